@@ -1,0 +1,31 @@
+# quorvex_library(<name> [DEPS <targets>...])
+#   One shared library per source folder, built from every .cpp in the folder. Shared libraries
+#   are linked with --no-undefined, so a folder that calls code of a folder it does not list in
+#   DEPS fails to link: the DEPS lists are the layering, written out. A folder without sources
+#   yet becomes an interface target that only carries its dependencies.
+set(QUORVEX_COMMON_PCH <algorithm> <atomic> <cstdint> <cstring> <functional> <map> <memory>
+    <mutex> <optional> <string> <string_view> <unordered_map> <utility> <vector>)
+
+function(quorvex_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PCH" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(target quorvex_${name})
+  if(sources)
+    add_library(${target} SHARED ${sources})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    target_precompile_headers(${target} PRIVATE ${QUORVEX_COMMON_PCH} ${ARG_PCH})
+  else()
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+  endif()
+endfunction()
+
+# The process allocator goes first on every executable's link line (none in sanitizer builds).
+function(quorvex_use_process_allocator target)
+  if(TARGET mimalloc)
+    target_link_libraries(${target} PRIVATE mimalloc)
+  endif()
+endfunction()

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# run-tests.sh <build dir> [jobs]: runs every ctest suite headless with the test environment.
+set -euo pipefail
+build=$1
+jobs=${2:-$(nproc)}
+export QT_QPA_PLATFORM=offscreen
+if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+# Each test program makes its own private folders; these are the fallback for anything else.
+env_root="$build/testenv/ctest"
+mkdir -p "$env_root"/{home,config,data,state,cache,runtime,tmp}
+chmod 700 "$env_root"/*
+export HOME=$PWD/$env_root/home XDG_CONFIG_HOME=$PWD/$env_root/config XDG_DATA_HOME=$PWD/$env_root/data \
+       XDG_STATE_HOME=$PWD/$env_root/state XDG_CACHE_HOME=$PWD/$env_root/cache \
+       XDG_RUNTIME_DIR=$PWD/$env_root/runtime TMPDIR=$PWD/$env_root/tmp
+exec ctest --test-dir "$build" --output-on-failure -j "$jobs" ${CTEST_ARGS:-}

@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""The layering checker must reject each kind of violation and accept a clean tree."""
+import os
+import subprocess
+import sys
+import tempfile
+
+CHECKER = sys.argv[1]
+
+CASES = [
+    # (file under src/, its text, violation expected)
+    ("core/a.cpp", '#include "core/b.h"\n#include <vector>\n', False),
+    ("platform/ui/w.cpp", "#include <QWidget>\n#include <QtGui/QImage>\n", False),
+    ("scripting/host/js.cpp", "#include <jsapi.h>\n#include <js/Initialization.h>\n", False),
+    ("view/v.cpp", '#include "core/a.h"\n#include "platform/ui/runtime.h"\n', False),
+    ("core/bad.cpp", "#include <QString>\n", True),
+    ("view/bad.cpp", "#include <QtWidgets/QWidget>\n", True),
+    ("tabular/bad.cpp", "  #  include <qglobal.h>\n", True),
+    ("core/bad.cpp", '#include "tabular/csv.h"\n', True),
+    ("core/sub/bad.cpp", '#include "../../shell/main_window.h"\n', True),
+    ("platform/os/bad.cpp", '#include "core/text_utf.h"\n', True),
+    ("platform/ui/bad.cpp", '#include "view/canvas.h"\n', True),
+    ("platform/os/bad.cpp", '#include "platform/ui/runtime.h"\n', True),
+    ("scripting/bad.cpp", "#include <jsapi.h>\n", True),
+    ("cli/bad.cpp", "#include <mozilla/Utf8.h>\n", True),
+]
+
+
+def run(files):
+    with tempfile.TemporaryDirectory() as root:
+        for rel, text in files:
+            path = os.path.join(root, rel)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write(text)
+        return subprocess.run([sys.executable, CHECKER, root], capture_output=True, text=True)
+
+
+failures = 0
+clean = [(rel, text) for rel, text, bad in CASES if not bad]
+r = run(clean)
+if r.returncode != 0:
+    print("clean tree rejected:\n" + r.stdout)
+    failures += 1
+for rel, text, bad in CASES:
+    if not bad:
+        continue
+    r = run(clean + [(rel, text)])
+    if r.returncode != 1 or rel not in r.stdout:
+        print(f"violation not reported: {rel}: {text.strip()}\n{r.stdout}")
+        failures += 1
+print("FAILED" if failures else "OK")
+sys.exit(1 if failures else 0)

@@ -1,0 +1,110 @@
+// The program's folders follow the XDG variables and the private temp folder is ours alone.
+#include "platform/os/folders.h"
+#include "platform/os/file_replace.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/support/test_env.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(Folders, FollowXdgVariablesAndFallBackToHome) {
+  const std::string run = QuorvexTest::RunDir();
+  EXPECT_EQ(Platform_Folders::ConfigDir(), run + "/config/quorvex");
+  EXPECT_EQ(Platform_Folders::DataDir(), run + "/data/quorvex");
+  EXPECT_EQ(Platform_Folders::StateDir(), run + "/state/quorvex");
+  EXPECT_EQ(Platform_Folders::SystemTempDir(), run + "/tmp");
+
+  std::string saved = getenv("XDG_CONFIG_HOME");
+  setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+  EXPECT_EQ(Platform_Folders::ConfigDir(), run + "/home/.config/quorvex");
+  setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+
+  EXPECT_EQ(Platform_Folders::EnsureStateDir(), run + "/state/quorvex");
+  struct stat st {};
+  ASSERT_EQ(stat((run + "/state/quorvex").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_FALSE(Platform_Folders::ExecutableDir().empty());
+}
+
+TEST(Folders, PrivateTempDirIsMode0700AndRejectsAPlantedLink) {
+  const std::string dir = Platform_Folders::EnsurePrivateTempDir();
+  ASSERT_FALSE(dir.empty());
+  struct stat st {};
+  ASSERT_EQ(lstat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  chmod(dir.c_str(), 0755);
+  EXPECT_EQ(Platform_Folders::EnsurePrivateTempDir(), dir);  // mode repaired
+  ASSERT_EQ(lstat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  ASSERT_EQ(rmdir(dir.c_str()), 0);
+  ASSERT_EQ(symlink(QuorvexTest::RunDir().c_str(), dir.c_str()), 0);
+  EXPECT_EQ(Platform_Folders::EnsurePrivateTempDir(), "");
+  unlink(dir.c_str());
+}
+
+TEST(FileReplace, ReplacesAtomicallyKeepingModeAndLinks) {
+  const std::string dir = QuorvexTest::TempDir();
+  const std::string target = dir + "/file.txt";
+  ASSERT_TRUE(Platform_Files::ReplaceFileContents(target, "first", 0640).ok);
+  EXPECT_EQ(ReadFile(target), "first");
+  struct stat st {};
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  chmod(target.c_str(), 0604);
+  ASSERT_TRUE(Platform_Files::ReplaceFileContents(target, std::string("sec\0ond", 7)).ok);
+  EXPECT_EQ(ReadFile(target), std::string("sec\0ond", 7));
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0604u);
+
+  const std::string link = dir + "/link.txt";
+  ASSERT_EQ(symlink("file.txt", link.c_str()), 0);
+  ASSERT_TRUE(Platform_Files::ReplaceFileContents(link, "through the link").ok);
+  struct stat lst {};
+  ASSERT_EQ(lstat(link.c_str(), &lst), 0);
+  EXPECT_TRUE(S_ISLNK(lst.st_mode));
+  EXPECT_EQ(ReadFile(target), "through the link");
+
+  // Nothing but the target is left behind.
+  int entries = 0;
+  for (auto fd = opendir(dir.c_str()); fd;) {
+    while (auto* e = readdir(fd)) entries += e->d_name[0] != '.';
+    closedir(fd);
+    break;
+  }
+  EXPECT_EQ(entries, 2);
+}
+
+TEST(FileReplace, FailureLeavesTheTargetAndNoTemp) {
+  const std::string missing = QuorvexTest::TempDir() + "/no/such/folder/file.txt";
+  auto r = Platform_Files::ReplaceFileContents(missing, "x");
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.message.find("no/such/folder/file.txt"), std::string::npos);
+
+  const std::string folder = QuorvexTest::TempDir() + "/a_folder";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  r = Platform_Files::ReplaceFileContents(folder, "x");
+  EXPECT_FALSE(r.ok);
+  struct stat st {};
+  ASSERT_EQ(stat(folder.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+}  // namespace
