@@ -9,8 +9,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "core/sql_literal.h"
@@ -18,39 +16,26 @@
 #include "logtools/duckdb_api.h"
 #include "logtools/duckdb_memory.h"
 #include "platform/os/folders.h"
+#include "tests/logtools/engine_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-const std::string kBuiltLibrary = std::string(QUORVEX_BIN_DIR) + "/libduckdb.so";
+using EngineTest::kBuiltLibrary;
+using EngineTest::Lit;
+using EngineTest::ReadFile;
+using EngineTest::WriteFile;
 // A real shared library of ours that exports none of the engine's names.
 const std::string kOtherLibrary = std::string(QUORVEX_BIN_DIR) + "/../lib/libquorvex_core.so";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-std::u16string Lit(const std::string& path) { return DuckDbPathLiteral(Utf8ToUtf16(path)); }
 
 // Every test starts from an unloaded engine that will find the build's copy of the library.
 class DuckDbEngine : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(std::filesystem::exists(kBuiltLibrary))
-        << kBuiltLibrary << " is missing: run scripts/install-deps.sh with QUORVEX_BIN_DIR set";
     UnloadDuckDbLibrary();
     G_DuckDbLibrarySetting = nullptr;
-    setenv("QUORVEX_DUCKDB_LIB", kBuiltLibrary.c_str(), 1);
-    dir_ = QuorvexTest::TempDir() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(dir_);
+    EngineTest::UseBuiltLibrary();
+    dir_ = EngineTest::TestFolder();
   }
   void TearDown() override {
     G_DuckDbLibrarySetting = nullptr;
