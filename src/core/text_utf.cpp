@@ -1,6 +1,8 @@
 // UTF-8 <-> UTF-16 conversion; the rules are described in text_utf.h.
 #include "core/text_utf.h"
 
+#include <cstring>
+
 namespace {
 
 inline bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
@@ -64,28 +66,42 @@ int64_t Utf8DecodedLength(std::string_view bytes) {
 void AppendUtf8AsUtf16(std::u16string& out, std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const int64_t n = int64_t(bytes.size());
-  out.reserve(out.size() + bytes.size());
+  // Every sequence decodes to no more units than it has bytes, so one resize is enough.
+  const size_t base = out.size();
+  out.resize(base + bytes.size());
+  char16_t* w = out.data() + base;
   for (int64_t i = 0; i < n;) {
+    // ASCII runs, eight bytes at a time: the common case of logs and CSV.
+    while (i + 8 <= n) {
+      uint64_t chunk;
+      std::memcpy(&chunk, p + i, 8);
+      if (chunk & 0x8080808080808080ULL) break;
+      for (int k = 0; k < 8; ++k) w[k] = char16_t(p[i + k]);
+      w += 8;
+      i += 8;
+    }
+    if (i >= n) break;
     const unsigned char b = p[i];
     if (b < 0x80) {
-      out.push_back(char16_t(b));
+      *w++ = char16_t(b);
       ++i;
       continue;
     }
     const int len = Utf8SequenceLength(p, i, n);
     if (len == 1) {
-      out.push_back(u'\uFFFD');
+      *w++ = u'\uFFFD';
     } else {
       const char32_t cp = DecodeSequence(p + i, len);
       if (cp >= 0x10000) {
-        out.push_back(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
-        out.push_back(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        *w++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+        *w++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
       } else {
-        out.push_back(char16_t(cp));
+        *w++ = char16_t(cp);
       }
     }
     i += len;
   }
+  out.resize(size_t(w - out.data()));
 }
 
 std::u16string Utf8ToUtf16(std::string_view bytes) {
