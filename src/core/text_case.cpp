@@ -51,10 +51,3 @@ std::u16string MapText(std::u16string_view text, bool upper) {
 
 std::u16string Utf16ToUpper(std::u16string_view text) { return MapText(text, true); }
 std::u16string Utf16ToLower(std::u16string_view text) { return MapText(text, false); }
-
-std::u16string AsciiToUpper(std::u16string_view text) {
-  std::u16string out(text);
-  for (char16_t& c : out)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-  return out;
-}

@@ -10,6 +10,3 @@
 
 std::u16string Utf16ToUpper(std::u16string_view text);
 std::u16string Utf16ToLower(std::u16string_view text);
-
-// ASCII-only upper-casing, for keywords and codes whose spelling is ASCII by definition.
-std::u16string AsciiToUpper(std::u16string_view text);

@@ -18,5 +18,4 @@ TEST(TextCase, MapsUnicodeLettersAndKeepsLength) {
     EXPECT_EQ(Utf16ToLower(c.upper), c.lower);
     EXPECT_EQ(Utf16ToUpper(c.in).size(), c.in.size());
   }
-  EXPECT_EQ(AsciiToUpper(u"and \u00e9"), u"AND \u00e9");
 }

@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "core/ascii_text.h"
 #include "core/text_case.h"
 #include "dbbuilder/data/expr/value_format.h"
 
@@ -113,7 +114,7 @@ int ExprReadField(const ExprContext* ctx, std::u16string_view name, ExprValue* o
       if (value.empty()) return 1;
       out->text = value;
       out->kind = Value_Text;
-      const std::u16string type = AsciiToUpper(declType);
+      const std::u16string type = AsciiUpperCopy(declType);
       const bool isInteger = type == u"INTEGER";
       const bool isReal = type == u"REAL" || type == u"FLOAT" || type == u"DOUBLE";
       int64_t readInteger = 0, intValue = 0;

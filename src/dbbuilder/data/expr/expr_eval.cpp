@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "core/ascii_text.h"
 #include "core/text_case.h"
 #include "dbbuilder/data/expr/expr_parser.h"
 #include "dbbuilder/data/expr/like_match.h"
@@ -104,7 +105,7 @@ bool Child(const ExprNode* node, const ExprContext* ctx, ExprValue& v, ExprValue
 }
 
 int EvalSystem(const ExprNode* node, const ExprContext* ctx, ExprValue* out) {
-  const std::u16string name = AsciiToUpper(node->name);
+  const std::u16string name = AsciiUpperCopy(node->name);
   if (name == u"CURRENTDATE") return SetText(out, DBB_FormatDateIso(CurrentLocalDate()));
   if (name == u"CURRENTTIME") return SetText(out, FormatIsoDateTime(CurrentLocalDate(), 1, 0));
   if (name == u"USERNAME") return SetText(out, CurrentUserName());
@@ -288,7 +289,7 @@ int EvalMinMax(const ExprNode* node, const ExprContext* ctx, ExprValue* out, int
 }
 
 int EvalCall(const ExprNode* node, const ExprContext* ctx, ExprValue* out, int64_t depth) {
-  const std::u16string name = AsciiToUpper(node->name);
+  const std::u16string name = AsciiUpperCopy(node->name);
   const size_t argc = node->args.size();
   auto arg = [&](size_t i, ExprValue& v) { return Child(node->args[i], ctx, v, out, depth); };
   if (name == u"IF" && argc == 3) {
@@ -328,7 +329,7 @@ int EvalCall(const ExprNode* node, const ExprContext* ctx, ExprValue* out, int64
   const std::u16string text = ExprTextForm(v);
   if (name == u"UPPER") return SetText(out, Utf16ToUpper(text));
   if (name == u"LOWER") return SetText(out, Utf16ToLower(text));
-  if (name == u"TRIM") return SetText(out, std::u16string(TrimBlanks(text)));
+  if (name == u"TRIM") return SetText(out, std::u16string(TrimSpaces(text)));
   return SetInt(out, int64_t(text.size()));
 }
 

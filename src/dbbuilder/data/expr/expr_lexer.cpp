@@ -2,6 +2,7 @@
 #include "dbbuilder/data/expr/expr_lexer.h"
 
 #include "core/number_text.h"
+#include "core/ascii_text.h"
 #include "core/text_case.h"
 #include "core/text_utf.h"
 #include "dbbuilder/data/expr/value_format.h"
@@ -94,7 +95,7 @@ void ReadWord(ExprLexer& lx, int64_t start) {
   while (p <= lx.length && (IsNameChar(CharAt(lx, p)) || CharAt(lx, p) == u'.')) ++p;
   std::u16string word(lx.text.substr(size_t(start - 1), size_t(p - start)));
   lx.pos = p;
-  const std::u16string upper = AsciiToUpper(word);
+  const std::u16string upper = AsciiUpperCopy(word);
   struct Keyword {
     std::u16string_view spelling;
     int64_t kind;

@@ -2,6 +2,7 @@
 #include "dbbuilder/data/expr/expr_parser.h"
 
 #include "core/number_text.h"
+#include "core/ascii_text.h"
 #include "core/text_case.h"
 #include "dbbuilder/data/expr/expr_lexer.h"
 #include "dbbuilder/data/expr/value_format.h"
@@ -142,7 +143,7 @@ std::u16string CountMessage(const std::u16string& upper, const std::u16string& w
 ExprNode* ParseCall(Expression* expr, ExprLexer& lx, const std::u16string& name, int64_t namePos) {
   ExprNode* node = ExprNewNode(expr, Node_Call);
   node->name = name;
-  const std::u16string upper = AsciiToUpper(name);
+  const std::u16string upper = AsciiUpperCopy(name);
   const FunctionRule* rule = FindFunction(upper);
   if (!rule) {
     ExprSetError(expr, u"Unknown function: '" + name + u"'", namePos);

@@ -42,7 +42,7 @@ std::u16string ExprMergeTemplate(std::u16string_view text, const ExprContext* ct
 
 std::u16string DBB_EvalAutoEnterExpr(std::u16string_view expression, std::u16string* errorOut) {
   if (errorOut) errorOut->clear();
-  const std::u16string trimmed(TrimBlanks(expression));
+  const std::u16string trimmed(TrimSpaces(expression));
   if (trimmed.empty()) return u"";
   std::u16string compileError;
   ExprPtr expr(ExprCompile(trimmed, &compileError));

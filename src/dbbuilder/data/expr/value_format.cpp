@@ -124,7 +124,7 @@ void ReplaceAll(std::u16string& text, std::u16string_view what, std::u16string_v
 
 }  // namespace
 
-std::u16string_view TrimBlanks(std::u16string_view text) {
+std::u16string_view TrimSpaces(std::u16string_view text) {
   size_t b = 0, e = text.size();
   while (b < e && text[b] == u' ') ++b;
   while (e > b && text[e - 1] == u' ') --e;
@@ -132,7 +132,7 @@ std::u16string_view TrimBlanks(std::u16string_view text) {
 }
 
 int ParseBoolText(std::u16string_view text, int64_t* out) {
-  const std::u16string t = Utf16ToLower(TrimBlanks(text));
+  const std::u16string t = Utf16ToLower(TrimSpaces(text));
   int64_t value;
   if (t == u"1" || t == u"true" || t == u"yes" || t == u"y" || t == u"on")
     value = 1;
@@ -151,7 +151,7 @@ int64_t DateFromFields(int64_t year, int64_t month, int64_t day, int64_t hour, i
 }
 
 int ParseIsoDateTime(std::u16string_view text, int64_t* out) {
-  std::u16string t(TrimBlanks(text));
+  std::u16string t(TrimSpaces(text));
   if (t.empty()) return 0;
   if (t.back() == u'Z' || t.back() == u'z') t.pop_back();
   for (char16_t& c : t)
@@ -225,7 +225,7 @@ int64_t TruncToInt64(double value) {
 
 int ParseNumberText(std::u16string_view text, int64_t* isInteger, int64_t* intValue, double* realValue,
                     std::u16string_view separator) {
-  std::u16string_view t = TrimBlanks(text);
+  std::u16string_view t = TrimSpaces(text);
   if (t.empty()) return 0;
   const std::u16string sep = separator.empty() ? LocaleDecimalSeparator() : std::u16string(separator);
   bool negative = false;
@@ -272,7 +272,7 @@ int ParseNumberText(std::u16string_view text, int64_t* isInteger, int64_t* intVa
 
 int ParseCurrencyText(std::u16string_view text, CurrencyAmount* out, std::u16string_view defaultCode,
                       int64_t defaultDecimals, std::u16string_view separator) {
-  std::u16string_view t = TrimBlanks(text);
+  std::u16string_view t = TrimSpaces(text);
   if (t.empty()) return 0;
   const std::u16string sep = separator.empty() ? LocaleDecimalSeparator() : std::u16string(separator);
   std::u16string code(defaultCode);
@@ -298,10 +298,10 @@ int ParseCurrencyText(std::u16string_view text, CurrencyAmount* out, std::u16str
   std::u16string rest(t);
   const size_t blank = rest.find(u' ');
   if (blank != std::u16string::npos) {
-    const std::u16string after = Utf16ToUpper(TrimBlanks(std::u16string_view(rest).substr(blank + 1)));
+    const std::u16string after = Utf16ToUpper(TrimSpaces(std::u16string_view(rest).substr(blank + 1)));
     if (after.size() == 3) {
       code = after;
-      rest = std::u16string(TrimBlanks(std::u16string_view(rest).substr(0, blank)));
+      rest = std::u16string(TrimSpaces(std::u16string_view(rest).substr(0, blank)));
     }
   }
 

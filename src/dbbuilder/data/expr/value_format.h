@@ -55,7 +55,7 @@ int ParseCurrencyText(std::u16string_view text, CurrencyAmount* out, std::u16str
                       int64_t defaultDecimals, std::u16string_view separator);
 std::u16string FormatCurrencyAmount(const CurrencyAmount* amount, std::u16string_view separator);
 
-// Spaces removed at both ends.
-std::u16string_view TrimBlanks(std::u16string_view text);
+// Spaces (only spaces: tabs stay) removed at both ends.
+std::u16string_view TrimSpaces(std::u16string_view text);
 
 }  // namespace Dbb
