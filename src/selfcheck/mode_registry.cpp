@@ -1,0 +1,7 @@
+// The mode runs of this build, registered once at start-up (see mode_table.h).
+#include "selfcheck/mode_table.h"
+
+void SelfCheck_RegisterBuiltModes() {
+  // One line per mode as its suite lands, e.g.
+  //   SelfCheck_RegisterMode("test-word-wrap", RunWordWrapTests);
+}
