@@ -206,14 +206,16 @@ TEST(BufferFind, MatchErrorsAreNotNoMatch) {
   const RegexLimits saved = RegexGetLimits();
   RegexSetLimits({10000, 1000, 1024});
   PieceTable pt;
-  Load(pt, std::u16string(30, u'a') + u"b");
+  std::u16string text(30, u'a');
+  text.push_back(u'b');
+  Load(pt, text);
   std::vector<FindMatch> m;
   EXPECT_EQ(FindMatches(&pt, u"^(a+)+$", kFindRegex, 0, 100, m, 0, 0), kFindMatchError);
   EXPECT_EQ(RegexLastError(), u"PCRE2 match error -47: match limit exceeded");
   int64_t count = 7;
   EXPECT_EQ(ReplaceAllEx(&pt, u"^(a+)+$", u"x", kFindRegex, 0, 100, &count), -1);
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(GetText(pt, 0, 100), std::u16string(30, u'a') + u"b");
+  EXPECT_EQ(GetText(pt, 0, 100), text);
   int64_t pos = 0, len = 0;
   EXPECT_EQ(FindNextEx(&pt, u"^(a+)+$", kFindRegex, 0, 1, 1, &pos, &len), 0);
   RegexSetLimits(saved);
