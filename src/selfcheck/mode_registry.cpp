@@ -1,7 +1,11 @@
 // The mode runs of this build, registered once at start-up (see mode_table.h).
 #include "selfcheck/mode_table.h"
 
+#include "selfcheck/encodings_check.h"
+
 void SelfCheck_RegisterBuiltModes() {
   // One line per mode as its suite lands, e.g.
   //   SelfCheck_RegisterMode("test-word-wrap", RunWordWrapTests);
+  SelfCheck_RegisterMode("test-encodings",
+                         [](const ModeRunArgs&, std::string* detail) { return RunEncodingsTests(detail); });
 }
