@@ -1,0 +1,12 @@
+// The mode runs of this build, registered once at start-up (see mode_table.h).
+#include "selfcheck/mode_table.h"
+#include "selfcheck/encodings_check.h"
+#include "selfcheck/regex_corpus.h"
+
+void SelfCheck_RegisterBuiltModes() {
+  // One line per mode as its suite lands, e.g.
+  //   SelfCheck_RegisterMode("test-word-wrap", RunWordWrapTests);
+  SelfCheck_RegisterMode("test-encodings",
+                         [](const ModeRunArgs&, std::string* detail) { return RunEncodingsTests(detail); });
+  SelfCheck_RegisterMode("test-regex-corpus", RunRegexCorpusMode);
+}
