@@ -2,7 +2,6 @@
 // in-memory databases, reading CSV and Parquet, interrupting from another thread, and what every
 // caller sees when the library is missing.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <atomic>
 #include <cstdio>
@@ -17,7 +16,6 @@
 #include "logtools/duckdb_memory.h"
 #include "platform/os/folders.h"
 #include "tests/logtools/engine_test_support.h"
-#include "tests/support/test_env.h"
 
 namespace {
 
@@ -115,6 +113,48 @@ TEST_F(DuckDbEngine, EveryDatabaseIsSetUpAgainstDownloadsAndSpillsIntoThePrivate
   DuckDbCloseInstance(other);
   DuckDbCloseInstance(instance);
   EXPECT_FALSE(std::filesystem::exists(spillDir));
+}
+
+TEST_F(DuckDbEngine, MemoryLimitIsSentOnlyWhenPositive) {
+  auto maxMemory = [](int64_t limitMb) {
+    DuckDbInstance instance;
+    std::string value = "<not opened>";
+    if (DuckDbOpenInstance(instance, nullptr, limitMb)) {
+      duckdb_result result{};
+      if (G_DuckDbApi.duckdb_query(instance.connection, "SELECT current_setting('max_memory')", &result) == DuckDBSuccess) {
+        char* text = G_DuckDbApi.duckdb_value_varchar(&result, 0, 0);
+        value = text ? text : "<null>";
+        G_DuckDbApi.duckdb_free(text);
+      }
+      G_DuckDbApi.duckdb_destroy_result(&result);
+    }
+    DuckDbCloseInstance(instance);
+    return value;
+  };
+  EXPECT_EQ(maxMemory(300), "286.1 MiB");  // the engine's megabytes are 10^6 bytes
+  const std::string engineDefault = maxMemory(0);
+  EXPECT_NE(engineDefault, "286.1 MiB");
+  EXPECT_EQ(maxMemory(-5), engineDefault);
+}
+
+// The first load may come from several threads at once (a worker and the GUI thread).
+TEST_F(DuckDbEngine, ConcurrentFirstUseLoadsOnceAndEveryStatementRuns) {
+  std::atomic<int> succeeded{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([t, &succeeded, this] {
+      const std::string out = dir_ + "/t" + std::to_string(t) + ".csv";
+      std::u16string error;
+      if (DuckDbExecuteInMemory(u"COPY (SELECT " + Utf8ToUtf16(std::to_string(t)) + u" AS t) TO '" + Lit(out) + u"';",
+                                &error, nullptr, 256) == 1 &&
+          ReadFile(out) == "t\n" + std::to_string(t) + "\n") {
+        ++succeeded;
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(succeeded.load(), 6);
+  EXPECT_EQ(DuckDbLoadedLibraryPath(), kBuiltLibrary);
 }
 
 TEST_F(DuckDbEngine, GroupsAHundredThousandRowCsv) {
