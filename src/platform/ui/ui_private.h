@@ -18,6 +18,7 @@
 #include "platform/ui/ui_events.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_keys.h"
+#include "platform/ui/ui_requesters.h"
 #include "platform/ui/ui_windows.h"
 
 class QMenuBar;
@@ -113,6 +114,9 @@ const QFont* FontOf(int font);
 QImage* ImageOf(int image);
 // Opens a drawing on any paint device (the printer).
 bool StartDrawingDevice(QPaintDevice* device);
+
+// Asks the requester hook; hooked is false (and the answer empty) when none is set.
+RequesterAnswer CallRequesterHook(const RequesterCall& call, bool& hooked);
 
 // Canvas access for drawing (ui_drawing.cpp).
 QImage* CanvasImage(int gadget);
