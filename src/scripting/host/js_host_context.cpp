@@ -124,7 +124,9 @@ void JsHostDestroyContext(JsHostContext* context) {
 }
 
 void JsHostRequestAbort(JsHostContext* context) {
-  if (context) context->abortFlag.store(1);
+  if (!context) return;
+  context->abortFlag.store(1);
+  JsHostEngine::RequestInterrupt();  // stop at the next poll, without waiting for the watchdog
 }
 
 int JsHostAbortRequested(JsHostContext* context) { return context ? context->abortFlag.load() : 0; }
@@ -159,6 +161,12 @@ int JsHostEval(JsHostContext* context, const char* source, char* out, size_t out
     context->startTick = JsHostEngine::Now();
     context->stopReason = kJsHostStopNone;
     context->stopPending = false;
+  }
+  if (context->abortFlag.load() != 0) {
+    // An aborted context stays aborted: later evaluations stop before they start.
+    JsHostJs::CopyToBuffer(out, outSize, "InternalError: interrupted");
+    if (context->evalDepth > 0) context->stopPending = true;
+    return 1;
   }
   ++context->evalDepth;
   std::string text;

@@ -473,6 +473,7 @@ bool JsHostDebugStepNative(JSContext* cx, unsigned argc, JS::Value* vp) {
   if (answer < 0 || m.context->abortFlag.load() != 0) {
     // The flag makes the next interrupt poll end the script even when this error is caught.
     m.context->abortFlag.store(1);
+    JsHostEngine::RequestInterrupt();
     return Throw(cx, JSEXN_INTERNALERR, "Script execution aborted by debugger");
   }
   return m.ReturnNumber(answer);

@@ -44,8 +44,9 @@ struct Entry {
 };
 
 struct Engine {
-  JSContext* cx = nullptr;
-  std::thread::id owner;
+  // Published last when the engine starts; workers read both to learn they are not its thread.
+  std::atomic<JSContext*> cx{nullptr};
+  std::atomic<std::thread::id> owner{std::thread::id()};
   bool failed = false;
   bool ended = false;
   DroppingJobQueue jobs;
@@ -162,19 +163,22 @@ void ShutdownAtExit() { JsHostShutdownEngine(); }
 
 bool StartEngine(Engine& engine) {
   if (!JS_Init()) return false;
-  engine.cx = JS_NewContext(ClampToUint32(g_params.softMemoryLimit * 2));
-  if (!engine.cx) return false;
-  JS::SetJobQueue(engine.cx, &engine.jobs);
+  JSContext* cx = JS_NewContext(ClampToUint32(g_params.softMemoryLimit * 2));
+  if (!cx) return false;
+  JS::SetJobQueue(cx, &engine.jobs);
   size_t quota = g_params.nativeStackQuota ? g_params.nativeStackQuota : DefaultStackQuota();
-  JS_SetNativeStackQuota(engine.cx, quota);
-  if (!JS::InitSelfHostedCode(engine.cx)) {
-    JS_DestroyContext(engine.cx);
-    engine.cx = nullptr;
+  JS_SetNativeStackQuota(cx, quota);
+  if (!JS::InitSelfHostedCode(cx)) {
+    JS_DestroyContext(cx);
     return false;
   }
-  JS_SetGCParameter(engine.cx, JSGC_MAX_BYTES, ClampToUint32(g_params.softMemoryLimit * 2));
-  JS_AddInterruptCallback(engine.cx, InterruptCallback);
+  JS_SetGCParameter(cx, JSGC_MAX_BYTES, ClampToUint32(g_params.softMemoryLimit * 2));
+  JS_AddInterruptCallback(cx, InterruptCallback);
   engine.owner = std::this_thread::get_id();
+  {
+    std::lock_guard<std::mutex> lock(engine.watchMutex);
+    engine.cx = cx;
+  }
   engine.watchdog = std::thread(WatchdogMain, &engine);
   std::atexit(ShutdownAtExit);
   return true;
@@ -186,7 +190,7 @@ namespace JsHostEngine {
 
 JSContext* Context() {
   Engine& engine = E();
-  if (engine.cx) return engine.owner == std::this_thread::get_id() ? engine.cx : nullptr;
+  if (JSContext* cx = engine.cx.load()) return engine.owner.load() == std::this_thread::get_id() ? cx : nullptr;
   if (engine.failed || engine.ended) return nullptr;
   // The engine lives on the main thread; the thread that starts it becomes the main thread when
   // start-up has not named one.
@@ -196,13 +200,19 @@ JSContext* Context() {
     return nullptr;
   }
   if (!MainThreadCalls::HasMainThread()) MainThreadCalls::SetMainThread();
-  return engine.cx;
+  return engine.cx.load();
 }
 
 JSContext* ContextIfOnThread() {
   Engine& engine = E();
   if (!engine.cx || engine.owner != std::this_thread::get_id()) return nullptr;
-  return engine.cx;
+  return engine.cx.load();
+}
+
+void RequestInterrupt() {
+  Engine& engine = E();
+  std::lock_guard<std::mutex> lock(engine.watchMutex);
+  if (engine.cx && !engine.quit) JS_RequestInterruptCallback(engine.cx);
 }
 
 uint64_t Now() {
@@ -293,8 +303,12 @@ void JsHostShutdownEngine() {
     context->global.reset();
     context->cx = nullptr;
   }
-  JS_DestroyContext(engine.cx);
-  engine.cx = nullptr;
+  JSContext* cx = engine.cx;
+  {
+    std::lock_guard<std::mutex> lock(engine.watchMutex);
+    engine.cx = nullptr;
+  }
+  JS_DestroyContext(cx);
   engine.ended = true;
   JS_ShutDown();
 }

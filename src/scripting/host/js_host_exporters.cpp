@@ -78,6 +78,11 @@ RowResult CallRow(int slotNumber, uint64_t generation, const std::vector<std::st
     return result;
   }
   JsHostContext* context = slot->context;
+  if (context->abortFlag.load() != 0) {
+    result.code = -1;
+    result.text = "serializeRow threw exception: InternalError: interrupted";
+    return result;
+  }
   {
     JSAutoRealm realm(cx, context->global);
     JsHostEngine::ActiveScope scope(context, JsHostEngine::kEntryExporter);

@@ -66,6 +66,8 @@ JSContext* Context();
 // The engine context when it exists and this is its thread, else null.
 JSContext* ContextIfOnThread();
 uint64_t Now();
+// Asks the engine for an interrupt poll as soon as possible (any thread).
+void RequestInterrupt();
 
 enum EntryKind { kEntryEval, kEntryExporter, kEntryOther };
 

@@ -91,6 +91,19 @@ bool Stringify(JSContext* cx, JS::HandleValue value, std::string* out, bool* pro
   JS::RootedValue copy(cx, value);
   if (!JS_Stringify(cx, &copy, nullptr, JS::NullHandleValue, AppendJson, &json)) return false;
   *produced = !json.empty();
+  // JS_Stringify writes "null" where JSON.stringify answers undefined: tell the two apart for
+  // the values that serialise to nothing.
+  if (*produced && json == u"null" && !value.isNull()) {
+    if (value.isUndefined() || value.isSymbol()) {
+      *produced = false;
+    } else if (value.isObject() && JS::IsCallable(&value.toObject())) {
+      JS::RootedObject object(cx, &value.toObject());
+      JS::RootedValue toJson(cx);
+      if (!JS_GetProperty(cx, object, "toJSON", &toJson)) return false;
+      if (!toJson.isObject() || !JS::IsCallable(&toJson.toObject())) *produced = false;
+    }
+  }
+  if (!*produced) json.clear();
   *out = Utf16ToUtf8(json);
   return true;
 }

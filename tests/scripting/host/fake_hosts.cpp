@@ -9,9 +9,11 @@ FakeHost* H(void* host) { return static_cast<FakeHost*>(host); }
 
 std::string Join(std::initializer_list<std::string> parts) {
   std::string out;
+  bool first = true;
   for (const std::string& part : parts) {
-    if (!out.empty()) out += ',';
+    if (!first) out += ',';
     out += part;
+    first = false;
   }
   return out;
 }
