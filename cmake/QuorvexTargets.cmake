@@ -1,5 +1,6 @@
-# quorvex_library(<name> [DEPS <targets>...])
-#   One shared library per source folder, built from every .cpp in the folder. Shared libraries
+# quorvex_library(<name> [DEPS <targets>...] [SUBFOLDERS <folders>...])
+#   One shared library per source folder, built from every .cpp in the folder (and in the
+#   SUBFOLDERS named, for a folder whose modules are grouped one level down). Shared libraries
 #   are linked with --no-undefined, so a folder that calls code of a folder it does not list in
 #   DEPS fails to link: the DEPS lists are the layering, written out. A folder without sources
 #   yet becomes an interface target that only carries its dependencies.
@@ -7,8 +8,12 @@ set(QUORVEX_COMMON_PCH <algorithm> <atomic> <cstdint> <cstring> <functional> <ma
     <mutex> <optional> <string> <string_view> <unordered_map> <utility> <vector>)
 
 function(quorvex_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PCH;SUBFOLDERS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(sub IN LISTS ARG_SUBFOLDERS)
+    file(GLOB sub_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+    list(APPEND sources ${sub_sources})
+  endforeach()
   set(target quorvex_${name})
   if(sources)
     add_library(${target} SHARED ${sources})

@@ -1,14 +1,68 @@
 // quorvex: start-up only. Every mode and command lives in its own module.
-#include <cstdio>
-#include <cstring>
+//
+// The order of start-up:
+//   1. the start tick, the program's arguments, the procedure slots (FillProcedureSlots);
+//   2. the application mode (editor, DB Builder, file manager);
+//   3. the option parser, then the headless export runner;
+//   4. the pre-window dispatcher: a public command or a self-check, benchmark or fuzz mode;
+//   5. the editor: its main window, the post-window modes, the event loop.
+// Every step that ran a mode or a command ends the program with G_ExitCode.
+#include <csignal>
+
+#include "cli/cli_console.h"
+#include "cli/cli_export_entry.h"
+#include "cli/cli_options.h"
+#include "cli/cli_process.h"
+#include "cli/cli_public.h"
+#include "cli/cli_startup_mode.h"
+#include "selfcheck/mode_result.h"
+#include "selfcheck/mode_table.h"
+#include "selfcheck/post_window_modes.h"
+#include "selfcheck/startup_modes.h"
+
+namespace {
+
+// Every late-bound procedure is filled here, before anything reads the command line. Each
+// subsystem adds its registrations as it lands.
+void FillProcedureSlots() {
+  Cli_RegisterBuiltCommands();
+  SelfCheck_RegisterBuiltModes();
+}
+
+bool ArgumentGiven(const char* spelling) {
+  for (const std::string& arg : Cli_ProgramArguments())
+    if (CliLowerAscii(arg) == spelling) return true;
+  return false;
+}
+
+// The editor's window is not in this build: its own modes answer not_built, everything else is
+// told so, and the run fails rather than pretending to have started.
+int RunEditor(CliOptions& options) {
+  if (RunPostWindowModes(options)) return G_ExitCode;
+  if (options.TestStartupVisibility) {
+    AnswerModeNotBuilt(options, "test-startup-visibility", "test-startup-visibility", ModePattern::StrictLog);
+    return G_ExitCode;
+  }
+  if (ArgumentGiven("--test-report-readonly")) {
+    AnswerModeNotBuilt(options, "test-report-readonly", "test-report-readonly", ModePattern::StrictLog);
+    return G_ExitCode;
+  }
+  CliPrintError("quorvex: the editor window is not available in this build.");
+  return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::puts("quorvex 1.0.0");
-      return 0;
-    }
-  }
-  std::puts("quorvex 1.0.0: the editor window is not available in this build yet.");
-  return 0;
+  // A closed pipe on standard output must not end the run: the exit code is what counts.
+  std::signal(SIGPIPE, SIG_IGN);
+  G_CliOptions.StartTick = ProgramMilliseconds();
+  Cli_SetProgramArguments(argc, argv);
+  FillProcedureSlots();
+
+  if (ParseStartupMode()) return G_ExitCode;
+  ParseCommandLine(&G_CliOptions);
+  if (RunExportCli(G_CliOptions)) return G_ExitCode;
+  if (RunStartupModes(G_CliOptions)) return G_ExitCode;
+  return RunEditor(G_CliOptions);
 }

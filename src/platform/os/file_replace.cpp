@@ -25,9 +25,16 @@ ReplaceResult Fail(const std::string& path, const char* what, int err) {
   return r;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  const char* p = bytes.data();
-  size_t left = bytes.size();
+ReplaceResult Ok() {
+  ReplaceResult r;
+  r.ok = true;
+  return r;
+}
+
+// errno of the step, or EIO when a test asked this step to fail.
+bool Injected(int step) { return G_ReplaceFailStepForTest == step; }
+
+bool WriteAll(int fd, const char* p, size_t left) {
   while (left > 0) {
     const ssize_t n = write(fd, p, left);
     if (n < 0) {
@@ -38,6 +45,29 @@ bool WriteAll(int fd, std::string_view bytes) {
     left -= size_t(n);
   }
   return true;
+}
+
+// mode, owner, fsync, close, rename, folder fsync of an open temp; removes the temp on failure.
+ReplaceResult Finish(int fd, const std::string& temp, const std::string& target, const std::string& shownPath,
+                     bool targetExisted, unsigned mode, unsigned uid, unsigned gid) {
+  int err = 0;
+  if (targetExisted) {
+    if (fchown(fd, uid, gid) != 0) { /* only root may give a file away; keep ours */ }
+  }
+  if (Injected(kStepMode)) err = EIO;
+  if (!err && fchmod(fd, mode_t(mode)) != 0) err = errno;
+  if (!err && Injected(kStepSync)) err = EIO;
+  if (!err && fsync(fd) != 0) err = errno;
+  if (close(fd) != 0 && !err) err = errno;
+  if (!err && Injected(kStepClose)) err = EIO;
+  if (!err && Injected(kStepRename)) err = EIO;
+  if (!err && rename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (err) {
+    unlink(temp.c_str());
+    return Fail(shownPath, "write", err);
+  }
+  SyncDirectory(FolderOf(target));
+  return Ok();
 }
 
 }  // namespace
@@ -64,41 +94,123 @@ bool SyncDirectory(const std::string& dir) {
   return ok;
 }
 
-ReplaceResult ReplaceFileContents(const std::string& path, std::string_view bytes, unsigned newFileMode) {
-  const std::string target = ResolveLinkTarget(path);
-  const std::string folder = FolderOf(target);
-
+ReplaceResult BeginReplacement(const std::string& path, PendingReplacement& out, unsigned newFileMode,
+                               const std::string& tempSuffix) {
+  out = PendingReplacement{};
+  out.path = path;
+  out.target = ResolveLinkTarget(path);
   struct stat old {};
-  const bool exists = stat(target.c_str(), &old) == 0;
-  if (exists && !S_ISREG(old.st_mode)) return Fail(path, "replace", EISDIR);
-  const mode_t mode = exists ? (old.st_mode & 07777) : mode_t(newFileMode);
+  out.targetExisted = stat(out.target.c_str(), &old) == 0;
+  if (out.targetExisted && !S_ISREG(old.st_mode)) return Fail(path, "replace", EISDIR);
+  out.mode = out.targetExisted ? unsigned(old.st_mode & 07777) : newFileMode;
+  out.uid = out.targetExisted ? unsigned(old.st_uid) : 0;
+  out.gid = out.targetExisted ? unsigned(old.st_gid) : 0;
+  if (Injected(kStepCreate)) return Fail(path, "create a temporary file for", EIO);
 
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = target + ".tmp." + std::to_string(getpid()) + "." + std::to_string(attempt);
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) return Fail(path, "create a temporary file for", errno);
+  for (int attempt = 0; attempt < 1000 && out.fd < 0; ++attempt) {
+    if (tempSuffix.empty()) {
+      out.tempPath = out.target + ".tmp." + std::to_string(getpid()) + "." + std::to_string(attempt);
+    } else {
+      out.tempPath = out.target + tempSuffix + (attempt ? "." + std::to_string(attempt) : std::string());
+    }
+    out.fd = open(out.tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out.fd < 0 && errno != EEXIST) {
+      const int err = errno;
+      out.tempPath.clear();
+      return Fail(path, "create a temporary file for", err);
+    }
   }
-  if (fd < 0) return Fail(path, "create a temporary file for", EEXIST);
+  if (out.fd < 0) {
+    out.tempPath.clear();
+    return Fail(path, "create a temporary file for", EEXIST);
+  }
+  return Ok();
+}
 
-  int err = 0;
-  if (!WriteAll(fd, bytes)) err = errno;
-  if (!err && exists) {
-    if (fchown(fd, old.st_uid, old.st_gid) != 0) { /* only root may give a file away; keep ours */ }
+ReplaceResult WriteReplacement(PendingReplacement& r, const void* bytes, int64_t n) {
+  if (r.fd < 0) return Fail(r.path, "write", EBADF);
+  if (Injected(kStepWrite)) return Fail(r.path, "write", EIO);
+  if (n > 0 && !WriteAll(r.fd, static_cast<const char*>(bytes), size_t(n))) return Fail(r.path, "write", errno);
+  return Ok();
+}
+
+ReplaceResult CommitReplacement(PendingReplacement& r) {
+  if (r.fd < 0) return Fail(r.path, "write", EBADF);
+  const int fd = r.fd;
+  r.fd = -1;
+  ReplaceResult res = Finish(fd, r.tempPath, r.target, r.path, r.targetExisted, r.mode, r.uid, r.gid);
+  r.tempPath.clear();
+  return res;
+}
+
+void AbortReplacement(PendingReplacement& r) {
+  if (r.fd >= 0) close(r.fd);
+  r.fd = -1;
+  if (!r.tempPath.empty()) unlink(r.tempPath.c_str());
+  r.tempPath.clear();
+}
+
+ReplaceResult ReplaceFileContents(const std::string& path, std::string_view bytes, unsigned newFileMode) {
+  PendingReplacement r;
+  ReplaceResult res = BeginReplacement(path, r, newFileMode);
+  if (res.ok) res = WriteReplacement(r, bytes.data(), int64_t(bytes.size()));
+  if (!res.ok) {
+    AbortReplacement(r);
+    return res;
   }
-  if (!err && fchmod(fd, mode) != 0) err = errno;
-  if (!err && fsync(fd) != 0) err = errno;
-  if (close(fd) != 0 && !err) err = errno;
-  if (!err && rename(temp.c_str(), target.c_str()) != 0) err = errno;
-  if (err) {
-    unlink(temp.c_str());
-    return Fail(path, "write", err);
+  return CommitReplacement(r);
+}
+
+ReplaceResult ReplaceWithFile(const std::string& tempPath, const std::string& path) {
+  if (tempPath.empty() || path.empty()) return Fail(path, "replace", EINVAL);
+  const std::string target = ResolveLinkTarget(path);
+  struct stat old {};
+  const bool existed = stat(target.c_str(), &old) == 0;
+  if (existed && !S_ISREG(old.st_mode)) return Fail(path, "replace", EISDIR);
+  struct stat tst {};
+  if (stat(tempPath.c_str(), &tst) != 0) return Fail(tempPath, "read", errno);
+  const int fd = open(tempPath.c_str(), O_RDONLY | O_CLOEXEC);  // fsync and fchmod need no write access
+  if (fd < 0) return Fail(tempPath, "open", errno);
+  if (!existed || old.st_dev == tst.st_dev) {
+    const unsigned mode = existed ? unsigned(old.st_mode & 07777) : unsigned(tst.st_mode & 07777);
+    return Finish(fd, tempPath, target, path, existed, mode, old.st_uid, old.st_gid);
   }
-  SyncDirectory(folder);
-  ReplaceResult ok;
-  ok.ok = true;
-  return ok;
+  // Another file system: rename cannot move it, so copy it beside the target first.
+  close(fd);
+  ReplaceResult res = CopyFileReplacing(tempPath, path);
+  if (res.ok) unlink(tempPath.c_str());
+  return res;
+}
+
+ReplaceResult CopyFileReplacing(const std::string& from, const std::string& to) {
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return Fail(from, "read", errno);
+  struct stat st {};
+  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int err = errno ? errno : EINVAL;
+    close(in);
+    return Fail(from, "read", err);
+  }
+  PendingReplacement r;
+  ReplaceResult res = BeginReplacement(to, r, unsigned(st.st_mode & 07777));
+  static constexpr size_t kBlock = 1 << 16;
+  char buf[kBlock];
+  while (res.ok) {
+    const ssize_t n = read(in, buf, kBlock);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      res = Fail(from, "read", errno);
+      break;
+    }
+    if (n == 0) break;
+    res = WriteReplacement(r, buf, n);
+  }
+  close(in);
+  if (!res.ok) {
+    AbortReplacement(r);
+    return res;
+  }
+  return CommitReplacement(r);
 }
 
 }  // namespace Platform_Files

@@ -1,0 +1,38 @@
+// Console output of the command line and the self-check runs.
+//
+// There is no console to attach on Linux: report lines go to standard output and end with LF
+// (texts built with CR LF for the result log are printed with LF). A closed or broken standard
+// output is ignored; the exit code is what counts (main() ignores SIGPIPE for that reason).
+// Data a command writes to standard output is a separate channel (CliWriteData), copied raw.
+//
+// Tests and the public-command self-check read what was printed through CliOutputCapture.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// One report line: the text, then LF.
+void CliPrintLine(std::string_view text);
+// A multi-line text as printed: every CR LF (and lone CR) becomes LF; nothing is added.
+void CliPrintText(std::string_view text);
+// Raw bytes of command data (standard output), unchanged.
+void CliWriteData(std::string_view bytes);
+// A guard line on standard error.
+void CliPrintError(std::string_view text);
+
+// While one exists, printed lines and data collect here instead of reaching the process's
+// output. Captures nest; the innermost one receives. GUI thread only.
+struct CliOutputCapture {
+  CliOutputCapture();
+  ~CliOutputCapture();
+  CliOutputCapture(const CliOutputCapture&) = delete;
+  CliOutputCapture& operator=(const CliOutputCapture&) = delete;
+
+  std::string lines;   // report lines, LF-ended
+  std::string data;    // CliWriteData bytes
+  std::string errors;  // CliPrintError lines
+  CliOutputCapture* previous = nullptr;
+};
+
+// Console form of a text: CR LF and lone CR become LF.
+std::string CliConsoleText(std::string_view text);

@@ -1,0 +1,23 @@
+// The result log: default location and the whole-file write.
+#include "cli/cli_log.h"
+
+#include "platform/os/file_replace.h"
+#include "platform/os/folders.h"
+
+std::string CliLogDefaultPath(std::string_view modeName) {
+  const std::string temp = Platform_Folders::EnsurePrivateTempDir();
+  if (temp.empty()) return {};
+  const std::string folder = temp + "/QuorvexBench";
+  Platform_Folders::MakeDirectories(folder);  // a failure shows when the log is written
+  return folder + "/" + std::string(modeName.empty() ? std::string_view("cli") : modeName) + "_last.log";
+}
+
+int WriteCliLog(const std::string& path, std::string_view text) {
+  if (path.empty()) return 0;
+  const size_t slash = path.rfind('/');
+  if (slash != std::string::npos && slash > 0) {
+    // Only the log's own folders; a failure shows in the replacement below.
+    Platform_Folders::MakeDirectories(path.substr(0, slash), 0755);
+  }
+  return Platform_Files::ReplaceFileContents(path, text).ok ? 1 : 0;
+}

@@ -1,0 +1,193 @@
+// The public dispatcher, the envelope writer and the JSON helpers.
+#include "cli/cli_public.h"
+
+#include "cli/cli_console.h"
+#include "core/archive_kinds.h"
+#include "core/text_utf.h"
+
+namespace {
+
+// The handler table. Each row is one handler; the dispatcher matches the first word of a row or
+// one of its aliases.
+struct CommandRow {
+  const char* word;
+  const char* alias;
+  CliCommandHandler handler;
+};
+
+CommandRow* CommandTable(size_t* count) {
+  static CommandRow rows[] = {
+      {"convert", nullptr, {}},
+      {"sql", nullptr, {}},
+      {"join", nullptr, {}},
+      {"diff", nullptr, {}},
+      {"script", nullptr, {}},
+      {"split", nullptr, {}},
+      {"merge", nullptr, {}},
+      {"filter", nullptr, {}},
+      {"stream-replace", "replace", {}},
+      {"log-report", nullptr, {}},
+      {"correlate-logs", "correlate", {}},
+  };
+  *count = sizeof rows / sizeof rows[0];
+  return rows;
+}
+
+CommandRow* FindCommand(std::string_view word) {
+  size_t count = 0;
+  CommandRow* rows = CommandTable(&count);
+  for (size_t i = 0; i < count; ++i) {
+    if (word == rows[i].word || (rows[i].alias && word == rows[i].alias)) return &rows[i];
+  }
+  return nullptr;
+}
+
+const char kVersionData[] = "{\"cli_version\": \"1.0.0\", \"app_name\": \"Quorvex\"}";
+
+// An error report in the form every command uses.
+int ReportError(const CliOptions& options, std::string_view command, int code, const std::string& message) {
+  if (options.Json) {
+    CliWriteEnvelope(command, "error", code, "{}", CliJsonStringArray(message), "", "[]");
+  } else {
+    CliPrintLine("Error: " + message);
+  }
+  return code;
+}
+
+}  // namespace
+
+bool Cli_RegisterCommand(std::string_view word, CliCommandHandler handler) {
+  CommandRow* row = FindCommand(word);
+  if (!row) return false;
+  row->handler = std::move(handler);
+  return true;
+}
+
+int RunPublicCli(CliOptions& options) {
+  if (options.VersionRequested) {
+    if (options.Json) CliWriteEnvelope("version", "success", 0, "{}", "[]", kVersionData, "[]");
+    else CliPrintVersion();
+    return 0;
+  }
+  if (options.HelpRequested) {
+    if (options.Json) CliWriteEnvelope("help", "success", 0, "{}", "[]", "", "[]");
+    else CliPrintHelp();
+    return 0;
+  }
+  if (options.ParseStatus == 2 && !options.ParseError.empty()) {
+    return ReportError(options, options.CommandName, 2, options.ParseError);
+  }
+  const std::string word = CliLowerAscii(options.CommandName);
+  if (CommandRow* row = FindCommand(word)) {
+    if (!row->handler) return ReportError(options, word, 1, word + " is not available in this build.");
+    return row->handler(options);
+  }
+  if (!word.empty()) return ReportError(options, options.CommandName, 2, "Unknown command: " + options.CommandName);
+  return 0;
+}
+
+std::string CliJsonEscape(std::string_view text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '"': out += "\\\""; break;
+      case '\n': out += "\\n"; break;
+      case '\r': break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out.push_back(kHex[c >> 4]);
+          out.push_back(kHex[c & 15]);
+        } else {
+          out.push_back(ch);
+        }
+    }
+  }
+  return out;
+}
+
+std::string CliJsonStringArray(std::string_view text) {
+  if (text.empty()) return "[]";
+  return "[\"" + CliJsonEscape(text) + "\"]";
+}
+
+std::string CliMetricsJson(int64_t elapsedMs, int64_t bytesOut) {
+  std::string out = "{\"elapsed_ms\": " + std::to_string(elapsedMs);
+  if (bytesOut > 0) out += ", \"bytes_out\": " + std::to_string(bytesOut);
+  return out + "}";
+}
+
+void CliWriteEnvelope(std::string_view command, std::string_view status, int64_t exitCode,
+                      std::string_view metrics, std::string_view errors, std::string_view data,
+                      std::string_view warnings) {
+  std::string text = "{\n";
+  text += "  \"version\": \"1.0\",\n";
+  text += "  \"command\": \"" + CliJsonEscape(command) + "\",\n";
+  text += "  \"status\": \"" + CliJsonEscape(status) + "\",\n";
+  text += "  \"exit_code\": " + std::to_string(exitCode) + ",\n";
+  text += "  \"metrics\": " + std::string(metrics.empty() ? "{}" : metrics) + ",\n";
+  text += "  \"warnings\": " + std::string(warnings.empty() ? "[]" : warnings) + ",\n";
+  if (!data.empty()) text += "  \"data\": " + std::string(data) + ",\n";
+  text += "  \"errors\": " + std::string(errors.empty() ? "[]" : errors) + "\n";
+  text += "}";
+  CliPrintLine(text);
+}
+
+void CliPrintVersion() { CliPrintLine("Quorvex CLI v1.0.0 (Contract v1.0)"); }
+
+void CliPrintHelp() {
+  static const char* const kLines[] = {
+      "Quorvex CLI v1.0.0 - High-performance tabular data and text engine",
+      "Usage: quorvex <command> [options] [--in <file>] [--out <file>]",
+      "",
+      "Commands:",
+      "  --sql <query>      Execute analytical or filtering SQL query",
+      "  --join             Join two datasets on key columns (--in <f1> --file2 <f2> --on <k1=k2>)",
+      "  --convert          Convert between formats (CSV, TSV, JSONL, Parquet, Markdown, SQL, XLSX)",
+      "  --script <file.js> Execute automation script via embedded SpiderMonkey",
+      "  --recipe <file.js> Execute saved recipe pipeline via embedded SpiderMonkey",
+      "  --split            Split dataset by lines (--lines N), size (--size MB), or column (--by-col C)",
+      "  --merge            Merge multiple files into one (--in <glob|list> --out <f> [--schema-mode strict|union])",
+      "  --filter <regex>   Filter rows by regular expression or column value",
+      "  --log-report       Analyze log file and generate statistical diagnostic report",
+      "  --help, -h         Show this help summary",
+      "  --version, -v      Show CLI contract version",
+      "",
+      "Global Options:",
+      "  --in, -i <file>    Input file path (or '-' for stdin, or glob for --merge)",
+      "  --out, -o <file>   Output file path (or stdout if omitted)",
+      "  --format, -f <fmt> Target format: csv, tsv, jsonl, parquet, markdown, sql, xlsx",
+      "  --encoding, -e <e> Text encoding: utf-8, utf-16le, cp1251, latin1, ascii",
+      "  --delimiter, -d <c>Field delimiter character for delimited text",
+      "  --column, -c <col> Column name or 1-based index for --filter or --split",
+      "  --invert, -v       Invert matching logic for --filter",
+      "  --time-col <col>   Column containing timestamp for --log-report",
+      "  --table <name>     Table name for SQL INSERT statements",
+      "  --parquet-infer-types Infer numeric types when exporting to Parquet",
+      "  --lines, -l <N>    Number of lines per split chunk file",
+      "  --size, -s <MB>    Target chunk size in MB (splits on line boundaries)",
+      "  --by-col <col>     Split by unique values of specified column",
+      "  --out-dir <dir>    Output directory for generated chunks",
+      "  --header           Treat first line as header (default for CSV/TSV)",
+      "  --no-header        Treat first line as data",
+      "  --schema-mode <m>  Schema validation for --merge: strict (default) or union",
+      "  --limit, -n <N>    Maximum output rows",
+      "  --quiet, -q        Suppress informational messages to stderr",
+      "  --json             Output structured JSON status envelope",
+  };
+  for (const char* line : kLines) CliPrintLine(line);
+}
+
+int CliRejectArchiveInput(std::string_view command, const std::string& inputPath, const CliOptions& options) {
+  if (inputPath.empty() || inputPath == "-") return 0;
+  const int64_t kind = Platform_Archive::ArchiveKindByExtension(inputPath);
+  if (kind == Platform_Archive::kArchiveNone) return 0;
+  const std::string name = Utf16ToUtf8(Platform_Archive::ArchiveKindName(kind));
+  ReportError(options, command, 1, "Unsupported archive format (" + name + "): " + inputPath);
+  return 1;
+}

@@ -1,0 +1,82 @@
+// Standard input and output of the public commands: raw byte copies through 64 KiB blocks.
+#include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <unistd.h>
+
+#include "cli/cli_console.h"
+#include "cli/cli_process.h"
+#include "cli/cli_public.h"
+#include "platform/os/folders.h"
+
+namespace {
+
+constexpr size_t kBlock = 65536;
+
+ssize_t ReadSome(int fd, char* buf, size_t n) {
+  for (;;) {
+    const ssize_t got = ::read(fd, buf, n);
+    if (got < 0 && errno == EINTR) continue;
+    return got;
+  }
+}
+
+bool WriteAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= size_t(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+void CliWriteStdout(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  std::string block(kBlock, '\0');
+  for (;;) {
+    const ssize_t got = ReadSome(fd, block.data(), kBlock);
+    if (got <= 0) break;
+    CliWriteData(std::string_view(block.data(), size_t(got)));
+  }
+  ::close(fd);
+}
+
+std::string CliReadStdinToTemp() {
+  if (::fcntl(STDIN_FILENO, F_GETFD) < 0) return {};
+  const std::string folder = Platform_Folders::EnsurePrivateTempDir();
+  if (folder.empty()) return {};
+  static std::mt19937 rng{std::random_device{}()};
+  std::uniform_int_distribution<int> pick(0, 999999);
+
+  std::string path;
+  int fd = -1;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    path = folder + "/qv_stdin_" + std::to_string(ProgramMilliseconds()) + "_" + std::to_string(pick(rng)) + ".tmp";
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) return {};
+  }
+  if (fd < 0) return {};
+
+  std::string block(kBlock, '\0');
+  bool complete = true;
+  for (;;) {
+    const ssize_t got = ReadSome(STDIN_FILENO, block.data(), kBlock);
+    if (got <= 0) break;
+    if (!WriteAll(fd, block.data(), size_t(got))) {
+      complete = false;
+      break;
+    }
+  }
+  if (::close(fd) != 0) complete = false;
+  // A cut copy would be taken for the whole input: leave none.
+  if (!complete) {
+    ::unlink(path.c_str());
+    return {};
+  }
+  return path;
+}

@@ -1,0 +1,22 @@
+// ASCII-only case folding and trimming for program-made texts (SQL keywords, option names).
+//
+// Folding only A-Z/a-z keeps every position unchanged (no character changes its length) and
+// never depends on the process locale; other characters compare as they are.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+inline char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
+inline char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+
+std::u16string AsciiUpperCopy(std::u16string_view text);
+std::u16string AsciiLowerCopy(std::u16string_view text);
+bool AsciiEqualIgnoreCase(std::u16string_view a, std::u16string_view b);
+// First position >= from where needle occurs ignoring ASCII case, or npos. An empty needle is
+// found at from (when from <= size).
+size_t AsciiFindIgnoreCase(std::u16string_view haystack, std::u16string_view needle, size_t from = 0);
+
+// Without leading and trailing spaces, tabs, CR and LF.
+std::u16string_view TrimBlanks(std::u16string_view text);

@@ -1,0 +1,55 @@
+// Block-by-block decoding of one compressed file (gzip, zstd, bzip2, xz) or one zip entry, with
+// fixed buffers: the one decoding loop behind decompressing to a temp file, extracting to
+// memory and searching inside compressed files. Concatenated gzip, bzip2 and xz streams are read
+// as one. The xz decoder has a memory limit, so a hostile header cannot make it allocate without
+// bound; reaching it is reported as corrupt data.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Platform_Archive {
+
+enum class StreamStatus { Ok, End, Corrupt, Failed };
+
+inline constexpr uint64_t kXzMemoryLimit = uint64_t(256) << 20;
+
+class DecompressStream {
+ public:
+  virtual ~DecompressStream() = default;
+  // Fills up to `capacity` bytes at `out`; `produced` is set to how many. Ok with produced 0
+  // does not happen: a call either produces bytes, reaches the end, or fails.
+  virtual StreamStatus Read(unsigned char* out, size_t capacity, size_t& produced) = 0;
+};
+
+// A decoder for a single-stream kind (1 gzip, 3 zstd, 4 bzip2, 5 xz); null when the kind is
+// another or the file or the decoder cannot be opened.
+std::unique_ptr<DecompressStream> OpenDecompressStream(const std::string& path, int64_t kind);
+
+// The entry of a zip archive whose full name, or whose last path component, equals entryName
+// (case-sensitive; an empty name takes the first entry). `declaredSize` receives the entry's
+// uncompressed size as the archive states it. Null when no entry matches or it cannot be opened.
+std::unique_ptr<DecompressStream> OpenZipEntryStream(const std::string& path, const std::string& entryName,
+                                                     int64_t& declaredSize);
+
+// Walks the entries of a zip archive in their stored order and opens each one as a stream.
+class ZipWalker {
+ public:
+  ZipWalker();
+  ~ZipWalker();
+  ZipWalker(const ZipWalker&) = delete;
+  ZipWalker& operator=(const ZipWalker&) = delete;
+  bool Open(const std::string& path);
+  // Moves to the first entry, then to each next one; false when there is none left. `name` is
+  // the entry's full stored name.
+  bool Next(std::string& name);
+  // The current entry's bytes; null when it cannot be opened. Valid until the next Next().
+  std::unique_ptr<DecompressStream> OpenCurrent();
+
+ private:
+  void* zip_ = nullptr;
+  bool started_ = false;
+};
+
+}  // namespace Platform_Archive

@@ -1,0 +1,35 @@
+// The file-safety steps every writer uses to put a new version of a file in place: a ".bak" copy,
+// flushing to disk, replacing a file with a prepared temp file, and putting a ".bak" back.
+//
+// Replacing is always rename-based (platform/os/file_replace.h): a temp beside the target with the
+// target's mode (and owner where allowed), fsync, rename, fsync of the folder; a symlinked target
+// is replaced where the link points. There is no delete-then-rename fallback.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Document_Core {
+
+// The path followed by ".bak".
+std::string BackupPath(const std::string& path);
+// 1 when path + ".bak" now holds a whole copy of the file. The copy goes to a temp and is renamed
+// over the old ".bak", so the old backup stays until the new one is complete. 0 for an empty
+// path, a missing file or a failed copy (the caller must then not replace the file).
+int MakeBackup(const std::string& path);
+// fsync of an open descriptor; 1 when the system confirmed the data is on disk.
+int FlushFile(int fileHandle);
+// Moves the written file `tempPath` over `targetPath` (retrying a few times on transient errors).
+int AtomicReplaceFile(const std::string& tempPath, const std::string& targetPath);
+// Puts path + ".bak" back over the file; 1 when it worked.
+int RestoreBackup(const std::string& path);
+int RestoreBackups(const std::vector<std::string>& paths);
+// Appends "hh:mm:ss | text" to the trace file "tab_debug.log" in the state folder.
+void TabDebugLog(const std::string& text);
+
+// Retry count and wait (ms) of AtomicReplaceFile; tests shorten the wait.
+inline int G_ReplaceAttempts = 5;
+inline int G_ReplaceRetryWaitMs = 5;
+
+}  // namespace Document_Core

@@ -1,0 +1,53 @@
+// The input record of a Find in Files run, the file-mask grammar that prepares it, and the
+// collection of the files to search. The worker of the search tools owns the task during a run;
+// the collection runs on that worker.
+//
+// Mask grammar: masks separated by ";" or ","; "!" before a mask excludes; an exclude ending in
+// "/" is a folder exclude ("*.csv;!node_modules/"). Includes stay as typed, excludes are kept in
+// comparison form. "*.*" means every file. Zip, gzip and zstd files are always searched (their
+// contents are searched inside), whatever the includes say.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+struct EditorSession;
+
+struct FindInFilesTask {
+  int64_t token = 0;
+  EditorSession* session = nullptr;
+  int64_t requestId = 0;
+  std::u16string text;
+  int64_t flags = 0;  // 1 match case, 2 whole word, 4 regular expression
+  std::u16string folder;
+  std::u16string mask;
+  int recursive = 1;
+  int64_t cap = 10000;
+  std::u16string root;  // folder in comparison form with a trailing "/"
+  std::vector<std::u16string> includes;
+  std::vector<std::u16string> excludeMasks;
+  std::vector<std::u16string> excludeDirs;
+  std::vector<std::string> files;  // collected paths (UTF-8, as the file system has them)
+};
+
+// Fills includes, excludeMasks, excludeDirs and root from mask and folder.
+void ParseFileMaskList(FindInFilesTask& task);
+// Steps 1 to 7 of the grammar over any mask text, for the other callers (batch conversion).
+void ParseFileMaskText(std::u16string_view maskText, std::vector<std::u16string>& includes,
+                       std::vector<std::u16string>& excludeMasks, std::vector<std::u16string>& excludeDirs);
+
+// The number of files in task.files, 0 when none were found, -1 when the run was stopped
+// (the task's list is then left as it was).
+int64_t CollectFindFiles(FindInFilesTask& task, int64_t token);
+int CollectFindFilesInFolder(const std::string& folder, FindInFilesTask* task, int64_t token,
+                             std::vector<std::string>& list, std::unordered_set<std::string>& seen);
+int IsFindFileExcluded(const FindInFilesTask& task, std::u16string_view fileName, std::u16string_view relativePath);
+int IsFindFolderExcluded(const FindInFilesTask& task, std::u16string_view folderName,
+                         std::u16string_view relativePath);
+std::u16string FindRelativePath(const FindInFilesTask* task, std::u16string_view fullPath);
+
+// Whether a file-system name matches a file mask the way folder listings match: "*.*" is
+// every name, and letters compare without case.
+int FileNameMatchesMask(std::u16string_view name, std::u16string_view mask);

@@ -1,0 +1,68 @@
+// Counting and reading UTF-8 text in place: the rules every reader of a mapped original shares.
+//
+// Positions in mapped text count UTF-16 code units, exactly as decoding the bytes would
+// (Utf8SequenceLength decides what one sequence is; a 4-byte sequence is two units, every other
+// sequence and every ill-formed byte one unit, NUL included). So a position counted here is the
+// position in the decoded text, and GetText of n units always yields n units.
+//
+// Line starts of a scan: 0, and the unit after every LF and after every CR that no LF follows.
+//
+// Checkpoints: entry k is the byte offset (from the text start) of unit k x kCheckpointUnits.
+// When that unit is the second half of a surrogate pair it has no byte boundary of its own; the
+// checkpoint is then the pair's lead byte + 2, a position inside the 4-byte sequence where no
+// sequence can begin (its bytes after the lead are continuation bytes), so readers can tell the
+// two cases apart without a second table: see LocateMappedUnit.
+//
+// MappedTextScan is incremental: a time-sliced opener feeds it one slice at a time and gets the
+// same tables as a single pass. All reads of view bytes happen inside the SIGBUS guard of
+// platform/os/mapped_file.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Document_Core {
+
+inline constexpr int64_t kCheckpointUnits = 4096;
+
+struct MappedTextScan {
+  // Input: the text (view address + text start) and its length in bytes.
+  const unsigned char* text = nullptr;
+  int64_t byteCount = 0;
+  // Progress.
+  int64_t bytePos = 0;            // bytes consumed so far
+  int64_t units = 0;              // UTF-16 units counted so far
+  int64_t nextCheckpoint = 0;     // unit of the next checkpoint to record
+  bool sawLineBreak = false;
+  bool readError = false;         // the view's pages went away (file truncated under us)
+  // Output.
+  std::vector<int64_t> lineStarts{0};  // unit offsets
+  std::vector<int64_t> checkpoints;    // byte offsets, see above
+  int64_t lineEndingKind = 1;          // 2 when the first line break is CR LF
+  int64_t isAscii = 1;                 // no byte >= 0x80
+  bool Done() const { return readError || bytePos >= byteCount; }
+};
+
+void BeginMappedScan(MappedTextScan& scan, const unsigned char* text, int64_t byteCount);
+// Scans at least `maxBytes` further bytes (fewer at the end); answers true when the scan is
+// complete (or failed: see readError).
+bool StepMappedScan(MappedTextScan& scan, int64_t maxBytes);
+
+// Where unit `unit` lies: `byte` is the offset of the sequence that holds it, `second` is 1 when
+// the unit is the second half of the surrogate pair that begins at `byte`. A unit at or past the
+// end gives byteCount. Reads the bytes (call it inside the guard).
+struct MappedUnitPos {
+  int64_t byte = 0;
+  int second = 0;
+};
+MappedUnitPos LocateMappedUnit(const unsigned char* text, int64_t byteCount, const std::vector<int64_t>& checkpoints,
+                               bool isAscii, int64_t unit);
+
+// Appends the decoded units [a, z) of the mapped text to `out` (exactly z - a units, halves of
+// surrogate pairs included). False when the pages went away; `out` then holds U+FFFD for the
+// units it could not read, so lengths still agree.
+bool AppendMappedUnits(std::u16string& out, const unsigned char* text, int64_t byteCount,
+                       const std::vector<int64_t>& checkpoints, bool isAscii, int64_t a, int64_t z);
+
+}  // namespace Document_Core

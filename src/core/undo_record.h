@@ -1,0 +1,27 @@
+// The records of the undo history (the operations are in undo_history.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Document_Core {
+
+enum UndoKind : int64_t { kUndoInsert = 1, kUndoDelete = 2, kUndoReplace = 3, kUndoGroup = 4, kUndoSnapshot = 5 };
+
+struct UndoRecord {
+  int64_t kind = 0;        // UndoKind
+  int64_t position = 0;    // offset of the edit (UTF-16 units); snapshot: document length before the change
+  std::u16string text;     // insert: inserted text; delete: removed text; replace: old text; snapshot: before file
+  std::u16string secondText;  // replace: new text; snapshot: after file (UTF-16 of the UTF-8 path)
+  int64_t groupId = 0;     // group: id in the group store
+  // Line breaks inside `text` that were lone CRs of a mapped original (offsets into `text` of the
+  // unit after each such CR). Edits never make such breaks, so undoing a deletion must put them
+  // back itself to restore the line index exactly.
+  std::vector<int64_t> crBreaks;
+  // Snapshot: the exact paths of the before and after files (text and secondText show them).
+  std::string beforeFile;
+  std::string afterFile;
+};
+
+}  // namespace Document_Core

@@ -1,0 +1,146 @@
+// Finding, loading and binding the analytical engine's library; see duckdb_api.h.
+#include "logtools/duckdb_api.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "platform/os/folders.h"
+
+namespace {
+
+constexpr char kLibraryName[] = "libduckdb.so";
+
+std::mutex g_loadLock;     // serialises loading and unloading
+std::string g_loadedPath;  // guarded by g_loadLock
+
+// A candidate is a file, or a folder that should hold the library.
+std::string CandidateFile(const std::string& path) {
+  struct stat st {};
+  if (!path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    return path.back() == '/' ? path + kLibraryName : path + "/" + kLibraryName;
+  }
+  return path;
+}
+
+bool IsNonEmptyFile(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
+std::vector<std::string> SearchPlaces() {
+  std::vector<std::string> places;
+  if (G_DuckDbLibrarySetting) {
+    const std::string setting = G_DuckDbLibrarySetting();
+    if (!setting.empty()) places.push_back(CandidateFile(setting));
+  }
+  if (const char* env = std::getenv("QUORVEX_DUCKDB_LIB"); env && *env) places.push_back(CandidateFile(env));
+  const std::string exeDir = Platform_Folders::ExecutableDir();
+  if (!exeDir.empty()) {
+    places.push_back(exeDir + "/" + kLibraryName);
+    places.push_back(exeDir + "/duckdb/" + kLibraryName);
+    places.push_back(exeDir + "/../lib/quorvex/" + kLibraryName);
+  }
+  return places;
+}
+
+template <typename Fn>
+void Bind(void* handle, const char* name, Fn& slot) {
+  slot = reinterpret_cast<Fn>(dlsym(handle, name));
+}
+
+// Binds every entry point; true when the six needed ones are there.
+bool BindEntryPoints(void* handle, DuckDbApi& api) {
+  Bind(handle, "duckdb_open", api.duckdb_open);
+  Bind(handle, "duckdb_close", api.duckdb_close);
+  Bind(handle, "duckdb_connect", api.duckdb_connect);
+  Bind(handle, "duckdb_disconnect", api.duckdb_disconnect);
+  Bind(handle, "duckdb_query", api.duckdb_query);
+  Bind(handle, "duckdb_destroy_result", api.duckdb_destroy_result);
+  Bind(handle, "duckdb_row_count", api.duckdb_row_count);
+  Bind(handle, "duckdb_column_count", api.duckdb_column_count);
+  Bind(handle, "duckdb_column_name", api.duckdb_column_name);
+  Bind(handle, "duckdb_column_type", api.duckdb_column_type);
+  Bind(handle, "duckdb_value_varchar", api.duckdb_value_varchar);
+  Bind(handle, "duckdb_value_int64", api.duckdb_value_int64);
+  Bind(handle, "duckdb_result_error", api.duckdb_result_error);
+  Bind(handle, "duckdb_free", api.duckdb_free);
+  Bind(handle, "duckdb_library_version", api.duckdb_library_version);
+  Bind(handle, "duckdb_interrupt", api.duckdb_interrupt);
+  return api.duckdb_open && api.duckdb_close && api.duckdb_connect && api.duckdb_disconnect &&
+         api.duckdb_query && api.duckdb_destroy_result;
+}
+
+void ClearEntryPoints(DuckDbApi& api) {
+  api.duckdb_open = nullptr;
+  api.duckdb_close = nullptr;
+  api.duckdb_connect = nullptr;
+  api.duckdb_disconnect = nullptr;
+  api.duckdb_query = nullptr;
+  api.duckdb_destroy_result = nullptr;
+  api.duckdb_row_count = nullptr;
+  api.duckdb_column_count = nullptr;
+  api.duckdb_column_name = nullptr;
+  api.duckdb_column_type = nullptr;
+  api.duckdb_value_varchar = nullptr;
+  api.duckdb_value_int64 = nullptr;
+  api.duckdb_result_error = nullptr;
+  api.duckdb_free = nullptr;
+  api.duckdb_library_version = nullptr;
+  api.duckdb_interrupt = nullptr;
+}
+
+}  // namespace
+
+int LoadDuckDbLibrary() {
+  if (G_DuckDbApi.library.load(std::memory_order_acquire)) return 1;
+  std::lock_guard<std::mutex> guard(g_loadLock);
+  if (G_DuckDbApi.library.load(std::memory_order_acquire)) return 1;
+
+  void* handle = nullptr;
+  std::string from;
+  for (const std::string& place : SearchPlaces()) {
+    if (!IsNonEmptyFile(place)) continue;
+    handle = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle) {
+      from = place;
+      break;
+    }
+  }
+  if (!handle) {
+    handle = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+    from = kLibraryName;
+  }
+  if (!handle) return 0;
+
+  if (!BindEntryPoints(handle, G_DuckDbApi)) {
+    ClearEntryPoints(G_DuckDbApi);
+    dlclose(handle);
+    return 0;
+  }
+  g_loadedPath = from;
+  G_DuckDbApi.library.store(handle, std::memory_order_release);
+  return 1;
+}
+
+int DuckDbAvailable() {
+  if (G_DuckDbApi.library.load(std::memory_order_acquire)) return 1;
+  return LoadDuckDbLibrary();
+}
+
+void UnloadDuckDbLibrary() {
+  std::lock_guard<std::mutex> guard(g_loadLock);
+  void* handle = G_DuckDbApi.library.exchange(nullptr, std::memory_order_acq_rel);
+  if (!handle) return;
+  ClearEntryPoints(G_DuckDbApi);
+  g_loadedPath.clear();
+  dlclose(handle);
+}
+
+std::string DuckDbLoadedLibraryPath() {
+  std::lock_guard<std::mutex> guard(g_loadLock);
+  return g_loadedPath;
+}

@@ -1,0 +1,126 @@
+// In-memory databases of the analytical engine; see duckdb_memory.h.
+#include "logtools/duckdb_memory.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "core/number_text.h"
+#include "core/sql_literal.h"
+#include "core/text_utf.h"
+#include "platform/os/folders.h"
+
+namespace {
+
+std::atomic<uint64_t> g_instanceSerial{0};
+
+void SetError(std::u16string* error, std::u16string_view text) {
+  if (error) *error = std::u16string(text);
+}
+
+// A spill folder no other database uses: the engine deletes files by name pattern in its temp
+// folder when a database closes, so two databases must never share one.
+std::string NewSpillFolder() {
+  const std::string base = Platform_Folders::EnsurePrivateTempDir();
+  if (base.empty()) return "";
+  return base + "/duckdb-" + FormatInt(static_cast<int64_t>(getpid())) + "-" +
+         FormatInt(static_cast<int64_t>(g_instanceSerial.fetch_add(1) + 1));
+}
+
+// Runs one statement and reports the engine's message on failure.
+bool RunStatement(duckdb_connection connection, const std::string& sql, std::u16string* error) {
+  const DuckDbApi& api = G_DuckDbApi;
+  duckdb_result result{};
+  const bool ok = api.duckdb_query(connection, sql.c_str(), &result) == DuckDBSuccess;
+  if (!ok && error && api.duckdb_result_error) {
+    if (const char* text = api.duckdb_result_error(&result)) *error = Utf8ToUtf16(text);
+  }
+  api.duckdb_destroy_result(&result);
+  return ok;
+}
+
+}  // namespace
+
+int DuckDbOpenInstance(DuckDbInstance& instance, std::u16string* error, int64_t memoryLimitMb) {
+  instance = DuckDbInstance{};
+  if (!DuckDbAvailable()) {
+    SetError(error, kDuckDbNotAvailable);
+    return 0;
+  }
+  const DuckDbApi& api = G_DuckDbApi;
+  if (api.duckdb_open(":memory:", &instance.database) != DuckDBSuccess) {
+    instance.database = nullptr;
+    SetError(error, u"Failed to open in-memory DuckDB instance");
+    return 0;
+  }
+  if (api.duckdb_connect(instance.database, &instance.connection) != DuckDBSuccess) {
+    instance.connection = nullptr;
+    DuckDbCloseInstance(instance);
+    SetError(error, u"Failed to connect to DuckDB instance");
+    return 0;
+  }
+
+  // No spill folder at all rather than the engine's default ".tmp" in the working folder.
+  instance.tempDir = NewSpillFolder();
+  const std::string setup =
+      "SET autoinstall_known_extensions = false; SET autoload_known_extensions = false; SET temp_directory = '" +
+      SqlSingleQuotedBody(std::string_view(instance.tempDir)) + "';";
+  std::u16string setupError;
+  if (!RunStatement(instance.connection, setup, &setupError)) {
+    DuckDbCloseInstance(instance);
+    SetError(error, setupError.empty() ? u"Failed to configure DuckDB instance" : setupError);
+    return 0;
+  }
+
+  // A memory limit the engine refuses is not worth failing the statement for.
+  if (memoryLimitMb > 0) RunStatement(instance.connection, "SET max_memory = '" + FormatInt(memoryLimitMb) + "MB';", nullptr);
+  return 1;
+}
+
+void DuckDbCloseInstance(DuckDbInstance& instance) {
+  const DuckDbApi& api = G_DuckDbApi;
+  if (instance.connection && api.duckdb_disconnect) api.duckdb_disconnect(&instance.connection);
+  if (instance.database && api.duckdb_close) api.duckdb_close(&instance.database);
+  instance.connection = nullptr;
+  instance.database = nullptr;
+  if (!instance.tempDir.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(instance.tempDir, ec);
+    instance.tempDir.clear();
+  }
+}
+
+int DuckDbRunStatement(DuckDbInstance& instance, std::u16string_view sql, std::u16string* error,
+                       DuckDbConnectionPlace* connectionPlace) {
+  if (!instance.connection) {
+    SetError(error, u"Failed to connect to DuckDB instance");
+    return 0;
+  }
+  if (connectionPlace) {
+    std::lock_guard<std::mutex> guard(connectionPlace->lock);
+    connectionPlace->connection = instance.connection;
+  }
+  const bool ok = RunStatement(instance.connection, Utf16ToUtf8(sql), error);
+  if (connectionPlace) {
+    std::lock_guard<std::mutex> guard(connectionPlace->lock);
+    connectionPlace->connection = nullptr;
+  }
+  return ok ? 1 : 0;
+}
+
+int DuckDbExecuteInMemory(std::u16string_view sql, std::u16string* error, DuckDbConnectionPlace* connectionPlace,
+                          int64_t memoryLimitMb) {
+  DuckDbInstance instance;
+  if (!DuckDbOpenInstance(instance, error, memoryLimitMb)) return 0;
+  const int ok = DuckDbRunStatement(instance, sql, error, connectionPlace);
+  DuckDbCloseInstance(instance);
+  return ok;
+}
+
+bool DuckDbInterrupt(DuckDbConnectionPlace& place) {
+  std::lock_guard<std::mutex> guard(place.lock);
+  if (!place.connection || !G_DuckDbApi.duckdb_interrupt) return false;
+  G_DuckDbApi.duckdb_interrupt(place.connection);
+  return true;
+}

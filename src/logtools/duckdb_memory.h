@@ -1,0 +1,62 @@
+// Running SQL in a fresh in-memory database of the analytical engine.
+//
+// Every database the program opens goes through DuckDbOpenInstance, so every connection is set
+// up the same way: extension auto-install and auto-load are off (the engine must never download
+// code), and the engine's spill files go to a folder of their own inside the program's private
+// temp folder, removed again when the database closes.
+//
+// DuckDbExecuteInMemory runs one SQL text (several statements as far as the engine accepts them
+// in one call) in a database of its own and closes it again: no table, setting or temporary
+// object survives from one call to the next, so any thread may run engine work. The rows of the
+// statement are not returned; callers that need them write them to a file inside the statement
+// (COPY ... TO).
+//
+// Interrupting: a caller that wants to stop a long statement from another thread passes a
+// DuckDbConnectionPlace. The connection is published there, under the place's lock, only while
+// the statement runs, and taken back under the lock before it is closed, so DuckDbInterrupt never
+// reaches a closed connection. The engine then fails the statement with its own interrupt error
+// ("INTERRUPT Error: Interrupted!") and the connection stays usable.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "logtools/duckdb_api.h"
+
+// An open database and its connection.
+struct DuckDbInstance {
+  duckdb_database database = nullptr;
+  duckdb_connection connection = nullptr;
+  std::string tempDir;  // the engine's spill folder for this database (removed on close)
+};
+
+// Where another thread finds the connection of a running statement.
+struct DuckDbConnectionPlace {
+  std::mutex lock;
+  duckdb_connection connection = nullptr;  // guarded by lock; set only while a statement runs
+};
+
+// Opens ":memory:" and connects, with the settings above and, when memoryLimitMb > 0, the
+// engine's memory limit. 1 on success; 0 with "DuckDB engine is not available", "Failed to open
+// in-memory DuckDB instance", "Failed to connect to DuckDB instance" or the engine's message
+// for a setting it refused in *error (when given), with nothing left open.
+int DuckDbOpenInstance(DuckDbInstance& instance, std::u16string* error, int64_t memoryLimitMb = 0);
+// Disconnects, closes and removes the spill folder. Safe on a closed instance.
+void DuckDbCloseInstance(DuckDbInstance& instance);
+
+// Runs sql on an open instance, publishing its connection in connectionPlace (when given) while
+// it runs. 1 on success; 0 with the engine's message in *error (when given and the engine has one).
+int DuckDbRunStatement(DuckDbInstance& instance, std::u16string_view sql, std::u16string* error,
+                       DuckDbConnectionPlace* connectionPlace);
+
+// Runs sql in a fresh in-memory database. 1 when the engine reported success; 0 otherwise,
+// with the message in *error when given (left unchanged on success, and when the engine gives
+// no text). connectionPlace, when given, holds the connection while the statement runs.
+int DuckDbExecuteInMemory(std::u16string_view sql, std::u16string* error, DuckDbConnectionPlace* connectionPlace,
+                          int64_t memoryLimitMb);
+
+// Asks the statement running on the place's connection to stop. true when a statement was
+// running and the engine was asked; false when none was (not started yet, or already done).
+bool DuckDbInterrupt(DuckDbConnectionPlace& place);

@@ -1,0 +1,171 @@
+// Join keys read as text and table references rewritten into engine sources; see
+// sql_source_rewrite.h.
+#include "logtools/sql_source_rewrite.h"
+
+#include <algorithm>
+
+#include "core/ascii_text.h"
+#include "core/sql_literal.h"
+
+namespace {
+
+constexpr size_t npos = std::u16string_view::npos;
+
+// Characters that continue a name: a match must not end or begin inside one.
+bool IsNameChar(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+         c >= 0x80;
+}
+
+// Where a join condition that starts at `from` ends: before the next clause or join.
+size_t ConditionEnd(std::u16string_view upper, size_t from) {
+  // The join kinds end a condition too: in "ON a.id = b.id LEFT JOIN c" the condition is
+  // "a.id = b.id", not "a.id = b.id LEFT".
+  static constexpr std::u16string_view kEnds[] = {u" JOIN ",  u" WHERE ", u" GROUP BY ", u" ORDER BY ",
+                                                  u" LIMIT ", u" INNER ", u" LEFT ",     u" RIGHT ",
+                                                  u" FULL ",  u" CROSS "};
+  size_t end = upper.size();
+  for (std::u16string_view marker : kEnds) end = std::min(end, upper.find(marker, from));
+  return end;
+}
+
+// The condition's parts between the word AND (any letter case). Only the whole word splits: a
+// column such as brand_id must stay whole.
+std::vector<std::u16string_view> SplitAtAnd(std::u16string_view condition) {
+  std::vector<std::u16string_view> parts;
+  size_t partStart = 0;
+  for (size_t p = AsciiFindIgnoreCase(condition, u"AND"); p != npos; p = AsciiFindIgnoreCase(condition, u"AND", p + 1)) {
+    const bool wordStart = p == 0 || !IsNameChar(condition[p - 1]);
+    const bool wordEnd = p + 3 >= condition.size() || !IsNameChar(condition[p + 3]);
+    if (!wordStart || !wordEnd) continue;
+    parts.push_back(condition.substr(partStart, p - partStart));
+    partStart = p + 3;
+  }
+  parts.push_back(condition.substr(partStart));
+  return parts;
+}
+
+std::u16string_view WithoutDoubleQuotes(std::u16string_view name) {
+  if (name.size() > 1 && name.front() == u'"' && name.back() == u'"') return name.substr(1, name.size() - 2);
+  return name;
+}
+
+void AddKeyColumn(std::u16string_view side, std::vector<SqlTableRef>& tables) {
+  side = TrimBlanks(side);
+  std::u16string_view qualifier;
+  std::u16string_view column = side;
+  if (const size_t dot = side.find(u'.'); dot != npos) {
+    qualifier = WithoutDoubleQuotes(TrimBlanks(side.substr(0, dot)));
+    column = TrimBlanks(side.substr(dot + 1));
+  }
+  column = WithoutDoubleQuotes(column);
+  if (column.empty()) return;
+  for (SqlTableRef& table : tables) {
+    const bool matches = qualifier.empty() || AsciiEqualIgnoreCase(qualifier, table.alias) ||
+                         AsciiEqualIgnoreCase(qualifier, table.tableName);
+    if (!matches) continue;
+    const bool known = std::any_of(table.textColumns.begin(), table.textColumns.end(),
+                                   [column](const std::u16string& c) { return AsciiEqualIgnoreCase(c, column); });
+    if (!known) table.textColumns.emplace_back(column);
+  }
+}
+
+// Length of pattern `kind` (1 to 6) for table at text[at..], the keyword already matched, or 0.
+size_t MatchReference(std::u16string_view text, size_t at, int kind, const SqlTableRef& table) {
+  std::u16string pattern;
+  if (kind <= 3) {
+    pattern = u"\"" + table.tableName + u"\"";
+  } else {
+    pattern = table.tableName;
+  }
+  const bool withAlias = kind == 1 || kind == 2 || kind == 4 || kind == 5;
+  if (withAlias && table.alias.empty()) return 0;
+  if (kind == 1 || kind == 4) pattern += u" AS " + table.alias;
+  if (kind == 2 || kind == 5) pattern += u" " + table.alias;
+  if (table.tableName.empty() || text.size() - at < pattern.size()) return 0;
+  if (!AsciiEqualIgnoreCase(text.substr(at, pattern.size()), pattern)) return 0;
+  const size_t end = at + pattern.size();
+  if (IsNameChar(pattern.back()) && end < text.size() && IsNameChar(text[end])) return 0;
+  return pattern.size();
+}
+
+}  // namespace
+
+void CollectJoinKeyColumns(std::u16string_view query, std::vector<SqlTableRef>& tables) {
+  const std::u16string upper = AsciiUpperCopy(query);
+  for (size_t on = upper.find(u" ON "); on != npos;) {
+    const size_t start = on + 4;
+    const size_t end = ConditionEnd(upper, start);
+    for (std::u16string_view part : SplitAtAnd(query.substr(start, end - start))) {
+      part = TrimBlanks(part);
+      const size_t eq = part.find(u'=');
+      if (eq == npos) continue;
+      AddKeyColumn(part.substr(0, eq), tables);
+      AddKeyColumn(part.substr(eq + 1), tables);
+    }
+    on = end < upper.size() ? upper.find(u" ON ", end) : npos;
+  }
+}
+
+std::u16string BuildReadCsvTypesClause(const std::vector<std::u16string>& columns) {
+  if (columns.empty()) return u"";
+  std::u16string clause = u"types={";
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) clause += u", ";
+    clause += u"'" + SqlSingleQuotedBody(columns[i]) + u"': 'VARCHAR'";
+  }
+  return clause + u"}";
+}
+
+std::u16string BuildSqlSourceExpr(const SqlTableRef& table) {
+  const std::u16string path = DuckDbPathLiteral(table.filePath);
+  if (table.isParquet) return u"read_parquet('" + path + u"')";
+  std::u16string expr = u"read_csv('" + path + u"', auto_detect=true, null_padding=true, header=true";
+  if (!table.delimiter.empty() && table.delimiter != u",") expr += u", delim='" + SqlSingleQuotedBody(table.delimiter) + u"'";
+  const std::u16string types = BuildReadCsvTypesClause(table.textColumns);
+  if (!types.empty()) expr += u", " + types;
+  return expr + u")";
+}
+
+std::u16string RewriteFromJoinSources(std::u16string_view query, const std::vector<SqlTableRef>& tables) {
+  // One pass over the original text, so nothing inside a source expression already put in (a
+  // path such as "/data/from orders.csv") is ever taken for a table reference. At each keyword
+  // the fuller patterns are tried for every table before the shorter ones, so "JOIN t b" goes
+  // to the table aliased b even when an earlier table t has another alias.
+  std::vector<std::u16string> sources;
+  sources.reserve(tables.size());
+  for (const SqlTableRef& table : tables) sources.push_back(BuildSqlSourceExpr(table));
+
+  std::u16string out;
+  out.reserve(query.size() + 128 * tables.size());
+  size_t i = 0;
+  while (i < query.size()) {
+    const bool keywordStart = i == 0 || !IsNameChar(query[i - 1]);
+    std::u16string_view keyword;
+    if (keywordStart && query.size() - i > 5 && query[i + 4] == u' ') {
+      if (AsciiEqualIgnoreCase(query.substr(i, 4), u"FROM")) keyword = u"FROM";
+      if (AsciiEqualIgnoreCase(query.substr(i, 4), u"JOIN")) keyword = u"JOIN";
+    }
+    size_t matched = 0;
+    size_t which = 0;
+    for (int kind = 1; !keyword.empty() && kind <= 6 && matched == 0; ++kind) {
+      for (size_t t = 0; t < tables.size() && matched == 0; ++t) {
+        matched = MatchReference(query, i + 5, kind, tables[t]);
+        which = t;
+      }
+    }
+    if (matched == 0) {
+      out += query[i++];
+      continue;
+    }
+    out += keyword;
+    out += u' ';
+    out += sources[which];
+    if (!tables[which].alias.empty()) {
+      out += u" AS ";
+      out += tables[which].alias;
+    }
+    i += 5 + matched;
+  }
+  return out;
+}

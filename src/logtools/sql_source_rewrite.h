@@ -1,0 +1,39 @@
+// Turning the tables a query names into the analytical engine's file readers.
+//
+// The SQL bar's runner lists the tables of a query's FROM and JOIN clauses as SqlTableRef records
+// (its FROM parser resolves each to a tab or a file). Before the query runs, the columns its join
+// conditions compare are marked to be read as text (so 007 and 7 stay different keys), and each
+// table reference is replaced by a read_csv(...) or read_parquet(...) call on its file, keeping
+// the alias: "FROM orders o" becomes "FROM read_csv('/data/orders.csv', ...) AS o".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One table named in a query's FROM or JOIN clause.
+struct SqlTableRef {
+  std::u16string tableName;                // as written in the query
+  std::u16string alias;                    // as written, or derived by the FROM parser
+  std::u16string filePath;                 // the file the engine reads
+  bool isParquet = false;
+  std::u16string delimiter;                // CSV only; "" or "," writes no delimiter option
+  std::vector<std::u16string> textColumns;  // columns read as VARCHAR, in the order added
+};
+
+// Adds the columns compared by "ON a.x = b.y AND ..." conditions to the text-column lists of
+// the tables their qualifiers name (an unqualified column goes to every table), once per table
+// ignoring letter case.
+void CollectJoinKeyColumns(std::u16string_view query, std::vector<SqlTableRef>& tables);
+
+// "types={'a': 'VARCHAR', 'b': 'VARCHAR'}", or "" for no columns.
+std::u16string BuildReadCsvTypesClause(const std::vector<std::u16string>& columns);
+
+// "read_parquet('<path>')" or "read_csv('<path>', auto_detect=true, null_padding=true,
+// header=true[, delim='<d>'][, types={...}])".
+std::u16string BuildSqlSourceExpr(const SqlTableRef& table);
+
+// The query with every "FROM/JOIN <table> [[AS] <alias>]" of the listed tables replaced by
+// "FROM/JOIN <source expression> AS <alias>". Only whole names are replaced (a table t never
+// matches the start of t2), and text already put in place is never matched again.
+std::u16string RewriteFromJoinSources(std::u16string_view query, const std::vector<SqlTableRef>& tables);

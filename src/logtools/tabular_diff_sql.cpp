@@ -1,0 +1,93 @@
+// Building the tabular diff query; see tabular_diff_sql.h.
+#include "logtools/tabular_diff_sql.h"
+
+#include <algorithm>
+
+#include "core/ascii_text.h"
+#include "core/sql_literal.h"
+
+namespace {
+
+bool Contains(const std::vector<std::u16string>& list, std::u16string_view name) {
+  return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+std::u16string DiffSource(std::u16string_view path, std::u16string_view delimiter, int header) {
+  const std::u16string lower = AsciiLowerCopy(path);
+  const std::u16string literal = DuckDbPathLiteral(path);
+  if (lower.size() >= 8 && lower.compare(lower.size() - 8, 8, u".parquet") == 0) {
+    return u"read_parquet('" + literal + u"')";
+  }
+  std::u16string delim;
+  if (delimiter == u"\t") {
+    delim = u"delim='\\t', ";  // the engine's escape, not a TAB character
+  } else if (delimiter != u",") {
+    delim = u"delim='" + SqlSingleQuotedBody(delimiter) + u"', ";
+  }
+  return u"read_csv('" + literal + u"', " + delim + u"auto_detect=true, null_padding=true, header=" +
+         (header ? u"1" : u"0") + u")";
+}
+
+std::vector<std::u16string> SplitKeys(std::u16string_view keyText) {
+  std::vector<std::u16string> keys;
+  size_t start = 0;
+  while (start <= keyText.size()) {
+    size_t comma = keyText.find(u',', start);
+    if (comma == std::u16string_view::npos) comma = keyText.size();
+    const std::u16string_view key = TrimBlanks(keyText.substr(start, comma - start));
+    if (!key.empty()) keys.emplace_back(key);
+    start = comma + 1;
+  }
+  return keys;
+}
+
+std::u16string Join(const std::vector<std::u16string>& pieces, std::u16string_view separator) {
+  std::u16string out;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) out += separator;
+    out += pieces[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::u16string BuildTabularDiffSql(std::u16string_view leftPath, std::u16string_view rightPath,
+                                   std::u16string_view keyText, const std::vector<std::u16string>& leftColumns,
+                                   const std::vector<std::u16string>& rightColumns,
+                                   std::u16string_view leftDelimiter, std::u16string_view rightDelimiter,
+                                   int leftHeader, int rightHeader) {
+  const std::vector<std::u16string> keys = SplitKeys(keyText);
+  if (keys.empty()) return u"";
+  auto q = [](std::u16string_view name) { return SqlQuotedIdentifier(name); };
+
+  std::vector<std::u16string> joinParts;
+  for (const std::u16string& k : keys) joinParts.push_back(u"a." + q(k) + u" = b." + q(k));
+
+  std::vector<std::u16string> changedParts;
+  for (const std::u16string& c : leftColumns) {
+    if (Contains(keys, c) || !Contains(rightColumns, c)) continue;
+    changedParts.push_back(u"(a." + q(c) + u" IS DISTINCT FROM b." + q(c) + u")");
+  }
+
+  const std::u16string& k1 = keys.front();
+  std::u16string select = u"CASE \n  WHEN a." + q(k1) + u" IS NULL THEN 'ADDED'\n  WHEN b." + q(k1) +
+                          u" IS NULL THEN 'REMOVED'\n";
+  if (!changedParts.empty()) select += u"  WHEN " + Join(changedParts, u" OR ") + u" THEN 'CHANGED'\n";
+  select += u"  ELSE 'UNCHANGED'\nEND AS _diff_status";
+
+  const std::u16string next = u", \n  ";
+  for (const std::u16string& k : keys) select += next + u"COALESCE(a." + q(k) + u", b." + q(k) + u") AS " + q(k);
+  for (const std::u16string& c : leftColumns) {
+    if (Contains(keys, c)) continue;
+    select += next + u"a." + q(c) + u" AS " + q(u"orig_" + c);
+    if (Contains(rightColumns, c)) select += u", b." + q(c) + u" AS " + q(u"new_" + c);
+  }
+  for (const std::u16string& c : rightColumns) {
+    if (Contains(keys, c) || Contains(leftColumns, c)) continue;
+    select += next + u"b." + q(c) + u" AS " + q(u"new_" + c);
+  }
+
+  return u"SELECT " + select + u"\r\nFROM " + DiffSource(leftPath, leftDelimiter, leftHeader) + u" a\r\nFULL OUTER JOIN " +
+         DiffSource(rightPath, rightDelimiter, rightHeader) + u" b\r\nON " + Join(joinParts, u" AND ") + u";";
+}

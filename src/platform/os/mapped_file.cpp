@@ -1,0 +1,134 @@
+// Read-only mappings and the SIGBUS guard; see mapped_file.h.
+#include "platform/os/mapped_file.h"
+
+#include <csetjmp>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform_Files {
+namespace {
+
+// The innermost active guard of this thread; null when none.
+thread_local sigjmp_buf* t_guard = nullptr;
+struct sigaction g_previousBus {};
+std::once_flag g_installOnce;
+
+void OnBus(int sig, siginfo_t* info, void* uctx) {
+  if (t_guard) siglongjmp(*t_guard, 1);
+  // Not one of ours: behave as if we were never installed.
+  if (g_previousBus.sa_flags & SA_SIGINFO) {
+    if (g_previousBus.sa_sigaction) {
+      g_previousBus.sa_sigaction(sig, info, uctx);
+      return;
+    }
+  } else if (g_previousBus.sa_handler != SIG_DFL && g_previousBus.sa_handler != SIG_IGN &&
+             g_previousBus.sa_handler) {
+    g_previousBus.sa_handler(sig);
+    return;
+  }
+  signal(SIGBUS, SIG_DFL);
+  raise(SIGBUS);
+}
+
+void InstallHandler() {
+  struct sigaction sa {};
+  sa.sa_sigaction = OnBus;
+  // SA_NODEFER: we leave the handler with siglongjmp without restoring the mask, so SIGBUS must
+  // not stay blocked afterwards.
+  sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGBUS, &sa, &g_previousBus);
+}
+
+int64_t FileSize(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return -1;
+  return int64_t(st.st_size);
+}
+
+int MapCurrentSize(MappedFileView& view) {
+  const int64_t size = FileSize(view.fileHandle);
+  if (size < 0) return 0;
+  if (size > 0) {
+    void* p = mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, view.fileHandle, 0);
+    if (p == MAP_FAILED) return 0;
+    view.viewAddress = static_cast<const unsigned char*>(p);
+    view.mappingHandle = 1;
+  }
+  view.size = size;
+  return 1;
+}
+
+void DropView(MappedFileView& view) {
+  if (view.viewAddress) munmap(const_cast<unsigned char*>(view.viewAddress), size_t(view.size));
+  view.viewAddress = nullptr;
+  view.mappingHandle = 0;
+  view.size = 0;
+}
+
+}  // namespace
+
+int MapFileView(const std::string& path, MappedFileView& view) {
+  view = MappedFileView{};
+  std::call_once(g_installOnce, InstallHandler);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // folders, devices and pipes are not files to map
+    close(fd);
+    return 0;
+  }
+  view.fileHandle = fd;
+  if (!MapCurrentSize(view)) {
+    close(fd);
+    view = MappedFileView{};
+    return 0;
+  }
+  return 1;
+}
+
+int RemapFileView(MappedFileView& view) {
+  if (view.fileHandle < 0) return 0;
+  DropView(view);
+  return MapCurrentSize(view);
+}
+
+void UnmapFileView(MappedFileView& view) {
+  DropView(view);
+  if (view.fileHandle >= 0) close(view.fileHandle);
+  view = MappedFileView{};
+}
+
+bool RunGuardedMappedRead(void (*fn)(void*), void* ctx) {
+  std::call_once(g_installOnce, InstallHandler);
+  sigjmp_buf here;
+  sigjmp_buf* outer = t_guard;
+  if (sigsetjmp(here, 0) != 0) {
+    t_guard = outer;
+    return false;
+  }
+  t_guard = &here;
+  fn(ctx);
+  t_guard = outer;
+  return true;
+}
+
+bool CopyMappedBytes(void* dst, const unsigned char* src, int64_t n) {
+  if (n <= 0) return true;
+  struct Copy {
+    void* d;
+    const unsigned char* s;
+    int64_t n;
+  } c{dst, src, n};
+  return RunGuardedMappedRead([](void* p) {
+    auto* c = static_cast<Copy*>(p);
+    std::memcpy(c->d, c->s, size_t(c->n));
+  }, &c);
+}
+
+}  // namespace Platform_Files

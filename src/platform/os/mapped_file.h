@@ -1,0 +1,47 @@
+// Read-only memory mappings of whole files, and the guard that makes reading them safe.
+//
+// A `MappedFileView` holds the mapping of one file: the open descriptor, the view (the mapped
+// bytes, PROT_READ + MAP_SHARED) and the size in bytes at the time of the (re)mapping. An empty
+// file has a descriptor but no view. The record owns what it holds; UnmapFileView releases it.
+//
+// Another process may truncate a mapped file. Touching a page past the new end raises SIGBUS,
+// which would kill the program. Every read of view bytes therefore runs inside
+// RunGuardedMappedRead(): a process-wide SIGBUS handler turns a fault inside a guarded read into
+// a failed read (the function answers false) instead of a crash. A fault outside a guard keeps
+// the default behaviour. The guard costs one sigsetjmp per call, so callers guard whole loops,
+// not single bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Platform_Files {
+
+struct MappedFileView {
+  int fileHandle = -1;                 // descriptor opened O_RDONLY; -1 = none
+  int64_t mappingHandle = 0;           // 1 while `viewAddress` holds a mapping, else 0
+  const unsigned char* viewAddress = nullptr;  // first byte of the view; null for an empty file
+  int64_t size = 0;                    // bytes mapped (the file's size when it was mapped)
+};
+
+// Maps the file at `path`. On failure the record is left empty and 0 is returned.
+int MapFileView(const std::string& path, MappedFileView& view);
+// Maps the same open file again at its current size (after it grew or shrank). On failure the
+// old view is gone and 0 is returned; the descriptor stays open.
+int RemapFileView(MappedFileView& view);
+void UnmapFileView(MappedFileView& view);
+
+// Runs fn(ctx) so that a SIGBUS raised by touching mapped memory ends it early. Answers true
+// when fn ran to its end, false when a fault cut it short. Guards nest. fn must not hold
+// resources that need releasing when it is cut short (it is left with siglongjmp).
+bool RunGuardedMappedRead(void (*fn)(void*), void* ctx);
+
+template <class F>
+bool GuardedMappedRead(F&& f) {
+  return RunGuardedMappedRead([](void* c) { (*static_cast<F*>(c))(); }, &f);
+}
+
+// Copies n bytes of mapped memory; false when the pages are gone (the file was truncated).
+bool CopyMappedBytes(void* dst, const unsigned char* src, int64_t n);
+
+}  // namespace Platform_Files

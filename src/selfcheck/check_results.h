@@ -1,0 +1,34 @@
+// Result lines and small helpers shared by the self-check suites of every subsystem.
+//
+// A suite owns three things and hands them in: its report text (key=value lines ending CR LF,
+// beginning "mode=<name>"), its failure list (one "name: detail" line per failed case) and its
+// all-passed flag (set to 1 before the first case; only failures change it). Reports are UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Appends "test=<name> status=PASS|FAIL" CR LF to the report; a failed case clears the flag and
+// adds "<name>: <detail or "failed">" CR LF to the failures. Any pointer may be null.
+void ReportTestResult(std::string_view name, int64_t passed, std::string_view detail, int64_t* allPassed,
+                      std::string* report, std::string* failures);
+
+// One log line from any text: CR -> "\r", LF -> "\n" (two characters each), then cut to maxLength
+// UTF-16 units (at least 1) with "..." appended when longer.
+std::u16string EscapeForLogLine(std::u16string_view text, int64_t maxLength);
+
+// Late-bound: the start of the word before a position in a line (-1 when none), from the editor
+// view. Until the view fills it, it is empty and the check fails its case with that answer.
+inline std::function<int64_t(std::u16string_view line, int64_t position)> G_FindPrevWordStart;
+
+// One word-motion case: FindPrevWordStart(text, position) must equal expected. The failure
+// detail reads prev("<text>",<position>)=<answer> expected=<expected>.
+void CheckPrevWordStart(std::u16string_view text, int64_t position, int64_t expected, std::string_view name,
+                        int64_t* allPassed, std::string* report, std::string* failures);
+
+// Writes a fixture file "<current folder>/build/<fileName>" (the folder must exist), replacing
+// one that is there; UTF-8 without a byte-order mark. Returns the full path, "" on failure.
+// Pointing an editor session at the file is the caller's part until sessions exist.
+std::string WriteBuildTestFile(std::string_view fileName, std::u16string_view content);

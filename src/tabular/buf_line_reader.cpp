@@ -1,0 +1,97 @@
+// BufLineReader (see buf_line_reader.h).
+#include "tabular/buf_line_reader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Reads until `want` bytes arrived or the file has no more. A pipe or a terminal hands out
+// short reads long before its end; taking one of those for "buffer full" would cut a line in
+// two, so only a read of 0 bytes (or an error) ends the data.
+int64_t ReadFully(int64_t file, char* into, int64_t want, bool& ended) {
+  int64_t got = 0;
+  while (got < want) {
+    const ssize_t n = ::read(int(file), into + got, size_t(want - got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ended = true;
+      break;
+    }
+    got += n;
+  }
+  return got;
+}
+
+int Deliver(BufLineReader* r, int64_t from, int64_t to, bool dropFinalCr, const char** line, int64_t* length) {
+  int64_t len = to - from;
+  if (dropFinalCr && len >= 1 && r->buffer[to - 1] == '\r') --len;
+  if (line) *line = r->buffer + from;
+  if (length) *length = len;
+  return 1;
+}
+
+}  // namespace
+
+int BufLineReader_Init(BufLineReader* reader, int64_t file, int64_t capacity) {
+  if (!reader) return 0;
+  reader->file = file;
+  reader->capacity = capacity;
+  reader->filled = 0;
+  reader->position = 0;
+  reader->endOfFile = 0;
+  reader->buffer = capacity >= 1 ? static_cast<char*>(std::malloc(size_t(capacity))) : nullptr;
+  return reader->buffer ? 1 : 0;
+}
+
+int BufLineReader_Next(BufLineReader* reader, const char** line, int64_t* length) {
+  BufLineReader* r = reader;
+  if (!r || !r->buffer) return 0;
+  if (r->endOfFile && r->position >= r->filled) return 0;
+
+  const char* base = r->buffer;
+  if (const void* lf = std::memchr(base + r->position, '\n', size_t(r->filled - r->position))) {
+    const int64_t p = static_cast<const char*>(lf) - base;
+    const int64_t from = r->position;
+    r->position = p + 1;
+    return Deliver(r, from, p, true, line, length);
+  }
+  if (r->endOfFile) {
+    // The rest is the last line, without a line feed.
+    const int64_t from = r->position;
+    r->position = r->filled;
+    Deliver(r, from, r->filled, true, line, length);
+    return r->filled - from >= 1 ? 1 : 0;
+  }
+
+  // Refill: keep the unread tail at the start, read after it.
+  const int64_t remaining = r->filled - r->position;
+  if (remaining >= 1 && r->position >= 1) std::memmove(r->buffer, r->buffer + r->position, size_t(remaining));
+  bool ended = false;
+  const int64_t got = ReadFully(r->file, r->buffer + remaining, r->capacity - remaining, ended);
+  if (ended) r->endOfFile = 1;
+  r->filled = remaining + got;
+  r->position = 0;
+  if (r->filled == 0) return 0;
+
+  // The tail held no line feed, so only the new bytes need a look.
+  if (const void* lf = std::memchr(base + remaining, '\n', size_t(got))) {
+    const int64_t p = static_cast<const char*>(lf) - base;
+    r->position = p + 1;
+    return Deliver(r, 0, p, true, line, length);
+  }
+  // No line feed in the whole buffer: a full buffer is one piece of a long line (its last byte
+  // kept even when it is a CR); otherwise the data ended and this is the last line.
+  const bool piece = r->filled == r->capacity && !r->endOfFile;
+  r->position = r->filled;
+  return Deliver(r, 0, r->filled, !piece, line, length);
+}
+
+void BufLineReader_Free(BufLineReader* reader) {
+  if (!reader) return;
+  std::free(reader->buffer);
+  reader->buffer = nullptr;
+}

@@ -1,0 +1,33 @@
+// BufLineReader: the lines of an open file, one at a time, as byte ranges inside one buffer.
+//
+// Every line-oriented reader of tabular data (export writers, split and merge, the filter and
+// log-report commands, log analysis) reads through this. It neither opens nor closes the file
+// and knows nothing of encodings: lines are raw bytes, the callers decode them.
+//
+// Lines: only LF ends a line; a CR directly before the LF (or at the very end of the data) is
+// left out; a CR anywhere else is an ordinary byte. No empty line follows a final LF. A line
+// longer than the buffer arrives in pieces of a full buffer each, in order, and nothing is lost
+// or repeated: a piece keeps a CR that happens to be its last byte, because the LF that would
+// make it a line end is not in the piece.
+//
+// Invariant: 0 <= position <= filled <= capacity. A delivered line points into the buffer and
+// is valid until the next call on the same reader. One thread owns a reader.
+#pragma once
+
+#include <cstdint>
+
+struct BufLineReader {
+  int64_t file = -1;         // descriptor of the open input file
+  char* buffer = nullptr;    // null when not allocated
+  int64_t capacity = 0;      // bytes
+  int64_t filled = 0;        // valid bytes in the buffer
+  int64_t position = 0;      // offset of the first unread byte
+  int64_t endOfFile = 0;     // 1 once a read returned no bytes (or failed)
+};
+
+// 1, or 0 when the buffer cannot be allocated (or capacity < 1); the buffer is then null.
+int BufLineReader_Init(BufLineReader* reader, int64_t file, int64_t capacity);
+// 1 with the next line in *line / *length, 0 at the end of the data.
+int BufLineReader_Next(BufLineReader* reader, const char** line, int64_t* length);
+// Releases the buffer; the file stays open.
+void BufLineReader_Free(BufLineReader* reader);

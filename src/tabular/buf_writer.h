@@ -1,0 +1,41 @@
+// BufWriter: output bytes collected in one buffer and written to an open file in large blocks.
+//
+// Every text the tabular writers produce goes through this. It neither opens nor closes the
+// file. Text operations encode UTF-16 as UTF-8 (an unpaired surrogate becomes U+FFFD, as
+// everywhere else in the program; a NUL is an ordinary character).
+//
+// The error flag is sticky: after a failed allocation or a write that could not be completed
+// (disk full, a closed pipe, ...), every later write and flush answers 0 and leaves the file
+// alone, so a caller may test the flag once in a while (the export writers do every 1,000 rows)
+// and after the final flush. Partial writes and EINTR are retried; only a write that moves no
+// byte, or fails, counts as short.
+//
+// Invariant: buffer <= writePosition <= buffer + capacity. One thread owns a writer.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+inline constexpr int64_t kBufWriterNoFile = -1;
+
+struct BufWriter {
+  char* buffer = nullptr;         // null when not allocated
+  char* writePosition = nullptr;  // next free byte
+  int64_t capacity = 0;           // bytes
+  int64_t file = kBufWriterNoFile;  // descriptor; negative: no file, flushed bytes are dropped
+  int64_t error = 0;              // 1 after a failed allocation or a short write; sticky
+};
+
+// 1; or 0 with the error flag set when the buffer cannot be allocated (or capacity < 1).
+int BufWriter_Init(BufWriter* writer, int64_t file, int64_t capacity);
+// Appends bytes; a block at least as large as the buffer goes straight to the file.
+int BufWriter_Write(BufWriter* writer, const void* source, int64_t length);
+int BufWriter_WriteBytes(BufWriter* writer, std::string_view bytes);
+int BufWriter_WriteByte(BufWriter* writer, int byte);
+// One code point as UTF-8 (above U+10FFFF or a surrogate: U+FFFD).
+int BufWriter_WriteChar(BufWriter* writer, uint32_t codePoint);
+int BufWriter_WriteText(BufWriter* writer, std::u16string_view text);
+int BufWriter_WriteCrLf(BufWriter* writer);
+int BufWriter_Flush(BufWriter* writer);
+// Releases the buffer without flushing it.
+void BufWriter_Free(BufWriter* writer);

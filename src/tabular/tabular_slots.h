@@ -1,0 +1,37 @@
+// Late-bound slots: the services of other subsystems that tabular code calls before those
+// subsystems exist in the build. Start-up fills them; until then each answers its neutral value
+// (no current session, never stale, nothing to pump), so tabular code runs headless and in tests
+// without pretending that the missing service worked.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+struct EditorSession;
+struct CsvSortItem;
+
+// The session manager's current session (null when none).
+inline EditorSession* (*G_GetCurrentSessionSlot)() = nullptr;
+// 1 when the two sessions are the same one (or the first is linked to the second).
+inline int (*G_IsSameSessionSlot)(const EditorSession* a, const EditorSession* b) = nullptr;
+
+// 1 when the background operation of this token is no longer current.
+inline int (*G_IsBackgroundOpStaleSlot)(int64_t token) = nullptr;
+// Lets the user interface handle pending events during long work on the GUI thread.
+inline void (*G_DispatchPendingEventsSlot)() = nullptr;
+// 1 while the main window and its editor canvas exist (pumping events is only useful then).
+inline int (*G_HasMainEditorCanvasSlot)() = nullptr;
+
+// The program-wide CSV sort state and the key arrays that the mapped-file key collection fills
+// for the benchmark sorts. Owned by the sort worker; null arrays mean "not allocated".
+struct CsvSortKeyArrays {
+  const CsvSortItem* items = nullptr;
+  int64_t* order = nullptr;
+  int64_t orderCount = 0;                   // entries of `order`
+  const char* const* keyBytes = nullptr;    // per item: address of its key in the mapped bytes
+  const int64_t* keyLengths = nullptr;      // per item: key length in bytes
+  const int64_t* keyQuoted = nullptr;       // per item: quoted flag
+  int64_t inBufferKeys = 0;                 // 1 when the keys are the byte ranges above
+  const std::atomic<int64_t>* cancelFlag = nullptr;  // the sort's cancel flag
+};
+inline CsvSortKeyArrays (*G_CsvSortKeyArraysSlot)() = nullptr;

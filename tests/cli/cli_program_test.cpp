@@ -1,0 +1,103 @@
+// The program itself on the command line: exit codes and output of the public road and the mode
+// selection, through the executable and its quorvex-fm / quorvex-db links.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "tests/support/test_env.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct ProgramRun {
+  int code = -1;
+  std::string out, err;
+};
+
+// Runs bin/<program> with the arguments in a fresh working folder.
+ProgramRun RunProgram(const std::string& program, const std::string& args, const std::string& cwd) {
+  const std::string out = cwd + "/.stdout", err = cwd + "/.stderr";
+  const std::string cmd = "cd '" + cwd + "' && '" + std::string(QUORVEX_BIN_DIR) + "/" + program + "' " + args +
+                          " > '" + out + "' 2> '" + err + "' < /dev/null";
+  const int status = std::system(cmd.c_str());
+  ProgramRun r;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = ReadFile(out);
+  r.err = ReadFile(err);
+  return r;
+}
+
+TEST(Program, PublicRoadAndModeSelection) {
+  const std::string cwd = QuorvexTest::TempDir();
+  const struct {
+    const char* program;
+    const char* args;
+    int code;
+    const char* out;  // exact standard output, or a part of it when it starts with "..."
+  } cases[] = {
+      {"quorvex", "--version", 0, "Quorvex CLI v1.0.0 (Contract v1.0)\n"},
+      {"quorvex", "--version --json", 0, "...\"data\": {\"cli_version\": \"1.0.0\", \"app_name\": \"Quorvex\"},\n"},
+      {"quorvex", "--bogus --also-bad --json", 2, "...\"errors\": [\"Unknown or unsupported option: --bogus\"]\n}\n"},
+      {"quorvex", "--convert --bogus", 2, "Error: Unknown or unsupported option: --bogus\n"},
+      {"quorvex", "--help", 0, "...Usage: quorvex <command> [options] [--in <file>] [--out <file>]\n"},
+      {"quorvex", "--sql 'SELECT 1'", 1, "Error: sql is not available in this build.\n"},
+      {"quorvex", "--test-mode-select --mode=fm --cli-log=m.log", 0, "mode=fm\n"},
+      {"quorvex-fm", "--test-mode-select", 0, "mode=fm\n"},
+      {"quorvex-db", "--test-mode-select", 0, "mode=db\n"},
+      {"quorvex", "--test-mode-select", 0, "mode=editor\n"},
+      {"quorvex", "--mode=db", 1, "DB Builder is not available in this build.\n"},
+      {"quorvex-fm", "", 1, "The file manager is not available in this build.\n"},
+      {"quorvex", "--test-word-wrap --cli-log=w.log", 1,
+       "mode=test-word-wrap\nstatus=FAIL\nerror=not_built\n\ncli_log=w.log\n"},
+      {"quorvex", "--test-ai-config-prefs", 1, ""},
+      {"quorvex", "--run-core-tests --cli-log=c.log", 1, "mode=run-core-tests\nstatus=FAIL\nerror=not_built\n\ncli_log=c.log\n"},
+      {"quorvex", "--test-snapshot-stress", 1, "mode=test-snapshot-stress\nstatus=FAIL\nerror=not_built\n"},
+      {"quorvex", "--export out.tsv --file in.csv", 1, "mode=test-csv-export\nstatus=FAIL\nerror=not_built\n"},
+      {"quorvex", "--uninstall --export out.tsv", 0, ""},
+      {"quorvex", "--test-startup-visibility --cli-log=v.log", 1,
+       "mode=test-startup-visibility\nstatus=FAIL\nerror=not_built\n\ncli_log=v.log\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.args);
+    const ProgramRun r = RunProgram(c.program, c.args, cwd);
+    EXPECT_EQ(r.code, c.code);
+    const std::string want = c.out;
+    if (want.rfind("...", 0) == 0) {
+      EXPECT_NE(r.out.find(want.substr(3)), std::string::npos) << r.out;
+    } else {
+      EXPECT_EQ(r.out, want);
+    }
+  }
+  EXPECT_EQ(ReadFile(cwd + "/m.log"), "mode=fm\r\n");
+  EXPECT_EQ(ReadFile(cwd + "/w.log"), "mode=test-word-wrap\r\nstatus=FAIL\r\nerror=not_built\r\n");
+}
+
+TEST(Program, TheEditorIsNotPretendedAndTheTailUsageIsShown) {
+  const std::string cwd = QuorvexTest::TempDir();
+  const ProgramRun r = RunProgram("quorvex", "--tail", cwd);
+  EXPECT_EQ(r.out, "Usage: quorvex --tail <file>\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("not available in this build"), std::string::npos);
+}
+
+TEST(Program, AClosedStandardOutputKeepsTheExitCode) {
+  const std::string cmd = "'" + std::string(QUORVEX_BIN_DIR) + "/quorvex' --bogus >&-  2>/dev/null";
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  const std::string piped = "'" + std::string(QUORVEX_BIN_DIR) + "/quorvex' --help | true; exit \\${PIPESTATUS[0]}";
+  const int status2 = std::system(("bash -c \"" + piped + "\"").c_str());
+  ASSERT_TRUE(WIFEXITED(status2));
+  EXPECT_EQ(WEXITSTATUS(status2), 0);
+}
+
+}  // namespace

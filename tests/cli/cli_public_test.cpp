@@ -1,0 +1,193 @@
+// The public dispatcher, the envelope and its helpers, standard input and output copies.
+#include "cli/cli_public.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "cli/cli_console.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+CliOptions Options(const std::vector<std::string>& args) {
+  CliOptions o;
+  ParseCommandLineArgs(&o, args);
+  return o;
+}
+
+struct DispatchCase {
+  const char* name;
+  std::vector<std::string> args;
+  int exitCode;
+  std::string output;
+};
+
+TEST(PublicCli, DispatchesVersionHelpErrorsAndUnbuiltCommands) {
+  const std::vector<DispatchCase> cases = {
+      {"version", {"--version"}, 0, "Quorvex CLI v1.0.0 (Contract v1.0)\n"},
+      {"version wins over help", {"--version", "--help"}, 0, "Quorvex CLI v1.0.0 (Contract v1.0)\n"},
+      {"version envelope", {"--version", "--json"}, 0,
+       "{\n  \"version\": \"1.0\",\n  \"command\": \"version\",\n  \"status\": \"success\",\n  \"exit_code\": 0,\n"
+       "  \"metrics\": {},\n  \"warnings\": [],\n"
+       "  \"data\": {\"cli_version\": \"1.0.0\", \"app_name\": \"Quorvex\"},\n  \"errors\": []\n}\n"},
+      {"help envelope has no data", {"--help", "--json"}, 0,
+       "{\n  \"version\": \"1.0\",\n  \"command\": \"help\",\n  \"status\": \"success\",\n  \"exit_code\": 0,\n"
+       "  \"metrics\": {},\n  \"warnings\": [],\n  \"errors\": []\n}\n"},
+      {"parse error envelope", {"--bogus", "--also-bad", "--json"}, 2,
+       "{\n  \"version\": \"1.0\",\n  \"command\": \"\",\n  \"status\": \"error\",\n  \"exit_code\": 2,\n"
+       "  \"metrics\": {},\n  \"warnings\": [],\n  \"errors\": [\"Unknown or unsupported option: --bogus\"]\n}\n"},
+      {"the parse error wins over a command", {"--convert", "--bogus"}, 2,
+       "Error: Unknown or unsupported option: --bogus\n"},
+      {"an unbuilt command says so", {"--log-report"}, 1, "Error: log-report is not available in this build.\n"},
+      {"an unbuilt command in an envelope", {"--diff", "--json"}, 1,
+       "{\n  \"version\": \"1.0\",\n  \"command\": \"diff\",\n  \"status\": \"error\",\n  \"exit_code\": 1,\n"
+       "  \"metrics\": {},\n  \"warnings\": [],\n  \"errors\": [\"diff is not available in this build.\"]\n}\n"},
+      {"no command", {}, 0, ""},
+  };
+  for (const DispatchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CliOptions o = Options(c.args);
+    CliOutputCapture capture;
+    EXPECT_EQ(RunPublicCli(o), c.exitCode);
+    EXPECT_EQ(capture.lines, c.output);
+  }
+}
+
+TEST(PublicCli, HelpNamesThisProgramAndItsEngine) {
+  CliOptions o = Options({"--help"});
+  CliOutputCapture capture;
+  EXPECT_EQ(RunPublicCli(o), 0);
+  EXPECT_EQ(capture.lines.rfind("Quorvex CLI v1.0.0 - High-performance tabular data and text engine\n"
+                                "Usage: quorvex <command> [options] [--in <file>] [--out <file>]\n\nCommands:\n",
+                                0),
+            0u);
+  EXPECT_NE(capture.lines.find("\n  --script <file.js> Execute automation script via embedded SpiderMonkey\n"),
+            std::string::npos);
+  EXPECT_NE(capture.lines.find("\n  --delimiter, -d <c>Field delimiter character for delimited text\n"), std::string::npos);
+  const std::string last = "\n  --json             Output structured JSON status envelope\n";
+  ASSERT_GT(capture.lines.size(), last.size());
+  EXPECT_EQ(capture.lines.substr(capture.lines.size() - last.size()), last);
+}
+
+TEST(PublicCli, RegisteredHandlersRunUnderTheirWordsAndAliases) {
+  int calls = 0;
+  ASSERT_TRUE(Cli_RegisterCommand("stream-replace", [&](CliOptions&) { ++calls; return 7; }));
+  EXPECT_FALSE(Cli_RegisterCommand("replace-all", [](CliOptions&) { return 0; }));
+  CliOptions o;
+  o.CommandGiven = 1;
+  for (const char* word : {"stream-replace", "replace", "STREAM-REPLACE"}) {
+    o.CommandName = word;
+    EXPECT_EQ(RunPublicCli(o), 7) << word;
+  }
+  EXPECT_EQ(calls, 3);
+  Cli_RegisterCommand("stream-replace", {});
+
+  // A word the table does not hold is a usage error, named unchanged.
+  o.CommandName = "Frobnicate";
+  CliOutputCapture capture;
+  EXPECT_EQ(RunPublicCli(o), 2);
+  EXPECT_EQ(capture.lines, "Error: Unknown command: Frobnicate\n");
+}
+
+TEST(PublicCli, JsonHelpers) {
+  EXPECT_EQ(CliJsonEscape("a\"b\\c\td\r\ne"), "a\\\"b\\\\c\\td\\ne");
+  EXPECT_EQ(CliJsonEscape(std::string("x\x01y\x1f", 4)), "x\\u0001y\\u001f");
+  EXPECT_EQ(CliJsonEscape("caf\xc3\xa9"), "caf\xc3\xa9");
+  EXPECT_EQ(CliJsonStringArray(""), "[]");
+  EXPECT_EQ(CliJsonStringArray("say \"hi\""), "[\"say \\\"hi\\\"\"]");
+  EXPECT_EQ(CliMetricsJson(12, 0), "{\"elapsed_ms\": 12}");
+  EXPECT_EQ(CliMetricsJson(12, 300), "{\"elapsed_ms\": 12, \"bytes_out\": 300}");
+
+  CliOutputCapture capture;
+  CliWriteEnvelope("convert", "success", 0, "", "", "{\"rows\": 3}", "[\"w\"]");
+  EXPECT_EQ(capture.lines,
+            "{\n  \"version\": \"1.0\",\n  \"command\": \"convert\",\n  \"status\": \"success\",\n  \"exit_code\": 0,\n"
+            "  \"metrics\": {},\n  \"warnings\": [\"w\"],\n  \"data\": {\"rows\": 3},\n  \"errors\": []\n}\n");
+}
+
+TEST(PublicCli, RefusesArchivesByNameOnly) {
+  CliOptions o;
+  const struct {
+    const char* path;
+    int refused;
+    const char* line;
+  } cases[] = {
+      {"a.tar.gz", 1, "Error: Unsupported archive format (compressed TAR (.tar.*)): a.tar.gz\n"},
+      {"b.7z", 1, "Error: Unsupported archive format (7-Zip (.7z)): b.7z\n"},
+      {"c.tar", 1, "Error: Unsupported archive format (TAR (.tar)): c.tar\n"},
+      {"a.gz", 0, ""},
+      {"a.csv", 0, ""},
+      {"-", 0, ""},
+      {"", 0, ""},
+  };
+  for (const auto& c : cases) {
+    CliOutputCapture capture;
+    EXPECT_EQ(CliRejectArchiveInput("convert", c.path, o), c.refused) << c.path;
+    EXPECT_EQ(capture.lines, c.line);
+  }
+  o.Json = 1;
+  CliOutputCapture capture;
+  EXPECT_EQ(CliRejectArchiveInput("sql", "x.tar.gz", o), 1);
+  EXPECT_NE(capture.lines.find("\"command\": \"sql\",\n  \"status\": \"error\",\n  \"exit_code\": 1,"),
+            std::string::npos);
+  EXPECT_NE(capture.lines.find("\"errors\": [\"Unsupported archive format (compressed TAR (.tar.*)): x.tar.gz\"]"),
+            std::string::npos);
+}
+
+// Runs fn with standard input read from the file at path.
+template <typename Fn>
+void WithStdinFrom(const std::string& path, Fn fn) {
+  const int saved = dup(STDIN_FILENO);
+  const int fd = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  dup2(fd, STDIN_FILENO);
+  close(fd);
+  fn();
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+}
+
+TEST(PublicCli, StandardInputAndOutputCopiesAreExact) {
+  const std::string dir = QuorvexTest::TempDir();
+  std::string bytes(200000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 7919) & 0xFF);
+  const std::string big = dir + "/big.bin";
+  std::ofstream(big, std::ios::binary) << bytes;
+  const std::string empty = dir + "/empty.bin";
+  std::ofstream(empty, std::ios::binary).flush();
+
+  WithStdinFrom(big, [&] {
+    const std::string copy = CliReadStdinToTemp();
+    ASSERT_FALSE(copy.empty());
+    EXPECT_NE(copy.find("/qv_stdin_"), std::string::npos);
+    EXPECT_EQ(ReadFile(copy), bytes);
+    CliOutputCapture capture;
+    CliWriteStdout(copy);
+    EXPECT_EQ(capture.data, bytes);
+    EXPECT_EQ(capture.lines, "");
+    unlink(copy.c_str());
+  });
+  WithStdinFrom(empty, [&] {
+    const std::string copy = CliReadStdinToTemp();
+    ASSERT_FALSE(copy.empty());
+    EXPECT_EQ(ReadFile(copy), "");
+    unlink(copy.c_str());
+  });
+
+  CliOutputCapture capture;
+  CliWriteStdout(dir + "/missing.bin");
+  EXPECT_EQ(capture.data, "");
+}
+
+}  // namespace

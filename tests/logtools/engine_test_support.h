@@ -1,0 +1,50 @@
+// Shared by the suites that run statements on the analytical engine: the build's copy of the
+// library, and small file helpers for the fixtures the tests make in their temp folders.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/sql_literal.h"
+#include "core/text_utf.h"
+#include "tests/support/test_env.h"
+
+namespace EngineTest {
+
+inline const std::string kBuiltLibrary = std::string(QUORVEX_BIN_DIR) + "/libduckdb.so";
+
+// Points the library search at the build's copy; fails the test when it is missing.
+inline void UseBuiltLibrary() {
+  ASSERT_TRUE(std::filesystem::exists(kBuiltLibrary))
+      << kBuiltLibrary << " is missing: run scripts/install-deps.sh with QUORVEX_BIN_DIR set";
+  setenv("QUORVEX_DUCKDB_LIB", kBuiltLibrary.c_str(), 1);
+}
+
+// A fresh folder for the running test inside the process's private temp folder.
+inline std::string TestFolder() {
+  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string dir = QuorvexTest::TempDir() + "/" + info->test_suite_name() + "." + info->name();
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+inline std::u16string Lit(const std::string& path) { return DuckDbPathLiteral(Utf8ToUtf16(path)); }
+
+}  // namespace EngineTest

@@ -1,0 +1,43 @@
+// Shared set-up of the dispatcher tests: every mode unregistered, slots empty, output captured.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "cli/cli_console.h"
+#include "cli/cli_log.h"
+#include "cli/cli_options.h"
+#include "cli/cli_process.h"
+#include "selfcheck/mode_table.h"
+
+class ModeDispatch : public ::testing::Test {
+ protected:
+  void SetUp() override { Reset(); }
+  void TearDown() override { Reset(); }
+
+  static void Reset() {
+    for (ModeEntry& e : StartupModeTable()) e.run = {};
+    for (ModeEntry& e : PostWindowModeTable()) e.run = {};
+    G_ShowProbeWindow = {};
+    G_DbbOpenCountProbe = {};
+    G_CoreSelfTestReport.clear();
+    G_ExitCode = 0;
+  }
+
+  static CliOptions Options(const std::vector<std::string>& args) {
+    CliOptions o;
+    ParseCommandLineArgs(&o, args);
+    return o;
+  }
+
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  static bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+};

@@ -1,0 +1,261 @@
+// The buffered line reader and writer: line ends, pieces of long lines, pipes that deliver a few
+// bytes at a time, UTF-8 encoding, the straight-through write and the sticky error flag.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tabular/buf_line_reader.h"
+#include "tabular/buf_writer.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+std::string WriteTempFile(const std::string& name, const std::string& bytes) {
+  const std::string path = QuorvexTest::TempDir() + "/" + name;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  ::close(fd);
+  return path;
+}
+
+std::vector<std::string> ReadAllLines(int fd, int64_t capacity) {
+  BufLineReader reader;
+  EXPECT_EQ(BufLineReader_Init(&reader, fd, capacity), 1);
+  std::vector<std::string> lines;
+  const char* line = nullptr;
+  int64_t length = -1;
+  while (BufLineReader_Next(&reader, &line, &length)) {
+    lines.emplace_back(line, size_t(length));
+    if (lines.size() > 100000) break;  // a reader that never ends
+  }
+  EXPECT_EQ(BufLineReader_Next(&reader, &line, &length), 0);  // the end stays the end
+  BufLineReader_Free(&reader);
+  EXPECT_EQ(reader.buffer, nullptr);
+  return lines;
+}
+
+std::vector<std::string> ReadFileLines(const std::string& bytes, int64_t capacity) {
+  const std::string path = WriteTempFile("lines.txt", bytes);
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  auto lines = ReadAllLines(fd, capacity);
+  ::close(fd);
+  return lines;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::string out;
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  char block[4096];
+  ssize_t n;
+  while ((n = ::read(fd, block, sizeof block)) > 0) out.append(block, size_t(n));
+  ::close(fd);
+  return out;
+}
+
+TEST(BufLineReader, SplitsLinesAtLineFeeds) {
+  struct Case {
+    std::string bytes;
+    int64_t capacity;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", 16, {}},
+      {"a\r\nb", 16, {"a", "b"}},
+      {"a\n\nb", 16, {"a", "", "b"}},
+      {"a\n", 16, {"a"}},                     // no empty line after the final line feed
+      {"a", 16, {"a"}},
+      {"a\rb\n", 16, {"a\rb"}},               // a lone CR is an ordinary byte
+      {"a\r", 16, {"a"}},                     // a CR at the very end is a line end
+      {"\n", 16, {""}},
+      {"\r\n\r\n", 16, {"", ""}},
+      {std::string("a\0b\nc", 5), 16, {std::string("a\0b", 3), "c"}},
+      {"0123456789", 4, {"0123", "4567", "89"}},    // a long line in pieces, nothing lost
+      {"0123456789\n", 4, {"0123", "4567", "89"}},
+      {"0123456789\nab\n", 4, {"0123", "4567", "89", "ab"}},
+      {"012\r34\n", 4, {"012\r", "34"}},             // a piece keeps a CR that ends it
+      {"01234567\n", 4, {"0123", "4567", ""}},       // a full piece, then the LF ends an empty one
+      {"ab\ncd\nef\ngh", 4, {"ab", "cd", "ef", "gh"}},  // lines across refills
+      {"ab\r\ncd\r\n", 3, {"ab\r", "", "cd\r", ""}},  // CR LF split by a full buffer
+      {"abc\n", 1, {"a", "b", "c", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes) + " capacity " + std::to_string(c.capacity));
+    EXPECT_EQ(ReadFileLines(c.bytes, c.capacity), c.lines);
+  }
+}
+
+TEST(BufLineReader, PiecesOfLongLinesCarryEveryByte) {
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i) bytes += char('a' + i % 26) + std::string(i % 7 == 0 ? "\r" : "");
+  for (int64_t capacity : {1, 2, 3, 7, 64, 4096}) {
+    std::string joined;
+    for (const auto& piece : ReadFileLines(bytes, capacity)) joined += piece;
+    EXPECT_EQ(joined.size(), bytes.size()) << capacity;
+    EXPECT_TRUE(joined == bytes) << capacity;
+  }
+}
+
+TEST(BufLineReader, WaitsForWholeLinesFromAPipe) {
+  // A pipe hands out a few bytes per read; a line must still arrive whole while it fits.
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const std::string text = "first line,with,fields\nsecond,line\nlast";
+  std::thread writer([&] {
+    for (char c : text) {
+      ssize_t w;
+      do w = ::write(fds[1], &c, 1);
+      while (w < 0 && errno == EINTR);
+    }
+    ::close(fds[1]);
+  });
+  const auto lines = ReadAllLines(fds[0], 64);
+  writer.join();
+  ::close(fds[0]);
+  EXPECT_EQ(lines, (std::vector<std::string>{"first line,with,fields", "second,line", "last"}));
+}
+
+TEST(BufLineReader, RefusesABufferItCannotHave) {
+  BufLineReader reader;
+  EXPECT_EQ(BufLineReader_Init(&reader, 0, 0), 0);
+  EXPECT_EQ(reader.buffer, nullptr);
+  const char* line;
+  int64_t length;
+  EXPECT_EQ(BufLineReader_Next(&reader, &line, &length), 0);
+}
+
+class BufWriterTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = QuorvexTest::TempDir() + "/out.bin";
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd_, 0);
+  }
+  void TearDown() override { ::close(fd_); }
+  std::string path_;
+  int fd_ = -1;
+};
+
+TEST_F(BufWriterTest, EncodesTextAsUtf8) {
+  BufWriter w;
+  ASSERT_EQ(BufWriter_Init(&w, fd_, 8), 1);
+  EXPECT_EQ(BufWriter_WriteChar(&w, 0xE9), 1);
+  EXPECT_EQ(BufWriter_WriteChar(&w, 0x20AC), 1);
+  EXPECT_EQ(BufWriter_WriteChar(&w, 0x1F600), 1);
+  EXPECT_EQ(BufWriter_WriteChar(&w, 0x110000), 1);  // not a code point
+  EXPECT_EQ(BufWriter_WriteText(&w, u"A\u00E9\u20AC\U0001F600"), 1);
+  EXPECT_EQ(BufWriter_WriteText(&w, std::u16string(u"x\xD800y\xDC00", 4)), 1);  // unpaired surrogates
+  EXPECT_EQ(BufWriter_WriteText(&w, std::u16string(u"n\0n", 3)), 1);             // NUL is kept
+  EXPECT_EQ(BufWriter_WriteCrLf(&w), 1);
+  EXPECT_EQ(BufWriter_WriteByte(&w, 'z'), 1);
+  EXPECT_EQ(BufWriter_Flush(&w), 1);
+  BufWriter_Free(&w);
+  EXPECT_EQ(FileBytes(path_), std::string("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD"
+                                          "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"
+                                          "x\xEF\xBF\xBDy\xEF\xBF\xBD"
+                                          "n\0n\r\nz",
+                                          36));
+}
+
+TEST_F(BufWriterTest, LongTextsComeOutTheSameWhateverTheBufferSize) {
+  std::u16string text;
+  for (int i = 0; i < 3000; ++i) text += (i % 5 == 0) ? u"\U0001F600" : (i % 3 == 0 ? u"\u00E9" : u"a");
+  std::string expected;
+  for (int64_t capacity : {1, 2, 3, 4, 5, 64, 100000}) {
+    ASSERT_EQ(::ftruncate(fd_, 0), 0);
+    ASSERT_EQ(::lseek(fd_, 0, SEEK_SET), 0);
+    BufWriter w;
+    ASSERT_EQ(BufWriter_Init(&w, fd_, capacity), 1);
+    EXPECT_EQ(BufWriter_WriteText(&w, text), 1);
+    EXPECT_EQ(BufWriter_WriteCrLf(&w), 1);
+    EXPECT_EQ(BufWriter_Flush(&w), 1);
+    BufWriter_Free(&w);
+    const std::string got = FileBytes(path_);
+    if (expected.empty()) expected = got;
+    EXPECT_EQ(got, expected) << capacity;
+  }
+  EXPECT_EQ(expected.size(), size_t(600 * 4 + 800 * 2 + 1600 + 2));
+}
+
+TEST_F(BufWriterTest, BlocksOfTheBufferSizeGoStraightThrough) {
+  BufWriter w;
+  ASSERT_EQ(BufWriter_Init(&w, fd_, 16), 1);
+  const std::string block(16, 'x');
+  EXPECT_EQ(BufWriter_Write(&w, block.data(), 15), 1);  // one less than the capacity: buffered
+  EXPECT_EQ(FileBytes(path_).size(), 0u);
+  EXPECT_EQ(BufWriter_Flush(&w), 1);
+  EXPECT_EQ(FileBytes(path_).size(), 15u);
+  EXPECT_EQ(BufWriter_Write(&w, block.data(), 16), 1);  // exactly the capacity: straight to the file
+  EXPECT_EQ(FileBytes(path_).size(), 31u);
+  EXPECT_EQ(w.writePosition, w.buffer);
+  EXPECT_EQ(BufWriter_Write(&w, "ab", 2), 1);
+  EXPECT_EQ(BufWriter_Write(&w, block.data(), 15), 1);  // does not fit: flush, then buffered
+  EXPECT_EQ(FileBytes(path_).size(), 33u);
+  EXPECT_EQ(BufWriter_Write(&w, block.data(), 0), 1);
+  EXPECT_EQ(BufWriter_Write(&w, block.data(), -4), 1);
+  EXPECT_EQ(BufWriter_Flush(&w), 1);
+  EXPECT_EQ(FileBytes(path_).size(), 48u);
+  BufWriter_Free(&w);
+}
+
+TEST(BufWriter, WithoutAFileAcceptsAndDropsEverything) {
+  BufWriter w;
+  ASSERT_EQ(BufWriter_Init(&w, kBufWriterNoFile, 4), 1);
+  EXPECT_EQ(BufWriter_WriteText(&w, u"hello world"), 1);
+  EXPECT_EQ(BufWriter_Write(&w, "0123456789", 10), 1);
+  EXPECT_EQ(BufWriter_Flush(&w), 1);
+  EXPECT_EQ(w.writePosition, w.buffer);
+  EXPECT_EQ(w.error, 0);
+  BufWriter_Free(&w);
+}
+
+TEST(BufWriter, AFullDeviceMakesTheErrorStick) {
+  const int full = ::open("/dev/full", O_WRONLY);
+  if (full < 0) GTEST_SKIP() << "no /dev/full here";
+  BufWriter w;
+  ASSERT_EQ(BufWriter_Init(&w, full, 8), 1);
+  EXPECT_EQ(BufWriter_Write(&w, "abc", 3), 1);  // buffered: nothing tried yet
+  EXPECT_EQ(BufWriter_Flush(&w), 0);
+  EXPECT_EQ(w.error, 1);
+
+  // The disk "has room again": the same descriptor now names a healthy file, yet nothing more
+  // is written, by any operation.
+  const std::string path = QuorvexTest::TempDir() + "/after-full.bin";
+  const int good = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(good, 0);
+  ASSERT_EQ(::dup2(good, full), full);
+  EXPECT_EQ(BufWriter_Flush(&w), 0);
+  EXPECT_EQ(BufWriter_Write(&w, "d", 1), 0);
+  EXPECT_EQ(BufWriter_Write(&w, "0123456789", 10), 0);
+  EXPECT_EQ(BufWriter_WriteByte(&w, 'e'), 0);
+  EXPECT_EQ(BufWriter_WriteChar(&w, 0xE9), 0);
+  EXPECT_EQ(BufWriter_WriteText(&w, u"text"), 0);
+  EXPECT_EQ(BufWriter_WriteCrLf(&w), 0);
+  EXPECT_EQ(BufWriter_Flush(&w), 0);
+  BufWriter_Free(&w);
+  ::close(good);
+  ::close(full);
+  EXPECT_EQ(FileBytes(path), "");
+
+  // A straight-through write fails the same way.
+  const int full2 = ::open("/dev/full", O_WRONLY);
+  ASSERT_EQ(BufWriter_Init(&w, full2, 4), 1);
+  EXPECT_EQ(BufWriter_Write(&w, "0123456789", 10), 0);
+  EXPECT_EQ(w.error, 1);
+  BufWriter_Free(&w);
+  ::close(full2);
+}
+
+TEST(BufWriter, AFailedAllocationIsAnError) {
+  BufWriter w;
+  EXPECT_EQ(BufWriter_Init(&w, kBufWriterNoFile, 0), 0);
+  EXPECT_EQ(w.error, 1);
+  EXPECT_EQ(BufWriter_Write(&w, "a", 1), 0);
+  EXPECT_EQ(BufWriter_Flush(&w), 0);
+  BufWriter_Free(&w);
+}
+
+}  // namespace
