@@ -67,4 +67,18 @@ TEST(LineIndexCheck, TheTextShownIsCutAt120Characters) {
   EXPECT_EQ(message, "LineStartsCount mismatch: doc=5 rescan=2 | step=s | text=[" + std::string(118, 'x') + "\\r\\n]");
 }
 
+TEST(FindNextForTest, PassesTheFindThrough) {
+  PieceTable doc;
+  Document_Core::Reset(doc);
+  Document_Core::InsertText(doc, 0, u"one Two two");
+  int64_t pos = -1;
+  EXPECT_EQ(FindNextForTest(&doc, u"two", 1, 0, 0, 0, &pos), 1);
+  EXPECT_EQ(pos, 8);
+  EXPECT_EQ(FindNextForTest(&doc, u"two", 0, 0, 0, 0, &pos), 1);
+  EXPECT_EQ(pos, 4);
+  EXPECT_EQ(FindNextForTest(&doc, u"one", 1, 0, 5, 0, &pos), 0);
+  EXPECT_EQ(FindNextForTest(&doc, u"one", 1, 0, 5, 1, &pos), 1);
+  EXPECT_EQ(pos, 0);
+}
+
 }  // namespace
