@@ -43,11 +43,14 @@ TEST(LineIndexCheck, DamagedIndexesAreNamed) {
   Document_Core::InsertText(doc, 0, u"ab\r\ncd\nef");
   std::string message;
 
-  doc.lineStarts[1] = 3;
+  std::vector<int64_t> starts = doc.lineStarts.Flat();
+  starts[1] = 3;
+  doc.lineStarts.Assign(starts);
   EXPECT_EQ(CheckLineIndexConsistency(doc, &message, "step 7"), 0);
   EXPECT_EQ(message, "Line index 1 mismatch: exp=4 array=3 getter=3 | step=step 7 | text=[ab\\r\\ncd\\nef]");
 
-  doc.lineStarts.push_back(9);
+  starts.push_back(9);
+  doc.lineStarts.Assign(starts);
   doc.lineCount = 4;
   EXPECT_EQ(CheckLineIndexConsistency(doc, &message, "x"), 0);
   EXPECT_EQ(message, "LineStartsCount mismatch: doc=4 rescan=3 | step=x | text=[ab\\r\\ncd\\nef]");
