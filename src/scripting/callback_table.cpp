@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "platform/ui/ui_events.h"
 #include "scripting/host/js_host.h"
 #include "scripting/host/js_host_exporters.h"
 #include "scripting/script_run_state.h"
@@ -31,6 +32,9 @@ int CheckCallbackTableABI() {
 int RegisterJsHostCallbacks() {
   CheckCallbackTableABI();
   EnsureScriptLock();
+  // While a script runs the bridge keeps the windows alive and watches for Esc through the runtime.
+  JsHostSetEventPump(Ui::ProcessPendingEvents);
+  JsHostSetEscFlag(Ui::EscapePressed, Ui::ClearEscapePressed);
 
   QVCallbackTable& t = G_QVCallbackTable;
   // Slots 0 to 31 and 35 to 37 take the host procedures of the document, selection, CSV, log

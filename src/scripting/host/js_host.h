@@ -22,7 +22,6 @@
 // nothing is written when the buffer is null or its size is 0.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -63,9 +62,10 @@ int JsHostGetGlobalText(JsHostContext* context, const char* name, char* out, siz
 
 // Late-bound procedures of the runtime. The pump keeps the windows alive while a script runs (it
 // is also how the runtime gets to see an Esc press); the Esc flag is set by the runtime when Esc
-// is pressed, and the bridge clears it when an outermost script starts and when it takes it.
+// is pressed (any thread), and the bridge clears it when an outermost script starts and when it
+// takes it. RegisterJsHostCallbacks hands over the runtime's own; tests hand over theirs.
 void JsHostSetEventPump(void (*pump)());
-void JsHostSetEscFlag(std::atomic<int>* flag);
+void JsHostSetEscFlag(bool (*escPressed)(), void (*clearEsc)());
 // The millisecond clock of time limits and progress calls (tests set their own).
 void JsHostSetTickSource(uint64_t (*tick)());
 uint64_t JsHostTickNow();

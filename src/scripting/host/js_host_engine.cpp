@@ -70,7 +70,17 @@ Engine& E() {
 JsHostParams g_params;
 std::atomic<int> g_watchdogMs{10};
 std::atomic<void (*)()> g_pump{nullptr};
-std::atomic<std::atomic<int>*> g_escFlag{nullptr};
+std::atomic<bool (*)()> g_escPressed{nullptr};
+std::atomic<void (*)()> g_clearEsc{nullptr};
+
+// Takes an Esc press: true once per press.
+bool TakeEsc() {
+  bool (*pressed)() = g_escPressed.load();
+  void (*clear)() = g_clearEsc.load();
+  if (!pressed || !clear || !pressed()) return false;
+  clear();
+  return true;
+}
 std::atomic<uint64_t (*)()> g_tick{nullptr};
 
 uint64_t SteadyTick() {
@@ -118,8 +128,8 @@ bool InterruptCallback(JSContext* cx) {
   MainThreadCalls::ServiceBlock noService;
 
   if (context->abortFlag.load() != 0) return StopWith(context, kJsHostStopInterrupted);
-  if (std::atomic<int>* esc = g_escFlag.load()) {
-    if (esc->exchange(0) != 0) {
+  {
+    if (TakeEsc()) {
       // Esc latches the abort flag of a script run; a plugin's exporter call is stopped without
       // it, so that canceling one export does not disable the plugin's exporters until reload.
       if (entry.kind != JsHostEngine::kEntryExporter) context->abortFlag.store(1);
@@ -224,7 +234,7 @@ ActiveScope::ActiveScope(JsHostContext* context, EntryKind kind) {
   Engine& engine = E();
   if (engine.active.empty()) {
     // An Esc pressed before this script started is not meant for it.
-    if (std::atomic<int>* esc = g_escFlag.load()) esc->store(0);
+    if (void (*clear)() = g_clearEsc.load()) clear();
   }
   {
     std::lock_guard<std::mutex> lock(engine.watchMutex);
@@ -272,7 +282,10 @@ void ReleaseIfDoomed(JsHostContext* context) {
 }  // namespace JsHostEngine
 
 void JsHostSetEventPump(void (*pump)()) { g_pump.store(pump); }
-void JsHostSetEscFlag(std::atomic<int>* flag) { g_escFlag.store(flag); }
+void JsHostSetEscFlag(bool (*escPressed)(), void (*clearEsc)()) {
+  g_escPressed.store(escPressed);
+  g_clearEsc.store(clearEsc);
+}
 void JsHostSetTickSource(uint64_t (*tick)()) { g_tick.store(tick); }
 uint64_t JsHostTickNow() { return JsHostEngine::Now(); }
 

@@ -12,6 +12,8 @@
 
 namespace {
 
+std::atomic<int>* g_testEsc = nullptr;
+
 class JsHostEvalTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -126,7 +128,8 @@ TEST_F(JsHostEvalTest, AbortStaysSetForLaterEvaluations) {
 
 TEST_F(JsHostEvalTest, EscStopsAScriptWithoutLimitAndLatchesTheAbort) {
   std::atomic<int> esc{1};  // a press from before the script is not meant for it
-  JsHostSetEscFlag(&esc);
+  g_testEsc = &esc;
+  JsHostSetEscFlag([] { return g_testEsc->load() != 0; }, [] { g_testEsc->store(0); });
   std::thread presser([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     esc.store(1);
@@ -137,7 +140,7 @@ TEST_F(JsHostEvalTest, EscStopsAScriptWithoutLimitAndLatchesTheAbort) {
   EXPECT_EQ(esc.load(), 0);  // taken
   EXPECT_EQ(JsHostAbortRequested(context), 1);
   EXPECT_EQ(Eval(context, "for (;;) {}", &code), "InternalError: interrupted");
-  JsHostSetEscFlag(nullptr);
+  JsHostSetEscFlag(nullptr, nullptr);
 }
 
 TEST_F(JsHostEvalTest, SoftMemoryLimitStopsAGrowingScript) {

@@ -13,6 +13,8 @@
 
 namespace {
 
+std::atomic<int>* g_testEsc = nullptr;
+
 class JsHostExportersTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -219,7 +221,8 @@ TEST_F(JsHostExportersTest, WorkerCallsRunOnTheMainThread) {
 TEST_F(JsHostExportersTest, EscStopsARunawayExporterWithoutDisablingIt) {
   int slot = Register("{ id: 'spin', serializeRow(v) { if (v[0] === 'loop') for (;;) {} return 'ok'; } }");
   std::atomic<int> esc{0};
-  JsHostSetEscFlag(&esc);
+  g_testEsc = &esc;
+  JsHostSetEscFlag([] { return g_testEsc->load() != 0; }, [] { g_testEsc->store(0); });
   std::atomic<bool> finished{false};
   std::string error;
   int code = -9;
@@ -237,7 +240,7 @@ TEST_F(JsHostExportersTest, EscStopsARunawayExporterWithoutDisablingIt) {
   });
   MainThreadCalls::JoinWhileServicing(worker, finished);
   presser.join();
-  JsHostSetEscFlag(nullptr);
+  JsHostSetEscFlag(nullptr, nullptr);
   EXPECT_EQ(code, -1);
   EXPECT_EQ(error, "serializeRow threw exception: InternalError: interrupted");
   std::string out;
