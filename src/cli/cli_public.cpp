@@ -2,6 +2,8 @@
 #include "cli/cli_public.h"
 
 #include "cli/cli_console.h"
+#include "core/archive_kinds.h"
+#include "core/text_utf.h"
 
 namespace {
 
@@ -183,10 +185,9 @@ void CliPrintHelp() {
 
 int CliRejectArchiveInput(std::string_view command, const std::string& inputPath, const CliOptions& options) {
   if (inputPath.empty() || inputPath == "-") return 0;
-  if (!G_CliArchiveNaming.KindByExtension) return 0;
-  const int kind = G_CliArchiveNaming.KindByExtension(inputPath);
-  if (kind == 0) return 0;
-  const std::string name = G_CliArchiveNaming.KindName ? G_CliArchiveNaming.KindName(kind) : std::string();
+  const int64_t kind = Platform_Archive::ArchiveKindByExtension(inputPath);
+  if (kind == Platform_Archive::kArchiveNone) return 0;
+  const std::string name = Utf16ToUtf8(Platform_Archive::ArchiveKindName(kind));
   ReportError(options, command, 1, "Unsupported archive format (" + name + "): " + inputPath);
   return 1;
 }

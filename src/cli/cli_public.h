@@ -75,12 +75,3 @@ std::string CliReadStdinToTemp();
 // 1 (already reported) when the input path names a 7z, RAR, TAR or compressed TAR archive by its
 // name; 0 otherwise (empty, "-", single compressed files).
 int CliRejectArchiveInput(std::string_view command, const std::string& inputPath, const CliOptions& options);
-
-// Late-bound: the archive kind of a path by its name (0 none, 1 7z, 2 RAR, 3 TAR, 4 compressed
-// TAR) and the kind's display name. Filled at start-up by the archive module; until then every
-// path answers 0 (no kind).
-struct CliArchiveNaming {
-  std::function<int(const std::string& path)> KindByExtension;
-  std::function<std::string(int kind)> KindName;
-};
-inline CliArchiveNaming G_CliArchiveNaming;

@@ -234,11 +234,12 @@ bool GroupSpan(const IterState* st, int64_t group, PCRE2_SIZE* start, PCRE2_SIZE
 }
 
 int64_t SubstituteInto(const CompiledRegex& c, std::u16string_view subject, std::u16string_view replacement,
-                       uint32_t options, pcre2_match_data* matchData, std::u16string* out) {
+                       uint32_t options, pcre2_match_data* matchData, std::u16string* out,
+                       size_t expectedLength) {
   pcre2_match_context* mc = MatchContext();
   auto subj = reinterpret_cast<PCRE2_SPTR16>(subject.empty() ? u"" : subject.data());
   auto repl = reinterpret_cast<PCRE2_SPTR16>(replacement.empty() ? u"" : replacement.data());
-  size_t capacity = 2 * (subject.size() + replacement.size() + 256);
+  size_t capacity = 2 * (expectedLength + replacement.size() + 256);
   if (capacity < 1024) capacity = 1024;
   std::u16string buffer(capacity, u'\0');
   PCRE2_SIZE outLength = capacity;
@@ -426,7 +427,7 @@ int64_t RegexReplaceEx(int64_t handle, std::u16string_view subject, std::u16stri
   }
   std::u16string result;
   // No match data: PCRE2 makes its own for the substitution.
-  const int64_t rc = SubstituteInto(*c, subject, replacement, options, nullptr, &result);
+  const int64_t rc = SubstituteInto(*c, subject, replacement, options, nullptr, &result, subject.size());
   if (rc < 0) {
     if (IterState* st = StateFor(handle, true)) st->substitutionError = static_cast<int>(rc);
     if (out) out->assign(subject);
@@ -452,7 +453,8 @@ int RegexExpandLastMatch(int64_t handle, std::u16string_view replacement, uint32
                         PCRE2_SUBSTITUTE_REPLACEMENT_ONLY;
   std::u16string result;
   const int64_t rc = SubstituteInto(*st->compiled, std::u16string_view(st->subject, static_cast<size_t>(st->length)),
-                                    replacement, opts, st->matchData, &result);
+                                    replacement, opts, st->matchData, &result,
+                                    static_cast<size_t>(st->matchLength));
   if (rc < 0) {
     st->substitutionError = static_cast<int>(rc);
     return static_cast<int>(rc);

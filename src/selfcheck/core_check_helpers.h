@@ -2,6 +2,25 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Document_Core {
+struct PieceTable;
+}
 
 // The position clamped into 0..length (the document core clamps edit offsets the same way).
 int64_t ClampPosToLength(int64_t position, int64_t length);
+
+// Compares the document's line index with a fresh scan of its text, in which only LF starts a
+// line (what edits produce). 1 when they agree; otherwise 0 and *message names the first
+// disagreement, the step label and the first 120 characters of the text (CR and LF escaped).
+// The steps, in order: the stored count, GetLineCount, each stored start and GetLineStart,
+// LineFromPos at and before each start, LineFromPos at the document's length.
+int CheckLineIndexConsistency(const Document_Core::PieceTable& document, std::string* message,
+                              std::string_view stepLabel);
+
+// Document_Core::FindNext with the same arguments, unchanged (1 found with *foundPos, 0 not found):
+// the core editing suite's view of plain find.
+int FindNextForTest(Document_Core::PieceTable* document, std::u16string_view text, int matchCase, int wholeWord,
+                    int64_t from, int wrap, int64_t* foundPos);

@@ -1,7 +1,18 @@
 // The mode runs of this build, registered once at start-up (see mode_table.h).
 #include "selfcheck/mode_table.h"
+#include "selfcheck/encodings_check.h"
+#include "selfcheck/piece_table_fuzz.h"
+#include "selfcheck/piece_table_suite.h"
+#include "selfcheck/probe_window.h"
+#include "selfcheck/regex_corpus.h"
 
 void SelfCheck_RegisterBuiltModes() {
+  G_ShowProbeWindow = ShowStartupProbeWindow;
   // One line per mode as its suite lands, e.g.
   //   SelfCheck_RegisterMode("test-word-wrap", RunWordWrapTests);
+  SelfCheck_RegisterMode("test-encodings",
+                         [](const ModeRunArgs&, std::string* detail) { return RunEncodingsTests(detail); });
+  SelfCheck_RegisterMode("test-regex-corpus", RunRegexCorpusMode);
+  SelfCheck_RegisterMode("fuzz-piece-table", RunPieceTableFuzzMode);
+  SelfCheck_RegisterMode("test-piece-table", RunPieceTableTestsMode);
 }

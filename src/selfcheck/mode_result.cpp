@@ -17,6 +17,9 @@ std::string DefaultModeText(std::string_view modeName, int64_t passed, std::stri
 
 int64_t FinishModeRun(CliOptions& options, std::string text, int64_t passed, std::string_view logName,
                       ModePattern pattern) {
+  // Every result line ends with its line break, so a line added after a run's text never joins
+  // its last line.
+  if (!text.empty() && text.back() != '\n') text += "\r\n";
   const std::string logPath = options.CliLogPath.empty() ? CliLogDefaultPath(logName) : options.CliLogPath;
   const bool strict = pattern != ModePattern::LenientLog;
   if (strict) {

@@ -103,6 +103,7 @@ void RunMode(const ModeEntry& e, CliOptions& o) {
     text = DefaultModeText(name, passed, before, after);
   }
   if (IsKey(e, "bench-open") && o.FirstWindowMs >= 0) {
+    if (!text.empty() && text.back() != '\n') text += "\r\n";
     text += "bench_time_to_first_window_ms=" + std::to_string(o.FirstWindowMs) + "\r\n";
   }
   FinishModeRun(o, std::move(text), passed, logName, e.pattern);

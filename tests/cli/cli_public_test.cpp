@@ -117,33 +117,32 @@ TEST(PublicCli, JsonHelpers) {
 }
 
 TEST(PublicCli, RefusesArchivesByNameOnly) {
-  G_CliArchiveNaming.KindByExtension = [](const std::string& p) {
-    return p.size() > 7 && p.compare(p.size() - 7, 7, ".tar.gz") == 0 ? 4 : 0;
-  };
-  G_CliArchiveNaming.KindName = [](int) { return std::string("compressed TAR (.tar.*)"); };
   CliOptions o;
-  {
+  const struct {
+    const char* path;
+    int refused;
+    const char* line;
+  } cases[] = {
+      {"a.tar.gz", 1, "Error: Unsupported archive format (compressed TAR (.tar.*)): a.tar.gz\n"},
+      {"b.7z", 1, "Error: Unsupported archive format (7-Zip (.7z)): b.7z\n"},
+      {"c.tar", 1, "Error: Unsupported archive format (TAR (.tar)): c.tar\n"},
+      {"a.gz", 0, ""},
+      {"a.csv", 0, ""},
+      {"-", 0, ""},
+      {"", 0, ""},
+  };
+  for (const auto& c : cases) {
     CliOutputCapture capture;
-    EXPECT_EQ(CliRejectArchiveInput("convert", "a.tar.gz", o), 1);
-    EXPECT_EQ(capture.lines, "Error: Unsupported archive format (compressed TAR (.tar.*)): a.tar.gz\n");
-  }
-  {
-    CliOutputCapture capture;
-    EXPECT_EQ(CliRejectArchiveInput("convert", "a.gz", o), 0);
-    EXPECT_EQ(CliRejectArchiveInput("convert", "-", o), 0);
-    EXPECT_EQ(CliRejectArchiveInput("convert", "", o), 0);
-    EXPECT_EQ(capture.lines, "");
+    EXPECT_EQ(CliRejectArchiveInput("convert", c.path, o), c.refused) << c.path;
+    EXPECT_EQ(capture.lines, c.line);
   }
   o.Json = 1;
-  {
-    CliOutputCapture capture;
-    EXPECT_EQ(CliRejectArchiveInput("sql", "x.tar.gz", o), 1);
-    EXPECT_NE(capture.lines.find("\"exit_code\": 1,"), std::string::npos);
-    EXPECT_NE(capture.lines.find("\"errors\": [\"Unsupported archive format (compressed TAR (.tar.*)): x.tar.gz\"]"),
-              std::string::npos);
-  }
-  G_CliArchiveNaming = {};
-  EXPECT_EQ(CliRejectArchiveInput("convert", "a.tar.gz", o), 0);
+  CliOutputCapture capture;
+  EXPECT_EQ(CliRejectArchiveInput("sql", "x.tar.gz", o), 1);
+  EXPECT_NE(capture.lines.find("\"command\": \"sql\",\n  \"status\": \"error\",\n  \"exit_code\": 1,"),
+            std::string::npos);
+  EXPECT_NE(capture.lines.find("\"errors\": [\"Unsupported archive format (compressed TAR (.tar.*)): x.tar.gz\"]"),
+            std::string::npos);
 }
 
 // Runs fn with standard input read from the file at path.

@@ -140,6 +140,29 @@ TEST(CodePages, EncodeReportsLossAndRoundTrips1252Gaps) {
   EXPECT_EQ(out, "\xFC");
 }
 
+// One letter per single-byte code page, both ways: catches converters that hold characters back
+// (1255 and 1258 wait for combining marks) and tables built from them.
+TEST(CodePages, KnownLettersDecodeAndEncode) {
+  struct Case {
+    uint32_t codePage;
+    unsigned char byte;
+    char16_t letter;
+  } cases[] = {{1255, 0xE0, u'\u05D0'}, {1258, 0xE0, u'\u00E0'}, {1258, 0xFE, u'\u20AB'}, {1251, 0xC0, u'\u0410'},
+               {866, 0x80, u'\u0410'},  {20866, 0xE1, u'\u0410'}, {28605, 0xA4, u'\u20AC'}, {1253, 0xE1, u'\u03B1'},
+               {1250, 0xE8, u'\u010D'}, {28599, 0xF0, u'\u011F'}};
+  for (const Case& c : cases) {
+    std::u16string text;
+    ASSERT_EQ(DecodeCodePageBytes(c.codePage, &c.byte, 1, text), 1);
+    EXPECT_EQ(text, std::u16string(1, c.letter)) << c.codePage;
+    EXPECT_TRUE(Platform_CodePages::ByteIsAssigned(c.codePage, c.byte)) << c.codePage;
+    std::string bytes;
+    int lossy = -1;
+    ASSERT_EQ(EncodeTextToCodePage(c.codePage, std::u16string(1, c.letter), &bytes, &lossy), 1);
+    EXPECT_EQ(lossy, 0) << c.codePage;
+    EXPECT_EQ(bytes, std::string(1, char(c.byte))) << c.codePage;
+  }
+}
+
 TEST(CodePages, BadMultiByteInputBecomesOneReplacementPerByte) {
   std::u16string text;
   // 0x82 0x20 is no Shift-JIS character; 0x93 at the end is cut.

@@ -240,6 +240,20 @@ TEST_F(StartupModes, ProbeWindowTimes) {
     RunStartupModes(o);
     EXPECT_EQ(ReadFile(o.ModeLogPath), "mode=bench-open\r\nstatus=PASS\r\nbench_time_to_first_window_ms=1532\r\n");
   }
+  // A run's text without its last line break still gets the time on a line of its own.
+  SelfCheck_RegisterMode("bench-open", [](const ModeRunArgs&, std::string* detail) {
+    *detail = "mode=bench-open\r\nstatus=FAIL\r\nerror=open_failed";
+    return int64_t(0);
+  });
+  {
+    CliOptions o = Options({"--bench-open"});
+    o.StartTick = 1000;
+    CliOutputCapture capture;
+    RunStartupModes(o);
+    EXPECT_EQ(ReadFile(o.ModeLogPath),
+              "mode=bench-open\r\nstatus=FAIL\r\nerror=open_failed\r\nbench_time_to_first_window_ms=1532\r\n");
+  }
+  SelfCheck_RegisterMode("bench-open", [](const ModeRunArgs&, std::string*) { return int64_t(1); });
   G_ShowProbeWindow = [] { return int64_t(-1); };
   {
     CliOptions o = Options({"--bench-open"});
@@ -258,7 +272,7 @@ TEST_F(StartupModes, StabilitySuiteAndDbbProbeBuildTheirOwnTexts) {
     RunStartupModes(o);
     EXPECT_EQ(G_ExitCode, 1);
     EXPECT_EQ(ReadFile(o.ModeLogPath),
-              "mode=stability-tests\r\nstatus=FAIL\r\ndetails:\r\nStability suite failed without report details.");
+              "mode=stability-tests\r\nstatus=FAIL\r\ndetails:\r\nStability suite failed without report details.\r\n");
     EXPECT_EQ(capture.lines.rfind("DEBUG: Starting stability tests...\nDEBUG: Stability tests finished.\n", 0), 0u);
   }
   for (const int64_t count : {0, 2}) {

@@ -72,7 +72,9 @@ bool ConvertSingleByte(iconv_t cd, unsigned char b, char16_t& unit) {
   char* ip = in;
   char* op = reinterpret_cast<char*>(out);
   size_t il = 1, ol = sizeof out;
-  if (iconv(cd, &ip, &il, &op, &ol) == size_t(-1) || il != 0 || sizeof out - ol != 2) return false;
+  if (iconv(cd, &ip, &il, &op, &ol) == size_t(-1) || il != 0) return false;
+  // Some converters (1255, 1258) hold a base letter back in case a combining mark follows.
+  if (iconv(cd, nullptr, nullptr, &op, &ol) == size_t(-1) || sizeof out - ol != 2) return false;
   unit = char16_t(out[0] | (out[1] << 8));
   return true;
 }

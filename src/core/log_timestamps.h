@@ -1,0 +1,50 @@
+// Timestamps of log lines: the seven recognised forms, their compiled patterns, the text-to-time
+// conversion and the per-line finder the log tools use.
+//
+// Times are signed 64-bit milliseconds since 1970-01-01 00:00:00. Dates and times written in a
+// line count as written (no time-zone conversion); epoch values are taken as they are. Forms:
+//   1 "ISO 8601", 2 "Standard DB Log", 3 "Syslog format", 4 "Bracketed Time",
+//   5 "Unix Epoch (ms)", 6 "Log4j/Logback", 7 "Thread/Class Prefix"; 0 = none.
+//
+// The compiled patterns are shared by every thread: the wrapper keeps iteration state per thread,
+// so workers may call ParseLineTimestamp while the GUI thread does too. Compiling and freeing
+// them belongs to start-up, exit and the log analysis (not while other threads parse).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The calendar day that "today" and "the current year" mean for texts without a date. Local
+// time by default; tests and reproducible runs set their own.
+struct CivilDate {
+  int year;
+  int month;  // 1..12
+  int day;    // 1..31
+};
+using TodayFn = CivilDate (*)();
+CivilDate LocalToday();
+inline TodayFn G_TimestampToday = &LocalToday;
+
+// Compiles the seven patterns (freeing any earlier ones first). False, with none kept, when any
+// of them fails to compile.
+bool CompileLogTimestampRegexes();
+void FreeLogTimestampRegexes();
+
+// The display name of a form 1..7; "Unknown" for anything else.
+std::u16string TimestampFormatName(int64_t kind);
+
+// Reads a timestamp text (as one of the patterns matched it, or typed by a user): epoch seconds
+// (10 digits) or milliseconds (13 digits); "yyyy-mm-dd hh:ii:ss" with "T" or a space, optional
+// brackets, a final Z and a fraction after "." or ","; "Mon d hh:ii:ss" in the current year;
+// "hh:ii:ss" today. Returns 1 with the outputs set when it is one (seconds at least 1), else 0
+// with both outputs 0. Either pointer may be null.
+int ParseTimestamp(std::u16string_view text, int64_t* seconds, int64_t* milliseconds);
+
+// The timestamp at the start of `line` (or, for an epoch value, anywhere in it), trying the
+// forms in order. Returns 1 with the time and its form, else 0 with both 0; always 0 while the
+// patterns are not compiled. Either pointer may be null.
+int ParseLineTimestamp(std::u16string_view line, int64_t* timeMs, int64_t* form);
+
+// Days since 1970-01-01 of a proleptic Gregorian date (no validation).
+int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day);

@@ -1,0 +1,20 @@
+// What the process knows about itself: its resident memory and the calling thread's id.
+// Both may be called from any thread.
+#pragma once
+
+#include <cstdint>
+
+namespace Platform_Process {
+
+// The resident set of this process in bytes (the second field of /proc/self/statm times the
+// page size), or -1 when it cannot be read. This is the figure the program calls its working set.
+int64_t GetProcessMemoryUsage();
+
+// Parses the text of /proc/self/statm: resident pages times the page size, -1 for text that is
+// not two whole numbers. Split out so that odd files can be checked without a running process.
+int64_t ResidentBytesFromStatm(const char* text, int64_t pageSize);
+
+// The kernel's id of the calling thread (gettid).
+int64_t CurrentThreadId();
+
+}  // namespace Platform_Process

@@ -1,0 +1,232 @@
+// The canvas gadget: a widget backed by an image. Drawing goes into the image at any time
+// (ui_drawing.cpp); a paint shows the image. Mouse, wheel, key, character and focus input become
+// gadget events. With Canvas_ClaimTab, or a tab capture installed, Tab never moves the focus away.
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QWheelEvent>
+
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_private.h"
+
+namespace Ui::Detail {
+
+class Canvas : public QWidget {
+ public:
+  Canvas(int number, int flags) : number_(number), flags_(flags) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy((flags & (Canvas_Keyboard | Canvas_ClaimTab)) ? Qt::StrongFocus : Qt::NoFocus);
+    setAttribute(Qt::WA_InputMethodEnabled, (flags & Canvas_Keyboard) != 0);
+  }
+
+  int number_;
+  int flags_;
+  QImage image_;
+  int wheelRest_ = 0;
+  // Tab capture: where Tab / Shift+Tab are posted.
+  bool tabCapture_ = false;
+  int tabWindow_ = -1, tabEvent_ = 0, shiftTabEvent_ = 0;
+
+  void EnsureImage(int w, int h) {
+    w = std::max(1, w);
+    h = std::max(1, h);
+    if (!image_.isNull() && image_.width() == w && image_.height() == h) return;
+    QImage next(w, h, QImage::Format_ARGB32_Premultiplied);
+    next.fill(Qt::white);
+    if (!image_.isNull()) {
+      QPainter p(&next);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.drawImage(0, 0, image_);
+    }
+    image_ = std::move(next);
+  }
+
+ protected:
+  bool event(QEvent* e) override {
+    // Tab must be seen here, before the widget's own handling turns it into a focus move.
+    if (e->type() == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+        const bool shift = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
+        if (tabCapture_) {
+          if (tabWindow_ != -1 && tabEvent_ && shiftTabEvent_) {
+            PostEvent(shift ? shiftTabEvent_ : tabEvent_, tabWindow_, number_, 0, TypeKeyDown);
+            return true;
+          }
+        } else if (flags_ & Canvas_ClaimTab) {
+          keyPressEvent(k);
+          return true;
+        }
+      }
+    }
+    return QWidget::event(e);
+  }
+
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    if (image_.isNull())
+      p.fillRect(rect(), Qt::white);
+    else
+      p.drawImage(0, 0, image_);
+  }
+
+  void resizeEvent(QResizeEvent* e) override {
+    EnsureImage(e->size().width(), e->size().height());
+    QWidget::resizeEvent(e);
+  }
+
+  UiEvent Mouse(int type, const QMouseEvent* m) {
+    UiEvent ev;
+    ev.kind = Ev_Gadget;
+    ev.type = type;
+    ev.mouseX = static_cast<int>(m->position().x());
+    ev.mouseY = static_cast<int>(m->position().y());
+    ev.modifiers = EventModifiersFromToolkit(static_cast<int>(m->modifiers()));
+    const Qt::MouseButtons b = m->buttons();
+    ev.buttons = ((b & Qt::LeftButton) ? ButtonLeft : 0) | ((b & Qt::RightButton) ? ButtonRight : 0) |
+                 ((b & Qt::MiddleButton) ? ButtonMiddle : 0);
+    return ev;
+  }
+
+  void mousePressEvent(QMouseEvent* m) override {
+    if (focusPolicy() != Qt::NoFocus) setFocus(Qt::MouseFocusReason);
+    if (m->button() == Qt::LeftButton) EmitGadgetEvent(number_, Mouse(TypeLeftButtonDown, m));
+    if (m->button() == Qt::RightButton) EmitGadgetEvent(number_, Mouse(TypeRightButtonDown, m));
+    if (m->button() == Qt::MiddleButton) EmitGadgetEvent(number_, Mouse(TypeMiddleButtonDown, m));
+  }
+  void mouseDoubleClickEvent(QMouseEvent* m) override {
+    if (m->button() == Qt::LeftButton)
+      EmitGadgetEvent(number_, Mouse(TypeLeftDoubleClick, m));
+    else
+      mousePressEvent(m);
+  }
+  void mouseReleaseEvent(QMouseEvent* m) override {
+    const bool inside = rect().contains(m->position().toPoint());
+    if (m->button() == Qt::LeftButton) {
+      EmitGadgetEvent(number_, Mouse(TypeLeftButtonUp, m));
+      if (inside) EmitGadgetEvent(number_, Mouse(TypeLeftClick, m));
+    }
+    if (m->button() == Qt::RightButton) {
+      EmitGadgetEvent(number_, Mouse(TypeRightButtonUp, m));
+      if (inside) EmitGadgetEvent(number_, Mouse(TypeRightClick, m));
+    }
+  }
+  void mouseMoveEvent(QMouseEvent* m) override { EmitGadgetEvent(number_, Mouse(TypeMouseMove, m)); }
+  void enterEvent(QEnterEvent*) override { EmitGadgetEvent(number_, TypeMouseEnter); }
+  void leaveEvent(QEvent*) override { EmitGadgetEvent(number_, TypeMouseLeave); }
+
+  void wheelEvent(QWheelEvent* w) override {
+    const int raw = w->angleDelta().y();
+    if (raw == 0) return;
+    // Whole notches are reported; the rest waits for the next movement.
+    wheelRest_ += raw;
+    const int notches = wheelRest_ / 120;
+    wheelRest_ -= notches * 120;
+    if (notches == 0) return;
+    UiEvent ev;
+    ev.kind = Ev_Gadget;
+    ev.type = TypeMouseWheel;
+    ev.mouseX = static_cast<int>(w->position().x());
+    ev.mouseY = static_cast<int>(w->position().y());
+    ev.modifiers = EventModifiersFromToolkit(static_cast<int>(w->modifiers()));
+    ev.wheelNotches = notches;
+    ev.wheelRaw = raw;
+    ev.data = notches;
+    EmitGadgetEvent(number_, std::move(ev));
+  }
+
+  void keyPressEvent(QKeyEvent* k) override {
+    const int mods = static_cast<int>(k->modifiers());
+    const int code = KeyCodeFromToolkitKey(k->key(), (mods & Qt::KeypadModifier) != 0);
+    if (code) {
+      UiEvent ev;
+      ev.kind = Ev_Gadget;
+      ev.type = TypeKeyDown;
+      ev.keyCode = code;
+      ev.data = code;
+      ev.modifiers = EventModifiersFromToolkit(mods);
+      EmitGadgetEvent(number_, std::move(ev));
+    }
+    // Alt alone makes menu keys, not characters (AltGr arrives as Ctrl+Alt and types).
+    const bool altOnly = (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier);
+    if (altOnly) return;
+    const QString text = k->text();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      char32_t c = text[i].unicode();
+      if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
+        ++i;
+      }
+      if (c < 32 || c == 127) continue;
+      UiEvent ev;
+      ev.kind = Ev_Gadget;
+      ev.type = TypeInput;
+      ev.character = static_cast<int>(c);
+      ev.data = static_cast<intptr_t>(c);
+      ev.modifiers = EventModifiersFromToolkit(mods);
+      EmitGadgetEvent(number_, std::move(ev));
+    }
+  }
+
+  void focusInEvent(QFocusEvent* e) override {
+    QWidget::focusInEvent(e);
+    EmitGadgetEvent(number_, TypeFocus);
+  }
+  void focusOutEvent(QFocusEvent* e) override {
+    QWidget::focusOutEvent(e);
+    EmitGadgetEvent(number_, TypeLostFocus);
+  }
+};
+
+Canvas* CanvasOf(int gadget) {
+  GadgetRec* g = FindGadget(gadget);
+  if (!g || g->kind != Gadget_Canvas) return nullptr;
+  return static_cast<Canvas*>(g->widget.data());
+}
+
+QImage* CanvasImage(int gadget) {
+  Canvas* c = CanvasOf(gadget);
+  if (!c) return nullptr;
+  c->EnsureImage(c->width(), c->height());
+  return &c->image_;
+}
+
+void CanvasImageChanged(int gadget) {
+  if (Canvas* c = CanvasOf(gadget)) c->update();
+}
+
+}  // namespace Ui::Detail
+
+namespace Ui {
+
+using namespace Detail;
+
+int CanvasGadget(int gadget, const Place& at, int flags) {
+  if (!EnsureGuiContext()) return -1;
+  const int number = ClaimGadgetNumber(gadget);
+  if (number < 0 || !ParentWidget(at)) return -1;
+  auto* c = new Canvas(number, flags);
+  c->EnsureImage(at.width, at.height);
+  return RegisterGadget(number, at, Gadget_Canvas, c);
+}
+
+void SetCanvasTabCapture(int canvas, int window, int tabEvent, int shiftTabEvent) {
+  Canvas* c = CanvasOf(canvas);
+  if (!c) return;
+  c->tabCapture_ = true;
+  c->tabWindow_ = window;
+  c->tabEvent_ = tabEvent;
+  c->shiftTabEvent_ = shiftTabEvent;
+  c->setFocusPolicy(Qt::StrongFocus);
+}
+
+bool HasCanvasTabCapture(int canvas) {
+  Canvas* c = CanvasOf(canvas);
+  return c && c->tabCapture_;
+}
+
+}  // namespace Ui

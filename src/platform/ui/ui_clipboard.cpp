@@ -1,0 +1,41 @@
+// The clipboard through the toolkit (the X selection CLIPBOARD, or the offscreen platform's
+// in-process clipboard).
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include "platform/ui/ui_clipboard.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_private.h"
+
+namespace Ui {
+
+using namespace Detail;
+
+bool SetClipboardText(const std::u16string& text) {
+  if (!EnsureGuiContext()) return false;
+  QClipboard* c = QGuiApplication::clipboard();
+  if (!c) return false;
+  c->setText(ToQ(text));
+  return true;
+}
+
+std::u16string GetClipboardText() {
+  if (!EnsureGuiContext()) return {};
+  QClipboard* c = QGuiApplication::clipboard();
+  return c ? FromQ(c->text()) : std::u16string();
+}
+
+bool ClipboardHasText() {
+  if (!EnsureGuiContext()) return false;
+  QClipboard* c = QGuiApplication::clipboard();
+  const QMimeData* m = c ? c->mimeData() : nullptr;
+  return m && m->hasText();
+}
+
+void ClearClipboard() {
+  if (!EnsureGuiContext()) return;
+  if (QClipboard* c = QGuiApplication::clipboard()) c->clear();
+}
+
+}  // namespace Ui

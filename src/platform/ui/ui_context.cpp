@@ -1,0 +1,88 @@
+// Creation of the GUI application object on first need (see ui_context.h).
+//
+// Before the object exists: the offscreen platform is chosen when there is no display, the
+// runtime folder the toolkit wants is provided when the session has none, and OpenGL contexts
+// are shared (the web view needs that set before the application object).
+#include <QApplication>
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/os/folders.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_private.h"
+
+namespace Ui {
+
+namespace Detail {
+void InitEventWaker();
+void DropEventWaker();
+void CloseAllWindows();
+}  // namespace Detail
+
+namespace {
+
+QApplication* g_app = nullptr;
+bool g_ownApp = false;
+
+bool EnvSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+void PrepareEnvironment() {
+  if (!EnvSet("QT_QPA_PLATFORM") && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!EnvSet("XDG_RUNTIME_DIR")) {
+    const std::string base = Platform_Folders::EnsurePrivateTempDir();
+    if (!base.empty()) {
+      const std::string dir = base + "/runtime";
+      if (Platform_Folders::MakeDirectories(dir, 0700)) setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    }
+  }
+}
+
+}  // namespace
+
+bool EnsureGuiContext() {
+  if (g_app) return true;
+  if (QCoreApplication* existing = QCoreApplication::instance()) {
+    // A host (a test program, say) made its own application object: use it when it can show
+    // widgets.
+    g_app = qobject_cast<QApplication*>(existing);
+    if (!g_app) return false;
+  } else {
+    PrepareEnvironment();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    static int argc = 1;
+    static char name[] = "quorvex";
+    static char* argv[] = {name, nullptr};
+    g_app = new QApplication(argc, argv);
+    g_ownApp = true;
+  }
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  QGuiApplication::setApplicationName(QStringLiteral("quorvex"));
+  Detail::InitEventWaker();
+  Detail::InstallKeyFilter();
+  return true;
+}
+
+bool HasGuiContext() { return g_app != nullptr; }
+
+bool IsOffscreenContext() {
+  return g_app && QGuiApplication::platformName() == QStringLiteral("offscreen");
+}
+
+void ShutdownGuiContext() {
+  if (!g_app) return;
+  Detail::CloseAllWindows();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Detail::DropEventWaker();
+  if (g_ownApp) delete g_app;
+  g_app = nullptr;
+  g_ownApp = false;
+}
+
+}  // namespace Ui

@@ -1,0 +1,87 @@
+// Cursors, input state and the desktop's handler (see ui_desktop.h).
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStyleHints>
+#include <QUrl>
+
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_desktop.h"
+#include "platform/ui/ui_private.h"
+
+namespace Ui {
+
+using namespace Detail;
+
+namespace {
+
+Qt::CursorShape Shape(int kind) {
+  switch (kind) {
+    case Cursor_SizeWE: return Qt::SizeHorCursor;
+    case Cursor_SizeNS: return Qt::SizeVerCursor;
+    case Cursor_Wait: return Qt::WaitCursor;
+    case Cursor_IBeam: return Qt::IBeamCursor;
+    case Cursor_Hand: return Qt::PointingHandCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
+}  // namespace
+
+void SetGadgetCursor(int gadget, int kind) {
+  if (GadgetRec* g = FindGadget(gadget)) g->widget->setCursor(Shape(kind));
+}
+
+void SetCurrentCursor(int kind) {
+  if (!EnsureGuiContext()) return;
+  QWidget* w = QWidget::mouseGrabber();
+  if (!w) w = QApplication::widgetAt(QCursor::pos());
+  if (w && GadgetOfWidget(w)) w->setCursor(Shape(kind));
+}
+
+void BeginWaitCursor() {
+  if (EnsureGuiContext()) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void EndWaitCursor() {
+  if (HasGuiContext() && QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+}
+
+int KeyboardModifierState() {
+  if (!EnsureGuiContext()) return 0;
+  return EventModifiersFromToolkit(static_cast<int>(QGuiApplication::queryKeyboardModifiers()));
+}
+
+bool IsLeftButtonDown() {
+  if (!EnsureGuiContext()) return false;
+  return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
+}
+
+int DesktopMouseX() { return EnsureGuiContext() ? QCursor::pos().x() : 0; }
+int DesktopMouseY() { return EnsureGuiContext() ? QCursor::pos().y() : 0; }
+
+int DoubleClickTimeMs() {
+  return EnsureGuiContext() ? QGuiApplication::styleHints()->mouseDoubleClickInterval() : 500;
+}
+
+int DoubleClickDistance() {
+  return EnsureGuiContext() ? QGuiApplication::styleHints()->mouseDoubleClickDistance() : 4;
+}
+
+bool IsGlobalHotkeyFree(int) { return true; }
+
+bool OpenWithDesktop(const std::u16string& urlOrPath) {
+  if (urlOrPath.empty() || !EnsureGuiContext()) return false;
+  QString target = ToQ(urlOrPath);
+  const QUrl url(target);
+  if (url.scheme().size() < 2) {
+    // A path: absolute, so that a name beginning with "-" cannot read as an option.
+    target = QFileInfo(target).absoluteFilePath();
+  }
+  return QProcess::startDetached(QStringLiteral("xdg-open"), {target});
+}
+
+}  // namespace Ui

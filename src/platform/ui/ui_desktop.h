@@ -1,0 +1,37 @@
+// The desktop around the windows: cursors, key and button state, the mouse position, double-
+// click settings, the global hotkey probe, and opening URLs and folders with the desktop's
+// handler. Needs the GUI context and creates it (ui_context.h), except IsGlobalHotkeyFree.
+// GUI thread only.
+#pragma once
+
+#include <string>
+
+namespace Ui {
+
+enum CursorKind : int { Cursor_Arrow = 0, Cursor_SizeWE = 1, Cursor_SizeNS = 2, Cursor_Wait = 3, Cursor_IBeam = 4, Cursor_Hand = 5 };
+// The cursor of one gadget while the mouse is over it.
+void SetGadgetCursor(int gadget, int kind);
+// The cursor shown now: set on the gadget holding the mouse capture, else on the one under the
+// mouse (the resize cursors of splitter drags).
+void SetCurrentCursor(int kind);
+// A wait cursor over the whole program until EndWaitCursor (calls nest).
+void BeginWaitCursor();
+void EndWaitCursor();
+
+// ModShift | ModAlt | ModCtrl (ui_events.h) held now.
+int KeyboardModifierState();
+bool IsLeftButtonDown();
+int DesktopMouseX();
+int DesktopMouseY();
+int DoubleClickTimeMs();
+int DoubleClickDistance();   // pixels the mouse may move between the clicks of a double click
+
+// There is no system-wide hotkey registry to probe here: every key code is reported free.
+bool IsGlobalHotkeyFree(int fullKeyCode);
+
+// Opens a URL (with its scheme) or a local file or folder with the desktop's handler
+// (xdg-open), the target passed as one argument, never through a shell. False when the target
+// is empty or the handler could not be started.
+bool OpenWithDesktop(const std::u16string& urlOrPath);
+
+}  // namespace Ui

@@ -1,0 +1,418 @@
+// Images, fonts and the drawing context (see ui_drawing.h). One drawing is open at a time; it
+// holds a painter on the target. Shapes are drawn without smoothing unless asked, so pixels land
+// where the coordinates say (the icons and the editor rely on exact pixels).
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <memory>
+
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_drawing.h"
+#include "platform/ui/ui_private.h"
+
+namespace Ui {
+
+using namespace Detail;
+
+namespace {
+
+struct FontRec {
+  QFont font;
+  bool substitute = false;
+};
+
+std::unordered_map<int, QImage>& Images() {
+  static auto* m = new std::unordered_map<int, QImage>;
+  return *m;
+}
+std::unordered_map<int, FontRec>& Fonts() {
+  static auto* m = new std::unordered_map<int, FontRec>;
+  return *m;
+}
+
+int ClaimNumber(int requested, bool taken, int& next) {
+  if (requested == Any) {
+    while (true) {
+      const int n = next++;
+      if (!Images().count(n) && !Fonts().count(n)) return n;
+    }
+  }
+  return requested < 0 || taken ? -1 : requested;
+}
+int g_nextImage = 1 << 20;
+int g_nextFont = 1 << 20;
+
+struct Drawing {
+  std::unique_ptr<QPainter> painter;
+  int canvas = -1;            // the canvas to repaint afterwards
+  QImage* image = nullptr;    // the target image (canvas or image), null on the printer
+  int modes = Draw_Default;
+  int penWidth = 1;
+  QPoint cursor;
+  QFont font;
+};
+std::unique_ptr<Drawing> g_drawing;
+double g_scaleOverride = 0.0;
+
+QColor ColorFor(int color) {
+  const bool alpha = g_drawing && (g_drawing->modes & (Draw_AlphaBlend | Draw_AllChannels));
+  return ColorFromInt(color, alpha);
+}
+
+QPainter* P() { return g_drawing ? g_drawing->painter.get() : nullptr; }
+
+void ApplyModes() {
+  QPainter* p = P();
+  if (!p) return;
+  p->setCompositionMode((g_drawing->modes & Draw_AllChannels) ? QPainter::CompositionMode_Source
+                                                               : QPainter::CompositionMode_SourceOver);
+  p->setRenderHint(QPainter::Antialiasing, (g_drawing->modes & Draw_Antialias) != 0);
+  p->setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+// Fill or outline, by the drawing mode.
+void ShapePen(int color) {
+  QPainter* p = P();
+  if (g_drawing->modes & Draw_Outlined) {
+    QPen pen(ColorFor(color));
+    pen.setWidth(g_drawing->penWidth);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p->setPen(pen);
+    p->setBrush(Qt::NoBrush);
+  } else {
+    p->setPen(Qt::NoPen);
+    p->setBrush(ColorFor(color));
+  }
+}
+
+bool Begin(QPaintDevice* device, int canvas, QImage* image) {
+  if (g_drawing) StopDrawing();
+  auto d = std::make_unique<Drawing>();
+  d->painter = std::make_unique<QPainter>();
+  if (!d->painter->begin(device)) return false;
+  d->canvas = canvas;
+  d->image = image;
+  d->font = QGuiApplication::font();
+  d->painter->setFont(d->font);
+  g_drawing = std::move(d);
+  ApplyModes();
+  return true;
+}
+
+}  // namespace
+
+namespace Detail {
+
+const QFont* FontOf(int font) {
+  auto it = Fonts().find(font);
+  return it == Fonts().end() ? nullptr : &it->second.font;
+}
+
+bool StartDrawingDevice(QPaintDevice* device) { return EnsureGuiContext() && Begin(device, -1, nullptr); }
+
+QImage* ImageOf(int image) {
+  auto it = Images().find(image);
+  return it == Images().end() ? nullptr : &it->second;
+}
+
+}  // namespace Detail
+
+// ---- images
+
+int CreateImage(int image, int width, int height, int background) {
+  if (!EnsureGuiContext() || width < 1 || height < 1 || width > 32768 || height > 32768) return -1;
+  const int n = ClaimNumber(image, false, g_nextImage);
+  if (n < 0) return -1;
+  QImage img(width, height, QImage::Format_ARGB32_Premultiplied);
+  if (img.isNull()) return -1;
+  img.fill(ColorFromInt(background, true));
+  Images()[n] = std::move(img);
+  return n;
+}
+
+int LoadImageFile(int image, const std::u16string& path) {
+  if (!EnsureGuiContext()) return -1;
+  QImageReader reader(ToQ(path));
+  reader.setAllocationLimit(256);   // MB: a hostile file cannot make us allocate more
+  QImage img = reader.read();
+  if (img.isNull()) return -1;
+  const int n = ClaimNumber(image, false, g_nextImage);
+  if (n < 0) return -1;
+  Images()[n] = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return n;
+}
+
+bool SaveImagePng(int image, const std::u16string& path) {
+  QImage* img = ImageOf(image);
+  return img && img->save(ToQ(path), "PNG");
+}
+
+void FreeImage(int image) {
+  if (g_drawing && g_drawing->image == ImageOf(image)) StopDrawing();
+  Images().erase(image);
+}
+
+bool IsImage(int image) { return ImageOf(image) != nullptr; }
+
+int ImageWidth(int image) {
+  QImage* img = ImageOf(image);
+  return img ? img->width() : 0;
+}
+
+int ImageHeight(int image) {
+  QImage* img = ImageOf(image);
+  return img ? img->height() : 0;
+}
+
+int GrabGadgetImage(int gadget, int image) {
+  GadgetRec* g = FindGadget(gadget);
+  if (!g) return -1;
+  QImage grabbed;
+  if (g->kind == Gadget_Canvas) {
+    if (QImage* c = CanvasImage(gadget)) grabbed = *c;
+  } else {
+    grabbed = g->widget->grab().toImage();
+  }
+  if (grabbed.isNull()) return -1;
+  int n = image;
+  if (image == Any || !ImageOf(image)) n = ClaimNumber(image, false, g_nextImage);
+  if (n < 0) return -1;
+  Images()[n] = grabbed.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return n;
+}
+
+int GrabWindowImage(int window, int image) {
+  QWidget* frame = WindowFrameWidget(window);
+  if (!frame) return -1;
+  const QImage grabbed = frame->grab().toImage();
+  if (grabbed.isNull()) return -1;
+  int n = image;
+  if (image == Any || !ImageOf(image)) n = ClaimNumber(image, false, g_nextImage);
+  if (n < 0) return -1;
+  Images()[n] = grabbed.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return n;
+}
+
+int GetImagePixel(int image, int x, int y) {
+  QImage* img = ImageOf(image);
+  if (!img || !img->valid(x, y)) return 0;
+  return IntFromColor(img->pixelColor(x, y), true);
+}
+
+// ---- fonts
+
+int LoadFont(int font, const std::u16string& face, double points, int flags) {
+  if (!EnsureGuiContext() || points <= 0 || points > 1000) return -1;
+  const int n = ClaimNumber(font, false, g_nextFont);
+  if (n < 0) return -1;
+  FontRec rec;
+  QFont f(ToQ(face));
+  f.setPointSizeF(points);
+  f.setBold((flags & Font_Bold) != 0);
+  f.setItalic((flags & Font_Italic) != 0);
+  f.setUnderline((flags & Font_Underline) != 0);
+  if (flags & Font_HighQuality) f.setStyleStrategy(QFont::PreferQuality);
+  if (QFontInfo(f).family().compare(ToQ(face), Qt::CaseInsensitive) != 0) {
+    QFont fallback = QFontDatabase::systemFont((flags & Font_Monospace) ? QFontDatabase::FixedFont
+                                                                         : QFontDatabase::GeneralFont);
+    fallback.setPointSizeF(points);
+    fallback.setBold(f.bold());
+    fallback.setItalic(f.italic());
+    fallback.setUnderline(f.underline());
+    f = fallback;
+    rec.substitute = true;
+  }
+  rec.font = f;
+  Fonts()[n] = std::move(rec);
+  return n;
+}
+
+bool IsFont(int font) { return Fonts().count(font) != 0; }
+void FreeFont(int font) { Fonts().erase(font); }
+
+std::u16string FontFamily(int font) {
+  auto it = Fonts().find(font);
+  return it == Fonts().end() ? std::u16string() : FromQ(QFontInfo(it->second.font).family());
+}
+
+bool FontIsSubstitute(int font) {
+  auto it = Fonts().find(font);
+  return it != Fonts().end() && it->second.substitute;
+}
+
+// ---- drawing
+
+bool StartDrawingCanvas(int gadget) {
+  if (!EnsureGuiContext()) return false;
+  QImage* img = CanvasImage(gadget);
+  return img && Begin(img, gadget, img);
+}
+
+bool StartDrawingImage(int image) {
+  if (!EnsureGuiContext()) return false;
+  QImage* img = ImageOf(image);
+  return img && Begin(img, -1, img);
+}
+
+void StopDrawing() {
+  if (!g_drawing) return;
+  g_drawing->painter->end();
+  const int canvas = g_drawing->canvas;
+  g_drawing.reset();
+  if (canvas >= 0) CanvasImageChanged(canvas);
+}
+
+bool IsDrawing() { return g_drawing != nullptr; }
+
+void SetDrawingMode(int modes) {
+  if (!g_drawing) return;
+  g_drawing->modes = modes;
+  ApplyModes();
+}
+
+int DrawingMode() { return g_drawing ? g_drawing->modes : Draw_Default; }
+
+void SetPenWidth(int width) {
+  if (g_drawing) g_drawing->penWidth = std::max(1, width);
+}
+
+void ClipDrawing(int x, int y, int width, int height) {
+  if (QPainter* p = P()) p->setClipRect(x, y, std::max(0, width), std::max(0, height));
+}
+
+void ClearClip() {
+  if (QPainter* p = P()) p->setClipping(false);
+}
+
+void Box(int x, int y, int width, int height, int color) {
+  QPainter* p = P();
+  if (!p || width <= 0 || height <= 0) return;
+  if (g_drawing->modes & Draw_Outlined) {
+    ShapePen(color);
+    const int pw = g_drawing->penWidth;
+    // The outline lies inside the box, as a filled box of the same size would.
+    p->drawRect(QRectF(x + pw / 2.0, y + pw / 2.0, width - pw, height - pw));
+  } else {
+    p->fillRect(x, y, width, height, ColorFor(color));
+  }
+}
+
+void RoundBox(int x, int y, int width, int height, int radiusX, int radiusY, int color) {
+  QPainter* p = P();
+  if (!p || width <= 0 || height <= 0) return;
+  ShapePen(color);
+  const double inset = (g_drawing->modes & Draw_Outlined) ? g_drawing->penWidth / 2.0 : 0.0;
+  p->drawRoundedRect(QRectF(x + inset, y + inset, width - 2 * inset, height - 2 * inset), radiusX, radiusY);
+}
+
+void LineXY(int x1, int y1, int x2, int y2, int color) {
+  QPainter* p = P();
+  if (!p) return;
+  QPen pen(ColorFor(color));
+  pen.setWidth(g_drawing->penWidth);
+  pen.setCapStyle(Qt::SquareCap);
+  p->setPen(pen);
+  p->drawLine(x1, y1, x2, y2);
+}
+
+void Circle(int x, int y, int radius, int color) { Ellipse(x, y, radius, radius, color); }
+
+void Ellipse(int x, int y, int radiusX, int radiusY, int color) {
+  QPainter* p = P();
+  if (!p || radiusX <= 0 || radiusY <= 0) return;
+  ShapePen(color);
+  p->drawEllipse(QPointF(x, y), radiusX, radiusY);
+}
+
+void Arc(int x, int y, int width, int height, double startDegrees, double spanDegrees, int color) {
+  QPainter* p = P();
+  if (!p || width <= 0 || height <= 0) return;
+  QPen pen(ColorFor(color));
+  pen.setWidth(g_drawing->penWidth);
+  p->setPen(pen);
+  p->setBrush(Qt::NoBrush);
+  p->drawArc(QRect(x, y, width, height), static_cast<int>(std::lround(startDegrees * 16)),
+             static_cast<int>(std::lround(spanDegrees * 16)));
+}
+
+void Plot(int x, int y, int color) {
+  if (!g_drawing) return;
+  if (g_drawing->image && g_drawing->image->valid(x, y) && !P()->hasClipping()) {
+    QColor c = ColorFor(color);
+    if (g_drawing->modes & Draw_AllChannels || c.alpha() == 255) {
+      g_drawing->image->setPixelColor(x, y, c);
+      return;
+    }
+  }
+  P()->fillRect(x, y, 1, 1, ColorFor(color));
+}
+
+int Point(int x, int y) {
+  if (!g_drawing || !g_drawing->image || !g_drawing->image->valid(x, y)) return 0;
+  return IntFromColor(g_drawing->image->pixelColor(x, y), true);
+}
+
+void MoveTo(int x, int y) {
+  if (g_drawing) g_drawing->cursor = QPoint(x, y);
+}
+
+void LineTo(int x, int y, int color) {
+  if (!g_drawing) return;
+  LineXY(g_drawing->cursor.x(), g_drawing->cursor.y(), x, y, color);
+  g_drawing->cursor = QPoint(x, y);
+}
+
+void DrawingFont(int font) {
+  if (!g_drawing) return;
+  const QFont* f = FontOf(font);
+  g_drawing->font = f ? *f : QGuiApplication::font();
+  P()->setFont(g_drawing->font);
+}
+
+int DrawText(int x, int y, const std::u16string& text, int color) {
+  QPainter* p = P();
+  if (!p) return x;
+  const QString t = ToQ(text);
+  const QFontMetrics fm(g_drawing->font, p->device());
+  p->setPen(ColorFor(color));
+  p->drawText(QPointF(x, y + fm.ascent()), t);
+  return x + fm.horizontalAdvance(t);
+}
+
+int TextWidth(const std::u16string& text) {
+  if (!g_drawing && !EnsureGuiContext()) return 0;
+  const QFont f = g_drawing ? g_drawing->font : QGuiApplication::font();
+  return g_drawing ? QFontMetrics(f, P()->device()).horizontalAdvance(ToQ(text))
+                   : QFontMetrics(f).horizontalAdvance(ToQ(text));
+}
+
+int TextHeight(const std::u16string&) {
+  if (!g_drawing && !EnsureGuiContext()) return 0;
+  const QFont f = g_drawing ? g_drawing->font : QGuiApplication::font();
+  return g_drawing ? QFontMetrics(f, P()->device()).height() : QFontMetrics(f).height();
+}
+
+void DrawImage(int image, int x, int y) {
+  QPainter* p = P();
+  QImage* img = ImageOf(image);
+  if (p && img && img != g_drawing->image) p->drawImage(x, y, *img);
+}
+
+void DrawImageScaled(int image, int x, int y, int width, int height) {
+  QPainter* p = P();
+  QImage* img = ImageOf(image);
+  if (!p || !img || img == g_drawing->image || width <= 0 || height <= 0) return;
+  p->setRenderHint(QPainter::SmoothPixmapTransform, true);
+  p->drawImage(QRect(x, y, width, height), *img);
+}
+
+double DisplayScale() { return g_scaleOverride > 0 ? g_scaleOverride : 1.0; }
+void SetDisplayScaleForTests(double scale) { g_scaleOverride = scale > 0 ? scale : 0.0; }
+
+}  // namespace Ui

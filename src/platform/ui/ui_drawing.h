@@ -1,0 +1,101 @@
+// Drawing, images and fonts.
+//
+// Drawing goes to one target at a time: a canvas gadget's image, an image, or the printer
+// (ui_printer.h). StartDrawing* opens the target, StopDrawing closes it (a canvas then shows
+// what was drawn). Coordinates are pixels of the target (points on the printer).
+//
+// Colours are red + 256 * green + 65536 * blue; in the alpha modes (Draw_AlphaBlend,
+// Draw_AllChannels) bits 24..31 are the alpha (Rgba). Without an alpha mode colours are opaque.
+// Text is drawn with its top-left corner at (x, y) on a transparent background.
+//
+// Images are 32-bit with alpha, by number (Ui::Any lets the runtime choose).
+// Fonts are loaded by face and size; a face that is not installed falls back to the system's
+// monospace font (Font_Monospace) or its UI font, and FontIsSubstitute says so.
+//
+// Everything here needs the GUI context and creates it (ui_context.h). GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Ui {
+
+constexpr int Rgb(int r, int g, int b) { return (r & 255) | ((g & 255) << 8) | ((b & 255) << 16); }
+constexpr int Rgba(int r, int g, int b, int a) {
+  return static_cast<int>(static_cast<unsigned>(Rgb(r, g, b)) | (static_cast<unsigned>(a & 255) << 24));
+}
+constexpr int RedOf(int c) { return c & 255; }
+constexpr int GreenOf(int c) { return (c >> 8) & 255; }
+constexpr int BlueOf(int c) { return (c >> 16) & 255; }
+constexpr int AlphaOf(int c) { return static_cast<int>((static_cast<unsigned>(c) >> 24) & 255); }
+
+// ---- images
+// A new image filled with background (Rgba; 0 = fully transparent). Answers its number or -1.
+int CreateImage(int image, int width, int height, int background = 0);
+int LoadImageFile(int image, const std::u16string& path);   // -1 when the file does not decode
+bool SaveImagePng(int image, const std::u16string& path);
+void FreeImage(int image);
+bool IsImage(int image);
+int ImageWidth(int image);
+int ImageHeight(int image);
+// Copies what a gadget shows into an image (a canvas: its image; other gadgets: a rendering).
+int GrabGadgetImage(int gadget, int image);
+// Copies what a window shows, menu bar and toolbar included.
+int GrabWindowImage(int window, int image);
+// The pixel as Rgba (not premultiplied); 0 outside the image.
+int GetImagePixel(int image, int x, int y);
+
+// ---- fonts
+enum FontFlags : int { Font_Bold = 1, Font_Italic = 2, Font_Underline = 4, Font_HighQuality = 8, Font_Monospace = 16 };
+int LoadFont(int font, const std::u16string& face, double points, int flags = 0);
+bool IsFont(int font);
+void FreeFont(int font);
+std::u16string FontFamily(int font);   // the family actually used
+bool FontIsSubstitute(int font);       // the requested face was not installed
+
+// ---- drawing
+bool StartDrawingCanvas(int gadget);
+bool StartDrawingImage(int image);
+void StopDrawing();
+bool IsDrawing();
+
+enum DrawingModes : int {
+  Draw_Default = 0,       // filled shapes, opaque colours
+  Draw_Outlined = 1,      // shapes as outlines with the pen width
+  Draw_AlphaBlend = 2,    // colours carry alpha and blend
+  Draw_AllChannels = 4,   // colours carry alpha and replace the target's pixels, alpha included
+  Draw_Antialias = 8,     // smooth edges of shapes
+};
+void SetDrawingMode(int modes);
+int DrawingMode();
+void SetPenWidth(int width);
+// Clip to a rectangle (until StopDrawing or ClearClip).
+void ClipDrawing(int x, int y, int width, int height);
+void ClearClip();
+
+void Box(int x, int y, int width, int height, int color);
+void RoundBox(int x, int y, int width, int height, int radiusX, int radiusY, int color);
+void LineXY(int x1, int y1, int x2, int y2, int color);
+void Circle(int x, int y, int radius, int color);
+void Ellipse(int x, int y, int radiusX, int radiusY, int color);
+// An arc of the ellipse in the box, from startDegrees counter-clockwise over spanDegrees (3 o'clock is 0).
+void Arc(int x, int y, int width, int height, double startDegrees, double spanDegrees, int color);
+void Plot(int x, int y, int color);
+int Point(int x, int y);   // Rgba of the target's pixel (0 on the printer)
+void MoveTo(int x, int y);
+void LineTo(int x, int y, int color);
+
+void DrawingFont(int font);   // -1 = the default UI font
+// Draws text with its top-left corner at (x, y); answers the x after the text.
+int DrawText(int x, int y, const std::u16string& text, int color);
+int TextWidth(const std::u16string& text);
+int TextHeight(const std::u16string& text);
+void DrawImage(int image, int x, int y);
+void DrawImageScaled(int image, int x, int y, int width, int height);
+
+// ---- display scale: device pixels per logical pixel for the program's own sizes (dots per inch
+// / 96). Tests may force it; 0 restores the display's value.
+double DisplayScale();
+void SetDisplayScaleForTests(double scale);
+
+}  // namespace Ui

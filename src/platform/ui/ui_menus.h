@@ -1,0 +1,87 @@
+// Menus, popup menus, keyboard shortcuts and toolbars.
+//
+// Menus are addressed by handle (a positive number the runtime gives out); items by their
+// program-wide menu id. A window's menu bar and toolbar send Ev_Menu events with the item's id
+// (UiEvent::menu). Item texts may carry a shortcut after a tab ("&Open\tCtrl+O"): it is shown,
+// not installed; keyboard shortcuts are installed with AddKeyboardShortcut and also arrive as
+// Ev_Menu events, whatever gadget has the focus.
+//
+// Popup menus run their own loop and answer the chosen id (0 = none); the queue only
+// accumulates meanwhile. On the offscreen platform, where nobody can choose, they answer the
+// test hook's choice, else 0.
+//
+// Everything here needs the GUI context and creates it (ui_context.h). GUI thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Ui {
+
+// The menu bar of a window (one per window; asking again answers the same handle). 0 on failure.
+int CreateMenuBar(int window);
+// A submenu of a menu bar, submenu or popup menu; answers its handle (0 on failure).
+int AddSubMenu(int menu, const std::u16string& title);
+enum MenuItemFlags : int { MenuItem_Checkable = 1 };
+void AddMenuItem(int menu, int id, const std::u16string& text, int flags = 0);
+void AddMenuSeparator(int menu);
+// Removes every item and submenu of a menu (to refill a submenu such as Recent Files).
+void ClearMenu(int menu);
+void FreeMenu(int menu);
+bool IsMenu(int menu);
+
+// Items by id, looked up in the window's menu bar.
+bool HasMenuItem(int window, int id);
+void SetMenuItemChecked(int window, int id, bool checked);
+bool IsMenuItemChecked(int window, int id);
+void EnableMenuItem(int window, int id, bool enabled);
+bool IsMenuItemEnabled(int window, int id);
+void SetMenuItemText(int window, int id, const std::u16string& text);
+std::u16string GetMenuItemText(int window, int id);
+// Item state by menu handle: -1 when the menu holds no such item, else bits 1 (grayed) and
+// 8 (checked).
+int GetMenuItemStateBits(int menu, int id);
+
+// Popup menus.
+int CreatePopupMenu();
+// Shows the menu at (x, y) in the window's client coordinates (-1, -1: at the mouse) and answers
+// the chosen id, 0 when nothing was chosen.
+int DisplayPopupMenu(int menu, int window, int x = -1, int y = -1);
+struct MenuEntry {
+  int id = 0;                // 0 for separators and submenus
+  std::u16string text;
+  bool enabled = true;
+  bool checked = false;
+  bool separator = false;
+  int depth = 0;             // 0 for the menu's own items, 1 inside a submenu, ...
+};
+// A hook that answers popup menus instead of showing them (tests, self-checks). Empty: show.
+using PopupMenuHook = std::function<int(const std::vector<MenuEntry>& entries)>;
+void SetPopupMenuHook(PopupMenuHook hook);
+std::vector<MenuEntry> MenuEntries(int menu);
+
+// Keyboard shortcuts: the full key code (ui_keys.h, with modifier bits) pressed anywhere in the
+// window becomes Ev_Menu with menuId. Adding a code again replaces its id.
+void AddKeyboardShortcut(int window, int fullKeyCode, int menuId);
+void RemoveKeyboardShortcut(int window, int fullKeyCode);
+void RemoveAllKeyboardShortcuts(int window);
+int KeyboardShortcutMenuId(int window, int fullKeyCode);   // 0 when none
+
+// Toolbar of a window (one per window, above the client area). Buttons send Ev_Menu with their
+// id. Images are image numbers (ui_drawing.h); the disabled and checked images may be -1 (the
+// toolkit derives them).
+bool CreateToolbar(int window, int iconSize = 16);
+enum ToolbarButtonFlags : int { Toolbar_Toggle = 1 };
+void AddToolbarButton(int window, int id, int image, const std::u16string& tooltip, int flags = 0,
+                      int disabledImage = -1, int checkedImage = -1);
+void AddToolbarSeparator(int window);
+void SetToolbarButtonChecked(int window, int id, bool checked);
+bool IsToolbarButtonChecked(int window, int id);
+void EnableToolbarButton(int window, int id, bool enabled);
+bool IsToolbarButtonEnabled(int window, int id);
+bool HasToolbarButton(int window, int id);
+int ToolbarHeight(int window);   // 0 without a toolbar
+void FreeToolbar(int window);
+
+}  // namespace Ui

@@ -1,0 +1,125 @@
+// The runtime's own bookkeeping behind the public headers: the window and gadget registries,
+// the event-queue entry points the widgets call, and text/colour conversions. Included only by
+// the runtime's .cpp files (it carries toolkit types).
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPaintDevice>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <string>
+#include <unordered_map>
+
+#include "platform/ui/ui_events.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_keys.h"
+#include "platform/ui/ui_requesters.h"
+#include "platform/ui/ui_windows.h"
+
+class QMenuBar;
+class QToolBar;
+
+namespace Ui::Detail {
+
+class WindowFrame;
+
+struct WindowRec {
+  int number = -1;
+  bool eventOnly = false;            // an event window: no frame at all
+  QPointer<WindowFrame> frame;
+  QWidget* client = nullptr;         // gadgets of the window live here
+  int flags = 0;
+  int background = -1;
+  WindowSizeCallback sizeCallback;
+};
+
+struct GadgetRec {
+  int number = -1;
+  int window = -1;
+  int parent = -1;                   // container gadget, -1 = client area
+  int kind = Gadget_None;
+  QPointer<QWidget> widget;          // the gadget itself (the outer widget)
+  QWidget* childArea = nullptr;      // containers and panel tabs: where children go
+  int front = -1, back = -1;
+  std::unordered_map<std::string, intptr_t> properties;
+  GadgetEventFilter filter;
+};
+
+std::unordered_map<int, WindowRec>& Windows();
+std::unordered_map<int, GadgetRec>& Gadgets();
+WindowRec* FindWindow(int window);
+WindowRec* FindFramedWindow(int window);   // a window with a frame (not an event window)
+GadgetRec* FindGadget(int gadget);
+GadgetRec* GadgetOfWidget(const QWidget* widget);   // the gadget whose widget this is, or null
+int NewWindowNumber();
+int NewGadgetNumber();
+
+// Queue an event made on the GUI thread (mouse moves and size events are merged with a waiting
+// event of the same gadget or window).
+void QueueEvent(UiEvent&& event);
+// A gadget event: the gadget's filter first, then the queue.
+void EmitGadgetEvent(int gadget, UiEvent&& event);
+void EmitGadgetEvent(int gadget, int type);
+// Called by CloseWindow: the window's timers go, and its waiting timer events.
+void ForgetWindowTimers(int window);
+// Set by the key filter.
+void SetEscapePressed();
+// Installs the application-wide key filter (shortcuts and the Esc flag); done once by the context.
+void InstallKeyFilter();
+bool HandleShortcutKey(QWidget* target, int fullKeyCode);
+
+inline QString ToQ(const std::u16string& s) {
+  return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
+}
+inline std::u16string FromQ(const QString& s) {
+  return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
+}
+// red + 256 * green + 65536 * blue, alpha in bits 24..31 when withAlpha.
+inline QColor ColorFromInt(int c, bool withAlpha = false) {
+  const unsigned u = static_cast<unsigned>(c);
+  return QColor(u & 0xFF, (u >> 8) & 0xFF, (u >> 16) & 0xFF, withAlpha ? (u >> 24) & 0xFF : 255);
+}
+inline int IntFromColor(const QColor& q, bool withAlpha = false) {
+  unsigned v = static_cast<unsigned>(q.red()) | (static_cast<unsigned>(q.green()) << 8) |
+               (static_cast<unsigned>(q.blue()) << 16);
+  if (withAlpha) v |= static_cast<unsigned>(q.alpha()) << 24;
+  return static_cast<int>(v);
+}
+
+// The parent widget for a Place (client area or container), null when it does not exist.
+QWidget* ParentWidget(const Place& at);
+// Registers a created widget as a gadget (number already checked free) and places it.
+int RegisterGadget(int number, const Place& at, int kind, QWidget* widget, QWidget* childArea = nullptr);
+// The number to use for a creator's argument: a free fixed number, a new one for Any, -1 when
+// the fixed number is taken.
+int ClaimGadgetNumber(int requested);
+
+// Window frames.
+QWidget* WindowFrameWidget(int window);
+QMainWindow* WindowMainFrame(int window);
+int WindowOfWidget(const QWidget* widget);     // the number of the window holding it, -1
+void SetClientSize(WindowRec& w, int width, int height);
+void KeepClientSize(int window, int width, int height);   // after the menu bar or toolbar changed
+void CloseAllWindows();
+
+// Fonts loaded with LoadFont (ui_fonts.cpp); null for an unknown number.
+const QFont* FontOf(int font);
+
+// Images (ui_drawing.cpp); null for an unknown number.
+QImage* ImageOf(int image);
+// Opens a drawing on any paint device (the printer).
+bool StartDrawingDevice(QPaintDevice* device);
+
+// Asks the requester hook; hooked is false (and the answer empty) when none is set.
+RequesterAnswer CallRequesterHook(const RequesterCall& call, bool& hooked);
+
+// Canvas access for drawing (ui_drawing.cpp).
+QImage* CanvasImage(int gadget);
+void CanvasImageChanged(int gadget);
+
+}  // namespace Ui::Detail

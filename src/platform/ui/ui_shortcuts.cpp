@@ -1,0 +1,83 @@
+// Keyboard shortcuts and the application-wide key filter.
+//
+// The filter sees every key press before the focused widget does, so a shortcut wins over the
+// gadget with the focus (as accelerators do), and Esc sets the program's Esc flag wherever it is
+// pressed, also inside dialogs, so a running script can be interrupted.
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <map>
+
+#include "platform/ui/ui_menus.h"
+#include "platform/ui/ui_private.h"
+
+namespace Ui {
+
+using namespace Detail;
+
+namespace {
+
+std::map<std::pair<int, int>, int>& Shortcuts() {   // (window, full key code) -> menu id
+  static auto* s = new std::map<std::pair<int, int>, int>;
+  return *s;
+}
+
+class KeyFilter : public QObject {
+ protected:
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress || !obj->isWidgetType()) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Escape) SetEscapePressed();
+    const int mods = static_cast<int>(k->modifiers());
+    const int code = KeyCodeFromToolkitKey(k->key(), (mods & Qt::KeypadModifier) != 0);
+    if (!code) return false;
+    return HandleShortcutKey(static_cast<QWidget*>(obj), code | KeyModifiersFromToolkit(mods));
+  }
+};
+
+}  // namespace
+
+namespace Detail {
+
+void InstallKeyFilter() {
+  static KeyFilter* filter = nullptr;
+  if (filter) return;
+  filter = new KeyFilter;
+  qApp->installEventFilter(filter);
+}
+
+bool HandleShortcutKey(QWidget* target, int fullKeyCode) {
+  const int window = WindowOfWidget(target);
+  if (window < 0) return false;
+  auto it = Shortcuts().find({window, fullKeyCode});
+  if (it == Shortcuts().end()) return false;
+  UiEvent ev;
+  ev.kind = Ev_Menu;
+  ev.window = window;
+  ev.menu = it->second;
+  QueueEvent(std::move(ev));
+  return true;
+}
+
+}  // namespace Detail
+
+void AddKeyboardShortcut(int window, int fullKeyCode, int menuId) { Shortcuts()[{window, fullKeyCode}] = menuId; }
+
+void RemoveKeyboardShortcut(int window, int fullKeyCode) { Shortcuts().erase({window, fullKeyCode}); }
+
+void RemoveAllKeyboardShortcuts(int window) {
+  auto& s = Shortcuts();
+  for (auto it = s.begin(); it != s.end();) {
+    if (it->first.first == window)
+      it = s.erase(it);
+    else
+      ++it;
+  }
+}
+
+int KeyboardShortcutMenuId(int window, int fullKeyCode) {
+  auto it = Shortcuts().find({window, fullKeyCode});
+  return it == Shortcuts().end() ? 0 : it->second;
+}
+
+}  // namespace Ui

@@ -1,0 +1,108 @@
+// Synthesised input (see ui_simulate.h). Events are sent through the application object, so the
+// application-wide key filter and the widgets' own handling see them as they see real input.
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_events.h"
+#include "platform/ui/ui_private.h"
+#include "platform/ui/ui_simulate.h"
+
+namespace Ui {
+
+using namespace Detail;
+
+namespace {
+
+Qt::KeyboardModifiers Mods(int eventModifierBits) {
+  Qt::KeyboardModifiers m;
+  if (eventModifierBits & ModShift) m |= Qt::ShiftModifier;
+  if (eventModifierBits & ModAlt) m |= Qt::AltModifier;
+  if (eventModifierBits & ModCtrl) m |= Qt::ControlModifier;
+  return m;
+}
+
+}  // namespace
+
+void SimulateKey(int window, int gadget, int fullKeyCode, const std::u16string& text) {
+  if (!EnsureGuiContext()) return;
+  QWidget* target = nullptr;
+  if (GadgetRec* g = FindGadget(gadget)) target = g->widget;
+  if (!target) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && WindowOfWidget(focus) == window) target = focus;
+  }
+  if (!target) {
+    target = WindowFrameWidget(window);
+  }
+  if (!target) return;
+  int key = ToolkitKeyFromKeyCode(fullKeyCode);
+  Qt::KeyboardModifiers mods = static_cast<Qt::KeyboardModifiers>(ToolkitModifiersFromKeyCode(fullKeyCode));
+  if ((fullKeyCode & KeyCodeMask) == VK_Tab && (mods & Qt::ShiftModifier)) key = Qt::Key_Backtab;
+  const QString t = ToQ(text);
+  QKeyEvent press(QEvent::KeyPress, key, mods, t);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, mods, t);
+  QApplication::sendEvent(target, &release);
+}
+
+void SimulateMouse(int gadget, int action, int x, int y, int button, int modifiers) {
+  if (!EnsureGuiContext()) return;
+  GadgetRec* g = FindGadget(gadget);
+  if (!g) return;
+  QWidget* target = g->widget;
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) target = area->viewport();
+  const Qt::MouseButton b = button == 2 ? Qt::RightButton : button == 4 ? Qt::MiddleButton : Qt::LeftButton;
+  const QPointF local(x, y);
+  const QPointF global = target->mapToGlobal(local);
+  auto send = [&](QEvent::Type type, Qt::MouseButton which, Qt::MouseButtons held) {
+    QMouseEvent e(type, local, global, which, held, Mods(modifiers));
+    QApplication::sendEvent(target, &e);
+  };
+  switch (action) {
+    case Mouse_Press:
+      send(QEvent::MouseButtonPress, b, b);
+      break;
+    case Mouse_Release:
+      send(QEvent::MouseButtonRelease, b, Qt::NoButton);
+      break;
+    case Mouse_Click:
+      send(QEvent::MouseButtonPress, b, b);
+      send(QEvent::MouseButtonRelease, b, Qt::NoButton);
+      break;
+    case Mouse_DoubleClick:
+      send(QEvent::MouseButtonPress, b, b);
+      send(QEvent::MouseButtonRelease, b, Qt::NoButton);
+      send(QEvent::MouseButtonDblClick, b, b);
+      send(QEvent::MouseButtonRelease, b, Qt::NoButton);
+      break;
+    case Mouse_Move:
+      send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+      break;
+    default:
+      break;
+  }
+}
+
+void SimulateWheel(int gadget, int x, int y, int rawDelta, int modifiers) {
+  if (!EnsureGuiContext()) return;
+  GadgetRec* g = FindGadget(gadget);
+  if (!g) return;
+  QWidget* target = g->widget;
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) target = area->viewport();
+  const QPointF local(x, y);
+  QWheelEvent e(local, target->mapToGlobal(local), QPoint(), QPoint(0, rawDelta), Qt::NoButton, Mods(modifiers),
+                Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &e);
+}
+
+void SimulateCloseRequest(int window) {
+  if (QWidget* f = WindowFrameWidget(window)) f->close();
+}
+
+void FlushToolkit() { ProcessPendingEvents(); }
+
+}  // namespace Ui

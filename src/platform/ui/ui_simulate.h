@@ -1,0 +1,24 @@
+// Synthesised input for tests, self-checks and the demo: the events go through the same toolkit
+// paths as real input (event filters, shortcuts, focus handling), delivered at once.
+// Needs the GUI context and creates it (ui_context.h). GUI thread only.
+#pragma once
+
+#include <string>
+
+namespace Ui {
+
+// A key press and release on the gadget (or, with gadget -1, on the gadget with the focus, else
+// on the window). fullKeyCode carries the modifier bits (ui_keys.h); text is what the key types.
+void SimulateKey(int window, int gadget, int fullKeyCode, const std::u16string& text = u"");
+// Mouse input on a gadget at gadget coordinates. button: 1 left, 2 right, 4 middle.
+enum SimulatedMouse : int { Mouse_Press = 1, Mouse_Release = 2, Mouse_Click = 3, Mouse_DoubleClick = 4, Mouse_Move = 5 };
+void SimulateMouse(int gadget, int action, int x, int y, int button = 1, int modifiers = 0);
+// A wheel movement of rawDelta units (120 per notch) on a gadget.
+void SimulateWheel(int gadget, int x, int y, int rawDelta, int modifiers = 0);
+// The user asks to close the window (its close button).
+void SimulateCloseRequest(int window);
+// Runs the toolkit until it has nothing left to do right now (paints, deferred deletes), without
+// taking events from the queue.
+void FlushToolkit();
+
+}  // namespace Ui

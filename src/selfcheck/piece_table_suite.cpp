@@ -1,0 +1,312 @@
+// The piece-table self-check; see piece_table_suite.h.
+#include "selfcheck/piece_table_suite.h"
+
+#include <cstdio>
+#include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cli/cli_process.h"
+#include "core/buffer_io.h"
+#include "core/piece_table.h"
+#include "core/text_utf.h"
+#include "core/undo_history.h"
+#include "platform/os/folders.h"
+#include "selfcheck/check_results.h"
+#include "selfcheck/check_text_builders.h"
+#include "selfcheck/line_starts_checks.h"
+
+namespace {
+
+namespace DC = Document_Core;
+
+std::string N(int64_t v) { return std::to_string(v); }
+std::string U8(const std::u16string& s) { return Utf16ToUtf8(s); }
+std::u16string W(const char* s) { return Utf8ToUtf16(s); }
+std::u16string All(const DC::PieceTable& pt) { return DC::GetText(pt, 0, DC::GetLength(pt)); }
+
+struct Suite {
+  std::string report = "mode=test-piece-table\r\n";
+  std::string failures;
+  int64_t allPassed = 1;
+  void Report(const char* name, bool passed, const std::string& detail) {
+    ReportTestResult(name, passed ? 1 : 0, detail, &allPassed, &report, &failures);
+  }
+  void NotBuilt(const char* name) { Report(name, false, "not built"); }
+};
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// Cases 1 to 5: inserts into an empty document, and undo after a large paste.
+void InsertCases(Suite& s, DC::PieceTable& main) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int64_t, const char*>> inserts;  // position -1: the document's end
+    const char* expected;
+  } cases[] = {
+      {"insert_pos_0", {{0, "bc"}, {0, "a"}}, "abc"},
+      {"insert_pos_end", {{0, "ab"}, {-1, "c"}}, "abc"},
+      {"insert_empty_doc", {{0, "xyz"}}, "xyz"},
+      {"insert_piece_boundary", {{0, "abcd"}, {2, "X"}, {2, "Y"}}, "abYXcd"},
+  };
+  for (const Case& c : cases) {
+    DC::Reset(main);
+    for (const auto& [pos, text] : c.inserts) DC::InsertText(main, pos < 0 ? DC::GetLength(main) : pos, W(text));
+    const bool ok = TextsEqualUtf8(All(main), W(c.expected)) != 0;
+    s.Report(c.name, ok, ok ? "" : std::string("expected='") + c.expected + "', actual='" + U8(All(main)) + "'");
+    DC::Free(main);
+    DC::Reset(main);
+  }
+  DC::Reset(main);
+  DC::InsertText(main, 0, u"header\ntail");
+  const std::u16string snapshot = All(main);
+  DC::InsertText(main, 6, MakeHexPatternText(102400));
+  const char16_t* letters[] = {u"H", u"E", u"A", u"D", u"R"};
+  for (int i = 0; i < 5; ++i) DC::ReplaceRange(main, i, 1, letters[i]);
+  std::string detail;
+  for (int step = 1; step <= 6 && detail.empty(); ++step)
+    if (!DC::Undo(main)) detail = "undo stopped early at step " + N(step);
+  if (detail.empty() && !TextsEqualUtf8(All(main), snapshot)) detail = "snapshot mismatch after 6x undo";
+  s.Report("undo_after_large_paste", detail.empty(), detail);
+  DC::Free(main);
+}
+
+// Cases 15 to 18 on the mixed line-ending fixture.
+void MixedEolCases(Suite& s, DC::PieceTable& main, DC::PieceTable& second, bool fixtureOk, const std::string& fixture,
+                   const std::string& saved) {
+  const std::u16string expected = W("A\r\nB\nC\rD\r\nE");
+  const auto open = [&](std::string& detail) {
+    DC::Reset(main);
+    if (DC::InitFromMappedFile(main, fixture)) return true;
+    detail = "InitFromMappedFile failed";
+    return false;
+  };
+  {
+    std::string d;
+    if (!fixtureOk) d = "mixed fixture create/write failed";
+    else if (open(d)) {
+      const char* lines[] = {"A", "B", "C", "D", "E"};
+      if (!TextsEqualUtf8(All(main), expected)) d = "text read mismatch for mixed EOL fixture";
+      else if (DC::GetLineCount(main) != 5) d = "expected line_count=5, actual=" + N(DC::GetLineCount(main));
+      else
+        for (int i = 0; i < 5 && d.empty(); ++i)
+          if (DC::GetLineText(main, i) != W(lines[i])) d = "line[" + N(i) + "] mismatch";
+    }
+    DC::Free(main);
+    s.Report("mixed_eol_line_index", d.empty(), d);
+  }
+  {
+    std::string d;
+    if (!fixtureOk) d = "mixed fixture unavailable";
+    else if (open(d)) {
+      const int64_t count = DC::GetLineCount(main);
+      if (count < 2) d = "line_count too small for caret transition checks";
+      for (int64_t i = 0; i + 1 < count && d.empty(); ++i) {
+        const int64_t end = DC::LineColToPos(main, i, int64_t(DC::GetLineText(main, i).size()));
+        const int64_t next = DC::LineColToPos(main, i + 1, 0);
+        if (next - end <= 0) d = "line break width <= 0 at line " + N(i);
+        else if (DC::LineFromPos(main, next) != i + 1 || DC::ColumnFromPos(main, next) != 0)
+          d = "line/col transition mismatch at line " + N(i);
+      }
+    }
+    DC::Free(main);
+    s.Report("mixed_eol_caret_transition", d.empty(), d);
+  }
+  {
+    std::string d;
+    unlink(saved.c_str());
+    if (!fixtureOk) d = "mixed fixture unavailable";
+    else if (open(d)) {
+      if (!DC::SaveToFile(main, saved)) d = "SaveToFile failed";
+      else {
+        DC::Reset(second);
+        if (!DC::InitFromMappedFile(second, saved)) d = "saved file reopen failed";
+        else if (!TextsEqualUtf8(All(second), expected)) d = "saved file EOL content mismatch";
+        DC::Free(second);
+      }
+    }
+    DC::Free(main);
+    s.Report("mixed_eol_save_preserve", d.empty(), d);
+  }
+  // Finding across line breaks belongs to the find-and-replace engine.
+  s.NotBuilt("mixed_eol_find_replace");
+}
+
+// Cases 20 to 27: inline replacements and their line starts.
+void InlineEditCases(Suite& s, DC::PieceTable& doc) {
+  const char* base = "Line 0: abc\nLine 1: 12345678\nLine 2: xyz\n";
+  struct Case {
+    const char* name;
+    const char* initial;
+    int64_t pos, len;
+    const char* with;
+    const char* expected;
+    int64_t lines;                       // -1: not checked
+    std::vector<std::pair<int64_t, int64_t>> starts;  // (line, start)
+    int detailKind;                      // 0 lines+line2, 1 line2, 2 lines, 3 lines+line1
+  } cases[] = {
+      {"p2_21_zero_delta_inline", base, 20, 8, "XXXXXXXX", "Line 0: abc\nLine 1: XXXXXXXX\nLine 2: xyz\n", 4, {{2, 29}}, 0},
+      {"p2_21_expanding_inline", base, 20, 8, "123456789012", "Line 0: abc\nLine 1: 123456789012\nLine 2: xyz\n", 4,
+       {{2, 33}}, 1},
+      {"p2_21_shrinking_inline", base, 20, 8, "12", "Line 0: abc\nLine 1: 12\nLine 2: xyz\n", 4, {{2, 23}}, 1},
+      {"p2_21_newline_insertion", "Line 0: abc\nLine 1: target\nLine 2: xyz\n", 20, 6, "A\nB\nC",
+       "Line 0: abc\nLine 1: A\nB\nC\nLine 2: xyz\n", 6, {{2, 22}, {3, 24}, {4, 26}}, 2},
+      {"p2_21_newline_deletion", "Line 0: abc\nLine 1: def\nLine 2: ghi\nLine 3: jkl\n", 0, -3, "SingleLineHead\n",
+       "SingleLineHead\nLine 3: jkl\n", 3, {{1, 15}}, 3},
+  };
+  for (const Case& c : cases) {
+    DC::SetText(doc, W(c.initial), "", 1);
+    const int64_t len = c.len == -3 ? DC::GetLineStart(doc, 3) : c.len;
+    DC::ReplaceRange(doc, c.pos, len, W(c.with));
+    const std::u16string text = All(doc);
+    const int64_t lines = DC::GetLineCount(doc);
+    bool ok = text == W(c.expected) && lines == c.lines;
+    for (const auto& [line, start] : c.starts) ok = ok && DC::GetLineStart(doc, line) == start;
+    std::string d;
+    if (!ok) {
+      d = "got='" + U8(text) + "' exp='" + c.expected + "'";
+      const std::string l2 = " line2Start=" + N(DC::GetLineStart(doc, 2));
+      if (c.detailKind == 0) d += " lines=" + N(lines) + l2;
+      if (c.detailKind == 1) d += l2;
+      if (c.detailKind == 2) d += " lines=" + N(lines);
+      if (c.detailKind == 3) d += " lines=" + N(lines) + " line1Start=" + N(DC::GetLineStart(doc, 1));
+    }
+    s.Report(c.name, ok, d);
+    DC::Free(doc);
+  }
+  const auto expect = [&](const char* name, const std::u16string& want) {
+    const std::u16string got = All(doc);
+    const bool ok = got == want;
+    s.Report(name, ok, ok ? "" : "got='" + U8(got) + "' exp='" + U8(want) + "'");
+    DC::Free(doc);
+  };
+  DC::Reset(doc);
+  DC::InsertText(doc, 0, u"PIECE1_TEXT_");
+  DC::InsertText(doc, 12, u"PIECE2_MIDDLE_");
+  DC::InsertText(doc, 26, u"PIECE3_TAIL");
+  DC::ReplaceRange(doc, 7, 26, u"REPLACED_SPAN_");
+  expect("p2_21_piece_boundary_spanning", u"PIECE1_REPLACED_SPAN_TAIL");
+
+  DC::SetText(doc, u"MiddleContent", "", 1);
+  DC::ReplaceRange(doc, 0, 0, u"PREFIX_");
+  DC::ReplaceRange(doc, DC::GetLength(doc), 0, u"_SUFFIX");
+  DC::ReplaceRange(doc, 0, DC::GetLength(doc), u"FULL_REPLACED");
+  {
+    const std::u16string got = All(doc);
+    const bool ok = got == u"FULL_REPLACED" && DC::GetLength(doc) == 13;
+    s.Report("p2_21_document_extremities", ok, ok ? "" : "got='" + U8(got) + "' exp='FULL_REPLACED'");
+    DC::Free(doc);
+  }
+  DC::SetText(doc, std::u16string(20, u'0'), "", 1);
+  for (int k = 0; k < 10; ++k) DC::ReplaceRange(doc, 2 * k, 2, u"XX");
+  expect("p2_21_consecutive_adjacent", std::u16string(20, u'X'));
+}
+
+std::u16string RowText() {
+  std::u16string rows;
+  char line[32];
+  for (int k = 1; k <= 1000; ++k) {
+    std::snprintf(line, sizeof line, "ROW_%04d_VAL_ORIGINAL\n", k);
+    rows += AsciiToUtf16(line);
+  }
+  return rows;
+}
+
+// Case 28: one group of 1,000 replacements undone and redone in one step.
+void BatchUndoCase(Suite& s, DC::PieceTable& doc) {
+  DC::Reset(doc);
+  DC::InsertText(doc, 0, RowText());
+  const std::u16string a = All(doc);
+  DC::BeginUndoGroup(doc);
+  for (int k = 1; k <= 1000; ++k) DC::ReplaceRange(doc, DC::GetLineStart(doc, k - 1) + 13, 8, u"MUTATED_");
+  DC::EndUndoGroup(doc);
+  const std::u16string b = All(doc);
+  const int undoOk = DC::Undo(doc);
+  const bool undoEq = All(doc) == a;
+  const int redoOk = DC::Redo(doc);
+  const bool redoEq = All(doc) == b;
+  const bool ok = undoOk && redoOk && undoEq && redoEq;
+  s.Report("p2_21_batch_undo_redo_1000", ok,
+           ok ? "" : "undoOk=" + N(undoOk) + " redoOk=" + N(redoOk) + " undoEq=" + N(undoEq) + " redoEq=" + N(redoEq));
+  DC::Free(doc);
+}
+
+// Case 29: 1,000 replacements spread over a big mapped file (or the row text) in under 50 ms.
+void StressGateCase(Suite& s, DC::PieceTable& doc) {
+  const char* corpus = "bench/corpus/log_100mb.log";
+  struct stat st {};
+  int loaded;
+  if (stat(corpus, &st) == 0 && st.st_size > 0) loaded = DC::InitFromMappedFile(doc, corpus);
+  else loaded = DC::SetText(doc, RowText(), "", 1);
+  if (!loaded) {
+    s.Report("p2_21_stress_1000_replaces_gate", false, "Corpus initialization failed");
+    return;
+  }
+  const int64_t count = DC::GetLineCount(doc);
+  const int64_t t0 = ProgramMilliseconds();
+  for (int64_t k = 1; k <= 1000; ++k) {
+    const int64_t line = k * (count - 2) / 1002 + 1;
+    const int64_t start = DC::GetLineStart(doc, line);
+    if (start >= 0 && start + 10 <= DC::GetLength(doc)) DC::ReplaceRange(doc, start, 10, u"REPLACED__");
+  }
+  const int64_t elapsed = ProgramMilliseconds() - t0;
+  s.Report("p2_21_stress_1000_replaces_gate", elapsed < 50,
+           elapsed < 50 ? "" : "1000 replaces elapsed " + N(elapsed) + " ms >= 50 ms gate limit");
+  DC::Free(doc);
+}
+
+}  // namespace
+
+int TextsEqualUtf8(const std::u16string& a, const std::u16string& b) {
+  const auto head = [](const std::u16string& s) { return Utf16ToUtf8(std::u16string_view(s).substr(0, s.find(u'\0'))); };
+  return head(a) == head(b) ? 1 : 0;
+}
+
+int64_t RunPieceTableTests(std::string* report) {
+  Suite s;
+  DC::PieceTable main, second, search, inlineEdit, stress;
+  for (DC::PieceTable* pt : {&main, &second, &search, &inlineEdit, &stress}) DC::Reset(*pt);
+
+  InsertCases(s, main);
+  // Cases 6 to 14 drive editor sessions and their editing commands.
+  for (const char* name : {"undo_on_fresh_open_is_noop", "ctrl_shift_home_then_delete", "roadmap_ctrl_shift_home_delete",
+                           "roadmap_csh_delete_first_half", "roadmap_mouse_drag_delete", "roadmap_undo_restores_all_lines",
+                           "full_document_select_all_delete", "replace_range_large_prefix",
+                           "null_session_input_handlers_noop"})
+    s.NotBuilt(name);
+
+  const std::string folder = Platform_Folders::EnsurePrivateTempDir();
+  const std::string suffix = N(int64_t(std::time(nullptr))) + "_" + N(ProgramMilliseconds());
+  const std::string fixture = folder + "/zk_piece_table_mixed_eol_" + suffix + ".txt";
+  const std::string saved = folder + "/zk_piece_table_mixed_eol_saved_" + suffix + ".txt";
+  const bool fixtureOk = !folder.empty() && WriteBytes(fixture, "A\r\nB\nC\rD\r\nE");
+  MixedEolCases(s, main, second, fixtureOk, fixture, saved);
+  s.NotBuilt("cached_search_binary_index_scaling");  // finds belong to the find engine
+
+  InlineEditCases(s, inlineEdit);
+  BatchUndoCase(s, inlineEdit);
+  StressGateCase(s, stress);
+
+  std::string detail;
+  s.Report("p2_21_linestarts_deterministic_edge_cases", RunLineStartsEdgeCases(&detail) != 0, detail);
+  std::string fuzzFailure, header;
+  const bool fuzzOk = RunLineStartsFuzz(2500, 54321, &fuzzFailure, &header) != 0;
+  if (!header.empty()) s.failures += header;
+  s.Report("p2_21_linestarts_differential_fuzz", fuzzOk, fuzzFailure);
+  s.NotBuilt("p2_21_scrolled_viewport_screen_row_integrity");  // needs the editor canvas
+
+  s.report += s.allPassed ? "status=PASS\r\n" : "status=FAIL\r\n";
+  if (!s.failures.empty()) s.report += "details:\r\n" + s.failures;
+  if (report) *report = s.report;
+  for (DC::PieceTable* pt : {&main, &second, &search, &inlineEdit, &stress}) DC::Free(*pt);
+  unlink(saved.c_str());
+  unlink(fixture.c_str());
+  return s.allPassed;
+}
+
+int64_t RunPieceTableTestsMode(const ModeRunArgs&, std::string* detail) { return RunPieceTableTests(detail); }

@@ -1,0 +1,70 @@
+// Read-only mappings: empty files, growth, refusals, and the guard against truncation.
+#include "platform/os/mapped_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <unistd.h>
+
+#include "tests/support/test_env.h"
+
+namespace {
+
+using namespace Platform_Files;
+
+std::string Write(const std::string& name, const std::string& bytes, bool append = false) {
+  const std::string path = QuorvexTest::TempDir() + "/" + name;
+  std::ofstream(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc)) << bytes;
+  return path;
+}
+
+TEST(MappedFile, EmptyFilesMapWithoutAView) {
+  MappedFileView v;
+  ASSERT_EQ(MapFileView(Write("empty", ""), v), 1);
+  EXPECT_GE(v.fileHandle, 0);
+  EXPECT_EQ(v.viewAddress, nullptr);
+  EXPECT_EQ(v.size, 0);
+  UnmapFileView(v);
+  EXPECT_EQ(v.fileHandle, -1);
+  UnmapFileView(v);  // a zeroed record: nothing happens
+}
+
+TEST(MappedFile, RemapSeesAppendedBytes) {
+  const std::string path = Write("grow", "abc");
+  MappedFileView v;
+  ASSERT_EQ(MapFileView(path, v), 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(v.viewAddress), size_t(v.size)), "abc");
+  Write("grow", "defg", true);
+  ASSERT_EQ(RemapFileView(v), 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(v.viewAddress), size_t(v.size)), "abcdefg");
+  UnmapFileView(v);
+  EXPECT_EQ(RemapFileView(v), 0);  // no file any more
+}
+
+TEST(MappedFile, RefusesWhatIsNotAReadableFile) {
+  MappedFileView v;
+  EXPECT_EQ(MapFileView(QuorvexTest::TempDir() + "/missing", v), 0);
+  EXPECT_EQ(v.fileHandle, -1);
+  EXPECT_EQ(MapFileView(QuorvexTest::TempDir(), v), 0);
+  EXPECT_EQ(v.fileHandle, -1);
+}
+
+TEST(MappedFile, ReadsOfTruncatedPagesFailInsteadOfCrashing) {
+  const std::string path = Write("cut", std::string(5 * 4096, 'z'));
+  MappedFileView v;
+  ASSERT_EQ(MapFileView(path, v), 1);
+  char buf[16];
+  EXPECT_TRUE(CopyMappedBytes(buf, v.viewAddress + 4 * 4096, 16));
+  ASSERT_EQ(truncate(path.c_str(), 4096), 0);
+  EXPECT_TRUE(CopyMappedBytes(buf, v.viewAddress, 16));                // still inside the file
+  EXPECT_FALSE(CopyMappedBytes(buf, v.viewAddress + 4 * 4096, 16));    // past the new end
+  // Guards nest, and the handler keeps working after a fault.
+  bool inner = true;
+  EXPECT_TRUE(GuardedMappedRead([&] { inner = CopyMappedBytes(buf, v.viewAddress + 3 * 4096, 1); }));
+  EXPECT_FALSE(inner);
+  EXPECT_FALSE(GuardedMappedRead([&] { buf[0] = char(v.viewAddress[2 * 4096]); }));
+  UnmapFileView(v);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// The piece-table self-check, its line-start checks and the piece-table fuzz mode.
+#include "selfcheck/piece_table_suite.h"
+
+#include <gtest/gtest.h>
+
+#include "selfcheck/line_starts_checks.h"
+#include "selfcheck/piece_table_fuzz.h"
+
+namespace {
+
+TEST(PieceTableSuite, EveryTextStoreCasePassesAndTheRestSayNotBuilt) {
+  std::string report;
+  EXPECT_EQ(RunPieceTableTests(&report), 0);  // the session cases are not built yet
+  ASSERT_EQ(report.rfind("mode=test-piece-table\r\n", 0), 0u);
+  const std::vector<std::string> notBuilt = {
+      "undo_on_fresh_open_is_noop",     "ctrl_shift_home_then_delete",       "roadmap_ctrl_shift_home_delete",
+      "roadmap_csh_delete_first_half",  "roadmap_mouse_drag_delete",         "roadmap_undo_restores_all_lines",
+      "full_document_select_all_delete", "replace_range_large_prefix",       "null_session_input_handlers_noop",
+      "mixed_eol_find_replace",         "cached_search_binary_index_scaling",
+      "p2_21_scrolled_viewport_screen_row_integrity"};
+  int cases = 0;
+  size_t at = 0;
+  while ((at = report.find("test=", at)) != std::string::npos) {
+    const size_t end = report.find("\r\n", at);
+    const std::string line = report.substr(at, end - at);
+    const std::string name = line.substr(5, line.find(' ') - 5);
+    const bool unbuilt = std::find(notBuilt.begin(), notBuilt.end(), name) != notBuilt.end();
+    EXPECT_EQ(line, "test=" + name + (unbuilt ? " status=FAIL" : " status=PASS")) << report;
+    if (unbuilt) {
+      EXPECT_NE(report.find(name + ": not built\r\n"), std::string::npos) << name;
+    }
+    ++cases;
+    at = end;
+  }
+  EXPECT_EQ(cases, 32);
+  EXPECT_NE(report.find("status=FAIL\r\ndetails:\r\n"), std::string::npos);
+  EXPECT_NE(report.find("linestarts_fuzz_seed=54321 iterations=2500\r\n"), std::string::npos);
+}
+
+TEST(PieceTableSuite, TextsEqualUtf8StopsAtNul) {
+  EXPECT_EQ(TextsEqualUtf8(u"abc", u"abc"), 1);
+  EXPECT_EQ(TextsEqualUtf8(std::u16string(u"ab\0x", 4), u"ab"), 1);
+  EXPECT_EQ(TextsEqualUtf8(u"", u""), 1);
+  EXPECT_EQ(TextsEqualUtf8(u"ab", u"abc"), 0);
+}
+
+TEST(LineStartsChecks, EdgeCasesAndFuzzPass) {
+  std::string reason;
+  EXPECT_EQ(RunLineStartsEdgeCases(&reason), 1) << reason;
+  std::string failure, log;
+  EXPECT_EQ(RunLineStartsFuzz(3000, 0, &failure, &log), 1) << failure;
+  EXPECT_EQ(log, "linestarts_fuzz_seed=54321 iterations=3000\r\n");
+  for (int64_t seed : {1, 7, 99})
+    EXPECT_EQ(RunLineStartsFuzz(2000, seed, &failure, nullptr), 1) << seed << "\n" << failure;
+}
+
+TEST(PieceTableFuzzMode, PassesAndRepeatsBySeed) {
+  std::string a, b;
+  EXPECT_EQ(RunPieceTableFuzz(2024, 5000, &a), 1) << a;
+  EXPECT_EQ(a, "mode=fuzz-piece-table\r\nseed=2024\r\niterations=5000\r\noperations_executed=5000\r\nstatus=PASS\r\n");
+  EXPECT_EQ(RunPieceTableFuzz(0, -3, &b), 1);
+  EXPECT_NE(b.find("\r\niterations=1\r\noperations_executed=1\r\n"), std::string::npos) << b;
+  EXPECT_EQ(b.find("seed=0\r\n"), std::string::npos) << "a derived seed is shown";
+}
+
+TEST(PieceTableFuzzMode, HelpersStayInTheirRanges) {
+  EXPECT_EQ(CodePointToUtf16(0x1F600), std::u16string(u"\U0001F600"));
+  EXPECT_EQ(CodePointToUtf16(0xD800), std::u16string(1, char16_t(0xD800)));
+  EXPECT_EQ(CodePointToUtf16(0x7FFFFFFF), std::u16string(u"\U0010FFFF"));
+  EXPECT_EQ(CodePointToUtf16(-4), std::u16string(1, u'\0'));
+  for (int i = 0; i < 500; ++i) {
+    const int64_t p = FuzzPickPosition(10);
+    EXPECT_TRUE(p >= -11 - 8 && p <= 10 + 1 + 10) << p;
+    const int64_t len = FuzzPickDeleteLength(10);
+    EXPECT_TRUE(len >= 1 && len <= 74) << len;
+    const std::u16string t = FuzzRandomText(8);
+    EXPECT_TRUE(!t.empty() && t.size() <= 16);
+  }
+  EXPECT_EQ(FuzzPickPosition(0) >= -9, true);
+}
+
+}  // namespace

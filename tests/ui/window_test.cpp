@@ -1,0 +1,186 @@
+// Windows by number, the GUI-side event queue (timers and posts from threads waking the toolkit's
+// loop), keyboard shortcuts and the Esc flag.
+#include <thread>
+
+#include "platform/ui/ui_drawing.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_keys.h"
+#include "platform/ui/window_helpers.h"
+#include "tests/support/test_env.h"
+#include "tests/ui/ui_fixture.h"
+
+namespace {
+
+std::u16string TestPath(const std::u16string& name) {
+  const std::string dir = QuorvexTest::TempDir() + "/";
+  return std::u16string(dir.begin(), dir.end()) + name;
+}
+
+TEST_F(UiTest, WindowsByNumber) {
+  EXPECT_TRUE(Ui::IsWindow(1));
+  EXPECT_FALSE(Ui::IsEventWindow(1));
+  EXPECT_TRUE(Ui::IsOffscreenContext());
+  EXPECT_EQ(Ui::OpenWindow(1, 0, 0, 10, 10, u"again", 0), -1) << "number taken";
+  EXPECT_EQ(Ui::WindowWidth(1), 400);
+  EXPECT_EQ(Ui::WindowHeight(1), 300);
+  Ui::SetWindowTitle(1, u"Größe ✓");
+  EXPECT_EQ(Ui::GetWindowTitle(1), u"Größe ✓");
+  Ui::ResizeWindow(1, -1, -1, 500, -1);
+  EXPECT_EQ(Ui::WindowWidth(1), 500);
+  EXPECT_EQ(Ui::WindowHeight(1), 300);
+
+  // A menu bar and a toolbar take room above the client area without shrinking it.
+  const int bar = Ui::CreateMenuBar(1);
+  ASSERT_GT(bar, 0);
+  EXPECT_EQ(Ui::CreateMenuBar(1), bar);
+  ASSERT_TRUE(Ui::CreateToolbar(1));
+  EXPECT_EQ(Ui::WindowWidth(1), 500);
+  EXPECT_EQ(Ui::WindowHeight(1), 300);
+
+  const int other = Ui::OpenWindow(Ui::Any, 0, 0, 200, 100, u"Other", Ui::Window_Invisible, 1);
+  ASSERT_GE(other, 0);
+  EXPECT_FALSE(Ui::IsWindowVisible(other));
+  Ui::ShowWindow(other);
+  EXPECT_TRUE(Ui::IsWindowVisible(other));
+  Ui::CloseWindow(other);
+  EXPECT_FALSE(Ui::IsWindow(other));
+  int w = 0, h = 0;
+  Platform_Input::GetClientSize(other, &w, &h);
+  EXPECT_EQ(w, 1);
+  EXPECT_EQ(h, 1);
+  Platform_Input::GetClientSize(1, &w, nullptr);
+  EXPECT_EQ(w, 500);
+}
+
+TEST_F(UiTest, CloseRequestsAreEventsAndTheWindowStays) {
+  Ui::SimulateCloseRequest(1);
+  const auto closes = OfKind(TakeAll(), Ui::Ev_CloseWindow);
+  ASSERT_EQ(closes.size(), 1u);
+  EXPECT_EQ(closes[0].window, 1);
+  EXPECT_TRUE(Ui::IsWindow(1));
+  EXPECT_TRUE(Ui::IsWindowVisible(1));
+}
+
+TEST_F(UiTest, ATimerEventArrivesThroughTheToolkitLoop) {
+  ASSERT_TRUE(Ui::AddWindowTimer(1, 5, 10));
+  int kind = Ui::Ev_None;
+  for (int i = 0; i < 100 && kind != Ui::Ev_Timer; ++i) kind = Ui::WaitWindowEvent(1000);
+  EXPECT_EQ(kind, Ui::Ev_Timer);
+  EXPECT_EQ(Ui::EventWindow(), 1);
+  EXPECT_EQ(Ui::EventTimer(), 5);
+  Ui::RemoveWindowTimer(1, 5);
+}
+
+TEST_F(UiTest, AnEventPostedFromAThreadWakesTheWait) {
+  int payload = 1234;
+  std::thread worker([&payload] { Ui::PostEvent(0x10064, 1, 17, reinterpret_cast<intptr_t>(&payload)); });
+  int kind = Ui::Ev_None;
+  for (int i = 0; i < 100 && kind != 0x10064; ++i) kind = Ui::WaitWindowEvent(-1);
+  worker.join();
+  ASSERT_EQ(kind, 0x10064);
+  EXPECT_EQ(Ui::EventWindow(), 1);
+  EXPECT_EQ(Ui::EventGadget(), 17);
+  EXPECT_EQ(*reinterpret_cast<int*>(Ui::EventData()), 1234);
+}
+
+TEST_F(UiTest, AKeyboardShortcutBecomesAMenuEventWhateverHasTheFocus) {
+  ASSERT_EQ(Ui::StringGadget(3, {1, -1, 10, 10, 200, 24}, u""), 3);
+  Ui::SetActiveGadget(3);
+  Ui::AddKeyboardShortcut(1, Ui::KeyCtrl | 'O', 42);
+  Ui::AddKeyboardShortcut(1, Ui::KeyCtrl | Ui::KeyShift | 'P', 30);
+  EXPECT_EQ(Ui::KeyboardShortcutMenuId(1, Ui::KeyCtrl | 'O'), 42);
+  TakeAll();
+  Ui::SimulateKey(1, -1, Ui::KeyCtrl | 'O', u"\x0f");
+  Ui::SimulateKey(1, -1, Ui::KeyCtrl | Ui::KeyShift | 'P', u"\x10");
+  Ui::SimulateKey(1, -1, Ui::KeyCtrl | 'Z', u"\x1a");   // no shortcut: the field gets it
+  const auto menus = OfKind(TakeAll(), Ui::Ev_Menu);
+  ASSERT_EQ(menus.size(), 2u);
+  EXPECT_EQ(menus[0].menu, 42);
+  EXPECT_EQ(menus[0].window, 1);
+  EXPECT_EQ(menus[1].menu, 30);
+  Ui::RemoveKeyboardShortcut(1, Ui::KeyCtrl | 'O');
+  Ui::SimulateKey(1, -1, Ui::KeyCtrl | 'O', u"\x0f");
+  EXPECT_TRUE(OfKind(TakeAll(), Ui::Ev_Menu).empty());
+}
+
+TEST_F(UiTest, EscAnywhereSetsTheEscFlag) {
+  ASSERT_EQ(Ui::StringGadget(3, {1, -1, 10, 10, 200, 24}, u""), 3);
+  Ui::ClearEscapePressed();
+  Ui::SimulateKey(1, 3, Ui::VK_A, u"a");
+  EXPECT_FALSE(Ui::EscapePressed());
+  Ui::SimulateKey(1, 3, Ui::VK_Escape);
+  EXPECT_TRUE(Ui::EscapePressed());
+  Ui::ClearEscapePressed();
+  EXPECT_FALSE(Ui::EscapePressed());
+}
+
+TEST_F(UiTest, MenuItemsByIdAndTheirState) {
+  const int bar = Ui::CreateMenuBar(1);
+  const int file = Ui::AddSubMenu(bar, u"&File");
+  Ui::AddMenuItem(file, 10, u"&Open...\tCtrl+O");
+  Ui::AddMenuSeparator(file);
+  const int recent = Ui::AddSubMenu(file, u"Recent Files");
+  Ui::AddMenuItem(recent, 195, u"a.txt");
+  Ui::AddMenuItem(file, 22, u"E&xit");
+  EXPECT_TRUE(Ui::HasMenuItem(1, 195));
+  Ui::SetMenuItemChecked(1, 10, true);
+  Ui::EnableMenuItem(1, 10, false);
+  int enabled = -5, checked = -5;
+  EXPECT_EQ(Platform_Input::GetMenuItemEnabledChecked(file, 10, &enabled, &checked), 9);
+  EXPECT_EQ(enabled, 0);
+  EXPECT_EQ(checked, 1);
+  EXPECT_EQ(Platform_Input::GetMenuItemEnabledChecked(file, 999, &enabled, &checked), -1);
+  EXPECT_EQ(enabled, 0);
+  EXPECT_EQ(checked, 0);
+  EXPECT_EQ(Platform_Input::GetMenuItemEnabledChecked(file, 195, &enabled, nullptr), 0) << "found in the submenu";
+  EXPECT_EQ(enabled, 1);
+  // Clearing and refilling a submenu.
+  Ui::ClearMenu(recent);
+  EXPECT_FALSE(Ui::HasMenuItem(1, 195));
+  Ui::AddMenuItem(recent, 196, u"b.txt");
+  Ui::SetMenuItemText(1, 196, u"c.txt");
+  EXPECT_EQ(Ui::GetMenuItemText(1, 196), u"c.txt");
+  EXPECT_TRUE(Ui::HasMenuItem(1, 22));
+}
+
+TEST_F(UiTest, PopupMenusAnswerThroughTheirHook) {
+  const int popup = Ui::CreatePopupMenu();
+  ASSERT_GT(popup, 0);
+  Ui::AddMenuItem(popup, 3001, u"Hide column \"Name\"");
+  Ui::AddMenuSeparator(popup);
+  Ui::AddMenuItem(popup, 3002, u"Show all columns");
+  EXPECT_EQ(Ui::DisplayPopupMenu(popup, 1), 0) << "offscreen without a hook nobody chooses";
+  std::vector<Ui::MenuEntry> seen;
+  Ui::SetPopupMenuHook([&seen](const std::vector<Ui::MenuEntry>& entries) {
+    seen = entries;
+    return entries.back().id;
+  });
+  EXPECT_EQ(Ui::DisplayPopupMenu(popup, 1, 20, 20), 3002);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].text, u"Hide column \"Name\"");
+  EXPECT_TRUE(seen[1].separator);
+  EXPECT_TRUE(OfKind(TakeAll(), Ui::Ev_Menu).empty()) << "a popup's choice is answered, not queued";
+  Ui::FreeMenu(popup);
+  EXPECT_FALSE(Ui::IsMenu(popup));
+}
+
+TEST_F(UiTest, WindowIconsReplaceTheirOwnSlot) {
+  const std::u16string path = TestPath(u"icon.png");
+  const int img = Ui::CreateImage(Ui::Any, 32, 32, Ui::Rgba(200, 0, 0, 255));
+  ASSERT_TRUE(Ui::SaveImagePng(img, path));
+  EXPECT_EQ(Platform_Input::SetWindowIconFromFile(1, u"/nonexistent/icon.png", false), 0);
+  EXPECT_EQ(Platform_Input::SetWindowIconFromFile(99, path, false), 0) << "no window 99";
+  const int64_t small1 = Platform_Input::SetWindowIconFromFile(1, path, false);
+  const int64_t large = Platform_Input::SetWindowIconFromFile(1, path, true);
+  const int64_t small2 = Platform_Input::SetWindowIconFromFile(1, path, false);
+  ASSERT_GT(small1, 0);
+  ASSERT_GT(small2, 0);
+  EXPECT_FALSE(Platform_Input::IsIconHandle(small1)) << "the replaced icon of the slot is freed";
+  EXPECT_TRUE(Platform_Input::IsIconHandle(large)) << "the other slot keeps its icon";
+  Platform_Input::DestroyIconHandle(small2);
+  Platform_Input::DestroyIconHandle(0);
+  EXPECT_FALSE(Platform_Input::IsIconHandle(small2));
+  Ui::FreeImage(img);
+}
+
+}  // namespace
