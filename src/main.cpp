@@ -19,12 +19,14 @@
 #include "selfcheck/mode_table.h"
 #include "selfcheck/post_window_modes.h"
 #include "selfcheck/startup_modes.h"
+#include "shell/runtime_slots.h"
 
 namespace {
 
 // Every late-bound procedure is filled here, before anything reads the command line. Each
 // subsystem adds its registrations as it lands.
 void FillProcedureSlots() {
+  FillRuntimeSlots();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
 }

@@ -242,9 +242,10 @@ int AdoptScannedMapping(PieceTable& pt, const std::string& path, Platform_Files:
   pt.lineEndingKind = lineEndingKind == 2 ? 2 : 1;
   SetCharCheckpoints(pt, checkpoints);
   if (pt.length > 0) pt.pieces.push_back(Piece{kSourceOriginal, 0, pt.length});
-  pt.lineStarts.assign(1, 0);
+  std::vector<int64_t> starts{0};
   for (int64_t v : lineStarts)
-    if (v > pt.lineStarts.back() && v <= pt.length) pt.lineStarts.push_back(v);  // keeps invariant 3
+    if (v > starts.back() && v <= pt.length) starts.push_back(v);  // keeps invariant 3
+  pt.lineStarts.Assign(std::move(starts));
   SyncLineArray(pt);
   pt.modified = 0;
   pt.typingRun = 0;

@@ -62,8 +62,6 @@ void CutRange(const PieceTable& pt, int64_t pos, int64_t end, const Piece* middl
   if (!placed) out.push_back(*middle);
 }
 
-int64_t CountLf(const std::u16string& s) { return int64_t(std::count(s.begin(), s.end(), u'\n')); }
-
 // Length of a line's text without its break (LF, CR LF, or a lone CR).
 int64_t LineTextLength(const PieceTable& pt, int64_t line, int64_t& start) {
   start = GetLineStart(pt, line);
@@ -213,9 +211,10 @@ int SetText(PieceTable& pt, const std::u16string& text, const std::string& path,
   if (pt.length > 0) pt.pieces.push_back(Piece{kSourceOriginal, 0, pt.length});
   pt.sourcePath = path;
   pt.lineEndingKind = lineEndingKind;
-  pt.lineStarts.assign(1, 0);
+  std::vector<int64_t> starts{0};
   for (size_t i = 0; i < text.size(); ++i)
-    if (text[i] == u'\n') pt.lineStarts.push_back(int64_t(i) + 1);
+    if (text[i] == u'\n') starts.push_back(int64_t(i) + 1);
+  pt.lineStarts.Assign(std::move(starts));
   SyncLineArray(pt);
   pt.modified = 0;
   pt.typingRun = 0;
@@ -313,7 +312,7 @@ int ScanMappedText(PieceTable& pt) {
     return 0;
   }
   pt.length = pt.charTotal = scan.units;
-  pt.lineStarts = std::move(scan.lineStarts);
+  pt.lineStarts.Assign(std::move(scan.lineStarts));
   pt.lineEndingKind = scan.lineEndingKind;
   pt.isAscii = scan.isAscii;
   SetCharCheckpoints(pt, std::move(scan.checkpoints));
@@ -326,73 +325,46 @@ void UpdateLineStarts(PieceTable& pt, int64_t pos, int64_t removedLen, const std
     pt.lineStarts.assign(1, 0);
     SyncLineArray(pt);
   }
-  std::vector<int64_t>& starts = pt.lineStarts;
   const int64_t inserted = int64_t(insertedText.size());
   const int64_t delta = inserted - removedLen;
+  std::vector<int64_t> fresh;
+  for (int64_t i = 0; i < inserted; ++i)
+    if (insertedText[size_t(i)] == u'\n') fresh.push_back(pos + i + 1);
   if (pos == 0 && removedLen == 0 && pt.length == inserted) {  // the document was empty
-    starts.assign(1, 0);
-    for (int64_t i = 0; i < inserted; ++i)
-      if (insertedText[size_t(i)] == u'\n') starts.push_back(i + 1);
+    fresh.insert(fresh.begin(), 0);
+    pt.lineStarts.Assign(std::move(fresh));
     SyncLineArray(pt);
     return;
   }
-  // L: the last line whose start is <= pos.
-  const size_t L = size_t(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin()) - 1;
-  const int64_t end = pos + removedLen;
-  size_t removedLines = 0;
-  if (removedLen > 0 && L + 1 < starts.size() && starts[L + 1] <= end) {
-    const size_t last = size_t(std::upper_bound(starts.begin() + long(L) + 1, starts.end(), end) - starts.begin()) - 1;
-    removedLines = last - L;
-  }
-  const int64_t insertedLines = CountLf(insertedText);
-  if (removedLines == 0 && insertedLines == 0) {
-    if (delta != 0)
-      for (size_t i = L + 1; i < starts.size(); ++i) starts[i] += delta;
-    return;
-  }
-  std::vector<int64_t> fresh;
-  fresh.reserve(size_t(insertedLines));
-  for (int64_t i = 0; i < inserted; ++i)
-    if (insertedText[size_t(i)] == u'\n') fresh.push_back(pos + i + 1);
-  const size_t tailFrom = L + 1 + removedLines;
-  // Shift the tail first, then splice: one pass over the starts after the edit.
-  if (delta != 0)
-    for (size_t i = tailFrom; i < starts.size(); ++i) starts[i] += delta;
-  const size_t replaceCount = removedLines;
-  if (size_t(insertedLines) <= replaceCount) {
-    std::copy(fresh.begin(), fresh.end(), starts.begin() + long(L) + 1);
-    starts.erase(starts.begin() + long(L) + 1 + insertedLines, starts.begin() + long(tailFrom));
-  } else {
-    std::copy(fresh.begin(), fresh.begin() + long(replaceCount), starts.begin() + long(L) + 1);
-    starts.insert(starts.begin() + long(tailFrom), fresh.begin() + long(replaceCount), fresh.end());
-  }
+  // Line L (the last start <= pos) keeps its start; the starts in (pos, pos + removedLen] go,
+  // one start per inserted LF comes in, and every later start moves by delta.
+  const size_t after = pt.lineStarts.UpperBound(pos);
+  const size_t removedLines = removedLen > 0 ? pt.lineStarts.UpperBound(pos + removedLen) - after : 0;
+  pt.lineStarts.Splice(after, removedLines, fresh, delta);
   SyncLineArray(pt);
 }
 
 std::vector<int64_t> CrBreaksInRange(const PieceTable& pt, int64_t pos, const std::u16string& removed) {
   std::vector<int64_t> out;
   const int64_t end = pos + int64_t(removed.size());
-  auto it = std::upper_bound(pt.lineStarts.begin(), pt.lineStarts.end(), pos);
-  for (; it != pt.lineStarts.end() && *it <= end; ++it) {
-    const int64_t idx = *it - pos - 1;
-    if (removed[size_t(idx)] != u'\n') out.push_back(*it - pos);
+  for (size_t i = pt.lineStarts.UpperBound(pos); i < pt.lineStarts.size(); ++i) {
+    const int64_t s = pt.lineStarts[i];
+    if (s > end) break;
+    if (removed[size_t(s - pos - 1)] != u'\n') out.push_back(s - pos);
   }
   return out;
 }
 
 void RestoreCrBreaks(PieceTable& pt, int64_t pos, const std::vector<int64_t>& crBreaks) {
   if (crBreaks.empty()) return;
-  std::vector<int64_t>& starts = pt.lineStarts;
-  const auto at = std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin();
   const int64_t last = pos + crBreaks.back();
-  std::vector<int64_t> add;
-  add.reserve(crBreaks.size());
+  const size_t from = pt.lineStarts.UpperBound(pos), to = pt.lineStarts.UpperBound(last);
+  std::vector<int64_t> merged;
+  for (size_t i = from; i < to; ++i) merged.push_back(pt.lineStarts[i]);
   for (int64_t off : crBreaks)
-    if (pos + off <= pt.length) add.push_back(pos + off);
-  starts.insert(starts.begin() + at, add.begin(), add.end());
-  const auto mid = starts.begin() + at + long(add.size());
-  const auto stop = std::upper_bound(mid, starts.end(), last);
-  std::inplace_merge(starts.begin() + at, mid, stop);
+    if (pos + off <= pt.length) merged.push_back(pos + off);
+  std::sort(merged.begin(), merged.end());
+  pt.lineStarts.Splice(from, to - from, merged, 0);
   SyncLineArray(pt);
 }
 
@@ -533,7 +505,7 @@ int64_t GetLineStart(const PieceTable& pt, int64_t line) {
 int64_t LineFromPos(const PieceTable& pt, int64_t pos) {
   if (pt.lineStarts.empty()) return 0;
   pos = ClampPos(pt, pos);
-  return int64_t(std::upper_bound(pt.lineStarts.begin(), pt.lineStarts.end(), pos) - pt.lineStarts.begin()) - 1;
+  return int64_t(pt.lineStarts.UpperBound(pos)) - 1;
 }
 
 std::u16string GetLineText(const PieceTable& pt, int64_t line) {
@@ -580,7 +552,7 @@ void Compact(PieceTable& pt) {
 }
 
 void RebuildLineStarts(PieceTable& pt) {
-  pt.lineStarts.assign(1, 0);
+  std::vector<int64_t> starts{0};
   int64_t cum = 0;
   static constexpr int64_t kChunk = 1 << 16;
   std::u16string chunk;
@@ -589,10 +561,11 @@ void RebuildLineStarts(PieceTable& pt) {
       chunk.clear();
       AppendPieceText(pt, p, off, std::min(kChunk, p.length - off), chunk);
       for (size_t i = 0; i < chunk.size(); ++i)
-        if (chunk[i] == u'\n') pt.lineStarts.push_back(cum + off + int64_t(i) + 1);
+        if (chunk[i] == u'\n') starts.push_back(cum + off + int64_t(i) + 1);
     }
     cum += p.length;
   }
+  pt.lineStarts.Assign(std::move(starts));
   SyncLineArray(pt);
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/line_start_index.h"
 #include "core/undo_record.h"
 #include "platform/os/mapped_file.h"
 
@@ -41,9 +42,9 @@ struct PieceTable {
   // Add buffer: inserted text is appended and never removed while the document lives.
   std::u16string addBuffer;
   std::vector<Piece> pieces;           // document order
-  // Line index: entry i is the offset of the first unit of line i, ascending, first 0. One vector
-  // serves as both the list and the array of the line-start table; `lineCount` is its size.
-  std::vector<int64_t> lineStarts{0};
+  // Line index: entry i is the offset of the first unit of line i, ascending, first 0. One table
+  // serves as both the list and the array of the line starts; `lineCount` is its size.
+  LineStartIndex lineStarts;
   int64_t lineCount = 1;
   int64_t length = 0;                  // document length in units
   int64_t generation = 0;              // +1 for every change of content, reset and restore
@@ -66,7 +67,7 @@ struct PieceTable {
   std::vector<UndoRecord> pendingGroup;
   int64_t mappedReadError = 0;         // 1 once a read of the mapped original failed (file truncated)
 
-  PieceTable() = default;
+  PieceTable() { lineStarts.assign(1, 0); }
   PieceTable(const PieceTable&) = delete;  // owns a mapping
   PieceTable& operator=(const PieceTable&) = delete;
   ~PieceTable();

@@ -187,6 +187,18 @@ int GrabGadgetImage(int gadget, int image) {
   return n;
 }
 
+int GrabWindowImage(int window, int image) {
+  QWidget* frame = WindowFrameWidget(window);
+  if (!frame) return -1;
+  const QImage grabbed = frame->grab().toImage();
+  if (grabbed.isNull()) return -1;
+  int n = image;
+  if (image == Any || !ImageOf(image)) n = ClaimNumber(image, false, g_nextImage);
+  if (n < 0) return -1;
+  Images()[n] = grabbed.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return n;
+}
+
 int GetImagePixel(int image, int x, int y) {
   QImage* img = ImageOf(image);
   if (!img || !img->valid(x, y)) return 0;

@@ -40,6 +40,8 @@ int ImageWidth(int image);
 int ImageHeight(int image);
 // Copies what a gadget shows into an image (a canvas: its image; other gadgets: a rendering).
 int GrabGadgetImage(int gadget, int image);
+// Copies what a window shows, menu bar and toolbar included.
+int GrabWindowImage(int window, int image);
 // The pixel as Rgba (not premultiplied); 0 outside the image.
 int GetImagePixel(int image, int x, int y);
 

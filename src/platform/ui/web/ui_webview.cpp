@@ -10,7 +10,7 @@
 
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_private.h"
-#include "platform/ui/ui_webview.h"
+#include "platform/ui/web/ui_webview.h"
 
 namespace Ui::Detail {
 
