@@ -16,6 +16,7 @@
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "cli/cli_startup_mode.h"
+#include "core/large_file_buffer.h"
 #include "core/main_thread_calls.h"
 #include "scripting/callback_table.h"
 #include "selfcheck/mode_result.h"
@@ -30,6 +31,7 @@ namespace {
 // subsystem adds its registrations as it lands.
 void FillProcedureSlots() {
   FillRuntimeSlots();
+  LargeFile_Buffer::RegisterSessionSlots();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
 }
