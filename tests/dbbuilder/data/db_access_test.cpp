@@ -37,6 +37,7 @@ TEST(DbAccess, BindingsTextsAndTransactions) {
   const std::string path = NewFolder() + "/a.sqlite";
   sqlite3* db = nullptr;
   ASSERT_EQ(DbOpen(U16(path), false, &db), 0);
+  EXPECT_NE(sqlite3_db_mutex(db), nullptr);  // serialized: the count thread shares the connection
   ASSERT_EQ(DbExec(db, u"CREATE TABLE t (a, b);"), 0);
 
   sqlite3_stmt* insert = nullptr;
