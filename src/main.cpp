@@ -15,6 +15,7 @@
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "cli/cli_startup_mode.h"
+#include "core/large_file_buffer.h"
 #include "selfcheck/mode_result.h"
 #include "selfcheck/mode_table.h"
 #include "selfcheck/post_window_modes.h"
@@ -27,6 +28,7 @@ namespace {
 // subsystem adds its registrations as it lands.
 void FillProcedureSlots() {
   FillRuntimeSlots();
+  LargeFile_Buffer::RegisterSessionSlots();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
 }
