@@ -241,7 +241,8 @@ struct SessionTableMode {
   uint8_t exportRunning = 0;
   CsvExportJob* runningExportJob = nullptr;  // owned by the export worker until it reports
   // Column filter.
-  int64_t filterInts[3] = {0, 0, 0};
+  int64_t runningFilter = 0;            // a column-filter worker runs for this session
+  int64_t filterInts[2] = {0, 0};
   int64_t filterMinusOne = -1;
   std::u16string filterPatterns[2];
   int64_t filterProjection[5] = {0, 0, 0, 0, 0};
@@ -399,6 +400,9 @@ struct SessionHooks {
   std::function<void(EditorSession*)> clampCaret;
   std::function<void(EditorSession*)> ensureCaretVisible;
   std::function<void()> refreshActiveEditor;
+  std::function<bool()> editorCanvasExists;               // gadget 17
+  std::function<bool()> statusLineExists;                 // gadget 25
+  std::function<void()> refreshStatusLine;
   std::function<void(EditorSession*, int64_t)> setIndexMemoryBudget;  // under the index mutex
   std::function<void(LogLevelIndex*)> releaseLevelIndex;  // last reference of a shared index
   // Display-line text of a line (diff rows, grid rows); empty slot: the document line.
@@ -463,6 +467,10 @@ int64_t GetSessionIndex(EditorSession* session);
 int GetSessionLineBytes(EditorSession* session, int64_t line, const unsigned char** bytes, int64_t* length);
 // The session's status notice (shown in the status bar).
 void SetSessionReadOnlyReason(EditorSession* session, const std::u16string& reason);
+
+// "Next Encoding Error" (560), "Previous Encoding Error" (561) or, for any other command, the
+// current one: moves the caret onto the error and shows it in the status notice.
+void ListEncodingErrors(EditorSession* session, int64_t command);
 
 // A deterministic dump of the record's identity and main state, for failing tests.
 std::string DebugDump(const EditorSession& session);
