@@ -16,6 +16,7 @@
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "cli/cli_startup_mode.h"
+#include "core/compressed_open.h"
 #include "core/large_file_buffer.h"
 #include "core/main_thread_calls.h"
 #include "scripting/callback_table.h"
@@ -32,6 +33,7 @@ namespace {
 void FillProcedureSlots() {
   FillRuntimeSlots();
   LargeFile_Buffer::RegisterSessionSlots();
+  RegisterCompressedFileOpener();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
 }
