@@ -28,38 +28,49 @@ namespace Document_Core {
 namespace {
 
 // Index of the first piece whose end is >= pos, and its start offset; pieces.size() when none.
+// Walks from the lookup hint, backwards or forwards.
 size_t FindPieceEndingAtOrAfter(const PieceTable& pt, int64_t pos, int64_t& cum) {
-  cum = 0;
-  for (size_t i = 0; i < pt.pieces.size(); ++i) {
-    if (cum + pt.pieces[i].length >= pos) return i;
-    cum += pt.pieces[i].length;
+  const size_t n = pt.pieces.size();
+  size_t i = pt.pieceHint;
+  int64_t c = pt.pieceHintStart;
+  if (i >= n) {
+    i = 0;
+    c = 0;
   }
-  return pt.pieces.size();
+  while (i > 0 && c >= pos) c -= pt.pieces[--i].length;
+  while (i < n && c + pt.pieces[i].length < pos) c += pt.pieces[i++].length;
+  if (i < n) {
+    pt.pieceHint = i;
+    pt.pieceHintStart = c;
+  }
+  cum = c;
+  return i;
 }
 
-// Copies the pieces outside [pos, end) into `out`; `middle` (when given) goes right after the
-// left part of the first piece that overlaps the range, or at the end when none does.
-void CutRange(const PieceTable& pt, int64_t pos, int64_t end, const Piece* middle, std::vector<Piece>& out) {
-  out.reserve(pt.pieces.size() + 2);
-  bool placed = middle == nullptr;
-  int64_t cum = 0;
-  for (const Piece& p : pt.pieces) {
-    const int64_t ps = cum, pe = cum + p.length;
-    cum = pe;
-    if (pe <= pos || ps >= end) {
-      out.push_back(p);
-      continue;
-    }
-    const int64_t left = pos - ps;
-    if (left > 0) out.push_back(Piece{p.source, p.start, left});
-    if (!placed) {
-      out.push_back(*middle);
-      placed = true;
-    }
-    const int64_t right = pe - end;
-    if (right > 0) out.push_back(Piece{p.source, p.start + p.length - right, right});
+// Cuts [pos, end) out of the pieces in place; `middle` (when given) goes right after the left
+// part of the first piece that overlaps the range (at the end when none does).
+void SpliceRange(PieceTable& pt, int64_t pos, int64_t end, const Piece* middle) {
+  const size_t n = pt.pieces.size();
+  int64_t c = 0;
+  size_t j = FindPieceEndingAtOrAfter(pt, pos, c);
+  if (j < n && c + pt.pieces[j].length == pos) c += pt.pieces[j++].length;  // ends at pos: no overlap
+  Piece parts[3];
+  int count = 0;
+  if (j < n && pos - c > 0) parts[count++] = Piece{pt.pieces[j].source, pt.pieces[j].start, pos - c};
+  if (middle) parts[count++] = *middle;
+  size_t k = j;
+  for (int64_t ck = c; k < n && ck < end; ++k) {
+    const Piece& p = pt.pieces[k];
+    const int64_t pe = ck + p.length;
+    if (pe > end) parts[count++] = Piece{p.source, p.start + p.length - (pe - end), pe - end};
+    ck = pe;
   }
-  if (!placed) out.push_back(*middle);
+  // Overwrite in place, then open or close the gap once.
+  const auto first = pt.pieces.begin() + long(j);
+  const size_t removed = k - j, common = std::min<size_t>(removed, size_t(count));
+  std::copy(parts, parts + common, first);
+  if (size_t(count) > removed) pt.pieces.insert(first + long(common), parts + common, parts + count);
+  else pt.pieces.erase(first + long(common), first + long(removed));
 }
 
 // Length of a line's text without its break (LF, CR LF, or a lone CR).
@@ -128,12 +139,14 @@ void BumpGeneration(PieceTable& pt) {
 }
 
 void FreeCharCheckpoints(PieceTable& pt) {
+  pt.locateCache = MappedLocateCache{};
   pt.checkpoints.clear();
   pt.checkpoints.shrink_to_fit();
   pt.checkpointCount = 0;
 }
 
 void SetCharCheckpoints(PieceTable& pt, std::vector<int64_t> list) {
+  pt.locateCache = MappedLocateCache{};
   pt.checkpoints = std::move(list);
   if (pt.checkpoints.empty()) pt.checkpoints.push_back(0);
   pt.checkpointCount = int64_t(pt.checkpoints.size());
@@ -155,6 +168,8 @@ void FreeLineArray(PieceTable& pt) {
   pt.lineCount = 0;
 }
 
+// The edits never make an empty piece (every part they keep has a length > 0), so they need
+// not sweep the whole list for them; this is for code that builds piece lists itself.
 void DropEmptyPieces(PieceTable& pt) {
   std::erase_if(pt.pieces, [](const Piece& p) { return p.length <= 0; });
 }
@@ -176,6 +191,7 @@ void Reset(PieceTable& pt) {
   pt.groupOpen = 0;
   pt.mappedReadError = 0;
   pt.pieces.clear();
+  ResetPieceHint(pt);
   ClearUndoHistory(pt);
   pt.lineStarts.assign(1, 0);
   SyncLineArray(pt);
@@ -199,6 +215,7 @@ void Free(PieceTable& pt) {
   pt.groupOpen = 0;
   pt.mappedReadError = 0;
   pt.pieces = std::vector<Piece>();
+  ResetPieceHint(pt);
   ClearUndoHistory(pt);
   pt.lineStarts.assign(1, 0);  // a freed table still answers as an empty document
   SyncLineArray(pt);
@@ -237,7 +254,7 @@ void AppendPieceText(const PieceTable& pt, const Piece& piece, int64_t offset, i
     return;
   }
   if (!AppendMappedUnits(out, MappedTextBytes(pt), MappedTextByteCount(pt), pt.checkpoints, pt.isAscii != 0, from,
-                         from + count)) {
+                         from + count, &pt.locateCache)) {
     const_cast<PieceTable&>(pt).mappedReadError = 1;  // a cache-like flag: reading is still const
   }
 }
@@ -257,7 +274,8 @@ bool AppendTextRange(const PieceTable& pt, int64_t pos, int64_t len, std::u16str
   const int64_t errorBefore = pt.mappedReadError;
   const_cast<PieceTable&>(pt).mappedReadError = 0;
   int64_t cum = 0;
-  for (const Piece& p : pt.pieces) {
+  for (size_t i = FindPieceEndingAtOrAfter(pt, pos, cum); i < pt.pieces.size(); ++i) {
+    const Piece& p = pt.pieces[i];
     const int64_t ps = cum, pe = cum + p.length;
     cum = pe;
     if (pe <= pos) continue;
@@ -285,7 +303,7 @@ int64_t CharToByteOffset(const PieceTable& pt, int64_t charIndex) {
   at.byte = totalBytes;
   const unsigned char* bytes = MappedTextBytes(pt);
   if (!Platform_Files::GuardedMappedRead(
-          [&] { at = LocateMappedUnit(bytes, totalBytes, pt.checkpoints, false, charIndex); })) {
+          [&] { at = LocateMappedUnit(bytes, totalBytes, pt.checkpoints, false, charIndex, &pt.locateCache); })) {
     const_cast<PieceTable&>(pt).mappedReadError = 1;
     return totalBytes;
   }
@@ -398,7 +416,6 @@ void InsertText(PieceTable& pt, int64_t pos, const std::u16string& text) {
     }
   }
   pt.length += n;
-  DropEmptyPieces(pt);
   UpdateLineStarts(pt, pos, 0, text);
   RecordEdit(pt, kUndoInsert, pos, text);
   BumpGeneration(pt);
@@ -415,11 +432,8 @@ void DeleteRange(PieceTable& pt, int64_t pos, int64_t len) {
     removed = GetText(pt, pos, len);
     crBreaks = CrBreaksInRange(pt, pos, removed);
   }
-  std::vector<Piece> next;
-  CutRange(pt, pos, pos + len, nullptr, next);
-  pt.pieces.swap(next);
+  SpliceRange(pt, pos, pos + len, nullptr);
   pt.length = std::max<int64_t>(0, pt.length - len);
-  DropEmptyPieces(pt);
   UpdateLineStarts(pt, pos, len, std::u16string());
   RecordEdit(pt, kUndoDelete, pos, removed, std::move(crBreaks));
   BumpGeneration(pt);
@@ -452,32 +466,8 @@ void ReplaceRange(PieceTable& pt, int64_t pos, int64_t len, const std::u16string
   pt.addBuffer += text;
   const int64_t end = pos + oldLen, m = int64_t(text.size());
   const Piece fresh{kSourceAdd, a, m};
-  bool done = false;
-  int64_t cum = 0;
-  for (size_t i = 0; i < pt.pieces.size() && !done; ++i) {
-    Piece& p = pt.pieces[i];
-    const int64_t ps = cum, pe = cum + p.length;
-    cum = pe;
-    if (!(ps <= pos && end <= pe)) continue;
-    const int64_t left = pos - ps, right = pe - end;
-    const Piece tail{p.source, p.start + p.length - right, right};
-    if (left > 0) {
-      p.length = left;
-      if (right > 0) pt.pieces.insert(pt.pieces.begin() + long(i) + 1, {fresh, tail});
-      else pt.pieces.insert(pt.pieces.begin() + long(i) + 1, fresh);
-    } else {
-      p = fresh;
-      if (right > 0) pt.pieces.insert(pt.pieces.begin() + long(i) + 1, tail);
-    }
-    done = true;
-  }
-  if (!done) {
-    std::vector<Piece> next;
-    CutRange(pt, pos, end, &fresh, next);
-    pt.pieces.swap(next);
-  }
+  SpliceRange(pt, pos, end, &fresh);
   pt.length = std::max<int64_t>(0, pt.length - oldLen + m);
-  DropEmptyPieces(pt);
   UpdateLineStarts(pt, pos, oldLen, text);
   if (pt.undoEnabled) {
     UndoRecord r;
@@ -510,9 +500,14 @@ int64_t LineFromPos(const PieceTable& pt, int64_t pos) {
 
 std::u16string GetLineText(const PieceTable& pt, int64_t line) {
   if (line < 0 || line >= GetLineCount(pt)) return {};
-  int64_t start = 0;
-  const int64_t n = LineTextLength(pt, line, start);
-  return GetText(pt, start, n);
+  const int64_t start = GetLineStart(pt, line);
+  const int64_t end = line + 1 < int64_t(pt.lineStarts.size()) ? pt.lineStarts[size_t(line + 1)] : pt.length;
+  // One read of the whole line, break included, then the break cut off: reading line after
+  // line then walks a mapped original forwards only.
+  std::u16string text = GetText(pt, start, end - start);
+  if (!text.empty() && text.back() == u'\n') text.pop_back();
+  if (!text.empty() && text.back() == u'\r') text.pop_back();
+  return text;
 }
 
 int64_t LineColToPos(const PieceTable& pt, int64_t line, int64_t col) {
@@ -548,6 +543,7 @@ void Compact(PieceTable& pt) {
     pt.pieces.clear();
     pt.lineStarts.assign(1, 0);
   }
+  ResetPieceHint(pt);
   SyncLineArray(pt);
 }
 

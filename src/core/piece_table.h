@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/line_start_index.h"
+#include "core/mapped_text.h"
 #include "core/undo_record.h"
 #include "platform/os/mapped_file.h"
 
@@ -66,12 +67,25 @@ struct PieceTable {
   std::vector<UndoRecord> redoList;
   std::vector<UndoRecord> pendingGroup;
   int64_t mappedReadError = 0;         // 1 once a read of the mapped original failed (file truncated)
+  // Where the last piece lookup ended: the pieces before `pieceHint` add up to `pieceHintStart`.
+  // Edits only change pieces from the one they found on, so the hint stays true and the next
+  // lookup walks from there (typing and reading line after line cost O(1) pieces). Reset
+  // whenever the piece list is replaced. Reads update it too, so even const use is one thread's.
+  mutable MappedLocateCache locateCache;  // see core/mapped_text.h; reset with the checkpoints
+  mutable size_t pieceHint = 0;
+  mutable int64_t pieceHintStart = 0;
 
   PieceTable() { lineStarts.assign(1, 0); }
   PieceTable(const PieceTable&) = delete;  // owns a mapping
   PieceTable& operator=(const PieceTable&) = delete;
   ~PieceTable();
 };
+
+// Forgets the piece lookup hint; every wholesale change of the piece list calls it.
+inline void ResetPieceHint(const PieceTable& pt) {
+  pt.pieceHint = 0;
+  pt.pieceHintStart = 0;
+}
 
 void Reset(PieceTable& pt);
 void Free(PieceTable& pt);

@@ -62,9 +62,10 @@ int NewGadgetNumber();
 // Queue an event made on the GUI thread (mouse moves and size events are merged with a waiting
 // event of the same gadget or window).
 void QueueEvent(UiEvent&& event);
-// A gadget event: the gadget's filter first, then the queue.
-void EmitGadgetEvent(int gadget, UiEvent&& event);
-void EmitGadgetEvent(int gadget, int type);
+// A gadget event: the gadget's filter first, then the queue. True when the filter handled it
+// (the toolkit event that caused it is then swallowed where that is possible).
+bool EmitGadgetEvent(int gadget, UiEvent&& event);
+bool EmitGadgetEvent(int gadget, int type);
 // Called by CloseWindow: the window's timers go, and its waiting timer events.
 void ForgetWindowTimers(int window);
 // Set by the key filter.
