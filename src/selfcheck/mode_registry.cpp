@@ -1,6 +1,7 @@
 // The mode runs of this build, registered once at start-up (see mode_table.h).
 #include "selfcheck/mode_table.h"
 #include "selfcheck/chunk_checks.h"
+#include "selfcheck/encoding_errors_check.h"
 #include "selfcheck/encodings_check.h"
 #include "selfcheck/piece_table_fuzz.h"
 #include "selfcheck/piece_table_suite.h"
@@ -13,6 +14,8 @@ void SelfCheck_RegisterBuiltModes() {
   //   SelfCheck_RegisterMode("test-word-wrap", RunWordWrapTests);
   SelfCheck_RegisterMode("test-encodings",
                          [](const ModeRunArgs&, std::string* detail) { return RunEncodingsTests(detail); });
+  SelfCheck_RegisterMode("test-encoding-errors",
+                         [](const ModeRunArgs&, std::string* detail) { return RunEncodingErrorsTests(detail); });
   SelfCheck_RegisterMode("test-chunk-editing",
                          [](const ModeRunArgs&, std::string* detail) { return RunChunkEditingTests(detail); });
   SelfCheck_RegisterMode("test-chunk-fault-injection",
