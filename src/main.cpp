@@ -25,6 +25,7 @@
 #include "selfcheck/mode_table.h"
 #include "selfcheck/post_window_modes.h"
 #include "selfcheck/startup_modes.h"
+#include "shell/worker_event_queue.h"
 #include "shell/runtime_slots.h"
 
 namespace {
@@ -38,6 +39,7 @@ void FillProcedureSlots() {
   RegisterCrashRecovery();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
+  Shell_WireWorkerEventQueue();
 }
 
 bool ArgumentGiven(const char* spelling) {
