@@ -208,6 +208,22 @@ std::vector<int64_t> PlainReplaceMatches(const PieceTable& pt, std::u16string_vi
   return positions;
 }
 
+// The text of [start, end) in place, when it lies inside one piece held in memory; else null.
+const char16_t* InMemoryRange(const PieceTable& pt, int64_t start, int64_t end) {
+  int64_t pieceStart = 0;
+  for (const Piece& piece : pt.pieces) {
+    const int64_t pieceEnd = pieceStart + piece.length;
+    if (start >= pieceStart && start < pieceEnd) {
+      if (end > pieceEnd) return nullptr;
+      if (piece.source == kSourceAdd) return pt.addBuffer.data() + piece.start + (start - pieceStart);
+      if (!pt.mapped) return pt.originalText.data() + piece.start + (start - pieceStart);
+      return nullptr;
+    }
+    pieceStart = pieceEnd;
+  }
+  return nullptr;
+}
+
 // Runs `pattern` over [start, end) and calls onMatch(handle, absolutePosition, length) for every
 // non-empty, accepted match; onMatch returns false to stop. Returns 1, -1 (does not compile) or
 // kFindMatchError.
@@ -219,7 +235,7 @@ int64_t RegexScan(const PieceTable& pt, std::u16string_view pattern, int64_t fla
   const bool wholeWord = (flags & kFindWholeWord) != 0;
   int64_t result = 1;
   // One subject: iterate it; false when the scan must end (stop or error).
-  auto runSubject = [&](const std::u16string& subject, int64_t subjectStart) {
+  auto runSubject = [&](std::u16string_view subject, int64_t subjectStart) {
     RegexBeginMatchBorrowed(h, subject, 0);
     for (;;) {
       const int rc = RegexNextMatch(h);
@@ -279,6 +295,8 @@ int64_t RegexScan(const PieceTable& pt, std::u16string_view pattern, int64_t fla
       }
     }
     RegexFree(prefilter);
+  } else if (const char16_t* direct = InMemoryRange(pt, start, end)) {
+    runSubject(std::u16string_view(direct, static_cast<size_t>(end - start)), start);  // no copy
   } else {
     const std::u16string subject = GetText(pt, start, end - start);
     runSubject(subject, start);
