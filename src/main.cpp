@@ -15,16 +15,20 @@
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "cli/cli_startup_mode.h"
+#include "core/large_file_buffer.h"
 #include "selfcheck/mode_result.h"
 #include "selfcheck/mode_table.h"
 #include "selfcheck/post_window_modes.h"
 #include "selfcheck/startup_modes.h"
+#include "shell/runtime_slots.h"
 
 namespace {
 
 // Every late-bound procedure is filled here, before anything reads the command line. Each
 // subsystem adds its registrations as it lands.
 void FillProcedureSlots() {
+  FillRuntimeSlots();
+  LargeFile_Buffer::RegisterSessionSlots();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
 }

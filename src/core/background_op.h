@@ -17,6 +17,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 struct EditorSession;
@@ -73,6 +75,28 @@ const std::vector<int64_t>& CancelLatencies();
 // Esc on the active tab: sets the cancel flag and its time, and starts the latency measurement
 // for the running kind and `token` (the running task's token).
 void RequestBackgroundCancel(int64_t token);
+
+// The timer-2 step (every 16 ms, right after the deferred-job pump) with the active session:
+// flushes queued edits, runs one step of the running GUI-thread operation, advances the
+// session's highlighting, writes its preview, warms the Markdown renderer once per run and
+// checks the document for changes on disk. The steps are late-bound: the modules that own them
+// fill these slots, and an empty slot is skipped.
+struct BackgroundStepSlots {
+  std::function<void()> flushEditQueue;
+  std::function<void()> updateStallStatistics;
+  std::function<void()> stepAsyncOpen;       // kind 1
+  std::function<void()> stepBackgroundFind;  // kind 2
+  std::function<void()> stepFindAll;         // kind 3
+  std::function<void()> stepLineFilter;      // kind 6
+  std::function<void(EditorSession*)> advanceHighlighting;
+  std::function<void(EditorSession*)> writePreview;
+  std::function<void()> warmMarkdownRenderer;
+  std::function<void()> pollExternalFileChange;
+};
+inline BackgroundStepSlots G_BackgroundStepSlots;
+int RunBackgroundOpStep(EditorSession* session);
+// 1 when the path's extension is "md" or "markdown", letters compared without case.
+int IsMarkdownFile(const std::string& path);
 
 // Progress probes read by the self-checks.
 struct AsyncProgressProbe {

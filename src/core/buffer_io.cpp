@@ -187,15 +187,18 @@ int LoadUtf8File(PieceTable& pt, const std::string& path) {
   if (body.size() >= 3 && body.compare(0, 3, "\xEF\xBB\xBF") == 0) body.remove_prefix(3);
   std::u16string text = Utf8ToUtf16(body);  // NUL bytes are kept
   bytes = std::string();
-  // CR LF -> LF, then a lone CR -> LF, in one pass.
+  // CR LF -> LF, then a lone CR -> LF, and the line starts, in one pass.
+  std::vector<int64_t> starts{0};
   size_t w = 0;
   for (size_t r = 0; r < text.size(); ++r) {
     const char16_t c = text[r];
     if (c == u'\r') {
       text[w++] = u'\n';
       if (r + 1 < text.size() && text[r + 1] == u'\n') ++r;
+      starts.push_back(int64_t(w));
     } else {
       text[w++] = c;
+      if (c == u'\n') starts.push_back(int64_t(w));
     }
   }
   text.resize(w);
@@ -209,7 +212,8 @@ int LoadUtf8File(PieceTable& pt, const std::string& path) {
   pt.isAscii = 0;
   pt.sourcePath = path;
   if (pt.length > 0) pt.pieces.push_back(Piece{kSourceOriginal, 0, pt.length});
-  RebuildLineStarts(pt);
+  pt.lineStarts.Assign(std::move(starts));
+  SyncLineArray(pt);
   pt.modified = 0;
   pt.typingRun = 0;
   return 1;
@@ -242,9 +246,10 @@ int AdoptScannedMapping(PieceTable& pt, const std::string& path, Platform_Files:
   pt.lineEndingKind = lineEndingKind == 2 ? 2 : 1;
   SetCharCheckpoints(pt, checkpoints);
   if (pt.length > 0) pt.pieces.push_back(Piece{kSourceOriginal, 0, pt.length});
-  pt.lineStarts.assign(1, 0);
+  std::vector<int64_t> starts{0};
   for (int64_t v : lineStarts)
-    if (v > pt.lineStarts.back() && v <= pt.length) pt.lineStarts.push_back(v);  // keeps invariant 3
+    if (v > starts.back() && v <= pt.length) starts.push_back(v);  // keeps invariant 3
+  pt.lineStarts.Assign(std::move(starts));
   SyncLineArray(pt);
   pt.modified = 0;
   pt.typingRun = 0;

@@ -25,14 +25,8 @@
 #include <string>
 #include <vector>
 
-struct WalChunk {
-  int64_t offset = 0;  // bytes, absolute in the file
-  int64_t length = 0;  // bytes, > 0
-  uint32_t beforeCrc = 0;
-  uint32_t afterCrc = 0;
-  std::vector<unsigned char> before;
-  std::vector<unsigned char> after;
-};
+#include "core/wal_chunk.h"
+
 
 inline constexpr int32_t kWalMaxRecords = 100000;
 inline constexpr int64_t kWalMaxChunkBytes = 104857600;

@@ -199,12 +199,13 @@ class XzStream final : public DecompressStream {
   bool done_ = false;
 };
 
+// One entry of an open zip archive; closes the archive too when it owns it.
 class ZipEntryStream final : public DecompressStream {
  public:
-  explicit ZipEntryStream(unzFile zip) : zip_(zip) {}
+  ZipEntryStream(unzFile zip, bool ownsArchive) : zip_(zip), owns_(ownsArchive) {}
   ~ZipEntryStream() override {
     unzCloseCurrentFile(zip_);
-    unzClose(zip_);
+    if (owns_) unzClose(zip_);
   }
   StreamStatus Read(unsigned char* out, size_t capacity, size_t& produced) override {
     produced = 0;
@@ -217,6 +218,7 @@ class ZipEntryStream final : public DecompressStream {
 
  private:
   unzFile zip_;
+  bool owns_;
 };
 
 template <class T>
@@ -258,10 +260,40 @@ std::unique_ptr<DecompressStream> OpenZipEntryStream(const std::string& path, co
     if (!entryName.empty() && entryName != full && entryName != last) continue;
     if (unzOpenCurrentFile(zip) != UNZ_OK) continue;
     declaredSize = int64_t(info.uncompressed_size);
-    return std::make_unique<ZipEntryStream>(zip);
+    return std::make_unique<ZipEntryStream>(zip, true);
   }
   unzClose(zip);
   return nullptr;
+}
+
+ZipWalker::ZipWalker() = default;
+
+ZipWalker::~ZipWalker() {
+  if (zip_) unzClose(static_cast<unzFile>(zip_));
+}
+
+bool ZipWalker::Open(const std::string& path) {
+  zip_ = unzOpen64(path.c_str());
+  return zip_ != nullptr;
+}
+
+bool ZipWalker::Next(std::string& name) {
+  if (!zip_) return false;
+  unzFile zip = static_cast<unzFile>(zip_);
+  const int rc = started_ ? unzGoToNextFile(zip) : unzGoToFirstFile(zip);
+  started_ = true;
+  if (rc != UNZ_OK) return false;
+  char buf[1024] = {};
+  unz_file_info64 info{};
+  if (unzGetCurrentFileInfo64(zip, &info, buf, sizeof buf, nullptr, 0, nullptr, 0) != UNZ_OK) buf[0] = 0;
+  name = buf;
+  return true;
+}
+
+std::unique_ptr<DecompressStream> ZipWalker::OpenCurrent() {
+  unzFile zip = static_cast<unzFile>(zip_);
+  if (!zip || unzOpenCurrentFile(zip) != UNZ_OK) return nullptr;
+  return std::make_unique<ZipEntryStream>(zip, false);
 }
 
 }  // namespace Platform_Archive

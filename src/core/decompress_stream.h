@@ -33,4 +33,23 @@ std::unique_ptr<DecompressStream> OpenDecompressStream(const std::string& path, 
 std::unique_ptr<DecompressStream> OpenZipEntryStream(const std::string& path, const std::string& entryName,
                                                      int64_t& declaredSize);
 
+// Walks the entries of a zip archive in their stored order and opens each one as a stream.
+class ZipWalker {
+ public:
+  ZipWalker();
+  ~ZipWalker();
+  ZipWalker(const ZipWalker&) = delete;
+  ZipWalker& operator=(const ZipWalker&) = delete;
+  bool Open(const std::string& path);
+  // Moves to the first entry, then to each next one; false when there is none left. `name` is
+  // the entry's full stored name.
+  bool Next(std::string& name);
+  // The current entry's bytes; null when it cannot be opened. Valid until the next Next().
+  std::unique_ptr<DecompressStream> OpenCurrent();
+
+ private:
+  void* zip_ = nullptr;
+  bool started_ = false;
+};
+
 }  // namespace Platform_Archive

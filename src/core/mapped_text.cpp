@@ -89,7 +89,7 @@ bool StepMappedScan(MappedTextScan& scan, int64_t maxBytes) {
 }
 
 MappedUnitPos LocateMappedUnit(const unsigned char* text, int64_t byteCount, const std::vector<int64_t>& checkpoints,
-                               bool isAscii, int64_t unit) {
+                               bool isAscii, int64_t unit, MappedLocateCache* cache) {
   MappedUnitPos r;
   if (unit <= 0 || !text || byteCount <= 0) return r;
   if (isAscii) {
@@ -107,6 +107,10 @@ MappedUnitPos LocateMappedUnit(const unsigned char* text, int64_t byteCount, con
       u -= 1;
     }
   }
+  if (cache && cache->unit >= u && cache->unit <= unit) {  // nearer than the checkpoint
+    u = cache->unit;
+    b = cache->byte;
+  }
   if (b > byteCount) b = byteCount;
   while (u < unit && b < byteCount) {
     if (text[b] < 0x80) {
@@ -119,6 +123,7 @@ MappedUnitPos LocateMappedUnit(const unsigned char* text, int64_t byteCount, con
       if (u + 1 == unit) {
         r.byte = b;
         r.second = 1;
+        if (cache) *cache = MappedLocateCache{u, b};
         return r;
       }
       u += 2;
@@ -128,17 +133,19 @@ MappedUnitPos LocateMappedUnit(const unsigned char* text, int64_t byteCount, con
     b += len;
   }
   r.byte = b;
+  if (cache && u == unit) *cache = MappedLocateCache{u, b};
   return r;
 }
 
 bool AppendMappedUnits(std::u16string& out, const unsigned char* text, int64_t byteCount,
-                       const std::vector<int64_t>& checkpoints, bool isAscii, int64_t a, int64_t z) {
+                       const std::vector<int64_t>& checkpoints, bool isAscii, int64_t a, int64_t z,
+                       MappedLocateCache* cache) {
   if (z <= a) return true;
   const size_t base = out.size();
   const size_t want = size_t(z - a);
   bool ok = Platform_Files::GuardedMappedRead([&] {
-    const MappedUnitPos A = LocateMappedUnit(text, byteCount, checkpoints, isAscii, a);
-    const MappedUnitPos Z = LocateMappedUnit(text, byteCount, checkpoints, isAscii, z);
+    const MappedUnitPos A = LocateMappedUnit(text, byteCount, checkpoints, isAscii, a, cache);
+    const MappedUnitPos Z = LocateMappedUnit(text, byteCount, checkpoints, isAscii, z, cache);
     int64_t endByte = Z.byte + (Z.second ? 4 : 0);
     if (endByte > byteCount) endByte = byteCount;
     if (endByte < A.byte) endByte = A.byte;

@@ -56,13 +56,21 @@ struct MappedUnitPos {
   int64_t byte = 0;
   int second = 0;
 };
+// The last sequence boundary a lookup reached ({unit, byte}); a later lookup a little further on
+// (the next line, the next chunk) walks from there instead of from its checkpoint. Reset it
+// whenever the text or its checkpoints change.
+struct MappedLocateCache {
+  int64_t unit = -1;
+  int64_t byte = 0;
+};
 MappedUnitPos LocateMappedUnit(const unsigned char* text, int64_t byteCount, const std::vector<int64_t>& checkpoints,
-                               bool isAscii, int64_t unit);
+                               bool isAscii, int64_t unit, MappedLocateCache* cache = nullptr);
 
 // Appends the decoded units [a, z) of the mapped text to `out` (exactly z - a units, halves of
 // surrogate pairs included). False when the pages went away; `out` then holds U+FFFD for the
 // units it could not read, so lengths still agree.
 bool AppendMappedUnits(std::u16string& out, const unsigned char* text, int64_t byteCount,
-                       const std::vector<int64_t>& checkpoints, bool isAscii, int64_t a, int64_t z);
+                       const std::vector<int64_t>& checkpoints, bool isAscii, int64_t a, int64_t z,
+                       MappedLocateCache* cache = nullptr);
 
 }  // namespace Document_Core

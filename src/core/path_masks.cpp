@@ -8,11 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/text_case.h"
 #include "core/text_utf.h"
 
 namespace {
-
-char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
 
 // Deletes everything inside the open folder `dirFd`; links are unlinked, not followed.
 void DeleteContents(int dirFd) {
@@ -73,9 +72,9 @@ std::u16string NormalizePathSeparators(std::u16string_view text) {
   out.reserve(text.size());
   for (char16_t c : text) {
     if (c == u'/' && !out.empty() && out.back() == u'/') continue;
-    out.push_back(LowerAscii(c));
+    out.push_back(c);
   }
-  return out;
+  return Utf16ToLower(out);
 }
 
 std::u16string PathToFileUrl(std::u16string_view path) {

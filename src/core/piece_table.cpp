@@ -28,41 +28,50 @@ namespace Document_Core {
 namespace {
 
 // Index of the first piece whose end is >= pos, and its start offset; pieces.size() when none.
+// Walks from the lookup hint, backwards or forwards.
 size_t FindPieceEndingAtOrAfter(const PieceTable& pt, int64_t pos, int64_t& cum) {
-  cum = 0;
-  for (size_t i = 0; i < pt.pieces.size(); ++i) {
-    if (cum + pt.pieces[i].length >= pos) return i;
-    cum += pt.pieces[i].length;
+  const size_t n = pt.pieces.size();
+  size_t i = pt.pieceHint;
+  int64_t c = pt.pieceHintStart;
+  if (i >= n) {
+    i = 0;
+    c = 0;
   }
-  return pt.pieces.size();
+  while (i > 0 && c >= pos) c -= pt.pieces[--i].length;
+  while (i < n && c + pt.pieces[i].length < pos) c += pt.pieces[i++].length;
+  if (i < n) {
+    pt.pieceHint = i;
+    pt.pieceHintStart = c;
+  }
+  cum = c;
+  return i;
 }
 
-// Copies the pieces outside [pos, end) into `out`; `middle` (when given) goes right after the
-// left part of the first piece that overlaps the range, or at the end when none does.
-void CutRange(const PieceTable& pt, int64_t pos, int64_t end, const Piece* middle, std::vector<Piece>& out) {
-  out.reserve(pt.pieces.size() + 2);
-  bool placed = middle == nullptr;
-  int64_t cum = 0;
-  for (const Piece& p : pt.pieces) {
-    const int64_t ps = cum, pe = cum + p.length;
-    cum = pe;
-    if (pe <= pos || ps >= end) {
-      out.push_back(p);
-      continue;
-    }
-    const int64_t left = pos - ps;
-    if (left > 0) out.push_back(Piece{p.source, p.start, left});
-    if (!placed) {
-      out.push_back(*middle);
-      placed = true;
-    }
-    const int64_t right = pe - end;
-    if (right > 0) out.push_back(Piece{p.source, p.start + p.length - right, right});
+// Cuts [pos, end) out of the pieces in place; `middle` (when given) goes right after the left
+// part of the first piece that overlaps the range (at the end when none does).
+void SpliceRange(PieceTable& pt, int64_t pos, int64_t end, const Piece* middle) {
+  const size_t n = pt.pieces.size();
+  int64_t c = 0;
+  size_t j = FindPieceEndingAtOrAfter(pt, pos, c);
+  if (j < n && c + pt.pieces[j].length == pos) c += pt.pieces[j++].length;  // ends at pos: no overlap
+  Piece parts[3];
+  int count = 0;
+  if (j < n && pos - c > 0) parts[count++] = Piece{pt.pieces[j].source, pt.pieces[j].start, pos - c};
+  if (middle) parts[count++] = *middle;
+  size_t k = j;
+  for (int64_t ck = c; k < n && ck < end; ++k) {
+    const Piece& p = pt.pieces[k];
+    const int64_t pe = ck + p.length;
+    if (pe > end) parts[count++] = Piece{p.source, p.start + p.length - (pe - end), pe - end};
+    ck = pe;
   }
-  if (!placed) out.push_back(*middle);
+  // Overwrite in place, then open or close the gap once.
+  const auto first = pt.pieces.begin() + long(j);
+  const size_t removed = k - j, common = std::min<size_t>(removed, size_t(count));
+  std::copy(parts, parts + common, first);
+  if (size_t(count) > removed) pt.pieces.insert(first + long(common), parts + common, parts + count);
+  else pt.pieces.erase(first + long(common), first + long(removed));
 }
-
-int64_t CountLf(const std::u16string& s) { return int64_t(std::count(s.begin(), s.end(), u'\n')); }
 
 // Length of a line's text without its break (LF, CR LF, or a lone CR).
 int64_t LineTextLength(const PieceTable& pt, int64_t line, int64_t& start) {
@@ -130,12 +139,14 @@ void BumpGeneration(PieceTable& pt) {
 }
 
 void FreeCharCheckpoints(PieceTable& pt) {
+  pt.locateCache = MappedLocateCache{};
   pt.checkpoints.clear();
   pt.checkpoints.shrink_to_fit();
   pt.checkpointCount = 0;
 }
 
 void SetCharCheckpoints(PieceTable& pt, std::vector<int64_t> list) {
+  pt.locateCache = MappedLocateCache{};
   pt.checkpoints = std::move(list);
   if (pt.checkpoints.empty()) pt.checkpoints.push_back(0);
   pt.checkpointCount = int64_t(pt.checkpoints.size());
@@ -157,6 +168,8 @@ void FreeLineArray(PieceTable& pt) {
   pt.lineCount = 0;
 }
 
+// The edits never make an empty piece (every part they keep has a length > 0), so they need
+// not sweep the whole list for them; this is for code that builds piece lists itself.
 void DropEmptyPieces(PieceTable& pt) {
   std::erase_if(pt.pieces, [](const Piece& p) { return p.length <= 0; });
 }
@@ -178,6 +191,7 @@ void Reset(PieceTable& pt) {
   pt.groupOpen = 0;
   pt.mappedReadError = 0;
   pt.pieces.clear();
+  ResetPieceHint(pt);
   ClearUndoHistory(pt);
   pt.lineStarts.assign(1, 0);
   SyncLineArray(pt);
@@ -201,6 +215,7 @@ void Free(PieceTable& pt) {
   pt.groupOpen = 0;
   pt.mappedReadError = 0;
   pt.pieces = std::vector<Piece>();
+  ResetPieceHint(pt);
   ClearUndoHistory(pt);
   pt.lineStarts.assign(1, 0);  // a freed table still answers as an empty document
   SyncLineArray(pt);
@@ -213,9 +228,10 @@ int SetText(PieceTable& pt, const std::u16string& text, const std::string& path,
   if (pt.length > 0) pt.pieces.push_back(Piece{kSourceOriginal, 0, pt.length});
   pt.sourcePath = path;
   pt.lineEndingKind = lineEndingKind;
-  pt.lineStarts.assign(1, 0);
+  std::vector<int64_t> starts{0};
   for (size_t i = 0; i < text.size(); ++i)
-    if (text[i] == u'\n') pt.lineStarts.push_back(int64_t(i) + 1);
+    if (text[i] == u'\n') starts.push_back(int64_t(i) + 1);
+  pt.lineStarts.Assign(std::move(starts));
   SyncLineArray(pt);
   pt.modified = 0;
   pt.typingRun = 0;
@@ -238,7 +254,7 @@ void AppendPieceText(const PieceTable& pt, const Piece& piece, int64_t offset, i
     return;
   }
   if (!AppendMappedUnits(out, MappedTextBytes(pt), MappedTextByteCount(pt), pt.checkpoints, pt.isAscii != 0, from,
-                         from + count)) {
+                         from + count, &pt.locateCache)) {
     const_cast<PieceTable&>(pt).mappedReadError = 1;  // a cache-like flag: reading is still const
   }
 }
@@ -258,7 +274,8 @@ bool AppendTextRange(const PieceTable& pt, int64_t pos, int64_t len, std::u16str
   const int64_t errorBefore = pt.mappedReadError;
   const_cast<PieceTable&>(pt).mappedReadError = 0;
   int64_t cum = 0;
-  for (const Piece& p : pt.pieces) {
+  for (size_t i = FindPieceEndingAtOrAfter(pt, pos, cum); i < pt.pieces.size(); ++i) {
+    const Piece& p = pt.pieces[i];
     const int64_t ps = cum, pe = cum + p.length;
     cum = pe;
     if (pe <= pos) continue;
@@ -286,7 +303,7 @@ int64_t CharToByteOffset(const PieceTable& pt, int64_t charIndex) {
   at.byte = totalBytes;
   const unsigned char* bytes = MappedTextBytes(pt);
   if (!Platform_Files::GuardedMappedRead(
-          [&] { at = LocateMappedUnit(bytes, totalBytes, pt.checkpoints, false, charIndex); })) {
+          [&] { at = LocateMappedUnit(bytes, totalBytes, pt.checkpoints, false, charIndex, &pt.locateCache); })) {
     const_cast<PieceTable&>(pt).mappedReadError = 1;
     return totalBytes;
   }
@@ -313,7 +330,7 @@ int ScanMappedText(PieceTable& pt) {
     return 0;
   }
   pt.length = pt.charTotal = scan.units;
-  pt.lineStarts = std::move(scan.lineStarts);
+  pt.lineStarts.Assign(std::move(scan.lineStarts));
   pt.lineEndingKind = scan.lineEndingKind;
   pt.isAscii = scan.isAscii;
   SetCharCheckpoints(pt, std::move(scan.checkpoints));
@@ -326,73 +343,46 @@ void UpdateLineStarts(PieceTable& pt, int64_t pos, int64_t removedLen, const std
     pt.lineStarts.assign(1, 0);
     SyncLineArray(pt);
   }
-  std::vector<int64_t>& starts = pt.lineStarts;
   const int64_t inserted = int64_t(insertedText.size());
   const int64_t delta = inserted - removedLen;
+  std::vector<int64_t> fresh;
+  for (int64_t i = 0; i < inserted; ++i)
+    if (insertedText[size_t(i)] == u'\n') fresh.push_back(pos + i + 1);
   if (pos == 0 && removedLen == 0 && pt.length == inserted) {  // the document was empty
-    starts.assign(1, 0);
-    for (int64_t i = 0; i < inserted; ++i)
-      if (insertedText[size_t(i)] == u'\n') starts.push_back(i + 1);
+    fresh.insert(fresh.begin(), 0);
+    pt.lineStarts.Assign(std::move(fresh));
     SyncLineArray(pt);
     return;
   }
-  // L: the last line whose start is <= pos.
-  const size_t L = size_t(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin()) - 1;
-  const int64_t end = pos + removedLen;
-  size_t removedLines = 0;
-  if (removedLen > 0 && L + 1 < starts.size() && starts[L + 1] <= end) {
-    const size_t last = size_t(std::upper_bound(starts.begin() + long(L) + 1, starts.end(), end) - starts.begin()) - 1;
-    removedLines = last - L;
-  }
-  const int64_t insertedLines = CountLf(insertedText);
-  if (removedLines == 0 && insertedLines == 0) {
-    if (delta != 0)
-      for (size_t i = L + 1; i < starts.size(); ++i) starts[i] += delta;
-    return;
-  }
-  std::vector<int64_t> fresh;
-  fresh.reserve(size_t(insertedLines));
-  for (int64_t i = 0; i < inserted; ++i)
-    if (insertedText[size_t(i)] == u'\n') fresh.push_back(pos + i + 1);
-  const size_t tailFrom = L + 1 + removedLines;
-  // Shift the tail first, then splice: one pass over the starts after the edit.
-  if (delta != 0)
-    for (size_t i = tailFrom; i < starts.size(); ++i) starts[i] += delta;
-  const size_t replaceCount = removedLines;
-  if (size_t(insertedLines) <= replaceCount) {
-    std::copy(fresh.begin(), fresh.end(), starts.begin() + long(L) + 1);
-    starts.erase(starts.begin() + long(L) + 1 + insertedLines, starts.begin() + long(tailFrom));
-  } else {
-    std::copy(fresh.begin(), fresh.begin() + long(replaceCount), starts.begin() + long(L) + 1);
-    starts.insert(starts.begin() + long(tailFrom), fresh.begin() + long(replaceCount), fresh.end());
-  }
+  // Line L (the last start <= pos) keeps its start; the starts in (pos, pos + removedLen] go,
+  // one start per inserted LF comes in, and every later start moves by delta.
+  const size_t after = pt.lineStarts.UpperBound(pos);
+  const size_t removedLines = removedLen > 0 ? pt.lineStarts.UpperBound(pos + removedLen) - after : 0;
+  pt.lineStarts.Splice(after, removedLines, fresh, delta);
   SyncLineArray(pt);
 }
 
 std::vector<int64_t> CrBreaksInRange(const PieceTable& pt, int64_t pos, const std::u16string& removed) {
   std::vector<int64_t> out;
   const int64_t end = pos + int64_t(removed.size());
-  auto it = std::upper_bound(pt.lineStarts.begin(), pt.lineStarts.end(), pos);
-  for (; it != pt.lineStarts.end() && *it <= end; ++it) {
-    const int64_t idx = *it - pos - 1;
-    if (removed[size_t(idx)] != u'\n') out.push_back(*it - pos);
+  for (size_t i = pt.lineStarts.UpperBound(pos); i < pt.lineStarts.size(); ++i) {
+    const int64_t s = pt.lineStarts[i];
+    if (s > end) break;
+    if (removed[size_t(s - pos - 1)] != u'\n') out.push_back(s - pos);
   }
   return out;
 }
 
 void RestoreCrBreaks(PieceTable& pt, int64_t pos, const std::vector<int64_t>& crBreaks) {
   if (crBreaks.empty()) return;
-  std::vector<int64_t>& starts = pt.lineStarts;
-  const auto at = std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin();
   const int64_t last = pos + crBreaks.back();
-  std::vector<int64_t> add;
-  add.reserve(crBreaks.size());
+  const size_t from = pt.lineStarts.UpperBound(pos), to = pt.lineStarts.UpperBound(last);
+  std::vector<int64_t> merged;
+  for (size_t i = from; i < to; ++i) merged.push_back(pt.lineStarts[i]);
   for (int64_t off : crBreaks)
-    if (pos + off <= pt.length) add.push_back(pos + off);
-  starts.insert(starts.begin() + at, add.begin(), add.end());
-  const auto mid = starts.begin() + at + long(add.size());
-  const auto stop = std::upper_bound(mid, starts.end(), last);
-  std::inplace_merge(starts.begin() + at, mid, stop);
+    if (pos + off <= pt.length) merged.push_back(pos + off);
+  std::sort(merged.begin(), merged.end());
+  pt.lineStarts.Splice(from, to - from, merged, 0);
   SyncLineArray(pt);
 }
 
@@ -426,7 +416,6 @@ void InsertText(PieceTable& pt, int64_t pos, const std::u16string& text) {
     }
   }
   pt.length += n;
-  DropEmptyPieces(pt);
   UpdateLineStarts(pt, pos, 0, text);
   RecordEdit(pt, kUndoInsert, pos, text);
   BumpGeneration(pt);
@@ -443,11 +432,8 @@ void DeleteRange(PieceTable& pt, int64_t pos, int64_t len) {
     removed = GetText(pt, pos, len);
     crBreaks = CrBreaksInRange(pt, pos, removed);
   }
-  std::vector<Piece> next;
-  CutRange(pt, pos, pos + len, nullptr, next);
-  pt.pieces.swap(next);
+  SpliceRange(pt, pos, pos + len, nullptr);
   pt.length = std::max<int64_t>(0, pt.length - len);
-  DropEmptyPieces(pt);
   UpdateLineStarts(pt, pos, len, std::u16string());
   RecordEdit(pt, kUndoDelete, pos, removed, std::move(crBreaks));
   BumpGeneration(pt);
@@ -480,32 +466,8 @@ void ReplaceRange(PieceTable& pt, int64_t pos, int64_t len, const std::u16string
   pt.addBuffer += text;
   const int64_t end = pos + oldLen, m = int64_t(text.size());
   const Piece fresh{kSourceAdd, a, m};
-  bool done = false;
-  int64_t cum = 0;
-  for (size_t i = 0; i < pt.pieces.size() && !done; ++i) {
-    Piece& p = pt.pieces[i];
-    const int64_t ps = cum, pe = cum + p.length;
-    cum = pe;
-    if (!(ps <= pos && end <= pe)) continue;
-    const int64_t left = pos - ps, right = pe - end;
-    const Piece tail{p.source, p.start + p.length - right, right};
-    if (left > 0) {
-      p.length = left;
-      if (right > 0) pt.pieces.insert(pt.pieces.begin() + long(i) + 1, {fresh, tail});
-      else pt.pieces.insert(pt.pieces.begin() + long(i) + 1, fresh);
-    } else {
-      p = fresh;
-      if (right > 0) pt.pieces.insert(pt.pieces.begin() + long(i) + 1, tail);
-    }
-    done = true;
-  }
-  if (!done) {
-    std::vector<Piece> next;
-    CutRange(pt, pos, end, &fresh, next);
-    pt.pieces.swap(next);
-  }
+  SpliceRange(pt, pos, end, &fresh);
   pt.length = std::max<int64_t>(0, pt.length - oldLen + m);
-  DropEmptyPieces(pt);
   UpdateLineStarts(pt, pos, oldLen, text);
   if (pt.undoEnabled) {
     UndoRecord r;
@@ -533,14 +495,19 @@ int64_t GetLineStart(const PieceTable& pt, int64_t line) {
 int64_t LineFromPos(const PieceTable& pt, int64_t pos) {
   if (pt.lineStarts.empty()) return 0;
   pos = ClampPos(pt, pos);
-  return int64_t(std::upper_bound(pt.lineStarts.begin(), pt.lineStarts.end(), pos) - pt.lineStarts.begin()) - 1;
+  return int64_t(pt.lineStarts.UpperBound(pos)) - 1;
 }
 
 std::u16string GetLineText(const PieceTable& pt, int64_t line) {
   if (line < 0 || line >= GetLineCount(pt)) return {};
-  int64_t start = 0;
-  const int64_t n = LineTextLength(pt, line, start);
-  return GetText(pt, start, n);
+  const int64_t start = GetLineStart(pt, line);
+  const int64_t end = line + 1 < int64_t(pt.lineStarts.size()) ? pt.lineStarts[size_t(line + 1)] : pt.length;
+  // One read of the whole line, break included, then the break cut off: reading line after
+  // line then walks a mapped original forwards only.
+  std::u16string text = GetText(pt, start, end - start);
+  if (!text.empty() && text.back() == u'\n') text.pop_back();
+  if (!text.empty() && text.back() == u'\r') text.pop_back();
+  return text;
 }
 
 int64_t LineColToPos(const PieceTable& pt, int64_t line, int64_t col) {
@@ -576,11 +543,12 @@ void Compact(PieceTable& pt) {
     pt.pieces.clear();
     pt.lineStarts.assign(1, 0);
   }
+  ResetPieceHint(pt);
   SyncLineArray(pt);
 }
 
 void RebuildLineStarts(PieceTable& pt) {
-  pt.lineStarts.assign(1, 0);
+  std::vector<int64_t> starts{0};
   int64_t cum = 0;
   static constexpr int64_t kChunk = 1 << 16;
   std::u16string chunk;
@@ -589,10 +557,11 @@ void RebuildLineStarts(PieceTable& pt) {
       chunk.clear();
       AppendPieceText(pt, p, off, std::min(kChunk, p.length - off), chunk);
       for (size_t i = 0; i < chunk.size(); ++i)
-        if (chunk[i] == u'\n') pt.lineStarts.push_back(cum + off + int64_t(i) + 1);
+        if (chunk[i] == u'\n') starts.push_back(cum + off + int64_t(i) + 1);
     }
     cum += p.length;
   }
+  pt.lineStarts.Assign(std::move(starts));
   SyncLineArray(pt);
 }
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "core/line_start_index.h"
+#include "core/mapped_text.h"
 #include "core/undo_record.h"
 #include "platform/os/mapped_file.h"
 
@@ -41,9 +43,9 @@ struct PieceTable {
   // Add buffer: inserted text is appended and never removed while the document lives.
   std::u16string addBuffer;
   std::vector<Piece> pieces;           // document order
-  // Line index: entry i is the offset of the first unit of line i, ascending, first 0. One vector
-  // serves as both the list and the array of the line-start table; `lineCount` is its size.
-  std::vector<int64_t> lineStarts{0};
+  // Line index: entry i is the offset of the first unit of line i, ascending, first 0. One table
+  // serves as both the list and the array of the line starts; `lineCount` is its size.
+  LineStartIndex lineStarts;
   int64_t lineCount = 1;
   int64_t length = 0;                  // document length in units
   int64_t generation = 0;              // +1 for every change of content, reset and restore
@@ -65,12 +67,25 @@ struct PieceTable {
   std::vector<UndoRecord> redoList;
   std::vector<UndoRecord> pendingGroup;
   int64_t mappedReadError = 0;         // 1 once a read of the mapped original failed (file truncated)
+  // Where the last piece lookup ended: the pieces before `pieceHint` add up to `pieceHintStart`.
+  // Edits only change pieces from the one they found on, so the hint stays true and the next
+  // lookup walks from there (typing and reading line after line cost O(1) pieces). Reset
+  // whenever the piece list is replaced. Reads update it too, so even const use is one thread's.
+  mutable MappedLocateCache locateCache;  // see core/mapped_text.h; reset with the checkpoints
+  mutable size_t pieceHint = 0;
+  mutable int64_t pieceHintStart = 0;
 
-  PieceTable() = default;
+  PieceTable() { lineStarts.assign(1, 0); }
   PieceTable(const PieceTable&) = delete;  // owns a mapping
   PieceTable& operator=(const PieceTable&) = delete;
   ~PieceTable();
 };
+
+// Forgets the piece lookup hint; every wholesale change of the piece list calls it.
+inline void ResetPieceHint(const PieceTable& pt) {
+  pt.pieceHint = 0;
+  pt.pieceHintStart = 0;
+}
 
 void Reset(PieceTable& pt);
 void Free(PieceTable& pt);

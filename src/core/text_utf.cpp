@@ -20,32 +20,6 @@ inline char32_t DecodeSequence(const unsigned char* p, int len) {
 
 }  // namespace
 
-int Utf8SequenceLength(const unsigned char* bytes, int64_t i, int64_t end) {
-  const unsigned char b0 = bytes[i];
-  if (b0 < 0x80) return 1;
-  const int64_t left = end - i;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    return left >= 2 && IsContinuation(bytes[i + 1]) ? 2 : 1;
-  }
-  if (b0 >= 0xE0 && b0 <= 0xEF) {
-    if (left < 3) return 1;
-    const unsigned char b1 = bytes[i + 1];
-    if (!IsContinuation(b1) || !IsContinuation(bytes[i + 2])) return 1;
-    if (b0 == 0xE0 && b1 < 0xA0) return 1;
-    if (b0 == 0xED && b1 > 0x9F) return 1;
-    return 3;
-  }
-  if (b0 >= 0xF0 && b0 <= 0xF4) {
-    if (left < 4) return 1;
-    const unsigned char b1 = bytes[i + 1];
-    if (!IsContinuation(b1) || !IsContinuation(bytes[i + 2]) || !IsContinuation(bytes[i + 3])) return 1;
-    if (b0 == 0xF0 && b1 < 0x90) return 1;
-    if (b0 == 0xF4 && b1 > 0x8F) return 1;
-    return 4;
-  }
-  return 1;
-}
-
 int64_t Utf8DecodedLength(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const int64_t n = int64_t(bytes.size());

@@ -16,11 +16,37 @@
 #include <string>
 #include <string_view>
 
+inline bool Utf8IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
 // Length in bytes (1 to 4) of the character that starts at bytes[i], looking no further than
 // bytes[end - 1]. Well-formed sequences only: C2-DF + 1 continuation, E0-EF + 2 (E0 needs a
 // second byte >= A0, ED one <= 9F), F0-F4 + 3 (F0 needs >= 90, F4 <= 8F). Anything else is a
-// one-byte character. i must be < end.
-int Utf8SequenceLength(const unsigned char* bytes, int64_t i, int64_t end);
+// one-byte character. i must be < end. Inline: every scanner of UTF-8 calls it per character.
+inline int Utf8SequenceLength(const unsigned char* bytes, int64_t i, int64_t end) {
+  const unsigned char b0 = bytes[i];
+  if (b0 < 0x80) return 1;
+  const int64_t left = end - i;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    return left >= 2 && Utf8IsContinuation(bytes[i + 1]) ? 2 : 1;
+  }
+  if (b0 >= 0xE0 && b0 <= 0xEF) {
+    if (left < 3) return 1;
+    const unsigned char b1 = bytes[i + 1];
+    if (!Utf8IsContinuation(b1) || !Utf8IsContinuation(bytes[i + 2])) return 1;
+    if (b0 == 0xE0 && b1 < 0xA0) return 1;
+    if (b0 == 0xED && b1 > 0x9F) return 1;
+    return 3;
+  }
+  if (b0 >= 0xF0 && b0 <= 0xF4) {
+    if (left < 4) return 1;
+    const unsigned char b1 = bytes[i + 1];
+    if (!Utf8IsContinuation(b1) || !Utf8IsContinuation(bytes[i + 2]) || !Utf8IsContinuation(bytes[i + 3])) return 1;
+    if (b0 == 0xF0 && b1 < 0x90) return 1;
+    if (b0 == 0xF4 && b1 > 0x8F) return 1;
+    return 4;
+  }
+  return 1;
+}
 
 // UTF-16 code units that decoding bytes [0, size) yields.
 int64_t Utf8DecodedLength(std::string_view bytes);

@@ -113,8 +113,9 @@ int RestoreSnapshot(PieceTable& pt, const std::string& path) {
   pt.mappedReadError = 0;
   pt.textStart = textStart;
   pt.pieces.clear();
+  ResetPieceHint(pt);
   pt.length = pt.charTotal = scan.units;
-  pt.lineStarts = std::move(scan.lineStarts);
+  pt.lineStarts.Assign(std::move(scan.lineStarts));
   pt.lineEndingKind = scan.lineEndingKind;
   pt.isAscii = scan.isAscii;
   SetCharCheckpoints(pt, std::move(scan.checkpoints));

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "core/buffer_find.h"
 #include "core/piece_table.h"
 #include "core/text_utf.h"
 
@@ -73,4 +74,9 @@ int CheckLineIndexConsistency(const Document_Core::PieceTable& doc, std::string*
     return fail("LineFromPos at docLen (" + N(length) + ") returned " + N(last) + " expected " + N(n - 1) + step);
   }
   return 1;
+}
+
+int FindNextForTest(Document_Core::PieceTable* document, std::u16string_view text, int matchCase, int wholeWord,
+                    int64_t from, int wrap, int64_t* foundPos) {
+  return Document_Core::FindNext(document, text, matchCase, wholeWord, from, wrap, foundPos);
 }

@@ -19,3 +19,8 @@ int64_t ClampPosToLength(int64_t position, int64_t length);
 // LineFromPos at and before each start, LineFromPos at the document's length.
 int CheckLineIndexConsistency(const Document_Core::PieceTable& document, std::string* message,
                               std::string_view stepLabel);
+
+// Document_Core::FindNext with the same arguments, unchanged (1 found with *foundPos, 0 not found):
+// the core editing suite's view of plain find.
+int FindNextForTest(Document_Core::PieceTable* document, std::u16string_view text, int matchCase, int wholeWord,
+                    int64_t from, int wrap, int64_t* foundPos);

@@ -3,9 +3,11 @@
 #include "selfcheck/encodings_check.h"
 #include "selfcheck/piece_table_fuzz.h"
 #include "selfcheck/piece_table_suite.h"
+#include "selfcheck/probe_window.h"
 #include "selfcheck/regex_corpus.h"
 
 void SelfCheck_RegisterBuiltModes() {
+  G_ShowProbeWindow = ShowStartupProbeWindow;
   // One line per mode as its suite lands, e.g.
   //   SelfCheck_RegisterMode("test-word-wrap", RunWordWrapTests);
   SelfCheck_RegisterMode("test-encodings",

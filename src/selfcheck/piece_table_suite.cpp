@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "cli/cli_process.h"
+#include "core/buffer_find.h"
 #include "core/buffer_io.h"
 #include "core/piece_table.h"
 #include "core/text_utf.h"
@@ -133,8 +134,57 @@ void MixedEolCases(Suite& s, DC::PieceTable& main, DC::PieceTable& second, bool 
     DC::Free(main);
     s.Report("mixed_eol_save_preserve", d.empty(), d);
   }
-  // Finding across line breaks belongs to the find-and-replace engine.
-  s.NotBuilt("mixed_eol_find_replace");
+  {
+    std::string d;
+    if (!fixtureOk) d = "mixed fixture unavailable";
+    else if (open(d)) {
+      const struct {
+        const char16_t* needle;
+        int64_t at;
+        const char* failure;
+      } finds[] = {{u"A\r\nB", 0, "FindNextEx failed for CRLF boundary"},
+                   {u"B\nC", 3, "FindNextEx failed for LF boundary"},
+                   {u"C\rD", 5, "FindNextEx failed for CR boundary"}};
+      for (const auto& f : finds) {
+        int64_t pos = -1, len = 0;
+        if (d.empty() && (!DC::FindNextEx(&main, f.needle, 0, 0, 1, 0, &pos, &len) || pos != f.at)) d = f.failure;
+      }
+      int64_t count = 0;
+      if (d.empty()) {
+        if (!DC::ReplaceAllEx(&main, u"C\rD", u"C\rZ", 0, 0, DC::GetLength(main), &count))
+          d = "ReplaceAllEx failed across CR boundary";
+        else if (count != 1) d = "ReplaceAllEx count mismatch (" + N(count) + ")";
+        else if (!TextsEqualUtf8(All(main), W("A\r\nB\nC\rZ\r\nE"))) d = "ReplaceAllEx text mismatch";
+      }
+    }
+    DC::Free(main);
+    s.Report("mixed_eol_find_replace", d.empty(), d);
+  }
+}
+
+// Case 19: finds near the end of a long document cost no more than finds near its start.
+void CachedSearchCase(Suite& s, DC::PieceTable& search) {
+  DC::Reset(search);
+  std::u16string block;
+  for (int i = 0; i < 1000; ++i) block += u"prefix line data [NEEDLE] postfix text for searching\n";
+  for (int i = 0; i < 30; ++i) DC::InsertText(search, DC::GetLength(search), block);
+  const auto pass = [&](int64_t from) {
+    const int64_t t0 = ProgramMilliseconds();
+    for (int k = 0; k < 100; ++k) {
+      int64_t pos = 0, len = 0;
+      if (!DC::FindNextEx(&search, u"NEEDLE", 0, from, 1, 0, &pos, &len)) break;
+      from = pos + 6;
+    }
+    return ProgramMilliseconds() - t0;
+  };
+  const int64_t tFirst = pass(0);
+  const int64_t tLast = pass(53 * 29800);
+  int64_t pos = -1, len = 0;
+  const int bwdOk = DC::FindNextEx(&search, u"NEEDLE", 0, 53 * 500, -1, 0, &pos, &len) && pos == 26465 ? 1 : 0;
+  s.Report("cached_search_binary_index_scaling", bwdOk && tLast <= 150,
+           "bwdOk=" + N(bwdOk) + " bwdPos=" + N(pos) + " expected=26465 tFirst100=" + N(tFirst) + "ms tLast100=" +
+               N(tLast) + "ms");
+  DC::Free(search);
 }
 
 // Cases 20 to 27: inline replacements and their line starts.
@@ -286,7 +336,7 @@ int64_t RunPieceTableTests(std::string* report) {
   const std::string saved = folder + "/zk_piece_table_mixed_eol_saved_" + suffix + ".txt";
   const bool fixtureOk = !folder.empty() && WriteBytes(fixture, "A\r\nB\nC\rD\r\nE");
   MixedEolCases(s, main, second, fixtureOk, fixture, saved);
-  s.NotBuilt("cached_search_binary_index_scaling");  // finds belong to the find engine
+  CachedSearchCase(s, search);
 
   InlineEditCases(s, inlineEdit);
   BatchUndoCase(s, inlineEdit);

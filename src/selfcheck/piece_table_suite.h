@@ -1,7 +1,7 @@
 // The piece-table self-check (test-piece-table): 32 cases over inserts and replacements, undo
 // and redo with groups, the line index after inline edits, mapped files with mixed line endings,
 // two timing gates, and the editing commands of a session. Cases whose subsystems this build
-// does not have yet (sessions, editing commands, find and replace, the editor canvas) report
+// does not have yet (sessions, editing commands, the editor canvas) report
 // FAIL with "not built" under their names; they never pass silently.
 #pragma once
 

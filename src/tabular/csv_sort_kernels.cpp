@@ -14,7 +14,18 @@
 namespace {
 
 constexpr int kRangeStackSize = 1024;
-constexpr int64_t kPrefetchDistance = 8;
+constexpr int64_t kPrefetchSlots = 64;
+constexpr int64_t kPrefetchData = 24;
+
+// GCC 12 drops some __builtin_prefetch calls inside these loops as dead code (those behind two
+// conditions in a row), so on x86-64 the instruction is written out.
+inline void Prefetch(const void* p) {
+#if defined(__x86_64__)
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+  __builtin_prefetch(p);
+#endif
+}
 
 inline bool Canceled(const CsvSortContext* ctx) {
   if (ctx->cancelFlag && ctx->cancelFlag->load(std::memory_order_relaxed) != 0) return true;
@@ -50,9 +61,10 @@ struct NumericKeys {
     if (x.value > p.value) return 1;
     return CompareRows(x.row, p.row);
   }
-  void Prefetch(int64_t item) const {
-    if (uint64_t(item) < uint64_t(count)) __builtin_prefetch(&items[item]);
+  void PrefetchSlots(int64_t item) const {
+    if (uint64_t(item) < uint64_t(count)) Prefetch(&items[item]);
   }
+  void PrefetchData(int64_t) const {}
 };
 
 struct TextKeys {
@@ -74,14 +86,21 @@ struct TextKeys {
     if (c != 0) return c < 0 ? -1 : 1;
     return CompareRows(x.row, p.row);
   }
-  void Prefetch(int64_t item) const {
-    if (uint64_t(item) < uint64_t(count)) __builtin_prefetch(&items[item]);
+  void PrefetchSlots(int64_t item) const {
+    if (uint64_t(item) < uint64_t(count)) Prefetch(&items[item]);
+  }
+  void PrefetchData(int64_t item) const {
+    if (uint64_t(item) < uint64_t(count)) Prefetch(items[item].textKey.data());
   }
 };
 
 struct ByteRangeKeys {
+  // The rows (the pivot's too) and the quoted flags are read only when a comparison needs them:
+  // a row on equal bytes, a flag when a quote shows up in the bytes compared. Most comparisons
+  // then touch just the address, the length and the key bytes, which matters because every
+  // item read is a cache (and often a TLB) miss on big inputs.
   struct Key {
-    int64_t row;
+    int64_t item;
     const unsigned char* bytes;
     int64_t length;
     bool doubles;  // flagged and holding a quote: reads "" as one quote
@@ -94,31 +113,58 @@ struct ByteRangeKeys {
   explicit ByteRangeKeys(const CsvSortContext* ctx)
       : items(ctx->items), keyBytes(ctx->keyBytes), keyLengths(ctx->keyLengths), keyQuoted(ctx->keyQuoted),
         count(ctx->count) {}
+  bool Valid(int64_t item) const { return uint64_t(item) < uint64_t(count); }
+  int64_t Row(int64_t item) const { return Valid(item) && items ? items[item].docRow : 0; }
+  bool Doubles(int64_t item, const unsigned char* bytes, int64_t length) const {
+    return Valid(item) && keyQuoted && keyQuoted[item] && length >= 2 && CsvScan::HasQuote(bytes, length);
+  }
+  void Range(int64_t item, const unsigned char*& bytes, int64_t& length) const {
+    bytes = nullptr;
+    length = 0;
+    if (!Valid(item) || !keyBytes || !keyLengths) return;
+    bytes = reinterpret_cast<const unsigned char*>(keyBytes[item]);
+    length = bytes && keyLengths[item] > 0 ? keyLengths[item] : 0;
+  }
   Key Load(int64_t item) const {
-    Key k{0, nullptr, 0, false};
-    if (uint64_t(item) >= uint64_t(count)) return k;
-    if (items) k.row = items[item].docRow;
-    if (keyBytes && keyLengths) {
-      k.bytes = reinterpret_cast<const unsigned char*>(keyBytes[item]);
-      k.length = k.bytes && keyLengths[item] > 0 ? keyLengths[item] : 0;
-    }
-    if (keyQuoted && keyQuoted[item] && k.length >= 2) k.doubles = CsvScan::HasQuote(k.bytes, k.length);
+    Key k{item, nullptr, 0, false};
+    Range(item, k.bytes, k.length);
+    k.doubles = Doubles(item, k.bytes, k.length);
     return k;
   }
   int Compare(int64_t item, const Key& p) const {
-    const Key x = Load(item);
-    const int c = CsvScan::CompareKeyBytes(x.bytes, x.length, x.doubles, p.bytes, p.length, p.doubles);
-    if (c != 0) return c;
-    return CompareRows(x.row, p.row);
-  }
-  void Prefetch(int64_t item) const {
-    if (uint64_t(item) >= uint64_t(count)) return;
-    if (items) __builtin_prefetch(&items[item]);
-    if (keyBytes) {
-      __builtin_prefetch(&keyBytes[item]);
-      __builtin_prefetch(keyBytes[item]);  // the address itself is usually cached by now
+    const unsigned char* bytes;
+    int64_t length;
+    Range(item, bytes, length);
+    // Plain byte order first; it is the answer unless a quote lies in the part compared.
+    const int64_t common = length < p.length ? length : p.length;
+    int64_t d = 0;
+    while (d + 8 <= common) {
+      uint64_t a, b;
+      std::memcpy(&a, bytes + d, 8);
+      std::memcpy(&b, p.bytes + d, 8);
+      if (a != b) break;
+      d += 8;
     }
-    if (keyLengths) __builtin_prefetch(&keyLengths[item]);
+    while (d < common && bytes[d] == p.bytes[d]) ++d;
+    const int64_t seen = d < common ? d + 1 : common;
+    if (CsvScan::HasQuote(bytes, seen) || CsvScan::HasQuote(p.bytes, seen)) {
+      const int c = CsvScan::CompareKeyBytes(bytes, length, Doubles(item, bytes, length), p.bytes, p.length,
+                                             p.doubles);
+      if (c != 0) return c;
+    } else if (d < common) {
+      return bytes[d] < p.bytes[d] ? -1 : 1;
+    } else if (length != p.length) {
+      return length < p.length ? -1 : 1;
+    }
+    return CompareRows(Row(item), Row(p.item));
+  }
+  void PrefetchSlots(int64_t item) const {
+    if (!Valid(item)) return;
+    if (keyBytes) Prefetch(&keyBytes[item]);
+    if (keyLengths) Prefetch(&keyLengths[item]);
+  }
+  void PrefetchData(int64_t item) const {
+    if (Valid(item) && keyBytes) Prefetch(keyBytes[item]);
   }
 };
 
@@ -153,13 +199,17 @@ int Quicksort(const CsvSortContext* ctx, int64_t lo, int64_t hi) {
       while (i <= j) {
         // The pivot stops both scans at first, and after a swap the swapped entries do, so
         // neither scan leaves L..H.
+        // Prefetching runs two stages ahead: the per-item slots far ahead, then the data those
+        // slots point to once they are in the cache.
         for (;;) {
-          if (i + kPrefetchDistance <= H) keys.Prefetch(order[i + kPrefetchDistance]);
+          if (i + kPrefetchSlots <= H) keys.PrefetchSlots(order[i + kPrefetchSlots]);
+          if (i + kPrefetchData <= H) keys.PrefetchData(order[i + kPrefetchData]);
           if (cmp(order[i], pivot) != -1) break;
           ++i;
         }
         for (;;) {
-          if (j - kPrefetchDistance >= L) keys.Prefetch(order[j - kPrefetchDistance]);
+          if (j - kPrefetchSlots >= L) keys.PrefetchSlots(order[j - kPrefetchSlots]);
+          if (j - kPrefetchData >= L) keys.PrefetchData(order[j - kPrefetchData]);
           if (cmp(order[j], pivot) != 1) break;
           --j;
         }

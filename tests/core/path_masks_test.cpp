@@ -43,6 +43,7 @@ TEST(Wildcards, PathMasksTestTheRelativePath) {
 TEST(Paths, ComparisonFormCollapsesSlashesAndKeepsBackslashes) {
   EXPECT_EQ(NormalizePathSeparators(u"/Dir//Sub///File.TXT"), u"/dir/sub/file.txt");
   EXPECT_EQ(NormalizePathSeparators(u"a\\B"), u"a\\b");
+  EXPECT_EQ(NormalizePathSeparators(u"/\u00C4RGER/\u0416.TXT"), u"/\u00E4rger/\u0436.txt");
 }
 
 TEST(Paths, FileUrlsEscapeTheReservedCharacters) {

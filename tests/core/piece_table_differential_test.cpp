@@ -187,8 +187,16 @@ void SaveAndReopen(PieceTable& pt, const Model& m) {
   EXPECT_EQ(GetText(again, 0, GetLength(again)), RoundTrip(m.text));
 }
 
+// Small line blocks for odd seeds, so edits cross and merge blocks of the line index.
+struct LineBlocks {
+  explicit LineBlocks(uint64_t seed) : saved(G_LineBlockSize) { G_LineBlockSize = seed % 2 ? 3 : 1024; }
+  ~LineBlocks() { G_LineBlockSize = saved; }
+  size_t saved;
+};
+
 TEST(PieceTableDifferential, InMemoryOriginals) {
   for (uint64_t seed : {1u, 2u, 3u, 4u}) {
+    LineBlocks blocks(seed);
     Fuzzer f(seed * 7919);
     PieceTable pt;
     Model m;
@@ -203,6 +211,7 @@ TEST(PieceTableDifferential, InMemoryOriginals) {
 
 TEST(PieceTableDifferential, MappedOriginals) {
   for (uint64_t seed : {11u, 12u, 13u, 14u}) {
+    LineBlocks blocks(seed);
     Fuzzer f(seed);
     std::string bytes = f.FileBytes(seed == 11 ? 0 : 14000);
     const std::string path = QuorvexTest::TempDir() + "/differential_" + std::to_string(seed) + ".txt";

@@ -29,7 +29,7 @@ TEST(PieceTable, InsertIntoEmptyAndAtBoundaries) {
 
   PieceTable lf;
   InsertText(lf, 0, U("x\ny"));
-  EXPECT_EQ(lf.lineStarts, (std::vector<int64_t>{0, 2}));
+  EXPECT_EQ(lf.lineStarts.Flat(), (std::vector<int64_t>{0, 2}));
 
   // At the boundary between two pieces the new piece goes after the earlier one.
   PieceTable b;
@@ -166,14 +166,14 @@ TEST(PieceTable, TypingInTheMiddleShiftsLaterLinesAndCompactKeepsThem) {
   std::u16string text;
   for (int i = 0; i < 10; ++i) text += U("line ") + char16_t(u'0' + i) + u'\n';
   SetText(pt, text, "", 1);
-  const std::vector<int64_t> before = pt.lineStarts;
+  const std::vector<int64_t> before = pt.lineStarts.Flat();
   InsertText(pt, GetLineStart(pt, 5) + 2, U("#"));
   for (int line = 0; line <= 10; ++line)
     EXPECT_EQ(GetLineStart(pt, line), before[size_t(line)] + (line >= 6 ? 1 : 0)) << line;
-  const std::vector<int64_t> after = pt.lineStarts;
+  const std::vector<int64_t> after = pt.lineStarts.Flat();
   const int64_t gen = pt.generation;
   Compact(pt);
-  EXPECT_EQ(pt.lineStarts, after);
+  EXPECT_EQ(pt.lineStarts.Flat(), after);
   EXPECT_EQ(pt.pieces.size(), 1u);
   EXPECT_EQ(pt.generation, gen);
   EXPECT_TRUE(Consistent(pt, text.substr(0, size_t(before[5] + 2)) + u'#' + text.substr(size_t(before[5] + 2))));

@@ -43,7 +43,7 @@ inline ::testing::AssertionResult Consistent(const Document_Core::PieceTable& pt
   const std::u16string got = Document_Core::GetText(pt, 0, pt.length);
   if (got != text) return fail("text differs; expected \"" + S(text.substr(0, 200)) + "\"");
   if (pt.lineCount != int64_t(pt.lineStarts.size())) return fail("invariant 3: lineCount != size");
-  if (pt.lineStarts != starts) {
+  if (!(pt.lineStarts == starts)) {
     std::string exp;
     for (size_t i = 0; i < starts.size() && i < 64; ++i) exp += (i ? "," : "") + std::to_string(starts[i]);
     return fail("invariant 4: line starts differ; expected " + exp);

@@ -43,11 +43,14 @@ TEST(LineIndexCheck, DamagedIndexesAreNamed) {
   Document_Core::InsertText(doc, 0, u"ab\r\ncd\nef");
   std::string message;
 
-  doc.lineStarts[1] = 3;
+  std::vector<int64_t> starts = doc.lineStarts.Flat();
+  starts[1] = 3;
+  doc.lineStarts.Assign(starts);
   EXPECT_EQ(CheckLineIndexConsistency(doc, &message, "step 7"), 0);
   EXPECT_EQ(message, "Line index 1 mismatch: exp=4 array=3 getter=3 | step=step 7 | text=[ab\\r\\ncd\\nef]");
 
-  doc.lineStarts.push_back(9);
+  starts.push_back(9);
+  doc.lineStarts.Assign(starts);
   doc.lineCount = 4;
   EXPECT_EQ(CheckLineIndexConsistency(doc, &message, "x"), 0);
   EXPECT_EQ(message, "LineStartsCount mismatch: doc=4 rescan=3 | step=x | text=[ab\\r\\ncd\\nef]");
@@ -65,6 +68,20 @@ TEST(LineIndexCheck, TheTextShownIsCutAt120Characters) {
   std::string message;
   ASSERT_EQ(CheckLineIndexConsistency(doc, &message, "s"), 0);
   EXPECT_EQ(message, "LineStartsCount mismatch: doc=5 rescan=2 | step=s | text=[" + std::string(118, 'x') + "\\r\\n]");
+}
+
+TEST(FindNextForTest, PassesTheFindThrough) {
+  PieceTable doc;
+  Document_Core::Reset(doc);
+  Document_Core::InsertText(doc, 0, u"one Two two");
+  int64_t pos = -1;
+  EXPECT_EQ(FindNextForTest(&doc, u"two", 1, 0, 0, 0, &pos), 1);
+  EXPECT_EQ(pos, 8);
+  EXPECT_EQ(FindNextForTest(&doc, u"two", 0, 0, 0, 0, &pos), 1);
+  EXPECT_EQ(pos, 4);
+  EXPECT_EQ(FindNextForTest(&doc, u"one", 1, 0, 5, 0, &pos), 0);
+  EXPECT_EQ(FindNextForTest(&doc, u"one", 1, 0, 5, 1, &pos), 1);
+  EXPECT_EQ(pos, 0);
 }
 
 }  // namespace

@@ -16,7 +16,6 @@ TEST(PieceTableSuite, EveryTextStoreCasePassesAndTheRestSayNotBuilt) {
       "undo_on_fresh_open_is_noop",     "ctrl_shift_home_then_delete",       "roadmap_ctrl_shift_home_delete",
       "roadmap_csh_delete_first_half",  "roadmap_mouse_drag_delete",         "roadmap_undo_restores_all_lines",
       "full_document_select_all_delete", "replace_range_large_prefix",       "null_session_input_handlers_noop",
-      "mixed_eol_find_replace",         "cached_search_binary_index_scaling",
       "p2_21_scrolled_viewport_screen_row_integrity"};
   int cases = 0;
   size_t at = 0;

@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 
+#include "core/editor_session.h"
 #include "core/number_text.h"
 #include "core/text_utf.h"
 #include "tabular/csv_sort.h"
@@ -366,23 +367,21 @@ TEST(CsvSort, BenchmarkContextComesFromTheProgramWideArrays) {
 
 namespace {
 
-// Sessions are only compared by address here, never read.
-int gSessionA = 0, gSessionB = 0;
-EditorSession* const gA = reinterpret_cast<EditorSession*>(&gSessionA);
-EditorSession* const gB = reinterpret_cast<EditorSession*>(&gSessionB);
 EditorSession* gCurrent = nullptr;
 
 TEST(SessionActive, AsksTheSessionManager) {
-  EXPECT_EQ(IsSessionActive(gA), 0);  // no session manager yet: nothing is current
+  auto a = std::make_unique<EditorSession>();
+  auto b = std::make_unique<EditorSession>();
+  b->serials.serialA = 987654321;
+  EXPECT_EQ(IsSessionActive(a.get()), 0);  // no session manager yet: nothing is current
   G_GetCurrentSessionSlot = [] { return gCurrent; };
-  G_IsSameSessionSlot = [](const EditorSession* a, const EditorSession* b) { return a == b ? 1 : 0; };
-  EXPECT_EQ(IsSessionActive(gA), 0);
-  gCurrent = gA;
-  EXPECT_EQ(IsSessionActive(gA), 1);
-  EXPECT_EQ(IsSessionActive(gB), 0);
+  EXPECT_EQ(IsSessionActive(a.get()), 0);
+  gCurrent = a.get();
+  EXPECT_EQ(IsSessionActive(a.get()), 1);
+  EXPECT_EQ(IsSessionActive(b.get()), 0);
   EXPECT_EQ(IsSessionActive(nullptr), 0);
   G_GetCurrentSessionSlot = nullptr;
-  G_IsSameSessionSlot = nullptr;
+  gCurrent = nullptr;
 }
 
 }  // namespace

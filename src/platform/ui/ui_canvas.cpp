@@ -149,7 +149,7 @@ class Canvas : public QWidget {
       ev.keyCode = code;
       ev.data = code;
       ev.modifiers = EventModifiersFromToolkit(mods);
-      EmitGadgetEvent(number_, std::move(ev));
+      if (EmitGadgetEvent(number_, std::move(ev))) return;   // a filter took the key: no character
     }
     // Alt alone makes menu keys, not characters (AltGr arrives as Ctrl+Alt and types).
     const bool altOnly = (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier);

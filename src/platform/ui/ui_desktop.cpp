@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QStyleHints>
 #include <QUrl>
 
@@ -69,6 +70,17 @@ int DoubleClickTimeMs() {
 
 int DoubleClickDistance() {
   return EnsureGuiContext() ? QGuiApplication::styleHints()->mouseDoubleClickDistance() : 4;
+}
+
+void DesktopWorkArea(int* x, int* y, int* width, int* height) {
+  QRect r(0, 0, 1024, 768);
+  if (EnsureGuiContext()) {
+    if (QScreen* s = QGuiApplication::primaryScreen()) r = s->availableGeometry();
+  }
+  if (x) *x = r.x();
+  if (y) *y = r.y();
+  if (width) *width = r.width();
+  if (height) *height = r.height();
 }
 
 bool IsGlobalHotkeyFree(int) { return true; }

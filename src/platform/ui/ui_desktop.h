@@ -26,6 +26,9 @@ int DesktopMouseY();
 int DoubleClickTimeMs();
 int DoubleClickDistance();   // pixels the mouse may move between the clicks of a double click
 
+// The usable part of the primary screen (without panels and docks), in logical pixels.
+void DesktopWorkArea(int* x, int* y, int* width, int* height);
+
 // There is no system-wide hotkey registry to probe here: every key code is reported free.
 bool IsGlobalHotkeyFree(int fullKeyCode);
 

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "platform/ui/ui_context.h"
@@ -59,6 +60,18 @@ struct Drawing {
 };
 std::unique_ptr<Drawing> g_drawing;
 double g_scaleOverride = 0.0;
+
+// Stores an image under a number; a drawing open on the image it replaces is closed first.
+void StoreImage(int n, QImage&& img) {
+  auto it = Images().find(n);
+  if (it != Images().end() && g_drawing && g_drawing->image == &it->second) {
+    g_drawing->painter->end();
+    const int canvas = g_drawing->canvas;
+    g_drawing.reset();
+    if (canvas >= 0) CanvasImageChanged(canvas);
+  }
+  Images()[n] = std::move(img);
+}
 
 QColor ColorFor(int color) {
   const bool alpha = g_drawing && (g_drawing->modes & (Draw_AlphaBlend | Draw_AllChannels));
@@ -132,7 +145,7 @@ int CreateImage(int image, int width, int height, int background) {
   QImage img(width, height, QImage::Format_ARGB32_Premultiplied);
   if (img.isNull()) return -1;
   img.fill(ColorFromInt(background, true));
-  Images()[n] = std::move(img);
+  StoreImage(n, std::move(img));
   return n;
 }
 
@@ -144,13 +157,52 @@ int LoadImageFile(int image, const std::u16string& path) {
   if (img.isNull()) return -1;
   const int n = ClaimNumber(image, false, g_nextImage);
   if (n < 0) return -1;
-  Images()[n] = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  StoreImage(n, img.convertToFormat(QImage::Format_ARGB32_Premultiplied));
   return n;
 }
 
 bool SaveImagePng(int image, const std::u16string& path) {
   QImage* img = ImageOf(image);
   return img && img->save(ToQ(path), "PNG");
+}
+
+bool SaveImageFile(int image, const std::u16string& path, int quality) {
+  QImage* img = ImageOf(image);
+  if (!img) return false;
+  const QString p = ToQ(path);
+  const QString ext = p.section(QLatin1Char('.'), -1).toLower();
+  const char* format = ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") ? "JPEG"
+                       : ext == QLatin1String("bmp")                                ? "BMP"
+                                                                                    : "PNG";
+  // JPEG and BMP have no alpha: flatten on white.
+  if (std::strcmp(format, "PNG") != 0) {
+    QImage flat(img->size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, *img);
+    painter.end();
+    return flat.save(p, format, std::clamp(quality, 0, 100));
+  }
+  return img->save(p, format);
+}
+
+bool ResizeImage(int image, int width, int height, bool smooth) {
+  QImage* img = ImageOf(image);
+  if (!img || width < 1 || height < 1 || width > 32768 || height > 32768) return false;
+  if (g_drawing && g_drawing->image == img) StopDrawing();
+  *img = img->scaled(width, height, Qt::IgnoreAspectRatio, smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+  return !img->isNull();
+}
+
+int CopyImage(int source, int image) {
+  QImage* src = ImageOf(source);
+  if (!src) return -1;
+  const QImage copy = *src;
+  const int n = image == Any || !ImageOf(image) ? ClaimNumber(image, false, g_nextImage) : image;
+  if (n < 0) return -1;
+  QImage c = copy;
+  StoreImage(n, std::move(c));
+  return n;
 }
 
 void FreeImage(int image) {
@@ -183,7 +235,19 @@ int GrabGadgetImage(int gadget, int image) {
   int n = image;
   if (image == Any || !ImageOf(image)) n = ClaimNumber(image, false, g_nextImage);
   if (n < 0) return -1;
-  Images()[n] = grabbed.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  StoreImage(n, grabbed.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+  return n;
+}
+
+int GrabWindowImage(int window, int image) {
+  QWidget* frame = WindowFrameWidget(window);
+  if (!frame) return -1;
+  const QImage grabbed = frame->grab().toImage();
+  if (grabbed.isNull()) return -1;
+  int n = image;
+  if (image == Any || !ImageOf(image)) n = ClaimNumber(image, false, g_nextImage);
+  if (n < 0) return -1;
+  StoreImage(n, grabbed.convertToFormat(QImage::Format_ARGB32_Premultiplied));
   return n;
 }
 

@@ -34,12 +34,20 @@ constexpr int AlphaOf(int c) { return static_cast<int>((static_cast<unsigned>(c)
 int CreateImage(int image, int width, int height, int background = 0);
 int LoadImageFile(int image, const std::u16string& path);   // -1 when the file does not decode
 bool SaveImagePng(int image, const std::u16string& path);
+// Saves in the format the extension names (png, jpg/jpeg, bmp); quality 0..100 for JPEG.
+bool SaveImageFile(int image, const std::u16string& path, int quality = 90);
+// Scales the image to a new size, smoothly or by nearest pixels.
+bool ResizeImage(int image, int width, int height, bool smooth = true);
+// A copy of an image under another number (Any: a new one).
+int CopyImage(int source, int image);
 void FreeImage(int image);
 bool IsImage(int image);
 int ImageWidth(int image);
 int ImageHeight(int image);
 // Copies what a gadget shows into an image (a canvas: its image; other gadgets: a rendering).
 int GrabGadgetImage(int gadget, int image);
+// Copies what a window shows, menu bar and toolbar included.
+int GrabWindowImage(int window, int image);
 // The pixel as Rgba (not premultiplied); 0 outside the image.
 int GetImagePixel(int image, int x, int y);
 

@@ -8,6 +8,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTimeZone>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -65,7 +69,8 @@ class Watcher : public QObject {
           ev.keyCode = code;
           ev.data = code;
           ev.modifiers = EventModifiersFromToolkit(mods);
-          EmitGadgetEvent(number_, std::move(ev));
+          // A filter that handled the key keeps it from the widget (Enter in a query field).
+          if (EmitGadgetEvent(number_, std::move(ev))) return true;
         }
         break;
       }
@@ -93,6 +98,7 @@ void Watch(int number, QWidget* w) {
   watcher->setParent(w);
   w->installEventFilter(watcher);
   if (auto* view = qobject_cast<QAbstractItemView*>(w)) view->viewport()->installEventFilter(watcher);
+  if (auto* edit = qobject_cast<QTextEdit*>(w)) edit->viewport()->installEventFilter(watcher);
   if (auto* combo = qobject_cast<QComboBox*>(w)) {
     if (combo->lineEdit()) combo->lineEdit()->installEventFilter(watcher);
   }
@@ -157,24 +163,25 @@ int RegisterGadget(int number, const Place& at, int kind, QWidget* widget, QWidg
   return number;
 }
 
-void EmitGadgetEvent(int gadget, UiEvent&& event) {
+bool EmitGadgetEvent(int gadget, UiEvent&& event) {
   GadgetRec* g = FindGadget(gadget);
-  if (!g) return;
+  if (!g) return false;
   event.kind = Ev_Gadget;
   event.gadget = gadget;
   event.window = g->window;
   if (g->filter) {
     // The filter may replace itself or free the gadget; call a copy.
     GadgetEventFilter filter = g->filter;
-    if (filter(event)) return;
+    if (filter(event)) return true;
   }
   QueueEvent(std::move(event));
+  return false;
 }
 
-void EmitGadgetEvent(int gadget, int type) {
+bool EmitGadgetEvent(int gadget, int type) {
   UiEvent ev;
   ev.type = type;
-  EmitGadgetEvent(gadget, std::move(ev));
+  return EmitGadgetEvent(gadget, std::move(ev));
 }
 
 }  // namespace Ui::Detail
@@ -330,6 +337,43 @@ int ProgressBarGadget(int gadget, const Place& at, int minimum, int maximum) {
   return RegisterGadget(n, at, Gadget_ProgressBar, p);
 }
 
+int OptionGadget(int gadget, const Place& at, const std::u16string& text) {
+  const int n = Begin(gadget, at);
+  if (n < 0) return -1;
+  auto* r = new QRadioButton(ToQ(text));
+  QObject::connect(r, &QRadioButton::clicked, r, [n] { EmitGadgetEvent(n, TypeLeftClick); });
+  return RegisterGadget(n, at, Gadget_Option, r);
+}
+
+namespace {
+
+// "%yyyy-%mm-%dd %hh:%ii:%ss" to the toolkit's display format.
+QString DateFormat(const std::u16string& mask) {
+  QString f = ToQ(mask.empty() ? std::u16string(u"%yyyy-%mm-%dd") : mask);
+  f.replace(QStringLiteral("%yyyy"), QStringLiteral("yyyy"));
+  f.replace(QStringLiteral("%yy"), QStringLiteral("yy"));
+  f.replace(QStringLiteral("%mm"), QStringLiteral("MM"));
+  f.replace(QStringLiteral("%dd"), QStringLiteral("dd"));
+  f.replace(QStringLiteral("%hh"), QStringLiteral("HH"));
+  f.replace(QStringLiteral("%ii"), QStringLiteral("mm"));
+  f.replace(QStringLiteral("%ss"), QStringLiteral("ss"));
+  return f;
+}
+
+}  // namespace
+
+int DateGadget(int gadget, const Place& at, const std::u16string& mask) {
+  const int n = Begin(gadget, at);
+  if (n < 0) return -1;
+  auto* d = new QDateTimeEdit;
+  d->setTimeSpec(Qt::UTC);   // dates are taken as written, without a zone
+  d->setDisplayFormat(DateFormat(mask));
+  d->setCalendarPopup(true);
+  d->setDateTime(QDateTime::currentDateTime().toUTC());
+  QObject::connect(d, &QDateTimeEdit::dateTimeChanged, d, [n] { EmitGadgetEvent(n, TypeChange); });
+  return RegisterGadget(n, at, Gadget_Date, d);
+}
+
 void FreeGadget(int gadget) {
   GadgetRec* g = FindGadget(gadget);
   if (!g) return;
@@ -439,6 +483,8 @@ void SetGadgetText(int gadget, const std::u16string& text) {
     r->setPlainText(t);
   } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
     s->setValue(t.toInt());
+  } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+    p->setPlainText(t);
   }
 }
 
@@ -453,6 +499,8 @@ std::u16string GetGadgetText(int gadget) {
   if (auto* r = qobject_cast<QTextBrowser*>(w)) return FromQ(r->toPlainText());
   if (auto* s = qobject_cast<QSpinBox*>(w)) return FromQ(QString::number(s->value()));
   if (auto* l = qobject_cast<QListWidget*>(w)) return l->currentItem() ? FromQ(l->currentItem()->text()) : u"";
+  if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return FromQ(p->toPlainText());
+  if (auto* d = qobject_cast<QDateTimeEdit*>(w)) return FromQ(d->text());
   return {};
 }
 
@@ -468,7 +516,11 @@ void SetGadgetState(int gadget, int64_t state) {
   switch (g->kind) {
     case Gadget_CheckBox:
     case Gadget_Button:
+    case Gadget_Option:
       static_cast<QAbstractButton*>(w)->setChecked(s != 0);
+      break;
+    case Gadget_Date:
+      static_cast<QDateTimeEdit*>(w)->setDateTime(QDateTime::fromSecsSinceEpoch(state, QTimeZone::utc()));
       break;
     case Gadget_ComboBox:
       static_cast<QComboBox*>(w)->setCurrentIndex(s);
@@ -507,7 +559,10 @@ int64_t GetGadgetState(int gadget) {
   switch (g->kind) {
     case Gadget_CheckBox:
     case Gadget_Button:
+    case Gadget_Option:
       return static_cast<QAbstractButton*>(w)->isChecked() ? 1 : 0;
+    case Gadget_Date:
+      return static_cast<QDateTimeEdit*>(w)->dateTime().toSecsSinceEpoch();
     case Gadget_ComboBox:
       return static_cast<QComboBox*>(w)->currentIndex();
     case Gadget_Spin:

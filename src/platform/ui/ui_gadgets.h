@@ -28,7 +28,7 @@ namespace Ui {
 enum GadgetKind : int {
   Gadget_None = 0, Gadget_Canvas, Gadget_Container, Gadget_String, Gadget_Button, Gadget_CheckBox,
   Gadget_ComboBox, Gadget_Spin, Gadget_ListView, Gadget_VirtualList, Gadget_Text, Gadget_RichText,
-  Gadget_Splitter, Gadget_Panel, Gadget_ProgressBar, Gadget_WebView,
+  Gadget_Splitter, Gadget_Panel, Gadget_ProgressBar, Gadget_WebView, Gadget_Editor, Gadget_Option, Gadget_Date,
 };
 
 // Where a gadget goes: the window, and optionally a container gadget (a container, a panel tab)
@@ -75,6 +75,11 @@ int SplitterGadget(int gadget, const Place& at, int first, int second, int flags
 int PanelGadget(int gadget, const Place& at);
 int AddPanelTab(int panel, int containerGadget, const std::u16string& title);
 int ProgressBarGadget(int gadget, const Place& at, int minimum, int maximum);
+// A radio button; the options of one parent form a group (choosing one clears the others).
+int OptionGadget(int gadget, const Place& at, const std::u16string& text);
+// A date (and time) field. state = seconds since 1970-01-01 00:00 of the shown date and time,
+// taken as written (no time zone). The mask uses %yyyy %mm %dd %hh %ii %ss ("%yyyy-%mm-%dd").
+int DateGadget(int gadget, const Place& at, const std::u16string& mask);
 
 void FreeGadget(int gadget);
 bool IsGadget(int gadget);

@@ -76,6 +76,16 @@ enum ToolbarButtonFlags : int { Toolbar_Toggle = 1 };
 void AddToolbarButton(int window, int id, int image, const std::u16string& tooltip, int flags = 0,
                       int disabledImage = -1, int checkedImage = -1);
 void AddToolbarSeparator(int window);
+// Replaces a button's images for its states: normal, hot (mouse over), pressed or checked, and
+// disabled (-1: derived). The program paints them with their state's background, so the toolbar
+// draws no frames of its own around them.
+void SetToolbarButtonImages(int window, int id, int normal, int hot, int pressed, int disabled);
+// Background of the toolbar strip (red + 256 * green + 65536 * blue; -1 = the default).
+void SetToolbarColor(int window, int color);
+int ToolbarButtonCount(int window);       // separators included
+int ToolbarButtonId(int window, int index);   // 0 for a separator, -1 out of range
+// Rectangle of a button in the toolbar's own coordinates; false out of range.
+bool ToolbarButtonRect(int window, int index, int* x, int* y, int* width, int* height);
 void SetToolbarButtonChecked(int window, int id, bool checked);
 bool IsToolbarButtonChecked(int window, int id);
 void EnableToolbarButton(int window, int id, bool enabled);

@@ -18,6 +18,7 @@
 #include "platform/ui/ui_events.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_keys.h"
+#include "platform/ui/ui_requesters.h"
 #include "platform/ui/ui_windows.h"
 
 class QMenuBar;
@@ -61,9 +62,10 @@ int NewGadgetNumber();
 // Queue an event made on the GUI thread (mouse moves and size events are merged with a waiting
 // event of the same gadget or window).
 void QueueEvent(UiEvent&& event);
-// A gadget event: the gadget's filter first, then the queue.
-void EmitGadgetEvent(int gadget, UiEvent&& event);
-void EmitGadgetEvent(int gadget, int type);
+// A gadget event: the gadget's filter first, then the queue. True when the filter handled it
+// (the toolkit event that caused it is then swallowed where that is possible).
+bool EmitGadgetEvent(int gadget, UiEvent&& event);
+bool EmitGadgetEvent(int gadget, int type);
 // Called by CloseWindow: the window's timers go, and its waiting timer events.
 void ForgetWindowTimers(int window);
 // Set by the key filter.
@@ -113,6 +115,9 @@ const QFont* FontOf(int font);
 QImage* ImageOf(int image);
 // Opens a drawing on any paint device (the printer).
 bool StartDrawingDevice(QPaintDevice* device);
+
+// Asks the requester hook; hooked is false (and the answer empty) when none is set.
+RequesterAnswer CallRequesterHook(const RequesterCall& call, bool& hooked);
 
 // Canvas access for drawing (ui_drawing.cpp).
 QImage* CanvasImage(int gadget);

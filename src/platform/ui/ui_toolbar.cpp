@@ -31,6 +31,24 @@ QAction* ButtonOf(int window, int id) {
 
 }  // namespace
 
+namespace {
+
+QIcon StateIcon(int normal, int hot, int pressed, int disabled) {
+  QIcon icon;
+  auto add = [&icon](int image, QIcon::Mode mode, QIcon::State state) {
+    if (QImage* img = ImageOf(image)) icon.addPixmap(QPixmap::fromImage(*img), mode, state);
+  };
+  add(normal, QIcon::Normal, QIcon::Off);
+  add(hot, QIcon::Active, QIcon::Off);
+  add(pressed, QIcon::Normal, QIcon::On);
+  add(pressed, QIcon::Active, QIcon::On);
+  add(disabled, QIcon::Disabled, QIcon::Off);
+  add(disabled, QIcon::Disabled, QIcon::On);
+  return icon;
+}
+
+}  // namespace
+
 bool CreateToolbar(int window, int iconSize) {
   if (!EnsureGuiContext()) return false;
   QMainWindow* f = WindowMainFrame(window);
@@ -52,11 +70,7 @@ void AddToolbarButton(int window, int id, int image, const std::u16string& toolt
                       int checkedImage) {
   QToolBar* t = ToolbarOf(window);
   if (!t) return;
-  QIcon icon;
-  if (QImage* img = ImageOf(image)) icon.addPixmap(QPixmap::fromImage(*img), QIcon::Normal, QIcon::Off);
-  if (QImage* img = ImageOf(disabledImage)) icon.addPixmap(QPixmap::fromImage(*img), QIcon::Disabled, QIcon::Off);
-  if (QImage* img = ImageOf(checkedImage)) icon.addPixmap(QPixmap::fromImage(*img), QIcon::Normal, QIcon::On);
-  QAction* a = t->addAction(icon, ToQ(tooltip));
+  QAction* a = t->addAction(StateIcon(image, -1, checkedImage, disabledImage), ToQ(tooltip));
   a->setToolTip(ToQ(tooltip));
   a->setData(id);
   a->setCheckable((flags & Toolbar_Toggle) != 0);
@@ -67,6 +81,47 @@ void AddToolbarButton(int window, int id, int image, const std::u16string& toolt
     ev.menu = id;
     QueueEvent(std::move(ev));
   });
+}
+
+
+void SetToolbarButtonImages(int window, int id, int normal, int hot, int pressed, int disabled) {
+  if (QAction* a = ButtonOf(window, id)) a->setIcon(StateIcon(normal, hot, pressed, disabled));
+}
+
+void SetToolbarColor(int window, int color) {
+  QToolBar* t = ToolbarOf(window);
+  if (!t) return;
+  if (color < 0) {
+    t->setStyleSheet(QString());
+    return;
+  }
+  const QColor c = ColorFromInt(color);
+  t->setStyleSheet(QStringLiteral("QToolBar { background: %1; border: 0px; spacing: 0px; }"
+                                  "QToolButton { border: 0px; padding: 0px; margin: 0px; background: transparent; }")
+                       .arg(c.name()));
+}
+
+int ToolbarButtonCount(int window) {
+  QToolBar* t = ToolbarOf(window);
+  return t ? static_cast<int>(t->actions().size()) : 0;
+}
+
+int ToolbarButtonId(int window, int index) {
+  QToolBar* t = ToolbarOf(window);
+  if (!t || index < 0 || index >= t->actions().size()) return -1;
+  QAction* a = t->actions()[index];
+  return a->isSeparator() || !a->data().isValid() ? 0 : a->data().toInt();
+}
+
+bool ToolbarButtonRect(int window, int index, int* x, int* y, int* width, int* height) {
+  QToolBar* t = ToolbarOf(window);
+  if (!t || index < 0 || index >= t->actions().size()) return false;
+  const QRect r = t->actionGeometry(t->actions()[index]);
+  if (x) *x = r.x();
+  if (y) *y = r.y();
+  if (width) *width = r.width();
+  if (height) *height = r.height();
+  return true;
 }
 
 void AddToolbarSeparator(int window) {

@@ -1,0 +1,43 @@
+// Searching inside compressed files and zip archives without writing them to disk: the data is
+// decoded as a stream, cut into lines on the fly, and every match in every line goes to a
+// callback with the entry name, the line index, the column and the line's text. Memory stays
+// flat: fixed buffers plus the one partial line carried between blocks (a line longer than
+// 4 MiB is matched on its first 4 MiB; the rest up to its LF is skipped and it counts as one
+// line). Bytes are cut into lines before they are decoded, so a character split by a block
+// boundary is never mangled; NULs are kept.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Platform_Archive {
+
+// Flags, as the find flags: 1 case-sensitive, 2 whole word (plain search), 4 regular expression.
+// (userData, entry name, line index, column, line text, match length, column) -> 0 stops.
+using ArchiveScanCallback = int (*)(void* userData, const std::u16string& entryName, int64_t lineIndex,
+                                    int64_t column, const std::u16string& lineText, int64_t length, int64_t column2);
+
+enum ScanResult : int { kScanDone = 0, kScanFailed = -1, kScanStopped = -2, kScanCorrupt = -3 };
+
+inline constexpr size_t kMaxCarriedLine = size_t(4) << 20;
+
+int Scan(const std::string& path, std::u16string_view pattern, int64_t flags, std::u16string_view innerMask,
+         ArchiveScanCallback callback, void* userData);
+int ScanGz(const std::string& path, std::u16string_view pattern, int64_t flags, ArchiveScanCallback callback,
+           void* userData);
+int ScanZstd(const std::string& path, std::u16string_view pattern, int64_t flags, ArchiveScanCallback callback,
+             void* userData);
+int ScanBz2(const std::string& path, std::u16string_view pattern, int64_t flags, ArchiveScanCallback callback,
+            void* userData);
+int ScanXz(const std::string& path, std::u16string_view pattern, int64_t flags, ArchiveScanCallback callback,
+           void* userData);
+int ScanZip(const std::string& path, std::u16string_view pattern, int64_t flags, std::u16string_view innerMask,
+            ArchiveScanCallback callback, void* userData);
+
+// 1 to go on, 0 when the callback stopped. regexHandle 0 means a plain search.
+int MatchLine(const std::u16string& line, int64_t lineIndex, std::u16string_view pattern, int64_t flags,
+              int64_t regexHandle, const std::u16string& entryName, ArchiveScanCallback callback, void* userData);
+int MatchesInnerMask(std::u16string_view entryName, std::u16string_view mask);
+
+}  // namespace Platform_Archive

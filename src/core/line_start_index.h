@@ -1,0 +1,54 @@
+// The line-start table of a piece table: ascending offsets, the first always 0.
+//
+// Stored as blocks of up to G_LineBlockSize offsets, each block with a pending shift that applies to
+// all its entries. An edit rewrites only the block(s) where lines appear or vanish and adds its
+// length change to the shifts of the blocks after it, so the cost of an edit grows with the
+// number of blocks (lines / 1024), not with the number of lines after it. Lookups are two binary
+// searches. It reads like a vector: size(), operator[] and Flat() give the offsets themselves.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Document_Core {
+
+// Entries per block when blocks are cut; tests shrink it to force many blocks.
+inline size_t G_LineBlockSize = 1024;
+
+class LineStartIndex {
+ public:
+
+  size_t size() const { return total_; }
+  bool empty() const { return total_ == 0; }
+  int64_t operator[](size_t i) const;
+  int64_t back() const { return (*this)[total_ - 1]; }
+  std::vector<int64_t> Flat() const;
+  bool operator==(const std::vector<int64_t>& flat) const { return Flat() == flat; }
+
+  void clear();
+  void shrink_to_fit() {}
+  void assign(size_t n, int64_t v) { Assign(std::vector<int64_t>(n, v)); }
+  // Takes ascending offsets.
+  void Assign(std::vector<int64_t> flat);
+
+  // Index of the first offset > pos (size() when none).
+  size_t UpperBound(int64_t pos) const;
+  // Replaces the entries [from, from + count) by `fresh` (ascending, fitting between the
+  // neighbours once `delta` is added to every entry after them) and adds `delta` to those.
+  void Splice(size_t from, size_t count, const std::vector<int64_t>& fresh, int64_t delta);
+
+ private:
+  struct Block {
+    std::vector<int64_t> v;  // never empty
+    int64_t shift = 0;       // added to every entry of v
+  };
+  size_t BlockOf(size_t i) const;  // block holding entry i (i < total_)
+  void Renumber(size_t fromBlock);
+
+  std::vector<Block> blocks_;
+  std::vector<size_t> first_;  // first_[b] = index of the first entry of block b
+  size_t total_ = 0;
+};
+
+}  // namespace Document_Core

@@ -1,0 +1,118 @@
+// The records that worker threads hand to the GUI thread with their "done" events, and the
+// stamp that binds a piece of work to the session it was started for.
+//
+// A worker never reads a session. When a request starts (GUI thread), StampSessionRequest raises
+// the session's request generation and copies it with the two serials into the task; the
+// result carries that stamp back, and the GUI thread applies the result only while an open
+// session still carries both serials and that generation (ResolveStampedSession). Everything
+// else is freed unapplied.
+//
+// Ownership: the worker allocates a result, fills it and posts its address; from then on the
+// receiver owns it and frees it with FreeWorkerResult on every path. The kind-specific records
+// own their lists by value, so freeing a record frees what it holds.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct EditorSession;
+
+struct SessionRequestStamp {
+  EditorSession* session = nullptr;
+  int64_t serialA = 0;
+  int64_t serialB = 0;
+  int64_t generation = 0;  // the session's request generation when the work began
+};
+
+// GUI thread: raises the session's request generation and answers the stamp the request carries.
+SessionRequestStamp StampSessionRequest(EditorSession* session);
+// GUI thread: the session when it is open with the stamp's serials and still holds its
+// generation, else null.
+EditorSession* ResolveStampedSession(const SessionRequestStamp& stamp);
+// GUI thread: the same without the generation (for records bound to the session, not a request).
+EditorSession* ResolveStampedSessionAnyRequest(const SessionRequestStamp& stamp);
+
+enum WorkerResultKind : int64_t {
+  kResultFindInFiles = 1,    // a list of matches
+  kResultCsvSort = 2,        // two order buffers
+  kResultCsvFilter = 3,      // one row map
+  kResultDiff = 4,           // a list of hunks
+  kResultReplaceInFiles = 5, // a list of files, each with its list of replacements, and one more list
+};
+
+struct WorkerResult {
+  int64_t kind = 0;          // WorkerResultKind
+  SessionRequestStamp stamp;
+  int64_t token = 0;         // the background-operation token the work ran under
+  explicit WorkerResult(int64_t k) : kind(k) {}
+  virtual ~WorkerResult() = default;
+};
+
+struct FoundMatch {
+  std::u16string path;       // the file (an archive entry shows as "archive -> entry")
+  std::u16string lineText;
+  int64_t line = 0;
+  int64_t offset = 0;        // UTF-16 units into the document
+  int64_t length = 0;
+};
+struct FindInFilesResult : WorkerResult {
+  FindInFilesResult() : WorkerResult(kResultFindInFiles) {}
+  std::vector<FoundMatch> matches;
+  int64_t keptCount = 0;     // 0: the length of the results list counts
+  int64_t foundCount = 0;
+  int64_t capped = 0;        // the run stopped keeping matches at its cap
+};
+
+struct CsvSortResult : WorkerResult {
+  CsvSortResult() : WorkerResult(kResultCsvSort) {}
+  int64_t totalRows = 0;
+  int64_t rowsDone = 0;
+  std::vector<int64_t> order[2];  // the row order and its inverse
+  int64_t phaseMs[3] = {0, 0, 0};  // collecting keys, sorting keys, applying order
+  int64_t elapsedMs = 0;
+};
+
+struct CsvFilterResult : WorkerResult {
+  CsvFilterResult() : WorkerResult(kResultCsvFilter) {}
+  int64_t status = 0;        // 1 completed, else canceled
+  int64_t matchedRows = 0;
+  std::vector<int64_t> rowMap;
+};
+
+struct DiffHunk {
+  int64_t leftStart = 0, leftCount = 0, rightStart = 0, rightCount = 0;
+};
+struct DiffResult : WorkerResult {
+  DiffResult() : WorkerResult(kResultDiff) {}
+  std::vector<DiffHunk> hunks;
+};
+
+struct ReplacedFile {
+  std::u16string path;
+  std::vector<int64_t> replacementOffsets;
+  std::u16string status;
+};
+struct ReplaceInFilesResult : WorkerResult {
+  ReplaceInFilesResult() : WorkerResult(kResultReplaceInFiles) {}
+  std::vector<ReplacedFile> files;
+  std::vector<std::u16string> errors;
+};
+
+// Frees a result and everything it owns (null is fine). Answers 0.
+int FreeWorkerResult(WorkerResult* record);
+
+// A running export: the export worker owns it until it posts its completion or failure; the
+// GUI thread reads the counters while it runs. The tabular module derives its job from this.
+struct CsvExportJob {
+  SessionRequestStamp stamp;
+  std::atomic<int64_t> rowsWritten{0};
+  std::atomic<int64_t> totalRows{0};   // 0 or less: unknown
+  std::atomic<int> canceled{0};        // set by the GUI thread, polled by the worker
+  int64_t status = 0;                  // 1 canceled (read after completion)
+  std::string formatLabel;             // lower case ("csv", "jsonl", ...)
+  std::string targetPath;
+  virtual ~CsvExportJob() = default;
+};

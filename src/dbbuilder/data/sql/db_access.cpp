@@ -1,0 +1,218 @@
+// The SQLite access layer (see db_access.h).
+#include "dbbuilder/data/sql/db_access.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+
+#include "core/file_backup.h"
+#include "core/text_utf.h"
+
+namespace Dbb {
+
+namespace {
+
+// Incremented on the thread that commits; relaxed is enough for a "did anything change" check.
+std::atomic<uint64_t> g_commitCount{0};
+
+std::string U8(std::u16string_view text) { return Utf16ToUtf8(text); }
+
+std::u16string FromU8(const char* text) { return text ? Utf8ToUtf16(text) : std::u16string(); }
+
+std::u16string FromU8(const unsigned char* text, int bytes) {
+  return text ? Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(text), size_t(bytes))) : std::u16string();
+}
+
+}  // namespace
+
+int DbOpen(std::u16string_view path, bool readOnly, sqlite3** outDb) {
+  sqlite3* db = nullptr;
+  const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                    SQLITE_OPEN_FULLMUTEX;
+  const int rc = sqlite3_open_v2(U8(path).c_str(), &db, flags, nullptr);
+  if (outDb) *outDb = db;
+  return rc;
+}
+
+int DbOpenImmutable(std::u16string_view path, sqlite3** outDb) {
+  // A URI, so every character that means something in one is escaped.
+  std::string uri = "file:";
+  for (unsigned char c : U8(path)) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x21 || c == 0x7F) {
+      static const char hex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 15];
+    } else {
+      uri += char(c);
+    }
+  }
+  uri += "?mode=ro&immutable=1";
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
+  if (outDb) *outDb = db;
+  return rc;
+}
+
+int DbClose(sqlite3* db) { return db ? sqlite3_close_v2(db) : SQLITE_OK; }
+
+int DbExec(sqlite3* db, std::u16string_view sql) {
+  return db ? sqlite3_exec(db, U8(sql).c_str(), nullptr, nullptr, nullptr) : SQLITE_MISUSE;
+}
+
+int DbPrepare(sqlite3* db, std::u16string_view sql, sqlite3_stmt** outStmt) {
+  if (!db || !outStmt) return SQLITE_MISUSE;
+  *outStmt = nullptr;
+  return sqlite3_prepare_v2(db, U8(sql).c_str(), -1, outStmt, nullptr);
+}
+
+int DbStep(sqlite3_stmt* stmt) { return stmt ? sqlite3_step(stmt) : SQLITE_MISUSE; }
+
+int DbFinalize(sqlite3_stmt* stmt) { return stmt ? sqlite3_finalize(stmt) : SQLITE_OK; }
+
+int DbReset(sqlite3_stmt* stmt) {
+  if (!stmt) return SQLITE_MISUSE;
+  sqlite3_clear_bindings(stmt);
+  return sqlite3_reset(stmt);
+}
+
+int DbClearBindings(sqlite3_stmt* stmt) { return stmt ? sqlite3_clear_bindings(stmt) : SQLITE_MISUSE; }
+
+int DbBindInt(sqlite3_stmt* stmt, int index, int64_t value) {
+  return stmt ? sqlite3_bind_int64(stmt, index, value) : SQLITE_MISUSE;
+}
+
+int DbBindDouble(sqlite3_stmt* stmt, int index, double value) {
+  return stmt ? sqlite3_bind_double(stmt, index, value) : SQLITE_MISUSE;
+}
+
+int DbBindText(sqlite3_stmt* stmt, int index, std::u16string_view text) {
+  if (!stmt) return SQLITE_MISUSE;
+  const std::string bytes = U8(text);
+  // The byte count keeps a NUL inside the text; SQLITE_TRANSIENT makes the library copy it.
+  return sqlite3_bind_text(stmt, index, bytes.c_str(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+
+int DbBindBlob(sqlite3_stmt* stmt, int index, const void* data, int64_t bytes) {
+  if (!stmt) return SQLITE_MISUSE;
+  return sqlite3_bind_blob64(stmt, index, data ? data : "", sqlite3_uint64(bytes < 0 ? 0 : bytes), SQLITE_TRANSIENT);
+}
+
+int DbBindNull(sqlite3_stmt* stmt, int index) { return stmt ? sqlite3_bind_null(stmt, index) : SQLITE_MISUSE; }
+
+int DbColumnCount(sqlite3_stmt* stmt) { return stmt ? sqlite3_column_count(stmt) : 0; }
+
+std::u16string DbColumnName(sqlite3_stmt* stmt, int column) {
+  return stmt ? FromU8(sqlite3_column_name(stmt, column)) : std::u16string();
+}
+
+int DbColumnType(sqlite3_stmt* stmt, int column) { return stmt ? sqlite3_column_type(stmt, column) : SQLITE_NULL; }
+
+int64_t DbColumnInt(sqlite3_stmt* stmt, int column) { return stmt ? sqlite3_column_int64(stmt, column) : 0; }
+
+double DbColumnDouble(sqlite3_stmt* stmt, int column) { return stmt ? sqlite3_column_double(stmt, column) : 0.0; }
+
+std::u16string DbColumnText(sqlite3_stmt* stmt, int column) {
+  if (!stmt) return std::u16string();
+  const unsigned char* text = sqlite3_column_text(stmt, column);
+  return FromU8(text, sqlite3_column_bytes(stmt, column));
+}
+
+const void* DbColumnBlob(sqlite3_stmt* stmt, int column) { return stmt ? sqlite3_column_blob(stmt, column) : nullptr; }
+
+int64_t DbColumnBytes(sqlite3_stmt* stmt, int column) { return stmt ? sqlite3_column_bytes(stmt, column) : 0; }
+
+int64_t DbChanges(sqlite3* db) { return db ? sqlite3_changes64(db) : 0; }
+
+int64_t DbLastInsertRowId(sqlite3* db) { return db ? sqlite3_last_insert_rowid(db) : 0; }
+
+int DbErrorCode(sqlite3* db) { return db ? sqlite3_errcode(db) : SQLITE_MISUSE; }
+
+std::u16string DbErrorMessage(sqlite3* db) {
+  return db ? FromU8(sqlite3_errmsg(db)) : std::u16string(u"Invalid database handle");
+}
+
+int DbBusyTimeout(sqlite3* db, int milliseconds) { return db ? sqlite3_busy_timeout(db, milliseconds) : SQLITE_MISUSE; }
+
+int DbBeginImmediate(sqlite3* db) { return db ? DbExec(db, u"BEGIN IMMEDIATE;") : SQLITE_MISUSE; }
+
+int DbCommit(sqlite3* db) {
+  if (!db) return SQLITE_MISUSE;
+  const int rc = DbExec(db, u"COMMIT;");
+  if (rc == SQLITE_OK) g_commitCount.fetch_add(1, std::memory_order_relaxed);
+  return rc;
+}
+
+int DbRollback(sqlite3* db) { return db ? DbExec(db, u"ROLLBACK;") : SQLITE_MISUSE; }
+
+uint64_t DbCommitCount() { return g_commitCount.load(std::memory_order_relaxed); }
+
+int64_t DbQueryInt(sqlite3* db, std::u16string_view sql, int64_t fallback, int* code) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = DbPrepare(db, sql, &stmt);
+  int64_t value = fallback;
+  if (rc == SQLITE_OK) {
+    rc = DbStep(stmt);
+    if (rc == SQLITE_ROW) {
+      value = DbColumnInt(stmt, 0);
+      rc = SQLITE_OK;
+    } else if (rc == SQLITE_DONE) {
+      rc = SQLITE_OK;
+    }
+  }
+  DbFinalize(stmt);
+  if (code) *code = rc;
+  return value;
+}
+
+int64_t DbDataVersion(sqlite3* db) { return db ? DbQueryInt(db, u"PRAGMA data_version;", 0) : 0; }
+
+int DbWalCheckpoint(sqlite3* db, int mode) {
+  return db ? sqlite3_wal_checkpoint_v2(db, nullptr, mode, nullptr, nullptr) : SQLITE_MISUSE;
+}
+
+std::u16string DbFileName(sqlite3* db, std::u16string_view schema) {
+  return db ? FromU8(sqlite3_db_filename(db, U8(schema).c_str())) : std::u16string();
+}
+
+bool DbIsReadOnly(sqlite3* db, std::u16string_view schema) {
+  return db && sqlite3_db_readonly(db, U8(schema).c_str()) == 1;
+}
+
+int DbBlobOpen(sqlite3* db, std::u16string_view table, std::u16string_view column, int64_t rowid, bool write,
+               sqlite3_blob** outBlob) {
+  if (!db || !outBlob) return SQLITE_MISUSE;
+  *outBlob = nullptr;
+  return sqlite3_blob_open(db, "main", U8(table).c_str(), U8(column).c_str(), rowid, write ? 1 : 0, outBlob);
+}
+
+int64_t DbBlobBytes(sqlite3_blob* blob) { return blob ? sqlite3_blob_bytes(blob) : 0; }
+
+int DbBlobRead(sqlite3_blob* blob, void* buffer, int64_t bytes, int64_t offset) {
+  if (!blob || !buffer) return SQLITE_MISUSE;
+  if (bytes < 0 || offset < 0 || bytes > INT32_MAX || offset > INT32_MAX) return SQLITE_ERROR;
+  return sqlite3_blob_read(blob, buffer, int(bytes), int(offset));
+}
+
+int DbBlobClose(sqlite3_blob* blob) { return blob ? sqlite3_blob_close(blob) : SQLITE_OK; }
+
+}  // namespace Dbb
+
+namespace {
+
+// Database backups in the document core checkpoint through this layer.
+int CheckpointConnection(sqlite3* db) { return Dbb::DbWalCheckpoint(db, SQLITE_CHECKPOINT_TRUNCATE); }
+
+void CheckpointFile(const std::string& path) {
+  sqlite3* db = nullptr;
+  if (Dbb::DbOpen(Utf8ToUtf16(path), false, &db) == SQLITE_OK) Dbb::DbWalCheckpoint(db, SQLITE_CHECKPOINT_TRUNCATE);
+  Dbb::DbClose(db);
+}
+
+const bool g_backupHooksSet = [] {
+  Document_Core::G_BackupDatabaseHooks.checkpointConnection = CheckpointConnection;
+  Document_Core::G_BackupDatabaseHooks.checkpointFile = CheckpointFile;
+  return true;
+}();
+
+}  // namespace

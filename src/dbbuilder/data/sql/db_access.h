@@ -1,0 +1,88 @@
+// The SQLite access layer: every statement DB Builder sends goes through these Db* procedures.
+//
+// They take and give UTF-16 text (UTF-8 only at the library's edge), are safe on a null handle
+// (each answers a fixed value instead of calling the library), and add a program-wide commit
+// counter, a PRAGMA data_version reader and the fixed transaction statements. Bound text and
+// blobs are always copied by the library before the call returns. Parameter indexes are
+// 1-based, column indexes 0-based, result codes and type codes are the library's own.
+//
+// Connections are opened in the serialized threading mode (SQLITE_OPEN_FULLMUTEX): the found-set
+// count thread shares the GUI thread's connection. A statement belongs to the thread that
+// prepared it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/sql_literal.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+struct sqlite3_blob;
+
+namespace Dbb {
+
+inline constexpr int kDbOk = 0;
+inline constexpr int kDbMisuse = 21;
+inline constexpr int kDbRow = 100;
+inline constexpr int kDbDone = 101;
+inline constexpr int kDbTypeNull = 5;
+
+int DbOpen(std::u16string_view path, bool readOnly, sqlite3** outDb);
+// Read-only, as a file nobody changes: no locks taken and no -wal or -shm file made beside it.
+// For looking into a file that is not ours to open yet.
+int DbOpenImmutable(std::u16string_view path, sqlite3** outDb);
+int DbClose(sqlite3* db);
+int DbExec(sqlite3* db, std::u16string_view sql);
+int DbPrepare(sqlite3* db, std::u16string_view sql, sqlite3_stmt** outStmt);
+int DbStep(sqlite3_stmt* stmt);
+int DbFinalize(sqlite3_stmt* stmt);
+int DbReset(sqlite3_stmt* stmt);  // also clears the bindings
+int DbClearBindings(sqlite3_stmt* stmt);
+
+int DbBindInt(sqlite3_stmt* stmt, int index, int64_t value);
+int DbBindDouble(sqlite3_stmt* stmt, int index, double value);
+int DbBindText(sqlite3_stmt* stmt, int index, std::u16string_view text);  // "" binds an empty text
+int DbBindBlob(sqlite3_stmt* stmt, int index, const void* data, int64_t bytes);
+int DbBindNull(sqlite3_stmt* stmt, int index);
+
+int DbColumnCount(sqlite3_stmt* stmt);
+std::u16string DbColumnName(sqlite3_stmt* stmt, int column);
+int DbColumnType(sqlite3_stmt* stmt, int column);
+int64_t DbColumnInt(sqlite3_stmt* stmt, int column);
+double DbColumnDouble(sqlite3_stmt* stmt, int column);
+std::u16string DbColumnText(sqlite3_stmt* stmt, int column);  // "" for NULL
+const void* DbColumnBlob(sqlite3_stmt* stmt, int column);      // valid until the next step
+int64_t DbColumnBytes(sqlite3_stmt* stmt, int column);
+
+int64_t DbChanges(sqlite3* db);
+int64_t DbLastInsertRowId(sqlite3* db);
+int DbErrorCode(sqlite3* db);
+std::u16string DbErrorMessage(sqlite3* db);  // "Invalid database handle" for no connection
+int DbBusyTimeout(sqlite3* db, int milliseconds);
+
+int DbBeginImmediate(sqlite3* db);
+int DbCommit(sqlite3* db);  // a successful commit moves the commit counter by one
+int DbRollback(sqlite3* db);
+uint64_t DbCommitCount();
+int64_t DbDataVersion(sqlite3* db);  // PRAGMA data_version; 0 when anything fails
+
+int DbWalCheckpoint(sqlite3* db, int mode);  // 3 = TRUNCATE
+std::u16string DbFileName(sqlite3* db, std::u16string_view schema);
+bool DbIsReadOnly(sqlite3* db, std::u16string_view schema);
+
+int DbBlobOpen(sqlite3* db, std::u16string_view table, std::u16string_view column, int64_t rowid, bool write,
+               sqlite3_blob** outBlob);
+int64_t DbBlobBytes(sqlite3_blob* blob);
+int DbBlobRead(sqlite3_blob* blob, void* buffer, int64_t bytes, int64_t offset);
+int DbBlobClose(sqlite3_blob* blob);
+
+// A table or column name for SQL text: in double quotes, inner double quotes doubled.
+inline std::u16string QuoteSqlIdent(std::u16string_view name) { return SqlQuotedIdentifier(name); }
+
+// Reads column 0 of the first row of a statement without parameters; `fallback` when it
+// yields no row or cannot be prepared (the code of the failure in *code when given).
+int64_t DbQueryInt(sqlite3* db, std::u16string_view sql, int64_t fallback, int* code = nullptr);
+
+}  // namespace Dbb

@@ -1,0 +1,150 @@
+// Opening and closing a DB Builder database (see db_open.h).
+#include "dbbuilder/data/sql/db_open.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <mutex>
+
+#include "core/number_text.h"
+#include "core/text_utf.h"
+#include "dbbuilder/data/sql/db_access.h"
+#include "dbbuilder/data/sql/lock_marker.h"
+#include "dbbuilder/data/sql/network_storage.h"
+
+namespace Dbb {
+
+namespace {
+
+std::mutex g_errorLock;
+std::u16string g_lastError;
+
+void AddMessage(std::u16string* outMessage, const std::u16string& text) {
+  if (!outMessage) return;
+  if (!outMessage->empty()) *outMessage += u"\n";
+  *outMessage += text;
+}
+
+int Fail(int code, const std::u16string& message, sqlite3** outDb, std::u16string* outMessage) {
+  DBB_Open_SetLastError(message);
+  if (outMessage) *outMessage = message;
+  if (outDb) *outDb = nullptr;
+  return code;
+}
+
+const char16_t kNetworkWarning[] =
+    u"Database is on network storage. SQLite over SMB/NFS has unreliable locking and WAL mode does not function "
+    u"reliably.";
+const char16_t kWriteProtected[] = u"The database file is write-protected, so it was opened read-only.";
+
+}  // namespace
+
+std::u16string DBB_Open_GetLastError() {
+  std::lock_guard<std::mutex> guard(g_errorLock);
+  return g_lastError;
+}
+
+void DBB_Open_SetLastError(const std::u16string& text) {
+  std::lock_guard<std::mutex> guard(g_errorLock);
+  g_lastError = text;
+}
+
+bool IsWriteProtectedFile(const std::u16string& path) {
+  struct stat st {};
+  return stat(Utf16ToUtf8(path).c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
+}
+
+bool IsExistingFile(const std::u16string& path) {
+  struct stat st {};
+  return stat(Utf16ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int OpenDbbDatabase(const std::u16string& path, bool readOnly, sqlite3** outDb, int options,
+                    std::u16string* outMessage) {
+  DBB_Open_SetLastError(u"");
+  if (outDb) *outDb = nullptr;
+  if (outMessage) outMessage->clear();
+  if (path.empty()) return Fail(DbbOpen_NotFound, u"Database path cannot be empty", outDb, outMessage);
+  struct stat st {};
+  if (stat(Utf16ToUtf8(path).c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    return Fail(DbbOpen_NotFound, u"Database file not found: " + path, outDb, outMessage);
+
+  if (IsNetworkStoragePath(path)) {
+    AddMessage(outMessage, kNetworkWarning);
+    if (!(options & (DbbOpenOpt_AllowNetwork | DbbOpenOpt_IgnoreMarker))) return DbbOpen_NetworkStorage;
+  }
+
+  // A file nobody may write is opened read-only from the start, and nothing is written beside
+  // it either (not even the removal of a stale marker).
+  const bool writeProtected = !readOnly && (st.st_mode & 0222) == 0;
+  if (writeProtected) readOnly = true;
+
+  LockMarkerInfo marker;
+  bool stale = false;
+  if (ReadDbLockMarkerInfo(path, &stale, &marker)) {
+    if (!stale && !readOnly && !(options & DbbOpenOpt_IgnoreMarker)) {
+      if (options & DbbOpenOpt_ReadOnlyWhenHeld) {
+        readOnly = true;
+      } else {
+        return Fail(DbbOpen_HeldElsewhere,
+                    u"Database appears to be open elsewhere (Host: " + marker.host + u", PID: " +
+                        FormatIntU16(marker.pid) + u", Time: " + marker.timestamp + u")",
+                    outDb, outMessage);
+      }
+    } else if (stale && !writeProtected) {
+      DeleteDbLockMarker(path);
+    }
+  }
+
+  sqlite3* db = nullptr;
+  if (DbOpen(path, readOnly, &db) != SQLITE_OK) {
+    const std::u16string message = u"Failed to open SQLite database: " + DbErrorMessage(db);
+    DbClose(db);
+    return Fail(DbbOpen_CannotOpen, message, outDb, outMessage);
+  }
+  // The library opens lazily: a file that is not a database (or is damaged) shows here, on the
+  // first read of its header.
+  int rc = SQLITE_OK;
+  const int64_t version = DbQueryInt(db, u"PRAGMA user_version;", 0, &rc);
+  if (rc != SQLITE_OK) {
+    const std::u16string message = u"Failed to open SQLite database: " + DbErrorMessage(db);
+    DbClose(db);
+    return Fail(DbbOpen_CannotOpen, message, outDb, outMessage);
+  }
+  if (version > kDbbSchemaVersion) {
+    DbClose(db);
+    return Fail(DbbOpen_NewerVersion,
+                u"This database was created by a newer version (version " + FormatIntU16(version) + u" > " +
+                    FormatIntU16(kDbbSchemaVersion) + u"). Opening read-write is refused.",
+                outDb, outMessage);
+  }
+  // The library falls back to read-only by itself when it may not write the file.
+  const bool fellBack = !readOnly && DbIsReadOnly(db, u"main");
+  if (fellBack) readOnly = true;
+  if (writeProtected || fellBack) AddMessage(outMessage, kWriteProtected);
+
+  if (!readOnly) {
+    DbExec(db, u"PRAGMA journal_mode = WAL;");
+    DbExec(db, u"PRAGMA synchronous = NORMAL;");
+  }
+  DbExec(db, u"PRAGMA foreign_keys = ON;");
+  DbBusyTimeout(db, 5000);
+  const bool markerWritten = !readOnly && WriteDbLockMarker(path);
+
+  if (outDb) {
+    *outDb = db;
+    return DbbOpen_Ok;
+  }
+  CloseDbbDatabase(db, markerWritten ? path : std::u16string());
+  return DbbOpen_Ok;
+}
+
+void CloseDbbDatabase(sqlite3* db, const std::u16string& path) {
+  if (db) {
+    DbWalCheckpoint(db, SQLITE_CHECKPOINT_TRUNCATE);
+    DbClose(db);
+  }
+  if (!path.empty()) DeleteOwnDbLockMarker(path);
+}
+
+}  // namespace Dbb

@@ -1,0 +1,161 @@
+// Media playback (see ui_media.h) on QMediaPlayer with an audio output. Loading is asynchronous
+// in the toolkit; OpenMedia runs a local loop until the player knows whether the file is usable.
+#include <QAudioOutput>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMediaPlayer>
+#include <QUrl>
+
+#include <memory>
+
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_private.h"
+#include "platform/ui/media/ui_media.h"
+
+namespace Ui {
+
+using namespace Detail;
+
+namespace {
+
+struct Player {
+  std::unique_ptr<QMediaPlayer> player;
+  std::unique_ptr<QAudioOutput> output;
+};
+
+std::unordered_map<int, Player>& Players() {
+  static auto* m = new std::unordered_map<int, Player>;
+  return *m;
+}
+int g_nextMedia = 1 << 20;
+QString g_lastError;
+
+QMediaPlayer* Find(int media) {
+  auto it = Players().find(media);
+  return it == Players().end() ? nullptr : it->second.player.get();
+}
+
+// Waits until the player has decided about its source; true when it is playable.
+bool WaitLoaded(QMediaPlayer& p, int timeoutMs) {
+  QElapsedTimer t;
+  t.start();
+  for (;;) {
+    const QMediaPlayer::MediaStatus s = p.mediaStatus();
+    if (s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia) return true;
+    if (s == QMediaPlayer::InvalidMedia || p.error() != QMediaPlayer::NoError) return false;
+    if (t.elapsed() >= timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+}
+
+Player Load(const std::u16string& path, int timeoutMs) {
+  Player pl;
+  const QString file = ToQ(path);
+  if (!QFileInfo(file).isFile()) {
+    g_lastError = QStringLiteral("The media file \"%1\" does not exist.").arg(file);
+    return pl;
+  }
+  pl.player = std::make_unique<QMediaPlayer>();
+  pl.output = std::make_unique<QAudioOutput>();
+  pl.player->setAudioOutput(pl.output.get());
+  pl.player->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+  if (!WaitLoaded(*pl.player, timeoutMs)) {
+    g_lastError = pl.player->errorString().isEmpty()
+                      ? QStringLiteral("The media file \"%1\" could not be opened.").arg(file)
+                      : QStringLiteral("The media file \"%1\" could not be opened: %2").arg(file, pl.player->errorString());
+    pl.player.reset();
+    pl.output.reset();
+  }
+  return pl;
+}
+
+}  // namespace
+
+int OpenMedia(int media, const std::u16string& path, int timeoutMs) {
+  if (!EnsureGuiContext()) return -1;
+  if (media == Any) media = g_nextMedia++;
+  if (media < 0) return -1;
+  CloseMedia(media);
+  Player pl = Load(path, timeoutMs);
+  if (!pl.player) return -1;
+  const int n = media;
+  QObject::connect(pl.player.get(), &QMediaPlayer::errorOccurred, pl.player.get(),
+                   [](QMediaPlayer::Error, const QString& text) { g_lastError = text; });
+  Players()[n] = std::move(pl);
+  g_lastError.clear();
+  return n;
+}
+
+void CloseMedia(int media) {
+  auto it = Players().find(media);
+  if (it == Players().end()) return;
+  it->second.player->stop();
+  Players().erase(it);
+}
+
+bool IsMedia(int media) { return Find(media) != nullptr; }
+
+bool PlayMedia(int media) {
+  QMediaPlayer* p = Find(media);
+  if (!p) return false;
+  p->play();
+  return p->error() == QMediaPlayer::NoError;
+}
+
+bool PauseMedia(int media) {
+  QMediaPlayer* p = Find(media);
+  if (!p || p->playbackState() != QMediaPlayer::PlayingState) return false;
+  p->pause();
+  return true;
+}
+
+bool StopMedia(int media) {
+  QMediaPlayer* p = Find(media);
+  if (!p) return false;
+  p->stop();
+  return true;
+}
+
+int MediaState(int media) {
+  QMediaPlayer* p = Find(media);
+  if (!p) return Media_Stopped;
+  if (p->mediaStatus() == QMediaPlayer::EndOfMedia) return Media_Stopped;
+  switch (p->playbackState()) {
+    case QMediaPlayer::PlayingState: return Media_Playing;
+    case QMediaPlayer::PausedState: return Media_Paused;
+    default: return Media_Stopped;
+  }
+}
+
+int64_t MediaLengthMs(int media) {
+  QMediaPlayer* p = Find(media);
+  return p ? p->duration() : 0;
+}
+
+int64_t MediaPositionMs(int media) {
+  QMediaPlayer* p = Find(media);
+  return p ? p->position() : 0;
+}
+
+void SetMediaVolume(int media, int percent) {
+  auto it = Players().find(media);
+  if (it != Players().end()) it->second.output->setVolume(std::clamp(percent, 0, 100) / 100.0f);
+}
+
+std::u16string MediaLastError() { return FromQ(g_lastError); }
+
+int64_t ProbeMediaLength(const std::u16string& path, int timeoutMs) {
+  if (!EnsureGuiContext()) return -1;
+  Player pl = Load(path, timeoutMs);
+  if (!pl.player) return -1;
+  // The length may follow the loaded status by a moment.
+  QElapsedTimer t;
+  t.start();
+  while (pl.player->duration() <= 0 && t.elapsed() < timeoutMs)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  return pl.player->duration() > 0 ? pl.player->duration() : -1;
+}
+
+}  // namespace Ui

@@ -1,0 +1,127 @@
+// Printing (see ui_printer.h). The printer's resolution is set to 72 so that one drawing unit is
+// one point and text metrics measured while drawing are in points too.
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <memory>
+
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_drawing.h"
+#include "platform/ui/ui_private.h"
+#include "platform/ui/ui_printer.h"
+#include "platform/ui/ui_requesters.h"
+
+namespace Ui {
+
+using namespace Detail;
+
+namespace {
+
+std::unique_ptr<QPrinter>& ThePrinter() {
+  static auto* p = new std::unique_ptr<QPrinter>;
+  return *p;
+}
+bool g_jobOpen = false;
+bool g_drawingOnPage = false;
+int g_pages = 0;
+QSizeF g_pageSize;   // points; empty = the printer's default
+int g_orientation = 0;
+
+QPrinter& Printer() {
+  if (!ThePrinter()) ThePrinter() = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+  return *ThePrinter();
+}
+
+void Prepare(QPrinter& p, const std::u16string& jobName) {
+  p.setResolution(72);
+  p.setDocName(ToQ(jobName));
+  if (!g_pageSize.isEmpty()) p.setPageSize(QPageSize(g_pageSize, QPageSize::Point));
+  p.setPageOrientation(g_orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+  p.setFullPage(true);
+}
+
+}  // namespace
+
+bool PrintRequester(int parentWindow) {
+  if (!EnsureGuiContext()) return false;
+  RequesterCall call;
+  call.kind = Request_Print;
+  // The requester hook answers the printer dialog as it answers the others.
+  bool hooked = false;
+  const RequesterAnswer answer = CallRequesterHook(call, hooked);
+  if (hooked) return answer.answer != 0;
+  if (IsOffscreenContext()) return false;
+  QPrintDialog dialog(&Printer(), parentWindow >= 0 ? WindowFrameWidget(parentWindow) : nullptr);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+void SetPrinterPageSize(double widthPoints, double heightPoints, int orientation) {
+  g_pageSize = widthPoints > 0 && heightPoints > 0 ? QSizeF(widthPoints, heightPoints) : QSizeF();
+  g_orientation = orientation;
+}
+
+bool StartPrinting(const std::u16string& jobName) {
+  if (!EnsureGuiContext() || g_jobOpen) return false;
+  QPrinter& p = Printer();
+  p.setOutputFormat(QPrinter::NativeFormat);
+  p.setOutputFileName(QString());
+  Prepare(p, jobName);
+  g_jobOpen = true;
+  g_pages = 1;
+  return true;
+}
+
+bool StartPrintingToPdf(const std::u16string& pdfPath, const std::u16string& jobName) {
+  if (!EnsureGuiContext() || g_jobOpen || pdfPath.empty()) return false;
+  QPrinter& p = Printer();
+  p.setOutputFormat(QPrinter::PdfFormat);
+  p.setOutputFileName(ToQ(pdfPath));
+  Prepare(p, jobName);
+  g_jobOpen = true;
+  g_pages = 1;
+  return true;
+}
+
+bool IsPrinting() { return g_jobOpen; }
+
+bool StartDrawingPrinter() {
+  if (!g_jobOpen) return false;
+  if (!StartDrawingDevice(&Printer())) return false;
+  g_drawingOnPage = true;
+  return true;
+}
+
+bool NewPrinterPage() {
+  if (!g_jobOpen) return false;
+  if (!g_drawingOnPage && !StartDrawingPrinter()) return false;
+  if (!Printer().newPage()) return false;
+  ++g_pages;
+  return true;
+}
+
+bool StopPrinting() {
+  if (!g_jobOpen) return false;
+  // A job that never drew still produces its (blank) page.
+  if (!g_drawingOnPage) StartDrawingPrinter();
+  StopDrawing();
+  g_drawingOnPage = false;
+  g_jobOpen = false;
+  return Printer().printerState() != QPrinter::Error;
+}
+
+int PrinterPageWidth() {
+  if (!EnsureGuiContext()) return 0;
+  return static_cast<int>(Printer().pageLayout().fullRectPoints().width());
+}
+
+int PrinterPageHeight() {
+  if (!EnsureGuiContext()) return 0;
+  return static_cast<int>(Printer().pageLayout().fullRectPoints().height());
+}
+
+int PrinterResolution() { return 72; }
+int PrinterPageCount() { return g_pages; }
+
+}  // namespace Ui

@@ -1,0 +1,256 @@
+// Requesters (see ui_requesters.h). Every one first asks the hook, then, on a real display, the
+// toolkit's dialog; offscreen without a hook they answer as cancelled, so a headless run can
+// never hang on a dialog nobody sees.
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_private.h"
+#include "platform/ui/ui_requesters.h"
+
+namespace Ui {
+
+using namespace Detail;
+
+namespace {
+
+RequesterHook g_hook;
+int g_selectedPattern = 0;
+
+QWidget* Parent(int window) {
+  QWidget* w = window >= 0 ? WindowFrameWidget(window) : nullptr;
+  return w ? w : QApplication::activeWindow();
+}
+
+// The cancel-like answer of a message box nobody can see.
+int UnseenAnswer(int flags) {
+  switch (flags & 0x0F) {
+    case Msg_YesNo: return Answer_No;
+    case Msg_OkCancel:
+    case Msg_YesNoCancel: return Answer_Cancel;
+    default: return Answer_Ok;
+  }
+}
+
+bool Ready() { return EnsureGuiContext(); }
+bool Unseen() { return IsOffscreenContext(); }
+
+QString FilterString(const std::u16string& patterns) {
+  QStringList list;
+  for (const std::u16string& f : PatternFilters(patterns)) list << ToQ(f);
+  return list.join(QStringLiteral(";;"));
+}
+
+std::vector<std::u16string> RunFileDialog(int kind, const std::u16string& title, const std::u16string& initial,
+                                          const std::u16string& patterns, int patternIndex) {
+  g_selectedPattern = patternIndex;
+  if (!Ready()) return {};
+  if (g_hook) {
+    RequesterCall call;
+    call.kind = kind;
+    call.title = title;
+    call.initial = initial;
+    call.patterns = patterns;
+    call.flags = patternIndex;
+    RequesterAnswer a = g_hook(call);
+    g_selectedPattern = a.index;
+    return a.texts;
+  }
+  if (Unseen()) return {};
+  QFileDialog dialog(Parent(-1), ToQ(title), ToQ(initial), FilterString(patterns));
+  const QStringList filters = dialog.nameFilters();
+  if (patternIndex >= 0 && patternIndex < filters.size()) dialog.selectNameFilter(filters[patternIndex]);
+  if (kind == Request_SaveFile) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+  } else if (kind == Request_Path) {
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+  } else {
+    dialog.setFileMode(kind == Request_OpenFiles ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  }
+  if (dialog.exec() != QDialog::Accepted) return {};
+  g_selectedPattern = std::max<int>(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
+  std::vector<std::u16string> out;
+  for (const QString& f : dialog.selectedFiles()) out.push_back(FromQ(f));
+  return out;
+}
+
+std::vector<int>& Customs() {
+  static std::vector<int> c(16, 0xFFFFFF);
+  return c;
+}
+
+}  // namespace
+
+std::vector<std::u16string> PatternFilters(const std::u16string& patterns) {
+  std::vector<std::u16string> parts;
+  size_t start = 0;
+  while (start <= patterns.size()) {
+    const size_t bar = patterns.find(u'|', start);
+    parts.push_back(patterns.substr(start, bar == std::u16string::npos ? std::u16string::npos : bar - start));
+    if (bar == std::u16string::npos) break;
+    start = bar + 1;
+  }
+  std::vector<std::u16string> out;
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    std::u16string globs = parts[i + 1];
+    for (char16_t& c : globs)
+      if (c == u';') c = u' ';
+    out.push_back(parts[i] + u" (" + globs + u")");
+  }
+  if (out.empty() && !patterns.empty()) out.push_back(u"Files (" + patterns + u")");
+  return out;
+}
+
+int MessageRequester(const std::u16string& title, const std::u16string& text, int flags, int parentWindow) {
+  if (!Ready()) return UnseenAnswer(flags);
+  if (g_hook) {
+    RequesterCall call;
+    call.kind = Request_Message;
+    call.title = title;
+    call.text = text;
+    call.flags = flags;
+    return g_hook(call).answer;
+  }
+  if (Unseen()) return UnseenAnswer(flags);
+  QMessageBox box(Parent(parentWindow));
+  box.setWindowTitle(ToQ(title));
+  box.setText(ToQ(text));
+  box.setIcon((flags & Msg_IconError)     ? QMessageBox::Critical
+              : (flags & Msg_IconWarning) ? QMessageBox::Warning
+              : (flags & Msg_IconQuestion) ? QMessageBox::Question
+              : (flags & Msg_IconInfo)     ? QMessageBox::Information
+                                           : QMessageBox::NoIcon);
+  switch (flags & 0x0F) {
+    case Msg_OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case Msg_YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case Msg_YesNoCancel: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
+    default: box.setStandardButtons(QMessageBox::Ok); break;
+  }
+  switch (box.exec()) {
+    case QMessageBox::Ok: return Answer_Ok;
+    case QMessageBox::Yes: return Answer_Yes;
+    case QMessageBox::No: return Answer_No;
+    case QMessageBox::Cancel: return Answer_Cancel;
+    default: return UnseenAnswer(flags);   // closed with the window's close button
+  }
+}
+
+std::u16string OpenFileRequester(const std::u16string& title, const std::u16string& initialPath,
+                                 const std::u16string& patterns, int patternIndex) {
+  auto files = RunFileDialog(Request_OpenFile, title, initialPath, patterns, patternIndex);
+  return files.empty() ? std::u16string() : files.front();
+}
+
+std::vector<std::u16string> OpenFilesRequester(const std::u16string& title, const std::u16string& initialPath,
+                                               const std::u16string& patterns, int patternIndex) {
+  return RunFileDialog(Request_OpenFiles, title, initialPath, patterns, patternIndex);
+}
+
+std::u16string SaveFileRequester(const std::u16string& title, const std::u16string& initialPath,
+                                 const std::u16string& patterns, int patternIndex) {
+  auto files = RunFileDialog(Request_SaveFile, title, initialPath, patterns, patternIndex);
+  return files.empty() ? std::u16string() : files.front();
+}
+
+int SelectedFilePattern() { return g_selectedPattern; }
+
+std::u16string PathRequester(const std::u16string& title, const std::u16string& initialPath) {
+  auto files = RunFileDialog(Request_Path, title, initialPath, u"", 0);
+  return files.empty() ? std::u16string() : files.front();
+}
+
+void SetCustomColors(const std::vector<int>& colors) {
+  for (size_t i = 0; i < 16; ++i) Customs()[i] = i < colors.size() ? colors[i] : 0xFFFFFF;
+}
+
+std::vector<int> CustomColors() { return Customs(); }
+
+int ColorRequester(int initialColor, int parentWindow) {
+  if (!Ready()) return -1;
+  if (g_hook) {
+    RequesterCall call;
+    call.kind = Request_Color;
+    call.color = initialColor;
+    return g_hook(call).color;
+  }
+  if (Unseen()) return -1;
+  for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, ColorFromInt(Customs()[i]));
+  const QColor c = QColorDialog::getColor(ColorFromInt(initialColor), Parent(parentWindow));
+  for (int i = 0; i < 16; ++i) Customs()[i] = IntFromColor(QColorDialog::customColor(i));
+  return c.isValid() ? IntFromColor(c) : -1;
+}
+
+FontChoice FontRequester(const std::u16string& face, double points, int parentWindow) {
+  FontChoice out;
+  if (!Ready()) return out;
+  if (g_hook) {
+    RequesterCall call;
+    call.kind = Request_Font;
+    call.initial = face;
+    call.points = points;
+    RequesterAnswer a = g_hook(call);
+    if (a.texts.empty()) return out;
+    out.chosen = true;
+    out.face = a.texts.front();
+    out.points = a.points;
+    out.bold = a.bold;
+    out.italic = a.italic;
+    return out;
+  }
+  if (Unseen()) return out;
+  QFont initial(ToQ(face));
+  if (points > 0) initial.setPointSizeF(points);
+  bool ok = false;
+  const QFont f = QFontDialog::getFont(&ok, initial, Parent(parentWindow));
+  if (!ok) return out;
+  out.chosen = true;
+  out.face = FromQ(f.family());
+  out.points = f.pointSizeF();
+  out.bold = f.bold();
+  out.italic = f.italic();
+  return out;
+}
+
+TextChoice InputRequester(const std::u16string& title, const std::u16string& prompt, const std::u16string& initialText,
+                          bool password, int parentWindow) {
+  TextChoice out;
+  if (!Ready()) return out;
+  if (g_hook) {
+    RequesterCall call;
+    call.kind = Request_Input;
+    call.title = title;
+    call.text = prompt;
+    call.initial = initialText;
+    call.flags = password ? 1 : 0;
+    RequesterAnswer a = g_hook(call);
+    if (a.answer == 0 || a.texts.empty()) return out;
+    out.cancelled = false;
+    out.text = a.texts.front();
+    return out;
+  }
+  if (Unseen()) return out;
+  bool ok = false;
+  const QString t = QInputDialog::getText(Parent(parentWindow), ToQ(title), ToQ(prompt),
+                                          password ? QLineEdit::Password : QLineEdit::Normal, ToQ(initialText), &ok);
+  if (!ok) return out;
+  out.cancelled = false;
+  out.text = FromQ(t);
+  return out;
+}
+
+void SetRequesterHook(RequesterHook hook) { g_hook = std::move(hook); }
+
+namespace Detail {
+RequesterAnswer CallRequesterHook(const RequesterCall& call, bool& hooked) {
+  hooked = static_cast<bool>(g_hook);
+  return hooked ? g_hook(call) : RequesterAnswer{};
+}
+}  // namespace Detail
+
+}  // namespace Ui

@@ -1,0 +1,97 @@
+// The web view (see ui_webview.h) on the toolkit's web engine. A page subclass routes link
+// clicks through the navigation callback; programmatic loads always proceed.
+#include <QFileInfo>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_private.h"
+#include "platform/ui/web/ui_webview.h"
+
+namespace Ui::Detail {
+
+class WebPage : public QWebEnginePage {
+ public:
+  WebPage(int number, QObject* parent) : QWebEnginePage(parent), number_(number) {}
+  int number_;
+  WebNavigationCallback navigate_;
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+    if (type == NavigationTypeLinkClicked && isMainFrame && navigate_)
+      return navigate_(number_, FromQ(url.toString()));
+    return true;
+  }
+};
+
+}  // namespace Ui::Detail
+
+namespace Ui {
+
+using namespace Detail;
+
+namespace {
+
+QWebEngineView* ViewOf(int gadget) {
+  GadgetRec* g = FindGadget(gadget);
+  return g && g->kind == Gadget_WebView ? static_cast<QWebEngineView*>(g->widget.data()) : nullptr;
+}
+
+QUrl UrlFrom(const std::u16string& text) {
+  const QString t = ToQ(text);
+  if (t.startsWith(QLatin1Char('/'))) return QUrl::fromLocalFile(t);
+  return QUrl(t);
+}
+
+}  // namespace
+
+int WebViewGadget(int gadget, const Place& at) {
+  if (::geteuid() == 0 && !std::getenv("QTWEBENGINE_DISABLE_SANDBOX")) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+  if (!EnsureGuiContext()) return -1;
+  const int n = ClaimGadgetNumber(gadget);
+  if (n < 0 || !ParentWidget(at)) return -1;
+  auto* view = new QWebEngineView;
+  view->setPage(new WebPage(n, view));
+  QObject::connect(view, &QWebEngineView::loadFinished, view, [n](bool ok) {
+    UiEvent ev;
+    ev.type = TypeChange;
+    ev.data = ok ? 1 : 0;
+    EmitGadgetEvent(n, std::move(ev));
+  });
+  return RegisterGadget(n, at, Gadget_WebView, view);
+}
+
+void SetWebViewUrl(int gadget, const std::u16string& url) {
+  if (QWebEngineView* v = ViewOf(gadget)) v->setUrl(UrlFrom(url));
+}
+
+std::u16string GetWebViewUrl(int gadget) {
+  QWebEngineView* v = ViewOf(gadget);
+  return v ? FromQ(v->url().toString()) : std::u16string();
+}
+
+void SetWebViewHtml(int gadget, const std::u16string& html, const std::u16string& baseUrl) {
+  if (QWebEngineView* v = ViewOf(gadget)) v->setHtml(ToQ(html), baseUrl.empty() ? QUrl() : UrlFrom(baseUrl));
+}
+
+void RunWebViewScript(int gadget, const std::u16string& script, std::function<void(const std::u16string&)> done) {
+  QWebEngineView* v = ViewOf(gadget);
+  if (!v) return;
+  if (!done) {
+    v->page()->runJavaScript(ToQ(script));
+    return;
+  }
+  v->page()->runJavaScript(ToQ(script), [done](const QVariant& result) {
+    done(result.isValid() ? FromQ(result.toString()) : std::u16string());
+  });
+}
+
+void SetWebViewNavigationCallback(int gadget, WebNavigationCallback callback) {
+  if (QWebEngineView* v = ViewOf(gadget)) static_cast<WebPage*>(v->page())->navigate_ = std::move(callback);
+}
+
+}  // namespace Ui

@@ -1,0 +1,51 @@
+// Filling the editor host table at start-up, and its layout guard (see callback_table.h).
+#include "scripting/callback_table.h"
+
+#include <cstddef>
+#include <cstdio>
+
+#include "platform/ui/ui_events.h"
+#include "scripting/host/js_host.h"
+#include "scripting/host/js_host_exporters.h"
+#include "scripting/script_run_state.h"
+
+JsHostTableLayout ProgramQvTableLayout() {
+  JsHostTableLayout layout;
+  layout.size = sizeof(QVCallbackTable);
+  layout.firstOffset = offsetof(QVCallbackTable, documentGetLineCount);
+  layout.midOffset = offsetof(QVCallbackTable, showMessage);
+  layout.lastOffset = offsetof(QVCallbackTable, registerExporter);
+  return layout;
+}
+
+int CheckCallbackTableLayout(const JsHostTableLayout& bridge, std::vector<std::string>* lines) {
+  return CompareCallbackTableLayout("QVCallbackTable", bridge, ProgramQvTableLayout(), lines);
+}
+
+int CheckCallbackTableABI() {
+  std::vector<std::string> lines;
+  int ok = CheckCallbackTableLayout(JsHostQvTableLayout(), &lines);
+  for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
+  return ok;
+}
+
+int RegisterJsHostCallbacks() {
+  CheckCallbackTableABI();
+  EnsureScriptLock();
+  // While a script runs the bridge keeps the windows alive and watches for Esc through the runtime.
+  JsHostSetEventPump(Ui::ProcessPendingEvents);
+  JsHostSetEscFlag(Ui::EscapePressed, Ui::ClearEscapePressed);
+
+  QVCallbackTable& t = G_QVCallbackTable;
+  // Slots 0 to 31 and 35 to 37 take the host procedures of the document, selection, CSV, log
+  // and app callbacks, the file tools, the export projection, the CSV query/profile/diff
+  // callbacks, log analysis and the plugin registry as each becomes part of the program; until
+  // then a slot stays null and its script member answers "Unbound host".
+  // fs.readFile (32) and the reserved slots 33 and 34 stay null by design.
+  t.fsReadFile = nullptr;
+  t.reserved33 = nullptr;
+  t.reserved34 = nullptr;
+
+  if (G_PluginRegistrySetBridgeProcs) G_PluginRegistrySetBridgeProcs(JsHostFreeExporters, JsHostDestroyContext);
+  return 0;
+}

@@ -1,0 +1,503 @@
+// The editor script API: the objects document, selection, csv, log, app, fs, plugin and
+// dbb_debug of an editor context. Every member checks its slot of the QVCallbackTable, converts
+// its arguments left to right (the first conversion that throws ends it), calls the host with
+// the context's host handle first and converts the answer back.
+//
+// Conversions: numbers to 64-bit integers (fractions cut, NaN 0), texts by the engine's string
+// conversion as UTF-8 (undefined reads "undefined"), options by JSON.stringify. Host texts are
+// copied at once; JSON answers are parsed, and a null or empty answer gives the member's
+// fallback. "Unbound host" (InternalError) when the context has no table or the slot is empty,
+// except for the quiet members, which answer their fallback instead.
+#include "scripting/host/js_host_internal.h"
+
+namespace {
+
+using JsHostJs::Throw;
+using JsHostJs::ThrowUnbound;
+
+struct Member {
+  JSContext* cx;
+  JS::CallArgs args;
+  JsHostContext* context;
+  QVCallbackTable* table;
+
+  Member(JSContext* cx, unsigned argc, JS::Value* vp)
+      : cx(cx), args(JS::CallArgsFromVp(argc, vp)), context(JsHostJs::RecordOf(args)),
+        table(context ? context->editorTable : nullptr) {}
+  void* host() const { return context->hostHandle; }
+  bool given(unsigned i) const { return args.length() > i; }
+
+  bool Int(unsigned i, int64_t* out) { return JsHostJs::ToInt64(cx, args.get(i), out); }
+  bool Text(unsigned i, std::string* out) { return JsHostJs::ToUtf8(cx, args.get(i), out); }
+  bool ReturnText(const char* text) {
+    JSString* string = JsHostJs::NewStringOrEmpty(cx, text);
+    if (!string) return false;
+    args.rval().setString(string);
+    return true;
+  }
+  bool ReturnNumber(int64_t value) {
+    args.rval().setNumber(static_cast<double>(value));
+    return true;
+  }
+};
+
+enum Fallback { kEmptyArray, kEmptyObject };
+
+bool SetFallback(JSContext* cx, JS::MutableHandleValue out, Fallback fallback) {
+  JSObject* object = fallback == kEmptyArray ? JS::NewArrayObject(cx, 0) : JS_NewPlainObject(cx);
+  if (!object) return false;
+  out.setObject(*object);
+  return true;
+}
+
+bool ReturnJson(Member& m, const char* answer, Fallback fallback) {
+  if (!answer || !*answer) return SetFallback(m.cx, m.args.rval(), fallback);
+  return JsHostJs::ParseJson(m.cx, answer, m.args.rval());
+}
+
+// Options that are always serialised: an absent argument reads "undefined"; a throwing
+// serialisation ends the member.
+bool OptionsAlways(Member& m, std::string* json) {
+  bool produced = false;
+  if (!JsHostJs::Stringify(m.cx, m.args.get(0), json, &produced)) return false;
+  if (!produced) *json = "undefined";
+  return true;
+}
+
+// Options serialised only when given and not null or undefined; "{}" otherwise and when the
+// serialisation throws.
+bool OptionsOrEmpty(Member& m, std::string* json) {
+  *json = "{}";
+  if (!m.given(0) || m.args[0].isNullOrUndefined()) return true;
+  bool produced = false;
+  std::string text;
+  if (!JsHostJs::Stringify(m.cx, m.args[0], &text, &produced)) return JsHostJs::SwallowException(m.cx);
+  *json = produced ? text : "undefined";
+  return true;
+}
+
+bool Refused(JSContext* cx, const char* what) {
+  return Throw(cx, JSEXN_TYPEERR, std::string("EditorMutationError: ") + what + " blocked (session read-only or filtered)");
+}
+
+// ---- document ----
+
+bool DocumentGetLineCount(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->documentGetLineCount) return ThrowUnbound(cx);
+  return m.ReturnNumber(m.table->documentGetLineCount(m.host()));
+}
+
+bool DocumentGetLine(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->documentGetLine) return ThrowUnbound(cx);
+  int64_t line = 0;
+  if (!m.Int(0, &line)) return false;
+  const char* text = m.table->documentGetLine(m.host(), line);
+  if (!text) return Throw(cx, JSEXN_RANGEERR, JsHostJs::FormatMessage("Line index %lld out of bounds", static_cast<long long>(line)));
+  return m.ReturnText(text);
+}
+
+bool DocumentGetText(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->documentGetText) return ThrowUnbound(cx);
+  return m.ReturnText(m.table->documentGetText(m.host()));
+}
+
+bool DocumentInsert(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->documentInsert) return ThrowUnbound(cx);
+  int64_t line = 0, column = 0;
+  std::string text;
+  if (!m.Int(0, &line) || !m.Int(1, &column) || !m.Text(2, &text)) return false;
+  if (m.table->documentInsert(m.host(), line, column, text.c_str()) != 0) return Refused(cx, "Insert");
+  m.args.rval().setUndefined();
+  return true;
+}
+
+bool DocumentDeleteRange(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->documentDeleteRange) return ThrowUnbound(cx);
+  int64_t v[4] = {0, 0, 0, 0};
+  for (unsigned i = 0; i < 4; ++i)
+    if (!m.Int(i, &v[i])) return false;
+  if (m.table->documentDeleteRange(m.host(), v[0], v[1], v[2], v[3]) != 0) return Refused(cx, "Delete");
+  m.args.rval().setUndefined();
+  return true;
+}
+
+bool DocumentReplaceRange(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->documentReplaceRange) return ThrowUnbound(cx);
+  int64_t v[4] = {0, 0, 0, 0};
+  for (unsigned i = 0; i < 4; ++i)
+    if (!m.Int(i, &v[i])) return false;
+  std::string text;
+  if (!m.Text(4, &text)) return false;
+  if (m.table->documentReplaceRange(m.host(), v[0], v[1], v[2], v[3], text.c_str()) != 0)
+    return Refused(cx, "Replace");
+  m.args.rval().setUndefined();
+  return true;
+}
+
+bool DocumentGetEncoding(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->documentGetEncoding) return ThrowUnbound(cx);
+  const char* name = m.table->documentGetEncoding(m.host());
+  return m.ReturnText(name ? name : "UTF-8");
+}
+
+bool DocumentGetLineEnding(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->documentGetLineEnding) return ThrowUnbound(cx);
+  const char* name = m.table->documentGetLineEnding(m.host());
+  return m.ReturnText(name ? name : "CRLF");
+}
+
+bool DocumentSetEncoding(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->setEncoding) return ThrowUnbound(cx);
+  std::string name;
+  if (!m.Text(0, &name)) return false;
+  if (m.table->setEncoding(m.host(), name.c_str()) != 0) return Refused(cx, "setEncoding");
+  m.args.rval().setUndefined();
+  return true;
+}
+
+bool DocumentSetLineEnding(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->setLineEnding) return ThrowUnbound(cx);
+  std::string name;
+  if (!m.Text(0, &name)) return false;
+  if (m.table->setLineEnding(m.host(), name.c_str()) != 0) return Refused(cx, "setLineEnding");
+  m.args.rval().setUndefined();
+  return true;
+}
+
+// ---- selection ----
+
+bool SelectionGetRange(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->selectionGetRange) return ThrowUnbound(cx);
+  int64_t startLine = 0, startColumn = 0, endLine = 0, endColumn = 0;
+  int32_t isRect = 0;
+  m.table->selectionGetRange(m.host(), &startLine, &startColumn, &endLine, &endColumn, &isRect);
+  JS::RootedObject range(cx, JS_NewPlainObject(cx));
+  if (!range) return false;
+  const struct {
+    const char* name;
+    int64_t value;
+  } numbers[] = {{"startLine", startLine}, {"startCol", startColumn}, {"endLine", endLine}, {"endCol", endColumn}};
+  JS::RootedValue value(cx);
+  for (const auto& number : numbers) {
+    value.setNumber(static_cast<double>(number.value));
+    if (!JS_DefineProperty(cx, range, number.name, value, JSPROP_ENUMERATE)) return false;
+  }
+  value.setBoolean(isRect != 0);
+  if (!JS_DefineProperty(cx, range, "isRect", value, JSPROP_ENUMERATE)) return false;
+  m.args.rval().setObject(*range);
+  return true;
+}
+
+bool SelectionSetRange(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table) return ThrowUnbound(cx);
+  m.args.rval().setUndefined();
+  if (!m.table->selectionSetRange) return true;  // skipped silently
+  // A missing argument and a failed conversion both count as 0.
+  int64_t v[4] = {0, 0, 0, 0};
+  for (unsigned i = 0; i < 4 && m.given(i); ++i) {
+    if (!m.Int(i, &v[i])) {
+      if (!JsHostJs::SwallowException(cx)) return false;
+      v[i] = 0;
+    }
+  }
+  m.table->selectionSetRange(m.host(), v[0], v[1], v[2], v[3]);
+  return true;
+}
+
+bool SelectionGetText(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->selectionGetText) return ThrowUnbound(cx);
+  return m.ReturnText(m.table->selectionGetText(m.host()));
+}
+
+// ---- csv ----
+
+bool CsvGetRowCount(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->csvGetRowCount) return ThrowUnbound(cx);
+  return m.ReturnNumber(m.table->csvGetRowCount(m.host()));
+}
+
+bool CsvGetColumnCount(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->csvGetColumnCount) return ThrowUnbound(cx);
+  return m.ReturnNumber(m.table->csvGetColumnCount(m.host()));
+}
+
+bool CsvGetColumnNames(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->csvGetColumnCount || !m.table->csvGetColumnName) return ThrowUnbound(cx);
+  int64_t count = m.table->csvGetColumnCount(m.host());
+  JS::RootedObject names(cx, JS::NewArrayObject(cx, 0));
+  if (!names) return false;
+  JS::RootedValue value(cx);
+  for (int64_t i = 0; i < count; ++i) {
+    JSString* name = JsHostJs::NewStringOrEmpty(cx, m.table->csvGetColumnName(m.host(), i));
+    if (!name) return false;
+    value.setString(name);
+    if (!JS_SetElement(cx, names, static_cast<uint32_t>(i), value)) return false;
+  }
+  m.args.rval().setObject(*names);
+  return true;
+}
+
+bool CsvGetCell(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->csvGetCell) return ThrowUnbound(cx);
+  int64_t row = 0, column = 0;
+  if (!m.Int(0, &row) || !m.Int(1, &column)) return false;
+  const char* text = m.table->csvGetCell(m.host(), row, column);
+  if (!text)
+    return Throw(cx, JSEXN_RANGEERR, JsHostJs::FormatMessage("CSV coordinates (%lld, %lld) out of range",
+                                                            static_cast<long long>(row), static_cast<long long>(column)));
+  return m.ReturnText(text);
+}
+
+bool CsvSetCell(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->csvSetCell) return ThrowUnbound(cx);
+  // A filtered grid refuses before any argument is converted.
+  if (m.table->csvIsFilterActive && m.table->csvIsFilterActive(m.host()) != 0)
+    return Throw(cx, JSEXN_TYPEERR, "EditorMutationError: CSV cell editing is blocked when a filter is active.");
+  int64_t row = 0, column = 0;
+  std::string value;
+  if (!m.Int(0, &row) || !m.Int(1, &column) || !m.Text(2, &value)) return false;
+  if (m.table->csvSetCell(m.host(), row, column, value.c_str()) != 0)
+    return Throw(cx, JSEXN_TYPEERR, "EditorMutationError: CSV cell editing failed or blocked.");
+  m.args.rval().setUndefined();
+  return true;
+}
+
+bool CsvQuery(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->csvQuery) return ThrowUnbound(cx);
+  std::string sql;
+  if (!m.Text(0, &sql)) return false;
+  return ReturnJson(m, m.table->csvQuery(m.host(), sql.c_str()), kEmptyArray);
+}
+
+bool CsvIsFilterActive(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  bool active = m.table && m.table->csvIsFilterActive && m.table->csvIsFilterActive(m.host()) != 0;
+  m.args.rval().setBoolean(active);
+  return true;
+}
+
+bool CsvProfile(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->csvProfile) return SetFallback(cx, m.args.rval(), kEmptyObject);
+  std::string options;
+  if (!OptionsOrEmpty(m, &options)) return false;
+  return ReturnJson(m, m.table->csvProfile(m.host(), options.c_str()), kEmptyObject);
+}
+
+bool CsvProfileColumn(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->csvProfile) return SetFallback(cx, m.args.rval(), kEmptyObject);
+  if (!m.given(0)) return Throw(cx, JSEXN_TYPEERR, "csv.profileColumn requires column name or index");
+  std::string column;
+  if (!m.Text(0, &column)) return false;
+  std::string options = "{\"column\":" + JsHostJs::JsonQuote(column) + "}";
+  return ReturnJson(m, m.table->csvProfile(m.host(), options.c_str()), kEmptyObject);
+}
+
+bool CsvDiff(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->csvDiff) return SetFallback(cx, m.args.rval(), kEmptyObject);
+  std::string options;
+  if (!OptionsOrEmpty(m, &options)) return false;
+  return ReturnJson(m, m.table->csvDiff(m.host(), options.c_str()), kEmptyObject);
+}
+
+// ---- log ----
+
+bool LogGetSeverityCount(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->logGetSeverityCount) return ThrowUnbound(cx);
+  std::string level;
+  if (!m.Text(0, &level)) return false;
+  return m.ReturnNumber(m.table->logGetSeverityCount(m.host(), level.c_str()));
+}
+
+bool LogGenerateReport(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->logGenerateReport) return SetFallback(cx, m.args.rval(), kEmptyObject);
+  std::string options;
+  if (!OptionsAlways(m, &options)) return false;
+  return ReturnJson(m, m.table->logGenerateReport(m.host(), options.c_str()), kEmptyObject);
+}
+
+// ---- app ----
+
+bool AppSetStatus(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  m.args.rval().setUndefined();
+  if (!m.table || !m.table->setStatus) return true;
+  std::string text;
+  if (!m.Text(0, &text)) return false;
+  m.table->setStatus(m.host(), text.c_str());
+  return true;
+}
+
+// Both boxes take (message, title) from the script and hand the host (title, message).
+bool MessageAndTitle(Member& m, const char* defaultTitle, std::string* title, std::string* message) {
+  *title = defaultTitle;
+  message->clear();
+  if (m.given(0) && !m.Text(0, message)) return false;
+  if (m.given(1) && !m.Text(1, title)) return false;
+  return true;
+}
+
+bool AppShowMessage(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->showMessage) return ThrowUnbound(cx);
+  std::string title, message;
+  if (!MessageAndTitle(m, "Message", &title, &message)) return false;
+  m.table->showMessage(m.host(), title.c_str(), message.c_str());
+  m.args.rval().setUndefined();
+  return true;
+}
+
+bool AppConfirm(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->confirm) return ThrowUnbound(cx);
+  std::string title, message;
+  if (!MessageAndTitle(m, "Confirm", &title, &message)) return false;
+  m.args.rval().setBoolean(m.table->confirm(m.host(), title.c_str(), message.c_str()) != 0);
+  return true;
+}
+
+bool AppGetActiveTab(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->getActiveTab) return SetFallback(cx, m.args.rval(), kEmptyObject);
+  return ReturnJson(m, m.table->getActiveTab(m.host()), kEmptyObject);
+}
+
+using OptionsProc = const char* (*)(void*, const char*);
+
+bool OptionsMember(JSContext* cx, unsigned argc, JS::Value* vp, OptionsProc QVCallbackTable::*slot, Fallback fallback) {
+  Member m(cx, argc, vp);
+  if (!m.table || !(m.table->*slot)) return SetFallback(cx, m.args.rval(), fallback);
+  std::string options;
+  if (!OptionsAlways(m, &options)) return false;
+  return ReturnJson(m, (m.table->*slot)(m.host(), options.c_str()), fallback);
+}
+
+bool AppBatchConvert(JSContext* cx, unsigned argc, JS::Value* vp) {
+  return OptionsMember(cx, argc, vp, &QVCallbackTable::batchConvert, kEmptyArray);
+}
+bool AppExportProjection(JSContext* cx, unsigned argc, JS::Value* vp) {
+  return OptionsMember(cx, argc, vp, &QVCallbackTable::exportProjection, kEmptyObject);
+}
+bool AppSplitFile(JSContext* cx, unsigned argc, JS::Value* vp) {
+  return OptionsMember(cx, argc, vp, &QVCallbackTable::splitFile, kEmptyObject);
+}
+bool AppMergeFiles(JSContext* cx, unsigned argc, JS::Value* vp) {
+  return OptionsMember(cx, argc, vp, &QVCallbackTable::mergeFiles, kEmptyObject);
+}
+
+// ---- fs ----
+
+bool FsReadFile(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->fsReadFile) return ThrowUnbound(cx);
+  std::string path;
+  if (!m.Text(0, &path)) return false;
+  const char* text = m.table->fsReadFile(path.c_str());
+  if (!text) return Throw(cx, JSEXN_INTERNALERR, "EditorPermissionError: File access denied or unreadable");
+  return m.ReturnText(text);
+}
+
+// ---- plugin ----
+
+bool PluginRegisterHighlightRule(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->registerHighlightRule) return ThrowUnbound(cx);
+  if (!m.given(0) || m.args[0].isNullOrUndefined())
+    return Throw(cx, JSEXN_TYPEERR, "plugin.registerHighlightRule requires an options object");
+  std::string options;
+  if (!OptionsAlways(m, &options)) return false;
+  if (m.table->registerHighlightRule(m.host(), options.c_str()) != 0)
+    return Throw(cx, JSEXN_TYPEERR, "PluginRegistrationError: Failed to register highlight rule");
+  m.args.rval().setBoolean(true);
+  return true;
+}
+
+struct Function {
+  const char* name;
+  JSNative native;
+  unsigned argCount;
+};
+
+bool DefineObject(JSContext* cx, JS::HandleObject global, const char* name, const Function* functions, size_t count,
+                  JS::MutableHandleObject out) {
+  out.set(JS_NewPlainObject(cx));
+  if (!out) return false;
+  for (size_t i = 0; i < count; ++i)
+    if (!JsHostJs::DefineFunction(cx, out, functions[i].name, functions[i].native, functions[i].argCount)) return false;
+  return JS_DefineProperty(cx, global, name, out, JSPROP_ENUMERATE);
+}
+
+// Puts object[from]'s function on target under another name (the same function object).
+bool Alias(JSContext* cx, JS::HandleObject target, const char* name, JS::HandleObject source, const char* from) {
+  JS::RootedValue function(cx);
+  return JS_GetProperty(cx, source, from, &function) && JS_DefineProperty(cx, target, name, function, JSPROP_ENUMERATE);
+}
+
+}  // namespace
+
+bool JsHostDefineEditorApi(JSContext* cx, JS::HandleObject global) {
+  static const Function kDocument[] = {
+      {"getLineCount", DocumentGetLineCount, 0}, {"getLine", DocumentGetLine, 1},
+      {"getText", DocumentGetText, 0},           {"insert", DocumentInsert, 3},
+      {"deleteRange", DocumentDeleteRange, 4},   {"replaceRange", DocumentReplaceRange, 5},
+      {"getEncoding", DocumentGetEncoding, 0},   {"getLineEnding", DocumentGetLineEnding, 0},
+      {"setEncoding", DocumentSetEncoding, 1},   {"setLineEnding", DocumentSetLineEnding, 1},
+  };
+  static const Function kSelection[] = {
+      {"getRange", SelectionGetRange, 0}, {"setRange", SelectionSetRange, 4}, {"getSelectedText", SelectionGetText, 0}};
+  static const Function kCsv[] = {
+      {"getRowCount", CsvGetRowCount, 0}, {"getColumnCount", CsvGetColumnCount, 0},
+      {"getColumnNames", CsvGetColumnNames, 0}, {"getCell", CsvGetCell, 2},
+      {"setCell", CsvSetCell, 3}, {"query", CsvQuery, 1},
+      {"isFilterActive", CsvIsFilterActive, 0}, {"profile", CsvProfile, 1},
+      {"profileColumn", CsvProfileColumn, 1}, {"diff", CsvDiff, 1},
+  };
+  static const Function kLog[] = {{"getSeverityCount", LogGetSeverityCount, 1}, {"generateReport", LogGenerateReport, 1}};
+  static const Function kApp[] = {
+      {"setStatus", AppSetStatus, 1},         {"showMessage", AppShowMessage, 2},
+      {"confirm", AppConfirm, 2},             {"getActiveTab", AppGetActiveTab, 0},
+      {"batchConvert", AppBatchConvert, 1},   {"exportProjection", AppExportProjection, 1},
+      {"splitFile", AppSplitFile, 1},         {"mergeFiles", AppMergeFiles, 1},
+  };
+  static const Function kFs[] = {{"readFile", FsReadFile, 1}};
+  static const Function kPlugin[] = {
+      {"registerHighlightRule", PluginRegisterHighlightRule, 1}, {"registerExporter", JsHostRegisterExporterNative, 1}};
+  static const Function kDebug[] = {{"step", JsHostDebugStepNative, 1}};
+#define QV_COUNT(a) (sizeof(a) / sizeof((a)[0]))
+  JS::RootedObject document(cx), selection(cx), csv(cx), log(cx), app(cx), fs(cx), plugin(cx), debug(cx);
+  bool ok = DefineObject(cx, global, "document", kDocument, QV_COUNT(kDocument), &document) &&
+            DefineObject(cx, global, "selection", kSelection, QV_COUNT(kSelection), &selection) &&
+            DefineObject(cx, global, "csv", kCsv, QV_COUNT(kCsv), &csv) &&
+            DefineObject(cx, global, "log", kLog, QV_COUNT(kLog), &log) &&
+            DefineObject(cx, global, "app", kApp, QV_COUNT(kApp), &app) &&
+            Alias(cx, app, "logReport", log, "generateReport") && Alias(cx, app, "profileData", csv, "profile") &&
+            Alias(cx, app, "diffTables", csv, "diff") &&
+            DefineObject(cx, global, "fs", kFs, QV_COUNT(kFs), &fs) &&
+            DefineObject(cx, global, "plugin", kPlugin, QV_COUNT(kPlugin), &plugin) &&
+            DefineObject(cx, global, "dbb_debug", kDebug, QV_COUNT(kDebug), &debug);
+#undef QV_COUNT
+  return ok;
+}

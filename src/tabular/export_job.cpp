@@ -1,0 +1,97 @@
+// Export formats and the dispatch (see export_job.h).
+#include "tabular/export_job.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/text_utf.h"
+#include "tabular/tabular_slots.h"
+#include "tabular/text_export.h"
+#include "tabular/xlsx_export.h"
+
+namespace {
+
+struct FormatRow {
+  int64_t id;
+  const char16_t* label;
+  const char16_t* extension;
+  const char* recognised[2];
+};
+
+const FormatRow kFormats[] = {
+    {kExportCsv, u"CSV", u"csv", {"csv", nullptr}},
+    {kExportTsv, u"TSV", u"tsv", {"tsv", "tab"}},
+    {kExportJsonLines, u"JSON Lines", u"jsonl", {"jsonl", "ndjson"}},
+    {kExportMarkdown, u"Markdown Table", u"md", {"md", "markdown"}},
+    {kExportSqlInsert, u"SQL INSERT", u"sql", {"sql", nullptr}},
+    {kExportParquet, u"Parquet", u"parquet", {"parquet", nullptr}},
+    {kExportXlsx, u"Excel XLSX", u"xlsx", {"xlsx", nullptr}},
+    {kExportPlugin, u"Plugin Custom", u"txt", {nullptr, nullptr}},
+};
+
+const FormatRow* FindFormat(int64_t id) {
+  for (const auto& f : kFormats)
+    if (f.id == id) return &f;
+  return &kFormats[0];
+}
+
+std::string LowerExtension(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  std::string ext(dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1));
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return ext;
+}
+
+}  // namespace
+
+int64_t ExportFormatFromName(std::string_view pathOrName) {
+  const std::string ext = LowerExtension(pathOrName);
+  if (ext.empty()) return kExportCsv;
+  for (const auto& f : kFormats)
+    for (const char* r : f.recognised)
+      if (r && ext == r) return f.id;
+  if (G_PluginRegistryFindExporterSlot && G_PluginRegistryFindExporterSlot(Utf8ToUtf16(ext))) return kExportPlugin;
+  return kExportCsv;
+}
+
+std::u16string ExportFormatLabel(int64_t format) { return FindFormat(format)->label; }
+std::u16string ExportFormatExtension(int64_t format) { return FindFormat(format)->extension; }
+
+int ExportDataset(ExportJob* job) {
+  if (!job || job->targetPath.empty()) return 0;
+  if (job->format <= 0) job->format = ExportFormatFromName(job->targetPath);
+  switch (job->format) {
+    case kExportParquet:
+      if (G_WriteParquetExportSlot) return G_WriteParquetExportSlot(job);
+      job->errorText = u"Parquet export needs the analytical engine, which is not available.";
+      return 0;
+    case kExportXlsx:
+      return WriteXlsxExport(job);
+    case kExportPlugin:
+      if (G_WritePluginExportSlot) return G_WritePluginExportSlot(job);
+      job->errorText = u"No plugin exporter is available for this file type.";
+      return 0;
+    default:
+      return WriteTextExport(job);
+  }
+}
+
+int64_t CreateExportFile(const std::string& path) {
+  if (path.empty()) return -1;
+  int fd;
+  do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+void ReportExportProgress(ExportJob* job, int64_t rowsWritten) {
+  if (!job) return;
+  job->rowsWritten.store(rowsWritten, std::memory_order_relaxed);
+  if (job->session && G_PostWorkerEventSlot)
+    G_PostWorkerEventSlot(kWorkerEventWindow, kEventExportProgress, reinterpret_cast<intptr_t>(job));
+}

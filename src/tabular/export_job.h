@@ -1,0 +1,83 @@
+// Export jobs: the one record every exporter front end fills (the grid's Export Filtered Rows,
+// the convert command, the headless runner, scripts), the format table and the dispatch to the
+// writers.
+//
+// Results of ExportDataset and of every writer: 1 done, 2 canceled, 0 failed. Text exports are
+// UTF-8 without a byte-order mark, lines ending in LF.
+//
+// The target: every writer builds its output in a temp file beside the target and renames it
+// over the target only when the export succeeded, so a failed or canceled export leaves an
+// existing target exactly as it was (and leaves no temp file behind).
+//
+// Threads: the writer runs on its caller's thread and alone writes the job, except the cancel
+// flag (any thread sets it to 1). rowsWritten and totalRows are read by the GUI thread for the
+// progress text while a writer runs.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct EditorSession;
+
+enum ExportFormat : int64_t {
+  kExportCsv = 1,
+  kExportTsv = 2,
+  kExportJsonLines = 3,
+  kExportMarkdown = 4,
+  kExportSqlInsert = 5,
+  kExportParquet = 6,
+  kExportXlsx = 7,
+  kExportPlugin = 100,
+};
+
+// The worker event of export progress; its data is the job's address.
+inline constexpr int64_t kEventExportProgress = 0x10066;
+
+struct ExportJob {
+  EditorSession* session = nullptr;  // rows come from this session; null: from a file or a text
+  int64_t generation = 0;            // the session's content generation; not read by the writers
+  std::string targetPath;            // required (UTF-8)
+  std::string sourcePath;            // delimited file to read (when session is null)
+  std::u16string sourceText;         // whole delimited text, lines split at LF (when both are empty)
+  const int32_t* rowList = nullptr;  // 0-based session rows in output order; null: 0..rowCount-1
+  int64_t rowCount = 0;              // entries of rowList, or rows of the text; < 1: count the lines
+  std::u16string delimiter;          // first character counts; empty: ","
+  int64_t encoding = 0;              // chosen by the front end; output is always UTF-8
+  std::atomic<int64_t> cancelFlag{0};   // 1: stop
+  std::atomic<int64_t> rowsWritten{0};  // out: data rows written, every 1,000 rows and at the end
+  int64_t format = 0;                   // ExportFormat; <= 0: from the target's extension
+  std::u16string exporterName;          // format 100: the plugin exporter; empty: the extension
+  std::u16string errorText;             // out: why the XLSX or plugin writer failed
+  std::u16string tableName;             // format 5; empty: from the target's file name
+  std::atomic<int64_t> totalRows{0};    // rows expected, for the progress text
+  const int32_t* columnMap = nullptr;   // source column per output column; null: in order
+  int64_t columnCount = 0;              // output columns; <= 0: as many as the header has
+  std::u16string headerLine;            // the source's header line, delimited; empty: none
+  int64_t headerFlag = 0;               // 1: the output carries a header row
+  int64_t typeInference = 0;            // format 6 only
+  const int32_t* ruleCodes = nullptr;   // sanitizer rule code per output column (0: none)
+  int64_t ruleCodeCount = 0;
+  std::u16string salt;                  // empty: a new one for this export; never logged
+  std::u16string sanitizeRules;         // rules text, used when ruleCodes is absent or empty
+};
+
+int ExportDataset(ExportJob* job);
+int64_t ExportFormatFromName(std::string_view pathOrName);
+std::u16string ExportFormatLabel(int64_t format);
+std::u16string ExportFormatExtension(int64_t format);
+
+// Writers that other parts of the program provide, reached through slots until they are built
+// (Parquet through the analytical engine, plugin exporters through the script host). Unset,
+// the export fails with a sentence in the job's error text.
+inline int (*G_WriteParquetExportSlot)(ExportJob* job) = nullptr;
+inline int (*G_WritePluginExportSlot)(ExportJob* job) = nullptr;
+
+// Creates (truncating) a file for an export writer: a descriptor, or -1 for an empty path or on
+// failure.
+int64_t CreateExportFile(const std::string& path);
+
+// Progress shared by the writers: stores the count and, for a session's export, posts the
+// progress event to the worker-event window.
+void ReportExportProgress(ExportJob* job, int64_t rowsWritten);

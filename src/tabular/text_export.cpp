@@ -1,0 +1,562 @@
+// The text export writers (see text_export.h).
+#include "tabular/text_export.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "core/editor_session.h"
+#include "core/sql_literal.h"
+#include "core/text_utf.h"
+#include "tabular/buf_line_reader.h"
+#include "tabular/buf_writer.h"
+#include "tabular/csv_fields.h"
+#include "tabular/export_job.h"
+
+namespace {
+
+constexpr int64_t kWriterBytes = 65536;
+constexpr int64_t kReaderBytes = 262144;
+constexpr int64_t kFileRowLimit = 2147483647;
+constexpr int64_t kRowsPerStatement = 500;
+constexpr int64_t kProgressEvery = 1000;
+
+void Put(BufWriter* w, std::u16string_view text) { BufWriter_WriteText(w, text); }
+void PutAscii(BufWriter* w, std::string_view bytes) { BufWriter_WriteBytes(w, bytes); }
+
+// Walks a span, writing ordinary runs as they are and handing every character that `special`
+// picks to `emit`; in a quoted span a doubled quote reaches `emit` as one quote.
+template <typename Special, typename Emit>
+void WriteSpan(BufWriter* w, const FieldSpan& s, Special special, Emit emit) {
+  if (s.length <= 0) return;
+  const char16_t* p = s.text;
+  const char16_t* const end = p + s.length;
+  const char16_t* run = p;
+  while (p < end) {
+    const char16_t c = *p;
+    if (c == u'"' && s.quoted && p + 1 < end && p[1] == u'"') {
+      Put(w, std::u16string_view(run, size_t(p - run)));
+      emit(c);
+      p += 2;
+      run = p;
+    } else if (special(c)) {
+      Put(w, std::u16string_view(run, size_t(p - run)));
+      emit(c);
+      run = ++p;
+    } else {
+      ++p;
+    }
+  }
+  Put(w, std::u16string_view(run, size_t(end - run)));
+}
+
+bool IsJsonSpecial(char16_t c) { return c == u'"' || c == u'\\' || c < 0x20; }
+
+void AppendJsonEscape(std::u16string& out, char16_t c) {
+  switch (c) {
+    case u'"': out += u"\\\""; return;
+    case u'\\': out += u"\\\\"; return;
+    case u'\b': out += u"\\b"; return;
+    case u'\t': out += u"\\t"; return;
+    case u'\n': out += u"\\n"; return;
+    case u'\f': out += u"\\f"; return;
+    case u'\r': out += u"\\r"; return;
+    default: {
+      static const char16_t kHex[] = u"0123456789ABCDEF";
+      out += u"\\u00";
+      out.push_back(kHex[(c >> 4) & 15]);
+      out.push_back(kHex[c & 15]);
+    }
+  }
+}
+
+std::u16string ReplaceLineBreaks(std::u16string_view text) {
+  std::u16string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+      out.push_back(u' ');
+      ++i;
+    } else if (text[i] == u'\r' || text[i] == u'\n') {
+      out.push_back(u' ');
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+std::u16string_view TrimSpacesTabs(const FieldSpan& s) {
+  std::u16string_view t(s.text ? s.text : u"", size_t(s.length > 0 ? s.length : 0));
+  size_t a = 0, b = t.size();
+  while (a < b && (t[a] == u' ' || t[a] == u'\t')) ++a;
+  while (b > a && (t[b - 1] == u' ' || t[b - 1] == u'\t')) --b;
+  return t.substr(a, b - a);
+}
+
+bool LooksLikeSqlNumber(std::u16string_view t) {
+  bool digit = false, dot = false, exponent = false;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const char16_t c = t[i];
+    if (c >= u'0' && c <= u'9') {
+      digit = true;
+    } else if (c == u'+' || c == u'-') {
+      if (!(i == 0 || t[i - 1] == u'e' || t[i - 1] == u'E')) return false;
+    } else if (c == u'.') {
+      if (dot || exponent) return false;
+      dot = true;
+    } else if (c == u'e' || c == u'E') {
+      if (exponent || !digit) return false;
+      exponent = true;
+    } else {
+      return false;
+    }
+  }
+  return digit;
+}
+
+bool HasLeadingZeroText(std::u16string_view t) {
+  if (t.size() >= 2 && t[0] == u'0' && t[1] != u'.') return true;
+  return t.size() >= 3 && (t[0] == u'-' || t[0] == u'+') && t[1] == u'0' && t[2] != u'.';
+}
+
+bool IsSqlKeyword(std::u16string_view name) {
+  static const char* const kKeywords[] = {
+      "ABORT", "ACTION", "ADD", "AFTER", "ALL", "ALTER", "ALWAYS", "ANALYZE", "AND", "AS", "ASC", "ATTACH",
+      "AUTOINCREMENT", "BEFORE", "BEGIN", "BETWEEN", "BY", "CASCADE", "CASE", "CAST", "CHECK", "COLLATE", "COLUMN",
+      "COMMIT", "CONFLICT", "CONSTRAINT", "CREATE", "CROSS", "CURRENT", "CURRENT_DATE", "CURRENT_TIME",
+      "CURRENT_TIMESTAMP", "DATABASE", "DEFAULT", "DEFERRABLE", "DEFERRED", "DELETE", "DESC", "DETACH", "DISTINCT",
+      "DO", "DROP", "EACH", "ELSE", "END", "ESCAPE", "EXCEPT", "EXCLUDE", "EXCLUSIVE", "EXISTS", "EXPLAIN", "FAIL",
+      "FALSE", "FILTER", "FIRST", "FOLLOWING", "FOR", "FOREIGN", "FROM", "FULL", "GENERATED", "GLOB", "GROUP",
+      "GROUPS", "HAVING", "IF", "IGNORE", "IMMEDIATE", "IN", "INDEX", "INDEXED", "INITIALLY", "INNER", "INSERT",
+      "INSTEAD", "INTERSECT", "INTO", "IS", "ISNULL", "JOIN", "KEY", "LAST", "LEFT", "LIKE", "LIMIT", "MATCH",
+      "MATERIALIZED", "NATURAL", "NO", "NOT", "NOTHING", "NOTNULL", "NULL", "NULLS", "OF", "OFFSET", "ON", "OR",
+      "ORDER", "OTHERS", "OUTER", "OVER", "PARTITION", "PLAN", "PRAGMA", "PRECEDING", "PRIMARY", "QUERY", "RAISE",
+      "RANGE", "RECURSIVE", "REFERENCES", "REGEXP", "REINDEX", "RELEASE", "RENAME", "REPLACE", "RESTRICT",
+      "RETURNING", "RIGHT", "ROLLBACK", "ROW", "ROWS", "SAVEPOINT", "SELECT", "SET", "TABLE", "TEMP", "TEMPORARY",
+      "THEN", "TIES", "TO", "TRANSACTION", "TRIGGER", "TRUE", "UNBOUNDED", "UNION", "UNIQUE", "UPDATE", "USING",
+      "VACUUM", "VALUES", "VIEW", "VIRTUAL", "WHEN", "WHERE", "WINDOW", "WITH", "WITHOUT"};
+  std::string upper;
+  for (char16_t c : name) upper.push_back(c >= u'a' && c <= u'z' ? char(c - u'a' + 'A') : char(c));
+  for (const char* k : kKeywords)
+    if (upper == k) return true;
+  return false;
+}
+
+bool IsPlainSqlIdentifier(std::u16string_view name) {
+  if (name.empty()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i];
+    const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+    if (!letter && !(i > 0 && c >= u'0' && c <= u'9')) return false;
+  }
+  return !IsSqlKeyword(name);
+}
+
+// Where the rows come from, one at a time.
+class RowSource {
+ public:
+  enum Kind { kSession, kFile, kText };
+  enum Step { kRow, kSkip, kEnd };
+
+  RowSource(ExportJob* job) : job_(job) {}
+  ~RowSource() {
+    if (readerReady_) BufLineReader_Free(&reader_);
+    if (fd_ >= 0) ::close(fd_);
+  }
+  // False when the source file cannot be read.
+  bool Open() {
+    if (job_->session) {
+      kind_ = kSession;
+    } else if (!job_->sourcePath.empty()) {
+      kind_ = kFile;
+      do fd_ = ::open(job_->sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
+      while (fd_ < 0 && errno == EINTR);
+      if (fd_ < 0) return false;
+      readerReady_ = BufLineReader_Init(&reader_, fd_, kReaderBytes) == 1;
+      if (!readerReady_) return false;
+      if (job_->headerLine.empty()) {
+        const char* line;
+        int64_t length;
+        if (BufLineReader_Next(&reader_, &line, &length)) {
+          std::u16string header = Utf8ToUtf16(std::string_view(line, size_t(length)));
+          if (!header.empty() && header[0] == 0xFEFF) header.erase(0, 1);
+          job_->headerLine = std::move(header);
+          job_->headerFlag = 1;
+        }
+      }
+    } else {
+      kind_ = kText;
+    }
+    if (kind_ == kFile) {
+      limit_ = kFileRowLimit;
+    } else {
+      limit_ = job_->rowCount;
+      if (limit_ < 1 && !job_->sourceText.empty()) {
+        limit_ = 1;
+        for (char16_t c : job_->sourceText) limit_ += c == u'\n' ? 1 : 0;
+      }
+    }
+    job_->totalRows.store(limit_, std::memory_order_relaxed);
+    return true;
+  }
+  int64_t Limit() const { return limit_; }
+
+  // Row r (0-based, r < Limit()) into `text`.
+  Step Next(int64_t r, std::u16string& text) {
+    text.clear();
+    switch (kind_) {
+      case kSession: {
+        int64_t row = r;
+        if (job_->rowList) {
+          row = job_->rowList[r];
+          if (row < 0) return kSkip;
+        }
+        text = GetSessionLine(job_->session, row);
+        return kRow;
+      }
+      case kFile: {
+        const char* line;
+        int64_t length;
+        if (!BufLineReader_Next(&reader_, &line, &length)) return kEnd;
+        AppendUtf8AsUtf16(text, std::string_view(line, size_t(length)));
+        return kRow;
+      }
+      case kText: {
+        const std::u16string& all = job_->sourceText;
+        if (textPos_ > all.size()) return kEnd;
+        size_t lf = all.find(u'\n', textPos_);
+        if (lf == std::u16string::npos) lf = all.size();
+        size_t end = lf;
+        if (end > textPos_ && all[end - 1] == u'\r') --end;
+        text.assign(all, textPos_, end - textPos_);
+        textPos_ = lf + 1;
+        return kRow;
+      }
+    }
+    return kEnd;
+  }
+
+ private:
+  ExportJob* job_;
+  Kind kind_ = kText;
+  int fd_ = -1;
+  BufLineReader reader_;
+  bool readerReady_ = false;
+  size_t textPos_ = 0;
+  int64_t limit_ = 0;
+};
+
+// One format's header and rows.
+struct FormatWriter {
+  int64_t format;
+  char16_t delimiter;
+  const ExportColumns& columns;
+  std::u16string tableName;
+  std::vector<std::string> jsonKeys;  // ", " + "name" + ": ", encoded once
+  std::string sqlColumns;             // "a, b, c", encoded once
+  int64_t statementRows = 0;          // rows in the open INSERT statement
+
+  FormatWriter(int64_t f, char16_t d, const ExportColumns& c, std::u16string table)
+      : format(f), delimiter(d), columns(c), tableName(std::move(table)) {
+    for (int64_t i = 0; i < c.count; ++i) {
+      std::u16string key = i > 0 ? u", " : u"";
+      key += JsonQuoteString(c.names[size_t(i)]);
+      key += u": ";
+      jsonKeys.push_back(Utf16ToUtf8(key));
+      if (i > 0) sqlColumns += ", ";
+      sqlColumns += Utf16ToUtf8(SqlExportIdentifier(c.names[size_t(i)]));
+    }
+  }
+
+  void Header(BufWriter* w, bool headerFlag) {
+    const int64_t n = columns.count;
+    if (format == kExportCsv && headerFlag) {
+      const std::u16string delim(1, delimiter);
+      for (int64_t i = 0; i < n; ++i) {
+        if (i > 0) BufWriter_WriteChar(w, delimiter);
+        Put(w, CsvQuoteHeaderName(columns.names[size_t(i)], delim));
+      }
+      BufWriter_WriteByte(w, '\n');
+    } else if (format == kExportTsv && headerFlag) {
+      for (int64_t i = 0; i < n; ++i) {
+        if (i > 0) BufWriter_WriteByte(w, '\t');
+        Put(w, TsvCleanHeaderName(columns.names[size_t(i)]));
+      }
+      BufWriter_WriteByte(w, '\n');
+    } else if (format == kExportMarkdown) {
+      PutAscii(w, "| ");
+      for (int64_t i = 0; i < n; ++i) {
+        Put(w, MarkdownEscapeHeaderName(columns.names[size_t(i)]));
+        PutAscii(w, " | ");
+      }
+      BufWriter_WriteByte(w, '\n');
+      PutAscii(w, "| ");
+      for (int64_t i = 0; i < n; ++i) PutAscii(w, ":--- | ");
+      BufWriter_WriteByte(w, '\n');
+    }
+  }
+
+  void Row(BufWriter* w, const std::vector<FieldSpan>& f, bool lastRow) {
+    const int64_t n = columns.count;
+    switch (format) {
+      case kExportTsv:
+        for (int64_t i = 0; i < n; ++i) {
+          if (i > 0) BufWriter_WriteByte(w, '\t');
+          WriteTsvField(w, f[size_t(i)]);
+        }
+        BufWriter_WriteByte(w, '\n');
+        return;
+      case kExportJsonLines:
+        BufWriter_WriteByte(w, '{');
+        for (int64_t i = 0; i < n; ++i) {
+          PutAscii(w, jsonKeys[size_t(i)]);
+          WriteJsonStringField(w, f[size_t(i)]);
+        }
+        PutAscii(w, "}\n");
+        return;
+      case kExportMarkdown:
+        PutAscii(w, "| ");
+        for (int64_t i = 0; i < n; ++i) {
+          WriteMarkdownField(w, f[size_t(i)]);
+          PutAscii(w, " | ");
+        }
+        BufWriter_WriteByte(w, '\n');
+        return;
+      case kExportSqlInsert:
+        if (statementRows == 0) {
+          PutAscii(w, "INSERT INTO ");
+          Put(w, SqlExportIdentifier(tableName));
+          PutAscii(w, " (");
+          PutAscii(w, sqlColumns);
+          PutAscii(w, ") VALUES\n  (");
+        } else {
+          PutAscii(w, ",\n  (");
+        }
+        for (int64_t i = 0; i < n; ++i) {
+          if (i > 0) PutAscii(w, ", ");
+          WriteSqlLiteral(w, f[size_t(i)]);
+        }
+        BufWriter_WriteByte(w, ')');
+        if (++statementRows == kRowsPerStatement || lastRow) CloseStatement(w);
+        return;
+      default:
+        for (int64_t i = 0; i < n; ++i) {
+          if (i > 0) BufWriter_WriteChar(w, delimiter);
+          WriteCsvField(w, f[size_t(i)], delimiter);
+        }
+        BufWriter_WriteByte(w, '\n');
+        return;
+    }
+  }
+
+  void CloseStatement(BufWriter* w) {
+    if (statementRows == 0) return;
+    PutAscii(w, ";\n");
+    statementRows = 0;
+  }
+};
+
+}  // namespace
+
+std::u16string CsvQuoteHeaderName(std::u16string_view name, std::u16string_view delimiter) {
+  return CsvQuoteField(name, delimiter);
+}
+
+std::u16string TsvCleanHeaderName(std::u16string_view name) {
+  std::u16string out = ReplaceLineBreaks(name);
+  for (char16_t& c : out)
+    if (c == u'\t') c = u' ';
+  return out;
+}
+
+std::u16string MarkdownEscapeHeaderName(std::u16string_view name) {
+  std::u16string escaped;
+  for (char16_t c : name) {
+    if (c == u'|') escaped += u"\\|";
+    else escaped.push_back(c);
+  }
+  return ReplaceLineBreaks(escaped);
+}
+
+std::u16string JsonQuoteString(std::u16string_view text) {
+  std::u16string out = u"\"";
+  for (char16_t c : text) {
+    if (IsJsonSpecial(c)) AppendJsonEscape(out, c);
+    else out.push_back(c);
+  }
+  out.push_back(u'"');
+  return out;
+}
+
+std::u16string SqlExportIdentifier(std::u16string_view name) {
+  return IsPlainSqlIdentifier(name) ? std::u16string(name) : SqlQuotedIdentifier(name);
+}
+
+std::u16string ExportTableName(const ExportJob* job) {
+  if (!job->tableName.empty()) return job->tableName;
+  std::string_view path = job->targetPath;
+  const size_t slash = path.rfind('/');
+  if (slash != std::string_view::npos) path = path.substr(slash + 1);
+  const size_t dot = path.rfind('.');
+  if (dot != std::string_view::npos) path = path.substr(0, dot);
+  std::u16string name = Utf8ToUtf16(path);
+  if (name.empty()) return u"exported_data";
+  for (char16_t& c : name)
+    if (c == u' ' || c == u'-' || c == u'.') c = u'_';
+  return name;
+}
+
+void WriteCsvField(BufWriter* w, const FieldSpan& span, char16_t delimiter) {
+  bool needsQuotes = span.quoted != 0;
+  for (int64_t i = 0; i < span.length && !needsQuotes; ++i) {
+    const char16_t c = span.text[i];
+    needsQuotes = c == delimiter || c == u'"' || c == u'\n' || c == u'\r';
+  }
+  if (!needsQuotes) {
+    if (span.length > 0) Put(w, std::u16string_view(span.text, size_t(span.length)));
+    return;
+  }
+  BufWriter_WriteByte(w, '"');
+  WriteSpan(
+      w, span, [](char16_t c) { return c == u'"'; }, [&](char16_t) { PutAscii(w, "\"\""); });
+  BufWriter_WriteByte(w, '"');
+}
+
+void WriteTsvField(BufWriter* w, const FieldSpan& span) {
+  WriteSpan(
+      w, span, [](char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r'; },
+      [&](char16_t c) { BufWriter_WriteByte(w, c == u'"' ? '"' : ' '); });
+}
+
+void WriteJsonStringField(BufWriter* w, const FieldSpan& span) {
+  BufWriter_WriteByte(w, '"');
+  std::u16string escape;
+  WriteSpan(w, span, IsJsonSpecial, [&](char16_t c) {
+    escape.clear();
+    AppendJsonEscape(escape, c);
+    Put(w, escape);
+  });
+  BufWriter_WriteByte(w, '"');
+}
+
+void WriteMarkdownField(BufWriter* w, const FieldSpan& span) {
+  WriteSpan(
+      w, span, [](char16_t c) { return c == u'|' || c == u'\n' || c == u'\r'; },
+      [&](char16_t c) {
+        if (c == u'|') PutAscii(w, "\\|");
+        else BufWriter_WriteByte(w, c == u'"' ? '"' : ' ');
+      });
+}
+
+void WriteSqlLiteral(BufWriter* w, const FieldSpan& span) {
+  const std::u16string_view t = TrimSpacesTabs(span);
+  if (t.empty()) {
+    PutAscii(w, "NULL");
+    return;
+  }
+  if (t == u"NULL" || t == u"TRUE" || t == u"FALSE") {
+    BufWriter_WriteByte(w, '\'');
+    Put(w, t);
+    BufWriter_WriteByte(w, '\'');
+    return;
+  }
+  if (!HasLeadingZeroText(t) && LooksLikeSqlNumber(t)) {
+    Put(w, t);
+    return;
+  }
+  BufWriter_WriteByte(w, '\'');
+  WriteSpan(
+      w, span, [](char16_t c) { return c == u'\''; },
+      [&](char16_t c) { PutAscii(w, c == u'\'' ? "''" : "\""); });
+  BufWriter_WriteByte(w, '\'');
+}
+
+int CopyCsvFileForExport(const std::string& sourcePath, const std::string& targetPath,
+                         const std::atomic<int64_t>* cancelFlag) {
+  if (sourcePath.empty() || targetPath.empty()) return 0;
+  int in;
+  do in = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
+  while (in < 0 && errno == EINTR);
+  if (in < 0) return 0;
+  ExportTarget target;
+  if (!OpenExportTarget(targetPath, target)) {
+    ::close(in);
+    return 0;
+  }
+  char* block = static_cast<char*>(std::malloc(kWriterBytes));
+  int result = block ? -1 : 0;
+  while (result < 0) {
+    if (cancelFlag && cancelFlag->load(std::memory_order_relaxed) == 1) {
+      result = 2;
+      break;
+    }
+    const ssize_t n = ::read(in, block, size_t(kWriterBytes));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) result = 0;
+    else if (n == 0) result = 1;
+    else if (!Platform_Files::WriteReplacement(target.pending, block, n).ok) result = 0;
+  }
+  std::free(block);
+  ::close(in);
+  if (result == 1 && CommitExportTarget(target)) return 1;
+  AbandonExportTarget(target);
+  return result == 1 ? 0 : result;
+}
+
+int WriteTextExport(ExportJob* job) {
+  if (!job || job->targetPath.empty()) return 0;
+  if (job->format <= 0) job->format = ExportFormatFromName(job->targetPath);
+  if (!job->session && !job->sourcePath.empty() && !job->rowList && job->format == kExportCsv &&
+      job->sanitizeRules.empty() && !job->ruleCodes)
+    return CopyCsvFileForExport(job->sourcePath, job->targetPath, &job->cancelFlag);
+
+  ExportTarget target;
+  if (!OpenExportTarget(job->targetPath, target)) return 0;
+  BufWriter w;
+  if (!BufWriter_Init(&w, target.pending.fd, kWriterBytes)) {
+    BufWriter_Free(&w);
+    AbandonExportTarget(target);
+    return 0;
+  }
+  auto fail = [&](int result) {
+    BufWriter_Free(&w);
+    AbandonExportTarget(target);
+    return result;
+  };
+  RowSource source(job);
+  if (!source.Open()) return fail(0);
+
+  const ExportColumns columns = PrepareExportColumns(job);
+  FormatWriter out(job->format, ExportDelimiter(job), columns,
+                   job->format == kExportSqlInsert ? ExportTableName(job) : std::u16string());
+  out.Header(&w, job->headerFlag != 0);
+
+  std::u16string text;
+  std::vector<FieldSpan> fields, row;
+  std::vector<std::u16string> sanitized;
+  const char16_t delimiter = ExportDelimiter(job);
+  int64_t written = 0;
+  const int64_t limit = source.Limit();
+  for (int64_t r = 0; r < limit; ++r) {
+    if (job->cancelFlag.load(std::memory_order_relaxed) == 1) return fail(2);
+    const RowSource::Step step = source.Next(r, text);
+    if (step == RowSource::kEnd) break;
+    if (step == RowSource::kSkip) continue;
+    const int64_t fieldCount = SplitLineToFieldSpans(text, delimiter, fields);
+    MapExportRow(job, columns, fields, fieldCount, row, sanitized);
+    out.Row(&w, row, r + 1 == limit);
+    ++written;
+    if (written % kProgressEvery == 0) {
+      if (w.error) return fail(0);
+      ReportExportProgress(job, written);
+    }
+  }
+  out.CloseStatement(&w);
+  if (!BufWriter_Flush(&w) || w.error) return fail(0);
+  BufWriter_Free(&w);
+  if (!CommitExportTarget(target)) return 0;
+  job->rowsWritten.store(written, std::memory_order_relaxed);
+  return 1;
+}

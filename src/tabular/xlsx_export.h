@@ -1,0 +1,24 @@
+// The XLSX writer: one worksheet ("Sheet1") of number and inline-string cells, streamed row by
+// row into a temporary XML file beside the target and then packed with the fixed parts into a
+// ZIP container (libarchive, deflate). The container itself is written as a temp beside the
+// target and renamed over it at the end, so a failed or canceled export leaves an existing
+// target as it was.
+//
+// Characters that XML 1.0 cannot hold (below U+0020 other than TAB, LF and CR) are written as
+// the escapes _x00HH_ that spreadsheet readers turn back into the character.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct ExportJob;
+
+inline constexpr int64_t kXlsxRowLimit = 1048576;  // rows per worksheet, the header included
+
+int WriteXlsxExport(ExportJob* job);
+// 1 when the value (trimmed) becomes a number cell: a number as CsvParseNumber reads it, except
+// texts with a leading zero such as "007" or "-01".
+int IsXlsxNumberCell(std::u16string_view value);
+std::u16string XmlEscapeText(std::u16string_view text);
+std::u16string XlsxColumnLetters(int64_t index);

@@ -1,0 +1,266 @@
+#include "dbbuilder/data/sql/db_open.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/number_text.h"
+#include "dbb_test_files.h"
+#include "dbbuilder/data/expr/value_format.h"
+#include "dbbuilder/data/sql/lock_marker.h"
+#include "dbbuilder/data/sql/network_storage.h"
+
+using namespace Dbb;
+using namespace DbbTest;
+
+namespace {
+
+const int64_t kNow = DateFromFields(2024, 5, 6, 7, 8, 9);
+
+struct FixedClock {
+  FixedClock() { G_DbbClock = [] { return kNow; }; }
+  ~FixedClock() { G_DbbClock = nullptr; }
+};
+
+std::string NewDatabase(const std::string& sql = "CREATE TABLE t (x); INSERT INTO t VALUES (1);") {
+  const std::string path = NewFolder() + "/crm.sqlite";
+  Exec(path, sql);
+  return path;
+}
+
+void WriteMarker(const std::string& db, const std::string& host, int64_t pid, int64_t time,
+                 const std::string& stamp = "2024-05-06T07:00:00Z") {
+  WriteAll(db + ".lock", "HOST: " + host + "\r\nPID: " + FormatInt(pid) + "\r\nTIMESTAMP: " + stamp +
+                             "\r\nTIME: " + FormatInt(time) + "\r\n");
+}
+
+int64_t DeadPid() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+}  // namespace
+
+TEST(DbOpen, PathChecks) {
+  const std::string folder = NewFolder();
+  struct Case {
+    std::string path, message;
+  } cases[] = {{"", "Database path cannot be empty"},
+               {folder, "Database file not found: " + folder},
+               {folder + "/none.sqlite", "Database file not found: " + folder + "/none.sqlite"}};
+  for (const Case& c : cases) {
+    sqlite3* db = reinterpret_cast<sqlite3*>(1);
+    std::u16string message;
+    EXPECT_EQ(OpenDbbDatabase(U16(c.path), false, &db, 0, &message), DbbOpen_NotFound);
+    EXPECT_EQ(db, nullptr);
+    EXPECT_EQ(U8(message), c.message);
+    EXPECT_EQ(U8(DBB_Open_GetLastError()), c.message);
+  }
+}
+
+TEST(DbOpen, OpenSetsPragmasAndMarkerAndCloseUndoesThem) {
+  const std::string path = NewDatabase();
+  sqlite3* db = nullptr;
+  std::u16string message = u"stale";
+  ASSERT_EQ(OpenDbbDatabase(U16(path), false, &db, 0, &message), DbbOpen_Ok);
+  EXPECT_EQ(message, u"");
+  ASSERT_NE(db, nullptr);
+  EXPECT_EQ(QueryText(db, "PRAGMA journal_mode;"), "wal");
+  EXPECT_EQ(QueryInt(db, "PRAGMA foreign_keys;"), 1);
+  EXPECT_EQ(QueryInt(db, "PRAGMA synchronous;"), 1);  // NORMAL
+
+  const std::string marker = ReadAll(path + ".lock");
+  EXPECT_EQ(marker.rfind("HOST: " + U8(ThisHostName()) + "\r\nPID: " + FormatInt(getpid()) + "\r\nTIMESTAMP: ", 0), 0u)
+      << marker;
+  EXPECT_NE(marker.find("Z\r\nTIME: "), std::string::npos);
+  EXPECT_EQ(marker.substr(marker.size() - 2), "\r\n");
+  bool stale = true;
+  std::u16string host, stamp;
+  int64_t pid = 0;
+  ASSERT_TRUE(ReadDbLockMarker(U16(path), &stale, &host, &pid, &stamp));
+  EXPECT_FALSE(stale);
+  EXPECT_EQ(pid, getpid());
+
+  // Our own live marker refuses a second read-write open, naming this host and process.
+  sqlite3* second = nullptr;
+  EXPECT_EQ(OpenDbbDatabase(U16(path), false, &second, 0, &message), DbbOpen_HeldElsewhere);
+  EXPECT_EQ(U8(message), "Database appears to be open elsewhere (Host: " + U8(host) + ", PID: " + FormatInt(getpid()) +
+                             ", Time: " + U8(stamp) + ")");
+
+  ASSERT_EQ(DbExec(db, u"INSERT INTO t VALUES (2);"), 0);
+  EXPECT_TRUE(Exists(path + "-wal"));
+  CloseDbbDatabase(db, U16(path));
+  EXPECT_FALSE(Exists(path + ".lock"));
+  EXPECT_TRUE(!Exists(path + "-wal") || ReadAll(path + "-wal").empty());
+}
+
+TEST(DbOpen, MarkerStaleness) {
+  FixedClock clock;
+  const std::string self = U8(ThisHostName());
+  struct Case {
+    const char* what;
+    std::string host;
+    int64_t pid;
+    int64_t time;
+    int expected;
+  } cases[] = {
+      {"same host, process gone", self, DeadPid(), kNow - 10, DbbOpen_Ok},
+      {"other host, 170 s old", "elsewhere", 4242, kNow - 170, DbbOpen_HeldElsewhere},
+      {"other host, 190 s old", "elsewhere", 4242, kNow - 190, DbbOpen_Ok},
+      {"40 s in the future", "elsewhere", 4242, kNow + 40, DbbOpen_Ok},
+      {"20 s in the future", "elsewhere", 4242, kNow + 20, DbbOpen_HeldElsewhere},
+      {"same host, live process", self, getppid(), kNow - 10, DbbOpen_HeldElsewhere},
+  };
+  for (const Case& c : cases) {
+    const std::string path = NewDatabase();
+    WriteMarker(path, c.host, c.pid, c.time);
+    sqlite3* db = nullptr;
+    std::u16string message;
+    EXPECT_EQ(OpenDbbDatabase(U16(path), false, &db, 0, &message), c.expected) << c.what;
+    if (c.expected == DbbOpen_Ok) {
+      // The stale marker was replaced by ours.
+      int64_t pid = 0;
+      ASSERT_TRUE(ReadDbLockMarker(U16(path), nullptr, nullptr, &pid, nullptr)) << c.what;
+      EXPECT_EQ(pid, getpid()) << c.what;
+      CloseDbbDatabase(db, U16(path));
+      EXPECT_FALSE(Exists(path + ".lock")) << c.what;
+    } else {
+      EXPECT_EQ(db, nullptr);
+      EXPECT_EQ(U8(message), "Database appears to be open elsewhere (Host: " + c.host + ", PID: " + FormatInt(c.pid) +
+                                 ", Time: 2024-05-06T07:00:00Z)")
+          << c.what;
+      EXPECT_NE(ReadAll(path + ".lock").find("\r\nPID: " + FormatInt(c.pid) + "\r\n"), std::string::npos) << c.what;
+    }
+  }
+}
+
+TEST(DbOpen, MarkerTimeFromTimestampOrNone) {
+  FixedClock clock;
+  const std::string path = NewDatabase();
+  // Only a TIMESTAMP: 100 s old, so live.
+  WriteAll(path + ".lock", "HOST: elsewhere\r\nPID: 7\r\nTIMESTAMP: " + U8(FormatIsoDateTime(kNow - 100, 1, 1)) + "\r\n");
+  bool stale = true;
+  ASSERT_TRUE(ReadDbLockMarker(U16(path), &stale, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(stale);
+  WriteAll(path + ".lock", "HOST: elsewhere\r\nPID: 7\r\nTIMESTAMP: " + U8(FormatIsoDateTime(kNow - 200, 1, 1)) + "\r\n");
+  ASSERT_TRUE(ReadDbLockMarker(U16(path), &stale, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(stale);
+  WriteAll(path + ".lock", "  HOST:   elsewhere  \nPID: 7\n");  // neither time: stale
+  std::u16string host;
+  ASSERT_TRUE(ReadDbLockMarker(U16(path), &stale, &host, nullptr, nullptr));
+  EXPECT_TRUE(stale);
+  EXPECT_EQ(host, u"elsewhere");
+  DeleteDbLockMarker(U16(path));
+  EXPECT_FALSE(ReadDbLockMarker(U16(path), &stale, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(stale);
+}
+
+TEST(DbOpen, OptionsForALiveMarker) {
+  FixedClock clock;
+  const std::string path = NewDatabase();
+  WriteMarker(path, "elsewhere", 99, kNow - 5);
+  const std::string before = ReadAll(path + ".lock");
+
+  sqlite3* db = nullptr;
+  std::u16string message;
+  ASSERT_EQ(OpenDbbDatabase(U16(path), false, &db, DbbOpenOpt_ReadOnlyWhenHeld, &message), DbbOpen_Ok);
+  EXPECT_TRUE(DbIsReadOnly(db, u"main"));
+  EXPECT_EQ(message, u"");
+  CloseDbbDatabase(db, U16(path));
+  EXPECT_EQ(ReadAll(path + ".lock"), before);  // someone else's marker is left alone
+
+  ASSERT_EQ(OpenDbbDatabase(U16(path), true, nullptr, 0, nullptr), DbbOpen_Ok);  // a read-only probe
+  EXPECT_EQ(ReadAll(path + ".lock"), before);
+
+  ASSERT_EQ(OpenDbbDatabase(U16(path), false, &db, DbbOpenOpt_IgnoreMarker, nullptr), DbbOpen_Ok);
+  EXPECT_FALSE(DbIsReadOnly(db, u"main"));
+  EXPECT_NE(ReadAll(path + ".lock"), before);  // overwritten with ours
+  CloseDbbDatabase(db, U16(path));
+  EXPECT_FALSE(Exists(path + ".lock"));
+
+  ASSERT_EQ(OpenDbbDatabase(U16(path), false, nullptr, 0, nullptr), DbbOpen_Ok);  // a probe leaves no marker
+  EXPECT_FALSE(Exists(path + ".lock"));
+}
+
+TEST(DbOpen, NewerVersionIsRefused) {
+  for (int version : {3, 4}) {
+    const std::string path = NewDatabase("CREATE TABLE t (x); PRAGMA user_version = " + std::to_string(version) + ";");
+    sqlite3* db = nullptr;
+    std::u16string message;
+    const int rc = OpenDbbDatabase(U16(path), version == 4, &db, 0, &message);
+    if (version == 3) {
+      EXPECT_EQ(rc, DbbOpen_Ok);
+      CloseDbbDatabase(db, U16(path));
+      continue;
+    }
+    EXPECT_EQ(rc, DbbOpen_NewerVersion);
+    EXPECT_EQ(db, nullptr);
+    EXPECT_EQ(U8(message), "This database was created by a newer version (version 4 > 3). Opening read-write is refused.");
+    EXPECT_FALSE(Exists(path + ".lock"));
+  }
+}
+
+TEST(DbOpen, CorruptAndWriteProtectedFilesChangeNothing) {
+  const std::string folder = NewFolder();
+  const std::string corrupt = folder + "/junk.sqlite";
+  std::string noise(2048, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 131 + 7) & 0xFF);
+  WriteAll(corrupt, noise);
+  sqlite3* db = reinterpret_cast<sqlite3*>(1);
+  std::u16string message;
+  EXPECT_EQ(OpenDbbDatabase(U16(corrupt), false, &db, 0, &message), DbbOpen_CannotOpen);
+  EXPECT_EQ(db, nullptr);
+  EXPECT_EQ(U8(message), "Failed to open SQLite database: file is not a database");
+  EXPECT_EQ(ReadAll(corrupt), noise);
+  for (const char* side : {".lock", "-wal", "-shm", "-journal"}) EXPECT_FALSE(Exists(corrupt + side)) << side;
+
+  FixedClock clock;
+  const std::string locked = NewDatabase();
+  WriteMarker(locked, "elsewhere", 99, kNow - 1000);  // stale, but not ours to remove here
+  chmod(locked.c_str(), 0444);
+  const std::string bytes = ReadAll(locked), marker = ReadAll(locked + ".lock");
+  ASSERT_EQ(OpenDbbDatabase(U16(locked), false, &db, 0, &message), DbbOpen_Ok);
+  EXPECT_EQ(U8(message), "The database file is write-protected, so it was opened read-only.");
+  EXPECT_TRUE(DbIsReadOnly(db, u"main"));
+  EXPECT_EQ(QueryInt(db, "SELECT count(*) FROM t;"), 1);
+  EXPECT_NE(DbExec(db, u"INSERT INTO t VALUES (2);"), 0);
+  CloseDbbDatabase(db, U16(locked));
+  EXPECT_EQ(ReadAll(locked), bytes);
+  EXPECT_EQ(ReadAll(locked + ".lock"), marker);
+  for (const char* side : {"-wal", "-shm", "-journal"}) EXPECT_FALSE(Exists(locked + side)) << side;
+  EXPECT_TRUE(IsWriteProtectedFile(U16(locked)));
+  chmod(locked.c_str(), 0644);
+}
+
+TEST(DbOpen, NetworkStorageAndProcesses) {
+  struct Case {
+    int64_t magic;
+    std::string fuseType;
+    bool network;
+  } cases[] = {{0x6969, "", true},        {0x517B, "", true},          {0xFE534D42, "", true},
+               {0xFF534D42, "", true},    {0x65735546, "fuse.sshfs", true}, {0x65735546, "fuse.ntfs-3g", false},
+               {0xEF53, "", false},       {0x01021994, "", false}};
+  for (const Case& c : cases) EXPECT_EQ(IsNetworkFileSystem(c.magic, c.fuseType), c.network) << std::hex << c.magic;
+  const std::string local = NewDatabase();
+  EXPECT_FALSE(IsNetworkStoragePath(U16(local)));
+  EXPECT_FALSE(IsNetworkStoragePath(U16(local + ".not-yet")));
+
+  EXPECT_TRUE(IsProcessAlive(getpid()));
+  EXPECT_TRUE(IsProcessAlive(1));
+  EXPECT_FALSE(IsProcessAlive(0));
+  EXPECT_FALSE(IsProcessAlive(-5));
+  EXPECT_FALSE(IsProcessAlive(DeadPid()));
+  EXPECT_EQ(DbLockMarkerPath(u"/data/crm.sqlite"), u"/data/crm.sqlite.lock");
+}
+
+TEST(DbOpen, MarkerIsNeverWrittenThroughALink) {
+  const std::string path = NewDatabase();
+  const std::string victim = NewFolder() + "/victim.txt";
+  WriteAll(victim, "keep");
+  ASSERT_EQ(symlink(victim.c_str(), (path + ".lock").c_str()), 0);
+  EXPECT_FALSE(WriteDbLockMarker(U16(path)));
+  EXPECT_EQ(U8(DBB_Open_GetLastError()), "Failed to create sidecar lock marker: " + path + ".lock");
+  EXPECT_EQ(ReadAll(victim), "keep");
+}

@@ -1,0 +1,68 @@
+// Small database fixtures for the DB Builder data-layer tests.
+#pragma once
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/text_utf.h"
+#include "dbbuilder/data/sql/db_access.h"
+#include "tests/support/test_env.h"
+
+namespace DbbTest {
+
+// A fresh folder under this test process's temp folder.
+inline std::string NewFolder() {
+  static std::atomic<int> counter{0};
+  const std::string dir = QuorvexTest::TempDir() + "/case" + std::to_string(counter++);
+  mkdir(dir.c_str(), 0700);
+  return dir;
+}
+
+inline bool Exists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+}
+
+inline std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+inline void WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Runs statements on a file through a connection of its own, then closes it.
+inline void Exec(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << "\n" << sql;
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
+inline int64_t QueryInt(sqlite3* db, const std::string& sql) {
+  return Dbb::DbQueryInt(db, Utf8ToUtf16(sql), -12345);
+}
+
+inline std::string QueryText(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* stmt = nullptr;
+  std::string out = "<none>";
+  if (Dbb::DbPrepare(db, Utf8ToUtf16(sql), &stmt) == SQLITE_OK && Dbb::DbStep(stmt) == SQLITE_ROW)
+    out = Utf16ToUtf8(Dbb::DbColumnText(stmt, 0));
+  Dbb::DbFinalize(stmt);
+  return out;
+}
+
+inline std::u16string U16(const std::string& s) { return Utf8ToUtf16(s); }
+inline std::string U8(const std::u16string& s) { return Utf16ToUtf8(s); }
+
+}  // namespace DbbTest

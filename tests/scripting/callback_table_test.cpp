@@ -1,0 +1,77 @@
+// The editor host table at start-up: the layout guard and the registration.
+#include "scripting/callback_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "scripting/host/js_host.h"
+#include "scripting/host/js_host_exporters.h"
+#include "scripting/script_run_state.h"
+
+namespace {
+
+TEST(CallbackTableGuard, SilentForTheRightTable) {
+  std::vector<std::string> lines;
+  EXPECT_EQ(CheckCallbackTableLayout(JsHostQvTableLayout(), &lines), 1);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_EQ(CheckCallbackTableABI(), 1);
+  JsHostTableLayout program = ProgramQvTableLayout();
+  EXPECT_EQ(program.size, 304u);
+  EXPECT_EQ(program.firstOffset, 0u);
+  EXPECT_EQ(program.midOffset, 208u);
+  EXPECT_EQ(program.lastOffset, 296u);
+  JsHostTableLayout dbb = JsHostDbbTableLayout();
+  EXPECT_EQ(dbb.size, 240u);
+  EXPECT_EQ(dbb.midOffset, 112u);
+  EXPECT_EQ(dbb.lastOffset, 232u);
+}
+
+TEST(CallbackTableGuard, OneSlotLongerGivesTheSizeAndLastOffsetLines) {
+  JsHostTableLayout longer{312, 0, 208, 304};
+  std::vector<std::string> lines;
+  EXPECT_EQ(CheckCallbackTableLayout(longer, &lines), 0);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("ABI GUARD FAILURE: QVCallbackTable size mismatch: bridge=312 program=304", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("ABI GUARD FAILURE: QVCallbackTable last offset mismatch: bridge=304 program=296", 0), 0u)
+      << lines[1];
+}
+
+void (*g_handedFree)() = nullptr;
+void (*g_handedDestroy)(JsHostContext*) = nullptr;
+int g_handedCount = 0;
+
+TEST(RegisterJsHostCallbacks, FillsTheTableOnceWithOneScriptLock) {
+  G_PluginRegistrySetBridgeProcs = [](void (*freeExporters)(), void (*destroyContext)(JsHostContext*)) {
+    g_handedFree = freeExporters;
+    g_handedDestroy = destroyContext;
+    ++g_handedCount;
+  };
+  EXPECT_EQ(RegisterJsHostCallbacks(), 0);
+  std::mutex* lock = G_ScriptLock;
+  ASSERT_NE(lock, nullptr);
+  QVCallbackTable first = G_QVCallbackTable;
+  EXPECT_EQ(G_QVCallbackTable.fsReadFile, nullptr);
+  EXPECT_EQ(G_QVCallbackTable.reserved33, nullptr);
+  EXPECT_EQ(G_QVCallbackTable.reserved34, nullptr);
+  EXPECT_EQ(g_handedFree, &JsHostFreeExporters);
+  EXPECT_EQ(g_handedDestroy, &JsHostDestroyContext);
+
+  EXPECT_EQ(RegisterJsHostCallbacks(), 0);
+  EXPECT_EQ(G_ScriptLock, lock);
+  EXPECT_EQ(std::memcmp(&first, &G_QVCallbackTable, sizeof first), 0);
+  EXPECT_EQ(g_handedCount, 2);
+  G_PluginRegistrySetBridgeProcs = nullptr;
+}
+
+TEST(RegisterJsHostCallbacks, UnfilledSlotsAnswerUnboundHost) {
+  RegisterJsHostCallbacks();
+  JsHostContext* context = JsHostCreateEditorContext(nullptr, &G_QVCallbackTable);
+  ASSERT_NE(context, nullptr);
+  char out[128];
+  EXPECT_EQ(JsHostEval(context, "try { fs.readFile('/x'); } catch (e) { String(e) }", out, sizeof out), 0);
+  EXPECT_STREQ(out, "InternalError: Unbound host");
+  JsHostDestroyContext(context);
+}
+
+}  // namespace

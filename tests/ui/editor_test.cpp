@@ -1,0 +1,156 @@
+// The editor gadget (selection, undoable replacement, colour spans that are no edits), filters
+// that keep keys from a field, option and date gadgets, toolbar states and image resizing.
+#include "platform/ui/ui_clipboard.h"
+#include "platform/ui/ui_drawing.h"
+#include "platform/ui/ui_editor.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_keys.h"
+#include "platform/ui/window_helpers.h"
+#include "tests/ui/ui_fixture.h"
+
+namespace {
+
+TEST_F(UiTest, EditorSelectionReplacementAndUndo) {
+  ASSERT_EQ(Ui::EditorGadget(89, {1, -1, 0, 0, 300, 60}), 89);
+  Ui::SetGadgetText(89, u"SELECT * FROM t");
+  EXPECT_EQ(Ui::GetGadgetText(89), u"SELECT * FROM t");
+  Ui::SetEditorSelection(89, 7, 8);
+  int64_t a = -1, b = -1;
+  Ui::GetEditorSelection(89, &a, &b);
+  EXPECT_EQ(a, 7);
+  EXPECT_EQ(b, 8);
+  Ui::ReplaceEditorSelection(89, u"name, größe");
+  EXPECT_EQ(Ui::GetGadgetText(89), u"SELECT name, größe FROM t");
+  Ui::GetEditorSelection(89, &a, &b);
+  EXPECT_EQ(a, 18) << "the caret lands after the inserted text";
+  EXPECT_EQ(b, 18);
+  ASSERT_TRUE(Ui::EditorCanUndo(89));
+  Ui::EditorUndo(89);
+  EXPECT_EQ(Ui::GetGadgetText(89), u"SELECT * FROM t");
+  Ui::SetEditorSelection(89, 0, -1);
+  Ui::GetEditorSelection(89, &a, &b);
+  EXPECT_EQ(b, 15) << "-1 selects to the end";
+  Ui::EditorCopy(89);
+  EXPECT_EQ(Ui::GetClipboardText(), u"SELECT * FROM t");
+  Ui::SetEditorSelection(89, 0, 7);
+  Ui::EditorDeleteSelection(89);
+  EXPECT_EQ(Ui::GetGadgetText(89), u"* FROM t");
+  Ui::SetEditorSelection(89, 99, 99);
+  Ui::GetEditorSelection(89, &a, nullptr);
+  EXPECT_EQ(a, 8) << "positions past the end are held to it";
+  int x = -1, y = -1;
+  EXPECT_TRUE(Ui::EditorPositionPoint(89, 2, &x, &y));
+  EXPECT_GT(x, 0);
+  EXPECT_GT(y, 0);
+}
+
+TEST_F(UiTest, ColourSpansAreShownButAreNoEdits) {
+  ASSERT_EQ(Ui::EditorGadget(89, {1, -1, 0, 0, 300, 60}), 89);
+  Ui::SetGadgetText(89, u"select a from t\nwhere x");
+  TakeAll();
+  const int keyword = Ui::Rgb(166, 38, 164), text = Ui::Rgb(200, 200, 200);
+  Ui::SetEditorColorSpans(89, {{0, 6, keyword}, {9, 4, keyword}, {16, 5, keyword}}, text);
+  EXPECT_EQ(Ui::EditorColorAt(89, 0), keyword);
+  EXPECT_EQ(Ui::EditorColorAt(89, 5), keyword);
+  EXPECT_EQ(Ui::EditorColorAt(89, 6), text);
+  EXPECT_EQ(Ui::EditorColorAt(89, 17), keyword) << "a span on the second line";
+  EXPECT_TRUE(GadgetEvents(TakeAll(), 89, Ui::TypeChange).empty()) << "colouring is no change";
+  EXPECT_FALSE(Ui::EditorCanUndo(89)) << "colouring leaves no undo step";
+  // Spans really reach the screen.
+  Ui::SetGadgetColor(89, Ui::Color_Back, Ui::Rgb(0, 0, 0));
+  Ui::SetEditorColorSpans(89, {{0, 6, Ui::Rgb(255, 0, 0)}}, Ui::Rgb(0, 0, 255));
+  const int shot = Ui::GrabGadgetImage(89, Ui::Any);
+  int reddish = 0, bluish = 0;
+  for (int py = 0; py < 30; ++py)
+    for (int px = 0; px < 200; ++px) {
+      const int c = Ui::GetImagePixel(shot, px, py);
+      if (Ui::RedOf(c) > 150 && Ui::BlueOf(c) < 80) ++reddish;
+      if (Ui::BlueOf(c) > 150 && Ui::RedOf(c) < 80) ++bluish;
+    }
+  EXPECT_GT(reddish, 10);
+  EXPECT_GT(bluish, 10);
+  Ui::FreeImage(shot);
+  Ui::SetGadgetRedraw(89, false);
+  Ui::SetGadgetText(89, u"x");
+  Ui::SetGadgetRedraw(89, true);
+  EXPECT_EQ(Ui::GetGadgetText(89), u"x");
+}
+
+TEST_F(UiTest, AFilterThatTakesAKeyKeepsItFromTheField) {
+  ASSERT_EQ(Ui::EditorGadget(89, {1, -1, 0, 0, 300, 60}), 89);
+  int enters = 0;
+  Ui::SetGadgetEventFilter(89, [&enters](const Ui::UiEvent& e) {
+    if (e.type == Ui::TypeKeyDown && e.keyCode == Ui::VK_Return) {
+      ++enters;
+      return true;
+    }
+    return false;
+  });
+  Ui::SetActiveGadget(89);
+  Ui::SimulateKey(1, 89, 'A', u"a");
+  Ui::SimulateKey(1, 89, Ui::VK_Return, u"\r");
+  Ui::SimulateKey(1, 89, 'B', u"b");
+  EXPECT_EQ(enters, 1);
+  EXPECT_EQ(Ui::GetGadgetText(89), u"ab") << "Enter never broke the line";
+  const auto keys = GadgetEvents(TakeAll(), 89, Ui::TypeKeyDown);
+  ASSERT_EQ(keys.size(), 2u) << "the taken key is not queued";
+  EXPECT_EQ(keys[0].keyCode, 'A');
+  EXPECT_EQ(keys[1].keyCode, 'B');
+}
+
+TEST_F(UiTest, OptionsOfOneParentExcludeEachOtherAndDatesAreSeconds) {
+  ASSERT_EQ(Ui::OptionGadget(301, {1, -1, 0, 0, 100, 20}, u"LF"), 301);
+  ASSERT_EQ(Ui::OptionGadget(302, {1, -1, 0, 20, 100, 20}, u"CRLF"), 302);
+  Ui::SetGadgetState(301, 1);
+  Ui::SimulateMouse(302, Ui::Mouse_Click, 5, 5);
+  EXPECT_EQ(Ui::GetGadgetState(302), 1);
+  EXPECT_EQ(Ui::GetGadgetState(301), 0);
+  ASSERT_EQ(Ui::DateGadget(320, {1, -1, 0, 50, 150, 24}, u"%yyyy-%mm-%dd %hh:%ii"), 320);
+  Ui::SetGadgetState(320, 1735689600);   // 2025-01-01 00:00
+  EXPECT_EQ(Ui::GetGadgetState(320), 1735689600);
+  EXPECT_EQ(Ui::GetGadgetText(320), u"2025-01-01 00:00");
+}
+
+TEST_F(UiTest, ToolbarButtonsKeepStatesAndGeometry) {
+  ASSERT_TRUE(Ui::CreateToolbar(1, 16));
+  const int normal = Ui::CreateImage(Ui::Any, 16, 16, Ui::Rgba(30, 30, 30, 255));
+  const int hot = Ui::CreateImage(Ui::Any, 16, 16, Ui::Rgba(60, 60, 60, 255));
+  Ui::AddToolbarButton(1, 2, normal, u"Open");
+  Ui::AddToolbarSeparator(1);
+  Ui::AddToolbarButton(1, 45, normal, u"Live Tail", Ui::Toolbar_Toggle);
+  Ui::SetToolbarButtonImages(1, 45, normal, hot, hot, -1);
+  Ui::SetToolbarColor(1, Ui::Rgb(30, 30, 30));
+  EXPECT_EQ(Ui::ToolbarButtonCount(1), 3);
+  EXPECT_EQ(Ui::ToolbarButtonId(1, 0), 2);
+  EXPECT_EQ(Ui::ToolbarButtonId(1, 1), 0);
+  EXPECT_EQ(Ui::ToolbarButtonId(1, 3), -1);
+  Ui::SetToolbarButtonChecked(1, 45, true);
+  Ui::EnableToolbarButton(1, 2, false);
+  EXPECT_EQ(Platform_Input::IsToolbarButtonChecked(1, 45), 1);
+  EXPECT_EQ(Platform_Input::IsToolbarButtonEnabled(1, 2), 0);
+  EXPECT_EQ(Platform_Input::IsToolbarButtonEnabled(1, 45), 1);
+  EXPECT_EQ(Platform_Input::IsToolbarButtonEnabled(99, 45), 0);
+  Ui::FlushToolkit();
+  int x0 = 0, w0 = 0, x2 = 0;
+  ASSERT_TRUE(Ui::ToolbarButtonRect(1, 0, &x0, nullptr, &w0, nullptr));
+  ASSERT_TRUE(Ui::ToolbarButtonRect(1, 2, &x2, nullptr, nullptr, nullptr));
+  EXPECT_GE(w0, 16);
+  EXPECT_GT(x2, x0 + w0) << "the separator lies between";
+  EXPECT_FALSE(Ui::ToolbarButtonRect(1, 5, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_GT(Ui::ToolbarHeight(1), 16);
+}
+
+TEST_F(UiTest, ImagesResizeAndCopy) {
+  const int img = Ui::CreateImage(Ui::Any, 4, 4, Ui::Rgba(255, 0, 0, 255));
+  const int copy = Ui::CopyImage(img, Ui::Any);
+  ASSERT_TRUE(Ui::ResizeImage(img, 16, 8, false));
+  EXPECT_EQ(Ui::ImageWidth(img), 16);
+  EXPECT_EQ(Ui::ImageHeight(img), 8);
+  EXPECT_EQ(Ui::GetImagePixel(img, 15, 7), Ui::Rgba(255, 0, 0, 255));
+  EXPECT_EQ(Ui::ImageWidth(copy), 4) << "the copy is its own image";
+  EXPECT_FALSE(Ui::ResizeImage(img, 0, 8));
+  Ui::FreeImage(img);
+  Ui::FreeImage(copy);
+}
+
+}  // namespace
