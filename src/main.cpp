@@ -2,7 +2,8 @@
 //
 // The order of start-up:
 //   1. the start tick, the program's arguments, the procedure slots (FillProcedureSlots);
-//   2. the application mode (editor, DB Builder, file manager);
+//   2. the application mode (editor, DB Builder, file manager), then in editor mode the script
+//      host's callback table (RegisterJsHostCallbacks);
 //   3. the option parser, then the headless export runner;
 //   4. the pre-window dispatcher: a public command or a self-check, benchmark or fuzz mode;
 //   5. the editor: its main window, the post-window modes, the event loop.
@@ -16,6 +17,8 @@
 #include "cli/cli_public.h"
 #include "cli/cli_startup_mode.h"
 #include "core/large_file_buffer.h"
+#include "core/main_thread_calls.h"
+#include "scripting/callback_table.h"
 #include "selfcheck/mode_result.h"
 #include "selfcheck/mode_table.h"
 #include "selfcheck/post_window_modes.h"
@@ -60,11 +63,13 @@ int RunEditor(CliOptions& options) {
 int main(int argc, char** argv) {
   // A closed pipe on standard output must not end the run: the exit code is what counts.
   std::signal(SIGPIPE, SIG_IGN);
+  MainThreadCalls::SetMainThread();
   G_CliOptions.StartTick = ProgramMilliseconds();
   Cli_SetProgramArguments(argc, argv);
   FillProcedureSlots();
 
   if (ParseStartupMode()) return G_ExitCode;
+  RegisterJsHostCallbacks();
   ParseCommandLine(&G_CliOptions);
   if (RunExportCli(G_CliOptions)) return G_ExitCode;
   if (RunStartupModes(G_CliOptions)) return G_ExitCode;

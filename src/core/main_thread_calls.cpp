@@ -139,7 +139,12 @@ ServiceBlock::ServiceBlock() {
 }
 
 ServiceBlock::~ServiceBlock() {
-  if (IsMainThread()) --S().blockDepth;
+  if (!IsMainThread()) return;
+  State& s = S();
+  // A wake that came during the block found nothing to run: ask again for what waits.
+  if (--s.blockDepth == 0 && PendingCount() > 0) {
+    if (WakeProc wake = s.wake.load()) wake();
+  }
 }
 
 void ServiceUntil(const std::function<bool()>& done) {

@@ -508,8 +508,9 @@ int CopyCsvFileForExport(const std::string& sourcePath, const std::string& targe
 int WriteTextExport(ExportJob* job) {
   if (!job || job->targetPath.empty()) return 0;
   if (job->format <= 0) job->format = ExportFormatFromName(job->targetPath);
+  // A plain CSV-to-CSV export is a byte copy; picking or reordering columns is not plain.
   if (!job->session && !job->sourcePath.empty() && !job->rowList && job->format == kExportCsv &&
-      job->sanitizeRules.empty() && !job->ruleCodes)
+      job->sanitizeRules.empty() && !job->ruleCodes && !job->columnMap && job->columnCount <= 0)
     return CopyCsvFileForExport(job->sourcePath, job->targetPath, &job->cancelFlag);
 
   ExportTarget target;

@@ -279,6 +279,16 @@ TEST(TextExport, FileSourcesCopyOrConvert) {
   EXPECT_EQ(tsv.headerFlag, 1);
   EXPECT_EQ(ReadFile(tsv.targetPath), "id\tna me\n1\tx\"y\n2\tz\n");
 
+  // Picking columns is not a plain copy.
+  const int32_t second[] = {1};
+  ExportJob picked;
+  picked.sourcePath = source;
+  picked.targetPath = dir + "/picked.csv";
+  picked.columnMap = second;
+  picked.columnCount = 1;
+  ASSERT_EQ(ExportDataset(&picked), 1);
+  EXPECT_EQ(ReadFile(picked.targetPath), "na\tme\n\"x\"\"y\"\nz\n");
+
   // A header given in the job: the file's first line is data.
   ExportJob given;
   given.sourcePath = source;

@@ -59,6 +59,35 @@ TEST_F(UiTest, DrawingOnACanvasLandsOnItsPixels) {
   Ui::FreeImage(img);
 }
 
+TEST_F(UiTest, ShapesPensAndPaths) {
+  const int img = Ui::CreateImage(Ui::Any, 64, 64, kWhite);
+  ASSERT_TRUE(Ui::StartDrawingImage(img));
+  const int black = Ui::Rgb(0, 0, 0);
+  Ui::Circle(16, 16, 8, black);                        // filled
+  Ui::SetDrawingMode(Ui::Draw_Outlined);
+  Ui::Circle(48, 16, 8, black);                        // ring
+  Ui::SetDrawingMode(Ui::Draw_Default);
+  Ui::SetPenWidth(3);
+  Ui::MoveTo(0, 40);
+  Ui::LineTo(63, 40, black);                           // three rows thick
+  Ui::SetPenWidth(1);
+  Ui::LineTo(63, 63, black);                           // goes on from where the last one ended
+  Ui::Plot(5, 60, Ui::Rgb(0, 255, 0));
+  EXPECT_EQ(Ui::Point(5, 60), Ui::Rgba(0, 255, 0, 255));
+  Ui::ClipDrawing(0, 50, 10, 10);
+  Ui::Box(0, 0, 64, 64, Ui::Rgb(255, 0, 0));           // only the clip is painted
+  Ui::StopDrawing();
+  EXPECT_EQ(Ui::GetImagePixel(img, 16, 16), Ui::Rgba(0, 0, 0, 255));
+  EXPECT_EQ(Ui::GetImagePixel(img, 48, 16), kWhite) << "an outlined circle is hollow";
+  EXPECT_EQ(Ui::GetImagePixel(img, 48, 8), Ui::Rgba(0, 0, 0, 255));
+  for (int y : {39, 40, 41}) EXPECT_EQ(Ui::GetImagePixel(img, 30, y), Ui::Rgba(0, 0, 0, 255)) << y;
+  EXPECT_EQ(Ui::GetImagePixel(img, 30, 43), kWhite);
+  EXPECT_EQ(Ui::GetImagePixel(img, 63, 52), Ui::Rgba(0, 0, 0, 255));
+  EXPECT_EQ(Ui::GetImagePixel(img, 5, 55), Ui::Rgba(255, 0, 0, 255));
+  EXPECT_EQ(Ui::GetImagePixel(img, 20, 55), kWhite) << "outside the clip";
+  Ui::FreeImage(img);
+}
+
 TEST_F(UiTest, ImagesKeepAlphaAndTheAllChannelsModeWritesIt) {
   const int img = Ui::CreateImage(Ui::Any, 16, 16);
   ASSERT_GE(img, 0);

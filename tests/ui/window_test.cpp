@@ -61,6 +61,37 @@ TEST_F(UiTest, CloseRequestsAreEventsAndTheWindowStays) {
   EXPECT_TRUE(Ui::IsWindowVisible(1));
 }
 
+TEST_F(UiTest, ClicksDropsAndResizesOfTheWindow) {
+  Ui::SimulateWindowClick(1, 33, 44);
+  auto clicks = OfKind(TakeAll(), Ui::Ev_LeftClick);
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks[0].mouseX, 33);
+  EXPECT_EQ(clicks[0].mouseY, 44);
+
+  Ui::SimulateFileDrop(1, {u"/tmp/a.csv"});
+  EXPECT_TRUE(OfKind(TakeAll(), Ui::Ev_WindowDrop).empty()) << "drops are off until enabled";
+  Ui::EnableWindowDrop(1, true);
+  Ui::SimulateFileDrop(1, {u"/tmp/a.csv", u"/tmp/über b.log"});
+  auto drops = OfKind(TakeAll(), Ui::Ev_WindowDrop);
+  ASSERT_EQ(drops.size(), 1u);
+  EXPECT_EQ(drops[0].files, (std::vector<std::u16string>{u"/tmp/a.csv", u"/tmp/über b.log"}));
+
+  // The size callback runs at once, before the (merged) size event is taken.
+  int seenW = 0, seenH = 0, calls = 0;
+  Ui::SetWindowSizeCallback(1, [&](int window, int w, int h) {
+    EXPECT_EQ(window, 1);
+    seenW = w;
+    seenH = h;
+    ++calls;
+  });
+  Ui::ResizeWindow(1, -1, -1, 420, 310);
+  Ui::ResizeWindow(1, -1, -1, 450, 320);
+  EXPECT_GE(calls, 1);
+  EXPECT_EQ(seenW, 450);
+  EXPECT_EQ(seenH, 320);
+  EXPECT_EQ(OfKind(TakeAll(), Ui::Ev_SizeWindow).size(), 1u) << "size events in a row are merged";
+}
+
 TEST_F(UiTest, ATimerEventArrivesThroughTheToolkitLoop) {
   ASSERT_TRUE(Ui::AddWindowTimer(1, 5, 10));
   int kind = Ui::Ev_None;

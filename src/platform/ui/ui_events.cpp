@@ -182,7 +182,8 @@ void InitEventWaker() {
 }
 
 void DropEventWaker() {
-  delete g_waker.exchange(nullptr);
+  // Not deleted: a worker may have read the pointer just now and still post to it.
+  g_waker.store(nullptr);
   delete g_waitTimer;
   g_waitTimer = nullptr;
 }

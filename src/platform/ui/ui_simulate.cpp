@@ -2,7 +2,11 @@
 // application-wide key filter and the widgets' own handling see them as they see real input.
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -97,6 +101,33 @@ void SimulateWheel(int gadget, int x, int y, int rawDelta, int modifiers) {
   QWheelEvent e(local, target->mapToGlobal(local), QPoint(), QPoint(0, rawDelta), Qt::NoButton, Mods(modifiers),
                 Qt::NoScrollPhase, false);
   QApplication::sendEvent(target, &e);
+}
+
+void SimulateWindowClick(int window, int x, int y) {
+  WindowRec* w = FindFramedWindow(window);
+  if (!w) return;
+  const QPointF local(x, y);
+  QMouseEvent press(QEvent::MouseButtonPress, local, w->client->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(w->client, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, w->client->mapToGlobal(local), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w->client, &release);
+}
+
+void SimulateFileDrop(int window, const std::vector<std::u16string>& paths, int x, int y) {
+  WindowRec* w = FindFramedWindow(window);
+  if (!w || !w->client->acceptDrops()) return;
+  QMimeData mime;
+  QList<QUrl> urls;
+  for (const auto& p : paths) urls << QUrl::fromLocalFile(ToQ(p));
+  mime.setUrls(urls);
+  const QPointF at(x, y);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w->client, &enter);
+  if (!enter.isAccepted()) return;
+  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w->client, &drop);
 }
 
 void SimulateCloseRequest(int window) {

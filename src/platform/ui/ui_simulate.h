@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Ui {
 
@@ -15,6 +16,10 @@ enum SimulatedMouse : int { Mouse_Press = 1, Mouse_Release = 2, Mouse_Click = 3,
 void SimulateMouse(int gadget, int action, int x, int y, int button = 1, int modifiers = 0);
 // A wheel movement of rawDelta units (120 per notch) on a gadget.
 void SimulateWheel(int gadget, int x, int y, int rawDelta, int modifiers = 0);
+// A left click on a window's client area at client coordinates (not on a gadget).
+void SimulateWindowClick(int window, int x, int y);
+// Files dropped on a window's client area (the window must accept drops).
+void SimulateFileDrop(int window, const std::vector<std::u16string>& paths, int x = 10, int y = 10);
 // The user asks to close the window (its close button).
 void SimulateCloseRequest(int window);
 // Runs the toolkit until it has nothing left to do right now (paints, deferred deletes), without

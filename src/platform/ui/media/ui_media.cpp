@@ -3,6 +3,8 @@
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QUrl>
@@ -36,18 +38,39 @@ QMediaPlayer* Find(int media) {
   return it == Players().end() ? nullptr : it->second.player.get();
 }
 
+// Runs a local loop until done() holds, a signal of the player may have changed it, or the time
+// is up (the loop sleeps between signals; it does not spin).
+template <class Done>
+bool WaitFor(QMediaPlayer& p, int timeoutMs, Done done) {
+  if (done()) return true;
+  QEventLoop loop;
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+  QObject::connect(&p, &QMediaPlayer::mediaStatusChanged, &loop, &QEventLoop::quit);
+  QObject::connect(&p, &QMediaPlayer::errorOccurred, &loop, &QEventLoop::quit);
+  QObject::connect(&p, &QMediaPlayer::durationChanged, &loop, &QEventLoop::quit);
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    const qint64 left = timeoutMs - clock.elapsed();
+    if (left <= 0) return false;
+    timer.start(static_cast<int>(left));
+    loop.exec();
+  }
+  return true;
+}
+
 // Waits until the player has decided about its source; true when it is playable.
 bool WaitLoaded(QMediaPlayer& p, int timeoutMs) {
-  QElapsedTimer t;
-  t.start();
-  for (;;) {
+  bool failed = false;
+  WaitFor(p, timeoutMs, [&p, &failed] {
     const QMediaPlayer::MediaStatus s = p.mediaStatus();
-    if (s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia) return true;
-    if (s == QMediaPlayer::InvalidMedia || p.error() != QMediaPlayer::NoError) return false;
-    if (t.elapsed() >= timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-  }
+    failed = s == QMediaPlayer::InvalidMedia || p.error() != QMediaPlayer::NoError;
+    return failed || s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia;
+  });
+  const QMediaPlayer::MediaStatus s = p.mediaStatus();
+  return !failed && (s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia);
 }
 
 Player Load(const std::u16string& path, int timeoutMs) {
@@ -151,10 +174,8 @@ int64_t ProbeMediaLength(const std::u16string& path, int timeoutMs) {
   Player pl = Load(path, timeoutMs);
   if (!pl.player) return -1;
   // The length may follow the loaded status by a moment.
-  QElapsedTimer t;
-  t.start();
-  while (pl.player->duration() <= 0 && t.elapsed() < timeoutMs)
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  QMediaPlayer* p = pl.player.get();
+  WaitFor(*p, timeoutMs, [p] { return p->duration() > 0; });
   return pl.player->duration() > 0 ? pl.player->duration() : -1;
 }
 
