@@ -28,9 +28,6 @@ namespace {
 
 thread_local std::u16string t_lastSaveError;
 
-// Lines of a CSV save without hidden columns are written in pieces of this many characters.
-constexpr size_t kCsvSaveChunkChars = 1048576;
-
 template <class F, class... A>
 void Call(const F& slot, A&&... args) {
   if (slot) slot(std::forward<A>(args)...);
@@ -348,7 +345,7 @@ int SaveCsvWithoutHiddenColumns(EditorSession* session, const std::string& path,
     for (int64_t i = 0; good && i < lines; ++i) {
       pending += G_DocumentHooks.csvLineWithoutHiddenColumns(GetSessionLine(s, i), s->table.fieldDelimiter, s);
       if (i + 1 < lines) pending += newline;
-      if (pending.size() >= kCsvSaveChunkChars) {
+      if (int64_t(pending.size()) >= G_CsvSaveChunkChars) {
         good = WriteTextChunkEncoded(fd, pending, enc) != 0;
         pending.clear();
       }

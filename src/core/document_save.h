@@ -54,6 +54,8 @@ const std::u16string& LastSaveError();
 
 // Room kept free beyond the estimated size of the new file and its backup (bytes).
 inline int64_t G_SaveSpaceReserveBytes = 65536;
+// A CSV save without hidden columns writes its text in pieces of this many characters.
+inline int64_t G_CsvSaveChunkChars = 1048576;
 // Test seam: called between the backup rotation and the replacement.
 inline std::function<void(const std::string& target)> G_BeforeReplaceForTest;
 

@@ -11,12 +11,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/background_op.h"
 #include "core/chunk_wal.h"
 #include "core/command_available.h"
 #include "core/document_hooks.h"
+#include "core/document_open.h"
 #include "core/editor_session.h"
 #include "core/piece_table.h"
 #include "core/recent_files.h"
+#include "core/text_utf.h"
 #include "platform/os/file_replace.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
@@ -307,6 +310,145 @@ TEST(CommandAvailable, FirstRefusalWins) {
   EXPECT_EQ(CheckCommandAvailable(u"", s.get(), 0), 0);
   EXPECT_EQ(status, u"");
   G_DocumentHooks = {};
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Document_Core;
+using QuorvexTest::ReadBytes;
+using QuorvexTest::WriteBytes;
+
+class SaveCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = QuorvexTest::TempDir() + "/cmds_" + std::to_string(++counter_);
+    mkdir(dir_.c_str(), 0755);
+    G_DocumentHooks = {};
+    G_DocumentHooks.messageBox = [this](const std::u16string& title, const std::u16string& text, int) {
+      shown_ += Utf16ToUtf8(title) + ": " + Utf16ToUtf8(text) + "\n";
+      return answer_;
+    };
+  }
+  void TearDown() override {
+    G_DocumentHooks = {};
+    G_CsvSaveChunkChars = 1048576;
+    while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
+    G_ActiveTab = nullptr;
+  }
+  EditorSession* NewSession(TabContext* tab, const std::u16string& text, const std::string& path) {
+    EditorSession* s = CreateEditorSession(tab);
+    InsertText(s->text, 0, text);
+    s->path = path;
+    SetSessionModified(1, s);
+    return s;
+  }
+  static inline int counter_ = 0;
+  std::string dir_, shown_;
+  int answer_ = kAnswerOk;
+};
+
+TEST_F(SaveCommands, CsvWithoutHiddenColumnsWritesInPieces) {
+  TabContext tab;
+  const std::string path = dir_ + "/t.csv";
+  WriteBytes(path, "old\n");
+  EditorSession* s = NewSession(&tab, u"a,b,c\n1,2,3\n4,5,6", path);
+  s->text.lineEndingKind = 2;
+  s->encoding.writeUtf8Bom = 1;
+  s->table.CsvHiddenColumns[1] = 1;
+  int pieces = 0;
+  G_DocumentHooks.csvLineWithoutHiddenColumns = [&](const std::u16string& line, const std::u16string& delimiter,
+                                                    EditorSession*) {
+    ++pieces;
+    const size_t first = line.find(delimiter), second = line.find(delimiter, first + 1);
+    return line.substr(0, first) + line.substr(second);
+  };
+  G_CsvSaveChunkChars = 4;  // forces a write after every line
+  ASSERT_EQ(SaveCsvWithoutHiddenColumns(s, path, 0), 1);
+  EXPECT_EQ(pieces, 3);
+  EXPECT_EQ(ReadBytes(path), "\xEF\xBB\xBF" "a,c\r\n1,3\r\n4,6");
+  EXPECT_EQ(ReadBytes(path + ".bak"), "old\n");
+  EXPECT_TRUE(s->table.CsvHiddenColumns.empty());
+  EXPECT_EQ(s->stamp.modified, 0);
+  // With the columns shown again it is an ordinary save of the document.
+  ASSERT_EQ(SaveCsvWithoutHiddenColumns(s, path, 0), 1);
+  EXPECT_EQ(ReadBytes(path), "\xEF\xBB\xBF" "a,b,c\r\n1,2,3\r\n4,5,6");
+}
+
+TEST_F(SaveCommands, SaveAsAppendsTheChosenFilterAndReportsRefusals) {
+  TabContext tab;
+  G_ActiveTab = &tab;
+  EditorSession* s = NewSession(&tab, u"text\n", "");
+  std::u16string answerName;
+  int answerPattern = 0;
+  std::u16string askedDefault;
+  G_DocumentHooks.saveFileRequester = [&](const std::u16string&, const std::u16string& initial,
+                                          const std::u16string&, int* selected) {
+    askedDefault = initial;
+    *selected = answerPattern;
+    return answerName;
+  };
+  EXPECT_EQ(SaveSessionAs(s), 0);  // cancelled
+  EXPECT_EQ(askedDefault, u"document.txt");
+  EXPECT_EQ(shown_, "");
+  answerName = Utf8ToUtf16(dir_ + "/notes");
+  ASSERT_EQ(SaveCurrentDocument(s), 1);  // no path yet: Save As
+  EXPECT_EQ(ReadBytes(dir_ + "/notes.txt"), "text\n");
+  EXPECT_EQ(s->path, dir_ + "/notes.txt");
+  answerName = Utf8ToUtf16(dir_ + "/plain");
+  answerPattern = 1;  // All files
+  ASSERT_EQ(SaveSessionAs(s), 1);
+  EXPECT_EQ(ReadBytes(dir_ + "/plain"), "text\n");
+  s->source.readOnly = 1;  // opened with --view
+  answerName = Utf8ToUtf16(dir_ + "/copy.txt");
+  EXPECT_EQ(SaveSessionAs(s), 0);
+  EXPECT_EQ(shown_, "Error: Could not save file:\r\n" + dir_ + "/copy.txt\r\n\r\nSave: unavailable in LFM read-only mode.\n");
+}
+
+TEST_F(SaveCommands, PromptForAllTabsStopsAtCancelAndReturnsToTheFirstTab) {
+  TabContext tab;
+  G_ActiveTab = &tab;
+  EditorSession* a = NewSession(&tab, u"a", dir_ + "/a.txt");
+  EditorSession* b = NewSession(&tab, u"b", dir_ + "/b.txt");
+  NewSession(&tab, u"c", dir_ + "/c.txt");
+  SetSessionModified(0, a);
+  tab.activeSession = a;
+  std::vector<EditorSession*> visited;
+  G_DocumentHooks.refreshAfterTabSwitch = [&](EditorSession* s) { visited.push_back(s); };
+  answer_ = kAnswerCancel;
+  EXPECT_EQ(PromptSaveAllSessions(&tab), 0);
+  EXPECT_EQ(visited, (std::vector<EditorSession*>{b, a}));  // stopped at b, back to a
+  EXPECT_EQ(tab.activeSession, a);
+  answer_ = kAnswerNo;
+  EXPECT_EQ(PromptSaveAllSessions(&tab), 1);
+  EXPECT_EQ(tab.activeSession, a);
+  // Closing a tab that is not the active one asks for it and keeps the active tab.
+  answer_ = kAnswerNo;
+  EXPECT_EQ(CloseSessionAtIndex(&tab, 1), 1);
+  EXPECT_EQ(G_SessionList.size(), 2u);
+  EXPECT_EQ(tab.activeSession, a);
+  EXPECT_EQ(CloseSessionAtIndex(&tab, 5), 0);
+}
+
+TEST_F(SaveCommands, TrailingBlanksAreTrimmedWhenTheSettingSaysSo) {
+  TabContext tab;
+  const std::string path = dir_ + "/t.txt";
+  EditorSession* s = NewSession(&tab, u"a  \nb\t\n", path);
+  int trimmed = 0;
+  G_DocumentHooks.trimTrailingWhitespaceOnSave = [] { return 1; };
+  G_DocumentHooks.trimTrailingWhitespace = [&](EditorSession* x) {
+    ++trimmed;
+    Reset(x->text);
+    InsertText(x->text, 0, u"a\nb\n");
+  };
+  ASSERT_EQ(SaveDocumentToPath(s, path), 1);
+  EXPECT_EQ(ReadBytes(path), "a\nb\n");
+  s->table.csvTableMode = 1;  // the trim command is unavailable there: saved as it is
+  InsertText(s->text, 0, u"x ");
+  ASSERT_EQ(SaveDocumentToPath(s, path), 1);
+  EXPECT_EQ(trimmed, 1);
+  EXPECT_EQ(ReadBytes(path), "x a\nb\n");
 }
 
 }  // namespace
