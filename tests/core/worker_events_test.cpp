@@ -380,3 +380,23 @@ TEST_F(WorkerEvents, ShutdownJoinsEveryWorkerBeforeTheSessionsGo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WorkerEvents, ClosingATabCancelsItsExportAndTheLateReportIsFreedSilently) {
+  EditorSession* s = CreateEditorSession(&tab_);
+  int freed = 0;
+  auto* job = new TrackedJob;
+  job->freed = &freed;
+  job->stamp = StampSessionRequest(s);
+  s->table.runningExportJob = job;
+  DestroyEditorSession(s);
+  EXPECT_EQ(job->canceled.load(), 1);  // the worker sees it and stops
+  G_StatusMessage = u"kept";
+  PostExportJobEvent(Event_CsvExportWorker_Complete, job);
+  DispatchPendingEvents();
+  EXPECT_EQ(freed, 1);
+  EXPECT_EQ(G_StatusMessage, u"kept");
+}
+
+}  // namespace
