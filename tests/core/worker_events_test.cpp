@@ -38,10 +38,10 @@ class WorkerEvents : public ::testing::Test {
     G_StatusMessage.clear();
   }
   void TearDown() override {
+    G_WorkerEventHooks = WorkerEventHooks{};  // first: the tests' hooks capture their locals
+    G_SessionHooks = SessionHooks{};
     DiscardHeadlessWorkerEvents();
     while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
-    G_WorkerEventHooks = WorkerEventHooks{};
-    G_SessionHooks = SessionHooks{};
     G_ActiveTab = nullptr;
     G_RunningBackgroundKind = kOpNone;
     G_CsvSortProgress.active = 0;
