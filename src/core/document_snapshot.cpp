@@ -2,6 +2,7 @@
 #include "core/document_snapshot.h"
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -35,6 +36,11 @@ void EndProgram(int code) {
     std::exit(code);
 }
 
+// Equality of n units (memcmp: the character traits compare unit by unit).
+bool SameUnits(const char16_t* a, const char16_t* b, int64_t n) {
+  return std::memcmp(a, b, size_t(n) * sizeof(char16_t)) == 0;
+}
+
 // Whether the piece table holds exactly `text`, compared piece by piece without building it.
 bool TextStoreEquals(const Document_Core::PieceTable& pt, const std::u16string& text) {
   if (Document_Core::GetLength(pt) != int64_t(text.size())) return false;
@@ -46,11 +52,11 @@ bool TextStoreEquals(const Document_Core::PieceTable& pt, const std::u16string& 
     if (p.source == Document_Core::kSourceAdd || !pt.mapped) {
       const std::u16string& src = p.source == Document_Core::kSourceAdd ? pt.addBuffer : pt.originalText;
       if (p.start + p.length > int64_t(src.size())) return false;
-      if (text.compare(size_t(at), size_t(p.length), src, size_t(p.start), size_t(p.length)) != 0) return false;
+      if (!SameUnits(text.data() + at, src.data() + p.start, p.length)) return false;
     } else {
       scratch.clear();
       Document_Core::AppendPieceText(pt, p, 0, p.length, scratch);
-      if (text.compare(size_t(at), size_t(p.length), scratch) != 0) return false;
+      if (int64_t(scratch.size()) != p.length || !SameUnits(text.data() + at, scratch.data(), p.length)) return false;
     }
     at += p.length;
   }
@@ -78,11 +84,15 @@ DocumentSnapshot* SnapshotSessionText(EditorSession* s) {
     snap->addLength = int64_t(pt.addBuffer.size());
     snap->addCopy = pt.addBuffer;
     snap->pieces.reserve(pt.pieces.size());
-    // The original may be freed or replaced while the worker runs: copy the ranges in use.
+    // The original may be freed or replaced while a worker runs: copy the ranges in use.
+    const bool borrow = G_SnapshotStressMode != 0;
+    if (borrow) snap->borrowedTable = &pt;
     for (const Document_Core::Piece& p : pt.pieces) {
       if (p.length <= 0) continue;
       if (p.source == Document_Core::kSourceAdd) {
         snap->pieces.push_back({p.start, p.length, 1});
+      } else if (borrow) {
+        snap->pieces.push_back({p.start, p.length, 0});
       } else {
         const int64_t start = int64_t(snap->originalCopy.size());
         Document_Core::AppendPieceText(pt, p, 0, p.length, snap->originalCopy);
@@ -109,6 +119,11 @@ int RunSnapshotJob(DocumentSnapshot* snapshot) {
     result->text.reserve(size_t(snap->length) + 1);
     for (const SnapshotPiece& p : snap->pieces) {
       if (p.length <= 0) continue;
+      if (p.source == 0 && snap->borrowedTable) {
+        const Document_Core::Piece piece{Document_Core::kSourceOriginal, p.start, p.length};
+        Document_Core::AppendPieceText(*snap->borrowedTable, piece, 0, p.length, result->text);
+        continue;
+      }
       const std::u16string& src = p.source == 1 ? snap->addCopy : snap->originalCopy;
       if (p.start < 0 || p.start + p.length > int64_t(src.size())) continue;
       result->text.append(src, size_t(p.start), size_t(p.length));

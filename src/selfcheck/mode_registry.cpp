@@ -1,12 +1,15 @@
 // The mode runs of this build, registered once at start-up (see mode_table.h).
 #include "selfcheck/mode_table.h"
+#include "cli/cli_export_entry.h"
 #include "selfcheck/archive_search_check.h"
 #include "selfcheck/chunk_checks.h"
+#include "selfcheck/encoding_errors_check.h"
 #include "selfcheck/encodings_check.h"
 #include "selfcheck/piece_table_fuzz.h"
 #include "selfcheck/piece_table_suite.h"
 #include "selfcheck/probe_window.h"
 #include "selfcheck/regex_corpus.h"
+#include "selfcheck/snapshot_stress.h"
 
 void SelfCheck_RegisterBuiltModes() {
   G_ShowProbeWindow = ShowStartupProbeWindow;
@@ -14,6 +17,8 @@ void SelfCheck_RegisterBuiltModes() {
   //   SelfCheck_RegisterMode("test-word-wrap", RunWordWrapTests);
   SelfCheck_RegisterMode("test-encodings",
                          [](const ModeRunArgs&, std::string* detail) { return RunEncodingsTests(detail); });
+  SelfCheck_RegisterMode("test-encoding-errors",
+                         [](const ModeRunArgs&, std::string* detail) { return RunEncodingErrorsTests(detail); });
   SelfCheck_RegisterMode("test-chunk-editing",
                          [](const ModeRunArgs&, std::string* detail) { return RunChunkEditingTests(detail); });
   SelfCheck_RegisterMode("test-chunk-fault-injection",
@@ -23,4 +28,5 @@ void SelfCheck_RegisterBuiltModes() {
                          [](const ModeRunArgs&, std::string* detail) { return RunArchiveSearchTestsCli(detail); });
   SelfCheck_RegisterMode("fuzz-piece-table", RunPieceTableFuzzMode);
   SelfCheck_RegisterMode("test-piece-table", RunPieceTableTestsMode);
+  G_ExportRunnerJobs.SnapshotStress = [](CliOptions&) { return RunSnapshotStressTest(); };
 }

@@ -38,10 +38,10 @@ class WorkerEvents : public ::testing::Test {
     G_StatusMessage.clear();
   }
   void TearDown() override {
+    G_WorkerEventHooks = WorkerEventHooks{};  // first: the tests' hooks capture their locals
+    G_SessionHooks = SessionHooks{};
     DiscardHeadlessWorkerEvents();
     while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
-    G_WorkerEventHooks = WorkerEventHooks{};
-    G_SessionHooks = SessionHooks{};
     G_ActiveTab = nullptr;
     G_RunningBackgroundKind = kOpNone;
     G_CsvSortProgress.active = 0;
@@ -349,6 +349,54 @@ TEST_F(WorkerEvents, StressManyWorkersWhileSessionsComeAndGo) {
   EXPECT_GT(applied, 0);
   EXPECT_LT(applied, made.load());  // and some were superseded
   G_CsvSortProgress.active = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorkerEvents, ShutdownJoinsEveryWorkerBeforeTheSessionsGo) {
+  EditorSession* s = CreateEditorSession(&tab_);
+  const SessionRequestStamp stamp = StampSessionRequest(s);
+  std::atomic<int> freed{0}, started{0};
+  for (int w = 0; w < 4; ++w) {
+    ASSERT_TRUE(StartRegisteredWorker([&](WorkerHandle& h) {
+      started.fetch_add(1);
+      while (!h.cancel.load()) {
+        auto r = std::make_unique<Tracked<CsvFilterResult>>();
+        r->freed = &freed;
+        r->stamp = stamp;
+        PostWorkerResult(Event_CsvFilterDone, std::move(r));
+        std::this_thread::yield();
+      }
+    }));
+  }
+  while (started.load() < 4) std::this_thread::yield();
+  ShutdownBackgroundWork();
+  EXPECT_EQ(RunningWorkerCount(), 0u);
+  EXPECT_EQ(HeadlessWorkerEventCount(), 0u);  // what they posted was freed, not leaked
+  EXPECT_GT(freed.load(), 0);
+  DestroyEditorSession(s);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorkerEvents, ClosingATabCancelsItsExportAndTheLateReportIsFreedSilently) {
+  EditorSession* s = CreateEditorSession(&tab_);
+  int freed = 0;
+  auto* job = new TrackedJob;
+  job->freed = &freed;
+  job->stamp = StampSessionRequest(s);
+  s->table.runningExportJob = job;
+  DestroyEditorSession(s);
+  EXPECT_EQ(job->canceled.load(), 1);  // the worker sees it and stops
+  G_StatusMessage = u"kept";
+  PostExportJobEvent(Event_CsvExportWorker_Complete, job);
+  DispatchPendingEvents();
+  EXPECT_EQ(freed, 1);
+  EXPECT_EQ(G_StatusMessage, u"kept");
 }
 
 }  // namespace
