@@ -30,6 +30,7 @@ class DeferredJobs : public ::testing::Test {
     g_endedWith = -1;
   }
   void TearDown() override {
+    G_DeferredJobHandlers = DeferredJobHandlers{};  // first: the tests' handlers capture their locals
     ShutdownWorkers();
     DrainWorkerResultQueue();
     ClearDeferredJobs();
@@ -91,7 +92,8 @@ TEST_F(DeferredJobs, AJobQueuedBeforeAResetIsRetiredUnrunWithItsState) {
 }
 
 TEST_F(DeferredJobs, EqualPrioritiesRunInQueueOrderAndAnEmptyQueueCallsNothing) {
-  static int clockReads = 0;
+  static int clockReads;
+  clockReads = 0;
   G_DeferredJobClockUs = [] {
     ++clockReads;
     return int64_t(0);
