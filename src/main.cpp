@@ -18,6 +18,7 @@
 #include "cli/cli_startup_mode.h"
 #include "core/compressed_open.h"
 #include "core/crash_recovery.h"
+#include "core/external_change.h"
 #include "core/large_file_session.h"
 #include "core/main_thread_calls.h"
 #include "scripting/callback_table.h"
@@ -38,6 +39,7 @@ void FillProcedureSlots() {
   FillEngineSlots();
   RegisterLargeFileSession();
   RegisterCrashRecovery();
+  RegisterExternalChangeWatch();
   RegisterCompressedFileOpener();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
