@@ -59,6 +59,10 @@ int IsBackgroundOpKind(int64_t kind, int64_t token) {
   return 1;
 }
 
+int IsBackgroundOpStillCurrent(int kind, int64_t token) {
+  return IsBackgroundOpKind(kind, token) && !IsBackgroundOpStale(token) ? 1 : 0;
+}
+
 int EndBackgroundOp(int64_t token) {
   TabContext* tab = G_ActiveTab;
   if (tab && token > 0 && token != tab->tokenCounter.load()) return 1;  // another operation owns the tab

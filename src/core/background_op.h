@@ -62,6 +62,9 @@ int IsBackgroundOpStale(int64_t token);
 // requested cancel answers 0.
 int IsBackgroundOpKind(int64_t kind, int64_t token);
 int EndBackgroundOp(int64_t token);
+// Whether the operation of `kind` with `token` still runs and was not cancelled (the test the
+// folder walks of workers poll).
+int IsBackgroundOpStillCurrent(int kind, int64_t token);
 int IsBackgroundOpRunning();
 int ClearBackgroundOpState();
 

@@ -152,7 +152,7 @@ int IsAsciiText(const std::u16string& text) {
 }
 
 int LoadUtf8File(PieceTable& pt, const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not hang us
   if (fd < 0) {
     SetError(SystemError("open", path, errno));
     return 0;

@@ -209,20 +209,22 @@ int CheckAndRecoverWal(const std::string& targetPath) {
     close(lfd);
     return 1;
   }
-  unsigned char header[kHeaderSize];
-  const bool headerRead = ReadAll(lfd, header, kHeaderSize) && std::memcmp(header, kMagic, 8) == 0;
-  const uint32_t owner = headerRead ? uint32_t(GetLe(header + 28, 4)) : 0;
-  // Not a log of this user's program: it came from elsewhere and is none of our business.
-  const uint32_t ours = WalOwnerId();
-  if (!headerRead || ours == 0 || owner != ours || lst.st_uid != getuid()) {
-    close(lfd);
-    return 1;
-  }
   auto dropLog = [&](int result) {
     close(lfd);
     unlink(log.c_str());
     return result;
   };
+  unsigned char header[kHeaderSize];
+  const bool headerRead = ReadAll(lfd, header, kHeaderSize) && std::memcmp(header, kMagic, 8) == 0;
+  // No header at all: nothing anyone could recover from; the target is not touched.
+  if (!headerRead) return lst.st_uid == getuid() ? dropLog(0) : (close(lfd), 1);
+  const uint32_t owner = uint32_t(GetLe(header + 28, 4));
+  // Not a log of this user's program: it came from elsewhere and is none of our business.
+  const uint32_t ours = WalOwnerId();
+  if (ours == 0 || owner != ours || lst.st_uid != getuid()) {
+    close(lfd);
+    return 1;
+  }
   const int64_t loggedSize = int64_t(GetLe(header + 8, 8));
   const int32_t count = int32_t(GetLe(header + 24, 4));
   if (count < 1 || count > kWalMaxRecords) return dropLog(0);
@@ -273,4 +275,17 @@ int CheckAndRecoverWal(const std::string& targetPath) {
   }
   close(tfd);
   return dropLog(1);
+}
+
+int HasOwnWal(const std::string& targetPath) {
+  if (targetPath.empty()) return 0;
+  const int fd = open(WalPathFor(targetPath).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat st {};
+  unsigned char header[kHeaderSize];
+  const bool ours = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() &&
+                    ReadAll(fd, header, kHeaderSize) && std::memcmp(header, kMagic, 8) == 0 &&
+                    WalOwnerId() != 0 && uint32_t(GetLe(header + 28, 4)) == WalOwnerId();
+  close(fd);
+  return ours ? 1 : 0;
 }

@@ -17,7 +17,9 @@
 // Recovery only honours a log this user's program wrote for this very file: the owner id must
 // be this user's random log id (kept 0600 in the state folder) and the target must still have
 // the logged size. Anything else (a log that came along with a downloaded file, say) is left
-// alone and changes nothing. Before-images are written back in reverse order, never past the
+// alone and changes nothing. A file of that name that is not a log at all (too short for a
+// header, or without the magic) is one of ours torn before its header was complete, or debris:
+// it is deleted as invalid, which never touches the target. Before-images are written back in reverse order, never past the
 // logged size.
 #pragma once
 
@@ -42,6 +44,8 @@ int ApplySpansInPlace(const std::string& targetPath, const std::vector<WalChunk>
 // 1: nothing to do, a foreign log left alone, or recovery ran on a valid log. 0: our own log was
 // unreadable or invalid (it is deleted; the target is not touched).
 int CheckAndRecoverWal(const std::string& targetPath);
+// 1 when a log of this user's program lies beside the target (recovery would act on it).
+int HasOwnWal(const std::string& targetPath);
 
 // This user's log id (created on first use); 0 when it can neither be read nor created.
 uint32_t WalOwnerId();

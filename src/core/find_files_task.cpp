@@ -1,10 +1,8 @@
 // File-mask grammar and the Find in Files collection; see find_files_task.h.
 #include "core/find_files_task.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include "core/background_op.h"
+#include "core/folder_walk.h"
 #include "core/path_masks.h"
 #include "core/text_utf.h"
 
@@ -17,38 +15,6 @@ std::u16string Trim(std::u16string_view s) {
   while (b < e && IsBlank(s[b])) ++b;
   while (e > b && IsBlank(s[e - 1])) --e;
   return std::u16string(s.substr(b, e - b));
-}
-
-const char16_t* const kArchiveMasks[] = {u"*.zip", u"*.gz", u"*.zst"};
-
-struct Entry {
-  std::string name;
-  bool isFile = false;
-  bool isFolder = false;  // a real folder: links to folders are not entered
-};
-
-// One listing of a folder in the file system's own order.
-bool ListFolder(const std::string& folder, std::vector<Entry>& entries) {
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return false;
-  while (dirent* e = readdir(dir)) {
-    Entry entry{e->d_name};
-    if (entry.name == "." || entry.name == "..") continue;
-    const std::string full = folder + entry.name;
-    struct stat lst {};
-    if (lstat(full.c_str(), &lst) != 0) continue;
-    if (S_ISDIR(lst.st_mode)) {
-      entry.isFolder = true;
-    } else if (S_ISREG(lst.st_mode)) {
-      entry.isFile = true;
-    } else if (S_ISLNK(lst.st_mode)) {
-      struct stat st {};
-      entry.isFile = stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    }
-    entries.push_back(std::move(entry));
-  }
-  closedir(dir);
-  return true;
 }
 
 bool Stopped(int64_t token) { return IsBackgroundOpKind(token, -1) == 0; }
@@ -110,65 +76,30 @@ std::u16string FindRelativePath(const FindInFilesTask* task, std::u16string_view
   return rel.substr(lead);
 }
 
-namespace {
-
-int AnyMaskMatches(const std::vector<std::u16string>& masks, std::u16string_view name, std::u16string_view rel) {
-  const std::u16string lowerName = NormalizePathSeparators(name);
-  const std::u16string normRel = NormalizePathSeparators(rel);
-  for (const std::u16string& m : masks)
-    if (MatchPathWildcard(lowerName, normRel, m)) return 1;
-  return 0;
-}
-
-}  // namespace
-
 int IsFindFileExcluded(const FindInFilesTask& task, std::u16string_view fileName, std::u16string_view relativePath) {
-  return AnyMaskMatches(task.excludeMasks, fileName, relativePath);
+  return AnyPathMaskMatches(task.excludeMasks, fileName, relativePath);
 }
 
 int IsFindFolderExcluded(const FindInFilesTask& task, std::u16string_view folderName,
                          std::u16string_view relativePath) {
-  return AnyMaskMatches(task.excludeDirs, folderName, relativePath);
+  return AnyPathMaskMatches(task.excludeDirs, folderName, relativePath);
 }
 
-int CollectFindFilesInFolder(const std::string& folderIn, FindInFilesTask* task, int64_t token,
+int CollectFindFilesInFolder(const std::string& folder, FindInFilesTask* task, int64_t token,
                              std::vector<std::string>& list, std::unordered_set<std::string>& seen) {
   if (Stopped(token) || !task) return 0;
-  if (folderIn.empty()) return 1;
-  const std::string folder = folderIn.back() == '/' ? folderIn : folderIn + "/";
-  std::vector<Entry> entries;
-  if (!ListFolder(folder, entries)) return 1;  // not listable: contributes nothing
-
-  // The file passes: the includes in order, then the archive masks; each file once.
-  auto takeMatching = [&](std::u16string_view mask) {
-    for (const Entry& e : entries) {
-      if (Stopped(token)) return false;
-      if (!e.isFile) continue;
-      const std::u16string name = Utf8ToUtf16(e.name);
-      if (!FileNameMatchesMask(name, mask)) continue;
-      const std::string full = folder + e.name;
-      if (IsFindFileExcluded(*task, name, FindRelativePath(task, Utf8ToUtf16(full)))) continue;
-      if (seen.insert(full).second) list.push_back(full);
-    }
-    return true;
+  FolderWalkRules rules;
+  rules.includes = task->includes;
+  rules.alwaysMasks = {u"*.zip", u"*.gz", u"*.zst"};  // their contents are searched inside
+  rules.recursive = task->recursive != 0;
+  rules.fileExcluded = [task](std::u16string_view name, const std::string& full) {
+    return IsFindFileExcluded(*task, name, FindRelativePath(task, Utf8ToUtf16(full))) != 0;
   };
-  for (const std::u16string& include : task->includes) {
-    if (Stopped(token)) return 0;
-    const std::u16string mask = Trim(include);
-    if (!mask.empty() && !takeMatching(mask)) return 0;
-  }
-  for (const char16_t* mask : kArchiveMasks)
-    if (!takeMatching(mask)) return 0;
-
-  if (!task->recursive) return 1;
-  for (const Entry& e : entries) {
-    if (Stopped(token)) return 0;
-    if (!e.isFolder) continue;
-    const std::string full = folder + e.name;
-    if (IsFindFolderExcluded(*task, Utf8ToUtf16(e.name), FindRelativePath(task, Utf8ToUtf16(full)))) continue;
-    if (!CollectFindFilesInFolder(full, task, token, list, seen)) return 0;
-  }
-  return 1;
+  rules.folderExcluded = [task](std::u16string_view name, const std::string& full) {
+    return IsFindFolderExcluded(*task, name, FindRelativePath(task, Utf8ToUtf16(full))) != 0;
+  };
+  rules.stopped = [token] { return Stopped(token); };
+  return WalkFolderForFiles(folder, rules, list, seen);
 }
 
 int64_t CollectFindFiles(FindInFilesTask& task, int64_t token) {

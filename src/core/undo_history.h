@@ -25,7 +25,8 @@ struct UndoGroup {
 
 // The group store. A group stays while a record of some table's lists names it; clearing those
 // lists (a new edit dropping the redo list, a reset, a free) releases it.
-inline std::unordered_map<int64_t, UndoGroup> G_UndoGroupStore;
+// Never destroyed: tables that outlive main() (static sessions) may still release groups.
+inline std::unordered_map<int64_t, UndoGroup>& G_UndoGroupStore = *new std::unordered_map<int64_t, UndoGroup>();
 inline int64_t G_NextUndoGroupId = 1;
 
 void RecordEdit(PieceTable& pt, int64_t kind, int64_t pos, const std::u16string& text,

@@ -1,5 +1,6 @@
 // The mode runs of this build, registered once at start-up (see mode_table.h).
 #include "selfcheck/mode_table.h"
+#include "selfcheck/chunk_checks.h"
 #include "selfcheck/encodings_check.h"
 #include "selfcheck/piece_table_fuzz.h"
 #include "selfcheck/piece_table_suite.h"
@@ -12,6 +13,10 @@ void SelfCheck_RegisterBuiltModes() {
   //   SelfCheck_RegisterMode("test-word-wrap", RunWordWrapTests);
   SelfCheck_RegisterMode("test-encodings",
                          [](const ModeRunArgs&, std::string* detail) { return RunEncodingsTests(detail); });
+  SelfCheck_RegisterMode("test-chunk-editing",
+                         [](const ModeRunArgs&, std::string* detail) { return RunChunkEditingTests(detail); });
+  SelfCheck_RegisterMode("test-chunk-fault-injection",
+                         [](const ModeRunArgs&, std::string* detail) { return RunChunkFaultTests(detail); });
   SelfCheck_RegisterMode("test-regex-corpus", RunRegexCorpusMode);
   SelfCheck_RegisterMode("fuzz-piece-table", RunPieceTableFuzzMode);
   SelfCheck_RegisterMode("test-piece-table", RunPieceTableTestsMode);

@@ -2,8 +2,26 @@
 #include "shell/runtime_slots.h"
 
 #include "core/clipboard_slot.h"
+#include "core/document_hooks.h"
 #include "platform/ui/ui_clipboard.h"
+#include "platform/ui/ui_requesters.h"
 
 void FillRuntimeSlots() {
   Document_Core::G_SetClipboardText = [](std::u16string&& text) { return Ui::SetClipboardText(text); };
+  // The document roads' message boxes and save dialog (the flag and answer values are the same).
+  Document_Core::G_DocumentHooks.messageBox = [](const std::u16string& title, const std::u16string& text,
+                                                 int flags) { return Ui::MessageRequester(title, text, flags); };
+  Document_Core::G_DocumentHooks.saveFileRequester = [](const std::u16string& title, const std::u16string& initial,
+                                                        const std::u16string& patterns, int* selected) {
+    std::u16string chosen = Ui::SaveFileRequester(title, initial, patterns);
+    if (selected) *selected = Ui::SelectedFilePattern();
+    return chosen;
+  };
 }
+
+static_assert(int(Document_Core::kMsgYesNoCancel) == int(Ui::Msg_YesNoCancel) &&
+                  int(Document_Core::kMsgIconWarning) == int(Ui::Msg_IconWarning) &&
+                  int(Document_Core::kAnswerYes) == int(Ui::Answer_Yes) &&
+                  int(Document_Core::kAnswerNo) == int(Ui::Answer_No) &&
+                  int(Document_Core::kAnswerCancel) == int(Ui::Answer_Cancel),
+              "the core's message values must be the runtime's");

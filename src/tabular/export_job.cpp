@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "core/text_utf.h"
+#include "core/worker_events.h"
 #include "tabular/tabular_slots.h"
 #include "tabular/text_export.h"
 #include "tabular/xlsx_export.h"
@@ -92,6 +93,5 @@ int64_t CreateExportFile(const std::string& path) {
 void ReportExportProgress(ExportJob* job, int64_t rowsWritten) {
   if (!job) return;
   job->rowsWritten.store(rowsWritten, std::memory_order_relaxed);
-  if (job->session && G_PostWorkerEventSlot)
-    G_PostWorkerEventSlot(kWorkerEventWindow, kEventExportProgress, reinterpret_cast<intptr_t>(job));
+  if (job->session) PostExportJobEvent(Event_CsvExportProgress, job);
 }

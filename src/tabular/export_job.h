@@ -10,14 +10,20 @@
 // existing target exactly as it was (and leaves no temp file behind).
 //
 // Threads: the writer runs on its caller's thread and alone writes the job, except the cancel
-// flag (any thread sets it to 1). rowsWritten and totalRows are read by the GUI thread for the
+// flags (any thread sets them). rowsWritten and totalRows are read by the GUI thread for the
 // progress text while a writer runs.
+//
+// The job is the export worker's CsvExportJob record (core), so that the worker-event handler
+// reads its counters from the progress events: the target path, rowsWritten, totalRows and the
+// worker's `canceled` flag are that record's fields.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "core/worker_results.h"
 
 struct EditorSession;
 
@@ -32,26 +38,22 @@ enum ExportFormat : int64_t {
   kExportPlugin = 100,
 };
 
-// The worker event of export progress; its data is the job's address.
-inline constexpr int64_t kEventExportProgress = 0x10066;
-
-struct ExportJob {
+struct ExportJob : CsvExportJob {
   EditorSession* session = nullptr;  // rows come from this session; null: from a file or a text
   int64_t generation = 0;            // the session's content generation; not read by the writers
-  std::string targetPath;            // required (UTF-8)
+  // targetPath (UTF-8, required), rowsWritten (out: data rows written, every 1,000 rows and at
+  // the end), totalRows (rows expected, for the progress text) and canceled: see CsvExportJob.
   std::string sourcePath;            // delimited file to read (when session is null)
   std::u16string sourceText;         // whole delimited text, lines split at LF (when both are empty)
   const int32_t* rowList = nullptr;  // 0-based session rows in output order; null: 0..rowCount-1
   int64_t rowCount = 0;              // entries of rowList, or rows of the text; < 1: count the lines
   std::u16string delimiter;          // first character counts; empty: ","
   int64_t encoding = 0;              // chosen by the front end; output is always UTF-8
-  std::atomic<int64_t> cancelFlag{0};   // 1: stop
-  std::atomic<int64_t> rowsWritten{0};  // out: data rows written, every 1,000 rows and at the end
+  std::atomic<int64_t> cancelFlag{0};   // 1: stop (as the front ends set it; `canceled` works too)
   int64_t format = 0;                   // ExportFormat; <= 0: from the target's extension
   std::u16string exporterName;          // format 100: the plugin exporter; empty: the extension
   std::u16string errorText;             // out: why the XLSX or plugin writer failed
   std::u16string tableName;             // format 5; empty: from the target's file name
-  std::atomic<int64_t> totalRows{0};    // rows expected, for the progress text
   const int32_t* columnMap = nullptr;   // source column per output column; null: in order
   int64_t columnCount = 0;              // output columns; <= 0: as many as the header has
   std::u16string headerLine;            // the source's header line, delimited; empty: none
@@ -81,3 +83,7 @@ int64_t CreateExportFile(const std::string& path);
 // Progress shared by the writers: stores the count and, for a session's export, posts the
 // progress event to the worker-event window.
 void ReportExportProgress(ExportJob* job, int64_t rowsWritten);
+// True once either cancel flag is set.
+inline bool ExportCanceled(const ExportJob* job) {
+  return job->cancelFlag.load(std::memory_order_relaxed) == 1 || job->canceled.load(std::memory_order_relaxed) != 0;
+}

@@ -14,11 +14,6 @@ struct CsvSortItem;
 // The session manager's current session (null when none).
 inline EditorSession* (*G_GetCurrentSessionSlot)() = nullptr;
 
-// Posts a worker event (kind, data) to a window of the runtime; the export writers post their
-// progress to the worker-event window (0).
-inline void (*G_PostWorkerEventSlot)(int64_t window, int64_t kind, intptr_t data) = nullptr;
-inline constexpr int64_t kWorkerEventWindow = 0;
-
 // The plugin registry's exporter lookup by id or file extension: 1 when one is registered.
 inline int (*G_PluginRegistryFindExporterSlot)(const std::u16string& idOrExtension) = nullptr;
 

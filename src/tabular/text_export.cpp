@@ -474,7 +474,7 @@ void WriteSqlLiteral(BufWriter* w, const FieldSpan& span) {
 }
 
 int CopyCsvFileForExport(const std::string& sourcePath, const std::string& targetPath,
-                         const std::atomic<int64_t>* cancelFlag) {
+                         const std::atomic<int64_t>* cancelFlag, const std::atomic<int>* alsoCanceled) {
   if (sourcePath.empty() || targetPath.empty()) return 0;
   int in;
   do in = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
@@ -488,7 +488,8 @@ int CopyCsvFileForExport(const std::string& sourcePath, const std::string& targe
   char* block = static_cast<char*>(std::malloc(kWriterBytes));
   int result = block ? -1 : 0;
   while (result < 0) {
-    if (cancelFlag && cancelFlag->load(std::memory_order_relaxed) == 1) {
+    if ((cancelFlag && cancelFlag->load(std::memory_order_relaxed) == 1) ||
+        (alsoCanceled && alsoCanceled->load(std::memory_order_relaxed) != 0)) {
       result = 2;
       break;
     }
@@ -508,9 +509,10 @@ int CopyCsvFileForExport(const std::string& sourcePath, const std::string& targe
 int WriteTextExport(ExportJob* job) {
   if (!job || job->targetPath.empty()) return 0;
   if (job->format <= 0) job->format = ExportFormatFromName(job->targetPath);
+  // A plain CSV-to-CSV export is a byte copy; picking or reordering columns is not plain.
   if (!job->session && !job->sourcePath.empty() && !job->rowList && job->format == kExportCsv &&
-      job->sanitizeRules.empty() && !job->ruleCodes)
-    return CopyCsvFileForExport(job->sourcePath, job->targetPath, &job->cancelFlag);
+      job->sanitizeRules.empty() && !job->ruleCodes && !job->columnMap && job->columnCount <= 0)
+    return CopyCsvFileForExport(job->sourcePath, job->targetPath, &job->cancelFlag, &job->canceled);
 
   ExportTarget target;
   if (!OpenExportTarget(job->targetPath, target)) return 0;
@@ -540,7 +542,7 @@ int WriteTextExport(ExportJob* job) {
   int64_t written = 0;
   const int64_t limit = source.Limit();
   for (int64_t r = 0; r < limit; ++r) {
-    if (job->cancelFlag.load(std::memory_order_relaxed) == 1) return fail(2);
+    if (ExportCanceled(job)) return fail(2);
     const RowSource::Step step = source.Next(r, text);
     if (step == RowSource::kEnd) break;
     if (step == RowSource::kSkip) continue;

@@ -22,8 +22,9 @@ struct BufWriter;
 struct ExportJob;
 
 int WriteTextExport(ExportJob* job);
+// Stops when *cancelFlag is 1 (or *alsoCanceled is not 0, the export worker's flag).
 int CopyCsvFileForExport(const std::string& sourcePath, const std::string& targetPath,
-                         const std::atomic<int64_t>* cancelFlag);
+                         const std::atomic<int64_t>* cancelFlag, const std::atomic<int>* alsoCanceled = nullptr);
 
 std::u16string CsvQuoteHeaderName(std::u16string_view name, std::u16string_view delimiter);
 std::u16string TsvCleanHeaderName(std::u16string_view name);

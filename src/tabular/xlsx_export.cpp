@@ -316,7 +316,7 @@ int WriteXlsxExport(ExportJob* job) {
   std::vector<std::u16string> sanitized;
   std::u16string value;
   int64_t index = 0, written = 0;
-  while (job->cancelFlag.load(std::memory_order_relaxed) == 0) {
+  while (!ExportCanceled(job)) {
     if (rowNumber > kXlsxRowLimit) break;
     int64_t docRow = index;
     if (kind != kFromFile && job->rowList) {
@@ -363,7 +363,7 @@ int WriteXlsxExport(ExportJob* job) {
       ReportExportProgress(job, written);
     }
   }
-  if (job->cancelFlag.load(std::memory_order_relaxed) != 0) return cleanup(2);
+  if (ExportCanceled(job)) return cleanup(2);
 
   BufWriter_WriteBytes(&w, "</sheetData>\n</worksheet>\n");
   if (!BufWriter_Flush(&w) || w.error) return cleanup(0);

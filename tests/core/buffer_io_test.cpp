@@ -133,6 +133,14 @@ TEST(BufferSave, SmallBlocksGiveTheSameFile) {
 
 TEST(BufferSave, OverItsOwnMappedFileGoesThroughATempAndLeavesNone) {
   WriteFile(Temp("own.txt"), "first\nsecond\n");
+  {
+    PieceTable pt;
+    ASSERT_EQ(InitFromMappedFile(pt, Temp("own.txt")), 1);
+    std::string used;
+    ASSERT_EQ(WriteDocumentToFile(pt, Temp("own.txt"), &used), 1);
+    EXPECT_EQ(used, Temp("own.txt.saving.tmp"));
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"own.txt"});
+  }
   WriteFile(Temp("own.txt.saving.tmp"), "someone else's file");  // the first temp name is taken
   PieceTable pt;
   ASSERT_EQ(InitFromMappedFile(pt, Temp("own.txt")), 1);

@@ -103,6 +103,18 @@ TEST_F(ChunkWal, ForeignOrStaleLogsChangeNothing) {
   EXPECT_FALSE(LogExists());
 }
 
+TEST_F(ChunkWal, AFileThatIsNoLogAtAllIsDroppedAsInvalid) {
+  for (const std::string& junk : {std::string("CORRUPTED_GARBAGE_HEADER_DATA_1234"), std::string("QV_CW")}) {
+    WriteBytes(WalPathFor(target_), junk);
+    EXPECT_FALSE(HasOwnWal(target_));
+    EXPECT_EQ(CheckAndRecoverWal(target_), 0);
+    EXPECT_EQ(ReadBytes(target_), original_);
+    EXPECT_FALSE(LogExists());
+  }
+  ASSERT_EQ(WriteWal(target_, chunks_), 1);
+  EXPECT_TRUE(HasOwnWal(target_));
+}
+
 TEST_F(ChunkWal, ChunkSizeLimit) {
   std::vector<WalChunk> big(1);
   big[0].offset = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <unistd.h>
 
@@ -48,6 +49,10 @@ TEST(MappedFile, RefusesWhatIsNotAReadableFile) {
   EXPECT_EQ(v.fileHandle, -1);
   EXPECT_EQ(MapFileView(QuorvexTest::TempDir(), v), 0);
   EXPECT_EQ(v.fileHandle, -1);
+  const std::string fifo = QuorvexTest::TempDir() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(MapFileView(fifo, v), 0);  // refused at once, not waiting for a writer
+  unlink(fifo.c_str());
 }
 
 TEST(MappedFile, ReadsOfTruncatedPagesFailInsteadOfCrashing) {

@@ -12,7 +12,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/editor_session.h"
 #include "core/text_utf.h"
+#include "core/worker_events.h"
 #include "tabular/buf_writer.h"
 #include "tabular/export_job.h"
 #include "tabular/export_sanitizer.h"
@@ -279,6 +281,16 @@ TEST(TextExport, FileSourcesCopyOrConvert) {
   EXPECT_EQ(tsv.headerFlag, 1);
   EXPECT_EQ(ReadFile(tsv.targetPath), "id\tna me\n1\tx\"y\n2\tz\n");
 
+  // Picking columns is not a plain copy.
+  const int32_t second[] = {1};
+  ExportJob picked;
+  picked.sourcePath = source;
+  picked.targetPath = dir + "/picked.csv";
+  picked.columnMap = second;
+  picked.columnCount = 1;
+  ASSERT_EQ(ExportDataset(&picked), 1);
+  EXPECT_EQ(ReadFile(picked.targetPath), "na\tme\n\"x\"\"y\"\nz\n");
+
   // A header given in the job: the file's first line is data.
   ExportJob given;
   given.sourcePath = source;
@@ -338,6 +350,17 @@ TEST(TextExport, FailureAndCancelLeaveTheTargetAlone) {
   EXPECT_EQ(ReadFile(target), original);
   EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"existing.tsv"});  // no target, no temp
 
+  // The export worker's own flag stops a copy as well.
+  const std::string source = dir + "/source.csv";
+  WriteFile(source, "a,b\n");
+  ExportJob copy;
+  copy.sourcePath = source;
+  copy.targetPath = dir + "/copy.csv";
+  copy.canceled = 1;
+  EXPECT_EQ(ExportDataset(&copy), 2);
+  EXPECT_FALSE(Exists(copy.targetPath));
+  ::unlink(source.c_str());
+
   ExportJob none;
   EXPECT_EQ(ExportDataset(&none), 0);
   EXPECT_EQ(ExportDataset(nullptr), 0);
@@ -346,6 +369,26 @@ TEST(TextExport, FailureAndCancelLeaveTheTargetAlone) {
   EXPECT_EQ(ExportDataset(&parquet), 0);
   EXPECT_FALSE(parquet.errorText.empty());
   EXPECT_FALSE(Exists(parquet.targetPath));
+}
+
+TEST(TextExport, SessionExportsPostProgressEveryThousandRows) {
+  auto session = std::make_unique<EditorSession>();
+  ExportJob job;
+  job.session = session.get();
+  job.targetPath = NewFolder("progress") + "/rows.csv";
+  job.rowCount = 2500;
+  ASSERT_EQ(ExportDataset(&job), 1);
+  EXPECT_EQ(job.rowsWritten.load(), 2500);
+  EXPECT_EQ(job.totalRows.load(), 2500);
+  int progress = 0;
+  WorkerEvent e;
+  while (TakeHeadlessWorkerEvent(e)) {
+    EXPECT_EQ(e.id, Event_CsvExportProgress);
+    EXPECT_EQ(e.window, WorkerEventWindow);
+    EXPECT_EQ(e.data, reinterpret_cast<intptr_t>(static_cast<CsvExportJob*>(&job)));
+    ++progress;
+  }
+  EXPECT_EQ(progress, 2);
 }
 
 // ---- XLSX ----

@@ -76,7 +76,8 @@ void DropView(MappedFileView& view) {
 int MapFileView(const std::string& path, MappedFileView& view) {
   view = MappedFileView{};
   std::call_once(g_installOnce, InstallHandler);
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a FIFO or device must not hang the open; it is refused just below.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return 0;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // folders, devices and pipes are not files to map
