@@ -41,6 +41,15 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+// A target without any write bit is read-only: saving must not replace it behind the user's back
+// (a rename would, and root may write anything).
+bool RefuseReadOnlyTarget(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || (st.st_mode & 0222) != 0) return false;
+  SetError(u"The file is read-only: " + U(path));
+  return true;
+}
+
 // The reason to give when a write failed: a full volume when the space check says so.
 std::u16string WriteFailure(const std::string& path, int64_t estimatedBytes, const std::u16string& otherwise) {
   if (!CheckDiskSpace(path, estimatedBytes)) {
@@ -55,6 +64,7 @@ std::u16string WriteFailure(const std::string& path, int64_t estimatedBytes, con
 // each failure. 1 when the new file is in place.
 int SaveThroughTemp(EditorSession* s, const std::string& path, int64_t estimatedBytes,
                     const std::function<int(const std::string& temp)>& writeTemp) {
+  if (RefuseReadOnlyTarget(path)) return 0;
   const int64_t targetSize = FileSizeOrMissing(path);
   const int64_t needed = estimatedBytes + (targetSize > 0 ? targetSize : 0) + G_SaveSpaceReserveBytes;
   if (!CheckDiskSpace(path, needed)) {
@@ -233,6 +243,7 @@ int SaveDocumentToPath(EditorSession* session, const std::string& path) {
 
   // Same-length edits of a mapped large file saved to its own file: in place, under the log.
   if (s->largeFile.chunkEditingAllowed && !s->largeFile.chunks.empty() && (s->path.empty() || SamePath(path, s->path))) {
+    if (RefuseReadOnlyTarget(path)) return 0;
     if (!WriteWal(path, s->largeFile.chunks)) {
       SetError(u"The change log " + U(WalPathFor(path)) + u" could not be written.");
       return 0;

@@ -150,6 +150,17 @@ TEST_F(SaveRoad, FailuresLeaveTheOriginalIntact) {
   }
 }
 
+TEST_F(SaveRoad, AReadOnlyTargetIsNotReplaced) {
+  WriteBytes(target_, "original\n");
+  chmod(target_.c_str(), 0444);
+  EXPECT_EQ(Save(u"new\n"), 0);
+  EXPECT_EQ(LastSaveError(), u"The file is read-only: " + Utf8ToUtf16(target_));
+  EXPECT_EQ(ReadBytes(target_), "original\n");
+  EXPECT_FALSE(Exists(target_ + ".bak"));
+  chmod(target_.c_str(), 0644);
+  EXPECT_EQ(Save(u"new\n"), 1);
+}
+
 TEST_F(SaveRoad, AReplaceThatLostTheTargetPutsTheBackupBack) {
   WriteBytes(target_, "original\n");
   G_BeforeReplaceForTest = [this](const std::string& target) {
