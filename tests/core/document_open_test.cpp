@@ -253,6 +253,37 @@ TEST_F(OpenRoad, TabsAreFoundAndReusedByTheirNormalisedPath) {
   G_ActiveTab = nullptr;
 }
 
+TEST_F(OpenRoad, ReopenWithEncodingAndTabBookkeeping) {
+  const std::string path = dir_ + "/notes.md";
+  WriteBytes(path, "caf\xE9\n");  // not UTF-8: detected as ANSI
+  ASSERT_EQ(LoadDocumentFromPath(s_.get(), path), 1);
+  EXPECT_EQ(s_->encoding.decodedEncoding, 4);
+  EXPECT_EQ(s_->language.previewMode, 1);  // Markdown without a setting: side by side
+  std::u16string shown;
+  G_DocumentHooks.messageBox = [&](const std::u16string&, const std::u16string& text, int) {
+    shown = text;
+    return int(kAnswerOk);
+  };
+  ASSERT_EQ(ReopenFileWithEncoding(s_.get(), 2), 1);  // the same bytes read as UTF-16 LE
+  EXPECT_EQ(s_->encoding.requestedEncoding, 2);
+  EXPECT_EQ(s_->encoding.decodedEncoding, 2);
+  WriteBytes(path, std::string("\xFF\xFE\0\0", 4));
+  EXPECT_EQ(ReopenFileWithEncoding(s_.get(), 0), 0);
+  EXPECT_EQ(shown, u"Could not reopen file with encoding:\r\n" + EncodingDisplayName(0) + u"\r\n" + Utf8ToUtf16(path));
+  // The stamp follows the file; a vanished file clears it.
+  unlink(path.c_str());
+  RememberFileStamp(s_.get(), "");
+  EXPECT_EQ(s_->stamp.stampKnown, 0);
+  EXPECT_EQ(s_->stamp.stampSize, -1);
+  TabContext tab;
+  G_ActiveTab = &tab;
+  tab.activeSession = s_.get();
+  MarkOpenedReadOnlyByView();
+  EXPECT_EQ(s_->source.readOnly, 1);
+  EXPECT_EQ(s_->source.readOnlyReason, u"Opened read-only (--view)");
+  G_ActiveTab = nullptr;
+}
+
 TEST(RecentFiles, KeepsFiveNewestDistinctFiles) {
   const std::string dir = QuorvexTest::TempDir() + "/recent";
   mkdir(dir.c_str(), 0755);
