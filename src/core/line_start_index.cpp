@@ -79,6 +79,33 @@ void LineStartIndex::Splice(size_t from, size_t count, const std::vector<int64_t
   // holding the last removed entry.
   const size_t bFrom = from < total_ ? BlockOf(from) : blocks_.size() - 1;
   size_t bTo = count > 0 ? BlockOf(from + count - 1) : bFrom;
+  const size_t blockSize = std::max<size_t>(1, G_LineBlockSize);
+  if (bFrom == bTo) {
+    // The usual edit: one block changes in place.
+    Block& blk = blocks_[bFrom];
+    const size_t off = from - first_[bFrom];
+    const size_t size = blk.v.size() - count + fresh.size();
+    if (size >= blockSize / 4 || blocks_.size() == 1) {
+      if (size > 0 && size <= 2 * blockSize) {
+        for (size_t k = off + count; k < blk.v.size(); ++k) blk.v[k] += delta;
+        blk.v.erase(blk.v.begin() + long(off), blk.v.begin() + long(off + count));
+        blk.v.insert(blk.v.begin() + long(off), fresh.begin(), fresh.end());
+        for (size_t k = off; k < off + fresh.size(); ++k) blk.v[k] -= blk.shift;
+        if (size > blockSize + blockSize / 2) {  // split a block that grew too big
+          Block tail;
+          tail.v.assign(blk.v.begin() + long(blockSize), blk.v.end());
+          tail.shift = blk.shift;
+          blk.v.resize(blockSize);
+          blocks_.insert(blocks_.begin() + long(bFrom) + 1, std::move(tail));
+        }
+        if (delta != 0)
+          for (size_t b = bFrom + 1 + (blocks_[bFrom].v.size() < size ? 1 : 0); b < blocks_.size(); ++b)
+            blocks_[b].shift += delta;
+        Renumber(bFrom);
+        return;
+      }
+    }
+  }
   std::vector<int64_t> merged;
   size_t span = 0;
   for (size_t b = bFrom; b <= bTo; ++b) span += blocks_[b].v.size();
@@ -103,9 +130,15 @@ void LineStartIndex::Splice(size_t from, size_t count, const std::vector<int64_t
     nb.v.assign(merged.begin() + long(i), merged.begin() + long(std::min(merged.size(), i + std::max<size_t>(1, G_LineBlockSize))));
     cut.push_back(std::move(nb));
   }
-  blocks_.erase(blocks_.begin() + long(bFrom), blocks_.begin() + long(bTo) + 1);
+  // Move the new blocks into the old places; open or close a gap only for the difference.
+  const size_t old = bTo - bFrom + 1, common = std::min(old, cut.size());
+  for (size_t i = 0; i < common; ++i) blocks_[bFrom + i] = std::move(cut[i]);
+  if (cut.size() > old)
+    blocks_.insert(blocks_.begin() + long(bFrom + old), std::make_move_iterator(cut.begin() + long(old)),
+                   std::make_move_iterator(cut.end()));
+  else if (old > cut.size())
+    blocks_.erase(blocks_.begin() + long(bFrom + common), blocks_.begin() + long(bTo) + 1);
   const size_t after = bFrom + cut.size();
-  blocks_.insert(blocks_.begin() + long(bFrom), std::make_move_iterator(cut.begin()), std::make_move_iterator(cut.end()));
   if (delta != 0)
     for (size_t b = after; b < blocks_.size(); ++b) blocks_[b].shift += delta;
   Renumber(bFrom);

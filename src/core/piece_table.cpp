@@ -28,49 +28,34 @@ namespace Document_Core {
 namespace {
 
 // Index of the first piece whose end is >= pos, and its start offset; pieces.size() when none.
-// Walks from the lookup hint, backwards or forwards.
 size_t FindPieceEndingAtOrAfter(const PieceTable& pt, int64_t pos, int64_t& cum) {
-  const size_t n = pt.pieces.size();
-  size_t i = pt.pieceHint;
-  int64_t c = pt.pieceHintStart;
-  if (i >= n) {
-    i = 0;
-    c = 0;
-  }
-  while (i > 0 && c >= pos) c -= pt.pieces[--i].length;
-  while (i < n && c + pt.pieces[i].length < pos) c += pt.pieces[i++].length;
-  if (i < n) {
-    pt.pieceHint = i;
-    pt.pieceHintStart = c;
-  }
-  cum = c;
-  return i;
+  return pt.pieces.FindEndingAtOrAfter(pos, cum);
 }
 
-// Cuts [pos, end) out of the pieces in place; `middle` (when given) goes right after the left
-// part of the first piece that overlaps the range (at the end when none does).
+// Cuts [pos, end) out of the pieces; `middle` (when given) goes right after the left part of
+// the first piece that overlaps the range (at the end when none does).
 void SpliceRange(PieceTable& pt, int64_t pos, int64_t end, const Piece* middle) {
   const size_t n = pt.pieces.size();
   int64_t c = 0;
   size_t j = FindPieceEndingAtOrAfter(pt, pos, c);
-  if (j < n && c + pt.pieces[j].length == pos) c += pt.pieces[j++].length;  // ends at pos: no overlap
+  auto it = pt.pieces.IteratorAt(j);
+  if (j < n && c + it->length == pos) {  // ends at pos: no overlap
+    c += it->length;
+    ++it;
+    ++j;
+  }
   Piece parts[3];
-  int count = 0;
-  if (j < n && pos - c > 0) parts[count++] = Piece{pt.pieces[j].source, pt.pieces[j].start, pos - c};
+  size_t count = 0;
+  if (j < n && pos - c > 0) parts[count++] = Piece{it->source, it->start, pos - c};
   if (middle) parts[count++] = *middle;
   size_t k = j;
-  for (int64_t ck = c; k < n && ck < end; ++k) {
-    const Piece& p = pt.pieces[k];
+  for (int64_t ck = c; k < n && ck < end; ++k, ++it) {
+    const Piece& p = *it;
     const int64_t pe = ck + p.length;
     if (pe > end) parts[count++] = Piece{p.source, p.start + p.length - (pe - end), pe - end};
     ck = pe;
   }
-  // Overwrite in place, then open or close the gap once.
-  const auto first = pt.pieces.begin() + long(j);
-  const size_t removed = k - j, common = std::min<size_t>(removed, size_t(count));
-  std::copy(parts, parts + common, first);
-  if (size_t(count) > removed) pt.pieces.insert(first + long(common), parts + common, parts + count);
-  else pt.pieces.erase(first + long(common), first + long(removed));
+  pt.pieces.Replace(j, k - j, parts, count);
 }
 
 // Length of a line's text without its break (LF, CR LF, or a lone CR).
@@ -170,9 +155,7 @@ void FreeLineArray(PieceTable& pt) {
 
 // The edits never make an empty piece (every part they keep has a length > 0), so they need
 // not sweep the whole list for them; this is for code that builds piece lists itself.
-void DropEmptyPieces(PieceTable& pt) {
-  std::erase_if(pt.pieces, [](const Piece& p) { return p.length <= 0; });
-}
+void DropEmptyPieces(PieceTable& pt) { pt.pieces.RemoveEmpty(); }
 
 void Reset(PieceTable& pt) {
   CloseMapping(pt);
@@ -191,7 +174,6 @@ void Reset(PieceTable& pt) {
   pt.groupOpen = 0;
   pt.mappedReadError = 0;
   pt.pieces.clear();
-  ResetPieceHint(pt);
   ClearUndoHistory(pt);
   pt.lineStarts.assign(1, 0);
   SyncLineArray(pt);
@@ -214,8 +196,7 @@ void Free(PieceTable& pt) {
   pt.typingRun = 0;
   pt.groupOpen = 0;
   pt.mappedReadError = 0;
-  pt.pieces = std::vector<Piece>();
-  ResetPieceHint(pt);
+  pt.pieces.clear();
   ClearUndoHistory(pt);
   pt.lineStarts.assign(1, 0);  // a freed table still answers as an empty document
   SyncLineArray(pt);
@@ -274,8 +255,8 @@ bool AppendTextRange(const PieceTable& pt, int64_t pos, int64_t len, std::u16str
   const int64_t errorBefore = pt.mappedReadError;
   const_cast<PieceTable&>(pt).mappedReadError = 0;
   int64_t cum = 0;
-  for (size_t i = FindPieceEndingAtOrAfter(pt, pos, cum); i < pt.pieces.size(); ++i) {
-    const Piece& p = pt.pieces[i];
+  for (auto it = pt.pieces.IteratorAt(FindPieceEndingAtOrAfter(pt, pos, cum)); it != pt.pieces.end(); ++it) {
+    const Piece& p = *it;
     const int64_t ps = cum, pe = cum + p.length;
     cum = pe;
     if (pe <= pos) continue;
@@ -402,16 +383,15 @@ void InsertText(PieceTable& pt, int64_t pos, const std::u16string& text) {
     if (i == pt.pieces.size()) {
       pt.pieces.push_back(fresh);
     } else {
-      Piece& p = pt.pieces[i];
+      const Piece p = pt.pieces[i];
       if (pos == cum) {
-        pt.pieces.insert(pt.pieces.begin() + long(i), fresh);
+        pt.pieces.Replace(i, 0, &fresh, 1);
       } else if (pos == cum + p.length) {
-        pt.pieces.insert(pt.pieces.begin() + long(i) + 1, fresh);
+        pt.pieces.Replace(i + 1, 0, &fresh, 1);
       } else {
         const int64_t keep = pos - cum;
-        const Piece right{p.source, p.start + keep, p.length - keep};
-        p.length = keep;
-        pt.pieces.insert(pt.pieces.begin() + long(i) + 1, {fresh, right});
+        const Piece parts[3] = {{p.source, p.start, keep}, fresh, {p.source, p.start + keep, p.length - keep}};
+        pt.pieces.Replace(i, 1, parts, 3);
       }
     }
   }
@@ -543,7 +523,6 @@ void Compact(PieceTable& pt) {
     pt.pieces.clear();
     pt.lineStarts.assign(1, 0);
   }
-  ResetPieceHint(pt);
   SyncLineArray(pt);
 }
 

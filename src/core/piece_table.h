@@ -18,18 +18,13 @@
 
 #include "core/line_start_index.h"
 #include "core/mapped_text.h"
+#include "core/piece_list.h"
 #include "core/undo_record.h"
 #include "platform/os/mapped_file.h"
 
 namespace Document_Core {
 
 enum PieceSource : int64_t { kSourceOriginal = 0, kSourceAdd = 1 };
-
-struct Piece {
-  int64_t source = kSourceOriginal;  // PieceSource
-  int64_t start = 0;                 // first unit inside the source
-  int64_t length = 0;                // units; a piece of length 0 never survives an edit
-};
 
 struct PieceTable {
   // Original buffer.
@@ -42,7 +37,7 @@ struct PieceTable {
   int64_t charTotal = 0;               // units of the mapped text
   // Add buffer: inserted text is appended and never removed while the document lives.
   std::u16string addBuffer;
-  std::vector<Piece> pieces;           // document order
+  PieceList pieces;                    // document order (core/piece_list.h)
   // Line index: entry i is the offset of the first unit of line i, ascending, first 0. One table
   // serves as both the list and the array of the line starts; `lineCount` is its size.
   LineStartIndex lineStarts;
@@ -67,25 +62,15 @@ struct PieceTable {
   std::vector<UndoRecord> redoList;
   std::vector<UndoRecord> pendingGroup;
   int64_t mappedReadError = 0;         // 1 once a read of the mapped original failed (file truncated)
-  // Where the last piece lookup ended: the pieces before `pieceHint` add up to `pieceHintStart`.
-  // Edits only change pieces from the one they found on, so the hint stays true and the next
-  // lookup walks from there (typing and reading line after line cost O(1) pieces). Reset
-  // whenever the piece list is replaced. Reads update it too, so even const use is one thread's.
-  mutable MappedLocateCache locateCache;  // see core/mapped_text.h; reset with the checkpoints
-  mutable size_t pieceHint = 0;
-  mutable int64_t pieceHintStart = 0;
+  // Where the last mapped read ended (core/mapped_text.h); reset with the checkpoints. Reads
+  // update it, so even const use of a table stays on one thread.
+  mutable MappedLocateCache locateCache;
 
   PieceTable() { lineStarts.assign(1, 0); }
   PieceTable(const PieceTable&) = delete;  // owns a mapping
   PieceTable& operator=(const PieceTable&) = delete;
   ~PieceTable();
 };
-
-// Forgets the piece lookup hint; every wholesale change of the piece list calls it.
-inline void ResetPieceHint(const PieceTable& pt) {
-  pt.pieceHint = 0;
-  pt.pieceHintStart = 0;
-}
 
 void Reset(PieceTable& pt);
 void Free(PieceTable& pt);

@@ -113,7 +113,6 @@ int RestoreSnapshot(PieceTable& pt, const std::string& path) {
   pt.mappedReadError = 0;
   pt.textStart = textStart;
   pt.pieces.clear();
-  ResetPieceHint(pt);
   pt.length = pt.charTotal = scan.units;
   pt.lineStarts.Assign(std::move(scan.lineStarts));
   pt.lineEndingKind = scan.lineEndingKind;

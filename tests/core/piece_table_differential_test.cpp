@@ -187,11 +187,17 @@ void SaveAndReopen(PieceTable& pt, const Model& m) {
   EXPECT_EQ(GetText(again, 0, GetLength(again)), RoundTrip(m.text));
 }
 
-// Small line blocks for odd seeds, so edits cross and merge blocks of the line index.
+// Small blocks for odd seeds, so edits cross and merge blocks of the line index and the pieces.
 struct LineBlocks {
-  explicit LineBlocks(uint64_t seed) : saved(G_LineBlockSize) { G_LineBlockSize = seed % 2 ? 3 : 1024; }
-  ~LineBlocks() { G_LineBlockSize = saved; }
-  size_t saved;
+  explicit LineBlocks(uint64_t seed) : savedLines(G_LineBlockSize), savedPieces(G_PieceBlockSize) {
+    G_LineBlockSize = seed % 2 ? 3 : 1024;
+    G_PieceBlockSize = seed % 2 ? 2 : 256;
+  }
+  ~LineBlocks() {
+    G_LineBlockSize = savedLines;
+    G_PieceBlockSize = savedPieces;
+  }
+  size_t savedLines, savedPieces;
 };
 
 TEST(PieceTableDifferential, InMemoryOriginals) {
