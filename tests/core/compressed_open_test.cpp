@@ -15,6 +15,7 @@
 #include "core/document_open.h"
 #include "core/editor_session.h"
 #include "core/large_file_buffer.h"
+#include "core/large_file_session.h"
 #include "core/piece_table.h"
 #include "core/recent_files.h"
 #include "platform/os/folders.h"
@@ -250,6 +251,28 @@ TEST_F(CompressedOpen, ABigCopyGoesToTheMappedViewAndAFailedOpenDeletesIt) {
   // Without the mapped view in this build the big copy is refused the same way.
   G_DocumentHooks.openLargeFileInSession = nullptr;
   EXPECT_EQ(OpenCompressedFile(s_.get(), path), 0);
+}
+
+TEST_F(CompressedOpen, A40MiBCopyIsShownThroughTheMappedView) {
+  window_ = 1;
+  G_DocumentHooks.openLargeFileInSession = OpenLargeFileInSession;
+  const LargeFileSlots saved = G_LargeFileSlots;
+  LargeFile_Buffer::RegisterSessionSlots();
+  std::string text;
+  for (int i = 0; text.size() < (size_t(40) << 20); ++i) text += "line " + std::to_string(i) + " of a big log\n";
+  const std::string path = Write("big.log.gz", QuorvexTest::GzipBytes(text));
+  ASSERT_EQ(OpenCompressedFile(s_.get(), path), 1);
+  EXPECT_EQ(IsMappedLargeFile(s_.get()), 1);
+  EXPECT_EQ(GetSessionLine(s_.get(), 1), u"line 1 of a big log");
+  EXPECT_EQ(s_->path, path);
+  EXPECT_EQ(s_->source.readOnly, 1);
+  EXPECT_EQ(GetRecentFilesText().find("qv_archive_decomp_"), std::string::npos);
+  EXPECT_NE(GetRecentFilesText().find("big.log.gz"), std::string::npos);
+  const std::string temp = s_->source.tempDecompressedPath;
+  EXPECT_EQ(s_->largeIndex.path, temp);
+  ReleaseSessionLargeFile(s_.get());
+  EXPECT_FALSE(Exists(temp));
+  G_LargeFileSlots = saved;
 }
 
 TEST_F(CompressedOpen, NestedCompressionIsUnwrappedAndASelfCopyIsRefused) {
