@@ -21,19 +21,23 @@ seconds() {  # seconds <command...>: wall time of one run, output discarded
 }
 gnu_text=$(seconds env LC_ALL=C sort -s -t, -k2,2 "$tmp/text.csv")
 gnu_number=$(seconds env LC_ALL=C sort -s -t, -k2,2n "$tmp/number.csv")
+# For scale: our kernels run on one thread, GNU sort on up to eight.
+gnu_text1=$(seconds env LC_ALL=C sort --parallel=1 -s -t, -k2,2 "$tmp/text.csv")
+gnu_number1=$(seconds env LC_ALL=C sort --parallel=1 -s -t, -k2,2n "$tmp/number.csv")
 
-python3 - "$tmp/ours.json" "$gnu_text" "$gnu_number" <<'PY'
+python3 - "$tmp/ours.json" "$gnu_text" "$gnu_number" "$gnu_text1" "$gnu_number1" <<'PY'
 import json, sys
 runs = {b["name"].split("/")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
-gnu_text, gnu_number = float(sys.argv[2]), float(sys.argv[3])
+gnu_text, gnu_number, gnu_text1, gnu_number1 = (float(a) for a in sys.argv[2:6])
 def secs(name): return runs[name]["real_time"] / 1000.0
 for name in ("BM_ReadAndSplitLines", "BM_LocateFieldsInMappedBytes"):
     print(f"{name}: {runs[name]['bytes_per_second'] / 1e6:.0f} MB/s")
 rows = int(runs["BM_SortTextColumnInBuffer"]["rows"])
-for name, gnu, what in (("BM_SortTextColumnInBuffer", gnu_text, "-k2,2"),
-                        ("BM_SortTextColumnTextKeys", gnu_text, "-k2,2"),
-                        ("BM_SortNumericColumnRadix", gnu_number, "-k2,2n")):
+for name, gnu, gnu1, what in (("BM_SortTextColumnInBuffer", gnu_text, gnu_text1, "-k2,2"),
+                              ("BM_SortTextColumnTextKeys", gnu_text, gnu_text1, "-k2,2"),
+                              ("BM_SortNumericColumnRadix", gnu_number, gnu_number1, "-k2,2n")):
     ours = secs(name)
     print(f"{name}: {ours:.2f} s for {rows} rows (sort {runs[name]['sort_s']:.2f} s); "
-          f"LC_ALL=C sort -s -t, {what}: {gnu:.2f} s; ratio {gnu / ours:.2f}")
+          f"LC_ALL=C sort -s -t, {what}: {gnu:.2f} s, ratio {gnu / ours:.2f}; "
+          f"with --parallel=1: {gnu1:.2f} s, ratio {gnu1 / ours:.2f}")
 PY

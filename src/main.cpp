@@ -23,6 +23,7 @@
 #include "selfcheck/mode_table.h"
 #include "selfcheck/post_window_modes.h"
 #include "selfcheck/startup_modes.h"
+#include "shell/worker_event_queue.h"
 #include "shell/runtime_slots.h"
 
 namespace {
@@ -34,6 +35,7 @@ void FillProcedureSlots() {
   LargeFile_Buffer::RegisterSessionSlots();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
+  Shell_WireWorkerEventQueue();
 }
 
 bool ArgumentGiven(const char* spelling) {

@@ -78,11 +78,15 @@ DocumentSnapshot* SnapshotSessionText(EditorSession* s) {
     snap->addLength = int64_t(pt.addBuffer.size());
     snap->addCopy = pt.addBuffer;
     snap->pieces.reserve(pt.pieces.size());
-    // The original may be freed or replaced while the worker runs: copy the ranges in use.
+    // The original may be freed or replaced while a worker runs: copy the ranges in use.
+    const bool borrow = G_SnapshotStressMode != 0;
+    if (borrow) snap->borrowedTable = &pt;
     for (const Document_Core::Piece& p : pt.pieces) {
       if (p.length <= 0) continue;
       if (p.source == Document_Core::kSourceAdd) {
         snap->pieces.push_back({p.start, p.length, 1});
+      } else if (borrow) {
+        snap->pieces.push_back({p.start, p.length, 0});
       } else {
         const int64_t start = int64_t(snap->originalCopy.size());
         Document_Core::AppendPieceText(pt, p, 0, p.length, snap->originalCopy);
@@ -109,6 +113,11 @@ int RunSnapshotJob(DocumentSnapshot* snapshot) {
     result->text.reserve(size_t(snap->length) + 1);
     for (const SnapshotPiece& p : snap->pieces) {
       if (p.length <= 0) continue;
+      if (p.source == 0 && snap->borrowedTable) {
+        const Document_Core::Piece piece{Document_Core::kSourceOriginal, p.start, p.length};
+        Document_Core::AppendPieceText(*snap->borrowedTable, piece, 0, p.length, result->text);
+        continue;
+      }
       const std::u16string& src = p.source == 1 ? snap->addCopy : snap->originalCopy;
       if (p.start < 0 || p.start + p.length > int64_t(src.size())) continue;
       result->text.append(src, size_t(p.start), size_t(p.length));

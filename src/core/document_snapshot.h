@@ -11,8 +11,10 @@
 //                              snapshot's serials; in inline mode it checks the text against the
 //                              session's current text and ends the program on a difference
 //
-// A snapshot never points into the session: the GUI thread may edit, reset or free the session
-// (and its piece table's original) while the worker runs. Threads: the completed list is
+// A snapshot for a worker never points into the session: the GUI thread may edit, reset or free
+// the session (and its piece table's original) while the worker runs. Only in inline mode, where
+// the snapshot is materialised at once on the GUI thread, does it read the original in place
+// (a 10-million-character copy per snapshot would double the check's work for nothing). Threads: the completed list is
 // guarded by its own mutex; the newest-snapshot serial is atomic; the rest is GUI thread.
 #pragma once
 
@@ -22,6 +24,9 @@
 #include <vector>
 
 struct EditorSession;
+namespace Document_Core {
+struct PieceTable;
+}
 
 struct SnapshotPiece {
   int64_t start = 0;   // units into the snapshot's own copy of its source
@@ -37,6 +42,9 @@ struct DocumentSnapshot {
   int64_t length = 0;             // characters
   int64_t addLength = 0;          // characters
   std::u16string originalCopy;    // the original-text ranges the pieces use, in piece order
+  // Inline mode only: the table whose original the source-0 pieces still point into. The pump
+  // materialises such a snapshot at once on the GUI thread, before anything can change it.
+  const Document_Core::PieceTable* borrowedTable = nullptr;
   std::u16string addCopy;
   int64_t pieceCount = 0;
   std::vector<SnapshotPiece> pieces;

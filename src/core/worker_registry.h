@@ -25,3 +25,8 @@ size_t ReapFinishedWorkers();
 // Raises every cancel flag and joins every worker.
 void ShutdownWorkers();
 size_t RunningWorkerCount();
+
+// The program's shutdown, before any session is freed: asks a running script to stop, stops and
+// joins every worker, then frees whatever they left behind (queued events with their results,
+// completed snapshots, deferred jobs). Afterwards nothing runs that could touch a session.
+void ShutdownBackgroundWork();

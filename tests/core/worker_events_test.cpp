@@ -352,3 +352,31 @@ TEST_F(WorkerEvents, StressManyWorkersWhileSessionsComeAndGo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WorkerEvents, ShutdownJoinsEveryWorkerBeforeTheSessionsGo) {
+  EditorSession* s = CreateEditorSession(&tab_);
+  const SessionRequestStamp stamp = StampSessionRequest(s);
+  std::atomic<int> freed{0}, started{0};
+  for (int w = 0; w < 4; ++w) {
+    ASSERT_TRUE(StartRegisteredWorker([&](WorkerHandle& h) {
+      started.fetch_add(1);
+      while (!h.cancel.load()) {
+        auto r = std::make_unique<Tracked<CsvFilterResult>>();
+        r->freed = &freed;
+        r->stamp = stamp;
+        PostWorkerResult(Event_CsvFilterDone, std::move(r));
+        std::this_thread::yield();
+      }
+    }));
+  }
+  while (started.load() < 4) std::this_thread::yield();
+  ShutdownBackgroundWork();
+  EXPECT_EQ(RunningWorkerCount(), 0u);
+  EXPECT_EQ(HeadlessWorkerEventCount(), 0u);  // what they posted was freed, not leaked
+  EXPECT_GT(freed.load(), 0);
+  DestroyEditorSession(s);
+}
+
+}  // namespace
