@@ -16,7 +16,9 @@
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "cli/cli_startup_mode.h"
+#include "core/crash_recovery.h"
 #include "core/large_file_buffer.h"
+#include "core/large_file_session.h"
 #include "core/main_thread_calls.h"
 #include "scripting/callback_table.h"
 #include "selfcheck/mode_result.h"
@@ -33,6 +35,8 @@ namespace {
 void FillProcedureSlots() {
   FillRuntimeSlots();
   LargeFile_Buffer::RegisterSessionSlots();
+  RegisterLargeFileSession();
+  RegisterCrashRecovery();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
   Shell_WireWorkerEventQueue();

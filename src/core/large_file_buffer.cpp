@@ -317,6 +317,7 @@ void Post(int id, intptr_t data) {
 void IndexingThreadMain(MappedLineIndex* index) {
   using namespace LargeFile_Buffer;
   for (;;) {
+    if (auto hook = G_IndexingStepHook) hook(*index);
     if (!IsOpen(*index)) break;
     int64_t target, size;
     {

@@ -68,6 +68,8 @@ void StartLineIndexThread(MappedLineIndex& index);
 
 // How the indexing thread reports; start-up points it at the worker-event queue. Null: no events.
 inline void (*G_PostIndexingEvent)(int id, intptr_t data) = nullptr;
+// Called by the indexing thread before each step (tests hold the thread here). Null: nothing.
+inline void (*G_IndexingStepHook)(MappedLineIndex& index) = nullptr;
 inline constexpr int kEventIndexingProgress = 0x1000c;
 inline constexpr int kEventIndexingDone = 0x1000d;
 inline constexpr int kEventIndexingFailed = 0x1000e;

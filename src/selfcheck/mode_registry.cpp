@@ -2,6 +2,7 @@
 #include "selfcheck/mode_table.h"
 #include "cli/cli_export_entry.h"
 #include "selfcheck/chunk_checks.h"
+#include "selfcheck/encoding_errors_check.h"
 #include "selfcheck/encodings_check.h"
 #include "selfcheck/piece_table_fuzz.h"
 #include "selfcheck/piece_table_suite.h"
@@ -15,6 +16,8 @@ void SelfCheck_RegisterBuiltModes() {
   //   SelfCheck_RegisterMode("test-word-wrap", RunWordWrapTests);
   SelfCheck_RegisterMode("test-encodings",
                          [](const ModeRunArgs&, std::string* detail) { return RunEncodingsTests(detail); });
+  SelfCheck_RegisterMode("test-encoding-errors",
+                         [](const ModeRunArgs&, std::string* detail) { return RunEncodingErrorsTests(detail); });
   SelfCheck_RegisterMode("test-chunk-editing",
                          [](const ModeRunArgs&, std::string* detail) { return RunChunkEditingTests(detail); });
   SelfCheck_RegisterMode("test-chunk-fault-injection",

@@ -460,6 +460,21 @@ TEST(XlsxExport, WorkbookReadsBackWithTheRightParts) {
   EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"book.xlsx"});  // the temp sheet is gone
 }
 
+TEST(XlsxExport, AFullSheetKeepsTheHeaderAndDropsTheRowsPastTheLimit) {
+  const std::string dir = NewFolder("xlsx-full");
+  std::string lines;
+  lines.reserve(2 * 1048576);
+  for (int i = 0; i < 1048577; ++i) lines += "1\n";  // after the skipped first line: 1,048,576 data rows
+  WriteFile(dir + "/rows.csv", lines);
+  ExportJob job;
+  job.sourcePath = dir + "/rows.csv";
+  job.targetPath = dir + "/full.xlsx";
+  job.headerLine = u"n";
+  job.headerFlag = 1;  // the file has no header line of its own: its first line is skipped
+  ASSERT_EQ(ExportDataset(&job), 1);
+  EXPECT_EQ(job.rowsWritten.load(), 1048575);  // 1,048,576 sheet rows with the header
+}
+
 TEST(XlsxExport, RowLimitFailsBeforeAnythingIsWritten) {
   const std::string dir = NewFolder("xlsx-limit");
   const std::string target = dir + "/big.xlsx";

@@ -205,7 +205,11 @@ int CheckpointConnection(sqlite3* db) { return Dbb::DbWalCheckpoint(db, SQLITE_C
 
 void CheckpointFile(const std::string& path) {
   sqlite3* db = nullptr;
-  if (Dbb::DbOpen(Utf8ToUtf16(path), false, &db) == SQLITE_OK) Dbb::DbWalCheckpoint(db, SQLITE_CHECKPOINT_TRUNCATE);
+  // A fresh connection has not read the header yet and would answer "not in WAL mode" without
+  // checkpointing anything; a read first makes it open the log.
+  if (Dbb::DbOpen(Utf8ToUtf16(path), false, &db) == SQLITE_OK &&
+      sqlite3_exec(db, "PRAGMA schema_version;", nullptr, nullptr, nullptr) == SQLITE_OK)
+    Dbb::DbWalCheckpoint(db, SQLITE_CHECKPOINT_TRUNCATE);
   Dbb::DbClose(db);
 }
 

@@ -1,0 +1,62 @@
+// Crash-recovery records: every modified document is copied every 15 s into the recovery
+// folder, and after a crash the next start offers to restore the copies into tabs.
+//
+// The folder is "QuorvexEditorRecovery/" under the state folder ($XDG_STATE_HOME/quorvex/),
+// so the records survive a reboot; it is mode 0700 and must belong to this user, else
+// recovery is off. A record is a pair of files named by its id (seconds "_" counter, e.g.
+// "1767700000_3"): id + ".txt", the text as UTF-8, and id + ".meta", UTF-8 without a byte-order
+// mark, one value per line, every line ended by CR LF (the layout is frozen; readers check
+// line 1):
+//
+//   1  "QUORVEX_RECOVERY_V1"
+//   2  the document's path ("" for an unsaved document)
+//   3  caret line, 0-based        4  caret column, 0-based
+//   5  top line of pane 0         6  first column of pane 0
+//   7  the write time in seconds (written, never read)
+//
+// Both files are 0600 and are rewritten under the same id through a temp file and a rename.
+// Records are used only when they are plain files of this user (a planted record, or a link,
+// is skipped and left). Every failure is silent: a record that cannot be read stays and is
+// skipped. GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct EditorSession;
+
+inline constexpr int64_t kRecoveryIntervalMs = 15000;
+inline constexpr const char* kRecoveryMagic = "QUORVEX_RECOVERY_V1";
+
+// Set while the start-up restore runs: the autosave and the external-change check wait.
+inline int G_RecoveryRestoreActive = 0;
+// Elapsed ms of the last autosave (0 at start).
+inline int64_t G_LastRecoveryAutosaveMs = 0;
+// The date value in seconds for ids and line 7 (local time); tests replace it.
+int64_t RecoveryDateSeconds();
+inline int64_t (*G_RecoveryDateClock)() = RecoveryDateSeconds;
+
+// The folder path ending in "/", or "" when recovery is off. Computed once per run.
+std::string GetRecoveryFolder();
+// Forgets the computed folder (tests that move the state folder).
+void ForgetRecoveryFolder();
+
+int WriteRecoveryFiles(EditorSession* session);
+void DeleteRecoveryFiles(EditorSession* session);
+void ClearRecoveryFolder();
+// Called on every fast timer tick, right before the external-change check.
+void AutoSaveRecoveryTick();
+// Every out value may be null. 1 when the record is usable.
+int ReadRecoveryMeta(const std::string& metaPath, std::string* textPath, std::string* documentPath,
+                     int64_t* caretLine, int64_t* caretColumn, int64_t* topLine, int64_t* firstColumn);
+int RestoreRecoveryRecord(EditorSession* session, const std::string& textPath, const std::string& documentPath,
+                          int64_t caretLine, int64_t caretColumn, int64_t topLine, int64_t firstColumn);
+// Asks once at start-up, after the first session exists; 1 when a document was restored.
+int PromptCrashRecovery();
+
+// The program-wide handler of fatal signals: prints "CRASH DETECTED: ..." to the console and
+// ends the process with exit code 1, leaving the recovery folder as it is.
+void InstallCrashHandler();
+
+// Points the document roads and the session's free at DeleteRecoveryFiles. Called by start-up.
+void RegisterCrashRecovery();
