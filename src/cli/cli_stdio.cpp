@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "cli/cli_console.h"
+#include "platform/os/fd_io.h"
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "platform/os/folders.h"
@@ -19,17 +20,6 @@ ssize_t ReadSome(int fd, char* buf, size_t n) {
     if (got < 0 && errno == EINTR) continue;
     return got;
   }
-}
-
-bool WriteAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= size_t(w);
-  }
-  return true;
 }
 
 }  // namespace
@@ -67,7 +57,7 @@ std::string CliReadStdinToTemp() {
   for (;;) {
     const ssize_t got = ReadSome(STDIN_FILENO, block.data(), kBlock);
     if (got <= 0) break;
-    if (!WriteAll(fd, block.data(), size_t(got))) {
+    if (!Platform_Files::WriteAllBytes(fd, block.data(), size_t(got))) {
       complete = false;
       break;
     }

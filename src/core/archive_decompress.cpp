@@ -1,5 +1,6 @@
 // Decompression to temp files and to memory; see archive_decompress.h.
 #include "core/archive_decompress.h"
+#include "platform/os/fd_io.h"
 
 #include <cerrno>
 #include <chrono>
@@ -39,17 +40,6 @@ int CreateTempFile(const std::string& folder, std::string& path) {
   return -1;
 }
 
-bool WriteAll(int fd, const unsigned char* p, size_t n) {
-  while (n > 0) {
-    const ssize_t w = write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= size_t(w);
-  }
-  return true;
-}
-
 bool Canceled(const std::atomic<int>* flag) { return flag && flag->load(std::memory_order_relaxed) != 0; }
 
 }  // namespace
@@ -87,7 +77,7 @@ int DecompressToTempFile(const std::string& path, int64_t kind, std::string* tem
     if (rc == StreamStatus::Corrupt) status = DecompressStatus_Corrupt;
     if (rc == StreamStatus::Failed) status = DecompressStatus_Failed;
     if (rc != StreamStatus::Ok) break;
-    if (!WriteAll(fd, block.data(), produced)) {
+    if (!Platform_Files::WriteAllBytes(fd, block.data(), produced)) {
       status = DecompressStatus_NoSpace;
       break;
     }

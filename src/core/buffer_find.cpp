@@ -13,6 +13,7 @@
 #include "core/buffer_find.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "core/buffer_io.h"
 #include "core/regex.h"
@@ -24,6 +25,18 @@ namespace Document_Core {
 namespace {
 
 constexpr size_t kDirectEditLimit = 4096;  // more edits than this are applied as one rewrite
+
+// Line mode may skip a block of lines when the pattern, made multi-line (with CR, LF and CR LF as
+// line ends), finds nothing in the block's text. That is sound only when every line match is
+// also a match at the same place in the block: no lookaround, atomic or possessive part (they
+// could see or swallow the line break differently), no subject anchors, no verbs.
+bool BlockPrefilterSafe(std::u16string_view pattern) {
+  static constexpr const char16_t* kUnsafe[] = {u"(?=", u"(?!", u"(?<=", u"(?<!", u"(?>", u"(?(", u"(*",
+                                                u"\\A", u"\\z", u"\\Z", u"\\G", u"*+", u"++", u"?+", u"}+"};
+  for (const char16_t* bad : kUnsafe)
+    if (pattern.find(bad) != std::u16string_view::npos) return false;
+  return true;
+}
 
 // Receives accepted occurrences; returns false to stop the scan.
 struct PlainSink {
@@ -91,44 +104,84 @@ void MappedAsciiScan(const PieceTable& pt, std::u16string_view needle, int caseS
   if (!ok) const_cast<PieceTable&>(pt).mappedReadError = 1;
 }
 
-// The chunked scan over the pieces inside [start, end).
+// The chunked scan over the pieces inside [start, end). A case-sensitive search reads pieces
+// that live in memory in place; only the few characters around each piece boundary are copied
+// (the carry), so matches across boundaries are still found. Everything else is read in chunks.
 void ChunkedScan(const PieceTable& pt, std::u16string_view needle, int caseSensitive, int wholeWord, int64_t start,
                  int64_t end, bool overlap, PlainSink& sink) {
   const std::u16string pattern = caseSensitive ? std::u16string(needle) : Utf16ToLower(needle);
   const auto n = static_cast<int64_t>(pattern.size());
+  const size_t keep = static_cast<size_t>(n - 1);
   const int64_t chunkUnits = std::max<int64_t>(1, G_FindChunkUnits);
-  std::u16string window;
+  std::u16string window;        // the carry, then carry + chunk
   int64_t windowStart = start;  // document position of window[0]
   int64_t resumeAt = start;     // non-overlapping: the next match may not start before this
+  bool stopped = false;
+  // Reports the occurrences in `text` (at document position `at`) that start before `limit`.
+  auto search = [&](std::u16string_view text, int64_t at, int64_t limit) {
+    size_t i = text.find(pattern);
+    while (i != std::u16string_view::npos) {
+      const int64_t p = at + static_cast<int64_t>(i);
+      if (p >= limit) return;
+      size_t next = i + 1;
+      if (p >= resumeAt && (!wholeWord || IsWholeWordAt(&pt, p, n))) {
+        if (!sink.Add(p)) {
+          stopped = true;
+          return;
+        }
+        if (!overlap) {
+          resumeAt = p + n;
+          next = i + static_cast<size_t>(n);
+        }
+      }
+      i = text.find(pattern, next);
+    }
+  };
+  auto trimToCarry = [&]() {
+    const size_t k = std::min(window.size(), keep);
+    windowStart += static_cast<int64_t>(window.size() - k);
+    window.erase(0, window.size() - k);
+  };
   int64_t pieceStart = 0;
   for (const Piece& piece : pt.pieces) {
     const int64_t pieceEnd = pieceStart + piece.length;
     const int64_t from = std::max(start, pieceStart), to = std::min(end, pieceEnd);
-    for (int64_t chunk = from; chunk < to; chunk += chunkUnits) {
-      const int64_t count = std::min(chunkUnits, to - chunk);
-      const size_t carry = window.size();
-      AppendPieceText(pt, piece, chunk - pieceStart, count, window);
-      if (!caseSensitive) {
-        std::u16string lowered = Utf16ToLower(std::u16string_view(window).substr(carry));
-        window.replace(carry, std::u16string::npos, lowered);
+    const char16_t* direct = nullptr;
+    if (piece.source == kSourceAdd) direct = pt.addBuffer.data() + piece.start;
+    else if (!pt.mapped) direct = pt.originalText.data() + piece.start;
+    if (from < to && caseSensitive && direct) {
+      const std::u16string_view text(direct + (from - pieceStart), static_cast<size_t>(to - from));
+      if (!window.empty()) {
+        // Matches that begin in the carry and end in this piece.
+        const size_t carry = window.size();
+        window.append(text.substr(0, std::min(text.size(), keep)));
+        search(window, windowStart, windowStart + static_cast<int64_t>(carry));
+        if (stopped) return;
+        window.resize(carry);
       }
-      size_t at = window.find(pattern);
-      while (at != std::u16string::npos) {
-        const int64_t p = windowStart + static_cast<int64_t>(at);
-        size_t next = at + 1;
-        if (p >= resumeAt && (!wholeWord || IsWholeWordAt(&pt, p, n))) {
-          if (!sink.Add(p)) return;
-          if (!overlap) {
-            resumeAt = p + n;
-            next = at + static_cast<size_t>(n);
-          }
+      search(text, from, to);
+      if (stopped) return;
+      if (text.size() >= keep) {
+        window.assign(text.substr(text.size() - keep));
+        windowStart = to - static_cast<int64_t>(keep);
+      } else {
+        window.append(text);
+        trimToCarry();
+      }
+    } else {
+      for (int64_t chunk = from; chunk < to; chunk += chunkUnits) {
+        const int64_t count = std::min(chunkUnits, to - chunk);
+        const size_t carry = window.size();
+        AppendPieceText(pt, piece, chunk - pieceStart, count, window);
+        if (!caseSensitive) {
+          std::u16string lowered = Utf16ToLower(std::u16string_view(window).substr(carry));
+          window.replace(carry, std::u16string::npos, lowered);
         }
-        at = window.find(pattern, next);
+        search(window, windowStart, INT64_MAX);
+        if (stopped) return;
+        // Keep the last n - 1 characters: a match may start there and end in the next chunk.
+        trimToCarry();
       }
-      // Keep the last n - 1 characters: a match may start there and end in the next chunk.
-      const size_t keep = std::min(window.size(), static_cast<size_t>(n - 1));
-      windowStart += static_cast<int64_t>(window.size() - keep);
-      window.erase(0, window.size() - keep);
     }
     pieceStart = pieceEnd;
     if (pieceStart >= end) break;
@@ -155,6 +208,22 @@ std::vector<int64_t> PlainReplaceMatches(const PieceTable& pt, std::u16string_vi
   return positions;
 }
 
+// The text of [start, end) in place, when it lies inside one piece held in memory; else null.
+const char16_t* InMemoryRange(const PieceTable& pt, int64_t start, int64_t end) {
+  int64_t pieceStart = 0;
+  for (const Piece& piece : pt.pieces) {
+    const int64_t pieceEnd = pieceStart + piece.length;
+    if (start >= pieceStart && start < pieceEnd) {
+      if (end > pieceEnd) return nullptr;
+      if (piece.source == kSourceAdd) return pt.addBuffer.data() + piece.start + (start - pieceStart);
+      if (!pt.mapped) return pt.originalText.data() + piece.start + (start - pieceStart);
+      return nullptr;
+    }
+    pieceStart = pieceEnd;
+  }
+  return nullptr;
+}
+
 // Runs `pattern` over [start, end) and calls onMatch(handle, absolutePosition, length) for every
 // non-empty, accepted match; onMatch returns false to stop. Returns 1, -1 (does not compile) or
 // kFindMatchError.
@@ -166,7 +235,7 @@ int64_t RegexScan(const PieceTable& pt, std::u16string_view pattern, int64_t fla
   const bool wholeWord = (flags & kFindWholeWord) != 0;
   int64_t result = 1;
   // One subject: iterate it; false when the scan must end (stop or error).
-  auto runSubject = [&](const std::u16string& subject, int64_t subjectStart) {
+  auto runSubject = [&](std::u16string_view subject, int64_t subjectStart) {
     RegexBeginMatchBorrowed(h, subject, 0);
     for (;;) {
       const int rc = RegexNextMatch(h);
@@ -183,16 +252,51 @@ int64_t RegexScan(const PieceTable& pt, std::u16string_view pattern, int64_t fla
     }
   };
   if (pt.mapped && end - start >= G_RegexLineModeMinLength && !PatternMentionsLineBreak(pattern)) {
-    // Line by line, so the subject stays small; matches cannot span lines.
+    // Line by line, so the subject stays small; matches cannot span lines. The text is read a
+    // block of whole lines at a time, and a block in which the pattern cannot match any of its
+    // lines is skipped without looking at them one by one.
+    const int64_t prefilter =
+        BlockPrefilterSafe(pattern)
+            ? RegexCompile(u"(*ANYCRLF)" + std::u16string(pattern), RegexCaseOption(flags) | Regex_MultiLine, 1)
+            : 0;
     const int64_t first = LineFromPos(pt, start), last = LineFromPos(pt, end);
-    for (int64_t line = first; line <= last; ++line) {
-      const int64_t lineStart = GetLineStart(pt, line);
-      std::u16string text = GetLineText(pt, line);
-      const int64_t a = std::max(start, lineStart), z = std::min(end, lineStart + static_cast<int64_t>(text.size()));
-      if (z < a) continue;
-      std::u16string subject = text.substr(static_cast<size_t>(a - lineStart), static_cast<size_t>(z - a));
-      if (!runSubject(subject, a)) break;
+    const int64_t lineCount = GetLineCount(pt);
+    auto nextLineStart = [&](int64_t line) { return line + 1 < lineCount ? GetLineStart(pt, line + 1) : pt.length; };
+    std::u16string block, lineSubject;
+    bool going = true;
+    for (int64_t line = first; going && line <= last;) {
+      const int64_t blockStart = std::max(start, GetLineStart(pt, line));
+      int64_t lastInBlock = line;
+      while (lastInBlock < last && nextLineStart(lastInBlock) - blockStart < G_RegexLineBlockUnits) ++lastInBlock;
+      const int64_t blockEnd = std::min(end, nextLineStart(lastInBlock));
+      block.clear();
+      AppendTextRange(pt, blockStart, blockEnd - blockStart, block);
+      if (prefilter && RegexMatchRange(prefilter, block, 0, nullptr, nullptr) == 0) {
+        line = lastInBlock + 1;
+        continue;
+      }
+      auto charAt = [&](int64_t p) -> char16_t {
+        if (p >= blockStart && p < blockEnd) return block[static_cast<size_t>(p - blockStart)];
+        return static_cast<char16_t>(CharAt(&pt, p));
+      };
+      for (; line <= lastInBlock; ++line) {
+        // The line's text ends before its break (LF, CR LF or a lone CR), as GetLineText has it.
+        const int64_t ls = GetLineStart(pt, line);
+        int64_t textEnd = nextLineStart(line);
+        if (textEnd > ls && charAt(textEnd - 1) == u'\n') --textEnd;
+        if (textEnd > ls && charAt(textEnd - 1) == u'\r') --textEnd;
+        const int64_t a = std::max(start, ls), z = std::min(end, textEnd);
+        if (z < a) continue;
+        lineSubject.assign(block, static_cast<size_t>(a - blockStart), static_cast<size_t>(z - a));
+        if (!runSubject(lineSubject, a)) {
+          going = false;
+          break;
+        }
+      }
     }
+    RegexFree(prefilter);
+  } else if (const char16_t* direct = InMemoryRange(pt, start, end)) {
+    runSubject(std::u16string_view(direct, static_cast<size_t>(end - start)), start);  // no copy
   } else {
     const std::u16string subject = GetText(pt, start, end - start);
     runSubject(subject, start);

@@ -30,6 +30,7 @@ inline constexpr int64_t kFindRegex = 4;
 inline int64_t G_FindChunkUnits = 65536;          // characters read per chunk of a plain scan
 inline int64_t G_FindCacheMinLength = 1048576;    // documents this long scan once per needle
 inline int64_t G_RegexLineModeMinLength = 262144; // mapped ranges this long match line by line
+inline int64_t G_RegexLineBlockUnits = 262144;    // ... reading whole lines about this much at a time
 
 struct FindMatch {
   int64_t position = 0;

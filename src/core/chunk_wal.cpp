@@ -1,5 +1,6 @@
 // The chunk write-ahead log; see chunk_wal.h.
 #include "core/chunk_wal.h"
+#include "platform/os/fd_io.h"
 
 #include <cerrno>
 #include <cstring>
@@ -27,52 +28,6 @@ uint64_t GetLe(const unsigned char* p, int bytes) {
   uint64_t v = 0;
   for (int k = bytes - 1; k >= 0; --k) v = v << 8 | p[k];
   return v;
-}
-
-bool WriteAll(int fd, const void* data, size_t n) {
-  const char* p = static_cast<const char*>(data);
-  while (n > 0) {
-    const ssize_t w = write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= size_t(w);
-  }
-  return true;
-}
-
-bool ReadAll(int fd, void* data, size_t n) {
-  char* p = static_cast<char*>(data);
-  while (n > 0) {
-    const ssize_t r = read(fd, p, n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    n -= size_t(r);
-  }
-  return true;
-}
-
-bool PreadAll(int fd, void* data, size_t n, off_t at) {
-  char* p = static_cast<char*>(data);
-  while (n > 0) {
-    const ssize_t r = pread(fd, p, n, at);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r, n -= size_t(r), at += r;
-  }
-  return true;
-}
-
-bool PwriteAll(int fd, const void* data, size_t n, off_t at) {
-  const char* p = static_cast<const char*>(data);
-  while (n > 0) {
-    const ssize_t w = pwrite(fd, p, n, at);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w, n -= size_t(w), at += w;
-  }
-  return true;
 }
 
 struct LoggedRecord {
@@ -111,7 +66,7 @@ uint32_t WalOwnerId() {
   if (fd >= 0) {
     struct stat st {};
     const bool ours = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid();
-    const bool read4 = ours && ReadAll(fd, b, 4);
+    const bool read4 = ours && Platform_Files::ReadAllBytes(fd, b, 4);
     close(fd);
     if (read4) cached = uint32_t(GetLe(b, 4));
     return cached;
@@ -161,7 +116,7 @@ int WriteWal(const std::string& targetPath, const std::vector<WalChunk>& chunks)
   PutLe(header + 16, uint64_t(date), 8);
   PutLe(header + 24, uint64_t(chunks.size()), 4);
   PutLe(header + 28, owner, 4);
-  bool ok = WriteAll(fd, header, kHeaderSize);
+  bool ok = Platform_Files::WriteAllBytes(fd, header, kHeaderSize);
   for (size_t i = 0; ok && i < chunks.size(); ++i) {
     const WalChunk& c = chunks[i];
     unsigned char rec[kRecordHeaderSize];
@@ -169,8 +124,8 @@ int WriteWal(const std::string& targetPath, const std::vector<WalChunk>& chunks)
     PutLe(rec + 8, uint64_t(c.length), 8);
     PutLe(rec + 16, Crc32(c.before.data(), c.length), 4);
     PutLe(rec + 20, Crc32(c.after.data(), c.length), 4);
-    ok = WriteAll(fd, rec, kRecordHeaderSize) && WriteAll(fd, c.before.data(), size_t(c.length)) &&
-         WriteAll(fd, c.after.data(), size_t(c.length));
+    ok = Platform_Files::WriteAllBytes(fd, rec, kRecordHeaderSize) && Platform_Files::WriteAllBytes(fd, c.before.data(), size_t(c.length)) &&
+         Platform_Files::WriteAllBytes(fd, c.after.data(), size_t(c.length));
   }
   ok = ok && fsync(fd) == 0;
   if (close(fd) != 0) ok = false;
@@ -189,7 +144,7 @@ int ApplySpansInPlace(const std::string& targetPath, const std::vector<WalChunk>
   if (fd < 0) return 0;
   bool ok = true;
   for (const WalChunk& c : chunks) {
-    if (!PwriteAll(fd, c.after.data(), size_t(c.length), off_t(c.offset))) {
+    if (!Platform_Files::PwriteAllBytes(fd, c.after.data(), size_t(c.length), off_t(c.offset))) {
       ok = false;
       break;
     }
@@ -215,7 +170,7 @@ int CheckAndRecoverWal(const std::string& targetPath) {
     return result;
   };
   unsigned char header[kHeaderSize];
-  const bool headerRead = ReadAll(lfd, header, kHeaderSize) && std::memcmp(header, kMagic, 8) == 0;
+  const bool headerRead = Platform_Files::ReadAllBytes(lfd, header, kHeaderSize) && std::memcmp(header, kMagic, 8) == 0;
   // No header at all: nothing anyone could recover from; the target is not touched.
   if (!headerRead) return lst.st_uid == getuid() ? dropLog(0) : (close(lfd), 1);
   const uint32_t owner = uint32_t(GetLe(header + 28, 4));
@@ -237,7 +192,7 @@ int CheckAndRecoverWal(const std::string& targetPath) {
   std::vector<unsigned char> after;
   for (int32_t i = 0; i < count; ++i) {
     unsigned char rec[kRecordHeaderSize];
-    if (!ReadAll(lfd, rec, kRecordHeaderSize)) return dropLog(0);
+    if (!Platform_Files::ReadAllBytes(lfd, rec, kRecordHeaderSize)) return dropLog(0);
     LoggedRecord r;
     r.offset = int64_t(GetLe(rec, 8));
     r.length = int64_t(GetLe(rec + 8, 8));
@@ -246,7 +201,7 @@ int CheckAndRecoverWal(const std::string& targetPath) {
     if (r.offset < 0 || r.length <= 0 || r.length > kWalMaxChunkBytes) return dropLog(0);
     r.before.resize(size_t(r.length));
     after.resize(size_t(r.length));
-    if (!ReadAll(lfd, r.before.data(), size_t(r.length)) || !ReadAll(lfd, after.data(), size_t(r.length)))
+    if (!Platform_Files::ReadAllBytes(lfd, r.before.data(), size_t(r.length)) || !Platform_Files::ReadAllBytes(lfd, after.data(), size_t(r.length)))
       return dropLog(0);
     if (Crc32(r.before.data(), r.length) != beforeCrc || Crc32(after.data(), r.length) != r.afterCrc)
       return dropLog(0);
@@ -258,7 +213,7 @@ int CheckAndRecoverWal(const std::string& targetPath) {
   bool allApplied = true;
   for (const LoggedRecord& r : records) {
     after.resize(size_t(r.length));
-    if (!PreadAll(tfd, after.data(), size_t(r.length), off_t(r.offset)) ||
+    if (!Platform_Files::PreadAllBytes(tfd, after.data(), size_t(r.length), off_t(r.offset)) ||
         Crc32(after.data(), r.length) != r.afterCrc) {
       allApplied = false;
       break;
@@ -269,7 +224,7 @@ int CheckAndRecoverWal(const std::string& targetPath) {
     // Reverse order, so that overlapping chunks end with the oldest before-image.
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
       if (it->offset + it->length > loggedSize) continue;  // never grow the file
-      wrote = PwriteAll(tfd, it->before.data(), size_t(it->length), off_t(it->offset)) || wrote;
+      wrote = Platform_Files::PwriteAllBytes(tfd, it->before.data(), size_t(it->length), off_t(it->offset)) || wrote;
     }
     if (wrote) fsync(tfd);
   }
@@ -284,7 +239,7 @@ int HasOwnWal(const std::string& targetPath) {
   struct stat st {};
   unsigned char header[kHeaderSize];
   const bool ours = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() &&
-                    ReadAll(fd, header, kHeaderSize) && std::memcmp(header, kMagic, 8) == 0 &&
+                    Platform_Files::ReadAllBytes(fd, header, kHeaderSize) && std::memcmp(header, kMagic, 8) == 0 &&
                     WalOwnerId() != 0 && uint32_t(GetLe(header + 28, 4)) == WalOwnerId();
   close(fd);
   return ours ? 1 : 0;

@@ -1,5 +1,6 @@
 // Writers of document text in an encoding; see document_writer.h.
 #include "core/document_writer.h"
+#include "platform/os/fd_io.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -10,19 +11,6 @@
 #include "core/text_utf.h"
 
 namespace {
-
-bool WriteAll(int fd, std::string_view bytes) {
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    left -= size_t(n);
-  }
-  return true;
-}
 
 void AppendUtf16Bytes(std::string& out, std::u16string_view text, bool bigEndian) {
   const size_t base = out.size();
@@ -77,10 +65,13 @@ int WriteDocumentToFileWithEncoding(Document_Core::PieceTable& pt, const std::st
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return 0;
   bool ok = true;
-  if (mark) ok = WriteAll(fd, enc == 1 ? std::string_view("\xEF\xBB\xBF", 3)
-                                : enc == 2 ? std::string_view("\xFF\xFE", 2)
-                                           : std::string_view("\xFE\xFF", 2));
-  ok = ok && WriteAll(fd, body);
+  if (mark) {
+    const std::string_view bom = enc == 1 ? std::string_view("\xEF\xBB\xBF", 3)
+                                 : enc == 2 ? std::string_view("\xFF\xFE", 2)
+                                            : std::string_view("\xFE\xFF", 2);
+    ok = Platform_Files::WriteAllBytes(fd, bom.data(), bom.size());
+  }
+  ok = ok && Platform_Files::WriteAllBytes(fd, body.data(), body.size());
   ok = ok && Document_Core::FlushFile(fd);
   if (close(fd) != 0) ok = false;
   if (!ok) return 0;
@@ -95,5 +86,5 @@ int WriteTextChunkEncoded(int fileHandle, std::u16string_view text, TextEncoding
   if (text.empty()) return 1;
   std::string bytes;
   if (!EncodeTextForEncoding(text, encoding, bytes, nullptr)) return 0;
-  return WriteAll(fileHandle, bytes) ? 1 : 0;
+  return Platform_Files::WriteAllBytes(fileHandle, bytes.data(), bytes.size()) ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 // Backup copies of SQLite database files (see file_backup.h).
 #include "core/file_backup.h"
+#include "platform/os/fd_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,17 +36,6 @@ struct Fd {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
 };
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= size_t(n);
-  }
-  return true;
-}
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -99,7 +89,7 @@ int BackupFileWithWal(const std::string& source, const std::string& backup, sqli
     const ssize_t n = read(in.fd, buffer.get(), size_t(std::min<int64_t>(chunk, size - copied)));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    if (!WriteAll(out.fd, buffer.get(), size_t(n))) {
+    if (!Platform_Files::WriteAllBytes(out.fd, buffer.get(), size_t(n))) {
       incomplete = true;
       break;
     }

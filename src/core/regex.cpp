@@ -38,12 +38,17 @@ static_assert(sizeof(char16_t) == sizeof(PCRE2_UCHAR16));
 
 struct CompiledRegex {
   int64_t handle = 0;
-  pcre2_code* code = nullptr;
+  pcre2_code* code = nullptr;    // compiled with MATCH_INVALID_UTF: any subject is safe
+  // Without the JIT, a MATCH_INVALID_UTF pattern re-validates the rest of the subject on every
+  // call, which makes iterating a big subject quadratic. For subjects that are valid UTF-16 the
+  // interpreter therefore uses this second compile without it, with NO_UTF_CHECK.
+  pcre2_code* strict = nullptr;
   std::u16string pattern;
   bool jit = false;
   std::atomic<bool> freed{false};
   ~CompiledRegex() {
     if (code) pcre2_code_free(code);
+    if (strict) pcre2_code_free(strict);
   }
 };
 using CompiledPtr = std::shared_ptr<CompiledRegex>;
@@ -86,6 +91,8 @@ struct IterState {
   int64_t matchPosition = 0;  // 1-based, 0 = none
   int64_t matchLength = 0;
   int64_t groupCount = 0;      // what pcre2_match returned for the last match, 0 = none
+  bool subjectValid = false;   // the subject is well-formed UTF-16 (checked once, without JIT)
+  const pcre2_code* lastCode = nullptr;  // the code object that produced the last match
   int substitutionError = 0;   // last failed substitution on this thread, kept until replaced
   IterState() = default;
   IterState(const IterState&) = delete;
@@ -186,11 +193,33 @@ void NoteMatchError(int code) {
   SetLastError(u"PCRE2 match error " + FormatIntU16(code) + u": " + ErrorMessageOf(code));
 }
 
+bool IsWellFormedUtf16(const char16_t* s, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) {
+    const char16_t c = s[i];
+    if (c < 0xD800 || c > 0xDFFF) continue;
+    if (IsLowSurrogate(c) || i + 1 >= n || !IsLowSurrogate(s[i + 1])) return false;
+    ++i;
+  }
+  return true;
+}
+
 // One PCRE2 match; > 0 match (group count), PCRE2_ERROR_NOMATCH, or another negative error.
+// `knownValid`: the subject was checked to be well-formed UTF-16. *used names the code object
+// that ran (a substitution of that match must name the same one).
 int RunMatch(const CompiledRegex& c, const char16_t* subject, int64_t length, int64_t offset,
-             pcre2_match_data* md) {
+             pcre2_match_data* md, bool knownValid = false, const pcre2_code** used = nullptr) {
   pcre2_match_context* mc = MatchContext();
   auto s = reinterpret_cast<PCRE2_SPTR16>(subject ? subject : u"");
+  if (used) *used = c.code;
+  if (!c.jit && knownValid && c.strict) {
+    // A start inside a surrogate pair begins at the next character, as the checked road does.
+    if (offset > 0 && offset < length && IsLowSurrogate(subject[offset]) && IsHighSurrogate(subject[offset - 1])) {
+      ++offset;
+    }
+    if (used) *used = c.strict;
+    return pcre2_match(c.strict, s, static_cast<PCRE2_SIZE>(length), static_cast<PCRE2_SIZE>(offset),
+                       PCRE2_NO_UTF_CHECK, md, mc);
+  }
   if (c.jit && mc) {
     // The JIT entry skips the option checks; the pattern was compiled with MATCH_INVALID_UTF,
     // so no UTF check of the subject is needed either.
@@ -219,6 +248,7 @@ int BeginIteration(int64_t handle, std::u16string_view subject, int64_t start, b
     st->subject = subject.data();
   }
   st->length = static_cast<int64_t>(subject.size());
+  st->subjectValid = !st->compiled->jit && IsWellFormedUtf16(st->subject, st->length);
   st->nextOffset = start < 0 ? 0 : (start > st->length ? st->length : start);
   ClearMatch(*st);
   return 1;
@@ -233,7 +263,7 @@ bool GroupSpan(const IterState* st, int64_t group, PCRE2_SIZE* start, PCRE2_SIZE
   return *start != PCRE2_UNSET;
 }
 
-int64_t SubstituteInto(const CompiledRegex& c, std::u16string_view subject, std::u16string_view replacement,
+int64_t SubstituteInto(const pcre2_code* code, std::u16string_view subject, std::u16string_view replacement,
                        uint32_t options, pcre2_match_data* matchData, std::u16string* out,
                        size_t expectedLength) {
   pcre2_match_context* mc = MatchContext();
@@ -243,14 +273,14 @@ int64_t SubstituteInto(const CompiledRegex& c, std::u16string_view subject, std:
   if (capacity < 1024) capacity = 1024;
   std::u16string buffer(capacity, u'\0');
   PCRE2_SIZE outLength = capacity;
-  int rc = pcre2_substitute(c.code, subj, subject.size(), 0, options | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH,
+  int rc = pcre2_substitute(code, subj, subject.size(), 0, options | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH,
                             matchData, mc, repl, replacement.size(),
                             reinterpret_cast<PCRE2_UCHAR16*>(buffer.data()), &outLength);
   if (rc == PCRE2_ERROR_NOMEMORY || (rc >= 0 && outLength > capacity)) {
     capacity = outLength + 32;
     buffer.assign(capacity, u'\0');
     outLength = capacity;
-    rc = pcre2_substitute(c.code, subj, subject.size(), 0, options, matchData, mc, repl, replacement.size(),
+    rc = pcre2_substitute(code, subj, subject.size(), 0, options, matchData, mc, repl, replacement.size(),
                           reinterpret_cast<PCRE2_UCHAR16*>(buffer.data()), &outLength);
   }
   if (rc < 0) return rc;
@@ -279,6 +309,10 @@ int64_t RegexCompile(std::u16string_view pattern, uint32_t flags, int useJit) {
   if (useJit) {
     // A pattern the JIT cannot take is matched by the interpreter.
     compiled->jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+  }
+  if (!compiled->jit) {
+    compiled->strict = pcre2_compile(text, pattern.size(), options & ~static_cast<uint32_t>(PCRE2_MATCH_INVALID_UTF),
+                                     &errorCode, &errorOffset, nullptr);
   }
   // Creating match data here tells an allocation failure at once, as the caller expects.
   pcre2_match_data* probe = pcre2_match_data_create_from_pattern(code, nullptr);
@@ -320,7 +354,8 @@ int RegexNextMatch(int64_t handle) {
   IterState* st = StateFor(handle, false);
   if (!st) return 0;
   if (st->nextOffset > st->length) return 0;
-  const int rc = RunMatch(*st->compiled, st->subject, st->length, st->nextOffset, st->matchData);
+  const int rc = RunMatch(*st->compiled, st->subject, st->length, st->nextOffset, st->matchData, st->subjectValid,
+                          &st->lastCode);
   if (rc > 0) {
     PCRE2_SIZE* ov = pcre2_get_ovector_pointer(st->matchData);
     const auto s = static_cast<int64_t>(ov[0]);
@@ -426,8 +461,13 @@ int64_t RegexReplaceEx(int64_t handle, std::u16string_view subject, std::u16stri
     return -1;
   }
   std::u16string result;
+  const pcre2_code* code = c->code;
+  if (!c->jit && c->strict && IsWellFormedUtf16(subject.data(), static_cast<int64_t>(subject.size()))) {
+    code = c->strict;  // see CompiledRegex::strict
+    options |= PCRE2_NO_UTF_CHECK;
+  }
   // No match data: PCRE2 makes its own for the substitution.
-  const int64_t rc = SubstituteInto(*c, subject, replacement, options, nullptr, &result, subject.size());
+  const int64_t rc = SubstituteInto(code, subject, replacement, options, nullptr, &result, subject.size());
   if (rc < 0) {
     if (IterState* st = StateFor(handle, true)) st->substitutionError = static_cast<int>(rc);
     if (out) out->assign(subject);
@@ -452,7 +492,7 @@ int RegexExpandLastMatch(int64_t handle, std::u16string_view replacement, uint32
   const uint32_t opts = (options & ~static_cast<uint32_t>(PCRE2_SUBSTITUTE_GLOBAL)) | PCRE2_SUBSTITUTE_MATCHED |
                         PCRE2_SUBSTITUTE_REPLACEMENT_ONLY;
   std::u16string result;
-  const int64_t rc = SubstituteInto(*st->compiled, std::u16string_view(st->subject, static_cast<size_t>(st->length)),
+  const int64_t rc = SubstituteInto(st->lastCode ? st->lastCode : st->compiled->code, std::u16string_view(st->subject, static_cast<size_t>(st->length)),
                                     replacement, opts, st->matchData, &result,
                                     static_cast<size_t>(st->matchLength));
   if (rc < 0) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/cli_console.h"
+#include "selfcheck/case_tally.h"
 #include "core/background_op.h"
 #include "core/editor_session.h"
 #include "core/encoding_errors.h"
@@ -46,19 +47,6 @@ const std::vector<ValidatorCase>& Cases() {
   return cases;
 }
 
-class Tally {
- public:
-  explicit Tally(std::string& report) : report_(report) {}
-  void Add(const char* key, bool passed) {
-    passed ? ++passed_ : ++failed_;
-    if (!passed) allPassed_ = 0;
-    report_ += std::string(key) + (passed ? "=PASS\r\n" : "=FAIL\r\n");
-  }
-  int64_t passed_ = 0, failed_ = 0, allPassed_ = 1;
-
- private:
-  std::string& report_;
-};
 
 EncodingErrorRecord NavRecord(int64_t line, int64_t column, int64_t length, const char16_t* message) {
   EncodingErrorRecord r;
@@ -115,7 +103,7 @@ int64_t CheckExpectedEncodingError(const std::string& label, TextEncodingId enco
 int64_t RunEncodingErrorsTests(std::string* details) {
   const int64_t start = NowMs();
   std::string report = "mode=test-encoding-errors\r\n";
-  Tally tally(report);
+  CaseTally tally(report);
   const std::string banner(80, '=');
   CliPrintLine(banner);
   CliPrintLine(" Quorvex Encoding Error & Broken Character Detection Suite (P1-15)");
@@ -133,15 +121,8 @@ int64_t RunEncodingErrorsTests(std::string* details) {
   tally.Add("case_render_highlight_plaintext", false);
 
   const int64_t duration = NowMs() - start;
-  CliPrintLine(banner);
-  CliPrintLine(" Encoding Errors Test Results: " + N(tally.passed_) + " PASSED, " + N(tally.failed_) + " FAILED in " +
-               N(duration) + " ms");
-  CliPrintLine(banner);
-  report += "total_cases=" + N(tally.passed_ + tally.failed_) + "\r\n";
-  report += "passed_cases=" + N(tally.passed_) + "\r\n";
-  report += "failed_cases=" + N(tally.failed_) + "\r\n";
-  report += "test_duration_ms=" + N(duration) + "\r\n";
-  report += tally.allPassed_ ? "status=PASS\r\n" : "status=FAIL\r\n";
+  tally.PrintSummary("Encoding Errors Test Results", duration);
+  tally.AppendTotals(duration);
   if (details) *details = report;
-  return tally.allPassed_;
+  return tally.allPassed();
 }

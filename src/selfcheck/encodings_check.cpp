@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "cli/cli_console.h"
+#include "selfcheck/case_tally.h"
 #include "core/document_writer.h"
 #include "core/path_masks.h"
 #include "core/text_decoding.h"
@@ -72,19 +73,6 @@ const Alias kAliases[] = {{u"windows-1251", 11}, {u"cp1251", 11}, {u"koi8-r", 20
 
 std::string N(int64_t v) { return std::to_string(v); }
 
-class Tally {
- public:
-  explicit Tally(std::string& report) : report_(report) {}
-  void Add(const char* key, bool passed) {
-    passed ? ++passed_ : ++failed_;
-    if (!passed) allPassed_ = 0;
-    report_ += std::string(key) + (passed ? "=PASS\r\n" : "=FAIL\r\n");
-  }
-  int64_t passed_ = 0, failed_ = 0, allPassed_ = 1;
-
- private:
-  std::string& report_;
-};
 
 }  // namespace
 
@@ -117,7 +105,7 @@ int64_t RunEncodingRoundTripCase(TextEncodingId encoding, std::u16string_view la
 int64_t RunEncodingsTests(std::string* details) {
   const int64_t start = NowMs();
   std::string report = "mode=test-encodings\r\n";
-  Tally tally(report);
+  CaseTally tally(report);
   const std::string folder = Platform_Folders::EnsurePrivateTempDir() + "/qv_enc_test_" + N(start) + "/";
   Platform_Folders::MakeDirectories(folder.substr(0, folder.size() - 1));
 
@@ -147,16 +135,9 @@ int64_t RunEncodingsTests(std::string* details) {
   }
 
   const int64_t duration = NowMs() - start;
-  CliPrintLine(kBanner);
-  CliPrintLine(" Encodings Test Results: " + N(tally.passed_) + " PASSED, " + N(tally.failed_) + " FAILED in " +
-               N(duration) + " ms");
-  CliPrintLine(kBanner);
-  report += "total_cases=" + N(tally.passed_ + tally.failed_) + "\r\n";
-  report += "passed_cases=" + N(tally.passed_) + "\r\n";
-  report += "failed_cases=" + N(tally.failed_) + "\r\n";
-  report += "test_duration_ms=" + N(duration) + "\r\n";
-  report += tally.allPassed_ ? "status=PASS\r\n" : "status=FAIL\r\n";
+  tally.PrintSummary("Encodings Test Results", duration);
+  tally.AppendTotals(duration);
   if (details) *details = report;
   DeleteDirectoryTree(folder);
-  return tally.allPassed_;
+  return tally.allPassed();
 }

@@ -3,6 +3,7 @@
 
 #include "core/number_text.h"
 #include "tabular/csv_fields.h"
+#include "tabular/csv_scan.h"
 #include "tabular/export_job.h"
 #include "tabular/export_sanitizer.h"
 
@@ -25,18 +26,27 @@ int64_t SplitLineToFieldSpans(std::u16string_view row, char16_t delimiter, std::
   const char16_t* const end = p + row.size();
   const char16_t* fieldStart = p;
   bool inQuotes = false;
-  for (; p < end; ++p) {
-    const char16_t c = *p;
-    if (c == u'"') {
-      if (inQuotes && p + 1 < end && p[1] == u'"') {
-        ++p;
+  while (p < end) {
+    if (inQuotes) {
+      p = CsvScan::FindOne(p, end, u'"');
+      if (p == end) break;
+      if (p + 1 < end && p[1] == u'"') {
+        p += 2;
       } else {
-        inQuotes = !inQuotes;
+        inQuotes = false;
+        ++p;
       }
-    } else if (c == delimiter && !inQuotes) {
+      continue;
+    }
+    p = CsvScan::FindEither(p, end, delimiter, u'"');
+    if (p == end) break;
+    if (*p == u'"') {
+      inQuotes = true;  // wherever it stands
+    } else {
       add(fieldStart, p);
       fieldStart = p + 1;
     }
+    ++p;
   }
   add(fieldStart, end);
   return int64_t(count);

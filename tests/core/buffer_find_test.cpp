@@ -19,8 +19,10 @@ std::string U8(std::u16string_view t) { return Utf16ToUtf8(t); }
 
 // Restores the tunables a test shrinks.
 struct Tunables {
-  int64_t chunk = G_FindChunkUnits, cache = G_FindCacheMinLength, lineMode = G_RegexLineModeMinLength;
+  int64_t chunk = G_FindChunkUnits, cache = G_FindCacheMinLength, lineMode = G_RegexLineModeMinLength,
+          block = G_RegexLineBlockUnits;
   ~Tunables() {
+    G_RegexLineBlockUnits = block;
     G_FindChunkUnits = chunk;
     G_FindCacheMinLength = cache;
     G_RegexLineModeMinLength = lineMode;
@@ -85,6 +87,21 @@ TEST(BufferFind, MatchesAcrossPiecesAndChunks) {
     EXPECT_EQ(Find(pt, u"needle", 1, 0, 0, 100, 1), (std::vector<int64_t>{4})) << chunk;
     EXPECT_EQ(Find(pt, u"needle", 1, 0, 0, 100, 0, 1), (std::vector<int64_t>{13})) << chunk;
     EXPECT_EQ(Find(pt, u"needle", 1, 0, 5, 100), (std::vector<int64_t>{13})) << chunk;
+  }
+}
+
+TEST(BufferFind, AMatchOverManyShortPieces) {
+  PieceTable pt;
+  Load(pt, u"xxabef");
+  InsertText(pt, 4, u"d");
+  InsertText(pt, 4, u"c");  // pieces "xxab", "c", "d", "ef"
+  ASSERT_EQ(GetText(pt, 0, 100), u"xxabcdef");
+  ASSERT_GE(pt.pieces.size(), 4u) << DebugDump(pt);
+  for (int cs : {1, 0}) {
+    EXPECT_EQ(Find(pt, u"abcdef", cs, 0, 0, 100), (std::vector<int64_t>{2})) << cs;
+    EXPECT_EQ(Find(pt, u"bcde", cs, 0, 0, 100), (std::vector<int64_t>{3})) << cs;
+    EXPECT_EQ(Find(pt, u"xabcdefx", cs, 0, 0, 100), (std::vector<int64_t>{})) << cs;
+    EXPECT_EQ(Find(pt, u"cd", cs, 0, 3, 6), (std::vector<int64_t>{4})) << cs;
   }
 }
 
@@ -197,6 +214,20 @@ TEST(BufferFind, RegexLineModeOverAMappedDocument) {
   std::vector<FindMatch> m;
   EXPECT_EQ(FindMatches(&pt, u"^line", kFindRegex, 0, 100, m, 0, 0), 3);
   EXPECT_EQ(m, (std::vector<FindMatch>{{0, 4}, {9, 4}, {30, 4}}));
+  // CR LF lines, blocks of a few lines (most of them skipped unseen), and patterns that see
+  // line ends: each gives what matching every line on its own gives.
+  std::string bytes;
+  for (int i = 0; i < 40; ++i) bytes += i == 17 ? "x=12\r\n" : (i == 33 ? "end 7\r\n" : "text\r\n");
+  PieceTable crlf;
+  ASSERT_EQ(InitFromMappedFile(crlf, MappedFile("crlf.txt", bytes)), 1);
+  for (int64_t block : {262144, 16, 1}) {
+    G_RegexLineBlockUnits = block;
+    EXPECT_EQ(FindMatches(&crlf, u"\\d+$", kFindRegex, 0, 1000, m, 0, 0), 2) << block;
+    EXPECT_EQ(m, (std::vector<FindMatch>{{17 * 6 + 2, 2}, {33 * 6 + 4, 1}})) << block;
+    EXPECT_EQ(FindMatches(&crlf, u"(?<!\\d)\\d$", kFindRegex, 0, 1000, m, 0, 0), 1) << block;
+    EXPECT_EQ(FindMatches(&crlf, u"^t\\w+$", kFindRegex, 0, 1000, m, 0, 0), 38) << block;
+    EXPECT_EQ(FindMatches(&crlf, u"^end", kFindRegex, 100, 1000, m, 0, 0), 1) << block;
+  }
   // A pattern that speaks of line breaks sees the range as one text.
   EXPECT_EQ(FindMatches(&pt, u"one\\nline", kFindRegex, 0, 100, m, 0, 0), 1);
   EXPECT_EQ(m, (std::vector<FindMatch>{{5, 8}}));

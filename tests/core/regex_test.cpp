@@ -60,6 +60,7 @@ TEST(Regex, IterationFindsEveryMatchInOrder) {
       {u"x*", 0, u"ab", -5, {{1, 0}, {2, 0}, {3, 0}}},
       {u"x*", 0, u"ab", 10, {{3, 0}}},
       {u"b", 0, u"abab", 2, {{4, 1}}},
+      {u".", 0, u"\U0001F600z", 1, {{3, 1}}},  // a start inside a pair begins after it
       // A lone surrogate in the text is no error; it just never matches a character class.
       {u"b", 0, std::u16string(u"a") + char16_t(0xD800) + u"b", 0, {{3, 1}}},
       // Options and the whole-subject view of anchors and lookbehind.
@@ -69,11 +70,13 @@ TEST(Regex, IterationFindsEveryMatchInOrder) {
       {u"привет", Regex_NoCase, u"ПРИВЕТ", 0, {{1, 6}}},
       {u"\\w+", 0, u"данные x", 0, {{1, 6}, {8, 1}}},
   };
-  for (const auto& c : cases) {
-    int64_t h = RegexCompile(c.pattern, c.flags, 1);
-    ASSERT_GT(h, 0) << Utf16ToUtf8(c.pattern) << ": " << Utf16ToUtf8(RegexLastError());
-    EXPECT_EQ(AllMatches(h, c.subject, c.start), c.expected) << Utf16ToUtf8(c.pattern);
-    RegexFree(h);
+  for (int jit : {1, 0}) {
+    for (const auto& c : cases) {
+      int64_t h = RegexCompile(c.pattern, c.flags, jit);
+      ASSERT_GT(h, 0) << Utf16ToUtf8(c.pattern) << ": " << Utf16ToUtf8(RegexLastError());
+      EXPECT_EQ(AllMatches(h, c.subject, c.start), c.expected) << Utf16ToUtf8(c.pattern) << " jit " << jit;
+      RegexFree(h);
+    }
   }
 }
 

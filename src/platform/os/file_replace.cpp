@@ -1,5 +1,6 @@
 // Atomic file replacement; see file_replace.h.
 #include "platform/os/file_replace.h"
+#include "platform/os/fd_io.h"
 
 #include <cerrno>
 #include <climits>
@@ -33,19 +34,6 @@ ReplaceResult Ok() {
 
 // errno of the step, or EIO when a test asked this step to fail.
 bool Injected(int step) { return G_ReplaceFailStepForTest == step; }
-
-bool WriteAll(int fd, const char* p, size_t left) {
-  while (left > 0) {
-    const ssize_t n = write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= size_t(n);
-  }
-  return true;
-}
 
 // mode, owner, fsync, close, rename, folder fsync of an open temp; removes the temp on failure.
 ReplaceResult Finish(int fd, const std::string& temp, const std::string& target, const std::string& shownPath,
@@ -130,7 +118,7 @@ ReplaceResult BeginReplacement(const std::string& path, PendingReplacement& out,
 ReplaceResult WriteReplacement(PendingReplacement& r, const void* bytes, int64_t n) {
   if (r.fd < 0) return Fail(r.path, "write", EBADF);
   if (Injected(kStepWrite)) return Fail(r.path, "write", EIO);
-  if (n > 0 && !WriteAll(r.fd, static_cast<const char*>(bytes), size_t(n))) return Fail(r.path, "write", errno);
+  if (n > 0 && !WriteAllBytes(r.fd, static_cast<const char*>(bytes), size_t(n))) return Fail(r.path, "write", errno);
   return Ok();
 }
 

@@ -1,0 +1,16 @@
+// Whole reads and writes on file descriptors: retried on EINTR and on short transfers, so a
+// caller either moved every byte or knows it did not.
+#pragma once
+
+#include <cstddef>
+#include <sys/types.h>
+
+namespace Platform_Files {
+
+bool WriteAllBytes(int fd, const void* data, size_t n);
+// false also when the file ended first.
+bool ReadAllBytes(int fd, void* data, size_t n);
+bool PreadAllBytes(int fd, void* data, size_t n, off_t at);
+bool PwriteAllBytes(int fd, const void* data, size_t n, off_t at);
+
+}  // namespace Platform_Files
