@@ -104,6 +104,24 @@ void MappedAsciiScan(const PieceTable& pt, std::u16string_view needle, int caseS
   if (!ok) const_cast<PieceTable&>(pt).mappedReadError = 1;
 }
 
+// Lower-cases text[from..] in place: ASCII inline, runs of other characters through the Unicode
+// mapping (which keeps lengths, so positions stay valid).
+void LowerTail(std::u16string& text, size_t from) {
+  for (size_t i = from; i < text.size();) {
+    const char16_t c = text[i];
+    if (c < 0x80) {
+      if (c >= u'A' && c <= u'Z') text[i] = static_cast<char16_t>(c + 32);
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < text.size() && text[j] >= 0x80) ++j;
+    const std::u16string lowered = Utf16ToLower(std::u16string_view(text).substr(i, j - i));
+    std::copy(lowered.begin(), lowered.end(), text.begin() + static_cast<std::ptrdiff_t>(i));
+    i = j;
+  }
+}
+
 // The chunked scan over the pieces inside [start, end). A case-sensitive search reads pieces
 // that live in memory in place; only the few characters around each piece boundary are copied
 // (the carry), so matches across boundaries are still found. Everything else is read in chunks.
@@ -173,10 +191,7 @@ void ChunkedScan(const PieceTable& pt, std::u16string_view needle, int caseSensi
         const int64_t count = std::min(chunkUnits, to - chunk);
         const size_t carry = window.size();
         AppendPieceText(pt, piece, chunk - pieceStart, count, window);
-        if (!caseSensitive) {
-          std::u16string lowered = Utf16ToLower(std::u16string_view(window).substr(carry));
-          window.replace(carry, std::u16string::npos, lowered);
-        }
+        if (!caseSensitive) LowerTail(window, carry);
         search(window, windowStart, INT64_MAX);
         if (stopped) return;
         // Keep the last n - 1 characters: a match may start there and end in the next chunk.

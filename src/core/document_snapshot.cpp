@@ -2,6 +2,7 @@
 #include "core/document_snapshot.h"
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -35,6 +36,11 @@ void EndProgram(int code) {
     std::exit(code);
 }
 
+// Equality of n units (memcmp: the character traits compare unit by unit).
+bool SameUnits(const char16_t* a, const char16_t* b, int64_t n) {
+  return std::memcmp(a, b, size_t(n) * sizeof(char16_t)) == 0;
+}
+
 // Whether the piece table holds exactly `text`, compared piece by piece without building it.
 bool TextStoreEquals(const Document_Core::PieceTable& pt, const std::u16string& text) {
   if (Document_Core::GetLength(pt) != int64_t(text.size())) return false;
@@ -46,11 +52,11 @@ bool TextStoreEquals(const Document_Core::PieceTable& pt, const std::u16string& 
     if (p.source == Document_Core::kSourceAdd || !pt.mapped) {
       const std::u16string& src = p.source == Document_Core::kSourceAdd ? pt.addBuffer : pt.originalText;
       if (p.start + p.length > int64_t(src.size())) return false;
-      if (text.compare(size_t(at), size_t(p.length), src, size_t(p.start), size_t(p.length)) != 0) return false;
+      if (!SameUnits(text.data() + at, src.data() + p.start, p.length)) return false;
     } else {
       scratch.clear();
       Document_Core::AppendPieceText(pt, p, 0, p.length, scratch);
-      if (text.compare(size_t(at), size_t(p.length), scratch) != 0) return false;
+      if (int64_t(scratch.size()) != p.length || !SameUnits(text.data() + at, scratch.data(), p.length)) return false;
     }
     at += p.length;
   }

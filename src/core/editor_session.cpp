@@ -13,6 +13,7 @@
 
 #include "core/background_op.h"
 #include "core/undo_history.h"
+#include "core/worker_results.h"
 
 namespace {
 
@@ -182,7 +183,10 @@ int FreeSessionLogLevelIndex(EditorSession* s) {
 int FreeEditorSession(EditorSession* s) {
   if (!s) return 0;
   Call(G_SessionHooks.releaseRecoveryFiles, s);
-  if (s->table.runningExportJob) Call(G_SessionHooks.markExportJobCanceled, s->table.runningExportJob);
+  if (CsvExportJob* job = s->table.runningExportJob) {
+    job->canceled.store(1);  // the worker stops and reports; its report finds no session and frees the job
+    Call(G_SessionHooks.markExportJobCanceled, job);
+  }
   ReleaseLargeFile(s);
   Call(G_SessionHooks.freeGrids, s);
   if (s->table.csvCompareResult) Call(G_SessionHooks.freeCsvCompare, s->table.csvCompareResult);

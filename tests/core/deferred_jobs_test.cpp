@@ -30,6 +30,7 @@ class DeferredJobs : public ::testing::Test {
     g_endedWith = -1;
   }
   void TearDown() override {
+    G_DeferredJobHandlers = DeferredJobHandlers{};  // first: the tests' handlers capture their locals
     ShutdownWorkers();
     DrainWorkerResultQueue();
     ClearDeferredJobs();

@@ -14,9 +14,9 @@ class Sessions : public ::testing::Test {
  protected:
   void SetUp() override { G_ActiveTab = &tab_; }
   void TearDown() override {
+    G_SessionHooks = SessionHooks{};  // first: the tests' hooks capture their locals
     while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
     G_ActiveTab = nullptr;
-    G_SessionHooks = SessionHooks{};
     G_WordWrapMode = 0;
   }
   TabContext tab_;

@@ -38,10 +38,10 @@ class WorkerEvents : public ::testing::Test {
     G_StatusMessage.clear();
   }
   void TearDown() override {
+    G_WorkerEventHooks = WorkerEventHooks{};  // first: the tests' hooks capture their locals
+    G_SessionHooks = SessionHooks{};
     DiscardHeadlessWorkerEvents();
     while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
-    G_WorkerEventHooks = WorkerEventHooks{};
-    G_SessionHooks = SessionHooks{};
     G_ActiveTab = nullptr;
     G_RunningBackgroundKind = kOpNone;
     G_CsvSortProgress.active = 0;
@@ -377,6 +377,26 @@ TEST_F(WorkerEvents, ShutdownJoinsEveryWorkerBeforeTheSessionsGo) {
   EXPECT_EQ(HeadlessWorkerEventCount(), 0u);  // what they posted was freed, not leaked
   EXPECT_GT(freed.load(), 0);
   DestroyEditorSession(s);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorkerEvents, ClosingATabCancelsItsExportAndTheLateReportIsFreedSilently) {
+  EditorSession* s = CreateEditorSession(&tab_);
+  int freed = 0;
+  auto* job = new TrackedJob;
+  job->freed = &freed;
+  job->stamp = StampSessionRequest(s);
+  s->table.runningExportJob = job;
+  DestroyEditorSession(s);
+  EXPECT_EQ(job->canceled.load(), 1);  // the worker sees it and stops
+  G_StatusMessage = u"kept";
+  PostExportJobEvent(Event_CsvExportWorker_Complete, job);
+  DispatchPendingEvents();
+  EXPECT_EQ(freed, 1);
+  EXPECT_EQ(G_StatusMessage, u"kept");
 }
 
 }  // namespace
