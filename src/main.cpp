@@ -17,7 +17,6 @@
 #include "cli/cli_public.h"
 #include "cli/cli_startup_mode.h"
 #include "core/crash_recovery.h"
-#include "core/large_file_buffer.h"
 #include "core/large_file_session.h"
 #include "core/main_thread_calls.h"
 #include "scripting/callback_table.h"
@@ -25,8 +24,9 @@
 #include "selfcheck/mode_table.h"
 #include "selfcheck/post_window_modes.h"
 #include "selfcheck/startup_modes.h"
-#include "shell/worker_event_queue.h"
+#include "shell/engine_slots.h"
 #include "shell/runtime_slots.h"
+#include "shell/worker_event_queue.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ namespace {
 // subsystem adds its registrations as it lands.
 void FillProcedureSlots() {
   FillRuntimeSlots();
-  LargeFile_Buffer::RegisterSessionSlots();
+  FillEngineSlots();
   RegisterLargeFileSession();
   RegisterCrashRecovery();
   Cli_RegisterBuiltCommands();

@@ -1,0 +1,29 @@
+// Start-up wiring of the engines' slots to the core.
+#include "shell/engine_slots.h"
+
+#include <gtest/gtest.h>
+
+#include "core/background_op.h"
+#include "core/editor_session.h"
+#include "tabular/session_active.h"
+#include "tabular/tabular_slots.h"
+
+namespace {
+
+TEST(EngineSlots, TabularSeesTheCoresTokenAndActiveSession) {
+  FillEngineSlots();
+  TabContext tab;
+  G_ActiveTab = &tab;
+  EditorSession* s = CreateEditorSession(&tab);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(IsSessionActive(s), 1);
+  const int64_t old = BeginBackgroundOp(kOpCsvSort);
+  BeginBackgroundOp(kOpCsvSort);
+  ASSERT_NE(G_IsBackgroundOpStaleSlot, nullptr);
+  EXPECT_EQ(G_IsBackgroundOpStaleSlot(old), 1);
+  EndBackgroundOp(0);
+  DestroyEditorSession(s);
+  G_ActiveTab = nullptr;
+}
+
+}  // namespace
