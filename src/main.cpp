@@ -17,6 +17,7 @@
 #include "cli/cli_public.h"
 #include "cli/cli_startup_mode.h"
 #include "core/crash_recovery.h"
+#include "core/external_change.h"
 #include "core/large_file_session.h"
 #include "core/main_thread_calls.h"
 #include "scripting/callback_table.h"
@@ -37,6 +38,7 @@ void FillProcedureSlots() {
   FillEngineSlots();
   RegisterLargeFileSession();
   RegisterCrashRecovery();
+  RegisterExternalChangeWatch();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
   Shell_WireWorkerEventQueue();

@@ -4,6 +4,7 @@
 #include "selfcheck/chunk_checks.h"
 #include "selfcheck/encoding_errors_check.h"
 #include "selfcheck/encodings_check.h"
+#include "selfcheck/open_scroll_bench.h"
 #include "selfcheck/piece_table_fuzz.h"
 #include "selfcheck/piece_table_suite.h"
 #include "selfcheck/probe_window.h"
@@ -25,5 +26,7 @@ void SelfCheck_RegisterBuiltModes() {
   SelfCheck_RegisterMode("test-regex-corpus", RunRegexCorpusMode);
   SelfCheck_RegisterMode("fuzz-piece-table", RunPieceTableFuzzMode);
   SelfCheck_RegisterMode("test-piece-table", RunPieceTableTestsMode);
+  SelfCheck_RegisterMode("bench-open", RunBenchOpenMode);
+  SelfCheck_RegisterMode("bench-scroll", RunBenchScrollMode);
   G_ExportRunnerJobs.SnapshotStress = [](CliOptions&) { return RunSnapshotStressTest(); };
 }
