@@ -142,6 +142,7 @@ int OpenCompressedFile(EditorSession* session, const std::string& path) {
   }
   src.readsTempCopy = 1;
   src.compressedSourcePath = path;
+  src.archiveEntryName.clear();
   session->path = path;
   session->text.sourcePath = path;
   src.readOnly = 1;
