@@ -16,6 +16,7 @@
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "cli/cli_startup_mode.h"
+#include "core/compressed_open.h"
 #include "core/crash_recovery.h"
 #include "core/external_change.h"
 #include "core/large_file_session.h"
@@ -39,6 +40,7 @@ void FillProcedureSlots() {
   RegisterLargeFileSession();
   RegisterCrashRecovery();
   RegisterExternalChangeWatch();
+  RegisterCompressedFileOpener();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
   Shell_WireWorkerEventQueue();
