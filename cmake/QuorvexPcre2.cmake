@@ -17,6 +17,19 @@ set(_pcre2_version 10.46)
 set(_pcre2_tarball ${QUORVEX_DEPS_CACHE}/pcre2_${_pcre2_version}.orig.tar.gz)
 set(_pcre2_sha256 8d28d7f2c3b970c3a4bf3776bcbb5adfc923183ce74bc8df1ebaad8c1985bd07)
 
+# A tree configured before the source road existed (or whose install-deps ran earlier) fetches it
+# here once; a failed fetch only warns. QUORVEX_PCRE2_FETCH=OFF keeps configure offline.
+option(QUORVEX_PCRE2_FETCH "Fetch the PCRE2 source at configure time when it is missing" ON)
+# After a failed try, later configures do not try again (install-deps.sh always does).
+set(_pcre2_fetch_failed ${QUORVEX_DEPS_CACHE}/pcre2-fetch-failed)
+if(NOT EXISTS ${_pcre2_tarball} AND QUORVEX_PCRE2_FETCH AND NOT EXISTS ${_pcre2_fetch_failed})
+  execute_process(COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/fetch-pcre2-source.sh ${QUORVEX_DEPS_CACHE}
+                  TIMEOUT 120 RESULT_VARIABLE _pcre2_fetch_rc)
+  if(NOT EXISTS ${_pcre2_tarball})
+    file(WRITE ${_pcre2_fetch_failed} "The PCRE2 source could not be fetched; run scripts/install-deps.sh.\n")
+  endif()
+endif()
+
 set(_pcre2_bundled OFF)
 if(EXISTS ${_pcre2_tarball})
   file(SHA256 ${_pcre2_tarball} _pcre2_got)

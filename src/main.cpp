@@ -16,7 +16,9 @@
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "cli/cli_startup_mode.h"
+#include "core/compressed_open.h"
 #include "core/crash_recovery.h"
+#include "core/external_change.h"
 #include "core/large_file_session.h"
 #include "core/main_thread_calls.h"
 #include "scripting/callback_table.h"
@@ -37,6 +39,8 @@ void FillProcedureSlots() {
   FillEngineSlots();
   RegisterLargeFileSession();
   RegisterCrashRecovery();
+  RegisterExternalChangeWatch();
+  RegisterCompressedFileOpener();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
   Shell_WireWorkerEventQueue();

@@ -63,6 +63,11 @@ bool Cli_RegisterCommand(std::string_view word, CliCommandHandler handler) {
   return true;
 }
 
+bool Cli_IsCommandBuilt(std::string_view word) {
+  const CommandRow* row = FindCommand(word);
+  return row && row->handler;
+}
+
 int RunPublicCli(CliOptions& options) {
   if (options.VersionRequested) {
     if (options.Json) CliWriteEnvelope("version", "success", 0, "{}", "[]", kVersionData, "[]");

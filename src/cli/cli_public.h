@@ -48,6 +48,8 @@ using CliCommandHandler = std::function<int(CliOptions& options)>;
 // Fills the handler of a table word; false for a word the table does not hold. An empty handler
 // makes the word unbuilt again.
 bool Cli_RegisterCommand(std::string_view word, CliCommandHandler handler);
+// Whether a table word has a handler in this build.
+bool Cli_IsCommandBuilt(std::string_view word);
 // Registers every command handler this build has. Called once by start-up.
 void Cli_RegisterBuiltCommands();
 

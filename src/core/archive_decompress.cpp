@@ -100,6 +100,14 @@ int DecompressToTempFile(const std::string& path, int64_t kind, std::string* tem
   return DecompressStatus_Ok;
 }
 
+int IsDecompressedTempCopy(const std::string& path) {
+  static const std::string kPrefix = "qv_archive_decomp_";
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || path.compare(slash + 1, kPrefix.size(), kPrefix) != 0) return 0;
+  const std::string folder = Platform_Folders::EnsurePrivateTempDir();
+  return !folder.empty() && path.compare(0, slash, folder) == 0 && slash == folder.size() ? 1 : 0;
+}
+
 int ExtractInnerFileBytes(const std::string& path, const std::string& entryName, std::string* bytes,
                           int64_t maxBytes) {
   if (!bytes) return 0;

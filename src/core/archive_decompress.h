@@ -32,6 +32,10 @@ inline constexpr int64_t kSpaceRecheckInterval = int64_t(64) << 20;
 int DecompressToTempFile(const std::string& path, int64_t kind, std::string* tempPath, DecompressProgress progress,
                          void* userData, const std::atomic<int>* cancelFlag);
 
+// 1 when the path names one of these temp copies (the private temp folder, the prefix above):
+// the file a tab of a compressed file reads, never the file it shows.
+int IsDecompressedTempCopy(const std::string& path);
+
 // maxBytes <= 0 means 32 MiB. The bytes are decoded as UTF-8 (NULs kept). 1 success, 0 failure
 // (never a partial text).
 int ExtractInnerFileToMemory(const std::string& path, const std::string& entryName, std::u16string* text,

@@ -31,6 +31,14 @@ struct DocumentHooks {
   std::function<int(EditorSession*, const std::string& path)> openCompressedFile;
   std::function<int(EditorSession*, const std::string& path, int64_t encoding)> openLargeFileInSession;
   std::function<int(EditorSession*, const std::string& path)> openFileTimeSliced;
+  // The views the decompressing opener picks by the inner file's name (the tabular and log
+  // tools): table mode by a file name, the NDJSON grid model over the session's lines (keys from
+  // up to maxLines leading lines; null when it cannot be built) and its column count, and the
+  // reset of the column filter (keeping none), the sort, the grid state and the column layout.
+  std::function<void(EditorSession*, const std::string& fileName)> autoToggleCsvTableModeByName;
+  std::function<void*(EditorSession*, int64_t maxLines, int64_t mode)> buildNdjsonContext;
+  std::function<int64_t(void* model)> ndjsonColumnCount;
+  std::function<void(EditorSession*)> resetCsvViewState;
 
   // --- the window runtime
   // A message box; answers a MessageAnswer. Empty: the headless answer (OK, Cancel for questions).

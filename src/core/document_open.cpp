@@ -183,6 +183,7 @@ int LoadDocumentFromPathWithEncoding(EditorSession* session, const std::string& 
   if (enc.decodedEncoding == 2 || enc.decodedEncoding == 3) enc.writeUtf16Bom = enc.hadByteOrderMark;
 
   session->path = path;
+  session->source.archiveEntryName.clear();
   AddRecentFile(path);
   UpdateSessionPreviewMode(session, path);
   RedetectSessionLanguage(session, 0);

@@ -133,6 +133,9 @@ struct SessionSourceState {
   std::string tempDecompressedPath;     // deleted when the mapping is released
   int64_t readsTempCopy = 0;
   std::string compressedSourcePath;
+  // The archive entry an archive-item tab shows ("" for every other tab); with the path (the
+  // container's) it tells the tabs of one archive's entries apart.
+  std::string archiveEntryName;
   int64_t goToEndWhenIndexed = 0;
   int64_t goToEndExtends = 0;
 };

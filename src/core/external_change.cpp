@@ -104,3 +104,10 @@ void CheckExternalFileChange(EditorSession* session) {
   if (s->stamp.changePending && s->stamp.observedSize == size && s->stamp.observedDate == date) return;
   AskAboutChange(s, exists, size, date);
 }
+
+void RegisterExternalChangeWatch() {
+  G_BackgroundStepSlots.pollExternalFileChange = [] {
+    AutoSaveRecoveryTick();
+    CheckExternalFileChange(nullptr);
+  };
+}

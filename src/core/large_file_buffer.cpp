@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "core/editor_session.h"
+#include "core/line_feed_scan.h"
 #include "core/text_utf.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace LargeFile_Buffer {
@@ -41,6 +43,17 @@ int64_t EstimateCapacity(const MappedLineIndex& index) {
   const double average = std::max(1.0, double(pos - index.textStart) / double(lfs));
   const double estimate = double(size - index.textStart) / average * 1.1 + 1024;
   return std::clamp<int64_t>(int64_t(estimate), kMinCapacity, kMaxCapacity);
+}
+
+// A big line-start array is asked to live on huge pages: filling it then costs a fault per
+// 2 MiB instead of per 4 KiB. Advice only.
+void AdviseHugePages(std::vector<int64_t>& v) {
+  const size_t bytes = v.capacity() * sizeof(int64_t);
+  if (bytes < (size_t(8) << 20)) return;
+  const uintptr_t huge = uintptr_t(2) << 20;
+  const uintptr_t a = (reinterpret_cast<uintptr_t>(v.data()) + huge - 1) & ~(huge - 1);
+  const uintptr_t b = (reinterpret_cast<uintptr_t>(v.data()) + bytes) & ~(huge - 1);
+  if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
 }
 
 bool Append(MappedLineIndex& index, int64_t offset) {
@@ -79,10 +92,48 @@ bool ScanLocked(MappedLineIndex& index, int64_t limit, More more) {
       }
     }
   });
-  if (!readable) return false;
+  // After a fault every LF below pos has its entry: the index stays consistent up to there.
   index.indexedTo = pos;
+  if (!readable) return false;
   if (index.indexedTo >= Size(index)) index.complete = 1;
   return ok;
+}
+
+// Appends the parts' line starts in order, all or none (one reservation first).
+bool AppendParts(MappedLineIndex& index, const std::vector<std::vector<int64_t>>& parts) {
+  size_t added = 0;
+  for (const auto& p : parts) added += p.size();
+  const int64_t need = int64_t(index.lineStarts.size() + added);
+  try {
+    if (need > index.capacity) {
+      int64_t grown = std::max<int64_t>(index.capacity, kMinCapacity);
+      while (grown < need) grown *= 2;
+      index.lineStarts.reserve(size_t(grown));
+      index.capacity = grown;
+      AdviseHugePages(index.lineStarts);
+    }
+  } catch (...) {
+    return false;
+  }
+  for (const auto& p : parts) index.lineStarts.insert(index.lineStarts.end(), p.begin(), p.end());
+  index.lineStartCount = int64_t(index.lineStarts.size());
+  return true;
+}
+
+// Scans [index.indexedTo, limit) completely, one 64 MiB window at a time (which bounds the
+// memory of the parts), each window split across cores. Under the mutex.
+bool ScanAllLocked(MappedLineIndex& index, int64_t limit) {
+  std::vector<std::vector<int64_t>> parts;
+  while (index.indexedTo < limit) {
+    const int64_t end = std::min(limit, index.indexedTo + kIndexStep);
+    int64_t scannedTo = index.indexedTo;
+    const bool whole = CollectLineStartsInParts(View(index), index.indexedTo, end, parts, &scannedTo);
+    if (!AppendParts(index, parts)) return false;
+    index.indexedTo = scannedTo;
+    if (index.indexedTo >= Size(index)) index.complete = 1;
+    if (!whole) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -116,6 +167,7 @@ int Open(MappedLineIndex& index, const std::string& path) {
   try {
     index.capacity = EstimateCapacity(index);
     index.lineStarts.reserve(size_t(index.capacity));
+    AdviseHugePages(index.lineStarts);
   } catch (...) {
     index.capacity = 0;
   }
@@ -151,7 +203,7 @@ int IndexTo(MappedLineIndex& index, int64_t offset) {
   if (index.complete) return 1;
   const int64_t limit = std::clamp<int64_t>(offset, 0, Size(index));
   if (limit <= index.indexedTo) return 1;
-  return ScanLocked(index, limit, [] { return true; }) ? 1 : 0;
+  return ScanAllLocked(index, limit) ? 1 : 0;
 }
 
 int EnsureLineIndexed(MappedLineIndex& index, int64_t line) {

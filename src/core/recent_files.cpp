@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "core/archive_decompress.h"
 #include "core/document_hooks.h"
 #include "core/document_open.h"
 #include "core/editor_session.h"
@@ -40,6 +41,8 @@ void MarkSettingsDirty() { G_ConfigDirty = 1; }
 int AddRecentFile(const std::string& path) {
   const std::string p = CleanEntry(path);
   if (p.empty() || !IsExistingFile(p)) return 0;
+  // A tab of a compressed file lists the compressed file, never the copy it reads.
+  if (Platform_Archive::IsDecompressedTempCopy(p) || Platform_Archive::IsDecompressedTempCopy(path)) return 0;
   std::vector<std::string> list{p};
   std::set<std::string> seen{p};
   std::string old = G_RecentFilesText;

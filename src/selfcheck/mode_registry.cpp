@@ -1,9 +1,11 @@
 // The mode runs of this build, registered once at start-up (see mode_table.h).
 #include "selfcheck/mode_table.h"
 #include "cli/cli_export_entry.h"
+#include "selfcheck/archive_search_check.h"
 #include "selfcheck/chunk_checks.h"
 #include "selfcheck/encoding_errors_check.h"
 #include "selfcheck/encodings_check.h"
+#include "selfcheck/open_scroll_bench.h"
 #include "selfcheck/piece_table_fuzz.h"
 #include "selfcheck/piece_table_suite.h"
 #include "selfcheck/probe_window.h"
@@ -23,7 +25,11 @@ void SelfCheck_RegisterBuiltModes() {
   SelfCheck_RegisterMode("test-chunk-fault-injection",
                          [](const ModeRunArgs&, std::string* detail) { return RunChunkFaultTests(detail); });
   SelfCheck_RegisterMode("test-regex-corpus", RunRegexCorpusMode);
+  SelfCheck_RegisterMode("test-archive-search",
+                         [](const ModeRunArgs&, std::string* detail) { return RunArchiveSearchTestsCli(detail); });
   SelfCheck_RegisterMode("fuzz-piece-table", RunPieceTableFuzzMode);
   SelfCheck_RegisterMode("test-piece-table", RunPieceTableTestsMode);
+  SelfCheck_RegisterMode("bench-open", RunBenchOpenMode);
+  SelfCheck_RegisterMode("bench-scroll", RunBenchScrollMode);
   G_ExportRunnerJobs.SnapshotStress = [](CliOptions&) { return RunSnapshotStressTest(); };
 }

@@ -92,7 +92,8 @@ TEST_F(DeferredJobs, AJobQueuedBeforeAResetIsRetiredUnrunWithItsState) {
 }
 
 TEST_F(DeferredJobs, EqualPrioritiesRunInQueueOrderAndAnEmptyQueueCallsNothing) {
-  static int clockReads = 0;
+  static int clockReads;
+  clockReads = 0;
   G_DeferredJobClockUs = [] {
     ++clockReads;
     return int64_t(0);

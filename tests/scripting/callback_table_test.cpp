@@ -15,7 +15,9 @@ TEST(CallbackTableGuard, SilentForTheRightTable) {
   std::vector<std::string> lines;
   EXPECT_EQ(CheckCallbackTableLayout(JsHostQvTableLayout(), &lines), 1);
   EXPECT_TRUE(lines.empty());
+  testing::internal::CaptureStderr();
   EXPECT_EQ(CheckCallbackTableABI(), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   JsHostTableLayout program = ProgramQvTableLayout();
   EXPECT_EQ(program.size, 304u);
   EXPECT_EQ(program.firstOffset, 0u);

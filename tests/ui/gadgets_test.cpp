@@ -90,6 +90,15 @@ TEST_F(UiTest, ChangesAndClicksBecomeGadgetEvents) {
   EXPECT_EQ(GadgetEvents(all, 6, Ui::TypeLeftClick).size(), 1u);
 }
 
+TEST_F(UiTest, NumericFieldsTakeDigitsOnly) {
+  ASSERT_EQ(Ui::StringGadget(310, {1, -1, 0, 0, 100, 24}, u"", Ui::String_Numeric), 310);
+  Ui::SetActiveGadget(310);
+  Ui::SimulateKey(1, 310, '4', u"4");
+  Ui::SimulateKey(1, 310, 'X', u"x");
+  Ui::SimulateKey(1, 310, '2', u"2");
+  EXPECT_EQ(Ui::GetGadgetText(310), u"42");
+}
+
 TEST_F(UiTest, EventFiltersSeeEventsFirstAndPassOnTheRest) {
   ASSERT_EQ(Ui::ButtonGadget(6, {1, -1, 0, 30, 70, 24}, u"Go"), 6);
   ASSERT_EQ(Ui::StringGadget(27, {1, -1, 0, 0, 100, 24}, u""), 27);

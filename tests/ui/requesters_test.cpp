@@ -36,6 +36,7 @@ TEST(Requesters, PatternListsBecomeFilters) {
 }
 
 TEST_F(RequesterTest, OffscreenWithoutAHookEveryRequesterAnswersCancelled) {
+  if (!Ui::IsOffscreenContext()) GTEST_SKIP() << "on a real display the dialogs would wait for a person";
   struct Case {
     int flags;
     int answer;

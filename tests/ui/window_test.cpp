@@ -19,7 +19,6 @@ std::u16string TestPath(const std::u16string& name) {
 TEST_F(UiTest, WindowsByNumber) {
   EXPECT_TRUE(Ui::IsWindow(1));
   EXPECT_FALSE(Ui::IsEventWindow(1));
-  EXPECT_TRUE(Ui::IsOffscreenContext());
   EXPECT_EQ(Ui::OpenWindow(1, 0, 0, 10, 10, u"again", 0), -1) << "number taken";
   EXPECT_EQ(Ui::WindowWidth(1), 400);
   EXPECT_EQ(Ui::WindowHeight(1), 300);
@@ -180,7 +179,9 @@ TEST_F(UiTest, PopupMenusAnswerThroughTheirHook) {
   Ui::AddMenuItem(popup, 3001, u"Hide column \"Name\"");
   Ui::AddMenuSeparator(popup);
   Ui::AddMenuItem(popup, 3002, u"Show all columns");
-  EXPECT_EQ(Ui::DisplayPopupMenu(popup, 1), 0) << "offscreen without a hook nobody chooses";
+  if (Ui::IsOffscreenContext()) {
+    EXPECT_EQ(Ui::DisplayPopupMenu(popup, 1), 0) << "offscreen without a hook nobody chooses";
+  }
   std::vector<Ui::MenuEntry> seen;
   Ui::SetPopupMenuHook([&seen](const std::vector<Ui::MenuEntry>& entries) {
     seen = entries;

@@ -9,6 +9,8 @@
 #include <QResizeEvent>
 #include <QWheelEvent>
 
+#include <cmath>
+
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_private.h"
 
@@ -31,11 +33,16 @@ class Canvas : public QWidget {
   bool tabCapture_ = false;
   int tabWindow_ = -1, tabEvent_ = 0, shiftTabEvent_ = 0;
 
+  // The image has the widget's size in device pixels (logical size times the device pixel
+  // ratio), so drawing in logical coordinates stays sharp on high-density screens.
   void EnsureImage(int w, int h) {
     w = std::max(1, w);
     h = std::max(1, h);
-    if (!image_.isNull() && image_.width() == w && image_.height() == h) return;
-    QImage next(w, h, QImage::Format_ARGB32_Premultiplied);
+    const qreal dpr = std::max<qreal>(1.0, devicePixelRatioF());
+    const QSize device(static_cast<int>(std::ceil(w * dpr)), static_cast<int>(std::ceil(h * dpr)));
+    if (!image_.isNull() && image_.size() == device && image_.devicePixelRatio() == dpr) return;
+    QImage next(device, QImage::Format_ARGB32_Premultiplied);
+    next.setDevicePixelRatio(dpr);
     next.fill(Qt::white);
     if (!image_.isNull()) {
       QPainter p(&next);

@@ -32,9 +32,23 @@ bool EnvSet(const char* name) {
   return v && *v;
 }
 
+bool g_displayExpected = false;
+
+// Without a choice of the user's, the display the session names is tried first and the
+// offscreen platform is the fallback: a dead display then means "no windows on screen", which
+// the caller can report, instead of the toolkit aborting the process.
 void PrepareEnvironment() {
-  if (!EnvSet("QT_QPA_PLATFORM") && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!EnvSet("QT_QPA_PLATFORM")) {
+    if (EnvSet("WAYLAND_DISPLAY")) {
+      setenv("QT_QPA_PLATFORM", "wayland;xcb;offscreen", 1);
+      g_displayExpected = true;
+    } else if (EnvSet("DISPLAY")) {
+      setenv("QT_QPA_PLATFORM", "xcb;offscreen", 1);
+      g_displayExpected = true;
+    } else {
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+  }
   if (!EnvSet("XDG_RUNTIME_DIR")) {
     const std::string base = Platform_Folders::EnsurePrivateTempDir();
     if (!base.empty()) {
@@ -74,6 +88,8 @@ bool HasGuiContext() { return g_app != nullptr; }
 bool IsOffscreenContext() {
   return g_app && QGuiApplication::platformName() == QStringLiteral("offscreen");
 }
+
+bool DisplayUnavailable() { return g_app && g_displayExpected && IsOffscreenContext(); }
 
 void ShutdownGuiContext() {
   if (!g_app) return;

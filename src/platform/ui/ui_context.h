@@ -1,8 +1,9 @@
 // The GUI context: the one GUI application object of the process, created on first need.
 //
 // Public commands never create it. Nothing creates it at start-up: the first call that needs
-// it creates it (through EnsureGuiContext), on Qt's offscreen platform when neither DISPLAY nor
-// WAYLAND_DISPLAY is set (or whatever QT_QPA_PLATFORM names).
+// it creates it (through EnsureGuiContext): on the session's display, on Qt's offscreen platform
+// when there is none or it cannot be reached (DisplayUnavailable says so), or on whatever
+// QT_QPA_PLATFORM names.
 //
 // Calls that need the GUI context (and create it when it is missing):
 //   every window call of ui_windows.h except OpenEventWindow and IsWindow; every gadget, menu,
@@ -24,6 +25,9 @@ bool EnsureGuiContext();
 bool HasGuiContext();
 // True when the context runs on the offscreen platform (no real display).
 bool IsOffscreenContext();
+// True when the session names a display (DISPLAY, WAYLAND_DISPLAY) that could not be reached,
+// so the context fell back to offscreen: drawing works, but no window reaches the screen.
+bool DisplayUnavailable();
 // Closes every window and frees the GUI application object (the end of the run).
 void ShutdownGuiContext();
 

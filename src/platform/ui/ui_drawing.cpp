@@ -395,7 +395,8 @@ void Arc(int x, int y, int width, int height, double startDegrees, double spanDe
 
 void Plot(int x, int y, int color) {
   if (!g_drawing) return;
-  if (g_drawing->image && g_drawing->image->valid(x, y) && !P()->hasClipping()) {
+  if (g_drawing->image && g_drawing->image->devicePixelRatio() == 1.0 && g_drawing->image->valid(x, y) &&
+      !P()->hasClipping()) {
     QColor c = ColorFor(color);
     if (g_drawing->modes & Draw_AllChannels || c.alpha() == 255) {
       g_drawing->image->setPixelColor(x, y, c);
@@ -406,8 +407,10 @@ void Plot(int x, int y, int color) {
 }
 
 int Point(int x, int y) {
-  if (!g_drawing || !g_drawing->image || !g_drawing->image->valid(x, y)) return 0;
-  return IntFromColor(g_drawing->image->pixelColor(x, y), true);
+  if (!g_drawing || !g_drawing->image) return 0;
+  const qreal dpr = g_drawing->image->devicePixelRatio();
+  const int px = static_cast<int>(x * dpr), py = static_cast<int>(y * dpr);
+  return g_drawing->image->valid(px, py) ? IntFromColor(g_drawing->image->pixelColor(px, py), true) : 0;
 }
 
 void MoveTo(int x, int y) {

@@ -8,7 +8,10 @@
 // Draw_AllChannels) bits 24..31 are the alpha (Rgba). Without an alpha mode colours are opaque.
 // Text is drawn with its top-left corner at (x, y) on a transparent background.
 //
-// Images are 32-bit with alpha, by number (Ui::Any lets the runtime choose).
+// Images are 32-bit with alpha, by number (Ui::Any lets the runtime choose). A canvas's image
+// has device pixels (its logical size times the screen's device pixel ratio, 1 on ordinary
+// screens): drawing on it uses logical coordinates, a grabbed copy and its pixels are in device
+// pixels.
 // Fonts are loaded by face and size; a face that is not installed falls back to the system's
 // monospace font (Font_Monospace) or its UI font, and FontIsSubstitute says so.
 //

@@ -11,6 +11,8 @@
 #include <QDateTimeEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTimeZone>
 #include <QFrame>
 #include <QKeyEvent>
@@ -204,7 +206,8 @@ int StringGadget(int gadget, const Place& at, const std::u16string& text, int fl
   auto* e = new QLineEdit(ToQ(text));
   if (flags & String_Password) e->setEchoMode(QLineEdit::Password);
   if (flags & String_ReadOnly) e->setReadOnly(true);
-  if (flags & String_Numeric) e->setInputMask(QString());
+  if (flags & String_Numeric)
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
   QObject::connect(e, &QLineEdit::textChanged, e, [n] { EmitGadgetEvent(n, TypeChange); });
   return RegisterGadget(n, at, Gadget_String, e);
 }

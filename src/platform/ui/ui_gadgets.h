@@ -44,7 +44,7 @@ enum CanvasFlags : int {
   Canvas_ClaimTab = 2,   // Tab and Shift+Tab are key events of the canvas, not focus moves
   Canvas_Border = 4,
 };
-enum StringFlags : int { String_Password = 1, String_ReadOnly = 2, String_Numeric = 4, String_Border = 0 };
+enum StringFlags : int { String_Password = 1, String_ReadOnly = 2, String_Numeric = 4 };   // numeric: digits only
 enum ButtonFlags : int { Button_Toggle = 1, Button_Default = 2 };
 enum ComboFlags : int { Combo_Editable = 1 };
 enum TextFlags : int { Text_Right = 1, Text_Center = 2, Text_Border = 4 };

@@ -31,7 +31,6 @@ enum WindowFlags : int {
   Window_Tool = 32,            // a small tool window without taskbar entry
   Window_Borderless = 64,
   Window_Maximized = 128,
-  Window_SystemMenu = 0,       // kept for readability at call sites: every window has one
 };
 
 // Opens a window; parent makes it owned by that window (it stays above it). Answers the

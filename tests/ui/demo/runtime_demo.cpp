@@ -195,6 +195,10 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--quit-after-ms=", 16) == 0) quitAfter = std::atoi(argv[i] + 16);
     if (std::strncmp(argv[i], "--screenshot=", 13) == 0) screenshot = argv[i] + 13;
   }
+  if (Ui::EnsureGuiContext() && Ui::DisplayUnavailable()) {
+    std::fputs("The display could not be reached; the demo window would not be seen.\n", stderr);
+    return 1;
+  }
   if (!Ui::EnsureGuiContext() || !Build()) {
     std::fputs("The demo window could not be opened.\n", stderr);
     return 1;

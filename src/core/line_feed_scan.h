@@ -1,0 +1,31 @@
+// Finding the line feeds of mapped bytes fast: one core scans 64 bytes per round with SSE2
+// compares and bit masks (no call per line), and a range can be split across cores, each part
+// into its own list, the lists then taken in order.
+//
+// Every read of the mapped bytes runs guarded (platform/os/mapped_file.h): a file truncated by
+// another process ends the scan where the pages went away instead of crashing the program.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace LargeFile_Buffer {
+
+// Appends base-relative offset + 1 of every LF in [from, to) of `bytes` to `out`, ascending.
+// Unguarded: the caller guards the read. Throws std::bad_alloc when `out` cannot grow.
+void CollectLineStarts(const unsigned char* bytes, int64_t from, int64_t to, std::vector<int64_t>& out);
+
+// Cores used to scan one range (0: as many as the machine has, at most 8; bench/line_index.cpp
+// measures 1, 2, 4 and 8); ranges shorter than
+// G_ScanPartMinBytes per part use fewer. Parameters so tests can force splits.
+inline int G_IndexScanThreads = 0;
+inline int64_t G_ScanPartMinBytes = int64_t(4) << 20;
+
+// The line starts of [from, to), in order, scanned in parts on several cores. `scannedTo`
+// receives the offset below which every LF was found (pass the same `parts` again to reuse its
+// buffers): `to`, or less when the mapped pages went
+// away or memory ran out (the answer is then false).
+bool CollectLineStartsInParts(const unsigned char* bytes, int64_t from, int64_t to,
+                              std::vector<std::vector<int64_t>>& parts, int64_t* scannedTo);
+
+}  // namespace LargeFile_Buffer
