@@ -5,6 +5,10 @@ build=$1
 jobs=${2:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+# Sanitizer builds: third-party caches are not our leaks (see lsan.supp).
+# The embedded browser engine frees some objects through a base type of another size.
+export ASAN_OPTIONS="new_delete_type_mismatch=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # Each test program makes its own private folders; these are the fallback for anything else.
 env_root="$build/testenv/ctest"
 mkdir -p "$env_root"/{home,config,data,state,cache,runtime,tmp}

@@ -19,7 +19,9 @@ namespace {
 void SetError(const std::string& text) { G_TextStoreLastError = text; }
 
 std::string SystemError(const char* what, const std::string& path, int err) {
-  return std::string("Could not ") + what + " \"" + path + "\": " + std::strerror(err) + ".";
+  std::string m = "Could not ";  // appended piece by piece: g++ 12 misjudges the bounds of a + chain
+  m.append(what).append(" \"").append(path).append("\": ").append(std::strerror(err)).append(".");
+  return m;
 }
 
 // Streams UTF-8 into a pending replacement in blocks. UTF-16 text passes through here unit by
@@ -152,41 +154,32 @@ int IsAsciiText(const std::u16string& text) {
 }
 
 int LoadUtf8File(PieceTable& pt, const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not hang us
-  if (fd < 0) {
-    SetError(SystemError("open", path, errno));
+  // Decoded straight from a mapping of the file: no copy of the bytes in between.
+  Platform_Files::MappedFileView view;
+  if (!Platform_Files::MapFileView(path, view)) {
+    struct stat st {};
+    SetError(stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) ? "\"" + path + "\" is not a file that can be read."
+                                                                   : SystemError("open", path, errno ? errno : EIO));
     return 0;
   }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    SetError("\"" + path + "\" is not a file that can be read.");
-    close(fd);
-    return 0;
-  }
-  std::string bytes;
+  std::u16string text;
+  bool read = true;
   try {
-    bytes.resize(size_t(st.st_size));
+    std::string_view body(reinterpret_cast<const char*>(view.viewAddress), size_t(view.size));
+    read = Platform_Files::GuardedMappedRead([&] {
+      if (body.size() >= 3 && body.compare(0, 3, "\xEF\xBB\xBF") == 0) body.remove_prefix(3);
+      AppendUtf8AsUtf16(text, body);  // NUL bytes are kept
+    });
   } catch (...) {
+    Platform_Files::UnmapFileView(view);
     SetError("There is not enough memory to load \"" + path + "\".");
-    close(fd);
     return 0;
   }
-  size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = pread(fd, bytes.data() + got, bytes.size() - got, off_t(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      SetError(n < 0 ? SystemError("read", path, errno) : "\"" + path + "\" became shorter while it was read.");
-      close(fd);
-      return 0;
-    }
-    got += size_t(n);
+  Platform_Files::UnmapFileView(view);
+  if (!read) {
+    SetError("The file \"" + path + "\" was cut short by another program while it was read.");
+    return 0;
   }
-  close(fd);
-  std::string_view body(bytes);
-  if (body.size() >= 3 && body.compare(0, 3, "\xEF\xBB\xBF") == 0) body.remove_prefix(3);
-  std::u16string text = Utf8ToUtf16(body);  // NUL bytes are kept
-  bytes = std::string();
   // CR LF -> LF, then a lone CR -> LF, and the line starts, in one pass.
   std::vector<int64_t> starts{0};
   size_t w = 0;

@@ -345,8 +345,8 @@ class SaveCommands : public ::testing::Test {
   void TearDown() override {
     G_DocumentHooks = {};
     G_CsvSaveChunkChars = 1048576;
+    G_ActiveTab = nullptr;  // the tests' tab records lived on their own stacks
     while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
-    G_ActiveTab = nullptr;
   }
   EditorSession* NewSession(TabContext* tab, const std::u16string& text, const std::string& path) {
     EditorSession* s = CreateEditorSession(tab);

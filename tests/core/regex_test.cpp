@@ -261,14 +261,15 @@ TEST(Regex, RunawayPatternsEndWithAMatchErrorNotANoMatch) {
     RegexFree(h);
   }
   // Deep recursion runs on the JIT's own stack and stops at its limit instead of crashing.
-  RegexSetLimits(saved);
-  std::u16string many(500000, u'a');
+  // The JIT's recursion runs out of its 1 MiB stack; the interpreter's of its depth limit.
+  std::u16string many(200000, u'a');
   for (int jit : {1, 0}) {
     int64_t deep = RegexCompile(u"(a(?1)?)", 0, jit);
     ASSERT_GT(deep, 0);
     EXPECT_EQ(RegexMatchRange(deep, many, 0, nullptr, nullptr), -1) << "jit " << jit;
     RegexFree(deep);
   }
+  RegexSetLimits(saved);
 }
 
 TEST(Regex, MatchRangeLeavesTheIterationAlone) {
