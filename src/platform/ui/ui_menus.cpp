@@ -163,26 +163,13 @@ bool IsMenu(int menu) { return FindMenu(menu) != nullptr; }
 
 bool HasMenuItem(int window, int id) { return WindowAction(window, id) != nullptr; }
 
-void SetMenuItemChecked(int window, int id, bool checked) {
-  if (QAction* a = WindowAction(window, id)) {
-    if (!a->isCheckable()) a->setCheckable(true);
-    a->setChecked(checked);
-  }
-}
+void SetMenuItemChecked(int window, int id, bool checked) { Detail::SetActionChecked(WindowAction(window, id), checked); }
 
-bool IsMenuItemChecked(int window, int id) {
-  QAction* a = WindowAction(window, id);
-  return a && a->isChecked();
-}
+bool IsMenuItemChecked(int window, int id) { return Detail::IsActionChecked(WindowAction(window, id)); }
 
-void EnableMenuItem(int window, int id, bool enabled) {
-  if (QAction* a = WindowAction(window, id)) a->setEnabled(enabled);
-}
+void EnableMenuItem(int window, int id, bool enabled) { Detail::SetActionEnabled(WindowAction(window, id), enabled); }
 
-bool IsMenuItemEnabled(int window, int id) {
-  QAction* a = WindowAction(window, id);
-  return a && a->isEnabled();
-}
+bool IsMenuItemEnabled(int window, int id) { return Detail::IsActionEnabled(WindowAction(window, id)); }
 
 void SetMenuItemText(int window, int id, const std::u16string& text) {
   if (QAction* a = WindowAction(window, id)) a->setText(ToQ(text));
@@ -229,3 +216,21 @@ int DisplayPopupMenu(int menu, int window, int x, int y) {
 }
 
 }  // namespace Ui
+
+namespace Ui::Detail {
+
+void SetActionChecked(QAction* action, bool checked) {
+  if (!action) return;
+  if (!action->isCheckable()) action->setCheckable(true);
+  action->setChecked(checked);
+}
+
+bool IsActionChecked(const QAction* action) { return action && action->isChecked(); }
+
+void SetActionEnabled(QAction* action, bool enabled) {
+  if (action) action->setEnabled(enabled);
+}
+
+bool IsActionEnabled(const QAction* action) { return action && action->isEnabled(); }
+
+}  // namespace Ui::Detail

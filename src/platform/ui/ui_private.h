@@ -12,6 +12,8 @@
 #include <QString>
 #include <QWidget>
 
+class QAction;
+
 #include <string>
 #include <unordered_map>
 
@@ -122,5 +124,11 @@ RequesterAnswer CallRequesterHook(const RequesterCall& call, bool& hooked);
 // Canvas access for drawing (ui_drawing.cpp).
 QImage* CanvasImage(int gadget);
 void CanvasImageChanged(int gadget);
+
+// Check and enable states of a menu item or toolbar button; a null action answers false.
+void SetActionChecked(QAction* action, bool checked);
+bool IsActionChecked(const QAction* action);
+void SetActionEnabled(QAction* action, bool enabled);
+bool IsActionEnabled(const QAction* action);
 
 }  // namespace Ui::Detail

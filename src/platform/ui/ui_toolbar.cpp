@@ -128,26 +128,13 @@ void AddToolbarSeparator(int window) {
   if (QToolBar* t = ToolbarOf(window)) t->addSeparator();
 }
 
-void SetToolbarButtonChecked(int window, int id, bool checked) {
-  if (QAction* a = ButtonOf(window, id)) {
-    if (!a->isCheckable()) a->setCheckable(true);
-    a->setChecked(checked);
-  }
-}
+void SetToolbarButtonChecked(int window, int id, bool checked) { Detail::SetActionChecked(ButtonOf(window, id), checked); }
 
-bool IsToolbarButtonChecked(int window, int id) {
-  QAction* a = ButtonOf(window, id);
-  return a && a->isChecked();
-}
+bool IsToolbarButtonChecked(int window, int id) { return Detail::IsActionChecked(ButtonOf(window, id)); }
 
-void EnableToolbarButton(int window, int id, bool enabled) {
-  if (QAction* a = ButtonOf(window, id)) a->setEnabled(enabled);
-}
+void EnableToolbarButton(int window, int id, bool enabled) { Detail::SetActionEnabled(ButtonOf(window, id), enabled); }
 
-bool IsToolbarButtonEnabled(int window, int id) {
-  QAction* a = ButtonOf(window, id);
-  return a && a->isEnabled();
-}
+bool IsToolbarButtonEnabled(int window, int id) { return Detail::IsActionEnabled(ButtonOf(window, id)); }
 
 bool HasToolbarButton(int window, int id) { return ButtonOf(window, id) != nullptr; }
 
