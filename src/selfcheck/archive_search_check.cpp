@@ -1,6 +1,7 @@
 // The archive search self-check; see archive_search_check.h.
 #include "selfcheck/archive_search_check.h"
 
+#include <functional>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -91,6 +92,18 @@ std::string Label(const ArchiveHitCollector& list, size_t i = 0) {
   return i < list.hits.size() ? Utf16ToUtf8(list.hits[i].label) : std::string();
 }
 
+// The fixture-then-scan steps of the streaming cases, with their debug log lines.
+int FixtureThenScan(Suite& t, int n, const char* kind, const char* scanner, const std::function<void()>& writeFixture,
+                    const std::function<int(ArchiveHitCollector&)>& scan, ArchiveHitCollector& list) {
+  t.Log("Case " + Two(n) + " creating " + kind + " fixture");
+  writeFixture();
+  t.Log("Case " + Two(n) + " " + kind + " fixture created");
+  t.Log("Case " + Two(n) + " calling Platform_Archive::" + scanner);
+  const int st = scan(list);
+  t.Log("Case " + Two(n) + " Platform_Archive::" + scanner + " returned status=" + N(st) + " matches=" + N(list.count));
+  return st;
+}
+
 // A session made and made current as a new tab would be.
 EditorSession* NewCurrentSession() {
   EditorSession* s = Document_Core::G_DocumentHooks.newSession ? Document_Core::G_DocumentHooks.newSession()
@@ -107,30 +120,24 @@ void StreamingSearchCases(Suite& t) {
   {
     t.Begin(1, ".gz Streaming Search & Inner File Label");
     const std::string path = t.F("production_server.log.gz");
-    t.Log("Case 01 creating gz fixture");
-    WriteGzTestFile(path, T::GzLog());
-    t.Log("Case 01 gz fixture created");
     ArchiveHitCollector list;
-    t.Log("Case 01 calling Platform_Archive::ScanGz");
-    const int st = ScanGz(path, u"CRITICAL_GZ_PAYLOAD_MATCH", 0, AddSearchHitToList, &list);
-    t.Log("Case 01 Platform_Archive::ScanGz returned status=" + N(st) + " matches=" + N(list.count));
+    const int st = FixtureThenScan(t, 1, "gz", "ScanGz", [&] {
+      WriteGzTestFile(path, T::GzLog());
+    }, [&](ArchiveHitCollector& hits) { return ScanGz(path, u"CRITICAL_GZ_PAYLOAD_MATCH", 0, AddSearchHitToList, &hits); }, list);
     t.Report(1, st == 0 && list.count == 10 && !list.hits.empty() && Label(list) == "production_server.log",
              ".gz streaming search finds all 10 matches with inner label 'production_server.log'");
   }
   {
     t.Begin(2, ".zip Multi-File Archive & Inner Mask Filtering");
     const std::string path = t.F("service_bundle.zip");
-    t.Log("Case 02 creating zip fixture");
-    WriteZipTestFile(path,
-                     {{"logs/auth.log", Utf16ToUtf8(T::Auth())},
-                      {"logs/database.log", Utf16ToUtf8(T::Database())},
-                      {"notes/readme.txt", Utf16ToUtf8(T::Readme())}},
-                     6);
-    t.Log("Case 02 zip fixture created");
     ArchiveHitCollector list;
-    t.Log("Case 02 calling Platform_Archive::ScanZip");
-    const int st = ScanZip(path, u"AUTH_FAILED_USER", 0, u"*.log", AddSearchHitToList, &list);
-    t.Log("Case 02 Platform_Archive::ScanZip returned status=" + N(st) + " matches=" + N(list.count));
+    const int st = FixtureThenScan(t, 2, "zip", "ScanZip", [&] {
+      WriteZipTestFile(path,
+                       {{"logs/auth.log", Utf16ToUtf8(T::Auth())},
+                        {"logs/database.log", Utf16ToUtf8(T::Database())},
+                        {"notes/readme.txt", Utf16ToUtf8(T::Readme())}},
+                       6);
+    }, [&](ArchiveHitCollector& hits) { return ScanZip(path, u"AUTH_FAILED_USER", 0, u"*.log", AddSearchHitToList, &hits); }, list);
     bool labels = true;
     for (size_t i = 0; i < list.hits.size(); ++i) {
       const std::string l = Label(list, i);
@@ -142,13 +149,10 @@ void StreamingSearchCases(Suite& t) {
   {
     t.Begin(3, ".zst Streaming Search & Regex Matching");
     const std::string path = t.F("cluster_events.log.zst");
-    t.Log("Case 03 creating zstd fixture");
-    WriteZstdTestFile(path, T::ZstEvents());
-    t.Log("Case 03 zstd fixture created");
     ArchiveHitCollector list;
-    t.Log("Case 03 calling Platform_Archive::ScanZstd");
-    const int st = ScanZstd(path, u"SYSTEM_ZST_EVENT_(CRIT|WARN)_\\d{4}", 4, AddSearchHitToList, &list);
-    t.Log("Case 03 Platform_Archive::ScanZstd returned status=" + N(st) + " matches=" + N(list.count));
+    const int st = FixtureThenScan(t, 3, "zstd", "ScanZstd", [&] {
+      WriteZstdTestFile(path, T::ZstEvents());
+    }, [&](ArchiveHitCollector& hits) { return ScanZstd(path, u"SYSTEM_ZST_EVENT_(CRIT|WARN)_\\d{4}", 4, AddSearchHitToList, &hits); }, list);
     t.Report(3, st == 0 && list.count == 20,
              ".zst streaming search with regex engine finds all 20 matching patterns across boundaries");
   }
@@ -376,26 +380,20 @@ void Bzip2XzCases(Suite& t) {
   {
     t.Begin(15, "P2-03b .bz2 Streaming Search & Inner File Label");
     const std::string path = t.F("production_server.log.bz2");
-    t.Log("Case 15 creating bz2 fixture");
-    WriteBz2TestFile(path, T::Bz2Log());
-    t.Log("Case 15 bz2 fixture created");
     ArchiveHitCollector list;
-    t.Log("Case 15 calling Platform_Archive::ScanBz2");
-    const int st = ScanBz2(path, u"CRITICAL_BZ2_PAYLOAD_MATCH", 0, AddSearchHitToList, &list);
-    t.Log("Case 15 Platform_Archive::ScanBz2 returned status=" + N(st) + " matches=" + N(list.count));
+    const int st = FixtureThenScan(t, 15, "bz2", "ScanBz2", [&] {
+      WriteBz2TestFile(path, T::Bz2Log());
+    }, [&](ArchiveHitCollector& hits) { return ScanBz2(path, u"CRITICAL_BZ2_PAYLOAD_MATCH", 0, AddSearchHitToList, &hits); }, list);
     t.Report(15, st == 0 && list.count == 10 && Label(list) == "production_server.log",
              ".bz2 streaming search finds all 10 matches with inner label 'production_server.log'");
   }
   {
     t.Begin(16, "P2-03b .xz Streaming Search & Regex Matching");
     const std::string path = t.F("cluster_events.log.xz");
-    t.Log("Case 16 creating xz fixture");
-    WriteXzTestFile(path, T::XzEvents());
-    t.Log("Case 16 xz fixture created");
     ArchiveHitCollector list;
-    t.Log("Case 16 calling Platform_Archive::ScanXz");
-    const int st = ScanXz(path, u"SYSTEM_XZ_EVENT_(CRIT|WARN)_\\d{4}", 4, AddSearchHitToList, &list);
-    t.Log("Case 16 Platform_Archive::ScanXz returned status=" + N(st) + " matches=" + N(list.count));
+    const int st = FixtureThenScan(t, 16, "xz", "ScanXz", [&] {
+      WriteXzTestFile(path, T::XzEvents());
+    }, [&](ArchiveHitCollector& hits) { return ScanXz(path, u"SYSTEM_XZ_EVENT_(CRIT|WARN)_\\d{4}", 4, AddSearchHitToList, &hits); }, list);
     t.Report(16, st == 0 && list.count == 20,
              ".xz streaming search with regex engine finds all 20 matching patterns across boundaries");
   }

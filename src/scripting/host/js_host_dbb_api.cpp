@@ -23,17 +23,9 @@ const char kStaleForm[] = "Stale form context: form is no longer active";
 const char kStaleText[] = "__STALE_CONTEXT__";
 const char kFieldNotFoundText[] = "__FIELD_NOT_FOUND__";
 
-struct Member {
-  JSContext* cx;
-  JS::CallArgs args;
-  JsHostContext* context;
-  DBBCallbackTable* table;
+struct Member : JsHostJs::MemberCall<DBBCallbackTable, &JsHostContext::dbbTable> {
+  using MemberCall::MemberCall;
 
-  Member(JSContext* cx, unsigned argc, JS::Value* vp)
-      : cx(cx), args(JS::CallArgsFromVp(argc, vp)), context(JsHostJs::RecordOf(args)),
-        table(context ? context->dbbTable : nullptr) {}
-  void* host() const { return context->hostHandle; }
-  bool given(unsigned i) const { return args.length() > i; }
   bool missingOrNullish(unsigned i) const { return !given(i) || args[i].isNullOrUndefined(); }
   // The argument as text, or `fallback` when it was not passed.
   bool TextOr(unsigned i, const char* fallback, std::string* out) {
@@ -44,10 +36,6 @@ struct Member {
     return JsHostJs::ToUtf8(cx, args[i], out);
   }
   int Flag(unsigned i) const { return given(i) && JS::ToBoolean(args[i]) ? 1 : 0; }
-  bool ReturnNumber(int64_t value) {
-    args.rval().setNumber(static_cast<double>(value));
-    return true;
-  }
 };
 
 #define DBB_SLOT(m, slot) \

@@ -15,17 +15,8 @@ namespace {
 using JsHostJs::Throw;
 using JsHostJs::ThrowUnbound;
 
-struct Member {
-  JSContext* cx;
-  JS::CallArgs args;
-  JsHostContext* context;
-  QVCallbackTable* table;
-
-  Member(JSContext* cx, unsigned argc, JS::Value* vp)
-      : cx(cx), args(JS::CallArgsFromVp(argc, vp)), context(JsHostJs::RecordOf(args)),
-        table(context ? context->editorTable : nullptr) {}
-  void* host() const { return context->hostHandle; }
-  bool given(unsigned i) const { return args.length() > i; }
+struct Member : JsHostJs::MemberCall<QVCallbackTable, &JsHostContext::editorTable> {
+  using MemberCall::MemberCall;
 
   bool Int(unsigned i, int64_t* out) { return JsHostJs::ToInt64(cx, args.get(i), out); }
   bool Text(unsigned i, std::string* out) { return JsHostJs::ToUtf8(cx, args.get(i), out); }
@@ -33,10 +24,6 @@ struct Member {
     JSString* string = JsHostJs::NewStringOrEmpty(cx, text);
     if (!string) return false;
     args.rval().setString(string);
-    return true;
-  }
-  bool ReturnNumber(int64_t value) {
-    args.rval().setNumber(static_cast<double>(value));
     return true;
   }
 };

@@ -127,6 +127,27 @@ std::string FormatMessage(const char* format, ...) __attribute__((format(printf,
 JSFunction* DefineFunction(JSContext* cx, JS::HandleObject object, const char* name, JSNative native,
                            unsigned argCount);
 
+// What every native member of a host API starts from: its arguments, its context record and the
+// context's host table (`table` is null when the context has none, so a member can answer
+// "Unbound host").
+template <class Table, Table* JsHostContext::*TableOfContext>
+struct MemberCall {
+  JSContext* cx;
+  JS::CallArgs args;
+  JsHostContext* context;
+  Table* table;
+
+  MemberCall(JSContext* cx, unsigned argc, JS::Value* vp)
+      : cx(cx), args(JS::CallArgsFromVp(argc, vp)), context(RecordOf(args)),
+        table(context ? context->*TableOfContext : nullptr) {}
+  void* host() const { return context->hostHandle; }
+  bool given(unsigned i) const { return args.length() > i; }
+  bool ReturnNumber(int64_t value) {
+    args.rval().setNumber(static_cast<double>(value));
+    return true;
+  }
+};
+
 }  // namespace JsHostJs
 
 // The API objects of the two kinds of context, attached to a new global.
