@@ -3,13 +3,13 @@
 // materialise) and inline, and the UTF-8 line reader of sessions.
 #include <benchmark/benchmark.h>
 
-#include "core/background_op.h"
-#include "core/deferred_jobs.h"
-#include "core/document_snapshot.h"
-#include "core/editor_session.h"
-#include "core/progress_records.h"
-#include "core/undo_history.h"
-#include "core/worker_events.h"
+#include "core/work/background_op.h"
+#include "core/document/deferred_jobs.h"
+#include "core/document/document_snapshot.h"
+#include "core/document/editor_session.h"
+#include "core/document/progress_records.h"
+#include "core/buffer/undo_history.h"
+#include "core/document/worker_events.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text_utf.h"
+#include "core/text/text_utf.h"
 #include "tabular/buf_line_reader.h"
 #include "tabular/buf_writer.h"
 #include "tabular/csv_fields.h"

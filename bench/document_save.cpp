@@ -10,10 +10,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/chunk_wal.h"
-#include "core/document_save.h"
-#include "core/editor_session.h"
-#include "core/piece_table.h"
+#include "core/document/chunk_wal.h"
+#include "core/document/document_save.h"
+#include "core/document/editor_session.h"
+#include "core/buffer/piece_table.h"
 #include "platform/os/folders.h"
 
 namespace {

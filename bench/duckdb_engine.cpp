@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/sql_literal.h"
-#include "core/text_utf.h"
+#include "core/text/sql_literal.h"
+#include "core/text/text_utf.h"
 #include "logtools/duckdb_memory.h"
 #include "logtools/tabular_diff_sql.h"
 #include "platform/os/folders.h"

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/buffer_find.h"
-#include "core/buffer_io.h"
-#include "core/text_utf.h"
+#include "core/buffer/buffer_find.h"
+#include "core/buffer/buffer_io.h"
+#include "core/text/text_utf.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/main_thread_calls.h"
+#include "core/work/main_thread_calls.h"
 #include "scripting/host/js_host.h"
 #include "scripting/host/js_host_exporters.h"
 

@@ -16,8 +16,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "core/large_file_buffer.h"
-#include "core/line_feed_scan.h"
+#include "core/document/large_file_buffer.h"
+#include "core/buffer/line_feed_scan.h"
 #include "platform/os/mapped_file.h"
 
 namespace {

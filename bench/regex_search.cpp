@@ -3,14 +3,14 @@
 // counting every match, and std::u16string_view::find as the floor. Each search finds its one
 // target near the end, so the whole text is scanned. Then the same through the piece table's
 // find (chunked plain scan, regular-expression matches over the whole range).
-#include "core/regex.h"
+#include "core/text/regex.h"
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 
-#include "core/buffer_find.h"
-#include "core/piece_table.h"
+#include "core/buffer/buffer_find.h"
+#include "core/buffer/piece_table.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Whole-file reads with decoding, line-break normalisation and the error scan: a 100 MB UTF-8
 // file and a 100 MB Windows-1252 file, generated in the temp folder and removed afterwards.
-#include "core/text_decoding.h"
+#include "core/text/text_decoding.h"
 
 #include <benchmark/benchmark.h>
 

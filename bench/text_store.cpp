@@ -9,9 +9,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/buffer_io.h"
-#include "core/piece_table.h"
-#include "core/undo_history.h"
+#include "core/buffer/buffer_io.h"
+#include "core/buffer/piece_table.h"
+#include "core/buffer/undo_history.h"
 #include "platform/os/folders.h"
 
 namespace {

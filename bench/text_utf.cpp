@@ -1,5 +1,5 @@
 // Decoding speed of the UTF-8 edge: mostly-ASCII log text and mixed multi-byte text.
-#include "core/text_utf.h"
+#include "core/text/text_utf.h"
 
 #include <benchmark/benchmark.h>
 

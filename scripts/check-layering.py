@@ -5,7 +5,12 @@ Rules:
   - Qt headers are included only under platform/ui.
   - The JavaScript engine's headers are included only under scripting/host.
   - platform/ includes nothing from core or a feature folder; platform/os nothing from platform/ui.
-  - core/ includes nothing from a feature folder.
+  - core/ includes nothing from a feature folder, and its folders are layered bottom up:
+    text <- buffer <- archive <- work <- files <- document (a folder includes only itself and those
+    below it).
+  - The window runtime (platform/ui) is included only by platform/ui, view, shell, icons, the
+    window folders of features (<feature>/ui/), the post-window self-checks and main.cpp: engines,
+    the command line and the pre-window checks link no window code.
 Project includes are written relative to src/ ("core/text_utf.h"); relative "../" includes are
 resolved before the check. Exit status 1 when anything is wrong.
 """
@@ -19,6 +24,24 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 QT_HEADER = re.compile(r'^(Qt[A-Za-z]*/)?(Q[A-Z]\w*|Qt[A-Z]\w*)(\.h)?$|^q[a-z0-9_]+\.h$')
 JS_HEADER = re.compile(r'^(jsapi\.h|jsfriendapi\.h|js-config\.h|js/|mozilla/)')
 SOURCE_EXT = (".h", ".hpp", ".cpp", ".cc", ".cxx", ".inc")
+CORE_FOLDERS = ["text", "buffer", "archive", "work", "files", "document"]
+# Who may include platform/ui headers (paths relative to src/).
+UI_FOLDERS = ("platform/ui/", "view/", "shell/", "icons/")
+UI_FILES = {"main.cpp", "selfcheck/post_window_modes.cpp", "selfcheck/probe_window.cpp",
+            "selfcheck/probe_window.h", "selfcheck/menu_dump_source.cpp"}
+
+
+def may_use_window_runtime(rel_file):
+    if rel_file.startswith(UI_FOLDERS) or rel_file in UI_FILES:
+        return True
+    return "/ui/" in rel_file
+
+
+def core_folder(rel):
+    parts = rel.split("/")
+    if len(parts) >= 3 and parts[0] == "core" and parts[1] in CORE_FOLDERS:
+        return parts[1]
+    return None
 
 
 def resolve(src_root, file_path, name):
@@ -53,6 +76,14 @@ def check_file(src_root, path):
                 problems.append(f"{where}: platform/os must not depend on platform/ui")
         elif rel_file.startswith("core/") and top in FEATURES:
             problems.append(f"{where}: core must not depend on the feature folder {top}/")
+        if target.startswith("platform/ui/") and not may_use_window_runtime(rel_file):
+            problems.append(f"{where}: only window code may include the window runtime")
+        if rel_file.startswith("core/") and top == "core":
+            mine, theirs = core_folder(rel_file), core_folder(target)
+            if mine is None or theirs is None:
+                problems.append(f"{where}: core files live in one of the folders {', '.join(CORE_FOLDERS)}")
+            elif CORE_FOLDERS.index(theirs) > CORE_FOLDERS.index(mine):
+                problems.append(f"{where}: core/{mine}/ must not depend on core/{theirs}/, which sits above it")
     return problems
 
 

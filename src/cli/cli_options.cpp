@@ -5,7 +5,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "core/number_text.h"
+#include "core/text/number_text.h"
 
 namespace {
 

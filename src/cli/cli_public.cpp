@@ -2,8 +2,8 @@
 #include "cli/cli_public.h"
 
 #include "cli/cli_console.h"
-#include "core/archive_kinds.h"
-#include "core/text_utf.h"
+#include "core/archive/archive_kinds.h"
+#include "core/text/text_utf.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <atomic>
 #include <filesystem>
 
-#include "core/number_text.h"
-#include "core/sql_literal.h"
-#include "core/text_utf.h"
+#include "core/text/number_text.h"
+#include "core/text/sql_literal.h"
+#include "core/text/text_utf.h"
 #include "platform/os/folders.h"
 
 namespace {

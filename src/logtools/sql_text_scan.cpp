@@ -1,7 +1,7 @@
 // SQL read as text; see sql_text_scan.h.
 #include "logtools/sql_text_scan.h"
 
-#include "core/ascii_text.h"
+#include "core/text/ascii_text.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "core/ascii_text.h"
-#include "core/sql_literal.h"
+#include "core/text/ascii_text.h"
+#include "core/text/sql_literal.h"
 
 namespace {
 

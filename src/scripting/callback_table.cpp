@@ -4,9 +4,6 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "core/main_thread_calls.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_main_thread_hook.h"
 #include "scripting/host/js_host.h"
 #include "scripting/host/js_host_exporters.h"
 #include "scripting/script_run_state.h"
@@ -34,13 +31,8 @@ int CheckCallbackTableABI() {
 int RegisterJsHostCallbacks() {
   CheckCallbackTableABI();
   EnsureScriptLock();
-  // While a script runs the bridge keeps the windows alive and watches for Esc through the runtime.
-  JsHostSetEventPump(Ui::ProcessPendingEvents);
-  JsHostSetEscFlag(Ui::EscapePressed, Ui::ClearEscapePressed);
-  // Exporter calls that export workers hand to the main thread run in whatever event loop the
-  // main thread is in (the main wait, a modal dialog), through the runtime's main-thread hook.
-  Ui::SetMainThreadHook([] { MainThreadCalls::Service(); });
-  MainThreadCalls::SetWakeProc(Ui::WakeMainThreadHook);
+  // The bridge's event pump, Esc flag and main-thread wake are the window runtime's: the shell
+  // hands them over at start-up (FillRuntimeSlots), so this table needs no window code.
 
   QVCallbackTable& t = G_QVCallbackTable;
   // Slots 0 to 31 and 35 to 37 take the host procedures of the document, selection, CSV, log

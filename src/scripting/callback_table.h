@@ -1,8 +1,6 @@
 // The program's table of host procedures for editor scripts, and its start-up.
 //
-// RegisterJsHostCallbacks runs the layout guard, creates the script lock, hands the bridge the
-// runtime's event pump and Esc flag (and the main-thread call queue the runtime's main-thread
-// hook), fills the slots of G_QVCallbackTable with the host procedures the program has, and
+// RegisterJsHostCallbacks runs the layout guard, creates the script lock, fills the slots of G_QVCallbackTable with the host procedures the program has, and
 // hands the bridge's release procedures to the plugin registry. A slot whose host procedure is not part of the program yet
 // stays null, so its script member answers "Unbound host" (or its quiet fallback); slots 32 to 34
 // always stay null. Calling it again (the headless script run does) refills the same values and

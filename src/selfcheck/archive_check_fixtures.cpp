@@ -6,7 +6,7 @@
 #include <zlib.h>
 #include <zstd.h>
 
-#include "core/text_utf.h"
+#include "core/text/text_utf.h"
 
 namespace ArchiveCheckTexts {
 namespace {

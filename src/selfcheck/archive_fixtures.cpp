@@ -7,7 +7,7 @@
 #include <lzma.h>
 #include <vector>
 
-#include "core/text_utf.h"
+#include "core/text/text_utf.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "core/text_utf.h"
+#include "core/text/text_utf.h"
 
 void ReportTestResult(std::string_view name, int64_t passed, std::string_view detail, int64_t* allPassed,
                       std::string* report, std::string* failures) {

@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include "cli/cli_console.h"
-#include "core/chunk_wal.h"
-#include "core/document_save.h"
-#include "core/editor_session.h"
-#include "core/path_masks.h"
-#include "core/piece_table.h"
-#include "core/text_utf.h"
+#include "core/document/chunk_wal.h"
+#include "core/document/document_save.h"
+#include "core/document/editor_session.h"
+#include "core/files/path_masks.h"
+#include "core/buffer/piece_table.h"
+#include "core/text/text_utf.h"
 #include "platform/os/folders.h"
 
 namespace {

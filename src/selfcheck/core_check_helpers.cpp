@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "core/buffer_find.h"
-#include "core/piece_table.h"
-#include "core/text_utf.h"
+#include "core/buffer/buffer_find.h"
+#include "core/buffer/piece_table.h"
+#include "core/text/text_utf.h"
 
 namespace {
 

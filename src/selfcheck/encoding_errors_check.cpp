@@ -6,9 +6,9 @@
 
 #include "cli/cli_console.h"
 #include "selfcheck/case_tally.h"
-#include "core/background_op.h"
-#include "core/editor_session.h"
-#include "core/encoding_errors.h"
+#include "core/work/background_op.h"
+#include "core/document/editor_session.h"
+#include "core/text/encoding_errors.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "cli/cli_console.h"
 #include "selfcheck/case_tally.h"
-#include "core/document_writer.h"
-#include "core/path_masks.h"
-#include "core/text_decoding.h"
-#include "core/text_utf.h"
+#include "core/files/document_writer.h"
+#include "core/files/path_masks.h"
+#include "core/text/text_decoding.h"
+#include "core/text/text_utf.h"
 #include "platform/os/folders.h"
 
 namespace {

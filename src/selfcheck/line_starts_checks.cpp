@@ -1,9 +1,9 @@
 // Line-index checks of the piece-table suite; see line_starts_checks.h.
 #include "selfcheck/line_starts_checks.h"
 
-#include "core/piece_table.h"
-#include "core/text_utf.h"
-#include "core/undo_history.h"
+#include "core/buffer/piece_table.h"
+#include "core/text/text_utf.h"
+#include "core/buffer/undo_history.h"
 #include "selfcheck/check_random.h"
 #include "selfcheck/core_check_helpers.h"
 

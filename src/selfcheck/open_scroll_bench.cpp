@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/document_open.h"
+#include "core/document/document_open.h"
 #include "selfcheck/mode_table.h"
 #include "selfcheck/timing_probes.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "cli/cli_process.h"
-#include "core/piece_table.h"
-#include "core/undo_history.h"
+#include "core/buffer/piece_table.h"
+#include "core/buffer/undo_history.h"
 #include "selfcheck/check_random.h"
 #include "selfcheck/core_check_helpers.h"
 

@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include "cli/cli_process.h"
-#include "core/buffer_find.h"
-#include "core/buffer_io.h"
-#include "core/piece_table.h"
-#include "core/text_utf.h"
-#include "core/undo_history.h"
+#include "core/buffer/buffer_find.h"
+#include "core/buffer/buffer_io.h"
+#include "core/buffer/piece_table.h"
+#include "core/text/text_utf.h"
+#include "core/buffer/undo_history.h"
 #include "platform/os/folders.h"
 #include "selfcheck/check_results.h"
 #include "selfcheck/check_text_builders.h"

@@ -3,7 +3,7 @@
 
 #include "cli/cli_log.h"
 #include "cli/cli_process.h"
-#include "core/text_utf.h"
+#include "core/text/text_utf.h"
 #include "selfcheck/mode_result.h"
 #include "selfcheck/mode_table.h"
 

@@ -9,9 +9,9 @@
 
 #include "cli/cli_console.h"
 #include "cli/cli_process.h"
-#include "core/number_text.h"
-#include "core/regex.h"
-#include "core/text_utf.h"
+#include "core/text/number_text.h"
+#include "core/text/regex.h"
+#include "core/text/text_utf.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "cli/cli_console.h"
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
-#include "core/number_text.h"
+#include "core/text/number_text.h"
 #include "selfcheck/mode_result.h"
 
 namespace {

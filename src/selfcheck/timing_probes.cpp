@@ -5,9 +5,9 @@
 #include <chrono>
 #include <memory>
 
-#include "core/buffer_io.h"
-#include "core/document_open.h"
-#include "core/piece_table.h"
+#include "core/buffer/buffer_io.h"
+#include "core/document/document_open.h"
+#include "core/buffer/piece_table.h"
 
 int64_t ProbeMilliseconds() {
   using namespace std::chrono;

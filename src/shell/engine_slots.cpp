@@ -1,11 +1,11 @@
 // The engines' slots; see engine_slots.h.
 #include "shell/engine_slots.h"
 
-#include "core/app_helpers.h"
-#include "core/background_op.h"
-#include "core/editor_session.h"
-#include "core/large_file_buffer.h"
-#include "core/worker_events.h"
+#include "core/document/app_helpers.h"
+#include "core/work/background_op.h"
+#include "core/document/editor_session.h"
+#include "core/document/large_file_buffer.h"
+#include "core/document/worker_events.h"
 #include "tabular/tabular_slots.h"
 
 void FillEngineSlots() {

@@ -1,10 +1,14 @@
 // The core's runtime slots; see runtime_slots.h.
 #include "shell/runtime_slots.h"
 
-#include "core/clipboard_slot.h"
-#include "core/document_hooks.h"
+#include "core/buffer/clipboard_slot.h"
+#include "core/document/document_hooks.h"
+#include "core/work/main_thread_calls.h"
 #include "platform/ui/ui_clipboard.h"
+#include "platform/ui/ui_events.h"
+#include "platform/ui/ui_main_thread_hook.h"
 #include "platform/ui/ui_requesters.h"
+#include "scripting/host/js_host.h"
 
 void FillRuntimeSlots() {
   Document_Core::G_SetClipboardText = [](std::u16string&& text) { return Ui::SetClipboardText(text); };
@@ -17,6 +21,13 @@ void FillRuntimeSlots() {
     if (selected) *selected = Ui::SelectedFilePattern();
     return chosen;
   };
+  // While a script runs the bridge keeps the windows alive and watches for Esc through the runtime.
+  JsHostSetEventPump(Ui::ProcessPendingEvents);
+  JsHostSetEscFlag(Ui::EscapePressed, Ui::ClearEscapePressed);
+  // Exporter calls that export workers hand to the main thread run in whatever event loop the
+  // main thread is in (the main wait, a modal dialog), through the runtime's main-thread hook.
+  Ui::SetMainThreadHook([] { MainThreadCalls::Service(); });
+  MainThreadCalls::SetWakeProc(Ui::WakeMainThreadHook);
 }
 
 static_assert(int(Document_Core::kMsgYesNoCancel) == int(Ui::Msg_YesNoCancel) &&

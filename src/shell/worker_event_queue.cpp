@@ -1,7 +1,7 @@
 // Worker events travel through the runtime's queue; see worker_event_queue.h.
 #include "shell/worker_event_queue.h"
 
-#include "core/worker_events.h"
+#include "core/document/worker_events.h"
 #include "platform/ui/ui_events.h"
 
 namespace {

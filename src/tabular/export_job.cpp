@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "core/text_utf.h"
-#include "core/worker_events.h"
+#include "core/text/text_utf.h"
+#include "core/document/worker_events.h"
 #include "tabular/tabular_slots.h"
 #include "tabular/text_export.h"
 #include "tabular/xlsx_export.h"

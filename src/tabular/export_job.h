@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/worker_results.h"
+#include "core/document/worker_results.h"
 
 struct EditorSession;
 

@@ -1,7 +1,7 @@
 // Shared pieces of the export writers (see export_rows.h).
 #include "tabular/export_rows.h"
 
-#include "core/number_text.h"
+#include "core/text/number_text.h"
 #include "tabular/csv_fields.h"
 #include "tabular/csv_scan.h"
 #include "tabular/export_job.h"

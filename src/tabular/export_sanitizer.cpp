@@ -7,8 +7,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "core/text_case.h"
-#include "core/text_utf.h"
+#include "core/text/text_case.h"
+#include "core/text/text_utf.h"
 
 const char16_t* const kSyntheticFirstNames[24] = {
     u"Alex",  u"Jordan",  u"Morgan", u"Taylor", u"Casey",  u"Riley",   u"Avery", u"Quinn",

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/editor_session.h"
+#include "core/document/editor_session.h"
 #include "tabular/tabular_slots.h"
 
 int IsSessionActive(const EditorSession* session) {

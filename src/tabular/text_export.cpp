@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "core/editor_session.h"
-#include "core/sql_literal.h"
-#include "core/text_utf.h"
+#include "core/document/editor_session.h"
+#include "core/text/sql_literal.h"
+#include "core/text/text_utf.h"
 #include "tabular/buf_line_reader.h"
 #include "tabular/buf_writer.h"
 #include "tabular/csv_fields.h"

@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "core/editor_session.h"
-#include "core/number_text.h"
-#include "core/text_utf.h"
+#include "core/document/editor_session.h"
+#include "core/text/number_text.h"
+#include "core/text/text_utf.h"
 #include "tabular/buf_line_reader.h"
 #include "tabular/buf_writer.h"
 #include "tabular/csv_fields.h"

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/sql_literal.h"
-#include "core/text_utf.h"
+#include "core/text/sql_literal.h"
+#include "core/text/text_utf.h"
 #include "logtools/duckdb_api.h"
 #include "logtools/duckdb_memory.h"
 #include "platform/os/folders.h"

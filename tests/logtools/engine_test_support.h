@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/sql_literal.h"
-#include "core/text_utf.h"
+#include "core/text/sql_literal.h"
+#include "core/text/text_utf.h"
 #include "tests/support/test_env.h"
 
 namespace EngineTest {

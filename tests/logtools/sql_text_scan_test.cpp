@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ascii_text.h"
-#include "core/text_utf.h"
+#include "core/text/ascii_text.h"
+#include "core/text/text_utf.h"
 #include "logtools/duckdb_memory.h"
 #include "tests/logtools/engine_test_support.h"
 

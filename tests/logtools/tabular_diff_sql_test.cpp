@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "core/text_utf.h"
+#include "core/text/text_utf.h"
 #include "logtools/duckdb_memory.h"
 #include "tests/logtools/engine_test_support.h"
 

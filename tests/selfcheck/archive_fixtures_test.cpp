@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/archive_decompress.h"
-#include "core/archive_kinds.h"
-#include "core/archive_search.h"
+#include "core/archive/archive_decompress.h"
+#include "core/archive/archive_kinds.h"
+#include "core/archive/archive_search.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/piece_table.h"
+#include "core/buffer/piece_table.h"
 
 namespace {
 

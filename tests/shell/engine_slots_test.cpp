@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/background_op.h"
-#include "core/editor_session.h"
+#include "core/work/background_op.h"
+#include "core/document/editor_session.h"
 #include "tabular/session_active.h"
 #include "tabular/tabular_slots.h"
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/buffer_io.h"
-#include "core/piece_table.h"
+#include "core/buffer/buffer_io.h"
+#include "core/buffer/piece_table.h"
 #include "platform/ui/ui_clipboard.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "core/text_utf.h"
+#include "core/text/text_utf.h"
 #include "tabular/csv_fields.h"
 #include "tabular/csv_fields_bytes.h"
 #include "tabular/csv_table_info.h"

@@ -8,9 +8,9 @@
 #include <limits>
 #include <random>
 
-#include "core/editor_session.h"
-#include "core/number_text.h"
-#include "core/text_utf.h"
+#include "core/document/editor_session.h"
+#include "core/text/number_text.h"
+#include "core/text/text_utf.h"
 #include "tabular/csv_sort.h"
 #include "tabular/session_active.h"
 #include "tabular/tabular_slots.h"

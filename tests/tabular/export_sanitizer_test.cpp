@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "core/text_utf.h"
+#include "core/text/text_utf.h"
 #include "tabular/export_sanitizer.h"
 
 namespace {

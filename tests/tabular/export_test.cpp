@@ -12,9 +12,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/editor_session.h"
-#include "core/text_utf.h"
-#include "core/worker_events.h"
+#include "core/document/editor_session.h"
+#include "core/text/text_utf.h"
+#include "core/document/worker_events.h"
 #include "tabular/buf_writer.h"
 #include "tabular/export_job.h"
 #include "tabular/export_sanitizer.h"

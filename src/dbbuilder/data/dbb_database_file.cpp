@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/text_case.h"
-#include "core/text_utf.h"
+#include "core/text/text_case.h"
+#include "core/text/text_utf.h"
 #include "dbbuilder/data/sql/db_access.h"
 
 namespace Dbb {

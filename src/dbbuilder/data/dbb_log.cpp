@@ -4,8 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "core/number_text.h"
-#include "core/text_utf.h"
+#include "core/text/number_text.h"
+#include "core/text/text_utf.h"
 #include "dbbuilder/data/expr/value_format.h"
 #include "platform/os/folders.h"
 

@@ -5,7 +5,7 @@
 // (as a private value), which is how a native function finds its record.
 #include <cstring>
 
-#include "core/text_utf.h"
+#include "core/text/text_utf.h"
 #include "jsfriendapi.h"
 #include "scripting/host/js_host_internal.h"
 

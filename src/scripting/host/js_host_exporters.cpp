@@ -11,7 +11,7 @@
 #include <memory>
 #include <mutex>
 
-#include "core/main_thread_calls.h"
+#include "core/work/main_thread_calls.h"
 #include "scripting/host/js_host_exporters.h"
 #include "scripting/host/js_host_internal.h"
 

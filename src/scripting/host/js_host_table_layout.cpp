@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "core/number_text.h"
+#include "core/text/number_text.h"
 #include "scripting/host/js_host_tables.h"
 
 uint64_t JsHostQvTableSize() { return sizeof(QVCallbackTable); }

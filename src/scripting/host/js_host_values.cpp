@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/text_utf.h"
+#include "core/text/text_utf.h"
 #include "scripting/host/js_host_internal.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "core/number_text.h"
+#include "core/text/number_text.h"
 #include "dbb_test_files.h"
 #include "dbbuilder/data/expr/value_format.h"
 #include "dbbuilder/data/sql/lock_marker.h"

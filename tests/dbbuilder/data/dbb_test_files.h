@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/text_utf.h"
+#include "core/text/text_utf.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "tests/support/test_env.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/number_text.h"
-#include "core/text_utf.h"
+#include "core/text/number_text.h"
+#include "core/text/text_utf.h"
 #include "dbbuilder/data/expr/expr_eval.h"
 #include "dbbuilder/data/expr/expr_parser.h"
 #include "dbbuilder/data/expr/user_locale.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/text_utf.h"
+#include "core/text/text_utf.h"
 
 using namespace Dbb;
 

@@ -6,8 +6,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-#include "core/file_backup.h"
-#include "core/file_op_error.h"
+#include "core/document/file_backup.h"
+#include "core/files/file_op_error.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "tests/support/test_env.h"
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/main_thread_calls.h"
+#include "core/work/main_thread_calls.h"
 #include "scripting/host/js_host.h"
 #include "scripting/host/js_host_exporters.h"
 #include "tests/scripting/host/fake_hosts.h"

@@ -3,8 +3,8 @@
 
 #include <atomic>
 
-#include "core/ascii_text.h"
-#include "core/text_case.h"
+#include "core/text/ascii_text.h"
+#include "core/text/text_case.h"
 #include "dbbuilder/data/expr/value_format.h"
 
 namespace Dbb {

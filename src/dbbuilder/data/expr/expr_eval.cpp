@@ -8,8 +8,8 @@
 
 #include <cmath>
 
-#include "core/ascii_text.h"
-#include "core/text_case.h"
+#include "core/text/ascii_text.h"
+#include "core/text/text_case.h"
 #include "dbbuilder/data/expr/expr_parser.h"
 #include "dbbuilder/data/expr/like_match.h"
 #include "dbbuilder/data/expr/user_locale.h"

@@ -1,10 +1,10 @@
 // Tokenizer of the expression language: one token at a time, positions in UTF-16 units from 1.
 #include "dbbuilder/data/expr/expr_lexer.h"
 
-#include "core/number_text.h"
-#include "core/ascii_text.h"
-#include "core/text_case.h"
-#include "core/text_utf.h"
+#include "core/text/number_text.h"
+#include "core/text/ascii_text.h"
+#include "core/text/text_case.h"
+#include "core/text/text_utf.h"
 #include "dbbuilder/data/expr/value_format.h"
 
 namespace Dbb {

@@ -1,9 +1,9 @@
 // Recursive-descent compiler of the expression language (see expr_parser.h).
 #include "dbbuilder/data/expr/expr_parser.h"
 
-#include "core/number_text.h"
-#include "core/ascii_text.h"
-#include "core/text_case.h"
+#include "core/text/number_text.h"
+#include "core/text/ascii_text.h"
+#include "core/text/text_case.h"
 #include "dbbuilder/data/expr/expr_lexer.h"
 #include "dbbuilder/data/expr/value_format.h"
 

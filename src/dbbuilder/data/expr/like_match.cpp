@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/text_case.h"
+#include "core/text/text_case.h"
 
 namespace Dbb {
 

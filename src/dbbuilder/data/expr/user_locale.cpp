@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/text_utf.h"
+#include "core/text/text_utf.h"
 
 namespace Dbb {
 

@@ -6,9 +6,9 @@
 #include <ctime>
 #include <limits>
 
-#include "core/number_text.h"
-#include "core/text_case.h"
-#include "core/text_utf.h"
+#include "core/text/number_text.h"
+#include "core/text/text_case.h"
+#include "core/text/text_utf.h"
 #include "dbbuilder/data/expr/user_locale.h"
 
 namespace Dbb {

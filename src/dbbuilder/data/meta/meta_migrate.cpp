@@ -5,10 +5,10 @@
 
 #include <mutex>
 
-#include "core/file_op_error.h"
-#include "core/number_text.h"
-#include "core/text_case.h"
-#include "core/text_utf.h"
+#include "core/files/file_op_error.h"
+#include "core/text/number_text.h"
+#include "core/text/text_case.h"
+#include "core/text/text_utf.h"
 #include "dbbuilder/data/meta/meta_schema.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_open.h"

@@ -5,7 +5,7 @@
 
 #include <initializer_list>
 
-#include "core/number_text.h"
+#include "core/text/number_text.h"
 #include "dbbuilder/data/meta/meta_schema.h"
 #include "dbbuilder/data/sql/db_access.h"
 

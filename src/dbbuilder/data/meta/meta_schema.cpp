@@ -6,8 +6,8 @@
 #include <mutex>
 #include <random>
 
-#include "core/number_text.h"
-#include "core/text_case.h"
+#include "core/text/number_text.h"
+#include "core/text/text_case.h"
 #include "dbbuilder/data/dbb_prompts.h"
 #include "dbbuilder/data/expr/value_format.h"
 #include "dbbuilder/data/sql/db_access.h"

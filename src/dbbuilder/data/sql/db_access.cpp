@@ -5,8 +5,8 @@
 
 #include <atomic>
 
-#include "core/file_backup.h"
-#include "core/text_utf.h"
+#include "core/document/file_backup.h"
+#include "core/text/text_utf.h"
 
 namespace Dbb {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/sql_literal.h"
+#include "core/text/sql_literal.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -6,8 +6,8 @@
 
 #include <mutex>
 
-#include "core/number_text.h"
-#include "core/text_utf.h"
+#include "core/text/number_text.h"
+#include "core/text/text_utf.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/lock_marker.h"
 #include "dbbuilder/data/sql/network_storage.h"

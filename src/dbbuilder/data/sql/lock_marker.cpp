@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <climits>
 
-#include "core/number_text.h"
-#include "core/text_utf.h"
+#include "core/text/number_text.h"
+#include "core/text/text_utf.h"
 #include "dbbuilder/data/expr/value_format.h"
 #include "dbbuilder/data/sql/db_open.h"
 

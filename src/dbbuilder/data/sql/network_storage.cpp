@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "core/text_utf.h"
+#include "core/text/text_utf.h"
 
 namespace Dbb {
 

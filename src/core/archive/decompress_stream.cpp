@@ -1,0 +1,299 @@
+// The decoders behind DecompressStream; see decompress_stream.h.
+#include "core/archive/decompress_stream.h"
+
+#include <bzlib.h>
+#include <cstdio>
+#include <lzma.h>
+#include <minizip/unzip.h>
+#include <vector>
+#include <zlib.h>
+#include <zstd.h>
+
+#include "core/archive/archive_kinds.h"
+
+namespace Platform_Archive {
+namespace {
+
+// A source file read in blocks, for the decoders that take their input from us.
+class SourceFile {
+ public:
+  explicit SourceFile(const std::string& path) : f_(std::fopen(path.c_str(), "rbe")) {}
+  ~SourceFile() {
+    if (f_) std::fclose(f_);
+  }
+  bool ok() const { return f_ != nullptr; }
+  // Reads the next block; false at the end or on an error (error() tells which).
+  size_t Read(unsigned char* buf, size_t n) { return std::fread(buf, 1, n, f_); }
+  bool atEnd() const { return std::feof(f_) != 0; }
+  bool error() const { return std::ferror(f_) != 0; }
+
+ private:
+  FILE* f_;
+};
+
+class GzipStream final : public DecompressStream {
+ public:
+  explicit GzipStream(gzFile f) : f_(f) {}
+  ~GzipStream() override { gzclose(f_); }
+  StreamStatus Read(unsigned char* out, size_t capacity, size_t& produced) override {
+    produced = 0;
+    const unsigned ask = unsigned(std::min<size_t>(capacity, 1u << 30));
+    const int n = gzread(f_, out, ask);
+    if (n < 0) return StreamStatus::Corrupt;
+    if (n == 0) {
+      // zlib answers 0 also when the data ends inside a member; it says so through gzerror.
+      int err = Z_OK;
+      gzerror(f_, &err);
+      return err == Z_OK || err == Z_STREAM_END ? StreamStatus::End : StreamStatus::Corrupt;
+    }
+    produced = size_t(n);
+    return StreamStatus::Ok;
+  }
+
+ private:
+  gzFile f_;
+};
+
+class ZstdStream final : public DecompressStream {
+ public:
+  ZstdStream(const std::string& path) : src_(path), in_(ZSTD_DStreamInSize()) {
+    ds_ = ZSTD_createDStream();
+    if (ds_) ZSTD_initDStream(ds_);
+  }
+  ~ZstdStream() override {
+    if (ds_) ZSTD_freeDStream(ds_);
+  }
+  bool ok() const { return ds_ && src_.ok(); }
+  StreamStatus Read(unsigned char* out, size_t capacity, size_t& produced) override {
+    produced = 0;
+    for (;;) {
+      // A call that filled the whole output may have more to give without new input.
+      if (input_.pos >= input_.size && !pending_) {
+        const size_t got = src_.Read(in_.data(), in_.size());
+        if (got == 0) {
+          if (src_.error()) return StreamStatus::Failed;
+          // The data ended inside a frame: the file was cut.
+          return frameDone_ ? StreamStatus::End : StreamStatus::Corrupt;
+        }
+        input_ = {in_.data(), got, 0};
+      }
+      ZSTD_outBuffer output{out, capacity, 0};
+      const size_t before = input_.pos;
+
+      lastResult_ = ZSTD_decompressStream(ds_, &output, &input_);
+      if (ZSTD_isError(lastResult_)) return StreamStatus::Corrupt;
+      // 0 means a frame just ended; a later call without input answers the size of the next
+      // frame's header, so "inside a frame" is tracked rather than read off the last result.
+      if (lastResult_ == 0) frameDone_ = true;
+      else if (input_.pos != before) frameDone_ = false;
+      pending_ = output.pos == output.size;
+      if (output.pos > 0) {
+        produced = output.pos;
+        return StreamStatus::Ok;
+      }
+      if (input_.pos == before && input_.pos < input_.size) return StreamStatus::Corrupt;  // no progress
+    }
+  }
+
+ private:
+  SourceFile src_;
+  std::vector<unsigned char> in_;
+  ZSTD_inBuffer input_{nullptr, 0, 0};
+  ZSTD_DStream* ds_ = nullptr;
+  size_t lastResult_ = 0;
+  bool pending_ = false;
+  bool frameDone_ = false;
+};
+
+class Bzip2Stream final : public DecompressStream {
+ public:
+  explicit Bzip2Stream(const std::string& path) : src_(path), in_(65536) {
+    open_ = BZ2_bzDecompressInit(&bz_, 0, 0) == BZ_OK;
+  }
+  ~Bzip2Stream() override {
+    if (open_) BZ2_bzDecompressEnd(&bz_);
+  }
+  bool ok() const { return open_ && src_.ok(); }
+  StreamStatus Read(unsigned char* out, size_t capacity, size_t& produced) override {
+    produced = 0;
+    for (;;) {
+      if (bz_.avail_in == 0 && !src_.atEnd()) {
+        const size_t got = src_.Read(in_.data(), in_.size());
+        if (src_.error()) return StreamStatus::Failed;
+        bz_.next_in = reinterpret_cast<char*>(in_.data());
+        bz_.avail_in = unsigned(got);
+      }
+      if (!open_) {  // after a stream's end: another stream follows, or the file ends
+        if (bz_.avail_in == 0) return StreamStatus::End;
+        char* next = bz_.next_in;
+        const unsigned avail = bz_.avail_in;
+        bz_ = bz_stream{};
+        bz_.next_in = next;
+        bz_.avail_in = avail;
+        if (BZ2_bzDecompressInit(&bz_, 0, 0) != BZ_OK) return StreamStatus::Corrupt;
+        open_ = true;
+      }
+      bz_.next_out = reinterpret_cast<char*>(out);
+      bz_.avail_out = unsigned(std::min<size_t>(capacity, 1u << 30));
+      const unsigned before = bz_.avail_in;
+      const int rc = BZ2_bzDecompress(&bz_);
+      produced = size_t(reinterpret_cast<unsigned char*>(bz_.next_out) - out);
+      if (rc < 0) return StreamStatus::Corrupt;
+      if (rc == BZ_STREAM_END) {
+        BZ2_bzDecompressEnd(&bz_);
+        open_ = false;
+      }
+      if (produced > 0) return StreamStatus::Ok;
+      if (rc == BZ_STREAM_END) continue;
+      if (bz_.avail_in == 0 && src_.atEnd()) return StreamStatus::Corrupt;  // cut inside a stream
+      if (bz_.avail_in == before && before != 0) return StreamStatus::Corrupt;
+    }
+  }
+
+ private:
+  SourceFile src_;
+  std::vector<unsigned char> in_;
+  bz_stream bz_{};
+  bool open_ = false;
+};
+
+class XzStream final : public DecompressStream {
+ public:
+  explicit XzStream(const std::string& path) : src_(path), in_(131072) {
+    open_ = lzma_stream_decoder(&xz_, kXzMemoryLimit, LZMA_CONCATENATED) == LZMA_OK;
+  }
+  ~XzStream() override {
+    if (open_) lzma_end(&xz_);
+  }
+  bool ok() const { return open_ && src_.ok(); }
+  StreamStatus Read(unsigned char* out, size_t capacity, size_t& produced) override {
+    produced = 0;
+    if (done_) return StreamStatus::End;
+    for (;;) {
+      if (xz_.avail_in == 0 && action_ == LZMA_RUN) {
+        const size_t got = src_.Read(in_.data(), in_.size());
+        if (src_.error()) return StreamStatus::Failed;
+        xz_.next_in = in_.data();
+        xz_.avail_in = got;
+        if (got == 0) action_ = LZMA_FINISH;
+      }
+      xz_.next_out = out;
+      xz_.avail_out = capacity;
+      const lzma_ret rc = lzma_code(&xz_, action_);
+      produced = capacity - xz_.avail_out;
+      if (rc == LZMA_STREAM_END) {
+        done_ = true;
+        return produced > 0 ? StreamStatus::Ok : StreamStatus::End;
+      }
+      if (rc != LZMA_OK) return StreamStatus::Corrupt;  // also the memory limit and cut data
+      if (produced > 0) return StreamStatus::Ok;
+    }
+  }
+
+ private:
+  SourceFile src_;
+  std::vector<unsigned char> in_;
+  lzma_stream xz_ = LZMA_STREAM_INIT;
+  lzma_action action_ = LZMA_RUN;
+  bool open_ = false;
+  bool done_ = false;
+};
+
+// One entry of an open zip archive; closes the archive too when it owns it.
+class ZipEntryStream final : public DecompressStream {
+ public:
+  ZipEntryStream(unzFile zip, bool ownsArchive) : zip_(zip), owns_(ownsArchive) {}
+  ~ZipEntryStream() override {
+    unzCloseCurrentFile(zip_);
+    if (owns_) unzClose(zip_);
+  }
+  StreamStatus Read(unsigned char* out, size_t capacity, size_t& produced) override {
+    produced = 0;
+    const int n = unzReadCurrentFile(zip_, out, unsigned(std::min<size_t>(capacity, 1u << 30)));
+    if (n < 0) return StreamStatus::Corrupt;
+    if (n == 0) return StreamStatus::End;
+    produced = size_t(n);
+    return StreamStatus::Ok;
+  }
+
+ private:
+  unzFile zip_;
+  bool owns_;
+};
+
+template <class T>
+std::unique_ptr<DecompressStream> IfOpen(std::unique_ptr<T> s) {
+  if (!s->ok()) return nullptr;
+  return s;
+}
+
+}  // namespace
+
+std::unique_ptr<DecompressStream> OpenDecompressStream(const std::string& path, int64_t kind) {
+  switch (kind) {
+    case kCompressionGzip: {
+      gzFile f = gzopen(path.c_str(), "rb");
+      if (!f) return nullptr;
+      gzbuffer(f, 131072);
+      return std::make_unique<GzipStream>(f);
+    }
+    case kCompressionZstd: return IfOpen(std::make_unique<ZstdStream>(path));
+    case kCompressionBzip2: return IfOpen(std::make_unique<Bzip2Stream>(path));
+    case kCompressionXz: return IfOpen(std::make_unique<XzStream>(path));
+    default: return nullptr;
+  }
+}
+
+std::unique_ptr<DecompressStream> OpenZipEntryStream(const std::string& path, const std::string& entryName,
+                                                     int64_t& declaredSize) {
+  declaredSize = 0;
+  unzFile zip = unzOpen64(path.c_str());
+  if (!zip) return nullptr;
+  std::vector<char> name(1024);
+  for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(zip, &info, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0) != UNZ_OK)
+      continue;
+    const std::string full(name.data());
+    const size_t slash = full.find_last_of('/');
+    const std::string last = slash == std::string::npos ? full : full.substr(slash + 1);
+    if (!entryName.empty() && entryName != full && entryName != last) continue;
+    if (unzOpenCurrentFile(zip) != UNZ_OK) continue;
+    declaredSize = int64_t(info.uncompressed_size);
+    return std::make_unique<ZipEntryStream>(zip, true);
+  }
+  unzClose(zip);
+  return nullptr;
+}
+
+ZipWalker::ZipWalker() = default;
+
+ZipWalker::~ZipWalker() {
+  if (zip_) unzClose(static_cast<unzFile>(zip_));
+}
+
+bool ZipWalker::Open(const std::string& path) {
+  zip_ = unzOpen64(path.c_str());
+  return zip_ != nullptr;
+}
+
+bool ZipWalker::Next(std::string& name) {
+  if (!zip_) return false;
+  unzFile zip = static_cast<unzFile>(zip_);
+  const int rc = started_ ? unzGoToNextFile(zip) : unzGoToFirstFile(zip);
+  started_ = true;
+  if (rc != UNZ_OK) return false;
+  char buf[1024] = {};
+  unz_file_info64 info{};
+  if (unzGetCurrentFileInfo64(zip, &info, buf, sizeof buf, nullptr, 0, nullptr, 0) != UNZ_OK) buf[0] = 0;
+  name = buf;
+  return true;
+}
+
+std::unique_ptr<DecompressStream> ZipWalker::OpenCurrent() {
+  unzFile zip = static_cast<unzFile>(zip_);
+  if (!zip || unzOpenCurrentFile(zip) != UNZ_OK) return nullptr;
+  return std::make_unique<ZipEntryStream>(zip, false);
+}
+
+}  // namespace Platform_Archive

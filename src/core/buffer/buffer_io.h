@@ -1,0 +1,42 @@
+// Moving a piece table's text between files, memory mappings and the clipboard.
+//
+//   LoadUtf8File        decodes a whole UTF-8 file into memory (BOM dropped, NULs kept, CR LF
+//                       and lone CR become LF)
+//   InitFromMappedFile  maps a file read-only and scans it without decoding
+//   AdoptScannedMapping takes over a mapping that a time-sliced opener already scanned
+//   SaveToFile          writes the document as UTF-8 straight from the pieces, always through a
+//                       temp file beside the target and a rename, so the target holds the old
+//                       or the new text, never a mix
+//   CopyRangeToClipboard puts a range on the clipboard (clipboard_slot.h) with one allocation
+// Failures leave a whole sentence in G_TextStoreLastError.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/buffer/piece_table.h"
+#include "platform/os/mapped_file.h"
+
+namespace Document_Core {
+
+inline std::string G_TextStoreLastError;
+
+// Block sizes of saving (bytes of mapped text / units of in-memory text); tests shrink them.
+inline int64_t G_SaveBlockBytes = 65536;
+
+int LoadUtf8File(PieceTable& pt, const std::string& path);
+int InitFromMappedFile(PieceTable& pt, const std::string& path);
+int AdoptScannedMapping(PieceTable& pt, const std::string& path, Platform_Files::MappedFileView& mapRecord,
+                        int64_t textStart, int64_t charCount, int64_t lineEndingKind, int64_t isAscii,
+                        const std::vector<int64_t>& lineStarts, const std::vector<int64_t>& checkpoints);
+int SaveToFile(PieceTable& pt, const std::string& path);
+int CopyRangeToClipboard(const PieceTable& pt, int64_t pos, int64_t len);
+int IsAsciiText(const std::u16string& text);
+
+// Writes the document to `path` (temp + rename) without touching the table's state. The temp is
+// named path + ".saving.tmp" (".saving.tmp.1", ... when taken). `usedTemp`, when given, receives
+// the temp name that was used. 1 on success.
+int WriteDocumentToFile(const PieceTable& pt, const std::string& path, std::string* usedTemp);
+
+}  // namespace Document_Core

@@ -1,0 +1,147 @@
+// Blocked line-start table; see line_start_index.h.
+#include "core/buffer/line_start_index.h"
+
+#include <algorithm>
+
+namespace Document_Core {
+
+size_t LineStartIndex::BlockOf(size_t i) const {
+  return size_t(std::upper_bound(first_.begin(), first_.end(), i) - first_.begin()) - 1;
+}
+
+int64_t LineStartIndex::operator[](size_t i) const {
+  const size_t b = BlockOf(i);
+  return blocks_[b].v[i - first_[b]] + blocks_[b].shift;
+}
+
+std::vector<int64_t> LineStartIndex::Flat() const {
+  std::vector<int64_t> out;
+  out.reserve(total_);
+  for (const Block& b : blocks_)
+    for (int64_t x : b.v) out.push_back(x + b.shift);
+  return out;
+}
+
+void LineStartIndex::clear() {
+  blocks_.clear();
+  first_.clear();
+  total_ = 0;
+}
+
+void LineStartIndex::Renumber(size_t fromBlock) {
+  first_.resize(blocks_.size());
+  size_t at = fromBlock == 0 ? 0 : first_[fromBlock - 1] + blocks_[fromBlock - 1].v.size();
+  for (size_t b = fromBlock; b < blocks_.size(); ++b) {
+    first_[b] = at;
+    at += blocks_[b].v.size();
+  }
+  total_ = at;
+}
+
+void LineStartIndex::Assign(std::vector<int64_t> flat) {
+  clear();
+  for (size_t i = 0; i < flat.size(); i += std::max<size_t>(1, G_LineBlockSize)) {
+    Block b;
+    b.v.assign(flat.begin() + long(i), flat.begin() + long(std::min(flat.size(), i + std::max<size_t>(1, G_LineBlockSize))));
+    blocks_.push_back(std::move(b));
+  }
+  Renumber(0);
+}
+
+size_t LineStartIndex::UpperBound(int64_t pos) const {
+  // The last block whose first entry is <= pos holds the answer's predecessor.
+  size_t lo = 0, hi = blocks_.size();
+  while (lo < hi) {
+    const size_t mid = (lo + hi) / 2;
+    if (blocks_[mid].v.front() + blocks_[mid].shift <= pos) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo == 0) return 0;
+  const Block& b = blocks_[lo - 1];
+  return first_[lo - 1] + size_t(std::upper_bound(b.v.begin(), b.v.end(), pos - b.shift) - b.v.begin());
+}
+
+void LineStartIndex::Splice(size_t from, size_t count, const std::vector<int64_t>& fresh, int64_t delta) {
+  if (count == 0 && fresh.empty()) {
+    // Only a shift: the entries from `from` on.
+    if (delta == 0 || from >= total_) return;
+    const size_t b0 = BlockOf(from);
+    Block& b = blocks_[b0];
+    for (size_t k = from - first_[b0]; k < b.v.size(); ++k) b.v[k] += delta;
+    for (size_t b = b0 + 1; b < blocks_.size(); ++b) blocks_[b].shift += delta;
+    return;
+  }
+  if (blocks_.empty()) {
+    Assign(fresh);
+    return;
+  }
+  // The blocks touched: the one holding `from` (or the last, when appending) up to the one
+  // holding the last removed entry.
+  const size_t bFrom = from < total_ ? BlockOf(from) : blocks_.size() - 1;
+  size_t bTo = count > 0 ? BlockOf(from + count - 1) : bFrom;
+  const size_t blockSize = std::max<size_t>(1, G_LineBlockSize);
+  if (bFrom == bTo) {
+    // The usual edit: one block changes in place.
+    Block& blk = blocks_[bFrom];
+    const size_t off = from - first_[bFrom];
+    const size_t size = blk.v.size() - count + fresh.size();
+    if (size >= blockSize / 4 || blocks_.size() == 1) {
+      if (size > 0 && size <= 2 * blockSize) {
+        for (size_t k = off + count; k < blk.v.size(); ++k) blk.v[k] += delta;
+        blk.v.erase(blk.v.begin() + long(off), blk.v.begin() + long(off + count));
+        blk.v.insert(blk.v.begin() + long(off), fresh.begin(), fresh.end());
+        for (size_t k = off; k < off + fresh.size(); ++k) blk.v[k] -= blk.shift;
+        if (size > blockSize + blockSize / 2) {  // split a block that grew too big
+          Block tail;
+          tail.v.assign(blk.v.begin() + long(blockSize), blk.v.end());
+          tail.shift = blk.shift;
+          blk.v.resize(blockSize);
+          blocks_.insert(blocks_.begin() + long(bFrom) + 1, std::move(tail));
+        }
+        if (delta != 0)
+          for (size_t b = bFrom + 1 + (blocks_[bFrom].v.size() < size ? 1 : 0); b < blocks_.size(); ++b)
+            blocks_[b].shift += delta;
+        Renumber(bFrom);
+        return;
+      }
+    }
+  }
+  std::vector<int64_t> merged;
+  size_t span = 0;
+  for (size_t b = bFrom; b <= bTo; ++b) span += blocks_[b].v.size();
+  // A region that shrank to a sliver takes in the next block, so blocks stay big.
+  if (span - count + fresh.size() < std::max<size_t>(1, G_LineBlockSize) / 4 && bTo + 1 < blocks_.size()) span += blocks_[++bTo].v.size();
+  merged.reserve(span - count + fresh.size());
+  const size_t base = first_[bFrom];
+  size_t index = base;
+  for (size_t b = bFrom; b <= bTo; ++b) {
+    for (int64_t x : blocks_[b].v) {
+      if (index == from) merged.insert(merged.end(), fresh.begin(), fresh.end());
+      if (index < from) merged.push_back(x + blocks_[b].shift);
+      else if (index >= from + count) merged.push_back(x + blocks_[b].shift + delta);
+      ++index;
+    }
+  }
+  if (from >= index) merged.insert(merged.end(), fresh.begin(), fresh.end());  // appended at the end
+  // Re-cut the merged entries into blocks; the blocks after them only shift.
+  std::vector<Block> cut;
+  for (size_t i = 0; i < merged.size(); i += std::max<size_t>(1, G_LineBlockSize)) {
+    Block nb;
+    nb.v.assign(merged.begin() + long(i), merged.begin() + long(std::min(merged.size(), i + std::max<size_t>(1, G_LineBlockSize))));
+    cut.push_back(std::move(nb));
+  }
+  // Move the new blocks into the old places; open or close a gap only for the difference.
+  const size_t old = bTo - bFrom + 1, common = std::min(old, cut.size());
+  for (size_t i = 0; i < common; ++i) blocks_[bFrom + i] = std::move(cut[i]);
+  if (cut.size() > old)
+    blocks_.insert(blocks_.begin() + long(bFrom + old), std::make_move_iterator(cut.begin() + long(old)),
+                   std::make_move_iterator(cut.end()));
+  else if (old > cut.size())
+    blocks_.erase(blocks_.begin() + long(bFrom + common), blocks_.begin() + long(bTo) + 1);
+  const size_t after = bFrom + cut.size();
+  if (delta != 0)
+    for (size_t b = after; b < blocks_.size(); ++b) blocks_[b].shift += delta;
+  Renumber(bFrom);
+}
+
+}  // namespace Document_Core

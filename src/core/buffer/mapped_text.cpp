@@ -1,0 +1,165 @@
+// Counting, locating and decoding UTF-8 text in place; see mapped_text.h.
+#include "core/buffer/mapped_text.h"
+
+#include <cstring>
+
+#include "core/text/text_utf.h"
+#include "platform/os/mapped_file.h"
+
+namespace Document_Core {
+namespace {
+
+inline bool HasCrOrLfOrHigh(uint64_t chunk) {
+  // A byte >= 0x80, or a byte equal to 0x0A or 0x0D (the classic "has zero byte" trick).
+  constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  const uint64_t lf = chunk ^ (ones * 0x0A), cr = chunk ^ (ones * 0x0D);
+  return ((chunk | ((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs) != 0;
+}
+
+void ScanSlice(MappedTextScan& s, int64_t stop) {
+  const unsigned char* p = s.text;
+  const int64_t n = s.byteCount;
+  int64_t i = s.bytePos, u = s.units, next = s.nextCheckpoint;
+  while (i < stop) {
+    // Plain ASCII without line breaks, eight bytes at a time, while no checkpoint falls inside.
+    while (i + 8 <= n && u + 8 <= next) {
+      uint64_t chunk;
+      std::memcpy(&chunk, p + i, 8);
+      if (HasCrOrLfOrHigh(chunk)) break;
+      i += 8;
+      u += 8;
+    }
+    if (i >= stop) break;
+    if (u == next) {
+      s.checkpoints.push_back(i);
+      next += kCheckpointUnits;
+    }
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+      ++i;
+      ++u;
+      if (b == '\n') {
+        if (!s.sawLineBreak) {
+          s.sawLineBreak = true;
+          if (i >= 2 && p[i - 2] == '\r') s.lineEndingKind = 2;
+        }
+        s.lineStarts.push_back(u);
+      } else if (b == '\r' && (i >= n || p[i] != '\n')) {
+        s.sawLineBreak = true;  // a lone CR decides kind 1
+        s.lineStarts.push_back(u);
+      }
+      continue;
+    }
+    s.isAscii = 0;
+    const int len = Utf8SequenceLength(p, i, n);
+    if (len == 4) {
+      if (u + 1 == next) {  // the checkpoint falls between the two halves of the pair
+        s.checkpoints.push_back(i + 2);
+        next += kCheckpointUnits;
+      }
+      u += 2;
+    } else {
+      ++u;
+    }
+    i += len;
+  }
+  s.bytePos = i;
+  s.units = u;
+  s.nextCheckpoint = next;
+}
+
+}  // namespace
+
+void BeginMappedScan(MappedTextScan& scan, const unsigned char* text, int64_t byteCount) {
+  scan = MappedTextScan{};
+  scan.text = text;
+  scan.byteCount = text ? byteCount : 0;
+}
+
+bool StepMappedScan(MappedTextScan& scan, int64_t maxBytes) {
+  if (scan.Done()) {
+    if (scan.checkpoints.empty()) scan.checkpoints.push_back(0);
+    return true;
+  }
+  const int64_t stop = maxBytes <= 0 || maxBytes >= scan.byteCount - scan.bytePos ? scan.byteCount
+                                                                                   : scan.bytePos + maxBytes;
+  if (!Platform_Files::GuardedMappedRead([&] { ScanSlice(scan, stop); })) scan.readError = true;
+  if (scan.Done() && scan.checkpoints.empty()) scan.checkpoints.push_back(0);
+  return scan.Done();
+}
+
+MappedUnitPos LocateMappedUnit(const unsigned char* text, int64_t byteCount, const std::vector<int64_t>& checkpoints,
+                               bool isAscii, int64_t unit, MappedLocateCache* cache) {
+  MappedUnitPos r;
+  if (unit <= 0 || !text || byteCount <= 0) return r;
+  if (isAscii) {
+    r.byte = unit < byteCount ? unit : byteCount;
+    return r;
+  }
+  int64_t k = unit / kCheckpointUnits;
+  int64_t b = 0, u = 0;
+  if (!checkpoints.empty()) {
+    if (k >= int64_t(checkpoints.size())) k = int64_t(checkpoints.size()) - 1;
+    b = checkpoints[size_t(k)];
+    u = k * kCheckpointUnits;
+    if (b >= 2 && b - 2 < byteCount && Utf8SequenceLength(text, b - 2, byteCount) == 4) {
+      b -= 2;  // the checkpoint stands for the second half of this pair
+      u -= 1;
+    }
+  }
+  if (cache && cache->unit >= u && cache->unit <= unit) {  // nearer than the checkpoint
+    u = cache->unit;
+    b = cache->byte;
+  }
+  if (b > byteCount) b = byteCount;
+  while (u < unit && b < byteCount) {
+    if (text[b] < 0x80) {
+      ++b;
+      ++u;
+      continue;
+    }
+    const int len = Utf8SequenceLength(text, b, byteCount);
+    if (len == 4) {
+      if (u + 1 == unit) {
+        r.byte = b;
+        r.second = 1;
+        if (cache) *cache = MappedLocateCache{u, b};
+        return r;
+      }
+      u += 2;
+    } else {
+      ++u;
+    }
+    b += len;
+  }
+  r.byte = b;
+  if (cache && u == unit) *cache = MappedLocateCache{u, b};
+  return r;
+}
+
+bool AppendMappedUnits(std::u16string& out, const unsigned char* text, int64_t byteCount,
+                       const std::vector<int64_t>& checkpoints, bool isAscii, int64_t a, int64_t z,
+                       MappedLocateCache* cache) {
+  if (z <= a) return true;
+  const size_t base = out.size();
+  const size_t want = size_t(z - a);
+  bool ok = Platform_Files::GuardedMappedRead([&] {
+    const MappedUnitPos A = LocateMappedUnit(text, byteCount, checkpoints, isAscii, a, cache);
+    const MappedUnitPos Z = LocateMappedUnit(text, byteCount, checkpoints, isAscii, z, cache);
+    int64_t endByte = Z.byte + (Z.second ? 4 : 0);
+    if (endByte > byteCount) endByte = byteCount;
+    if (endByte < A.byte) endByte = A.byte;
+    AppendUtf8AsUtf16(out, std::string_view(reinterpret_cast<const char*>(text + A.byte), size_t(endByte - A.byte)));
+    if (Z.second && out.size() > base) out.pop_back();         // keep only the pair's first half
+    if (A.second && out.size() > base) out.erase(base, 1);     // start at the pair's second half
+  });
+  if (!ok || out.size() - base != want) {
+    // The pages went away (or the range lay outside the view): keep the length, mark the loss.
+    out.resize(base);
+    out.append(want, u'\uFFFD');
+    return false;
+  }
+  return true;
+}
+
+}  // namespace Document_Core

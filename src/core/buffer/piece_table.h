@@ -1,0 +1,126 @@
+// The text store of one document: a piece table with its line index and undo history.
+//
+// The document is an unchanging original (a UTF-16 string, or the bytes of a read-only mapped
+// UTF-8 file) plus an append-only add buffer, and a list of pieces saying which stretches of the
+// two, in order, make up the text. Edits split and rewrite pieces, append to the add buffer, keep
+// the line starts up to date, bump the generation and record undo. `EditorSession` embeds a
+// PieceTable as its first member, so every operation here serves sessions too.
+//
+// Units: every position and length is a count of UTF-16 code units, signed 64-bit, in mapped
+// originals too (see core/mapped_text.h). Out-of-range positions are clamped, never rejected.
+// Threads: a table belongs to the GUI thread (self-checks and tests make private ones).
+// The invariants are listed in piece_table.cpp.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/buffer/line_start_index.h"
+#include "core/buffer/mapped_text.h"
+#include "core/buffer/piece_list.h"
+#include "core/buffer/undo_record.h"
+#include "platform/os/mapped_file.h"
+
+namespace Document_Core {
+
+enum PieceSource : int64_t { kSourceOriginal = 0, kSourceAdd = 1 };
+
+struct PieceTable {
+  // Original buffer.
+  std::u16string originalText;         // the decoded original; empty when the original is mapped
+  int64_t mapped = 0;                  // 1: the original is `map`
+  Platform_Files::MappedFileView map;  // owned while mapped
+  int64_t textStart = 0;               // bytes skipped at the start of the view (3 for a UTF-8 BOM)
+  std::vector<int64_t> checkpoints;    // byte offsets of every 4096th unit (core/mapped_text.h)
+  int64_t checkpointCount = 0;         // == checkpoints.size()
+  int64_t charTotal = 0;               // units of the mapped text
+  // Add buffer: inserted text is appended and never removed while the document lives.
+  std::u16string addBuffer;
+  PieceList pieces;                    // document order (core/piece_list.h)
+  // Line index: entry i is the offset of the first unit of line i, ascending, first 0. One table
+  // serves as both the list and the array of the line starts; `lineCount` is its size.
+  LineStartIndex lineStarts;
+  int64_t lineCount = 1;
+  int64_t length = 0;                  // document length in units
+  int64_t generation = 0;              // +1 for every change of content, reset and restore
+  int64_t lineEndingKind = 1;          // 2 = CRLF, anything else LF
+  int64_t isAscii = 1;                 // the mapped original holds no byte >= 0x80
+  // Find cache (filled and read by the find code): valid only for `findCacheGeneration`.
+  int64_t findCacheGeneration = -1;
+  std::u16string findCacheNeedle;
+  int64_t findCacheCaseSensitive = 1;
+  int64_t findCacheWholeWord = 0;
+  std::vector<int64_t> findCachePositions;
+  std::string sourcePath;              // file behind the original (loaded, mapped or restored)
+  int64_t modified = 0;
+  // Undo history (undo_history.h).
+  int64_t undoEnabled = 1;             // 0 while undo or redo replays records
+  int64_t typingRun = 0;               // 0 none, 1 typing, 2 one deletion, 3 backspace run, 4 delete run
+  int64_t groupOpen = 0;
+  std::vector<UndoRecord> undoList;    // top = back
+  std::vector<UndoRecord> redoList;
+  std::vector<UndoRecord> pendingGroup;
+  int64_t mappedReadError = 0;         // 1 once a read of the mapped original failed (file truncated)
+  // Where the last mapped read ended (core/mapped_text.h); reset with the checkpoints. Reads
+  // update it, so even const use of a table stays on one thread.
+  mutable MappedLocateCache locateCache;
+
+  PieceTable() { lineStarts.assign(1, 0); }
+  PieceTable(const PieceTable&) = delete;  // owns a mapping
+  PieceTable& operator=(const PieceTable&) = delete;
+  ~PieceTable();
+};
+
+void Reset(PieceTable& pt);
+void Free(PieceTable& pt);
+int SetText(PieceTable& pt, const std::u16string& text, const std::string& path, int64_t lineEndingKind);
+
+void InsertText(PieceTable& pt, int64_t pos, const std::u16string& text);
+void DeleteRange(PieceTable& pt, int64_t pos, int64_t len);
+void ReplaceRange(PieceTable& pt, int64_t pos, int64_t len, const std::u16string& text);
+
+std::u16string GetText(const PieceTable& pt, int64_t pos, int64_t len);
+// GetText appending to `out`; false when part of the range could not be read from the mapped
+// file (it was cut short by another program): that part holds U+FFFD, lengths still agree.
+bool AppendTextRange(const PieceTable& pt, int64_t pos, int64_t len, std::u16string& out);
+int64_t GetLength(const PieceTable& pt);
+int64_t ClampPos(const PieceTable& pt, int64_t pos);
+int64_t GetLineCount(const PieceTable& pt);
+int64_t GetLineStart(const PieceTable& pt, int64_t line);
+int64_t LineFromPos(const PieceTable& pt, int64_t pos);
+std::u16string GetLineText(const PieceTable& pt, int64_t line);
+int64_t LineColToPos(const PieceTable& pt, int64_t line, int64_t col);
+int64_t ClampColumn(const PieceTable& pt, int64_t pos);
+int64_t ColumnFromPos(const PieceTable& pt, int64_t pos);  // the same as ClampColumn
+int64_t GetLineEndingKind(const PieceTable& pt);
+void Compact(PieceTable& pt);
+
+// Internal helpers shared by the modules of the text store.
+void UpdateLineStarts(PieceTable& pt, int64_t pos, int64_t removedLen, const std::u16string& insertedText);
+std::u16string PieceSubstring(const PieceTable& pt, const Piece& piece, int64_t offset, int64_t count);
+void AppendPieceText(const PieceTable& pt, const Piece& piece, int64_t offset, int64_t count, std::u16string& out);
+int64_t CharToByteOffset(const PieceTable& pt, int64_t charIndex);
+int ScanMappedText(PieceTable& pt);  // 0 when the view's pages went away during the scan
+void SetCharCheckpoints(PieceTable& pt, std::vector<int64_t> list);
+void FreeCharCheckpoints(PieceTable& pt);
+void CloseMapping(PieceTable& pt);
+void SyncLineArray(PieceTable& pt);
+void RebuildLineStarts(PieceTable& pt);
+void FreeLineArray(PieceTable& pt);
+void DropEmptyPieces(PieceTable& pt);
+void BumpGeneration(PieceTable& pt);
+void InvalidateFindCache(PieceTable& pt);
+// The mapped text as the readers of core/mapped_text.h see it (null/0 when nothing is mapped).
+const unsigned char* MappedTextBytes(const PieceTable& pt);
+int64_t MappedTextByteCount(const PieceTable& pt);
+// Offsets (relative to pos) of the line starts in (pos, pos + len] that follow a lone CR of a
+// mapped original rather than an LF; `removed` is the text of that range.
+std::vector<int64_t> CrBreaksInRange(const PieceTable& pt, int64_t pos, const std::u16string& removed);
+// Puts such line starts back after `removed` was inserted again at pos.
+void RestoreCrBreaks(PieceTable& pt, int64_t pos, const std::vector<int64_t>& crBreaks);
+
+// A deterministic, human-readable dump of the table for failing tests.
+std::string DebugDump(const PieceTable& pt);
+
+}  // namespace Document_Core

@@ -1,0 +1,53 @@
+// Undo and redo of a piece table: typing runs, groups and bulk-rewrite snapshots.
+//
+// Edits record small records holding the inserted or removed text; undo and redo replay them
+// through the ordinary edit operations (with recording switched off). Consecutive typed
+// characters, and consecutive single-character deletions in one direction, merge into one
+// record. A group brackets many edits into one step; its records live in the program-wide group
+// store and the undo list holds one group record that names it. Bulk rewrites record snapshot
+// files instead of text (undo_snapshots.h). GUI thread only, like the tables.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/buffer/piece_table.h"
+#include "core/buffer/undo_record.h"
+
+namespace Document_Core {
+
+struct UndoGroup {
+  int64_t groupId = 0;
+  std::vector<UndoRecord> records;  // in the order the edits were made
+};
+
+// The group store. A group stays while a record of some table's lists names it; clearing those
+// lists (a new edit dropping the redo list, a reset, a free) releases it.
+// Never destroyed: tables that outlive main() (static sessions) may still release groups.
+inline std::unordered_map<int64_t, UndoGroup>& G_UndoGroupStore = *new std::unordered_map<int64_t, UndoGroup>();
+inline int64_t G_NextUndoGroupId = 1;
+
+void RecordEdit(PieceTable& pt, int64_t kind, int64_t pos, const std::u16string& text,
+                std::vector<int64_t> crBreaks = {});
+int IsTypedChar(const std::u16string& text);
+void BreakTypingRun(PieceTable& pt);
+void BeginUndoGroup(PieceTable& pt);
+void EndUndoGroup(PieceTable& pt);
+int Undo(PieceTable& pt);
+int Redo(PieceTable& pt);
+
+int64_t StoreUndoGroup(PieceTable& pt);
+int SelectUndoGroup(int64_t id);
+void ApplyUndoRecord(PieceTable& pt, const UndoRecord& record);
+void ApplyRedoRecord(PieceTable& pt, const UndoRecord& record);
+
+// Drops the redo list (after deleting the after files of its snapshot records) and the groups
+// it named.
+void ClearRedoHistory(PieceTable& pt);
+// Empties the undo, redo and pending lists and releases their groups (no file is deleted).
+void ClearUndoHistory(PieceTable& pt);
+void ReleaseRecordGroups(std::vector<UndoRecord>& records);
+
+}  // namespace Document_Core

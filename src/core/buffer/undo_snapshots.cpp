@@ -1,0 +1,169 @@
+// Snapshot files of bulk rewrites; see undo_snapshots.h.
+#include "core/buffer/undo_snapshots.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/buffer/buffer_io.h"
+#include "core/buffer/mapped_text.h"
+#include "core/text/text_utf.h"
+#include "core/buffer/undo_history.h"
+#include "platform/os/folders.h"
+
+namespace Document_Core {
+namespace {
+
+const auto g_programStart = std::chrono::steady_clock::now();
+
+void DeleteIfSnapshot(const std::string& path) {
+  if (IsSnapshotFile(path)) unlink(path.c_str());
+}
+
+bool SameFile(const std::string& path, int fd) {
+  struct stat a {}, b {};
+  return fd >= 0 && stat(path.c_str(), &a) == 0 && fstat(fd, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino &&
+         a.st_size == b.st_size;
+}
+
+}  // namespace
+
+std::string SnapshotFolder() {
+  const std::string base = Platform_Folders::EnsurePrivateTempDir();
+  if (base.empty()) return {};
+  const std::string folder = base + "/Quorvex_Snapshots";
+  return Platform_Folders::MakeDirectories(folder, 0700) ? folder : std::string();
+}
+
+bool IsSnapshotFile(const std::string& path) {
+  const std::string folder = SnapshotFolder();
+  if (folder.empty() || path.size() <= folder.size() + 1 || path.compare(0, folder.size() + 1, folder + "/") != 0)
+    return false;
+  const std::string name = path.substr(folder.size() + 1);
+  if (name.find('/') != std::string::npos || name == "." || name == "..") return false;
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string SnapshotTempPath(const std::string& tag) {
+  const std::string folder = SnapshotFolder();
+  if (folder.empty()) return {};
+  ++G_SnapshotCounter;
+  static std::mt19937 rng{std::random_device{}()};
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                        g_programStart).count();
+  const unsigned r = std::uniform_int_distribution<unsigned>(0, 999999)(rng);
+  return folder + "/qv_snap_" + tag + "_" + std::to_string(ms) + "_" + std::to_string(G_SnapshotCounter) + "_" +
+         std::to_string(r) + ".tmp";
+}
+
+int SaveSnapshot(PieceTable& pt, const std::string& tag, std::string& outPath) {
+  // Still exactly the mapped file (one whole original piece, the same file on disk): share it.
+  if (pt.mapped && pt.map.viewAddress && pt.addBuffer.empty() && pt.pieces.size() == 1 &&
+      pt.pieces[0].source == kSourceOriginal && pt.pieces[0].start == 0 && pt.pieces[0].length == pt.charTotal &&
+      !pt.sourcePath.empty() && SameFile(pt.sourcePath, pt.map.fileHandle)) {
+    outPath = pt.sourcePath;
+    return 1;
+  }
+  const std::string path = SnapshotTempPath(tag);
+  if (path.empty()) return 0;
+  // Claim the name (0600, O_EXCL); the write then replaces it keeping that mode.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return 0;
+  close(fd);
+  if (!WriteDocumentToFile(pt, path, nullptr)) {
+    unlink(path.c_str());
+    return 0;
+  }
+  outPath = path;
+  return 1;
+}
+
+int RestoreSnapshot(PieceTable& pt, const std::string& path) {
+  if (path.empty() || access(path.c_str(), F_OK) != 0) return 0;
+  // Map and scan the new file before letting go of the current text, so a failure changes nothing.
+  Platform_Files::MappedFileView view;
+  if (!Platform_Files::MapFileView(path, view)) return 0;
+  int64_t textStart = 0;
+  if (view.size >= 3 && Platform_Files::GuardedMappedRead([&] {
+        if (view.viewAddress[0] == 0xEF && view.viewAddress[1] == 0xBB && view.viewAddress[2] == 0xBF) textStart = 3;
+      }) == false) {
+    Platform_Files::UnmapFileView(view);
+    return 0;
+  }
+  MappedTextScan scan;
+  BeginMappedScan(scan, view.viewAddress ? view.viewAddress + textStart : nullptr, view.size - textStart);
+  StepMappedScan(scan, 0);
+  if (scan.readError) {
+    Platform_Files::UnmapFileView(view);
+    return 0;
+  }
+  CloseMapping(pt);
+  FreeLineArray(pt);
+  pt.originalText = std::u16string();
+  pt.addBuffer = std::u16string();
+  pt.sourcePath = path;
+  pt.modified = 1;
+  pt.typingRun = 0;
+  ++pt.generation;
+  pt.map = view;
+  pt.mapped = 1;
+  pt.mappedReadError = 0;
+  pt.textStart = textStart;
+  pt.pieces.clear();
+  pt.length = pt.charTotal = scan.units;
+  pt.lineStarts.Assign(std::move(scan.lineStarts));
+  pt.lineEndingKind = scan.lineEndingKind;
+  pt.isAscii = scan.isAscii;
+  SetCharCheckpoints(pt, std::move(scan.checkpoints));
+  SyncLineArray(pt);
+  if (pt.length > 0) pt.pieces.push_back(Piece{kSourceOriginal, 0, pt.length});
+  InvalidateFindCache(pt);
+  return 1;
+}
+
+int RecordSnapshot(PieceTable& pt, const std::string& beforePath, const std::string& afterPath, int64_t oldLength,
+                   int64_t keep) {
+  if (!pt.undoEnabled) return 1;
+  ClearRedoHistory(pt);
+  UndoRecord r;
+  r.kind = kUndoSnapshot;
+  r.position = oldLength;
+  r.text = Utf8ToUtf16(beforePath);
+  r.secondText = Utf8ToUtf16(afterPath);
+  r.beforeFile = beforePath;
+  r.afterFile = afterPath;
+  pt.undoList.push_back(std::move(r));
+  pt.typingRun = 0;
+  if (keep < 1) keep = 1;
+  int64_t snapshots = 0;
+  for (const UndoRecord& u : pt.undoList) snapshots += u.kind == kUndoSnapshot;
+  for (auto it = pt.undoList.begin(); snapshots > keep && it != pt.undoList.end();) {
+    if (it->kind != kUndoSnapshot) {
+      ++it;
+      continue;
+    }
+    DeleteIfSnapshot(it->beforeFile);
+    it = pt.undoList.erase(it);
+    --snapshots;
+  }
+  return 1;
+}
+
+void DiscardRedoSnapshots(PieceTable& pt) {
+  for (const UndoRecord& r : pt.redoList)
+    if (r.kind == kUndoSnapshot && r.afterFile != pt.sourcePath) DeleteIfSnapshot(r.afterFile);
+}
+
+void DeleteSnapshotFiles(PieceTable& pt) {
+  DiscardRedoSnapshots(pt);
+  for (const UndoRecord& r : pt.undoList) {
+    if (r.kind != kUndoSnapshot) continue;
+    DeleteIfSnapshot(r.beforeFile);
+    DeleteIfSnapshot(r.afterFile);
+  }
+}
+
+}  // namespace Document_Core

@@ -1,0 +1,16 @@
+// Stopping all background work before the sessions go; see worker_registry.h.
+#include <memory>
+
+#include "core/document/deferred_jobs.h"
+#include "core/document/document_snapshot.h"
+#include "core/document/worker_events.h"
+#include "core/work/worker_registry.h"
+
+void ShutdownBackgroundWork() {
+  AbortRunningScript();
+  ShutdownWorkers();
+  DiscardHeadlessWorkerEvents();
+  SnapshotResult* raw = nullptr;
+  while (PopWorkerResult(&raw)) std::unique_ptr<SnapshotResult> dropped(raw);
+  ClearDeferredJobs();
+}

@@ -1,0 +1,65 @@
+// The timer-2 step of the running background operation; see background_op.h.
+#include "core/work/background_op.h"
+#include "core/document/editor_session.h"
+
+namespace {
+
+template <class F, class... A>
+void Call(const F& slot, A&&... args) {
+  if (slot) slot(std::forward<A>(args)...);
+}
+
+bool EndsWithIgnoreCase(const std::string& text, const std::string& tail) {
+  if (text.size() < tail.size()) return false;
+  for (size_t k = 0; k < tail.size(); ++k) {
+    char c = text[text.size() - tail.size() + k];
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    if (c != tail[k]) return false;
+  }
+  return true;
+}
+
+bool g_markdownWarmed = false;
+
+}  // namespace
+
+int IsMarkdownFile(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return (EndsWithIgnoreCase(name, ".md") || EndsWithIgnoreCase(name, ".markdown")) ? 1 : 0;
+}
+
+int RunBackgroundOpStep(EditorSession* session) {
+  const BackgroundStepSlots& slots = G_BackgroundStepSlots;
+  Call(slots.flushEditQueue);
+  Call(slots.updateStallStatistics);
+  IsBackgroundOpRunning();  // refreshes the mirror
+  switch (G_RunningBackgroundKind.load()) {
+    case kOpAsyncOpen:
+      Call(slots.stepAsyncOpen);
+      break;
+    case kOpFind:
+      Call(slots.stepBackgroundFind);
+      break;
+    case kOpFindAll:
+      Call(slots.stepFindAll);
+      break;
+    case kOpLineFilter:
+      Call(slots.stepLineFilter);
+      break;
+    default:
+      break;  // worker-thread kinds need no step
+  }
+  if (session) {
+    Call(slots.advanceHighlighting, session);
+    const SessionLanguagePreview& p = session->language;
+    if (p.previewEnabled && IsMarkdownFile(session->path) && (p.previewMode == 1 || p.previewMode == 2))
+      Call(slots.writePreview, session);
+  }
+  if (!g_markdownWarmed) {
+    g_markdownWarmed = true;
+    Call(slots.warmMarkdownRenderer);
+  }
+  Call(slots.pollExternalFileChange);
+  return 0;
+}

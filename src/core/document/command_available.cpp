@@ -1,0 +1,30 @@
+// The edit guard; see command_available.h.
+#include "core/document/command_available.h"
+
+#include "core/document/document_hooks.h"
+#include "core/document/editor_session.h"
+
+using Document_Core::G_DocumentHooks;
+
+std::u16string CommandUnavailableReason(const std::u16string& operationName, EditorSession* session,
+                                        int allowedInCsvTableMode) {
+  EditorSession* s = GetSessionOrActive(session);
+  if (G_DocumentHooks.isSideBySideDiffActive && G_DocumentHooks.isSideBySideDiffActive())
+    return u": unavailable in side-by-side diff view.";
+  if (IsSessionReadOnly(s)) {
+    const bool chunkSave = operationName == u"Save" && s->largeFile.chunkEditingAllowed && !s->largeFile.chunks.empty();
+    if (!chunkSave) return u": unavailable in LFM read-only mode.";
+  }
+  if (s && G_DocumentHooks.isLineFilterActive && G_DocumentHooks.isLineFilterActive(s))
+    return u": unavailable while Filter-as-you-type is active.";
+  if (s && s->table.csvTableMode && !allowedInCsvTableMode) return u": unavailable in CSV table mode.";
+  if (s && s->liveTail.LiveTailEnabledState) return u": unavailable while Live Tail is active.";
+  return {};
+}
+
+int CheckCommandAvailable(const std::u16string& operationName, EditorSession* session, int allowedInCsvTableMode) {
+  const std::u16string reason = CommandUnavailableReason(operationName, session, allowedInCsvTableMode);
+  if (reason.empty()) return 1;
+  if (!operationName.empty()) Document_Core::ShowStatusText(operationName + reason);
+  return 0;
+}

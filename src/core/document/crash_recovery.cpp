@@ -1,0 +1,358 @@
+// Crash-recovery records; see crash_recovery.h for the folder and the record layout.
+#include "core/document/crash_recovery.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "core/work/background_op.h"
+#include "core/buffer/buffer_io.h"
+#include "core/document/document_hooks.h"
+#include "core/document/document_open.h"
+#include "core/document/editor_session.h"
+#include "core/document/large_file_buffer.h"
+#include "core/text/number_text.h"
+#include "core/text/text_utf.h"
+#include "core/buffer/undo_history.h"
+#include "platform/os/file_replace.h"
+#include "platform/os/folders.h"
+
+namespace {
+
+constexpr int64_t kMaxMetaBytes = 1 << 20;  // a meta file is a few lines; anything bigger is not ours
+
+std::string g_folder;
+bool g_folderKnown = false;
+int64_t g_idCounter = 0;
+
+// A plain file (not a link) of this user.
+bool IsOwnPlainFile(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
+}
+
+std::string ComputeFolder() {
+  const std::string state = Platform_Folders::EnsureStateDir();
+  if (state.empty()) return {};
+  std::string folder = state;
+  if (folder.back() != '/') folder += '/';
+  folder += "QuorvexEditorRecovery";
+  mkdir(folder.c_str(), 0700);
+  struct stat st {};
+  // A folder that is a link, or someone else's, would let another user plant or read records.
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return {};
+  if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return {};
+  return folder + "/";
+}
+
+std::vector<std::string> ListFiles(const std::string& folder, const char* suffix) {
+  std::vector<std::string> out;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return out;
+  const size_t n = std::strlen(suffix);
+  while (dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (n && (name.size() < n || name.compare(name.size() - n, n, suffix) != 0)) continue;
+    const std::string path = folder + name;
+    if (IsOwnPlainFile(path)) out.push_back(path);
+  }
+  closedir(dir);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool ReadSmallFile(const std::string& path, std::string& bytes) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_size <= kMaxMetaBytes;
+  if (ok) {
+    bytes.resize(size_t(st.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t r = read(fd, bytes.data() + got, bytes.size() - got);
+      if (r <= 0) break;
+      got += size_t(r);
+    }
+    bytes.resize(got);
+  }
+  close(fd);
+  return ok;
+}
+
+// The meta file's text: a byte-order mark decides the encoding, else UTF-8.
+std::u16string DecodeMeta(const std::string& b) {
+  auto utf16 = [&](bool little) {
+    std::u16string t;
+    for (size_t i = 2; i + 1 < b.size(); i += 2) {
+      const unsigned lo = (unsigned char)b[i + (little ? 0 : 1)], hi = (unsigned char)b[i + (little ? 1 : 0)];
+      t.push_back(char16_t(lo | (hi << 8)));
+    }
+    return t;
+  };
+  if (b.size() >= 2 && (unsigned char)b[0] == 0xFF && (unsigned char)b[1] == 0xFE) return utf16(true);
+  if (b.size() >= 2 && (unsigned char)b[0] == 0xFE && (unsigned char)b[1] == 0xFF) return utf16(false);
+  if (b.size() >= 3 && b.compare(0, 3, "\xEF\xBB\xBF") == 0) return Utf8ToUtf16(b.substr(3));
+  return Utf8ToUtf16(b);
+}
+
+std::vector<std::u16string> SplitLines(const std::u16string& text) {
+  std::vector<std::u16string> lines;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t lf = text.find(u'\n', start);
+    if (lf == std::u16string::npos) lf = text.size();
+    std::u16string line = text.substr(start, lf - start);
+    if (!line.empty() && line.back() == u'\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = lf + 1;
+  }
+  return lines;
+}
+
+int64_t LineNumber(const std::vector<std::u16string>& lines, size_t i) {
+  if (i >= lines.size()) return 0;
+  return ParseInt(lines[i]).value_or(0);
+}
+
+bool EndsWithMetaIgnoringCase(const std::string& path) {
+  if (path.size() < 5) return false;
+  std::string tail = path.substr(path.size() - 5);
+  for (char& c : tail)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return tail == ".meta";
+}
+
+template <class F, class... A>
+void Call(const F& slot, A&&... args) {
+  if (slot) slot(std::forward<A>(args)...);
+}
+
+}  // namespace
+
+int64_t RecoveryDateSeconds() {
+  const time_t now = time(nullptr);
+  struct tm local {};
+  localtime_r(&now, &local);
+  return int64_t(now) + int64_t(local.tm_gmtoff);
+}
+
+std::string GetRecoveryFolder() {
+  if (!g_folderKnown) {
+    g_folder = ComputeFolder();
+    g_folderKnown = true;
+  }
+  return g_folder;
+}
+
+void ForgetRecoveryFolder() {
+  g_folder.clear();
+  g_folderKnown = false;
+}
+
+int WriteRecoveryFiles(EditorSession* s) {
+  if (!s || !(s->stamp.modified || s->text.modified)) return 0;
+  // A mapped large file keeps its edits in the chunk log; its empty text store must never be
+  // restored over the file's path.
+  if (IsMappedLargeFile(s)) return 0;
+  const std::string folder = GetRecoveryFolder();
+  if (folder.empty()) return 0;
+  SessionRecovery& r = s->recovery;
+  if (r.recoveryId.empty())
+    r.recoveryId = FormatIntU16(G_RecoveryDateClock()) + u"_" + FormatIntU16(++g_idCounter);
+  const std::string id = Utf16ToUtf8(r.recoveryId);
+  r.textPath = folder + id + ".txt";
+  r.metaPath = folder + id + ".meta";
+  // The text is written without touching the table's path, modified flag or typing run.
+  if (!Document_Core::WriteDocumentToFile(s->text, r.textPath, nullptr)) return 0;
+  chmod(r.textPath.c_str(), 0600);
+  std::string meta;
+  for (const std::string& line : {std::string(kRecoveryMagic), s->path, FormatInt(s->caret.caretLine),
+                                  FormatInt(s->caret.caretColumn), FormatInt(s->view.TopLineValue),
+                                  FormatInt(s->view.firstColumnPane0), FormatInt(G_RecoveryDateClock())}) {
+    meta.append(line);
+    meta.append("\r\n");
+  }
+  if (!Platform_Files::ReplaceFileContents(r.metaPath, meta, 0600).ok) return 0;
+  r.revisionAtLastWrite = s->find.textRevision;
+  return 1;
+}
+
+void DeleteRecoveryFiles(EditorSession* s) {
+  if (!s) return;
+  SessionRecovery& r = s->recovery;
+  if (!r.recoveryId.empty()) {
+    const std::string folder = GetRecoveryFolder();
+    const std::string id = Utf16ToUtf8(r.recoveryId);
+    if (r.textPath.empty() && !folder.empty()) r.textPath = folder + id + ".txt";
+    if (r.metaPath.empty() && !folder.empty()) r.metaPath = folder + id + ".meta";
+  }
+  if (!r.textPath.empty()) unlink(r.textPath.c_str());
+  if (!r.metaPath.empty()) unlink(r.metaPath.c_str());
+  r.recoveryId.clear();
+  r.textPath.clear();
+  r.metaPath.clear();
+  r.revisionAtLastWrite = -1;
+}
+
+void ClearRecoveryFolder() {
+  const std::string folder = GetRecoveryFolder();
+  if (folder.empty()) return;
+  for (const std::string& path : ListFiles(folder, "")) unlink(path.c_str());
+}
+
+void AutoSaveRecoveryTick() {
+  if (G_RecoveryRestoreActive || IsBackgroundOpRunning()) return;
+  const int64_t now = G_ElapsedMsClock();
+  if (now - G_LastRecoveryAutosaveMs < kRecoveryIntervalMs) return;
+  G_LastRecoveryAutosaveMs = now;
+  for (EditorSession* s : G_SessionList) {
+    if (s->stamp.modified || s->text.modified) {
+      if (s->find.textRevision != s->recovery.revisionAtLastWrite) WriteRecoveryFiles(s);
+    } else {
+      DeleteRecoveryFiles(s);
+    }
+  }
+}
+
+int ReadRecoveryMeta(const std::string& metaPath, std::string* textPath, std::string* documentPath,
+                     int64_t* caretLine, int64_t* caretColumn, int64_t* topLine, int64_t* firstColumn) {
+  const std::string text =
+      (EndsWithMetaIgnoringCase(metaPath) ? metaPath.substr(0, metaPath.size() - 5) : metaPath) + ".txt";
+  if (!IsOwnPlainFile(text)) return 0;
+  std::string bytes;
+  if (!ReadSmallFile(metaPath, bytes)) return 0;
+  const std::vector<std::u16string> lines = SplitLines(DecodeMeta(bytes));
+  if (lines.empty() || lines[0] != Utf8ToUtf16(kRecoveryMagic)) return 0;
+  if (textPath) *textPath = text;
+  if (documentPath) *documentPath = lines.size() > 1 ? Utf16ToUtf8(lines[1]) : std::string();
+  if (caretLine) *caretLine = LineNumber(lines, 2);
+  if (caretColumn) *caretColumn = LineNumber(lines, 3);
+  if (topLine) *topLine = LineNumber(lines, 4);
+  if (firstColumn) *firstColumn = LineNumber(lines, 5);
+  return 1;
+}
+
+int RestoreRecoveryRecord(EditorSession* s, const std::string& textPath, const std::string& documentPath,
+                          int64_t caretLine, int64_t caretColumn, int64_t topLine, int64_t firstColumn) {
+  using namespace Document_Core;
+  if (!s) return 0;
+  ReleaseSessionLargeFile(s);
+  if (!LoadUtf8File(s->text, textPath)) return 0;
+  // The text file goes once restored; the document belongs to its own path.
+  s->text.sourcePath = documentPath;
+  s->path = documentPath;
+  s->text.modified = 1;
+  SetSessionModified(1, s);
+  BreakTypingRun(s->text);
+  s->view.TopLineValue = std::max<int64_t>(0, topLine);
+  s->view.firstColumnPane0 = std::max<int64_t>(0, firstColumn);
+  s->view.firstColumnPane1 = 0;
+  const int64_t lines = std::max<int64_t>(1, GetSessionLineCount(s));
+  const int64_t line = std::clamp<int64_t>(caretLine, 0, lines - 1);
+  const int64_t column = std::clamp<int64_t>(caretColumn, 0, std::max<int64_t>(0, GetSessionLineLength(s, line)));
+  s->caret.caretLine = line;
+  s->caret.caretColumn = column;
+  s->caret.blinkPhase = 1;
+  const int64_t pos = LineColToSessionPos(s, line, column);
+  s->caret.selectionAnchor = s->caret.selectionActive = pos;
+  s->caret.hasStreamSelection = 0;
+  s->rect.shown = 0;
+  s->rect.anchorLine = s->rect.activeLine = line;
+  s->rect.anchorColumn = s->rect.activeColumn = column;
+  s->rect.dragState = 0;
+  s->mouse.dragState = 0;
+  s->recovery.revisionAtLastWrite = -1;
+  RedetectSessionLanguage(s, 0);
+  Call(G_DocumentHooks.onSessionTextChanged, s, int64_t(0));
+  RememberFileStamp(s, documentPath);
+  return 1;
+}
+
+int PromptCrashRecovery() {
+  using namespace Document_Core;
+  const std::string folder = GetRecoveryFolder();
+  if (folder.empty()) return 0;
+  const std::vector<std::string> metas = ListFiles(folder, ".meta");
+  if (metas.empty()) return 0;
+  if (!G_DocumentHooks.mainWindowExists || !G_DocumentHooks.mainWindowExists()) {
+    ClearRecoveryFolder();
+    return 0;
+  }
+  const int answer = ShowMessage(
+      u"Recovery", u"Found autosaved crash recovery data. Restore documents?\r\n(No = discard stale recovery data)",
+      kMsgYesNo | kMsgIconWarning);
+  if (answer != kAnswerYes) {
+    ClearRecoveryFolder();
+    return 0;
+  }
+  G_RecoveryRestoreActive = 1;
+  int restored = 0;
+  for (const std::string& meta : metas) {
+    std::string text, document;
+    int64_t line = 0, column = 0, top = 0, left = 0;
+    if (!ReadRecoveryMeta(meta, &text, &document, &line, &column, &top, &left)) continue;
+    EditorSession* target = nullptr;
+    bool fresh = false;
+    if (restored == 0) target = FindOpenSession(GetSessionOrActive(nullptr));
+    if (!target) {
+      target = G_DocumentHooks.newSession ? G_DocumentHooks.newSession() : CreateEditorSession(G_ActiveTab);
+      fresh = true;
+    }
+    if (!target) continue;
+    if (RestoreRecoveryRecord(target, text, document, line, column, top, left)) {
+      ++restored;
+      unlink(meta.c_str());
+      unlink(text.c_str());
+    } else if (fresh) {
+      DestroyEditorSession(target);
+    }
+  }
+  G_RecoveryRestoreActive = 0;
+  if (restored == 0) return 0;
+  EditorSession* first = G_SessionList.front();
+  if (G_ActiveTab) G_ActiveTab->activeSession = first;
+  Call(G_DocumentHooks.refreshAfterTabSwitch, first);
+  SetSessionModified(first->text.modified, first);
+  Call(G_DocumentHooks.refreshStatusBar);
+  Call(G_SessionHooks.refreshActiveEditor);
+  return 1;
+}
+
+namespace {
+
+void WriteAll(const char* text) {
+  size_t n = std::strlen(text);
+  while (n > 0) {
+    const ssize_t w = write(STDERR_FILENO, text, n);
+    if (w <= 0) return;
+    text += w;
+    n -= size_t(w);
+  }
+}
+
+// Only async-signal-safe calls: the text is built from fixed pieces.
+extern "C" void OnFatalSignal(int signal) {
+  WriteAll("CRASH DETECTED: ");
+  WriteAll(strsignal(signal));
+  WriteAll(" on line 0 in file quorvex\n");
+  _exit(1);
+}
+
+}  // namespace
+
+void InstallCrashHandler() {
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(signal, OnFatalSignal);
+}
+
+void RegisterCrashRecovery() {
+  Document_Core::G_DocumentHooks.deleteRecoveryFiles = DeleteRecoveryFiles;
+  G_SessionHooks.releaseRecoveryFiles = DeleteRecoveryFiles;
+}

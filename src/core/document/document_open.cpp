@@ -1,0 +1,343 @@
+// The open road; see document_open.h.
+#include "core/document/document_open.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/archive/archive_kinds.h"
+#include "core/work/background_op.h"
+#include "core/document/chunk_wal.h"
+#include "core/document/document_hooks.h"
+#include "core/document/document_save.h"
+#include "core/document/editor_session.h"
+#include "core/buffer/mapped_line_index.h"
+#include "core/files/path_identity.h"
+#include "core/document/recent_files.h"
+#include "core/text/text_decoding.h"
+#include "core/text/text_utf.h"
+#include "core/buffer/undo_history.h"
+
+namespace Document_Core {
+
+namespace {
+
+template <class F, class... A>
+void Call(const F& slot, A&&... args) {
+  if (slot) slot(std::forward<A>(args)...);
+}
+
+template <class F, class... A>
+int CallOr0(const F& slot, A&&... args) {
+  return slot ? slot(std::forward<A>(args)...) : 0;
+}
+
+std::string FileName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool HasUtf16Mark(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  unsigned char b[2] = {0, 0};
+  const bool two = pread(fd, b, 2, 0) == 2;
+  close(fd);
+  return two && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF));
+}
+
+void ShowError(const std::u16string& text) { ShowMessage(u"Error", text, kMsgOk | kMsgIconError); }
+
+void SetActive(EditorSession* session) {
+  if (G_ActiveTab) G_ActiveTab->activeSession = session;
+}
+
+}  // namespace
+
+int64_t FileSizeOrMissing(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+  return int64_t(st.st_size);
+}
+
+std::string LowerExtension(const std::string& path) {
+  const std::string name = FileName(path);
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || dot == 0) return {};
+  std::string ext = name.substr(dot + 1);
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return ext;
+}
+
+void SettleInterruptedSave(const std::string& path) {
+  if (!HasOwnWal(path)) {
+    CheckAndRecoverWal(path);  // drops debris; a foreign log stays untouched
+    return;
+  }
+  // "No" is both the recommended and the headless answer: recovery then keeps a save whose
+  // new bytes are all in place and rolls any other back, so the file is wholly old or new.
+  const int answer = ShowMessage(
+      u"Interrupted Save",
+      u"An in-place save of this file was interrupted:\r\n" + Utf8ToUtf16(path) +
+          u"\r\n\r\nKeep the file exactly as it is now?\r\n\r\n"
+          u"No (recommended): complete or roll back the interrupted save, so that the file holds either the "
+          u"saved version or the one before it.\r\n"
+          u"Yes: keep the bytes as they are and discard the record of the interrupted save.",
+      kMsgYesNo | kMsgIconWarning);
+  if (answer == kAnswerYes)
+    unlink(WalPathFor(path).c_str());
+  else
+    CheckAndRecoverWal(path);
+}
+
+int OpenPathUsingCurrentPreferences(EditorSession* session, const std::string& path) {
+  const TextEncodingId encoding = NormalizeEncodingId(G_OpenEncoding, 1);
+  bool largeViewAllowed = true;
+  if (CallOr0(G_DocumentHooks.isSideBySideDiffActive)) ResetDiffViewState();
+  const int64_t size = FileSizeOrMissing(path);
+  if (size < 0) return 0;
+  SettleInterruptedSave(path);
+
+  const int64_t archive = Platform_Archive::ArchiveKindByExtension(path);
+  if (archive != Platform_Archive::kArchiveNone) {
+    ShowStatusText(u"Unsupported format: " + Utf8ToUtf16(FileName(path)));
+    if (CallOr0(G_DocumentHooks.mainWindowExists))
+      ShowMessage(u"Unsupported Archive",
+                  u"Quorvex does not support opening " + Platform_Archive::ArchiveKindName(archive) +
+                      u" archives.\r\nPlease extract this file using an external tool (such as 7-Zip, WinRAR, or "
+                      u"tar) before opening.\r\n\r\nFile: " +
+                      Utf8ToUtf16(path),
+                  kMsgOk | kMsgIconWarning);
+    return 0;
+  }
+  const std::string ext = LowerExtension(path);
+  if (ext == "parquet") return CallOr0(G_DocumentHooks.openParquetAsGrid, session, path);
+  if (ext == "jsonl" || ext == "ndjson") return CallOr0(G_DocumentHooks.openNdjsonGrid, session, path);
+  if (ext == "gz" || ext == "zst" || ext == "zstd" || ext == "bz2" || ext == "xz" ||
+      Platform_Archive::IsCompressedFile(path))
+    return CallOr0(G_DocumentHooks.openCompressedFile, session, path);
+
+  if (session) {
+    session->source.readOnly = 0;
+    session->source.readOnlyReason.clear();
+    session->encoding.requestedEncoding = encoding;
+  }
+  if (encoding == 0 && size >= 2 && HasUtf16Mark(path)) largeViewAllowed = false;
+  const bool utf8OrAuto = encoding == 0 || encoding == 1;
+  if (largeViewAllowed && utf8OrAuto && size >= G_LargeViewThresholdBytes &&
+      CallOr0(G_DocumentHooks.openLargeFileInSession, session, path, encoding)) {
+    Call(G_DocumentHooks.updateEncodingMenuChecks, session);
+    return 1;
+  }
+  if (largeViewAllowed && utf8OrAuto && size >= G_TimeSlicedThresholdBytes &&
+      CallOr0(G_DocumentHooks.openFileTimeSliced, session, path)) {
+    if (session) {
+      session->encoding.decodedEncoding = 1;
+      session->encoding.hadByteOrderMark = 0;
+      session->encoding.saveEncoding = 1;
+      session->encoding.writeUtf8Bom = 0;
+    }
+    Call(G_DocumentHooks.updateEncodingMenuChecks, session);
+    return 1;
+  }
+  return LoadDocumentFromPathWithEncoding(session, path, encoding);
+}
+
+int LoadDocumentFromPathWithEncoding(EditorSession* session, const std::string& path, TextEncodingId encoding) {
+  if (!session) return 0;
+  if (Platform_Archive::IsCompressedFile(path)) return CallOr0(G_DocumentHooks.openCompressedFile, session, path);
+  encoding = NormalizeEncodingId(encoding, 1);
+  // Read first: until the new text is in hand the session keeps its document, its mapping and
+  // its live tail, so a failed reload never leaves the path over an empty buffer.
+  std::u16string text;
+  TextEncodingId detected = 1;
+  int64_t lineEndingKind = kLineEndingLf;
+  int mark = 0;
+  // The error list is written only after a successful decode.
+  if (!ReadFileTextWithEncoding(&session->encodingErrors, path, encoding, &text, &detected, &lineEndingKind, &mark)) return 0;
+
+  SaveFilePosition(session, "");
+  if (CallOr0(G_DocumentHooks.isSideBySideDiffActive)) ResetDiffViewState();
+  BreakTypingRun(session->text);
+  if (G_LargeFileSlots.releaseSessionLargeFile) G_LargeFileSlots.releaseSessionLargeFile(session);
+  session->largeFile.largeFileMode = 0;
+  session->largeFile.chunkEditingAllowed = 0;
+  ChunkWalFree(session->largeFile.chunks);
+  session->liveTail.LiveTailEnabledState = 0;
+  session->liveTail.LiveTailFollowState = 1;
+  session->liveTail.bytesConsumed = 0;
+  ResetSessionSubState(session);
+
+  SetText(session->text, text, path, lineEndingKind);
+  std::u16string().swap(text);
+  BreakTypingRun(session->text);
+
+  SessionEncodingState& enc = session->encoding;
+  enc.requestedEncoding = encoding;
+  enc.decodedEncoding = NormalizeEncodingId(detected, 0);
+  enc.hadByteOrderMark = mark ? 1 : 0;
+  enc.saveEncoding = enc.decodedEncoding;
+  if (enc.decodedEncoding == 1) enc.writeUtf8Bom = enc.hadByteOrderMark;
+  if (enc.decodedEncoding == 2 || enc.decodedEncoding == 3) enc.writeUtf16Bom = enc.hadByteOrderMark;
+
+  session->path = path;
+  session->source.archiveEntryName.clear();
+  AddRecentFile(path);
+  UpdateSessionPreviewMode(session, path);
+  RedetectSessionLanguage(session, 0);
+
+  session->view.TopLineValue = 0;
+  session->caret.caretLine = 0;
+  session->caret.caretColumn = 0;
+  session->caret.blinkPhase = 1;
+  Call(G_DocumentHooks.clearSelectionAtCaret, session);
+  Call(G_DocumentHooks.onSessionTextChanged, session, int64_t(0));
+  session->viewport.ViewportCache.clear();
+  Call(G_SessionHooks.clampCaret, session);
+  Call(G_SessionHooks.ensureCaretVisible, session);
+  SetSessionModified(0, session);
+  Call(G_DocumentHooks.autoToggleCsvTableMode, session);
+  if (RestoreFilePosition(session, path)) {
+    Call(G_DocumentHooks.clearSelectionAtCaret, session);
+    Call(G_SessionHooks.clampCaret, session);
+    Call(G_SessionHooks.ensureCaretVisible, session);
+  }
+  RememberFileStamp(session, path);
+  Call(G_DocumentHooks.scheduleLogIndexingJobs, session);
+  Call(G_DocumentHooks.deleteRecoveryFiles, session);
+  Call(G_DocumentHooks.updateEncodingMenuChecks, session);
+  Call(G_DocumentHooks.updateModeMenuChecks, session);
+  Call(G_DocumentHooks.updateCommandStates, session);
+  Call(G_SessionHooks.refreshActiveEditor);
+  return 1;
+}
+
+int LoadDocumentFromPath(EditorSession* session, const std::string& path) {
+  if (!session) return 0;
+  return LoadDocumentFromPathWithEncoding(session, path, NormalizeEncodingId(session->encoding.requestedEncoding, 1));
+}
+
+int ReopenFileWithEncoding(EditorSession* session, TextEncodingId encoding) {
+  if (!session || session->path.empty()) return 0;
+  if (!PromptSaveChanges(session)) return 0;
+  const TextEncodingId normalised = NormalizeEncodingId(encoding, 1);
+  const std::string path = session->path;
+  if (!LoadDocumentFromPathWithEncoding(session, path, normalised)) {
+    ShowError(u"Could not reopen file with encoding:\r\n" + EncodingDisplayName(normalised) + u"\r\n" +
+              Utf8ToUtf16(path));
+    return 0;
+  }
+  return 1;
+}
+
+int OpenFileInNewSession(EditorSession* session, const std::string& path) {
+  if (path.empty()) return 0;
+  EditorSession* current = session ? FindOpenSession(session) : GetSessionOrActive(nullptr);
+  if (!current && !G_SessionList.empty()) current = G_SessionList.front();
+  if (current && IsSessionPristine(current) && G_SessionList.size() == 1) {
+    if (OpenPathUsingCurrentPreferences(current, path)) return 1;
+    ShowError(u"Could not open file:\r\n" + Utf8ToUtf16(path));
+    return 0;
+  }
+  EditorSession* previous = GetSessionOrActive(nullptr);
+  EditorSession* fresh = G_DocumentHooks.newSession ? G_DocumentHooks.newSession()
+                                                    : CreateEditorSession(G_ActiveTab);
+  if (!fresh) {
+    ShowError(u"Could not create a new editor session.");
+    return 0;
+  }
+  SetActive(fresh);
+  if (OpenPathUsingCurrentPreferences(fresh, path)) return 1;
+  DestroyEditorSession(fresh);
+  if (previous && FindOpenSession(previous)) SetActive(previous);
+  ShowError(u"Could not open file:\r\n" + Utf8ToUtf16(path));
+  return 0;
+}
+
+void RememberFileStamp(EditorSession* session, const std::string& path) {
+  if (!session) return;
+  const std::string& p = path.empty() ? session->path : path;
+  SessionFileStamp& st = session->stamp;
+  st.changePending = 0;
+  st.observedSize = -1;
+  st.observedDate = 0;
+  struct stat info {};
+  if (!p.empty() && stat(p.c_str(), &info) == 0) {
+    st.stampKnown = 1;
+    st.stampSize = int64_t(info.st_size);
+    st.stampDate = int64_t(info.st_mtime);
+  } else {
+    st.stampKnown = 0;
+    st.stampSize = -1;
+    st.stampDate = 0;
+  }
+}
+
+void RedetectSessionLanguage(EditorSession* session, int force) {
+  if (!session) return;
+  const std::u16string firstLine = GetSessionLine(session, 0);
+  const std::string ext = LowerExtension(session->path);
+  const int64_t language =
+      G_DocumentHooks.languageFromShebang ? G_DocumentHooks.languageFromShebang(firstLine, ext) : 0;
+  const int64_t oldLanguage = session->language.CurrentHostGrammarID;
+  const int64_t oldPreview = session->language.previewEnabled;
+  session->language.CurrentHostGrammarID = language;
+  Call(G_DocumentHooks.setDocumentLanguage, session, language);
+  UpdateSessionPreviewFlag(session);
+  const bool changed = language != oldLanguage;
+  if (force || changed) Call(G_DocumentHooks.invalidateHighlightFrom, session, int64_t(0));
+  if (session->language.previewEnabled && (!oldPreview || changed || force))
+    Call(G_DocumentHooks.requestPreviewUpdate, session);
+}
+
+void UpdateSessionPreviewMode(EditorSession* session, const std::string& path) {
+  if (!session) return;
+  const std::string ext = LowerExtension(path);
+  if (ext == "md" || ext == "markdown") {
+    const int64_t mode = G_DocumentHooks.defaultMarkdownMode ? G_DocumentHooks.defaultMarkdownMode() : -1;
+    session->language.previewMode = mode >= 0 && mode <= 2 ? mode : 1;
+  } else {
+    session->language.previewMode = 0;
+  }
+  const float r = session->language.previewSplitRatio;
+  if (!(r > 0.0f && r < 1.0f)) session->language.previewSplitRatio = 0.5f;
+}
+
+void ResetDiffViewState() { Call(G_DocumentHooks.resetDiffViewState); }
+
+EditorSession* FindSessionByPath(const std::string& path) {
+  const std::string key = NormalizedAbsolutePath(path);
+  if (key.empty()) return nullptr;
+  for (EditorSession* s : G_SessionList)
+    if (s && !s->path.empty() && NormalizedAbsolutePath(s->path) == key) return s;
+  return nullptr;
+}
+
+int CloseSessionAtIndex(TabContext* tab, int64_t index) {
+  if (!tab || IsBackgroundOpRunning()) return 0;
+  if (index < 0 || index >= int64_t(G_SessionList.size())) return 0;
+  EditorSession* s = G_SessionList[size_t(index)];
+  if (!s) return 0;
+  if (tab->activeSession == s) return CallOr0(G_DocumentHooks.closeActiveTab, tab);
+  EditorSession* previous = tab->activeSession;
+  tab->activeSession = s;
+  const int goOn = PromptSaveChanges(s);
+  tab->activeSession = previous;
+  if (!goOn) return 0;
+  DestroyEditorSession(s);
+  Call(G_DocumentHooks.refreshAfterTabSwitch, previous);
+  return 1;
+}
+
+void MarkOpenedReadOnlyByView() {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s) return;
+  s->source.readOnly = 1;
+  SetSessionReadOnlyReason(s, u"Opened read-only (--view)");
+  Call(G_DocumentHooks.updateMainWindowTitle);
+  Call(G_DocumentHooks.refreshStatusBar);
+}
+
+}  // namespace Document_Core

@@ -1,0 +1,235 @@
+// Creating, resetting and freeing editor sessions; see editor_session.h.
+//
+// Invariants:
+//   1. Every session in G_SessionList was made by CreateEditorSession and appears once.
+//   2. No two resets ever give the same (serialA, serialB): both counters only grow.
+//   3. serials.snapshotSerialA/B equal serialA/B after every reset.
+//   4. After a reset every group holds its default member values, except the text store (an
+//      empty piece table), the level-index mutex (a new one) and the row count per page.
+#include "core/document/editor_session.h"
+
+#include <algorithm>
+#include <new>
+
+#include "core/work/background_op.h"
+#include "core/buffer/undo_history.h"
+#include "core/document/worker_results.h"
+
+namespace {
+
+template <class F, class... A>
+void Call(const F& slot, A&&... args) {
+  if (slot) slot(std::forward<A>(args)...);
+}
+
+// Gives the mapped line index its reset values, keeping its mutex (it lives as long as the record).
+void InitMappedLineIndex(MappedLineIndex& index) {
+  index.open.store(0);
+  index.path.clear();
+  index.view = Platform_Files::MappedFileView{};
+  index.textStart = 0;
+  index.lineStarts.clear();
+  index.lineStartCount = 0;
+  index.capacity = 0;
+  index.indexedTo = 0;
+  index.complete = 0;
+  index.indexingThread = nullptr;
+  if (!index.mutex) index.mutex = std::make_unique<std::mutex>();
+}
+
+void ReleaseLargeFile(EditorSession* s) {
+  if (G_LargeFileSlots.releaseSessionLargeFile) G_LargeFileSlots.releaseSessionLargeFile(s);
+}
+
+}  // namespace
+
+EditorSession* FindOpenSession(const EditorSession* session) {
+  if (!session) return nullptr;
+  for (EditorSession* s : G_SessionList)
+    if (s == session) return s;
+  return nullptr;
+}
+
+EditorSession* FindSessionBySerials(int64_t serialA, int64_t serialB) {
+  for (EditorSession* s : G_SessionList)
+    if (s->serials.serialA == serialA && s->serials.serialB == serialB) return s;
+  return nullptr;
+}
+
+int64_t BeginSessionRequest(EditorSession* session) {
+  if (!session) return 0;
+  int64_t& g = session->language.requestGeneration;
+  g = g + 1 < 1 ? 1 : g + 1;
+  return g;
+}
+
+EditorSession* CreateEditorSession(TabContext* tab) {
+  if (!tab) return nullptr;
+  EditorSession* s = new (std::nothrow) EditorSession;
+  if (!s) return nullptr;
+  ResetEditorSession(s);
+  G_SessionList.push_back(s);
+  if (!tab->activeSession) {
+    if (G_SessionHooks.setActiveSession)
+      G_SessionHooks.setActiveSession(tab, s);
+    else
+      tab->activeSession = s;
+  }
+  return s;
+}
+
+void ResetEditorSession(EditorSession* s) {
+  if (!s) return;
+  // Group 19 first: new serials, so that anything queued against the old ones is retired.
+  s->serials = SessionSerials{};
+  s->serials.serialA = s->serials.snapshotSerialA = ++G_SessionSerialCounterA;
+  s->serials.serialB = s->serials.snapshotSerialB = ++G_SessionSerialCounterB;
+  // 1: the text store.
+  Document_Core::Reset(s->text);
+  Document_Core::BreakTypingRun(s->text);
+  // 2.
+  s->view = SessionViewState{};
+  s->view.textLengthAtReset = Document_Core::GetLength(s->text);
+  s->view.rowsPerPage = std::max<int64_t>(1, G_VisibleRows);
+  // 3 to 7.
+  s->path.clear();
+  s->encoding = SessionEncodingState{};
+  s->stamp = SessionFileStamp{};
+  s->liveTail = SessionLiveTail{};
+  s->recovery = SessionRecovery{};
+  // 8 to 21.
+  if (s->largeIndex.open.load()) ReleaseLargeFile(s);
+  InitMappedLineIndex(s->largeIndex);
+  s->largeFile = SessionLargeFileMode{};
+  s->source = SessionSourceState{};
+  s->caret = SessionCaret{};
+  s->mouse = SessionMouseSelection{};
+  s->rect = SessionRectSelection{};
+  s->find = SessionFind{};
+  s->lineFilter = SessionLineFilter{};
+  s->table = SessionTableMode{};
+  s->viewport = SessionViewport{};
+  s->language = SessionLanguagePreview{};
+  s->logLevels = SessionLogLevels{};
+  s->encodingErrors.Reset();
+  s->logLevels.indexMutex = std::make_unique<std::mutex>();
+  if (G_SessionHooks.setIndexMemoryBudget) {
+    G_SessionHooks.setIndexMemoryBudget(s, 0);
+  } else {
+    std::lock_guard<std::mutex> lock(*s->logLevels.indexMutex);
+    s->logLevels.indexMemoryBudget = kLevelIndexBudgetDefault;
+  }
+}
+
+void ResetSessionToNewDocument(EditorSession* s) {
+  if (!s) return;
+  Call(G_SessionHooks.leaveSideBySideDiff, s);
+  Document_Core::BreakTypingRun(s->text);
+  s->path.clear();
+  if (G_SessionHooks.resetDocumentToEmpty) {
+    G_SessionHooks.resetDocumentToEmpty(s);
+  } else {
+    Document_Core::Reset(s->text);
+    s->caret = SessionCaret{};
+  }
+  Call(G_SessionHooks.clampCaret, s);
+  Call(G_SessionHooks.ensureCaretVisible, s);
+  SetSessionModified(s->text.modified, s);
+  Call(G_SessionHooks.refreshActiveEditor);
+}
+
+void ResetSessionSubState(EditorSession* s) {
+  if (!s) return;
+  std::fill(std::begin(s->liveTail.carried), std::end(s->liveTail.carried), 0);
+}
+
+int FreeSessionJsonGrid(EditorSession* s) {
+  if (!s) return 0;
+  Call(G_SessionHooks.freeJsonGrid, s);
+  s->table.jsonGridModel = nullptr;
+  s->table.JsonGridMode = 0;
+  return 0;
+}
+
+int DestroyEditorSession(EditorSession* s) {
+  if (!s) return 0;
+  Call(G_SessionHooks.writeCsvSidecar, s);
+  if (s->language.previewEnabled || !s->language.previewPaths[0].empty() || !s->language.previewPaths[1].empty())
+    Call(G_SessionHooks.endPreview, s);
+  std::erase(G_SessionList, s);
+  if (G_ActiveTab && G_ActiveTab->activeSession == s) G_ActiveTab->activeSession = nullptr;
+  return FreeEditorSession(s);
+}
+
+int FreeSessionLogLevelIndex(EditorSession* s) {
+  if (!s) return 0;
+  std::shared_ptr<LogLevelIndex> detached;
+  if (s->logLevels.indexMutex) {
+    std::lock_guard<std::mutex> lock(*s->logLevels.indexMutex);
+    detached.swap(s->logLevels.levelIndex);
+    s->logLevels.linesByLevel.clear();
+  } else {
+    detached.swap(s->logLevels.levelIndex);
+    s->logLevels.linesByLevel.clear();
+  }
+  // The index is shared with the workers that built or read it: only the last owner frees it.
+  if (detached && detached.use_count() == 1 && G_SessionHooks.releaseLevelIndex)
+    G_SessionHooks.releaseLevelIndex(detached.get());
+  detached.reset();
+  s->logLevels.indexMutex.reset();
+  return 0;
+}
+
+int FreeEditorSession(EditorSession* s) {
+  if (!s) return 0;
+  Call(G_SessionHooks.releaseRecoveryFiles, s);
+  if (CsvExportJob* job = s->table.runningExportJob) {
+    job->canceled.store(1);  // the worker stops and reports; its report finds no session and frees the job
+    Call(G_SessionHooks.markExportJobCanceled, job);
+  }
+  ReleaseLargeFile(s);
+  Call(G_SessionHooks.freeGrids, s);
+  if (s->table.csvCompareResult) Call(G_SessionHooks.freeCsvCompare, s->table.csvCompareResult);
+  Call(G_SessionHooks.freeHighlightState, s);
+  Document_Core::Free(s->text);
+  if (s->table.CsvEditModeActive && s->table.CsvEditGadgetID) Call(G_SessionHooks.freeGadget, s->table.CsvEditGadgetID);
+  ClearCsvRowCacheBuffers(s);
+  FreeSessionLogLevelIndex(s);
+  // Everything else is owned by value and goes with the record.
+  delete s;
+  return 0;
+}
+
+void ClearCsvRowCacheBuffers(EditorSession* s) {
+  if (!s) return;
+  for (auto& [row, entry] : s->table.CsvRowCache) {
+    for (auto& b : entry.buffers) std::vector<char16_t>().swap(b);
+    entry.counters[0] = entry.counters[1] = 0;
+    entry.text.clear();
+  }
+}
+
+int ApplyVisibleColumnOrder(EditorSession* s) {
+  if (!s) return 0;
+  size_t next = 0;
+  for (int64_t& column : s->table.columnOrder) {
+    if (next >= s->table.visibleColumns.size()) break;
+    if (s->table.CsvHiddenColumns.count(column)) continue;  // hidden columns keep their place
+    column = s->table.visibleColumns[next++];
+  }
+  return 0;
+}
+
+int UpdateSessionPreviewFlag(EditorSession* s) {
+  if (!s) return 0;
+  s->language.previewEnabled = (s->language.CurrentHostGrammarID == 6 && !IsMappedLargeFile(s)) ? 1 : 0;
+  const int64_t gadget = G_SessionHooks.previewGadgetNumber ? G_SessionHooks.previewGadgetNumber() : 0;
+  if (s->language.previewEnabled && gadget) {
+    s->language.previewGadget = gadget;
+  } else {
+    s->language.previewGadget = 0;
+    s->language.previewPaths[0].clear();
+    s->language.previewPaths[1].clear();
+  }
+  return 0;
+}

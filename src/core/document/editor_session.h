@@ -1,0 +1,479 @@
+// The record of one editor tab, the list of all tabs, and the accessors every editor-side module
+// uses to ask a session for lines, lengths, positions and modes.
+//
+// `EditorSession` holds one open document with its text store (a PieceTable, the first member,
+// so every text-store operation serves sessions too), its view state and the state of every
+// feature that can be switched on for a tab. The record is grouped into sub-records, one per
+// field group, in a fixed order; each group's default member values are its reset values, and
+// the subsystem named at a group owns its logic (this module only resets and frees it).
+//
+// Units: positions and lengths are UTF-16 units of the piece table, or bytes from the text
+// start in a mapped large file. Lines and columns are 0-based. -1 means "none" where a field
+// says so. Threads: the record belongs to the GUI thread; the two exceptions are the level
+// index (read and swapped under `logLevels.indexMutex`) and the text snapshots, which copy
+// what they need on the GUI thread (core/document_snapshot.h). A worker never holds a session
+// pointer without its two serials and the request generation, and its results are applied on
+// the GUI thread only while those still match (core/worker_events.h).
+//
+// Identity: the pair (serialA, serialB) is drawn anew at every reset from two program-wide
+// counters and is never given twice, while a pointer may be reused after a session is freed.
+// Loading another document into a session keeps the serials. Serial A is also the session's id
+// in scripts and edit commands.
+//
+// Lifecycle:  CreateEditorSession -> (ResetEditorSession | document loads)* -> DestroyEditorSession
+//             (closing a tab) or FreeEditorSession (program exit, once the workers are joined).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/text/encoding_errors.h"
+#include "core/buffer/mapped_line_index.h"
+#include "core/buffer/piece_table.h"
+#include "core/document/wal_chunk.h"
+
+struct TabContext;
+struct LogLevelIndex;    // the log tools' shared level index (reference counted)
+struct LevelScanState;   // a running level job's state (owned by that job)
+struct CsvExportJob;     // a running export (owned by the export worker until it reports)
+
+// View values the reset and the accessors read; the view owns their logic. GUI thread only.
+inline int64_t G_VisibleRows = 1;    // rows visible in the editor, at least 1
+inline int64_t G_WordWrapMode = 0;   // 0 off, 1 characters column, 2 window width, 3 page column
+inline int64_t G_CharWidth = 8;      // pixels of one character cell of the editor font
+
+// Dirty flags: ORed into a session by changes, consumed by the staged-result publisher.
+enum SessionDirtyFlag : int64_t {
+  kDirtyContent = 1,
+  kDirtyLines = 2,
+  kDirtyMatchMarkers = 4,
+  kDirtyRepaint = 8,
+  kDirtyLevelFilterChange = 0x10,
+  kDirtyLevelFilter = 0x40,  // implies kDirtyContent
+  kDirtyAll = 0xFF,
+};
+
+inline constexpr int64_t kLargeDocumentChars = 0x2000000;   // suppresses word wrap
+inline constexpr int64_t kLineBytesLimit = 0x40000;         // GetSessionLineBytes: bytes served
+inline constexpr int64_t kLineCharsLimit = 0x40002;         // ... characters taken first
+inline constexpr int64_t kLevelIndexBudgetDefault = 0x800000;
+
+// Group 2.
+struct SessionViewState {
+  int64_t viewCounters1[3] = {0, 0, 0};
+  int64_t textLengthAtReset = 0;
+  int64_t viewCounters2[2] = {0, 0};
+  int64_t rowsPerPage = 1;              // max(1, G_VisibleRows) at reset
+  int64_t viewCounters3[7] = {0, 0, 0, 0, 0, 0, 0};
+  int64_t dirtyFlags = 0;               // SessionDirtyFlag bits
+  int64_t TopLineValue = 0;             // first displayed line of pane 0
+  int64_t topLineAtLastPaint = -1;
+  int64_t firstColumnPane0 = 0;
+  int64_t firstColumnPane1 = 0;
+  int64_t splitMode = 0;                // 0 off, 1 vertical, 2 horizontal
+  int64_t activePane = 0;               // 0 or 1
+  int64_t topLinePane1 = 0;
+  int64_t viewFlag = 1;
+  int64_t viewCounters4[3] = {0, 0, 0};
+};
+
+// Group 4 (encoding ids of core/text_encodings.h).
+struct SessionEncodingState {
+  int64_t requestedEncoding = 0;        // for reading; 0 = automatic
+  int64_t decodedEncoding = 1;          // the text was decoded from (1 = UTF-8)
+  int64_t hadByteOrderMark = 0;
+  int64_t saveEncoding = 1;
+  int64_t writeUtf8Bom = 0;
+  int64_t writeUtf16Bom = 1;
+};
+
+// Group 5: written on open and save, compared by the external-change watcher.
+struct SessionFileStamp {
+  int64_t modified = 0;                 // 0/1, mirrored into the piece table
+  int64_t stampKnown = 0;
+  int64_t stampSize = -1;
+  int64_t stampDate = 0;
+  int64_t changePending = 0;
+  int64_t observedSize = -1;
+  int64_t observedDate = 0;
+};
+
+// Group 6 (log tools).
+struct SessionLiveTail {
+  int64_t LiveTailEnabledState = 0;
+  int64_t LiveTailFollowState = 1;
+  int64_t bytesConsumed = 0;
+  int64_t carried[5] = {0, 0, 0, 0, 0};  // up to 4 bytes of a split UTF-8 sequence, then their count
+};
+
+// Group 7 (crash recovery).
+struct SessionRecovery {
+  std::u16string recoveryId;
+  std::string textPath;
+  std::string metaPath;
+  int64_t revisionAtLastWrite = -1;     // compared with find.textRevision by the autosave
+};
+
+// Group 9.
+struct SessionLargeFileMode {
+  int64_t largeFileMode = 0;
+  int64_t chunkEditingAllowed = 0;
+  std::vector<WalChunk> chunks;
+};
+
+// Group 10.
+struct SessionSourceState {
+  uint8_t readOnly = 0;
+  std::u16string readOnlyReason;        // shown in the status bar (also the status notice)
+  std::string tempDecompressedPath;     // deleted when the mapping is released
+  int64_t readsTempCopy = 0;
+  std::string compressedSourcePath;
+  // The archive entry an archive-item tab shows ("" for every other tab); with the path (the
+  // container's) it tells the tabs of one archive's entries apart.
+  std::string archiveEntryName;
+  int64_t goToEndWhenIndexed = 0;
+  int64_t goToEndExtends = 0;
+};
+
+// Group 11.
+struct SessionCaret {
+  int64_t caretLine = 0;
+  int64_t caretColumn = 0;
+  uint8_t blinkPhase = 1;               // 1 = drawn
+  int64_t selectionAnchor = 0;          // text offset
+  int64_t selectionActive = 0;          // text offset
+  int64_t hasStreamSelection = 0;
+};
+
+// Group 12.
+struct SessionMouseSelection {
+  int64_t dragState = 0;
+  int64_t lastClickTime = 0, lastClickX = 0, lastClickY = 0, clickCount = 0;
+  int64_t wordAnchor[3] = {0, 0, 0};    // the anchor of a double- or triple-click selection
+};
+
+// Group 13. A rectangle of zero width is the multi-caret form.
+struct SessionRectSelection {
+  int64_t shown = 0;
+  int64_t anchorLine = 0, anchorColumn = 0, activeLine = 0, activeColumn = 0;
+  int64_t dragState = 0;
+  int64_t clipboardState = 0;
+  std::u16string lastCopiedText;
+};
+
+// Group 14.
+struct SessionFind {
+  std::u16string SearchText;
+  std::u16string ReplaceText;
+  int64_t matchCase = 0, wholeWord = 0, regex = 0;
+  int64_t matchCacheKey = 0;
+  int64_t textRevision = 0;             // +1 on every edit
+  int64_t matchCacheRevision = -1;
+  int64_t secondCacheKey = -1;
+  std::map<int64_t, std::u16string> matchesByLine;
+  std::map<int64_t, int64_t> bookmarks;  // keyed by line
+};
+
+// Group 15 (search tools).
+struct SessionLineFilter {
+  int64_t largeDocument = 0;            // at least kLargeDocumentChars; suppresses word wrap
+  int64_t filterAsYouType = 0;
+  std::u16string filterText;
+  int64_t filterState[2] = {0, 0};
+  int64_t filterRevision = -1;
+  // The visible-line index.
+  int64_t visibleCount = 0;
+  int64_t lineCount = 0;
+  int64_t indexState = 0;
+  std::vector<int64_t> lineMap;         // document line -> visible row (-1 hidden)
+  std::vector<int64_t> viewToDocument;  // visible row -> document line
+};
+
+// Group 16 (tabular data and the JSON, NDJSON and Parquet grids).
+struct CsvRowCacheEntry {
+  std::u16string text;
+  int64_t counters[2] = {0, 0};
+  std::vector<char16_t> buffers[3];
+};
+struct StagedWorkerResults {  // results a worker staged for the publisher
+  int64_t staged = 0;
+  int64_t generation = 0;     // of the content they were computed for
+  std::vector<int64_t> buffers[3];
+};
+struct SessionTableMode {
+  int64_t csvTableMode = 0;
+  void* csvCompareResult = nullptr;     // owned; freed through G_SessionHooks.freeCsvCompare
+  int64_t JsonGridMode = 0;
+  void* jsonGridModel = nullptr;        // owned; freed through G_SessionHooks.freeGrids
+  uint8_t jsonByte = 0;
+  std::u16string jsonText;
+  int64_t jsonInt = 0;
+  int64_t jsonPair[2] = {1, 1};
+  std::u16string jsonGridDelimiter = u",";
+  int64_t jsonInts2[2] = {0, 0};
+  int64_t jsonMinusOne = -1;
+  int64_t jsonInt2 = 0;
+  int64_t ParquetGridMode = 0;
+  void* parquetModel = nullptr;
+  std::u16string parquetTexts[2];
+  int64_t parquetInts[3] = {0, 0, 0};
+  int64_t NdjsonGridMode = 0;
+  void* ndjsonModel = nullptr;
+  uint8_t ndjsonByte = 0;
+  std::u16string ndjsonTexts[2];
+  int64_t ndjsonInts[3] = {0, 0, 0};
+  std::u16string fieldDelimiter = u",";
+  int64_t headerPair[2] = {1, 1};
+  // Sort state.
+  int64_t sortState[3] = {0, -1, 1};
+  int64_t sortProjection[7] = {0, 0, 0, 0, 0, 0, 0};
+  std::vector<int64_t> sortOrder;       // the projection's row order
+  int64_t sortMinusOne = -1;
+  int64_t sortOne = 1;
+  int64_t sortInts[2] = {0, 0};
+  int64_t sortMinusOne2 = -1;
+  int64_t sortKeyInts[2] = {0, 0};
+  std::u16string sortKeyTexts[2];       // sort key descriptions
+  int64_t rowIndex[4] = {0, 0, 0, 0};   // the CSV row index
+  std::vector<int64_t> rowStarts;
+  uint8_t exportRunning = 0;
+  CsvExportJob* runningExportJob = nullptr;  // owned by the export worker until it reports
+  // Column filter.
+  int64_t runningFilter = 0;            // a column-filter worker runs for this session
+  int64_t filterInts[2] = {0, 0};
+  int64_t filterMinusOne = -1;
+  std::u16string filterPatterns[2];
+  int64_t filterProjection[5] = {0, 0, 0, 0, 0};
+  std::vector<int64_t> filterRowMap;    // view row -> document row
+  StagedWorkerResults staged;
+  std::map<int64_t, std::u16string> filterPatternsByColumn;
+  std::map<int64_t, int64_t> filterFlagsByColumn;
+  int64_t sqlRowMap[6] = {0, 0, 0, 0, 0, 0};
+  std::vector<int64_t> sqlRows;
+  std::u16string sqlQueryText;
+  std::map<int64_t, int64_t> intMap;
+  // Grid geometry.
+  int64_t horizontalScroll = 0;
+  int64_t columnCount = 1;
+  int64_t cellCursorRow = 0, cellCursorColumn = 0, cellAnchorRow = 0, cellAnchorColumn = 0;
+  int64_t hoverTargets[3] = {-1, -1, -1};
+  int64_t columnResize[8] = {0, 0, 0, 0, 0, 0, -1, -1};
+  std::vector<int64_t> visibleColumns;
+  std::vector<int64_t> columnOrder;
+  int64_t layoutState[5] = {0, 0, 0, 0, 0};
+  int64_t gutterWidthPx = 0;
+  int64_t layoutMinusOne = -1;
+  std::u16string layoutText;
+  int64_t layoutMinusOne2 = -1;
+  int64_t profilerInts[2] = {0, 0};
+  std::u16string profilerTexts[2];
+  int64_t tableInt = 0;
+  std::map<int64_t, CsvRowCacheEntry> CsvRowCache;
+  std::map<int64_t, int64_t> columnWidths;
+  std::map<int64_t, int64_t> CsvHiddenColumns;
+  int64_t CsvEditModeActive = 0;
+  int64_t editRow = 0, editColumn = 0;
+  int64_t CsvEditGadgetID = 0;
+  std::u16string CsvEditOriginalText;
+  int64_t tableInt2 = 0;
+};
+
+// Group 17.
+struct ViewportCacheEntry {
+  std::u16string text;
+  int64_t keys[3] = {0, 0, 0};
+};
+struct SessionViewport {
+  std::map<int64_t, ViewportCacheEntry> ViewportCache;
+  int64_t windowStart = -1;
+  int64_t windowSize = 0;
+  int64_t cacheRevision = -1;
+  int64_t firstDirtyRow = -1, lastDirtyRow = -1;  // -1 = none
+  int64_t lineLengthStats[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  int64_t statsRevision = -1;
+  int64_t viewportInts[3] = {0, 0, 0};
+  int32_t viewportMinusOne = -1;
+  std::vector<char16_t> scratch;
+  int64_t scratchInts[2] = {0, 0};
+  std::string lineBuffer;               // GetSessionLineBytes' UTF-8 buffer (NUL-terminated)
+  int64_t lineBufferCapacity = 0;
+  int64_t lineRequests = 0, truncatedRequests = 0, bytesServed = 0;
+};
+
+// Group 18.
+struct SessionLanguagePreview {
+  int64_t CurrentHostGrammarID = 0;     // 6 is Markdown
+  // Raised (a value below 1 becoming 1) whenever a worker request is started for the session;
+  // a result is applied only while the session still holds the value its request carried.
+  int64_t requestGeneration = 0;
+  int64_t previewMode = 0;              // 0 editor only, 1 split, 2 preview only
+  float previewSplitRatio = 0.5f;
+  int64_t previewEnabled = 0;
+  int64_t previewGadget = 0;
+  int64_t previewInt = 0;
+  uint8_t previewByte = 0;
+  int64_t previewInts[3] = {0, 0, 0};
+  std::string previewPaths[2];          // the preview's temporary HTML files
+};
+
+// Group 19.
+struct SessionSerials {
+  int64_t serialA = 0;
+  int64_t serialB = 0;
+  int64_t pendingEditCount = 0;
+  int64_t editQueue[4] = {0, 0, 0, 0};  // [3]: re-entry guard of the staged-result publisher
+  int64_t queueInts[2] = {0, 0};
+  int64_t snapshotSerialA = 0;
+  int64_t snapshotSerialB = 0;
+  int64_t snapshotInProgress = 0;
+  int64_t lastAppliedSnapshotId = 0;
+};
+
+// Group 20 (log tools).
+struct SessionLogLevels {
+  std::map<int64_t, std::vector<int64_t>> linesByLevel;
+  int64_t levelInt = 0;
+  std::vector<int64_t> levelArray;
+  int64_t levelInts[4] = {0, 0, 0, 0};  // [0]: the level mask of the filter
+  int64_t levelNinety = 90;
+  std::vector<int64_t> filteredLines = std::vector<int64_t>(2);
+  std::unique_ptr<std::mutex> indexMutex;        // created by the reset
+  std::shared_ptr<LogLevelIndex> levelIndex;     // swapped under indexMutex
+  int64_t indexGeneration = 0;                   // under indexMutex
+  int64_t reservedIndexMemory = 0;               // under indexMutex
+  int64_t indexMemoryBudget = kLevelIndexBudgetDefault;  // under indexMutex
+  LevelScanState* runningLevelJob = nullptr;     // owned by the deferred job
+  int64_t detectedLogKind = 0;
+};
+
+struct EditorSession {
+  Document_Core::PieceTable text;        // 1: first member, see above
+  SessionViewState view;                 // 2
+  std::string path;                      // 3: empty for an untitled document
+  SessionEncodingState encoding;         // 4
+  SessionFileStamp stamp;                // 5
+  SessionLiveTail liveTail;              // 6
+  SessionRecovery recovery;              // 7
+  MappedLineIndex largeIndex;            // 8
+  SessionLargeFileMode largeFile;        // 9
+  SessionSourceState source;             // 10
+  SessionCaret caret;                    // 11
+  SessionMouseSelection mouse;           // 12
+  SessionRectSelection rect;             // 13
+  SessionFind find;                      // 14
+  SessionLineFilter lineFilter;          // 15
+  SessionTableMode table;                // 16
+  SessionViewport viewport;              // 17
+  SessionLanguagePreview language;       // 18
+  SessionSerials serials;                // 19
+  SessionLogLevels logLevels;            // 20
+  EncodingErrorState encodingErrors;     // 21
+};
+
+// Program-wide state (GUI thread).
+inline std::vector<EditorSession*> G_SessionList;  // tab order; owns the sessions
+inline int64_t G_SessionSerialCounterA = 0;
+inline int64_t G_SessionSerialCounterB = 0;
+inline int64_t G_SessionChangeCounter = 0;
+
+// What the session module calls in the view, the shell and the feature modules. Start-up fills
+// these as those modules land; an empty slot does nothing (and answers the neutral value).
+struct SessionHooks {
+  std::function<void(TabContext* tab, EditorSession* session)> setActiveSession;  // tab had none
+  std::function<void()> drawTabBar;
+  std::function<void()> updateWindowTitle;
+  std::function<void()> updateCommandStates;
+  std::function<void(EditorSession*)> writeCsvSidecar;
+  std::function<void(EditorSession*)> endPreview;
+  std::function<int64_t()> previewGadgetNumber;            // 0 while the preview gadget does not exist
+  std::function<void(EditorSession*)> releaseRecoveryFiles;
+  std::function<void(CsvExportJob*)> markExportJobCanceled;
+  std::function<void(EditorSession*)> freeGrids;          // JSON (parsed JSON first), Parquet, NDJSON
+  std::function<void(EditorSession*)> freeJsonGrid;       // the JSON grid model only
+  std::function<void(void*)> freeCsvCompare;
+  std::function<void(EditorSession*)> freeHighlightState;
+  std::function<void(int64_t gadget)> freeGadget;         // the cell editor
+  std::function<void(EditorSession*)> leaveSideBySideDiff;
+  std::function<void(EditorSession*)> resetDocumentToEmpty;  // the editing module's empty document
+  std::function<void(EditorSession*)> clampCaret;
+  std::function<void(EditorSession*)> ensureCaretVisible;
+  std::function<void()> refreshActiveEditor;
+  std::function<bool()> editorCanvasExists;               // gadget 17
+  std::function<bool()> statusLineExists;                 // gadget 25
+  std::function<void()> refreshStatusLine;
+  std::function<void(EditorSession*, int64_t)> setIndexMemoryBudget;  // under the index mutex
+  std::function<void(LogLevelIndex*)> releaseLevelIndex;  // last reference of a shared index
+  // Display-line text of a line (diff rows, grid rows); empty slot: the document line.
+  std::function<std::u16string(EditorSession*, int64_t line)> displayLineText;
+  // Rows of the side-by-side diff, or -1 when the session shows none.
+  std::function<int64_t(EditorSession*)> diffRowCount;
+  // Width in pixels of the text area of a pane.
+  std::function<int64_t(EditorSession*, int64_t pane)> textAreaWidthPx;
+  // Direct UTF-8 bytes of a piece-table line; 1 when given.
+  std::function<int(EditorSession*, int64_t line, const unsigned char**, int64_t*)> pieceLineRange;
+};
+inline SessionHooks G_SessionHooks;
+
+// Lifecycle. A null session is a no-op answering 0.
+EditorSession* CreateEditorSession(TabContext* tab);
+void ResetEditorSession(EditorSession* session);
+void ResetSessionToNewDocument(EditorSession* session);
+void ResetSessionSubState(EditorSession* session);
+int FreeSessionJsonGrid(EditorSession* session);
+int DestroyEditorSession(EditorSession* session);
+int FreeEditorSession(EditorSession* session);
+int FreeSessionLogLevelIndex(EditorSession* session);
+void ClearCsvRowCacheBuffers(EditorSession* session);
+int ApplyVisibleColumnOrder(EditorSession* session);
+int UpdateSessionPreviewFlag(EditorSession* session);
+
+// The session when it is still in G_SessionList, else null.
+EditorSession* FindOpenSession(const EditorSession* session);
+// The open session that carries both serials, or null.
+EditorSession* FindSessionBySerials(int64_t serialA, int64_t serialB);
+// Raises the request generation for a new worker request and answers the value it carries.
+int64_t BeginSessionRequest(EditorSession* session);
+
+// Accessors (see the table of each in editor_session.cpp).
+EditorSession* GetSessionOrActive(EditorSession* session);
+int IsMappedLargeFile(EditorSession* session);
+int IsSessionReadOnly(EditorSession* session);
+int IsSessionPristine(EditorSession* session);
+int64_t GetSessionLineCount(EditorSession* session);
+int64_t GetSessionLineCountOrZero(EditorSession* session);
+std::u16string GetSessionLine(EditorSession* session, int64_t line);
+int64_t GetSessionTextLength(EditorSession* session);
+int64_t GetSessionLineLength(EditorSession* session, int64_t line);
+int64_t GetSessionLineFromPos(EditorSession* session, int64_t pos);
+int64_t LineColToSessionPos(EditorSession* session, int64_t line, int64_t column);
+int64_t ClampSessionColumn(EditorSession* session, int64_t pos);
+void SetSessionModified(int64_t flag, EditorSession* session);
+void MarkSessionChanged(EditorSession* session, int64_t flags);
+void AddSessionDirtyFlags(EditorSession* session, int64_t flags);
+int BeforeSessionChange();
+int64_t GetSelectionStart(EditorSession* session);
+int64_t GetSelectionEnd(EditorSession* session);
+void SetSelectionActiveEnd(int64_t line, int64_t column, EditorSession* session);
+int HasRectSelection(EditorSession* session);
+int64_t GetSessionViewLineCount(EditorSession* session);
+int IsWordWrapActive(EditorSession* session);
+int IsSplitViewActive(EditorSession* session);
+int64_t GetSessionTextColumns(EditorSession* session);
+int IsSameSession(const EditorSession* session, intptr_t value);
+int64_t GetSessionIndex(EditorSession* session);
+// The line as UTF-8 without its break, in a buffer the session owns until the next call.
+int GetSessionLineBytes(EditorSession* session, int64_t line, const unsigned char** bytes, int64_t* length);
+// The session's status notice (shown in the status bar).
+void SetSessionReadOnlyReason(EditorSession* session, const std::u16string& reason);
+
+// "Next Encoding Error" (560), "Previous Encoding Error" (561) or, for any other command, the
+// current one: moves the caret onto the error and shows it in the status notice.
+void ListEncodingErrors(EditorSession* session, int64_t command);
+
+// A deterministic dump of the record's identity and main state, for failing tests.
+std::string DebugDump(const EditorSession& session);

@@ -1,0 +1,29 @@
+// Stepping the caret through a session's encoding errors (F4 / Shift+F4).
+#include <algorithm>
+
+#include "core/document/editor_session.h"
+
+void ListEncodingErrors(EditorSession* s, int64_t command) {
+  if (!s) return;
+  EncodingErrorState& errors = s->encodingErrors;
+  if (errors.count <= 0) {
+    SetSessionReadOnlyReason(s, u"No encoding errors in current document.");
+    return;
+  }
+  const EncodingErrorRecord* record = StepEncodingErrorIndex(errors, command);
+  if (!record) return;
+  s->caret.caretLine = record->line;
+  s->caret.caretColumn = record->column;
+  s->caret.hasStreamSelection = 0;
+  s->view.TopLineValue = std::max<int64_t>(0, record->line - G_VisibleRows / 3);
+  const SessionHooks& h = G_SessionHooks;
+  if (h.editorCanvasExists && h.editorCanvasExists()) {
+    if (h.ensureCaretVisible) h.ensureCaretVisible(s);
+    if (h.clampCaret) h.clampCaret(s);
+    if (h.refreshActiveEditor) h.refreshActiveEditor();
+  }
+  if (h.statusLineExists && h.statusLineExists()) {
+    if (h.refreshStatusLine) h.refreshStatusLine();
+    SetSessionReadOnlyReason(s, EncodingErrorStatusText(errors));
+  }
+}

@@ -1,0 +1,417 @@
+// The mapped large-file line index; see large_file_buffer.h for its invariants.
+#include "core/document/large_file_buffer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "core/document/editor_session.h"
+#include "core/buffer/line_feed_scan.h"
+#include "core/text/text_utf.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace LargeFile_Buffer {
+namespace {
+
+constexpr int64_t kMinCapacity = 8192;
+constexpr int64_t kMaxCapacity = 0x20000000;
+constexpr int64_t kSampleBytes = 0x800000;
+constexpr int kSampleLines = 2000;
+
+const unsigned char* View(const MappedLineIndex& index) { return index.view.viewAddress; }
+int64_t Size(const MappedLineIndex& index) { return index.view.viewAddress ? index.view.size : 0; }
+
+int64_t EstimateCapacity(const MappedLineIndex& index) {
+  const int64_t size = Size(index);
+  if (!View(index) || size <= index.textStart) return kMinCapacity;
+  const int64_t end = std::min(index.textStart + kSampleBytes, size);
+  int64_t lfs = 0, pos = index.textStart;
+  Platform_Files::GuardedMappedRead([&] {
+    while (pos < end && lfs < kSampleLines) {
+      const void* hit = std::memchr(View(index) + pos, '\n', size_t(end - pos));
+      if (!hit) {
+        pos = end;
+        break;
+      }
+      pos = static_cast<const unsigned char*>(hit) - View(index) + 1;
+      ++lfs;
+    }
+  });
+  if (lfs == 0) return kMinCapacity;
+  const double average = std::max(1.0, double(pos - index.textStart) / double(lfs));
+  const double estimate = double(size - index.textStart) / average * 1.1 + 1024;
+  return std::clamp<int64_t>(int64_t(estimate), kMinCapacity, kMaxCapacity);
+}
+
+// A big line-start array is asked to live on huge pages: filling it then costs a fault per
+// 2 MiB instead of per 4 KiB. Advice only.
+void AdviseHugePages(std::vector<int64_t>& v) {
+  const size_t bytes = v.capacity() * sizeof(int64_t);
+  if (bytes < (size_t(8) << 20)) return;
+  const uintptr_t huge = uintptr_t(2) << 20;
+  const uintptr_t a = (reinterpret_cast<uintptr_t>(v.data()) + huge - 1) & ~(huge - 1);
+  const uintptr_t b = (reinterpret_cast<uintptr_t>(v.data()) + bytes) & ~(huge - 1);
+  if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
+}
+
+bool Append(MappedLineIndex& index, int64_t offset) {
+  try {
+    if (int64_t(index.lineStarts.size()) == index.capacity) {
+      const int64_t grown = std::max<int64_t>(index.capacity, kMinCapacity) * 2;
+      index.lineStarts.reserve(size_t(grown));
+      index.capacity = grown;
+    }
+    index.lineStarts.push_back(offset);
+  } catch (...) {
+    return false;  // no memory: the scan stops where it is, lines so far stay usable
+  }
+  index.lineStartCount = int64_t(index.lineStarts.size());
+  return true;
+}
+
+// Scans [index.indexedTo, limit) for LFs, appending line starts, while `more` says so. Under the
+// mutex. false when appending failed or the mapped pages went away.
+template <class More>
+bool ScanLocked(MappedLineIndex& index, int64_t limit, More more) {
+  const unsigned char* v = View(index);
+  int64_t pos = index.indexedTo;
+  bool ok = true;
+  const bool readable = Platform_Files::GuardedMappedRead([&] {
+    while (pos < limit && more()) {
+      const void* hit = std::memchr(v + pos, '\n', size_t(limit - pos));
+      if (!hit) {
+        pos = limit;
+        break;
+      }
+      pos = static_cast<const unsigned char*>(hit) - v + 1;
+      if (!Append(index, pos)) {
+        ok = false;
+        break;
+      }
+    }
+  });
+  // After a fault every LF below pos has its entry: the index stays consistent up to there.
+  index.indexedTo = pos;
+  if (!readable) return false;
+  if (index.indexedTo >= Size(index)) index.complete = 1;
+  return ok;
+}
+
+// Appends the parts' line starts in order, all or none (one reservation first).
+bool AppendParts(MappedLineIndex& index, const std::vector<std::vector<int64_t>>& parts) {
+  size_t added = 0;
+  for (const auto& p : parts) added += p.size();
+  const int64_t need = int64_t(index.lineStarts.size() + added);
+  try {
+    if (need > index.capacity) {
+      int64_t grown = std::max<int64_t>(index.capacity, kMinCapacity);
+      while (grown < need) grown *= 2;
+      index.lineStarts.reserve(size_t(grown));
+      index.capacity = grown;
+      AdviseHugePages(index.lineStarts);
+    }
+  } catch (...) {
+    return false;
+  }
+  for (const auto& p : parts) index.lineStarts.insert(index.lineStarts.end(), p.begin(), p.end());
+  index.lineStartCount = int64_t(index.lineStarts.size());
+  return true;
+}
+
+// Scans [index.indexedTo, limit) completely, one 64 MiB window at a time (which bounds the
+// memory of the parts), each window split across cores. Under the mutex.
+bool ScanAllLocked(MappedLineIndex& index, int64_t limit) {
+  std::vector<std::vector<int64_t>> parts;
+  while (index.indexedTo < limit) {
+    const int64_t end = std::min(limit, index.indexedTo + kIndexStep);
+    int64_t scannedTo = index.indexedTo;
+    const bool whole = CollectLineStartsInParts(View(index), index.indexedTo, end, parts, &scannedTo);
+    if (!AppendParts(index, parts)) return false;
+    index.indexedTo = scannedTo;
+    if (index.indexedTo >= Size(index)) index.complete = 1;
+    if (!whole) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Init(MappedLineIndex& index) {
+  index.open = 0;
+  index.path.clear();
+  index.view = Platform_Files::MappedFileView{};
+  index.textStart = 0;
+  std::vector<int64_t>().swap(index.lineStarts);
+  index.lineStartCount = 0;
+  index.capacity = 0;
+  index.indexedTo = 0;
+  index.complete = 0;
+  index.indexingThread = nullptr;
+  if (!index.mutex) index.mutex = std::make_unique<std::mutex>();
+}
+
+int Open(MappedLineIndex& index, const std::string& path) {
+  Close(index);
+  if (!Platform_Files::MapFileView(path, index.view)) {
+    Close(index);
+    return 0;
+  }
+  const int64_t size = Size(index);
+  unsigned char bom[3] = {};
+  if (size >= 3 && Platform_Files::CopyMappedBytes(bom, View(index), 3) && bom[0] == 0xEF && bom[1] == 0xBB &&
+      bom[2] == 0xBF)
+    index.textStart = 3;
+  std::lock_guard<std::mutex> lock(*index.mutex);
+  try {
+    index.capacity = EstimateCapacity(index);
+    index.lineStarts.reserve(size_t(index.capacity));
+    AdviseHugePages(index.lineStarts);
+  } catch (...) {
+    index.capacity = 0;
+  }
+  index.lineStarts.assign(1, index.textStart);
+  index.lineStartCount = 1;
+  index.indexedTo = std::min(index.textStart, size);
+  index.complete = index.indexedTo >= size ? 1 : 0;
+  index.path = path;
+  index.open = 1;
+  return 1;
+}
+
+void ReapIndexingThread(MappedLineIndex& index) {
+  if (!index.indexingThread) return;
+  if (index.indexingThread->joinable()) index.indexingThread->join();
+  delete index.indexingThread;
+  index.indexingThread = nullptr;
+}
+
+void Close(MappedLineIndex& index) {
+  index.open = 0;  // the thread checks this between steps and then leaves
+  ReapIndexingThread(index);
+  Platform_Files::UnmapFileView(index.view);
+  index.mutex.reset();
+  Init(index);
+}
+
+int IsOpen(const MappedLineIndex& index) { return index.open.load() ? 1 : 0; }
+
+int IndexTo(MappedLineIndex& index, int64_t offset) {
+  if (!IsOpen(index)) return 0;
+  std::lock_guard<std::mutex> lock(*index.mutex);
+  if (index.complete) return 1;
+  const int64_t limit = std::clamp<int64_t>(offset, 0, Size(index));
+  if (limit <= index.indexedTo) return 1;
+  return ScanAllLocked(index, limit) ? 1 : 0;
+}
+
+int EnsureLineIndexed(MappedLineIndex& index, int64_t line) {
+  if (line < 0 || !IsOpen(index)) return 0;
+  std::lock_guard<std::mutex> lock(*index.mutex);
+  if (line < index.lineStartCount) return 1;
+  if (index.complete) return 0;
+  ScanLocked(index, Size(index), [&] { return index.lineStartCount <= line; });
+  return line < index.lineStartCount ? 1 : 0;
+}
+
+int64_t GetLineStart(MappedLineIndex& index, int64_t line) {
+  if (line < 0 || !EnsureLineIndexed(index, line)) return 0;
+  std::lock_guard<std::mutex> lock(*index.mutex);
+  return index.lineStarts[size_t(line)];
+}
+
+int GetLineBounds(MappedLineIndex& index, int64_t line, int64_t* start, int64_t* end) {
+  if (line < 0 || !EnsureLineIndexed(index, line)) return 0;
+  EnsureLineIndexed(index, line + 1);  // the next start, when there is one
+  std::lock_guard<std::mutex> lock(*index.mutex);
+  const int64_t s = index.lineStarts[size_t(line)];
+  const int64_t e = line + 1 < index.lineStartCount ? index.lineStarts[size_t(line + 1)] : Size(index);
+  if (start) *start = s;
+  if (end) *end = std::max(s, e);
+  return 1;
+}
+
+int GetLineBytes(MappedLineIndex& index, int64_t line, const unsigned char** bytes, int64_t* length) {
+  int64_t s = 0, e = 0;
+  if (!GetLineBounds(index, line, &s, &e)) return 0;
+  int64_t n = e - s;
+  // One LF and one CR before it belong to the break, not the line.
+  unsigned char tail[2] = {};
+  if (n >= 1 && Platform_Files::CopyMappedBytes(tail, View(index) + e - 1, 1) && tail[0] == '\n') {
+    --n;
+    if (n >= 1 && Platform_Files::CopyMappedBytes(tail, View(index) + s + n - 1, 1) && tail[0] == '\r') --n;
+  }
+  if (bytes) *bytes = View(index) + s;
+  if (length) *length = std::min<int64_t>(n, 0x7FFFFFFF);
+  return 1;
+}
+
+std::u16string GetLineText(MappedLineIndex& index, int64_t line) {
+  const unsigned char* p = nullptr;
+  int64_t n = 0;
+  if (!GetLineBytes(index, line, &p, &n) || n <= 0) return {};
+  const bool cut = n > kMaxDecodedLine;
+  if (cut) n = kMaxDecodedLine;
+  std::string bytes(size_t(n), '\0');
+  if (!Platform_Files::CopyMappedBytes(bytes.data(), p, n)) return {};
+  std::u16string text = Utf8ToUtf16(bytes);
+  if (cut) text += u" \u2026[line truncated at 1 MB]";
+  return text;
+}
+
+int64_t GetLineLength(MappedLineIndex& index, int64_t line) { return int64_t(GetLineText(index, line).size()); }
+
+int64_t GetTextLength(const MappedLineIndex& index) { return std::max<int64_t>(0, Size(index) - index.textStart); }
+
+int64_t LineColToPos(MappedLineIndex& index, int64_t line, int64_t column) {
+  if (!IsOpen(index)) return 0;
+  if (line < 0) line = 0;
+  if (!EnsureLineIndexed(index, line)) {
+    std::lock_guard<std::mutex> lock(*index.mutex);
+    if (index.lineStartCount == 0) return 0;
+    line = index.lineStartCount - 1;
+  }
+  const int64_t start = GetLineStart(index, line);
+  const int64_t col = std::clamp<int64_t>(column, 0, GetLineLength(index, line));
+  return std::clamp<int64_t>(start - index.textStart + col, 0, GetTextLength(index));
+}
+
+int64_t LineFromPos(MappedLineIndex& index, int64_t pos) {
+  if (!IsOpen(index)) return 0;
+  pos = std::clamp<int64_t>(pos, 0, GetTextLength(index));
+  if (!IndexTo(index, index.textStart + pos)) return 0;
+  std::lock_guard<std::mutex> lock(*index.mutex);
+  if (index.lineStartCount <= 1) return 0;
+  const int64_t target = index.textStart + pos;
+  auto it = std::upper_bound(index.lineStarts.begin(), index.lineStarts.end(), target);
+  return std::max<int64_t>(0, int64_t(it - index.lineStarts.begin()) - 1);
+}
+
+int64_t ClampColumn(MappedLineIndex& index, int64_t pos) {
+  const int64_t line = LineFromPos(index, pos);
+  const int64_t column = pos - LineColToPos(index, line, 0);
+  return std::clamp<int64_t>(column, 0, GetLineLength(index, line));
+}
+
+int64_t GetLineCount(MappedLineIndex& index) {
+  if (!IsOpen(index)) return 1;
+  IndexTo(index, Size(index));
+  std::lock_guard<std::mutex> lock(*index.mutex);
+  return std::max<int64_t>(1, index.lineStartCount);
+}
+
+int64_t GetDisplayLineCount(MappedLineIndex& index) {
+  if (!IsOpen(index)) return 1;
+  bool complete;
+  int64_t count, indexedTo;
+  auto read = [&] {
+    std::lock_guard<std::mutex> lock(*index.mutex);
+    complete = index.complete;
+    count = index.lineStartCount;
+    indexedTo = index.indexedTo;
+  };
+  read();
+  if (!complete && indexedTo <= index.textStart) {
+    IndexTo(index, index.textStart + 0x100000);
+    read();
+  }
+  if (complete) return std::max<int64_t>(1, count);
+  const int64_t n = std::max<int64_t>(count, 1);
+  const double scanned = double(std::max<int64_t>(indexedTo - index.textStart, 1));
+  const double average = std::max(1.0, scanned / double(n));
+  int64_t estimate = n + int64_t(double(std::max<int64_t>(Size(index) - indexedTo, 0)) / average + 0.999);
+  estimate = estimate + estimate / 5 + 64;
+  return std::clamp<int64_t>(std::max(estimate, n), 1, 0x7FFFFFFF);
+}
+
+int Refresh(MappedLineIndex& index) {
+  if (!IsOpen(index)) return 0;
+  {
+    std::lock_guard<std::mutex> lock(*index.mutex);
+    if (!Platform_Files::RemapFileView(index.view)) return 0;
+    index.complete = 0;
+  }
+  return IndexTo(index, Size(index));
+}
+
+namespace {
+
+int64_t SlotLineCount(MappedLineIndex& i) { return GetDisplayLineCount(i); }
+std::u16string SlotLineText(MappedLineIndex& i, int64_t line) { return GetLineText(i, line); }
+int SlotLineBytes(MappedLineIndex& i, int64_t line, const unsigned char** b, int64_t* n) {
+  return GetLineBytes(i, line, b, n);
+}
+int64_t SlotLineFromPos(MappedLineIndex& i, int64_t pos) { return LineFromPos(i, pos); }
+int64_t SlotLineColToPos(MappedLineIndex& i, int64_t line, int64_t col) { return LineColToPos(i, line, col); }
+int64_t SlotClampColumn(MappedLineIndex& i, int64_t pos) { return ClampColumn(i, pos); }
+
+}  // namespace
+
+void RegisterSessionSlots() {
+  G_LargeFileSlots.lineCount = SlotLineCount;
+  G_LargeFileSlots.lineText = SlotLineText;
+  G_LargeFileSlots.lineBytes = SlotLineBytes;
+  G_LargeFileSlots.lineFromPos = SlotLineFromPos;
+  G_LargeFileSlots.lineColToPos = SlotLineColToPos;
+  G_LargeFileSlots.clampColumn = SlotClampColumn;
+  G_LargeFileSlots.releaseSessionLargeFile = ReleaseSessionLargeFile;
+}
+
+}  // namespace LargeFile_Buffer
+
+namespace {
+
+void Post(int id, intptr_t data) {
+  if (auto post = G_PostIndexingEvent) post(id, data);
+}
+
+void IndexingThreadMain(MappedLineIndex* index) {
+  using namespace LargeFile_Buffer;
+  for (;;) {
+    if (auto hook = G_IndexingStepHook) hook(*index);
+    if (!IsOpen(*index)) break;
+    int64_t target, size;
+    {
+      std::lock_guard<std::mutex> lock(*index->mutex);
+      if (index->complete) break;
+      size = std::max<int64_t>(index->view.size, 1);
+      target = std::min(index->indexedTo + kIndexStep, size);
+    }
+    if (!IndexTo(*index, target)) break;
+    int64_t done;
+    {
+      std::lock_guard<std::mutex> lock(*index->mutex);
+      done = index->indexedTo;
+    }
+    Post(kEventIndexingProgress, intptr_t(std::clamp<int64_t>(done * 100 / size, 0, 100)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  bool complete;
+  {
+    std::lock_guard<std::mutex> lock(*index->mutex);
+    complete = index->complete;
+  }
+  Post(complete ? kEventIndexingDone : kEventIndexingFailed, reinterpret_cast<intptr_t>(index));
+}
+
+}  // namespace
+
+void ReleaseSessionLargeFile(EditorSession* session) {
+  if (!session) return;
+  if (LargeFile_Buffer::IsOpen(session->largeIndex)) LargeFile_Buffer::Close(session->largeIndex);
+  session->largeFile.largeFileMode = 0;
+  if (!session->source.tempDecompressedPath.empty()) unlink(session->source.tempDecompressedPath.c_str());
+  session->source.tempDecompressedPath.clear();
+  session->source.readsTempCopy = 0;
+  session->source.compressedSourcePath.clear();
+}
+
+void StartLineIndexThread(MappedLineIndex& index) {
+  if (!LargeFile_Buffer::IsOpen(index) || index.indexingThread) return;
+  {
+    std::lock_guard<std::mutex> lock(*index.mutex);
+    if (index.complete) return;
+  }
+  index.indexingThread = new std::thread(IndexingThreadMain, &index);
+}

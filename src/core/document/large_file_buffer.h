@@ -1,0 +1,75 @@
+// The mapped large-file view and its line index (one MappedLineIndex per session).
+//
+// Files too large for the piece table are mapped read-only; the byte offsets of their line
+// starts are found lazily, on demand up to the line asked for, and by one indexing thread per
+// file that works in 64 MiB steps and reports to the main window (0x1000c progress, 0x1000d
+// done, 0x1000e ended incomplete; the data is the index's address).
+//
+// Invariants (checked by the tests):
+//   1. lineStarts[0] is the text start; every further entry is the offset just after an LF;
+//      entries ascend; lineStartCount == lineStarts.size().
+//   2. Every LF below indexedTo has its entry, and none at or above it.
+//   3. complete == 1 exactly when indexedTo has reached the file size; a complete index has one
+//      more line than the file has LFs (a file ending in LF has an empty last line).
+//   4. count, array, indexedTo and complete are read and changed only under the index's mutex;
+//      the indexing thread holds it for one step at most.
+// Positions are byte offsets counted from the text start. Every read of mapped bytes is guarded:
+// a file truncated by another process makes the scan stop (and the read answer empty) instead
+// of crashing the program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/buffer/mapped_line_index.h"
+
+namespace LargeFile_Buffer {
+
+inline constexpr int64_t kIndexStep = int64_t(64) << 20;
+inline constexpr int64_t kMaxDecodedLine = 1048576;
+
+void Init(MappedLineIndex& index);
+int Open(MappedLineIndex& index, const std::string& path);
+// Stops and joins the indexing thread, unmaps the file, and resets the record.
+void Close(MappedLineIndex& index);
+int IsOpen(const MappedLineIndex& index);
+int IndexTo(MappedLineIndex& index, int64_t offset);
+int EnsureLineIndexed(MappedLineIndex& index, int64_t line);
+int64_t GetLineStart(MappedLineIndex& index, int64_t line);
+int GetLineBounds(MappedLineIndex& index, int64_t line, int64_t* start, int64_t* end);
+std::u16string GetLineText(MappedLineIndex& index, int64_t line);
+int GetLineBytes(MappedLineIndex& index, int64_t line, const unsigned char** bytes, int64_t* length);
+int64_t GetLineLength(MappedLineIndex& index, int64_t line);
+int64_t GetTextLength(const MappedLineIndex& index);
+int64_t LineColToPos(MappedLineIndex& index, int64_t line, int64_t column);
+int64_t LineFromPos(MappedLineIndex& index, int64_t pos);
+int64_t ClampColumn(MappedLineIndex& index, int64_t pos);
+// Indexes the whole file first.
+int64_t GetLineCount(MappedLineIndex& index);
+// The count to show while the background scan may still run (an estimate until complete).
+int64_t GetDisplayLineCount(MappedLineIndex& index);
+// Remaps after the file grew and indexes the new bytes (live tail).
+int Refresh(MappedLineIndex& index);
+// Joins and frees a finished (or finishing) indexing thread; the done/failed event handlers and
+// Close call it. Never joins a thread that is still working unless the index was closed.
+void ReapIndexingThread(MappedLineIndex& index);
+
+// Fills the session accessors' slots (G_LargeFileSlots) with this module.
+void RegisterSessionSlots();
+
+}  // namespace LargeFile_Buffer
+
+// Closes the session's index, leaves large-file mode and deletes the session's temporary
+// decompressed copy.
+void ReleaseSessionLargeFile(EditorSession* session);
+
+// Starts the indexing thread unless the index is closed, complete, or a thread already runs.
+void StartLineIndexThread(MappedLineIndex& index);
+
+// How the indexing thread reports; start-up points it at the worker-event queue. Null: no events.
+inline void (*G_PostIndexingEvent)(int id, intptr_t data) = nullptr;
+// Called by the indexing thread before each step (tests hold the thread here). Null: nothing.
+inline void (*G_IndexingStepHook)(MappedLineIndex& index) = nullptr;
+inline constexpr int kEventIndexingProgress = 0x1000c;
+inline constexpr int kEventIndexingDone = 0x1000d;
+inline constexpr int kEventIndexingFailed = 0x1000e;

@@ -1,0 +1,160 @@
+// Opening a mapped large file into a session, and Document End; see large_file_session.h.
+#include "core/document/large_file_session.h"
+
+#include <algorithm>
+
+#include "core/work/background_op.h"
+#include "core/document/chunk_wal.h"
+#include "core/document/document_hooks.h"
+#include "core/document/document_open.h"
+#include "core/document/editor_session.h"
+#include "core/document/large_file_buffer.h"
+#include "core/document/progress_status.h"
+#include "core/document/recent_files.h"
+#include "core/text/text_decoding.h"
+#include "core/text/text_encodings.h"
+#include "core/buffer/undo_history.h"
+#include "core/document/worker_events.h"
+
+namespace {
+
+template <class F, class... A>
+void Call(const F& slot, A&&... args) {
+  if (slot) slot(std::forward<A>(args)...);
+}
+
+EditorSession* ActiveSession() { return G_ActiveTab ? G_ActiveTab->activeSession : nullptr; }
+
+void ClearSelectionsAtCaret(EditorSession* s) {
+  if (Document_Core::G_DocumentHooks.clearSelectionAtCaret) {
+    Document_Core::G_DocumentHooks.clearSelectionAtCaret(s);
+    return;
+  }
+  const int64_t caret = LineColToSessionPos(s, s->caret.caretLine, s->caret.caretColumn);
+  s->caret.selectionAnchor = s->caret.selectionActive = caret;
+  s->caret.hasStreamSelection = 0;
+  s->rect.shown = 0;
+}
+
+void ClampAndShowCaret(EditorSession* s) {
+  Call(G_SessionHooks.clampCaret, s);
+  Call(G_SessionHooks.ensureCaretVisible, s);
+}
+
+void PostIndexingEvent(int id, intptr_t data) { PostWorkerEvent(id, data); }
+
+}  // namespace
+
+int OpenLargeFileInSession(EditorSession* session, const std::string& path, int64_t encoding) {
+  using namespace Document_Core;
+  if (!session || path.empty()) return 0;
+  SaveFilePosition(session, "");
+  const TextEncodingId requested = NormalizeEncodingId(TextEncodingId(encoding), 1);
+  BreakTypingRun(session->text);
+  ReleaseSessionLargeFile(session);
+  session->liveTail.LiveTailEnabledState = 0;
+  session->liveTail.LiveTailFollowState = 1;
+  session->liveTail.bytesConsumed = 0;
+  ResetSessionSubState(session);
+
+  // An interrupted in-place save is settled before the bytes are mapped.
+  CheckAndRecoverWal(path);
+  if (!LargeFile_Buffer::Open(session->largeIndex, path)) return 0;
+
+  session->largeFile.largeFileMode = 1;
+  session->largeFile.chunkEditingAllowed = 1;
+  ChunkWalFree(session->largeFile.chunks);
+  SetText(session->text, u"", path, kLineEndingLf);
+  session->text.modified = 0;
+  BreakTypingRun(session->text);
+
+  const int64_t bom = session->largeIndex.textStart > 0 ? 1 : 0;
+  SessionEncodingState& enc = session->encoding;
+  enc.requestedEncoding = requested;
+  enc.decodedEncoding = 1;
+  enc.hadByteOrderMark = bom;
+  enc.saveEncoding = 1;
+  enc.writeUtf8Bom = bom;
+  session->path = path;
+  AddRecentFile(path);
+  UpdateSessionPreviewMode(session, path);
+  RedetectSessionLanguage(session, 0);
+
+  session->view.TopLineValue = 0;
+  session->view.firstColumnPane0 = 0;
+  session->view.firstColumnPane1 = 0;
+  session->caret.caretLine = 0;
+  session->caret.caretColumn = 0;
+  session->caret.blinkPhase = 1;
+  ClearSelectionsAtCaret(session);
+  Call(G_DocumentHooks.onSessionTextChanged, session, int64_t(0));
+  session->viewport.ViewportCache.clear();
+  ClampAndShowCaret(session);
+  SetSessionModified(0, session);
+  Call(G_DocumentHooks.autoToggleCsvTableMode, session);
+  if (RestoreFilePosition(session, path)) {
+    ClearSelectionsAtCaret(session);
+    ClampAndShowCaret(session);
+  }
+
+  RememberFileStamp(session, path);
+  Call(G_DocumentHooks.scheduleLogIndexingJobs, session);
+  Call(G_DocumentHooks.deleteRecoveryFiles, session);
+  Call(G_DocumentHooks.updateEncodingMenuChecks, session);
+  Call(G_DocumentHooks.updateModeMenuChecks, session);
+  Call(G_DocumentHooks.updateCommandStates, session);
+  Call(G_WorkerEventHooks.recomputeGutterWidth, session);
+  Call(G_SessionHooks.refreshActiveEditor);
+
+  StartLineIndexThread(session->largeIndex);
+  return 1;
+}
+
+void MoveCaretToDocumentEnd(bool extendSelection) {
+  EditorSession* s = ActiveSession();
+  if (!s) return;
+  if (IsMappedLargeFile(s)) {
+    bool complete;
+    {
+      std::lock_guard<std::mutex> lock(*s->largeIndex.mutex);
+      complete = s->largeIndex.complete != 0;
+    }
+    if (!complete) {
+      s->source.goToEndWhenIndexed = 1;
+      s->source.goToEndExtends = extendSelection ? 1 : 0;
+      StartLineIndexThread(s->largeIndex);
+      SetStatusMessage(u"Indexing file... 0%");
+      return;
+    }
+  }
+  SessionCaret& c = s->caret;
+  const int64_t oldPos = LineColToSessionPos(s, c.caretLine, c.caretColumn);
+  const int64_t end = GetSessionTextLength(s);
+  c.caretLine = GetSessionLineFromPos(s, end);
+  c.caretColumn = std::max<int64_t>(0, end - LineColToSessionPos(s, c.caretLine, 0));
+  ClampAndShowCaret(s);
+  const int64_t newPos = LineColToSessionPos(s, c.caretLine, c.caretColumn);
+  if (extendSelection) {
+    if (!c.hasStreamSelection) c.selectionAnchor = oldPos;
+    c.selectionActive = newPos;
+    c.hasStreamSelection = c.selectionAnchor != c.selectionActive ? 1 : 0;
+  } else {
+    c.selectionAnchor = c.selectionActive = newPos;
+    c.hasStreamSelection = 0;
+    s->table.cellAnchorRow = s->table.cellCursorRow;
+    s->table.cellAnchorColumn = s->table.cellCursorColumn;
+  }
+  s->rect.anchorLine = s->rect.activeLine = c.caretLine;
+  s->rect.anchorColumn = s->rect.activeColumn = c.caretColumn;
+  Document_Core::BreakTypingRun(s->text);
+  c.blinkPhase = 1;
+  AddSessionDirtyFlags(s, kDirtyRepaint);
+  Call(G_SessionHooks.refreshActiveEditor);
+}
+
+void RegisterLargeFileSession() {
+  G_PostIndexingEvent = PostIndexingEvent;
+  Document_Core::G_DocumentHooks.openLargeFileInSession = OpenLargeFileInSession;
+  G_WorkerEventHooks.moveCaretToDocumentEnd = MoveCaretToDocumentEnd;
+  G_WorkerEventHooks.finishIndexingThread = LargeFile_Buffer::ReapIndexingThread;
+}

@@ -1,0 +1,101 @@
+// The progress records of the background operations, one program-wide instance per kind.
+//
+// Each record belongs to the module that starts its operation (opening, finding, Find All, Find
+// in Files, the line filter, the CSV sort, the diff); they live here because the status line
+// (core/progress_status.h) and the worker-event handler (core/worker_events.h) read and write
+// them. GUI thread only, except the cancel flags, which the workers poll.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/document/worker_results.h"
+
+struct AsyncOpenProgress {       // kind 1
+  int64_t active = 0;
+  int64_t mode = 0;              // 2 = line scan
+  std::string path;
+  int fileHandle = -1;           // the open file; its position is the progress outside mode 2
+  int64_t scanBytePos = 0;
+  int64_t fileSize = 0;
+  int64_t lines = 0;
+  int64_t percent = 0;           // written back
+};
+
+struct FindProgress {            // kind 2
+  int64_t active = 0;
+  std::u16string searchText;
+  int64_t totalLines = 0;
+  int64_t linesSearched = 0;
+  int64_t finished = 0;
+};
+
+struct FindAllProgress {         // kind 3
+  int64_t active = 0;
+  std::u16string searchText;
+  int64_t linesDoneEarlierTabs = 0;
+  int64_t tabIndex = -1;         // the tab being searched; negative when none
+  int64_t positionInTab = 0;     // text offset reached in it
+  int64_t totalLines = 0;
+  int64_t finished = 0;
+};
+
+struct FindInFilesProgress {     // kind 4
+  int64_t active = 0;
+  std::atomic<int> cancel{0};
+  int64_t token = 0;
+  SessionRequestStamp stamp;     // the session the run reports to
+  std::u16string searchText;
+  int64_t total = 0;
+  int64_t done = 0;
+  int64_t finished = 0;
+  int64_t keptCount = 0;
+  int64_t foundCount = 0;
+  int64_t moreFoundThanKept = 0;
+};
+
+struct LineFilterProgress {      // kind 6
+  int64_t active = 0;
+  std::u16string filterText;
+  int64_t totalLines = 0;
+  int64_t linesDone = 0;
+  int64_t visibleLines = 0;
+  int64_t percent = 0;           // written back
+};
+
+struct CsvSortProgress {         // kind 7
+  int64_t active = 0;
+  std::atomic<int> cancel{0};
+  int64_t token = 0;
+  int64_t phase = 0;             // 0 collecting keys, 1 sorting keys, 2 applying order
+  int64_t sortColumn = 0;        // 0-based
+  int64_t totalRows = 0;
+  int64_t rowsDone = 0;
+  int64_t rowsAtStart = 0;       // rows done when timing started (the base of progress events)
+  int64_t startTimeMs = 0;       // elapsed-time clock
+  int64_t percent = 0;           // written back
+  // What the done event moves over from the worker's result.
+  std::vector<int64_t> order[2];
+  int64_t phaseBoundaryMs[4] = {0, 0, 0, 0};  // start, end of each of the three phases
+};
+
+struct DiffProgress {            // kind 8
+  int64_t active = 0;
+  std::atomic<int> cancel{0};
+  int64_t token = 0;
+  std::string leftPath;
+  std::string rightPath;
+  int64_t total = 0;
+  int64_t done = 0;
+  int64_t percent = 0;           // written back
+};
+
+inline AsyncOpenProgress G_AsyncOpenProgress;
+inline FindProgress G_FindProgress;
+inline FindAllProgress G_FindAllProgress;
+inline FindInFilesProgress G_FindInFilesProgress;
+inline LineFilterProgress G_LineFilterProgress;
+inline CsvSortProgress G_CsvSortProgress;
+inline DiffProgress G_DiffProgress;

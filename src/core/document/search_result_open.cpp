@@ -1,0 +1,153 @@
+// Activating a search result row; see search_result_open.h.
+#include "core/document/search_result_open.h"
+
+#include <algorithm>
+
+#include "core/archive/archive_decompress.h"
+#include "core/archive/archive_kinds.h"
+#include "core/work/background_op.h"
+#include "core/document/document_hooks.h"
+#include "core/document/document_open.h"
+#include "core/document/editor_session.h"
+#include "core/files/path_identity.h"
+#include "core/buffer/piece_table.h"
+#include "core/text/text_decoding.h"
+#include "core/text/text_utf.h"
+#include "core/buffer/undo_history.h"
+
+namespace Document_Core {
+namespace {
+
+template <class F, class... A>
+void Call(const F& slot, A&&... args) {
+  if (slot) slot(std::forward<A>(args)...);
+}
+
+void TimedStatus(const std::u16string& text) {
+  if (G_SearchResultHooks.showTimedStatus)
+    G_SearchResultHooks.showTimedStatus(text, kResultStatusMs);
+  else
+    ShowStatusText(text);
+}
+
+void Activate(EditorSession* session) {
+  if (!session || !G_ActiveTab || G_ActiveTab->activeSession == session) return;
+  G_ActiveTab->activeSession = session;
+  Call(G_DocumentHooks.refreshAfterTabSwitch, session);
+}
+
+void ShowCaret(EditorSession* s) {
+  Call(G_SessionHooks.clampCaret, s);
+  Call(G_SessionHooks.ensureCaretVisible, s);
+  Call(G_SessionHooks.refreshActiveEditor);
+}
+
+// Step 2: in the side-by-side diff a row is a hunk anchor.
+void OpenDiffHunkRow(int64_t row, EditorSession* s) {
+  Call(G_SearchResultHooks.selectDiffHunkByLine, row);
+  const int64_t line = G_SearchResultHooks.syncSideBySideScroll ? G_SearchResultHooks.syncSideBySideScroll() : -1;
+  if (line < 0 || !s) return;
+  s->view.TopLineValue = std::max<int64_t>(0, line - std::max<int64_t>(G_VisibleRows, 1) / 3);
+  s->caret.caretLine = line;
+  s->caret.caretColumn = 0;
+  ShowCaret(s);
+  Call(G_DocumentHooks.refreshStatusBar);
+}
+
+// Puts the archive entry's text into the target as a read-only item; 0 when it cannot be had.
+int LoadArchiveItem(EditorSession* target, const SearchResultMatch& m) {
+  std::u16string text;
+  if (!Platform_Archive::ExtractInnerFileToMemory(m.path, m.entryName, &text, kArchivePreviewLimit)) return 0;
+  if (G_LargeFileSlots.releaseSessionLargeFile) G_LargeFileSlots.releaseSessionLargeFile(target);
+  ResetSessionSubState(target);
+  SetText(target->text, text, m.path, kLineEndingLf);
+  BreakTypingRun(target->text);
+  target->source.readOnly = 1;
+  SetSessionReadOnlyReason(target, u"Archive item (Read-only)");
+  target->path = m.path;
+  target->source.archiveEntryName = m.entryName;
+  target->caret = SessionCaret{};
+  target->view.TopLineValue = 0;
+  SetSessionModified(0, target);
+  RememberFileStamp(target, m.path);
+  Call(G_DocumentHooks.onSessionTextChanged, target, int64_t(0));
+  return 1;
+}
+
+}  // namespace
+
+EditorSession* FindSessionByPathAndEntry(const std::string& path, const std::string& entryName) {
+  const std::string key = NormalizedAbsolutePath(path);
+  if (key.empty()) return nullptr;
+  for (EditorSession* s : G_SessionList)
+    if (s && !s->path.empty() && s->source.archiveEntryName == entryName && NormalizedAbsolutePath(s->path) == key)
+      return s;
+  return nullptr;
+}
+
+void OpenSearchResultRow(int64_t row, EditorSession* session) {
+  session = GetSessionOrActive(session);
+  if (row < 0) return;
+  if (G_DocumentHooks.isSideBySideDiffActive && G_DocumentHooks.isSideBySideDiffActive()) {
+    OpenDiffHunkRow(row, session);
+    return;
+  }
+  int header = 0;
+  if (!G_SearchResultHooks.getRowInfo || !G_SearchResultHooks.getRowInfo(row, &header)) return;
+  if (header) {
+    Call(G_SearchResultHooks.toggleGroup, row);
+    Call(G_SearchResultHooks.refreshResultsList);
+    return;
+  }
+  SearchResultMatch m;
+  if (!G_SearchResultHooks.getMatch || !G_SearchResultHooks.getMatch(row, &m)) return;
+
+  EditorSession* target = nullptr;
+  if (m.sourceKind == 1 && FindOpenSession(m.sourceSession)) {
+    target = m.sourceSession;
+    Activate(target);
+  } else if ((target = FindSessionByPathAndEntry(m.path, m.entryName))) {
+    Activate(target);
+  } else {
+    EditorSession* previous = GetSessionOrActive(nullptr);
+    bool fresh = false;
+    if (previous && IsSessionPristine(previous) && G_SessionList.size() == 1) {
+      target = previous;
+    } else {
+      target = G_DocumentHooks.newSession ? G_DocumentHooks.newSession() : CreateEditorSession(G_ActiveTab);
+      if (!target) return;
+      fresh = true;
+    }
+    Activate(target);
+    auto undo = [&] {
+      if (fresh) DestroyEditorSession(target);
+      if (previous && previous != target && FindOpenSession(previous)) Activate(previous);
+    };
+    if (Platform_Archive::IsCompressedFile(m.path)) {
+      if (!LoadArchiveItem(target, m)) {
+        undo();
+        TimedStatus(u"Archive entry is too large for preview (>32 MB) or could not be extracted: " +
+                    Utf8ToUtf16(m.path) + u" -> " + Utf8ToUtf16(m.entryName));
+        return;
+      }
+      TimedStatus(u"Opened from archive (Read-Only mode: editing archives is not supported)");
+    } else if (!LoadDocumentFromPathWithEncoding(target, m.path, TextEncodingId(m.encoding))) {
+      undo();
+      TimedStatus(u"Could not open file: " + Utf8ToUtf16(m.path));
+      return;
+    }
+  }
+
+  const int64_t length = GetSessionTextLength(target);
+  const int64_t from = std::clamp<int64_t>(m.offset, 0, length);
+  const int64_t to = from + std::clamp<int64_t>(m.length, 0, length - from);
+  Call(G_SearchResultHooks.setStreamSelection, target, from, to);
+  target->rect.shown = 0;
+  Call(G_SearchResultHooks.setSessionCaretFromPos, target, to);
+  Call(G_SessionHooks.clampCaret, target);
+  if (target->table.csvTableMode) Call(G_SearchResultHooks.syncCsvCellToMatch, target, from);
+  Call(G_SessionHooks.ensureCaretVisible, target);
+  Call(G_SessionHooks.refreshActiveEditor);
+}
+
+}  // namespace Document_Core

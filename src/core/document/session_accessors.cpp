@@ -1,0 +1,285 @@
+// The session accessors: lines, lengths, positions, selection and modes, whether the text lives
+// in the piece table or in a mapped large file; see editor_session.h.
+#include <algorithm>
+#include <cstdint>
+
+#include "core/work/background_op.h"
+#include "core/document/editor_session.h"
+#include "core/text/text_utf.h"
+
+namespace {
+
+// Session arguments below this value are script ids or garbage, never records.
+constexpr uintptr_t kLowestSessionAddress = 0x10000;
+
+bool Mapped(EditorSession* s) { return IsMappedLargeFile(s) != 0; }
+
+}  // namespace
+
+EditorSession* GetSessionOrActive(EditorSession* s) {
+  if (s) return s;
+  return G_ActiveTab ? G_ActiveTab->activeSession : nullptr;
+}
+
+int IsMappedLargeFile(EditorSession* s) {
+  s = GetSessionOrActive(s);
+  if (reinterpret_cast<uintptr_t>(s) < kLowestSessionAddress) return 0;
+  return (s->largeFile.largeFileMode && s->largeIndex.open.load()) ? 1 : 0;
+}
+
+int IsSessionReadOnly(EditorSession* s) {
+  if (!s) return 0;
+  return (Mapped(s) || s->source.readOnly) ? 1 : 0;
+}
+
+int IsSessionPristine(EditorSession* s) {
+  if (!s) return 0;
+  return (s->path.empty() && !s->stamp.modified && !Mapped(s) && Document_Core::GetLength(s->text) == 0 &&
+          s->text.undoList.empty())
+             ? 1
+             : 0;
+}
+
+int64_t GetSessionLineCountOrZero(EditorSession* s) {
+  if (!s) return 0;
+  int64_t n = 1;
+  if (Mapped(s))
+    n = G_LargeFileSlots.lineCount ? G_LargeFileSlots.lineCount(s->largeIndex) : 1;
+  else
+    n = Document_Core::GetLineCount(s->text);
+  return std::max<int64_t>(1, n);
+}
+
+int64_t GetSessionLineCount(EditorSession* s) { return s ? GetSessionLineCountOrZero(s) : 1; }
+
+std::u16string GetSessionLine(EditorSession* s, int64_t line) {
+  if (!s || line < 0 || line >= GetSessionLineCountOrZero(s)) return {};
+  if (Mapped(s)) return G_LargeFileSlots.lineText ? G_LargeFileSlots.lineText(s->largeIndex, line) : std::u16string();
+  return Document_Core::GetLineText(s->text, line);
+}
+
+int64_t GetSessionTextLength(EditorSession* s) {
+  if (!s) return 0;
+  if (Mapped(s)) return std::max<int64_t>(0, s->largeIndex.view.size - s->largeIndex.textStart);
+  return Document_Core::GetLength(s->text);
+}
+
+int64_t GetSessionLineLength(EditorSession* s, int64_t line) {
+  if (!s) return 0;
+  if (G_SessionHooks.displayLineText) return int64_t(G_SessionHooks.displayLineText(s, line).size());
+  return int64_t(GetSessionLine(s, line).size());
+}
+
+int64_t GetSessionLineFromPos(EditorSession* s, int64_t pos) {
+  if (!s) return 0;
+  if (Mapped(s)) return G_LargeFileSlots.lineFromPos ? G_LargeFileSlots.lineFromPos(s->largeIndex, pos) : 0;
+  return Document_Core::LineFromPos(s->text, pos);
+}
+
+int64_t LineColToSessionPos(EditorSession* s, int64_t line, int64_t column) {
+  if (!s) return 0;
+  if (Mapped(s))
+    return G_LargeFileSlots.lineColToPos ? G_LargeFileSlots.lineColToPos(s->largeIndex, line, column) : 0;
+  return Document_Core::LineColToPos(s->text, line, column);
+}
+
+int64_t ClampSessionColumn(EditorSession* s, int64_t pos) {
+  if (!s) return 0;
+  if (Mapped(s)) return G_LargeFileSlots.clampColumn ? G_LargeFileSlots.clampColumn(s->largeIndex, pos) : 0;
+  return Document_Core::ClampColumn(s->text, pos);
+}
+
+void SetSessionModified(int64_t flag, EditorSession* s) {
+  if (!s) return;
+  s->stamp.modified = flag != 0 ? 1 : 0;
+  s->text.modified = s->stamp.modified;
+  if (G_SessionHooks.drawTabBar) G_SessionHooks.drawTabBar();
+  if (G_SessionHooks.updateWindowTitle) G_SessionHooks.updateWindowTitle();
+  if (G_SessionHooks.updateCommandStates) G_SessionHooks.updateCommandStates();
+}
+
+int BeforeSessionChange() { return 0; }
+
+void MarkSessionChanged(EditorSession* s, int64_t flags) {
+  if (!s || !flags) return;
+  BeforeSessionChange();
+  ++G_SessionChangeCounter;
+  s->view.dirtyFlags |= flags;
+  if (G_ActiveTab) G_ActiveTab->redrawRequested = 1;
+}
+
+void AddSessionDirtyFlags(EditorSession* s, int64_t flags) {
+  if (s) s->view.dirtyFlags |= flags;
+}
+
+namespace {
+int64_t CaretPos(EditorSession* s) { return LineColToSessionPos(s, s->caret.caretLine, s->caret.caretColumn); }
+}  // namespace
+
+int64_t GetSelectionStart(EditorSession* s) {
+  if (!s) return 0;
+  if (s->caret.hasStreamSelection) return std::min(s->caret.selectionAnchor, s->caret.selectionActive);
+  return CaretPos(s);
+}
+
+int64_t GetSelectionEnd(EditorSession* s) {
+  if (!s) return 0;
+  if (s->caret.hasStreamSelection) return std::max(s->caret.selectionAnchor, s->caret.selectionActive);
+  return CaretPos(s);
+}
+
+void SetSelectionActiveEnd(int64_t line, int64_t column, EditorSession* s) {
+  if (!s) return;
+  SessionRectSelection& r = s->rect;
+  r.activeLine = line;
+  r.activeColumn = column;
+  r.shown = (r.activeLine != r.anchorLine || r.activeColumn != r.anchorColumn) ? 1 : 0;
+  s->caret.hasStreamSelection = 0;
+}
+
+int HasRectSelection(EditorSession* s) {
+  if (!s || !s->rect.shown) return 0;
+  return std::max(s->rect.anchorColumn, s->rect.activeColumn) > std::min(s->rect.anchorColumn, s->rect.activeColumn)
+             ? 1
+             : 0;
+}
+
+int64_t GetSessionViewLineCount(EditorSession* s) {
+  if (!s) return 0;
+  if (G_SessionHooks.diffRowCount) {
+    const int64_t rows = G_SessionHooks.diffRowCount(s);
+    if (rows >= 0) return std::max<int64_t>(1, rows);
+  }
+  return GetSessionLineCountOrZero(s);
+}
+
+int IsWordWrapActive(EditorSession* s) {
+  if (G_WordWrapMode == 0) return 0;
+  s = GetSessionOrActive(s);
+  if (reinterpret_cast<uintptr_t>(s) >= kLowestSessionAddress && s->lineFilter.largeDocument) return 0;
+  return 1;
+}
+
+int IsSplitViewActive(EditorSession* s) { return (s && s->view.splitMode != 0) ? 1 : 0; }
+
+int64_t GetSessionTextColumns(EditorSession* s) {
+  if (!s) return 1;
+  const int64_t charWidth = std::max<int64_t>(1, G_CharWidth);
+  const int64_t pane = IsSplitViewActive(s) ? s->view.activePane : 0;
+  int64_t width = G_SessionHooks.textAreaWidthPx ? G_SessionHooks.textAreaWidthPx(s, pane) : 0;
+  width = std::max(width, charWidth);
+  return std::max<int64_t>(1, width / charWidth);
+}
+
+int IsSameSession(const EditorSession* s, intptr_t value) {
+  if (!s) return 0;
+  return (reinterpret_cast<intptr_t>(s) == value || s->serials.serialA == int64_t(value)) ? 1 : 0;
+}
+
+int64_t GetSessionIndex(EditorSession* s) {
+  if (!s) s = G_ActiveTab ? G_ActiveTab->activeSession : nullptr;
+  if (!s) return 0;
+  const auto it = std::find(G_SessionList.begin(), G_SessionList.end(), s);
+  return it == G_SessionList.end() ? 0 : int64_t(it - G_SessionList.begin());
+}
+
+void SetSessionReadOnlyReason(EditorSession* s, const std::u16string& reason) {
+  if (s) s->source.readOnlyReason = reason;
+}
+
+namespace {
+
+// The session's UTF-8 line buffer: kept while it is big enough, else regrown in 64 KiB steps
+// (at least 64 KiB, at most 0x40001 bytes).
+bool EnsureLineBuffer(EditorSession* s, int64_t size) {
+  constexpr int64_t kStep = 0x10000, kMax = kLineBytesLimit + 1;
+  size = std::clamp<int64_t>(size, 1, kMax);
+  SessionViewport& v = s->viewport;
+  if (v.lineBufferCapacity >= size) return true;
+  int64_t capacity = std::max(v.lineBufferCapacity, kStep);
+  while (capacity < size) capacity += kStep;
+  capacity = std::min(capacity, kMax);
+  try {
+    std::string fresh;
+    fresh.reserve(size_t(capacity));
+    v.lineBuffer.swap(fresh);
+  } catch (...) {
+    return false;
+  }
+  v.lineBufferCapacity = capacity;
+  return true;
+}
+
+}  // namespace
+
+int GetSessionLineBytes(EditorSession* s, int64_t line, const unsigned char** bytes, int64_t* length) {
+  if (bytes) *bytes = nullptr;
+  if (length) *length = 0;
+  if (!s || line < 0 || !FindOpenSession(s)) return 0;
+  if (Mapped(s)) {
+    if (!G_LargeFileSlots.lineBytes) return 0;
+    const unsigned char* p = nullptr;
+    int64_t n = 0;
+    if (!G_LargeFileSlots.lineBytes(s->largeIndex, line, &p, &n)) return 0;
+    if (bytes) *bytes = p;
+    if (length) *length = std::min<int64_t>(n, 0x7FFFFFFF);
+    return 1;
+  }
+  if (G_SessionHooks.pieceLineRange) {
+    const unsigned char* p = nullptr;
+    int64_t n = 0;
+    if (G_SessionHooks.pieceLineRange(s, line, &p, &n)) {
+      if (bytes) *bytes = p;
+      if (length) *length = n;
+      return 1;
+    }
+  }
+  const Document_Core::PieceTable& pt = s->text;
+  if (line >= Document_Core::GetLineCount(pt)) return 0;
+  bool truncated = false;
+  std::u16string text;
+  if (line < int64_t(pt.lineStarts.size())) {
+    const int64_t start = pt.lineStarts[size_t(line)];
+    int64_t end = line + 1 < int64_t(pt.lineStarts.size()) ? pt.lineStarts[size_t(line + 1)] : pt.length;
+    end = std::max(end, start);
+    int64_t take = end - start;
+    if (take > kLineCharsLimit) {
+      take = kLineCharsLimit;
+      truncated = true;
+    }
+    text = Document_Core::GetText(pt, start, take);
+  } else {
+    text = GetSessionLine(s, line);
+    if (int64_t(text.size()) > kLineCharsLimit) {
+      text.resize(size_t(kLineCharsLimit));
+      truncated = true;
+    }
+  }
+  if (!text.empty() && text.back() == u'\n') text.pop_back();
+  if (!text.empty() && text.back() == u'\r') text.pop_back();
+  std::string utf8 = Utf16ToUtf8(text);
+  if (int64_t(utf8.size()) > kLineBytesLimit) {
+    utf8.resize(size_t(kLineBytesLimit));
+    truncated = true;
+  }
+  if (!EnsureLineBuffer(s, int64_t(utf8.size()) + 1)) return 0;
+  s->viewport.lineBuffer.assign(utf8);  // std::string keeps the terminating NUL
+  ++s->viewport.lineRequests;
+  if (truncated) ++s->viewport.truncatedRequests;
+  s->viewport.bytesServed += int64_t(utf8.size());
+  if (bytes) *bytes = reinterpret_cast<const unsigned char*>(s->viewport.lineBuffer.data());
+  if (length) *length = int64_t(utf8.size());
+  return 1;
+}
+
+std::string DebugDump(const EditorSession& s) {
+  auto n = [](int64_t v) { return std::to_string(v); };
+  std::string out = "session serials=" + n(s.serials.serialA) + "/" + n(s.serials.serialB) +
+                    " request=" + n(s.language.requestGeneration) + " path=\"" + s.path + "\"" +
+                    " length=" + n(s.text.length) + " lines=" + n(s.text.lineCount) +
+                    " caret=" + n(s.caret.caretLine) + ":" + n(s.caret.caretColumn) +
+                    " dirty=" + n(s.view.dirtyFlags) + " modified=" + n(s.stamp.modified) +
+                    " mapped=" + n(s.largeFile.largeFileMode) + "/" + n(s.largeIndex.open.load()) +
+                    " snapshot=" + n(s.serials.lastAppliedSnapshotId) + "\n";
+  return out;
+}

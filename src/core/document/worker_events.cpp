@@ -1,0 +1,376 @@
+// The worker-event handler and the headless event queue; see worker_events.h.
+#include "core/document/worker_events.h"
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+
+#include "core/work/background_op.h"
+#include "core/document/editor_session.h"
+#include "core/text/number_text.h"
+#include "core/document/progress_records.h"
+#include "core/document/progress_status.h"
+#include "core/text/text_utf.h"
+
+namespace {
+
+std::mutex g_queueMutex;
+std::deque<WorkerEvent> g_queue;  // guarded by g_queueMutex
+
+std::u16string N(int64_t v) { return FormatIntU16(v); }
+
+int64_t Percent(intptr_t data) { return std::clamp<int64_t>(int64_t(data), 0, 100); }
+
+void Status(const std::u16string& text) { SetStatusMessage(text); }
+
+void DrawTabBar() {
+  if (G_SessionHooks.drawTabBar) G_SessionHooks.drawTabBar();
+}
+
+void RefreshEditor() {
+  if (G_SessionHooks.refreshActiveEditor) G_SessionHooks.refreshActiveEditor();
+}
+
+EditorSession* ActiveSession() { return G_ActiveTab ? G_ActiveTab->activeSession : nullptr; }
+
+bool IsResultEvent(int id) {
+  return id == Event_WorkerDone || id == Event_CsvSortDone || id == Event_CsvFilterDone || id == Event_DiffDone ||
+         id == Event_ReplaceFilesDone;
+}
+
+bool IsExportJobEvent(int id) { return id == Event_CsvExportWorker_Complete || id == Event_CsvExportFailed; }
+
+void FreeExportJob(CsvExportJob* job) {
+  if (!job) return;
+  if (G_WorkerEventHooks.freeExportJob)
+    G_WorkerEventHooks.freeExportJob(job);
+  else
+    delete job;
+}
+
+// Token events: the latency history first, then act only while the token still runs that kind.
+bool TokenStillRuns(int kind, int64_t token) {
+  RecordCancelLatency(kind, token);
+  return IsBackgroundOpKind(kind, token) == 1;
+}
+
+// The session a result was computed for, or null (the result is then freed unapplied).
+EditorSession* ResultSession(const WorkerResult& r) { return ResolveStampedSession(r.stamp); }
+
+EditorSession* SessionOfIndex(intptr_t address) {
+  for (EditorSession* s : G_SessionList)
+    if (reinterpret_cast<intptr_t>(&s->largeIndex) == address) return s;
+  return nullptr;
+}
+
+void ClearIndexingThread(EditorSession* s) {
+  if (G_WorkerEventHooks.finishIndexingThread)
+    G_WorkerEventHooks.finishIndexingThread(s->largeIndex);
+  else
+    s->largeIndex.indexingThread = nullptr;
+}
+
+// Export jobs are bound to the session by its serials and by being its running job.
+EditorSession* ExportSession(CsvExportJob* job) {
+  EditorSession* s = job ? ResolveStampedSessionAnyRequest(job->stamp) : nullptr;
+  return (s && s->table.runningExportJob == job) ? s : nullptr;
+}
+
+void HandleFindInFilesDone(FindInFilesResult& r) {
+  FindInFilesProgress& p = G_FindInFilesProgress;
+  if (G_WorkerEventHooks.replayFindInFilesResults) G_WorkerEventHooks.replayFindInFilesResults(r);
+  int64_t kept = r.keptCount;
+  if (kept == 0 && G_ProgressStatusSlots.searchResultsCount) kept = G_ProgressStatusSlots.searchResultsCount();
+  p.keptCount = kept;
+  p.foundCount = std::max(r.foundCount, kept);
+  if (r.capped && p.foundCount > p.keptCount) p.moreFoundThanKept = 1;
+  p.done = p.total;
+  p.finished = 1;
+  if (G_WorkerEventHooks.findInFilesCompletion) G_WorkerEventHooks.findInFilesCompletion(ResultSession(r));
+}
+
+void HandleSortDone(CsvSortResult& r) {
+  CsvSortProgress& p = G_CsvSortProgress;
+  p.totalRows = r.totalRows;
+  p.rowsDone = r.rowsDone;
+  for (int k = 0; k < 2; ++k) {
+    p.order[k] = std::move(r.order[k]);
+    r.order[k].clear();
+  }
+  int64_t start = G_ElapsedMsClock() - r.elapsedMs;
+  if (start < 0) start = 0;
+  p.startTimeMs = start;
+  p.phaseBoundaryMs[0] = start;
+  for (int k = 0; k < 3; ++k) p.phaseBoundaryMs[k + 1] = p.phaseBoundaryMs[k] + std::max<int64_t>(0, r.phaseMs[k]);
+  p.phase = 2;
+  p.percent = 100;
+  if (G_WorkerEventHooks.finishAsyncCsvSort) G_WorkerEventHooks.finishAsyncCsvSort();
+}
+
+void HandleFilterDone(EditorSession* s, CsvFilterResult& r) {
+  s->table.runningFilter = 0;
+  const bool active = s == ActiveSession();
+  if (r.status == 1) {
+    if (G_WorkerEventHooks.applyCsvFilterResult)
+      G_WorkerEventHooks.applyCsvFilterResult(s, r.rowMap, r.matchedRows, r.stamp.generation);
+    if (active) {
+      if (G_WorkerEventHooks.resetGridCaches) G_WorkerEventHooks.resetGridCaches(s);
+      MarkSessionChanged(s, kDirtyAll);
+      Status(u"CSV filter: matched " + N(r.matchedRows) +
+             u" rows. [Ctrl+Shift+P \u2192 'CSV: Copy Active Column Filter as CLI Command']");
+    }
+  } else if (active) {
+    Status(u"CSV filter: canceled.");
+  }
+}
+
+// Result events: the record is freed on every path.
+void HandleResult(int id, WorkerResult* raw) {
+  std::unique_ptr<WorkerResult> result(raw);
+  if (!result) return;
+  EditorSession* s = ResultSession(*result);
+  if (!s) return;  // closed, reset or superseded: freed unapplied
+  switch (id) {
+    case Event_WorkerDone:
+      if (result->kind == kResultFindInFiles) HandleFindInFilesDone(static_cast<FindInFilesResult&>(*result));
+      DrawTabBar();
+      break;
+    case Event_CsvSortDone:
+      if (result->kind == kResultCsvSort) HandleSortDone(static_cast<CsvSortResult&>(*result));
+      DrawTabBar();
+      break;
+    case Event_CsvFilterDone:
+      if (result->kind == kResultCsvFilter) HandleFilterDone(s, static_cast<CsvFilterResult&>(*result));
+      break;
+    case Event_DiffDone:
+      if (result->kind == kResultDiff && G_WorkerEventHooks.listDiffHunks)
+        G_WorkerEventHooks.listDiffHunks(static_cast<DiffResult&>(*result));
+      G_DiffProgress.percent = 100;
+      if (G_WorkerEventHooks.onSideBySideDiffDone) G_WorkerEventHooks.onSideBySideDiffDone();
+      DrawTabBar();
+      break;
+    case Event_ReplaceFilesDone:
+      if (result->kind == kResultReplaceInFiles && G_WorkerEventHooks.onReplaceInFilesDone)
+        G_WorkerEventHooks.onReplaceInFilesDone(static_cast<ReplaceInFilesResult&>(*result));
+      EndBackgroundOp(result->token);
+      DrawTabBar();
+      break;
+    default:
+      break;
+  }
+}
+
+void HandleExportDone(int id, CsvExportJob* job) {
+  EditorSession* s = ExportSession(job);
+  if (!s) {
+    FreeExportJob(job);
+    return;
+  }
+  s->table.runningExportJob = nullptr;
+  s->table.exportRunning = 0;
+  if (id == Event_CsvExportFailed) {
+    Status(u"Export failed.");
+  } else if (job->status == 1) {
+    Status(u"Export: canceled.");
+  } else {
+    if (G_WorkerEventHooks.rememberLastExport) G_WorkerEventHooks.rememberLastExport(*job);
+    Status(u"Exported " + N(job->rowsWritten.load()) + u" rows (" + Utf8ToUtf16(job->formatLabel) + u") \u2192 " +
+           StatusFileName(job->targetPath) + u" [Ctrl+Shift+P \u2192 'CSV: Copy Last Export as CLI Command']");
+  }
+  FreeExportJob(job);
+}
+
+}  // namespace
+
+void PostWorkerEvent(int id, intptr_t data, int window) {
+  if (G_WorkerEventQueue.post) {
+    G_WorkerEventQueue.post(id, window, data);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(g_queueMutex);
+  g_queue.push_back(WorkerEvent{id, window, data});
+}
+
+void PostWorkerPercent(int id, int64_t percent) { PostWorkerEvent(id, intptr_t(percent)); }
+void PostWorkerToken(int id, int64_t token) { PostWorkerEvent(id, intptr_t(token)); }
+
+void PostWorkerResult(int id, std::unique_ptr<WorkerResult> result) {
+  PostWorkerEvent(id, reinterpret_cast<intptr_t>(result.release()));
+}
+
+void PostExportJobEvent(int id, CsvExportJob* job) { PostWorkerEvent(id, reinterpret_cast<intptr_t>(job)); }
+
+bool TakeHeadlessWorkerEvent(WorkerEvent& out) {
+  std::lock_guard<std::mutex> lock(g_queueMutex);
+  if (g_queue.empty()) return false;
+  out = g_queue.front();
+  g_queue.pop_front();
+  return true;
+}
+
+size_t HeadlessWorkerEventCount() {
+  std::lock_guard<std::mutex> lock(g_queueMutex);
+  return g_queue.size();
+}
+
+void FreeWorkerEventData(int id, intptr_t data) {
+  if (IsResultEvent(id))
+    FreeWorkerResult(reinterpret_cast<WorkerResult*>(data));
+  else if (IsExportJobEvent(id))
+    FreeExportJob(reinterpret_cast<CsvExportJob*>(data));
+}
+
+void DiscardHeadlessWorkerEvents() {
+  std::deque<WorkerEvent> dropped;
+  {
+    std::lock_guard<std::mutex> lock(g_queueMutex);
+    dropped.swap(g_queue);
+  }
+  for (const WorkerEvent& e : dropped) FreeWorkerEventData(e.id, e.data);
+}
+
+int HandleWorkerEvent(const WorkerEvent& event) {
+  const intptr_t data = event.data;
+  switch (event.id) {
+    case Event_FindInFilesProgress: {
+      FindInFilesProgress& p = G_FindInFilesProgress;
+      if (p.active) {
+        if (p.total <= 0) p.total = 100;
+        const int64_t percent = Percent(data);
+        p.done = percent >= 100 ? p.total : p.total * percent / 100;
+        FormatProgressStatus();
+      }
+      return 1;
+    }
+    case Event_FindInFilesCanceled: {
+      if (TokenStillRuns(kOpFindInFiles, int64_t(data))) {
+        FindInFilesProgress& p = G_FindInFilesProgress;
+        p.cancel.store(1);
+        p.finished = 1;
+        EditorSession* s = ResolveStampedSessionAnyRequest(p.stamp);
+        if (s && G_WorkerEventHooks.findInFilesCompletion) G_WorkerEventHooks.findInFilesCompletion(s);
+        Status(u"Find in files: background worker canceled.");
+        DrawTabBar();
+      }
+      return 1;
+    }
+    case Event_CsvSortProgress: {
+      CsvSortProgress& p = G_CsvSortProgress;
+      if (p.active) {
+        const int64_t percent = Percent(data);
+        p.percent = percent;
+        if (percent < 70) {
+          p.phase = 0;
+          p.rowsDone = p.totalRows > p.rowsAtStart
+                           ? p.rowsAtStart + (p.totalRows - p.rowsAtStart) * percent / 70
+                           : p.totalRows;
+        } else {
+          p.phase = percent < 95 ? 1 : 2;
+          p.rowsDone = p.totalRows;
+        }
+        FormatProgressStatus();
+      }
+      return 1;
+    }
+    case Event_CsvSortCanceled: {
+      if (TokenStillRuns(kOpCsvSort, int64_t(data))) {
+        G_CsvSortProgress.cancel.store(1);
+        if (G_WorkerEventHooks.finishAsyncCsvSort) G_WorkerEventHooks.finishAsyncCsvSort();
+        Status(u"CSV sort: background worker canceled.");
+        DrawTabBar();
+      }
+      return 1;
+    }
+    case Event_CsvFilterProgress:
+      Status(u"CSV filter: " + N(Percent(data)) + u"%");
+      return 1;
+    case Event_Unused:
+      return 1;
+    case Event_DiffProgress: {
+      DiffProgress& p = G_DiffProgress;
+      if (p.active) {
+        const int64_t percent = Percent(data);
+        p.percent = percent;
+        if (p.total < 1) p.total = 1;
+        p.done = percent >= 100 ? p.total : p.total * percent / 100;
+        FormatProgressStatus();
+      }
+      return 1;
+    }
+    case Event_DiffCanceled: {
+      if (TokenStillRuns(kOpDiff, int64_t(data))) {
+        G_DiffProgress.cancel.store(1);
+        if (G_WorkerEventHooks.onSideBySideDiffDone) G_WorkerEventHooks.onSideBySideDiffDone();
+        Status(u"Diff: background worker canceled.");
+        DrawTabBar();
+      }
+      return 1;
+    }
+    case Event_IndexingProgress:
+      Status(u"Indexing file... " + N(Percent(data)) + u"%");
+      return 1;
+    case Event_IndexingDone: {
+      EditorSession* s = SessionOfIndex(data);
+      if (!s) return 1;
+      ClearIndexingThread(s);
+      if (G_WorkerEventHooks.recomputeGutterWidth) G_WorkerEventHooks.recomputeGutterWidth(s);
+      Status(u"");
+      if (s->source.goToEndWhenIndexed) {
+        s->source.goToEndWhenIndexed = 0;
+        if (s == ActiveSession() && G_WorkerEventHooks.moveCaretToDocumentEnd)
+          G_WorkerEventHooks.moveCaretToDocumentEnd(s->source.goToEndExtends != 0);
+      }
+      MarkSessionChanged(s, kDirtyAll);
+      RefreshEditor();
+      return 1;
+    }
+    case Event_IndexingFailed: {
+      EditorSession* s = SessionOfIndex(data);
+      if (!s) return 1;
+      ClearIndexingThread(s);
+      s->source.goToEndWhenIndexed = 0;
+      Status(u"");
+      return 1;
+    }
+    case Event_ReplaceFilesProgress:
+      Status(u"Replace in files: " + N(Percent(data)) + u"% complete...");
+      return 1;
+    case Event_ReplaceFilesCanceled: {
+      if (TokenStillRuns(kOpReplaceInFiles, int64_t(data))) {
+        EndBackgroundOp(int64_t(data));
+        Status(u"Replace in files: background worker canceled.");
+        DrawTabBar();
+      }
+      return 1;
+    }
+    case Event_CsvExportProgress: {
+      CsvExportJob* job = reinterpret_cast<CsvExportJob*>(data);
+      if (ExportSession(job)) {
+        const int64_t total = job->totalRows.load(), written = job->rowsWritten.load();
+        Status(total > 0 ? u"Exporting: " + N(written) + u" / " + N(total) + u" rows"
+                         : u"Exporting: " + N(written) + u" rows...");
+      }
+      return 1;  // the job stays with the worker
+    }
+    case Event_CsvExportWorker_Complete:
+    case Event_CsvExportFailed:
+      HandleExportDone(event.id, reinterpret_cast<CsvExportJob*>(data));
+      return 1;
+    default:
+      if (IsResultEvent(event.id)) {
+        HandleResult(event.id, reinterpret_cast<WorkerResult*>(data));
+        return 1;
+      }
+      return 0;
+  }
+}
+
+int DispatchPendingEvents() {
+  WorkerEvent e;
+  for (;;) {
+    const bool got = G_WorkerEventQueue.takePending ? G_WorkerEventQueue.takePending(e) : TakeHeadlessWorkerEvent(e);
+    if (!got) break;
+    HandleWorkerEvent(e);  // unknown events are dropped
+  }
+  return 0;
+}

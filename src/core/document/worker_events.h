@@ -1,0 +1,109 @@
+// Worker events: how worker threads report to the GUI thread.
+//
+// A worker never touches the user interface or a session. It posts a custom event whose one
+// data value is a percentage, a token, the address of a mapped line index, or the address of a
+// result record (core/worker_results.h) that the receiver owns from then on. HandleWorkerEvent
+// runs on the GUI thread: it checks that the session still exists and still holds the serials
+// and the request generation the work was started with, hands the result to the module that
+// owns it (through G_WorkerEventHooks), updates the status text and frees the result. A result
+// for a closed or superseded request is freed without being applied.
+//
+// Posting goes through one late-bound slot: start-up points it at the window runtime's event
+// queue; while it is empty (tests, headless runs) events go to a small thread-safe queue here,
+// addressed to WorkerEventWindow (0). DispatchPendingEvents drains whichever queue is wired.
+//
+// Threads: PostWorkerEvent (and the Post* helpers) may be called from any thread; everything
+// else belongs to the GUI thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/document/worker_results.h"
+
+struct EditorSession;
+struct MappedLineIndex;
+
+enum WorkerEventId : int {
+  Event_FindInFilesProgress = 0x10000,
+  Event_WorkerDone = 0x10001,
+  Event_FindInFilesCanceled = 0x10002,
+  Event_CsvSortProgress = 0x10003,
+  Event_CsvSortDone = 0x10004,
+  Event_CsvSortCanceled = 0x10005,
+  Event_CsvFilterProgress = 0x10006,
+  Event_CsvFilterDone = 0x10007,
+  Event_Unused = 0x10008,
+  Event_DiffProgress = 0x10009,
+  Event_DiffDone = 0x1000a,
+  Event_DiffCanceled = 0x1000b,
+  Event_IndexingProgress = 0x1000c,
+  Event_IndexingDone = 0x1000d,
+  Event_IndexingFailed = 0x1000e,
+  Event_ReplaceFilesProgress = 0x10012,
+  Event_ReplaceFilesDone = 0x10013,
+  Event_ReplaceFilesCanceled = 0x10014,
+  Event_CsvExportWorker_Complete = 0x10064,
+  Event_CsvExportFailed = 0x10065,
+  Event_CsvExportProgress = 0x10066,
+};
+
+// The window headless runs address worker events to.
+inline constexpr int WorkerEventWindow = 0;
+
+struct WorkerEvent {
+  int id = 0;
+  int window = WorkerEventWindow;
+  intptr_t data = 0;
+};
+
+// Start-up fills these with the window runtime's queue; empty slots use the queue here.
+struct WorkerEventQueueSlots {
+  void (*post)(int id, int window, intptr_t data) = nullptr;  // any thread
+  bool (*takePending)(WorkerEvent& out) = nullptr;            // GUI thread, never waits
+};
+inline WorkerEventQueueSlots G_WorkerEventQueue;
+
+// Any thread.
+void PostWorkerEvent(int id, intptr_t data, int window = WorkerEventWindow);
+void PostWorkerPercent(int id, int64_t percent);
+void PostWorkerToken(int id, int64_t token);
+// Hands the result over with the event; the receiver frees it.
+void PostWorkerResult(int id, std::unique_ptr<WorkerResult> result);
+void PostExportJobEvent(int id, CsvExportJob* job);
+
+// The headless queue (what PostWorkerEvent uses while the post slot is empty).
+bool TakeHeadlessWorkerEvent(WorkerEvent& out);
+size_t HeadlessWorkerEventCount();
+
+// What the handler calls in the modules that own the results. Empty slots do nothing (a result
+// is still freed; an apply slot that is empty answers "not applied").
+struct WorkerEventHooks {
+  std::function<void(FindInFilesResult&)> replayFindInFilesResults;
+  std::function<void(EditorSession*)> findInFilesCompletion;  // null when the session is gone
+  std::function<void()> finishAsyncCsvSort;                   // installs or discards the sorted order
+  // Installs a filter result; answers 1 when the row map now belongs to the session.
+  std::function<int(EditorSession*, std::vector<int64_t>& rowMap, int64_t matched, int64_t generation)>
+      applyCsvFilterResult;
+  std::function<void(EditorSession*)> resetGridCaches;        // cell selection, hover, viewport cache
+  std::function<void(DiffResult&)> listDiffHunks;
+  std::function<void()> onSideBySideDiffDone;
+  std::function<void(ReplaceInFilesResult&)> onReplaceInFilesDone;
+  std::function<void(EditorSession*)> recomputeGutterWidth;
+  std::function<void(bool extend)> moveCaretToDocumentEnd;
+  std::function<void(MappedLineIndex&)> finishIndexingThread;  // joins the ended indexing thread
+  std::function<void(CsvExportJob&)> rememberLastExport;
+  std::function<void(CsvExportJob*)> freeExportJob;           // empty: delete
+};
+inline WorkerEventHooks G_WorkerEventHooks;
+
+// 1 when the event is one of the worker events, else 0.
+int HandleWorkerEvent(const WorkerEvent& event);
+// Hands every pending event to HandleWorkerEvent without waiting; unknown events are dropped.
+int DispatchPendingEvents();
+// Frees what an event owns when it is dropped unhandled (results and export jobs).
+void FreeWorkerEventData(int id, intptr_t data);
+// Drops every event of the headless queue, freeing what they own (shutdown, test teardown).
+void DiscardHeadlessWorkerEvents();

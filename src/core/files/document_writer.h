@@ -1,0 +1,29 @@
+// The two byte-level writers behind every save of editor text: a whole document turned into one
+// encoding (line endings restored, optional byte-order mark) and forced to disk, and pieces of
+// generated text appended to an open file in the same encodings (never with a mark).
+//
+// Documents hold LF only; a document whose line-ending kind is 2 is written with CR LF. Auto and
+// unknown ids are written as UTF-8. A character a code page lacks becomes "?". Every write must
+// be complete; a failed WriteDocumentToFileWithEncoding leaves a partial file for the caller
+// (which writes to a temp file) to delete.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/buffer/piece_table.h"
+#include "core/text/text_encodings.h"
+
+// markChoice: -1 the encoding's default (a mark for UTF-16 only), 0 none, 1 a mark (UTF only).
+// On success the table's path becomes `path` and its modified flag and typing run are cleared.
+int WriteDocumentToFileWithEncoding(Document_Core::PieceTable& pt, const std::string& path, TextEncodingId encoding,
+                                    int markChoice);
+
+// Appends the text in the encoding to an open file descriptor. 1 when every byte was written
+// (also for empty text), 0 otherwise. Code-page encodings work too.
+int WriteTextChunkEncoded(int fileHandle, std::u16string_view text, TextEncodingId encoding);
+
+// The bytes of `text` in the encoding, without a mark; false for an unusable code page.
+// *lossy (when given) tells whether any character had to become "?".
+bool EncodeTextForEncoding(std::u16string_view text, TextEncodingId encoding, std::string& bytes, bool* lossy);

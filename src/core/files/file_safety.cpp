@@ -1,0 +1,76 @@
+// File-safety primitives; see file_safety.h.
+#include "core/files/file_safety.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/os/file_replace.h"
+#include "platform/os/folders.h"
+
+namespace Document_Core {
+
+std::string BackupPath(const std::string& path) { return path + ".bak"; }
+
+int MakeBackup(const std::string& path) {
+  if (path.empty()) return 0;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return Platform_Files::CopyFileReplacing(path, BackupPath(path)).ok ? 1 : 0;
+}
+
+int FlushFile(int fileHandle) { return fileHandle >= 0 && fsync(fileHandle) == 0 ? 1 : 0; }
+
+int AtomicReplaceFile(const std::string& tempPath, const std::string& targetPath) {
+  if (tempPath.empty() || targetPath.empty()) return 0;
+  for (int attempt = 0; attempt < G_ReplaceAttempts; ++attempt) {
+    const auto r = Platform_Files::ReplaceWithFile(tempPath, targetPath);
+    if (r.ok) return 1;
+    // Only a busy or interrupted system is worth another try; a missing file or a refused
+    // permission will not change in 5 ms.
+    if (r.error != EBUSY && r.error != EINTR && r.error != EAGAIN && r.error != ETXTBSY) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(G_ReplaceRetryWaitMs));
+  }
+  return 0;
+}
+
+int RestoreBackup(const std::string& path) {
+  if (path.empty()) return 0;
+  const std::string bak = BackupPath(path);
+  struct stat st {};
+  if (stat(bak.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  if (AtomicReplaceFile(bak, path)) return 1;
+  if (Platform_Files::CopyFileReplacing(bak, path).ok) {
+    unlink(bak.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int RestoreBackups(const std::vector<std::string>& paths) {
+  int n = 0;
+  for (const std::string& p : paths) n += RestoreBackup(p);
+  return n;
+}
+
+void TabDebugLog(const std::string& text) {
+  const std::string dir = Platform_Folders::EnsureStateDir();
+  if (dir.empty()) return;
+  FILE* f = std::fopen((dir + "/tab_debug.log").c_str(), "ab");
+  if (!f) return;
+  const std::time_t now = std::time(nullptr);
+  std::tm local {};
+  localtime_r(&now, &local);
+  char stamp[16];
+  std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+  std::fprintf(f, "%s | %s\n", stamp, text.c_str());
+  std::fflush(f);
+  std::fclose(f);
+}
+
+}  // namespace Document_Core

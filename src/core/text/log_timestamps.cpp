@@ -1,0 +1,251 @@
+// Log line timestamps: the seven patterns, the text parser and the line finder.
+#include "core/text/log_timestamps.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <ctime>
+
+#include "core/text/regex.h"
+
+namespace {
+
+constexpr int kForms = 7;
+
+// Tried in this order; all but the epoch form are anchored at the start of the line, so a line
+// that does not begin like a timestamp fails fast.
+constexpr std::array<const char16_t*, kForms> kPatterns = {
+    u"^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?Z?",
+    u"^\\d{4}-\\d{2}-\\d{2}\\s\\d{2}:\\d{2}:\\d{2}[,\\.]\\d{3}",
+    u"^[A-Z][a-z]{2}\\s+\\d+\\s+\\d{2}:\\d{2}:\\d{2}",
+    u"^\\[\\d{2}:\\d{2}:\\d{2}[\\.,]\\d+\\]",
+    u"(^|[\\s\\[=,])(\\d{10}(\\d{3})?)",
+    u"^\\d{4}-\\d{2}-\\d{2}\\s\\d{2}:\\d{2}:\\d{2},\\d{3}",
+    u"^(\\[\\d{4}-\\d{2}-\\d{2}\\s\\d{2}:\\d{2}:\\d{2}\\.\\d{3}\\]|\\d{2}:\\d{2}:\\d{2}\\.\\d{3})",
+};
+
+constexpr std::array<const char16_t*, kForms> kNames = {
+    u"ISO 8601",      u"Standard DB Log", u"Syslog format",      u"Bracketed Time",
+    u"Unix Epoch (ms)", u"Log4j/Logback", u"Thread/Class Prefix",
+};
+
+constexpr int kEpochForm = 5;
+constexpr int64_t kEpochLow = 946684800;    // 2000-01-01 00:00:00, exclusive
+constexpr int64_t kEpochHigh = 2208988800;  // 2040-01-01 00:00:00, exclusive
+
+std::array<std::atomic<int64_t>, kForms> g_handles{};
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+bool AllDigits(std::u16string_view t) {
+  for (char16_t c : t)
+    if (!IsDigit(c)) return false;
+  return !t.empty();
+}
+
+int64_t DigitsValue(std::u16string_view t) {
+  int64_t v = 0;
+  for (char16_t c : t) v = v * 10 + (c - u'0');
+  return v;
+}
+
+std::u16string_view TrimSpaces(std::u16string_view t) {
+  size_t b = t.find_first_not_of(u' ');
+  if (b == std::u16string_view::npos) return {};
+  size_t e = t.find_last_not_of(u' ');
+  return t.substr(b, e - b + 1);
+}
+
+// Reads `n` (or, when `flexible`, 1..n) ASCII digits at t[i]; advances i.
+bool ReadNumber(std::u16string_view t, size_t& i, size_t n, bool flexible, int64_t* value) {
+  size_t start = i;
+  while (i < t.size() && i - start < n && IsDigit(t[i])) ++i;
+  size_t got = i - start;
+  if (got == 0 || (!flexible && got != n)) return false;
+  *value = DigitsValue(t.substr(start, got));
+  return true;
+}
+
+bool Expect(std::u16string_view t, size_t& i, char16_t c) {
+  if (i >= t.size() || t[i] != c) return false;
+  ++i;
+  return true;
+}
+
+int DaysInMonth(int64_t year, int64_t month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// The whole text as "<yyyy><sep><mm><sep><dd> <hh>:<ii>:<ss>"; seconds since 1970 or -1.
+int64_t ParseDateMask(std::u16string_view t, char16_t dateSeparator) {
+  size_t i = 0;
+  int64_t y, mo, d, h, mi, s;
+  if (!ReadNumber(t, i, 4, false, &y) || !Expect(t, i, dateSeparator) || !ReadNumber(t, i, 2, true, &mo) ||
+      !Expect(t, i, dateSeparator) || !ReadNumber(t, i, 2, true, &d) || !Expect(t, i, u' ') ||
+      !ReadNumber(t, i, 2, true, &h) || !Expect(t, i, u':') || !ReadNumber(t, i, 2, true, &mi) ||
+      !Expect(t, i, u':') || !ReadNumber(t, i, 2, true, &s) || i != t.size()) {
+    return -1;
+  }
+  if (mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || s > 59) return -1;
+  return DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 + h * 3600 + mi * 60 + s;
+}
+
+std::u16string TwoDigits(int v) {
+  std::u16string out;
+  out += static_cast<char16_t>(u'0' + (v / 10) % 10);
+  out += static_cast<char16_t>(u'0' + v % 10);
+  return out;
+}
+
+std::u16string YearText(int y) {
+  std::u16string out;
+  for (int div = 1000; div >= 1; div /= 10) out += static_cast<char16_t>(u'0' + (y / div) % 10);
+  return out;
+}
+
+int MonthFromName(std::u16string_view name) {
+  static constexpr const char16_t* kMonths[] = {u"jan", u"feb", u"mar", u"apr", u"may", u"jun",
+                                                u"jul", u"aug", u"sep", u"oct", u"nov", u"dec"};
+  if (name.size() < 3) return 0;
+  char16_t low[3];
+  for (int k = 0; k < 3; ++k) {
+    char16_t c = name[k];
+    low[k] = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+  }
+  for (int m = 0; m < 12; ++m)
+    if (std::u16string_view(low, 3) == kMonths[m]) return m + 1;
+  return 0;
+}
+
+}  // namespace
+
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const auto yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+CivilDate LocalToday() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+}
+
+void FreeLogTimestampRegexes() {
+  for (auto& h : g_handles) RegexFree(h.exchange(0));
+}
+
+bool CompileLogTimestampRegexes() {
+  FreeLogTimestampRegexes();
+  bool all = true;
+  for (int k = 0; k < kForms; ++k) {
+    int64_t h = RegexCompile(kPatterns[k], 0, 1);
+    if (!h) all = false;
+    g_handles[k].store(h);
+  }
+  if (!all) FreeLogTimestampRegexes();
+  return all;
+}
+
+std::u16string TimestampFormatName(int64_t kind) {
+  if (kind < 1 || kind > kForms) return u"Unknown";
+  return kNames[kind - 1];
+}
+
+int ParseTimestamp(std::u16string_view text, int64_t* seconds, int64_t* milliseconds) {
+  if (seconds) *seconds = 0;
+  if (milliseconds) *milliseconds = 0;
+  std::u16string_view t = TrimSpaces(text);
+  if (t.empty()) return 0;
+
+  int64_t secs = -1, ms = 0;
+  if (t.find_first_of(u"-: T") == std::u16string_view::npos) {
+    // Bare epoch values; only digits are a number here.
+    if (!AllDigits(t)) return 0;
+    if (t.size() == 10) {
+      secs = DigitsValue(t);
+    } else if (t.size() == 13) {
+      secs = DigitsValue(t.substr(0, 10));
+      ms = DigitsValue(t.substr(10, 3));
+    } else {
+      return 0;
+    }
+  } else {
+    if (t.size() >= 2 && t.front() == u'[' && t.back() == u']') t = t.substr(1, t.size() - 2);
+    if (!t.empty() && (t.back() == u'Z' || t.back() == u'z')) t.remove_suffix(1);
+    std::u16string_view dateTime = t;
+    size_t p = t.find_last_of(u".,");
+    if (p != std::u16string_view::npos && p + 1 < t.size()) {
+      dateTime = t.substr(0, p);
+      std::u16string_view fraction = t.substr(p + 1, 3);
+      int64_t v = 0;
+      size_t k = 0;
+      for (; k < fraction.size() && IsDigit(fraction[k]); ++k) v = v * 10 + (fraction[k] - u'0');
+      for (; k < 3; ++k) v *= 10;  // padded on the right: ".5" is 500 ms
+      ms = v < 0 ? 0 : (v > 999 ? 999 : v);
+    }
+    std::u16string dt(dateTime);
+    for (char16_t& c : dt)
+      if (c == u'T') c = u' ';
+    const CivilDate today = G_TimestampToday();
+    if (dt.find(u'-') != std::u16string::npos) {
+      secs = ParseDateMask(dt, u'-');
+    } else if (dt.find(u':') != std::u16string::npos && dt.find(u' ') != std::u16string::npos) {
+      // Month-name form ("Aug 21 10:00:00"): runs of spaces count as one.
+      std::u16string collapsed;
+      for (char16_t c : dt)
+        if (!(c == u' ' && !collapsed.empty() && collapsed.back() == u' ')) collapsed += c;
+      const int month = MonthFromName(collapsed);
+      if (month == 0) return 0;
+      std::u16string rest = collapsed.substr(3);
+      secs = ParseDateMask(YearText(today.year) + u" " + TwoDigits(month) + rest, u' ');
+    } else if (std::count(dt.begin(), dt.end(), u':') == 2) {
+      secs = ParseDateMask(YearText(today.year) + u"-" + TwoDigits(today.month) + u"-" + TwoDigits(today.day) +
+                               u" " + dt,
+                           u'-');
+    }
+  }
+  if (secs < 1) return 0;
+  if (seconds) *seconds = secs;
+  if (milliseconds) *milliseconds = ms;
+  return 1;
+}
+
+int ParseLineTimestamp(std::u16string_view line, int64_t* timeMs, int64_t* form) {
+  if (timeMs) *timeMs = 0;
+  if (form) *form = 0;
+  if (g_handles[0].load(std::memory_order_relaxed) == 0) return 0;
+  for (int k = 1; k <= kForms; ++k) {
+    const int64_t h = g_handles[k - 1].load(std::memory_order_relaxed);
+    int64_t pos = 0, len = 0;
+    if (h == 0 || RegexMatchRange(h, line, 0, &pos, &len) != 1) continue;
+    std::u16string_view found = line.substr(static_cast<size_t>(pos - 1), static_cast<size_t>(len));
+    if (k == kEpochForm) {
+      // The pattern takes the delimiter before the digits along.
+      size_t b = 0;
+      while (b < found.size() && !IsDigit(found[b])) ++b;
+      size_t e = found.size();
+      while (e > b && !IsDigit(found[e - 1])) --e;
+      std::u16string_view digits = found.substr(b, e - b);
+      if (digits.size() < 10 || !AllDigits(digits)) continue;
+      const int64_t secs = DigitsValue(digits.substr(0, 10));
+      if (secs <= kEpochLow || secs >= kEpochHigh) continue;
+      const int64_t ms = digits.size() >= 13 ? DigitsValue(digits.substr(10, 3)) : 0;
+      if (timeMs) *timeMs = secs * 1000 + ms;
+      if (form) *form = k;
+      return 1;
+    }
+    int64_t secs = 0, ms = 0;
+    if (!ParseTimestamp(found, &secs, &ms)) continue;
+    if (timeMs) *timeMs = secs * 1000 + ms;
+    if (form) *form = k;
+    return 1;
+  }
+  return 0;
+}

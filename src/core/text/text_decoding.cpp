@@ -1,0 +1,223 @@
+// Decoding, encoding and detection of text; see text_decoding.h.
+#include "core/text/text_decoding.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/text/text_utf.h"
+#include "platform/os/code_pages.h"
+
+namespace {
+
+thread_local std::u16string t_lastReadError;
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    t_lastReadError = u"Could not open \"" + Utf8ToUtf16(path) + u"\": " + Utf8ToUtf16(std::strerror(errno)) + u".";
+    return false;
+  }
+  struct stat st {};
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (!ok) {
+    t_lastReadError = u"\"" + Utf8ToUtf16(path) + u"\" is not a regular file.";
+  } else {
+    bytes.resize(size_t(st.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+    // The file shrank under us, or a read failed: never hand out part of it.
+    if (done != bytes.size()) {
+      ok = false;
+      t_lastReadError = u"Could not read all of \"" + Utf8ToUtf16(path) + u"\".";
+    }
+  }
+  close(fd);
+  return ok;
+}
+
+bool StartsWith(const std::string& bytes, std::string_view prefix) {
+  return bytes.size() >= prefix.size() && std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
+}
+
+void DecodeUtf16(std::string_view bytes, bool bigEndian, std::u16string& text) {
+  const size_t units = bytes.size() / 2;
+  text.resize(units);
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (size_t k = 0; k < units; ++k)
+    text[k] = bigEndian ? char16_t(p[2 * k] << 8 | p[2 * k + 1]) : char16_t(p[2 * k + 1] << 8 | p[2 * k]);
+}
+
+}  // namespace
+
+const std::u16string& ReadFileTextLastError() { return t_lastReadError; }
+
+int64_t NormalizeLineBreaks(std::u16string& text) {
+  int64_t kind = kLineEndingLf;
+  size_t w = 0;
+  const size_t n = text.size();
+  for (size_t r = 0; r < n; ++r) {
+    char16_t c = text[r];
+    if (c == u'\r') {
+      if (r + 1 < n && text[r + 1] == u'\n') {
+        kind = kLineEndingCrLf;
+        ++r;
+      }
+      c = u'\n';
+    }
+    text[w++] = c;
+  }
+  text.resize(w);
+  return kind;
+}
+
+std::u16string Utf32MarkName(const unsigned char* bytes, int64_t count) {
+  if (!bytes || count < 4) return {};
+  if (bytes[0] == 0xFF && bytes[1] == 0xFE && bytes[2] == 0 && bytes[3] == 0) return u"UTF-32 LE";
+  if (bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0xFE && bytes[3] == 0xFF) return u"UTF-32 BE";
+  return {};
+}
+
+int DecodeBytesWithEncoding(TextEncodingId encoding, std::string_view bytes, std::u16string& text) {
+  switch (encoding) {
+    case 1: text = Utf8ToUtf16(bytes); return 1;
+    case 2: DecodeUtf16(bytes, false, text); return 1;
+    case 3: DecodeUtf16(bytes, true, text); return 1;
+    default:
+      return DecodeCodePageBytes(EncodingCodePage(encoding), reinterpret_cast<const unsigned char*>(bytes.data()),
+                                 int64_t(bytes.size()), text);
+  }
+}
+
+int ReadFileTextWithEncoding(EncodingErrorState* errors, const std::string& path, TextEncodingId requested,
+                             std::u16string* text, TextEncodingId* encoding, int64_t* lineEndingKind,
+                             int* markPresent) {
+  requested = NormalizeEncodingId(requested, 1);
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) return 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const int64_t size = int64_t(bytes.size());
+
+  // A UTF-32 file read as UTF-16 would come out as garbage with NULs between the characters and
+  // be written back that way: refuse it when it would be taken for UTF-16.
+  if (requested == 0 || requested == 2 || requested == 3) {
+    const std::u16string utf32 = Utf32MarkName(p, size);
+    if (!utf32.empty()) {
+      t_lastReadError = u"\"" + Utf8ToUtf16(path) + u"\" is encoded as " + utf32 +
+                        u", which this program cannot open.";
+      return 0;
+    }
+  }
+
+  TextEncodingId enc = requested;
+  int64_t mark = 0;
+  if (requested == 0) enc = DetectTextEncodingFromBuffer(p, size, &mark);
+  else if (requested == 1) mark = StartsWith(bytes, "\xEF\xBB\xBF") ? 3 : 0;
+  else if (requested == 2) mark = StartsWith(bytes, "\xFF\xFE") ? 2 : 0;
+  else if (requested == 3) mark = StartsWith(bytes, "\xFE\xFF") ? 2 : 0;
+
+  int64_t n = size - mark;
+  if (enc == 2 || enc == 3) n -= n % 2;
+  const std::string_view content(bytes.data() + mark, size_t(n));
+  std::u16string decoded;
+  if (!DecodeBytesWithEncoding(enc, content, decoded)) {
+    t_lastReadError = u"\"" + Utf8ToUtf16(path) + u"\" cannot be decoded as " + EncodingDisplayName(enc) +
+                      u" on this system.";
+    return 0;
+  }
+  const int64_t kind = NormalizeLineBreaks(decoded);
+
+  if (errors) {
+    errors->Reset();
+    if (n > 0) errors->count = ScanEncodingErrors(enc, p + mark, n, errors->list);
+  }
+  if (text) *text = std::move(decoded);
+  if (encoding) *encoding = enc;
+  if (lineEndingKind) *lineEndingKind = kind;
+  if (markPresent) *markPresent = mark > 0 ? 1 : 0;
+  return 1;
+}
+
+TextEncodingId DetectTextEncodingFromBuffer(const unsigned char* bytes, int64_t count, int64_t* markLength) {
+  int64_t mark = 0;
+  TextEncodingId enc;
+  if (bytes && count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) enc = 1, mark = 3;
+  else if (bytes && count >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) enc = 2, mark = 2;
+  else if (bytes && count >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) enc = 3, mark = 2;
+  else enc = IsValidUtf8Buffer(bytes, count) ? 1 : 4;
+  if (markLength) *markLength = mark;
+  return enc;
+}
+
+int IsValidUtf8Buffer(const unsigned char* bytes, int64_t count) {
+  if (count < 1) return 1;
+  if (!bytes) return 0;
+  for (int64_t i = 0; i < count;) {
+    if (bytes[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const int len = Utf8SequenceLength(bytes, i, count);
+    if (len == 1) return 0;
+    i += len;
+  }
+  return 1;
+}
+
+int DecodeCodePageBytes(uint32_t codePage, const unsigned char* bytes, int64_t count, std::u16string& out) {
+  out.clear();
+  if (count < 1) return 1;
+  if (!bytes) return 0;
+  const std::string_view view(reinterpret_cast<const char*>(bytes), size_t(count));
+  switch (codePage) {
+    case 65001: out = Utf8ToUtf16(view); return 1;
+    case 1200: DecodeUtf16(view, false, out); return 1;
+    case 1201: DecodeUtf16(view, true, out); return 1;
+    default: return Platform_CodePages::Decode(codePage, view, out) ? 1 : 0;
+  }
+}
+
+int EncodeTextToCodePage(uint32_t codePage, std::u16string_view text, std::string* out, int* lossy) {
+  if (out) out->clear();
+  if (lossy) *lossy = 0;
+  if (text.empty()) return 1;
+  std::string bytes;
+  bool lost = false;
+  switch (codePage) {
+    case 65001: bytes = Utf16ToUtf8(text); break;
+    case 1200:
+    case 1201:
+      bytes.resize(text.size() * 2);
+      for (size_t k = 0; k < text.size(); ++k) {
+        const char hi = char(text[k] >> 8), lo = char(text[k] & 0xFF);
+        bytes[2 * k] = codePage == 1200 ? lo : hi;
+        bytes[2 * k + 1] = codePage == 1200 ? hi : lo;
+      }
+      break;
+    default:
+      if (!Platform_CodePages::Encode(codePage == 51932 ? 20932 : codePage, text, bytes, &lost)) return 0;
+  }
+  if (out) *out = std::move(bytes);
+  if (lossy) *lossy = lost ? 1 : 0;
+  return 1;
+}
+
+int EncodeTextToAnsi(std::u16string_view text, std::string* out) { return EncodeTextToCodePage(0, text, out, nullptr); }
+
+int64_t Utf8CompletePrefixLength(const unsigned char* bytes, int64_t count) {
+  if (!bytes || count < 1) return 0;
+  for (int64_t i = 0; i < count;) {
+    const unsigned char b = bytes[i];
+    const int need = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
+    if (need && i + need >= count) return i;  // a lead whose sequence runs past the end: hold it back
+    i += need ? Utf8SequenceLength(bytes, i, count) : 1;
+  }
+  return count;
+}

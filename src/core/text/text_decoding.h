@@ -1,0 +1,51 @@
+// Turning files into text and text into bytes: whole-file reads with a requested or detected
+// encoding (line breaks normalised to LF, the line-ending kind and the byte-order mark reported,
+// the encoding errors listed), encoding detection, code-page conversion with loss reporting, and
+// the complete-UTF-8 prefix of a byte run read in pieces.
+//
+// Detection knows the UTF-8 and UTF-16 marks and well-formed UTF-8; everything else is ANSI.
+// A UTF-32 mark (FF FE 00 00, 00 00 FE FF) is refused rather than misread as UTF-16: the read
+// fails and ReadFileTextLastError() names the file and the encoding. Decoded text keeps NUL
+// characters. Everything here may run on any thread; a read that is given an error state writes
+// it only after a successful decode.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/text/encoding_errors.h"
+#include "core/text/text_encodings.h"
+
+// Line-ending kinds of a document: 1 LF, 2 CR LF.
+inline constexpr int64_t kLineEndingLf = 1;
+inline constexpr int64_t kLineEndingCrLf = 2;
+
+// Reads and decodes the whole file. requested 0 (or an invalid id) means detect. Every out
+// argument may be null. 1 read, 0 failed (out arguments untouched).
+int ReadFileTextWithEncoding(EncodingErrorState* errors, const std::string& path, TextEncodingId requested,
+                             std::u16string* text, TextEncodingId* encoding, int64_t* lineEndingKind,
+                             int* markPresent);
+// The sentence explaining the last failed ReadFileTextWithEncoding of this thread.
+const std::u16string& ReadFileTextLastError();
+
+// Decodes bytes that are already in memory the same way (no error scan); the encoding must not
+// be Auto. Answers 0 for an unusable code page.
+int DecodeBytesWithEncoding(TextEncodingId encoding, std::string_view bytes, std::u16string& text);
+
+// 1 UTF-8, 2 UTF-16 LE, 3 UTF-16 BE or 4 ANSI; *markLength 3, 2 or 0.
+TextEncodingId DetectTextEncodingFromBuffer(const unsigned char* bytes, int64_t count, int64_t* markLength);
+int IsValidUtf8Buffer(const unsigned char* bytes, int64_t count);
+// "UTF-32 LE" / "UTF-32 BE" when the bytes begin with a UTF-32 mark, else empty.
+std::u16string Utf32MarkName(const unsigned char* bytes, int64_t count);
+
+// Code page 0 is the ANSI code page; 65001, 1200 and 1201 are UTF-8 and UTF-16 LE/BE.
+int DecodeCodePageBytes(uint32_t codePage, const unsigned char* bytes, int64_t count, std::u16string& out);
+// An unconvertible character becomes "?" and sets *lossy. 0 for an unusable code page.
+int EncodeTextToCodePage(uint32_t codePage, std::u16string_view text, std::string* out, int* lossy);
+int EncodeTextToAnsi(std::u16string_view text, std::string* out);
+
+int64_t Utf8CompletePrefixLength(const unsigned char* bytes, int64_t count);
+
+// CR LF and lone CR become LF; answers the line-ending kind (2 when any CR LF was there).
+int64_t NormalizeLineBreaks(std::u16string& text);

@@ -1,0 +1,128 @@
+// UTF-8 <-> UTF-16 conversion; the rules are described in text_utf.h.
+#include "core/text/text_utf.h"
+
+#include <cstring>
+
+namespace {
+
+inline bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Decodes the well-formed sequence of `len` bytes at p (len from Utf8SequenceLength, > 1).
+inline char32_t DecodeSequence(const unsigned char* p, int len) {
+  switch (len) {
+    case 2: return char32_t(p[0] & 0x1F) << 6 | (p[1] & 0x3F);
+    case 3: return char32_t(p[0] & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+    default:
+      return char32_t(p[0] & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 |
+             (p[3] & 0x3F);
+  }
+}
+
+}  // namespace
+
+int64_t Utf8DecodedLength(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const int64_t n = int64_t(bytes.size());
+  int64_t units = 0;
+  for (int64_t i = 0; i < n;) {
+    if (p[i] < 0x80) {  // ASCII runs are the common case
+      ++i;
+      ++units;
+      continue;
+    }
+    const int len = Utf8SequenceLength(p, i, n);
+    units += len == 4 ? 2 : 1;
+    i += len;
+  }
+  return units;
+}
+
+void AppendUtf8AsUtf16(std::u16string& out, std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const int64_t n = int64_t(bytes.size());
+  // Every sequence decodes to no more units than it has bytes, so one resize is enough.
+  const size_t base = out.size();
+  out.resize(base + bytes.size());
+  char16_t* w = out.data() + base;
+  for (int64_t i = 0; i < n;) {
+    // ASCII runs, eight bytes at a time: the common case of logs and CSV.
+    while (i + 8 <= n) {
+      uint64_t chunk;
+      std::memcpy(&chunk, p + i, 8);
+      if (chunk & 0x8080808080808080ULL) break;
+      for (int k = 0; k < 8; ++k) w[k] = char16_t(p[i + k]);
+      w += 8;
+      i += 8;
+    }
+    if (i >= n) break;
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+      *w++ = char16_t(b);
+      ++i;
+      continue;
+    }
+    const int len = Utf8SequenceLength(p, i, n);
+    if (len == 1) {
+      *w++ = u'\uFFFD';
+    } else {
+      const char32_t cp = DecodeSequence(p + i, len);
+      if (cp >= 0x10000) {
+        *w++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+        *w++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      } else {
+        *w++ = char16_t(cp);
+      }
+    }
+    i += len;
+  }
+  out.resize(size_t(w - out.data()));
+}
+
+std::u16string Utf8ToUtf16(std::string_view bytes) {
+  std::u16string out;
+  AppendUtf8AsUtf16(out, bytes);
+  return out;
+}
+
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view text) {
+  out.reserve(out.size() + text.size());
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    char32_t cp = text[i];
+    if (cp < 0x80) {
+      out.push_back(char(cp));
+      continue;
+    }
+    if (IsHighSurrogate(char16_t(cp)) && i + 1 < n && IsLowSurrogate(text[i + 1])) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (IsHighSurrogate(char16_t(cp)) || IsLowSurrogate(char16_t(cp))) {
+      cp = 0xFFFD;  // an unpaired surrogate has no UTF-8 form
+    }
+    if (cp < 0x800) {
+      out.push_back(char(0xC0 | (cp >> 6)));
+      out.push_back(char(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(char(0xE0 | (cp >> 12)));
+      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(char(0xF0 | (cp >> 18)));
+      out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (cp & 0x3F)));
+    }
+  }
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  AppendUtf16AsUtf8(out, text);
+  return out;
+}
+
+std::u16string AsciiToUtf16(std::string_view ascii) {
+  std::u16string out(ascii.size(), u'\0');
+  for (size_t i = 0; i < ascii.size(); ++i) out[i] = char16_t(static_cast<unsigned char>(ascii[i]));
+  return out;
+}

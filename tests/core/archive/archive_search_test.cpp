@@ -1,0 +1,168 @@
+// Searching inside compressed files: lines across block boundaries, match rules, zip masks,
+// stopping, damage and the long-line cap.
+#include "core/archive/archive_search.h"
+
+#include <gtest/gtest.h>
+
+#include "core/text/regex.h"
+#include "core/text/text_utf.h"
+#include "tests/support/compressed_fixtures.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using namespace Platform_Archive;
+
+struct Hit {
+  std::string entry;
+  int64_t line, column, length;
+  std::string text;
+  bool operator==(const Hit& o) const {
+    return entry == o.entry && line == o.line && column == o.column && length == o.length && text == o.text;
+  }
+};
+
+void PrintTo(const Hit& h, std::ostream* os) {
+  *os << h.entry << ":" << h.line << ":" << h.column << "+" << h.length << " '" << h.text.substr(0, 40) << "'";
+}
+
+struct Collector {
+  std::vector<Hit> hits;
+  int64_t stopAfter = -1;
+};
+
+int Collect(void* user, const std::u16string& entry, int64_t line, int64_t column, const std::u16string& text,
+            int64_t length, int64_t) {
+  auto* c = static_cast<Collector*>(user);
+  c->hits.push_back({Utf16ToUtf8(entry), line, column, length, Utf16ToUtf8(text)});
+  return c->stopAfter < 0 || int64_t(c->hits.size()) < c->stopAfter;
+}
+
+std::string Fixture(const std::string& name, const std::string& bytes) {
+  const std::string path = QuorvexTest::TempDir() + "/" + name;
+  QuorvexTest::WriteBytes(path, bytes);
+  return path;
+}
+
+TEST(ArchiveSearch, LinesAroundTheBlockBoundaryAreReportedOnceAndWhole) {
+  for (int shift : {-2, -1, 0, 1, 2}) {
+    // A first line that ends right around the 64 KiB block boundary, then a needle line.
+    const std::string first(size_t(65536 + shift - 1), 'a');
+    const std::string data = first + "\nxx NEEDLE yy\r\nlast NEEDLE";
+    const std::pair<const char*, std::string (*)(const std::string&)> formats[] = {
+        {"b.log.gz", QuorvexTest::GzipBytes}, {"b.log.zst", QuorvexTest::ZstdBytes}, {"b.log.xz", QuorvexTest::XzBytes}};
+    for (const auto& [name, compress] : formats) {
+      Collector c;
+      ASSERT_EQ(Scan(Fixture(name, compress(data)), u"needle", 0, u"", Collect, &c), kScanDone);
+      ASSERT_EQ(c.hits.size(), 2u) << shift;
+      EXPECT_EQ(c.hits[0], (Hit{"b.log", 1, 3, 6, "xx NEEDLE yy"}));
+      EXPECT_EQ(c.hits[1], (Hit{"b.log", 2, 5, 6, "last NEEDLE"}));
+    }
+  }
+}
+
+TEST(ArchiveSearch, CharactersSplitByBlocksAndNulsSurvive) {
+  std::string data(65535, 'x');
+  data += "\xC3\xA9 hit\n";  // é straddles the boundary of the first block
+  data += std::string("nul\0hit\n", 8);
+  Collector c;
+  ASSERT_EQ(ScanGz(Fixture("c.gz", QuorvexTest::GzipBytes(data)), u"hit", 1, Collect, &c), kScanDone);
+  ASSERT_EQ(c.hits.size(), 2u);
+  EXPECT_EQ(c.hits[0].text.substr(65535), "\xC3\xA9 hit");
+  EXPECT_EQ(c.hits[1].text, std::string("nul\0hit", 7));
+  EXPECT_EQ(c.hits[1].column, 4);
+}
+
+int64_t RegexCompileForTest(const std::u16string& pattern, int64_t flags) {
+  return RegexCompile(pattern, (flags & 1) ? 0 : 8, 1);
+}
+void RegexFreeForTest(int64_t handle) { RegexFree(handle); }
+
+TEST(ArchiveSearch, MatchRules) {
+  struct Case {
+    const char* name;
+    std::u16string line, pattern;
+    int64_t flags;
+    std::vector<int64_t> columns;
+  } cases[] = {
+      {"whole_word", u"id=5 bid idx id", u"id", 2, {0, 13}},
+      {"plain_nocase", u"Error error ERROR", u"error", 0, {0, 6, 12}},
+      {"plain_case", u"Error error ERROR", u"error", 1, {6}},
+      {"no_overlap", u"aaaa", u"aa", 1, {0, 2}},
+      {"regex", u"E_CRIT_0001 x E_WARN_0002", u"E_(CRIT|WARN)_\\d{4}", 4 | 1, {0, 14}},
+      {"regex_nocase", u"e_crit_0001", u"E_CRIT_\\d+", 4, {0}},
+      {"bad_regex_is_plain", u"a(b c(b", u"(b", 4 | 1, {1, 5}},
+      {"empty_regex_match", u"abc", u"x*", 4 | 1, {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    Collector col;
+    int64_t handle = 0;
+    if (c.flags & 4) handle = RegexCompileForTest(c.pattern, c.flags);
+    EXPECT_EQ(MatchLine(c.line, 0, c.pattern, c.flags, handle, u"e", Collect, &col), 1);
+    std::vector<int64_t> got;
+    for (const Hit& h : col.hits) got.push_back(h.column);
+    EXPECT_EQ(got, c.columns) << c.name;
+    RegexFreeForTest(handle);
+  }
+}
+
+TEST(ArchiveSearch, ZipEntriesFollowTheInnerMask) {
+  const std::string zip = Fixture("bundle.zip", QuorvexTest::ZipBytes({{"logs/auth.log", "fail 1\n"},
+                                                                       {"logs/database.log", "ok\nfail 2"},
+                                                                       {"notes/readme.txt", "fail 3\n"},
+                                                                       {"empty/", ""}}));
+  Collector logs;
+  ASSERT_EQ(Scan(zip, u"fail", 0, u"*.log", Collect, &logs), kScanDone);
+  ASSERT_EQ(logs.hits.size(), 2u);
+  EXPECT_EQ(logs.hits[0].entry, "logs/auth.log");
+  EXPECT_EQ(logs.hits[1], (Hit{"logs/database.log", 1, 0, 4, "fail 2"}));
+  Collector both;
+  ASSERT_EQ(Scan(zip, u"fail", 0, u"*.log;*.txt", Collect, &both), kScanDone);
+  EXPECT_EQ(both.hits.size(), 3u);
+  EXPECT_EQ(MatchesInnerMask(u"a/B.LOG", u" *.log "), 1);
+  EXPECT_EQ(MatchesInnerMask(u"a/b.log", u"b.log"), 1);
+  EXPECT_EQ(MatchesInnerMask(u"a/b.log", u"b*.log"), 0);
+  EXPECT_EQ(MatchesInnerMask(u"a/b.log", u"*.txt, *.log"), 1);
+}
+
+TEST(ArchiveSearch, StopsDamageAndOddInputs) {
+  const std::string lines = "hit 1\nhit 2\nhit 3\n";
+  Collector stop;
+  stop.stopAfter = 1;
+  EXPECT_EQ(Scan(Fixture("s.bz2", QuorvexTest::Bzip2Bytes(lines)), u"hit", 0, u"", Collect, &stop), kScanStopped);
+  EXPECT_EQ(stop.hits.size(), 1u);
+
+  std::string big;
+  for (int k = 0; k < 20000; ++k) big += "line " + std::to_string(k) + " hit\n";
+  const std::string xz = QuorvexTest::XzBytes(big);
+  Collector cut;
+  EXPECT_EQ(Scan(Fixture("t.xz", xz.substr(0, xz.size() / 2)), u"hit", 0, u"", Collect, &cut), kScanCorrupt);
+  EXPECT_GT(cut.hits.size(), 0u);
+  EXPECT_LT(cut.hits.size(), 20000u);
+
+  Collector none;
+  EXPECT_EQ(Scan(Fixture("e.gz", QuorvexTest::GzipBytes(lines)), u"", 0, u"", Collect, &none), kScanDone);
+  EXPECT_TRUE(none.hits.empty());
+  EXPECT_EQ(Scan(Fixture("plain.txt", lines), u"hit", 0, u"", Collect, &none), kScanFailed);
+  EXPECT_EQ(Scan(Fixture("p.gz", lines), u"hit", 0, u"", nullptr, nullptr), kScanFailed);
+  Collector passthrough;  // no gzip signature: zlib reads it as it is
+  EXPECT_EQ(Scan(Fixture("raw.gz", lines), u"hit 2", 0, u"", Collect, &passthrough), kScanDone);
+  EXPECT_EQ(passthrough.hits.size(), 1u);
+  Collector tar;
+  EXPECT_EQ(Scan(Fixture("logs.tar.gz", QuorvexTest::GzipBytes(lines)), u"hit 3", 0, u"", Collect, &tar), kScanDone);
+  ASSERT_EQ(tar.hits.size(), 1u);
+  EXPECT_EQ(tar.hits[0].entry, "logs.tar");
+}
+
+TEST(ArchiveSearch, AnOverlongLineIsCappedAndCountsAsOneLine) {
+  std::string data = "hit at start" + std::string(kMaxCarriedLine + 1000, 'z') + " hit beyond the cap\nhit next\n";
+  Collector c;
+  ASSERT_EQ(Scan(Fixture("long.zst", QuorvexTest::ZstdBytes(data)), u"hit", 1, u"", Collect, &c), kScanDone);
+  ASSERT_EQ(c.hits.size(), 2u);
+  EXPECT_EQ(c.hits[0].line, 0);
+  EXPECT_EQ(c.hits[0].text.size(), kMaxCarriedLine);
+  EXPECT_EQ(c.hits[1].line, 1);
+  EXPECT_EQ(c.hits[1].text, "hit next");
+}
+
+}  // namespace

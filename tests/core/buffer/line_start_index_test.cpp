@@ -1,0 +1,73 @@
+// The blocked line-start table against a plain vector, with blocks forced small.
+#include "core/buffer/line_start_index.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+using Document_Core::G_LineBlockSize;
+using Document_Core::LineStartIndex;
+
+struct BlockSize {
+  explicit BlockSize(size_t n) : saved(G_LineBlockSize) { G_LineBlockSize = n; }
+  ~BlockSize() { G_LineBlockSize = saved; }
+  size_t saved;
+};
+
+TEST(LineStartIndex, SplicesAgreeWithAVector) {
+  for (size_t block : {1u, 2u, 3u, 8u, 1024u}) {
+    BlockSize forced(block);
+    std::mt19937_64 rng(block);
+    std::vector<int64_t> model{0};
+    LineStartIndex index;
+    index.Assign(model);
+    for (int step = 0; step < 3000; ++step) {
+      // An edit at pos removing `removed` units holding some starts and inserting new ones.
+      const int64_t end = model.back() + 5;
+      const int64_t pos = int64_t(rng() % uint64_t(end));
+      const int64_t removed = int64_t(rng() % 4 == 0 ? rng() % 40 : rng() % 3);
+      const size_t after = size_t(std::upper_bound(model.begin(), model.end(), pos) - model.begin());
+      const size_t gone = size_t(std::upper_bound(model.begin(), model.end(), pos + removed) - model.begin()) - after;
+      std::vector<int64_t> fresh;
+      const int64_t inserted = int64_t(rng() % 6);
+      for (int64_t k = 1; k <= inserted; ++k)
+        if (rng() % 2) fresh.push_back(pos + k);
+      const int64_t delta = inserted - removed;
+      ASSERT_EQ(index.UpperBound(pos), after) << block << " step " << step;
+      index.Splice(after, gone, fresh, delta);
+      std::vector<int64_t> next(model.begin(), model.begin() + long(after));
+      next.insert(next.end(), fresh.begin(), fresh.end());
+      for (size_t i = after + gone; i < model.size(); ++i) next.push_back(model[i] + delta);
+      model = next;
+      ASSERT_EQ(index.Flat(), model) << block << " step " << step;
+      ASSERT_EQ(index.size(), model.size());
+      const size_t probe = size_t(rng() % model.size());
+      ASSERT_EQ(index[probe], model[probe]);
+    }
+  }
+}
+
+TEST(LineStartIndex, AssignClearAndAppend) {
+  BlockSize forced(2);
+  LineStartIndex index;
+  EXPECT_TRUE(index.empty());
+  index.Splice(0, 0, {0, 4}, 0);  // into an empty table
+  EXPECT_EQ(index.Flat(), (std::vector<int64_t>{0, 4}));
+  index.Splice(2, 0, {9, 12, 15}, 0);  // appended at the end
+  EXPECT_EQ(index.Flat(), (std::vector<int64_t>{0, 4, 9, 12, 15}));
+  EXPECT_EQ(index.back(), 15);
+  EXPECT_EQ(index.UpperBound(-1), 0u);
+  EXPECT_EQ(index.UpperBound(12), 4u);
+  EXPECT_EQ(index.UpperBound(99), 5u);
+  index.Splice(1, 4, {}, -10);  // removes everything after line 0
+  EXPECT_EQ(index.Flat(), (std::vector<int64_t>{0}));
+  index.assign(1, 0);
+  EXPECT_TRUE(index == (std::vector<int64_t>{0}));
+  index.clear();
+  EXPECT_EQ(index.size(), 0u);
+}
+
+}  // namespace

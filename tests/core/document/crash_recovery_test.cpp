@@ -1,0 +1,226 @@
+// Crash-recovery records: the 15 s autosave with an injected clock, the exact meta format, the
+// folder's and files' modes, reading records (bad ones are skipped and left), the start-up
+// restore into tabs, and declining it.
+#include "core/document/crash_recovery.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/work/background_op.h"
+#include "core/document/document_hooks.h"
+#include "core/document/editor_session.h"
+#include "core/buffer/piece_table.h"
+#include "core/text/text_decoding.h"
+#include "tests/support/compressed_fixtures.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using namespace Document_Core;
+using QuorvexTest::ReadBytes;
+using QuorvexTest::WriteBytes;
+
+int64_t g_now = 0;
+int64_t FakeClock() { return g_now; }
+int64_t FakeDate() { return 1767700000; }
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+unsigned Mode(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? unsigned(st.st_mode & 0777) : 0u;
+}
+
+class Recovery : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    G_ElapsedMsClock = FakeClock;
+    G_RecoveryDateClock = FakeDate;
+    g_now = 0;
+    G_LastRecoveryAutosaveMs = 0;
+    G_DocumentHooks = {};
+    ForgetRecoveryFolder();
+    folder_ = GetRecoveryFolder();
+    ASSERT_FALSE(folder_.empty());
+    ClearRecoveryFolder();
+    first_ = CreateEditorSession(&tab_);
+    tab_.activeSession = first_;
+    G_ActiveTab = &tab_;
+  }
+  void TearDown() override {
+    while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
+    G_ElapsedMsClock = SystemElapsedMs;
+    G_RecoveryDateClock = RecoveryDateSeconds;
+    G_DocumentHooks = {};
+    G_ActiveTab = nullptr;
+  }
+  void Edit(EditorSession* s, const std::u16string& text, const std::string& path) {
+    SetText(s->text, text, path, kLineEndingLf);
+    s->path = path;
+    SetSessionModified(1, s);
+    ++s->find.textRevision;
+  }
+  TabContext tab_;
+  EditorSession* first_ = nullptr;
+  std::string folder_;
+};
+
+TEST_F(Recovery, AutosaveWritesTheExactPairEveryFifteenSecondsUnderOneId) {
+  EXPECT_EQ(folder_.substr(folder_.size() - 23), "/QuorvexEditorRecovery/");
+  EXPECT_EQ(Mode(folder_), 0700u);
+  const std::string path = "/data/caf\xC3\xA9 notes.txt";
+  Edit(first_, u"one\ntwo\nthree", path);
+  first_->caret.caretLine = 1;
+  first_->caret.caretColumn = 2;
+  first_->view.TopLineValue = 1;
+
+  g_now = 14999;
+  AutoSaveRecoveryTick();
+  EXPECT_TRUE(first_->recovery.recoveryId.empty());
+  g_now = 15000;
+  AutoSaveRecoveryTick();
+  const std::u16string id = first_->recovery.recoveryId;
+  ASSERT_EQ(id.substr(0, 11), u"1767700000_");
+  const std::string meta = first_->recovery.metaPath, text = first_->recovery.textPath;
+  EXPECT_EQ(meta, folder_ + std::string(id.begin(), id.end()) + ".meta");
+  EXPECT_EQ(ReadBytes(meta), "QUORVEX_RECOVERY_V1\r\n" + path + "\r\n1\r\n2\r\n1\r\n0\r\n1767700000\r\n");
+  EXPECT_EQ(ReadBytes(text), "one\ntwo\nthree");
+  EXPECT_EQ(Mode(meta), 0600u);
+  EXPECT_EQ(Mode(text), 0600u);
+  EXPECT_EQ(first_->text.modified, 1);  // writing the copy leaves the document as it was
+  EXPECT_EQ(first_->path, path);
+
+  // Unchanged revision: no rewrite, even after another interval.
+  WriteBytes(text, "marker");
+  g_now = 30000;
+  AutoSaveRecoveryTick();
+  EXPECT_EQ(ReadBytes(text), "marker");
+  // A new revision is written under the same id.
+  Edit(first_, u"changed", path);
+  g_now = 45000;
+  AutoSaveRecoveryTick();
+  EXPECT_EQ(first_->recovery.recoveryId, id);
+  EXPECT_EQ(ReadBytes(text), "changed");
+  // Nothing while the restore runs or a background operation holds the tab.
+  SetSessionModified(0, first_);
+  G_RecoveryRestoreActive = 1;
+  g_now = 60000;
+  AutoSaveRecoveryTick();
+  G_RecoveryRestoreActive = 0;
+  EXPECT_TRUE(Exists(meta));
+  // An unmodified session loses its pair.
+  AutoSaveRecoveryTick();
+  EXPECT_FALSE(Exists(meta));
+  EXPECT_FALSE(Exists(text));
+  EXPECT_TRUE(first_->recovery.recoveryId.empty());
+  EXPECT_EQ(first_->recovery.revisionAtLastWrite, -1);
+}
+
+TEST_F(Recovery, ReadingRecordsSkipsWhatIsNotOurs) {
+  struct Case {
+    const char* name;
+    std::string meta;
+    bool withText;
+    int result;
+  };
+  const Case cases[] = {
+      {"good", "QUORVEX_RECOVERY_V1\r\n/a.txt\r\n3\r\n4\r\n5\r\n6\r\n0\r\n", true, 1},
+      {"bom", "\xEF\xBB\xBFQUORVEX_RECOVERY_V1\r\n/a.txt\r\n3\r\n4\r\n5\r\n6\r\n", true, 1},
+      {"utf16", std::string("\xFF\xFEQ\0", 4), true, 0},  // "Q" only: not the magic line
+      {"bad magic", "QUORVEX_RECOVERY_V2\r\n/a.txt\r\n3\r\n4\r\n5\r\n6\r\n", true, 0},
+      {"no text", "QUORVEX_RECOVERY_V1\r\n/a.txt\r\n3\r\n4\r\n5\r\n6\r\n", false, 0},
+      {"short", "QUORVEX_RECOVERY_V1\r\n/a.txt\r\nx\r\n", true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string base = folder_ + "r_" + std::to_string(&c - cases);
+    WriteBytes(base + ".meta", c.meta);
+    if (c.withText) WriteBytes(base + ".txt", "text");
+    std::string textPath, doc;
+    int64_t line = -1, column = -1, top = -1, left = -1;
+    EXPECT_EQ(ReadRecoveryMeta(base + ".meta", &textPath, &doc, &line, &column, &top, &left), c.result);
+    if (c.result) {
+      EXPECT_EQ(textPath, base + ".txt");
+      EXPECT_EQ(doc, "/a.txt");
+      if (std::string(c.name) == "short") {
+        EXPECT_EQ(line, 0);
+        EXPECT_EQ(left, 0);
+      } else {
+        EXPECT_EQ(line, 3);
+        EXPECT_EQ(column, 4);
+        EXPECT_EQ(top, 5);
+        EXPECT_EQ(left, 6);
+      }
+    }
+    EXPECT_TRUE(Exists(base + ".meta"));  // reading never deletes
+  }
+  // A link planted in the folder is not read, whatever it points at.
+  const std::string outside = QuorvexTest::TempDir() + "/outside.meta";
+  WriteBytes(outside, "QUORVEX_RECOVERY_V1\r\n/etc/target\r\n0\r\n0\r\n0\r\n0\r\n");
+  WriteBytes(folder_ + "link.txt", "text");
+  ASSERT_EQ(symlink(outside.c_str(), (folder_ + "link.meta").c_str()), 0);
+  EXPECT_EQ(ReadRecoveryMeta(folder_ + "link.meta", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+TEST_F(Recovery, StartupRestoreFillsTabsAndDeclineClearsTheFolder) {
+  const std::string nonAscii = "/docs/\xE6\x97\xA5\xE6\x9C\xAC.txt";
+  WriteBytes(folder_ + "1_1.meta", "QUORVEX_RECOVERY_V1\r\n" + nonAscii + "\r\n99\r\n99\r\n-4\r\n2\r\n0\r\n");
+  WriteBytes(folder_ + "1_1.txt", "alpha\r\nbeta\ngamma");
+  WriteBytes(folder_ + "1_2.meta", "QUORVEX_RECOVERY_V1\r\n\r\n0\r\n1\r\n0\r\n0\r\n0\r\n");
+  WriteBytes(folder_ + "1_2.txt", "untitled");
+  WriteBytes(folder_ + "1_3.meta", "NOT_A_RECORD\r\n");
+  WriteBytes(folder_ + "1_3.txt", "left alone");
+
+  // No window: nothing is asked and the stale records go.
+  EXPECT_EQ(PromptCrashRecovery(), 0);
+  EXPECT_FALSE(Exists(folder_ + "1_1.meta"));
+  WriteBytes(folder_ + "1_1.meta", "QUORVEX_RECOVERY_V1\r\n" + nonAscii + "\r\n99\r\n99\r\n-4\r\n2\r\n0\r\n");
+  WriteBytes(folder_ + "1_1.txt", "alpha\r\nbeta\ngamma");
+  WriteBytes(folder_ + "1_2.meta", "QUORVEX_RECOVERY_V1\r\n\r\n0\r\n1\r\n0\r\n0\r\n0\r\n");
+  WriteBytes(folder_ + "1_2.txt", "untitled");
+  WriteBytes(folder_ + "1_3.meta", "NOT_A_RECORD\r\n");
+  WriteBytes(folder_ + "1_3.txt", "left alone");
+
+  std::u16string asked;
+  int answer = kAnswerYes;
+  G_DocumentHooks.mainWindowExists = [] { return 1; };
+  G_DocumentHooks.messageBox = [&](const std::u16string& title, const std::u16string& text, int) {
+    asked += title + u":" + text;
+    return answer;
+  };
+  EditorSession* other = CreateEditorSession(&tab_);
+  tab_.activeSession = other;  // the current tab receives the first record
+  ASSERT_EQ(PromptCrashRecovery(), 1);
+  EXPECT_EQ(asked,
+            u"Recovery:Found autosaved crash recovery data. Restore documents?\r\n(No = discard stale recovery data)");
+  ASSERT_EQ(G_SessionList.size(), 3u);
+  EXPECT_EQ(other->path, nonAscii);
+  EXPECT_EQ(GetText(other->text, 0, GetLength(other->text)), u"alpha\nbeta\ngamma");
+  EXPECT_EQ(other->stamp.modified, 1);
+  EXPECT_EQ(other->caret.caretLine, 2);    // beyond the text: the last line
+  EXPECT_EQ(other->caret.caretColumn, 5);
+  EXPECT_EQ(other->view.TopLineValue, 0);  // negative becomes 0
+  EXPECT_EQ(other->view.firstColumnPane0, 2);
+  EditorSession* untitled = G_SessionList.back();
+  EXPECT_EQ(untitled->path, "");
+  EXPECT_EQ(untitled->caret.caretColumn, 1);
+  EXPECT_EQ(tab_.activeSession, G_SessionList.front());
+  EXPECT_EQ(G_RecoveryRestoreActive, 0);
+  // Restored records are gone; the unreadable one stays.
+  EXPECT_FALSE(Exists(folder_ + "1_1.meta"));
+  EXPECT_FALSE(Exists(folder_ + "1_2.txt"));
+  EXPECT_TRUE(Exists(folder_ + "1_3.meta"));
+  EXPECT_TRUE(Exists(folder_ + "1_3.txt"));
+
+  // Declining removes every file, texts and metas alike.
+  WriteBytes(folder_ + "2_1.meta", "QUORVEX_RECOVERY_V1\r\n\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+  WriteBytes(folder_ + "2_1.txt", "x");
+  answer = kAnswerNo;
+  EXPECT_EQ(PromptCrashRecovery(), 0);
+  EXPECT_FALSE(Exists(folder_ + "2_1.meta"));
+  EXPECT_FALSE(Exists(folder_ + "2_1.txt"));
+  EXPECT_FALSE(Exists(folder_ + "1_3.txt"));
+}
+
+}  // namespace

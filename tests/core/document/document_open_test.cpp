@@ -1,0 +1,333 @@
+// The open road: routing by extension, kind, encoding and size; the whole-file load and what it
+// keeps when a read fails; the interrupted-save question; tabs found by path.
+#include "core/document/document_open.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/work/background_op.h"
+#include "core/document/chunk_wal.h"
+#include "core/document/document_hooks.h"
+#include "core/document/editor_session.h"
+#include "core/buffer/piece_table.h"
+#include "core/document/recent_files.h"
+#include "core/text/text_utf.h"
+#include "tests/support/compressed_fixtures.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using namespace Document_Core;
+using QuorvexTest::ReadBytes;
+using QuorvexTest::WriteBytes;
+
+std::u16string Text(EditorSession* s) { return GetText(s->text, 0, GetLength(s->text)); }
+
+// A file of `size` bytes that takes no room (all zero bytes).
+void MakeSparse(const std::string& path, int64_t size) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, size), 0);
+  close(fd);
+}
+
+class OpenRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = QuorvexTest::TempDir() + "/open_" + std::to_string(++counter_);
+    mkdir(dir_.c_str(), 0755);
+    s_ = std::make_unique<EditorSession>();
+    ResetEditorSession(s_.get());
+    G_DocumentHooks = {};
+    G_OpenEncoding = 0;
+    G_FilePositions.clear();
+    auto record = [this](const char* name) {
+      return [this, name](EditorSession*, const std::string& path) {
+        calls_ += std::string(name) + ":" + path.substr(path.find_last_of('/') + 1) + ";";
+        return 1;
+      };
+    };
+    G_DocumentHooks.openParquetAsGrid = record("parquet");
+    G_DocumentHooks.openNdjsonGrid = record("ndjson");
+    G_DocumentHooks.openCompressedFile = record("compressed");
+    G_DocumentHooks.openFileTimeSliced = record("sliced");
+    G_DocumentHooks.openLargeFileInSession = [this](EditorSession*, const std::string&, int64_t) {
+      calls_ += "large;";
+      return 1;
+    };
+    G_DocumentHooks.setStatusText = [this](const std::u16string& t) { status_ = t; };
+  }
+  void TearDown() override {
+    G_DocumentHooks = {};
+    G_OpenEncoding = 0;
+    G_LargeViewThresholdBytes = 1073741824;
+    G_TimeSlicedThresholdBytes = 33554432;
+  }
+  static inline int counter_ = 0;
+  std::string dir_, calls_;
+  std::u16string status_;
+  std::unique_ptr<EditorSession> s_;
+};
+
+TEST_F(OpenRoad, RoutesByExtensionKindAndSize) {
+  const std::string gz = QuorvexTest::GzipBytes("inside\n");
+  struct Case {
+    const char* name;
+    std::string bytes;  // "" with sparse > 0: a sparse file of that size
+    int64_t sparse;
+    TextEncodingId encoding;
+    const char* calls;
+  };
+  const int64_t mib40 = 40 << 20;
+  const Case cases[] = {
+      {"logs.tar.gz", gz, 0, 0, ""},  // refused as an archive before the gz rule
+      {"app.log.gz", gz, 0, 0, "compressed:app.log.gz;"},
+      {"packed.bin", gz, 0, 0, "compressed:packed.bin;"},  // recognised by content
+      {"rows.JSONL", "{}\n", 0, 0, "ndjson:rows.JSONL;"},
+      {"rows.ndjson", "{}\n", 0, 0, "ndjson:rows.ndjson;"},
+      {"t.parquet", "PAR1", 0, 0, "parquet:t.parquet;"},
+      {"big-auto.txt", "", mib40, 0, "sliced:big-auto.txt;"},
+      {"big-utf8.txt", "", mib40, 1, "sliced:big-utf8.txt;"},
+      {"big-ansi.txt", "", mib40, 4, ""},  // read whole
+      {"small.txt", "hello\n", 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_ + "/" + c.name;
+    if (c.sparse) MakeSparse(path, c.sparse);
+    else WriteBytes(path, c.bytes);
+    calls_.clear();
+    status_.clear();
+    ResetEditorSession(s_.get());
+    G_OpenEncoding = c.encoding;
+    const int opened = OpenPathUsingCurrentPreferences(s_.get(), path);
+    EXPECT_EQ(calls_, c.calls);
+    if (std::string(c.name) == "logs.tar.gz") {
+      EXPECT_EQ(opened, 0);
+      EXPECT_EQ(status_, u"Unsupported format: logs.tar.gz");
+    } else {
+      EXPECT_EQ(opened, 1);
+    }
+    if (c.sparse && c.encoding != 4) {
+      EXPECT_EQ(s_->encoding.decodedEncoding, 1);
+      EXPECT_EQ(s_->encoding.saveEncoding, 1);
+      EXPECT_EQ(s_->encoding.hadByteOrderMark, 0);
+    }
+    if (c.sparse && c.encoding == 4) {
+      EXPECT_EQ(GetLength(s_->text), mib40);
+      EXPECT_EQ(s_->encoding.decodedEncoding, 4);
+      ResetEditorSession(s_.get());  // give the 80 MB back
+    }
+    unlink(path.c_str());
+  }
+  EXPECT_EQ(OpenPathUsingCurrentPreferences(s_.get(), dir_), 0);  // a folder
+  EXPECT_EQ(OpenPathUsingCurrentPreferences(s_.get(), dir_ + "/missing.txt"), 0);
+}
+
+TEST_F(OpenRoad, AUtf16MarkKeepsABigFileOffTheMappedAndSlicedRoads) {
+  G_LargeViewThresholdBytes = 8;
+  G_TimeSlicedThresholdBytes = 4;
+  const std::string path = dir_ + "/wide.txt";
+  WriteBytes(path, std::string("\xFF\xFEh\0i\0\n\0", 8));
+  ASSERT_EQ(OpenPathUsingCurrentPreferences(s_.get(), path), 1);
+  EXPECT_EQ(calls_, "");
+  EXPECT_EQ(Text(s_.get()), u"hi\n");
+  EXPECT_EQ(s_->encoding.decodedEncoding, 2);
+  EXPECT_EQ(s_->encoding.hadByteOrderMark, 1);
+  // Without the mark the same size takes the mapped view; a failing view falls through.
+  WriteBytes(path, "12345678\n");
+  ASSERT_EQ(OpenPathUsingCurrentPreferences(s_.get(), path), 1);
+  EXPECT_EQ(calls_, "large;");
+  calls_.clear();
+  G_DocumentHooks.openLargeFileInSession = nullptr;
+  G_DocumentHooks.openFileTimeSliced = nullptr;
+  ASSERT_EQ(OpenPathUsingCurrentPreferences(s_.get(), path), 1);
+  EXPECT_EQ(Text(s_.get()), u"12345678\n");
+}
+
+TEST_F(OpenRoad, AFailedReloadKeepsTheDocument) {
+  const std::string path = dir_ + "/notes.txt";
+  WriteBytes(path, "line one\r\nline two\r\n");
+  ASSERT_EQ(LoadDocumentFromPath(s_.get(), path), 1);
+  EXPECT_EQ(Text(s_.get()), u"line one\nline two\n");
+  EXPECT_EQ(GetLineEndingKind(s_->text), 2);
+  EXPECT_EQ(s_->path, path);
+  EXPECT_EQ(s_->stamp.stampKnown, 1);
+  InsertText(s_->text, 0, u"edit ");
+  SetSessionModified(1, s_.get());
+  WriteBytes(path, std::string("\xFF\xFE\0\0a\0\0\0", 8));  // UTF-32: refused
+  EXPECT_EQ(LoadDocumentFromPath(s_.get(), path), 0);
+  EXPECT_EQ(Text(s_.get()), u"edit line one\nline two\n");
+  EXPECT_EQ(s_->path, path);
+  EXPECT_EQ(s_->stamp.modified, 1);
+}
+
+TEST_F(OpenRoad, ReopeningAFileRestoresItsPositionClamped) {
+  const std::string a = dir_ + "/a.txt", b = dir_ + "/b.txt";
+  WriteBytes(a, "one\ntwo\nthree is long\nfour\n");
+  WriteBytes(b, "other\n");
+  ASSERT_EQ(LoadDocumentFromPath(s_.get(), a), 1);
+  s_->caret.caretLine = 2;
+  s_->caret.caretColumn = 9;
+  s_->view.TopLineValue = 1;
+  ASSERT_EQ(LoadDocumentFromPath(s_.get(), b), 1);  // remembers a's position
+  EXPECT_EQ(s_->caret.caretLine, 0);
+  ASSERT_EQ(LoadDocumentFromPath(s_.get(), dir_ + "/../" + dir_.substr(dir_.find_last_of('/') + 1) + "/a.txt"), 1);
+  EXPECT_EQ(s_->caret.caretLine, 2);
+  EXPECT_EQ(s_->caret.caretColumn, 9);
+  EXPECT_EQ(s_->view.TopLineValue, 1);
+  // The file became shorter meanwhile: the caret lands at the end of its last line.
+  s_->caret.caretLine = 3;
+  s_->caret.caretColumn = 4;
+  ASSERT_EQ(LoadDocumentFromPath(s_.get(), b), 1);
+  WriteBytes(a, "one\ntw");
+  ASSERT_EQ(LoadDocumentFromPath(s_.get(), a), 1);
+  EXPECT_EQ(s_->caret.caretLine, 1);
+  EXPECT_EQ(s_->caret.caretColumn, 2);
+}
+
+TEST_F(OpenRoad, AnInterruptedSaveIsSettledBeforeReading) {
+  const std::string path = dir_ + "/table.csv";
+  const std::string original = "a,OLD1,OLD2\n";
+  struct Case {
+    int answer;  // 0: nobody answers
+    const char* expected;
+  };
+  const Case cases[] = {{0, "a,OLD1,OLD2\n"}, {kAnswerNo, "a,OLD1,OLD2\n"}, {kAnswerYes, "a,NEW1,OLD2\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    WriteBytes(path, original);
+    std::vector<WalChunk> chunks;
+    ChunkWalAddChunk(chunks, 2, 4, reinterpret_cast<const unsigned char*>("OLD1"),
+                     reinterpret_cast<const unsigned char*>("NEW1"));
+    ChunkWalAddChunk(chunks, 7, 4, reinterpret_cast<const unsigned char*>("OLD2"),
+                     reinterpret_cast<const unsigned char*>("NEW2"));
+    ASSERT_EQ(WriteWal(path, chunks), 1);
+    ASSERT_EQ(ApplySpansInPlace(path, std::vector<WalChunk>(chunks.begin(), chunks.begin() + 1)), 1);
+    int asked = 0;
+    G_DocumentHooks.messageBox = nullptr;
+    if (c.answer)
+      G_DocumentHooks.messageBox = [&](auto&, auto&, int) {
+        ++asked;
+        return c.answer;
+      };
+    ASSERT_EQ(OpenPathUsingCurrentPreferences(s_.get(), path), 1);
+    EXPECT_EQ(ReadBytes(path), c.expected);
+    EXPECT_EQ(Utf16ToUtf8(Text(s_.get())), c.expected);
+    EXPECT_FALSE(HasOwnWal(path));
+    EXPECT_EQ(asked, c.answer ? 1 : 0);
+  }
+}
+
+TEST_F(OpenRoad, TabsAreFoundAndReusedByTheirNormalisedPath) {
+  TabContext tab;
+  G_ActiveTab = &tab;
+  const std::string path = dir_ + "/one.txt", second = dir_ + "/two.txt";
+  WriteBytes(path, "1\n");
+  WriteBytes(second, "2\n");
+  EditorSession* first = CreateEditorSession(&tab);
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(OpenFileInNewSession(nullptr, path), 1);  // the one pristine tab is reused
+  EXPECT_EQ(G_SessionList.size(), 1u);
+  EXPECT_EQ(FindSessionByPath(dir_ + "//./one.txt"), first);
+  EXPECT_EQ(FindSessionByPath(dir_ + "/ONE.txt"), nullptr);
+  EXPECT_EQ(FindSessionByPath(""), nullptr);
+  ASSERT_EQ(OpenFileInNewSession(nullptr, second), 1);  // a second tab
+  EXPECT_EQ(G_SessionList.size(), 2u);
+  EXPECT_EQ(tab.activeSession, FindSessionByPath(second));
+  // A failed open destroys its new tab and shows the error.
+  std::u16string shown;
+  G_DocumentHooks.messageBox = [&](const std::u16string&, const std::u16string& text, int) {
+    shown = text;
+    return int(kAnswerOk);
+  };
+  EXPECT_EQ(OpenFileInNewSession(nullptr, dir_ + "/gone.txt"), 0);
+  EXPECT_EQ(G_SessionList.size(), 2u);
+  EXPECT_EQ(shown, u"Could not open file:\r\n" + Utf8ToUtf16(dir_ + "/gone.txt"));
+  EXPECT_EQ(tab.activeSession, FindSessionByPath(second));
+  while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
+  G_ActiveTab = nullptr;
+}
+
+TEST_F(OpenRoad, ReopenWithEncodingAndTabBookkeeping) {
+  const std::string path = dir_ + "/notes.md";
+  WriteBytes(path, "caf\xE9\n");  // not UTF-8: detected as ANSI
+  ASSERT_EQ(LoadDocumentFromPath(s_.get(), path), 1);
+  EXPECT_EQ(s_->encoding.decodedEncoding, 4);
+  EXPECT_EQ(s_->language.previewMode, 1);  // Markdown without a setting: side by side
+  std::u16string shown;
+  G_DocumentHooks.messageBox = [&](const std::u16string&, const std::u16string& text, int) {
+    shown = text;
+    return int(kAnswerOk);
+  };
+  ASSERT_EQ(ReopenFileWithEncoding(s_.get(), 2), 1);  // the same bytes read as UTF-16 LE
+  EXPECT_EQ(s_->encoding.requestedEncoding, 2);
+  EXPECT_EQ(s_->encoding.decodedEncoding, 2);
+  WriteBytes(path, std::string("\xFF\xFE\0\0", 4));
+  EXPECT_EQ(ReopenFileWithEncoding(s_.get(), 0), 0);
+  EXPECT_EQ(shown, u"Could not reopen file with encoding:\r\n" + EncodingDisplayName(0) + u"\r\n" + Utf8ToUtf16(path));
+  // The stamp follows the file; a vanished file clears it.
+  unlink(path.c_str());
+  RememberFileStamp(s_.get(), "");
+  EXPECT_EQ(s_->stamp.stampKnown, 0);
+  EXPECT_EQ(s_->stamp.stampSize, -1);
+  TabContext tab;
+  G_ActiveTab = &tab;
+  tab.activeSession = s_.get();
+  MarkOpenedReadOnlyByView();
+  EXPECT_EQ(s_->source.readOnly, 1);
+  EXPECT_EQ(s_->source.readOnlyReason, u"Opened read-only (--view)");
+  G_ActiveTab = nullptr;
+}
+
+TEST(RecentFiles, KeepsFiveNewestDistinctFiles) {
+  const std::string dir = QuorvexTest::TempDir() + "/recent";
+  mkdir(dir.c_str(), 0755);
+  std::vector<std::string> files;
+  for (int i = 0; i < 6; ++i) {
+    files.push_back(dir + "/f" + std::to_string(i) + ".txt");
+    WriteBytes(files.back(), "x");
+  }
+  G_RecentFilesText = files[1] + "\r\n" + files[0] + "\r" + dir + "/gone.txt";
+  G_ConfigDirty = 0;
+  EXPECT_EQ(AddRecentFile(files[1]), 1);  // rewritten with LF separators
+  EXPECT_EQ(G_RecentFilesText, files[1] + "\n" + files[0] + "\n" + dir + "/gone.txt");
+  G_ConfigDirty = 0;
+  EXPECT_EQ(AddRecentFile(" " + dir + "/./f1.txt "), 0);  // already newest
+  EXPECT_EQ(G_ConfigDirty, 0);
+  for (int i = 2; i < 6; ++i) EXPECT_EQ(AddRecentFile(files[size_t(i)]), 1);
+  EXPECT_EQ(G_ConfigDirty, 1);
+  EXPECT_EQ(G_RecentFilesText, files[5] + "\n" + files[4] + "\n" + files[3] + "\n" + files[2] + "\n" + files[1]);
+  EXPECT_EQ(AddRecentFile(dir), 0);  // a folder
+  EXPECT_EQ(AddRecentFile(""), 0);
+  EXPECT_EQ(AddRecentFile(dir + "/F5.txt"), 0);  // another name: no such file here
+}
+
+TEST(RecentFiles, AVanishedMenuEntryShowsAnErrorAndStays) {
+  G_DocumentHooks = {};
+  const std::string gone = QuorvexTest::TempDir() + "/vanished.txt";
+  G_RecentFilesText = gone;
+  G_DocumentHooks.recentMenuPath = [&](int64_t position) { return position == 0 ? gone : std::string(); };
+  std::u16string shown;
+  int rebuilt = 0;
+  G_DocumentHooks.messageBox = [&](const std::u16string&, const std::u16string& text, int) {
+    shown = text;
+    return int(kAnswerOk);
+  };
+  G_DocumentHooks.rebuildRecentFilesMenu = [&] { ++rebuilt; };
+  OpenRecentFileByMenuId(nullptr, 195);
+  EXPECT_EQ(shown, u"Could not open file (file not found):\r\n" + Utf8ToUtf16(gone));
+  EXPECT_EQ(rebuilt, 1);
+  EXPECT_EQ(G_RecentFilesText, gone);
+  shown.clear();
+  OpenRecentFileByMenuId(nullptr, 196);  // an empty entry
+  OpenRecentFileByMenuId(nullptr, 205);  // not a Recent menu id
+  EXPECT_EQ(shown, u"");
+  G_DocumentHooks = {};
+}
+
+}  // namespace

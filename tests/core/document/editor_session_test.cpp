@@ -1,0 +1,213 @@
+// The editor session record: identity across resets, reset values, the session list, and the
+// accessors that byte-oriented and view code rely on.
+#include "core/document/editor_session.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/work/background_op.h"
+
+namespace {
+
+class Sessions : public ::testing::Test {
+ protected:
+  void SetUp() override { G_ActiveTab = &tab_; }
+  void TearDown() override {
+    G_SessionHooks = SessionHooks{};  // first: the tests' hooks capture their locals
+    while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
+    G_ActiveTab = nullptr;
+    G_WordWrapMode = 0;
+  }
+  TabContext tab_;
+};
+
+TEST_F(Sessions, SerialPairsAreNeverGivenTwiceAndEveryResetChangesBoth) {
+  std::set<std::pair<int64_t, int64_t>> seen;
+  EditorSession* a = CreateEditorSession(&tab_);
+  EditorSession* b = CreateEditorSession(&tab_);
+  ASSERT_TRUE(a && b);
+  for (EditorSession* s : {a, b})
+    EXPECT_TRUE(seen.insert({s->serials.serialA, s->serials.serialB}).second) << DebugDump(*s);
+  for (int k = 0; k < 3; ++k) {
+    const int64_t oldA = a->serials.serialA, oldB = a->serials.serialB;
+    ResetEditorSession(a);
+    EXPECT_NE(a->serials.serialA, oldA);
+    EXPECT_NE(a->serials.serialB, oldB);
+    EXPECT_EQ(a->serials.snapshotSerialA, a->serials.serialA);
+    EXPECT_EQ(a->serials.snapshotSerialB, a->serials.serialB);
+    EXPECT_TRUE(seen.insert({a->serials.serialA, a->serials.serialB}).second);
+  }
+  // A freed record's pointer may come back; its serials never do.
+  DestroyEditorSession(b);
+  EditorSession* c = CreateEditorSession(&tab_);
+  EXPECT_TRUE(seen.insert({c->serials.serialA, c->serials.serialB}).second);
+}
+
+TEST_F(Sessions, ResetGivesTheDocumentedValues) {
+  G_VisibleRows = 37;
+  EditorSession* s = CreateEditorSession(&tab_);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(tab_.activeSession, s);  // the tab had none
+  s->path = "/tmp/x.csv";
+  s->caret.caretLine = 9;
+  s->table.columnCount = 7;
+  s->find.SearchText = u"needle";
+  s->logLevels.indexMemoryBudget = 5;
+  ResetEditorSession(s);
+  EXPECT_EQ(s->view.rowsPerPage, 37);
+  EXPECT_EQ(s->view.topLineAtLastPaint, -1);
+  EXPECT_EQ(s->view.viewFlag, 1);
+  EXPECT_TRUE(s->path.empty());
+  const SessionEncodingState& e = s->encoding;
+  EXPECT_EQ((std::vector<int64_t>{e.requestedEncoding, e.decodedEncoding, e.hadByteOrderMark, e.saveEncoding,
+                                  e.writeUtf8Bom, e.writeUtf16Bom}),
+            (std::vector<int64_t>{0, 1, 0, 1, 0, 1}));
+  EXPECT_EQ(s->stamp.stampSize, -1);
+  EXPECT_EQ(s->stamp.observedSize, -1);
+  EXPECT_EQ(s->liveTail.LiveTailFollowState, 1);
+  EXPECT_EQ(s->recovery.revisionAtLastWrite, -1);
+  EXPECT_EQ(s->caret.caretLine, 0);
+  EXPECT_EQ(s->caret.blinkPhase, 1);
+  EXPECT_EQ(s->find.matchCacheRevision, -1);
+  EXPECT_TRUE(s->find.SearchText.empty());
+  EXPECT_EQ(s->lineFilter.filterRevision, -1);
+  EXPECT_EQ(s->table.columnCount, 1);
+  EXPECT_EQ(s->table.fieldDelimiter, u",");
+  EXPECT_EQ(s->table.jsonGridDelimiter, u",");
+  EXPECT_EQ(s->viewport.firstDirtyRow, -1);
+  EXPECT_EQ(s->viewport.cacheRevision, -1);
+  EXPECT_FLOAT_EQ(s->language.previewSplitRatio, 0.5f);
+  EXPECT_EQ(s->logLevels.filteredLines.size(), 2u);
+  EXPECT_EQ(s->logLevels.levelNinety, 90);
+  ASSERT_TRUE(s->logLevels.indexMutex);
+  EXPECT_EQ(s->logLevels.indexMemoryBudget, kLevelIndexBudgetDefault);
+  EXPECT_EQ(s->encodingErrors.currentIndex, -1);
+  G_VisibleRows = 1;
+}
+
+TEST_F(Sessions, LineBytesStripBreaksAndCapLongLines) {
+  EditorSession* s = CreateEditorSession(&tab_);
+  const std::u16string longLine(300000, u'x');
+  Document_Core::SetText(s->text, u"ab\r\n\u00e9z\n" + longLine, "", 1);
+  struct Case {
+    int64_t line;
+    int ok;
+    std::string bytes;
+    int64_t length;
+  } cases[] = {
+      {0, 1, "ab", 2},
+      {1, 1, "\xc3\xa9z", 3},
+      {2, 1, "", 262144},
+      {3, 0, "", 0},
+      {-1, 0, "", 0},
+  };
+  for (const Case& c : cases) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(1);
+    int64_t n = -1;
+    EXPECT_EQ(GetSessionLineBytes(s, c.line, &p, &n), c.ok) << c.line;
+    EXPECT_EQ(n, c.length) << c.line;
+    if (!c.ok) {
+      EXPECT_EQ(p, nullptr);
+      continue;
+    }
+    if (!c.bytes.empty()) {
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), size_t(n)), c.bytes);
+    }
+    EXPECT_EQ(p[n], 0) << "NUL-terminated";
+  }
+  EXPECT_EQ(s->viewport.lineRequests, 3);
+  EXPECT_EQ(s->viewport.truncatedRequests, 1);
+  EXPECT_EQ(s->viewport.bytesServed, 2 + 3 + 262144);
+  // A session that left the list is refused.
+  G_SessionList.clear();
+  const unsigned char* p = nullptr;
+  int64_t n = 0;
+  EXPECT_EQ(GetSessionLineBytes(s, 0, &p, &n), 0);
+  FreeEditorSession(s);
+  tab_.activeSession = nullptr;
+}
+
+TEST_F(Sessions, AccessorEdgeCases) {
+  EditorSession* s = CreateEditorSession(&tab_);
+  Document_Core::SetText(s->text, u"one\ntwo", "", 1);
+  EXPECT_EQ(GetSessionLine(s, -1), u"");
+  EXPECT_EQ(GetSessionLine(s, 2), u"");
+  EXPECT_EQ(GetSessionLine(s, 1), u"two");
+  EXPECT_EQ(GetSessionLineCount(nullptr), 1);
+  EXPECT_EQ(GetSessionLineCountOrZero(nullptr), 0);
+
+  // Pristine until the undo list holds a record, even when the text is empty again.
+  Document_Core::SetText(s->text, u"", "", 1);
+  EXPECT_EQ(IsSessionPristine(s), 1);
+  Document_Core::InsertText(s->text, 0, u"a");
+  Document_Core::DeleteRange(s->text, 0, 1);
+  s->stamp.modified = 0;
+  EXPECT_EQ(GetSessionTextLength(s), 0);
+  EXPECT_EQ(IsSessionPristine(s), 0);
+
+  // MarkSessionChanged with no flags changes nothing, not even the counter.
+  const int64_t before = G_SessionChangeCounter;
+  tab_.redrawRequested = 0;
+  MarkSessionChanged(s, 0);
+  EXPECT_EQ(G_SessionChangeCounter, before);
+  EXPECT_EQ(tab_.redrawRequested, 0);
+  MarkSessionChanged(s, kDirtyRepaint);
+  EXPECT_EQ(G_SessionChangeCounter, before + 1);
+  EXPECT_EQ(s->view.dirtyFlags, kDirtyRepaint);
+  EXPECT_EQ(tab_.redrawRequested, 1);
+
+  // A zero-width rectangle is shown (multi-caret) but is no rectangular selection.
+  s->rect.anchorLine = 0;
+  s->rect.anchorColumn = 2;
+  SetSelectionActiveEnd(3, 2, s);
+  EXPECT_EQ(s->rect.shown, 1);
+  EXPECT_EQ(HasRectSelection(s), 0);
+  SetSelectionActiveEnd(3, 4, s);
+  EXPECT_EQ(HasRectSelection(s), 1);
+
+  // Word wrap never applies to a large document.
+  G_WordWrapMode = 1;
+  EXPECT_EQ(IsWordWrapActive(s), 1);
+  s->lineFilter.largeDocument = 1;
+  EXPECT_EQ(IsWordWrapActive(s), 0);
+  EXPECT_EQ(IsWordWrapActive(nullptr), 0);  // 0 = the active session, which is s
+
+  EXPECT_EQ(IsSameSession(s, reinterpret_cast<intptr_t>(s)), 1);
+  EXPECT_EQ(IsSameSession(s, intptr_t(s->serials.serialA)), 1);
+  EXPECT_EQ(IsSameSession(s, intptr_t(s->serials.serialB) + 1000), 0);
+}
+
+TEST_F(Sessions, DestroyingTheActiveSessionClearsTheTabFirst) {
+  EditorSession* a = CreateEditorSession(&tab_);
+  EditorSession* b = CreateEditorSession(&tab_);
+  EXPECT_EQ(GetSessionIndex(b), 1);
+  EXPECT_EQ(GetSessionIndex(nullptr), 0);  // the active one, a
+  bool tabClearedWhenFreed = false;
+  G_SessionHooks.freeHighlightState = [&](EditorSession* s) {
+    if (s == a) tabClearedWhenFreed = tab_.activeSession == nullptr && !FindOpenSession(a);
+  };
+  DestroyEditorSession(a);
+  EXPECT_TRUE(tabClearedWhenFreed);
+  EXPECT_EQ(G_SessionList, std::vector<EditorSession*>{b});
+  EXPECT_EQ(GetSessionIndex(b), 0);
+}
+
+TEST_F(Sessions, VisibleColumnOrderKeepsHiddenColumnsInPlace) {
+  EditorSession* s = CreateEditorSession(&tab_);
+  s->table.columnOrder = {0, 1, 2, 3};
+  s->table.CsvHiddenColumns[1] = 1;
+  s->table.visibleColumns = {3, 2, 0};
+  ApplyVisibleColumnOrder(s);
+  EXPECT_EQ(s->table.columnOrder, (std::vector<int64_t>{3, 1, 2, 0}));
+}
+
+TEST_F(Sessions, RequestGenerationNeverFallsBelowOne) {
+  EditorSession* s = CreateEditorSession(&tab_);
+  EXPECT_EQ(BeginSessionRequest(s), 1);
+  EXPECT_EQ(BeginSessionRequest(s), 2);
+  s->language.requestGeneration = -7;
+  EXPECT_EQ(BeginSessionRequest(s), 1);
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// F4 / Shift+F4 over a session's encoding errors, and the timer-2 step's dispatch.
+#include <gtest/gtest.h>
+
+#include "core/work/background_op.h"
+#include "core/document/editor_session.h"
+
+namespace {
+
+EncodingErrorRecord Record(int64_t offset, int64_t line, int64_t column, const char16_t* message) {
+  EncodingErrorRecord r;
+  r.offset = offset;
+  r.line = line;
+  r.column = column;
+  r.message = message;
+  return r;
+}
+
+TEST(ListEncodingErrors, StepsWrapAroundAndMoveTheCaret) {
+  TabContext tab;
+  EditorSession* s = CreateEditorSession(&tab);
+  G_SessionHooks.statusLineExists = [] { return true; };
+  ListEncodingErrors(s, kCmdNextEncodingError);
+  EXPECT_EQ(s->source.readOnlyReason, u"No encoding errors in current document.");
+
+  s->encodingErrors.list = {Record(3, 0, 3, u"a"), Record(40, 20, 1, u"b"), Record(90, 50, 7, u"c")};
+  s->encodingErrors.count = 3;
+  s->encodingErrors.currentIndex = -1;
+  G_VisibleRows = 30;
+  s->caret.hasStreamSelection = 1;
+  struct Step {
+    int64_t command, line, column, top;
+    const char16_t* notice;
+  } steps[] = {
+      {kCmdNextEncodingError, 0, 3, 0, u"Encoding Error [1/3] (offset 3): a"},
+      {kCmdNextEncodingError, 20, 1, 10, u"Encoding Error [2/3] (offset 40): b"},
+      {kCmdNextEncodingError, 50, 7, 40, u"Encoding Error [3/3] (offset 90): c"},
+      {kCmdNextEncodingError, 0, 3, 0, u"Encoding Error [1/3] (offset 3): a"},
+      {kCmdPreviousEncodingError, 50, 7, 40, u"Encoding Error [3/3] (offset 90): c"},
+      {0, 50, 7, 40, u"Encoding Error [3/3] (offset 90): c"},
+  };
+  for (const Step& st : steps) {
+    ListEncodingErrors(s, st.command);
+    EXPECT_EQ(s->caret.caretLine, st.line);
+    EXPECT_EQ(s->caret.caretColumn, st.column);
+    EXPECT_EQ(s->caret.hasStreamSelection, 0);
+    EXPECT_EQ(s->view.TopLineValue, st.top);
+    EXPECT_EQ(s->source.readOnlyReason, st.notice);
+  }
+  // Shift+F4 from a fresh read goes to the last error.
+  s->encodingErrors.currentIndex = -1;
+  ListEncodingErrors(s, kCmdPreviousEncodingError);
+  EXPECT_EQ(s->caret.caretLine, 50);
+  G_VisibleRows = 1;
+  G_SessionHooks = SessionHooks{};
+  DestroyEditorSession(s);
+}
+
+TEST(RunBackgroundOpStep, RunsTheStepOfTheRunningKindAndThePreviewOfMarkdownOnly) {
+  TabContext tab;
+  G_ActiveTab = &tab;
+  std::string calls;
+  G_BackgroundStepSlots.stepAsyncOpen = [&] { calls += "open "; };
+  G_BackgroundStepSlots.stepLineFilter = [&] { calls += "filter "; };
+  G_BackgroundStepSlots.writePreview = [&](EditorSession*) { calls += "preview "; };
+  G_BackgroundStepSlots.pollExternalFileChange = [&] { calls += "poll "; };
+  G_BackgroundStepSlots.warmMarkdownRenderer = [&] { calls += "warm "; };
+  EditorSession* s = CreateEditorSession(&tab);
+  s->language.previewEnabled = 1;
+  s->language.previewMode = 1;
+  s->path = "/notes/README.MD";
+  const int64_t t = BeginBackgroundOp(kOpLineFilter);
+  RunBackgroundOpStep(s);
+  EndBackgroundOp(t);
+  s->path = "/notes/readme.txt";
+  RunBackgroundOpStep(s);
+  BeginBackgroundOp(kOpCsvSort);  // a worker kind: no step
+  RunBackgroundOpStep(nullptr);
+  EndBackgroundOp(0);
+  EXPECT_EQ(calls, "filter preview warm poll poll poll ");
+  EXPECT_EQ(IsMarkdownFile("a.markdown"), 1);
+  EXPECT_EQ(IsMarkdownFile("md"), 0);
+  G_BackgroundStepSlots = BackgroundStepSlots{};
+  DestroyEditorSession(s);
+  G_ActiveTab = nullptr;
+}
+
+}  // namespace

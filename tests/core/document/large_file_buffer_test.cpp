@@ -1,0 +1,200 @@
+// The mapped large-file line index: lazy and background indexing, line reads, positions,
+// estimates while indexing, growth, and a file truncated under the mapping.
+#include "core/document/large_file_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/support/compressed_fixtures.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using namespace LargeFile_Buffer;
+
+std::string Fixture(const std::string& name, const std::string& bytes) {
+  const std::string path = QuorvexTest::TempDir() + "/" + name;
+  QuorvexTest::WriteBytes(path, bytes);
+  return path;
+}
+
+// Invariants 1 to 3 of the index, against the file's bytes.
+void ExpectIndexAgrees(MappedLineIndex& index, const std::string& bytes) {
+  std::lock_guard<std::mutex> lock(*index.mutex);
+  ASSERT_EQ(index.lineStartCount, int64_t(index.lineStarts.size()));
+  ASSERT_FALSE(index.lineStarts.empty());
+  EXPECT_EQ(index.lineStarts[0], index.textStart);
+  std::vector<int64_t> expected{index.textStart};
+  for (int64_t i = index.textStart; i < index.indexedTo; ++i)
+    if (bytes[size_t(i)] == '\n') expected.push_back(i + 1);
+  EXPECT_EQ(index.lineStarts, expected);
+  EXPECT_EQ(index.complete, index.indexedTo >= int64_t(bytes.size()) ? 1 : 0);
+}
+
+TEST(LargeFileBuffer, LinesOfSmallFiles) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::u16string> lines;
+  } cases[] = {
+      {"empty", "", {u""}},
+      {"no_lf", "abc", {u"abc"}},
+      {"final_lf", "a\nb\n", {u"a", u"b", u""}},
+      {"crlf", "x\r\ny\rz\r\n", {u"x", u"y\rz", u""}},
+      {"bom", "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F" "e\nend", {u"Gr\u00FC\u00DFe", u"end"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MappedLineIndex index;
+    Init(index);
+    ASSERT_EQ(Open(index, Fixture("f.txt", c.bytes)), 1);
+    EXPECT_EQ(GetLineCount(index), int64_t(c.lines.size()));
+    for (size_t k = 0; k < c.lines.size(); ++k) EXPECT_EQ(GetLineText(index, int64_t(k)), c.lines[k]);
+    EXPECT_EQ(GetLineText(index, int64_t(c.lines.size())), u"");
+    ExpectIndexAgrees(index, c.bytes);
+    Close(index);
+  }
+  MappedLineIndex bom;
+  Init(bom);
+  ASSERT_EQ(Open(bom, Fixture("b.txt", "\xEF\xBB\xBFhi\nyo")), 1);
+  EXPECT_EQ(bom.textStart, 3);
+  EXPECT_EQ(GetTextLength(bom), 5);
+  EXPECT_EQ(LineColToPos(bom, 1, 1), 4);
+  EXPECT_EQ(LineFromPos(bom, 4), 1);
+  EXPECT_EQ(LineColToPos(bom, 7, 0), 3);    // past the end: the last line
+  EXPECT_EQ(LineColToPos(bom, 0, 99), 2);   // column clamped to the line
+  EXPECT_EQ(ClampColumn(bom, 4), 1);
+  Close(bom);
+  MappedLineIndex missing;
+  Init(missing);
+  EXPECT_EQ(Open(missing, QuorvexTest::TempDir() + "/missing.txt"), 0);
+  EXPECT_EQ(IsOpen(missing), 0);
+}
+
+TEST(LargeFileBuffer, LongLinesAreCutWhenRead) {
+  std::string bytes(2000000, 'q');
+  bytes.append("\nnext");
+  MappedLineIndex index;
+  Init(index);
+  ASSERT_EQ(Open(index, Fixture("long.txt", bytes)), 1);
+  const std::u16string line = GetLineText(index, 0);
+  EXPECT_EQ(line, std::u16string(size_t(kMaxDecodedLine), u'q') + u" \u2026[line truncated at 1 MB]");
+  const unsigned char* p = nullptr;
+  int64_t n = 0;
+  ASSERT_EQ(GetLineBytes(index, 0, &p, &n), 1);
+  EXPECT_EQ(n, 2000000);
+  EXPECT_EQ(GetLineText(index, 1), u"next");
+  Close(index);
+}
+
+std::mutex g_eventsMutex;
+std::vector<std::pair<int, intptr_t>> g_events;
+void RecordEvent(int id, intptr_t data) {
+  std::lock_guard<std::mutex> lock(g_eventsMutex);
+  g_events.emplace_back(id, data);
+}
+
+TEST(LargeFileBuffer, BackgroundIndexingMeetsLazyReadsAndReportsOnce) {
+  std::string bytes;
+  for (int k = 0; k < 300000; ++k) bytes += "row " + std::to_string(k) + ",value,more text here\n";
+  MappedLineIndex index;
+  Init(index);
+  ASSERT_EQ(Open(index, Fixture("big.csv", bytes)), 1);
+  G_PostIndexingEvent = RecordEvent;
+  g_events.clear();
+  // The displayed count is an estimate: never below what is found, never absurd.
+  const int64_t estimate = GetDisplayLineCount(index);
+  EXPECT_GE(estimate, index.lineStartCount);
+  EXPECT_LE(estimate, 0x7FFFFFFF);
+  StartLineIndexThread(index);
+  // Lazy reads from the GUI side interleave with the thread.
+  EXPECT_EQ(GetLineText(index, 123456), u"row 123456,value,more text here");
+  while (IsOpen(index)) {
+    {
+      std::lock_guard<std::mutex> lock(g_eventsMutex);
+      if (!g_events.empty() && g_events.back().first != kEventIndexingProgress) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ReapIndexingThread(index);
+  G_PostIndexingEvent = nullptr;
+  ASSERT_FALSE(g_events.empty());
+  EXPECT_EQ(g_events.back().first, kEventIndexingDone);
+  EXPECT_EQ(g_events.back().second, reinterpret_cast<intptr_t>(&index));
+  EXPECT_EQ(GetDisplayLineCount(index), 300001);
+  ExpectIndexAgrees(index, bytes);
+  Close(index);
+}
+
+TEST(LargeFileBuffer, CloseStopsARunningThread) {
+  // A sparse file of four indexing steps, made without writing them.
+  const std::string path = Fixture("sparse.bin", "");
+  ASSERT_EQ(truncate(path.c_str(), off_t(4) * kIndexStep), 0);
+  MappedLineIndex index;
+  Init(index);
+  ASSERT_EQ(Open(index, path), 1);
+  StartLineIndexThread(index);
+  Close(index);
+  EXPECT_EQ(index.indexingThread, nullptr);
+  EXPECT_EQ(IsOpen(index), 0);
+}
+
+TEST(LargeFileBuffer, RefreshIndexesWhatWasAppended) {
+  const std::string path = Fixture("tail.log", "one\ntwo\n");
+  MappedLineIndex index;
+  Init(index);
+  ASSERT_EQ(Open(index, path), 1);
+  EXPECT_EQ(GetLineCount(index), 3);
+  QuorvexTest::WriteBytes(path, "one\ntwo\nthree\nfour");
+  ASSERT_EQ(Refresh(index), 1);
+  EXPECT_EQ(GetLineCount(index), 4);
+  EXPECT_EQ(GetLineText(index, 3), u"four");
+  Close(index);
+}
+
+TEST(LargeFileBuffer, ATruncatedFileEndsReadsInsteadOfCrashing) {
+  std::string bytes(1 << 20, 'x');
+  bytes.push_back('\n');
+  bytes.append(size_t(1) << 20, 'y');
+  const std::string path = Fixture("shrink.txt", bytes);
+  MappedLineIndex index;
+  Init(index);
+  ASSERT_EQ(Open(index, path), 1);
+  ASSERT_EQ(truncate(path.c_str(), 0), 0);  // another program empties the file under the mapping
+  EXPECT_EQ(IndexTo(index, int64_t(2) << 20), 0);
+  EXPECT_EQ(GetLineText(index, 0), u"");
+  Close(index);
+}
+
+}  // namespace
+
+#include "core/work/background_op.h"
+#include "core/document/editor_session.h"
+
+namespace {
+
+TEST(LargeFileSession, AccessorsReadTheIndexAndReleaseDropsTheTempCopy) {
+  LargeFile_Buffer::RegisterSessionSlots();
+  TabContext tab;
+  EditorSession* s = CreateEditorSession(&tab);
+  ASSERT_NE(s, nullptr);
+  const std::string copy = Fixture("qv_copy.txt", "alpha\nbeta\n");
+  ASSERT_EQ(LargeFile_Buffer::Open(s->largeIndex, copy), 1);
+  s->largeFile.largeFileMode = 1;
+  s->source.tempDecompressedPath = copy;
+  s->source.readsTempCopy = 1;
+  EXPECT_EQ(GetSessionLine(s, 1), u"beta");
+  EXPECT_EQ(GetSessionLineFromPos(s, 7), 1);
+  ReleaseSessionLargeFile(s);
+  EXPECT_EQ(s->largeFile.largeFileMode, 0);
+  EXPECT_EQ(LargeFile_Buffer::IsOpen(s->largeIndex), 0);
+  EXPECT_NE(access(copy.c_str(), F_OK), 0);
+  EXPECT_TRUE(s->source.tempDecompressedPath.empty());
+  DestroyEditorSession(s);
+}
+
+}  // namespace
