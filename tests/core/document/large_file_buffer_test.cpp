@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/document/worker_events.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
 
@@ -141,6 +142,7 @@ TEST(LargeFileBuffer, CloseStopsARunningThread) {
   Close(index);
   EXPECT_EQ(index.indexingThread, nullptr);
   EXPECT_EQ(IsOpen(index), 0);
+  DiscardHeadlessWorkerEvents();  // what the thread reported before it stopped
 }
 
 TEST(LargeFileBuffer, RefreshIndexesWhatWasAppended) {
