@@ -1,5 +1,6 @@
 // The save road; see document_save.h.
 #include "core/document/document_save.h"
+#include "platform/os/file_calls.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -206,7 +207,7 @@ std::string MakeSavingTempPath(EditorSession*, const std::string& path) {
   for (int64_t n = 0;; ++n) {
     const std::string candidate = n == 0 ? base : base + "." + std::to_string(n);
     // Claiming the name with O_EXCL means a file, folder or link already there is never used.
-    const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = Platform_Files::FileOpen(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd >= 0) {
       close(fd);
       return candidate;
@@ -220,7 +221,7 @@ int RotateBackupFiles(EditorSession*, const std::string& path) {
   if (FileSizeOrMissing(path) < 0) return 1;
   const std::string bak = BackupPath(path), prev = bak + ".prev";
   if (Exists(prev)) unlink(prev.c_str());
-  if (Exists(bak) && rename(bak.c_str(), prev.c_str()) != 0) return 0;
+  if (Exists(bak) && Platform_Files::FileRename(bak.c_str(), prev.c_str()) != 0) return 0;
   return MakeBackup(path);
 }
 
@@ -348,9 +349,9 @@ int SaveCsvWithoutHiddenColumns(EditorSession* session, const std::string& path,
     const int fd = open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return 0;
     bool good = true;
-    if (enc == 1 && s->encoding.writeUtf8Bom) good = write(fd, "\xEF\xBB\xBF", 3) == 3;
+    if (enc == 1 && s->encoding.writeUtf8Bom) good = Platform_Files::FileWrite(fd, "\xEF\xBB\xBF", 3) == 3;
     if ((enc == 2 || enc == 3) && s->encoding.writeUtf16Bom)
-      good = write(fd, enc == 2 ? "\xFF\xFE" : "\xFE\xFF", 2) == 2;
+      good = Platform_Files::FileWrite(fd, enc == 2 ? "\xFF\xFE" : "\xFE\xFF", 2) == 2;
     std::u16string pending;
     const int64_t lines = std::max<int64_t>(1, GetSessionLineCount(s));
     for (int64_t i = 0; good && i < lines; ++i) {
