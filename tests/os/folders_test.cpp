@@ -60,7 +60,8 @@ TEST(Folders, PrivateTempDirIsMode0700AndRejectsAPlantedLink) {
 }
 
 TEST(FileReplace, ReplacesAtomicallyKeepingModeAndLinks) {
-  const std::string dir = QuorvexTest::TempDir();
+  const std::string dir = QuorvexTest::TempDir() + "/replace-keeps-mode";
+  mkdir(dir.c_str(), 0700);
   const std::string target = dir + "/file.txt";
   ASSERT_TRUE(Platform_Files::ReplaceFileContents(target, "first", 0640).ok);
   EXPECT_EQ(ReadFile(target), "first");
