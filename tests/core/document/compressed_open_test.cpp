@@ -61,7 +61,6 @@ class CompressedOpen : public ::testing::Test {
     dir_ = QuorvexTest::TempDir() + "/compressed_" + std::to_string(++counter_);
     mkdir(dir_.c_str(), 0755);
     G_DocumentHooks = {};
-    G_LargeFileSlots.releaseSessionLargeFile = ReleaseSessionLargeFile;
     G_DocumentHooks.setStatusText = [this](const std::u16string& t) { status_ = t; };
     G_DocumentHooks.mainWindowExists = [this] { return window_; };
     G_DocumentHooks.messageBox = [this](const std::u16string& title, const std::u16string&, int flags) {
@@ -147,12 +146,6 @@ TEST_F(CompressedOpen, ReplacingTheDocumentDeletesThePreviousCopy) {
   ASSERT_EQ(OpenCompressedFile(s_.get(), b), 1);
   EXPECT_FALSE(Exists(first));
   EXPECT_EQ(Text(s_.get()), u"b\n");
-  // Without the mapped view's release in the slot the opener still drops the old copy.
-  G_LargeFileSlots.releaseSessionLargeFile = nullptr;
-  const std::string second = s_->source.tempDecompressedPath;
-  ASSERT_EQ(OpenCompressedFile(s_.get(), a), 1);
-  EXPECT_FALSE(Exists(second));
-  G_LargeFileSlots.releaseSessionLargeFile = ReleaseSessionLargeFile;
 }
 
 TEST_F(CompressedOpen, RefusalsLeaveNoCopyAndSayWhy) {
@@ -258,8 +251,6 @@ TEST_F(CompressedOpen, ABigCopyGoesToTheMappedViewAndAFailedOpenDeletesIt) {
 TEST_F(CompressedOpen, A40MiBCopyIsShownThroughTheMappedView) {
   window_ = 1;
   G_DocumentHooks.openLargeFileInSession = OpenLargeFileInSession;
-  const LargeFileSlots saved = G_LargeFileSlots;
-  LargeFile_Buffer::RegisterSessionSlots();
   std::string text;
   for (int i = 0; text.size() < (size_t(40) << 20); ++i) text += "line " + std::to_string(i) + " of a big log\n";
   const std::string path = Write("big.log.gz", QuorvexTest::GzipBytes(text));
@@ -274,7 +265,6 @@ TEST_F(CompressedOpen, A40MiBCopyIsShownThroughTheMappedView) {
   EXPECT_EQ(s_->largeIndex.path, temp);
   ReleaseSessionLargeFile(s_.get());
   EXPECT_FALSE(Exists(temp));
-  G_LargeFileSlots = saved;
 }
 
 TEST_F(CompressedOpen, NestedCompressionIsUnwrappedAndASelfCopyIsRefused) {
