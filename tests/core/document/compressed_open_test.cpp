@@ -18,6 +18,7 @@
 #include "core/document/large_file_session.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/recent_files.h"
+#include "core/document/worker_events.h"
 #include "platform/os/folders.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
@@ -77,6 +78,7 @@ class CompressedOpen : public ::testing::Test {
     EXPECT_EQ(LeftoverTempFiles(), baseline_) << "a decompressed copy was left behind";
     G_DocumentHooks = {};
     SetRecentFilesText("");
+    DiscardHeadlessWorkerEvents();  // the mapped view's indexing reports
   }
   std::string Write(const std::string& name, const std::string& bytes) {
     WriteBytes(dir_ + "/" + name, bytes);

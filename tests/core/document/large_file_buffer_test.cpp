@@ -142,6 +142,7 @@ TEST(LargeFileBuffer, CloseStopsARunningThread) {
   Close(index);
   EXPECT_EQ(index.indexingThread, nullptr);
   EXPECT_EQ(IsOpen(index), 0);
+  DiscardHeadlessWorkerEvents();  // what the thread reported before it stopped
 }
 
 TEST(LargeFileBuffer, RefreshIndexesWhatWasAppended) {

@@ -12,6 +12,7 @@
 #include "core/document/progress_records.h"
 #include "core/document/progress_status.h"
 #include "core/work/worker_registry.h"
+#include "tests/core/document/progress_records_reset.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ class WorkerEvents : public ::testing::Test {
     G_ActiveTab = &tab_;
     ClearBackgroundOpState();
     G_StatusMessage.clear();
+    QuorvexTest::ResetProgressRecords();
   }
   void TearDown() override {
     G_WorkerEventHooks = WorkerEventHooks{};  // first: the tests' hooks capture their locals
@@ -44,8 +46,7 @@ class WorkerEvents : public ::testing::Test {
     while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
     G_ActiveTab = nullptr;
     G_RunningBackgroundKind = kOpNone;
-    G_CsvSortProgress.active = 0;
-    G_FindInFilesProgress.active = 0;
+    QuorvexTest::ResetProgressRecords();
   }
   TabContext tab_;
 };
