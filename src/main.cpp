@@ -28,6 +28,7 @@
 #include "selfcheck/startup_modes.h"
 #include "shell/engine_slots.h"
 #include "shell/runtime_slots.h"
+#include "shell/shell_hooks.h"
 #include "shell/worker_event_queue.h"
 
 namespace {
@@ -44,6 +45,7 @@ void FillProcedureSlots() {
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
   Shell_WireWorkerEventQueue();
+  RegisterShellHooks();
 }
 
 bool ArgumentGiven(const char* spelling) {

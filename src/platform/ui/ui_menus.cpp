@@ -152,6 +152,35 @@ void ClearMenu(int menu) {
     m->menu->clear();
 }
 
+int WindowMenuBar(int window) {
+  if (!HasGuiContext()) return 0;
+  for (const auto& [h, m] : Menus())
+    if (m.bar && m.window == window) return h;
+  return 0;
+}
+
+std::vector<int> SubMenus(int menu) {
+  std::vector<int> out;
+  MenuRec* m = FindMenu(menu);
+  if (!m) return out;
+  const int window = m->window;
+  for (QAction* a : MenuWidget(*m)->actions()) {
+    QMenu* sub = a->menu();
+    if (!sub) continue;
+    int handle = 0;
+    for (const auto& [h, r] : Menus())
+      if (r.menu == sub) handle = h;
+    if (!handle) {
+      MenuRec rec;
+      rec.window = window;
+      rec.menu = sub;
+      handle = RegisterMenu(std::move(rec));
+    }
+    out.push_back(handle);
+  }
+  return out;
+}
+
 void FreeMenu(int menu) {
   MenuRec* m = FindMenu(menu);
   if (!m) return;
