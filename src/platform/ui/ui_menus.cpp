@@ -89,8 +89,7 @@ int CreateMenuBar(int window) {
   if (!EnsureGuiContext()) return 0;
   QMainWindow* f = WindowMainFrame(window);
   if (!f) return 0;
-  for (const auto& [h, m] : Menus())
-    if (m.bar && m.window == window) return h;
+  if (const int existing = WindowMenuBar(window)) return existing;
   const int clientW = WindowWidth(window), clientH = WindowHeight(window);
   QMenuBar* bar = f->menuBar();
   bar->setNativeMenuBar(false);
@@ -154,8 +153,12 @@ void ClearMenu(int menu) {
 
 int WindowMenuBar(int window) {
   if (!HasGuiContext()) return 0;
+  QMainWindow* f = WindowMainFrame(window);
+  // A window closed and opened again under its number has a new frame: only its own bar counts.
+  QWidget* own = f ? f->menuWidget() : nullptr;
+  if (!own) return 0;
   for (const auto& [h, m] : Menus())
-    if (m.bar && m.window == window) return h;
+    if (m.bar && m.window == window && m.bar.data() == own) return h;
   return 0;
 }
 
