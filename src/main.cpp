@@ -39,8 +39,6 @@ void FillProcedureSlots() {
   FillRuntimeSlots();
   FillEngineSlots();
   RegisterLargeFileSession();
-  RegisterCrashRecovery();
-  RegisterExternalChangeWatch();
   RegisterCompressedFileOpener();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
