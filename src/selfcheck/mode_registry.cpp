@@ -5,7 +5,7 @@
 #include "selfcheck/chunk_checks.h"
 #include "selfcheck/encoding_errors_check.h"
 #include "selfcheck/encodings_check.h"
-#include "selfcheck/menu_command_dump.h"
+#include "selfcheck/menu_dump_source.h"
 #include "selfcheck/open_scroll_bench.h"
 #include "selfcheck/piece_table_fuzz.h"
 #include "selfcheck/piece_table_suite.h"
