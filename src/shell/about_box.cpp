@@ -150,7 +150,7 @@ void ShowAboutBox() {
   }
   Ui::SetActiveGadget(About_Close);
   Ui::ShowWindow(window);
-  if (G_AboutBoxOpenedHook) G_AboutBoxOpenedHook(window);
+  if (G_AboutBoxOpenedForTest) G_AboutBoxOpenedForTest(window);
 
   // The box's own loop. Worker events meant for other windows are put back once it closes; the
   // rest (timers, input of the owner) is of no use while the box is up.

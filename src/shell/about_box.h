@@ -20,6 +20,6 @@ void OpenThirdPartyLicenses();
 // Shows the box and returns when it is closed.
 void ShowAboutBox();
 // Called with the box's window number once its controls exist (tests drive the box through it).
-inline std::function<void(int window)> G_AboutBoxOpenedHook;
+inline std::function<void(int window)> G_AboutBoxOpenedForTest;
 // The buttons' gadget numbers inside the box.
 enum AboutButton : int { About_Website = 9101, About_Licenses = 9102, About_CopyInfo = 9103, About_Close = 9104 };

@@ -34,7 +34,7 @@ using Document_Core::G_DocumentHooks;
 
 namespace {
 
-CommandServices& S() { return G_CommandServices; }
+CommandServiceSlots& S() { return G_CommandServices; }
 
 void Status(const std::u16string& text) { Document_Core::ShowStatusText(text); }
 

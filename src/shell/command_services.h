@@ -15,15 +15,26 @@
 
 struct EditorSession;
 
-struct CommandServices {
+struct CommandServiceSlots {
   // --- the view: editing, caret, wrap, split, bookmarks, preview, printing
-  std::function<void(EditorSession*)> undo, redo, cut, copy, paste, deleteForward, selectAll;
-  std::function<void(EditorSession*)> moveCaretDocumentStart, moveCaretDocumentEnd;
+  std::function<void(EditorSession*)> undo;
+  std::function<void(EditorSession*)> redo;
+  std::function<void(EditorSession*)> cut;
+  std::function<void(EditorSession*)> copy;
+  std::function<void(EditorSession*)> paste;
+  std::function<void(EditorSession*)> deleteForward;
+  std::function<void(EditorSession*)> selectAll;
+  std::function<void(EditorSession*)> moveCaretDocumentStart;
+  std::function<void(EditorSession*)> moveCaretDocumentEnd;
   std::function<void(EditorSession*, int mode)> setWordWrapMode;
   std::function<void(EditorSession*, int mode)> toggleSplitView;  // 0 off, 1 vertical, 2 horizontal
-  std::function<void(EditorSession*)> toggleBookmarkAtCaret, gotoNextBookmark, gotoPreviousBookmark, clearAllBookmarks;
+  std::function<void(EditorSession*)> toggleBookmarkAtCaret;
+  std::function<void(EditorSession*)> gotoNextBookmark;
+  std::function<void(EditorSession*)> gotoPreviousBookmark;
+  std::function<void(EditorSession*)> clearAllBookmarks;
   std::function<void(EditorSession*, int immediate)> previewRequest;
-  std::function<void(EditorSession*)> previewTerminate, previewWrite;
+  std::function<void(EditorSession*)> previewTerminate;
+  std::function<void(EditorSession*)> previewWrite;
   std::function<void(EditorSession*)> printDocument;
   std::function<void()> updateVerticalScrollBars;
   std::function<void(EditorSession*)> invalidateViewportCache;
@@ -58,7 +69,9 @@ struct CommandServices {
   std::function<void(int)> setFindScope;
   std::function<void(int64_t first, int64_t last)> setFindLineRange;
   std::function<int()> regexAvailable;
-  std::function<int(EditorSession*)> executeFindNext, executeFindPrevious, replaceAllInDocument;
+  std::function<int(EditorSession*)> executeFindNext;
+  std::function<int(EditorSession*)> executeFindPrevious;
+  std::function<int(EditorSession*)> replaceAllInDocument;
   std::function<void(EditorSession*)> applyReplaceToSelectedResult;
   std::function<void()> promptFindLineRange;
   std::function<void(EditorSession*)> gotoLineDialog;
@@ -66,7 +79,9 @@ struct CommandServices {
   std::function<void(EditorSession*, int selectionOnly)> trimTrailingWhitespace;
   std::function<void(EditorSession*)> removeDuplicateLines;
   std::function<void(EditorSession*, int on)> setFilterAsYouType;
-  std::function<void(EditorSession*)> compareCsvFilesWizard, showDiffFilesDialog, showSplitDiffDialog;
+  std::function<void(EditorSession*)> compareCsvFilesWizard;
+  std::function<void(EditorSession*)> showDiffFilesDialog;
+  std::function<void(EditorSession*)> showSplitDiffDialog;
   std::function<int()> diffHunkCount;
   std::function<int()> searchResultSelected;                  // a row of the results list is selected
   // Enables the find bar's controls: the find row unless blocked, Regex unless regexOff, the
@@ -74,22 +89,30 @@ struct CommandServices {
   std::function<void(int blocked, int regexOff, int replaceOff)> setFindBarControlsEnabled;
 
   // --- tabular data
-  std::function<void(EditorSession*)> toggleCsvTableMode, toggleNdjsonGridMode;
+  std::function<void(EditorSession*)> toggleCsvTableMode;
+  std::function<void(EditorSession*)> toggleNdjsonGridMode;
   std::function<int(EditorSession*, int column)> extractCsvColumnToTab;  // 1 done
   std::function<int(EditorSession*, int displayColumn)> csvDisplayToDataColumn;
   std::function<int(EditorSession*)> selectedCsvColumn;       // the selected display column
   std::function<void(EditorSession*, int column, int hidden)> hideCsvColumn;
-  std::function<void(EditorSession*)> rebuildCsvVisibleColumns, clearHiddenCsvColumns;
+  std::function<void(EditorSession*)> rebuildCsvVisibleColumns;
+  std::function<void(EditorSession*)> clearHiddenCsvColumns;
   std::function<void(EditorSession*)> showCsvFilterDialog;
   std::function<void(EditorSession*, int keepNone)> resetCsvColumnFilter;
   std::function<void(EditorSession*, int sanitize)> startCsvExportFiltered;
-  std::function<void(EditorSession*)> deleteVisibleCsvRows, deleteHiddenCsvRows, copyVisibleCsvRows;
+  std::function<void(EditorSession*)> deleteVisibleCsvRows;
+  std::function<void(EditorSession*)> deleteHiddenCsvRows;
+  std::function<void(EditorSession*)> copyVisibleCsvRows;
   std::function<void(EditorSession*)> numberVisibleCsvRows;
-  std::function<void(EditorSession*)> replaceInVisibleCsvRows, fillCsvColumnWithValue;
+  std::function<void(EditorSession*)> replaceInVisibleCsvRows;
+  std::function<void(EditorSession*)> fillCsvColumnWithValue;
   std::function<void(EditorSession*, int64_t row, int column)> startCsvCellEdit;
-  std::function<void(EditorSession*)> commitCsvCellEdit, cancelCsvCellEdit;
+  std::function<void(EditorSession*)> commitCsvCellEdit;
+  std::function<void(EditorSession*)> cancelCsvCellEdit;
   std::function<void(EditorSession*, int dataColumn, int ascending)> beginAsyncCsvSort;
-  std::function<void(EditorSession*)> csvJoinWizard, dataProfilerDialog, splitMergeDatasetsDialog;
+  std::function<void(EditorSession*)> csvJoinWizard;
+  std::function<void(EditorSession*)> dataProfilerDialog;
+  std::function<void(EditorSession*)> splitMergeDatasetsDialog;
   std::function<void(EditorSession*)> clearCsvRowMap;
   std::function<void(EditorSession*)> toggleFreezeHeader;
   std::function<int(EditorSession*)> csvColumnFilterApplied;  // applied or being computed
@@ -105,10 +128,16 @@ struct CommandServices {
   std::function<void(const std::u16string& command, const std::u16string& label, int modified)> copyCliCommand;
 
   // --- log, JSON and SQL tools
-  std::function<void(EditorSession*)> toggleJsonGridMode, toggleLiveTail, formatJsonSelection;
-  std::function<void(EditorSession*, int id)> applyLogLevelFilter, navigateLogLevel;
-  std::function<void(EditorSession*)> showLogAnalysisDialog, showSmartValueInspector, showHighlightRulesDialog;
-  std::function<void(EditorSession*)> openCorrelateLogsDialog, showBatchConvertDialog;
+  std::function<void(EditorSession*)> toggleJsonGridMode;
+  std::function<void(EditorSession*)> toggleLiveTail;
+  std::function<void(EditorSession*)> formatJsonSelection;
+  std::function<void(EditorSession*, int id)> applyLogLevelFilter;
+  std::function<void(EditorSession*, int id)> navigateLogLevel;
+  std::function<void(EditorSession*)> showLogAnalysisDialog;
+  std::function<void(EditorSession*)> showSmartValueInspector;
+  std::function<void(EditorSession*)> showHighlightRulesDialog;
+  std::function<void(EditorSession*)> openCorrelateLogsDialog;
+  std::function<void(EditorSession*)> showBatchConvertDialog;
   std::function<int(EditorSession*)> levelFilterShowsLines;   // the level filter is on and shows a line
   std::function<void()> applySqlBarTheme;
   std::function<void(int gadget)> recolorSqlBar;
@@ -118,20 +147,27 @@ struct CommandServices {
   std::function<void(int id)> recordMacroCommandStep;
   std::function<int()> isMacroRecording;
   std::function<int64_t()> lastMacroStepCount;
-  std::function<void()> startMacroRecording, stopMacroRecording;
+  std::function<void()> startMacroRecording;
+  std::function<void()> stopMacroRecording;
   std::function<void()> playMacro;                            // with the configured repeat count
-  std::function<int(const std::u16string& path)> saveMacroToFile, loadMacroFromFile;
-  std::function<void()> editMacroSteps, setMacroRepeatDialog, setMacroHotkeyDialog;
-  std::function<void(EditorSession*)> runScriptFileDialog, convertMacroToScript;
+  std::function<int(const std::u16string& path)> saveMacroToFile;
+  std::function<int(const std::u16string& path)> loadMacroFromFile;
+  std::function<void()> editMacroSteps;
+  std::function<void()> setMacroRepeatDialog;
+  std::function<void()> setMacroHotkeyDialog;
+  std::function<void(EditorSession*)> runScriptFileDialog;
+  std::function<void(EditorSession*)> convertMacroToScript;
   std::function<void()> openScriptsFolder;
   std::function<void(const std::u16string&)> assignScriptHotkeyDialog;
   std::function<void(int id)> runScriptMenuItem;
   std::function<void()> reloadPlugins;
   std::function<std::string()> pluginsFolder;
-  std::function<void(EditorSession*)> recipesManagerWindow, runRecipeDialog, newRecipeDialog;
+  std::function<void(EditorSession*)> recipesManagerWindow;
+  std::function<void(EditorSession*)> runRecipeDialog;
+  std::function<void(EditorSession*)> newRecipeDialog;
   std::function<void()> openRecipesFolder;
 
   // --- DB Builder inside the editor's process (a database path, or "" for the start window)
   std::function<void(const std::string& path)> openInDbBuilder;
 };
-inline CommandServices G_CommandServices;
+inline CommandServiceSlots G_CommandServices;

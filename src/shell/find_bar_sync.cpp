@@ -16,7 +16,7 @@ bool Live(int gadget) { return gadget >= 0 && Ui::IsGadget(gadget); }
 void FindBar_SyncFromSession(EditorSession* s) {
   if (!s || !Ui::HasGuiContext()) return;
   const FindBarGadgets& g = G_FindBarGadgets;
-  const CommandServices& services = G_CommandServices;
+  const CommandServiceSlots& services = G_CommandServices;
   if (Live(g.findField)) Ui::SetGadgetText(g.findField, s->find.SearchText);
   if (Live(g.clearButton)) {
     const bool barShown = services.findBarVisible && services.findBarVisible();

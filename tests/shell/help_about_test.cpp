@@ -72,14 +72,14 @@ TEST_F(HelpTest, AboutNamesTheComponentsAsTheyReportThemselves) {
 TEST_F(HelpTest, TheAboutBoxCopiesItsTextAndCloses) {
   Ui::SetClipboardText(u"");
   int opened = 0;
-  G_AboutBoxOpenedHook = [&](int window) {
+  G_AboutBoxOpenedForTest = [&](int window) {
     ++opened;
     EXPECT_EQ(Ui::GetWindowTitle(window), u"About Quorvex");
     Ui::SimulateMouse(About_CopyInfo, Ui::Mouse_Click, 5, 5);
     Ui::SimulateMouse(About_Close, Ui::Mouse_Click, 5, 5);
   };
   ShowAboutBox();
-  G_AboutBoxOpenedHook = nullptr;
+  G_AboutBoxOpenedForTest = nullptr;
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(Ui::GetClipboardText(), AboutCopyText());
 }

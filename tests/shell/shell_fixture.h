@@ -28,7 +28,7 @@ class ShellFixture : public ::testing::Test {
     Reset();
   }
   static void Reset() {
-    G_CommandServices = CommandServices{};
+    G_CommandServices = CommandServiceSlots{};
     Document_Core::G_DocumentHooks = Document_Core::DocumentHooks{};
     G_SessionHooks = SessionHooks{};
     G_SessionManagerHooks = SessionManagerHooks{};
