@@ -7,6 +7,7 @@
 #include "selfcheck/mode_table.h"
 #include "shell/engine_slots.h"
 #include "shell/runtime_slots.h"
+#include "shell/shell_hooks.h"
 #include "shell/worker_event_queue.h"
 
 void FillProgramSlots() {
@@ -17,4 +18,5 @@ void FillProgramSlots() {
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
   Shell_WireWorkerEventQueue();
+  RegisterShellHooks();
 }
