@@ -10,6 +10,7 @@
 #include "selfcheck/mode_table.h"
 #include "shell/engine_slots.h"
 #include "shell/runtime_slots.h"
+#include "shell/shell_hooks.h"
 #include "shell/worker_event_queue.h"
 
 void FillProgramSlots() {
@@ -20,6 +21,7 @@ void FillProgramSlots() {
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
   Shell_WireWorkerEventQueue();
+  RegisterShellHooks();
   // A database named on the command line opens DB Builder instead of the editor.
   G_StartupApplications.IsDbbDatabaseFile = [](const std::string& path) {
     return Dbb::IsDbbDatabaseFile(Utf8ToUtf16(path));
