@@ -235,16 +235,20 @@ TEST_F(ChunkWal, ATargetThatCannotBeWrittenKeepsItsLog) {
     execl(program.c_str(), program.c_str(), "30", static_cast<char*>(nullptr));
     _exit(127);
   }
-  std::string reason;
-  int answer = 1;
-  for (int tries = 0; tries < 200; ++tries) {  // until the child has started the program
-    answer = CheckAndRecoverWal(program, &reason);
-    if (answer == 0) break;
-    ASSERT_EQ(WriteWal(program, chunks), 1);
-    usleep(10000);
+  // Nothing may hold the file open for writing until the child runs it (exec would refuse).
+  const std::string exe = "/proc/" + std::to_string(child) + "/exe";
+  bool running = false;
+  for (int tries = 0; tries < 500 && !running; ++tries) {
+    char link[4096] = {};
+    const ssize_t n = readlink(exe.c_str(), link, sizeof link - 1);
+    running = n > 0 && std::string(link, size_t(n)) == program;
+    if (!running) usleep(10000);
   }
+  std::string reason;
+  const int answer = running ? CheckAndRecoverWal(program, &reason) : -1;
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
+  ASSERT_TRUE(running) << "the copied program did not start";
   EXPECT_EQ(answer, 0);
   EXPECT_EQ(reason, "it cannot be opened for writing (" + std::string(std::strerror(ETXTBSY)) + ")");
   EXPECT_EQ(access(WalPathFor(program).c_str(), F_OK), 0);
