@@ -4,6 +4,7 @@
 #include "cli/cli_public.h"
 #include "core/document/compressed_open.h"
 #include "core/document/large_file_session.h"
+#include "dbbuilder/data/dbb_mode_state.h"
 #include "selfcheck/mode_table.h"
 #include "shell/engine_slots.h"
 #include "shell/runtime_slots.h"
@@ -19,4 +20,5 @@ void FillProgramSlots() {
   SelfCheck_RegisterBuiltModes();
   Shell_WireWorkerEventQueue();
   RegisterShellHooks();
+  G_DbbOpenCountProbe = Dbb::GetDbbOpenCount;
 }
