@@ -2,8 +2,11 @@
 #include "app/program_slots.h"
 
 #include "cli/cli_public.h"
+#include "cli/cli_startup_mode.h"
 #include "core/document/compressed_open.h"
 #include "core/document/large_file_session.h"
+#include "core/text/text_utf.h"
+#include "dbbuilder/data/dbb_database_file.h"
 #include "selfcheck/mode_table.h"
 #include "shell/engine_slots.h"
 #include "shell/runtime_slots.h"
@@ -19,4 +22,8 @@ void FillProgramSlots() {
   SelfCheck_RegisterBuiltModes();
   Shell_WireWorkerEventQueue();
   RegisterShellHooks();
+  // A database named on the command line opens DB Builder instead of the editor.
+  G_StartupApplications.IsDbbDatabaseFile = [](const std::string& path) {
+    return Dbb::IsDbbDatabaseFile(Utf8ToUtf16(path));
+  };
 }
