@@ -25,6 +25,7 @@ class Trash : public ::testing::Test {
     dir_ = QuorvexTest::TempDir() + "/trash" + std::to_string(++counter_);
     mkdir(dir_.c_str(), 0755);
     home_ = std::string(getenv("XDG_DATA_HOME")) + "/Trash";
+    EXPECT_EQ(system(("rm -rf '" + home_ + "'").c_str()), 0);  // each test starts with an empty Trash
   }
   void TearDown() override { G_TrashUidForTest = -1; }
   static inline int counter_ = 0;
