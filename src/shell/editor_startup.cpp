@@ -193,6 +193,9 @@ int RunEditor(CliOptions& options, const EditorStartupChecks& checks) {
   ClearBackgroundOpState();
   MainEventLoop();
   ShutdownEditor();
+  // The end of the run: calls still queued for the main thread are refused from here on.
+  MainThreadCalls::BeginShutdown();
+  Ui::ShutdownGuiContext();
   return G_ExitCode;
 }
 
@@ -228,6 +231,4 @@ void ShutdownEditor() {
   Call(W().deleteAttachmentPreviewFiles);
   Call(W().freeMainWindowGdiObject);
   RemoveShutdownSignals();
-  MainThreadCalls::BeginShutdown();
-  Ui::ShutdownGuiContext();
 }

@@ -69,7 +69,7 @@ int EditorWindowAvailable();
 void PrepareEditorSettings(CliOptions& options);
 int RunEditor(CliOptions& options, const EditorStartupChecks& checks);
 
-// The steps after the loop (exposed for tests).
+// The steps after the loop up to the end of the window runtime (exposed for tests).
 void ShutdownEditor();
 
 // "readonly=<0|1> reason=<text>" for the active session ("readonly=0 reason=" without one).
