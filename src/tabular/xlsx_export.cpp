@@ -17,16 +17,16 @@
 #include "core/document/editor_session.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
-#include "tabular/buf_line_reader.h"
 #include "tabular/buf_writer.h"
 #include "tabular/csv_fields.h"
+#include "tabular/decimal_text.h"
 #include "tabular/export_job.h"
 #include "tabular/export_rows.h"
+#include "tabular/export_source_file.h"
 
 namespace {
 
 constexpr int64_t kWriterBytes = 65536;
-constexpr int64_t kReaderBytes = 262144;
 constexpr int64_t kProgressEvery = 1000;
 
 constexpr char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
@@ -173,10 +173,15 @@ void PutCellRef(BufWriter* w, int64_t column, int64_t row) {
   BufWriter_WriteBytes(w, FormatInt(row));
 }
 
+bool IsXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
 void PutTextCell(BufWriter* w, int64_t column, int64_t row, std::u16string_view value) {
   BufWriter_WriteBytes(w, "<c r=\"");
   PutCellRef(w, column, row);
-  BufWriter_WriteBytes(w, "\" t=\"inlineStr\"><is><t>");
+  // Readers drop white space at either end of a text unless told to keep it.
+  const bool keepSpaces = !value.empty() && (IsXmlSpace(value.front()) || IsXmlSpace(value.back()));
+  BufWriter_WriteBytes(w, keepSpaces ? "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">"
+                                     : "\" t=\"inlineStr\"><is><t>");
   BufWriter_WriteText(w, XmlEscapeText(value));
   BufWriter_WriteBytes(w, "</t></is></c>");
 }
@@ -208,13 +213,41 @@ int IsXlsxNumberCell(std::u16string_view value) {
   if (t.empty()) return 0;
   if (t.size() >= 2 && t[0] == u'0' && t[1] != u'.') return 0;
   if (t.size() >= 3 && (t[0] == u'+' || t[0] == u'-') && t[1] == u'0' && t[2] != u'.') return 0;
-  return CsvParseNumber(t, nullptr);
+  if (!CsvParseNumber(t, nullptr)) return 0;
+  // A cell holds a double: a number it cannot hold exactly would show other digits (or an
+  // error), so such a value stays the text it is.
+  DecimalParts parts;
+  return SplitDecimal(t, parts) && DecimalIsExactDouble(parts) ? 1 : 0;
 }
+
+namespace {
+
+bool IsHexDigit(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'); }
+
+// An "_xHHHH" at i. Its underscore is escaped whatever follows: what follows may itself turn
+// into an escape (or a CR that is dropped may stand between), and the result would read as
+// "_xHHHH_".
+bool LooksLikeEscape(std::u16string_view text, size_t i) {
+  if (i + 6 > text.size() || text[i] != u'_' || text[i + 1] != u'x') return false;
+  for (size_t k = i + 2; k < i + 6; ++k)
+    if (!IsHexDigit(text[k])) return false;
+  return true;
+}
+
+void AppendEscape(std::u16string& out, char16_t c) {
+  static const char16_t kHex[] = u"0123456789ABCDEF";
+  out += u"_x";
+  for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(c >> shift) & 15]);
+  out.push_back(u'_');
+}
+
+}  // namespace
 
 std::u16string XmlEscapeText(std::u16string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  for (char16_t c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
     switch (c) {
       case u'&': out += u"&amp;"; break;
       case u'<': out += u"&lt;"; break;
@@ -222,13 +255,18 @@ std::u16string XmlEscapeText(std::u16string_view text) {
       case u'"': out += u"&quot;"; break;
       case u'\r': break;
       case u'\n': out += u"&#10;"; break;
+      case u'_':
+        // A literal "_xHHHH_" keeps its meaning: its underscore is escaped.
+        if (LooksLikeEscape(text, i)) AppendEscape(out, c);
+        else out.push_back(c);
+        break;
       default:
-        if (c < 0x20 && c != u'\t') {
-          static const char16_t kHex[] = u"0123456789ABCDEF";
-          out += u"_x00";
-          out.push_back(kHex[(c >> 4) & 15]);
-          out.push_back(kHex[c & 15]);
-          out.push_back(u'_');
+        if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+          out.push_back(c);
+          out.push_back(text[++i]);
+        } else if ((c < 0x20 && c != u'\t') || IsHighSurrogate(c) || IsLowSurrogate(c) || c == 0xFFFE ||
+                   c == 0xFFFF) {
+          AppendEscape(out, c);  // XML 1.0 has no place for these
         } else {
           out.push_back(c);
         }
@@ -264,12 +302,8 @@ int WriteXlsxExport(ExportJob* job) {
     job->errorText = u"Failed to init outBuf for sheetFile";
     return 0;
   }
-  int sourceFd = -1;
-  BufLineReader reader;
-  bool readerReady = false;
+  ExportSourceFile file;
   auto cleanup = [&](int result) {
-    if (readerReady) BufLineReader_Free(&reader);
-    if (sourceFd >= 0) ::close(sourceFd);
     BufWriter_Free(&w);
     ::close(sheetFd);
     ::unlink(sheetPath.c_str());
@@ -289,6 +323,7 @@ int WriteXlsxExport(ExportJob* job) {
     ++rowNumber;
   }
 
+  std::u16string text;
   enum { kFromText, kFromFile, kFromSession } kind;
   std::vector<size_t> lineStarts;  // of the source text, so rows can be picked by number
   if (!job->sourceText.empty()) {
@@ -300,19 +335,17 @@ int WriteXlsxExport(ExportJob* job) {
     kind = kFromSession;
   } else {
     kind = kFromFile;
-    do sourceFd = ::open(job->sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
-    while (sourceFd < 0 && errno == EINTR);
-    if (sourceFd < 0 || !(readerReady = BufLineReader_Init(&reader, sourceFd, kReaderBytes) == 1)) {
+    if (!file.Open(job->sourcePath)) {
       job->errorText = u"Cannot read SourceFilePath: " + Utf8ToUtf16(job->sourcePath);
       return cleanup(0);
     }
-    const char* line;
-    int64_t length;
-    if (job->headerFlag) BufLineReader_Next(&reader, &line, &length);
+    if (job->headerFlag && file.Next(text) == ExportSourceFile::kTooLong) {
+      job->errorText = file.TooLongText();
+      return cleanup(0);
+    }
   }
   job->totalRows.store(expected > 0 ? expected : 0, std::memory_order_relaxed);
 
-  std::u16string text;
   std::vector<FieldSpan> fields, row;
   std::vector<std::u16string> sanitized;
   std::u16string value;
@@ -330,10 +363,12 @@ int WriteXlsxExport(ExportJob* job) {
     }
     text.clear();
     if (kind == kFromFile) {
-      const char* line;
-      int64_t length;
-      if (!BufLineReader_Next(&reader, &line, &length)) break;
-      AppendUtf8AsUtf16(text, std::string_view(line, size_t(length)));
+      const ExportSourceFile::Step step = file.Next(text);
+      if (step == ExportSourceFile::kEnd) break;
+      if (step == ExportSourceFile::kTooLong) {
+        job->errorText = file.TooLongText();
+        return cleanup(0);
+      }
     } else if (kind == kFromText) {
       if (docRow >= 0 && size_t(docRow) < lineStarts.size()) {
         const size_t from = lineStarts[size_t(docRow)];
@@ -368,10 +403,6 @@ int WriteXlsxExport(ExportJob* job) {
 
   BufWriter_WriteBytes(&w, "</sheetData>\n</worksheet>\n");
   if (!BufWriter_Flush(&w) || w.error) return cleanup(0);
-  if (readerReady) BufLineReader_Free(&reader);
-  readerReady = false;
-  if (sourceFd >= 0) ::close(sourceFd);
-  sourceFd = -1;
   BufWriter_Free(&w);
   ::close(sheetFd);
 
