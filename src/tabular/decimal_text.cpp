@@ -131,6 +131,10 @@ bool DecimalIsExactDouble(const DecimalParts& parts) {
   if (parts.zero) return true;
   // The shortest form of a double has at most 17 significant digits.
   if (parts.longDigits || parts.digits > 17) return false;
+  // Up to 15 significant digits every decimal in the normal range survives the trip through a
+  // double (no two of them share one), so its shortest form is itself.
+  const int64_t magnitude = parts.digits - 1 + parts.exponent;
+  if (parts.digits <= 15 && magnitude >= -307 && magnitude <= 307) return true;
   const double d = DecimalToDouble(parts);
   if (!std::isfinite(d) || d == 0.0) return false;
   char buffer[64];

@@ -1,6 +1,6 @@
 // The XLSX writer: one worksheet ("Sheet1") of number and inline-string cells, streamed row by
 // row into a temporary XML file beside the target and then packed with the fixed parts into a
-// ZIP container (libarchive, deflate). The container itself is written as a temp beside the
+// ZIP container (libarchive, deflate at level 1). The container itself is written as a temp beside the
 // target and renamed over it at the end, so a failed or canceled export leaves an existing
 // target as it was.
 //
