@@ -1,8 +1,8 @@
 // The XLSX writer: one worksheet ("Sheet1") of number and inline-string cells, streamed row by
 // row into a temporary XML file beside the target and then packed with the fixed parts into a
-// ZIP container (libarchive, deflate at level 1). The container itself is written as a temp beside the
-// target and renamed over it at the end, so a failed or canceled export leaves an existing
-// target as it was.
+// ZIP container (libarchive, deflate at level 1). The container itself is written as a temp
+// beside the target and renamed over it at the end, so a failed or canceled export leaves an
+// existing target as it was.
 //
 // Characters that XML 1.0 cannot hold (below U+0020 other than TAB, LF and CR, unpaired
 // surrogates, U+FFFE and U+FFFF) are written as the escapes _xHHHH_ that spreadsheet readers
