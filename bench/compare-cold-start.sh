@@ -5,6 +5,8 @@
 # 20) each. Offscreen always, and under xvfb-run when it is installed. Prints p50, p95 and their
 # ratio per platform. Goal: the editor's p95 at most 150 ms.
 set -euo pipefail
+inside_x=0
+if [ "${1:-}" = "--inside-x" ]; then inside_x=1; shift; fi
 build=$1
 runs=${2:-20}
 editor="$build/bin/quorvex"
@@ -45,7 +47,11 @@ PY
   grep -q "status=PASS" "$tmp/v.log" || echo "$label: the visibility report did not pass: $(tr -d '\r' < "$tmp/v.log" | tr '\n' ' ')"
 }
 
+if [ "$inside_x" = 1 ]; then
+  measure xvfb env   # one X server for every run, so its start is not counted
+  exit 0
+fi
 QT_QPA_PLATFORM=offscreen measure offscreen env
 if command -v xvfb-run > /dev/null; then
-  (unset QT_QPA_PLATFORM; measure xvfb xvfb-run -a)
+  xvfb-run -a env -u QT_QPA_PLATFORM bash "$0" --inside-x "$build" "$runs"
 fi
