@@ -1,5 +1,6 @@
 // The XLSX writer (see xlsx_export.h).
 #include "tabular/xlsx_export.h"
+#include "platform/os/file_calls.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -93,7 +94,7 @@ std::string TempSheetPath(const std::string& target) {
 
 int CreateTempFile(const std::string& path) {
   int fd;
-  do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  do fd = Platform_Files::FileOpen(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   while (fd < 0 && errno == EINTR);
   return fd;
 }

@@ -1,5 +1,6 @@
 // Backup copies of SQLite database files (see file_backup.h).
 #include "core/document/file_backup.h"
+#include "platform/os/file_calls.h"
 #include "platform/os/fd_io.h"
 
 #include <fcntl.h>
@@ -70,7 +71,7 @@ int BackupFileWithWal(const std::string& source, const std::string& backup, sqli
   if (in.fd < 0) return Fail("Failed to open source file for reading: " + source);
   const std::string temp = backup + ".tmp";
   unlink(temp.c_str());
-  Fd out(open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777));
+  Fd out(Platform_Files::FileOpen(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777));
   if (out.fd < 0) return Fail("Failed to create temporary backup file: " + temp);
 
   const int64_t chunk = G_BackupChunkBytes > 0 ? G_BackupChunkBytes : 1048576;

@@ -10,6 +10,7 @@
 #include "core/buffer/clipboard_slot.h"
 #include "core/buffer/undo_history.h"
 #include "platform/os/file_replace.h"
+#include "tests/support/file_faults.h"
 #include "tests/core/buffer/text_store_check.h"
 #include "tests/support/test_env.h"
 
@@ -159,22 +160,29 @@ TEST(BufferSave, OverItsOwnMappedFileGoesThroughATempAndLeavesNone) {
 }
 
 TEST(BufferSave, AnInterruptedSaveLeavesTheOldFileWhole) {
-  using Platform_Files::G_ReplaceFailStepForTest;
   WriteFile(Temp("doc.txt"), "old contents\n");
   chmod(Temp("doc.txt").c_str(), 0640);
   PieceTable pt;
   ASSERT_EQ(InitFromMappedFile(pt, Temp("doc.txt")), 1);
   InsertText(pt, 0, U("new and longer "));
-  for (int step = Platform_Files::kStepCreate; step <= Platform_Files::kStepRename; ++step) {
-    G_ReplaceFailStepForTest = step;
-    EXPECT_EQ(SaveToFile(pt, Temp("doc.txt")), 0) << step;
-    EXPECT_EQ(ReadFile(Temp("doc.txt")), "old contents\n") << step;
-    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"doc.txt"}) << step;
-    EXPECT_EQ(pt.modified, 1) << step;
-    EXPECT_FALSE(G_TextStoreLastError.empty()) << step;
-  }
-  G_ReplaceFailStepForTest = 0;
-  ASSERT_EQ(SaveToFile(pt, Temp("doc.txt")), 1);
+  // Every file call of the save fails once in turn; the last run is the clean one.
+  int64_t failedRuns = 0;
+  const int64_t calls = TestFaults::SweepFileCallFaults(
+      Platform_Files::kCallAny, EIO, [&] { return SaveToFile(pt, Temp("doc.txt")); },
+      [&](int64_t step, int saved) {
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"doc.txt"}) << step;
+        if (saved) {  // only the folder's sync after the rename may fail without undoing the save
+          EXPECT_EQ(ReadFile(Temp("doc.txt")), "new and longer old contents\n") << step;
+          return;
+        }
+        ++failedRuns;
+        EXPECT_EQ(ReadFile(Temp("doc.txt")), "old contents\n") << step;
+        EXPECT_EQ(pt.modified, 1) << step;
+        EXPECT_FALSE(G_TextStoreLastError.empty()) << step;
+      });
+  EXPECT_GE(failedRuns, 4);  // create, write, sync, rename at least
+  EXPECT_GE(calls, failedRuns);
+  EXPECT_EQ(pt.modified, 0);
   EXPECT_EQ(ReadFile(Temp("doc.txt")), "new and longer old contents\n");
   struct stat st {};
   ASSERT_EQ(stat(Temp("doc.txt").c_str(), &st), 0);

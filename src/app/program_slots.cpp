@@ -1,0 +1,22 @@
+// The start-up registration; see program_slots.h.
+#include "app/program_slots.h"
+
+#include "cli/cli_public.h"
+#include "core/document/compressed_open.h"
+#include "core/document/large_file_session.h"
+#include "selfcheck/mode_table.h"
+#include "shell/engine_slots.h"
+#include "shell/runtime_slots.h"
+#include "shell/shell_hooks.h"
+#include "shell/worker_event_queue.h"
+
+void FillProgramSlots() {
+  FillRuntimeSlots();
+  FillEngineSlots();
+  RegisterLargeFileSession();
+  RegisterCompressedFileOpener();
+  Cli_RegisterBuiltCommands();
+  SelfCheck_RegisterBuiltModes();
+  Shell_WireWorkerEventQueue();
+  RegisterShellHooks();
+}
