@@ -7,6 +7,7 @@
 #include "selfcheck/mode_table.h"
 #include "shell/engine_slots.h"
 #include "shell/runtime_slots.h"
+#include "shell/settings_file.h"
 #include "shell/shell_hooks.h"
 #include "shell/worker_event_queue.h"
 
@@ -19,4 +20,5 @@ void FillProgramSlots() {
   SelfCheck_RegisterBuiltModes();
   Shell_WireWorkerEventQueue();
   RegisterShellHooks();
+  RegisterSettingsSlots();
 }

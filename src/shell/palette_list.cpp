@@ -5,6 +5,8 @@
 #include "core/work/background_op.h"
 #include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_gadgets.h"
+#include "shell/background_cancel.h"
+#include "shell/command_dispatcher.h"
 
 std::u16string CommandCategoryName(int64_t id) {
   if (id == 115) return u"Help";
@@ -67,9 +69,9 @@ int RunPaletteSelection(int* quitFlag) {
   const int64_t id = G_PaletteItemIds[size_t(G_PaletteSelected)];
   if (id <= 0 || id == kPaletteCommandId) return 0;
   if (G_PaletteSlots.hideCommandPalette) G_PaletteSlots.hideCommandPalette(1);
-  if (!IsBackgroundOpRunning()) return G_PaletteSlots.executeCommand ? G_PaletteSlots.executeCommand(id, quitFlag) : 0;
+  if (!IsBackgroundOpRunning()) return ExecuteCommand(int(id), quitFlag);
   if (id != kCancelOperationId && id != kExitCommandId) return 0;
-  if (G_PaletteSlots.cancelBackgroundOperation) G_PaletteSlots.cancelBackgroundOperation();
+  CancelBackgroundOperation();
   return 1;
 }
 

@@ -23,12 +23,9 @@ inline int64_t G_PaletteSelected = -1;         // -1 none
 inline int64_t G_PaletteTop = 0;               // first item shown
 inline int64_t G_PaletteHover = -1;            // -1 none
 
-// What running a palette item needs of the dispatcher, the palette window and the background
-// operations; filled at start-up. Empty slots answer 0 and do nothing.
+// The palette window's own procedures, filled by the palette when it is built; empty: nothing.
 struct PaletteSlots {
-  std::function<int(int64_t id, int* quitFlag)> executeCommand;
   std::function<void(int refocus)> hideCommandPalette;
-  std::function<int()> cancelBackgroundOperation;
 };
 inline PaletteSlots G_PaletteSlots;
 

@@ -404,7 +404,6 @@ int LoadConfigState() {
     if (d.exists) KeepUnreadableFile(G_SettingsPath, d);
   }
   ActivateRuleSet();
-  G_DuckDbLibrarySetting = [] { return g_duckDbLibrary; };
 
   if (AppConfig.font_size < 6 || AppConfig.font_size > 72) AppConfig.font_size = 10;
   ConfigNormalize();
@@ -443,6 +442,10 @@ int SaveConfigState() {
 }
 
 const std::string& DuckDbLibrarySetting() { return g_duckDbLibrary; }
+
+void RegisterSettingsSlots() {
+  G_DuckDbLibrarySetting = [] { return g_duckDbLibrary; };
+}
 
 void ResetSettingsFileState() {
   G_SettingsPath.clear();

@@ -54,8 +54,9 @@ int LoadConfigState();
 int SaveConfigState();
 
 // The value of "duckdb": {"library": ...} as loaded ("" when none); the analytical engine's
-// loader reads it through its setting slot, which LoadConfigState fills.
+// loader reads it through its setting slot, which RegisterSettingsSlots fills at start-up.
 const std::string& DuckDbLibrarySetting();
+void RegisterSettingsSlots();
 
 // Forgets the kept path and what the last load learnt (tests, which reset the globals they use).
 void ResetSettingsFileState();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/work/background_op.h"
+#include "shell/command_services.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_gadgets.h"
@@ -86,31 +87,33 @@ TEST_F(PaletteList, HitTestCountsThirtyPixelRowsFromTheTop) {
 }
 
 TEST_F(PaletteList, RunningTheSelectionHidesThePaletteAndRunsOrCancels) {
-  std::vector<int64_t> ran;
-  int hidden = 0, cancelled = 0;
-  G_PaletteSlots.executeCommand = [&](int64_t id, int*) {
-    ran.push_back(id);
-    return 1;
-  };
+  int opened = 0, hidden = 0;
+  G_CommandServices.openPreferencesWindow = [&] { ++opened; };
   G_PaletteSlots.hideCommandPalette = [&](int refocus) { hidden += refocus; };
-  G_PaletteSlots.cancelBackgroundOperation = [&] { return ++cancelled, 0; };
+  TabContext tab;
+  G_ActiveTab = &tab;
 
-  Items({30, 61, 22});
+  Items({30, 82, 22});
   EXPECT_EQ(RunPaletteSelection(nullptr), 0) << "no selection";
   G_PaletteSelected = 0;
   EXPECT_EQ(RunPaletteSelection(nullptr), 0) << "the palette never runs itself";
+  EXPECT_EQ(hidden, 0);
   G_PaletteSelected = 1;
   EXPECT_EQ(RunPaletteSelection(nullptr), 1);
-  EXPECT_EQ(ran, std::vector<int64_t>{61});
+  EXPECT_EQ(opened, 1);
   EXPECT_EQ(hidden, 1);
 
   const int64_t token = BeginBackgroundOp(kOpFind);
   EXPECT_EQ(RunPaletteSelection(nullptr), 0) << "other commands wait while an operation runs";
+  EXPECT_EQ(opened, 1);
   G_PaletteSelected = 2;
-  EXPECT_EQ(RunPaletteSelection(nullptr), 1) << "Exit cancels instead of quitting";
-  EXPECT_EQ(cancelled, 1);
-  EXPECT_EQ(ran, std::vector<int64_t>{61});
+  int quit = 0;
+  EXPECT_EQ(RunPaletteSelection(&quit), 1) << "Exit cancels instead of quitting";
+  EXPECT_EQ(tab.cancelRequested.load(), 1);
+  EXPECT_EQ(quit, 0);
   EndBackgroundOp(token);
+  G_ActiveTab = nullptr;
+  G_CommandServices.openPreferencesWindow = nullptr;
 }
 
 TEST_F(PaletteList, EllipsisFitsTheRowOrGivesNothing) {

@@ -19,7 +19,7 @@
 #include "logtools/duckdb_api.h"
 #include "logtools/highlight_rules.h"
 #include "logtools/sql_history.h"
-#include "platform/os/file_replace.h"
+#include "platform/os/file_calls.h"
 #include "platform/os/secret_store.h"
 #include "shell/settings_json.h"
 #include "shell/settings_notice.h"
@@ -77,7 +77,7 @@ class SettingsFile : public ::testing::Test {
     ResetSettingsFileState();
   }
   void TearDown() override {
-    Platform_Files::G_ReplaceFailStepForTest = 0;
+    Platform_Files::ClearFileFaultForTest();
     std::error_code ec;
     fs::permissions(ConfigFolder(), fs::perms::owner_all, ec);
     for (auto& [name, value] : savedEnv_) {
@@ -241,6 +241,7 @@ TEST_F(SettingsFile, RuleSetsLoadWithTheirDefaultsAndTheActiveNameMatchesExactly
 TEST_F(SettingsFile, MembersOfOthersSurviveASaveInTheirPlaces) {
   WriteUserFile(R"({"file_manager": {"left": "/srv"}, "ConfigVersion": 9, "ftp_profiles": [{"id": "a"}],
     "zz_unknown": [1, 2, {"deep": true}], "duckdb": {"library": "/opt/duck/libduckdb.so"}})");
+  RegisterSettingsSlots();
   ASSERT_EQ(LoadConfigState(), 1);
   ASSERT_TRUE(G_DuckDbLibrarySetting);
   EXPECT_EQ(G_DuckDbLibrarySetting(), "/opt/duck/libduckdb.so");
@@ -312,7 +313,7 @@ TEST_F(SettingsFile, AFailedSaveLeavesTheOldFileAndTheDirtyFlag) {
   G_ConfigDirty = 1;
   if (geteuid() == 0) {
     // The superuser writes into read-only folders; make the temp file fail as it would there.
-    Platform_Files::G_ReplaceFailStepForTest = Platform_Files::kStepCreate;
+    Platform_Files::SetFileFaultForTest(Platform_Files::kCallCreate, 1, EACCES);
   } else {
     fs::permissions(ConfigFolder(), fs::perms::owner_read | fs::perms::owner_exec);
   }
@@ -321,7 +322,7 @@ TEST_F(SettingsFile, AFailedSaveLeavesTheOldFileAndTheDirtyFlag) {
   EXPECT_EQ(ReadFile(UserFile()), old);
   for (const auto& entry : fs::directory_iterator(ConfigFolder()))
     EXPECT_EQ(entry.path().filename(), "settings.json") << "a temp file was left behind";
-  Platform_Files::G_ReplaceFailStepForTest = 0;
+  Platform_Files::ClearFileFaultForTest();
   fs::permissions(ConfigFolder(), fs::perms::owner_all);
   EXPECT_EQ(SaveConfigState(), 1);
   EXPECT_EQ(ReadJson(UserFile())["font_size"], 20);

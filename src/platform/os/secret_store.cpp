@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/os/file_calls.h"
 #include "platform/os/folders.h"
 
 namespace Platform_Secrets {
@@ -156,20 +157,20 @@ bool ReadKeyFile(const std::string& path, std::array<unsigned char, kKeyBytes>& 
 bool CreateKeyFile(const std::string& path) {
   if (Platform_Folders::EnsureDataDir().empty()) return false;
   const std::string temp = path + ".tmp." + std::to_string(getpid()) + "." + RandomHex(4);
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd = Platform_Files::FileOpen(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   std::array<unsigned char, kKeyBytes> key{};
   randombytes_buf(key.data(), key.size());
   size_t put = 0;
   bool ok = true;
   while (ok && put < key.size()) {
-    const ssize_t n = write(fd, key.data() + put, key.size() - put);
+    const ssize_t n = Platform_Files::FileWrite(fd, key.data() + put, key.size() - put);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) ok = false;
     else put += size_t(n);
   }
   WipeMemory(key.data(), key.size());
-  ok = ok && fsync(fd) == 0;
+  ok = ok && Platform_Files::FileSync(fd) == 0;
   ok = close(fd) == 0 && ok;
   ok = ok && (link(temp.c_str(), path.c_str()) == 0 || errno == EEXIST);
   unlink(temp.c_str());
