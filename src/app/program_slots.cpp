@@ -11,7 +11,7 @@
 #include "selfcheck/mode_table.h"
 #include "shell/engine_slots.h"
 #include "shell/runtime_slots.h"
-#include "shell/settings_file.h"
+#include "shell/settings_slots.h"
 #include "shell/shell_hooks.h"
 #include "shell/worker_event_queue.h"
 

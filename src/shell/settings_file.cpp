@@ -13,7 +13,6 @@
 #include "core/text/ascii_text.h"
 #include "core/text/json_text.h"
 #include "core/text/text_utf.h"
-#include "logtools/duckdb_api.h"
 #include "logtools/highlight_rules.h"
 #include "logtools/sql_history.h"
 #include "platform/os/file_replace.h"
@@ -443,8 +442,9 @@ int SaveConfigState() {
 
 const std::string& DuckDbLibrarySetting() { return g_duckDbLibrary; }
 
-void RegisterSettingsSlots() {
-  G_DuckDbLibrarySetting = [] { return g_duckDbLibrary; };
+int SettingsFileMissing() {
+  struct stat st {};
+  return lstat(GetSettingsPath().c_str(), &st) != 0 && errno == ENOENT ? 1 : 0;
 }
 
 void ResetSettingsFileState() {

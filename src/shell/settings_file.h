@@ -54,9 +54,10 @@ int LoadConfigState();
 int SaveConfigState();
 
 // The value of "duckdb": {"library": ...} as loaded ("" when none); the analytical engine's
-// loader reads it through its setting slot, which RegisterSettingsSlots fills at start-up.
+// loader reads it through its setting slot (shell/settings_slots.h).
 const std::string& DuckDbLibrarySetting();
-void RegisterSettingsSlots();
+// 1 when nothing is at the kept settings path (the exit save writes a missing file).
+int SettingsFileMissing();
 
 // Forgets the kept path and what the last load learnt (tests, which reset the globals they use).
 void ResetSettingsFileState();

@@ -24,6 +24,7 @@
 #include "shell/settings_json.h"
 #include "shell/settings_notice.h"
 #include "shell/settings_secret.h"
+#include "shell/settings_slots.h"
 #include "tests/support/test_env.h"
 
 namespace {
