@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "core/text/text_utf.h"
+#include "dbbuilder/data/dbb_log.h"
 #include "dbbuilder/data/meta/meta_schema.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_open.h"
@@ -65,6 +67,11 @@ inline std::string QueryText(sqlite3* db, const std::string& sql) {
 }
 
 inline std::u16string U16(const std::string& s) { return Utf8ToUtf16(s); }
+
+// For a test that writes to the DB Builder log: the log is gone again when it ends.
+struct RemoveLogAfterwards {
+  ~RemoveLogAfterwards() { unlink(Dbb::DbbLogPath().c_str()); }
+};
 
 // A DB Builder database made in a fresh folder from `sql`, opened with OpenDbbDatabase (with
 // metadata unless told otherwise) and closed with CloseDbbDatabase.

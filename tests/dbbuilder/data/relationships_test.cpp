@@ -21,8 +21,8 @@ const char kShop[] =
     "CREATE TABLE _dbb_x (customer_id INTEGER REFERENCES customers (id));";
 
 std::string FieldId(sqlite3* db, const std::string& table, const std::string& column) {
-  return QueryText(db, "SELECT field_id FROM _dbb_fields WHERE table_name = '" + table + "' AND column_name = '" +
-                           column + "';");
+  return QueryText(
+      db, "SELECT field_id FROM _dbb_fields WHERE table_name = '" + table + "' AND column_name = '" + column + "';");
 }
 
 const DbbRelationship* From(const std::vector<DbbRelationship>& rels, const std::string& table) {
@@ -169,10 +169,11 @@ TEST(Relationships, ResolutionPrecedenceInAnyCase) {
     EXPECT_EQ(U8(local), c.localColumn);
   }
   // The "to" side wins: a second relationship with customers on its "from" side loses.
-  DbExec(f.db,
-         u"INSERT INTO _dbb_relationships (rel_id, from_table, from_field_id, to_table, to_field_id) SELECT 'rel_back', "
-         u"'customers', field_id, 'orders', field_id FROM _dbb_fields WHERE table_name = 'orders' AND column_name = "
-         u"'id';");
+  DbExec(
+      f.db,
+      u"INSERT INTO _dbb_relationships (rel_id, from_table, from_field_id, to_table, to_field_id) SELECT 'rel_back', "
+      u"'customers', field_id, 'orders', field_id FROM _dbb_fields WHERE table_name = 'orders' AND column_name = "
+      u"'id';");
   std::u16string related, relatedColumn, local;
   ASSERT_EQ(ResolveRelationship(f.db, u"customers", u"orders", &related, &relatedColumn, &local, nullptr), 1);
   EXPECT_EQ(U8(relatedColumn), "cust_code");

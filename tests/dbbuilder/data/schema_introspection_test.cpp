@@ -74,8 +74,7 @@ TEST(SchemaIntrospection, KeysAndUniqueColumns) {
     const char16_t* column;
     int expected;
   } cases[] = {{u"a", 1}, {u"B", 1}, {u"c", 1}, {u"D", 1}, {u"e", 1}, {u"missing", 0}};
-  for (const Case& c : cases)
-    EXPECT_EQ(DBB_IsKeyOrUniqueColumn(f.db, u"p", c.column), c.expected) << U8(c.column);
+  for (const Case& c : cases) EXPECT_EQ(DBB_IsKeyOrUniqueColumn(f.db, u"p", c.column), c.expected) << U8(c.column);
   DbExec(f.db, u"CREATE TABLE r (n TEXT NOT NULL, m TEXT);");
   EXPECT_EQ(DBB_IsKeyOrUniqueColumn(f.db, u"r", u"n"), 0);
   EXPECT_EQ(DBB_IsKeyOrUniqueColumn(nullptr, u"p", u"a"), 0);

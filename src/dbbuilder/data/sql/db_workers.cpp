@@ -16,6 +16,7 @@ struct DbConnectionLife {
   int workers = 0;               // under mutex
   std::atomic<bool> retiring{false};
   std::atomic<bool> retired{false};
+  std::atomic<uint64_t> rollbacks{0};
 };
 
 namespace {
@@ -28,6 +29,8 @@ thread_local const DbWorkerScope* tl_worker = nullptr;
 
 int StopWorkerStatement(void*) { return tl_worker && tl_worker->Stopped() ? 1 : 0; }
 
+void CountRollback(void* life) { static_cast<DbConnectionLife*>(life)->rollbacks.fetch_add(1); }
+
 }  // namespace
 
 std::shared_ptr<DbConnectionLife> DbConnectionLifeOf(sqlite3* db) {
@@ -37,11 +40,14 @@ std::shared_ptr<DbConnectionLife> DbConnectionLifeOf(sqlite3* db) {
   if (!life) {
     life = std::make_shared<DbConnectionLife>();
     sqlite3_progress_handler(db, kDbProgressSteps, StopWorkerStatement, nullptr);
+    sqlite3_rollback_hook(db, CountRollback, life.get());
   }
   return life;
 }
 
 bool DbConnectionAlive(const std::shared_ptr<DbConnectionLife>& life) { return life && !life->retired.load(); }
+
+uint64_t DbRollbackCount(const std::shared_ptr<DbConnectionLife>& life) { return life ? life->rollbacks.load() : 0; }
 
 DbWorkerScope::DbWorkerScope(std::shared_ptr<DbConnectionLife> life, std::function<bool()> stop)
     : life_(std::move(life)), stop_(std::move(stop)) {
@@ -84,6 +90,7 @@ void DbRetireConnection(sqlite3* db) {
   life->left.wait(lock, [&] { return life->workers == 0; });
   life->retired.store(true);
   sqlite3_progress_handler(db, 0, nullptr, nullptr);
+  sqlite3_rollback_hook(db, nullptr, nullptr);
 }
 
 }  // namespace Dbb

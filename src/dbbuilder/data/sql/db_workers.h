@@ -10,9 +10,12 @@
 // worker has left, and no worker can register afterwards.
 //
 // DbConnectionAlive lets a record that outlives its connection (a found set freed after the
-// database was closed) see that the handle is gone before it touches it.
+// database was closed) see that the handle is gone before it touches it. DbRollbackCount counts
+// the transactions rolled back on the connection (its rollback hook), so a worker that read
+// inside a transaction can tell that what it read was undone.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -28,6 +31,8 @@ struct DbConnectionLife;
 std::shared_ptr<DbConnectionLife> DbConnectionLifeOf(sqlite3* db);
 // False once the connection was retired (or when there is no record).
 bool DbConnectionAlive(const std::shared_ptr<DbConnectionLife>& life);
+// Transactions rolled back on the connection since its record was made; any thread.
+uint64_t DbRollbackCount(const std::shared_ptr<DbConnectionLife>& life);
 
 class DbWorkerScope {
  public:
