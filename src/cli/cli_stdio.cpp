@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "cli/cli_console.h"
+#include "platform/os/file_calls.h"
 #include "platform/os/fd_io.h"
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
@@ -47,7 +48,7 @@ std::string CliReadStdinToTemp() {
   int fd = -1;
   for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
     path = folder + "/qv_stdin_" + std::to_string(ProgramMilliseconds()) + "_" + std::to_string(pick(rng)) + ".tmp";
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    fd = Platform_Files::FileOpen(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST) return {};
   }
   if (fd < 0) return {};

@@ -1,5 +1,6 @@
 // BufWriter (see buf_writer.h).
 #include "tabular/buf_writer.h"
+#include "platform/os/file_calls.h"
 
 #include <unistd.h>
 
@@ -13,7 +14,7 @@ namespace {
 int64_t WriteFully(int64_t file, const char* from, int64_t count) {
   int64_t done = 0;
   while (done < count) {
-    const ssize_t n = ::write(int(file), from + done, size_t(count - done));
+    const ssize_t n = Platform_Files::FileWrite(int(file), from + done, size_t(count - done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += n;

@@ -1,5 +1,6 @@
 // Export formats and the dispatch (see export_job.h).
 #include "tabular/export_job.h"
+#include "platform/os/file_calls.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -85,7 +86,7 @@ int ExportDataset(ExportJob* job) {
 int64_t CreateExportFile(const std::string& path) {
   if (path.empty()) return -1;
   int fd;
-  do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  do fd = Platform_Files::FileOpen(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   while (fd < 0 && errno == EINTR);
   return fd;
 }

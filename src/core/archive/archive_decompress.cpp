@@ -1,5 +1,6 @@
 // Decompression to temp files and to memory; see archive_decompress.h.
 #include "core/archive/archive_decompress.h"
+#include "platform/os/file_calls.h"
 #include "platform/os/fd_io.h"
 
 #include <cerrno>
@@ -34,7 +35,7 @@ int CreateTempFile(const std::string& folder, std::string& path) {
                         std::chrono::steady_clock::now().time_since_epoch()).count();
     path = folder + "/qv_archive_decomp_" + std::to_string(getpid()) + "_" + std::to_string(ms) + "_" +
            std::to_string(rng() % 1000000) + ".tmp";
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = Platform_Files::FileOpen(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;

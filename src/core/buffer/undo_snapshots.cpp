@@ -1,5 +1,6 @@
 // Snapshot files of bulk rewrites; see undo_snapshots.h.
 #include "core/buffer/undo_snapshots.h"
+#include "platform/os/file_calls.h"
 
 #include <chrono>
 #include <fcntl.h>
@@ -70,7 +71,7 @@ int SaveSnapshot(PieceTable& pt, const std::string& tag, std::string& outPath) {
   const std::string path = SnapshotTempPath(tag);
   if (path.empty()) return 0;
   // Claim the name (0600, O_EXCL); the write then replaces it keeping that mode.
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const int fd = Platform_Files::FileOpen(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return 0;
   close(fd);
   if (!WriteDocumentToFile(pt, path, nullptr)) {

@@ -1,5 +1,6 @@
 // The chunk write-ahead log; see chunk_wal.h.
 #include "core/document/chunk_wal.h"
+#include "platform/os/file_calls.h"
 #include "platform/os/fd_io.h"
 
 #include <cerrno>
@@ -108,7 +109,7 @@ int WriteWal(const std::string& targetPath, const std::vector<WalChunk>& chunks)
   const int64_t size = stat(targetPath.c_str(), &st) == 0 && st.st_size > 0 ? int64_t(st.st_size) : 0;
   const int64_t date = int64_t(st.st_mtime);
   const uint32_t owner = WalOwnerId();
-  const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const int fd = Platform_Files::FileOpen(log.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return 0;
   unsigned char header[kHeaderSize];
   std::memcpy(header, kMagic, 8);
@@ -127,7 +128,7 @@ int WriteWal(const std::string& targetPath, const std::vector<WalChunk>& chunks)
     ok = Platform_Files::WriteAllBytes(fd, rec, kRecordHeaderSize) && Platform_Files::WriteAllBytes(fd, c.before.data(), size_t(c.length)) &&
          Platform_Files::WriteAllBytes(fd, c.after.data(), size_t(c.length));
   }
-  ok = ok && fsync(fd) == 0;
+  ok = ok && Platform_Files::FileSync(fd) == 0;
   if (close(fd) != 0) ok = false;
   if (!ok) {
     unlink(log.c_str());
@@ -149,7 +150,7 @@ int ApplySpansInPlace(const std::string& targetPath, const std::vector<WalChunk>
       break;
     }
   }
-  if (fsync(fd) != 0) ok = false;
+  if (Platform_Files::FileSync(fd) != 0) ok = false;
   close(fd);
   return ok ? 1 : 0;
 }
@@ -226,7 +227,7 @@ int CheckAndRecoverWal(const std::string& targetPath) {
       if (it->offset + it->length > loggedSize) continue;  // never grow the file
       wrote = Platform_Files::PwriteAllBytes(tfd, it->before.data(), size_t(it->length), off_t(it->offset)) || wrote;
     }
-    if (wrote) fsync(tfd);
+    if (wrote) Platform_Files::FileSync(tfd);
   }
   close(tfd);
   return dropLog(1);

@@ -1,5 +1,7 @@
 // The save road; see document_save.h.
 #include "core/document/document_save.h"
+#include "core/work/slot_call.h"
+#include "platform/os/file_calls.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -21,17 +23,13 @@
 #include "core/text/text_utf.h"
 #include "core/buffer/undo_history.h"
 #include "platform/os/file_replace.h"
+#include "core/document/crash_recovery.h"
 
 namespace Document_Core {
 
 namespace {
 
 thread_local std::u16string t_lastSaveError;
-
-template <class F, class... A>
-void Call(const F& slot, A&&... args) {
-  if (slot) slot(std::forward<A>(args)...);
-}
 
 void SetError(const std::u16string& text) { t_lastSaveError = text; }
 std::u16string U(const std::string& s) { return Utf8ToUtf16(s); }
@@ -125,8 +123,8 @@ void TakeOverSavedPath(EditorSession* s, const std::string& path, TextEncodingId
   if (path != previousTablePath) UpdateSessionPreviewMode(s, path);
   SetSessionModified(0, s);
   RememberFileStamp(s, path);
-  Call(G_DocumentHooks.deleteRecoveryFiles, s);
-  Call(G_DocumentHooks.updateEncodingMenuChecks, s);
+  DeleteRecoveryFiles(s);
+  CallSlot(G_DocumentHooks.updateEncodingMenuChecks, s);
   AddRecentFile(path);
 }
 
@@ -206,7 +204,7 @@ std::string MakeSavingTempPath(EditorSession*, const std::string& path) {
   for (int64_t n = 0;; ++n) {
     const std::string candidate = n == 0 ? base : base + "." + std::to_string(n);
     // Claiming the name with O_EXCL means a file, folder or link already there is never used.
-    const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = Platform_Files::FileOpen(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd >= 0) {
       close(fd);
       return candidate;
@@ -220,7 +218,7 @@ int RotateBackupFiles(EditorSession*, const std::string& path) {
   if (FileSizeOrMissing(path) < 0) return 1;
   const std::string bak = BackupPath(path), prev = bak + ".prev";
   if (Exists(prev)) unlink(prev.c_str());
-  if (Exists(bak) && rename(bak.c_str(), prev.c_str()) != 0) return 0;
+  if (Exists(bak) && Platform_Files::FileRename(bak.c_str(), prev.c_str()) != 0) return 0;
   return MakeBackup(path);
 }
 
@@ -239,7 +237,7 @@ int SaveDocumentToPath(EditorSession* session, const std::string& path) {
   EditorSession* s = session;
   if (G_DocumentHooks.trimTrailingWhitespaceOnSave && G_DocumentHooks.trimTrailingWhitespaceOnSave() &&
       CommandUnavailableReason(u"Trim Trailing Whitespace", s, 0).empty())
-    Call(G_DocumentHooks.trimTrailingWhitespace, s);
+    CallSlot(G_DocumentHooks.trimTrailingWhitespace, s);
 
   // Same-length edits of a mapped large file saved to its own file: in place, under the log.
   if (s->largeFile.chunkEditingAllowed && !s->largeFile.chunks.empty() && (s->path.empty() || SamePath(path, s->path))) {
@@ -259,8 +257,8 @@ int SaveDocumentToPath(EditorSession* session, const std::string& path) {
     s->text.typingRun = 0;
     SetSessionModified(0, s);
     RememberFileStamp(s, path);
-    Call(G_DocumentHooks.deleteRecoveryFiles, s);
-    Call(G_DocumentHooks.updateEncodingMenuChecks, s);
+    DeleteRecoveryFiles(s);
+    CallSlot(G_DocumentHooks.updateEncodingMenuChecks, s);
     AddRecentFile(path);
     return 1;
   }
@@ -323,7 +321,7 @@ int SaveSessionAs(EditorSession* session) {
       s->text.sourcePath = target;
       SetSessionModified(0, s);
       RememberFileStamp(s, target);
-      Call(G_DocumentHooks.deleteRecoveryFiles, s);
+      DeleteRecoveryFiles(s);
       AddRecentFile(target);
     }
   } else {
@@ -348,9 +346,9 @@ int SaveCsvWithoutHiddenColumns(EditorSession* session, const std::string& path,
     const int fd = open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return 0;
     bool good = true;
-    if (enc == 1 && s->encoding.writeUtf8Bom) good = write(fd, "\xEF\xBB\xBF", 3) == 3;
+    if (enc == 1 && s->encoding.writeUtf8Bom) good = Platform_Files::FileWrite(fd, "\xEF\xBB\xBF", 3) == 3;
     if ((enc == 2 || enc == 3) && s->encoding.writeUtf16Bom)
-      good = write(fd, enc == 2 ? "\xFF\xFE" : "\xFE\xFF", 2) == 2;
+      good = Platform_Files::FileWrite(fd, enc == 2 ? "\xFF\xFE" : "\xFE\xFF", 2) == 2;
     std::u16string pending;
     const int64_t lines = std::max<int64_t>(1, GetSessionLineCount(s));
     for (int64_t i = 0; good && i < lines; ++i) {
@@ -367,7 +365,7 @@ int SaveCsvWithoutHiddenColumns(EditorSession* session, const std::string& path,
   });
   if (!ok) return 0;
   s->table.CsvHiddenColumns.clear();
-  Call(G_DocumentHooks.clearCsvSortAndHiddenColumns, s);
+  CallSlot(G_DocumentHooks.clearCsvSortAndHiddenColumns, s);
   if (reload) {
     if (OpenPathUsingCurrentPreferences(s, path)) return 1;
     return LoadDocumentFromPathWithEncoding(s, path, NormalizeEncodingId(s->encoding.requestedEncoding, 1));
@@ -391,7 +389,7 @@ int PromptSaveAllSessions(TabContext* tab) {
   auto activate = [&](EditorSession* s) {
     if (tab->activeSession == s) return;
     tab->activeSession = s;
-    Call(G_DocumentHooks.refreshAfterTabSwitch, s);
+    CallSlot(G_DocumentHooks.refreshAfterTabSwitch, s);
   };
   const std::vector<EditorSession*> sessions = G_SessionList;
   for (EditorSession* s : sessions) {
@@ -428,8 +426,8 @@ int SaveSessionWithOutcome(EditorSession* session, TextEncodingId encoding, int6
     SetSessionModified(0, s);
     RememberFileStamp(s, s->path);
   }
-  Call(G_DocumentHooks.refreshStatusBar);
-  Call(G_SessionHooks.refreshActiveEditor);
+  CallSlot(G_DocumentHooks.refreshStatusBar);
+  CallSlot(G_SessionHooks.refreshActiveEditor);
   return result("OK", 1);
 }
 

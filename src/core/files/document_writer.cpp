@@ -1,5 +1,6 @@
 // Writers of document text in an encoding; see document_writer.h.
 #include "core/files/document_writer.h"
+#include "platform/os/file_calls.h"
 #include "platform/os/fd_io.h"
 
 #include <cerrno>
@@ -62,7 +63,7 @@ int WriteDocumentToFileWithEncoding(Document_Core::PieceTable& pt, const std::st
   if (!EncodeTextForEncoding(text, enc, body, nullptr)) return 0;
   std::u16string().swap(text);  // the body is all we need from here on
 
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = Platform_Files::FileOpen(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return 0;
   bool ok = true;
   if (mark) {

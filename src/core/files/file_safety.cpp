@@ -1,5 +1,6 @@
 // File-safety primitives; see file_safety.h.
 #include "core/files/file_safety.h"
+#include "platform/os/file_calls.h"
 
 #include <cerrno>
 #include <chrono>
@@ -24,7 +25,7 @@ int MakeBackup(const std::string& path) {
   return Platform_Files::CopyFileReplacing(path, BackupPath(path)).ok ? 1 : 0;
 }
 
-int FlushFile(int fileHandle) { return fileHandle >= 0 && fsync(fileHandle) == 0 ? 1 : 0; }
+int FlushFile(int fileHandle) { return fileHandle >= 0 && Platform_Files::FileSync(fileHandle) == 0 ? 1 : 0; }
 
 int AtomicReplaceFile(const std::string& tempPath, const std::string& targetPath) {
   if (tempPath.empty() || targetPath.empty()) return 0;

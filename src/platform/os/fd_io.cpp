@@ -1,5 +1,6 @@
 // Whole reads and writes on descriptors; see fd_io.h.
 #include "platform/os/fd_io.h"
+#include "platform/os/file_calls.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -9,7 +10,7 @@ namespace Platform_Files {
 bool WriteAllBytes(int fd, const void* data, size_t n) {
   const char* p = static_cast<const char*>(data);
   while (n > 0) {
-    const ssize_t w = write(fd, p, n);
+    const ssize_t w = FileWrite(fd, p, n);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) return false;
     p += w;
@@ -44,7 +45,7 @@ bool PreadAllBytes(int fd, void* data, size_t n, off_t at) {
 bool PwriteAllBytes(int fd, const void* data, size_t n, off_t at) {
   const char* p = static_cast<const char*>(data);
   while (n > 0) {
-    const ssize_t w = pwrite(fd, p, n, at);
+    const ssize_t w = FilePwrite(fd, p, n, at);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) return false;
     p += w, n -= size_t(w), at += w;

@@ -1,5 +1,6 @@
 // Atomic file replacement; see file_replace.h.
 #include "platform/os/file_replace.h"
+#include "platform/os/file_calls.h"
 #include "platform/os/fd_io.h"
 
 #include <cerrno>
@@ -32,9 +33,6 @@ ReplaceResult Ok() {
   return r;
 }
 
-// errno of the step, or EIO when a test asked this step to fail.
-bool Injected(int step) { return G_ReplaceFailStepForTest == step; }
-
 // mode, owner, fsync, close, rename, folder fsync of an open temp; removes the temp on failure.
 ReplaceResult Finish(int fd, const std::string& temp, const std::string& target, const std::string& shownPath,
                      bool targetExisted, unsigned mode, unsigned uid, unsigned gid) {
@@ -42,14 +40,10 @@ ReplaceResult Finish(int fd, const std::string& temp, const std::string& target,
   if (targetExisted) {
     if (fchown(fd, uid, gid) != 0) { /* only root may give a file away; keep ours */ }
   }
-  if (Injected(kStepMode)) err = EIO;
-  if (!err && fchmod(fd, mode_t(mode)) != 0) err = errno;
-  if (!err && Injected(kStepSync)) err = EIO;
-  if (!err && fsync(fd) != 0) err = errno;
+  if (fchmod(fd, mode_t(mode)) != 0) err = errno;
+  if (!err && FileSync(fd) != 0) err = errno;
   if (close(fd) != 0 && !err) err = errno;
-  if (!err && Injected(kStepClose)) err = EIO;
-  if (!err && Injected(kStepRename)) err = EIO;
-  if (!err && rename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (!err && FileRename(temp.c_str(), target.c_str()) != 0) err = errno;
   if (err) {
     unlink(temp.c_str());
     return Fail(shownPath, "write", err);
@@ -77,7 +71,7 @@ std::string ResolveLinkTarget(const std::string& path) {
 bool SyncDirectory(const std::string& dir) {
   const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool ok = fsync(fd) == 0;
+  const bool ok = FileSync(fd) == 0;
   close(fd);
   return ok;
 }
@@ -93,7 +87,6 @@ ReplaceResult BeginReplacement(const std::string& path, PendingReplacement& out,
   out.mode = out.targetExisted ? unsigned(old.st_mode & 07777) : newFileMode;
   out.uid = out.targetExisted ? unsigned(old.st_uid) : 0;
   out.gid = out.targetExisted ? unsigned(old.st_gid) : 0;
-  if (Injected(kStepCreate)) return Fail(path, "create a temporary file for", EIO);
 
   for (int attempt = 0; attempt < 1000 && out.fd < 0; ++attempt) {
     if (tempSuffix.empty()) {
@@ -101,7 +94,7 @@ ReplaceResult BeginReplacement(const std::string& path, PendingReplacement& out,
     } else {
       out.tempPath = out.target + tempSuffix + (attempt ? "." + std::to_string(attempt) : std::string());
     }
-    out.fd = open(out.tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    out.fd = FileOpen(out.tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out.fd < 0 && errno != EEXIST) {
       const int err = errno;
       out.tempPath.clear();
@@ -117,7 +110,6 @@ ReplaceResult BeginReplacement(const std::string& path, PendingReplacement& out,
 
 ReplaceResult WriteReplacement(PendingReplacement& r, const void* bytes, int64_t n) {
   if (r.fd < 0) return Fail(r.path, "write", EBADF);
-  if (Injected(kStepWrite)) return Fail(r.path, "write", EIO);
   if (n > 0 && !WriteAllBytes(r.fd, static_cast<const char*>(bytes), size_t(n))) return Fail(r.path, "write", errno);
   return Ok();
 }

@@ -60,11 +60,6 @@ ReplaceResult ReplaceWithFile(const std::string& tempPath, const std::string& pa
 // its old contents or a whole copy. Keeps the mode of `from` for a new `to`.
 ReplaceResult CopyFileReplacing(const std::string& from, const std::string& to);
 
-// Fault injection for tests: when > 0, the replacement step with that number fails as if the
-// system had answered EIO (1 create temp, 2 write, 3 set mode, 4 fsync, 5 close, 6 rename).
-enum ReplaceStep { kStepCreate = 1, kStepWrite, kStepMode, kStepSync, kStepClose, kStepRename };
-inline int G_ReplaceFailStepForTest = 0;
-
 // Resolves symlinks in the last component chain (not the folders): the path a replacement must
 // write to. Answers `path` itself when it is not a link or cannot be resolved.
 std::string ResolveLinkTarget(const std::string& path);

@@ -7,9 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "core/buffer/clipboard_slot.h"
 #include "core/buffer/undo_history.h"
 #include "platform/os/file_replace.h"
+#include "tests/support/file_faults.h"
 #include "tests/core/buffer/text_store_check.h"
 #include "tests/support/test_env.h"
 
@@ -92,6 +95,22 @@ TEST(BufferLoad, DecodesWholeFilesIntoMemory) {
   EXPECT_TRUE(Consistent(keep, U("")));  // a failed map leaves the table reset
 }
 
+// Workers load files too: a failure on one thread never changes the text another thread reads.
+TEST(BufferLoad, TheLastErrorBelongsToTheThreadThatFailed) {
+  PieceTable mine;
+  EXPECT_EQ(LoadUtf8File(mine, Temp("missing-here.txt")), 0);
+  std::string seenByWorker = "unset";
+  std::thread worker([&] {
+    seenByWorker = G_TextStoreLastError;
+    PieceTable theirs;
+    EXPECT_EQ(LoadUtf8File(theirs, Temp("missing-there.txt")), 0);
+    EXPECT_NE(G_TextStoreLastError.find("missing-there.txt"), std::string::npos);
+  });
+  worker.join();
+  EXPECT_EQ(seenByWorker, "");
+  EXPECT_NE(G_TextStoreLastError.find("missing-here.txt"), std::string::npos) << G_TextStoreLastError;
+}
+
 TEST(BufferSave, MappedTextKeepsItsBytesAndInsertedTextIsUtf8WithLf) {
   const std::string original = "A\r\nB\nC\rD\r\n\xF0\x9F\x98\x80\xFF E";
   WriteFile(Temp("mixed.txt"), original);
@@ -159,22 +178,29 @@ TEST(BufferSave, OverItsOwnMappedFileGoesThroughATempAndLeavesNone) {
 }
 
 TEST(BufferSave, AnInterruptedSaveLeavesTheOldFileWhole) {
-  using Platform_Files::G_ReplaceFailStepForTest;
   WriteFile(Temp("doc.txt"), "old contents\n");
   chmod(Temp("doc.txt").c_str(), 0640);
   PieceTable pt;
   ASSERT_EQ(InitFromMappedFile(pt, Temp("doc.txt")), 1);
   InsertText(pt, 0, U("new and longer "));
-  for (int step = Platform_Files::kStepCreate; step <= Platform_Files::kStepRename; ++step) {
-    G_ReplaceFailStepForTest = step;
-    EXPECT_EQ(SaveToFile(pt, Temp("doc.txt")), 0) << step;
-    EXPECT_EQ(ReadFile(Temp("doc.txt")), "old contents\n") << step;
-    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"doc.txt"}) << step;
-    EXPECT_EQ(pt.modified, 1) << step;
-    EXPECT_FALSE(G_TextStoreLastError.empty()) << step;
-  }
-  G_ReplaceFailStepForTest = 0;
-  ASSERT_EQ(SaveToFile(pt, Temp("doc.txt")), 1);
+  // Every file call of the save fails once in turn; the last run is the clean one.
+  int64_t failedRuns = 0;
+  const int64_t calls = TestFaults::SweepFileCallFaults(
+      Platform_Files::kCallAny, EIO, [&] { return SaveToFile(pt, Temp("doc.txt")); },
+      [&](int64_t step, int saved) {
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"doc.txt"}) << step;
+        if (saved) {  // only the folder's sync after the rename may fail without undoing the save
+          EXPECT_EQ(ReadFile(Temp("doc.txt")), "new and longer old contents\n") << step;
+          return;
+        }
+        ++failedRuns;
+        EXPECT_EQ(ReadFile(Temp("doc.txt")), "old contents\n") << step;
+        EXPECT_EQ(pt.modified, 1) << step;
+        EXPECT_FALSE(G_TextStoreLastError.empty()) << step;
+      });
+  EXPECT_GE(failedRuns, 4);  // create, write, sync, rename at least
+  EXPECT_GE(calls, failedRuns);
+  EXPECT_EQ(pt.modified, 0);
   EXPECT_EQ(ReadFile(Temp("doc.txt")), "new and longer old contents\n");
   struct stat st {};
   ASSERT_EQ(stat(Temp("doc.txt").c_str(), &st), 0);

@@ -20,6 +20,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/document/recent_files.h"
 #include "core/text/text_utf.h"
+#include "platform/os/file_calls.h"
 #include "platform/os/file_replace.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
@@ -58,7 +59,7 @@ class SaveRoad : public ::testing::Test {
     G_DocumentHooks = {};
     G_BeforeReplaceForTest = nullptr;
     G_SaveSpaceReserveBytes = 65536;
-    Platform_Files::G_ReplaceFailStepForTest = 0;
+    Platform_Files::ClearFileFaultForTest();
   }
   void SetDocument(const std::u16string& text) {
     Reset(s_->text);
@@ -119,12 +120,12 @@ TEST_F(SaveRoad, FailuresLeaveTheOriginalIntact) {
          setrlimit(RLIMIT_FSIZE, &lim);
        },
        u"The new version could not be written"},
-      {"backup copy fails", [] { Platform_Files::G_ReplaceFailStepForTest = Platform_Files::kStepRename; },
+      {"backup copy fails", [] { Platform_Files::SetFileFaultForTest(Platform_Files::kCallRename, 1, EIO); },
        u"The backup copy "},
       {"replacement fails",
        [] {
          G_BeforeReplaceForTest = [](const std::string&) {
-           Platform_Files::G_ReplaceFailStepForTest = Platform_Files::kStepRename;
+           Platform_Files::SetFileFaultForTest(Platform_Files::kCallRename, 1, EIO);
          };
        },
        u"The new version could not be put in place"},
@@ -140,7 +141,7 @@ TEST_F(SaveRoad, FailuresLeaveTheOriginalIntact) {
     lim.rlim_cur = lim.rlim_max;
     setrlimit(RLIMIT_FSIZE, &lim);
     G_SaveSpaceReserveBytes = 65536;
-    Platform_Files::G_ReplaceFailStepForTest = 0;
+    Platform_Files::ClearFileFaultForTest();
     G_BeforeReplaceForTest = nullptr;
     EXPECT_EQ(saved, 0);
     EXPECT_EQ(ReadBytes(target_), "original\n");

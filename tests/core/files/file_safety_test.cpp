@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/os/file_calls.h"
 #include "platform/os/file_replace.h"
 #include "tests/core/buffer/text_store_check.h"
 #include "tests/support/test_env.h"
@@ -26,9 +27,9 @@ TEST(FileSafety, MakeBackupReplacesTheOldBackupOnlyWhenTheCopyIsWhole) {
   EXPECT_EQ(ReadFile(Temp("b.txt.bak")), "version 2");
 
   WriteFile(Temp("b.txt"), "version 3");
-  Platform_Files::G_ReplaceFailStepForTest = Platform_Files::kStepWrite;  // the copy fails midway
+  Platform_Files::SetFileFaultForTest(Platform_Files::kCallWrite, 1, ENOSPC);  // the copy fails midway
   EXPECT_EQ(MakeBackup(Temp("b.txt")), 0);
-  Platform_Files::G_ReplaceFailStepForTest = 0;
+  Platform_Files::ClearFileFaultForTest();
   EXPECT_EQ(ReadFile(Temp("b.txt.bak")), "version 2");  // the old backup is still there
 
   EXPECT_EQ(MakeBackup(""), 0);

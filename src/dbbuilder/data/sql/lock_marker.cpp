@@ -1,5 +1,6 @@
 // The lock marker beside an open database (see lock_marker.h).
 #include "dbbuilder/data/sql/lock_marker.h"
+#include "platform/os/file_calls.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -43,7 +44,7 @@ bool IsProcessAlive(int64_t pid) {
 
 bool WriteDbLockMarker(const std::u16string& path) {
   const std::u16string marker = DbLockMarkerPath(path);
-  const int fd = open(Utf16ToUtf8(marker).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int fd = Platform_Files::FileOpen(Utf16ToUtf8(marker).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
     DBB_Open_SetLastError(u"Failed to create sidecar lock marker: " + marker);
     return false;
@@ -52,7 +53,7 @@ bool WriteDbLockMarker(const std::u16string& path) {
   const std::string text = "HOST: " + Utf16ToUtf8(ThisHostName()) + "\r\nPID: " + FormatInt(getpid()) +
                            "\r\nTIMESTAMP: " + Utf16ToUtf8(FormatIsoDateTime(now, 1, 1)) +
                            "\r\nTIME: " + FormatInt(now) + "\r\n";
-  const bool ok = write(fd, text.data(), text.size()) == ssize_t(text.size());
+  const bool ok = Platform_Files::FileWrite(fd, text.data(), text.size()) == ssize_t(text.size());
   close(fd);
   if (!ok) DBB_Open_SetLastError(u"Failed to create sidecar lock marker: " + marker);
   return ok;
