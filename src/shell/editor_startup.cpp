@@ -30,6 +30,7 @@
 #include "shell/main_loop.h"
 #include "shell/panel_visibility.h"
 #include "shell/session_registry.h"
+#include "shell/shell_helpers.h"
 #include "shell/shutdown_signals.h"
 #include "shell/ui_stall_stats.h"
 #include "shell/window_title.h"
@@ -140,6 +141,8 @@ int RunEditor(CliOptions& options, const EditorStartupChecks& checks) {
   // A platform nobody can see would leave an editor running unseen: refused.
   if (!EditorDisplayUsable() || !Ui::EnsureGuiContext() || Ui::DisplayUnavailable()) return FailToOpenWindow();
   if (!W().openMainWindow(1000, 700)) return FailToOpenWindow();
+  // The status line follows the window's size at once, also while the frame is dragged.
+  Ui::SetWindowSizeCallback(kMainWindow, [](int, int width, int height) { DockStatusBar(width, height); });
   // The crash handler comes after the window and before any file is mapped; the mapped view's
   // SIGBUS guard, installed at the first mapping, chains to it.
   if (!Sanitized()) InstallCrashHandler();
