@@ -29,6 +29,7 @@
 #include "shell/engine_slots.h"
 #include "shell/runtime_slots.h"
 #include "shell/worker_event_queue.h"
+#include "view/view_hooks.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ namespace {
 void FillProcedureSlots() {
   FillRuntimeSlots();
   FillEngineSlots();
+  RegisterViewHooks();
   RegisterLargeFileSession();
   RegisterCrashRecovery();
   RegisterExternalChangeWatch();
