@@ -9,6 +9,7 @@
 #include <random>
 
 #include "core/document/editor_session.h"
+#include "core/work/background_op.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
 #include "tabular/csv_sort.h"
@@ -344,22 +345,18 @@ TEST(CsvSort, BenchmarkContextComesFromTheProgramWideArrays) {
     k.cancelFlag = &flag;
     return k;
   };
-  G_IsBackgroundOpStaleSlot = CancelWhenToken;
-  G_DispatchPendingEventsSlot = RecordStep;
   G_HasMainEditorCanvasSlot = nullptr;
   ASSERT_EQ(InitCsvSortContext(&ctx, 9), 1);
   EXPECT_EQ(ctx.count, 2);
   EXPECT_EQ(ctx.inBuffer, 1);
   EXPECT_EQ(ctx.cancelUserData, 9);
   EXPECT_EQ(ctx.cancelFlag, &flag);
-  EXPECT_EQ(ctx.cancelCallback, &CancelWhenToken);
+  EXPECT_EQ(ctx.cancelCallback, &IsBackgroundOpStale);
   EXPECT_EQ(ctx.stepCallback, nullptr);  // no main window: nobody to pump events for
   G_HasMainEditorCanvasSlot = [] { return 1; };
   ASSERT_EQ(InitCsvSortContext(&ctx, 9), 1);
-  EXPECT_EQ(ctx.stepCallback, &RecordStep);
+  EXPECT_NE(ctx.stepCallback, nullptr);
   G_CsvSortKeyArraysSlot = nullptr;
-  G_IsBackgroundOpStaleSlot = nullptr;
-  G_DispatchPendingEventsSlot = nullptr;
   G_HasMainEditorCanvasSlot = nullptr;
 }
 
@@ -367,21 +364,20 @@ TEST(CsvSort, BenchmarkContextComesFromTheProgramWideArrays) {
 
 namespace {
 
-EditorSession* gCurrent = nullptr;
-
-TEST(SessionActive, AsksTheSessionManager) {
-  auto a = std::make_unique<EditorSession>();
+TEST(SessionActive, IsTheActiveTabsSession) {
+  G_ActiveTab = nullptr;
+  TabContext tab;
+  EditorSession* a = CreateEditorSession(&tab);
+  ASSERT_NE(a, nullptr);
   auto b = std::make_unique<EditorSession>();
   b->serials.serialA = 987654321;
-  EXPECT_EQ(IsSessionActive(a.get()), 0);  // no session manager yet: nothing is current
-  G_GetCurrentSessionSlot = [] { return gCurrent; };
-  EXPECT_EQ(IsSessionActive(a.get()), 0);
-  gCurrent = a.get();
-  EXPECT_EQ(IsSessionActive(a.get()), 1);
+  EXPECT_EQ(IsSessionActive(a), 0);  // no active tab: nothing is current
+  G_ActiveTab = &tab;
+  EXPECT_EQ(IsSessionActive(a), 1);
   EXPECT_EQ(IsSessionActive(b.get()), 0);
   EXPECT_EQ(IsSessionActive(nullptr), 0);
-  G_GetCurrentSessionSlot = nullptr;
-  gCurrent = nullptr;
+  G_ActiveTab = nullptr;
+  DestroyEditorSession(a);
 }
 
 }  // namespace

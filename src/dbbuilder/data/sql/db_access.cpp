@@ -5,7 +5,6 @@
 
 #include <atomic>
 
-#include "core/document/file_backup.h"
 #include "core/text/text_utf.h"
 
 namespace Dbb {
@@ -198,25 +197,3 @@ int DbBlobClose(sqlite3_blob* blob) { return blob ? sqlite3_blob_close(blob) : S
 
 }  // namespace Dbb
 
-namespace {
-
-// Database backups in the document core checkpoint through this layer.
-int CheckpointConnection(sqlite3* db) { return Dbb::DbWalCheckpoint(db, SQLITE_CHECKPOINT_TRUNCATE); }
-
-void CheckpointFile(const std::string& path) {
-  sqlite3* db = nullptr;
-  // A fresh connection has not read the header yet and would answer "not in WAL mode" without
-  // checkpointing anything; a read first makes it open the log.
-  if (Dbb::DbOpen(Utf8ToUtf16(path), false, &db) == SQLITE_OK &&
-      sqlite3_exec(db, "PRAGMA schema_version;", nullptr, nullptr, nullptr) == SQLITE_OK)
-    Dbb::DbWalCheckpoint(db, SQLITE_CHECKPOINT_TRUNCATE);
-  Dbb::DbClose(db);
-}
-
-const bool g_backupHooksSet = [] {
-  Document_Core::G_BackupDatabaseHooks.checkpointConnection = CheckpointConnection;
-  Document_Core::G_BackupDatabaseHooks.checkpointFile = CheckpointFile;
-  return true;
-}();
-
-}  // namespace
