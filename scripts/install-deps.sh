@@ -20,7 +20,7 @@ packages=(
   libmimalloc-dev libcurl4-openssl-dev nlohmann-json3-dev
   libsecret-1-dev libsodium-dev libssl-dev openssl
   xdg-utils fonts-dejavu-core xvfb xauth poppler-utils vsftpd
-  ca-certificates xz-utils dpkg-dev python3
+  ca-certificates xz-utils dpkg-dev python3 python3-openpyxl
 )
 
 say() { printf 'install-deps: %s\n' "$*"; }

@@ -7,6 +7,7 @@
 #include "core/document/large_file_session.h"
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/dbb_database_file.h"
+#include "dbbuilder/data/dbb_mode_state.h"
 #include "selfcheck/mode_table.h"
 #include "shell/engine_slots.h"
 #include "shell/runtime_slots.h"
@@ -24,6 +25,7 @@ void FillProgramSlots() {
   SelfCheck_RegisterBuiltModes();
   Shell_WireWorkerEventQueue();
   RegisterShellHooks();
+  G_DbbOpenCountProbe = Dbb::GetDbbOpenCount;
   // A database named on the command line opens DB Builder instead of the editor.
   G_StartupApplications.IsDbbDatabaseFile = [](const std::string& path) {
     return Dbb::IsDbbDatabaseFile(Utf8ToUtf16(path));
