@@ -168,7 +168,7 @@ TEST(FoundSetCount, CloseWhileCounting) {
 TEST(FoundSetCount, SlowSortOffersAnIndex) {
   TestDb f(Rows(2000));
   std::atomic<int64_t> now{0};
-  G_FoundSetClockMs = [&now] { return now.fetch_add(150); };  // every count takes 150 ms
+  G_FoundSetClockForTest = [&now] { return now.fetch_add(150); };  // every count takes 150 ms
   std::vector<std::u16string> asked;
   bool answer = false;
   G_DbbAskYesNo = [&](const std::u16string& title, const std::u16string& text) {
@@ -217,7 +217,7 @@ TEST(FoundSetCount, SlowSortOffersAnIndex) {
   EXPECT_EQ(OfferSortIndex(f.db, u"t", u"id", 100, -1), 1);
   EXPECT_EQ(U8(SortIndexName(u"my table", u"a b")), "idx_my_table_a_b");
   FreeFoundSet(fs);
-  G_FoundSetClockMs = nullptr;
+  G_FoundSetClockForTest = nullptr;
   G_DbbAskYesNo = nullptr;
 }
 

@@ -123,7 +123,7 @@ CountOutcome RunCount(const FoundSetCountRequest& r, const DbWorkerScope& scope,
 }  // namespace
 
 int64_t FoundSetNowMs() {
-  if (G_FoundSetClockMs) return G_FoundSetClockMs();
+  if (G_FoundSetClockForTest) return G_FoundSetClockForTest();
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }

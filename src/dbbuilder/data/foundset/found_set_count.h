@@ -55,7 +55,7 @@ inline constexpr int64_t kFoundSetCountEvent = 0x10064;
 inline constexpr int64_t kFoundSetCountEventType = 110;
 
 // Milliseconds of a monotonic clock; a test sets it to give a count its duration.
-inline std::function<int64_t()> G_FoundSetClockMs;
+inline std::function<int64_t()> G_FoundSetClockForTest;
 int64_t FoundSetNowMs();
 
 // A sort that took kFoundSetIndexOfferMs or more, waiting for the GUI thread's index offer.
