@@ -13,10 +13,12 @@
 #include "shell/runtime_slots.h"
 #include "shell/shell_hooks.h"
 #include "shell/worker_event_queue.h"
+#include "view/view_hooks.h"
 
 void FillProgramSlots() {
   FillRuntimeSlots();
   FillEngineSlots();
+  RegisterViewHooks();
   RegisterLargeFileSession();
   RegisterCompressedFileOpener();
   Cli_RegisterBuiltCommands();
