@@ -42,6 +42,16 @@ recent = s.get("recent_files", "")
 sys.exit(0 if s.get("ConfigVersion") == 9 and os.path.realpath(sys.argv[2]) in [os.path.realpath(p) for p in recent.split("\n") if p] else 1)
 PY
 check "the recovery folder is empty" test -z "$(ls -A "$state/QuorvexEditorRecovery" 2>/dev/null)"
+# The read-only report: exactly one CR LF line, and no report writes the settings file.
+rm -f "$config/settings.json"
+(cd "$work" && "$quorvex" --test-report-readonly --cli-log="$work/ro.log" > /dev/null 2>&1)
+check "the report of a writable document" cmp -s "$work/ro.log" <(printf 'readonly=0 reason=\r\n')
+(cd "$work" && "$quorvex" --test-report-readonly --cli-log="$work/ro2.log" --view notes.txt > /dev/null 2>&1)
+check "the report of --view" cmp -s "$work/ro2.log" <(printf 'readonly=1 reason=Opened read-only (--view)\r\n')
+check "no report writes settings.json" test ! -e "$config/settings.json"
+(cd "$work" && "$quorvex" --test-startup-visibility --cli-log="$work/vis.log" > /dev/null 2>&1)
+check "the window opens hidden and is shown" grep -q "status=PASS" "$work/vis.log"
+
 [ "$failed" = 0 ] || { echo "--- output"; cat "$work/out.txt"; echo "--- trace"; cat "$state/tab_debug.log" 2>/dev/null; }
 rm -rf "$work"
 echo "$passed passed, $failed failed"
