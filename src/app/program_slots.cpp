@@ -11,6 +11,7 @@
 #include "selfcheck/mode_table.h"
 #include "shell/engine_slots.h"
 #include "shell/runtime_slots.h"
+#include "shell/settings_slots.h"
 #include "shell/shell_hooks.h"
 #include "shell/worker_event_queue.h"
 #include "view/view_hooks.h"
@@ -30,4 +31,5 @@ void FillProgramSlots() {
   G_StartupApplications.IsDbbDatabaseFile = [](const std::string& path) {
     return Dbb::IsDbbDatabaseFile(Utf8ToUtf16(path));
   };
+  RegisterSettingsSlots();
 }
