@@ -142,6 +142,14 @@ TEST(RealTextEncodings, UnifiedHangulSyllablesNeedCodePage949) {
   EXPECT_TRUE(bytes == cp949);
   ASSERT_EQ(EncodeTextToCodePage(EncodingCodePage(ParseEncodingName(u"euc-kr")), u"\uB620", &bytes, &lossy), 1);
   EXPECT_EQ(lossy, 1);
+  // One broken byte in the middle is listed where it stands.
+  std::string broken = cp949;
+  broken.insert(10, "\xFF");
+  EncodingErrorState brokenErrors;
+  ReadAs(38, TempFile("ko-broken.cp949", broken), &brokenErrors);
+  ASSERT_EQ(brokenErrors.count, 1);
+  EXPECT_EQ(brokenErrors.list[0].offset, 10);
+  EXPECT_EQ(brokenErrors.list[0].kind, kEncodingErrorUnassignedByte);
   // Read as EUC-KR the same file shows the damage, and the scan lists it.
   EncodingErrorState eucErrors;
   EXPECT_NE(ReadAs(37, path, &eucErrors), Utf8ToUtf16(korean));
@@ -168,6 +176,16 @@ TEST(RealTextEncodings, CodePage936HasTheEuroSign) {
   // GB18030 keeps its own id and its own reading.
   EXPECT_EQ(ParseEncodingName(u"gb18030"), 35);
   EXPECT_EQ(EncodingCodePage(35), 54936u);
+}
+
+// Code page 932 keeps 0x5C and 0x7E as backslash and tilde, as Windows reads them (glibc's
+// SHIFT_JIS would say yen sign and overline).
+TEST(RealTextEncodings, CodePage932KeepsBackslashAndTilde) {
+  const std::string bytes = "C:\\Users\\\x93\xFA\x96\x7B~\n";  // C:\Users\日本~
+  std::u16string text;
+  ASSERT_EQ(DecodeCodePageBytes(932, reinterpret_cast<const unsigned char*>(bytes.data()), int64_t(bytes.size()), text),
+            1);
+  EXPECT_EQ(text, u"C:\\Users\\\u65E5\u672C~\n");
 }
 
 // What the converter itself says about the bytes at p: the length of the one character they
