@@ -95,11 +95,11 @@ TEST(FoundSetCount, SetsCountIndependently) {
   }
   EXPECT_EQ(FoundSetFoundCount(a), QueryInt(f.db, "SELECT COUNT(*) FROM t WHERE k > 90;"));
   EXPECT_EQ(FoundSetFoundCount(b), QueryInt(f.db, "SELECT COUNT(*) FROM t WHERE k = 5;"));
+  FreeFoundSet(a);  // waits for the threads, which tell their windows last
+  FreeFoundSet(b);
   std::vector<int64_t> seen = events.Seen();
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(seen, (std::vector<int64_t>{10, 20}));
-  FreeFoundSet(a);
-  FreeFoundSet(b);
 }
 
 // A count whose statement would run for minutes stops inside it once its set is freed, and the
