@@ -96,9 +96,9 @@ struct Merged {
     if (templates.Closed()) return;
     size_t fresh = 0;
     if (c.templatesScanned)
-      for (const auto& entry : c.templates.entries) fresh += !templates.Holds(entry.first);
+      for (const auto* entry : c.templates.order) fresh += !templates.Holds(entry->first);
     if (c.templatesScanned && !c.templates.Closed() && templates.Size() + fresh < kLogTemplateCap) {
-      for (const auto& entry : c.templates.entries) templates.Add(entry.first, entry.second);
+      for (const auto* entry : c.templates.order) templates.Add(entry->first, entry->second);
     } else {
       LogReportScan::CountTemplates(begin, end, final, templates);
     }
@@ -192,11 +192,11 @@ void Fill(LogReportResult& r, Merged& m) {
     r.spikes.push_back(std::move(s));
   }
 
-  std::vector<std::pair<std::string, int64_t>> repeated;
-  for (auto& entry : m.templates.entries)
-    if (entry.second >= 2) repeated.push_back(std::move(entry));
-  LogReportScan::TrimLargest(repeated, m.limits.topTemplates, [](const auto& e) { return e.second; }, true);
-  for (const auto& entry : repeated) r.templates.push_back({entry.second, Utf8ToUtf16(entry.first)});
+  std::vector<const LogTemplateTable::Entry*> repeated;
+  for (const auto* entry : m.templates.order)
+    if (entry->second >= 2) repeated.push_back(entry);
+  LogReportScan::TrimLargest(repeated, m.limits.topTemplates, [](const auto* e) { return e->second; }, true);
+  for (const auto* entry : repeated) r.templates.push_back({entry->second, Utf8ToUtf16(entry->first)});
 }
 
 // What the workers share with the merging (calling) thread.
@@ -341,7 +341,7 @@ int RunLogReport(const LogReportRequest* request, LogReportProgressFn progress, 
   const int64_t threads = ok && view.size > 0 ? ThreadCount(chunks) : 1;
   run.done.resize(size_t(chunks));
   run.faulted.assign(size_t(chunks), false);
-  run.ahead = 2 * threads;
+  run.ahead = threads + 1;
 
   std::vector<std::thread> workers;
   if (threads >= 2)

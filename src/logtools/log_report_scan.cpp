@@ -15,7 +15,7 @@ namespace {
 
 // Mapped pages already read are handed back every this many bytes, so that the resident set stays
 // small on logs of any size (they are read again from the page cache should a later step need them).
-constexpr int64_t kReleaseStep = int64_t(1) << 20;
+constexpr int64_t kReleaseStep = int64_t(256) << 10;
 
 // Calls fn(line, length) for every line of [begin, end): LF ends a line, a CR before it is left
 // out; an unterminated last piece counts when `final` and it holds a byte.
@@ -52,8 +52,8 @@ struct PageRelease {
   }
   explicit PageRelease(const unsigned char* start)
       : from(reinterpret_cast<const unsigned char*>((reinterpret_cast<uintptr_t>(start) + PageMask()) & ~PageMask())) {}
-  void Upto(const unsigned char* p) {
-    if (p - from < kReleaseStep) return;
+  void Upto(const unsigned char* p, bool all = false) {
+    if (!all && p - from < kReleaseStep) return;
     const auto* to = reinterpret_cast<const unsigned char*>(reinterpret_cast<uintptr_t>(p) & ~PageMask());
     if (to > from) {
       madvise(const_cast<unsigned char*>(from), size_t(to - from), MADV_DONTNEED);
@@ -187,6 +187,7 @@ void ScanChunk(const Params& params, const unsigned char* begin, const unsigned 
     release.Upto(p);
     return scanner.Line(p, length);
   });
+  release.Upto(end, true);
   if (out.canceled) return;
   if (out.windows == 1) out.head = std::move(scanner.current);
   else if (out.windows >= 2) out.tail = std::move(scanner.current);
@@ -194,12 +195,15 @@ void ScanChunk(const Params& params, const unsigned char* begin, const unsigned 
 
 void CountTemplates(const unsigned char* begin, const unsigned char* end, bool final, LogTemplateTable& table) {
   std::string key;
+  PageRelease release(begin);
   ForEachLine(begin, end, final, [&](const unsigned char* p, int64_t length) {
+    release.Upto(p);
     if (table.Closed()) return false;
     LogTemplateOfBytes(View(p, length), key);
     table.Count(key);
     return true;
   });
+  release.Upto(end, true);
 }
 
 }  // namespace LogReportScan

@@ -104,7 +104,7 @@ void LogTemplateTable::Count(const std::string& text) {
 }
 
 void LogTemplateTable::Add(const std::string& text, int64_t n) {
-  auto [it, added] = index.try_emplace(text, entries.size());
-  if (added) entries.emplace_back(text, 0);
-  entries[it->second].second += n;
+  auto [it, added] = counts.try_emplace(text, 0);
+  if (added) order.push_back(&*it);
+  it->second += n;
 }

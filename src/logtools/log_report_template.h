@@ -20,14 +20,15 @@ inline constexpr size_t kLogTemplateCap = 5000;
 void LogTemplateOfBytes(std::string_view line, std::string& out);
 
 struct LogTemplateTable {
-  std::vector<std::pair<std::string, int64_t>> entries;  // template, count; first seen first
-  std::unordered_map<std::string, size_t> index;         // template -> position in entries
+  using Entry = std::pair<const std::string, int64_t>;  // template, count
+  std::unordered_map<std::string, int64_t> counts;      // nodes stay put, so `order` may point at them
+  std::vector<Entry*> order;                            // first seen first
 
-  bool Closed() const { return entries.size() >= kLogTemplateCap; }
-  size_t Size() const { return entries.size(); }
+  bool Closed() const { return order.size() >= kLogTemplateCap; }
+  size_t Size() const { return order.size(); }
   // Counts one line's template (an empty template is not counted). Nothing once Closed().
   void Count(const std::string& text);
   // Adds `n` to a template, appending it when new (no cap: the caller checked).
   void Add(const std::string& text, int64_t n);
-  bool Holds(const std::string& text) const { return index.count(text) != 0; }
+  bool Holds(const std::string& text) const { return counts.count(text) != 0; }
 };

@@ -47,7 +47,7 @@ TEST(LogLevels, ByteClassifierAgreesOnRandomText) {
   std::mt19937 rng(7);
   for (int i = 0; i < 20000; ++i) {
     std::string line;
-    const int n = int(rng() % 8);
+    const int n = int(rng() % 40);  // long enough for the block road
     for (int k = 0; k < n; ++k) line += kPieces[rng() % (sizeof kPieces / sizeof *kPieces)];
     EXPECT_EQ(ClassifyLogLevelBytes(line), ClassifyLogLevel(Utf8ToUtf16(line))) << line;
   }

@@ -7,10 +7,13 @@
 #include <ctime>
 #include <mutex>
 
+#include "core/text/log_timestamps_detail.h"
 #include "core/text/regex.h"
 #include "core/text/text_utf.h"
 
 namespace {
+
+using namespace LogTimestampsDetail;
 
 constexpr int kForms = 7;
 
@@ -31,9 +34,6 @@ constexpr std::array<const char16_t*, kForms> kNames = {
     u"Unix Epoch (ms)", u"Log4j/Logback", u"Thread/Class Prefix",
 };
 
-constexpr int kEpochForm = 5;
-constexpr int64_t kEpochLow = 946684800;    // 2000-01-01 00:00:00, exclusive
-constexpr int64_t kEpochHigh = 2208988800;  // 2040-01-01 00:00:00, exclusive
 
 // Written once, inside the call_once of CompileLogTimestampRegexes; read by every parser.
 std::array<std::atomic<int64_t>, kForms> g_handles{};
@@ -75,12 +75,6 @@ bool Expect(std::u16string_view t, size_t& i, char16_t c) {
   return true;
 }
 
-int DaysInMonth(int64_t year, int64_t month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
 // The whole text as "<yyyy><sep><mm><sep><dd> <hh>:<ii>:<ss>"; seconds since 1970 or -1.
 int64_t ParseDateMask(std::u16string_view t, char16_t dateSeparator) {
   size_t i = 0;
@@ -109,17 +103,7 @@ std::u16string YearText(int y) {
 }
 
 int MonthFromName(std::u16string_view name) {
-  static constexpr const char16_t* kMonths[] = {u"jan", u"feb", u"mar", u"apr", u"may", u"jun",
-                                                u"jul", u"aug", u"sep", u"oct", u"nov", u"dec"};
-  if (name.size() < 3) return 0;
-  char16_t low[3];
-  for (int k = 0; k < 3; ++k) {
-    char16_t c = name[k];
-    low[k] = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-  }
-  for (int m = 0; m < 12; ++m)
-    if (std::u16string_view(low, 3) == kMonths[m]) return m + 1;
-  return 0;
+  return name.size() < 3 ? 0 : LogTimestampsDetail::MonthFromLetters(name[0], name[1], name[2]);
 }
 
 }  // namespace
@@ -175,9 +159,8 @@ std::u16string TimestampFormatName(int64_t kind) {
   return kNames[kind - 1];
 }
 
-namespace {
+namespace LogTimestampsDetail {
 
-// ParseTimestamp with the day of date-less texts given, or (null) asked for when needed.
 int ParseTimestampOn(std::u16string_view text, const CivilDate* givenToday, int64_t* seconds, int64_t* milliseconds) {
   if (seconds) *seconds = 0;
   if (milliseconds) *milliseconds = 0;
@@ -238,7 +221,9 @@ int ParseTimestampOn(std::u16string_view text, const CivilDate* givenToday, int6
   return 1;
 }
 
-}  // namespace
+}  // namespace LogTimestampsDetail
+
+using LogTimestampsDetail::ParseTimestampOn;
 
 int ParseTimestamp(std::u16string_view text, int64_t* seconds, int64_t* milliseconds) {
   return ParseTimestampOn(text, nullptr, seconds, milliseconds);
@@ -279,202 +264,6 @@ int ParseLineTimestampWith(std::u16string_view line, const CivilDate* today, int
   return 0;
 }
 
-// --- The byte road --------------------------------------------------------------------------
-// Each matcher answers the length of its pattern's match at the start of the line (0: none),
-// or kUndecided when a byte at or before the point that decides is not ASCII: the patterns run
-// with Unicode digits and spaces, so only the patterns can tell those lines.
-
-constexpr int64_t kUndecided = -1;
-
-struct Bytes {
-  const unsigned char* p;
-  int64_t n;
-  // 1 digit, 0 not, kUndecided not ASCII (or past the end: 0).
-  int Digit(int64_t i) const {
-    if (i >= n) return 0;
-    if (p[i] >= 0x80) return int(kUndecided);
-    return p[i] >= '0' && p[i] <= '9';
-  }
-  int Space(int64_t i) const {
-    if (i >= n) return 0;
-    if (p[i] >= 0x80) return int(kUndecided);
-    const unsigned char c = p[i];
-    return c == ' ' || (c >= '\t' && c <= '\r');
-  }
-  bool Is(int64_t i, char c) const { return i < n && p[i] == static_cast<unsigned char>(c); }
-};
-
-// Checks the fixed-width digit positions of a mask ('d' digit, 's' space, other bytes literal).
-int64_t MatchMask(const Bytes& b, const char* mask) {
-  int64_t i = 0;
-  for (; mask[i]; ++i) {
-    int r;
-    if (mask[i] == 'd') r = b.Digit(i);
-    else if (mask[i] == 's') r = b.Space(i);
-    else r = b.Is(i, mask[i]) ? 1 : 0;  // a literal never matches a character that is not ASCII
-    if (r == int(kUndecided)) return kUndecided;
-    if (r == 0) return 0;
-  }
-  return i;
-}
-
-// A run of digits from i; kUndecided when it stops at a byte that is not ASCII.
-int64_t DigitRun(const Bytes& b, int64_t i) {
-  int64_t j = i;
-  for (;;) {
-    const int r = b.Digit(j);
-    if (r == int(kUndecided)) return kUndecided;
-    if (r == 0) return j - i;
-    ++j;
-  }
-}
-
-int64_t Num(const unsigned char* p, int64_t n) {
-  int64_t v = 0;
-  for (int64_t i = 0; i < n; ++i) v = v * 10 + (p[i] - '0');
-  return v;
-}
-
-// Fraction digits as the text parser reads them: the first three, padded on the right.
-int64_t FractionMs(const unsigned char* p, int64_t n) {
-  int64_t v = 0, k = 0;
-  for (; k < n && k < 3; ++k) v = v * 10 + (p[k] - '0');
-  for (; k < 3; ++k) v *= 10;
-  return v;
-}
-
-// Seconds of y-m-d h:i:s as the text parser validates it; -1 when invalid.
-int64_t CivilSeconds(int64_t y, int64_t mo, int64_t d, int64_t h, int64_t mi, int64_t s) {
-  if (mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || s > 59) return -1;
-  return DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 + h * 3600 + mi * 60 + s;
-}
-
-// "yyyy-mm-dd?hh:ii:ss" at p (19 bytes, digits checked); the separator must be a space (or "T"
-// where the form allows it), as the text parser wants.
-int64_t DateTimeSeconds(const unsigned char* p, bool allowT) {
-  if (!(p[10] == ' ' || (allowT && p[10] == 'T'))) return -1;
-  return CivilSeconds(Num(p, 4), Num(p + 5, 2), Num(p + 8, 2), Num(p + 11, 2), Num(p + 14, 2), Num(p + 17, 2));
-}
-
-int64_t TimeOfDaySeconds(const unsigned char* p, const CivilDate& today) {
-  return CivilSeconds(today.year % 10000, today.month, today.day, Num(p, 2), Num(p + 3, 2), Num(p + 6, 2));
-}
-
-// The result of one form: 1 parsed, 0 not this form (try the next), kUndecided.
-int Found(int64_t secs, int64_t ms, int kind, int64_t* timeMs, int64_t* form) {
-  if (secs < 1) return 0;
-  if (timeMs) *timeMs = secs * 1000 + ms;
-  if (form) *form = kind;
-  return 1;
-}
-
-// The text parser on a matched ASCII span (the forms the byte road does not read itself).
-int ParseSpan(const Bytes& b, int64_t len, const CivilDate& today, int kind, int64_t* timeMs, int64_t* form) {
-  std::u16string text(static_cast<size_t>(len), u'\0');
-  for (int64_t i = 0; i < len; ++i) text[size_t(i)] = char16_t(b.p[i]);
-  int64_t secs = 0, ms = 0;
-  if (!ParseTimestampOn(text, &today, &secs, &ms)) return 0;
-  return Found(secs, ms, kind, timeMs, form);
-}
-
-// Form 1: ^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?Z?
-int Form1(const Bytes& b, int64_t* timeMs, int64_t* form) {
-  const int64_t m = MatchMask(b, "dddd-dd-ddTdd:dd:dd");
-  if (m <= 0) return int(m);
-  int64_t ms = 0;
-  if (b.Is(19, '.')) {
-    const int64_t run = DigitRun(b, 20);
-    if (run == kUndecided) return int(kUndecided);
-    if (run > 0) ms = FractionMs(b.p + 20, run);
-  }
-  return Found(DateTimeSeconds(b.p, true), ms, 1, timeMs, form);
-}
-
-// Form 2: ^\d{4}-\d{2}-\d{2}\s\d{2}:\d{2}:\d{2}[,\.]\d{3}. Form 6 (the same with "," only) can
-// never succeed where this one failed, so the byte road leaves it out.
-int Form2(const Bytes& b, int64_t* timeMs, int64_t* form) {
-  const int64_t m = MatchMask(b, "dddd-dd-ddsdd:dd:dd");
-  if (m <= 0) return int(m);
-  if (!b.Is(19, ',') && !b.Is(19, '.')) return 0;
-  for (int64_t i = 20; i < 23; ++i) {
-    const int r = b.Digit(i);
-    if (r != 1) return r;
-  }
-  return Found(DateTimeSeconds(b.p, false), FractionMs(b.p + 20, 3), 2, timeMs, form);
-}
-
-bool Upper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
-bool Lower(unsigned char c) { return c >= 'a' && c <= 'z'; }
-
-// Form 3: ^[A-Z][a-z]{2}\s+\d+\s+\d{2}:\d{2}:\d{2}
-int Form3(const Bytes& b, const CivilDate& today, int64_t* timeMs, int64_t* form) {
-  if (b.n < 3 || !Upper(b.p[0]) || !Lower(b.p[1]) || !Lower(b.p[2])) return 0;
-  int64_t i = 3;
-  for (int part = 0; part < 3; ++part) {
-    const int64_t start = i;
-    for (;;) {
-      const int r = part == 1 ? b.Digit(i) : b.Space(i);
-      if (r == int(kUndecided)) return int(kUndecided);
-      if (r == 0) break;
-      ++i;
-    }
-    if (i == start) return 0;
-    if (part == 2) break;
-  }
-  const int64_t rest = [&] {
-    Bytes tail{b.p + i, b.n - i};
-    return MatchMask(tail, "dd:dd:dd");
-  }();
-  if (rest <= 0) return int(rest);
-  return ParseSpan(b, i + rest, today, 3, timeMs, form);
-}
-
-// Form 4: ^\[\d{2}:\d{2}:\d{2}[\.,]\d+\]
-int Form4(const Bytes& b, const CivilDate& today, int64_t* timeMs, int64_t* form) {
-  const int64_t m = MatchMask(b, "[dd:dd:dd");
-  if (m <= 0) return int(m);
-  if (!b.Is(9, '.') && !b.Is(9, ',')) return 0;
-  const int64_t run = DigitRun(b, 10);
-  if (run == kUndecided) return int(kUndecided);
-  if (run == 0 || !b.Is(10 + run, ']')) return 0;
-  return Found(TimeOfDaySeconds(b.p + 1, today), FractionMs(b.p + 10, run), 4, timeMs, form);
-}
-
-// Form 5: (^|[\s\[=,])(\d{10}(\d{3})?) anywhere, the leftmost match only.
-int Form5(const Bytes& b, int64_t* timeMs, int64_t* form) {
-  for (int64_t i = 0; i < b.n; ++i) {
-    if (b.p[i] >= 0x80) return int(kUndecided);  // could begin or delimit a match of its own
-    int64_t digitsAt = -1;
-    if (i == 0 && MatchMask(b, "dddddddddd") == 10) digitsAt = 0;
-    const unsigned char c = b.p[i];
-    if (digitsAt < 0 && (c == ' ' || (c >= '\t' && c <= '\r') || c == '[' || c == '=' || c == ',')) {
-      Bytes tail{b.p + i + 1, b.n - i - 1};
-      const int64_t m = MatchMask(tail, "dddddddddd");
-      if (m == kUndecided) return int(kUndecided);
-      if (m == 10) digitsAt = i + 1;
-    }
-    if (digitsAt < 0) continue;
-    const unsigned char* d = b.p + digitsAt;
-    const int64_t secs = Num(d, 10);
-    if (secs <= kEpochLow || secs >= kEpochHigh) return 0;
-    Bytes more{d + 10, b.n - digitsAt - 10};
-    const int64_t three = MatchMask(more, "ddd");
-    if (three == kUndecided) return int(kUndecided);  // a Unicode digit among the milliseconds
-    return Found(secs, three == 3 ? Num(d + 10, 3) : 0, 5, timeMs, form);
-  }
-  return 0;
-}
-
-// Form 7: ^(\[\d{4}-\d{2}-\d{2}\s\d{2}:\d{2}:\d{2}\.\d{3}\]|\d{2}:\d{2}:\d{2}\.\d{3})
-int Form7(const Bytes& b, const CivilDate& today, int64_t* timeMs, int64_t* form) {
-  int64_t m = MatchMask(b, "[dddd-dd-ddsdd:dd:dd.ddd]");
-  if (m == kUndecided) return int(kUndecided);
-  if (m > 0) return Found(DateTimeSeconds(b.p + 1, false), Num(b.p + 21, 3), 7, timeMs, form);
-  m = MatchMask(b, "dd:dd:dd.ddd");
-  if (m <= 0) return int(m);
-  return Found(TimeOfDaySeconds(b.p, today), Num(b.p + 9, 3), 7, timeMs, form);
-}
-
 }  // namespace
 
 int ParseLineTimestamp(std::u16string_view line, int64_t* timeMs, int64_t* form) {
@@ -483,21 +272,4 @@ int ParseLineTimestamp(std::u16string_view line, int64_t* timeMs, int64_t* form)
 
 int ParseLineTimestampOn(std::u16string_view line, CivilDate today, int64_t* timeMs, int64_t* form) {
   return ParseLineTimestampWith(line, &today, timeMs, form);
-}
-
-int ParseLineTimestampBytes(std::string_view line, CivilDate today, int64_t* timeMs, int64_t* form) {
-  if (timeMs) *timeMs = 0;
-  if (form) *form = 0;
-  if (!CompileLogTimestampRegexes()) return 0;
-  const Bytes b{reinterpret_cast<const unsigned char*>(line.data()), static_cast<int64_t>(line.size())};
-  int r = Form1(b, timeMs, form);
-  if (r == 0) r = Form2(b, timeMs, form);
-  if (r == 0) r = Form3(b, today, timeMs, form);
-  if (r == 0) r = Form4(b, today, timeMs, form);
-  if (r == 0) r = Form5(b, timeMs, form);
-  if (r == 0) r = Form7(b, today, timeMs, form);
-  if (r != int(kUndecided)) return r;
-  if (timeMs) *timeMs = 0;
-  if (form) *form = 0;
-  return ParseLineTimestampOn(Utf8ToUtf16(line), today, timeMs, form);
 }

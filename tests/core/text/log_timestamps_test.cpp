@@ -108,7 +108,8 @@ TEST_F(LogTimestamps, ByteRoadAgreesWithThePatterns) {
       R"(2023-02-29T23:59:59)", R"(1970-01-01T00:00:00)", R"(0000-01-01 00:00:00)", R"(2024-13-05T10:20:30)",
       R"(2024-03-05T24:20:30)", R"([10:20:30)", R"([2024-03-05 10:20:30)", R"(10:20:30)", R"(25:00:00)",
       R"(Mar  5 10:20:30)", R"(Aug 21 10:00:00)", R"(Foo 21 10:00:00)", R"(Tue 21 10:00:00)",
-      R"(AUG 21 10:00:00)", R"(Aug 123 10:00:00)", R"(Aug\t21\t10:00:00)", R"(\xd9\xa0024-03-05 10:20:30)",
+      R"(AUG 21 10:00:00)", R"(Aug 123 10:00:00)", R"(Aug  5 10:00:00)", R"(Feb 30 10:00:00)",
+      R"(Aug 0 10:00:00)", R"(Aug 21  10:00:00)", R"(Aug 21 	10:00:00)", R"([10:20:30.1234567])", R"(Dec 31 23:59:60)", R"(Aug\t21\t10:00:00)", R"(\xd9\xa0024-03-05 10:20:30)",
       R"(2024-03-05\xc2\xa010:20:30)", R"()", R"( 2024-03-05T10:20:30)", R"(id=)", R"(ts=1709634030)",
       R"(1709634030)", R"([1709634030)", R"(,1709634030123)", R"(x 0946684800)", R"(x 0946684801)",
       R"(x 2208988799)", R"(x 2208988800)", R"(\xe2\x80\x831709634030)",
@@ -153,12 +154,13 @@ TEST_F(LogTimestamps, ByteRoadAgreesWithThePatterns) {
     for (const std::string& t : tails) check(unescape(h) + unescape(t));
   // And random splices of the same pieces, cut anywhere.
   std::mt19937 rng(4242);
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 60000; ++i) {
     std::string line = unescape(heads[rng() % heads.size()]) + unescape(tails[rng() % tails.size()]) +
                        unescape(tails[rng() % tails.size()]);
     if (!line.empty() && rng() % 3 == 0) line.resize(rng() % line.size());
-    static const char kBytes[] = "0 9:-.,[]T\t\xd9";
-    if (!line.empty() && rng() % 5 == 0) line[rng() % line.size()] = kBytes[rng() % (sizeof kBytes - 1)];
+    static const char kBytes[] = "0 9:-.,[]T\tZAgu=\xd9";
+    for (int k = int(rng() % 3); k > 0 && !line.empty(); --k)
+      line[rng() % line.size()] = kBytes[rng() % (sizeof kBytes - 1)];
     check(line);
   }
 }
