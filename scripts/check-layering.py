@@ -19,7 +19,7 @@ import re
 import sys
 
 FEATURES = {"view", "shell", "search", "tabular", "logtools", "scripting", "cli", "dbbuilder",
-            "filemanager", "icons", "selfcheck"}
+            "filemanager", "icons", "selfcheck", "app"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 QT_HEADER = re.compile(r'^(Qt[A-Za-z]*/)?(Q[A-Z]\w*|Qt[A-Z]\w*)(\.h)?$|^q[a-z0-9_]+\.h$')
 JS_HEADER = re.compile(r'^(jsapi\.h|jsfriendapi\.h|js-config\.h|js/|mozilla/)')

@@ -1,50 +1,33 @@
 // quorvex: start-up only. Every mode and command lives in its own module.
 //
 // The order of start-up:
-//   1. the start tick, the program's arguments, the procedure slots (FillProcedureSlots);
+//   1. the start tick, the program's arguments, the procedure slots (FillProgramSlots);
 //   2. the application mode (editor, DB Builder, file manager), then in editor mode the script
 //      host's callback table (RegisterJsHostCallbacks);
 //   3. the option parser, then the headless export runner;
-//   4. the pre-window dispatcher: a public command or a self-check, benchmark or fuzz mode;
+//   4. the settings, then the pre-window dispatcher: a public command or a self-check, benchmark
+//      or fuzz mode;
 //   5. the editor: its main window, the post-window modes, the event loop.
 // Every step that ran a mode or a command ends the program with G_ExitCode.
 #include <csignal>
 
+#include "app/program_slots.h"
 #include "cli/cli_console.h"
 #include "cli/cli_export_entry.h"
 #include "cli/cli_options.h"
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "cli/cli_startup_mode.h"
-#include "core/document/compressed_open.h"
-#include "core/document/crash_recovery.h"
-#include "core/document/external_change.h"
-#include "core/document/large_file_session.h"
 #include "core/work/main_thread_calls.h"
 #include "scripting/callback_table.h"
 #include "selfcheck/mode_result.h"
 #include "selfcheck/mode_table.h"
 #include "selfcheck/post_window_modes.h"
 #include "selfcheck/startup_modes.h"
-#include "shell/engine_slots.h"
-#include "shell/runtime_slots.h"
-#include "shell/worker_event_queue.h"
+#include "selfcheck/startup_reports.h"
+#include "shell/editor_startup.h"
 
 namespace {
-
-// Every late-bound procedure is filled here, before anything reads the command line. Each
-// subsystem adds its registrations as it lands.
-void FillProcedureSlots() {
-  FillRuntimeSlots();
-  FillEngineSlots();
-  RegisterLargeFileSession();
-  RegisterCrashRecovery();
-  RegisterExternalChangeWatch();
-  RegisterCompressedFileOpener();
-  Cli_RegisterBuiltCommands();
-  SelfCheck_RegisterBuiltModes();
-  Shell_WireWorkerEventQueue();
-}
 
 bool ArgumentGiven(const char* spelling) {
   for (const std::string& arg : Cli_ProgramArguments())
@@ -52,9 +35,15 @@ bool ArgumentGiven(const char* spelling) {
   return false;
 }
 
-// The editor's window is not in this build: its own modes answer not_built, everything else is
-// told so, and the run fails rather than pretending to have started.
-int RunEditor(CliOptions& options) {
+// The editor: its window when the window's module is in the build; otherwise its own modes answer
+// not_built, everything else is told so, and the run fails rather than pretending to have started.
+int RunEditorOrSayWhy(CliOptions& options) {
+  if (EditorWindowAvailable()) {
+    EditorStartupChecks checks;
+    checks.runPostWindowModes = RunPostWindowModes;
+    checks.reportStartupVisibility = ReportStartupVisibility;
+    return RunEditor(options, checks);
+  }
   if (RunPostWindowModes(options)) return G_ExitCode;
   if (options.TestStartupVisibility) {
     AnswerModeNotBuilt(options, "test-startup-visibility", "test-startup-visibility", ModePattern::StrictLog);
@@ -76,12 +65,13 @@ int main(int argc, char** argv) {
   MainThreadCalls::SetMainThread();
   G_CliOptions.StartTick = ProgramMilliseconds();
   Cli_SetProgramArguments(argc, argv);
-  FillProcedureSlots();
+  FillProgramSlots();
 
   if (ParseStartupMode()) return G_ExitCode;
   RegisterJsHostCallbacks();
   ParseCommandLine(&G_CliOptions);
   if (RunExportCli(G_CliOptions)) return G_ExitCode;
+  PrepareEditorSettings(G_CliOptions);
   if (RunStartupModes(G_CliOptions)) return G_ExitCode;
-  return RunEditor(G_CliOptions);
+  return RunEditorOrSayWhy(G_CliOptions);
 }

@@ -2,9 +2,11 @@
 #include "selfcheck/mode_table.h"
 #include "cli/cli_export_entry.h"
 #include "selfcheck/archive_search_check.h"
+#include "selfcheck/bench_cold_start.h"
 #include "selfcheck/chunk_checks.h"
 #include "selfcheck/encoding_errors_check.h"
 #include "selfcheck/encodings_check.h"
+#include "selfcheck/menu_dump_source.h"
 #include "selfcheck/open_scroll_bench.h"
 #include "selfcheck/piece_table_fuzz.h"
 #include "selfcheck/piece_table_suite.h"
@@ -29,6 +31,13 @@ void SelfCheck_RegisterBuiltModes() {
                          [](const ModeRunArgs&, std::string* detail) { return RunArchiveSearchTestsCli(detail); });
   SelfCheck_RegisterMode("fuzz-piece-table", RunPieceTableFuzzMode);
   SelfCheck_RegisterMode("test-piece-table", RunPieceTableTestsMode);
+  SelfCheck_RegisterMode("dump-menu-commands", [](const ModeRunArgs&, std::string* text) {
+    if (text) *text = RunDumpMenuCommands();
+    return int64_t(1);
+  });
+  SelfCheck_RegisterMode("bench-cold-start", [](const ModeRunArgs& args, std::string* text) {
+    return int64_t(RunBenchColdStart(args.benchOutPath, text, args.coldStartMs));
+  });
   SelfCheck_RegisterMode("bench-open", RunBenchOpenMode);
   SelfCheck_RegisterMode("bench-scroll", RunBenchScrollMode);
   G_ExportRunnerJobs.SnapshotStress = [](CliOptions&) { return RunSnapshotStressTest(); };

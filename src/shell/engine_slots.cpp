@@ -9,9 +9,5 @@
 #include "tabular/tabular_slots.h"
 
 void FillEngineSlots() {
-  G_IsBackgroundOpStaleSlot = IsBackgroundOpStale;
-  G_GetCurrentSessionSlot = [] { return GetSessionOrActive(nullptr); };
-  G_DispatchPendingEventsSlot = [] { DispatchPendingEvents(); };
-  LargeFile_Buffer::RegisterSessionSlots();
   SetNdjsonLineHooks(GetSessionLine, GetSessionLineCount);
 }

@@ -1,6 +1,8 @@
 // The sort context's accessors and the context builder of the benchmark sorts.
 #include "tabular/csv_sort.h"
 
+#include "core/document/worker_events.h"
+#include "core/work/background_op.h"
 #include "tabular/tabular_slots.h"
 
 namespace {
@@ -76,8 +78,9 @@ int InitCsvSortContext(CsvSortContext* ctx, int64_t token) {
   ctx->inBuffer = keys.inBufferKeys ? 1 : 0;
   ctx->cancelUserData = token;
   ctx->cancelFlag = keys.cancelFlag;
-  ctx->cancelCallback = G_IsBackgroundOpStaleSlot;
+  ctx->cancelCallback = IsBackgroundOpStale;
+  // Pumping events during a sort on the GUI thread only helps while there is a window to serve.
   const bool canPump = G_HasMainEditorCanvasSlot && G_HasMainEditorCanvasSlot() != 0;
-  ctx->stepCallback = canPump ? G_DispatchPendingEventsSlot : nullptr;
+  ctx->stepCallback = canPump ? +[] { DispatchPendingEvents(); } : nullptr;
   return 1;
 }

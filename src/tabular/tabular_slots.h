@@ -1,6 +1,6 @@
 // Late-bound slots: the services of other subsystems that tabular code calls before those
 // subsystems exist in the build. Start-up fills them; until then each answers its neutral value
-// (no current session, never stale, nothing to pump), so tabular code runs headless and in tests
+// (no exporter, no main window, no key arrays), so tabular code runs headless and in tests
 // without pretending that the missing service worked.
 #pragma once
 
@@ -11,16 +11,9 @@
 struct EditorSession;
 struct CsvSortItem;
 
-// The session manager's current session (null when none).
-inline EditorSession* (*G_GetCurrentSessionSlot)() = nullptr;
-
 // The plugin registry's exporter lookup by id or file extension: 1 when one is registered.
 inline int (*G_PluginRegistryFindExporterSlot)(const std::u16string& idOrExtension) = nullptr;
 
-// 1 when the background operation of this token is no longer current.
-inline int (*G_IsBackgroundOpStaleSlot)(int64_t token) = nullptr;
-// Lets the user interface handle pending events during long work on the GUI thread.
-inline void (*G_DispatchPendingEventsSlot)() = nullptr;
 // 1 while the main window and its editor canvas exist (pumping events is only useful then).
 inline int (*G_HasMainEditorCanvasSlot)() = nullptr;
 

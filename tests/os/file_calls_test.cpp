@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/support/test_env.h"
@@ -15,7 +16,9 @@ namespace {
 using namespace Platform_Files;
 
 TEST(FileCalls, TheNthCallOfTheChosenKindsFailsWithTheChosenError) {
-  const std::string path = QuorvexTest::TempDir() + "/calls.txt";
+  const std::string dir = QuorvexTest::TempDir() + "/file-calls";
+  mkdir(dir.c_str(), 0700);
+  const std::string path = dir + "/calls.txt";
   struct Case {
     unsigned kinds;
     int64_t nth;

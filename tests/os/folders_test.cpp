@@ -60,7 +60,7 @@ TEST(Folders, PrivateTempDirIsMode0700AndRejectsAPlantedLink) {
 }
 
 TEST(FileReplace, ReplacesAtomicallyKeepingModeAndLinks) {
-  const std::string dir = QuorvexTest::TempDir();
+  const std::string dir = QuorvexTest::TestDir();  // counted below: nothing of other tests in it
   const std::string target = dir + "/file.txt";
   ASSERT_TRUE(Platform_Files::ReplaceFileContents(target, "first", 0640).ok);
   EXPECT_EQ(ReadFile(target), "first");
@@ -98,7 +98,7 @@ TEST(FileReplace, FailureLeavesTheTargetAndNoTemp) {
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.message.find("no/such/folder/file.txt"), std::string::npos);
 
-  const std::string folder = QuorvexTest::TempDir() + "/a_folder";
+  const std::string folder = QuorvexTest::TestDir() + "/a_folder";
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
   r = Platform_Files::ReplaceFileContents(folder, "x");
   EXPECT_FALSE(r.ok);

@@ -131,7 +131,6 @@ class ArchiveCheckRun : public ::testing::Test {
     setenv("QUORVEX_DEVROOT", root_.c_str(), 1);
     Document_Core::G_DocumentHooks = {};
     RegisterCompressedFileOpener();
-    G_LargeFileSlots.releaseSessionLargeFile = ReleaseSessionLargeFile;
     G_ArchiveCheckEditorSlots = {};
     baseline_ = LeftoverTempFiles();
   }

@@ -17,11 +17,6 @@ TEST(EngineSlots, TabularSeesTheCoresTokenAndActiveSession) {
   EditorSession* s = CreateEditorSession(&tab);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(IsSessionActive(s), 1);
-  const int64_t old = BeginBackgroundOp(kOpCsvSort);
-  BeginBackgroundOp(kOpCsvSort);
-  ASSERT_NE(G_IsBackgroundOpStaleSlot, nullptr);
-  EXPECT_EQ(G_IsBackgroundOpStaleSlot(old), 1);
-  EndBackgroundOp(0);
   DestroyEditorSession(s);
   G_ActiveTab = nullptr;
 }

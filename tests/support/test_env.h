@@ -6,6 +6,8 @@
 namespace QuorvexTest {
 // The private folder of this test process; HOME, XDG_* and TMPDIR point inside it.
 const std::string& RunDir();
-// $TMPDIR of this test process: a fresh, empty folder nobody else uses.
+// $TMPDIR of this test process: a folder no other process uses, shared by the tests of this one.
 std::string TempDir();
+// A folder of the running test alone, made empty on the call: TempDir() + "/<suite>.<test>".
+std::string TestDir();
 }  // namespace QuorvexTest

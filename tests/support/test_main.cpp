@@ -48,6 +48,17 @@ void SetUpPrivateFolders() {
 namespace QuorvexTest {
 const std::string& RunDir() { return g_runDir; }
 std::string TempDir() { return g_runDir + "/tmp"; }
+std::string TestDir() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "outside-a-test";
+  for (char& c : name)
+    if (c == '/') c = '_';  // parameterised names
+  const std::string dir = TempDir() + "/" + name;
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
 }  // namespace QuorvexTest
 
 int main(int argc, char** argv) {

@@ -1,10 +1,12 @@
 // Every file call of an export fails in turn (ENOSPC, EIO, EACCES): the target keeps its old
-// bytes or holds the whole new export, and no temporary file is left beside it.
+// bytes or holds the whole new export, and no temporary file is left beside it. A workbook is
+// compared by its parts (read with minizip), since its entries carry the time they were packed.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <minizip/unzip.h>
 
 #include <fstream>
 #include <sstream>
@@ -25,6 +27,27 @@ std::string ReadFile(const std::string& path) {
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+// The names and contents of a ZIP file's entries, or the file's bytes when it is no ZIP file.
+std::string Content(const std::string& path) {
+  unzFile zip = unzOpen64(path.c_str());
+  if (!zip) return ReadFile(path);
+  std::string out = "zip:";
+  for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
+    char name[512];
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+    out += std::string(name) + "\n";
+    if (unzOpenCurrentFile(zip) != UNZ_OK) break;
+    char block[65536];
+    int n;
+    while ((n = unzReadCurrentFile(zip, block, sizeof block)) > 0) out.append(block, size_t(n));
+    if (n < 0) out += "<broken entry>";
+    unzCloseCurrentFile(zip);
+  }
+  unzClose(zip);
+  return out;
 }
 
 std::vector<std::string> FolderEntries(const std::string& dir) {
@@ -56,7 +79,7 @@ TEST(ExportFaultSweep, EveryFormatKeepsTheOldTargetOrWritesTheWholeExport) {
       clean.headerFlag = 1;
       clean.sourceText = rows;
       ASSERT_EQ(ExportDataset(&clean), 1);
-      const std::string whole = ReadFile(target);
+      const std::string whole = Content(target);
 
       int failedRuns = 0;
       TestFaults::SweepFileCallFaults(
@@ -71,7 +94,7 @@ TEST(ExportFaultSweep, EveryFormatKeepsTheOldTargetOrWritesTheWholeExport) {
             return ExportDataset(&job);
           },
           [&](int64_t step, int answer) {
-            const std::string now = ReadFile(target);
+            const std::string now = Content(target);
             if (answer == 1) {
               EXPECT_TRUE(now == whole) << step << ": reported done, but the export is not whole";
             } else {

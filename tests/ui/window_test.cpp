@@ -216,3 +216,40 @@ TEST_F(UiTest, WindowIconsReplaceTheirOwnSlot) {
 }
 
 }  // namespace
+
+TEST_F(UiTest, MenuBarLookupAndSubmenusFollowTheWindowNumber) {
+  EXPECT_EQ(Ui::WindowMenuBar(1), 0);  // asking makes none
+  const int bar = Ui::CreateMenuBar(1);
+  EXPECT_EQ(Ui::WindowMenuBar(1), bar);
+  const int file = Ui::AddSubMenu(bar, u"File");
+  const int edit = Ui::AddSubMenu(bar, u"Edit");
+  const int recent = Ui::AddSubMenu(file, u"Recent");
+  Ui::AddMenuItem(file, 1, u"New");
+  EXPECT_EQ(Ui::SubMenus(bar), (std::vector<int>{file, edit}));
+  EXPECT_EQ(Ui::SubMenus(file), std::vector<int>{recent});
+  EXPECT_TRUE(Ui::SubMenus(recent).empty());
+  // The same number opened again is a new window with no menu bar yet.
+  Ui::CloseWindow(1);
+  ASSERT_EQ(Ui::OpenWindow(1, 10, 10, 400, 300, u"Again", 0), 1);
+  EXPECT_EQ(Ui::WindowMenuBar(1), 0);
+  const int again = Ui::CreateMenuBar(1);
+  EXPECT_NE(again, bar);
+  EXPECT_EQ(Ui::WindowMenuBar(1), again);
+}
+
+TEST_F(UiTest, EditRequestsOnTextFields) {
+  Ui::StringGadget(5, Ui::Place{1, -1, 0, 0, 200, 24}, u"one");
+  EXPECT_TRUE(Ui::GadgetEditRequest(5, Ui::EditRequest_SelectAll));
+  EXPECT_TRUE(Ui::GadgetEditRequest(5, Ui::EditRequest_Copy));
+  EXPECT_TRUE(Ui::GadgetEditRequest(5, Ui::EditRequest_Cut));
+  EXPECT_EQ(Ui::GetGadgetText(5), u"");
+  EXPECT_TRUE(Ui::GadgetEditRequest(5, Ui::EditRequest_Undo));
+  EXPECT_EQ(Ui::GetGadgetText(5), u"one");
+  Ui::ButtonGadget(6, Ui::Place{1, -1, 0, 30, 80, 24}, u"Go");
+  EXPECT_FALSE(Ui::GadgetEditRequest(6, Ui::EditRequest_Paste));
+  EXPECT_FALSE(Ui::GadgetEditRequest(99, Ui::EditRequest_Paste));
+  EXPECT_EQ(Ui::GadgetParent(5), -1);
+  Ui::ContainerGadget(7, Ui::Place{1, -1, 0, 60, 100, 40});
+  Ui::StringGadget(8, Ui::Place{1, 7, 0, 0, 80, 24}, u"");
+  EXPECT_EQ(Ui::GadgetParent(8), 7);
+}

@@ -20,7 +20,8 @@
 
 namespace Document_Core {
 
-inline std::string G_TextStoreLastError;
+// Per thread, like the other last-error texts: workers load and save files as well.
+inline thread_local std::string G_TextStoreLastError;
 
 // Block sizes of saving (bytes of mapped text / units of in-memory text); tests shrink them.
 inline int64_t G_SaveBlockBytes = 65536;

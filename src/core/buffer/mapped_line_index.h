@@ -37,18 +37,3 @@ struct MappedLineIndex {
 
 struct EditorSession;
 
-// The index module's answers for the session accessors. Empty slots answer the neutral value.
-struct LargeFileSlots {
-  // Displayed line count (an estimate while indexing runs).
-  int64_t (*lineCount)(MappedLineIndex& index) = nullptr;
-  // Text of the line without its line break.
-  std::u16string (*lineText)(MappedLineIndex& index, int64_t line) = nullptr;
-  // Direct bytes of a line without its break (length capped at 0x7FFFFFFF); 1 when given.
-  int (*lineBytes)(MappedLineIndex& index, int64_t line, const unsigned char** bytes, int64_t* length) = nullptr;
-  int64_t (*lineFromPos)(MappedLineIndex& index, int64_t pos) = nullptr;
-  int64_t (*lineColToPos)(MappedLineIndex& index, int64_t line, int64_t column) = nullptr;
-  int64_t (*clampColumn)(MappedLineIndex& index, int64_t pos) = nullptr;
-  // Releases the session's mapping (and stops its indexing thread) before the record goes.
-  void (*releaseSessionLargeFile)(EditorSession* session) = nullptr;
-};
-inline LargeFileSlots G_LargeFileSlots;

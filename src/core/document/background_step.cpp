@@ -1,13 +1,10 @@
 // The timer-2 step of the running background operation; see background_op.h.
 #include "core/work/background_op.h"
+#include "core/work/slot_call.h"
 #include "core/document/editor_session.h"
+#include "core/document/external_change.h"
 
 namespace {
-
-template <class F, class... A>
-void Call(const F& slot, A&&... args) {
-  if (slot) slot(std::forward<A>(args)...);
-}
 
 bool EndsWithIgnoreCase(const std::string& text, const std::string& tail) {
   if (text.size() < tail.size()) return false;
@@ -31,35 +28,35 @@ int IsMarkdownFile(const std::string& path) {
 
 int RunBackgroundOpStep(EditorSession* session) {
   const BackgroundStepSlots& slots = G_BackgroundStepSlots;
-  Call(slots.flushEditQueue);
-  Call(slots.updateStallStatistics);
+  CallSlot(slots.flushEditQueue);
+  CallSlot(slots.updateStallStatistics);
   IsBackgroundOpRunning();  // refreshes the mirror
   switch (G_RunningBackgroundKind.load()) {
     case kOpAsyncOpen:
-      Call(slots.stepAsyncOpen);
+      CallSlot(slots.stepAsyncOpen);
       break;
     case kOpFind:
-      Call(slots.stepBackgroundFind);
+      CallSlot(slots.stepBackgroundFind);
       break;
     case kOpFindAll:
-      Call(slots.stepFindAll);
+      CallSlot(slots.stepFindAll);
       break;
     case kOpLineFilter:
-      Call(slots.stepLineFilter);
+      CallSlot(slots.stepLineFilter);
       break;
     default:
       break;  // worker-thread kinds need no step
   }
   if (session) {
-    Call(slots.advanceHighlighting, session);
+    CallSlot(slots.advanceHighlighting, session);
     const SessionLanguagePreview& p = session->language;
     if (p.previewEnabled && IsMarkdownFile(session->path) && (p.previewMode == 1 || p.previewMode == 2))
-      Call(slots.writePreview, session);
+      CallSlot(slots.writePreview, session);
   }
   if (!g_markdownWarmed) {
     g_markdownWarmed = true;
-    Call(slots.warmMarkdownRenderer);
+    CallSlot(slots.warmMarkdownRenderer);
   }
-  Call(slots.pollExternalFileChange);
+  PollExternalFileChanges();
   return 0;
 }

@@ -1,5 +1,6 @@
 // The decompressing opener; see compressed_open.h.
 #include "core/document/compressed_open.h"
+#include "core/work/slot_call.h"
 
 #include <unistd.h>
 
@@ -14,11 +15,6 @@
 namespace {
 
 using namespace Document_Core;
-
-template <class F, class... A>
-void Call(const F& slot, A&&... args) {
-  if (slot) slot(std::forward<A>(args)...);
-}
 
 // A compressed file that decompresses to another compressed file is unwrapped level by level;
 // past this depth (a file that decompresses to itself) it is refused.
@@ -79,9 +75,9 @@ void ApplyInnerView(EditorSession* session, const std::string& path) {
     t.headerPair[1] = 1;
     t.fieldDelimiter = u",";
     if (G_DocumentHooks.ndjsonColumnCount) t.columnCount = G_DocumentHooks.ndjsonColumnCount(model);
-    Call(G_DocumentHooks.resetCsvViewState, session);
+    CallSlot(G_DocumentHooks.resetCsvViewState, session);
   } else if (ext == "csv" || ext == "tsv") {
-    Call(G_DocumentHooks.autoToggleCsvTableModeByName, session, inner);
+    CallSlot(G_DocumentHooks.autoToggleCsvTableModeByName, session, inner);
   }
 }
 
@@ -154,12 +150,12 @@ int OpenCompressedFile(EditorSession* session, const std::string& path) {
 
   if (MainWindowExists()) {
     AddRecentFile(path);
-    Call(G_DocumentHooks.updateEncodingMenuChecks, session);
-    Call(G_DocumentHooks.updateModeMenuChecks, session);
-    Call(G_DocumentHooks.updateCommandStates, session);
-    Call(G_DocumentHooks.updateMainWindowTitle);
+    CallSlot(G_DocumentHooks.updateEncodingMenuChecks, session);
+    CallSlot(G_DocumentHooks.updateModeMenuChecks, session);
+    CallSlot(G_DocumentHooks.updateCommandStates, session);
+    CallSlot(G_DocumentHooks.updateMainWindowTitle);
     ShowStatusText(u"Opened from compressed archive (Read-Only mode)");
-    Call(G_SessionHooks.refreshActiveEditor);
+    CallSlot(G_SessionHooks.refreshActiveEditor);
   }
   return 1;
 }

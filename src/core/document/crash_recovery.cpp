@@ -1,5 +1,6 @@
 // Crash-recovery records; see crash_recovery.h for the folder and the record layout.
 #include "core/document/crash_recovery.h"
+#include "core/work/slot_call.h"
 
 #include <algorithm>
 #include <csignal>
@@ -128,11 +129,6 @@ bool EndsWithMetaIgnoringCase(const std::string& path) {
   for (char& c : tail)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return tail == ".meta";
-}
-
-template <class F, class... A>
-void Call(const F& slot, A&&... args) {
-  if (slot) slot(std::forward<A>(args)...);
 }
 
 }  // namespace
@@ -271,7 +267,7 @@ int RestoreRecoveryRecord(EditorSession* s, const std::string& textPath, const s
   s->mouse.dragState = 0;
   s->recovery.revisionAtLastWrite = -1;
   RedetectSessionLanguage(s, 0);
-  Call(G_DocumentHooks.onSessionTextChanged, s, int64_t(0));
+  CallSlot(G_DocumentHooks.onSessionTextChanged, s, int64_t(0));
   RememberFileStamp(s, documentPath);
   return 1;
 }
@@ -319,10 +315,10 @@ int PromptCrashRecovery() {
   if (restored == 0) return 0;
   EditorSession* first = G_SessionList.front();
   if (G_ActiveTab) G_ActiveTab->activeSession = first;
-  Call(G_DocumentHooks.refreshAfterTabSwitch, first);
+  CallSlot(G_DocumentHooks.refreshAfterTabSwitch, first);
   SetSessionModified(first->text.modified, first);
-  Call(G_DocumentHooks.refreshStatusBar);
-  Call(G_SessionHooks.refreshActiveEditor);
+  CallSlot(G_DocumentHooks.refreshStatusBar);
+  CallSlot(G_SessionHooks.refreshActiveEditor);
   return 1;
 }
 
@@ -352,7 +348,3 @@ void InstallCrashHandler() {
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(signal, OnFatalSignal);
 }
 
-void RegisterCrashRecovery() {
-  Document_Core::G_DocumentHooks.deleteRecoveryFiles = DeleteRecoveryFiles;
-  G_SessionHooks.releaseRecoveryFiles = DeleteRecoveryFiles;
-}

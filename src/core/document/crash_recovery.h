@@ -58,5 +58,3 @@ int PromptCrashRecovery();
 // ends the process with exit code 1, leaving the recovery folder as it is.
 void InstallCrashHandler();
 
-// Points the document roads and the session's free at DeleteRecoveryFiles. Called by start-up.
-void RegisterCrashRecovery();

@@ -66,7 +66,6 @@ struct DocumentHooks {
   std::function<void(EditorSession*, int64_t fromLine)> onSessionTextChanged;
   std::function<void(EditorSession*)> autoToggleCsvTableMode;
   std::function<void(EditorSession*)> scheduleLogIndexingJobs;
-  std::function<void(EditorSession*)> deleteRecoveryFiles;
   std::function<void(EditorSession*)> refreshAfterTabSwitch;
   // Highlighting: the language of a path and first line (0 none), then applying it.
   std::function<int64_t(const std::u16string& firstLine, const std::string& extension)> languageFromShebang;

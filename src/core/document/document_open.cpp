@@ -1,5 +1,6 @@
 // The open road; see document_open.h.
 #include "core/document/document_open.h"
+#include "core/work/slot_call.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -18,20 +19,12 @@
 #include "core/text/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "core/buffer/undo_history.h"
+#include "core/document/large_file_buffer.h"
+#include "core/document/crash_recovery.h"
 
 namespace Document_Core {
 
 namespace {
-
-template <class F, class... A>
-void Call(const F& slot, A&&... args) {
-  if (slot) slot(std::forward<A>(args)...);
-}
-
-template <class F, class... A>
-int CallOr0(const F& slot, A&&... args) {
-  return slot ? slot(std::forward<A>(args)...) : 0;
-}
 
 std::string FileName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -71,10 +64,24 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
-void SettleInterruptedSave(const std::string& path) {
+std::u16string UnrestoredSaveSentence(const std::string& path, const std::string& reason) {
+  return u"\"" + Utf8ToUtf16(path) + u"\" could not be restored from its interrupted save: " + Utf8ToUtf16(reason) + u".";
+}
+
+void MarkUnrestoredSave(EditorSession* session, const std::u16string& sentence) {
+  if (sentence.empty()) return;
+  ShowStatusText(sentence);
+  ShowError(sentence);
+  if (!session) return;
+  session->source.readOnly = 1;
+  session->largeFile.chunkEditingAllowed = 0;
+  SetSessionReadOnlyReason(session, sentence);
+}
+
+std::u16string SettleInterruptedSave(const std::string& path) {
   if (!HasOwnWal(path)) {
     CheckAndRecoverWal(path);  // drops debris; a foreign log stays untouched
-    return;
+    return {};
   }
   // "No" is both the recommended and the headless answer: recovery then keeps a save whose
   // new bytes are all in place and rolls any other back, so the file is wholly old or new.
@@ -86,24 +93,40 @@ void SettleInterruptedSave(const std::string& path) {
           u"saved version or the one before it.\r\n"
           u"Yes: keep the bytes as they are and discard the record of the interrupted save.",
       kMsgYesNo | kMsgIconWarning);
-  if (answer == kAnswerYes)
+  if (answer == kAnswerYes) {
     unlink(WalPathFor(path).c_str());
-  else
-    CheckAndRecoverWal(path);
+    return {};
+  }
+  std::string reason;
+  CheckAndRecoverWal(path, &reason);
+  return reason.empty() ? std::u16string() : UnrestoredSaveSentence(path, reason);
 }
+
+namespace {
+int OpenSettledPath(EditorSession* session, const std::string& path, int64_t size, TextEncodingId encoding);
+}  // namespace
 
 int OpenPathUsingCurrentPreferences(EditorSession* session, const std::string& path) {
   const TextEncodingId encoding = NormalizeEncodingId(G_OpenEncoding, 1);
-  bool largeViewAllowed = true;
-  if (CallOr0(G_DocumentHooks.isSideBySideDiffActive)) ResetDiffViewState();
+  if (CallSlot(G_DocumentHooks.isSideBySideDiffActive)) ResetDiffViewState();
   const int64_t size = FileSizeOrMissing(path);
   if (size < 0) return 0;
-  SettleInterruptedSave(path);
+  const std::u16string unrestored = SettleInterruptedSave(path);
+  const int opened = OpenSettledPath(session, path, size, encoding);
+  if (opened) MarkUnrestoredSave(session, unrestored);
+  return opened;
+}
+
+namespace {
+
+// Steps 5 to 11 of the open road, once an interrupted save is settled.
+int OpenSettledPath(EditorSession* session, const std::string& path, int64_t size, TextEncodingId encoding) {
+  bool largeViewAllowed = true;
 
   const int64_t archive = Platform_Archive::ArchiveKindByExtension(path);
   if (archive != Platform_Archive::kArchiveNone) {
     ShowStatusText(u"Unsupported format: " + Utf8ToUtf16(FileName(path)));
-    if (CallOr0(G_DocumentHooks.mainWindowExists))
+    if (CallSlot(G_DocumentHooks.mainWindowExists))
       ShowMessage(u"Unsupported Archive",
                   u"Quorvex does not support opening " + Platform_Archive::ArchiveKindName(archive) +
                       u" archives.\r\nPlease extract this file using an external tool (such as 7-Zip, WinRAR, or "
@@ -113,11 +136,11 @@ int OpenPathUsingCurrentPreferences(EditorSession* session, const std::string& p
     return 0;
   }
   const std::string ext = LowerExtension(path);
-  if (ext == "parquet") return CallOr0(G_DocumentHooks.openParquetAsGrid, session, path);
-  if (ext == "jsonl" || ext == "ndjson") return CallOr0(G_DocumentHooks.openNdjsonGrid, session, path);
+  if (ext == "parquet") return CallSlot(G_DocumentHooks.openParquetAsGrid, session, path);
+  if (ext == "jsonl" || ext == "ndjson") return CallSlot(G_DocumentHooks.openNdjsonGrid, session, path);
   if (ext == "gz" || ext == "zst" || ext == "zstd" || ext == "bz2" || ext == "xz" ||
       Platform_Archive::IsCompressedFile(path))
-    return CallOr0(G_DocumentHooks.openCompressedFile, session, path);
+    return CallSlot(G_DocumentHooks.openCompressedFile, session, path);
 
   if (session) {
     session->source.readOnly = 0;
@@ -127,27 +150,29 @@ int OpenPathUsingCurrentPreferences(EditorSession* session, const std::string& p
   if (encoding == 0 && size >= 2 && HasUtf16Mark(path)) largeViewAllowed = false;
   const bool utf8OrAuto = encoding == 0 || encoding == 1;
   if (largeViewAllowed && utf8OrAuto && size >= G_LargeViewThresholdBytes &&
-      CallOr0(G_DocumentHooks.openLargeFileInSession, session, path, encoding)) {
-    Call(G_DocumentHooks.updateEncodingMenuChecks, session);
+      CallSlot(G_DocumentHooks.openLargeFileInSession, session, path, encoding)) {
+    CallSlot(G_DocumentHooks.updateEncodingMenuChecks, session);
     return 1;
   }
   if (largeViewAllowed && utf8OrAuto && size >= G_TimeSlicedThresholdBytes &&
-      CallOr0(G_DocumentHooks.openFileTimeSliced, session, path)) {
+      CallSlot(G_DocumentHooks.openFileTimeSliced, session, path)) {
     if (session) {
       session->encoding.decodedEncoding = 1;
       session->encoding.hadByteOrderMark = 0;
       session->encoding.saveEncoding = 1;
       session->encoding.writeUtf8Bom = 0;
     }
-    Call(G_DocumentHooks.updateEncodingMenuChecks, session);
+    CallSlot(G_DocumentHooks.updateEncodingMenuChecks, session);
     return 1;
   }
   return LoadDocumentFromPathWithEncoding(session, path, encoding);
 }
 
+}  // namespace
+
 int LoadDocumentFromPathWithEncoding(EditorSession* session, const std::string& path, TextEncodingId encoding) {
   if (!session) return 0;
-  if (Platform_Archive::IsCompressedFile(path)) return CallOr0(G_DocumentHooks.openCompressedFile, session, path);
+  if (Platform_Archive::IsCompressedFile(path)) return CallSlot(G_DocumentHooks.openCompressedFile, session, path);
   encoding = NormalizeEncodingId(encoding, 1);
   // Read first: until the new text is in hand the session keeps its document, its mapping and
   // its live tail, so a failed reload never leaves the path over an empty buffer.
@@ -159,9 +184,9 @@ int LoadDocumentFromPathWithEncoding(EditorSession* session, const std::string& 
   if (!ReadFileTextWithEncoding(&session->encodingErrors, path, encoding, &text, &detected, &lineEndingKind, &mark)) return 0;
 
   SaveFilePosition(session, "");
-  if (CallOr0(G_DocumentHooks.isSideBySideDiffActive)) ResetDiffViewState();
+  if (CallSlot(G_DocumentHooks.isSideBySideDiffActive)) ResetDiffViewState();
   BreakTypingRun(session->text);
-  if (G_LargeFileSlots.releaseSessionLargeFile) G_LargeFileSlots.releaseSessionLargeFile(session);
+  ReleaseSessionLargeFile(session);
   session->largeFile.largeFileMode = 0;
   session->largeFile.chunkEditingAllowed = 0;
   ChunkWalFree(session->largeFile.chunks);
@@ -192,25 +217,25 @@ int LoadDocumentFromPathWithEncoding(EditorSession* session, const std::string& 
   session->caret.caretLine = 0;
   session->caret.caretColumn = 0;
   session->caret.blinkPhase = 1;
-  Call(G_DocumentHooks.clearSelectionAtCaret, session);
-  Call(G_DocumentHooks.onSessionTextChanged, session, int64_t(0));
+  CallSlot(G_DocumentHooks.clearSelectionAtCaret, session);
+  CallSlot(G_DocumentHooks.onSessionTextChanged, session, int64_t(0));
   session->viewport.ViewportCache.clear();
-  Call(G_SessionHooks.clampCaret, session);
-  Call(G_SessionHooks.ensureCaretVisible, session);
+  CallSlot(G_SessionHooks.clampCaret, session);
+  CallSlot(G_SessionHooks.ensureCaretVisible, session);
   SetSessionModified(0, session);
-  Call(G_DocumentHooks.autoToggleCsvTableMode, session);
+  CallSlot(G_DocumentHooks.autoToggleCsvTableMode, session);
   if (RestoreFilePosition(session, path)) {
-    Call(G_DocumentHooks.clearSelectionAtCaret, session);
-    Call(G_SessionHooks.clampCaret, session);
-    Call(G_SessionHooks.ensureCaretVisible, session);
+    CallSlot(G_DocumentHooks.clearSelectionAtCaret, session);
+    CallSlot(G_SessionHooks.clampCaret, session);
+    CallSlot(G_SessionHooks.ensureCaretVisible, session);
   }
   RememberFileStamp(session, path);
-  Call(G_DocumentHooks.scheduleLogIndexingJobs, session);
-  Call(G_DocumentHooks.deleteRecoveryFiles, session);
-  Call(G_DocumentHooks.updateEncodingMenuChecks, session);
-  Call(G_DocumentHooks.updateModeMenuChecks, session);
-  Call(G_DocumentHooks.updateCommandStates, session);
-  Call(G_SessionHooks.refreshActiveEditor);
+  CallSlot(G_DocumentHooks.scheduleLogIndexingJobs, session);
+  DeleteRecoveryFiles(session);
+  CallSlot(G_DocumentHooks.updateEncodingMenuChecks, session);
+  CallSlot(G_DocumentHooks.updateModeMenuChecks, session);
+  CallSlot(G_DocumentHooks.updateCommandStates, session);
+  CallSlot(G_SessionHooks.refreshActiveEditor);
   return 1;
 }
 
@@ -284,12 +309,12 @@ void RedetectSessionLanguage(EditorSession* session, int force) {
   const int64_t oldLanguage = session->language.CurrentHostGrammarID;
   const int64_t oldPreview = session->language.previewEnabled;
   session->language.CurrentHostGrammarID = language;
-  Call(G_DocumentHooks.setDocumentLanguage, session, language);
+  CallSlot(G_DocumentHooks.setDocumentLanguage, session, language);
   UpdateSessionPreviewFlag(session);
   const bool changed = language != oldLanguage;
-  if (force || changed) Call(G_DocumentHooks.invalidateHighlightFrom, session, int64_t(0));
+  if (force || changed) CallSlot(G_DocumentHooks.invalidateHighlightFrom, session, int64_t(0));
   if (session->language.previewEnabled && (!oldPreview || changed || force))
-    Call(G_DocumentHooks.requestPreviewUpdate, session);
+    CallSlot(G_DocumentHooks.requestPreviewUpdate, session);
 }
 
 void UpdateSessionPreviewMode(EditorSession* session, const std::string& path) {
@@ -305,7 +330,7 @@ void UpdateSessionPreviewMode(EditorSession* session, const std::string& path) {
   if (!(r > 0.0f && r < 1.0f)) session->language.previewSplitRatio = 0.5f;
 }
 
-void ResetDiffViewState() { Call(G_DocumentHooks.resetDiffViewState); }
+void ResetDiffViewState() { CallSlot(G_DocumentHooks.resetDiffViewState); }
 
 EditorSession* FindSessionByPath(const std::string& path) {
   const std::string key = NormalizedAbsolutePath(path);
@@ -320,14 +345,14 @@ int CloseSessionAtIndex(TabContext* tab, int64_t index) {
   if (index < 0 || index >= int64_t(G_SessionList.size())) return 0;
   EditorSession* s = G_SessionList[size_t(index)];
   if (!s) return 0;
-  if (tab->activeSession == s) return CallOr0(G_DocumentHooks.closeActiveTab, tab);
+  if (tab->activeSession == s) return CallSlot(G_DocumentHooks.closeActiveTab, tab);
   EditorSession* previous = tab->activeSession;
   tab->activeSession = s;
   const int goOn = PromptSaveChanges(s);
   tab->activeSession = previous;
   if (!goOn) return 0;
   DestroyEditorSession(s);
-  Call(G_DocumentHooks.refreshAfterTabSwitch, previous);
+  CallSlot(G_DocumentHooks.refreshAfterTabSwitch, previous);
   return 1;
 }
 
@@ -336,8 +361,8 @@ void MarkOpenedReadOnlyByView() {
   if (!s) return;
   s->source.readOnly = 1;
   SetSessionReadOnlyReason(s, u"Opened read-only (--view)");
-  Call(G_DocumentHooks.updateMainWindowTitle);
-  Call(G_DocumentHooks.refreshStatusBar);
+  CallSlot(G_DocumentHooks.updateMainWindowTitle);
+  CallSlot(G_DocumentHooks.refreshStatusBar);
 }
 
 }  // namespace Document_Core

@@ -1,5 +1,6 @@
 // The save road; see document_save.h.
 #include "core/document/document_save.h"
+#include "core/work/slot_call.h"
 #include "platform/os/file_calls.h"
 
 #include <cerrno>
@@ -22,17 +23,13 @@
 #include "core/text/text_utf.h"
 #include "core/buffer/undo_history.h"
 #include "platform/os/file_replace.h"
+#include "core/document/crash_recovery.h"
 
 namespace Document_Core {
 
 namespace {
 
 thread_local std::u16string t_lastSaveError;
-
-template <class F, class... A>
-void Call(const F& slot, A&&... args) {
-  if (slot) slot(std::forward<A>(args)...);
-}
 
 void SetError(const std::u16string& text) { t_lastSaveError = text; }
 std::u16string U(const std::string& s) { return Utf8ToUtf16(s); }
@@ -126,8 +123,8 @@ void TakeOverSavedPath(EditorSession* s, const std::string& path, TextEncodingId
   if (path != previousTablePath) UpdateSessionPreviewMode(s, path);
   SetSessionModified(0, s);
   RememberFileStamp(s, path);
-  Call(G_DocumentHooks.deleteRecoveryFiles, s);
-  Call(G_DocumentHooks.updateEncodingMenuChecks, s);
+  DeleteRecoveryFiles(s);
+  CallSlot(G_DocumentHooks.updateEncodingMenuChecks, s);
   AddRecentFile(path);
 }
 
@@ -240,7 +237,7 @@ int SaveDocumentToPath(EditorSession* session, const std::string& path) {
   EditorSession* s = session;
   if (G_DocumentHooks.trimTrailingWhitespaceOnSave && G_DocumentHooks.trimTrailingWhitespaceOnSave() &&
       CommandUnavailableReason(u"Trim Trailing Whitespace", s, 0).empty())
-    Call(G_DocumentHooks.trimTrailingWhitespace, s);
+    CallSlot(G_DocumentHooks.trimTrailingWhitespace, s);
 
   // Same-length edits of a mapped large file saved to its own file: in place, under the log.
   if (s->largeFile.chunkEditingAllowed && !s->largeFile.chunks.empty() && (s->path.empty() || SamePath(path, s->path))) {
@@ -260,8 +257,8 @@ int SaveDocumentToPath(EditorSession* session, const std::string& path) {
     s->text.typingRun = 0;
     SetSessionModified(0, s);
     RememberFileStamp(s, path);
-    Call(G_DocumentHooks.deleteRecoveryFiles, s);
-    Call(G_DocumentHooks.updateEncodingMenuChecks, s);
+    DeleteRecoveryFiles(s);
+    CallSlot(G_DocumentHooks.updateEncodingMenuChecks, s);
     AddRecentFile(path);
     return 1;
   }
@@ -324,7 +321,7 @@ int SaveSessionAs(EditorSession* session) {
       s->text.sourcePath = target;
       SetSessionModified(0, s);
       RememberFileStamp(s, target);
-      Call(G_DocumentHooks.deleteRecoveryFiles, s);
+      DeleteRecoveryFiles(s);
       AddRecentFile(target);
     }
   } else {
@@ -368,7 +365,7 @@ int SaveCsvWithoutHiddenColumns(EditorSession* session, const std::string& path,
   });
   if (!ok) return 0;
   s->table.CsvHiddenColumns.clear();
-  Call(G_DocumentHooks.clearCsvSortAndHiddenColumns, s);
+  CallSlot(G_DocumentHooks.clearCsvSortAndHiddenColumns, s);
   if (reload) {
     if (OpenPathUsingCurrentPreferences(s, path)) return 1;
     return LoadDocumentFromPathWithEncoding(s, path, NormalizeEncodingId(s->encoding.requestedEncoding, 1));
@@ -392,7 +389,7 @@ int PromptSaveAllSessions(TabContext* tab) {
   auto activate = [&](EditorSession* s) {
     if (tab->activeSession == s) return;
     tab->activeSession = s;
-    Call(G_DocumentHooks.refreshAfterTabSwitch, s);
+    CallSlot(G_DocumentHooks.refreshAfterTabSwitch, s);
   };
   const std::vector<EditorSession*> sessions = G_SessionList;
   for (EditorSession* s : sessions) {
@@ -429,8 +426,8 @@ int SaveSessionWithOutcome(EditorSession* session, TextEncodingId encoding, int6
     SetSessionModified(0, s);
     RememberFileStamp(s, s->path);
   }
-  Call(G_DocumentHooks.refreshStatusBar);
-  Call(G_SessionHooks.refreshActiveEditor);
+  CallSlot(G_DocumentHooks.refreshStatusBar);
+  CallSlot(G_SessionHooks.refreshActiveEditor);
   return result("OK", 1);
 }
 

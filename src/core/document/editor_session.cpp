@@ -7,6 +7,7 @@
 //   4. After a reset every group holds its default member values, except the text store (an
 //      empty piece table), the level-index mutex (a new one) and the row count per page.
 #include "core/document/editor_session.h"
+#include "core/work/slot_call.h"
 
 #include <algorithm>
 #include <new>
@@ -14,13 +15,10 @@
 #include "core/work/background_op.h"
 #include "core/buffer/undo_history.h"
 #include "core/document/worker_results.h"
+#include "core/document/large_file_buffer.h"
+#include "core/document/crash_recovery.h"
 
 namespace {
-
-template <class F, class... A>
-void Call(const F& slot, A&&... args) {
-  if (slot) slot(std::forward<A>(args)...);
-}
 
 // Gives the mapped line index its reset values, keeping its mutex (it lives as long as the record).
 void InitMappedLineIndex(MappedLineIndex& index) {
@@ -38,7 +36,7 @@ void InitMappedLineIndex(MappedLineIndex& index) {
 }
 
 void ReleaseLargeFile(EditorSession* s) {
-  if (G_LargeFileSlots.releaseSessionLargeFile) G_LargeFileSlots.releaseSessionLargeFile(s);
+  ReleaseSessionLargeFile(s);
 }
 
 }  // namespace
@@ -123,7 +121,7 @@ void ResetEditorSession(EditorSession* s) {
 
 void ResetSessionToNewDocument(EditorSession* s) {
   if (!s) return;
-  Call(G_SessionHooks.leaveSideBySideDiff, s);
+  CallSlot(G_SessionHooks.leaveSideBySideDiff, s);
   Document_Core::BreakTypingRun(s->text);
   s->path.clear();
   if (G_SessionHooks.resetDocumentToEmpty) {
@@ -132,10 +130,10 @@ void ResetSessionToNewDocument(EditorSession* s) {
     Document_Core::Reset(s->text);
     s->caret = SessionCaret{};
   }
-  Call(G_SessionHooks.clampCaret, s);
-  Call(G_SessionHooks.ensureCaretVisible, s);
+  CallSlot(G_SessionHooks.clampCaret, s);
+  CallSlot(G_SessionHooks.ensureCaretVisible, s);
   SetSessionModified(s->text.modified, s);
-  Call(G_SessionHooks.refreshActiveEditor);
+  CallSlot(G_SessionHooks.refreshActiveEditor);
 }
 
 void ResetSessionSubState(EditorSession* s) {
@@ -145,7 +143,7 @@ void ResetSessionSubState(EditorSession* s) {
 
 int FreeSessionJsonGrid(EditorSession* s) {
   if (!s) return 0;
-  Call(G_SessionHooks.freeJsonGrid, s);
+  CallSlot(G_SessionHooks.freeJsonGrid, s);
   s->table.jsonGridModel = nullptr;
   s->table.JsonGridMode = 0;
   return 0;
@@ -153,9 +151,9 @@ int FreeSessionJsonGrid(EditorSession* s) {
 
 int DestroyEditorSession(EditorSession* s) {
   if (!s) return 0;
-  Call(G_SessionHooks.writeCsvSidecar, s);
+  CallSlot(G_SessionHooks.writeCsvSidecar, s);
   if (s->language.previewEnabled || !s->language.previewPaths[0].empty() || !s->language.previewPaths[1].empty())
-    Call(G_SessionHooks.endPreview, s);
+    CallSlot(G_SessionHooks.endPreview, s);
   std::erase(G_SessionList, s);
   if (G_ActiveTab && G_ActiveTab->activeSession == s) G_ActiveTab->activeSession = nullptr;
   return FreeEditorSession(s);
@@ -182,17 +180,17 @@ int FreeSessionLogLevelIndex(EditorSession* s) {
 
 int FreeEditorSession(EditorSession* s) {
   if (!s) return 0;
-  Call(G_SessionHooks.releaseRecoveryFiles, s);
+  DeleteRecoveryFiles(s);
   if (CsvExportJob* job = s->table.runningExportJob) {
     job->canceled.store(1);  // the worker stops and reports; its report finds no session and frees the job
-    Call(G_SessionHooks.markExportJobCanceled, job);
+    CallSlot(G_SessionHooks.markExportJobCanceled, job);
   }
   ReleaseLargeFile(s);
-  Call(G_SessionHooks.freeGrids, s);
-  if (s->table.csvCompareResult) Call(G_SessionHooks.freeCsvCompare, s->table.csvCompareResult);
-  Call(G_SessionHooks.freeHighlightState, s);
+  CallSlot(G_SessionHooks.freeGrids, s);
+  if (s->table.csvCompareResult) CallSlot(G_SessionHooks.freeCsvCompare, s->table.csvCompareResult);
+  CallSlot(G_SessionHooks.freeHighlightState, s);
   Document_Core::Free(s->text);
-  if (s->table.CsvEditModeActive && s->table.CsvEditGadgetID) Call(G_SessionHooks.freeGadget, s->table.CsvEditGadgetID);
+  if (s->table.CsvEditModeActive && s->table.CsvEditGadgetID) CallSlot(G_SessionHooks.freeGadget, s->table.CsvEditGadgetID);
   ClearCsvRowCacheBuffers(s);
   FreeSessionLogLevelIndex(s);
   // Everything else is owned by value and goes with the record.

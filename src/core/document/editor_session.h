@@ -391,7 +391,6 @@ struct SessionHooks {
   std::function<void(EditorSession*)> writeCsvSidecar;
   std::function<void(EditorSession*)> endPreview;
   std::function<int64_t()> previewGadgetNumber;            // 0 while the preview gadget does not exist
-  std::function<void(EditorSession*)> releaseRecoveryFiles;
   std::function<void(CsvExportJob*)> markExportJobCanceled;
   std::function<void(EditorSession*)> freeGrids;          // JSON (parsed JSON first), Parquet, NDJSON
   std::function<void(EditorSession*)> freeJsonGrid;       // the JSON grid model only

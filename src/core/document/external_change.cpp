@@ -1,5 +1,6 @@
 // The external-change watcher; see external_change.h.
 #include "core/document/external_change.h"
+#include "core/work/slot_call.h"
 
 #include <sys/stat.h>
 
@@ -12,11 +13,6 @@
 #include "core/text/text_utf.h"
 
 namespace {
-
-template <class F, class... A>
-void Call(const F& slot, A&&... args) {
-  if (slot) slot(std::forward<A>(args)...);
-}
 
 // Size and modification time; false when the file is missing.
 bool ReadStamp(const std::string& path, int64_t& size, int64_t& date) {
@@ -37,10 +33,10 @@ void StopLiveTailForMissingFile(EditorSession* s) {
   s->liveTail.LiveTailFollowState = 1;
   s->liveTail.bytesConsumed = 0;
   ResetSessionSubState(s);
-  Call(G_DocumentHooks.updateModeMenuChecks, s);
-  Call(G_DocumentHooks.updateCommandStates, s);
-  Call(G_DocumentHooks.updateMainWindowTitle);
-  Call(G_DocumentHooks.refreshStatusBar);
+  CallSlot(G_DocumentHooks.updateModeMenuChecks, s);
+  CallSlot(G_DocumentHooks.updateCommandStates, s);
+  CallSlot(G_DocumentHooks.updateMainWindowTitle);
+  CallSlot(G_DocumentHooks.refreshStatusBar);
   ShowTimedStatusText(u"Live Tail: stopped (file unavailable).", 2500);
 }
 
@@ -105,9 +101,7 @@ void CheckExternalFileChange(EditorSession* session) {
   AskAboutChange(s, exists, size, date);
 }
 
-void RegisterExternalChangeWatch() {
-  G_BackgroundStepSlots.pollExternalFileChange = [] {
-    AutoSaveRecoveryTick();
-    CheckExternalFileChange(nullptr);
-  };
+void PollExternalFileChanges() {
+  AutoSaveRecoveryTick();
+  CheckExternalFileChange(nullptr);
 }

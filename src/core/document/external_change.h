@@ -29,6 +29,5 @@ inline void (*G_PollLiveTail)(EditorSession* session, const std::string& path, i
 // `session` null means the current one. Called from the fast timer right after the autosave.
 void CheckExternalFileChange(EditorSession* session);
 
-// Puts the recovery autosave and, right after it, this check into the fast timer step.
-// Called once by start-up.
-void RegisterExternalChangeWatch();
+// The fast timer's step: the recovery autosave and, right after it, the check above.
+void PollExternalFileChanges();

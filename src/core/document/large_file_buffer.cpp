@@ -8,6 +8,7 @@
 #include "core/document/editor_session.h"
 #include "core/buffer/line_feed_scan.h"
 #include "core/text/text_utf.h"
+#include "core/document/worker_events.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -335,36 +336,11 @@ int Refresh(MappedLineIndex& index) {
   return IndexTo(index, Size(index));
 }
 
-namespace {
-
-int64_t SlotLineCount(MappedLineIndex& i) { return GetDisplayLineCount(i); }
-std::u16string SlotLineText(MappedLineIndex& i, int64_t line) { return GetLineText(i, line); }
-int SlotLineBytes(MappedLineIndex& i, int64_t line, const unsigned char** b, int64_t* n) {
-  return GetLineBytes(i, line, b, n);
-}
-int64_t SlotLineFromPos(MappedLineIndex& i, int64_t pos) { return LineFromPos(i, pos); }
-int64_t SlotLineColToPos(MappedLineIndex& i, int64_t line, int64_t col) { return LineColToPos(i, line, col); }
-int64_t SlotClampColumn(MappedLineIndex& i, int64_t pos) { return ClampColumn(i, pos); }
-
-}  // namespace
-
-void RegisterSessionSlots() {
-  G_LargeFileSlots.lineCount = SlotLineCount;
-  G_LargeFileSlots.lineText = SlotLineText;
-  G_LargeFileSlots.lineBytes = SlotLineBytes;
-  G_LargeFileSlots.lineFromPos = SlotLineFromPos;
-  G_LargeFileSlots.lineColToPos = SlotLineColToPos;
-  G_LargeFileSlots.clampColumn = SlotClampColumn;
-  G_LargeFileSlots.releaseSessionLargeFile = ReleaseSessionLargeFile;
-}
-
 }  // namespace LargeFile_Buffer
 
 namespace {
 
-void Post(int id, intptr_t data) {
-  if (auto post = G_PostIndexingEvent) post(id, data);
-}
+void Post(int id, intptr_t data) { PostWorkerEvent(id, data); }
 
 void IndexingThreadMain(MappedLineIndex* index) {
   using namespace LargeFile_Buffer;

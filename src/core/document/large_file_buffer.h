@@ -54,8 +54,6 @@ int Refresh(MappedLineIndex& index);
 // Close call it. Never joins a thread that is still working unless the index was closed.
 void ReapIndexingThread(MappedLineIndex& index);
 
-// Fills the session accessors' slots (G_LargeFileSlots) with this module.
-void RegisterSessionSlots();
 
 }  // namespace LargeFile_Buffer
 
@@ -66,8 +64,7 @@ void ReleaseSessionLargeFile(EditorSession* session);
 // Starts the indexing thread unless the index is closed, complete, or a thread already runs.
 void StartLineIndexThread(MappedLineIndex& index);
 
-// How the indexing thread reports; start-up points it at the worker-event queue. Null: no events.
-inline void (*G_PostIndexingEvent)(int id, intptr_t data) = nullptr;
+
 // Called by the indexing thread before each step (tests hold the thread here). Null: nothing.
 inline void (*G_IndexingStepHook)(MappedLineIndex& index) = nullptr;
 inline constexpr int kEventIndexingProgress = 0x1000c;

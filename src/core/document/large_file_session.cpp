@@ -1,5 +1,6 @@
 // Opening a mapped large file into a session, and Document End; see large_file_session.h.
 #include "core/document/large_file_session.h"
+#include "core/work/slot_call.h"
 
 #include <algorithm>
 
@@ -15,13 +16,9 @@
 #include "core/text/text_encodings.h"
 #include "core/buffer/undo_history.h"
 #include "core/document/worker_events.h"
+#include "core/document/crash_recovery.h"
 
 namespace {
-
-template <class F, class... A>
-void Call(const F& slot, A&&... args) {
-  if (slot) slot(std::forward<A>(args)...);
-}
 
 EditorSession* ActiveSession() { return G_ActiveTab ? G_ActiveTab->activeSession : nullptr; }
 
@@ -37,11 +34,9 @@ void ClearSelectionsAtCaret(EditorSession* s) {
 }
 
 void ClampAndShowCaret(EditorSession* s) {
-  Call(G_SessionHooks.clampCaret, s);
-  Call(G_SessionHooks.ensureCaretVisible, s);
+  CallSlot(G_SessionHooks.clampCaret, s);
+  CallSlot(G_SessionHooks.ensureCaretVisible, s);
 }
-
-void PostIndexingEvent(int id, intptr_t data) { PostWorkerEvent(id, data); }
 
 }  // namespace
 
@@ -57,12 +52,14 @@ int OpenLargeFileInSession(EditorSession* session, const std::string& path, int6
   session->liveTail.bytesConsumed = 0;
   ResetSessionSubState(session);
 
-  // An interrupted in-place save is settled before the bytes are mapped.
-  CheckAndRecoverWal(path);
+  // An interrupted in-place save is settled before the bytes are mapped; one that could not be
+  // undone leaves the file without in-place edits until it is.
+  std::string unrestored;
+  CheckAndRecoverWal(path, &unrestored);
   if (!LargeFile_Buffer::Open(session->largeIndex, path)) return 0;
 
   session->largeFile.largeFileMode = 1;
-  session->largeFile.chunkEditingAllowed = 1;
+  session->largeFile.chunkEditingAllowed = unrestored.empty() ? 1 : 0;
   ChunkWalFree(session->largeFile.chunks);
   SetText(session->text, u"", path, kLineEndingLf);
   session->text.modified = 0;
@@ -87,24 +84,24 @@ int OpenLargeFileInSession(EditorSession* session, const std::string& path, int6
   session->caret.caretColumn = 0;
   session->caret.blinkPhase = 1;
   ClearSelectionsAtCaret(session);
-  Call(G_DocumentHooks.onSessionTextChanged, session, int64_t(0));
+  CallSlot(G_DocumentHooks.onSessionTextChanged, session, int64_t(0));
   session->viewport.ViewportCache.clear();
   ClampAndShowCaret(session);
   SetSessionModified(0, session);
-  Call(G_DocumentHooks.autoToggleCsvTableMode, session);
+  CallSlot(G_DocumentHooks.autoToggleCsvTableMode, session);
   if (RestoreFilePosition(session, path)) {
     ClearSelectionsAtCaret(session);
     ClampAndShowCaret(session);
   }
 
   RememberFileStamp(session, path);
-  Call(G_DocumentHooks.scheduleLogIndexingJobs, session);
-  Call(G_DocumentHooks.deleteRecoveryFiles, session);
-  Call(G_DocumentHooks.updateEncodingMenuChecks, session);
-  Call(G_DocumentHooks.updateModeMenuChecks, session);
-  Call(G_DocumentHooks.updateCommandStates, session);
-  Call(G_WorkerEventHooks.recomputeGutterWidth, session);
-  Call(G_SessionHooks.refreshActiveEditor);
+  CallSlot(G_DocumentHooks.scheduleLogIndexingJobs, session);
+  DeleteRecoveryFiles(session);
+  CallSlot(G_DocumentHooks.updateEncodingMenuChecks, session);
+  CallSlot(G_DocumentHooks.updateModeMenuChecks, session);
+  CallSlot(G_DocumentHooks.updateCommandStates, session);
+  CallSlot(G_WorkerEventHooks.recomputeGutterWidth, session);
+  CallSlot(G_SessionHooks.refreshActiveEditor);
 
   StartLineIndexThread(session->largeIndex);
   return 1;
@@ -149,12 +146,9 @@ void MoveCaretToDocumentEnd(bool extendSelection) {
   Document_Core::BreakTypingRun(s->text);
   c.blinkPhase = 1;
   AddSessionDirtyFlags(s, kDirtyRepaint);
-  Call(G_SessionHooks.refreshActiveEditor);
+  CallSlot(G_SessionHooks.refreshActiveEditor);
 }
 
 void RegisterLargeFileSession() {
-  G_PostIndexingEvent = PostIndexingEvent;
   Document_Core::G_DocumentHooks.openLargeFileInSession = OpenLargeFileInSession;
-  G_WorkerEventHooks.moveCaretToDocumentEnd = MoveCaretToDocumentEnd;
-  G_WorkerEventHooks.finishIndexingThread = LargeFile_Buffer::ReapIndexingThread;
 }

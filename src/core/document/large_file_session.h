@@ -25,6 +25,5 @@ int OpenLargeFileInSession(EditorSession* session, const std::string& path, int6
 // The Document End command on the active session; see the flow above.
 void MoveCaretToDocumentEnd(bool extendSelection);
 
-// Points the open road, the indexing thread's events and the worker-event handler at this
-// module. Called once by start-up.
+// Points the open road at this module. Called once by start-up.
 void RegisterLargeFileSession();

@@ -1,5 +1,6 @@
 // Activating a search result row; see search_result_open.h.
 #include "core/document/search_result_open.h"
+#include "core/work/slot_call.h"
 
 #include <algorithm>
 
@@ -14,14 +15,10 @@
 #include "core/text/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "core/buffer/undo_history.h"
+#include "core/document/large_file_buffer.h"
 
 namespace Document_Core {
 namespace {
-
-template <class F, class... A>
-void Call(const F& slot, A&&... args) {
-  if (slot) slot(std::forward<A>(args)...);
-}
 
 void TimedStatus(const std::u16string& text) {
   if (G_SearchResultHooks.showTimedStatus)
@@ -33,32 +30,32 @@ void TimedStatus(const std::u16string& text) {
 void Activate(EditorSession* session) {
   if (!session || !G_ActiveTab || G_ActiveTab->activeSession == session) return;
   G_ActiveTab->activeSession = session;
-  Call(G_DocumentHooks.refreshAfterTabSwitch, session);
+  CallSlot(G_DocumentHooks.refreshAfterTabSwitch, session);
 }
 
 void ShowCaret(EditorSession* s) {
-  Call(G_SessionHooks.clampCaret, s);
-  Call(G_SessionHooks.ensureCaretVisible, s);
-  Call(G_SessionHooks.refreshActiveEditor);
+  CallSlot(G_SessionHooks.clampCaret, s);
+  CallSlot(G_SessionHooks.ensureCaretVisible, s);
+  CallSlot(G_SessionHooks.refreshActiveEditor);
 }
 
 // Step 2: in the side-by-side diff a row is a hunk anchor.
 void OpenDiffHunkRow(int64_t row, EditorSession* s) {
-  Call(G_SearchResultHooks.selectDiffHunkByLine, row);
+  CallSlot(G_SearchResultHooks.selectDiffHunkByLine, row);
   const int64_t line = G_SearchResultHooks.syncSideBySideScroll ? G_SearchResultHooks.syncSideBySideScroll() : -1;
   if (line < 0 || !s) return;
   s->view.TopLineValue = std::max<int64_t>(0, line - std::max<int64_t>(G_VisibleRows, 1) / 3);
   s->caret.caretLine = line;
   s->caret.caretColumn = 0;
   ShowCaret(s);
-  Call(G_DocumentHooks.refreshStatusBar);
+  CallSlot(G_DocumentHooks.refreshStatusBar);
 }
 
 // Puts the archive entry's text into the target as a read-only item; 0 when it cannot be had.
 int LoadArchiveItem(EditorSession* target, const SearchResultMatch& m) {
   std::u16string text;
   if (!Platform_Archive::ExtractInnerFileToMemory(m.path, m.entryName, &text, kArchivePreviewLimit)) return 0;
-  if (G_LargeFileSlots.releaseSessionLargeFile) G_LargeFileSlots.releaseSessionLargeFile(target);
+  ReleaseSessionLargeFile(target);
   ResetSessionSubState(target);
   SetText(target->text, text, m.path, kLineEndingLf);
   BreakTypingRun(target->text);
@@ -70,7 +67,7 @@ int LoadArchiveItem(EditorSession* target, const SearchResultMatch& m) {
   target->view.TopLineValue = 0;
   SetSessionModified(0, target);
   RememberFileStamp(target, m.path);
-  Call(G_DocumentHooks.onSessionTextChanged, target, int64_t(0));
+  CallSlot(G_DocumentHooks.onSessionTextChanged, target, int64_t(0));
   return 1;
 }
 
@@ -95,8 +92,8 @@ void OpenSearchResultRow(int64_t row, EditorSession* session) {
   int header = 0;
   if (!G_SearchResultHooks.getRowInfo || !G_SearchResultHooks.getRowInfo(row, &header)) return;
   if (header) {
-    Call(G_SearchResultHooks.toggleGroup, row);
-    Call(G_SearchResultHooks.refreshResultsList);
+    CallSlot(G_SearchResultHooks.toggleGroup, row);
+    CallSlot(G_SearchResultHooks.refreshResultsList);
     return;
   }
   SearchResultMatch m;
@@ -141,13 +138,13 @@ void OpenSearchResultRow(int64_t row, EditorSession* session) {
   const int64_t length = GetSessionTextLength(target);
   const int64_t from = std::clamp<int64_t>(m.offset, 0, length);
   const int64_t to = from + std::clamp<int64_t>(m.length, 0, length - from);
-  Call(G_SearchResultHooks.setStreamSelection, target, from, to);
+  CallSlot(G_SearchResultHooks.setStreamSelection, target, from, to);
   target->rect.shown = 0;
-  Call(G_SearchResultHooks.setSessionCaretFromPos, target, to);
-  Call(G_SessionHooks.clampCaret, target);
-  if (target->table.csvTableMode) Call(G_SearchResultHooks.syncCsvCellToMatch, target, from);
-  Call(G_SessionHooks.ensureCaretVisible, target);
-  Call(G_SessionHooks.refreshActiveEditor);
+  CallSlot(G_SearchResultHooks.setSessionCaretFromPos, target, to);
+  CallSlot(G_SessionHooks.clampCaret, target);
+  if (target->table.csvTableMode) CallSlot(G_SearchResultHooks.syncCsvCellToMatch, target, from);
+  CallSlot(G_SessionHooks.ensureCaretVisible, target);
+  CallSlot(G_SessionHooks.refreshActiveEditor);
 }
 
 }  // namespace Document_Core

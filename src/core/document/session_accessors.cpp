@@ -6,6 +6,7 @@
 #include "core/work/background_op.h"
 #include "core/document/editor_session.h"
 #include "core/text/text_utf.h"
+#include "core/document/large_file_buffer.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ int64_t GetSessionLineCountOrZero(EditorSession* s) {
   if (!s) return 0;
   int64_t n = 1;
   if (Mapped(s))
-    n = G_LargeFileSlots.lineCount ? G_LargeFileSlots.lineCount(s->largeIndex) : 1;
+    n = LargeFile_Buffer::GetDisplayLineCount(s->largeIndex);
   else
     n = Document_Core::GetLineCount(s->text);
   return std::max<int64_t>(1, n);
@@ -54,7 +55,7 @@ int64_t GetSessionLineCount(EditorSession* s) { return s ? GetSessionLineCountOr
 
 std::u16string GetSessionLine(EditorSession* s, int64_t line) {
   if (!s || line < 0 || line >= GetSessionLineCountOrZero(s)) return {};
-  if (Mapped(s)) return G_LargeFileSlots.lineText ? G_LargeFileSlots.lineText(s->largeIndex, line) : std::u16string();
+  if (Mapped(s)) return LargeFile_Buffer::GetLineText(s->largeIndex, line);
   return Document_Core::GetLineText(s->text, line);
 }
 
@@ -72,20 +73,20 @@ int64_t GetSessionLineLength(EditorSession* s, int64_t line) {
 
 int64_t GetSessionLineFromPos(EditorSession* s, int64_t pos) {
   if (!s) return 0;
-  if (Mapped(s)) return G_LargeFileSlots.lineFromPos ? G_LargeFileSlots.lineFromPos(s->largeIndex, pos) : 0;
+  if (Mapped(s)) return LargeFile_Buffer::LineFromPos(s->largeIndex, pos);
   return Document_Core::LineFromPos(s->text, pos);
 }
 
 int64_t LineColToSessionPos(EditorSession* s, int64_t line, int64_t column) {
   if (!s) return 0;
   if (Mapped(s))
-    return G_LargeFileSlots.lineColToPos ? G_LargeFileSlots.lineColToPos(s->largeIndex, line, column) : 0;
+    return LargeFile_Buffer::LineColToPos(s->largeIndex, line, column);
   return Document_Core::LineColToPos(s->text, line, column);
 }
 
 int64_t ClampSessionColumn(EditorSession* s, int64_t pos) {
   if (!s) return 0;
-  if (Mapped(s)) return G_LargeFileSlots.clampColumn ? G_LargeFileSlots.clampColumn(s->largeIndex, pos) : 0;
+  if (Mapped(s)) return LargeFile_Buffer::ClampColumn(s->largeIndex, pos);
   return Document_Core::ClampColumn(s->text, pos);
 }
 
@@ -217,10 +218,9 @@ int GetSessionLineBytes(EditorSession* s, int64_t line, const unsigned char** by
   if (length) *length = 0;
   if (!s || line < 0 || !FindOpenSession(s)) return 0;
   if (Mapped(s)) {
-    if (!G_LargeFileSlots.lineBytes) return 0;
     const unsigned char* p = nullptr;
     int64_t n = 0;
-    if (!G_LargeFileSlots.lineBytes(s->largeIndex, line, &p, &n)) return 0;
+    if (!LargeFile_Buffer::GetLineBytes(s->largeIndex, line, &p, &n)) return 0;
     if (bytes) *bytes = p;
     if (length) *length = std::min<int64_t>(n, 0x7FFFFFFF);
     return 1;

@@ -11,6 +11,8 @@
 #include "core/document/progress_records.h"
 #include "core/document/progress_status.h"
 #include "core/text/text_utf.h"
+#include "core/document/large_file_buffer.h"
+#include "core/document/large_file_session.h"
 
 namespace {
 
@@ -64,10 +66,7 @@ EditorSession* SessionOfIndex(intptr_t address) {
 }
 
 void ClearIndexingThread(EditorSession* s) {
-  if (G_WorkerEventHooks.finishIndexingThread)
-    G_WorkerEventHooks.finishIndexingThread(s->largeIndex);
-  else
-    s->largeIndex.indexingThread = nullptr;
+  LargeFile_Buffer::ReapIndexingThread(s->largeIndex);
 }
 
 // Export jobs are bound to the session by its serials and by being its running job.
@@ -317,8 +316,7 @@ int HandleWorkerEvent(const WorkerEvent& event) {
       Status(u"");
       if (s->source.goToEndWhenIndexed) {
         s->source.goToEndWhenIndexed = 0;
-        if (s == ActiveSession() && G_WorkerEventHooks.moveCaretToDocumentEnd)
-          G_WorkerEventHooks.moveCaretToDocumentEnd(s->source.goToEndExtends != 0);
+        if (s == ActiveSession()) MoveCaretToDocumentEnd(s->source.goToEndExtends != 0);
       }
       MarkSessionChanged(s, kDirtyAll);
       RefreshEditor();

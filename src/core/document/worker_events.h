@@ -92,8 +92,6 @@ struct WorkerEventHooks {
   std::function<void()> onSideBySideDiffDone;
   std::function<void(ReplaceInFilesResult&)> onReplaceInFilesDone;
   std::function<void(EditorSession*)> recomputeGutterWidth;
-  std::function<void(bool extend)> moveCaretToDocumentEnd;
-  std::function<void(MappedLineIndex&)> finishIndexingThread;  // joins the ended indexing thread
   std::function<void(CsvExportJob&)> rememberLastExport;
   std::function<void(CsvExportJob*)> freeExportJob;           // empty: delete
 };

@@ -1,4 +1,5 @@
-// A buffered file copy with progress, cancellation and the source's times.
+// A file copy with progress, cancellation and the source's times (the platform's copy of one
+// regular file, platform/os/regular_file_copy.h, with the editor's result record).
 //
 // The copy is written to a temp file beside the destination and renamed onto it only when it is
 // whole, so a failed or cancelled copy leaves no partial destination and never truncates an
@@ -28,9 +29,9 @@ std::string SystemErrorText(int64_t code);
 // Progress: (bytes copied, total bytes, data) -> 0 to go on, non-zero to cancel.
 using CopyProgress = int (*)(int64_t copied, int64_t total, void* data);
 
-// Copies `source` to `destination` in 64 KiB chunks. The callback (when given) is called once
-// with 0 bytes before the first read and after every chunk; a non-zero *cancel (when given)
-// cancels after a chunk. A whole copy carries the source's access and modification times.
+// Copies `source` to `destination`. The callback (when given) is called once with 0 bytes before
+// the first read and after every G_CopyChunkBytes; a non-zero *cancel (when given) cancels after
+// a chunk. A whole copy carries the source's access and modification times.
 // 1 on success; else 0 with `result` filled (code kCopyErrorCanceled and "Operation cancelled
 // by user" when cancelled). `reserved` is not used.
 int CopyFileWithProgress(const std::string& source, const std::string& destination, CopyProgress progress,

@@ -102,9 +102,16 @@ int CollectFindFilesInFolder(const std::string& folder, FindInFilesTask* task, i
   return WalkFolderForFiles(folder, rules, list, seen);
 }
 
+int64_t CountFindTaskFiles(const FindInFilesTask* task) {
+  if (!task || task->files.empty()) return 0;
+  if (task->files.size() == 1 && task->files[0].empty()) return 0;
+  return int64_t(task->files.size());
+}
+
 int64_t CollectFindFiles(FindInFilesTask& task, int64_t token) {
   ParseFileMaskList(task);
-  if (!task.files.empty()) return int64_t(task.files.size());
+  if (const int64_t carried = CountFindTaskFiles(&task); carried > 0) return carried;
+  task.files.clear();  // a lone empty entry is no file
   if (task.folder.empty()) return 0;
   std::vector<std::string> list;
   std::unordered_set<std::string> seen;

@@ -38,6 +38,9 @@ void ParseFileMaskList(FindInFilesTask& task);
 void ParseFileMaskText(std::u16string_view maskText, std::vector<std::u16string>& includes,
                        std::vector<std::u16string>& excludeMasks, std::vector<std::u16string>& excludeDirs);
 
+// The number of paths the task already carries in task.files: 0 for no task, an empty list or a
+// list of one empty entry (which asks for the folder to be walked), else the list's size.
+int64_t CountFindTaskFiles(const FindInFilesTask* task);
 // The number of files in task.files, 0 when none were found, -1 when the run was stopped
 // (the task's list is then left as it was).
 int64_t CollectFindFiles(FindInFilesTask& task, int64_t token);

@@ -23,8 +23,9 @@ std::string CurrentFolder() {
 
 }  // namespace
 
-std::string NormalizedAbsolutePath(std::string_view path) {
-  path = TrimBlanks(path);
+std::string NormalizedAbsolutePath(std::string_view path) { return LexicalAbsolutePath(TrimBlanks(path)); }
+
+std::string LexicalAbsolutePath(std::string_view path) {
   if (path.empty()) return {};
   std::string full = path.front() == '/' ? std::string(path) : CurrentFolder() + "/" + std::string(path);
   std::vector<std::string_view> parts;

@@ -12,6 +12,9 @@ namespace Document_Core {
 
 // "" for an empty (or all-blank) path. Leading and trailing blanks are not part of a path here.
 std::string NormalizedAbsolutePath(std::string_view path);
+// The same without trimming: every byte of the path is part of a name (the file manager
+// addresses files whose names begin or end with blanks). "" for an empty path.
+std::string LexicalAbsolutePath(std::string_view path);
 // True when both normalise to the same non-empty path.
 bool SamePath(std::string_view a, std::string_view b);
 

@@ -94,7 +94,6 @@ struct BackgroundStepSlots {
   std::function<void(EditorSession*)> advanceHighlighting;
   std::function<void(EditorSession*)> writePreview;
   std::function<void()> warmMarkdownRenderer;
-  std::function<void()> pollExternalFileChange;
 };
 inline BackgroundStepSlots G_BackgroundStepSlots;
 int RunBackgroundOpStep(EditorSession* session);

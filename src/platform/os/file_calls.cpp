@@ -3,7 +3,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace Platform_Files {
@@ -34,9 +37,18 @@ ssize_t FilePwrite(int fd, const void* data, size_t n, off_t at) {
   return Fails(kCallWrite) ? -1 : pwrite(fd, data, n, at);
 }
 
+ssize_t FileCopyRange(int fromFd, int toFd, size_t n) {
+  return Fails(kCallWrite) ? -1 : copy_file_range(fromFd, nullptr, toFd, nullptr, n, 0);
+}
+
+int FileClone(int toFd, int fromFd) { return Fails(kCallWrite) ? -1 : ioctl(toFd, FICLONE, fromFd); }
+
 int FileSync(int fd) { return Fails(kCallSync) ? -1 : fsync(fd); }
 int FileDataSync(int fd) { return Fails(kCallSync) ? -1 : fdatasync(fd); }
 int FileRename(const char* from, const char* to) { return Fails(kCallRename) ? -1 : rename(from, to); }
+int FileRenameNoReplace(const char* from, const char* to) {
+  return Fails(kCallRename) ? -1 : renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
 int FileTruncate(int fd, off_t size) { return Fails(kCallTruncate) ? -1 : ftruncate(fd, size); }
 int FileTruncatePath(const char* path, off_t size) { return Fails(kCallTruncate) ? -1 : truncate(path, size); }
 

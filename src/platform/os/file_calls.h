@@ -25,10 +25,17 @@ enum FileCallKind : unsigned {
 };
 
 ssize_t FileWrite(int fd, const void* data, size_t n);
+// copy_file_range (counted as a write) and the FICLONE ioctl that shares a file's blocks with
+// another (also a write).
+ssize_t FileCopyRange(int fromFd, int toFd, size_t n);
+int FileClone(int toFd, int fromFd);
 ssize_t FilePwrite(int fd, const void* data, size_t n, off_t at);
 int FileSync(int fd);
 int FileDataSync(int fd);
 int FileRename(const char* from, const char* to);
+// renameat2(RENAME_NOREPLACE): EEXIST when `to` exists, never replacing it (counted as a rename).
+// A file system without the flag answers EINVAL.
+int FileRenameNoReplace(const char* from, const char* to);
 int FileTruncate(int fd, off_t size);
 int FileTruncatePath(const char* path, off_t size);
 // open() with O_CREAT in flags is counted as kCallCreate; other opens pass straight through.

@@ -58,6 +58,10 @@ std::string HomeDir() {
 
 std::string ConfigDir() { return XdgDir("XDG_CONFIG_HOME", ".config"); }
 std::string DataDir() { return XdgDir("XDG_DATA_HOME", ".local/share"); }
+std::string DataHomeDir() {
+  const std::string base = EnvPath("XDG_DATA_HOME");
+  return base.empty() ? HomeDir() + "/.local/share" : StripTrailingSlash(base);
+}
 std::string StateDir() { return XdgDir("XDG_STATE_HOME", ".local/state"); }
 
 std::string SystemTempDir() {

@@ -22,6 +22,8 @@ std::string ExecutableDir();
 std::string HomeDir();
 std::string ConfigDir();
 std::string DataDir();
+// $XDG_DATA_HOME itself (else ~/.local/share): the folder of the desktop's shared data (the Trash).
+std::string DataHomeDir();
 std::string StateDir();
 std::string SystemTempDir();
 

@@ -404,6 +404,35 @@ int GadgetWindow(int gadget) {
   return g ? g->window : -1;
 }
 
+int GadgetParent(int gadget) {
+  GadgetRec* g = FindGadget(gadget);
+  return g ? g->parent : -1;
+}
+
+namespace {
+template <class Edit>
+bool RunEditRequest(Edit* e, int request) {
+  switch (request) {
+    case EditRequest_Undo: e->undo(); return true;
+    case EditRequest_Redo: e->redo(); return true;
+    case EditRequest_Cut: e->cut(); return true;
+    case EditRequest_Copy: e->copy(); return true;
+    case EditRequest_Paste: e->paste(); return true;
+    case EditRequest_SelectAll: e->selectAll(); return true;
+    default: return false;
+  }
+}
+}  // namespace
+
+bool GadgetEditRequest(int gadget, int request) {
+  GadgetRec* g = FindGadget(gadget);
+  if (!g || !g->widget) return false;
+  if (auto* line = qobject_cast<QLineEdit*>(g->widget.data())) return RunEditRequest(line, request);
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(g->widget.data())) return RunEditRequest(plain, request);
+  if (auto* rich = qobject_cast<QTextEdit*>(g->widget.data())) return RunEditRequest(rich, request);
+  return false;
+}
+
 void ResizeGadget(int gadget, int x, int y, int width, int height) {
   GadgetRec* g = FindGadget(gadget);
   if (!g) return;

@@ -85,6 +85,15 @@ void FreeGadget(int gadget);
 bool IsGadget(int gadget);
 int GadgetKindOf(int gadget);
 int GadgetWindow(int gadget);
+// The container gadget a gadget sits in; -1 for the window's client area and for a dead gadget.
+int GadgetParent(int gadget);
+
+// The standard edit requests of text fields, on string, editor and rich-text gadgets (rich text
+// is read-only: only Copy and Select All act there). False for any other gadget.
+enum EditRequest : int {
+  EditRequest_Undo = 1, EditRequest_Redo, EditRequest_Cut, EditRequest_Copy, EditRequest_Paste, EditRequest_SelectAll,
+};
+bool GadgetEditRequest(int gadget, int request);
 
 // Geometry in the parent's pixels; -1 keeps a value.
 void ResizeGadget(int gadget, int x, int y, int width, int height);

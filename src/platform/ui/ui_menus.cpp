@@ -89,8 +89,7 @@ int CreateMenuBar(int window) {
   if (!EnsureGuiContext()) return 0;
   QMainWindow* f = WindowMainFrame(window);
   if (!f) return 0;
-  for (const auto& [h, m] : Menus())
-    if (m.bar && m.window == window) return h;
+  if (const int existing = WindowMenuBar(window)) return existing;
   const int clientW = WindowWidth(window), clientH = WindowHeight(window);
   QMenuBar* bar = f->menuBar();
   bar->setNativeMenuBar(false);
@@ -150,6 +149,39 @@ void ClearMenu(int menu) {
     m->bar->clear();
   else
     m->menu->clear();
+}
+
+int WindowMenuBar(int window) {
+  if (!HasGuiContext()) return 0;
+  QMainWindow* f = WindowMainFrame(window);
+  // A window closed and opened again under its number has a new frame: only its own bar counts.
+  QWidget* own = f ? f->menuWidget() : nullptr;
+  if (!own) return 0;
+  for (const auto& [h, m] : Menus())
+    if (m.bar && m.window == window && m.bar.data() == own) return h;
+  return 0;
+}
+
+std::vector<int> SubMenus(int menu) {
+  std::vector<int> out;
+  MenuRec* m = FindMenu(menu);
+  if (!m) return out;
+  const int window = m->window;
+  for (QAction* a : MenuWidget(*m)->actions()) {
+    QMenu* sub = a->menu();
+    if (!sub) continue;
+    int handle = 0;
+    for (const auto& [h, r] : Menus())
+      if (r.menu == sub) handle = h;
+    if (!handle) {
+      MenuRec rec;
+      rec.window = window;
+      rec.menu = sub;
+      handle = RegisterMenu(std::move(rec));
+    }
+    out.push_back(handle);
+  }
+  return out;
 }
 
 void FreeMenu(int menu) {

@@ -28,6 +28,10 @@ void AddMenuItem(int menu, int id, const std::u16string& text, int flags = 0);
 void AddMenuSeparator(int menu);
 // Removes every item and submenu of a menu (to refill a submenu such as Recent Files).
 void ClearMenu(int menu);
+// The menu bar of a window without making one; 0 when it has none (or there is no GUI context).
+int WindowMenuBar(int window);
+// The handles of a menu's own submenus, in menu order (not the ones nested deeper).
+std::vector<int> SubMenus(int menu);
 void FreeMenu(int menu);
 bool IsMenu(int menu);
 

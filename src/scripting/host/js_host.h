@@ -86,6 +86,8 @@ void JsHostSetParams(const JsHostParams& params);
 // Ends the engine (program exit): stops the watchdog and frees the engine context. Contexts
 // still alive must not be used afterwards; the engine cannot be started again in this process.
 void JsHostShutdownEngine();
+// The engine's own version text ("JavaScript-C102.x"), asked of the library without starting it.
+const char* JsHostEngineVersion();
 
 // The context's host handle and abort flag (for the host's own bookkeeping and tests).
 void* JsHostGetHostHandle(JsHostContext* context);

@@ -325,3 +325,5 @@ void JsHostShutdownEngine() {
   engine.ended = true;
   JS_ShutDown();
 }
+
+const char* JsHostEngineVersion() { return JS_GetImplementationVersion(); }

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "core/buffer/clipboard_slot.h"
 #include "core/buffer/undo_history.h"
 #include "platform/os/file_replace.h"
@@ -91,6 +93,22 @@ TEST(BufferLoad, DecodesWholeFilesIntoMemory) {
   EXPECT_EQ(LoadUtf8File(keep, QuorvexTest::TempDir()), 0);  // a folder
   EXPECT_EQ(InitFromMappedFile(keep, Temp("missing.txt")), 0);
   EXPECT_TRUE(Consistent(keep, U("")));  // a failed map leaves the table reset
+}
+
+// Workers load files too: a failure on one thread never changes the text another thread reads.
+TEST(BufferLoad, TheLastErrorBelongsToTheThreadThatFailed) {
+  PieceTable mine;
+  EXPECT_EQ(LoadUtf8File(mine, Temp("missing-here.txt")), 0);
+  std::string seenByWorker = "unset";
+  std::thread worker([&] {
+    seenByWorker = G_TextStoreLastError;
+    PieceTable theirs;
+    EXPECT_EQ(LoadUtf8File(theirs, Temp("missing-there.txt")), 0);
+    EXPECT_NE(G_TextStoreLastError.find("missing-there.txt"), std::string::npos);
+  });
+  worker.join();
+  EXPECT_EQ(seenByWorker, "");
+  EXPECT_NE(G_TextStoreLastError.find("missing-here.txt"), std::string::npos) << G_TextStoreLastError;
 }
 
 TEST(BufferSave, MappedTextKeepsItsBytesAndInsertedTextIsUtf8WithLf) {

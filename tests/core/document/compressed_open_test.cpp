@@ -18,6 +18,7 @@
 #include "core/document/large_file_session.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/recent_files.h"
+#include "core/document/worker_events.h"
 #include "platform/os/folders.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
@@ -60,7 +61,6 @@ class CompressedOpen : public ::testing::Test {
     dir_ = QuorvexTest::TempDir() + "/compressed_" + std::to_string(++counter_);
     mkdir(dir_.c_str(), 0755);
     G_DocumentHooks = {};
-    G_LargeFileSlots.releaseSessionLargeFile = ReleaseSessionLargeFile;
     G_DocumentHooks.setStatusText = [this](const std::u16string& t) { status_ = t; };
     G_DocumentHooks.mainWindowExists = [this] { return window_; };
     G_DocumentHooks.messageBox = [this](const std::u16string& title, const std::u16string&, int flags) {
@@ -78,6 +78,7 @@ class CompressedOpen : public ::testing::Test {
     EXPECT_EQ(LeftoverTempFiles(), baseline_) << "a decompressed copy was left behind";
     G_DocumentHooks = {};
     SetRecentFilesText("");
+    DiscardHeadlessWorkerEvents();  // the mapped view's indexing reports
   }
   std::string Write(const std::string& name, const std::string& bytes) {
     WriteBytes(dir_ + "/" + name, bytes);
@@ -145,12 +146,6 @@ TEST_F(CompressedOpen, ReplacingTheDocumentDeletesThePreviousCopy) {
   ASSERT_EQ(OpenCompressedFile(s_.get(), b), 1);
   EXPECT_FALSE(Exists(first));
   EXPECT_EQ(Text(s_.get()), u"b\n");
-  // Without the mapped view's release in the slot the opener still drops the old copy.
-  G_LargeFileSlots.releaseSessionLargeFile = nullptr;
-  const std::string second = s_->source.tempDecompressedPath;
-  ASSERT_EQ(OpenCompressedFile(s_.get(), a), 1);
-  EXPECT_FALSE(Exists(second));
-  G_LargeFileSlots.releaseSessionLargeFile = ReleaseSessionLargeFile;
 }
 
 TEST_F(CompressedOpen, RefusalsLeaveNoCopyAndSayWhy) {
@@ -256,8 +251,6 @@ TEST_F(CompressedOpen, ABigCopyGoesToTheMappedViewAndAFailedOpenDeletesIt) {
 TEST_F(CompressedOpen, A40MiBCopyIsShownThroughTheMappedView) {
   window_ = 1;
   G_DocumentHooks.openLargeFileInSession = OpenLargeFileInSession;
-  const LargeFileSlots saved = G_LargeFileSlots;
-  LargeFile_Buffer::RegisterSessionSlots();
   std::string text;
   for (int i = 0; text.size() < (size_t(40) << 20); ++i) text += "line " + std::to_string(i) + " of a big log\n";
   const std::string path = Write("big.log.gz", QuorvexTest::GzipBytes(text));
@@ -272,7 +265,6 @@ TEST_F(CompressedOpen, A40MiBCopyIsShownThroughTheMappedView) {
   EXPECT_EQ(s_->largeIndex.path, temp);
   ReleaseSessionLargeFile(s_.get());
   EXPECT_FALSE(Exists(temp));
-  G_LargeFileSlots = saved;
 }
 
 TEST_F(CompressedOpen, NestedCompressionIsUnwrappedAndASelfCopyIsRefused) {

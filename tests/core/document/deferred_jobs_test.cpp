@@ -232,6 +232,7 @@ TEST(DeferredJobHelpers, FilterTaskStalenessAndCompareExchange) {
 }
 
 TEST(DeferredJobHelpers, FindInFilesCancelFreesAndPosts) {
+  DiscardHeadlessWorkerEvents();  // only this test's event is in the queue
   auto* task = new FindInFilesTask;
   auto* partial = new FindInFilesResult;
   PostFindInFilesCanceled(77, task, partial);
@@ -240,6 +241,7 @@ TEST(DeferredJobHelpers, FindInFilesCancelFreesAndPosts) {
   EXPECT_EQ(e.id, Event_FindInFilesCanceled);
   EXPECT_EQ(e.data, 77);
   EXPECT_EQ(e.window, WorkerEventWindow);
+  EXPECT_FALSE(TakeHeadlessWorkerEvent(e));
 }
 
 }  // namespace

@@ -62,7 +62,6 @@ TEST(RunBackgroundOpStep, RunsTheStepOfTheRunningKindAndThePreviewOfMarkdownOnly
   G_BackgroundStepSlots.stepAsyncOpen = [&] { calls += "open "; };
   G_BackgroundStepSlots.stepLineFilter = [&] { calls += "filter "; };
   G_BackgroundStepSlots.writePreview = [&](EditorSession*) { calls += "preview "; };
-  G_BackgroundStepSlots.pollExternalFileChange = [&] { calls += "poll "; };
   G_BackgroundStepSlots.warmMarkdownRenderer = [&] { calls += "warm "; };
   EditorSession* s = CreateEditorSession(&tab);
   s->language.previewEnabled = 1;
@@ -76,7 +75,7 @@ TEST(RunBackgroundOpStep, RunsTheStepOfTheRunningKindAndThePreviewOfMarkdownOnly
   BeginBackgroundOp(kOpCsvSort);  // a worker kind: no step
   RunBackgroundOpStep(nullptr);
   EndBackgroundOp(0);
-  EXPECT_EQ(calls, "filter preview warm poll poll poll ");
+  EXPECT_EQ(calls, "filter preview warm ");
   EXPECT_EQ(IsMarkdownFile("a.markdown"), 1);
   EXPECT_EQ(IsMarkdownFile("md"), 0);
   G_BackgroundStepSlots = BackgroundStepSlots{};

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/document/worker_events.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
 
@@ -104,7 +105,7 @@ TEST(LargeFileBuffer, BackgroundIndexingMeetsLazyReadsAndReportsOnce) {
   MappedLineIndex index;
   Init(index);
   ASSERT_EQ(Open(index, Fixture("big.csv", bytes)), 1);
-  G_PostIndexingEvent = RecordEvent;
+  G_WorkerEventQueue.post = [](int id, int, intptr_t data) { RecordEvent(id, data); };
   g_events.clear();
   // The displayed count is an estimate: never below what is found, never absurd.
   const int64_t estimate = GetDisplayLineCount(index);
@@ -121,7 +122,7 @@ TEST(LargeFileBuffer, BackgroundIndexingMeetsLazyReadsAndReportsOnce) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   ReapIndexingThread(index);
-  G_PostIndexingEvent = nullptr;
+  G_WorkerEventQueue = {};
   ASSERT_FALSE(g_events.empty());
   EXPECT_EQ(g_events.back().first, kEventIndexingDone);
   EXPECT_EQ(g_events.back().second, reinterpret_cast<intptr_t>(&index));
@@ -141,6 +142,7 @@ TEST(LargeFileBuffer, CloseStopsARunningThread) {
   Close(index);
   EXPECT_EQ(index.indexingThread, nullptr);
   EXPECT_EQ(IsOpen(index), 0);
+  DiscardHeadlessWorkerEvents();  // what the thread reported before it stopped
 }
 
 TEST(LargeFileBuffer, RefreshIndexesWhatWasAppended) {
@@ -178,7 +180,6 @@ TEST(LargeFileBuffer, ATruncatedFileEndsReadsInsteadOfCrashing) {
 namespace {
 
 TEST(LargeFileSession, AccessorsReadTheIndexAndReleaseDropsTheTempCopy) {
-  LargeFile_Buffer::RegisterSessionSlots();
   TabContext tab;
   EditorSession* s = CreateEditorSession(&tab);
   ASSERT_NE(s, nullptr);

@@ -53,8 +53,7 @@ void MakeSparseLog(const std::string& path, const std::string& head, int64_t siz
 class LargeFileOpen : public ::testing::Test {
  protected:
   void SetUp() override {
-    LargeFile_Buffer::RegisterSessionSlots();
-    RegisterLargeFileSession();
+      RegisterLargeFileSession();
     G_IndexingStepHook = WaitAtGate;
     G_FilePositions.clear();
     G_StatusMessage.clear();

@@ -6,6 +6,7 @@
 #include "core/work/background_op.h"
 #include "core/document/editor_session.h"
 #include "core/document/progress_records.h"
+#include "tests/core/document/progress_records_reset.h"
 
 namespace {
 
@@ -20,18 +21,13 @@ class ProgressStatus : public ::testing::Test {
     G_ProgressStatusSlots.diffHunkCount = [] { return int64_t(4); };
     G_ProgressStatusSlots.refreshScrollBars = [this](EditorSession*) { ++scrollRefreshes_; };
     G_StatusMessage.clear();
+    QuorvexTest::ResetProgressRecords();
   }
   void TearDown() override {
     G_ElapsedMsClock = SystemElapsedMs;
     G_ProgressStatusSlots = ProgressStatusSlots{};
     G_RunningBackgroundKind = kOpNone;
-    G_AsyncOpenProgress = AsyncOpenProgress{};
-    G_FindProgress = FindProgress{};
-    G_FindAllProgress = FindAllProgress{};
-    G_FindInFilesProgress.active = 0;
-    G_LineFilterProgress = LineFilterProgress{};
-    G_CsvSortProgress.active = 0;
-    G_DiffProgress.active = 0;
+    QuorvexTest::ResetProgressRecords();
   }
   std::u16string Run(int kind) {
     G_RunningBackgroundKind = kind;

@@ -12,6 +12,7 @@
 #include "core/document/progress_records.h"
 #include "core/document/progress_status.h"
 #include "core/work/worker_registry.h"
+#include "tests/core/document/progress_records_reset.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ class WorkerEvents : public ::testing::Test {
     G_ActiveTab = &tab_;
     ClearBackgroundOpState();
     G_StatusMessage.clear();
+    QuorvexTest::ResetProgressRecords();
   }
   void TearDown() override {
     G_WorkerEventHooks = WorkerEventHooks{};  // first: the tests' hooks capture their locals
@@ -44,8 +46,7 @@ class WorkerEvents : public ::testing::Test {
     while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
     G_ActiveTab = nullptr;
     G_RunningBackgroundKind = kOpNone;
-    G_CsvSortProgress.active = 0;
-    G_FindInFilesProgress.active = 0;
+    QuorvexTest::ResetProgressRecords();
   }
   TabContext tab_;
 };
@@ -201,18 +202,13 @@ TEST_F(WorkerEvents, CancelOfASupersededOperationOnlyRecordsItsLatency) {
 
 TEST_F(WorkerEvents, IndexingEventsFindTheSessionByItsIndex) {
   EditorSession* s = CreateEditorSession(&tab_);
-  std::thread* marker = reinterpret_cast<std::thread*>(&tab_);  // only compared, never used
-  s->largeIndex.indexingThread = marker;
   s->source.goToEndWhenIndexed = 1;
   s->source.goToEndExtends = 1;
-  int moved = 0;
-  G_WorkerEventHooks.moveCaretToDocumentEnd = [&](bool extend) { moved += extend ? 10 : 1; };
   EXPECT_EQ(HandleWorkerEvent({Event_IndexingDone, 0, intptr_t(12345)}), 1);  // no such index
-  EXPECT_EQ(s->largeIndex.indexingThread, marker);
+  EXPECT_EQ(s->source.goToEndWhenIndexed, 1);
   HandleWorkerEvent({Event_IndexingDone, 0, reinterpret_cast<intptr_t>(&s->largeIndex)});
   EXPECT_EQ(s->largeIndex.indexingThread, nullptr);
   EXPECT_EQ(s->source.goToEndWhenIndexed, 0);
-  EXPECT_EQ(moved, 10);
   EXPECT_EQ(s->view.dirtyFlags, kDirtyAll);
 }
 

@@ -147,6 +147,25 @@ TEST_F(FindFilesCollection, ACancelStopsTheWalkAndKeepsTheList) {
   EXPECT_EQ(CollectFindFiles(preset, token_), 3);  // no walk
 }
 
+TEST_F(FindFilesCollection, AListOfOneEmptyEntryWalksTheFolder) {
+  FindInFilesTask t = Task(u"*.log", 0);
+  t.files = {""};
+  EXPECT_EQ(CountFindTaskFiles(&t), 0);
+  EXPECT_EQ(CollectFindFiles(t, token_), 3);
+  EXPECT_EQ(Names(t), (std::vector<std::string>{"app.log", "bundle.zip", "app.log.gz"}));
+
+  struct Case {
+    std::vector<std::string> files;
+    int64_t count;
+  } cases[] = {{{}, 0}, {{""}, 0}, {{"", ""}, 2}, {{"a"}, 1}, {{"a", ""}, 2}};
+  for (const Case& c : cases) {
+    FindInFilesTask listed;
+    listed.files = c.files;
+    EXPECT_EQ(CountFindTaskFiles(&listed), c.count) << c.files.size();
+  }
+  EXPECT_EQ(CountFindTaskFiles(nullptr), 0);
+}
+
 TEST_F(FindFilesCollection, ASymlinkLoopDoesNotHang) {
   fs::create_directory_symlink(root_, root_ / "sub" / "loop");
   FindInFilesTask t = Task(u"*.log", 1);

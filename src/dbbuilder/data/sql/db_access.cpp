@@ -5,8 +5,8 @@
 
 #include <atomic>
 
-#include "core/document/file_backup.h"
 #include "core/text/text_utf.h"
+#include "dbbuilder/data/sql/db_workers.h"
 
 namespace Dbb {
 
@@ -54,7 +54,11 @@ int DbOpenImmutable(std::u16string_view path, sqlite3** outDb) {
   return rc;
 }
 
-int DbClose(sqlite3* db) { return db ? sqlite3_close_v2(db) : SQLITE_OK; }
+int DbClose(sqlite3* db) {
+  if (!db) return SQLITE_OK;
+  DbRetireConnection(db);  // no worker thread may still be inside a statement of it
+  return sqlite3_close_v2(db);
+}
 
 int DbExec(sqlite3* db, std::u16string_view sql) {
   return db ? sqlite3_exec(db, U8(sql).c_str(), nullptr, nullptr, nullptr) : SQLITE_MISUSE;
@@ -198,25 +202,3 @@ int DbBlobClose(sqlite3_blob* blob) { return blob ? sqlite3_blob_close(blob) : S
 
 }  // namespace Dbb
 
-namespace {
-
-// Database backups in the document core checkpoint through this layer.
-int CheckpointConnection(sqlite3* db) { return Dbb::DbWalCheckpoint(db, SQLITE_CHECKPOINT_TRUNCATE); }
-
-void CheckpointFile(const std::string& path) {
-  sqlite3* db = nullptr;
-  // A fresh connection has not read the header yet and would answer "not in WAL mode" without
-  // checkpointing anything; a read first makes it open the log.
-  if (Dbb::DbOpen(Utf8ToUtf16(path), false, &db) == SQLITE_OK &&
-      sqlite3_exec(db, "PRAGMA schema_version;", nullptr, nullptr, nullptr) == SQLITE_OK)
-    Dbb::DbWalCheckpoint(db, SQLITE_CHECKPOINT_TRUNCATE);
-  Dbb::DbClose(db);
-}
-
-const bool g_backupHooksSet = [] {
-  Document_Core::G_BackupDatabaseHooks.checkpointConnection = CheckpointConnection;
-  Document_Core::G_BackupDatabaseHooks.checkpointFile = CheckpointFile;
-  return true;
-}();
-
-}  // namespace

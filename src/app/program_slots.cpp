@@ -1,0 +1,35 @@
+// The start-up registration; see program_slots.h.
+#include "app/program_slots.h"
+
+#include "cli/cli_public.h"
+#include "cli/cli_startup_mode.h"
+#include "core/document/compressed_open.h"
+#include "core/document/large_file_session.h"
+#include "core/text/text_utf.h"
+#include "dbbuilder/data/dbb_database_file.h"
+#include "dbbuilder/data/dbb_mode_state.h"
+#include "selfcheck/mode_table.h"
+#include "shell/engine_slots.h"
+#include "shell/runtime_slots.h"
+#include "shell/settings_slots.h"
+#include "shell/shell_hooks.h"
+#include "shell/worker_event_queue.h"
+#include "view/view_hooks.h"
+
+void FillProgramSlots() {
+  FillRuntimeSlots();
+  FillEngineSlots();
+  RegisterViewHooks();
+  RegisterLargeFileSession();
+  RegisterCompressedFileOpener();
+  Cli_RegisterBuiltCommands();
+  SelfCheck_RegisterBuiltModes();
+  Shell_WireWorkerEventQueue();
+  RegisterShellHooks();
+  G_DbbOpenCountProbe = Dbb::GetDbbOpenCount;
+  // A database named on the command line opens DB Builder instead of the editor.
+  G_StartupApplications.IsDbbDatabaseFile = [](const std::string& path) {
+    return Dbb::IsDbbDatabaseFile(Utf8ToUtf16(path));
+  };
+  RegisterSettingsSlots();
+}

@@ -1,0 +1,67 @@
+// Counting the work of an operation; see fm_counting.h.
+#include "filemanager/ops/fm_counting.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "filemanager/ops/fm_paths.h"
+
+namespace {
+
+// Walks the open folder `fd` (which it closes). `all` counts every non-folder entry; otherwise
+// only regular files, with their bytes.
+void CountFolder(int fd, bool all, int64_t& items, int64_t& bytes, int depth) {
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    close(fd);
+    return;
+  }
+  while (dirent* d = readdir(dir)) {
+    const char* n = d->d_name;
+    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+    struct stat st {};
+    if (fstatat(dirfd(dir), n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      if (depth > 4096) continue;
+      const int sub = openat(dirfd(dir), n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub >= 0) CountFolder(sub, all, items, bytes, depth + 1);
+    } else if (S_ISREG(st.st_mode)) {
+      ++items;
+      if (st.st_size > 0) bytes += int64_t(st.st_size);
+    } else if (all) {
+      ++items;
+    }
+  }
+  closedir(dir);
+}
+
+void CountPath(const std::string& path, bool all, int64_t& items, int64_t& bytes) {
+  const std::string p = FM_NormalizePath(path);
+  struct stat st {};
+  if (p.empty() || lstat(p.c_str(), &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) {
+    const int fd = open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) CountFolder(fd, all, items, bytes, 0);
+  } else if (S_ISREG(st.st_mode)) {
+    ++items;
+    if (st.st_size > 0) bytes += int64_t(st.st_size);
+  } else if (all) {
+    ++items;
+  }
+}
+
+}  // namespace
+
+void FM_CountLocalTree(const std::string& path, int64_t& items, int64_t& bytes) {
+  CountPath(path, false, items, bytes);
+}
+
+void FM_CountRemoteTree(FtpSession* /*fs*/, const std::string& /*path*/, int64_t& /*items*/, int64_t& /*bytes*/) {}
+
+int64_t FmCountDeleteEntries(const std::string& path) {
+  int64_t items = 0, bytes = 0;
+  CountPath(path, true, items, bytes);
+  return items;
+}

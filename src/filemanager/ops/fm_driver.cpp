@@ -1,0 +1,153 @@
+// The operation driver; see fm_driver.h.
+#include "filemanager/ops/fm_driver.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "filemanager/ops/fm_counting.h"
+#include "filemanager/ops/fm_delete.h"
+#include "filemanager/ops/fm_local_copy.h"
+#include "filemanager/ops/fm_paths.h"
+#include "filemanager/ops/fm_transfer.h"
+#include "filemanager/ops/fm_validate.h"
+
+namespace {
+
+void InitContext(FmRunContext& ctx, FmOperation* op, FmResult* result) {
+  ctx.Op = op;
+  ctx.Result = result;
+}
+
+int EndCancelled(FmResult* result) {
+  result->Status = kFmCancelled;
+  result->Message = kFmCancelledByUser;
+  return 0;
+}
+
+bool ReportProgress(FmRunContext& ctx, const std::string& path) {
+  ctx.Progress.CurrentPath = path;
+  if (ctx.Op->ProgressCallback && ctx.Op->ProgressCallback(&ctx.Progress) == 0) ctx.Cancel = true;
+  return !ctx.Cancel;
+}
+
+int Synchronise(FmOperation* op, FmResult* result) {
+  FmRunContext ctx;
+  InitContext(ctx, op, result);
+  ctx.Progress.ItemsTotal = int64_t(op->SyncItems.size());
+  for (const FmSyncItem& item : op->SyncItems)
+    if (!item.Delete) ctx.Progress.BytesTotal += item.Size;
+  bool allOk = true;
+  for (const FmSyncItem& item : op->SyncItems) {
+    if (ctx.Cancel || result->Status == kFmCancelled) {
+      allOk = false;
+      break;
+    }
+    if (item.Delete) {
+      bool ok;
+      if (FM_IsRemoteFs(item.DstFs) || FM_IsFtpUrl(item.Dst)) {
+        ok = FM_DeleteRemoteItem(item.DstFs, item.Dst, &ctx) != 0;
+      } else {
+        // Only an empty folder goes: a synchronisation never removes a tree it did not list.
+        const std::string p = FM_NormalizePath(item.Dst);
+        struct stat st {};
+        ok = lstat(p.c_str(), &st) != 0 || (S_ISDIR(st.st_mode) ? rmdir(p.c_str()) : unlink(p.c_str())) == 0;
+        FmAddItem(result, "", item.Dst, ok, 0, "");
+      }
+      ++ctx.Progress.ItemsDone;
+      ReportProgress(ctx, item.Dst);
+      if (!ok) allOk = false;
+      continue;
+    }
+    if (FM_IsRemoteFs(item.DstFs) || FM_IsFtpUrl(item.Dst)) {
+      FM_MakeRemoteDirs(item.DstFs, FmFolderOf(item.Dst));
+    } else {
+      const std::string folder = FmFolderOf(FM_NormalizePath(item.Dst));
+      if (!folder.empty()) FM_EnsureLocalFolder(folder);
+    }
+    if (!FM_TransferFile(item.Src, item.Dst, &ctx, item.SrcFs, item.DstFs)) allOk = false;
+  }
+  if (ctx.Cancel || result->Status == kFmCancelled) return EndCancelled(result);
+  if (allOk) {
+    result->Status = kFmDone;
+    return 1;
+  }
+  result->Status = kFmFailed;
+  return 0;
+}
+
+int Delete(FmOperation* op, FmResult* result) {
+  FmRunContext ctx;
+  InitContext(ctx, op, result);
+  if (op->UseRecycleBin) return FM_DeleteToRecycleBin(op, result, &ctx);
+  for (const std::string& src : op->SrcPaths) ctx.Progress.ItemsTotal += FmCountDeleteEntries(src);
+  int64_t deleted = 0;
+  for (const std::string& src : op->SrcPaths) {
+    if (ctx.Cancel) return EndCancelled(result);
+    const std::string p = FM_NormalizePath(src);
+    struct stat st {};
+    const bool isFolder = lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    FmJournalItem item;
+    item.Src = p;
+    item.TargetExistedBefore = true;
+    item.SrcVfs = "local";
+    if (op->ItemStartCallback) op->ItemStartCallback(&item);
+    const int ok = isFolder ? FM_DeleteTree(p, result, &ctx) : FM_DeleteFile(p, result, &ctx);
+    if (op->ItemEndCallback) op->ItemEndCallback(&item, ok);
+    if (!ok) {
+      if (ctx.Cancel) return EndCancelled(result);
+      if (result->Message.empty())
+        result->Message = result->Items.empty() ? "Not deleted" : result->Items.back().Message;
+      result->Status = deleted > 0 ? kFmPartlyDone : kFmFailed;
+      return 0;
+    }
+    ++deleted;
+  }
+  if (ctx.Cancel) return EndCancelled(result);
+  result->Status = kFmDone;
+  return 1;
+}
+
+int CopyOrMove(FmOperation* op, FmResult* result, const FmValidation& counted) {
+  FmRunContext ctx;
+  InitContext(ctx, op, result);
+  if (counted.counted) {
+    ctx.Progress.ItemsTotal = counted.items;
+    ctx.Progress.BytesTotal = counted.bytes;
+  } else {
+    for (const std::string& src : op->SrcPaths) FM_CountLocalTree(src, ctx.Progress.ItemsTotal, ctx.Progress.BytesTotal);
+  }
+  const bool move = op->Kind == kFmMove;
+  const std::string dstDir = FM_NormalizePath(op->DstDir);
+  for (const std::string& src : op->SrcPaths) {
+    if (ctx.Cancel) break;
+    const std::string p = FM_NormalizePath(src);
+    const std::string target = FM_JoinPath(dstDir, FmNameOf(p));
+    struct stat st {};
+    const bool isFolder = lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    int ok;
+    if (isFolder) ok = move ? FM_MoveFolder(p, target, &ctx) : FM_CopyTree(p, target, &ctx);
+    else ok = move ? FM_MoveFile(p, target, &ctx) : FM_CopyFile(p, target, &ctx);
+    if (!ok) break;
+  }
+  if (ctx.Cancel) return EndCancelled(result);
+  if (result->Status == kFmFailed || result->Status == kFmCancelled || result->Status == kFmRefused) return 0;
+  result->Status = kFmDone;
+  return 1;
+}
+
+}  // namespace
+
+int FM_RunOperation(FmOperation* op, FmResult* result) {
+  if (!op || !result) return 0;
+  FmValidation how;
+  if (!FmValidate(op, result, how)) return 0;
+  switch (op->Kind) {
+    case kFmSync: return Synchronise(op, result);
+    case kFmDelete: return Delete(op, result);
+    case kFmRename: return FM_RenameLocal(op, result);
+    case kFmCopy:
+    case kFmMove: return CopyOrMove(op, result, how);
+    default: return FM_SetError(result, "Unknown operation kind");
+  }
+}

@@ -1,0 +1,35 @@
+// Copy, move and rename of local items for the operation driver: one file copied with progress,
+// one file moved, a folder tree copied, a folder moved, one item renamed.
+//
+// The road of one file: conflict decision -> journal item started -> data (platform copy, or a
+// rename on one volume) -> mode and times -> size check -> journal item ended -> item result.
+// A new target is created O_EXCL and removed when its copy fails; an overwrite goes through a
+// temp renamed over the target only when whole (platform/os/regular_file_copy.h), so nothing is
+// lost on failure. A move across volumes fsyncs each target before its source goes, and its
+// journal item ends only once the source is gone, so an interrupted move leaves each file whole
+// exactly once.
+//
+// Links are never followed out of a tree: walks skip them (and FIFOs, sockets, devices) into
+// SkippedLinks; a selected link is copied or moved as the link. A folder move across volumes goes
+// file by file and removes a source folder only when it is empty, so skipped files and links
+// stay with their folders.
+//
+// Every routine answers 1 for success (a skipped file included) and 0 for failure or cancel,
+// after recording the outcome: an item result, the result's Status (3 failed, 2 cancelled) and,
+// when empty, its Message.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "filemanager/ops/fm_operation.h"
+
+int FM_CopyFile(const std::string& src, const std::string& dst, FmRunContext* ctx);
+int FM_MoveFile(const std::string& src, const std::string& dst, FmRunContext* ctx);
+int FM_CopyTree(const std::string& src, const std::string& dst, FmRunContext* ctx);
+int FM_MoveFolder(const std::string& src, const std::string& dst, FmRunContext* ctx);
+// A folder copied or moved when a side is remote.
+int FM_CopyTreeAcross(const std::string& src, const std::string& dst, FmRunContext* ctx);
+int FM_RenameLocal(FmOperation* op, FmResult* result);
+// The progress routine of one file's copy (the context as data): non-zero stops the copy.
+int FM_CopyProgressRoutine(int64_t copied, int64_t total, void* ctx);

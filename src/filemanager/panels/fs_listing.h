@@ -1,0 +1,22 @@
+// Reading a local folder into FmEntry rows. One pass over the folder; each row's facts come from
+// lstat (the entry itself: a link is a link) and, for links, stat (so a link to a folder shows as
+// a folder a panel may open). No order is imposed: panels sort after listing. Any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "filemanager/panels/fm_entry.h"
+
+// 1 on success; 0 with the entries empty and, when given, the error text: "Path is empty",
+// "Path not found", "Access denied" or "Error opening directory (code N)" (N an errno value).
+// A folder other than "/" starts with the ".." row.
+int ListDirectory(std::string_view path, std::vector<FmEntry>& entries, std::string* errorText = nullptr);
+
+// The same listing without the ".." row, answering 0 or the errno of the failed open.
+int ListDirectoryEntries(std::string_view path, std::vector<FmEntry>& entries);
+
+// The row of one entry `name` inside the open folder `dirFd` (lstat, and stat for a link).
+// false when the entry is gone.
+bool FmEntryAt(int dirFd, const std::string& name, FmEntry& out);

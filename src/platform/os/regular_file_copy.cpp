@@ -1,0 +1,243 @@
+// Copying one regular file; see regular_file_copy.h.
+#include "platform/os/regular_file_copy.h"
+#include "platform/os/file_calls.h"
+#include "platform/os/file_replace.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Platform_Files {
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// What a pair of volumes (source device, target device) was found unable to do, so that a tree
+// of small files does not ask the kernel again for every file.
+enum VolumeAbility : int { kCanClone = 0, kNoClone = 1, kNoCopyRange = 2 };
+struct PairAbility {
+  dev_t from, to;
+  int ability;
+};
+std::mutex g_pairsLock;
+std::vector<PairAbility> g_pairs;
+
+int AbilityOf(dev_t from, dev_t to) {
+  std::lock_guard<std::mutex> lock(g_pairsLock);
+  for (const PairAbility& p : g_pairs)
+    if (p.from == from && p.to == to) return p.ability;
+  return kCanClone;
+}
+
+void Remember(dev_t from, dev_t to, int ability) {
+  std::lock_guard<std::mutex> lock(g_pairsLock);
+  for (PairAbility& p : g_pairs)
+    if (p.from == from && p.to == to) {
+      p.ability = std::max(p.ability, ability);
+      return;
+    }
+  if (g_pairs.size() < 64) g_pairs.push_back({from, to, ability});
+}
+
+// The kernel's ways of saying "not between these two files" (rather than a real failure).
+bool NotSupportedHere(int e) {
+  return e == EOPNOTSUPP || e == ENOTTY || e == EXDEV || e == EINVAL || e == ENOSYS || e == EPERM ||
+         e == ETXTBSY || e == EBADF;
+}
+
+std::atomic<uint32_t> g_tempCounter{0};
+
+// The copy's one result variable and clean-up path: whatever it created goes on failure.
+struct CopyRun {
+  FileCopyOutcome& out;
+  int in = -1;
+  int fd = -1;
+  std::string writePath;  // the created file (target or temp); empty until created
+  bool keep = false;
+
+  explicit CopyRun(FileCopyOutcome& o) : out(o) {}
+  int Fail(int error) {
+    out.error = error ? error : EIO;
+    return 0;
+  }
+  ~CopyRun() {
+    if (fd >= 0) close(fd);
+    if (!keep && !writePath.empty()) unlink(writePath.c_str());
+    if (in >= 0) close(in);
+  }
+};
+
+bool Cancelled(const FileCopyRequest& rq, int64_t copied, int64_t total) {
+  if (rq.progress && rq.progress(copied, total, rq.data) != 0) return true;
+  return rq.cancel && *rq.cancel != 0;
+}
+
+// read and write, for volume pairs the kernel cannot copy between. 0 on success, else errno.
+int64_t ChunkOf(const FileCopyRequest& rq) { return std::max<int64_t>(1, rq.chunkBytes > 0 ? rq.chunkBytes : G_FileCopyChunkBytes); }
+
+int CopyByReadWrite(CopyRun& run, const FileCopyRequest& rq, int64_t total) {
+  const size_t size = size_t(std::min<int64_t>(ChunkOf(rq), 1 << 20));
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
+  if (!buffer) return ENOMEM;
+  for (;;) {
+    const ssize_t got = read(run.in, buffer.get(), size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t w = FileWrite(run.fd, buffer.get() + done, size_t(got - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return w < 0 ? errno : EIO;
+      done += w;
+    }
+    run.out.copied += got;
+    if (Cancelled(rq, run.out.copied, total)) return ECANCELED;
+  }
+}
+
+}  // namespace
+
+std::string CopyTempPrefix(const std::string& target) {
+  std::string name = NameOf(target);
+  if (name.size() > 200) name.resize(200);  // ".qvcopy-" and a 16-digit id must still fit in 255
+  const std::string folder = FolderOf(target);
+  return (folder == "/" ? std::string() : folder) + "/." + name + ".qvcopy-";
+}
+
+int RemoveCopyTemps(const std::string& target) {
+  const std::string prefixPath = CopyTempPrefix(target);
+  const std::string folder = FolderOf(prefixPath);
+  const std::string prefix = NameOf(prefixPath);
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    struct stat st {};
+    if (fstatat(dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
+    if (unlinkat(dirfd(dir), name.c_str(), 0) == 0) ++removed;
+  }
+  closedir(dir);
+  return removed;
+}
+
+int CopyRegularFile(const FileCopyRequest& rq, FileCopyOutcome& out) {
+  out = FileCopyOutcome{};
+  CopyRun run(out);
+  // O_NONBLOCK: a FIFO put in place of the source must not hang the copy in open().
+  run.in = open(rq.source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (run.in < 0) return run.Fail(errno);
+  struct stat st {};
+  if (fstat(run.in, &st) != 0) return run.Fail(errno);
+  if (!S_ISREG(st.st_mode)) return run.Fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  const int64_t total = int64_t(st.st_size);
+
+  const std::string finalTarget = rq.replace ? ResolveLinkTarget(rq.target) : rq.target;
+  if (!rq.replace) {
+    run.fd = FileOpen(finalTarget.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (run.fd < 0) return run.Fail(errno);
+    run.writePath = finalTarget;
+  } else {
+    const std::string prefix = CopyTempPrefix(finalTarget);
+    for (int attempt = 0; attempt < 100 && run.fd < 0; ++attempt) {
+      char id[32];
+      snprintf(id, sizeof id, "%x-%x", unsigned(getpid()), unsigned(g_tempCounter.fetch_add(1)));
+      const std::string temp = prefix + id;
+      run.fd = FileOpen(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (run.fd >= 0) run.writePath = temp;
+      else if (errno != EEXIST) return run.Fail(errno);
+    }
+    if (run.fd < 0) return run.Fail(EEXIST);
+  }
+  struct stat tst {};
+  if (fstat(run.fd, &tst) != 0) return run.Fail(errno);
+
+  if (Cancelled(rq, 0, total)) return run.Fail(ECANCELED);
+  int ability = AbilityOf(st.st_dev, tst.st_dev);
+  bool done = false;
+  if (total > 0 && ability == kCanClone) {
+    if (FileClone(run.fd, run.in) == 0) {
+      out.copied = total;
+      done = true;
+      if (Cancelled(rq, total, total)) return run.Fail(ECANCELED);
+    } else if (NotSupportedHere(errno)) {
+      Remember(st.st_dev, tst.st_dev, kNoClone);
+      ability = kNoClone;
+    } else {
+      return run.Fail(errno);
+    }
+  }
+  if (!done && ability <= kNoClone) {
+    const size_t chunk = size_t(ChunkOf(rq));
+    for (;;) {
+      const ssize_t n = FileCopyRange(run.in, run.fd, chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        if (out.copied == 0 && NotSupportedHere(errno)) {
+          Remember(st.st_dev, tst.st_dev, kNoCopyRange);
+          break;
+        }
+        return run.Fail(errno);
+      }
+      if (n == 0) {
+        done = true;
+        break;
+      }
+      out.copied += n;
+      if (Cancelled(rq, out.copied, total)) return run.Fail(ECANCELED);
+    }
+  }
+  if (!done) {
+    const int e = CopyByReadWrite(run, rq, total);
+    if (e) return run.Fail(e);
+  }
+
+  // Attributes are best effort (a file system may not keep them); the data is what matters.
+  const mode_t keep = st.st_uid == geteuid() ? 07777 : 0777;
+  (void)fchmod(run.fd, st.st_mode & keep);
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  (void)futimens(run.fd, times);
+  if (rq.written) rq.written(run.writePath, rq.data);
+
+  struct stat now {}, wrote {};
+  if (fstat(run.in, &now) != 0) return run.Fail(errno);
+  if (fstat(run.fd, &wrote) != 0) return run.Fail(errno);
+  out.sourceSize = int64_t(now.st_size);
+  out.targetSize = int64_t(wrote.st_size);
+  if (out.sourceSize != out.targetSize) {
+    out.sizeMismatch = true;
+    return run.Fail(EIO);
+  }
+  if (rq.sync && FileSync(run.fd) != 0) return run.Fail(errno);
+  const int fd = run.fd;
+  run.fd = -1;
+  if (close(fd) != 0) return run.Fail(errno);
+  if (rq.replace) {
+    if (FileRename(run.writePath.c_str(), finalTarget.c_str()) != 0) return run.Fail(errno);
+    run.writePath.clear();
+  }
+  if (rq.sync) SyncDirectory(FolderOf(finalTarget));
+  run.keep = true;
+  return 1;
+}
+
+}  // namespace Platform_Files

@@ -1,0 +1,20 @@
+// The help documentation: where it is (the help pages shipped beside the program, else the online
+// documentation page) and opening it with the desktop's handler. GUI thread only.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+// The help target: the first non-empty file among <dir>/data/help/index.html and
+// <dir>/../data/help/index.html, dir being the folder of programPath (the running executable when
+// empty), else the online documentation page; "#anchor" appended when the anchor (trimmed, one
+// leading "#" dropped) is not empty.
+std::u16string HelpDocumentTarget(const std::u16string& anchor, const std::string& programPath);
+// Opens the help target; 1 when it was opened. On failure, with a live owner window, an error
+// box "Could not open help documentation:" and the target.
+int OpenHelp(const std::u16string& anchor, int ownerWindow);
+// Command 84: OpenHelp with the topic and the owner.
+int OpenHelpTopic(const std::u16string& topic, int ownerWindow);
+
+// The first non-empty regular file of the candidates, "" when none.
+std::string FirstNonEmptyFile(std::initializer_list<std::string> candidates);

@@ -1,0 +1,9 @@
+// The program's web addresses, in one place: the product site, the online documentation (the
+// help when no help pages ship beside the program) and the plugin catalogue.
+#pragma once
+
+inline constexpr char16_t kProductWebsiteUrl[] = u"https://quorvex.dev";
+inline constexpr char16_t kOnlineDocumentationUrl[] = u"https://quorvex.dev/docs/";
+inline constexpr char16_t kPluginCatalogUrl[] = u"https://quorvex.dev/plugins/";
+inline constexpr char16_t kProductTagline[] = u"Large-file editor and data workbench";
+inline constexpr char16_t kProductVersion[] = u"1.2.0 (x64)";

@@ -1,0 +1,29 @@
+// The transient status message; see status_messages.h.
+#include "shell/status_messages.h"
+
+#include "cli/cli_process.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_gadgets.h"
+#include "shell/control_numbers.h"
+#include "shell/ui_hooks.h"
+
+int64_t StatusClockNow() { return G_StatusClockForTest ? G_StatusClockForTest() : ProgramMilliseconds(); }
+
+void ShowStatusMessage(const std::u16string& text, int64_t durationMs) {
+  G_StatusMessage = text;
+  G_StatusMessageExpiry = durationMs >= 1 ? StatusClockNow() + durationMs : 0;
+  if (Ui::HasGuiContext() && Ui::IsGadget(Gadget_StatusBar)) Ui::SetGadgetText(Gadget_StatusBar, text);
+}
+
+void ClearStatusMessage() {
+  G_StatusMessage.clear();
+  G_StatusMessageExpiry = 0;
+  UpdateStatusBar();
+}
+
+int StatusMessageHoldsLine() {
+  if (G_StatusMessageExpiry > 0 && StatusClockNow() < G_StatusMessageExpiry) return 1;
+  G_StatusMessage.clear();
+  G_StatusMessageExpiry = 0;
+  return 0;
+}

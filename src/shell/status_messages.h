@@ -1,0 +1,21 @@
+// The transient status message of the status line (control 25) and its expiry: a message shown
+// with a duration survives the status refreshes until it expires; one shown without a duration
+// stays only until the next refresh. GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+inline std::u16string G_StatusMessage;
+inline int64_t G_StatusMessageExpiry = 0;  // program milliseconds; 0 = no protection
+
+// The clock of the expiry (program milliseconds); tests replace it.
+inline int64_t (*G_StatusClockForTest)() = nullptr;
+int64_t StatusClockNow();
+
+void ShowStatusMessage(const std::u16string& text, int64_t durationMs);
+// Empties the message and refreshes the status bar.
+void ClearStatusMessage();
+// For the status-bar renderer: 1 while a message is protected (the renderer leaves the line as
+// it is); at the first refresh at or after the expiry the message is dropped and 0 answered.
+int StatusMessageHoldsLine();

@@ -1,0 +1,388 @@
+// Copy, move and rename of local items through the operation driver: conflicts, cancels, trees
+// with links and special files, moves across volumes, and renames.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "filemanager/ops/fm_driver.h"
+#include "filemanager/ops/fm_local_copy.h"
+#include "filemanager/ops/fm_paths.h"
+#include "platform/os/regular_file_copy.h"
+#include "tests/filemanager/fm_tree.h"
+
+namespace {
+
+using namespace FmTree;
+
+FmResult RunOp(FmOperation& op) {
+  FmResult r;
+  FM_RunOperation(&op, &r);
+  return r;
+}
+
+FmOperation Request(int64_t kind, std::vector<std::string> sources, const std::string& dst, int64_t policy = kFmAsk) {
+  FmOperation op;
+  op.Kind = kind;
+  op.SrcPaths = std::move(sources);
+  op.DstDir = dst;
+  op.Policy = policy;
+  return op;
+}
+
+// A second file system for the moves across volumes, or "" (the test then skips).
+std::string OtherVolume(const std::string& here) {
+  struct stat a {}, b {};
+  if (stat("/dev/shm", &a) != 0 || stat(here.c_str(), &b) != 0 || a.st_dev == b.st_dev) return {};
+  char name[] = "/dev/shm/quorvex-fm-XXXXXX";
+  return mkdtemp(name) ? name : "";
+}
+
+class FmCopyMove : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = FreshDir("ops");
+    src_ = root_ + "/src";
+    dst_ = root_ + "/dst";
+    MakeDir(src_);
+    MakeDir(dst_);
+    Platform_Files::G_FileCopyChunkBytes = 8 << 20;
+  }
+  void TearDown() override {
+    Platform_Files::G_FileCopyChunkBytes = 8 << 20;
+    if (!other_.empty()) {
+      EXPECT_EQ(system(("rm -rf '" + other_ + "'").c_str()), 0);
+    }
+  }
+  std::string root_, src_, dst_, other_;
+};
+
+TEST_F(FmCopyMove, CopiesFilesAndTreesWithProgressTotals) {
+  WriteBytes(src_ + "/a.txt", "alpha");
+  MakeDir(src_ + "/tree");
+  MakeDir(src_ + "/tree/deep");
+  WriteBytes(src_ + "/tree/b.bin", std::string(1000, 'b'));
+  WriteBytes(src_ + "/tree/deep/c", "");
+  chmod((src_ + "/tree/deep").c_str(), 0750);
+  FmOperation op = Request(kFmCopy, {src_ + "/a.txt", src_ + "/tree/"}, dst_ + "/");
+  std::vector<FmProgress> seen;
+  op.ProgressCallback = [&](FmProgress* p) {
+    seen.push_back(*p);
+    return 1;
+  };
+  std::vector<std::string> journal;
+  op.ItemStartCallback = [&](FmJournalItem* i) {
+    journal.push_back("start " + i->Src.substr(root_.size()) + (i->TargetExistedBefore ? " existed" : ""));
+  };
+  op.ItemEndCallback = [&](FmJournalItem* i, int ok) { journal.push_back("end " + i->Dst.substr(root_.size()) + " " + std::to_string(ok)); };
+  const FmResult r = RunOp(op);
+  ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  EXPECT_EQ(Snapshot(dst_), Snapshot(src_));
+  struct stat st {};
+  ASSERT_EQ(stat((dst_ + "/tree/deep").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0750u);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().ItemsTotal, 3);
+  EXPECT_EQ(seen.back().BytesTotal, 1005);
+  EXPECT_EQ(seen.back().BytesDone, 1005);
+  EXPECT_EQ(r.Items.size(), 3u);
+  EXPECT_EQ(journal.size(), 6u);
+  EXPECT_EQ(journal.front(), "start /src/a.txt");
+  EXPECT_EQ(journal[1], "end /dst/a.txt 1");
+}
+
+TEST_F(FmCopyMove, ConflictAnswersKeepSkipOverwriteAndCancel) {
+  WriteBytes(src_ + "/one", "new one");
+  WriteBytes(src_ + "/two", "new two");
+  WriteBytes(dst_ + "/one", "old one");
+  struct Case {
+    int64_t policy;
+    int64_t answer;  // of the callback, for policy 1
+    int64_t status;
+    const char* one;
+    bool twoCopied;
+  };
+  const Case cases[] = {
+      {kFmKeep, 0, kFmFailed, "old one", false},    {kFmAsk, kFmSkip, kFmDone, "old one", true},
+      {kFmSkip, 0, kFmDone, "old one", true},       {kFmOverwrite, 0, kFmDone, "new one", true},
+      {kFmAsk, kFmOverwrite, kFmDone, "new one", true}, {kFmAsk, kFmCancel, kFmCancelled, "old one", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.policy) + "/" + std::to_string(c.answer));
+    WriteBytes(dst_ + "/one", "old one");
+    unlink((dst_ + "/two").c_str());
+    FmOperation op = Request(kFmCopy, {src_ + "/one", src_ + "/two"}, dst_, c.policy);
+    int asked = 0;
+    op.ConflictCallback = [&](const std::string& s, const std::string& d, int64_t ss, int64_t, int64_t ds, int64_t) {
+      ++asked;
+      EXPECT_EQ(s, src_ + "/one");
+      EXPECT_EQ(d, dst_ + "/one");
+      EXPECT_EQ(ss, 7);
+      EXPECT_EQ(ds, 7);
+      return c.answer;
+    };
+    const FmResult r = RunOp(op);
+    EXPECT_EQ(r.Status, c.status) << r.Message;
+    EXPECT_EQ(asked, c.policy == kFmAsk ? 1 : 0);
+    EXPECT_EQ(ReadBytes(dst_ + "/one"), c.one);
+    EXPECT_EQ(Exists(dst_ + "/two"), c.twoCopied);
+    if (c.policy == kFmKeep) {
+      ASSERT_EQ(r.Items.size(), 1u);
+      EXPECT_EQ(r.Items[0].Code, EEXIST);
+      EXPECT_EQ(r.Items[0].Message, "File already exists: " + dst_ + "/one");
+    }
+    if (c.answer == kFmSkip || c.policy == kFmSkip) {
+      ASSERT_EQ(r.Items.size(), 2u);
+      EXPECT_TRUE(r.Items[0].Ok);
+      EXPECT_EQ(r.Items[0].Message, "Skipped (exists)");
+    }
+    if (c.answer == kFmCancel) {
+      EXPECT_TRUE(r.Items.empty());
+      EXPECT_EQ(r.Message, "Operation cancelled by user");
+    }
+    EXPECT_EQ(Snapshot(dst_).size(), c.twoCopied ? 2u : 1u);  // no temp left beside
+  }
+}
+
+TEST_F(FmCopyMove, ACancelMidFileLeavesNoPartialTarget) {
+  WriteBytes(src_ + "/big", std::string(100000, 'x'));
+  WriteBytes(dst_ + "/big-existing", "old");
+  Platform_Files::G_FileCopyChunkBytes = 4096;
+  for (const char* target : {"big", "big-existing"}) {
+    SCOPED_TRACE(target);
+    FmOperation op = Request(kFmCopy, {src_ + "/big"}, dst_, kFmOverwrite);
+    if (std::string(target) == "big-existing") {
+      rename((src_ + "/big").c_str(), (src_ + "/big-existing").c_str());
+      op.SrcPaths = {src_ + "/big-existing"};
+    }
+    op.ProgressCallback = [](FmProgress* p) { return p->BytesDone >= 40000 ? 0 : 1; };
+    const FmResult r = RunOp(op);
+    EXPECT_EQ(r.Status, kFmCancelled);
+    EXPECT_EQ(r.Message, "Operation cancelled by user");
+    ASSERT_EQ(r.Items.size(), 1u);
+    EXPECT_EQ(r.Items[0].Code, ECANCELED);
+    EXPECT_EQ(r.Items[0].Message, "Cancelled");
+  }
+  EXPECT_EQ(Snapshot(dst_), (std::map<std::string, std::string>{{"/big-existing", "file:old"}}));
+}
+
+TEST_F(FmCopyMove, TreesSkipLinksAndSpecialFilesAndMergeIntoAnExistingFolder) {
+  const std::string outside = root_ + "/outside";
+  MakeDir(outside);
+  WriteBytes(outside + "/secret", "never copied through the link");
+  MakeDir(src_ + "/t");
+  WriteBytes(src_ + "/t/file", "f");
+  ASSERT_EQ(symlink(outside.c_str(), (src_ + "/t/link-out").c_str()), 0);
+  ASSERT_EQ(mkfifo((src_ + "/t/pipe").c_str(), 0600), 0);
+  MakeDir(dst_ + "/t");
+  WriteBytes(dst_ + "/t/kept", "was here");
+  FmOperation op = Request(kFmCopy, {src_ + "/t"}, dst_);
+  const FmResult r = RunOp(op);
+  ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  EXPECT_EQ(Snapshot(dst_), (std::map<std::string, std::string>{
+                                {"/t", "dir"}, {"/t/file", "file:f"}, {"/t/kept", "file:was here"}}));
+  std::vector<std::string> skipped = r.SkippedLinks;
+  std::sort(skipped.begin(), skipped.end());
+  EXPECT_EQ(skipped, (std::vector<std::string>{src_ + "/t/link-out", src_ + "/t/pipe"}));
+
+  // A selected link is copied as the link.
+  FmOperation link = Request(kFmCopy, {src_ + "/t/link-out"}, dst_);
+  ASSERT_EQ(RunOp(link).Status, kFmDone);
+  EXPECT_EQ(Snapshot(dst_)["/link-out"], "link:" + outside);
+  // A selected FIFO is refused before anything happens.
+  FmOperation pipe = Request(kFmCopy, {src_ + "/t/pipe"}, dst_);
+  const FmResult refused = RunOp(pipe);
+  EXPECT_EQ(refused.Status, kFmRefused);
+  EXPECT_EQ(refused.Message, "Not a regular file: " + src_ + "/t/pipe");
+}
+
+TEST_F(FmCopyMove, AFolderThatCannotBeListedIsAFailureNotAnEmptyCopy) {
+  MakeDir(src_ + "/closed");
+  WriteBytes(src_ + "/closed/inside", "x");
+  if (geteuid() == 0) {
+    // Root lists anything: run the copy as nobody in a folder it may write.
+    char tmpl[] = "/tmp/quorvex-fm-closed-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string base = tmpl;
+    chmod(base.c_str(), 0777);
+    MakeDir(base + "/closed");
+    WriteBytes(base + "/closed/inside", "x");
+    chmod((base + "/closed").c_str(), 0);
+    MakeDir(base + "/out");
+    chmod((base + "/out").c_str(), 0777);
+    const int code = RunAsNobody([&] {
+      FmOperation op = Request(kFmCopy, {base + "/closed"}, base + "/out");
+      const FmResult r = RunOp(op);
+      if (r.Status != kFmFailed) return 1;
+      if (r.Items.size() != 1 || r.Items[0].Code != EACCES) return 2;
+      if (r.Items[0].Message != "Copy failed: Permission denied (errno 13)") return 3;
+      return 0;
+    });
+    EXPECT_EQ(system(("chmod -R u+rwx '" + base + "'; rm -rf '" + base + "'").c_str()), 0);
+    EXPECT_EQ(code, 0);
+    return;
+  }
+  chmod((src_ + "/closed").c_str(), 0);
+  FmOperation op = Request(kFmCopy, {src_ + "/closed"}, dst_);
+  const FmResult r = RunOp(op);
+  chmod((src_ + "/closed").c_str(), 0755);
+  EXPECT_EQ(r.Status, kFmFailed);
+  ASSERT_EQ(r.Items.size(), 1u);
+  EXPECT_EQ(r.Items[0].Code, EACCES);
+}
+
+TEST_F(FmCopyMove, MovesOnOneVolumeRenameAndNeverMergeFolders) {
+  WriteBytes(src_ + "/f", "file");
+  MakeDir(src_ + "/d");
+  WriteBytes(src_ + "/d/in", "inside");
+  FmOperation op = Request(kFmMove, {src_ + "/f", src_ + "/d"}, dst_);
+  const FmResult r = RunOp(op);
+  ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  EXPECT_TRUE(Snapshot(src_).empty());
+  EXPECT_EQ(Snapshot(dst_), (std::map<std::string, std::string>{{"/d", "dir"}, {"/d/in", "file:inside"}, {"/f", "file:file"}}));
+
+  MakeDir(src_ + "/d");
+  WriteBytes(src_ + "/d/other", "o");
+  FmOperation again = Request(kFmMove, {src_ + "/d"}, dst_);
+  const FmResult refused = RunOp(again);
+  EXPECT_EQ(refused.Status, kFmFailed);
+  ASSERT_EQ(refused.Items.size(), 1u);
+  EXPECT_EQ(refused.Items[0].Message.rfind("Move failed: ", 0), 0u) << refused.Items[0].Message;
+  EXPECT_TRUE(Exists(src_ + "/d/other"));
+  EXPECT_FALSE(Exists(dst_ + "/d/other"));
+}
+
+TEST_F(FmCopyMove, AFolderMoveAcrossVolumesLeavesSkippedFilesAndLinksAtTheSource) {
+  other_ = OtherVolume(root_);
+  if (other_.empty()) GTEST_SKIP() << "no second file system at /dev/shm";
+  MakeDir(src_ + "/m");
+  MakeDir(src_ + "/m/sub");
+  WriteBytes(src_ + "/m/a", "aaa");
+  WriteBytes(src_ + "/m/sub/b", "bbb");
+  WriteBytes(src_ + "/m/sub/skip-me", "source copy");
+  ASSERT_EQ(symlink("/etc", (src_ + "/m/sub/link").c_str()), 0);
+  MakeDir(other_ + "/m");
+  MakeDir(other_ + "/m/sub");
+  WriteBytes(other_ + "/m/sub/skip-me", "target copy");
+  FmOperation op = Request(kFmMove, {src_ + "/m"}, other_);
+  op.ConflictCallback = [](const std::string&, const std::string&, int64_t, int64_t, int64_t, int64_t) { return int64_t(kFmSkip); };
+  int ended = 0;
+  op.ItemEndCallback = [&](FmJournalItem* item, int ok) {
+    ++ended;
+    if (ok) {
+      EXPECT_FALSE(Exists(item->Src)) << "a move's item ends only once its source is gone";
+    }
+  };
+  const FmResult r = RunOp(op);
+  ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  EXPECT_EQ(ended, 2);
+  EXPECT_EQ(Snapshot(src_), (std::map<std::string, std::string>{{"/m", "dir"},
+                                                                {"/m/sub", "dir"},
+                                                                {"/m/sub/link", "link:/etc"},
+                                                                {"/m/sub/skip-me", "file:source copy"}}));
+  EXPECT_EQ(Snapshot(other_), (std::map<std::string, std::string>{{"/m", "dir"},
+                                                                  {"/m/a", "file:aaa"},
+                                                                  {"/m/sub", "dir"},
+                                                                  {"/m/sub/b", "file:bbb"},
+                                                                  {"/m/sub/skip-me", "file:target copy"}}));
+  EXPECT_EQ(r.SkippedLinks, (std::vector<std::string>{src_ + "/m/sub/link"}));
+
+  // Everything movable moved: the emptied folders go as well.
+  unlink((src_ + "/m/sub/link").c_str());
+  FmOperation rest = Request(kFmMove, {src_ + "/m"}, other_, kFmOverwrite);
+  ASSERT_EQ(RunOp(rest).Status, kFmDone);
+  EXPECT_FALSE(Exists(src_ + "/m"));
+  EXPECT_EQ(ReadBytes(other_ + "/m/sub/skip-me"), "source copy");
+}
+
+TEST_F(FmCopyMove, RenamesWithoutReplacing) {
+  WriteBytes(src_ + "/old", "o");
+  WriteBytes(src_ + "/taken", "t");
+  FmOperation clash = Request(kFmRename, {src_ + "/old"}, src_ + "/taken");
+  FmResult r = RunOp(clash);
+  EXPECT_EQ(r.Status, kFmRefused);
+  EXPECT_EQ(r.Message, "Target already exists: " + src_ + "/taken");
+  FmOperation caseOnly = Request(kFmRename, {src_ + "/old"}, src_ + "/OLD");
+  r = RunOp(caseOnly);
+  EXPECT_EQ(r.Status, kFmDone) << r.Message;  // names are exact here
+  EXPECT_EQ(ReadBytes(src_ + "/OLD"), "o");
+  FmOperation two = Request(kFmRename, {src_ + "/OLD", src_ + "/taken"}, src_ + "/x");
+  EXPECT_EQ(RunOp(two).Message, "Rename requires exactly one source item");
+  FmOperation empty = Request(kFmRename, {src_ + "/OLD"}, "");
+  EXPECT_EQ(RunOp(empty).Message, "Target name is empty");
+}
+
+TEST_F(FmCopyMove, UnknownKindsAndRemoteSidesAreRefused) {
+  WriteBytes(src_ + "/f", "f");
+  FmOperation unknown = Request(7, {src_ + "/f"}, dst_);
+  FmResult r = RunOp(unknown);
+  EXPECT_EQ(r.Status, kFmRefused);
+  EXPECT_EQ(r.Message, "Unknown operation kind");
+  FmOperation remote = Request(kFmCopy, {src_ + "/f"}, "ftp://host/pub");
+  r = RunOp(remote);
+  EXPECT_EQ(r.Status, kFmRefused);
+  EXPECT_EQ(r.Message, "Transfers with an FTP server are not available in this build.");
+  EXPECT_EQ(FM_RunOperation(nullptr, &r), 0);
+  EXPECT_EQ(FM_RunOperation(&remote, nullptr), 0);
+}
+
+TEST_F(FmCopyMove, SynchronisationCopiesAndDeletesItemByItem) {
+  WriteBytes(src_ + "/new", "n");
+  MakeDir(dst_ + "/empty");
+  MakeDir(dst_ + "/full");
+  WriteBytes(dst_ + "/full/x", "x");
+  WriteBytes(dst_ + "/gone", "g");
+  FmOperation op;
+  op.Kind = kFmSync;
+  op.Policy = kFmOverwrite;
+  op.SyncItems = {{src_ + "/new", dst_ + "/deep/new", false, nullptr, nullptr, 1, 0},
+                  {"", dst_ + "/gone", true, nullptr, nullptr, 1, 0},
+                  {"", dst_ + "/empty", true, nullptr, nullptr, 0, 0},
+                  {"", dst_ + "/full", true, nullptr, nullptr, 0, 0},
+                  {"", dst_ + "/never-was", true, nullptr, nullptr, 0, 0}};
+  const FmResult r = RunOp(op);
+  EXPECT_EQ(r.Status, kFmFailed);  // the non-empty folder stays
+  EXPECT_EQ(ReadBytes(dst_ + "/deep/new"), "n");
+  EXPECT_FALSE(Exists(dst_ + "/gone"));
+  EXPECT_FALSE(Exists(dst_ + "/empty"));
+  EXPECT_TRUE(Exists(dst_ + "/full/x"));
+  ASSERT_EQ(r.Items.size(), 5u);
+  EXPECT_FALSE(r.Items[3].Ok);
+  EXPECT_TRUE(r.Items[4].Ok);
+
+  FmOperation stop = op;
+  stop.SyncItems = {{"", dst_ + "/deep/new", true, nullptr, nullptr, 1, 0},
+                    {src_ + "/new", dst_ + "/again", false, nullptr, nullptr, 1, 0}};
+  stop.ProgressCallback = [](FmProgress*) { return 0; };
+  const FmResult cancelled = RunOp(stop);
+  EXPECT_EQ(cancelled.Status, kFmCancelled);
+  EXPECT_FALSE(Exists(dst_ + "/again"));
+}
+
+TEST(FmPaths, NormalizeJoinAndNames) {
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(FM_NormalizePath("a/../b"), std::string(cwd) + "/b");
+  EXPECT_EQ(FM_NormalizePath("/data/./x/../y/"), "/data/y");
+  EXPECT_EQ(FM_NormalizePath("/"), "/");
+  EXPECT_EQ(FM_NormalizePath(" /spaced name "), std::string(cwd) + "/ /spaced name ");
+  EXPECT_EQ(FM_NormalizePath("/back\\slash"), "/back\\slash");
+  EXPECT_EQ(FM_NormalizePath("ftp://host/dir/"), "ftp://host/dir");
+  EXPECT_EQ(FM_NormalizePath("FTPS://host/"), "FTPS://host");
+  EXPECT_EQ(FM_NormalizePath("ftp://host/a\\b"), "ftp://host/a\\b");
+  EXPECT_EQ(FM_NormalizePath(""), "");
+  EXPECT_EQ(FM_IsFtpUrl("FtP://x"), 1);
+  EXPECT_EQ(FM_IsFtpUrl("/pub"), 0);
+  EXPECT_EQ(FM_JoinPath("/", "a"), "/a");
+  EXPECT_EQ(FM_JoinPath("/d", "a"), "/d/a");
+  EXPECT_EQ(FM_StripTrailingSeparators("/d//"), "/d");
+  EXPECT_EQ(FmNameOf("/d/e/"), "e");
+  EXPECT_EQ(FmFolderOf("/d/e"), "/d");
+  EXPECT_EQ(FmFolderOf("/e"), "/");
+  EXPECT_EQ(FM_JournalDir(), std::string(getenv("XDG_DATA_HOME")) + "/quorvex/fm_journal/");
+  EXPECT_EQ(FmFailureText("Copy", ENOSPC), "Copy failed: No space left on device (errno 28)");
+}
+
+}  // namespace
