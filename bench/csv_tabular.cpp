@@ -2,11 +2,14 @@
 // sorting by a column (collect the keys from the mapped file, sort, write the rows in order).
 //
 //   bench_csv_tabular --generate-into=DIR [--split-bytes=N] [--sort-rows=N]
-//       writes DIR/split.csv (N bytes of mixed CSV), DIR/text.csv and DIR/number.csv (N rows
-//       each, the sort key in column 2) and exits;
+//       writes DIR/split.csv (N bytes of mixed CSV), DIR/text.csv, DIR/number.csv (decimals)
+//       and DIR/int64.csv (64-bit integers up to 2^63 - 1), N rows each with the sort key in
+//       column 2, and exits;
 //   QUORVEX_BENCH_CSV_DIR=DIR bench_csv_tabular [benchmark flags]
 //       runs the benchmarks on those files. Without the variable the program makes small files
-//       (64 MB, 1,000,000 rows) in a temporary folder and removes them at the end.
+//       (64 MB, 1,000,000 rows) in a temporary folder and removes them at the end. With
+//       QUORVEX_BENCH_SORTED_DIR=OUT the sorts write their rows to OUT/<file>.<kernel> instead
+//       of /dev/null, so that a script can compare them with another tool's.
 // bench/compare-csv-sort.sh runs it on 1 GB and 10,000,000 rows beside `LC_ALL=C sort`.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -29,6 +32,7 @@
 #include "tabular/csv_fields.h"
 #include "tabular/csv_fields_bytes.h"
 #include "tabular/csv_sort.h"
+#include "tabular/csv_sort_keys.h"
 
 namespace {
 
@@ -88,9 +92,38 @@ bool GenerateSortFile(const std::string& path, int64_t rows, bool numeric) {
   return std::fclose(f) == 0;
 }
 
+// id,key,payload with 64-bit integer keys of every size up to 2^63 - 1, both signs, many of
+// them above 2^53 where neighbours share a double; about 1 key in 10 repeats another row's.
+bool GenerateInt64File(const std::string& path, int64_t rows) {
+  std::mt19937_64 rng(5);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  std::string line;
+  std::vector<int64_t> recent;
+  for (int64_t row = 0; row < rows; ++row) {
+    int64_t k;
+    const uint64_t pick = rng() % 20;
+    if (pick < 2 && !recent.empty()) {
+      k = recent[size_t(rng() % recent.size())];
+    } else if (pick < 4) {
+      k = int64_t((uint64_t(1) << 63) - 1 - rng() % 4096);  // the top of the range
+    } else if (pick < 8) {
+      k = int64_t((uint64_t(1) << 53) + rng() % 8192) * (rng() % 2 ? 1 : -1);
+    } else {
+      const int bits = 1 + int(rng() % 63);  // every magnitude
+      k = int64_t(rng() >> (64 - bits)) * (rng() % 4 ? 1 : -1);
+    }
+    if (recent.size() < 4096) recent.push_back(k);
+    else recent[size_t(rng() % recent.size())] = k;
+    line = std::to_string(row) + "," + std::to_string(k) + "," + RandomWord(rng, 8, 24) + "\n";
+    if (std::fwrite(line.data(), 1, line.size(), f) != line.size()) break;
+  }
+  return std::fclose(f) == 0;
+}
+
 bool Generate(const std::string& dir, int64_t splitBytes, int64_t sortRows) {
   return GenerateSplitFile(dir + "/split.csv", splitBytes) && GenerateSortFile(dir + "/text.csv", sortRows, false) &&
-         GenerateSortFile(dir + "/number.csv", sortRows, true);
+         GenerateSortFile(dir + "/number.csv", sortRows, true) && GenerateInt64File(dir + "/int64.csv", sortRows);
 }
 
 struct Mapped {
@@ -205,8 +238,11 @@ Lines IndexLines(const Mapped& file) {
   return lines;
 }
 
-bool WriteInOrder(const Lines& lines, const std::vector<int64_t>& order) {
-  const int fd = ::open("/dev/null", O_WRONLY);
+bool WriteInOrder(const Lines& lines, const std::vector<int64_t>& order, const std::string& outputName) {
+  const char* sortedDir = std::getenv("QUORVEX_BENCH_SORTED_DIR");
+  const std::string path = sortedDir && *sortedDir ? std::string(sortedDir) + "/" + outputName : "/dev/null";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
   BufWriter w;
   BufWriter_Init(&w, fd, 65536);
   for (int64_t item : order) {
@@ -248,9 +284,8 @@ void SortFile(benchmark::State& state, const std::string& name, int mode) {
       keyLengths[size_t(i)] = length;
       keyQuoted[size_t(i)] = quoted;
       if (mode == kNumeric) {
-        double v = 0;
-        CsvParseNumberBytes(line + start, length, quoted, &v);
-        items[size_t(i)].numKey = v;
+        CsvNumericSortKeyBytes(line + start, length, quoted, &items[size_t(i)].numKey,
+                               &items[size_t(i)].numRemainder);
       } else if (mode == kTextKeys) {
         AppendUtf8AsUtf16(items[size_t(i)].textKey, std::string_view(line + start, size_t(length)));
       }
@@ -269,7 +304,7 @@ void SortFile(benchmark::State& state, const std::string& name, int mode) {
                                         : CsvSortItemsInPlaceWithData(&ctx, 0, n - 1, 0, 1);
     const double sort = Seconds(t1);
     const auto t2 = std::chrono::steady_clock::now();
-    if (!sorted || !WriteInOrder(lines, order)) state.SkipWithError("sort failed");
+    if (!sorted || !WriteInOrder(lines, order, name + "." + std::to_string(mode))) state.SkipWithError("sort failed");
     const double output = Seconds(t2);
     state.counters["rows"] = double(n);
     state.counters["collect_s"] = collect;
@@ -281,12 +316,14 @@ void SortFile(benchmark::State& state, const std::string& name, int mode) {
 void BM_SortTextColumnInBuffer(benchmark::State& state) { SortFile(state, "text.csv", 0); }
 void BM_SortTextColumnTextKeys(benchmark::State& state) { SortFile(state, "text.csv", 1); }
 void BM_SortNumericColumnRadix(benchmark::State& state) { SortFile(state, "number.csv", 2); }
+void BM_SortInt64ColumnRadix(benchmark::State& state) { SortFile(state, "int64.csv", 2); }
 
 BENCHMARK(BM_ReadAndSplitLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_LocateFieldsInMappedBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_SortTextColumnInBuffer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_SortTextColumnTextKeys)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_SortNumericColumnRadix)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_SortInt64ColumnRadix)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int64_t FlagValue(int argc, char** argv, const char* name, int64_t fallback) {
   const size_t n = std::strlen(name);

@@ -5,7 +5,8 @@
 //   2. the application mode (editor, DB Builder, file manager), then in editor mode the script
 //      host's callback table (RegisterJsHostCallbacks);
 //   3. the option parser, then the headless export runner;
-//   4. the pre-window dispatcher: a public command or a self-check, benchmark or fuzz mode;
+//   4. the settings, then the pre-window dispatcher: a public command or a self-check, benchmark
+//      or fuzz mode;
 //   5. the editor: its main window, the post-window modes, the event loop.
 // Every step that ran a mode or a command ends the program with G_ExitCode.
 #include <csignal>
@@ -23,6 +24,8 @@
 #include "selfcheck/mode_table.h"
 #include "selfcheck/post_window_modes.h"
 #include "selfcheck/startup_modes.h"
+#include "selfcheck/startup_reports.h"
+#include "shell/editor_startup.h"
 
 namespace {
 
@@ -32,9 +35,15 @@ bool ArgumentGiven(const char* spelling) {
   return false;
 }
 
-// The editor's window is not in this build: its own modes answer not_built, everything else is
-// told so, and the run fails rather than pretending to have started.
-int RunEditor(CliOptions& options) {
+// The editor: its window when the window's module is in the build; otherwise its own modes answer
+// not_built, everything else is told so, and the run fails rather than pretending to have started.
+int RunEditorOrSayWhy(CliOptions& options) {
+  if (EditorWindowAvailable()) {
+    EditorStartupChecks checks;
+    checks.runPostWindowModes = RunPostWindowModes;
+    checks.reportStartupVisibility = ReportStartupVisibility;
+    return RunEditor(options, checks);
+  }
   if (RunPostWindowModes(options)) return G_ExitCode;
   if (options.TestStartupVisibility) {
     AnswerModeNotBuilt(options, "test-startup-visibility", "test-startup-visibility", ModePattern::StrictLog);
@@ -62,6 +71,7 @@ int main(int argc, char** argv) {
   RegisterJsHostCallbacks();
   ParseCommandLine(&G_CliOptions);
   if (RunExportCli(G_CliOptions)) return G_ExitCode;
+  PrepareEditorSettings(G_CliOptions);
   if (RunStartupModes(G_CliOptions)) return G_ExitCode;
-  return RunEditor(G_CliOptions);
+  return RunEditorOrSayWhy(G_CliOptions);
 }

@@ -11,12 +11,15 @@
 #include "selfcheck/mode_table.h"
 #include "shell/engine_slots.h"
 #include "shell/runtime_slots.h"
+#include "shell/settings_slots.h"
 #include "shell/shell_hooks.h"
 #include "shell/worker_event_queue.h"
+#include "view/view_hooks.h"
 
 void FillProgramSlots() {
   FillRuntimeSlots();
   FillEngineSlots();
+  RegisterViewHooks();
   RegisterLargeFileSession();
   RegisterCompressedFileOpener();
   Cli_RegisterBuiltCommands();
@@ -28,4 +31,5 @@ void FillProgramSlots() {
   G_StartupApplications.IsDbbDatabaseFile = [](const std::string& path) {
     return Dbb::IsDbbDatabaseFile(Utf8ToUtf16(path));
   };
+  RegisterSettingsSlots();
 }

@@ -43,6 +43,7 @@ int BufLineReader_Init(BufLineReader* reader, int64_t file, int64_t capacity) {
   reader->filled = 0;
   reader->position = 0;
   reader->endOfFile = 0;
+  reader->piece = 0;
   reader->buffer = capacity >= 1 ? static_cast<char*>(std::malloc(size_t(capacity))) : nullptr;
   return reader->buffer ? 1 : 0;
 }
@@ -50,6 +51,7 @@ int BufLineReader_Init(BufLineReader* reader, int64_t file, int64_t capacity) {
 int BufLineReader_Next(BufLineReader* reader, const char** line, int64_t* length) {
   BufLineReader* r = reader;
   if (!r || !r->buffer) return 0;
+  r->piece = 0;
   if (r->endOfFile && r->position >= r->filled) return 0;
 
   const char* base = r->buffer;
@@ -86,8 +88,37 @@ int BufLineReader_Next(BufLineReader* reader, const char** line, int64_t* length
   // No line feed in the whole buffer: a full buffer is one piece of a long line (its last byte
   // kept even when it is a CR); otherwise the data ended and this is the last line.
   const bool piece = r->filled == r->capacity && !r->endOfFile;
+  r->piece = piece ? 1 : 0;
   r->position = r->filled;
   return Deliver(r, 0, r->filled, !piece, line, length);
+}
+
+int BufLineReader_NextWhole(BufLineReader* reader, std::string& spill, int64_t maxBytes, const char** line,
+                            int64_t* length) {
+  const char* part;
+  int64_t partLength;
+  if (!BufLineReader_Next(reader, &part, &partLength)) return 0;
+  if (!reader->piece) {
+    if (partLength > maxBytes) return -1;
+    if (line) *line = part;
+    if (length) *length = partLength;
+    return 1;
+  }
+  spill.assign(part, size_t(partLength));
+  while (reader->piece) {
+    if (int64_t(spill.size()) > maxBytes) return -1;
+    // The line ends with the next part; an empty last part (or none) means that the previous
+    // piece ended right before the line feed or the end, so its final CR is the line end's.
+    if (!BufLineReader_Next(reader, &part, &partLength) || (partLength == 0 && !reader->piece)) {
+      if (!spill.empty() && spill.back() == '\r') spill.pop_back();
+      break;
+    }
+    spill.append(part, size_t(partLength));
+  }
+  if (int64_t(spill.size()) > maxBytes) return -1;
+  if (line) *line = spill.data();
+  if (length) *length = int64_t(spill.size());
+  return 1;
 }
 
 void BufLineReader_Free(BufLineReader* reader) {

@@ -8,13 +8,15 @@
 // left out; a CR anywhere else is an ordinary byte. No empty line follows a final LF. A line
 // longer than the buffer arrives in pieces of a full buffer each, in order, and nothing is lost
 // or repeated: a piece keeps a CR that happens to be its last byte, because the LF that would
-// make it a line end is not in the piece.
+// make it a line end is not in the piece. BufLineReader_NextWhole gathers the pieces of such a
+// line into one, up to a bound, for the callers to whom a line is a record.
 //
 // Invariant: 0 <= position <= filled <= capacity. A delivered line points into the buffer and
 // is valid until the next call on the same reader. One thread owns a reader.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct BufLineReader {
   int64_t file = -1;         // descriptor of the open input file
@@ -23,11 +25,19 @@ struct BufLineReader {
   int64_t filled = 0;        // valid bytes in the buffer
   int64_t position = 0;      // offset of the first unread byte
   int64_t endOfFile = 0;     // 1 once a read returned no bytes (or failed)
+  int64_t piece = 0;         // 1 when the line last delivered is a piece: the line goes on
 };
 
 // 1, or 0 when the buffer cannot be allocated (or capacity < 1); the buffer is then null.
 int BufLineReader_Init(BufLineReader* reader, int64_t file, int64_t capacity);
 // 1 with the next line in *line / *length, 0 at the end of the data.
 int BufLineReader_Next(BufLineReader* reader, const char** line, int64_t* length);
+// The next whole line, its pieces gathered into `spill` (the caller's, reused from line to line)
+// when it is longer than the buffer; a line that fits is handed out in place. A CR that ends one
+// piece and stands directly before the line feed (or the end of the data) is a line end as
+// usual. Answers 1 with the line, 0 at the end of the data, and -1 as soon as the line turns
+// out longer than maxBytes (the reader then stands inside that line; the caller gives up).
+int BufLineReader_NextWhole(BufLineReader* reader, std::string& spill, int64_t maxBytes, const char** line,
+                            int64_t* length);
 // Releases the buffer; the file stays open.
 void BufLineReader_Free(BufLineReader* reader);

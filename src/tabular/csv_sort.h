@@ -3,7 +3,10 @@
 // array and nothing else; the caller owns every array.
 //
 // The ordering rule, shared by both kernels:
-//   1. numeric: smaller value first; equal values, or a NaN on either side, tie;
+//   1. numeric: smaller value first, the value being the pair (numKey, numRemainder): an integer
+//      that fits in 64 bits carries what its double rounded away, so integers above 2^53
+//      compare exactly while fractions and integers still sort by value together; equal
+//      values, or a NaN on either side, tie;
 //      in-buffer text: CsvCompareFieldBytes on the key ranges;
 //      text: UTF-16 code units, a prefix first (case-sensitive, no locale, "10" before "9");
 //   2. a tie goes to the smaller document row;
@@ -13,7 +16,7 @@
 // compared by their low 32 bits.
 //
 // Cancellation: the quicksort checks before each pending range and each partition, the radix
-// kernel after each of its twelve passes. A kernel that answers 0 after it started leaves its
+// kernel after each of its fourteen passes. A kernel that answers 0 after it started leaves its
 // range permuted but unsorted; the caller discards it.
 #pragma once
 
@@ -24,7 +27,8 @@
 struct CsvSortItem {
   int64_t docRow = 0;      // the row's line in the document; the tie-break
   std::u16string textKey;  // text sorts
-  double numKey = 0.0;     // numeric sorts
+  double numKey = 0.0;     // numeric sorts: the value's nearest double
+  int32_t numRemainder = 0;  // exact integers: value - numKey (|x| <= 1024; see csv_sort_keys.h)
 };
 
 struct CsvSortContext {
@@ -65,7 +69,8 @@ void CsvSortCtx_Step(const CsvSortContext* ctx);
 // overflowed. Positions outside 0..count-1 are left alone.
 int CsvSortItemsInPlaceWithData(const CsvSortContext* ctx, int64_t lo, int64_t hi, int numeric, int ascending);
 // Stable LSD radix sort of positions lo..hi by numeric key: four passes over the document rows,
-// then eight over the keys' bits. 1 when sorted; 0 when the context is missing, the sort was
+// two over the remainders, then eight over the doubles' bits (a pass whose byte is the same for
+// every key is skipped). 1 when sorted; 0 when the context is missing, the sort was
 // canceled or its 4 x n work entries could not be allocated.
 int CsvSortNumericMappedRadixWithData(const CsvSortContext* ctx, int64_t lo, int64_t hi, int ascending);
 

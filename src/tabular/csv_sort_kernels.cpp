@@ -4,6 +4,7 @@
 // partition scans; that, and reading each pivot's keys once per partition, is where the time
 // goes on ten million rows (the scans are bound by the random reads of item keys, which the
 // scans prefetch a few positions ahead).
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -47,18 +48,20 @@ struct NumericKeys {
   struct Key {
     int64_t row;
     double value;
+    int32_t remainder;
   };
   const CsvSortItem* items;
   int64_t count;
   explicit NumericKeys(const CsvSortContext* ctx) : items(ctx->items), count(items ? ctx->count : 0) {}
   Key Load(int64_t item) const {
-    if (uint64_t(item) >= uint64_t(count)) return {0, 0.0};
-    return {items[item].docRow, items[item].numKey};
+    if (uint64_t(item) >= uint64_t(count)) return {0, 0.0, 0};
+    return {items[item].docRow, items[item].numKey, items[item].numRemainder};
   }
   int Compare(int64_t item, const Key& p) const {
     const Key x = Load(item);
     if (x.value < p.value) return -1;
     if (x.value > p.value) return 1;
+    if (x.value == p.value && x.remainder != p.remainder) return x.remainder < p.remainder ? -1 : 1;
     return CompareRows(x.row, p.row);
   }
   void PrefetchSlots(int64_t item) const {
@@ -331,6 +334,23 @@ int CsvSortNumericMappedRadixWithData(const CsvSortContext* ctx, int64_t lo, int
       for (int k = 0; k < 4; ++k) ++counts[k][(key >> (8 * k)) & 0xFF];
     }
     for (int k = 0; k < 4 && result; ++k) {
+      if (RadixPass(a, b, n, counts[k], 8 * k)) std::swap(a, b);
+      if (Canceled(ctx)) result = 0;
+    }
+  }
+  // Then the remainders of exact integers (two bytes, offset so that they compare unsigned);
+  // the passes over the doubles that follow keep this order among equal doubles.
+  if (result) {
+    std::memset(counts, 0, sizeof(int64_t) * 8 * 256);
+    for (int64_t t = 0; t < n; ++t) {
+      const int64_t item = a[t].item;
+      const int32_t rest = uint64_t(item) < uint64_t(itemCount) ? items[item].numRemainder : 0;
+      const uint64_t mapped = uint64_t(std::clamp(rest, int32_t(-0x8000), int32_t(0x7FFF)) + 0x8000);
+      const uint64_t key = asc ? mapped : 0xFFFFu - mapped;
+      a[t].key = key;
+      for (int k = 0; k < 2; ++k) ++counts[k][(key >> (8 * k)) & 0xFF];
+    }
+    for (int k = 0; k < 2 && result; ++k) {
       if (RadixPass(a, b, n, counts[k], 8 * k)) std::swap(a, b);
       if (Canceled(ctx)) result = 0;
     }

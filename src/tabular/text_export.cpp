@@ -10,15 +10,15 @@
 #include "core/document/editor_session.h"
 #include "core/text/sql_literal.h"
 #include "core/text/text_utf.h"
-#include "tabular/buf_line_reader.h"
 #include "tabular/buf_writer.h"
 #include "tabular/csv_fields.h"
+#include "tabular/decimal_text.h"
 #include "tabular/export_job.h"
+#include "tabular/export_source_file.h"
 
 namespace {
 
 constexpr int64_t kWriterBytes = 65536;
-constexpr int64_t kReaderBytes = 262144;
 constexpr int64_t kFileRowLimit = 2147483647;
 constexpr int64_t kRowsPerStatement = 500;
 constexpr int64_t kProgressEvery = 1000;
@@ -95,25 +95,15 @@ std::u16string_view TrimSpacesTabs(const FieldSpan& s) {
   return t.substr(a, b - a);
 }
 
-bool LooksLikeSqlNumber(std::u16string_view t) {
-  bool digit = false, dot = false, exponent = false;
-  for (size_t i = 0; i < t.size(); ++i) {
-    const char16_t c = t[i];
-    if (c >= u'0' && c <= u'9') {
-      digit = true;
-    } else if (c == u'+' || c == u'-') {
-      if (!(i == 0 || t[i - 1] == u'e' || t[i - 1] == u'E')) return false;
-    } else if (c == u'.') {
-      if (dot || exponent) return false;
-      dot = true;
-    } else if (c == u'e' || c == u'E') {
-      if (exponent || !digit) return false;
-      exponent = true;
-    } else {
-      return false;
-    }
-  }
-  return digit;
+// A number written bare reads back as the same number: an integer literal that fits in 64 bits
+// (SQLite keeps it an INTEGER), or any other number whose REAL is exact (no digits lost, not
+// infinity). The grammar wants digits after an exponent mark, so "1e" stays text instead of
+// breaking the statement.
+bool IsExactSqlNumber(std::u16string_view t) {
+  DecimalParts parts;
+  if (!SplitDecimal(t, parts)) return false;
+  const bool integerLiteral = t.find_first_of(u".eE") == std::u16string_view::npos;
+  return (integerLiteral && DecimalToInt64(parts, nullptr)) || DecimalIsExactDouble(parts);
 }
 
 bool HasLeadingZeroText(std::u16string_view t) {
@@ -158,29 +148,25 @@ bool IsPlainSqlIdentifier(std::u16string_view name) {
 class RowSource {
  public:
   enum Kind { kSession, kFile, kText };
-  enum Step { kRow, kSkip, kEnd };
+  enum Step { kRow, kSkip, kEnd, kTooLong };
 
   RowSource(ExportJob* job) : job_(job) {}
-  ~RowSource() {
-    if (readerReady_) BufLineReader_Free(&reader_);
-    if (fd_ >= 0) ::close(fd_);
-  }
-  // False when the source file cannot be read.
+  // False when the source file cannot be read, or its header line is too long (with the job's
+  // error text set).
   bool Open() {
     if (job_->session) {
       kind_ = kSession;
     } else if (!job_->sourcePath.empty()) {
       kind_ = kFile;
-      do fd_ = ::open(job_->sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
-      while (fd_ < 0 && errno == EINTR);
-      if (fd_ < 0) return false;
-      readerReady_ = BufLineReader_Init(&reader_, fd_, kReaderBytes) == 1;
-      if (!readerReady_) return false;
+      if (!file_.Open(job_->sourcePath)) return false;
       if (job_->headerLine.empty()) {
-        const char* line;
-        int64_t length;
-        if (BufLineReader_Next(&reader_, &line, &length)) {
-          std::u16string header = Utf8ToUtf16(std::string_view(line, size_t(length)));
+        std::u16string header;
+        const ExportSourceFile::Step step = file_.Next(header);
+        if (step == ExportSourceFile::kTooLong) {
+          job_->errorText = file_.TooLongText();
+          return false;
+        }
+        if (step == ExportSourceFile::kLine) {
           if (!header.empty() && header[0] == 0xFEFF) header.erase(0, 1);
           job_->headerLine = std::move(header);
           job_->headerFlag = 1;
@@ -202,6 +188,8 @@ class RowSource {
     return true;
   }
   int64_t Limit() const { return limit_; }
+  // The sentence for a row that came back kTooLong.
+  std::u16string TooLongText() const { return file_.TooLongText(); }
 
   // Row r (0-based, r < Limit()) into `text`.
   Step Next(int64_t r, std::u16string& text) {
@@ -216,13 +204,13 @@ class RowSource {
         text = GetSessionLine(job_->session, row);
         return kRow;
       }
-      case kFile: {
-        const char* line;
-        int64_t length;
-        if (!BufLineReader_Next(&reader_, &line, &length)) return kEnd;
-        AppendUtf8AsUtf16(text, std::string_view(line, size_t(length)));
-        return kRow;
-      }
+      case kFile:
+        switch (file_.Next(text)) {
+          case ExportSourceFile::kLine: return kRow;
+          case ExportSourceFile::kTooLong: return kTooLong;
+          case ExportSourceFile::kEnd: return kEnd;
+        }
+        return kEnd;
       case kText: {
         const std::u16string& all = job_->sourceText;
         if (textPos_ > all.size()) return kEnd;
@@ -241,9 +229,7 @@ class RowSource {
  private:
   ExportJob* job_;
   Kind kind_ = kText;
-  int fd_ = -1;
-  BufLineReader reader_;
-  bool readerReady_ = false;
+  ExportSourceFile file_;
   size_t textPos_ = 0;
   int64_t limit_ = 0;
 };
@@ -462,14 +448,16 @@ void WriteSqlLiteral(BufWriter* w, const FieldSpan& span) {
     BufWriter_WriteByte(w, '\'');
     return;
   }
-  if (!HasLeadingZeroText(t) && LooksLikeSqlNumber(t)) {
+  if (!HasLeadingZeroText(t) && IsExactSqlNumber(t)) {
     Put(w, t);
     return;
   }
+  // A NUL cannot stand inside an SQL text (readers take the script as a C string), so the
+  // literal is cut there and the NUL joined in as char(0): 'a' || char(0) || 'b'.
   BufWriter_WriteByte(w, '\'');
   WriteSpan(
-      w, span, [](char16_t c) { return c == u'\''; },
-      [&](char16_t c) { PutAscii(w, c == u'\'' ? "''" : "\""); });
+      w, span, [](char16_t c) { return c == u'\'' || c == 0; },
+      [&](char16_t c) { PutAscii(w, c == u'\'' ? "''" : c == 0 ? "' || char(0) || '" : "\""); });
   BufWriter_WriteByte(w, '\'');
 }
 
@@ -546,6 +534,10 @@ int WriteTextExport(ExportJob* job) {
     const RowSource::Step step = source.Next(r, text);
     if (step == RowSource::kEnd) break;
     if (step == RowSource::kSkip) continue;
+    if (step == RowSource::kTooLong) {
+      job->errorText = source.TooLongText();
+      return fail(0);
+    }
     const int64_t fieldCount = SplitLineToFieldSpans(text, delimiter, fields);
     MapExportRow(job, columns, fields, fieldCount, row, sanitized);
     out.Row(&w, row, r + 1 == limit);

@@ -8,7 +8,12 @@
 // SQL INSERT names a table and columns as they stand when they are plain identifiers
 // ([A-Za-z_][A-Za-z0-9_]*, not a keyword) and as double-quoted identifiers otherwise, so that a
 // column such as "order date" cannot break or change the statement. Statements hold at most 500
-// rows.
+// rows. A value written bare reads back as the same number (an integer that fits in 64 bits, or
+// a number whose double is exact); any other value is a quoted text, where a NUL is joined in as
+// char(0) because an SQL script cannot hold one.
+//
+// Rows from a file are whole lines however long (see export_source_file.h); a line over the
+// bound fails the export with its sentence in the job's error text.
 #pragma once
 
 #include <atomic>

@@ -17,16 +17,16 @@
 #include "core/document/editor_session.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
-#include "tabular/buf_line_reader.h"
 #include "tabular/buf_writer.h"
 #include "tabular/csv_fields.h"
+#include "tabular/decimal_text.h"
 #include "tabular/export_job.h"
 #include "tabular/export_rows.h"
+#include "tabular/export_source_file.h"
 
 namespace {
 
 constexpr int64_t kWriterBytes = 65536;
-constexpr int64_t kReaderBytes = 262144;
 constexpr int64_t kProgressEvery = 1000;
 
 constexpr char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
@@ -155,7 +155,9 @@ bool WritePackage(ExportTarget& target, const std::string& sheetPath) {
   if (!a) return false;
   bool ok = archive_write_set_format_zip(a) == ARCHIVE_OK;
   archive_write_set_options(a, "zip:compression=deflate");
-  archive_write_set_options(a, "zip:compression-level=6");
+  // Deflating the worksheet is most of an export's time: level 1 runs about 2.5 times as fast
+  // as level 6 for a workbook about 30 % larger (measured by bench_export_formats).
+  archive_write_set_options(a, "zip:compression-level=1");
   ok = ok && archive_write_open_fd(a, target.pending.fd) == ARCHIVE_OK;
   ok = ok && AddFixedPart(a, "[Content_Types].xml", kContentTypes);
   ok = ok && AddFixedPart(a, "_rels/.rels", kRootRels);
@@ -168,30 +170,98 @@ bool WritePackage(ExportTarget& target, const std::string& sheetPath) {
   return ok;
 }
 
-void PutCellRef(BufWriter* w, int64_t column, int64_t row) {
-  BufWriter_WriteText(w, XlsxColumnLetters(column));
-  BufWriter_WriteBytes(w, FormatInt(row));
+bool IsHexDigit(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'); }
+
+// An "_xHHHH" at i. Its underscore is escaped whatever follows: what follows may itself turn
+// into an escape (or a CR that is dropped may stand between), and the result would read as
+// "_xHHHH_".
+bool LooksLikeEscape(std::u16string_view text, size_t i) {
+  if (i + 6 > text.size() || text[i] != u'_' || text[i + 1] != u'x') return false;
+  for (size_t k = i + 2; k < i + 6; ++k)
+    if (!IsHexDigit(text[k])) return false;
+  return true;
 }
 
-void PutTextCell(BufWriter* w, int64_t column, int64_t row, std::u16string_view value) {
+// Walks the text, handing `out` the escaped text in pieces: runs of characters that stand as
+// they are, and the replacement of each one that does not.
+template <typename Out>
+void EscapeXmlText(std::u16string_view text, Out out) {
+  static const char16_t kHex[] = u"0123456789ABCDEF";
+  char16_t escape[7] = {u'_', u'x', 0, 0, 0, 0, u'_'};
+  size_t run = 0;
+  auto replace = [&](size_t i, std::u16string_view with) {
+    if (i > run) out(text.substr(run, i - run));
+    if (!with.empty()) out(with);
+    run = i + 1;
+  };
+  auto escaped = [&](char16_t c) {
+    for (int k = 0; k < 4; ++k) escape[2 + k] = kHex[(c >> (12 - 4 * k)) & 15];
+    return std::u16string_view(escape, 7);
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    switch (c) {
+      case u'&': replace(i, u"&amp;"); break;
+      case u'<': replace(i, u"&lt;"); break;
+      case u'>': replace(i, u"&gt;"); break;
+      case u'"': replace(i, u"&quot;"); break;
+      case u'\r': replace(i, {}); break;
+      case u'\n': replace(i, u"&#10;"); break;
+      case u'_':
+        // A literal "_xHHHH_" keeps its meaning: its underscore is escaped.
+        if (LooksLikeEscape(text, i)) replace(i, escaped(c));
+        break;
+      default:
+        if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+          ++i;  // a pair is one character, and an allowed one
+        } else if ((c < 0x20 && c != u'\t') || IsHighSurrogate(c) || IsLowSurrogate(c) || c == 0xFFFE ||
+                   c == 0xFFFF) {
+          replace(i, escaped(c));  // XML 1.0 has no place for these
+        }
+    }
+  }
+  if (text.size() > run) out(text.substr(run));
+}
+
+bool IsXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+// The cell references of one row: the column letters are worked out once per export and the
+// row number once per row.
+struct CellRefs {
+  std::vector<std::string> letters;  // per output column
+  std::string row;                   // the current row number
+  explicit CellRefs(int64_t columns) {
+    for (int64_t i = 0; i < columns; ++i) letters.push_back(Utf16ToUtf8(XlsxColumnLetters(i)));
+  }
+};
+
+void PutCellStart(BufWriter* w, const CellRefs& refs, int64_t column) {
   BufWriter_WriteBytes(w, "<c r=\"");
-  PutCellRef(w, column, row);
-  BufWriter_WriteBytes(w, "\" t=\"inlineStr\"><is><t>");
-  BufWriter_WriteText(w, XmlEscapeText(value));
+  BufWriter_WriteBytes(w, refs.letters[size_t(column)]);
+  BufWriter_WriteBytes(w, refs.row);
+}
+
+void PutTextCell(BufWriter* w, const CellRefs& refs, int64_t column, std::u16string_view value) {
+  PutCellStart(w, refs, column);
+  // Readers drop white space at either end of a text unless told to keep it.
+  const bool keepSpaces = !value.empty() && (IsXmlSpace(value.front()) || IsXmlSpace(value.back()));
+  BufWriter_WriteBytes(w, keepSpaces ? "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">"
+                                     : "\" t=\"inlineStr\"><is><t>");
+  EscapeXmlText(value, [w](std::u16string_view piece) { BufWriter_WriteText(w, piece); });
   BufWriter_WriteBytes(w, "</t></is></c>");
 }
 
-void PutNumberCell(BufWriter* w, int64_t column, int64_t row, std::u16string_view value) {
-  BufWriter_WriteBytes(w, "<c r=\"");
-  PutCellRef(w, column, row);
+void PutNumberCell(BufWriter* w, const CellRefs& refs, int64_t column, std::u16string_view value) {
+  PutCellStart(w, refs, column);
   BufWriter_WriteBytes(w, "\"><v>");
   BufWriter_WriteText(w, Trim(value));
   BufWriter_WriteBytes(w, "</v></c>");
 }
 
-void PutRowStart(BufWriter* w, int64_t row) {
+void PutRowStart(BufWriter* w, CellRefs& refs, int64_t row) {
+  refs.row = FormatInt(row);
   BufWriter_WriteBytes(w, "<row r=\"");
-  BufWriter_WriteBytes(w, FormatInt(row));
+  BufWriter_WriteBytes(w, refs.row);
   BufWriter_WriteBytes(w, "\">");
 }
 
@@ -208,32 +278,16 @@ int IsXlsxNumberCell(std::u16string_view value) {
   if (t.empty()) return 0;
   if (t.size() >= 2 && t[0] == u'0' && t[1] != u'.') return 0;
   if (t.size() >= 3 && (t[0] == u'+' || t[0] == u'-') && t[1] == u'0' && t[2] != u'.') return 0;
-  return CsvParseNumber(t, nullptr);
+  // The number grammar (CsvParseNumber's, on the trimmed text). A cell holds a double: a number
+  // it cannot hold exactly would show other digits (or an error), so such a value stays text.
+  DecimalParts parts;
+  return SplitDecimal(t, parts) && DecimalIsExactDouble(parts) ? 1 : 0;
 }
 
 std::u16string XmlEscapeText(std::u16string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  for (char16_t c : text) {
-    switch (c) {
-      case u'&': out += u"&amp;"; break;
-      case u'<': out += u"&lt;"; break;
-      case u'>': out += u"&gt;"; break;
-      case u'"': out += u"&quot;"; break;
-      case u'\r': break;
-      case u'\n': out += u"&#10;"; break;
-      default:
-        if (c < 0x20 && c != u'\t') {
-          static const char16_t kHex[] = u"0123456789ABCDEF";
-          out += u"_x00";
-          out.push_back(kHex[(c >> 4) & 15]);
-          out.push_back(kHex[c & 15]);
-          out.push_back(u'_');
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
+  EscapeXmlText(text, [&out](std::u16string_view piece) { out += piece; });
   return out;
 }
 
@@ -264,12 +318,8 @@ int WriteXlsxExport(ExportJob* job) {
     job->errorText = u"Failed to init outBuf for sheetFile";
     return 0;
   }
-  int sourceFd = -1;
-  BufLineReader reader;
-  bool readerReady = false;
+  ExportSourceFile file;
   auto cleanup = [&](int result) {
-    if (readerReady) BufLineReader_Free(&reader);
-    if (sourceFd >= 0) ::close(sourceFd);
     BufWriter_Free(&w);
     ::close(sheetFd);
     ::unlink(sheetPath.c_str());
@@ -278,17 +328,19 @@ int WriteXlsxExport(ExportJob* job) {
 
   const ExportColumns columns = PrepareExportColumns(job);
   const char16_t delimiter = ExportDelimiter(job);
+  CellRefs refs(columns.count);
   BufWriter_WriteBytes(&w, kXmlHead);
   BufWriter_WriteBytes(&w, kSheetStart);
   BufWriter_WriteBytes(&w, "<sheetData>\n");
   int64_t rowNumber = 1;
   if (job->headerFlag) {
-    PutRowStart(&w, rowNumber);
-    for (int64_t i = 0; i < columns.count; ++i) PutTextCell(&w, i, rowNumber, columns.names[size_t(i)]);
+    PutRowStart(&w, refs, rowNumber);
+    for (int64_t i = 0; i < columns.count; ++i) PutTextCell(&w, refs, i, columns.names[size_t(i)]);
     BufWriter_WriteBytes(&w, "</row>\n");
     ++rowNumber;
   }
 
+  std::u16string text;
   enum { kFromText, kFromFile, kFromSession } kind;
   std::vector<size_t> lineStarts;  // of the source text, so rows can be picked by number
   if (!job->sourceText.empty()) {
@@ -300,19 +352,17 @@ int WriteXlsxExport(ExportJob* job) {
     kind = kFromSession;
   } else {
     kind = kFromFile;
-    do sourceFd = ::open(job->sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
-    while (sourceFd < 0 && errno == EINTR);
-    if (sourceFd < 0 || !(readerReady = BufLineReader_Init(&reader, sourceFd, kReaderBytes) == 1)) {
+    if (!file.Open(job->sourcePath)) {
       job->errorText = u"Cannot read SourceFilePath: " + Utf8ToUtf16(job->sourcePath);
       return cleanup(0);
     }
-    const char* line;
-    int64_t length;
-    if (job->headerFlag) BufLineReader_Next(&reader, &line, &length);
+    if (job->headerFlag && file.Next(text) == ExportSourceFile::kTooLong) {
+      job->errorText = file.TooLongText();
+      return cleanup(0);
+    }
   }
   job->totalRows.store(expected > 0 ? expected : 0, std::memory_order_relaxed);
 
-  std::u16string text;
   std::vector<FieldSpan> fields, row;
   std::vector<std::u16string> sanitized;
   std::u16string value;
@@ -330,10 +380,12 @@ int WriteXlsxExport(ExportJob* job) {
     }
     text.clear();
     if (kind == kFromFile) {
-      const char* line;
-      int64_t length;
-      if (!BufLineReader_Next(&reader, &line, &length)) break;
-      AppendUtf8AsUtf16(text, std::string_view(line, size_t(length)));
+      const ExportSourceFile::Step step = file.Next(text);
+      if (step == ExportSourceFile::kEnd) break;
+      if (step == ExportSourceFile::kTooLong) {
+        job->errorText = file.TooLongText();
+        return cleanup(0);
+      }
     } else if (kind == kFromText) {
       if (docRow >= 0 && size_t(docRow) < lineStarts.size()) {
         const size_t from = lineStarts[size_t(docRow)];
@@ -346,14 +398,14 @@ int WriteXlsxExport(ExportJob* job) {
     }
     const int64_t fieldCount = SplitLineToFieldSpans(text, delimiter, fields);
     MapExportRow(job, columns, fields, fieldCount, row, sanitized);
-    PutRowStart(&w, rowNumber);
+    PutRowStart(&w, refs, rowNumber);
     for (int64_t i = 0; i < columns.count; ++i) {
       value = row[size_t(i)].quoted ? FieldSpanText(row[size_t(i)])
                                     : std::u16string(row[size_t(i)].text ? row[size_t(i)].text : u"",
                                                      size_t(row[size_t(i)].length));
       if (value.empty()) continue;
-      if (IsXlsxNumberCell(value)) PutNumberCell(&w, i, rowNumber, value);
-      else PutTextCell(&w, i, rowNumber, value);
+      if (IsXlsxNumberCell(value)) PutNumberCell(&w, refs, i, value);
+      else PutTextCell(&w, refs, i, value);
     }
     BufWriter_WriteBytes(&w, "</row>\n");
     ++rowNumber;
@@ -368,10 +420,6 @@ int WriteXlsxExport(ExportJob* job) {
 
   BufWriter_WriteBytes(&w, "</sheetData>\n</worksheet>\n");
   if (!BufWriter_Flush(&w) || w.error) return cleanup(0);
-  if (readerReady) BufLineReader_Free(&reader);
-  readerReady = false;
-  if (sourceFd >= 0) ::close(sourceFd);
-  sourceFd = -1;
   BufWriter_Free(&w);
   ::close(sheetFd);
 

@@ -99,6 +99,48 @@ TEST(BufLineReader, PiecesOfLongLinesCarryEveryByte) {
   }
 }
 
+// Regression: a line longer than the buffer reached the export writers as several rows.
+TEST(BufLineReader, GathersThePiecesOfLongLinesUpToABound) {
+  struct Case {
+    std::string bytes;
+    int64_t capacity;
+    int64_t maxBytes;
+    std::vector<std::string> lines;
+    bool tooLong;  // the last call answers -1 instead of the end
+  } cases[] = {
+      {"0123456789\nab\n", 4, 100, {"0123456789", "ab"}, false},
+      {"0123456789", 4, 100, {"0123456789"}, false},
+      {"01234567\n", 4, 100, {"01234567"}, false},   // the LF right after a full piece
+      {"ab\r\ncd\r\n", 3, 100, {"ab", "cd"}, false},  // CR LF split by a full buffer
+      {"abc\r", 4, 100, {"abc"}, false},             // a piece's CR at the very end
+      {"abc\rdef\n", 4, 100, {"abc\rdef"}, false},  // a piece's CR inside the line stays
+      {"abc\n", 1, 100, {"abc"}, false},
+      {"\n\nx", 1, 100, {"", "", "x"}, false},
+      {"0123456789\nab\n", 4, 10, {"0123456789", "ab"}, false},  // exactly the bound
+      {"0123456789A\nab\n", 4, 10, {}, true},
+      {"ab\n0123456789A", 4, 10, {"ab"}, true},
+      {"abcdef\n", 16, 5, {}, true},                 // a line that fits the buffer, not the bound
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes) + " capacity " + std::to_string(c.capacity));
+    const std::string path = WriteTempFile("whole.txt", c.bytes);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    BufLineReader reader;
+    ASSERT_EQ(BufLineReader_Init(&reader, fd, c.capacity), 1);
+    std::string spill;
+    std::vector<std::string> lines;
+    const char* line = nullptr;
+    int64_t length = 0;
+    int got;
+    while ((got = BufLineReader_NextWhole(&reader, spill, c.maxBytes, &line, &length)) == 1)
+      lines.emplace_back(line, size_t(length));
+    EXPECT_EQ(got, c.tooLong ? -1 : 0);
+    EXPECT_EQ(lines, c.lines);
+    BufLineReader_Free(&reader);
+    ::close(fd);
+  }
+}
+
 TEST(BufLineReader, WaitsForWholeLinesFromAPipe) {
   // A pipe hands out a few bytes per read; a line must still arrive whole while it fits.
   int fds[2];

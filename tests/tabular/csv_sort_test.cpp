@@ -13,6 +13,7 @@
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
 #include "tabular/csv_sort.h"
+#include "tabular/csv_sort_keys.h"
 #include "tabular/session_active.h"
 #include "tabular/tabular_slots.h"
 
@@ -216,6 +217,67 @@ TEST(CsvSort, AllModesAgreeOnLargeRandomDataWithTies) {
     };
     std::sort(ref.begin(), ref.end(), byText);
     EXPECT_TRUE(text == ref);
+  }
+}
+
+// Regression: numeric keys held as doubles put 64-bit integers above 2^53 out of order (most
+// rows of such a column differed from `sort -n`). The keys as the collection reads them from
+// the bytes, sorted by both numeric kernels, against the exact order of the values.
+TEST(CsvSort, IntegersOf64BitsSortExactlyAndMixWithFractionsByValue) {
+  std::mt19937_64 rng(63);
+  SortData d;
+  std::vector<long double> exact;  // 64-bit mantissa: every value below holds exactly
+  std::vector<std::string> texts;
+  const int kRows = 100000;
+  for (int i = 0; i < kRows; ++i) {
+    std::string text;
+    const uint64_t pick = rng() % 10;
+    if (pick < 3) {
+      text = std::to_string(int64_t((uint64_t(1) << 63) - 1 - rng() % 3000));  // up to 2^63 - 1
+    } else if (pick < 6) {
+      text = std::to_string(int64_t((uint64_t(1) << 53) + rng() % 5000) * (rng() % 2 ? 1 : -1));
+    } else if (pick < 7) {
+      text = std::to_string(~uint64_t(0) - rng() % 3000);  // up to 2^64 - 1
+    } else if (pick < 8) {
+      text = "-" + std::to_string((uint64_t(1) << 63) - rng() % 3);  // down to -2^63
+    } else if (pick < 9) {
+      text = std::to_string(int64_t(rng() % 2000) - 1000) + "." + std::to_string(rng() % 10) + "5";  // fractions
+    } else {
+      text = std::to_string(int64_t(rng() >> (1 + rng() % 63)) * (rng() % 2 ? 1 : -1));
+    }
+    texts.push_back(text);
+    exact.push_back(std::strtold(text.c_str(), nullptr));
+  }
+  for (int i = 0; i < kRows; ++i) {
+    d.Add(i, u"", 0.0, texts[size_t(i)]);
+    CsvSortItem& item = d.items.back();
+    ASSERT_EQ(CsvNumericSortKeyBytes(texts[size_t(i)].data(), int64_t(texts[size_t(i)].size()), 0, &item.numKey,
+                                     &item.numRemainder),
+              1)
+        << texts[size_t(i)];
+  }
+  for (bool asc : {true, false}) {
+    SCOPED_TRACE(asc ? "ascending" : "descending");
+    std::vector<int64_t> ref(static_cast<size_t>(kRows));
+    for (int i = 0; i < kRows; ++i) ref[size_t(i)] = i;
+    std::stable_sort(ref.begin(), ref.end(), [&](int64_t a, int64_t b) {
+      return asc ? exact[size_t(a)] < exact[size_t(b)] : exact[size_t(a)] > exact[size_t(b)];
+    });
+    if (!asc) {  // equal values list from the last row to the first
+      for (size_t i = 0; i < ref.size();) {
+        size_t j = i;
+        while (j < ref.size() && exact[size_t(ref[j])] == exact[size_t(ref[i])]) ++j;
+        std::reverse(ref.begin() + std::ptrdiff_t(i), ref.begin() + std::ptrdiff_t(j));
+        i = j;
+      }
+    }
+    for (Kernel k : {Kernel::Radix, Kernel::QuickNumeric}) {
+      CsvSortContext ctx = d.Context();
+      ASSERT_EQ(RunKernel(k, ctx, 0, kRows - 1, asc), 1);
+      size_t outOfPlace = 0;
+      for (size_t i = 0; i < ref.size(); ++i) outOfPlace += d.order[i] != ref[i] ? 1 : 0;
+      EXPECT_EQ(outOfPlace, 0u) << (k == Kernel::Radix ? "radix" : "quicksort");
+    }
   }
 }
 

@@ -1,48 +1,43 @@
 // Every file call of an export fails in turn (ENOSPC, EIO, EACCES): the target keeps its old
-// bytes or holds the whole new export, and no temporary file is left beside it.
-#include <dirent.h>
+// bytes or holds the whole new export, and no temporary file is left beside it. A workbook is
+// compared by its parts (read with minizip), since its entries carry the time they were packed.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <minizip/unzip.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "tabular/export_job.h"
+#include "tests/support/compressed_fixtures.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using QuorvexTest::FolderEntries;
+using QuorvexTest::ReadBytes;
+using QuorvexTest::WriteBytes;
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-std::vector<std::string> FolderEntries(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-    ::closedir(d);
+// The names and contents of a ZIP file's entries, or the file's bytes when it is no ZIP file.
+std::string Content(const std::string& path) {
+  unzFile zip = unzOpen64(path.c_str());
+  if (!zip) return ReadBytes(path);
+  std::string out = "zip:";
+  for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
+    char name[512];
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+    out += std::string(name) + "\n";
+    if (unzOpenCurrentFile(zip) != UNZ_OK) break;
+    char block[65536];
+    int n;
+    while ((n = unzReadCurrentFile(zip, block, sizeof block)) > 0) out.append(block, size_t(n));
+    if (n < 0) out += "<broken entry>";
+    unzCloseCurrentFile(zip);
   }
-  return names;
-}
-
-// A workbook's zip entries carry their time, so two whole workbooks may differ in a few bytes:
-// the same size and the zip's closing record at its end say it is whole.
-bool SameExport(const std::string& name, const std::string& a, const std::string& b) {
-  const std::string n(name);
-  if (n.size() < 5 || n.compare(n.size() - 5, 5, ".xlsx") != 0) return a == b;
-  return a.size() == b.size() && a.size() >= 22 && a.compare(a.size() - 22, 4, "PK\x05\x06") == 0;
+  unzClose(zip);
+  return out;
 }
 
 TEST(ExportFaultSweep, EveryFormatKeepsTheOldTargetOrWritesTheWholeExport) {
@@ -64,13 +59,13 @@ TEST(ExportFaultSweep, EveryFormatKeepsTheOldTargetOrWritesTheWholeExport) {
       clean.headerFlag = 1;
       clean.sourceText = rows;
       ASSERT_EQ(ExportDataset(&clean), 1);
-      const std::string whole = ReadFile(target);
+      const std::string whole = Content(target);
 
       int failedRuns = 0;
       TestFaults::SweepFileCallFaults(
           Platform_Files::kCallAny, error,
           [&] {
-            WriteFile(target, original);
+            WriteBytes(target, original);
             ExportJob job;
             job.targetPath = target;
             job.headerLine = u"a,b,c";
@@ -79,9 +74,9 @@ TEST(ExportFaultSweep, EveryFormatKeepsTheOldTargetOrWritesTheWholeExport) {
             return ExportDataset(&job);
           },
           [&](int64_t step, int answer) {
-            const std::string now = ReadFile(target);
+            const std::string now = Content(target);
             if (answer == 1) {
-              EXPECT_TRUE(SameExport(name, now, whole)) << step << ": reported done, but the export is not whole";
+              EXPECT_TRUE(now == whole) << step << ": reported done, but the export is not whole";
             } else {
               ++failedRuns;
               EXPECT_TRUE(now == original) << step << ": a failed export changed the target";

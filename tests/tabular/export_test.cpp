@@ -181,6 +181,15 @@ TEST(TextExport, FieldWritersFollowEachFormat) {
       {u"+0.25", "+0.25", "+0.25", "\"+0.25\"", "+0.25", "+0.25"},
       {u"-01", "-01", "-01", "\"-01\"", "-01", "'-01'"},
       {u"e5", "e5", "e5", "\"e5\"", "e5", "'e5'"},
+      // SQL: a bare number must read back as the same number, and must be one
+      {u"1e", "1e", "1e", "\"1e\"", "1e", "'1e'"},
+      {u"9223372036854775807", "9223372036854775807", "9223372036854775807", "\"9223372036854775807\"",
+       "9223372036854775807", "9223372036854775807"},
+      {u"9223372036854775808", "9223372036854775808", "9223372036854775808", "\"9223372036854775808\"",
+       "9223372036854775808", "'9223372036854775808'"},
+      {u"1e309", "1e309", "1e309", "\"1e309\"", "1e309", "'1e309'"},
+      {u"0.30000000000000000001", "0.30000000000000000001", "0.30000000000000000001",
+       "\"0.30000000000000000001\"", "0.30000000000000000001", "'0.30000000000000000001'"},
       {u"\u00E9\U0001F600", "\xC3\xA9\xF0\x9F\x98\x80", "\xC3\xA9\xF0\x9F\x98\x80", "\"\xC3\xA9\xF0\x9F\x98\x80\"",
        "\xC3\xA9\xF0\x9F\x98\x80", "'\xC3\xA9\xF0\x9F\x98\x80'"},
   };
@@ -196,6 +205,10 @@ TEST(TextExport, FieldWritersFollowEachFormat) {
     EXPECT_EQ(Render([&](BufWriter* w) { WriteMarkdownField(w, s); }), c.markdown);
     EXPECT_EQ(Render([&](BufWriter* w) { WriteSqlLiteral(w, s); }), c.sql);
   }
+  // An SQL script cannot hold a NUL: the text is joined around char(0).
+  const std::u16string withNul(u"a\0b'\0", 5);
+  ASSERT_EQ(SplitLineToFieldSpans(withNul, u';', spans), 1);
+  EXPECT_EQ(Render([&](BufWriter* w) { WriteSqlLiteral(w, spans[0]); }), "'a' || char(0) || 'b''' || char(0) || ''");
   // CSV quotes a field holding the delimiter, a quote or a line break.
   const std::pair<const char16_t*, const char*> quoting[] = {
       {u"a,b", "\"a,b\""}, {u"c\"d", "\"c\"\"d\""}, {u"e\nf", "\"e\nf\""}, {u"g\rh", "\"g\rh\""}};
@@ -399,11 +412,19 @@ TEST(XlsxExport, CellRulesAndEscapes) {
     int number;
   } cases[] = {{u"42", 1},   {u"-3.5", 1}, {u"1e3", 1},  {u"0", 1},    {u"0.5", 1},  {u"-0.5", 1},
                {u" 42 ", 1}, {u"007", 0},  {u"-01", 0},  {u"0x10", 0}, {u"", 0},     {u"abc", 0},
-               {u"+05", 0},  {u"1,5", 0},  {u"-0", 1},   {u"00.5", 0}};
+               {u"+05", 0},  {u"1,5", 0},  {u"-0", 1},   {u"00.5", 0},
+               // only what a double holds exactly is a number
+               {u"0.1", 1}, {u"2.5e-7", 1}, {u"1e308", 1}, {u"9007199254740992", 1},
+               {u"9007199254740993", 0}, {u"12345678901234567890", 0}, {u"1e309", 0}, {u"1e-400", 0}};
   for (const auto& c : cases) EXPECT_EQ(IsXlsxNumberCell(c.value), c.number) << Utf16ToUtf8(c.value);
   EXPECT_EQ(XmlEscapeText(u"a<b & \"c\">"), u"a&lt;b &amp; &quot;c&quot;&gt;");
   EXPECT_EQ(XmlEscapeText(u"x\r\ny"), u"x&#10;y");
   EXPECT_EQ(XmlEscapeText(u"t\tb\u0001\u001F"), u"t\tb_x0001__x001F_");
+  // Everything else XML 1.0 forbids is escaped too; a literal escape keeps its meaning.
+  EXPECT_EQ(XmlEscapeText(std::u16string(u"a\uFFFEb\uFFFF\0", 5)), u"a_xFFFE_b_xFFFF__x0000_");
+  EXPECT_EQ(XmlEscapeText(u"x\xD800y\xDC00"), u"x_xD800_y_xDC00_");
+  EXPECT_EQ(XmlEscapeText(u"\U0001F600"), u"\U0001F600");  // a pair is one character
+  EXPECT_EQ(XmlEscapeText(u"_x0041_ _x00e9 _xZZZZ_ _x12"), u"_x005F_x0041_ _x005F_x00e9 _xZZZZ_ _x12");
   struct Letters {
     int64_t index;
     const char16_t* letters;

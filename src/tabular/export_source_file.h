@@ -1,0 +1,40 @@
+// The lines of a delimited source file as the export writers read them: whole lines (a line
+// longer than the reader's buffer is gathered from its pieces, so that one record stays one row),
+// decoded from UTF-8, numbered from 1 for the messages. A line longer than 64 MiB stops the
+// export with "Line N is too long to export (over 64 MiB).", which bounds the memory one row
+// can take.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tabular/buf_line_reader.h"
+
+inline constexpr int64_t kExportReaderBytes = 262144;
+inline constexpr int64_t kExportMaxLineBytes = int64_t(64) << 20;
+
+class ExportSourceFile {
+ public:
+  enum Step { kLine, kEnd, kTooLong };
+
+  ExportSourceFile() = default;
+  ExportSourceFile(const ExportSourceFile&) = delete;
+  ExportSourceFile& operator=(const ExportSourceFile&) = delete;
+  ~ExportSourceFile();
+
+  // False when the file cannot be opened or the reader's buffer cannot be had.
+  bool Open(const std::string& path);
+  // The next line, decoded, in `text` (cleared first).
+  Step Next(std::u16string& text);
+  // 1-based number of the line Next() read last (the one that was too long, after kTooLong).
+  int64_t LineNumber() const { return lineNumber_; }
+  // The sentence for a line over the bound.
+  std::u16string TooLongText() const;
+
+ private:
+  int fd_ = -1;
+  BufLineReader reader_;
+  bool ready_ = false;
+  std::string spill_;  // a long line's gathered pieces
+  int64_t lineNumber_ = 0;
+};
