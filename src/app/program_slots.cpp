@@ -12,6 +12,7 @@
 #include "selfcheck/mode_table.h"
 #include "shell/engine_slots.h"
 #include "shell/runtime_slots.h"
+#include "shell/settings_slots.h"
 #include "shell/shell_hooks.h"
 #include "shell/worker_event_queue.h"
 #include "view/ui/view_window_slots.h"
@@ -34,4 +35,5 @@ void FillProgramSlots() {
   G_StartupApplications.IsDbbDatabaseFile = [](const std::string& path) {
     return Dbb::IsDbbDatabaseFile(Utf8ToUtf16(path));
   };
+  RegisterSettingsSlots();
 }

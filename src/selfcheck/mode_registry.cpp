@@ -2,6 +2,7 @@
 #include "selfcheck/mode_table.h"
 #include "cli/cli_export_entry.h"
 #include "selfcheck/archive_search_check.h"
+#include "selfcheck/bench_cold_start.h"
 #include "selfcheck/chunk_checks.h"
 #include "selfcheck/encoding_errors_check.h"
 #include "selfcheck/encodings_check.h"
@@ -35,6 +36,9 @@ void SelfCheck_RegisterBuiltModes() {
   SelfCheck_RegisterMode("dump-menu-commands", [](const ModeRunArgs&, std::string* text) {
     if (text) *text = RunDumpMenuCommands();
     return int64_t(1);
+  });
+  SelfCheck_RegisterMode("bench-cold-start", [](const ModeRunArgs& args, std::string* text) {
+    return int64_t(RunBenchColdStart(args.benchOutPath, text, args.coldStartMs));
   });
   SelfCheck_RegisterMode("bench-open", RunBenchOpenMode);
   SelfCheck_RegisterMode("bench-scroll", RunBenchScrollMode);

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
@@ -10,7 +11,10 @@
 #include <string>
 
 #include "core/text/text_utf.h"
+#include "dbbuilder/data/dbb_log.h"
+#include "dbbuilder/data/meta/meta_schema.h"
 #include "dbbuilder/data/sql/db_access.h"
+#include "dbbuilder/data/sql/db_open.h"
 #include "tests/support/test_env.h"
 
 namespace DbbTest {
@@ -63,6 +67,39 @@ inline std::string QueryText(sqlite3* db, const std::string& sql) {
 }
 
 inline std::u16string U16(const std::string& s) { return Utf8ToUtf16(s); }
+
+// For a test that writes to the DB Builder log: the log is gone again when it ends.
+struct RemoveLogAfterwards {
+  ~RemoveLogAfterwards() { unlink(Dbb::DbbLogPath().c_str()); }
+};
+
+// A DB Builder database made in a fresh folder from `sql`, opened with OpenDbbDatabase (with
+// metadata unless told otherwise) and closed with CloseDbbDatabase.
+struct TestDb {
+  std::string path;
+  sqlite3* db = nullptr;
+  explicit TestDb(const std::string& sql, bool metadata = true) {
+    path = NewFolder() + "/data.sqlite";
+    Exec(path, sql.empty() ? "PRAGMA user_version = 0;" : sql);
+    std::u16string message;
+    EXPECT_EQ(Dbb::OpenDbbDatabase(Utf8ToUtf16(path), false, &db, 0, &message), 0) << Utf16ToUtf8(message);
+    if (metadata) {
+      EXPECT_TRUE(Dbb::CreateDbbSchema(db, u"1.0.0")) << Utf16ToUtf8(Dbb::DBB_Meta_GetLastError());
+    }
+  }
+  ~TestDb() { Close(); }
+  void Close() {
+    if (db) Dbb::CloseDbbDatabase(db, Utf8ToUtf16(path));
+    db = nullptr;
+  }
+  // A second connection to the same file ("another window" or "another program").
+  sqlite3* Other() const {
+    sqlite3* other = nullptr;
+    EXPECT_EQ(Dbb::DbOpen(Utf8ToUtf16(path), false, &other), 0);
+    Dbb::DbBusyTimeout(other, 5000);
+    return other;
+  }
+};
 inline std::string U8(const std::u16string& s) { return Utf16ToUtf8(s); }
 
 }  // namespace DbbTest

@@ -3,95 +3,70 @@
 
 #include <sqlite3.h>
 
-#include <initializer_list>
-
 #include "core/text/number_text.h"
 #include "dbbuilder/data/meta/meta_schema.h"
 #include "dbbuilder/data/sql/db_access.h"
+#include "dbbuilder/data/sql/db_statement.h"
 
 namespace Dbb {
 
-namespace {
-
-// A prepared statement with text parameters bound from 1, finalized on scope exit.
-class Statement {
- public:
-  Statement(sqlite3* db, std::u16string_view sql, std::initializer_list<std::u16string_view> texts) {
-    ok_ = DbPrepare(db, sql, &stmt_) == SQLITE_OK;
-    int i = 1;
-    for (std::u16string_view t : texts) DbBindText(stmt_, i++, t);
-  }
-  ~Statement() { DbFinalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  bool ok() const { return ok_; }
-  sqlite3_stmt* get() const { return stmt_; }
-  bool Row() { return ok_ && DbStep(stmt_) == SQLITE_ROW; }
-  int Step() { return ok_ ? DbStep(stmt_) : SQLITE_MISUSE; }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-  bool ok_ = false;
-};
-
-}  // namespace
-
 std::u16string GetDbbSetting(sqlite3* db, const std::u16string& key, const std::u16string& fallback) {
   if (!db || key.empty()) return fallback;
-  Statement s(db, u"SELECT setting_val FROM _dbb_settings WHERE setting_key = ?;", {key});
+  DbStatement s(db, u"SELECT setting_val FROM _dbb_settings WHERE setting_key = ?;", {key});
   return s.Row() ? DbColumnText(s.get(), 0) : fallback;
 }
 
 bool SetDbbSetting(sqlite3* db, const std::u16string& key, const std::u16string& value) {
   if (!db || key.empty()) return false;
-  Statement s(db, u"INSERT OR REPLACE INTO _dbb_settings (setting_key, setting_val) VALUES (?, ?);", {key, value});
+  DbStatement s(db, u"INSERT OR REPLACE INTO _dbb_settings (setting_key, setting_val) VALUES (?, ?);", {key, value});
   return s.Step() == SQLITE_DONE;
 }
 
 std::u16string GetLayoutJson(sqlite3* db, const std::u16string& table, const std::u16string& kind) {
   if (!db || table.empty()) return u"";
-  Statement s(db,
-              u"SELECT layout_def_json FROM _dbb_layouts WHERE table_name = ? AND kind = ? ORDER BY modified_at DESC "
-              u"LIMIT 1;",
-              {table, kind});
+  DbStatement s(db,
+                u"SELECT layout_def_json FROM _dbb_layouts WHERE table_name = ? AND kind = ? ORDER BY modified_at DESC "
+                u"LIMIT 1;",
+                {table, kind});
   return s.Row() ? DbColumnText(s.get(), 0) : u"";
 }
 
 bool DbbLayoutExists(sqlite3* db, const std::u16string& table, const std::u16string& kind) {
   if (!db || table.empty()) return false;
-  Statement s(db, u"SELECT 1 FROM _dbb_layouts WHERE table_name = ? AND kind = ? LIMIT 1;", {table, kind});
+  DbStatement s(db, u"SELECT 1 FROM _dbb_layouts WHERE table_name = ? AND kind = ? LIMIT 1;", {table, kind});
   return s.Row();
 }
 
 std::u16string GetLatestLayoutKind(sqlite3* db, const std::u16string& table) {
   if (!db || table.empty()) return u"form";
-  Statement s(db, u"SELECT kind FROM _dbb_layouts WHERE table_name = ? ORDER BY modified_at DESC LIMIT 1;", {table});
+  DbStatement s(db, u"SELECT kind FROM _dbb_layouts WHERE table_name = ? ORDER BY modified_at DESC LIMIT 1;", {table});
   return s.Row() ? DbColumnText(s.get(), 0) : u"form";
 }
 
-bool SaveDbbLayout(sqlite3* db, const std::u16string& table, const std::u16string& nameIn,
-                   const std::u16string& kindIn, const std::u16string& json) {
+bool SaveDbbLayout(sqlite3* db, const std::u16string& table, const std::u16string& nameIn, const std::u16string& kindIn,
+                   const std::u16string& json) {
   if (!db || table.empty()) return false;
   const std::u16string name = nameIn.empty() ? table + u" Form" : nameIn;
   const std::u16string kind = kindIn.empty() ? u"form" : kindIn;
   std::u16string existing;
   {
-    Statement find(db, u"SELECT layout_id FROM _dbb_layouts WHERE table_name = ? AND kind = ?;", {table, kind});
+    DbStatement find(db, u"SELECT layout_id FROM _dbb_layouts WHERE table_name = ? AND kind = ?;", {table, kind});
     if (find.Row()) existing = DbColumnText(find.get(), 0);
   }
   const std::u16string now = NowTimestamp();
   if (!existing.empty()) {
-    Statement update(db,
-                     u"UPDATE _dbb_layouts SET layout_name = ?, layout_def_json = ?, modified_at = ? WHERE layout_id = ?;",
-                     {name, json, now, existing});
+    DbStatement update(
+        db, u"UPDATE _dbb_layouts SET layout_name = ?, layout_def_json = ?, modified_at = ? WHERE layout_id = ?;",
+        {name, json, now, existing});
     if (!update.ok()) return false;
     update.Step();
     return true;
   }
-  Statement insert(db,
-                   u"INSERT INTO _dbb_layouts (layout_id, table_name, layout_name, kind, layout_def_json, modified_at) "
-                   u"VALUES (?, ?, ?, ?, ?, ?);",
-                   {u"lay_" + NewUuid(), table, name, kind, json, now});
+  DbStatement insert(
+      db,
+      u"INSERT INTO _dbb_layouts (layout_id, table_name, layout_name, kind, layout_def_json, modified_at) "
+      u"VALUES (?, ?, ?, ?, ?, ?);",
+      {u"lay_" + NewUuid(), table, name, kind, json, now});
   if (!insert.ok()) return false;
   insert.Step();
   return true;
@@ -100,25 +75,29 @@ bool SaveDbbLayout(sqlite3* db, const std::u16string& table, const std::u16strin
 std::u16string EnsureFieldId(sqlite3* db, const std::u16string& table, const std::u16string& column) {
   if (!db || table.empty() || column.empty()) return u"";
   {
-    Statement find(db, u"SELECT field_id FROM _dbb_fields WHERE table_name = ? AND column_name = ?;", {table, column});
+    // SQLite's names ignore ASCII case: "Qty" and "qty" are one column and get one id.
+    DbStatement find(db,
+                     u"SELECT field_id FROM _dbb_fields WHERE table_name = ? COLLATE NOCASE AND column_name = ? "
+                     u"COLLATE NOCASE;",
+                     {table, column});
     if (find.Row()) return DbColumnText(find.get(), 0);
   }
   const std::u16string id = u"fld_" + NewUuid();
-  Statement insert(db,
-                   u"INSERT INTO _dbb_fields (field_id, table_name, column_name, display_label, widget_type) VALUES "
-                   u"(?, ?, ?, ?, ?);",
-                   {id, table, column, column, u""});
-  insert.Step();
-  return id;
+  DbStatement insert(db,
+                     u"INSERT INTO _dbb_fields (field_id, table_name, column_name, display_label, widget_type) VALUES "
+                     u"(?, ?, ?, ?, ?);",
+                     {id, table, column, column, u""});
+  // An id that was never stored names nothing: callers must not link rows to it.
+  return insert.Step() == SQLITE_DONE ? id : u"";
 }
 
 std::u16string FieldIdToColumnName(sqlite3* db, const std::u16string& table, const std::u16string& fieldId) {
   if (!db || fieldId.empty()) return u"";
   if (table.empty()) {
-    Statement s(db, u"SELECT column_name FROM _dbb_fields WHERE field_id = ?;", {fieldId});
+    DbStatement s(db, u"SELECT column_name FROM _dbb_fields WHERE field_id = ?;", {fieldId});
     return s.Row() ? DbColumnText(s.get(), 0) : u"";
   }
-  Statement s(db, u"SELECT column_name FROM _dbb_fields WHERE table_name = ? AND field_id = ?;", {table, fieldId});
+  DbStatement s(db, u"SELECT column_name FROM _dbb_fields WHERE table_name = ? AND field_id = ?;", {table, fieldId});
   return s.Row() ? DbColumnText(s.get(), 0) : u"";
 }
 
@@ -127,8 +106,8 @@ bool NextSerial(sqlite3* db, const std::u16string& table, std::u16string* outTex
   int64_t next = 0, increment = 1;
   std::u16string prefix;
   {
-    Statement s(db, u"SELECT serial_next, serial_prefix, serial_increment FROM _dbb_tables WHERE table_name = ?;",
-                {table});
+    DbStatement s(db, u"SELECT serial_next, serial_prefix, serial_increment FROM _dbb_tables WHERE table_name = ?;",
+                  {table});
     if (!s.Row()) return false;
     next = DbColumnInt(s.get(), 0);
     prefix = DbColumnText(s.get(), 1);
@@ -151,7 +130,7 @@ bool NextSerial(sqlite3* db, const std::u16string& table, std::u16string* outTex
 
 std::u16string PeekNextSerialText(sqlite3* db, const std::u16string& table) {
   if (!db || table.empty()) return u"";
-  Statement s(db, u"SELECT serial_next, serial_prefix FROM _dbb_tables WHERE table_name = ?;", {table});
+  DbStatement s(db, u"SELECT serial_next, serial_prefix FROM _dbb_tables WHERE table_name = ?;", {table});
   if (!s.Row()) return u"";
   return u"<" + DbColumnText(s.get(), 1) + FormatIntU16(DbColumnInt(s.get(), 0)) + u">";
 }

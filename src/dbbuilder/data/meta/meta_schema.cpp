@@ -86,6 +86,12 @@ std::mt19937_64& Random() {
 
 }  // namespace
 
+std::u16string DbbMetaTableSql(std::u16string_view table) {
+  for (const TableStatement& t : kTables)
+    if (table == t.name) return t.sql;
+  return u"";
+}
+
 std::u16string DBB_Meta_GetLastError() {
   std::lock_guard<std::mutex> guard(g_errorLock);
   return g_lastError;

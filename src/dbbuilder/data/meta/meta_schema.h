@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct sqlite3;
 
@@ -18,6 +19,9 @@ namespace Dbb {
 // user_version 3. False with DBB_Meta_GetLastError set; a read-only connection is refused.
 bool CreateDbbSchema(sqlite3* db, const std::u16string& appVersion);
 std::u16string DBB_Meta_GetLastError();
+
+// The CREATE TABLE IF NOT EXISTS statement of one metadata table ("" for another name).
+std::u16string DbbMetaTableSql(std::u16string_view table);
 
 bool HasDbbMetadata(sqlite3* db);
 // ask 0: yes without asking. Otherwise the question goes through G_DbbAskYesNo.

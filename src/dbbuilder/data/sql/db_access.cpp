@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "core/text/text_utf.h"
+#include "dbbuilder/data/sql/db_workers.h"
 
 namespace Dbb {
 
@@ -53,7 +54,11 @@ int DbOpenImmutable(std::u16string_view path, sqlite3** outDb) {
   return rc;
 }
 
-int DbClose(sqlite3* db) { return db ? sqlite3_close_v2(db) : SQLITE_OK; }
+int DbClose(sqlite3* db) {
+  if (!db) return SQLITE_OK;
+  DbRetireConnection(db);  // no worker thread may still be inside a statement of it
+  return sqlite3_close_v2(db);
+}
 
 int DbExec(sqlite3* db, std::u16string_view sql) {
   return db ? sqlite3_exec(db, U8(sql).c_str(), nullptr, nullptr, nullptr) : SQLITE_MISUSE;

@@ -9,6 +9,7 @@
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/sql/db_access.h"
+#include "dbbuilder/data/sql/db_workers.h"
 #include "dbbuilder/data/sql/lock_marker.h"
 #include "dbbuilder/data/sql/network_storage.h"
 
@@ -141,6 +142,7 @@ int OpenDbbDatabase(const std::u16string& path, bool readOnly, sqlite3** outDb, 
 
 void CloseDbbDatabase(sqlite3* db, const std::u16string& path) {
   if (db) {
+    DbRetireConnection(db);  // the found-set counts stop and end first
     DbWalCheckpoint(db, SQLITE_CHECKPOINT_TRUNCATE);
     DbClose(db);
   }

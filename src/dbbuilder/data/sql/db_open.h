@@ -5,8 +5,8 @@
 // schema version is not newer than this program's; then it sets the pragmas DB Builder relies
 // on (WAL, synchronous NORMAL, foreign keys, a 5 s busy timeout) and leaves its own lock marker.
 // A write-protected file (no write bit, even for root) opens read-only with a warning, and
-// nothing is written to it or beside it. CloseDbbDatabase folds the WAL back, closes the
-// connection and removes this process's marker.
+// nothing is written to it or beside it. CloseDbbDatabase stops and waits for the connection's
+// found-set counts, folds the WAL back, closes the connection and removes this process's marker.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,152 @@
+// Schema introspection (see schema_introspection.h).
+#include "dbbuilder/data/meta/schema_introspection.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <mutex>
+
+#include "core/text/ascii_text.h"
+#include "dbbuilder/data/meta/meta_rows.h"
+#include "dbbuilder/data/sql/db_access.h"
+#include "dbbuilder/data/sql/db_statement.h"
+
+namespace Dbb {
+
+namespace {
+
+std::mutex g_alterErrorLock;
+std::u16string g_alterError;
+
+const DbbColumnInfo* FindColumn(const std::vector<DbbColumnInfo>& columns, const std::u16string& name) {
+  for (const DbbColumnInfo& c : columns)
+    if (AsciiEqualIgnoreCase(c.name, name)) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+void DBB_Alter_SetLastError(const std::u16string& text) {
+  std::lock_guard<std::mutex> guard(g_alterErrorLock);
+  g_alterError = text;
+}
+
+std::u16string DBB_Alter_GetLastError() {
+  std::lock_guard<std::mutex> guard(g_alterErrorLock);
+  return g_alterError;
+}
+
+std::u16string DBB_GetFieldIdForColumn(sqlite3* db, const std::u16string& table, const std::u16string& column) {
+  if (!db || table.empty() || column.empty()) return u"";
+  std::u16string id;
+  {
+    DbStatement find(
+        db,
+        u"SELECT field_id FROM _dbb_fields WHERE table_name = ? COLLATE NOCASE AND column_name = ? COLLATE NOCASE "
+        u"LIMIT 1;",
+        {table, column});
+    if (find.Row()) id = DbColumnText(find.get(), 0);
+  }
+  return id.empty() ? EnsureFieldId(db, table, column) : id;
+}
+
+int DBB_LoadTableColumns(sqlite3* db, const std::u16string& table, std::vector<DbbColumnInfo>& columns) {
+  columns.clear();
+  if (!db || table.empty()) return 0;
+  {
+    auto pragma = std::make_unique<DbStatement>(db, u"PRAGMA table_xinfo(" + QuoteSqlIdent(table) + u");");
+    if (!pragma->ok()) pragma = std::make_unique<DbStatement>(db, u"PRAGMA table_info(" + QuoteSqlIdent(table) + u");");
+    if (!pragma->ok()) return 0;
+    sqlite3_stmt* s = pragma->get();
+    const bool hasHidden = DbColumnCount(s) >= 7;
+    while (pragma->Row()) {
+      DbbColumnInfo c;
+      c.cid = DbColumnInt(s, 0);
+      c.name = DbColumnText(s, 1);
+      c.type = AsciiUpperCopy(DbColumnText(s, 2));
+      c.notnull = DbColumnInt(s, 3);
+      if (DbColumnType(s, 4) != kDbTypeNull) {
+        c.has_default = 1;
+        c.dflt_value = DbColumnText(s, 4);
+      }
+      c.pk = DbColumnInt(s, 5);
+      c.pk_loaded = c.pk;
+      const int64_t hidden = hasHidden ? DbColumnInt(s, 6) : 0;
+      if (hidden == 2 || hidden == 3) {
+        c.is_generated = 1;
+        c.generated_type = hidden == 2 ? u"VIRTUAL" : u"STORED";
+      }
+      columns.push_back(std::move(c));
+    }
+  }
+  // The field ids after the pragma has finished: making one writes to _dbb_fields.
+  for (DbbColumnInfo& c : columns) c.field_id = DBB_GetFieldIdForColumn(db, table, c.name);
+
+  DbStatement meta(
+      db,
+      u"SELECT column_name, calculation_expr, generation_type FROM _dbb_fields WHERE table_name = ? COLLATE NOCASE;",
+      {table});
+  while (meta.Row()) {
+    const std::u16string expr = DbColumnText(meta.get(), 1);
+    const std::u16string kind = DbColumnText(meta.get(), 2);
+    if (expr.empty() && kind.empty()) continue;
+    const std::u16string name = DbColumnText(meta.get(), 0);
+    for (DbbColumnInfo& c : columns) {
+      if (!AsciiEqualIgnoreCase(c.name, name)) continue;
+      c.is_generated = 1;
+      if (!expr.empty()) c.generated_expr = expr;
+      if (!kind.empty()) c.generated_type = AsciiUpperCopy(kind);
+      break;
+    }
+  }
+  return columns.empty() ? 0 : 1;
+}
+
+int DBB_LoadForeignKeys(sqlite3* db, const std::u16string& table, std::vector<DbbForeignKeyInfo>& fks) {
+  fks.clear();
+  if (!db || table.empty()) return 0;
+  DbStatement pragma(db, u"PRAGMA foreign_key_list(" + QuoteSqlIdent(table) + u");");
+  if (!pragma.ok()) return 0;
+  sqlite3_stmt* s = pragma.get();
+  while (pragma.Row()) {
+    DbbForeignKeyInfo fk;
+    fk.id = DbColumnInt(s, 0);
+    fk.seq = DbColumnInt(s, 1);
+    fk.table = DbColumnText(s, 2);
+    fk.from = DbColumnText(s, 3);
+    fk.to = DbColumnText(s, 4);
+    fk.on_update = DbColumnText(s, 5);
+    fk.on_delete = DbColumnText(s, 6);
+    fk.match = DbColumnText(s, 7);
+    fks.push_back(std::move(fk));
+  }
+  return 1;
+}
+
+int DBB_IsPrimaryKeyColumn(const std::vector<DbbColumnInfo>& columns, const std::u16string& name) {
+  for (const DbbColumnInfo& c : columns)
+    if (c.pk > 0 && AsciiEqualIgnoreCase(c.name, name)) return 1;
+  return 0;
+}
+
+int DBB_IsKeyOrUniqueColumn(sqlite3* db, const std::u16string& table, const std::u16string& column) {
+  if (!db || table.empty() || column.empty()) return 0;
+  std::vector<DbbColumnInfo> columns;
+  if (!DBB_LoadTableColumns(db, table, columns)) return 0;
+  const DbbColumnInfo* c = FindColumn(columns, column);
+  if (c && c->pk > 0) return 1;
+  std::vector<std::u16string> uniqueIndexes;
+  {
+    DbStatement list(db, u"PRAGMA index_list(" + QuoteSqlIdent(table) + u");");
+    while (list.Row())
+      if (DbColumnInt(list.get(), 2) != 0) uniqueIndexes.push_back(DbColumnText(list.get(), 1));
+  }
+  for (const std::u16string& index : uniqueIndexes) {
+    DbStatement info(db, u"PRAGMA index_info(" + QuoteSqlIdent(index) + u");");
+    while (info.Row())
+      if (AsciiEqualIgnoreCase(DbColumnText(info.get(), 2), column)) return 1;
+  }
+  return 0;
+}
+
+}  // namespace Dbb

@@ -1,0 +1,56 @@
+// What a table looks like right now: its columns, keys and foreign keys as SQLite's schema
+// pragmas report them, joined with the field metadata in _dbb_fields; and the error text of the
+// schema-change module.
+//
+// GUI thread, on the shared DB Builder connection; nothing here opens a transaction or shows a
+// message. Names compare as SQLite compares them: ASCII letters without regard to case, every
+// other character exactly. Declared types are upper-cased the same way.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace Dbb {
+
+struct DbbColumnInfo {
+  int64_t cid = 0;                // column index the pragma reports
+  std::u16string name;            // as declared
+  std::u16string type;            // declared type, upper-cased; "" for none
+  int64_t notnull = 0;            // 1: NOT NULL
+  int64_t has_default = 0;        // 1: the schema gives a DEFAULT
+  std::u16string dflt_value;      // that DEFAULT as SQL text; "" for none
+  int64_t pk = 0;                 // 1-based position in the primary key; 0 = not part of it
+  int64_t pk_loaded = 0;          // pk as loaded
+  std::u16string check_expr;      // set only by schema changes
+  std::u16string field_id;        // of the column's _dbb_fields row
+  int64_t dropped = 0;            // set only by schema changes
+  int64_t is_generated = 0;       // generated column, from the schema or _dbb_fields
+  std::u16string generated_expr;  // calculation_expr of _dbb_fields
+  std::u16string generated_type;  // "VIRTUAL", "STORED" or generation_type upper-cased
+};
+
+// One row of PRAGMA foreign_key_list, under the pragma's column names.
+struct DbbForeignKeyInfo {
+  int64_t id = 0;                  // constraint number; the rows of a multi-column key share it
+  int64_t seq = 0;                 // position within the key
+  std::u16string table, from, to;  // parent table, child column, parent column ("" when unnamed)
+  std::u16string on_update, on_delete, match;
+};
+
+// 1 when at least one column was read. Every column gets a _dbb_fields row when it had none.
+int DBB_LoadTableColumns(sqlite3* db, const std::u16string& table, std::vector<DbbColumnInfo>& columns);
+// 1 when the pragma ran (also with no foreign keys, and for a table that does not exist).
+int DBB_LoadForeignKeys(sqlite3* db, const std::u16string& table, std::vector<DbbForeignKeyInfo>& fks);
+// 1 when the column is part of the primary key or of any UNIQUE index of the table.
+int DBB_IsKeyOrUniqueColumn(sqlite3* db, const std::u16string& table, const std::u16string& column);
+int DBB_IsPrimaryKeyColumn(const std::vector<DbbColumnInfo>& columns, const std::u16string& name);
+// The column's field id, made when it has none; "" when there is none and none could be made.
+std::u16string DBB_GetFieldIdForColumn(sqlite3* db, const std::u16string& table, const std::u16string& column);
+
+void DBB_Alter_SetLastError(const std::u16string& text);
+std::u16string DBB_Alter_GetLastError();
+
+}  // namespace Dbb

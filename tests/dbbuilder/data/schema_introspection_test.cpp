@@ -1,0 +1,142 @@
+#include "dbbuilder/data/meta/schema_introspection.h"
+
+#include <gtest/gtest.h>
+
+#include "dbb_test_files.h"
+#include "dbbuilder/data/meta/meta_rows.h"
+
+using namespace Dbb;
+using namespace DbbTest;
+
+namespace {
+
+const DbbColumnInfo& Column(const std::vector<DbbColumnInfo>& columns, const std::string& name) {
+  for (const DbbColumnInfo& c : columns)
+    if (U8(c.name) == name) return c;
+  static DbbColumnInfo none;
+  ADD_FAILURE() << "no column " << name;
+  return none;
+}
+
+}  // namespace
+
+TEST(SchemaIntrospection, ColumnsJoinThePragmaWithTheFieldRows) {
+  TestDb f(
+      "CREATE TABLE item (id INTEGER PRIMARY KEY, name varchar(20) NOT NULL DEFAULT 'x', price real, qty int, "
+      "total REAL GENERATED ALWAYS AS (price * qty) VIRTUAL, stamp TEXT GENERATED ALWAYS AS (name || '!') STORED, "
+      "note);");
+  // A calculation the file's metadata knows, its kind written in lower case.
+  DbExec(f.db,
+         u"INSERT INTO _dbb_fields (field_id, table_name, column_name, calculation_expr, generation_type) VALUES "
+         u"('fld_q', 'item', 'QTY', 'price * 2', 'stored');");
+  std::vector<DbbColumnInfo> columns;
+  ASSERT_EQ(DBB_LoadTableColumns(f.db, u"item", columns), 1);
+  ASSERT_EQ(columns.size(), 7u);
+  const DbbColumnInfo& id = Column(columns, "id");
+  EXPECT_EQ(id.pk, 1);
+  EXPECT_EQ(id.pk_loaded, 1);
+  const DbbColumnInfo& name = Column(columns, "name");
+  EXPECT_EQ(U8(name.type), "VARCHAR(20)");
+  EXPECT_EQ(name.notnull, 1);
+  EXPECT_EQ(name.has_default, 1);
+  EXPECT_EQ(U8(name.dflt_value), "'x'");
+  EXPECT_EQ(Column(columns, "note").type, u"");
+  EXPECT_EQ(Column(columns, "note").has_default, 0);
+  EXPECT_EQ(Column(columns, "total").is_generated, 1);
+  EXPECT_EQ(U8(Column(columns, "total").generated_type), "VIRTUAL");
+  EXPECT_EQ(Column(columns, "total").generated_expr, u"");
+  EXPECT_EQ(U8(Column(columns, "stamp").generated_type), "STORED");
+  // The metadata marks a plain column generated; its name matched without regard to case.
+  EXPECT_EQ(Column(columns, "qty").is_generated, 1);
+  EXPECT_EQ(U8(Column(columns, "qty").generated_type), "STORED");
+  EXPECT_EQ(U8(Column(columns, "qty").generated_expr), "price * 2");
+  EXPECT_EQ(Column(columns, "price").is_generated, 0);
+
+  // Every column has a field row now, one each: QTY's own row serves qty.
+  EXPECT_EQ(QueryInt(f.db, "SELECT COUNT(*) FROM _dbb_fields WHERE table_name = 'item';"), 7);
+  EXPECT_EQ(U8(Column(columns, "qty").field_id), "fld_q");
+  for (const DbbColumnInfo& c : columns) EXPECT_FALSE(c.field_id.empty()) << U8(c.name);
+  std::vector<DbbColumnInfo> again;
+  DBB_LoadTableColumns(f.db, u"item", again);
+  EXPECT_EQ(again[1].field_id, columns[1].field_id);
+
+  EXPECT_EQ(DBB_LoadTableColumns(f.db, u"missing", columns), 0);
+  EXPECT_TRUE(columns.empty());
+  EXPECT_EQ(DBB_LoadTableColumns(nullptr, u"item", columns), 0);
+  EXPECT_EQ(DBB_LoadTableColumns(f.db, u"", columns), 0);
+}
+
+TEST(SchemaIntrospection, KeysAndUniqueColumns) {
+  TestDb f(
+      "CREATE TABLE p (a INTEGER, b TEXT, c TEXT NOT NULL, d TEXT, e TEXT UNIQUE, PRIMARY KEY (a, b));"
+      "CREATE UNIQUE INDEX p_cd ON p (c, \"d\");");
+  struct Case {
+    const char16_t* column;
+    int expected;
+  } cases[] = {{u"a", 1}, {u"B", 1}, {u"c", 1}, {u"D", 1}, {u"e", 1}, {u"missing", 0}};
+  for (const Case& c : cases) EXPECT_EQ(DBB_IsKeyOrUniqueColumn(f.db, u"p", c.column), c.expected) << U8(c.column);
+  DbExec(f.db, u"CREATE TABLE r (n TEXT NOT NULL, m TEXT);");
+  EXPECT_EQ(DBB_IsKeyOrUniqueColumn(f.db, u"r", u"n"), 0);
+  EXPECT_EQ(DBB_IsKeyOrUniqueColumn(nullptr, u"p", u"a"), 0);
+  EXPECT_EQ(DBB_IsKeyOrUniqueColumn(f.db, u"p", u""), 0);
+
+  std::vector<DbbColumnInfo> columns;
+  DBB_LoadTableColumns(f.db, u"p", columns);
+  EXPECT_EQ(DBB_IsPrimaryKeyColumn(columns, u"A"), 1);
+  EXPECT_EQ(DBB_IsPrimaryKeyColumn(columns, u"c"), 0);
+}
+
+TEST(SchemaIntrospection, ForeignKeysAsThePragmaGivesThem) {
+  TestDb f(
+      "CREATE TABLE parent (id INTEGER PRIMARY KEY, k1, k2, UNIQUE (k1, k2));"
+      "CREATE TABLE child (pid INTEGER REFERENCES parent ON DELETE CASCADE, a, b, "
+      "FOREIGN KEY (a, b) REFERENCES parent (k1, k2) ON UPDATE SET NULL);"
+      "CREATE TABLE lone (x);");
+  std::vector<DbbForeignKeyInfo> fks;
+  ASSERT_EQ(DBB_LoadForeignKeys(f.db, u"child", fks), 1);
+  ASSERT_EQ(fks.size(), 3u);
+  int multi = 0, single = 0;
+  for (const DbbForeignKeyInfo& fk : fks) {
+    EXPECT_EQ(U8(fk.table), "parent");
+    if (fk.from == u"pid") {
+      ++single;
+      EXPECT_EQ(fk.to, u"");  // no parent column named
+      EXPECT_EQ(U8(fk.on_delete), "CASCADE");
+      EXPECT_EQ(U8(fk.match), "NONE");
+    } else {
+      ++multi;
+      EXPECT_EQ(U8(fk.on_update), "SET NULL");
+      EXPECT_EQ(fk.from == u"a" ? 0 : 1, fk.seq);
+    }
+  }
+  EXPECT_EQ(single, 1);
+  EXPECT_EQ(multi, 2);
+  EXPECT_EQ(DBB_LoadForeignKeys(f.db, u"lone", fks), 1);
+  EXPECT_TRUE(fks.empty());
+  EXPECT_EQ(DBB_LoadForeignKeys(f.db, u"no_such_table", fks), 1);
+  EXPECT_TRUE(fks.empty());
+  EXPECT_EQ(DBB_LoadForeignKeys(nullptr, u"child", fks), 0);
+}
+
+// A field id whose insert failed names nothing: it comes back empty, and nothing links to it.
+TEST(SchemaIntrospection, FailedFieldInsertGivesNoId) {
+  TestDb f("CREATE TABLE t (a, b);");
+  DbExec(f.db,
+         u"CREATE TRIGGER no_fields BEFORE INSERT ON _dbb_fields BEGIN SELECT RAISE(ABORT, 'fields are frozen'); "
+         u"END;");
+  EXPECT_EQ(EnsureFieldId(f.db, u"t", u"a"), u"");
+  EXPECT_EQ(DBB_GetFieldIdForColumn(f.db, u"t", u"a"), u"");
+  EXPECT_EQ(DBB_GetFieldIdForColumn(f.db, u"t", u""), u"");
+  EXPECT_EQ(QueryInt(f.db, "SELECT COUNT(*) FROM _dbb_fields;"), 0);
+  DbExec(f.db, u"DROP TRIGGER no_fields;");
+  const std::u16string id = DBB_GetFieldIdForColumn(f.db, u"t", u"a");
+  EXPECT_EQ(id.substr(0, 4), u"fld_");
+  EXPECT_EQ(DBB_GetFieldIdForColumn(f.db, u"T", u"A"), id);
+}
+
+TEST(SchemaIntrospection, AlterErrorSlot) {
+  DBB_Alter_SetLastError(u"Failed to rebuild: x");
+  EXPECT_EQ(DBB_Alter_GetLastError(), u"Failed to rebuild: x");
+  DBB_Alter_SetLastError(u"");
+  EXPECT_EQ(DBB_Alter_GetLastError(), u"");
+}
