@@ -18,7 +18,7 @@ packages=(
   zlib1g-dev libminizip-dev libzstd-dev liblzma-dev libbz2-dev libarchive-dev
   libhpdf-dev libpng-dev libjpeg-dev libtiff-dev libgif-dev
   libmimalloc-dev libcurl4-openssl-dev nlohmann-json3-dev
-  libsecret-1-dev libsodium-dev libssl-dev openssl
+  libsecret-1-dev libsodium-dev libssl-dev openssl gnome-keyring dbus
   xdg-utils fonts-dejavu-core xvfb xauth poppler-utils vsftpd
   ca-certificates xz-utils dpkg-dev python3 python3-openpyxl
 )

@@ -11,6 +11,7 @@
 
 #include "cli/cli_console.h"
 #include "core/document/chunk_wal.h"
+#include "core/document/command_available.h"
 #include "core/document/document_save.h"
 #include "core/document/editor_session.h"
 #include "core/files/path_masks.h"
@@ -221,16 +222,47 @@ int64_t RunChunkEditingTests(std::string* details) {
     counts.Add(ok);
   }
 
-  {  // Case 4: a length-altering edit is told apart.
-    const bool ok = Utf16ToUtf8(u"STATUS=500").size() != Utf16ToUtf8(u"STATUS=500_EXTRA_LONG").size();
-    if (ok) CliPrintLine("  [PASS] Case 4: Length-altering edit rejection validator verified.");
+  {  // Case 4: the in-place road refuses an edit that changes the length of its span.
+    bool ok = false;
+    const std::string path = folder + "case4_length_altering.txt";
+    const std::string rows = RowLines(100);
+    if (WriteNewFile(path, rows)) {
+      const std::string longer = Utf16ToUtf8(u"STATUS=500_EXTRA_LONG");
+      WalChunk span;
+      span.offset = 11;
+      span.length = int64_t(before.size());
+      span.before.assign(before.begin(), before.end());
+      span.after.assign(longer.begin(), longer.end());
+      const std::vector<WalChunk> chunks{span};
+      const int wrote = WriteWal(path, chunks);
+      const int applied = ApplySpansInPlace(path, chunks);
+      std::string now;
+      ReadWhole(path, &now);
+      ok = longer.size() != before.size() && !wrote && !applied && !Exists(WalPathFor(path)) && now == rows;
+      CliPrintLine(ok ? "  [PASS] Case 4: Length-altering edit rejection validator verified."
+                      : "  [FAIL] Case 4: A length-altering edit was not rejected (log=" + N(wrote) + ", applied=" +
+                            N(applied) + ").");
+    }
     counts.Add(ok);
   }
 
-  {  // Case 5: the command id.
-    const bool ok = Document_Core::Cmd_Save_Chunk == 568;
-    CliPrintLine(ok ? "  [PASS] Case 5: #Cmd_Save_Chunk = 568 constant verified."
-                    : "  [FAIL] Case 5: #Cmd_Save_Chunk ID mismatch: " + N(Document_Core::Cmd_Save_Chunk));
+  {  // Case 5: the chunk save command: its id, and that a read-only large file may save its edits.
+    auto s = SuiteSession(folder + "case5_read_only.txt");
+    s->source.readOnly = 1;
+    s->largeFile.chunkEditingAllowed = 1;
+    const bool refusedWithout = !CommandUnavailableReason(u"Save", s.get(), 1).empty();
+    AddSpan(s->largeFile.chunks, 11, before, after);
+    const bool allowedWith = CommandUnavailableReason(u"Save", s.get(), 1).empty();
+    const bool idOk = Document_Core::Cmd_Save_Chunk == 568;
+    const bool ok = idOk && refusedWithout && allowedWith;
+    if (ok)
+      CliPrintLine("  [PASS] Case 5: #Cmd_Save_Chunk = 568 constant verified.");
+    else if (!idOk)
+      CliPrintLine("  [FAIL] Case 5: #Cmd_Save_Chunk ID mismatch: " + N(Document_Core::Cmd_Save_Chunk));
+    else
+      CliPrintLine("  [FAIL] Case 5: The chunk save of a read-only large file is " +
+                   std::string(allowedWith ? "allowed without pending edits." : "refused with pending edits."));
+    ClearSession(s.get());
     counts.Add(ok);
   }
 

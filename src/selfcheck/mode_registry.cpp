@@ -2,6 +2,7 @@
 #include "selfcheck/mode_table.h"
 #include "cli/cli_export_entry.h"
 #include "selfcheck/archive_search_check.h"
+#include "selfcheck/bench_cold_start.h"
 #include "selfcheck/chunk_checks.h"
 #include "selfcheck/encoding_errors_check.h"
 #include "selfcheck/encodings_check.h"
@@ -12,11 +13,13 @@
 #include "selfcheck/probe_window.h"
 #include "selfcheck/regex_corpus.h"
 #include "selfcheck/snapshot_stress.h"
+#include "selfcheck/word_wrap_check.h"
 
 void SelfCheck_RegisterBuiltModes() {
   G_ShowProbeWindow = ShowStartupProbeWindow;
-  // One line per mode as its suite lands, e.g.
-  //   SelfCheck_RegisterMode("test-word-wrap", RunWordWrapTests);
+  // One line per mode as its suite lands.
+  SelfCheck_RegisterMode("test-word-wrap",
+                         [](const ModeRunArgs&, std::string* detail) { return RunWordWrapTests(detail); });
   SelfCheck_RegisterMode("test-encodings",
                          [](const ModeRunArgs&, std::string* detail) { return RunEncodingsTests(detail); });
   SelfCheck_RegisterMode("test-encoding-errors",
@@ -33,6 +36,9 @@ void SelfCheck_RegisterBuiltModes() {
   SelfCheck_RegisterMode("dump-menu-commands", [](const ModeRunArgs&, std::string* text) {
     if (text) *text = RunDumpMenuCommands();
     return int64_t(1);
+  });
+  SelfCheck_RegisterMode("bench-cold-start", [](const ModeRunArgs& args, std::string* text) {
+    return int64_t(RunBenchColdStart(args.benchOutPath, text, args.coldStartMs));
   });
   SelfCheck_RegisterMode("bench-open", RunBenchOpenMode);
   SelfCheck_RegisterMode("bench-scroll", RunBenchScrollMode);

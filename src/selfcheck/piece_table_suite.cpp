@@ -2,6 +2,7 @@
 #include "selfcheck/piece_table_suite.h"
 
 #include <cstdio>
+#include <memory>
 #include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,9 @@
 #include "core/buffer/piece_table.h"
 #include "core/text/text_utf.h"
 #include "core/buffer/undo_history.h"
+#include "core/document/document_open.h"
+#include "core/document/editor_session.h"
+#include "core/document/recent_files.h"
 #include "platform/os/folders.h"
 #include "selfcheck/check_results.h"
 #include "selfcheck/check_text_builders.h"
@@ -310,6 +314,37 @@ void StressGateCase(Suite& s, DC::PieceTable& doc) {
   DC::Free(doc);
 }
 
+// Case 6: a file just opened has nothing to undo, and undoing an edit returns to the opened text.
+void FreshOpenUndoCase(Suite& s, const std::string& folder) {
+  auto session = std::make_unique<EditorSession>();  // standalone: never in the session list
+  ResetEditorSession(session.get());
+  const std::string fixture = folder + "/qv_fresh_open_undo_fixture_" + N(ProgramMilliseconds()) + ".txt";
+  if (!folder.empty()) WriteBytes(fixture, "Line 1: Hello World\nLine 2: Quorvex Data");
+  const std::string recentBefore = DC::GetRecentFilesText();  // the fixture is no file of the user's
+  DC::PieceTable& doc = session->text;
+  std::string d;
+  if (!DC::LoadDocumentFromPath(session.get(), fixture)) {
+    d = "LoadDocumentFromPath failed";
+  } else if (!doc.undoList.empty()) {
+    d = "UndoStack size after load expected 0, got " + N(int64_t(doc.undoList.size()));
+  } else if (DC::Undo(doc)) {
+    d = "Document_Core::Undo returned True on fresh document (expected False/no-op)";
+  } else if (DC::GetLength(doc) <= 0) {
+    d = "Document text was emptied after Undo on fresh document";
+  } else {
+    const int64_t length = DC::GetLength(doc);
+    DC::InsertText(doc, length, u" - added edit");
+    if (doc.undoList.size() != 1) d = "UndoStack size after user edit expected 1, got " + N(int64_t(doc.undoList.size()));
+    else if (!DC::Undo(doc)) d = "Undo user edit returned False";
+    else if (DC::GetLength(doc) != length) d = "Document length after undoing user edit mismatch";
+  }
+  DC::SetRecentFilesText(recentBefore);
+  unlink(fixture.c_str());
+  DC::Free(doc);
+  ResetEditorSession(session.get());
+  s.Report("undo_on_fresh_open_is_noop", d.empty(), d);
+}
+
 }  // namespace
 
 int TextsEqualUtf8(const std::u16string& a, const std::u16string& b) {
@@ -323,14 +358,15 @@ int64_t RunPieceTableTests(std::string* report) {
   for (DC::PieceTable* pt : {&main, &second, &search, &inlineEdit, &stress}) DC::Reset(*pt);
 
   InsertCases(s, main);
-  // Cases 6 to 14 drive editor sessions and their editing commands.
-  for (const char* name : {"undo_on_fresh_open_is_noop", "ctrl_shift_home_then_delete", "roadmap_ctrl_shift_home_delete",
+  const std::string folder = Platform_Folders::EnsurePrivateTempDir();
+  FreshOpenUndoCase(s, folder);
+  // Cases 7 to 14 drive the editor's caret and editing commands.
+  for (const char* name : {"ctrl_shift_home_then_delete", "roadmap_ctrl_shift_home_delete",
                            "roadmap_csh_delete_first_half", "roadmap_mouse_drag_delete", "roadmap_undo_restores_all_lines",
                            "full_document_select_all_delete", "replace_range_large_prefix",
                            "null_session_input_handlers_noop"})
     s.NotBuilt(name);
 
-  const std::string folder = Platform_Folders::EnsurePrivateTempDir();
   const std::string suffix = N(int64_t(std::time(nullptr))) + "_" + N(ProgramMilliseconds());
   const std::string fixture = folder + "/zk_piece_table_mixed_eol_" + suffix + ".txt";
   const std::string saved = folder + "/zk_piece_table_mixed_eol_saved_" + suffix + ".txt";

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "core/text/hotkey_text.h"
 #include "platform/ui/ui_keys.h"
 #include "platform/ui/ui_menus.h"
 
@@ -286,7 +287,7 @@ std::u16string CommandMenuLabel(int id) {
 std::u16string CommandShortcutText(int id) {
   RegisterCommands();
   if (!ValidId(id)) return {};
-  if (id == 70 && G_MacroHotkeyTextSlot) return G_MacroHotkeyTextSlot();
+  if (id == 70) return MacroHotkeyText();
   return CommandTable[size_t(id)].shortcutText;
 }
 

@@ -49,9 +49,6 @@ enum CommandId : int {
   Shortcut_EditorShiftTab = 9002,
 };
 
-// The macro hotkey as display text (the settings side fills it); empty: entry 70's own text.
-inline std::u16string (*G_MacroHotkeyTextSlot)() = nullptr;
-
 void RegisterCommands();
 // Does nothing unless 1 <= id <= 600; a negative menu id means the id itself.
 void RegisterCommand(int id, const std::u16string& label, const std::u16string& shortcutText, int keyCode, int menuId);

@@ -11,6 +11,7 @@
 #include "core/document/document_open.h"
 #include "core/document/editor_session.h"
 #include "core/document/recent_files.h"
+#include "core/files/file_safety.h"
 #include "core/text/log_timestamps.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
@@ -30,6 +31,7 @@
 #include "shell/main_loop.h"
 #include "shell/panel_visibility.h"
 #include "shell/session_registry.h"
+#include "shell/shell_helpers.h"
 #include "shell/shutdown_signals.h"
 #include "shell/ui_stall_stats.h"
 #include "shell/window_title.h"
@@ -140,6 +142,8 @@ int RunEditor(CliOptions& options, const EditorStartupChecks& checks) {
   // A platform nobody can see would leave an editor running unseen: refused.
   if (!EditorDisplayUsable() || !Ui::EnsureGuiContext() || Ui::DisplayUnavailable()) return FailToOpenWindow();
   if (!W().openMainWindow(1000, 700)) return FailToOpenWindow();
+  // The status line follows the window's size at once, also while the frame is dragged.
+  Ui::SetWindowSizeCallback(kMainWindow, [](int, int width, int height) { DockStatusBar(width, height); });
   // The crash handler comes after the window and before any file is mapped; the mapped view's
   // SIGBUS guard, installed at the first mapping, chains to it.
   if (!Sanitized()) InstallCrashHandler();
@@ -191,6 +195,7 @@ int RunEditor(CliOptions& options, const EditorStartupChecks& checks) {
   Ui::AddWindowTimer(kMainWindow, kTimerFrame, 16);
   ResetUiStallStats();
   ClearBackgroundOpState();
+  Document_Core::TabDebugLog("Main loop running | " + Utf16ToUtf8(Ui::GetWindowTitle(kMainWindow)));
   MainEventLoop();
   ShutdownEditor();
   // The end of the run: calls still queued for the main thread are refused from here on.
@@ -210,7 +215,6 @@ void ShutdownEditor() {
   const bool missing = W().settingsFileMissing && W().settingsFileMissing();
   if (Document_Core::G_ConfigDirty || missing) Call(W().saveConfigState);
   Call(W().freeFavoritesBar);
-  FreeLogTimestampRegexes();
   JsHostShutdownEngine();
   UnloadDuckDbLibrary();
   if (Ui::IsWindow(kMainWindow)) {

@@ -13,7 +13,7 @@ TEST(PieceTableSuite, EveryTextStoreCasePassesAndTheRestSayNotBuilt) {
   EXPECT_EQ(RunPieceTableTests(&report), 0);  // the session cases are not built yet
   ASSERT_EQ(report.rfind("mode=test-piece-table\r\n", 0), 0u);
   const std::vector<std::string> notBuilt = {
-      "undo_on_fresh_open_is_noop",     "ctrl_shift_home_then_delete",       "roadmap_ctrl_shift_home_delete",
+      "ctrl_shift_home_then_delete",    "roadmap_ctrl_shift_home_delete",
       "roadmap_csh_delete_first_half",  "roadmap_mouse_drag_delete",         "roadmap_undo_restores_all_lines",
       "full_document_select_all_delete", "replace_range_large_prefix",       "null_session_input_handlers_noop",
       "p2_21_scrolled_viewport_screen_row_integrity"};
@@ -32,6 +32,7 @@ TEST(PieceTableSuite, EveryTextStoreCasePassesAndTheRestSayNotBuilt) {
     at = end;
   }
   EXPECT_EQ(cases, 32);
+  EXPECT_NE(report.find("test=undo_on_fresh_open_is_noop status=PASS\r\n"), std::string::npos) << report;
   EXPECT_NE(report.find("status=FAIL\r\ndetails:\r\n"), std::string::npos);
   EXPECT_NE(report.find("linestarts_fuzz_seed=54321 iterations=2500\r\n"), std::string::npos);
 }

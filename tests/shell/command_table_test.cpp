@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "core/text/hotkey_text.h"
 #include "platform/ui/ui_keys.h"
 #include "platform/ui/ui_menus.h"
 #include "platform/ui/ui_windows.h"
@@ -13,13 +14,12 @@ namespace {
 
 class CommandTableTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Reset(); }
+  void TearDown() override { Reset(); }
+  static void Reset() {
     ClearCommandTable();
-    G_MacroHotkeyTextSlot = nullptr;
-  }
-  void TearDown() override {
-    ClearCommandTable();
-    G_MacroHotkeyTextSlot = nullptr;
+    G_MacroHotkeyText = u"Ctrl+Shift+M";
+    G_MacroHotkeyKey = G_MacroHotkeyCtrl = G_MacroHotkeyShift = G_MacroHotkeyAlt = 0;
   }
 };
 
@@ -117,7 +117,7 @@ TEST_F(CommandTableTest, RunnabilityAndLaterRegistrations) {
 
 TEST_F(CommandTableTest, PlayMacroShowsTheConfiguredHotkey) {
   EXPECT_EQ(CommandShortcutText(70), u"Ctrl+Shift+M");
-  G_MacroHotkeyTextSlot = [] { return std::u16string(u"Ctrl+Alt+F12"); };
+  G_MacroHotkeyText = u"ctrl+alt+f12";
   EXPECT_EQ(CommandShortcutText(70), u"Ctrl+Alt+F12");
   EXPECT_EQ(CommandMenuLabel(70), u"Play Last Macro\tCtrl+Alt+F12");
   EXPECT_EQ(CommandShortcutText(1), u"Ctrl+N");

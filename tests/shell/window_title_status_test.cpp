@@ -92,3 +92,29 @@ TEST_F(TitleStatusTest, AStallIsAGapOverOneHundredMilliseconds) {
 }
 
 }  // namespace
+
+#include "shell/shell_helpers.h"
+
+namespace {
+
+TEST(StatusBarDock, BottomFullWidthTwentyFourHigh) {
+  struct Case {
+    int w, h, x, y, width;
+  } cases[] = {{1000, 700, 0, 676, 1000}, {300, 24, 0, 0, 300}, {300, 10, 0, 0, 300}, {0, 0, 0, 0, 1}};
+  for (const Case& c : cases) {
+    const StatusBarPlace p = StatusBarPlaceFor(c.w, c.h);
+    EXPECT_EQ(p.x, c.x);
+    EXPECT_EQ(p.y, c.y);
+    EXPECT_EQ(p.width, c.width);
+    EXPECT_EQ(p.height, 24);
+  }
+  ASSERT_EQ(Ui::OpenWindow(1, 0, 0, 640, 480, u"x", Ui::Window_Invisible), 1);
+  Ui::TextGadget(25, Ui::Place{1, -1, 0, 0, 10, 10}, u"");
+  DockStatusBar(0, 0);
+  EXPECT_EQ(Ui::GadgetY(25), Ui::WindowHeight(1) - 24);
+  EXPECT_EQ(Ui::GadgetWidth(25), Ui::WindowWidth(1));
+  EXPECT_EQ(Ui::GadgetHeight(25), 24);
+  Ui::CloseWindow(1);
+}
+
+}  // namespace

@@ -31,6 +31,25 @@ uint64_t GetLe(const unsigned char* p, int bytes) {
   return v;
 }
 
+// A list the log and the in-place write accept: every span keeps its length (the before- and
+// after-images are both exactly `length` bytes), lies inside the target as it is now, and is no
+// larger than recovery will read back. Anything else would change the file's size or write a log
+// that could never restore it.
+bool ValidSpans(const std::string& targetPath, const std::vector<WalChunk>& chunks) {
+  struct stat st {};
+  if (chunks.empty() || chunks.size() > size_t(kWalMaxRecords) || stat(targetPath.c_str(), &st) != 0 ||
+      !S_ISREG(st.st_mode))
+    return false;
+  for (const WalChunk& c : chunks) {
+    if (c.offset < 0 || c.length <= 0 || c.length > kWalMaxChunkBytes) return false;
+    if (c.before.size() != size_t(c.length) || c.after.size() != size_t(c.length)) return false;
+    if (c.offset > int64_t(st.st_size) - c.length) return false;
+  }
+  return true;
+}
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
 struct LoggedRecord {
   int64_t offset = 0;
   int64_t length = 0;
@@ -102,7 +121,7 @@ int ChunkWalAddChunk(std::vector<WalChunk>& chunks, int64_t offset, int64_t leng
 void ChunkWalFree(std::vector<WalChunk>& chunks) { std::vector<WalChunk>().swap(chunks); }
 
 int WriteWal(const std::string& targetPath, const std::vector<WalChunk>& chunks) {
-  if (targetPath.empty() || chunks.empty() || chunks.size() > size_t(kWalMaxRecords)) return 0;
+  if (targetPath.empty() || !ValidSpans(targetPath, chunks)) return 0;
   const std::string log = WalPathFor(targetPath);
   unlink(log.c_str());
   struct stat st {};
@@ -140,7 +159,7 @@ int WriteWal(const std::string& targetPath, const std::vector<WalChunk>& chunks)
 }
 
 int ApplySpansInPlace(const std::string& targetPath, const std::vector<WalChunk>& chunks) {
-  if (targetPath.empty() || chunks.empty()) return 0;
+  if (targetPath.empty() || !ValidSpans(targetPath, chunks)) return 0;
   const int fd = open(targetPath.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return 0;
   bool ok = true;
@@ -155,7 +174,8 @@ int ApplySpansInPlace(const std::string& targetPath, const std::vector<WalChunk>
   return ok ? 1 : 0;
 }
 
-int CheckAndRecoverWal(const std::string& targetPath) {
+int CheckAndRecoverWal(const std::string& targetPath, std::string* unrestoredReason) {
+  if (unrestoredReason) unrestoredReason->clear();
   if (targetPath.empty()) return 1;
   const std::string log = WalPathFor(targetPath);
   const int lfd = open(log.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -199,7 +219,9 @@ int CheckAndRecoverWal(const std::string& targetPath) {
     r.length = int64_t(GetLe(rec + 8, 8));
     const uint32_t beforeCrc = uint32_t(GetLe(rec + 16, 4));
     r.afterCrc = uint32_t(GetLe(rec + 20, 4));
-    if (r.offset < 0 || r.length <= 0 || r.length > kWalMaxChunkBytes) return dropLog(0);
+    // A span past the logged size was never written by an in-place save.
+    if (r.offset < 0 || r.length <= 0 || r.length > kWalMaxChunkBytes || r.offset > loggedSize - r.length)
+      return dropLog(0);
     r.before.resize(size_t(r.length));
     after.resize(size_t(r.length));
     if (!Platform_Files::ReadAllBytes(lfd, r.before.data(), size_t(r.length)) || !Platform_Files::ReadAllBytes(lfd, after.data(), size_t(r.length)))
@@ -209,8 +231,18 @@ int CheckAndRecoverWal(const std::string& targetPath) {
     records.push_back(std::move(r));
   }
 
-  const int tfd = open(targetPath.c_str(), O_RDWR | O_CLOEXEC);
-  if (tfd < 0) return dropLog(1);
+  // From here on the log is the only way back to a whole file: it goes only once every
+  // before-image is written and synced (or every after-image was found in place).
+  auto keepLog = [&](int tfd, const std::string& reason) {
+    if (tfd >= 0) close(tfd);
+    close(lfd);
+    if (unrestoredReason) *unrestoredReason = reason;
+    return 0;
+  };
+  int tfd = open(targetPath.c_str(), O_RDWR | O_CLOEXEC);
+  const int writeError = tfd < 0 ? errno : 0;
+  if (tfd < 0) tfd = open(targetPath.c_str(), O_RDONLY | O_CLOEXEC);  // enough to find a completed save
+  if (tfd < 0) return keepLog(-1, "it cannot be opened (" + ErrorText(errno) + ")");
   bool allApplied = true;
   for (const LoggedRecord& r : records) {
     after.resize(size_t(r.length));
@@ -221,13 +253,14 @@ int CheckAndRecoverWal(const std::string& targetPath) {
     }
   }
   if (!allApplied) {
-    bool wrote = false;
+    if (writeError != 0) return keepLog(tfd, "it cannot be opened for writing (" + ErrorText(writeError) + ")");
     // Reverse order, so that overlapping chunks end with the oldest before-image.
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
-      if (it->offset + it->length > loggedSize) continue;  // never grow the file
-      wrote = Platform_Files::PwriteAllBytes(tfd, it->before.data(), size_t(it->length), off_t(it->offset)) || wrote;
+      if (!Platform_Files::PwriteAllBytes(tfd, it->before.data(), size_t(it->length), off_t(it->offset)))
+        return keepLog(tfd, "writing the earlier bytes back failed (" + ErrorText(errno) + ")");
     }
-    if (wrote) Platform_Files::FileSync(tfd);
+    if (Platform_Files::FileSync(tfd) != 0)
+      return keepLog(tfd, "the restored bytes could not be flushed to disk (" + ErrorText(errno) + ")");
   }
   close(tfd);
   return dropLog(1);

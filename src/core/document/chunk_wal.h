@@ -41,9 +41,15 @@ int ChunkWalAddChunk(std::vector<WalChunk>& chunks, int64_t offset, int64_t leng
 void ChunkWalFree(std::vector<WalChunk>& chunks);
 int WriteWal(const std::string& targetPath, const std::vector<WalChunk>& chunks);
 int ApplySpansInPlace(const std::string& targetPath, const std::vector<WalChunk>& chunks);
+// WriteWal and ApplySpansInPlace refuse (0, nothing written) a list with a span whose images are
+// not both exactly its length, that reaches past the end of the target, or that is too large.
+//
 // 1: nothing to do, a foreign log left alone, or recovery ran on a valid log. 0: our own log was
-// unreadable or invalid (it is deleted; the target is not touched).
-int CheckAndRecoverWal(const std::string& targetPath);
+// unreadable or invalid (it is deleted; the target is not touched), or the file could not be
+// restored: then the log stays for the next try, and `unrestoredReason` (when given) says why,
+// e.g. "it cannot be opened for writing (Permission denied)". The log is deleted only after
+// every before-image was written back and synced, or every after-image was found in place.
+int CheckAndRecoverWal(const std::string& targetPath, std::string* unrestoredReason = nullptr);
 // 1 when a log of this user's program lies beside the target (recovery would act on it).
 int HasOwnWal(const std::string& targetPath);
 

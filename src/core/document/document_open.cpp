@@ -64,10 +64,24 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
-void SettleInterruptedSave(const std::string& path) {
+std::u16string UnrestoredSaveSentence(const std::string& path, const std::string& reason) {
+  return u"\"" + Utf8ToUtf16(path) + u"\" could not be restored from its interrupted save: " + Utf8ToUtf16(reason) + u".";
+}
+
+void MarkUnrestoredSave(EditorSession* session, const std::u16string& sentence) {
+  if (sentence.empty()) return;
+  ShowStatusText(sentence);
+  ShowError(sentence);
+  if (!session) return;
+  session->source.readOnly = 1;
+  session->largeFile.chunkEditingAllowed = 0;
+  SetSessionReadOnlyReason(session, sentence);
+}
+
+std::u16string SettleInterruptedSave(const std::string& path) {
   if (!HasOwnWal(path)) {
     CheckAndRecoverWal(path);  // drops debris; a foreign log stays untouched
-    return;
+    return {};
   }
   // "No" is both the recommended and the headless answer: recovery then keeps a save whose
   // new bytes are all in place and rolls any other back, so the file is wholly old or new.
@@ -79,19 +93,35 @@ void SettleInterruptedSave(const std::string& path) {
           u"saved version or the one before it.\r\n"
           u"Yes: keep the bytes as they are and discard the record of the interrupted save.",
       kMsgYesNo | kMsgIconWarning);
-  if (answer == kAnswerYes)
+  if (answer == kAnswerYes) {
     unlink(WalPathFor(path).c_str());
-  else
-    CheckAndRecoverWal(path);
+    return {};
+  }
+  std::string reason;
+  CheckAndRecoverWal(path, &reason);
+  return reason.empty() ? std::u16string() : UnrestoredSaveSentence(path, reason);
 }
+
+namespace {
+int OpenSettledPath(EditorSession* session, const std::string& path, int64_t size, TextEncodingId encoding);
+}  // namespace
 
 int OpenPathUsingCurrentPreferences(EditorSession* session, const std::string& path) {
   const TextEncodingId encoding = NormalizeEncodingId(G_OpenEncoding, 1);
-  bool largeViewAllowed = true;
   if (CallSlot(G_DocumentHooks.isSideBySideDiffActive)) ResetDiffViewState();
   const int64_t size = FileSizeOrMissing(path);
   if (size < 0) return 0;
-  SettleInterruptedSave(path);
+  const std::u16string unrestored = SettleInterruptedSave(path);
+  const int opened = OpenSettledPath(session, path, size, encoding);
+  if (opened) MarkUnrestoredSave(session, unrestored);
+  return opened;
+}
+
+namespace {
+
+// Steps 5 to 11 of the open road, once an interrupted save is settled.
+int OpenSettledPath(EditorSession* session, const std::string& path, int64_t size, TextEncodingId encoding) {
+  bool largeViewAllowed = true;
 
   const int64_t archive = Platform_Archive::ArchiveKindByExtension(path);
   if (archive != Platform_Archive::kArchiveNone) {
@@ -137,6 +167,8 @@ int OpenPathUsingCurrentPreferences(EditorSession* session, const std::string& p
   }
   return LoadDocumentFromPathWithEncoding(session, path, encoding);
 }
+
+}  // namespace
 
 int LoadDocumentFromPathWithEncoding(EditorSession* session, const std::string& path, TextEncodingId encoding) {
   if (!session) return 0;

@@ -43,8 +43,14 @@ int OpenFileInNewSession(EditorSession* session, const std::string& path);
 
 // Settles a log left by an interrupted in-place save of `path` before anything reads the file.
 // The user is asked whether to keep the bytes as they are; the headless answer (and the
-// recommended one) is to let recovery finish or roll back the save.
-void SettleInterruptedSave(const std::string& path);
+// recommended one) is to let recovery finish or roll back the save. When the file could not be
+// restored the log stays and the answer is the sentence to show ("\"<path>\" could not be
+// restored from its interrupted save: <reason>."); the file is then opened read-only. Empty
+// when the file is settled.
+std::u16string SettleInterruptedSave(const std::string& path);
+std::u16string UnrestoredSaveSentence(const std::string& path, const std::string& reason);
+// Opened, but its interrupted save could not be undone: read-only, with the reason shown.
+void MarkUnrestoredSave(EditorSession* session, const std::u16string& sentence);
 
 // The file stamp of `path` (the session's path when empty): size and modification time.
 void RememberFileStamp(EditorSession* session, const std::string& path);

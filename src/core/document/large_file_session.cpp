@@ -52,12 +52,14 @@ int OpenLargeFileInSession(EditorSession* session, const std::string& path, int6
   session->liveTail.bytesConsumed = 0;
   ResetSessionSubState(session);
 
-  // An interrupted in-place save is settled before the bytes are mapped.
-  CheckAndRecoverWal(path);
+  // An interrupted in-place save is settled before the bytes are mapped; one that could not be
+  // undone leaves the file without in-place edits until it is.
+  std::string unrestored;
+  CheckAndRecoverWal(path, &unrestored);
   if (!LargeFile_Buffer::Open(session->largeIndex, path)) return 0;
 
   session->largeFile.largeFileMode = 1;
-  session->largeFile.chunkEditingAllowed = 1;
+  session->largeFile.chunkEditingAllowed = unrestored.empty() ? 1 : 0;
   ChunkWalFree(session->largeFile.chunks);
   SetText(session->text, u"", path, kLineEndingLf);
   session->text.modified = 0;

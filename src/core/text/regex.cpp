@@ -45,6 +45,8 @@ struct CompiledRegex {
   pcre2_code* strict = nullptr;
   std::u16string pattern;
   bool jit = false;
+  bool ownLimits = false;        // `limits` replace the program-wide ones for this handle
+  RegexLimits limits;
   std::atomic<bool> freed{false};
   ~CompiledRegex() {
     if (code) pcre2_code_free(code);
@@ -74,8 +76,12 @@ struct MatchSetup {
   pcre2_match_context* context = nullptr;
   pcre2_jit_stack* jitStack = nullptr;
   uint64_t generation = 0;
+  // For handles with limits of their own: a second context sharing the JIT stack, whose limits
+  // are set before each use (three stores, cheaper than a context per handle).
+  pcre2_match_context* ownLimitsContext = nullptr;
   ~MatchSetup() {
     if (context) pcre2_match_context_free(context);
+    if (ownLimitsContext) pcre2_match_context_free(ownLimitsContext);
     if (jitStack) pcre2_jit_stack_free(jitStack);
   }
 };
@@ -130,6 +136,23 @@ pcre2_match_context* MatchContext() {
   pcre2_set_heap_limit(s.context, g_heapLimit.load());
   s.generation = gen;
   return s.context;
+}
+
+// The match context for a match of `c`: the thread's own, or, for a handle with limits of its
+// own, the second context set to them.
+pcre2_match_context* MatchContextFor(const CompiledRegex& c) {
+  pcre2_match_context* shared = MatchContext();
+  if (!c.ownLimits || !shared) return shared;
+  MatchSetup& s = ThisThread().setup;
+  if (!s.ownLimitsContext) {
+    s.ownLimitsContext = pcre2_match_context_create(nullptr);
+    if (!s.ownLimitsContext) return nullptr;
+    if (s.jitStack) pcre2_jit_stack_assign(s.ownLimitsContext, nullptr, s.jitStack);
+  }
+  pcre2_set_match_limit(s.ownLimitsContext, c.limits.matchLimit ? c.limits.matchLimit : g_matchLimit.load());
+  pcre2_set_depth_limit(s.ownLimitsContext, c.limits.depthLimit ? c.limits.depthLimit : g_depthLimit.load());
+  pcre2_set_heap_limit(s.ownLimitsContext, c.limits.heapLimitKiB ? c.limits.heapLimitKiB : g_heapLimit.load());
+  return s.ownLimitsContext;
 }
 
 CompiledPtr Lookup(int64_t handle) {
@@ -208,7 +231,7 @@ bool IsWellFormedUtf16(const char16_t* s, int64_t n) {
 // that ran (a substitution of that match must name the same one).
 int RunMatch(const CompiledRegex& c, const char16_t* subject, int64_t length, int64_t offset,
              pcre2_match_data* md, bool knownValid = false, const pcre2_code** used = nullptr) {
-  pcre2_match_context* mc = MatchContext();
+  pcre2_match_context* mc = MatchContextFor(c);
   auto s = reinterpret_cast<PCRE2_SPTR16>(subject ? subject : u"");
   if (used) *used = c.code;
   if (!c.jit && knownValid && c.strict) {
@@ -263,10 +286,10 @@ bool GroupSpan(const IterState* st, int64_t group, PCRE2_SIZE* start, PCRE2_SIZE
   return *start != PCRE2_UNSET;
 }
 
-int64_t SubstituteInto(const pcre2_code* code, std::u16string_view subject, std::u16string_view replacement,
-                       uint32_t options, pcre2_match_data* matchData, std::u16string* out,
-                       size_t expectedLength) {
-  pcre2_match_context* mc = MatchContext();
+int64_t SubstituteInto(const CompiledRegex& c, const pcre2_code* code, std::u16string_view subject,
+                       std::u16string_view replacement, uint32_t options, pcre2_match_data* matchData,
+                       std::u16string* out, size_t expectedLength) {
+  pcre2_match_context* mc = MatchContextFor(c);
   auto subj = reinterpret_cast<PCRE2_SPTR16>(subject.empty() ? u"" : subject.data());
   auto repl = reinterpret_cast<PCRE2_SPTR16>(replacement.empty() ? u"" : replacement.data());
   size_t capacity = 2 * (expectedLength + replacement.size() + 256);
@@ -291,7 +314,9 @@ int64_t SubstituteInto(const pcre2_code* code, std::u16string_view subject, std:
 
 }  // namespace
 
-int64_t RegexCompile(std::u16string_view pattern, uint32_t flags, int useJit) {
+namespace {
+
+int64_t CompileAndRegister(std::u16string_view pattern, uint32_t flags, int useJit, const RegexLimits* limits) {
   // Untrusted text may hold lone surrogates: they must not turn every match into an error.
   const uint32_t options = flags | PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
   int errorCode = 0;
@@ -306,6 +331,10 @@ int64_t RegexCompile(std::u16string_view pattern, uint32_t flags, int useJit) {
   auto compiled = std::make_shared<CompiledRegex>();
   compiled->code = code;
   compiled->pattern.assign(pattern);
+  if (limits) {
+    compiled->ownLimits = true;
+    compiled->limits = *limits;
+  }
   if (useJit) {
     // A pattern the JIT cannot take is matched by the interpreter.
     compiled->jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
@@ -326,6 +355,16 @@ int64_t RegexCompile(std::u16string_view pattern, uint32_t flags, int useJit) {
   std::unique_lock lock(g_registryLock);
   Registry().emplace(handle, std::move(compiled));
   return handle;
+}
+
+}  // namespace
+
+int64_t RegexCompile(std::u16string_view pattern, uint32_t flags, int useJit) {
+  return CompileAndRegister(pattern, flags, useJit, nullptr);
+}
+
+int64_t RegexCompileWithLimits(std::u16string_view pattern, uint32_t flags, int useJit, const RegexLimits& limits) {
+  return CompileAndRegister(pattern, flags, useJit, &limits);
 }
 
 void RegexFree(int64_t handle) {
@@ -467,7 +506,7 @@ int64_t RegexReplaceEx(int64_t handle, std::u16string_view subject, std::u16stri
     options |= PCRE2_NO_UTF_CHECK;
   }
   // No match data: PCRE2 makes its own for the substitution.
-  const int64_t rc = SubstituteInto(code, subject, replacement, options, nullptr, &result, subject.size());
+  const int64_t rc = SubstituteInto(*c, code, subject, replacement, options, nullptr, &result, subject.size());
   if (rc < 0) {
     if (IterState* st = StateFor(handle, true)) st->substitutionError = static_cast<int>(rc);
     if (out) out->assign(subject);
@@ -492,7 +531,8 @@ int RegexExpandLastMatch(int64_t handle, std::u16string_view replacement, uint32
   const uint32_t opts = (options & ~static_cast<uint32_t>(PCRE2_SUBSTITUTE_GLOBAL)) | PCRE2_SUBSTITUTE_MATCHED |
                         PCRE2_SUBSTITUTE_REPLACEMENT_ONLY;
   std::u16string result;
-  const int64_t rc = SubstituteInto(st->lastCode ? st->lastCode : st->compiled->code, std::u16string_view(st->subject, static_cast<size_t>(st->length)),
+  const int64_t rc = SubstituteInto(*st->compiled, st->lastCode ? st->lastCode : st->compiled->code,
+                                    std::u16string_view(st->subject, static_cast<size_t>(st->length)),
                                     replacement, opts, st->matchData, &result,
                                     static_cast<size_t>(st->matchLength));
   if (rc < 0) {

@@ -35,10 +35,26 @@ inline constexpr uint32_t Regex_SubstituteExtended = 0x200;
 inline constexpr uint32_t Regex_SubstituteUnsetEmpty = 0x400;
 inline constexpr uint32_t Regex_SubstituteAll = 0x700;  // what every replace of the program uses
 
+// Limits every match of the program runs under (PCRE2 units: match steps; heap in KiB). The
+// defaults bound a runaway pattern to well under a second. For tests and settings.
+struct RegexLimits {
+  uint32_t matchLimit = 10'000'000;
+  uint32_t depthLimit = 1'000'000;
+  uint32_t heapLimitKiB = 256 * 1024;
+};
+void RegexSetLimits(const RegexLimits& limits);
+RegexLimits RegexGetLimits();
+
 // Compiles `pattern` (UTF and Unicode properties are always added to `flags`). Returns the new
 // handle, or 0 with the reason in RegexLastError():
 //   "PCRE2 compile error <code> at offset <offset>: <message>"
 int64_t RegexCompile(std::u16string_view pattern, uint32_t flags, int useJit);
+
+// The same with limits of the handle's own in place of the program-wide ones (RegexSetLimits),
+// for patterns that run where a slow match must stay cheap (a grammar rule on every painted
+// line). The limits hold for every match and replace on the handle, whatever RegexSetLimits
+// later sets. Zero fields take the program-wide value of the moment.
+int64_t RegexCompileWithLimits(std::u16string_view pattern, uint32_t flags, int useJit, const RegexLimits& limits);
 
 // Frees the handle. Other threads still inside a call on it finish that call; afterwards every
 // call on the handle answers its neutral value. 0, negative or unknown handles are ignored.
@@ -121,15 +137,6 @@ std::u16string RegexErrorMessage(int code);
 // `pattern` = `text` exactly as given and `flags` = 0. Either pointer may be null.
 int ParsePatternAndFlags(std::u16string_view text, std::u16string* pattern, uint32_t* flags);
 
-// Limits every match of the program runs under (PCRE2 units: match steps; heap in KiB). The
-// defaults bound a runaway pattern to well under a second. For tests and settings.
-struct RegexLimits {
-  uint32_t matchLimit = 10'000'000;
-  uint32_t depthLimit = 1'000'000;
-  uint32_t heapLimitKiB = 256 * 1024;
-};
-void RegexSetLimits(const RegexLimits& limits);
-RegexLimits RegexGetLimits();
 
 // "10.46 2025-08-27" style version text of the PCRE2 in use, and whether the JIT is available.
 std::u16string RegexEngineVersion();

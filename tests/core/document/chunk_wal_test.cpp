@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
 #include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/os/file_calls.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
 
@@ -19,7 +24,7 @@ const unsigned char* U(const std::string& s) { return reinterpret_cast<const uns
 class ChunkWal : public ::testing::Test {
  protected:
   void SetUp() override {
-    target_ = QuorvexTest::TempDir() + "/table.csv";
+    target_ = QuorvexTest::TestDir() + "/table.csv";
     WriteBytes(target_, original_);
     ASSERT_EQ(ChunkWalAddChunk(chunks_, 0, 5, U(original_), U(std::string("AAAAA"))), 1);
     ASSERT_EQ(ChunkWalAddChunk(chunks_, 10, 3, U(original_) + 10, U(std::string("xyz"))), 1);
@@ -122,8 +127,135 @@ TEST_F(ChunkWal, ChunkSizeLimit) {
   big[0].before.assign(size_t(big[0].length), 'a');
   big[0].after.assign(size_t(big[0].length), 'b');
   WriteBytes(target_, std::string(size_t(big[0].length), 'a'));
-  ASSERT_EQ(WriteWal(target_, big), 1);
-  EXPECT_EQ(CheckAndRecoverWal(target_), 0);  // rejected when read back
+  EXPECT_EQ(WriteWal(target_, big), 0);  // a log recovery would refuse is never written
+  EXPECT_FALSE(LogExists());
+
+  // A log that claims such a record is rejected when read back.
+  WriteBytes(target_, original_);
+  ASSERT_EQ(WriteWal(target_, chunks_), 1);
+  std::string log = ReadBytes(WalPathFor(target_));
+  const uint64_t tooLong = uint64_t(kWalMaxChunkBytes) + 1;
+  for (int k = 0; k < 8; ++k) log[32 + 8 + k] = char((tooLong >> (8 * k)) & 0xFF);
+  WriteBytes(WalPathFor(target_), log);
+  EXPECT_EQ(CheckAndRecoverWal(target_), 0);
+  EXPECT_EQ(ReadBytes(target_), original_);
+}
+
+// An in-place save can only swap bytes for as many bytes inside the file: a span whose images
+// differ in length, that reaches past the end, or whose images are missing is refused before
+// anything is written.
+TEST_F(ChunkWal, SpansThatWouldChangeTheFilesSizeAreRefused) {
+  auto span = [](int64_t offset, int64_t length, const std::string& before, const std::string& after) {
+    WalChunk c;
+    c.offset = offset;
+    c.length = length;
+    c.before.assign(before.begin(), before.end());
+    c.after.assign(after.begin(), after.end());
+    return c;
+  };
+  const int64_t size = int64_t(original_.size());
+  const WalChunk bad[] = {
+      span(6, 4, "1234", "1234_EXTRA_LONG"),  // the after-image is longer
+      span(6, 4, "1234", "12"),               // or shorter
+      span(6, 4, "12", "1234"),               // the before-image is short
+      span(size - 2, 4, "d\n..", "XXXX"),      // past the end
+      span(size, 1, "x", "y"),                // starts at the end
+      span(-1, 1, "x", "y"),
+  };
+  for (const WalChunk& c : bad) {
+    SCOPED_TRACE(c.offset);
+    std::vector<WalChunk> list = chunks_;
+    list.push_back(c);
+    EXPECT_EQ(WriteWal(target_, list), 0);
+    EXPECT_FALSE(LogExists());
+    EXPECT_EQ(ApplySpansInPlace(target_, list), 0);
+    EXPECT_EQ(ReadBytes(target_), original_);
+  }
+  std::vector<WalChunk> last = {span(size - 1, 1, "\n", ";")};
+  ASSERT_EQ(WriteWal(target_, last), 1);
+  ASSERT_EQ(ApplySpansInPlace(target_, last), 1);
+  EXPECT_EQ(ReadBytes(target_), original_.substr(0, original_.size() - 1) + ";");
+  unlink(WalPathFor(target_).c_str());
+}
+
+// A torn save whose rollback fails at any write or sync keeps its log (the only way back) and
+// says why; the next recovery, once writing works again, restores the file.
+TEST_F(ChunkWal, AFailedRollbackKeepsTheLogUntilTheFileIsRestored) {
+  for (int error : {EIO, ENOSPC}) {
+    for (int64_t step = 1;; ++step) {
+      SCOPED_TRACE(step);
+      WriteBytes(target_, original_);
+      ASSERT_EQ(WriteWal(target_, chunks_), 1);
+      ASSERT_EQ(ApplySpansInPlace(target_, std::vector<WalChunk>(chunks_.begin(), chunks_.begin() + 1)), 1);
+      std::string reason = "unset";
+      Platform_Files::SetFileFaultForTest(Platform_Files::kCallWrite | Platform_Files::kCallSync, step, error);
+      const int answer = CheckAndRecoverWal(target_, &reason);
+      const bool fired = Platform_Files::FileFaultFiredForTest();
+      Platform_Files::ClearFileFaultForTest();
+      if (!fired) {
+        EXPECT_EQ(answer, 1);
+        EXPECT_EQ(reason, "");
+        EXPECT_EQ(ReadBytes(target_), original_);
+        EXPECT_FALSE(LogExists());
+        EXPECT_EQ(step, 4);  // two write-backs and one sync were each failed once
+        break;
+      }
+      EXPECT_EQ(answer, 0);
+      EXPECT_TRUE(LogExists());
+      EXPECT_NE(reason.find(std::strerror(error)), std::string::npos) << reason;
+      EXPECT_TRUE(reason.rfind("writing the earlier bytes back failed", 0) == 0 ||
+                  reason.rfind("the restored bytes could not be flushed to disk", 0) == 0)
+          << reason;
+      EXPECT_EQ(CheckAndRecoverWal(target_, &reason), 1);
+      EXPECT_EQ(reason, "");
+      EXPECT_EQ(ReadBytes(target_), original_);
+      EXPECT_FALSE(LogExists());
+    }
+  }
+}
+
+// A target that cannot be opened for writing (here: a program that is running) cannot be
+// rolled back: the log stays. A save whose after-images are all in place needs no writing and
+// is settled all the same.
+TEST_F(ChunkWal, ATargetThatCannotBeWrittenKeepsItsLog) {
+  const char* sleeper = access("/usr/bin/sleep", X_OK) == 0 ? "/usr/bin/sleep" : "/bin/sleep";
+  const std::string program = QuorvexTest::TestDir() + "/busy-program";
+  const std::string bytes = ReadBytes(sleeper);
+  ASSERT_GT(bytes.size(), 64u);
+  WriteBytes(program, bytes);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  std::vector<WalChunk> chunks;
+  const std::string tail = bytes.substr(bytes.size() - 8);
+  ASSERT_EQ(ChunkWalAddChunk(chunks, int64_t(bytes.size()) - 8, 8, U(tail), U(std::string("ZZZZZZZZ"))), 1);
+  ASSERT_EQ(WriteWal(program, chunks), 1);  // torn before anything was applied
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    execl(program.c_str(), program.c_str(), "30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Nothing may hold the file open for writing until the child runs it (exec would refuse).
+  const std::string exe = "/proc/" + std::to_string(child) + "/exe";
+  bool running = false;
+  for (int tries = 0; tries < 500 && !running; ++tries) {
+    char link[4096] = {};
+    const ssize_t n = readlink(exe.c_str(), link, sizeof link - 1);
+    running = n > 0 && std::string(link, size_t(n)) == program;
+    if (!running) usleep(10000);
+  }
+  std::string reason;
+  const int answer = running ? CheckAndRecoverWal(program, &reason) : -1;
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  ASSERT_TRUE(running) << "the copied program did not start";
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(reason, "it cannot be opened for writing (" + std::string(std::strerror(ETXTBSY)) + ")");
+  EXPECT_EQ(access(WalPathFor(program).c_str(), F_OK), 0);
+  EXPECT_EQ(CheckAndRecoverWal(program, &reason), 1);
+  EXPECT_EQ(reason, "");
+  EXPECT_EQ(access(WalPathFor(program).c_str(), F_OK), -1);
+  EXPECT_TRUE(ReadBytes(program) == bytes);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/document/recent_files.h"
 #include "core/text/text_utf.h"
+#include "platform/os/file_calls.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
 
@@ -221,6 +222,45 @@ TEST_F(OpenRoad, AnInterruptedSaveIsSettledBeforeReading) {
     EXPECT_FALSE(HasOwnWal(path));
     EXPECT_EQ(asked, c.answer ? 1 : 0);
   }
+}
+
+// The rollback of a torn save fails (the disk reports an error): the file opens as it is,
+// read-only, the user is told why, and the log stays, so the next open tries again.
+TEST_F(OpenRoad, AnInterruptedSaveThatCannotBeUndoneOpensReadOnly) {
+  const std::string path = dir_ + "/table.csv";
+  WriteBytes(path, "a,OLD1,OLD2\n");
+  std::vector<WalChunk> chunks;
+  ChunkWalAddChunk(chunks, 2, 4, reinterpret_cast<const unsigned char*>("OLD1"),
+                   reinterpret_cast<const unsigned char*>("NEW1"));
+  ChunkWalAddChunk(chunks, 7, 4, reinterpret_cast<const unsigned char*>("OLD2"),
+                   reinterpret_cast<const unsigned char*>("NEW2"));
+  ASSERT_EQ(WriteWal(path, chunks), 1);
+  ASSERT_EQ(ApplySpansInPlace(path, std::vector<WalChunk>(chunks.begin(), chunks.begin() + 1)), 1);
+  std::u16string errorBox;
+  G_DocumentHooks.messageBox = [&](const std::u16string&, const std::u16string& text, int flags) {
+    if (flags & kMsgIconError) errorBox = text;
+    return kAnswerNo;  // recover
+  };
+  Platform_Files::SetFileFaultForTest(Platform_Files::kCallWrite, 1, EIO);
+  const int opened = OpenPathUsingCurrentPreferences(s_.get(), path);
+  Platform_Files::ClearFileFaultForTest();
+  ASSERT_EQ(opened, 1);
+  const std::u16string sentence = u"\"" + Utf8ToUtf16(path) +
+                                  u"\" could not be restored from its interrupted save: writing the earlier bytes "
+                                  u"back failed (Input/output error).";
+  EXPECT_EQ(errorBox, sentence);
+  EXPECT_EQ(status_, sentence);
+  EXPECT_EQ(s_->source.readOnly, 1);
+  EXPECT_EQ(s_->source.readOnlyReason, sentence);
+  EXPECT_EQ(Utf16ToUtf8(Text(s_.get())), "a,NEW1,OLD2\n");  // what is on disk
+  EXPECT_TRUE(HasOwnWal(path));
+
+  errorBox.clear();
+  ASSERT_EQ(OpenPathUsingCurrentPreferences(s_.get(), path), 1);
+  EXPECT_EQ(errorBox, u"");
+  EXPECT_EQ(s_->source.readOnly, 0);
+  EXPECT_EQ(Utf16ToUtf8(Text(s_.get())), "a,OLD1,OLD2\n");
+  EXPECT_FALSE(HasOwnWal(path));
 }
 
 TEST_F(OpenRoad, TabsAreFoundAndReusedByTheirNormalisedPath) {

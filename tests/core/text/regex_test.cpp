@@ -272,6 +272,34 @@ TEST(Regex, RunawayPatternsEndWithAMatchErrorNotANoMatch) {
   RegexSetLimits(saved);
 }
 
+// A handle with limits of its own stops at them under generous program-wide limits, and keeps
+// them when the program-wide ones change; handles without keep following the program-wide ones.
+// "(a+)*[bc]" over n letters a takes about 2^n steps before it fails.
+TEST(Regex, HandleLimitsReplaceTheProgramWideOnes) {
+  const RegexLimits saved = RegexGetLimits();
+  const RegexLimits own{100000, 100000, 16 * 1024};
+  const std::u16string costly(19, u'a');  // ~500,000 steps
+  const std::u16string cheap(8, u'a');    // ~250 steps
+  for (int jit : {1, 0}) {
+    const int64_t limited = RegexCompileWithLimits(u"(a+)*[bc]", 0, jit, own);
+    const int64_t plain = RegexCompile(u"(a+)*[bc]", 0, jit);
+    ASSERT_GT(limited, 0);
+    ASSERT_GT(plain, 0);
+    EXPECT_EQ(RegexMatchRange(plain, costly, 0, nullptr, nullptr), 0) << "jit " << jit;
+    ASSERT_EQ(RegexBeginMatchBorrowed(limited, costly, 0), 1);
+    EXPECT_EQ(RegexNextMatch(limited), -1) << "jit " << jit;
+    EXPECT_EQ(RegexLastError(), u"PCRE2 match error -47: match limit exceeded");
+    std::u16string out;
+    EXPECT_EQ(RegexReplaceEx(limited, costly, u"x", Regex_SubstituteAll, &out), -47);
+    RegexSetLimits({50, 10000, 8 * 1024});
+    EXPECT_EQ(RegexMatchRange(plain, cheap, 0, nullptr, nullptr), -1) << "jit " << jit;
+    EXPECT_EQ(RegexMatchRange(limited, cheap, 0, nullptr, nullptr), 0) << "jit " << jit;
+    RegexSetLimits(saved);
+    RegexFree(limited);
+    RegexFree(plain);
+  }
+}
+
 TEST(Regex, MatchRangeLeavesTheIterationAlone) {
   int64_t h = RegexCompile(u"(\\w+)_(\\d+)", 0, 1);
   ASSERT_EQ(RegexBeginMatch(h, u"x a_1 b_2", 0), 1);

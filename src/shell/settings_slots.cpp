@@ -1,0 +1,29 @@
+// The settings side's slots; see settings_slots.h.
+#include "shell/settings_slots.h"
+
+#include "core/document/settings_record.h"
+#include "core/text/hotkey_text.h"
+#include "logtools/duckdb_api.h"
+#include "shell/command_services.h"
+#include "shell/editor_startup.h"
+#include "shell/hotkeys.h"
+#include "shell/settings_file.h"
+
+void RegisterSettingsSlots() {
+  G_DuckDbLibrarySetting = [] { return DuckDbLibrarySetting(); };
+
+  EditorWindowSlots& w = G_EditorWindowSlots;
+  w.loadConfigState = LoadConfigState;
+  w.saveConfigState = SaveConfigState;
+  w.settingsFileMissing = SettingsFileMissing;
+  w.configFontSize = [] { return int(AppConfig.font_size); };
+  w.installMacroHotkey = [] {
+    InitMacroHotkey();
+    InstallMacroHotkeyShortcut();
+  };
+  w.warnGlobalHotkeyConflicts = WarnGlobalHotkeyConflicts;
+
+  CommandServiceSlots& s = G_CommandServices;
+  s.saveConfigState = SaveConfigState;
+  s.setConfigFontSize = [](int size) { AppConfig.font_size = size; };
+}
