@@ -215,7 +215,6 @@ void ShutdownEditor() {
   const bool missing = W().settingsFileMissing && W().settingsFileMissing();
   if (Document_Core::G_ConfigDirty || missing) Call(W().saveConfigState);
   Call(W().freeFavoritesBar);
-  FreeLogTimestampRegexes();
   JsHostShutdownEngine();
   UnloadDuckDbLibrary();
   if (Ui::IsWindow(kMainWindow)) {
