@@ -17,6 +17,9 @@ namespace LargeFile_Buffer {
 // Unguarded: the caller guards the read. Throws std::bad_alloc when `out` cannot grow.
 void CollectLineStarts(const unsigned char* bytes, int64_t from, int64_t to, std::vector<int64_t>& out);
 
+// The number of LFs in [from, to) of `bytes`, 64 bytes per round. Unguarded, as above.
+int64_t CountLineFeeds(const unsigned char* bytes, int64_t from, int64_t to);
+
 // The parts and their cores follow core/buffer/scan_parts.h (bench/line_index.cpp measures 1, 2,
 // 4 and 8 cores).
 
