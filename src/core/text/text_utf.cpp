@@ -46,6 +46,28 @@ int64_t Utf8DecodedLength(std::string_view bytes) {
   return units;
 }
 
+int64_t Utf8FirstInvalid(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const int64_t n = int64_t(bytes.size());
+  for (int64_t i = 0; i < n;) {
+    while (i + 8 <= n) {
+      uint64_t chunk;
+      std::memcpy(&chunk, p + i, 8);
+      if (chunk & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= n) break;
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const int len = Utf8SequenceLength(p, i, n);
+    if (len == 1) return i;
+    i += len;
+  }
+  return -1;
+}
+
 char32_t Utf8DecodeAt(const unsigned char* bytes, int64_t i, int64_t end, int* length) {
   const int len = Utf8SequenceLength(bytes, i, end);
   if (length) *length = len;
