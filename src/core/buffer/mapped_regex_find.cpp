@@ -96,17 +96,6 @@ class LineScan {
     return DecodedLine(ls, le, emit);
   }
 
-  // Every line of [a, z), a a line start (or the range's start).
-  Result Lines(int64_t a, int64_t z, bool knownValid, const Emit& emit) {
-    for (int64_t at = a; at < z;) {
-      const int64_t le = LineBreakAt(b_.text, at, z);
-      const Result r = Line(at, le, knownValid, emit);
-      if (r != kGoOn) return r;
-      at = NextLineStart(b_.text, le, z);
-    }
-    return kGoOn;
-  }
-
   // Sets the wrapper's error text on the calling thread for the line that failed in a part.
   void RedoFailedLine(int64_t ls, int64_t le) {
     DecodedLine(ls, le, [](int64_t, int64_t) { return true; });
@@ -185,6 +174,16 @@ LineScan::Result ScanPart(LineScan& scan, const Plan& plan, const MappedBounds& 
     if (r == LineScan::kError) *failedLine = {ls, le};
     return r;
   };
+  // Every line of [from, to), `from` a line start (or the range's start).
+  auto lines = [&](int64_t from, int64_t to, bool valid) {
+    for (int64_t ls = from; ls < to;) {
+      const int64_t le = LineBreakAt(t, ls, to);
+      const LineScan::Result r = line(ls, le, valid);
+      if (r != LineScan::kGoOn) return r;
+      ls = NextLineStart(t, le, to);
+    }
+    return LineScan::kGoOn;
+  };
   if (plan.literal.usable) {
     for (int64_t at = a; at < z;) {
       if (FindCancelled(cancel)) return LineScan::kStopped;
@@ -208,13 +207,8 @@ LineScan::Result ScanPart(LineScan& scan, const Plan& plan, const MappedBounds& 
     for (int64_t at = a; at < z;) {
       if (FindCancelled(cancel)) return LineScan::kStopped;
       const int64_t stop = NextLineStart(t, LineBreakAt(t, std::min(z, at + slice), z), z);
-      int64_t ls = at;
-      while (ls < stop) {
-        const int64_t le = LineBreakAt(t, ls, stop);
-        const LineScan::Result r = line(ls, le, false);
-        if (r != LineScan::kGoOn) return r;
-        ls = NextLineStart(t, le, stop);
-      }
+      const LineScan::Result r = lines(at, stop, false);
+      if (r != LineScan::kGoOn) return r;
       at = stop;
     }
     return LineScan::kGoOn;
@@ -230,12 +224,8 @@ LineScan::Result ScanPart(LineScan& scan, const Plan& plan, const MappedBounds& 
       const int rc = valid ? plan.bytes.MatchBlock(t + at, blockEnd - at, off - at, &ms, &me) : -1;
       if (rc == 0) break;
       if (rc < 0) {  // not well-formed, or the block match failed: line by line
-        for (int64_t ls = off; ls < blockEnd;) {
-          const int64_t le = LineBreakAt(t, ls, blockEnd);
-          const LineScan::Result r = line(ls, le, valid);
-          if (r != LineScan::kGoOn) return r;
-          ls = NextLineStart(t, le, blockEnd);
-        }
+        const LineScan::Result r = lines(off, blockEnd, valid);
+        if (r != LineScan::kGoOn) return r;
         break;
       }
       const int64_t m = at + ms;
