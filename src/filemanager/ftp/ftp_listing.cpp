@@ -304,13 +304,12 @@ bool FtpListingStream::Feed(const char* data, size_t n) {
     line_.clear();
     overlong_ = false;
     i = end + 1;
-    if (tooLarge_) return false;
   }
   return true;
 }
 
 void FtpListingStream::Finish() {
-  if (!overlong_ && !line_.empty() && !tooLarge_) Line(line_);
+  if (!overlong_ && !line_.empty() && !TooLarge()) Line(line_);
   line_.clear();
   overlong_ = false;
 }
@@ -322,9 +321,10 @@ void FtpListingStream::Line(std::string_view raw) {
     if (c != '\r') cleaned.push_back(c);
   if (codePage_) cleaned = DecodeFtpListing(cleaned.data(), int64_t(cleaned.size()), codePage_ == 1251 ? "CP1251" : "CP1252");
   FmEntry e;
-  if (!ParseFtpListLine(cleaned, e, folder_)) return;
+  if (tooMany_ || !ParseFtpListLine(cleaned, e, folder_)) return;
   if (int64_t(entries_.size()) >= kFtpMaxListingEntries) {
-    tooLarge_ = true;
+    tooMany_ = true;
+    std::vector<FmEntry>().swap(entries_);  // give the memory back now, not after the whole reply
     return;
   }
   entries_.push_back(std::move(e));

@@ -8,7 +8,8 @@
 //
 // The server is hostile input: a listed name holding "/", NUL or another control character
 // yields no entry (no row may name anything outside the listed folder), a line over 64 KiB yields
-// none, and the stream form stops at 256 MiB or a million entries, whichever comes first.
+// none, and the stream form stops at 256 MiB and keeps at most 200,000 entries (a listing of more
+// is refused whole: each row costs a few hundred bytes).
 //
 // Times: MLSx "modify" values are UTC (Modified gets the local calendar value, WriteTimeUtc UTC);
 // Unix and DOS times stay as listed.
@@ -23,7 +24,7 @@
 
 inline constexpr int64_t kFtpMaxLineBytes = 64 << 10;
 inline constexpr int64_t kFtpMaxListingBytes = int64_t(256) << 20;
-inline constexpr int64_t kFtpMaxListingEntries = 1000000;
+inline constexpr int64_t kFtpMaxListingEntries = 200000;
 
 // Empties the list and parses every line; answers the number of entries.
 int64_t ParseFtpList(const char* bytes, int64_t count, std::vector<FmEntry>& entries, std::string_view folder,
@@ -55,11 +56,12 @@ inline int64_t G_FtpListingTodayForTest = 0;
 class FtpListingStream {
  public:
   FtpListingStream(std::vector<FmEntry>& entries, std::string folder, std::string_view encoding);
-  // false once the listing passed kFtpMaxListingBytes or kFtpMaxListingEntries (nothing more is
-  // taken then).
+  // false once the listing passed kFtpMaxListingBytes (nothing more is taken then). Past
+  // kFtpMaxListingEntries rows the entries are dropped and no more are kept.
   bool Feed(const char* data, size_t n);
   void Finish();
-  bool TooLarge() const { return tooLarge_; }
+  bool TooLarge() const { return tooLarge_ || tooMany_; }
+  bool TooManyEntries() const { return tooMany_; }
   int64_t Bytes() const { return bytes_; }
 
  private:
@@ -70,5 +72,6 @@ class FtpListingStream {
   std::string line_;
   bool overlong_ = false;
   bool tooLarge_ = false;
+  bool tooMany_ = false;
   int64_t bytes_ = 0;
 };
