@@ -24,23 +24,23 @@ class CurlLoader : public ::testing::Test {
 };
 
 TEST_F(CurlLoader, LooksBesideTheProgramThenInTheSystemNeverInTheCurrentFolder) {
-  const std::vector<std::string> c = Curl_LibraryCandidates();
-  ASSERT_GE(c.size(), 4u);
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  const std::vector<std::string> here = Curl_LibraryCandidates();
+  // A library in the current folder is never a candidate, wherever the program is started.
+  QuorvexTest::WriteBytes(dir_ + "/libcurl.so.4", "not a library");
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  const std::vector<std::string> c = Curl_LibraryCandidates();
+  EXPECT_EQ(Curl_FindLibrary({"libcurl.so.4", "./libcurl.so.4"}), "");
+  ASSERT_EQ(chdir(cwd), 0);
+  EXPECT_EQ(c, here);
+  ASSERT_GE(c.size(), 4u);
   for (const std::string& path : c) {
     EXPECT_EQ(path[0], '/') << path;
-    EXPECT_NE(path, std::string(cwd) + "/libcurl.so.4");
-    EXPECT_NE(path, std::string(cwd) + "/third_party/curl/libcurl.so.4");
+    EXPECT_NE(path.rfind(dir_, 0), 0u) << path;
   }
   EXPECT_EQ(c[0].substr(c[0].rfind('/')), "/libcurl.so.4");
   EXPECT_NE(c[1].find("/third_party/curl/libcurl.so.4"), std::string::npos);
-
-  // A library in the current folder is never loaded, even when nothing else is there.
-  QuorvexTest::WriteBytes(dir_ + "/libcurl.so.4", "not a library");
-  ASSERT_EQ(chdir(dir_.c_str()), 0);
-  EXPECT_EQ(Curl_FindLibrary({"libcurl.so.4", "./libcurl.so.4"}), "");
-  ASSERT_EQ(chdir(cwd), 0);
 }
 
 TEST_F(CurlLoader, SkipsEmptyFilesAndRefusesNonLibrariesAndIncompleteOnes) {
