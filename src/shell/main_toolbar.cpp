@@ -1,10 +1,9 @@
 // The main toolbar; see main_toolbar.h.
 #include "shell/main_toolbar.h"
 
-#include <algorithm>
-
 #include "core/document/settings_record.h"
 #include "platform/ui/ui_context.h"
+#include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_menus.h"
 #include "platform/ui/ui_windows.h"
 #include "shell/command_states.h"
@@ -54,6 +53,7 @@ const ToolbarButtonSpec kToolbarButtons[kToolbarButtonCount] = {
 namespace {
 
 constexpr int kSpacerMinimum = 16;
+int g_blankIcon = -1;
 constexpr int kTailMargin = 6;
 
 int IndexOfButton(int window, int id) {
@@ -114,9 +114,12 @@ int CreateMainToolbar(int window) {
   if (window < 1 || !Ui::IsWindow(window) || !Ui::CreateToolbar(window, 16)) return 0;
   RegisterCommands();
   ToolbarGroupInfo();
+  // Until the icon sets paint them, the buttons show a blank image of the icon size (a button
+  // without one would show its text and take the width of it).
+  if (!Ui::IsImage(g_blankIcon)) g_blankIcon = Ui::CreateImage(Ui::Any, 16, 16, 0);
   for (const ToolbarButtonSpec& b : kToolbarButtons) {
     if (b.before != Before_Nothing) Ui::AddToolbarSeparator(window);
-    Ui::AddToolbarButton(window, b.id, -1, b.tooltip, b.kind == Toolbar_ToggleButton ? Ui::Toolbar_Toggle : 0);
+    Ui::AddToolbarButton(window, b.id, g_blankIcon, b.tooltip, b.kind == Toolbar_ToggleButton ? Ui::Toolbar_Toggle : 0);
   }
   const int64_t bg = AppConfig.Theme.BgColor;
   Ui::SetToolbarColor(window, int(bg != 0 ? bg : ConfigRgb(30, 30, 30)));
@@ -132,19 +135,13 @@ void UpdateToolbarSpacer() {
   const int cancel = IndexOfButton(kMainWindow, 77), tail = IndexOfButton(kMainWindow, 45),
             last = IndexOfButton(kMainWindow, 88);
   if (cancel < 0 || tail < 0 || last < 0 || cancel + 1 >= tail) return;
-  int cx = 0, cw = 0, tx = 0, lx = 0, lw = 0;
+  // Measured with the smallest spacer, every pixel the tail ends short of the edge (less the
+  // margin) goes to the spacer; a tail that does not fit keeps the smallest one.
+  Ui::SetToolbarSeparatorWidth(kMainWindow, cancel + 1, kSpacerMinimum);
+  int cx = 0, cw = 0, lx = 0, lw = 0;
   if (!Ui::ToolbarButtonRect(kMainWindow, cancel, &cx, nullptr, &cw, nullptr) ||
-      !Ui::ToolbarButtonRect(kMainWindow, tail, &tx, nullptr, nullptr, nullptr) ||
-      !Ui::ToolbarButtonRect(kMainWindow, last, &lx, nullptr, &lw, nullptr))
+      !Ui::ToolbarButtonRect(kMainWindow, last, &lx, nullptr, &lw, nullptr) || lx <= cx + cw)
     return;
-  const int clientW = Ui::WindowWidth(kMainWindow);
-  const int tailW = lx + lw - tx;
-  int spacerW = clientW - kTailMargin - tailW - (cx + cw);
-  if (spacerW < kSpacerMinimum) spacerW = kSpacerMinimum;
-  Ui::SetToolbarSeparatorWidth(kMainWindow, cancel + 1, spacerW);
-  // The toolkit's own spacing around the spacer: correct once by what the new layout shows.
-  if (spacerW > kSpacerMinimum && Ui::ToolbarButtonRect(kMainWindow, last, &lx, nullptr, &lw, nullptr)) {
-    const int error = clientW - kTailMargin - (lx + lw);
-    if (error != 0) Ui::SetToolbarSeparatorWidth(kMainWindow, cancel + 1, std::max(kSpacerMinimum, spacerW + error));
-  }
+  const int room = Ui::WindowWidth(kMainWindow) - kTailMargin - (lx + lw);
+  if (room > 0) Ui::SetToolbarSeparatorWidth(kMainWindow, cancel + 1, kSpacerMinimum + room);
 }

@@ -50,7 +50,7 @@ MainLayoutInputs GatherLayoutInputs(EditorSession* session) {
     in.wordWrapActive = IsWordWrapActive(session) != 0;
   }
   in.sideBySideDiff = doc.isSideBySideDiffActive && doc.isSideBySideDiffActive();
-  in.findBarVisible = Flag(Slots().findBarVisible);
+  in.findBarVisible = Flag(G_CommandServices.findBarVisible);
   in.findFieldHasText = Ui::IsGadget(Gadget_FindField) && !Ui::GetGadgetText(Gadget_FindField).empty();
   in.sqlBarExists = Ui::IsGadget(Gadget_SqlBar);
   in.sqlBarVisible = G_SqlBarVisible != 0;

@@ -11,9 +11,9 @@
 struct EditorSession;
 
 struct MainWindowSlots {
-  // The find bar (creates its controls 2..15, 106, 118 on window 1; answers whether it shows).
+  // The find bar: creates its controls 2..15, 106, 118 on window 1 (whether it shows is the
+  // command services' findBarVisible).
   std::function<void()> findBarCreate;
-  std::function<int()> findBarVisible;
   // The SQL bar's state and popups.
   std::function<int()> sqlBarExpanded;
   std::function<int()> sqlCompletionVisible;
