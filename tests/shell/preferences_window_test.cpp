@@ -12,6 +12,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"
 #include "core/document/recent_files.h"
 #include "core/document/settings_record.h"
