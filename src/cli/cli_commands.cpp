@@ -1,7 +1,7 @@
 // The command handlers of this build, registered once at start-up (see cli_public.h).
+#include "cli/cli_log_report.h"
 #include "cli/cli_public.h"
 
 void Cli_RegisterBuiltCommands() {
-  // One line per command handler as it lands, e.g.
-  //   Cli_RegisterCommand("convert", CliCommandConvert);
+  Cli_RegisterCommand("log-report", CliCommandLogReport);
 }

@@ -44,8 +44,9 @@ CommandRow* FindCommand(std::string_view word) {
 
 const char kVersionData[] = "{\"cli_version\": \"1.0.0\", \"app_name\": \"Quorvex\"}";
 
-// An error report in the form every command uses.
-int ReportError(const CliOptions& options, std::string_view command, int code, const std::string& message) {
+}  // namespace
+
+int CliReportError(const CliOptions& options, std::string_view command, int code, const std::string& message) {
   if (options.Json) {
     CliWriteEnvelope(command, "error", code, "{}", CliJsonStringArray(message), "", "[]");
   } else {
@@ -53,8 +54,6 @@ int ReportError(const CliOptions& options, std::string_view command, int code, c
   }
   return code;
 }
-
-}  // namespace
 
 bool Cli_RegisterCommand(std::string_view word, CliCommandHandler handler) {
   CommandRow* row = FindCommand(word);
@@ -80,14 +79,14 @@ int RunPublicCli(CliOptions& options) {
     return 0;
   }
   if (options.ParseStatus == 2 && !options.ParseError.empty()) {
-    return ReportError(options, options.CommandName, 2, options.ParseError);
+    return CliReportError(options, options.CommandName, 2, options.ParseError);
   }
   const std::string word = CliLowerAscii(options.CommandName);
   if (CommandRow* row = FindCommand(word)) {
-    if (!row->handler) return ReportError(options, word, 1, word + " is not available in this build.");
+    if (!row->handler) return CliReportError(options, word, 1, word + " is not available in this build.");
     return row->handler(options);
   }
-  if (!word.empty()) return ReportError(options, options.CommandName, 2, "Unknown command: " + options.CommandName);
+  if (!word.empty()) return CliReportError(options, options.CommandName, 2, "Unknown command: " + options.CommandName);
   return 0;
 }
 
@@ -193,6 +192,6 @@ int CliRejectArchiveInput(std::string_view command, const std::string& inputPath
   const int64_t kind = Platform_Archive::ArchiveKindByExtension(inputPath);
   if (kind == Platform_Archive::kArchiveNone) return 0;
   const std::string name = Utf16ToUtf8(Platform_Archive::ArchiveKindName(kind));
-  ReportError(options, command, 1, "Unsupported archive format (" + name + "): " + inputPath);
+  CliReportError(options, command, 1, "Unsupported archive format (" + name + "): " + inputPath);
   return 1;
 }

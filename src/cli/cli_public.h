@@ -56,6 +56,10 @@ void Cli_RegisterBuiltCommands();
 // Version, help, parse error, or the named command; returns the exit code.
 int RunPublicCli(CliOptions& options);
 
+// The failure report of a command: with --json the error envelope (metrics "{}", the message as
+// the one error), else "Error: " + message. Returns the code.
+int CliReportError(const CliOptions& options, std::string_view command, int code, const std::string& message);
+
 void CliWriteEnvelope(std::string_view command, std::string_view status, int64_t exitCode,
                       std::string_view metrics, std::string_view errors, std::string_view data,
                       std::string_view warnings);

@@ -4,9 +4,23 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "core/document/editor_session.h"
+#include "logtools/log_report.h"
 #include "scripting/host/js_host.h"
 #include "scripting/host/js_host_exporters.h"
 #include "scripting/script_run_state.h"
+
+namespace {
+
+// The answer texts stay valid until the bridge has copied them: one per thread, replaced by the
+// next call.
+const char* HostLogGenerateReport(void* host, const char* optionsJson) {
+  thread_local std::string answer;
+  answer = AnalyzeLogFromOptions(static_cast<EditorSession*>(host), optionsJson);
+  return answer.c_str();
+}
+
+}  // namespace
 
 JsHostTableLayout ProgramQvTableLayout() {
   JsHostTableLayout layout;
@@ -40,6 +54,7 @@ int RegisterJsHostCallbacks() {
   // callbacks, log analysis and the plugin registry as each becomes part of the program; until
   // then a slot stays null and its script member answers "Unbound host".
   // fs.readFile (32) and the reserved slots 33 and 34 stay null by design.
+  t.logGenerateReport = HostLogGenerateReport;
   t.fsReadFile = nullptr;
   t.reserved33 = nullptr;
   t.reserved34 = nullptr;

@@ -2,6 +2,8 @@
 #include "shell/command_states.h"
 
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "core/document/document_hooks.h"
 #include "core/document/document_open.h"
@@ -149,13 +151,14 @@ int IsCommandEnabled(EditorSession* s, int id, const CommandStateInputs& in) {
 void RefreshCommandStates(EditorSession* s, const CommandStateInputs& in) {
   RegisterCommands();
   const bool menu = MainWindowUp();
+  std::vector<std::pair<int, bool>> items;
   for (int id = 1; id < kCommandTableSize; ++id) {
     CommandEntry& e = CommandTable[size_t(id)];
     if (!e.registered) continue;
     e.enabled = IsCommandEnabled(s, id, in);
-    if (menu && (Between(id, 1, 88) || Between(id, 90, 101) || id == 134))
-      Ui::EnableMenuItem(kMainWindow, id, e.enabled != 0);
+    if (menu && (Between(id, 1, 88) || Between(id, 90, 101) || id == 134)) items.emplace_back(id, e.enabled != 0);
   }
+  if (menu) Ui::EnableMenuItems(kMainWindow, items);
   UpdateMarkdownModeCommands(s);
 }
 

@@ -11,6 +11,7 @@
 #include "core/document/document_open.h"
 #include "core/document/editor_session.h"
 #include "core/document/recent_files.h"
+#include "core/files/file_safety.h"
 #include "core/text/log_timestamps.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
@@ -194,6 +195,7 @@ int RunEditor(CliOptions& options, const EditorStartupChecks& checks) {
   Ui::AddWindowTimer(kMainWindow, kTimerFrame, 16);
   ResetUiStallStats();
   ClearBackgroundOpState();
+  Document_Core::TabDebugLog("Main loop running | " + Utf16ToUtf8(Ui::GetWindowTitle(kMainWindow)));
   MainEventLoop();
   ShutdownEditor();
   // The end of the run: calls still queued for the main thread are refused from here on.
@@ -213,7 +215,6 @@ void ShutdownEditor() {
   const bool missing = W().settingsFileMissing && W().settingsFileMissing();
   if (Document_Core::G_ConfigDirty || missing) Call(W().saveConfigState);
   Call(W().freeFavoritesBar);
-  FreeLogTimestampRegexes();
   JsHostShutdownEngine();
   UnloadDuckDbLibrary();
   if (Ui::IsWindow(kMainWindow)) {

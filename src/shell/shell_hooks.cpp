@@ -39,4 +39,6 @@ void RegisterShellHooks() {
   G_SessionHooks.editorCanvasExists = [] { return Ui::HasGuiContext() && Ui::IsGadget(Gadget_EditorCanvas); };
   G_SessionHooks.statusLineExists = [] { return Ui::HasGuiContext() && Ui::IsGadget(Gadget_StatusBar); };
   G_BackgroundStepSlots.updateStallStatistics = UpdateUiStallStats;
+  // The status bar's popup for a field kind is shown here; the other UI hooks are the status bar's.
+  G_UiHooks.openStatusPopup = DisplayStatusPopup;
 }

@@ -55,6 +55,9 @@ TEST(PublicCli, DispatchesVersionHelpErrorsAndUnbuiltCommands) {
        "  \"metrics\": {},\n  \"warnings\": [],\n  \"errors\": [\"diff is not available in this build.\"]\n}\n"},
       {"no command", {}, 0, ""},
   };
+  // The two commands named below stay without a handler here, whatever this build registers.
+  Cli_RegisterCommand("log-report", {});
+  Cli_RegisterCommand("diff", {});
   for (const DispatchCase& c : cases) {
     SCOPED_TRACE(c.name);
     CliOptions o = Options(c.args);

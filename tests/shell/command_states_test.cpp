@@ -154,3 +154,40 @@ TEST_F(CommandStatesTest, EditGuardNamesTheOperationAndTheReason) {
 }
 
 }  // namespace
+
+#include "platform/ui/ui_menus.h"
+#include "platform/ui/ui_windows.h"
+
+namespace {
+
+TEST_F(CommandStatesTest, TheMainMenuFollowsTheStatesAndTheModes) {
+  EditorSession* s = NewTab();
+  ASSERT_EQ(Ui::OpenWindow(1, 0, 0, 400, 300, u"Quorvex", Ui::Window_Invisible), 1);
+  const int bar = Ui::CreateMenuBar(1);
+  const int menu = Ui::AddSubMenu(bar, u"Menu");
+  for (int id : {59, 62, 102, 139, 12, 17, 21, 38, 40, 44, 57}) Ui::AddMenuItem(menu, id, CommandMenuLabel(id));
+  UpdateCommandStates(s);
+  EXPECT_FALSE(Ui::IsMenuItemEnabled(1, 59));     // one tab
+  EXPECT_TRUE(Ui::IsMenuItemEnabled(1, 62));
+  EXPECT_TRUE(Ui::IsMenuItemEnabled(1, 102));     // above 101: refused by ExecuteCommand, menu left alone
+  NewTab();
+  UpdateCommandStates(s);
+  EXPECT_TRUE(Ui::IsMenuItemEnabled(1, 59));
+  s->encoding.saveEncoding = 2;
+  s->table.csvTableMode = 1;
+  G_WordWrapMode = 2;
+  UpdateEncodingMenuChecks(s);
+  UpdateModeMenuChecks(s);
+  EXPECT_TRUE(Ui::IsMenuItemChecked(1, 17));
+  EXPECT_TRUE(Ui::IsMenuItemChecked(1, 21) == (s->encoding.writeUtf16Bom != 0));
+  EXPECT_TRUE(Ui::IsMenuItemChecked(1, 40));
+  EXPECT_FALSE(Ui::IsMenuItemChecked(1, 38));
+  EXPECT_TRUE(Ui::IsMenuItemChecked(1, 44));
+  UpdateEncodingMenuChecks(nullptr);  // no session: UTF-8 and the UTF-16 mark
+  EXPECT_TRUE(Ui::IsMenuItemChecked(1, 21));
+  EXPECT_FALSE(Ui::IsMenuItemChecked(1, 17));
+  G_WordWrapMode = 0;
+  Ui::CloseWindow(1);
+}
+
+}  // namespace

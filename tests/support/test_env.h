@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace QuorvexTest {
 // The private folder of this test process; HOME, XDG_* and TMPDIR point inside it.
@@ -10,4 +11,6 @@ const std::string& RunDir();
 std::string TempDir();
 // A folder of the running test alone, made empty on the call: TempDir() + "/<suite>.<test>".
 std::string TestDir();
+// The names in a folder (not "." and ".."), sorted; empty when it cannot be read.
+std::vector<std::string> FolderEntries(const std::string& dir);
 }  // namespace QuorvexTest

@@ -1,38 +1,28 @@
 // Every file call of an export fails in turn (ENOSPC, EIO, EACCES): the target keeps its old
 // bytes or holds the whole new export, and no temporary file is left beside it. A workbook is
 // compared by its parts (read with minizip), since its entries carry the time they were packed.
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "tabular/export_job.h"
+#include "tests/support/compressed_fixtures.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using QuorvexTest::FolderEntries;
+using QuorvexTest::ReadBytes;
+using QuorvexTest::WriteBytes;
 
 // The names and contents of a ZIP file's entries, or the file's bytes when it is no ZIP file.
 std::string Content(const std::string& path) {
   unzFile zip = unzOpen64(path.c_str());
-  if (!zip) return ReadFile(path);
+  if (!zip) return ReadBytes(path);
   std::string out = "zip:";
   for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
     char name[512];
@@ -48,16 +38,6 @@ std::string Content(const std::string& path) {
   }
   unzClose(zip);
   return out;
-}
-
-std::vector<std::string> FolderEntries(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-    ::closedir(d);
-  }
-  return names;
 }
 
 TEST(ExportFaultSweep, EveryFormatKeepsTheOldTargetOrWritesTheWholeExport) {
@@ -85,7 +65,7 @@ TEST(ExportFaultSweep, EveryFormatKeepsTheOldTargetOrWritesTheWholeExport) {
       TestFaults::SweepFileCallFaults(
           Platform_Files::kCallAny, error,
           [&] {
-            WriteFile(target, original);
+            WriteBytes(target, original);
             ExportJob job;
             job.targetPath = target;
             job.headerLine = u"a,b,c";

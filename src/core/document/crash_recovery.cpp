@@ -23,6 +23,7 @@
 #include "core/buffer/undo_history.h"
 #include "platform/os/file_replace.h"
 #include "platform/os/folders.h"
+#include "platform/os/mapped_file.h"
 
 namespace {
 
@@ -345,6 +346,12 @@ extern "C" void OnFatalSignal(int signal) {
 }  // namespace
 
 void InstallCrashHandler() {
-  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(signal, OnFatalSignal);
+  struct sigaction sa {};
+  sa.sa_handler = OnFatalSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int signal : {SIGSEGV, SIGFPE, SIGILL, SIGABRT}) sigaction(signal, &sa, nullptr);
+  // A truncated mapped file raises SIGBUS inside a guarded read, which the guard turns into a
+  // failed read: the report only gets what the guard passes on, in whichever order the two start.
+  Platform_Files::InstallBusHandlerBehindGuard(sa);
 }
 

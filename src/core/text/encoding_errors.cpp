@@ -190,7 +190,9 @@ void ScanUtf16(Scanner& s, const unsigned char* p, int64_t n, bool bigEndian) {
 }
 
 // Breaks and ASCII, shared by the byte-oriented scans; answers true when it consumed byte i.
-bool StepAscii(Scanner& s, const unsigned char* p, int64_t& i, int64_t n) {
+// A byte of 0x80 or above is answered at once: in CJK text most characters are not ASCII.
+inline bool StepAscii(Scanner& s, const unsigned char* p, int64_t& i, int64_t n) {
+  if (p[i] >= 0x80) return false;
   i = s.SkipPlainAscii(i);
   if (i >= n) return true;
   if (p[i] >= 0x80) return false;
@@ -265,15 +267,14 @@ std::u16string UnassignedMessage(unsigned char b, uint32_t codePage) {
 }
 
 // Single-byte code pages byte by byte; the multi-byte ones without a scan of their own (EUC-JP,
-// Big5, EUC-KR) by whole characters, a byte that starts none being reported as unassigned.
+// Big5, EUC-KR, CP949, CP936) by whole characters, a byte that starts none being reported as
+// unassigned. The code page's byte rules are taken once for the whole scan.
 void ScanCodePage(Scanner& s, const unsigned char* p, int64_t n, uint32_t codePage) {
   const uint32_t cp = codePage == 0 ? Platform_CodePages::AnsiCodePage() : codePage;
-  const bool single = Platform_CodePages::IsSingleByte(cp);
+  const Platform_CodePages::CharacterRules* rules = Platform_CodePages::RulesFor(cp);
   for (int64_t i = 0; i < n;) {
     if (StepAscii(s, p, i, n)) continue;
-    int len;
-    if (single) len = Platform_CodePages::ByteIsAssigned(cp, p[i]) ? 1 : 0;
-    else len = Platform_CodePages::CharacterLength(cp, p + i, size_t(n - i));
+    const int len = Platform_CodePages::CharacterLength(rules, p + i, size_t(n - i));
     if (len > 0) {
       s.Step();
       i += len;
@@ -294,6 +295,12 @@ std::u16string HexBytesText(const unsigned char* bytes, int64_t offset, int64_t 
     out += HexByte(bytes[offset + k]);
   }
   return out;
+}
+
+bool ScanAgreesWithDecoder(TextEncodingId encoding) {
+  if (encoding <= 3 || encoding == 33 || encoding == 35) return false;
+  const uint32_t codePage = EncodingCodePage(encoding);
+  return codePage != 0 && !Platform_CodePages::IsSingleByte(codePage);
 }
 
 int64_t ScanEncodingErrors(TextEncodingId encoding, const unsigned char* bytes, int64_t count,

@@ -62,6 +62,11 @@ struct EncodingErrorState {
 int64_t ScanEncodingErrors(TextEncodingId encoding, const unsigned char* bytes, int64_t count,
                            std::vector<EncodingErrorRecord>& list, int64_t maxRecords = kMaxEncodingErrorRecords);
 
+// True for the encodings whose scan takes its rules from the code page's converter (the
+// multi-byte code pages other than Shift-JIS and GB18030, which have rules of their own): for
+// them the scan finds an error exactly where the decoder put a U+FFFD.
+bool ScanAgreesWithDecoder(TextEncodingId encoding);
+
 std::u16string HexBytesText(const unsigned char* bytes, int64_t offset, int64_t length);
 
 // Steps the error index for the commands "Next Encoding Error" (560) and "Previous Encoding

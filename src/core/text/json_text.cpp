@@ -244,7 +244,13 @@ int JsonPretty_Value(JsonCursor& c, int64_t depth) {
     c.ok = 0;
     return 0;
   }
-  switch (At(c)) {
+  const char16_t first = At(c);
+  if ((first == u'{' || first == u'[') && depth >= kJsonPrettyMaxDepth) {
+    c.ok = 0;
+    c.error = kJsonNestedTooDeeply;
+    return 0;
+  }
+  switch (first) {
     case u'{': JsonPretty_Object(c, depth); break;
     case u'[': JsonPretty_Array(c, depth); break;
     case u'"': {

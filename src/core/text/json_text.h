@@ -20,7 +20,16 @@ struct JsonCursor {
   int64_t position = 1;            // 1-based next character; past the end when > length
   int64_t ok = 1;                  // 1 while well formed
   std::u16string* output = nullptr;  // where the pretty printer appends (may be null)
+  std::u16string error;            // why ok became 0, when a routine says more than "malformed"
 };
+
+// The deepest nesting the pretty printer lays out: containers inside containers, the outermost
+// one counting 1. Deeper text fails with kJsonNestedTooDeeply in the cursor's error. The cap
+// also bounds the output: every output line stands for at least one input character and holds
+// at most 2 × kJsonPrettyMaxDepth blanks of indent, so output and memory stay linear in the
+// input (a deep stack of brackets used to grow the output with the square of its length).
+inline constexpr int64_t kJsonPrettyMaxDepth = 128;
+inline constexpr char16_t kJsonNestedTooDeeply[] = u"The JSON text is nested too deeply (more than 128 levels).";
 
 JsonCursor MakeJsonCursor(std::u16string_view text, std::u16string* output = nullptr);
 

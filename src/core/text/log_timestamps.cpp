@@ -5,10 +5,15 @@
 #include <array>
 #include <atomic>
 #include <ctime>
+#include <mutex>
 
+#include "core/text/log_timestamps_detail.h"
 #include "core/text/regex.h"
+#include "core/text/text_utf.h"
 
 namespace {
+
+using namespace LogTimestampsDetail;
 
 constexpr int kForms = 7;
 
@@ -29,10 +34,8 @@ constexpr std::array<const char16_t*, kForms> kNames = {
     u"Unix Epoch (ms)", u"Log4j/Logback", u"Thread/Class Prefix",
 };
 
-constexpr int kEpochForm = 5;
-constexpr int64_t kEpochLow = 946684800;    // 2000-01-01 00:00:00, exclusive
-constexpr int64_t kEpochHigh = 2208988800;  // 2040-01-01 00:00:00, exclusive
 
+// Written once, inside the call_once of CompileLogTimestampRegexes; read by every parser.
 std::array<std::atomic<int64_t>, kForms> g_handles{};
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -72,12 +75,6 @@ bool Expect(std::u16string_view t, size_t& i, char16_t c) {
   return true;
 }
 
-int DaysInMonth(int64_t year, int64_t month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
 // The whole text as "<yyyy><sep><mm><sep><dd> <hh>:<ii>:<ss>"; seconds since 1970 or -1.
 int64_t ParseDateMask(std::u16string_view t, char16_t dateSeparator) {
   size_t i = 0;
@@ -106,17 +103,7 @@ std::u16string YearText(int y) {
 }
 
 int MonthFromName(std::u16string_view name) {
-  static constexpr const char16_t* kMonths[] = {u"jan", u"feb", u"mar", u"apr", u"may", u"jun",
-                                                u"jul", u"aug", u"sep", u"oct", u"nov", u"dec"};
-  if (name.size() < 3) return 0;
-  char16_t low[3];
-  for (int k = 0; k < 3; ++k) {
-    char16_t c = name[k];
-    low[k] = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-  }
-  for (int m = 0; m < 12; ++m)
-    if (std::u16string_view(low, 3) == kMonths[m]) return m + 1;
-  return 0;
+  return name.size() < 3 ? 0 : LogTimestampsDetail::MonthFromLetters(name[0], name[1], name[2]);
 }
 
 }  // namespace
@@ -130,6 +117,19 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
   return era * 146097 + static_cast<int64_t>(doe) - 719468;
 }
 
+CivilDate CivilFromDays(int64_t z) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const auto doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  const int64_t y = static_cast<int64_t>(yoe) + era * 400 + (m <= 2);
+  return {static_cast<int>(y), static_cast<int>(m), static_cast<int>(d)};
+}
+
 CivilDate LocalToday() {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -137,20 +137,21 @@ CivilDate LocalToday() {
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
-void FreeLogTimestampRegexes() {
-  for (auto& h : g_handles) RegexFree(h.exchange(0));
-}
-
 bool CompileLogTimestampRegexes() {
-  FreeLogTimestampRegexes();
-  bool all = true;
-  for (int k = 0; k < kForms; ++k) {
-    int64_t h = RegexCompile(kPatterns[k], 0, 1);
-    if (!h) all = false;
-    g_handles[k].store(h);
-  }
-  if (!all) FreeLogTimestampRegexes();
-  return all;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    std::array<int64_t, kForms> handles{};
+    bool all = true;
+    for (int k = 0; k < kForms; ++k) {
+      handles[k] = RegexCompile(kPatterns[k], 0, 1);
+      if (!handles[k]) all = false;
+    }
+    for (int k = 0; k < kForms; ++k) {
+      if (!all) RegexFree(handles[k]);
+      g_handles[k].store(all ? handles[k] : 0, std::memory_order_release);
+    }
+  });
+  return g_handles[0].load(std::memory_order_acquire) != 0;
 }
 
 std::u16string TimestampFormatName(int64_t kind) {
@@ -158,7 +159,9 @@ std::u16string TimestampFormatName(int64_t kind) {
   return kNames[kind - 1];
 }
 
-int ParseTimestamp(std::u16string_view text, int64_t* seconds, int64_t* milliseconds) {
+namespace LogTimestampsDetail {
+
+int ParseTimestampOn(std::u16string_view text, const CivilDate* givenToday, int64_t* seconds, int64_t* milliseconds) {
   if (seconds) *seconds = 0;
   if (milliseconds) *milliseconds = 0;
   std::u16string_view t = TrimSpaces(text);
@@ -193,7 +196,6 @@ int ParseTimestamp(std::u16string_view text, int64_t* seconds, int64_t* millisec
     std::u16string dt(dateTime);
     for (char16_t& c : dt)
       if (c == u'T') c = u' ';
-    const CivilDate today = G_TimestampToday();
     if (dt.find(u'-') != std::u16string::npos) {
       secs = ParseDateMask(dt, u'-');
     } else if (dt.find(u':') != std::u16string::npos && dt.find(u' ') != std::u16string::npos) {
@@ -204,8 +206,10 @@ int ParseTimestamp(std::u16string_view text, int64_t* seconds, int64_t* millisec
       const int month = MonthFromName(collapsed);
       if (month == 0) return 0;
       std::u16string rest = collapsed.substr(3);
+      const CivilDate today = givenToday ? *givenToday : G_TimestampToday();
       secs = ParseDateMask(YearText(today.year) + u" " + TwoDigits(month) + rest, u' ');
     } else if (std::count(dt.begin(), dt.end(), u':') == 2) {
+      const CivilDate today = givenToday ? *givenToday : G_TimestampToday();
       secs = ParseDateMask(YearText(today.year) + u"-" + TwoDigits(today.month) + u"-" + TwoDigits(today.day) +
                                u" " + dt,
                            u'-');
@@ -217,10 +221,20 @@ int ParseTimestamp(std::u16string_view text, int64_t* seconds, int64_t* millisec
   return 1;
 }
 
-int ParseLineTimestamp(std::u16string_view line, int64_t* timeMs, int64_t* form) {
+}  // namespace LogTimestampsDetail
+
+using LogTimestampsDetail::ParseTimestampOn;
+
+int ParseTimestamp(std::u16string_view text, int64_t* seconds, int64_t* milliseconds) {
+  return ParseTimestampOn(text, nullptr, seconds, milliseconds);
+}
+
+namespace {
+
+int ParseLineTimestampWith(std::u16string_view line, const CivilDate* today, int64_t* timeMs, int64_t* form) {
   if (timeMs) *timeMs = 0;
   if (form) *form = 0;
-  if (g_handles[0].load(std::memory_order_relaxed) == 0) return 0;
+  if (!CompileLogTimestampRegexes()) return 0;
   for (int k = 1; k <= kForms; ++k) {
     const int64_t h = g_handles[k - 1].load(std::memory_order_relaxed);
     int64_t pos = 0, len = 0;
@@ -242,10 +256,20 @@ int ParseLineTimestamp(std::u16string_view line, int64_t* timeMs, int64_t* form)
       return 1;
     }
     int64_t secs = 0, ms = 0;
-    if (!ParseTimestamp(found, &secs, &ms)) continue;
+    if (!ParseTimestampOn(found, today, &secs, &ms)) continue;
     if (timeMs) *timeMs = secs * 1000 + ms;
     if (form) *form = k;
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int ParseLineTimestamp(std::u16string_view line, int64_t* timeMs, int64_t* form) {
+  return ParseLineTimestampWith(line, nullptr, timeMs, form);
+}
+
+int ParseLineTimestampOn(std::u16string_view line, CivilDate today, int64_t* timeMs, int64_t* form) {
+  return ParseLineTimestampWith(line, &today, timeMs, form);
 }

@@ -26,10 +26,9 @@ using TodayFn = CivilDate (*)();
 CivilDate LocalToday();
 inline TodayFn G_TimestampToday = &LocalToday;
 
-// Compiles the seven patterns (freeing any earlier ones first). False, with none kept, when any
-// of them fails to compile.
+// Makes sure the seven patterns are compiled (the first call compiles them, later calls only
+// look). False, with none kept, when any of them failed to compile.
 bool CompileLogTimestampRegexes();
-void FreeLogTimestampRegexes();
 
 // The display name of a form 1..7; "Unknown" for anything else.
 std::u16string TimestampFormatName(int64_t kind);
@@ -42,9 +41,17 @@ std::u16string TimestampFormatName(int64_t kind);
 int ParseTimestamp(std::u16string_view text, int64_t* seconds, int64_t* milliseconds);
 
 // The timestamp at the start of `line` (or, for an epoch value, anywhere in it), trying the
-// forms in order. Returns 1 with the time and its form, else 0 with both 0; always 0 while the
-// patterns are not compiled. Either pointer may be null.
+// forms in order. Returns 1 with the time and its form, else 0 with both 0 (also when the
+// patterns could not be compiled). Either pointer may be null.
 int ParseLineTimestamp(std::u16string_view line, int64_t* timeMs, int64_t* form);
+// The same with "today" given, so that one long run reads every date-less line on one day.
+int ParseLineTimestampOn(std::u16string_view line, CivilDate today, int64_t* timeMs, int64_t* form);
+// The same answer as ParseLineTimestampOn of the line's UTF-8 decoding, read from the bytes. ASCII
+// lines (nearly every log line) are matched byte by byte without the patterns; a line whose
+// non-ASCII characters could take part in a match (a Unicode digit or space) is decoded and
+// handed to the patterns.
+int ParseLineTimestampBytes(std::string_view line, CivilDate today, int64_t* timeMs, int64_t* form);
 
-// Days since 1970-01-01 of a proleptic Gregorian date (no validation).
+// Days since 1970-01-01 of a proleptic Gregorian date (no validation), and back.
 int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day);
+CivilDate CivilFromDays(int64_t days);

@@ -61,9 +61,14 @@ const std::u16string& ReadFileTextLastError() { return t_lastReadError; }
 
 int64_t NormalizeLineBreaks(std::u16string& text) {
   int64_t kind = kLineEndingLf;
-  size_t w = 0;
   const size_t n = text.size();
-  for (size_t r = 0; r < n; ++r) {
+  // Most texts have no CR at all: find the first one without writing anything.
+  const char16_t* const data = text.data();
+  size_t first = 0;
+  while (first < n && data[first] != u'\r') ++first;
+  if (first == n) return kind;
+  size_t w = first;
+  for (size_t r = first; r < n; ++r) {
     char16_t c = text[r];
     if (c == u'\r') {
       if (r + 1 < n && text[r + 1] == u'\n') {
@@ -85,14 +90,21 @@ std::u16string Utf32MarkName(const unsigned char* bytes, int64_t count) {
   return {};
 }
 
-int DecodeBytesWithEncoding(TextEncodingId encoding, std::string_view bytes, std::u16string& text) {
+int DecodeBytesWithEncoding(TextEncodingId encoding, std::string_view bytes, std::u16string& text,
+                            bool* replaced) {
+  if (replaced) *replaced = true;  // unknown unless the converter says
   switch (encoding) {
     case 1: text = Utf8ToUtf16(bytes); return 1;
     case 2: DecodeUtf16(bytes, false, text); return 1;
     case 3: DecodeUtf16(bytes, true, text); return 1;
-    default:
-      return DecodeCodePageBytes(EncodingCodePage(encoding), reinterpret_cast<const unsigned char*>(bytes.data()),
-                                 int64_t(bytes.size()), text);
+    default: {
+      const uint32_t codePage = EncodingCodePage(encoding);
+      if (codePage == 65001 || codePage == 1200 || codePage == 1201)
+        return DecodeCodePageBytes(codePage, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                   int64_t(bytes.size()), text);
+      text.clear();
+      return bytes.empty() || Platform_CodePages::Decode(codePage, bytes, text, replaced) ? 1 : 0;
+    }
   }
 }
 
@@ -127,7 +139,8 @@ int ReadFileTextWithEncoding(EncodingErrorState* errors, const std::string& path
   if (enc == 2 || enc == 3) n -= n % 2;
   const std::string_view content(bytes.data() + mark, size_t(n));
   std::u16string decoded;
-  if (!DecodeBytesWithEncoding(enc, content, decoded)) {
+  bool replaced = true;
+  if (!DecodeBytesWithEncoding(enc, content, decoded, &replaced)) {
     t_lastReadError = u"\"" + Utf8ToUtf16(path) + u"\" cannot be decoded as " + EncodingDisplayName(enc) +
                       u" on this system.";
     return 0;
@@ -136,7 +149,9 @@ int ReadFileTextWithEncoding(EncodingErrorState* errors, const std::string& path
 
   if (errors) {
     errors->Reset();
-    if (n > 0) errors->count = ScanEncodingErrors(enc, p + mark, n, errors->list);
+    // Where the scan's rules are the converter's own, a decode that replaced nothing leaves
+    // nothing to list: the scan of a clean file is skipped.
+    if (n > 0 && (replaced || !ScanAgreesWithDecoder(enc))) errors->count = ScanEncodingErrors(enc, p + mark, n, errors->list);
   }
   if (text) *text = std::move(decoded);
   if (encoding) *encoding = enc;

@@ -30,8 +30,10 @@ int ReadFileTextWithEncoding(EncodingErrorState* errors, const std::string& path
 const std::u16string& ReadFileTextLastError();
 
 // Decodes bytes that are already in memory the same way (no error scan); the encoding must not
-// be Auto. Answers 0 for an unusable code page.
-int DecodeBytesWithEncoding(TextEncodingId encoding, std::string_view bytes, std::u16string& text);
+// be Auto. Answers 0 for an unusable code page. *replaced (when given) tells whether a code
+// page's converter turned any byte into U+FFFD (UTF-8 and UTF-16 do not say).
+int DecodeBytesWithEncoding(TextEncodingId encoding, std::string_view bytes, std::u16string& text,
+                            bool* replaced = nullptr);
 
 // 1 UTF-8, 2 UTF-16 LE, 3 UTF-16 BE or 4 ANSI; *markLength 3, 2 or 0.
 TextEncodingId DetectTextEncodingFromBuffer(const unsigned char* bytes, int64_t count, int64_t* markLength);

@@ -44,9 +44,14 @@ constexpr EncodingEntry kCatalogue[] = {
     {32, "ISO-8859-15 (Latin-9, Euro)", 28605, {"iso-8859-15", "iso8859-15", "latin9", "latin-9", "28605"}},
     {33, "Shift-JIS (Japanese)", 932, {"shift-jis", "shift_jis", "shiftjis", "sjis", "cp932", "932"}},
     {34, "EUC-JP (Japanese)", 20932, {"euc-jp", "euc_jp", "eucjp", "20932", "51932"}},
-    {35, "GB18030 (Chinese Simplified)", 54936, {"gb18030", "gbk", "gb2312", "54936", "936"}},
+    {35, "GB18030 (Chinese Simplified)", 54936, {"gb18030", "54936"}},
     {36, "Big5 (Chinese Traditional)", 950, {"big5", "big-5", "cp950", "950"}},
-    {37, "EUC-KR (Korean)", 51949, {"euc-kr", "euckr", "cp949", "uhc", "51949", "949"}},
+    {37, "EUC-KR (Korean)", 51949, {"euc-kr", "euckr", "51949"}},
+    // Code pages 949 and 936 are their own encodings: 949 (Unified Hangul Code) adds 8,822
+    // syllables to EUC-KR in bytes EUC-KR leaves unused, and 936 has the euro sign at 0x80,
+    // where GB18030 has none. Read through their wider neighbours they come out wrong.
+    {38, "CP949 (Korean, Unified Hangul Code)", 949, {"cp949", "uhc", "ks-c-5601-1987", "windows-949", "949"}},
+    {39, "GBK (Chinese Simplified, CP936)", 936, {"gbk", "cp936", "gb2312", "windows-936", "936"}},
 };
 
 const EncodingEntry* Find(TextEncodingId id) {
@@ -88,7 +93,9 @@ TextEncodingId ParseEncodingName(std::u16string_view text) {
   return 0;
 }
 
-int IsValidEncodingId(TextEncodingId id) { return (id >= 0 && id <= 4) || (id >= 10 && id <= 37) ? 1 : 0; }
+int IsValidEncodingId(TextEncodingId id) {
+  return (id >= 0 && id <= 4) || (id >= 10 && id <= kLastEncodingId) ? 1 : 0;
+}
 
 TextEncodingId NormalizeEncodingId(TextEncodingId id, int autoAllowed) {
   if (id != 0 && IsValidEncodingId(id)) return id;

@@ -2,6 +2,7 @@
 #include "platform/os/code_pages.h"
 
 #include <array>
+#include <bit>
 #include <atomic>
 #include <cerrno>
 #include <iconv.h>
@@ -19,6 +20,10 @@ struct CodePageName {
   uint32_t codePage;
   const char* iconvName;
   bool singleByte;
+  // Converts through iconv as a stream although every byte is one character: Windows-1258 is
+  // written with combining tone marks, which the stream composes with their base letter when
+  // reading ("u+horn" + grave -> U+1EEB) and splits off when writing a letter the page lacks.
+  bool composes = false;
 };
 
 constexpr CodePageName kCodePages[] = {
@@ -26,13 +31,13 @@ constexpr CodePageName kCodePages[] = {
     {866, "CP866", true},        {874, "CP874", true},         {1250, "CP1250", true},
     {1251, "CP1251", true},      {1252, "CP1252", true},       {1253, "CP1253", true},
     {1254, "CP1254", true},      {1255, "CP1255", true},       {1256, "CP1256", true},
-    {1257, "CP1257", true},      {1258, "CP1258", true},       {20127, "ASCII", true},
+    {1257, "CP1257", true},      {1258, "CP1258", true, true}, {20127, "ASCII", true},
     {20866, "KOI8-R", true},     {21866, "KOI8-U", true},      {28591, "ISO-8859-1", true},
     {28592, "ISO-8859-2", true}, {28593, "ISO-8859-3", true},  {28594, "ISO-8859-4", true},
     {28595, "ISO-8859-5", true}, {28596, "ISO-8859-6", true},  {28597, "ISO-8859-7", true},
     {28598, "ISO-8859-8", true}, {28599, "ISO-8859-9", true},  {28603, "ISO-8859-13", true},
     {28605, "ISO-8859-15", true}, {932, "CP932", false},       {20932, "EUC-JP", false},
-    {51932, "EUC-JP", false},    {936, "GB18030", false},      {54936, "GB18030", false},
+    {51932, "EUC-JP", false},    {936, "CP936", false},        {54936, "GB18030", false},
     {950, "CP950", false},       {949, "CP949", false},        {51949, "EUC-KR", false},
 };
 
@@ -44,6 +49,7 @@ const CodePageName* Lookup(uint32_t codePage) {
 }
 
 constexpr char16_t kReplacement = 0xFFFD;
+
 
 // 1252 bytes that Windows decodes to C1 controls but iconv rejects.
 bool IsWindows1252Gap(unsigned char b) { return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D; }
@@ -107,36 +113,54 @@ const SingleByteTable* TableFor(const CodePageName& cp) {
   return result;
 }
 
-void AppendUtf16Le(std::u16string& out, const unsigned char* p, size_t bytes) {
-  for (size_t i = 0; i + 1 < bytes; i += 2) out.push_back(char16_t(p[i] | (p[i + 1] << 8)));
-}
+// UTF-16 in the byte order of this machine, so that the converter writes straight into the
+// text's own storage.
+constexpr const char* kNativeUtf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 
-bool DecodeMultiByte(const CodePageName& cp, std::string_view bytes, std::u16string& out) {
-  IconvHandle h("UTF-16LE", cp.iconvName);
+// Streams the bytes through the converter into `out`. No byte run makes more UTF-16 units than
+// it has bytes (a replaced byte is one unit), so the text is sized once and grown only in case.
+bool DecodeMultiByte(const CodePageName& cp, std::string_view bytes, std::u16string& out, bool& replaced) {
+  IconvHandle h(kNativeUtf16, cp.iconvName);
   if (!h.ok()) return false;
-  out.clear();
-  out.reserve(bytes.size());
-  std::vector<unsigned char> buf(64 * 1024);
+  out.resize(bytes.size() + 8);
+  size_t used = 0;  // units written
   char* ip = const_cast<char*>(bytes.data());
   size_t il = bytes.size();
+  auto room = [&](size_t units) {
+    if (out.size() - used < units) out.resize(used + units + out.size() / 2);
+  };
+  // Converts (or, with no input, flushes what the converter still holds: a base letter waiting
+  // for a combining mark) into the free part of `out`.
+  auto convert = [&](bool flush) {
+    for (;;) {
+      char* op = reinterpret_cast<char*>(out.data() + used);
+      size_t ol = (out.size() - used) * 2;
+      const size_t rc = flush ? iconv(h.cd, nullptr, nullptr, &op, &ol) : iconv(h.cd, &ip, &il, &op, &ol);
+      const int err = rc == size_t(-1) ? errno : 0;
+      used = out.size() - ol / 2;
+      if (err != E2BIG) return err;
+      room(16);
+    }
+  };
   while (il > 0) {
-    char* op = reinterpret_cast<char*>(buf.data());
-    size_t ol = buf.size();
-    const size_t rc = iconv(h.cd, &ip, &il, &op, &ol);
-    const int err = rc == size_t(-1) ? errno : 0;
-    AppendUtf16Le(out, buf.data(), buf.size() - ol);
-    if (err == E2BIG) continue;
+    const int err = convert(false);
     if (err == EILSEQ) {  // a byte without a character: replace it and go on after it
-      out.push_back(kReplacement);
+      replaced = true;
+      convert(true);
+      room(1);
+      out[used++] = kReplacement;
       ++ip, --il;
-      iconv(h.cd, nullptr, nullptr, nullptr, nullptr);
     } else if (err == EINVAL) {  // a sequence cut by the end of the data
-      out.append(il, kReplacement);
-      il = 0;
+      replaced = true;
+      convert(true);
+      room(il);
+      for (; il > 0; --il, ++ip) out[used++] = kReplacement;
     } else if (err) {
       return false;
     }
   }
+  convert(true);
+  out.resize(used);
   return true;
 }
 
@@ -174,6 +198,95 @@ bool EncodeMultiByte(const CodePageName& cp, std::u16string_view text, std::stri
   return true;
 }
 
+// The shortest prefix (up to 4 bytes) that converts completely to exactly one character, found
+// by asking a converter: the slow road, for sequences the rules below do not cover.
+int ProbeCharacterLength(const CodePageName& cp, const unsigned char* bytes, size_t left) {
+  IconvHandle h("UTF-16LE", cp.iconvName);
+  if (!h.ok()) return 0;
+  for (size_t len = 1; len <= 4 && len <= left; ++len) {
+    iconv(h.cd, nullptr, nullptr, nullptr, nullptr);
+    char* ip = reinterpret_cast<char*>(const_cast<unsigned char*>(bytes));
+    size_t il = len;
+    unsigned char out[16];
+    char* op = reinterpret_cast<char*>(out);
+    size_t ol = sizeof out;
+    const size_t rc = iconv(h.cd, &ip, &il, &op, &ol);
+    if (rc != size_t(-1) && il == 0) return sizeof out - ol >= 2 ? int(len) : 0;
+    if (errno != EINVAL) return 0;  // EILSEQ: these bytes form no character
+  }
+  return 0;
+}
+
+void SetBit(std::vector<uint64_t>& bits, size_t i) { bits[i >> 6] |= uint64_t(1) << (i & 63); }
+
+// What a converter makes of a few bytes: one whole character, too few bytes, or no character.
+enum class Probe { kCharacter, kIncomplete, kNone };
+Probe ProbeBytes(iconv_t cd, const unsigned char* bytes, size_t length) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* ip = reinterpret_cast<char*>(const_cast<unsigned char*>(bytes));
+  size_t il = length;
+  unsigned char out[16];
+  char* op = reinterpret_cast<char*>(out);
+  size_t ol = sizeof out;
+  const size_t rc = iconv(cd, &ip, &il, &op, &ol);
+  if (rc != size_t(-1) && il == 0) {
+    // A converter that holds the character back (a base letter) hands it out on the flush.
+    if (sizeof out - ol < 2 && iconv(cd, nullptr, nullptr, &op, &ol) == size_t(-1)) return Probe::kNone;
+    return sizeof out - ol >= 2 ? Probe::kCharacter : Probe::kNone;
+  }
+  return rc == size_t(-1) && errno == EINVAL ? Probe::kIncomplete : Probe::kNone;
+}
+
+// The byte rules of a code page (see code_pages.h), asked of its converter once: every byte of
+// 0x80 and above alone, every pair after a byte that is not enough alone, and every third byte
+// after a pair that is not enough either (EUC-JP's 0x8F). About 40,000 conversions, or 100,000
+// for EUC-JP.
+const CharacterRules* BuildRules(const CodePageName& cp) {
+  static std::mutex mutex;
+  static std::map<uint32_t, std::unique_ptr<CharacterRules>> built;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = built.find(cp.codePage);
+  if (it != built.end()) return it->second.get();
+  auto rules = std::make_unique<CharacterRules>();
+  rules->converter = &cp;
+  if (cp.singleByte) {
+    const SingleByteTable* t = TableFor(cp);
+    if (!t) return nullptr;
+    rules->alone = t->assigned;
+  } else {
+    IconvHandle h("UTF-16LE", cp.iconvName);
+    if (!h.ok()) return nullptr;
+    rules->pairs.assign(65536 / 64, 0);
+    for (int b = 0x80; b < 256; ++b) {
+      unsigned char seq[3] = {(unsigned char)b, 0, 0};
+      const Probe one = ProbeBytes(h.cd, seq, 1);
+      if (one == Probe::kCharacter) rules->alone[size_t(b)] = true;
+      if (one != Probe::kIncomplete) continue;
+      for (int t = 0; t < 256; ++t) {
+        seq[1] = (unsigned char)t;
+        const Probe two = ProbeBytes(h.cd, seq, 2);
+        if (two == Probe::kCharacter) {
+          rules->lead[size_t(b)] |= CharacterRules::kPairLead;
+          SetBit(rules->pairs, size_t(b) << 8 | size_t(t));
+        } else if (two == Probe::kIncomplete) {
+          std::vector<uint64_t>& triples = rules->triples[size_t(b)];
+          if (triples.empty()) triples.assign(65536 / 64, 0);
+          rules->lead[size_t(b)] |= CharacterRules::kTripleLead;
+          for (int u = 0; u < 256; ++u) {
+            seq[2] = (unsigned char)u;
+            const Probe three = ProbeBytes(h.cd, seq, 3);
+            if (three == Probe::kCharacter) SetBit(triples, size_t(t) << 8 | size_t(u));
+            else if (three == Probe::kIncomplete) rules->lead[size_t(b)] |= CharacterRules::kLongerLead;
+          }
+        }
+      }
+    }
+  }
+  const CharacterRules* result = rules.get();
+  built.emplace(cp.codePage, std::move(rules));
+  return result;
+}
+
 }  // namespace
 
 void SetAnsiCodePage(uint32_t codePage) {
@@ -194,14 +307,22 @@ bool IsSingleByte(uint32_t codePage) {
   return cp && cp->singleByte;
 }
 
-bool Decode(uint32_t codePage, std::string_view bytes, std::u16string& out) {
+bool Decode(uint32_t codePage, std::string_view bytes, std::u16string& out, bool* replaced) {
+  bool any = false;
   const CodePageName* cp = Lookup(codePage);
   if (!cp) return false;
-  if (!cp->singleByte) return DecodeMultiByte(*cp, bytes, out);
-  const SingleByteTable* t = TableFor(*cp);
-  if (!t) return false;
-  out.resize(bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) out[i] = t->toUnicode[static_cast<unsigned char>(bytes[i])];
+  if (!cp->singleByte || cp->composes) {
+    if (!DecodeMultiByte(*cp, bytes, out, any)) return false;
+  } else {
+    const SingleByteTable* t = TableFor(*cp);
+    if (!t) return false;
+    out.resize(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      out[i] = t->toUnicode[static_cast<unsigned char>(bytes[i])];
+      any = any || out[i] == kReplacement;
+    }
+  }
+  if (replaced) *replaced = any;
   return true;
 }
 
@@ -210,7 +331,7 @@ bool Encode(uint32_t codePage, std::u16string_view text, std::string& out, bool*
   const CodePageName* cp = Lookup(codePage);
   if (!cp) return false;
   bool ok;
-  if (!cp->singleByte) {
+  if (!cp->singleByte || cp->composes) {
     ok = EncodeMultiByte(*cp, text, out, lost);
   } else {
     const SingleByteTable* t = TableFor(*cp);
@@ -245,27 +366,19 @@ bool ByteIsAssigned(uint32_t codePage, unsigned char b) {
   return t && t->assigned[b];
 }
 
+const CharacterRules* RulesFor(uint32_t codePage) {
+  const CodePageName* cp = Lookup(codePage);
+  return cp ? BuildRules(*cp) : nullptr;
+}
+
+int LongerCharacterLength(const CharacterRules* rules, const unsigned char* bytes, size_t left) {
+  return ProbeCharacterLength(*static_cast<const CodePageName*>(rules->converter), bytes, left);
+}
+
 int CharacterLength(uint32_t codePage, const unsigned char* bytes, size_t left) {
   if (left == 0) return 0;
   if (bytes[0] < 0x80) return 1;
-  const CodePageName* cp = Lookup(codePage);
-  if (!cp) return 0;
-  if (cp->singleByte) return ByteIsAssigned(codePage, bytes[0]) ? 1 : 0;
-  IconvHandle h("UTF-16LE", cp->iconvName);
-  if (!h.ok()) return 0;
-  // The shortest prefix that converts completely to exactly one character.
-  for (size_t len = 1; len <= 4 && len <= left; ++len) {
-    iconv(h.cd, nullptr, nullptr, nullptr, nullptr);
-    char* ip = reinterpret_cast<char*>(const_cast<unsigned char*>(bytes));
-    size_t il = len;
-    unsigned char out[16];
-    char* op = reinterpret_cast<char*>(out);
-    size_t ol = sizeof out;
-    const size_t rc = iconv(h.cd, &ip, &il, &op, &ol);
-    if (rc != size_t(-1) && il == 0) return sizeof out - ol >= 2 ? int(len) : 0;
-    if (errno != EINVAL) return 0;  // EILSEQ: these bytes form no character
-  }
-  return 0;
+  return CharacterLength(RulesFor(codePage), bytes, left);
 }
 
 }  // namespace Platform_CodePages

@@ -12,9 +12,11 @@
 // ones stream through iconv. Every function may be called from any thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Platform_CodePages {
 
@@ -25,8 +27,9 @@ uint32_t AnsiCodePage();
 bool IsSupported(uint32_t codePage);
 bool IsSingleByte(uint32_t codePage);
 
-// false only when the code page is not supported; `out` is replaced.
-bool Decode(uint32_t codePage, std::string_view bytes, std::u16string& out);
+// false only when the code page is not supported; `out` is replaced. *replaced (when given)
+// tells whether any byte had no character and became U+FFFD.
+bool Decode(uint32_t codePage, std::string_view bytes, std::u16string& out, bool* replaced = nullptr);
 // false only when the code page is not supported; `out` is replaced, *lossy (when given) tells
 // whether any character became "?".
 bool Encode(uint32_t codePage, std::u16string_view text, std::string& out, bool* lossy);
@@ -36,6 +39,43 @@ bool Encode(uint32_t codePage, std::u16string_view text, std::string& out, bool*
 bool ByteIsAssigned(uint32_t codePage, unsigned char b);
 // Multi-byte code pages: the length (1 to 4) of the well-formed character that starts at
 // bytes[0], or 0 when the bytes there form no character (also when the sequence is cut).
+// Single-byte ones: 1 for an assigned byte, else 0.
 int CharacterLength(uint32_t codePage, const unsigned char* bytes, size_t left);
+
+// The same answer from the code page's byte rules, which a scan takes once (RulesFor) and keeps:
+// tables worked out from the converter the first time a code page is asked for (a few
+// milliseconds), kept for the program's life, read-only and safe to share between threads. A
+// scan over megabytes is then table lookups, inlined here, instead of a converter per
+// character. RulesFor answers null for a code page this machine cannot convert.
+struct CharacterRules {
+  static constexpr uint8_t kPairLead = 1;    // some byte after it completes a character
+  static constexpr uint8_t kTripleLead = 2;  // some byte after it asks for a third
+  static constexpr uint8_t kLongerLead = 4;  // some three bytes from it ask for a fourth
+  std::array<bool, 256> alone{};             // bytes that are a character by themselves
+  std::array<uint8_t, 256> lead{};           // k*Lead bits
+  std::vector<uint64_t> pairs;               // bit (lead << 8 | trail): a character
+  std::array<std::vector<uint64_t>, 256> triples;  // per lead: bit (second << 8 | third)
+  const void* converter = nullptr;           // for the sequences longer than three bytes
+};
+const CharacterRules* RulesFor(uint32_t codePage);
+// Asks the converter (the rare sequences of four bytes).
+int LongerCharacterLength(const CharacterRules* rules, const unsigned char* bytes, size_t left);
+
+inline bool TestBit(const std::vector<uint64_t>& bits, size_t i) { return (bits[i >> 6] >> (i & 63)) & 1; }
+
+inline int CharacterLength(const CharacterRules* rules, const unsigned char* bytes, size_t left) {
+  if (left == 0) return 0;
+  const unsigned char b = bytes[0];
+  if (b < 0x80) return 1;
+  if (!rules) return 0;
+  if (rules->alone[b]) return 1;
+  const uint8_t kind = rules->lead[b];
+  if ((kind & CharacterRules::kPairLead) && left >= 2 && TestBit(rules->pairs, size_t(b) << 8 | bytes[1])) return 2;
+  if ((kind & CharacterRules::kTripleLead) && left >= 3 &&
+      TestBit(rules->triples[b], size_t(bytes[1]) << 8 | bytes[2]))
+    return 3;
+  if (kind & CharacterRules::kLongerLead) return LongerCharacterLength(rules, bytes, left);
+  return 0;
+}
 
 }  // namespace Platform_CodePages

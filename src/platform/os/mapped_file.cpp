@@ -119,6 +119,12 @@ bool RunGuardedMappedRead(void (*fn)(void*), void* ctx) {
   return true;
 }
 
+void InstallBusHandlerBehindGuard(const struct sigaction& action) {
+  std::call_once(g_installOnce, InstallHandler);
+  // The guard stays the installed handler; what it passes on is now `action`.
+  g_previousBus = action;
+}
+
 bool CopyMappedBytes(void* dst, const unsigned char* src, int64_t n) {
   if (n <= 0) return true;
   struct Copy {

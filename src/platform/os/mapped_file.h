@@ -12,6 +12,7 @@
 // not single bytes.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -40,6 +41,12 @@ template <class F>
 bool GuardedMappedRead(F&& f) {
   return RunGuardedMappedRead([](void* c) { (*static_cast<F*>(c))(); }, &f);
 }
+
+// A program-wide SIGBUS handler (a crash reporter, say) that must not take faults of guarded reads
+// away from the guard: the guard stays installed and hands every SIGBUS outside a guarded read to
+// `action`. Works whether it is called before or after the first mapping; a later call replaces
+// the earlier action.
+void InstallBusHandlerBehindGuard(const struct sigaction& action);
 
 // Copies n bytes of mapped memory; false when the pages are gone (the file was truncated).
 bool CopyMappedBytes(void* dst, const unsigned char* src, int64_t n);

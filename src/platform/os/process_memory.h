@@ -14,6 +14,16 @@ int64_t GetProcessMemoryUsage();
 // not two whole numbers. Split out so that odd files can be checked without a running process.
 int64_t ResidentBytesFromStatm(const char* text, int64_t pageSize);
 
+// false in a sanitizer build, whose allocator (quarantine, shadow memory) inflates the resident
+// set: memory bounds judged from it are then skipped.
+constexpr bool ResidentSetIsMeaningful() {
+#ifdef QUORVEX_SANITIZED
+  return false;
+#else
+  return true;
+#endif
+}
+
 // The kernel's id of the calling thread (gettid).
 int64_t CurrentThreadId();
 

@@ -203,6 +203,30 @@ void EnableMenuItem(int window, int id, bool enabled) { Detail::SetActionEnabled
 
 bool IsMenuItemEnabled(int window, int id) { return Detail::IsActionEnabled(WindowAction(window, id)); }
 
+namespace {
+void CollectActions(QWidget* w, std::unordered_map<int, std::vector<QAction*>>& out) {
+  for (QAction* a : w->actions()) {
+    if (a->menu())
+      CollectActions(a->menu(), out);
+    else if (!a->isSeparator() && a->data().isValid())
+      out[a->data().toInt()].push_back(a);
+  }
+}
+}  // namespace
+
+void EnableMenuItems(int window, const std::vector<std::pair<int, bool>>& states) {
+  QMainWindow* f = WindowMainFrame(window);
+  if (!f || !f->menuWidget() || states.empty()) return;
+  std::unordered_map<int, std::vector<QAction*>> byId;
+  CollectActions(f->menuBar(), byId);
+  for (const auto& [id, enabled] : states) {
+    const auto it = byId.find(id);
+    if (it == byId.end()) continue;
+    // The first item of an id is the one the single-item calls act on.
+    Detail::SetActionEnabled(it->second.front(), enabled);
+  }
+}
+
 void SetMenuItemText(int window, int id, const std::u16string& text) {
   if (QAction* a = WindowAction(window, id)) a->setText(ToQ(text));
 }

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Ui {
@@ -41,6 +42,9 @@ void SetMenuItemChecked(int window, int id, bool checked);
 bool IsMenuItemChecked(int window, int id);
 void EnableMenuItem(int window, int id, bool enabled);
 bool IsMenuItemEnabled(int window, int id);
+// Many items at once (one walk of the menu bar): each (id, enabled) pair; ids the bar does not
+// hold are skipped.
+void EnableMenuItems(int window, const std::vector<std::pair<int, bool>>& states);
 void SetMenuItemText(int window, int id, const std::u16string& text);
 std::u16string GetMenuItemText(int window, int id);
 // Item state by menu handle: -1 when the menu holds no such item, else bits 1 (grayed) and

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include "core/document/editor_session.h"
 #include "core/buffer/piece_table.h"
 #include "core/text/text_decoding.h"
+#include "platform/os/mapped_file.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
 
@@ -221,6 +225,39 @@ TEST_F(Recovery, StartupRestoreFillsTabsAndDeclineClearsTheFolder) {
   EXPECT_FALSE(Exists(folder_ + "2_1.meta"));
   EXPECT_FALSE(Exists(folder_ + "2_1.txt"));
   EXPECT_FALSE(Exists(folder_ + "1_3.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// A file truncated under its mapping is read inside the guard, then a fault happens outside any
+// guard: the guard turns the first into a failed read, the crash report takes the second.
+void ReadATruncatedMappingThenFault(bool crashHandlerFirst) {
+  const std::string path = QuorvexTest::TestDir() + "/shrinking.bin";
+  QuorvexTest::WriteBytes(path, std::string(65536, 'x'));
+  if (crashHandlerFirst) InstallCrashHandler();
+  Platform_Files::MappedFileView view;
+  if (!Platform_Files::MapFileView(path, view)) _exit(4);
+  if (!crashHandlerFirst) InstallCrashHandler();
+  if (truncate(path.c_str(), 0) != 0) _exit(5);
+  unsigned char bytes[16];
+  const bool copied = Platform_Files::CopyMappedBytes(bytes, view.viewAddress + 8192, sizeof bytes);
+  std::fprintf(stderr, copied ? "the read went through\n" : "the guarded read failed cleanly\n");
+  raise(SIGBUS);
+  std::fprintf(stderr, "no crash report\n");
+  _exit(3);
+}
+
+// Each order needs a process of its own: the handlers are process-wide and installed once.
+TEST(CrashHandler, AndTheMappedReadGuardChainInEitherOrder) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ReadATruncatedMappingThenFault(false), ::testing::ExitedWithCode(1),
+              "the guarded read failed cleanly\nCRASH DETECTED: Bus error");
+  EXPECT_EXIT(ReadATruncatedMappingThenFault(true), ::testing::ExitedWithCode(1),
+              "the guarded read failed cleanly\nCRASH DETECTED: Bus error");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace

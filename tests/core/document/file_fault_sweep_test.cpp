@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,22 +31,10 @@ using namespace Platform_Archive;
 
 const int kErrors[] = {ENOSPC, EIO, EACCES};
 
-std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class FileFaultSweep : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = QuorvexTest::TempDir() + "/sweep" + std::to_string(++counter_);
-    mkdir(dir_.c_str(), 0755);
+    dir_ = QuorvexTest::TestDir();
     G_DocumentHooks = {};
     G_RecentFilesText.clear();
   }
@@ -55,7 +42,6 @@ class FileFaultSweep : public ::testing::Test {
     Platform_Files::ClearFileFaultForTest();
     G_DocumentHooks = {};
   }
-  static inline int counter_ = 0;
   std::string dir_;
 };
 
@@ -87,7 +73,7 @@ TEST_F(FileFaultSweep, TheSaveRoadKeepsTheOldOrTheNewFileWhole) {
             EXPECT_FALSE(LastSaveError().empty());
             EXPECT_EQ(session->stamp.modified, 1);
           }
-          for (const std::string& name : Entries(dir_)) EXPECT_EQ(name.find(".saving.tmp"), std::string::npos) << name;
+          for (const std::string& name : QuorvexTest::FolderEntries(dir_)) EXPECT_EQ(name.find(".saving.tmp"), std::string::npos) << name;
         });
     EXPECT_GE(calls, 4);
     EXPECT_EQ(ReadBytes(target), newText);
@@ -108,7 +94,7 @@ TEST_F(FileFaultSweep, ABackupIsTheOldBackupOrAWholeCopy) {
         [&](int64_t step, int made) {
           const std::string backup = ReadBytes(file + ".bak");
           EXPECT_TRUE(made ? backup == ReadBytes(file) : backup == "previous backup") << step;
-          EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"data.csv", "data.csv.bak"})) << step;
+          EXPECT_EQ(QuorvexTest::FolderEntries(dir_), (std::vector<std::string>{"data.csv", "data.csv.bak"})) << step;
         });
   }
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+
 #include <fstream>
 
 #include "core/text/text_utf.h"
@@ -191,3 +194,123 @@ TEST(JsonText, NumberTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+std::u16string Nested(int64_t levels, std::u16string_view inside) {
+  return std::u16string(size_t(levels), u'[') + std::u16string(inside) + std::u16string(size_t(levels), u']');
+}
+
+// Pretty-prints `text` from depth 0; the answer is the ok flag, the output and the error.
+struct Pretty {
+  int ok = 0;
+  std::u16string out, error;
+};
+Pretty Format(std::u16string_view text) {
+  Pretty p;
+  JsonCursor c = MakeJsonCursor(text, &p.out);
+  p.ok = JsonPretty_Value(c, 0);
+  p.error = c.error;
+  return p;
+}
+
+// Each output line stands for at least one input character and is indented at most
+// 2 x kJsonPrettyMaxDepth blanks.
+size_t OutputBound(size_t inputLength) { return inputLength * size_t(2 * kJsonPrettyMaxDepth + 2) + 16; }
+
+}  // namespace
+
+TEST(JsonPretty, DepthIsCappedWithAClearError) {
+  const Pretty deepest = Format(Nested(kJsonPrettyMaxDepth, u"1"));
+  EXPECT_EQ(deepest.ok, 1);
+  EXPECT_NE(deepest.out.find(std::u16string(size_t(2 * kJsonPrettyMaxDepth), u' ') + u"1\n"), std::u16string::npos);
+  for (const std::u16string& text :
+       {Nested(kJsonPrettyMaxDepth + 1, u"1"), u"{\"a\":" + Nested(kJsonPrettyMaxDepth, u"") + u"}",
+        std::u16string(size_t(2) << 20, u'[')}) {  // 2 M brackets once crashed the program
+    const Pretty p = Format(text);
+    EXPECT_EQ(p.ok, 0);
+    EXPECT_EQ(p.error, kJsonNestedTooDeeply);
+    EXPECT_NE(p.error.find(u"nested too deeply"), std::u16string::npos);
+    EXPECT_LT(p.out.size(), size_t(40000));  // it stops where the cap is met
+  }
+  EXPECT_EQ(Format(u"[1,]").error, u"");  // plain syntax errors say nothing more
+}
+
+TEST(JsonPretty, OutputStaysLinearInTheInput) {
+  // The worst case for the output: many values at the deepest level.
+  std::u16string inside;
+  for (int i = 0; i < 2000; ++i) inside += i ? u",1" : u"1";
+  const std::u16string text = Nested(kJsonPrettyMaxDepth, inside);
+  const Pretty p = Format(text);
+  ASSERT_EQ(p.ok, 1);
+  EXPECT_LE(p.out.size(), OutputBound(text.size()));
+  // 60 KB of brackets once took 3.6 GB.
+  const std::u16string brackets = std::u16string(30000, u'[') + std::u16string(30000, u']');
+  const Pretty q = Format(brackets);
+  EXPECT_EQ(q.ok, 0);
+  EXPECT_LE(q.out.size(), OutputBound(brackets.size()));
+}
+
+// Seeded random and broken JSON through the pretty printer and the other cursor readers: none
+// crashes, the output stays within its bound, and formatting a formatted text again changes
+// nothing.
+TEST(JsonPretty, FuzzedTextsAgainstTheCursorReaders) {
+  std::mt19937 rng(20240611);
+  const std::u16string pieces[] = {u"{", u"}", u"[", u"]", u",", u":", u" ", u"\n", u"\"", u"\\", u"\"k\"",
+                                   u"\"s\\\"q\"", u"\"\\u00e9\"", u"1", u"-2.5e3", u"true", u"null", u"x",
+                                   u"\t", u"\"\\", std::u16string(1, char16_t(0xD800)), u"\u00e9"};
+  auto pick = [&](size_t n) { return size_t(rng() % n); };
+  std::function<void(std::u16string&, int)> value = [&](std::u16string& out, int depth) {
+    switch (depth > 150 ? pick(3) : pick(6)) {
+      case 0: out += u"\"v" + std::u16string(pick(4), u'a') + u"\""; break;
+      case 1: out += std::u16string(1, char16_t(u'0' + pick(10))); break;
+      case 2: out += pieces[pick(std::size(pieces))]; break;  // noise
+      case 3:
+      case 4: {
+        out += u'[';
+        for (size_t n = pick(4); n > 0; --n) {
+          value(out, depth + 1);
+          if (n > 1) out += u',';
+        }
+        out += u']';
+        break;
+      }
+      default: {
+        out += u'{';
+        for (size_t n = pick(3); n > 0; --n) {
+          out += u"\"k" + std::u16string(1, char16_t(u'a' + pick(26))) + u"\":";
+          value(out, depth + 1);
+          if (n > 1) out += u',';
+        }
+        out += u'}';
+      }
+    }
+  };
+  int formatted = 0;
+  for (int i = 0; i < 4000; ++i) {
+    std::u16string text;
+    value(text, int(pick(3) == 0 ? pick(200) : 0));
+    if (pick(8) == 0) text = Nested(int64_t(pick(2 * kJsonPrettyMaxDepth)), text);  // around the cap
+    if (pick(4) == 0 && !text.empty()) text.resize(pick(text.size()));            // cut short
+    if (pick(4) == 0) text.insert(pick(text.size() + 1), pieces[pick(std::size(pieces))]);  // a stray piece
+    const Pretty p = Format(text);
+    ASSERT_LE(p.out.size(), OutputBound(text.size())) << U8(text);
+    if (p.ok) {
+      ++formatted;
+      EXPECT_EQ(Format(p.out).out, p.out) << U8(text);
+    }
+    JsonCursor skip = MakeJsonCursor(text);
+    JsonSkipValue(skip);
+    EXPECT_LE(skip.position, skip.length + 1);
+    if (!text.empty() && text[0] == u'{') {
+      JsonCursor keys = MakeJsonCursor(text);
+      std::vector<std::u16string> names;
+      std::unordered_set<std::u16string> seen;
+      JsonCollectObjectKeys(keys, names, seen);
+      EXPECT_LE(keys.position, keys.length + 1);
+    }
+    JsonParseStringArrayItems(text);
+    JsonUnquoteString(text);
+  }
+  EXPECT_GT(formatted, 400);  // the generator also makes well-formed texts
+}

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "core/text/text_utf.h"
 
 namespace {
@@ -19,10 +24,7 @@ class LogTimestamps : public testing::Test {
     G_TimestampToday = &FixedToday;
     ASSERT_TRUE(CompileLogTimestampRegexes());
   }
-  void TearDown() override {
-    FreeLogTimestampRegexes();
-    G_TimestampToday = &LocalToday;
-  }
+  void TearDown() override { G_TimestampToday = &LocalToday; }
 };
 
 TEST_F(LogTimestamps, SevenFormsInTheirOrder) {
@@ -73,12 +75,94 @@ TEST_F(LogTimestamps, LinesWithoutATimestamp) {
   EXPECT_EQ(ParseLineTimestamp(u"a=0000000001 b=1709634030", &time, nullptr), 0);
 }
 
-TEST_F(LogTimestamps, NothingIsRecognisedWithoutThePatterns) {
-  FreeLogTimestampRegexes();
-  int64_t time = -1, form = -1;
-  EXPECT_EQ(ParseLineTimestamp(u"2024-03-05T10:20:30Z", &time, &form), 0);
-  EXPECT_EQ(time, 0);
-  EXPECT_EQ(form, 0);
+// The patterns are compiled once and shared: threads that parse at the same time (the first of
+// them compiling) all read the same answers, and asking again never recompiles under them.
+TEST_F(LogTimestamps, ThreadsParseWhileOthersAskForThePatterns) {
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(8, 0);
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([t, &wrong] {
+      for (int i = 0; i < 2000; ++i) {
+        if (!CompileLogTimestampRegexes()) ++wrong[t];
+        int64_t time = 0, form = 0;
+        if (ParseLineTimestampOn(u"2024-03-05T10:20:30.250Z GET /", {2026, 8, 21}, &time, &form) != 1 || form != 1 ||
+            time != At(2024, 3, 5, 10, 20, 30, 250))
+          ++wrong[t];
+        if (ParseLineTimestampOn(u"10:20:30.123 [main]", {2026, 8, 21}, &time, &form) != 1 ||
+            time != At(2026, 8, 21, 10, 20, 30, 123))
+          ++wrong[t];
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < 8; ++t) EXPECT_EQ(wrong[t], 0) << t;
+}
+
+// The byte road must give exactly what the patterns give on the decoded line. Lines are built
+// from pieces that sit on every edge of the seven forms (separators, fractions, brackets, epoch
+// delimiters, Unicode digits and spaces, invalid bytes, dates that do not exist).
+TEST_F(LogTimestamps, ByteRoadAgreesWithThePatterns) {
+  // Pieces in an escaped form (\t, \r, \xHH), so that the bytes they stand for are plain to read.
+  const std::vector<std::string> heads = {
+      R"(2024-03-05T10:20:30)", R"(2024-03-05 10:20:30)", R"(2024-03-05\t10:20:30)", R"(2024-02-30 10:20:30)",
+      R"(2023-02-29T23:59:59)", R"(1970-01-01T00:00:00)", R"(0000-01-01 00:00:00)", R"(2024-13-05T10:20:30)",
+      R"(2024-03-05T24:20:30)", R"([10:20:30)", R"([2024-03-05 10:20:30)", R"(10:20:30)", R"(25:00:00)",
+      R"(Mar  5 10:20:30)", R"(Aug 21 10:00:00)", R"(Foo 21 10:00:00)", R"(Tue 21 10:00:00)",
+      R"(AUG 21 10:00:00)", R"(Aug 123 10:00:00)", R"(Aug  5 10:00:00)", R"(Feb 30 10:00:00)",
+      R"(Aug 0 10:00:00)", R"(Aug 21  10:00:00)", R"(Aug 21 	10:00:00)", R"([10:20:30.1234567])", R"(Dec 31 23:59:60)", R"(Aug\t21\t10:00:00)", R"(\xd9\xa0024-03-05 10:20:30)",
+      R"(2024-03-05\xc2\xa010:20:30)", R"()", R"( 2024-03-05T10:20:30)", R"(id=)", R"(ts=1709634030)",
+      R"(1709634030)", R"([1709634030)", R"(,1709634030123)", R"(x 0946684800)", R"(x 0946684801)",
+      R"(x 2208988799)", R"(x 2208988800)", R"(\xe2\x80\x831709634030)",
+      R"(1709634030\xd9\xa1\xd9\xa2\xd9\xa3)", R"(17096340301\xd9\xa12)", R"(\xff\xfe)",
+      R"(a=0000000001 b=1709634030)", R"(2024-03-05 10:20:30\r)", R"(2024-03-05 10:20:30.12\xd9\xa1)",
+      R"([2024-03-05\t10:20:30.123])", R"(\xd9\xa10:20:30.123)",
+  };
+  const std::vector<std::string> tails = {
+      R"()", R"(.250Z)", R"(.5)", R"(.1234567)", R"(,007)", R"(.)", R"(.x)", R"(Z)", R"(,12)", R"(.\xd9\xa1)",
+      R"(.12\xd9\xa1)", R"(])", R"(.250])", R"(,25])", R"(.123])", R"(.123] x)", R"( INFO x)",
+      R"( ts=1709634030123 y)", R"(\xc3\xa9t\xc3\xa9 1709634030)", R"(123)", R"( [main])", R"(\tERROR)",
+      R"( 1700000000)", R"(\x00)",
+  };
+  auto unescape = [](const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 't') {
+        out += '\t';
+        ++i;
+      } else if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'r') {
+        out += '\r';
+        ++i;
+      } else if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x') {
+        out += char(std::stoi(s.substr(i + 2, 2), nullptr, 16));
+        i += 3;
+      } else {
+        out += s[i];
+      }
+    }
+    return out;
+  };
+  const CivilDate today{2026, 8, 21};
+  auto check = [&](const std::string& line) {
+    int64_t t1 = -1, f1 = -1, t2 = -1, f2 = -1;
+    const int r1 = ParseLineTimestampBytes(line, today, &t1, &f1);
+    const int r2 = ParseLineTimestampOn(Utf8ToUtf16(line), today, &t2, &f2);
+    EXPECT_EQ(r1, r2) << line;
+    EXPECT_EQ(t1, t2) << line;
+    EXPECT_EQ(f1, f2) << line;
+  };
+  for (const std::string& h : heads)
+    for (const std::string& t : tails) check(unescape(h) + unescape(t));
+  // And random splices of the same pieces, cut anywhere.
+  std::mt19937 rng(4242);
+  for (int i = 0; i < 60000; ++i) {
+    std::string line = unescape(heads[rng() % heads.size()]) + unescape(tails[rng() % tails.size()]) +
+                       unescape(tails[rng() % tails.size()]);
+    if (!line.empty() && rng() % 3 == 0) line.resize(rng() % line.size());
+    static const char kBytes[] = "0 9:-.,[]T\tZAgu=\xd9";
+    for (int k = int(rng() % 3); k > 0 && !line.empty(); --k)
+      line[rng() % line.size()] = kBytes[rng() % (sizeof kBytes - 1)];
+    check(line);
+  }
 }
 
 TEST_F(LogTimestamps, TextParser) {

@@ -191,9 +191,13 @@ TEST(CodePages, RoundTripPropertyForEveryEncoding) {
       for (int b = 0x80; b < 256; ++b) {
         const unsigned char byte = (unsigned char)b;
         std::u16string one;
-        if (Platform_CodePages::ByteIsAssigned(cp == 0 ? Platform_CodePages::AnsiCodePage() : cp, byte) &&
-            DecodeCodePageBytes(cp, &byte, 1, one) == 1)
-          alphabet += one;
+        if (!Platform_CodePages::ByteIsAssigned(cp == 0 ? Platform_CodePages::AnsiCodePage() : cp, byte) ||
+            DecodeCodePageBytes(cp, &byte, 1, one) != 1)
+          continue;
+        // Windows-1258 joins a tone mark to the letter before it when reading, so text with
+        // loose marks comes back composed (Vietnamese text is tested on its own).
+        if (cp == 1258 && one[0] >= 0x300 && one[0] <= 0x36F) continue;
+        alphabet += one;
       }
     } else {
       for (char16_t c = 0x3000; c < 0x9FFF; c += 37) {

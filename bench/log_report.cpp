@@ -1,0 +1,257 @@
+// The whole log report (one pass, all four renderings) over a big log, beside `grep -c ERROR` on
+// the same file in the same run, best of 3 each; and the checks that tie the fast road to the
+// plain one: the seven level counts and the line count against `LC_ALL=C awk` applying the
+// classifier's order, and the JSON of a parallel run against a run on one thread.
+//
+//   bench_log_report [--file=PATH] [--lines=N] [--threads=N] [benchmark flags]
+//
+// A missing PATH is generated first (15 M lines, about 1 GiB: the seven levels in upper and lower
+// case, six timestamp forms and lines without one, bursts, gaps, clocks going back, more than
+// 5,000 message shapes); without --file it is generated into a temporary folder and removed at
+// the end. /var/log/dpkg.log and /var/log/apt/history.log are checked against awk as well when
+// they are there.
+//
+// Counters: best_ms, grep_best_ms, ratio (best_ms / grep_best_ms), rss_growth_mib (the largest
+// resident set seen during a run minus the one before it), awk_counts_equal, sequential_json_equal.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "core/text/log_timestamps.h"
+#include "core/text/text_utf.h"
+#include "logtools/log_report.h"
+#include "platform/os/process_memory.h"
+
+namespace {
+
+std::string g_file;
+int64_t g_lines = 15000000;
+
+double NowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string Pad(int64_t v, int width) {
+  std::string s = std::to_string(v);
+  return std::string(size_t(std::max<int>(0, width - int(s.size()))), '0') + s;
+}
+
+// A message shape per number: letters only where numbers would be folded away.
+std::string Shape(unsigned n) {
+  static const char* const kVerbs[] = {"served", "queued", "retried", "dropped", "cached", "failed", "opened",
+                                       "closed", "timed out", "rejected", "merged", "flushed", "started"};
+  std::string name;
+  for (unsigned k = n; ; k /= 26) {
+    name += char('a' + k % 26);
+    if (k < 26) break;
+  }
+  return "svc-" + name + " request " + kVerbs[n % 13];
+}
+
+void Generate(const std::string& path, int64_t lines) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::exit(1);
+  }
+  static const char* const kLevels[] = {"INFO", "info", "INFO", "DEBUG", "debug", "WARN", "warn", "ERROR", "error",
+                                        "TRACE", "trace", "FATAL", "fatal", "CRITICAL", "critical", "-"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov",
+                                        "Dec"};
+  std::mt19937_64 rng(20260821);
+  int64_t t = 1787270400000;  // 2026-08-21 00:00:00
+  std::string line, buffer;
+  buffer.reserve(1 << 20);
+  for (int64_t i = 0; i < lines; ++i) {
+    const unsigned r = unsigned(rng());
+    if (r % 1000 == 0) t += 60000 + rng() % 600000;       // a gap
+    else if (r % 997 == 1) t -= rng() % 3000;             // a clock going back
+    else if (r % 50 < 30) t += rng() % 3;                 // a burst
+    else t += rng() % 40;
+    const int64_t secs = t / 1000, ms = t % 1000;
+    const CivilDate d = CivilFromDays(secs / 86400);
+    const std::string hms = Pad(secs / 3600 % 24, 2) + ":" + Pad(secs / 60 % 60, 2) + ":" + Pad(secs % 60, 2);
+    const std::string date = std::to_string(d.year) + "-" + Pad(d.month, 2) + "-" + Pad(d.day, 2);
+    line.clear();
+    switch (r / 7 % 20) {
+      case 0: case 1: case 2: case 3: case 4: line = date + "T" + hms + "." + Pad(ms, 3) + "Z"; break;
+      case 5: case 6: case 7: case 8: line = date + " " + hms + "," + Pad(ms, 3); break;
+      case 9: case 10: case 11: line = date + " " + hms + "." + Pad(ms, 3); break;
+      case 12: case 13: line = std::string(kMonths[d.month - 1]) + " " + Pad(d.day, 2) + " " + hms; break;
+      case 14: case 15: line = "[" + date + " " + hms + "." + Pad(ms, 3) + "]"; break;
+      case 16: line = "ts=" + std::to_string(t); break;
+      default: line = "    at"; break;  // a stack frame without a timestamp
+    }
+    line += " ";
+    line += kLevels[(r >> 11) % 16];
+    line += " ";
+    line += Shape(unsigned(rng() % 6000));
+    line += " id=" + std::to_string(rng() % 100000000) + " in " + std::to_string(rng() % 5000) + "ms";
+    line += '\n';
+    buffer += line;
+    if (buffer.size() > (1 << 20) - 256) {
+      std::fwrite(buffer.data(), 1, buffer.size(), f);
+      buffer.clear();
+    }
+  }
+  std::fwrite(buffer.data(), 1, buffer.size(), f);
+  std::fclose(f);
+}
+
+// Runs argv with standard output into `out` (or /dev/null); answers its wall time in ms.
+double RunTool(const std::vector<std::string>& argv, std::string* out = nullptr) {
+  int pipefd[2] = {-1, -1};
+  if (out && pipe(pipefd) != 0) return -1;
+  const double start = NowMs();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int to = out ? pipefd[1] : open("/dev/null", O_WRONLY);
+    dup2(to, 1);
+    if (out) close(pipefd[0]);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    setenv("LC_ALL", "C", 1);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  if (out) {
+    close(pipefd[1]);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(pipefd[0], buf, sizeof buf)) > 0) out->append(buf, size_t(n));
+    close(pipefd[0]);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return NowMs() - start;
+}
+
+LogReportResult Analyse(const std::string& path) {
+  LogReportRequest q;
+  q.inPath = path;
+  LogReportResult r;
+  if (!RunLogReport(&q, nullptr, nullptr, &r, nullptr)) std::fprintf(stderr, "%s\n", Utf16ToUtf8(r.errorMessage).c_str());
+  return r;
+}
+
+// The classifier's order in awk, ASCII upper case (LC_ALL=C).
+bool CountsEqualAwk(const std::string& path) {
+  std::string out;
+  RunTool({"awk",
+           "{l=toupper($0); if (index(l,\"FATAL\")||index(l,\"CRITICAL\")) f++; else if (index(l,\"ERR\")) e++; "
+           "else if (index(l,\"WARN\")) w++; else if (index(l,\"INFO\")) i++; else if (index(l,\"DEBUG\")) d++; "
+           "else if (index(l,\"TRACE\")) t++; else u++} END {printf \"%d %d %d %d %d %d %d %d\\n\", NR, f, e, w, i, "
+           "d, t, u}",
+           path},
+          &out);
+  const LogReportResult r = Analyse(path);
+  std::string mine = std::to_string(r.totalLines);
+  for (int64_t c : r.levelCounts) mine += " " + std::to_string(c);
+  const bool same = out == mine + "\n";
+  std::printf("awk check %s: %s%s", path.c_str(), same ? "equal" : "DIFFERENT ", same ? "\n" : "");
+  if (!same) std::printf("(awk %s, ours %s)\n", out.c_str(), mine.c_str());
+  return same;
+}
+
+void BM_LogReport(benchmark::State& state) {
+  double grepBest = 1e300;
+  // Read through a pipe: with its output on /dev/null grep stops at the first match.
+  std::string count;
+  for (int k = 0; k < 3; ++k) grepBest = std::min(grepBest, RunTool({"grep", "-c", "ERROR", g_file}, &count));
+  double best = 1e300;
+  int64_t growth = 0;
+  int64_t lines = 0;
+  for (auto _ : state) {
+    const int64_t before = Platform_Process::GetProcessMemoryUsage();
+    std::atomic<bool> done{false};
+    std::atomic<int64_t> peak{before};
+    std::thread sampler([&] {
+      while (!done.load()) {
+        peak.store(std::max(peak.load(), Platform_Process::GetProcessMemoryUsage()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    });
+    const double start = NowMs();
+    const LogReportResult r = Analyse(g_file);
+    const double ms = NowMs() - start;
+    done = true;
+    sampler.join();
+    best = std::min(best, ms);
+    growth = std::max(growth, peak.load() - before);
+    lines = r.totalLines;
+    benchmark::DoNotOptimize(r.json.size());
+  }
+  state.counters["lines"] = double(lines);
+  state.counters["best_ms"] = best;
+  state.counters["grep_best_ms"] = grepBest;
+  state.counters["ratio"] = best / grepBest;
+  state.counters["rss_growth_mib"] = double(growth) / 1048576.0;
+  std::printf("log report best %.1f ms, grep -c ERROR best %.1f ms, ratio %.2f, resident growth %.1f MiB\n", best,
+              grepBest, best / grepBest, double(growth) / 1048576.0);
+}
+BENCHMARK(BM_LogReport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_LogReportChecks(benchmark::State& state) {
+  bool awk = true, json = true;
+  for (auto _ : state) {
+    awk = CountsEqualAwk(g_file);
+    for (const char* real : {"/var/log/dpkg.log", "/var/log/apt/history.log"})
+      if (access(real, R_OK) == 0) awk = CountsEqualAwk(real) && awk;
+    const std::u16string parallel = Analyse(g_file).json;
+    const int64_t threads = G_LogReportTuning.threads;
+    G_LogReportTuning.threads = 1;
+    const std::u16string sequential = Analyse(g_file).json;
+    G_LogReportTuning.threads = threads;
+    json = parallel == sequential;
+    std::printf("parallel and sequential JSON: %s\n", json ? "byte-identical" : "DIFFERENT");
+  }
+  state.counters["awk_counts_equal"] = awk;
+  state.counters["sequential_json_equal"] = json;
+}
+BENCHMARK(BM_LogReportChecks)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--file=", 7) == 0) g_file = argv[i] + 7;
+    if (std::strncmp(argv[i], "--lines=", 8) == 0) g_lines = std::atoll(argv[i] + 8);
+    if (std::strncmp(argv[i], "--threads=", 10) == 0) G_LogReportTuning.threads = std::atoll(argv[i] + 10);
+  }
+  std::string generated;
+  if (g_file.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvex-log-report-XXXXXX";
+    if (!mkdtemp(dir.data())) return 1;
+    generated = dir;
+    g_file = dir + "/big.log";
+  }
+  struct stat st {};
+  if (stat(g_file.c_str(), &st) != 0) {
+    std::printf("generating %s (%lld lines)\n", g_file.c_str(), static_cast<long long>(g_lines));
+    Generate(g_file, g_lines);
+  }
+  RunTool({"cat", g_file});  // into the page cache
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (!generated.empty()) {
+    unlink(g_file.c_str());
+    rmdir(generated.c_str());
+  }
+  return 0;
+}

@@ -1,0 +1,92 @@
+// The log-report command (see cli_log_report.h).
+#include "cli/cli_log_report.h"
+
+#include <unistd.h>
+
+#include "cli/cli_console.h"
+#include "cli/cli_files.h"
+#include "cli/cli_public.h"
+#include "core/text/number_text.h"
+#include "core/text/text_utf.h"
+#include "logtools/log_report.h"
+#include "platform/os/fd_io.h"
+
+namespace {
+
+constexpr const char* kWord = "log-report";
+
+const std::u16string& Rendering(const LogReportResult& r, const std::string& format) {
+  const std::string f = CliLowerAscii(format);
+  if (f == "markdown" || f == "md") return r.markdown;
+  if (f == "html" || f == "htm") return r.html;
+  return r.text;
+}
+
+std::string OutputPathOf(const CliOptions& o) {
+  if (!o.OutputPath.empty()) return o.OutputPath;
+  if (!o.ExportOutPath.empty()) return o.ExportOutPath;
+  return o.BenchOutPath;
+}
+
+// A whole number, or 0 for any other text.
+int64_t TimeColumnOf(const std::string& text) {
+  std::string_view t = text;
+  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+  return ParseInt(t).value_or(0);
+}
+
+}  // namespace
+
+int CliCommandLogReport(CliOptions& options) {
+  std::string input = CliInputPath(options);
+  if (input.empty()) return CliReportError(options, kWord, 2, "Missing required input option --in <file>");
+  std::string stdinCopy;
+  if (input == "-") {
+    stdinCopy = CliReadStdinToTemp();
+    if (stdinCopy.empty()) return CliReportError(options, kWord, 1, "Failed to read input data from stdin");
+    input = stdinCopy;
+  }
+  auto dropCopy = [&] {
+    if (!stdinCopy.empty()) ::unlink(stdinCopy.c_str());
+    stdinCopy.clear();
+  };
+  if (CliRegularFileSize(input) < 0) {
+    dropCopy();
+    return CliReportError(options, kWord, 1, "Input file not found: " + input);
+  }
+  if (CliRejectArchiveInput(kWord, input, options)) {
+    dropCopy();
+    return 1;
+  }
+
+  LogReportRequest request;
+  request.inPath = input;
+  if (!options.TimeColumn.empty()) request.timeCol = TimeColumnOf(options.TimeColumn);
+  request.format = CliLowerAscii(options.Format.empty() ? std::string("text") : options.Format);
+  LogReportResult result;
+  const int ok = RunLogReport(&request, nullptr, nullptr, &result, nullptr);
+  dropCopy();
+  if (!ok) {
+    const int code = result.exitCode != 0 ? int(result.exitCode) : 1;
+    return CliReportError(options, kWord, code, Utf16ToUtf8(result.errorMessage));
+  }
+
+  if (options.Json) {
+    CliWriteEnvelope(kWord, "success", 0, CliMetricsJson(result.elapsedMs, result.totalBytes), "[]",
+                     Utf16ToUtf8(result.json), "[]");
+    return 0;
+  }
+  const std::string rendering = Utf16ToUtf8(Rendering(result, options.Format));
+  const std::string out = OutputPathOf(options);
+  if (out.empty() || out == "-") {
+    CliPrintText(rendering);
+    if (rendering.empty() || (rendering.back() != '\n' && rendering.back() != '\r')) CliPrintLine("");
+    return 0;
+  }
+  CliOutputFile file;
+  std::string error = CliOutputBegin(file, out);
+  if (error.empty()) error = CliOutputCommit(file, Platform_Files::WriteAllBytes(file.fd, rendering.data(), rendering.size()));
+  if (!error.empty()) return CliReportError(options, kWord, 1, error);
+  return 0;
+}

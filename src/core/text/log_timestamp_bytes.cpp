@@ -1,0 +1,305 @@
+// The byte road of the log timestamp reader: ParseLineTimestampBytes (see log_timestamps.h).
+//
+// The seven patterns run with Unicode digits and spaces (PCRE2's UCP), so a character that is not
+// ASCII may take part in a match. A line that is all ASCII (nearly every log line) is therefore
+// matched here byte by byte, form by form in the patterns' order, with the text parser's rules
+// for what a match means; any other line is matched the same way up to the first point where a
+// byte that is not ASCII could decide, and is then decoded and handed to the patterns.
+//
+// Form 6 (a comma fraction) never runs here: its pattern matches a subset of form 2's texts and
+// both read them alike, so it can only succeed where form 2 already did.
+#include <cstring>
+
+#include "core/text/log_timestamps_detail.h"
+#include "core/text/text_utf.h"
+
+namespace {
+
+using namespace LogTimestampsDetail;
+
+constexpr int kUndecided = -1;
+
+// The bytes of a line. With kAscii every byte is known to be ASCII and no test can be undecided.
+template <bool kAscii>
+struct Bytes {
+  const unsigned char* p;
+  int64_t n;
+  // 1 yes, 0 no (also past the end), kUndecided: not ASCII.
+  int Digit(int64_t i) const {
+    if (i >= n) return 0;
+    if (!kAscii && p[i] >= 0x80) return kUndecided;
+    return unsigned(p[i] - '0') < 10;
+  }
+  int Space(int64_t i) const {
+    if (i >= n) return 0;
+    if (!kAscii && p[i] >= 0x80) return kUndecided;
+    return p[i] == ' ' || unsigned(p[i] - '\t') <= 4;  // \t \n \v \f \r
+  }
+  bool Is(int64_t i, char c) const { return i < n && p[i] == static_cast<unsigned char>(c); }
+};
+
+// Every test of a chain answers 1, 0 or kUndecided; the first that is not 1 decides.
+#define QV_NEED(test)                \
+  do {                               \
+    const int need_ = (test);        \
+    if (need_ != 1) return need_;    \
+  } while (0)
+
+template <bool A>
+int Digits(const Bytes<A>& b, int64_t from, int64_t count) {
+  for (int64_t i = from; i < from + count; ++i) QV_NEED(b.Digit(i));
+  return 1;
+}
+
+// "dddd-dd-dd?dd:dd:dd" at `at` with the separator test `sep` (1, 0 or kUndecided) at at + 10.
+template <bool A>
+int DateTimeShape(const Bytes<A>& b, int64_t at, int sep) {
+  QV_NEED(Digits(b, at, 4));
+  QV_NEED(b.Is(at + 4, '-'));
+  QV_NEED(Digits(b, at + 5, 2));
+  QV_NEED(b.Is(at + 7, '-'));
+  QV_NEED(Digits(b, at + 8, 2));
+  QV_NEED(sep);
+  QV_NEED(Digits(b, at + 11, 2));
+  QV_NEED(b.Is(at + 13, ':'));
+  QV_NEED(Digits(b, at + 14, 2));
+  QV_NEED(b.Is(at + 16, ':'));
+  return Digits(b, at + 17, 2);
+}
+
+// "dd:dd:dd" at `at`.
+template <bool A>
+int TimeShape(const Bytes<A>& b, int64_t at) {
+  QV_NEED(Digits(b, at, 2));
+  QV_NEED(b.Is(at + 2, ':'));
+  QV_NEED(Digits(b, at + 3, 2));
+  QV_NEED(b.Is(at + 5, ':'));
+  return Digits(b, at + 6, 2);
+}
+
+// The length of a run of digits from i; kUndecided when it stops at a byte that is not ASCII.
+template <bool A>
+int64_t DigitRun(const Bytes<A>& b, int64_t i) {
+  int64_t j = i;
+  for (;;) {
+    const int r = b.Digit(j);
+    if (r == kUndecided) return kUndecided;
+    if (r == 0) return j - i;
+    ++j;
+  }
+}
+
+int64_t Num(const unsigned char* p, int64_t n) {
+  int64_t v = 0;
+  for (int64_t i = 0; i < n; ++i) v = v * 10 + (p[i] - '0');
+  return v;
+}
+
+// Fraction digits as the text parser reads them: the first three, padded on the right.
+int64_t FractionMs(const unsigned char* p, int64_t n) {
+  int64_t v = 0, k = 0;
+  for (; k < n && k < 3; ++k) v = v * 10 + (p[k] - '0');
+  for (; k < 3; ++k) v *= 10;
+  return v;
+}
+
+// Seconds of y-m-d h:i:s as the text parser validates them; -1 when invalid. The day number of
+// the last date asked for is kept: a log asks for the same few dates over and over.
+int64_t CivilSeconds(int64_t y, int64_t mo, int64_t d, int64_t h, int64_t mi, int64_t s) {
+  if (mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || s > 59) return -1;
+  thread_local int64_t lastKey = -1, lastDays = 0;
+  const int64_t key = (y * 13 + mo) * 32 + d;
+  if (key != lastKey) {
+    lastKey = key;
+    lastDays = DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d));
+  }
+  return lastDays * 86400 + h * 3600 + mi * 60 + s;
+}
+
+// The date and time of a checked "yyyy-mm-dd?hh:ii:ss" at p; the text parser wants a space (or
+// "T" where the form allows it) between them.
+int64_t DateTimeSeconds(const unsigned char* p, bool allowT) {
+  if (!(p[10] == ' ' || (allowT && p[10] == 'T'))) return -1;
+  return CivilSeconds(Num(p, 4), Num(p + 5, 2), Num(p + 8, 2), Num(p + 11, 2), Num(p + 14, 2), Num(p + 17, 2));
+}
+
+int64_t TimeOfDaySeconds(const unsigned char* p, const CivilDate& today) {
+  return CivilSeconds(today.year % 10000, today.month, today.day, Num(p, 2), Num(p + 3, 2), Num(p + 6, 2));
+}
+
+int Found(int64_t secs, int64_t ms, int kind, int64_t* timeMs, int64_t* form) {
+  if (secs < 1) return 0;
+  if (timeMs) *timeMs = secs * 1000 + ms;
+  if (form) *form = kind;
+  return 1;
+}
+
+// Form 1: ^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?Z?
+template <bool A>
+int Form1(const Bytes<A>& b, int64_t* timeMs, int64_t* form) {
+  QV_NEED(DateTimeShape(b, 0, b.Is(10, 'T') ? 1 : 0));
+  int64_t ms = 0;
+  if (b.Is(19, '.')) {
+    const int64_t run = DigitRun(b, 20);
+    if (run == kUndecided) return kUndecided;
+    if (run > 0) ms = FractionMs(b.p + 20, run);
+  }
+  return Found(DateTimeSeconds(b.p, true), ms, 1, timeMs, form);
+}
+
+// Form 2: ^\d{4}-\d{2}-\d{2}\s\d{2}:\d{2}:\d{2}[,\.]\d{3}
+template <bool A>
+int Form2(const Bytes<A>& b, int64_t* timeMs, int64_t* form) {
+  QV_NEED(DateTimeShape(b, 0, b.Space(10)));
+  QV_NEED(b.Is(19, ',') || b.Is(19, '.'));
+  QV_NEED(Digits(b, 20, 3));
+  return Found(DateTimeSeconds(b.p, false), FractionMs(b.p + 20, 3), 2, timeMs, form);
+}
+
+// Form 3: ^[A-Z][a-z]{2}\s+\d+\s+\d{2}:\d{2}:\d{2}. The text parser folds runs of spaces into one
+// and then wants "<month> <1 or 2 digits> hh:ii:ss" in the current year.
+template <bool A>
+int Form3(const Bytes<A>& b, const CivilDate& today, int64_t* timeMs, int64_t* form) {
+  auto upper = [](unsigned char c) { return c >= 'A' && c <= 'Z'; };
+  auto lower = [](unsigned char c) { return c >= 'a' && c <= 'z'; };
+  if (b.n < 3 || !upper(b.p[0]) || !lower(b.p[1]) || !lower(b.p[2])) return 0;
+  int64_t i = 3;
+  bool onlySpaces = true;
+  int64_t dayStart = 0, dayLength = 0;
+  for (int part = 0; part < 3; ++part) {
+    const int64_t start = i;
+    for (;;) {
+      const int r = part == 1 ? b.Digit(i) : b.Space(i);
+      if (r == kUndecided) return kUndecided;
+      if (r == 0) break;
+      if (part != 1 && b.p[i] != ' ') onlySpaces = false;
+      ++i;
+    }
+    if (i == start) return 0;
+    if (part == 1) {
+      dayStart = start;
+      dayLength = i - start;
+    }
+  }
+  QV_NEED(TimeShape(b, i));
+  const int month = MonthFromLetters(b.p[0], b.p[1], b.p[2]);
+  if (!onlySpaces || month == 0 || dayLength > 2) return 0;
+  const unsigned char* t = b.p + i;
+  return Found(CivilSeconds(today.year % 10000, month, Num(b.p + dayStart, dayLength), Num(t, 2), Num(t + 3, 2),
+                            Num(t + 6, 2)),
+               0, 3, timeMs, form);
+}
+
+// Form 4: ^\[\d{2}:\d{2}:\d{2}[\.,]\d+\]
+template <bool A>
+int Form4(const Bytes<A>& b, const CivilDate& today, int64_t* timeMs, int64_t* form) {
+  QV_NEED(b.Is(0, '['));
+  QV_NEED(TimeShape(b, 1));
+  QV_NEED(b.Is(9, '.') || b.Is(9, ','));
+  const int64_t run = DigitRun(b, 10);
+  if (run == kUndecided) return kUndecided;
+  if (run == 0 || !b.Is(10 + run, ']')) return 0;
+  return Found(TimeOfDaySeconds(b.p + 1, today), FractionMs(b.p + 10, run), 4, timeMs, form);
+}
+
+// Form 5: (^|[\s\[=,])(\d{10}(\d{3})?) anywhere, the leftmost match only. A match can begin
+// only where a run of ten digits or more begins, right after a delimiter or at the start, so one
+// pass that counts digit runs finds the leftmost one.
+template <bool A>
+int Form5(const Bytes<A>& b, int64_t* timeMs, int64_t* form) {
+  int64_t runStart = -1;
+  for (int64_t i = 0; i < b.n; ++i) {
+    const unsigned char c = b.p[i];
+    if (!A && c >= 0x80) return kUndecided;  // could be a digit or a delimiter of its own
+    if (unsigned(c - '0') >= 10) {
+      runStart = -1;
+      continue;
+    }
+    if (runStart < 0) runStart = i;
+    if (i - runStart != 9) continue;
+    if (runStart > 0) {
+      const unsigned char d = b.p[runStart - 1];
+      if (!(d == ' ' || unsigned(d - '\t') <= 4 || d == '[' || d == '=' || d == ',')) continue;
+    }
+    const unsigned char* digits = b.p + runStart;
+    const int64_t secs = Num(digits, 10);
+    if (secs <= kEpochLow || secs >= kEpochHigh) return 0;
+    const int three = Digits(b, runStart + 10, 3);
+    if (three == kUndecided) return kUndecided;  // a Unicode digit among the milliseconds
+    return Found(secs, three == 1 ? Num(digits + 10, 3) : 0, 5, timeMs, form);
+  }
+  return 0;
+}
+
+// Form 7: ^(\[\d{4}-\d{2}-\d{2}\s\d{2}:\d{2}:\d{2}\.\d{3}\]|\d{2}:\d{2}:\d{2}\.\d{3})
+template <bool A>
+int Form7Bracketed(const Bytes<A>& b) {
+  QV_NEED(b.Is(0, '['));
+  QV_NEED(DateTimeShape(b, 1, b.Space(11)));
+  QV_NEED(b.Is(20, '.'));
+  QV_NEED(Digits(b, 21, 3));
+  QV_NEED(b.Is(24, ']'));
+  return 1;
+}
+
+template <bool A>
+int Form7(const Bytes<A>& b, const CivilDate& today, int64_t* timeMs, int64_t* form) {
+  const int bracketed = Form7Bracketed(b);
+  if (bracketed == kUndecided) return kUndecided;
+  if (bracketed == 1) return Found(DateTimeSeconds(b.p + 1, false), Num(b.p + 21, 3), 7, timeMs, form);
+  QV_NEED(TimeShape(b, 0));
+  QV_NEED(b.Is(8, '.'));
+  QV_NEED(Digits(b, 9, 3));
+  return Found(TimeOfDaySeconds(b.p, today), Num(b.p + 9, 3), 7, timeMs, form);
+}
+
+#undef QV_NEED
+
+// The forms in the patterns' order. Each answers 1 (parsed), 0 (go on with the next form) or
+// kUndecided. The first byte already rules most forms out.
+template <bool A>
+int AllForms(const Bytes<A>& b, const CivilDate& today, int64_t* timeMs, int64_t* form) {
+  const unsigned char first = b.n > 0 ? b.p[0] : 0;
+  const bool digit = unsigned(first - '0') < 10;
+  int r = 0;
+  if (digit) {
+    r = Form1(b, timeMs, form);
+    if (r == 0) r = Form2(b, timeMs, form);
+  } else if (first >= 'A' && first <= 'Z') {
+    r = Form3(b, today, timeMs, form);
+  } else if (first == '[') {
+    r = Form4(b, today, timeMs, form);
+  } else if (!A && first >= 0x80) {
+    return kUndecided;
+  }
+  if (r == 0) r = Form5(b, timeMs, form);
+  if (r == 0 && (digit || first == '[')) r = Form7(b, today, timeMs, form);
+  return r;
+}
+
+bool IsAscii(const unsigned char* p, int64_t n) {
+  uint64_t any = 0;
+  int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    any |= w;
+  }
+  for (; i < n; ++i) any |= p[i];
+  return (any & 0x8080808080808080ull) == 0;
+}
+
+}  // namespace
+
+int ParseLineTimestampBytes(std::string_view line, CivilDate today, int64_t* timeMs, int64_t* form) {
+  if (timeMs) *timeMs = 0;
+  if (form) *form = 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+  const auto n = static_cast<int64_t>(line.size());
+  const int r = IsAscii(p, n) ? AllForms(Bytes<true>{p, n}, today, timeMs, form)
+                              : AllForms(Bytes<false>{p, n}, today, timeMs, form);
+  if (r != kUndecided) return r;
+  if (timeMs) *timeMs = 0;
+  if (form) *form = 0;
+  return ParseLineTimestampOn(Utf8ToUtf16(line), today, timeMs, form);
+}

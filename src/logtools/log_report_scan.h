@@ -1,0 +1,102 @@
+// The log analysis's scan of one chunk of a mapped log, and the records a chunk hands to the merge
+// (see log_report.h for what the analysis computes).
+//
+// A chunk is a run of whole lines. Its scan computes everything a single ordered pass computes,
+// with line numbers counted from the chunk's first line, and keeps apart what only the chunks
+// before it can settle: the first and last timestamp (the gap across the boundary), the first and
+// the last one-second window (a second that spans the boundary), and its templates (the table
+// closes at its 5000th template, which may lie in this chunk or before it). The merge
+// (log_report_engine.cpp) joins the chunks in file order.
+//
+// The scan reads mapped memory: its caller runs it inside a guarded read (a truncated file ends
+// it early) and throws the chunk away when it was cut short.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/text/log_timestamps.h"
+#include "logtools/log_report.h"
+#include "logtools/log_report_template.h"
+
+namespace LogReportScan {
+
+// A line is worked on up to this many bytes (it still counts whole).
+inline constexpr int64_t kLineViewBytes = int64_t(4) << 20;
+// Sample messages keep this many bytes, enough for their first 120 characters.
+inline constexpr size_t kSampleBytes = 480;
+
+// One calendar second's run of consecutive timestamped lines.
+struct Window {
+  int64_t second = -1;
+  int64_t firstLine = 0;
+  int64_t lastLine = 0;
+  int64_t count = 0;
+  int64_t errors = 0;
+  int dominant = kReportInfo;  // kReportFatal, kReportError, kReportWarn or kReportInfo
+  std::string sample;          // bytes of the representative line
+  int firstError = -1;         // level of the first FATAL or ERROR line, -1 when none
+  std::string firstErrorSample;
+};
+
+struct Gap {
+  int64_t endLine = 0;  // the gap runs from line endLine - 1 to endLine
+  int64_t deltaMs = 0;
+  int64_t fromMs = 0;
+  int64_t toMs = 0;
+};
+
+struct Chunk {
+  int64_t lines = 0;
+  int64_t bytes = 0;
+  int64_t levels[kReportLevels] = {};
+  // First and last timestamped line (0 when the chunk has none).
+  int64_t firstMs = 0, firstLine = 0, firstKind = 0;
+  int64_t lastMs = 0, lastLine = 0;
+  std::vector<Gap> gaps;        // inside the chunk, the largest kept
+  int64_t windows = 0;          // windows opened in the chunk
+  Window head;                  // the first window (windows >= 1)
+  Window tail;                  // the last window (windows >= 2)
+  std::vector<Window> middle;   // closed windows between them with 2 lines or more, the busiest kept
+  LogTemplateTable templates;   // this chunk's lines only, until its own table closed
+  bool templatesScanned = false;  // false when the scan skipped them (the merged table was closed)
+  bool canceled = false;
+};
+
+struct Params {
+  int64_t timeCol = 0;
+  size_t topGaps = 10;
+  size_t topSpikes = 10;
+  int64_t minGapMs = 1000;
+  CivilDate today{};
+  const std::atomic<int>* cancel = nullptr;
+  // Lines before the chunk when known (0 otherwise): the cancel flag is read at every 4096th line.
+  int64_t lineOffset = 0;
+  // Non-null: templates are skipped once it holds a chunk number below `chunkNumber`.
+  const std::atomic<int64_t>* templatesClosedAt = nullptr;
+  int64_t chunkNumber = 0;
+};
+
+// Scans [begin, end). `final` tells that the chunk ends the file (its last line may lack an LF).
+void ScanChunk(const Params& params, const unsigned char* begin, const unsigned char* end, bool final, Chunk& out);
+
+// Counts the templates of [begin, end) into `table` line by line until it closes (the road of the
+// chunk in which the table reaches its cap).
+void CountTemplates(const unsigned char* begin, const unsigned char* end, bool final, LogTemplateTable& table);
+
+// Keeps the `keep` largest of `items` by `key`, ties in their present order: once it holds more
+// than twice that many (the trim of the running lists), or always (the final cut).
+template <class T, class Key>
+void TrimLargest(std::vector<T>& items, size_t keep, Key key, bool always = false) {
+  if (!always && items.size() <= 2 * keep) return;
+  std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) { return key(a) > key(b); });
+  if (items.size() > keep) items.resize(keep);
+}
+
+// The level of a classifier flag in the report's order.
+int ReportLevelOfFlag(int64_t flag);
+
+}  // namespace LogReportScan

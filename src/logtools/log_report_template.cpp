@@ -1,0 +1,110 @@
+// Message templates (see log_report_template.h and LogReport_MessageBody in log_report.h).
+#include "logtools/log_report_template.h"
+
+#include "core/text/text_utf.h"
+#include "logtools/log_report.h"
+
+namespace {
+
+constexpr size_t kTemplateLength = 100;
+
+// The characters of a timestamp prefix: digits, "-", ":", ".", ",", blank, "T", "Z", "[", "]".
+template <class C>
+bool InPrefixSet(C c) {
+  return (c >= '0' && c <= '9') || c == '-' || c == ':' || c == '.' || c == ',' || c == ' ' || c == 'T' ||
+         c == 'Z' || c == '[' || c == ']';
+}
+
+template <class C>
+C UpperAscii(C c) {
+  return c >= 'a' && c <= 'z' ? C(c - 32) : c;
+}
+
+// Steps 3 and 4 on a message view: the level word and a "-" or ":" after it go, blanks trimmed.
+template <class View>
+View StripLevelWord(View m) {
+  auto trim = [](View v) {
+    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+    while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+    return v;
+  };
+  char word[5] = {0, 0, 0, 0, 0};
+  for (size_t k = 0; k < 5 && k < m.size(); ++k) word[k] = char(UpperAscii(m[k]));
+  const std::string_view five(word, 5), four(word, 4);
+  if (m.size() >= 5 && (five == "FATAL" || five == "ERROR" || five == "DEBUG" || five == "TRACE")) {
+    m.remove_prefix(5);
+  } else if (m.size() >= 4 && (four == "WARN" || four == "INFO")) {
+    m.remove_prefix(4);
+  }
+  m = trim(m);
+  if (!m.empty() && (m.front() == '-' || m.front() == ':')) m = trim(m.substr(1));
+  return m;
+}
+
+template <class View>
+View SkipPrefix(View line) {
+  size_t i = 0;
+  while (i < line.size() && InPrefixSet(line[i])) ++i;  // the leading blanks are in the set
+  return line.substr(i);
+}
+
+// Step 5: every run of ASCII digits becomes "<N>"; step 6 is the caller's.
+template <class View, class Out>
+void ReplaceDigitRuns(View m, Out& out) {
+  for (size_t i = 0; i < m.size();) {
+    if (m[i] >= '0' && m[i] <= '9') {
+      while (i < m.size() && m[i] >= '0' && m[i] <= '9') ++i;
+      out.push_back('<');
+      out.push_back('N');
+      out.push_back('>');
+    } else {
+      out.push_back(m[i++]);
+    }
+  }
+}
+
+}  // namespace
+
+std::u16string LogReport_MessageBody(std::u16string_view line) {
+  if (line.empty()) return {};
+  const std::u16string_view message = StripLevelWord(SkipPrefix(line));
+  std::u16string out;
+  out.reserve(message.size() + 8);
+  ReplaceDigitRuns(message, out);
+  if (out.size() > kTemplateLength) {
+    // Never half a surrogate pair: that would print as U+FFFD.
+    size_t cut = kTemplateLength;
+    if (IsHighSurrogate(out[cut - 1]) && IsLowSurrogate(out[cut])) --cut;
+    out.resize(cut);
+    out += u"...";
+  }
+  return out;
+}
+
+void LogTemplateOfBytes(std::string_view line, std::string& out) {
+  out.clear();
+  if (line.empty()) return;
+  const std::string_view rest = SkipPrefix(line);
+  for (const char c : rest) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      out = Utf16ToUtf8(LogReport_MessageBody(Utf8ToUtf16(line)));
+      return;
+    }
+  }
+  ReplaceDigitRuns(StripLevelWord(rest), out);
+  if (out.size() > kTemplateLength) {
+    out.resize(kTemplateLength);
+    out += "...";
+  }
+}
+
+void LogTemplateTable::Count(const std::string& text) {
+  if (Closed() || text.empty()) return;
+  Add(text, 1);
+}
+
+void LogTemplateTable::Add(const std::string& text, int64_t n) {
+  auto [it, added] = counts.try_emplace(text, 0);
+  if (added) order.push_back(&*it);
+  it->second += n;
+}

@@ -1,0 +1,67 @@
+// Helpers of the command suites: a folder per test, files in and out, parsed options, and
+// standard input taken from a file.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "tests/support/test_env.h"
+
+namespace CliTest {
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline CliOptions Options(const std::vector<std::string>& args) {
+  CliOptions o;
+  ParseCommandLineArgs(&o, args);
+  return o;
+}
+
+// A fresh folder for the running test inside the process's private temp folder.
+inline std::string TestFolder() {
+  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string dir = QuorvexTest::TempDir() + "/" + info->test_suite_name() + "." + info->name();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// Files whose names begin with `prefix` anywhere below the temp folder (left-over copies).
+inline int CountTempFiles(const std::string& prefix) {
+  int n = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(QuorvexTest::TempDir()))
+    if (e.path().filename().string().rfind(prefix, 0) == 0) ++n;
+  return n;
+}
+
+// Runs fn with standard input read from the file at path.
+template <typename Fn>
+void WithStdinFrom(const std::string& path, Fn fn) {
+  const int saved = dup(STDIN_FILENO);
+  const int fd = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  dup2(fd, STDIN_FILENO);
+  close(fd);
+  fn();
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+}
+
+}  // namespace CliTest
