@@ -215,6 +215,11 @@ void CreateSqlBar() {
   Ui::SetActiveGadget(Gadget_EditorCanvas);
 }
 
+int SqlCompletionMaxScroll(int itemCount) {
+  const int rows = Ui::IsGadget(104) ? Ui::GadgetHeight(104) / 24 : 0;
+  return itemCount - rows > 0 ? itemCount - rows : 0;
+}
+
 int FreeMainWindowGdiObject() { return 0; }
 
 void ApplyMainWindowBackground() {

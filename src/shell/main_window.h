@@ -39,6 +39,9 @@ void SetMainWindowIcons(int window);
 int BuildMainMenu();
 // The toolbar and every child control of window 1 (hidden where they start hidden).
 void CreateSqlBar();
+// The largest first row of the SQL completion popup for a list of itemCount items: the items
+// less the whole 24-pixel rows of its drawing surface (control 104), at least 0.
+int SqlCompletionMaxScroll(int itemCount);
 // Nothing is held for the window's background here; answers 0.
 int FreeMainWindowGdiObject();
 

@@ -146,6 +146,10 @@ TEST_F(MainWindow, ControlsAreMadeAndTheLayoutPlacesThem) {
   EXPECT_EQ(Ui::GadgetY(Gadget_EditorCanvas), 28);
   EXPECT_EQ(Ui::GadgetHeight(Gadget_EditorCanvas), h - 28 - 24);
 
+  EXPECT_EQ(SqlCompletionMaxScroll(0), 0);
+  EXPECT_EQ(SqlCompletionMaxScroll(8), 0) << "8 rows of 24 fit in 200 pixels";
+  EXPECT_EQ(SqlCompletionMaxScroll(11), 3);
+
   G_SqlBarVisible = 1;
   LayoutMainWindow(nullptr);
   EXPECT_TRUE(Ui::IsGadgetVisible(Gadget_SqlBar));
