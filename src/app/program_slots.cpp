@@ -1,5 +1,6 @@
 // The start-up registration; see program_slots.h.
 #include "app/program_slots.h"
+#include "app/view_wiring.h"
 
 #include "cli/cli_public.h"
 #include "cli/cli_startup_mode.h"
@@ -15,12 +16,15 @@
 #include "shell/settings_slots.h"
 #include "shell/shell_hooks.h"
 #include "shell/worker_event_queue.h"
+#include "view/ui/view_window_slots.h"
 #include "view/view_hooks.h"
 
 void FillProgramSlots() {
   FillRuntimeSlots();
   FillEngineSlots();
   RegisterViewHooks();
+  WireViewIntoShell();
+  RegisterViewWindowSlots();
   RegisterLargeFileSession();
   RegisterCompressedFileOpener();
   Cli_RegisterBuiltCommands();

@@ -13,11 +13,13 @@
 #include "selfcheck/probe_window.h"
 #include "selfcheck/regex_corpus.h"
 #include "selfcheck/snapshot_stress.h"
+#include "selfcheck/word_wrap_check.h"
 
 void SelfCheck_RegisterBuiltModes() {
   G_ShowProbeWindow = ShowStartupProbeWindow;
-  // One line per mode as its suite lands, e.g.
-  //   SelfCheck_RegisterMode("test-word-wrap", RunWordWrapTests);
+  // One line per mode as its suite lands.
+  SelfCheck_RegisterMode("test-word-wrap",
+                         [](const ModeRunArgs&, std::string* detail) { return RunWordWrapTests(detail); });
   SelfCheck_RegisterMode("test-encodings",
                          [](const ModeRunArgs&, std::string* detail) { return RunEncodingsTests(detail); });
   SelfCheck_RegisterMode("test-encoding-errors",

@@ -10,6 +10,9 @@
 #include "view/grammar_files.h"
 #include "view/highlight_languages.h"
 #include "view/highlight_state.h"
+#include "view/display_text.h"
+#include "view/row_mappings.h"
+#include "view/split_panes.h"
 
 namespace {
 
@@ -37,4 +40,10 @@ void RegisterViewHooks() {
   G_SessionHooks.freeHighlightState = [](EditorSession* session) { FreeHighlightState(session); };
   G_BackgroundStepSlots.advanceHighlighting = [](EditorSession* session) { AdvanceHighlightStates(session); };
   SetHighlightLineProvider(SessionLineProvider);
+  // Display rows, wrap and the line filter.
+  document.isLineFilterActive = [](EditorSession* session) { return IsLineFilterActive(session); };
+  G_SessionHooks.textAreaWidthPx = [](EditorSession* session, int64_t pane) {
+    return GetEditorTextAreaWidthPx(session, pane, 0.0f);
+  };
+  G_SessionHooks.displayLineText = [](EditorSession* session, int64_t line) { return GetDisplayLineText(line, session); };
 }

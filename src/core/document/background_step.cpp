@@ -22,7 +22,9 @@ bool g_markdownWarmed = false;
 
 int IsMarkdownFile(const std::string& path) {
   const size_t slash = path.find_last_of('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  // "notes.md " still names a Markdown file; the blanks are not part of the extension.
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
   return (EndsWithIgnoreCase(name, ".md") || EndsWithIgnoreCase(name, ".markdown")) ? 1 : 0;
 }
 

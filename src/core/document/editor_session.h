@@ -41,6 +41,7 @@ struct TabContext;
 struct LogLevelIndex;    // the log tools' shared level index (reference counted)
 struct LevelScanState;   // a running level job's state (owned by that job)
 struct CsvExportJob;     // a running export (owned by the export worker until it reports)
+struct DisplayRowIndex;  // the view's row counts of a session (view/display_rows.h)
 
 // View values the reset and the accessors read; the view owns their logic. GUI thread only.
 inline int64_t G_VisibleRows = 1;    // rows visible in the editor, at least 1
@@ -80,6 +81,12 @@ struct SessionViewState {
   int64_t topLinePane1 = 0;
   int64_t viewFlag = 1;
   int64_t viewCounters4[3] = {0, 0, 0};
+  float splitRatio = 0.0f;              // share of the usable extent for pane 0; 0 = unset (0.5)
+  int64_t splitterDragActive = 0;       // the splitter drag the main loop runs
+  int64_t splitterDragStartX = 0, splitterDragStartY = 0;
+  float splitterDragStartRatio = 0.0f;
+  // The view's per-line display-row counts and lengths (view/display_rows.h); the view makes it.
+  std::shared_ptr<DisplayRowIndex> rowIndex;
 };
 
 // Group 4 (encoding ids of core/text_encodings.h).
@@ -182,12 +189,12 @@ struct SessionFind {
 // Group 15 (search tools).
 struct SessionLineFilter {
   int64_t largeDocument = 0;            // at least kLargeDocumentChars; suppresses word wrap
-  int64_t filterAsYouType = 0;
+  int64_t filterAsYouType = 0;          // the line filter's active flag
   std::u16string filterText;
-  int64_t filterState[2] = {0, 0};
-  int64_t filterRevision = -1;
+  int64_t filterState[2] = {0, 0};      // [1]: a rebuild is pending (the maps are stale: show all)
+  int64_t filterRevision = -1;          // the revision the maps were built for
   // The visible-line index.
-  int64_t visibleCount = 0;
+  int64_t visibleCount = 0;             // lines the filter shows
   int64_t lineCount = 0;
   int64_t indexState = 0;
   std::vector<int64_t> lineMap;         // document line -> visible row (-1 hidden)
@@ -228,7 +235,7 @@ struct SessionTableMode {
   std::u16string ndjsonTexts[2];
   int64_t ndjsonInts[3] = {0, 0, 0};
   std::u16string fieldDelimiter = u",";
-  int64_t headerPair[2] = {1, 1};
+  int64_t headerPair[2] = {1, 1};     // [0]: the rich grid view flag, [1]: the first row is a header
   // Sort state.
   int64_t sortState[3] = {0, -1, 1};
   int64_t sortProjection[7] = {0, 0, 0, 0, 0, 0, 0};
@@ -258,13 +265,14 @@ struct SessionTableMode {
   std::u16string sqlQueryText;
   std::map<int64_t, int64_t> intMap;
   // Grid geometry.
-  int64_t horizontalScroll = 0;
+  int64_t horizontalScroll = 0;         // first visible grid column (a display position)
   int64_t columnCount = 1;
   int64_t cellCursorRow = 0, cellCursorColumn = 0, cellAnchorRow = 0, cellAnchorColumn = 0;
-  int64_t hoverTargets[3] = {-1, -1, -1};
+  int64_t hoverTargets[3] = {-1, -1, -1};  // [0]: the hovered column separator (display position)
+  // Two column-resize records of four: active, column (display position), start x, start width.
   int64_t columnResize[8] = {0, 0, 0, 0, 0, 0, -1, -1};
-  std::vector<int64_t> visibleColumns;
-  std::vector<int64_t> columnOrder;
+  std::vector<int64_t> visibleColumns;  // data columns in display order, hidden ones left out
+  std::vector<int64_t> columnOrder;     // every data column in display order
   int64_t layoutState[5] = {0, 0, 0, 0, 0};
   int64_t gutterWidthPx = 0;
   int64_t layoutMinusOne = -1;
@@ -274,8 +282,8 @@ struct SessionTableMode {
   std::u16string profilerTexts[2];
   int64_t tableInt = 0;
   std::map<int64_t, CsvRowCacheEntry> CsvRowCache;
-  std::map<int64_t, int64_t> columnWidths;
-  std::map<int64_t, int64_t> CsvHiddenColumns;
+  std::map<int64_t, int64_t> columnWidths;       // data column -> pixels (only widths other than 144)
+  std::map<int64_t, int64_t> CsvHiddenColumns;   // data column -> 1
   int64_t CsvEditModeActive = 0;
   int64_t editRow = 0, editColumn = 0;
   int64_t CsvEditGadgetID = 0;
@@ -342,6 +350,10 @@ struct SessionLogLevels {
   int64_t levelInts[4] = {0, 0, 0, 0};  // [0]: the level mask of the filter
   int64_t levelNinety = 90;
   std::vector<int64_t> filteredLines = std::vector<int64_t>(2);
+  // The level filter's view: while on, display row r shows document line levelFilterLines[r]
+  // (ascending). Maintained by the log tools; read by the view's row mapping.
+  int64_t levelFilterActive = 0;
+  std::vector<int64_t> levelFilterLines;
   std::unique_ptr<std::mutex> indexMutex;        // created by the reset
   std::shared_ptr<LogLevelIndex> levelIndex;     // swapped under indexMutex
   int64_t indexGeneration = 0;                   // under indexMutex

@@ -2,6 +2,7 @@
 #include "filemanager/ops/fm_local_copy.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -118,30 +119,60 @@ int CopyLink(const std::string& src, const std::string& dst, bool replace) {
   return 0;
 }
 
+// The journal item of one file, started either before the data step (the facts known) or by the
+// copy itself once the source is open (a tree walk that did not stat the source).
+struct ItemInFlight {
+  FmRunContext* ctx;
+  FmJournalItem item;
+  bool started = false;
+};
+
+void StartWhenOpened(const struct stat& source, void* data) {
+  auto* f = static_cast<ItemInFlight*>(data);
+  f->item.SrcMtime = LocalCalendarFromUnix(int64_t(source.st_mtim.tv_sec));
+  f->item.SrcSize = int64_t(source.st_size);
+  f->started = true;
+  Start(f->ctx, f->item);
+}
+
+int ProgressOfFlight(int64_t copied, int64_t total, void* data) {
+  return FM_CopyProgressRoutine(copied, total, static_cast<ItemInFlight*>(data)->ctx);
+}
+
+void WrittenOfFlight(const std::string& path, void* data) { WrittenHook(path, static_cast<ItemInFlight*>(data)->ctx); }
+
 // Steps 3 to 8 of a file copy: journal item, data, attributes, size check, item result. With
 // `move` the copy is fsynced and the journal item and item result are left to the caller, who
-// removes the source first. 1 when the target is whole.
+// removes the source first. With `known` false the source was not asked yet: the copy starts the
+// journal item once it has opened it. 1 when the target is whole.
 int CopyData(FmRunContext* ctx, const std::string& src, const std::string& dst, const std::string& from,
-             const std::string& to, const struct stat& s, bool existed, FmJournalItem& item, bool move) {
-  Start(ctx, item);
+             const std::string& to, const struct stat& s, bool known, bool existed, ItemInFlight& flight,
+             bool move, int fromDirFd = AT_FDCWD, int toDirFd = AT_FDCWD) {
+  if (known) {
+    flight.started = true;
+    Start(ctx, flight.item);
+  }
   int error = 0;
   Platform_Files::FileCopyOutcome out;
-  if (S_ISLNK(s.st_mode)) {
+  if (known && S_ISLNK(s.st_mode)) {
     error = CopyLink(from, to, existed);
   } else {
     Platform_Files::FileCopyRequest rq;
     rq.source = from;
     rq.target = to;
+    rq.sourceDirFd = fromDirFd;
+    rq.targetDirFd = toDirFd;
     rq.replace = existed;
     rq.sync = move || existed;
-    rq.progress = FM_CopyProgressRoutine;
-    rq.data = ctx;
+    rq.progress = ProgressOfFlight;
+    rq.data = &flight;
     rq.cancel = &ctx->AbortCopy;
-    rq.written = WrittenHook;
+    if (!known) rq.started = StartWhenOpened;
+    if (ctx->Op->FileWrittenHook) rq.written = WrittenOfFlight;
     if (!Platform_Files::CopyRegularFile(rq, out)) error = out.error;
   }
   if (error) {
-    End(ctx, item, false);
+    if (flight.started) End(ctx, flight.item, false);
     if (ctx->Cancel || error == ECANCELED) {
       ctx->Cancel = true;
       return Fail(ctx, src, dst, ECANCELED, "Cancelled", kFmCancelled);
@@ -153,9 +184,9 @@ int CopyData(FmRunContext* ctx, const std::string& src, const std::string& dst, 
     return Fail(ctx, src, dst, error, FmFailureText("Copy", error));
   }
   if (move) return 1;
-  if (S_ISREG(s.st_mode) && s.st_size > 0) ctx->BytesBase += int64_t(s.st_size);
+  ctx->BytesBase += known ? (S_ISREG(s.st_mode) && s.st_size > 0 ? int64_t(s.st_size) : 0) : out.copied;
   ++ctx->Progress.ItemsDone;
-  End(ctx, item, true);
+  End(ctx, flight.item, true);
   FmAddItem(ctx->Result, src, dst, true, 0, "");
   return 1;
 }
@@ -186,20 +217,18 @@ void CopyFolderAttributes(const std::string& from, const std::string& to) {
   (void)utimensat(AT_FDCWD, to.c_str(), times, 0);
 }
 
-bool Skipped(const FmEntry& e) { return e.IsLink || (!e.IsDir && IsSpecial(mode_t(e.Attributes))); }
-
 // A folder moved across volumes, file by file; a source folder goes only when empty.
 int MoveTreeAcross(const std::string& from, const std::string& to, FmRunContext* ctx) {
   bool created = false;
   if (!MakeTargetFolder(ctx, from, to, created)) return 0;
-  std::vector<FmEntry> entries;
-  if (const int e = ListDirectoryEntries(from, entries)) return Fail(ctx, from, to, e, FmFailureText("Move", e));
-  for (const FmEntry& e : entries) {
+  std::vector<FmDirName> entries;
+  if (const int e = ListDirectoryNames(from, entries)) return Fail(ctx, from, to, e, FmFailureText("Move", e));
+  for (const FmDirName& e : entries) {
     if (ctx->Cancel) return 0;
-    const std::string childSrc = FM_JoinPath(from, e.Name), childDst = FM_JoinPath(to, e.Name);
-    if (Skipped(e)) {
+    const std::string childSrc = FM_JoinPath(from, e.name), childDst = FM_JoinPath(to, e.name);
+    if (e.type != DT_DIR && e.type != DT_REG) {
       ctx->Result->SkippedLinks.push_back(childSrc);
-    } else if (e.IsDir) {
+    } else if (e.type == DT_DIR) {
       if (!MoveTreeAcross(childSrc, childDst, ctx)) return 0;
     } else if (!FM_MoveFile(childSrc, childDst, ctx)) {
       return 0;
@@ -211,6 +240,45 @@ int MoveTreeAcross(const std::string& from, const std::string& to, FmRunContext*
     return Fail(ctx, from, to, e, "Cross-volume move failed to delete source tree: " + from);
   }
   return 1;
+}
+
+// The folders of a tree walk, held open: a file inside is named by its name relative to them.
+struct WalkFolders {
+  int srcFd = AT_FDCWD, dstFd = AT_FDCWD;
+  const char* name = nullptr;
+};
+
+// One file copy. A tree walk hands over what its listing already knows: that the entry is a
+// regular file (so the copy itself reads the source's facts once it has it open), whether the
+// target folder was made by this run (then no target can exist yet; a racing one still fails
+// the O_EXCL create), and its open folders.
+int CopyOneFile(FmRunContext* ctx, const std::string& src, const std::string& dst, bool listedRegular,
+                bool targetAbsent, const WalkFolders* walk = nullptr) {
+  const std::string from = listedRegular ? src : FM_NormalizePath(src);
+  const std::string to = listedRegular ? dst : FM_NormalizePath(dst);
+  ctx->CurrentSrc = src;
+  ctx->CurrentDst = dst;
+  struct stat s {}, d {};
+  const bool existed = !targetAbsent && lstat(to.c_str(), &d) == 0;
+  const bool known = !listedRegular || existed;
+  if (known && lstat(from.c_str(), &s) != 0) {
+    const int e = errno;
+    return Fail(ctx, src, dst, e, FmFailureText("Copy", e));
+  }
+  if (known && S_ISDIR(s.st_mode)) return Fail(ctx, src, dst, EISDIR, FmFailureText("Copy", EISDIR));
+  if (known && IsSpecial(s.st_mode)) return Fail(ctx, src, dst, EINVAL, "Not a regular file: " + src);
+  if (existed) {
+    const int answer = ApplyDecision(ctx, Decide(ctx, src, dst, s, d), src, dst);
+    if (answer >= 0) return answer;
+  }
+  ItemInFlight flight{ctx, JournalItem(src, dst, existed, s)};
+  if (walk && !existed) return CopyData(ctx, src, dst, walk->name, walk->name, s, known, existed, flight, false, walk->srcFd, walk->dstFd);
+  return CopyData(ctx, src, dst, from, to, s, known, existed, flight, false);
+}
+
+// Opens a folder of a walk; a folder swapped for a link meanwhile is not followed (ELOOP).
+int OpenWalkFolder(const std::string& path, bool noFollow) {
+  return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
 }
 
 }  // namespace
@@ -229,23 +297,7 @@ int FM_CopyProgressRoutine(int64_t copied, int64_t /*total*/, void* data) {
 }
 
 int FM_CopyFile(const std::string& src, const std::string& dst, FmRunContext* ctx) {
-  const std::string from = FM_NormalizePath(src), to = FM_NormalizePath(dst);
-  ctx->CurrentSrc = src;
-  ctx->CurrentDst = dst;
-  struct stat s {}, d {};
-  if (lstat(from.c_str(), &s) != 0) {
-    const int e = errno;
-    return Fail(ctx, src, dst, e, FmFailureText("Copy", e));
-  }
-  if (S_ISDIR(s.st_mode)) return Fail(ctx, src, dst, EISDIR, FmFailureText("Copy", EISDIR));
-  if (IsSpecial(s.st_mode)) return Fail(ctx, src, dst, EINVAL, "Not a regular file: " + src);
-  const bool existed = lstat(to.c_str(), &d) == 0;
-  if (existed) {
-    const int answer = ApplyDecision(ctx, Decide(ctx, src, dst, s, d), src, dst);
-    if (answer >= 0) return answer;
-  }
-  FmJournalItem item = JournalItem(src, dst, existed, s);
-  return CopyData(ctx, src, dst, from, to, s, existed, item, false);
+  return CopyOneFile(ctx, src, dst, false, false);
 }
 
 int FM_MoveFile(const std::string& src, const std::string& dst, FmRunContext* ctx) {
@@ -275,7 +327,8 @@ int FM_MoveFile(const std::string& src, const std::string& dst, FmRunContext* ct
     }
   } else {
     if (S_ISDIR(s.st_mode)) return Fail(ctx, src, dst, EISDIR, FmFailureText("Move", EISDIR));
-    if (!CopyData(ctx, src, dst, from, to, s, existed, item, true)) return 0;
+    ItemInFlight flight{ctx, item};
+    if (!CopyData(ctx, src, dst, from, to, s, true, existed, flight, true)) return 0;
     if (unlink(from.c_str()) != 0) {
       const int e = errno;
       End(ctx, item, false);
@@ -293,21 +346,36 @@ int FM_CopyTree(const std::string& src, const std::string& dst, FmRunContext* ct
   const std::string from = FM_NormalizePath(src), to = FM_NormalizePath(dst);
   bool created = false;
   if (!MakeTargetFolder(ctx, src, dst, created)) return 0;
-  std::vector<FmEntry> entries;
-  if (const int e = ListDirectoryEntries(from, entries)) return Fail(ctx, src, dst, e, FmFailureText("Copy", e));
-  for (const FmEntry& e : entries) {
-    if (ctx->Cancel) return 0;
-    const std::string childSrc = FM_JoinPath(from, e.Name), childDst = FM_JoinPath(to, e.Name);
-    if (Skipped(e)) {
+  WalkFolders walk;
+  walk.srcFd = OpenWalkFolder(from, true);
+  if (walk.srcFd < 0) {
+    const int e = errno;
+    return Fail(ctx, src, dst, e, FmFailureText("Copy", e));
+  }
+  walk.dstFd = OpenWalkFolder(to, false);
+  std::vector<FmDirName> entries;
+  int e = walk.dstFd < 0 ? errno : ListFolderNamesAt(walk.srcFd, entries);
+  int ok = e ? Fail(ctx, src, dst, e, FmFailureText("Copy", e)) : 1;
+  for (size_t i = 0; ok && i < entries.size(); ++i) {
+    const FmDirName& entry = entries[i];
+    if (ctx->Cancel) {
+      ok = 0;
+      break;
+    }
+    const std::string childSrc = FM_JoinPath(from, entry.name), childDst = FM_JoinPath(to, entry.name);
+    if (entry.type != DT_DIR && entry.type != DT_REG) {
       ctx->Result->SkippedLinks.push_back(childSrc);
-    } else if (e.IsDir) {
-      if (!FM_CopyTree(childSrc, childDst, ctx)) return 0;
-    } else if (!FM_CopyFile(childSrc, childDst, ctx)) {
-      return 0;
+    } else if (entry.type == DT_DIR) {
+      ok = FM_CopyTree(childSrc, childDst, ctx);
+    } else {
+      walk.name = entry.name.c_str();
+      ok = CopyOneFile(ctx, childSrc, childDst, true, created, &walk);
     }
   }
-  if (created) CopyFolderAttributes(from, to);
-  return 1;
+  close(walk.srcFd);
+  if (walk.dstFd >= 0) close(walk.dstFd);
+  if (ok && created) CopyFolderAttributes(from, to);
+  return ok;
 }
 
 int FM_MoveFolder(const std::string& src, const std::string& dst, FmRunContext* ctx) {

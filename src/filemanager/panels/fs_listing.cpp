@@ -60,6 +60,42 @@ int ListDirectoryEntries(std::string_view path, std::vector<FmEntry>& entries) {
   return 0;
 }
 
+int ListFolderNamesAt(int dirFd, std::vector<FmDirName>& names) {
+  names.clear();
+  const int listFd = dup(dirFd);
+  DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
+  if (!dir) {
+    const int e = errno ? errno : EIO;
+    if (listFd >= 0) close(listFd);
+    return e;
+  }
+  while (dirent* d = readdir(dir)) {
+    const char* n = d->d_name;
+    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+    unsigned char type = d->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat st {};
+      if (fstatat(dirFd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      type = S_ISDIR(st.st_mode)   ? DT_DIR
+             : S_ISREG(st.st_mode) ? DT_REG
+             : S_ISLNK(st.st_mode) ? DT_LNK
+                                   : DT_FIFO;  // any other special file
+    }
+    names.push_back({n, type});
+  }
+  closedir(dir);
+  return 0;
+}
+
+int ListDirectoryNames(std::string_view path, std::vector<FmDirName>& names) {
+  names.clear();
+  const int fd = open(NormalizeFmPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int e = ListFolderNamesAt(fd, names);
+  close(fd);
+  return e;
+}
+
 int ListDirectory(std::string_view path, std::vector<FmEntry>& entries, std::string* errorText) {
   entries.clear();
   if (errorText) errorText->clear();

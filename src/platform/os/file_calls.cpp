@@ -57,6 +57,11 @@ int FileOpen(const char* path, int flags, unsigned mode) {
   return open(path, flags, mode_t(mode));
 }
 
+int FileOpenAt(int dirFd, const char* path, int flags, unsigned mode) {
+  if ((flags & O_CREAT) && Fails(kCallCreate)) return -1;
+  return openat(dirFd, path, flags, mode_t(mode));
+}
+
 void SetFileFaultForTest(unsigned kinds, int64_t nth, int error) {
   g_nth.store(0);
   g_kinds.store(kinds ? kinds : kCallAny);

@@ -40,6 +40,8 @@ int FileTruncate(int fd, off_t size);
 int FileTruncatePath(const char* path, off_t size);
 // open() with O_CREAT in flags is counted as kCallCreate; other opens pass straight through.
 int FileOpen(const char* path, int flags, unsigned mode = 0600);
+// openat() likewise, for walks that hold their folders open.
+int FileOpenAt(int dirFd, const char* path, int flags, unsigned mode = 0600);
 
 // Test hook. nth == 0 disarms; counting restarts at every call.
 void SetFileFaultForTest(unsigned kinds, int64_t nth, int error);

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -17,6 +20,8 @@
 
 namespace Platform_Files {
 namespace {
+
+static_assert(AT_FDCWD == -100, "FileCopyRequest's default folders are AT_FDCWD");
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -64,11 +69,36 @@ bool NotSupportedHere(int e) {
 
 std::atomic<uint32_t> g_tempCounter{0};
 
+// Files smaller than this are copied by the kernel without trying to share blocks first: for
+// them a clone saves nothing and the attempt costs a call per file.
+constexpr int64_t kCloneFromBytes = 64 << 10;
+
+uid_t OwnUid() {
+  static const uid_t uid = geteuid();
+  return uid;
+}
+
+// The process's umask, read once (umask() itself would have to change it to read it).
+mode_t ProcessUmask() {
+  static const mode_t mask = [] {
+    mode_t m = 022;
+    if (FILE* f = fopen("/proc/self/status", "re")) {
+      char line[256];
+      while (fgets(line, sizeof line, f))
+        if (strncmp(line, "Umask:", 6) == 0) m = mode_t(strtol(line + 6, nullptr, 8));
+      fclose(f);
+    }
+    return m;
+  }();
+  return mask;
+}
+
 // The copy's one result variable and clean-up path: whatever it created goes on failure.
 struct CopyRun {
   FileCopyOutcome& out;
   int in = -1;
   int fd = -1;
+  int dirFd = AT_FDCWD;   // the folder writePath is relative to
   std::string writePath;  // the created file (target or temp); empty until created
   bool keep = false;
 
@@ -79,7 +109,7 @@ struct CopyRun {
   }
   ~CopyRun() {
     if (fd >= 0) close(fd);
-    if (!keep && !writePath.empty()) unlink(writePath.c_str());
+    if (!keep && !writePath.empty()) unlinkat(dirFd, writePath.c_str(), 0);
     if (in >= 0) close(in);
   }
 };
@@ -144,17 +174,23 @@ int CopyRegularFile(const FileCopyRequest& rq, FileCopyOutcome& out) {
   out = FileCopyOutcome{};
   CopyRun run(out);
   // O_NONBLOCK: a FIFO put in place of the source must not hang the copy in open().
-  run.in = open(rq.source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  run.in = openat(rq.sourceDirFd, rq.source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (run.in < 0) return run.Fail(errno);
   struct stat st {};
   if (fstat(run.in, &st) != 0) return run.Fail(errno);
   if (!S_ISREG(st.st_mode)) return run.Fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
   const int64_t total = int64_t(st.st_size);
+  if (Cancelled(rq, 0, total)) return run.Fail(ECANCELED);
+  if (rq.started) rq.started(st, rq.data);
 
+  // The permission bits go along from the start (as cp creates them); set-user and set-group bits
+  // and what the umask takes away are set once the bytes are in.
+  const mode_t mode = st.st_mode & 0777;
   const std::string finalTarget = rq.replace ? ResolveLinkTarget(rq.target) : rq.target;
   if (!rq.replace) {
-    run.fd = FileOpen(finalTarget.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    run.fd = FileOpenAt(rq.targetDirFd, finalTarget.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (run.fd < 0) return run.Fail(errno);
+    run.dirFd = rq.targetDirFd;
     run.writePath = finalTarget;
   } else {
     const std::string prefix = CopyTempPrefix(finalTarget);
@@ -162,67 +198,73 @@ int CopyRegularFile(const FileCopyRequest& rq, FileCopyOutcome& out) {
       char id[32];
       snprintf(id, sizeof id, "%x-%x", unsigned(getpid()), unsigned(g_tempCounter.fetch_add(1)));
       const std::string temp = prefix + id;
-      run.fd = FileOpen(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      run.fd = FileOpen(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode | 0600);
       if (run.fd >= 0) run.writePath = temp;
       else if (errno != EEXIST) return run.Fail(errno);
     }
     if (run.fd < 0) return run.Fail(EEXIST);
   }
-  struct stat tst {};
-  if (fstat(run.fd, &tst) != 0) return run.Fail(errno);
 
-  if (Cancelled(rq, 0, total)) return run.Fail(ECANCELED);
-  int ability = AbilityOf(st.st_dev, tst.st_dev);
-  bool done = false;
-  if (total > 0 && ability == kCanClone) {
-    if (FileClone(run.fd, run.in) == 0) {
-      out.copied = total;
-      done = true;
-      if (Cancelled(rq, total, total)) return run.Fail(ECANCELED);
-    } else if (NotSupportedHere(errno)) {
-      Remember(st.st_dev, tst.st_dev, kNoClone);
-      ability = kNoClone;
-    } else {
-      return run.Fail(errno);
+  bool done = total == 0;
+  int ability = kCanClone;
+  dev_t targetDev = 0;
+  if (!done && total >= kCloneFromBytes) {
+    struct stat tst {};
+    if (fstat(run.fd, &tst) != 0) return run.Fail(errno);
+    targetDev = tst.st_dev;
+    ability = AbilityOf(st.st_dev, targetDev);
+    if (ability == kCanClone) {
+      if (FileClone(run.fd, run.in) == 0) {
+        out.copied = total;
+        done = true;
+        if (Cancelled(rq, total, total)) return run.Fail(ECANCELED);
+      } else if (NotSupportedHere(errno)) {
+        Remember(st.st_dev, targetDev, kNoClone);
+        ability = kNoClone;
+      } else {
+        return run.Fail(errno);
+      }
     }
   }
-  if (!done && ability <= kNoClone) {
+  bool readWrite = ability == kNoCopyRange;
+  if (!done && !readWrite) {
     const size_t chunk = size_t(ChunkOf(rq));
-    for (;;) {
-      const ssize_t n = FileCopyRange(run.in, run.fd, chunk);
+    // The size at open is what is copied: a source that shrinks meanwhile ends early and fails
+    // the size check below.
+    while (out.copied < total) {
+      const ssize_t n = FileCopyRange(run.in, run.fd, std::min<size_t>(chunk, size_t(total - out.copied)));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         if (out.copied == 0 && NotSupportedHere(errno)) {
-          Remember(st.st_dev, tst.st_dev, kNoCopyRange);
+          if (targetDev) Remember(st.st_dev, targetDev, kNoCopyRange);
+          readWrite = true;
           break;
         }
         return run.Fail(errno);
       }
-      if (n == 0) {
-        done = true;
-        break;
-      }
+      if (n == 0) break;
       out.copied += n;
       if (Cancelled(rq, out.copied, total)) return run.Fail(ECANCELED);
     }
   }
-  if (!done) {
+  if (!done && readWrite) {
     const int e = CopyByReadWrite(run, rq, total);
     if (e) return run.Fail(e);
   }
 
   // Attributes are best effort (a file system may not keep them); the data is what matters.
-  const mode_t keep = st.st_uid == geteuid() ? 07777 : 0777;
-  (void)fchmod(run.fd, st.st_mode & keep);
+  const mode_t special = st.st_uid == OwnUid() ? (st.st_mode & 07000) : 0;
+  if (special || (mode & ProcessUmask()) || rq.replace) (void)fchmod(run.fd, mode | special);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   (void)futimens(run.fd, times);
-  if (rq.written) rq.written(run.writePath, rq.data);
-
-  struct stat now {}, wrote {};
-  if (fstat(run.in, &now) != 0) return run.Fail(errno);
-  if (fstat(run.fd, &wrote) != 0) return run.Fail(errno);
-  out.sourceSize = int64_t(now.st_size);
-  out.targetSize = int64_t(wrote.st_size);
+  out.sourceSize = total;
+  out.targetSize = out.copied;
+  if (rq.written) {
+    rq.written(run.writePath, rq.data);
+    struct stat wrote {};
+    if (fstat(run.fd, &wrote) != 0) return run.Fail(errno);
+    out.targetSize = int64_t(wrote.st_size);
+  }
   if (out.sourceSize != out.targetSize) {
     out.sizeMismatch = true;
     return run.Fail(EIO);
@@ -235,7 +277,10 @@ int CopyRegularFile(const FileCopyRequest& rq, FileCopyOutcome& out) {
     if (FileRename(run.writePath.c_str(), finalTarget.c_str()) != 0) return run.Fail(errno);
     run.writePath.clear();
   }
-  if (rq.sync) SyncDirectory(FolderOf(finalTarget));
+  if (rq.sync) {
+    if (rq.targetDirFd != AT_FDCWD && !rq.replace) (void)FileSync(rq.targetDirFd);
+    else SyncDirectory(FolderOf(finalTarget));
+  }
   run.keep = true;
   return 1;
 }

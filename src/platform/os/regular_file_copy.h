@@ -23,12 +23,18 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 
 namespace Platform_Files {
 
 struct FileCopyRequest {
   std::string source;   // a regular file (links are followed; anything else is refused)
   std::string target;
+  // Folders the two names are relative to (as for openat), so that a tree walk holding its
+  // folders open neither walks every path again nor follows a folder swapped for a link. A
+  // replacing copy takes its target as a path (sourceDirFd may still be given).
+  int sourceDirFd = -100;  // AT_FDCWD
+  int targetDirFd = -100;
   bool replace = false;  // false: the target must not exist; true: it may, and is replaced whole
   bool sync = false;     // fsync the target before answering
   // (bytes of this file copied so far, its size, data) -> 0 to go on, non-zero to cancel.
@@ -36,6 +42,9 @@ struct FileCopyRequest {
   void* data = nullptr;
   const volatile int32_t* cancel = nullptr;  // non-zero cancels between chunks (any thread)
   int64_t chunkBytes = 0;  // bytes between progress calls; 0 = G_FileCopyChunkBytes
+  // Called once the source is open and known to be a regular file, before the target is touched
+  // (the file manager journals the item there, with the facts of the open source). May be empty.
+  void (*started)(const struct stat& source, void* data) = nullptr;
   // Called with the path that holds the written bytes (the target, or the temp) after the data,
   // mode and times are in place and before the size is checked. May be empty.
   void (*written)(const std::string& path, void* data) = nullptr;

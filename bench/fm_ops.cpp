@@ -1,0 +1,198 @@
+// The file manager's copies beside cp on the same file system: BM_FmCopyFile (one 2 GiB file)
+// and BM_FmCopyTree (50,000 files of 0.1-4 KiB in 250 folders), each through FM_RunOperation
+// Kind 1 (no journal) into a fresh folder, best of 3, with cp and cp -r timed the same way in
+// the same run. The counter "speed_vs_cp" is cp's time over ours (goal: at least 0.9);
+// "cpu_vs_cp" is the same for the CPU time each took, steadier on a busy machine.
+//
+//   bench_fm_ops [--file=F] [--tree=D] [--work=W] [--file-mib=N] [--tree-files=N]
+// Inputs not given are generated inside W (default: a fresh folder under $TMPDIR), which must
+// be on the file system to measure; everything made there is removed at the end.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "filemanager/ops/fm_driver.h"
+
+namespace {
+
+std::string gFile, gTree, gWork;
+int gRun = 0;
+
+std::string Flag(int argc, char** argv, const char* name, const std::string& fallback) {
+  const size_t n = std::strlen(name);
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], name, n) == 0 && argv[i][n] == '=') return argv[i] + n + 1;
+  return fallback;
+}
+
+bool WriteFile(const std::string& path, size_t bytes, uint32_t seed) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  std::vector<char> block(std::min<size_t>(bytes, 1 << 20));
+  uint32_t x = seed | 1;
+  for (char& c : block) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    c = char(x);
+  }
+  bool ok = true;
+  for (size_t done = 0; ok && done < bytes;) {
+    const size_t n = std::min(block.size(), bytes - done);
+    ok = std::fwrite(block.data(), 1, n, f) == n;
+    block[done % block.size()] ^= 1;  // no two blocks alike
+    done += n;
+  }
+  return std::fclose(f) == 0 && ok;
+}
+
+bool MakeTree(const std::string& root, int files) {
+  std::filesystem::create_directories(root);
+  uint32_t x = 12345;
+  for (int i = 0; i < files; ++i) {
+    const std::string folder = root + "/d" + std::to_string(i % 250);
+    if (i < 250) std::filesystem::create_directories(folder);
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    if (!WriteFile(folder + "/f" + std::to_string(i) + ".dat", 100 + x % 3997, x)) return false;
+  }
+  return true;
+}
+
+double CpuSeconds(const struct rusage& u) {
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The CPU seconds of the last tool run (its rusage from wait4).
+double gToolCpu = 0;
+
+// Wall seconds of `run`, and in *cpu the CPU seconds it took (ours: this process; the tool: the
+// child's). On a machine shared with other work the CPU figure is the steadier one.
+double Seconds(const std::function<bool()>& run, bool child, double* cpu) {
+  sync();
+  struct rusage before {}, after {};
+  getrusage(RUSAGE_SELF, &before);
+  const auto t0 = std::chrono::steady_clock::now();
+  const bool ok = run();
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  getrusage(RUSAGE_SELF, &after);
+  *cpu = child ? gToolCpu : CpuSeconds(after) - CpuSeconds(before);
+  return ok ? s : -1;
+}
+
+bool RunTool(const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  const bool ok = wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  gToolCpu = CpuSeconds(usage);
+  return ok;
+}
+
+std::string FreshTarget() {
+  const std::string dir = gWork + "/copy-" + std::to_string(++gRun);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+bool OurCopy(const std::string& source, const std::string& into) {
+  FmOperation op;
+  op.Kind = kFmCopy;
+  op.SrcPaths = {source};
+  op.DstDir = into;
+  op.Policy = kFmKeep;
+  FmResult r;
+  return FM_RunOperation(&op, &r) == 1;
+}
+
+// Best of 3 for ours and for the tool, each into a fresh folder removed afterwards.
+void Compare(benchmark::State& state, const char* name, const std::string& source, const std::vector<std::string>& tool) {
+  double ours = 1e30, theirs = 1e30, oursCpu = 1e30, theirsCpu = 1e30;
+  for (auto _ : state) {
+    for (int round = 0; round < 3; ++round) {
+      std::string into = FreshTarget();
+      double cpu = 0, toolCpu = 0;
+      const double s = Seconds([&] { return OurCopy(source, into); }, false, &cpu);
+      std::filesystem::remove_all(into);
+      into = FreshTarget();
+      std::vector<std::string> args = tool;
+      args.push_back(source);
+      args.push_back(into + "/");
+      const double t = Seconds([&] { return RunTool(args); }, true, &toolCpu);
+      std::filesystem::remove_all(into);
+      if (s < 0 || t < 0) {
+        state.SkipWithError("a copy failed");
+        return;
+      }
+      ours = std::min(ours, s);
+      theirs = std::min(theirs, t);
+      oursCpu = std::min(oursCpu, cpu);
+      theirsCpu = std::min(theirsCpu, toolCpu);
+    }
+    state.SetIterationTime(ours);
+  }
+  state.counters["ours_s"] = ours;
+  state.counters["cp_s"] = theirs;
+  state.counters["speed_vs_cp"] = theirs / ours;
+  state.counters["cpu_vs_cp"] = theirsCpu / oursCpu;
+  std::printf("%s: ours %.3f s (cpu %.3f s), %s %.3f s (cpu %.3f s): speed ratio %.2f, cpu ratio %.2f\n", name,
+              ours, oursCpu, tool[0].c_str(), theirs, theirsCpu, theirs / ours, theirsCpu / oursCpu);
+}
+
+void BM_FmCopyFile(benchmark::State& state) { Compare(state, "BM_FmCopyFile", gFile, {"cp", "--"}); }
+void BM_FmCopyTree(benchmark::State& state) { Compare(state, "BM_FmCopyTree", gTree, {"cp", "-r", "--"}); }
+
+BENCHMARK(BM_FmCopyFile)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FmCopyTree)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string work = Flag(argc, argv, "--work", "");
+  bool madeWork = false;
+  if (work.empty()) {
+    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvex-bench-fm-XXXXXX";
+    if (!mkdtemp(templ.data())) return 1;
+    work = templ;
+    madeWork = true;
+  }
+  gWork = work + "/runs";
+  std::filesystem::create_directories(gWork);
+  gFile = Flag(argc, argv, "--file", "");
+  gTree = Flag(argc, argv, "--tree", "");
+  if (gFile.empty()) {
+    gFile = work + "/input.bin";
+    const size_t mib = size_t(std::atoll(Flag(argc, argv, "--file-mib", "2048").c_str()));
+    if (!WriteFile(gFile, mib << 20, 7)) return 1;
+  }
+  if (gTree.empty()) {
+    gTree = work + "/input-tree";
+    if (!MakeTree(gTree, std::atoi(Flag(argc, argv, "--tree-files", "50000").c_str()))) return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove_all(gWork);
+  if (madeWork) std::filesystem::remove_all(work);
+  else {
+    if (gFile == work + "/input.bin") std::filesystem::remove(gFile);
+    if (gTree == work + "/input-tree") std::filesystem::remove_all(gTree);
+  }
+  return 0;
+}

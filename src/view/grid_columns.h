@@ -1,0 +1,34 @@
+// Grid column geometry: display positions and data columns, column widths in pixels, the x of
+// a column, the hit test of a column separator, a resize drag, and hidden columns at a gap.
+//
+// A data column is the index of a field in a row; a display position indexes the visible-column
+// order (hidden columns have none). Widths belong to data columns: a missing entry, or one
+// below 20, reads as the default 144; storing 144 removes the entry. x positions are canvas
+// pixels from the canvas's left edge, so the first visible column starts at the gutter width.
+#pragma once
+
+#include <cstdint>
+
+struct EditorSession;
+
+inline constexpr int64_t kDefaultColumnWidth = 144;
+inline constexpr int64_t kMinimumColumnWidth = 20;
+
+// The data column shown at a display position (the position itself outside the visible list).
+int64_t CsvDisplayToDataColumn(EditorSession* session, int64_t position);
+// The display position of a data column (the column itself when it is not shown).
+int64_t GetCsvColumnDisplayIndex(EditorSession* session, int64_t dataColumn);
+int64_t GetPrevDisplayColumn(EditorSession* session, int64_t dataColumn);
+int64_t GetCsvColumnWidth(EditorSession* session, int64_t dataColumn);
+int64_t GetCsvColumnWidthPx(EditorSession* session, int64_t position);
+void SetCsvColumnWidth(EditorSession* session, int64_t position, int64_t width);
+// Left edge of the column at a display position, counted from the first visible grid column.
+int64_t GetCsvColumnX(EditorSession* session, int64_t position);
+int64_t GetCsvColumnsPerPage(EditorSession* session);
+// The display position whose right-edge separator lies within 5 pixels of x, else -1.
+int64_t HitTestCsvColumnSeparator(EditorSession* session, int64_t x, int64_t areaWidth);
+int BeginCsvColumnResize(EditorSession* session, int64_t x, int64_t areaWidth);
+// 0 after applying a width; 1 without a session or an active resize.
+int UpdateCsvColumnResize(EditorSession* session, int64_t x);
+// Gap g lies before shown column g (0 .. number of shown columns).
+int HasHiddenCsvColumnsAtGap(EditorSession* session, int64_t gap);

@@ -1,0 +1,71 @@
+// What the view's row engine asks of its neighbours, one slot record per neighbour. The view
+// sits below the shell, search, tabular data and the log tools in the link order, and its model
+// code (rows, wrap, columns) does not link the window runtime; those modules fill these records
+// at start-up. An empty slot answers the neutral value: no canvas (width 0), scale 1, no grid,
+// no projection, no diff. Plain text and the line and level filters need none of them.
+// GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct EditorSession;
+
+// The window runtime and the editor canvas (gadget 17), and the painter.
+struct ViewWindowSlots {
+  std::function<int64_t()> editorCanvasWidth;   // logical pixels; 0 while there is no canvas
+  std::function<int64_t()> editorCanvasHeight;
+  std::function<double()> displayScale;          // dots per inch / 96
+  std::function<void(int64_t* width, int64_t* height)> mainWindowClientSize;
+  std::function<void()> captureCanvasMouse;
+  std::function<void()> setCursorSizeWE;
+  std::function<void()> redrawEditorCanvas;
+};
+inline ViewWindowSlots G_ViewWindowSlots;
+
+// The application shell.
+struct ViewShellSlots {
+  std::function<void(EditorSession*)> layoutMainWindow;
+  std::function<void()> updateModeMenuChecks;
+  std::function<void(EditorSession*)> updateMainWindowTitle;
+  std::function<void()> updateCommandStates;
+};
+inline ViewShellSlots G_ViewShellSlots;
+
+// Search and text tools: the side-by-side diff and the line filter's switch.
+struct ViewSearchSlots {
+  std::function<int64_t(EditorSession*, int64_t line)> sideBySideRowOfLine;  // -1 none
+  std::function<std::u16string(EditorSession*, int64_t row)> sideBySideRowText;
+  std::function<int64_t()> diffHunkCount;
+  std::function<void(EditorSession*, int on)> setFilterAsYouType;
+};
+inline ViewSearchSlots G_ViewSearchSlots;
+
+// Tabular data: the CSV grid's rows and projections, the JSON grid.
+struct ViewTabularSlots {
+  std::function<int64_t(EditorSession*)> gridVisibleRowCount;               // CSV grid rows
+  std::function<int64_t(EditorSession*, int64_t row)> csvViewRowToDocRow;
+  std::function<int(EditorSession*)> sortProjectionActive;
+  std::function<int64_t(EditorSession*)> sortRowCount;
+  std::function<int64_t(EditorSession*, int64_t line)> sortLineToRow;       // -1 none
+  std::function<int64_t(EditorSession*, int64_t row)> sortRowToLine;
+  std::function<int(EditorSession*)> filterProjectionActive;
+  std::function<int64_t(EditorSession*)> filterProjectionRowCount;
+  std::function<int64_t(EditorSession*, int64_t line)> filterProjectionLineToRow;  // -1 none
+  std::function<int64_t(EditorSession*)> jsonGridRecordCount;               // -1 without a model
+  std::function<std::u16string(EditorSession*, int64_t row)> jsonGridRowText;
+  std::function<void(EditorSession*)> leaveCsvTableMode;
+};
+inline ViewTabularSlots G_ViewTabularSlots;
+
+// Log, JSON and SQL tools: the Parquet and NDJSON grids and the SQL bar's in-place row map.
+struct ViewLogToolsSlots {
+  std::function<int64_t(EditorSession*)> parquetRowCount;
+  std::function<std::u16string(EditorSession*, int64_t row)> parquetRowText;
+  std::function<int64_t(EditorSession*)> ndjsonRowCount;
+  std::function<std::u16string(EditorSession*, int64_t row)> ndjsonRowText;
+  std::function<int(EditorSession*)> sqlRowMapActive;
+  std::function<int64_t(EditorSession*, int64_t line)> sqlLineToRow;        // -1 none
+};
+inline ViewLogToolsSlots G_ViewLogToolsSlots;
