@@ -16,6 +16,7 @@
 #include "shell/settings_apply.h"
 #include "tabular/tabular_slots.h"
 #include "view/view_settings.h"
+#include "view/view_slots.h"
 
 void RegisterMainWindowSlots() {
   EditorWindowSlots& w = G_EditorWindowSlots;
@@ -24,6 +25,8 @@ void RegisterMainWindowSlots() {
   w.buildMainMenu = [] { BuildMainMenu(); };
   w.createSqlBar = CreateSqlBar;
   w.freeMainWindowGdiObject = [] { FreeMainWindowGdiObject(); };
+  // The runtime owns the window's icon image; there is nothing to destroy.
+  w.destroyAppIcons = [] {};
   w.applyConfigToGlobals = [](int updateSessions) { ApplyConfigToGlobals(updateSessions); };
   w.syncSettingsFromUi = [] { SyncSettingsFromUi(); };
 
@@ -50,6 +53,10 @@ void RegisterMainWindowSlots() {
   G_SessionHooks.previewGadgetNumber = [] {
     return int64_t(Ui::HasGuiContext() && Ui::IsGadget(Gadget_EditorCanvas + 2) ? Gadget_EditorCanvas + 2 : 0);
   };
+  G_SessionHooks.freeGadget = [](int64_t gadget) {
+    if (Ui::HasGuiContext()) Ui::FreeGadget(int(gadget));
+  };
+  G_ViewShellSlots.layoutMainWindow = [](EditorSession* session) { LayoutMainWindow(session); };
   G_HasMainEditorCanvasSlot = [] {
     return Ui::HasGuiContext() && Ui::IsWindow(kMainWindow) && Ui::IsGadget(Gadget_EditorCanvas) ? 1 : 0;
   };

@@ -39,6 +39,7 @@
 #include "shell/status_messages.h"
 #include "tests/support/test_env.h"
 #include "view/view_settings.h"
+#include "view/view_slots.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ class Preferences : public ::testing::Test {
     savedLoopSlots_ = G_MainLoopSlots;
     savedDocumentHooks_ = Document_Core::G_DocumentHooks;
     savedSessionHooks_ = G_SessionHooks;
+    savedViewShell_ = G_ViewShellSlots;
     G_ProgramFolder = root_ + "/program";
     ResetSettingsFileState();
     LoadConfigState();
@@ -84,6 +86,7 @@ class Preferences : public ::testing::Test {
     G_MainLoopSlots = savedLoopSlots_;
     Document_Core::G_DocumentHooks = savedDocumentHooks_;
     G_SessionHooks = savedSessionHooks_;
+    G_ViewShellSlots = savedViewShell_;
     G_HasMainEditorCanvasSlot = nullptr;
     G_DuckDbLibrarySetting = nullptr;
     G_ProgramFolder.clear();
@@ -110,6 +113,7 @@ class Preferences : public ::testing::Test {
   MainLoopSlots savedLoopSlots_;
   Document_Core::DocumentHooks savedDocumentHooks_;
   SessionHooks savedSessionHooks_;
+  ViewShellSlots savedViewShell_;
   std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv_;
   static inline int counter_ = 0;
 };
