@@ -34,6 +34,23 @@ void CollectLineStarts(const unsigned char* bytes, int64_t from, int64_t to, std
     if (bytes[i] == '\n') out.push_back(i + 1);
 }
 
+int64_t CountLineFeeds(const unsigned char* bytes, int64_t from, int64_t to) {
+  int64_t i = from, count = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 64 <= to; i += 64) {
+    const unsigned char* p = bytes + i;
+    const uint64_t m0 = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)p), lf)));
+    const uint64_t m1 = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + 16)), lf)));
+    const uint64_t m2 = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + 32)), lf)));
+    const uint64_t m3 = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + 48)), lf)));
+    count += __builtin_popcountll(m0 | (m1 << 16) | (m2 << 32) | (m3 << 48));
+  }
+#endif
+  for (; i < to; ++i) count += bytes[i] == '\n';
+  return count;
+}
+
 namespace {
 
 int PartCount(int64_t bytes) {

@@ -15,6 +15,8 @@ namespace LargeFile_Buffer {
 // Unguarded: the caller guards the read. Throws std::bad_alloc when `out` cannot grow.
 void CollectLineStarts(const unsigned char* bytes, int64_t from, int64_t to, std::vector<int64_t>& out);
 
+// The number of LFs in [from, to) of `bytes`, 64 bytes per round. Unguarded, as above.
+int64_t CountLineFeeds(const unsigned char* bytes, int64_t from, int64_t to);
 // Cores used to scan one range (0: as many as the machine has, at most 8; bench/line_index.cpp
 // measures 1, 2, 4 and 8); ranges shorter than
 // G_ScanPartMinBytes per part use fewer. Parameters so tests can force splits.
