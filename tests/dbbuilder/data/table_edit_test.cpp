@@ -381,6 +381,15 @@ TEST_F(TableEditTest, NestedCommitsAndTheGlobalsTransaction) {
   ASSERT_EQ(DbbTableSource_SetCell(ts, 0, 1, u"6", nullptr), 1);
   ASSERT_EQ(DbbTableSource_Commit(ts, 0, &error, 0, 0, 0, 0), 1);
   EXPECT_EQ(events, (std::vector<std::string>{"globals begin", "BEGIN IMMEDIATE;", "COMMIT;", "globals commit"}));
+  // A statement that fails: both transactions are rolled back, the globals' one after.
+  events.clear();
+  DbExec(db, u"CREATE TRIGGER no_update BEFORE UPDATE ON t BEGIN SELECT RAISE(ABORT, 'not now'); END;");
+  ASSERT_EQ(DbbTableSource_SetCell(ts, 0, 1, u"7", nullptr), 1);
+  EXPECT_EQ(DbbTableSource_Commit(ts, 0, &error, 0, 0, 0, 0), 0);
+  EXPECT_EQ(U8(error), "Cannot save record: not now");
+  EXPECT_EQ(events, (std::vector<std::string>{"globals begin", "BEGIN IMMEDIATE;", "ROLLBACK;", "globals rollback"}));
+  DbExec(db, u"DROP TRIGGER no_update;");
+  DbbTableSource_DiscardRow(ts, 0);
 
   // Nested: the caller's transaction; the staged state stays for ClearRowEdits.
   events.clear();
@@ -395,6 +404,21 @@ TEST_F(TableEditTest, NestedCommitsAndTheGlobalsTransaction) {
   EXPECT_EQ(QueryInt(db, "SELECT v FROM t;"), 8);
   EXPECT_EQ(events, (std::vector<std::string>{"BEGIN IMMEDIATE;", "COMMIT;"}));  // the caller's only
   sqlite3_trace_v2(db, 0, nullptr, nullptr);
+}
+
+// An auto-enter expression that fails still starts the record; its message goes to the error
+// output and the DB Builder log.
+TEST_F(TableEditTest, FailingAutoEnterExpressions) {
+  sqlite3* db = Open("CREATE TABLE t (id INTEGER PRIMARY KEY, calc TEXT, other TEXT);");
+  SetField(db, "t", "calc", "auto_enter_create = 'expression', default_value = '1 +'");
+  DbbTableSource* ts = Source(u"t");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(DbbTableSource_NewRecord(ts, u"", u"", 0, 0), 0);
+  const std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(printed.rfind("[AutoEnter Error in calc] ", 0), 0u) << printed;
+  EXPECT_NE(ReadAll(DbbLogPath()).find("[AutoEnter Error in calc] "), std::string::npos);
+  EXPECT_EQ(Text(ts, 0, "calc"), "");
+  EXPECT_EQ(DbbTableSource_IsNewRowPending(ts), 1);
 }
 
 TEST_F(TableEditTest, FieldOptions) {
