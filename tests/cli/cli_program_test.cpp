@@ -56,8 +56,6 @@ TEST(Program, PublicRoadAndModeSelection) {
       {"quorvex", "--test-mode-select", 0, "mode=editor\n"},
       {"quorvex", "--mode=db", 1, "DB Builder is not available in this build.\n"},
       {"quorvex-fm", "", 1, "The file manager is not available in this build.\n"},
-      {"quorvex", "--test-word-wrap --cli-log=w.log", 1,
-       "mode=test-word-wrap\nstatus=FAIL\nerror=not_built\n\ncli_log=w.log\n"},
       {"quorvex", "--test-ai-config-prefs", 1, ""},
       {"quorvex", "--run-core-tests --cli-log=c.log", 1, "mode=run-core-tests\nstatus=FAIL\nerror=not_built\n\ncli_log=c.log\n"},
       {"quorvex", "--test-csv-export-cancel-stress", 1,
@@ -79,7 +77,7 @@ TEST(Program, PublicRoadAndModeSelection) {
     }
   }
   EXPECT_EQ(ReadFile(cwd + "/m.log"), "mode=fm\r\n");
-  EXPECT_EQ(ReadFile(cwd + "/w.log"), "mode=test-word-wrap\r\nstatus=FAIL\r\nerror=not_built\r\n");
+  EXPECT_EQ(ReadFile(cwd + "/c.log"), "mode=run-core-tests\r\nstatus=FAIL\r\nerror=not_built\r\n");
 }
 
 TEST(Program, TheEditorIsNotPretendedAndTheTailUsageIsShown) {

@@ -11,6 +11,13 @@ const std::string& RunDir();
 std::string TempDir();
 // A folder of the running test alone, made empty on the call: TempDir() + "/<suite>.<test>".
 std::string TestDir();
+// ThreadSanitizer takes SIGBUS over for itself, so the mapped-read guard (which turns the
+// SIGBUS of a truncated mapped file into a read error) cannot be tested under it.
+#if defined(__SANITIZE_THREAD__)
+#define QUORVEX_SKIP_WITHOUT_SIGBUS_GUARD() GTEST_SKIP() << "ThreadSanitizer owns SIGBUS in this build"
+#else
+#define QUORVEX_SKIP_WITHOUT_SIGBUS_GUARD() (void)0
+#endif
 // The names in a folder (not "." and ".."), sorted; empty when it cannot be read.
 std::vector<std::string> FolderEntries(const std::string& dir);
 }  // namespace QuorvexTest

@@ -169,6 +169,7 @@ TEST(MappedText, LoneCrBreaksMeetEdits) {
 }
 
 TEST(MappedText, ATruncatedFileGivesReadErrorsNotACrash) {
+  QUORVEX_SKIP_WITHOUT_SIGBUS_GUARD();
   std::string bytes;
   while (bytes.size() < 3 * 65536) bytes += "some text \xC3\xA9 line\n";
   const std::string path = Fixture("shrinking.txt", bytes);

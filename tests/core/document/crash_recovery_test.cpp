@@ -251,6 +251,7 @@ void ReadATruncatedMappingThenFault(bool crashHandlerFirst) {
 
 // Each order needs a process of its own: the handlers are process-wide and installed once.
 TEST(CrashHandler, AndTheMappedReadGuardChainInEitherOrder) {
+  QUORVEX_SKIP_WITHOUT_SIGBUS_GUARD();
   const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(ReadATruncatedMappingThenFault(false), ::testing::ExitedWithCode(1),

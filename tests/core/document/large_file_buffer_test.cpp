@@ -159,6 +159,7 @@ TEST(LargeFileBuffer, RefreshIndexesWhatWasAppended) {
 }
 
 TEST(LargeFileBuffer, ATruncatedFileEndsReadsInsteadOfCrashing) {
+  QUORVEX_SKIP_WITHOUT_SIGBUS_GUARD();
   std::string bytes(1 << 20, 'x');
   bytes.push_back('\n');
   bytes.append(size_t(1) << 20, 'y');
