@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-webengine-dev qt6-multimedia-dev libxkbcommon-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  libmozjs-102-dev libpcre2-dev libsqlite3-dev
+  libmozjs-102-dev libpcre2-dev libsqlite3-dev sqlite3
   libcmark-gfm-dev libcmark-gfm-extensions-dev
   zlib1g-dev libminizip-dev libzstd-dev liblzma-dev libbz2-dev libarchive-dev
   libhpdf-dev libpng-dev libjpeg-dev libtiff-dev libgif-dev

@@ -1,8 +1,12 @@
 // Find and replace in one piece table: plain text and regular expressions.
 //
+// Searches without a limit over a big mapped document (Find All, counts, the line filter, Find in
+// Files) split it into parts searched on up to 8 cores (core/buffer/scan_parts.h) and give the
+// matches in document order; limited searches (Find Next from the caret) run on one core.
+//
 // Plain search reads the pieces in chunks with an overlap of needle length - 1 characters, so
-// matches across piece and chunk boundaries are found; a single-piece, mapped, pure-ASCII
-// document is searched in the mapping with a Horspool skip table instead. For documents of at
+// matches across piece and chunk boundaries are found; a document that is one piece of a mapped
+// file is searched in the file's bytes instead (core/text/byte_literal.h), with the same answers. For documents of at
 // least G_FindCacheMinLength characters the complete match list of a needle is computed once
 // and kept in the table's find cache (keyed by its generation), so repeated Find Next calls are
 // binary searches. Regular expressions go through core/regex.h. Every Replace All is one undo
@@ -12,6 +16,7 @@
 // and swapped when reversed.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,6 +36,17 @@ inline int64_t G_FindChunkUnits = 65536;          // characters read per chunk o
 inline int64_t G_FindCacheMinLength = 1048576;    // documents this long scan once per needle
 inline int64_t G_RegexLineModeMinLength = 262144; // mapped ranges this long match line by line
 inline int64_t G_RegexLineBlockUnits = 262144;    // ... reading whole lines about this much at a time
+// 1: a mapped document is searched in its bytes where that gives the same answers; 0: always in
+// decoded text (the road the tests compare the byte road with).
+inline int G_FindByteRoad = 1;
+// A scan of a mapped document polls the cancel flag every this many bytes.
+inline int64_t G_FindSliceBytes = 1048576;
+
+// A search running on a worker points this (on its own thread) at its cancel flag, the
+// background-operation token's, for as long as it runs: the scans poll it and stop soon after it
+// becomes non-zero. The matches found until then are given, and the find cache is not filled;
+// the caller, which set the flag, knows the answer is cut short. Null: nothing to poll.
+inline thread_local const std::atomic<int>* G_FindCancelFlag = nullptr;
 
 struct FindMatch {
   int64_t position = 0;

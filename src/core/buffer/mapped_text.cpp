@@ -1,6 +1,7 @@
 // Counting, locating and decoding UTF-8 text in place; see mapped_text.h.
 #include "core/buffer/mapped_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/text/text_utf.h"
@@ -135,6 +136,33 @@ MappedUnitPos LocateMappedUnit(const unsigned char* text, int64_t byteCount, con
   r.byte = b;
   if (cache && u == unit) *cache = MappedLocateCache{u, b};
   return r;
+}
+
+int64_t MappedUnitCounter::UnitAt(int64_t byte) {
+  if (byte <= 0 || !text) return 0;
+  if (byte > byteCount) byte = byteCount;
+  if (isAscii) return byte;
+  int64_t b = 0, u = 0;
+  if (checkpoints && !checkpoints->empty()) {
+    const auto it = std::upper_bound(checkpoints->begin(), checkpoints->end(), byte);
+    const int64_t k = int64_t(it - checkpoints->begin()) - 1;
+    if (k >= 0) {
+      b = (*checkpoints)[size_t(k)];
+      u = k * kCheckpointUnits;
+      if (b >= 2 && b - 2 < byteCount && Utf8SequenceLength(text, b - 2, byteCount) == 4) {
+        b -= 2;  // the checkpoint stands for the second half of this pair
+        u -= 1;
+      }
+    }
+  }
+  if (lastByte >= b && lastByte <= byte) {
+    b = lastByte;
+    u = lastUnit;
+  }
+  u += Utf8DecodedLength(std::string_view(reinterpret_cast<const char*>(text + b), size_t(byte - b)));
+  lastByte = byte;
+  lastUnit = u;
+  return u;
 }
 
 bool AppendMappedUnits(std::u16string& out, const unsigned char* text, int64_t byteCount,

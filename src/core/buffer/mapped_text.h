@@ -66,6 +66,19 @@ struct MappedLocateCache {
 MappedUnitPos LocateMappedUnit(const unsigned char* text, int64_t byteCount, const std::vector<int64_t>& checkpoints,
                                bool isAscii, int64_t unit, MappedLocateCache* cache = nullptr);
 
+// Unit offsets of byte offsets, for searches that work on the bytes: each answer walks from the
+// previous one when that is nearer than the checkpoint before the byte, so answers in ascending
+// order cost one pass over the bytes at most. `byte` must be a sequence boundary. Reads the bytes
+// (call it inside the guard).
+struct MappedUnitCounter {
+  const unsigned char* text = nullptr;
+  int64_t byteCount = 0;
+  const std::vector<int64_t>* checkpoints = nullptr;
+  bool isAscii = false;
+  int64_t lastByte = -1, lastUnit = 0;  // the previous answer
+  int64_t UnitAt(int64_t byte);
+};
+
 // Appends the decoded units [a, z) of the mapped text to `out` (exactly z - a units, halves of
 // surrogate pairs included). False when the pages went away; `out` then holds U+FFFD for the
 // units it could not read, so lengths still agree.

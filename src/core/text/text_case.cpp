@@ -5,6 +5,9 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "core/text/text_utf.h"
 
 namespace {
@@ -51,3 +54,27 @@ std::u16string MapText(std::u16string_view text, bool upper) {
 
 std::u16string Utf16ToUpper(std::u16string_view text) { return MapText(text, true); }
 std::u16string Utf16ToLower(std::u16string_view text) { return MapText(text, false); }
+
+char32_t LowerCodePoint(char32_t c) { return MapChar(c, false); }
+
+std::vector<char32_t> CodePointsLoweringTo(char32_t c) {
+  // Only code points that some other code point lowers to get an entry; the rest answer {c} or {}.
+  static const auto* table = [] {
+    auto* t = new std::unordered_map<char32_t, std::vector<char32_t>>();
+    for (char32_t x = 0; x <= 0x10FFFF; ++x) {
+      if (x == 0xD800) x = 0xE000;
+      const char32_t lower = MapChar(x, false);
+      if (lower == x) continue;
+      auto& list = (*t)[lower];
+      if (list.empty() && MapChar(lower, false) == lower) list.push_back(lower);
+      list.push_back(x);
+    }
+    for (auto& entry : *t) std::sort(entry.second.begin(), entry.second.end());
+    return t;
+  }();
+  auto it = table->find(c);
+  if (it != table->end()) return it->second;
+  std::vector<char32_t> single;
+  if ((c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF)) && MapChar(c, false) == c) single.push_back(c);
+  return single;
+}

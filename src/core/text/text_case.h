@@ -7,6 +7,16 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 std::u16string Utf16ToUpper(std::u16string_view text);
 std::u16string Utf16ToLower(std::u16string_view text);
+
+// The lower case of one code point, as Utf16ToLower maps it.
+char32_t LowerCodePoint(char32_t c);
+
+// Every code point (surrogates excluded) whose lower case is `c`, ascending; `c` itself among
+// them when it is its own lower case. Searches that compare lower-cased text use it to know which
+// characters of a text can stand for a character of the needle (KELVIN SIGN for "k", say). The
+// table is built on first use (all of Unicode, once) and is safe to read from any thread.
+std::vector<char32_t> CodePointsLoweringTo(char32_t c);

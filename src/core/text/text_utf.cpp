@@ -25,7 +25,16 @@ int64_t Utf8DecodedLength(std::string_view bytes) {
   const int64_t n = int64_t(bytes.size());
   int64_t units = 0;
   for (int64_t i = 0; i < n;) {
-    if (p[i] < 0x80) {  // ASCII runs are the common case
+    // ASCII runs, eight bytes at a time, are the common case.
+    while (i + 8 <= n) {
+      uint64_t chunk;
+      std::memcpy(&chunk, p + i, 8);
+      if (chunk & 0x8080808080808080ULL) break;
+      i += 8;
+      units += 8;
+    }
+    if (i >= n) break;
+    if (p[i] < 0x80) {
       ++i;
       ++units;
       continue;
@@ -35,6 +44,13 @@ int64_t Utf8DecodedLength(std::string_view bytes) {
     i += len;
   }
   return units;
+}
+
+char32_t Utf8DecodeAt(const unsigned char* bytes, int64_t i, int64_t end, int* length) {
+  const int len = Utf8SequenceLength(bytes, i, end);
+  if (length) *length = len;
+  if (len == 1) return bytes[i] < 0x80 ? char32_t(bytes[i]) : char32_t(0xFFFD);
+  return DecodeSequence(bytes + i, len);
 }
 
 void AppendUtf8AsUtf16(std::u16string& out, std::string_view bytes) {

@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+#include "dbbuilder/data/sql/db_statement_cache.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -161,6 +163,7 @@ class FoundSet {
   std::shared_ptr<DbConnectionLife> life_;
   FoundSetDefinition def_;
   std::shared_ptr<FoundSetCountState> count_;
+  DbStatementCache pageStatements_;  // the keyset page queries, parsed once
 };
 
 // " WHERE " + condition (find condition and omissions), or "" for all rows.

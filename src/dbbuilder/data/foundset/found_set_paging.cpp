@@ -12,11 +12,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
 
 #include "dbbuilder/data/foundset/found_set.h"
 #include "dbbuilder/data/foundset/found_set_count.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_statement.h"
+#include "dbbuilder/data/sql/db_statement_cache.h"
 
 namespace Dbb {
 
@@ -28,7 +31,7 @@ struct Piece {
   Run run;
   int64_t begin, end;  // positions of the page inside this run
   int64_t runBegin;    // first position of the run
-  const FoundSetAnchor* anchor = nullptr;
+  std::optional<FoundSetAnchor> anchor;
 };
 
 void BindAnchorKey(sqlite3_stmt* s, int index, const FoundSetAnchor& a) {
@@ -72,26 +75,27 @@ const FoundSetAnchor* AnchorFor(const FoundSetCounts& counts, int64_t position, 
 int64_t FoundSet::FetchKeysetPage(int64_t start, int64_t n, std::vector<int64_t>& out) {
   sqlite3* db = Db();
   if (!db || n < 1) return 0;
-  const FoundSetCounts counts = Published();
   const std::u16string table = QuoteSqlIdent(def_.tableName);
   const std::u16string where = FoundSetWhereClause(def_);
   auto joinCondition = [&where](const std::u16string& condition) {
     return where.empty() ? u" WHERE " + condition : where + u" AND " + condition;
   };
   // Reads up to `limit` rowids of one statement into out; false when it did not run to its end.
-  auto read = [&](DbStatement& s, int next, int64_t limit, int64_t offset) {
-    if (!s.ok()) return false;
-    DbBindInt(s.get(), next, limit);
-    DbBindInt(s.get(), next + 1, offset);
-    while (s.Row()) out.push_back(DbColumnInt(s.get(), 0));
-    return s.code() == 0;
+  auto read = [&](sqlite3_stmt* s, int next, int64_t limit, int64_t offset) {
+    if (!s) return false;
+    DbBindInt(s, next, limit);
+    DbBindInt(s, next + 1, offset);
+    int rc = DbStep(s);
+    for (; rc == SQLITE_ROW; rc = DbStep(s)) out.push_back(DbColumnInt(s, 0));
+    DbStatementCache::Done(s);
+    return rc == SQLITE_DONE;
   };
 
   if (!def_.orderText.empty()) {
-    DbStatement s(db, u"SELECT rowid FROM " + table + where +
-                          BuildOrderByClause(def_.sortColumn, def_.sortDirection, def_.orderText) +
-                          u" LIMIT ? OFFSET ?;");
-    read(s, BindSqlParams(s.get(), def_.params, 1), n, start);
+    sqlite3_stmt* s = pageStatements_.Get(
+        db, u"SELECT rowid FROM " + table + where +
+                BuildOrderByClause(def_.sortColumn, def_.sortDirection, def_.orderText) + u" LIMIT ? OFFSET ?;");
+    read(s, BindSqlParams(s, def_.params, 1), n, start);
     return int64_t(out.size());
   }
 
@@ -101,11 +105,16 @@ int64_t FoundSet::FetchKeysetPage(int64_t start, int64_t n, std::vector<int64_t>
   const std::u16string dir = desc ? u" DESC" : u" ASC";
   const std::u16string op = desc ? u" <= " : u" >= ";
 
-  // The runs of the order that the page touches.
+  // The runs of the order that the page touches, with their anchors copied out of the
+  // publication (only those: a large set has thousands).
   std::vector<Piece> pieces;
+  std::unique_lock<std::mutex> lock(count_->countMutex);
+  const FoundSetCounts& counts = count_->published;
   auto addRun = [&](Run run, int64_t runBegin, int64_t runEnd) {
     const int64_t b = std::max(start, runBegin), e = std::min(start + n, runEnd);
-    if (b < e) pieces.push_back({run, b, e, runBegin, AnchorFor(counts, b, runBegin, run)});
+    if (b >= e) return;
+    const FoundSetAnchor* a = AnchorFor(counts, b, runBegin, run);
+    pieces.push_back({run, b, e, runBegin, a ? std::optional<FoundSetAnchor>(*a) : std::nullopt});
   };
   if (!keyed) {
     addRun(Run::Rowids, 0, counts.foundCount);
@@ -117,8 +126,10 @@ int64_t FoundSet::FetchKeysetPage(int64_t start, int64_t n, std::vector<int64_t>
     addRun(Run::Nulls, counts.foundCount - counts.nullKeys, counts.foundCount);
   }
 
+  lock.unlock();
+
   for (const Piece& p : pieces) {
-    const FoundSetAnchor* a = p.anchor;
+    const FoundSetAnchor* a = p.anchor ? &*p.anchor : nullptr;
     const int64_t offset = p.begin - (a ? a->position : p.runBegin);
     std::u16string condition, order;
     switch (p.run) {
@@ -135,11 +146,12 @@ int64_t FoundSet::FetchKeysetPage(int64_t start, int64_t n, std::vector<int64_t>
         order = u" ORDER BY rowid" + dir;
         break;
     }
-    DbStatement s(db, u"SELECT rowid FROM " + table + (condition.empty() ? where : joinCondition(condition)) + order +
-                          u" LIMIT ? OFFSET ?;");
-    int next = BindSqlParams(s.get(), def_.params, 1);
-    if (a && p.run == Run::Values) BindAnchorKey(s.get(), next++, *a);
-    if (a) DbBindInt(s.get(), next++, a->rowId);
+    sqlite3_stmt* s =
+        pageStatements_.Get(db, u"SELECT rowid FROM " + table + (condition.empty() ? where : joinCondition(condition)) +
+                                    order + u" LIMIT ? OFFSET ?;");
+    int next = BindSqlParams(s, def_.params, 1);
+    if (a && p.run == Run::Values) BindAnchorKey(s, next++, *a);
+    if (a) DbBindInt(s, next++, a->rowId);
     const size_t before = out.size();
     const bool complete = read(s, next, p.end - p.begin, offset);
     // Rows changed since the count: what came is all this page can show.

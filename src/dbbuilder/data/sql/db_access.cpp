@@ -27,8 +27,8 @@ std::u16string FromU8(const unsigned char* text, int bytes) {
 
 int DbOpen(std::u16string_view path, bool readOnly, sqlite3** outDb) {
   sqlite3* db = nullptr;
-  const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
-                    SQLITE_OPEN_FULLMUTEX;
+  const int flags =
+      (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_FULLMUTEX;
   const int rc = sqlite3_open_v2(U8(path).c_str(), &db, flags, nullptr);
   if (outDb) *outDb = db;
   return rc;
@@ -49,7 +49,8 @@ int DbOpenImmutable(std::u16string_view path, sqlite3** outDb) {
   }
   uri += "?mode=ro&immutable=1";
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
+  const int rc =
+      sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (outDb) *outDb = db;
   return rc;
 }
@@ -126,6 +127,24 @@ const void* DbColumnBlob(sqlite3_stmt* stmt, int column) { return stmt ? sqlite3
 
 int64_t DbColumnBytes(sqlite3_stmt* stmt, int column) { return stmt ? sqlite3_column_bytes(stmt, column) : 0; }
 
+sqlite3_value* DbColumnValue(sqlite3_stmt* stmt, int column) {
+  return stmt ? sqlite3_column_value(stmt, column) : nullptr;
+}
+
+int DbValueType(sqlite3_value* value) { return value ? sqlite3_value_type(value) : SQLITE_NULL; }
+
+int64_t DbValueInt(sqlite3_value* value) { return value ? sqlite3_value_int64(value) : 0; }
+
+double DbValueDouble(sqlite3_value* value) { return value ? sqlite3_value_double(value) : 0.0; }
+
+std::u16string DbValueText(sqlite3_value* value) {
+  if (!value) return std::u16string();
+  const unsigned char* text = sqlite3_value_text(value);
+  return FromU8(text, sqlite3_value_bytes(value));
+}
+
+int64_t DbValueBytes(sqlite3_value* value) { return value ? sqlite3_value_bytes(value) : 0; }
+
 int64_t DbChanges(sqlite3* db) { return db ? sqlite3_changes64(db) : 0; }
 
 int64_t DbLastInsertRowId(sqlite3* db) { return db ? sqlite3_last_insert_rowid(db) : 0; }
@@ -150,6 +169,32 @@ int DbCommit(sqlite3* db) {
 int DbRollback(sqlite3* db) { return db ? DbExec(db, u"ROLLBACK;") : SQLITE_MISUSE; }
 
 uint64_t DbCommitCount() { return g_commitCount.load(std::memory_order_relaxed); }
+
+bool DbIsSingleReadOnlyStatement(sqlite3* db, std::u16string_view sql) {
+  if (!db) return false;
+  const std::string bytes = U8(sql);
+  sqlite3_stmt* stmt = nullptr;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db, bytes.c_str(), int(bytes.size()), &stmt, &tail) != SQLITE_OK || !stmt) {
+    sqlite3_finalize(stmt);
+    return false;
+  }
+  const bool readOnly = sqlite3_stmt_readonly(stmt) != 0;
+  sqlite3_finalize(stmt);
+  if (!readOnly) return false;
+  // What follows the statement: blanks, at most one ";", blanks. A comment or a second statement
+  // after it is refused.
+  bool semicolon = false;
+  for (const char* p = tail; p && *p; ++p) {
+    if (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') continue;
+    if (*p == ';' && !semicolon) {
+      semicolon = true;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
 
 int64_t DbQueryInt(sqlite3* db, std::u16string_view sql, int64_t fallback, int* code) {
   sqlite3_stmt* stmt = nullptr;
@@ -201,4 +246,3 @@ int DbBlobRead(sqlite3_blob* blob, void* buffer, int64_t bytes, int64_t offset) 
 int DbBlobClose(sqlite3_blob* blob) { return blob ? sqlite3_blob_close(blob) : SQLITE_OK; }
 
 }  // namespace Dbb
-

@@ -20,6 +20,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 struct sqlite3_blob;
+struct sqlite3_value;
 
 namespace Dbb {
 
@@ -53,8 +54,18 @@ int DbColumnType(sqlite3_stmt* stmt, int column);
 int64_t DbColumnInt(sqlite3_stmt* stmt, int column);
 double DbColumnDouble(sqlite3_stmt* stmt, int column);
 std::u16string DbColumnText(sqlite3_stmt* stmt, int column);  // "" for NULL
-const void* DbColumnBlob(sqlite3_stmt* stmt, int column);      // valid until the next step
+const void* DbColumnBlob(sqlite3_stmt* stmt, int column);     // valid until the next step
 int64_t DbColumnBytes(sqlite3_stmt* stmt, int column);
+
+// One cell as a value object, for reading a row with fewer library calls. Each column call above
+// takes the connection's mutex; the value readers below take none, so a caller holds DbLock
+// (db_statement.h) while it uses them. Valid until the next step.
+sqlite3_value* DbColumnValue(sqlite3_stmt* stmt, int column);
+int DbValueType(sqlite3_value* value);
+int64_t DbValueInt(sqlite3_value* value);
+double DbValueDouble(sqlite3_value* value);
+std::u16string DbValueText(sqlite3_value* value);  // "" for NULL
+int64_t DbValueBytes(sqlite3_value* value);
 
 int64_t DbChanges(sqlite3* db);
 int64_t DbLastInsertRowId(sqlite3* db);
@@ -80,6 +91,10 @@ int DbBlobClose(sqlite3_blob* blob);
 
 // A table or column name for SQL text: in double quotes, inner double quotes doubled.
 inline std::u16string QuoteSqlIdent(std::u16string_view name) { return SqlQuotedIdentifier(name); }
+
+// True when sql is exactly one statement that only reads (nothing but blanks or one ";" after
+// it). For checking SQL text that comes from a file before it goes into a query.
+bool DbIsSingleReadOnlyStatement(sqlite3* db, std::u16string_view sql);
 
 // Reads column 0 of the first row of a statement without parameters; `fallback` when it
 // yields no row or cannot be prepared (the code of the failure in *code when given).

@@ -1,0 +1,243 @@
+// Pages of a table source over ten million rows, beside the sqlite3 shell running the same
+// statements.
+//
+//   bench_dbb_paging [--db=F] [--sql-out=S] [benchmark flags]
+//
+// Table t (id INTEGER PRIMARY KEY, k INTEGER with index t_k, name TEXT, amount REAL); without
+// --db a file of 10,000,000 rows is made in the temp folder and removed afterwards.
+// BM_FetchPage/<where>/<sort>: where 0, 1, 2 is a page near the start, the middle and the end,
+// its window beginning 500 rows past an anchor; sort 0 is rowid order, 1 k ascending, 2 k
+// descending (each counted once, untimed). An iteration empties the cache, fetches 50 rows and
+// reads the text of every cell. Afterwards the statements of one fetch (values written in; to S
+// when given) are replayed by the sqlite3 shell (many times in one run, less the run's start;
+// best of 3) beside the same number of our fetches, both in processor time (a shared machine's
+// load does not count), and the ratios are printed: end/start per
+// sort (keyset paging keeps it near 1) and ours/shell per page. The constructor's count and
+// the sorts' counts are printed too.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/text/text_utf.h"
+#include "core/work/worker_registry.h"
+#include "dbbuilder/data/source/table_source.h"
+#include "dbbuilder/data/sql/db_access.h"
+#include "dbbuilder/data/sql/db_open.h"
+
+namespace {
+
+constexpr int64_t kRows = 10'000'000;
+constexpr int64_t kPageRows = 50;
+const char* const kWhere[] = {"start", "middle", "end"};
+const char* const kSort[] = {"rowid", "k ascending", "k descending"};
+
+std::string g_db, g_sqlOut;
+sqlite3* g_conn = nullptr;
+Dbb::DbbTableSource* g_sources[3] = {};
+
+double NowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Processor time, so that a busy machine's other work does not count: this process's, and that
+// of the child processes waited for so far.
+double OwnCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+double ChildrenCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  auto ms = [](const timeval& v) { return double(v.tv_sec) * 1000.0 + double(v.tv_usec) / 1000.0; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+// The position asked for: its window (100 rows before it) starts 500 rows past an anchor.
+int64_t PagePosition(int where, int64_t rows) {
+  const int64_t lastAnchor = (rows - 1) / Dbb::kFoundSetAnchorSpacing * Dbb::kFoundSetAnchorSpacing;
+  const int64_t anchor = where == 0 ? 0 : where == 1 ? rows / 2 / 1000 * 1000 : lastAnchor;
+  return anchor + 600;
+}
+
+void FetchAndRead(Dbb::DbbTableSource* ts, int64_t position) {
+  Dbb::DbbTableSource_InvalidateCache(ts);
+  Dbb::DbbTableSource_FetchPage(ts, position, kPageRows);
+  for (int64_t r = position; r < position + kPageRows; ++r)
+    for (int64_t c = 0; c < ts->ColumnCount; ++c) {
+      std::u16string text = Dbb::DbbTableSource_CellText(ts, r, c);
+      benchmark::DoNotOptimize(text);
+    }
+}
+
+void BM_FetchPage(benchmark::State& state) {
+  Dbb::DbbTableSource* ts = g_sources[state.range(1)];
+  const int64_t position = PagePosition(int(state.range(0)), ts->RowCount);
+  for (auto _ : state) FetchAndRead(ts, position);
+}
+
+// The statements one fetch runs, with their values written in.
+std::vector<std::string> StatementsOfOneFetch(Dbb::DbbTableSource* ts, int64_t position) {
+  std::vector<std::string> statements;
+  sqlite3_trace_v2(
+      g_conn, SQLITE_TRACE_STMT,
+      [](unsigned, void* out, void* stmt, void*) {
+        char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
+        if (sql) static_cast<std::vector<std::string>*>(out)->push_back(sql);
+        sqlite3_free(sql);
+        return 0;
+      },
+      &statements);
+  FetchAndRead(ts, position);
+  sqlite3_trace_v2(g_conn, 0, nullptr, nullptr);
+  return statements;
+}
+
+std::string ShellQuoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Processor milliseconds of one shell run over a script of `repeats` replays, best of 3.
+double ShellRunMs(const std::vector<std::string>& statements, const std::string& dir, int repeats) {
+  const std::string script = dir + "/replay.sql";
+  {
+    std::ofstream out(script);
+    for (int i = 0; i < repeats; ++i)
+      for (const std::string& s : statements) out << s << "\n";
+  }
+  const std::string command = "sqlite3 -batch " + ShellQuoted(g_db) + " < " + ShellQuoted(script) + " > /dev/null";
+  double best = 1e300;
+  for (int run = 0; run < 3; ++run) {
+    const double start = ChildrenCpuMs();
+    if (std::system(command.c_str()) != 0) return -1;
+    best = std::min(best, ChildrenCpuMs() - start);
+  }
+  return best;
+}
+
+// Milliseconds the shell spends on the statements of one fetch (printing the rows included):
+// many replays in one run, less a run that only opens the file and ends.
+double ShellMs(const std::vector<std::string>& statements, const std::string& dir, int repeats) {
+  const double full = ShellRunMs(statements, dir, repeats), empty = ShellRunMs(statements, dir, 0);
+  return full < 0 || empty < 0 ? -1 : (full - empty) / repeats;
+}
+
+double OursMs(Dbb::DbbTableSource* ts, int64_t position, int repeats) {
+  double best = 1e300;
+  for (int run = 0; run < 3; ++run) {
+    const double start = OwnCpuMs();
+    for (int i = 0; i < repeats; ++i) FetchAndRead(ts, position);
+    best = std::min(best, (OwnCpuMs() - start) / repeats);
+  }
+  return best;
+}
+
+bool MakeTable(const std::string& path) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return false;
+  const std::string sql =
+      "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
+      "CREATE TABLE t (id INTEGER PRIMARY KEY, k INTEGER, name TEXT, amount REAL);"
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
+      std::to_string(kRows) +
+      ") INSERT INTO t SELECT x, (x * 7919) % 1000003, 'name ' || x, x * 0.25 FROM c;"
+      "CREATE INDEX t_k ON t (k);";
+  const bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--db=", 5) == 0) {
+      g_db = argv[i] + 5;
+    } else if (std::strncmp(argv[i], "--sql-out=", 10) == 0) {
+      g_sqlOut = argv[i] + 10;
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvex-dbb-paging-XXXXXX";
+  if (!mkdtemp(dir.data())) return 1;
+  const bool made = g_db.empty();
+  if (made) {
+    g_db = dir + "/paging.sqlite";
+    std::printf("making %lld rows in %s ...\n", static_cast<long long>(kRows), g_db.c_str());
+    if (!MakeTable(g_db)) return 1;
+  }
+  std::u16string message;
+  if (Dbb::OpenDbbDatabase(Utf8ToUtf16(g_db), false, &g_conn, 0, &message) != 0) {
+    std::fprintf(stderr, "bench_dbb_paging: %s\n", Utf16ToUtf8(message).c_str());
+    return 1;
+  }
+  for (int sort = 0; sort < 3; ++sort) {
+    double start = NowMs();
+    g_sources[sort] = Dbb::DbbTableSource_New(g_conn, u"t");
+    const double constructed = NowMs() - start;
+    start = NowMs();
+    if (sort > 0) Dbb::DbbTableSource_SortByColumn(g_sources[sort], 1, sort);
+    std::printf("%s: constructor (synchronous count of %lld rows) %.0f ms, sort count %.0f ms\n", kSort[sort],
+                static_cast<long long>(g_sources[sort]->RowCount), constructed, NowMs() - start);
+  }
+
+  for (int sort = 0; sort < 3; ++sort)
+    for (int where = 0; where < 3; ++where)
+      benchmark::RegisterBenchmark("BM_FetchPage", BM_FetchPage)->Args({where, sort})->Unit(benchmark::kMicrosecond);
+  int benchArgc = int(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&benchArgc, args.data());
+  benchmark::RunSpecifiedBenchmarks();
+
+  std::ofstream sqlOut;
+  if (!g_sqlOut.empty()) sqlOut.open(g_sqlOut);
+  std::printf("\nprocessor time per page\n%-14s %-7s %12s %12s %8s\n", "sort", "page", "ours ms", "sqlite3 ms",
+              "ratio");
+  for (int sort = 0; sort < 3; ++sort) {
+    double ours[3] = {};
+    for (int where = 0; where < 3; ++where) {
+      const int64_t position = PagePosition(where, g_sources[sort]->RowCount);
+      const std::vector<std::string> statements = StatementsOfOneFetch(g_sources[sort], position);
+      if (sqlOut.is_open()) {
+        sqlOut << "-- BM_FetchPage/" << where << "/" << sort << "\n";
+        for (const std::string& s : statements) sqlOut << s << "\n";
+      }
+      // Taken in turns, best of five: the machine's other work hits both alike.
+      double shell = 1e300;
+      ours[where] = 1e300;
+      for (int round = 0; round < 5; ++round) {
+        ours[where] = std::min(ours[where], OursMs(g_sources[sort], position, 300));
+        shell = std::min(shell, ShellMs(statements, dir, 300));
+      }
+      std::printf("%-14s %-7s %12.4f %12.4f %8.2f\n", kSort[sort], kWhere[where], ours[where], shell,
+                  shell > 0 ? ours[where] / shell : 0.0);
+    }
+    std::printf("%-14s end/start %.2f\n", kSort[sort], ours[2] / ours[0]);
+  }
+
+  for (Dbb::DbbTableSource* ts : g_sources) Dbb::DbbTableSource_Free(ts);
+  Dbb::CloseDbbDatabase(g_conn, Utf8ToUtf16(g_db));
+  ShutdownWorkers();
+  if (made) {
+    for (const char* side : {"", "-wal", "-shm", ".lock"}) unlink((g_db + side).c_str());
+  }
+  unlink((dir + "/replay.sql").c_str());
+  rmdir(dir.c_str());
+  return 0;
+}

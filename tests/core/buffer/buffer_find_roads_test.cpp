@@ -1,0 +1,178 @@
+// The byte road of the find engine against the decoded road: over a mixed-script text (Latin with
+// the characters that lower to ASCII, Greek, Cyrillic, CJK, emoji, NULs, broken bytes, LF, CR LF
+// and lone CR breaks) random needles and patterns must give the same matches, at the same UTF-16
+// positions, whether the mapped document is searched in its bytes or decoded.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <random>
+
+#include "core/buffer/buffer_find.h"
+#include "core/buffer/buffer_io.h"
+#include "core/buffer/scan_parts.h"
+#include "core/text/text_case.h"
+#include "core/text/text_utf.h"
+#include "tests/support/test_env.h"
+
+namespace Document_Core {
+namespace {
+
+std::string U8(std::u16string_view t) { return Utf16ToUtf8(t); }
+
+struct RoadSwitch {
+  int saved = G_FindByteRoad;
+  int threads = LargeFile_Buffer::G_IndexScanThreads;
+  int64_t part = LargeFile_Buffer::G_ScanPartMinBytes, slice = G_FindSliceBytes;
+  ~RoadSwitch() {
+    G_FindByteRoad = saved;
+    LargeFile_Buffer::G_IndexScanThreads = threads;
+    LargeFile_Buffer::G_ScanPartMinBytes = part;
+    G_FindSliceBytes = slice;
+    G_FindCancelFlag = nullptr;
+  }
+};
+
+// The ways a mapped document is searched: one core in big slices, and parts on several cores with
+// slices of a few bytes (so that parts and slices end inside characters and matches).
+void UseSplit(int split) {
+  LargeFile_Buffer::G_IndexScanThreads = split ? 5 : 1;
+  LargeFile_Buffer::G_ScanPartMinBytes = split ? 97 : int64_t(4) << 20;
+  G_FindSliceBytes = split ? 13 : 1048576;
+}
+
+// Words of several scripts; some carry the characters whose lower case is ASCII (KELVIN SIGN,
+// capital I with dot) or that have none of their own (long s, dotless i).
+const char* const kWords[] = {
+    "request", "REQUEST", "Handled", "id=0000123", "id=0004567", "status=200", "took", "ms", "\xE2\x84\xAA" "elvin",
+    "ke", "KELVIN", "\xC5\xBF" "tra\xC3\x9F" "e", "Stra\xC3\x9F" "e", "\xC4\xB0stanbul", "\xC4\xB1" "rmak", "caf\xC3\xA9",
+    "CAF\xC3\x89", "\xCE\xA3\xCE\xAF\xCF\x83\xCF\x85\xCF\x86\xCE\xBF\xCF\x82", "\xCF\x83\xCE\xAF\xCF\x83\xCF\x85\xCF\x86\xCE\xBF\xCF\x82",
+    "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+    "\xF0\x9F\x98\x80" "ok", "\xF0\x90\x90\x80" "des", "\xF0\x90\x90\xA8" "des", "a_b", "x1", "aaaa", "-", "==", "ERROR", "error",
+    "Error", "WARN", "\t", "\xEF\xBF\xBD", "end."};
+// Bytes that do not decode to what they look like: each becomes one U+FFFD, or (a cut sequence)
+// several.
+const char* const kBroken[] = {"\xFF", "\x80", "\xE2\x82", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"};
+
+std::string MixedText(std::mt19937& rng, int lines) {
+  std::string out;
+  for (int l = 0; l < lines; ++l) {
+    const int words = int(rng() % 12);
+    for (int w = 0; w < words; ++w) {
+      if (w) out += rng() % 9 == 0 ? "" : " ";
+      out += rng() % 40 == 0 ? kBroken[rng() % std::size(kBroken)] : kWords[rng() % std::size(kWords)];
+      if (rng() % 60 == 0) out.push_back('\0');
+    }
+    const unsigned end = rng() % 10;
+    out += end < 6 ? "\n" : end < 9 ? "\r\n" : "\r";
+  }
+  return out;
+}
+
+std::string WriteFile(const std::string& name, const std::string& bytes) {
+  const std::string path = QuorvexTest::TestDir() + "/" + name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+// A needle taken from the text (so that it is found), sometimes with its case changed, sometimes
+// one of the words whatever the text holds.
+std::u16string RandomNeedle(std::mt19937& rng, const std::u16string& text) {
+  if (rng() % 4 == 0) return Utf8ToUtf16(kWords[rng() % std::size(kWords)]);
+  const size_t len = 1 + rng() % 8;
+  const size_t at = rng() % (text.size() - len);
+  std::u16string needle = text.substr(at, len);
+  if (rng() % 3 == 0) needle = Utf16ToUpper(needle);
+  return needle;
+}
+
+TEST(BufferFindRoads, PlainNeedlesGiveTheSameMatchesInBytesAndDecoded) {
+  RoadSwitch keep;
+  std::mt19937 rng(20260512);
+  const std::string bytes = MixedText(rng, 1500);
+  const std::u16string text = Utf8ToUtf16(bytes);
+  PieceTable mapped, decoded;
+  ASSERT_EQ(InitFromMappedFile(mapped, WriteFile("mixed.txt", bytes)), 1) << G_TextStoreLastError;
+  ASSERT_EQ(SetText(decoded, text, "", 1), 1);
+  ASSERT_EQ(mapped.length, decoded.length);
+  ASSERT_FALSE(mapped.isAscii);
+  for (int i = 0; i < 200; ++i) {
+    const std::u16string needle = RandomNeedle(rng, text);
+    const int cs = int(rng() % 2), ww = rng() % 4 == 0 ? 1 : 0;
+    int64_t start = 0, end = int64_t(text.size());
+    if (rng() % 3 == 0) {
+      start = int64_t(rng() % text.size());
+      end = start + int64_t(rng() % 5000);
+    }
+    std::vector<int64_t> all, firstThree, last, fast;
+    const int64_t allCount = FindInRange(&decoded, needle, cs, ww, start, end, all, 0, 0, 0);
+    const int64_t threeCount = FindInRange(&decoded, needle, cs, ww, start, end, firstThree, 3, 0, 0);
+    const int64_t lastCount = FindInRange(&decoded, needle, cs, ww, start, end, last, 0, 1, 0);
+    for (int split : {0, 1}) {
+      UseSplit(split);
+      const std::string what = "needle " + U8(needle) + " case " + std::to_string(cs) + " word " +
+                               std::to_string(ww) + " [" + std::to_string(start) + ", " + std::to_string(end) +
+                               ") split " + std::to_string(split);
+      ASSERT_EQ(FindInRange(&mapped, needle, cs, ww, start, end, fast, 0, 0, 0), allCount) << what;
+      ASSERT_EQ(fast, all) << what;
+      ASSERT_EQ(FindInRange(&mapped, needle, cs, ww, start, end, fast, 3, 0, 0), threeCount) << what;
+      ASSERT_EQ(fast, firstThree) << what;
+      ASSERT_EQ(FindInRange(&mapped, needle, cs, ww, start, end, fast, 0, 1, 0), lastCount) << what;
+      ASSERT_EQ(fast, last) << what;
+    }
+  }
+}
+
+TEST(BufferFindRoads, ACancelledSearchStopsAndLeavesNoCache) {
+  RoadSwitch keep;
+  UseSplit(1);
+  std::string bytes;
+  for (int i = 0; i < 2000; ++i) bytes += "line " + std::to_string(i) + " \xD0\xBF\xD1\x80\xD0\xB8 key\n";
+  PieceTable mapped;
+  ASSERT_EQ(InitFromMappedFile(mapped, WriteFile("cancel.txt", bytes)), 1);
+  std::atomic<int> cancel{1};
+  G_FindCancelFlag = &cancel;
+  std::vector<int64_t> found;
+  const auto saved = G_FindCacheMinLength;
+  G_FindCacheMinLength = 64;
+  EXPECT_EQ(FindInRange(&mapped, u"key", 1, 0, 0, mapped.length, found, 0, 0, 0), 0);
+  EXPECT_EQ(FindInRange(&mapped, u"key", 1, 0, 0, mapped.length, found, 1, 0, 1), 0);
+  EXPECT_FALSE(IsFindCacheValid(&mapped, u"key", 1, 0));
+  cancel = 0;
+  EXPECT_EQ(FindInRange(&mapped, u"key", 1, 0, 0, mapped.length, found, 0, 0, 0), 2000);
+  EXPECT_EQ(FindInRange(&mapped, u"key", 1, 0, 0, mapped.length, found, 1, 0, 1), 1);
+  EXPECT_TRUE(IsFindCacheValid(&mapped, u"key", 1, 0));
+  G_FindCacheMinLength = saved;
+}
+
+// Needles whose characters can be written with other bytes: the lower case of KELVIN SIGN is k,
+// of capital I with dot is i; long s and dotless i have no ASCII lower case and stay apart.
+TEST(BufferFindRoads, CaseInsensitiveNeedlesMeetTheCharactersThatLowerToThem) {
+  const std::string bytes = "kelvin \xE2\x84\xAA" "ELVIN Kelvin\n\xC4\xB0stanbul istanbul \xC4\xB1stanbul\n"
+                            "stra\xC3\x9F" "e \xC5\xBF" "tra\xC3\x9F" "e STRASSE\n";
+  PieceTable mapped, decoded;
+  ASSERT_EQ(InitFromMappedFile(mapped, WriteFile("fold.txt", bytes)), 1);
+  ASSERT_EQ(SetText(decoded, Utf8ToUtf16(bytes), "", 1), 1);
+  const struct {
+    const char16_t* needle;
+    std::vector<int64_t> expected;
+  } cases[] = {
+      {u"kelvin", {0, 7, 14}},
+      {u"\u212Aelvin", {0, 7, 14}},
+      {u"istanbul", {21, 30}},
+      {u"stanbul", {22, 31, 40}},
+      {u"strasse", {62}},
+      {u"stra\u00DFe", {48}},
+      {u"\u017Ftra", {55}},
+  };
+  for (const auto& c : cases) {
+    std::vector<int64_t> fast, slow;
+    FindInRange(&mapped, c.needle, 0, 0, 0, mapped.length, fast, 0, 0, 0);
+    FindInRange(&decoded, c.needle, 0, 0, 0, decoded.length, slow, 0, 0, 0);
+    EXPECT_EQ(slow, c.expected) << U8(c.needle);
+    EXPECT_EQ(fast, c.expected) << U8(c.needle);
+  }
+}
+
+}  // namespace
+}  // namespace Document_Core
