@@ -7,6 +7,7 @@
 #include "shell/command_services.h"
 #include "shell/editor_startup.h"
 #include "shell/hotkeys.h"
+#include "shell/settings_apply.h"
 #include "shell/settings_file.h"
 
 void RegisterSettingsSlots() {
@@ -25,5 +26,5 @@ void RegisterSettingsSlots() {
 
   CommandServiceSlots& s = G_CommandServices;
   s.saveConfigState = SaveConfigState;
-  s.setConfigFontSize = [](int size) { AppConfig.font_size = size; };
+  s.setConfigFontSize = [](int size) { SetConfigFontSize(size); };
 }
