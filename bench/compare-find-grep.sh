@@ -55,18 +55,19 @@ for r in csv.reader(sys.stdin):
     if not r or not r[0].startswith("BM_") or r[0].endswith(("_mean", "_median", "_stddev", "_cv")):
         continue
     kind, name = r[0].split("/")[0], r[0].split("/")[1]
-    # name,iterations,real_time,cpu_time,time_unit,bytes_per_second,items_per_second,label,error_occurred,error_message,lines,matches
+    # name,iterations,real_time,cpu_time,time_unit,bytes_per_second,items_per_second,label,...
     t = float(r[2])
+    counts = dict(kv.split("=") for kv in r[7].split())
     key = (name, kind)
     if key not in best or t < best[key][0]:
-        best[key] = (t, r[-1], r[-2])
+        best[key] = (t, counts["matches"], counts["lines"])
 names = []
 for name, kind in best:
     if name not in names:
         names.append(name)
 for n in names:
     f, c = best[(n, "BM_FindAll")], best[(n, "BM_CountLines")]
-    print(n, "%.0f" % f[0], "%.0f" % c[0], int(float(f[1])), int(float(c[2])))'
+    print(n, "%.0f" % f[0], "%.0f" % c[0], f[1], c[2])'
 }
 
 # A case is "name S flags S pattern S grep options S rg options", S the unit separator (patterns

@@ -6,7 +6,7 @@
 //   BM_FindAll/<name>     every match as {position, length} (FindMatches without a limit);
 //   BM_CountLines/<name>  the number of lines holding a match (Find All, then the lines of the
 //                         matches), what grep -c counts.
-// Counters: matches and lines.
+// The label gives the number of matches and of lines ("matches=N lines=M").
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -64,8 +64,9 @@ void Run(benchmark::State& state, const Case& c, bool countLines) {
     if (countLines) lines = LinesOf(*pt, found);
   }
   if (rc < 0) state.SkipWithError("the search failed");
-  state.counters["matches"] = static_cast<double>(found.size());
-  state.counters["lines"] = static_cast<double>(countLines ? lines : LinesOf(*pt, found));
+  // In the label: counters are printed rounded to six digits.
+  state.SetLabel("matches=" + std::to_string(found.size()) +
+                 " lines=" + std::to_string(countLines ? lines : LinesOf(*pt, found)));
 }
 
 // The searches of $QUORVEX_BENCH_CASES, registered before main() runs.
