@@ -14,8 +14,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 
 #include "core/buffer/buffer_io.h"
+#include "core/buffer/scan_parts.h"
 #include "core/text/byte_literal.h"
 #include "core/text/regex.h"
 #include "core/text/text_case.h"
@@ -54,6 +56,12 @@ struct PlainSink {
     }
     ++count;
     return !(maxCount > 0 && count >= maxCount);
+  }
+  // Of `n` matches found elsewhere, only the last one, `p`, is kept (lastOnly, no limit).
+  void AddLast(int64_t p, int64_t n) {
+    if (list->empty()) list->push_back(p);
+    else list->back() = p;
+    count += n;
   }
 };
 
@@ -113,26 +121,90 @@ bool IsWholeWordInBytes(const MappedBounds& b, int64_t s, int64_t e) {
   return true;
 }
 
+bool Cancelled(const std::atomic<int>* cancel) { return cancel && cancel->load(std::memory_order_relaxed) != 0; }
+
+// The occurrences whose start byte lies in [a, z), in order, to take(start, end), which answers
+// false to stop. Polls `cancel` every G_FindSliceBytes. False when stopped or cancelled. Reads
+// the bytes: call it inside the guard.
+template <class Take>
+bool ScanByteSpan(const MappedBounds& b, const ByteLiteral& lit, int wholeWord, bool overlap, int64_t a, int64_t z,
+                  const std::atomic<int>* cancel, Take&& take) {
+  const int64_t slice = std::max<int64_t>(1, G_FindSliceBytes);
+  int64_t at = a;
+  while (at < z) {
+    if (Cancelled(cancel)) return false;
+    const int64_t sliceEnd = std::min(z, at + slice);
+    for (;;) {
+      int64_t e = 0;
+      const int64_t s = FindByteLiteral(lit, b.text, b.from, b.to, at, sliceEnd, &e);
+      if (s < 0) break;
+      at = s + 1;
+      if (wholeWord && !IsWholeWordInBytes(b, s, e)) continue;
+      if (!take(s, e)) return false;
+      if (!overlap) at = e;
+    }
+    at = std::max(at, sliceEnd);
+  }
+  return true;
+}
+
 // The plain search in the bytes of the single mapped piece. False when it cannot answer (nothing
-// has been given to the sink then).
+// has been given to the sink then). Without a limit it runs in parts on several cores, each part
+// counting its own positions, and the parts' lists are handed on in order.
 bool MappedByteScan(const PieceTable& pt, const ByteLiteral& lit, int wholeWord, int64_t start, int64_t end,
                     bool overlap, PlainSink& sink) {
   MappedBounds b;
   if (!LocateMappedBounds(pt, start, end, b)) return false;
-  MappedUnitCounter units{b.text, MappedTextByteCount(pt), &pt.checkpoints, pt.isAscii != 0};
-  const bool ok = Platform_Files::GuardedMappedRead([&] {
-    int64_t at = b.from;
-    while (at <= b.to) {
-      int64_t e = 0;
-      const int64_t s = FindByteLiteral(lit, b.text, b.from, b.to, at, b.to, &e);
-      if (s < 0) return;
-      at = s + 1;
-      if (wholeWord && !IsWholeWordInBytes(b, s, e)) continue;
-      if (!sink.Add(units.UnitAt(s) - b.pieceUnit)) return;
-      if (!overlap) at = e;
-    }
+  const std::atomic<int>* cancel = G_FindCancelFlag;
+  const int64_t byteCount = MappedTextByteCount(pt);
+  const int parts = overlap && sink.maxCount <= 0 ? LargeFile_Buffer::ScanPartCount(b.to - b.from) : 1;
+  if (parts <= 1) {
+    MappedUnitCounter units{b.text, byteCount, &pt.checkpoints, pt.isAscii != 0};
+    const bool ok = Platform_Files::GuardedMappedRead([&] {
+      ScanByteSpan(b, lit, wholeWord, overlap, b.from, b.to, cancel,
+                   [&](int64_t s, int64_t) { return sink.Add(units.UnitAt(s) - b.pieceUnit); });
+    });
+    if (!ok) const_cast<PieceTable&>(pt).mappedReadError = 1;
+    return true;
+  }
+  struct PartResult {
+    std::vector<int64_t> positions;  // document positions (only the last one with lastOnly)
+    int64_t count = 0;
+    bool whole = true;  // false: the pages went away or memory ran out; later parts are dropped
+  };
+  std::vector<PartResult> results(static_cast<size_t>(parts));
+  LargeFile_Buffer::RunScanParts(parts, [&](int k) {
+    PartResult& r = results[static_cast<size_t>(k)];
+    MappedUnitCounter units{b.text, byteCount, &pt.checkpoints, pt.isAscii != 0};
+    const int64_t a = LargeFile_Buffer::ScanPartStart(b.from, b.to, k, parts);
+    const int64_t z = LargeFile_Buffer::ScanPartStart(b.from, b.to, k + 1, parts);
+    const bool readable = Platform_Files::GuardedMappedRead([&] {
+      try {
+        ScanByteSpan(b, lit, wholeWord, true, a, z, cancel, [&](int64_t s, int64_t) {
+          const int64_t p = units.UnitAt(s) - b.pieceUnit;
+          ++r.count;
+          if (!sink.lastOnly) r.positions.push_back(p);
+          else if (r.positions.empty()) r.positions.push_back(p);
+          else r.positions.back() = p;
+          return true;
+        });
+      } catch (const std::bad_alloc&) {
+        r.whole = false;
+      }
+    });
+    if (!readable) r.whole = false;
   });
-  if (!ok) const_cast<PieceTable&>(pt).mappedReadError = 1;
+  for (const PartResult& r : results) {
+    if (sink.lastOnly) {
+      if (r.count > 0) sink.AddLast(r.positions.back(), r.count);
+    } else {
+      for (int64_t p : r.positions) sink.Add(p);
+    }
+    if (!r.whole) {
+      const_cast<PieceTable&>(pt).mappedReadError = 1;
+      break;
+    }
+  }
   return true;
 }
 
@@ -220,6 +292,7 @@ void ChunkedScan(const PieceTable& pt, std::u16string_view needle, int caseSensi
       }
     } else {
       for (int64_t chunk = from; chunk < to; chunk += chunkUnits) {
+        if (Cancelled(G_FindCancelFlag)) return;
         const int64_t count = std::min(chunkUnits, to - chunk);
         const size_t carry = window.size();
         AppendPieceText(pt, piece, chunk - pieceStart, count, window);
@@ -467,6 +540,12 @@ int64_t FindInRange(PieceTable* pt, std::u16string_view needle, int caseSensitiv
     PlainSink all{&pt->findCachePositions, 0, 0, 0};
     PlainScan(*pt, needle, caseSensitive, wholeWord, 0, pt->length, true, all);
     FreezeFindCache(pt);
+    if (Cancelled(G_FindCancelFlag)) {  // a list cut short must not answer later requests
+      const int64_t n = ExtractFromFindCache(pt, start, end, results, maxCount, lastOnly);
+      pt->findCachePositions.clear();
+      pt->findCacheGeneration = -1;
+      return n;
+    }
     pt->findCacheGeneration = pt->generation;
     pt->findCacheNeedle.assign(needle);
     pt->findCacheCaseSensitive = caseSensitive ? 1 : 0;

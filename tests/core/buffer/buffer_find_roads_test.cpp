@@ -4,11 +4,13 @@
 // positions, whether the mapped document is searched in its bytes or decoded.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <random>
 
 #include "core/buffer/buffer_find.h"
 #include "core/buffer/buffer_io.h"
+#include "core/buffer/scan_parts.h"
 #include "core/text/text_case.h"
 #include "core/text/text_utf.h"
 #include "tests/support/test_env.h"
@@ -20,8 +22,24 @@ std::string U8(std::u16string_view t) { return Utf16ToUtf8(t); }
 
 struct RoadSwitch {
   int saved = G_FindByteRoad;
-  ~RoadSwitch() { G_FindByteRoad = saved; }
+  int threads = LargeFile_Buffer::G_IndexScanThreads;
+  int64_t part = LargeFile_Buffer::G_ScanPartMinBytes, slice = G_FindSliceBytes;
+  ~RoadSwitch() {
+    G_FindByteRoad = saved;
+    LargeFile_Buffer::G_IndexScanThreads = threads;
+    LargeFile_Buffer::G_ScanPartMinBytes = part;
+    G_FindSliceBytes = slice;
+    G_FindCancelFlag = nullptr;
+  }
 };
+
+// The ways a mapped document is searched: one core in big slices, and parts on several cores with
+// slices of a few bytes (so that parts and slices end inside characters and matches).
+void UseSplit(int split) {
+  LargeFile_Buffer::G_IndexScanThreads = split ? 5 : 1;
+  LargeFile_Buffer::G_ScanPartMinBytes = split ? 97 : int64_t(4) << 20;
+  G_FindSliceBytes = split ? 13 : 1048576;
+}
 
 // Words of several scripts; some carry the characters whose lower case is ASCII (KELVIN SIGN,
 // capital I with dot) or that have none of their own (long s, dotless i).
@@ -86,23 +104,45 @@ TEST(BufferFindRoads, PlainNeedlesGiveTheSameMatchesInBytesAndDecoded) {
       start = int64_t(rng() % text.size());
       end = start + int64_t(rng() % 5000);
     }
-    std::vector<int64_t> fast, slow;
-    G_FindByteRoad = 1;
-    FindInRange(&mapped, needle, cs, ww, start, end, fast, 0, 0, 0);
-    FindInRange(&decoded, needle, cs, ww, start, end, slow, 0, 0, 0);
-    ASSERT_EQ(fast, slow) << "needle " << U8(needle) << " case " << cs << " word " << ww << " [" << start << ", "
-                          << end << ")";
-    // Replace All's matches (no overlaps) and a limited search agree as well.
-    int64_t n1 = 0, n2 = 0;
-    ASSERT_EQ(FindInRange(&mapped, needle, cs, ww, start, end, fast, 3, 0, 0),
-              FindInRange(&decoded, needle, cs, ww, start, end, slow, 3, 0, 0));
-    ASSERT_EQ(fast, slow) << U8(needle);
-    ASSERT_EQ(FindInRange(&mapped, needle, cs, ww, start, end, fast, 0, 1, 0),
-              FindInRange(&decoded, needle, cs, ww, start, end, slow, 0, 1, 0));
-    ASSERT_EQ(fast, slow) << U8(needle);
-    (void)n1;
-    (void)n2;
+    std::vector<int64_t> all, firstThree, last, fast;
+    const int64_t allCount = FindInRange(&decoded, needle, cs, ww, start, end, all, 0, 0, 0);
+    const int64_t threeCount = FindInRange(&decoded, needle, cs, ww, start, end, firstThree, 3, 0, 0);
+    const int64_t lastCount = FindInRange(&decoded, needle, cs, ww, start, end, last, 0, 1, 0);
+    for (int split : {0, 1}) {
+      UseSplit(split);
+      const std::string what = "needle " + U8(needle) + " case " + std::to_string(cs) + " word " +
+                               std::to_string(ww) + " [" + std::to_string(start) + ", " + std::to_string(end) +
+                               ") split " + std::to_string(split);
+      ASSERT_EQ(FindInRange(&mapped, needle, cs, ww, start, end, fast, 0, 0, 0), allCount) << what;
+      ASSERT_EQ(fast, all) << what;
+      ASSERT_EQ(FindInRange(&mapped, needle, cs, ww, start, end, fast, 3, 0, 0), threeCount) << what;
+      ASSERT_EQ(fast, firstThree) << what;
+      ASSERT_EQ(FindInRange(&mapped, needle, cs, ww, start, end, fast, 0, 1, 0), lastCount) << what;
+      ASSERT_EQ(fast, last) << what;
+    }
   }
+}
+
+TEST(BufferFindRoads, ACancelledSearchStopsAndLeavesNoCache) {
+  RoadSwitch keep;
+  UseSplit(1);
+  std::string bytes;
+  for (int i = 0; i < 2000; ++i) bytes += "line " + std::to_string(i) + " \xD0\xBF\xD1\x80\xD0\xB8 key\n";
+  PieceTable mapped;
+  ASSERT_EQ(InitFromMappedFile(mapped, WriteFile("cancel.txt", bytes)), 1);
+  std::atomic<int> cancel{1};
+  G_FindCancelFlag = &cancel;
+  std::vector<int64_t> found;
+  const auto saved = G_FindCacheMinLength;
+  G_FindCacheMinLength = 64;
+  EXPECT_EQ(FindInRange(&mapped, u"key", 1, 0, 0, mapped.length, found, 0, 0, 0), 0);
+  EXPECT_EQ(FindInRange(&mapped, u"key", 1, 0, 0, mapped.length, found, 1, 0, 1), 0);
+  EXPECT_FALSE(IsFindCacheValid(&mapped, u"key", 1, 0));
+  cancel = 0;
+  EXPECT_EQ(FindInRange(&mapped, u"key", 1, 0, 0, mapped.length, found, 0, 0, 0), 2000);
+  EXPECT_EQ(FindInRange(&mapped, u"key", 1, 0, 0, mapped.length, found, 1, 0, 1), 1);
+  EXPECT_TRUE(IsFindCacheValid(&mapped, u"key", 1, 0));
+  G_FindCacheMinLength = saved;
 }
 
 // Needles whose characters can be written with other bytes: the lower case of KELVIN SIGN is k,
