@@ -8,6 +8,7 @@
 #include <cstdint>
 
 inline int64_t G_TabSize = 4;            // settings key "TabSize"; below 1 reads as 4
+inline int64_t G_UseSpacesForTabs = 0;   // "UseSpacesForTabs": Tab types spaces
 inline int64_t G_WrapCharsColumn = 120;  // "WrapCharsColumn": the width of wrap mode 1
 inline int64_t G_WrapPageColumn = 100;   // "WrapPageColumn": the width of wrap mode 3
 inline int64_t G_LineHeight = 16;        // pixels per display row (16 until the font is measured)
@@ -16,6 +17,11 @@ inline int64_t G_LineHeight = 16;        // pixels per display row (16 until the
 // bar. The scroll-bar code sets them; the split geometry reads them (a bar stands in the gap).
 inline int G_VScrollBarShown[2] = {0, 0};
 inline int G_HScrollBarShown = 0;
+
+// The side of the side-by-side diff that holds the caret (0 left, 1 right); a press chooses it.
+inline int64_t G_DiffActiveSide = 0;
+// Find-match highlighting hidden after a plain click; a new find clears it.
+inline int G_FindHighlightsDismissed = 0;
 
 // The hovered-splitter flag of the split painter.
 inline int G_SplitterHover = 0;
