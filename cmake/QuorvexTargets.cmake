@@ -28,9 +28,12 @@ function(quorvex_library name)
   endif()
 endfunction()
 
-# The process allocator goes first on every executable's link line (none in sanitizer builds).
+# The process allocator goes first on every executable's link line (none in sanitizer builds),
+# with an operator new of the executable's own that throws std::bad_alloc instead of aborting
+# when memory runs out (src/platform/os/allocator/throwing_new.cpp).
 function(quorvex_use_process_allocator target)
   if(TARGET mimalloc)
     target_link_libraries(${target} PRIVATE mimalloc)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/os/allocator/throwing_new.cpp)
   endif()
 endfunction()

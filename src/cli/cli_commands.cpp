@@ -1,7 +1,11 @@
 // The command handlers of this build, registered once at start-up (see cli_public.h).
+#include "cli/cli_correlate_logs.h"
+#include "cli/cli_filter.h"
 #include "cli/cli_log_report.h"
 #include "cli/cli_public.h"
 
 void Cli_RegisterBuiltCommands() {
+  Cli_RegisterCommand("filter", CliCommandFilter);
   Cli_RegisterCommand("log-report", CliCommandLogReport);
+  Cli_RegisterCommand("correlate-logs", CliCommandCorrelateLogs);
 }

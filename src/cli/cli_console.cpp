@@ -8,14 +8,17 @@ namespace {
 
 CliOutputCapture* g_capture = nullptr;
 
-// Writes everything it can; a closed or broken descriptor ends the attempt silently.
-void WriteAll(int fd, std::string_view bytes) {
+// Writes everything it can; a closed or broken descriptor ends the attempt (1 all written, 0 a
+// closed pipe, -1 another failure).
+int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n < 0 && errno == EPIPE) return 0;
+    if (n <= 0) return -1;
     bytes.remove_prefix(size_t(n));
   }
+  return 1;
 }
 
 }  // namespace
@@ -50,9 +53,12 @@ void CliPrintLine(std::string_view text) {
   else WriteAll(STDOUT_FILENO, out);
 }
 
-void CliWriteData(std::string_view bytes) {
-  if (g_capture) g_capture->data.append(bytes);
-  else WriteAll(STDOUT_FILENO, bytes);
+int CliWriteData(std::string_view bytes) {
+  if (g_capture) {
+    g_capture->data.append(bytes);
+    return 1;
+  }
+  return WriteAll(STDOUT_FILENO, bytes);
 }
 
 void CliPrintError(std::string_view text) {

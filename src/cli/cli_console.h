@@ -15,8 +15,9 @@
 void CliPrintLine(std::string_view text);
 // A multi-line text as printed: every CR LF (and lone CR) becomes LF; nothing is added.
 void CliPrintText(std::string_view text);
-// Raw bytes of command data (standard output), unchanged.
-void CliWriteData(std::string_view bytes);
+// Raw bytes of command data (standard output), unchanged. Answers 1 when all were written, 0
+// when the reader went away (a closed pipe: `... | head`), -1 for any other failure.
+int CliWriteData(std::string_view bytes);
 // A guard line on standard error.
 void CliPrintError(std::string_view text);
 

@@ -1,10 +1,10 @@
 // Input and output files of the public commands (see cli_files.h).
 #include "cli/cli_files.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include "cli/cli_console.h"
+#include "platform/os/fd_io.h"
 #include "platform/os/file_calls.h"
 
 std::string CliInputPath(const CliOptions& options) {
@@ -20,40 +20,20 @@ int64_t CliRegularFileSize(const std::string& path) {
 }
 
 std::string CliOutputBegin(CliOutputFile& out, const std::string& path) {
-  out = CliOutputFile();
-  out.path = path;
-  const std::string failure = "Failed to create output file: " + path;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    if (S_ISDIR(st.st_mode)) return failure;
-    out.fd = Platform_Files::FileOpen(path.c_str(), O_WRONLY | O_CLOEXEC);
-    out.direct = true;
-    return out.fd >= 0 ? std::string() : failure;
-  }
-  if (!Platform_Files::BeginReplacement(path, out.pending).ok) return failure;
-  out.fd = out.pending.fd;
-  return {};
+  return OutputFileBegin(out, path) ? std::string() : "Failed to create output file: " + path;
 }
 
 std::string CliOutputCommit(CliOutputFile& out, bool written) {
-  const std::string failure = "Failed to write output file: " + out.path;
-  if (out.fd < 0) return failure;
-  if (out.direct) {
-    const bool closed = ::close(out.fd) == 0;
-    out.fd = -1;
-    return written && closed ? std::string() : failure;
-  }
-  out.fd = -1;
-  if (!written) {
-    Platform_Files::AbortReplacement(out.pending);
-    return failure;
-  }
-  return Platform_Files::CommitReplacement(out.pending).ok ? std::string() : failure;
+  const std::string path = out.path;
+  return OutputFileCommit(out, written) ? std::string() : "Failed to write output file: " + path;
 }
 
-void CliOutputAbort(CliOutputFile& out) {
-  if (out.fd < 0) return;
-  if (out.direct) ::close(out.fd);
-  else Platform_Files::AbortReplacement(out.pending);
-  out.fd = -1;
+bool CliDataSink::Flush() {
+  if (state != 1) return false;
+  if (!buffer.empty()) {
+    if (fd >= 0) state = Platform_Files::WriteAllBytes(fd, buffer.data(), buffer.size()) ? 1 : -1;
+    else state = CliWriteData(buffer);
+    buffer.clear();
+  }
+  return state == 1;
 }

@@ -1,18 +1,13 @@
 // Files of the public commands: where a command's input and output paths come from, the size of
-// an input, and writing an output file so that a failure leaves the old file as it was.
-//
-// Output files. A named regular file (new or existing) is written to a temp beside it and renamed
-// over it only when every byte was written, so an existing file keeps its contents on failure and
-// an output that is also the input is read whole before it is replaced. A name that is a device,
-// a FIFO or a socket (/dev/null, /dev/stdout, a named pipe) is written to directly: there is
-// nothing to replace, and renaming over a device node would destroy it. A folder is refused.
+// an input, and writing an output file so that a failure leaves the old file as it was (the
+// output file itself is core/files/output_file.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "cli/cli_options.h"
-#include "platform/os/file_replace.h"
+#include "core/files/output_file.h"
 
 // InputPath, else FilePath, else OpenPath.
 std::string CliInputPath(const CliOptions& options);
@@ -21,18 +16,30 @@ std::string CliInputPath(const CliOptions& options);
 // device), which the commands refuse like a missing file rather than open.
 int64_t CliRegularFileSize(const std::string& path);
 
-struct CliOutputFile {
-  std::string path;   // as the user named it
-  int fd = -1;        // where to write; -1 until begun
-  bool direct = false;  // writing straight to a device or FIFO
-  Platform_Files::PendingReplacement pending;
-};
+using CliOutputFile = OutputFile;
 
 // Opens the output; "" on success, else "Failed to create output file: " + path.
 std::string CliOutputBegin(CliOutputFile& out, const std::string& path);
-// Puts the written file in place (closes a direct output); "" on success, else
-// "Failed to write output file: " + path (the temp is then gone and the old file untouched).
-// `written` false reports the failure of an earlier write the same way.
+// Puts the written file in place; "" on success, else "Failed to write output file: " + path
+// (the temp is then gone and the old file untouched). `written` false reports the failure of an
+// earlier write the same way.
 std::string CliOutputCommit(CliOutputFile& out, bool written = true);
-// Drops the output: the temp is removed, an existing file stays as it was.
-void CliOutputAbort(CliOutputFile& out);
+inline void CliOutputAbort(CliOutputFile& out) { OutputFileAbort(out); }
+
+// The data a command writes, gathered in one buffer and handed on in blocks: to an open output
+// file, or (fd -1) to standard output through CliWriteData. Once a write failed nothing more is
+// written; `state` tells why.
+struct CliDataSink {
+  int fd = -1;
+  std::string buffer;
+  int64_t block = 262144;
+  int state = 1;  // 1 fine; 0 standard output's reader went away; -1 a write failed
+  bool discard = false;  // counted elsewhere, written nowhere
+  bool Append(const char* data, size_t n) {
+    if (state != 1) return false;
+    if (discard) return true;
+    buffer.append(data, n);
+    return buffer.size() < size_t(block) || Flush();
+  }
+  bool Flush();
+};

@@ -67,6 +67,13 @@ bool Cli_IsCommandBuilt(std::string_view word) {
   return row && row->handler;
 }
 
+int Cli_RunCommand(std::string_view word, CliOptions& options) {
+  CommandRow* row = FindCommand(word);
+  if (!row) return CliReportError(options, word, 2, "Unknown command: " + std::string(word));
+  if (!row->handler) return CliReportError(options, word, 1, std::string(word) + " is not available in this build.");
+  return row->handler(options);
+}
+
 int RunPublicCli(CliOptions& options) {
   if (options.VersionRequested) {
     if (options.Json) CliWriteEnvelope("version", "success", 0, "{}", "[]", kVersionData, "[]");
@@ -82,10 +89,7 @@ int RunPublicCli(CliOptions& options) {
     return CliReportError(options, options.CommandName, 2, options.ParseError);
   }
   const std::string word = CliLowerAscii(options.CommandName);
-  if (CommandRow* row = FindCommand(word)) {
-    if (!row->handler) return CliReportError(options, word, 1, word + " is not available in this build.");
-    return row->handler(options);
-  }
+  if (FindCommand(word)) return Cli_RunCommand(word, options);
   if (!word.empty()) return CliReportError(options, options.CommandName, 2, "Unknown command: " + options.CommandName);
   return 0;
 }

@@ -50,6 +50,9 @@ using CliCommandHandler = std::function<int(CliOptions& options)>;
 bool Cli_RegisterCommand(std::string_view word, CliCommandHandler handler);
 // Whether a table word has a handler in this build.
 bool Cli_IsCommandBuilt(std::string_view word);
+// Runs the handler of a table word with these options as they are (the self-checks call commands
+// this way); a word without a handler answers "<word> is not available in this build." (exit 1).
+int Cli_RunCommand(std::string_view word, CliOptions& options);
 // Registers every command handler this build has. Called once by start-up.
 void Cli_RegisterBuiltCommands();
 

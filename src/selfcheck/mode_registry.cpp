@@ -6,6 +6,8 @@
 #include "selfcheck/chunk_checks.h"
 #include "selfcheck/encoding_errors_check.h"
 #include "selfcheck/encodings_check.h"
+#include "selfcheck/log_correlate_check.h"
+#include "selfcheck/public_cli_check.h"
 #include "selfcheck/menu_dump_source.h"
 #include "selfcheck/multiclick_check.h"
 #include "selfcheck/open_scroll_bench.h"
@@ -35,6 +37,10 @@ void SelfCheck_RegisterBuiltModes() {
   SelfCheck_RegisterMode("test-chunk-fault-injection",
                          [](const ModeRunArgs&, std::string* detail) { return RunChunkFaultTests(detail); });
   SelfCheck_RegisterMode("test-regex-corpus", RunRegexCorpusMode);
+  SelfCheck_RegisterMode("test-public-cli",
+                         [](const ModeRunArgs&, std::string* detail) { return RunPublicCliTests(detail); });
+  SelfCheck_RegisterMode("test-log-correlate",
+                         [](const ModeRunArgs&, std::string* detail) { return RunLogCorrelateTests(detail); });
   SelfCheck_RegisterMode("test-archive-search",
                          [](const ModeRunArgs&, std::string* detail) { return RunArchiveSearchTestsCli(detail); });
   SelfCheck_RegisterMode("fuzz-piece-table", RunPieceTableFuzzMode);

@@ -149,6 +149,7 @@ void ShowAboutBox() {
     if (buttonFont >= 0) Ui::SetGadgetFont(b.gadget, buttonFont);
   }
   Ui::SetActiveGadget(About_Close);
+  if (owner > 0) Ui::DisableWindow(owner, true);  // modal: the owner takes no input meanwhile
   Ui::ShowWindow(window);
   if (G_AboutBoxOpenedForTest) G_AboutBoxOpenedForTest(window);
 
@@ -176,6 +177,7 @@ void ShowAboutBox() {
   for (int font : {titleFont, textFont, buttonFont})
     if (font >= 0) Ui::FreeFont(font);
   Ui::CloseWindow(window);
+  if (owner > 0 && Ui::IsWindow(owner)) Ui::DisableWindow(owner, false);
   for (const Ui::UiEvent& ev : keep) Ui::PostEvent(ev.kind, ev.window, ev.gadget, ev.data, ev.type);
   if (Ui::IsGadget(Gadget_EditorCanvas)) Ui::SetActiveGadget(Gadget_EditorCanvas);
 }

@@ -12,16 +12,19 @@ namespace {
 // Reads until `want` bytes arrived or the file has no more. A pipe or a terminal hands out
 // short reads long before its end; taking one of those for "buffer full" would cut a line in
 // two, so only a read of 0 bytes (or an error) ends the data.
-int64_t ReadFully(int64_t file, char* into, int64_t want, bool& ended) {
+// With `untilLineFeed` a read that brings a line feed ends the refill early (streams).
+int64_t ReadFully(BufLineReader* r, char* into, int64_t want, bool untilLineFeed, bool& ended) {
   int64_t got = 0;
   while (got < want) {
-    const ssize_t n = ::read(int(file), into + got, size_t(want - got));
+    if (r->beforeRead) r->beforeRead(r->beforeReadUser);
+    const ssize_t n = ::read(int(r->file), into + got, size_t(want - got));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       ended = true;
       break;
     }
     got += n;
+    if (untilLineFeed && std::memchr(into + got - n, '\n', size_t(n))) break;
   }
   return got;
 }
@@ -44,6 +47,9 @@ int BufLineReader_Init(BufLineReader* reader, int64_t file, int64_t capacity) {
   reader->position = 0;
   reader->endOfFile = 0;
   reader->piece = 0;
+  reader->streaming = 0;
+  reader->beforeRead = nullptr;
+  reader->beforeReadUser = nullptr;
   reader->buffer = capacity >= 1 ? static_cast<char*>(std::malloc(size_t(capacity))) : nullptr;
   return reader->buffer ? 1 : 0;
 }
@@ -73,7 +79,7 @@ int BufLineReader_Next(BufLineReader* reader, const char** line, int64_t* length
   const int64_t remaining = r->filled - r->position;
   if (remaining >= 1 && r->position >= 1) std::memmove(r->buffer, r->buffer + r->position, size_t(remaining));
   bool ended = false;
-  const int64_t got = ReadFully(r->file, r->buffer + remaining, r->capacity - remaining, ended);
+  const int64_t got = ReadFully(r, r->buffer + remaining, r->capacity - remaining, r->streaming != 0, ended);
   if (ended) r->endOfFile = 1;
   r->filled = remaining + got;
   r->position = 0;

@@ -26,6 +26,14 @@ struct BufLineReader {
   int64_t position = 0;      // offset of the first unread byte
   int64_t endOfFile = 0;     // 1 once a read returned no bytes (or failed)
   int64_t piece = 0;         // 1 when the line last delivered is a piece: the line goes on
+  // Streams (a pipe from `tail -f`, a terminal): with 1, a refill ends with the first read that
+  // brings a line feed instead of waiting for a full buffer, so each line is handed out as soon
+  // as it has arrived. Pieces still come only from a full buffer.
+  int64_t streaming = 0;
+  // Called before every read of the file (a reader of a stream may wait there): a writer of
+  // results flushes what it holds, so that nothing already decided waits on the next input.
+  void (*beforeRead)(void* user) = nullptr;
+  void* beforeReadUser = nullptr;
 };
 
 // 1, or 0 when the buffer cannot be allocated (or capacity < 1); the buffer is then null.

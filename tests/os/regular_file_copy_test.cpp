@@ -137,7 +137,7 @@ TEST_F(RegularFileCopy, CancelAndSizeMismatchLeaveTheTargetAsItWas) {
       else unlink(dst_.c_str());
       Progress p;
       p.cancelAt = c.cancelAt;
-      const int32_t flag = c.flag ? 1 : 0;
+      const std::atomic<int32_t> flag{c.flag ? 1 : 0};
       FileCopyRequest r = Request(replace);
       r.progress = Record;
       r.data = &p;

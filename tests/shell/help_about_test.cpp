@@ -71,9 +71,11 @@ TEST_F(HelpTest, AboutNamesTheComponentsAsTheyReportThemselves) {
 
 TEST_F(HelpTest, TheAboutBoxCopiesItsTextAndCloses) {
   Ui::SetClipboardText(u"");
+  ASSERT_EQ(Ui::OpenWindow(1, 0, 0, 800, 600, u"Quorvex", Ui::Window_Invisible), 1);
   int opened = 0;
   G_AboutBoxOpenedForTest = [&](int window) {
     ++opened;
+    EXPECT_FALSE(Ui::IsWindowEnabled(1));  // the owner waits while the box is up
     EXPECT_EQ(Ui::GetWindowTitle(window), u"About Quorvex");
     Ui::SimulateMouse(About_CopyInfo, Ui::Mouse_Click, 5, 5);
     Ui::SimulateMouse(About_Close, Ui::Mouse_Click, 5, 5);
@@ -81,6 +83,8 @@ TEST_F(HelpTest, TheAboutBoxCopiesItsTextAndCloses) {
   ShowAboutBox();
   G_AboutBoxOpenedForTest = nullptr;
   EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(Ui::IsWindowEnabled(1));
+  Ui::CloseWindow(1);
   EXPECT_EQ(Ui::GetClipboardText(), AboutCopyText());
 }
 

@@ -253,3 +253,25 @@ TEST_F(UiTest, EditRequestsOnTextFields) {
   Ui::StringGadget(8, Ui::Place{1, 7, 0, 0, 80, 24}, u"");
   EXPECT_EQ(Ui::GadgetParent(8), 7);
 }
+
+TEST_F(UiTest, ADisabledWindowTakesNoInputButTheWindowsItOwnsDo) {
+  Ui::ButtonGadget(30, Ui::Place{1, -1, 10, 10, 80, 24}, u"Main");
+  const int box = Ui::OpenWindow(Ui::Any, 0, 0, 200, 100, u"Box", Ui::Window_Tool, 1);
+  ASSERT_GT(box, 0);
+  Ui::ButtonGadget(31, Ui::Place{box, -1, 10, 10, 80, 24}, u"Close");
+  Ui::ShowWindow(box);
+  Ui::FlushToolkit();
+  TakeAll();
+  Ui::DisableWindow(1, true);
+  EXPECT_FALSE(Ui::IsWindowEnabled(1));
+  Ui::SimulateMouse(30, Ui::Mouse_Click, 5, 5);
+  Ui::SimulateMouse(31, Ui::Mouse_Click, 5, 5);
+  Ui::FlushToolkit();
+  std::vector<int> clicked;
+  for (const Ui::UiEvent& e : OfKind(TakeAll(), Ui::Ev_Gadget))
+    if (e.type == Ui::TypeLeftClick) clicked.push_back(e.gadget);
+  EXPECT_EQ(clicked, std::vector<int>{31});
+  Ui::DisableWindow(1, false);
+  EXPECT_TRUE(Ui::IsWindowEnabled(1));
+  Ui::CloseWindow(box);
+}

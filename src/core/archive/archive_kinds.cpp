@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include "platform/os/disk_space.h"
+#include "platform/os/fd_io.h"
+#include "platform/os/file_probe.h"
 #include "platform/os/folders.h"
 
 namespace Platform_Archive {
@@ -35,38 +37,27 @@ bool EndsWith(const std::string& s, const char* suffix) {
   return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
-// Reads up to n bytes at offset; answers how many were read (0 on any failure).
-int64_t ReadAt(int fd, int64_t offset, unsigned char* buf, int64_t n) {
-  int64_t done = 0;
-  while (done < n) {
-    const ssize_t r = pread(fd, buf + done, size_t(n - done), off_t(offset + done));
-    if (r <= 0) break;
-    done += r;
-  }
-  return done;
+bool HeadStartsWith(std::string_view head, std::string_view magic) {
+  return head.size() >= magic.size() && std::memcmp(head.data(), magic.data(), magic.size()) == 0;
 }
 
-struct ReadOnlyFile {
-  int fd;
-  int64_t size = -1;
-  explicit ReadOnlyFile(const std::string& path) : fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    struct stat st {};
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) size = st.st_size;
-  }
-  ~ReadOnlyFile() {
-    if (fd >= 0) close(fd);
-  }
-  bool ok() const { return fd >= 0 && size >= 0; }
-};
-
-bool TarHeaderAt(const ReadOnlyFile& f) {
-  if (f.size < 512 || f.size % 512 != 0) return false;
-  unsigned char b[8];
-  if (ReadAt(f.fd, 257, b, 8) != 8) return false;
+// A TAR file is whole 512-byte blocks with "ustar" and a POSIX or GNU version at byte 257.
+bool TarHeaderIn(std::string_view head, int64_t size) {
+  if (size < 512 || size % 512 != 0 || head.size() < 265) return false;
+  const char* b = head.data() + 257;
   if (std::memcmp(b, "ustar", 5) != 0) return false;
   if (b[5] == 0x00 && b[6] == 0x30 && b[7] == 0x30) return true;                      // POSIX
   return b[5] == 0x20 && ((b[6] == 0x20 && b[7] == 0x00) || (b[6] == 0x20 && b[7] == 0x20));  // GNU
 }
+
+// The first bytes of a regular file (none for anything else), read once.
+struct Head {
+  Platform_Files::FileProbe probe;
+  explicit Head(const std::string& path) {
+    if (Platform_Files::OpenFileProbe(path, probe)) Platform_Files::ReadProbeHead(probe);
+  }
+  bool ok() const { return probe.headRead; }
+};
 
 int64_t FileSize(const std::string& path) {
   struct stat st {};
@@ -75,29 +66,33 @@ int64_t FileSize(const std::string& path) {
 
 }  // namespace
 
-int64_t CompressionKind(const std::string& path) {
+int64_t CompressionKindOf(const std::string& path, std::string_view head) {
   const std::string ext = Extension(path);
   if (ext == "gz") return kCompressionGzip;
   if (ext == "zip") return kCompressionZip;
   if (ext == "zst" || ext == "zstd") return kCompressionZstd;
   if (ext == "bz2") return kCompressionBzip2;
   if (ext == "xz") return kCompressionXz;
-  ReadOnlyFile f(path);
-  if (!f.ok()) return kCompressionNone;
-  unsigned char b[6] = {};
-  const int64_t got = ReadAt(f.fd, 0, b, 6);
-  if (got < 4) return kCompressionNone;
+  if (head.size() < 4) return kCompressionNone;
+  const auto* b = reinterpret_cast<const unsigned char*>(head.data());
   if (b[0] == 0x1F && b[1] == 0x8B) return kCompressionGzip;
   if (b[0] == 0x50 && b[1] == 0x4B && b[2] == 0x03 && b[3] == 0x04) return kCompressionZip;
   if (b[0] == 0x28 && b[1] == 0xB5 && b[2] == 0x2F && b[3] == 0xFD) return kCompressionZstd;
   if (b[0] == 0x42 && b[1] == 0x5A && b[2] == 0x68 && b[3] >= 0x31 && b[3] <= 0x39) return kCompressionBzip2;
-  if (got >= 6 && std::memcmp(b, "\xFD\x37\x7A\x58\x5A\x00", 6) == 0) return kCompressionXz;
+  if (HeadStartsWith(head, std::string_view("\xFD\x37\x7A\x58\x5A\x00", 6))) return kCompressionXz;
   return kCompressionNone;
+}
+
+int64_t CompressionKind(const std::string& path) {
+  const int64_t byName = CompressionKindOf(path, {});
+  if (byName != kCompressionNone) return byName;
+  const Head head(path);
+  return head.ok() ? CompressionKindOf(path, head.probe.head) : kCompressionNone;
 }
 
 int IsCompressedFile(const std::string& path) { return CompressionKind(path) != kCompressionNone ? 1 : 0; }
 
-int64_t ArchiveKindByExtension(const std::string& path) {
+int64_t ArchiveKindOf(const std::string& path, std::string_view head, int64_t size) {
   if (path.empty()) return kArchiveNone;
   const std::string lower = Lower(path);
   for (const char* ending : {".tar.gz", ".tgz", ".tar.bz2", ".tbz2", ".tbz", ".tar.xz", ".txz", ".tar.zst",
@@ -107,16 +102,18 @@ int64_t ArchiveKindByExtension(const std::string& path) {
   if (ext == "7z") return kArchive7Zip;
   if (ext == "rar") return kArchiveRar;
   if (ext == "tar") return kArchiveTar;
-  ReadOnlyFile f(path);
-  if (!f.ok()) return kArchiveNone;
-  if (f.size >= 6) {
-    unsigned char b[7] = {};
-    const int64_t got = ReadAt(f.fd, 0, b, 7);
-    if (got >= 6 && std::memcmp(b, "\x37\x7A\xBC\xAF\x27\x1C", 6) == 0) return kArchive7Zip;
-    if (got >= 7 && std::memcmp(b, "\x52\x61\x72\x21\x1A\x07", 6) == 0 && (b[6] == 0x00 || b[6] == 0x01))
-      return kArchiveRar;
-  }
-  return TarHeaderAt(f) ? kArchiveTar : kArchiveNone;
+  if (HeadStartsWith(head, std::string_view("\x37\x7A\xBC\xAF\x27\x1C", 6))) return kArchive7Zip;
+  if (head.size() >= 7 && HeadStartsWith(head, std::string_view("\x52\x61\x72\x21\x1A\x07", 6)) &&
+      (head[6] == 0x00 || head[6] == 0x01))
+    return kArchiveRar;
+  return TarHeaderIn(head, size) ? kArchiveTar : kArchiveNone;
+}
+
+int64_t ArchiveKindByExtension(const std::string& path) {
+  const int64_t byName = ArchiveKindOf(path, {}, 0);
+  if (byName != kArchiveNone || path.empty()) return byName;
+  const Head head(path);
+  return head.ok() ? ArchiveKindOf(path, head.probe.head, head.probe.size) : kArchiveNone;
 }
 
 std::u16string ArchiveKindName(int64_t kind) {
@@ -131,8 +128,8 @@ std::u16string ArchiveKindName(int64_t kind) {
 
 int HasTarHeader(const std::string& path) {
   if (path.empty()) return 0;
-  ReadOnlyFile f(path);
-  return f.ok() && TarHeaderAt(f) ? 1 : 0;
+  const Head head(path);
+  return head.ok() && TarHeaderIn(head.probe.head, head.probe.size) ? 1 : 0;
 }
 
 std::string InnerFileName(const std::string& path) {
@@ -150,9 +147,10 @@ int64_t EstimateDecompressedSize(const std::string& path, int64_t kind) {
   switch (kind) {
     case kCompressionGzip: {
       // The trailer holds the size modulo 2^32: trust it only when it is larger than the file.
-      ReadOnlyFile f(path);
+      Platform_Files::FileProbe f;
       unsigned char b[4];
-      if (f.ok() && f.size >= 4 && ReadAt(f.fd, f.size - 4, b, 4) == 4) {
+      if (Platform_Files::OpenFileProbe(path, f) && f.size >= 4 &&
+          Platform_Files::PreadAllBytes(f.fd, b, 4, off_t(f.size - 4))) {
         const int64_t trailer = int64_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
         if (trailer > size) return trailer;
       }

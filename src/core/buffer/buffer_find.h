@@ -1,5 +1,9 @@
 // Find and replace in one piece table: plain text and regular expressions.
 //
+// Searches without a limit over a big mapped document (Find All, counts, the line filter, Find in
+// Files) split it into parts searched on up to 8 cores (core/buffer/scan_parts.h) and give the
+// matches in document order; limited searches (Find Next from the caret) run on one core.
+//
 // Plain search reads the pieces in chunks with an overlap of needle length - 1 characters, so
 // matches across piece and chunk boundaries are found; a document that is one piece of a mapped
 // file is searched in the file's bytes instead (core/text/byte_literal.h), with the same answers. For documents of at
@@ -12,6 +16,7 @@
 // and swapped when reversed.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,6 +39,14 @@ inline int64_t G_RegexLineBlockUnits = 262144;    // ... reading whole lines abo
 // 1: a mapped document is searched in its bytes where that gives the same answers; 0: always in
 // decoded text (the road the tests compare the byte road with).
 inline int G_FindByteRoad = 1;
+// A scan of a mapped document polls the cancel flag every this many bytes.
+inline int64_t G_FindSliceBytes = 1048576;
+
+// A search running on a worker points this (on its own thread) at its cancel flag, the
+// background-operation token's, for as long as it runs: the scans poll it and stop soon after it
+// becomes non-zero. The matches found until then are given, and the find cache is not filled;
+// the caller, which set the flag, knows the answer is cut short. Null: nothing to poll.
+inline thread_local const std::atomic<int>* G_FindCancelFlag = nullptr;
 
 struct FindMatch {
   int64_t position = 0;

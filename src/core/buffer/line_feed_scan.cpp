@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <new>
-#include <thread>
 
 #include "platform/os/mapped_file.h"
 
@@ -34,14 +33,24 @@ void CollectLineStarts(const unsigned char* bytes, int64_t from, int64_t to, std
     if (bytes[i] == '\n') out.push_back(i + 1);
 }
 
-namespace {
-
-int PartCount(int64_t bytes) {
-  int threads = G_IndexScanThreads;
-  if (threads <= 0) threads = int(std::min<unsigned>(8, std::max<unsigned>(1, std::thread::hardware_concurrency())));
-  const int64_t minPart = std::max<int64_t>(1, G_ScanPartMinBytes);
-  return int(std::clamp<int64_t>(bytes / minPart, 1, threads));
+int64_t CountLineFeeds(const unsigned char* bytes, int64_t from, int64_t to) {
+  int64_t i = from, count = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 64 <= to; i += 64) {
+    const unsigned char* p = bytes + i;
+    const uint64_t m0 = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)p), lf)));
+    const uint64_t m1 = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + 16)), lf)));
+    const uint64_t m2 = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + 32)), lf)));
+    const uint64_t m3 = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + 48)), lf)));
+    count += __builtin_popcountll(m0 | (m1 << 16) | (m2 << 32) | (m3 << 48));
+  }
+#endif
+  for (; i < to; ++i) count += bytes[i] == '\n';
+  return count;
 }
+
+namespace {
 
 struct Part {
   int64_t from = 0, to = 0;
@@ -74,26 +83,17 @@ void ScanPart(const unsigned char* bytes, Part& part, std::vector<int64_t>& out)
 
 bool CollectLineStartsInParts(const unsigned char* bytes, int64_t from, int64_t to,
                               std::vector<std::vector<int64_t>>& parts, int64_t* scannedTo) {
-  const int n = to > from ? PartCount(to - from) : 1;
+  const int n = to > from ? ScanPartCount(to - from) : 1;
   std::vector<Part> spans;
   spans.resize(size_t(n));
   // Kept buffers are reused: fresh memory costs a page fault per page on first write.
   parts.resize(size_t(n));
   for (auto& p : parts) p.clear();
   for (int k = 0; k < n; ++k) {
-    spans[size_t(k)].from = from + (to - from) * k / n;
-    spans[size_t(k)].to = from + (to - from) * (k + 1) / n;
+    spans[size_t(k)].from = ScanPartStart(from, to, k, n);
+    spans[size_t(k)].to = ScanPartStart(from, to, k + 1, n);
   }
-  std::vector<std::thread> helpers;
-  for (int k = 1; k < n; ++k) {
-    try {
-      helpers.emplace_back(ScanPart, bytes, std::ref(spans[size_t(k)]), std::ref(parts[size_t(k)]));
-    } catch (...) {  // no thread to be had: scan it here
-      ScanPart(bytes, spans[size_t(k)], parts[size_t(k)]);
-    }
-  }
-  ScanPart(bytes, spans[0], parts[0]);
-  for (std::thread& t : helpers) t.join();
+  RunScanParts(n, [&](int k) { ScanPart(bytes, spans[size_t(k)], parts[size_t(k)]); });
   // The result is whole up to the first part that stopped short.
   for (int k = 0; k < n; ++k) {
     if (!spans[size_t(k)].ok) {

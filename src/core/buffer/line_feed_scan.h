@@ -9,17 +9,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/buffer/scan_parts.h"
+
 namespace LargeFile_Buffer {
 
 // Appends base-relative offset + 1 of every LF in [from, to) of `bytes` to `out`, ascending.
 // Unguarded: the caller guards the read. Throws std::bad_alloc when `out` cannot grow.
 void CollectLineStarts(const unsigned char* bytes, int64_t from, int64_t to, std::vector<int64_t>& out);
 
-// Cores used to scan one range (0: as many as the machine has, at most 8; bench/line_index.cpp
-// measures 1, 2, 4 and 8); ranges shorter than
-// G_ScanPartMinBytes per part use fewer. Parameters so tests can force splits.
-inline int G_IndexScanThreads = 0;
-inline int64_t G_ScanPartMinBytes = int64_t(4) << 20;
+// The number of LFs in [from, to) of `bytes`, 64 bytes per round. Unguarded, as above.
+int64_t CountLineFeeds(const unsigned char* bytes, int64_t from, int64_t to);
+
+// The parts and their cores follow core/buffer/scan_parts.h (bench/line_index.cpp measures 1, 2,
+// 4 and 8 cores).
 
 // The line starts of [from, to), in order, scanned in parts on several cores. `scannedTo`
 // receives the offset below which every LF was found (pass the same `parts` again to reuse its

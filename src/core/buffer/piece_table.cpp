@@ -203,16 +203,26 @@ void Free(PieceTable& pt) {
 }
 
 int SetText(PieceTable& pt, const std::u16string& text, const std::string& path, int64_t lineEndingKind) {
+  return SetText(pt, std::u16string(text), path, lineEndingKind);
+}
+
+int SetText(PieceTable& pt, std::u16string&& text, const std::string& path, int64_t lineEndingKind) {
+  // The line index is built before the table is touched: when memory runs out here the table
+  // still holds its old document.
+  LineStartIndex lines;
+  {
+    std::vector<int64_t> starts{0};
+    for (size_t i = 0; i < text.size(); ++i)
+      if (text[i] == u'\n') starts.push_back(int64_t(i) + 1);
+    lines.Assign(std::move(starts));
+  }
   Reset(pt);
-  pt.originalText = text;
-  pt.length = int64_t(text.size());
+  pt.originalText = std::move(text);
+  pt.length = int64_t(pt.originalText.size());
   if (pt.length > 0) pt.pieces.push_back(Piece{kSourceOriginal, 0, pt.length});
   pt.sourcePath = path;
   pt.lineEndingKind = lineEndingKind;
-  std::vector<int64_t> starts{0};
-  for (size_t i = 0; i < text.size(); ++i)
-    if (text[i] == u'\n') starts.push_back(int64_t(i) + 1);
-  pt.lineStarts.Assign(std::move(starts));
+  pt.lineStarts = std::move(lines);
   SyncLineArray(pt);
   pt.modified = 0;
   pt.typingRun = 0;

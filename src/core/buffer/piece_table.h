@@ -75,6 +75,8 @@ struct PieceTable {
 void Reset(PieceTable& pt);
 void Free(PieceTable& pt);
 int SetText(PieceTable& pt, const std::u16string& text, const std::string& path, int64_t lineEndingKind);
+// The same, taking the text over instead of copying it (a whole file's text: one copy, not two).
+int SetText(PieceTable& pt, std::u16string&& text, const std::string& path, int64_t lineEndingKind);
 
 void InsertText(PieceTable& pt, int64_t pos, const std::u16string& text);
 void DeleteRange(PieceTable& pt, int64_t pos, int64_t len);

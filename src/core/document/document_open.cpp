@@ -3,6 +3,8 @@
 #include "core/work/slot_call.h"
 
 #include <algorithm>
+#include <new>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include "core/document/recent_files.h"
 #include "core/text/text_decoding.h"
 #include "core/text/text_utf.h"
+#include "platform/os/file_probe.h"
 #include "core/buffer/undo_history.h"
 #include "core/document/large_file_buffer.h"
 #include "core/document/crash_recovery.h"
@@ -31,13 +34,10 @@ std::string FileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool HasUtf16Mark(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  unsigned char b[2] = {0, 0};
-  const bool two = pread(fd, b, 2, 0) == 2;
-  close(fd);
-  return two && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF));
+bool HasUtf16Mark(std::string_view head) {
+  if (head.size() < 2) return false;
+  const auto b0 = static_cast<unsigned char>(head[0]), b1 = static_cast<unsigned char>(head[1]);
+  return (b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF);
 }
 
 void ShowError(const std::u16string& text) { ShowMessage(u"Error", text, kMsgOk | kMsgIconError); }
@@ -45,6 +45,34 @@ void ShowError(const std::u16string& text) { ShowMessage(u"Error", text, kMsgOk 
 void SetActive(EditorSession* session) {
   if (G_ActiveTab) G_ActiveTab->activeSession = session;
 }
+
+void ShowOpenRefusal(const std::u16string& sentence) {
+  ShowStatusText(sentence);
+  ShowError(sentence);
+}
+
+// Running out of memory while a file is read or decoded ends only that open: the session is
+// changed only once the text and its line index are in hand.
+template <class Open>
+int OpenOrReportMemory(const std::string& path, Open&& open) {
+  try {
+    return open();
+  } catch (const std::bad_alloc&) {
+    ShowOpenRefusal(u"Not enough memory to open \"" + Utf8ToUtf16(path) + u"\".");
+    return 0;
+  }
+}
+
+// The probe of the open road: one open, one fstat. 1 for a regular file; a FIFO, socket or
+// device is refused at once with its sentence; a missing path or a folder answers 0 quietly.
+int ProbeForOpening(const std::string& path, Platform_Files::FileProbe& probe) {
+  if (Platform_Files::OpenFileProbe(path, probe)) return 1;
+  if (probe.exists && !probe.folder && !probe.regular) ShowOpenRefusal(NotARegularFileSentence(path));
+  return 0;
+}
+
+int LoadProbedDocument(EditorSession* session, const std::string& path, Platform_Files::FileProbe& probe,
+                       TextEncodingId encoding);
 
 }  // namespace
 
@@ -79,6 +107,7 @@ void MarkUnrestoredSave(EditorSession* session, const std::u16string& sentence) 
 }
 
 std::u16string SettleInterruptedSave(const std::string& path) {
+  if (access(WalPathFor(path).c_str(), F_OK) != 0) return {};  // the common case: no log at all
   if (!HasOwnWal(path)) {
     CheckAndRecoverWal(path);  // drops debris; a foreign log stays untouched
     return {};
@@ -103,27 +132,17 @@ std::u16string SettleInterruptedSave(const std::string& path) {
 }
 
 namespace {
-int OpenSettledPath(EditorSession* session, const std::string& path, int64_t size, TextEncodingId encoding);
-}  // namespace
 
-int OpenPathUsingCurrentPreferences(EditorSession* session, const std::string& path) {
-  const TextEncodingId encoding = NormalizeEncodingId(G_OpenEncoding, 1);
-  if (CallSlot(G_DocumentHooks.isSideBySideDiffActive)) ResetDiffViewState();
-  const int64_t size = FileSizeOrMissing(path);
-  if (size < 0) return 0;
-  const std::u16string unrestored = SettleInterruptedSave(path);
-  const int opened = OpenSettledPath(session, path, size, encoding);
-  if (opened) MarkUnrestoredSave(session, unrestored);
-  return opened;
-}
-
-namespace {
-
-// Steps 5 to 11 of the open road, once an interrupted save is settled.
-int OpenSettledPath(EditorSession* session, const std::string& path, int64_t size, TextEncodingId encoding) {
+// Steps 5 to 11 of the open road, once an interrupted save is settled; every decision reads the
+// probe record, never the file again.
+int OpenSettledPath(EditorSession* session, const std::string& path, Platform_Files::FileProbe& probe,
+                    TextEncodingId encoding) {
+  Platform_Files::ReadProbeHead(probe);
+  const std::string_view head = probe.head;
+  const int64_t size = probe.size;
   bool largeViewAllowed = true;
 
-  const int64_t archive = Platform_Archive::ArchiveKindByExtension(path);
+  const int64_t archive = Platform_Archive::ArchiveKindOf(path, head, size);
   if (archive != Platform_Archive::kArchiveNone) {
     ShowStatusText(u"Unsupported format: " + Utf8ToUtf16(FileName(path)));
     if (CallSlot(G_DocumentHooks.mainWindowExists))
@@ -138,8 +157,7 @@ int OpenSettledPath(EditorSession* session, const std::string& path, int64_t siz
   const std::string ext = LowerExtension(path);
   if (ext == "parquet") return CallSlot(G_DocumentHooks.openParquetAsGrid, session, path);
   if (ext == "jsonl" || ext == "ndjson") return CallSlot(G_DocumentHooks.openNdjsonGrid, session, path);
-  if (ext == "gz" || ext == "zst" || ext == "zstd" || ext == "bz2" || ext == "xz" ||
-      Platform_Archive::IsCompressedFile(path))
+  if (Platform_Archive::CompressionKindOf(path, head) != Platform_Archive::kCompressionNone)
     return CallSlot(G_DocumentHooks.openCompressedFile, session, path);
 
   if (session) {
@@ -147,7 +165,7 @@ int OpenSettledPath(EditorSession* session, const std::string& path, int64_t siz
     session->source.readOnlyReason.clear();
     session->encoding.requestedEncoding = encoding;
   }
-  if (encoding == 0 && size >= 2 && HasUtf16Mark(path)) largeViewAllowed = false;
+  if (encoding == 0 && size >= 2 && HasUtf16Mark(head)) largeViewAllowed = false;
   const bool utf8OrAuto = encoding == 0 || encoding == 1;
   if (largeViewAllowed && utf8OrAuto && size >= G_LargeViewThresholdBytes &&
       CallSlot(G_DocumentHooks.openLargeFileInSession, session, path, encoding)) {
@@ -165,14 +183,43 @@ int OpenSettledPath(EditorSession* session, const std::string& path, int64_t siz
     CallSlot(G_DocumentHooks.updateEncodingMenuChecks, session);
     return 1;
   }
-  return LoadDocumentFromPathWithEncoding(session, path, encoding);
+  return LoadProbedDocument(session, path, probe, encoding);
 }
 
 }  // namespace
 
+int OpenPathUsingCurrentPreferences(EditorSession* session, const std::string& path) {
+  return OpenOrReportMemory(path, [&] {
+    const TextEncodingId encoding = NormalizeEncodingId(G_OpenEncoding, 1);
+    if (CallSlot(G_DocumentHooks.isSideBySideDiffActive)) ResetDiffViewState();
+    Platform_Files::FileProbe probe;
+    if (!ProbeForOpening(path, probe)) return 0;
+    // Settled before the first byte is read: the rollback writes through its own descriptor and
+    // never changes the size, so the probe's record stays true.
+    const std::u16string unrestored = SettleInterruptedSave(path);
+    const int opened = OpenSettledPath(session, path, probe, encoding);
+    if (opened) MarkUnrestoredSave(session, unrestored);
+    return opened;
+  });
+}
+
 int LoadDocumentFromPathWithEncoding(EditorSession* session, const std::string& path, TextEncodingId encoding) {
   if (!session) return 0;
-  if (Platform_Archive::IsCompressedFile(path)) return CallSlot(G_DocumentHooks.openCompressedFile, session, path);
+  return OpenOrReportMemory(path, [&] {
+    Platform_Files::FileProbe probe;
+    if (!ProbeForOpening(path, probe)) return 0;
+    Platform_Files::ReadProbeHead(probe);
+    if (Platform_Archive::CompressionKindOf(path, probe.head) != Platform_Archive::kCompressionNone)
+      return CallSlot(G_DocumentHooks.openCompressedFile, session, path);
+    return LoadProbedDocument(session, path, probe, encoding);
+  });
+}
+
+namespace {
+
+int LoadProbedDocument(EditorSession* session, const std::string& path, Platform_Files::FileProbe& probe,
+                       TextEncodingId encoding) {
+  if (!session) return 0;
   encoding = NormalizeEncodingId(encoding, 1);
   // Read first: until the new text is in hand the session keeps its document, its mapping and
   // its live tail, so a failed reload never leaves the path over an empty buffer.
@@ -180,12 +227,20 @@ int LoadDocumentFromPathWithEncoding(EditorSession* session, const std::string& 
   TextEncodingId detected = 1;
   int64_t lineEndingKind = kLineEndingLf;
   int mark = 0;
-  // The error list is written only after a successful decode.
-  if (!ReadFileTextWithEncoding(&session->encodingErrors, path, encoding, &text, &detected, &lineEndingKind, &mark)) return 0;
+  EncodingErrorState errors;  // the session's list changes only after a successful decode
+  {
+    std::string bytes;
+    if (!ReadProbedFile(probe, path, bytes)) return 0;
+    if (!DecodeFileText(&errors, path, std::move(bytes), encoding, &text, &detected, &lineEndingKind, &mark)) return 0;
+  }
 
   SaveFilePosition(session, "");
   if (CallSlot(G_DocumentHooks.isSideBySideDiffActive)) ResetDiffViewState();
   BreakTypingRun(session->text);
+  // The text is moved in, never copied (one decoded copy at any time), and SetText builds the
+  // line index before it touches the table: running out of memory here leaves the old document.
+  SetText(session->text, std::move(text), path, lineEndingKind);
+  session->encodingErrors = std::move(errors);
   ReleaseSessionLargeFile(session);
   session->largeFile.largeFileMode = 0;
   session->largeFile.chunkEditingAllowed = 0;
@@ -195,8 +250,6 @@ int LoadDocumentFromPathWithEncoding(EditorSession* session, const std::string& 
   session->liveTail.bytesConsumed = 0;
   ResetSessionSubState(session);
 
-  SetText(session->text, text, path, lineEndingKind);
-  std::u16string().swap(text);
   BreakTypingRun(session->text);
 
   SessionEncodingState& enc = session->encoding;
@@ -209,7 +262,7 @@ int LoadDocumentFromPathWithEncoding(EditorSession* session, const std::string& 
 
   session->path = path;
   session->source.archiveEntryName.clear();
-  AddRecentFile(path);
+  AddRecentOpenedFile(path);  // it was just read: it exists
   UpdateSessionPreviewMode(session, path);
   RedetectSessionLanguage(session, 0);
 
@@ -229,7 +282,7 @@ int LoadDocumentFromPathWithEncoding(EditorSession* session, const std::string& 
     CallSlot(G_SessionHooks.clampCaret, session);
     CallSlot(G_SessionHooks.ensureCaretVisible, session);
   }
-  RememberFileStamp(session, path);
+  RememberFileStampOf(session, probe.size, probe.modified);  // as the read saw it
   CallSlot(G_DocumentHooks.scheduleLogIndexingJobs, session);
   DeleteRecoveryFiles(session);
   CallSlot(G_DocumentHooks.updateEncodingMenuChecks, session);
@@ -238,6 +291,8 @@ int LoadDocumentFromPathWithEncoding(EditorSession* session, const std::string& 
   CallSlot(G_SessionHooks.refreshActiveEditor);
   return 1;
 }
+
+}  // namespace
 
 int LoadDocumentFromPath(EditorSession* session, const std::string& path) {
   if (!session) return 0;
@@ -284,20 +339,23 @@ int OpenFileInNewSession(EditorSession* session, const std::string& path) {
 void RememberFileStamp(EditorSession* session, const std::string& path) {
   if (!session) return;
   const std::string& p = path.empty() ? session->path : path;
+  struct stat info {};
+  if (!p.empty() && stat(p.c_str(), &info) == 0) {
+    RememberFileStampOf(session, int64_t(info.st_size), int64_t(info.st_mtime));
+    return;
+  }
+  RememberFileStampOf(session, -1, 0);
+}
+
+void RememberFileStampOf(EditorSession* session, int64_t size, int64_t modified) {
+  if (!session) return;
   SessionFileStamp& st = session->stamp;
   st.changePending = 0;
   st.observedSize = -1;
   st.observedDate = 0;
-  struct stat info {};
-  if (!p.empty() && stat(p.c_str(), &info) == 0) {
-    st.stampKnown = 1;
-    st.stampSize = int64_t(info.st_size);
-    st.stampDate = int64_t(info.st_mtime);
-  } else {
-    st.stampKnown = 0;
-    st.stampSize = -1;
-    st.stampDate = 0;
-  }
+  st.stampKnown = size >= 0 ? 1 : 0;
+  st.stampSize = size;
+  st.stampDate = size >= 0 ? modified : 0;
 }
 
 void RedetectSessionLanguage(EditorSession* session, int force) {

@@ -54,6 +54,8 @@ void MarkUnrestoredSave(EditorSession* session, const std::u16string& sentence);
 
 // The file stamp of `path` (the session's path when empty): size and modification time.
 void RememberFileStamp(EditorSession* session, const std::string& path);
+// The same from a size and modification time already known (the open road's probe record).
+void RememberFileStampOf(EditorSession* session, int64_t size, int64_t modified);
 void RedetectSessionLanguage(EditorSession* session, int force);
 void UpdateSessionPreviewMode(EditorSession* session, const std::string& path);
 void ResetDiffViewState();

@@ -41,6 +41,12 @@ void MarkSettingsDirty() { G_ConfigDirty = 1; }
 int AddRecentFile(const std::string& path) {
   const std::string p = CleanEntry(path);
   if (p.empty() || !IsExistingFile(p)) return 0;
+  return AddRecentOpenedFile(path);
+}
+
+int AddRecentOpenedFile(const std::string& path) {
+  const std::string p = CleanEntry(path);
+  if (p.empty()) return 0;
   // A tab of a compressed file lists the compressed file, never the copy it reads.
   if (Platform_Archive::IsDecompressedTempCopy(p) || Platform_Archive::IsDecompressedTempCopy(path)) return 0;
   std::vector<std::string> list{p};

@@ -38,6 +38,8 @@ void MarkSettingsDirty();
 // Puts the file first in the list; 1 when the list changed. 0 for an empty path and for a path
 // that names no file (a folder included).
 int AddRecentFile(const std::string& path);
+// The same for a file the caller has just read, so it is known to exist (no second look at it).
+int AddRecentOpenedFile(const std::string& path);
 
 // Opens the Recent menu entry of a command id 195..204 (in a new tab unless the one tab is
 // pristine). A vanished file shows "Could not open file (file not found):" and stays listed.

@@ -30,6 +30,23 @@ std::string SystemErrorText(int64_t code) {
   return s.substr(first, s.find_last_not_of(blanks) - first + 1);
 }
 
+namespace {
+
+// The editor's callers hand a plain flag; it is polled with the progress, between chunks.
+struct ProgressAndFlag {
+  CopyProgress progress;
+  const int32_t* cancel;
+  void* data;
+};
+
+int PollProgress(int64_t copied, int64_t total, void* data) {
+  const auto* p = static_cast<const ProgressAndFlag*>(data);
+  if (p->progress && p->progress(copied, total, p->data) != 0) return 1;
+  return p->cancel && *p->cancel != 0 ? 1 : 0;
+}
+
+}  // namespace
+
 int CopyFileWithProgress(const std::string& source, const std::string& destination, CopyProgress progress,
                          const int32_t* cancel, void* /*reserved*/, void* data, CopyResult* result) {
   if (result) ClearCopyResult(*result);
@@ -37,9 +54,9 @@ int CopyFileWithProgress(const std::string& source, const std::string& destinati
   request.source = source;
   request.target = destination;
   request.replace = true;  // a temp beside the destination, renamed over it only when whole
-  request.progress = progress;
-  request.data = data;
-  request.cancel = cancel;
+  ProgressAndFlag poll{progress, cancel, data};
+  request.progress = PollProgress;
+  request.data = &poll;
   request.chunkBytes = G_CopyChunkBytes;
   Platform_Files::FileCopyOutcome outcome;
   if (Platform_Files::CopyRegularFile(request, outcome)) return 1;

@@ -9,38 +9,21 @@
 
 #include "core/text/text_utf.h"
 #include "platform/os/code_pages.h"
+#include "platform/os/file_probe.h"
 
 namespace {
 
 thread_local std::u16string t_lastReadError;
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    t_lastReadError = u"Could not open \"" + Utf8ToUtf16(path) + u"\": " + Utf8ToUtf16(std::strerror(errno)) + u".";
+  Platform_Files::FileProbe probe;
+  if (!Platform_Files::OpenFileProbe(path, probe)) {
+    t_lastReadError = probe.openError != 0 ? u"Could not open \"" + Utf8ToUtf16(path) + u"\": " +
+                                                 Utf8ToUtf16(std::strerror(probe.openError)) + u"."
+                                           : NotARegularFileSentence(path);
     return false;
   }
-  struct stat st {};
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (!ok) {
-    t_lastReadError = u"\"" + Utf8ToUtf16(path) + u"\" is not a regular file.";
-  } else {
-    bytes.resize(size_t(st.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += size_t(n);
-    }
-    // The file shrank under us, or a read failed: never hand out part of it.
-    if (done != bytes.size()) {
-      ok = false;
-      t_lastReadError = u"Could not read all of \"" + Utf8ToUtf16(path) + u"\".";
-    }
-  }
-  close(fd);
-  return ok;
+  return ReadProbedFile(probe, path, bytes);
 }
 
 bool StartsWith(const std::string& bytes, std::string_view prefix) {
@@ -58,6 +41,18 @@ void DecodeUtf16(std::string_view bytes, bool bigEndian, std::u16string& text) {
 }  // namespace
 
 const std::u16string& ReadFileTextLastError() { return t_lastReadError; }
+
+std::u16string NotARegularFileSentence(const std::string& path) {
+  return u"\"" + Utf8ToUtf16(path) + u"\" is not a regular file.";
+}
+
+bool ReadProbedFile(Platform_Files::FileProbe& probe, const std::string& path, std::string& bytes) {
+  // The file shrank under us, or a read failed: never hand out part of it.
+  if (Platform_Files::ReadProbeWhole(probe, bytes)) return true;
+  std::string().swap(bytes);
+  t_lastReadError = u"Could not read all of \"" + Utf8ToUtf16(path) + u"\".";
+  return false;
+}
 
 int64_t NormalizeLineBreaks(std::u16string& text) {
   int64_t kind = kLineEndingLf;
@@ -111,9 +106,16 @@ int DecodeBytesWithEncoding(TextEncodingId encoding, std::string_view bytes, std
 int ReadFileTextWithEncoding(EncodingErrorState* errors, const std::string& path, TextEncodingId requested,
                              std::u16string* text, TextEncodingId* encoding, int64_t* lineEndingKind,
                              int* markPresent) {
-  requested = NormalizeEncodingId(requested, 1);
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) return 0;
+  return DecodeFileText(errors, path, std::move(bytes), requested, text, encoding, lineEndingKind, markPresent);
+}
+
+int DecodeFileText(EncodingErrorState* errors, const std::string& path, std::string&& fileBytes,
+                   TextEncodingId requested, std::u16string* text, TextEncodingId* encoding,
+                   int64_t* lineEndingKind, int* markPresent) {
+  requested = NormalizeEncodingId(requested, 1);
+  std::string bytes = std::move(fileBytes);  // freed as soon as the text is decoded
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const int64_t size = int64_t(bytes.size());
 
@@ -153,6 +155,7 @@ int ReadFileTextWithEncoding(EncodingErrorState* errors, const std::string& path
     // nothing to list: the scan of a clean file is skipped.
     if (n > 0 && (replaced || !ScanAgreesWithDecoder(enc))) errors->count = ScanEncodingErrors(enc, p + mark, n, errors->list);
   }
+  std::string().swap(bytes);  // from here on only the decoded copy exists
   if (text) *text = std::move(decoded);
   if (encoding) *encoding = enc;
   if (lineEndingKind) *lineEndingKind = kind;

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "core/text/encoding_errors.h"
+#include "platform/os/file_probe.h"
 #include "core/text/text_encodings.h"
 
 // Line-ending kinds of a document: 1 LF, 2 CR LF.
@@ -28,6 +29,17 @@ int ReadFileTextWithEncoding(EncodingErrorState* errors, const std::string& path
                              int* markPresent);
 // The sentence explaining the last failed ReadFileTextWithEncoding of this thread.
 const std::u16string& ReadFileTextLastError();
+// The same decode of a file's bytes already read (by the open road, through its probe record);
+// `path` only names the file in messages. The bytes are consumed and freed before the text is
+// handed out, so at no time is more than one decoded copy held.
+int DecodeFileText(EncodingErrorState* errors, const std::string& path, std::string&& fileBytes,
+                   TextEncodingId requested, std::u16string* text, TextEncodingId* encoding,
+                   int64_t* lineEndingKind, int* markPresent);
+// Reads the whole probed file into `bytes`; false with ReadFileTextLastError set when it came
+// out short.
+bool ReadProbedFile(Platform_Files::FileProbe& probe, const std::string& path, std::string& bytes);
+// "\"<path>\" is not a regular file."
+std::u16string NotARegularFileSentence(const std::string& path);
 
 // Decodes bytes that are already in memory the same way (no error scan); the encoding must not
 // be Auto. Answers 0 for an unusable code page. *replaced (when given) tells whether a code

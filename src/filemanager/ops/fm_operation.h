@@ -12,6 +12,7 @@
 // appends to the other. An FmRunContext lives for one call of FM_RunOperation, on its thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -93,5 +94,5 @@ struct FmRunContext {
   std::string CurrentSrc, CurrentDst;
   int64_t BytesBase = 0;      // bytes of the files finished in this run
   bool Cancel = false;        // once set, every loop stops before its next entry
-  int32_t AbortCopy = 0;      // the flag the copy of one file polls between chunks
+  std::atomic<int32_t> AbortCopy{0};  // the flag the copy of one file (or a transfer) polls
 };

@@ -116,7 +116,7 @@ struct CopyRun {
 
 bool Cancelled(const FileCopyRequest& rq, int64_t copied, int64_t total) {
   if (rq.progress && rq.progress(copied, total, rq.data) != 0) return true;
-  return rq.cancel && *rq.cancel != 0;
+  return rq.cancel && rq.cancel->load(std::memory_order_relaxed) != 0;
 }
 
 // read and write, for volume pairs the kernel cannot copy between. 0 on success, else errno.

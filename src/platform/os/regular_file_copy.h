@@ -21,6 +21,7 @@
 // Any thread; nothing is shared between calls but the answer to "can these two volumes clone".
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <sys/stat.h>
@@ -40,7 +41,7 @@ struct FileCopyRequest {
   // (bytes of this file copied so far, its size, data) -> 0 to go on, non-zero to cancel.
   int (*progress)(int64_t copied, int64_t total, void* data) = nullptr;
   void* data = nullptr;
-  const volatile int32_t* cancel = nullptr;  // non-zero cancels between chunks (any thread)
+  const std::atomic<int32_t>* cancel = nullptr;  // non-zero cancels between chunks (any thread)
   int64_t chunkBytes = 0;  // bytes between progress calls; 0 = G_FileCopyChunkBytes
   // Called once the source is open and known to be a regular file, before the target is touched
   // (the file manager journals the item there, with the facts of the open source). May be empty.

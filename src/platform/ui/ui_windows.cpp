@@ -316,6 +316,21 @@ int ActiveWindow() {
   return WindowOfWidget(QApplication::activeWindow());
 }
 
+// Only the window's own parts (client area, menu bar, toolbar) are disabled: disabling the frame
+// itself would disable the windows it owns too, the modal box among them.
+void DisableWindow(int window, bool disable) {
+  WindowRec* w = FindFramedWindow(window);
+  if (!w) return;
+  for (QObject* child : w->frame->children())
+    if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow()) widget->setEnabled(!disable);
+  w->frame->setProperty("quorvexDisabled", disable);
+}
+
+bool IsWindowEnabled(int window) {
+  WindowRec* w = FindFramedWindow(window);
+  return w && !w->frame->property("quorvexDisabled").toBool();
+}
+
 void SetWindowTitle(int window, const std::u16string& title) {
   if (WindowRec* w = FindFramedWindow(window)) w->frame->setWindowTitle(ToQ(title));
 }

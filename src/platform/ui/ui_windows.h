@@ -52,6 +52,10 @@ bool IsWindowMaximized(int window);
 void ActivateWindow(int window);
 int ActiveWindow();  // the number of the active window, -1 when none of ours is active
 
+// A disabled window takes no input (its owned windows still do): the modal boxes' owner.
+void DisableWindow(int window, bool disable);
+bool IsWindowEnabled(int window);
+
 void SetWindowTitle(int window, const std::u16string& title);
 std::u16string GetWindowTitle(int window);
 // Background colour of the client area (red + 256 * green + 65536 * blue); -1 = the default.

@@ -4,11 +4,15 @@
 // positions, whether the mapped document is searched in its bytes or decoded.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "core/buffer/buffer_find.h"
 #include "core/buffer/buffer_io.h"
+#include "core/buffer/scan_parts.h"
+#include "core/text/regex.h"
 #include "core/text/text_case.h"
 #include "core/text/text_utf.h"
 #include "tests/support/test_env.h"
@@ -20,8 +24,27 @@ std::string U8(std::u16string_view t) { return Utf16ToUtf8(t); }
 
 struct RoadSwitch {
   int saved = G_FindByteRoad;
-  ~RoadSwitch() { G_FindByteRoad = saved; }
+  int64_t lineMode = G_RegexLineModeMinLength, block = G_RegexLineBlockUnits;
+  int threads = LargeFile_Buffer::G_IndexScanThreads;
+  int64_t part = LargeFile_Buffer::G_ScanPartMinBytes, slice = G_FindSliceBytes;
+  ~RoadSwitch() {
+    G_FindByteRoad = saved;
+    G_RegexLineModeMinLength = lineMode;
+    G_RegexLineBlockUnits = block;
+    LargeFile_Buffer::G_IndexScanThreads = threads;
+    LargeFile_Buffer::G_ScanPartMinBytes = part;
+    G_FindSliceBytes = slice;
+    G_FindCancelFlag = nullptr;
+  }
 };
+
+// The ways a mapped document is searched: one core in big slices, and parts on several cores with
+// slices of a few bytes (so that parts and slices end inside characters and matches).
+void UseSplit(int split) {
+  LargeFile_Buffer::G_IndexScanThreads = split ? 5 : 1;
+  LargeFile_Buffer::G_ScanPartMinBytes = split ? 97 : int64_t(4) << 20;
+  G_FindSliceBytes = split ? 13 : 1048576;
+}
 
 // Words of several scripts; some carry the characters whose lower case is ASCII (KELVIN SIGN,
 // capital I with dot) or that have none of their own (long s, dotless i).
@@ -86,23 +109,142 @@ TEST(BufferFindRoads, PlainNeedlesGiveTheSameMatchesInBytesAndDecoded) {
       start = int64_t(rng() % text.size());
       end = start + int64_t(rng() % 5000);
     }
-    std::vector<int64_t> fast, slow;
-    G_FindByteRoad = 1;
-    FindInRange(&mapped, needle, cs, ww, start, end, fast, 0, 0, 0);
-    FindInRange(&decoded, needle, cs, ww, start, end, slow, 0, 0, 0);
-    ASSERT_EQ(fast, slow) << "needle " << U8(needle) << " case " << cs << " word " << ww << " [" << start << ", "
-                          << end << ")";
-    // Replace All's matches (no overlaps) and a limited search agree as well.
-    int64_t n1 = 0, n2 = 0;
-    ASSERT_EQ(FindInRange(&mapped, needle, cs, ww, start, end, fast, 3, 0, 0),
-              FindInRange(&decoded, needle, cs, ww, start, end, slow, 3, 0, 0));
-    ASSERT_EQ(fast, slow) << U8(needle);
-    ASSERT_EQ(FindInRange(&mapped, needle, cs, ww, start, end, fast, 0, 1, 0),
-              FindInRange(&decoded, needle, cs, ww, start, end, slow, 0, 1, 0));
-    ASSERT_EQ(fast, slow) << U8(needle);
-    (void)n1;
-    (void)n2;
+    std::vector<int64_t> all, firstThree, last, fast;
+    const int64_t allCount = FindInRange(&decoded, needle, cs, ww, start, end, all, 0, 0, 0);
+    const int64_t threeCount = FindInRange(&decoded, needle, cs, ww, start, end, firstThree, 3, 0, 0);
+    const int64_t lastCount = FindInRange(&decoded, needle, cs, ww, start, end, last, 0, 1, 0);
+    for (int split : {0, 1}) {
+      UseSplit(split);
+      const std::string what = "needle " + U8(needle) + " case " + std::to_string(cs) + " word " +
+                               std::to_string(ww) + " [" + std::to_string(start) + ", " + std::to_string(end) +
+                               ") split " + std::to_string(split);
+      ASSERT_EQ(FindInRange(&mapped, needle, cs, ww, start, end, fast, 0, 0, 0), allCount) << what;
+      ASSERT_EQ(fast, all) << what;
+      ASSERT_EQ(FindInRange(&mapped, needle, cs, ww, start, end, fast, 3, 0, 0), threeCount) << what;
+      ASSERT_EQ(fast, firstThree) << what;
+      ASSERT_EQ(FindInRange(&mapped, needle, cs, ww, start, end, fast, 0, 1, 0), lastCount) << what;
+      ASSERT_EQ(fast, last) << what;
+    }
   }
+}
+
+// Pieces of random patterns: literals, classes, alternations, anchors, quantifiers, lookarounds.
+const char16_t* const kAtoms[] = {
+    u"request", u"id=000", u"took", u"ms", u"ERROR", u"\\.", u"=", u"Kelvin", u"straße", u"σ",
+    u"ри", u"日本", u"😀", u"[a-z]+", u"[A-Z]\\w*", u"\\d+", u"\\d{2,4}", u"[^ ]+",
+    u"\\w+", u"\\s", u"\\S+", u"[а-я]+", u"\\p{L}+", u"\\p{Han}", u".", u".*", u"(?:request|error|WARN)",
+    u"(ms|took)", u"^", u"$", u"\\b", u"k", u"s", u"i", u"(?=\\d)", u"(?<!x)", u"x?", u"\\x{212A}", u"[kK]",
+    u"\\W", u"(?i:error)", u"\\N", u"[[:digit:]]", u"\\D+", u"e{2}", u"a*?", u"\\uFFFD"};
+
+std::u16string RandomPattern(std::mt19937& rng) {
+  auto sequence = [&] {
+    std::u16string p;
+    const int n = 1 + int(rng() % 4);
+    for (int i = 0; i < n; ++i) {
+      p += kAtoms[rng() % std::size(kAtoms)];
+      if (rng() % 6 == 0) p += rng() % 2 ? u"+" : u"?";
+    }
+    return p;
+  };
+  std::u16string p = sequence();
+  if (rng() % 5 == 0) p += u"|" + sequence();
+  return p;
+}
+
+TEST(BufferFindRoads, RandomPatternsGiveTheSameMatchesInBytesAndDecoded) {
+  RoadSwitch keep;
+  G_RegexLineModeMinLength = 1;  // line mode for every range, as for big documents
+  std::mt19937 rng(777);
+  const std::string bytes = MixedText(rng, 1200);
+  PieceTable mapped;
+  ASSERT_EQ(InitFromMappedFile(mapped, WriteFile("mixed-regex.txt", bytes)), 1);
+  int matched = 0;
+  for (int i = 0; i < 200; ++i) {
+    const std::u16string pattern = RandomPattern(rng);
+    const int64_t flags = kFindRegex | (rng() % 2 ? kFindMatchCase : 0) | (rng() % 5 == 0 ? kFindWholeWord : 0);
+    int64_t start = 0, end = mapped.length;
+    if (rng() % 4 == 0) {
+      start = int64_t(rng() % mapped.length);
+      end = start + int64_t(rng() % 8000);
+    }
+    std::vector<FindMatch> all, three, last, fast;
+    G_FindByteRoad = 0;
+    UseSplit(0);
+    const int64_t allRc = FindMatches(&mapped, pattern, flags, start, end, all, 0, 0);
+    const int64_t threeRc = FindMatches(&mapped, pattern, flags, start, end, three, 3, 0);
+    const int64_t lastRc = FindMatches(&mapped, pattern, flags, start, end, last, 0, 1);
+    if (allRc > 0) ++matched;
+    G_FindByteRoad = 1;
+    for (int split : {0, 1}) {
+      UseSplit(split);
+      G_RegexLineBlockUnits = split ? 40 : 262144;
+      const std::string what = "pattern " + U8(pattern) + " flags " + std::to_string(flags) + " [" +
+                               std::to_string(start) + ", " + std::to_string(end) + ") split " + std::to_string(split);
+      ASSERT_EQ(FindMatches(&mapped, pattern, flags, start, end, fast, 0, 0), allRc) << what;
+      ASSERT_EQ(fast, all) << what;
+      ASSERT_EQ(FindMatches(&mapped, pattern, flags, start, end, fast, 3, 0), threeRc) << what;
+      ASSERT_EQ(fast, three) << what;
+      ASSERT_EQ(FindMatches(&mapped, pattern, flags, start, end, fast, 0, 1), lastRc) << what;
+      ASSERT_EQ(fast, last) << what;
+    }
+  }
+  EXPECT_GT(matched, 80);  // many patterns find something: the comparison is not of empty lists
+}
+
+// A match that runs into the match limit ends the search with the error, the matches before it
+// kept, whichever road ran and on however many cores.
+TEST(BufferFindRoads, MatchErrorsAreReportedAsOnTheDecodedRoad) {
+  RoadSwitch keep;
+  G_RegexLineModeMinLength = 1;
+  const RegexLimits saved = RegexGetLimits();
+  RegexSetLimits({10000, 1000, 1024});
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) {
+    if (i == 211) bytes.append(30, 'a').append("b\n");
+    else bytes += "aaa\n";
+  }
+  PieceTable mapped;
+  ASSERT_EQ(InitFromMappedFile(mapped, WriteFile("limit.txt", bytes)), 1);
+  for (const char16_t* pattern : {u"^(a+)+$", u"(a+)+$"}) {
+    std::vector<FindMatch> slow, fast;
+    G_FindByteRoad = 0;
+    UseSplit(0);
+    ASSERT_EQ(FindMatches(&mapped, pattern, kFindRegex, 0, mapped.length, slow, 0, 0), kFindMatchError);
+    const std::u16string error = RegexLastError();
+    EXPECT_EQ(error, u"PCRE2 match error -47: match limit exceeded");
+    EXPECT_EQ(slow.size(), 211u);
+    G_FindByteRoad = 1;
+    for (int split : {0, 1}) {
+      UseSplit(split);
+      std::thread([] { RegexFree(RegexCompile(u"(", 0, 1)); }).join();  // another thread's error stays there
+      ASSERT_EQ(FindMatches(&mapped, pattern, kFindRegex, 0, mapped.length, fast, 0, 0), kFindMatchError) << split;
+      EXPECT_EQ(fast, slow) << split;
+      EXPECT_EQ(RegexLastError(), error) << split;
+    }
+  }
+  RegexSetLimits(saved);
+}
+
+TEST(BufferFindRoads, ACancelledSearchStopsAndLeavesNoCache) {
+  RoadSwitch keep;
+  UseSplit(1);
+  std::string bytes;
+  for (int i = 0; i < 2000; ++i) bytes += "line " + std::to_string(i) + " \xD0\xBF\xD1\x80\xD0\xB8 key\n";
+  PieceTable mapped;
+  ASSERT_EQ(InitFromMappedFile(mapped, WriteFile("cancel.txt", bytes)), 1);
+  std::atomic<int> cancel{1};
+  G_FindCancelFlag = &cancel;
+  std::vector<int64_t> found;
+  const auto saved = G_FindCacheMinLength;
+  G_FindCacheMinLength = 64;
+  EXPECT_EQ(FindInRange(&mapped, u"key", 1, 0, 0, mapped.length, found, 0, 0, 0), 0);
+  EXPECT_EQ(FindInRange(&mapped, u"key", 1, 0, 0, mapped.length, found, 1, 0, 1), 0);
+  EXPECT_FALSE(IsFindCacheValid(&mapped, u"key", 1, 0));
+  cancel = 0;
+  EXPECT_EQ(FindInRange(&mapped, u"key", 1, 0, 0, mapped.length, found, 0, 0, 0), 2000);
+  EXPECT_EQ(FindInRange(&mapped, u"key", 1, 0, 0, mapped.length, found, 1, 0, 1), 1);
+  EXPECT_TRUE(IsFindCacheValid(&mapped, u"key", 1, 0));
+  G_FindCacheMinLength = saved;
 }
 
 // Needles whose characters can be written with other bytes: the lower case of KELVIN SIGN is k,

@@ -206,6 +206,24 @@ TEST(PieceTable, LineQueriesClampLikeTheCallersExpect) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(GetLineText(pt, i), U(lines[i])) << i;
 }
 
+// A whole file's text is handed over, not copied: the table keeps the very buffer it was given.
+TEST(PieceTable, SetTextTakesOverAMovedText) {
+  PieceTable pt;
+  std::u16string text = U("first line\nsecond line\nthird");
+  const char16_t* buffer = text.data();
+  ASSERT_EQ(SetText(pt, std::move(text), "/x/file.txt", 1), 1);
+  EXPECT_EQ(pt.originalText.data(), buffer);
+  EXPECT_TRUE(Consistent(pt, U("first line\nsecond line\nthird")));
+  EXPECT_EQ(GetLineCount(pt), 3);
+  EXPECT_EQ(pt.sourcePath, "/x/file.txt");
+
+  const std::u16string kept = U("kept\n");  // a text the caller goes on using is copied
+  ASSERT_EQ(SetText(pt, kept, "", 1), 1);
+  EXPECT_NE(pt.originalText.data(), kept.data());
+  EXPECT_TRUE(Consistent(pt, kept));
+  Free(pt);
+}
+
 TEST(PieceTable, ResetAndFreeLeaveAnEmptyUsableTable) {
   PieceTable pt;
   SetText(pt, U("a\nb"), "/x", 2);

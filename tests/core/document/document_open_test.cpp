@@ -5,9 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <memory>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "core/work/background_op.h"
 #include "core/document/chunk_wal.h"
@@ -261,6 +271,101 @@ TEST_F(OpenRoad, AnInterruptedSaveThatCannotBeUndoneOpensReadOnly) {
   EXPECT_EQ(s_->source.readOnly, 0);
   EXPECT_EQ(Utf16ToUtf8(Text(s_.get())), "a,OLD1,OLD2\n");
   EXPECT_FALSE(HasOwnWal(path));
+}
+
+// Runs `open` on a thread and answers its result, or -1 when it has not come back after a few
+// seconds (it is then released by giving the FIFO a writer, so the test fails instead of hanging).
+int WithinSeconds(const std::string& fifo, const std::function<int()>& open) {
+  std::promise<int> result;
+  std::future<int> done = result.get_future();
+  std::thread runner([&] { result.set_value(open()); });
+  if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    runner.join();
+    if (writer >= 0) close(writer);
+    return -1;
+  }
+  runner.join();
+  return done.get();
+}
+
+// A FIFO, a socket or a device is no document: the open answers at once with the sentence and
+// leaves the tab as it was.
+TEST_F(OpenRoad, AFileThatIsNotRegularIsRefusedAtOnce) {
+  const std::string fifo = dir_ + "/pipe.log";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string socketPath = dir_ + "/service.sock";
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  std::u16string errorBox;
+  G_DocumentHooks.messageBox = [&](const std::u16string&, const std::u16string& text, int) {
+    errorBox = text;
+    return 0;
+  };
+  SetText(s_->text, u"kept", "", 1);
+  for (const std::string& path : {fifo, socketPath, std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    const std::u16string sentence = u"\"" + Utf8ToUtf16(path) + u"\" is not a regular file.";
+    errorBox.clear();
+    EXPECT_EQ(WithinSeconds(fifo, [&] { return OpenPathUsingCurrentPreferences(s_.get(), path); }), 0);
+    EXPECT_EQ(errorBox, sentence);
+    EXPECT_EQ(status_, sentence);
+    errorBox.clear();
+    EXPECT_EQ(WithinSeconds(fifo, [&] { return LoadDocumentFromPathWithEncoding(s_.get(), path, 0); }), 0);
+    EXPECT_EQ(errorBox, sentence);
+    EXPECT_EQ(Text(s_.get()), u"kept");
+  }
+  close(sock);
+  // A folder or a missing path is answered quietly, as before.
+  errorBox.clear();
+  EXPECT_EQ(OpenPathUsingCurrentPreferences(s_.get(), dir_), 0);
+  EXPECT_EQ(OpenPathUsingCurrentPreferences(s_.get(), dir_ + "/missing.txt"), 0);
+  EXPECT_EQ(errorBox, u"");
+}
+
+// Running out of memory while a file is read or decoded: the open fails with its sentence and
+// the tab keeps its document. Runs in a child process whose address space is capped.
+TEST_F(OpenRoad, RunningOutOfMemoryLeavesTheTabAsItWas) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory does not live under an address-space cap";
+#else
+  // 4 GiB that take no room on disk: whatever memory the process has spare, reading this
+  // whole runs out under the cap below.
+  const std::string path = dir_ + "/huge.log";
+  MakeSparse(path, int64_t(4) << 30);
+  G_LargeViewThresholdBytes = G_TimeSlicedThresholdBytes = int64_t(1) << 40;  // the whole-file road
+  SetText(s_->text, u"kept", "/old.txt", 1);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::u16string errorBox;
+    G_DocumentHooks.messageBox = [&](const std::u16string&, const std::u16string& text, int) {
+      errorBox = text;
+      return 0;
+    };
+    // Room for a little more than the process has now, far from enough for the file.
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+      std::fclose(f);
+    }
+    const rlim_t cap = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+    const rlimit limit{cap, cap};
+    if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(10);
+    const int opened = OpenPathUsingCurrentPreferences(s_.get(), path);
+    const bool said = errorBox == u"Not enough memory to open \"" + Utf8ToUtf16(path) + u"\".";
+    const bool kept = Text(s_.get()) == u"kept" && s_->text.sourcePath == "/old.txt";
+    _exit(opened != 0 ? 11 : !said ? 12 : !kept ? 13 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no cap, 11: opened, 12: no sentence, 13: the tab changed";
+#endif
 }
 
 TEST_F(OpenRoad, TabsAreFoundAndReusedByTheirNormalisedPath) {

@@ -1,0 +1,29 @@
+// Splitting one scan of a big byte range across cores: how many parts (the rule the line index
+// measured, bench/line_index.cpp: as many cores as the machine has, at most 8, and no part below
+// G_ScanPartMinBytes), and running the parts, part 0 on the calling thread. The line index, the
+// find engine and the literal search of big documents all split their work this way.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace LargeFile_Buffer {
+
+// Cores used to scan one range (0: as many as the machine has, at most 8); ranges shorter than
+// G_ScanPartMinBytes per part use fewer. Parameters so tests can force splits.
+inline int G_IndexScanThreads = 0;
+inline int64_t G_ScanPartMinBytes = int64_t(4) << 20;
+
+// The number of parts for a range of `bytes` bytes (at least 1).
+int ScanPartCount(int64_t bytes);
+
+// Runs part(0) .. part(count - 1) at the same time, part 0 on the calling thread, and returns when
+// all have ended. A part whose thread cannot be had runs on the calling thread.
+void RunScanParts(int count, const std::function<void(int)>& part);
+
+// Where part k of count starts in [from, to): from + (to - from) * k / count.
+inline int64_t ScanPartStart(int64_t from, int64_t to, int k, int count) {
+  return from + (to - from) * k / count;
+}
+
+}  // namespace LargeFile_Buffer

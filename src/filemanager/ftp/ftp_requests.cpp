@@ -1,0 +1,607 @@
+// The requests of an FtpSession; see ftp_requests.h.
+#include "filemanager/ftp/ftp_requests.h"
+
+#include <curl/curl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "filemanager/ftp/ftp_listing.h"
+#include "platform/os/curl_library.h"
+#include "platform/os/fd_io.h"
+#include "platform/os/file_calls.h"
+#include "platform/os/regular_file_copy.h"
+
+namespace {
+
+bool StartsNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char c = s[i];
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+  return s;
+}
+
+int64_t LeadingNumber(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  int64_t v = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+    if (v < (int64_t(1) << 58)) v = v * 10 + (s[i] - '0');
+  return v;
+}
+
+std::string FolderOfRemote(const std::string& cmd) {
+  const size_t slash = cmd.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : cmd.substr(0, slash);
+}
+
+std::string NameOfRemote(const std::string& cmd) {
+  const size_t slash = cmd.rfind('/');
+  return slash == std::string::npos ? cmd : cmd.substr(slash + 1);
+}
+
+std::string Visible(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\0') out += "\\0";
+    else out.push_back(c);
+  }
+  return out;
+}
+
+bool HasLineBreakOrNul(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+
+template <class T>
+void Set(FtpSessionState* st, CURLoption option, T value) {
+  Curl_Api()->curl_easy_setopt(st->Curl, option, value);
+}
+
+CURLcode Perform(FtpSessionState* st) {
+  st->LastReply.clear();
+  return Curl_Api()->curl_easy_perform(st->Curl);
+}
+
+size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
+
+size_t ListingWrite(char* data, size_t size, size_t n, void* stream) {
+  return static_cast<FtpListingStream*>(stream)->Feed(data, size * n) ? size * n : 0;
+}
+
+struct DownloadSink {
+  int fd = -1;
+};
+size_t DownloadWrite(char* data, size_t size, size_t n, void* sink) {
+  const size_t bytes = size * n;
+  return Platform_Files::WriteAllBytes(static_cast<DownloadSink*>(sink)->fd, data, bytes) ? bytes : 0;
+}
+
+struct UploadSource {
+  int fd = -1;
+  int64_t left = 0;
+};
+size_t UploadRead(char* buffer, size_t size, size_t n, void* source) {
+  auto* src = static_cast<UploadSource*>(source);
+  if (!src || src->fd < 0 || src->left <= 0) return 0;
+  const size_t want = std::min<size_t>(size * n, size_t(src->left));
+  for (;;) {
+    const ssize_t got = read(src->fd, buffer, want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return CURL_READFUNC_ABORT;
+    src->left -= got;
+    return size_t(got);
+  }
+}
+
+struct FtpProgressContext {
+  FtpProgressRoutine routine = nullptr;
+  const std::atomic<int32_t>* cancel = nullptr;
+  void* userData = nullptr;
+  int64_t offset = 0;
+  bool upload = false;
+};
+int TransferProgress(void* data, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow) {
+  const auto* p = static_cast<const FtpProgressContext*>(data);
+  if (!p) return 0;
+  if (p->cancel && p->cancel->load(std::memory_order_relaxed) != 0) return 1;
+  if (!p->routine) return 0;
+  const int64_t done = int64_t(p->upload ? ulNow : dlNow) + p->offset;
+  const int64_t total = int64_t(p->upload ? ulTotal : dlTotal) + p->offset;
+  return p->routine(done, total, p->userData) != 0 ? 1 : 0;
+}
+
+void SetProgress(FtpSessionState* st, FtpProgressContext* p) {
+  Set(st, CURLOPT_NOPROGRESS, 0L);
+  Set(st, CURLOPT_XFERINFOFUNCTION, &TransferProgress);
+  Set(st, CURLOPT_XFERINFODATA, static_cast<void*>(p));
+}
+
+void ClearProgress(FtpSessionState* st) {
+  Set(st, CURLOPT_NOPROGRESS, 1L);
+  Set(st, CURLOPT_XFERINFOFUNCTION, static_cast<curl_xferinfo_callback>(nullptr));
+}
+
+// Connects when not connected; 0 with the connect error otherwise.
+bool Ready(FtpSession* s) { return s->State->Connected || FtpSession_Connect(s, ""); }
+
+// A body-less request of raw commands on the base URL (QUOTE runs after the login, in order).
+CURLcode RunQuote(FtpSessionState* st, const std::string& first, const std::string& second) {
+  const CurlApi* api = Curl_Api();
+  curl_slist* list = api->curl_slist_append(nullptr, first.c_str());
+  if (!second.empty() && list) list = api->curl_slist_append(list, second.c_str());
+  if (!list) return CURLE_OUT_OF_MEMORY;
+  const std::string base = FtpBaseUrl(st);
+  Set(st, CURLOPT_URL, base.c_str());
+  Set(st, CURLOPT_QUOTE, list);
+  Set(st, CURLOPT_NOBODY, 1L);
+  const CURLcode rc = Perform(st);
+  Set(st, CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
+  Set(st, CURLOPT_NOBODY, 0L);
+  api->curl_slist_free_all(list);
+  return rc;
+}
+
+// One raw command on a path: checks the path, connects, sends "<verb> <command form>".
+int PathCommand(FtpSession* s, const char* verb, const std::string& path) {
+  if (!FtpCheckPath(s->State, path) || !Ready(s)) return 0;
+  return FtpRunCommands(s->State, std::string(verb) + " " + FtpNormalizeRemotePath(s->State, path));
+}
+
+std::string UtcStamp(int64_t calendar) {
+  const time_t utc = time_t(UnixFromLocalCalendar(calendar));
+  struct tm f {};
+  gmtime_r(&utc, &f);
+  char buf[32];
+  snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", (f.tm_year + 1900) % 10000, f.tm_mon + 1, f.tm_mday,
+           f.tm_hour, f.tm_min, f.tm_sec);
+  return buf;
+}
+
+std::atomic<uint32_t> g_downloadCounter{0};
+
+}  // namespace
+
+// --- URLs and paths ----------------------------------------------------------------------------
+
+std::string FtpBaseUrl(const FtpSessionState* st) {
+  const FtpConnectSettings& s = st->Settings;
+  std::string url = s.TlsMode == 2 ? "ftps://" : "ftp://";
+  url += s.Host;
+  if (s.Port > 0 && s.Port != 21) url += ":" + std::to_string(s.Port);
+  url += "/";
+  return url;
+}
+
+std::string FtpNormalizeRemotePath(const FtpSessionState* st, std::string_view path) {
+  std::string p(path);
+  if (StartsNoCase(p, "ftp://") || StartsNoCase(p, "ftps://")) {
+    const size_t slash = p.find('/', p.find("://") + 3);
+    p = slash == std::string::npos ? "/" : p.substr(slash);
+  }
+  if (p.empty()) return "/";
+  if (p[0] != '/') p = JoinFtpPath(st && !st->LoginFolder.empty() ? st->LoginFolder : "/", p);
+  return p;
+}
+
+std::string FtpRemoteUrl(const FtpSessionState* st, std::string_view path, bool folder) {
+  static const char kHex[] = "0123456789ABCDEF";
+  const std::string cmd = FtpNormalizeRemotePath(st, path);
+  std::string url = FtpBaseUrl(st) + "%2F";
+  bool first = true;
+  for (size_t i = 1; i <= cmd.size();) {
+    size_t end = cmd.find('/', i);
+    if (end == std::string::npos) end = cmd.size();
+    if (end > i) {
+      if (!first) url.push_back('/');
+      first = false;
+      for (size_t k = i; k < end; ++k) {
+        const unsigned char c = static_cast<unsigned char>(cmd[k]);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+          url.push_back(char(c));
+        } else {
+          url.push_back('%');
+          url.push_back(kHex[c >> 4]);
+          url.push_back(kHex[c & 15]);
+        }
+      }
+    }
+    i = end + 1;
+  }
+  if (folder) url.push_back('/');
+  return url;
+}
+
+std::string FtpDisplayUrl(const FtpSessionState* st, std::string_view path) {
+  std::string base = FtpBaseUrl(st);
+  base.pop_back();
+  return base + FtpNormalizeRemotePath(st, path);
+}
+
+bool FtpCheckPath(FtpSessionState* st, std::string_view path) {
+  if (!HasLineBreakOrNul(path)) return true;
+  FtpSetError(st, kFtpErrBadPath, "Invalid remote path (line break or NUL): " + Visible(path));
+  return false;
+}
+
+// --- outcomes ----------------------------------------------------------------------------------
+
+void FtpClearError(FtpSessionState* st) {
+  st->ErrorCode = 0;
+  st->ErrorMessage.clear();
+  st->LastReply.clear();
+}
+
+void FtpSetError(FtpSessionState* st, int64_t code, const std::string& message) {
+  st->ErrorCode = code;
+  st->ErrorMessage = FtpScrubSecret(st, message);
+}
+
+void FtpSetCurlError(FtpSessionState* st, int code) {
+  if (code == 0) {
+    FtpClearError(st);
+    return;
+  }
+  const CurlApi* api = Curl_Api();
+  std::string message = api ? api->curl_easy_strerror(CURLcode(code)) : "FTP request failed";
+  if (!st->LastReply.empty()) message += " (Server: " + st->LastReply + ")";
+  FtpSetError(st, code == CURLE_SSL_PINNEDPUBKEYNOTMATCH ? kFtpErrPinMismatch : code, message);
+}
+
+// --- requests ----------------------------------------------------------------------------------
+
+int FtpRunCommands(FtpSessionState* st, const std::string& first, const std::string& second) {
+  const CURLcode rc = RunQuote(st, first, second);
+  FtpSetCurlError(st, rc);
+  return rc == CURLE_OK ? 1 : 0;
+}
+
+void FtpProbeFeatures(FtpSessionState* st) {
+  if (st->FeaturesProbed || !st->Curl) return;
+  st->FeaturesProbed = true;
+  const int64_t mark = st->TranscriptTotal;
+  RunQuote(st, "FEAT", {});
+  const std::string answer = Upper(FtpTranscriptSince(st, mark));
+  if (answer.find("UTF8") != std::string::npos)
+    RunQuote(st, Upper(st->Settings.Encoding) == "CP1251" ? "OPTS UTF8 OFF" : "OPTS UTF8 ON", {});
+  if (answer.find("MLSD") != std::string::npos || answer.find("MLST") != std::string::npos) st->MachineListing = true;
+  if (answer.find("MFMT") != std::string::npos) st->MfmtSupported = true;
+}
+
+int FtpSession_Connect(FtpSession* s, const std::string& /*path*/) {
+  FtpSessionState* st = s->State;
+  FtpClearError(st);
+  if (!Curl_IsLoaded()) {
+    FtpSetError(st, kFtpErrNoHandle, Curl_LoadError());
+    return 0;
+  }
+  if (HasLineBreakOrNul(st->Settings.User) || HasLineBreakOrNul(st->Settings.Password)) {
+    FtpSetError(st, kFtpErrBadPath, "Invalid user name or password (line break or NUL).");
+    return 0;
+  }
+  if (!st->Curl) st->Curl = Curl_Api()->curl_easy_init();
+  if (!st->Curl) {
+    FtpSetError(st, kFtpErrNoHandle, "Failed to initialize curl easy handle");
+    return 0;
+  }
+  FtpApplySessionOptions(st);
+  const std::string base = FtpBaseUrl(st);
+  Set(st, CURLOPT_URL, base.c_str());
+  Set(st, CURLOPT_DIRLISTONLY, 1L);
+  Set(st, CURLOPT_WRITEFUNCTION, &Discard);
+  Set(st, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
+  const CURLcode rc = Perform(st);
+  Set(st, CURLOPT_DIRLISTONLY, 0L);
+  if (rc != CURLE_OK) {
+    FtpSetCurlError(st, rc);
+    return 0;
+  }
+  char* entry = nullptr;
+  if (Curl_Api()->curl_easy_getinfo(st->Curl, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry && entry[0] == '/')
+    st->LoginFolder = entry;
+  else
+    st->LoginFolder = "/";
+  st->Connected = true;
+  FtpProbeFeatures(st);
+  FtpClearError(st);
+  return 1;
+}
+
+int FtpSession_Disconnect(FtpSession* s) {
+  FtpSessionState* st = s->State;
+  if (st->Curl) {
+    if (const CurlApi* api = Curl_Api()) api->curl_easy_cleanup(st->Curl);
+    st->Curl = nullptr;
+  }
+  st->Connected = false;
+  st->FeaturesProbed = false;
+  FtpClearError(st);
+  return 1;
+}
+
+int FtpSession_List(FtpSession* s, const std::string& folder, std::vector<FmEntry>& entries) {
+  FtpSessionState* st = s->State;
+  entries.clear();
+  if (!FtpCheckPath(st, folder) || !Ready(s)) return 0;
+  FtpProbeFeatures(st);
+  std::string shown = FtpDisplayUrl(st, folder);
+  if (shown.back() != '/') shown.push_back('/');
+  FtpListingStream stream(entries, shown, st->Settings.Encoding.empty() ? "UTF-8" : st->Settings.Encoding);
+  const std::string url = FtpRemoteUrl(st, folder, true);
+  Set(st, CURLOPT_URL, url.c_str());
+  Set(st, CURLOPT_WRITEFUNCTION, &ListingWrite);
+  Set(st, CURLOPT_WRITEDATA, static_cast<void*>(&stream));
+  Set(st, CURLOPT_UPLOAD, 0L);
+  Set(st, CURLOPT_DIRLISTONLY, 0L);
+  Set(st, CURLOPT_TRANSFERTEXT, 0L);
+  Set(st, CURLOPT_NOBODY, 0L);
+  Set(st, CURLOPT_CUSTOMREQUEST, st->MachineListing ? "MLSD" : static_cast<const char*>(nullptr));
+  const CURLcode rc = Perform(st);
+  Set(st, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+  if (stream.TooLarge()) {
+    entries.clear();
+    const std::string where = FtpNormalizeRemotePath(st, folder);
+    FtpSetError(st, kFtpErrListingTooLarge,
+                !stream.TooManyEntries() || stream.Bytes() > kFtpMaxListingBytes
+                    ? "The listing of " + where + " is larger than 256 MiB."
+                    : "The listing of " + where + " has more than " + std::to_string(kFtpMaxListingEntries) + " entries.");
+    return 0;
+  }
+  if (rc != CURLE_OK) {
+    entries.clear();
+    FtpSetCurlError(st, rc);
+    return 0;
+  }
+  stream.Finish();
+  FtpClearError(st);
+  return 1;
+}
+
+int FtpSession_Stat(FtpSession* s, const std::string& path, FmEntry* entry) {
+  FtpSessionState* st = s->State;
+  if (!FtpCheckPath(st, path) || !Ready(s)) return 0;
+  const std::string cmd = FtpNormalizeRemotePath(st, path);
+  if (cmd == "/") {
+    if (entry) {
+      entry->Name = "/";
+      entry->IsDir = true;
+      entry->Size = 0;
+      entry->Modified = 0;
+    }
+    FtpClearError(st);
+    return 1;
+  }
+  const std::string name = NameOfRemote(cmd), parent = FolderOfRemote(cmd);
+  std::string parentShown = FtpDisplayUrl(st, parent);
+  if (parentShown.back() != '/') parentShown.push_back('/');
+  if (st->MachineListing) {
+    const int64_t mark = st->TranscriptTotal;
+    if (RunQuote(st, "MLST " + cmd, {}) == CURLE_OK) {
+      const std::string reply = FtpTranscriptSince(st, mark);
+      for (size_t i = 0; i < reply.size();) {
+        size_t end = reply.find('\n', i);
+        if (end == std::string::npos) end = reply.size();
+        std::string line;
+        for (size_t k = i; k < end; ++k)
+          if (reply[k] != '\r') line.push_back(reply[k]);
+        i = end + 1;
+        while (!line.empty() && line.front() == ' ') line.erase(0, 1);
+        if (line.rfind("< ", 0) == 0) line.erase(0, 2);
+        else if (line.rfind("<", 0) == 0) line.erase(0, 1);
+        while (!line.empty() && line.front() == ' ') line.erase(0, 1);
+        if (line.find("type=") == std::string::npos || line.find(';') == std::string::npos) continue;
+        // The fact line names the whole path; the row is named after its last component.
+        const size_t space = line.find(' ');
+        if (space == std::string::npos) continue;
+        FmEntry work;
+        if (ParseFtpListLine(line.substr(0, space) + " " + name, work, parentShown)) {
+          if (entry) *entry = work;
+          FtpClearError(st);
+          return 1;
+        }
+      }
+    }
+  }
+  const int64_t mark = st->TranscriptTotal;
+  if (!FtpRunCommands(st, "SIZE " + cmd, "MDTM " + cmd)) {
+    // A folder on a server without MLST refuses SIZE: find it in its parent's listing.
+    const FtpError refused{st->ErrorCode, st->ErrorMessage};
+    std::vector<FmEntry> rows;
+    if (FtpSession_List(s, parent, rows)) {
+      for (const FmEntry& row : rows) {
+        if (row.IsParent || row.Name != name) continue;
+        if (entry) *entry = row;
+        FtpClearError(st);
+        return 1;
+      }
+    }
+    st->ErrorCode = refused.Code;
+    st->ErrorMessage = refused.Message;
+    return 0;
+  }
+  const std::string reply = FtpTranscriptSince(st, mark);
+  if (entry) {
+    *entry = FmEntry{};
+    entry->Name = name;
+    entry->Ext = FmEntryExtension(name);
+    entry->FullPath = FtpDisplayUrl(st, cmd);
+    const size_t size = reply.find("213 ");
+    if (size != std::string::npos) {
+      entry->Size = LeadingNumber(std::string_view(reply).substr(size + 4, 20));
+      const size_t mdtm = reply.find("213 ", size + 4);
+      if (mdtm != std::string::npos) {
+        std::string stamp = reply.substr(mdtm + 4, 14);
+        while (!stamp.empty() && (stamp.back() == ' ' || stamp.back() == '\r' || stamp.back() == '\n')) stamp.pop_back();
+        if (stamp.size() == 14 && stamp.find_first_not_of("0123456789") == std::string::npos) {
+          auto num = [&](size_t at, size_t n) { return LeadingNumber(std::string_view(stamp).substr(at, n)); };
+          SetFtpEntryDate(*entry, num(0, 4), num(4, 2), num(6, 2), num(8, 2), num(10, 2), num(12, 2), true);
+        }
+      }
+    }
+  }
+  FtpClearError(st);
+  return 1;
+}
+
+int FtpSession_Download(FtpSession* s, const std::string& remote, const std::string& local, FtpProgressRoutine routine,
+                        const std::atomic<int32_t>* cancel, int64_t offset, void* userData) {
+  FtpSessionState* st = s->State;
+  if (!FtpCheckPath(st, remote) || !Ready(s)) return 0;
+  // A fresh download goes to a temp beside the file, which it replaces only when whole: a failed
+  // download never destroys an existing file. A resumed one writes into the file itself and keeps
+  // what it received.
+  DownloadSink sink;
+  std::string temp;
+  if (offset > 0) {
+    sink.fd = Platform_Files::FileOpen(local.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (sink.fd >= 0 && lseek(sink.fd, off_t(offset), SEEK_SET) < 0) {
+      close(sink.fd);
+      sink.fd = -1;
+    }
+  } else {
+    char id[32];
+    snprintf(id, sizeof id, "%x-d%x", unsigned(getpid()), unsigned(g_downloadCounter.fetch_add(1)));
+    temp = Platform_Files::CopyTempPrefix(local) + id;
+    sink.fd = Platform_Files::FileOpen(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  }
+  if (sink.fd < 0) {
+    FtpSetError(st, kFtpErrLocalDestination, "Failed to create or open local destination file: " + local);
+    return 0;
+  }
+  FtpProgressContext progress{routine, cancel, userData, offset, false};
+  const std::string url = FtpRemoteUrl(st, remote);
+  Set(st, CURLOPT_URL, url.c_str());
+  Set(st, CURLOPT_WRITEFUNCTION, &DownloadWrite);
+  Set(st, CURLOPT_WRITEDATA, static_cast<void*>(&sink));
+  Set(st, CURLOPT_UPLOAD, 0L);
+  Set(st, CURLOPT_NOBODY, 0L);
+  Set(st, CURLOPT_DIRLISTONLY, 0L);
+  Set(st, CURLOPT_TRANSFERTEXT, 0L);
+  Set(st, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+  Set(st, CURLOPT_RESUME_FROM_LARGE, curl_off_t(offset));
+  SetProgress(st, &progress);
+  CURLcode rc = Perform(st);
+  const bool closed = close(sink.fd) == 0;
+  Set(st, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
+  ClearProgress(st);
+  if (rc == CURLE_OK && !closed) rc = CURLE_WRITE_ERROR;
+  if (rc == CURLE_OK && !temp.empty() && Platform_Files::FileRename(temp.c_str(), local.c_str()) != 0) {
+    unlink(temp.c_str());
+    FtpSetError(st, kFtpErrLocalDestination, "Failed to create or open local destination file: " + local);
+    return 0;
+  }
+  if (rc != CURLE_OK) {
+    if (!temp.empty()) unlink(temp.c_str());
+    FtpSetCurlError(st, rc);
+    return 0;
+  }
+  FtpClearError(st);
+  return 1;
+}
+
+int FtpSession_Upload(FtpSession* s, const std::string& local, const std::string& remote, FtpProgressRoutine routine,
+                      const std::atomic<int32_t>* cancel, int64_t offset, void* userData) {
+  FtpSessionState* st = s->State;
+  if (!FtpCheckPath(st, remote) || !Ready(s)) return 0;
+  UploadSource source;
+  source.fd = open(local.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  if (source.fd < 0 || fstat(source.fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      (offset > 0 && lseek(source.fd, off_t(offset), SEEK_SET) < 0)) {
+    if (source.fd >= 0) close(source.fd);
+    FtpSetError(st, kFtpErrLocalSource, "Failed to open local source file: " + local);
+    return 0;
+  }
+  source.left = std::max<int64_t>(0, int64_t(info.st_size) - std::max<int64_t>(offset, 0));
+  FtpProgressContext progress{routine, cancel, userData, offset > 0 ? offset : 0, true};
+  const std::string url = FtpRemoteUrl(st, remote);
+  Set(st, CURLOPT_URL, url.c_str());
+  Set(st, CURLOPT_UPLOAD, 1L);
+  Set(st, CURLOPT_NOBODY, 0L);
+  Set(st, CURLOPT_DIRLISTONLY, 0L);
+  Set(st, CURLOPT_TRANSFERTEXT, 0L);
+  Set(st, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+  Set(st, CURLOPT_READFUNCTION, &UploadRead);
+  Set(st, CURLOPT_READDATA, static_cast<void*>(&source));
+  Set(st, CURLOPT_INFILESIZE_LARGE, curl_off_t(source.left));
+  Set(st, CURLOPT_APPEND, offset > 0 ? 1L : 0L);
+  SetProgress(st, &progress);
+  const CURLcode rc = Perform(st);
+  close(source.fd);
+  Set(st, CURLOPT_UPLOAD, 0L);
+  Set(st, CURLOPT_APPEND, 0L);
+  Set(st, CURLOPT_INFILESIZE_LARGE, curl_off_t(-1));
+  ClearProgress(st);
+  FtpSetCurlError(st, rc);
+  return rc == CURLE_OK ? 1 : 0;
+}
+
+int FtpSession_Rename(FtpSession* s, const std::string& from, const std::string& to) {
+  if (!FtpCheckPath(s->State, from) || !FtpCheckPath(s->State, to) || !Ready(s)) return 0;
+  return FtpRunCommands(s->State, "RNFR " + FtpNormalizeRemotePath(s->State, from),
+                        "RNTO " + FtpNormalizeRemotePath(s->State, to));
+}
+
+int FtpSession_Delete(FtpSession* s, const std::string& path) { return PathCommand(s, "DELE", path); }
+int FtpSession_MakeDir(FtpSession* s, const std::string& path) { return PathCommand(s, "MKD", path); }
+int FtpSession_RemoveDir(FtpSession* s, const std::string& path) { return PathCommand(s, "RMD", path); }
+
+int FtpSession_Chmod(FtpSession* s, const std::string& path, int64_t mode) {
+  // The mode in hexadecimal digits, exactly three: 0x755 goes out as "755".
+  char hex[32];
+  const int n = snprintf(hex, sizeof hex, "%03llX", static_cast<unsigned long long>(mode));
+  if (n > 3) hex[3] = '\0';
+  const std::string verb = std::string("SITE CHMOD ") + hex;
+  return PathCommand(s, verb.c_str(), path);
+}
+
+int FtpSession_SetTime(FtpSession* s, const std::string& path, int64_t date) {
+  FtpSessionState* st = s->State;
+  if (!FtpCheckPath(st, path) || !Ready(s)) return 0;
+  FtpProbeFeatures(st);
+  if (!st->MfmtSupported) return 1;
+  return FtpRunCommands(st, "MFMT " + UtcStamp(date) + " " + FtpNormalizeRemotePath(st, path));
+}
+
+int64_t FtpSession_Capabilities(FtpSession* s) {
+  return kFtpCapsBase | (s->State->MfmtSupported ? kFtpCapSetTime : 0);
+}
+
+int FtpSession_LastError(FtpSession* s, FtpError* out) {
+  if (out) {
+    out->Code = s->State->ErrorCode;
+    out->Message = s->State->ErrorMessage;
+  }
+  return 0;
+}
+
+void FtpInstallOperations(FtpSession* session) {
+  session->Connect = FtpSession_Connect;
+  session->Disconnect = FtpSession_Disconnect;
+  session->List = FtpSession_List;
+  session->Stat = FtpSession_Stat;
+  session->Download = FtpSession_Download;
+  session->Upload = FtpSession_Upload;
+  session->Rename = FtpSession_Rename;
+  session->Delete = FtpSession_Delete;
+  session->MakeDir = FtpSession_MakeDir;
+  session->RemoveDir = FtpSession_RemoveDir;
+  session->Chmod = FtpSession_Chmod;
+  session->SetTime = FtpSession_SetTime;
+  session->Capabilities = FtpSession_Capabilities;
+  session->LastError = FtpSession_LastError;
+}

@@ -1,0 +1,133 @@
+// FTP session records, options and the protocol trace; see ftp_session.h.
+#include "filemanager/ftp/ftp_session.h"
+
+#include <curl/curl.h>
+
+#include <new>
+
+#include "filemanager/ftp/ftp_requests.h"
+#include "platform/os/curl_library.h"
+
+namespace {
+
+std::string Upper5(const std::string& s) {
+  std::string out = s.substr(0, 5);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+  return out;
+}
+
+void AppendTranscript(FtpSessionState* state, const std::string& text) {
+  state->Transcript += text;
+  state->TranscriptTotal += int64_t(text.size());
+  if (state->Transcript.size() > kFtpTranscriptBytes)
+    state->Transcript.erase(0, state->Transcript.size() - kFtpTranscriptBytes);
+}
+
+// The exact type libcurl calls.
+int TraceRecord(CURL* handle, curl_infotype kind, char* data, size_t size, void* state) {
+  return FtpDebugTrace(handle, int(kind), data, size, state);
+}
+
+}  // namespace
+
+std::string FtpScrubSecret(const FtpSessionState* state, std::string text) {
+  const std::string& secret = state ? state->Settings.Password : std::string();
+  if (secret.size() < 3) return text;
+  for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 6))
+    text.replace(at, secret.size(), "******");
+  return text;
+}
+
+std::string FtpTranscriptSince(const FtpSessionState* state, int64_t mark) {
+  const int64_t added = state->TranscriptTotal - mark;
+  if (added <= 0) return {};
+  const size_t n = std::min<size_t>(size_t(added), state->Transcript.size());
+  return state->Transcript.substr(state->Transcript.size() - n);
+}
+
+int FtpDebugTrace(CURL* /*handle*/, int kind, char* data, size_t size, void* statePtr) {
+  auto* state = static_cast<FtpSessionState*>(statePtr);
+  if (!state || !data || size < 1) return 0;
+  if (kind != CURLINFO_TEXT && kind != CURLINFO_HEADER_IN && kind != CURLINFO_HEADER_OUT) return 0;
+  std::string text(data, size);
+  // The TLS layer's notes on each record it handles are chatter, like the records themselves.
+  if (kind == CURLINFO_TEXT && (text.rfind("TLSv", 0) == 0 || text.rfind("SSLv", 0) == 0)) return 0;
+  const std::string head = Upper5(text);
+  if (head == "PASS ") text = "PASS ******\r\n";
+  else if (head == "ACCT ") text = "ACCT ******\r\n";
+  text = FtpScrubSecret(state, std::move(text));
+  if (kind == CURLINFO_HEADER_IN) {
+    size_t b = 0, e = text.size();
+    while (b < e && (text[b] == '\r' || text[b] == '\n')) ++b;
+    while (e > b && (text[e - 1] == '\r' || text[e - 1] == '\n')) --e;
+    state->LastReply = text.substr(b, e - b);
+  }
+  AppendTranscript(state, text);
+  return 0;
+}
+
+void FtpApplySessionOptions(FtpSessionState* state) {
+  const CurlApi* api = Curl_Api();
+  if (!state || !state->Curl || !api) return;
+  CURL* h = state->Curl;
+  const FtpConnectSettings& s = state->Settings;
+  auto setLong = [&](CURLoption o, long v) { api->curl_easy_setopt(h, o, v); };
+  auto setText = [&](CURLoption o, const char* v) { api->curl_easy_setopt(h, o, v); };
+  if (s.Port > 0) setLong(CURLOPT_PORT, long(s.Port));
+  if (!s.User.empty()) setText(CURLOPT_USERNAME, s.User.c_str());
+  if (!s.Password.empty()) setText(CURLOPT_PASSWORD, s.Password.c_str());
+  setLong(CURLOPT_FTP_USE_EPSV, s.Passive ? 1L : 0L);
+  setLong(CURLOPT_CONNECTTIMEOUT, long(s.ConnectTimeout < 1 ? 15 : s.ConnectTimeout));
+  setLong(CURLOPT_LOW_SPEED_LIMIT, 1L);
+  setLong(CURLOPT_LOW_SPEED_TIME, long(s.Timeout < 1 ? 30 : s.Timeout));
+  // Bigger blocks than libcurl's 16 KiB: a file is written in a quarter as many calls.
+  setLong(CURLOPT_BUFFERSIZE, 256L << 10);
+  setLong(CURLOPT_UPLOAD_BUFFERSIZE, 256L << 10);
+  // A worker thread must never get a signal from a name look-up's time-out.
+  setLong(CURLOPT_NOSIGNAL, 1L);
+  setText(CURLOPT_PROTOCOLS_STR, "ftp,ftps");
+  setLong(CURLOPT_VERBOSE, 1L);
+  api->curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &TraceRecord);
+  api->curl_easy_setopt(h, CURLOPT_DEBUGDATA, static_cast<void*>(state));
+  setLong(CURLOPT_USE_SSL, s.TlsMode == 1 || s.TlsMode == 2 ? long(CURLUSESSL_ALL) : long(CURLUSESSL_NONE));
+  if (s.TlsMode > 0) {
+    // Peers are checked against the system's CA bundle (no CURLSSLOPT_NATIVE_CA on this system).
+    setLong(CURLOPT_CERTINFO, 1L);
+    std::string pin = s.PinSpki;
+    while (!pin.empty() && pin.front() == ' ') pin.erase(0, 1);
+    while (!pin.empty() && pin.back() == ' ') pin.pop_back();
+    if (!pin.empty()) {
+      setText(CURLOPT_PINNEDPUBLICKEY, pin.c_str());
+      setLong(CURLOPT_SSL_VERIFYHOST, 0L);
+      setLong(CURLOPT_SSL_VERIFYPEER, s.PinWithoutCa ? 0L : 1L);
+    } else {
+      setText(CURLOPT_PINNEDPUBLICKEY, nullptr);
+      setLong(CURLOPT_SSL_VERIFYPEER, 1L);
+      setLong(CURLOPT_SSL_VERIFYHOST, s.VerifyHost ? 2L : 0L);
+    }
+  }
+}
+
+FtpSession* FtpSession_Create(const FtpConnectSettings& settings) {
+  auto* session = new (std::nothrow) FtpSession;
+  if (!session) return nullptr;
+  session->State = new (std::nothrow) FtpSessionState;
+  if (!session->State) {
+    delete session;
+    return nullptr;
+  }
+  session->State->Settings = settings;
+  session->State->LoginFolder = "/";
+  FtpInstallOperations(session);
+  return session;
+}
+
+void FtpSession_Destroy(FtpSession* session) {
+  if (!session) return;
+  if (session->State && session->State->Curl) {
+    if (const CurlApi* api = Curl_Api()) api->curl_easy_cleanup(session->State->Curl);
+  }
+  delete session->State;
+  delete session;
+}

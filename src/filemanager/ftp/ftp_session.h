@@ -1,0 +1,99 @@
+// An FTP or FTPS connection: one libcurl easy handle, a copy of the connection settings, what
+// was learned about the server, the last error, and a table of fourteen operations (whose
+// requests ftp_requests.h specifies). Panels, operations and synchronisation items hold a
+// session by pointer and call an operation through its slot with the session first.
+//
+// Security: credentials go to libcurl as options, never into a URL. The protocol trace keeps
+// only text and header records (no data, no TLS records) in a 64 KiB ring, writes "PASS ******"
+// and "ACCT ******" for those commands in any letter case, and the password (from 3 characters)
+// is cut out of every reply, message and transcript. Peers of FTPS sessions are checked against
+// the system's CA bundle, or by a public-key pin.
+//
+// A session has no lock and is not re-entrant: one request at a time, on one thread at a time.
+// Only the cancel flag of a transfer may be set from another thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "filemanager/panels/fm_entry.h"
+
+typedef void CURL;
+
+struct FtpConnectSettings {
+  std::string Host;            // host name or address, put in the URL unchanged
+  int64_t Port = 0;            // 0 or less: the scheme's default
+  std::string User;            // empty: none is set (libcurl logs in anonymously)
+  std::string Password;        // plain text, only in memory
+  bool Passive = true;         // EPSV may be tried before PASV (data connections are always passive)
+  int64_t TlsMode = 0;         // 0 plain FTP, 1 explicit FTPS (AUTH TLS), 2 implicit FTPS
+  std::string Encoding;        // "UTF-8", "CP1251", "CP1252" or empty (automatic)
+  int64_t ConnectTimeout = 15; // seconds to connect
+  int64_t Timeout = 30;        // seconds a transfer may stall
+  std::string Fingerprint;     // SHA-256 of the certificate the user trusted (carried, not used here)
+  std::string PinSpki;         // "sha256//" + Base64 of the trusted public key
+  bool PinWithoutCa = false;   // the pin is the only protection (the chain is not verified)
+  bool VerifyHost = true;      // libcurl checks that the certificate covers the host name
+};
+
+struct FtpSessionState {
+  CURL* Curl = nullptr;          // none until the first Connect, none again after Disconnect
+  FtpConnectSettings Settings;
+  bool Connected = false;
+  bool FeaturesProbed = false;   // FEAT was asked on the current connection
+  bool MachineListing = false;   // MLSD or MLST advertised
+  bool MfmtSupported = false;    // MFMT advertised
+  std::string LoginFolder;       // where the server put the user (PWD after login); "/" unknown
+  std::string LastReply;         // the last reply line, without its line end
+  std::string Transcript;        // the dialogue, at most kFtpTranscriptBytes (oldest dropped)
+  int64_t TranscriptTotal = 0;   // bytes ever appended, to find what one request added
+  int64_t ErrorCode = 0;         // 0, a libcurl result, or a program code (see ftp_requests.h)
+  std::string ErrorMessage;
+};
+
+inline constexpr size_t kFtpTranscriptBytes = 64 << 10;
+
+struct FtpError {
+  int64_t Code = 0;
+  std::string Message;
+};
+
+// (bytes done, bytes in all, user data) -> non-zero stops the transfer. Both counts include the
+// resume or append offset.
+using FtpProgressRoutine = int (*)(int64_t done, int64_t total, void* userData);
+
+struct FtpSession {
+  FtpSessionState* State = nullptr;
+  int (*Connect)(FtpSession*, const std::string& path) = nullptr;
+  int (*Disconnect)(FtpSession*) = nullptr;
+  int (*List)(FtpSession*, const std::string& folder, std::vector<FmEntry>& entries) = nullptr;
+  int (*Stat)(FtpSession*, const std::string& path, FmEntry* entry) = nullptr;
+  int (*Download)(FtpSession*, const std::string& remote, const std::string& local, FtpProgressRoutine routine,
+                  const std::atomic<int32_t>* cancel, int64_t offset, void* userData) = nullptr;
+  int (*Upload)(FtpSession*, const std::string& local, const std::string& remote, FtpProgressRoutine routine,
+                const std::atomic<int32_t>* cancel, int64_t offset, void* userData) = nullptr;
+  int (*Rename)(FtpSession*, const std::string& from, const std::string& to) = nullptr;
+  int (*Delete)(FtpSession*, const std::string& path) = nullptr;
+  int (*MakeDir)(FtpSession*, const std::string& path) = nullptr;
+  int (*RemoveDir)(FtpSession*, const std::string& path) = nullptr;
+  int (*Chmod)(FtpSession*, const std::string& path, int64_t mode) = nullptr;
+  int (*SetTime)(FtpSession*, const std::string& path, int64_t date) = nullptr;
+  int64_t (*Capabilities)(FtpSession*) = nullptr;
+  int (*LastError)(FtpSession*, FtpError* out) = nullptr;
+};
+
+// A new unconnected session with a copy of the settings; none when memory is short.
+FtpSession* FtpSession_Create(const FtpConnectSettings& settings);
+// Cleans up the easy handle and frees the session; nothing for none.
+void FtpSession_Destroy(FtpSession* session);
+// The session options on the state's easy handle (credentials, passive mode, time-outs, the
+// trace, TLS and its checks); nothing without a handle.
+void FtpApplySessionOptions(FtpSessionState* state);
+// The libcurl debug callback of every session (CURLOPT_DEBUGFUNCTION); answers 0.
+int FtpDebugTrace(CURL* handle, int kind, char* data, size_t size, void* state);
+// `text` with the session's password (from 3 characters) replaced by "******".
+std::string FtpScrubSecret(const FtpSessionState* state, std::string text);
+// What the transcript gained since it held `mark` bytes in all (TranscriptTotal then).
+std::string FtpTranscriptSince(const FtpSessionState* state, int64_t mark);

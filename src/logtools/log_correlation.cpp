@@ -1,0 +1,206 @@
+// Log correlation by time (see log_correlation.h).
+#include "logtools/log_correlation.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/document/editor_session.h"
+#include "core/files/output_file.h"
+#include "core/text/log_timestamps.h"
+#include "core/text/text_utf.h"
+#include "platform/os/fd_io.h"
+
+namespace {
+
+constexpr int64_t kReaderBytes = 262144;
+constexpr size_t kWriteBlock = 262144;
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void CloseSource(LogCorrelationSource& s) {
+  if (s.file >= 0) {
+    BufLineReader_Free(&s.reader);
+    ::close(s.file);
+  }
+  s.file = -1;
+}
+
+}  // namespace
+
+std::string LogSourceDefaultTag(std::string_view path, int64_t number) {
+  const size_t slash = path.find_last_of('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.find_last_of('.');
+  if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+  if (name.empty()) return "src" + std::to_string(number);
+  return std::string(name);
+}
+
+int ReadNextCorrelationLine(LogCorrelationSource& s) {
+  s.hasLine = 0;
+  s.line.clear();
+  if (!s.path.empty()) {
+    if (s.file < 0) return 0;
+    const char* bytes = nullptr;
+    int64_t length = 0;
+    const int got = BufLineReader_NextWhole(&s.reader, s.spill, G_LogCorrelationMaxLineBytes, &bytes, &length);
+    if (got < 0) s.tooLong = 1;
+    if (got != 1) return 0;
+    s.line.assign(bytes, size_t(length));
+  } else if (s.document) {
+    if (s.lineIndex >= s.lineCount) return 0;
+    const std::u16string text = GetSessionLine(s.document, s.lineIndex++);
+    if (s.lineIndex == s.lineCount && text.empty()) return 0;  // the empty line after the last break
+    s.line = Utf16ToUtf8(text);
+  } else {
+    return 0;
+  }
+  s.hasLine = 1;
+  ++s.linesRead;
+  int64_t ms = 0;
+  const CivilDate today = s.day.year != 0 ? s.day : G_TimestampToday();
+  if (ParseLineTimestampBytes(s.line, today, &ms, nullptr) == 1) {
+    s.timestamp = s.lastTimestamp = ms;
+    s.continuation = 0;
+  } else {
+    s.timestamp = s.lastTimestamp;
+    s.continuation = 1;
+  }
+  return 1;
+}
+
+bool LogCorrelationOutputIsSource(const std::vector<LogCorrelationSource>& sources, const std::string& outputPath) {
+  for (const LogCorrelationSource& s : sources)
+    if (!s.path.empty() && (s.path == outputPath || SameFile(s.path, outputPath))) return true;
+  return false;
+}
+
+int CorrelateLogsByTimeTo(std::vector<LogCorrelationSource>& sources,
+                          const std::function<bool(std::string_view bytes)>& write, const std::string& name,
+                          const LogCorrelationContext* context, LogCorrelationResult* result) {
+  LogCorrelationResult r;
+  auto fail = [&](const std::string& text) {
+    for (LogCorrelationSource& s : sources) CloseSource(s);
+    if (result) {
+      *result = r;
+      result->errorText = Utf8ToUtf16(text);
+    }
+    return 0;
+  };
+  if (sources.empty()) return fail("Invalid source list or output path");
+  CompileLogTimestampRegexes();
+  const auto started = std::chrono::steady_clock::now();
+  const CivilDate today = G_TimestampToday();  // one day for the whole merge
+
+  for (size_t i = 0; i < sources.size(); ++i) {
+    LogCorrelationSource& s = sources[i];
+    if (s.tag.empty()) s.tag = LogSourceDefaultTag(s.path, int64_t(i + 1));
+    s.file = -1;
+    s.spill.clear();
+    s.lineIndex = s.lineCount = s.hasLine = s.timestamp = s.lastTimestamp = s.continuation = s.linesRead = 0;
+    s.tooLong = 0;
+    s.day = today;
+    if (!s.path.empty()) {
+      // A missing file gives no lines; one that is there but cannot be read is an error.
+      if (IsRegularFile(s.path)) {
+        s.file = ::open(s.path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (s.file < 0 || !BufLineReader_Init(&s.reader, s.file, kReaderBytes)) {
+          if (s.file >= 0) ::close(s.file);
+          s.file = -1;
+          return fail("Failed to open source file: " + s.path);
+        }
+      }
+    } else if (s.document) {
+      s.lineCount = GetSessionLineCountOrZero(s.document);
+    }
+  }
+  auto tooLong = [&](const LogCorrelationSource& s) {
+    return fail("Line " + std::to_string(s.linesRead + 1) + " of " + s.path + " is longer than 256 MiB.");
+  };
+  for (LogCorrelationSource& s : sources) {
+    ReadNextCorrelationLine(s);
+    if (s.tooLong) return tooLong(s);
+  }
+
+  std::string out;
+  out.reserve(kWriteBlock + 4096);
+  int64_t lastWritten = 0;
+  size_t previous = sources.size();
+  for (;;) {
+    if (context && context->cancel && context->cancel->load(std::memory_order_relaxed)) break;
+    size_t chosen = sources.size();
+    if (previous < sources.size() && sources[previous].hasLine && sources[previous].continuation) {
+      chosen = previous;
+    } else {
+      for (size_t i = 0; i < sources.size(); ++i)
+        if (sources[i].hasLine && (chosen == sources.size() || sources[i].timestamp < sources[chosen].timestamp))
+          chosen = i;
+    }
+    if (chosen == sources.size()) break;
+    LogCorrelationSource& s = sources[chosen];
+    const size_t from = out.size();
+    out += '[';
+    out += s.tag;
+    out += "] ";
+    out += s.line;
+    r.charactersWritten += Utf8DecodedLength(std::string_view(out).substr(from)) + 2;
+    out += "\r\n";
+    ++r.totalLines;
+    if (s.continuation) {
+      ++r.continuationLines;
+    } else {
+      if (lastWritten > 0 && s.timestamp < lastWritten) ++r.outOfOrderLines;
+      lastWritten = s.timestamp;
+    }
+    if (out.size() >= kWriteBlock) {
+      if (!write(out)) return fail("Failed to write output file: " + name);
+      out.clear();
+    }
+    previous = chosen;
+    ReadNextCorrelationLine(s);
+    if (s.tooLong) return tooLong(s);
+  }
+  if (!out.empty() && !write(out)) return fail("Failed to write output file: " + name);
+  for (LogCorrelationSource& s : sources) CloseSource(s);
+
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  r.sourceCount = int64_t(sources.size());
+  r.elapsedMs = int64_t(seconds * 1000.0);
+  if (seconds > 0.000001) {
+    r.throughputMbs = double(r.charactersWritten) / 1048576.0 / seconds;
+    r.linesPerSecond = double(r.totalLines) / seconds;
+  }
+  if (result) *result = r;
+  return 1;
+}
+
+int CorrelateLogsByTime(std::vector<LogCorrelationSource>& sources, const std::string& outputPath,
+                        const LogCorrelationContext* context, LogCorrelationResult* result) {
+  auto fail = [&](const std::string& text) {
+    if (result) {
+      *result = LogCorrelationResult();
+      result->errorText = Utf8ToUtf16(text);
+    }
+    return 0;
+  };
+  if (sources.empty() || outputPath.empty()) return fail("Invalid source list or output path");
+  if (LogCorrelationOutputIsSource(sources, outputPath))
+    return fail("The output file is one of the sources: " + outputPath);
+  OutputFile out;
+  if (!OutputFileBegin(out, outputPath)) return fail("Failed to create output file: " + outputPath);
+  const int fd = out.fd;
+  const int ok = CorrelateLogsByTimeTo(
+      sources, [fd](std::string_view bytes) { return Platform_Files::WriteAllBytes(fd, bytes.data(), bytes.size()); },
+      outputPath, context, result);
+  if (!ok) {
+    OutputFileAbort(out);
+    return 0;
+  }
+  if (!OutputFileCommit(out)) return fail("Failed to write output file: " + outputPath);
+  return 1;
+}

@@ -1,0 +1,108 @@
+// Cases 20 to 26 of the public command-line contract check: the command-line bridge, the
+// cancellation of split and merge, the Markdown and HTML log reports, the data profiler, the
+// tabular diff, the value inspector and the data sanitizer, each ending with the menu command it
+// stands for (see public_cli_check.h). The services this build does not have yet print their
+// FAIL line with "(not built: ...)"; the command checks ask the command table.
+#include "cli/cli_log_report.h"
+#include "cli/cli_public.h"
+#include "core/document/editor_session.h"
+#include "selfcheck/public_cli_frame.h"
+#include "shell/command_states.h"
+
+namespace PublicCliCheck {
+
+namespace {
+
+// "#Cmd_..." registered and enabled, asked with nothing busy; answers ok.
+bool CommandEnabled(int id, const char* name) {
+  EditorSession cleared;
+  const bool ok = IsCommandEnabled(&cleared, id, CommandStateInputs{}) == 1;
+  return Frame::Line(ok, std::string("  [PASS] #") + name + " command registered and enabled.",
+                     std::string("  [FAIL] #") + name + " command not enabled.");
+}
+
+}  // namespace
+
+void ServiceCases(Frame& f) {
+  {
+    f.Heading("--- [Case 20: P2-11 CLI Bridge & Command Generator Verification] ---");
+    f.Count(false, "", "  [FAIL] CLI Bridge verification failed.", "the copy-as-command builders and convert");
+  }
+  {
+    f.Heading("--- [Case 21: P2-14 Cancellation, Cleanup & GUI Dispatch] ---");
+    bool ok = Frame::Line(false, "", "  [FAIL] SplitDataset cancellation failed.", "the split engine");
+    ok = Frame::Line(false, "", "  [FAIL] MergeDatasets cancellation failed.", "the merge engine") && ok;
+    ok = CommandEnabled(563, "Cmd_Split_Merge_Wizard") && ok;
+    ++(ok ? f.passed : f.failed);
+  }
+  {
+    f.Heading("--- [Case 22: P2-19 Log Report Markdown/HTML Export, Spikes & GUI Dispatch] ---");
+    f.WriteLines("log_22_spike.log", {"2026-08-20 12:00:00.000 [main] INFO Server initialized",
+                                      "2026-08-20 12:00:00.050 [worker-1] ERROR Spike burst failure 1",
+                                      "2026-08-20 12:00:00.100 [worker-2] ERROR Spike burst failure 2",
+                                      "2026-08-20 12:00:00.150 [worker-3] FATAL Spike burst fatal 3",
+                                      "2026-08-20 12:00:05.000 [main] INFO Recovery complete"});
+    auto report = [&](const char* out, const char* format) {
+      CliOptions o = Frame::Command("log-report");
+      o.InputPath = f.Temp("log_22_spike.log");
+      o.OutputPath = f.Temp(out);
+      o.Format = format;
+      return CliCommandLogReport(o) == 0 && f.Exists(f.Temp(out));
+    };
+    const std::string md = f.Temp("log_22_report.md");
+    bool ok = Frame::Line(report("log_22_report.md", "markdown") && f.Contains(md, "# Quorvex Log Analysis Report") &&
+                              f.Contains(md, "## Severity Distribution") && f.Contains(md, "## Frequency Spikes"),
+                          "  [PASS] Log Report Markdown export verified (valid GFM sections).",
+                          "  [FAIL] Log Report Markdown export failed.");
+    const std::string html = f.Temp("log_22_report.html");
+    ok = Frame::Line(report("log_22_report.html", "html") && f.Contains(html, "<!DOCTYPE html>") &&
+                         f.Contains(html, "Severity Distribution") && f.Contains(html, "Frequency Spikes"),
+                     "  [PASS] Log Report HTML export verified (valid HTML5 document).",
+                     "  [FAIL] Log Report HTML export failed.") &&
+         ok;
+    ok = CommandEnabled(564, "Cmd_Log_Report") && ok;
+    ++(ok ? f.passed : f.failed);
+  }
+  {
+    f.Heading("--- [Case 23: P2-22 Data Profiler Engine, Type Conflicts & Caching] ---");
+    bool ok = Frame::Line(false, "", "  [FAIL] Data Profiler analysis failed: ", "the data profiler");
+    ok = CommandEnabled(565, "Cmd_Data_Profiler") && ok;
+    ++(ok ? f.passed : f.failed);
+  }
+  {
+    f.Heading("--- [Case 24: Tabular Diff by Key & CLI --diff] ---");
+    bool ok = Frame::Line(false, "", "  [FAIL] Single-key Tabular Diff categorization failed: total=0 err=",
+                          "the tabular diff");
+    f.WriteLines("case24_left.csv", {"id,name,score,status,extra", "1,Alice,90,Active,E1", "2,Bob,80,Active,E2",
+                                     "3,Charlie,70,Pending,E3"});
+    f.WriteLines("case24_right.csv", {"id,name,score,status,city", "1,Alice,95,Active,NYC", "2,Bob,80,Active,LA",
+                                      "4,David,85,Active,CHI"});
+    CliOptions o;
+    o.CommandGiven = 1;
+    o.CommandName = "diff";
+    o.InputPath = o.FilePath = f.Temp("case24_left.csv");
+    o.SecondInputPath = f.Temp("case24_right.csv");
+    o.JoinKey = "id";
+    o.OutputPath = f.Temp("case24_cli_out.csv");
+    o.Json = 1;
+    const int code = RunPublicCli(o);
+    ok = Frame::Line(code == 0 && f.Exists(o.OutputPath), "  [PASS] CLI --diff dispatch and JSON envelope verified.",
+                     "  [FAIL] CLI --diff dispatch failed (exit=" + std::to_string(code) + ").",
+                     MissingCommands({"diff"})) &&
+         ok;
+    ok = CommandEnabled(137, "Cmd_CSV_Diff") && ok;
+    ++(ok ? f.passed : f.failed);
+  }
+  {
+    f.Heading("--- Case 25: Smart Cell Inspector Multi-Format & Read-Only Invariance ---");
+    bool ok = Frame::Line(false, "", "  [FAIL] JWT parsing failed: isJwt=0 alg=", "the value inspector");
+    ok = CommandEnabled(566, "Cmd_Smart_Cell_Inspector") && ok;
+    ++(ok ? f.passed : f.failed);
+  }
+  {
+    f.Heading("--- Case 26: Data Sanitizer Multi-Format & JOIN-Preserving Tests ---");
+    f.Count(false, "", "  [FAIL] Data sanitizer verification failed.", "the data sanitizer cases");
+  }
+}
+
+}  // namespace PublicCliCheck

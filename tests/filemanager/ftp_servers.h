@@ -1,0 +1,221 @@
+// Real FTP servers on loopback for the FTP tests: vsftpd (plain, explicit and implicit FTPS,
+// with a certificate made by openssl for the test) and a small scripted peer in Python for what
+// vsftpd cannot serve (hostile listings, MLSD, MFMT, a login folder other than "/"). Each runs in
+// a private folder on free ports and is stopped by its process id. When a server cannot start
+// (vsftpd needs root), the test says why and is skipped, never passed.
+#pragma once
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <netinet/in.h>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+
+namespace FtpTestServers {
+
+inline int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  int port = 0;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    port = ntohs(a.sin_port);
+  close(fd);
+  return port;
+}
+
+inline bool Accepts(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(uint16_t(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(fd);
+  return ok;
+}
+
+inline std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline bool Run(const std::string& shell) { return std::system(shell.c_str()) == 0; }
+
+// Starts argv in its own process group with output to `log`; the pid, or -1.
+inline pid_t Spawn(const std::vector<std::string>& args, const std::string& log) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  setpgid(0, 0);
+  const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (out >= 0) {
+    dup2(out, 1);
+    dup2(out, 2);
+  }
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+inline bool WaitUntilAccepting(pid_t pid, int port) {
+  for (int i = 0; i < 300; ++i) {
+    if (Accepts(port)) return true;
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return false;
+    usleep(10000);
+  }
+  return false;
+}
+
+inline void StopGroup(pid_t& pid) {
+  if (pid <= 0) return;
+  kill(-pid, SIGTERM);
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  pid = -1;
+}
+
+// A self-signed certificate for 127.0.0.1 and its public-key pin ("sha256//" + Base64).
+inline bool MakeCertificate(const std::string& dir, std::string& pin) {
+  if (!Run("cd '" + dir + "' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+           "-keyout key.pem -out cert.pem -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 "
+           ">/dev/null 2>&1"))
+    return false;
+  if (!Run("cd '" + dir + "' && openssl x509 -in cert.pem -pubkey -noout | openssl pkey -pubin -outform der "
+           "| openssl dgst -sha256 -binary | base64 > pin.txt"))
+    return false;
+  pin = ReadText(dir + "/pin.txt");
+  while (!pin.empty() && (pin.back() == '\n' || pin.back() == '\r')) pin.pop_back();
+  pin = "sha256//" + pin;
+  return true;
+}
+
+// vsftpd serving `root`: an anonymous server whose "pub" folder takes uploads. One instance
+// speaks plain FTP and explicit FTPS, another implicit FTPS.
+struct Vsftpd {
+  pid_t pid = -1;
+  int port = 0;
+  std::string dir;   // private folder: configuration, log, certificate
+  std::string root;  // what the server shows as "/"
+  std::string pub;   // root + "/pub", writable by the server
+  std::string pin;
+  std::string why;   // why it could not start
+
+  // `base` must be a folder the server may enter (every folder above it searchable by others).
+  bool Start(bool implicitTls, const std::string& base) {
+    if (geteuid() != 0) return Fail("vsftpd runs only as root here");
+    if (!Run("command -v vsftpd >/dev/null 2>&1")) return Fail("vsftpd is not installed");
+    static int counter = 0;
+    dir = base + "/vsftpd" + std::to_string(getpid()) + "." + std::to_string(++counter);
+    root = dir + "/root";
+    pub = root + "/pub";
+    mkdir(dir.c_str(), 0755);
+    mkdir(root.c_str(), 0755);
+    mkdir(pub.c_str(), 0755);
+    mkdir((dir + "/empty").c_str(), 0755);
+    if (!Run("chown ftp:ftp '" + pub + "' && chmod 555 '" + root + "'")) return Fail("the ftp user is missing");
+    if (!MakeCertificate(dir, pin)) return Fail("openssl could not make a certificate");
+    port = FreePort();
+    std::mt19937 random(unsigned(getpid()) * 7919u + unsigned(counter));
+    const int pasv = 30000 + int(random() % 30000);
+    std::ofstream conf(dir + "/vsftpd.conf");
+    conf << "listen=YES\nlisten_address=127.0.0.1\nlisten_port=" << port << "\nbackground=NO\n"
+         << "anonymous_enable=YES\nanon_root=" << root << "\nno_anon_password=NO\n"
+         << "write_enable=YES\nanon_upload_enable=YES\nanon_mkdir_write_enable=YES\n"
+         << "anon_other_write_enable=YES\nanon_umask=022\nlocal_enable=NO\n"
+         << "pasv_min_port=" << pasv << "\npasv_max_port=" << pasv + 200 << "\npasv_address=127.0.0.1\n"
+         << "secure_chroot_dir=" << dir << "/empty\nseccomp_sandbox=NO\n"
+         << "ssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_data_ssl=NO\nforce_anon_logins_ssl=NO\n"
+         << "require_ssl_reuse=NO\nrsa_cert_file=" << dir << "/cert.pem\nrsa_private_key_file=" << dir
+         << "/key.pem\n"
+         << (implicitTls ? "implicit_ssl=YES\n" : "") << "vsftpd_log_file=" << dir << "/vsftpd.log\n"
+         << "log_ftp_protocol=YES\nxferlog_enable=YES\n";
+    conf.close();
+    pid = Spawn({"vsftpd", dir + "/vsftpd.conf"}, dir + "/stderr.txt");
+    if (!WaitUntilAccepting(pid, port)) {
+      const std::string err = ReadText(dir + "/stderr.txt");
+      StopGroup(pid);
+      return Fail("vsftpd did not start: " + err);
+    }
+    return true;
+  }
+  bool Fail(const std::string& reason) {
+    why = reason;
+    return false;
+  }
+  // The commands the server received ("FTP command: ..." lines of its log), in order.
+  std::vector<std::string> Commands() const {
+    std::vector<std::string> out;
+    std::istringstream log(ReadText(dir + "/vsftpd.log"));
+    std::string line;
+    while (std::getline(log, line)) {
+      static const std::string kMark = "FTP command: Client \"127.0.0.1\", \"";
+      const size_t at = line.find(kMark);
+      if (at == std::string::npos) continue;
+      std::string cmd = line.substr(at + kMark.size());
+      if (!cmd.empty() && cmd.back() == '"') cmd.pop_back();
+      out.push_back(cmd);
+    }
+    return out;
+  }
+  ~Vsftpd() { StopGroup(pid); }
+};
+
+// The scripted peer (tests/filemanager/fixtures/ftp_peer.py) serving `root`.
+struct ScriptedPeer {
+  pid_t pid = -1;
+  int port = 0;
+  std::string dir, root, why;
+
+  bool Start(const std::string& options, const std::string& base) {
+    static int counter = 0;
+    dir = base + "/peer" + std::to_string(++counter);
+    root = dir + "/root";
+    mkdir(dir.c_str(), 0755);
+    mkdir(root.c_str(), 0755);
+    if (!Run("command -v python3 >/dev/null 2>&1")) return Fail("python3 is not installed");
+    port = FreePort();
+    std::vector<std::string> args = {"python3", QUORVEX_SOURCE_DIR "/tests/filemanager/fixtures/ftp_peer.py",
+                                     "--port", std::to_string(port), "--root", root, "--log", dir + "/commands.log"};
+    std::istringstream extra(options);
+    for (std::string word; extra >> word;) args.push_back(word);
+    pid = Spawn(args, dir + "/stderr.txt");
+    if (!WaitUntilAccepting(pid, port)) {
+      const std::string err = ReadText(dir + "/stderr.txt");
+      StopGroup(pid);
+      return Fail("the scripted peer did not start: " + err);
+    }
+    return true;
+  }
+  bool Fail(const std::string& reason) {
+    why = reason;
+    return false;
+  }
+  std::vector<std::string> Commands() const {
+    std::vector<std::string> out;
+    std::istringstream log(ReadText(dir + "/commands.log"));
+    for (std::string line; std::getline(log, line);) out.push_back(line);
+    return out;
+  }
+  ~ScriptedPeer() { StopGroup(pid); }
+};
+
+}  // namespace FtpTestServers
