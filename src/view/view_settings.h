@@ -8,7 +8,6 @@
 #include <cstdint>
 
 inline int64_t G_TabSize = 4;            // settings key "TabSize"; below 1 reads as 4
-inline int64_t G_UseSpacesForTabs = 0;   // "UseSpacesForTabs": Tab types spaces
 inline int64_t G_WrapCharsColumn = 120;  // "WrapCharsColumn": the width of wrap mode 1
 inline int64_t G_WrapPageColumn = 100;   // "WrapPageColumn": the width of wrap mode 3
 inline int64_t G_LineHeight = 16;        // pixels per display row (16 until the font is measured)
