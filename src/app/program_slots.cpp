@@ -12,6 +12,7 @@
 #include "selfcheck/mode_table.h"
 #include "shell/engine_slots.h"
 #include "shell/runtime_slots.h"
+#include "shell/main_window_wiring.h"
 #include "shell/settings_slots.h"
 #include "shell/shell_hooks.h"
 #include "shell/worker_event_queue.h"
@@ -36,4 +37,5 @@ void FillProgramSlots() {
     return Dbb::IsDbbDatabaseFile(Utf8ToUtf16(path));
   };
   RegisterSettingsSlots();
+  RegisterMainWindowSlots();
 }

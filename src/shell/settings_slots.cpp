@@ -7,7 +7,9 @@
 #include "shell/command_services.h"
 #include "shell/editor_startup.h"
 #include "shell/hotkeys.h"
+#include "shell/settings_apply.h"
 #include "shell/settings_file.h"
+#include "shell/settings_notice.h"
 
 void RegisterSettingsSlots() {
   G_DuckDbLibrarySetting = [] { return DuckDbLibrarySetting(); };
@@ -21,9 +23,14 @@ void RegisterSettingsSlots() {
     InitMacroHotkey();
     InstallMacroHotkeyShortcut();
   };
-  w.warnGlobalHotkeyConflicts = WarnGlobalHotkeyConflicts;
+  // Start-up's one-time notices of an interactive run (not under --cli-log): what the settings
+  // load had to say, then the shortcut conflicts.
+  w.warnGlobalHotkeyConflicts = [] {
+    ShowPendingSettingsNotices();
+    WarnGlobalHotkeyConflicts();
+  };
 
   CommandServiceSlots& s = G_CommandServices;
   s.saveConfigState = SaveConfigState;
-  s.setConfigFontSize = [](int size) { AppConfig.font_size = size; };
+  s.setConfigFontSize = [](int size) { SetConfigFontSize(size); };
 }

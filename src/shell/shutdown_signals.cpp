@@ -69,3 +69,11 @@ void RemoveShutdownSignals() {
 }
 
 int ShutdownSignalsSeen() { return g_seen.load(); }
+
+namespace {
+// A run that ends before the loop (a post-window check, a report) never removes the signals:
+// the watcher is stopped and joined at exit, since a joinable thread destroyed aborts the run.
+struct StopWatcherAtExit {
+  ~StopWatcherAtExit() { RemoveShutdownSignals(); }
+} g_stopWatcherAtExit;
+}  // namespace

@@ -62,8 +62,8 @@ TEST(Program, PublicRoadAndModeSelection) {
        "mode=test-csv-export-cancel-stress\nstatus=FAIL\nerror=not_built\n"},
       {"quorvex", "--export out.tsv --file in.csv", 1, "mode=test-csv-export\nstatus=FAIL\nerror=not_built\n"},
       {"quorvex", "--uninstall --export out.tsv", 0, ""},
-      {"quorvex", "--test-startup-visibility --cli-log=v.log", 1,
-       "mode=test-startup-visibility\nstatus=FAIL\nerror=not_built\n\ncli_log=v.log\n"},
+      {"quorvex", "--test-startup-visibility --cli-log=v.log", 0,
+       "mode=test-startup-visibility\nstatus=PASS\nwas_created_invisible=1\nis_revealed_visible=1\n\ncli_log=v.log\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + c.args);
@@ -80,12 +80,15 @@ TEST(Program, PublicRoadAndModeSelection) {
   EXPECT_EQ(ReadFile(cwd + "/c.log"), "mode=run-core-tests\r\nstatus=FAIL\r\nerror=not_built\r\n");
 }
 
-TEST(Program, TheEditorIsNotPretendedAndTheTailUsageIsShown) {
+TEST(Program, TailWithoutAFileSaysHowAndTheEditorOpens) {
   const std::string cwd = QuorvexTest::TempDir();
-  const ProgramRun r = RunProgram("quorvex", "--tail", cwd);
-  EXPECT_EQ(r.out, "Usage: quorvex --tail <file>\n");
-  EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("not available in this build"), std::string::npos);
+  // The editor runs until the close request that a terminate signal becomes.
+  const std::string cmd = "cd '" + cwd + "' && timeout --preserve-status -s TERM 3 '" + std::string(QUORVEX_BIN_DIR) +
+                          "/quorvex' --tail > out.txt 2>/dev/null < /dev/null";
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFile(cwd + "/out.txt"), "Usage: quorvex --tail <file>\n");
 }
 
 TEST(Program, AClosedStandardOutputKeepsTheExitCode) {

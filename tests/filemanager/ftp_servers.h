@@ -20,7 +20,6 @@
 #include <thread>
 #include <unistd.h>
 
-#include "tests/support/test_env.h"
 
 namespace FtpTestServers {
 
@@ -120,11 +119,12 @@ struct Vsftpd {
   std::string pin;
   std::string why;   // why it could not start
 
-  bool Start(bool implicitTls) {
+  // `base` must be a folder the server may enter (every folder above it searchable by others).
+  bool Start(bool implicitTls, const std::string& base) {
     if (geteuid() != 0) return Fail("vsftpd runs only as root here");
     if (!Run("command -v vsftpd >/dev/null 2>&1")) return Fail("vsftpd is not installed");
     static int counter = 0;
-    dir = QuorvexTest::TempDir() + "/vsftpd" + std::to_string(getpid()) + "." + std::to_string(++counter);
+    dir = base + "/vsftpd" + std::to_string(getpid()) + "." + std::to_string(++counter);
     root = dir + "/root";
     pub = root + "/pub";
     mkdir(dir.c_str(), 0755);
@@ -132,8 +132,6 @@ struct Vsftpd {
     mkdir(pub.c_str(), 0755);
     mkdir((dir + "/empty").c_str(), 0755);
     if (!Run("chown ftp:ftp '" + pub + "' && chmod 555 '" + root + "'")) return Fail("the ftp user is missing");
-    // vsftpd enters the root as root and then drops to the ftp user: the folders above must let it.
-    Run("chmod o+x '" + QuorvexTest::RunDir() + "' '" + QuorvexTest::TempDir() + "' '" + dir + "'");
     if (!MakeCertificate(dir, pin)) return Fail("openssl could not make a certificate");
     port = FreePort();
     std::mt19937 random(unsigned(getpid()) * 7919u + unsigned(counter));
@@ -187,9 +185,9 @@ struct ScriptedPeer {
   int port = 0;
   std::string dir, root, why;
 
-  bool Start(const std::string& options) {
+  bool Start(const std::string& options, const std::string& base) {
     static int counter = 0;
-    dir = QuorvexTest::TempDir() + "/peer" + std::to_string(++counter);
+    dir = base + "/peer" + std::to_string(++counter);
     root = dir + "/root";
     mkdir(dir.c_str(), 0755);
     mkdir(root.c_str(), 0755);

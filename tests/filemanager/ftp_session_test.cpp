@@ -57,6 +57,13 @@ struct SessionPtr {
   operator FtpSession*() const { return s; }
 };
 
+// vsftpd enters its root as root and then drops to the ftp user: the folders above must let it.
+bool StartVsftpd(Vsftpd& server, bool implicitTls) {
+  chmod(QuorvexTest::RunDir().c_str(), 0711);
+  chmod(QuorvexTest::TempDir().c_str(), 0711);
+  return server.Start(implicitTls, QuorvexTest::TempDir());
+}
+
 FtpConnectSettings Local(int port, int64_t tls = 0) {
   FtpConnectSettings c;
   c.Host = "127.0.0.1";
@@ -145,7 +152,7 @@ class FtpVsftpd : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!Curl_IsLoaded()) GTEST_SKIP() << Curl_LoadError();
-    if (!server_.Start(false)) GTEST_SKIP() << server_.why;
+    if (!StartVsftpd(server_, false)) GTEST_SKIP() << server_.why;
     local_ = FreshDir("ftplocal");
   }
   void Put(const std::string& rel, const std::string& bytes) {
@@ -292,7 +299,7 @@ TEST(FtpTls, SelfSignedServersNeedTheirPin) {
   for (int64_t tls : {1, 2}) {
     SCOPED_TRACE(tls == 1 ? "explicit" : "implicit");
     Vsftpd server;
-    if (!server.Start(tls == 2)) GTEST_SKIP() << server.why;
+    if (!StartVsftpd(server, tls == 2)) GTEST_SKIP() << server.why;
     WriteBytes(server.pub + "/tls.txt", "over tls");
     FtpConnectSettings c = Local(server.port, tls);
     c.User = "anonymous";
@@ -333,7 +340,7 @@ class FtpPeer : public ::testing::Test {
     local_ = FreshDir("peerlocal");
   }
   bool Start(const std::string& options) {
-    if (peer_.Start(options)) return true;
+    if (peer_.Start(options, QuorvexTest::TempDir())) return true;
     why_ = peer_.why;
     return false;
   }

@@ -81,6 +81,9 @@ void FtpApplySessionOptions(FtpSessionState* state) {
   setLong(CURLOPT_CONNECTTIMEOUT, long(s.ConnectTimeout < 1 ? 15 : s.ConnectTimeout));
   setLong(CURLOPT_LOW_SPEED_LIMIT, 1L);
   setLong(CURLOPT_LOW_SPEED_TIME, long(s.Timeout < 1 ? 30 : s.Timeout));
+  // Bigger blocks than libcurl's 16 KiB: a file is written in a quarter as many calls.
+  setLong(CURLOPT_BUFFERSIZE, 256L << 10);
+  setLong(CURLOPT_UPLOAD_BUFFERSIZE, 256L << 10);
   // A worker thread must never get a signal from a name look-up's time-out.
   setLong(CURLOPT_NOSIGNAL, 1L);
   setText(CURLOPT_PROTOCOLS_STR, "ftp,ftps");

@@ -286,6 +286,14 @@ int LoadFont(int font, const std::u16string& face, double points, int flags) {
 }
 
 bool IsFont(int font) { return Fonts().count(font) != 0; }
+
+std::vector<std::u16string> FixedPitchFontFamilies() {
+  std::vector<std::u16string> out;
+  if (!EnsureGuiContext()) return out;
+  for (const QString& family : QFontDatabase::families())
+    if (QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family)) out.push_back(family.toStdU16String());
+  return out;
+}
 void FreeFont(int font) { Fonts().erase(font); }
 
 std::u16string FontFamily(int font) {

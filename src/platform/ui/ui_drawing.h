@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Ui {
 
@@ -61,6 +62,8 @@ bool IsFont(int font);
 void FreeFont(int font);
 std::u16string FontFamily(int font);   // the family actually used
 bool FontIsSubstitute(int font);       // the requested face was not installed
+// The installed fixed-pitch families, in the font database's order (asks the system each time).
+std::vector<std::u16string> FixedPitchFontFamilies();
 
 // ---- drawing
 bool StartDrawingCanvas(int gadget);

@@ -84,6 +84,9 @@ enum ToolbarButtonFlags : int { Toolbar_Toggle = 1 };
 void AddToolbarButton(int window, int id, int image, const std::u16string& tooltip, int flags = 0,
                       int disabledImage = -1, int checkedImage = -1);
 void AddToolbarSeparator(int window);
+// Makes the separator at index an empty space of that width (a flexible spacer the program
+// resizes); nothing for an index that holds a button.
+void SetToolbarSeparatorWidth(int window, int index, int width);
 // Replaces a button's images for its states: normal, hot (mouse over), pressed or checked, and
 // disabled (-1: derived). The program paints them with their state's background, so the toolbar
 // draws no frames of its own around them.

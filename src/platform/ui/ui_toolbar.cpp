@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QLayout>
 #include <QToolBar>
 
 #include "platform/ui/ui_context.h"
@@ -126,6 +127,27 @@ bool ToolbarButtonRect(int window, int index, int* x, int* y, int* width, int* h
 
 void AddToolbarSeparator(int window) {
   if (QToolBar* t = ToolbarOf(window)) t->addSeparator();
+}
+
+// A separator becomes an empty widget of the width asked for; later calls only resize it.
+void SetToolbarSeparatorWidth(int window, int index, int width) {
+  QToolBar* t = ToolbarOf(window);
+  if (!t || index < 0 || index >= t->actions().size()) return;
+  if (width < 0) width = 0;
+  QAction* a = t->actions()[index];
+  if (QWidget* w = t->widgetForAction(a); w && w->objectName() == QStringLiteral("quorvexSpacer")) {
+    w->setFixedWidth(width);
+  } else if (a->isSeparator()) {
+    auto* spacer = new QWidget(t);
+    spacer->setObjectName(QStringLiteral("quorvexSpacer"));
+    spacer->setFixedSize(width, 1);
+    t->insertWidget(a, spacer);
+    t->removeAction(a);
+    delete a;
+  } else {
+    return;
+  }
+  if (t->layout()) t->layout()->activate();
 }
 
 void SetToolbarButtonChecked(int window, int id, bool checked) { Detail::SetActionChecked(ButtonOf(window, id), checked); }
