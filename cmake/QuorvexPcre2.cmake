@@ -1,9 +1,10 @@
-# PCRE2 for the regular-expression wrapper: the 16-bit library with its JIT.
+# PCRE2 for the regular-expression wrapper: the 16-bit library with its JIT, and the 8-bit one of
+# the same version, with which big UTF-8 files are searched in their bytes (core/text/regex_bytes.h).
 #
 # The system's PCRE2 (Debian 12: 10.42) rejects variable-length lookbehind, which users write
 # (`(?<=\b(?:GET|POST)\s)\S+`). scripts/install-deps.sh therefore fetches the 10.46 source tarball
 # into the dependency cache; when it is there and its checksum holds, we build it here as a small
-# static library (16-bit only, JIT on, no tools, no tests of its own). Without it we fall back to
+# static library (16-bit and 8-bit, JIT on, no tools, no tests of its own). Without it we fall back to
 # the system library and say so.
 #
 # Result: the interface target quorvex_pcre2, and QUORVEX_PCRE2_SOURCE ("bundled" or "system").
@@ -47,6 +48,7 @@ if(_pcre2_bundled)
   include(ExternalProject)
   set(_pcre2_bin ${CMAKE_BINARY_DIR}/_deps/pcre2-build)
   set(_pcre2_lib ${_pcre2_bin}/libpcre2-16.a)
+  set(_pcre2_lib8 ${_pcre2_bin}/libpcre2-8.a)
   ExternalProject_Add(pcre2_bundled
     URL ${_pcre2_tarball}
     URL_HASH SHA256=${_pcre2_sha256}
@@ -61,7 +63,7 @@ if(_pcre2_bundled)
       -DBUILD_SHARED_LIBS=OFF
       -DBUILD_STATIC_LIBS=ON
       -DPCRE2_STATIC_PIC=ON
-      -DPCRE2_BUILD_PCRE2_8=OFF
+      -DPCRE2_BUILD_PCRE2_8=ON
       -DPCRE2_BUILD_PCRE2_16=ON
       -DPCRE2_BUILD_PCRE2_32=OFF
       -DPCRE2_SUPPORT_JIT=ON
@@ -73,9 +75,9 @@ if(_pcre2_bundled)
       -DPCRE2_SUPPORT_LIBREADLINE=OFF
       -DPCRE2_SUPPORT_LIBEDIT=OFF
       -DPCRE2_SHOW_REPORT=OFF
-    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target pcre2-16-static
+    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target pcre2-16-static pcre2-8-static
     INSTALL_COMMAND ""
-    BUILD_BYPRODUCTS ${_pcre2_lib}
+    BUILD_BYPRODUCTS ${_pcre2_lib} ${_pcre2_lib8}
     LOG_CONFIGURE ON
     LOG_BUILD ON
     LOG_OUTPUT_ON_FAILURE ON)
@@ -84,13 +86,17 @@ if(_pcre2_bundled)
   add_library(quorvex_pcre2_static STATIC IMPORTED GLOBAL)
   set_target_properties(quorvex_pcre2_static PROPERTIES IMPORTED_LOCATION ${_pcre2_lib})
   add_dependencies(quorvex_pcre2_static pcre2_bundled)
+  add_library(quorvex_pcre2_8_static STATIC IMPORTED GLOBAL)
+  set_target_properties(quorvex_pcre2_8_static PROPERTIES IMPORTED_LOCATION ${_pcre2_lib8})
+  add_dependencies(quorvex_pcre2_8_static pcre2_bundled)
   target_include_directories(quorvex_pcre2 SYSTEM INTERFACE ${_pcre2_bin})
   target_compile_definitions(quorvex_pcre2 INTERFACE PCRE2_STATIC QUORVEX_PCRE2_BUNDLED=1)
-  target_link_libraries(quorvex_pcre2 INTERFACE quorvex_pcre2_static)
+  target_link_libraries(quorvex_pcre2 INTERFACE quorvex_pcre2_static quorvex_pcre2_8_static)
   set(QUORVEX_PCRE2_SOURCE bundled)
-  message(STATUS "PCRE2: building ${_pcre2_version} (16-bit, JIT) from ${_pcre2_tarball}")
+  message(STATUS "PCRE2: building ${_pcre2_version} (16-bit and 8-bit, JIT) from ${_pcre2_tarball}")
 else()
-  target_link_libraries(quorvex_pcre2 INTERFACE PkgConfig::PCRE2)
+  pkg_check_modules(PCRE2_8 REQUIRED IMPORTED_TARGET libpcre2-8)
+  target_link_libraries(quorvex_pcre2 INTERFACE PkgConfig::PCRE2 PkgConfig::PCRE2_8)
   set(QUORVEX_PCRE2_SOURCE system)
   message(STATUS "PCRE2: using the system library ${PCRE2_VERSION}; variable-length lookbehind "
                  "needs 10.43 or later (run scripts/install-deps.sh to build ${_pcre2_version})")

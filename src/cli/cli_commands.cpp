@@ -3,9 +3,11 @@
 #include "cli/cli_filter.h"
 #include "cli/cli_log_report.h"
 #include "cli/cli_public.h"
+#include "cli/cli_stream_replace.h"
 
 void Cli_RegisterBuiltCommands() {
   Cli_RegisterCommand("filter", CliCommandFilter);
   Cli_RegisterCommand("log-report", CliCommandLogReport);
   Cli_RegisterCommand("correlate-logs", CliCommandCorrelateLogs);
+  Cli_RegisterCommand("stream-replace", CliCommandStreamReplace);
 }

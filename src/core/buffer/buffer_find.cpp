@@ -14,10 +14,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <new>
 
 #include "core/buffer/buffer_io.h"
-#include "core/buffer/scan_parts.h"
+#include "core/buffer/mapped_find.h"
 #include "core/text/byte_literal.h"
 #include "core/text/regex.h"
 #include "core/text/text_case.h"
@@ -29,183 +28,10 @@ namespace {
 
 constexpr size_t kDirectEditLimit = 4096;  // more edits than this are applied as one rewrite
 
-// Line mode may skip a block of lines when the pattern, made multi-line (with CR, LF and CR LF as
-// line ends), finds nothing in the block's text. That is sound only when every line match is
-// also a match at the same place in the block: no lookaround, atomic or possessive part (they
-// could see or swallow the line break differently), no subject anchors, no verbs.
-bool BlockPrefilterSafe(std::u16string_view pattern) {
-  static constexpr const char16_t* kUnsafe[] = {u"(?=", u"(?!", u"(?<=", u"(?<!", u"(?>", u"(?(", u"(*",
-                                                u"\\A", u"\\z", u"\\Z", u"\\G", u"*+", u"++", u"?+", u"}+"};
-  for (const char16_t* bad : kUnsafe)
-    if (pattern.find(bad) != std::u16string_view::npos) return false;
-  return true;
-}
-
-// Receives accepted occurrences; returns false to stop the scan.
-struct PlainSink {
-  std::vector<int64_t>* list = nullptr;  // appended to
-  int lastOnly = 0;
-  int64_t maxCount = 0;
-  int64_t count = 0;
-  bool Add(int64_t p) {
-    if (lastOnly) {
-      if (list->empty()) list->push_back(p);
-      else list->back() = p;
-    } else {
-      list->push_back(p);
-    }
-    ++count;
-    return !(maxCount > 0 && count >= maxCount);
-  }
-  // Of `n` matches found elsewhere, only the last one, `p`, is kept (lastOnly, no limit).
-  void AddLast(int64_t p, int64_t n) {
-    if (list->empty()) list->push_back(p);
-    else list->back() = p;
-    count += n;
-  }
-};
-
 void OrderRange(const PieceTable& pt, int64_t& start, int64_t& end) {
   start = ClampPos(pt, start);
   end = ClampPos(pt, end);
   if (end < start) std::swap(start, end);
-}
-
-// The document is one piece of a mapped original: it can be searched in the file's bytes.
-bool IsSingleMappedPiece(const PieceTable& pt) {
-  return pt.mapped && pt.pieces.size() == 1 && pt.pieces.front().source == kSourceOriginal && MappedTextBytes(pt);
-}
-
-// The byte bounds of the single mapped piece and of a range of it, as searches in the bytes use
-// them: every bound a sequence boundary, the range's start moved forwards and its end backwards
-// off the middle of a surrogate pair (no match of a well-formed needle begins or ends there).
-struct MappedBounds {
-  const unsigned char* text = nullptr;
-  int64_t lo = 0, hi = 0;          // the piece
-  int64_t from = 0, to = 0;        // the range
-  int64_t pieceUnit = 0;           // unit offset of the piece in the mapped text
-};
-
-bool LocateMappedBounds(const PieceTable& pt, int64_t start, int64_t end, MappedBounds& out) {
-  const Piece& piece = pt.pieces.front();
-  out.text = MappedTextBytes(pt);
-  out.pieceUnit = piece.start;
-  const int64_t n = MappedTextByteCount(pt);
-  MappedUnitPos p0, p1, r0, r1;
-  const bool ok = Platform_Files::GuardedMappedRead([&] {
-    auto at = [&](int64_t unit) { return LocateMappedUnit(out.text, n, pt.checkpoints, pt.isAscii != 0, unit); };
-    p0 = at(piece.start);
-    p1 = at(piece.start + piece.length);
-    r0 = at(piece.start + start);
-    r1 = at(piece.start + end);
-  });
-  if (!ok) {
-    const_cast<PieceTable&>(pt).mappedReadError = 1;
-    return false;
-  }
-  if (p0.second || p1.second) return false;  // the piece was cut inside a pair: decode instead
-  out.lo = p0.byte;
-  out.hi = p1.byte;
-  out.from = r0.second ? r0.byte + 4 : r0.byte;
-  out.to = std::max(out.from, r1.byte);
-  return true;
-}
-
-// Whether the match [s, e) of the piece's bytes is a whole word: the unit before and after is
-// ASCII exactly when its byte is (decoding never makes ASCII of other bytes), and every other
-// unit is a word character.
-bool IsWholeWordInBytes(const MappedBounds& b, int64_t s, int64_t e) {
-  auto word = [&](unsigned char c) { return c >= 0x80 || IsWordChar(c); };
-  if (s > b.lo && word(b.text[s - 1])) return false;
-  if (e < b.hi && word(b.text[e])) return false;
-  return true;
-}
-
-bool Cancelled(const std::atomic<int>* cancel) { return cancel && cancel->load(std::memory_order_relaxed) != 0; }
-
-// The occurrences whose start byte lies in [a, z), in order, to take(start, end), which answers
-// false to stop. Polls `cancel` every G_FindSliceBytes. False when stopped or cancelled. Reads
-// the bytes: call it inside the guard.
-template <class Take>
-bool ScanByteSpan(const MappedBounds& b, const ByteLiteral& lit, int wholeWord, bool overlap, int64_t a, int64_t z,
-                  const std::atomic<int>* cancel, Take&& take) {
-  const int64_t slice = std::max<int64_t>(1, G_FindSliceBytes);
-  int64_t at = a;
-  while (at < z) {
-    if (Cancelled(cancel)) return false;
-    const int64_t sliceEnd = std::min(z, at + slice);
-    for (;;) {
-      int64_t e = 0;
-      const int64_t s = FindByteLiteral(lit, b.text, b.from, b.to, at, sliceEnd, &e);
-      if (s < 0) break;
-      at = s + 1;
-      if (wholeWord && !IsWholeWordInBytes(b, s, e)) continue;
-      if (!take(s, e)) return false;
-      if (!overlap) at = e;
-    }
-    at = std::max(at, sliceEnd);
-  }
-  return true;
-}
-
-// The plain search in the bytes of the single mapped piece. False when it cannot answer (nothing
-// has been given to the sink then). Without a limit it runs in parts on several cores, each part
-// counting its own positions, and the parts' lists are handed on in order.
-bool MappedByteScan(const PieceTable& pt, const ByteLiteral& lit, int wholeWord, int64_t start, int64_t end,
-                    bool overlap, PlainSink& sink) {
-  MappedBounds b;
-  if (!LocateMappedBounds(pt, start, end, b)) return false;
-  const std::atomic<int>* cancel = G_FindCancelFlag;
-  const int64_t byteCount = MappedTextByteCount(pt);
-  const int parts = overlap && sink.maxCount <= 0 ? LargeFile_Buffer::ScanPartCount(b.to - b.from) : 1;
-  if (parts <= 1) {
-    MappedUnitCounter units{b.text, byteCount, &pt.checkpoints, pt.isAscii != 0};
-    const bool ok = Platform_Files::GuardedMappedRead([&] {
-      ScanByteSpan(b, lit, wholeWord, overlap, b.from, b.to, cancel,
-                   [&](int64_t s, int64_t) { return sink.Add(units.UnitAt(s) - b.pieceUnit); });
-    });
-    if (!ok) const_cast<PieceTable&>(pt).mappedReadError = 1;
-    return true;
-  }
-  struct PartResult {
-    std::vector<int64_t> positions;  // document positions (only the last one with lastOnly)
-    int64_t count = 0;
-    bool whole = true;  // false: the pages went away or memory ran out; later parts are dropped
-  };
-  std::vector<PartResult> results(static_cast<size_t>(parts));
-  LargeFile_Buffer::RunScanParts(parts, [&](int k) {
-    PartResult& r = results[static_cast<size_t>(k)];
-    MappedUnitCounter units{b.text, byteCount, &pt.checkpoints, pt.isAscii != 0};
-    const int64_t a = LargeFile_Buffer::ScanPartStart(b.from, b.to, k, parts);
-    const int64_t z = LargeFile_Buffer::ScanPartStart(b.from, b.to, k + 1, parts);
-    const bool readable = Platform_Files::GuardedMappedRead([&] {
-      try {
-        ScanByteSpan(b, lit, wholeWord, true, a, z, cancel, [&](int64_t s, int64_t) {
-          const int64_t p = units.UnitAt(s) - b.pieceUnit;
-          ++r.count;
-          if (!sink.lastOnly) r.positions.push_back(p);
-          else if (r.positions.empty()) r.positions.push_back(p);
-          else r.positions.back() = p;
-          return true;
-        });
-      } catch (const std::bad_alloc&) {
-        r.whole = false;
-      }
-    });
-    if (!readable) r.whole = false;
-  });
-  for (const PartResult& r : results) {
-    if (sink.lastOnly) {
-      if (r.count > 0) sink.AddLast(r.positions.back(), r.count);
-    } else {
-      for (int64_t p : r.positions) sink.Add(p);
-    }
-    if (!r.whole) {
-      const_cast<PieceTable&>(pt).mappedReadError = 1;
-      break;
-    }
-  }
-  return true;
 }
 
 // Lower-cases text[from..] in place: ASCII inline, runs of other characters through the Unicode
@@ -292,7 +118,7 @@ void ChunkedScan(const PieceTable& pt, std::u16string_view needle, int caseSensi
       }
     } else {
       for (int64_t chunk = from; chunk < to; chunk += chunkUnits) {
-        if (Cancelled(G_FindCancelFlag)) return;
+        if (FindCancelled(G_FindCancelFlag)) return;
         const int64_t count = std::min(chunkUnits, to - chunk);
         const size_t carry = window.size();
         AppendPieceText(pt, piece, chunk - pieceStart, count, window);
@@ -349,9 +175,11 @@ const char16_t* InMemoryRange(const PieceTable& pt, int64_t start, int64_t end) 
 // Runs `pattern` over [start, end) and calls onMatch(handle, absolutePosition, length) for every
 // non-empty, accepted match; onMatch returns false to stop. Returns 1, -1 (does not compile) or
 // kFindMatchError.
+// `bytesLimit`: the matches may come from the byte road (onMatch then must not read the handle's
+// last match); 0 means no limit, 1 a first match is wanted, -1 only the last one.
 template <class OnMatch>
 int64_t RegexScan(const PieceTable& pt, std::u16string_view pattern, int64_t flags, int64_t start, int64_t end,
-                  OnMatch&& onMatch) {
+                  bool allowBytes, int64_t bytesLimit, OnMatch&& onMatch) {
   const int64_t h = RegexCompile(pattern, RegexCaseOption(flags), 1);
   if (!h) return -1;
   const bool wholeWord = (flags & kFindWholeWord) != 0;
@@ -373,7 +201,16 @@ int64_t RegexScan(const PieceTable& pt, std::u16string_view pattern, int64_t fla
       if (!onMatch(h, pos, len)) return false;
     }
   };
-  if (pt.mapped && end - start >= G_RegexLineModeMinLength && !PatternMentionsLineBreak(pattern)) {
+  const bool lineMode = pt.mapped && end - start >= G_RegexLineModeMinLength && !PatternMentionsLineBreak(pattern);
+  if (lineMode && allowBytes && G_FindByteRoad && IsSingleMappedPiece(pt)) {
+    const int64_t rc = MappedRegexLineScan(pt, h, pattern, flags, start, end, bytesLimit == 0, bytesLimit == -1,
+                                           [&](int64_t pos, int64_t len) { return onMatch(h, pos, len); });
+    if (rc != 0) {
+      RegexFree(h);
+      return rc;
+    }
+  }
+  if (lineMode) {
     // Line by line, so the subject stays small; matches cannot span lines. The text is read a
     // block of whole lines at a time, and a block in which the pattern cannot match any of its
     // lines is skipped without looking at them one by one.
@@ -540,7 +377,7 @@ int64_t FindInRange(PieceTable* pt, std::u16string_view needle, int caseSensitiv
     PlainSink all{&pt->findCachePositions, 0, 0, 0};
     PlainScan(*pt, needle, caseSensitive, wholeWord, 0, pt->length, true, all);
     FreezeFindCache(pt);
-    if (Cancelled(G_FindCancelFlag)) {  // a list cut short must not answer later requests
+    if (FindCancelled(G_FindCancelFlag)) {  // a list cut short must not answer later requests
       const int64_t n = ExtractFromFindCache(pt, start, end, results, maxCount, lastOnly);
       pt->findCachePositions.clear();
       pt->findCacheGeneration = -1;
@@ -602,7 +439,8 @@ int64_t FindRegexMatches(PieceTable* pt, std::u16string_view pattern, int64_t fl
   if (!pt) return 0;
   OrderRange(*pt, start, end);
   if (end <= start || pattern.empty()) return 0;
-  const int64_t rc = RegexScan(*pt, pattern, flags, start, end, [&](int64_t, int64_t pos, int64_t len) {
+  const int64_t limit = lastOnly && maxCount <= 0 ? -1 : maxCount;
+  const int64_t rc = RegexScan(*pt, pattern, flags, start, end, true, limit, [&](int64_t, int64_t pos, int64_t len) {
     if (lastOnly && !matches.empty()) matches.back() = {pos, len};
     else matches.push_back({pos, len});
     return !(maxCount > 0 && static_cast<int64_t>(matches.size()) >= maxCount);
@@ -710,7 +548,7 @@ int ReplaceAllEx(PieceTable* pt, std::u16string_view pattern, std::u16string_vie
   std::vector<Edit> edits;
   if (flags & kFindRegex) {
     int64_t expandError = 0;
-    const int64_t rc = RegexScan(*pt, pattern, flags, start, end, [&](int64_t h, int64_t pos, int64_t len) {
+    const int64_t rc = RegexScan(*pt, pattern, flags, start, end, false, 0, [&](int64_t h, int64_t pos, int64_t len) {
       std::u16string text;
       if (RegexExpandLastMatch(h, replacement, Regex_SubstituteAll, &text) != 1) {
         expandError = 1;

@@ -107,6 +107,7 @@ void MarkUnrestoredSave(EditorSession* session, const std::u16string& sentence) 
 }
 
 std::u16string SettleInterruptedSave(const std::string& path) {
+  if (access(WalPathFor(path).c_str(), F_OK) != 0) return {};  // the common case: no log at all
   if (!HasOwnWal(path)) {
     CheckAndRecoverWal(path);  // drops debris; a foreign log stays untouched
     return {};

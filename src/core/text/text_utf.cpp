@@ -18,6 +18,19 @@ inline char32_t DecodeSequence(const unsigned char* p, int len) {
   }
 }
 
+// The first byte at or after i that is not ASCII, eight bytes at a time (the common case of logs
+// and CSV); n when there is none.
+inline int64_t SkipAscii(const unsigned char* p, int64_t i, int64_t n) {
+  while (i + 8 <= n) {
+    uint64_t chunk;
+    std::memcpy(&chunk, p + i, 8);
+    if (chunk & 0x8080808080808080ULL) break;
+    i += 8;
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
+
 }  // namespace
 
 int64_t Utf8DecodedLength(std::string_view bytes) {
@@ -25,25 +38,28 @@ int64_t Utf8DecodedLength(std::string_view bytes) {
   const int64_t n = int64_t(bytes.size());
   int64_t units = 0;
   for (int64_t i = 0; i < n;) {
-    // ASCII runs, eight bytes at a time, are the common case.
-    while (i + 8 <= n) {
-      uint64_t chunk;
-      std::memcpy(&chunk, p + i, 8);
-      if (chunk & 0x8080808080808080ULL) break;
-      i += 8;
-      units += 8;
-    }
+    const int64_t ascii = SkipAscii(p, i, n);
+    units += ascii - i;
+    i = ascii;
     if (i >= n) break;
-    if (p[i] < 0x80) {
-      ++i;
-      ++units;
-      continue;
-    }
     const int len = Utf8SequenceLength(p, i, n);
     units += len == 4 ? 2 : 1;
     i += len;
   }
   return units;
+}
+
+int64_t Utf8FirstInvalid(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const int64_t n = int64_t(bytes.size());
+  for (int64_t i = 0; i < n;) {
+    i = SkipAscii(p, i, n);
+    if (i >= n) break;
+    const int len = Utf8SequenceLength(p, i, n);
+    if (len == 1) return i;
+    i += len;
+  }
+  return -1;
 }
 
 char32_t Utf8DecodeAt(const unsigned char* bytes, int64_t i, int64_t end, int* length) {

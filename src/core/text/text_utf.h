@@ -51,6 +51,10 @@ inline int Utf8SequenceLength(const unsigned char* bytes, int64_t i, int64_t end
 // UTF-16 code units that decoding bytes [0, size) yields.
 int64_t Utf8DecodedLength(std::string_view bytes);
 
+// The offset of the first byte of bytes[0, size) that decoding turns into a U+FFFD of its own (a
+// byte that begins no well-formed sequence), or -1 when the bytes are well-formed UTF-8.
+int64_t Utf8FirstInvalid(std::string_view bytes);
+
 // The character that decoding yields for the sequence at bytes[i] (i < end): its code point, or
 // U+FFFD for a one-byte character that is not ASCII; *length receives Utf8SequenceLength.
 char32_t Utf8DecodeAt(const unsigned char* bytes, int64_t i, int64_t end, int* length);

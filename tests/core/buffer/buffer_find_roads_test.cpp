@@ -7,12 +7,15 @@
 #include <atomic>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "core/buffer/buffer_find.h"
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/scan_parts.h"
+#include "core/text/regex.h"
 #include "core/text/text_case.h"
 #include "core/text/text_utf.h"
+#include "tests/support/mixed_text.h"
 #include "tests/support/test_env.h"
 
 namespace Document_Core {
@@ -22,10 +25,13 @@ std::string U8(std::u16string_view t) { return Utf16ToUtf8(t); }
 
 struct RoadSwitch {
   int saved = G_FindByteRoad;
+  int64_t lineMode = G_RegexLineModeMinLength, block = G_RegexLineBlockUnits;
   int threads = LargeFile_Buffer::G_IndexScanThreads;
   int64_t part = LargeFile_Buffer::G_ScanPartMinBytes, slice = G_FindSliceBytes;
   ~RoadSwitch() {
     G_FindByteRoad = saved;
+    G_RegexLineModeMinLength = lineMode;
+    G_RegexLineBlockUnits = block;
     LargeFile_Buffer::G_IndexScanThreads = threads;
     LargeFile_Buffer::G_ScanPartMinBytes = part;
     G_FindSliceBytes = slice;
@@ -41,34 +47,6 @@ void UseSplit(int split) {
   G_FindSliceBytes = split ? 13 : 1048576;
 }
 
-// Words of several scripts; some carry the characters whose lower case is ASCII (KELVIN SIGN,
-// capital I with dot) or that have none of their own (long s, dotless i).
-const char* const kWords[] = {
-    "request", "REQUEST", "Handled", "id=0000123", "id=0004567", "status=200", "took", "ms", "\xE2\x84\xAA" "elvin",
-    "ke", "KELVIN", "\xC5\xBF" "tra\xC3\x9F" "e", "Stra\xC3\x9F" "e", "\xC4\xB0stanbul", "\xC4\xB1" "rmak", "caf\xC3\xA9",
-    "CAF\xC3\x89", "\xCE\xA3\xCE\xAF\xCF\x83\xCF\x85\xCF\x86\xCE\xBF\xCF\x82", "\xCF\x83\xCE\xAF\xCF\x83\xCF\x85\xCF\x86\xCE\xBF\xCF\x82",
-    "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
-    "\xF0\x9F\x98\x80" "ok", "\xF0\x90\x90\x80" "des", "\xF0\x90\x90\xA8" "des", "a_b", "x1", "aaaa", "-", "==", "ERROR", "error",
-    "Error", "WARN", "\t", "\xEF\xBF\xBD", "end."};
-// Bytes that do not decode to what they look like: each becomes one U+FFFD, or (a cut sequence)
-// several.
-const char* const kBroken[] = {"\xFF", "\x80", "\xE2\x82", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"};
-
-std::string MixedText(std::mt19937& rng, int lines) {
-  std::string out;
-  for (int l = 0; l < lines; ++l) {
-    const int words = int(rng() % 12);
-    for (int w = 0; w < words; ++w) {
-      if (w) out += rng() % 9 == 0 ? "" : " ";
-      out += rng() % 40 == 0 ? kBroken[rng() % std::size(kBroken)] : kWords[rng() % std::size(kWords)];
-      if (rng() % 60 == 0) out.push_back('\0');
-    }
-    const unsigned end = rng() % 10;
-    out += end < 6 ? "\n" : end < 9 ? "\r\n" : "\r";
-  }
-  return out;
-}
-
 std::string WriteFile(const std::string& name, const std::string& bytes) {
   const std::string path = QuorvexTest::TestDir() + "/" + name;
   std::ofstream(path, std::ios::binary) << bytes;
@@ -78,7 +56,7 @@ std::string WriteFile(const std::string& name, const std::string& bytes) {
 // A needle taken from the text (so that it is found), sometimes with its case changed, sometimes
 // one of the words whatever the text holds.
 std::u16string RandomNeedle(std::mt19937& rng, const std::u16string& text) {
-  if (rng() % 4 == 0) return Utf8ToUtf16(kWords[rng() % std::size(kWords)]);
+  if (rng() % 4 == 0) return Utf8ToUtf16(QuorvexTest::MixedScriptWord(rng));
   const size_t len = 1 + rng() % 8;
   const size_t at = rng() % (text.size() - len);
   std::u16string needle = text.substr(at, len);
@@ -89,7 +67,7 @@ std::u16string RandomNeedle(std::mt19937& rng, const std::u16string& text) {
 TEST(BufferFindRoads, PlainNeedlesGiveTheSameMatchesInBytesAndDecoded) {
   RoadSwitch keep;
   std::mt19937 rng(20260512);
-  const std::string bytes = MixedText(rng, 1500);
+  const std::string bytes = QuorvexTest::MixedScriptText(rng, 1500);
   const std::u16string text = Utf8ToUtf16(bytes);
   PieceTable mapped, decoded;
   ASSERT_EQ(InitFromMappedFile(mapped, WriteFile("mixed.txt", bytes)), 1) << G_TextStoreLastError;
@@ -121,6 +99,80 @@ TEST(BufferFindRoads, PlainNeedlesGiveTheSameMatchesInBytesAndDecoded) {
       ASSERT_EQ(fast, last) << what;
     }
   }
+}
+
+TEST(BufferFindRoads, RandomPatternsGiveTheSameMatchesInBytesAndDecoded) {
+  RoadSwitch keep;
+  G_RegexLineModeMinLength = 1;  // line mode for every range, as for big documents
+  std::mt19937 rng(777);
+  const std::string bytes = QuorvexTest::MixedScriptText(rng, 1200);
+  PieceTable mapped;
+  ASSERT_EQ(InitFromMappedFile(mapped, WriteFile("mixed-regex.txt", bytes)), 1);
+  int matched = 0;
+  for (int i = 0; i < 200; ++i) {
+    const std::u16string pattern = QuorvexTest::RandomFindPattern(rng);
+    const int64_t flags = kFindRegex | (rng() % 2 ? kFindMatchCase : 0) | (rng() % 5 == 0 ? kFindWholeWord : 0);
+    int64_t start = 0, end = mapped.length;
+    if (rng() % 4 == 0) {
+      start = int64_t(rng() % mapped.length);
+      end = start + int64_t(rng() % 8000);
+    }
+    std::vector<FindMatch> all, three, last, fast;
+    G_FindByteRoad = 0;
+    UseSplit(0);
+    const int64_t allRc = FindMatches(&mapped, pattern, flags, start, end, all, 0, 0);
+    const int64_t threeRc = FindMatches(&mapped, pattern, flags, start, end, three, 3, 0);
+    const int64_t lastRc = FindMatches(&mapped, pattern, flags, start, end, last, 0, 1);
+    if (allRc > 0) ++matched;
+    G_FindByteRoad = 1;
+    for (int split : {0, 1}) {
+      UseSplit(split);
+      G_RegexLineBlockUnits = split ? 40 : 262144;
+      const std::string what = "pattern " + U8(pattern) + " flags " + std::to_string(flags) + " [" +
+                               std::to_string(start) + ", " + std::to_string(end) + ") split " + std::to_string(split);
+      ASSERT_EQ(FindMatches(&mapped, pattern, flags, start, end, fast, 0, 0), allRc) << what;
+      ASSERT_EQ(fast, all) << what;
+      ASSERT_EQ(FindMatches(&mapped, pattern, flags, start, end, fast, 3, 0), threeRc) << what;
+      ASSERT_EQ(fast, three) << what;
+      ASSERT_EQ(FindMatches(&mapped, pattern, flags, start, end, fast, 0, 1), lastRc) << what;
+      ASSERT_EQ(fast, last) << what;
+    }
+  }
+  EXPECT_GT(matched, 80);  // many patterns find something: the comparison is not of empty lists
+}
+
+// A match that runs into the match limit ends the search with the error, the matches before it
+// kept, whichever road ran and on however many cores.
+TEST(BufferFindRoads, MatchErrorsAreReportedAsOnTheDecodedRoad) {
+  RoadSwitch keep;
+  G_RegexLineModeMinLength = 1;
+  const RegexLimits saved = RegexGetLimits();
+  RegexSetLimits({10000, 1000, 1024});
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) {
+    if (i == 211) bytes.append(30, 'a').append("b\n");
+    else bytes += "aaa\n";
+  }
+  PieceTable mapped;
+  ASSERT_EQ(InitFromMappedFile(mapped, WriteFile("limit.txt", bytes)), 1);
+  for (const char16_t* pattern : {u"^(a+)+$", u"(a+)+$"}) {
+    std::vector<FindMatch> slow, fast;
+    G_FindByteRoad = 0;
+    UseSplit(0);
+    ASSERT_EQ(FindMatches(&mapped, pattern, kFindRegex, 0, mapped.length, slow, 0, 0), kFindMatchError);
+    const std::u16string error = RegexLastError();
+    EXPECT_EQ(error, u"PCRE2 match error -47: match limit exceeded");
+    EXPECT_EQ(slow.size(), 211u);
+    G_FindByteRoad = 1;
+    for (int split : {0, 1}) {
+      UseSplit(split);
+      std::thread([] { RegexFree(RegexCompile(u"(", 0, 1)); }).join();  // another thread's error stays there
+      ASSERT_EQ(FindMatches(&mapped, pattern, kFindRegex, 0, mapped.length, fast, 0, 0), kFindMatchError) << split;
+      EXPECT_EQ(fast, slow) << split;
+      EXPECT_EQ(RegexLastError(), error) << split;
+    }
+  }
+  RegexSetLimits(saved);
 }
 
 TEST(BufferFindRoads, ACancelledSearchStopsAndLeavesNoCache) {

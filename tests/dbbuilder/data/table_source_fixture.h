@@ -11,8 +11,8 @@
 
 namespace DbbTest {
 
-// A source is freed with the test; the expression slot it fills and the separators a test sets
-// are reset.
+// A source is freed with the test; the expression slot it fills, the separators a test sets and
+// the DB Builder log are reset.
 class TableSourceTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -21,6 +21,7 @@ class TableSourceTest : public ::testing::Test {
     file_.reset();
     Dbb::G_ExprSourceAccess = Dbb::ExprSourceAccess{};
     Dbb::SetLocaleSeparators(u"", u"");
+    unlink(Dbb::DbbLogPath().c_str());  // a source writes the lines of refused sort orders there
   }
 
   // The file made from `sql` (with DB Builder metadata), opened for the test.

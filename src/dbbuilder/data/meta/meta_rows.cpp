@@ -123,9 +123,10 @@ bool NextSerial(sqlite3* db, const std::u16string& table, std::u16string* outTex
   }
   DbBindInt(update, 1, increment);
   DbBindText(update, 2, table);
-  DbStep(update);
+  // A counter that did not move would hand the same number out again.
+  const int rc = DbStep(update);
   DbFinalize(update);
-  return true;
+  return rc == SQLITE_DONE;
 }
 
 std::u16string PeekNextSerialText(sqlite3* db, const std::u16string& table) {

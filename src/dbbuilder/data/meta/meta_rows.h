@@ -24,7 +24,9 @@ std::u16string EnsureFieldId(sqlite3* db, const std::u16string& table, const std
 std::u16string FieldIdToColumnName(sqlite3* db, const std::u16string& table, const std::u16string& fieldId);
 
 // Reserves the next serial number of a table (prefix + value) and advances the counter. No
-// transaction of its own: a record commit runs it inside its transaction.
+// transaction of its own: a record commit runs it inside its transaction. False with the text
+// untouched when the table has no serial settings; false with the text set when the counter
+// could not be advanced.
 bool NextSerial(sqlite3* db, const std::u16string& table, std::u16string* outText);
 // "<" + prefix + next value + ">", without reserving it.
 std::u16string PeekNextSerialText(sqlite3* db, const std::u16string& table);
