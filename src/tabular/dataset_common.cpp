@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/text/text_case.h"
 #include "platform/os/file_calls.h"
 
 namespace DatasetCommon {
@@ -13,6 +14,15 @@ std::string LowerAscii(std::string text) {
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return text;
 }
+
+std::u16string TrimBlanks(std::u16string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && (text[b] == u' ' || text[b] == u'\t')) ++b;
+  while (e > b && (text[e - 1] == u' ' || text[e - 1] == u'\t')) --e;
+  return std::u16string(text.substr(b, e - b));
+}
+
+std::u16string HeaderKey(std::u16string_view name) { return Utf16ToLower(TrimBlanks(name)); }
 
 std::string LowerExtension(const std::string& path) {
   const size_t slash = path.find_last_of('/');

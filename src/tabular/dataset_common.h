@@ -15,6 +15,10 @@ inline constexpr int64_t kBufferBytes = 262144;
 inline constexpr int64_t kMaxLineBytes = int64_t(256) << 20;
 
 std::string LowerAscii(std::string text);
+// The text without spaces and tabs at either end.
+std::u16string TrimBlanks(std::u16string_view text);
+// A header name as headers are compared: trimmed and lower-cased.
+std::u16string HeaderKey(std::u16string_view name);
 // The extension after the last point of the file name, lower-cased, without the point.
 std::string LowerExtension(const std::string& path);
 bool HasHeader(int64_t headerMode, const std::string& path);

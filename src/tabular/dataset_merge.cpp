@@ -25,13 +25,6 @@ std::string TrimSpaces(const std::string& text) {
   return text.substr(b, e - b);
 }
 
-std::u16string TrimmedText(std::u16string_view text) {
-  size_t b = 0, e = text.size();
-  while (b < e && (text[b] == u' ' || text[b] == u'\t')) ++b;
-  while (e > b && (text[e - 1] == u' ' || text[e - 1] == u'\t')) --e;
-  return std::u16string(text.substr(b, e - b));
-}
-
 // The inputs a pattern names: a comma list of literal paths, a wildcard over one folder, or one path.
 std::vector<std::string> ExpandPattern(const std::string& pattern) {
   std::vector<std::string> out;
@@ -148,7 +141,7 @@ struct Merger {
         return Fail(1, "Schema mismatch in file '" + inputs[i] + "': expected " + std::to_string(reference.size()) +
                            " columns, found " + std::to_string(fields.size()));
       for (size_t c = 0; c < fields.size(); ++c)
-        if (Utf16ToLower(TrimmedText(fields[c])) != Utf16ToLower(TrimmedText(reference[c])))
+        if (HeaderKey(fields[c]) != HeaderKey(reference[c]))
           return Fail(1, "Schema mismatch in file '" + inputs[i] + "': column mismatch ('" + Utf16ToUtf8(fields[c]) +
                              "' vs expected '" + Utf16ToUtf8(reference[c]) + "')");
     }
@@ -189,8 +182,8 @@ struct Merger {
       const std::string failed = OpenWithHeader(in, path, fields);
       if (!failed.empty()) return Fail(1, failed);
       for (const std::u16string& f : fields) {
-        const std::u16string name = TrimmedText(f);
-        const std::u16string key = Utf16ToLower(name);
+        const std::u16string name = TrimBlanks(f);
+        const std::u16string key = HeaderKey(name);
         if (std::find(seen.begin(), seen.end(), key) == seen.end()) {
           seen.push_back(key);
           header.push_back(name);
@@ -216,7 +209,7 @@ struct Merger {
       if (!failed.empty()) return Fail(1, failed);
       position.clear();
       for (const std::u16string& f : fields)
-        position.push_back(size_t(std::find(seen.begin(), seen.end(), Utf16ToLower(TrimmedText(f))) - seen.begin()));
+        position.push_back(size_t(std::find(seen.begin(), seen.end(), HeaderKey(f)) - seen.begin()));
       const char* line = nullptr;
       int64_t length = 0;
       int got = 0;

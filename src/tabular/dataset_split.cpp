@@ -65,13 +65,6 @@ std::string Trimmed(const std::string& text) {
   return text.substr(b, e - b);
 }
 
-std::u16string TrimmedLower(std::u16string_view text) {
-  size_t b = 0, e = text.size();
-  while (b < e && (text[b] == u' ' || text[b] == u'\t')) ++b;
-  while (e > b && (text[e - 1] == u' ' || text[e - 1] == u'\t')) --e;
-  return Utf16ToLower(text.substr(b, e - b));
-}
-
 bool IsNumber(const std::string& text) {
   if (text.empty()) return false;
   for (const char c : text)
@@ -165,9 +158,9 @@ struct Splitter {
     if (!header.empty()) {
       std::vector<std::u16string> names;
       CsvSplitLine(Utf8ToUtf16(header), delim16, names);
-      const std::u16string wanted = TrimmedLower(Utf8ToUtf16(options.column));
+      const std::u16string wanted = HeaderKey(Utf8ToUtf16(options.column));
       for (size_t i = 0; i < names.size() && column < 0; ++i)
-        if (TrimmedLower(names[i]) == wanted) column = int64_t(i);
+        if (HeaderKey(names[i]) == wanted) column = int64_t(i);
     }
     const std::string trimmed = Trimmed(options.column);
     if (column < 0 && IsNumber(trimmed)) column = std::stoll(trimmed);
