@@ -1,13 +1,24 @@
 // Streaming search inside compressed files; see archive_search.h.
 #include "core/archive/archive_search.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "core/archive/archive_kinds.h"
 #include "core/archive/decompress_stream.h"
+#include "core/buffer/buffer_find.h"
+#include "core/buffer/line_feed_scan.h"
+#include "core/buffer/mapped_find.h"
+#include "core/text/byte_literal.h"
 #include "core/text/regex.h"
+#include "core/text/regex_bytes.h"
+#include "core/text/regex_literal.h"
 #include "core/text/text_case.h"
 #include "core/text/text_utf.h"
 
@@ -43,65 +54,237 @@ struct Search {
   Search& operator=(const Search&) = delete;
 };
 
-// Cuts the bytes of one stream into lines and matches each; bytes are carried, not text.
+// Finds, in the bytes of whole lines, the lines that can hold a match, so that only those are
+// decoded and matched: the pattern itself (plain search) or the literal every match of the
+// expression holds, found in the bytes (core/text/byte_literal.h); else the expression's
+// multi-line form in the 8-bit build over well-formed text without lone CRs (a lone CR is inside
+// a line here, where that form would end the line). Lines it passes over cannot match, so the
+// matches reported are exactly those of matching every line.
+class LinePrefilter {
+ public:
+  explicit LinePrefilter(const Search& s) {
+    if (s.pattern.empty() || !Document_Core::G_FindByteRoad) return;
+    const bool caseSensitive = (s.flags & kFlagCase) != 0;
+    if (!s.regex) {
+      PrepareByteLiteral(s.pattern, caseSensitive, literal_);
+      return;
+    }
+    const std::u16string required = RegexRequiredLiteral(s.pattern, !caseSensitive);
+    if (required.size() >= 2 && PrepareByteLiteral(required, caseSensitive, literal_)) return;
+    if (Document_Core::BlockPrefilterSafe(s.pattern))
+      haveBlockForm_ = bytes_.Compile(s.pattern, caseSensitive ? 0 : kCaseless, true) && bytes_.HasBlockForm();
+  }
+  bool Active() const { return literal_.usable || haveBlockForm_; }
+
+  // Whole lines [from, to) (both just after an LF, or the block's start) are about to be read.
+  // False when this stretch must be read line by line.
+  bool Begin(const unsigned char* p, int64_t from, int64_t to) {
+    base_ = from;
+    if (literal_.usable) return true;
+    if (Utf8FirstInvalid(std::string_view(reinterpret_cast<const char*>(p + from), size_t(to - from))) >= 0) return false;
+    for (const void* cr = std::memchr(p + from, '\r', size_t(to - from)); cr;) {
+      const auto at = static_cast<const unsigned char*>(cr) - p;
+      if (at + 1 >= to || p[at + 1] != '\n') return false;
+      cr = std::memchr(p + at + 1, '\r', size_t(to - at - 1));
+    }
+    return true;
+  }
+  // A byte in the first line at or after `from` that can hold a match, or -1 when none can; -2
+  // when the rest must be read line by line.
+  int64_t Next(const unsigned char* p, int64_t from, int64_t to) {
+    if (literal_.usable) return FindByteLiteral(literal_, p, from, to, from, to, nullptr);
+    int64_t ms = 0, me = 0;
+    const int rc = bytes_.MatchBlock(p + base_, to - base_, from - base_, &ms, &me);
+    return rc > 0 ? base_ + ms : rc == 0 ? -1 : -2;
+  }
+
+ private:
+  ByteLiteral literal_;
+  ByteRegex bytes_;
+  bool haveBlockForm_ = false;
+  int64_t base_ = 0;
+};
+
+// Cuts the bytes of one stream into lines and matches each; bytes are carried, not text. Lines
+// that lie whole inside a block go past the prefilter first: the ones it passes over are only
+// counted.
 class LineCutter {
  public:
-  LineCutter(Search& search, std::u16string entryName) : search_(search), entry_(std::move(entryName)) {}
+  LineCutter(Search& search, std::u16string entryName)
+      : search_(search), prefilter_(search), entry_(std::move(entryName)) {}
 
   // false when the callback stopped the scan.
   bool Feed(const unsigned char* p, size_t n) {
     size_t i = 0;
-    while (i < n) {
-      const void* hit = std::memchr(p + i, '\n', n - i);
+    if (!carry_.empty() || skipping_) {  // the line carried from the blocks before
+      const void* hit = std::memchr(p, '\n', n);
       const size_t end = hit ? size_t(static_cast<const unsigned char*>(hit) - p) : n;
-      if (!skipping_) {
-        const size_t room = kMaxCarriedLine - carry_.size();
-        carry_.append(reinterpret_cast<const char*>(p + i), std::min(room, end - i));
-        if (end - i > room) skipping_ = true;  // the line goes on past the cap: skip to its LF
-      }
+      Carry(p, end);
       if (!hit) return true;
-      if (!EmitLine()) return false;
+      if (!EmitCarried()) return false;
       i = end + 1;
     }
+    const void* last = i < n ? memrchr(p + i, '\n', n - i) : nullptr;
+    if (last) {
+      const size_t end = size_t(static_cast<const unsigned char*>(last) - p) + 1;
+      if (!WholeLines(p, i, end)) return false;
+      i = end;
+    }
+    Carry(p + i, n - i);
     return true;
   }
 
   // The last line when the stream did not end with an LF.
   void Finish() {
-    if (!carry_.empty() || skipping_) EmitLine();
+    if (!carry_.empty() || skipping_) EmitCarried();
   }
 
  private:
-  bool EmitLine() {
+  void Carry(const unsigned char* p, size_t n) {
+    if (skipping_) return;
+    const size_t room = kMaxCarriedLine - carry_.size();
+    carry_.append(reinterpret_cast<const char*>(p), std::min(room, n));
+    if (n > room) skipping_ = true;  // the line goes on past the cap: skip to its LF
+  }
+
+  bool EmitCarried() {
     if (!carry_.empty() && carry_.back() == '\r' && !skipping_) carry_.pop_back();
-    std::u16string line = Utf8ToUtf16(carry_);
+    const bool go = Emit(carry_.data(), carry_.size());
     carry_.clear();
     skipping_ = false;
-    const int go = MatchLine(line, lineIndex_, search_.pattern, search_.flags, search_.regex, entry_,
+    return go;
+  }
+
+  // One line's bytes, without its LF (and, when it lies whole in a block, with its CR).
+  bool Emit(const char* bytes, size_t n) {
+    line_.clear();
+    AppendUtf8AsUtf16(line_, std::string_view(bytes, n));
+    const int go = MatchLine(line_, lineIndex_, search_.pattern, search_.flags, search_.regex, entry_,
                              search_.callback, search_.userData);
     ++lineIndex_;
     return go != 0;
   }
 
+  bool EmitWhole(const unsigned char* p, size_t from, size_t lf) {
+    size_t to = lf;
+    if (to > from && p[to - 1] == '\r') --to;
+    return Emit(reinterpret_cast<const char*>(p + from), to - from);
+  }
+
+  // The whole lines [from, end) of a block, end just after an LF.
+  bool WholeLines(const unsigned char* p, size_t from, size_t end) {
+    size_t at = from;
+    if (prefilter_.Active() && prefilter_.Begin(p, int64_t(from), int64_t(end))) {
+      while (at < end) {
+        const int64_t c = prefilter_.Next(p, int64_t(at), int64_t(end));
+        if (c == -2) break;  // the rest line by line
+        if (c < 0) {
+          lineIndex_ += LargeFile_Buffer::CountLineFeeds(p, int64_t(at), int64_t(end));
+          return true;
+        }
+        size_t ls = size_t(c);
+        while (ls > at && p[ls - 1] != '\n') --ls;
+        lineIndex_ += LargeFile_Buffer::CountLineFeeds(p, int64_t(at), int64_t(ls));
+        const size_t lf = size_t(static_cast<const unsigned char*>(std::memchr(p + c, '\n', end - size_t(c))) - p);
+        if (!EmitWhole(p, ls, lf)) return false;
+        at = lf + 1;
+      }
+    }
+    while (at < end) {
+      const size_t lf = size_t(static_cast<const unsigned char*>(std::memchr(p + at, '\n', end - at)) - p);
+      if (!EmitWhole(p, at, lf)) return false;
+      at = lf + 1;
+    }
+    return true;
+  }
+
   Search& search_;
+  LinePrefilter prefilter_;
   std::u16string entry_;
   std::string carry_;
+  std::u16string line_;
   bool skipping_ = false;
   int64_t lineIndex_ = 0;
 };
 
-// Reads a stream to its end through a cutter. Returns a scan result.
-int Drain(DecompressStream& stream, LineCutter& cutter, std::vector<unsigned char>& block) {
-  for (;;) {
-    size_t produced = 0;
-    const StreamStatus rc = stream.Read(block.data(), block.size(), produced);
-    if (rc == StreamStatus::End) {
-      cutter.Finish();
-      return kScanDone;
+// Reads a stream to its end through a cutter, in blocks of `blockSize` bytes. Decoding runs on a
+// helper thread a few blocks ahead of the cutter, which stays on the calling thread with the
+// callback (as `tool -dc | grep` runs in two processes); without a thread to be had it all runs
+// here. Returns a scan result.
+int Drain(DecompressStream& stream, LineCutter& cutter, size_t blockSize) {
+  constexpr size_t kBlocksAhead = 4;
+  struct Block {
+    std::vector<unsigned char> bytes;
+    size_t size = 0;
+  };
+  std::vector<Block> blocks(kBlocksAhead);
+  for (Block& b : blocks) b.bytes.resize(blockSize);
+  std::mutex m;
+  std::condition_variable changed;
+  std::deque<size_t> empty{0, 1, 2, 3}, full;
+  StreamStatus last = StreamStatus::Ok;  // End, Corrupt or Failed once decoding is over
+  bool over = false, stop = false;
+  auto decode = [&] {
+    for (;;) {
+      size_t k = 0;
+      {
+        std::unique_lock lock(m);
+        changed.wait(lock, [&] { return stop || !empty.empty(); });
+        if (stop) return;
+        k = empty.front();
+        empty.pop_front();
+      }
+      const StreamStatus rc = stream.Read(blocks[k].bytes.data(), blockSize, blocks[k].size);
+      std::lock_guard lock(m);
+      if (rc == StreamStatus::Ok) {
+        full.push_back(k);
+      } else {
+        last = rc;
+        over = true;
+      }
+      changed.notify_all();
+      if (rc != StreamStatus::Ok) return;
     }
-    if (rc != StreamStatus::Ok) return kScanCorrupt;
-    if (!cutter.Feed(block.data(), produced)) return kScanStopped;
+  };
+  std::thread helper;
+  try {
+    helper = std::thread(decode);
+  } catch (...) {
+    for (;;) {  // no thread: decode and cut in turn
+      const StreamStatus rc = stream.Read(blocks[0].bytes.data(), blockSize, blocks[0].size);
+      if (rc == StreamStatus::End) {
+        cutter.Finish();
+        return kScanDone;
+      }
+      if (rc != StreamStatus::Ok) return kScanCorrupt;
+      if (!cutter.Feed(blocks[0].bytes.data(), blocks[0].size)) return kScanStopped;
+    }
   }
+  int result = kScanDone;
+  for (;;) {
+    size_t k = 0;
+    {
+      std::unique_lock lock(m);
+      changed.wait(lock, [&] { return over || !full.empty(); });
+      if (full.empty()) break;  // decoding is over and every block was cut
+      k = full.front();
+      full.pop_front();
+    }
+    const bool go = cutter.Feed(blocks[k].bytes.data(), blocks[k].size);
+    std::lock_guard lock(m);
+    empty.push_back(k);
+    changed.notify_all();
+    if (!go) {
+      stop = true;
+      result = kScanStopped;
+      break;
+    }
+  }
+  helper.join();
+  if (result == kScanStopped) return result;
+  if (last != StreamStatus::End) return kScanCorrupt;
+  cutter.Finish();
+  return kScanDone;
 }
 
 int ScanSingle(const std::string& path, int64_t kind, size_t blockSize, std::u16string_view pattern, int64_t flags,
@@ -111,8 +294,7 @@ int ScanSingle(const std::string& path, int64_t kind, size_t blockSize, std::u16
   if (!stream) return kScanFailed;
   Search search(pattern, flags, callback, userData);
   LineCutter cutter(search, Utf8ToUtf16(InnerFileName(path)));
-  std::vector<unsigned char> block(blockSize);
-  return Drain(*stream, cutter, block);
+  return Drain(*stream, cutter, blockSize);
 }
 
 }  // namespace
@@ -202,7 +384,6 @@ int ScanZip(const std::string& path, std::u16string_view pattern, int64_t flags,
   ZipWalker zip;
   if (!zip.Open(path)) return kScanFailed;
   Search search(pattern, flags, callback, userData);
-  std::vector<unsigned char> block(65536);
   int result = kScanDone;
   std::string name;
   while (zip.Next(name)) {
@@ -212,7 +393,7 @@ int ScanZip(const std::string& path, std::u16string_view pattern, int64_t flags,
     std::unique_ptr<DecompressStream> stream = zip.OpenCurrent();
     if (!stream) continue;
     LineCutter cutter(search, entry);
-    const int rc = Drain(*stream, cutter, block);
+    const int rc = Drain(*stream, cutter, 65536);
     if (rc == kScanStopped) return kScanStopped;
     if (rc == kScanCorrupt) result = kScanCorrupt;  // the following entries are still searched
   }

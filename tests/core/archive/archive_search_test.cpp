@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "core/buffer/buffer_find.h"
 #include "core/text/regex.h"
 #include "core/text/text_utf.h"
 #include "tests/support/compressed_fixtures.h"
+#include "tests/support/mixed_text.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -163,6 +167,37 @@ TEST(ArchiveSearch, AnOverlongLineIsCappedAndCountsAsOneLine) {
   EXPECT_EQ(c.hits[0].text.size(), kMaxCarriedLine);
   EXPECT_EQ(c.hits[1].line, 1);
   EXPECT_EQ(c.hits[1].text, "hit next");
+}
+
+// Lines the byte prefilter passes over are only counted: with it and without it, random plain
+// and regular-expression searches over a mixed-script text (broken bytes, lone CRs, CR LF) give
+// the same hits, line indexes and columns, in gzip and zstd streams.
+TEST(ArchiveSearch, TheBytePrefilterChangesNoHit) {
+  struct Restore {
+    int road = Document_Core::G_FindByteRoad;
+    ~Restore() { Document_Core::G_FindByteRoad = road; }
+  } restore;
+  std::mt19937 rng(5150);
+  const std::string text = QuorvexTest::MixedScriptText(rng, 3000);
+  const std::string gz = Fixture("mixed.log.gz", QuorvexTest::GzipBytes(text));
+  const std::string zst = Fixture("mixed.log.zst", QuorvexTest::ZstdBytes(text));
+  int found = 0;
+  for (int i = 0; i < 120; ++i) {
+    const bool regex = i % 2 == 1;
+    const std::u16string pattern =
+        regex ? QuorvexTest::RandomFindPattern(rng) : Utf8ToUtf16(QuorvexTest::MixedScriptWord(rng));
+    const int64_t flags = (regex ? 4 : 0) | (rng() % 2 ? 1 : 0) | (rng() % 5 == 0 ? 2 : 0);
+    for (const std::string& path : {gz, zst}) {
+      Collector slow, fast;
+      Document_Core::G_FindByteRoad = 0;
+      ASSERT_EQ(Scan(path, pattern, flags, u"", Collect, &slow), kScanDone);
+      Document_Core::G_FindByteRoad = 1;
+      ASSERT_EQ(Scan(path, pattern, flags, u"", Collect, &fast), kScanDone);
+      ASSERT_EQ(fast.hits, slow.hits) << Utf16ToUtf8(pattern) << " flags " << flags << " " << path;
+      if (!slow.hits.empty()) ++found;
+    }
+  }
+  EXPECT_GT(found, 100);
 }
 
 }  // namespace

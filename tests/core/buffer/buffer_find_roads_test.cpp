@@ -15,6 +15,7 @@
 #include "core/text/regex.h"
 #include "core/text/text_case.h"
 #include "core/text/text_utf.h"
+#include "tests/support/mixed_text.h"
 #include "tests/support/test_env.h"
 
 namespace Document_Core {
@@ -46,34 +47,6 @@ void UseSplit(int split) {
   G_FindSliceBytes = split ? 13 : 1048576;
 }
 
-// Words of several scripts; some carry the characters whose lower case is ASCII (KELVIN SIGN,
-// capital I with dot) or that have none of their own (long s, dotless i).
-const char* const kWords[] = {
-    "request", "REQUEST", "Handled", "id=0000123", "id=0004567", "status=200", "took", "ms", "\xE2\x84\xAA" "elvin",
-    "ke", "KELVIN", "\xC5\xBF" "tra\xC3\x9F" "e", "Stra\xC3\x9F" "e", "\xC4\xB0stanbul", "\xC4\xB1" "rmak", "caf\xC3\xA9",
-    "CAF\xC3\x89", "\xCE\xA3\xCE\xAF\xCF\x83\xCF\x85\xCF\x86\xCE\xBF\xCF\x82", "\xCF\x83\xCE\xAF\xCF\x83\xCF\x85\xCF\x86\xCE\xBF\xCF\x82",
-    "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
-    "\xF0\x9F\x98\x80" "ok", "\xF0\x90\x90\x80" "des", "\xF0\x90\x90\xA8" "des", "a_b", "x1", "aaaa", "-", "==", "ERROR", "error",
-    "Error", "WARN", "\t", "\xEF\xBF\xBD", "end."};
-// Bytes that do not decode to what they look like: each becomes one U+FFFD, or (a cut sequence)
-// several.
-const char* const kBroken[] = {"\xFF", "\x80", "\xE2\x82", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"};
-
-std::string MixedText(std::mt19937& rng, int lines) {
-  std::string out;
-  for (int l = 0; l < lines; ++l) {
-    const int words = int(rng() % 12);
-    for (int w = 0; w < words; ++w) {
-      if (w) out += rng() % 9 == 0 ? "" : " ";
-      out += rng() % 40 == 0 ? kBroken[rng() % std::size(kBroken)] : kWords[rng() % std::size(kWords)];
-      if (rng() % 60 == 0) out.push_back('\0');
-    }
-    const unsigned end = rng() % 10;
-    out += end < 6 ? "\n" : end < 9 ? "\r\n" : "\r";
-  }
-  return out;
-}
-
 std::string WriteFile(const std::string& name, const std::string& bytes) {
   const std::string path = QuorvexTest::TestDir() + "/" + name;
   std::ofstream(path, std::ios::binary) << bytes;
@@ -83,7 +56,7 @@ std::string WriteFile(const std::string& name, const std::string& bytes) {
 // A needle taken from the text (so that it is found), sometimes with its case changed, sometimes
 // one of the words whatever the text holds.
 std::u16string RandomNeedle(std::mt19937& rng, const std::u16string& text) {
-  if (rng() % 4 == 0) return Utf8ToUtf16(kWords[rng() % std::size(kWords)]);
+  if (rng() % 4 == 0) return Utf8ToUtf16(QuorvexTest::MixedScriptWord(rng));
   const size_t len = 1 + rng() % 8;
   const size_t at = rng() % (text.size() - len);
   std::u16string needle = text.substr(at, len);
@@ -94,7 +67,7 @@ std::u16string RandomNeedle(std::mt19937& rng, const std::u16string& text) {
 TEST(BufferFindRoads, PlainNeedlesGiveTheSameMatchesInBytesAndDecoded) {
   RoadSwitch keep;
   std::mt19937 rng(20260512);
-  const std::string bytes = MixedText(rng, 1500);
+  const std::string bytes = QuorvexTest::MixedScriptText(rng, 1500);
   const std::u16string text = Utf8ToUtf16(bytes);
   PieceTable mapped, decoded;
   ASSERT_EQ(InitFromMappedFile(mapped, WriteFile("mixed.txt", bytes)), 1) << G_TextStoreLastError;
@@ -128,39 +101,16 @@ TEST(BufferFindRoads, PlainNeedlesGiveTheSameMatchesInBytesAndDecoded) {
   }
 }
 
-// Pieces of random patterns: literals, classes, alternations, anchors, quantifiers, lookarounds.
-const char16_t* const kAtoms[] = {
-    u"request", u"id=000", u"took", u"ms", u"ERROR", u"\\.", u"=", u"Kelvin", u"straße", u"σ",
-    u"ри", u"日本", u"😀", u"[a-z]+", u"[A-Z]\\w*", u"\\d+", u"\\d{2,4}", u"[^ ]+",
-    u"\\w+", u"\\s", u"\\S+", u"[а-я]+", u"\\p{L}+", u"\\p{Han}", u".", u".*", u"(?:request|error|WARN)",
-    u"(ms|took)", u"^", u"$", u"\\b", u"k", u"s", u"i", u"(?=\\d)", u"(?<!x)", u"x?", u"\\x{212A}", u"[kK]",
-    u"\\W", u"(?i:error)", u"\\N", u"[[:digit:]]", u"\\D+", u"e{2}", u"a*?", u"\\uFFFD"};
-
-std::u16string RandomPattern(std::mt19937& rng) {
-  auto sequence = [&] {
-    std::u16string p;
-    const int n = 1 + int(rng() % 4);
-    for (int i = 0; i < n; ++i) {
-      p += kAtoms[rng() % std::size(kAtoms)];
-      if (rng() % 6 == 0) p += rng() % 2 ? u"+" : u"?";
-    }
-    return p;
-  };
-  std::u16string p = sequence();
-  if (rng() % 5 == 0) p += u"|" + sequence();
-  return p;
-}
-
 TEST(BufferFindRoads, RandomPatternsGiveTheSameMatchesInBytesAndDecoded) {
   RoadSwitch keep;
   G_RegexLineModeMinLength = 1;  // line mode for every range, as for big documents
   std::mt19937 rng(777);
-  const std::string bytes = MixedText(rng, 1200);
+  const std::string bytes = QuorvexTest::MixedScriptText(rng, 1200);
   PieceTable mapped;
   ASSERT_EQ(InitFromMappedFile(mapped, WriteFile("mixed-regex.txt", bytes)), 1);
   int matched = 0;
   for (int i = 0; i < 200; ++i) {
-    const std::u16string pattern = RandomPattern(rng);
+    const std::u16string pattern = QuorvexTest::RandomFindPattern(rng);
     const int64_t flags = kFindRegex | (rng() % 2 ? kFindMatchCase : 0) | (rng() % 5 == 0 ? kFindWholeWord : 0);
     int64_t start = 0, end = mapped.length;
     if (rng() % 4 == 0) {
