@@ -54,6 +54,12 @@ check "the report of --view" cmp -s "$work/ro2.log" <(printf 'readonly=1 reason=
 check "no report writes settings.json" test ! -e "$config/settings.json"
 (cd "$work" && "$quorvex" --test-startup-visibility --cli-log="$work/vis.log" > /dev/null 2>&1)
 check "the window opens hidden and is shown" grep -q "status=PASS" "$work/vis.log"
+# A platform nobody can see: no display and no QT_QPA_PLATFORM, or a display that cannot be reached.
+out=$(cd "$work" && env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY "$quorvex" 2>&1); rc=$?
+check "no display: the FATAL line and exit code 1" test "$rc" = 1 -a -n "$(echo "$out" | grep -F 'FATAL: OpenWindow() failed. Check OS windowing resources and window flags.')"
+out=$(cd "$work" && env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY=:987 "$quorvex" 2>&1); rc=$?
+check "an unreachable display: the FATAL line and exit code 1" test "$rc" = 1 -a -n "$(echo "$out" | grep -F 'FATAL: OpenWindow() failed.')"
+
 # The menu command dump: every menu item in menu order, then every registered command.
 (cd "$work" && "$quorvex" --dump-menu-commands --cli-log="$work/dump.log" > /dev/null 2>&1)
 check "136 menu items in the dump" test "$(grep -c '^menu_item ' "$work/dump.log")" = 136

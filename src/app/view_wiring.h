@@ -1,5 +1,6 @@
-// Connects the shell's command services to the editor view's engines at start-up (the shell
-// reaches them through its slots until it calls the view directly).
+// Connects the shell's command services to the editor view's engines, and the view's shell
+// slots to the shell, at start-up (each reaches the other through its slots until it calls it
+// directly); also the word-motion check's slot.
 #pragma once
 
 void WireViewIntoShell();

@@ -9,12 +9,14 @@
 #include "selfcheck/log_correlate_check.h"
 #include "selfcheck/public_cli_check.h"
 #include "selfcheck/menu_dump_source.h"
+#include "selfcheck/multiclick_check.h"
 #include "selfcheck/open_scroll_bench.h"
 #include "selfcheck/piece_table_fuzz.h"
 #include "selfcheck/piece_table_suite.h"
 #include "selfcheck/probe_window.h"
 #include "selfcheck/regex_corpus.h"
 #include "selfcheck/snapshot_stress.h"
+#include "selfcheck/word_motion_check.h"
 #include "selfcheck/word_wrap_check.h"
 
 void SelfCheck_RegisterBuiltModes() {
@@ -22,6 +24,10 @@ void SelfCheck_RegisterBuiltModes() {
   // One line per mode as its suite lands.
   SelfCheck_RegisterMode("test-word-wrap",
                          [](const ModeRunArgs&, std::string* detail) { return RunWordWrapTests(detail); });
+  SelfCheck_RegisterMode("test-word-motion",
+                         [](const ModeRunArgs&, std::string* detail) { return RunWordMotionTests(detail); });
+  SelfCheck_RegisterMode("test-multiclick-selection",
+                         [](const ModeRunArgs&, std::string* detail) { return RunMultiClickSelectionTests(detail); });
   SelfCheck_RegisterMode("test-encodings",
                          [](const ModeRunArgs&, std::string* detail) { return RunEncodingsTests(detail); });
   SelfCheck_RegisterMode("test-encoding-errors",

@@ -61,8 +61,9 @@ std::string ProgramDir() {
   return dir;
 }
 
-int Label(int gadget, int x, int y, int w, int h, const std::u16string& text, int window, int font, int color) {
-  const int g = Ui::TextGadget(gadget, Ui::Place{window, -1, x, y, w, h}, text);
+int Label(int gadget, int x, int y, int w, int h, const std::u16string& text, int window, int font, int color,
+          int flags = 0) {
+  const int g = Ui::TextGadget(gadget, Ui::Place{window, -1, x, y, w, h}, text, flags);
   if (g >= 0 && font >= 0) Ui::SetGadgetFont(g, font);
   if (g >= 0 && color >= 0) Ui::SetGadgetColor(g, Ui::Color_Front, color);
   return g;
@@ -123,10 +124,11 @@ void ShowAboutBox() {
   const int textFont = Ui::LoadFont(Ui::Any, u"Segoe UI", 9);
   const int buttonFont = Ui::LoadFont(Ui::Any, u"Segoe UI", 8);
   const int grey = Rgb(92, 92, 92);
-  Label(Ui::Any, 24, 22, 58, 52, u"QV", window, titleFont, -1);
+  Label(Ui::Any, 24, 22, 58, 52, u"QV", window, titleFont, -1, Ui::Text_Center | Ui::Text_Border);
   Label(Ui::Any, 98, 20, 380, 28, u"Quorvex", window, titleFont, Rgb(88, 88, 88));
   Label(Ui::Any, 100, 50, 380, 22, kProductTagline, window, textFont, grey);
-  Label(Ui::Any, 24, 86, 472, 20, u"Product information", window, textFont, -1);
+  Label(Ui::Any, 24, 86, 472, 150, u"", window, -1, -1, Ui::Text_Border);  // the frame of the rows
+  Label(Ui::Any, 36, 96, 200, 20, u"Product information", window, textFont, -1);
   const struct {
     int y, h;
     std::u16string label, value;

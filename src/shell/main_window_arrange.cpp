@@ -119,7 +119,7 @@ int LayoutMainWindow(EditorSession* session) {
 
 int IsOverSplitGap(int x, int y, EditorSession* session) {
   if (!session || session->view.splitMode == 0 || !Ui::IsGadget(Gadget_EditorCanvas)) return 0;
-  return IsPointOnSplitGap(G_LastLayout, G_LastLayoutInputs, x, y, Ui::GadgetWidth(Gadget_EditorCanvas),
+  return SplitGapContains(G_LastLayout, G_LastLayoutInputs, x, y, Ui::GadgetWidth(Gadget_EditorCanvas),
                            Ui::GadgetHeight(Gadget_EditorCanvas));
 }
 

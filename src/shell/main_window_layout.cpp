@@ -258,7 +258,7 @@ MainLayout ComputeMainWindowLayout(const MainLayoutInputs& in) {
   return l;
 }
 
-int IsPointOnSplitGap(const MainLayout& l, const MainLayoutInputs& in, int x, int y, int canvasWidth,
+int SplitGapContains(const MainLayout& l, const MainLayoutInputs& in, int x, int y, int canvasWidth,
                       int canvasHeight) {
   if (l.split == 0 || canvasWidth < 1 || canvasHeight < 1) return 0;
   if (x < 0 || y < 0 || x >= canvasWidth || y >= canvasHeight) return 0;

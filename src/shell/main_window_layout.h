@@ -86,5 +86,5 @@ MainLayout ComputeMainWindowLayout(const MainLayoutInputs& in);
 // 1 when a point of the editor canvas lies on the gap between the panes of a split view (in a
 // vertical split only the gap's part right of pane 0's scroll bar; in a horizontal split the 6
 // rows below pane 0 and its scroll bar). Canvas pixels; canvasWidth/Height are the canvas's size.
-int IsPointOnSplitGap(const MainLayout& layout, const MainLayoutInputs& in, int x, int y, int canvasWidth,
+int SplitGapContains(const MainLayout& layout, const MainLayoutInputs& in, int x, int y, int canvasWidth,
                       int canvasHeight);

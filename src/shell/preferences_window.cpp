@@ -206,7 +206,7 @@ void CreateControls() {
         case kStatus: Ui::TextGadget(c.gadget, at, u""); break;
       }
     }
-    if (s.id == 6) Ui::TextGadget(kKeyNote, {kWindow, s.container, 170, 216, 370, 22}, ApiKeyStorageNote());
+    if (s.id == 6) Ui::TextGadget(kKeyNote, {kWindow, s.container, 14, 216, 530, 22}, ApiKeyStorageNote(), Ui::Text_Right);
   }
   Ui::ButtonGadget(kApply, {kWindow, -1, 460, 514, 96, 30}, u"Apply");
   Ui::ButtonGadget(kOk, {kWindow, -1, 564, 514, 96, 30}, u"OK");

@@ -92,3 +92,7 @@ struct KeptSession {
 KeptSession KeepSession(EditorSession* session);
 // The session when it is still open and still the same session (its serials), else null.
 EditorSession* ConfirmKeptSession(const KeptSession& kept);
+namespace SessionManager {
+// A kept session is confirmed by its serials: a new session at a freed address does not pass.
+inline EditorSession* ValidateSession(const KeptSession& kept) { return ConfirmKeptSession(kept); }
+}  // namespace SessionManager

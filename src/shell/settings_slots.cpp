@@ -9,6 +9,7 @@
 #include "shell/hotkeys.h"
 #include "shell/settings_apply.h"
 #include "shell/settings_file.h"
+#include "shell/settings_notice.h"
 
 void RegisterSettingsSlots() {
   G_DuckDbLibrarySetting = [] { return DuckDbLibrarySetting(); };
@@ -22,7 +23,12 @@ void RegisterSettingsSlots() {
     InitMacroHotkey();
     InstallMacroHotkeyShortcut();
   };
-  w.warnGlobalHotkeyConflicts = WarnGlobalHotkeyConflicts;
+  // Start-up's one-time notices of an interactive run (not under --cli-log): what the settings
+  // load had to say, then the shortcut conflicts.
+  w.warnGlobalHotkeyConflicts = [] {
+    ShowPendingSettingsNotices();
+    WarnGlobalHotkeyConflicts();
+  };
 
   CommandServiceSlots& s = G_CommandServices;
   s.saveConfigState = SaveConfigState;

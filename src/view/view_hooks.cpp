@@ -5,6 +5,7 @@
 
 #include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"
+#include "core/document/search_result_open.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "view/grammar_files.h"
@@ -13,6 +14,11 @@
 #include "view/display_text.h"
 #include "view/row_mappings.h"
 #include "view/split_panes.h"
+#include "view/caret_editing.h"
+#include "view/caret_position.h"
+#include "view/caret_visibility.h"
+#include "view/selections.h"
+#include "view/session_utilities.h"
 
 namespace {
 
@@ -46,4 +52,21 @@ void RegisterViewHooks() {
     return GetEditorTextAreaWidthPx(session, pane, 0.0f);
   };
   G_SessionHooks.displayLineText = [](EditorSession* session, int64_t line) { return GetDisplayLineText(line, session); };
+  // Carets, selections and editing at the caret.
+  G_SessionHooks.clampCaret = [](EditorSession* session) { ClampSessionCaret(session); };
+  G_SessionHooks.ensureCaretVisible = [](EditorSession* session) { EnsureCaretVisible(session); };
+  G_SessionHooks.resetDocumentToEmpty = [](EditorSession* session) { ResetSessionToEmptyDocument(session); };
+  G_SessionHooks.setIndexMemoryBudget = [](EditorSession* session, int64_t bytes) { SetIndexMemoryBudget(session, bytes); };
+  document.clearSelectionAtCaret = [](EditorSession* session) {
+    ClearSelectionAtCaret(session);
+    CollapseRectSelectionToCaret(session);
+  };
+  document.onSessionTextChanged = [](EditorSession* session, int64_t line) { OnSessionTextChanged(line, session); };
+  Document_Core::SearchResultHooks& results = Document_Core::G_SearchResultHooks;
+  results.setStreamSelection = [](EditorSession* session, int64_t from, int64_t to) {
+    SetStreamSelection(from, to, session);
+  };
+  results.setSessionCaretFromPos = [](EditorSession* session, int64_t position) {
+    SetSessionCaretFromPos(position, session);
+  };
 }

@@ -17,6 +17,11 @@ inline int64_t G_LineHeight = 16;        // pixels per display row (16 until the
 inline int G_VScrollBarShown[2] = {0, 0};
 inline int G_HScrollBarShown = 0;
 
+// The side of the side-by-side diff that holds the caret (0 left, 1 right); a press chooses it.
+inline int64_t G_DiffActiveSide = 0;
+// Find-match highlighting hidden after a plain click; a new find clears it.
+inline int G_FindHighlightsDismissed = 0;
+
 // The hovered-splitter flag of the split painter.
 inline int G_SplitterHover = 0;
 

@@ -21,6 +21,11 @@ struct ViewWindowSlots {
   std::function<void()> captureCanvasMouse;
   std::function<void()> setCursorSizeWE;
   std::function<void()> redrawEditorCanvas;
+  // The system's double-click time (ms) and distance (pixels); 0 when it does not say.
+  std::function<int64_t()> doubleClickTimeMs;
+  std::function<int64_t()> doubleClickDistance;
+  std::function<int()> clipboardHasText;         // non-empty Unicode text on the clipboard
+  std::function<void()> updateVerticalScrollBars;
 };
 inline ViewWindowSlots G_ViewWindowSlots;
 
@@ -30,6 +35,8 @@ struct ViewShellSlots {
   std::function<void()> updateModeMenuChecks;
   std::function<void(EditorSession*)> updateMainWindowTitle;
   std::function<void()> updateCommandStates;
+  std::function<void()> updateStatusBar;          // the status line of the active tab, now
+  std::function<void()> requestStatusRefresh;     // ... at the next pass of the main loop
 };
 inline ViewShellSlots G_ViewShellSlots;
 
@@ -39,6 +46,12 @@ struct ViewSearchSlots {
   std::function<std::u16string(EditorSession*, int64_t row)> sideBySideRowText;
   std::function<int64_t()> diffHunkCount;
   std::function<void(EditorSession*, int on)> setFilterAsYouType;
+  std::function<void(EditorSession*, int rebuild)> applyLineFilter;
+  // The edit queue: a record that replaces the stream selection with the text (or inserts it at
+  // the caret) and is applied at once; nonzero when queued. Kind 1 text, 4 paste.
+  std::function<int(EditorSession*, int kind, const std::u16string& text, int64_t character)> submitEditCommand;
+  // A typed character through the queue (into every row of a column caret).
+  std::function<void(int64_t character)> handleTypedChar;
 };
 inline ViewSearchSlots G_ViewSearchSlots;
 
@@ -56,8 +69,23 @@ struct ViewTabularSlots {
   std::function<int64_t(EditorSession*)> jsonGridRecordCount;               // -1 without a model
   std::function<std::u16string(EditorSession*, int64_t row)> jsonGridRowText;
   std::function<void(EditorSession*)> leaveCsvTableMode;
+  std::function<int64_t(EditorSession*)> visibleCsvColumnCount;            // at least 1
+  std::function<int64_t(EditorSession*)> csvColumnCount;                    // of the document
+  std::function<int64_t(EditorSession*, int64_t x)> hitTestCsvColumn;      // display position
+  std::function<void(EditorSession*)> commitCsvCellEdit;
+  std::function<void(EditorSession*, int keepCursor)> resetCsvGridState;
+  // After a text change: the column filter, the sort, the row index and the grid state go.
+  std::function<void(EditorSession*)> resetCsvAfterTextChange;
 };
 inline ViewTabularSlots G_ViewTabularSlots;
+
+// The view's own modules that are not in the build yet: the Markdown preview and the
+// time-sliced open.
+struct ViewPendingSlots {
+  std::function<void(EditorSession*, int64_t line)> schedulePreviewUpdate;  // follow a top row
+  std::function<void()> resetAsyncOpenState;
+};
+inline ViewPendingSlots G_ViewPendingSlots;
 
 // Log, JSON and SQL tools: the Parquet and NDJSON grids and the SQL bar's in-place row map.
 struct ViewLogToolsSlots {

@@ -124,21 +124,21 @@ TEST(MainWindowLayout, VerticalSplitGapHoldsPane0sScrollBar) {
   const int canvasW = l.textWidth, canvasH = l.canvasHeight;
   int hits = 0, first = -1;
   for (int x = 0; x < canvasW; ++x)
-    if (IsPointOnSplitGap(l, in, x, 10, canvasW, canvasH)) {
+    if (SplitGapContains(l, in, x, 10, canvasW, canvasH)) {
       if (first < 0) first = x;
       ++hits;
     }
   EXPECT_EQ(hits, 6);
   EXPECT_EQ(first, l.splitLeftWidth + 20);
-  EXPECT_EQ(IsPointOnSplitGap(l, in, first, canvasH, canvasW, canvasH), 0) << "outside the canvas";
+  EXPECT_EQ(SplitGapContains(l, in, first, canvasH, canvasW, canvasH), 0) << "outside the canvas";
 
   in.primaryVScroll = false;
   const MainLayout noBar = ComputeMainWindowLayout(in);
   EXPECT_EQ(noBar.splitGap, 6);
-  EXPECT_EQ(IsPointOnSplitGap(noBar, in, noBar.splitLeftWidth, 10, noBar.textWidth, noBar.canvasHeight), 1);
+  EXPECT_EQ(SplitGapContains(noBar, in, noBar.splitLeftWidth, 10, noBar.textWidth, noBar.canvasHeight), 1);
   in.splitMode = 0;
   const MainLayout none = ComputeMainWindowLayout(in);
-  EXPECT_EQ(IsPointOnSplitGap(none, in, none.splitLeftWidth, 10, none.textWidth, none.canvasHeight), 0);
+  EXPECT_EQ(SplitGapContains(none, in, none.splitLeftWidth, 10, none.textWidth, none.canvasHeight), 0);
 }
 
 TEST(MainWindowLayout, HorizontalSplitKeepsPane0sRowsAndASixPixelGap) {
@@ -152,10 +152,10 @@ TEST(MainWindowLayout, HorizontalSplitKeepsPane0sRowsAndASixPixelGap) {
   EXPECT_EQ(l.paneTop[1], l.editTop + 166);
   EXPECT_EQ(l.paneHeight[1], l.canvasHeight - 166);
   int hits = 0;
-  for (int y = 0; y < l.canvasHeight; ++y) hits += IsPointOnSplitGap(l, in, 5, y, l.textWidth, l.canvasHeight);
+  for (int y = 0; y < l.canvasHeight; ++y) hits += SplitGapContains(l, in, 5, y, l.textWidth, l.canvasHeight);
   EXPECT_EQ(hits, 6);
-  EXPECT_EQ(IsPointOnSplitGap(l, in, 5, 160, l.textWidth, l.canvasHeight), 1);
-  EXPECT_EQ(IsPointOnSplitGap(l, in, 5, 166, l.textWidth, l.canvasHeight), 0);
+  EXPECT_EQ(SplitGapContains(l, in, 5, 160, l.textWidth, l.canvasHeight), 1);
+  EXPECT_EQ(SplitGapContains(l, in, 5, 166, l.textWidth, l.canvasHeight), 0);
   // Too many rows for the canvas: pane 1 keeps one line.
   in.pane0VisibleRows = 500;
   const MainLayout big = ComputeMainWindowLayout(in);

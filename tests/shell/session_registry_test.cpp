@@ -50,6 +50,7 @@ TEST_F(SessionRegistryTest, AKeptSessionIsConfirmedByItsSerials) {
   KeptSession sameAddress = kept;
   sameAddress.session = c;  // as if the allocator gave the address back
   EXPECT_EQ(ConfirmKeptSession(sameAddress), nullptr);
+  EXPECT_EQ(SessionManager::ValidateSession(sameAddress), nullptr);
   EXPECT_EQ(ConfirmKeptSession(KeepSession(c)), c);
   EXPECT_EQ(ConfirmKeptSession(KeptSession{}), nullptr);
   (void)a;

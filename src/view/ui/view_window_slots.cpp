@@ -1,7 +1,9 @@
 // The view's window-runtime slots; see view_window_slots.h.
 #include "view/ui/view_window_slots.h"
 
+#include "platform/ui/ui_clipboard.h"
 #include "platform/ui/ui_context.h"
+#include "platform/ui/ui_desktop.h"
 #include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/window_helpers.h"
@@ -33,4 +35,7 @@ void RegisterViewWindowSlots() {
   slots.setCursorSizeWE = [] {
     if (Ui::HasGuiContext()) Platform_Input::SetCursorSizeWE();
   };
+  slots.doubleClickTimeMs = [] { return Ui::HasGuiContext() ? int64_t(Ui::DoubleClickTimeMs()) : int64_t(0); };
+  slots.doubleClickDistance = [] { return Ui::HasGuiContext() ? int64_t(Ui::DoubleClickDistance()) : int64_t(0); };
+  slots.clipboardHasText = [] { return Ui::HasGuiContext() && Ui::ClipboardHasText() ? 1 : 0; };
 }

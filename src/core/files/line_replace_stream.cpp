@@ -1,0 +1,142 @@
+// The mapped line streamer of regular-expression rewrites; see line_replace_stream.h.
+#include "core/files/line_replace_stream.h"
+
+#include <cstring>
+
+#include "core/files/document_writer.h"
+#include "core/text/regex.h"
+#include "core/text/text_decoding.h"
+#include "platform/os/mapped_file.h"
+
+namespace {
+
+constexpr size_t kOutputChunk = size_t(1) << 20;
+
+// Writes through the pending replacement in large pieces.
+class Output {
+ public:
+  explicit Output(Platform_Files::PendingReplacement* pending) : pending_(pending) {}
+  bool Add(const char* p, size_t n) {
+    if (!pending_) return true;
+    buffer_.append(p, n);
+    return buffer_.size() < kOutputChunk || Flush();
+  }
+  bool Add(const std::string& s) { return Add(s.data(), s.size()); }
+  bool Flush() {
+    if (!pending_ || buffer_.empty()) return true;
+    const bool ok = Platform_Files::WriteReplacement(*pending_, buffer_.data(), int64_t(buffer_.size())).ok;
+    buffer_.clear();
+    return ok;
+  }
+
+ private:
+  Platform_Files::PendingReplacement* pending_;
+  std::string buffer_;
+};
+
+// The bytes of one line and its break, in the file's code units.
+struct LineSpan {
+  int64_t start, length, breakLength;
+};
+
+// The next line from `pos`: split at LF (a byte, or a unit of two bytes in UTF-16).
+LineSpan NextLine(const unsigned char* p, int64_t size, int64_t pos, int unit, bool bigEndian) {
+  if (unit == 1) {
+    const void* hit = std::memchr(p + pos, '\n', size_t(size - pos));
+    if (!hit) return {pos, size - pos, 0};
+    const int64_t lf = static_cast<const unsigned char*>(hit) - p;
+    const bool cr = lf > pos && p[lf - 1] == '\r';
+    return {pos, lf - pos - (cr ? 1 : 0), cr ? 2 : 1};
+  }
+  auto unitAt = [&](int64_t i) { return bigEndian ? (p[i] << 8 | p[i + 1]) : (p[i + 1] << 8 | p[i]); };
+  for (int64_t i = pos; i + 1 < size; i += 2) {
+    if (unitAt(i) != '\n') continue;
+    const bool cr = i - 2 >= pos && unitAt(i - 2) == '\r';
+    return {pos, i - pos - (cr ? 2 : 0), cr ? 4 : 2};
+  }
+  return {pos, size - pos, 0};
+}
+
+}  // namespace
+
+bool StreamReplaceLines(const std::string& path, const LineReplaceRun& run, LineReplaceStats& stats) {
+  stats = LineReplaceStats{};
+  Platform_Files::MappedFileView view;
+  if (!Platform_Files::MapFileView(path, view)) return false;
+  const unsigned char* p = view.viewAddress;
+  const int64_t size = view.viewAddress ? view.size : 0;
+  stats.size = size;
+
+  int64_t mark = 0;
+  TextEncodingId encoding = 1;
+  bool readable = Platform_Files::GuardedMappedRead([&] { encoding = DetectTextEncodingFromBuffer(p, size, &mark); });
+  const int unit = encoding == 2 || encoding == 3 ? 2 : 1;
+  const bool bigEndian = encoding == 3;
+
+  Output out(run.out);
+  LineReplaceError error = LineReplaceError::None;
+  // Mapped bytes are only touched by guarded copies and scans (no allocation inside a guard):
+  // a file truncated meanwhile ends the run as unreadable.
+  std::string raw;
+  if (readable && mark) {
+    raw.resize(size_t(mark));
+    readable = Platform_Files::CopyMappedBytes(raw.data(), p, mark);
+    if (readable && !out.Add(raw)) error = LineReplaceError::Write;
+  }
+  int64_t pos = mark;
+  std::u16string line, replaced;
+  std::string encoded;
+  while (readable && pos < size && error == LineReplaceError::None) {
+    if (run.cancel && *run.cancel) {
+      stats.canceled = true;
+      break;
+    }
+    LineSpan span{};
+    readable = Platform_Files::GuardedMappedRead([&] { span = NextLine(p, size, pos, unit, bigEndian); });
+    if (!readable) break;
+    const int64_t lineNumber = stats.linesRead + 1;
+    if (span.length > run.maxLineBytes) {
+      error = LineReplaceError::LineTooLong;
+      stats.errorLine = lineNumber;
+      break;
+    }
+    raw.resize(size_t(span.length + span.breakLength));
+    if (!(readable = Platform_Files::CopyMappedBytes(raw.data(), p + span.start, int64_t(raw.size())))) break;
+    stats.linesRead = lineNumber;
+    line.clear();
+    DecodeBytesWithEncoding(encoding, std::string_view(raw.data(), size_t(span.length)), line);
+    int64_t at = 0, len = 0;
+    const int matched = RegexMatchRange(run.regexHandle, line, 0, &at, &len);
+    if (matched < 0 ||
+        (matched == 1 && RegexReplaceEx(run.regexHandle, line, run.replacement, Regex_SubstituteAll, &replaced) < 0)) {
+      error = LineReplaceError::Match;
+      stats.errorText = RegexErrorText(run.regexHandle);
+      break;
+    }
+    if (matched == 1 && replaced != line) {
+      ++stats.linesChanged;
+      if (run.changedLine) run.changedLine(lineNumber, line, replaced);
+      if (run.out) {
+        bool lossy = false;
+        encoded.clear();
+        if (!EncodeTextForEncoding(replaced, encoding, encoded, &lossy) || lossy) {
+          error = LineReplaceError::Encode;
+          stats.errorLine = lineNumber;
+          break;
+        }
+        encoded.append(raw, size_t(span.length), std::string::npos);  // the line's own break
+        if (!out.Add(encoded)) error = LineReplaceError::Write;
+      }
+    } else if (!out.Add(raw)) {
+      error = LineReplaceError::Write;  // an unchanged line goes out byte for byte
+    }
+    pos = span.start + span.length + span.breakLength;
+    if (run.progress) run.progress(pos, size, stats.linesChanged);
+  }
+  Platform_Files::UnmapFileView(view);
+  stats.position = pos;
+  if (!readable) error = LineReplaceError::Unreadable;
+  if (error == LineReplaceError::None && !stats.canceled && !out.Flush()) error = LineReplaceError::Write;
+  stats.error = error;
+  return true;
+}

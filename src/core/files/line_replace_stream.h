@@ -1,0 +1,45 @@
+// The mapped line streamer that rewrites a file through one compiled regular-expression
+// replacement: Replace in Files and the streaming replace of one large file both run on it.
+//
+// The file is read through a mapping, never loaded whole, and its encoding is detected as a read
+// detects it (byte-order mark, else well-formed UTF-8, else ANSI). Lines that do not change are
+// copied byte for byte with their own breaks (CR LF, LF, lone CR inside a line, a final break
+// or none, UTF-16 in its own byte order), so an output without a change is a byte copy. A
+// changed line is written in the file's encoding with its original break; a line the encoding
+// cannot hold stops the run. Only the mapped bytes of one line are copied out at a time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/os/file_replace.h"
+
+enum class LineReplaceError { None, Unreadable, Match, Encode, Write, LineTooLong };
+
+struct LineReplaceRun {
+  int64_t regexHandle = 0;
+  std::u16string_view replacement;       // extended substitution syntax, all matches
+  Platform_Files::PendingReplacement* out = nullptr;  // null: a dry run that only counts
+  const int32_t* cancel = nullptr;       // non-zero stops the run before the next line
+  int64_t maxLineBytes = int64_t(256) << 20;
+  // After every line: the read position, the file size and the lines changed so far.
+  std::function<void(int64_t position, int64_t size, int64_t changed)> progress;
+  // Each changed line: its 1-based number, the text before and after.
+  std::function<void(int64_t lineNumber, const std::u16string& before, const std::u16string& after)> changedLine;
+};
+
+struct LineReplaceStats {
+  int64_t linesRead = 0;
+  int64_t linesChanged = 0;
+  int64_t position = 0;  // bytes consumed, the byte-order mark included
+  int64_t size = 0;      // of the input
+  bool canceled = false;
+  LineReplaceError error = LineReplaceError::None;
+  int64_t errorLine = 0;     // for LineTooLong and Encode
+  std::u16string errorText;  // for Match: the expression's own reason
+};
+
+// Streams the file at `path` through the run; false when it cannot be mapped (nothing written).
+bool StreamReplaceLines(const std::string& path, const LineReplaceRun& run, LineReplaceStats& stats);

@@ -1,0 +1,13 @@
+// The one road by which the view's editing operations change a session's text: the piece
+// table's edit (which records undo) followed by the display rows' bookkeeping of the lines it
+// replaced, so the row counts under word wrap stay current without a recount. GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct EditorSession;
+
+// Replaces `length` units at `position` (both clamped to the text) by `text`: an insertion
+// when length is 0, a deletion when the text is empty.
+void ReplaceSessionText(EditorSession* session, int64_t position, int64_t length, const std::u16string& text);
