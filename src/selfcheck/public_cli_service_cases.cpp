@@ -3,11 +3,15 @@
 // tabular diff, the value inspector and the data sanitizer, each ending with the menu command it
 // stands for (see public_cli_check.h). The services this build does not have yet print their
 // FAIL line with "(not built: ...)"; the command checks ask the command table.
+#include <filesystem>
+#include <sys/stat.h>
+
 #include "cli/cli_log_report.h"
 #include "cli/cli_public.h"
 #include "core/document/editor_session.h"
 #include "selfcheck/public_cli_frame.h"
 #include "shell/command_states.h"
+#include "tabular/dataset_split_merge.h"
 
 namespace PublicCliCheck {
 
@@ -30,8 +34,37 @@ void ServiceCases(Frame& f) {
   }
   {
     f.Heading("--- [Case 21: P2-14 Cancellation, Cleanup & GUI Dispatch] ---");
-    bool ok = Frame::Line(false, "", "  [FAIL] SplitDataset cancellation failed.", "the split engine");
-    ok = Frame::Line(false, "", "  [FAIL] MergeDatasets cancellation failed.", "the merge engine") && ok;
+    const std::string splitDir = f.Temp("cancel_split_out");
+    ::mkdir(splitDir.c_str(), 0755);
+    const int64_t cancelSplit = 1;
+    SplitOptions split;
+    split.inputPath = f.Temp("large_stream_in.csv");
+    split.outputDir = splitDir + "/";
+    split.linesPerPart = 1000;
+    SplitResult splitResult;
+    SplitDataset(split, nullptr, &cancelSplit, &splitResult, nullptr);
+    int dangling = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(splitDir))
+      dangling += entry.is_regular_file() ? 1 : 0;
+    bool ok = Frame::Line(splitResult.canceled == 1 && splitResult.exitCode == 130 && dangling == 0,
+                          "  [PASS] SplitDataset cancellation verified (exit=130, 0 dangling partial files).",
+                          "  [FAIL] SplitDataset cancellation failed (canceled=" + std::to_string(splitResult.canceled) +
+                              ", exit=" + std::to_string(splitResult.exitCode) +
+                              ", dangling=" + std::to_string(dangling) + ").");
+    const int64_t cancelMerge = 1;
+    MergeOptions merge;
+    merge.inputPattern = f.Temp("split_lines_out/") + "split_source_part_*.csv";
+    merge.outputPath = f.Temp("cancel_merge_out.csv");
+    merge.schemaMode = "strict";
+    MergeResult mergeResult;
+    MergeDatasets(merge, nullptr, &cancelMerge, &mergeResult, nullptr);
+    struct stat st {};
+    const int64_t size = ::stat(merge.outputPath.c_str(), &st) == 0 ? int64_t(st.st_size) : -1;
+    ok = Frame::Line(mergeResult.canceled == 1 && mergeResult.exitCode == 130 && size < 0,
+                     "  [PASS] MergeDatasets cancellation verified (exit=130, output file cleanly removed).",
+                     "  [FAIL] MergeDatasets cancellation failed (canceled=" + std::to_string(mergeResult.canceled) +
+                         ", exit=" + std::to_string(mergeResult.exitCode) + ", size=" + std::to_string(size) + ").") &&
+         ok;
     ok = CommandEnabled(563, "Cmd_Split_Merge_Wizard") && ok;
     ++(ok ? f.passed : f.failed);
   }
