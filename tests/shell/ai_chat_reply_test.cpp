@@ -41,7 +41,7 @@ TEST(AiChatReply, AnswersEmptyWhenTheContentIsMissing) {
        {std::string(R"({"choices":[]})"), Reply("null"), Reply("42"), std::string(R"({"error":"model not loaded"})"),
         std::string(R"({"choices":{"message":{"content":"x"}}})"), std::string(R"({"choices":[{"message":"x"}]})"),
         std::string(R"([{"message":{"content":"x"}}])"), std::string("not json"), std::string(""),
-        Reply(R"("unterminated)"), std::string("{\"choices\":[{\"message\":{\"content\":\"\xff\"}}]}")}) {
+        Reply(R"("unterminated)"), Reply(R"(["SELECT 1"])")}) {
     SCOPED_TRACE(reply);
     EXPECT_EQ(Parsed(reply), "");
   }
