@@ -34,13 +34,41 @@ constexpr Prim kRedo[] = {{L, 4, 4, 8, 4},   {L, 8, 4, 11, 7},   {L, 11, 7, 11, 
                           {L, 8, 13, 4, 13}, {L, 9, 10, 11, 10}, {L, 11, 10, 11, 12}};
 constexpr Prim kReplace[] = {{D, 5, 5, 3, 0}, {L, 7, 7, 9, 9}, {L, 9, 11, 14, 11}, {L, 12, 9, 14, 11}, {L, 12, 13, 14, 11}};
 
+// Views, diff, macros and cancelling.
+constexpr Ink A = Ink::Accent;
+constexpr Prim kCancel[] = {{L, 3, 3, 12, 3, A},   {L, 12, 3, 12, 12, A}, {L, 12, 12, 3, 12, A},
+                            {L, 3, 12, 3, 3, A},   {L, 5, 5, 10, 10, A},  {L, 10, 5, 5, 10, A}};
+constexpr Prim kEditorOnly[] = {{L, 3, 2, 10, 2},  {L, 10, 2, 12, 4}, {L, 12, 4, 12, 13}, {L, 12, 13, 3, 13},
+                                {L, 3, 13, 3, 2},  {L, 5, 6, 10, 6},  {L, 5, 9, 10, 9}};
+constexpr Prim kSplit[] = {{L, 2, 3, 6, 3},   {L, 6, 3, 6, 12},   {L, 6, 12, 2, 12}, {L, 2, 12, 2, 3},
+                           {L, 9, 3, 13, 3},  {L, 13, 3, 13, 12}, {L, 13, 12, 9, 12}, {L, 9, 12, 9, 3}};
+constexpr Prim kPreviewOnly[] = {{L, 1, 8, 7, 3}, {L, 7, 3, 14, 8}, {L, 14, 8, 7, 13}, {L, 7, 13, 1, 8}, {D, 7, 8, 2, 0}};
+constexpr Prim kFilterTyping[] = {{L, 2, 3, 13, 3}, {L, 2, 3, 8, 13}, {L, 13, 3, 8, 13}, {L, 4, 6, 11, 6}, {L, 6, 9, 10, 9}};
+constexpr Prim kWordWrap[] = {{L, 2, 5, 13, 5},  {L, 13, 5, 13, 9},  {L, 13, 9, 9, 9},
+                              {L, 9, 9, 11, 7},  {L, 9, 9, 11, 11},  {L, 2, 11, 10, 11}};
+constexpr Prim kSplitVertical[] = {{L, 2, 2, 13, 2}, {L, 13, 2, 13, 13}, {L, 13, 13, 2, 13}, {L, 2, 13, 2, 2}, {L, 7, 2, 7, 13}};
+constexpr Prim kDiff[] = {{L, 2, 2, 9, 2},   {L, 9, 2, 9, 9},   {L, 9, 9, 2, 9},   {L, 2, 9, 2, 2},
+                          {L, 6, 6, 13, 6},  {L, 13, 6, 13, 13}, {L, 13, 13, 6, 13}, {L, 6, 13, 6, 6},
+                          {L, 4, 5, 7, 5},   {L, 5, 4, 5, 7},   {L, 9, 10, 12, 10}};
+constexpr Prim kRecord[] = {{R, 8, 8, 6, 0, A}, {D, 8, 8, 3, 0, A}};
+constexpr Prim kSplitHorizontal[] = {{L, 2, 2, 13, 2}, {L, 13, 2, 13, 13}, {L, 13, 13, 2, 13}, {L, 2, 13, 2, 2}, {L, 2, 7, 13, 7}};
+
 constexpr std::span<const Prim> kNone{};
 
 const std::span<const Prim> kPictures[kToolbarIconCount] = {
-    kNew,  kOpen, kSave,  kFind,  kPalette, kNone, kNone, kNone, kNone, kUndo,  kRedo, kNone,
-    kNone, kNone, kNone,  kNone,  kNone,    kNone, kNone, kNone, kNone, kNone,  kNone, kNone,
-    kNone, kNone, kNone,  kNone,  kNone,    kNone, kNone, kNone, kNone, kReplace, kNone,
+    kNew,  kOpen,          kSave,        kFind,          kPalette, kCancel, kEditorOnly, kSplit, kPreviewOnly,
+    kUndo, kRedo,          kFilterTyping, kWordWrap,     kSplitVertical, kNone, kNone, kNone, kNone,
+    kNone, kNone,          kNone,        kNone,          kNone,    kNone,   kDiff,       kRecord, kNone,
+    kNone, kSplitHorizontal, kNone,      kNone,          kNone,    kNone,   kReplace,    kNone,
 };
+
+// Play Last Macro: a triangle of one-pixel rows, its right ends computed in whole sixteenths.
+void DrawPlayTriangle(IconPainter& painter) {
+  for (int y = 3; y <= 13; ++y) {
+    const int xr = y <= 8 ? 4 + ((y - 3) * 8) / 5 : 12 - ((y - 8) * 8) / 5;
+    painter.DrawIconLine(painter.u(4), painter.u(y), painter.u(xr), painter.u(y), painter.foreground());
+  }
+}
 
 }  // namespace
 
@@ -53,6 +81,7 @@ int CountIconShapes(IconShape kind) {
 
 void DrawIconShape(IconPainter& painter, int index) {
   if (index < 0 || index >= kToolbarIconCount) return;
+  if (index == 29) DrawPlayTriangle(painter);
   for (const Prim& p : kPictures[index]) {
     const int64_t color = p.ink == Ink::Accent ? painter.accent() : painter.foreground();
     switch (p.shape) {
