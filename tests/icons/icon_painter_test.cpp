@@ -109,3 +109,38 @@ TEST(IconPainter, SplitDividersFallOnTruncatedSixteenths) {
   EXPECT_EQ(horizontal.CountInRow(10, 3, 19), 17);
   EXPECT_EQ(vertical.RowSpan(3), std::make_pair(3, 19));
 }
+
+TEST(IconPainter, BulletsAreBoxesTwoSixteenthsWide) {
+  struct Case { int size, side; std::vector<std::pair<int, int>> corners; } cases[] = {
+      {16, 2, {{2, 3}, {2, 7}, {2, 11}}}, {24, 3, {{3, 4}, {3, 10}, {3, 16}}}};
+  for (const Case& c : cases) {
+    const PaintedIcon icon = PaintIcon(21, c.size);
+    for (auto [x, y] : c.corners) {
+      EXPECT_EQ(icon.CountInRow(y, x - 1, x + c.side), c.side) << c.size << " " << y;
+      EXPECT_EQ(icon.CountInColumn(x, y - 1, y + c.side), c.side) << c.size << " " << y;
+    }
+  }
+}
+
+TEST(IconPainter, EveryIconDrawsOnlyItsInksAndStaysInsideTheSquare) {
+  for (int index = 0; index < kToolbarIconCount; ++index)
+    for (int size : {16, 24, 32, 48}) {
+      const PaintedIcon icon = PaintIcon(index, size);
+      int inked = 0;
+      for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+          const int p = icon.at(x, y);
+          ASSERT_TRUE(p == kIconBg || p == kIconFg || p == 0x6973FF) << index << " at " << size;
+          inked += p != kIconBg;
+        }
+      EXPECT_GT(inked, 0) << index << " at " << size;
+      for (int i = 0; i < size; ++i) EXPECT_FALSE(icon.ink(i, 0) || icon.ink(0, i)) << index << " at " << size;
+    }
+}
+
+TEST(IconShapes, ThePicturesHoldTheirPrimitives) {
+  EXPECT_EQ(CountIconShapes(IconShape::Line), 232);
+  EXPECT_EQ(CountIconShapes(IconShape::Disk), 6);
+  EXPECT_EQ(CountIconShapes(IconShape::Ring), 2);
+  EXPECT_EQ(CountIconShapes(IconShape::Box), 4);
+}
