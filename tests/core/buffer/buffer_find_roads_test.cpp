@@ -190,7 +190,13 @@ TEST(BufferFindRoads, ACancelledSearchStopsAndLeavesNoCache) {
   EXPECT_EQ(FindInRange(&mapped, u"key", 1, 0, 0, mapped.length, found, 0, 0, 0), 0);
   EXPECT_EQ(FindInRange(&mapped, u"key", 1, 0, 0, mapped.length, found, 1, 0, 1), 0);
   EXPECT_FALSE(IsFindCacheValid(&mapped, u"key", 1, 0));
+  G_RegexLineModeMinLength = 1;
+  std::vector<FindMatch> matches;
+  for (const char16_t* pattern : {u"\\d+ \\S+ key", u"\\bk\\w+$", u"(?=k)\\w+$"}) {  // literal, block, per-line roads
+    EXPECT_EQ(FindMatches(&mapped, pattern, kFindRegex, 0, mapped.length, matches, 0, 0), 0) << U8(pattern);
+  }
   cancel = 0;
+  EXPECT_EQ(FindMatches(&mapped, u"\\bk\\w+$", kFindRegex, 0, mapped.length, matches, 0, 0), 2000);
   EXPECT_EQ(FindInRange(&mapped, u"key", 1, 0, 0, mapped.length, found, 0, 0, 0), 2000);
   EXPECT_EQ(FindInRange(&mapped, u"key", 1, 0, 0, mapped.length, found, 1, 0, 1), 1);
   EXPECT_TRUE(IsFindCacheValid(&mapped, u"key", 1, 0));
