@@ -140,6 +140,20 @@ TEST_F(SaveRoad, TheTempStartsWithTheTargetsMode) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST_F(SaveRoad, AFullVolumeAndAReadOnlyFolderAreNamed) {
+  Platform_Files::SetFileFaultForTest(Platform_Files::kCallWrite, 1, ENOSPC);
+  EXPECT_EQ(Save(u"\u00FC\u00DF\u20AC multi-byte text\n"), 0);
+  Platform_Files::ClearFileFaultForTest();
+  EXPECT_EQ(Utf16ToUtf8(LastSaveError()).rfind("Insufficient disk space: ", 0), 0u) << Utf16ToUtf8(LastSaveError());
+  EXPECT_TRUE(NamesWith(dir_, ".saving.tmp").empty());
+
+  // A read-only volume refuses the temp's creation.
+  Platform_Files::SetFileFaultForTest(Platform_Files::kCallCreate, 1, EROFS);
+  EXPECT_EQ(Save(u"text\n"), 0);
+  Platform_Files::ClearFileFaultForTest();
+  EXPECT_EQ(Utf16ToUtf8(LastSaveError()), "The folder " + dir_ + " is read-only.");
+}
+
 TEST_F(SaveRoad, TempNameSkipsEveryTakenName) {
   WriteBytes(dir_ + "/.report.txt.saving.tmp", "someone else's");
   mkdir((dir_ + "/.report.txt.saving.tmp.1").c_str(), 0755);
