@@ -84,6 +84,7 @@ int SaveThroughTemp(EditorSession* s, const std::string& path, int64_t estimated
       return 0;
     }
   }
+  RemoveSaveLeftovers(path);
   const std::string temp = MakeSavingTempPath(s, path);
   if (temp.empty()) {
     const int error = errno;
@@ -94,6 +95,14 @@ int SaveThroughTemp(EditorSession* s, const std::string& path, int64_t estimated
       SetError(WriteFailure(path, 0, error, u"No temporary file could be created beside " + U(path) + u"."));
     return 0;
   }
+  // Locked while this save lasts: what a killed save leaves is then told from one running.
+  struct TempLock {
+    int fd;
+    ~TempLock() {
+      if (fd >= 0) close(fd);
+    }
+  } lock{open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+  LockTempBeingWritten(lock.fd);
   errno = 0;
   if (!writeTemp(temp)) {
     const int error = errno;
