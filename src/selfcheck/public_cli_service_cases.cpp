@@ -9,6 +9,8 @@
 #include "cli/cli_log_report.h"
 #include "cli/cli_public.h"
 #include "core/document/editor_session.h"
+#include "core/text/text_utf.h"
+#include "search/value_inspector.h"
 #include "selfcheck/public_cli_frame.h"
 #include "shell/command_states.h"
 #include "tabular/dataset_split_merge.h"
@@ -128,7 +130,50 @@ void ServiceCases(Frame& f) {
   }
   {
     f.Heading("--- Case 25: Smart Cell Inspector Multi-Format & Read-Only Invariance ---");
-    bool ok = Frame::Line(false, "", "  [FAIL] JWT parsing failed: isJwt=0 alg=", "the value inspector");
+    const std::u16string jwt =
+        u"eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9."
+        u"eyJzdWIiOiIxMjM0NTY3ODkwIiwibmFtZSI6IkpvaG4gRG9lIiwiaWF0IjoxNTE2MjM5MDIyLCJleHAiOjE3OTQ2ODEwMDB9."
+        u"SflKxwRJSMeKKF2QT4fwpMeJf36POk6yJV_adQssw5c";
+    const std::u16string escapedJson = u"\"{\\\"user\\\": \\\"alice\\\", \\\"active\\\": true, "
+                                       u"\\\"count\\\": 42}\"";
+    InspectorResult r;
+    InspectValue(jwt, r);
+    bool ok = Frame::Line(r.isJwt && r.jwtAlg == u"HS256" && r.jwtSub == u"1234567890" && r.jwtExp == 1794681000,
+                          "  [PASS] JWT parsing and claim extraction verified (HS256, sub, exp).",
+                          "  [FAIL] JWT parsing failed: isJwt=" + std::to_string(r.isJwt) + " alg=" + Utf16ToUtf8(r.jwtAlg));
+    FreeInspectorResult(r);
+    InspectValue(u"abc.def.ghi", r);
+    ok = Frame::Line(!r.isJwt, "  [PASS] Adversarial non-JWT dot-separated string correctly rejected.",
+                     "  [FAIL] Adversarial string falsely identified as JWT.") && ok;
+    FreeInspectorResult(r);
+    InspectValue(escapedJson, r);
+    ok = Frame::Line(r.isJson && r.jsonText.find(u"alice") != std::u16string::npos,
+                     "  [PASS] Escaped JSON in string parsed and tree representation verified.",
+                     "  [FAIL] Escaped JSON parsing failed: isJson=" + std::to_string(r.isJson)) && ok;
+    FreeInspectorResult(r);
+    InspectValue(u"1724150000", r);
+    ok = Frame::Line(r.isTimestamp && r.epochSeconds == 1724150000 && r.isoText.find(u"2024") != std::u16string::npos,
+                     "  [PASS] Epoch timestamp (10-digit seconds) correctly parsed to UTC.",
+                     "  [FAIL] Epoch timestamp parsing failed.") && ok;
+    FreeInspectorResult(r);
+    InspectValue(u"9999999999", r);
+    ok = Frame::Line(!r.isTimestamp, "  [PASS] Adversarial out-of-range number correctly filtered from epoch assertions.",
+                     "  [FAIL] Out-of-range number incorrectly accepted as plausible epoch.") && ok;
+    FreeInspectorResult(r);
+    InspectValue(u"Hello%20World%21", r);
+    ok = Frame::Line(r.isUrlEncoded && r.urlText == u"Hello World!", "  [PASS] URL decoding verified.",
+                     "  [FAIL] URL decoding failed.") && ok;
+    FreeInspectorResult(r);
+    InspectValue(u"U21hcnQgQ2VsbCBJbnNwZWN0b3I=", r);
+    ok = Frame::Line(r.isBase64 && r.base64Text == u"Smart Cell Inspector", "  [PASS] Base64 decoding verified.",
+                     "  [FAIL] Base64 decoding failed.") && ok;
+    FreeInspectorResult(r);
+    InspectValue(u"48656c6c6f", r);
+    ok = Frame::Line(r.isHex && r.hexAscii == u"Hello", "  [PASS] Hex string decoding verified.",
+                     "  [FAIL] Hex decoding failed.") && ok;
+    FreeInspectorResult(r);
+    ok = Frame::Line(false, "", "  [FAIL] Document mutation detected during cell inspection!", "the inspector window") &&
+         ok;
     ok = CommandEnabled(566, "Cmd_Smart_Cell_Inspector") && ok;
     ++(ok ? f.passed : f.failed);
   }
