@@ -2,7 +2,7 @@
 // the side-by-side comparison with `<tool> -dc | grep -c` (bench/compare-archive-grep.sh). The
 // file is $QUORVEX_BENCH_FILE, the pattern $QUORVEX_BENCH_PATTERN with the find flags in
 // $QUORVEX_BENCH_FLAGS (1 match case, 2 whole word, 4 regular expression). Each run reports the
-// number of matching lines, which is what grep -c counts.
+// number of matching lines, which is what grep -c counts, in its label ("lines=N").
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -46,7 +46,7 @@ void BM_ArchiveScan(benchmark::State& state) {
     const int rc = Platform_Archive::Scan(path, pattern, flags, u"", OnMatch, &count);
     if (rc != Platform_Archive::kScanDone) state.SkipWithError("the scan failed");
   }
-  state.counters["lines"] = static_cast<double>(count.lines);
+  state.SetLabel("lines=" + std::to_string(count.lines));  // exact: counters are printed rounded
 }
 BENCHMARK(BM_ArchiveScan)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 

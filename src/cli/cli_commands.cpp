@@ -3,6 +3,7 @@
 #include "cli/cli_filter.h"
 #include "cli/cli_log_report.h"
 #include "cli/cli_public.h"
+#include "cli/cli_split_merge.h"
 #include "cli/cli_stream_replace.h"
 
 void Cli_RegisterBuiltCommands() {
@@ -10,4 +11,6 @@ void Cli_RegisterBuiltCommands() {
   Cli_RegisterCommand("log-report", CliCommandLogReport);
   Cli_RegisterCommand("correlate-logs", CliCommandCorrelateLogs);
   Cli_RegisterCommand("stream-replace", CliCommandStreamReplace);
+  Cli_RegisterCommand("split", CliCommandSplit);
+  Cli_RegisterCommand("merge", CliCommandMerge);
 }

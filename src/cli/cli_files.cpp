@@ -2,8 +2,10 @@
 #include "cli/cli_files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli/cli_console.h"
+#include "cli/cli_public.h"
 #include "platform/os/fd_io.h"
 #include "platform/os/file_calls.h"
 
@@ -11,6 +13,31 @@ std::string CliInputPath(const CliOptions& options) {
   if (!options.InputPath.empty()) return options.InputPath;
   if (!options.FilePath.empty()) return options.FilePath;
   return options.OpenPath;
+}
+
+void CliInputFile::Drop() {
+  if (!stdinCopy.empty()) ::unlink(stdinCopy.c_str());
+  stdinCopy.clear();
+}
+
+int CliOpenInput(const CliOptions& options, std::string_view word, const std::string& stdinFailure,
+                 CliInputFile& input) {
+  input.path = CliInputPath(options);
+  if (input.path.empty()) return CliReportError(options, word, 2, "Missing required input option --in <file>");
+  if (input.path == "-") {
+    input.stdinCopy = CliReadStdinToTemp();
+    if (input.stdinCopy.empty()) return CliReportError(options, word, 1, stdinFailure);
+    input.path = input.stdinCopy;
+  }
+  if (CliRegularFileSize(input.path) < 0) {
+    input.Drop();
+    return CliReportError(options, word, 1, "Input file not found: " + input.path);
+  }
+  if (CliRejectArchiveInput(word, input.path, options)) {
+    input.Drop();
+    return 1;
+  }
+  return 0;
 }
 
 int64_t CliRegularFileSize(const std::string& path) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "cli/cli_options.h"
 #include "core/files/output_file.h"
@@ -15,6 +16,20 @@ std::string CliInputPath(const CliOptions& options);
 // The size of a regular file; -1 for a missing path and for anything else (a folder, a FIFO, a
 // device), which the commands refuse like a missing file rather than open.
 int64_t CliRegularFileSize(const std::string& path);
+
+// The input file of a command that reads a file or, for "-", a copy of standard input that goes
+// away with this record (or earlier, through Drop).
+struct CliInputFile {
+  std::string path;
+  std::string stdinCopy;
+  void Drop();
+  ~CliInputFile() { Drop(); }
+};
+// The input of the options (CliInputPath) checked the common way: missing (exit 2), standard
+// input that cannot be copied (1, `stdinFailure`), not a regular file (1, "Input file not found:
+// " + path) or an archive (1). Answers 0 with `input` ready, else the code, already reported.
+int CliOpenInput(const CliOptions& options, std::string_view word, const std::string& stdinFailure,
+                 CliInputFile& input);
 
 using CliOutputFile = OutputFile;
 

@@ -39,26 +39,9 @@ int64_t TimeColumnOf(const std::string& text) {
 }  // namespace
 
 int CliCommandLogReport(CliOptions& options) {
-  std::string input = CliInputPath(options);
-  if (input.empty()) return CliReportError(options, kWord, 2, "Missing required input option --in <file>");
-  std::string stdinCopy;
-  if (input == "-") {
-    stdinCopy = CliReadStdinToTemp();
-    if (stdinCopy.empty()) return CliReportError(options, kWord, 1, "Failed to read input data from stdin");
-    input = stdinCopy;
-  }
-  auto dropCopy = [&] {
-    if (!stdinCopy.empty()) ::unlink(stdinCopy.c_str());
-    stdinCopy.clear();
-  };
-  if (CliRegularFileSize(input) < 0) {
-    dropCopy();
-    return CliReportError(options, kWord, 1, "Input file not found: " + input);
-  }
-  if (CliRejectArchiveInput(kWord, input, options)) {
-    dropCopy();
-    return 1;
-  }
+  CliInputFile in;
+  if (const int code = CliOpenInput(options, kWord, "Failed to read input data from stdin", in)) return code;
+  const std::string& input = in.path;
 
   LogReportRequest request;
   request.inPath = input;
@@ -66,7 +49,7 @@ int CliCommandLogReport(CliOptions& options) {
   request.format = CliLowerAscii(options.Format.empty() ? std::string("text") : options.Format);
   LogReportResult result;
   const int ok = RunLogReport(&request, nullptr, nullptr, &result, nullptr);
-  dropCopy();
+  in.Drop();
   if (!ok) {
     const int code = result.exitCode != 0 ? int(result.exitCode) : 1;
     return CliReportError(options, kWord, code, Utf16ToUtf8(result.errorMessage));

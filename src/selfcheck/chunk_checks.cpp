@@ -371,7 +371,7 @@ int64_t RunChunkFaultTests(std::string* details) {
     if (!logged) {
       f = 0;
     } else {
-      WriteAt(path, 12, "##TORN##");
+      WriteAt(path, 12, after.substr(0, 4));  // the write stopped half-way through the span
       if (CheckAndRecoverWal(path) == 0) {
         CliPrintLine("  [FAIL] Fault 3: CheckAndRecoverWal returned #False.");
         f = 0;

@@ -3,11 +3,17 @@
 // tabular diff, the value inspector and the data sanitizer, each ending with the menu command it
 // stands for (see public_cli_check.h). The services this build does not have yet print their
 // FAIL line with "(not built: ...)"; the command checks ask the command table.
+#include <filesystem>
+#include <sys/stat.h>
+
 #include "cli/cli_log_report.h"
 #include "cli/cli_public.h"
 #include "core/document/editor_session.h"
+#include "core/text/text_utf.h"
+#include "search/value_inspector.h"
 #include "selfcheck/public_cli_frame.h"
 #include "shell/command_states.h"
+#include "tabular/dataset_split_merge.h"
 
 namespace PublicCliCheck {
 
@@ -30,8 +36,37 @@ void ServiceCases(Frame& f) {
   }
   {
     f.Heading("--- [Case 21: P2-14 Cancellation, Cleanup & GUI Dispatch] ---");
-    bool ok = Frame::Line(false, "", "  [FAIL] SplitDataset cancellation failed.", "the split engine");
-    ok = Frame::Line(false, "", "  [FAIL] MergeDatasets cancellation failed.", "the merge engine") && ok;
+    const std::string splitDir = f.Temp("cancel_split_out");
+    ::mkdir(splitDir.c_str(), 0755);
+    const int64_t cancelSplit = 1;
+    SplitOptions split;
+    split.inputPath = f.Temp("large_stream_in.csv");
+    split.outputDir = splitDir + "/";
+    split.linesPerPart = 1000;
+    SplitResult splitResult;
+    SplitDataset(split, nullptr, &cancelSplit, &splitResult, nullptr);
+    int dangling = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(splitDir))
+      dangling += entry.is_regular_file() ? 1 : 0;
+    bool ok = Frame::Line(splitResult.canceled == 1 && splitResult.exitCode == 130 && dangling == 0,
+                          "  [PASS] SplitDataset cancellation verified (exit=130, 0 dangling partial files).",
+                          "  [FAIL] SplitDataset cancellation failed (canceled=" + std::to_string(splitResult.canceled) +
+                              ", exit=" + std::to_string(splitResult.exitCode) +
+                              ", dangling=" + std::to_string(dangling) + ").");
+    const int64_t cancelMerge = 1;
+    MergeOptions merge;
+    merge.inputPattern = f.Temp("split_lines_out/") + "split_source_part_*.csv";
+    merge.outputPath = f.Temp("cancel_merge_out.csv");
+    merge.schemaMode = "strict";
+    MergeResult mergeResult;
+    MergeDatasets(merge, nullptr, &cancelMerge, &mergeResult, nullptr);
+    struct stat st {};
+    const int64_t size = ::stat(merge.outputPath.c_str(), &st) == 0 ? int64_t(st.st_size) : -1;
+    ok = Frame::Line(mergeResult.canceled == 1 && mergeResult.exitCode == 130 && size < 0,
+                     "  [PASS] MergeDatasets cancellation verified (exit=130, output file cleanly removed).",
+                     "  [FAIL] MergeDatasets cancellation failed (canceled=" + std::to_string(mergeResult.canceled) +
+                         ", exit=" + std::to_string(mergeResult.exitCode) + ", size=" + std::to_string(size) + ").") &&
+         ok;
     ok = CommandEnabled(563, "Cmd_Split_Merge_Wizard") && ok;
     ++(ok ? f.passed : f.failed);
   }
@@ -95,7 +130,50 @@ void ServiceCases(Frame& f) {
   }
   {
     f.Heading("--- Case 25: Smart Cell Inspector Multi-Format & Read-Only Invariance ---");
-    bool ok = Frame::Line(false, "", "  [FAIL] JWT parsing failed: isJwt=0 alg=", "the value inspector");
+    const std::u16string jwt =
+        u"eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9."
+        u"eyJzdWIiOiIxMjM0NTY3ODkwIiwibmFtZSI6IkpvaG4gRG9lIiwiaWF0IjoxNTE2MjM5MDIyLCJleHAiOjE3OTQ2ODEwMDB9."
+        u"SflKxwRJSMeKKF2QT4fwpMeJf36POk6yJV_adQssw5c";
+    const std::u16string escapedJson = u"\"{\\\"user\\\": \\\"alice\\\", \\\"active\\\": true, "
+                                       u"\\\"count\\\": 42}\"";
+    InspectorResult r;
+    InspectValue(jwt, r);
+    bool ok = Frame::Line(r.isJwt && r.jwtAlg == u"HS256" && r.jwtSub == u"1234567890" && r.jwtExp == 1794681000,
+                          "  [PASS] JWT parsing and claim extraction verified (HS256, sub, exp).",
+                          "  [FAIL] JWT parsing failed: isJwt=" + std::to_string(r.isJwt) + " alg=" + Utf16ToUtf8(r.jwtAlg));
+    FreeInspectorResult(r);
+    InspectValue(u"abc.def.ghi", r);
+    ok = Frame::Line(!r.isJwt, "  [PASS] Adversarial non-JWT dot-separated string correctly rejected.",
+                     "  [FAIL] Adversarial string falsely identified as JWT.") && ok;
+    FreeInspectorResult(r);
+    InspectValue(escapedJson, r);
+    ok = Frame::Line(r.isJson && r.jsonText.find(u"alice") != std::u16string::npos,
+                     "  [PASS] Escaped JSON in string parsed and tree representation verified.",
+                     "  [FAIL] Escaped JSON parsing failed: isJson=" + std::to_string(r.isJson)) && ok;
+    FreeInspectorResult(r);
+    InspectValue(u"1724150000", r);
+    ok = Frame::Line(r.isTimestamp && r.epochSeconds == 1724150000 && r.isoText.find(u"2024") != std::u16string::npos,
+                     "  [PASS] Epoch timestamp (10-digit seconds) correctly parsed to UTC.",
+                     "  [FAIL] Epoch timestamp parsing failed.") && ok;
+    FreeInspectorResult(r);
+    InspectValue(u"9999999999", r);
+    ok = Frame::Line(!r.isTimestamp, "  [PASS] Adversarial out-of-range number correctly filtered from epoch assertions.",
+                     "  [FAIL] Out-of-range number incorrectly accepted as plausible epoch.") && ok;
+    FreeInspectorResult(r);
+    InspectValue(u"Hello%20World%21", r);
+    ok = Frame::Line(r.isUrlEncoded && r.urlText == u"Hello World!", "  [PASS] URL decoding verified.",
+                     "  [FAIL] URL decoding failed.") && ok;
+    FreeInspectorResult(r);
+    InspectValue(u"U21hcnQgQ2VsbCBJbnNwZWN0b3I=", r);
+    ok = Frame::Line(r.isBase64 && r.base64Text == u"Smart Cell Inspector", "  [PASS] Base64 decoding verified.",
+                     "  [FAIL] Base64 decoding failed.") && ok;
+    FreeInspectorResult(r);
+    InspectValue(u"48656c6c6f", r);
+    ok = Frame::Line(r.isHex && r.hexAscii == u"Hello", "  [PASS] Hex string decoding verified.",
+                     "  [FAIL] Hex decoding failed.") && ok;
+    FreeInspectorResult(r);
+    ok = Frame::Line(false, "", "  [FAIL] Document mutation detected during cell inspection!", "the inspector window") &&
+         ok;
     ok = CommandEnabled(566, "Cmd_Smart_Cell_Inspector") && ok;
     ++(ok ? f.passed : f.failed);
   }

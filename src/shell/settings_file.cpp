@@ -1,6 +1,7 @@
 // Loading and saving settings.json; see settings_file.h.
 #include "shell/settings_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include "logtools/sql_history.h"
 #include "platform/os/file_replace.h"
 #include "platform/os/folders.h"
+#include "platform/os/regular_file_copy.h"
 #include "shell/settings_json.h"
 #include "shell/settings_notice.h"
 #include "shell/settings_secret.h"
@@ -83,6 +85,28 @@ std::string ParseErrorPlace(const std::string& bytes, size_t byte) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// The deepest nesting of arrays and objects (brackets inside strings do not count). The parser
+// and the writer recurse per level, so a file nested beyond kMaxNesting is refused up front.
+constexpr int kMaxNesting = 512;
+int NestingDepth(std::string_view text) {
+  int depth = 0, deepest = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 bool ReadAll(int fd, int64_t size, std::string& out) {
   out.resize(size_t(size));
   size_t got = 0;
@@ -117,6 +141,10 @@ SettingsDocument ReadSettingsDocument(const std::string& path) {
   if (!d.reason.empty()) return d;
   std::string_view text = d.bytes;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  if (NestingDepth(text) > kMaxNesting) {
+    d.reason = "it is nested deeper than " + std::to_string(kMaxNesting) + " levels";
+    return d;
+  }
   try {
     d.root = OrderedJson::parse(text.begin(), text.end());
   } catch (const OrderedJson::parse_error& e) {
@@ -142,16 +170,23 @@ bool KeepUnreadableFile(const std::string& path, const SettingsDocument& d) {
   const FileIdentity id = IdentityOf(d.st);
   if (id == g_copiedAside) return !g_copyAsideFailed;
   g_copiedAside = id;
+  // The first free name, taken without ever replacing what is there (the copy refuses a target
+  // that exists), with the file's own mode.
   std::string target;
-  for (int n = 0; n < 1000 && target.empty(); ++n) {
-    const std::string candidate = path + ".bad" + (n == 0 ? std::string() : "." + std::to_string(n));
-    struct stat st {};
-    if (lstat(candidate.c_str(), &st) != 0 && errno == ENOENT) target = candidate;
+  g_copyAsideFailed = true;
+  for (int n = 0; n < 1000 && g_copyAsideFailed; ++n) {
+    Platform_Files::FileCopyRequest request;
+    request.source = path;
+    request.target = path + ".bad" + (n == 0 ? std::string() : "." + std::to_string(n));
+    request.sync = true;
+    Platform_Files::FileCopyOutcome outcome;
+    if (Platform_Files::CopyRegularFile(request, outcome)) {
+      target = request.target;
+      g_copyAsideFailed = false;
+    } else if (outcome.error != EEXIST) {
+      break;
+    }
   }
-  Document_Core::CopyResult result;
-  g_copyAsideFailed =
-      target.empty() ||
-      !Document_Core::CopyFileWithProgress(path, target, nullptr, nullptr, nullptr, nullptr, &result);
   const std::u16string name = Utf8ToUtf16(NameOf(path));
   const std::u16string reason = Utf8ToUtf16(d.reason);
   if (g_copyAsideFailed) {

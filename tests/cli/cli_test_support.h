@@ -13,20 +13,13 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
 namespace CliTest {
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+inline std::string ReadFile(const std::string& path) { return QuorvexTest::ReadBytes(path); }
+inline void WriteFile(const std::string& path, const std::string& bytes) { QuorvexTest::WriteBytes(path, bytes); }
 
 inline CliOptions Options(const std::vector<std::string>& args) {
   CliOptions o;

@@ -9,34 +9,15 @@
 
 #include "search/stream_replace.h"
 #include "tests/support/file_faults.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Folder() {
-  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-  const std::string dir = QuorvexTest::TempDir() + "/" + info->test_suite_name() + "." + info->name();
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-int FilesIn(const std::string& dir) {
-  int n = 0;
-  for (const auto& e : fs::directory_iterator(dir)) n += e.is_regular_file() ? 1 : 0;
-  return n;
-}
+using QuorvexTest::ReadBytes;
+using QuorvexTest::WriteBytes;
 
 int Replace(const std::string& in, const std::string& out, const std::string& pattern, const std::string& with,
         StreamReplaceSummary& r, int wholeWord = 0, int dryRun = 0) {
@@ -64,29 +45,29 @@ TEST(StreamReplace, RewritesOnlyChangedLinesAndKeepsEverythingElse) {
       {"same text counts no change", "abc\n", "(b)", "$1", "abc\n", 0},
       {"groups and empty replacement", "k=v; k2=v2\n", "(\\w+)=(\\w+)", "${2}=${1}", "v=k; v2=k2\n", 1},
   };
-  const std::string dir = Folder();
+  const std::string dir = QuorvexTest::TestDir();
   for (const KeepCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string in = dir + "/in.txt", out = dir + "/out.txt";
-    Write(in, c.input);
+    WriteBytes(in, c.input);
     fs::remove(out);
     StreamReplaceSummary r;
     ASSERT_EQ(Replace(in, out, c.pattern, c.with, r), 1) << r.error;
-    EXPECT_EQ(Read(out), c.expected);
-    EXPECT_EQ(Read(in), c.input);
+    EXPECT_EQ(ReadBytes(out), c.expected);
+    EXPECT_EQ(ReadBytes(in), c.input);
     EXPECT_EQ(r.linesChanged, c.changed);
     EXPECT_EQ(r.inPlace, 0);
     EXPECT_EQ(r.bytesProcessed, int64_t(c.input.size()));
     ASSERT_EQ(Replace(in, "", c.pattern, c.with, r), 1) << r.error;  // in place gives the same bytes
-    EXPECT_EQ(Read(in), c.expected);
+    EXPECT_EQ(ReadBytes(in), c.expected);
     EXPECT_EQ(r.inPlace, 1);
-    EXPECT_EQ(FilesIn(dir), 2);
+    EXPECT_EQ(QuorvexTest::RegularFileCount(dir), 2);
   }
 }
 
 TEST(StreamReplace, NoMatchInPlaceKeepsBytesAndTime) {
-  const std::string dir = Folder(), in = dir + "/a.log";
-  Write(in, "alpha\r\nbeta\r\n");
+  const std::string dir = QuorvexTest::TestDir(), in = dir + "/a.log";
+  WriteBytes(in, "alpha\r\nbeta\r\n");
   struct timespec times[2] = {{1000000, 0}, {1000000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, in.c_str(), times, 0), 0);
   StreamReplaceSummary r;
@@ -96,34 +77,34 @@ TEST(StreamReplace, NoMatchInPlaceKeepsBytesAndTime) {
   EXPECT_EQ(st.st_mtim.tv_sec, 1000000);
   EXPECT_EQ(r.linesRead, 2);
   EXPECT_EQ(r.fileChanged, 0);
-  EXPECT_EQ(FilesIn(dir), 1);
+  EXPECT_EQ(QuorvexTest::RegularFileCount(dir), 1);
 }
 
 TEST(StreamReplace, WholeWordSparesLongerWords) {
-  const std::string dir = Folder(), in = dir + "/w.txt";
-  Write(in, "cat category dog hotdog\n");
+  const std::string dir = QuorvexTest::TestDir(), in = dir + "/w.txt";
+  WriteBytes(in, "cat category dog hotdog\n");
   StreamReplaceSummary r;
   ASSERT_EQ(Replace(in, "", "cat|dog", "pet", r, 1), 1);
-  EXPECT_EQ(Read(in), "pet category pet hotdog\n");
+  EXPECT_EQ(ReadBytes(in), "pet category pet hotdog\n");
 }
 
 TEST(StreamReplace, DryRunCountsAndWritesNothing) {
-  const std::string dir = Folder(), in = dir + "/d.txt";
-  Write(in, "x\ny\nx\n");
+  const std::string dir = QuorvexTest::TestDir(), in = dir + "/d.txt";
+  WriteBytes(in, "x\ny\nx\n");
   StreamReplaceSummary r;
   ASSERT_EQ(Replace(in, dir + "/out.txt", "x", "z", r, 0, 1), 1);
   EXPECT_EQ(r.linesChanged, 2);
   EXPECT_EQ(r.dryRun, 1);
   EXPECT_EQ(r.fileChanged, 0);
-  EXPECT_EQ(Read(in), "x\ny\nx\n");
-  EXPECT_EQ(FilesIn(dir), 1);
+  EXPECT_EQ(ReadBytes(in), "x\ny\nx\n");
+  EXPECT_EQ(QuorvexTest::RegularFileCount(dir), 1);
 }
 
 TEST(StreamReplace, CancelFromProgressLeavesNoTemp) {
-  const std::string dir = Folder(), in = dir + "/c.txt";
+  const std::string dir = QuorvexTest::TestDir(), in = dir + "/c.txt";
   std::string text;
   for (int i = 0; i < 2000; ++i) text += "line ERROR " + std::to_string(i) + "\n";
-  Write(in, text);
+  WriteBytes(in, text);
   int32_t cancel = 0;
   int calls = 0;
   StreamReplaceSummary r;
@@ -134,13 +115,13 @@ TEST(StreamReplace, CancelFromProgressLeavesNoTemp) {
   EXPECT_EQ(r.error, "Operation canceled by user");
   EXPECT_GE(calls, 1);
   EXPECT_LT(r.linesRead, 2000);
-  EXPECT_EQ(Read(in), text);
-  EXPECT_EQ(FilesIn(dir), 1);
+  EXPECT_EQ(ReadBytes(in), text);
+  EXPECT_EQ(QuorvexTest::RegularFileCount(dir), 1);
 }
 
 TEST(StreamReplace, FailuresNameTheirCauseAndTouchNothing) {
-  const std::string dir = Folder(), in = dir + "/f.txt";
-  Write(in, "caf\xE9\n");
+  const std::string dir = QuorvexTest::TestDir(), in = dir + "/f.txt";
+  WriteBytes(in, "caf\xE9\n");
   StreamReplaceSummary r;
   EXPECT_EQ(Replace("", "", "x", "y", r), 0);
   EXPECT_EQ(r.error, "Missing required input path or regex pattern");
@@ -151,25 +132,25 @@ TEST(StreamReplace, FailuresNameTheirCauseAndTouchNothing) {
   // A CP1252 file cannot hold a replaced character outside its code page.
   EXPECT_EQ(Replace(in, "", "caf", "\xE4\xB8\xAD", r), 0);
   EXPECT_EQ(r.error, "Line 1 cannot be written in the file's encoding after the replacement");
-  EXPECT_EQ(Read(in), "caf\xE9\n");
-  EXPECT_EQ(FilesIn(dir), 1);
+  EXPECT_EQ(ReadBytes(in), "caf\xE9\n");
+  EXPECT_EQ(QuorvexTest::RegularFileCount(dir), 1);
 }
 
 TEST(StreamReplace, TempIsNeverCreatedOverAnExistingFile) {
-  const std::string dir = Folder(), in = dir + "/t.txt";
-  Write(in, "x\n");
-  Write(in + ".qv_stream_tmp", "keep me");
+  const std::string dir = QuorvexTest::TestDir(), in = dir + "/t.txt";
+  WriteBytes(in, "x\n");
+  WriteBytes(in + ".qv_stream_tmp", "keep me");
   StreamReplaceSummary r;
   ASSERT_EQ(Replace(in, "", "x", "y", r), 1);
-  EXPECT_EQ(Read(in), "y\n");
-  EXPECT_EQ(Read(in + ".qv_stream_tmp"), "keep me");
-  EXPECT_EQ(FilesIn(dir), 2);
+  EXPECT_EQ(ReadBytes(in), "y\n");
+  EXPECT_EQ(ReadBytes(in + ".qv_stream_tmp"), "keep me");
+  EXPECT_EQ(QuorvexTest::RegularFileCount(dir), 2);
 }
 
 TEST(StreamReplace, EveryFailingFileCallLeavesTheOldOutput) {
-  const std::string dir = Folder(), in = dir + "/s.txt", out = dir + "/o.txt";
-  Write(in, "a ERROR\nb\n");
-  Write(out, "old");
+  const std::string dir = QuorvexTest::TestDir(), in = dir + "/s.txt", out = dir + "/o.txt";
+  WriteBytes(in, "a ERROR\nb\n");
+  WriteBytes(out, "old");
   const int64_t calls = TestFaults::SweepFileCallFaults(
       ~0u, EIO,
       [&] {
@@ -179,16 +160,16 @@ TEST(StreamReplace, EveryFailingFileCallLeavesTheOldOutput) {
       [&](int64_t step, int answer) {
         SCOPED_TRACE(step);
         if (answer == 1) {
-          EXPECT_EQ(Read(out), "a X\nb\n");  // a failed flush of the folder comes after the rename
-          Write(out, "old");
+          EXPECT_EQ(ReadBytes(out), "a X\nb\n");  // a failed flush of the folder comes after the rename
+          WriteBytes(out, "old");
         } else {
-          EXPECT_EQ(Read(out), "old");
+          EXPECT_EQ(ReadBytes(out), "old");
         }
-        EXPECT_EQ(Read(in), "a ERROR\nb\n");
-        EXPECT_EQ(FilesIn(dir), 2);
+        EXPECT_EQ(ReadBytes(in), "a ERROR\nb\n");
+        EXPECT_EQ(QuorvexTest::RegularFileCount(dir), 2);
       });
   EXPECT_GT(calls, 0);
-  EXPECT_EQ(Read(out), "a X\nb\n");
+  EXPECT_EQ(ReadBytes(out), "a X\nb\n");
 }
 
 }  // namespace

@@ -273,7 +273,11 @@ TEST_F(SettingsFile, MembersOfOthersSurviveASaveInTheirPlaces) {
 TEST_F(SettingsFile, ABrokenFileIsKeptByteForByteAndTheUserIsToldOnce) {
   const std::string broken = "{ broken";
   WriteUserFile(broken);
+  fs::permissions(UserFile(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(LoadConfigState(), 0);
+  struct stat bad {};
+  ASSERT_EQ(stat((UserFile() + ".bad").c_str(), &bad), 0);
+  EXPECT_EQ(bad.st_mode & 0777, 0600u) << "the copy keeps the file's own mode";
   EXPECT_EQ(G_ConfigDirty, 1);
   EXPECT_EQ(AppConfig.Theme.Name, u"Default Dark");
   EXPECT_EQ(ReadFile(UserFile() + ".bad"), broken);
@@ -295,6 +299,23 @@ TEST_F(SettingsFile, ABrokenFileIsKeptByteForByteAndTheUserIsToldOnce) {
   EXPECT_EQ(ReadFile(UserFile() + ".bad.1"), "[1, 2]");
   EXPECT_EQ(ReadFile(UserFile() + ".bad.2"), "");
   EXPECT_EQ(ReadFile(UserFile() + ".bad"), broken);
+}
+
+TEST_F(SettingsFile, DeepNestingAndBadBytesAreReadWithoutHarm) {
+  WriteUserFile("{\"zz\": " + std::string(200, '[') + std::string(200, ']') + ", \"font_size\": 14}");
+  EXPECT_EQ(LoadConfigState(), 1);
+  EXPECT_EQ(AppConfig.font_size, 14);
+  ASSERT_EQ(SaveConfigState(), 1);
+  ResetSettingsFileState();
+  WriteUserFile("{\"zz\": \"[[[[\", \"deep\": " + std::string(200000, '[') + std::string(200000, ']') + "}");
+  EXPECT_EQ(LoadConfigState(), 0);
+  ASSERT_EQ(PendingSettingsNotices().size(), 1u);
+  EXPECT_NE(PendingSettingsNotices()[0].find(u"nested deeper than 512 levels"), std::u16string::npos);
+  ASSERT_EQ(SaveConfigState(), 1) << "kept aside, then replaced";
+  ResetSettingsFileState();
+  WriteUserFile("{\"Theme\": {\"Name\": \"bad \xFF byte\"}}");
+  EXPECT_EQ(LoadConfigState(), 0) << "not UTF-8: kept aside";
+  EXPECT_EQ(AppConfig.Theme.Name, u"Default Dark");
 }
 
 TEST_F(SettingsFile, AFileAbove16MiBIsNotReadButKeptAside) {

@@ -391,7 +391,10 @@ int ScanZip(const std::string& path, std::u16string_view pattern, int64_t flags,
     const std::u16string entry = Utf8ToUtf16(name);
     if (!MatchesInnerMask(entry, innerMask)) continue;
     std::unique_ptr<DecompressStream> stream = zip.OpenCurrent();
-    if (!stream) continue;
+    if (!stream) {
+      result = kScanCorrupt;  // an entry that cannot be read is damage to report, not to skip
+      continue;
+    }
     LineCutter cutter(search, entry);
     const int rc = Drain(*stream, cutter, 65536);
     if (rc == kScanStopped) return kScanStopped;

@@ -4,7 +4,10 @@
 // flat: fixed buffers plus the one partial line carried between blocks (a line longer than
 // 4 MiB is matched on its first 4 MiB; the rest up to its LF is skipped and it counts as one
 // line). Bytes are cut into lines before they are decoded, so a character split by a block
-// boundary is never mangled; NULs are kept.
+// boundary is never mangled; NULs are kept. Only lines that can hold a match are decoded: a byte
+// prefilter (the literal, or the literal every match of the expression holds, or the expression's
+// 8-bit form) passes over the others, which are only counted. Decoding runs on a helper thread a
+// few blocks ahead; the callback runs on the scanning thread.
 #pragma once
 
 #include <cstdint>

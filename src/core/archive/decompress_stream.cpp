@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <lzma.h>
 #include <minizip/unzip.h>
+#include <cstring>
 #include <vector>
 #include <zlib.h>
 #include <zstd.h>
+#include <sys/stat.h>
 
 #include "core/archive/archive_kinds.h"
 
@@ -227,6 +229,19 @@ std::unique_ptr<DecompressStream> IfOpen(std::unique_ptr<T> s) {
   return s;
 }
 
+// The current entry's whole name, however long: the library fills a buffer without a
+// terminator when the name does not fit, so the buffer is sized from the entry's own record.
+bool CurrentEntryName(unzFile zip, std::string& name, unz_file_info64& info) {
+  name.clear();
+  info = unz_file_info64{};
+  if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+  std::vector<char> buffer(size_t(info.size_filename) + 1, '\0');
+  if (unzGetCurrentFileInfo64(zip, &info, buffer.data(), uLong(buffer.size()), nullptr, 0, nullptr, 0) != UNZ_OK)
+    return false;
+  name.assign(buffer.data(), strnlen(buffer.data(), size_t(info.size_filename)));
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<DecompressStream> OpenDecompressStream(const std::string& path, int64_t kind) {
@@ -249,12 +264,10 @@ std::unique_ptr<DecompressStream> OpenZipEntryStream(const std::string& path, co
   declaredSize = 0;
   unzFile zip = unzOpen64(path.c_str());
   if (!zip) return nullptr;
-  std::vector<char> name(1024);
+  std::string full;
   for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
     unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(zip, &info, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0) != UNZ_OK)
-      continue;
-    const std::string full(name.data());
+    if (!CurrentEntryName(zip, full, info)) continue;
     const size_t slash = full.find_last_of('/');
     const std::string last = slash == std::string::npos ? full : full.substr(slash + 1);
     if (!entryName.empty() && entryName != full && entryName != last) continue;
@@ -273,6 +286,8 @@ ZipWalker::~ZipWalker() {
 }
 
 bool ZipWalker::Open(const std::string& path) {
+  struct stat st {};
+  fileSize_ = stat(path.c_str(), &st) == 0 ? int64_t(st.st_size) : 0;
   zip_ = unzOpen64(path.c_str());
   return zip_ != nullptr;
 }
@@ -283,16 +298,29 @@ bool ZipWalker::Next(std::string& name) {
   const int rc = started_ ? unzGoToNextFile(zip) : unzGoToFirstFile(zip);
   started_ = true;
   if (rc != UNZ_OK) return false;
-  char buf[1024] = {};
   unz_file_info64 info{};
-  if (unzGetCurrentFileInfo64(zip, &info, buf, sizeof buf, nullptr, 0, nullptr, 0) != UNZ_OK) buf[0] = 0;
-  name = buf;
+  CurrentEntryName(zip, name, info);
+  currentCompressed_ = info.compressed_size;
   return true;
 }
 
 std::unique_ptr<DecompressStream> ZipWalker::OpenCurrent() {
   unzFile zip = static_cast<unzFile>(zip_);
   if (!zip || unzOpenCurrentFile(zip) != UNZ_OK) return nullptr;
+  const int64_t at = unzGetCurrentFileZStreamPos64(zip);
+  const uint64_t start = uint64_t(at < 0 ? 0 : at);
+  bool corrupt = at < 0 || currentCompressed_ > uint64_t(fileSize_) || start > uint64_t(fileSize_) - currentCompressed_;
+  if (!corrupt && currentCompressed_ > 0) {
+    const uint64_t end = start + currentCompressed_;
+    auto next = extents_.lower_bound(start);
+    if (next != extents_.end() && next->first < end) corrupt = true;
+    if (next != extents_.begin() && std::prev(next)->second > start) corrupt = true;
+    if (!corrupt) extents_.emplace(start, end);
+  }
+  if (corrupt) {
+    unzCloseCurrentFile(zip);
+    return nullptr;
+  }
   return std::make_unique<ZipEntryStream>(zip, false);
 }
 

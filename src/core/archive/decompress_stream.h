@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -45,11 +46,17 @@ class ZipWalker {
   // the entry's full stored name.
   bool Next(std::string& name);
   // The current entry's bytes; null when it cannot be opened. Valid until the next Next().
+  // An entry whose compressed bytes overlap those of an entry opened before, or reach past the
+  // end of the file, is corrupt (a crafted archive would make every record inflate one stream
+  // again) and is not opened either.
   std::unique_ptr<DecompressStream> OpenCurrent();
 
  private:
   void* zip_ = nullptr;
   bool started_ = false;
+  int64_t fileSize_ = 0;
+  uint64_t currentCompressed_ = 0;
+  std::map<uint64_t, uint64_t> extents_;  // start -> end of the compressed bytes of opened entries
 };
 
 }  // namespace Platform_Archive

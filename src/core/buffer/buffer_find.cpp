@@ -1,9 +1,11 @@
 // Find and replace in a piece table (see buffer_find.h).
 //
-// One scanning core serves every plain search: PlainScan walks the pieces (or the mapping) and
-// hands each accepted occurrence to a sink, which collects, keeps the last, or stops. The same
-// core, told not to overlap, gives the matches Replace All replaces. Regular expressions run
-// through RegexScan, which feeds FindRegexMatches and Replace All alike.
+// One scanning core serves every plain search: PlainScan walks the pieces, or searches the bytes
+// of a mapped document (core/buffer/mapped_find.h), and hands each accepted occurrence to a sink,
+// which collects, keeps the last, or stops. The same core, told not to overlap, gives the matches
+// Replace All replaces. Regular expressions run through RegexScan, which feeds FindRegexMatches
+// and Replace All alike; the line mode of FindRegexMatches over a mapped document runs on the
+// bytes too (Replace All needs the wrapper's own match for its replacement text, so it decodes).
 //
 // Replace All collects its edits against the unchanged text, then applies them in one undo
 // group: from the end backwards when they are few, or as one rewrite of the span they cover

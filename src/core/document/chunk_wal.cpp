@@ -55,7 +55,44 @@ struct LoggedRecord {
   int64_t length = 0;
   uint32_t afterCrc = 0;
   std::vector<unsigned char> before;
+  std::vector<unsigned char> after;
 };
+
+// An interrupted in-place write leaves every logged byte holding its before- or its after-image
+// (where spans overlap, that of any span covering it). Any other byte means someone else wrote
+// there since: rolling back would destroy their edit.
+bool OnlyOurBytes(int fd, const std::vector<LoggedRecord>& records) {
+  std::vector<unsigned char> now;
+  for (const LoggedRecord& r : records) {
+    now.resize(size_t(r.length));
+    if (!Platform_Files::PreadAllBytes(fd, now.data(), size_t(r.length), off_t(r.offset))) return false;
+    for (int64_t i = 0; i < r.length; ++i) {
+      if (now[size_t(i)] == r.before[size_t(i)] || now[size_t(i)] == r.after[size_t(i)]) continue;
+      const int64_t at = r.offset + i;
+      bool covered = false;
+      for (const LoggedRecord& o : records) {
+        if (&o == &r || at < o.offset || at - o.offset >= o.length) continue;
+        const size_t k = size_t(at - o.offset);
+        if (now[size_t(i)] == o.before[k] || now[size_t(i)] == o.after[k]) {
+          covered = true;
+          break;
+        }
+      }
+      if (!covered) return false;
+    }
+  }
+  return true;
+}
+
+// Moves a log aside under a name no other log has, so that it neither acts again nor is lost.
+std::string KeepLogAside(const std::string& log) {
+  for (int n = 1; n <= 100; ++n) {
+    const std::string aside = log + ".kept" + (n == 1 ? std::string() : "." + std::to_string(n));
+    if (Platform_Files::FileRenameNoReplace(log.c_str(), aside.c_str()) == 0) return aside;
+    if (errno != EEXIST) break;
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -178,7 +215,7 @@ int CheckAndRecoverWal(const std::string& targetPath, std::string* unrestoredRea
   if (unrestoredReason) unrestoredReason->clear();
   if (targetPath.empty()) return 1;
   const std::string log = WalPathFor(targetPath);
-  const int lfd = open(log.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int lfd = open(log.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (lfd < 0) return 1;
   struct stat lst {};
   if (fstat(lfd, &lst) != 0 || !S_ISREG(lst.st_mode) || lst.st_size == 0) {
@@ -210,7 +247,6 @@ int CheckAndRecoverWal(const std::string& targetPath, std::string* unrestoredRea
   if (int64_t(tst.st_size) != loggedSize) return dropLog(0);
 
   std::vector<LoggedRecord> records;
-  std::vector<unsigned char> after;
   for (int32_t i = 0; i < count; ++i) {
     unsigned char rec[kRecordHeaderSize];
     if (!Platform_Files::ReadAllBytes(lfd, rec, kRecordHeaderSize)) return dropLog(0);
@@ -223,10 +259,11 @@ int CheckAndRecoverWal(const std::string& targetPath, std::string* unrestoredRea
     if (r.offset < 0 || r.length <= 0 || r.length > kWalMaxChunkBytes || r.offset > loggedSize - r.length)
       return dropLog(0);
     r.before.resize(size_t(r.length));
-    after.resize(size_t(r.length));
-    if (!Platform_Files::ReadAllBytes(lfd, r.before.data(), size_t(r.length)) || !Platform_Files::ReadAllBytes(lfd, after.data(), size_t(r.length)))
+    r.after.resize(size_t(r.length));
+    if (!Platform_Files::ReadAllBytes(lfd, r.before.data(), size_t(r.length)) ||
+        !Platform_Files::ReadAllBytes(lfd, r.after.data(), size_t(r.length)))
       return dropLog(0);
-    if (Crc32(r.before.data(), r.length) != beforeCrc || Crc32(after.data(), r.length) != r.afterCrc)
+    if (Crc32(r.before.data(), r.length) != beforeCrc || Crc32(r.after.data(), r.length) != r.afterCrc)
       return dropLog(0);
     records.push_back(std::move(r));
   }
@@ -239,11 +276,12 @@ int CheckAndRecoverWal(const std::string& targetPath, std::string* unrestoredRea
     if (unrestoredReason) *unrestoredReason = reason;
     return 0;
   };
-  int tfd = open(targetPath.c_str(), O_RDWR | O_CLOEXEC);
+  int tfd = open(targetPath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   const int writeError = tfd < 0 ? errno : 0;
-  if (tfd < 0) tfd = open(targetPath.c_str(), O_RDONLY | O_CLOEXEC);  // enough to find a completed save
+  if (tfd < 0) tfd = open(targetPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // enough to find a completed save
   if (tfd < 0) return keepLog(-1, "it cannot be opened (" + ErrorText(errno) + ")");
   bool allApplied = true;
+  std::vector<unsigned char> after;
   for (const LoggedRecord& r : records) {
     after.resize(size_t(r.length));
     if (!Platform_Files::PreadAllBytes(tfd, after.data(), size_t(r.length), off_t(r.offset)) ||
@@ -253,6 +291,15 @@ int CheckAndRecoverWal(const std::string& targetPath, std::string* unrestoredRea
     }
   }
   if (!allApplied) {
+    if (!OnlyOurBytes(tfd, records)) {
+      close(tfd);
+      close(lfd);
+      const std::string aside = KeepLogAside(log);
+      if (unrestoredReason)
+        *unrestoredReason = "another program changed it since, so it was left as it is" +
+                            (aside.empty() ? std::string() : "; the record of that save was kept as \"" + aside + "\"");
+      return 0;
+    }
     if (writeError != 0) return keepLog(tfd, "it cannot be opened for writing (" + ErrorText(writeError) + ")");
     // Reverse order, so that overlapping chunks end with the oldest before-image.
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
@@ -268,7 +315,7 @@ int CheckAndRecoverWal(const std::string& targetPath, std::string* unrestoredRea
 
 int HasOwnWal(const std::string& targetPath) {
   if (targetPath.empty()) return 0;
-  const int fd = open(WalPathFor(targetPath).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = open(WalPathFor(targetPath).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return 0;
   struct stat st {};
   unsigned char header[kHeaderSize];

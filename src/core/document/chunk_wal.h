@@ -19,8 +19,11 @@
 // the logged size. Anything else (a log that came along with a downloaded file, say) is left
 // alone and changes nothing. A file of that name that is not a log at all (too short for a
 // header, or without the magic) is one of ours torn before its header was complete, or debris:
-// it is deleted as invalid, which never touches the target. Before-images are written back in reverse order, never past the
-// logged size.
+// it is deleted as invalid, which never touches the target. Before-images are written back in
+// reverse order, never past the logged size, and only while every logged byte still holds its
+// before- or after-image: a byte of any other value means another program wrote there since, so
+// the file stays as it is and the log is moved aside to "<log>.kept" (".kept.2" …). The log and
+// the target are opened without blocking, so a FIFO of that name cannot hang an open.
 #pragma once
 
 #include <cstdint>
@@ -46,8 +49,9 @@ int ApplySpansInPlace(const std::string& targetPath, const std::vector<WalChunk>
 //
 // 1: nothing to do, a foreign log left alone, or recovery ran on a valid log. 0: our own log was
 // unreadable or invalid (it is deleted; the target is not touched), or the file could not be
-// restored: then the log stays for the next try, and `unrestoredReason` (when given) says why,
-// e.g. "it cannot be opened for writing (Permission denied)". The log is deleted only after
+// restored: then the log stays for the next try (or is kept aside, see above), and
+// `unrestoredReason` (when given) says why, e.g. "it cannot be opened for writing (Permission
+// denied)". The log is deleted only after
 // every before-image was written back and synced, or every after-image was found in place.
 int CheckAndRecoverWal(const std::string& targetPath, std::string* unrestoredReason = nullptr);
 // 1 when a log of this user's program lies beside the target (recovery would act on it).

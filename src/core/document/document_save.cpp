@@ -2,6 +2,7 @@
 #include "core/document/document_save.h"
 #include "core/work/slot_call.h"
 #include "platform/os/file_calls.h"
+#include "platform/os/regular_file_copy.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -89,6 +90,7 @@ int SaveThroughTemp(EditorSession* s, const std::string& path, int64_t estimated
     SetError(WriteFailure(path, targetSize, u"The backup copy " + U(BackupPath(path)) + u" could not be made."));
     return 0;
   }
+  if (!existed) chmod(temp.c_str(), 0666 & ~Platform_Files::ProcessUmask());
   if (G_BeforeReplaceForTest) G_BeforeReplaceForTest(path);
   if (!ReplaceWithTempFile(s, temp, path)) {
     unlink(temp.c_str());
@@ -201,10 +203,14 @@ std::string MakeSavingTempPath(EditorSession*, const std::string& path) {
   }
   if (name.empty()) name = "document.txt";
   const std::string base = folder + "." + name + ".saving.tmp";
+  // The new text is never readable by more people than the file's: the temp starts with the
+  // target's mode (0600 for a new file; a new file gets the usual mode once it is whole).
+  struct stat st {};
+  const unsigned mode = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? unsigned(st.st_mode & 0777) : 0600;
   for (int64_t n = 0;; ++n) {
     const std::string candidate = n == 0 ? base : base + "." + std::to_string(n);
     // Claiming the name with O_EXCL means a file, folder or link already there is never used.
-    const int fd = Platform_Files::FileOpen(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = Platform_Files::FileOpen(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0) {
       close(fd);
       return candidate;
@@ -216,10 +222,21 @@ std::string MakeSavingTempPath(EditorSession*, const std::string& path) {
 int RotateBackupFiles(EditorSession*, const std::string& path) {
   if (path.empty()) return 0;
   if (FileSizeOrMissing(path) < 0) return 1;
-  const std::string bak = BackupPath(path), prev = bak + ".prev";
-  if (Exists(prev)) unlink(prev.c_str());
-  if (Exists(bak) && Platform_Files::FileRename(bak.c_str(), prev.c_str()) != 0) return 0;
-  return MakeBackup(path);
+  // The new copy is whole before any generation moves: a failure up to then leaves ".bak" and
+  // ".bak.prev" as they were.
+  const std::string bak = BackupPath(path), prev = bak + ".prev", next = bak + ".next";
+  if (!Platform_Files::CopyFileReplacing(path, next).ok) return 0;
+  const bool hadBackup = Exists(bak);
+  if (hadBackup && Platform_Files::FileRename(bak.c_str(), prev.c_str()) != 0) {
+    unlink(next.c_str());
+    return 0;
+  }
+  if (Platform_Files::FileRename(next.c_str(), bak.c_str()) != 0) {
+    if (hadBackup) Platform_Files::FileRename(prev.c_str(), bak.c_str());
+    unlink(next.c_str());
+    return 0;
+  }
+  return 1;
 }
 
 int ReplaceWithTempFile(EditorSession*, const std::string& tempPath, const std::string& targetPath) {

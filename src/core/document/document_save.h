@@ -2,7 +2,8 @@
 // half-written.
 //
 //   full save:   text --write+fsync--> ".<name>.saving.tmp" (".saving.tmp.1", ... when taken)
-//                target.bak --rename--> target.bak.prev ; target --copy--> target.bak
+//                target --copy--> target.bak.next ; target.bak --rename--> target.bak.prev ;
+//                target.bak.next --rename--> target.bak
 //                temp --rename over--> target (fsync of the folder)
 //   chunk road:  pending same-length edits of a mapped large file saved to its own path:
 //                chunks --> "<target>.qv_chunk_wal" (fsync) --> in place (fsync) --> log deleted

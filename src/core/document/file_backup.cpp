@@ -108,6 +108,8 @@ struct BackupRun {
 
 }  // namespace
 
+std::string SqliteFileName(const std::string& path) { return path.rfind("file:", 0) == 0 ? "./" + path : path; }
+
 int BackupFileWithWal(const std::string& source, const std::string& backup, sqlite3* db,
                       const std::atomic<int64_t>* cancel, BackupProgress progress, void* progressData) {
   SetLastFileOpError("");
@@ -122,7 +124,7 @@ int BackupFileWithWal(const std::string& source, const std::string& backup, sqli
 
   BackupRun run;
   // Read-write where the file allows it, so that this connection can checkpoint as well.
-  if (sqlite3_open_v2(source.c_str(), &run.source, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+  if (sqlite3_open_v2(SqliteFileName(source).c_str(), &run.source, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
     return Fail("Failed to open source file for reading: " + source + ": " + LibraryText(run.source));
   sqlite3_busy_timeout(run.source, 5000);
   if (!db) {
@@ -151,7 +153,7 @@ int BackupFileWithWal(const std::string& source, const std::string& backup, sqli
   run.tempCreated = true;
   // No journal beside the copy: it is a scratch file until it is whole and checked; it is synced
   // below, once, instead of at every step.
-  if (sqlite3_open_v2(run.temp.c_str(), &run.copy, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+  if (sqlite3_open_v2(SqliteFileName(run.temp).c_str(), &run.copy, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
       sqlite3_exec(run.copy, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr) != SQLITE_OK)
     return Fail("Failed to create temporary backup file: " + run.temp + ": " + LibraryText(run.copy));
 

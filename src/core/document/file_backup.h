@@ -27,6 +27,10 @@ using BackupProgress = int (*)(int64_t percent, int64_t copied, int64_t total, v
 int BackupFileWithWal(const std::string& source, const std::string& backup, sqlite3* db,
                       const std::atomic<int64_t>* cancel, BackupProgress progress, void* progressData);
 
+// The name to hand SQLite for a file path: a relative path that begins with "file:" would be
+// read as a URI naming another file, so it goes as "./file:…".
+std::string SqliteFileName(const std::string& path);
+
 // Bytes copied per step (rounded to whole pages, at least one) and the size from which progress
 // is reported; tests make them small.
 inline int64_t G_BackupChunkBytes = 1048576;

@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 inline bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
@@ -31,12 +35,92 @@ inline int64_t SkipAscii(const unsigned char* p, int64_t i, int64_t n) {
   return i;
 }
 
+#if defined(__SSE2__)
+// Byte masks of one 64-byte block, bit i for byte i.
+struct BlockMasks {
+  uint64_t cont, lead2, lead3, lead4, bad, geA0, ge90, e0, ed, f0, f4;
+};
+
+inline uint64_t Mask64(__m128i a, __m128i b, __m128i c, __m128i d) {
+  return uint64_t(uint32_t(_mm_movemask_epi8(a)) & 0xFFFF) | uint64_t(uint32_t(_mm_movemask_epi8(b)) & 0xFFFF) << 16 |
+         uint64_t(uint32_t(_mm_movemask_epi8(c)) & 0xFFFF) << 32 | uint64_t(uint32_t(_mm_movemask_epi8(d)) & 0xFFFF) << 48;
+}
+
+BlockMasks MasksOf(const unsigned char* q) {
+  __m128i v[4];
+  for (int k = 0; k < 4; ++k) v[k] = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k)), _mm_set1_epi8(char(0x80)));
+  // Bytes are compared unsigned: flipping the top bit makes the signed compare do it.
+  auto ge = [&](unsigned char k) {
+    const __m128i t = _mm_set1_epi8(char((k - 1) ^ 0x80));
+    return Mask64(_mm_cmpgt_epi8(v[0], t), _mm_cmpgt_epi8(v[1], t), _mm_cmpgt_epi8(v[2], t), _mm_cmpgt_epi8(v[3], t));
+  };
+  auto eq = [&](unsigned char k) {
+    const __m128i t = _mm_set1_epi8(char(k ^ 0x80));
+    return Mask64(_mm_cmpeq_epi8(v[0], t), _mm_cmpeq_epi8(v[1], t), _mm_cmpeq_epi8(v[2], t), _mm_cmpeq_epi8(v[3], t));
+  };
+  BlockMasks m;
+  const uint64_t ge80 = ge(0x80), geC0 = ge(0xC0);
+  m.cont = ge80 & ~geC0;
+  m.lead2 = geC0;
+  m.lead3 = ge(0xE0);
+  m.lead4 = ge(0xF0);
+  m.bad = eq(0xC0) | eq(0xC1) | ge(0xF5);
+  m.geA0 = ge(0xA0);
+  m.ge90 = ge(0x90);
+  m.e0 = eq(0xE0);
+  m.ed = eq(0xED);
+  m.f0 = eq(0xF0);
+  m.f4 = eq(0xF4);
+  return m;
+}
+
+// The decoded length of p[0, n) when every byte belongs to a well-formed sequence and the range
+// neither begins nor ends inside one; false otherwise (the caller then counts byte by byte).
+// Checked 64 bytes at a time: the continuation bytes must be exactly those the lead bytes before
+// them call for, no byte may be C0, C1 or F5 and above, and the second byte after E0, ED, F0
+// and F4 must lie in the narrower range those leads allow.
+bool WellFormedUnits(const unsigned char* p, int64_t n, int64_t* units) {
+  uint64_t carry = 0, afterE0 = 0, afterED = 0, afterF0 = 0, afterF4 = 0;
+  int64_t count = 0;
+  unsigned char tail[64];
+  for (int64_t i = 0; i < n; i += 64) {
+    const unsigned char* q = p + i;
+    uint64_t valid = ~uint64_t(0);
+    if (n - i < 64) {  // the last block, padded with NULs (ASCII: no sequence can go on into them)
+      std::memset(tail, 0, sizeof tail);
+      std::memcpy(tail, q, size_t(n - i));
+      q = tail;
+      valid = (uint64_t(1) << (n - i)) - 1;
+    }
+    const BlockMasks m = MasksOf(q);
+    const uint64_t expected = (m.lead2 << 1) | (m.lead3 << 2) | (m.lead4 << 3) | carry;
+    if (expected != m.cont || m.bad) return false;
+    const uint64_t e0 = (m.e0 << 1) | afterE0, ed = (m.ed << 1) | afterED, f0 = (m.f0 << 1) | afterF0,
+                   f4 = (m.f4 << 1) | afterF4;
+    if ((e0 & ~m.geA0) || (ed & m.geA0) || (f0 & ~m.ge90) || (f4 & m.ge90)) return false;
+    carry = (m.lead2 >> 63) | (m.lead3 >> 62) | (m.lead4 >> 61);
+    afterE0 = m.e0 >> 63;
+    afterED = m.ed >> 63;
+    afterF0 = m.f0 >> 63;
+    afterF4 = m.f4 >> 63;
+    count += __builtin_popcountll(~m.cont & valid) + __builtin_popcountll(m.lead4 & valid);
+  }
+  if (carry) return false;  // the range ends inside a sequence
+  *units = count;
+  return true;
+}
+#endif
+
 }  // namespace
 
 int64_t Utf8DecodedLength(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const int64_t n = int64_t(bytes.size());
   int64_t units = 0;
+#if defined(__SSE2__)
+  if (n >= 64 && WellFormedUnits(p, n, &units)) return units;
+  units = 0;
+#endif
   for (int64_t i = 0; i < n;) {
     const int64_t ascii = SkipAscii(p, i, n);
     units += ascii - i;
@@ -52,6 +136,10 @@ int64_t Utf8DecodedLength(std::string_view bytes) {
 int64_t Utf8FirstInvalid(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const int64_t n = int64_t(bytes.size());
+#if defined(__SSE2__)
+  int64_t units = 0;
+  if (n >= 64 && WellFormedUnits(p, n, &units)) return -1;
+#endif
   for (int64_t i = 0; i < n;) {
     i = SkipAscii(p, i, n);
     if (i >= n) break;

@@ -78,20 +78,6 @@ uid_t OwnUid() {
   return uid;
 }
 
-// The process's umask, read once (umask() itself would have to change it to read it).
-mode_t ProcessUmask() {
-  static const mode_t mask = [] {
-    mode_t m = 022;
-    if (FILE* f = fopen("/proc/self/status", "re")) {
-      char line[256];
-      while (fgets(line, sizeof line, f))
-        if (strncmp(line, "Umask:", 6) == 0) m = mode_t(strtol(line + 6, nullptr, 8));
-      fclose(f);
-    }
-    return m;
-  }();
-  return mask;
-}
 
 // The copy's one result variable and clean-up path: whatever it created goes on failure.
 struct CopyRun {
@@ -143,6 +129,20 @@ int CopyByReadWrite(CopyRun& run, const FileCopyRequest& rq, int64_t total) {
 }
 
 }  // namespace
+
+mode_t ProcessUmask() {
+  static const mode_t mask = [] {
+    mode_t m = 022;
+    if (FILE* f = fopen("/proc/self/status", "re")) {
+      char line[256];
+      while (fgets(line, sizeof line, f))
+        if (strncmp(line, "Umask:", 6) == 0) m = mode_t(strtol(line + 6, nullptr, 8));
+      fclose(f);
+    }
+    return m;
+  }();
+  return mask;
+}
 
 std::string CopyTempPrefix(const std::string& target) {
   std::string name = NameOf(target);

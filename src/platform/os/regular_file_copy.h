@@ -63,6 +63,9 @@ struct FileCopyOutcome {
 // 1 when the target holds a whole copy; 0 with `out.error` set, the target as it was before.
 int CopyRegularFile(const FileCopyRequest& request, FileCopyOutcome& out);
 
+// The process's umask, read once (umask() itself would have to change it to read it).
+mode_t ProcessUmask();
+
 // The temp prefix of a replacing copy of `target` (".<name>.qvcopy-"; a long name is shortened
 // so the temp stays a legal name). Recovery after a crash removes leftovers that begin with it.
 std::string CopyTempPrefix(const std::string& target);

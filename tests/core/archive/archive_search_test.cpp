@@ -158,6 +158,35 @@ TEST(ArchiveSearch, StopsDamageAndOddInputs) {
   EXPECT_EQ(tar.hits[0].entry, "logs.tar");
 }
 
+// Central records that all point at one compressed stream: the first is searched, the others
+// are refused as damage instead of inflating the same stream again and again.
+TEST(ArchiveSearch, ZipEntriesSharingOneStreamAreCorrupt) {
+  std::string zip = QuorvexTest::ZipBytes({{"a.log", "one hit here\n"}});
+  auto le = [&](size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int k = bytes - 1; k >= 0; --k) v = v << 8 | uint8_t(zip[at + size_t(k)]);
+    return v;
+  };
+  auto put = [&](size_t at, uint32_t v, int bytes) {
+    for (int k = 0; k < bytes; ++k) zip[at + size_t(k)] = char((v >> (8 * k)) & 0xFF);
+  };
+  const size_t eocd = zip.size() - 22;
+  ASSERT_EQ(le(eocd, 4), 0x06054b50u);
+  const size_t cdSize = le(eocd + 12, 4), cdOffset = le(eocd + 16, 4);
+  const std::string record = zip.substr(cdOffset, cdSize);
+  std::string central;
+  for (int k = 0; k < 16; ++k) central += record;
+  std::string tail = zip.substr(eocd);
+  zip = zip.substr(0, cdOffset) + central + tail;
+  const size_t end = zip.size() - 22;
+  put(end + 8, 16, 2);
+  put(end + 10, 16, 2);
+  put(end + 12, uint32_t(central.size()), 4);
+  Collector c;
+  EXPECT_EQ(Scan(Fixture("shared.zip", zip), u"hit", 0, u"", Collect, &c), kScanCorrupt);
+  EXPECT_EQ(c.hits.size(), 1u);
+}
+
 TEST(ArchiveSearch, AnOverlongLineIsCappedAndCountsAsOneLine) {
   std::string data = "hit at start" + std::string(kMaxCarriedLine + 1000, 'z') + " hit beyond the cap\nhit next\n";
   Collector c;

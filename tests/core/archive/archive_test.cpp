@@ -1,6 +1,7 @@
 // Compression kinds, archive refusal, size estimates and decompression to temp files and memory.
 #include "core/archive/archive_decompress.h"
 #include "core/archive/archive_kinds.h"
+#include "core/archive/decompress_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,23 @@ TEST(ExtractInnerFile, PicksZipEntriesByFullOrLastNameWithinTheLimit) {
   EXPECT_EQ(ExtractInnerFileBytes(zip, "big.bin", &bytes, 1000000), 1);
   EXPECT_TRUE(bytes == big);
   EXPECT_EQ(ExtractInnerFileToMemory(Fixture("plain.txt", "x"), "", &text, 0), 0);
+}
+
+// Names longer than any fixed buffer are read whole (they were once read past their buffer).
+TEST(ExtractInnerFile, EntryNamesOfAnyLengthAreReadWhole) {
+  const std::string longName = "deep/" + std::string(1500, 'n') + ".txt";
+  const std::string longer = std::string(4000, 'm') + "/last.txt";
+  const std::string zip = Fixture("long_names.zip", QuorvexTest::ZipBytes({{longName, "first\n"}, {longer, "second\n"}}));
+  std::u16string text;
+  EXPECT_EQ(ExtractInnerFileToMemory(zip, longName, &text, 0), 1);
+  EXPECT_EQ(text, u"first\n");
+  EXPECT_EQ(ExtractInnerFileToMemory(zip, "last.txt", &text, 0), 1);
+  EXPECT_EQ(text, u"second\n");
+  ZipWalker walker;
+  ASSERT_TRUE(walker.Open(zip));
+  std::vector<std::string> names;
+  for (std::string name; walker.Next(name);) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{longName, longer}));
 }
 
 }  // namespace

@@ -69,6 +69,37 @@ TEST_F(ChunkWal, InterruptedAfterApplyingKeepsTheNewVersion) {
   EXPECT_FALSE(LogExists());
 }
 
+TEST_F(ChunkWal, AnotherProgramsEditSinceTheInterruptedSaveIsNotRolledBack) {
+  ASSERT_EQ(WriteWal(target_, chunks_), 1);
+  ASSERT_EQ(ApplySpansInPlace(target_, std::vector<WalChunk>(chunks_.begin(), chunks_.begin() + 1)), 1);
+  // A torn span (part after-image, part before-image) is still ours: it rolls back.
+  WriteBytes(target_, "AAllo,1234,abc,world\n");
+  ASSERT_EQ(CheckAndRecoverWal(target_), 1);
+  EXPECT_EQ(ReadBytes(target_), original_);
+
+  ASSERT_EQ(WriteWal(target_, chunks_), 1);
+  const std::string log = ReadBytes(WalPathFor(target_));
+  WriteBytes(target_, "AAAAA,1234,Qbc,world\n");  // someone else's same-size edit inside a logged span
+  std::string reason;
+  EXPECT_EQ(CheckAndRecoverWal(target_, &reason), 0);
+  EXPECT_EQ(ReadBytes(target_), "AAAAA,1234,Qbc,world\n");
+  EXPECT_FALSE(LogExists());
+  EXPECT_EQ(ReadBytes(WalPathFor(target_) + ".kept"), log);
+  EXPECT_NE(reason.find("another program changed it"), std::string::npos) << reason;
+
+  ASSERT_EQ(WriteWal(target_, chunks_), 1);  // a second one goes beside the first
+  WriteBytes(target_, "AAAAA,1234,Rbc,world\n");
+  EXPECT_EQ(CheckAndRecoverWal(target_), 0);
+  EXPECT_EQ(access((WalPathFor(target_) + ".kept.2").c_str(), F_OK), 0);
+}
+
+TEST_F(ChunkWal, AFifoInPlaceOfTheLogDoesNotHang) {
+  ASSERT_EQ(mkfifo(WalPathFor(target_).c_str(), 0600), 0);
+  EXPECT_EQ(HasOwnWal(target_), 0);
+  EXPECT_EQ(CheckAndRecoverWal(target_), 1);
+  EXPECT_EQ(ReadBytes(target_), original_);
+}
+
 TEST_F(ChunkWal, BadLogsAreDroppedWithoutTouchingTheTarget) {
   ASSERT_EQ(WriteWal(target_, chunks_), 1);
   const std::string good = ReadBytes(WalPathFor(target_));

@@ -22,7 +22,9 @@
 #include "core/text/text_utf.h"
 #include "platform/os/file_calls.h"
 #include "platform/os/file_replace.h"
+#include "platform/os/regular_file_copy.h"
 #include "tests/support/compressed_fixtures.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -89,6 +91,53 @@ TEST_F(SaveRoad, ThreeSavesKeepTwoGenerationsAndNoTempFile) {
   EXPECT_EQ(s_->stamp.modified, 0);
   EXPECT_EQ(s_->stamp.stampSize, 6);
   EXPECT_EQ(G_RecentFilesText, target_);
+}
+
+TEST_F(SaveRoad, AFailedSaveKeepsBothBackupGenerations) {
+  ASSERT_EQ(Save(u"first\n"), 1);
+  ASSERT_EQ(Save(u"second\n"), 1);
+  ASSERT_EQ(Save(u"third\n"), 1);
+  const int64_t calls = TestFaults::SweepFileCallFaults(
+      Platform_Files::kCallAny, ENOSPC, [&] { return Save(u"fourth\n"); },
+      [&](int64_t step, int answer) {
+        SCOPED_TRACE(step);
+        if (answer != 1) {
+          EXPECT_EQ(ReadBytes(target_), "third\n");
+        const std::string bak = ReadBytes(target_ + ".bak"), prev = ReadBytes(target_ + ".bak.prev");
+        EXPECT_TRUE((bak == "second\n" && prev == "first\n") || (bak == "third\n" && prev == "second\n") ||
+                    (bak == "second\n" && !Exists(target_ + ".bak.prev")))
+            << bak << "|" << prev;
+          EXPECT_FALSE(Exists(target_ + ".bak.next"));
+        }
+        WriteBytes(target_, "third\n");
+        WriteBytes(target_ + ".bak", "second\n");
+        WriteBytes(target_ + ".bak.prev", "first\n");
+      });
+  EXPECT_GT(calls, 3);
+}
+
+// The temp never lets more people read the new text than may read the file.
+TEST_F(SaveRoad, TheTempStartsWithTheTargetsMode) {
+  static std::string dir;
+  static std::vector<unsigned> tempModes;
+  dir = dir_;
+  tempModes.clear();
+  G_BeforeReplaceForTest = [](const std::string&) {
+    for (const std::string& name : NamesWith(dir, ".saving.tmp")) {
+      struct stat st {};
+      if (stat((dir + "/" + name).c_str(), &st) == 0) tempModes.push_back(unsigned(st.st_mode & 0777));
+    }
+  };
+  ASSERT_EQ(Save(u"new file\n"), 1);
+  struct stat st {};
+  ASSERT_EQ(stat(target_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666u & ~Platform_Files::ProcessUmask());
+  ASSERT_EQ(chmod(target_.c_str(), 0600), 0);
+  ASSERT_EQ(Save(u"secret\n"), 1);
+  ASSERT_EQ(tempModes.size(), 2u);
+  EXPECT_EQ(tempModes[1], 0600u);
+  ASSERT_EQ(stat(target_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(SaveRoad, TempNameSkipsEveryTakenName) {

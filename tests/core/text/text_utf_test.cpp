@@ -106,6 +106,36 @@ TEST(Utf8RoundTrip, RandomBytesDecodeConsistentlyAndValidTextRoundTrips) {
   }
 }
 
+// The counts of long ranges (taken 64 bytes at a time when well-formed) against decoding them:
+// random texts of valid sequences with, now and then, one byte that breaks them, at every place
+// of a 64-byte block.
+TEST(Utf8DecodedLength, LongRangesCountAsTheyDecode) {
+  const char* const valid[] = {"a", " ", "\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEF\xBF\xBD",
+                               "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF", "\xD0\xBF", "\xE6\x97\xA5", "\xF0\x9F\x98\x80"};
+  const char* const broken[] = {"\x80", "\xC0", "\xC1\xBF", "\xE0\x80\x80", "\xED\xA0\x80", "\xF0\x80\x80\x80",
+                                "\xF4\x90\x80\x80", "\xF5", "\xFF", "\xE2\x82", "\xF0\x9F\x98", "\xC3"};
+  std::mt19937 rng(99);
+  for (int round = 0; round < 3000; ++round) {
+    std::string s;
+    const size_t pieces = 20 + rng() % 200;
+    for (size_t i = 0; i < pieces; ++i) s += valid[rng() % std::size(valid)];
+    if (round % 2) s.insert(rng() % (s.size() + 1), broken[rng() % std::size(broken)]);
+    ASSERT_EQ(Utf8DecodedLength(s), int64_t(Utf8ToUtf16(s).size())) << round;
+    // The first byte the sequence rule makes a character of its own, walking sequence by sequence.
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    int64_t firstBad = -1;
+    for (int64_t i = 0; i < int64_t(s.size());) {
+      const int len = Utf8SequenceLength(p, i, int64_t(s.size()));
+      if (len == 1 && p[i] >= 0x80) {
+        firstBad = i;
+        break;
+      }
+      i += len;
+    }
+    ASSERT_EQ(Utf8FirstInvalid(s), firstBad) << round;
+  }
+}
+
 TEST(AsciiToUtf16, WidensBytesWithoutSignExtension) {
   EXPECT_EQ(AsciiToUtf16("mode=fm"), u"mode=fm");
   EXPECT_EQ(AsciiToUtf16("\xE9"), u"\u00E9");

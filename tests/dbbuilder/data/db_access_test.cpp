@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include "core/document/file_backup.h"
 #include "dbb_test_files.h"
 
 using namespace Dbb;
@@ -124,4 +127,22 @@ TEST(DbAccess, BlobsAndFailedOpens) {
   EXPECT_NE(failed, nullptr);
   EXPECT_FALSE(DbErrorMessage(failed).empty());
   DbClose(failed);
+}
+
+// A relative name that begins with "file:" names that very file, never another one through a URI.
+TEST(DbAccess, APathIsNeverReadAsAUri) {
+  const std::string folder = NewFolder();
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(folder.c_str()), 0);
+  Exec("other.db", "CREATE TABLE other (x);");
+  Exec("./file:other.db", "CREATE TABLE planted (x);");
+  for (bool readOnly : {true, false}) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(DbOpen(u"file:other.db", readOnly, &db), 0);
+    EXPECT_EQ(QueryText(db, "SELECT group_concat(name) FROM sqlite_schema;"), "planted");
+    DbClose(db);
+  }
+  EXPECT_EQ(Document_Core::SqliteFileName("/abs/file:x.db"), "/abs/file:x.db");
+  ASSERT_EQ(chdir(cwd), 0);
 }

@@ -264,3 +264,23 @@ TEST(DbOpen, MarkerIsNeverWrittenThroughALink) {
   EXPECT_EQ(U8(DBB_Open_GetLastError()), "Failed to create sidecar lock marker: " + path + ".lock");
   EXPECT_EQ(ReadAll(victim), "keep");
 }
+
+// A probe (no connection wanted) reads only: the journal mode, the size and the side files stay.
+TEST(DbOpen, AProbeWritesNothing) {
+  const std::string folder = NewFolder();
+  const std::string rollback = folder + "/rollback.sqlite";
+  Exec(rollback, "PRAGMA journal_mode = DELETE; CREATE TABLE t (x); INSERT INTO t VALUES (1);");
+  const std::string empty = folder + "/empty.sqlite";
+  WriteAll(empty, "");
+  for (const std::string& path : {rollback, empty}) {
+    const std::string bytes = ReadAll(path);
+    std::u16string message;
+    EXPECT_EQ(OpenDbbDatabase(U16(path), false, nullptr, 0, &message), DbbOpen_Ok) << U8(message);
+    EXPECT_TRUE(ReadAll(path) == bytes) << path;
+    for (const char* side : {".lock", "-wal", "-shm", "-journal"}) EXPECT_FALSE(Exists(path + side)) << path << side;
+  }
+  // A probe still says what an open would.
+  WriteMarker(rollback, "elsewhere", 99, kNow);
+  FixedClock clock;
+  EXPECT_EQ(OpenDbbDatabase(U16(rollback), false, nullptr, 0, nullptr), DbbOpen_HeldElsewhere);
+}

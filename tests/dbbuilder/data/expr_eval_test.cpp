@@ -64,8 +64,6 @@ TEST(ExprEval, Arithmetic) {
       {u"'abc' - 4", "error:Type mismatch: cannot perform arithmetic on text 'abc'"},
       {u"4 - 'x' - 'y'", "error:Type mismatch: cannot perform arithmetic on text 'x'"},
       {u"TRUE + 1", "int:2"},
-      {u"9223372036854775807 + 1", "int:-9223372036854775808"},
-      {u"(0 - 9223372036854775807 - 1) / -1", "int:-9223372036854775808"},
       {u"(0 - 9223372036854775807 - 1) % -1", "int:0"},
       {u"1 & 2", "text:12"},
       {u"0.1 + 0.2 & ''", "text:0.3"},
@@ -73,6 +71,27 @@ TEST(ExprEval, Arithmetic) {
       {u"-TRUE", "error:Type mismatch: Unary '-' expects numeric operand"},
       {u"-'5'", "error:Type mismatch: Unary '-' expects numeric operand"},
       {u"- -2.5", "real:2.5"},
+  });
+}
+
+// Integers that leave 64 bits go on as reals, never wrapped around.
+TEST(ExprEval, BigIntegersNeverWrap) {
+  SeparatorsScope point(u".", u",");
+  RunTable({
+      {u"9223372036854775807", "int:9223372036854775807"},
+      {u"'-9223372036854775808' + 0", "int:-9223372036854775808"},
+      {u"99999999999999999999999999 > 1", "bool:1"},
+      {u"99999999999999999999999999 / 10000000000000000000000000", "real:10"},
+      {u"'18446744073709551617' + 0 > 10000000000000000000", "bool:1"},
+      {u"9223372036854775807 + 1 > 0", "bool:1"},
+      {u"9223372036854775807 + 1", "real:9223372036854775808"},
+      {u"(0 - 9223372036854775807 - 1) - 1 < 0", "bool:1"},
+      {u"4294967296 * 4294967296 > 0", "bool:1"},
+      {u"(0 - 9223372036854775807 - 1) / -1 > 0", "bool:1"},
+      {u"ABS(0 - 9223372036854775807 - 1) > 0", "bool:1"},
+      {u"-(0 - 9223372036854775807 - 1) > 0", "bool:1"},
+      {u"ABS(-5)", "int:5"},
+      {u"9223372036854775806 + 1", "int:9223372036854775807"},
   });
 }
 

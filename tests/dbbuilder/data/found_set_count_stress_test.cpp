@@ -5,6 +5,7 @@
 // ThreadSanitizer too (make test SANITIZE=thread).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "core/text/number_text.h"
@@ -83,7 +84,9 @@ TEST(FoundSetCountStress, SettledCountsMatchAFreshScan) {
     return db;
   };
   sqlite3* db = open();
-  std::mt19937 rng(20240506);
+  // A fixed sequence; QUORVEX_STRESS_SEED picks another one when hunting for a fault.
+  const char* seed = std::getenv("QUORVEX_STRESS_SEED");
+  std::mt19937 rng(seed && *seed ? unsigned(std::strtoul(seed, nullptr, 10)) : 20240506u);
   std::vector<FoundSet*> sets;
   auto pick = [&]() -> FoundSet* { return sets.empty() ? nullptr : sets[rng() % sets.size()]; };
   const std::u16string clauses[] = {u"k < ?", u"k IS NULL OR id > ?", u"s <> 's3' AND id % 3 <> ?", u"k >= ?"};
@@ -140,6 +143,8 @@ TEST(FoundSetCountStress, SettledCountsMatchAFreshScan) {
         if (DbBeginImmediate(db) == kDbOk) {
           DbExec(db, u"DELETE FROM t WHERE id % 7 = " + FormatIntU16(int64_t(rng() % 7)) + u";");
           FoundSetRecount(fs, 0);
+          // Omissions made meanwhile are the user's and stay; the rollback takes their table rows.
+          if (rng() % 2) FoundSetOmitRecords(fs, int64_t(rng() % 500), 1 + int64_t(rng() % 130));
           DbExec(db, u"UPDATE t SET k = NULL WHERE id % 5 = 1;");
           DbRollback(db);
           ++rolledBack;

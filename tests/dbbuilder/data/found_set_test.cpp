@@ -183,6 +183,12 @@ TEST(FoundSet, OmissionsMoveFromTheListToATemporaryTable) {
   EXPECT_EQ(sqlite3_get_autocommit(f.db), 0);
   ASSERT_EQ(DbRollback(f.db), kDbOk);
   EXPECT_EQ(QueryText(f.db, "SELECT name FROM t WHERE id = 200;"), "n200");
+  // The rollback took the table's newest row along; the set fills it again before it reads it.
+  const int64_t omitted = FoundSetOmittedCount(s.fs);
+  EXPECT_EQ(omitted, 111);
+  FoundSetRecount(s.fs, 0);
+  EXPECT_EQ(FoundSetFoundCount(s.fs), 5000 - omitted);
+  EXPECT_EQ(QueryInt(f.db, "SELECT COUNT(*) FROM \"" + U8(table) + "\";"), omitted);
 
   FoundSetShowAll(s.fs);
   EXPECT_EQ(FoundSetOmittedCount(s.fs), 0);
@@ -191,6 +197,23 @@ TEST(FoundSet, OmissionsMoveFromTheListToATemporaryTable) {
 }
 
 // The omitted-rows table lives in the temporary schema, which a read-only file still has.
+// A table made inside a transaction that is rolled back is gone afterwards; the set makes it
+// again, so the omissions hold.
+TEST(FoundSet, OmittedRowsTableOfARolledBackTransaction) {
+  TestDb f(Rows(3000));
+  Set s(NewFoundSet(f.db, u"t"));
+  ASSERT_EQ(DbBeginImmediate(f.db), kDbOk);
+  FoundSetOmitRecords(s.fs, 0, 150);
+  ASSERT_TRUE(s->Definition().omitTableCreated);
+  ASSERT_EQ(DbRollback(f.db), kDbOk);
+  const std::string table = U8(FoundSetOmitTableName(s.fs));
+  EXPECT_EQ(QueryInt(f.db, "SELECT COUNT(*) FROM sqlite_temp_master WHERE name = '" + table + "';"), 0);
+  FoundSetRecount(s.fs, 0);
+  EXPECT_EQ(FoundSetFoundCount(s.fs), 2850);
+  EXPECT_EQ(FoundSetRowIdAt(s.fs, 0), 151);
+  EXPECT_EQ(QueryInt(f.db, "SELECT COUNT(*) FROM \"" + table + "\";"), 150);
+}
+
 TEST(FoundSet, OmissionsOnAReadOnlyFile) {
   const std::string path = NewFolder() + "/ro.sqlite";
   Exec(path, Rows(300));

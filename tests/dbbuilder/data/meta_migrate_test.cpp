@@ -188,3 +188,21 @@ TEST(MetaMigrate, BackupFailureAndReadOnlyFilesWriteNothing) {
   EXPECT_FALSE(Exists(backup));
   chmod(path.c_str(), 0644);
 }
+
+TEST(MetaMigrate, ADamagedFileIsRefusedBeforeAnyBackup) {
+  const std::string path = VersionOneFile();
+  std::string bytes = ReadAll(path);
+  ASSERT_GE(bytes.size(), 3u * 4096);
+  for (size_t i = bytes.size() - 4096; i < bytes.size(); ++i) bytes[i] = char((i * 131 + 7) & 0xFF);
+  WriteAll(path, bytes);
+  {
+    Opened o(path);
+    ASSERT_NE(o.db, nullptr);
+    EXPECT_EQ(DBB_MigrateMetadata(U16(path), o.db, nullptr, nullptr, nullptr), DbbMigrate_StepFailed);
+    EXPECT_EQ(U8(DBB_Migrate_GetLastError()).rfind("The database file is damaged, so its metadata was not upgraded: ", 0),
+              0u)
+        << U8(DBB_Migrate_GetLastError());
+  }
+  EXPECT_FALSE(Exists(path + ".pre-migration-v1.bak"));
+  EXPECT_FALSE(Exists(path + ".pre-migration-v1.bak.tmp"));
+}

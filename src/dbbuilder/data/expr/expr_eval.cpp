@@ -124,7 +124,8 @@ int EvalUnary(const ExprNode* node, const ExprContext* ctx, ExprValue* out, int6
     if (v.kind == Value_Text && ParseBoolText(v.text, &b)) return SetBool(out, b == 0);
     return Fail(out, u"Type mismatch: NOT expects boolean or numeric value, got '" + v.text + u"'");
   }
-  if (v.kind == Value_Integer) return SetInt(out, int64_t(0 - uint64_t(v.intValue)));
+  if (v.kind == Value_Integer)
+    return v.intValue == INT64_MIN ? SetReal(out, -double(v.intValue)) : SetInt(out, -v.intValue);
   if (v.kind == Value_Real) return SetReal(out, -v.realValue);
   return Fail(out, u"Type mismatch: Unary '-' expects numeric operand");
 }
@@ -177,17 +178,26 @@ int EvalArithmetic(int64_t op, const ExprValue& a, const ExprValue& b, ExprValue
   if (!ToNumber(b, bInt, bi, br)) return Fail(out, u"Type mismatch: cannot perform arithmetic on text '" + b.text + u"'");
   if ((op == Op_Div || op == Op_Mod) && (bInt ? bi == 0 : br == 0.0)) return Fail(out, u"Division by zero");
   if (aInt && bInt) {
-    const uint64_t ua = uint64_t(ai), ub = uint64_t(bi);
+    // A result that does not fit in 64 bits is computed as a real below, never wrapped.
+    int64_t r = 0;
+    bool fits = true;
     switch (op) {
-      case Op_Add: return SetInt(out, int64_t(ua + ub));
-      case Op_Sub: return SetInt(out, int64_t(ua - ub));
-      case Op_Mul: return SetInt(out, int64_t(ua * ub));
-      case Op_Div:
-        // -1 divides everything exactly; the one quotient that does not fit wraps around.
-        if (bi == -1) return SetInt(out, int64_t(0 - ua));
-        if (ai % bi == 0) return SetInt(out, ai / bi);
-        return SetReal(out, double(ai) / double(bi));
-      default: return SetInt(out, bi == -1 ? 0 : ai % bi);
+      case Op_Add: fits = !__builtin_add_overflow(ai, bi, &r); break;
+      case Op_Sub: fits = !__builtin_sub_overflow(ai, bi, &r); break;
+      case Op_Mul: fits = !__builtin_mul_overflow(ai, bi, &r); break;
+      case Op_Div: fits = !(ai == INT64_MIN && bi == -1); break;
+      default: break;
+    }
+    if (fits) {
+      switch (op) {
+        case Op_Add:
+        case Op_Sub:
+        case Op_Mul: return SetInt(out, r);
+        case Op_Div:
+          if (ai % bi == 0) return SetInt(out, ai / bi);
+          return SetReal(out, double(ai) / double(bi));
+        default: return SetInt(out, bi == -1 ? 0 : ai % bi);
+      }
     }
   }
   const double x = aInt ? double(ai) : ar;
@@ -323,7 +333,7 @@ int EvalCall(const ExprNode* node, const ExprContext* ctx, ExprValue* out, int64
   if (name == u"ISEMPTY") return SetBool(out, IsNull(v) || (v.kind == Value_Text && v.text.empty()));
   if (IsNull(v)) return SetNull(out);
   if (name == u"ABS") {
-    if (v.kind == Value_Integer) return SetInt(out, v.intValue < 0 ? int64_t(0 - uint64_t(v.intValue)) : v.intValue);
+    if (v.kind == Value_Integer && v.intValue != INT64_MIN) return SetInt(out, v.intValue < 0 ? -v.intValue : v.intValue);
     return SetReal(out, std::fabs(NumberOf(v)));
   }
   const std::u16string text = ExprTextForm(v);

@@ -248,17 +248,29 @@ int ParseNumberText(std::u16string_view text, int64_t* isInteger, int64_t* intVa
   }
   if (t.size() == 1 && sepAt == 0) return 0;
   if (sepAt == std::u16string_view::npos) {
+    // Digits beyond 64 bits read as a real, never as a wrapped integer.
+    const uint64_t limit = negative ? uint64_t(1) << 63 : uint64_t(INT64_MAX);
     uint64_t value = 0;
-    for (char16_t c : t) value = value * 10 + uint64_t(c - u'0');
-    const int64_t v = static_cast<int64_t>(negative ? 0 - value : value);
-    if (isInteger) *isInteger = 1;
-    if (intValue) *intValue = v;
-    if (realValue) *realValue = double(v);
-    return 1;
+    bool fits = true;
+    for (char16_t c : t) {
+      const uint64_t digit = uint64_t(c - u'0');
+      if (value > (limit - digit) / 10) {
+        fits = false;
+        break;
+      }
+      value = value * 10 + digit;
+    }
+    if (fits) {
+      const int64_t v = static_cast<int64_t>(negative ? 0 - value : value);
+      if (isInteger) *isInteger = 1;
+      if (intValue) *intValue = v;
+      if (realValue) *realValue = double(v);
+      return 1;
+    }
   }
   std::string ascii = "0";
   for (size_t i = 0; i < t.size(); ++i) ascii += i == sepAt ? '.' : char(t[i]);
-  ascii += '0';
+  ascii += sepAt == std::u16string_view::npos ? "" : "0";
   double value = 0;
   auto res = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value, std::chars_format::fixed);
   if (res.ec == std::errc::result_out_of_range)

@@ -120,6 +120,7 @@ void FoundSet::DropOmitTable() {
   if (!def_.omitTableCreated) return;
   DropOmitTableWhenUnread(Db(), life_, def_.omitTableName);
   def_.omitTableCreated = false;
+  def_.omitTableFilled = 0;
   // A count may still read the old table; later omissions go to a table of their own.
   def_.omitTableName = NewOmitTableName();
 }
@@ -237,7 +238,7 @@ bool FoundSet::OmitRows() {
   if (ok) {
     DbStatement insert(db, u"INSERT OR IGNORE INTO " + table + u" (rowid) VALUES (?);");
     ok = insert.ok();
-    for (size_t i = 0; ok && i < def_.omittedRowIds.size(); ++i) {
+    for (size_t i = def_.omitTableFilled; ok && i < def_.omittedRowIds.size(); ++i) {
       DbBindInt(insert.get(), 1, def_.omittedRowIds[i]);
       ok = insert.Run();
       insert.Reset();
@@ -248,8 +249,18 @@ bool FoundSet::OmitRows() {
   if (!ok) {
     // A table that misses rows must not decide: the written-out list does.
     DropOmitTable();
+    return false;
   }
-  return ok;
+  def_.omitTableFilled = def_.omittedRowIds.size();
+  def_.omitTableMark = DbRollbackCount(life_);
+  return true;
+}
+
+void FoundSet::EnsureOmitTable() {
+  if (!def_.omitTableCreated || DbRollbackCount(life_) == def_.omitTableMark) return;
+  def_.omitTableCreated = false;  // it may be gone altogether: made again when it is
+  def_.omitTableFilled = 0;
+  OmitRows();
 }
 
 void FoundSet::SetSort(const std::u16string& column, int64_t direction, int64_t keyKind) {
@@ -321,6 +332,8 @@ bool FoundSet::IsCounting() const {
 }
 
 void FoundSet::WaitForCount(int64_t timeoutMs) {
+  // Whoever waits reads the set next, through its WHERE text too.
+  EnsureOmitTable();
   bool again = false;
   {
     std::unique_lock<std::mutex> lock(count_->countMutex);

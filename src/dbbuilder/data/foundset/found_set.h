@@ -103,6 +103,8 @@ struct FoundSetDefinition {
   std::vector<int64_t> omittedRowIds;  // in omission order
   bool omitTableCreated = false;
   std::u16string omitTableName;  // "_dbb_omitted_" + a program-wide counter
+  size_t omitTableFilled = 0;    // omittedRowIds written to the table so far
+  uint64_t omitTableMark = 0;    // the connection's rollback count when they were written
 };
 
 class FoundSet {
@@ -148,9 +150,13 @@ class FoundSet {
   const FoundSetDefinition& Definition() const { return def_; }
   FoundSetCounts Published() const;
   const std::shared_ptr<FoundSetCountState>& CountState() const { return count_; }
-  // Fills the omitted-rows table with every omitted rowid (creating it first); false when a
-  // statement failed, and then the written-out list stays in charge.
+  // Fills the omitted-rows table with the omitted rowids not in it yet (creating it first); false
+  // when a statement failed, and then the written-out list stays in charge.
   bool OmitRows();
+  // The table is written inside whatever transaction the connection has open, so a rollback of
+  // that transaction takes its rows (or the table itself) away: after one, it is filled again.
+  // GUI thread, before anything reads the table.
+  void EnsureOmitTable();
 
  private:
   void DropOmitTable();

@@ -62,8 +62,10 @@ CountOutcome RunCount(const FoundSetCountRequest& r, const DbWorkerScope& scope,
   const int64_t rowIdLimit = G_FoundSetRowIdLimit.load();
   const int64_t spacing = std::max<int64_t>(1, G_FoundSetAnchorSpacing.load());
   out.anchorSpacing = spacing;
-  out.rollbackMark = DbRollbackCount(r.life);
-  out.provisional = InTransaction(r.db);
+  // Anything rolled back since the request was made (the omitted-rows table may have gone with
+  // it) makes this count no result.
+  out.rollbackMark = r.rollbackMark;
+  out.provisional = r.inTransaction || InTransaction(r.db);
   const std::u16string table = QuoteSqlIdent(r.table);
   int64_t total = -1;
   if (!r.whereText.empty()) {
@@ -144,9 +146,13 @@ void CountRowsThread(FoundSetCountRequest r) {
     CountOutcome outcome = CountOutcome::Failed;
     for (int attempt = 0; attempt < 2 && scope.ok(); ++attempt) {
       outcome = RunCount(r, scope, counts, scanned);
-      // What a rolled-back transaction showed the scan is not a result either.
-      if (outcome == CountOutcome::Done && DbRollbackCount(r.life) != counts.rollbackMark)
+      // What a rolled-back transaction showed the scan is not a result either. Nor is a second
+      // try here: the rollback may have taken rows of the omitted-rows table along, which only
+      // the GUI thread fills again, in the wait that counts once more after a failure (rule 4).
+      if (outcome != CountOutcome::Stale && DbRollbackCount(r.life) != counts.rollbackMark) {
         outcome = CountOutcome::Failed;
+        break;
+      }
       if (outcome != CountOutcome::Failed) break;
     }
     // Every statement of the count is finalized: whoever sees it end may drop the table.
@@ -183,6 +189,7 @@ int StartFoundSetCount(FoundSet* fs, int64_t notifyWindow, bool async) {
   }
   DropUnreadOmitTables();
   ReapFinishedWorkers();
+  fs->EnsureOmitTable();
 
   FoundSetCountRequest r;
   r.state = fs->CountState();
@@ -197,6 +204,8 @@ int StartFoundSetCount(FoundSet* fs, int64_t notifyWindow, bool async) {
   r.sortDirection = def.sortDirection;
   r.orderText = def.orderText;
   if (def.omitTableCreated && !def.omittedRowIds.empty()) r.omitTable = def.omitTableName;
+  r.rollbackMark = DbRollbackCount(r.life);
+  r.inTransaction = InTransaction(r.db);
   OmitTableAddReader(r.omitTable);
   {
     std::lock_guard<std::mutex> guard(state.countMutex);

@@ -92,6 +92,8 @@ struct FoundSetCountRequest {
   std::u16string orderText;
   std::u16string omitTable;                  // the temporary table whereText reads; "" for none
   const std::atomic<int>* cancel = nullptr;  // the worker registry's flag (program shutdown)
+  uint64_t rollbackMark = 0;                 // the connection's rollback count when it was made
+  bool inTransaction = false;                // a transaction was open when it was made
 };
 
 // 1 when nothing was started (no found set, no open connection, no table), else 0. Async

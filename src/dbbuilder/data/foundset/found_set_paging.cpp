@@ -75,6 +75,7 @@ const FoundSetAnchor* AnchorFor(const FoundSetCounts& counts, int64_t position, 
 int64_t FoundSet::FetchKeysetPage(int64_t start, int64_t n, std::vector<int64_t>& out) {
   sqlite3* db = Db();
   if (!db || n < 1) return 0;
+  EnsureOmitTable();
   const std::u16string table = QuoteSqlIdent(def_.tableName);
   const std::u16string where = FoundSetWhereClause(def_);
   auto joinCondition = [&where](const std::u16string& condition) {

@@ -131,6 +131,20 @@ int DBB_MigrateMetadata(const std::u16string& path, sqlite3* db, const std::atom
                              u" to " + FormatIntU16(kDbbSchemaVersion) + u".");
     return DbbMigrate_StepFailed;
   }
+  // A damaged file is refused before anything is copied or changed.
+  {
+    sqlite3_stmt* check = nullptr;
+    std::u16string answer;
+    if (DbPrepare(db, u"PRAGMA quick_check;", &check) == SQLITE_OK && DbStep(check) == SQLITE_ROW)
+      answer = DbColumnText(check, 0);
+    else
+      answer = DbErrorMessage(db);
+    DbFinalize(check);
+    if (answer != u"ok") {
+      DBB_Migrate_SetLastError(u"The database file is damaged, so its metadata was not upgraded: " + answer);
+      return DbbMigrate_StepFailed;
+    }
+  }
   if (!path.empty() && IsExistingFile(path)) {
     const std::string source = Utf16ToUtf8(path);
     if (!Document_Core::BackupFileWithWal(source, source + ".pre-migration-v" + Utf16ToUtf8(v) + ".bak", db, cancel,

@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "core/document/file_backup.h"
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/sql/db_workers.h"
 
@@ -29,7 +30,7 @@ int DbOpen(std::u16string_view path, bool readOnly, sqlite3** outDb) {
   sqlite3* db = nullptr;
   const int flags =
       (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_FULLMUTEX;
-  const int rc = sqlite3_open_v2(U8(path).c_str(), &db, flags, nullptr);
+  const int rc = sqlite3_open_v2(Document_Core::SqliteFileName(U8(path)).c_str(), &db, flags, nullptr);
   if (outDb) *outDb = db;
   return rc;
 }

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <mutex>
 
@@ -79,6 +80,8 @@ int OpenDbbDatabase(const std::u16string& path, bool readOnly, sqlite3** outDb, 
   // it either (not even the removal of a stale marker).
   const bool writeProtected = !readOnly && (st.st_mode & 0222) == 0;
   if (writeProtected) readOnly = true;
+  // A probe answers what an open would, but reads only: no journal mode, no marker, no removal.
+  const bool probe = !outDb;
 
   LockMarkerInfo marker;
   bool stale = false;
@@ -92,13 +95,13 @@ int OpenDbbDatabase(const std::u16string& path, bool readOnly, sqlite3** outDb, 
                         FormatIntU16(marker.pid) + u", Time: " + marker.timestamp + u")",
                     outDb, outMessage);
       }
-    } else if (stale && !writeProtected) {
+    } else if (stale && !writeProtected && !probe) {
       DeleteDbLockMarker(path);
     }
   }
 
   sqlite3* db = nullptr;
-  if (DbOpen(path, readOnly, &db) != SQLITE_OK) {
+  if (DbOpen(path, readOnly || probe, &db) != SQLITE_OK) {
     const std::u16string message = u"Failed to open SQLite database: " + DbErrorMessage(db);
     DbClose(db);
     return Fail(DbbOpen_CannotOpen, message, outDb, outMessage);
@@ -120,10 +123,15 @@ int OpenDbbDatabase(const std::u16string& path, bool readOnly, sqlite3** outDb, 
                 outDb, outMessage);
   }
   // The library falls back to read-only by itself when it may not write the file.
-  const bool fellBack = !readOnly && DbIsReadOnly(db, u"main");
+  const bool fellBack =
+      !readOnly && (probe ? access(Utf16ToUtf8(path).c_str(), W_OK) != 0 : DbIsReadOnly(db, u"main"));
   if (fellBack) readOnly = true;
   if (writeProtected || fellBack) AddMessage(outMessage, kWriteProtected);
 
+  if (probe) {
+    DbClose(db);
+    return DbbOpen_Ok;
+  }
   if (!readOnly) {
     DbExec(db, u"PRAGMA journal_mode = WAL;");
     DbExec(db, u"PRAGMA synchronous = NORMAL;");

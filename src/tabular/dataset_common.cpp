@@ -1,0 +1,77 @@
+// What split and merge share; see dataset_common.h.
+#include "tabular/dataset_common.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "core/text/text_case.h"
+#include "platform/os/file_calls.h"
+
+namespace DatasetCommon {
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return text;
+}
+
+std::u16string TrimBlanks(std::u16string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && (text[b] == u' ' || text[b] == u'\t')) ++b;
+  while (e > b && (text[e - 1] == u' ' || text[e - 1] == u'\t')) --e;
+  return std::u16string(text.substr(b, e - b));
+}
+
+std::u16string HeaderKey(std::u16string_view name) { return Utf16ToLower(TrimBlanks(name)); }
+
+std::string LowerExtension(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return LowerAscii(path.substr(dot + 1));
+}
+
+bool HasHeader(int64_t headerMode, const std::string& path) {
+  if (headerMode == kDatasetHeader) return true;
+  if (headerMode == kDatasetNoHeader) return false;
+  const std::string ext = LowerExtension(path);
+  return ext == "csv" || ext == "tsv";
+}
+
+std::string Delimiter(const std::string& given, const std::string& path) {
+  if (!given.empty()) return given;
+  return LowerExtension(path) == "tsv" ? "\t" : ",";
+}
+
+int LineInput::Open(const std::string& path) {
+  Close();
+  fd = Platform_Files::FileOpen(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 1;
+  lineNumber = 0;
+  tooLong = false;
+  if (!BufLineReader_Init(&reader, fd, kBufferBytes)) {
+    Close();
+    return 2;
+  }
+  return 0;
+}
+
+int LineInput::Next(const char** line, int64_t* length) {
+  const int got = BufLineReader_NextWhole(&reader, spill, kMaxLineBytes, line, length);
+  if (got != 0) ++lineNumber;
+  if (got < 0) tooLong = true;
+  return got;
+}
+
+void LineInput::Close() {
+  BufLineReader_Free(&reader);
+  reader = BufLineReader{};
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+std::string TooLongMessage(int64_t lineNumber, const std::string& path) {
+  return "Line " + std::to_string(lineNumber) + " of " + path + " is longer than 256 MiB.";
+}
+
+}  // namespace DatasetCommon

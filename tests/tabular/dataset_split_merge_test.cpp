@@ -1,0 +1,306 @@
+// Split and merge of delimited files: parts and their names, headers, column keys, schemas,
+// cancel and failure clean-up, and outputs that never lose an old file.
+#include "tabular/dataset_split_merge.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "tests/support/file_faults.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using QuorvexTest::ReadBytes;
+using QuorvexTest::WriteBytes;
+
+std::string Rows(int count) {
+  std::string text = "id,name\n";
+  for (int i = 1; i <= count; ++i) text += std::to_string(i) + ",n" + std::to_string(i) + "\n";
+  return text;
+}
+
+TEST(SplitDataset, ByLinesGivesFullPartsWithTheHeaderAndNoEmptyLastPart) {
+  const std::string dir = QuorvexTest::TestDir(), in = dir + "/data.csv";
+  WriteBytes(in, Rows(25));
+  struct Case {
+    int64_t lines;
+    std::vector<int64_t> parts;
+  } cases[] = {{10, {10, 10, 5}}, {5, {5, 5, 5, 5, 5}}, {100, {25}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    fs::remove_all(dir + "/out");
+    SplitOptions o;
+    o.inputPath = in;
+    o.outputDir = dir + "/out";
+    o.linesPerPart = c.lines;
+    SplitResult r;
+    ASSERT_EQ(SplitDataset(o, nullptr, nullptr, &r, nullptr), 0) << r.errorMessage;
+    ASSERT_EQ(r.files.size(), c.parts.size());
+    EXPECT_EQ(r.totalLines, 25);
+    EXPECT_EQ(QuorvexTest::RegularFileCount(dir + "/out"), int(c.parts.size()));
+    int64_t bytes = 0;
+    for (size_t i = 0; i < c.parts.size(); ++i) {
+      char name[64];
+      std::snprintf(name, sizeof name, "/out/data_part_%04zu.csv", i + 1);
+      EXPECT_EQ(r.files[i].path, dir + name);
+      EXPECT_EQ(r.files[i].lines, c.parts[i]);
+      const std::string part = ReadBytes(r.files[i].path);
+      EXPECT_EQ(part.rfind("id,name\r\n", 0), 0u);
+      EXPECT_EQ(int64_t(part.size()), r.files[i].bytes);
+      bytes += r.files[i].bytes;
+    }
+    EXPECT_EQ(bytes, r.totalBytes);
+  }
+  EXPECT_EQ(ReadBytes(dir + "/out/data_part_0001.csv").substr(0, 24), "id,name\r\n1,n1\r\n2,n2\r\n3,n");
+}
+
+TEST(SplitDataset, HeaderOnlyNoHeaderModeAndSize) {
+  const std::string dir = QuorvexTest::TestDir();
+  WriteBytes(dir + "/h.csv", "a,b\n");
+  SplitOptions o;
+  o.inputPath = dir + "/h.csv";
+  o.outputDir = dir + "/o1/";
+  o.linesPerPart = 10;
+  SplitResult r;
+  ASSERT_EQ(SplitDataset(o, nullptr, nullptr, &r, nullptr), 0);
+  ASSERT_EQ(r.files.size(), 1u);
+  EXPECT_EQ(r.files[0].lines, 0);
+  EXPECT_EQ(ReadBytes(r.files[0].path), "a,b\r\n");
+
+  WriteBytes(dir + "/d.csv", "1\n2\n3\n");
+  o.inputPath = dir + "/d.csv";
+  o.outputDir = dir + "/o2";
+  o.linesPerPart = 2;
+  o.headerMode = kDatasetNoHeader;
+  ASSERT_EQ(SplitDataset(o, nullptr, nullptr, &r, nullptr), 0);
+  ASSERT_EQ(r.files.size(), 2u);
+  EXPECT_EQ(ReadBytes(r.files[0].path), "1\r\n2\r\n");
+  EXPECT_EQ(ReadBytes(r.files[1].path), "3\r\n");
+
+  std::string big(600000, 'x');
+  WriteBytes(dir + "/s.txt", big + "\n" + big + "\n" + big + "\n");
+  o = SplitOptions{};
+  o.inputPath = dir + "/s.txt";
+  o.outputDir = dir + "/o3";
+  o.sizePerPartMb = 1;
+  ASSERT_EQ(SplitDataset(o, nullptr, nullptr, &r, nullptr), 0);
+  ASSERT_EQ(r.files.size(), 2u);
+  EXPECT_EQ(r.files[0].lines, 2);  // the line that reaches 1 MiB ends the part
+  EXPECT_GE(r.files[0].bytes, 1048576);
+  EXPECT_EQ(r.files[1].lines, 1);
+}
+
+TEST(SplitDataset, ByColumnKeysAndNames) {
+  const std::string dir = QuorvexTest::TestDir(), in = dir + "/data.csv";
+  WriteBytes(in, " Country ,v\nFR,1\na/b:c,2\n,3\nFR,4\nlonely\n");
+  SplitOptions o;
+  o.inputPath = in;
+  o.outputDir = dir + "/out";
+  o.column = "country";
+  SplitResult r;
+  ASSERT_EQ(SplitDataset(o, nullptr, nullptr, &r, nullptr), 0) << r.errorMessage;
+  EXPECT_EQ(ReadBytes(dir + "/out/data_country=FR.csv"), " Country ,v\r\nFR,1\r\nFR,4\r\n");
+  EXPECT_EQ(ReadBytes(dir + "/out/data_country=a_b_c.csv"), " Country ,v\r\na/b:c,2\r\n");
+  EXPECT_EQ(ReadBytes(dir + "/out/data_country=unnamed.csv"), " Country ,v\r\n,3\r\n");
+  EXPECT_EQ(ReadBytes(dir + "/out/data_country=FR.csv").size(), size_t(r.files[0].bytes));
+  EXPECT_EQ(r.files.size(), 4u);  // lonely has a first field, so its key is "lonely"
+  EXPECT_EQ(r.totalLines, 5);
+
+  o.column = "1";  // no such name: the second field
+  o.outputDir = dir + "/by_index";
+  ASSERT_EQ(SplitDataset(o, nullptr, nullptr, &r, nullptr), 0);
+  EXPECT_TRUE(fs::exists(dir + "/by_index/data_1=empty.csv"));
+  EXPECT_TRUE(fs::exists(dir + "/by_index/data_1=4.csv"));
+
+  o.column = "nope";
+  EXPECT_EQ(SplitDataset(o, nullptr, nullptr, &r, nullptr), 2);
+  EXPECT_EQ(r.errorMessage, "Column not found in header: nope");
+}
+
+TEST(SplitDataset, ManyColumnValuesStayWithinTheOpenFileLimit) {
+  const std::string dir = QuorvexTest::TestDir(), in = dir + "/k.csv";
+  std::string text = "k\n";
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 300; ++i) text += std::to_string(i) + "\n";
+  WriteBytes(in, text);
+  SplitOptions o;
+  o.inputPath = in;
+  o.outputDir = dir + "/out";
+  o.column = "k";
+  SplitResult r;
+  ASSERT_EQ(SplitDataset(o, nullptr, nullptr, &r, nullptr), 0) << r.errorMessage;
+  EXPECT_EQ(r.files.size(), 300u);
+  EXPECT_EQ(ReadBytes(dir + "/out/k_k=7.csv"), "k\r\n7\r\n7\r\n");  // closed, then reopened to append
+}
+
+TEST(SplitDataset, SanitizedNames) {
+  struct {
+    const char* in;
+    const char* out;
+  } cases[] = {{"a/b:c", "a_b_c"}, {"  x  ", "x"}, {"", "unnamed"}, {"l1\r\nl2", "l1l2"},
+               {"t\tab", "t_ab"},  {"..", "__"},  {"<|>?*\"\\", "_______"}};
+  for (const auto& c : cases) EXPECT_EQ(SanitizeSplitFileName(c.in), c.out) << c.in;
+  EXPECT_EQ(SanitizeSplitFileName(std::string("n\0l", 3)), "n_l");
+}
+
+TEST(SplitDataset, UsageErrorsAndCancelLeaveNoParts) {
+  const std::string dir = QuorvexTest::TestDir(), in = dir + "/data.csv";
+  WriteBytes(in, Rows(3000));
+  SplitOptions o;
+  o.inputPath = in;
+  o.outputDir = dir + "/out";
+  SplitResult r;
+  EXPECT_EQ(SplitDataset(o, nullptr, nullptr, &r, nullptr), 2);
+  o.linesPerPart = 10;
+  o.sizePerPartMb = 1;
+  EXPECT_EQ(SplitDataset(o, nullptr, nullptr, &r, nullptr), 2);
+  EXPECT_EQ(r.errorMessage,
+            "Exactly one split mode must be specified: --lines <N>, --size <MB>, or --by-col <column>");
+  o.sizePerPartMb = 0;
+  o.inputPath = dir + "/missing.csv";
+  EXPECT_EQ(SplitDataset(o, nullptr, nullptr, &r, nullptr), 1);
+  EXPECT_EQ(r.errorMessage, "Input file not found: " + dir + "/missing.csv");
+  o.inputPath = in;
+  // Canceled after some parts were finished: every part goes.
+  int64_t cancel = 0;
+  SplitDataset(o, [](int64_t, int64_t lines, int64_t, void* user) {
+        if (lines >= 1500) *static_cast<int64_t*>(user) = 1;
+      }, &cancel, &r, &cancel);
+  EXPECT_EQ(r.exitCode, 130);
+  EXPECT_EQ(r.canceled, 1);
+  EXPECT_EQ(r.errorMessage, "Operation canceled by user");
+  EXPECT_EQ(QuorvexTest::RegularFileCount(dir + "/out"), 0);
+}
+
+TEST(SplitDataset, AFailingFileCallRemovesEveryPart) {
+  const std::string dir = QuorvexTest::TestDir(), in = dir + "/data.csv";
+  WriteBytes(in, Rows(25));
+  const int64_t calls = TestFaults::SweepFileCallFaults(
+      ~0u, ENOSPC,
+      [&] {
+        SplitOptions o;
+        o.inputPath = in;
+        o.outputDir = dir + "/out";
+        o.linesPerPart = 10;
+        SplitResult r;
+        return SplitDataset(o, nullptr, nullptr, &r, nullptr);
+      },
+      [&](int64_t step, int answer) {
+        SCOPED_TRACE(step);
+        EXPECT_NE(answer, 0);
+        EXPECT_EQ(QuorvexTest::RegularFileCount(dir + "/out"), 0);
+      });
+  EXPECT_GT(calls, 0);
+  EXPECT_EQ(QuorvexTest::RegularFileCount(dir + "/out"), 3);
+}
+
+TEST(MergeDatasets, StrictSortsInputsAndChecksHeaders) {
+  const std::string dir = QuorvexTest::TestDir();
+  WriteBytes(dir + "/b.csv", "id,name\n2,b\n");
+  WriteBytes(dir + "/a.csv", " ID , Name\n1,a\n\n");
+  MergeOptions o;
+  o.inputPattern = dir + "/b.csv, " + dir + "/a.csv";
+  o.outputPath = dir + "/out.csv";
+  MergeResult r;
+  ASSERT_EQ(MergeDatasets(o, nullptr, nullptr, &r, nullptr), 0) << r.errorMessage;
+  EXPECT_EQ(ReadBytes(o.outputPath), " ID , Name\r\n1,a\r\n\r\n2,b\r\n");
+  EXPECT_EQ(r.totalLines, 4);
+  EXPECT_EQ(r.files, 2);
+  EXPECT_EQ(r.totalBytes, int64_t(ReadBytes(o.outputPath).size()));
+
+  WriteBytes(dir + "/c.csv", "id\n3\n");
+  o.inputPattern = dir + "/a.csv," + dir + "/c.csv";
+  WriteBytes(o.outputPath, "old");
+  EXPECT_EQ(MergeDatasets(o, nullptr, nullptr, &r, nullptr), 1);
+  EXPECT_EQ(r.errorMessage, "Schema mismatch in file '" + dir + "/c.csv': expected 2 columns, found 1");
+  WriteBytes(dir + "/c.csv", "id,age\n3,4\n");
+  EXPECT_EQ(MergeDatasets(o, nullptr, nullptr, &r, nullptr), 1);
+  EXPECT_EQ(r.errorMessage, "Schema mismatch in file '" + dir + "/c.csv': column mismatch ('age' vs expected ' Name')");
+  EXPECT_EQ(ReadBytes(o.outputPath), "old");
+}
+
+TEST(MergeDatasets, UnionJoinsColumnsByName) {
+  const std::string dir = QuorvexTest::TestDir();
+  WriteBytes(dir + "/1.csv", "id,name\n1,\"A, x\"\n");
+  WriteBytes(dir + "/2.csv", "ID,age\n2,30\n");
+  MergeOptions o;
+  o.inputList = {dir + "/2.csv", dir + "/1.csv"};
+  o.outputPath = dir + "/u.csv";
+  o.schemaMode = "UNION";
+  MergeResult r;
+  ASSERT_EQ(MergeDatasets(o, nullptr, nullptr, &r, nullptr), 0) << r.errorMessage;
+  EXPECT_EQ(ReadBytes(o.outputPath), "id,name,age\r\n1,\"A, x\",\r\n2,,30\r\n");
+  EXPECT_EQ(r.totalLines, 3);
+}
+
+TEST(MergeDatasets, WildcardSkipsItsOwnOutputAndRawCopiesBytes) {
+  const std::string dir = QuorvexTest::TestDir();
+  WriteBytes(dir + "/p1.csv", "h\n1\n");
+  WriteBytes(dir + "/p2.csv", "h\n2\n");
+  MergeOptions o;
+  o.inputPattern = dir + "/*.csv";
+  o.outputPath = dir + "/all.csv";
+  MergeResult r;
+  ASSERT_EQ(MergeDatasets(o, nullptr, nullptr, &r, nullptr), 0) << r.errorMessage;
+  const std::string first = ReadBytes(o.outputPath);
+  ASSERT_EQ(MergeDatasets(o, nullptr, nullptr, &r, nullptr), 0) << r.errorMessage;
+  EXPECT_EQ(ReadBytes(o.outputPath), first);
+  EXPECT_EQ(first, "h\r\n1\r\n2\r\n");
+  EXPECT_EQ(r.files, 2);
+
+  o.outputPath = dir + "/all.txt";  // no header by extension: bytes as they are
+  ASSERT_EQ(MergeDatasets(o, nullptr, nullptr, &r, nullptr), 0);
+  EXPECT_EQ(ReadBytes(o.outputPath), "h\r\n1\r\n2\r\nh\n1\nh\n2\n");  // all.csv matched too, sorted first
+  EXPECT_EQ(r.totalLines, 0);
+}
+
+TEST(MergeDatasets, ErrorsAndCancelKeepAnExistingOutput) {
+  const std::string dir = QuorvexTest::TestDir();
+  WriteBytes(dir + "/a.csv", "h\n1\n");
+  WriteBytes(dir + "/out.csv", "old");
+  MergeOptions o;
+  o.outputPath = dir + "/out.csv";
+  MergeResult r;
+  EXPECT_EQ(MergeDatasets(o, nullptr, nullptr, &r, nullptr), 1);
+  EXPECT_EQ(r.errorMessage, "No matching input files found for pattern");
+  o.schemaMode = "loose";
+  EXPECT_EQ(MergeDatasets(o, nullptr, nullptr, &r, nullptr), 2);
+  o.schemaMode = "";
+  o.inputPattern = dir + "/a.csv," + dir + "/*.csv";
+  EXPECT_EQ(MergeDatasets(o, nullptr, nullptr, &r, nullptr), 1);
+  EXPECT_EQ(r.errorMessage, "Input file not found: " + dir + "/*.csv");
+  WriteBytes(dir + "/locked.csv", "h\n");
+  fs::permissions(dir + "/locked.csv", fs::perms::none);
+  o.inputPattern = dir + "/a.csv," + dir + "/locked.csv";
+  if (::access((dir + "/locked.csv").c_str(), R_OK) != 0) {  // root reads anything
+    EXPECT_EQ(MergeDatasets(o, nullptr, nullptr, &r, nullptr), 1);
+    EXPECT_EQ(r.errorMessage, "Failed to open file: " + dir + "/locked.csv");
+  }
+  const int64_t cancel = 1;
+  o.inputPattern = dir + "/a.csv";
+  EXPECT_EQ(MergeDatasets(o, nullptr, &cancel, &r, nullptr), 130);
+  EXPECT_EQ(r.canceled, 1);
+  EXPECT_EQ(ReadBytes(dir + "/out.csv"), "old");
+  EXPECT_EQ(QuorvexTest::RegularFileCount(dir), 3);
+  fs::permissions(dir + "/locked.csv", fs::perms::owner_all);
+  o.outputPath = dir + "/new.csv";
+  const int64_t calls = TestFaults::SweepFileCallFaults(
+      ~0u, EIO, [&] { return MergeDatasets(o, nullptr, nullptr, &r, nullptr); },
+      [&](int64_t step, int answer) {
+        SCOPED_TRACE(step);
+        if (answer == 0) fs::remove(o.outputPath);  // only the folder flush after the rename failed
+        EXPECT_FALSE(fs::exists(o.outputPath));
+        EXPECT_EQ(QuorvexTest::RegularFileCount(dir), 3);
+      });
+  EXPECT_GT(calls, 0);
+  EXPECT_EQ(ReadBytes(o.outputPath), "h\r\n1\r\n");
+}
+
+}  // namespace
