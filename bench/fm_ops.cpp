@@ -3,6 +3,9 @@
 // Kind 1 (no journal) into a fresh folder, best of 3, with cp and cp -r timed the same way in
 // the same run. The counter "speed_vs_cp" is cp's time over ours (goal: at least 0.9);
 // "cpu_vs_cp" is the same for the CPU time each took, steadier on a busy machine.
+// BM_FmCopyTreeJournaled runs the tree copy through the journal and its worker until
+// Event_FmDone ("vs_plain_copy", goal at most 1.2), and BM_FmCopyTreeJournaled5000 a tree of
+// 5,000 files, so that the cost per file ("us_per_file") can be compared.
 //
 //   bench_fm_ops [--file=F] [--tree=D] [--work=W] [--file-mib=N] [--tree-files=N]
 // Inputs not given are generated inside W (default: a fresh folder under $TMPDIR), which must
@@ -11,6 +14,7 @@
 
 #include <chrono>
 #include <functional>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,11 +25,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/document/worker_events.h"
 #include "filemanager/ops/fm_driver.h"
+#include "filemanager/ops/fm_journal.h"
 
 namespace {
 
-std::string gFile, gTree, gWork;
+std::string gFile, gTree, gSmallTree, gWork;
+double gPlainTreeSeconds = 0;  // best of BM_FmCopyTree, for the journaled ratio
 int gRun = 0;
 
 std::string Flag(int argc, char** argv, const char* name, const std::string& fallback) {
@@ -155,10 +162,69 @@ void Compare(benchmark::State& state, const char* name, const std::string& sourc
 }
 
 void BM_FmCopyFile(benchmark::State& state) { Compare(state, "BM_FmCopyFile", gFile, {"cp", "--"}); }
-void BM_FmCopyTree(benchmark::State& state) { Compare(state, "BM_FmCopyTree", gTree, {"cp", "-r", "--"}); }
+void BM_FmCopyTree(benchmark::State& state) {
+  Compare(state, "BM_FmCopyTree", gTree, {"cp", "-r", "--"});
+  gPlainTreeSeconds = state.counters["ours_s"];
+}
+
+// The same copy through the journal and its worker, until Event_FmDone, as the window runs it.
+bool JournaledCopy(const std::string& source, const std::string& into) {
+  FmOperation op;
+  op.Kind = kFmCopy;
+  op.SrcPaths = {source};
+  op.DstDir = into;
+  op.Policy = kFmKeep;
+  if (BeginFmJournal(&op).empty()) return false;
+  for (;;) {
+    WorkerEvent e;
+    if (!TakeHeadlessWorkerEvent(e)) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      continue;
+    }
+    if (e.id == Event_FmProgress) FmJournalGetProgress(nullptr);
+    if (e.id == Event_FmDone) {
+      FmResult r;
+      FmJournalGetResult(&r);
+      FmWaitOperationThread(60000);
+      return r.Status == kFmDone;
+    }
+  }
+}
+
+void Journaled(benchmark::State& state, const std::string& tree, int64_t files) {
+  double best = 1e30;
+  for (auto _ : state) {
+    for (int round = 0; round < 3; ++round) {
+      const std::string into = FreshTarget();
+      double cpu = 0;
+      const double s = Seconds([&] { return JournaledCopy(tree, into); }, false, &cpu);
+      std::filesystem::remove_all(into);
+      if (s < 0) {
+        state.SkipWithError("the journaled copy failed");
+        return;
+      }
+      best = std::min(best, s);
+    }
+    state.SetIterationTime(best);
+  }
+  state.counters["ours_s"] = best;
+  state.counters["us_per_file"] = best * 1e6 / double(files);
+  if (gPlainTreeSeconds > 0 && tree == gTree) state.counters["vs_plain_copy"] = best / gPlainTreeSeconds;
+  std::printf("BM_FmCopyTreeJournaled (%lld files): %.3f s, %.1f us per file%s\n", static_cast<long long>(files), best,
+              best * 1e6 / double(files),
+              gPlainTreeSeconds > 0 && tree == gTree
+                  ? (", " + std::to_string(best / gPlainTreeSeconds).substr(0, 4) + " x the plain copy").c_str()
+                  : "");
+}
+
+int64_t gTreeFiles = 50000;
+void BM_FmCopyTreeJournaled(benchmark::State& state) { Journaled(state, gTree, gTreeFiles); }
+void BM_FmCopyTreeJournaled5000(benchmark::State& state) { Journaled(state, gSmallTree, 5000); }
 
 BENCHMARK(BM_FmCopyFile)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FmCopyTree)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FmCopyTreeJournaled)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FmCopyTreeJournaled5000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -183,8 +249,15 @@ int main(int argc, char** argv) {
   }
   if (gTree.empty()) {
     gTree = work + "/input-tree";
-    if (!MakeTree(gTree, std::atoi(Flag(argc, argv, "--tree-files", "50000").c_str()))) return 1;
+    gTreeFiles = std::atoll(Flag(argc, argv, "--tree-files", "50000").c_str());
+    if (!MakeTree(gTree, int(gTreeFiles))) return 1;
+  } else {
+    gTreeFiles = 0;
+    for (auto it = std::filesystem::recursive_directory_iterator(gTree); it != std::filesystem::recursive_directory_iterator(); ++it)
+      gTreeFiles += it->is_regular_file();
   }
+  gSmallTree = work + "/input-tree-5000";
+  if (!MakeTree(gSmallTree, 5000)) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
@@ -193,6 +266,7 @@ int main(int argc, char** argv) {
   else {
     if (gFile == work + "/input.bin") std::filesystem::remove(gFile);
     if (gTree == work + "/input-tree") std::filesystem::remove_all(gTree);
+    std::filesystem::remove_all(gSmallTree);
   }
   return 0;
 }

@@ -393,4 +393,34 @@ TEST_F(FmJournal, TransfersResumeOnlyForTheSameRecordedSourceTime) {
   EXPECT_EQ(FM_CheckJournals("/l/./a", "ftp://h/a/", nullptr, nullptr, 5), 1);
 }
 
+TEST_F(FmJournal, ItemLinesAreJsonWhateverTheNames) {
+  FmOperation op = Copy({"/src"}, "/dst");
+  FmJournalWriter writer;
+  ASSERT_TRUE(FmJournalEnsureFolders());
+  ASSERT_TRUE(writer.Open(op, "op_4_4_A", 1));
+  FmJournalItem item;
+  item.Src = "/src/quote\" back\\slash\nline\ttab";
+  item.Dst = "/dst/bad \xff byte \xc3\xa9";
+  item.SrcVfs = "local";
+  item.SrcMtime = 42;
+  item.SrcSize = 7;
+  writer.ItemStarted(item);
+  writer.ItemEnded(item, true);
+  writer.Close();
+  FmJson doc;
+  ASSERT_TRUE(FmReadJournal(writer.JsonPath(), doc));
+  ASSERT_EQ(doc["items"].size(), 1u);
+  const FmJson& got = doc["items"][0];
+  EXPECT_EQ(got["src"], item.Src);
+  EXPECT_EQ(got["dst"], "/dst/bad \xef\xbf\xbd byte \xc3\xa9");  // JSON text holds Unicode only
+  EXPECT_EQ(got["status"], "done");
+  EXPECT_EQ(got["src_mtime"], 42);
+  EXPECT_EQ(got["target_existed_before"], false);
+  struct stat st {};
+  ASSERT_EQ(stat(writer.JsonPath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat(FM_StripTrailingSeparators(FmJournalFolder()).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
 }  // namespace

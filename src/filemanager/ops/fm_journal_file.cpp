@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/text/text_utf.h"
 #include "filemanager/ops/fm_paths.h"
 #include "platform/os/fd_io.h"
 #include "platform/os/file_calls.h"
@@ -29,6 +30,67 @@ bool ReadOurFile(const std::string& path, std::string& out) {
   }
   close(fd);
   return ok;
+}
+
+// A JSON string literal of the bytes: quotes, backslashes and control characters escaped, valid
+// UTF-8 kept, any other byte as U+FFFD (JSON text must be Unicode).
+void AppendJsonString(std::string& out, const std::string& s) {
+  static const char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+  const int64_t n = int64_t(s.size());
+  for (int64_t i = 0; i < n;) {
+    const unsigned char c = bytes[i];
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(char(c));
+      ++i;
+    } else if (c < 0x20) {
+      out += "\\u00";
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+      ++i;
+    } else if (c < 0x80) {
+      out.push_back(char(c));
+      ++i;
+    } else {
+      const int len = Utf8SequenceLength(bytes, i, n);
+      if (len == 1) out += "\xEF\xBF\xBD";
+      else out.append(s, size_t(i), size_t(len));
+      i += len;
+    }
+  }
+  out.push_back('"');
+}
+
+// One item line, written by hand: it runs for every file of an operation.
+std::string ItemLine(const FmJournalItem& item, const char* status) {
+  std::string line;
+  line.reserve(160 + item.Src.size() + item.Dst.size());
+  auto text = [&](const char* key, const std::string& value) {
+    line += line.empty() ? "{\"" : ",\"";
+    line += key;
+    line += "\":";
+    AppendJsonString(line, value);
+  };
+  auto number = [&](const char* key, const std::string& value) {
+    line += ",\"";
+    line += key;
+    line += "\":";
+    line += value;
+  };
+  text("src", item.Src);
+  text("dst", item.Dst);
+  text("src_vfs", item.SrcVfs);
+  text("dst_vfs", item.DstVfs);
+  text("src_profile", item.SrcProfile);
+  text("dst_profile", item.DstProfile);
+  number("src_mtime", std::to_string(item.SrcMtime));
+  number("src_size", std::to_string(item.SrcSize));
+  number("target_existed_before", item.TargetExistedBefore ? "true" : "false");
+  text("status", status);
+  line += "}\n";
+  return line;
 }
 
 }  // namespace
@@ -118,14 +180,12 @@ void FmJournalWriter::Append(std::string lines) {
 void FmJournalWriter::ItemStarted(const FmJournalItem& item) {
   std::string lines;
   lines.swap(pendingEnds_);
-  lines += FmJournalItemJson(item, "in-progress").dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  lines.push_back('\n');
+  lines += ItemLine(item, "in-progress");
   Append(std::move(lines));
 }
 
 void FmJournalWriter::ItemEnded(const FmJournalItem& item, bool ok) {
-  pendingEnds_ += FmJournalItemJson(item, ok ? "done" : "failed").dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  pendingEnds_.push_back('\n');
+  pendingEnds_ += ItemLine(item, ok ? "done" : "failed");
   if (pendingEnds_.size() > (64u << 10)) Flush();
 }
 

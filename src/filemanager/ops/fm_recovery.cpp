@@ -2,6 +2,7 @@
 #include "filemanager/ops/fm_recovery.h"
 
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -111,11 +112,40 @@ std::vector<std::string> JournalsIn(const std::string& folder) {
   return out;
 }
 
+
+// What a process killed while it began an operation leaves: a document's temp, or a companion
+// file whose document never came. Neither is locked by a live operation.
+void RemoveUnfinishedJournalFiles(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(dir)) names.emplace_back(e->d_name);
+  closedir(dir);
+  auto endsWith = [](const std::string& s, const char* tail) {
+    const size_t n = std::strlen(tail);
+    return s.size() > n && s.compare(s.size() - n, n, tail) == 0;
+  };
+  for (const std::string& name : names) {
+    std::string json;
+    if (endsWith(name, ".json.tmp")) json = folder + name.substr(0, name.size() - 4);
+    else if (endsWith(name, ".items")) json = folder + name.substr(0, name.size() - 6) + ".json";
+    else continue;
+    const std::string path = folder + name;
+    struct stat st {}, doc {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
+    if (endsWith(name, ".items") && lstat(json.c_str(), &doc) == 0) continue;  // a journal to recover
+    if (FmJournalLockedElsewhere(json)) continue;                              // still being begun
+    unlink(path.c_str());
+  }
+}
+
 }  // namespace
 
 int RecoverFmJournals() {
   FmJournalEnsureFolders();
   const std::string folder = FmJournalFolder();
+  RemoveUnfinishedJournalFiles(folder);
+  RemoveUnfinishedJournalFiles(FmRecoveredFolder());
   std::string remoteTargets;
   int processed = 0;
   const std::string running = FmRunningOpId();
