@@ -16,6 +16,7 @@
 #include "selfcheck/probe_window.h"
 #include "selfcheck/regex_corpus.h"
 #include "selfcheck/snapshot_stress.h"
+#include "selfcheck/stream_replace_check.h"
 #include "selfcheck/word_motion_check.h"
 #include "selfcheck/word_wrap_check.h"
 
@@ -43,6 +44,8 @@ void SelfCheck_RegisterBuiltModes() {
                          [](const ModeRunArgs&, std::string* detail) { return RunLogCorrelateTests(detail); });
   SelfCheck_RegisterMode("test-archive-search",
                          [](const ModeRunArgs&, std::string* detail) { return RunArchiveSearchTestsCli(detail); });
+  SelfCheck_RegisterMode("test-stream-replace",
+                         [](const ModeRunArgs&, std::string* detail) { return RunStreamReplaceTests(detail); });
   SelfCheck_RegisterMode("fuzz-piece-table", RunPieceTableFuzzMode);
   SelfCheck_RegisterMode("test-piece-table", RunPieceTableTestsMode);
   SelfCheck_RegisterMode("dump-menu-commands", [](const ModeRunArgs&, std::string* text) {

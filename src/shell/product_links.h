@@ -7,3 +7,5 @@ inline constexpr char16_t kOnlineDocumentationUrl[] = u"https://quorvex.dev/docs
 inline constexpr char16_t kPluginCatalogUrl[] = u"https://quorvex.dev/plugins/";
 inline constexpr char16_t kProductTagline[] = u"Large-file editor and data workbench";
 inline constexpr char16_t kProductVersion[] = u"1.2.0 (x64)";
+// Where the update check reads the latest release's version document.
+inline constexpr char16_t kUpdateCheckUrl[] = u"https://quorvex.dev/version.json";
