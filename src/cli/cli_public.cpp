@@ -1,6 +1,8 @@
 // The public dispatcher, the envelope writer and the JSON helpers.
 #include "cli/cli_public.h"
 
+#include <cstring>
+
 #include "cli/cli_console.h"
 #include "core/archive/archive_kinds.h"
 #include "core/text/text_utf.h"
@@ -74,7 +76,25 @@ int Cli_RunCommand(std::string_view word, CliOptions& options) {
   return row->handler(options);
 }
 
+namespace {
+
+int RunPublicCliCommand(CliOptions& options);
+
+}  // namespace
+
 int RunPublicCli(CliOptions& options) {
+  const int result = RunPublicCliCommand(options);
+  // Output that could not be written is a failed run, whatever the command answered.
+  if (const int error = CliStdoutError(); error != 0) {
+    CliPrintError(std::string("Standard output could not be written: ") + std::strerror(error) + ".");
+    return result != 0 ? result : 1;
+  }
+  return result;
+}
+
+namespace {
+
+int RunPublicCliCommand(CliOptions& options) {
   if (options.VersionRequested) {
     if (options.Json) CliWriteEnvelope("version", "success", 0, "{}", "[]", kVersionData, "[]");
     else CliPrintVersion();
@@ -93,6 +113,8 @@ int RunPublicCli(CliOptions& options) {
   if (!word.empty()) return CliReportError(options, options.CommandName, 2, "Unknown command: " + options.CommandName);
   return 0;
 }
+
+}  // namespace
 
 std::string CliJsonEscape(std::string_view text) {
   static const char kHex[] = "0123456789abcdef";
