@@ -450,7 +450,12 @@ TEST_F(FtpPeer, AHostileListingNamesNothingOutsideItsFolderAndStaysBounded) {
   EXPECT_EQ(ErrorOf(s).Message, "The listing of /huge is larger than 256 MiB.");
   EXPECT_TRUE(rows.empty());
   const int64_t growth = Platform_Process::GetProcessMemoryUsage() - before;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // (A sanitizer's allocator and shadow memory inflate the resident set.)
   EXPECT_LT(growth, int64_t(128) << 20) << "the listings were held in memory";
+#else
+  (void)growth;
+#endif
 }
 
 }  // namespace
