@@ -1,19 +1,95 @@
 // The shell's view services; see view_wiring.h.
 #include "app/view_wiring.h"
 
+#include "logtools/log_levels.h"
+#include "selfcheck/archive_search_check.h"
 #include "selfcheck/check_results.h"
+#include "selfcheck/encoding_errors_check.h"
+#include "selfcheck/mode_table.h"
 #include "shell/command_services.h"
 #include "shell/command_states.h"
+#include "shell/find_bar_sync.h"
+#include "shell/main_loop.h"
+#include "shell/main_window.h"
+#include "shell/main_window_slots.h"
 #include "shell/panel_visibility.h"
 #include "shell/session_registry.h"
+#include "shell/settings_apply.h"
+#include "shell/status_messages.h"
 #include "shell/ui_hooks.h"
 #include "shell/window_title.h"
+#include "view/diff_view_keys.h"
 #include "view/display_rows.h"
+#include "view/display_text.h"
+#include "view/session_change_pass.h"
 #include "view/split_panes.h"
+#include "view/status_line.h"
+#include "view/tab_strip.h"
 #include "view/view_slots.h"
 #include "view/viewport_cache.h"
 #include "view/word_motion.h"
 #include "view/word_wrap.h"
+#include "view/ui/editor_canvas.h"
+#include "view/ui/encoding_error_render_case.h"
+#include "view/ui/scroll_bar_canvas.h"
+#include "view/ui/status_bar_output.h"
+#include "view/ui/tab_hittest_check.h"
+#include "view/ui/view_painting.h"
+
+namespace {
+
+// What the view asks of the shell.
+void WireShellIntoView() {
+  ViewShellSlots& shell = G_ViewShellSlots;
+  shell.updateModeMenuChecks = [] { UpdateModeMenuChecks(CurrentSession()); };
+  shell.updateMainWindowTitle = [](EditorSession* session) { UpdateMainWindowTitle(session); };
+  shell.updateCommandStates = [] { UpdateCommandStates(CurrentSession()); };
+  shell.updateStatusBar = [] { UpdateStatusBar(); };
+  shell.requestStatusRefresh = [] { RequestStatusRefresh(); };
+  shell.statusMessageHoldsLine = [] { return StatusMessageHoldsLine(); };
+  shell.isMacroRecording = [] { return G_CommandServices.isMacroRecording && G_CommandServices.isMacroRecording(); };
+  shell.findBarVisible = [] { return G_CommandServices.findBarVisible && G_CommandServices.findBarVisible(); };
+  shell.findBarSyncFromSession = [](EditorSession* session) { FindBar_SyncFromSession(session); };
+  shell.setActiveSession = [](EditorSession* session, TabContext* tab) { SetActiveSession(session, tab); };
+  shell.loadEditorFont = [](int64_t size) { return LoadEditorFont(size); };
+  shell.drawPaneScrollBar = [](EditorSession* session, int pane) { DrawPaneScrollBar(session, pane); };
+  shell.showWelcomePage = [](EditorSession* session, int64_t width, int64_t height) {
+    if (G_MainWindowSlots.showWelcomePage) G_MainWindowSlots.showWelcomePage(session, int(width), int(height));
+  };
+  G_IsPointOnSplitGap = [](int64_t x, int64_t y, EditorSession* session) { return IsOverSplitGap(int(x), int(y), session); };
+  G_ViewLogToolsSlots.detectLineLogLevel = [](const std::u16string& text) { return DetectLineLogLevel(text); };
+}
+
+// What the shell asks of the view's painting.
+void WireViewPaintingIntoShell() {
+  MainLoopSlots& loop = G_MainLoopSlots;
+  loop.blinkCaret = [] { BlinkCaret(); };
+  loop.vScrollDragStep = [](EditorSession* session) { HandleScrollbarGadgetEvent(session); };
+  loop.hScrollDragStep = [](EditorSession* session) { HandleHScrollBarEvent(session); };
+  loop.tryApplyPendingSessionResults = [](EditorSession* session) { TryApplyPendingSessionResults(session); };
+  G_SessionManagerHooks.activateSession = [](TabContext* tab, EditorSession* session) { return ActivateSession(tab, session); };
+  G_SessionManagerHooks.cycleTab = [](TabContext* tab, int direction) { return CycleActiveTab(tab, direction); };
+  G_DiffViewHooks.handleKey = [](int key, int modifiers) { return HandleDiffViewKey(key, modifiers); };
+  G_UiHooks.renderStatusBar = [] { RenderStatusBar(); };
+  MainWindowSlots& window = G_MainWindowSlots;
+  window.gutterWidth = [](EditorSession* session) { return int(GetGutterWidthPx(session)); };
+  window.pane0VisibleRows = [](EditorSession* session) { return int(GetPaneVisibleRows(0, session)); };
+  window.measureEditorFontMetrics = [] { MeasureEditorFontMetrics(); };
+  window.horizontalScrollBar = [](EditorSession* session, int pane, int* trackX, int* trackWidth, int* thumbX,
+                                  int* thumbWidth) {
+    int64_t left = 0, width = 1, thumb = 0, thumbW = 1, largest = 0;
+    GetHScrollBarThumbGeometry(session, &left, &width, &thumb, &thumbW, &largest, pane);
+    *trackX = int(left);
+    *trackWidth = int(width);
+    *thumbX = int(thumb);
+    *thumbWidth = int(thumbW);
+    return largest > 0 ? 1 : 0;
+  };
+  window.hScrollDragPane = [] { return G_HScrollBarDrag.active ? G_HScrollBarDrag.pane : -1; };
+  G_CommandServices.updateVerticalScrollBars = [] { UpdateVerticalScrollBars(); };
+}
+
+}  // namespace
 
 void WireViewIntoShell() {
   CommandServiceSlots& services = G_CommandServices;
@@ -22,12 +98,14 @@ void WireViewIntoShell() {
   services.toggleSplitView = [](EditorSession* session, int mode) { ToggleSplitView(session, mode, 1); };
   services.invalidateViewportCache = [](EditorSession* session) { InvalidateViewportCache(session); };
   services.resetDisplayRowCaches = [](EditorSession* session) { ResetDisplayRowCaches(session); };
-  // What the view asks of the shell.
-  ViewShellSlots& shell = G_ViewShellSlots;
-  shell.updateModeMenuChecks = [] { UpdateModeMenuChecks(CurrentSession()); };
-  shell.updateMainWindowTitle = [](EditorSession* session) { UpdateMainWindowTitle(session); };
-  shell.updateCommandStates = [] { UpdateCommandStates(CurrentSession()); };
-  shell.updateStatusBar = [] { UpdateStatusBar(); };
-  shell.requestStatusRefresh = [] { RequestStatusRefresh(); };
+  WireShellIntoView();
+  RegisterViewPainting();
+  WireViewPaintingIntoShell();
+  // The self-checks that drive the view.
   G_FindPrevWordStart = [](std::u16string_view line, int64_t position) { return FindPrevWordStart(line, position); };
+  G_ArchiveCheckEditorSlots.getDisplayLineText = [](int64_t line, EditorSession* session) {
+    return GetDisplayLineText(line, session);
+  };
+  G_EncodingErrorRenderCase = [] { return RunEncodingErrorRenderCase(); };
+  SelfCheck_RegisterMode("test-tab-hittest", [](const ModeRunArgs&, std::string* detail) { return RunTabHitTestTests(detail); });
 }

@@ -98,8 +98,25 @@ std::string CliJsonEscape(std::string_view text) {
   static const char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(text.size() + 8);
-  for (const char ch : text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const int64_t end = int64_t(text.size());
+  for (int64_t i = 0; i < end; ++i) {
+    const char ch = text[size_t(i)];
     const unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 0x80) {
+      // Whole UTF-8 characters pass; any other byte (a name that is not UTF-8) is escaped as
+      // the character of its value, so the output stays valid JSON.
+      const int n = Utf8SequenceLength(bytes, i, end);
+      if (n > 1) {
+        out.append(text.substr(size_t(i), size_t(n)));
+        i += n - 1;
+      } else {
+        out += "\\u00";
+        out.push_back(kHex[c >> 4]);
+        out.push_back(kHex[c & 15]);
+      }
+      continue;
+    }
     switch (c) {
       case '\\': out += "\\\\"; break;
       case '"': out += "\\\""; break;

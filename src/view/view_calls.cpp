@@ -24,6 +24,7 @@ void RequestStatusRefresh() { Call(G_ViewShellSlots.requestStatusRefresh); }
 void UpdateCommandStates() { Call(G_ViewShellSlots.updateCommandStates); }
 void UpdateMainWindowTitle(EditorSession* s) { Call(G_ViewShellSlots.updateMainWindowTitle, s); }
 void UpdateVerticalScrollBars() { Call(G_ViewWindowSlots.updateVerticalScrollBars); }
+void UpdateScrollBars(EditorSession* s, int force) { Call(G_ViewWindowSlots.updateScrollBars, s, force); }
 void SchedulePreviewUpdate(EditorSession* s, int64_t line) { Call(G_ViewPendingSlots.schedulePreviewUpdate, s, line); }
 
 int EditorCanvasShown() {

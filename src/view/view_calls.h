@@ -18,6 +18,8 @@ void RequestStatusRefresh();
 void UpdateCommandStates();
 void UpdateMainWindowTitle(EditorSession* session);
 void UpdateVerticalScrollBars();
+// The scroll state of the active session and its overview (force: rebuild the marks).
+void UpdateScrollBars(EditorSession* session, int force);
 void SchedulePreviewUpdate(EditorSession* session, int64_t line);
 
 // The editor canvas exists (it has a width); without it there is no text area to scroll.

@@ -9,8 +9,21 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct EditorSession;
+struct TabContext;
+
+// One field of a CSV row, in UTF-16 units of the row's text.
+struct CsvFieldSpan {
+  int64_t start = 0, length = 0;
+  int quoted = 0;
+};
+// What a highlight rule makes of a line (colours -1 when the rule sets none).
+struct HighlightRuleVisual {
+  int64_t textColor = -1, backColor = -1, gutterColor = -1;
+  std::u16string gutterIcon;
+};
 
 // The window runtime and the editor canvas (gadget 17), and the painter.
 struct ViewWindowSlots {
@@ -26,6 +39,7 @@ struct ViewWindowSlots {
   std::function<int64_t()> doubleClickDistance;
   std::function<int()> clipboardHasText;         // non-empty Unicode text on the clipboard
   std::function<void()> updateVerticalScrollBars;
+  std::function<void(EditorSession*, int force)> updateScrollBars;  // and the scroll overview
 };
 inline ViewWindowSlots G_ViewWindowSlots;
 
@@ -37,6 +51,19 @@ struct ViewShellSlots {
   std::function<void()> updateCommandStates;
   std::function<void()> updateStatusBar;          // the status line of the active tab, now
   std::function<void()> requestStatusRefresh;     // ... at the next pass of the main loop
+  // 1 while a transient status message keeps the status line (it is dropped once expired).
+  std::function<int()> statusMessageHoldsLine;
+  std::function<int()> isMacroRecording;
+  std::function<int()> findBarVisible;
+  std::function<void(EditorSession*)> findBarSyncFromSession;
+  // Stores the active session of a tab record (the one before keeps its position).
+  std::function<void(EditorSession*, TabContext*)> setActiveSession;
+  // Loads the editor font (the configured face, else its fallback) at a size; 1 when loaded.
+  std::function<int(int64_t size)> loadEditorFont;
+  // Repaints pane 0's or pane 1's horizontal scroll bar.
+  std::function<void(EditorSession*, int pane)> drawPaneScrollBar;
+  // Paints the welcome page on the open drawing target.
+  std::function<void(EditorSession*, int64_t width, int64_t height)> showWelcomePage;
 };
 inline ViewShellSlots G_ViewShellSlots;
 
@@ -52,6 +79,18 @@ struct ViewSearchSlots {
   std::function<int(EditorSession*, int kind, const std::u16string& text, int64_t character)> submitEditCommand;
   // A typed character through the queue (into every row of a column caret).
   std::function<void(int64_t character)> handleTypedChar;
+  // The 1-based position of the next match of `needle` in a line from the 1-based `start`, 0
+  // when none (match case, whole word).
+  std::function<int64_t(const std::u16string& line, const std::u16string& needle, int64_t start, int matchCase,
+                        int wholeWord)>
+      findTextInLine;
+  // The side-by-side diff's row painter: draws a display row on the open target.
+  std::function<void(int64_t row, int64_t y, int64_t width)> drawSideBySideRow;
+  std::function<int64_t()> currentDiffHunk;  // -1 none
+  // For the scroll overview: the lines of the session's Find in Files results, and the anchor
+  // lines of the diff hunks shown for it (in list order).
+  std::function<std::vector<int64_t>(EditorSession*)> findInFilesLines;
+  std::function<std::vector<int64_t>(EditorSession*)> diffHunkLines;
 };
 inline ViewSearchSlots G_ViewSearchSlots;
 
@@ -76,6 +115,23 @@ struct ViewTabularSlots {
   std::function<void(EditorSession*, int keepCursor)> resetCsvGridState;
   // After a text change: the column filter, the sort, the row index and the grid state go.
   std::function<void(EditorSession*)> resetCsvAfterTextChange;
+  // Grid rows: the fields of a row (start, length, quoted, in UTF-16 units of the row text;
+  // empty when the row cannot be split), a field's shown text (at most maxChars), the fields of
+  // a plain table row, the grid's column count, the selection statistics of the status line.
+  std::function<std::vector<CsvFieldSpan>(EditorSession*, int64_t row, const std::u16string& text)> csvRowFields;
+  std::function<std::u16string(EditorSession*, const std::u16string& text, const CsvFieldSpan& field, int64_t maxChars)>
+      csvCellText;
+  std::function<std::vector<std::u16string>(EditorSession*, const std::u16string& text)> csvSplitLine;
+  std::function<int64_t(EditorSession*)> csvGridColumnCount;
+  std::function<std::u16string(EditorSession*)> selectionStatsText;
+  // The CSV compare result: a row's status (1 modified, 2 added, 3 removed, 0 none) and whether
+  // a cell of a modified row changed.
+  std::function<int(EditorSession*, int64_t row)> compareRowStatus;
+  std::function<int(EditorSession*, int64_t row, int64_t column)> compareCellChanged;
+  std::function<int64_t(EditorSession*)> jsonGridColumnCount;
+  std::function<std::u16string(EditorSession*)> jsonGridMessage;
+  // The change pass: publishes a staged sort or filter block; 1 when something was published.
+  std::function<int(EditorSession*)> publishStagedResults;
 };
 inline ViewTabularSlots G_ViewTabularSlots;
 
@@ -95,5 +151,11 @@ struct ViewLogToolsSlots {
   std::function<std::u16string(EditorSession*, int64_t row)> ndjsonRowText;
   std::function<int(EditorSession*)> sqlRowMapActive;
   std::function<int64_t(EditorSession*, int64_t line)> sqlLineToRow;        // -1 none
+  // Display severity of a line: 3 fatal, 2 error, 1 warning, 0 none.
+  std::function<int64_t(const std::u16string& text)> detectLineLogLevel;
+  // The first matching highlight rule of the active set: colours (-1 none) and a gutter icon.
+  std::function<HighlightRuleVisual(EditorSession*, const std::u16string& text)> matchLineVisual;
+  std::function<int(EditorSession*)> isJsonArrayFile;  // the "[Open in Grid]" hint
+  std::function<void(EditorSession*)> rebuildLevelFilterLines;
 };
 inline ViewLogToolsSlots G_ViewLogToolsSlots;

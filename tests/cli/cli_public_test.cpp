@@ -107,6 +107,8 @@ TEST(PublicCli, JsonHelpers) {
   EXPECT_EQ(CliJsonEscape("a\"b\\c\td\r\ne"), "a\\\"b\\\\c\\td\\ne");
   EXPECT_EQ(CliJsonEscape(std::string("x\x01y\x1f", 4)), "x\\u0001y\\u001f");
   EXPECT_EQ(CliJsonEscape("caf\xc3\xa9"), "caf\xc3\xa9");
+  // Bytes that are no UTF-8 character are escaped, so the output stays valid JSON.
+  EXPECT_EQ(CliJsonEscape("a\xff\xc3(\xe2\x82\xac"), "a\\u00ff\\u00c3(\xe2\x82\xac");
   EXPECT_EQ(CliJsonStringArray(""), "[]");
   EXPECT_EQ(CliJsonStringArray("say \"hi\""), "[\"say \\\"hi\\\"\"]");
   EXPECT_EQ(CliMetricsJson(12, 0), "{\"elapsed_ms\": 12}");

@@ -463,6 +463,10 @@ void HideGadget(int gadget, bool hide) {
   if (GadgetRec* g = FindGadget(gadget)) g->widget->setVisible(!hide);
 }
 
+void RepaintGadgetNow(int gadget) {
+  if (GadgetRec* g = FindGadget(gadget)) g->widget->repaint();
+}
+
 bool IsGadgetVisible(int gadget) {
   GadgetRec* g = FindGadget(gadget);
   return g && !g->widget->isHidden();

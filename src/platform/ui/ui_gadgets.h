@@ -102,6 +102,9 @@ int GadgetY(int gadget);
 int GadgetWidth(int gadget);
 int GadgetHeight(int gadget);
 void HideGadget(int gadget, bool hide);
+// Paints the gadget on the screen now instead of at the next pass of the event loop (a canvas
+// shows its image as it stands).
+void RepaintGadgetNow(int gadget);
 bool IsGadgetVisible(int gadget);
 void DisableGadget(int gadget, bool disable);
 bool IsGadgetEnabled(int gadget);

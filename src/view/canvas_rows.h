@@ -1,0 +1,25 @@
+// Which rows of the editor canvas a repaint paints: the session's dirty display rows while the
+// view has not scrolled since the last paint, every visible row once it has. The repaint record
+// (the first and last row the last single-pane repaint painted) is kept for the view's checks.
+// GUI thread only.
+#pragma once
+
+#include <cstdint>
+
+struct EditorSession;
+
+inline int64_t G_LastPaintFirstLine = -1;
+inline int64_t G_LastPaintLastLine = -1;
+
+struct CanvasRowRange {
+  int64_t first = -1, last = -1;  // display rows; first > last: nothing to paint
+  bool reachesBottom = false;     // the last visible row is in it (the area below gets filled)
+};
+
+// Takes the session's dirty range (leaving none). An empty dirty range paints nothing.
+bool TakeDirtyRows(EditorSession* session, int64_t* first, int64_t* last);
+// The rows of a single-pane repaint from a dirty range: all visible rows when the top row moved
+// since the last paint, else the range clipped to them; recorded as the repaint record.
+CanvasRowRange SinglePaneRowsToPaint(EditorSession* session, int64_t dirtyFirst, int64_t dirtyLast);
+// After a repaint: the top row it painted for.
+void NoteCanvasPainted(EditorSession* session);

@@ -1,0 +1,196 @@
+// The editor canvas; see editor_canvas.h.
+#include "view/ui/editor_canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/document/document_hooks.h"
+#include "core/document/editor_session.h"
+#include "core/document/settings_record.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_desktop.h"
+#include "platform/ui/ui_drawing.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_windows.h"
+#include "platform/ui/window_helpers.h"
+#include "view/canvas_rows.h"
+#include "view/draw_list.h"
+#include "view/row_renderer.h"
+#include "view/split_paint_layout.h"
+#include "view/split_panes.h"
+#include "view/view_calls.h"
+#include "view/view_settings.h"
+#include "view/view_slots.h"
+#include "view/viewport_cache.h"
+#include "view/viewport_lines.h"
+#include "view/ui/draw_list_painter.h"
+
+namespace {
+
+int64_t Lh() { return std::max<int64_t>(1, G_LineHeight); }
+
+bool BeginCanvas() {
+  if (!Ui::StartDrawingCanvas(kEditorCanvasGadget)) return false;
+  if (G_EditorFont >= 0) Ui::DrawingFont(G_EditorFont);
+  return true;
+}
+
+// One display row on the open target: the row renderer's list, or the diff's own painter.
+void PaintRow(EditorSession* s, int64_t row, int64_t y, int64_t width, DrawList& list) {
+  list.Clear();
+  if (LayoutTextRow(s, row, y, width, list) == kRowIsDiffRow) {
+    if (G_ViewSearchSlots.drawSideBySideRow) G_ViewSearchSlots.drawSideBySideRow(row, y, width);
+    return;
+  }
+  PaintDrawList(list);
+}
+
+bool WelcomeDue() {
+  const auto& due = Document_Core::G_DocumentHooks.shouldShowWelcomePage;
+  return due && due() && G_ViewShellSlots.showWelcomePage;
+}
+
+}  // namespace
+
+bool EditorCanvasExists() { return Ui::HasGuiContext() && Ui::IsGadget(kEditorCanvasGadget); }
+
+void FlushEditorCanvas() {
+  if (EditorCanvasExists()) Ui::RepaintGadgetNow(kEditorCanvasGadget);
+}
+
+void RedrawEditorCanvas() {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s) return;
+  if (!EditorCanvasExists()) {
+    s->viewport.firstDirtyRow = s->viewport.lastDirtyRow = -1;
+    return;
+  }
+  int64_t first = 0, last = 0;
+  if (!TakeDirtyRows(s, &first, &last)) return;
+  const int64_t W = Ui::GadgetWidth(kEditorCanvasGadget), H = Ui::GadgetHeight(kEditorCanvasGadget);
+  if (WelcomeDue()) {
+    if (!BeginCanvas()) return;
+    G_ViewShellSlots.showWelcomePage(s, W, H);
+    Ui::StopDrawing();
+    FlushEditorCanvas();
+    return;
+  }
+  if (IsSplitViewActive(s)) {
+    DrawSplitPanes();
+    FlushEditorCanvas();
+    return;
+  }
+  const CanvasRowRange range = SinglePaneRowsToPaint(s, first, last);
+  if (range.first > range.last) return;
+  TrimViewportCache(s);
+  if (!BeginCanvas()) return;
+  DrawList list;
+  const int64_t top = s->view.TopLineValue;
+  G_PaneBeingDrawn = 0;
+  for (int64_t row = range.first; row <= range.last; ++row) PaintRow(s, row, (row - top) * Lh(), W, list);
+  if (range.reachesBottom) {
+    const int64_t below = (range.last - top + 1) * Lh();
+    if (below < H) Ui::Box(0, int(below), int(W), int(H - below), int(AppConfig.Theme.BgColor));
+  }
+  Ui::StopDrawing();
+  FlushEditorCanvas();
+  NoteCanvasPainted(s);
+}
+
+void RefreshActiveEditor() {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s || !EditorCanvasExists()) return;
+  const int64_t top = s->view.TopLineValue;
+  MarkRowsDirty(s, top, top + std::max<int64_t>(1, G_VisibleRows) - 1);
+  RedrawEditorCanvas();
+  UpdateScrollBars(s, 0);
+}
+
+int RenderPaneImage(int64_t width, int64_t height, int64_t topRow, int64_t pane) {
+  if (width < 1 || height < 1) return -1;
+  const int image = Ui::CreateImage(Ui::Any, int(width), int(height), Ui::Rgba(0, 0, 0, 255));
+  if (image < 0) return -1;
+  if (!Ui::StartDrawingImage(image)) {
+    Ui::FreeImage(image);
+    return -1;
+  }
+  if (G_EditorFont >= 0) Ui::DrawingFont(G_EditorFont);
+  const int64_t previous = G_PaneBeingDrawn;
+  G_PaneBeingDrawn = pane;
+  EditorSession* s = GetSessionOrActive(nullptr);
+  DrawList list;
+  const int64_t rows = ComputeEditSplitPaneRows(height, Lh());
+  for (int64_t r = 0; r < rows && r * Lh() < height; ++r) PaintRow(s, topRow + r, r * Lh(), width, list);
+  G_PaneBeingDrawn = previous;
+  Ui::StopDrawing();
+  return image;
+}
+
+int DrawSplitPanes() {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s || s->view.splitMode == 0 || !EditorCanvasExists()) return 0;
+  const int64_t W = Ui::GadgetWidth(kEditorCanvasGadget), H = Ui::GadgetHeight(kEditorCanvasGadget);
+  SplitPaintPlan plan;
+  if (!PlanSplitPaint(s, W, H, &plan)) return 0;
+  TrimViewportCache(s);
+  int images[2] = {-1, -1};
+  for (int pane = 0; pane < 2; ++pane)
+    images[pane] = RenderPaneImage(plan.width[pane], plan.height[pane], plan.top[pane], pane);
+  if (BeginCanvas()) {
+    PaintDrawList(plan.background);
+    if (images[0] >= 0) Ui::DrawImage(images[0], int(plan.x[0]), int(plan.y[0]));
+    PaintDrawList(plan.gap);
+    if (images[1] >= 0) Ui::DrawImage(images[1], int(plan.x[1]), int(plan.y[1]));
+    PaintDrawList(plan.frame);
+    Ui::StopDrawing();
+  }
+  for (const int image : images)
+    if (image >= 0) Ui::FreeImage(image);
+  G_PaneBeingDrawn = 0;
+  return 0;
+}
+
+void MeasureEditorFontMetrics() {
+  const bool loaded = G_EditorFont >= 0 && Ui::IsFont(G_EditorFont);
+  if (!loaded && !(G_ViewShellSlots.loadEditorFont && G_ViewShellSlots.loadEditorFont(G_EditorFontSize))) return;
+  if (G_EditorFont < 0 || !Ui::IsFont(G_EditorFont)) return;
+  const int image = Ui::CreateImage(Ui::Any, 128, 64);
+  if (image < 0) return;
+  int64_t charWidth = 0, textHeight = 0;
+  if (Ui::StartDrawingImage(image)) {
+    Ui::DrawingFont(G_EditorFont);
+    charWidth = Ui::TextWidth(u"M");
+    textHeight = Ui::TextHeight(u"Mg");
+    Ui::StopDrawing();
+  }
+  Ui::FreeImage(image);
+  if (charWidth > 0) G_CharWidth = charWidth;
+  if (textHeight > 0) G_LineHeight = textHeight + 2;
+}
+
+int FillCanvasColor(int gadget, int64_t color) {
+  if (!Ui::HasGuiContext() || !Ui::IsGadget(gadget) || !Ui::StartDrawingCanvas(gadget)) return 0;
+  Ui::Box(0, 0, Ui::GadgetWidth(gadget), Ui::GadgetHeight(gadget), int(color));
+  Ui::StopDrawing();
+  return 0;
+}
+
+int UpdateHoverTarget(EditorSession* s, int64_t x, int64_t y, int suppress) {
+  const int hovered = suppress || !G_IsPointOnSplitGap ? 0 : (G_IsPointOnSplitGap(x, y, s) ? 1 : 0);
+  if (s && s->view.splitMode != 0 && !s->view.splitterDragActive && Ui::HasGuiContext()) {
+    const int cursor = !hovered ? Ui::Cursor_Arrow : s->view.splitMode == 1 ? Ui::Cursor_SizeWE : Ui::Cursor_SizeNS;
+    Ui::SetGadgetCursor(kEditorCanvasGadget, cursor);
+  }
+  if (hovered == G_SplitterHover) return 0;
+  G_SplitterHover = hovered;
+  RefreshActiveEditor();
+  return 1;
+}
+
+void EndSplitterDrag(EditorSession* s) {
+  if (!s || !s->view.splitterDragActive) return;
+  s->view.splitterDragActive = 0;
+  if (!Ui::HasGuiContext()) return;
+  Platform_Input::ReleaseMouseCapture();
+  Ui::SetCurrentCursor(Ui::Cursor_Arrow);
+}

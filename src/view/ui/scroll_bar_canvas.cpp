@@ -1,0 +1,354 @@
+// The custom scroll bars; see scroll_bar_canvas.h.
+#include "view/ui/scroll_bar_canvas.h"
+
+#include <algorithm>
+
+#include "core/document/editor_session.h"
+#include "core/document/settings_record.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_desktop.h"
+#include "platform/ui/ui_drawing.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_windows.h"
+#include "view/display_columns.h"
+#include "view/display_rows.h"
+#include "view/draw_list.h"
+#include "view/grid_columns.h"
+#include "view/scroll_bar_geometry.h"
+#include "view/scroll_overview.h"
+#include "view/split_panes.h"
+#include "view/view_calls.h"
+#include "view/view_settings.h"
+#include "view/view_slots.h"
+#include "view/ui/editor_canvas.h"
+
+namespace {
+
+bool Exists(int gadget) { return Ui::HasGuiContext() && Ui::IsGadget(gadget); }
+int Pane(int64_t pane) { return pane == 1 ? 1 : 0; }
+
+int64_t VisibleRowsFor(EditorSession* s) {
+  return std::max<int64_t>(1, IsSplitViewActive(s) ? GetActivePaneVisibleRows(s) : G_VisibleRows);
+}
+
+int64_t TopOf(EditorSession* s, int pane) { return pane == 1 ? GetSecondaryPaneTopLine(s) : s->view.TopLineValue; }
+
+void SetTop(EditorSession* s, int pane, int64_t top) {
+  if (pane == 1 || IsSplitViewActive(s)) SetPaneTopLine(pane, top, s);
+  else s->view.TopLineValue = std::max<int64_t>(0, top);
+}
+
+ScrollThumb VerticalThumb(EditorSession* s, int pane) {
+  const int gadget = kVScrollGadget[pane];
+  if (!s || !Exists(gadget)) return ScrollThumb{0, 1, 0, 1, 0};
+  return ComputeScrollThumb(Ui::GadgetHeight(gadget), GetDisplayLineCount(s, 0), VisibleRowsFor(s), TopOf(s, pane));
+}
+
+bool GridView(EditorSession* s) { return IsCsvGridActive(s) && !IsSplitViewActive(s); }
+
+ScrollThumb HorizontalThumb(EditorSession* s, int pane) {
+  const int gadget = kHScrollGadget[pane];
+  if (!s || !Exists(gadget)) return ScrollThumb{0, 1, 0, 1, 0};
+  int64_t perPage = 0, total = 0, position = 0;
+  if (GridView(s)) {
+    perPage = GetCsvColumnsPerPage(s);
+    total = GetVisibleCsvColumnCount(s);
+    position = s->table.horizontalScroll;
+  } else {
+    const int64_t cw = std::max<int64_t>(1, G_CharWidth);
+    perPage = std::max<int64_t>(1, std::max(GetEditorTextAreaWidthPx(s, pane, 0.0f), cw) / cw);
+    total = GetLongestLineLength(s);
+    position = GetPaneScrollColumn(s, pane);
+  }
+  return ComputeScrollThumb(Ui::GadgetWidth(gadget), total, perPage, position, 1);
+}
+
+void Out(int64_t* p, int64_t v) {
+  if (p) *p = v;
+}
+
+void ShowBar(int gadget, bool show) {
+  if (Exists(gadget)) Ui::HideGadget(gadget, !show);
+}
+
+void RelayOut(EditorSession* s) {
+  if (G_ViewShellSlots.layoutMainWindow) G_ViewShellSlots.layoutMainWindow(s);
+}
+
+// The main window paints the horizontal bars from the geometry here.
+void PaintHorizontalBar(EditorSession* s, int pane) {
+  if (G_ViewShellSlots.drawPaneScrollBar) G_ViewShellSlots.drawPaneScrollBar(s, pane);
+}
+
+// The marker colour of an overview bucket (search first), -1 for none.
+int64_t MarkerColor(size_t bucket) {
+  const ThemeConfig& t = AppConfig.Theme;
+  const ScrollOverview& o = G_ScrollOverview;
+  if (bucket < o.search.size() && o.search[bucket]) return t.ScrollOverviewSearchMarkerColor;
+  if (bucket < o.diff.size() && o.diff[bucket]) return t.ScrollOverviewDiffMarkerColor;
+  if (bucket < o.activeDiff.size() && o.activeDiff[bucket]) return t.ScrollOverviewActiveDiffMarkerColor;
+  return -1;
+}
+
+}  // namespace
+
+int64_t GetPaneScrollGadget(EditorSession*, int64_t pane) { return kVScrollGadget[Pane(pane)]; }
+
+int GetScrollBarThumbGeometry(EditorSession* s, int64_t* trackTop, int64_t* trackHeight, int64_t* thumbTop,
+                              int64_t* thumbHeight, int64_t* largestTop, int64_t pane) {
+  const ScrollThumb t = VerticalThumb(s, Pane(pane));
+  Out(trackTop, t.trackStart);
+  Out(trackHeight, t.trackLength);
+  Out(thumbTop, t.thumbStart);
+  Out(thumbHeight, t.thumbLength);
+  Out(largestTop, t.largest);
+  return 0;
+}
+
+int GetHScrollBarThumbGeometry(EditorSession* s, int64_t* trackLeft, int64_t* trackWidth, int64_t* thumbLeft,
+                               int64_t* thumbWidth, int64_t* largestFirst, int64_t pane) {
+  const ScrollThumb t = HorizontalThumb(s, Pane(pane));
+  Out(trackLeft, t.trackStart);
+  Out(trackWidth, t.trackLength);
+  Out(thumbLeft, t.thumbStart);
+  Out(thumbWidth, t.thumbLength);
+  Out(largestFirst, t.largest);
+  return 0;
+}
+
+void UpdateVerticalScrollBars() {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s || !Exists(kVScrollGadget[0])) return;
+  const bool split = IsSplitViewActive(s) != 0;
+  const int64_t total = std::max<int64_t>(1, GetDisplayLineCount(s, 0));
+  const int64_t rows0 = std::max<int64_t>(1, split ? GetPaneVisibleRows(0, s) : G_VisibleRows);
+  const int64_t rows1 = std::max<int64_t>(1, split ? GetPaneVisibleRows(1, s) : G_VisibleRows);
+  const int need0 = total > rows0 ? 1 : 0, need1 = split && total > rows1 ? 1 : 0;
+  if (need0 != G_VScrollBarShown[0] || need1 != G_VScrollBarShown[1]) {
+    G_VScrollBarShown[0] = need0;
+    G_VScrollBarShown[1] = need1;
+    RelayOut(s);
+    return;
+  }
+  if (!need0 && !need1) {
+    s->view.TopLineValue = 0;
+    if (split) s->view.topLinePane1 = 0;
+    ShowBar(kVScrollGadget[0], false);
+    ShowBar(kVScrollGadget[1], false);
+    UpdatePaneHScrollBars(s);
+    UpdateScrollBars(s, 1);
+    return;
+  }
+  if (need0) {
+    const int64_t largest = std::max<int64_t>(0, total - rows0);
+    if (split) SetPaneTopLine(0, s->view.TopLineValue, s);
+    else s->view.TopLineValue = std::clamp<int64_t>(s->view.TopLineValue, 0, largest);
+    ShowBar(kVScrollGadget[0], true);
+    DrawScrollBarCanvas(s, 0);
+  } else {
+    s->view.TopLineValue = 0;
+    ShowBar(kVScrollGadget[0], false);
+  }
+  if (need1 && Exists(kVScrollGadget[1])) {
+    const int64_t largest = std::max<int64_t>(0, total - rows1);
+    SetPaneTopLine(1, std::clamp<int64_t>(GetSecondaryPaneTopLine(s), 0, largest), s);
+    ShowBar(kVScrollGadget[1], true);
+    DrawScrollBarCanvas(s, 1);
+  } else if (Exists(kVScrollGadget[1])) {
+    if (split) s->view.topLinePane1 = 0;
+    ShowBar(kVScrollGadget[1], false);
+  }
+  UpdatePaneHScrollBars(s);
+  UpdateScrollBars(s, 0);
+}
+
+void DrawScrollBarCanvas(EditorSession* s, int64_t pane) {
+  const int p = Pane(pane), gadget = kVScrollGadget[p];
+  if (!s || !Exists(gadget)) return;
+  const int64_t w = Ui::GadgetWidth(gadget), h = Ui::GadgetHeight(gadget);
+  if (w < 1 || h < 1) return;
+  const ScrollThumb t = VerticalThumb(s, p);
+  int64_t x = std::max<int64_t>(1, (w - 10) / 2);
+  if (x + 10 > w - 1) x = w - 11;
+  const ThemeConfig& theme = AppConfig.Theme;
+  DrawList list;
+  list.Box(0, 0, w, h, theme.BgColor != 0 ? theme.BgColor : theme.HScrollFaceColor);
+  list.Box(x, t.trackStart, 10, t.trackLength, theme.HScrollTrackColor);
+  const ScrollOverview& o = G_ScrollOverview;
+  const int64_t buckets = int64_t(o.search.size());
+  const int64_t thumbEnd = t.thumbStart + t.thumbLength;
+  if (buckets > 0 && t.trackLength > 0) {
+    for (int64_t i = 0; i < buckets; ++i) {
+      const int64_t color = MarkerColor(size_t(i));
+      const int64_t y = t.trackStart + int64_t(double(i) * double(t.trackLength) / double(buckets));
+      if (color < 0 || (t.largest > 0 && y >= t.thumbStart && y < thumbEnd)) continue;
+      list.Box(x, y, 10, 1, color);
+    }
+  }
+  if (t.largest > 0) {
+    const bool dragged = G_ScrollBarDrag.active && G_ScrollBarDrag.pane == p;
+    const int64_t thumb = dragged ? theme.HScrollThumbActiveColor : theme.HScrollThumbColor;
+    for (int64_t y = t.thumbStart; y < thumbEnd; ++y) {
+      int64_t color = thumb;
+      if (buckets > 0) {
+        const int64_t bucket = int64_t(double(y - t.trackStart) * double(buckets) / double(t.trackLength));
+        const int64_t marker = bucket >= 0 && bucket < buckets ? MarkerColor(size_t(bucket)) : -1;
+        if (marker >= 0) color = MixColors(thumb, 1, marker, 1);
+      }
+      list.Box(x, y, 10, 1, color);
+    }
+  } else {
+    list.Box(x, t.thumbStart, 10, t.thumbLength, theme.HScrollTrackColor);
+  }
+  if (!Ui::StartDrawingCanvas(gadget)) return;
+  for (const DrawItem& item : list.items) Ui::Box(item.x, item.y, item.width, item.height, item.color);
+  Ui::StopDrawing();
+}
+
+void UpdatePaneHScrollBars(EditorSession* s) {
+  if (!Exists(kHScrollGadget[0]) && !Exists(kHScrollGadget[1])) return;
+  const auto hideBoth = [] {
+    ShowBar(kHScrollGadget[0], false);
+    ShowBar(kHScrollGadget[1], false);
+  };
+  if (!s) {
+    hideBoth();
+    return;
+  }
+  const auto reset = [&] {
+    G_HScrollBarDrag = ScrollBarDrag{};
+    if (GridView(s)) s->table.horizontalScroll = 0;
+    else s->view.firstColumnPane0 = s->view.firstColumnPane1 = 0;
+  };
+  if (IsWordWrapActive(s)) {
+    G_HScrollBarDrag = ScrollBarDrag{};
+    G_HScrollBarShown = 0;
+    s->view.firstColumnPane0 = s->view.firstColumnPane1 = 0;
+    hideBoth();
+    return;
+  }
+  const ScrollThumb t = HorizontalThumb(s, 0);
+  const int needed = t.largest > 0 ? 1 : 0;
+  if (needed != G_HScrollBarShown) {
+    G_HScrollBarShown = needed;
+    if (!needed) reset();
+    RelayOut(s);
+    return;
+  }
+  if (!needed) {
+    reset();
+    hideBoth();
+    return;
+  }
+  if (GridView(s)) {
+    s->table.horizontalScroll = std::clamp<int64_t>(s->table.horizontalScroll, 0, t.largest);
+  } else {
+    s->view.firstColumnPane0 = std::clamp<int64_t>(s->view.firstColumnPane0, 0, t.largest);
+    if (s->view.splitMode == 1 || s->view.splitMode == 2)
+      s->view.firstColumnPane1 = std::clamp<int64_t>(s->view.firstColumnPane1, 0, t.largest);
+    else s->view.firstColumnPane1 = 0;
+  }
+  const bool second = s->view.splitMode == 1 || s->view.splitMode == 2;
+  ShowBar(kHScrollGadget[0], true);
+  ShowBar(kHScrollGadget[1], second);
+  PaintHorizontalBar(s, 0);
+  if (second) PaintHorizontalBar(s, 1);
+}
+
+void UpdateScrollBars(EditorSession* s, int force) {
+  const int64_t height = Exists(kVScrollGadget[0]) ? std::max(1, Ui::GadgetHeight(kVScrollGadget[0])) : 128;
+  UpdateScrollOverview(s, force, height);
+}
+
+void HandleVScrollBarPress(EditorSession* s, int64_t pane, int64_t y, int jump) {
+  const int p = Pane(pane);
+  if (!s) return;
+  const ScrollThumb t = VerticalThumb(s, p);
+  if (t.largest <= 0) return;
+  int64_t top = TopOf(s, p);
+  if (jump) {
+    top = ScrollPositionForJump(t, y);
+  } else if (y >= t.thumbStart && y < t.thumbStart + t.thumbLength) {
+    G_ScrollBarDrag = {1, p, y - t.thumbStart};
+    DrawScrollBarCanvas(s, p);
+    return;
+  } else {
+    const int64_t page = std::max<int64_t>(1, IsSplitViewActive(s) ? GetPaneVisibleRows(p, s) : G_VisibleRows);
+    top = y < t.thumbStart ? std::max<int64_t>(0, top - page) : std::min(t.largest, top + page);
+  }
+  SetTop(s, p, top);
+  DrawScrollBarCanvas(s, p);
+  RefreshActiveEditor();
+}
+
+void EndVScrollBarDrag() {
+  if (!G_ScrollBarDrag.active) return;
+  const int pane = G_ScrollBarDrag.pane;
+  G_ScrollBarDrag = ScrollBarDrag{};
+  DrawScrollBarCanvas(GetSessionOrActive(nullptr), pane);
+}
+
+void HandleScrollbarGadgetEvent(EditorSession* s) {
+  ScrollBarDrag& d = G_ScrollBarDrag;
+  if (!d.active) return;
+  const int gadget = kVScrollGadget[d.pane];
+  if (!s || (!G_VScrollBarShown[0] && !G_VScrollBarShown[1]) || !Exists(gadget)) {
+    d = ScrollBarDrag{};
+    return;
+  }
+  if (!Ui::IsLeftButtonDown()) {
+    EndVScrollBarDrag();
+    return;
+  }
+  const int64_t y = Ui::WindowMouseY(kEditorMainWindow) - Ui::GadgetY(gadget);
+  const ScrollThumb t = VerticalThumb(s, d.pane);
+  const int64_t top = ScrollPositionForThumb(t, y - d.grab);
+  if (top == TopOf(s, d.pane)) return;
+  SetTop(s, d.pane, top);
+  DrawScrollBarCanvas(s, d.pane);
+  RefreshActiveEditor();
+}
+
+void HandleHScrollBarPress(EditorSession* s, int64_t pane, int64_t x) {
+  const int p = Pane(pane);
+  if (!s || IsWordWrapActive(s)) return;
+  const ScrollThumb t = HorizontalThumb(s, p);
+  if (t.largest <= 0) return;
+  const bool onThumb = x >= t.thumbStart && x < t.thumbStart + t.thumbLength;
+  G_HScrollBarDrag = {1, p, onThumb ? x - t.thumbStart : t.thumbLength / 2};
+  HandleHScrollBarEvent(s);
+}
+
+void EndHScrollBarDrag() {
+  if (!G_HScrollBarDrag.active) return;
+  const int pane = G_HScrollBarDrag.pane;
+  G_HScrollBarDrag = ScrollBarDrag{};
+  PaintHorizontalBar(GetSessionOrActive(nullptr), pane);
+}
+
+void HandleHScrollBarEvent(EditorSession* s) {
+  ScrollBarDrag& d = G_HScrollBarDrag;
+  if (!d.active) return;
+  if (!s || !G_HScrollBarShown || IsWordWrapActive(s) || !Exists(kHScrollGadget[d.pane])) {
+    d = ScrollBarDrag{};
+    return;
+  }
+  if (!Ui::IsLeftButtonDown()) {
+    d.active = 0;
+    PaintHorizontalBar(s, d.pane);
+    return;
+  }
+  const int gadget = kHScrollGadget[d.pane];
+  const int64_t x = Ui::WindowMouseX(kEditorMainWindow) - Ui::GadgetX(gadget);
+  const ScrollThumb t = HorizontalThumb(s, d.pane);
+  const int64_t value = ScrollPositionForThumb(t, x - d.grab);
+  if (GridView(s)) {
+    if (value == s->table.horizontalScroll) return;
+    s->table.horizontalScroll = value;
+  } else {
+    if (value == GetPaneScrollColumn(s, d.pane)) return;
+    SetPaneScrollColumn(s, d.pane, value);
+  }
+  PaintHorizontalBar(s, d.pane);
+  RefreshActiveEditor();
+}

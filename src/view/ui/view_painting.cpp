@@ -1,0 +1,37 @@
+// The painting registration; see view_painting.h.
+#include "view/ui/view_painting.h"
+
+#include "core/document/document_hooks.h"
+#include "core/document/editor_session.h"
+#include "core/document/progress_status.h"
+#include "core/document/worker_events.h"
+#include "view/caret_position.h"
+#include "view/view_slots.h"
+#include "view/ui/editor_canvas.h"
+#include "view/ui/scroll_bar_canvas.h"
+#include "view/ui/status_bar_output.h"
+#include "view/ui/tab_bar_canvas.h"
+
+void RegisterViewPainting() {
+  SessionHooks& session = G_SessionHooks;
+  session.refreshActiveEditor = [] { RefreshActiveEditor(); };
+  session.editorCanvasExists = [] { return EditorCanvasExists(); };
+  session.statusLineExists = [] { return StatusLineExists(); };
+  session.refreshStatusLine = [] { RenderStatusBar(); };
+  session.drawTabBar = [] { DrawTabBar(); };
+  Document_Core::DocumentHooks& document = Document_Core::G_DocumentHooks;
+  document.refreshAfterTabSwitch = [](EditorSession* s) { RefreshAfterTabSwitch(s); };
+  document.refreshStatusBar = [] { RenderStatusBar(); };
+  G_ProgressStatusSlots.updateStatusBar = [] { RenderStatusBar(); };
+  G_ProgressStatusSlots.refreshScrollBars = [](EditorSession* s) {
+    UpdateScrollBars(s, 0);
+    DrawScrollBarCanvas(s, 0);
+  };
+  G_WorkerEventHooks.recomputeGutterWidth = [](EditorSession* s) {
+    if (s) s->table.gutterWidthPx = GetLineNumberGutterWidth(s);
+  };
+  ViewWindowSlots& window = G_ViewWindowSlots;
+  window.redrawEditorCanvas = [] { RedrawEditorCanvas(); };
+  window.updateVerticalScrollBars = [] { UpdateVerticalScrollBars(); };
+  window.updateScrollBars = [](EditorSession* s, int force) { UpdateScrollBars(s, force); };
+}

@@ -1,0 +1,22 @@
+// The lines on screen through the session's viewport cache: each line's display text, its pixel
+// width at the character width and its log severity, read from the document only on a miss,
+// and the cache kept to the rows both panes show.
+//
+// Session fields (viewport group): ViewportCache[line] = {text, keys[0] width, keys[1] level};
+// windowStart / windowSize / cacheRevision are the top row, the visible rows and the revision
+// the cache was last trimmed for (-1: after an invalidation). GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct EditorSession;
+
+// The display text of a line (its width in pixels through `width` when given); "" and 0 for a
+// line outside the view.
+std::u16string GetViewportLineText(EditorSession* session, int64_t line, int64_t* width = nullptr);
+// The cached severity of a line (0 .. 3), filling the entry when it is missing.
+int64_t LookupViewportLineCache(EditorSession* session, int64_t line);
+// Without word wrap: entries outside the rows either pane shows go when the top row, the row
+// count or the revision changed; under word wrap a changed revision empties the cache.
+void TrimViewportCache(EditorSession* session);

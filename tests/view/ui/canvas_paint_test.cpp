@@ -1,0 +1,183 @@
+// The editor canvas painted by the offscreen window runtime, read back by its pixels: 8 x 16
+// cells, a 60-pixel gutter (no goldens; each test asserts the pixels its rule decides).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/document/editor_session.h"
+#include "core/document/settings_record.h"
+#include "core/work/background_op.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_drawing.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_windows.h"
+#include "view/canvas_rows.h"
+#include "view/row_mappings.h"
+#include "view/selections.h"
+#include "view/split_panes.h"
+#include "view/view_settings.h"
+#include "view/view_slots.h"
+#include "view/viewport_cache.h"
+#include "view/ui/editor_canvas.h"
+#include "view/ui/tab_hittest_check.h"
+#include "view/ui/view_painting.h"
+#include "view/ui/view_window_slots.h"
+
+namespace {
+
+class CanvasPaint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Ui::EnsureGuiContext());
+    Ui::SetDisplayScaleForTests(1.0);
+    ASSERT_EQ(Ui::OpenWindow(1, 10, 10, 900, 400, u"Editor", 0), 1);
+    ASSERT_EQ(Ui::CanvasGadget(17, Ui::Place{1, -1, 0, 0, 800, 320}), 17);
+    RegisterViewWindowSlots();
+    RegisterViewPainting();
+    ConfigSetDefaults();
+    G_CharWidth = 8;
+    G_LineHeight = 16;
+    G_VisibleRows = 20;
+    G_WordWrapMode = 0;
+    G_ActiveTab = &tab_;
+  }
+  void TearDown() override {
+    if (s_) DestroyEditorSession(s_);
+    G_ActiveTab = nullptr;
+    G_ViewWindowSlots = ViewWindowSlots{};
+    G_SessionHooks = SessionHooks{};
+    AppConfig = ConfigState{};
+    G_VisibleRows = 1;
+    Ui::SetDisplayScaleForTests(0);
+    Ui::CloseWindow(1);
+  }
+  EditorSession* Open(const std::u16string& text) {
+    s_ = CreateEditorSession(&tab_);
+    Document_Core::InsertText(s_->text, 0, text);
+    ++s_->find.textRevision;
+    tab_.activeSession = s_;
+    s_->caret.caretLine = s_->caret.caretColumn = 0;
+    return s_;
+  }
+  // Paints every visible row, then reads the canvas.
+  int Pixel(int x, int y) {
+    if (image_ >= 0) Ui::FreeImage(image_);
+    image_ = Ui::GrabGadgetImage(17, Ui::Any);
+    return Ui::GetImagePixel(image_, x, y) & 0xFFFFFF;
+  }
+  void PaintAll() {
+    s_->view.topLineAtLastPaint = -1;
+    RefreshActiveEditor();
+  }
+  static int C(int64_t color) { return int(color); }
+
+  TabContext tab_;
+  EditorSession* s_ = nullptr;
+  int image_ = -1;
+};
+
+TEST_F(CanvasPaint, CaretSelectionAndTheAreaBelowTheText) {
+  EditorSession* s = Open(u"abcdef\nxyz");
+  s->caret.caretLine = 1;
+  s->caret.caretColumn = 3;
+  SetStreamSelection(2, 6, s);  // "cdef" of line 1, up to its break
+  PaintAll();
+  const ThemeConfig& t = AppConfig.Theme;
+  EXPECT_EQ(Pixel(84, 16 + 8), C(t.CaretColor));
+  EXPECT_EQ(Pixel(85, 16 + 8), C(t.CaretColor));
+  EXPECT_NE(Pixel(87, 16 + 8), C(t.CaretColor));
+  EXPECT_EQ(Pixel(60 + 2 * 8 + 1, 1), C(t.SelectionColor));
+  EXPECT_EQ(Pixel(60 + 5 * 8 + 6, 1), C(t.SelectionColor));
+  EXPECT_EQ(Pixel(60 + 6 * 8 + 3, 1), C(t.BgColor));  // the line break is not shown as selected
+  EXPECT_EQ(Pixel(400, 300), C(t.BgColor));            // below the text
+}
+
+TEST_F(CanvasPaint, AnEncodingErrorFillsItsCell) {
+  EditorSession* s = Open(u"0123456789");
+  EncodingErrorRecord e;
+  e.line = 0;
+  e.column = 5;
+  s->encodingErrors.list.push_back(e);
+  s->encodingErrors.count = 1;
+  s->caret.caretLine = 0;
+  s->view.firstColumnPane0 = 3;
+  s->caret.blinkPhase = 0;
+  PaintAll();
+  EXPECT_EQ(Pixel(77, 1), 220 | (40 << 8) | (40 << 16));
+}
+
+TEST_F(CanvasPaint, OnlyTheDirtyRowRepaintsUntilTheViewScrolls) {
+  std::u16string text;
+  for (int i = 0; i < 40; ++i) text += u"line\n";
+  EditorSession* s = Open(text);
+  s->caret.blinkPhase = 0;
+  PaintAll();
+  // A mark on row 5 that no repaint of row 2 may touch.
+  ASSERT_TRUE(Ui::StartDrawingCanvas(17));
+  Ui::Box(700, 5 * 16 + 4, 4, 4, Ui::Rgb(0, 255, 0));
+  Ui::StopDrawing();
+  MarkRowsDirty(s, 2, 2);
+  RedrawEditorCanvas();
+  EXPECT_EQ(G_LastPaintFirstLine, 2);
+  EXPECT_EQ(G_LastPaintLastLine, 2);
+  EXPECT_EQ(Pixel(701, 5 * 16 + 5), Ui::Rgb(0, 255, 0));
+  s->view.TopLineValue = 1;  // one row down: every visible row repaints
+  MarkRowsDirty(s, 2, 2);
+  RedrawEditorCanvas();
+  EXPECT_EQ(G_LastPaintFirstLine, 1);
+  EXPECT_EQ(G_LastPaintLastLine, 20);
+  EXPECT_EQ(Pixel(701, 5 * 16 + 5), C(AppConfig.Theme.BgColor));
+}
+
+TEST_F(CanvasPaint, TheInactivePaneShowsNoCaret) {
+  EditorSession* s = Open(u"abcdef\nxyz");
+  s->caret.caretLine = 0;
+  s->caret.caretColumn = 3;
+  s->view.splitMode = 1;
+  s->view.splitRatio = 0.5f;
+  s->view.activePane = 1;
+  PaintAll();
+  const int x1 = int(GetSplitPaneWidth(s, 0) + GetSplitGapWidth(s));
+  EXPECT_NE(Pixel(84, 8), C(AppConfig.Theme.CaretColor));
+  EXPECT_EQ(Pixel(x1 + 84, 8), C(AppConfig.Theme.CaretColor));
+  s->view.activePane = 0;
+  PaintAll();
+  EXPECT_EQ(Pixel(84, 8), C(AppConfig.Theme.CaretColor));
+  EXPECT_NE(Pixel(x1 + 84, 8), C(AppConfig.Theme.CaretColor));
+}
+
+// Leaving split view with the top moved repaints every visible row, not just the dirty one.
+TEST_F(CanvasPaint, LeavingSplitViewWithAMovedTopRepaintsTheWholeView) {
+  std::u16string text;
+  for (int i = 1; i <= 60; ++i) text += u"Line " + std::u16string(i < 10 ? u"0" : u"") + u"x\n";
+  EditorSession* s = Open(text);
+  G_VisibleRows = 30;
+  s->view.TopLineValue = 20;
+  InvalidateVisibleRows(s);
+  s->view.splitMode = 2;
+  MarkRowsDirty(s, 20, 20);
+  RedrawEditorCanvas();
+  s->view.splitMode = 0;
+  s->view.TopLineValue = 25;
+  InvalidateEditedRows(s, 25, 0);
+  RedrawEditorCanvas();
+  EXPECT_EQ(G_LastPaintFirstLine, 25);
+  EXPECT_EQ(G_LastPaintLastLine, 54);
+}
+
+TEST(TabHitTest, PassesAtAScaleOf125Percent) {
+  ASSERT_TRUE(Ui::EnsureGuiContext());
+  RegisterViewWindowSlots();
+  Ui::SetDisplayScaleForTests(1.25);
+  std::string report;
+  const int64_t passed = RunTabHitTestTests(&report);
+  Ui::SetDisplayScaleForTests(0);
+  G_ViewWindowSlots = ViewWindowSlots{};
+  EXPECT_EQ(passed, 1) << report;
+  EXPECT_NE(report.find("dpi_scale_pct=125\r\n"), std::string::npos);
+  EXPECT_NE(report.find("dpi_scale_factor=1.2500\r\n"), std::string::npos);
+  EXPECT_NE(report.find("total_cases=23\r\n"), std::string::npos);
+  EXPECT_FALSE(Ui::IsWindow(1));  // the harness window is closed again
+}
+
+}  // namespace
