@@ -21,6 +21,8 @@
 #include "view/diff_view_keys.h"
 #include "view/display_rows.h"
 #include "view/display_text.h"
+#include "view/markdown_preview.h"
+#include "view/preview_link.h"
 #include "view/session_change_pass.h"
 #include "view/split_panes.h"
 #include "view/status_line.h"
@@ -98,6 +100,10 @@ void WireViewIntoShell() {
   services.toggleSplitView = [](EditorSession* session, int mode) { ToggleSplitView(session, mode, 1); };
   services.invalidateViewportCache = [](EditorSession* session) { InvalidateViewportCache(session); };
   services.resetDisplayRowCaches = [](EditorSession* session) { ResetDisplayRowCaches(session); };
+  services.previewRequest = [](EditorSession* session, int immediate) { StartSessionPreview(session, immediate); };
+  services.previewTerminate = [](EditorSession* session) { Preview_Terminate(session); };
+  services.previewWrite = [](EditorSession* session) { WriteSessionPreview(session); };
+  services.hasMarkdownPreview = [](EditorSession* session) { return IsPreviewShownForSession(session) ? 1 : 0; };
   WireShellIntoView();
   RegisterViewPainting();
   WireViewPaintingIntoShell();

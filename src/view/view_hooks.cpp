@@ -15,6 +15,7 @@
 #include "view/row_mappings.h"
 #include "view/split_panes.h"
 #include "view/caret_editing.h"
+#include "view/preview_link.h"
 #include "view/caret_position.h"
 #include "view/caret_visibility.h"
 #include "view/selections.h"
@@ -69,4 +70,5 @@ void RegisterViewHooks() {
   results.setSessionCaretFromPos = [](EditorSession* session, int64_t position) {
     SetSessionCaretFromPos(position, session);
   };
+  RegisterMarkdownPreview();
 }
