@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 
 #include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"
@@ -21,6 +19,7 @@
 #include "view/preview_source.h"
 #include "view/view_settings.h"
 #include "view/view_slots.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/file_faults.h"
 
 namespace {
@@ -28,12 +27,7 @@ namespace {
 int64_t g_now = 0;
 int64_t FakeClock() { return g_now; }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using QuorvexTest::ReadBytes;
 
 bool Exists(const std::string& path) {
   struct stat st {};
@@ -118,7 +112,7 @@ TEST_F(PreviewTest, RequestsTenthOfASecondApartGiveOneCycleThreeHundredMsAfterTh
   EXPECT_EQ(resolves_, 1) << "a served request starts no second cycle";
   const std::string target = State(s).targetPath;
   EXPECT_EQ(navigated_[0], FilePathToUrl(Utf8ToUtf16(target)));
-  EXPECT_NE(ReadFile(target).find("<h1>Title</h1>"), std::string::npos);
+  EXPECT_NE(ReadBytes(target).find("<h1>Title</h1>"), std::string::npos);
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -174,7 +168,7 @@ TEST_F(PreviewTest, EveryFailedFileCallOfTheWriteLeavesAWholePageOrNone) {
       },
       [&](int64_t step, int phase) {
         if (phase == 2) {
-          EXPECT_EQ(ReadFile(State(s).tempPath), page) << "step " << step;
+          EXPECT_EQ(ReadBytes(State(s).tempPath), page) << "step " << step;
           Preview_Terminate(s);  // the next run starts a fresh cycle
         } else {
           EXPECT_EQ(phase, 0) << "step " << step;
@@ -233,7 +227,7 @@ TEST_F(PreviewTest, TheTraceIsCappedWithOneOlderCopy) {
   EXPECT_LE(now.st_size, kPreviewTraceCapBytes + 4100);
   EXPECT_GE(older.st_size, kPreviewTraceCapBytes);
   EXPECT_LE(older.st_size, kPreviewTraceCapBytes + 4100);
-  const std::string text = ReadFile(trace);
+  const std::string text = ReadBytes(trace);
   // "yyyy-mm-dd hh:ii:ss | message"
   ASSERT_GT(text.size(), 22u);
   EXPECT_EQ(text.substr(19, 3), " | ");
@@ -344,7 +338,7 @@ TEST_F(PreviewSessionTest, AnEmptyDocumentShowsTheUnavailablePage) {
   Preview_Request(s, 1);
   for (int i = 0; i < 3; ++i) Preview_Write(s);
   ASSERT_EQ(navigated_.size(), 1u);
-  EXPECT_NE(ReadFile(State(s).targetPath).find("<p>Preview component unavailable.</p>"), std::string::npos);
+  EXPECT_NE(ReadBytes(State(s).targetPath).find("<p>Preview component unavailable.</p>"), std::string::npos);
 }
 
 TEST_F(PreviewSessionTest, ResetClearsThePreviewFieldsAndTheStartAttachesAgain) {
