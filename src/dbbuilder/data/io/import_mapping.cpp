@@ -9,6 +9,7 @@
 #include "dbbuilder/data/io/import_source.h"
 #include "dbbuilder/data/meta/meta_schema.h"
 #include "dbbuilder/data/sql/db_access.h"
+#include "dbbuilder/data/sql/db_statement.h"
 
 namespace Dbb {
 
@@ -17,11 +18,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 bool SameName(std::u16string_view a, std::u16string_view b) { return Utf16ToLower(a) == Utf16ToLower(b); }
-
-struct Stmt {
-  sqlite3_stmt* s = nullptr;
-  ~Stmt() { DbFinalize(s); }
-};
 
 ImportFieldMapping MappingOf(const ImportTargetField& f) {
   ImportFieldMapping m;
@@ -72,51 +68,50 @@ int64_t DBB_LoadImportTargetFields(sqlite3* db, const std::u16string& table, std
   fields->clear();
   if (!db || table.empty()) return 0;
   {
-    Stmt info;
-    if (DbPrepare(db, u"PRAGMA table_info(" + QuoteSqlIdent(table) + u");", &info.s) != kDbOk) return 0;
-    while (DbStep(info.s) == kDbRow) {
+    DbStatement info(db, u"PRAGMA table_info(" + QuoteSqlIdent(table) + u");");
+    if (!info.ok()) return 0;
+    while (DbStep(info.get()) == kDbRow) {
       ImportTargetField f;
-      f.cid = DbColumnInt(info.s, 0);
-      f.column_name = DbColumnText(info.s, 1);
-      f.declared_type = DbColumnText(info.s, 2);
-      f.not_null = DbColumnInt(info.s, 3);
-      f.default_value = DbColumnText(info.s, 4);
+      f.cid = DbColumnInt(info.get(), 0);
+      f.column_name = DbColumnText(info.get(), 1);
+      f.declared_type = DbColumnText(info.get(), 2);
+      f.not_null = DbColumnInt(info.get(), 3);
+      f.default_value = DbColumnText(info.get(), 4);
       f.default_from_schema = f.default_value.empty() ? 0 : 1;
-      f.pk = DbColumnInt(info.s, 5);
+      f.pk = DbColumnInt(info.get(), 5);
       fields->push_back(std::move(f));
     }
   }
   if (HasDbbMetadata(db)) {
-    Stmt meta;
-    if (DbPrepare(db,
-                  u"SELECT column_name, widget_type, field_id, display_label, display_order, default_value, "
+    DbStatement meta(db,
+                     u"SELECT column_name, widget_type, field_id, display_label, display_order, default_value, "
                   u"auto_enter_create, auto_enter_modify, validation_kind, validation_params, validation_message, "
                   u"validation_when FROM _dbb_fields WHERE table_name = ?;",
-                  &meta.s) == kDbOk) {
-      DbBindText(meta.s, 1, table);
-      while (DbStep(meta.s) == kDbRow) {
-        const std::u16string name = DbColumnText(meta.s, 0);
+                     {table});
+    if (meta.ok()) {
+      while (DbStep(meta.get()) == kDbRow) {
+        const std::u16string name = DbColumnText(meta.get(), 0);
         for (ImportTargetField& f : *fields) {
           if (!SameName(f.column_name, name)) continue;
           auto set = [&](std::u16string& field, int column) {
-            const std::u16string v = DbColumnText(meta.s, column);
+            const std::u16string v = DbColumnText(meta.get(), column);
             if (!v.empty()) field = v;
           };
           set(f.widget_type, 1);
-          f.field_id = DbColumnText(meta.s, 2);
+          f.field_id = DbColumnText(meta.get(), 2);
           set(f.display_label, 3);
-          if (DbColumnInt(meta.s, 4) > 0) f.display_order = DbColumnInt(meta.s, 4);
-          const std::u16string dflt = DbColumnText(meta.s, 5);
+          if (DbColumnInt(meta.get(), 4) > 0) f.display_order = DbColumnInt(meta.get(), 4);
+          const std::u16string dflt = DbColumnText(meta.get(), 5);
           if (!dflt.empty()) {
             f.default_value = dflt;
             f.default_from_metadata = 1;
           }
-          f.auto_enter_create = DbColumnText(meta.s, 6);
-          f.auto_enter_modify = DbColumnText(meta.s, 7);
-          f.validation_kind = DbColumnText(meta.s, 8);
-          f.validation_params = DbColumnText(meta.s, 9);
-          f.validation_message = DbColumnText(meta.s, 10);
-          f.validation_when = DbColumnText(meta.s, 11);
+          f.auto_enter_create = DbColumnText(meta.get(), 6);
+          f.auto_enter_modify = DbColumnText(meta.get(), 7);
+          f.validation_kind = DbColumnText(meta.get(), 8);
+          f.validation_params = DbColumnText(meta.get(), 9);
+          f.validation_message = DbColumnText(meta.get(), 10);
+          f.validation_when = DbColumnText(meta.get(), 11);
           break;
         }
       }
@@ -182,24 +177,16 @@ bool DBB_SaveImportMap(sqlite3* db, const std::u16string& table, const std::u16s
   if (DbExec(db, u"SAVEPOINT dbb_import_map;") != kDbOk) return false;
   bool ok = false;
   {
-    Stmt drop, insert;
-    if (DbPrepare(db, u"DELETE FROM _dbb_import_maps WHERE map_id = ? OR (table_name = ? AND map_name = ?);",
-                  &drop.s) == kDbOk) {
-      DbBindText(drop.s, 1, id);
-      DbBindText(drop.s, 2, table);
-      DbBindText(drop.s, 3, name);
-      ok = DbStep(drop.s) == kDbDone;
-    }
-    ok = ok && DbPrepare(db,
+    DbStatement drop(db, u"DELETE FROM _dbb_import_maps WHERE map_id = ? OR (table_name = ? AND map_name = ?);",
+                     {id, table, name});
+    ok = drop.ok() && drop.Run();
+    if (ok) {
+      const std::u16string json = Utf8ToUtf16(columns.dump(-1, ' ', false, Json::error_handler_t::replace));
+      DbStatement insert(db,
                          u"INSERT INTO _dbb_import_maps (map_id, table_name, map_name, column_mappings_json, "
                          u"match_key_fields, last_used_mode, modified_at) VALUES (?, ?, ?, ?, ?, ?, ?);",
-                         &insert.s) == kDbOk;
-    if (ok) {
-      const std::u16string values[] = {id,   table,          name, Utf8ToUtf16(columns.dump(-1, ' ', false,
-                                                                                          Json::error_handler_t::replace)),
-                                       keys, ModeName(mode), NowTimestamp()};
-      for (int i = 0; i < 7; ++i) DbBindText(insert.s, i + 1, values[i]);
-      ok = DbStep(insert.s) == kDbDone;
+                         {id, table, name, json, keys, ModeName(mode), NowTimestamp()});
+      ok = insert.ok() && insert.Run();
     }
   }
   if (!ok) DbExec(db, u"ROLLBACK TO dbb_import_map;");
@@ -212,17 +199,17 @@ bool DBB_LoadImportMap(sqlite3* db, const std::u16string& table, const std::u16s
   if (matchKeys) matchKeys->clear();
   if (mode) *mode = 0;
   if (!db || table.empty() || !mappings) return false;
-  Stmt q;
   const std::u16string sql =
       u"SELECT column_mappings_json, match_key_fields, last_used_mode FROM _dbb_import_maps WHERE table_name = ? " +
       std::u16string(mapName.empty() ? u"ORDER BY modified_at DESC, rowid DESC LIMIT 1;" : u"AND map_name = ?;");
-  if (DbPrepare(db, sql, &q.s) != kDbOk) return false;
-  DbBindText(q.s, 1, table);
-  if (!mapName.empty()) DbBindText(q.s, 2, mapName);
-  if (DbStep(q.s) != kDbRow) return false;
-  const std::string json = Utf16ToUtf8(DbColumnText(q.s, 0));
-  const std::u16string keyText = DbColumnText(q.s, 1);
-  const std::u16string modeText = Utf16ToLower(DbColumnText(q.s, 2));
+  DbStatement q(db, sql);
+  if (!q.ok()) return false;
+  DbBindText(q.get(), 1, table);
+  if (!mapName.empty()) DbBindText(q.get(), 2, mapName);
+  if (DbStep(q.get()) != kDbRow) return false;
+  const std::string json = Utf16ToUtf8(DbColumnText(q.get(), 0));
+  const std::u16string keyText = DbColumnText(q.get(), 1);
+  const std::u16string modeText = Utf16ToLower(DbColumnText(q.get(), 2));
   std::vector<std::u16string> keys;
   for (size_t from = 0; from <= keyText.size();) {
     size_t comma = keyText.find(u',', from);

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <unordered_map>
 
 #include "core/text/number_text.h"
@@ -13,6 +14,7 @@
 #include "dbbuilder/data/io/import_source.h"
 #include "dbbuilder/data/io/import_values.h"
 #include "dbbuilder/data/sql/db_access.h"
+#include "dbbuilder/data/sql/db_statement.h"
 
 namespace Dbb {
 
@@ -65,12 +67,6 @@ std::u16string Joined(const std::vector<std::u16string>& names, std::u16string_v
   return out;
 }
 
-// One statement, finalized on every road out.
-struct Stmt {
-  sqlite3_stmt* s = nullptr;
-  ~Stmt() { DbFinalize(s); }
-};
-
 struct KeyColumn {
   std::u16string name;
   int64_t src_idx;
@@ -117,7 +113,7 @@ bool DBB_ImportPreflight(sqlite3* db, const std::u16string& table, const std::u1
     return false;
   }
   std::vector<KeyColumn> keys;
-  Stmt count;
+  std::unique_ptr<DbStatement> count;
   if (keyed) {
     ResolvePositions(header, mappings);
     for (const std::u16string& key : matchKeys) {
@@ -137,8 +133,9 @@ bool DBB_ImportPreflight(sqlite3* db, const std::u16string& table, const std::u1
     for (const KeyColumn& k : keys) names.push_back(k.name);
     const std::u16string sql =
         u"SELECT COUNT(*) FROM " + QuoteSqlIdent(table) + u" WHERE " + Joined(names, u"@ = ?", u" AND ") + u";";
-    if (DbPrepare(db, sql, &count.s) != kDbOk) {
-      Fail(&r, u"Failed to prepare key match query: " + DbErrorMessage(db));
+    count = std::make_unique<DbStatement>(db, sql);
+    if (!count->ok()) {
+      Fail(&r, u"Failed to prepare key match query: " + count->error());
       return false;
     }
   }
@@ -170,10 +167,10 @@ bool DBB_ImportPreflight(sqlite3* db, const std::u16string& table, const std::u1
                          u" (first seen at row " + RowText(at->second) + u").");
       bad = true;
     }
-    DbReset(count.s);
-    for (size_t i = 0; i < values.size(); ++i) DbBindText(count.s, int(i + 1), values[i]);
-    if (DbStep(count.s) == kDbRow) {
-      const int64_t n = DbColumnInt(count.s, 0);
+    DbReset(count->get());
+    for (size_t i = 0; i < values.size(); ++i) DbBindText(count->get(), int(i + 1), values[i]);
+    if (DbStep(count->get()) == kDbRow) {
+      const int64_t n = DbColumnInt(count->get(), 0);
       if (n > 1) {
         r.errors.push_back(u"Key '" + keyText + u"' matches " + FormatIntU16(n) +
                            u" existing rows in target table (must match at most 1).");
@@ -248,14 +245,14 @@ bool DBB_ExecuteImport(sqlite3* db, const std::u16string& table, const std::u16s
   } else {
     sql = insert + u";";
   }
-  Stmt exists, write;
-  if (keyed && DbPrepare(db, u"SELECT 1 FROM " + quotedTable + u" WHERE " + condition + u" LIMIT 1;", &exists.s) !=
-                   kDbOk) {
-    Fail(&r, u"Failed to prepare key existence check: " + DbErrorMessage(db));
+  DbStatement exists(db, keyed ? u"SELECT 1 FROM " + quotedTable + u" WHERE " + condition + u" LIMIT 1;" : u"SELECT 1;");
+  if (!exists.ok()) {
+    Fail(&r, u"Failed to prepare key existence check: " + exists.error());
     return false;
   }
-  if (DbPrepare(db, sql, &write.s) != kDbOk) {
-    Fail(&r, u"Failed to prepare import statement: " + DbErrorMessage(db));
+  DbStatement write(db, sql);
+  if (!write.ok()) {
+    Fail(&r, u"Failed to prepare import statement: " + write.error());
     return false;
   }
   if (DbBeginImmediate(db) != kDbOk) {
@@ -265,8 +262,8 @@ bool DBB_ExecuteImport(sqlite3* db, const std::u16string& table, const std::u16s
   auto stop = [&](std::u16string text, bool listed) {
     if (listed) r.errors.push_back(text);
     Fail(&r, std::move(text));
-    DbReset(write.s);
-    DbReset(exists.s);
+    DbReset(write.get());
+    DbReset(exists.get());
     DbRollback(db);
     r.success = r.added = r.updated = r.skipped = 0;  // nothing stays written
     return false;
@@ -290,19 +287,19 @@ bool DBB_ExecuteImport(sqlite3* db, const std::u16string& table, const std::u16s
     auto valueOf = [&](const ImportColumn* c) -> const std::u16string& { return values[size_t(c - columns.data())]; };
     bool found = false;
     if (keyed) {
-      DbReset(exists.s);
+      DbReset(exists.get());
       int index = 1;
-      for (const ImportColumn* c : keyCols) DbBindText(exists.s, index++, valueOf(c));
-      found = DbStep(exists.s) == kDbRow;
+      for (const ImportColumn* c : keyCols) DbBindText(exists.get(), index++, valueOf(c));
+      found = DbStep(exists.get()) == kDbRow;
     }
     if (mode == kImportUpdate && !found) {
       ++r.skipped;
       continue;
     }
-    DbReset(write.s);
+    DbReset(write.get());
     int index = 1;
     auto bind = [&](const ImportColumn* c) {
-      DBB_BindImportValue(write.s, index++, valueOf(c), c->widget_type, c->declared_type, separator);
+      DBB_BindImportValue(write.get(), index++, valueOf(c), c->widget_type, c->declared_type, separator);
     };
     if (mode == kImportUpdate) {
       for (const ImportColumn* c : otherCols) bind(c);
@@ -310,13 +307,13 @@ bool DBB_ExecuteImport(sqlite3* db, const std::u16string& table, const std::u16s
     } else {
       for (const ImportColumn& c : columns) bind(&c);
     }
-    if (DbStep(write.s) != kDbDone)
+    if (DbStep(write.get()) != kDbDone)
       return stop(u"SQLite execution error at row " + RowText(row) + u": " + DbErrorMessage(db), true);
     if (mode == kImportUpdate || (mode == kImportUpsert && found)) ++r.updated;
     else ++r.added;
   }
-  DbReset(write.s);
-  DbReset(exists.s);
+  DbReset(write.get());
+  DbReset(exists.get());
   if (DbCommit(db) != kDbOk) {
     const std::u16string text = DbErrorMessage(db);
     DbRollback(db);
