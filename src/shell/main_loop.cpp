@@ -1,5 +1,6 @@
 // The main event loop; see main_loop.h.
 #include "shell/main_loop.h"
+#include "shell/favorites_bar.h"
 
 #include "core/document/deferred_jobs.h"
 #include "core/document/document_hooks.h"

@@ -11,16 +11,20 @@
 #include "shell/command_palette.h"
 #include "shell/control_numbers.h"
 #include "shell/editor_startup.h"
+#include "shell/favorites_bar.h"
 #include "shell/main_loop.h"
 #include "shell/main_window.h"
 #include "shell/preferences_window.h"
 #include "shell/settings_apply.h"
+#include "shell/welcome_page.h"
 #include "shell/toolbar_icon_sets.h"
 #include "tabular/tabular_slots.h"
 #include "view/view_settings.h"
 #include "view/view_slots.h"
 
 void RegisterMainWindowSlots() {
+  RegisterWelcomePage();
+  RegisterFavoritesBar();
   EditorWindowSlots& w = G_EditorWindowSlots;
   w.openMainWindow = OpenMainWindow;
   w.mainWindowCreatedHidden = MainWindowCreatedHidden;
