@@ -33,6 +33,7 @@
 #include "view/word_wrap.h"
 #include "view/ui/editor_canvas.h"
 #include "view/ui/encoding_error_render_case.h"
+#include "view/ui/print_document.h"
 #include "view/ui/scroll_bar_canvas.h"
 #include "view/ui/status_bar_output.h"
 #include "view/ui/tab_hittest_check.h"
@@ -103,6 +104,7 @@ void WireViewIntoShell() {
   services.previewRequest = [](EditorSession* session, int immediate) { StartSessionPreview(session, immediate); };
   services.previewTerminate = [](EditorSession* session) { Preview_Terminate(session); };
   services.previewWrite = [](EditorSession* session) { WriteSessionPreview(session); };
+  services.printDocument = [](EditorSession* session) { PrintDocument(session); };
   services.hasMarkdownPreview = [](EditorSession* session) { return IsPreviewShownForSession(session) ? 1 : 0; };
   WireShellIntoView();
   RegisterViewPainting();

@@ -7,6 +7,7 @@
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_windows.h"
+#include "shell/batch_convert_window.h"
 #include "shell/command_services.h"
 #include "shell/command_palette.h"
 #include "shell/control_numbers.h"
@@ -25,6 +26,7 @@
 void RegisterMainWindowSlots() {
   RegisterWelcomePage();
   RegisterFavoritesBar();
+  RegisterBatchConvertDialog();
   EditorWindowSlots& w = G_EditorWindowSlots;
   w.openMainWindow = OpenMainWindow;
   w.mainWindowCreatedHidden = MainWindowCreatedHidden;
