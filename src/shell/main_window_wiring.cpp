@@ -14,6 +14,7 @@
 #include "shell/main_window.h"
 #include "shell/preferences_window.h"
 #include "shell/settings_apply.h"
+#include "shell/toolbar_icon_sets.h"
 #include "tabular/tabular_slots.h"
 #include "view/view_settings.h"
 #include "view/view_slots.h"
@@ -42,6 +43,7 @@ void RegisterMainWindowSlots() {
   // The zoom steps from the size the commands asked for, which may exceed the one in use.
   s.editorFontSize = [] { return int(G_FontSizeSetting); };
 
+  RegisterToolbarIconSets();
   G_MainLoopSlots.isPreferencesWindowOpen = IsPreferencesWindowOpen;
   G_MainLoopSlots.closePreferencesWindow = ClosePreferencesWindow;
 
