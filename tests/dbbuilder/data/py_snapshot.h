@@ -1,7 +1,7 @@
 // A database file as another program reads it: python3's sqlite3 module lists the integrity
 // check, every table's CREATE text and every row with its rowid, each value with its storage
-// class (text and blobs as hex, so bytes compare exactly). Two snapshots are equal exactly when
-// the schema and every stored value are.
+// class (text and blobs as hex, so bytes compare exactly), one line each and led by the table's
+// name. Two snapshots are equal exactly when the schema and every stored value are.
 #pragma once
 
 #include <cstdio>
@@ -30,7 +30,7 @@ for kind, name, sql in c.execute("select type, name, sql from sqlite_master wher
         cells = [row[0]]
         for i in range(1, len(row), 3):
             cells.append((row[i], row[i + 1]) if row[i] in ('text', 'blob') else (row[i], row[i + 2]))
-        out.append(repr(tuple(cells)))
+        out.append(repr((name, tuple(cells))))
 print('\n'.join(out))
 )PY";
   const std::string scriptPath = path + ".snapshot.py";
