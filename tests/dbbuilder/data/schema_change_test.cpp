@@ -240,7 +240,7 @@ TEST_F(SchemaChangeTest, RebuildKeepsEveryValueAndConstraint) {
       std::string rows;
       std::istringstream in(snapshot);
       for (std::string line; std::getline(in, line);)
-        if (line.rfind("('p \"q\"', (", 0) == 0) rows += line + "\n";
+        if (line.rfind("ROW\t'p \"q\"'\t", 0) == 0) rows += line + "\n";
       return rows;
     };
     EXPECT_EQ(rowsOf(after), rowsOf(before));
