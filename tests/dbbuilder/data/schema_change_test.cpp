@@ -283,14 +283,16 @@ TEST_F(SchemaChangeTest, FailingSecondTableLeavesFileAsItWas) {
 
 TEST_F(SchemaChangeTest, TargetDefinition) {
   TestDb t("CREATE TABLE p (a INTEGER, b TEXT, PRIMARY KEY (b, a));"
-           "CREATE TABLE k (id INTEGER PRIMARY KEY AUTOINCREMENT, v TEXT);"
+           "CREATE TABLE k (id INTEGER PRIMARY KEY AUTOINCREMENT, v TEXT); CREATE INDEX kv ON k (v);"
            "CREATE TABLE c (id INTEGER PRIMARY KEY, pa INTEGER, pb TEXT, note TEXT, "
            "FOREIGN KEY (pb, pa) REFERENCES p (b, a) ON DELETE NO ACTION);"
            "INSERT INTO p VALUES (1, 'x'); INSERT INTO c VALUES (1, 1, 'x', 'n');"
            "INSERT INTO k (v) VALUES ('one');");
   std::vector<std::u16string> touched;
-  ASSERT_EQ(DBB_ApplyAlterBatch(t.db, u"", {Op(u"k", u"change_type", u"v")}, 0, &touched), 1)
+  // Spelled in another letter case: the table keeps its name and its index.
+  ASSERT_EQ(DBB_ApplyAlterBatch(t.db, u"", {Op(u"K", u"change_type", u"v")}, 0, &touched), 1)
       << U8(DBB_Alter_GetLastError());
+  EXPECT_EQ(QueryText(t.db, "SELECT tbl_name FROM sqlite_master WHERE name = 'kv';"), "k");
   EXPECT_EQ(TableSql(t.db, "k"), "CREATE TABLE \"k\" (\"id\" INTEGER PRIMARY KEY AUTOINCREMENT, \"v\")");
   EXPECT_EQ(QueryInt(t.db, "SELECT seq FROM sqlite_sequence WHERE name = 'k';"), 1);
   // Dropping one column of a two-column foreign key drops that key; an added key writes no NO ACTION.

@@ -116,14 +116,17 @@ bool RebuildGroup(sqlite3* db, const std::u16string& table, const std::vector<Db
                   std::vector<std::u16string>* notices, std::u16string* error) {
   std::vector<DbbAlterOp> rest;
   if (!RenameFirst(db, table, ops, &rest, error)) return false;
-  std::u16string created;
+  // The table's name as the schema spells it: the batch may spell it in another letter case.
+  std::u16string created, name;
   {
-    DbStatement q(db, u"SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE;", {table});
+    DbStatement q(db, u"SELECT sql, name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE;",
+                  {table});
     if (!q.Row()) {
       *error = u"Table rebuild failed: no such table: " + table;
       return false;
     }
     created = DbColumnText(q.get(), 0);
+    name = DbColumnText(q.get(), 1);
   }
   CreateTableParts parts;
   std::u16string why;
@@ -132,12 +135,12 @@ bool RebuildGroup(sqlite3* db, const std::u16string& table, const std::vector<Db
     return false;
   }
   std::vector<DbbRebuildColumn> map;
-  const std::u16string ddl = DBB_Alter_BuildTargetDdl(table, parts, rest, &map, &why);
+  const std::u16string ddl = DBB_Alter_BuildTargetDdl(name, parts, rest, &map, &why);
   if (ddl.empty()) {
     *error = u"Table rebuild failed: " + why;
     return false;
   }
-  if (!DBB_RebuildTable(db, u"", table, ddl, map, action, notices)) {
+  if (!DBB_RebuildTable(db, u"", name, ddl, map, action, notices)) {
     *error = u"Table rebuild failed: " + DBB_Rebuild_GetLastError();
     return false;
   }

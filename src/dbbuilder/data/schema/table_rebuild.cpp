@@ -29,7 +29,7 @@ struct CatalogRow {
 std::vector<CatalogRow> Dependents(sqlite3* db, const std::u16string& table) {
   std::vector<CatalogRow> rows;
   DbStatement own(db,
-                  u"SELECT type, name, sql FROM sqlite_master WHERE tbl_name = ? AND type IN ('index', 'trigger') "
+                  u"SELECT type, name, sql FROM sqlite_master WHERE tbl_name = ? COLLATE NOCASE AND type IN ('index', 'trigger') "
                   u"AND sql IS NOT NULL;",
                   {table});
   while (own.Row())
