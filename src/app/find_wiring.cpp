@@ -2,16 +2,24 @@
 #include "app/find_wiring.h"
 
 #include "core/document/editor_session.h"
+#include "core/work/background_op.h"
 #include "core/document/find_hooks.h"
 #include "core/document/search_result_open.h"
+#include "search/find_bar_slots.h"
 #include "search/find_commands.h"
 #include "search/find_engine.h"
 #include "search/find_in_lines.h"
 #include "search/find_options.h"
 #include "search/replace_commands.h"
 #include "search/replace_text.h"
+#include "search/ui/find_bar.h"
 #include "shell/command_services.h"
+#include "shell/command_states.h"
 #include "shell/editor_startup.h"
+#include "shell/find_bar_sync.h"
+#include "shell/main_window.h"
+#include "shell/main_window_slots.h"
+#include "shell/palette_list.h"
 #include "view/find_scope.h"
 #include "view/view_settings.h"
 #include "view/view_slots.h"
@@ -49,6 +57,42 @@ void FillCommandServices() {
     G_FindLineRangeLast = last;
   };
   c.regexAvailable = [] { return G_RegexAvailable; };
+  c.findBarOpen = [](int withReplace) { FindBar_Open(withReplace); };
+  c.findBarClose = [] { FindBar_Close(); };
+  c.findBarVisible = [] { return G_FindBarVisible; };
+  c.drawFindClearButton = [] { DrawFindClearButton(0); };
+  c.promptFindLineRange = [] { PromptFindLineRange(); };
+  c.setFindBarControlsEnabled = [](int blocked, int regexOff, int replaceOff) {
+    FindBar_EnableControls(blocked, regexOff, replaceOff);
+  };
+}
+
+// The find bar's controls and what it calls in the shell.
+void WireFindBar() {
+  G_FindBarGadgets = FindBarGadgets{FindCtl_Field, FindCtl_Clear,     FindCtl_ReplaceField, FindCtl_MatchCase,
+                                    FindCtl_WholeWord, FindCtl_Regex, FindCtl_Scope};
+  G_FindBarSlots.readOptions = [](EditorSession* s) { ReadFindBarOptions(s); };
+  G_FindBarSlots.open = [](int withReplace) { FindBar_Open(withReplace); };
+  G_MainWindowSlots.findBarCreate = [] { FindBar_Create(); };
+  G_EditorWindowSlots.findBarHide = [] { FindBar_Show(0, 0); };
+  G_EditorWindowSlots.findBarBind = [] {
+    FindBarBindings b;
+    b.layoutMainWindow = [](EditorSession* s) { LayoutMainWindow(s); };
+    b.syncFromSession = [](EditorSession* s) { FindBar_SyncFromSession(s); };
+    b.updateCommandStates = [] { UpdateCommandStates(G_ActiveTab ? G_ActiveTab->activeSession : nullptr); };
+    b.paletteVisible = [] {
+      return G_CommandServices.commandPaletteVisible ? G_CommandServices.commandPaletteVisible() : 0;
+    };
+    b.hidePalette = [] {
+      if (G_PaletteSlots.hideCommandPalette) G_PaletteSlots.hideCommandPalette(0);
+    };
+    b.drawClearButton = [](int hot) { DrawFindClearButton(hot); };
+    b.recordMacroCommand = [](int id, const std::u16string&) {
+      const CommandServiceSlots& c = G_CommandServices;
+      if (c.isMacroRecording && c.isMacroRecording() && c.recordMacroCommandStep) c.recordMacroCommandStep(id);
+    };
+    FindBar_Bind(b);
+  };
 }
 
 }  // namespace
@@ -64,4 +108,5 @@ void WireFindEngine() {
     return FindTextInLine(line, needle, start, matchCase, wholeWord);
   };
   G_EditorWindowSlots.probeRegexEngine = [] { ProbeRegexEngine(); };
+  WireFindBar();
 }
