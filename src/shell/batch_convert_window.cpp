@@ -34,6 +34,7 @@ struct DialogState {
   int closing = 0;
 };
 DialogState g_state;
+std::function<void(int)> g_probe;
 
 std::u16string Dec(int64_t n) { return Utf8ToUtf16(std::to_string(n)); }
 
@@ -287,7 +288,7 @@ int ShowBatchConvertDialog(EditorSession* session) {
   if (mainThere) Ui::DisableWindow(kMainWindow, true);
   std::vector<Ui::UiEvent> keep;  // what belongs to the main loop, handed back afterwards
   while (!g_state.closing) {
-    if (G_BatchConvertDialogProbe) G_BatchConvertDialogProbe(g_c.window);
+    if (g_probe) g_probe(g_c.window);
     MainThreadCalls::Service();
     if (Ui::WaitWindowEvent(20) == Ui::Ev_None) continue;
     const Ui::UiEvent e = Ui::CurrentEvent();
@@ -310,7 +311,7 @@ int ShowBatchConvertDialog(EditorSession* session) {
     }
     UpdateNavigation();
   }
-  if (G_BatchConvertDialogProbe) G_BatchConvertDialogProbe(-1);
+  if (g_probe) g_probe(-1);
   Ui::CloseWindow(g_c.window);
   if (mainThere) {
     Ui::DisableWindow(kMainWindow, false);
@@ -320,6 +321,8 @@ int ShowBatchConvertDialog(EditorSession* session) {
   g_c = BatchConvertControls{};
   return 1;
 }
+
+void SetBatchConvertDialogProbe(std::function<void(int window)> probe) { g_probe = std::move(probe); }
 
 void RegisterBatchConvertDialog() {
   G_CommandServices.showBatchConvertDialog = [](EditorSession* session) { ShowBatchConvertDialog(session); };

@@ -19,9 +19,9 @@ struct EditorSession;
 // 1 after the window was closed, 0 when it could not be opened.
 int ShowBatchConvertDialog(EditorSession* session);
 
-// Tests drive the open window: called once per turn of its event loop with the window's number
-// (and once more as it closes, with -1).
-inline std::function<void(int window)> G_BatchConvertDialogProbe;
+// Tests drive the open window: the probe is called once per turn of its event loop with the
+// window's number (and once more as it closes, with -1). Empty: none.
+void SetBatchConvertDialogProbe(std::function<void(int window)> probe);
 
 // The window's controls, for the probe.
 struct BatchConvertControls {

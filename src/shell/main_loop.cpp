@@ -213,7 +213,10 @@ int MainLoopPass(int timeoutMs) {
       case Ui::Ev_Timer: OnTimer(e); break;
       case Ui::Ev_Menu: OnMenu(e); break;
       case Ui::Ev_Gadget:
-        if (!HandleCommandPaletteEvent(e, &G_QuitRequested)) Call(L().handleGadgetEvent, e);
+        if (e.window == kMainWindow && e.gadget >= 0 && e.gadget == FavoritesBarGadget())
+          HandleFavoritesBarEvent(e.type, e.gadget, e.mouseX, e.mouseY);
+        else if (!HandleCommandPaletteEvent(e, &G_QuitRequested))
+          Call(L().handleGadgetEvent, e);
         break;
       case Ui::Ev_LeftClick: OnLeftClick(e); break;
       case Ui::Ev_ActivateWindow:

@@ -47,7 +47,7 @@ class BatchConvert : public ShellFixture {
     dir_ = QuorvexTest::TestDir();
   }
   void TearDown() override {
-    G_BatchConvertDialogProbe = nullptr;
+    SetBatchConvertDialogProbe(nullptr);
     if (Ui::HasGuiContext()) Ui::SetRequesterHook(nullptr);
     G_WorkerEventQueue = {};
     ShellFixture::TearDown();
@@ -157,34 +157,41 @@ TEST_F(BatchConvertWindow, StartWithTheDefaultsIsADryRun) {
   WriteBytes(path, "a\r\nb\r\n");
   EditorSession* s = NewTab();
   s->path = path;
-  int turn = 0;
+  int turn = 0, step = 0;
   std::u16string summary;
-  G_BatchConvertDialogProbe = [&](int window) {
+  SetBatchConvertDialogProbe([&](int window) {
     if (window < 0) return;
-    ++turn;
-    if (turn == 1) {
-      EXPECT_EQ(Ui::CountGadgetItems(C().fileList), 1);
-      EXPECT_EQ(Ui::GetGadgetText(C().directory), Utf8ToUtf16(dir_));
-      EXPECT_FALSE(Ui::IsGadgetEnabled(C().back));
-      EXPECT_FALSE(Ui::IsGadgetEnabled(C().start));
-    } else if (turn == 3) {
-      Click(C().next);
-    } else if (turn == 6) {
-      EXPECT_EQ(Ui::GetGadgetState(C().panel), 1);
-      Click(C().next);
-    } else if (turn == 9) {
-      EXPECT_TRUE(Ui::IsGadgetEnabled(C().start));
-      EXPECT_FALSE(Ui::IsGadgetEnabled(C().next));
-      Click(C().start);
-    } else if (turn > 9 && !BatchConvertDialogRunning() && summary.empty()) {
-      summary = StatusText();
-      if (summary.rfind(u"Dry run completed in ", 0) == 0) Ui::SimulateCloseRequest(window);
-    } else if (turn > 2000) {
-      Ui::SimulateCloseRequest(window);
+    if (++turn > 3000) return Ui::SimulateCloseRequest(window);
+    switch (step) {
+      case 0:
+        EXPECT_EQ(Ui::CountGadgetItems(C().fileList), 1);
+        EXPECT_EQ(Ui::GetGadgetText(C().directory), Utf8ToUtf16(dir_));
+        EXPECT_FALSE(Ui::IsGadgetEnabled(C().back));
+        EXPECT_FALSE(Ui::IsGadgetEnabled(C().start));
+        Click(C().next);
+        step = 1;
+        break;
+      case 1:
+        if (Ui::GetGadgetState(C().panel) != 1) break;
+        Click(C().next);
+        step = 2;
+        break;
+      case 2:
+        if (Ui::GetGadgetState(C().panel) != 2 || !Ui::IsGadgetEnabled(C().start)) break;
+        EXPECT_FALSE(Ui::IsGadgetEnabled(C().next));
+        Click(C().start);
+        step = 3;
+        break;
+      case 3:
+        if (StatusText().rfind(u"Dry run completed in ", 0) != 0) break;
+        summary = StatusText();
+        Ui::SimulateCloseRequest(window);
+        step = 4;
+        break;
+      default: break;
     }
-  };
+  });
   ASSERT_EQ(ShowBatchConvertDialog(s), 1);
-  EXPECT_EQ(summary.rfind(u"Dry run completed in ", 0), 0u) << Utf16ToUtf8(summary);
   EXPECT_NE(summary.find(u"Scanned: 1, Would Convert: 0, Unchanged: 1"), std::u16string::npos)
       << Utf16ToUtf8(summary);
   EXPECT_EQ(ReadBytes(path), "a\r\nb\r\n");
@@ -192,23 +199,24 @@ TEST_F(BatchConvertWindow, StartWithTheDefaultsIsADryRun) {
 }
 
 TEST_F(BatchConvertWindow, KeepUnchangedTwiceWarnsAndStartsNothing) {
-  int turn = 0;
-  G_BatchConvertDialogProbe = [&](int window) {
+  int turn = 0, step = 0;
+  SetBatchConvertDialogProbe([&](int window) {
     if (window < 0) return;
-    ++turn;
-    if (turn == 1) {
+    if (++turn > 3000) return Ui::SimulateCloseRequest(window);
+    if (step == 0) {
       Ui::SetGadgetState(C().target, 0);
       Ui::SetGadgetState(C().lineEnding, 0);
       Ui::SetGadgetState(C().panel, 2);
-    } else if (turn == 3) {
+      step = 1;
+    } else if (step == 1 && Ui::IsGadgetEnabled(C().start)) {
       Click(C().start);
-    } else if (turn == 5) {
+      step = 2;
+    } else if (step == 2 && !warnings_.empty()) {
       EXPECT_EQ(BatchConvertDialogRunning(), 0);
       Click(C().close);
-    } else if (turn > 1000) {
-      Ui::SimulateCloseRequest(window);
+      step = 3;
     }
-  };
+  });
   ASSERT_EQ(ShowBatchConvertDialog(nullptr), 1);
   ASSERT_EQ(warnings_.size(), 1u);
   EXPECT_EQ(warnings_[0], u"Please select a Target Encoding or Target EOL (or both) to perform conversion.");
@@ -216,35 +224,48 @@ TEST_F(BatchConvertWindow, KeepUnchangedTwiceWarnsAndStartsNothing) {
 
 TEST_F(BatchConvertWindow, ClosingDuringARunCancelsAndWaitsForTheEndEvent) {
   for (int i = 0; i < 3000; ++i) WriteBytes(dir_ + "/f" + std::to_string(i) + ".txt", "x\ny\n");
-  int turn = 0, closes = 0;
+  int turn = 0, step = 0;
   bool sawCancelText = false, stayedOpen = false;
-  G_BatchConvertDialogProbe = [&](int window) {
+  SetBatchConvertDialogProbe([&](int window) {
     if (window < 0) return;
-    ++turn;
-    if (turn == 1) {
-      Ui::SetGadgetState(C().scopeFiles, 0);
-      Ui::SetGadgetState(C().scopeFolder, 1);
-      Ui::SetGadgetText(C().directory, Utf8ToUtf16(dir_));
-      Ui::SetGadgetState(C().lineEnding, 2);
-      Ui::SetGadgetState(C().dryRun, 0);
-      Ui::SetGadgetState(C().panel, 2);
-    } else if (turn == 3) {
-      Click(C().start);
-    } else if (turn == 4 && BatchConvertDialogRunning()) {
-      Ui::SimulateCloseRequest(window);
-      ++closes;
-    } else if (turn == 6 && closes == 1) {
-      sawCancelText = StatusText() == u"Canceling background conversion...";
-      stayedOpen = Ui::IsWindow(window);
-    } else if (turn > 6 && !BatchConvertDialogRunning() && closes == 1) {
-      Ui::SimulateCloseRequest(window);
-      ++closes;
-    } else if (turn > 20000) {
-      Ui::SimulateCloseRequest(window);
+    if (++turn > 100000) return Ui::SimulateCloseRequest(window);
+    switch (step) {
+      case 0:
+        Ui::SetGadgetState(C().scopeFiles, 0);
+        Ui::SetGadgetState(C().scopeFolder, 1);
+        Ui::SetGadgetText(C().directory, Utf8ToUtf16(dir_));
+        Ui::SetGadgetState(C().lineEnding, 2);
+        Ui::SetGadgetState(C().dryRun, 0);
+        Ui::SetGadgetState(C().panel, 2);
+        step = 1;
+        break;
+      case 1:
+        if (!Ui::IsGadgetEnabled(C().start)) break;
+        Click(C().start);
+        step = 2;
+        break;
+      case 2:
+        if (!BatchConvertDialogRunning()) break;
+        Ui::SimulateCloseRequest(window);
+        step = 3;
+        break;
+      case 3:
+        if (StatusText() != u"Canceling background conversion...") break;
+        sawCancelText = true;
+        stayedOpen = Ui::IsWindow(window);
+        step = 4;
+        break;
+      case 4:
+        if (BatchConvertDialogRunning()) break;
+        EXPECT_EQ(StatusText(), u"Batch conversion was canceled.");
+        Ui::SimulateCloseRequest(window);
+        step = 5;
+        break;
+      default: break;
     }
-  };
+  });
   ASSERT_EQ(ShowBatchConvertDialog(nullptr), 1);
-  EXPECT_EQ(closes, 2);
+  EXPECT_EQ(step, 5);
   EXPECT_TRUE(sawCancelText);
   EXPECT_TRUE(stayedOpen);
   EXPECT_FALSE(HasTempFiles(dir_));
