@@ -252,6 +252,11 @@ ActiveScope::ActiveScope(JsHostContext* context, EntryKind kind) {
     // An Esc pressed before this script started is not meant for it.
     if (void (*clear)() = g_clearEsc.load()) clear();
     engine.entryHeap = engine.cx ? int64_t(JS_GetGCParameter(engine.cx, JSGC_BYTES)) : -1;
+    // The hard limit keeps its distance above what the run starts with, so a run that begins
+    // with other contexts' memory still reaches its soft limit (a clean stop) before the hard one.
+    if (engine.cx)
+      JS_SetGCParameter(engine.cx, JSGC_MAX_BYTES,
+                        ClampToUint32(uint64_t(engine.entryHeap) + g_params.softMemoryLimit * 2));
     engine.entryResident = Platform_Process::GetProcessMemoryUsage();
   }
   {
