@@ -10,6 +10,7 @@
 #include "dbbuilder/data/schema/impact_checks.h"
 #include "dbbuilder/data/schema/table_rebuild.h"
 #include "py_snapshot.h"
+#include "tests/support/file_faults.h"
 
 using namespace Dbb;
 using namespace DbbTest;
@@ -404,4 +405,31 @@ TEST_F(SchemaChangeTest, FieldTypesAndReferences) {
   EXPECT_EQ(refs[1].description, u"Widget bound to field in layout");
   EXPECT_EQ(refs[2].ref_kind, u"value_list");
   EXPECT_EQ(DBB_Alter_FindReferences(t.db, u"items", u"f_none", &refs), 0);
+}
+
+// Every file call of the backup failing in turn (creates, writes, renames; the file helpers do
+// not treat every sync as fatal): the batch stops before anything changes and says why; with no
+// failure it runs.
+TEST_F(SchemaChangeTest, BackupFailuresChangeNothing) {
+  TestDb t("CREATE TABLE a (x TEXT, y BLOB); INSERT INTO a VALUES ('1', x'00ff'), ('2', NULL);");
+  const std::string sql = TableSql(t.db, "a"), rows = Rows(t, "a", "y");
+  int failures = 0;
+  const int64_t calls = TestFaults::SweepFileCallFaults(
+      Platform_Files::kCallCreate | Platform_Files::kCallWrite | Platform_Files::kCallRename, ENOSPC,
+      [&] {
+        std::vector<std::u16string> touched;
+        return DBB_ApplyAlterBatch(t.db, U16(t.path), {Op(u"a", u"set_not_null", u"x")}, 0, &touched);
+      },
+      [&](int64_t step, int answer) {
+        ++failures;
+        EXPECT_EQ(answer, 0) << step;
+        EXPECT_EQ(U8(DBB_Alter_GetLastError()).rfind("Pre-alter batch backup failed: ", 0), 0u) << step;
+        EXPECT_EQ(TableSql(t.db, "a"), sql) << step;
+        EXPECT_EQ(Rows(t, "a", "y"), rows) << step;
+        EXPECT_EQ(QueryInt(t.db, "PRAGMA foreign_keys;"), 1) << step;
+      });
+  EXPECT_GT(calls, 0);
+  EXPECT_EQ(failures, calls);
+  EXPECT_NE(TableSql(t.db, "a"), sql);
+  EXPECT_EQ(Rows(t, "a", "y"), rows);
 }
