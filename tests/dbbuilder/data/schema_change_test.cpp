@@ -204,7 +204,9 @@ TEST_F(SchemaChangeTest, RebuildKeepsEveryValueAndConstraint) {
         "CREATE TABLE \"p \"\"q\"\"\" (\"id col\" INTEGER UNIQUE, name TEXT COLLATE NOCASE CHECK (length(name) < 99), "
         "untyped, num NUMERIC DEFAULT 5, r REAL, b BLOB, full TEXT NOT NULL DEFAULT 'f', CHECK (num IS NOT 13));"
         "CREATE INDEX \"by name\" ON \"p \"\"q\"\"\" (name);"
-        "CREATE VIEW v AS SELECT name FROM \"p \"\"q\"\"\"; BEGIN;";
+        "CREATE VIEW v AS SELECT name FROM \"p \"\"q\"\"\";"
+        "CREATE TABLE kid (ref INTEGER REFERENCES \"p \"\"q\"\"\" (\"id col\") ON DELETE CASCADE);"
+        "INSERT INTO kid VALUES (3), (7); BEGIN;";
     auto value = [&](int kind) -> std::string {
       switch (kind % 5) {
         case 0: return "NULL";
@@ -230,7 +232,7 @@ TEST_F(SchemaChangeTest, RebuildKeepsEveryValueAndConstraint) {
     TestDb t(sql + "COMMIT;");
     std::vector<DbbColumnInfo> columns;
     DBB_LoadTableColumns(t.db, u"p \"q\"", columns);
-    const std::string before = PySnapshot(t.path);
+    const std::string before = PySnapshot(t.path), kid = TableSql(t.db, "kid");
     std::vector<std::u16string> touched, notices;
     ASSERT_EQ(DBB_ApplyAlterBatch(t.db, U16(t.path), {Op(u"p \"q\"", u"set_not_null", u"full")}, 0, &touched, &notices),
               1)
@@ -255,6 +257,9 @@ TEST_F(SchemaChangeTest, RebuildKeepsEveryValueAndConstraint) {
     EXPECT_EQ(QueryInt(t.db, "SELECT COUNT(*) FROM \"p \"\"q\"\"\" WHERE name = 'N1';"), 1);
     EXPECT_EQ(QueryInt(t.db, "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('by name', 'v');"), 2);
     EXPECT_EQ(QueryInt(t.db, "SELECT COUNT(*) FROM v;"), 40);
+    // The child still names its parent, and kept its rows (no cascade while the parent went).
+    EXPECT_EQ(TableSql(t.db, "kid"), kid);
+    EXPECT_EQ(QueryInt(t.db, "SELECT COUNT(*) FROM kid;"), 2);
   }
 }
 
