@@ -438,3 +438,12 @@ TEST_F(SchemaChangeTest, BackupFailuresChangeNothing) {
   EXPECT_NE(TableSql(t.db, "a"), sql);
   EXPECT_EQ(Rows(t, "a", "y"), rows);
 }
+
+// A column named rowid does not hide the real rowid from the copy.
+TEST_F(SchemaChangeTest, ColumnNamedRowidKeepsTheRealRowids) {
+  TestDb t("CREATE TABLE w (rowid TEXT, v TEXT); INSERT INTO w (_rowid_, rowid, v) VALUES (5, 'a', 'x'), (9, 'b', 'y');");
+  std::vector<std::u16string> touched;
+  ASSERT_EQ(DBB_ApplyAlterBatch(t.db, u"", {Op(u"w", u"set_not_null", u"v")}, 0, &touched), 1)
+      << U8(DBB_Alter_GetLastError());
+  EXPECT_EQ(QueryText(t.db, "SELECT group_concat(_rowid_ || '=' || rowid || v, ',') FROM w;"), "5=ax,9=by");
+}
