@@ -9,6 +9,7 @@
 #include "platform/ui/ui_windows.h"
 #include "shell/batch_convert_window.h"
 #include "shell/command_services.h"
+#include "shell/ai_sql_client.h"
 #include "shell/command_palette.h"
 #include "shell/control_numbers.h"
 #include "shell/editor_startup.h"
@@ -19,6 +20,7 @@
 #include "shell/settings_apply.h"
 #include "shell/welcome_page.h"
 #include "shell/toolbar_icon_sets.h"
+#include "shell/update_check.h"
 #include "tabular/tabular_slots.h"
 #include "view/view_settings.h"
 #include "view/view_slots.h"
@@ -52,6 +54,8 @@ void RegisterMainWindowSlots() {
 
   RegisterToolbarIconSets();
   RegisterCommandPalette();
+  RegisterAiSqlClient();
+  G_CommandServices.checkForUpdates = CheckForUpdates;
   G_MainLoopSlots.isPreferencesWindowOpen = IsPreferencesWindowOpen;
   G_MainLoopSlots.closePreferencesWindow = ClosePreferencesWindow;
 
