@@ -2,6 +2,7 @@
 #include "selfcheck/mode_table.h"
 #include "cli/cli_export_entry.h"
 #include "selfcheck/archive_search_check.h"
+#include "selfcheck/batch_convert_check.h"
 #include "selfcheck/bench_cold_start.h"
 #include "selfcheck/chunk_checks.h"
 #include "selfcheck/encoding_errors_check.h"
@@ -29,6 +30,8 @@ void SelfCheck_RegisterBuiltModes() {
                          [](const ModeRunArgs&, std::string* detail) { return RunWordMotionTests(detail); });
   SelfCheck_RegisterMode("test-multiclick-selection",
                          [](const ModeRunArgs&, std::string* detail) { return RunMultiClickSelectionTests(detail); });
+  SelfCheck_RegisterMode("test-batch-convert",
+                         [](const ModeRunArgs&, std::string* detail) { return RunBatchConvertTests(detail); });
   SelfCheck_RegisterMode("test-encodings",
                          [](const ModeRunArgs&, std::string* detail) { return RunEncodingsTests(detail); });
   SelfCheck_RegisterMode("test-encoding-errors",
