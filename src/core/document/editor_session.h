@@ -480,6 +480,11 @@ int IsSameSession(const EditorSession* session, intptr_t value);
 int64_t GetSessionIndex(EditorSession* session);
 // The line as UTF-8 without its break, in a buffer the session owns until the next call.
 int GetSessionLineBytes(EditorSession* session, int64_t line, const unsigned char** bytes, int64_t* length);
+// The session's line buffer holds at least `size` bytes (clamped to 1 .. kLineBytesLimit + 1):
+// kept while big enough, else replaced (its content dropped) by one grown in 64 KiB steps from
+// the larger of its capacity and 64 KiB. 0 without a session or when memory ran out (the old
+// buffer then stays).
+int EnsureLineScratchBuffer(EditorSession* session, int64_t size);
 // The session's status notice (shown in the status bar).
 void SetSessionReadOnlyReason(EditorSession* session, const std::u16string& reason);
 
