@@ -14,16 +14,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
+#include <memory>
 #include <thread>
-#include <vector>
-#include <fcntl.h>
-#include <unistd.h>
 
+#include "bench/big_log_file.h"
 #include "core/document/editor_session.h"
 #include "core/document/settings_record.h"
 #include "core/work/background_op.h"
@@ -40,6 +34,7 @@
 
 namespace {
 
+std::unique_ptr<BenchLog::BigLogFile> g_log;
 std::string g_file;
 TabContext g_tab;
 
@@ -47,15 +42,7 @@ double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::ti
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-int64_t FileBytes() {
-  struct stat st {};
-  return stat(g_file.c_str(), &st) == 0 ? int64_t(st.st_size) : 0;
-}
-
-void WarmPageCache() {
-  const std::string cmd = "cat '" + g_file + "' > /dev/null";
-  if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not read %s\n", g_file.c_str());
-}
+int64_t FileBytes() { return g_log->Bytes(); }
 
 EditorSession* FreshSession() {
   while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
@@ -136,20 +123,7 @@ void BM_OpenCancel(benchmark::State& state) {
   state.counters["cancel_ms"] = cancel;
 }
 
-void BM_WcL(benchmark::State& state) {
-  for (auto _ : state) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      execlp("wc", "wc", "-l", g_file.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
-  state.SetBytesProcessed(state.iterations() * FileBytes());
-}
+void BM_WcL(benchmark::State& state) { BenchLog::RunWcL(state, *g_log); }
 
 }  // namespace
 
@@ -159,33 +133,15 @@ BENCHMARK(BM_OpenCancel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 BENCHMARK(BM_WcL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 int main(int argc, char** argv) {
-  std::string generated;
-  for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], "--file=", 7) == 0) g_file = argv[i] + 7;
-  if (g_file.empty())
-    if (const char* env = std::getenv("QUORVEX_BENCH_BIG_LOG"); env && *env) g_file = env;
-  if (g_file.empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvex-timesliced-XXXXXX";
-    std::vector<char> buf(dir.begin(), dir.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) return 1;
-    generated = buf.data();
-    const std::string cmd = "bash '" QUORVEX_SOURCE_DIR "/bench/make-big-log.sh' --multibyte 268435456 '" + generated +
-                            "' > /dev/null";
-    if (std::system(cmd.c_str()) != 0) return 1;
-    g_file = generated + "/big-268435456-multibyte.log";
-  }
-  WarmPageCache();
+  g_log = std::make_unique<BenchLog::BigLogFile>(argc, argv, QUORVEX_SOURCE_DIR, 268435456LL, "--multibyte");
+  g_file = g_log->Path();
+  if (g_file.empty()) return 1;
   ConfigSetDefaults();
   RegisterViewHooks();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
-  if (!generated.empty()) {
-    unlink(g_file.c_str());
-    rmdir(generated.c_str());
-  }
+  g_log.reset();
   return 0;
 }

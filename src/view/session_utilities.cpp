@@ -46,12 +46,7 @@ int CancelAsyncOpen(EditorSession* s, int resetSession) {
   const int64_t token = running ? tab->tokenCounter.load() : 0;
   if (G_ViewPendingSlots.resetAsyncOpenState) G_ViewPendingSlots.resetAsyncOpenState();
   if (running && s) {
-    Document_Core::PieceTable& pt = s->text;
-    pt.undoEnabled = 1;
-    Document_Core::ClearUndoHistory(pt);
-    Document_Core::ClearRedoHistory(pt);
-    pt.pendingGroup.clear();
-    pt.modified = 0;
+    Document_Core::StartFreshHistory(s->text, 1);
     s->language.requestGeneration = 0;
   }
   EndBackgroundOp(running ? token : 0);

@@ -131,12 +131,7 @@ void EmptyTheTab(EditorSession* s) {
   UpdateVerticalScrollBars();
   EnsureCaretVisible(s);
   CallSlot(G_SessionHooks.drawTabBar);
-  Document_Core::PieceTable& pt = s->text;
-  pt.undoEnabled = 0;
-  Document_Core::ClearUndoHistory(pt);
-  Document_Core::ClearRedoHistory(pt);
-  pt.pendingGroup.clear();
-  pt.modified = 0;
+  Document_Core::StartFreshHistory(s->text, 0);
 }
 
 void Stamp(int fd) {
@@ -353,10 +348,7 @@ int FinishAsyncOpen(EditorSession* s) {
     ::close(o.file);
     o.file = -1;
   }
-  pt.undoEnabled = 1;
-  Document_Core::ClearUndoHistory(pt);
-  Document_Core::ClearRedoHistory(pt);
-  pt.pendingGroup.clear();
+  Document_Core::StartFreshHistory(pt, 1);
   Document_Core::BreakTypingRun(pt);
   s->largeFile.largeFileMode = 0;
   s->largeFile.chunkEditingAllowed = 0;
