@@ -7,64 +7,30 @@
 #include <thread>
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
-#include "core/document/settings_record.h"
-#include "core/work/background_op.h"
-#include "platform/ui/ui_context.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
 #include "tests/support/test_env.h"
+#include "tests/view/ui/canvas_paint_fixture.h"
 #include "view/split_panes.h"
 #include "view/time_sliced_open.h"
 #include "view/view_hooks.h"
-#include "view/view_settings.h"
-#include "view/view_slots.h"
-#include "view/ui/editor_canvas.h"
-#include "view/ui/view_painting.h"
-#include "view/ui/view_window_slots.h"
 
 namespace {
 
-class OpenHeadPaint : public ::testing::Test {
+class OpenHeadPaint : public CanvasPaint {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Ui::EnsureGuiContext());
-    Ui::SetDisplayScaleForTests(1.0);
-    ASSERT_EQ(Ui::OpenWindow(1, 10, 10, 900, 400, u"Editor", 0), 1);
-    ASSERT_EQ(Ui::CanvasGadget(17, Ui::Place{1, -1, 0, 0, 800, 320}), 17);
+    CanvasPaint::SetUp();
     RegisterViewHooks();
-    RegisterViewWindowSlots();
-    RegisterViewPainting();
-    ConfigSetDefaults();
-    G_CharWidth = 8;
-    G_LineHeight = 16;
-    G_VisibleRows = 20;
-    G_WordWrapMode = 0;
-    G_ActiveTab = &tab_;
     G_TimeSlicedMappedMinimumBytes = 1;
   }
   void TearDown() override {
     ResetAsyncOpenState();
     ClearBackgroundOpState();
     while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
-    if (image_ >= 0) Ui::FreeImage(image_);
-    G_ActiveTab = nullptr;
     G_TimeSlicedMappedMinimumBytes = 33554432;
-    G_ViewWindowSlots = ViewWindowSlots{};
     G_ViewPendingSlots = ViewPendingSlots{};
     G_BackgroundStepSlots = BackgroundStepSlots{};
     Document_Core::G_DocumentHooks = Document_Core::DocumentHooks{};
-    G_SessionHooks = SessionHooks{};
-    AppConfig = ConfigState{};
-    G_VisibleRows = 1;
-    Ui::SetDisplayScaleForTests(0);
-    Ui::CloseWindow(1);
-  }
-  int Pixel(int x, int y) {
-    if (image_ >= 0) Ui::FreeImage(image_);
-    image_ = Ui::GrabGadgetImage(17, Ui::Any);
-    return Ui::GetImagePixel(image_, x, y) & 0xFFFFFF;
+    CanvasPaint::TearDown();
   }
   // Text pixels in a cell of row `row`: any pixel there that is not the background.
   bool Inked(int64_t gutter, int64_t column, int64_t row) {
@@ -73,9 +39,6 @@ class OpenHeadPaint : public ::testing::Test {
         if (Pixel(x, y) != int(AppConfig.Theme.BgColor)) return true;
     return false;
   }
-
-  TabContext tab_;
-  int image_ = -1;
 };
 
 TEST_F(OpenHeadPaint, HeadRowsFirstThenTheDocumentWithItsCaret) {
@@ -85,6 +48,7 @@ TEST_F(OpenHeadPaint, HeadRowsFirstThenTheDocumentWithItsCaret) {
   std::ofstream(path, std::ios::binary) << bytes;
   EditorSession* s = CreateEditorSession(&tab_);
   tab_.activeSession = s;
+  s_ = nullptr;  // the fixture's own session is not used here
   const int64_t paints = G_OpenHeadPaints;
   ASSERT_EQ(BeginTimeSlicedOpen(s, path), 1);
   EXPECT_EQ(G_OpenHeadPaints, paints + 1);  // the first screen comes with the request
