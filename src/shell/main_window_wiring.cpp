@@ -8,6 +8,7 @@
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_windows.h"
 #include "shell/command_services.h"
+#include "shell/command_palette.h"
 #include "shell/control_numbers.h"
 #include "shell/editor_startup.h"
 #include "shell/main_loop.h"
@@ -44,6 +45,7 @@ void RegisterMainWindowSlots() {
   s.editorFontSize = [] { return int(G_FontSizeSetting); };
 
   RegisterToolbarIconSets();
+  RegisterCommandPalette();
   G_MainLoopSlots.isPreferencesWindowOpen = IsPreferencesWindowOpen;
   G_MainLoopSlots.closePreferencesWindow = ClosePreferencesWindow;
 
