@@ -76,5 +76,12 @@ int ReserveIndexMemory(EditorSession* s, int64_t bytes) {
   return 1;
 }
 
+void ReleaseIndexMemory(EditorSession* s, int64_t bytes) {
+  if (!s || bytes <= 0) return;
+  auto lock = IndexLock(s);
+  SessionLogLevels& l = s->logLevels;
+  l.reservedIndexMemory = std::max<int64_t>(0, l.reservedIndexMemory - bytes);
+}
+
 int IsAsciiDigitCode(int64_t code) { return code >= '0' && code <= '9' ? 1 : 0; }
 int IsSqlIdentCharCode(int64_t code) { return code >= 128 || (code >= 0 && IsIdentChar(char16_t(code))) ? 1 : 0; }

@@ -360,6 +360,9 @@ struct SessionLogLevels {
   int64_t indexGeneration = 0;                   // under indexMutex
   int64_t reservedIndexMemory = 0;               // under indexMutex
   int64_t indexMemoryBudget = kLevelIndexBudgetDefault;  // under indexMutex
+  // Index jobs running for the session, one of each kind at a time (under indexMutex): 1 the
+  // template (record grouping) job, 2 the time index job, 4 the level index job.
+  int64_t logIndexJobFlags = 0;
   LevelScanState* runningLevelJob = nullptr;     // owned by the deferred job
   int64_t detectedLogKind = 0;
 };
