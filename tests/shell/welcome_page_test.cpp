@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "core/document/recent_files.h"
 #include "core/document/settings_record.h"
 #include "core/text/text_utf.h"
@@ -154,6 +156,28 @@ TEST_F(WelcomePage, PaintedOnACanvasInTheThemeBackground) {
   const int badge = int(MixColors(AppConfig.Theme.BgColor, 5, AppConfig.Theme.CommandPaletteListBgColor, 3));
   EXPECT_EQ(Ui::GetImagePixel(image, 400 - 26 + 2, 130 + 2) & 0xFFFFFF, badge);
   Ui::FreeImage(image);
+}
+
+TEST_F(WelcomePage, ARowWhoseFileWasDeletedSaysSoInsteadOfOpening) {
+  RegisterWelcomePage();
+  RegisterWelcomeLinkHooks();
+  const std::string path = dir_ + "/gone.txt";
+  QuorvexTest::WriteBytes(path, "x");
+  DrawList list;
+  LayoutWelcomePage(list, 800, 600, FixedMetrics(), {path});
+  ASSERT_EQ(WelcomeRecentLinks.count, 1);
+  ::unlink(path.c_str());
+  std::vector<std::u16string> errors;
+  Document_Core::G_DocumentHooks.messageBox = [&errors](const std::u16string&, const std::u16string& text, int) {
+    errors.push_back(text);
+    return 1;
+  };
+  const WelcomeRecentLink& r = WelcomeRecentLinks.links[0];
+  EXPECT_EQ(Document_Core::OpenWelcomeRecentFileAt(nullptr, r.x + 3, r.y + 3), 1);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], u"Could not open file:\r\n" + Utf8ToUtf16(path));
+  EXPECT_TRUE(G_SessionList.empty());
+  EXPECT_EQ(Document_Core::OpenWelcomeRecentFileAt(nullptr, r.x - 1, r.y), 0) << "no row there";
 }
 
 }  // namespace
