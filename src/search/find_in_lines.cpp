@@ -10,6 +10,7 @@
 
 #include "core/buffer/buffer_find.h"
 #include "core/document/editor_session.h"
+#include "core/document/large_file_buffer.h"
 #include "core/text/regex.h"
 #include "core/text/text_case.h"
 #include "search/find_options.h"
@@ -158,7 +159,13 @@ struct LineWalk {
   int64_t startLine = 0;
 };
 
-int64_t LineStartPos(EditorSession* s, int64_t line) { return LineColToSessionPos(s, line, 0); }
+// The position of a line's column 0. A mapped file's line start comes from its index (the
+// general accessor would decode the line to clamp the column).
+int64_t LineStartPos(EditorSession* s, int64_t line) {
+  if (IsMappedLargeFile(s) && line >= 0 && LargeFile_Buffer::EnsureLineIndexed(s->largeIndex, line))
+    return std::max<int64_t>(0, LargeFile_Buffer::GetLineStart(s->largeIndex, line) - s->largeIndex.textStart);
+  return LineColToSessionPos(s, line, 0);
+}
 
 // The start of the line after `line`, or -1 when it is the last one.
 int64_t NextLineStart(EditorSession* s, int64_t line, int64_t lineStart) {
