@@ -197,9 +197,15 @@ int WalkForward(const LineWalk& w, int64_t lineCount, int64_t* pos, int64_t* len
     return 0;
   }
   EditorSession* s = w.session;
-  const int64_t lastLine = GetSessionLineFromPos(s, w.range.end);
-  const int64_t afterLast = NextLineStart(s, lastLine, LineStartPos(s, lastLine));
-  const int64_t scanEnd = afterLast >= 0 ? afterLast : GetSessionTextLength(s);
+  // Up to the start of the line after the range's last one (not looked up for a range that ends
+  // with the text: a mapped file's index need not reach that far first).
+  const int64_t textLength = GetSessionTextLength(s);
+  int64_t scanEnd = textLength;
+  if (w.range.end < textLength) {
+    const int64_t lastLine = GetSessionLineFromPos(s, w.range.end);
+    const int64_t afterLast = NextLineStart(s, lastLine, LineStartPos(s, lastLine));
+    if (afterLast >= 0) scanEnd = afterLast;
+  }
   for (int64_t scanFrom = LineStartPos(s, w.startLine);;) {
     const int64_t at = w.candidates->Next(scanFrom, scanEnd);
     if (at < 0) return 0;
