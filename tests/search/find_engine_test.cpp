@@ -217,6 +217,32 @@ TEST_F(FindEngine, SkippingLinesGivesTheSameAnswers) {
                               << " range " << lo << ".." << hi << " direction " << direction;
       }
     }
+    // Expressions, through the literal each of their matches contains.
+    const std::u16string patterns[] = {u"alpha\\w*", u"\\bbeta\\b", u"^ALPHA", u"gamma_\\d$", u"x alpha", u"tra(ß|ss)e",
+                                       u"[ab]eta"};
+    for (int round = 0; round < 200; ++round) {
+      const std::u16string& pattern = patterns[random() % 7];
+      Find(s, pattern, int(random() % 2), int(random() % 2), 1);
+      const int64_t handle = RegexCompile(pattern, s->find.matchCase ? 0 : Regex_NoCase, 1);
+      ASSERT_GT(handle, 0);
+      const int64_t from = int64_t(random() % uint32_t(length + 1));
+      for (int direction : {+1, -1}) {
+        Hit fast, slow;
+        auto run = [&](Hit& h) {
+          h.found = direction > 0 ? SearchViewLinesRegexForward(s, handle, from, 0, length, s->find.wholeWord, &h.pos,
+                                                                &h.len, &pattern)
+                                  : SearchViewLinesRegexBackward(s, handle, from, 0, length, s->find.wholeWord, &h.pos,
+                                                                 &h.len, &pattern);
+        };
+        G_LineSearchSkipsLines = 1;
+        run(fast);
+        G_LineSearchSkipsLines = 0;
+        run(slow);
+        ASSERT_EQ(fast, slow) << KindName(kind) << " pattern " << U8(pattern) << " from " << from << " direction "
+                              << direction;
+      }
+      RegexFree(handle);
+    }
   }
 }
 

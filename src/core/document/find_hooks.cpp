@@ -27,3 +27,11 @@ int Hook_ShowFindInFilesDialog(EditorSession* s) { return CallSlot(G_FindHooks.s
 int Hook_ExecuteReplaceInFilesFromPreview(EditorSession* s, int confirm) {
   return CallSlot(G_FindHooks.executeReplaceInFilesFromPreview, s, confirm);
 }
+int Hook_BeginAsyncFind(EditorSession* s, int64_t fromPosition, int wrap) {
+  return CallSlot(G_FindHooks.beginAsyncFind, s, fromPosition, wrap);
+}
+int Hook_FinishAsyncFind(EditorSession* s) {
+  CallSlot(G_FindHooks.finishAsyncFind, s);
+  return 0;
+}
+int Hook_OnFindInFilesDone(EditorSession* s) { return CallSlot(G_FindHooks.onFindInFilesDone, s); }

@@ -31,6 +31,14 @@ struct FindHooks {
   std::function<int(EditorSession*, int direction)> findAllInDocument;
   std::function<int(EditorSession*)> showFindInFilesDialog;
   std::function<int(EditorSession*, int confirm)> executeReplaceInFilesFromPreview;
+  // The time-sliced searches (the background step reaches them through its own slots) and the
+  // completion of Find in Files.
+  std::function<int(EditorSession*, int64_t fromPosition, int wrap)> beginAsyncFind;
+  std::function<void(EditorSession*)> asyncFindStep;
+  std::function<int(EditorSession*)> finishAsyncFind;
+  std::function<void(EditorSession*)> findAllStep;
+  std::function<void(EditorSession*)> finishFindAll;
+  std::function<int(EditorSession*)> onFindInFilesDone;
 };
 inline FindHooks G_FindHooks;
 
@@ -47,3 +55,7 @@ int Hook_ReplaceAllInDocument();
 int Hook_FindAllInDocument(EditorSession* session, int direction);
 int Hook_ShowFindInFilesDialog(EditorSession* session);
 int Hook_ExecuteReplaceInFilesFromPreview(EditorSession* session, int confirm);
+int Hook_BeginAsyncFind(EditorSession* session, int64_t fromPosition, int wrap);
+// Calls the finish when installed; always answers 0.
+int Hook_FinishAsyncFind(EditorSession* session);
+int Hook_OnFindInFilesDone(EditorSession* session);
