@@ -16,6 +16,7 @@
 #include "shell/favorites_bar.h"
 #include "shell/main_loop.h"
 #include "shell/main_window.h"
+#include "shell/nl_sql_popup.h"
 #include "shell/preferences_window.h"
 #include "shell/settings_apply.h"
 #include "shell/welcome_page.h"
@@ -55,6 +56,7 @@ void RegisterMainWindowSlots() {
   RegisterToolbarIconSets();
   RegisterCommandPalette();
   RegisterAiSqlClient();
+  RegisterNlSqlPopup();
   G_CommandServices.checkForUpdates = CheckForUpdates;
   G_MainLoopSlots.isPreferencesWindowOpen = IsPreferencesWindowOpen;
   G_MainLoopSlots.closePreferencesWindow = ClosePreferencesWindow;
