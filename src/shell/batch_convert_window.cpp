@@ -226,6 +226,8 @@ void RequestClose(const std::u16string& cancelText) {
 }
 
 void OnGadget(const Ui::UiEvent& e) {
+  // Buttons act on their click only (they also report the pointer and the focus).
+  if (e.type != Ui::TypeLeftClick) return;
   const int g = e.gadget;
   if (g == g_c.addFiles) {
     for (const std::u16string& path :
