@@ -42,14 +42,9 @@ constexpr int kLabel = 220 + 256 * 220 + 65536 * 220;
 
 bool StripThere() { return g_bar.gadget >= 0 && Ui::HasGuiContext() && Ui::IsGadget(g_bar.gadget); }
 
+// Where "Segoe UI" is not installed the runtime gives the desktop's UI font in its place.
 void LoadStripFont() {
-  if (Ui::IsFont(g_bar.font)) return;
-  g_bar.font = Ui::LoadFont(Ui::Any, u"Segoe UI", 9);
-  // Where the face is missing the desktop's own UI font stands in.
-  if (g_bar.font >= 0 && Ui::FontIsSubstitute(g_bar.font)) {
-    Ui::FreeFont(g_bar.font);
-    g_bar.font = Ui::LoadFont(Ui::Any, u"", 9);
-  }
+  if (!Ui::IsFont(g_bar.font)) g_bar.font = Ui::LoadFont(Ui::Any, u"Segoe UI", 9);
 }
 
 int Measure(const std::u16string& text) { return Ui::TextWidth(text); }
