@@ -80,8 +80,14 @@ void RegisterMarkdownPreview() {
   Preview_SetNavigateCallback(OnPreviewLinkNavigate);
   Preview_SetResetCallback(ResetSessionPreviewState);
   G_SessionHooks.endPreview = [](EditorSession* s) { Preview_Terminate(s); };
-  Document_Core::G_DocumentHooks.requestPreviewUpdate = [](EditorSession* s) { Preview_Request(s, 0); };
-  G_ViewPendingSlots.schedulePreviewUpdate = [](EditorSession* s, int64_t line) { Preview_ScheduleUpdate(s, line); };
+  // Edits and scrolling reach the preview only for sessions that have one: a keystroke in any
+  // other document would otherwise append a trace line and keep a record for nothing.
+  Document_Core::G_DocumentHooks.requestPreviewUpdate = [](EditorSession* s) {
+    if (s && s->language.previewEnabled) Preview_Request(s, 0);
+  };
+  G_ViewPendingSlots.schedulePreviewUpdate = [](EditorSession* s, int64_t line) {
+    if (s && s->language.previewEnabled) Preview_ScheduleUpdate(s, line);
+  };
   G_BackgroundStepSlots.writePreview = [](EditorSession* s) { WriteSessionPreview(s); };
   G_BackgroundStepSlots.warmMarkdownRenderer = [] { Preview_EnsureMarkdownEngine(); };
 }

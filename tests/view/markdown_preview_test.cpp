@@ -62,6 +62,9 @@ class PreviewTest : public ::testing::Test {
     G_ElapsedMsClock = SystemElapsedMs;
     G_SessionHooks = SessionHooks{};
     G_ViewWindowSlots = ViewWindowSlots{};
+    G_ViewPendingSlots = ViewPendingSlots{};
+    G_BackgroundStepSlots.writePreview = nullptr;
+    G_BackgroundStepSlots.warmMarkdownRenderer = nullptr;
     Document_Core::G_DocumentHooks = Document_Core::DocumentHooks{};
     G_MarkdownPreviewWrap = 1;
   }
@@ -392,6 +395,21 @@ TEST_F(PreviewSessionTest, LinksBecomeFileUrlsAndReachTheWebViewOnlyWhileShown) 
   EXPECT_EQ(shown.size(), 1u) << "the welcome page hides the preview";
   OnPreviewLinkNavigate(s, u"   ");
   EXPECT_EQ(s->language.previewPaths[0], "file:///d/x.md");
+}
+
+TEST_F(PreviewSessionTest, EditsAndScrollingReachOnlySessionsWithAPreview) {
+  RegisterMarkdownPreview();
+  EditorSession* plain = Session(u"text");
+  Document_Core::G_DocumentHooks.requestPreviewUpdate(plain);
+  G_ViewPendingSlots.schedulePreviewUpdate(plain, 4);
+  EXPECT_EQ(Preview_GetState(Preview_SessionKey(plain), 0), nullptr);
+  EditorSession* md = Session(u"# x");
+  md->language.previewEnabled = 1;
+  Document_Core::G_DocumentHooks.requestPreviewUpdate(md);
+  G_ViewPendingSlots.schedulePreviewUpdate(md, 4);
+  ASSERT_NE(Preview_GetState(Preview_SessionKey(md), 0), nullptr);
+  EXPECT_EQ(State(md).requestToken, 1);
+  EXPECT_EQ(State(md).syncLine, 4);
 }
 
 }  // namespace
