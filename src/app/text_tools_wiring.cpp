@@ -5,7 +5,9 @@
 #include "search/column_block.h"
 #include "search/line_operations.h"
 #include "search/ui/goto_line_dialog.h"
+#include "search/ui/value_inspector_window.h"
 #include "shell/command_services.h"
+#include "shell/main_loop.h"
 #include "view/selections.h"
 
 void WireTextTools() {
@@ -17,5 +19,7 @@ void WireTextTools() {
   c.gotoNextBookmark = [](EditorSession* s) { GotoNextBookmark(s); };
   c.gotoPreviousBookmark = [](EditorSession* s) { GotoPreviousBookmark(s); };
   c.hasAnySelection = [](EditorSession* s) { return HasAnySelection(s); };
+  c.showSmartValueInspector = [](EditorSession* s) { ShowSmartValueInspector(s); };
+  G_InspectorWindowSlots.routeOtherEvent = [](const Ui::UiEvent& e) { RouteMainLoopEvent(e); };
   Document_Core::G_DocumentHooks.trimTrailingWhitespace = [](EditorSession* s) { TrimTrailingWhitespace(s, 0); };
 }
