@@ -8,14 +8,17 @@
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_windows.h"
 #include "shell/command_services.h"
+#include "shell/ai_sql_client.h"
 #include "shell/command_palette.h"
 #include "shell/control_numbers.h"
 #include "shell/editor_startup.h"
 #include "shell/main_loop.h"
 #include "shell/main_window.h"
+#include "shell/nl_sql_popup.h"
 #include "shell/preferences_window.h"
 #include "shell/settings_apply.h"
 #include "shell/toolbar_icon_sets.h"
+#include "shell/update_check.h"
 #include "tabular/tabular_slots.h"
 #include "view/view_settings.h"
 #include "view/view_slots.h"
@@ -46,6 +49,9 @@ void RegisterMainWindowSlots() {
 
   RegisterToolbarIconSets();
   RegisterCommandPalette();
+  RegisterAiSqlClient();
+  RegisterNlSqlPopup();
+  G_CommandServices.checkForUpdates = CheckForUpdates;
   G_MainLoopSlots.isPreferencesWindowOpen = IsPreferencesWindowOpen;
   G_MainLoopSlots.closePreferencesWindow = ClosePreferencesWindow;
 
