@@ -220,7 +220,8 @@ void RouteEvent(const Ui::UiEvent& e) {
     case Ui::Ev_Timer: OnTimer(e); break;
     case Ui::Ev_Menu: OnMenu(e); break;
     case Ui::Ev_Gadget:
-      if (!HandleCommandPaletteEvent(e, &G_QuitRequested) && !HandleNlSqlPopupEvent(e)) Call(L().handleGadgetEvent, e);
+      if (!HandleCommandPaletteEvent(e, &G_QuitRequested) && !HandleNlSqlPopupEvent(e))
+        Call(L().handleGadgetEvent, e);
       break;
     case Ui::Ev_LeftClick: OnLeftClick(e); break;
     case Ui::Ev_ActivateWindow:
