@@ -10,12 +10,17 @@ CliOutputCapture* g_capture = nullptr;
 
 // Writes everything it can; a closed or broken descriptor ends the attempt (1 all written, 0 a
 // closed pipe, -1 another failure).
+int g_stdoutError = 0;  // the first failure of a write to standard output, 0 while none
+
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EPIPE) return 0;
-    if (n <= 0) return -1;
+    if (n <= 0) {
+      if (fd == STDOUT_FILENO && g_stdoutError == 0) g_stdoutError = n < 0 ? errno : ENOSPC;
+      return -1;
+    }
     bytes.remove_prefix(size_t(n));
   }
   return 1;
@@ -67,3 +72,6 @@ void CliPrintError(std::string_view text) {
   if (g_capture) g_capture->errors += out;
   else WriteAll(STDERR_FILENO, out);
 }
+
+int CliStdoutError() { return g_stdoutError; }
+void CliResetStdoutError() { g_stdoutError = 0; }

@@ -1,8 +1,9 @@
 // Console output of the command line and the self-check runs.
 //
 // There is no console to attach on Linux: report lines go to standard output and end with LF
-// (texts built with CR LF for the result log are printed with LF). A closed or broken standard
-// output is ignored; the exit code is what counts (main() ignores SIGPIPE for that reason).
+// (texts built with CR LF for the result log are printed with LF). A reader that went away (a
+// closed pipe) is ignored; the exit code is what counts (main() ignores SIGPIPE for that reason).
+// Any other failed write to standard output is remembered, and the run then fails.
 // Data a command writes to standard output is a separate channel (CliWriteData), copied raw.
 //
 // Tests and the public-command self-check read what was printed through CliOutputCapture.
@@ -20,6 +21,10 @@ void CliPrintText(std::string_view text);
 int CliWriteData(std::string_view bytes);
 // A guard line on standard error.
 void CliPrintError(std::string_view text);
+// The errno of the first write to standard output that failed (a full disk, a closed
+// descriptor; not a reader that went away), 0 when none did. Reset for tests.
+int CliStdoutError();
+void CliResetStdoutError();
 
 // While one exists, printed lines and data collect here instead of reaching the process's
 // output. Captures nest; the innermost one receives. GUI thread only.

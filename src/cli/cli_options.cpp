@@ -326,11 +326,17 @@ void ParseCommandLineArgs(CliOptions* options, const std::vector<std::string>& a
   *options = std::move(fresh);
   CliOptions& o = *options;
 
+  bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    // "--" ends the options: what follows is a file name, even when it begins with "-".
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
     const std::string lower = CliLowerAscii(arg);
-    if (MatchRow(o, args, i, lower)) continue;
-    if (StartsWith(arg, "-")) {
+    if (!optionsEnded && MatchRow(o, args, i, lower)) continue;
+    if (!optionsEnded && StartsWith(arg, "-")) {
       if (Tolerated(lower)) {
         if (lower == "--view") o.ViewReadOnly = 1;
       } else if (o.ParseStatus != 2) {

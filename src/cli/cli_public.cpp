@@ -1,6 +1,8 @@
 // The public dispatcher, the envelope writer and the JSON helpers.
 #include "cli/cli_public.h"
 
+#include <cstring>
+
 #include "cli/cli_console.h"
 #include "core/archive/archive_kinds.h"
 #include "core/text/text_utf.h"
@@ -74,7 +76,25 @@ int Cli_RunCommand(std::string_view word, CliOptions& options) {
   return row->handler(options);
 }
 
+namespace {
+
+int RunPublicCliCommand(CliOptions& options);
+
+}  // namespace
+
 int RunPublicCli(CliOptions& options) {
+  const int result = RunPublicCliCommand(options);
+  // Output that could not be written is a failed run, whatever the command answered.
+  if (const int error = CliStdoutError(); error != 0) {
+    CliPrintError(std::string("Standard output could not be written: ") + std::strerror(error) + ".");
+    return result != 0 ? result : 1;
+  }
+  return result;
+}
+
+namespace {
+
+int RunPublicCliCommand(CliOptions& options) {
   if (options.VersionRequested) {
     if (options.Json) CliWriteEnvelope("version", "success", 0, "{}", "[]", kVersionData, "[]");
     else CliPrintVersion();
@@ -94,12 +114,31 @@ int RunPublicCli(CliOptions& options) {
   return 0;
 }
 
+}  // namespace
+
 std::string CliJsonEscape(std::string_view text) {
   static const char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(text.size() + 8);
-  for (const char ch : text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const int64_t end = int64_t(text.size());
+  for (int64_t i = 0; i < end; ++i) {
+    const char ch = text[size_t(i)];
     const unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 0x80) {
+      // Whole UTF-8 characters pass; any other byte (a name that is not UTF-8) is escaped as
+      // the character of its value, so the output stays valid JSON.
+      const int n = Utf8SequenceLength(bytes, i, end);
+      if (n > 1) {
+        out.append(text.substr(size_t(i), size_t(n)));
+        i += n - 1;
+      } else {
+        out += "\\u00";
+        out.push_back(kHex[c >> 4]);
+        out.push_back(kHex[c & 15]);
+      }
+      continue;
+    }
     switch (c) {
       case '\\': out += "\\\\"; break;
       case '"': out += "\\\""; break;

@@ -14,6 +14,7 @@
 #include "core/text/text_utf.h"
 #include "logtools/log_correlation.h"
 #include "platform/os/folders.h"
+#include "selfcheck/case_flags_report.h"
 
 namespace {
 
@@ -225,15 +226,9 @@ int RunLogCorrelateTests(std::string* details) {
     ::unlink(c.F(name).c_str());
   G_TimestampToday = previousDay;
 
-  CliPrintLine(kRule);
-  CliPrintLine("Multi-Log Time Correlation Tests Complete: " + std::to_string(c.passed) + "/6 Passed (" +
-               std::to_string(c.failed) + " Failed)");
-  CliPrintLine(kRule);
+  std::string report = FinishCaseFlagsSuite("test-log-correlate", "Multi-Log Time Correlation", c.passed, c.failed,
+                                            std::vector<int>(c.flags + 1, c.flags + 7));
   const bool all = c.failed == 0 && c.passed == 6;
-  std::string report = "mode=test-log-correlate\r\n";
-  report += std::string("status=") + (all ? "PASS" : "FAIL") + "\r\n";
-  report += "total_cases=6\r\npassed=" + std::to_string(c.passed) + "\r\nfailed=" + std::to_string(c.failed) + "\r\n";
-  for (int n = 1; n <= 6; ++n) report += "c" + std::to_string(n) + "=" + std::to_string(c.flags[n]) + (n < 6 ? " " : "\r\n");
   report += "bench_30k_ms=" + FormatDouble(c.benchMs, 2) + "\r\n";
   report += "bench_lines_per_sec=" + FormatDouble(c.benchLinesPerSec, 0) + "\r\n";
   report += "bench_throughput_mbs=" + FormatDouble(c.benchMbs, 2) + "\r\n";

@@ -9,6 +9,7 @@
 
 #include "cli/cli_console.h"
 #include "core/files/path_masks.h"
+#include "selfcheck/case_flags_report.h"
 #include "platform/os/folders.h"
 #include "search/stream_replace.h"
 
@@ -203,15 +204,9 @@ int RunStreamReplaceTests(std::string* details) {
   Case6(c);
   Case7(c);
   DeleteDirectoryTree(c.dir);
-  CliPrintLine(kRule);
-  CliPrintLine("Streaming Regex Replace Tests Complete: " + std::to_string(c.passed) + "/7 Passed (" +
-               std::to_string(c.failed) + " Failed)");
-  CliPrintLine(kRule);
+  const std::string report = FinishCaseFlagsSuite("test-stream-replace", "Streaming Regex Replace", c.passed, c.failed,
+                                                  std::vector<int>(c.flags + 1, c.flags + 8));
   const bool all = c.failed == 0 && c.passed == 7;
-  std::string report = "mode=test-stream-replace\r\n";
-  report += std::string("status=") + (all ? "PASS" : "FAIL") + "\r\n";
-  report += "total_cases=7\r\npassed=" + std::to_string(c.passed) + "\r\nfailed=" + std::to_string(c.failed) + "\r\n";
-  for (int n = 1; n <= 7; ++n) report += "c" + std::to_string(n) + "=" + std::to_string(c.flags[n]) + (n < 7 ? " " : "\r\n");
   if (details) *details = report;
   return all ? 1 : 0;
 }

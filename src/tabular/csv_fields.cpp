@@ -181,6 +181,8 @@ std::u16string CsvReplaceFieldInLine(std::u16string_view line, std::u16string_vi
   if (n < 0) return std::u16string(line);
   std::vector<std::u16string> fields;
   CsvSplitLine(line, delimiter, fields);
+  // Padding is for a few missing cells, never for an index out of all proportion to the line.
+  if (n - int64_t(fields.size()) >= kCsvMaxPaddedFields) return std::u16string(line);
   while (int64_t(fields.size()) <= n) fields.emplace_back();
   fields[size_t(n)].assign(value);
   const char16_t delim = CsvDelimiterChar(delimiter);

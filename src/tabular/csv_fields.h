@@ -59,6 +59,8 @@ void AppendCsvQuotedField(std::u16string& out, std::u16string_view value, char16
 int CsvParseNumber(std::u16string_view text, double* value);
 
 // The line with field n replaced by value: split, padded with empty fields until field n exists,
-// and joined again with every field quoted only where CsvQuoteField needs it.
+// and joined again with every field quoted only where CsvQuoteField needs it. A negative n, or
+// one that would need kCsvMaxPaddedFields or more new fields, leaves the line as it was.
+inline constexpr int64_t kCsvMaxPaddedFields = 65536;
 std::u16string CsvReplaceFieldInLine(std::u16string_view line, std::u16string_view delimiter, int64_t n,
                                      std::u16string_view value);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <functional>
 
@@ -182,6 +184,17 @@ TEST(CliOptions, BareArgumentsOpenTheFirstExistingFile) {
   std::ofstream(a) << "a";
   std::ofstream(b) << "b";
   EXPECT_EQ(Parse({dir + "/missing.txt", dir, a, b}).OpenPath, a);
+  // After "--" a name that looks like an option is a file name.
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  std::ofstream("-dashed.txt") << "d";
+  const CliOptions ended = Parse({"--", "--json", "-dashed.txt"});
+  EXPECT_EQ(ended.Json, 0);
+  EXPECT_EQ(ended.ParseStatus, 0);
+  EXPECT_EQ(ended.OpenPath, "-dashed.txt");
+  EXPECT_EQ(Parse({"-dashed.txt"}).ParseStatus, 2);
+  ASSERT_EQ(chdir(cwd), 0);
   // A bare word is never a command.
   const CliOptions o = Parse({"convert"});
   EXPECT_EQ(o.CommandGiven, 0);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "cli/cli_console.h"
@@ -107,6 +108,8 @@ TEST(PublicCli, JsonHelpers) {
   EXPECT_EQ(CliJsonEscape("a\"b\\c\td\r\ne"), "a\\\"b\\\\c\\td\\ne");
   EXPECT_EQ(CliJsonEscape(std::string("x\x01y\x1f", 4)), "x\\u0001y\\u001f");
   EXPECT_EQ(CliJsonEscape("caf\xc3\xa9"), "caf\xc3\xa9");
+  // Bytes that are no UTF-8 character are escaped, so the output stays valid JSON.
+  EXPECT_EQ(CliJsonEscape("a\xff\xc3(\xe2\x82\xac"), "a\\u00ff\\u00c3(\xe2\x82\xac");
   EXPECT_EQ(CliJsonStringArray(""), "[]");
   EXPECT_EQ(CliJsonStringArray("say \"hi\""), "[\"say \\\"hi\\\"\"]");
   EXPECT_EQ(CliMetricsJson(12, 0), "{\"elapsed_ms\": 12}");
@@ -194,3 +197,32 @@ TEST(PublicCli, StandardInputAndOutputCopiesAreExact) {
 }
 
 }  // namespace
+
+// Output that cannot be written (a full disk) fails the run with a sentence on standard error;
+// run in a child whose standard output is /dev/full.
+TEST(PublicCli, AStandardOutputThatCannotBeWrittenFailsTheRun) {
+  int errors[2];
+  ASSERT_EQ(pipe(errors), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int full = open("/dev/full", O_WRONLY);
+    if (full < 0) _exit(77);
+    dup2(full, STDOUT_FILENO);
+    dup2(errors[1], STDERR_FILENO);
+    CliResetStdoutError();
+    CliOptions o = Options({"--help"});
+    _exit(RunPublicCli(o));
+  }
+  close(errors[1]);
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; (n = read(errors[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+  close(errors[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no /dev/full here";
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(text, "Standard output could not be written: No space left on device.\n");
+}
+

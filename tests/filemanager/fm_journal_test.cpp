@@ -108,6 +108,9 @@ TEST_F(FmJournal, SuccessRefusalAndAWorkerThatCannotStart) {
   FmOperation op = Copy({src_ + "/a"}, dst_);
   const std::string id = BeginFmJournal(&op);
   EXPECT_EQ(id.rfind("op_", 0), 0u);
+  // Busy ends only once the journal work is done.
+  while (FmOperationBusy()) std::this_thread::yield();
+  EXPECT_TRUE(JournalFiles().empty());
   FmResult r = Loop{}.Run();
   EXPECT_EQ(r.Status, kFmDone) << r.Message;
   EXPECT_EQ(ReadBytes(dst_ + "/a"), "a");

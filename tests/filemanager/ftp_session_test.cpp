@@ -11,6 +11,8 @@
 #include "filemanager/ftp/ftp_listing.h"
 #include "filemanager/ftp/ftp_requests.h"
 #include "filemanager/ftp/ftp_session.h"
+#include "filemanager/ops/fm_counting.h"
+#include "filemanager/ops/fm_driver.h"
 #include "platform/os/curl_library.h"
 #include "platform/os/process_memory.h"
 #include "tests/filemanager/fm_tree.h"
@@ -450,7 +452,63 @@ TEST_F(FtpPeer, AHostileListingNamesNothingOutsideItsFolderAndStaysBounded) {
   EXPECT_EQ(ErrorOf(s).Message, "The listing of /huge is larger than 256 MiB.");
   EXPECT_TRUE(rows.empty());
   const int64_t growth = Platform_Process::GetProcessMemoryUsage() - before;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // (A sanitizer's allocator and shadow memory inflate the resident set.)
   EXPECT_LT(growth, int64_t(128) << 20) << "the listings were held in memory";
+#else
+  (void)growth;
+#endif
+}
+
+// What the operation engine does with a server before transfers exist: count a remote tree,
+// rename on the server, and refuse copies, moves and deletes with a server side.
+TEST_F(FtpPeer, TheEngineRenamesAndCountsOnAServer) {
+  if (!Start("--login /")) GTEST_SKIP() << why_;
+  MakeDir(peer_.root + "/tree");
+  MakeDir(peer_.root + "/tree/sub");
+  WriteBytes(peer_.root + "/tree/a", "12345");
+  WriteBytes(peer_.root + "/tree/sub/b", "123");
+  WriteBytes(peer_.root + "/old name", "x");
+  WriteBytes(peer_.root + "/taken", "y");
+  SessionPtr s(Local(peer_.port));
+  int64_t items = 0, bytes = 0;
+  FM_CountRemoteTree(s, "/tree", items, bytes);
+  EXPECT_EQ(items, 2);
+  EXPECT_EQ(bytes, 8);
+  FM_CountRemoteTree(s, "/tree/a", items, bytes);
+  EXPECT_EQ(items, 3);
+  FM_CountRemoteTree(s, "/missing", items, bytes);
+  EXPECT_EQ(items, 3);
+
+  FmOperation rename;
+  rename.Kind = kFmRename;
+  rename.SrcFs = rename.DstFs = s;
+  rename.SrcPaths = {"/old name"};
+  rename.DstDir = "/taken";
+  FmResult r;
+  EXPECT_EQ(FM_RunOperation(&rename, &r), 0);
+  EXPECT_EQ(r.Message, "Target already exists: /taken");
+  rename.DstDir = "/new name";
+  ASSERT_EQ(FM_RunOperation(&rename, &r), 1) << r.Message;
+  EXPECT_TRUE(Exists(peer_.root + "/new name"));
+  EXPECT_FALSE(Exists(peer_.root + "/old name"));
+  rename.SrcPaths = {"/old name"};
+  EXPECT_EQ(FM_RunOperation(&rename, &r), 0);
+  EXPECT_EQ(r.Message, "Source does not exist: /old name");
+  rename.DstFs = nullptr;  // as a panel asks: the new name on the same server
+  rename.SrcPaths = {"/new name"};
+  rename.DstDir = "/newer";
+  ASSERT_EQ(FM_RunOperation(&rename, &r), 1) << r.Message;
+  EXPECT_TRUE(Exists(peer_.root + "/newer"));
+
+  FmOperation copy;
+  copy.Kind = kFmCopy;
+  copy.SrcFs = s;
+  copy.SrcPaths = {"/tree"};
+  copy.DstDir = local_;
+  EXPECT_EQ(FM_RunOperation(&copy, &r), 0);
+  EXPECT_EQ(r.Status, kFmRefused);
+  EXPECT_EQ(r.Message, "Transfers with an FTP server are not available in this build.");
 }
 
 }  // namespace

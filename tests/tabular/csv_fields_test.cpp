@@ -297,12 +297,14 @@ TEST(CsvFields, RebuildsALineAroundAnEditedField) {
       {"a,b,c", ",", 1, "", "a,,c"},
       {"a,b", ",", 4, "z", "a,b,,,z"},
       {"a,b", ",", -1, "z", "a,b"},                        // no such field: the line as it was
+      {"a,b", ",", int64_t(1) << 40, "z", "a,b"},          // far past the line: refused, not padded
+      {"a,b", ",", 2 + kCsvMaxPaddedFields, "z", "a,b"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     const std::u16string rebuilt = CsvReplaceFieldInLine(U(c.line), U(c.delimiter), c.n, U(c.value));
     EXPECT_EQ(N(rebuilt), c.rebuilt);
-    if (c.n >= 0) {
+    if (c.n >= 0 && c.n < 100) {
       EXPECT_EQ(N(CsvFieldAt(rebuilt, U(c.delimiter), c.n)), c.value);  // what the cell editor checks
     }
   }

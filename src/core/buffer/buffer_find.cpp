@@ -225,7 +225,7 @@ int64_t RegexScan(const PieceTable& pt, std::u16string_view pattern, int64_t fla
     auto nextLineStart = [&](int64_t line) { return line + 1 < lineCount ? GetLineStart(pt, line + 1) : pt.length; };
     std::u16string block, lineSubject;
     bool going = true;
-    for (int64_t line = first; going && line <= last;) {
+    for (int64_t line = first; going && line <= last && !FindCancelled(G_FindCancelFlag);) {
       const int64_t blockStart = std::max(start, GetLineStart(pt, line));
       int64_t lastInBlock = line;
       while (lastInBlock < last && nextLineStart(lastInBlock) - blockStart < G_RegexLineBlockUnits) ++lastInBlock;

@@ -119,7 +119,7 @@ uint32_t WalOwnerId() {
   if (dir.empty()) return 0;
   const std::string path = dir + "/wal_owner_id";
   unsigned char b[4] = {};
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd >= 0) {
     struct stat st {};
     const bool ours = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid();

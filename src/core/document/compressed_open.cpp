@@ -1,5 +1,9 @@
 // The decompressing opener; see compressed_open.h.
 #include "core/document/compressed_open.h"
+
+#include <string>
+#include <utility>
+#include <vector>
 #include "core/work/slot_call.h"
 
 #include <unistd.h>
@@ -26,9 +30,33 @@ struct NestingGuard {
   ~NestingGuard() { --g_nesting; }
 };
 
+// The copies being unwrapped one level further, with the path each stands for: messages about a
+// copy name the file the user opened, never our temp.
+std::vector<std::pair<std::string, std::string>> g_copiesShownAs;
+
+struct ShownAsGuard {
+  ShownAsGuard(const std::string& copy, const std::string& shown) { g_copiesShownAs.emplace_back(copy, shown); }
+  ~ShownAsGuard() { g_copiesShownAs.pop_back(); }
+};
+
+std::string ShownPath(const std::string& path) {
+  for (auto it = g_copiesShownAs.rbegin(); it != g_copiesShownAs.rend(); ++it)
+    if (it->first == path) return it->second;
+  return path;
+}
+
+// What a compressed file holds, named beside it: "/x/a.log.gz" holds "/x/a.log".
+std::string InnerShownPath(const std::string& path) {
+  const std::string shown = ShownPath(path);
+  const size_t slash = shown.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : shown.substr(0, slash + 1);
+  return folder + Platform_Archive::InnerFileName(shown);
+}
+
 std::u16string FileName16(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return Utf8ToUtf16(slash == std::string::npos ? path : path.substr(slash + 1));
+  const std::string shown = ShownPath(path);
+  const size_t slash = shown.find_last_of('/');
+  return Utf8ToUtf16(slash == std::string::npos ? shown : shown.substr(slash + 1));
 }
 
 bool MainWindowExists() { return G_DocumentHooks.mainWindowExists && G_DocumentHooks.mainWindowExists(); }
@@ -39,7 +67,7 @@ void ShowBox(const std::u16string& title, const std::u16string& text, int icon) 
 }
 
 int ReportDecompressFailure(int status, const std::string& path) {
-  const std::u16string name = FileName16(path), full = Utf8ToUtf16(path);
+  const std::u16string name = FileName16(path), full = Utf8ToUtf16(ShownPath(path));
   switch (status) {
     case Platform_Archive::DecompressStatus_NoSpace:
       ShowStatusText(u"Error: Insufficient free disk space to decompress " + name);
@@ -116,6 +144,7 @@ int OpenCompressedFile(EditorSession* session, const std::string& path) {
     return 0;
   }
   const TextEncodingId encoding = NormalizeEncodingId(G_OpenEncoding, 1);
+  ShownAsGuard shownAs(temp, InnerShownPath(path));
   const int opened = size >= PA::kCompressedMappedThreshold
                          ? (G_DocumentHooks.openLargeFileInSession
                                 ? G_DocumentHooks.openLargeFileInSession(session, temp, encoding)

@@ -1,5 +1,6 @@
 // The open road; see document_open.h.
 #include "core/document/document_open.h"
+#include "core/files/file_safety.h"
 #include "core/work/slot_call.h"
 
 #include <algorithm>
@@ -107,6 +108,7 @@ void MarkUnrestoredSave(EditorSession* session, const std::u16string& sentence) 
 }
 
 std::u16string SettleInterruptedSave(const std::string& path) {
+  RemoveSaveLeftovers(path);
   if (access(WalPathFor(path).c_str(), F_OK) != 0) return {};  // the common case: no log at all
   if (!HasOwnWal(path)) {
     CheckAndRecoverWal(path);  // drops debris; a foreign log stays untouched

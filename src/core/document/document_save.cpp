@@ -49,13 +49,23 @@ bool RefuseReadOnlyTarget(const std::string& path) {
   return true;
 }
 
-// The reason to give when a write failed: a full volume when the space check says so.
-std::u16string WriteFailure(const std::string& path, int64_t estimatedBytes, const std::u16string& otherwise) {
+// The reason to give when a write failed with `error`: a full volume when the system or the
+// space check says so (an estimate of the bytes can be short of what multi-byte text needs).
+std::u16string WriteFailure(const std::string& path, int64_t estimatedBytes, int error,
+                            const std::u16string& otherwise) {
   if (!CheckDiskSpace(path, estimatedBytes)) {
     const std::string why = GetLastFileOpError();
     if (why.rfind("Insufficient disk space", 0) == 0) return U(why);
   }
+  if (error == ENOSPC || error == EDQUOT)
+    return u"Insufficient disk space: " + U(path) + u" could not be saved because its volume is full.";
   return otherwise;
+}
+
+std::string FolderOfPath(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // The steps every full save shares: room on the volume, a reserved temp beside the target that
@@ -74,20 +84,38 @@ int SaveThroughTemp(EditorSession* s, const std::string& path, int64_t estimated
       return 0;
     }
   }
+  RemoveSaveLeftovers(path);
   const std::string temp = MakeSavingTempPath(s, path);
   if (temp.empty()) {
-    SetError(u"No temporary file could be created beside " + U(path) + u".");
+    const int error = errno;
+    const std::string folder = FolderOfPath(path);
+    if (error == EROFS || (error == EACCES && access(folder.c_str(), W_OK) != 0))
+      SetError(u"The folder " + U(folder) + u" is read-only.");
+    else
+      SetError(WriteFailure(path, 0, error, u"No temporary file could be created beside " + U(path) + u"."));
     return 0;
   }
+  // Locked while this save lasts: what a killed save leaves is then told from one running.
+  struct TempLock {
+    int fd;
+    ~TempLock() {
+      if (fd >= 0) close(fd);
+    }
+  } lock{open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+  LockTempBeingWritten(lock.fd);
+  errno = 0;
   if (!writeTemp(temp)) {
+    const int error = errno;
     unlink(temp.c_str());
-    SetError(WriteFailure(path, estimatedBytes, u"The new version could not be written to " + U(temp) + u"."));
+    SetError(WriteFailure(path, estimatedBytes, error, u"The new version could not be written to " + U(temp) + u"."));
     return 0;
   }
   const bool existed = FileSizeOrMissing(path) >= 0;
+  errno = 0;
   if (!RotateBackupFiles(s, path)) {
+    const int error = errno;
     unlink(temp.c_str());
-    SetError(WriteFailure(path, targetSize, u"The backup copy " + U(BackupPath(path)) + u" could not be made."));
+    SetError(WriteFailure(path, targetSize, error, u"The backup copy " + U(BackupPath(path)) + u" could not be made."));
     return 0;
   }
   if (!existed) chmod(temp.c_str(), 0666 & ~Platform_Files::ProcessUmask());

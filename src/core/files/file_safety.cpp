@@ -6,7 +6,10 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -23,6 +26,65 @@ int MakeBackup(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   return Platform_Files::CopyFileReplacing(path, BackupPath(path)).ok ? 1 : 0;
+}
+
+namespace {
+
+bool AllDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// ".tmp.<pid>.<n>" exactly.
+bool IsPidTempSuffix(std::string_view s) {
+  if (s.rfind(".tmp.", 0) != 0) return false;
+  s.remove_prefix(5);
+  const size_t dot = s.find('.');
+  return dot != std::string_view::npos && AllDigits(s.substr(0, dot)) && AllDigits(s.substr(dot + 1));
+}
+
+bool IsSaveLeftoverName(std::string_view entry, const std::string& name) {
+  const std::string saving = "." + name + ".saving.tmp";
+  if (entry.rfind(saving, 0) == 0) {
+    const std::string_view rest = entry.substr(saving.size());
+    return rest.empty() || (rest[0] == '.' && AllDigits(rest.substr(1)));
+  }
+  for (const std::string& base : {name + ".bak.next", name + ".bak"}) {
+    if (entry.rfind(base, 0) != 0) continue;
+    const std::string_view rest = entry.substr(base.size());
+    if (IsPidTempSuffix(rest) || (rest.empty() && base == name + ".bak.next")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int LockTempBeingWritten(int fd) { return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0; }
+
+int RemoveSaveLeftovers(const std::string& path) {
+  if (path.empty()) return 0;
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty()) return 0;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (dirent* e = readdir(dir)) {
+    if (!IsSaveLeftoverName(e->d_name, name)) continue;
+    const int fd = openat(dirfd(dir), e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    // Ours, a plain file, and no writer holds it: a save that was killed left it.
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() && LockTempBeingWritten(fd) &&
+        unlinkat(dirfd(dir), e->d_name, 0) == 0)
+      ++removed;
+    close(fd);
+  }
+  closedir(dir);
+  return removed;
 }
 
 int FlushFile(int fileHandle) { return fileHandle >= 0 && Platform_Files::FileSync(fileHandle) == 0 ? 1 : 0; }

@@ -22,6 +22,14 @@ int MakeBackup(const std::string& path);
 int FlushFile(int fileHandle);
 // Moves the written file `tempPath` over `targetPath` (retrying a few times on transient errors).
 int AtomicReplaceFile(const std::string& tempPath, const std::string& targetPath);
+// Removes what a killed save of `path` left beside it: this user's regular files named
+// ".<name>.saving.tmp" (".saving.tmp.<n>"), "<name>.bak.next", "<name>.bak.tmp.<pid>.<n>" and
+// "<name>.bak.next.tmp.<pid>.<n>" that no running save holds locked (every writer holds an
+// exclusive advisory lock on its temp while it writes). Answers how many were removed.
+int RemoveSaveLeftovers(const std::string& path);
+// Takes the exclusive advisory lock that marks `fd` as a temp being written; 1 when held.
+int LockTempBeingWritten(int fd);
+
 // Puts path + ".bak" back over the file; 1 when it worked.
 int RestoreBackup(const std::string& path);
 int RestoreBackups(const std::vector<std::string>& paths);

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "filemanager/ftp/ftp_listing.h"
+#include "filemanager/ftp/ftp_session.h"
 #include "filemanager/ops/fm_paths.h"
 
 namespace {
@@ -52,13 +54,37 @@ void CountPath(const std::string& path, bool all, int64_t& items, int64_t& bytes
   }
 }
 
+void CountRemoteFolder(FtpSession* fs, const std::string& folder, int64_t& items, int64_t& bytes, int depth) {
+  std::vector<FmEntry> rows;
+  if (depth > 256 || !fs->List(fs, folder, rows)) return;
+  for (const FmEntry& row : rows) {
+    if (row.IsParent || row.IsLink || row.Name == "." || row.Name == "..") continue;
+    const std::string child = JoinFtpPath(folder, row.Name);
+    if (row.IsDir) {
+      CountRemoteFolder(fs, child, items, bytes, depth + 1);
+    } else {
+      ++items;
+      bytes += row.Size;
+    }
+  }
+}
+
 }  // namespace
 
 void FM_CountLocalTree(const std::string& path, int64_t& items, int64_t& bytes) {
   CountPath(path, false, items, bytes);
 }
 
-void FM_CountRemoteTree(FtpSession* /*fs*/, const std::string& /*path*/, int64_t& /*items*/, int64_t& /*bytes*/) {}
+void FM_CountRemoteTree(FtpSession* fs, const std::string& path, int64_t& items, int64_t& bytes) {
+  FmEntry entry;
+  if (!fs || !fs->Stat(fs, path, &entry)) return;
+  if (!entry.IsDir) {
+    ++items;
+    bytes += entry.Size;
+    return;
+  }
+  CountRemoteFolder(fs, path, items, bytes, 0);
+}
 
 int64_t FmCountDeleteEntries(const std::string& path) {
   int64_t items = 0, bytes = 0;

@@ -11,7 +11,7 @@ struct FtpSession;
 // Adds the files and bytes at or below a local path. A path that does not exist, a link, or a
 // folder that cannot be listed adds nothing.
 void FM_CountLocalTree(const std::string& path, int64_t& items, int64_t& bytes);
-// The same through an FTP session. Adds nothing while no session can be asked.
+// The same through an FTP session (its stat and listing); a path it cannot find adds nothing.
 void FM_CountRemoteTree(FtpSession* fs, const std::string& path, int64_t& items, int64_t& bytes);
 // The entries a delete of `path` removes one by one (everything but folders, links and special
 // files included): the progress total of a delete.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "filemanager/ftp/ftp_session.h"
 #include "filemanager/ops/fm_counting.h"
 #include "filemanager/ops/fm_delete.h"
 #include "filemanager/ops/fm_local_copy.h"
@@ -136,6 +137,16 @@ int CopyOrMove(FmOperation* op, FmResult* result, const FmValidation& counted) {
   return 1;
 }
 
+// A rename on a server, through the source's session.
+int RenameRemote(FmOperation* op, FmResult* result) {
+  const std::string& from = op->SrcPaths.front();
+  const bool ok = op->SrcFs && op->SrcFs->Rename(op->SrcFs, from, op->DstDir) != 0;
+  FmAddItem(result, from, op->DstDir, ok, ok ? 0 : -1, ok ? "" : "Failed to rename remote item: " + from);
+  result->Status = ok ? kFmDone : kFmFailed;
+  if (!ok) result->Message = "Failed to rename remote item: " + from;
+  return ok ? 1 : 0;
+}
+
 }  // namespace
 
 int FM_RunOperation(FmOperation* op, FmResult* result) {
@@ -145,7 +156,8 @@ int FM_RunOperation(FmOperation* op, FmResult* result) {
   switch (op->Kind) {
     case kFmSync: return Synchronise(op, result);
     case kFmDelete: return Delete(op, result);
-    case kFmRename: return FM_RenameLocal(op, result);
+    case kFmRename: return FM_IsRemoteFs(op->SrcFs) || FM_IsFtpUrl(op->SrcPaths.front()) ? RenameRemote(op, result)
+                                                                                        : FM_RenameLocal(op, result);
     case kFmCopy:
     case kFmMove: return CopyOrMove(op, result, how);
     default: return FM_SetError(result, "Unknown operation kind");

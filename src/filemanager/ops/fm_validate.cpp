@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "filemanager/ops/fm_counting.h"
+#include "filemanager/ftp/ftp_session.h"
 #include "filemanager/ops/fm_paths.h"
 #include "platform/os/disk_space.h"
 #include "platform/os/file_calls.h"
@@ -62,6 +63,19 @@ int64_t MillisecondCounter() {
       .count();
 }
 
+// Rename with a server side: one source that the source session finds, a new name nobody has.
+// The new name lies on the source's server (DstFs may be left empty, as the panels do).
+int ValidateRemoteRename(const FmOperation* op, FmResult* result, bool srcRemote) {
+  if (op->SrcPaths.size() != 1) return FM_SetError(result, "Rename requires exactly one source item");
+  const std::string& src = op->SrcPaths.front();
+  if (!srcRemote) return FM_SetError(result, "A rename cannot move an item between a server and this computer");
+  if (!op->SrcFs || !op->SrcFs->Stat(op->SrcFs, src, nullptr)) return FM_SetError(result, "Source does not exist: " + src);
+  if (op->DstDir.empty()) return FM_SetError(result, "Target name is empty");
+  if (op->DstFs && op->DstFs->Stat(op->DstFs, op->DstDir, nullptr))
+    return FM_SetError(result, "Target already exists: " + op->DstDir);
+  return 1;
+}
+
 }  // namespace
 
 int FM_IsInsidePath(const std::string& src, const std::string& dst) {
@@ -109,7 +123,10 @@ int FmValidate(const FmOperation* op, FmResult* result, FmValidation& how) {
   const bool copyOrMove = op->Kind == kFmCopy || op->Kind == kFmMove;
   if (op->Kind == kFmDelete && op->UseRecycleBin && srcRemote)
     return FM_SetError(result, "Trash is not supported on remote server");
-  if (srcRemote || (dstRemote && (copyOrMove || op->Kind == kFmRename))) return FM_SetError(result, kFmNoFtpTransfers);
+  // A rename on a server needs only its session; copies, moves and deletes with a server side need
+  // the transfers, which this build does not have.
+  if (op->Kind == kFmRename && (srcRemote || dstRemote)) return ValidateRemoteRename(op, result, srcRemote);
+  if (srcRemote || (dstRemote && copyOrMove)) return FM_SetError(result, kFmNoFtpTransfers);
 
   for (const std::string& src : op->SrcPaths) {
     struct stat st {};

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,8 +43,9 @@ ReplaceResult Finish(int fd, const std::string& temp, const std::string& target,
   }
   if (fchmod(fd, mode_t(mode)) != 0) err = errno;
   if (!err && FileSync(fd) != 0) err = errno;
-  if (close(fd) != 0 && !err) err = errno;
+  // Renamed while still open, so the writer's lock on the temp lasts until it has its name.
   if (!err && FileRename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (close(fd) != 0 && !err) err = errno;
   if (err) {
     unlink(temp.c_str());
     return Fail(shownPath, "write", err);
@@ -95,6 +97,8 @@ ReplaceResult BeginReplacement(const std::string& path, PendingReplacement& out,
       out.tempPath = out.target + tempSuffix + (attempt ? "." + std::to_string(attempt) : std::string());
     }
     out.fd = FileOpen(out.tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    // Held until the temp is renamed or removed: a leftover nobody holds is a killed writer's.
+    if (out.fd >= 0) (void)flock(out.fd, LOCK_EX | LOCK_NB);
     if (out.fd < 0 && errno != EEXIST) {
       const int err = errno;
       out.tempPath.clear();

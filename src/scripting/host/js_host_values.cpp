@@ -8,6 +8,8 @@
 #include "core/text/text_utf.h"
 #include "scripting/host/js_host_internal.h"
 
+#include <js/Symbol.h>
+
 namespace {
 
 // One message format per error class: the whole message is the single argument.
@@ -115,7 +117,15 @@ bool ParseJson(JSContext* cx, std::string_view utf8, JS::MutableHandleValue out)
 }
 
 bool ExceptionText(JSContext* cx, JS::HandleValue exception, std::string* out) {
-  if (exception.isSymbol()) return false;
+  if (exception.isSymbol()) {
+    // A symbol has no string conversion; it reads as it prints: "Symbol(description)".
+    JS::RootedSymbol symbol(cx, exception.toSymbol());
+    std::string description;
+    if (JSString* text = JS::GetSymbolDescription(symbol); text && !StringToUtf8(cx, text, &description))
+      return false;
+    *out = "Symbol(" + description + ")";
+    return true;
+  }
   if (!ToUtf8(cx, exception, out)) return false;
   return true;
 }

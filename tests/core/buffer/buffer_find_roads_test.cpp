@@ -141,6 +141,39 @@ TEST(BufferFindRoads, RandomPatternsGiveTheSameMatchesInBytesAndDecoded) {
   EXPECT_GT(matched, 80);  // many patterns find something: the comparison is not of empty lists
 }
 
+// After deletions at both ends the document is one piece that starts and ends inside the file:
+// positions are the document's, and bytes outside the piece are never taken for its text.
+TEST(BufferFindRoads, APieceInsideTheFileIsSearchedAsTheDocument) {
+  RoadSwitch keep;
+  G_RegexLineModeMinLength = 1;
+  std::mt19937 rng(31337);
+  const std::string bytes = QuorvexTest::MixedScriptText(rng, 400);
+  PieceTable mapped, decoded;
+  ASSERT_EQ(InitFromMappedFile(mapped, WriteFile("cut.txt", bytes)), 1);
+  ASSERT_EQ(SetText(decoded, Utf8ToUtf16(bytes), "", 1), 1);
+  for (PieceTable* pt : {&mapped, &decoded}) {
+    DeleteRange(*pt, pt->length - 7, 7);
+    DeleteRange(*pt, 0, 5);
+  }
+  ASSERT_EQ(mapped.pieces.size(), 1u);
+  ASSERT_EQ(GetText(mapped, 0, mapped.length), GetText(decoded, 0, decoded.length));
+  for (int i = 0; i < 40; ++i) {
+    const std::u16string needle = Utf8ToUtf16(QuorvexTest::MixedScriptWord(rng));
+    const int cs = int(rng() % 2);
+    std::vector<int64_t> fast, slow;
+    EXPECT_EQ(FindInRange(&mapped, needle, cs, 1, 0, mapped.length, fast, 0, 0, 0),
+              FindInRange(&decoded, needle, cs, 1, 0, decoded.length, slow, 0, 0, 0));
+    EXPECT_EQ(fast, slow) << U8(needle);
+    const std::u16string pattern = QuorvexTest::RandomFindPattern(rng);
+    std::vector<FindMatch> bytesRoad, decodedRoad;
+    G_FindByteRoad = 0;
+    const int64_t rc = FindMatches(&mapped, pattern, kFindRegex | cs, 0, mapped.length, decodedRoad, 0, 0);
+    G_FindByteRoad = 1;
+    EXPECT_EQ(FindMatches(&mapped, pattern, kFindRegex | cs, 0, mapped.length, bytesRoad, 0, 0), rc) << U8(pattern);
+    EXPECT_EQ(bytesRoad, decodedRoad) << U8(pattern);
+  }
+}
+
 // A match that runs into the match limit ends the search with the error, the matches before it
 // kept, whichever road ran and on however many cores.
 TEST(BufferFindRoads, MatchErrorsAreReportedAsOnTheDecodedRoad) {
@@ -190,11 +223,35 @@ TEST(BufferFindRoads, ACancelledSearchStopsAndLeavesNoCache) {
   EXPECT_EQ(FindInRange(&mapped, u"key", 1, 0, 0, mapped.length, found, 0, 0, 0), 0);
   EXPECT_EQ(FindInRange(&mapped, u"key", 1, 0, 0, mapped.length, found, 1, 0, 1), 0);
   EXPECT_FALSE(IsFindCacheValid(&mapped, u"key", 1, 0));
+  G_RegexLineModeMinLength = 1;
+  std::vector<FindMatch> matches;
+  for (const char16_t* pattern : {u"\\d+ \\S+ key", u"\\bk\\w+$", u"(?=k)\\w+$"}) {  // literal, block, per-line roads
+    EXPECT_EQ(FindMatches(&mapped, pattern, kFindRegex, 0, mapped.length, matches, 0, 0), 0) << U8(pattern);
+  }
   cancel = 0;
+  EXPECT_EQ(FindMatches(&mapped, u"\\bk\\w+$", kFindRegex, 0, mapped.length, matches, 0, 0), 2000);
   EXPECT_EQ(FindInRange(&mapped, u"key", 1, 0, 0, mapped.length, found, 0, 0, 0), 2000);
   EXPECT_EQ(FindInRange(&mapped, u"key", 1, 0, 0, mapped.length, found, 1, 0, 1), 1);
   EXPECT_TRUE(IsFindCacheValid(&mapped, u"key", 1, 0));
   G_FindCacheMinLength = saved;
+}
+
+// Replace All takes its matches from left to right without overlaps: in bytes as decoded.
+TEST(BufferFindRoads, ReplaceAllReplacesTheSameMatches) {
+  std::mt19937 rng(2718);
+  const std::string bytes = QuorvexTest::MixedScriptText(rng, 300);
+  const std::string path = WriteFile("replace.txt", bytes);
+  for (int i = 0; i < 30; ++i) {
+    const std::u16string needle = i % 3 ? Utf8ToUtf16(QuorvexTest::MixedScriptWord(rng)) : u"aa";
+    const int cs = int(rng() % 2), ww = int(rng() % 2);
+    PieceTable mapped, decoded;
+    ASSERT_EQ(InitFromMappedFile(mapped, path), 1);
+    ASSERT_EQ(SetText(decoded, Utf8ToUtf16(bytes), "", 1), 1);
+    int64_t n1 = -1, n2 = -1;
+    EXPECT_EQ(ReplaceAll(&mapped, needle, u"<\u00e9>", cs, ww, &n1), ReplaceAll(&decoded, needle, u"<\u00e9>", cs, ww, &n2));
+    EXPECT_EQ(n1, n2) << U8(needle);
+    EXPECT_EQ(GetText(mapped, 0, mapped.length), GetText(decoded, 0, decoded.length)) << U8(needle);
+  }
 }
 
 // Needles whose characters can be written with other bytes: the lower case of KELVIN SIGN is k,

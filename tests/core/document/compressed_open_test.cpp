@@ -2,8 +2,11 @@
 // (TAR content, damaged data), the view picked by the inner name, the mapped road for big
 // copies, nested compression, and what the recent list and the file stamp name.
 #include "core/document/compressed_open.h"
+#include "core/text/text_utf.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <dirent.h>
 #include <memory>
@@ -276,6 +279,14 @@ TEST_F(CompressedOpen, NestedCompressionIsUnwrappedAndASelfCopyIsRefused) {
   EXPECT_EQ(s_->source.compressedSourcePath, path);
   EXPECT_EQ(LeftoverTempFiles(), baseline_ + 1);  // only the copy the session reads
   ReleaseSessionLargeFile(s_.get());
+
+  // The inner level names what the user opened, never the temporary copy.
+  std::vector<std::u16string> statuses;
+  G_DocumentHooks.setStatusText = [&statuses](const std::u16string& t) { statuses.push_back(t); };
+  ASSERT_EQ(OpenCompressedFile(s_.get(), path), 1);
+  ReleaseSessionLargeFile(s_.get());
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), u"Decompressing deep.log..."), statuses.end());
+  for (const std::u16string& t : statuses) EXPECT_EQ(t.find(u"qv_archive_decomp_"), std::u16string::npos) << Utf16ToUtf8(t);
 
   std::string layers = "core\n";
   for (int i = 0; i < 6; ++i) layers = QuorvexTest::GzipBytes(layers);

@@ -165,6 +165,10 @@ TEST_F(Recovery, ReadingRecordsSkipsWhatIsNotOurs) {
   WriteBytes(folder_ + "link.txt", "text");
   ASSERT_EQ(symlink(outside.c_str(), (folder_ + "link.meta").c_str()), 0);
   EXPECT_EQ(ReadRecoveryMeta(folder_ + "link.meta", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  // Nor is a FIFO: opening one for reading must not wait for a writer.
+  WriteBytes(folder_ + "fifo.txt", "text");
+  ASSERT_EQ(mkfifo((folder_ + "fifo.meta").c_str(), 0600), 0);
+  EXPECT_EQ(ReadRecoveryMeta(folder_ + "fifo.meta", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
 }
 
 TEST_F(Recovery, StartupRestoreFillsTabsAndDeclineClearsTheFolder) {

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <dirent.h>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "core/work/background_op.h"
@@ -19,6 +22,7 @@
 #include "core/document/editor_session.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/recent_files.h"
+#include "core/files/file_safety.h"
 #include "core/text/text_utf.h"
 #include "platform/os/file_calls.h"
 #include "platform/os/file_replace.h"
@@ -140,8 +144,62 @@ TEST_F(SaveRoad, TheTempStartsWithTheTargetsMode) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST_F(SaveRoad, AFullVolumeAndAReadOnlyFolderAreNamed) {
+  Platform_Files::SetFileFaultForTest(Platform_Files::kCallWrite, 1, ENOSPC);
+  EXPECT_EQ(Save(u"\u00FC\u00DF\u20AC multi-byte text\n"), 0);
+  Platform_Files::ClearFileFaultForTest();
+  EXPECT_EQ(Utf16ToUtf8(LastSaveError()).rfind("Insufficient disk space: ", 0), 0u) << Utf16ToUtf8(LastSaveError());
+  EXPECT_TRUE(NamesWith(dir_, ".saving.tmp").empty());
+
+  // A read-only volume refuses the temp's creation.
+  Platform_Files::SetFileFaultForTest(Platform_Files::kCallCreate, 1, EROFS);
+  EXPECT_EQ(Save(u"text\n"), 0);
+  Platform_Files::ClearFileFaultForTest();
+  EXPECT_EQ(Utf16ToUtf8(LastSaveError()), "The folder " + dir_ + " is read-only.");
+}
+
+// What a killed save leaves is removed by the next save; a temp some save still writes (it holds
+// the lock) and names of other files stay.
+TEST_F(SaveRoad, AKilledSavesTempsGoAtTheNextSave) {
+  ASSERT_EQ(Save(u"first\n"), 1);
+  const pid_t child = fork();
+  if (child == 0) {
+    G_BeforeReplaceForTest = [](const std::string&) { raise(SIGKILL); };
+    Save(u"killed before its rename\n");
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_FALSE(NamesWith(dir_, ".saving.tmp").empty());
+
+  const std::vector<std::string> leftovers = {".report.txt.saving.tmp.7", "report.txt.bak.tmp.123.0",
+                                              "report.txt.bak.next", "report.txt.bak.next.tmp.9.1"};
+  const std::vector<std::string> others = {".report.txt.saving.tmpx", "report.txt.bak.tmp.1", "other.txt.bak.tmp.1.2",
+                                           ".other.txt.saving.tmp"};
+  for (const std::string& n : leftovers) WriteBytes(dir_ + "/" + n, "left over");
+  for (const std::string& n : others) WriteBytes(dir_ + "/" + n, "not ours");
+  const std::string running = dir_ + "/.report.txt.saving.tmp.8";
+  WriteBytes(running, "being written");
+  const int held = open(running.c_str(), O_RDONLY);
+  ASSERT_EQ(LockTempBeingWritten(held), 1);
+
+  ASSERT_EQ(Save(u"second\n"), 1);
+  EXPECT_EQ(ReadBytes(target_), "second\n");
+  for (const std::string& n : leftovers) EXPECT_FALSE(Exists(dir_ + "/" + n)) << n;
+  for (const std::string& n : others) EXPECT_TRUE(Exists(dir_ + "/" + n)) << n;
+  std::vector<std::string> temps = NamesWith(dir_, ".report.txt.saving.tmp");
+  std::sort(temps.begin(), temps.end());
+  EXPECT_EQ(temps, (std::vector<std::string>{".report.txt.saving.tmp.8", ".report.txt.saving.tmpx"}));
+  EXPECT_TRUE(Exists(running));
+  close(held);
+}
+
 TEST_F(SaveRoad, TempNameSkipsEveryTakenName) {
+  // Another save is still writing its temp (it holds the lock): its name is taken and kept.
   WriteBytes(dir_ + "/.report.txt.saving.tmp", "someone else's");
+  const int held = open((dir_ + "/.report.txt.saving.tmp").c_str(), O_RDONLY);
+  ASSERT_EQ(LockTempBeingWritten(held), 1);
   mkdir((dir_ + "/.report.txt.saving.tmp.1").c_str(), 0755);
   const std::string temp = MakeSavingTempPath(s_.get(), target_);
   EXPECT_EQ(temp, dir_ + "/.report.txt.saving.tmp.2");
@@ -150,6 +208,7 @@ TEST_F(SaveRoad, TempNameSkipsEveryTakenName) {
   EXPECT_EQ(ReadBytes(dir_ + "/.report.txt.saving.tmp"), "someone else's");
   EXPECT_EQ(NamesWith(dir_, ".saving.tmp").size(), 2u);
   EXPECT_EQ(MakeSavingTempPath(s_.get(), ""), "");
+  close(held);
 }
 
 TEST_F(SaveRoad, FailuresLeaveTheOriginalIntact) {

@@ -142,11 +142,15 @@ TEST(MetaMigrate, PartialSchemasGetOnlyWhatIsMissing) {
 }
 
 TEST(MetaMigrate, AFailingStepRollsEverythingBack) {
-  // The second step succeeds, the third cannot add its columns to a view.
-  const std::string path = VersionOneFile(true);
+  // The second step succeeds, the third adds its columns but cannot stamp its version.
+  const std::string path = VersionOneFile();
+  Exec(path,
+       "CREATE TRIGGER refuse_three BEFORE UPDATE ON _dbb_meta WHEN NEW.schema_version = 3 "
+       "BEGIN SELECT RAISE(ABORT, 'version 3 refused'); END;");
   Opened o(path);
   EXPECT_EQ(DBB_MigrateMetadata(U16(path), o.db, nullptr, nullptr, nullptr), DbbMigrate_StepFailed);
-  EXPECT_EQ(U8(DBB_Migrate_GetLastError()), "Failed to add calculation_expr to _dbb_fields: Cannot add a column to a view");
+  EXPECT_EQ(U8(DBB_Migrate_GetLastError()), "Failed to update _dbb_meta schema_version to 3: version 3 refused");
+  EXPECT_FALSE(HasColumn(o.db, "_dbb_fields", "calculation_expr"));
   EXPECT_EQ(QueryInt(o.db, "PRAGMA user_version;"), 1);
   EXPECT_EQ(QueryInt(o.db, "SELECT schema_version FROM _dbb_meta;"), 1);
   EXPECT_FALSE(HasColumn(o.db, "_dbb_tables", "serial_next"));  // the second step was undone too
@@ -205,4 +209,27 @@ TEST(MetaMigrate, ADamagedFileIsRefusedBeforeAnyBackup) {
   }
   EXPECT_FALSE(Exists(path + ".pre-migration-v1.bak"));
   EXPECT_FALSE(Exists(path + ".pre-migration-v1.bak.tmp"));
+}
+
+// Metadata that is a view could run any query, even an endless one: refused before any backup.
+TEST(MetaMigrate, MetadataThatIsNotATableIsRefused) {
+  const std::string path = NewFolder() + "/view.sqlite";
+  Exec(path, kOldTables + kOldFields +
+                 "CREATE VIEW _dbb_meta AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                 "SELECT x AS schema_version FROM c WHERE x < 0; PRAGMA user_version = 1;");
+  {
+    Opened o(path);
+    ASSERT_NE(o.db, nullptr);
+    EXPECT_EQ(DBB_MigrateMetadata(U16(path), o.db, nullptr, nullptr, nullptr), DbbMigrate_StepFailed);
+    EXPECT_EQ(U8(DBB_Migrate_GetLastError()),
+              "The DB Builder metadata of this file is not made of tables (_dbb_meta is a view), so it was not upgraded.");
+    EXPECT_EQ(QueryInt(o.db, "PRAGMA user_version;"), 1);
+  }
+  EXPECT_FALSE(Exists(path + ".pre-migration-v1.bak"));
+
+  const std::string fieldsView = VersionOneFile(true);
+  Opened o(fieldsView);
+  EXPECT_EQ(DBB_MigrateMetadata(U16(fieldsView), o.db, nullptr, nullptr, nullptr), DbbMigrate_StepFailed);
+  EXPECT_EQ(U8(DBB_Migrate_GetLastError()),
+            "The DB Builder metadata of this file is not made of tables (_dbb_fields is a view), so it was not upgraded.");
 }

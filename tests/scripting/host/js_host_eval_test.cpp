@@ -44,6 +44,8 @@ TEST_F(JsHostEvalTest, CompletionValuesAndExceptionsAsText) {
       {"Promise.resolve(1)", 0, "[object Promise]"},
       {"throw new TypeError('bad thing')", 1, "TypeError: bad thing"},
       {"throw 42", 1, "42"},
+      {"throw Symbol('why')", 1, "Symbol(why)"},
+      {"throw Symbol()", 1, "Symbol()"},
       {"null.x", 1, "TypeError: null has no properties"},
       {"undefinedName", 1, "ReferenceError: undefinedName is not defined"},
       {"({ toString() { throw new Error('inner'); } })", 1, "Error: inner"},

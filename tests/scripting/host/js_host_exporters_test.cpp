@@ -85,7 +85,7 @@ TEST_F(JsHostExportersTest, ResultCodesAndTexts) {
   EXPECT_EQ(Call(thrower, {"a", "b"}, &out, &err), -1);
   EXPECT_EQ(err, "serializeRow threw exception: Error: bad");
   EXPECT_EQ(Call(plainThrow, {"a", "b"}, &out, &err), -1);
-  EXPECT_EQ(err, "serializeRow threw exception: unknown error");
+  EXPECT_EQ(err, "serializeRow threw exception: Symbol(odd)");
   EXPECT_EQ(Call(64, {"a"}, &out, &err), -3);
   EXPECT_EQ(err, "Invalid or uninitialized exporter slot 64");
   EXPECT_EQ(Call(-1, {"a"}, &out, &err), -3);

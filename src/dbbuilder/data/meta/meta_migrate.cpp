@@ -12,6 +12,7 @@
 #include "dbbuilder/data/meta/meta_schema.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_open.h"
+#include "dbbuilder/data/sql/db_workers.h"
 
 namespace Dbb {
 
@@ -131,6 +132,14 @@ int DBB_MigrateMetadata(const std::u16string& path, sqlite3* db, const std::atom
                              u" to " + FormatIntU16(kDbbSchemaVersion) + u".");
     return DbbMigrate_StepFailed;
   }
+  // Metadata that is not a table could run any query (a view over an endless recursion, say):
+  // refused before anything is copied or locked.
+  const std::u16string notATable = DbbMetaObjectNotATable(db);
+  if (!notATable.empty()) {
+    DBB_Migrate_SetLastError(u"The DB Builder metadata of this file is not made of tables (" + notATable +
+                             u"), so it was not upgraded.");
+    return DbbMigrate_StepFailed;
+  }
   // A damaged file is refused before anything is copied or changed.
   {
     sqlite3_stmt* check = nullptr;
@@ -153,6 +162,16 @@ int DBB_MigrateMetadata(const std::u16string& path, sqlite3* db, const std::atom
       return DbbMigrate_BackupFailed;
     }
   }
+  // Every step below is small; a budget of virtual-machine steps ends one that is not.
+  struct StepBudget {
+    sqlite3* db;
+    int64_t calls = 0;
+    explicit StepBudget(sqlite3* d) : db(d) {
+      sqlite3_progress_handler(db, 10000, [](void* self) { return ++static_cast<StepBudget*>(self)->calls > 10000 ? 1 : 0; },
+                               this);
+    }
+    ~StepBudget() { DbRestoreProgressHandler(db); }
+  } budget(db);
   if (DbBeginImmediate(db) != SQLITE_OK) {
     DBB_Migrate_SetLastError(u"Failed to begin migration transaction: " + DbErrorMessage(db));
     return DbbMigrate_StepFailed;

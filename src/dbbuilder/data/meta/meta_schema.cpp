@@ -153,6 +153,25 @@ bool HasDbbMetadata(sqlite3* db) {
   return found;
 }
 
+std::u16string DbbMetaObjectNotATable(sqlite3* db) {
+  if (!db) return u"";
+  std::u16string found;
+  sqlite3_stmt* stmt = nullptr;
+  if (DbPrepare(db, u"SELECT type FROM sqlite_schema WHERE name = ? COLLATE NOCASE AND type <> 'table';", &stmt) !=
+      SQLITE_OK)
+    return u"";
+  for (const TableStatement& t : kTables) {
+    DbReset(stmt);
+    DbBindText(stmt, 1, t.name);
+    if (DbStep(stmt) == SQLITE_ROW) {
+      found = std::u16string(t.name) + u" is a " + DbColumnText(stmt, 0);
+      break;
+    }
+  }
+  DbFinalize(stmt);
+  return found;
+}
+
 bool AskAddDbbMetadata(int ask) {
   if (ask == 0 || !G_DbbAskYesNo) return true;
   return G_DbbAskYesNo(u"DB Builder",

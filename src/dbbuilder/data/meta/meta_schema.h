@@ -24,6 +24,9 @@ std::u16string DBB_Meta_GetLastError();
 std::u16string DbbMetaTableSql(std::u16string_view table);
 
 bool HasDbbMetadata(sqlite3* db);
+// The first metadata name that the file holds as something other than a table (a view, say,
+// which could run any query), as "<name> is a <type>"; empty when there is none.
+std::u16string DbbMetaObjectNotATable(sqlite3* db);
 // ask 0: yes without asking. Otherwise the question goes through G_DbbAskYesNo.
 bool AskAddDbbMetadata(int ask);
 

@@ -45,6 +45,13 @@ std::shared_ptr<DbConnectionLife> DbConnectionLifeOf(sqlite3* db) {
   return life;
 }
 
+void DbRestoreProgressHandler(sqlite3* db) {
+  if (!db) return;
+  std::lock_guard<std::mutex> guard(g_livesMutex);
+  const bool known = g_lives.count(db) != 0;
+  sqlite3_progress_handler(db, known ? kDbProgressSteps : 0, known ? StopWorkerStatement : nullptr, nullptr);
+}
+
 bool DbConnectionAlive(const std::shared_ptr<DbConnectionLife>& life) { return life && !life->retired.load(); }
 
 uint64_t DbRollbackCount(const std::shared_ptr<DbConnectionLife>& life) { return life ? life->rollbacks.load() : 0; }

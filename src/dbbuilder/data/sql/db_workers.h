@@ -55,6 +55,10 @@ class DbWorkerScope {
   const DbWorkerScope* outer_ = nullptr;
 };
 
+// Puts back the progress handler this module keeps on a live connection (none on one it does not
+// know), after a caller ran statements under a handler of its own.
+void DbRestoreProgressHandler(sqlite3* db);
+
 // Makes every worker of db stop, waits until none is left, and marks the connection retired.
 // Safe to call more than once and for a connection that never had workers.
 void DbRetireConnection(sqlite3* db);

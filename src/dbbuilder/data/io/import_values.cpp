@@ -1,0 +1,165 @@
+// Import value validation and binding.
+#include "dbbuilder/data/io/import_values.h"
+
+#include "core/text/number_text.h"
+#include "core/text/text_case.h"
+#include "dbbuilder/data/expr/user_locale.h"
+#include "dbbuilder/data/expr/value_format.h"
+#include "dbbuilder/data/sql/db_access.h"
+
+namespace Dbb {
+
+namespace {
+
+enum class Kind { Int, Real, Currency, Bool, Date, Text };
+
+bool Has(const std::u16string& text, std::u16string_view part) { return text.find(part) != std::u16string::npos; }
+
+// What a field type behaves as; text-like fields follow the declared type. Checkbox fields bind
+// as booleans but validate by their declared type.
+Kind KindOf(std::u16string_view fieldType, std::u16string_view declaredType, bool binding) {
+  const std::u16string f = Utf16ToLower(fieldType);
+  if (f == u"number_int" || f == u"integer") return Kind::Int;
+  if (f == u"number_real" || f == u"real" || f == u"float" || f == u"double") return Kind::Real;
+  if (f == u"currency") return Kind::Currency;
+  if (f == u"boolean" || f == u"bool" || (binding && f == u"checkbox")) return Kind::Bool;
+  if (f == u"date" || f == u"date_iso" || f == u"datetime") return Kind::Date;
+  const std::u16string d = Utf16ToUpper(declaredType);
+  if (Has(d, u"INT")) return Kind::Int;
+  if (Has(d, u"REAL") || Has(d, u"FLOA") || Has(d, u"DOUB")) return Kind::Real;
+  return Kind::Text;
+}
+
+bool ParseNumber(std::u16string_view value, std::u16string_view sep, int64_t* isInt, int64_t* i, double* r) {
+  return ParseNumberText(value, isInt, i, r, sep) != 0;
+}
+
+bool ParseCurrency(std::u16string_view value, std::u16string_view sep, CurrencyAmount* out) {
+  return ParseCurrencyText(value, out, u"USD", 2, sep) != 0;
+}
+
+// The type check; empty message when the value fits.
+std::u16string TypeMessage(const ImportColumn& c, std::u16string_view value, std::u16string_view sep) {
+  const std::u16string v(value), end = u"' for column '" + c.column_name + u"'.";
+  int64_t isInt = 0, i = 0, date = 0, flag = 0;
+  double r = 0;
+  CurrencyAmount amount;
+  switch (KindOf(c.widget_type, c.declared_type, false)) {
+    case Kind::Int:
+      return ParseNumber(value, sep, &isInt, &i, &r) && isInt ? u"" : u"Invalid integer value '" + v + end;
+    case Kind::Real:
+      return ParseNumber(value, sep, &isInt, &i, &r) ? u"" : u"Invalid numeric value '" + v + end;
+    case Kind::Currency:
+      return ParseCurrency(value, sep, &amount) ? u"" : u"Invalid currency value '" + v + end;
+    case Kind::Bool:
+      return ParseBoolText(value, &flag) ? u"" : u"Invalid boolean value '" + v + end;
+    case Kind::Date:
+      return ParseIsoDateTime(value, &date) ? u"" : u"Invalid date/time value '" + v + end;
+    case Kind::Text:
+      break;
+  }
+  return {};
+}
+
+// The bound after a "min:"/"min=" (or "max") marker; false when neither occurs.
+bool NamedBound(const std::u16string& params, std::u16string_view name, double* out) {
+  for (const char16_t* mark : {u":", u"="}) {
+    const size_t at = params.find(std::u16string(name) + mark);
+    if (at != std::u16string::npos) {
+      *out = LeadingDouble(TrimSpaces(std::u16string_view(params).substr(at + 4)));
+      return true;
+    }
+  }
+  return false;
+}
+
+std::u16string RuleMessage(const ImportColumn& c, std::u16string_view value, std::u16string_view sep) {
+  const std::u16string kind = Utf16ToLower(c.validation_kind), v(value);
+  if (kind == u"not_empty") return TrimSpaces(value).empty() ? u"Column '" + c.column_name + u"' cannot be empty." : u"";
+  if (kind == u"range" || kind == u"numeric_range") {
+    int64_t isInt = 0, i = 0;
+    double n = 0;
+    if (value.empty() || !ParseNumber(value, sep, &isInt, &i, &n)) return {};
+    if (isInt) n = double(i);
+    const std::u16string params = Utf16ToLower(c.validation_params);
+    bool hasMin = false, hasMax = false;
+    double min = 0, max = 0;
+    if (const size_t dots = params.find(u".."); dots != std::u16string::npos) {
+      const std::u16string_view lo = TrimSpaces(std::u16string_view(params).substr(0, dots));
+      const std::u16string_view hi = TrimSpaces(std::u16string_view(params).substr(dots + 2));
+      if ((hasMin = !lo.empty())) min = LeadingDouble(lo);
+      if ((hasMax = !hi.empty())) max = LeadingDouble(hi);
+    } else {
+      hasMin = NamedBound(params, u"min", &min);
+      hasMax = NamedBound(params, u"max", &max);
+    }
+    std::u16string message;
+    if (hasMin && n < min) message = u"Value " + v + u" is below minimum allowed value " + DBB_FormatReal(min, -1, u".");
+    if (hasMax && n > max) message = u"Value " + v + u" exceeds maximum allowed value " + DBB_FormatReal(max, -1, u".");
+    return message;
+  }
+  if (kind == u"valuelist" || kind == u"member_of_list") {
+    if (value.empty() || c.validation_params.empty()) return {};
+    const std::u16string wanted = Utf16ToLower(TrimSpaces(value));
+    std::u16string_view rest = c.validation_params;
+    for (;;) {
+      const size_t comma = rest.find(u',');
+      if (Utf16ToLower(TrimSpaces(rest.substr(0, comma))) == wanted) return {};
+      if (comma == std::u16string_view::npos) break;
+      rest = rest.substr(comma + 1);
+    }
+    return u"Value '" + v + u"' is not a member of the allowed value list.";
+  }
+  return {};
+}
+
+}  // namespace
+
+bool DBB_ValidateImportValue(const ImportColumn* column, std::u16string_view value, std::u16string* message,
+                             std::u16string_view separator) {
+  if (!column) return true;
+  const std::u16string sep = separator.empty() ? LocaleDecimalSeparator() : std::u16string(separator);
+  std::u16string text;
+  if (value.empty()) {
+    if (column->not_null) text = u"Column '" + column->column_name + u"' cannot be NULL.";
+  } else {
+    text = TypeMessage(*column, value, sep);
+  }
+  if (text.empty()) text = RuleMessage(*column, value, sep);
+  if (text.empty()) return true;
+  if (message) *message = column->validation_message.empty() ? text : column->validation_message;
+  return false;
+}
+
+void DBB_BindImportValue(sqlite3_stmt* stmt, int index, std::u16string_view value, std::u16string_view fieldType,
+                         std::u16string_view declaredType, std::u16string_view separator) {
+  if (value.empty()) {
+    DbBindNull(stmt, index);
+    return;
+  }
+  int64_t isInt = 0, i = 0, flag = 0;
+  double r = 0;
+  CurrencyAmount amount;
+  switch (KindOf(fieldType, declaredType, true)) {
+    case Kind::Int:
+      DbBindInt(stmt, index, ParseNumber(value, separator, &isInt, &i, &r) ? (isInt ? i : TruncToInt64(r)) : LeadingInt(value));
+      return;
+    case Kind::Real:
+      DbBindDouble(stmt, index, ParseNumber(value, separator, &isInt, &i, &r) ? (isInt ? double(i) : r) : LeadingDouble(value));
+      return;
+    case Kind::Currency:
+      DbBindInt(stmt, index, ParseCurrency(value, separator, &amount) ? amount.amount : LeadingInt(value));
+      return;
+    case Kind::Bool:
+      DbBindInt(stmt, index, ParseBoolText(value, &flag) ? flag : LeadingInt(value));
+      return;
+    case Kind::Date:
+      DbBindText(stmt, index, TrimSpaces(value));
+      return;
+    case Kind::Text:
+      DbBindText(stmt, index, value);
+      return;
+  }
+}
+
+}  // namespace Dbb
