@@ -141,13 +141,17 @@ void PadDocumentToLineCount(EditorSession* s, int64_t lineIndex) {
   }
 }
 
-void RedoEdit() {
+namespace {
+
+// Undo or Redo on the active session: the caret goes back to where it stood (lowered to the new
+// length), the view follows from line 0.
+void ReplayHistory(bool redo) {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s || s->table.CsvEditModeActive) return;
   const int64_t oldTop = s->view.TopLineValue, oldLine = s->caret.caretLine, oldPos = GetCaretPos(s);
   const int64_t hadSelection = s->caret.hasStreamSelection;
-  if (!CheckCommandAvailable(u"Redo", s, 0)) return;
-  if (!Document_Core::Redo(s->text)) return;
+  if (!CheckCommandAvailable(redo ? u"Redo" : u"Undo", s, 0)) return;
+  if (!(redo ? Document_Core::Redo(s->text) : Document_Core::Undo(s->text))) return;
   SetSessionCaretFromPos(std::min(oldPos, GetSessionTextLength(s)), s);
   ClearSelectionAtCaret(s);
   CollapseRectSelectionToCaret(s);
@@ -164,6 +168,11 @@ void RedoEdit() {
   if (s->view.TopLineValue != oldTop || hadSelection) RefreshActiveEditor();
   else RedrawEditorCanvas();
 }
+
+}  // namespace
+
+void UndoEdit() { ReplayHistory(false); }
+void RedoEdit() { ReplayHistory(true); }
 
 void ToggleBookmarkAtCaret(EditorSession* s) {
   s = GetSessionOrActive(s);

@@ -33,7 +33,9 @@ int DeleteBackwardAtColumns(EditorSession* session);
 void InsertConfiguredTab();
 // Appends the session's line break until the line index exists.
 void PadDocumentToLineCount(EditorSession* session, int64_t lineIndex);
-// Redo on the active session; nothing when there is nothing to redo.
+// Undo and Redo on the active session; nothing when there is nothing to take back or replay.
+// The caret goes back where it stood (lowered to the new length).
+void UndoEdit();
 void RedoEdit();
 void ToggleBookmarkAtCaret(EditorSession* session);
 // An empty one-line document with the caret at (0, 0), default encodings, no Live Tail, no
