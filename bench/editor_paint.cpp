@@ -16,6 +16,8 @@
 // Goals: first screen <= 20 ms, no frame over 16 ms, mean frame <= 1.5 x the floor.
 #include <benchmark/benchmark.h>
 
+#include "bench_timing.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,16 +49,6 @@ namespace {
 
 std::string g_file, g_generated;
 double g_scrollMeanMs = 0;
-
-double NowMs() {
-  using namespace std::chrono;
-  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-int64_t FileSize(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? int64_t(info.st_size) : 0;
-}
 
 // A log of at least `bytes` bytes: lines of 60 to 140 bytes with varying numbers.
 std::string GenerateLog(int64_t bytes) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/document/editor_session.h"
+#include "core/work/slot_call.h"
 #include "core/document/large_file_session.h"
 #include "core/work/background_op.h"
 #include "platform/ui/ui_gadgets.h"
@@ -37,10 +38,6 @@ namespace {
 
 CanvasInputSlots& S() { return G_CanvasInputSlots; }
 
-template <class F, class... A>
-void Call(const F& slot, A&&... args) {
-  if (slot) slot(std::forward<A>(args)...);
-}
 
 bool Busy() { return IsBackgroundOpRunning() != 0; }
 bool PaletteShown() { return G_CommandServices.commandPaletteVisible && G_CommandServices.commandPaletteVisible(); }
@@ -51,12 +48,12 @@ bool Alt(int m) { return (m & Ui::ModAlt) != 0; }
 EditorSession* Current() { return SessionManager::ValidateSession(SessionManager::GetCurrentSession()); }
 
 void RecordKeyStep(int keyCode, int modifiers) {
-  Call(S().recordMacroKeyStep, keyCode, Shift(modifiers) ? 1 : 0, Ctrl(modifiers) ? 1 : 0, Alt(modifiers) ? 1 : 0);
+  CallSlot(S().recordMacroKeyStep, keyCode, Shift(modifiers) ? 1 : 0, Ctrl(modifiers) ? 1 : 0, Alt(modifiers) ? 1 : 0);
 }
 
 void EndDragsAndHover(EditorSession* s) {
   EndEditorDrags();
-  Call(S().updateHoverTarget, s, 0, 0, 1);
+  CallSlot(S().updateHoverTarget, s, 0, 0, 1);
 }
 
 void OnLeftPress(const Ui::UiEvent& e) {
@@ -79,7 +76,7 @@ void OnLeftDoubleClick(const Ui::UiEvent& e) {
   EditorSession* s = Current();
   if (!s || Busy()) return;
   if (IsCsvGridActive(s)) {
-    Call(S().startCsvCellEdit, s, s->table.cellCursorRow, s->table.cellCursorColumn);
+    CallSlot(S().startCsvCellEdit, s, s->table.cellCursorRow, s->table.cellCursorColumn);
     return;
   }
   HandleEditorLeftDoubleClick(e.mouseX, e.mouseY);
@@ -89,7 +86,7 @@ void OnRightPress(const Ui::UiEvent& e) {
   EditorSession* s = Current();
   if (!s || Busy()) return;
   if (!IsPointInsideSelection(s, e.mouseX, e.mouseY)) PlaceCaretAtPoint(e.mouseX, e.mouseY, 0);
-  Call(S().showEditorContextMenu, s, e.mouseX, e.mouseY);
+  CallSlot(S().showEditorContextMenu, s, e.mouseX, e.mouseY);
 }
 
 void OnLeftRelease(EditorSession* s) {
@@ -106,7 +103,7 @@ void OnMouseMove(const Ui::UiEvent& e) {
     EndDragsAndHover(s);
     return;
   }
-  Call(S().updateHoverTarget, s, e.mouseX, e.mouseY, 0);
+  CallSlot(S().updateHoverTarget, s, e.mouseX, e.mouseY, 0);
   if (!s) return;
   const bool held = (e.buttons & Ui::ButtonLeft) != 0;
   if (IsCsvGridActive(s) && IsCsvColumnResizing(s)) {
@@ -116,12 +113,12 @@ void OnMouseMove(const Ui::UiEvent& e) {
     return;
   }
   if (s->view.splitterDragActive) {
-    if (held) Call(S().dragSplitDivider, s, e.mouseX, e.mouseY);
-    else Call(S().endSplitterDrag, s);
+    if (held) CallSlot(S().dragSplitDivider, s, e.mouseX, e.mouseY);
+    else CallSlot(S().endSplitterDrag, s);
     return;
   }
   if (HandleEditorDragMove(e.mouseX, e.mouseY, held ? 1 : 0)) return;
-  Call(S().handleCsvGridMouseMove, s, e.mouseX, e.mouseY);
+  CallSlot(S().handleCsvGridMouseMove, s, e.mouseX, e.mouseY);
 }
 
 void OnFocusLost() {
@@ -151,16 +148,16 @@ int CtrlKey(EditorSession* s, int key, int modifiers, bool* record) {
     case 'F':
     case 'H':
       G_FindHighlightsDismissed = 0;
-      Call(G_CommandServices.clearFindHighlightSuppression);
-      Call(G_CommandServices.findBarOpen, key == 'H' ? 1 : 0);
+      CallSlot(G_CommandServices.clearFindHighlightSuppression);
+      CallSlot(G_CommandServices.findBarOpen, key == 'H' ? 1 : 0);
       return 1;
     case '0': HandleMenuCommand(s, 118, 0, &G_QuitRequested); return 1;
     case 'P':
       if (!Shift(modifiers)) return 0;
       *record = false;
-      if (PaletteShown()) Call(G_MainLoopSlots.hideCommandPalette, 1);
+      if (PaletteShown()) CallSlot(G_MainLoopSlots.hideCommandPalette, 1);
       else
-        Call(G_CommandServices.showCommandPalette);
+        CallSlot(G_CommandServices.showCommandPalette);
       return 1;
     case Ui::VK_Prior:
     case Ui::VK_Next:
@@ -186,7 +183,7 @@ int PlainKey(EditorSession* s, int key, int modifiers) {
   const int extend = Shift(modifiers) ? 1 : 0;
   const bool grid = IsCsvGridActive(s) != 0;
   const bool ctrl = Ctrl(modifiers);
-  const auto hoverGone = [&] { Call(S().clearCsvGridHover, s); };
+  const auto hoverGone = [&] { CallSlot(S().clearCsvGridHover, s); };
   switch (key) {
     case Ui::VK_F1 + 1:  // F2
       if (grid) HandleMenuCommand(s, 102, 0, &G_QuitRequested);
@@ -195,7 +192,7 @@ int PlainKey(EditorSession* s, int key, int modifiers) {
       FindStep(s, extend != 0);
       return 1;
     case Ui::VK_Escape:
-      if (G_CommandServices.findBarVisible && G_CommandServices.findBarVisible()) Call(G_CommandServices.findBarClose);
+      if (G_CommandServices.findBarVisible && G_CommandServices.findBarVisible()) CallSlot(G_CommandServices.findBarClose);
       return 1;
     case Ui::VK_Left:
     case Ui::VK_Right:
@@ -252,8 +249,8 @@ int HandleTabShortcut(int shift) {
   const int focus = Ui::GetActiveGadget();
   if (s && s->table.CsvEditModeActive && s->table.CsvEditGadgetID > 0 && focus == int(s->table.CsvEditGadgetID)) {
     const int64_t row = s->table.cellCursorRow, column = s->table.cellCursorColumn;
-    Call(G_CommandServices.commitCsvCellEdit, s);
-    Call(S().csvGridMoveCellCursor, s, row, column, shift ? 2 : 1);
+    CallSlot(G_CommandServices.commitCsvCellEdit, s);
+    CallSlot(S().csvGridMoveCellCursor, s, row, column, shift ? 2 : 1);
     return 1;
   }
   return focus == Gadget_EditorCanvas ? HandleTabKey(shift) : 0;
@@ -266,7 +263,7 @@ void HandleEditorCanvasKey(int key, int modifiers) {
     return;
   }
   if (HotkeyModifiersMatch(key, modifiers)) {
-    Call(S().playMacro);
+    CallSlot(S().playMacro);
     return;
   }
   if (IsSideBySideDiffActive() && Hook_HandleDiffViewKey(key, modifiers)) return;
@@ -281,15 +278,15 @@ void HandleEditorCanvasKey(int key, int modifiers) {
 
 void HandleEditorCanvasWheel(int x, int y, int delta, int modifiers) {
   EditorSession* s = Current();
-  if (s && s->table.CsvEditModeActive) Call(G_CommandServices.commitCsvCellEdit, s);
+  if (s && s->table.CsvEditModeActive) CallSlot(G_CommandServices.commitCsvCellEdit, s);
   if (delta == 0) return;
   if (Ctrl(modifiers)) {
     const int size = G_CommandServices.editorFontSize ? G_CommandServices.editorFontSize() : int(G_EditorFontSize);
     const int next = std::clamp(size + (delta > 0 ? 1 : -1), 6, 72);
     if (next == size) return;
-    Call(G_CommandServices.reapplyEditorFont, next);
-    Call(G_CommandServices.setConfigFontSize, next);
-    Call(G_CommandServices.saveConfigState);
+    CallSlot(G_CommandServices.reapplyEditorFont, next);
+    CallSlot(G_CommandServices.setConfigFontSize, next);
+    CallSlot(G_CommandServices.saveConfigState);
     return;
   }
   if (!s) return;
@@ -338,7 +335,7 @@ void HandleEditorCanvasEvent(const Ui::UiEvent& e) {
       if (!s || s->table.CsvEditModeActive || Busy() || IsSideBySideDiffActive() || Ctrl(e.modifiers) || e.character < 32)
         break;
       HandleTypedChar(e.character, 1);
-      Call(S().recordMacroCharStep, e.character);
+      CallSlot(S().recordMacroCharStep, e.character);
       break;
     }
     default: break;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/document/editor_session.h"
+#include "core/work/slot_call.h"
 #include "core/document/search_result_open.h"
 #include "core/work/background_op.h"
 #include "platform/ui/ui_desktop.h"
@@ -31,14 +32,6 @@ namespace {
 
 ControlEventSlots& S() { return G_ControlEventSlots; }
 
-template <class F, class... A>
-void Call(const F& slot, A&&... args) {
-  if (slot) slot(std::forward<A>(args)...);
-}
-template <class F, class... A>
-int Ask(const F& slot, A&&... args) {
-  return slot ? int(slot(std::forward<A>(args)...)) : 0;
-}
 
 constexpr int kPreviewSplitter = 18, kPreview = 19;
 constexpr int kReplaceField = 5, kFindNext = 6, kFindPrevious = 7, kReplace = 8, kReplaceAll = 9, kCloseFindBar = 10;
@@ -68,20 +61,20 @@ bool Inside(int gadget, int x, int y) {
   return x >= gx && x < gx + Ui::GadgetWidth(gadget) && y >= gy && y < gy + Ui::GadgetHeight(gadget);
 }
 
-bool PaletteVisible() { return Ask(G_CommandServices.commandPaletteVisible) != 0; }
+bool PaletteVisible() { return CallSlot(G_CommandServices.commandPaletteVisible) != 0; }
 
 void ClickAway(const Ui::UiEvent& e) {
   if (!Press(e.type)) return;
   const int g = e.gadget;
   if (e.window == kMainWindow && PaletteVisible() && !In(g, Gadget_PaletteContainer, Gadget_PaletteList))
-    Call(G_MainLoopSlots.hideCommandPalette, 0);
-  if (Ask(G_MainWindowSlots.sqlCompletionVisible) && g != Gadget_SqlField && !In(g, 101, 105))
-    Call(G_MainWindowSlots.hideSqlCompletionPopup);
-  if (e.window == kMainWindow && Ask(G_MainWindowSlots.nlSqlPanelVisible) && !In(g, 88, 92) && g != 101 && g != 102 &&
+    CallSlot(G_MainLoopSlots.hideCommandPalette, 0);
+  if (CallSlot(G_MainWindowSlots.sqlCompletionVisible) && g != Gadget_SqlField && !In(g, 101, 105))
+    CallSlot(G_MainWindowSlots.hideSqlCompletionPopup);
+  if (e.window == kMainWindow && CallSlot(G_MainWindowSlots.nlSqlPanelVisible) && !In(g, 88, 92) && g != 101 && g != 102 &&
       g != 105 && g != 107 && g != 108 && !In(g, 109, 117)) {
     int x = 0, y = 0;
     WindowPoint(e, &x, &y);
-    if (!Inside(109, x, y) && !Inside(Gadget_SqlBar, x, y)) Call(G_MainWindowSlots.hideNlSqlAssistantPanel);
+    if (!Inside(109, x, y) && !Inside(Gadget_SqlBar, x, y)) CallSlot(G_MainWindowSlots.hideNlSqlAssistantPanel);
   }
 }
 
@@ -96,14 +89,14 @@ void HideClearButton() {
 }
 
 void OnFindFieldChange() {
-  Call(S().readFindBarOptions, CurrentSession());
+  CallSlot(S().readFindBarOptions, CurrentSession());
   if (!Live(Gadget_FindClearButton)) return;
-  const bool shown = Ask(G_CommandServices.findBarVisible) != 0;
+  const bool shown = CallSlot(G_CommandServices.findBarVisible) != 0;
   if (shown && Live(Gadget_FindField) && !Ui::GetGadgetText(Gadget_FindField).empty()) {
     Ui::HideGadget(Gadget_FindClearButton, false);
     LayoutMainWindow(CurrentSession());
     Platform_Input::BringGadgetToTop(Gadget_FindClearButton);
-    Call(S().drawFindClearButton, 0);
+    CallSlot(S().drawFindClearButton, 0);
   } else {
     HideClearButton();
   }
@@ -111,14 +104,14 @@ void OnFindFieldChange() {
 
 void OnFindButton(int gadget) {
   EditorSession* s = CurrentSession();
-  Call(S().readFindBarOptions, s);
+  CallSlot(S().readFindBarOptions, s);
   static const int kCommand[] = {31, 32, 33, 34};
-  if (s) Call(S().recordMacroCommandWithText, kCommand[gadget - kFindNext], s->find.SearchText);
+  if (s) CallSlot(S().recordMacroCommandWithText, kCommand[gadget - kFindNext], s->find.SearchText);
   switch (gadget) {
-    case kFindNext: Call(G_CommandServices.executeFindNext, s); break;
-    case kFindPrevious: Call(G_CommandServices.executeFindPrevious, s); break;
-    case kReplace: Call(S().executeReplace, s); break;
-    default: Call(G_CommandServices.replaceAllInDocument, s); break;
+    case kFindNext: CallSlot(G_CommandServices.executeFindNext, s); break;
+    case kFindPrevious: CallSlot(G_CommandServices.executeFindPrevious, s); break;
+    case kReplace: CallSlot(S().executeReplace, s); break;
+    default: CallSlot(G_CommandServices.replaceAllInDocument, s); break;
   }
 }
 
@@ -132,18 +125,18 @@ void CopyFindFilterAsCommandLine() {
   for (const unsigned char c : s->path) input += char16_t(c);  // the command line shows the path's bytes
   if (s->path.empty()) input = u"document.txt";
   const std::u16string command = G_CommandServices.buildFilterCliCommand(input, pattern, -1, 0, u"");
-  Call(G_CommandServices.copyCliCommand, command, u"Find Filter", int(s->stamp.modified));
+  CallSlot(G_CommandServices.copyCliCommand, command, u"Find Filter", int(s->stamp.modified));
 }
 
 void OnResultsList(const Ui::UiEvent& e, bool refreshStatus) {
   const int64_t row = Live(e.gadget) ? Ui::GetGadgetState(e.gadget) : -1;
   if (row < 0) return;
-  Call(Document_Core::G_SearchResultHooks.selectDiffHunkByLine, row);
+  CallSlot(Document_Core::G_SearchResultHooks.selectDiffHunkByLine, row);
   Document_Core::OpenSearchResultRow(row, CurrentSession());
   if (refreshStatus) UpdateStatusBar();
 }
 
-void RefreshResults() { Call(Document_Core::G_SearchResultHooks.refreshResultsList); }
+void RefreshResults() { CallSlot(Document_Core::G_SearchResultHooks.refreshResultsList); }
 
 void OnResultsControl(const Ui::UiEvent& e) {
   switch (e.gadget) {
@@ -152,11 +145,11 @@ void OnResultsControl(const Ui::UiEvent& e) {
       return;
     case kResultSetSelector:
       if (e.type != Ui::TypeChange) return;
-      Call(S().setActiveResultSet, int(Ui::GetGadgetState(kResultSetSelector)));
+      CallSlot(S().setActiveResultSet, int(Ui::GetGadgetState(kResultSetSelector)));
       RefreshResults();
       return;
-    case kCollapseAll: Call(S().collapseAllResults); RefreshResults(); return;
-    case kExpandAll: Call(S().expandAllResults); RefreshResults(); return;
+    case kCollapseAll: CallSlot(S().collapseAllResults); RefreshResults(); return;
+    case kExpandAll: CallSlot(S().expandAllResults); RefreshResults(); return;
     case kExportResults: {
       if (!S().exportResultsToClipboard) return;
       const int64_t count = S().exportResultsToClipboard();
@@ -165,7 +158,7 @@ void OnResultsControl(const Ui::UiEvent& e) {
       ShowStatusMessage(u"Exported " + n + u" search results to clipboard.", 2500);
       return;
     }
-    case kClearResults: Call(S().clearResults); return;
+    case kClearResults: CallSlot(S().clearResults); return;
     default: return;
   }
 }
@@ -179,7 +172,7 @@ void OnTabBar(const Ui::UiEvent& e) {
     if (hit.kind == kTabHitScrollLeft || hit.kind == kTabHitScrollRight) {
       G_TabBarScrollOffset += hit.kind == kTabHitScrollLeft ? -kTabScrollStep : kTabScrollStep;
       ClampTabBarScroll(width);
-      Call(G_SessionHooks.drawTabBar);
+      CallSlot(G_SessionHooks.drawTabBar);
     } else if (hit.kind == kTabHitTab && hit.onClose) {
       SessionManager::CloseSessionAtIndex(GetActiveTabContext(), hit.index);
     } else if (hit.kind == kTabHitTab) {
@@ -244,27 +237,27 @@ void OnPreviewSplitter(const Ui::UiEvent& e) {
 void OnPalette(const Ui::UiEvent& e) {
   if (e.gadget == Gadget_PaletteInput) {
     if (e.type == Ui::TypeChange) {
-      Call(S().populateCommandPalette, Ui::GetGadgetText(Gadget_PaletteInput));
+      CallSlot(S().populateCommandPalette, Ui::GetGadgetText(Gadget_PaletteInput));
     } else if (e.type == Ui::TypeKeyDown) {
-      if (e.keyCode == 38) Call(S().moveCommandPaletteSelection, -1);
-      else if (e.keyCode == 40) Call(S().moveCommandPaletteSelection, 1);
+      if (e.keyCode == 38) CallSlot(S().moveCommandPaletteSelection, -1);
+      else if (e.keyCode == 40) CallSlot(S().moveCommandPaletteSelection, 1);
       else if (e.keyCode == 13) RunPaletteSelection(&G_QuitRequested);
-      else if (e.keyCode == 27) Call(G_MainLoopSlots.hideCommandPalette, 1);
+      else if (e.keyCode == 27) CallSlot(G_MainLoopSlots.hideCommandPalette, 1);
     }
     return;
   }
   switch (e.type) {
     case Ui::TypeLeftButtonDown:
-      Call(S().commandPaletteClick, e.mouseX, e.mouseY);
+      CallSlot(S().commandPaletteClick, e.mouseX, e.mouseY);
       if (Live(Gadget_PaletteInput)) Ui::SetActiveGadget(Gadget_PaletteInput);
       return;
     case Ui::TypeLeftDoubleClick:
-      Call(S().commandPaletteClick, e.mouseX, e.mouseY);
+      CallSlot(S().commandPaletteClick, e.mouseX, e.mouseY);
       RunPaletteSelection(&G_QuitRequested);
       return;
-    case Ui::TypeMouseMove: Call(S().commandPaletteHover, e.mouseX, e.mouseY); return;
+    case Ui::TypeMouseMove: CallSlot(S().commandPaletteHover, e.mouseX, e.mouseY); return;
     case Ui::TypeMouseWheel:
-      if (e.wheelNotches) Call(S().scrollCommandPalette, -e.wheelNotches * 3);
+      if (e.wheelNotches) CallSlot(S().scrollCommandPalette, -e.wheelNotches * 3);
       return;
     default: return;
   }
@@ -306,8 +299,8 @@ void EndPreviewSplitterDrag() {
 }
 
 void HandleMainWindowGadgetEvent(const Ui::UiEvent& e) {
-  if (e.window != kMainWindow && e.window != kPreferencesWindow && Ask(G_MainLoopSlots.isDbbWindow, e.window)) {
-    Call(S().handleDbbGadgetEvent, e);
+  if (e.window != kMainWindow && e.window != kPreferencesWindow && CallSlot(G_MainLoopSlots.isDbbWindow, e.window)) {
+    CallSlot(S().handleDbbGadgetEvent, e);
     return;
   }
   if (QueueCanvasTypedCharacter(e)) {
@@ -322,7 +315,7 @@ void HandleMainWindowGadgetEvent(const Ui::UiEvent& e) {
   if (e.window != kMainWindow) return;
   const int favorites = S().favoritesBarGadget ? S().favoritesBarGadget() : -1;
   if (favorites >= 0 && e.gadget == favorites) {
-    Call(S().handleFavoritesBarEvent, e.type, e.gadget, e.mouseX, e.mouseY);
+    CallSlot(S().handleFavoritesBarEvent, e.type, e.gadget, e.mouseX, e.mouseY);
     return;
   }
   const int g = e.gadget;
@@ -339,22 +332,22 @@ void HandleMainWindowGadgetEvent(const Ui::UiEvent& e) {
   } else if (g == Gadget_FindClearButton) {
     if (e.type == Ui::TypeLeftButtonUp) {
       if (Live(Gadget_FindField)) Ui::SetGadgetText(Gadget_FindField, u"");
-      Call(S().readFindBarOptions, CurrentSession());
+      CallSlot(S().readFindBarOptions, CurrentSession());
       HideClearButton();
       if (Live(Gadget_FindField)) Ui::SetActiveGadget(Gadget_FindField);
     } else if (e.type == Ui::TypeMouseEnter || e.type == Ui::TypeMouseLeave) {
-      Call(S().drawFindClearButton, e.type == Ui::TypeMouseEnter ? 1 : 0);
+      CallSlot(S().drawFindClearButton, e.type == Ui::TypeMouseEnter ? 1 : 0);
     }
   } else if (g == kReplaceField || g == 11 || g == 12 || g == 13 || g == 15) {
-    if (e.type == Ui::TypeChange) Call(S().readFindBarOptions, CurrentSession());
+    if (e.type == Ui::TypeChange) CallSlot(S().readFindBarOptions, CurrentSession());
   } else if (In(g, kFindNext, kReplaceAll)) {
     OnFindButton(g);
   } else if (g == kCloseFindBar) {
-    Call(G_CommandServices.findBarClose);
+    CallSlot(G_CommandServices.findBarClose);
   } else if (g == kCopyFindFilterCli) {
     CopyFindFilterAsCommandLine();
   } else if (In(g, 88, 92) || In(g, 101, 105) || In(g, 107, 117)) {
-    Call(S().sqlBarControlEvent, e);
+    CallSlot(S().sqlBarControlEvent, e);
   } else if (g == Gadget_SearchResultsList) {
     if (e.type == Ui::TypeChange || e.type == Ui::TypeLeftClick) OnResultsList(e, true);
     else if (e.type == Ui::TypeLeftDoubleClick) OnResultsList(e, false);

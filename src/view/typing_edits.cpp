@@ -178,29 +178,6 @@ void InsertTextAtColumnCaret(EditorSession* s, const ColumnInsertBlock* block) {
 void DeleteBackward() { DeleteAtCaret(true); }
 void DeleteForward() { DeleteAtCaret(false); }
 
-int DeleteForwardAtColumns(EditorSession* s) {
-  s = GetSessionOrActive(s);
-  if (!s) return 0;
-  if (HasRectSelection(s)) return DeleteRectBlock(s);
-  if (!IsMultiCaretActive(s)) return 0;
-  int64_t first = 0, last = 0, column = 0;
-  GetRectSelectionBounds(&first, &last, &column, nullptr, s);
-  const int64_t target = std::clamp(s->caret.caretLine, first, last);
-  Document_Core::BreakTypingRun(s->text);
-  bool deleted = false;
-  for (int64_t line = first; line <= last; ++line) {
-    if (GetSessionLineLength(s, line) <= column) continue;
-    ReplaceSessionText(s, LineColToSessionPos(s, line, column), 1, u"");
-    deleted = true;
-  }
-  if (!deleted) return 0;
-  s->caret.caretLine = target;
-  s->caret.caretColumn = column;
-  SetRectSelectionColumn(column, s);
-  InvalidateEditedRows(s, first, 1);
-  return 1;
-}
-
 void MoveCaretBy(EditorSession* s, int64_t lineDelta, int64_t columnDelta) {
   if (!s) return;
   const int64_t oldLine = s->caret.caretLine, oldColumn = s->caret.caretColumn, oldTop = s->view.TopLineValue;

@@ -39,9 +39,6 @@ void InsertTextAtColumnCaret(EditorSession* session, const ColumnInsertBlock* bl
 // one character (a CR LF pair counts as one) before or at the caret.
 void DeleteBackward();
 void DeleteForward();
-// Delete at a rectangle (its block) or a column caret (the character at the column of every
-// line long enough); 1 when the text changed.
-int DeleteForwardAtColumns(EditorSession* session);
 // The caret moved by whole lines and columns, kept inside the document.
 void MoveCaretBy(EditorSession* session, int64_t lineDelta, int64_t columnDelta);
 // After a change of the whole text (Replace All, restored text): every cache from the line on.
