@@ -20,7 +20,6 @@
 #include "shell/main_loop.h"
 #include "shell/main_window.h"
 #include "shell/main_window_slots.h"
-#include "shell/palette_list.h"
 #include "shell/preferences_window.h"
 #include "shell/session_registry.h"
 #include "shell/status_messages.h"
@@ -234,35 +233,6 @@ void OnPreviewSplitter(const Ui::UiEvent& e) {
   }
 }
 
-void OnPalette(const Ui::UiEvent& e) {
-  if (e.gadget == Gadget_PaletteInput) {
-    if (e.type == Ui::TypeChange) {
-      CallSlot(S().populateCommandPalette, Ui::GetGadgetText(Gadget_PaletteInput));
-    } else if (e.type == Ui::TypeKeyDown) {
-      if (e.keyCode == 38) CallSlot(S().moveCommandPaletteSelection, -1);
-      else if (e.keyCode == 40) CallSlot(S().moveCommandPaletteSelection, 1);
-      else if (e.keyCode == 13) RunPaletteSelection(&G_QuitRequested);
-      else if (e.keyCode == 27) CallSlot(G_MainLoopSlots.hideCommandPalette, 1);
-    }
-    return;
-  }
-  switch (e.type) {
-    case Ui::TypeLeftButtonDown:
-      CallSlot(S().commandPaletteClick, e.mouseX, e.mouseY);
-      if (Live(Gadget_PaletteInput)) Ui::SetActiveGadget(Gadget_PaletteInput);
-      return;
-    case Ui::TypeLeftDoubleClick:
-      CallSlot(S().commandPaletteClick, e.mouseX, e.mouseY);
-      RunPaletteSelection(&G_QuitRequested);
-      return;
-    case Ui::TypeMouseMove: CallSlot(S().commandPaletteHover, e.mouseX, e.mouseY); return;
-    case Ui::TypeMouseWheel:
-      if (e.wheelNotches) CallSlot(S().scrollCommandPalette, -e.wheelNotches * 3);
-      return;
-    default: return;
-  }
-}
-
 void OnPreferencesWindow(const Ui::UiEvent& e) {
   switch (e.gadget) {
     case 370:
@@ -325,8 +295,6 @@ void HandleMainWindowGadgetEvent(const Ui::UiEvent& e) {
     OnTabBar(e);
   } else if (g == Gadget_StatusBar) {
     OnStatusBar(e);
-  } else if (g == Gadget_PaletteInput || g == Gadget_PaletteList) {
-    OnPalette(e);
   } else if (g == Gadget_FindField) {
     if (e.type == Ui::TypeChange) OnFindFieldChange();
   } else if (g == Gadget_FindClearButton) {

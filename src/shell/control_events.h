@@ -4,10 +4,10 @@
 //
 // Every control event goes through HandleMainWindowGadgetEvent: DB Builder windows get their own
 // events; then a character typed on the editor canvas is queued; then the click-away rules; then
-// the favourites bar; then the table by control number. The editor canvas (17) is
+// the favourites bar; then the table by control number. The command palette's own controls (27,
+// 28) are routed by the palette (command_palette.h) before these. The editor canvas (17) is
 // canvas_input.h's; the scroll bars (20, 21, 23, 24) follow their thumb drags from the timer.
-// What other modules own (the find bar's options, the results panel, the palette's list, the SQL
-// bar, the favourites bar, DB Builder windows) is reached through ControlEventSlots or the
+// What other modules own (the find bar's options, the results panel, the SQL bar, the favourites bar, DB Builder windows) is reached through ControlEventSlots or the
 // command services; an empty slot skips its step. GUI thread only.
 #pragma once
 
@@ -25,13 +25,6 @@ struct ControlEventSlots {
   // The favourites bar: its control number (-1 while it has none) and its events.
   std::function<int()> favoritesBarGadget;
   std::function<void(int eventType, int gadget, int x, int y)> handleFavoritesBarEvent;
-  // The command palette: the filter text changed, the selection moves, a click, the hover, and
-  // scrolling by rows.
-  std::function<void(const std::u16string& filter)> populateCommandPalette;
-  std::function<void(int delta)> moveCommandPaletteSelection;
-  std::function<void(int x, int y)> commandPaletteClick;
-  std::function<void(int x, int y)> commandPaletteHover;
-  std::function<void(int rows)> scrollCommandPalette;
   // The find bar: its fields and options read into the session, the clear button drawn (hot:
   // under the mouse), Replace, and a find button recorded as a macro step.
   std::function<void(EditorSession*)> readFindBarOptions;
