@@ -11,6 +11,7 @@
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_menus.h"
 #include "platform/ui/window_helpers.h"
+#include "search/replace_commands.h"
 #include "shell/canvas_input.h"
 #include "shell/command_dispatcher.h"
 #include "shell/command_services.h"
@@ -95,7 +96,7 @@ void OnFindFieldChange() {
     Ui::HideGadget(Gadget_FindClearButton, false);
     LayoutMainWindow(CurrentSession());
     Platform_Input::BringGadgetToTop(Gadget_FindClearButton);
-    CallSlot(S().drawFindClearButton, 0);
+    DrawFindClearButton(0);
   } else {
     HideClearButton();
   }
@@ -109,7 +110,7 @@ void OnFindButton(int gadget) {
   switch (gadget) {
     case kFindNext: CallSlot(G_CommandServices.executeFindNext, s); break;
     case kFindPrevious: CallSlot(G_CommandServices.executeFindPrevious, s); break;
-    case kReplace: CallSlot(S().executeReplace, s); break;
+    case kReplace: ExecuteReplace(); break;
     default: CallSlot(G_CommandServices.replaceAllInDocument, s); break;
   }
 }
@@ -304,7 +305,7 @@ void HandleMainWindowGadgetEvent(const Ui::UiEvent& e) {
       HideClearButton();
       if (Live(Gadget_FindField)) Ui::SetActiveGadget(Gadget_FindField);
     } else if (e.type == Ui::TypeMouseEnter || e.type == Ui::TypeMouseLeave) {
-      CallSlot(S().drawFindClearButton, e.type == Ui::TypeMouseEnter ? 1 : 0);
+      DrawFindClearButton(e.type == Ui::TypeMouseEnter ? 1 : 0);
     }
   } else if (g == kReplaceField || g == 11 || g == 12 || g == 13 || g == 15) {
     if (e.type == Ui::TypeChange) CallSlot(S().readFindBarOptions, CurrentSession());

@@ -25,11 +25,9 @@ struct ControlEventSlots {
   // The favourites bar: its control number (-1 while it has none) and its events.
   std::function<int()> favoritesBarGadget;
   std::function<void(int eventType, int gadget, int x, int y)> handleFavoritesBarEvent;
-  // The find bar: its fields and options read into the session, the clear button drawn (hot:
-  // under the mouse), Replace, and a find button recorded as a macro step.
+  // The find bar: its fields and options read into the session, and a find button recorded as
+  // a macro step.
   std::function<void(EditorSession*)> readFindBarOptions;
-  std::function<void(int hot)> drawFindClearButton;
-  std::function<int(EditorSession*)> executeReplace;
   std::function<void(int commandId, const std::u16string& text)> recordMacroCommandWithText;
   // The results panel: the set shown, collapse and expand all, the export to the clipboard (the
   // number of matches exported), clearing it.
