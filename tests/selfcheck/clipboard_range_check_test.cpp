@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/buffer/clipboard_slot.h"
+#include "view/clipboard_edits.h"
 
 namespace {
 
@@ -50,6 +51,39 @@ TEST_F(ClipboardRangeCheck, AnEmptyReadBackFailsOnlyWhenTheClipboardCanBeRead) {
   EXPECT_EQ(RunClipboardRangeTests(&report), 0);
   EXPECT_NE(report.find("add_full: clipboard mismatch [rc=1 docLen=20 expLen=20 gotLen=0]"), std::string::npos)
       << report;
+}
+
+}  // namespace
+
+#include "core/document/editor_session.h"
+#include "selfcheck/rect_clipboard_check.h"
+#include "view/selections.h"
+#include "view/view_slots.h"
+
+namespace {
+
+class RectClipboardCheck : public ClipboardRangeCheck {
+ protected:
+  void TearDown() override {
+    G_ViewSearchSlots = ViewSearchSlots{};
+    ClipboardRangeCheck::TearDown();
+  }
+};
+
+TEST_F(RectClipboardCheck, SaysNotBuiltWithoutTheBlockCopyAndPassesWithOne) {
+  Install(true);
+  std::string report;
+  EXPECT_EQ(RunRectClipboardTests(&report), 0);
+  EXPECT_NE(report.find("test=rect_standard status=FAIL not built\r\n"), std::string::npos) << report;
+  // A block copy that puts the view's rectangle text on the clipboard (0 for width zero).
+  G_ViewSearchSlots.putRectSelectionOnClipboard = [](EditorSession* s) {
+    if (!HasRectSelection(s)) return 0;
+    return Document_Core::G_SetClipboardText(RectSelectionText(s)) ? 1 : -1;
+  };
+  EXPECT_EQ(RunRectClipboardTests(&report), 1) << report;
+  EXPECT_EQ(report, "mode=test-rect-clipboard\r\ntest=rect_standard status=PASS\r\ntest=rect_ragged_padding status=PASS\r\n"
+                    "test=rect_zero_width_untouched status=PASS\r\nstatus=PASS\r\n");
+  EXPECT_EQ(clipboard, u"the user's text");
 }
 
 }  // namespace
