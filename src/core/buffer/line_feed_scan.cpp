@@ -50,6 +50,43 @@ int64_t CountLineFeeds(const unsigned char* bytes, int64_t from, int64_t to) {
   return count;
 }
 
+int64_t FindLineBreak(const unsigned char* bytes, int64_t from, int64_t to) {
+  int64_t i = from;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  for (; i + 16 <= to; i += 16) {
+    const __m128i v = _mm_loadu_si128((const __m128i*)(bytes + i));
+    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+    if (mask) return i + __builtin_ctz(unsigned(mask));
+  }
+#endif
+  for (; i < to; ++i)
+    if (bytes[i] == '\n' || bytes[i] == '\r') return i;
+  return to;
+}
+
+int64_t CountLineBreaks(const unsigned char* bytes, int64_t from, int64_t to) {
+  int64_t i = from, count = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  // A CR counts unless an LF follows it; the byte after a round is read from the next one.
+  for (; i + 17 <= to; i += 16) {
+    const __m128i v = _mm_loadu_si128((const __m128i*)(bytes + i));
+    const uint32_t lfMask = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+    const uint32_t crMask = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+    const uint32_t next = (lfMask >> 1) | (bytes[i + 16] == '\n' ? 0x8000u : 0u);
+    count += __builtin_popcount(lfMask) + __builtin_popcount(crMask & ~next);
+  }
+#endif
+  for (; i < to; ++i) {
+    if (bytes[i] == '\n')
+      ++count;
+    else if (bytes[i] == '\r' && !(i + 1 < to && bytes[i + 1] == '\n'))
+      ++count;
+  }
+  return count;
+}
+
 namespace {
 
 struct Part {
