@@ -40,7 +40,7 @@ LineSpan LineAt(const Text& text, int64_t pos) {
 namespace {
 
 constexpr int64_t kStretchChunk = 1 << 16;  // bytes compared between two polls
-constexpr int64_t kMinWindow = 16;
+constexpr int64_t kMinWindow = 4;
 constexpr int kChainProbes = 32;  // equal-hash candidates tried per line of B in a window
 
 uint64_t HashBytes(const unsigned char* p, int64_t n) {
@@ -91,6 +91,14 @@ struct Side {
     while (Available() < n && ParseOne()) {
     }
     return Available();
+  }
+  // Forgets the parsed lines, so that the byte comparison of equal stretches can go on.
+  void Unparse() {
+    if (Available() == 0) return;
+    parsePos = At(0).start;
+    parseEnd = false;
+    buf.clear();
+    head = 0;
   }
   void Consume(int64_t k) {
     head += size_t(k);
@@ -232,7 +240,9 @@ class Walker {
   bool WalkAll() {
     for (;;) {
       if (A_.Exhausted() || B_.Exhausted()) break;
-      if (A_.Available() == 0 && B_.Available() == 0 && !A_.parseEnd && !B_.parseEnd) {
+      A_.Unparse();
+      B_.Unparse();
+      if (!A_.parseEnd && !B_.parseEnd) {
         if (!SkipEqualStretch()) return false;
         if (A_.Exhausted() || B_.Exhausted()) break;
       }

@@ -11,7 +11,7 @@
 //   1. Identical stretches are skipped by comparing the bytes of both texts directly and counting
 //      their breaks, with no per-line work: two large, mostly equal files cost about one read of
 //      each.
-//   2. Where the lines differ, a resync search looks ahead in windows of 16, 64, ... lines per
+//   2. Where the lines differ, a resync search looks ahead in windows of 4, 16, 64, ... lines per
 //      side (up to Limits::maxWindow) for the nearest pair of positions where two equal lines
 //      (or the ends of both texts) follow, and reports the lines before them as one block. Each
 //      window costs about its size, and a window that had to grow to W lines consumes about W / 4
