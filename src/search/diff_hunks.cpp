@@ -181,7 +181,9 @@ void DropDiffResult(int64_t token) {
   DiffProgress& d = G_DiffProgress;
   if (!d.active || d.token != token) return;
   ClearDiffState();
-  if (IsBackgroundOpKind(kOpDiff, token)) EndBackgroundOp(token);
+  if (!IsBackgroundOpKind(kOpDiff, token)) return;
+  EndBackgroundOp(token);
+  Status(u"");  // the progress text
 }
 
 void ClearDiffHunks() {

@@ -65,6 +65,7 @@ void DiffWorker_PostDone(int64_t token, std::unique_ptr<DiffTask> task, std::uni
 }
 
 void DiffWorkerThread(std::unique_ptr<DiffTask> task, WorkerHandle* handle) {
+  if (G_DiffWorkerHold) G_DiffWorkerHold();
   const int64_t token = task->token;
   const auto current = [&] {
     return !(handle && handle->cancel.load()) && IsBackgroundOpStillCurrent(kOpDiff, token) != 0;

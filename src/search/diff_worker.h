@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,9 @@ inline constexpr int64_t kDiffHunkCap = 4000;
 inline constexpr int64_t kDiffContextLines = 2;
 inline constexpr int64_t kDiffProgressLines = 256;
 inline constexpr int64_t kDiffProgressMs = 50;
+
+// Tests: runs on the worker thread before its first look at the token (empty: nothing).
+inline std::function<void()> G_DiffWorkerHold;
 
 // 1 when the thread was started, else 0 (an empty path, a token below 1, no thread).
 int StartDiffWorker(const std::string& pathA, const std::string& pathB, int64_t contextLines, int64_t cap,

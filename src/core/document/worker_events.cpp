@@ -128,7 +128,10 @@ void HandleResult(int id, WorkerResult* raw) {
   std::unique_ptr<WorkerResult> result(raw);
   if (!result) return;
   EditorSession* s = ResultSession(*result);
-  if (!s) return;  // closed, reset or superseded: freed unapplied
+  if (!s) {  // closed, reset or superseded: freed unapplied
+    if (id == Event_DiffDone && G_WorkerEventHooks.dropDiffResult) G_WorkerEventHooks.dropDiffResult(result->token);
+    return;
+  }
   switch (id) {
     case Event_WorkerDone:
       if (result->kind == kResultFindInFiles) HandleFindInFilesDone(static_cast<FindInFilesResult&>(*result));
