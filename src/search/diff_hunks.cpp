@@ -21,7 +21,7 @@ namespace {
 
 std::u16string N(int64_t v) { return FormatIntU16(v); }
 
-void Status(const std::u16string& text) { SetStatusMessage(text); }
+void Status(const std::u16string& text) { ShowOperationStatus(text); }
 
 void RequestStatusRefresh() {
   if (Document_Core::G_DocumentHooks.refreshStatusBar) Document_Core::G_DocumentHooks.refreshStatusBar();
@@ -175,6 +175,10 @@ void OnSideBySideDiffDone() {
   ++G_DiffMarkerGeneration;
   RequestStatusRefresh();
   RefreshScrollBars(s);
+  if (IsSideBySideViewActive() && s) {  // the rows now carry the changes
+    MarkSessionChanged(s, kDirtyAll);
+    if (G_SessionHooks.refreshActiveEditor) G_SessionHooks.refreshActiveEditor();
+  }
 }
 
 void DropDiffResult(int64_t token) {
@@ -183,7 +187,7 @@ void DropDiffResult(int64_t token) {
   ClearDiffState();
   if (!IsBackgroundOpKind(kOpDiff, token)) return;
   EndBackgroundOp(token);
-  Status(u"");  // the progress text
+  SetStatusMessage(u"");  // the progress text
 }
 
 void ClearDiffHunks() {
@@ -208,18 +212,18 @@ void SelectDiffHunkByLine(int64_t resultRow) {
   RequestStatusRefresh();
 }
 
-int64_t GetDiffHunkCount() { return int64_t(G_DiffHunks.size()); }
+int64_t DiffHunkCount() { return int64_t(G_DiffHunks.size()); }
 
 int NavigateDiffHunk(int direction) {
   EditorSession* s = ActiveSession();
   if (!s) return 0;
-  const int64_t count = GetDiffHunkCount();
+  const int64_t count = DiffHunkCount();
   if (count == 0) {
     Status(u"Diff: no hunks.");
     return 0;
   }
   const int step = direction < 0 ? -1 : 1;
-  const bool split = IsSideBySideDiffActive() != 0;
+  const bool split = IsSideBySideViewActive() != 0;
   int64_t row = -1;
   if (split) {
     row = PickSideBySideNavigationRow(s, step);
@@ -251,7 +255,7 @@ int NavigateDiffHunk(int direction) {
 
 std::vector<int64_t> DiffHunkLinesOf(EditorSession* s) {
   std::vector<int64_t> lines;
-  if (!s || G_DiffPathA.empty() || IsSideBySideDiffActive()) return lines;
+  if (!s || G_DiffPathA.empty() || IsSideBySideViewActive()) return lines;
   if (Document_Core::NormalizedAbsolutePath(s->path) != Document_Core::NormalizedAbsolutePath(G_DiffPathA)) return lines;
   lines.reserve(G_DiffHunks.size());
   for (const DiffHunk& h : G_DiffHunks) lines.push_back(h.anchorLine);

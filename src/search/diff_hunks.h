@@ -64,7 +64,7 @@ void ClearDiffHunks();
 void SelectDiffHunkByLine(int64_t resultRow);
 // Direction < 0 previous, else next; 1 when it moved.
 int NavigateDiffHunk(int direction);
-int64_t GetDiffHunkCount();
+int64_t DiffHunkCount();
 // For the scroll overview: the anchor lines of the hunks when the session shows file A.
 std::vector<int64_t> DiffHunkLinesOf(EditorSession* session);
 // Clears the run's record back to idle.

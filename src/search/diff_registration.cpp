@@ -14,13 +14,13 @@ void RegisterLineDiffHooks() {
   events.listDiffHunks = [](DiffResult& result) { ListDiffHunksInResults(result); };
   events.onSideBySideDiffDone = [] { OnSideBySideDiffDone(); };
   events.dropDiffResult = [](int64_t token) { DropDiffResult(token); };
-  G_ProgressStatusSlots.diffHunkCount = [] { return GetDiffHunkCount(); };
-  Document_Core::G_DocumentHooks.isSideBySideDiffActive = [] { return IsSideBySideDiffActive(); };
+  G_ProgressStatusSlots.diffHunkCount = [] { return DiffHunkCount(); };
+  Document_Core::G_DocumentHooks.isSideBySideDiffActive = [] { return IsSideBySideViewActive(); };
   Document_Core::G_DocumentHooks.resetDiffViewState = [] { CloseSideBySideDiffView(); };
   // While the view is shown the editor's rows are the aligned rows.
-  G_SessionHooks.diffRowCount = [](EditorSession*) { return IsSideBySideDiffActive() ? GetSideBySideRowCount() : -1; };
+  G_SessionHooks.diffRowCount = [](EditorSession*) { return IsSideBySideViewActive() ? GetSideBySideRowCount() : -1; };
   G_SessionHooks.leaveSideBySideDiff = [](EditorSession*) {
-    if (IsSideBySideDiffActive()) CloseSideBySideDiffView();
+    if (IsSideBySideViewActive()) CloseSideBySideDiffView();
   };
   Document_Core::SearchResultHooks& results = Document_Core::G_SearchResultHooks;
   results.selectDiffHunkByLine = [](int64_t row) {

@@ -132,7 +132,7 @@ bool Changed(int64_t row) { return (GetSideBySideRowKind(row) & (kRowLeftChange 
 
 }  // namespace
 
-int IsSideBySideDiffActive() { return S().active ? 1 : 0; }
+int IsSideBySideViewActive() { return S().active ? 1 : 0; }
 
 void ResetSideBySideDiffState() {
   SideBySideState& s = S();

@@ -55,7 +55,8 @@ int OpenSideBySideDocuments(const std::string& pathA, const std::string& pathB);
 // inactive afterwards (the document core's ResetDiffViewState).
 void CloseSideBySideDiffView();
 
-int IsSideBySideDiffActive();
+// The view active (the view and the core ask through the document hook isSideBySideDiffActive).
+int IsSideBySideViewActive();
 int EnsureSideBySideDiffMap(int force);
 void ResetSideBySideDiffState();
 // Forces the next access to rebuild the map (the hunks or the current hunk changed).

@@ -64,6 +64,7 @@ class DiffFixture : public ::testing::Test {
     ClearDiffState();
     G_DiffPanelSlots = DiffPanelSlots{};
     G_WorkerEventHooks = WorkerEventHooks{};
+    G_WorkerEventQueue = WorkerEventQueueSlots{};
     G_ProgressStatusSlots = ProgressStatusSlots{};
     Document_Core::G_DocumentHooks = Document_Core::DocumentHooks{};
     Document_Core::G_SearchResultHooks = Document_Core::SearchResultHooks{};

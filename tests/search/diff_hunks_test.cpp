@@ -63,7 +63,7 @@ TEST_F(DiffHunks, GroupsBlocksIntoHunksWithTwoLinesOfContext) {
     EXPECT_EQ(entries, c.rows);
     EXPECT_EQ(Status(), c.status);
     EXPECT_EQ(panelVisible, c.rows.empty() ? 0 : 1);
-    EXPECT_EQ(GetDiffHunkCount(), int64_t(c.rows.size()));
+    EXPECT_EQ(DiffHunkCount(), int64_t(c.rows.size()));
   }
 }
 
@@ -90,7 +90,7 @@ TEST_F(DiffHunks, EscCancelsTheWorkerAndKeepsNoHunks) {
   ASSERT_TRUE(WaitForDiff());
   EXPECT_EQ(Status(), u"Diff: background worker canceled.");
   EXPECT_TRUE(entries.empty());
-  EXPECT_EQ(GetDiffHunkCount(), 0);
+  EXPECT_EQ(DiffHunkCount(), 0);
   EXPECT_EQ(G_DiffProgress.active, 0);
 }
 

@@ -86,10 +86,10 @@ TEST_F(SideBySide, NextVisitsChangedRowsAndWraps) {
 
 TEST_F(SideBySide, ClosingEmptiesRowsAndHunks) {
   Show("a\nb\n", "a\nc\n");
-  EXPECT_EQ(GetDiffHunkCount(), 1);
+  EXPECT_EQ(DiffHunkCount(), 1);
   CloseSideBySideDiffView();
-  EXPECT_EQ(IsSideBySideDiffActive(), 0);
-  EXPECT_EQ(GetDiffHunkCount(), 0);
+  EXPECT_EQ(IsSideBySideViewActive(), 0);
+  EXPECT_EQ(DiffHunkCount(), 0);
   EXPECT_EQ(GetSideBySideRowCount(), -1);
   EXPECT_EQ(GetSideBySideRowLine(0, 0), -1);
 }
@@ -102,7 +102,7 @@ TEST_F(SideBySide, AFileThatCannotBeMappedKeepsTheViewClosed) {
   };
   const std::string a = File("a.txt", "a");
   EXPECT_EQ(OpenSideBySideDocuments(a, dir + "/missing.txt"), 0);
-  EXPECT_EQ(IsSideBySideDiffActive(), 0);
+  EXPECT_EQ(IsSideBySideViewActive(), 0);
   const std::string missing = dir + "/missing.txt";
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], u"Diff|Could not open second file:\r\n" + std::u16string(missing.begin(), missing.end()));

@@ -23,7 +23,7 @@ std::u16string N(int64_t v) { return FormatIntU16(v); }
 
 int64_t Percent(intptr_t data) { return std::clamp<int64_t>(int64_t(data), 0, 100); }
 
-void Status(const std::u16string& text) { SetStatusMessage(text); }
+void Status(const std::u16string& text) { ShowOperationStatus(text); }
 
 void DrawTabBar() {
   if (G_SessionHooks.drawTabBar) G_SessionHooks.drawTabBar();
