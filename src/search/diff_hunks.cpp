@@ -117,16 +117,8 @@ int64_t ListDiffHunksInResults(DiffResult& r) {
     else
       ++entries;
     DiffHunk k;
-    k.aStart = h.aStart;
-    k.aEnd = h.aEnd;
-    k.bStart = h.bStart;
-    k.bEnd = h.bEnd;
-    k.firstChangedA = h.firstChangedA;
-    k.firstChangedB = h.firstChangedB;
-    k.changes = h.changes;
-    k.anchorLine = h.anchorLine;
+    static_cast<DiffResultHunk&>(k) = std::move(h);
     k.resultRow = entries - 1;
-    k.blocks = std::move(h.blocks);
     G_DiffHunks.push_back(std::move(k));
   }
   DiffProgress& d = G_DiffProgress;

@@ -21,13 +21,9 @@
 
 struct EditorSession;
 
-struct DiffHunk {
-  int64_t aStart = 0, aEnd = 0, bStart = 0, bEnd = 0;  // inclusive, 0-based
-  int64_t firstChangedA = 0, firstChangedB = 0;
-  int64_t changes = 0;
+// A listed hunk: the worker's record (ranges, changes, anchor, blocks) and its results entry.
+struct DiffHunk : DiffResultHunk {
   int64_t resultRow = -1;  // the results entry that shows the hunk
-  int64_t anchorLine = 0;
-  std::vector<DiffChangeBlock> blocks;
 };
 
 inline std::vector<DiffHunk> G_DiffHunks;

@@ -96,6 +96,15 @@ class DiffFixture : public ::testing::Test {
     return !IsBackgroundOpRunning();
   }
   std::u16string Status() const { return G_StatusMessage; }
+  // Opens the side-by-side view's documents on two texts and waits for the diff, as
+  // StartSideBySideDiffView does.
+  void ShowSideBySide(const std::string& a, const std::string& b) {
+    const std::string pa = File("split_a.txt", a), pb = File("split_b.txt", b);
+    ASSERT_EQ(OpenSideBySideDocuments(pa, pb), 1);
+    ASSERT_EQ(BeginAsyncLargeDiff(pa, pb), 1);
+    ASSERT_TRUE(WaitForDiff());
+    ASSERT_EQ(EnsureSideBySideDiffMap(1), 1);
+  }
 
   struct Anchor {
     int64_t position, length, line;

@@ -7,14 +7,6 @@ namespace {
 
 class SideBySide : public DiffFixture {
  protected:
-  // Opens the view on two texts and waits for the diff, as StartSideBySideDiffView does.
-  void Show(const std::string& a, const std::string& b) {
-    const std::string pa = File("split_a.txt", a), pb = File("split_b.txt", b);
-    ASSERT_EQ(OpenSideBySideDocuments(pa, pb), 1);
-    ASSERT_EQ(BeginAsyncLargeDiff(pa, pb), 1);
-    ASSERT_TRUE(WaitForDiff());
-    ASSERT_EQ(EnsureSideBySideDiffMap(1), 1);
-  }
   struct Row {
     int64_t left, right;
     int kind;
@@ -29,7 +21,7 @@ class SideBySide : public DiffFixture {
 };
 
 TEST_F(SideBySide, InsertedLinesGetGapsOnTheLeft) {
-  Show("a0\na1\na2\na3\na4", "a0\na1\nins_x\nins_y\na2\na3\na4");
+  ShowSideBySide("a0\na1\na2\na3\na4", "a0\na1\nins_x\nins_y\na2\na3\na4");
   // The only hunk is current: its added rows carry the current kind.
   EXPECT_EQ(Rows(), (std::vector<Row>{{0, 0, 0}, {1, 1, 0}, {-1, 2, kRowAddedCurrent}, {-1, 3, kRowAddedCurrent},
                                       {2, 4, 0}, {3, 5, 0}, {4, 6, 0}}));
@@ -42,19 +34,19 @@ TEST_F(SideBySide, InsertedLinesGetGapsOnTheLeft) {
 }
 
 TEST_F(SideBySide, ASwapShowsTheRemovedRowFirst) {
-  Show("x\ny", "y\nx");
+  ShowSideBySide("x\ny", "y\nx");
   EXPECT_EQ(Rows(), (std::vector<Row>{{0, -1, kRowRemovedCurrent}, {1, 0, 0}, {-1, 1, kRowAddedCurrent}}));
 }
 
 TEST_F(SideBySide, ChangedLinesPairByPosition) {
-  Show("x", "y");
+  ShowSideBySide("x", "y");
   EXPECT_EQ(Rows(), (std::vector<Row>{{0, 0, kRowPairedCurrent}}));
   std::string a, b;
   for (int i = 0; i < 600; ++i) {
     a += "left " + std::to_string(i) + "\n";
     b += "right " + std::to_string(i) + "\n";
   }
-  Show(a, b);
+  ShowSideBySide(a, b);
   const std::vector<Row> rows = Rows();
   ASSERT_EQ(rows.size(), 601u);  // and the empty last line of both
   for (int i = 0; i < 600; ++i) ASSERT_EQ(rows[size_t(i)], (Row{i, i, kRowPairedCurrent})) << i;
@@ -62,7 +54,7 @@ TEST_F(SideBySide, ChangedLinesPairByPosition) {
 }
 
 TEST_F(SideBySide, NextVisitsChangedRowsAndWraps) {
-  Show("AAAAAAAAAA\nBBBBBBBBBB\nCCCCCCCCCC", "AAAAAAAAAA\naaaaaaa\nBBBBBBBBBB\nzzzzzzzzzzzzzzzzzz\nq\nCCCCCCCCCC");
+  ShowSideBySide("AAAAAAAAAA\nBBBBBBBBBB\nCCCCCCCCCC", "AAAAAAAAAA\naaaaaaa\nBBBBBBBBBB\nzzzzzzzzzzzzzzzzzz\nq\nCCCCCCCCCC");
   const std::vector<Row> rows = Rows();
   ASSERT_EQ(rows.size(), 6u);
   const int64_t expectLeft[] = {0, -1, 1, -1, -1, 2};
@@ -85,7 +77,7 @@ TEST_F(SideBySide, NextVisitsChangedRowsAndWraps) {
 }
 
 TEST_F(SideBySide, ClosingEmptiesRowsAndHunks) {
-  Show("a\nb\n", "a\nc\n");
+  ShowSideBySide("a\nb\n", "a\nc\n");
   EXPECT_EQ(DiffHunkCount(), 1);
   CloseSideBySideDiffView();
   EXPECT_EQ(IsSideBySideViewActive(), 0);

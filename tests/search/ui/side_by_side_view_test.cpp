@@ -24,12 +24,6 @@ namespace {
 
 class SideBySideRows : public DiffFixture {
  protected:
-  void Show(const std::string& a, const std::string& b) {
-    const std::string pa = File("a.txt", a), pb = File("b.txt", b);
-    ASSERT_EQ(OpenSideBySideDocuments(pa, pb), 1);
-    ASSERT_EQ(BeginAsyncLargeDiff(pa, pb), 1);
-    ASSERT_TRUE(WaitForDiff());
-  }
   std::vector<std::u16string> Texts(int64_t row) {
     DrawList list;
     LayoutSideBySideDiffRow(session, row, 32, 806, list);
@@ -60,7 +54,7 @@ class SideBySideRows : public DiffFixture {
 };
 
 TEST_F(SideBySideRows, MarkersNumbersAndBackgroundsFollowTheRowKind) {
-  Show("x\ny", "y\nx");
+  ShowSideBySide("x\ny", "y\nx");
   session->caret.blinkPhase = 0;
   const ThemeConfig& t = AppConfig.Theme;
   // Removed, unchanged, added; "-" where a side has no line.
@@ -70,12 +64,12 @@ TEST_F(SideBySideRows, MarkersNumbersAndBackgroundsFollowTheRowKind) {
   EXPECT_EQ(Boxes(0), (std::vector<int>{int(t.DiffRemovedBgColor), int(t.DiffPaneGapColor), int(t.BgColor)}));
   EXPECT_EQ(Boxes(1), (std::vector<int>{int(t.BgColor), int(t.DiffPaneGapColor), int(t.BgColor)}));
   EXPECT_EQ(Boxes(2), (std::vector<int>{int(t.BgColor), int(t.DiffPaneGapColor), int(t.DiffAddedBgColor)}));
-  Show("same\nold", "same\nnew");
+  ShowSideBySide("same\nold", "same\nnew");
   EXPECT_EQ(Texts(1), (std::vector<std::u16string>{u"2", u"~ old", u"2", u"~ new"}));
 }
 
 TEST_F(SideBySideRows, TheCaretIsDrawnInThePaneThatHoldsIt) {
-  Show("a\nb", "a\nc");
+  ShowSideBySide("a\nb", "a\nc");
   session->caret.blinkPhase = 1;
   session->caret.caretLine = 1;
   session->caret.caretColumn = 0;
