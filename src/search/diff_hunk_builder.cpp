@@ -3,17 +3,38 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/text/number_text.h"
+#include "core/text/text_utf.h"
 #include "platform/os/mapped_file.h"
 
 DiffHunkBuilder::DiffHunkBuilder(const LineDiff::Text* a, int64_t contextLines, int64_t cap)
-    : a_(a), context_(std::max<int64_t>(0, contextLines)), cap_(std::max<int64_t>(1, cap)) {
-  if (a_) {
-    units_.text = a_->bytes;
-    units_.byteCount = a_->size;
-    units_.checkpoints = &noCheckpoints_;
-    units_.isAscii = false;
+    : a_(a), context_(std::max<int64_t>(0, contextLines)), cap_(std::max<int64_t>(1, cap)) {}
+
+// UTF-16 units of A's bytes [0, byte), as decoding them would give (a 4-byte sequence two units,
+// any other sequence or ill-formed byte one); `byte` is a sequence boundary at or after the last.
+int64_t DiffHunkBuilder::UnitAt(int64_t byte) {
+  if (byte < unitByte_) unitByte_ = unitCount_ = 0;
+  const unsigned char* p = a_->bytes;
+  int64_t i = unitByte_, units = unitCount_;
+  while (i < byte) {
+#if defined(__SSE2__)
+    while (i + 16 <= byte && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))) == 0) {
+      i += 16;
+      units += 16;
+    }
+    if (i >= byte) break;
+#endif
+    const int len = Utf8SequenceLength(p, i, a_->size);
+    units += len == 4 ? 2 : 1;
+    i += len;
   }
+  unitByte_ = i;
+  unitCount_ = units;
+  return units;
 }
 
 void DiffHunkBuilder::Add(const LineDiff::Block& b) {
@@ -70,8 +91,8 @@ void DiffHunkBuilder::Close(int64_t lineCountA, int64_t lineCountB) {
       while (start > 0 && a_->bytes[start - 1] != '\n' && a_->bytes[start - 1] != '\r') --start;
     }
     const LineDiff::LineSpan line = LineDiff::LineAt(*a_, start);
-    h.anchorPosition = units_.UnitAt(line.start);
-    h.anchorLength = units_.UnitAt(line.end) - h.anchorPosition;
+    h.anchorPosition = UnitAt(line.start);
+    h.anchorLength = UnitAt(line.end) - h.anchorPosition;
   }
   hunks_.push_back(std::move(h));
 }

@@ -9,8 +9,9 @@
 // blocks widen its last one), every hunk is counted.
 //
 // Anchors: where file A's first changed line of a hunk begins, in UTF-16 units of the editor's
-// text, and its length, counted from the bytes of A (given as the walk's text) without decoding
-// it; the lines are found from the block's byte offsets. Add and Finish read those bytes: call
+// text, and its length, counted from the bytes of A (given as the walk's text) by the text store's
+// sequence rule without decoding it (ASCII 16 bytes at a time); the lines are found from the
+// block's byte offsets. Add and Finish read those bytes: call
 // them inside the mapped-read guard (the walk's sink is inside it; Finish guards itself).
 #pragma once
 
@@ -18,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "core/buffer/mapped_text.h"
 #include "core/document/worker_results.h"
 #include "search/line_diff.h"
 
@@ -47,8 +47,9 @@ class DiffHunkBuilder {
   bool open_ = false;
   DiffResultHunk current_;
   int64_t firstA0_ = 0, firstB0_ = 0, firstAByte_ = 0, lastA1_ = 0, lastB1_ = 0;
-  std::vector<int64_t> noCheckpoints_;
-  Document_Core::MappedUnitCounter units_;
+  // Where the anchors' unit count stands (anchors ascend, so A is counted once up to the last).
+  int64_t unitByte_ = 0, unitCount_ = 0;
+  int64_t UnitAt(int64_t byte);
 };
 
 // "HUNK A:1-5  B:1-5  changes:1": the results row of a hunk (ranges 1-based).
