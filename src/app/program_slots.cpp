@@ -1,6 +1,7 @@
 // The start-up registration; see program_slots.h.
 #include "app/program_slots.h"
 #include "app/diff_wiring.h"
+#include "app/find_wiring.h"
 #include "app/view_wiring.h"
 
 #include "cli/cli_public.h"
@@ -25,6 +26,7 @@ void FillProgramSlots() {
   FillEngineSlots();
   RegisterViewHooks();
   WireViewIntoShell();
+  WireFindEngine();
   RegisterViewWindowSlots();
   RegisterLargeFileSession();
   RegisterCompressedFileOpener();
