@@ -154,10 +154,10 @@ TEST_F(FindEngine, MessagesAndHandOvers) {
   Find(s, u"t");
   G_FindScope = kFindInAllTabs;
   int handedOver = 0;
-  G_FindHooks.findAllMatches = [&](EditorSession*, int direction) { return handedOver = direction; };
+  G_FindHooks.findAllInDocument = [&](EditorSession*, int direction) { return handedOver = direction; };
   EXPECT_EQ(ExecuteFindPrevious(s), -1);
   EXPECT_EQ(handedOver, -1);
-  G_FindHooks.findAllMatches = nullptr;
+  G_FindHooks.findAllInDocument = nullptr;
   EXPECT_EQ(ExecuteFindNext(s), 0);  // the hand-over waits in its hook
   G_FindScope = kFindInFolder;
   EXPECT_EQ(ExecuteFindNext(s), 0);
