@@ -2,6 +2,7 @@
 #include "app/program_slots.h"
 #include "app/diff_wiring.h"
 #include "app/find_wiring.h"
+#include "app/text_tools_wiring.h"
 #include "app/view_wiring.h"
 
 #include "cli/cli_public.h"
@@ -28,6 +29,7 @@ void FillProgramSlots() {
   RegisterViewHooks();
   WireViewIntoShell();
   WireFindEngine();
+  WireTextTools();
   RegisterViewWindowSlots();
   RegisterLargeFileSession();
   RegisterCompressedFileOpener();
