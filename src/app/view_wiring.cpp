@@ -8,6 +8,7 @@
 #include "selfcheck/mode_table.h"
 #include "shell/command_services.h"
 #include "shell/command_states.h"
+#include "shell/editor_startup.h"
 #include "shell/find_bar_sync.h"
 #include "shell/main_loop.h"
 #include "shell/main_window.h"
@@ -25,6 +26,7 @@
 #include "view/split_panes.h"
 #include "view/status_line.h"
 #include "view/tab_strip.h"
+#include "view/time_sliced_open.h"
 #include "view/view_slots.h"
 #include "view/viewport_cache.h"
 #include "view/word_motion.h"
@@ -92,6 +94,8 @@ void WireViewPaintingIntoShell() {
 }  // namespace
 
 void WireViewIntoShell() {
+  // At the end of the program a file still opening is let go: its scan stops, then its mapping.
+  G_EditorWindowSlots.closeLargeFileWorkerFile = [] { ResetAsyncOpenState(); };
   CommandServiceSlots& services = G_CommandServices;
   services.setWordWrapMode = [](EditorSession* session, int mode) { SetWordWrapMode(session, mode); };
   // The menu commands say what they did in the status bar.
