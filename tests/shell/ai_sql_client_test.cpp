@@ -22,7 +22,7 @@
 #include "platform/ui/ui_events.h"
 #include "shell/main_loop.h"
 #include "shell/session_registry.h"
-#include "chat_server.h"
+#include "tests/support/chat_server.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/test_env.h"
 

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "chat_server.h"
+#include "tests/support/chat_server.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/editor_session.h"
 #include "core/document/settings_record.h"
