@@ -3,6 +3,7 @@
 #include "cli/cli_export_entry.h"
 #include "selfcheck/ai_checks.h"
 #include "selfcheck/archive_search_check.h"
+#include "selfcheck/export_formats_check.h"
 #include "selfcheck/bench_cold_start.h"
 #include "selfcheck/chunk_checks.h"
 #include "selfcheck/encoding_errors_check.h"
@@ -24,6 +25,8 @@
 void SelfCheck_RegisterBuiltModes() {
   G_ShowProbeWindow = ShowStartupProbeWindow;
   // One line per mode as its suite lands.
+  SelfCheck_RegisterMode("test-export-formats",
+                         [](const ModeRunArgs&, std::string* detail) { return RunExportFormatsTests(detail); });
   SelfCheck_RegisterMode("test-ai-config-prefs",
                          [](const ModeRunArgs&, std::string* detail) { return RunAiConfigPrefsTests(detail); });
   SelfCheck_RegisterMode("test-ai-sql-generate", [](const ModeRunArgs& args, std::string* detail) {
