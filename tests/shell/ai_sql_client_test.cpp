@@ -65,7 +65,7 @@ class AiSqlClient : public ::testing::Test {
 
 TEST_F(AiSqlClient, WithoutAModelOneDiscoveryGetPrecedesThePostWhichAloneCarriesTheKey) {
   AiSqlRequest r;
-  r.EndpointUrl = Base("ok") + u"///";
+  r.EndpointUrl = Utf8ToUtf16("http://LOCALHOST:" + std::to_string(server_.port()) + "/ok/v1///");  // 127.0.0.1
   r.ApiKey = kKey;
   r.Temperature = u"0.7";
   r.Prompt = u"names";
