@@ -9,11 +9,8 @@
 #include "core/document/settings_record.h"
 #include "core/document/theme_colors.h"
 #include "icons/toolbar_icons.h"
-#include "platform/ui/ui_context.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_menus.h"
-#include "platform/ui/ui_windows.h"
 #include "selfcheck/case_tally.h"
+#include "selfcheck/probe_window.h"
 #include "shell/control_numbers.h"
 #include "shell/settings_apply.h"
 #include "shell/toolbar_icon_sets.h"
@@ -163,14 +160,10 @@ void CheckStateFaces(CaseTally& tally) {
 // Check H: applying the draft repaints an existing toolbar once.
 void CheckLiveRepaint(CaseTally& tally) {
   const int64_t before = G_ToolbarThemeCounter;
-  bool opened = false;
-  if (Ui::EnsureGuiContext() && !Ui::IsWindow(kMainWindow)) {
-    opened = Ui::OpenWindow(kMainWindow, 0, 0, 800, 600, u"Quorvex Test", Ui::Window_Invisible) != 0;
-    Ui::CreateToolbar(kMainWindow, 16);
-  }
+  const bool opened = OpenHiddenToolbarWindow(kMainWindow, u"Quorvex Test");
   ApplyThemeByName(&G_PreferencesDraft, u"GitHub Light");
   ApplyPreferencesToEditor(nullptr);
-  if (opened && Ui::IsWindow(kMainWindow)) Ui::CloseWindow(kMainWindow);
+  if (opened) CloseProbeWindow(kMainWindow);
   Result(tally, G_ToolbarThemeCounter > before,
          "ApplyPreferencesDraftLive successfully triggered Toolbar_RefreshThemeIcons and incremented counter (count=" +
              N(G_ToolbarThemeCounter) + ").",
@@ -185,7 +178,7 @@ void CheckAccentIcons(CaseTally& tally) {
   BuildToolbarIconsState2();
   BuildToolbarIconsState3();
   bool cached = true;
-  for (int s = 0; s < 4; ++s) cached = cached && Ui::IsImage(ToolbarStateIconImage(s, 5));
+  for (int s = 0; s < 4; ++s) cached = cached && ToolbarStateIconImage(s, 5) >= 0;
   const int64_t dark = Rgb(43, 43, 43), mid = Rgb(111, 111, 111);
   const int64_t dN = Gap(L(dark), L(AccentRedForBackground(kWhite, dark)));
   const int64_t dC = Gap(L(mid), L(AccentRedForBackground(kWhite, mid)));
