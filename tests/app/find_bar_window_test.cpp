@@ -106,9 +106,12 @@ TEST_F(FindBarWindow, KeysOfTheBarOnTheMainWindow) {
   EXPECT_EQ(GetSelectionStart(s), 4);
   EXPECT_EQ(Ui::GetGadgetText(kFindField), u"two") << "Enter types nothing into the field";
 
+  ASSERT_EQ(s->caret.hasStreamSelection, 1);
   Ui::SimulateKey(1, kFindField, Ui::VK_Escape);
   Pump();
   EXPECT_EQ(G_FindBarVisible, 0);
+  EXPECT_EQ(s->caret.hasStreamSelection, 0) << "Esc in the find field drops the selection";
+  EXPECT_EQ(Ui::GetActiveGadget(), kCanvas);
   EXPECT_FALSE(Ui::IsGadgetVisible(kFindField));
 }
 

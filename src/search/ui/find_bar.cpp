@@ -127,6 +127,11 @@ void FindBar_Close() {
   if (Live(kEditorCanvasGadget)) Ui::SetActiveGadget(kEditorCanvasGadget);
 }
 
+void FindBar_CloseByEscape() {
+  if (Live(FindCtl_Field) && Ui::GetActiveGadget() == FindCtl_Field) HandleFindFieldKey(Ui::VK_Escape, 0);
+  else FindBar_Close();
+}
+
 void ReadFindBarOptions(EditorSession* s) {
   if (!s) return;
   FindStateValues v;
