@@ -50,36 +50,6 @@ namespace {
 std::string g_file, g_generated;
 double g_scrollMeanMs = 0;
 
-// A log of at least `bytes` bytes: lines of 60 to 140 bytes with varying numbers.
-std::string GenerateLog(int64_t bytes) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvex-paint-XXXXXX";
-  if (!mkdtemp(dir.data())) return {};
-  g_generated = dir;
-  const std::string path = dir + "/big.log";
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return {};
-  static const char* levels[] = {"INFO", "DEBUG", "WARN", "ERROR", "INFO", "INFO"};
-  std::string chunk;
-  char line[256];
-  int64_t written = 0;
-  for (int64_t n = 0; written < bytes; ++n) {
-    const int len = std::snprintf(line, sizeof line,
-                                  "2026-01-%02lld 12:%02lld:%02lld.%03lld [%s] worker-%lld request %lld served in %lld ms%s\n",
-                                  (long long)(n % 28 + 1), (long long)(n / 60 % 60), (long long)(n % 60),
-                                  (long long)(n % 1000), levels[n % 6], (long long)(n % 97), (long long)n,
-                                  (long long)(n * 7 % 1500), n % 3 == 0 ? " after two retries of the cache lookup" : "");
-    chunk.append(line, size_t(len));
-    if (chunk.size() > (4u << 20)) {
-      written += int64_t(std::fwrite(chunk.data(), 1, chunk.size(), out));
-      chunk.clear();
-    }
-  }
-  std::fwrite(chunk.data(), 1, chunk.size(), out);
-  std::fclose(out);
-  return path;
-}
-
 struct Harness {
   TabContext tab;
   EditorSession* session = nullptr;
@@ -218,7 +188,7 @@ int main(int argc, char** argv) {
     else rest.push_back(argv[i]);
   }
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  if (g_file.empty()) g_file = GenerateLog((int64_t(11) << 30) / 10);
+  if (g_file.empty()) g_file = GenerateLog((int64_t(11) << 30) / 10, "quorvex-paint", &g_generated);
   if (FileSize(g_file) < (int64_t(1) << 30)) std::fprintf(stderr, "note: %s is below 1 GiB\n", g_file.c_str());
   int count = int(rest.size());
   benchmark::Initialize(&count, rest.data());
