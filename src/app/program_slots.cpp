@@ -1,6 +1,7 @@
 // The start-up registration; see program_slots.h.
 #include "app/program_slots.h"
 #include "app/find_wiring.h"
+#include "app/text_tools_wiring.h"
 #include "app/view_wiring.h"
 
 #include "cli/cli_public.h"
@@ -27,6 +28,7 @@ void FillProgramSlots() {
   RegisterViewHooks();
   WireViewIntoShell();
   WireFindEngine();
+  WireTextTools();
   RegisterViewWindowSlots();
   RegisterLargeFileSession();
   RegisterCompressedFileOpener();
