@@ -1,8 +1,13 @@
-// Small helpers the benchmarks share: a wall clock in milliseconds, a file's size and a generated
-// large log.
+// Small helpers the benchmarks share: a wall clock in milliseconds, a file's size, a generated
+// large log and the main of the benchmarks that run over a large file.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <chrono>
+#include <cstring>
+#include <functional>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
@@ -52,3 +57,29 @@ inline std::string GenerateLog(int64_t bytes, const char* prefix, std::string* f
   return path;
 }
 
+
+// The main of a benchmark over a large file: --file=F names it (else a 1.1 GiB log is generated
+// under the prefix and removed at the end), the offscreen platform is the default, the rest of
+// the arguments go to the benchmark library; `done` runs after the benchmarks, before the clean-up.
+inline int RunBenchmarksOverLargeFile(int argc, char** argv, std::string* file, const char* prefix,
+                                      const std::function<void()>& done) {
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--file=", 7) == 0) *file = argv[i] + 7;
+    else rest.push_back(argv[i]);
+  }
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  std::string generated;
+  if (file->empty()) *file = GenerateLog((int64_t(11) << 30) / 10, prefix, &generated);
+  if (FileSize(*file) < (int64_t(1) << 30)) std::fprintf(stderr, "note: %s is below 1 GiB\n", file->c_str());
+  int count = int(rest.size());
+  benchmark::Initialize(&count, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  done();
+  if (!generated.empty()) {
+    unlink((generated + "/big.log").c_str());
+    rmdir(generated.c_str());
+  }
+  return 0;
+}

@@ -47,7 +47,7 @@
 
 namespace {
 
-std::string g_file, g_generated;
+std::string g_file;
 double g_scrollMeanMs = 0;
 
 struct Harness {
@@ -182,22 +182,5 @@ BENCHMARK(BM_ScrollMillionLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DrawingFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
-  std::vector<char*> rest;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--file=", 7) == 0) g_file = argv[i] + 7;
-    else rest.push_back(argv[i]);
-  }
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  if (g_file.empty()) g_file = GenerateLog((int64_t(11) << 30) / 10, "quorvex-paint", &g_generated);
-  if (FileSize(g_file) < (int64_t(1) << 30)) std::fprintf(stderr, "note: %s is below 1 GiB\n", g_file.c_str());
-  int count = int(rest.size());
-  benchmark::Initialize(&count, rest.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  H().~Harness();
-  if (!g_generated.empty()) {
-    unlink((g_generated + "/big.log").c_str());
-    rmdir(g_generated.c_str());
-  }
-  return 0;
+  return RunBenchmarksOverLargeFile(argc, argv, &g_file, "quorvex-paint", [] { H().~Harness(); });
 }
