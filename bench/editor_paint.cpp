@@ -74,11 +74,14 @@ struct Harness {
     tab.activeSession = session;
     return session && OpenLargeFileInSession(session, g_file, 0) == 1;
   }
-  ~Harness() {
+  // Before the program's own teardown: the session and the window go while the runtime is up.
+  void Close() {
     if (session) DestroyEditorSession(session);
+    session = nullptr;
     G_ActiveTab = nullptr;
-    if (Ui::IsWindow(1)) Ui::CloseWindow(1);
+    if (Ui::HasGuiContext() && Ui::IsWindow(1)) Ui::CloseWindow(1);
   }
+  ~Harness() { Close(); }
 };
 
 Harness& H() {
@@ -182,5 +185,5 @@ BENCHMARK(BM_ScrollMillionLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DrawingFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
-  return RunBenchmarksOverLargeFile(argc, argv, &g_file, "quorvex-paint", [] { H().~Harness(); });
+  return RunBenchmarksOverLargeFile(argc, argv, &g_file, "quorvex-paint", [] { H().Close(); });
 }

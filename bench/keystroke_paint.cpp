@@ -65,11 +65,14 @@ struct Harness {
     session = CreateEditorSession(&tab);
     tab.activeSession = session;
   }
-  ~Harness() {
+  // Before the program's own teardown: the session and the window go while the runtime is up.
+  void Close() {
     if (session) DestroyEditorSession(session);
+    session = nullptr;
     G_ActiveTab = nullptr;
-    if (Ui::IsWindow(1)) Ui::CloseWindow(1);
+    if (Ui::HasGuiContext() && Ui::IsWindow(1)) Ui::CloseWindow(1);
   }
+  ~Harness() { Close(); }
 };
 
 Harness& H() {
@@ -173,5 +176,5 @@ BENCHMARK(BM_TypeCharMapped)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Paste100MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
-  return RunBenchmarksOverLargeFile(argc, argv, &g_file, "quorvex-keys", [] { H().~Harness(); });
+  return RunBenchmarksOverLargeFile(argc, argv, &g_file, "quorvex-keys", [] { H().Close(); });
 }
