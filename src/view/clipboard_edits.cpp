@@ -167,7 +167,7 @@ void PasteFromClipboard() {
   }
   Document_Core::BreakTypingRun(s->text);
   const auto& submit = G_ViewSearchSlots.submitEditCommand;
-  if (!submit || !submit(s, 4, text, 0)) return;
+  if (!submit || !submit(s, 4, std::move(text), 0)) return;
   Document_Core::BreakTypingRun(s->text);  // the next keystroke starts a new undo step
   s->caret.blinkPhase = 1;
   ClampSessionCaret(s);
