@@ -9,6 +9,7 @@
 #include "shell/command_services.h"
 #include "shell/main_loop.h"
 #include "view/selections.h"
+#include "view/view_slots.h"
 
 void WireTextTools() {
   CommandServiceSlots& c = G_CommandServices;
@@ -21,5 +22,9 @@ void WireTextTools() {
   c.hasAnySelection = [](EditorSession* s) { return HasAnySelection(s); };
   c.showSmartValueInspector = [](EditorSession* s) { ShowSmartValueInspector(s); };
   G_InspectorWindowSlots.routeOtherEvent = [](const Ui::UiEvent& e) { RouteMainLoopEvent(e); };
+  ViewSearchSlots& v = G_ViewSearchSlots;
+  v.putRectSelectionOnClipboard = [](EditorSession* s) { return PutTextOnClipboard(s); };
+  v.pasteColumnBlock = [](EditorSession* s, const std::u16string& text) { return PasteColumnBlock(s, text); };
+  v.dedentSelection = [](EditorSession* s) { DedentSelection(s); };
   Document_Core::G_DocumentHooks.trimTrailingWhitespace = [](EditorSession* s) { TrimTrailingWhitespace(s, 0); };
 }
