@@ -8,7 +8,9 @@
 #include "search/ui/value_inspector_window.h"
 #include "shell/command_services.h"
 #include "shell/main_loop.h"
+#include "view/caret_editing.h"
 #include "view/selections.h"
+#include "view/session_utilities.h"
 #include "view/view_slots.h"
 
 void WireTextTools() {
@@ -17,6 +19,8 @@ void WireTextTools() {
   c.changeCase = [](EditorSession* s, int mode) { ChangeCase(s, mode); };
   c.trimTrailingWhitespace = [](EditorSession* s, int selectionOnly) { TrimTrailingWhitespace(s, selectionOnly); };
   c.removeDuplicateLines = [](EditorSession* s) { RemoveDuplicateLines(s); };
+  c.toggleBookmarkAtCaret = [](EditorSession* s) { ToggleBookmarkAtCaret(s); };
+  c.clearAllBookmarks = [](EditorSession* s) { ClearAllBookmarks(s); };
   c.gotoNextBookmark = [](EditorSession* s) { GotoNextBookmark(s); };
   c.gotoPreviousBookmark = [](EditorSession* s) { GotoPreviousBookmark(s); };
   c.hasAnySelection = [](EditorSession* s) { return HasAnySelection(s); };
