@@ -1,8 +1,7 @@
 // The text tools on the real main window, offscreen, reached by their keys and menu commands:
 // Shift+F2 opens the value inspector on the caret line (a token opens on its JWT Claims tab) and
 // Esc closes it; Ctrl+G asks for a line; Ctrl+F2 sets a bookmark and Alt+F2, Alt+Shift+F2 jump
-// between them; the Edit commands
-// change case and drop duplicate lines.
+// between them; the Edit commands change case and drop duplicate lines.
 #include <gtest/gtest.h>
 
 #include "core/buffer/undo_history.h"
