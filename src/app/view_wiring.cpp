@@ -7,6 +7,7 @@
 #include "selfcheck/encoding_errors_check.h"
 #include "search/edit_queue.h"
 #include "selfcheck/mode_table.h"
+#include "selfcheck/scrolled_viewport_check.h"
 #include "shell/canvas_input.h"
 #include "shell/command_services.h"
 #include "shell/command_states.h"
@@ -39,6 +40,7 @@
 #include "view/tab_key.h"
 #include "view/typing_edits.h"
 #include "view/tab_strip.h"
+#include "view/time_sliced_open.h"
 #include "view/view_slots.h"
 #include "view/viewport_cache.h"
 #include "view/word_motion.h"
@@ -136,6 +138,8 @@ void WireEditingIntoShell() {
 }  // namespace
 
 void WireViewIntoShell() {
+  // At the end of the program a file still opening is let go: its scan stops, then its mapping.
+  G_EditorWindowSlots.closeLargeFileWorkerFile = [] { ResetAsyncOpenState(); };
   WireEditingIntoShell();
   CommandServiceSlots& services = G_CommandServices;
   services.setWordWrapMode = [](EditorSession* session, int mode) { SetWordWrapMode(session, mode); };
@@ -157,5 +161,7 @@ void WireViewIntoShell() {
     return GetDisplayLineText(line, session);
   };
   G_EncodingErrorRenderCase = [] { return RunEncodingErrorRenderCase(); };
+  G_OpenCheckCanvasWindow = [] { return OpenHiddenEditorCanvasWindow(u"Scrolled Viewport Integrity"); };
+  G_CloseCheckCanvasWindow = [] { CloseHiddenEditorCanvasWindow(); };
   SelfCheck_RegisterMode("test-tab-hittest", [](const ModeRunArgs&, std::string* detail) { return RunTabHitTestTests(detail); });
 }

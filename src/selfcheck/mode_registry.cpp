@@ -1,8 +1,12 @@
 // The mode runs of this build, registered once at start-up (see mode_table.h).
+#include "selfcheck/clipboard_range_check.h"
+#include "selfcheck/rect_clipboard_check.h"
 #include "selfcheck/mode_table.h"
 #include "cli/cli_export_entry.h"
+#include "selfcheck/ai_checks.h"
 #include "selfcheck/archive_search_check.h"
 #include "selfcheck/batch_convert_check.h"
+#include "selfcheck/export_formats_check.h"
 #include "selfcheck/bench_cold_start.h"
 #include "selfcheck/chunk_checks.h"
 #include "selfcheck/encoding_errors_check.h"
@@ -24,6 +28,13 @@
 void SelfCheck_RegisterBuiltModes() {
   G_ShowProbeWindow = ShowStartupProbeWindow;
   // One line per mode as its suite lands.
+  SelfCheck_RegisterMode("test-export-formats",
+                         [](const ModeRunArgs&, std::string* detail) { return RunExportFormatsTests(detail); });
+  SelfCheck_RegisterMode("test-ai-config-prefs",
+                         [](const ModeRunArgs&, std::string* detail) { return RunAiConfigPrefsTests(detail); });
+  SelfCheck_RegisterMode("test-ai-sql-generate", [](const ModeRunArgs& args, std::string* detail) {
+    return args.options ? RunAiSqlGenerateTests(*args.options, detail) : int64_t(0);
+  });
   SelfCheck_RegisterMode("test-word-wrap",
                          [](const ModeRunArgs&, std::string* detail) { return RunWordWrapTests(detail); });
   SelfCheck_RegisterMode("test-word-motion",
@@ -51,6 +62,10 @@ void SelfCheck_RegisterBuiltModes() {
                          [](const ModeRunArgs&, std::string* detail) { return RunStreamReplaceTests(detail); });
   SelfCheck_RegisterMode("fuzz-piece-table", RunPieceTableFuzzMode);
   SelfCheck_RegisterMode("test-piece-table", RunPieceTableTestsMode);
+  SelfCheck_RegisterMode("test-rect-clipboard",
+                         [](const ModeRunArgs&, std::string* detail) { return RunRectClipboardTests(detail); });
+  SelfCheck_RegisterMode("test-clipboard-range",
+                         [](const ModeRunArgs&, std::string* detail) { return RunClipboardRangeTests(detail); });
   SelfCheck_RegisterMode("dump-menu-commands", [](const ModeRunArgs&, std::string* text) {
     if (text) *text = RunDumpMenuCommands();
     return int64_t(1);

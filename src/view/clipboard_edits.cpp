@@ -73,7 +73,13 @@ bool CopySelection(EditorSession* s) {
 
 }  // namespace
 
-std::u16string NormalizeLineBreaksToLf(const std::u16string& text) {
+std::u16string ReadClipboardTextWithRetry() {
+  // The toolkit's clipboard is never held locked by another program: one read answers.
+  return Document_Core::G_GetClipboardText ? Document_Core::G_GetClipboardText() : std::u16string();
+}
+
+std::u16string NormalizeLineBreaksToLf(std::u16string text) {
+  if (text.find(u'\r') == std::u16string::npos) return text;  // nothing to change: no copy
   std::u16string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -135,8 +141,7 @@ void PasteFromClipboard() {
   if (!s || s->table.CsvEditModeActive) return;
   const int64_t oldTop = s->view.TopLineValue, oldLine = s->caret.caretLine;
   if (!CheckCommandAvailable(u"Paste", s, 0)) return;
-  const auto& read = G_ViewWindowSlots.readClipboardText;
-  std::u16string text = read ? NormalizeLineBreaksToLf(read()) : std::u16string();
+  std::u16string text = NormalizeLineBreaksToLf(ReadClipboardTextWithRetry());
   if (text.empty()) return;
   if (HasRectSelectionOrMultiCaret(s) || (s->rect.clipboardState && text == s->rect.lastCopiedText)) {
     const auto& block = G_ViewSearchSlots.pasteColumnBlock;
@@ -162,7 +167,7 @@ void PasteFromClipboard() {
   }
   Document_Core::BreakTypingRun(s->text);
   const auto& submit = G_ViewSearchSlots.submitEditCommand;
-  if (!submit || !submit(s, 4, text, 0)) return;
+  if (!submit || !submit(s, 4, std::move(text), 0)) return;
   Document_Core::BreakTypingRun(s->text);  // the next keystroke starts a new undo step
   s->caret.blinkPhase = 1;
   ClampSessionCaret(s);
