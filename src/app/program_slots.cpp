@@ -1,5 +1,6 @@
 // The start-up registration; see program_slots.h.
 #include "app/program_slots.h"
+#include "app/diff_wiring.h"
 #include "app/find_wiring.h"
 #include "app/text_tools_wiring.h"
 #include "app/view_wiring.h"
@@ -44,4 +45,5 @@ void FillProgramSlots() {
   };
   RegisterSettingsSlots();
   RegisterMainWindowSlots();
+  WireDiffTools();
 }

@@ -23,7 +23,7 @@ std::u16string N(int64_t v) { return FormatIntU16(v); }
 
 int64_t Percent(intptr_t data) { return std::clamp<int64_t>(int64_t(data), 0, 100); }
 
-void Status(const std::u16string& text) { SetStatusMessage(text); }
+void Status(const std::u16string& text) { ShowOperationStatus(text); }
 
 void DrawTabBar() {
   if (G_SessionHooks.drawTabBar) G_SessionHooks.drawTabBar();
@@ -128,7 +128,10 @@ void HandleResult(int id, WorkerResult* raw) {
   std::unique_ptr<WorkerResult> result(raw);
   if (!result) return;
   EditorSession* s = ResultSession(*result);
-  if (!s) return;  // closed, reset or superseded: freed unapplied
+  if (!s) {  // closed, reset or superseded: freed unapplied
+    if (id == Event_DiffDone && G_WorkerEventHooks.dropDiffResult) G_WorkerEventHooks.dropDiffResult(result->token);
+    return;
+  }
   switch (id) {
     case Event_WorkerDone:
       if (result->kind == kResultFindInFiles) HandleFindInFilesDone(static_cast<FindInFilesResult&>(*result));
