@@ -19,6 +19,7 @@
 #include "shell/command_table.h"
 #include "shell/control_numbers.h"
 #include "shell/edit_shortcut_routing.h"
+#include "shell/panel_visibility.h"
 #include "shell/session_registry.h"
 #include "shell/shutdown_signals.h"
 #include "shell/ui_hooks.h"
@@ -198,6 +199,11 @@ void AfterEvent() {
   if (G_ActiveTab && G_ActiveTab->redrawRequested) {
     G_ActiveTab->redrawRequested = 0;
     if (s) Call(L().tryApplyPendingSessionResults, s);
+  }
+  // What the event changed in the caret, the text or the selection shows in the status line.
+  if (G_StatusRefreshRequested) {
+    G_StatusRefreshRequested = 0;
+    UpdateStatusBar();
   }
   Call(L().updateToolbarToggleStates, s);
   if (!G_QuitRequested) ScrollDragSteps();
