@@ -14,6 +14,7 @@
 #include "shell/command_dispatcher.h"
 #include "shell/command_palette.h"
 #include "shell/nl_sql_popup.h"
+#include "shell/status_messages.h"
 #include "shell/command_line_files.h"
 #include "shell/command_services.h"
 #include "shell/command_table.h"
@@ -69,6 +70,7 @@ void OnTimer(const Ui::UiEvent& e) {
   }
   if (e.window != kMainWindow) return;
   if (e.menu == kTimerCaret) {
+    RefreshExpiredStatusMessage();
     Call(L().blinkCaret);
     Call(L().showSelectionTimeDelta);
   } else if (e.menu == kTimerFrame) {
