@@ -193,6 +193,7 @@ void StartRun(int startConversion) {
 }
 
 void RunEnded() {
+  ReapFinishedWorkers();  // an earlier run's thread, long gone
   g_state.running = 0;
   EndBackgroundOp(g_state.token);
   Ui::EndWaitCursor();

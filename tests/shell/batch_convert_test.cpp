@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "core/document/settings_record.h"
 #include "core/document/worker_events.h"
 #include "core/text/text_encodings.h"
@@ -47,6 +50,8 @@ class BatchConvert : public ShellFixture {
     dir_ = QuorvexTest::TestDir();
   }
   void TearDown() override {
+    // A worker thread ends right after its last event: join it before the process can end.
+    while (ReapFinishedWorkers() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     SetBatchConvertDialogProbe(nullptr);
     if (Ui::HasGuiContext()) Ui::SetRequesterHook(nullptr);
     G_WorkerEventQueue = {};
@@ -276,7 +281,6 @@ TEST_F(BatchConvertWindow, ClosingDuringARunCancelsAndWaitsForTheEndEvent) {
     converted += now == "x\r\ny\r\n";
   }
   EXPECT_LT(converted, 3000) << "the run was canceled before its end";
-  ReapFinishedWorkers();
 }
 
 }  // namespace
