@@ -1,5 +1,6 @@
 // The start-up registration; see program_slots.h.
 #include "app/program_slots.h"
+#include "app/search_wiring.h"
 #include "app/view_wiring.h"
 
 #include "cli/cli_public.h"
@@ -38,4 +39,5 @@ void FillProgramSlots() {
   };
   RegisterSettingsSlots();
   RegisterMainWindowSlots();
+  WireSearchTools();
 }
