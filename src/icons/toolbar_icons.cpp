@@ -39,7 +39,7 @@ int ToolbarIconSizeForScale(double scale) {
 }
 
 int ToolbarIconSize() {
-  static const double scale = Ui::DisplayScale();
+  static const double scale = Ui::ScreenPixelScale();
   return ToolbarIconSizeForScale(scale);
 }
 

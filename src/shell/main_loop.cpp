@@ -12,6 +12,7 @@
 #include "platform/ui/ui_windows.h"
 #include "shell/background_cancel.h"
 #include "shell/command_dispatcher.h"
+#include "shell/command_palette.h"
 #include "shell/command_line_files.h"
 #include "shell/command_services.h"
 #include "shell/command_table.h"
@@ -210,7 +211,9 @@ int MainLoopPass(int timeoutMs) {
     switch (kind) {
       case Ui::Ev_Timer: OnTimer(e); break;
       case Ui::Ev_Menu: OnMenu(e); break;
-      case Ui::Ev_Gadget: Call(L().handleGadgetEvent, e); break;
+      case Ui::Ev_Gadget:
+        if (!HandleCommandPaletteEvent(e, &G_QuitRequested)) Call(L().handleGadgetEvent, e);
+        break;
       case Ui::Ev_LeftClick: OnLeftClick(e); break;
       case Ui::Ev_ActivateWindow:
         if (e.window == kMainWindow)

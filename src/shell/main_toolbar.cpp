@@ -101,6 +101,11 @@ std::u16string ToolbarTooltipText(int id) {
   return {};
 }
 
+int ToolbarBackgroundColor() {
+  const int64_t bg = AppConfig.Theme.BgColor & 0xFFFFFF;
+  return int(bg != 0 ? bg : ConfigRgb(30, 30, 30));
+}
+
 int GetToolbarHeight() {
   if (Ui::HasGuiContext() && Ui::IsWindow(kMainWindow)) {
     const int h = Ui::ToolbarHeight(kMainWindow);
@@ -121,8 +126,7 @@ int CreateMainToolbar(int window) {
     if (b.before != Before_Nothing) Ui::AddToolbarSeparator(window);
     Ui::AddToolbarButton(window, b.id, g_blankIcon, b.tooltip, b.kind == Toolbar_ToggleButton ? Ui::Toolbar_Toggle : 0);
   }
-  const int64_t bg = AppConfig.Theme.BgColor;
-  Ui::SetToolbarColor(window, int(bg != 0 ? bg : ConfigRgb(30, 30, 30)));
+  Ui::SetToolbarColor(window, ToolbarBackgroundColor());
   G_ToolbarHeightCache = GetToolbarHeight();
   if (G_MainWindowSlots.refreshToolbarTheme) G_MainWindowSlots.refreshToolbarTheme();
   UpdateCommandStates(SessionManager::GetCurrentSession());

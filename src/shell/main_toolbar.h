@@ -1,8 +1,9 @@
 // The main toolbar: 35 buttons in ten groups, each button's id the command id it runs, so a click
 // reaches the dispatcher exactly as the menu item does. Live Tail and the Markdown group stay at
 // the right edge: the separator after Cancel Operation is a spacer that UpdateToolbarSpacer
-// widens to the room left (at least 16 pixels). The icons are the toolbar icon sets' (reached
-// through G_MainWindowSlots.refreshToolbarTheme); until they exist the buttons carry no image.
+// widens to the room left (at least 16 pixels). The icons are the toolbar icon sets'
+// (toolbar_icon_sets.h, reached through G_MainWindowSlots.refreshToolbarTheme); until they are
+// installed the buttons carry a blank image.
 // GUI thread only.
 #pragma once
 
@@ -41,6 +42,8 @@ int CreateMainToolbar(int window);
 int ToolbarGroupInfo();
 // The tooltip of a toolbar button's id; "" for an id without a button.
 std::u16string ToolbarTooltipText(int id);
+// The colour of the toolbar strip: the theme's background, 30,30,30 when that is unset.
+int ToolbarBackgroundColor();
 // The toolbar's height minus 2 (when at least 3), cached; the cached value without a toolbar.
 int GetToolbarHeight();
 // Widens the spacer so the last two groups end 6 pixels before the toolbar's right edge.

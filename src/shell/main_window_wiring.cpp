@@ -8,12 +8,14 @@
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_windows.h"
 #include "shell/command_services.h"
+#include "shell/command_palette.h"
 #include "shell/control_numbers.h"
 #include "shell/editor_startup.h"
 #include "shell/main_loop.h"
 #include "shell/main_window.h"
 #include "shell/preferences_window.h"
 #include "shell/settings_apply.h"
+#include "shell/toolbar_icon_sets.h"
 #include "tabular/tabular_slots.h"
 #include "view/view_settings.h"
 #include "view/view_slots.h"
@@ -42,6 +44,8 @@ void RegisterMainWindowSlots() {
   // The zoom steps from the size the commands asked for, which may exceed the one in use.
   s.editorFontSize = [] { return int(G_FontSizeSetting); };
 
+  RegisterToolbarIconSets();
+  RegisterCommandPalette();
   G_MainLoopSlots.isPreferencesWindowOpen = IsPreferencesWindowOpen;
   G_MainLoopSlots.closePreferencesWindow = ClosePreferencesWindow;
 

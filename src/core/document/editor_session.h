@@ -238,6 +238,7 @@ struct SessionTableMode {
   int64_t ndjsonInts[3] = {0, 0, 0};
   std::u16string fieldDelimiter = u",";
   int64_t headerPair[2] = {1, 1};     // [0]: the rich grid view flag, [1]: the first row is a header
+  int64_t freezeHeader = 0;           // the header row stays at the top of the grid
   // Sort state.
   int64_t sortState[3] = {0, -1, 1};
   int64_t sortProjection[7] = {0, 0, 0, 0, 0, 0, 0};

@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 
 #include <cmath>
 #include <cstring>
@@ -477,5 +478,12 @@ void DrawImageScaled(int image, int x, int y, int width, int height) {
 
 double DisplayScale() { return g_scaleOverride > 0 ? g_scaleOverride : 1.0; }
 void SetDisplayScaleForTests(double scale) { g_scaleOverride = scale > 0 ? scale : 0.0; }
+
+double ScreenPixelScale() {
+  if (!EnsureGuiContext()) return 1.0;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return 1.0;
+  return screen->devicePixelRatio() * screen->logicalDotsPerInch() / 96.0;
+}
 
 }  // namespace Ui

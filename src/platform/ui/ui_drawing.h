@@ -109,5 +109,8 @@ void DrawImageScaled(int image, int x, int y, int width, int height);
 // / 96). Tests may force it; 0 restores the display's value.
 double DisplayScale();
 void SetDisplayScaleForTests(double scale);
+// Device pixels per logical pixel of pictures made for the screen: the primary screen's device
+// pixel ratio times its logical dots per inch / 96 (1 without a screen).
+double ScreenPixelScale();
 
 }  // namespace Ui

@@ -87,10 +87,23 @@ void AddToolbarSeparator(int window);
 // Makes the separator at index an empty space of that width (a flexible spacer the program
 // resizes); nothing for an index that holds a button.
 void SetToolbarSeparatorWidth(int window, int index, int width);
+// Button states, in the order the images and faces are given.
+enum ToolbarButtonState : int { Toolbar_Normal = 0, Toolbar_Hot = 1, Toolbar_Pressed = 2, Toolbar_Disabled = 3 };
 // Replaces a button's images for its states: normal, hot (mouse over), pressed or checked, and
-// disabled (-1: derived). The program paints them with their state's background, so the toolbar
-// draws no frames of its own around them.
-void SetToolbarButtonImages(int window, int id, int normal, int hot, int pressed, int disabled);
+// disabled (-1: derived). With any face colour given (-1: none) the runtime draws the button
+// itself: the state's face over the whole button, then the state's image (the normal one when
+// the state has none) copied centred onto whole device pixels, opaque, without scaling; an image
+// wider than the toolbar's icon size is taken as that many logical pixels (its pixel ratio).
+// The state is disabled, else pressed (held down or checked), else hot, else normal.
+void SetToolbarButtonImages(int window, int id, int normal, int hot, int pressed, int disabled, int normalFace = -1,
+                            int hotFace = -1, int pressedFace = -1, int disabledFace = -1);
+// The state a button given faces is drawn in now (ToolbarButtonState); -1 for other buttons.
+int ToolbarButtonDrawState(int window, int id);
+// The pointer moves over the button with this id (0: off the toolbar), as enter and leave events.
+void SimulateToolbarHover(int window, int id);
+// The toolbar's top-left corner in the window's frame, logical pixels (as GrabWindowImage shows it
+// divided by the pixel ratio); false without a toolbar.
+bool ToolbarOrigin(int window, int* x, int* y);
 // Background of the toolbar strip (red + 256 * green + 65536 * blue; -1 = the default).
 void SetToolbarColor(int window, int color);
 int ToolbarButtonCount(int window);       // separators included

@@ -1,11 +1,20 @@
 // The toolbar of a window (see ui_menus.h): a toolkit tool bar above the client area whose
-// buttons send EventMenu. Adding or removing it keeps the client area's size.
+// buttons send EventMenu. Adding or removing it keeps the client area's size. A button given its
+// four state faces is drawn here: the face colour, then the state's image copied centred onto
+// whole device pixels, with no scaling and no blending.
 #include <QAction>
+#include <QApplication>
+#include <QEnterEvent>
+#include <QEvent>
 #include <QIcon>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPixmap>
 #include <QLayout>
 #include <QToolBar>
+#include <QToolButton>
+
+#include <cmath>
 
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_menus.h"
@@ -48,6 +57,77 @@ QIcon StateIcon(int normal, int hot, int pressed, int disabled) {
   return icon;
 }
 
+// The state faces of one button, kept on the button as its paint filter. Hot is tracked from the
+// enter and leave events, so synthesised hovering draws exactly as the real pointer does.
+class ButtonFaces : public QObject {
+ public:
+  explicit ButtonFaces(QToolButton* button) : QObject(button), button_(button) {
+    setObjectName(QStringLiteral("quorvexButtonFaces"));
+    button->installEventFilter(this);
+  }
+  QImage images[4];
+  QColor faces[4];
+  bool hot = false;
+
+  int State() const {
+    if (!button_->isEnabled()) return Toolbar_Disabled;
+    if (button_->isDown() || button_->isChecked()) return Toolbar_Pressed;
+    if (hot || button_->underMouse()) return Toolbar_Hot;
+    return Toolbar_Normal;
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != button_) return false;
+    switch (event->type()) {
+      case QEvent::Enter:
+        hot = true;
+        button_->update();
+        return false;
+      case QEvent::Leave:
+        hot = false;
+        button_->update();
+        return false;
+      case QEvent::Paint:
+        Paint();
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  void Paint() {
+    const int state = State();
+    QPainter p(button_);
+    if (faces[state].isValid()) p.fillRect(button_->rect(), faces[state]);
+    const QImage& img = images[state].isNull() ? images[Toolbar_Normal] : images[state];
+    if (img.isNull()) return;
+    // The image's own pixel ratio makes it icon-size logical pixels; its corner goes on a whole
+    // device pixel so that the copy is pixel for pixel at fractional ratios too.
+    const qreal dpr = button_->devicePixelRatioF();
+    const QPointF origin = button_->mapTo(button_->window(), QPointF(0, 0));
+    const QSizeF size = img.deviceIndependentSize();
+    auto snap = [dpr](qreal at, qreal offset) { return std::round((at + offset) * dpr) / dpr - at; };
+    const QPointF corner(snap(origin.x(), (button_->width() - size.width()) / 2),
+                         snap(origin.y(), (button_->height() - size.height()) / 2));
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(corner, img);
+  }
+
+  QToolButton* button_;
+};
+
+ButtonFaces* FacesOf(int window, int id, bool create) {
+  QToolBar* t = ToolbarOf(window);
+  QAction* a = ButtonOf(window, id);
+  auto* button = t && a ? qobject_cast<QToolButton*>(t->widgetForAction(a)) : nullptr;
+  if (!button) return nullptr;
+  for (QObject* child : button->children())
+    if (child->objectName() == QStringLiteral("quorvexButtonFaces")) return static_cast<ButtonFaces*>(child);
+  return create ? new ButtonFaces(button) : nullptr;
+}
+
 }  // namespace
 
 bool CreateToolbar(int window, int iconSize) {
@@ -85,8 +165,62 @@ void AddToolbarButton(int window, int id, int image, const std::u16string& toolt
 }
 
 
-void SetToolbarButtonImages(int window, int id, int normal, int hot, int pressed, int disabled) {
-  if (QAction* a = ButtonOf(window, id)) a->setIcon(StateIcon(normal, hot, pressed, disabled));
+void SetToolbarButtonImages(int window, int id, int normal, int hot, int pressed, int disabled, int normalFace,
+                            int hotFace, int pressedFace, int disabledFace) {
+  QAction* a = ButtonOf(window, id);
+  if (!a) return;
+  a->setIcon(StateIcon(normal, hot, pressed, disabled));
+  const int faces[4] = {normalFace, hotFace, pressedFace, disabledFace};
+  if (faces[0] < 0 && faces[1] < 0 && faces[2] < 0 && faces[3] < 0) return;
+  ButtonFaces* f = FacesOf(window, id, true);
+  if (!f) return;
+  QToolBar* t = ToolbarOf(window);
+  const int images[4] = {normal, hot, pressed, disabled};
+  for (int state = 0; state < 4; ++state) {
+    f->faces[state] = faces[state] >= 0 ? ColorFromInt(faces[state]) : QColor();
+    f->images[state] = QImage();
+    if (QImage* img = ImageOf(images[state])) {
+      // Opaque copies: a toolkit that composites shows the face, whatever alpha the image kept.
+      QImage copy = img->convertToFormat(QImage::Format_RGB32);
+      const int logical = t ? t->iconSize().width() : 16;
+      copy.setDevicePixelRatio(logical > 0 && copy.width() > logical ? qreal(copy.width()) / logical : 1.0);
+      f->images[state] = std::move(copy);
+    }
+  }
+  if (QWidget* w = t ? t->widgetForAction(a) : nullptr) w->update();
+}
+
+int ToolbarButtonDrawState(int window, int id) {
+  ButtonFaces* f = FacesOf(window, id, false);
+  return f ? f->State() : -1;
+}
+
+void SimulateToolbarHover(int window, int id) {
+  QToolBar* t = ToolbarOf(window);
+  if (!t) return;
+  for (QAction* a : t->actions()) {
+    if (a->isSeparator() || !a->data().isValid()) continue;
+    QWidget* w = t->widgetForAction(a);
+    if (!w) continue;
+    if (a->data().toInt() == id) {
+      const QPointF at(w->width() / 2.0, w->height() / 2.0);
+      QEnterEvent event(at, at, w->mapToGlobal(at));
+      QApplication::sendEvent(w, &event);
+    } else {
+      QEvent leave(QEvent::Leave);
+      QApplication::sendEvent(w, &leave);
+    }
+  }
+}
+
+bool ToolbarOrigin(int window, int* x, int* y) {
+  QToolBar* t = ToolbarOf(window);
+  QWidget* frame = t ? t->window() : nullptr;
+  if (!frame) return false;
+  const QPoint at = t->mapTo(frame, QPoint(0, 0));
+  if (x) *x = at.x();
+  if (y) *y = at.y();
+  return true;
 }
 
 void SetToolbarColor(int window, int color) {

@@ -1,0 +1,64 @@
+// Record import: the rows of a delimited text file (or a JSON array of objects) written into one
+// table, by adding every row, updating rows whose match key exists, or updating-or-inserting.
+//
+// Two passes over the file. The pre-flight checks the parameters, refuses hostile text (see
+// import_source.h) and, in the keyed modes, finds keys repeated in the file and keys matching
+// more than one existing row; it writes nothing. The execution validates and binds every value
+// (import_values.h) and writes all rows inside one BEGIN IMMEDIATE transaction: any failure,
+// a cancel or a failed COMMIT rolls it back, so a table holds the whole import or none of it.
+// Messages count the header as row 1; blank lines are not counted.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace Dbb {
+
+inline constexpr int kImportAdd = 0;
+inline constexpr int kImportUpdate = 1;
+inline constexpr int kImportUpsert = 2;
+
+struct ImportFieldMapping {
+  std::u16string src_col;  // source header; "" = not imported
+  int64_t src_idx = -1;    // header position; -1 = not resolved yet
+  std::u16string column_name;
+  std::u16string field_id;
+  std::u16string widget_type = u"text";
+  std::u16string declared_type;
+  int64_t is_key = 0;
+  std::u16string validation_kind;
+  std::u16string validation_params;
+  std::u16string validation_message;
+  int64_t not_null = 0;
+};
+
+struct ImportResult {
+  int64_t success = 0;
+  int64_t total_rows = 0;
+  int64_t added = 0;
+  int64_t updated = 0;
+  int64_t skipped = 0;
+  int64_t failed = 0;
+  std::u16string error;
+  std::vector<std::u16string> errors;
+};
+
+// The header names of the file (first non-empty record); 0 when there are none.
+int64_t DBB_ReadCsvHeaders(const std::u16string& path, std::vector<std::u16string>* headers,
+                           const std::u16string& delimiter);
+
+bool DBB_ImportPreflight(sqlite3* db, const std::u16string& table, const std::u16string& path, int mode,
+                         std::vector<ImportFieldMapping>* mappings, const std::vector<std::u16string>& matchKeys,
+                         ImportResult* result, const std::u16string& delimiter);
+
+// cancelFlag (optional) is read before the transaction and before data rows 1000, 2000, ...
+// decimalSeparator "" is the user's. True when the import committed.
+bool DBB_ExecuteImport(sqlite3* db, const std::u16string& table, const std::u16string& path, int mode,
+                       std::vector<ImportFieldMapping>* mappings, const std::vector<std::u16string>& matchKeys,
+                       const int64_t* cancelFlag, ImportResult* result, const std::u16string& delimiter,
+                       const std::u16string& decimalSeparator);
+
+}  // namespace Dbb
