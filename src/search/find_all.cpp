@@ -106,6 +106,26 @@ void TabVisited(EditorSession* s) {
 
 bool KeepMore() { return int64_t(G_SearchResults.size()) < kFindAllKeepLimit; }
 
+// One match of a tab into the flat list and the active set.
+void AddTabResult(EditorSession* s, int64_t tab, int64_t position, int64_t length, int64_t line, int64_t column,
+                  const std::u16string& preview) {
+  SearchResultEntry e;
+  e.kind = kEntryTabMatch;
+  e.tabIndex = tab;
+  e.session = s;
+  e.displayName = GetTabTitle(s);
+  e.path = Utf8ToUtf16(s->path);
+  e.encoding = s->encoding.requestedEncoding;
+  e.position = position;
+  e.length = length;
+  e.line = line;
+  e.column = column;
+  e.preview = preview;
+  SearchPanel_AddMatch(-1, e.path, e.displayName, u"", e.encoding, position, length, line, column, preview,
+                       kGroupOpenTab, s, tab);
+  G_SearchResults.push_back(std::move(e));
+}
+
 // A mapped tab: start its scan; once it is done hand its hits on in order, within the slice.
 // Answers true when the tab is finished.
 bool StepMappedTab(EditorSession* s, int64_t tab, int64_t sliceStart) {
@@ -153,23 +173,7 @@ bool StepMappedTab(EditorSession* s, int64_t tab, int64_t sliceStart) {
   while (g_task.delivered < g_task.order.size()) {
     const MappedScanHit& h = hits[g_task.order[g_task.delivered++]];
     ++g_task.found;
-    if (KeepMore()) {
-      SearchResultEntry e;
-      e.kind = kEntryTabMatch;
-      e.tabIndex = tab;
-      e.session = s;
-      e.displayName = GetTabTitle(s);
-      e.path = Utf8ToUtf16(s->path);
-      e.encoding = s->encoding.requestedEncoding;
-      e.position = h.start - textStart;
-      e.length = h.end - h.start;
-      e.line = h.line;
-      e.column = h.column;
-      e.preview = h.preview;
-      SearchPanel_AddMatch(-1, e.path, e.displayName, u"", e.encoding, e.position, e.length, e.line, e.column,
-                           e.preview, kGroupOpenTab, s, tab);
-      G_SearchResults.push_back(std::move(e));
-    }
+    if (KeepMore()) AddTabResult(s, tab, h.start - textStart, h.end - h.start, h.line, h.column, h.preview);
     g_task.currentPosition = h.start - textStart;
     if ((g_task.delivered & 255) == 0 && SearchStepNow() - sliceStart >= kBackgroundSliceMs) return false;
   }
@@ -195,23 +199,8 @@ void AddSessionMatchResult(EditorSession* s, int64_t tabIndex, int64_t position,
   if (!s) return;
   const int64_t line = GetSessionLineFromPos(s, position);
   const int64_t column = position - LineColToSessionPos(s, line, 0);
-  const std::u16string preview = PrepareSearchPreview(previewText.empty() ? GetSessionLine(s, line) : previewText,
-                                                      true);
-  SearchResultEntry e;
-  e.kind = kEntryTabMatch;
-  e.tabIndex = tabIndex;
-  e.session = s;
-  e.displayName = GetTabTitle(s);
-  e.path = Utf8ToUtf16(s->path);
-  e.encoding = s->encoding.requestedEncoding;
-  e.position = position;
-  e.length = length;
-  e.line = line;
-  e.column = column;
-  e.preview = preview;
-  SearchPanel_AddMatch(-1, e.path, e.displayName, u"", e.encoding, position, length, line, column, preview,
-                       kGroupOpenTab, s, tabIndex);
-  G_SearchResults.push_back(std::move(e));
+  AddTabResult(s, tabIndex, position, length, line, column,
+               PrepareSearchPreview(previewText.empty() ? GetSessionLine(s, line) : previewText, true));
   if (refresh) RefreshSearchResultsList();
   RequestStatusRefresh();
 }
