@@ -3,6 +3,7 @@
 
 #include "search/async_find.h"
 #include "search/find_all.h"
+#include "search/find_in_files.h"
 #include "search/line_filter.h"
 #include "search/search_registration.h"
 #include "search/search_slots.h"
@@ -19,6 +20,7 @@ void WireSearchTools() {
   G_SearchShellSlots.resultsPanelVisible = [] { return G_ResultsPanelVisible; };
   G_WorkerCancelSlots.cancel[2] = CancelAsyncFind;
   G_WorkerCancelSlots.cancel[3] = CancelFindAll;
+  G_WorkerCancelSlots.cancel[4] = CancelFindInFiles;
   G_WorkerCancelSlots.cancel[6] = CancelLineFilter;
   G_CommandServices.setFilterAsYouType = [](EditorSession* s, int on) { SetFilterAsYouType(s, on); };
   G_CommandServices.searchResultSelected = [] {

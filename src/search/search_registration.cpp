@@ -2,10 +2,13 @@
 #include "search/search_registration.h"
 
 #include "core/document/find_hooks.h"
+#include "core/document/worker_events.h"
 #include "core/work/background_op.h"
 #include "search/async_find.h"
 #include "search/find_all.h"
+#include "search/find_in_files.h"
 #include "search/line_filter.h"
+#include "search/replace_in_files.h"
 #include "search/search_panel.h"
 #include "search/search_results.h"
 #include "search/search_session.h"
@@ -23,6 +26,11 @@ void RegisterSearchTools() {
   G_FindHooks.findAllMatches = FindAllMatches;
   G_FindHooks.findAllStep = FindAllStep;
   G_FindHooks.finishFindAll = FinishFindAll;
+  G_FindHooks.showFindInFilesDialog = ShowFindInFilesDialog;
+  G_FindHooks.onFindInFilesDone = OnFindInFilesDone;
+  G_WorkerEventHooks.replayFindInFilesResults = ReplayFindInFilesResults;
+  G_WorkerEventHooks.findInFilesCompletion = [](EditorSession* s) { OnFindInFilesDone(s); };
+  G_WorkerEventHooks.onReplaceInFilesDone = OnReplaceInFilesDone;
   G_ViewSearchSlots.setFilterAsYouType = SetFilterAsYouType;
   G_ViewSearchSlots.applyLineFilter = ApplyLineFilter;
 }

@@ -40,5 +40,18 @@ struct SearchShellSlots {
 };
 inline SearchShellSlots G_SearchShellSlots;
 
+// The prompts of Find in Files and Replace in Files: the folder requester, a one-line input
+// (cancelled: false), a Yes/No question (warning: the warning icon, else information) and an
+// error box. Empty slots answer "cancelled", "No" and show nothing.
+struct SearchPromptSlots {
+  std::function<std::u16string(const std::u16string& title, const std::u16string& initial)> pickFolder;
+  std::function<bool(const std::u16string& title, const std::u16string& prompt, const std::u16string& initial,
+                     std::u16string* answer)>
+      inputText;
+  std::function<bool(const std::u16string& title, const std::u16string& text, bool warning)> askYesNo;
+  std::function<void(const std::u16string& title, const std::u16string& text)> errorBox;
+};
+inline SearchPromptSlots G_SearchPrompts;
+
 // A status-bar message of the search tools (2500 ms where the shell keeps it).
 void SearchStatus(const std::u16string& text);

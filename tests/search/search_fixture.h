@@ -57,6 +57,7 @@ class SearchFixture : public ::testing::Test {
     SearchPanel_Init();
     G_SearchPanelUi = SearchPanelUiSlots{};
     G_SearchShellSlots = SearchShellSlots{};
+    G_SearchPrompts = SearchPromptSlots{};
     G_FindHooks = FindHooks{};
     G_BackgroundStepSlots = BackgroundStepSlots{};
     G_ViewSearchSlots = ViewSearchSlots{};

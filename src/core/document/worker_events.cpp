@@ -128,7 +128,15 @@ void HandleResult(int id, WorkerResult* raw) {
   std::unique_ptr<WorkerResult> result(raw);
   if (!result) return;
   EditorSession* s = ResultSession(*result);
-  if (!s) return;  // closed, reset or superseded: freed unapplied
+  if (!s) {
+    // Closed, reset or superseded: freed unapplied. The operation it ran under still ends, or
+    // the tab would stay busy.
+    if (id == Event_ReplaceFilesDone) EndBackgroundOp(result->token);
+    if (id == Event_WorkerDone && result->kind == kResultFindInFiles &&
+        IsBackgroundOpKind(kOpFindInFiles, result->token) && G_WorkerEventHooks.findInFilesCompletion)
+      G_WorkerEventHooks.findInFilesCompletion(nullptr);
+    return;
+  }
   switch (id) {
     case Event_WorkerDone:
       if (result->kind == kResultFindInFiles) HandleFindInFilesDone(static_cast<FindInFilesResult&>(*result));

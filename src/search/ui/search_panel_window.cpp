@@ -92,6 +92,23 @@ void RegisterSearchPanelWindow() {
   G_SearchShellSlots.informationBox = [](const std::u16string& title, const std::u16string& text) {
     Ui::MessageRequester(title, text, Ui::Msg_Ok | Ui::Msg_IconInfo);
   };
+  SearchPromptSlots& ask = G_SearchPrompts;
+  ask.pickFolder = [](const std::u16string& title, const std::u16string& initial) {
+    return Ui::PathRequester(title, initial);
+  };
+  ask.inputText = [](const std::u16string& title, const std::u16string& prompt, const std::u16string& initial,
+                     std::u16string* answer) {
+    const Ui::TextChoice choice = Ui::InputRequester(title, prompt, initial);
+    if (answer) *answer = choice.text;
+    return !choice.cancelled;
+  };
+  ask.askYesNo = [](const std::u16string& title, const std::u16string& text, bool warning) {
+    return Ui::MessageRequester(title, text, Ui::Msg_YesNo | (warning ? Ui::Msg_IconWarning : Ui::Msg_IconInfo)) ==
+           Ui::Answer_Yes;
+  };
+  ask.errorBox = [](const std::u16string& title, const std::u16string& text) {
+    Ui::MessageRequester(title, text, Ui::Msg_Ok | Ui::Msg_IconError);
+  };
 }
 
 void InstallSearchPanelControls() {

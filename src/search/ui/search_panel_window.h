@@ -5,7 +5,7 @@
 // GUI thread only.
 #pragma once
 
-// Fills the panel's control slots and the search tools' message box (start-up).
+// Fills the panel's control slots, the search tools' message box and their prompts (start-up).
 void RegisterSearchPanelWindow();
 // Binds the controls once the main window exists: the list's cell provider and every filter.
 void InstallSearchPanelControls();
