@@ -26,12 +26,11 @@ void WireSearchTools() {
   G_CommandServices.searchResultSelected = [] {
     return G_ResultsPanelVisible && G_SearchPanelUi.selectedRow && G_SearchPanelUi.selectedRow() >= 0 ? 1 : 0;
   };
-  // The panel's controls are bound as soon as the window that holds them exists.
-  auto open = G_EditorWindowSlots.openMainWindow;
-  if (open)
-    G_EditorWindowSlots.openMainWindow = [open](int width, int height) {
-      const int opened = open(width, height);
-      if (opened) InstallSearchPanelControls();
-      return opened;
+  // The panel's controls are bound as soon as they exist: they are made with the SQL bar.
+  auto create = G_EditorWindowSlots.createSqlBar;
+  if (create)
+    G_EditorWindowSlots.createSqlBar = [create] {
+      create();
+      InstallSearchPanelControls();
     };
 }
