@@ -26,7 +26,6 @@
 #include "core/text/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
-#include "core/work/worker_registry.h"
 #include "search/search_panel.h"
 #include "search/search_results.h"
 #include "search/search_session.h"
@@ -39,15 +38,6 @@ namespace {
 constexpr int64_t kWholeReadLimit = int64_t(256) << 20;  // UTF-16 files are decoded whole up to this
 
 bool Current(int64_t token) { return IsBackgroundOpKind(token, -1) != 0; }
-
-bool IsFolder(const std::u16string& path) {
-  struct stat st {};
-  return !path.empty() && stat(Utf16ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-void DrawTabBar() {
-  if (G_SessionHooks.drawTabBar) G_SessionHooks.drawTabBar();
-}
 
 // The matches of one file: all counted, the first `limit` kept.
 struct FileHits {
@@ -245,7 +235,7 @@ int FindInFilesWorker(FindInFilesTask* task, FindInFilesResult* result) {
 int StartBackgroundFindFiles(EditorSession* session, const std::u16string& text) {
   if (text.empty() || IsBackgroundOpRunning() || !session) return 0;
   const std::u16string folder = DefaultSearchFolder(session);
-  if (!IsFolder(folder)) {
+  if (!IsExistingFolder(folder)) {
     SearchStatus(u"Find in files: folder does not exist.");
     return 0;
   }
@@ -260,10 +250,7 @@ int StartBackgroundFindFiles(EditorSession* session, const std::u16string& text)
   if (!task || !result) {
     delete task;
     delete result;
-    EndBackgroundOp(token);
-    UpdateCommandStates();
-    SearchStatus(u"Find in files: failed to allocate worker task.");
-    return 0;
+    return LaunchFileWorker(s, token, u"Find in files", false, nullptr) ? 1 : 0;
   }
   task->token = token;
   task->session = s;
@@ -286,20 +273,12 @@ int StartBackgroundFindFiles(EditorSession* session, const std::u16string& text)
   p.done = 0;
   p.finished = 0;
   p.keptCount = p.foundCount = p.moreFoundThanKept = 0;
-  if (!StartRegisteredWorker([task, result](WorkerHandle&) { FindInFilesWorker(task, result); })) {
+  if (!LaunchFileWorker(s, token, u"Find in files", true, [task, result] { FindInFilesWorker(task, result); })) {
     delete task;
     delete result;
     p.active = 0;
-    EndBackgroundOp(token);
-    UpdateCommandStates();
-    SearchStatus(u"Find in files: failed to start background worker.");
     return 0;
   }
-  ClearResultsForNewOperation();
-  if (G_SearchShellSlots.setResultsPanelVisible) G_SearchShellSlots.setResultsPanelVisible(s, 1);
-  FormatProgressStatus();
-  UpdateCommandStates();
-  DrawTabBar();
   return 1;
 }
 
@@ -319,7 +298,7 @@ int ShowFindInFilesDialog(EditorSession* s) {
   const std::u16string folder = ask.pickFolder ? ask.pickFolder(u"Find in Files: folder", DefaultSearchFolder(s))
                                                : std::u16string();
   if (folder.empty()) return 0;
-  if (!IsFolder(folder)) {
+  if (!IsExistingFolder(folder)) {
     if (ask.errorBox) ask.errorBox(u"Find in Files", u"Folder does not exist:\r\n" + folder);
     return 0;
   }

@@ -1,7 +1,6 @@
 // Replace in Files; see replace_in_files.h.
 #include "search/replace_in_files.h"
 
-#include <sys/stat.h>
 
 #include <chrono>
 #include <memory>
@@ -18,7 +17,6 @@
 #include "core/text/regex.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
-#include "core/work/worker_registry.h"
 #include "search/find_in_files.h"
 #include "search/search_panel.h"
 #include "search/search_session.h"
@@ -35,15 +33,6 @@ bool Current(int64_t token) { return IsBackgroundOpStillCurrent(kOpReplaceInFile
 int64_t NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-bool IsFolder(const std::u16string& path) {
-  struct stat st {};
-  return !path.empty() && stat(Utf16ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-void DrawTabBar() {
-  if (G_SessionHooks.drawTabBar) G_SessionHooks.drawTabBar();
 }
 
 int64_t CompileSearch(const std::u16string& search, int64_t flags) {
@@ -155,7 +144,7 @@ int StartBackgroundReplaceFiles(EditorSession* session, const std::u16string& se
                                 const std::u16string& maskIn, int recursive, int dryRun) {
   if (search.empty() || IsBackgroundOpRunning()) return 0;
   const std::u16string folder = folderIn.empty() ? DefaultSearchFolder(session) : folderIn;
-  if (!IsFolder(folder)) {
+  if (!IsExistingFolder(folder)) {
     SearchStatus(u"Replace in files: folder does not exist.");
     return 0;
   }
@@ -174,10 +163,7 @@ int StartBackgroundReplaceFiles(EditorSession* session, const std::u16string& se
   if (!task || !result) {
     delete task;
     delete result;
-    EndBackgroundOp(token);
-    UpdateCommandStates();
-    SearchStatus(u"Replace in files: failed to allocate worker task.");
-    return 0;
+    return LaunchFileWorker(s, token, u"Replace in files", false, nullptr) ? 1 : 0;
   }
   task->token = token;
   task->session = s;
@@ -192,19 +178,11 @@ int StartBackgroundReplaceFiles(EditorSession* session, const std::u16string& se
   result->stamp = stamp;
   result->token = token;
   result->dryRun = dryRun;
-  if (!StartRegisteredWorker([task, result](WorkerHandle&) { ReplaceInFilesWorker(task, result); })) {
+  if (!LaunchFileWorker(s, token, u"Replace in files", true, [task, result] { ReplaceInFilesWorker(task, result); })) {
     delete task;
     delete result;
-    EndBackgroundOp(token);
-    UpdateCommandStates();
-    SearchStatus(u"Replace in files: failed to start background worker.");
     return 0;
   }
-  ClearResultsForNewOperation();
-  if (G_SearchShellSlots.setResultsPanelVisible) G_SearchShellSlots.setResultsPanelVisible(s, 1);
-  FormatProgressStatus();
-  UpdateCommandStates();
-  DrawTabBar();
   return 1;
 }
 
