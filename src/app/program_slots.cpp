@@ -1,5 +1,6 @@
 // The start-up registration; see program_slots.h.
 #include "app/program_slots.h"
+#include "app/find_wiring.h"
 #include "app/search_wiring.h"
 #include "app/view_wiring.h"
 
@@ -25,6 +26,7 @@ void FillProgramSlots() {
   FillEngineSlots();
   RegisterViewHooks();
   WireViewIntoShell();
+  WireFindEngine();
   RegisterViewWindowSlots();
   RegisterLargeFileSession();
   RegisterCompressedFileOpener();

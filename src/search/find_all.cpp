@@ -17,6 +17,7 @@
 #include "search/mapped_line_scan.h"
 #include "search/search_panel.h"
 #include "search/search_results.h"
+#include "search/find_options.h"
 #include "search/search_session.h"
 #include "search/search_slots.h"
 #include "view/find_scope.h"
@@ -212,7 +213,7 @@ int FindAllMatches(EditorSession* s, int direction) {
   direction = direction == -1 ? -1 : 1;
   const int64_t start = s->caret.hasStreamSelection ? (direction > 0 ? GetSelectionEnd(s) : GetSelectionStart(s))
                                                     : LineColToSessionPos(s, s->caret.caretLine, s->caret.caretColumn);
-  const int64_t flags = SessionFindFlags(s);
+  const int64_t flags = GetFindFlags(s);
   if (flags & Document_Core::kFindRegex) {
     const int64_t h = RegexCompile(s->find.SearchText, Document_Core::RegexCaseOption(flags), 1);
     if (!h) {

@@ -28,6 +28,7 @@
 #include "core/work/background_op.h"
 #include "search/search_panel.h"
 #include "search/search_results.h"
+#include "search/find_options.h"
 #include "search/search_session.h"
 #include "search/search_slots.h"
 #include "view/find_scope.h"
@@ -256,7 +257,7 @@ int StartBackgroundFindFiles(EditorSession* session, const std::u16string& text)
   task->session = s;
   task->requestId = stamp.generation;
   task->text = text;
-  task->flags = SessionFindFlags(session);
+  task->flags = GetFindFlags(session);
   task->folder = folder;
   task->mask = mask;
   task->recursive = G_FindFilesRecursive;
@@ -287,7 +288,7 @@ int ShowFindInFilesDialog(EditorSession* s) {
       s->find.SearchText.empty())
     return 0;
   if (s->find.regex) {
-    const int64_t h = RegexCompile(s->find.SearchText, Document_Core::RegexCaseOption(SessionFindFlags(s)), 1);
+    const int64_t h = RegexCompile(s->find.SearchText, Document_Core::RegexCaseOption(GetFindFlags(s)), 1);
     if (!h) {
       SearchStatus(u"Find in files: invalid regex.");
       return 0;

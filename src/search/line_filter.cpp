@@ -15,6 +15,7 @@
 #include "search/find_all.h"
 #include "search/line_match.h"
 #include "search/mapped_line_scan.h"
+#include "search/find_options.h"
 #include "search/search_session.h"
 #include "search/search_slots.h"
 #include "view/caret_position.h"
@@ -215,7 +216,7 @@ void ApplyLineFilter(EditorSession* s, int force) {
     return;
   }
   const std::u16string text = s->find.SearchText;
-  const int64_t flags = SessionFindFlags(s);
+  const int64_t flags = GetFindFlags(s);
   if (!force && !f.filterState[1] && f.builtAtRevision == s->find.textRevision && f.filterText == text &&
       f.filterFlags == flags)
     return;

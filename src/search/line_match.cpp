@@ -5,19 +5,7 @@
 
 #include "core/buffer/buffer_find.h"
 #include "core/text/regex.h"
-#include "core/text/text_case.h"
-
-namespace {
-
-bool WordAt(std::u16string_view text, int64_t k) {
-  return k >= 0 && k < int64_t(text.size()) && Document_Core::IsWordChar(text[size_t(k)]);
-}
-
-bool WholeWord(std::u16string_view text, int64_t pos, int64_t len) {
-  return !WordAt(text, pos - 1) && !WordAt(text, pos + len);
-}
-
-}  // namespace
+#include "search/find_in_lines.h"
 
 LineMatcher::~LineMatcher() {
   if (regex) RegexFree(regex);
@@ -32,38 +20,30 @@ bool LineMatcher::Prepare(std::u16string_view p, int64_t f) {
     regex = RegexCompile(pattern, Document_Core::RegexCaseOption(flags), 1);
     return regex != 0;
   }
-  compared = (flags & Document_Core::kFindMatchCase) ? pattern : Utf16ToLower(pattern);
   return true;
 }
 
-int64_t LineMatcher::Find(std::u16string_view line, int64_t from, int64_t* length) const {
+int64_t LineMatcher::Find(std::u16string_view lineView, int64_t from, int64_t* length) const {
   const bool wholeWord = (flags & Document_Core::kFindWholeWord) != 0;
   from = std::max<int64_t>(0, from);
-  if (regex) {
-    while (from <= int64_t(line.size())) {
-      int64_t pos = 0, len = 0;
-      if (RegexMatchRange(regex, line, from, &pos, &len) <= 0) return -1;
-      --pos;  // the wrapper answers 1-based positions
-      if (len > 0 && (!wholeWord || WholeWord(line, pos, len))) {
-        if (length) *length = len;
-        return pos;
-      }
-      from = pos + std::max<int64_t>(1, len);
+  const std::u16string line(lineView);
+  if (!regex) {
+    if (pattern.empty()) return -1;
+    const int64_t column = FindTextInLine(line, pattern, from + 1, (flags & Document_Core::kFindMatchCase) ? 1 : 0,
+                                          wholeWord ? 1 : 0);
+    if (column <= 0) return -1;
+    if (length) *length = int64_t(pattern.size());
+    return column - 1;
+  }
+  while (from <= int64_t(line.size())) {
+    int64_t pos = 0, len = 0;
+    if (RegexMatchRange(regex, line, from, &pos, &len) <= 0) return -1;
+    --pos;  // the wrapper answers 1-based positions
+    if (len > 0 && (!wholeWord || IsWholeWordAt(line, pos + 1, len))) {
+      if (length) *length = len;
+      return pos;
     }
-    return -1;
-  }
-  if (compared.empty() || from >= int64_t(line.size())) return -1;
-  std::u16string lowered;
-  std::u16string_view hay = line;
-  if (!(flags & Document_Core::kFindMatchCase)) {
-    lowered = Utf16ToLower(line);
-    if (lowered.size() != line.size()) return -1;  // positions would not carry over
-    hay = lowered;
-  }
-  for (size_t p = hay.find(compared, size_t(from)); p != std::u16string_view::npos; p = hay.find(compared, p + 1)) {
-    if (wholeWord && !WholeWord(line, int64_t(p), int64_t(compared.size()))) continue;
-    if (length) *length = int64_t(compared.size());
-    return int64_t(p);
+    from = pos + std::max<int64_t>(1, len);
   }
   return -1;
 }

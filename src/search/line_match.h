@@ -1,7 +1,7 @@
 // Matching the find text inside one line of text, as the line filter, the background find and the
-// decoded road of the mapped scan test their lines: a plain text (match case or not) or a regular
-// expression (caseless unless match case), each hit passing the whole-word test when that option
-// is set (no identifier character directly before or after it). Regular-expression hits of length
+// decoded road of the mapped scan test their lines: a plain text through the line search's
+// FindTextInLine (search/find_in_lines.h), or a regular expression (caseless unless match case),
+// each hit passing the whole-word test when that option is set. Regular-expression hits of length
 // 0 do not count. A matcher is prepared once per run; it is read-only afterwards, so the threads of
 // a scan may share it.
 #pragma once
@@ -12,7 +12,6 @@
 
 struct LineMatcher {
   std::u16string pattern;
-  std::u16string compared;  // the pattern as compared (lower-cased without match case)
   int64_t flags = 0;        // 1 match case, 2 whole word, 4 regular expression
   int64_t regex = 0;        // compiled pattern, 0 for a plain text
 

@@ -19,6 +19,7 @@
 #include "core/work/background_op.h"
 #include "search/find_in_files.h"
 #include "search/search_panel.h"
+#include "search/find_options.h"
 #include "search/search_session.h"
 #include "search/search_slots.h"
 #include "view/view_calls.h"
@@ -148,7 +149,7 @@ int StartBackgroundReplaceFiles(EditorSession* session, const std::u16string& se
     SearchStatus(u"Replace in files: folder does not exist.");
     return 0;
   }
-  const int64_t flags = SessionFindFlags(session);
+  const int64_t flags = GetFindFlags(session);
   const int64_t probe = CompileSearch(search, flags);
   if (!probe) {
     SearchStatus(u"Replace in files: invalid regex.");

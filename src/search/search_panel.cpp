@@ -1,12 +1,15 @@
 // The results panel's refresh, reset, control events and row hooks; see search_panel.h.
 #include "search/search_panel.h"
 
+#include <algorithm>
+
 #include "core/document/editor_session.h"
 #include "core/document/progress_status.h"
 #include "core/document/search_result_open.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
+#include "search/replace_commands.h"
 #include "search/search_results.h"
 #include "search/search_results_export.h"
 #include "search/search_slots.h"
@@ -147,6 +150,30 @@ int SearchPanel_HandleListKey(int key, int64_t selectedRow) {
   return 0;
 }
 
+void RemoveAppliedResult(int64_t row, int64_t delta) {
+  int64_t kind = 0, group = 0, match = -1;
+  if (!SearchPanel_GetRowInfo(-1, row, &kind, &group, &match) || kind != 0) return;
+  SearchMatchInfo info;
+  if (!SearchPanel_GetMatch(-1, group, match, &info)) return;
+  // The flat list's entry of that match, and the later ones of the same document.
+  for (size_t k = 0; k < G_SearchResults.size(); ++k) {
+    SearchResultEntry& e = G_SearchResults[k];
+    if (e.path == info.path && e.entryKey == info.entryKey && e.session == info.session && e.position == info.position) {
+      G_SearchResults.erase(G_SearchResults.begin() + int64_t(k));
+      for (SearchResultEntry& later : G_SearchResults)
+        if (later.path == info.path && later.session == info.session && later.position > info.position)
+          later.position += delta;
+      break;
+    }
+  }
+  SearchPanel_RemoveMatch(-1, group, match, delta);
+  RefreshSearchResultsList();
+  const int64_t rows = SearchPanel_GetRowCount(-1);
+  if (rows > 0 && G_SearchPanelUi.selectRow) G_SearchPanelUi.selectRow(std::min(row, rows - 1));
+  if (SearchPanel_GetMatchCount(-1) == 0 && G_SearchShellSlots.setResultsPanelVisible)
+    G_SearchShellSlots.setResultsPanelVisible(ActiveSession(), 0);
+}
+
 void RegisterSearchPanelHooks() {
   Document_Core::SearchResultHooks& h = Document_Core::G_SearchResultHooks;
   h.getRowInfo = [](int64_t row, int* isGroupHeader) {
@@ -177,4 +204,6 @@ void RegisterSearchPanelHooks() {
   };
   h.refreshResultsList = [] { RefreshSearchResultsList(); };
   G_ProgressStatusSlots.searchResultsCount = [] { return SearchResultsCount(); };
+  G_ResultListSlots.selectedRow = [] { return G_SearchPanelUi.selectedRow ? G_SearchPanelUi.selectedRow() : -1; };
+  G_ResultListSlots.removeAppliedResult = RemoveAppliedResult;
 }

@@ -42,5 +42,10 @@ int SearchPanel_HandleListKey(int key, int64_t selectedRow);
 inline constexpr int kPanelKeyEnter = 13;
 inline constexpr int kPanelKeySpace = 32;
 
+// After Replace applied to the match of a row: that result leaves the list, the later results of
+// its document move by `delta`, the row at the same index is selected (the last when past the
+// end) and an emptied list hides the panel.
+void RemoveAppliedResult(int64_t row, int64_t delta);
+
 // Fills the result-row hooks of the editor's activation and the status line's count.
 void RegisterSearchPanelHooks();

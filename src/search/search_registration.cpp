@@ -23,11 +23,12 @@ void RegisterSearchTools() {
   G_FindHooks.beginAsyncFind = BeginAsyncFind;
   G_FindHooks.asyncFindStep = AsyncFindStep;
   G_FindHooks.finishAsyncFind = FinishAsyncFind;
-  G_FindHooks.findAllMatches = FindAllMatches;
+  G_FindHooks.findAllInDocument = FindAllMatches;
   G_FindHooks.findAllStep = FindAllStep;
   G_FindHooks.finishFindAll = FinishFindAll;
   G_FindHooks.showFindInFilesDialog = ShowFindInFilesDialog;
   G_FindHooks.onFindInFilesDone = OnFindInFilesDone;
+  G_FindHooks.executeReplaceInFilesFromPreview = ExecuteReplaceInFilesFromPreview;
   G_WorkerEventHooks.replayFindInFilesResults = ReplayFindInFilesResults;
   G_WorkerEventHooks.findInFilesCompletion = [](EditorSession* s) { OnFindInFilesDone(s); };
   G_WorkerEventHooks.onReplaceInFilesDone = OnReplaceInFilesDone;

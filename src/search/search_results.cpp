@@ -250,6 +250,25 @@ std::u16string SearchPanel_FormatRowText(int set, int64_t row, int column) {
   }
 }
 
+int SearchPanel_RemoveMatch(int set, int64_t group, int64_t match, int64_t delta) {
+  std::lock_guard<std::mutex> lock(g_modelMutex);
+  SearchResultSet& s = SetAt(set);
+  if (group < 0 || group >= int64_t(s.groups.size())) return 0;
+  SearchFileGroup& g = s.groups[size_t(group)];
+  if (match < 0 || match >= int64_t(g.matches.size())) return 0;
+  const int64_t at = g.matches[size_t(match)].position;
+  g.matches.erase(g.matches.begin() + match);
+  --s.matchCount;
+  for (SearchMatch& m : g.matches)
+    if (m.position > at) m.position += delta;
+  if (g.matches.empty()) {
+    s.groups.erase(s.groups.begin() + group);
+    --s.fileCount;
+  }
+  RebuildLocked(s, s.filterText);
+  return 1;
+}
+
 void SearchPanel_ClearSet(int set) {
   std::lock_guard<std::mutex> lock(g_modelMutex);
   ClearLocked(SetAt(set));

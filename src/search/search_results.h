@@ -114,6 +114,10 @@ int64_t SearchPanel_FirstMatchRow(int set);
 int SearchPanel_GetRowInfo(int set, int64_t row, int64_t* kind, int64_t* group, int64_t* match);
 int SearchPanel_GetMatch(int set, int64_t group, int64_t match, SearchMatchInfo* out);
 std::u16string SearchPanel_FormatRowText(int set, int64_t row, int column);
+// Takes one match out of its group (the group goes when it empties) and moves the later matches
+// of that group by `delta` characters (a replacement changed the text before them). Answers 1
+// when the match existed.
+int SearchPanel_RemoveMatch(int set, int64_t group, int64_t match, int64_t delta);
 void SearchPanel_ClearSet(int set);
 void SearchPanel_ClearActiveSet();
 void SearchPanel_ClearAll();

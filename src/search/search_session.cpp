@@ -13,12 +13,6 @@
 
 #include <sys/stat.h>
 
-int64_t SessionFindFlags(const EditorSession* s) {
-  if (!s) return 0;
-  return (s->find.matchCase ? Document_Core::kFindMatchCase : 0) |
-         (s->find.wholeWord ? Document_Core::kFindWholeWord : 0) | (s->find.regex ? Document_Core::kFindRegex : 0);
-}
-
 EditorSession* ActiveSearchSession() { return G_ActiveTab ? G_ActiveTab->activeSession : nullptr; }
 
 void ClearTempStatusText() {

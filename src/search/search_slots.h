@@ -18,6 +18,7 @@ struct SearchPanelUiSlots {
   // Sets the list's row count and repaints it at once.
   std::function<void(int64_t rows)> setListRowCount;
   std::function<int64_t()> selectedRow;  // -1 none
+  std::function<void(int64_t row)> selectRow;
   std::function<void(const std::u16string& text)> setHeaderText;
   std::function<std::u16string()> chooserText;
   std::function<void(const std::vector<std::u16string>& titles, int selected)> fillChooser;

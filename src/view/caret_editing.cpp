@@ -217,7 +217,7 @@ void ResetMatchHighlightCache(EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return;
   SessionFind& f = s->find;
-  f.secondCacheKey = f.matchCacheKey;
+  f.secondCacheKey = f.findRevision;
   f.matchCacheRevision = f.textRevision;
   f.matchesByLine.clear();
   RequestStatusRefresh();

@@ -35,7 +35,7 @@ std::vector<int64_t> GetCachedLineFindMatches(int64_t line, const std::u16string
   if (!s) return {};
   SessionFind& f = s->find;
   if (f.SearchText.empty() || f.regex) return {};
-  if (f.matchCacheRevision != f.textRevision || f.secondCacheKey != f.matchCacheKey) ResetMatchHighlightCache(s);
+  if (f.matchCacheRevision != f.textRevision || f.secondCacheKey != f.findRevision) ResetMatchHighlightCache(s);
   const auto hit = f.matchesByLine.find(line);
   if (hit != f.matchesByLine.end()) return ParseColumns(hit->second);
   const auto& find = G_ViewSearchSlots.findTextInLine;

@@ -29,7 +29,7 @@ ScrollOverviewInputs InputsOf(EditorSession* s, int64_t height, size_t fileResul
   if (!s) return in;
   in.total = std::max<int64_t>(1, GetDisplayLineCount(s, 0));
   in.revision = s->find.textRevision;
-  in.findStamp = s->find.matchCacheKey;
+  in.findStamp = s->find.findRevision;
   in.fileResults = int64_t(fileResults);
   in.matches = int64_t(s->find.matchesByLine.size());
   in.hunks = int64_t(hunks);

@@ -177,4 +177,28 @@ TEST_F(UiTest, ClipboardTextRoundTrips) {
   EXPECT_EQ(Ui::GetClipboardText(), u"");
 }
 
+TEST_F(UiTest, AJoinedPasteFieldDropsLineBreaksOnEveryPasteRoad) {
+  ASSERT_EQ(Ui::StringGadget(3, {1, -1, 0, 0, 200, 24}, u"", Ui::String_JoinPastedLines), 3);
+  ASSERT_EQ(Ui::StringGadget(4, {1, -1, 0, 30, 200, 24}, u""), 4);
+  ASSERT_TRUE(Ui::SetClipboardText(u"two\r\nwords\n"));
+  Ui::SetActiveGadget(3);
+  Ui::SimulateKey(1, 3, Ui::KeyCtrl | 'V');
+  EXPECT_EQ(Ui::GetGadgetText(3), u"twowords");
+  Ui::SimulateKey(1, 3, Ui::KeyShift | Ui::VK_Insert);
+  EXPECT_EQ(Ui::GetGadgetText(3), u"twowordstwowords");
+  ASSERT_TRUE(Ui::GadgetEditRequest(3, Ui::EditRequest_SelectAll));
+  ASSERT_TRUE(Ui::GadgetEditRequest(3, Ui::EditRequest_Paste));  // in place of the selection
+  EXPECT_EQ(Ui::GetGadgetText(3), u"twowords");
+  ASSERT_TRUE(Ui::GadgetEditRequest(3, Ui::EditRequest_Undo));  // one undoable edit
+  EXPECT_EQ(Ui::GetGadgetText(3), u"twowordstwowords");
+  Ui::ClearClipboard();
+  Ui::SimulateKey(1, 3, Ui::KeyCtrl | 'V');  // an empty clipboard pastes nothing
+  EXPECT_EQ(Ui::GetGadgetText(3), u"twowordstwowords");
+  Ui::SetActiveGadget(4);
+  ASSERT_TRUE(Ui::SetClipboardText(u"plain\nfield"));
+  ASSERT_TRUE(Ui::GadgetEditRequest(4, Ui::EditRequest_Paste));
+  EXPECT_NE(Ui::GetGadgetText(4), u"plainfield");  // an ordinary field is left as the toolkit has it
+  Ui::ClearClipboard();
+}
+
 }  // namespace

@@ -179,7 +179,7 @@ TEST_F(CaretFixture, EmptyingASessionResetsItsDocumentAndView) {
 TEST_F(CaretFixture, ATextChangeRefreshesTheSessionsViews) {
   EditorSession* s = Active(u"abc");
   s->find.matchesByLine.emplace(0, std::u16string(1, u'x'));
-  s->find.matchCacheKey = 7;
+  s->find.findRevision = 7;
   int previews = 0;
   Document_Core::G_DocumentHooks.requestPreviewUpdate = [&](EditorSession*) { ++previews; };
   const int64_t revision = s->find.textRevision;

@@ -458,9 +458,14 @@ int64_t FindMatches(PieceTable* pt, std::u16string_view pattern, int64_t flags, 
 }
 
 int FindNextEx(PieceTable* pt, std::u16string_view pattern, int64_t flags, int64_t from, int direction, int wrap,
-               int64_t* outPos, int64_t* outLen) {
+               int64_t* outPos, int64_t* outLen, int* matchError) {
   if (outPos) *outPos = 0;
   if (outLen) *outLen = 0;
+  if (matchError) *matchError = 0;
+  auto stopped = [&](int64_t rc) {
+    if (rc == kFindMatchError && matchError) *matchError = 1;
+    return rc < 0;
+  };
   if (!pt || pattern.empty()) return 0;
   from = ClampPos(*pt, from);
   const int64_t length = pt->length;
@@ -489,19 +494,21 @@ int FindNextEx(PieceTable* pt, std::u16string_view pattern, int64_t flags, int64
   std::vector<FindMatch> m;
   if (!backwards) {
     int64_t rc = FindMatches(pt, pattern, flags, from, length, m, 1, 0);
-    if (rc < 0) return 0;
+    if (stopped(rc)) return 0;
     if (rc > 0) return give(m.front().position, m.front().length);
     if (wrap && from > 0) {
       rc = FindMatches(pt, pattern, flags, 0, from, m, 1, 0);
+      if (stopped(rc)) return 0;
       if (rc > 0) return give(m.front().position, m.front().length);
     }
     return 0;
   }
   int64_t rc = FindMatches(pt, pattern, flags, 0, from, m, 0, 1);
-  if (rc < 0) return 0;
+  if (stopped(rc)) return 0;
   if (rc > 0 && m.back().position < from) return give(m.back().position, m.back().length);
   if (wrap && from < length) {
     rc = FindMatches(pt, pattern, flags, from, length, m, 0, 1);
+    if (stopped(rc)) return 0;
     if (rc > 0) return give(m.back().position, m.back().length);
   }
   return 0;

@@ -84,9 +84,10 @@ int64_t FindPlainMatches(PieceTable* pt, std::u16string_view needle, int64_t fla
                          std::vector<FindMatch>& matches, int64_t maxCount, int lastOnly);
 
 // The next match from `from`: forwards, or backwards when direction is -1; wrap goes round the
-// document once. 1 with position and length, else 0 (also for a bad expression or a match error).
+// document once. 1 with position and length, else 0 (also for a bad expression or a match error;
+// *matchError, when given, is 1 after a match error, the reason in RegexLastError(), else 0).
 int FindNextEx(PieceTable* pt, std::u16string_view pattern, int64_t flags, int64_t from, int direction, int wrap,
-               int64_t* outPos, int64_t* outLen);
+               int64_t* outPos, int64_t* outLen, int* matchError = nullptr);
 
 // Replaces every match in [start, end), plain or regular expression, in one undo step; the
 // search goes on after each replacement, so a replacement is never searched again. Returns 1

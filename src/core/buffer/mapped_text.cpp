@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/text/text_utf.h"
+#include "core/text/utf8_block_masks.h"
 #include "platform/os/mapped_file.h"
 
 namespace Document_Core {
@@ -17,56 +18,38 @@ inline bool HasCrOrLfOrHigh(uint64_t chunk) {
   return ((chunk | ((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs) != 0;
 }
 
+// The body per processor road: AVX-512BW (a mask is one compare), the POPCNT instruction (the
+// block scan counts bits per 64 bytes), else portable.
+namespace portable {
+#if defined(__SSE2__)
+inline Utf8BlockMasks BlockMasks(const unsigned char* q) { return Utf8MasksOf(q); }
+#endif
+#include "core/buffer/mapped_scan_body.inc"
+}  // namespace portable
+#if defined(__SSE2__)
+#pragma GCC push_options
+#pragma GCC target("popcnt")
+namespace popcnt {
+inline Utf8BlockMasks BlockMasks(const unsigned char* q) { return Utf8MasksOf(q); }
+#include "core/buffer/mapped_scan_body.inc"
+}  // namespace popcnt
+#pragma GCC pop_options
+#pragma GCC push_options
+#pragma GCC target("avx512bw,popcnt")
+namespace wide {
+inline Utf8BlockMasks BlockMasks(const unsigned char* q) { return Utf8MasksOf512(q); }
+#include "core/buffer/mapped_scan_body.inc"
+}  // namespace wide
+#pragma GCC pop_options
+#endif
+
 void ScanSlice(MappedTextScan& s, int64_t stop) {
-  const unsigned char* p = s.text;
-  const int64_t n = s.byteCount;
-  int64_t i = s.bytePos, u = s.units, next = s.nextCheckpoint;
-  while (i < stop) {
-    // Plain ASCII without line breaks, eight bytes at a time, while no checkpoint falls inside.
-    while (i + 8 <= n && u + 8 <= next) {
-      uint64_t chunk;
-      std::memcpy(&chunk, p + i, 8);
-      if (HasCrOrLfOrHigh(chunk)) break;
-      i += 8;
-      u += 8;
-    }
-    if (i >= stop) break;
-    if (u == next) {
-      s.checkpoints.push_back(i);
-      next += kCheckpointUnits;
-    }
-    const unsigned char b = p[i];
-    if (b < 0x80) {
-      ++i;
-      ++u;
-      if (b == '\n') {
-        if (!s.sawLineBreak) {
-          s.sawLineBreak = true;
-          if (i >= 2 && p[i - 2] == '\r') s.lineEndingKind = 2;
-        }
-        s.lineStarts.push_back(u);
-      } else if (b == '\r' && (i >= n || p[i] != '\n')) {
-        s.sawLineBreak = true;  // a lone CR decides kind 1
-        s.lineStarts.push_back(u);
-      }
-      continue;
-    }
-    s.isAscii = 0;
-    const int len = Utf8SequenceLength(p, i, n);
-    if (len == 4) {
-      if (u + 1 == next) {  // the checkpoint falls between the two halves of the pair
-        s.checkpoints.push_back(i + 2);
-        next += kCheckpointUnits;
-      }
-      u += 2;
-    } else {
-      ++u;
-    }
-    i += len;
-  }
-  s.bytePos = i;
-  s.units = u;
-  s.nextCheckpoint = next;
+#if defined(__SSE2__)
+  static const int road = __builtin_cpu_supports("avx512bw") ? 2 : __builtin_cpu_supports("popcnt") ? 1 : 0;
+  if (road == 2 && G_MappedScanWide) return wide::ScanSlice(s, stop);
+  if (road >= 1) return popcnt::ScanSlice(s, stop);
+#endif
+  portable::ScanSlice(s, stop);
 }
 
 }  // namespace

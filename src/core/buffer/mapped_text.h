@@ -34,6 +34,9 @@ struct MappedTextScan {
   int64_t bytePos = 0;            // bytes consumed so far
   int64_t units = 0;              // UTF-16 units counted so far
   int64_t nextCheckpoint = 0;     // unit of the next checkpoint to record
+  // Units between two checkpoints: kCheckpointUnits for a document's tables; a scan of one part
+  // of a text takes them closer (core/buffer/mapped_scan_parts.h).
+  int64_t checkpointUnits = kCheckpointUnits;
   bool sawLineBreak = false;
   bool readError = false;         // the view's pages went away (file truncated under us)
   // Output.
@@ -43,6 +46,10 @@ struct MappedTextScan {
   int64_t isAscii = 1;                 // no byte >= 0x80
   bool Done() const { return readError || bytePos >= byteCount; }
 };
+
+// Whether the scan may use the processor's widest vector road (tests turn it off to check the
+// narrower ones give the same tables).
+inline bool G_MappedScanWide = true;
 
 void BeginMappedScan(MappedTextScan& scan, const unsigned char* text, int64_t byteCount);
 // Scans at least `maxBytes` further bytes (fewer at the end); answers true when the scan is

@@ -178,7 +178,9 @@ struct SessionFind {
   std::u16string SearchText;
   std::u16string ReplaceText;
   int64_t matchCase = 0, wholeWord = 0, regex = 0;
-  int64_t matchCacheKey = 0;
+  // +1 whenever the find text, the replacement or one of the three flags changes (the match
+  // highlights and the overview marks recompute when it differs from what they saw).
+  int64_t findRevision = 0;
   int64_t textRevision = 0;             // +1 on every edit
   int64_t matchCacheRevision = -1;
   int64_t secondCacheKey = -1;

@@ -3,9 +3,7 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "core/text/utf8_block_masks.h"
 
 namespace {
 
@@ -36,44 +34,6 @@ inline int64_t SkipAscii(const unsigned char* p, int64_t i, int64_t n) {
 }
 
 #if defined(__SSE2__)
-// Byte masks of one 64-byte block, bit i for byte i.
-struct BlockMasks {
-  uint64_t cont, lead2, lead3, lead4, bad, geA0, ge90, e0, ed, f0, f4;
-};
-
-inline uint64_t Mask64(__m128i a, __m128i b, __m128i c, __m128i d) {
-  return uint64_t(uint32_t(_mm_movemask_epi8(a)) & 0xFFFF) | uint64_t(uint32_t(_mm_movemask_epi8(b)) & 0xFFFF) << 16 |
-         uint64_t(uint32_t(_mm_movemask_epi8(c)) & 0xFFFF) << 32 | uint64_t(uint32_t(_mm_movemask_epi8(d)) & 0xFFFF) << 48;
-}
-
-BlockMasks MasksOf(const unsigned char* q) {
-  __m128i v[4];
-  for (int k = 0; k < 4; ++k) v[k] = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k)), _mm_set1_epi8(char(0x80)));
-  // Bytes are compared unsigned: flipping the top bit makes the signed compare do it.
-  auto ge = [&](unsigned char k) {
-    const __m128i t = _mm_set1_epi8(char((k - 1) ^ 0x80));
-    return Mask64(_mm_cmpgt_epi8(v[0], t), _mm_cmpgt_epi8(v[1], t), _mm_cmpgt_epi8(v[2], t), _mm_cmpgt_epi8(v[3], t));
-  };
-  auto eq = [&](unsigned char k) {
-    const __m128i t = _mm_set1_epi8(char(k ^ 0x80));
-    return Mask64(_mm_cmpeq_epi8(v[0], t), _mm_cmpeq_epi8(v[1], t), _mm_cmpeq_epi8(v[2], t), _mm_cmpeq_epi8(v[3], t));
-  };
-  BlockMasks m;
-  const uint64_t ge80 = ge(0x80), geC0 = ge(0xC0);
-  m.cont = ge80 & ~geC0;
-  m.lead2 = geC0;
-  m.lead3 = ge(0xE0);
-  m.lead4 = ge(0xF0);
-  m.bad = eq(0xC0) | eq(0xC1) | ge(0xF5);
-  m.geA0 = ge(0xA0);
-  m.ge90 = ge(0x90);
-  m.e0 = eq(0xE0);
-  m.ed = eq(0xED);
-  m.f0 = eq(0xF0);
-  m.f4 = eq(0xF4);
-  return m;
-}
-
 // The decoded length of p[0, n) when every byte belongs to a well-formed sequence and the range
 // neither begins nor ends inside one; false otherwise (the caller then counts byte by byte).
 // Checked 64 bytes at a time: the continuation bytes must be exactly those the lead bytes before
@@ -92,7 +52,7 @@ bool WellFormedUnits(const unsigned char* p, int64_t n, int64_t* units) {
       q = tail;
       valid = (uint64_t(1) << (n - i)) - 1;
     }
-    const BlockMasks m = MasksOf(q);
+    const Utf8BlockMasks m = Utf8MasksOf(q);
     const uint64_t expected = (m.lead2 << 1) | (m.lead3 << 2) | (m.lead4 << 3) | carry;
     if (expected != m.cont || m.bad) return false;
     const uint64_t e0 = (m.e0 << 1) | afterE0, ed = (m.ed << 1) | afterED, f0 = (m.f0 << 1) | afterF0,

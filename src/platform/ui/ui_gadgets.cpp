@@ -7,6 +7,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QPlainTextEdit>
@@ -110,6 +113,50 @@ void Watch(int number, QWidget* w) {
   }
 }
 
+// A one-line field into which pasted line breaks do not go: the clipboard text (or the X11
+// selection for the middle button) is inserted with its CR and LF characters removed, in place
+// of the selection and as one undoable edit. Every paste road of the widget ends in Paste.
+class JoinedPasteLineEdit : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e == QKeySequence::Paste) {
+      Paste(QClipboard::Clipboard);
+      e->accept();
+      return;
+    }
+    QLineEdit::keyPressEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+      Paste(QClipboard::Selection);
+      e->accept();
+      return;
+    }
+    QLineEdit::mouseReleaseEvent(e);
+  }
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    QMenu* menu = createStandardContextMenu();
+    if (QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+      QObject::disconnect(paste, &QAction::triggered, nullptr, nullptr);
+      QObject::connect(paste, &QAction::triggered, this, [this] { Paste(QClipboard::Clipboard); });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
+  }
+
+ public:
+  void Paste(QClipboard::Mode mode) {
+    if (isReadOnly()) return;
+    QString text = QGuiApplication::clipboard()->text(mode);
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    if (!text.isEmpty()) insert(text);
+  }
+};
+
 GadgetRec* Find(int gadget, int kind) {
   GadgetRec* g = FindGadget(gadget);
   return g && g->kind == kind ? g : nullptr;
@@ -203,7 +250,7 @@ int ContainerGadget(int gadget, const Place& at, int flags) {
 int StringGadget(int gadget, const Place& at, const std::u16string& text, int flags) {
   const int n = Begin(gadget, at);
   if (n < 0) return -1;
-  auto* e = new QLineEdit(ToQ(text));
+  auto* e = (flags & String_JoinPastedLines) ? new JoinedPasteLineEdit(ToQ(text)) : new QLineEdit(ToQ(text));
   if (flags & String_Password) e->setEchoMode(QLineEdit::Password);
   if (flags & String_ReadOnly) e->setReadOnly(true);
   if (flags & String_Numeric)
@@ -427,6 +474,10 @@ bool RunEditRequest(Edit* e, int request) {
 bool GadgetEditRequest(int gadget, int request) {
   GadgetRec* g = FindGadget(gadget);
   if (!g || !g->widget) return false;
+  if (auto* joined = dynamic_cast<JoinedPasteLineEdit*>(g->widget.data()); joined && request == EditRequest_Paste) {
+    joined->Paste(QClipboard::Clipboard);
+    return true;
+  }
   if (auto* line = qobject_cast<QLineEdit*>(g->widget.data())) return RunEditRequest(line, request);
   if (auto* plain = qobject_cast<QPlainTextEdit*>(g->widget.data())) return RunEditRequest(plain, request);
   if (auto* rich = qobject_cast<QTextEdit*>(g->widget.data())) return RunEditRequest(rich, request);

@@ -75,6 +75,9 @@ void RegisterSearchPanelWindow() {
     Ui::RepaintGadgetNow(kResultsList);
   };
   ui.selectedRow = [] { return Live(kResultsList) ? Ui::GetGadgetState(kResultsList) : int64_t(-1); };
+  ui.selectRow = [](int64_t row) {
+    if (Live(kResultsList)) Ui::SetGadgetState(kResultsList, row);
+  };
   ui.setHeaderText = [](const std::u16string& text) {
     if (Live(Gadget_ResultsHeader)) Ui::SetGadgetText(Gadget_ResultsHeader, text);
   };

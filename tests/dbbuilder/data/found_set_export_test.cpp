@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include "platform/os/file_calls.h"
 #include "table_source_fixture.h"
@@ -103,4 +106,41 @@ TEST_F(FoundSetExportTest, FailuresLeaveTheOldTargetWhole) {
   EXPECT_FALSE(DBB_ExportFoundSetCsv(ts, U16(target), &error));
   EXPECT_EQ(U8(error), "No visible columns to export");
   EXPECT_EQ(ReadAll(target), "old contents");
+}
+
+// A disk that fills up while the export writes (the file size limit in a child process): the
+// export fails with the write error, the old target stays whole and no temporary file is left.
+TEST_F(FoundSetExportTest, FullDiskInAChildKeepsTheOldTarget) {
+  Open("CREATE TABLE \"big \"\"t\"\"\" (id INTEGER PRIMARY KEY, v TEXT);"
+       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+       "INSERT INTO \"big \"\"t\"\"\" SELECT i, printf('%0100d', i) FROM n;");
+  for (const char* name : {"keep.csv", "keep.json"}) {
+    const std::string target = Folder() + name;
+    const std::string old(100000, 'o');
+    WriteAll(target, old);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit lim {};
+      getrlimit(RLIMIT_FSIZE, &lim);
+      lim.rlim_cur = 64 * 1024;
+      setrlimit(RLIMIT_FSIZE, &lim);
+      sqlite3* db = nullptr;
+      if (DbOpen(U16(File().path), true, &db) != 0) _exit(3);
+      DbbTableSource* ts = DbbTableSource_New(db, u"big \"t\"");
+      std::u16string error;
+      const bool json = std::string(name).find("json") != std::string::npos;
+      const bool ok = json ? DBB_ExportFoundSetJson(ts, U16(target), &error) : DBB_ExportFoundSetCsv(ts, U16(target), &error);
+      const bool reported = !ok && U8(error).rfind("Failed to write export file: ", 0) == 0;
+      if (!reported) fprintf(stderr, "%s\n", U8(error).c_str());
+      _exit(reported ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << name;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << name;
+    EXPECT_EQ(ReadAll(target), old) << name;
+    EXPECT_EQ(TempFiles(), 0) << name;
+  }
 }

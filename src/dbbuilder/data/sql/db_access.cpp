@@ -106,6 +106,51 @@ int DbBindBlob(sqlite3_stmt* stmt, int index, const void* data, int64_t bytes) {
 
 int DbBindNull(sqlite3_stmt* stmt, int index) { return stmt ? sqlite3_bind_null(stmt, index) : SQLITE_MISUSE; }
 
+int DbBindValue(sqlite3_stmt* stmt, int index, const sqlite3_value* value) {
+  if (!stmt) return SQLITE_MISUSE;
+  return value ? sqlite3_bind_value(stmt, index, value) : sqlite3_bind_null(stmt, index);
+}
+
+int DbExecSingle(sqlite3* db, std::u16string_view sql, std::u16string* message) {
+  if (!db) {
+    if (message) *message = u"Invalid database handle";
+    return SQLITE_MISUSE;
+  }
+  sqlite3_mutex* mutex = sqlite3_db_mutex(db);
+  sqlite3_mutex_enter(mutex);
+  const std::string bytes = U8(sql);
+  sqlite3_stmt* stmt = nullptr;
+  const char* tail = nullptr;
+  int rc = sqlite3_prepare_v2(db, bytes.c_str(), int(bytes.size()), &stmt, &tail);
+  if (rc == SQLITE_OK && !stmt) rc = SQLITE_MISUSE;  // nothing but blanks or comments
+  // Whatever follows must prepare to nothing: blanks, comments and semicolons.
+  for (const char* rest = tail; rc == SQLITE_OK && rest && *rest;) {
+    sqlite3_stmt* next = nullptr;
+    const char* after = nullptr;
+    const int nextRc = sqlite3_prepare_v2(db, rest, -1, &next, &after);
+    if (nextRc != SQLITE_OK || next) {
+      sqlite3_finalize(next);
+      sqlite3_finalize(stmt);
+      sqlite3_mutex_leave(mutex);
+      if (message) *message = u"The statement holds more than one SQL statement.";
+      return SQLITE_MISUSE;
+    }
+    if (after == rest) break;
+    rest = after;
+  }
+  if (rc == SQLITE_OK) {
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  if (rc != SQLITE_OK && message) *message = rc == SQLITE_MISUSE && !stmt ? u"The statement is empty." : FromU8(sqlite3_errmsg(db));
+  sqlite3_finalize(stmt);
+  sqlite3_mutex_leave(mutex);
+  return rc;
+}
+
+bool DbInTransaction(sqlite3* db) { return db && sqlite3_get_autocommit(db) == 0; }
+
 int DbColumnCount(sqlite3_stmt* stmt) { return stmt ? sqlite3_column_count(stmt) : 0; }
 
 std::u16string DbColumnName(sqlite3_stmt* stmt, int column) {

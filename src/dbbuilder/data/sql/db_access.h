@@ -47,6 +47,8 @@ int DbBindDouble(sqlite3_stmt* stmt, int index, double value);
 int DbBindText(sqlite3_stmt* stmt, int index, std::u16string_view text);  // "" binds an empty text
 int DbBindBlob(sqlite3_stmt* stmt, int index, const void* data, int64_t bytes);
 int DbBindNull(sqlite3_stmt* stmt, int index);
+// A value read from another statement, bound as it is: storage class and bytes.
+int DbBindValue(sqlite3_stmt* stmt, int index, const sqlite3_value* value);
 
 int DbColumnCount(sqlite3_stmt* stmt);
 std::u16string DbColumnName(sqlite3_stmt* stmt, int column);
@@ -95,6 +97,14 @@ inline std::u16string QuoteSqlIdent(std::u16string_view name) { return SqlQuoted
 // True when sql is exactly one statement that only reads (nothing but blanks or one ";" after
 // it). For checking SQL text that comes from a file before it goes into a query.
 bool DbIsSingleReadOnlyStatement(sqlite3* db, std::u16string_view sql);
+
+// Runs sql when it is exactly one statement (nothing but blanks, comments or ";" after it),
+// stepping it to its end. SQL text that would smuggle a second statement is refused with
+// kDbMisuse and *message "The statement holds more than one SQL statement."; other failures
+// give the library's code and text.
+int DbExecSingle(sqlite3* db, std::u16string_view sql, std::u16string* message);
+// 1 when the connection is inside a transaction (BEGIN or a SAVEPOINT).
+bool DbInTransaction(sqlite3* db);
 
 // Reads column 0 of the first row of a statement without parameters; `fallback` when it
 // yields no row or cannot be prepared (the code of the failure in *code when given).

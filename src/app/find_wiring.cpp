@@ -1,0 +1,112 @@
+// The find engine's slots; see find_wiring.h.
+#include "app/find_wiring.h"
+
+#include "core/document/editor_session.h"
+#include "core/work/background_op.h"
+#include "core/document/find_hooks.h"
+#include "core/document/search_result_open.h"
+#include "search/find_bar_slots.h"
+#include "search/find_commands.h"
+#include "search/find_engine.h"
+#include "search/find_in_lines.h"
+#include "search/find_options.h"
+#include "search/replace_commands.h"
+#include "search/replace_text.h"
+#include "search/ui/find_bar.h"
+#include "shell/command_services.h"
+#include "shell/command_states.h"
+#include "shell/editor_startup.h"
+#include "shell/find_bar_sync.h"
+#include "shell/main_window.h"
+#include "shell/main_window_slots.h"
+#include "shell/palette_list.h"
+#include "view/find_scope.h"
+#include "view/view_settings.h"
+#include "view/view_slots.h"
+
+namespace {
+
+void FillFindHooks() {
+  FindHooks& h = G_FindHooks;
+  h.getFindFlags = [](EditorSession* s) { return GetFindFlags(s); };
+  h.getFindScope = [](EditorSession* s) { return GetEffectiveFindScope(s); };
+  h.findMatchInSession = [](EditorSession* s, int direction, int64_t from, int wrap, int64_t* pos, int64_t* len) {
+    return FindMatchInSession(s, direction, from, wrap, pos, len);
+  };
+  h.regexReplaceText = [](const std::u16string& pattern, const std::u16string& replacement, int64_t flags,
+                          const std::u16string& subject, std::u16string* out) {
+    return RegexReplaceText(pattern, replacement, flags, subject, out);
+  };
+  h.executeFindNext = [](EditorSession* s) { return ExecuteFindNext(s); };
+  h.executeFindPrevious = [](EditorSession* s) { return ExecuteFindPrevious(s); };
+  h.executeReplace = [] { return ExecuteReplace(); };
+  h.replaceAllInDocument = [] { return ReplaceAllInDocument(); };
+}
+
+void FillCommandServices() {
+  CommandServiceSlots& c = G_CommandServices;
+  c.executeFindNext = [](EditorSession* s) { return ExecuteFindNext(s); };
+  c.executeFindPrevious = [](EditorSession* s) { return ExecuteFindPrevious(s); };
+  c.replaceAllInDocument = [](EditorSession*) { return ReplaceAllInDocument(); };
+  c.applyReplaceToSelectedResult = [](EditorSession* s) { ApplyReplaceToSelectedResult(s); };
+  c.clearFindHighlightSuppression = [] { G_FindHighlightsDismissed = 0; };
+  c.findScope = [] { return int(G_FindScope); };
+  c.setFindScope = [](int scope) { G_FindScope = scope >= 0 && scope <= 4 ? int64_t(scope) : int64_t(kFindInDocument); };
+  c.setFindLineRange = [](int64_t first, int64_t last) {
+    G_FindLineRangeFirst = first;
+    G_FindLineRangeLast = last;
+  };
+  c.regexAvailable = [] { return G_RegexAvailable; };
+  c.findBarOpen = [](int withReplace) { FindBar_Open(withReplace); };
+  c.findBarClose = [] { FindBar_Close(); };
+  c.findBarVisible = [] { return G_FindBarVisible; };
+  c.drawFindClearButton = [] { DrawFindClearButton(0); };
+  c.promptFindLineRange = [] { PromptFindLineRange(); };
+  c.setFindBarControlsEnabled = [](int blocked, int regexOff, int replaceOff) {
+    FindBar_EnableControls(blocked, regexOff, replaceOff);
+  };
+}
+
+// The find bar's controls and what it calls in the shell.
+void WireFindBar() {
+  G_FindBarGadgets = FindBarGadgets{FindCtl_Field, FindCtl_Clear,     FindCtl_ReplaceField, FindCtl_MatchCase,
+                                    FindCtl_WholeWord, FindCtl_Regex, FindCtl_Scope};
+  G_FindBarSlots.readOptions = [](EditorSession* s) { ReadFindBarOptions(s); };
+  G_FindBarSlots.open = [](int withReplace) { FindBar_Open(withReplace); };
+  G_MainWindowSlots.findBarCreate = [] { FindBar_Create(); };
+  G_EditorWindowSlots.findBarHide = [] { FindBar_Show(0, 0); };
+  G_EditorWindowSlots.findBarBind = [] {
+    FindBarBindings b;
+    b.layoutMainWindow = [](EditorSession* s) { LayoutMainWindow(s); };
+    b.syncFromSession = [](EditorSession* s) { FindBar_SyncFromSession(s); };
+    b.updateCommandStates = [] { UpdateCommandStates(G_ActiveTab ? G_ActiveTab->activeSession : nullptr); };
+    b.paletteVisible = [] {
+      return G_CommandServices.commandPaletteVisible ? G_CommandServices.commandPaletteVisible() : 0;
+    };
+    b.hidePalette = [] {
+      if (G_PaletteSlots.hideCommandPalette) G_PaletteSlots.hideCommandPalette(0);
+    };
+    b.drawClearButton = [](int hot) { DrawFindClearButton(hot); };
+    b.recordMacroCommand = [](int id, const std::u16string&) {
+      const CommandServiceSlots& c = G_CommandServices;
+      if (c.isMacroRecording && c.isMacroRecording() && c.recordMacroCommandStep) c.recordMacroCommandStep(id);
+    };
+    FindBar_Bind(b);
+  };
+}
+
+}  // namespace
+
+void WireFindEngine() {
+  FillFindHooks();
+  FillCommandServices();
+  Document_Core::G_SearchResultHooks.syncCsvCellToMatch = [](EditorSession* s, int64_t offset) {
+    SyncCsvCellToMatch(s, offset);
+  };
+  G_ViewSearchSlots.findTextInLine = [](const std::u16string& line, const std::u16string& needle, int64_t start,
+                                        int matchCase, int wholeWord) {
+    return FindTextInLine(line, needle, start, matchCase, wholeWord);
+  };
+  G_EditorWindowSlots.probeRegexEngine = [] { ProbeRegexEngine(); };
+  WireFindBar();
+}

@@ -1,0 +1,38 @@
+// One scan of mapped UTF-8 text split across cores, giving exactly the tables of a single
+// MappedTextScan pass (core/buffer/mapped_text.h): the line starts, the checkpoints, the unit
+// count, the first line break's kind and the ASCII flag.
+//
+// The text is cut into parts just after a line feed, so no part begins inside a UTF-8 sequence
+// or between a CR and its LF. Each part is scanned on its own with checkpoints every
+// kPartMarkUnits units of the part; once the unit counts of the parts before it are known, a
+// part's document checkpoints (every kCheckpointUnits units of the whole text) are found by a
+// walk of fewer than kPartMarkUnits units from the nearest mark, so the bytes are scanned once
+// and a few per cent of them are read a second time, never the whole.
+//
+// Threads: ScanMappedTextInParts runs part 0 on the calling thread and the other parts on
+// helpers (core/buffer/scan_parts.h), and returns when all have ended. The cancel flag and the
+// progress counter are the only state shared while it runs; every read of the bytes is guarded.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "core/buffer/mapped_text.h"
+
+namespace Document_Core {
+
+inline constexpr int64_t kPartMarkUnits = 256;
+// Bytes a part scans between two looks at the cancel flag.
+inline constexpr int64_t kPartScanStepBytes = int64_t(1) << 20;
+
+enum PartScanResult : int { kPartScanDone = 1, kPartScanCanceled = 0 };
+
+// Scans [text, text + byteCount) in `partCount` parts (at least 1; fewer when the text has too
+// few line feeds to cut it) into `out`, which ends as BeginMappedScan + StepMappedScan to the
+// end would leave it (out.readError set when the pages went away). `cancel`, when given, is
+// polled every kPartScanStepBytes bytes of each part; `bytesDone`, when given, grows by the
+// bytes scanned. kPartScanCanceled leaves `out` empty.
+int ScanMappedTextInParts(const unsigned char* text, int64_t byteCount, int partCount, MappedTextScan& out,
+                          const std::atomic<int>* cancel = nullptr, std::atomic<int64_t>* bytesDone = nullptr);
+
+}  // namespace Document_Core

@@ -1,0 +1,38 @@
+// The one road every schema change takes, so that no failure can lose data:
+//   backup of the file (when a path is given) → foreign keys off, read back as 0 → BEGIN
+//   IMMEDIATE → the work → foreign-key check and integrity check inside the transaction →
+//   COMMIT → foreign keys back as they were.
+// Any failure before COMMIT rolls everything back: old schema, every row, the backup kept on
+// disk. A connection with an open transaction is refused (foreign keys cannot be switched off
+// inside one, and DROP TABLE would then fire ON DELETE actions).
+//
+// Tests stop the road at each named step through the step hook.
+#pragma once
+
+#include <functional>
+#include <string>
+
+struct sqlite3;
+
+namespace Dbb {
+
+// True when the work committed; otherwise *error holds one whole-sentence message.
+bool RunSchemaChange(sqlite3* db, const std::string& backupPath, const std::function<bool(std::u16string*)>& work,
+                     std::u16string* error);
+
+// The work as part of the change already running on db (in a savepoint of its own, so that a
+// failure undoes only this work; foreign keys must already be off), or, when no transaction is
+// open, as a schema change of its own through RunSchemaChange.
+bool RunSchemaWork(sqlite3* db, const std::string& backupPath, const std::function<bool(std::u16string*)>& work,
+                   std::u16string* error);
+
+// Called at every step of a schema change with the step's name ("backup", "foreign_keys_off",
+// "begin", "work", "checked", "committed", and the rebuild's own steps).
+using SchemaStepHook = void (*)(const char* step);
+void SetSchemaStepHookForTest(SchemaStepHook hook);
+void SchemaStep(const char* step);
+
+// A backup file name holding a table name: "/" and "%" percent-encoded.
+std::string BackupNameForTable(const std::string& dbPath, const char* infix, const std::u16string& table);
+
+}  // namespace Dbb

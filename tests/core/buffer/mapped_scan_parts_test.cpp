@@ -1,0 +1,155 @@
+// A mapped-text scan split across cores gives the tables of one single pass.
+#include "core/buffer/mapped_scan_parts.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "core/buffer/scan_parts.h"
+#include "core/text/text_utf.h"
+
+namespace {
+
+using namespace Document_Core;
+
+const unsigned char* Bytes(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+
+MappedTextScan OnePass(const std::string& s) {
+  MappedTextScan scan;
+  BeginMappedScan(scan, Bytes(s), int64_t(s.size()));
+  while (!StepMappedScan(scan, 0)) {
+  }
+  return scan;
+}
+
+// The tables byte by byte, the plain way: the oracle of the vector roads.
+MappedTextScan Reference(const std::string& text) {
+  MappedTextScan r;
+  const unsigned char* p = Bytes(text);
+  const int64_t n = int64_t(text.size());
+  int64_t u = 0;
+  for (int64_t i = 0; i < n;) {
+    if (u % kCheckpointUnits == 0) r.checkpoints.push_back(i);
+    const int len = Utf8SequenceLength(p, i, n);
+    if (p[i] >= 0x80) r.isAscii = 0;
+    if (len == 4 && (u + 1) % kCheckpointUnits == 0) r.checkpoints.push_back(i + 2);
+    const bool lf = p[i] == '\n', loneCr = p[i] == '\r' && (i + 1 >= n || p[i + 1] != '\n');
+    if ((lf || loneCr) && !r.sawLineBreak) {
+      r.sawLineBreak = true;
+      if (lf && i >= 1 && p[i - 1] == '\r') r.lineEndingKind = 2;
+    }
+    u += len == 4 ? 2 : 1;
+    i += len;
+    if (lf || loneCr) r.lineStarts.push_back(u);
+  }
+  if (r.checkpoints.empty()) r.checkpoints.push_back(0);
+  r.units = u;
+  return r;
+}
+
+void ExpectSameTables(const std::string& s, int partCount, const std::string& what) {
+  const MappedTextScan one = OnePass(s);
+  MappedTextScan parts;
+  ASSERT_EQ(ScanMappedTextInParts(Bytes(s), int64_t(s.size()), partCount, parts), kPartScanDone) << what;
+  EXPECT_EQ(parts.units, one.units) << what << " parts=" << partCount;
+  EXPECT_EQ(parts.lineStarts, one.lineStarts) << what << " parts=" << partCount;
+  EXPECT_EQ(parts.checkpoints, one.checkpoints) << what << " parts=" << partCount;
+  EXPECT_EQ(parts.lineEndingKind, one.lineEndingKind) << what << " parts=" << partCount;
+  EXPECT_EQ(parts.isAscii, one.isAscii) << what << " parts=" << partCount;
+  EXPECT_EQ(parts.bytePos, one.bytePos) << what;
+  EXPECT_FALSE(parts.readError) << what;
+  EXPECT_TRUE(parts.Done()) << what;
+}
+
+// Joins pieces with append (g++ 12 warns falsely about operator+ on long strings).
+std::string Cat(std::initializer_list<std::string> parts) {
+  std::string out;
+  for (const std::string& p : parts) out.append(p);
+  return out;
+}
+
+// Text of `n` pieces drawn from `alphabet`, the same for a seed.
+std::string Mix(const std::vector<std::string>& alphabet, size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s += alphabet[rng() % alphabet.size()];
+  return s;
+}
+
+TEST(MappedScanParts, PartsGiveTheTablesOfOnePass) {
+  const std::vector<std::string> ascii = {"abc", "defgh", " ", "\n", "0123456789"};
+  const std::vector<std::string> crlf = {"log line ", "x", "\r\n", "\r\n", "\n"};
+  const std::vector<std::string> loneCr = {"ab", "\r", "\rx", "\n", "\r\n", "cd"};
+  // Pairs everywhere, so checkpoints and part marks fall between the halves of one.
+  const std::vector<std::string> fourByte = {"\xF0\x9F\x98\x80", "\xF0\x90\x8D\x88", "a", "\n", "\xC3\xA9"};
+  const std::vector<std::string> illFormed = {"\xFF", "\xC0\x80", "\xED\xA0\x80", "\xE2\x82", "\xF0\x9F\x98", "\x80",
+                                              "\xF4\x90\x80\x80", "\xE2\x82\xAC", "\n", "z", "\xE0\x9F\x80",
+                                              "\xE0\xA0\x80", "\xF0\x8F\x80\x80", "\xF4\x8F\xBF\xBF", "\xED\x9F\xBF"};
+  // Leads whose second byte is out of their narrower range, among otherwise whole blocks.
+  const std::vector<std::string> narrow = {"text ", "more text ", "\xE8\xAF\xB7", "\n", "\xE0\xA0\x80", "\xF4\x8F\xBF\xBF",
+                                           "text ", "more text ", "\xE8\xAF\xB7", "\n", "\xED\xA0\x80", "\xE0\x9F\x80",
+                                           "\xF0\x8F\x80\x80", "\xF4\x90\x80\x80"};
+  const std::vector<std::string> mixed = {"\xD0\xBE\xD1\x88", "\xE8\xAF\xB7", "\xF0\x9F\x98\x80", "\r\n", "\n", "\r",
+                                          "\xFF", "ERROR ", "INFO "};
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"ascii", Mix(ascii, 40000, 1)},
+      {"crlf first", Cat({"first\r\n", Mix(crlf, 30000, 2)})},
+      {"lf first byte", Cat({"\n", Mix(crlf, 30000, 3)})},
+      {"lone cr", Mix(loneCr, 30000, 4)},
+      {"four-byte", Mix(fourByte, 40000, 5)},
+      {"ill-formed", Mix(illFormed, 40000, 6)},
+      {"mixed", Mix(mixed, 60000, 7)},
+      {"narrow leads", Mix(narrow, 60000, 12)},
+      {"one long line", Cat({std::string(100000, 'q'), "\n", std::string(50, 'r')})},
+      {"no line feed", Cat({std::string(30000, 'w'), "\xF0\x9F\x98\x80"})},
+      {"ends in a truncated pair", Cat({Mix(mixed, 20000, 9), "\xF0\x9F"})},
+      {"empty", ""},
+      {"one line feed", "\n"},
+  };
+  for (const Case& c : cases) {
+    const MappedTextScan reference = Reference(c.text);
+    for (const bool wide : {true, false}) {
+      G_MappedScanWide = wide;
+      const MappedTextScan one = OnePass(c.text);
+      EXPECT_EQ(one.lineStarts, reference.lineStarts) << c.name << " wide=" << wide;
+      EXPECT_EQ(one.checkpoints, reference.checkpoints) << c.name << " wide=" << wide;
+      EXPECT_EQ(one.units, reference.units) << c.name << " wide=" << wide;
+      EXPECT_EQ(one.isAscii, reference.isAscii) << c.name << " wide=" << wide;
+      EXPECT_EQ(one.lineEndingKind, reference.lineEndingKind) << c.name << " wide=" << wide;
+      for (int parts : {1, 2, 3, 5, 8, 13}) ExpectSameTables(c.text, parts, c.name);
+    }
+  }
+  G_MappedScanWide = true;
+}
+
+TEST(MappedScanParts, ABomFileScansFromItsText) {
+  // The opener hands the text after the mark: the tables count no byte of it.
+  const std::string file = Cat({"\xEF\xBB\xBF", Mix({"a\xC3\xA9", "\r\n", "b"}, 20000, 10)});
+  const std::string text = file.substr(3);
+  MappedTextScan parts;
+  ASSERT_EQ(ScanMappedTextInParts(Bytes(file) + 3, int64_t(text.size()), 4, parts), kPartScanDone);
+  const MappedTextScan one = OnePass(text);
+  EXPECT_EQ(parts.lineStarts, one.lineStarts);
+  EXPECT_EQ(parts.checkpoints, one.checkpoints);
+  EXPECT_EQ(parts.checkpoints.front(), 0);
+}
+
+TEST(MappedScanParts, CancelStopsEveryPartAndCountsProgress) {
+  const std::string s = Mix({"line of text\n", "\xC3\xA9\n"}, 400000, 11);
+  std::atomic<int> cancel{1};
+  std::atomic<int64_t> done{0};
+  MappedTextScan parts;
+  EXPECT_EQ(ScanMappedTextInParts(Bytes(s), int64_t(s.size()), 4, parts, &cancel, &done), kPartScanCanceled);
+  EXPECT_EQ(parts.lineStarts, std::vector<int64_t>{0});
+  EXPECT_EQ(done.load(), 0);  // no part began a step
+
+  cancel = 0;
+  ASSERT_EQ(ScanMappedTextInParts(Bytes(s), int64_t(s.size()), 4, parts, &cancel, &done), kPartScanDone);
+  EXPECT_EQ(done.load(), int64_t(s.size()));
+}
+
+}  // namespace
