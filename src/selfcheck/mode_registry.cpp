@@ -15,6 +15,7 @@
 #include "selfcheck/piece_table_suite.h"
 #include "selfcheck/probe_window.h"
 #include "selfcheck/regex_corpus.h"
+#include "selfcheck/replace_in_files_check.h"
 #include "selfcheck/snapshot_stress.h"
 #include "selfcheck/stream_replace_check.h"
 #include "selfcheck/word_motion_check.h"
@@ -46,6 +47,8 @@ void SelfCheck_RegisterBuiltModes() {
                          [](const ModeRunArgs&, std::string* detail) { return RunArchiveSearchTestsCli(detail); });
   SelfCheck_RegisterMode("test-stream-replace",
                          [](const ModeRunArgs&, std::string* detail) { return RunStreamReplaceTests(detail); });
+  SelfCheck_RegisterMode("test-replace-in-files",
+                         [](const ModeRunArgs&, std::string* detail) { return RunReplaceInFilesTests(detail); });
   SelfCheck_RegisterMode("fuzz-piece-table", RunPieceTableFuzzMode);
   SelfCheck_RegisterMode("test-piece-table", RunPieceTableTestsMode);
   SelfCheck_RegisterMode("dump-menu-commands", [](const ModeRunArgs&, std::string* text) {
