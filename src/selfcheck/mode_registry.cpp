@@ -6,6 +6,7 @@
 #include "selfcheck/chunk_checks.h"
 #include "selfcheck/encoding_errors_check.h"
 #include "selfcheck/encodings_check.h"
+#include "selfcheck/headless_workers_check.h"
 #include "selfcheck/log_correlate_check.h"
 #include "selfcheck/public_cli_check.h"
 #include "selfcheck/menu_dump_source.h"
@@ -49,6 +50,8 @@ void SelfCheck_RegisterBuiltModes() {
                          [](const ModeRunArgs&, std::string* detail) { return RunStreamReplaceTests(detail); });
   SelfCheck_RegisterMode("test-replace-in-files",
                          [](const ModeRunArgs&, std::string* detail) { return RunReplaceInFilesTests(detail); });
+  SelfCheck_RegisterMode("test-headless-workers",
+                         [](const ModeRunArgs&, std::string* detail) { return RunHeadlessWorkersTests(detail); });
   SelfCheck_RegisterMode("fuzz-piece-table", RunPieceTableFuzzMode);
   SelfCheck_RegisterMode("test-piece-table", RunPieceTableTestsMode);
   SelfCheck_RegisterMode("dump-menu-commands", [](const ModeRunArgs&, std::string* text) {
