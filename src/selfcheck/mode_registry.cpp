@@ -17,6 +17,7 @@
 #include "selfcheck/probe_window.h"
 #include "selfcheck/regex_corpus.h"
 #include "selfcheck/replace_in_files_check.h"
+#include "selfcheck/search_panel_check.h"
 #include "selfcheck/snapshot_stress.h"
 #include "selfcheck/stream_replace_check.h"
 #include "selfcheck/word_motion_check.h"
@@ -52,6 +53,8 @@ void SelfCheck_RegisterBuiltModes() {
                          [](const ModeRunArgs&, std::string* detail) { return RunReplaceInFilesTests(detail); });
   SelfCheck_RegisterMode("test-headless-workers",
                          [](const ModeRunArgs&, std::string* detail) { return RunHeadlessWorkersTests(detail); });
+  SelfCheck_RegisterMode("test-search-panel",
+                         [](const ModeRunArgs&, std::string* detail) { return RunSearchPanelTests(detail); });
   SelfCheck_RegisterMode("fuzz-piece-table", RunPieceTableFuzzMode);
   SelfCheck_RegisterMode("test-piece-table", RunPieceTableTestsMode);
   SelfCheck_RegisterMode("dump-menu-commands", [](const ModeRunArgs&, std::string* text) {
