@@ -16,6 +16,7 @@
 #include "selfcheck/piece_table_suite.h"
 #include "selfcheck/probe_window.h"
 #include "selfcheck/regex_corpus.h"
+#include "selfcheck/replace_in_files_bench.h"
 #include "selfcheck/replace_in_files_check.h"
 #include "selfcheck/search_panel_check.h"
 #include "selfcheck/snapshot_stress.h"
@@ -55,6 +56,9 @@ void SelfCheck_RegisterBuiltModes() {
                          [](const ModeRunArgs&, std::string* detail) { return RunHeadlessWorkersTests(detail); });
   SelfCheck_RegisterMode("test-search-panel",
                          [](const ModeRunArgs&, std::string* detail) { return RunSearchPanelTests(detail); });
+  SelfCheck_RegisterMode("bench-replace-in-files", [](const ModeRunArgs& args, std::string* detail) {
+    return RunBenchReplaceInFiles(args.fileCount, detail);
+  });
   SelfCheck_RegisterMode("fuzz-piece-table", RunPieceTableFuzzMode);
   SelfCheck_RegisterMode("test-piece-table", RunPieceTableTestsMode);
   SelfCheck_RegisterMode("dump-menu-commands", [](const ModeRunArgs&, std::string* text) {
