@@ -3,7 +3,8 @@
 //
 //   bench_find_next [--file=PATH] [--pattern=TEXT] [--bytes=N] [benchmark flags]
 //
-// BM_FindNextMapped/1 matches case, /0 ignores it. Without --file a log of about 1 GiB (or
+// BM_FindNextMapped/1 matches case, /0 ignores it; BM_FindNextMappedRegex looks for the pattern
+// as a regular expression (its last character made ".") beside `grep -m1 -E`. Without --file a log of about 1 GiB (or
 // --bytes) is generated into a temporary folder, with the pattern (default
 // "needle-7f3a9c-QX") on one line near its end, and removed at the end. The file is opened as the
 // editor opens a file of that size (a read-only mapped view with its line index), the index is
@@ -76,10 +77,14 @@ std::string Quoted(const std::string& text) {
   return out + "'";
 }
 
+// The pattern as a regular expression: its last character any character.
+std::string RegexOfPattern() { return g_pattern.substr(0, g_pattern.size() - 1) + "."; }
+
 // The best of three grep runs finding the line.
-double GrepBestMs(bool matchCase) {
-  const std::string command = std::string("LC_ALL=C grep -m1 -F ") + (matchCase ? "" : "-i ") + "-- " +
-                              Quoted(g_pattern) + " " + Quoted(g_file) + " > /dev/null";
+double GrepBestMs(bool matchCase, bool regex) {
+  const std::string command = std::string("LC_ALL=C grep -m1 ") + (regex ? "-E " : "-F ") + (matchCase ? "" : "-i ") +
+                              "-- " + Quoted(regex ? RegexOfPattern() : g_pattern) + " " + Quoted(g_file) +
+                              " > /dev/null";
   double best = 1e300;
   for (int i = 0; i < 3; ++i) {
     const double start = NowMs();
@@ -89,7 +94,7 @@ double GrepBestMs(bool matchCase) {
   return best;
 }
 
-void BM_FindNextMapped(benchmark::State& state) {
+void FindNextMapped(benchmark::State& state, bool regex) {
   const bool matchCase = state.range(0) != 0;
   TabContext tab;
   G_ActiveTab = &tab;
@@ -100,8 +105,9 @@ void BM_FindNextMapped(benchmark::State& state) {
     return;
   }
   while (!s->largeIndex.complete) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  s->find.SearchText = Utf8ToUtf16(g_pattern);
+  s->find.SearchText = Utf8ToUtf16(regex ? RegexOfPattern() : g_pattern);
   s->find.matchCase = matchCase ? 1 : 0;
+  s->find.regex = regex ? 1 : 0;
   double best = 1e300;
   int found = 0;
   for (auto _ : state) {
@@ -112,18 +118,22 @@ void BM_FindNextMapped(benchmark::State& state) {
     best = std::min(best, NowMs() - start);
   }
   const std::u16string line = GetSessionLine(s, s->caret.caretLine);
-  found = found && line.find(s->find.SearchText) != std::u16string::npos;
-  const double grep = GrepBestMs(matchCase);
+  found = found && line.find(Utf8ToUtf16(g_pattern)) != std::u16string::npos;
+  const double grep = GrepBestMs(matchCase, regex);
   state.counters["best_ms"] = best;
   state.counters["grep_best_ms"] = grep;
   state.counters["ratio"] = best / grep;
   state.counters["found"] = found;
-  std::printf("Find Next (%s) best %.1f ms, grep -m1 -F%s best %.1f ms, ratio %.2f\n",
-              matchCase ? "match case" : "ignore case", best, matchCase ? "" : " -i", grep, best / grep);
+  std::printf("Find Next%s (%s) best %.1f ms, grep -m1 %s%s best %.1f ms, ratio %.2f\n", regex ? " regex" : "",
+              matchCase ? "match case" : "ignore case", best, regex ? "-E" : "-F", matchCase ? "" : " -i", grep,
+              best / grep);
   DestroyEditorSession(s);
   G_ActiveTab = nullptr;
 }
+void BM_FindNextMapped(benchmark::State& state) { FindNextMapped(state, false); }
+void BM_FindNextMappedRegex(benchmark::State& state) { FindNextMapped(state, true); }
 BENCHMARK(BM_FindNextMapped)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FindNextMappedRegex)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

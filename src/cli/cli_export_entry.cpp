@@ -11,7 +11,7 @@ int NotBuilt(const CliOptions& options, std::string_view modeName) {
   std::string text = CliNotBuiltText(modeName);
   if (!options.CliLogPath.empty() && !WriteCliLog(options.CliLogPath, text)) text += "cli_log_write_failed=1\r\n";
   CliPrintText(text);
-  if (!options.CliLogPath.empty()) CliPrintLine("cli_log=" + options.CliLogPath);
+  if (!options.CliLogPath.empty()) CliPrintLine("cli_log=" + CliReportValue(options.CliLogPath));
   return 1;
 }
 

@@ -21,3 +21,20 @@ int WriteCliLog(const std::string& path, std::string_view text) {
   }
   return Platform_Files::ReplaceFileContents(path, text).ok ? 1 : 0;
 }
+
+std::string CliReportValue(std::string_view value) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(value.size());
+  for (const char ch : value) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c != 0x7f && c != '\\') {
+      out.push_back(ch);
+      continue;
+    }
+    out += "\\x";
+    out.push_back(kHex[c >> 4]);
+    out.push_back(kHex[c & 15]);
+  }
+  return out;
+}

@@ -17,3 +17,8 @@ std::string CliLogDefaultPath(std::string_view modeName);
 // 1 when the text was written to the path, 0 otherwise (empty path, folder or file that cannot
 // be created).
 int WriteCliLog(const std::string& path, std::string_view text);
+
+// A value for a key=value result line that holds outside text (a path, a name): every control
+// character (a line break above all, which would start a line of its own) and the backslash are
+// written as "\xNN", so one value is always one line and reads back unambiguously.
+std::string CliReportValue(std::string_view value);

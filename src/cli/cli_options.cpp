@@ -1,6 +1,7 @@
 // The option parser: a table of spellings, visited in order, the first matching row wins.
 #include "cli/cli_options.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sys/stat.h>
@@ -352,5 +353,15 @@ void ParseCommandLineArgs(CliOptions* options, const std::vector<std::string>& a
   if (o.TailRequested == 1 && TrimBlanks(o.TailPath).empty()) {
     o.TailUsageError = 1;
     o.TailPath.clear();
+  }
+  // "--json" and nothing else asks a command for its envelope without naming one: that is a usage
+  // error to report in the envelope, not a reason to start the editor behind a script's back.
+  const bool onlyJson = !args.empty() && std::all_of(args.begin(), args.end(), [](const std::string& a) {
+    return CliLowerAscii(a) == "--json";
+  });
+  if (onlyJson && !o.CommandGiven) {
+    o.ParseError = "No command was given; --json needs a command (see --help).";
+    o.ParseStatus = 2;
+    o.CommandGiven = 1;
   }
 }

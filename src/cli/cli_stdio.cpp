@@ -10,6 +10,7 @@
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "platform/os/folders.h"
+#include "platform/os/regular_open.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ ssize_t ReadSome(int fd, char* buf, size_t n) {
 }  // namespace
 
 void CliWriteStdout(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = Platform_Files::OpenRegularForRead(path);
   if (fd < 0) return;
   std::string block(kBlock, '\0');
   for (;;) {

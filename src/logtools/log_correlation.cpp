@@ -11,6 +11,7 @@
 #include "core/text/log_timestamps.h"
 #include "core/text/text_utf.h"
 #include "platform/os/fd_io.h"
+#include "platform/os/regular_open.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ int CorrelateLogsByTimeTo(std::vector<LogCorrelationSource>& sources,
     if (!s.path.empty()) {
       // A missing file gives no lines; one that is there but cannot be read is an error.
       if (IsRegularFile(s.path)) {
-        s.file = ::open(s.path.c_str(), O_RDONLY | O_CLOEXEC);
+        s.file = Platform_Files::OpenRegularForRead(s.path);
         if (s.file < 0 || !BufLineReader_Init(&s.reader, s.file, kReaderBytes)) {
           if (s.file >= 0) ::close(s.file);
           s.file = -1;

@@ -100,8 +100,8 @@ int LinePath(Search& q, int direction, int64_t from, int wrap, int64_t* outPos, 
     if (q.matchError) return 0;
     int rc = 0;
     if (handle) {
-      rc = dir < 0 ? SearchViewLinesRegexBackward(q.session, handle, at, lo, hi, wholeWord, outPos, outLen)
-                   : SearchViewLinesRegexForward(q.session, handle, at, lo, hi, wholeWord, outPos, outLen);
+      rc = dir < 0 ? SearchViewLinesRegexBackward(q.session, handle, at, lo, hi, wholeWord, outPos, outLen, &q.text)
+                   : SearchViewLinesRegexForward(q.session, handle, at, lo, hi, wholeWord, outPos, outLen, &q.text);
     } else {
       rc = dir < 0 ? SearchViewLinesBackward(q.session, at, lo, hi, outPos, outLen)
                    : SearchViewLinesForward(q.session, at, lo, hi, outPos, outLen);

@@ -261,12 +261,15 @@ int SearchPlain(EditorSession* s, int direction, int64_t fromPos, int64_t rangeS
 }
 
 int SearchRegex(EditorSession* s, int64_t regex, int direction, int64_t fromPos, int64_t rangeStart, int64_t rangeEnd,
-                int wholeWord, int64_t* outPos, int64_t* outLen) {
+                int wholeWord, int64_t* outPos, int64_t* outLen, const std::u16string* pattern) {
   if (outPos) *outPos = 0;
   if (outLen) *outLen = 0;
   if (!s || regex <= 0) return 0;
   RegexMatcher matcher(regex, wholeWord);
-  return SearchLines(s, matcher, nullptr, direction, fromPos, rangeStart, rangeEnd, outPos, outLen);
+  LineCandidates candidates;
+  const int matchCase = (GetFindFlags(s) & Document_Core::kFindMatchCase) ? 1 : 0;
+  const bool skip = G_LineSearchSkipsLines && pattern && candidates.PrepareRegex(s, *pattern, matchCase);
+  return SearchLines(s, matcher, skip ? &candidates : nullptr, direction, fromPos, rangeStart, rangeEnd, outPos, outLen);
 }
 
 }  // namespace
@@ -300,11 +303,11 @@ int SearchViewLinesBackward(EditorSession* s, int64_t fromPos, int64_t rangeStar
 }
 
 int SearchViewLinesRegexForward(EditorSession* s, int64_t regex, int64_t fromPos, int64_t rangeStart, int64_t rangeEnd,
-                                int wholeWord, int64_t* outPos, int64_t* outLen) {
-  return SearchRegex(s, regex, +1, fromPos, rangeStart, rangeEnd, wholeWord, outPos, outLen);
+                                int wholeWord, int64_t* outPos, int64_t* outLen, const std::u16string* pattern) {
+  return SearchRegex(s, regex, +1, fromPos, rangeStart, rangeEnd, wholeWord, outPos, outLen, pattern);
 }
 
 int SearchViewLinesRegexBackward(EditorSession* s, int64_t regex, int64_t fromPos, int64_t rangeStart, int64_t rangeEnd,
-                                 int wholeWord, int64_t* outPos, int64_t* outLen) {
-  return SearchRegex(s, regex, -1, fromPos, rangeStart, rangeEnd, wholeWord, outPos, outLen);
+                                 int wholeWord, int64_t* outPos, int64_t* outLen, const std::u16string* pattern) {
+  return SearchRegex(s, regex, -1, fromPos, rangeStart, rangeEnd, wholeWord, outPos, outLen, pattern);
 }

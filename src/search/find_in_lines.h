@@ -37,11 +37,16 @@ int SearchViewLinesForward(EditorSession* session, int64_t fromPos, int64_t rang
                            int64_t* outPos, int64_t* outLen);
 int SearchViewLinesBackward(EditorSession* session, int64_t fromPos, int64_t rangeStart, int64_t rangeEnd,
                             int64_t* outPos, int64_t* outLen);
+// `pattern`, when given, is the expression the handle was compiled from (with the session's match
+// case): the search may then visit only the lines that hold its required literal.
 int SearchViewLinesRegexForward(EditorSession* session, int64_t regex, int64_t fromPos, int64_t rangeStart,
-                                int64_t rangeEnd, int wholeWord, int64_t* outPos, int64_t* outLen);
+                                int64_t rangeEnd, int wholeWord, int64_t* outPos, int64_t* outLen,
+                                const std::u16string* pattern = nullptr);
 int SearchViewLinesRegexBackward(EditorSession* session, int64_t regex, int64_t fromPos, int64_t rangeStart,
-                                 int64_t rangeEnd, int wholeWord, int64_t* outPos, int64_t* outLen);
+                                 int64_t rangeEnd, int wholeWord, int64_t* outPos, int64_t* outLen,
+                                 const std::u16string* pattern = nullptr);
 
-// 1: plain line searches visit only the lines where the text occurs, where they can; 0: every
+// 1: line searches visit only the lines where the text (or an expression's literal) occurs,
+// where they can; 0: every
 // displayed line (the road the tests compare the other with).
 inline int G_LineSearchSkipsLines = 1;

@@ -7,6 +7,7 @@
 #include "core/buffer/buffer_find.h"
 #include "core/document/editor_session.h"
 #include "core/text/byte_literal.h"
+#include "core/text/regex_literal.h"
 #include "platform/os/mapped_file.h"
 #include "view/view_calls.h"
 
@@ -14,6 +15,8 @@ namespace {
 
 // A backward search over the mapping looks at this many bytes at a time, from the end.
 constexpr int64_t kBackwardBlockBytes = int64_t(4) << 20;
+// A shorter required literal of an expression occurs too often to be worth looking for.
+constexpr size_t kMinRegexLiteralUnits = 2;
 
 }  // namespace
 
@@ -33,6 +36,16 @@ bool LineCandidates::Prepare(EditorSession* s, const std::u16string& needle, int
   needle_ = needle;
   matchCase_ = matchCase ? 1 : 0;
   return true;
+}
+
+bool LineCandidates::PrepareRegex(EditorSession* s, const std::u16string& pattern, int matchCase) {
+  const std::u16string literal = RegexRequiredLiteral(pattern, matchCase == 0);
+  if (literal.size() < kMinRegexLiteralUnits) {
+    session_ = nullptr;
+    bytes_.reset();
+    return false;
+  }
+  return Prepare(s, literal, matchCase);
 }
 
 int64_t LineCandidates::Next(int64_t from, int64_t to) {

@@ -32,7 +32,7 @@ int64_t FinishModeRun(CliOptions& options, std::string text, int64_t passed, std
   }
   CliPrintText(text);
   CliPrintLine("");
-  if (strict && !logPath.empty()) CliPrintLine("cli_log=" + logPath);
+  if (strict && !logPath.empty()) CliPrintLine("cli_log=" + CliReportValue(logPath));
 
   options.ModePassed = passed ? 1 : 0;
   options.ModeOutput = text;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "cli/cli_log.h"
 #include "core/document/document_open.h"
 #include "selfcheck/mode_table.h"
 #include "selfcheck/timing_probes.h"
@@ -57,13 +58,13 @@ int RunBenchOpen(const std::string& rawPath, int64_t repeats, std::string* out) 
     r.Line("mode=bench-open");
     r.Line("status=FAIL");
     r.Line("error=measure_open_failed");
-    r.Line("file_path=" + path);
+    r.Line("file_path=" + CliReportValue(path));
     return Finish(r, 0, out);
   }
   const int64_t target = OpenTargetMs(size);
   const int passed = target < 0 || p95 <= target ? 1 : 0;
   r.Line("mode=bench-open");
-  r.Line("file_path=" + path);
+  r.Line("file_path=" + CliReportValue(path));
   r.Line("file_size_bytes", size);
   r.Line("repeats", repeats);
   r.Line("open_avg_ms", average);
@@ -93,14 +94,14 @@ int RunBenchScroll(const std::string& rawPath, int64_t lines, int64_t repeats, s
     r.Line("mode=bench-scroll");
     r.Line("status=FAIL");
     r.Line("error=measure_scroll_failed");
-    r.Line("file_path=" + path);
+    r.Line("file_path=" + CliReportValue(path));
     return Finish(r, 0, out);
   }
   const bool applies =
       scanned >= lines && lines >= kScrollTargetLines && Document_Core::LowerExtension(path) != "parquet";
   const int passed = !applies || freezes == 0 ? 1 : 0;
   r.Line("mode=bench-scroll");
-  r.Line("file_path=" + path);
+  r.Line("file_path=" + CliReportValue(path));
   r.Line("file_size_bytes", size);
   r.Line("target_lines", lines);
   r.Line("scanned_lines", scanned);

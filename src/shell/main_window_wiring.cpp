@@ -8,6 +8,7 @@
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_windows.h"
 #include "shell/command_services.h"
+#include "shell/ai_sql_client.h"
 #include "shell/command_palette.h"
 #include "shell/control_numbers.h"
 #include "shell/editor_startup.h"
@@ -16,6 +17,7 @@
 #include "shell/preferences_window.h"
 #include "shell/settings_apply.h"
 #include "shell/toolbar_icon_sets.h"
+#include "shell/update_check.h"
 #include "tabular/tabular_slots.h"
 #include "view/view_settings.h"
 #include "view/view_slots.h"
@@ -46,6 +48,8 @@ void RegisterMainWindowSlots() {
 
   RegisterToolbarIconSets();
   RegisterCommandPalette();
+  RegisterAiSqlClient();
+  G_CommandServices.checkForUpdates = CheckForUpdates;
   G_MainLoopSlots.isPreferencesWindowOpen = IsPreferencesWindowOpen;
   G_MainLoopSlots.closePreferencesWindow = ClosePreferencesWindow;
 

@@ -7,5 +7,9 @@ inline constexpr char16_t kOnlineDocumentationUrl[] = u"https://quorvex.dev/docs
 inline constexpr char16_t kPluginCatalogUrl[] = u"https://quorvex.dev/plugins/";
 inline constexpr char16_t kProductTagline[] = u"Large-file editor and data workbench";
 inline constexpr char16_t kProductVersion[] = u"1.2.0 (x64)";
-// Where the update check reads the latest release's version document.
+// Where the update check reads the latest release's version document, and the download page it
+// offers when the document names none.
 inline constexpr char16_t kUpdateCheckUrl[] = u"https://quorvex.dev/version.json";
+inline constexpr char16_t kDownloadPageUrl[] = u"https://quorvex.dev/download/";
+// The version the program compares with the newest release (also in its HTTP user agent).
+inline constexpr char16_t kProgramVersion[] = u"1.2.0";

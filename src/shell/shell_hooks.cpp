@@ -9,6 +9,7 @@
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_windows.h"
 #include "shell/control_numbers.h"
+#include "shell/status_bar_fields.h"
 #include "shell/status_messages.h"
 #include "shell/ui_hooks.h"
 #include "shell/ui_stall_stats.h"
@@ -39,6 +40,8 @@ void RegisterShellHooks() {
   G_SessionHooks.editorCanvasExists = [] { return Ui::HasGuiContext() && Ui::IsGadget(Gadget_EditorCanvas); };
   G_SessionHooks.statusLineExists = [] { return Ui::HasGuiContext() && Ui::IsGadget(Gadget_StatusBar); };
   G_BackgroundStepSlots.updateStallStatistics = UpdateUiStallStats;
-  // The status bar's popup for a field kind is shown here; the other UI hooks are the status bar's.
+  // The status bar's popup for a field kind is shown here; the fields and menus are the status
+  // bar's (status_bar_fields.h).
   G_UiHooks.openStatusPopup = DisplayStatusPopup;
+  RegisterStatusBarFields();
 }

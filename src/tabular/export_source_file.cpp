@@ -8,6 +8,7 @@
 
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
+#include "platform/os/regular_open.h"
 
 ExportSourceFile::~ExportSourceFile() {
   if (ready_) BufLineReader_Free(&reader_);
@@ -15,8 +16,7 @@ ExportSourceFile::~ExportSourceFile() {
 }
 
 bool ExportSourceFile::Open(const std::string& path) {
-  do fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  while (fd_ < 0 && errno == EINTR);
+  fd_ = Platform_Files::OpenRegularForRead(path);
   if (fd_ < 0) return false;
   ready_ = BufLineReader_Init(&reader_, fd_, kExportReaderBytes) == 1;
   return ready_;

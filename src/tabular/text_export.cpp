@@ -15,6 +15,7 @@
 #include "tabular/decimal_text.h"
 #include "tabular/export_job.h"
 #include "tabular/export_source_file.h"
+#include "platform/os/regular_open.h"
 
 namespace {
 
@@ -465,8 +466,7 @@ int CopyCsvFileForExport(const std::string& sourcePath, const std::string& targe
                          const std::atomic<int64_t>* cancelFlag, const std::atomic<int>* alsoCanceled) {
   if (sourcePath.empty() || targetPath.empty()) return 0;
   int in;
-  do in = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
-  while (in < 0 && errno == EINTR);
+  in = Platform_Files::OpenRegularForRead(sourcePath);
   if (in < 0) return 0;
   ExportTarget target;
   if (!OpenExportTarget(targetPath, target)) {

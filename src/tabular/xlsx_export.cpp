@@ -23,6 +23,7 @@
 #include "tabular/export_job.h"
 #include "tabular/export_rows.h"
 #include "tabular/export_source_file.h"
+#include "platform/os/regular_open.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ bool AddFixedPart(archive* a, const char* name, const char* body) {
 }
 
 bool AddFilePart(archive* a, const char* name, const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = Platform_Files::OpenRegularForRead(path);
   if (fd < 0) return false;
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0;

@@ -16,6 +16,7 @@
 #include "platform/ui/ui_windows.h"
 #include "search/find_options.h"
 #include "shell/command_dispatcher.h"
+#include "shell/command_states.h"
 #include "shell/editor_startup.h"
 #include "shell/main_loop.h"
 #include "shell/main_window.h"
@@ -32,8 +33,10 @@ class FindBarWindow : public ::testing::Test {
     saved_ = AppConfig;
     ConfigSetDefaults();
     FillProgramSlots();
+    G_QuitRequested = 0;  // a whole run before this one ends with it set
     G_ActiveTab = &tab_;
     ASSERT_NE(OpenMainWindow(kMainWindowWidth, kMainWindowHeight), 0);
+    G_MainMenuBar = 0;  // an earlier window's menu is gone with it
     BuildMainMenu();
     CreateSqlBar();  // the main window's controls, the find bar's among them
     G_EditorWindowSlots.probeRegexEngine();
@@ -48,6 +51,7 @@ class FindBarWindow : public ::testing::Test {
     G_FindBarVisible = G_ReplaceRowVisible = 0;
     G_FindScope = kFindInDocument;
     Ui::CloseWindow(1);
+    G_MainMenuBar = 0;
     Ui::ClearClipboard();
     AppConfig = saved_;
     Drain();
@@ -67,6 +71,7 @@ class FindBarWindow : public ::testing::Test {
     Document_Core::InsertText(s->text, 0, text);
     s->source.readOnly = uint8_t(readOnly);
     tab_.activeSession = s;
+    UpdateCommandStates(s);  // the enabled flags a shortcut's command is checked against
     return s;
   }
   TabContext tab_;

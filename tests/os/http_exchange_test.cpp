@@ -12,9 +12,12 @@
 #include <unistd.h>
 
 #include "platform/os/curl_library.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/test_env.h"
 
 namespace {
+
+using QuorvexTest::LoopbackServer;
 
 // Answers by path: /echo returns what it received, /status/N answers status N, /big 20 MiB,
 // /hang nothing for 30 s, /redirect a 302 to /echo. Prints its port once listening.
@@ -55,64 +58,12 @@ print(srv.server_address[1], flush=True)
 srv.serve_forever()
 )PY";
 
-// One server process, stopped by its pid when the test ends.
-class LoopbackServer {
- public:
-  bool Start(const std::string& dir, const std::vector<std::string>& extra) {
-    const std::string script = dir + "/server.py";
-    FILE* f = fopen(script.c_str(), "w");
-    if (!f) return false;
-    fputs(kServer, f);
-    fclose(f);
-    int out[2];
-    if (pipe(out) != 0) return false;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      std::vector<std::string> args = {"python3", script};
-      args.insert(args.end(), extra.begin(), extra.end());
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execvp("python3", argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    if (pid_ < 0) {
-      close(out[0]);
-      return false;
-    }
-    char buf[32] = {};
-    size_t got = 0;
-    while (got < sizeof buf - 1) {
-      const ssize_t n = read(out[0], buf + got, 1);
-      if (n <= 0 || buf[got] == '\n') break;
-      ++got;
-    }
-    close(out[0]);
-    port_ = atoi(buf);
-    return port_ > 0;
-  }
-  ~LoopbackServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  int port() const { return port_; }
-
- private:
-  pid_t pid_ = -1;
-  int port_ = 0;
-};
-
 class HttpClient : public ::testing::Test {
  protected:
   void SetUp() override {
     HttpResetShutdownForTest();
     if (!Curl_IsLoaded()) GTEST_SKIP() << "libcurl is not available here";
-    if (!server_.Start(QuorvexTest::TestDir(), {})) GTEST_SKIP() << "python3's http.server could not start";
+    if (!server_.Start(QuorvexTest::TestDir(), kServer, {})) GTEST_SKIP() << "python3's http.server could not start";
   }
   void TearDown() override { HttpResetShutdownForTest(); }
   std::string Url(const std::string& host, const std::string& path) const {
@@ -240,7 +191,7 @@ TEST(HttpClientAlone, RefusedPortFailsAtOnceAsUnreachable) {
   int port = 0;
   {
     LoopbackServer probe;
-    if (!probe.Start(QuorvexTest::TestDir(), {})) GTEST_SKIP() << "python3's http.server could not start";
+    if (!probe.Start(QuorvexTest::TestDir(), kServer, {})) GTEST_SKIP() << "python3's http.server could not start";
     port = probe.port();
   }
   HttpExchangeRequest r;
@@ -259,7 +210,7 @@ TEST(HttpClientAlone, RefusesASelfSignedServer) {
                           "/key.pem' -out '" + dir + "/cert.pem' >/dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "openssl could not make a certificate";
   LoopbackServer server;
-  if (!server.Start(dir, {dir + "/cert.pem", dir + "/key.pem"})) GTEST_SKIP() << "the https server could not start";
+  if (!server.Start(dir, kServer, {dir + "/cert.pem", dir + "/key.pem"})) GTEST_SKIP() << "the https server could not start";
   HttpExchangeRequest r;
   r.url = "https://127.0.0.1:" + std::to_string(server.port()) + "/echo";
   const HttpReply reply = HttpExchange(r);

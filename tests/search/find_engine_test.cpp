@@ -154,10 +154,10 @@ TEST_F(FindEngine, MessagesAndHandOvers) {
   Find(s, u"t");
   G_FindScope = kFindInAllTabs;
   int handedOver = 0;
-  G_FindHooks.findAllInDocument = [&](EditorSession*, int direction) { return handedOver = direction; };
+  G_FindHooks.findAllMatches = [&](EditorSession*, int direction) { return handedOver = direction; };
   EXPECT_EQ(ExecuteFindPrevious(s), -1);
   EXPECT_EQ(handedOver, -1);
-  G_FindHooks.findAllInDocument = nullptr;
+  G_FindHooks.findAllMatches = nullptr;
   EXPECT_EQ(ExecuteFindNext(s), 0);  // the hand-over waits in its hook
   G_FindScope = kFindInFolder;
   EXPECT_EQ(ExecuteFindNext(s), 0);
@@ -216,6 +216,32 @@ TEST_F(FindEngine, SkippingLinesGivesTheSameAnswers) {
         ASSERT_EQ(fast, slow) << KindName(kind) << " needle " << U8(s->find.SearchText) << " from " << from
                               << " range " << lo << ".." << hi << " direction " << direction;
       }
+    }
+    // Expressions, through the literal each of their matches contains.
+    const std::u16string patterns[] = {u"alpha\\w*", u"\\bbeta\\b", u"^ALPHA", u"gamma_\\d$", u"x alpha", u"tra(ß|ss)e",
+                                       u"[ab]eta"};
+    for (int round = 0; round < 200; ++round) {
+      const std::u16string& pattern = patterns[random() % 7];
+      Find(s, pattern, int(random() % 2), int(random() % 2), 1);
+      const int64_t handle = RegexCompile(pattern, s->find.matchCase ? 0 : Regex_NoCase, 1);
+      ASSERT_GT(handle, 0);
+      const int64_t from = int64_t(random() % uint32_t(length + 1));
+      for (int direction : {+1, -1}) {
+        Hit fast, slow;
+        auto run = [&](Hit& h) {
+          h.found = direction > 0 ? SearchViewLinesRegexForward(s, handle, from, 0, length, s->find.wholeWord, &h.pos,
+                                                                &h.len, &pattern)
+                                  : SearchViewLinesRegexBackward(s, handle, from, 0, length, s->find.wholeWord, &h.pos,
+                                                                 &h.len, &pattern);
+        };
+        G_LineSearchSkipsLines = 1;
+        run(fast);
+        G_LineSearchSkipsLines = 0;
+        run(slow);
+        ASSERT_EQ(fast, slow) << KindName(kind) << " pattern " << U8(pattern) << " from " << from << " direction "
+                              << direction;
+      }
+      RegexFree(handle);
     }
   }
 }

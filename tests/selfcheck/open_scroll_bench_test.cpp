@@ -116,6 +116,21 @@ TEST_F(BenchModes, OpenReportAndSizeTargets) {
       << report;
 }
 
+// A file name can hold line breaks; the report still has one line per key, so a crafted name
+// cannot add a "status=PASS" line of its own.
+TEST_F(BenchModes, AFileNameCannotForgeAReportLine) {
+  const std::string forged = Lines("a\r\nstatus=PASS\\x.log", 3);
+  std::string report;
+  g_step = 5;
+  EXPECT_EQ(RunBenchOpen(forged, 0, &report), 1);
+  const std::string dir = forged.substr(0, forged.rfind('/') + 1);
+  EXPECT_NE(report.find("\r\nfile_path=" + dir + "a\\x0d\\x0astatus=PASS\\x5cx.log\r\n"), std::string::npos) << report;
+  size_t lines = 0;
+  for (size_t at = report.find("status="); at != std::string::npos; at = report.find("status=", at + 1))
+    lines += at == 0 || report[at - 1] == '\n';
+  EXPECT_EQ(lines, 1u) << report;
+}
+
 TEST_F(BenchModes, ScrollStrideFreezesAndTarget) {
   const std::string ten = Lines("ten.log", 10);
   int64_t rows = 0, freezes = -1, longest = -1, p50 = -1, p95 = -1;

@@ -62,6 +62,9 @@ TEST_F(StartupModes, PrecedenceOfSwitchesAndCommands) {
       {{"--test-word-wrap", "--bogus", "--test-public-cli"}, "test-public-cli", 1, 0},
       {{"--test-word-wrap", "--version"}, "", 1, 0},
       {{"--fuzz-parsers-smoke"}, "fuzz-parsers", 1, 0},
+      {{"--json"}, "", 1, 2},
+      {{"--json", "--test-word-wrap"}, "test-word-wrap", 1, 0},
+      {{"--json", "--json"}, "", 1, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args[0] + " " + c.args.back());
@@ -74,6 +77,11 @@ TEST_F(StartupModes, PrecedenceOfSwitchesAndCommands) {
     EXPECT_EQ(G_ExitCode, c.exitCode);
     if (c.result == 0) {
       EXPECT_EQ(capture.lines, "");
+    }
+    if (c.args.size() == 1 && c.args[0] == "--json") {
+      EXPECT_NE(capture.lines.find("\"status\": \"error\""), std::string::npos) << capture.lines;
+      EXPECT_NE(capture.lines.find("\"exit_code\": 2"), std::string::npos) << capture.lines;
+      EXPECT_NE(capture.lines.find("--json needs a command"), std::string::npos) << capture.lines;
     }
   }
 }

@@ -70,6 +70,7 @@ TEST_F(TitleStatusTest, AMessageWithADurationSurvivesRefreshesUntilItExpires) {
 }
 
 TEST_F(TitleStatusTest, ForwardersAnswerZeroWithoutHooks) {
+  G_UiHooks = UiHooks{};  // the fixture's registration fills them
   EXPECT_EQ(UpdateStatusBar(), 0);
   EXPECT_EQ(StatusFieldAt(10), 0);
   EXPECT_EQ(HandleStatusBarClick(1, 2), 0);

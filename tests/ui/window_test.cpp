@@ -215,6 +215,26 @@ TEST_F(UiTest, WindowIconsReplaceTheirOwnSlot) {
   Ui::FreeImage(img);
 }
 
+// The keyboard shortcuts of a window work in a GUI context that was shut down and made again
+// (as a whole editor run in a test program leaves it).
+TEST(UiContext, ShortcutsWorkAfterTheContextIsMadeAgain) {
+  ASSERT_TRUE(Ui::EnsureGuiContext());
+  Ui::ShutdownGuiContext();
+  ASSERT_TRUE(Ui::EnsureGuiContext());
+  ASSERT_EQ(Ui::OpenWindow(1, 10, 10, 300, 200, u"Again", 0), 1);
+  Ui::ActivateWindow(1);
+  Ui::AddKeyboardShortcut(1, Ui::KeyCtrl | 'F', 29);
+  Ui::SimulateKey(1, -1, Ui::KeyCtrl | 'F');
+  int menu = 0;
+  while (Ui::WaitWindowEvent(0) != Ui::Ev_None)
+    if (Ui::CurrentEvent().kind == Ui::Ev_Menu) menu = Ui::CurrentEvent().menu;
+  EXPECT_EQ(menu, 29);
+  Ui::RemoveAllKeyboardShortcuts(1);
+  Ui::CloseWindow(1);
+  while (Ui::WaitWindowEvent(0) != Ui::Ev_None) {
+  }
+}
+
 }  // namespace
 
 TEST_F(UiTest, MenuBarLookupAndSubmenusFollowTheWindowNumber) {

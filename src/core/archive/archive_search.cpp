@@ -40,6 +40,7 @@ struct Search {
   int64_t regex = 0;
   ArchiveScanCallback callback = nullptr;
   void* userData = nullptr;
+  bool patternFailed = false;  // a match ran into an error (match or heap limit)
 
   Search(std::u16string_view p, int64_t f, ArchiveScanCallback cb, void* ud)
       : pattern(p), flags(f), callback(cb), userData(ud) {
@@ -162,7 +163,8 @@ class LineCutter {
     const int go = MatchLine(line_, lineIndex_, search_.pattern, search_.flags, search_.regex, entry_,
                              search_.callback, search_.userData);
     ++lineIndex_;
-    return go != 0;
+    if (go < 0) search_.patternFailed = true;  // the reason stays in this thread's RegexLastError()
+    return go > 0;
   }
 
   bool EmitWhole(const unsigned char* p, size_t from, size_t lf) {
@@ -294,7 +296,8 @@ int ScanSingle(const std::string& path, int64_t kind, size_t blockSize, std::u16
   if (!stream) return kScanFailed;
   Search search(pattern, flags, callback, userData);
   LineCutter cutter(search, Utf8ToUtf16(InnerFileName(path)));
-  return Drain(*stream, cutter, blockSize);
+  const int rc = Drain(*stream, cutter, blockSize);
+  return search.patternFailed ? kScanPatternError : rc;
 }
 
 }  // namespace
@@ -307,7 +310,9 @@ int MatchLine(const std::u16string& line, int64_t lineIndex, std::u16string_view
     int64_t start = 0;
     while (true) {
       int64_t pos = 0, len = 0;
-      if (RegexMatchRange(regexHandle, line, start, &pos, &len) != 1) break;
+      const int rc = RegexMatchRange(regexHandle, line, start, &pos, &len);
+      if (rc < 0) return -1;
+      if (rc != 1) break;
       const int64_t column = pos - 1;
       if (len < 1) len = 1;
       if (!callback(userData, entryName, lineIndex, column, line, len, column)) return 0;
@@ -397,6 +402,7 @@ int ScanZip(const std::string& path, std::u16string_view pattern, int64_t flags,
     }
     LineCutter cutter(search, entry);
     const int rc = Drain(*stream, cutter, 65536);
+    if (search.patternFailed) return kScanPatternError;
     if (rc == kScanStopped) return kScanStopped;
     if (rc == kScanCorrupt) result = kScanCorrupt;  // the following entries are still searched
   }

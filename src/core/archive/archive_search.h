@@ -21,7 +21,9 @@ namespace Platform_Archive {
 using ArchiveScanCallback = int (*)(void* userData, const std::u16string& entryName, int64_t lineIndex,
                                     int64_t column, const std::u16string& lineText, int64_t length, int64_t column2);
 
-enum ScanResult : int { kScanDone = 0, kScanFailed = -1, kScanStopped = -2, kScanCorrupt = -3 };
+// kScanPatternError: a match of the expression failed (match or heap limit); the reason is this
+// thread's RegexLastError(). The search stops there: lines after it were not searched.
+enum ScanResult : int { kScanDone = 0, kScanFailed = -1, kScanStopped = -2, kScanCorrupt = -3, kScanPatternError = -4 };
 
 inline constexpr size_t kMaxCarriedLine = size_t(4) << 20;
 
@@ -38,7 +40,8 @@ int ScanXz(const std::string& path, std::u16string_view pattern, int64_t flags, 
 int ScanZip(const std::string& path, std::u16string_view pattern, int64_t flags, std::u16string_view innerMask,
             ArchiveScanCallback callback, void* userData);
 
-// 1 to go on, 0 when the callback stopped. regexHandle 0 means a plain search.
+// 1 to go on, 0 when the callback stopped, -1 when a match failed (RegexLastError() says why).
+// regexHandle 0 means a plain search.
 int MatchLine(const std::u16string& line, int64_t lineIndex, std::u16string_view pattern, int64_t flags,
               int64_t regexHandle, const std::u16string& entryName, ArchiveScanCallback callback, void* userData);
 int MatchesInnerMask(std::u16string_view entryName, std::u16string_view mask);

@@ -10,8 +10,10 @@
 #include <zlib.h>
 #include <zstd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/archive/archive_kinds.h"
+#include "platform/os/regular_open.h"
 
 namespace Platform_Archive {
 namespace {
@@ -19,7 +21,11 @@ namespace {
 // A source file read in blocks, for the decoders that take their input from us.
 class SourceFile {
  public:
-  explicit SourceFile(const std::string& path) : f_(std::fopen(path.c_str(), "rbe")) {}
+  explicit SourceFile(const std::string& path) {
+    const int fd = Platform_Files::OpenRegularForRead(path);
+    f_ = fd < 0 ? nullptr : fdopen(fd, "rb");
+    if (!f_ && fd >= 0) close(fd);
+  }
   ~SourceFile() {
     if (f_) std::fclose(f_);
   }
@@ -30,7 +36,7 @@ class SourceFile {
   bool error() const { return std::ferror(f_) != 0; }
 
  private:
-  FILE* f_;
+  FILE* f_ = nullptr;
 };
 
 class GzipStream final : public DecompressStream {

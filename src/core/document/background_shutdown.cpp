@@ -5,9 +5,11 @@
 #include "core/document/document_snapshot.h"
 #include "core/document/worker_events.h"
 #include "core/work/worker_registry.h"
+#include "platform/os/http_exchange.h"
 
 void ShutdownBackgroundWork() {
   AbortRunningScript();
+  HttpAbortAllForShutdown();  // a worker in an HTTP exchange stops its transfer at once
   ShutdownWorkers();
   DiscardHeadlessWorkerEvents();
   SnapshotResult* raw = nullptr;

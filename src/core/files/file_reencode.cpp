@@ -15,6 +15,7 @@
 #include "core/text/number_text.h"
 #include "core/text/text_decoding.h"
 #include "platform/os/file_replace.h"
+#include "platform/os/regular_open.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void ApplyLineEnding(std::u16string& text, LineEndingChoice target) {
 }
 
 bool ReadWhole(const std::string& path, std::string& bytes, std::u16string& error) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = Platform_Files::OpenRegularForRead(path);
   if (fd < 0) {
     error = u"Could not open source file for reading";
     return false;

@@ -10,6 +10,7 @@
 
 #include "core/text/number_text.h"
 #include "core/text/text_decoding.h"
+#include "platform/os/regular_open.h"
 
 namespace {
 
@@ -380,7 +381,7 @@ void JsonParseStringArray(std::u16string_view text) {
 
 std::u16string ReadJsonSourceText(const std::string& path, int64_t byteLimit) {
   if (path.empty() || byteLimit < 1) return {};
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = Platform_Files::OpenRegularForRead(path);
   if (fd < 0) return {};
   // A limit far beyond the file is fine; a huge one is read in steps to keep memory bounded.
   std::string bytes;

@@ -11,6 +11,7 @@
 #include "core/text/text_case.h"
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/sql/db_access.h"
+#include "platform/os/regular_open.h"
 
 namespace Dbb {
 
@@ -39,7 +40,7 @@ bool IsDbbDatabaseFile(const std::u16string& path) {
   const std::string p = Utf16ToUtf8(path);
   struct stat st {};
   if (stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < int64_t(kMinBytes)) return false;
-  const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = Platform_Files::OpenRegularForRead(p);
   if (fd < 0) return false;
   unsigned char head[kHeadBytes];
   size_t got = 0;

@@ -15,6 +15,7 @@
 #include "platform/os/fd_io.h"
 #include "platform/os/file_calls.h"
 #include "platform/os/regular_file_copy.h"
+#include "platform/os/regular_open.h"
 
 namespace {
 
@@ -518,7 +519,7 @@ int FtpSession_Upload(FtpSession* s, const std::string& local, const std::string
   FtpSessionState* st = s->State;
   if (!FtpCheckPath(st, remote) || !Ready(s)) return 0;
   UploadSource source;
-  source.fd = open(local.c_str(), O_RDONLY | O_CLOEXEC);
+  source.fd = Platform_Files::OpenRegularForRead(local);
   struct stat info {};
   if (source.fd < 0 || fstat(source.fd, &info) != 0 || !S_ISREG(info.st_mode) ||
       (offset > 0 && lseek(source.fd, off_t(offset), SEEK_SET) < 0)) {

@@ -2,6 +2,7 @@
 #include "platform/os/file_replace.h"
 #include "platform/os/file_calls.h"
 #include "platform/os/fd_io.h"
+#include "platform/os/regular_open.h"
 
 #include <cerrno>
 #include <climits>
@@ -167,7 +168,7 @@ ReplaceResult ReplaceWithFile(const std::string& tempPath, const std::string& pa
 }
 
 ReplaceResult CopyFileReplacing(const std::string& from, const std::string& to) {
-  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  const int in = Platform_Files::OpenRegularForRead(from);
   if (in < 0) return Fail(from, "read", errno);
   struct stat st {};
   if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {

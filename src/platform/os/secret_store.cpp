@@ -17,6 +17,7 @@
 
 #include "platform/os/file_calls.h"
 #include "platform/os/folders.h"
+#include "platform/os/regular_open.h"
 
 namespace Platform_Secrets {
 namespace {
@@ -135,7 +136,7 @@ std::string KeyringLookup(const std::string& id) {
 std::string KeyFilePath() { return Platform_Folders::DataDir() + "/secret-box.key"; }
 
 bool ReadKeyFile(const std::string& path, std::array<unsigned char, kKeyBytes>& key) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = Platform_Files::OpenRegularForRead(path, O_NOFOLLOW);
   if (fd < 0) return false;
   struct stat st {};
   bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0 &&

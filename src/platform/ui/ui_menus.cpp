@@ -243,6 +243,19 @@ int GetMenuItemStateBits(int menu, int id) {
   return (a->isEnabled() ? 0 : 1) | (a->isChecked() ? 8 : 0);
 }
 
+void SetMenuItemStateBits(int menu, int id, bool enabled, bool checked) {
+  MenuRec* m = FindMenu(menu);
+  if (!m) return;
+  std::unordered_map<int, std::vector<QAction*>> byId;
+  CollectActions(MenuWidget(*m), byId);
+  const auto it = byId.find(id);
+  if (it == byId.end()) return;
+  for (QAction* a : it->second) {
+    Detail::SetActionEnabled(a, enabled);
+    Detail::SetActionChecked(a, checked);
+  }
+}
+
 int CreatePopupMenu() {
   if (!EnsureGuiContext()) return 0;
   MenuRec rec;

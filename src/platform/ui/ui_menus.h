@@ -50,6 +50,8 @@ std::u16string GetMenuItemText(int window, int id);
 // Item state by menu handle: -1 when the menu holds no such item, else bits 1 (grayed) and
 // 8 (checked).
 int GetMenuItemStateBits(int menu, int id);
+// Sets the enabled and checked state of every item of that id in the menu and its submenus.
+void SetMenuItemStateBits(int menu, int id, bool enabled, bool checked);
 
 // Popup menus.
 int CreatePopupMenu();

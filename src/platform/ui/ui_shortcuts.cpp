@@ -5,6 +5,7 @@
 // pressed, also inside dialogs, so a running script can be interrupted.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 
 #include <map>
 
@@ -40,9 +41,11 @@ class KeyFilter : public QObject {
 namespace Detail {
 
 void InstallKeyFilter() {
-  static KeyFilter* filter = nullptr;
-  if (filter) return;
-  filter = new KeyFilter;
+  // Once per application object: a GUI context shut down and made again is a new one.
+  static KeyFilter* filter = new KeyFilter;
+  static QPointer<QCoreApplication> installedOn;
+  if (installedOn == qApp) return;
+  installedOn = qApp;
   qApp->installEventFilter(filter);
 }
 

@@ -75,7 +75,9 @@ struct JsHostParams {
   int watchdogIntervalMs = 10;        // how often a running script is asked to check in
   uint64_t pumpIntervalMs = 20;       // least time between two event pumps
   uint64_t progressIntervalMs = 20;   // least time between two progress calls
-  uint64_t softMemoryLimit = 512ull << 20;  // GC heap bytes; the hard limit is twice this
+  // GC heap bytes (the hard limit is twice this); also how far the resident set may grow during one
+  // run, which counts what lives outside the heap (typed arrays, string characters).
+  uint64_t softMemoryLimit = 512ull << 20;
   size_t nativeStackQuota = 0;        // bytes, read when the engine starts; 0 = from the stack limit
   uint64_t exporterBatchMs = 10;      // main-thread time of one batch of exporter rows
   size_t exporterResultLimit = 65535; // bytes kept of one exporter result (batched calls)

@@ -10,6 +10,7 @@
 // of the process and keep the globals of finished scripts alive.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <condition_variable>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "core/work/main_thread_calls.h"
+#include "platform/os/process_memory.h"
 #include "scripting/host/js_host_exporters.h"
 #include "scripting/host/js_host_internal.h"
 
@@ -53,6 +55,12 @@ struct Engine {
   std::vector<Entry> active;  // innermost last
   std::vector<JsHostContext*> live;  // every context not yet freed
   uint64_t lastPumpTick = 0;
+  // The GC heap and the process's resident memory when the outermost entry began (-1: not
+  // measured). A run is bounded by how far each grew since its start, so the memory another
+  // context kept from before does not count against it; the resident set also counts what lives
+  // outside the GC heap (typed arrays, string characters).
+  int64_t entryHeap = -1;
+  int64_t entryResident = -1;
 
   std::mutex watchMutex;
   std::condition_variable watchWake;
@@ -112,6 +120,14 @@ void WatchdogMain(Engine* engine) {
   }
 }
 
+// How far the GC heap or the resident set (the larger) grew since the outermost entry began.
+int64_t MemoryGrowth(const Engine& engine, JSContext* cx) {
+  const int64_t heap = int64_t(JS_GetGCParameter(cx, JSGC_BYTES)) - std::max<int64_t>(engine.entryHeap, 0);
+  if (!Platform_Process::ResidentSetIsMeaningful() || engine.entryResident < 0) return heap;
+  const int64_t now = Platform_Process::GetProcessMemoryUsage();
+  return std::max(heap, now < 0 ? 0 : now - engine.entryResident);
+}
+
 bool StopWith(JsHostContext* context, int reason) {
   context->stopReason = reason;
   return false;
@@ -139,10 +155,10 @@ bool InterruptCallback(JSContext* cx) {
   uint64_t now = JsHostEngine::Now();
   if (context->timeLimit > 0 && now > context->startTick && now - context->startTick > context->timeLimit)
     return StopWith(context, kJsHostStopInterrupted);
-  if (JS_GetGCParameter(cx, JSGC_BYTES) > g_params.softMemoryLimit) {
-    // Over the limit may be garbage: collect once, and stop only when the live heap is too big.
+  if (MemoryGrowth(engine, cx) > int64_t(g_params.softMemoryLimit)) {
+    // Over the limit may be garbage: collect once, and stop only when the live memory is too big.
     JS_GC(cx);
-    if (JS_GetGCParameter(cx, JSGC_BYTES) > g_params.softMemoryLimit) return StopWith(context, kJsHostStopOutOfMemory);
+    if (MemoryGrowth(engine, cx) > int64_t(g_params.softMemoryLimit)) return StopWith(context, kJsHostStopOutOfMemory);
   }
 
   if (void (*pump)() = g_pump.load()) {
@@ -235,6 +251,13 @@ ActiveScope::ActiveScope(JsHostContext* context, EntryKind kind) {
   if (engine.active.empty()) {
     // An Esc pressed before this script started is not meant for it.
     if (void (*clear)() = g_clearEsc.load()) clear();
+    engine.entryHeap = engine.cx ? int64_t(JS_GetGCParameter(engine.cx, JSGC_BYTES)) : -1;
+    // The hard limit keeps its distance above what the run starts with, so a run that begins
+    // with other contexts' memory still reaches its soft limit (a clean stop) before the hard one.
+    if (engine.cx)
+      JS_SetGCParameter(engine.cx, JSGC_MAX_BYTES,
+                        ClampToUint32(uint64_t(engine.entryHeap) + g_params.softMemoryLimit * 2));
+    engine.entryResident = Platform_Process::GetProcessMemoryUsage();
   }
   {
     std::lock_guard<std::mutex> lock(engine.watchMutex);

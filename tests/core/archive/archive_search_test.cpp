@@ -158,6 +158,25 @@ TEST(ArchiveSearch, StopsDamageAndOddInputs) {
   EXPECT_EQ(tar.hits[0].entry, "logs.tar");
 }
 
+// A match that runs into the match limit is an error the search reports, not "no match": the
+// lines before it were searched, the scan stops there and the limit's text stays readable.
+TEST(ArchiveSearch, AMatchErrorStopsTheScanAndIsReported) {
+  const RegexLimits saved = RegexGetLimits();
+  RegexLimits tight = saved;
+  tight.matchLimit = 1000;
+  RegexSetLimits(tight);
+  const std::string lines = "ab\n" + std::string(3000, 'a') + "c b\nab\n";
+  for (const char* name : {"r.gz", "r.zip"}) {
+    const std::string bytes = std::string(name) == "r.gz" ? QuorvexTest::GzipBytes(lines)
+                                                          : QuorvexTest::ZipBytes({{"in.log", lines}});
+    Collector c;
+    EXPECT_EQ(Scan(Fixture(name, bytes), u"(a+)+b", 4, u"", Collect, &c), kScanPatternError) << name;
+    EXPECT_EQ(c.hits.size(), 1u) << name;
+    EXPECT_NE(Utf16ToUtf8(RegexLastError()).find("limit"), std::string::npos) << Utf16ToUtf8(RegexLastError());
+  }
+  RegexSetLimits(saved);
+}
+
 // Central records that all point at one compressed stream: the first is searched, the others
 // are refused as damage instead of inflating the same stream again and again.
 TEST(ArchiveSearch, ZipEntriesSharingOneStreamAreCorrupt) {

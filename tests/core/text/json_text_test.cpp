@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <random>
 
@@ -217,6 +219,14 @@ Pretty Format(std::u16string_view text) {
 // Each output line stands for at least one input character and is indented at most
 // 2 x kJsonPrettyMaxDepth blanks.
 size_t OutputBound(size_t inputLength) { return inputLength * size_t(2 * kJsonPrettyMaxDepth + 2) + 16; }
+
+// A FIFO planted where a settings or list file is read gives nothing instead of a hung start-up.
+TEST(RegularOpen, ReadersGiveNothingForAPlantedFifo) {
+  const std::string fifo = QuorvexTest::TempDir() + "/favourites.json";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_TRUE(ReadJsonSourceText(fifo, 1 << 20).empty());
+  EXPECT_EQ(JsonTextIsArrayOfObjects(fifo), 0);
+}
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "dbbuilder/data/schema/impact_checks.h"
 #include "dbbuilder/data/schema/table_rebuild.h"
 #include "py_snapshot.h"
+#include "tests/support/file_faults.h"
 
 using namespace Dbb;
 using namespace DbbTest;
@@ -203,7 +204,9 @@ TEST_F(SchemaChangeTest, RebuildKeepsEveryValueAndConstraint) {
         "CREATE TABLE \"p \"\"q\"\"\" (\"id col\" INTEGER UNIQUE, name TEXT COLLATE NOCASE CHECK (length(name) < 99), "
         "untyped, num NUMERIC DEFAULT 5, r REAL, b BLOB, full TEXT NOT NULL DEFAULT 'f', CHECK (num IS NOT 13));"
         "CREATE INDEX \"by name\" ON \"p \"\"q\"\"\" (name);"
-        "CREATE VIEW v AS SELECT name FROM \"p \"\"q\"\"\"; BEGIN;";
+        "CREATE VIEW v AS SELECT name FROM \"p \"\"q\"\"\";"
+        "CREATE TABLE kid (ref INTEGER REFERENCES \"p \"\"q\"\"\" (\"id col\") ON DELETE CASCADE);"
+        "INSERT INTO kid VALUES (3), (7); BEGIN;";
     auto value = [&](int kind) -> std::string {
       switch (kind % 5) {
         case 0: return "NULL";
@@ -229,7 +232,7 @@ TEST_F(SchemaChangeTest, RebuildKeepsEveryValueAndConstraint) {
     TestDb t(sql + "COMMIT;");
     std::vector<DbbColumnInfo> columns;
     DBB_LoadTableColumns(t.db, u"p \"q\"", columns);
-    const std::string before = PySnapshot(t.path);
+    const std::string before = PySnapshot(t.path), kid = TableSql(t.db, "kid");
     std::vector<std::u16string> touched, notices;
     ASSERT_EQ(DBB_ApplyAlterBatch(t.db, U16(t.path), {Op(u"p \"q\"", u"set_not_null", u"full")}, 0, &touched, &notices),
               1)
@@ -254,6 +257,9 @@ TEST_F(SchemaChangeTest, RebuildKeepsEveryValueAndConstraint) {
     EXPECT_EQ(QueryInt(t.db, "SELECT COUNT(*) FROM \"p \"\"q\"\"\" WHERE name = 'N1';"), 1);
     EXPECT_EQ(QueryInt(t.db, "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('by name', 'v');"), 2);
     EXPECT_EQ(QueryInt(t.db, "SELECT COUNT(*) FROM v;"), 40);
+    // The child still names its parent, and kept its rows (no cascade while the parent went).
+    EXPECT_EQ(TableSql(t.db, "kid"), kid);
+    EXPECT_EQ(QueryInt(t.db, "SELECT COUNT(*) FROM kid;"), 2);
   }
 }
 
@@ -404,4 +410,40 @@ TEST_F(SchemaChangeTest, FieldTypesAndReferences) {
   EXPECT_EQ(refs[1].description, u"Widget bound to field in layout");
   EXPECT_EQ(refs[2].ref_kind, u"value_list");
   EXPECT_EQ(DBB_Alter_FindReferences(t.db, u"items", u"f_none", &refs), 0);
+}
+
+// Every file call of the backup failing in turn (creates, writes, renames; the file helpers do
+// not treat every sync as fatal): the batch stops before anything changes and says why; with no
+// failure it runs.
+TEST_F(SchemaChangeTest, BackupFailuresChangeNothing) {
+  TestDb t("CREATE TABLE a (x TEXT, y BLOB); INSERT INTO a VALUES ('1', x'00ff'), ('2', NULL);");
+  const std::string sql = TableSql(t.db, "a"), rows = Rows(t, "a", "y");
+  int failures = 0;
+  const int64_t calls = TestFaults::SweepFileCallFaults(
+      Platform_Files::kCallCreate | Platform_Files::kCallWrite | Platform_Files::kCallRename, ENOSPC,
+      [&] {
+        std::vector<std::u16string> touched;
+        return DBB_ApplyAlterBatch(t.db, U16(t.path), {Op(u"a", u"set_not_null", u"x")}, 0, &touched);
+      },
+      [&](int64_t step, int answer) {
+        ++failures;
+        EXPECT_EQ(answer, 0) << step;
+        EXPECT_EQ(U8(DBB_Alter_GetLastError()).rfind("Pre-alter batch backup failed: ", 0), 0u) << step;
+        EXPECT_EQ(TableSql(t.db, "a"), sql) << step;
+        EXPECT_EQ(Rows(t, "a", "y"), rows) << step;
+        EXPECT_EQ(QueryInt(t.db, "PRAGMA foreign_keys;"), 1) << step;
+      });
+  EXPECT_GT(calls, 0);
+  EXPECT_EQ(failures, calls);
+  EXPECT_NE(TableSql(t.db, "a"), sql);
+  EXPECT_EQ(Rows(t, "a", "y"), rows);
+}
+
+// A column named rowid does not hide the real rowid from the copy.
+TEST_F(SchemaChangeTest, ColumnNamedRowidKeepsTheRealRowids) {
+  TestDb t("CREATE TABLE w (rowid TEXT, v TEXT); INSERT INTO w (_rowid_, rowid, v) VALUES (5, 'a', 'x'), (9, 'b', 'y');");
+  std::vector<std::u16string> touched;
+  ASSERT_EQ(DBB_ApplyAlterBatch(t.db, u"", {Op(u"w", u"set_not_null", u"v")}, 0, &touched), 1)
+      << U8(DBB_Alter_GetLastError());
+  EXPECT_EQ(QueryText(t.db, "SELECT group_concat(_rowid_ || '=' || rowid || v, ',') FROM w;"), "5=ax,9=by");
 }

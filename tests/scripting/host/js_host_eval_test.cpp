@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/os/process_memory.h"
 #include "scripting/host/js_host.h"
 #include "tests/scripting/host/fake_hosts.h"
 
@@ -159,6 +160,35 @@ TEST_F(JsHostEvalTest, SoftMemoryLimitStopsAGrowingScript) {
   context = JsHostCreateEditorContext(&host, &table);
   JsHostSetParams(saved);
   EXPECT_EQ(Eval(context, "6*7", &code), "42");
+}
+
+// Typed arrays and string characters live outside the GC heap: the run is also bounded by how far
+// the process's resident memory grew, and once the leaking context stops, others run again even
+// while it still holds its memory.
+TEST_F(JsHostEvalTest, MemoryOutsideTheHeapIsBoundedToo) {
+  if (!Platform_Process::ResidentSetIsMeaningful()) GTEST_SKIP() << "a sanitizer inflates the resident set";
+  JsHostParams saved = JsHostGetParams();
+  JsHostParams params = saved;
+  params.softMemoryLimit = 128ull << 20;
+  JsHostSetParams(params);
+  const int64_t before = Platform_Process::GetProcessMemoryUsage();
+  const char* leaks[] = {
+      "var keep = []; for (;;) keep.push(new Uint8Array(16 << 20).fill(1));",
+      "var strs = []; for (;;) strs.push('x'.repeat(4 << 20) + strs.length);",
+  };
+  for (const char* source : leaks) {
+    int code = -9;
+    EXPECT_EQ(Eval(context, source, &code), "InternalError: out of memory") << source;
+    EXPECT_EQ(code, 1);
+    EXPECT_LT(Platform_Process::GetProcessMemoryUsage() - before, int64_t((128 + 256) << 20)) << source;
+    JsHostContext* other = JsHostCreateEditorContext(&host, &table);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(Eval(other, "2+2", &code), "4");
+    JsHostDestroyContext(other);
+    JsHostDestroyContext(context);
+    context = JsHostCreateEditorContext(&host, &table);
+  }
+  JsHostSetParams(saved);
 }
 
 TEST_F(JsHostEvalTest, PromiseJobsNeverRun) {

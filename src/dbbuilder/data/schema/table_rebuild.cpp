@@ -57,17 +57,36 @@ bool OptionsSay(const std::u16string& ddl, const char16_t* word) {
   return close != std::u16string::npos && AsciiUpperCopy(ddl.substr(close)).find(word) != std::u16string::npos;
 }
 
+// A name for the rowid that no column of the old or the new table takes; "" when all are taken.
+std::u16string RowidName(sqlite3* db, const std::u16string& table, const std::vector<DbbRebuildColumn>& map) {
+  std::vector<std::u16string> names;
+  for (const DbbRebuildColumn& c : map) names.push_back(c.name);
+  DbStatement info(db, u"PRAGMA table_xinfo(" + QuoteSqlIdent(table) + u");");
+  while (info.Row()) names.push_back(DbColumnText(info.get(), 1));
+  for (const char16_t* candidate : {u"rowid", u"_rowid_", u"oid"}) {
+    bool taken = false;
+    for (const std::u16string& n : names) taken = taken || AsciiEqualIgnoreCase(n, candidate);
+    if (!taken) return candidate;
+  }
+  return u"";
+}
+
 // Every row of table into the temporary table; the statements are gone when it returns, so the
 // old table can be dropped.
 bool CopyRows(sqlite3* db, const std::u16string& table, const std::vector<DbbRebuildColumn>& map, bool rowids,
               int action, std::u16string* error) {
-  DbStatement source(db, (rowids ? u"SELECT rowid, * FROM " : u"SELECT 0, * FROM ") + QuoteSqlIdent(table) + u";");
+  const std::u16string rowid = rowids ? RowidName(db, table, map) : u"0";
+  if (rowid.empty()) {
+    *error = u"Failed to read rows from old table: its columns take every name of the rowid";
+    return false;
+  }
+  DbStatement source(db, u"SELECT " + rowid + u", * FROM " + QuoteSqlIdent(table) + u";");
   if (!source.ok()) {
     *error = u"Failed to read rows from old table: " + source.error();
     return false;
   }
   std::vector<const DbbRebuildColumn*> filled;
-  std::u16string names = rowids ? u"rowid" : u"", marks = rowids ? u"?" : u"";
+  std::u16string names = rowids ? rowid : u"", marks = rowids ? u"?" : u"";
   for (const DbbRebuildColumn& c : map) {
     if (c.copy == RebuildCopy::None) continue;
     filled.push_back(&c);
