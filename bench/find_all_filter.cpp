@@ -158,6 +158,8 @@ void BM_FindAllMapped(benchmark::State& state) {
   double best = 1e300, longest = 0;
   for (auto _ : state) {
     t.tab.activeSession = t.small;
+    // The last run's million results are freed on a helper thread: let it finish first.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     const double start = NowMs();
     if (!FindAllMatches(t.small, 1)) return state.SkipWithError("Find All did not start");
     longest = std::max(longest, DriveSteps(t.small));

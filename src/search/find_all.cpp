@@ -100,6 +100,7 @@ void TabVisited(EditorSession* s) {
   ++g_task.tabsVisited;
   g_task.currentTab = -1;
   g_task.scan.Drop();
+  if (g_task.scanned) DisposeAside(std::move(g_task.scanned->hits));  // a million previews
   g_task.scanned.reset();
   g_task.order.clear();
   g_task.delivered = 0;

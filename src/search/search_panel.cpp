@@ -83,7 +83,7 @@ int ScheduleSearchResultsRefresh(int64_t) {
 }
 
 void ClearResultsForNewOperation() {
-  G_SearchResults.clear();
+  DiscardSearchResults();
   if (G_SearchShellSlots.clearDiffHunks) G_SearchShellSlots.clearDiffHunks();
   SearchPanel_ClearActiveSet();
   SetListRows(0);

@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <thread>
 
 #include "core/text/number_text.h"
 #include "core/text/text_case.h"
 #include "core/work/background_op.h"
 
 namespace {
+
+constexpr int64_t kDisposeAsideAbove = 100000;
 
 std::array<SearchResultSet, kSearchResultSetCount> g_sets;
 int g_activeSet = 0;
@@ -23,43 +26,65 @@ int Resolve(int set) { return set >= 0 && set < kSearchResultSetCount ? set : g_
 SearchResultSet& SetAt(int set) { return g_sets[size_t(Resolve(set))]; }
 
 void ClearLocked(SearchResultSet& s) {
+  s.appendable = false;
+  s.projectedGroups = s.projectedInLast = 0;
+  const bool big = s.matchCount > kDisposeAsideAbove;
   s.matchCount = 0;
   s.fileCount = 0;
   s.filterText.clear();
-  std::vector<SearchFileGroup>().swap(s.groups);
-  std::vector<SearchResultRow>().swap(s.rows);
+  std::vector<SearchFileGroup> groups;
+  groups.swap(s.groups);
+  std::deque<SearchResultRow>().swap(s.rows);
+  if (big) DisposeAside(std::move(groups));
 }
 
 bool Contains(const std::u16string& haystackLower, const std::u16string& needleLower) {
   return haystackLower.find(needleLower) != std::u16string::npos;
 }
 
+// The rows of group g from its match `from` on (unfiltered).
+void AppendGroupRows(SearchResultSet& s, size_t g, size_t from, bool fileRow) {
+  const SearchFileGroup& group = s.groups[g];
+  if (fileRow) s.rows.push_back(SearchResultRow{1, int64_t(g), -1});
+  if (group.collapsed) return;
+  for (size_t m = from; m < group.matches.size(); ++m) s.rows.push_back(SearchResultRow{0, int64_t(g), int64_t(m)});
+}
+
 void RebuildLocked(SearchResultSet& s, const std::u16string& filterText) {
-  s.filterText = filterText;
   const std::u16string needle = Utf16ToLower(filterText);
   const bool filtering = !needle.empty();
-  s.rows.clear();
-  s.rows.reserve(size_t(s.matchCount) + s.groups.size() + 33);
-  for (size_t g = 0; g < s.groups.size(); ++g) {
-    const SearchFileGroup& group = s.groups[g];
-    const bool nameMatches = filtering && Contains(Utf16ToLower(group.displayName), needle);
-    // With a filter, a group shows only when its name or one of its previews holds it; the
-    // previews are lowered once each.
-    std::vector<uint8_t> passes;
-    if (filtering && !nameMatches) {
-      passes.resize(group.matches.size());
-      bool any = false;
-      for (size_t m = 0; m < group.matches.size(); ++m) {
-        passes[m] = Contains(Utf16ToLower(group.matches[m].preview), needle) ? 1 : 0;
-        any = any || passes[m];
+  if (!filtering && s.appendable && s.filterText.empty() && s.projectedGroups > 0 &&
+      s.projectedGroups <= int64_t(s.groups.size())) {
+    const size_t last = size_t(s.projectedGroups - 1);
+    AppendGroupRows(s, last, size_t(s.projectedInLast), false);
+    for (size_t g = last + 1; g < s.groups.size(); ++g) AppendGroupRows(s, g, 0, true);
+  } else {
+    s.filterText = filterText;
+    s.rows.clear();
+    for (size_t g = 0; g < s.groups.size(); ++g) {
+      const SearchFileGroup& group = s.groups[g];
+      const bool nameMatches = filtering && Contains(Utf16ToLower(group.displayName), needle);
+      // With a filter, a group shows only when its name or one of its previews holds it; the
+      // previews are lowered once each.
+      std::vector<uint8_t> passes;
+      if (filtering && !nameMatches) {
+        passes.resize(group.matches.size());
+        bool any = false;
+        for (size_t m = 0; m < group.matches.size(); ++m) {
+          passes[m] = Contains(Utf16ToLower(group.matches[m].preview), needle) ? 1 : 0;
+          any = any || passes[m];
+        }
+        if (!any) continue;
       }
-      if (!any) continue;
+      s.rows.push_back(SearchResultRow{1, int64_t(g), -1});
+      if (group.collapsed) continue;
+      for (size_t m = 0; m < group.matches.size(); ++m)
+        if (passes.empty() || passes[m]) s.rows.push_back(SearchResultRow{0, int64_t(g), int64_t(m)});
     }
-    s.rows.push_back(SearchResultRow{1, int64_t(g), -1});
-    if (group.collapsed) continue;
-    for (size_t m = 0; m < group.matches.size(); ++m)
-      if (passes.empty() || passes[m]) s.rows.push_back(SearchResultRow{0, int64_t(g), int64_t(m)});
   }
+  s.appendable = !filtering;
+  s.projectedGroups = int64_t(s.groups.size());
+  s.projectedInLast = s.groups.empty() ? 0 : int64_t(s.groups.back().matches.size());
 }
 
 // The text after the last "/" or "\".
@@ -69,6 +94,12 @@ std::u16string FileNamePart(const std::u16string& name) {
 }
 
 }  // namespace
+
+void DiscardSearchResults() {
+  std::deque<SearchResultEntry> old;
+  old.swap(G_SearchResults);
+  if (int64_t(old.size()) > kDisposeAsideAbove) DisposeAside(std::move(old));
+}
 
 int64_t SearchPanelElapsedMs() { return G_ElapsedMsClock(); }
 
@@ -127,6 +158,8 @@ void SearchPanel_AddMatch(int set, const std::u16string& path, const std::u16str
     SearchFileGroup& g = s.groups[k];
     if (g.path == path && g.entryKey == entryKey && (g.kind != kGroupOpenTab || g.session == session)) {
       group = &g;
+      // An earlier group grows: its rows sit amid the others, so the next projection starts over.
+      if (k + 1 != s.groups.size()) s.appendable = false;
       break;
     }
   }
@@ -140,7 +173,6 @@ void SearchPanel_AddMatch(int set, const std::u16string& path, const std::u16str
     g.kind = kind;
     g.session = session;
     g.tabIndex = tabIndex;
-    g.matches.reserve(17);
     s.groups.push_back(std::move(g));
     group = &s.groups.back();
     ++s.fileCount;
@@ -158,6 +190,7 @@ void SearchPanel_ToggleGroup(int set, int64_t group) {
   std::lock_guard<std::mutex> lock(g_modelMutex);
   SearchResultSet& s = SetAt(set);
   if (group >= 0 && group < int64_t(s.groups.size())) s.groups[size_t(group)].collapsed ^= 1;
+  s.appendable = false;
   RebuildLocked(s, s.filterText);
 }
 
@@ -165,6 +198,7 @@ static void SetAllCollapsed(int set, int64_t collapsed) {
   std::lock_guard<std::mutex> lock(g_modelMutex);
   SearchResultSet& s = SetAt(set);
   for (SearchFileGroup& g : s.groups) g.collapsed = collapsed;
+  s.appendable = false;
   RebuildLocked(s, s.filterText);
 }
 
@@ -265,6 +299,7 @@ int SearchPanel_RemoveMatch(int set, int64_t group, int64_t match, int64_t delta
     s.groups.erase(s.groups.begin() + group);
     --s.fileCount;
   }
+  s.appendable = false;
   RebuildLocked(s, s.filterText);
   return 1;
 }

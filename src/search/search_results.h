@@ -13,7 +13,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct EditorSession;
@@ -40,7 +42,7 @@ struct SearchFileGroup {
   EditorSession* session = nullptr;  // kind 1 only
   int64_t tabIndex = -1;
   int64_t collapsed = 0;
-  std::vector<SearchMatch> matches;
+  std::deque<SearchMatch> matches;  // a deque: a million appends never move what is there
 };
 
 struct SearchResultRow {
@@ -57,7 +59,14 @@ struct SearchResultSet {
   int64_t fileCount = 0;
   std::u16string filterText;
   std::vector<SearchFileGroup> groups;
-  std::vector<SearchResultRow> rows;
+  std::deque<SearchResultRow> rows;  // a deque: growing by a slice's rows never copies the rest
+  // What the rows already show of an unfiltered projection: the groups projected and the matches
+  // of the last of them. While matches are only appended to the last group or to new groups, the
+  // next projection appends their rows instead of starting over (a search feeding a million
+  // results refreshes the list once per slice).
+  bool appendable = false;
+  int64_t projectedGroups = 0;
+  int64_t projectedInLast = 0;
 };
 
 enum SearchEntryKind : int64_t { kEntryTabMatch = 1, kEntryFileMatch = 2 };
@@ -74,7 +83,20 @@ struct SearchResultEntry {
   std::u16string preview;
 };
 
-inline std::vector<SearchResultEntry> G_SearchResults;
+inline std::deque<SearchResultEntry> G_SearchResults;
+// Empties G_SearchResults; a big list is freed on a thread of its own, so that a new search does
+// not wait for a million strings to be released.
+void DiscardSearchResults();
+
+// Frees a big container on a helper thread (nothing in it may be shared).
+template <class Container>
+void DisposeAside(Container&& items) {
+  try {
+    std::thread([held = std::move(items)]() mutable { Container().swap(held); }).detach();
+  } catch (...) {
+    // No thread: freed here.
+  }
+}
 
 // The out values of SearchPanel_GetMatch.
 struct SearchMatchInfo {
