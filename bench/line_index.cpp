@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <sys/wait.h>
@@ -16,27 +17,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "bench/big_log_file.h"
 #include "core/document/large_file_buffer.h"
 #include "core/buffer/line_feed_scan.h"
 #include "platform/os/mapped_file.h"
 
 namespace {
 
+std::unique_ptr<BenchLog::BigLogFile> g_log;
 std::string g_file;
 
-int64_t FileBytes() {
-  Platform_Files::MappedFileView view;
-  if (!Platform_Files::MapFileView(g_file, view)) return 0;
-  const int64_t n = view.size;
-  Platform_Files::UnmapFileView(view);
-  return n;
-}
-
-// Reads the whole file once so every run below finds it in the page cache.
-void WarmPageCache() {
-  const std::string cmd = "cat '" + g_file + "' > /dev/null";
-  if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not read %s\n", g_file.c_str());
-}
+int64_t FileBytes() { return g_log->Bytes(); }
 
 // Argument: the cores one 64 MiB window is split across (1: one core).
 void BM_LineIndexSynchronous(benchmark::State& state) {
@@ -92,20 +83,7 @@ void BM_MemchrCount(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * FileBytes());
 }
 
-void BM_WcL(benchmark::State& state) {
-  for (auto _ : state) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      execlp("wc", "wc", "-l", g_file.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
-  state.SetBytesProcessed(state.iterations() * FileBytes());
-}
+void BM_WcL(benchmark::State& state) { BenchLog::RunWcL(state, *g_log); }
 
 }  // namespace
 
@@ -115,29 +93,12 @@ BENCHMARK(BM_MemchrCount)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WcL)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
-  std::string generated;
-  for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], "--file=", 7) == 0) g_file = argv[i] + 7;
-  if (g_file.empty())
-    if (const char* env = std::getenv("QUORVEX_BENCH_BIG_LOG"); env && *env) g_file = env;
-  if (g_file.empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvex-line-index-XXXXXX";
-    std::vector<char> buf(dir.begin(), dir.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) return 1;
-    generated = buf.data();
-    const std::string cmd = "bash '" QUORVEX_SOURCE_DIR "/bench/make-big-log.sh' 268435456 '" + generated + "' > /dev/null";
-    if (std::system(cmd.c_str()) != 0) return 1;
-    g_file = generated + "/big-268435456.log";
-  }
-  WarmPageCache();
+  g_log = std::make_unique<BenchLog::BigLogFile>(argc, argv, QUORVEX_SOURCE_DIR, 268435456LL, "");
+  g_file = g_log->Path();
+  if (g_file.empty()) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (!generated.empty()) {
-    unlink(g_file.c_str());
-    rmdir(generated.c_str());
-  }
+  g_log.reset();
   return 0;
 }

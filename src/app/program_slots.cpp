@@ -11,6 +11,7 @@
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/dbb_database_file.h"
 #include "dbbuilder/data/dbb_mode_state.h"
+#include "logtools/log_template_index.h"
 #include "selfcheck/mode_table.h"
 #include "shell/engine_slots.h"
 #include "shell/runtime_slots.h"
@@ -30,6 +31,7 @@ void FillProgramSlots() {
   RegisterViewWindowSlots();
   RegisterLargeFileSession();
   RegisterCompressedFileOpener();
+  RegisterLogTemplateIndex();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
   Shell_WireWorkerEventQueue();

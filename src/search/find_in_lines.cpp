@@ -10,6 +10,7 @@
 
 #include "core/buffer/buffer_find.h"
 #include "core/document/editor_session.h"
+#include "core/document/large_file_buffer.h"
 #include "core/text/regex.h"
 #include "core/text/text_case.h"
 #include "search/find_options.h"
@@ -158,7 +159,13 @@ struct LineWalk {
   int64_t startLine = 0;
 };
 
-int64_t LineStartPos(EditorSession* s, int64_t line) { return LineColToSessionPos(s, line, 0); }
+// The position of a line's column 0. A mapped file's line start comes from its index (the
+// general accessor would decode the line to clamp the column).
+int64_t LineStartPos(EditorSession* s, int64_t line) {
+  if (IsMappedLargeFile(s) && line >= 0 && LargeFile_Buffer::EnsureLineIndexed(s->largeIndex, line))
+    return std::max<int64_t>(0, LargeFile_Buffer::GetLineStart(s->largeIndex, line) - s->largeIndex.textStart);
+  return LineColToSessionPos(s, line, 0);
+}
 
 // The start of the line after `line`, or -1 when it is the last one.
 int64_t NextLineStart(EditorSession* s, int64_t line, int64_t lineStart) {
@@ -190,9 +197,15 @@ int WalkForward(const LineWalk& w, int64_t lineCount, int64_t* pos, int64_t* len
     return 0;
   }
   EditorSession* s = w.session;
-  const int64_t lastLine = GetSessionLineFromPos(s, w.range.end);
-  const int64_t afterLast = NextLineStart(s, lastLine, LineStartPos(s, lastLine));
-  const int64_t scanEnd = afterLast >= 0 ? afterLast : GetSessionTextLength(s);
+  // Up to the start of the line after the range's last one (not looked up for a range that ends
+  // with the text: a mapped file's index need not reach that far first).
+  const int64_t textLength = GetSessionTextLength(s);
+  int64_t scanEnd = textLength;
+  if (w.range.end < textLength) {
+    const int64_t lastLine = GetSessionLineFromPos(s, w.range.end);
+    const int64_t afterLast = NextLineStart(s, lastLine, LineStartPos(s, lastLine));
+    if (afterLast >= 0) scanEnd = afterLast;
+  }
   for (int64_t scanFrom = LineStartPos(s, w.startLine);;) {
     const int64_t at = w.candidates->Next(scanFrom, scanEnd);
     if (at < 0) return 0;

@@ -9,6 +9,7 @@
 #include "core/document/command_available.h"
 #include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"
+#include "core/document/find_hooks.h"
 #include "core/document/search_result_open.h"
 #include "core/text/number_text.h"
 #include "core/text/regex.h"
@@ -196,9 +197,7 @@ int ReplaceAllInDocument() {
   }
   const int64_t scope = GetEffectiveFindScope(s);
   const int64_t caret = GetCaretPos(s);
-  if (scope == kFindInFolder) {
-    return G_ReplaceInFilesSlots.executeFromPreview ? G_ReplaceInFilesSlots.executeFromPreview(s, 1) : 0;
-  }
+  if (scope == kFindInFolder) return Hook_ExecuteReplaceInFilesFromPreview(s, 1);
   const int64_t flags = GetFindFlags(s);
   std::u16string stopped;
   int64_t total = 0;

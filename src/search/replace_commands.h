@@ -37,10 +37,3 @@ struct ResultListSlots {
   std::function<void(int64_t row, int64_t delta)> removeAppliedResult;
 };
 inline ResultListSlots G_ResultListSlots;
-
-// Replace All in the scope Files in Folder runs Replace in Files over the folder, which asks for
-// confirmation first (confirm 1). Empty: nothing happens (0).
-struct ReplaceInFilesSlots {
-  std::function<int(EditorSession*, int confirm)> executeFromPreview;
-};
-inline ReplaceInFilesSlots G_ReplaceInFilesSlots;

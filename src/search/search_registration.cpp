@@ -8,7 +8,6 @@
 #include "search/find_all.h"
 #include "search/find_in_files.h"
 #include "search/line_filter.h"
-#include "search/replace_commands.h"
 #include "search/replace_in_files.h"
 #include "search/search_panel.h"
 #include "search/search_results.h"
@@ -24,12 +23,12 @@ void RegisterSearchTools() {
   G_FindHooks.beginAsyncFind = BeginAsyncFind;
   G_FindHooks.asyncFindStep = AsyncFindStep;
   G_FindHooks.finishAsyncFind = FinishAsyncFind;
-  G_FindHooks.findAllMatches = FindAllMatches;
+  G_FindHooks.findAllInDocument = FindAllMatches;
   G_FindHooks.findAllStep = FindAllStep;
   G_FindHooks.finishFindAll = FinishFindAll;
   G_FindHooks.showFindInFilesDialog = ShowFindInFilesDialog;
   G_FindHooks.onFindInFilesDone = OnFindInFilesDone;
-  G_ReplaceInFilesSlots.executeFromPreview = ExecuteReplaceInFilesFromPreview;
+  G_FindHooks.executeReplaceInFilesFromPreview = ExecuteReplaceInFilesFromPreview;
   G_WorkerEventHooks.replayFindInFilesResults = ReplayFindInFilesResults;
   G_WorkerEventHooks.findInFilesCompletion = [](EditorSession* s) { OnFindInFilesDone(s); };
   G_WorkerEventHooks.onReplaceInFilesDone = OnReplaceInFilesDone;

@@ -142,6 +142,8 @@ struct CommandServiceSlots {
   std::function<void()> applySqlBarTheme;
   std::function<void(int gadget)> recolorSqlBar;
   std::function<void(const std::u16string& text)> pasteIntoSqlBar;
+  // The SQL bar's query becomes the text (when not empty) and its field gets the focus.
+  std::function<void(const std::u16string& sql)> focusSqlBarQuery;
 
   // --- macros, scripts, plugins and recipes
   std::function<void(int id)> recordMacroCommandStep;

@@ -13,6 +13,7 @@
 #include "shell/background_cancel.h"
 #include "shell/command_dispatcher.h"
 #include "shell/command_palette.h"
+#include "shell/nl_sql_popup.h"
 #include "shell/command_line_files.h"
 #include "shell/command_services.h"
 #include "shell/command_table.h"
@@ -161,6 +162,14 @@ void OnLeftClick(const Ui::UiEvent& e) {
                         e.mouseY < y + Ui::GadgetHeight(Gadget_PaletteContainer);
     if (!inside) Call(L().hideCommandPalette, 0);
   }
+  if (G_NlSqlPopupVisible) {
+    auto within = [&](int g) {
+      if (!Live(g)) return false;
+      const int x = Ui::GadgetX(g), y = Ui::GadgetY(g);
+      return e.mouseX >= x && e.mouseX < x + Ui::GadgetWidth(g) && e.mouseY >= y && e.mouseY < y + Ui::GadgetHeight(g);
+    };
+    if (!within(Gadget_NlSqlPanel) && !within(Gadget_SqlBar)) HideNlSqlAssistantPanel();
+  }
   if (Live(Gadget_StatusBar)) {
     const int x = Ui::GadgetX(Gadget_StatusBar), y = Ui::GadgetY(Gadget_StatusBar);
     const bool inside = e.mouseX >= x && e.mouseX < x + Ui::GadgetWidth(Gadget_StatusBar) && e.mouseY >= y &&
@@ -212,7 +221,8 @@ int MainLoopPass(int timeoutMs) {
       case Ui::Ev_Timer: OnTimer(e); break;
       case Ui::Ev_Menu: OnMenu(e); break;
       case Ui::Ev_Gadget:
-        if (!HandleCommandPaletteEvent(e, &G_QuitRequested)) Call(L().handleGadgetEvent, e);
+        if (!HandleCommandPaletteEvent(e, &G_QuitRequested) && !HandleNlSqlPopupEvent(e))
+          Call(L().handleGadgetEvent, e);
         break;
       case Ui::Ev_LeftClick: OnLeftClick(e); break;
       case Ui::Ev_ActivateWindow:

@@ -14,6 +14,7 @@
 #include "shell/editor_startup.h"
 #include "shell/main_loop.h"
 #include "shell/main_window.h"
+#include "shell/nl_sql_popup.h"
 #include "shell/preferences_window.h"
 #include "shell/settings_apply.h"
 #include "shell/toolbar_icon_sets.h"
@@ -49,6 +50,7 @@ void RegisterMainWindowSlots() {
   RegisterToolbarIconSets();
   RegisterCommandPalette();
   RegisterAiSqlClient();
+  RegisterNlSqlPopup();
   G_CommandServices.checkForUpdates = CheckForUpdates;
   G_MainLoopSlots.isPreferencesWindowOpen = IsPreferencesWindowOpen;
   G_MainLoopSlots.closePreferencesWindow = ClosePreferencesWindow;

@@ -11,6 +11,7 @@
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
 #include "platform/ui/ui_windows.h"
+#include "shell/ai_connection_test.h"
 #include "shell/control_numbers.h"
 #include "shell/settings_apply.h"
 #include "shell/settings_file.h"
@@ -321,7 +322,10 @@ void PreferencesGadgetEvent(int gadget, int eventType) {
     if (eventType == Ui::TypeLeftClick) ClosePreferencesWindow(gadget == kOk ? 1 : 0);
     return;
   }
-  if (gadget == kTestConnection) return;  // the assistant's connection test answers it
+  if (gadget == kTestConnection) {
+    if (eventType == Ui::TypeLeftClick) AiTestConnection();
+    return;
+  }
   if (gadget == kResetLogColors) {
     if (eventType != Ui::TypeLeftClick) return;
     SetDefaultLogColors(G_PreferencesDraft.LogColors);

@@ -46,12 +46,7 @@ int CancelAsyncOpen(EditorSession* s, int resetSession) {
   const int64_t token = running ? tab->tokenCounter.load() : 0;
   if (G_ViewPendingSlots.resetAsyncOpenState) G_ViewPendingSlots.resetAsyncOpenState();
   if (running && s) {
-    Document_Core::PieceTable& pt = s->text;
-    pt.undoEnabled = 1;
-    Document_Core::ClearUndoHistory(pt);
-    Document_Core::ClearRedoHistory(pt);
-    pt.pendingGroup.clear();
-    pt.modified = 0;
+    Document_Core::StartFreshHistory(s->text, 1);
     s->language.requestGeneration = 0;
   }
   EndBackgroundOp(running ? token : 0);
@@ -79,6 +74,13 @@ int ReserveIndexMemory(EditorSession* s, int64_t bytes) {
   if (bytes < 0 || l.reservedIndexMemory + bytes > l.indexMemoryBudget) return 0;
   l.reservedIndexMemory += bytes;
   return 1;
+}
+
+void ReleaseIndexMemory(EditorSession* s, int64_t bytes) {
+  if (!s || bytes <= 0) return;
+  auto lock = IndexLock(s);
+  SessionLogLevels& l = s->logLevels;
+  l.reservedIndexMemory = std::max<int64_t>(0, l.reservedIndexMemory - bytes);
 }
 
 int IsAsciiDigitCode(int64_t code) { return code >= '0' && code <= '9' ? 1 : 0; }

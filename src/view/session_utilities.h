@@ -20,5 +20,7 @@ int CancelAsyncOpen(EditorSession* session, int resetSession);
 void SetIndexMemoryBudget(EditorSession* session, int64_t byteSize);
 // 1 when the bytes fit the budget and were counted as in use.
 int ReserveIndexMemory(EditorSession* session, int64_t bytes);
+// Gives reserved bytes back; the count in use never falls below 0.
+void ReleaseIndexMemory(EditorSession* session, int64_t bytes);
 int IsAsciiDigitCode(int64_t code);
 int IsSqlIdentCharCode(int64_t code);

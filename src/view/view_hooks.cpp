@@ -19,6 +19,8 @@
 #include "view/caret_visibility.h"
 #include "view/selections.h"
 #include "view/session_utilities.h"
+#include "view/mapped_line_bytes.h"
+#include "view/time_sliced_open.h"
 
 namespace {
 
@@ -68,5 +70,10 @@ void RegisterViewHooks() {
   };
   results.setSessionCaretFromPos = [](EditorSession* session, int64_t position) {
     SetSessionCaretFromPos(position, session);
+  };
+  // Opening big files, and their lines in place.
+  RegisterTimeSlicedOpen();
+  G_SessionHooks.pieceLineRange = [](EditorSession* session, int64_t line, const unsigned char** bytes, int64_t* length) {
+    return GetMappedLineBytes(session, line, bytes, length);
   };
 }

@@ -154,10 +154,10 @@ TEST_F(FindEngine, MessagesAndHandOvers) {
   Find(s, u"t");
   G_FindScope = kFindInAllTabs;
   int handedOver = 0;
-  G_FindHooks.findAllMatches = [&](EditorSession*, int direction) { return handedOver = direction; };
+  G_FindHooks.findAllInDocument = [&](EditorSession*, int direction) { return handedOver = direction; };
   EXPECT_EQ(ExecuteFindPrevious(s), -1);
   EXPECT_EQ(handedOver, -1);
-  G_FindHooks.findAllMatches = nullptr;
+  G_FindHooks.findAllInDocument = nullptr;
   EXPECT_EQ(ExecuteFindNext(s), 0);  // the hand-over waits in its hook
   G_FindScope = kFindInFolder;
   EXPECT_EQ(ExecuteFindNext(s), 0);
@@ -190,15 +190,19 @@ TEST_F(FindEngine, CsvGridCellFollowsTheMatch) {
 TEST_F(FindEngine, SkippingLinesGivesTheSameAnswers) {
   std::mt19937 random(7);
   const std::u16string words[] = {u"alpha", u"Beta", u"ALPHA", u"gamma_1", u"ßtraße", u"Ärger", u"x", u"alphabet"};
-  std::u16string text;
+  std::u16string text, lfOnly;
   for (int line = 0; line < 300; ++line) {
     const int count = int(random() % 5);
-    for (int w = 0; w < count; ++w) text += words[random() % 8] + (w + 1 < count ? u" " : u"");
-    text += line % 7 == 0 ? u"\r\n" : u"\n";
+    std::u16string words_;
+    for (int w = 0; w < count; ++w) words_ += words[random() % 8] + (w + 1 < count ? u" " : u"");
+    text += words_ + (line % 7 == 0 ? u"\r\n" : u"\n");
+    lfOnly += words_ + u"\n";
   }
   const std::u16string needles[] = {u"alpha", u"ALPHA", u"beta", u"straße", u"är", u"x", u"a b", u"zzz"};
-  for (Kind kind : {Kind::kReadOnly, Kind::kMapped}) {
-    EditorSession* s = Open(kind, text);
+  // A file with CR LF breaks is looked at line by line where the expression has no literal; one
+  // with LF alone through blocks.
+  for (const auto& [kind, body] : {std::pair{Kind::kReadOnly, text}, {Kind::kMapped, text}, {Kind::kMapped, lfOnly}}) {
+    EditorSession* s = Open(kind, body);
     const int64_t length = GetSessionTextLength(s);
     for (int round = 0; round < 300; ++round) {
       Find(s, needles[random() % 8], int(random() % 2), int(random() % 2));
@@ -218,10 +222,12 @@ TEST_F(FindEngine, SkippingLinesGivesTheSameAnswers) {
       }
     }
     // Expressions, through the literal each of their matches contains.
-    const std::u16string patterns[] = {u"alpha\\w*", u"\\bbeta\\b", u"^ALPHA", u"gamma_\\d$", u"x alpha", u"tra(ß|ss)e",
-                                       u"[ab]eta"};
-    for (int round = 0; round < 200; ++round) {
-      const std::u16string& pattern = patterns[random() % 7];
+    // Expressions without one: blocks of lines in the bytes of a mapped file.
+    const std::u16string patterns[] = {u"alpha\\w*", u"\\bbeta\\b", u"^ALPHA", u"gamma_\\d$", u"x alpha",
+                                       u"tra(ß|ss)e", u"[ab]eta",    u"^[xb]",    u"[lm]a$",     u"\\d\\s",
+                                       u"^$",         u"[ä]r",       u"a\\b"};
+    for (int round = 0; round < 300; ++round) {
+      const std::u16string& pattern = patterns[random() % 13];
       Find(s, pattern, int(random() % 2), int(random() % 2), 1);
       const int64_t handle = RegexCompile(pattern, s->find.matchCase ? 0 : Regex_NoCase, 1);
       ASSERT_GT(handle, 0);

@@ -57,7 +57,6 @@ class FindFixture : public ::testing::Test {
     G_LineSearchSkipsLines = 1;
     G_FindBarSlots = FindBarSlots{};
     G_ResultListSlots = ResultListSlots{};
-    G_ReplaceInFilesSlots = ReplaceInFilesSlots{};
     G_FindHooks = FindHooks{};
     Document_Core::G_SearchResultHooks = Document_Core::SearchResultHooks{};
     Document_Core::G_DocumentHooks = Document_Core::DocumentHooks{};

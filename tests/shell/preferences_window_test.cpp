@@ -24,6 +24,14 @@
 #include "platform/ui/ui_events.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_windows.h"
+#include "chat_server.h"
+#include "core/text/text_utf.h"
+#include "core/work/main_thread_calls.h"
+#include "core/work/worker_registry.h"
+#include "platform/os/curl_library.h"
+#include "platform/os/http_exchange.h"
+#include "shell/ai_connection_test.h"
+#include "shell/http_request.h"
 #include "shell/command_dispatcher.h"
 #include "shell/command_services.h"
 #include "shell/control_numbers.h"
@@ -37,6 +45,7 @@
 #include "shell/main_window_wiring.h"
 #include "tabular/tabular_slots.h"
 #include "shell/status_messages.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/test_env.h"
 #include "view/view_settings.h"
 #include "view/view_slots.h"
@@ -325,4 +334,55 @@ TEST_F(Preferences, PreviewsKeepTheDirtyFlagAndTheExitSyncSetsIt) {
   DestroyEditorSession(session);
 }
 
+TEST(ConnectionTestOutcome, EachReplyGivesItsLine) {
+  const std::u16string url = u"http://h:1/v1/models";
+  HttpRequestOutcome ok, refused, notFound;
+  refused.unreachable = 1;
+  refused.error = u"Could not connect";
+  notFound.status = 404;
+  notFound.error = u"HTTP 404";
+  EXPECT_EQ(ConnectionTestOutcome(url, u"", refused).text, u"Cannot reach http://h:1/v1/models - is the server running?");
+  EXPECT_EQ(ConnectionTestOutcome(url, u"{\"error\":{\"message\":\"bad key\"}}", notFound).text, u"Error: bad key");
+  EXPECT_EQ(ConnectionTestOutcome(url, u"<html>", notFound).text, u"Error: HTTP 404");
+  EXPECT_EQ(ConnectionTestOutcome(url, u"<html>", ok).text, u"Invalid response from server (not valid JSON)");
+  EXPECT_EQ(ConnectionTestOutcome(url, u"{\"error\":\"busy\"}", ok).text, u"Error: busy");
+  EXPECT_EQ(ConnectionTestOutcome(url, u"{}", ok).text, u"Error: No models data array in response");
+  const ConnectionTestResult none = ConnectionTestOutcome(url, u"{\"data\":[{\"object\":\"model\"}]}", ok);
+  EXPECT_EQ(none.text, u"Connected \u2014 0 models loaded on server");
+  const ConnectionTestResult two =
+      ConnectionTestOutcome(url, u"{\"data\":[{\"id\":\"a\"},{\"name\":\"x\"},{\"id\":\"\"},{\"id\":\"b\"}]}", ok);
+  EXPECT_EQ(two.models, (std::vector<std::u16string>{u"a", u"b"})) << "entries without an id are skipped";
+  EXPECT_EQ(two.text, u"Connected \u2014 2 model(s) available");
+}
+
+TEST_F(Preferences, TheConnectionTestListsTheModelsWhenItsReplyArrives) {
+  HttpResetShutdownForTest();
+  if (!Curl_IsLoaded()) GTEST_SKIP() << "libcurl is not available here";
+  QuorvexTest::LoopbackServer server;
+  const std::string log = root_ + "/requests.log";
+  if (!server.Start(root_, kChatServer, {log})) GTEST_SKIP() << "python3 could not serve";
+  ShowPreferencesWindow();
+  ASSERT_EQ(IsPreferencesWindowOpen(), 1);
+  MainThreadCalls::SetMainThread();
+  Ui::SetGadgetText(359, Utf8ToUtf16("http://127.0.0.1:" + std::to_string(server.port()) + "/ok/v1/"));
+  Ui::SetGadgetText(365, u"sk-local");
+  Ui::SetGadgetText(361, u"M2");
+  PreferencesGadgetEvent(362, Ui::TypeLeftClick);
+  EXPECT_EQ(Ui::GetGadgetText(363).rfind(u"Connecting to http://127.0.0.1:", 0), 0u);
+  PreferencesGadgetEvent(362, Ui::TypeLeftClick);  // ignored while the first runs
+  MainThreadCalls::ServiceUntil([] { return AiConnectionTestRunning() == 0; });
+  while (ReapFinishedWorkers() > 0) MainThreadCalls::Service();
+  EXPECT_EQ(Ui::GetGadgetText(363), u"Connected \u2014 2 model(s) available");
+  EXPECT_EQ(Ui::CountGadgetItems(361), 2);
+  EXPECT_EQ(Ui::GetGadgetText(361), u"m2") << "the remembered choice, matched without case";
+  EXPECT_EQ(G_PreferencesDraft.AI.ModelName, u"m2");
+  std::ifstream in(log);
+  std::string line, all;
+  int requests = 0;
+  while (std::getline(in, line)) ++requests, all += line;
+  EXPECT_EQ(requests, 1);
+  EXPECT_NE(all.find("Bearer sk-local"), std::string::npos) << "the test sends the key to this machine";
+}
+
 }  // namespace
+

@@ -229,6 +229,10 @@ TEST(SessionUtilities, IndexBudgetAndCharacterTests) {
   EXPECT_EQ(ReserveIndexMemory(s, 8 << 20), 1);
   EXPECT_EQ(ReserveIndexMemory(s, 1), 0);  // one byte over
   EXPECT_EQ(s->logLevels.reservedIndexMemory, 8 << 20);
+  ReleaseIndexMemory(s, 3 << 20);
+  EXPECT_EQ(s->logLevels.reservedIndexMemory, 5 << 20);
+  ReleaseIndexMemory(s, 6 << 20);  // never below 0
+  EXPECT_EQ(s->logLevels.reservedIndexMemory, 0);
   EXPECT_EQ(GetSessionEncodingName(s), u"UTF-8");
   EXPECT_EQ(IsSqlIdentCharCode(128), 1);
   EXPECT_EQ(IsSqlIdentCharCode(127), 0);

@@ -224,9 +224,24 @@ int InitFromMappedFile(PieceTable& pt, const std::string& path) {
   return 1;
 }
 
+LineStartIndex ScannedLineIndex(std::vector<int64_t> lineStarts, int64_t charCount) {
+  // A scan's list keeps the rule already; it is checked (one read) and only rebuilt when not.
+  bool kept = !lineStarts.empty() && lineStarts[0] == 0;
+  for (size_t i = 1; kept && i < lineStarts.size(); ++i) kept = lineStarts[i] > lineStarts[i - 1] && lineStarts[i] <= charCount;
+  if (!kept) {
+    std::vector<int64_t> starts{0};
+    for (int64_t v : lineStarts)
+      if (v > starts.back() && v <= charCount) starts.push_back(v);  // keeps invariant 3
+    lineStarts.swap(starts);
+  }
+  LineStartIndex index;
+  index.Assign(std::move(lineStarts));
+  return index;
+}
+
 int AdoptScannedMapping(PieceTable& pt, const std::string& path, Platform_Files::MappedFileView& mapRecord,
                         int64_t textStart, int64_t charCount, int64_t lineEndingKind, int64_t isAscii,
-                        const std::vector<int64_t>& lineStarts, const std::vector<int64_t>& checkpoints) {
+                        LineStartIndex&& lines, std::vector<int64_t>&& checkpoints) {
   if (mapRecord.fileHandle < 0 || !mapRecord.mappingHandle || !mapRecord.viewAddress) return 0;
   Reset(pt);
   pt.map = mapRecord;
@@ -237,16 +252,22 @@ int AdoptScannedMapping(PieceTable& pt, const std::string& path, Platform_Files:
   pt.sourcePath = path;
   pt.isAscii = isAscii != 0 ? 1 : 0;
   pt.lineEndingKind = lineEndingKind == 2 ? 2 : 1;
-  SetCharCheckpoints(pt, checkpoints);
+  SetCharCheckpoints(pt, std::move(checkpoints));
   if (pt.length > 0) pt.pieces.push_back(Piece{kSourceOriginal, 0, pt.length});
-  std::vector<int64_t> starts{0};
-  for (int64_t v : lineStarts)
-    if (v > starts.back() && v <= pt.length) starts.push_back(v);  // keeps invariant 3
-  pt.lineStarts.Assign(std::move(starts));
+  if (lines.empty() || lines.back() > pt.length) lines = ScannedLineIndex({0}, pt.length);  // not of this text
+  pt.lineStarts = std::move(lines);
   SyncLineArray(pt);
   pt.modified = 0;
   pt.typingRun = 0;
   return 1;
+}
+
+int AdoptScannedMapping(PieceTable& pt, const std::string& path, Platform_Files::MappedFileView& mapRecord,
+                        int64_t textStart, int64_t charCount, int64_t lineEndingKind, int64_t isAscii,
+                        const std::vector<int64_t>& lineStarts, const std::vector<int64_t>& checkpoints) {
+  return AdoptScannedMapping(pt, path, mapRecord, textStart, charCount, lineEndingKind, isAscii,
+                             ScannedLineIndex(lineStarts, std::max<int64_t>(0, charCount)),
+                             std::vector<int64_t>(checkpoints));
 }
 
 int WriteDocumentToFile(const PieceTable& pt, const std::string& path, std::string* usedTemp) {

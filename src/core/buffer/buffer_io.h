@@ -31,6 +31,12 @@ int InitFromMappedFile(PieceTable& pt, const std::string& path);
 int AdoptScannedMapping(PieceTable& pt, const std::string& path, Platform_Files::MappedFileView& mapRecord,
                         int64_t textStart, int64_t charCount, int64_t lineEndingKind, int64_t isAscii,
                         const std::vector<int64_t>& lineStarts, const std::vector<int64_t>& checkpoints);
+// The same, moving in tables built beforehand (on the thread that scanned): the line index from
+// ScannedLineIndex, which keeps the starts that ascend and lie within the text.
+int AdoptScannedMapping(PieceTable& pt, const std::string& path, Platform_Files::MappedFileView& mapRecord,
+                        int64_t textStart, int64_t charCount, int64_t lineEndingKind, int64_t isAscii,
+                        LineStartIndex&& lines, std::vector<int64_t>&& checkpoints);
+LineStartIndex ScannedLineIndex(std::vector<int64_t> lineStarts, int64_t charCount);
 int SaveToFile(PieceTable& pt, const std::string& path);
 int CopyRangeToClipboard(const PieceTable& pt, int64_t pos, int64_t len);
 int IsAsciiText(const std::u16string& text);

@@ -31,13 +31,17 @@ bool CutAfterLineFeeds(const unsigned char* text, int64_t n, int count, std::vec
 }
 
 void ScanPart(MappedTextScan& part, const unsigned char* text, int64_t from, int64_t to,
-              const std::atomic<int>* cancel, std::atomic<int64_t>* bytesDone) {
+              const std::atomic<int>* cancel, MappedScanProgress* progress) {
   BeginMappedScan(part, text + from, to - from);
   part.checkpointUnits = kPartMarkUnits;
   while (!part.Done() && !Canceled(cancel)) {
     const int64_t before = part.bytePos;
+    const size_t lines = part.lineStarts.size();
     StepMappedScan(part, kPartScanStepBytes);
-    if (bytesDone) bytesDone->fetch_add(part.bytePos - before, std::memory_order_relaxed);
+    if (progress) {
+      progress->bytes.fetch_add(part.bytePos - before, std::memory_order_relaxed);
+      progress->lineBreaks.fetch_add(int64_t(part.lineStarts.size() - lines), std::memory_order_relaxed);
+    }
   }
 }
 
@@ -65,7 +69,7 @@ void WritePartCheckpoints(const MappedTextScan& part, int64_t partStart, int64_t
 }  // namespace
 
 int ScanMappedTextInParts(const unsigned char* text, int64_t byteCount, int partCount, MappedTextScan& out,
-                          const std::atomic<int>* cancel, std::atomic<int64_t>* bytesDone) {
+                          const std::atomic<int>* cancel, MappedScanProgress* progress) {
   BeginMappedScan(out, text, byteCount);
   byteCount = out.byteCount;
   std::vector<int64_t> cuts;
@@ -77,7 +81,7 @@ int ScanMappedTextInParts(const unsigned char* text, int64_t byteCount, int part
   cuts.push_back(byteCount);
   std::vector<MappedTextScan> parts(static_cast<size_t>(count));
   LargeFile_Buffer::RunScanParts(count, [&](int k) {
-    ScanPart(parts[size_t(k)], text, cuts[size_t(k)], cuts[size_t(k) + 1], cancel, bytesDone);
+    ScanPart(parts[size_t(k)], text, cuts[size_t(k)], cuts[size_t(k) + 1], cancel, progress);
   });
   if (Canceled(cancel)) {
     BeginMappedScan(out, text, byteCount);

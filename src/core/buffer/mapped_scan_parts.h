@@ -23,16 +23,22 @@ namespace Document_Core {
 
 inline constexpr int64_t kPartMarkUnits = 256;
 // Bytes a part scans between two looks at the cancel flag.
-inline constexpr int64_t kPartScanStepBytes = int64_t(1) << 20;
+inline constexpr int64_t kPartScanStepBytes = int64_t(1) << 18;
+
+// What a running scan has done so far, readable from any thread.
+struct MappedScanProgress {
+  std::atomic<int64_t> bytes{0};
+  std::atomic<int64_t> lineBreaks{0};
+};
 
 enum PartScanResult : int { kPartScanDone = 1, kPartScanCanceled = 0 };
 
 // Scans [text, text + byteCount) in `partCount` parts (at least 1; fewer when the text has too
 // few line feeds to cut it) into `out`, which ends as BeginMappedScan + StepMappedScan to the
 // end would leave it (out.readError set when the pages went away). `cancel`, when given, is
-// polled every kPartScanStepBytes bytes of each part; `bytesDone`, when given, grows by the
-// bytes scanned. kPartScanCanceled leaves `out` empty.
+// polled every kPartScanStepBytes bytes of each part; `progress`, when given, grows by the bytes
+// scanned and the line breaks found. kPartScanCanceled leaves `out` empty.
 int ScanMappedTextInParts(const unsigned char* text, int64_t byteCount, int partCount, MappedTextScan& out,
-                          const std::atomic<int>* cancel = nullptr, std::atomic<int64_t>* bytesDone = nullptr);
+                          const std::atomic<int>* cancel = nullptr, MappedScanProgress* progress = nullptr);
 
 }  // namespace Document_Core

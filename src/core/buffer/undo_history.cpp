@@ -232,4 +232,12 @@ int Redo(PieceTable& pt) {
   return 1;
 }
 
+void StartFreshHistory(PieceTable& pt, int64_t record) {
+  ClearRedoHistory(pt);
+  ClearUndoHistory(pt);
+  pt.pendingGroup.clear();
+  pt.modified = 0;
+  pt.undoEnabled = record ? 1 : 0;
+}
+
 }  // namespace Document_Core

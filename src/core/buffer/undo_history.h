@@ -49,5 +49,9 @@ void ClearRedoHistory(PieceTable& pt);
 // Empties the undo, redo and pending lists and releases their groups (no file is deleted).
 void ClearUndoHistory(PieceTable& pt);
 void ReleaseRecordGroups(std::vector<UndoRecord>& records);
+// The text now in the table cannot be undone: both histories go (redo's files with them), the
+// table is unmodified and records edits from now on when `record` is 1 (0 while a loader is
+// still filling it).
+void StartFreshHistory(PieceTable& pt, int64_t record);
 
 }  // namespace Document_Core

@@ -15,7 +15,9 @@ namespace {
 
 void FreeJob(DeferredJob* job) {
   if (job->state) {
-    if (job->kind == kJobLogChunkScan) {
+    if (job->kind == kJobLogChunkScan && G_DeferredJobHandlers.freeLogChunkScanState) {
+      G_DeferredJobHandlers.freeLogChunkScanState(job->state);
+    } else if (job->kind == kJobLogChunkScan) {
       FreeLogChunkScanState(static_cast<LogChunkScanState*>(job->state));
     } else if ((job->kind == kJobLogTimeIndex || job->kind == kJobLogLevelIndex) &&
                G_DeferredJobHandlers.freeLevelScanState) {

@@ -49,6 +49,7 @@ struct DeferredJobHandlers {
   std::function<void(DeferredJob&)> logTimeIndexSlice;  // kind 5
   std::function<void(DeferredJob&)> logLevelIndexSlice; // kind 6
   std::function<void(void* state)> freeLevelScanState;  // kinds 5 and 6
+  std::function<void(void* state)> freeLogChunkScanState;  // kind 4, the handler's own state
 };
 inline DeferredJobHandlers G_DeferredJobHandlers;
 
@@ -80,6 +81,7 @@ struct LogChunkScanState {
   int64_t lineCount = 0;
   std::vector<int64_t> buffers[3];
 };
+// Frees a kind-4 job's state: through its handler's own free when that slot is filled.
 void FreeLogChunkScanState(LogChunkScanState* state);
 // 8 MiB up to 100 MiB of text, 32 MiB from 1 GiB on, linear in between.
 int64_t LogScanBlockSize(int64_t textBytes);

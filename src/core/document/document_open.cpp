@@ -174,8 +174,12 @@ int OpenSettledPath(EditorSession* session, const std::string& path, Platform_Fi
     CallSlot(G_DocumentHooks.updateEncodingMenuChecks, session);
     return 1;
   }
-  if (largeViewAllowed && utf8OrAuto && size >= G_TimeSlicedThresholdBytes &&
-      CallSlot(G_DocumentHooks.openFileTimeSliced, session, path)) {
+  const bool sliced = largeViewAllowed && utf8OrAuto && size >= G_TimeSlicedThresholdBytes;
+  if (sliced && IsBackgroundOpRunning()) {  // one open at a time, and never a whole load instead
+    ShowStatusText(u"\"" + Utf8ToUtf16(FileName(path)) + u"\" was not opened: another operation is still running.");
+    return 0;
+  }
+  if (sliced && CallSlot(G_DocumentHooks.openFileTimeSliced, session, path)) {
     if (session) {
       session->encoding.decodedEncoding = 1;
       session->encoding.hadByteOrderMark = 0;
@@ -262,35 +266,7 @@ int LoadProbedDocument(EditorSession* session, const std::string& path, Platform
   if (enc.decodedEncoding == 1) enc.writeUtf8Bom = enc.hadByteOrderMark;
   if (enc.decodedEncoding == 2 || enc.decodedEncoding == 3) enc.writeUtf16Bom = enc.hadByteOrderMark;
 
-  session->path = path;
-  session->source.archiveEntryName.clear();
-  AddRecentOpenedFile(path);  // it was just read: it exists
-  UpdateSessionPreviewMode(session, path);
-  RedetectSessionLanguage(session, 0);
-
-  session->view.TopLineValue = 0;
-  session->caret.caretLine = 0;
-  session->caret.caretColumn = 0;
-  session->caret.blinkPhase = 1;
-  CallSlot(G_DocumentHooks.clearSelectionAtCaret, session);
-  CallSlot(G_DocumentHooks.onSessionTextChanged, session, int64_t(0));
-  session->viewport.ViewportCache.clear();
-  CallSlot(G_SessionHooks.clampCaret, session);
-  CallSlot(G_SessionHooks.ensureCaretVisible, session);
-  SetSessionModified(0, session);
-  CallSlot(G_DocumentHooks.autoToggleCsvTableMode, session);
-  if (RestoreFilePosition(session, path)) {
-    CallSlot(G_DocumentHooks.clearSelectionAtCaret, session);
-    CallSlot(G_SessionHooks.clampCaret, session);
-    CallSlot(G_SessionHooks.ensureCaretVisible, session);
-  }
-  RememberFileStampOf(session, probe.size, probe.modified);  // as the read saw it
-  CallSlot(G_DocumentHooks.scheduleLogIndexingJobs, session);
-  DeleteRecoveryFiles(session);
-  CallSlot(G_DocumentHooks.updateEncodingMenuChecks, session);
-  CallSlot(G_DocumentHooks.updateModeMenuChecks, session);
-  CallSlot(G_DocumentHooks.updateCommandStates, session);
-  CallSlot(G_SessionHooks.refreshActiveEditor);
+  ShowLoadedDocument(session, path, probe.size, probe.modified);  // the stamp as the read saw it
   return 1;
 }
 
@@ -336,6 +312,39 @@ int OpenFileInNewSession(EditorSession* session, const std::string& path) {
   if (previous && FindOpenSession(previous)) SetActive(previous);
   ShowError(u"Could not open file:\r\n" + Utf8ToUtf16(path));
   return 0;
+}
+
+void ShowLoadedDocument(EditorSession* session, const std::string& path, int64_t stampSize, int64_t stampModified) {
+  if (!session) return;
+  session->path = path;
+  session->source.archiveEntryName.clear();
+  AddRecentOpenedFile(path);  // it was just read: it exists
+  UpdateSessionPreviewMode(session, path);
+  RedetectSessionLanguage(session, 0);
+
+  session->view.TopLineValue = 0;
+  session->caret.caretLine = 0;
+  session->caret.caretColumn = 0;
+  session->caret.blinkPhase = 1;
+  CallSlot(G_DocumentHooks.clearSelectionAtCaret, session);
+  CallSlot(G_DocumentHooks.onSessionTextChanged, session, int64_t(0));
+  session->viewport.ViewportCache.clear();
+  CallSlot(G_SessionHooks.clampCaret, session);
+  CallSlot(G_SessionHooks.ensureCaretVisible, session);
+  SetSessionModified(0, session);
+  CallSlot(G_DocumentHooks.autoToggleCsvTableMode, session);
+  if (RestoreFilePosition(session, path)) {
+    CallSlot(G_DocumentHooks.clearSelectionAtCaret, session);
+    CallSlot(G_SessionHooks.clampCaret, session);
+    CallSlot(G_SessionHooks.ensureCaretVisible, session);
+  }
+  RememberFileStampOf(session, stampSize, stampModified);
+  CallSlot(G_DocumentHooks.scheduleLogIndexingJobs, session);
+  DeleteRecoveryFiles(session);
+  CallSlot(G_DocumentHooks.updateEncodingMenuChecks, session);
+  CallSlot(G_DocumentHooks.updateModeMenuChecks, session);
+  CallSlot(G_DocumentHooks.updateCommandStates, session);
+  CallSlot(G_SessionHooks.refreshActiveEditor);
 }
 
 void RememberFileStamp(EditorSession* session, const std::string& path) {

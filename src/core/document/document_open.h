@@ -52,6 +52,12 @@ std::u16string UnrestoredSaveSentence(const std::string& path, const std::string
 // Opened, but its interrupted save could not be undone: read-only, with the reason shown.
 void MarkUnrestoredSave(EditorSession* session, const std::u16string& sentence);
 
+// The bookkeeping around a document just installed in a session from `path`: the path, the
+// recent list, the preview mode, the language, the view at its top with the caret at the start,
+// the table mode, the remembered position, the file stamp (as given), the log indexes, the
+// recovery files, the menus and a repaint.
+void ShowLoadedDocument(EditorSession* session, const std::string& path, int64_t stampSize, int64_t stampModified);
+
 // The file stamp of `path` (the session's path when empty): size and modification time.
 void RememberFileStamp(EditorSession* session, const std::string& path);
 // The same from a size and modification time already known (the open road's probe record).

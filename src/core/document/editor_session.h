@@ -364,6 +364,9 @@ struct SessionLogLevels {
   int64_t indexGeneration = 0;                   // under indexMutex
   int64_t reservedIndexMemory = 0;               // under indexMutex
   int64_t indexMemoryBudget = kLevelIndexBudgetDefault;  // under indexMutex
+  // Index jobs running for the session, one of each kind at a time (under indexMutex): 1 the
+  // template (record grouping) job, 2 the time index job, 4 the level index job.
+  int64_t logIndexJobFlags = 0;
   LevelScanState* runningLevelJob = nullptr;     // owned by the deferred job
   int64_t detectedLogKind = 0;
 };
@@ -484,6 +487,11 @@ int IsSameSession(const EditorSession* session, intptr_t value);
 int64_t GetSessionIndex(EditorSession* session);
 // The line as UTF-8 without its break, in a buffer the session owns until the next call.
 int GetSessionLineBytes(EditorSession* session, int64_t line, const unsigned char** bytes, int64_t* length);
+// The session's line buffer holds at least `size` bytes (clamped to 1 .. kLineBytesLimit + 1):
+// kept while big enough, else replaced (its content dropped) by one grown in 64 KiB steps from
+// the larger of its capacity and 64 KiB. 0 without a session or when memory ran out (the old
+// buffer then stays).
+int EnsureLineScratchBuffer(EditorSession* session, int64_t size);
 // The session's status notice (shown in the status bar).
 void SetSessionReadOnlyReason(EditorSession* session, const std::u16string& reason);
 

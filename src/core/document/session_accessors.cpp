@@ -188,15 +188,12 @@ void SetSessionReadOnlyReason(EditorSession* s, const std::u16string& reason) {
   if (s) s->source.readOnlyReason = reason;
 }
 
-namespace {
-
-// The session's UTF-8 line buffer: kept while it is big enough, else regrown in 64 KiB steps
-// (at least 64 KiB, at most 0x40001 bytes).
-bool EnsureLineBuffer(EditorSession* s, int64_t size) {
+int EnsureLineScratchBuffer(EditorSession* s, int64_t size) {
+  if (!s) return 0;
   constexpr int64_t kStep = 0x10000, kMax = kLineBytesLimit + 1;
   size = std::clamp<int64_t>(size, 1, kMax);
   SessionViewport& v = s->viewport;
-  if (v.lineBufferCapacity >= size) return true;
+  if (v.lineBufferCapacity >= size) return 1;
   int64_t capacity = std::max(v.lineBufferCapacity, kStep);
   while (capacity < size) capacity += kStep;
   capacity = std::min(capacity, kMax);
@@ -205,13 +202,11 @@ bool EnsureLineBuffer(EditorSession* s, int64_t size) {
     fresh.reserve(size_t(capacity));
     v.lineBuffer.swap(fresh);
   } catch (...) {
-    return false;
+    return 0;
   }
   v.lineBufferCapacity = capacity;
-  return true;
+  return 1;
 }
-
-}  // namespace
 
 int GetSessionLineBytes(EditorSession* s, int64_t line, const unsigned char** bytes, int64_t* length) {
   if (bytes) *bytes = nullptr;
@@ -262,7 +257,7 @@ int GetSessionLineBytes(EditorSession* s, int64_t line, const unsigned char** by
     utf8.resize(size_t(kLineBytesLimit));
     truncated = true;
   }
-  if (!EnsureLineBuffer(s, int64_t(utf8.size()) + 1)) return 0;
+  if (!EnsureLineScratchBuffer(s, int64_t(utf8.size()) + 1)) return 0;
   s->viewport.lineBuffer.assign(utf8);  // std::string keeps the terminating NUL
   ++s->viewport.lineRequests;
   if (truncated) ++s->viewport.truncatedRequests;

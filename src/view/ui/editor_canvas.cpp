@@ -18,6 +18,7 @@
 #include "view/row_renderer.h"
 #include "view/split_paint_layout.h"
 #include "view/split_panes.h"
+#include "view/time_sliced_open.h"
 #include "view/view_calls.h"
 #include "view/view_settings.h"
 #include "view/view_slots.h"
@@ -45,6 +46,19 @@ void PaintRow(EditorSession* s, int64_t row, int64_t y, int64_t width, DrawList&
   PaintDrawList(list);
 }
 
+// The head of a file still opening: its first rows, from the top, without a caret.
+void PaintOpenHead(EditorSession* head, int64_t width, int64_t height) {
+  if (!BeginCanvas()) return;
+  DrawList list;
+  G_PaneBeingDrawn = 0;
+  const int64_t rows = std::min<int64_t>(Document_Core::GetLineCount(head->text), (height + Lh() - 1) / Lh());
+  for (int64_t row = 0; row < rows; ++row) PaintRow(head, row, row * Lh(), width, list);
+  if (rows * Lh() < height) Ui::Box(0, int(rows * Lh()), int(width), int(height - rows * Lh()), int(AppConfig.Theme.BgColor));
+  Ui::StopDrawing();
+  FlushEditorCanvas();
+  ++G_OpenHeadPaints;
+}
+
 bool WelcomeDue() {
   const auto& due = Document_Core::G_DocumentHooks.shouldShowWelcomePage;
   return due && due() && G_ViewShellSlots.showWelcomePage;
@@ -68,6 +82,10 @@ void RedrawEditorCanvas() {
   int64_t first = 0, last = 0;
   if (!TakeDirtyRows(s, &first, &last)) return;
   const int64_t W = Ui::GadgetWidth(kEditorCanvasGadget), H = Ui::GadgetHeight(kEditorCanvasGadget);
+  if (EditorSession* head = TimeSlicedOpenHead(s)) {
+    PaintOpenHead(head, W, H);
+    return;
+  }
   if (WelcomeDue()) {
     if (!BeginCanvas()) return;
     G_ViewShellSlots.showWelcomePage(s, W, H);

@@ -141,15 +141,16 @@ TEST(MappedScanParts, ABomFileScansFromItsText) {
 TEST(MappedScanParts, CancelStopsEveryPartAndCountsProgress) {
   const std::string s = Mix({"line of text\n", "\xC3\xA9\n"}, 400000, 11);
   std::atomic<int> cancel{1};
-  std::atomic<int64_t> done{0};
+  MappedScanProgress done;
   MappedTextScan parts;
   EXPECT_EQ(ScanMappedTextInParts(Bytes(s), int64_t(s.size()), 4, parts, &cancel, &done), kPartScanCanceled);
   EXPECT_EQ(parts.lineStarts, std::vector<int64_t>{0});
-  EXPECT_EQ(done.load(), 0);  // no part began a step
+  EXPECT_EQ(done.bytes.load(), 0);  // no part began a step
 
   cancel = 0;
   ASSERT_EQ(ScanMappedTextInParts(Bytes(s), int64_t(s.size()), 4, parts, &cancel, &done), kPartScanDone);
-  EXPECT_EQ(done.load(), int64_t(s.size()));
+  EXPECT_EQ(done.bytes.load(), int64_t(s.size()));
+  EXPECT_EQ(done.lineBreaks.load(), int64_t(parts.lineStarts.size()) - 1);
 }
 
 }  // namespace

@@ -128,6 +128,20 @@ TEST_F(Sessions, LineBytesStripBreaksAndCapLongLines) {
   tab_.activeSession = nullptr;
 }
 
+TEST_F(Sessions, LineScratchBufferGrowsInSteps) {
+  EditorSession* s = CreateEditorSession(&tab_);
+  struct Step {
+    int64_t size, capacity;
+  } steps[] = {{1, 65536}, {70000, 131072}, {300000, 262145}, {100, 262145}, {0, 262145}};
+  for (const Step& step : steps) {
+    EXPECT_EQ(EnsureLineScratchBuffer(s, step.size), 1) << step.size;
+    EXPECT_EQ(s->viewport.lineBufferCapacity, step.capacity) << step.size;
+    EXPECT_GE(int64_t(s->viewport.lineBuffer.capacity()), std::min<int64_t>(step.capacity, 262145));
+  }
+  EXPECT_EQ(EnsureLineScratchBuffer(nullptr, 10), 0);
+  DestroyEditorSession(s);
+}
+
 TEST_F(Sessions, AccessorEdgeCases) {
   EditorSession* s = CreateEditorSession(&tab_);
   Document_Core::SetText(s->text, u"one\ntwo", "", 1);

@@ -22,59 +22,9 @@
 #include "view/ui/tab_hittest_check.h"
 #include "view/ui/view_painting.h"
 #include "view/ui/view_window_slots.h"
+#include "tests/view/ui/canvas_paint_fixture.h"
 
 namespace {
-
-class CanvasPaint : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(Ui::EnsureGuiContext());
-    Ui::SetDisplayScaleForTests(1.0);
-    ASSERT_EQ(Ui::OpenWindow(1, 10, 10, 900, 400, u"Editor", 0), 1);
-    ASSERT_EQ(Ui::CanvasGadget(17, Ui::Place{1, -1, 0, 0, 800, 320}), 17);
-    RegisterViewWindowSlots();
-    RegisterViewPainting();
-    ConfigSetDefaults();
-    G_CharWidth = 8;
-    G_LineHeight = 16;
-    G_VisibleRows = 20;
-    G_WordWrapMode = 0;
-    G_ActiveTab = &tab_;
-  }
-  void TearDown() override {
-    if (s_) DestroyEditorSession(s_);
-    G_ActiveTab = nullptr;
-    G_ViewWindowSlots = ViewWindowSlots{};
-    G_SessionHooks = SessionHooks{};
-    AppConfig = ConfigState{};
-    G_VisibleRows = 1;
-    Ui::SetDisplayScaleForTests(0);
-    Ui::CloseWindow(1);
-  }
-  EditorSession* Open(const std::u16string& text) {
-    s_ = CreateEditorSession(&tab_);
-    Document_Core::InsertText(s_->text, 0, text);
-    ++s_->find.textRevision;
-    tab_.activeSession = s_;
-    s_->caret.caretLine = s_->caret.caretColumn = 0;
-    return s_;
-  }
-  // Paints every visible row, then reads the canvas.
-  int Pixel(int x, int y) {
-    if (image_ >= 0) Ui::FreeImage(image_);
-    image_ = Ui::GrabGadgetImage(17, Ui::Any);
-    return Ui::GetImagePixel(image_, x, y) & 0xFFFFFF;
-  }
-  void PaintAll() {
-    s_->view.topLineAtLastPaint = -1;
-    RefreshActiveEditor();
-  }
-  static int C(int64_t color) { return int(color); }
-
-  TabContext tab_;
-  EditorSession* s_ = nullptr;
-  int image_ = -1;
-};
 
 TEST_F(CanvasPaint, CaretSelectionAndTheAreaBelowTheText) {
   EditorSession* s = Open(u"abcdef\nxyz");
