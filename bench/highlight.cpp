@@ -13,6 +13,8 @@
 // Generated files live in a temporary folder that is removed at the end.
 #include <benchmark/benchmark.h>
 
+#include "bench_timing.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,16 +38,6 @@
 namespace {
 
 std::string g_file, g_big, g_small, g_generated;
-
-double NowMs() {
-  using namespace std::chrono;
-  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-int64_t FileSize(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? int64_t(info.st_size) : 0;
-}
 
 std::string GeneratedFolder() {
   if (g_generated.empty()) {

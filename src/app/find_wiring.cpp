@@ -15,6 +15,7 @@
 #include "search/ui/find_bar.h"
 #include "shell/command_services.h"
 #include "shell/command_states.h"
+#include "shell/control_events.h"
 #include "shell/editor_startup.h"
 #include "shell/find_bar_sync.h"
 #include "shell/main_window.h"
@@ -72,6 +73,7 @@ void WireFindBar() {
   G_FindBarGadgets = FindBarGadgets{FindCtl_Field, FindCtl_Clear,     FindCtl_ReplaceField, FindCtl_MatchCase,
                                     FindCtl_WholeWord, FindCtl_Regex, FindCtl_Scope};
   G_FindBarSlots.readOptions = [](EditorSession* s) { ReadFindBarOptions(s); };
+  G_ControlEventSlots.readFindBarOptions = [](EditorSession* s) { ReadFindBarOptions(s); };
   G_FindBarSlots.open = [](int withReplace) { FindBar_Open(withReplace); };
   G_MainWindowSlots.findBarCreate = [] { FindBar_Create(); };
   G_EditorWindowSlots.findBarHide = [] { FindBar_Show(0, 0); };

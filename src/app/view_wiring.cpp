@@ -5,9 +5,14 @@
 #include "selfcheck/archive_search_check.h"
 #include "selfcheck/check_results.h"
 #include "selfcheck/encoding_errors_check.h"
+#include "search/edit_queue.h"
 #include "selfcheck/mode_table.h"
+#include "shell/canvas_input.h"
 #include "shell/command_services.h"
 #include "shell/command_states.h"
+#include "shell/control_events.h"
+#include "shell/editor_context_menu.h"
+#include "shell/editor_startup.h"
 #include "shell/find_bar_sync.h"
 #include "shell/main_loop.h"
 #include "shell/main_window.h"
@@ -18,12 +23,19 @@
 #include "shell/status_messages.h"
 #include "shell/ui_hooks.h"
 #include "shell/window_title.h"
+#include "core/document/large_file_session.h"
+#include "view/caret_editing.h"
+#include "view/caret_motion.h"
+#include "view/clipboard_edits.h"
 #include "view/diff_view_keys.h"
 #include "view/display_rows.h"
 #include "view/display_text.h"
 #include "view/session_change_pass.h"
+#include "view/selections.h"
 #include "view/split_panes.h"
 #include "view/status_line.h"
+#include "view/tab_key.h"
+#include "view/typing_edits.h"
 #include "view/tab_strip.h"
 #include "view/view_slots.h"
 #include "view/viewport_cache.h"
@@ -89,9 +101,39 @@ void WireViewPaintingIntoShell() {
   G_CommandServices.updateVerticalScrollBars = [] { UpdateVerticalScrollBars(); };
 }
 
+// The keystroke road: control events, the canvas's input, the edit queue, the editing commands.
+void WireEditingIntoShell() {
+  RegisterEditQueue();
+  MainLoopSlots& loop = G_MainLoopSlots;
+  loop.handleGadgetEvent = [](const Ui::UiEvent& event) { HandleMainWindowGadgetEvent(event); };
+  loop.handleTabKey = [](int shift) { return HandleTabKey(shift); };
+  loop.handleTabShortcut = [](int shift) { return HandleTabShortcut(shift); };
+  G_EditorWindowSlots.endSplitterDrag = [] { EndPreviewSplitterDrag(); };
+  CanvasInputSlots& canvas = G_CanvasInputSlots;
+  canvas.updateHoverTarget = [](EditorSession* s, int x, int y, int suppress) { UpdateHoverTarget(s, x, y, suppress); };
+  canvas.endSplitterDrag = [](EditorSession* s) { EndSplitterDrag(s); };
+  canvas.showEditorContextMenu = [](EditorSession* s, int x, int y) { ShowEditorContextMenu(s, x, y); };
+  CommandServiceSlots& services = G_CommandServices;
+  services.undo = [](EditorSession*) { UndoEdit(); };
+  services.redo = [](EditorSession*) { RedoEdit(); };
+  services.cut = [](EditorSession*) { CutSelection(); };
+  services.copy = [](EditorSession*) { CopySelectionToClipboard(); };
+  services.paste = [](EditorSession*) { PasteFromClipboard(); };
+  services.deleteForward = [](EditorSession*) { DeleteForward(); };
+  services.selectAll = [](EditorSession*) { SelectAllText(); };
+  services.moveCaretDocumentStart = [](EditorSession*) { MoveCaretDocumentStart(0); };
+  services.moveCaretDocumentEnd = [](EditorSession*) { MoveCaretToDocumentEnd(false); };
+  ArchiveCheckEditorSlots& check = G_ArchiveCheckEditorSlots;
+  check.handleTypedChar = [](int64_t code) { HandleTypedChar(code, 0); };
+  check.deleteBackward = [] { DeleteBackward(); };
+  check.deleteForward = [] { DeleteForward(); };
+  check.insertNewline = [] { InsertNewline(); };
+}
+
 }  // namespace
 
 void WireViewIntoShell() {
+  WireEditingIntoShell();
   CommandServiceSlots& services = G_CommandServices;
   services.setWordWrapMode = [](EditorSession* session, int mode) { SetWordWrapMode(session, mode); };
   // The menu commands say what they did in the status bar.

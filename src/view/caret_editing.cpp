@@ -90,29 +90,39 @@ int DeleteRectBlock(EditorSession* s) {
   return 1;
 }
 
-int DeleteBackwardAtColumns(EditorSession* s) {
+namespace {
+
+// One character on every line of a column caret long enough: the one before the column
+// (backward; the caret moves one left) or the one at it.
+int DeleteAtColumnCaret(EditorSession* s, bool forward) {
   s = GetSessionOrActive(s);
   if (!s) return 0;
   if (HasRectSelection(s)) return DeleteRectBlock(s);
   if (!IsMultiCaretActive(s)) return 0;
   int64_t first = 0, last = 0, column = 0;
   GetRectSelectionBounds(&first, &last, &column, nullptr, s);
-  if (column <= 0) return 0;
+  if (!forward && column <= 0) return 0;
+  const int64_t at = forward ? column : column - 1;
   const int64_t caretLine = std::clamp(s->caret.caretLine, first, last);
   Document_Core::BreakTypingRun(s->text);
   bool deleted = false;
   for (int64_t line = first; line <= last; ++line) {
-    if (GetSessionLineLength(s, line) < column) continue;
-    ReplaceSessionText(s, LineColToSessionPos(s, line, column - 1), 1, u"");
+    if (GetSessionLineLength(s, line) <= at) continue;
+    ReplaceSessionText(s, LineColToSessionPos(s, line, at), 1, u"");
     deleted = true;
   }
   if (!deleted) return 0;
   s->caret.caretLine = caretLine;
-  s->caret.caretColumn = column - 1;
-  SetRectSelectionColumn(column - 1, s);
+  s->caret.caretColumn = at;
+  SetRectSelectionColumn(at, s);
   InvalidateEditedRows(s, first, 1);
   return 1;
 }
+
+}  // namespace
+
+int DeleteBackwardAtColumns(EditorSession* s) { return DeleteAtColumnCaret(s, false); }
+int DeleteForwardAtColumns(EditorSession* s) { return DeleteAtColumnCaret(s, true); }
 
 void InsertConfiguredTab() {
   // Out-of-range settings are repaired where they are used, and the repair is kept.
@@ -141,13 +151,17 @@ void PadDocumentToLineCount(EditorSession* s, int64_t lineIndex) {
   }
 }
 
-void RedoEdit() {
+namespace {
+
+// Undo or Redo on the active session: the caret goes back to where it stood (lowered to the new
+// length), the view follows from line 0.
+void ReplayHistory(bool redo) {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s || s->table.CsvEditModeActive) return;
   const int64_t oldTop = s->view.TopLineValue, oldLine = s->caret.caretLine, oldPos = GetCaretPos(s);
   const int64_t hadSelection = s->caret.hasStreamSelection;
-  if (!CheckCommandAvailable(u"Redo", s, 0)) return;
-  if (!Document_Core::Redo(s->text)) return;
+  if (!CheckCommandAvailable(redo ? u"Redo" : u"Undo", s, 0)) return;
+  if (!(redo ? Document_Core::Redo(s->text) : Document_Core::Undo(s->text))) return;
   SetSessionCaretFromPos(std::min(oldPos, GetSessionTextLength(s)), s);
   ClearSelectionAtCaret(s);
   CollapseRectSelectionToCaret(s);
@@ -164,6 +178,11 @@ void RedoEdit() {
   if (s->view.TopLineValue != oldTop || hadSelection) RefreshActiveEditor();
   else RedrawEditorCanvas();
 }
+
+}  // namespace
+
+void UndoEdit() { ReplayHistory(false); }
+void RedoEdit() { ReplayHistory(true); }
 
 void ToggleBookmarkAtCaret(EditorSession* s) {
   s = GetSessionOrActive(s);

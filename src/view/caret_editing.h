@@ -27,13 +27,18 @@ int DeleteRectBlock(EditorSession* session);
 // Backspace at a non-empty rectangle (DeleteRectBlock) or a column caret (one character before
 // the column on every line that reaches it; the column caret moves one left); 1 when it acted.
 int DeleteBackwardAtColumns(EditorSession* session);
+// Delete at a non-empty rectangle (DeleteRectBlock) or a column caret (the character at the
+// column on every line long enough); 1 when the text changed.
+int DeleteForwardAtColumns(EditorSession* session);
 // Tab: one tab character, or G_TabSize spaces with G_UseSpacesForTabs, typed at the caret of the
 // active session. The tab size is kept within 1 .. 16 (below 1 becomes 4) and the spaces flag
 // at 0 or 1, written back to the settings.
 void InsertConfiguredTab();
 // Appends the session's line break until the line index exists.
 void PadDocumentToLineCount(EditorSession* session, int64_t lineIndex);
-// Redo on the active session; nothing when there is nothing to redo.
+// Undo and Redo on the active session; nothing when there is nothing to take back or replay.
+// The caret goes back where it stood (lowered to the new length).
+void UndoEdit();
 void RedoEdit();
 void ToggleBookmarkAtCaret(EditorSession* session);
 // An empty one-line document with the caret at (0, 0), default encodings, no Live Tail, no

@@ -91,12 +91,13 @@ int64_t GetActivePaneTopLine(EditorSession* s) {
   return s->view.TopLineValue;
 }
 
-int64_t GetLineNumberGutterWidth(EditorSession* s) {
-  if (!s) return 60;
+int64_t GutterWidthForLines(int64_t lines) {
   int64_t digits = 1;
-  for (int64_t n = GetSessionLineCount(s); n >= 10; n /= 10) ++digits;
+  for (int64_t n = lines; n >= 10; n /= 10) ++digits;
   return std::max<int64_t>(3, digits) * 9 + 14;
 }
+
+int64_t GetLineNumberGutterWidth(EditorSession* s) { return s ? GutterWidthForLines(GetSessionLineCount(s)) : 60; }
 
 int64_t GetPaneCanvasGadget(EditorSession* s, int64_t pane) {
   if (pane != 1) return 23;

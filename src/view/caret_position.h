@@ -31,6 +31,8 @@ void GetLineOffsetRange(EditorSession* session, int64_t line, int64_t* start, in
 int64_t GetActivePaneTopLine(EditorSession* session);
 // 9 pixels per decimal digit of the line count (at least 3 digits) plus 14; 60 without a session.
 int64_t GetLineNumberGutterWidth(EditorSession* session);
+// The same for a document of `lines` lines.
+int64_t GutterWidthForLines(int64_t lines);
 // The canvas a pane's horizontal scroll bar is drawn on: 23, or 24 for pane 1 in split view or
 // the side-by-side diff.
 int64_t GetPaneCanvasGadget(EditorSession* session, int64_t pane);

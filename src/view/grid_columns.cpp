@@ -125,6 +125,15 @@ int UpdateCsvColumnResize(EditorSession* s, int64_t x) {
   return 0;
 }
 
+int IsCsvColumnResizing(EditorSession* s) { return s && ResizeRecord(s, 1)[0] ? 1 : 0; }
+
+void FinishCsvColumnResize(EditorSession* s) {
+  if (!IsCsvColumnResizing(s)) return;
+  ResizeRecord(s, 0)[0] = ResizeRecord(s, 1)[0] = 0;
+  if (G_ViewWindowSlots.releaseCanvasMouse) G_ViewWindowSlots.releaseCanvasMouse();
+  if (G_SessionHooks.writeCsvSidecar) G_SessionHooks.writeCsvSidecar(s);
+}
+
 int HasHiddenCsvColumnsAtGap(EditorSession* s, int64_t gap) {
   if (!s) return 0;
   const std::vector<int64_t>& shown = s->table.visibleColumns;

@@ -30,5 +30,9 @@ int64_t HitTestCsvColumnSeparator(EditorSession* session, int64_t x, int64_t are
 int BeginCsvColumnResize(EditorSession* session, int64_t x, int64_t areaWidth);
 // 0 after applying a width; 1 without a session or an active resize.
 int UpdateCsvColumnResize(EditorSession* session, int64_t x);
+// 1 while a column's width follows the mouse.
+int IsCsvColumnResizing(EditorSession* session);
+// Ends the resize: the mouse is let go and the widths are kept in the session's sidecar.
+void FinishCsvColumnResize(EditorSession* session);
 // Gap g lies before shown column g (0 .. number of shown columns).
 int HasHiddenCsvColumnsAtGap(EditorSession* session, int64_t gap);

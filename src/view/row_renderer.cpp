@@ -152,6 +152,11 @@ void LayoutTableRow(EditorSession* s, const RowView& r, int64_t row, int64_t y, 
   if (x <= width) list.Box(x, y, 2, Lh(), AppConfig.Theme.CaretColor);
 }
 
+// Display rows are the document's lines: no wrap, filter, projection or grid.
+bool PlainRows(EditorSession* s, int grid) {
+  return grid == kNoGrid && !s->table.csvTableMode && !DisplayRowsDifferFromLines(s) && !IsSideBySideDiffActive();
+}
+
 }  // namespace
 
 int64_t GetGridOverscanWidth(EditorSession*) { return GetDefaultCsvColumnWidthPx(); }
@@ -159,18 +164,27 @@ int64_t GetGridOverscanWidth(EditorSession*) { return GetDefaultCsvColumnWidthPx
 int LayoutTextRow(EditorSession* s, int64_t row, int64_t y, int64_t width, DrawList& list) {
   if (IsSideBySideDiffActive()) return kRowIsDiffRow;
   const ThemeConfig& theme = AppConfig.Theme;
-  list.Box(0, y, width, Lh(), theme.BgColor);
-  if (!s) return kRowLaidOut;
+  // A row that shows nothing is the background alone; a valid row paints its own below.
+  const auto blank = [&] {
+    list.Box(0, y, width, Lh(), theme.BgColor);
+    return kRowLaidOut;
+  };
+  if (!s) return blank();
   const int grid = ShownRecordGrid(s);
   const int64_t rowCount = grid != kNoGrid ? RecordGridRowCount(s) : GetSessionViewLineCount(s);
   const int64_t pane = G_PaneBeingDrawn == 1 ? 1 : 0;
   RowView r;
   int64_t segmentLength = 0;
-  if (!GetVisualRowInfo(s, row, &r.line, &r.segmentStart, &segmentLength, &r.continuation, pane) || r.line < 0 ||
-      r.line >= rowCount)
-    return kRowLaidOut;
+  if (PlainRows(s, grid)) {
+    // Rows are document lines: the row lookup would only read the line to measure it.
+    if (row < 0 || row >= rowCount) return blank();
+    r.line = row;
+  } else if (!GetVisualRowInfo(s, row, &r.line, &r.segmentStart, &segmentLength, &r.continuation, pane) || r.line < 0 ||
+             r.line >= rowCount) {
+    return blank();
+  }
   const SessionLineFilter& filter = s->lineFilter;
-  if (filter.filterAsYouType && !filter.filterText.empty() && filter.visibleCount < 1) return kRowLaidOut;
+  if (filter.filterAsYouType && !filter.filterText.empty() && filter.visibleCount < 1) return blank();
   if (grid == kNoGrid) r.lineText = GetViewportLineText(s, r.line);
   const std::u16string expanded = ExpandTabsInLine(r.lineText, G_TabSize);
   const int64_t gutter = GetGutterWidthPx(s);
@@ -184,11 +198,12 @@ int LayoutTextRow(EditorSession* s, int64_t row, int64_t y, int64_t width, DrawL
     count = std::clamp<int64_t>(segmentLength, 0, std::max<int64_t>(1, GetWrapWidthColumns(s, pane)));
   }
   r.slice = expanded.substr(size_t(r.startColumn), size_t(count));
-  if (grid == kNoGrid) {
+  if (grid == kNoGrid && s->caret.hasStreamSelection && !HasRectSelection(s)) {
     r.lineStart = LineColToSessionPos(s, r.line, 0);
     r.lineEnd = r.lineStart + int64_t(r.lineText.size());
   }
   if (s->table.csvTableMode) {
+    list.Box(0, y, width, Lh(), theme.BgColor);
     LayoutTableRow(s, r, row, y, width, list);
     return kRowLaidOut;
   }
@@ -216,13 +231,13 @@ int LayoutTextRow(EditorSession* s, int64_t row, int64_t y, int64_t width, DrawL
   LayoutFindBoxes(s, r, gutter, y, list);
   LayoutSelection(s, r, gutter, y, list);
   LayoutGutter(s, r, gutter, y, gutterText, rule, list);
-  LayoutStyledLineText(s, r.line, y, r.startColumn, r.slice, text, list);
+  LayoutStyledLineText(s, r.line, y, r.startColumn, r.slice, text, list, grid == kNoGrid ? &r.lineText : nullptr);
   LayoutCarets(s, r, row, gutter, y, width, list);
   return kRowLaidOut;
 }
 
 void LayoutStyledLineText(EditorSession* s, int64_t line, int64_t y, int64_t startColumn, const std::u16string& slice,
-                          int64_t color, DrawList& list) {
+                          int64_t color, DrawList& list, const std::u16string* lineText) {
   if (!s) return;
   const std::u16string text = slice.substr(0, size_t(kStyledSliceLimit));
   if (text.empty()) return;
@@ -235,7 +250,8 @@ void LayoutStyledLineText(EditorSession* s, int64_t line, int64_t y, int64_t sta
     LayoutEncodingErrorMarks(s, line, y, startColumn, text, list);
     return;
   }
-  const std::u16string full = GetDisplayLineText(line, s);
+  const std::u16string fetched = lineText ? std::u16string() : GetDisplayLineText(line, s);
+  const std::u16string& full = lineText ? *lineText : fetched;
   const bool tabs = full.find(u'\t') != std::u16string::npos;
   const int64_t end = startColumn + int64_t(text.size());
   int64_t cursor = startColumn;

@@ -27,8 +27,10 @@ enum RowLayoutResult : int { kRowLaidOut = 0, kRowIsDiffRow = 1 };
 int LayoutTextRow(EditorSession* session, int64_t row, int64_t y, int64_t width, DrawList& list);
 // The visible slice of a line (starting at visual column startColumn) from the gutter on, in
 // syntax colours over `color`, with the line's encoding-error cells.
+// `lineText` (optional) is the line's display text when the caller has it already.
 void LayoutStyledLineText(EditorSession* session, int64_t line, int64_t y, int64_t startColumn,
-                          const std::u16string& slice, int64_t color, DrawList& list);
+                          const std::u16string& slice, int64_t color, DrawList& list,
+                          const std::u16string* lineText = nullptr);
 // The encoding errors of a line that fall in the visible slice: a red cell with the character
 // (or U+FFFD) in white.
 void LayoutEncodingErrorMarks(EditorSession* session, int64_t line, int64_t y, int64_t firstColumn,

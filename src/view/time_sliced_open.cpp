@@ -85,7 +85,10 @@ EditorSession* MakeHead(const unsigned char* text, int64_t bytes, int64_t lineEn
   head->source.readOnly = 1;
   head->caret.blinkPhase = 0;
   head->caret.caretLine = -1;
-  head->table.gutterWidthPx = GetLineNumberGutterWidth(head);
+  // The gutter the whole file will need, guessed from the head's lines, so the rows stay put.
+  const int64_t lines = Document_Core::GetLineCount(head->text);
+  const int64_t guess = lines > 1 ? int64_t(double(bytes) * double(lines - 1) / double(limit)) : lines;
+  head->table.gutterWidthPx = std::max(GetLineNumberGutterWidth(head), GutterWidthForLines(guess));
   return head;
 }
 

@@ -13,6 +13,7 @@
 
 struct EditorSession;
 struct TabContext;
+struct ColumnInsertBlock;  // view/typing_edits.h
 
 // One field of a CSV row, in UTF-16 units of the row's text.
 struct CsvFieldSpan {
@@ -32,12 +33,14 @@ struct ViewWindowSlots {
   std::function<double()> displayScale;          // dots per inch / 96
   std::function<void(int64_t* width, int64_t* height)> mainWindowClientSize;
   std::function<void()> captureCanvasMouse;
+  std::function<void()> releaseCanvasMouse;
   std::function<void()> setCursorSizeWE;
   std::function<void()> redrawEditorCanvas;
   // The system's double-click time (ms) and distance (pixels); 0 when it does not say.
   std::function<int64_t()> doubleClickTimeMs;
   std::function<int64_t()> doubleClickDistance;
   std::function<int()> clipboardHasText;         // non-empty Unicode text on the clipboard
+  std::function<std::u16string()> readClipboardText;  // "" when there is none
   std::function<void()> updateVerticalScrollBars;
   std::function<void(EditorSession*, int force)> updateScrollBars;  // and the scroll overview
 };
@@ -79,6 +82,15 @@ struct ViewSearchSlots {
   std::function<int(EditorSession*, int kind, const std::u16string& text, int64_t character)> submitEditCommand;
   // A typed character through the queue (into every row of a column caret).
   std::function<void(int64_t character)> handleTypedChar;
+  // The queue takes a column block for the session (applied by InsertTextAtColumnCaret); 1 when
+  // it took it.
+  std::function<int(EditorSession*, const ColumnInsertBlock& block)> pushColumnInsert;
+  // The text tools' block operations: the rectangle straight to the clipboard (1 copied, -1
+  // when the caller builds the text), a block pasted one line per row at the caret (1 when the
+  // text changed), one indent level off the selected lines.
+  std::function<int(EditorSession*)> putRectSelectionOnClipboard;
+  std::function<int(EditorSession*, const std::u16string& text)> pasteColumnBlock;
+  std::function<void(EditorSession*)> dedentSelection;
   // The 1-based position of the next match of `needle` in a line from the 1-based `start`, 0
   // when none (match case, whole word).
   std::function<int64_t(const std::u16string& line, const std::u16string& needle, int64_t start, int matchCase,
@@ -130,6 +142,10 @@ struct ViewTabularSlots {
   std::function<int(EditorSession*, int64_t row, int64_t column)> compareCellChanged;
   std::function<int64_t(EditorSession*)> jsonGridColumnCount;
   std::function<std::u16string(EditorSession*)> jsonGridMessage;
+  // The grid's cell block to the clipboard (1 copied, -1 when the caller builds the text from
+  // csvSelectionAsText).
+  std::function<int(EditorSession*)> copyCsvSelectionToClipboard;
+  std::function<std::u16string(EditorSession*)> csvSelectionAsText;
   // The change pass: publishes a staged sort or filter block; 1 when something was published.
   std::function<int(EditorSession*)> publishStagedResults;
 };

@@ -12,6 +12,7 @@
 #include "core/buffer/undo_history.h"
 #include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"
+#include "core/document/progress_status.h"
 #include "core/work/background_op.h"
 #include "tests/support/test_env.h"
 #include "view/mapped_line_bytes.h"
@@ -109,6 +110,8 @@ TEST_F(TimeSlicedOpen, WhileItRunsTheTabIsEmptyAndShowsTheHead) {
   EXPECT_TRUE(session_->path.empty());
   EXPECT_EQ(session_->stamp.modified, 0);
   EXPECT_EQ(IsBackgroundOpRunning(), 1);
+  EXPECT_EQ(G_StatusMessage.rfind(u"Opening head.log ", 0), 0u) << std::string(G_StatusMessage.begin(), G_StatusMessage.end());
+  EXPECT_NE(G_StatusMessage.find(u"  (Esc: cancel)"), std::u16string::npos);
   EditorSession* head = TimeSlicedOpenHead(session_);
   ASSERT_NE(head, nullptr);
   EXPECT_EQ(head->source.readOnly, 1);
@@ -117,6 +120,7 @@ TEST_F(TimeSlicedOpen, WhileItRunsTheTabIsEmptyAndShowsTheHead) {
   const int64_t headLines = GetLineCount(head->text);
   std::vector<std::u16string> shown;
   for (int64_t i = 0; i < headLines; ++i) shown.push_back(GetLineText(head->text, i));
+  const int64_t headGutter = head->table.gutterWidthPx;
   EXPECT_GT(headLines, 100);
   EXPECT_LT(headLines, 20000);  // only the first 64 KiB
   // A second open is refused while this one runs.
@@ -125,6 +129,7 @@ TEST_F(TimeSlicedOpen, WhileItRunsTheTabIsEmptyAndShowsTheHead) {
   EXPECT_EQ(TimeSlicedOpenHead(session_), nullptr);
   for (int64_t i = 0; i + 1 < headLines; ++i) ASSERT_EQ(Line(i), shown[size_t(i)]) << i;  // the same rows
   EXPECT_EQ(GetLineCount(session_->text), 20001);
+  EXPECT_EQ(session_->table.gutterWidthPx, headGutter);  // the rows stay where the head had them
   EXPECT_EQ(Line(19999), u"2024-05-01 INFO line 19999");
 }
 

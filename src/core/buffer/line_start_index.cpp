@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "core/buffer/scan_parts.h"
+
 namespace Document_Core {
 
 size_t LineStartIndex::BlockOf(size_t i) const {
@@ -40,11 +42,16 @@ void LineStartIndex::Renumber(size_t fromBlock) {
 
 void LineStartIndex::Assign(std::vector<int64_t> flat) {
   clear();
-  for (size_t i = 0; i < flat.size(); i += std::max<size_t>(1, G_LineBlockSize)) {
-    Block b;
-    b.v.assign(flat.begin() + long(i), flat.begin() + long(std::min(flat.size(), i + std::max<size_t>(1, G_LineBlockSize))));
-    blocks_.push_back(std::move(b));
-  }
+  const size_t per = std::max<size_t>(1, G_LineBlockSize);
+  blocks_.resize((flat.size() + per - 1) / per);
+  // The blocks of a big table are filled on several cores (a file's millions of lines).
+  const int parts = int(std::min<size_t>(size_t(LargeFile_Buffer::ScanPartCount(int64_t(flat.size()) * 8)),
+                                         std::max<size_t>(1, blocks_.size())));
+  LargeFile_Buffer::RunScanParts(parts, [&](int k) {
+    const size_t from = blocks_.size() * size_t(k) / size_t(parts), to = blocks_.size() * size_t(k + 1) / size_t(parts);
+    for (size_t b = from; b < to; ++b)
+      blocks_[b].v.assign(flat.begin() + long(b * per), flat.begin() + long(std::min(flat.size(), (b + 1) * per)));
+  });
   Renumber(0);
 }
 

@@ -33,6 +33,9 @@ struct MappedLineIndex {
   std::thread* indexingThread = nullptr;    // owned by the index module; null when none runs
   // Created with the record and kept for its life; guards the fields above against the indexer.
   std::unique_ptr<std::mutex> mutex = std::make_unique<std::mutex>();
+  // Held by the indexing thread while it reads the mapping outside `mutex`; remapping takes it
+  // first, so the view never moves under a scan.
+  std::unique_ptr<std::mutex> scanMutex = std::make_unique<std::mutex>();
 };
 
 struct EditorSession;

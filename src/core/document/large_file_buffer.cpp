@@ -9,6 +9,7 @@
 #include "core/buffer/line_feed_scan.h"
 #include "core/text/text_utf.h"
 #include "core/document/worker_events.h"
+#include "platform/os/thread_priority.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -100,10 +101,8 @@ bool ScanLocked(MappedLineIndex& index, int64_t limit, More more) {
   return ok;
 }
 
-// Appends the parts' line starts in order, all or none (one reservation first).
-bool AppendParts(MappedLineIndex& index, const std::vector<std::vector<int64_t>>& parts) {
-  size_t added = 0;
-  for (const auto& p : parts) added += p.size();
+// Room for `added` more line starts (the capacity doubles); false when memory ran out.
+bool ReserveStarts(MappedLineIndex& index, size_t added) {
   const int64_t need = int64_t(index.lineStarts.size() + added);
   try {
     if (need > index.capacity) {
@@ -116,6 +115,14 @@ bool AppendParts(MappedLineIndex& index, const std::vector<std::vector<int64_t>>
   } catch (...) {
     return false;
   }
+  return true;
+}
+
+// Appends the parts' line starts in order, all or none (one reservation first).
+bool AppendParts(MappedLineIndex& index, const std::vector<std::vector<int64_t>>& parts) {
+  size_t added = 0;
+  for (const auto& p : parts) added += p.size();
+  if (!ReserveStarts(index, added)) return false;
   for (const auto& p : parts) index.lineStarts.insert(index.lineStarts.end(), p.begin(), p.end());
   index.lineStartCount = int64_t(index.lineStarts.size());
   return true;
@@ -137,6 +144,62 @@ bool ScanAllLocked(MappedLineIndex& index, int64_t limit) {
   return true;
 }
 
+// One step of the indexing thread: the window [indexedTo, target) is scanned without the mutex
+// (the mapping stays while the index is open: Close joins the thread before it unmaps), and the
+// line starts are appended under it in slices of kAppendSlice, so the GUI thread, which reads
+// the index under the mutex, waits neither for a scan nor for the page faults of a long append.
+// After each slice the index is consistent: indexedTo is the last start appended (every LF
+// below it has its entry). When the GUI thread indexed further meanwhile the rest is dropped and
+// the next step starts from there. `parts` is the thread's, kept from step to step: freeing and
+// faulting in fresh buffers every step stalls every thread of the process (the GUI's faults wait
+// for the unmapping). The scan mutex keeps the mapping in place for the step (Refresh remaps
+// under it). False when the view's pages went away or memory ran out.
+constexpr size_t kAppendSlice = 32768;
+
+bool IndexStepOutsideLock(MappedLineIndex& index, int64_t target, std::vector<std::vector<int64_t>>& parts) {
+  std::lock_guard<std::mutex> scan(*index.scanMutex);
+  int64_t from;
+  {
+    std::lock_guard<std::mutex> lock(*index.mutex);
+    if (index.complete || target <= index.indexedTo) return true;
+    from = index.indexedTo;
+  }
+  int64_t scannedTo = from;
+  const bool whole = CollectLineStartsInParts(View(index), from, target, parts, &scannedTo);
+  size_t added = 0;
+  for (const auto& p : parts) added += p.size();
+  uintptr_t tail = 0;
+  {
+    std::lock_guard<std::mutex> lock(*index.mutex);
+    if (index.indexedTo != from) return true;
+    if (!ReserveStarts(index, added)) return false;
+    tail = reinterpret_cast<uintptr_t>(index.lineStarts.data() + index.lineStarts.size());
+  }
+  // The pages the appends will write are faulted in here, outside the mutex: a fault on a huge
+  // page may compact memory for tens of milliseconds. Populating changes no byte (and a range
+  // that was moved meanwhile only has pages faulted in), so the race with a reallocation is
+  // harmless.
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096);
+  const uintptr_t first = tail & ~(page - 1), last = tail + added * sizeof(int64_t);
+  if (added > 0) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+  int64_t expected = from;
+  for (const auto& p : parts) {
+    for (size_t i = 0; i < p.size(); i += kAppendSlice) {
+      const size_t end = std::min(p.size(), i + kAppendSlice);
+      std::lock_guard<std::mutex> lock(*index.mutex);
+      if (index.indexedTo != expected || !ReserveStarts(index, end - i)) return index.indexedTo != expected;
+      index.lineStarts.insert(index.lineStarts.end(), p.begin() + ptrdiff_t(i), p.begin() + ptrdiff_t(end));
+      index.lineStartCount = int64_t(index.lineStarts.size());
+      expected = index.indexedTo = p[end - 1];
+    }
+  }
+  std::lock_guard<std::mutex> lock(*index.mutex);
+  if (index.indexedTo != expected) return true;
+  index.indexedTo = scannedTo;
+  if (index.indexedTo >= Size(index)) index.complete = 1;
+  return whole;
+}
+
 }  // namespace
 
 void Init(MappedLineIndex& index) {
@@ -151,6 +214,7 @@ void Init(MappedLineIndex& index) {
   index.complete = 0;
   index.indexingThread = nullptr;
   if (!index.mutex) index.mutex = std::make_unique<std::mutex>();
+  if (!index.scanMutex) index.scanMutex = std::make_unique<std::mutex>();
 }
 
 int Open(MappedLineIndex& index, const std::string& path) {
@@ -329,6 +393,7 @@ int64_t GetDisplayLineCount(MappedLineIndex& index) {
 int Refresh(MappedLineIndex& index) {
   if (!IsOpen(index)) return 0;
   {
+    std::lock_guard<std::mutex> scan(*index.scanMutex);  // waits for a step reading the old mapping
     std::lock_guard<std::mutex> lock(*index.mutex);
     if (!Platform_Files::RemapFileView(index.view)) return 0;
     index.complete = 0;
@@ -344,6 +409,9 @@ void Post(int id, intptr_t data) { PostWorkerEvent(id, data); }
 
 void IndexingThreadMain(MappedLineIndex* index) {
   using namespace LargeFile_Buffer;
+  // The scan (and its helpers, which inherit this) must not take the cores the GUI paints with.
+  Platform_Threads::LowerCurrentThreadPriority();
+  std::vector<std::vector<int64_t>> parts;
   for (;;) {
     if (auto hook = G_IndexingStepHook) hook(*index);
     if (!IsOpen(*index)) break;
@@ -354,7 +422,7 @@ void IndexingThreadMain(MappedLineIndex* index) {
       size = std::max<int64_t>(index->view.size, 1);
       target = std::min(index->indexedTo + kIndexStep, size);
     }
-    if (!IndexTo(*index, target)) break;
+    if (!IsOpen(*index) || !IndexStepOutsideLock(*index, target, parts)) break;
     int64_t done;
     {
       std::lock_guard<std::mutex> lock(*index->mutex);

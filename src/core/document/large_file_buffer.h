@@ -12,7 +12,7 @@
 //   3. complete == 1 exactly when indexedTo has reached the file size; a complete index has one
 //      more line than the file has LFs (a file ending in LF has an empty last line).
 //   4. count, array, indexedTo and complete are read and changed only under the index's mutex;
-//      the indexing thread holds it for one step at most.
+//      the indexing thread scans its step outside it and holds it only to append what it found.
 // Positions are byte offsets counted from the text start. Every read of mapped bytes is guarded:
 // a file truncated by another process makes the scan stop (and the read answer empty) instead
 // of crashing the program.

@@ -120,6 +120,7 @@ void AddMenuItem(int menu, int id, const std::u16string& text, int flags) {
   auto* a = new QAction(ToQ(text), MenuWidget(*m));
   a->setData(id);
   a->setCheckable((flags & MenuItem_Checkable) != 0);
+  a->setEnabled((flags & MenuItem_Disabled) == 0);
   const int window = m->window;
   if (window >= 0) {
     QObject::connect(a, &QAction::triggered, a, [window, id] {

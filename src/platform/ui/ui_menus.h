@@ -24,7 +24,7 @@ namespace Ui {
 int CreateMenuBar(int window);
 // A submenu of a menu bar, submenu or popup menu; answers its handle (0 on failure).
 int AddSubMenu(int menu, const std::u16string& title);
-enum MenuItemFlags : int { MenuItem_Checkable = 1 };
+enum MenuItemFlags : int { MenuItem_Checkable = 1, MenuItem_Disabled = 2 };  // disabled: shown grey
 void AddMenuItem(int menu, int id, const std::u16string& text, int flags = 0);
 void AddMenuSeparator(int menu);
 // Removes every item and submenu of a menu (to refill a submenu such as Recent Files).

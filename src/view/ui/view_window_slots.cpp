@@ -32,6 +32,10 @@ void RegisterViewWindowSlots() {
   slots.captureCanvasMouse = [] {
     if (CanvasThere()) Platform_Input::CaptureGadgetMouse(kEditorCanvas);
   };
+  slots.releaseCanvasMouse = [] {
+    if (Ui::HasGuiContext()) Platform_Input::ReleaseMouseCapture();
+  };
+  slots.readClipboardText = [] { return Ui::HasGuiContext() ? Ui::GetClipboardText() : std::u16string(); };
   slots.setCursorSizeWE = [] {
     if (Ui::HasGuiContext()) Platform_Input::SetCursorSizeWE();
   };

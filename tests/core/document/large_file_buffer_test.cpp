@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <mutex>
 #include <unistd.h>
 #include <vector>
@@ -156,6 +157,32 @@ TEST(LargeFileBuffer, RefreshIndexesWhatWasAppended) {
   EXPECT_EQ(GetLineCount(index), 4);
   EXPECT_EQ(GetLineText(index, 3), u"four");
   Close(index);
+}
+
+// The file grows while the thread indexes it: the remap waits for the step reading the old
+// mapping, and the index ends whole over the new bytes.
+TEST(LargeFileBuffer, RefreshWhileTheThreadIndexesKeepsTheIndexWhole) {
+  std::string bytes;
+  for (int k = 0; k < 400000; ++k) bytes += "entry " + std::to_string(k) + " of the growing log\n";
+  const std::string path = Fixture("growing.log", bytes);
+  MappedLineIndex index;
+  Init(index);
+  ASSERT_EQ(Open(index, path), 1);
+  StartLineIndexThread(index);
+  std::string more;
+  for (int k = 0; k < 1000; ++k) more += "appended " + std::to_string(k) + "\n";
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << more;
+  }
+  bytes += more;
+  ASSERT_EQ(Refresh(index), 1);
+  EXPECT_EQ(GetLineText(index, 400999), u"appended 999");
+  ReapIndexingThread(index);
+  EXPECT_EQ(GetLineCount(index), 401001);
+  ExpectIndexAgrees(index, bytes);
+  Close(index);
+  DiscardHeadlessWorkerEvents();
 }
 
 TEST(LargeFileBuffer, ATruncatedFileEndsReadsInsteadOfCrashing) {

@@ -2,15 +2,20 @@
 // cells, a 60-pixel gutter (no goldens; each test asserts the pixels its rule decides).
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "core/document/editor_session.h"
+#include "core/document/large_file_buffer.h"
+#include "core/document/large_file_session.h"
 #include "core/document/settings_record.h"
 #include "core/work/background_op.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_windows.h"
+#include "tests/support/test_env.h"
 #include "view/canvas_rows.h"
 #include "view/row_mappings.h"
 #include "view/selections.h"
@@ -113,6 +118,25 @@ TEST_F(CanvasPaint, LeavingSplitViewWithAMovedTopRepaintsTheWholeView) {
   RedrawEditorCanvas();
   EXPECT_EQ(G_LastPaintFirstLine, 25);
   EXPECT_EQ(G_LastPaintLastLine, 54);
+}
+
+// A mapped file that another program cuts short while it is shown paints what is left (the
+// rest as replacement characters) and never crashes.
+TEST_F(CanvasPaint, AMappedFileCutShortWhileShownStillPaints) {
+  QUORVEX_SKIP_WITHOUT_SIGBUS_GUARD();
+  const std::string path = QuorvexTest::TestDir() + "/shrinks.log";
+  {
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < 200000; ++i) out << "line " << i << " of a file that will shrink\n";
+  }
+  EditorSession* s = Open(u"");
+  ASSERT_EQ(OpenLargeFileInSession(s, path, 0), 1);  // the first screen does not wait for the index
+  PaintAll();
+  s->view.TopLineValue = 150000;
+  ASSERT_EQ(::truncate(path.c_str(), 4096), 0);
+  PaintAll();
+  EXPECT_EQ(Pixel(400, 300), C(AppConfig.Theme.BgColor));
+  ReleaseSessionLargeFile(s);
 }
 
 TEST(TabHitTest, PassesAtAScaleOf125Percent) {

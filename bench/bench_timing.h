@@ -1,0 +1,18 @@
+// Small helpers the benchmarks share: a wall clock in milliseconds and a file's size.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <sys/stat.h>
+
+inline double NowMs() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// 0 when the file cannot be read.
+inline int64_t FileSize(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? int64_t(info.st_size) : 0;
+}

@@ -1,0 +1,233 @@
+// Painting the editor canvas: the first screen of a freshly mapped large file, scrolling a
+// million lines one page per frame, and the floor of what the runtime's drawing costs.
+//
+//   bench_editor_paint [--file=F] [benchmark flags]
+//
+// F (at least 1 GiB) is shown as the mapped large-file view on a 1000 x 700 canvas of the
+// offscreen window runtime; without --file a 1.1 GiB log is generated in a temporary folder and
+// removed at the end.
+// BM_FirstScreen: the first full paint right after the open returns (the background line index
+//   still running): first_screen_ms.
+// BM_ScrollMillionLines: one page step per frame from line 0 to 1,000,000, each frame a full
+//   repaint: frames, frames_over_16ms, max_frame_ms, mean_frame_ms.
+// BM_DrawingFloor: the first 2,000 of those frames drawn with Box, DrawText and LineXY alone:
+//   their items are laid out beforehand and only replayed (no row lookup, no text read, no
+//   highlighting): mean_frame_ms, and ratio = the scroll's mean frame / this floor.
+// Goals: first screen <= 20 ms, no frame over 16 ms, mean frame <= 1.5 x the floor.
+#include <benchmark/benchmark.h>
+
+#include "bench_timing.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "core/document/editor_session.h"
+#include "core/document/large_file_buffer.h"
+#include "core/document/large_file_session.h"
+#include "core/document/settings_record.h"
+#include "core/work/background_op.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_drawing.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_windows.h"
+#include "view/display_text.h"
+#include "view/draw_list.h"
+#include "view/row_renderer.h"
+#include "view/view_hooks.h"
+#include "view/view_settings.h"
+#include "view/ui/editor_canvas.h"
+#include "view/ui/view_painting.h"
+#include "view/ui/view_window_slots.h"
+
+namespace {
+
+std::string g_file, g_generated;
+double g_scrollMeanMs = 0;
+
+// A log of at least `bytes` bytes: lines of 60 to 140 bytes with varying numbers.
+std::string GenerateLog(int64_t bytes) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvex-paint-XXXXXX";
+  if (!mkdtemp(dir.data())) return {};
+  g_generated = dir;
+  const std::string path = dir + "/big.log";
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return {};
+  static const char* levels[] = {"INFO", "DEBUG", "WARN", "ERROR", "INFO", "INFO"};
+  std::string chunk;
+  char line[256];
+  int64_t written = 0;
+  for (int64_t n = 0; written < bytes; ++n) {
+    const int len = std::snprintf(line, sizeof line,
+                                  "2026-01-%02lld 12:%02lld:%02lld.%03lld [%s] worker-%lld request %lld served in %lld ms%s\n",
+                                  (long long)(n % 28 + 1), (long long)(n / 60 % 60), (long long)(n % 60),
+                                  (long long)(n % 1000), levels[n % 6], (long long)(n % 97), (long long)n,
+                                  (long long)(n * 7 % 1500), n % 3 == 0 ? " after two retries of the cache lookup" : "");
+    chunk.append(line, size_t(len));
+    if (chunk.size() > (4u << 20)) {
+      written += int64_t(std::fwrite(chunk.data(), 1, chunk.size(), out));
+      chunk.clear();
+    }
+  }
+  std::fwrite(chunk.data(), 1, chunk.size(), out);
+  std::fclose(out);
+  return path;
+}
+
+struct Harness {
+  TabContext tab;
+  EditorSession* session = nullptr;
+  bool ready = false;
+  Harness() {
+    if (!Ui::EnsureGuiContext()) return;
+    if (Ui::OpenWindow(1, 0, 0, 1000, 700, u"Paint", Ui::Window_Invisible) != 1) return;
+    if (Ui::CanvasGadget(17, Ui::Place{1, -1, 0, 0, 1000, 700}) != 17) return;
+    ConfigSetDefaults();
+    RegisterViewHooks();
+    RegisterViewWindowSlots();
+    RegisterViewPainting();
+    G_ActiveTab = &tab;
+    G_EditorFont = Ui::LoadFont(Ui::Any, u"DejaVu Sans Mono", 10, Ui::Font_Monospace);
+    MeasureEditorFontMetrics();
+    G_VisibleRows = 700 / G_LineHeight;
+    ready = true;
+  }
+  bool Open() {
+    if (session) DestroyEditorSession(session);
+    session = CreateEditorSession(&tab);
+    tab.activeSession = session;
+    return session && OpenLargeFileInSession(session, g_file, 0) == 1;
+  }
+  ~Harness() {
+    if (session) DestroyEditorSession(session);
+    G_ActiveTab = nullptr;
+    if (Ui::IsWindow(1)) Ui::CloseWindow(1);
+  }
+};
+
+Harness& H() {
+  static Harness harness;
+  return harness;
+}
+
+// A full repaint of the visible rows (the top moved, as after a scroll).
+void PaintFrame(EditorSession* s) {
+  s->view.topLineAtLastPaint = -1;
+  RefreshActiveEditor();
+}
+
+void BM_FirstScreen(benchmark::State& state) {
+  Harness& h = H();
+  if (!h.ready) {
+    state.SkipWithError("no window runtime");
+    return;
+  }
+  double best = 1e18;
+  for (auto _ : state) {
+    if (!h.Open()) {
+      state.SkipWithError("the file does not open as a mapped view");
+      return;
+    }
+    const double t0 = NowMs();
+    PaintFrame(h.session);
+    best = std::min(best, NowMs() - t0);
+  }
+  state.counters["first_screen_ms"] = best;
+}
+
+void BM_ScrollMillionLines(benchmark::State& state) {
+  Harness& h = H();
+  if (!h.ready || !h.Open()) {
+    state.SkipWithError("the file does not open as a mapped view");
+    return;
+  }
+  EditorSession* s = h.session;
+  LargeFile_Buffer::EnsureLineIndexed(s->largeIndex, 1000000 + G_VisibleRows);
+  int64_t frames = 0, over = 0;
+  double worst = 0, total = 0;
+  for (auto _ : state) {
+    frames = over = 0;
+    worst = total = 0;
+    for (int64_t top = 0; top <= 1000000; top += G_VisibleRows) {
+      const double t0 = NowMs();
+      s->view.TopLineValue = top;
+      PaintFrame(s);
+      const double ms = NowMs() - t0;
+      ++frames;
+      over += ms > 16.0;
+      worst = std::max(worst, ms);
+      total += ms;
+    }
+  }
+  g_scrollMeanMs = frames ? total / double(frames) : 0;
+  state.counters["frames"] = double(frames);
+  state.counters["frames_over_16ms"] = double(over);
+  state.counters["max_frame_ms"] = worst;
+  state.counters["mean_frame_ms"] = g_scrollMeanMs;
+}
+
+void BM_DrawingFloor(benchmark::State& state) {
+  Harness& h = H();
+  if (!h.ready || !h.Open()) {
+    state.SkipWithError("the file does not open as a mapped view");
+    return;
+  }
+  EditorSession* s = h.session;
+  std::vector<DrawList> frames(2000);
+  for (size_t f = 0; f < frames.size(); ++f) {
+    s->view.TopLineValue = int64_t(f) * G_VisibleRows;
+    for (int64_t r = 0; r < G_VisibleRows; ++r)
+      LayoutTextRow(s, s->view.TopLineValue + r, r * G_LineHeight, 1000, frames[f]);
+  }
+  double best = 1e18;
+  for (auto _ : state) {
+    const double t0 = NowMs();
+    for (const DrawList& frame : frames) {
+      Ui::StartDrawingCanvas(17);
+      Ui::DrawingFont(G_EditorFont);
+      for (const DrawItem& item : frame.items) {
+        if (item.kind == DrawItem::kBox) Ui::Box(item.x, item.y, item.width, item.height, item.color);
+        else if (item.kind == DrawItem::kText) Ui::DrawText(item.x, item.y, item.text, item.color);
+        else Ui::LineXY(item.x, item.y, item.width, item.height, item.color);
+      }
+      Ui::StopDrawing();
+      FlushEditorCanvas();
+    }
+    best = std::min(best, (NowMs() - t0) / double(frames.size()));
+  }
+  state.counters["mean_frame_ms"] = best;
+  if (best > 0 && g_scrollMeanMs > 0) state.counters["ratio"] = g_scrollMeanMs / best;
+}
+
+}  // namespace
+
+BENCHMARK(BM_FirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScrollMillionLines)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DrawingFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv) {
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--file=", 7) == 0) g_file = argv[i] + 7;
+    else rest.push_back(argv[i]);
+  }
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (g_file.empty()) g_file = GenerateLog((int64_t(11) << 30) / 10);
+  if (FileSize(g_file) < (int64_t(1) << 30)) std::fprintf(stderr, "note: %s is below 1 GiB\n", g_file.c_str());
+  int count = int(rest.size());
+  benchmark::Initialize(&count, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  H().~Harness();
+  if (!g_generated.empty()) {
+    unlink((g_generated + "/big.log").c_str());
+    rmdir(g_generated.c_str());
+  }
+  return 0;
+}

@@ -1,0 +1,48 @@
+// The control events of the main window (window 1) and the preferences window (window 2): which
+// control answers which event, and the click-away rules that close the floating panels (the
+// command palette, the SQL completion popup, the natural-language SQL popup).
+//
+// Every control event goes through HandleMainWindowGadgetEvent: DB Builder windows get their own
+// events; then a character typed on the editor canvas is queued; then the click-away rules; then
+// the favourites bar; then the table by control number. The command palette's own controls (27,
+// 28) are routed by the palette (command_palette.h) before these. The editor canvas (17) is
+// canvas_input.h's; the scroll bars (20, 21, 23, 24) follow their thumb drags from the timer.
+// What other modules own (the find bar's options, the results panel, the SQL bar, the favourites bar, DB Builder windows) is reached through ControlEventSlots or the
+// command services; an empty slot skips its step. GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/ui/ui_events.h"
+
+struct EditorSession;
+
+struct ControlEventSlots {
+  // DB Builder windows (the window holds a DB Builder session).
+  std::function<void(const Ui::UiEvent& event)> handleDbbGadgetEvent;
+  // The favourites bar: its control number (-1 while it has none) and its events.
+  std::function<int()> favoritesBarGadget;
+  std::function<void(int eventType, int gadget, int x, int y)> handleFavoritesBarEvent;
+  // The find bar: its fields and options read into the session, and a find button recorded as
+  // a macro step.
+  std::function<void(EditorSession*)> readFindBarOptions;
+  std::function<void(int commandId, const std::u16string& text)> recordMacroCommandWithText;
+  // The results panel: the set shown, collapse and expand all, the export to the clipboard (the
+  // number of matches exported), clearing it.
+  std::function<void(int set)> setActiveResultSet;
+  std::function<void()> collapseAllResults;
+  std::function<void()> expandAllResults;
+  std::function<int64_t()> exportResultsToClipboard;
+  std::function<void()> clearResults;
+  // The SQL bar and its popups (controls 88 to 117): their own routing.
+  std::function<void(const Ui::UiEvent& event)> sqlBarControlEvent;
+};
+inline ControlEventSlots G_ControlEventSlots;
+
+// One gadget event of any window (the main loop's control-event branch).
+void HandleMainWindowGadgetEvent(const Ui::UiEvent& event);
+// The preview splitter's drag (control 18) is on; ended by a release, a lost focus or exit.
+int IsPreviewSplitterDragging();
+void EndPreviewSplitterDrag();

@@ -1,0 +1,170 @@
+// Copy, Cut and Paste; see clipboard_edits.h.
+#include "view/clipboard_edits.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/buffer/buffer_io.h"
+#include "core/buffer/clipboard_slot.h"
+#include "core/buffer/undo_history.h"
+#include "core/document/command_available.h"
+#include "core/document/document_hooks.h"
+#include "core/document/editor_session.h"
+#include "view/caret_editing.h"
+#include "view/caret_position.h"
+#include "view/caret_visibility.h"
+#include "view/display_text.h"
+#include "view/row_mappings.h"
+#include "view/selections.h"
+#include "view/session_text_range.h"
+#include "view/view_calls.h"
+#include "view/view_slots.h"
+
+namespace {
+
+std::u16string Number(int64_t n) {
+  std::u16string out;
+  for (const char c : std::to_string(n)) out += char16_t(c);
+  return out;
+}
+
+bool PutOnClipboard(std::u16string text) {
+  return !text.empty() && Document_Core::G_SetClipboardText && Document_Core::G_SetClipboardText(std::move(text));
+}
+
+void ForgetBlockCopy(EditorSession* s) {
+  s->rect.clipboardState = 0;
+  s->rect.lastCopiedText.clear();
+}
+
+// The copy step; true when the clipboard took text.
+bool CopySelection(EditorSession* s) {
+  if (HasRectSelection(s)) {
+    const auto& fast = G_ViewSearchSlots.putRectSelectionOnClipboard;
+    if (fast && fast(s) == 1) return true;  // the fast path marks the session itself
+    std::u16string text = RectSelectionText(s);
+    if (text.empty()) return false;
+    s->rect.lastCopiedText = text;
+    if (!PutOnClipboard(std::move(text))) return false;
+    s->rect.clipboardState = 1;
+    return true;
+  }
+  if (IsCsvGridActive(s)) {
+    const SessionTableMode& t = s->table;
+    const int64_t cells = (std::llabs(t.cellCursorRow - t.cellAnchorRow) + 1) *
+                          (std::llabs(t.cellCursorColumn - t.cellAnchorColumn) + 1);
+    if (!ConfirmLargeCopy(cells * 16)) return false;
+    ForgetBlockCopy(s);
+    const auto& fast = G_ViewTabularSlots.copyCsvSelectionToClipboard;
+    const int answer = fast ? fast(s) : -1;
+    if (answer != -1) return answer == 1;
+    const auto& build = G_ViewTabularSlots.csvSelectionAsText;
+    return build && PutOnClipboard(build(s));
+  }
+  const int64_t start = GetSelectionStart(s), end = GetSelectionEnd(s);
+  if (!s->caret.hasStreamSelection || end <= start) return false;
+  if (!ConfirmLargeCopy(end - start)) return false;
+  ForgetBlockCopy(s);
+  const int answer = IsMappedLargeFile(s) ? -1 : Document_Core::CopyRangeToClipboard(s->text, start, end - start);
+  if (answer == 1) return true;
+  if (answer == 0) return false;
+  return PutOnClipboard(GetSessionTextRange(s, start, end - start));
+}
+
+}  // namespace
+
+std::u16string NormalizeLineBreaksToLf(const std::u16string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'\r') {
+      out += text[i];
+      continue;
+    }
+    out += u'\n';
+    if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+  }
+  return out;
+}
+
+int ConfirmLargeCopy(int64_t count) {
+  if (count <= kLargeCopyChars || !EditorCanvasShown()) return 1;
+  const int64_t megaChars = count / 1048576, megaBytes = 2 * count / 1048576;
+  const std::u16string text = u"This selection is very large (~" + Number(megaChars) + u"M characters, roughly " +
+                              Number(megaBytes) + u" MB in clipboard RAM).\n\nCopying this much text will allocate a single " +
+                              Number(megaBytes) + u" MB buffer and may take a moment.\nCopy anyway?";
+  return Document_Core::ShowMessage(u"Copy", text, Document_Core::kMsgYesNo | Document_Core::kMsgIconWarning) ==
+                 Document_Core::kAnswerYes
+             ? 1
+             : 0;
+}
+
+std::u16string RectSelectionText(EditorSession* s) {
+  if (!HasRectSelection(s)) return {};
+  int64_t first = 0, last = 0, left = 0, right = 0;
+  GetRectSelectionBounds(&first, &last, &left, &right, s);
+  const int64_t width = right - left;
+  std::u16string out;
+  for (int64_t line = first; line <= last; ++line) {
+    if (line > first) out += u'\n';
+    const std::u16string text = GetDisplayLineText(line, s);
+    std::u16string row = int64_t(text.size()) > left ? text.substr(size_t(left), size_t(width)) : std::u16string();
+    row.resize(size_t(width), u' ');
+    out += row;
+  }
+  return out;
+}
+
+void CopySelectionToClipboard() {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (s) CopySelection(s);
+}
+
+void CutSelection() {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s || s->table.CsvEditModeActive) return;
+  if (!CheckCommandAvailable(u"Cut", s, 0)) return;
+  const bool stream = s->caret.hasStreamSelection && GetSelectionEnd(s) > GetSelectionStart(s);
+  if (!stream && !HasRectSelection(s)) return;
+  // A copy that was declined or failed leaves the text where it is.
+  if (CopySelection(s)) DeleteSelectedText(s);
+}
+
+void PasteFromClipboard() {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s || s->table.CsvEditModeActive) return;
+  const int64_t oldTop = s->view.TopLineValue, oldLine = s->caret.caretLine;
+  if (!CheckCommandAvailable(u"Paste", s, 0)) return;
+  const auto& read = G_ViewWindowSlots.readClipboardText;
+  std::u16string text = read ? NormalizeLineBreaksToLf(read()) : std::u16string();
+  if (text.empty()) return;
+  if (HasRectSelectionOrMultiCaret(s) || (s->rect.clipboardState && text == s->rect.lastCopiedText)) {
+    const auto& block = G_ViewSearchSlots.pasteColumnBlock;
+    if (!block || !block(s, text)) return;
+    OnSessionTextChanged(0, s);
+    s->caret.blinkPhase = 1;
+    ClampSessionCaret(s);
+    EnsureCaretVisible(s);
+    InvalidateEditedRows(s, oldLine, 1);
+    SetSessionModified(s->text.modified, s);
+    if (s->view.TopLineValue != oldTop) RefreshActiveEditor();
+    else RedrawEditorCanvas();
+    return;
+  }
+  if (GetSessionNewline(s) == u"\r\n") {
+    std::u16string crlf;
+    crlf.reserve(text.size() + text.size() / 16);
+    for (const char16_t c : text) {
+      if (c == u'\n') crlf += u'\r';
+      crlf += c;
+    }
+    text.swap(crlf);
+  }
+  Document_Core::BreakTypingRun(s->text);
+  const auto& submit = G_ViewSearchSlots.submitEditCommand;
+  if (!submit || !submit(s, 4, text, 0)) return;
+  Document_Core::BreakTypingRun(s->text);  // the next keystroke starts a new undo step
+  s->caret.blinkPhase = 1;
+  ClampSessionCaret(s);
+  EnsureCaretVisible(s);
+}
