@@ -2,7 +2,9 @@
 #include "search/search_registration.h"
 
 #include "core/document/find_hooks.h"
+#include "core/document/editor_session.h"
 #include "core/document/worker_events.h"
+#include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "search/async_find.h"
 #include "search/find_all.h"
@@ -33,5 +35,15 @@ void RegisterSearchTools() {
   G_WorkerEventHooks.findInFilesCompletion = [](EditorSession* s) { OnFindInFilesDone(s); };
   G_WorkerEventHooks.onReplaceInFilesDone = OnReplaceInFilesDone;
   G_ViewSearchSlots.setFilterAsYouType = SetFilterAsYouType;
+  // The scroll overview marks the lines of the listed results that lie in the session's file.
+  G_ViewSearchSlots.findInFilesLines = [](EditorSession* s) {
+    std::vector<int64_t> lines;
+    if (!s) return lines;
+    const std::u16string path = Utf8ToUtf16(s->path);
+    for (const SearchResultEntry& e : G_SearchResults)
+      if (e.session == s || (e.kind == kEntryFileMatch && !path.empty() && e.path == path && e.entryKey.empty()))
+        lines.push_back(e.line);
+    return lines;
+  };
   G_ViewSearchSlots.applyLineFilter = ApplyLineFilter;
 }
