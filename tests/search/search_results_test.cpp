@@ -167,3 +167,18 @@ TEST_F(ResultsModel, PanelKeysAndHooks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SearchTest::SearchFixture, TheOverviewGetsTheLinesOfTheSessionsResults) {
+  EditorSession* s = Tab(u"a\nb\nc");
+  s->path = "/logs/app.log";
+  AddSearchResult(u"/logs/app.log", 0, 0, 1, 2, 0, u"c", 0, u"", u"");
+  AddSearchResult(u"/logs/other.log", 0, 0, 1, 1, 0, u"x", 0, u"", u"");
+  AddSearchResult(u"/logs/app.log", 0, 0, 1, 5, 0, u"in an entry", 0, u"", u"inner.txt");
+  ASSERT_TRUE(G_ViewSearchSlots.findInFilesLines);
+  EXPECT_EQ(G_ViewSearchSlots.findInFilesLines(s), std::vector<int64_t>({2}));
+  EXPECT_TRUE(G_ViewSearchSlots.findInFilesLines(nullptr).empty());
+}
+
+}  // namespace
