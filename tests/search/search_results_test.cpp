@@ -170,7 +170,9 @@ TEST_F(ResultsModel, PanelKeysAndHooks) {
 
 namespace {
 
-TEST_F(SearchTest::SearchFixture, TheOverviewGetsTheLinesOfTheSessionsResults) {
+using ResultLines = SearchTest::SearchFixture;
+
+TEST_F(ResultLines, TheOverviewGetsTheLinesOfTheSessionsResults) {
   EditorSession* s = Tab(u"a\nb\nc");
   s->path = "/logs/app.log";
   AddSearchResult(u"/logs/app.log", 0, 0, 1, 2, 0, u"c", 0, u"", u"");
