@@ -1,7 +1,6 @@
 // Find in Files; see find_in_files.h.
 #include "search/find_in_files.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +25,7 @@
 #include "core/text/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
+#include "platform/os/mapped_file.h"
 #include "search/search_panel.h"
 #include "search/search_results.h"
 #include "search/find_options.h"
@@ -86,20 +86,18 @@ int OnCompressedFileMatch(void* user, const std::u16string& entry, int64_t line,
   return 1;
 }
 
-// A UTF-16 file (by its byte-order mark) is decoded whole; everything else is mapped.
+// A file is mapped; a UTF-16 one (by its byte-order mark) is decoded whole instead.
 bool LoadScratch(const std::string& path, Document_Core::PieceTable& scratch, int64_t* encoding) {
-  unsigned char head[2] = {0, 0};
-  bool utf16 = false;
-  if (FILE* f = fopen(path.c_str(), "rb")) {
-    utf16 = fread(head, 1, 2, f) == 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF));
-    fclose(f);
-  } else {
-    return false;
-  }
   *encoding = 0;
-  if (!utf16) return Document_Core::InitFromMappedFile(scratch, path) != 0;
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || st.st_size > kWholeReadLimit) return false;
+  if (!Document_Core::InitFromMappedFile(scratch, path)) return false;
+  const Platform_Files::MappedFileView& view = scratch.map;
+  unsigned char head[2] = {0, 0};
+  const bool utf16 = view.size >= 2 && Platform_Files::CopyMappedBytes(head, view.viewAddress, 2) &&
+                     ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF));
+  if (!utf16) return true;
+  const int64_t size = view.size;
+  Document_Core::Free(scratch);
+  if (size > kWholeReadLimit) return false;
   std::u16string text;
   TextEncodingId used = 0;
   if (!ReadFileTextWithEncoding(nullptr, path, 0, &text, &used, nullptr, nullptr)) return false;
