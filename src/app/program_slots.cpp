@@ -1,7 +1,9 @@
 // The start-up registration; see program_slots.h.
 #include "app/program_slots.h"
+#include "app/diff_wiring.h"
 #include "app/find_wiring.h"
 #include "app/search_wiring.h"
+#include "app/text_tools_wiring.h"
 #include "app/view_wiring.h"
 
 #include "cli/cli_public.h"
@@ -28,6 +30,7 @@ void FillProgramSlots() {
   RegisterViewHooks();
   WireViewIntoShell();
   WireFindEngine();
+  WireTextTools();
   RegisterViewWindowSlots();
   RegisterLargeFileSession();
   RegisterCompressedFileOpener();
@@ -44,4 +47,5 @@ void FillProgramSlots() {
   RegisterSettingsSlots();
   RegisterMainWindowSlots();
   WireSearchTools();
+  WireDiffTools();
 }

@@ -37,6 +37,7 @@
 #include "view/tab_key.h"
 #include "view/typing_edits.h"
 #include "view/tab_strip.h"
+#include "view/time_sliced_open.h"
 #include "view/view_slots.h"
 #include "view/viewport_cache.h"
 #include "view/word_motion.h"
@@ -133,6 +134,8 @@ void WireEditingIntoShell() {
 }  // namespace
 
 void WireViewIntoShell() {
+  // At the end of the program a file still opening is let go: its scan stops, then its mapping.
+  G_EditorWindowSlots.closeLargeFileWorkerFile = [] { ResetAsyncOpenState(); };
   WireEditingIntoShell();
   CommandServiceSlots& services = G_CommandServices;
   services.setWordWrapMode = [](EditorSession* session, int mode) { SetWordWrapMode(session, mode); };

@@ -9,6 +9,7 @@
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
+#include "search/diff_hunks.h"
 #include "search/replace_commands.h"
 #include "search/search_results.h"
 #include "search/search_results_export.h"
@@ -50,7 +51,7 @@ int AddSearchResult(const std::u16string& path, int64_t encoding, int64_t positi
   e.preview = preview;
   G_SearchResults.push_back(std::move(e));
   SearchPanel_AddMatch(-1, path, name, entryKey, encoding, position, length, line, column, preview, kGroupFile,
-                       nullptr, -1);
+                       nullptr, -1, int64_t(G_SearchResults.size()) - 1);
   if (refresh) RefreshSearchResultsList();
   RequestStatusRefresh();
   return 1;
@@ -84,7 +85,7 @@ int ScheduleSearchResultsRefresh(int64_t) {
 
 void ClearResultsForNewOperation() {
   DiscardSearchResults();
-  if (G_SearchShellSlots.clearDiffHunks) G_SearchShellSlots.clearDiffHunks();
+  ClearDiffHunks();
   SearchPanel_ClearActiveSet();
   SetListRows(0);
   SearchPanel_RefreshHeader();
@@ -129,7 +130,7 @@ int SearchPanel_HandleControl(int gadget, int64_t chooserIndex) {
 
 void SearchPanel_ActivateListRow(int64_t row, int updateStatus) {
   if (row < 0) return;
-  if (G_SearchShellSlots.selectDiffHunkByLine) G_SearchShellSlots.selectDiffHunkByLine(row);
+  SelectDiffHunkByLine(SearchPanel_EntryOfRow(-1, row));
   Document_Core::OpenSearchResultRow(row, ActiveSession());
   if (updateStatus) UpdateStatusBar();
 }
@@ -206,4 +207,19 @@ void RegisterSearchPanelHooks() {
   G_ProgressStatusSlots.searchResultsCount = [] { return SearchResultsCount(); };
   G_ResultListSlots.selectedRow = [] { return G_SearchPanelUi.selectedRow ? G_SearchPanelUi.selectedRow() : -1; };
   G_ResultListSlots.removeAppliedResult = RemoveAppliedResult;
+  // The diff hunk list shows its hunks as the entries of one file group.
+  DiffPanelSlots& diff = G_DiffPanelSlots;
+  diff.clearResultsForNewOperation = ClearResultsForNewOperation;
+  diff.addResult = [](const std::string& path, int64_t position, int64_t length, int64_t line,
+                      const std::u16string& preview) {
+    AddSearchResult(Utf8ToUtf16(path), 0, position, length, line, 0, preview, 0, u"", u"");
+    return int64_t(G_SearchResults.size());
+  };
+  diff.refreshResultsList = RefreshSearchResultsList;
+  diff.listRowOfEntry = [](int64_t entry) { return SearchPanel_RowOfEntry(-1, entry); };
+  diff.entryOfListRow = [](int64_t row) { return SearchPanel_EntryOfRow(-1, row); };
+  diff.selectListRow = [](int64_t row) {
+    if (G_SearchPanelUi.selectRow) G_SearchPanelUi.selectRow(row);
+  };
+  diff.selectedListRow = [] { return G_SearchPanelUi.selectedRow ? G_SearchPanelUi.selectedRow() : int64_t(-1); };
 }

@@ -142,14 +142,14 @@ int SearchPanel_BeginResultSet(const std::u16string& title) {
 void SearchPanel_AddMatch(int set, const std::u16string& path, const std::u16string& displayName,
                           const std::u16string& entryKey, int64_t encoding, int64_t position, int64_t length,
                           int64_t line, int64_t column, const std::u16string& preview, int64_t kind,
-                          EditorSession* session, int64_t tabIndex) {
+                          EditorSession* session, int64_t tabIndex, int64_t entry) {
   SearchResultSet& s = SetAt(set);
   if (s.serial == 0) {  // a free set is claimed in place, neither made active nor cleared
     s.serial = g_serialCounter++;
     s.title = u"Search " + FormatIntU16(s.serial);
     s.created = Now();
   }
-  SearchMatch match{position, length, line, column, PrepareSearchPreview(preview, false)};
+  SearchMatch match{position, length, line, column, PrepareSearchPreview(preview, false), entry};
   std::lock_guard<std::mutex> lock(g_modelMutex);
   // The last group first (results arrive file by file), then backwards. Tabs are told apart by
   // their session too: two untitled tabs share the empty path.
@@ -218,6 +218,23 @@ std::u16string SearchPanel_GetSetTitle(int index) {
   const int k = Resolve(index);
   const SearchResultSet& s = g_sets[size_t(k)];
   return s.title.empty() ? u"Search " + FormatIntU16(k + 1) : s.title;
+}
+
+int64_t SearchPanel_EntryOfRow(int set, int64_t row) {
+  const SearchResultSet& s = SetAt(set);
+  if (row < 0 || row >= int64_t(s.rows.size())) return -1;
+  const SearchResultRow& r = s.rows[size_t(row)];
+  if (r.kind != 0 || r.group < 0 || r.group >= int64_t(s.groups.size())) return -1;
+  const SearchFileGroup& g = s.groups[size_t(r.group)];
+  return r.match >= 0 && r.match < int64_t(g.matches.size()) ? g.matches[size_t(r.match)].entry : -1;
+}
+
+int64_t SearchPanel_RowOfEntry(int set, int64_t entry) {
+  if (entry < 0) return -1;
+  const SearchResultSet& s = SetAt(set);
+  for (size_t k = 0; k < s.rows.size(); ++k)
+    if (SearchPanel_EntryOfRow(set, int64_t(k)) == entry) return int64_t(k);
+  return -1;
 }
 
 int64_t SearchPanel_FirstMatchRow(int set) {

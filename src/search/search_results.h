@@ -29,6 +29,7 @@ struct SearchMatch {
   int64_t line = 0;      // 0-based
   int64_t column = 0;    // 0-based, in characters
   std::u16string preview;
+  int64_t entry = -1;    // its index in G_SearchResults when it has one there
 };
 
 enum SearchGroupKind : int64_t { kGroupOpenTab = 1, kGroupFile = 2 };
@@ -120,7 +121,7 @@ int SearchPanel_BeginResultSet(const std::u16string& title);
 void SearchPanel_AddMatch(int set, const std::u16string& path, const std::u16string& displayName,
                           const std::u16string& entryKey, int64_t encoding, int64_t position, int64_t length,
                           int64_t line, int64_t column, const std::u16string& preview, int64_t kind,
-                          EditorSession* session, int64_t tabIndex);
+                          EditorSession* session, int64_t tabIndex, int64_t entry = -1);
 void SearchPanel_RebuildRows(int set, const std::u16string& filterText);
 void SearchPanel_ToggleGroup(int set, int64_t group);
 void SearchPanel_ExpandAll(int set);
@@ -131,6 +132,10 @@ int64_t SearchPanel_GetFileCount(int set);
 int SearchPanel_GetActiveSet();
 void SearchPanel_SetActiveSet(int index);
 std::u16string SearchPanel_GetSetTitle(int index);
+// The G_SearchResults index of a row's match (-1 for a file row, a row out of range or a match
+// without one), and the row that shows an entry (-1 when none does).
+int64_t SearchPanel_EntryOfRow(int set, int64_t row);
+int64_t SearchPanel_RowOfEntry(int set, int64_t entry);
 // The first match row of the projection, -1 when there is none.
 int64_t SearchPanel_FirstMatchRow(int set);
 int SearchPanel_GetRowInfo(int set, int64_t row, int64_t* kind, int64_t* group, int64_t* match);

@@ -1,7 +1,7 @@
 // What the search tools ask of the window, the shell and the diff tools above them, through
 // slots that start-up fills (the panel's controls live in search/ui, the panel's visibility and
 // the message boxes in the shell). An empty slot answers the neutral value: no controls, no
-// panel, no selection, no diff hunks, and messages go to the status line. GUI thread only.
+// panel, no selection, and messages go to the status line. GUI thread only.
 #pragma once
 
 #include <cstdint>
@@ -30,10 +30,6 @@ struct SearchShellSlots {
   std::function<int()> resultsPanelVisible;
   // A message box with an information icon.
   std::function<void(const std::u16string& title, const std::u16string& text)> informationBox;
-  // The diff hunk list the panel shows beside the matches: emptied with the results, and the
-  // hunk a row shows made current (-1 none).
-  std::function<void()> clearDiffHunks;
-  std::function<void(int64_t row)> selectDiffHunkByLine;
   // The CSV tools: a sort order and a column filter the line filter drops.
   std::function<void(EditorSession*)> resetCsvSortState;
   std::function<int(EditorSession*)> csvColumnFilterSet;

@@ -155,23 +155,28 @@ int DecodeJwt(std::u16string_view value, InspectorResult& r) {
 int InspectJson(std::u16string_view value, InspectorResult& r) {
   std::u16string t(Trim(value));
   if (t.empty()) return 0;
-  const bool quoted = t.size() >= 2 && t.front() == u'"' && t.back() == u'"';
-  if (quoted || t.find(u"\\\"") != std::u16string::npos) {
-    std::u16string plain;
-    for (size_t i = 0; i < t.size(); ++i) {
-      if (t[i] != u'\\' || i + 1 >= t.size()) {
-        plain += t[i];
-        continue;
-      }
-      const char16_t e = t[++i];
-      plain += e == u'n' ? u'\n' : e == u't' ? u'\t' : e == u'r' ? u'\r' : e;
-    }
-    if (plain.size() >= 2 && plain.front() == u'"' && plain.back() == u'"') plain = plain.substr(1, plain.size() - 2);
-    t = std::u16string(Trim(plain));
-  }
-  if (t.empty() || (t.front() != u'{' && t.front() != u'[')) return 0;
   JsonValue document;
-  if (!ParseJsonDocument(t, document)) return 0;
+  // A document as it stands first (its strings may hold \" of their own), then one stored as an
+  // escaped string.
+  const bool plainDocument = (t.front() == u'{' || t.front() == u'[') && ParseJsonDocument(t, document);
+  if (!plainDocument) {
+    document = JsonValue{};
+    const bool quoted = t.size() >= 2 && t.front() == u'"' && t.back() == u'"';
+    if (quoted || t.find(u"\\\"") != std::u16string::npos) {
+      std::u16string plain;
+      for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] != u'\\' || i + 1 >= t.size()) {
+          plain += t[i];
+          continue;
+        }
+        const char16_t e = t[++i];
+        plain += e == u'n' ? u'\n' : e == u't' ? u'\t' : e == u'r' ? u'\r' : e;
+      }
+      if (plain.size() >= 2 && plain.front() == u'"' && plain.back() == u'"') plain = plain.substr(1, plain.size() - 2);
+      t = std::u16string(Trim(plain));
+    }
+    if (t.empty() || (t.front() != u'{' && t.front() != u'[') || !ParseJsonDocument(t, document)) return 0;
+  }
   r.isJson = 1;
   r.jsonText = JsonIndentedText(document);
   r.jsonDocument = std::move(document);

@@ -22,6 +22,13 @@ struct InspectorResult {
   int64_t utf8Bytes = 0;
   int64_t characters = 0;
 
+  // Where the value came from, set by the inspector window after the analysis: a CSV cell's
+  // document row and data column (row 0 is the header line) and its column's name; -1 and ""
+  // for a text selection.
+  int64_t row = -1, column = -1;
+  std::u16string columnName;
+  int csvCell = 0;
+
   int isJwt = 0, isJson = 0, isBase64 = 0, isUrlEncoded = 0, isHex = 0, isTimestamp = 0;
 
   std::u16string jwtAlg, jwtTyp, jwtKid, jwtHeaderJson;

@@ -1,6 +1,8 @@
 // Shared check helpers; see check_results.h.
 #include "selfcheck/check_results.h"
 
+#include <cstdio>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -65,4 +67,11 @@ std::string WriteBuildTestFile(std::string_view fileName, std::u16string_view co
   }
   if (::close(fd) != 0) ok = false;
   return ok ? path : std::string();
+}
+
+bool WriteCheckFixture(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
 }

@@ -1,4 +1,6 @@
 // The mode runs of this build, registered once at start-up (see mode_table.h).
+#include "selfcheck/clipboard_range_check.h"
+#include "selfcheck/rect_clipboard_check.h"
 #include "selfcheck/mode_table.h"
 #include "cli/cli_export_entry.h"
 #include "selfcheck/archive_search_check.h"
@@ -61,6 +63,10 @@ void SelfCheck_RegisterBuiltModes() {
   });
   SelfCheck_RegisterMode("fuzz-piece-table", RunPieceTableFuzzMode);
   SelfCheck_RegisterMode("test-piece-table", RunPieceTableTestsMode);
+  SelfCheck_RegisterMode("test-rect-clipboard",
+                         [](const ModeRunArgs&, std::string* detail) { return RunRectClipboardTests(detail); });
+  SelfCheck_RegisterMode("test-clipboard-range",
+                         [](const ModeRunArgs&, std::string* detail) { return RunClipboardRangeTests(detail); });
   SelfCheck_RegisterMode("dump-menu-commands", [](const ModeRunArgs&, std::string* text) {
     if (text) *text = RunDumpMenuCommands();
     return int64_t(1);

@@ -19,6 +19,7 @@
 #include "platform/os/folders.h"
 #include "selfcheck/check_results.h"
 #include "selfcheck/check_text_builders.h"
+#include "selfcheck/editing_session_cases.h"
 #include "selfcheck/line_starts_checks.h"
 
 namespace {
@@ -40,12 +41,6 @@ struct Suite {
   void NotBuilt(const char* name) { Report(name, false, "not built"); }
 };
 
-bool WriteBytes(const std::string& path, const std::string& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
-}
 
 // Cases 1 to 5: inserts into an empty document, and undo after a large paste.
 void InsertCases(Suite& s, DC::PieceTable& main) {
@@ -319,7 +314,7 @@ void FreshOpenUndoCase(Suite& s, const std::string& folder) {
   auto session = std::make_unique<EditorSession>();  // standalone: never in the session list
   ResetEditorSession(session.get());
   const std::string fixture = folder + "/qv_fresh_open_undo_fixture_" + N(ProgramMilliseconds()) + ".txt";
-  if (!folder.empty()) WriteBytes(fixture, "Line 1: Hello World\nLine 2: Quorvex Data");
+  if (!folder.empty()) WriteCheckFixture(fixture, "Line 1: Hello World\nLine 2: Quorvex Data");
   const std::string recentBefore = DC::GetRecentFilesText();  // the fixture is no file of the user's
   DC::PieceTable& doc = session->text;
   std::string d;
@@ -361,16 +356,14 @@ int64_t RunPieceTableTests(std::string* report) {
   const std::string folder = Platform_Folders::EnsurePrivateTempDir();
   FreshOpenUndoCase(s, folder);
   // Cases 7 to 14 drive the editor's caret and editing commands.
-  for (const char* name : {"ctrl_shift_home_then_delete", "roadmap_ctrl_shift_home_delete",
-                           "roadmap_csh_delete_first_half", "roadmap_mouse_drag_delete", "roadmap_undo_restores_all_lines",
-                           "full_document_select_all_delete", "replace_range_large_prefix",
-                           "null_session_input_handlers_noop"})
-    s.NotBuilt(name);
+  RunEditingSessionCases(folder, [&](const char* name, bool passed, const std::string& detail) {
+    s.Report(name, passed, detail);
+  });
 
   const std::string suffix = N(int64_t(std::time(nullptr))) + "_" + N(ProgramMilliseconds());
   const std::string fixture = folder + "/zk_piece_table_mixed_eol_" + suffix + ".txt";
   const std::string saved = folder + "/zk_piece_table_mixed_eol_saved_" + suffix + ".txt";
-  const bool fixtureOk = !folder.empty() && WriteBytes(fixture, "A\r\nB\nC\rD\r\nE");
+  const bool fixtureOk = !folder.empty() && WriteCheckFixture(fixture, "A\r\nB\nC\rD\r\nE");
   MixedEolCases(s, main, second, fixtureOk, fixture, saved);
   CachedSearchCase(s, search);
 

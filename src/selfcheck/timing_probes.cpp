@@ -83,6 +83,49 @@ int64_t MeasureFilter(const std::string& path, const std::u16string& needle, int
   return SampleStatistics(samples, p50, p95);
 }
 
+int64_t MeasureLineDiff(const std::string& pathA, const std::string& pathB, int64_t repeats, int64_t* changedOut,
+                        int64_t* hunksOut, int64_t* p50, int64_t* p95) {
+  repeats = std::max<int64_t>(1, repeats);
+  std::vector<int64_t> samples;
+  samples.reserve(size_t(repeats));
+  int64_t firstChanged = 0, firstHunks = 0;
+  for (int64_t r = 0; r < repeats; ++r) {
+    ScratchDocument a, b;
+    if (!Document_Core::InitFromMappedFile(*a.pt, pathA)) return -1;
+    if (!Document_Core::InitFromMappedFile(*b.pt, pathB)) return -1;  // a is freed by its scope
+    const int64_t linesA = std::max<int64_t>(1, Document_Core::GetLineCount(*a.pt));
+    const int64_t linesB = std::max<int64_t>(1, Document_Core::GetLineCount(*b.pt));
+    const int64_t n = std::max<int64_t>(1, std::max(linesA, linesB));
+    const int64_t before = G_ProbeClockMs();
+    int64_t changed = 0, hunks = 0, end = 0;
+    bool open = false;
+    for (int64_t i = 0; i < n; ++i) {
+      const std::u16string ta = i < linesA ? Document_Core::GetLineText(*a.pt, i) : std::u16string();
+      const std::u16string tb = i < linesB ? Document_Core::GetLineText(*b.pt, i) : std::u16string();
+      if (ta == tb) {
+        if (open && i > end) {
+          ++hunks;
+          open = false;
+        }
+        continue;
+      }
+      ++changed;
+      end = i + 2;
+      open = true;
+    }
+    if (open) ++hunks;
+    samples.push_back(Elapsed(before));
+    if (r == 0) {
+      firstChanged = changed;
+      firstHunks = hunks;
+    }
+  }
+  const int64_t average = SampleStatistics(samples, p50, p95);
+  if (changedOut) *changedOut = firstChanged;
+  if (hunksOut) *hunksOut = firstHunks;
+  return average;
+}
+
 int64_t MeasureScroll(const std::string& path, int64_t rows, int64_t passes, int64_t* rowsOut, int64_t* freezesOut,
                       int64_t* longestOut, int64_t* p50, int64_t* p95) {
   rows = std::max<int64_t>(1, rows);

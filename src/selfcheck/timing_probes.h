@@ -42,6 +42,14 @@ int64_t MeasureOpen(const std::string& path, int64_t repeats, int64_t* p50, int6
 int64_t MeasureFilter(const std::string& path, const std::u16string& needle, int64_t repeats, int64_t* matches,
                       int64_t* p50, int64_t* p95);
 
+// Average time in ms of a positional line-by-line comparison of two files, or -1 when either
+// cannot be opened. Line i of A is compared with line i of B (a missing line reads as ""); a
+// differing position joins the open hunk when at most two equal positions lie between, so
+// "changes at 5 and 8" are one hunk and "at 5 and 9" two. Changed lines and hunks are those of
+// the first repeat; the timed span is the walk alone (not the opens).
+int64_t MeasureLineDiff(const std::string& pathA, const std::string& pathB, int64_t repeats, int64_t* changedLines,
+                        int64_t* hunks, int64_t* p50, int64_t* p95);
+
 // Fetches `rows` lines spread evenly over the file (at an even stride from the top), each fetch
 // timed, in `passes` passes over freshly opened documents (grids: one pass). Answers the
 // average pass time in ms, or -1 when the file cannot be opened or holds no line.

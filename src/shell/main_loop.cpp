@@ -213,39 +213,49 @@ void HandleMainWindowCloseRequest() {
   if (SessionManager::PromptSaveAll(GetActiveTabContext())) G_QuitRequested = 1;
 }
 
+namespace {
+
+void RouteEvent(const Ui::UiEvent& e) {
+  switch (e.kind) {
+    case Ui::Ev_Timer: OnTimer(e); break;
+    case Ui::Ev_Menu: OnMenu(e); break;
+    case Ui::Ev_Gadget:
+      if (!HandleCommandPaletteEvent(e, &G_QuitRequested) && !HandleNlSqlPopupEvent(e))
+        Call(L().handleGadgetEvent, e);
+      break;
+    case Ui::Ev_LeftClick: OnLeftClick(e); break;
+    case Ui::Ev_ActivateWindow:
+      if (e.window == kMainWindow)
+        ReturnFocus(false);
+      else if (Ask(L().isDbbWindow, e.window))
+        Call(L().refreshDbbWindowOnActivate, e.window);
+      break;
+    case Ui::Ev_SizeWindow:
+      if (e.window == kMainWindow)
+        Call(G_CommandServices.layoutMainWindow, CurrentSession());
+      else if (Ask(L().isDbbWindow, e.window))
+        Call(L().resizeDbbWindow, e.window);
+      break;
+    case Ui::Ev_WindowDrop:
+      if (e.window != kMainWindow && Ask(L().isDbbWindow, e.window)) Call(L().handleDbbWindowDrop, e.window, e);
+      break;
+    case Ui::Ev_CloseWindow: OnCloseRequest(e); break;
+    default:
+      if (e.kind >= Ui::Ev_FirstCustom) OnCustomEvent(e);
+      break;
+  }
+}
+
+}  // namespace
+
+void RouteMainLoopEvent(const Ui::UiEvent& e) {
+  RouteEvent(e);
+  AfterEvent();
+}
+
 int MainLoopPass(int timeoutMs) {
   const int kind = Ui::WaitWindowEvent(timeoutMs);
-  if (kind != Ui::Ev_None) {
-    const Ui::UiEvent e = Ui::CurrentEvent();
-    switch (kind) {
-      case Ui::Ev_Timer: OnTimer(e); break;
-      case Ui::Ev_Menu: OnMenu(e); break;
-      case Ui::Ev_Gadget:
-        if (!HandleCommandPaletteEvent(e, &G_QuitRequested) && !HandleNlSqlPopupEvent(e))
-          Call(L().handleGadgetEvent, e);
-        break;
-      case Ui::Ev_LeftClick: OnLeftClick(e); break;
-      case Ui::Ev_ActivateWindow:
-        if (e.window == kMainWindow)
-          ReturnFocus(false);
-        else if (Ask(L().isDbbWindow, e.window))
-          Call(L().refreshDbbWindowOnActivate, e.window);
-        break;
-      case Ui::Ev_SizeWindow:
-        if (e.window == kMainWindow)
-          Call(G_CommandServices.layoutMainWindow, CurrentSession());
-        else if (Ask(L().isDbbWindow, e.window))
-          Call(L().resizeDbbWindow, e.window);
-        break;
-      case Ui::Ev_WindowDrop:
-        if (e.window != kMainWindow && Ask(L().isDbbWindow, e.window)) Call(L().handleDbbWindowDrop, e.window, e);
-        break;
-      case Ui::Ev_CloseWindow: OnCloseRequest(e); break;
-      default:
-        if (kind >= Ui::Ev_FirstCustom) OnCustomEvent(e);
-        break;
-    }
-  }
+  if (kind != Ui::Ev_None) RouteEvent(Ui::CurrentEvent());
   AfterEvent();
   return kind;
 }

@@ -68,6 +68,9 @@ inline MainLoopSlots G_MainLoopSlots;
 
 // One pass: waits up to timeoutMs for an event and routes it. Answers the event's kind (0 none).
 int MainLoopPass(int timeoutMs);
+// Routes one event and does the work after it, the way a pass does, without waiting (a window
+// with a loop of its own hands on the events that are not its own).
+void RouteMainLoopEvent(const Ui::UiEvent& event);
 void MainEventLoop();
 // The main window's close request (its close box, or a shutdown signal).
 void HandleMainWindowCloseRequest();

@@ -73,6 +73,11 @@ bool CopySelection(EditorSession* s) {
 
 }  // namespace
 
+std::u16string ReadClipboardTextWithRetry() {
+  // The toolkit's clipboard is never held locked by another program: one read answers.
+  return Document_Core::G_GetClipboardText ? Document_Core::G_GetClipboardText() : std::u16string();
+}
+
 std::u16string NormalizeLineBreaksToLf(const std::u16string& text) {
   std::u16string out;
   out.reserve(text.size());
@@ -135,8 +140,7 @@ void PasteFromClipboard() {
   if (!s || s->table.CsvEditModeActive) return;
   const int64_t oldTop = s->view.TopLineValue, oldLine = s->caret.caretLine;
   if (!CheckCommandAvailable(u"Paste", s, 0)) return;
-  const auto& read = G_ViewWindowSlots.readClipboardText;
-  std::u16string text = read ? NormalizeLineBreaksToLf(read()) : std::u16string();
+  std::u16string text = NormalizeLineBreaksToLf(ReadClipboardTextWithRetry());
   if (text.empty()) return;
   if (HasRectSelectionOrMultiCaret(s) || (s->rect.clipboardState && text == s->rect.lastCopiedText)) {
     const auto& block = G_ViewSearchSlots.pasteColumnBlock;

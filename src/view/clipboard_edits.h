@@ -7,7 +7,7 @@
 // the session's own block text (or into a rectangle or column caret) row by row, and otherwise
 // puts the text, with the session's line break, in place of the selection through the
 // pending-edit queue, as one undo step. The clipboard is reached through the core's setter
-// (core/buffer/clipboard_slot.h) and the window slots' reader (view/view_slots.h). GUI thread only.
+// and reader (core/buffer/clipboard_slot.h). GUI thread only.
 #pragma once
 
 #include <cstdint>
@@ -27,5 +27,7 @@ int ConfirmLargeCopy(int64_t characterCount);
 // The rectangle's rows, each padded with spaces to the block's width, joined by LF; empty
 // without a non-empty rectangle.
 std::u16string RectSelectionText(EditorSession* session);
+// The clipboard's Unicode text, "" when there is none or it cannot be read.
+std::u16string ReadClipboardTextWithRetry();
 // Every CR LF and every lone CR as LF.
 std::u16string NormalizeLineBreaksToLf(const std::u16string& text);

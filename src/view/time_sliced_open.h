@@ -71,6 +71,11 @@ struct AsyncOpenState {
   std::unique_ptr<std::thread> scanThread;
   // The first screen while the scan runs.
   EditorSession* head = nullptr;
+  // A scan still running when the program ends stops before its record goes.
+  ~AsyncOpenState() {
+    cancel.store(1);
+    if (scanThread && scanThread->joinable()) scanThread->join();
+  }
 };
 inline AsyncOpenState G_AsyncOpen;
 // Head paints so far (the first-screen benchmark watches it).

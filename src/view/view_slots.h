@@ -40,7 +40,6 @@ struct ViewWindowSlots {
   std::function<int64_t()> doubleClickTimeMs;
   std::function<int64_t()> doubleClickDistance;
   std::function<int()> clipboardHasText;         // non-empty Unicode text on the clipboard
-  std::function<std::u16string()> readClipboardText;  // "" when there is none
   std::function<void()> updateVerticalScrollBars;
   std::function<void(EditorSession*, int force)> updateScrollBars;  // and the scroll overview
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program_slots.h"
+#include "tests/app/main_window_fixture.h"
 #include "core/document/editor_session.h"
 #include "core/document/settings_record.h"
 #include "core/work/background_op.h"
@@ -26,57 +27,7 @@ namespace {
 
 constexpr int kFindField = 3, kReplaceField = 5, kNext = 6, kCanvas = 17;
 
-class FindBarWindow : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(Ui::EnsureGuiContext());
-    saved_ = AppConfig;
-    ConfigSetDefaults();
-    FillProgramSlots();
-    G_QuitRequested = 0;  // a whole run before this one ends with it set
-    G_ActiveTab = &tab_;
-    ASSERT_NE(OpenMainWindow(kMainWindowWidth, kMainWindowHeight), 0);
-    G_MainMenuBar = 0;  // an earlier window's menu is gone with it
-    BuildMainMenu();
-    CreateSqlBar();  // the main window's controls, the find bar's among them
-    G_EditorWindowSlots.probeRegexEngine();
-    G_EditorWindowSlots.findBarBind();
-    Ui::ShowWindow(1);
-    Ui::FlushToolkit();
-    Drain();
-  }
-  void TearDown() override {
-    while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
-    G_ActiveTab = nullptr;
-    G_FindBarVisible = G_ReplaceRowVisible = 0;
-    G_FindScope = kFindInDocument;
-    Ui::CloseWindow(1);
-    G_MainMenuBar = 0;
-    Ui::ClearClipboard();
-    AppConfig = saved_;
-    Drain();
-  }
-  static void Drain() {
-    while (Ui::WaitWindowEvent(0) != Ui::Ev_None) {
-    }
-  }
-  // Lets the main loop route what the keys queued.
-  static void Pump() {
-    Ui::FlushToolkit();
-    for (int i = 0; i < 20 && MainLoopPass(0) != 0; ++i) {
-    }
-  }
-  EditorSession* Session(const std::u16string& text, int readOnly) {
-    EditorSession* s = CreateEditorSession(&tab_);
-    Document_Core::InsertText(s->text, 0, text);
-    s->source.readOnly = uint8_t(readOnly);
-    tab_.activeSession = s;
-    UpdateCommandStates(s);  // the enabled flags a shortcut's command is checked against
-    return s;
-  }
-  TabContext tab_;
-  ConfigState saved_;
-};
+using FindBarWindow = QuorvexTest::MainWindowFixture;
 
 TEST_F(FindBarWindow, KeysOfTheBarOnTheMainWindow) {
   EditorSession* s = Session(u"one two\ntwo three two\n", 0);

@@ -3,20 +3,49 @@
 
 #include <gtest/gtest.h>
 
+#include "core/document/editor_session.h"
+#include "core/work/background_op.h"
+#include "search/edit_queue.h"
+#include "selfcheck/editing_session_cases.h"
 #include "selfcheck/line_starts_checks.h"
+#include "shell/session_registry.h"
+#include "view/tab_strip.h"
+#include "view/view_slots.h"
 #include "selfcheck/piece_table_fuzz.h"
 
 namespace {
 
-TEST(PieceTableSuite, EveryTextStoreCasePassesAndTheRestSayNotBuilt) {
+// The editing cases run on sessions of a tab record, with the edit queue and the view's tab
+// switch in place, as after start-up.
+class PieceTableSuite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    G_ActiveTab = &tab;
+    RegisterEditorSessionHooks();
+    G_SessionManagerHooks.activateSession = [](TabContext* t, EditorSession* s) { return ActivateSession(t, s); };
+    G_ViewShellSlots.setActiveSession = [](EditorSession* s, TabContext* t) { SetActiveSession(s, t); };
+    EditQueue_Clear();
+    RegisterEditQueue();
+    G_EditingCaseFixtureFolder = QUORVEX_SOURCE_DIR "/tests/fixtures";
+  }
+  void TearDown() override {
+    while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
+    EditQueue_Clear();
+    G_ViewSearchSlots = ViewSearchSlots{};
+    G_ViewShellSlots = ViewShellSlots{};
+    G_BackgroundStepSlots = BackgroundStepSlots{};
+    G_SessionManagerHooks = SessionManagerHooks{};
+    G_EditingCaseFixtureFolder.clear();
+    G_ActiveTab = nullptr;
+  }
+  TabContext tab;
+};
+
+TEST_F(PieceTableSuite, EveryCasePassesButTheCanvasOne) {
   std::string report;
-  EXPECT_EQ(RunPieceTableTests(&report), 0);  // the session cases are not built yet
+  EXPECT_EQ(RunPieceTableTests(&report), 0);  // the scrolled-viewport case needs the editor canvas
   ASSERT_EQ(report.rfind("mode=test-piece-table\r\n", 0), 0u);
-  const std::vector<std::string> notBuilt = {
-      "ctrl_shift_home_then_delete",    "roadmap_ctrl_shift_home_delete",
-      "roadmap_csh_delete_first_half",  "roadmap_mouse_drag_delete",         "roadmap_undo_restores_all_lines",
-      "full_document_select_all_delete", "replace_range_large_prefix",       "null_session_input_handlers_noop",
-      "p2_21_scrolled_viewport_screen_row_integrity"};
+  const std::vector<std::string> notBuilt = {"p2_21_scrolled_viewport_screen_row_integrity"};
   int cases = 0;
   size_t at = 0;
   while ((at = report.find("test=", at)) != std::string::npos) {
@@ -37,7 +66,7 @@ TEST(PieceTableSuite, EveryTextStoreCasePassesAndTheRestSayNotBuilt) {
   EXPECT_NE(report.find("linestarts_fuzz_seed=54321 iterations=2500\r\n"), std::string::npos);
 }
 
-TEST(PieceTableSuite, TextsEqualUtf8StopsAtNul) {
+TEST(PieceTableSuiteHelpers, TextsEqualUtf8StopsAtNul) {
   EXPECT_EQ(TextsEqualUtf8(u"abc", u"abc"), 1);
   EXPECT_EQ(TextsEqualUtf8(std::u16string(u"ab\0x", 4), u"ab"), 1);
   EXPECT_EQ(TextsEqualUtf8(u"", u""), 1);

@@ -25,7 +25,7 @@ class ClipboardTest : public CaretFixture {
       clipboard = std::move(text);
       return true;
     };
-    G_ViewWindowSlots.readClipboardText = [this] { return clipboard; };
+    Document_Core::G_GetClipboardText = [this] { return clipboard; };
     // The queue's answer: applied at once, as the edit queue does.
     G_ViewSearchSlots.submitEditCommand = [this](EditorSession* s, int kind, const std::u16string& text, int64_t) {
       kinds.push_back(kind);
@@ -37,6 +37,7 @@ class ClipboardTest : public CaretFixture {
   }
   void TearDown() override {
     Document_Core::G_SetClipboardText = nullptr;
+    Document_Core::G_GetClipboardText = nullptr;
     CaretFixture::TearDown();
   }
   std::u16string clipboard = u"(before)";

@@ -50,6 +50,48 @@ int64_t CountLineFeeds(const unsigned char* bytes, int64_t from, int64_t to) {
   return count;
 }
 
+int64_t FindLineBreak(const unsigned char* bytes, int64_t from, int64_t to) {
+  int64_t i = from;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  for (; i + 16 <= to; i += 16) {
+    const __m128i v = _mm_loadu_si128((const __m128i*)(bytes + i));
+    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+    if (mask) return i + __builtin_ctz(unsigned(mask));
+  }
+#endif
+  for (; i < to; ++i)
+    if (bytes[i] == '\n' || bytes[i] == '\r') return i;
+  return to;
+}
+
+int64_t CountLineBreaks(const unsigned char* bytes, int64_t from, int64_t to) {
+  int64_t i = from, count = 0;
+#if defined(__SSE2__)
+  // Per byte lane: +1 for an LF, +1 for a CR that no LF follows (the byte after a round is read
+  // unaligned); lanes are summed every 255 rounds, before they can overflow.
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
+  while (i + 17 <= to) {
+    __m128i acc = zero;
+    for (int round = 0; round < 255 && i + 17 <= to; ++round, i += 16) {
+      const __m128i v = _mm_loadu_si128((const __m128i*)(bytes + i));
+      const __m128i after = _mm_loadu_si128((const __m128i*)(bytes + i + 1));
+      const __m128i lone = _mm_andnot_si128(_mm_cmpeq_epi8(after, lf), _mm_cmpeq_epi8(v, cr));
+      acc = _mm_sub_epi8(acc, _mm_or_si128(_mm_cmpeq_epi8(v, lf), lone));
+    }
+    const __m128i sums = _mm_sad_epu8(acc, zero);
+    count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+  }
+#endif
+  for (; i < to; ++i) {
+    if (bytes[i] == '\n')
+      ++count;
+    else if (bytes[i] == '\r' && !(i + 1 < to && bytes[i + 1] == '\n'))
+      ++count;
+  }
+  return count;
+}
+
 namespace {
 
 struct Part {

@@ -20,6 +20,14 @@ void CollectLineStarts(const unsigned char* bytes, int64_t from, int64_t to, std
 // The number of LFs in [from, to) of `bytes`, 64 bytes per round. Unguarded, as above.
 int64_t CountLineFeeds(const unsigned char* bytes, int64_t from, int64_t to);
 
+// Line breaks as the text store breaks mapped text: LF, CR LF, or a CR that no LF follows.
+// The offset of the first CR or LF in [from, to), or `to` when there is none; 16 bytes per
+// round. Unguarded, as above.
+int64_t FindLineBreak(const unsigned char* bytes, int64_t from, int64_t to);
+// The number of line breaks in [from, to) (each CR LF once). A CR at to - 1 counts as a lone CR
+// unless the caller ends ranges after an LF. Unguarded, as above.
+int64_t CountLineBreaks(const unsigned char* bytes, int64_t from, int64_t to);
+
 // The parts and their cores follow core/buffer/scan_parts.h (bench/line_index.cpp measures 1, 2,
 // 4 and 8 cores).
 

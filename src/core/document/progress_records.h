@@ -81,15 +81,20 @@ struct CsvSortProgress {         // kind 7
   int64_t phaseBoundaryMs[4] = {0, 0, 0, 0};  // start, end of each of the three phases
 };
 
-struct DiffProgress {            // kind 8
-  int64_t active = 0;
-  std::atomic<int> cancel{0};
+struct DiffProgress {            // kind 8: the background diff's run (the diff's DiffState)
+  int64_t active = 0;            // running
+  std::atomic<int> cancel{0};    // canceled: the run's counts are reported as canceled
   int64_t token = 0;
+  SessionRequestStamp stamp;     // the target session and the request generation of the run
   std::string leftPath;
   std::string rightPath;
-  int64_t total = 0;
-  int64_t done = 0;
+  int64_t total = 0;             // total lines (at least 1)
+  int64_t done = 0;              // lines done
   int64_t percent = 0;           // written back
+  int64_t lineCountA = 0, lineCountB = 0;
+  int64_t changedLines = 0, hunksFound = 0, hunksListed = 0;
+  int64_t cap = 0;
+  std::string error;             // the text of a run that could not compare
 };
 
 inline AsyncOpenProgress G_AsyncOpenProgress;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/work/background_op.h"
+#include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"
 #include "core/text/number_text.h"
 #include "core/document/progress_records.h"
@@ -150,6 +151,11 @@ std::u16string StatusFileName(const std::string& path) {
 void SetStatusMessage(const std::u16string& text) {
   G_StatusMessage = text;
   if (G_ProgressStatusSlots.updateStatusBar) G_ProgressStatusSlots.updateStatusBar();
+}
+
+void ShowOperationStatus(const std::u16string& text) {
+  SetStatusMessage(text);
+  Document_Core::ShowStatusText(text);
 }
 
 int FormatProgressStatus() {

@@ -25,6 +25,10 @@ inline ProgressStatusSlots G_ProgressStatusSlots;
 
 int FormatProgressStatus();
 void SetStatusMessage(const std::u16string& text);
+// A text that outlives the operation that says it (a completion or a cancel): the status message,
+// and the window's status text, which holds the line for a while (the status line drops a plain
+// status message as soon as no operation runs).
+void ShowOperationStatus(const std::u16string& text);
 
 // "abc...": a text longer than limit becomes its first limit - 3 characters and "...".
 std::u16string CutStatusText(const std::u16string& text, size_t limit);

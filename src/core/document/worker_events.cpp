@@ -23,7 +23,7 @@ std::u16string N(int64_t v) { return FormatIntU16(v); }
 
 int64_t Percent(intptr_t data) { return std::clamp<int64_t>(int64_t(data), 0, 100); }
 
-void Status(const std::u16string& text) { SetStatusMessage(text); }
+void Status(const std::u16string& text) { ShowOperationStatus(text); }
 
 void DrawTabBar() {
   if (G_SessionHooks.drawTabBar) G_SessionHooks.drawTabBar();
@@ -131,6 +131,7 @@ void HandleResult(int id, WorkerResult* raw) {
   if (!s) {
     // Closed, reset or superseded: freed unapplied. The operation it ran under still ends, or
     // the tab would stay busy.
+    if (id == Event_DiffDone && G_WorkerEventHooks.dropDiffResult) G_WorkerEventHooks.dropDiffResult(result->token);
     if (id == Event_ReplaceFilesDone) EndBackgroundOp(result->token);
     if (id == Event_WorkerDone && result->kind == kResultFindInFiles &&
         IsBackgroundOpKind(kOpFindInFiles, result->token) && G_WorkerEventHooks.findInFilesCompletion)

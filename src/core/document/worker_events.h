@@ -90,6 +90,8 @@ struct WorkerEventHooks {
   std::function<void(EditorSession*)> resetGridCaches;        // cell selection, hover, viewport cache
   std::function<void(DiffResult&)> listDiffHunks;
   std::function<void()> onSideBySideDiffDone;
+  // A diff result whose session is gone or moved on: its run ends without a word.
+  std::function<void(int64_t token)> dropDiffResult;
   std::function<void(ReplaceInFilesResult&)> onReplaceInFilesDone;
   std::function<void(EditorSession*)> recomputeGutterWidth;
   std::function<void(CsvExportJob&)> rememberLastExport;

@@ -86,12 +86,31 @@ struct CsvFilterResult : WorkerResult {
   std::vector<int64_t> rowMap;
 };
 
-struct DiffHunk {
-  int64_t leftStart = 0, leftCount = 0, rightStart = 0, rightCount = 0;
+// The line diff's result. Lines are 0-based; ranges of a hunk are inclusive, those of its change
+// blocks half-open (lines [a0, a1) of A replaced by [b0, b1) of B). A hunk keeps the blocks it
+// joined, so that the side-by-side view pairs its rows as the diff aligned them.
+struct DiffChangeBlock {
+  int64_t a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+};
+struct DiffResultHunk {
+  int64_t aStart = 0, aEnd = 0, bStart = 0, bEnd = 0;
+  int64_t firstChangedA = 0, firstChangedB = 0;
+  int64_t changes = 0;
+  int64_t anchorPosition = 0;   // UTF-16 units into file A's text: where first changed A begins
+  int64_t anchorLength = 0;     // its length in units
+  int64_t anchorLine = 0;
+  std::vector<DiffChangeBlock> blocks;
 };
 struct DiffResult : WorkerResult {
   DiffResult() : WorkerResult(kResultDiff) {}
-  std::vector<DiffHunk> hunks;
+  std::string pathA, pathB;
+  int64_t lineCountA = 0, lineCountB = 0;  // at least 1 each once compared
+  int64_t totalLines = 1;
+  int64_t changedLines = 0;     // per block the larger of its two line counts
+  int64_t hunksFound = 0;       // every hunk closed, kept or not
+  int64_t hunksStored = 0;
+  std::vector<DiffResultHunk> hunks;
+  std::string error;            // the status text of a run that could not compare ("" otherwise)
 };
 
 struct ReplaceSampleLine {

@@ -29,6 +29,7 @@ enum GadgetKind : int {
   Gadget_None = 0, Gadget_Canvas, Gadget_Container, Gadget_String, Gadget_Button, Gadget_CheckBox,
   Gadget_ComboBox, Gadget_Spin, Gadget_ListView, Gadget_VirtualList, Gadget_Text, Gadget_RichText,
   Gadget_Splitter, Gadget_Panel, Gadget_ProgressBar, Gadget_WebView, Gadget_Editor, Gadget_Option, Gadget_Date,
+  Gadget_Tree,
 };
 
 // Where a gadget goes: the window, and optionally a container gadget (a container, a panel tab)

@@ -35,7 +35,6 @@ void RegisterViewWindowSlots() {
   slots.releaseCanvasMouse = [] {
     if (Ui::HasGuiContext()) Platform_Input::ReleaseMouseCapture();
   };
-  slots.readClipboardText = [] { return Ui::HasGuiContext() ? Ui::GetClipboardText() : std::u16string(); };
   slots.setCursorSizeWE = [] {
     if (Ui::HasGuiContext()) Platform_Input::SetCursorSizeWE();
   };

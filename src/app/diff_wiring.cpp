@@ -1,0 +1,31 @@
+// The diff tools' start-up registration; see diff_wiring.h.
+#include "app/diff_wiring.h"
+
+#include "core/document/progress_records.h"
+#include "core/work/background_op.h"
+#include "search/diff_hunks.h"
+#include "search/diff_registration.h"
+#include "search/ui/diff_view_commands.h"
+#include "search/ui/diff_view_wiring.h"
+#include "search/ui/side_by_side_rows.h"
+#include "shell/background_cancel.h"
+#include "shell/command_services.h"
+#include "shell/panel_visibility.h"
+#include "shell/session_registry.h"
+
+void WireDiffTools() {
+  RegisterLineDiffHooks();
+  RegisterSideBySideDiffView();
+  G_DiffViewHooks.drawRows = [](int64_t row, int64_t y, int64_t width, int64_t) { DrawSideBySideDiffRows(row, y, width); };
+  G_DiffViewHooks.navigateHunk = [](int direction) { return NavigateDiffHunk(direction); };
+  CommandServiceSlots& commands = G_CommandServices;
+  commands.showDiffFilesDialog = [](EditorSession* session) { ShowDiffFilesDialog(session); };
+  commands.showSplitDiffDialog = [](EditorSession* session) { ShowSplitDiffDialog(session); };
+  commands.diffHunkCount = [] { return int(DiffHunkCount()); };
+  G_DiffPanelSlots.setPanelVisible = [](int visible) { SetResultsPanelVisible(CurrentSession(), visible); };
+  // Esc: the run's own flag besides the tab's, so that its end reports the cancel.
+  G_WorkerCancelSlots.cancel[kOpDiff] = [] {
+    if (G_DiffProgress.active) G_DiffProgress.cancel.store(1);
+  };
+  G_WorkerCancelSlots.jobId[kOpDiff] = [] { return G_DiffProgress.active ? G_DiffProgress.token : int64_t(0); };
+}

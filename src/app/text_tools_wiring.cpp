@@ -1,0 +1,25 @@
+// The text tools' slots; see text_tools_wiring.h.
+#include "app/text_tools_wiring.h"
+
+#include "core/document/document_hooks.h"
+#include "search/column_block.h"
+#include "search/line_operations.h"
+#include "search/ui/goto_line_dialog.h"
+#include "search/ui/value_inspector_window.h"
+#include "shell/command_services.h"
+#include "shell/main_loop.h"
+#include "view/selections.h"
+
+void WireTextTools() {
+  CommandServiceSlots& c = G_CommandServices;
+  c.gotoLineDialog = [](EditorSession* s) { GotoLineDialog(s); };
+  c.changeCase = [](EditorSession* s, int mode) { ChangeCase(s, mode); };
+  c.trimTrailingWhitespace = [](EditorSession* s, int selectionOnly) { TrimTrailingWhitespace(s, selectionOnly); };
+  c.removeDuplicateLines = [](EditorSession* s) { RemoveDuplicateLines(s); };
+  c.gotoNextBookmark = [](EditorSession* s) { GotoNextBookmark(s); };
+  c.gotoPreviousBookmark = [](EditorSession* s) { GotoPreviousBookmark(s); };
+  c.hasAnySelection = [](EditorSession* s) { return HasAnySelection(s); };
+  c.showSmartValueInspector = [](EditorSession* s) { ShowSmartValueInspector(s); };
+  G_InspectorWindowSlots.routeOtherEvent = [](const Ui::UiEvent& e) { RouteMainLoopEvent(e); };
+  Document_Core::G_DocumentHooks.trimTrailingWhitespace = [](EditorSession* s) { TrimTrailingWhitespace(s, 0); };
+}

@@ -1,0 +1,5 @@
+// Connects the line and selection commands and the value inspector to the shell's command
+// services, the save road's trim hook and the view's block operations, at start-up.
+#pragma once
+
+void WireTextTools();

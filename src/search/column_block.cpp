@@ -1,0 +1,100 @@
+// Column paste and rectangular copy; see column_block.h.
+#include "search/column_block.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/buffer/clipboard_slot.h"
+#include "core/buffer/undo_history.h"
+#include "core/document/editor_session.h"
+#include "view/caret_editing.h"
+#include "view/display_text.h"
+#include "view/row_mappings.h"
+#include "view/selections.h"
+#include "view/session_edits.h"
+
+namespace {
+
+std::vector<std::u16string> SplitPastedLines(const std::u16string& text) {
+  std::vector<std::u16string> lines(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r' || text[i] == u'\n') {
+      if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      lines.emplace_back();
+    } else {
+      lines.back() += text[i];
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+
+int PasteColumnBlock(EditorSession* s, const std::u16string& text) {
+  s = GetSessionOrActive(s);
+  if (!s || text.empty()) return 0;
+  std::vector<std::u16string> lines = SplitPastedLines(text);
+  const bool columnMode = HasRectSelectionOrMultiCaret(s) != 0;
+  const bool block = HasRectSelection(s) != 0;
+  int64_t first = s->caret.caretLine, last = s->caret.caretLine, column = s->caret.caretColumn;
+  if (columnMode) GetRectSelectionBounds(&first, &last, &column, nullptr, s);
+  const int64_t revision = s->text.generation;
+  Document_Core::BreakTypingRun(s->text);
+  Document_Core::BeginUndoGroup(s->text);
+  if (block) DeleteRectBlock(s);
+  if (!columnMode) s->rect.shown = 0;
+  if (columnMode && last > first && lines.size() == 1) lines.assign(size_t(last - first + 1), lines[0]);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int64_t row = first + int64_t(i);
+    PadDocumentToLineCount(s, row);
+    if (GetSessionViewLineCount(s) <= row) break;  // the store cannot grow
+    const int64_t length = GetSessionLineLength(s, row);
+    if (length < column) ReplaceSessionText(s, LineColToSessionPos(s, row, length), 0, std::u16string(size_t(column - length), u' '));
+    ReplaceSessionText(s, LineColToSessionPos(s, row, column), 0, lines[i]);
+  }
+  Document_Core::EndUndoGroup(s->text);
+  s->caret.caretLine = first + int64_t(lines.size()) - 1;
+  s->caret.caretColumn = column + int64_t(lines.back().size());
+  if (columnMode && last > first) {
+    s->rect.anchorLine = first;
+    s->rect.activeLine = last;
+    SetRectSelectionColumn(s->caret.caretColumn, s);
+  } else {
+    s->rect.shown = 0;
+  }
+  InvalidateEditedRows(s, first, 1);
+  return s->text.generation != revision ? 1 : 0;
+}
+
+std::u16string RectangularBlockText(EditorSession* s) {
+  s = GetSessionOrActive(s);
+  if (!s || !HasRectSelection(s)) return {};
+  int64_t first = 0, last = 0, left = 0, right = 0;
+  GetRectSelectionBounds(&first, &last, &left, &right, s);
+  const int64_t width = right - left;
+  if (width <= 0 || first > last) return {};
+  std::u16string out;
+  out.reserve(size_t((last - first + 1) * (width + 1)));
+  for (int64_t line = first; line <= last; ++line) {
+    if (line > first) out += u'\n';
+    const std::u16string text = GetDisplayLineText(line, s);
+    const size_t from = std::min(text.size(), size_t(left));
+    const size_t taken = std::min(text.size() - from, size_t(width));
+    out.append(text, from, taken);
+    out.append(size_t(width) - taken, u' ');
+  }
+  return out;
+}
+
+int PutTextOnClipboard(EditorSession* s) {
+  s = GetSessionOrActive(s);
+  std::u16string text = RectangularBlockText(s);
+  if (text.empty()) return 0;
+  const auto& put = Document_Core::G_SetClipboardText;
+  const bool keep = int64_t(text.size()) <= kMaxKeptBlockChars;
+  std::u16string kept = keep ? text : std::u16string();
+  if (!put || !put(std::move(text))) return -1;
+  s->rect.clipboardState = 1;
+  s->rect.lastCopiedText = std::move(kept);
+  return 1;
+}

@@ -1,0 +1,24 @@
+// The side-by-side diff view's start-up registration; see diff_view_wiring.h.
+#include "search/ui/diff_view_wiring.h"
+
+#include "search/diff_hunks.h"
+#include "search/side_by_side_diff.h"
+#include "search/ui/side_by_side_rows.h"
+#include "view/view_settings.h"
+#include "view/view_slots.h"
+
+void RegisterSideBySideDiffView() {
+  ViewSearchSlots& view = G_ViewSearchSlots;
+  view.sideBySideRowOfLine = [](EditorSession*, int64_t line) {
+    return GetSideBySideRowOfLine(G_DiffActiveSide == 1 ? 1 : 0, line);
+  };
+  // A row's text is the line of the pane that holds the caret.
+  view.sideBySideRowText = [](EditorSession*, int64_t row) {
+    const int side = G_DiffActiveSide == 1 ? 1 : 0;
+    return GetSideBySideLineText(side, GetSideBySideRowLine(side, row));
+  };
+  view.diffHunkCount = [] { return DiffHunkCount(); };
+  view.drawSideBySideRow = [](int64_t row, int64_t y, int64_t width) { DrawSideBySideDiffRows(row, y, width); };
+  view.currentDiffHunk = [] { return G_CurrentDiffHunk; };
+  view.diffHunkLines = [](EditorSession* session) { return DiffHunkLinesOf(session); };
+}

@@ -1,0 +1,77 @@
+// The real main window, offscreen, with the program's own registrations: the fixture of the tests
+// that drive the editor's window with keys and let the main loop route what they queue.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "app/program_slots.h"
+#include "core/buffer/piece_table.h"
+#include "core/document/editor_session.h"
+#include "core/document/settings_record.h"
+#include "core/work/background_op.h"
+#include "platform/ui/ui_clipboard.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_simulate.h"
+#include "platform/ui/ui_windows.h"
+#include "search/find_options.h"
+#include "shell/command_states.h"
+#include "shell/editor_startup.h"
+#include "shell/main_loop.h"
+#include "shell/main_window.h"
+#include "view/find_scope.h"
+
+namespace QuorvexTest {
+
+class MainWindowFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Ui::EnsureGuiContext());
+    saved_ = AppConfig;
+    ConfigSetDefaults();
+    FillProgramSlots();
+    G_QuitRequested = 0;  // a whole run before this one ends with it set
+    G_ActiveTab = &tab_;
+    ASSERT_NE(OpenMainWindow(kMainWindowWidth, kMainWindowHeight), 0);
+    G_MainMenuBar = 0;  // an earlier window's menu is gone with it
+    BuildMainMenu();
+    CreateSqlBar();  // the main window's controls, the find bar's among them
+    G_EditorWindowSlots.probeRegexEngine();
+    G_EditorWindowSlots.findBarBind();
+    Ui::ShowWindow(1);
+    Ui::FlushToolkit();
+    Drain();
+  }
+  void TearDown() override {
+    while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
+    G_ActiveTab = nullptr;
+    G_FindBarVisible = G_ReplaceRowVisible = 0;
+    G_FindScope = kFindInDocument;
+    Ui::CloseWindow(1);
+    G_MainMenuBar = 0;
+    Ui::ClearClipboard();
+    AppConfig = saved_;
+    Drain();
+  }
+  static void Drain() {
+    while (Ui::WaitWindowEvent(0) != Ui::Ev_None) {
+    }
+  }
+  // Lets the main loop route what the keys queued.
+  static void Pump() {
+    Ui::FlushToolkit();
+    for (int i = 0; i < 20 && MainLoopPass(0) != 0; ++i) {
+    }
+  }
+  EditorSession* Session(const std::u16string& text, int readOnly) {
+    EditorSession* s = CreateEditorSession(&tab_);
+    Document_Core::InsertText(s->text, 0, text);
+    s->source.readOnly = uint8_t(readOnly);
+    tab_.activeSession = s;
+    UpdateCommandStates(s);  // the enabled flags a shortcut's command is checked against
+    return s;
+  }
+  TabContext tab_;
+  ConfigState saved_;
+};
+
+}  // namespace QuorvexTest

@@ -1,0 +1,69 @@
+// The Go to Line prompt: its title, prompt and preset answer, and where each answer takes the
+// caret (Cancel and a blank answer leave it where it was).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/buffer/piece_table.h"
+#include "core/document/editor_session.h"
+#include "core/work/background_op.h"
+#include "platform/ui/ui_requesters.h"
+#include "search/ui/goto_line_dialog.h"
+
+namespace {
+
+class GotoLinePrompt : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    G_ActiveTab = &tab_;
+    session_ = CreateEditorSession(&tab_);
+    tab_.activeSession = session_;
+    Document_Core::InsertText(session_->text, 0, u"one\ntwo\nthree\nfour");
+    Ui::SetRequesterHook([this](const Ui::RequesterCall& call) {
+      calls_.push_back(call);
+      Ui::RequesterAnswer a;
+      if (!cancel_) {
+        a.answer = 1;
+        a.texts = {answer_};
+      }
+      return a;
+    });
+  }
+  void TearDown() override {
+    Ui::SetRequesterHook({});
+    DestroyEditorSession(session_);
+    G_ActiveTab = nullptr;
+  }
+  TabContext tab_;
+  EditorSession* session_ = nullptr;
+  std::vector<Ui::RequesterCall> calls_;
+  std::u16string answer_;
+  bool cancel_ = false;
+};
+
+TEST_F(GotoLinePrompt, AsksWithTheCaretLineAndJumps) {
+  session_->caret.caretLine = 1;
+  answer_ = u"3";
+  GotoLineDialog(session_);
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_EQ(calls_[0].kind, Ui::Request_Input);
+  EXPECT_EQ(calls_[0].title, u"Go to Line");
+  EXPECT_EQ(calls_[0].text, u"Line number (1 - 4):");
+  EXPECT_EQ(calls_[0].initial, u"2");
+  EXPECT_EQ(session_->caret.caretLine, 2);
+  const struct {
+    const char16_t* answer;
+    bool cancel;
+    int64_t line;
+  } cases[] = {{u"abc", false, 0}, {u"99", false, 3}, {u"  ", false, 3}, {u"2", true, 3}, {u"2", false, 1}};
+  for (const auto& c : cases) {
+    answer_ = c.answer;
+    cancel_ = c.cancel;
+    GotoLineDialog(session_);
+    EXPECT_EQ(session_->caret.caretLine, c.line) << "answer " << int(c.answer[0]) << " cancel " << c.cancel;
+  }
+  GotoLineDialog(nullptr);
+  EXPECT_EQ(calls_.size(), 6u);
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// The side-by-side diff view: how a row is painted (markers, numbers, gaps, backgrounds, the
+// caret's pane), and the view in a real main window offscreen with the program's own wiring
+// (the title tag, Tab and the refused Ctrl+C, closing while the diff runs).
+#include <gtest/gtest.h>
+
+#include "app/program_slots.h"
+#include "core/document/settings_record.h"
+#include "core/text/text_utf.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_events.h"
+#include "platform/ui/ui_windows.h"
+#include "search/ui/diff_view_commands.h"
+#include "search/ui/side_by_side_rows.h"
+#include "shell/control_numbers.h"
+#include "shell/main_loop.h"
+#include "shell/main_window.h"
+#include "shell/session_registry.h"
+#include "tests/search/diff_fixture.h"
+#include "view/diff_view_keys.h"
+#include "view/draw_list.h"
+#include "view/view_settings.h"
+
+namespace {
+
+class SideBySideRows : public DiffFixture {
+ protected:
+  std::vector<std::u16string> Texts(int64_t row) {
+    DrawList list;
+    LayoutSideBySideDiffRow(session, row, 32, 806, list);
+    std::vector<std::u16string> texts;
+    for (const DrawItem& item : list.items)
+      if (item.kind == DrawItem::kText) texts.push_back(item.text);
+    return texts;
+  }
+  std::vector<int> Boxes(int64_t row) {
+    DrawList list;
+    LayoutSideBySideDiffRow(session, row, 32, 806, list);
+    std::vector<int> colors;
+    for (const DrawItem& item : list.items)
+      if (item.kind == DrawItem::kBox) colors.push_back(item.color);
+    return colors;
+  }
+  void SetUp() override {
+    DiffFixture::SetUp();
+    saved_ = AppConfig;
+    ConfigSetDefaults();
+  }
+  void TearDown() override {
+    AppConfig = saved_;
+    G_DiffActiveSide = 0;
+    DiffFixture::TearDown();
+  }
+  ConfigState saved_;
+};
+
+TEST_F(SideBySideRows, MarkersNumbersAndBackgroundsFollowTheRowKind) {
+  ShowSideBySide("x\ny", "y\nx");
+  session->caret.blinkPhase = 0;
+  const ThemeConfig& t = AppConfig.Theme;
+  // Removed, unchanged, added; "-" where a side has no line.
+  EXPECT_EQ(Texts(0), (std::vector<std::u16string>{u"1", u"- x", u"-", u"  "}));
+  EXPECT_EQ(Texts(1), (std::vector<std::u16string>{u"2", u"  y", u"1", u"  y"}));
+  EXPECT_EQ(Texts(2), (std::vector<std::u16string>{u"-", u"  ", u"2", u"+ x"}));
+  EXPECT_EQ(Boxes(0), (std::vector<int>{int(t.DiffRemovedBgColor), int(t.DiffPaneGapColor), int(t.BgColor)}));
+  EXPECT_EQ(Boxes(1), (std::vector<int>{int(t.BgColor), int(t.DiffPaneGapColor), int(t.BgColor)}));
+  EXPECT_EQ(Boxes(2), (std::vector<int>{int(t.BgColor), int(t.DiffPaneGapColor), int(t.DiffAddedBgColor)}));
+  ShowSideBySide("same\nold", "same\nnew");
+  EXPECT_EQ(Texts(1), (std::vector<std::u16string>{u"2", u"~ old", u"2", u"~ new"}));
+}
+
+TEST_F(SideBySideRows, TheCaretIsDrawnInThePaneThatHoldsIt) {
+  ShowSideBySide("a\nb", "a\nc");
+  session->caret.blinkPhase = 1;
+  session->caret.caretLine = 1;
+  session->caret.caretColumn = 0;
+  const auto caretX = [&] {
+    DrawList list;
+    LayoutSideBySideDiffRow(session, 1, 0, 806, list);
+    for (const DrawItem& item : list.items)
+      if (item.kind == DrawItem::kBox && item.color == int(AppConfig.Theme.CaretColor)) return item.x;
+    return -1;
+  };
+  const int left = caretX();
+  G_DiffActiveSide = 1;
+  const int right = caretX();
+  EXPECT_GE(left, 0);
+  EXPECT_EQ(right - left, 406) << "the right pane begins (806 - 6) / 2 + 6 pixels in";
+}
+
+TEST_F(SideBySideRows, WithoutRowsTheBackgroundIsFilled) {
+  DrawList list;
+  LayoutSideBySideDiffRow(session, 0, 0, 300, list);
+  ASSERT_EQ(list.items.size(), 1u);
+  EXPECT_EQ(list.items[0].color, int(AppConfig.Theme.BgColor));
+}
+
+// The program's own start-up wiring and main window.
+class SideBySideWindow : public DiffFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Ui::EnsureGuiContext());
+    DiffFixture::SetUp();
+    saved_ = AppConfig;
+    ConfigSetDefaults();
+    FillProgramSlots();
+    G_DiffPanelSlots.setPanelVisible = [this](int visible) { panelVisible = visible; };
+    Document_Core::G_DocumentHooks.setStatusText = [this](const std::u16string& text) { shown.push_back(text); };
+    ASSERT_NE(OpenMainWindow(kMainWindowWidth, kMainWindowHeight), 0);
+  }
+  void TearDown() override {
+    CloseSideBySideDiffView();
+    Ui::CloseWindow(kMainWindow);
+    while (Ui::WaitWindowEvent(0) != Ui::Ev_None) {
+    }
+    AppConfig = saved_;
+    G_DiffViewHooks = DiffViewHooks{};
+    G_DiffActiveSide = 0;
+    DiffFixture::TearDown();
+  }
+  bool RunLoopUntilIdle() {
+    for (int guard = 0; guard < 2000 && IsBackgroundOpRunning(); ++guard) MainLoopPass(1);
+    while (MainLoopPass(0) != Ui::Ev_None) {
+    }
+    return !IsBackgroundOpRunning();
+  }
+  // What the window's status text showed last.
+  std::u16string Shown() const { return shown.empty() ? u"" : shown.back(); }
+  ConfigState saved_;
+  std::vector<std::u16string> shown;
+};
+
+TEST_F(SideBySideWindow, ShowsTaggedTitleSwitchesPanesRefusesCopyAndClosesMidRun) {
+  const std::string a = File("diff_a.txt", Lines(12)), b = File("diff_b.txt", Lines(12, 2, 9));
+  ASSERT_EQ(StartSideBySideDiffView(a, b), 1);
+  EXPECT_EQ(Shown(), u"Diff split view: loading hunks...");
+  EXPECT_NE(Ui::GetWindowTitle(kMainWindow).find(u" [DIFF-SPLIT]"), std::u16string::npos)
+      << Utf16ToUtf8(Ui::GetWindowTitle(kMainWindow));
+  // Closing while the diff still runs: the run goes on and reports its counts as canceled.
+  ShowSplitDiffDialog(session);
+  EXPECT_EQ(Shown(), u"Diff split view: closed.");
+  EXPECT_EQ(Ui::GetWindowTitle(kMainWindow).find(u" [DIFF-SPLIT]"), std::u16string::npos);
+  ASSERT_TRUE(RunLoopUntilIdle());
+  EXPECT_EQ(Shown(), u"Diff: changed lines 2, hunks 2. Showing 2 (canceled).");
+
+  ASSERT_EQ(StartSideBySideDiffView(a, b), 1);
+  ASSERT_TRUE(RunLoopUntilIdle());
+  EXPECT_EQ(Shown(), u"Diff: changed lines 2, hunks 2. Showing 2.");
+  EXPECT_EQ(GetSessionViewLineCount(session), 12);
+  EXPECT_EQ(Hook_HandleDiffViewKey(9, 0), 1);
+  EXPECT_EQ(G_DiffActiveSide, 1);
+  EXPECT_EQ(Hook_HandleDiffViewKey('C', kDiffKeyCtrl), 1);
+  EXPECT_EQ(Shown(), u"Action is unavailable in side-by-side diff view.");
+  // F7 from the top goes to the first changed row.
+  session->caret.caretLine = 0;
+  EXPECT_EQ(Hook_NavigateDiffHunk(1), 1);
+  EXPECT_EQ(session->caret.caretLine, 2);
+  EXPECT_EQ(Shown(), u"Diff hunk 1/2  A:1-5  B:1-5");
+  ShowSplitDiffDialog(session);
+  EXPECT_EQ(IsSideBySideViewActive(), 0);
+}
+
+}  // namespace
