@@ -47,38 +47,8 @@
 
 namespace {
 
-std::string g_file, g_generated;
+std::string g_file;
 double g_scrollMeanMs = 0;
-
-// A log of at least `bytes` bytes: lines of 60 to 140 bytes with varying numbers.
-std::string GenerateLog(int64_t bytes) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvex-paint-XXXXXX";
-  if (!mkdtemp(dir.data())) return {};
-  g_generated = dir;
-  const std::string path = dir + "/big.log";
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return {};
-  static const char* levels[] = {"INFO", "DEBUG", "WARN", "ERROR", "INFO", "INFO"};
-  std::string chunk;
-  char line[256];
-  int64_t written = 0;
-  for (int64_t n = 0; written < bytes; ++n) {
-    const int len = std::snprintf(line, sizeof line,
-                                  "2026-01-%02lld 12:%02lld:%02lld.%03lld [%s] worker-%lld request %lld served in %lld ms%s\n",
-                                  (long long)(n % 28 + 1), (long long)(n / 60 % 60), (long long)(n % 60),
-                                  (long long)(n % 1000), levels[n % 6], (long long)(n % 97), (long long)n,
-                                  (long long)(n * 7 % 1500), n % 3 == 0 ? " after two retries of the cache lookup" : "");
-    chunk.append(line, size_t(len));
-    if (chunk.size() > (4u << 20)) {
-      written += int64_t(std::fwrite(chunk.data(), 1, chunk.size(), out));
-      chunk.clear();
-    }
-  }
-  std::fwrite(chunk.data(), 1, chunk.size(), out);
-  std::fclose(out);
-  return path;
-}
 
 struct Harness {
   TabContext tab;
@@ -104,11 +74,14 @@ struct Harness {
     tab.activeSession = session;
     return session && OpenLargeFileInSession(session, g_file, 0) == 1;
   }
-  ~Harness() {
+  // Before the program's own teardown: the session and the window go while the runtime is up.
+  void Close() {
     if (session) DestroyEditorSession(session);
+    session = nullptr;
     G_ActiveTab = nullptr;
-    if (Ui::IsWindow(1)) Ui::CloseWindow(1);
+    if (Ui::HasGuiContext() && Ui::IsWindow(1)) Ui::CloseWindow(1);
   }
+  ~Harness() { Close(); }
 };
 
 Harness& H() {
@@ -212,22 +185,5 @@ BENCHMARK(BM_ScrollMillionLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DrawingFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
-  std::vector<char*> rest;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--file=", 7) == 0) g_file = argv[i] + 7;
-    else rest.push_back(argv[i]);
-  }
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  if (g_file.empty()) g_file = GenerateLog((int64_t(11) << 30) / 10);
-  if (FileSize(g_file) < (int64_t(1) << 30)) std::fprintf(stderr, "note: %s is below 1 GiB\n", g_file.c_str());
-  int count = int(rest.size());
-  benchmark::Initialize(&count, rest.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  H().~Harness();
-  if (!g_generated.empty()) {
-    unlink((g_generated + "/big.log").c_str());
-    rmdir(g_generated.c_str());
-  }
-  return 0;
+  return RunBenchmarksOverLargeFile(argc, argv, &g_file, "quorvex-paint", [] { H().Close(); });
 }

@@ -1,10 +1,11 @@
 // Find Next on a mapped large log, from the top to the only match near its end, beside
 // `grep -m1 -F` (with -i for the caseless run) finding that line in the same run, best of 3 each.
 //
-//   bench_find_next [--file=PATH] [--pattern=TEXT] [--bytes=N] [benchmark flags]
+//   bench_find_next [--file=PATH] [--pattern=TEXT] [--regex=EXPR] [--bytes=N] [benchmark flags]
 //
 // BM_FindNextMapped/1 matches case, /0 ignores it; BM_FindNextMappedRegex looks for the pattern
-// as a regular expression (its last character made ".") beside `grep -m1 -E`. Without --file a log of about 1 GiB (or
+// as a regular expression (its last character made ".", or --regex, which must match the
+// pattern's line) beside `grep -m1 -E`. Without --file a log of about 1 GiB (or
 // --bytes) is generated into a temporary folder, with the pattern (default
 // "needle-7f3a9c-QX") on one line near its end, and removed at the end. The file is opened as the
 // editor opens a file of that size (a read-only mapped view with its line index), the index is
@@ -33,6 +34,7 @@ namespace {
 
 std::string g_file;
 std::string g_pattern = "needle-7f3a9c-QX";
+std::string g_regex;  // empty: the pattern with its last character made "."
 int64_t g_bytes = int64_t(1) << 30;
 
 double NowMs() {
@@ -78,7 +80,7 @@ std::string Quoted(const std::string& text) {
 }
 
 // The pattern as a regular expression: its last character any character.
-std::string RegexOfPattern() { return g_pattern.substr(0, g_pattern.size() - 1) + "."; }
+std::string RegexOfPattern() { return g_regex.empty() ? g_pattern.substr(0, g_pattern.size() - 1) + "." : g_regex; }
 
 // The best of three grep runs finding the line.
 double GrepBestMs(bool matchCase, bool regex) {
@@ -142,6 +144,7 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--file=", 7) == 0) g_file = argv[i] + 7;
     if (std::strncmp(argv[i], "--pattern=", 10) == 0) g_pattern = argv[i] + 10;
     if (std::strncmp(argv[i], "--bytes=", 8) == 0) g_bytes = std::atoll(argv[i] + 8);
+    if (std::strncmp(argv[i], "--regex=", 8) == 0) g_regex = argv[i] + 8;
   }
   std::string generated;
   if (g_file.empty()) {

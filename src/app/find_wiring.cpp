@@ -59,7 +59,7 @@ void FillCommandServices() {
   };
   c.regexAvailable = [] { return G_RegexAvailable; };
   c.findBarOpen = [](int withReplace) { FindBar_Open(withReplace); };
-  c.findBarClose = [] { FindBar_Close(); };
+  c.findBarClose = [] { FindBar_CloseByEscape(); };
   c.findBarVisible = [] { return G_FindBarVisible; };
   c.drawFindClearButton = [] { DrawFindClearButton(0); };
   c.promptFindLineRange = [] { PromptFindLineRange(); };

@@ -7,6 +7,7 @@
 #include "selfcheck/encoding_errors_check.h"
 #include "search/edit_queue.h"
 #include "selfcheck/mode_table.h"
+#include "selfcheck/scrolled_viewport_check.h"
 #include "shell/canvas_input.h"
 #include "shell/command_services.h"
 #include "shell/command_states.h"
@@ -152,5 +153,7 @@ void WireViewIntoShell() {
     return GetDisplayLineText(line, session);
   };
   G_EncodingErrorRenderCase = [] { return RunEncodingErrorRenderCase(); };
+  G_OpenCheckCanvasWindow = [] { return OpenHiddenEditorCanvasWindow(u"Scrolled Viewport Integrity"); };
+  G_CloseCheckCanvasWindow = [] { CloseHiddenEditorCanvasWindow(); };
   SelfCheck_RegisterMode("test-tab-hittest", [](const ModeRunArgs&, std::string* detail) { return RunTabHitTestTests(detail); });
 }

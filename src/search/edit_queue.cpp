@@ -67,14 +67,14 @@ void FlushSession(EditorSession* s, int64_t budgetMs) {
 
 }  // namespace
 
-int SubmitEditCommand(EditorSession* s, int kind, const std::u16string& text, int flushNow) {
+int SubmitEditCommand(EditorSession* s, int kind, std::u16string text, int flushNow) {
   if (!s) return 0;
   if (text.empty() && !s->caret.hasStreamSelection && !HasRectSelection(s)) return 0;
   if (kind != kEditText && kind != kEditPaste) return 0;
   PendingEdit record;
   record.kind = kind;
   record.session = s;
-  record.text = text;
+  record.text = std::move(text);  // a long paste is not copied again on its way
   if (!EditQueue_Push(std::move(record))) return 0;
   if (flushNow) EditQueue_Flush();
   return 1;
@@ -154,8 +154,8 @@ void InsertNewline() {
 
 void RegisterEditQueue() {
   ViewSearchSlots& view = G_ViewSearchSlots;
-  view.submitEditCommand = [](EditorSession* s, int kind, const std::u16string& text, int64_t) {
-    return SubmitEditCommand(s, kind, text, 1);
+  view.submitEditCommand = [](EditorSession* s, int kind, std::u16string text, int64_t) {
+    return SubmitEditCommand(s, kind, std::move(text), 1);
   };
   view.handleTypedChar = [](int64_t code) { HandleTypedChar(code, 0); };
   view.pushColumnInsert = [](EditorSession* s, const ColumnInsertBlock& block) {

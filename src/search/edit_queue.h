@@ -40,7 +40,7 @@ inline constexpr int64_t kFlushBudgetMs = 2;
 
 // Queues the text for the session (kind 1 or 4; the empty text only with a selection, and then
 // deletes it) and flushes at once when flushNow; 1 when queued.
-int SubmitEditCommand(EditorSession* session, int kind, const std::u16string& text, int flushNow);
+int SubmitEditCommand(EditorSession* session, int kind, std::u16string text, int flushNow);
 // Appends the record to its session's queue (its serials are taken from the session); false for
 // a record without a session.
 bool EditQueue_Push(PendingEdit&& record);

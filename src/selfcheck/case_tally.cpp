@@ -3,9 +3,13 @@
 
 #include "cli/cli_console.h"
 
-void CaseTally::Add(const std::string& key, bool passed) {
+void CaseTally::Count(bool passed) {
   passed ? ++passed_ : ++failed_;
   if (!passed) allPassed_ = 0;
+}
+
+void CaseTally::Add(const std::string& key, bool passed) {
+  Count(passed);
   report_ += key + (passed ? "=PASS\r\n" : "=FAIL\r\n");
 }
 

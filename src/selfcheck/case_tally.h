@@ -9,6 +9,8 @@ class CaseTally {
  public:
   explicit CaseTally(std::string& report) : report_(report) {}
   void Add(const std::string& key, bool passed);
+  // Counts one result without a report line (suites whose report holds only the totals).
+  void Count(bool passed);
   // Prints the banner-framed summary " <title>: P PASSED, F FAILED in D ms".
   void PrintSummary(const std::string& title, int64_t durationMs) const;
   // Appends total_cases, passed_cases, failed_cases, test_duration_ms and status lines.

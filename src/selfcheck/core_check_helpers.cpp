@@ -5,7 +5,10 @@
 
 #include "core/buffer/buffer_find.h"
 #include "core/buffer/piece_table.h"
+#include "core/document/editor_session.h"
 #include "core/text/text_utf.h"
+#include "selfcheck/check_results.h"
+#include "view/typing_edits.h"
 
 namespace {
 
@@ -79,4 +82,39 @@ int CheckLineIndexConsistency(const Document_Core::PieceTable& doc, std::string*
 int FindNextForTest(Document_Core::PieceTable* document, std::u16string_view text, int matchCase, int wholeWord,
                     int64_t from, int wrap, int64_t* foundPos) {
   return Document_Core::FindNext(document, text, matchCase, wholeWord, from, wrap, foundPos);
+}
+
+int CheckInsertAtCaret(EditorSession* s, std::string* failures) {
+  if (!s) {
+    if (failures) *failures = "Insert-at-caret test: active session is null.\r\n";
+    return 0;
+  }
+  struct Scenario {
+    const char16_t* start;
+    int64_t column;
+    const char16_t* inserted;
+    const char16_t* expected;
+  };
+  static const Scenario kScenarios[] = {{u"AAAAABBBBB", 5, u"X", u"AAAAAXBBBBB"},
+                                        {u"HELLO", 5, u"!", u"HELLO!"},
+                                        {u"WORLD", 0, u"!", u"!WORLD"}};
+  int passed = 1;
+  std::string collected;
+  int number = 0;
+  for (const Scenario& c : kScenarios) {
+    ++number;
+    ResetEditorSession(s);
+    Document_Core::Reset(s->text);
+    Document_Core::InsertText(s->text, 0, c.start);
+    s->caret.caretLine = 0;
+    s->caret.caretColumn = c.column;
+    InsertTextAtCaret(s, c.inserted);
+    const std::u16string line = Document_Core::GetLineText(s->text, 0);
+    if (line == c.expected) continue;
+    passed = 0;
+    collected += "Insert-at-caret scenario " + std::to_string(number) + " failed: expected [" +
+                 Utf16ToUtf8(c.expected) + "], got [" + Utf16ToUtf8(EscapeForLogLine(line, 80)) + "].\r\n";
+  }
+  if (failures) *failures = collected;
+  return passed;
 }

@@ -8,6 +8,7 @@
 namespace Document_Core {
 struct PieceTable;
 }
+struct EditorSession;
 
 // The position clamped into 0..length (the document core clamps edit offsets the same way).
 int64_t ClampPosToLength(int64_t position, int64_t length);
@@ -24,3 +25,9 @@ int CheckLineIndexConsistency(const Document_Core::PieceTable& document, std::st
 // the core editing suite's view of plain find.
 int FindNextForTest(Document_Core::PieceTable* document, std::u16string_view text, int matchCase, int wholeWord,
                     int64_t from, int wrap, int64_t* foundPos);
+
+// Three insertions at the caret of the session (in the middle of a line, at its end, at its
+// start): the live caret decides where the text goes. 1 when all three gave the expected line;
+// *failures (when given) receives one line per failed scenario ("" when all passed), or the one
+// line "Insert-at-caret test: active session is null." without a session.
+int CheckInsertAtCaret(EditorSession* session, std::string* failures);

@@ -192,13 +192,16 @@ void NoSessionCase(TabContext* tab, const SessionCaseReport& report) {
 }  // namespace
 
 void RunEditingSessionCases(const std::string& folder, const SessionCaseReport& report) {
-  // Run before the main window (a check mode) there is no tab record yet: the cases get one of
-  // their own for the rest of the run, as the window would have made.
-  static TabContext ownTab;
-  TabContext* tab = GetActiveTabContext();
-  if (!tab) G_ActiveTab = tab = &ownTab;
+  TabContext* tab = EnsureCheckTabContext();
   CtrlShiftHomeCase(folder, tab, report);
   RoadmapCases(tab, report);
   NoSessionCase(tab, report);
-  if (tab == &ownTab) G_ActiveTab = nullptr;
+}
+
+TabContext* EnsureCheckTabContext() {
+  // Run before the main window (a check mode) there is no tab record yet: the checks get one of
+  // their own for the rest of the run, as the window would have made.
+  static TabContext ownTab;
+  if (!G_ActiveTab) G_ActiveTab = &ownTab;
+  return G_ActiveTab;
 }

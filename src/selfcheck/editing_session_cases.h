@@ -15,5 +15,10 @@ using SessionCaseReport = std::function<void(const char* name, bool passed, cons
 inline std::string G_EditingCaseFixtureFolder;
 inline constexpr const char* kRoadmapFixtureName = "roadmap_snapshot_ctrl_shift_home_bug.md";
 
+struct TabContext;
+
+// The active tab record, or one of the checks' own made active when the run has none yet.
+TabContext* EnsureCheckTabContext();
+
 // Cases 7 to 14; scratch files go to `folder`. Cases whose session cannot be made report nothing.
 void RunEditingSessionCases(const std::string& folder, const SessionCaseReport& report);

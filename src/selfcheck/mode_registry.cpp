@@ -3,7 +3,9 @@
 #include "selfcheck/rect_clipboard_check.h"
 #include "selfcheck/mode_table.h"
 #include "cli/cli_export_entry.h"
+#include "selfcheck/ai_checks.h"
 #include "selfcheck/archive_search_check.h"
+#include "selfcheck/export_formats_check.h"
 #include "selfcheck/bench_cold_start.h"
 #include "selfcheck/chunk_checks.h"
 #include "selfcheck/encoding_errors_check.h"
@@ -29,6 +31,13 @@
 void SelfCheck_RegisterBuiltModes() {
   G_ShowProbeWindow = ShowStartupProbeWindow;
   // One line per mode as its suite lands.
+  SelfCheck_RegisterMode("test-export-formats",
+                         [](const ModeRunArgs&, std::string* detail) { return RunExportFormatsTests(detail); });
+  SelfCheck_RegisterMode("test-ai-config-prefs",
+                         [](const ModeRunArgs&, std::string* detail) { return RunAiConfigPrefsTests(detail); });
+  SelfCheck_RegisterMode("test-ai-sql-generate", [](const ModeRunArgs& args, std::string* detail) {
+    return args.options ? RunAiSqlGenerateTests(*args.options, detail) : int64_t(0);
+  });
   SelfCheck_RegisterMode("test-word-wrap",
                          [](const ModeRunArgs&, std::string* detail) { return RunWordWrapTests(detail); });
   SelfCheck_RegisterMode("test-word-motion",

@@ -21,6 +21,7 @@
 #include "selfcheck/check_text_builders.h"
 #include "selfcheck/editing_session_cases.h"
 #include "selfcheck/line_starts_checks.h"
+#include "selfcheck/scrolled_viewport_check.h"
 
 namespace {
 
@@ -377,7 +378,8 @@ int64_t RunPieceTableTests(std::string* report) {
   const bool fuzzOk = RunLineStartsFuzz(2500, 54321, &fuzzFailure, &header) != 0;
   if (!header.empty()) s.failures += header;
   s.Report("p2_21_linestarts_differential_fuzz", fuzzOk, fuzzFailure);
-  s.NotBuilt("p2_21_scrolled_viewport_screen_row_integrity");  // needs the editor canvas
+  std::string viewport;
+  s.Report("p2_21_scrolled_viewport_screen_row_integrity", CheckScrolledViewportIntegrity(&viewport) != 0, viewport);
 
   s.report += s.allPassed ? "status=PASS\r\n" : "status=FAIL\r\n";
   if (!s.failures.empty()) s.report += "details:\r\n" + s.failures;

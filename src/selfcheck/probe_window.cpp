@@ -2,6 +2,8 @@
 #include "selfcheck/probe_window.h"
 
 #include "cli/cli_process.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_menus.h"
 #include "platform/ui/ui_simulate.h"
 #include "platform/ui/ui_windows.h"
 
@@ -13,4 +15,15 @@ int64_t ShowStartupProbeWindow() {
   const int64_t shown = ProgramMilliseconds();
   Ui::CloseWindow(window);
   return shown;
+}
+
+bool OpenHiddenToolbarWindow(int window, const std::u16string& title) {
+  if (!Ui::EnsureGuiContext() || Ui::IsWindow(window)) return false;
+  if (Ui::OpenWindow(window, 0, 0, 800, 600, title, Ui::Window_Invisible) < 0) return false;
+  Ui::CreateToolbar(window, 16);
+  return true;
+}
+
+void CloseProbeWindow(int window) {
+  if (Ui::IsWindow(window)) Ui::CloseWindow(window);
 }

@@ -309,12 +309,12 @@ void HandleMainWindowGadgetEvent(const Ui::UiEvent& e) {
     }
   } else if (g == kReplaceField || g == 11 || g == 12 || g == 13 || g == 15) {
     if (e.type == Ui::TypeChange) CallSlot(S().readFindBarOptions, CurrentSession());
-  } else if (In(g, kFindNext, kReplaceAll)) {
-    OnFindButton(g);
-  } else if (g == kCloseFindBar) {
-    CallSlot(G_CommandServices.findBarClose);
-  } else if (g == kCopyFindFilterCli) {
-    CopyFindFilterAsCommandLine();
+  } else if (In(g, kFindNext, kReplaceAll) || g == kCloseFindBar || g == kCopyFindFilterCli) {
+    // A button acts on its click only (it also reports focus and hover).
+    if (e.type != Ui::TypeLeftClick) return;
+    if (g == kCloseFindBar) CallSlot(G_CommandServices.findBarClose);
+    else if (g == kCopyFindFilterCli) CopyFindFilterAsCommandLine();
+    else OnFindButton(g);
   } else if (In(g, 88, 92) || In(g, 101, 105) || In(g, 107, 117)) {
     CallSlot(S().sqlBarControlEvent, e);
   } else if (g == Gadget_SearchResultsList) {

@@ -78,7 +78,8 @@ std::u16string ReadClipboardTextWithRetry() {
   return Document_Core::G_GetClipboardText ? Document_Core::G_GetClipboardText() : std::u16string();
 }
 
-std::u16string NormalizeLineBreaksToLf(const std::u16string& text) {
+std::u16string NormalizeLineBreaksToLf(std::u16string text) {
+  if (text.find(u'\r') == std::u16string::npos) return text;  // nothing to change: no copy
   std::u16string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -166,7 +167,7 @@ void PasteFromClipboard() {
   }
   Document_Core::BreakTypingRun(s->text);
   const auto& submit = G_ViewSearchSlots.submitEditCommand;
-  if (!submit || !submit(s, 4, text, 0)) return;
+  if (!submit || !submit(s, 4, std::move(text), 0)) return;
   Document_Core::BreakTypingRun(s->text);  // the next keystroke starts a new undo step
   s->caret.blinkPhase = 1;
   ClampSessionCaret(s);

@@ -30,4 +30,4 @@ std::u16string RectSelectionText(EditorSession* session);
 // The clipboard's Unicode text, "" when there is none or it cannot be read.
 std::u16string ReadClipboardTextWithRetry();
 // Every CR LF and every lone CR as LF.
-std::u16string NormalizeLineBreaksToLf(const std::u16string& text);
+std::u16string NormalizeLineBreaksToLf(std::u16string text);

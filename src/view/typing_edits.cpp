@@ -97,11 +97,11 @@ void InsertTextAtCaret(EditorSession* s, const std::u16string& text) {
   if (group) Document_Core::BeginUndoGroup(s->text);
   if (selected) DeleteSelectedText(s);
   const int64_t line = s->caret.caretLine;
+  const InsertedTextBreaks b = CountInsertedBreaks(text);
   if (!text.empty()) {
     ReplaceSessionText(s, LineColToSessionPos(s, line, s->caret.caretColumn), 0, text);
     if (group) Document_Core::EndUndoGroup(s->text);
     s->text.modified = 1;
-    const InsertedTextBreaks b = CountInsertedBreaks(text);
     if (b.breaks == 0) {
       s->caret.caretColumn += int64_t(text.size());
     } else {
@@ -112,7 +112,7 @@ void InsertTextAtCaret(EditorSession* s, const std::u16string& text) {
   EnsureCaretVisible(s);
   ClearSelectionAtCaret(s);
   CollapseRectSelectionToCaret(s);
-  InvalidateEditedRows(s, line, CountInsertedBreaks(text).breaks > 0 ? 1 : 0);
+  InvalidateEditedRows(s, line, b.breaks > 0 ? 1 : 0);
   OnSessionTextChanged(line, s);
   SetSessionModified(s->text.modified, s);
   AddSessionDirtyFlags(s, kEditDirtyFlags);

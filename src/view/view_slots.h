@@ -78,7 +78,7 @@ struct ViewSearchSlots {
   std::function<void(EditorSession*, int rebuild)> applyLineFilter;
   // The edit queue: a record that replaces the stream selection with the text (or inserts it at
   // the caret) and is applied at once; nonzero when queued. Kind 1 text, 4 paste.
-  std::function<int(EditorSession*, int kind, const std::u16string& text, int64_t character)> submitEditCommand;
+  std::function<int(EditorSession*, int kind, std::u16string text, int64_t character)> submitEditCommand;
   // A typed character through the queue (into every row of a column caret).
   std::function<void(int64_t character)> handleTypedChar;
   // The queue takes a column block for the session (applied by InsertTextAtColumnCaret); 1 when

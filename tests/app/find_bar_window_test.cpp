@@ -1,7 +1,7 @@
 // The find bar on the real main window, offscreen, with the program's own registrations: Ctrl+F
-// opens it with the focus in the find field, Enter and Shift+Enter step through the matches, a
-// pasted line break does not reach the field, Esc closes the bar, and Replace... on a read-only
-// session shows the find row only.
+// opens it with the focus in the find field, Enter and Shift+Enter step through the matches, the
+// Next button acts on its click, a pasted line break does not reach the field, Esc closes the bar
+// and drops the selection, and Replace... on a read-only session shows the find row only.
 #include <gtest/gtest.h>
 
 #include "app/program_slots.h"
@@ -57,9 +57,20 @@ TEST_F(FindBarWindow, KeysOfTheBarOnTheMainWindow) {
   EXPECT_EQ(GetSelectionStart(s), 4);
   EXPECT_EQ(Ui::GetGadgetText(kFindField), u"two") << "Enter types nothing into the field";
 
+  Ui::SetActiveGadget(kNext);  // the button's focus is not its click
+  Pump();
+  EXPECT_EQ(GetSelectionStart(s), 4);
+  Ui::SimulateMouse(kNext, Ui::Mouse_Click, 5, 5);
+  Pump();
+  EXPECT_EQ(GetSelectionStart(s), 8);
+  Ui::SetActiveGadget(kFindField);
+
+  ASSERT_EQ(s->caret.hasStreamSelection, 1);
   Ui::SimulateKey(1, kFindField, Ui::VK_Escape);
   Pump();
   EXPECT_EQ(G_FindBarVisible, 0);
+  EXPECT_EQ(s->caret.hasStreamSelection, 0) << "Esc in the find field drops the selection";
+  EXPECT_EQ(Ui::GetActiveGadget(), kCanvas);
   EXPECT_FALSE(Ui::IsGadgetVisible(kFindField));
 }
 

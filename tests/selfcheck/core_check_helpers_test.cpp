@@ -85,3 +85,24 @@ TEST(FindNextForTest, PassesTheFindThrough) {
 }
 
 }  // namespace
+
+#include "core/document/editor_session.h"
+#include "core/work/background_op.h"
+
+namespace {
+
+TEST(InsertAtCaretCheck, TheLiveCaretDecides) {
+  TabContext tab;
+  G_ActiveTab = &tab;
+  EditorSession* s = CreateEditorSession(&tab);
+  tab.activeSession = s;
+  std::string failures = "stale";
+  EXPECT_EQ(CheckInsertAtCaret(s, &failures), 1);
+  EXPECT_EQ(failures, "");
+  EXPECT_EQ(CheckInsertAtCaret(nullptr, &failures), 0);
+  EXPECT_EQ(failures, "Insert-at-caret test: active session is null.\r\n");
+  DestroyEditorSession(s);
+  G_ActiveTab = nullptr;
+}
+
+}  // namespace

@@ -43,7 +43,7 @@ class PieceTableSuite : public ::testing::Test {
 
 TEST_F(PieceTableSuite, EveryCasePassesButTheCanvasOne) {
   std::string report;
-  EXPECT_EQ(RunPieceTableTests(&report), 0);  // the scrolled-viewport case needs the editor canvas
+  EXPECT_EQ(RunPieceTableTests(&report), 0);  // no canvas here: the scrolled-viewport case fails
   ASSERT_EQ(report.rfind("mode=test-piece-table\r\n", 0), 0u);
   const std::vector<std::string> notBuilt = {"p2_21_scrolled_viewport_screen_row_integrity"};
   int cases = 0;
@@ -55,7 +55,7 @@ TEST_F(PieceTableSuite, EveryCasePassesButTheCanvasOne) {
     const bool unbuilt = std::find(notBuilt.begin(), notBuilt.end(), name) != notBuilt.end();
     EXPECT_EQ(line, "test=" + name + (unbuilt ? " status=FAIL" : " status=PASS")) << report;
     if (unbuilt) {
-      EXPECT_NE(report.find(name + ": not built\r\n"), std::string::npos) << name;
+      EXPECT_NE(report.find(name + ": no editor canvas\r\n"), std::string::npos) << report;
     }
     ++cases;
     at = end;

@@ -22,7 +22,7 @@
 #include "platform/ui/ui_events.h"
 #include "shell/main_loop.h"
 #include "shell/session_registry.h"
-#include "chat_server.h"
+#include "tests/support/chat_server.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/test_env.h"
 
@@ -65,7 +65,7 @@ class AiSqlClient : public ::testing::Test {
 
 TEST_F(AiSqlClient, WithoutAModelOneDiscoveryGetPrecedesThePostWhichAloneCarriesTheKey) {
   AiSqlRequest r;
-  r.EndpointUrl = Base("ok") + u"///";
+  r.EndpointUrl = Utf8ToUtf16("http://LOCALHOST:" + std::to_string(server_.port()) + "/ok/v1///");  // 127.0.0.1
   r.ApiKey = kKey;
   r.Temperature = u"0.7";
   r.Prompt = u"names";

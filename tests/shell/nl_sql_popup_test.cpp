@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "chat_server.h"
+#include "tests/support/chat_server.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/editor_session.h"
 #include "core/document/settings_record.h"
@@ -19,6 +19,7 @@
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_events.h"
 #include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_simulate.h"
 #include "platform/ui/ui_windows.h"
 #include "shell/ai_sql_client.h"
 #include "shell/command_services.h"
@@ -174,6 +175,21 @@ TEST_F(NlSqlPopup, HidingWhileGeneratingCancelsAndReturnsToIdle) {
   Ui::SetGadgetText(Gadget_SqlField, u"SELECT 1");
   ShowNlToSqlPopup(session_, 8, 100, 500);
   EXPECT_EQ(Ui::GetGadgetText(Gadget_NlSqlPrompt), u"top items") << "a query stays in the SQL bar";
+}
+
+TEST_F(NlSqlPopup, TheAiButtonAndDiscardReachThePopupThroughTheMainLoop) {
+  auto pump = [] {
+    for (int i = 0; i < 20 && MainLoopPass(0) != 0; ++i) {
+    }
+  };
+  Ui::SimulateMouse(Gadget_SqlBarAiButton, Ui::Mouse_Click, 5, 5);
+  pump();
+  EXPECT_EQ(G_NlSqlPopupVisible, 1);
+  EXPECT_TRUE(Ui::IsGadgetVisible(Gadget_NlSqlPanel));
+  Ui::SimulateMouse(Gadget_NlSqlDiscard, Ui::Mouse_Click, 5, 5);
+  pump();
+  EXPECT_EQ(G_NlSqlPopupVisible, 0);
+  EXPECT_FALSE(Ui::IsGadgetVisible(Gadget_NlSqlPanel));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@
 #include "platform/ui/ui_events.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_windows.h"
-#include "chat_server.h"
+#include "tests/support/chat_server.h"
 #include "core/text/text_utf.h"
 #include "core/work/main_thread_calls.h"
 #include "core/work/worker_registry.h"

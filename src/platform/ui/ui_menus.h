@@ -101,8 +101,6 @@ void SetToolbarButtonImages(int window, int id, int normal, int hot, int pressed
                             int hotFace = -1, int pressedFace = -1, int disabledFace = -1);
 // The state a button given faces is drawn in now (ToolbarButtonState); -1 for other buttons.
 int ToolbarButtonDrawState(int window, int id);
-// The pointer moves over the button with this id (0: off the toolbar), as enter and leave events.
-void SimulateToolbarHover(int window, int id);
 // The toolbar's top-left corner in the window's frame, logical pixels (as GrabWindowImage shows it
 // divided by the pixel ratio); false without a toolbar.
 bool ToolbarOrigin(int window, int* x, int* y);

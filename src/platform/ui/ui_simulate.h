@@ -20,6 +20,9 @@ void SimulateWheel(int gadget, int x, int y, int rawDelta, int modifiers = 0);
 void SimulateWindowClick(int window, int x, int y);
 // Files dropped on a window's client area (the window must accept drops).
 void SimulateFileDrop(int window, const std::vector<std::u16string>& paths, int x = 10, int y = 10);
+// The pointer moves over the toolbar button with this id (0: off the toolbar), as enter and
+// leave events.
+void SimulateToolbarHover(int window, int id);
 // The user asks to close the window (its close button).
 void SimulateCloseRequest(int window);
 // Runs the toolkit until it has nothing left to do right now (paints, deferred deletes), without

@@ -19,6 +19,7 @@
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_menus.h"
 #include "platform/ui/ui_private.h"
+#include "platform/ui/ui_simulate.h"
 
 namespace Ui {
 

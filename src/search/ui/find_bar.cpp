@@ -123,8 +123,14 @@ void FindBar_Open(int withReplace) {
 }
 
 void FindBar_Close() {
-  FindBar_Show(0, 0);
+  // The focus leaves first: a hidden focused field would hand it to the next control of the bar.
   if (Live(kEditorCanvasGadget)) Ui::SetActiveGadget(kEditorCanvasGadget);
+  FindBar_Show(0, 0);
+}
+
+void FindBar_CloseByEscape() {
+  if (Live(FindCtl_Field) && Ui::GetActiveGadget() == FindCtl_Field) HandleFindFieldKey(Ui::VK_Escape, 0);
+  else FindBar_Close();
 }
 
 void ReadFindBarOptions(EditorSession* s) {

@@ -46,6 +46,9 @@ void FindBar_Show(int show, int withReplace);
 void FindBar_Open(int withReplace);
 // Hides the bar and gives the focus back to the editor canvas.
 void FindBar_Close();
+// Cancel Operation (Esc) with the bar open: Esc of the find field when the field has the focus
+// (the window's shortcut takes the key before the field sees it), else FindBar_Close.
+void FindBar_CloseByEscape();
 // Copies the fields, the boxes and the scope into the session; choosing Line Range asks for the
 // range, and a cancelled prompt puts the previous scope back.
 void ReadFindBarOptions(EditorSession* session);

@@ -212,3 +212,20 @@ void EndSplitterDrag(EditorSession* s) {
   Platform_Input::ReleaseMouseCapture();
   Ui::SetCurrentCursor(Ui::Cursor_Arrow);
 }
+
+int OpenHiddenEditorCanvasWindow(const std::u16string& title) {
+  if (!Ui::EnsureGuiContext()) return -1;
+  int opened = 0;
+  if (!Ui::IsWindow(kEditorMainWindow)) {
+    if (Ui::OpenWindow(kEditorMainWindow, 0, 0, 1000, 700, title, Ui::Window_Invisible) != kEditorMainWindow) return -1;
+    opened = 1;
+  }
+  if (!Ui::IsGadget(kEditorCanvasGadget) &&
+      Ui::CanvasGadget(kEditorCanvasGadget, Ui::Place{kEditorMainWindow, -1, 0, 0, 1000, 700}) != kEditorCanvasGadget)
+    return -1;
+  return opened;
+}
+
+void CloseHiddenEditorCanvasWindow() {
+  if (Ui::HasGuiContext() && Ui::IsWindow(kEditorMainWindow)) Ui::CloseWindow(kEditorMainWindow);
+}

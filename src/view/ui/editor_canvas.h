@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct EditorSession;
 
@@ -32,6 +33,10 @@ int FillCanvasColor(int gadget, int64_t color);
 // The gap-hover state for a canvas point (suppress: not hovered); 1 when it changed.
 int UpdateHoverTarget(EditorSession* session, int64_t x, int64_t y, int suppress);
 void EndSplitterDrag(EditorSession* session);
+// For checks run before the main window: a hidden main window (1000 x 700) with the editor canvas
+// when there is none; 1 when it opened one (0: there was one already, -1: no window runtime).
+int OpenHiddenEditorCanvasWindow(const std::u16string& title);
+void CloseHiddenEditorCanvasWindow();
 // Whether a canvas point lies on the gap of the session's split view (the shell's layout
 // knows the gap; filled at start-up).
 inline int (*G_IsPointOnSplitGap)(int64_t x, int64_t y, EditorSession* session) = nullptr;

@@ -1,0 +1,180 @@
+// From keystroke to painted canvas: a key simulated on the editor canvas (gadget 17 of an
+// offscreen window 1) goes through the toolkit, the main loop's control events, the canvas input
+// and (for typing) the edit queue, until the canvas has painted it.
+//
+//   bench_keystroke_paint [--file=F] [benchmark flags]
+//
+// F (at least 1 GiB; without --file a 1.1 GiB log is generated in a temporary folder and removed)
+// is shown as the mapped large-file view for the caret keys and as a piece table over the mapped
+// file for typing.
+// BM_KeyDownMapped: Down, 500 times from line 0: p50_ms, p99_ms.
+// BM_PageDownMapped: Page Down, 500 times: p50_ms, p99_ms.
+// BM_TypeCharMapped: a letter typed 500 times in the middle of the file: p50_ms, p99_ms.
+// BM_Paste100MB: Ctrl+V of 100 MB of text into an empty document while a 5 ms timer ticks:
+//   max_stall_ms (the longest gap between two ticks), progress_shown (1 when the status bar showed
+//   the paste's progress).
+// Goals: p99 <= 5 ms, no stall over 100 ms.
+#include <benchmark/benchmark.h>
+
+#include "bench_timing.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/program_slots.h"
+#include "core/buffer/buffer_io.h"
+#include "core/buffer/clipboard_slot.h"
+#include "core/document/editor_session.h"
+#include "core/document/large_file_session.h"
+#include "core/document/settings_record.h"
+#include "core/work/background_op.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_events.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_keys.h"
+#include "platform/ui/ui_simulate.h"
+#include "platform/ui/ui_windows.h"
+#include "shell/main_loop.h"
+#include "view/view_settings.h"
+#include "view/ui/editor_canvas.h"
+
+namespace {
+
+std::string g_file;
+
+struct Harness {
+  TabContext tab;
+  EditorSession* session = nullptr;
+  bool ready = false;
+  Harness() {
+    FillProgramSlots();
+    if (!Ui::EnsureGuiContext()) return;
+    if (Ui::OpenWindow(1, 0, 0, 1000, 700, u"Keys", 0) != 1) return;
+    if (Ui::CanvasGadget(17, Ui::Place{1, -1, 0, 0, 1000, 700}, Ui::Canvas_Keyboard | Ui::Canvas_ClaimTab) != 17) return;
+    ConfigSetDefaults();
+    G_ActiveTab = &tab;
+    MeasureEditorFontMetrics();
+    G_VisibleRows = 700 / std::max<int64_t>(1, G_LineHeight);
+    Ui::SetActiveGadget(17);
+    ready = true;
+  }
+  void Fresh() {
+    if (session) DestroyEditorSession(session);
+    session = CreateEditorSession(&tab);
+    tab.activeSession = session;
+  }
+  // Before the program's own teardown: the session and the window go while the runtime is up.
+  void Close() {
+    if (session) DestroyEditorSession(session);
+    session = nullptr;
+    G_ActiveTab = nullptr;
+    if (Ui::HasGuiContext() && Ui::IsWindow(1)) Ui::CloseWindow(1);
+  }
+  ~Harness() { Close(); }
+};
+
+Harness& H() {
+  static Harness harness;
+  return harness;
+}
+
+// Runs the main loop until nothing waits.
+void Drain() {
+  Ui::FlushToolkit();
+  while (MainLoopPass(0)) {
+  }
+}
+
+// One key, from the simulated press to the painted canvas (the caret move paints its rows, the
+// loop's change pass after the event paints an edit).
+double KeyToPaint(int fullKeyCode, const std::u16string& text) {
+  const double t0 = NowMs();
+  Ui::SimulateKey(1, 17, fullKeyCode, text);
+  Drain();
+  return NowMs() - t0;
+}
+
+void Percentiles(benchmark::State& state, std::vector<double> samples) {
+  if (samples.empty()) return;
+  std::sort(samples.begin(), samples.end());
+  state.counters["p50_ms"] = samples[samples.size() / 2];
+  state.counters["p99_ms"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+}
+
+void RunKeys(benchmark::State& state, int key, const std::u16string& text, bool pieceTable) {
+  Harness& h = H();
+  if (!h.ready) {
+    state.SkipWithError("no window runtime");
+    return;
+  }
+  h.Fresh();
+  const bool opened = pieceTable ? Document_Core::InitFromMappedFile(h.session->text, g_file) != 0
+                                 : OpenLargeFileInSession(h.session, g_file, 0) == 1;
+  if (!opened) {
+    state.SkipWithError("the file does not open");
+    return;
+  }
+  if (pieceTable) {
+    h.session->caret.caretLine = 1000000;
+    h.session->caret.caretColumn = 10;
+  }
+  RefreshActiveEditor();
+  std::vector<double> samples;
+  for (auto _ : state) {
+    samples.clear();
+    for (int i = 0; i < 500; ++i) samples.push_back(KeyToPaint(key, text));
+  }
+  Percentiles(state, samples);
+}
+
+void BM_KeyDownMapped(benchmark::State& state) { RunKeys(state, Ui::VK_Down, u"", false); }
+void BM_PageDownMapped(benchmark::State& state) { RunKeys(state, Ui::VK_Next, u"", false); }
+void BM_TypeCharMapped(benchmark::State& state) { RunKeys(state, 'X', u"x", true); }
+
+void BM_Paste100MB(benchmark::State& state) {
+  Harness& h = H();
+  if (!h.ready || !Document_Core::G_SetClipboardText) {
+    state.SkipWithError("no window runtime");
+    return;
+  }
+  std::u16string text;
+  text.reserve(size_t(50) << 20);
+  while (text.size() < (size_t(50) << 20)) text += u"pasted line of the hundred-megabyte clipboard text\n";
+  double worst = 0;
+  bool progress = false;
+  for (auto _ : state) {
+    h.Fresh();
+    Document_Core::G_SetClipboardText(std::u16string(text));
+    Ui::AddWindowTimer(1, 77, 5);
+    double last = NowMs();
+    worst = 0;
+    Ui::SimulateKey(1, 17, Ui::KeyCtrl | 'V');
+    const double deadline = NowMs() + 30000;
+    while (Document_Core::GetLength(h.session->text) < int64_t(text.size()) && NowMs() < deadline) {
+      const int kind = MainLoopPass(1);
+      if (kind == Ui::Ev_Timer) {
+        const double now = NowMs();
+        worst = std::max(worst, now - last);
+        last = now;
+      }
+      progress = progress || (Ui::IsGadget(25) && Ui::GetGadgetText(25).find(u"Pasting") != std::u16string::npos);
+    }
+    worst = std::max(worst, NowMs() - last);
+    Ui::RemoveWindowTimer(1, 77);
+  }
+  state.counters["max_stall_ms"] = worst;
+  state.counters["progress_shown"] = progress ? 1 : 0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_KeyDownMapped)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PageDownMapped)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TypeCharMapped)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Paste100MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv) {
+  return RunBenchmarksOverLargeFile(argc, argv, &g_file, "quorvex-keys", [] { H().Close(); });
+}

@@ -1,0 +1,22 @@
+// The scrolled-viewport check: the editor's partial repaint never leaves a stale row on screen
+// when the view is scrolled into the middle or the end of a document. A model of the screen (the
+// line each visible row shows) is filled from a full repaint and then updated only with the rows
+// each following repaint painted; after Enter on the last line, a multi-line paste at the end,
+// one typed character, Backspace at the top row, an Undo that jumps the view and leaving split
+// view with a moved top line it must agree with what the rows must show.
+//
+// The check paints on the editor canvas; run before the main window it asks the window slots
+// below to give it a hidden one (the check needs no window code of its own). GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Opens a hidden main window with the editor canvas when there is none (1: it opened one), and
+// closes what it opened. Empty: the check fails with "no editor canvas".
+inline std::function<int()> G_OpenCheckCanvasWindow;
+inline std::function<void()> G_CloseCheckCanvasWindow;
+
+// 1 when all six subcases passed; *failures receives one CR LF line per failed subcase.
+int64_t CheckScrolledViewportIntegrity(std::string* failures);

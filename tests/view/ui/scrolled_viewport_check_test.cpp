@@ -1,0 +1,56 @@
+// The scrolled-viewport check on the offscreen editor canvas: its six subcases pass with the
+// view's painters, the edit queue and the tab switch in place; without a canvas it says so.
+#include "selfcheck/scrolled_viewport_check.h"
+
+#include "core/document/document_hooks.h"
+#include "core/document/search_result_open.h"
+#include "search/edit_queue.h"
+#include "shell/session_registry.h"
+#include "tests/view/ui/canvas_paint_fixture.h"
+#include "view/tab_strip.h"
+#include "view/view_hooks.h"
+
+namespace {
+
+class ScrolledViewportCheck : public CanvasPaint {
+ protected:
+  void SetUp() override {
+    CanvasPaint::SetUp();
+    RegisterViewHooks();  // the text area's width, as at start-up
+    RegisterEditorSessionHooks();
+    G_SessionManagerHooks.activateSession = [](TabContext* t, EditorSession* s) { return ActivateSession(t, s); };
+    G_ViewShellSlots.setActiveSession = [](EditorSession* s, TabContext* t) { SetActiveSession(s, t); };
+    EditQueue_Clear();
+    RegisterEditQueue();
+    G_OpenCheckCanvasWindow = [] { return 0; };  // the fixture's window and canvas are there
+  }
+  void TearDown() override {
+    while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
+    EditQueue_Clear();
+    G_OpenCheckCanvasWindow = nullptr;
+    G_ViewSearchSlots = ViewSearchSlots{};
+    G_ViewShellSlots = ViewShellSlots{};
+    G_BackgroundStepSlots = BackgroundStepSlots{};
+    G_SessionManagerHooks = SessionManagerHooks{};
+    Document_Core::G_DocumentHooks = Document_Core::DocumentHooks{};
+    Document_Core::G_SearchResultHooks = Document_Core::SearchResultHooks{};
+    G_BackgroundStepSlots = BackgroundStepSlots{};
+    CanvasPaint::TearDown();
+  }
+};
+
+TEST_F(ScrolledViewportCheck, EverySubcasePassesOnTheCanvas) {
+  std::string failures;
+  EXPECT_EQ(CheckScrolledViewportIntegrity(&failures), 1) << failures;
+  EXPECT_EQ(failures, "");
+  EXPECT_EQ(G_VisibleRows, 20);  // put back
+}
+
+TEST_F(ScrolledViewportCheck, WithoutACanvasItFails) {
+  G_OpenCheckCanvasWindow = nullptr;
+  std::string failures;
+  EXPECT_EQ(CheckScrolledViewportIntegrity(&failures), 0);
+  EXPECT_EQ(failures, "no editor canvas\r\n");
+}
+
+}  // namespace
