@@ -7,11 +7,42 @@
 #include "search/diff_registration.h"
 #include "search/ui/diff_view_commands.h"
 #include "search/ui/diff_view_wiring.h"
+#include "search/side_by_side_diff.h"
 #include "search/ui/side_by_side_rows.h"
 #include "shell/background_cancel.h"
 #include "shell/command_services.h"
+#include "shell/main_loop.h"
 #include "shell/panel_visibility.h"
 #include "shell/session_registry.h"
+#include "view/diff_view_keys.h"
+
+namespace {
+
+// While the view is shown, the editing shortcuts (menu commands Undo to Select All) and Tab go to
+// its key handler, which refuses the first and switches panes with the second; otherwise to the
+// commands the view registered.
+void RouteShortcutsToTheDiffView() {
+  CommandServiceSlots& commands = G_CommandServices;
+  const std::pair<std::function<void(EditorSession*)>*, char> keys[] = {
+      {&commands.undo, 'Z'}, {&commands.redo, 'Y'}, {&commands.cut, 'X'},
+      {&commands.copy, 'C'}, {&commands.paste, 'V'}, {&commands.selectAll, 'A'}};
+  for (const auto& [slot, key] : keys) {
+    if (!*slot) continue;
+    *slot = [inner = *slot, key = key](EditorSession* session) {
+      if (IsSideBySideViewActive() && HandleDiffViewKey(key, kDiffKeyCtrl)) return;
+      inner(session);
+    };
+  }
+  for (std::function<int(int)>* slot : {&G_MainLoopSlots.handleTabKey, &G_MainLoopSlots.handleTabShortcut}) {
+    if (!*slot) continue;
+    *slot = [inner = *slot](int shift) {
+      if (IsSideBySideViewActive()) return HandleDiffViewKey(9, 0);
+      return inner(shift);
+    };
+  }
+}
+
+}  // namespace
 
 void WireDiffTools() {
   RegisterLineDiffHooks();
@@ -28,4 +59,5 @@ void WireDiffTools() {
     if (G_DiffProgress.active) G_DiffProgress.cancel.store(1);
   };
   G_WorkerCancelSlots.jobId[kOpDiff] = [] { return G_DiffProgress.active ? G_DiffProgress.token : int64_t(0); };
+  RouteShortcutsToTheDiffView();
 }

@@ -8,7 +8,10 @@
 #include "search/ui/value_inspector_window.h"
 #include "shell/command_services.h"
 #include "shell/main_loop.h"
+#include "view/caret_editing.h"
 #include "view/selections.h"
+#include "view/session_utilities.h"
+#include "view/view_slots.h"
 
 void WireTextTools() {
   CommandServiceSlots& c = G_CommandServices;
@@ -16,10 +19,16 @@ void WireTextTools() {
   c.changeCase = [](EditorSession* s, int mode) { ChangeCase(s, mode); };
   c.trimTrailingWhitespace = [](EditorSession* s, int selectionOnly) { TrimTrailingWhitespace(s, selectionOnly); };
   c.removeDuplicateLines = [](EditorSession* s) { RemoveDuplicateLines(s); };
+  c.toggleBookmarkAtCaret = [](EditorSession* s) { ToggleBookmarkAtCaret(s); };
+  c.clearAllBookmarks = [](EditorSession* s) { ClearAllBookmarks(s); };
   c.gotoNextBookmark = [](EditorSession* s) { GotoNextBookmark(s); };
   c.gotoPreviousBookmark = [](EditorSession* s) { GotoPreviousBookmark(s); };
   c.hasAnySelection = [](EditorSession* s) { return HasAnySelection(s); };
   c.showSmartValueInspector = [](EditorSession* s) { ShowSmartValueInspector(s); };
   G_InspectorWindowSlots.routeOtherEvent = [](const Ui::UiEvent& e) { RouteMainLoopEvent(e); };
+  ViewSearchSlots& v = G_ViewSearchSlots;
+  v.putRectSelectionOnClipboard = [](EditorSession* s) { return PutTextOnClipboard(s); };
+  v.pasteColumnBlock = [](EditorSession* s, const std::u16string& text) { return PasteColumnBlock(s, text); };
+  v.dedentSelection = [](EditorSession* s) { DedentSelection(s); };
   Document_Core::G_DocumentHooks.trimTrailingWhitespace = [](EditorSession* s) { TrimTrailingWhitespace(s, 0); };
 }

@@ -8,22 +8,19 @@
 #include "core/buffer/undo_history.h"
 #include "core/document/editor_session.h"
 #include "view/caret_editing.h"
-#include "view/display_text.h"
+#include "view/clipboard_edits.h"
 #include "view/row_mappings.h"
 #include "view/selections.h"
 #include "view/session_edits.h"
 
 namespace {
 
+// The lines of a pasted text, its breaks read as LF; a final break gives a last, empty line.
 std::vector<std::u16string> SplitPastedLines(const std::u16string& text) {
   std::vector<std::u16string> lines(1);
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\r' || text[i] == u'\n') {
-      if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-      lines.emplace_back();
-    } else {
-      lines.back() += text[i];
-    }
+  for (const char16_t c : NormalizeLineBreaksToLf(text)) {
+    if (c == u'\n') lines.emplace_back();
+    else lines.back() += c;
   }
   return lines;
 }
@@ -66,29 +63,9 @@ int PasteColumnBlock(EditorSession* s, const std::u16string& text) {
   return s->text.generation != revision ? 1 : 0;
 }
 
-std::u16string RectangularBlockText(EditorSession* s) {
-  s = GetSessionOrActive(s);
-  if (!s || !HasRectSelection(s)) return {};
-  int64_t first = 0, last = 0, left = 0, right = 0;
-  GetRectSelectionBounds(&first, &last, &left, &right, s);
-  const int64_t width = right - left;
-  if (width <= 0 || first > last) return {};
-  std::u16string out;
-  out.reserve(size_t((last - first + 1) * (width + 1)));
-  for (int64_t line = first; line <= last; ++line) {
-    if (line > first) out += u'\n';
-    const std::u16string text = GetDisplayLineText(line, s);
-    const size_t from = std::min(text.size(), size_t(left));
-    const size_t taken = std::min(text.size() - from, size_t(width));
-    out.append(text, from, taken);
-    out.append(size_t(width) - taken, u' ');
-  }
-  return out;
-}
-
 int PutTextOnClipboard(EditorSession* s) {
   s = GetSessionOrActive(s);
-  std::u16string text = RectangularBlockText(s);
+  std::u16string text = RectSelectionText(s);
   if (text.empty()) return 0;
   const auto& put = Document_Core::G_SetClipboardText;
   const bool keep = int64_t(text.size()) <= kMaxKeptBlockChars;

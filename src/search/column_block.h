@@ -18,9 +18,7 @@ inline constexpr int64_t kMaxKeptBlockChars = 5000000;
 // document is short; a one-line text fills every row of a multi-line rectangle or column caret.
 // A rectangle's block is deleted first. One undo group. 1 when the text changed.
 int PasteColumnBlock(EditorSession* session, const std::u16string& text);
-// The rectangle as a block: every row exactly its width (cut or padded with spaces), rows of
-// the display lines (the aligned rows of the side-by-side diff). "" without a rectangle.
-std::u16string RectangularBlockText(EditorSession* session);
-// The rectangle's block onto the clipboard: 1 copied, 0 nothing to copy (no rectangle of width
+// The rectangle's block (view/clipboard_edits.h: every row exactly its width, cut or padded
+// with spaces) onto the clipboard: 1 copied, 0 nothing to copy (no rectangle of width
 // above 0), -1 when the clipboard did not take it (the copy command then copies by its own road).
 int PutTextOnClipboard(EditorSession* session);

@@ -1,4 +1,5 @@
 // The mode runs of this build, registered once at start-up (see mode_table.h).
+#include "selfcheck/clipboard_memory_bench.h"
 #include "selfcheck/clipboard_range_check.h"
 #include "selfcheck/rect_clipboard_check.h"
 #include "selfcheck/mode_table.h"
@@ -72,6 +73,8 @@ void SelfCheck_RegisterBuiltModes() {
   });
   SelfCheck_RegisterMode("fuzz-piece-table", RunPieceTableFuzzMode);
   SelfCheck_RegisterMode("test-piece-table", RunPieceTableTestsMode);
+  SelfCheck_RegisterMode("bench-clipboard-memory",
+                         [](const ModeRunArgs&, std::string* detail) { return RunBenchClipboardMemory(detail); });
   SelfCheck_RegisterMode("test-rect-clipboard",
                          [](const ModeRunArgs&, std::string* detail) { return RunRectClipboardTests(detail); });
   SelfCheck_RegisterMode("test-clipboard-range",

@@ -14,11 +14,13 @@
 #include "shell/command_dispatcher.h"
 #include "shell/command_palette.h"
 #include "shell/nl_sql_popup.h"
+#include "shell/status_messages.h"
 #include "shell/command_line_files.h"
 #include "shell/command_services.h"
 #include "shell/command_table.h"
 #include "shell/control_numbers.h"
 #include "shell/edit_shortcut_routing.h"
+#include "shell/panel_visibility.h"
 #include "shell/session_registry.h"
 #include "shell/shutdown_signals.h"
 #include "shell/ui_hooks.h"
@@ -68,6 +70,7 @@ void OnTimer(const Ui::UiEvent& e) {
   }
   if (e.window != kMainWindow) return;
   if (e.menu == kTimerCaret) {
+    RefreshExpiredStatusMessage();
     Call(L().blinkCaret);
     Call(L().showSelectionTimeDelta);
   } else if (e.menu == kTimerFrame) {
@@ -198,6 +201,11 @@ void AfterEvent() {
   if (G_ActiveTab && G_ActiveTab->redrawRequested) {
     G_ActiveTab->redrawRequested = 0;
     if (s) Call(L().tryApplyPendingSessionResults, s);
+  }
+  // What the event changed in the caret, the text or the selection shows in the status line.
+  if (G_StatusRefreshRequested) {
+    G_StatusRefreshRequested = 0;
+    UpdateStatusBar();
   }
   Call(L().updateToolbarToggleStates, s);
   if (!G_QuitRequested) ScrollDragSteps();

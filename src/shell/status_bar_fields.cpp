@@ -78,10 +78,10 @@ int StatusBarFieldAt(int x) {
   const std::u16string text = Ui::GetGadgetText(Gadget_StatusBar);
   const int width = Ui::GadgetWidth(Gadget_StatusBar);
   if (text.empty() || width <= 0) return 0;
-  const int64_t at = std::clamp(x, 0, width);
-  const int64_t length = int64_t(text.size());
-  const int64_t column = std::clamp<int64_t>(at * length / width + 1, 1, length);
-  return StatusTextFieldAtColumn(text, column);
+  // The character under the point, measured with the control's font (the fields of a line much
+  // shorter than the bar are where they are drawn); a point beside the text is on no field.
+  const int index = Ui::GadgetTextIndexAt(Gadget_StatusBar, std::clamp(x, 0, width));
+  return index >= 0 ? StatusTextFieldAtColumn(text, index + 1) : 0;
 }
 
 int HandleStatusBarClickAt(int x, int y) {

@@ -30,8 +30,8 @@ inline constexpr int64_t kStatusClickGapMs = 120;
 // 4 "[Open in Grid]", 5 "Encoding Errors:", 0 none. Labels are found ignoring case; a field ends
 // at the next four spaces (the grid label at its own end).
 int StatusTextFieldAtColumn(std::u16string_view text, int64_t column);
-// The field under x pixels from the status control's left edge, the column estimated as if
-// every character had the same width; 0 without the control or text.
+// The field under x pixels from the status control's left edge, the character under it measured
+// with the control's font; 0 without the control or text, and beside the text.
 int StatusBarFieldAt(int x);
 // A left click at (x, y) in the main window: 1 when it lay on the status control (the field's
 // popup shown, or the click swallowed as too soon after the last), 0 otherwise.

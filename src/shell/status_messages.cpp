@@ -21,6 +21,10 @@ void ClearStatusMessage() {
   UpdateStatusBar();
 }
 
+void RefreshExpiredStatusMessage() {
+  if (G_StatusMessageExpiry > 0 && StatusClockNow() >= G_StatusMessageExpiry) UpdateStatusBar();
+}
+
 int StatusMessageHoldsLine() {
   if (G_StatusMessageExpiry > 0 && StatusClockNow() < G_StatusMessageExpiry) return 1;
   G_StatusMessage.clear();

@@ -16,6 +16,9 @@ int64_t StatusClockNow();
 void ShowStatusMessage(const std::u16string& text, int64_t durationMs);
 // Empties the message and refreshes the status bar.
 void ClearStatusMessage();
+// Timer 1: once a protected message has expired, the status line gets its normal text again
+// (nothing else may refresh it soon, for example right after start-up).
+void RefreshExpiredStatusMessage();
 // For the status-bar renderer: 1 while a message is protected (the renderer leaves the line as
 // it is); at the first refresh at or after the expiry the message is dropped and 0 answered.
 int StatusMessageHoldsLine();

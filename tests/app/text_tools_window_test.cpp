@@ -1,7 +1,7 @@
 // The text tools on the real main window, offscreen, reached by their keys and menu commands:
 // Shift+F2 opens the value inspector on the caret line (a token opens on its JWT Claims tab) and
-// Esc closes it; Ctrl+G asks for a line; Alt+F2 jumps to the next bookmark; the Edit commands
-// change case and drop duplicate lines.
+// Esc closes it; Ctrl+G asks for a line; Ctrl+F2 sets a bookmark and Alt+F2, Alt+Shift+F2 jump
+// between them; the Edit commands change case and drop duplicate lines.
 #include <gtest/gtest.h>
 
 #include "core/buffer/undo_history.h"
@@ -56,10 +56,18 @@ TEST_F(TextToolsWindow, GotoLineBookmarksAndEditCommands) {
   Pump();
   Ui::SetRequesterHook({});
   EXPECT_EQ(s->caret.caretLine, 3);
-  s->find.bookmarks = {{1, 1}, {5, 1}};
+  s->find.bookmarks = {{1, 1}};
+  s->caret.caretLine = 5;
+  Ui::SimulateKey(1, -1, Ui::KeyCtrl | (Ui::VK_F1 + 1));  // Toggle Bookmark on line 6
+  Pump();
+  EXPECT_EQ(s->find.bookmarks.count(5), 1u);
+  s->caret.caretLine = 3;
   Ui::SimulateKey(1, -1, Ui::KeyAlt | (Ui::VK_F1 + 1));
   Pump();
   EXPECT_EQ(s->caret.caretLine, 5);
+  Ui::SimulateKey(1, -1, Ui::KeyAlt | Ui::KeyShift | (Ui::VK_F1 + 1));
+  Pump();
+  EXPECT_EQ(s->caret.caretLine, 1);
   EXPECT_EQ(ExecuteCommand(585, nullptr), 1);
   EXPECT_EQ(Document_Core::GetText(s->text, 0, Document_Core::GetLength(s->text)), u"b\na\nA\n");
   s->caret.selectionAnchor = 0;

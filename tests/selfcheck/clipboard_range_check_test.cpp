@@ -87,3 +87,24 @@ TEST_F(RectClipboardCheck, SaysNotBuiltWithoutTheBlockCopyAndPassesWithOne) {
 }
 
 }  // namespace
+
+#include "selfcheck/clipboard_memory_bench.h"
+
+namespace {
+
+TEST_F(ClipboardRangeCheck, TheMemoryBenchmarkReadsTheRangeBackAndSaysWhatIsNotBuilt) {
+  Install(true);
+  std::string report;
+  EXPECT_EQ(RunBenchClipboardMemory(&report), 0);  // the block copies are not built here
+  EXPECT_EQ(report.rfind("mode=bench-clipboard-memory\r\nworkload=linear_copy selection_units=25000000 "
+                         "theoretical_1x_bytes=50000002 rss_delta_bytes=", 0),
+            0u)
+      << report;
+  EXPECT_NE(report.find(" status=PASS\r\nworkload=rect_copy status=FAIL not built\r\n"
+                        "workload=csv_cell_copy status=FAIL not built\r\nstatus=FAIL\r\n"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(clipboard, u"the user's text");
+}
+
+}  // namespace

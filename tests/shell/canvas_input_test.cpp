@@ -15,6 +15,7 @@
 #include "shell/control_numbers.h"
 #include "shell/editor_context_menu.h"
 #include "shell/main_loop.h"
+#include "shell/ui_hooks.h"
 #include "shell_fixture.h"
 #include "view/caret_editing.h"
 #include "view/view_slots.h"
@@ -69,9 +70,13 @@ TEST_F(CanvasInputTest, ABurstOfTypedCharactersLandsWholeAndInOrder) {
     expected += c;
     Ui::SimulateKey(kMainWindow, Gadget_EditorCanvas, 'A' + i % 26, std::u16string(1, c));
   }
+  int statusRefreshes = 0;
+  G_UiHooks.renderStatusBar = [&] { ++statusRefreshes; };
   Drain();
   EXPECT_EQ(Text(), expected);
   EXPECT_EQ(session->caret.caretColumn, 1000);
+  EXPECT_GT(statusRefreshes, 0);  // the status line follows the caret
+  G_UiHooks = UiHooks{};
   UndoEdit();  // a typing run is one step
   EXPECT_EQ(Text(), u"");
 }

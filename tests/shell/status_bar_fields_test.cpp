@@ -91,12 +91,11 @@ class StatusBarFields : public ShellFixture {
     }
     ShellFixture::TearDown();
   }
-  // A click on the status line at the first character of the piece.
+  // A click on the status line on the second character of the piece, where it is drawn.
   int ClickOn(std::u16string_view piece) {
-    const std::u16string text = Ui::GetGadgetText(Gadget_StatusBar);
-    const int width = Ui::GadgetWidth(Gadget_StatusBar);
-    const int64_t index = int64_t(text.find(piece));
-    const int x = int((index * width + width / 2) / int64_t(text.size()));
+    const int index = int(Ui::GetGadgetText(Gadget_StatusBar).find(piece)) + 1;
+    int x = 0;
+    while (x < Ui::GadgetWidth(Gadget_StatusBar) && Ui::GadgetTextIndexAt(Gadget_StatusBar, x) != index) ++x;
     return HandleStatusBarClickAt(Ui::GadgetX(Gadget_StatusBar) + x, Ui::GadgetY(Gadget_StatusBar) + 2);
   }
   static int Items(const std::vector<Ui::MenuEntry>& entries) {
@@ -136,6 +135,7 @@ TEST_F(StatusBarFields, QuickClicksOpenOnePopupAndEachFieldItsOwn) {
   EXPECT_TRUE(Checked(shown[2], StatusItem_UseTabs));
   EXPECT_TRUE(Checked(shown[2], StatusItem_Size4));
   EXPECT_EQ(HandleStatusBarClickAt(-5, -5), 0) << "off the control";
+  EXPECT_EQ(StatusBarFieldAt(Ui::GadgetWidth(Gadget_StatusBar) - 2), 0) << "beside the text";
 }
 
 TEST_F(StatusBarFields, TheChosenItemIsAppliedAndTheMenusShowIt) {

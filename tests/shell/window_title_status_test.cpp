@@ -66,6 +66,15 @@ TEST_F(TitleStatusTest, AMessageWithADurationSurvivesRefreshesUntilItExpires) {
   RegisterUiHooks(UiHooks{[&] { ++renders; }, {}, {}, {}, {}, {}, {}});
   ClearStatusMessage();
   EXPECT_EQ(renders, 1);
+
+  // The caret timer brings the normal line back once a protected message has expired.
+  ShowStatusMessage(u"Font substituted.", 2500);
+  now += 2499;
+  RefreshExpiredStatusMessage();
+  EXPECT_EQ(renders, 1) << "still protected";
+  now += 1;
+  RefreshExpiredStatusMessage();
+  EXPECT_EQ(renders, 2);
   Ui::CloseWindow(1);
 }
 

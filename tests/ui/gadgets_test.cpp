@@ -201,4 +201,23 @@ TEST_F(UiTest, AJoinedPasteFieldDropsLineBreaksOnEveryPasteRoad) {
   Ui::ClearClipboard();
 }
 
+
+TEST_F(UiTest, TheCharacterOfATextGadgetUnderAPoint) {
+  ASSERT_EQ(Ui::TextGadget(330, {1, -1, 0, 0, 400, 24}, u"Line: 1    Enc: UTF-8", Ui::Text_Border), 330);
+  int last = -1, x = 0;
+  for (; x < 400; ++x) {
+    const int index = Ui::GadgetTextIndexAt(330, x);
+    if (index < 0 && last >= 0) break;
+    if (index >= 0) {
+      EXPECT_GE(index, last) << "indexes grow with x";
+      last = index;
+    }
+  }
+  EXPECT_EQ(last, 20) << "the last character is reached";
+  EXPECT_LT(x, 400) << "beside the text there is none";
+  EXPECT_EQ(Ui::GadgetTextIndexAt(330, -3), -1);
+  ASSERT_EQ(Ui::TextGadget(331, {1, -1, 0, 30, 400, 24}, u"right", Ui::Text_Right), 331);
+  EXPECT_EQ(Ui::GadgetTextIndexAt(331, 390), -1) << "only left-aligned texts are measured";
+}
+
 }  // namespace

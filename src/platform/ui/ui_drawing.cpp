@@ -281,6 +281,13 @@ int LoadFont(int font, const std::u16string& face, double points, int flags) {
     f = fallback;
     rec.substitute = true;
   }
+  if (flags & Font_Monospace) {
+    // Cells are whole pixels: a fractional advance (7.8 pixels) would let a long line's glyphs
+    // drift away from the columns the caret and the selection are placed on.
+    const qreal advance = QFontMetricsF(f).horizontalAdvance(QLatin1Char('M'));
+    const qreal whole = std::round(advance);
+    if (whole >= 1 && std::abs(whole - advance) > 0.001) f.setLetterSpacing(QFont::AbsoluteSpacing, whole - advance);
+  }
   rec.font = f;
   Fonts()[n] = std::move(rec);
   return n;

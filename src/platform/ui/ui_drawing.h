@@ -13,7 +13,8 @@
 // screens): drawing on it uses logical coordinates, a grabbed copy and its pixels are in device
 // pixels.
 // Fonts are loaded by face and size; a face that is not installed falls back to the system's
-// monospace font (Font_Monospace) or its UI font, and FontIsSubstitute says so.
+// monospace font (Font_Monospace) or its UI font, and FontIsSubstitute says so. A monospace font
+// advances by whole pixels (letter spacing makes up a fractional advance).
 //
 // Everything here needs the GUI context and creates it (ui_context.h). GUI thread only.
 #pragma once

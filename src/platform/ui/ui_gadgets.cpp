@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QTimeZone>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -573,6 +574,26 @@ void SetGadgetText(int gadget, const std::u16string& text) {
   } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
     p->setPlainText(t);
   }
+}
+
+int GadgetTextIndexAt(int gadget, int x) {
+  GadgetRec* g = FindGadget(gadget);
+  auto* l = g ? qobject_cast<QLabel*>(g->widget.data()) : nullptr;
+  if (!l || (l->alignment() & Qt::AlignLeft) == 0) return -1;
+  const QString text = l->text();
+  const QFontMetrics metrics(l->font());
+  // A left-aligned label starts its text at the contents' left edge plus its indent.
+  const int indent = l->indent() >= 0 ? l->indent() : (l->frameWidth() > 0 ? metrics.horizontalAdvance(u'x') / 2 : 0);
+  const int at = x - l->contentsRect().left() - indent;
+  if (at < 0) return -1;
+  // The first character whose right edge lies beyond the point (advances only grow).
+  int lo = 0, hi = int(text.size());
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (metrics.horizontalAdvance(text.left(mid + 1)) > at) hi = mid;
+    else lo = mid + 1;
+  }
+  return lo < text.size() ? lo : -1;
 }
 
 std::u16string GetGadgetText(int gadget) {

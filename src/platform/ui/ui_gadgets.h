@@ -120,6 +120,9 @@ int GetActiveGadget();   // -1 when no gadget of ours has the focus
 // row text. State: check box / toggle (0, 1), combo / list / virtual list selection (-1 none),
 // spin value, panel tab, splitter position, progress value.
 void SetGadgetText(int gadget, const std::u16string& text);
+// The 0-based index of the character of a left-aligned text gadget's text under x (gadget
+// pixels), measured with its font; -1 left of the text, past its end, or for other gadgets.
+int GadgetTextIndexAt(int gadget, int x);
 std::u16string GetGadgetText(int gadget);
 void SetGadgetState(int gadget, int64_t state);
 int64_t GetGadgetState(int gadget);

@@ -10,6 +10,7 @@
 #include "platform/ui/ui_windows.h"
 #include "search/find_options.h"
 #include "search/ui/find_bar.h"
+#include "tests/support/typed_answers.h"
 #include "view/find_scope.h"
 
 namespace {
@@ -24,15 +25,7 @@ class FindBar : public ::testing::Test {
     G_ActiveTab = &tab_;
     session_ = CreateEditorSession(&tab_);
     tab_.activeSession = session_;
-    Ui::SetRequesterHook([this](const Ui::RequesterCall& call) {
-      prompts_.push_back(call);
-      Ui::RequesterAnswer a;
-      if (!answer_.empty()) {
-        a.answer = 1;
-        a.texts = {answer_};
-      }
-      return a;
-    });
+    Ui::SetRequesterHook(QuorvexTest::TypedAnswers(&prompts_, &answer_));
   }
   void TearDown() override {
     Ui::SetRequesterHook({});

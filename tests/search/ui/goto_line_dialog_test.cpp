@@ -9,6 +9,7 @@
 #include "core/work/background_op.h"
 #include "platform/ui/ui_requesters.h"
 #include "search/ui/goto_line_dialog.h"
+#include "tests/support/typed_answers.h"
 
 namespace {
 
@@ -19,15 +20,7 @@ class GotoLinePrompt : public ::testing::Test {
     session_ = CreateEditorSession(&tab_);
     tab_.activeSession = session_;
     Document_Core::InsertText(session_->text, 0, u"one\ntwo\nthree\nfour");
-    Ui::SetRequesterHook([this](const Ui::RequesterCall& call) {
-      calls_.push_back(call);
-      Ui::RequesterAnswer a;
-      if (!cancel_) {
-        a.answer = 1;
-        a.texts = {answer_};
-      }
-      return a;
-    });
+    Ui::SetRequesterHook(QuorvexTest::TypedAnswers(&calls_, &answer_));
   }
   void TearDown() override {
     Ui::SetRequesterHook({});
@@ -37,8 +30,7 @@ class GotoLinePrompt : public ::testing::Test {
   TabContext tab_;
   EditorSession* session_ = nullptr;
   std::vector<Ui::RequesterCall> calls_;
-  std::u16string answer_;
-  bool cancel_ = false;
+  std::u16string answer_;  // empty: Cancel
 };
 
 TEST_F(GotoLinePrompt, AsksWithTheCaretLineAndJumps) {
@@ -53,14 +45,12 @@ TEST_F(GotoLinePrompt, AsksWithTheCaretLineAndJumps) {
   EXPECT_EQ(session_->caret.caretLine, 2);
   const struct {
     const char16_t* answer;
-    bool cancel;
     int64_t line;
-  } cases[] = {{u"abc", false, 0}, {u"99", false, 3}, {u"  ", false, 3}, {u"2", true, 3}, {u"2", false, 1}};
+  } cases[] = {{u"abc", 0}, {u"99", 3}, {u"  ", 3}, {u"", 3}, {u"2", 1}};
   for (const auto& c : cases) {
     answer_ = c.answer;
-    cancel_ = c.cancel;
     GotoLineDialog(session_);
-    EXPECT_EQ(session_->caret.caretLine, c.line) << "answer " << int(c.answer[0]) << " cancel " << c.cancel;
+    EXPECT_EQ(session_->caret.caretLine, c.line) << "answer of " << std::u16string(c.answer).size() << " characters";
   }
   GotoLineDialog(nullptr);
   EXPECT_EQ(calls_.size(), 6u);

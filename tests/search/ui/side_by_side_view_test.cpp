@@ -8,9 +8,13 @@
 #include "core/text/text_utf.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_events.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_keys.h"
+#include "platform/ui/ui_simulate.h"
 #include "platform/ui/ui_windows.h"
 #include "search/ui/diff_view_commands.h"
 #include "search/ui/side_by_side_rows.h"
+#include "shell/command_table.h"
 #include "shell/control_numbers.h"
 #include "shell/main_loop.h"
 #include "shell/main_window.h"
@@ -157,6 +161,24 @@ TEST_F(SideBySideWindow, ShowsTaggedTitleSwitchesPanesRefusesCopyAndClosesMidRun
   EXPECT_EQ(Shown(), u"Diff hunk 1/2  A:1-5  B:1-5");
   ShowSplitDiffDialog(session);
   EXPECT_EQ(IsSideBySideViewActive(), 0);
+}
+
+// The same keys as a user types them, through the window's shortcuts and the main loop.
+TEST_F(SideBySideWindow, TabAndCtrlCThroughTheMainLoop) {
+  InstallCommandShortcuts(kMainWindow);
+  Ui::ShowWindow(kMainWindow);
+  ASSERT_EQ(StartSideBySideDiffView(File("a.txt", Lines(12)), File("b.txt", Lines(12, 4))), 1);
+  ASSERT_TRUE(RunLoopUntilIdle());
+  Ui::SetActiveGadget(Gadget_EditorCanvas);
+  Ui::SimulateKey(kMainWindow, Gadget_EditorCanvas, Ui::VK_Tab);
+  while (MainLoopPass(0) != Ui::Ev_None) {
+  }
+  EXPECT_EQ(G_DiffActiveSide, 1);
+  EXPECT_EQ(Lines(12).size(), QuorvexTest::ReadBytes(dir + "/a.txt").size()) << "nothing was typed into a file";
+  Ui::SimulateKey(kMainWindow, Gadget_EditorCanvas, 'C' | Ui::KeyCtrl);
+  while (MainLoopPass(0) != Ui::Ev_None) {
+  }
+  EXPECT_EQ(Shown(), u"Action is unavailable in side-by-side diff view.");
 }
 
 }  // namespace
