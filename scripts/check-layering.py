@@ -28,7 +28,7 @@ CORE_FOLDERS = ["text", "buffer", "archive", "work", "files", "document"]
 # Who may include platform/ui headers (paths relative to src/).
 UI_FOLDERS = ("platform/ui/", "view/", "shell/", "icons/")
 UI_FILES = {"main.cpp", "selfcheck/post_window_modes.cpp", "selfcheck/probe_window.cpp",
-            "selfcheck/probe_window.h", "selfcheck/menu_dump_source.cpp"}
+            "selfcheck/probe_window.h", "selfcheck/menu_dump_source.cpp", "selfcheck/markdown_ui_smoke.cpp"}
 
 
 def may_use_window_runtime(rel_file):

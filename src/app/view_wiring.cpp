@@ -31,6 +31,8 @@
 #include "view/diff_view_keys.h"
 #include "view/display_rows.h"
 #include "view/display_text.h"
+#include "view/markdown_preview.h"
+#include "view/preview_link.h"
 #include "view/session_change_pass.h"
 #include "view/selections.h"
 #include "view/split_panes.h"
@@ -45,6 +47,7 @@
 #include "view/word_wrap.h"
 #include "view/ui/editor_canvas.h"
 #include "view/ui/encoding_error_render_case.h"
+#include "view/ui/print_document.h"
 #include "view/ui/scroll_bar_canvas.h"
 #include "view/ui/status_bar_output.h"
 #include "view/ui/tab_hittest_check.h"
@@ -144,6 +147,11 @@ void WireViewIntoShell() {
   services.toggleSplitView = [](EditorSession* session, int mode) { ToggleSplitView(session, mode, 1); };
   services.invalidateViewportCache = [](EditorSession* session) { InvalidateViewportCache(session); };
   services.resetDisplayRowCaches = [](EditorSession* session) { ResetDisplayRowCaches(session); };
+  services.previewRequest = [](EditorSession* session, int immediate) { StartSessionPreview(session, immediate); };
+  services.previewTerminate = [](EditorSession* session) { Preview_Terminate(session); };
+  services.previewWrite = [](EditorSession* session) { WriteSessionPreview(session); };
+  services.printDocument = [](EditorSession* session) { PrintDocument(session); };
+  services.hasMarkdownPreview = [](EditorSession* session) { return IsPreviewShownForSession(session) ? 1 : 0; };
   WireShellIntoView();
   RegisterViewPainting();
   WireViewPaintingIntoShell();

@@ -170,6 +170,9 @@ int RemoveDuplicateLines(EditorSession* s) {
     first = 0;
     last = count - 1;
   }
+  // The empty line after a final line break is where the text ends, not a line: it is compared
+  // with nothing, so the text keeps its final break.
+  if (last == count - 1 && last > first && GetSessionLine(s, last).empty()) --last;
   if (last - first + 1 < 2) return 0;
   const std::u16string newline = s->text.lineEndingKind == 2 ? u"\r\n" : u"\n";
   std::vector<std::u16string> lines;

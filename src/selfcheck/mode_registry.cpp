@@ -6,6 +6,7 @@
 #include "cli/cli_export_entry.h"
 #include "selfcheck/ai_checks.h"
 #include "selfcheck/archive_search_check.h"
+#include "selfcheck/batch_convert_check.h"
 #include "selfcheck/export_formats_check.h"
 #include "selfcheck/bench_cold_start.h"
 #include "selfcheck/chunk_checks.h"
@@ -45,6 +46,8 @@ void SelfCheck_RegisterBuiltModes() {
                          [](const ModeRunArgs&, std::string* detail) { return RunWordMotionTests(detail); });
   SelfCheck_RegisterMode("test-multiclick-selection",
                          [](const ModeRunArgs&, std::string* detail) { return RunMultiClickSelectionTests(detail); });
+  SelfCheck_RegisterMode("test-batch-convert",
+                         [](const ModeRunArgs&, std::string* detail) { return RunBatchConvertTests(detail); });
   SelfCheck_RegisterMode("test-encodings",
                          [](const ModeRunArgs&, std::string* detail) { return RunEncodingsTests(detail); });
   SelfCheck_RegisterMode("test-encoding-errors",

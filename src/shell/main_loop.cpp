@@ -1,5 +1,6 @@
 // The main event loop; see main_loop.h.
 #include "shell/main_loop.h"
+#include "shell/favorites_bar.h"
 
 #include "core/document/deferred_jobs.h"
 #include "core/document/document_hooks.h"
@@ -228,7 +229,9 @@ void RouteEvent(const Ui::UiEvent& e) {
     case Ui::Ev_Timer: OnTimer(e); break;
     case Ui::Ev_Menu: OnMenu(e); break;
     case Ui::Ev_Gadget:
-      if (!HandleCommandPaletteEvent(e, &G_QuitRequested) && !HandleNlSqlPopupEvent(e))
+      if (e.window == kMainWindow && e.gadget >= 0 && e.gadget == FavoritesBarGadget())
+        HandleFavoritesBarEvent(e.type, e.gadget, e.mouseX, e.mouseY);
+      else if (!HandleCommandPaletteEvent(e, &G_QuitRequested) && !HandleNlSqlPopupEvent(e))
         Call(L().handleGadgetEvent, e);
       break;
     case Ui::Ev_LeftClick: OnLeftClick(e); break;

@@ -7,16 +7,19 @@
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_windows.h"
+#include "shell/batch_convert_window.h"
 #include "shell/command_services.h"
 #include "shell/ai_sql_client.h"
 #include "shell/command_palette.h"
 #include "shell/control_numbers.h"
 #include "shell/editor_startup.h"
+#include "shell/favorites_bar.h"
 #include "shell/main_loop.h"
 #include "shell/main_window.h"
 #include "shell/nl_sql_popup.h"
 #include "shell/preferences_window.h"
 #include "shell/settings_apply.h"
+#include "shell/welcome_page.h"
 #include "shell/toolbar_icon_sets.h"
 #include "shell/update_check.h"
 #include "tabular/tabular_slots.h"
@@ -24,6 +27,9 @@
 #include "view/view_slots.h"
 
 void RegisterMainWindowSlots() {
+  RegisterWelcomePage();
+  RegisterFavoritesBar();
+  RegisterBatchConvertDialog();
   EditorWindowSlots& w = G_EditorWindowSlots;
   w.openMainWindow = OpenMainWindow;
   w.mainWindowCreatedHidden = MainWindowCreatedHidden;

@@ -15,6 +15,7 @@
 #include "view/row_mappings.h"
 #include "view/split_panes.h"
 #include "view/caret_editing.h"
+#include "view/preview_link.h"
 #include "view/caret_position.h"
 #include "view/caret_visibility.h"
 #include "view/selections.h"
@@ -76,4 +77,5 @@ void RegisterViewHooks() {
   G_SessionHooks.pieceLineRange = [](EditorSession* session, int64_t line, const unsigned char** bytes, int64_t* length) {
     return GetMappedLineBytes(session, line, bytes, length);
   };
+  RegisterMarkdownPreview();
 }

@@ -42,6 +42,9 @@ struct ViewWindowSlots {
   std::function<int()> clipboardHasText;         // non-empty Unicode text on the clipboard
   std::function<void()> updateVerticalScrollBars;
   std::function<void(EditorSession*, int force)> updateScrollBars;  // and the scroll overview
+  // The Markdown preview's web view (gadget 19): made on first use, and sent to a URL.
+  std::function<void()> ensurePreviewWebView;
+  std::function<void(int64_t gadget, const std::u16string& url)> setWebViewUrl;
 };
 inline ViewWindowSlots G_ViewWindowSlots;
 

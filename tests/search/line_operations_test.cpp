@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/buffer/clipboard_slot.h"
+#include "core/text/text_utf.h"
 #include "search/column_block.h"
 #include "search/line_operations.h"
 #include "tests/search/find_fixture.h"
@@ -138,14 +139,30 @@ TEST_F(LineOps, TrimKeepsCrLfBreaksAndTheCaretInsideTheLine) {
 }
 
 TEST_F(LineOps, RemoveDuplicatesKeepsTheFirstOfEach) {
-  EditorSession* s = Open(Kind::kEditable, u"b\na\nb\nA\n\na\n");
-  ASSERT_EQ(GetSessionLineCount(s), 7);
+  EditorSession* s = Open(Kind::kEditable, u"b\na\nb\nA\n\na\n\nlast");
+  ASSERT_EQ(GetSessionLineCount(s), 8);
   ASSERT_EQ(RemoveDuplicateLines(s), 1);
-  EXPECT_EQ(Text(s), u"b\na\nA\n");
+  EXPECT_EQ(Text(s), u"b\na\nA\n\nlast");
   EXPECT_EQ(s->caret.caretLine, 0);
   EXPECT_EQ(s->caret.hasStreamSelection, 0);
   ASSERT_EQ(Document_Core::Undo(s->text), 1);
-  EXPECT_EQ(Text(s), u"b\na\nb\nA\n\na\n");
+  EXPECT_EQ(Text(s), u"b\na\nb\nA\n\na\n\nlast");
+  // The text's final line break stays: the empty end after it is not a line to compare.
+  const struct {
+    const char16_t* before;
+    const char16_t* after;  // null: nothing to remove
+  } ends[] = {
+      {u"b\na\nb\nA\n\na\n\n", u"b\na\nA\n\n"},
+      {u"x\n\ny\n\n", u"x\n\ny\n"},
+      {u"x\n\ny\n", nullptr},
+      {u"x\nx", u"x"},
+      {u"x\nx\n", u"x\n"},
+  };
+  for (const auto& e : ends) {
+    EditorSession* d = Open(Kind::kEditable, e.before);
+    EXPECT_EQ(RemoveDuplicateLines(d), e.after ? 1 : 0) << Utf16ToUtf8(e.before);
+    EXPECT_EQ(Text(d), e.after ? e.after : e.before) << Utf16ToUtf8(e.before);
+  }
   // Nothing repeated: 0, no record.
   EditorSession* t = Open(Kind::kEditable, u"x\n x\nx \nX");
   EXPECT_EQ(RemoveDuplicateLines(t), 0);

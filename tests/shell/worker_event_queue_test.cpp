@@ -20,4 +20,5 @@ TEST(WorkerEventQueue, EventsFromAThreadReachTheHandlerThroughTheRuntime) {
   DispatchPendingEvents();
   EXPECT_EQ(G_StatusMessage, u"Replace in files: 70% complete...");
   G_WorkerEventQueue = WorkerEventQueueSlots{};
+  G_StatusMessage.clear();  // the next test must not see this one's message
 }

@@ -241,3 +241,28 @@ TEST(SessionUtilities, IndexBudgetAndCharacterTests) {
 }
 
 }  // namespace
+
+#include "view/typing_edits.h"
+
+namespace {
+
+using ViewTest::CaretFixture;
+
+TEST_F(CaretFixture, AQueuedCaretStepStaysInsideTheDocumentAndASavedSessionOwesNoRecovery) {
+  EditorSession* s = Active(u"one\ntwo\nthree");
+  Caret(s, 1, 2);
+  MoveCaretBy(s, 5, 0);
+  EXPECT_EQ(s->caret.caretLine, 2);
+  EXPECT_EQ(s->caret.caretColumn, 2);
+  MoveCaretBy(s, -9, 40);
+  EXPECT_EQ(s->caret.caretLine, 0);
+  EXPECT_EQ(s->caret.caretColumn, 3);  // the end of "one"
+  s->text.modified = s->stamp.modified = 1;
+  s->find.textRevision = 7;
+  MarkSessionSaved(s);
+  EXPECT_EQ(s->stamp.modified, 0);
+  EXPECT_EQ(s->recovery.revisionAtLastWrite, 7);
+  EXPECT_EQ(s->text.undoEnabled, 1);  // the history goes on being recorded
+}
+
+}  // namespace

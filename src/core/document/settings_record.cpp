@@ -3,6 +3,7 @@
 
 #include "core/document/recent_files.h"
 #include "core/document/theme_colors.h"
+#include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
 
 namespace {
@@ -176,4 +177,9 @@ int ConfigNormalize() {
   NormalizeAssistant(c.AI);
   c.ConfigVersion = kConfigVersion;
   return 0;
+}
+
+void SetFavoriteFilesJson(std::u16string_view text) {
+  const std::u16string_view trimmed = TrimBlanks(text);
+  G_FavoriteFilesJson = trimmed.empty() ? std::u16string(u"[]") : std::u16string(trimmed);
 }

@@ -139,6 +139,9 @@ inline ConfigState G_CommittedConfig;
 
 // The favourite files as the text of a JSON array of paths ("[]" when there are none).
 inline std::u16string G_FavoriteFilesJson = u"[]";
+// Keeps the favourites' JSON array text (blank-trimmed; "[]" when nothing is left) as the
+// settings member "favorite_files".
+void SetFavoriteFilesJson(std::u16string_view text);
 
 // A colour from its channels, as every colour of the settings is packed.
 constexpr int64_t ConfigRgb(int r, int g, int b) { return int64_t(r) | (int64_t(g) << 8) | (int64_t(b) << 16); }

@@ -77,18 +77,16 @@ std::u16string NormalizePathSeparators(std::u16string_view text) {
   return Utf16ToLower(out);
 }
 
-std::u16string PathToFileUrl(std::u16string_view path) {
+namespace {
+
+std::u16string TrimmedPath(std::u16string_view path) {
   size_t b = 0, e = path.size();
   while (b < e && path[b] == u' ') ++b;
   while (e > b && path[e - 1] == u' ') --e;
-  std::u16string p(path.substr(b, e - b));
-  if (p.empty()) return {};
-  if (p[0] != u'/') {
-    char cwd[PATH_MAX];
-    std::u16string base = getcwd(cwd, sizeof cwd) ? Utf8ToUtf16(cwd) : u"/";
-    if (base.empty() || base.back() != u'/') base.push_back(u'/');
-    p = base + p;
-  }
+  return std::u16string(path.substr(b, e - b));
+}
+
+std::u16string EscapedFileUrl(const std::u16string& p) {
   std::u16string out = u"file://";
   for (char16_t c : p) {
     switch (c) {
@@ -101,6 +99,25 @@ std::u16string PathToFileUrl(std::u16string_view path) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::u16string PathToFileUrl(std::u16string_view path) {
+  std::u16string p = TrimmedPath(path);
+  if (p.empty()) return {};
+  if (p[0] != u'/') {
+    char cwd[PATH_MAX];
+    std::u16string base = getcwd(cwd, sizeof cwd) ? Utf8ToUtf16(cwd) : u"/";
+    if (base.empty() || base.back() != u'/') base.push_back(u'/');
+    p = base + p;
+  }
+  return EscapedFileUrl(p);
+}
+
+std::u16string FilePathToUrl(std::u16string_view path) {
+  const std::u16string p = TrimmedPath(path);
+  return p.empty() ? std::u16string() : EscapedFileUrl(p);
 }
 
 void DeleteDirectoryTree(const std::string& folder) {

@@ -21,6 +21,8 @@ std::u16string NormalizePathSeparators(std::u16string_view text);
 // "file://" + the absolute path with "%", " ", "#", "?" and "\" escaped; a relative path is
 // taken from the current folder. Empty for an empty path.
 std::u16string PathToFileUrl(std::u16string_view path);
+// The same escapes and prefix without making the path absolute (the blank-trimmed path as given).
+std::u16string FilePathToUrl(std::u16string_view path);
 
 // Removes the folder and everything in it; symbolic links are removed, never followed. A path
 // that is not a folder (a file, a link, nothing) is left alone. Failures are not reported.

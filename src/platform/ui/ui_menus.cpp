@@ -215,6 +215,10 @@ void CollectActions(QWidget* w, std::unordered_map<int, std::vector<QAction*>>& 
 }
 }  // namespace
 
+void EnableItemOfMenu(int menu, int id, bool enabled) {
+  if (MenuRec* m = FindMenu(menu)) Detail::SetActionEnabled(FindAction(MenuWidget(*m), id), enabled);
+}
+
 void EnableMenuItems(int window, const std::vector<std::pair<int, bool>>& states) {
   QMainWindow* f = WindowMainFrame(window);
   if (!f || !f->menuWidget() || states.empty()) return;

@@ -45,6 +45,8 @@ bool IsMenuItemEnabled(int window, int id);
 // Many items at once (one walk of the menu bar): each (id, enabled) pair; ids the bar does not
 // hold are skipped.
 void EnableMenuItems(int window, const std::vector<std::pair<int, bool>>& states);
+// An item of a menu by its handle (a popup menu too).
+void EnableItemOfMenu(int menu, int id, bool enabled);
 void SetMenuItemText(int window, int id, const std::u16string& text);
 std::u16string GetMenuItemText(int window, int id);
 // Item state by menu handle: -1 when the menu holds no such item, else bits 1 (grayed) and

@@ -28,6 +28,7 @@ bool g_drawingOnPage = false;
 int g_pages = 0;
 QSizeF g_pageSize;   // points; empty = the printer's default
 int g_orientation = 0;
+std::u16string g_pdfAnswer;   // a requester hook's answer: the next job goes to this PDF file
 
 QPrinter& Printer() {
   if (!ThePrinter()) ThePrinter() = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
@@ -51,7 +52,10 @@ bool PrintRequester(int parentWindow) {
   // The requester hook answers the printer dialog as it answers the others.
   bool hooked = false;
   const RequesterAnswer answer = CallRequesterHook(call, hooked);
-  if (hooked) return answer.answer != 0;
+  if (hooked) {
+    g_pdfAnswer = answer.answer != 0 && !answer.texts.empty() ? answer.texts.front() : std::u16string();
+    return answer.answer != 0;
+  }
   if (IsOffscreenContext()) return false;
   QPrintDialog dialog(&Printer(), parentWindow >= 0 ? WindowFrameWidget(parentWindow) : nullptr);
   return dialog.exec() == QDialog::Accepted;
@@ -64,6 +68,11 @@ void SetPrinterPageSize(double widthPoints, double heightPoints, int orientation
 
 bool StartPrinting(const std::u16string& jobName) {
   if (!EnsureGuiContext() || g_jobOpen) return false;
+  if (!g_pdfAnswer.empty()) {
+    const std::u16string pdf = std::move(g_pdfAnswer);
+    g_pdfAnswer.clear();
+    return StartPrintingToPdf(pdf, jobName);
+  }
   QPrinter& p = Printer();
   p.setOutputFormat(QPrinter::NativeFormat);
   p.setOutputFileName(QString());

@@ -13,7 +13,8 @@
 
 namespace Ui {
 
-// True when the user chose a printer (offscreen without a requester hook: false).
+// True when the user chose a printer (offscreen without a requester hook: false). A requester
+// hook that answers with a path in texts sends the next StartPrinting job to that PDF file.
 bool PrintRequester(int parentWindow = -1);
 // Page size for the next job, in points; orientation 0 portrait, 1 landscape.
 void SetPrinterPageSize(double widthPoints, double heightPoints, int orientation = 0);

@@ -8,6 +8,7 @@
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/window_helpers.h"
 #include "view/view_slots.h"
+#include "view/ui/preview_window.h"
 
 namespace {
 
@@ -41,4 +42,5 @@ void RegisterViewWindowSlots() {
   slots.doubleClickTimeMs = [] { return Ui::HasGuiContext() ? int64_t(Ui::DoubleClickTimeMs()) : int64_t(0); };
   slots.doubleClickDistance = [] { return Ui::HasGuiContext() ? int64_t(Ui::DoubleClickDistance()) : int64_t(0); };
   slots.clipboardHasText = [] { return Ui::HasGuiContext() && Ui::ClipboardHasText() ? 1 : 0; };
+  RegisterPreviewWindow();
 }

@@ -266,4 +266,13 @@ TEST_F(SettingsRecord, ClearedRecordIsAllZero) {
   EXPECT_FALSE(cleared == AppConfig);
 }
 
+TEST_F(SettingsRecord, FavoriteFilesTextIsKeptTrimmedAndBlanksBecomeAnEmptyArray) {
+  SetFavoriteFilesJson(u"  \t\r\n ");
+  EXPECT_EQ(G_FavoriteFilesJson, u"[]");
+  SetFavoriteFilesJson(u" [\"/a b\"]\n");
+  EXPECT_EQ(G_FavoriteFilesJson, u"[\"/a b\"]");
+  SetFavoriteFilesJson(u"");
+  EXPECT_EQ(G_FavoriteFilesJson, u"[]");
+}
+
 }  // namespace

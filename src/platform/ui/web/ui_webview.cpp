@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 #include <cstdlib>
@@ -25,6 +27,17 @@ class WebPage : public QWebEnginePage {
     if (type == NavigationTypeLinkClicked && isMainFrame && navigate_)
       return navigate_(number_, FromQ(url.toString()));
     return true;
+  }
+};
+
+// Safe mode's request filter: only file: and data: requests go out; everything else (http,
+// https, ftp, ...) is blocked before the engine opens a connection.
+class LocalOnlyInterceptor : public QWebEngineUrlRequestInterceptor {
+ public:
+  using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    const QString scheme = info.requestUrl().scheme();
+    if (scheme != QLatin1String("file") && scheme != QLatin1String("data")) info.block(true);
   }
 };
 
@@ -88,6 +101,16 @@ void RunWebViewScript(int gadget, const std::u16string& script, std::function<vo
   v->page()->runJavaScript(ToQ(script), [done](const QVariant& result) {
     done(result.isValid() ? FromQ(result.toString()) : std::u16string());
   });
+}
+
+void SetWebViewSafeMode(int gadget, bool on) {
+  QWebEngineView* v = ViewOf(gadget);
+  if (!v) return;
+  QWebEngineSettings* settings = v->page()->settings();
+  settings->setAttribute(QWebEngineSettings::JavascriptEnabled, !on);
+  settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, !on);
+  settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+  v->page()->setUrlRequestInterceptor(on ? new LocalOnlyInterceptor(v->page()) : nullptr);
 }
 
 void SetWebViewNavigationCallback(int gadget, WebNavigationCallback callback) {

@@ -23,6 +23,9 @@ void SetWebViewHtml(int gadget, const std::u16string& html, const std::u16string
 // Runs JavaScript in the page; the result (as text, "" for none) arrives later on the GUI thread.
 void RunWebViewScript(int gadget, const std::u16string& script,
                       std::function<void(const std::u16string& result)> done = {});
+// Safe mode: no JavaScript of the page runs, and only file: and data: requests are made (an http
+// image or frame of a local page is never fetched). Scripts run by RunWebViewScript still run.
+void SetWebViewSafeMode(int gadget, bool on);
 // Called when the user follows a link: answer true to let the view navigate there itself.
 using WebNavigationCallback = std::function<bool(int gadget, const std::u16string& url)>;
 void SetWebViewNavigationCallback(int gadget, WebNavigationCallback callback);
