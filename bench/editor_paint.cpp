@@ -92,7 +92,7 @@ Harness& H() {
 // A full repaint of the visible rows (the top moved, as after a scroll).
 void PaintFrame(EditorSession* s) {
   s->view.topLineAtLastPaint = -1;
-  RefreshActiveEditor();
+  PaintActiveEditor();
 }
 
 void BM_FirstScreen(benchmark::State& state) {

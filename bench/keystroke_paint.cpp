@@ -120,7 +120,7 @@ void RunKeys(benchmark::State& state, int key, const std::u16string& text, bool 
     h.session->caret.caretLine = 1000000;
     h.session->caret.caretColumn = 10;
   }
-  RefreshActiveEditor();
+  PaintActiveEditor();
   std::vector<double> samples;
   for (auto _ : state) {
     samples.clear();

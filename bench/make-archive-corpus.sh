@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# make-archive-corpus.sh [dev root]: writes the two 100 MiB corpus files that the archive search
-# check (--test-archive-search, its large-corpus memory case) decompresses:
-#   <dev root>/bench/corpus/log_100mb.log.bz2 and log_100mb.log.xz
-# each decompressing to exactly 104,857,600 bytes of log lines. The dev root is the argument,
+# make-archive-corpus.sh [dev root]: writes the 100 MiB corpus log and its two compressed forms:
+#   <dev root>/bench/corpus/log_100mb.log (read by --test-search-panel), and log_100mb.log.bz2 and
+#   log_100mb.log.xz (decompressed by --test-archive-search, its large-corpus memory case)
+# each holding exactly 104,857,600 bytes of log lines. The dev root is the argument,
 # else $QUORVEX_DEVROOT, else the program's private temp folder. xz uses preset 3 (a 4 MiB
 # dictionary), so decoding stays well inside the check's memory bound. Never committed.
 set -euo pipefail
@@ -29,5 +29,4 @@ with open(sys.argv[1], "wb") as f:
 PY
 bzip2 -9 -k -f "$raw"
 xz -3 -T2 -k -f "$raw"
-rm -f "$raw"
 ls -l "$out"

@@ -2,6 +2,7 @@
 #include "app/program_slots.h"
 #include "app/diff_wiring.h"
 #include "app/find_wiring.h"
+#include "app/search_wiring.h"
 #include "app/text_tools_wiring.h"
 #include "app/view_wiring.h"
 
@@ -45,5 +46,6 @@ void FillProgramSlots() {
   };
   RegisterSettingsSlots();
   RegisterMainWindowSlots();
+  WireSearchTools();
   WireDiffTools();
 }

@@ -103,7 +103,7 @@ void WireViewPaintingIntoShell() {
     return largest > 0 ? 1 : 0;
   };
   window.hScrollDragPane = [] { return G_HScrollBarDrag.active ? G_HScrollBarDrag.pane : -1; };
-  G_CommandServices.updateVerticalScrollBars = [] { UpdateVerticalScrollBars(); };
+  G_CommandServices.updateVerticalScrollBars = [] { RefreshVerticalScrollBarCanvases(); };
 }
 
 // The keystroke road: control events, the canvas's input, the edit queue, the editing commands.

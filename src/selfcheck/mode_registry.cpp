@@ -12,6 +12,7 @@
 #include "selfcheck/chunk_checks.h"
 #include "selfcheck/encoding_errors_check.h"
 #include "selfcheck/encodings_check.h"
+#include "selfcheck/headless_workers_check.h"
 #include "selfcheck/log_correlate_check.h"
 #include "selfcheck/public_cli_check.h"
 #include "selfcheck/menu_dump_source.h"
@@ -21,6 +22,9 @@
 #include "selfcheck/piece_table_suite.h"
 #include "selfcheck/probe_window.h"
 #include "selfcheck/regex_corpus.h"
+#include "selfcheck/replace_in_files_bench.h"
+#include "selfcheck/replace_in_files_check.h"
+#include "selfcheck/search_panel_check.h"
 #include "selfcheck/snapshot_stress.h"
 #include "selfcheck/stream_replace_check.h"
 #include "selfcheck/word_motion_check.h"
@@ -61,6 +65,15 @@ void SelfCheck_RegisterBuiltModes() {
                          [](const ModeRunArgs&, std::string* detail) { return RunArchiveSearchTestsCli(detail); });
   SelfCheck_RegisterMode("test-stream-replace",
                          [](const ModeRunArgs&, std::string* detail) { return RunStreamReplaceTests(detail); });
+  SelfCheck_RegisterMode("test-replace-in-files",
+                         [](const ModeRunArgs&, std::string* detail) { return RunReplaceInFilesTests(detail); });
+  SelfCheck_RegisterMode("test-headless-workers",
+                         [](const ModeRunArgs&, std::string* detail) { return RunHeadlessWorkersTests(detail); });
+  SelfCheck_RegisterMode("test-search-panel",
+                         [](const ModeRunArgs&, std::string* detail) { return RunSearchPanelTests(detail); });
+  SelfCheck_RegisterMode("bench-replace-in-files", [](const ModeRunArgs& args, std::string* detail) {
+    return RunBenchReplaceInFiles(args.fileCount, detail);
+  });
   SelfCheck_RegisterMode("fuzz-piece-table", RunPieceTableFuzzMode);
   SelfCheck_RegisterMode("test-piece-table", RunPieceTableTestsMode);
   SelfCheck_RegisterMode("bench-clipboard-memory",

@@ -62,6 +62,27 @@ int64_t MeasureOpen(const std::string& path, int64_t repeats, int64_t* p50, int6
   return SampleStatistics(samples, p50, p95);
 }
 
+int64_t MeasureFilter(const std::string& path, const std::u16string& needle, int64_t repeats, int64_t* matches,
+                      int64_t* p50, int64_t* p95) {
+  repeats = std::max<int64_t>(1, repeats);
+  std::vector<int64_t> samples;
+  samples.reserve(size_t(repeats));
+  int64_t first = 0;
+  for (int64_t r = 0; r < repeats; ++r) {
+    ScratchDocument doc;
+    if (!Document_Core::InitFromMappedFile(*doc.pt, path)) return -1;
+    const int64_t before = G_ProbeClockMs();
+    const int64_t lines = std::max<int64_t>(1, Document_Core::GetLineCount(*doc.pt));
+    int64_t found = 0;
+    for (int64_t line = 0; line < lines && !needle.empty(); ++line)
+      if (Document_Core::GetLineText(*doc.pt, line).find(needle) != std::u16string::npos) ++found;
+    samples.push_back(Elapsed(before));
+    if (r == 0) first = found;
+  }
+  if (matches) *matches = first;
+  return SampleStatistics(samples, p50, p95);
+}
+
 int64_t MeasureLineDiff(const std::string& pathA, const std::string& pathB, int64_t repeats, int64_t* changedOut,
                         int64_t* hunksOut, int64_t* p50, int64_t* p95) {
   repeats = std::max<int64_t>(1, repeats);

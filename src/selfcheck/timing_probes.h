@@ -35,6 +35,13 @@ inline GridProbeSlots G_GridProbeSlots;
 // Average open time in ms, or -1 when the file cannot be opened.
 int64_t MeasureOpen(const std::string& path, int64_t repeats, int64_t* p50, int64_t* p95);
 
+// The line filter's probe: every line of the freshly opened document tested for the needle
+// (case-sensitive substring; an empty needle or line never matches), the line count and the scan
+// timed, not the open. *matches (of the first repeat) counts matching lines. -1 when the file
+// cannot be opened.
+int64_t MeasureFilter(const std::string& path, const std::u16string& needle, int64_t repeats, int64_t* matches,
+                      int64_t* p50, int64_t* p95);
+
 // Average time in ms of a positional line-by-line comparison of two files, or -1 when either
 // cannot be opened. Line i of A is compared with line i of B (a missing line reads as ""); a
 // differing position joins the open hunk when at most two equal positions lie between, so

@@ -38,7 +38,7 @@ int IsLineFilterActive(EditorSession* s) { return s && s->lineFilter.filterAsYou
 int IsLineVisibleInFilter(EditorSession* s, int64_t line) {
   if (!s || line < 0 || line >= GetSessionLineCount(s)) return 0;
   if (!FilterApplies(s)) return 1;
-  const std::vector<int64_t>& map = s->lineFilter.lineMap;
+  const std::vector<int32_t>& map = s->lineFilter.lineMap;
   if (map.empty()) return 1;
   if (line >= int64_t(map.size())) return 0;
   return map[size_t(line)] >= 0 ? 1 : 0;
@@ -47,7 +47,7 @@ int IsLineVisibleInFilter(EditorSession* s, int64_t line) {
 int64_t DocLineToFilterRow(EditorSession* s, int64_t line) {
   if (!s) return -1;
   line = ClampLine(s, line);
-  const std::vector<int64_t>& map = s->lineFilter.lineMap;
+  const std::vector<int32_t>& map = s->lineFilter.lineMap;
   if (FilterApplies(s) && !map.empty() && line < int64_t(map.size())) {
     const int64_t row = map[size_t(line)];
     return row < 0 ? -1 : row;
@@ -57,7 +57,7 @@ int64_t DocLineToFilterRow(EditorSession* s, int64_t line) {
 
 int64_t FilterViewRowToDocLine(EditorSession* s, int64_t row) {
   if (!s) return 0;
-  const std::vector<int64_t>& rows = s->lineFilter.viewToDocument;
+  const std::vector<int32_t>& rows = s->lineFilter.viewToDocument;
   if (FilterApplies(s) && !rows.empty()) return rows[size_t(std::clamp<int64_t>(row, 0, int64_t(rows.size()) - 1))];
   return ClampLine(s, row);
 }

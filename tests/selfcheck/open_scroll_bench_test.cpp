@@ -167,3 +167,22 @@ TEST_F(BenchModes, ScrollStrideFreezesAndTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BenchModes, TheFilterProbeCountsMatchingLinesCaseSensitively) {
+  const std::string path = QuorvexTest::TestDir() + "/filter.log";
+  QuorvexTest::WriteBytes(path, "ERROR one\nerror two\nERROR and ERROR\n\nINFO\r\nlast ERROR");
+  g_step = 3;  // every reading of the clock: 3 ms later
+  int64_t matches = -1, p50 = -1, p95 = -1;
+  EXPECT_EQ(MeasureFilter(path, u"ERROR", 2, &matches, &p50, &p95), 3);
+  EXPECT_EQ(matches, 3);  // not "error"; a line holding it twice counts once
+  EXPECT_EQ(p50, 3);
+  EXPECT_EQ(MeasureFilter(path, u"", 0, &matches, nullptr, nullptr), 3);
+  EXPECT_EQ(matches, 0);  // an empty needle never matches
+  matches = 7;
+  EXPECT_EQ(MeasureFilter(path + ".missing", u"ERROR", 1, &matches, &p50, &p95), -1);
+  EXPECT_EQ(matches, 7);  // untouched on failure
+}
+
+}  // namespace

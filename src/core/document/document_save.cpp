@@ -35,11 +35,6 @@ thread_local std::u16string t_lastSaveError;
 void SetError(const std::u16string& text) { t_lastSaveError = text; }
 std::u16string U(const std::string& s) { return Utf8ToUtf16(s); }
 
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
-}
-
 // A target without any write bit is read-only: saving must not replace it behind the user's back
 // (a rename would, and root may write anything).
 bool RefuseReadOnlyTarget(const std::string& path) {
@@ -250,21 +245,7 @@ std::string MakeSavingTempPath(EditorSession*, const std::string& path) {
 int RotateBackupFiles(EditorSession*, const std::string& path) {
   if (path.empty()) return 0;
   if (FileSizeOrMissing(path) < 0) return 1;
-  // The new copy is whole before any generation moves: a failure up to then leaves ".bak" and
-  // ".bak.prev" as they were.
-  const std::string bak = BackupPath(path), prev = bak + ".prev", next = bak + ".next";
-  if (!Platform_Files::CopyFileReplacing(path, next).ok) return 0;
-  const bool hadBackup = Exists(bak);
-  if (hadBackup && Platform_Files::FileRename(bak.c_str(), prev.c_str()) != 0) {
-    unlink(next.c_str());
-    return 0;
-  }
-  if (Platform_Files::FileRename(next.c_str(), bak.c_str()) != 0) {
-    if (hadBackup) Platform_Files::FileRename(prev.c_str(), bak.c_str());
-    unlink(next.c_str());
-    return 0;
-  }
-  return 1;
+  return MakeRotatedBackup(path);
 }
 
 int ReplaceWithTempFile(EditorSession*, const std::string& tempPath, const std::string& targetPath) {

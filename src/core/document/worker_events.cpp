@@ -128,8 +128,14 @@ void HandleResult(int id, WorkerResult* raw) {
   std::unique_ptr<WorkerResult> result(raw);
   if (!result) return;
   EditorSession* s = ResultSession(*result);
-  if (!s) {  // closed, reset or superseded: freed unapplied
+  if (!s) {
+    // Closed, reset or superseded: freed unapplied. The operation it ran under still ends, or
+    // the tab would stay busy.
     if (id == Event_DiffDone && G_WorkerEventHooks.dropDiffResult) G_WorkerEventHooks.dropDiffResult(result->token);
+    if (id == Event_ReplaceFilesDone) EndBackgroundOp(result->token);
+    if (id == Event_WorkerDone && result->kind == kResultFindInFiles &&
+        IsBackgroundOpKind(kOpFindInFiles, result->token) && G_WorkerEventHooks.findInFilesCompletion)
+      G_WorkerEventHooks.findInFilesCompletion(nullptr);
     return;
   }
   switch (id) {

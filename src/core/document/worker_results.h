@@ -52,10 +52,14 @@ struct WorkerResult {
 };
 
 struct FoundMatch {
-  std::u16string path;       // the file (an archive entry shows as "archive -> entry")
+  std::u16string path;         // the file (the archive for an entry inside one)
+  std::u16string displayName;  // the path, or "archive -> entry" for an entry of a zip
+  std::u16string entryKey;     // the entry inside an archive or compressed file; "" for plain files
+  int64_t encoding = 0;        // to reopen the file with (0 automatic, 1 UTF-8 for decompressed text)
   std::u16string lineText;
-  int64_t line = 0;
-  int64_t offset = 0;        // UTF-16 units into the document
+  int64_t line = 0;            // 0-based
+  int64_t column = 0;          // 0-based, in characters
+  int64_t offset = 0;          // UTF-16 units into the document
   int64_t length = 0;
 };
 struct FindInFilesResult : WorkerResult {
@@ -109,13 +113,28 @@ struct DiffResult : WorkerResult {
   std::string error;            // the status text of a run that could not compare ("" otherwise)
 };
 
+struct ReplaceSampleLine {
+  int64_t lineNumber = 0;  // 1-based
+  std::u16string before;   // trimmed, at most 80 characters
+  std::u16string after;
+};
 struct ReplacedFile {
   std::u16string path;
   std::vector<int64_t> replacementOffsets;
-  std::u16string status;
+  int64_t replacements = 0;  // lines changed (counted, or would be in a dry run)
+  std::u16string status;     // "OK", "DRY_RUN", "UNCHANGED", "ERROR_..."
+  std::u16string message;    // "" or the error's sentence
+  std::vector<ReplaceSampleLine> samples;  // at most 3
 };
 struct ReplaceInFilesResult : WorkerResult {
   ReplaceInFilesResult() : WorkerResult(kResultReplaceInFiles) {}
+  int64_t dryRun = 0;
+  int64_t filesProcessed = 0;
+  int64_t changedFiles = 0;
+  int64_t unchangedFiles = 0;
+  int64_t errorFiles = 0;
+  int64_t replacements = 0;
+  int64_t elapsedMs = 0;
   std::vector<ReplacedFile> files;
   std::vector<std::u16string> errors;
 };

@@ -28,6 +28,29 @@ int MakeBackup(const std::string& path) {
   return Platform_Files::CopyFileReplacing(path, BackupPath(path)).ok ? 1 : 0;
 }
 
+int MakeRotatedBackup(const std::string& path) {
+  if (path.empty()) return 0;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return 1;  // nothing to keep
+  if (!S_ISREG(st.st_mode)) return 0;
+  // The new copy is whole before any generation moves: a failure up to then leaves ".bak" and
+  // ".bak.prev" as they were.
+  const std::string bak = BackupPath(path), prev = bak + ".prev", next = bak + ".next";
+  if (!Platform_Files::CopyFileReplacing(path, next).ok) return 0;
+  struct stat old {};
+  const bool hadBackup = lstat(bak.c_str(), &old) == 0;
+  if (hadBackup && Platform_Files::FileRename(bak.c_str(), prev.c_str()) != 0) {
+    unlink(next.c_str());
+    return 0;
+  }
+  if (Platform_Files::FileRename(next.c_str(), bak.c_str()) != 0) {
+    if (hadBackup) Platform_Files::FileRename(prev.c_str(), bak.c_str());
+    unlink(next.c_str());
+    return 0;
+  }
+  return 1;
+}
+
 namespace {
 
 bool AllDigits(std::string_view s) {

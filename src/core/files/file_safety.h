@@ -18,6 +18,10 @@ std::string BackupPath(const std::string& path);
 // over the old ".bak", so the old backup stays until the new one is complete. 0 for an empty
 // path, a missing file or a failed copy (the caller must then not replace the file).
 int MakeBackup(const std::string& path);
+// The backup a save makes: a whole copy to "<path>.bak.next", then an existing ".bak" moves to
+// ".bak.prev" and the copy becomes ".bak". 1 when done (also when the file does not exist: there
+// is nothing to keep); 0 when the copy or a rename failed, with ".bak" and ".bak.prev" as they were.
+int MakeRotatedBackup(const std::string& path);
 // fsync of an open descriptor; 1 when the system confirmed the data is on disk.
 int FlushFile(int fileHandle);
 // Moves the written file `tempPath` over `targetPath` (retrying a few times on transient errors).

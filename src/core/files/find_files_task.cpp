@@ -62,18 +62,27 @@ void ParseFileMaskText(std::u16string_view maskText, std::vector<std::u16string>
   if (excludeDirs.empty()) excludeDirs.push_back(u"");
 }
 
-void ParseFileMaskList(FindInFilesTask& task) {
-  ParseFileMaskText(task.mask, task.includes, task.excludeMasks, task.excludeDirs);
-  task.root = NormalizePathSeparators(task.folder);
-  if (task.root.empty() || task.root.back() != u'/') task.root.push_back(u'/');
+std::u16string WalkRootOf(std::u16string_view folder) {
+  std::u16string root = NormalizePathSeparators(folder);
+  if (root.empty() || root.back() != u'/') root.push_back(u'/');
+  return root;
 }
 
-std::u16string FindRelativePath(const FindInFilesTask* task, std::u16string_view fullPath) {
+std::u16string PathUnderWalkRoot(std::u16string_view root, std::u16string_view fullPath) {
   std::u16string rel = NormalizePathSeparators(fullPath);
-  if (task && !task->root.empty() && rel.compare(0, task->root.size(), task->root) == 0) rel.erase(0, task->root.size());
+  if (!root.empty() && rel.compare(0, root.size(), root) == 0) rel.erase(0, root.size());
   size_t lead = 0;
   while (lead < rel.size() && rel[lead] == u'/') ++lead;
   return rel.substr(lead);
+}
+
+void ParseFileMaskList(FindInFilesTask& task) {
+  ParseFileMaskText(task.mask, task.includes, task.excludeMasks, task.excludeDirs);
+  task.root = WalkRootOf(task.folder);
+}
+
+std::u16string FindRelativePath(const FindInFilesTask* task, std::u16string_view fullPath) {
+  return PathUnderWalkRoot(task ? std::u16string_view(task->root) : std::u16string_view(), fullPath);
 }
 
 int IsFindFileExcluded(const FindInFilesTask& task, std::u16string_view fileName, std::u16string_view relativePath) {

@@ -34,6 +34,10 @@ struct FindInFilesTask {
 
 // Fills includes, excludeMasks, excludeDirs and root from mask and folder.
 void ParseFileMaskList(FindInFilesTask& task);
+// The walk root of a folder: its comparison form with a trailing "/"; and a path in comparison
+// form without that root (and without leading "/") before it.
+std::u16string WalkRootOf(std::u16string_view folder);
+std::u16string PathUnderWalkRoot(std::u16string_view root, std::u16string_view fullPath);
 // Steps 1 to 7 of the grammar over any mask text, for the other callers (batch conversion).
 void ParseFileMaskText(std::u16string_view maskText, std::vector<std::u16string>& includes,
                        std::vector<std::u16string>& excludeMasks, std::vector<std::u16string>& excludeDirs);

@@ -2,7 +2,10 @@
 #include "core/files/replace_in_file.h"
 
 #include <cstdint>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/files/document_writer.h"
 #include "core/files/file_safety.h"
@@ -19,6 +22,38 @@ std::u16string PreviewText(const std::u16string& line) {
   return line.substr(b, std::min<size_t>(e - b, 80));
 }
 
+// A NUL in the first 64 KiB of a file without a byte-order mark marks it as binary: the default
+// mask "*.*" would otherwise rewrite images and archives.
+bool LooksBinary(int fd) {
+  static constexpr size_t kProbe = 65536;
+  std::string head(kProbe, '\0');
+  size_t got = 0;
+  while (got < kProbe) {
+    const ssize_t n = pread(fd, head.data() + got, kProbe - got, off_t(got));
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  head.resize(got);
+  auto starts = [&](std::string_view bom) { return head.compare(0, bom.size(), bom) == 0; };
+  if (starts("\xEF\xBB\xBF") || starts("\xFF\xFE") || starts("\xFE\xFF")) return false;
+  return std::memchr(head.data(), 0, head.size()) != nullptr;
+}
+
+// The file held open with a shared open-file-description lock while it is rewritten: another
+// program's conflicting lock makes the file "locked" here.
+struct FileHold {
+  int fd = -1;
+  ~FileHold() {
+    if (fd >= 0) close(fd);
+  }
+  bool Lock() {
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+  }
+};
+
 }  // namespace
 
 void ReplaceInFileAtomic(const std::string& path, std::u16string_view replacement, bool dryRun, int64_t regexHandle,
@@ -32,6 +67,16 @@ void ReplaceInFileAtomic(const std::string& path, std::u16string_view replacemen
   // No write bit means read-only here, whatever access() would say to root.
   if (!dryRun && stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0)
     return fail("ERROR_READONLY", u"File is marked read-only");
+  FileHold hold;
+  hold.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (hold.fd < 0 || (!dryRun && !hold.Lock()))
+    return fail("ERROR_LOCKED", u"Could not open file (sharing violation or access denied)");
+  if (LooksBinary(hold.fd)) {
+    result.code = "UNCHANGED";
+    result.message = u"Binary file skipped";
+    ++totals.filesUnchanged;
+    return;
+  }
   Platform_Files::PendingReplacement pending;
   if (!dryRun && !Platform_Files::BeginReplacement(path, pending, 0644, ".tmp").ok)
     return fail("ERROR_TEMP_WRITE", u"Could not create temporary file in target directory");
@@ -83,7 +128,7 @@ void ReplaceInFileAtomic(const std::string& path, std::u16string_view replacemen
     ++totals.filesUnchanged;
     return;
   }
-  if (!Document_Core::MakeBackup(path))
+  if (!Document_Core::MakeRotatedBackup(path))
     return abandon("ERROR_BACKUP", u"Could not make the backup copy; the file was left unchanged");
   if (!Platform_Files::CommitReplacement(pending).ok) {
     Document_Core::RestoreBackup(path);

@@ -9,6 +9,11 @@
 // is written in the file's encoding with its original break. A file without a change is not
 // touched at all (no temp, no ".bak", same modification time).
 //
+// A file is held open with a shared lock (F_OFD_SETLK) while it is rewritten; a conflicting lock
+// of another program gives "ERROR_LOCKED". A file with a NUL in its first 64 KiB and no
+// byte-order mark is binary and left alone: "UNCHANGED" with "Binary file skipped". The backup
+// rotates as a save's does: an existing ".bak" becomes ".bak.prev".
+//
 // Codes beyond the basic seven: "ERROR_BACKUP" (no ".bak" could be made: the file is left
 // alone), "ERROR_ENCODE" (a replaced line cannot be written in the file's encoding),
 // "ERROR_MATCH" (the expression stopped with an error, e.g. its match limit). None of them

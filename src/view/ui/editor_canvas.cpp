@@ -72,7 +72,7 @@ void FlushEditorCanvas() {
   if (EditorCanvasExists()) Ui::RepaintGadgetNow(kEditorCanvasGadget);
 }
 
-void RedrawEditorCanvas() {
+void PaintEditorCanvas() {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s) return;
   if (!EditorCanvasExists()) {
@@ -115,12 +115,12 @@ void RedrawEditorCanvas() {
   NoteCanvasPainted(s);
 }
 
-void RefreshActiveEditor() {
+void PaintActiveEditor() {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s || !EditorCanvasExists()) return;
   const int64_t top = s->view.TopLineValue;
   MarkRowsDirty(s, top, top + std::max<int64_t>(1, G_VisibleRows) - 1);
-  RedrawEditorCanvas();
+  PaintEditorCanvas();
   UpdateScrollBars(s, 0);
 }
 
@@ -201,7 +201,7 @@ int UpdateHoverTarget(EditorSession* s, int64_t x, int64_t y, int suppress) {
   }
   if (hovered == G_SplitterHover) return 0;
   G_SplitterHover = hovered;
-  RefreshActiveEditor();
+  PaintActiveEditor();
   return 1;
 }
 

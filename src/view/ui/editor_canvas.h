@@ -15,10 +15,12 @@ inline constexpr int kEditorCanvasGadget = 17;
 inline constexpr int kEditorMainWindow = 1;
 
 bool EditorCanvasExists();
-// Paints what is dirty on the active session; pushes the canvas to the screen at once.
-void RedrawEditorCanvas();
+// Paints what is dirty on the active session; pushes the canvas to the screen at once. (Named
+// apart from the view's RedrawEditorCanvas and RefreshActiveEditor, view/view_calls.h, which
+// reach these through their slots: one global name in two libraries leaves the loader to pick.)
+void PaintEditorCanvas();
 // Marks every visible row of the active session dirty, repaints, and updates its scroll state.
-void RefreshActiveEditor();
+void PaintActiveEditor();
 // The rows from `topRow` of the active session for `pane` on a new image of width x height;
 // the image's number, or -1 (the caller frees it).
 int RenderPaneImage(int64_t width, int64_t height, int64_t topRow, int64_t pane);

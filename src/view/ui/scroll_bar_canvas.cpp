@@ -116,7 +116,7 @@ int GetHScrollBarThumbGeometry(EditorSession* s, int64_t* trackLeft, int64_t* tr
   return 0;
 }
 
-void UpdateVerticalScrollBars() {
+void RefreshVerticalScrollBarCanvases() {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s || !Exists(kVScrollGadget[0])) return;
   const bool split = IsSplitViewActive(s) != 0;
@@ -136,7 +136,7 @@ void UpdateVerticalScrollBars() {
     ShowBar(kVScrollGadget[0], false);
     ShowBar(kVScrollGadget[1], false);
     UpdatePaneHScrollBars(s);
-    UpdateScrollBars(s, 1);
+    RefreshScrollBarCanvases(s, 1);
     return;
   }
   if (need0) {
@@ -159,7 +159,7 @@ void UpdateVerticalScrollBars() {
     ShowBar(kVScrollGadget[1], false);
   }
   UpdatePaneHScrollBars(s);
-  UpdateScrollBars(s, 0);
+  RefreshScrollBarCanvases(s, 0);
 }
 
 void DrawScrollBarCanvas(EditorSession* s, int64_t pane) {
@@ -255,7 +255,7 @@ void UpdatePaneHScrollBars(EditorSession* s) {
   if (second) PaintHorizontalBar(s, 1);
 }
 
-void UpdateScrollBars(EditorSession* s, int force) {
+void RefreshScrollBarCanvases(EditorSession* s, int force) {
   const int64_t height = Exists(kVScrollGadget[0]) ? std::max(1, Ui::GadgetHeight(kVScrollGadget[0])) : 128;
   UpdateScrollOverview(s, force, height);
 }
@@ -278,7 +278,7 @@ void HandleVScrollBarPress(EditorSession* s, int64_t pane, int64_t y, int jump) 
   }
   SetTop(s, p, top);
   DrawScrollBarCanvas(s, p);
-  RefreshActiveEditor();
+  PaintActiveEditor();
 }
 
 void EndVScrollBarDrag() {
@@ -306,7 +306,7 @@ void HandleScrollbarGadgetEvent(EditorSession* s) {
   if (top == TopOf(s, d.pane)) return;
   SetTop(s, d.pane, top);
   DrawScrollBarCanvas(s, d.pane);
-  RefreshActiveEditor();
+  PaintActiveEditor();
 }
 
 void HandleHScrollBarPress(EditorSession* s, int64_t pane, int64_t x) {
@@ -350,5 +350,5 @@ void HandleHScrollBarEvent(EditorSession* s) {
     SetPaneScrollColumn(s, d.pane, value);
   }
   PaintHorizontalBar(s, d.pane);
-  RefreshActiveEditor();
+  PaintActiveEditor();
 }

@@ -29,12 +29,14 @@ int GetHScrollBarThumbGeometry(EditorSession* session, int64_t* trackLeft, int64
                                int64_t* thumbWidth, int64_t* largestFirst, int64_t pane);
 
 // Shows, hides, clamps and paints the vertical bars of the active session (a change of what
-// shows re-lays the main window out instead).
-void UpdateVerticalScrollBars();
+// shows re-lays the main window out instead). Named apart from the view's UpdateVerticalScrollBars
+// and UpdateScrollBars (view/view_calls.h), which reach these through their slots: two global
+// functions of one name in two libraries would leave it to the loader which one a call meets.
+void RefreshVerticalScrollBarCanvases();
 void DrawScrollBarCanvas(EditorSession* session, int64_t pane);
 void UpdatePaneHScrollBars(EditorSession* session);
 // The scroll state of the active session and its overview marks (force: rebuild them).
-void UpdateScrollBars(EditorSession* session, int force);
+void RefreshScrollBarCanvases(EditorSession* session, int force);
 
 // Presses on a vertical bar (y in the bar's pixels): a jump with Ctrl or the middle button, the
 // thumb grabbed, or one page up or down.

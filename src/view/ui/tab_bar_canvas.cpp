@@ -63,7 +63,7 @@ void RefreshAfterTabSwitch(EditorSession* s) {
   UpdateVerticalScrollBars();
   ScrollActiveTabIntoViewGadget();
   DrawTabBar();
-  RefreshActiveEditor();
+  PaintActiveEditor();
   UpdateStatusBar();
   UpdateMainWindowTitle(s);
   UpdateCommandStates();

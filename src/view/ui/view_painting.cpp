@@ -14,7 +14,7 @@
 
 void RegisterViewPainting() {
   SessionHooks& session = G_SessionHooks;
-  session.refreshActiveEditor = [] { RefreshActiveEditor(); };
+  session.refreshActiveEditor = [] { PaintActiveEditor(); };
   session.editorCanvasExists = [] { return EditorCanvasExists(); };
   session.statusLineExists = [] { return StatusLineExists(); };
   session.refreshStatusLine = [] { RenderStatusBar(); };
@@ -24,14 +24,14 @@ void RegisterViewPainting() {
   document.refreshStatusBar = [] { RenderStatusBar(); };
   G_ProgressStatusSlots.updateStatusBar = [] { RenderStatusBar(); };
   G_ProgressStatusSlots.refreshScrollBars = [](EditorSession* s) {
-    UpdateScrollBars(s, 0);
+    RefreshScrollBarCanvases(s, 0);
     DrawScrollBarCanvas(s, 0);
   };
   G_WorkerEventHooks.recomputeGutterWidth = [](EditorSession* s) {
     if (s) s->table.gutterWidthPx = GetLineNumberGutterWidth(s);
   };
   ViewWindowSlots& window = G_ViewWindowSlots;
-  window.redrawEditorCanvas = [] { RedrawEditorCanvas(); };
-  window.updateVerticalScrollBars = [] { UpdateVerticalScrollBars(); };
-  window.updateScrollBars = [](EditorSession* s, int force) { UpdateScrollBars(s, force); };
+  window.redrawEditorCanvas = [] { PaintEditorCanvas(); };
+  window.updateVerticalScrollBars = [] { RefreshVerticalScrollBarCanvases(); };
+  window.updateScrollBars = [](EditorSession* s, int force) { RefreshScrollBarCanvases(s, force); };
 }

@@ -61,7 +61,7 @@ class CanvasPaint : public ::testing::Test {
   }
   void PaintAll() {
     s_->view.topLineAtLastPaint = -1;
-    RefreshActiveEditor();
+    PaintActiveEditor();
   }
   static int C(int64_t color) { return int(color); }
 

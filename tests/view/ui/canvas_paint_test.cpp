@@ -72,13 +72,13 @@ TEST_F(CanvasPaint, OnlyTheDirtyRowRepaintsUntilTheViewScrolls) {
   Ui::Box(700, 5 * 16 + 4, 4, 4, Ui::Rgb(0, 255, 0));
   Ui::StopDrawing();
   MarkRowsDirty(s, 2, 2);
-  RedrawEditorCanvas();
+  PaintEditorCanvas();
   EXPECT_EQ(G_LastPaintFirstLine, 2);
   EXPECT_EQ(G_LastPaintLastLine, 2);
   EXPECT_EQ(Pixel(701, 5 * 16 + 5), Ui::Rgb(0, 255, 0));
   s->view.TopLineValue = 1;  // one row down: every visible row repaints
   MarkRowsDirty(s, 2, 2);
-  RedrawEditorCanvas();
+  PaintEditorCanvas();
   EXPECT_EQ(G_LastPaintFirstLine, 1);
   EXPECT_EQ(G_LastPaintLastLine, 20);
   EXPECT_EQ(Pixel(701, 5 * 16 + 5), C(AppConfig.Theme.BgColor));
@@ -111,11 +111,11 @@ TEST_F(CanvasPaint, LeavingSplitViewWithAMovedTopRepaintsTheWholeView) {
   InvalidateVisibleRows(s);
   s->view.splitMode = 2;
   MarkRowsDirty(s, 20, 20);
-  RedrawEditorCanvas();
+  PaintEditorCanvas();
   s->view.splitMode = 0;
   s->view.TopLineValue = 25;
   InvalidateEditedRows(s, 25, 0);
-  RedrawEditorCanvas();
+  PaintEditorCanvas();
   EXPECT_EQ(G_LastPaintFirstLine, 25);
   EXPECT_EQ(G_LastPaintLastLine, 54);
 }

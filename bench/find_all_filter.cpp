@@ -1,0 +1,220 @@
+// Find All and the line filter on a mapped large log, as the editor runs them: time-sliced steps
+// on the 16 ms timer with the scans of the mapped bytes on worker threads, beside `grep -c -F`
+// (-ci for the caseless run) counting the matching lines of the same file, best of 3 each.
+//
+//   bench_find_all_filter [--file=PATH] [--pattern=TEXT] [--bytes=N] [benchmark flags]
+//
+// BM_FindAllMapped/1 and BM_LineFilterMapped/1 match case, /0 ignore it. The file is opened as the
+// editor opens a file of that size (a read-only mapped view, its line index left to finish). Find
+// All starts from a small editable tab with the scope All Tabs; the filter is switched on in the
+// mapped tab. Each run is timed from its start call to its finish, the background step and the
+// worker events driven every 16 ms as the main loop does. Without --file a log of about 1 GiB (or
+// --bytes) is generated into a temporary folder and removed at the end.
+//
+// Counters: matches (Find All's results), visible (the filter's lines), max_step_ms (the longest
+// step on the GUI thread), best_ms, grep_best_ms, grep_lines, ratio (best_ms / grep_best_ms).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "core/document/editor_session.h"
+#include "core/document/large_file_session.h"
+#include "core/document/worker_events.h"
+#include "core/text/text_utf.h"
+#include "core/work/background_op.h"
+#include "search/find_all.h"
+#include "search/line_filter.h"
+#include "search/search_registration.h"
+#include "search/search_results.h"
+#include "view/find_scope.h"
+
+namespace {
+
+std::string g_file;
+std::string g_pattern = "ERROR";
+int64_t g_bytes = int64_t(1) << 30;
+
+double NowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void Generate(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) std::exit(1);
+  static const char* const kWords[] = {"request", "served", "user",  "cache", "miss", "retry", "timeout", "worker",
+                                       "queued",  "done",   "error", "connection", "pool", "ERROR", "INFO", "WARN"};
+  std::string buffer;
+  uint64_t r = 88172645463325252ull;
+  int64_t written = 0;
+  for (int64_t line = 0; written < g_bytes; ++line) {
+    r ^= r << 13, r ^= r >> 7, r ^= r << 17;
+    buffer += "2026-12-27T01:" + std::to_string(line % 60) + ":00.000Z ";
+    for (int w = 0; w < int(6 + r % 12); ++w) {
+      buffer += kWords[(r >> (w * 4)) % 16];
+      buffer += ' ';
+    }
+    buffer += "id=" + std::to_string(r % 1000000) + "\n";
+    if (buffer.size() > (1 << 20) - 512) {
+      written += int64_t(std::fwrite(buffer.data(), 1, buffer.size(), f));
+      buffer.clear();
+    }
+  }
+  std::fwrite(buffer.data(), 1, buffer.size(), f);
+  std::fclose(f);
+}
+
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+double GrepBestMs(bool matchCase, int64_t* lines) {
+  const std::string command = std::string("LC_ALL=C grep -c -F ") + (matchCase ? "" : "-i ") + "-- " +
+                              Quoted(g_pattern) + " " + Quoted(g_file);
+  double best = 1e300;
+  for (int i = 0; i < 3; ++i) {
+    const double start = NowMs();
+    std::FILE* p = popen(command.c_str(), "r");
+    if (!p) return -1;
+    long long n = 0;
+    if (std::fscanf(p, "%lld", &n) != 1) n = -1;
+    pclose(p);
+    best = std::min(best, NowMs() - start);
+    *lines = n;
+  }
+  return best;
+}
+
+// The editor's timer: one background step every 16 ms until nothing runs; answers the longest.
+double DriveSteps(EditorSession* active) {
+  double longest = 0;
+  double next = NowMs();
+  while (IsBackgroundOpRunning()) {
+    const double t = NowMs();
+    RunBackgroundOpStep(active);
+    DispatchPendingEvents();
+    longest = std::max(longest, NowMs() - t);
+    next += 16;
+    const double wait = next - NowMs();
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::microseconds(int64_t(wait * 1000)));
+  }
+  return longest;
+}
+
+struct Tabs {
+  TabContext tab;
+  EditorSession* small = nullptr;
+  EditorSession* big = nullptr;
+  bool Open(bool matchCase) {
+    G_ActiveTab = &tab;
+    RegisterSearchTools();
+    small = CreateEditorSession(&tab);
+    big = CreateEditorSession(&tab);
+    if (!OpenLargeFileInSession(big, g_file, 0)) return false;
+    for (;;) {
+      std::lock_guard<std::mutex> lock(*big->largeIndex.mutex);
+      if (big->largeIndex.complete) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (EditorSession* s : {small, big}) {
+      s->find.SearchText = Utf8ToUtf16(g_pattern);
+      s->find.matchCase = matchCase ? 1 : 0;
+    }
+    return true;
+  }
+  ~Tabs() {
+    DestroyEditorSession(small);
+    DestroyEditorSession(big);
+    G_ActiveTab = nullptr;
+  }
+};
+
+void Report(benchmark::State& state, const char* what, bool matchCase, double best, double longest) {
+  int64_t lines = 0;
+  const double grep = GrepBestMs(matchCase, &lines);
+  state.counters["best_ms"] = best;
+  state.counters["grep_best_ms"] = grep;
+  state.counters["grep_lines"] = double(lines);
+  state.counters["ratio"] = best / grep;
+  state.counters["max_step_ms"] = longest;
+  std::printf("%s (%s) best %.1f ms, grep -c -F%s best %.1f ms (%lld lines), ratio %.2f, longest step %.1f ms\n", what,
+              matchCase ? "match case" : "ignore case", best, matchCase ? "" : "i", grep, static_cast<long long>(lines),
+              best / grep, longest);
+}
+
+void BM_FindAllMapped(benchmark::State& state) {
+  const bool matchCase = state.range(0) != 0;
+  Tabs t;
+  if (!t.Open(matchCase)) return state.SkipWithError("the file could not be mapped");
+  G_FindScope = kFindInAllTabs;
+  double best = 1e300, longest = 0;
+  for (auto _ : state) {
+    t.tab.activeSession = t.small;
+    // The last run's million results are freed on a helper thread: let it finish first.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const double start = NowMs();
+    if (!FindAllMatches(t.small, 1)) return state.SkipWithError("Find All did not start");
+    longest = std::max(longest, DriveSteps(t.small));
+    best = std::min(best, NowMs() - start);
+  }
+  state.counters["matches"] = double(std::max<int64_t>(FindAllMatchesFound(), int64_t(G_SearchResults.size())));
+  Report(state, "Find All", matchCase, best, longest);
+  G_FindScope = kFindInDocument;
+}
+BENCHMARK(BM_FindAllMapped)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_LineFilterMapped(benchmark::State& state) {
+  const bool matchCase = state.range(0) != 0;
+  Tabs t;
+  if (!t.Open(matchCase)) return state.SkipWithError("the file could not be mapped");
+  t.tab.activeSession = t.big;
+  double best = 1e300, longest = 0;
+  for (auto _ : state) {
+    SetFilterAsYouType(t.big, 0);
+    const double start = NowMs();
+    SetFilterAsYouType(t.big, 1);
+    longest = std::max(longest, DriveSteps(t.big));
+    best = std::min(best, NowMs() - start);
+  }
+  state.counters["visible"] = double(t.big->lineFilter.visibleCount);
+  Report(state, "Line filter", matchCase, best, longest);
+  SetFilterAsYouType(t.big, 0);
+}
+BENCHMARK(BM_LineFilterMapped)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--file=", 7) == 0) g_file = argv[i] + 7;
+    if (std::strncmp(argv[i], "--pattern=", 10) == 0) g_pattern = argv[i] + 10;
+    if (std::strncmp(argv[i], "--bytes=", 8) == 0) g_bytes = std::atoll(argv[i] + 8);
+  }
+  std::string generated;
+  if (g_file.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvex-find-all-XXXXXX";
+    if (!mkdtemp(dir.data())) return 1;
+    generated = dir;
+    g_file = dir + "/big.log";
+    std::printf("generating %s (%lld bytes)\n", g_file.c_str(), static_cast<long long>(g_bytes));
+    Generate(g_file);
+  }
+  std::system(("cat " + Quoted(g_file) + " > /dev/null").c_str());  // into the page cache
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (!generated.empty()) {
+    unlink(g_file.c_str());
+    rmdir(generated.c_str());
+  }
+  return 0;
+}

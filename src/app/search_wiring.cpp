@@ -1,0 +1,36 @@
+// Start-up wiring of the search tools; see search_wiring.h.
+#include "app/search_wiring.h"
+
+#include "search/async_find.h"
+#include "search/find_all.h"
+#include "search/find_in_files.h"
+#include "search/line_filter.h"
+#include "search/search_registration.h"
+#include "search/search_slots.h"
+#include "search/ui/search_panel_window.h"
+#include "shell/background_cancel.h"
+#include "shell/command_services.h"
+#include "shell/editor_startup.h"
+#include "shell/panel_visibility.h"
+
+void WireSearchTools() {
+  RegisterSearchTools();
+  RegisterSearchPanelWindow();
+  G_SearchShellSlots.setResultsPanelVisible = [](EditorSession* s, int visible) { SetResultsPanelVisible(s, visible); };
+  G_SearchShellSlots.resultsPanelVisible = [] { return G_ResultsPanelVisible; };
+  G_WorkerCancelSlots.cancel[2] = CancelAsyncFind;
+  G_WorkerCancelSlots.cancel[3] = CancelFindAll;
+  G_WorkerCancelSlots.cancel[4] = CancelFindInFiles;
+  G_WorkerCancelSlots.cancel[6] = CancelLineFilter;
+  G_CommandServices.setFilterAsYouType = [](EditorSession* s, int on) { SetFilterAsYouType(s, on); };
+  G_CommandServices.searchResultSelected = [] {
+    return G_ResultsPanelVisible && G_SearchPanelUi.selectedRow && G_SearchPanelUi.selectedRow() >= 0 ? 1 : 0;
+  };
+  // The panel's controls are bound as soon as they exist: they are made with the SQL bar.
+  auto create = G_EditorWindowSlots.createSqlBar;
+  if (create)
+    G_EditorWindowSlots.createSqlBar = [create] {
+      create();
+      InstallSearchPanelControls();
+    };
+}

@@ -1,0 +1,37 @@
+// Find in Files: every file under a folder searched for the find text on a worker, the matches
+// listed in the results panel. The folder, the mask list and the recursion choice come from three
+// prompts and are kept for the run (Replace in Files uses them too).
+//
+// The worker collects the files (core/files/find_files_task.h), then searches them a batch at a
+// time on several threads, each file mapped into a scratch document (never read whole) or, when
+// it is compressed, scanned as a stream (core/archive/archive_search.h); .7z, .rar and .tar are
+// never searched. The first 10,000 matches in collection order are kept at any thread count, the
+// rest counted. Progress every 64 files, a done event with the result record, or a canceled
+// event, reach the GUI thread through the worker events (core/document/worker_events.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct EditorSession;
+struct FindInFilesTask;
+struct FindInFilesResult;
+
+inline std::u16string G_FindFilesFolder;
+inline std::u16string G_FindFilesMask = u"*.*";
+inline int G_FindFilesRecursive = 1;
+inline constexpr int64_t kFindFilesCap = 10000;
+
+int ShowFindInFilesDialog(EditorSession* session);
+int StartBackgroundFindFiles(EditorSession* session, const std::u16string& text);
+// The worker's body; frees the task and hands the result over on every path.
+int FindInFilesWorker(FindInFilesTask* task, FindInFilesResult* result);
+void ReplayFindInFilesResults(FindInFilesResult& result);
+int OnFindInFilesDone(EditorSession* session);
+// The folder a run starts from: the kept one, else the folder of the session's file, else the
+// current folder.
+std::u16string DefaultSearchFolder(EditorSession* session);
+void CancelFindInFiles();
+
+// Threads searching files at once (0: the cores, at most 8).
+inline int G_FindFilesThreads = 0;

@@ -1,0 +1,90 @@
+// Finding a find text in the bytes of a mapped file, for the background searches of a mapped
+// large-file tab (Find All and the line filter), which have no piece table to search.
+//
+// The scan maps the file itself (so closing the tab never pulls the pages away under it), cuts
+// the text range into parts at line starts, scans the parts on several cores and puts their hits
+// in document order with document line numbers. Plain texts are found in the bytes
+// (core/text/byte_literal.h), with the whole-word test in bytes (a byte of 128 or more belongs to
+// a character above code 127, which is a word character); regular expressions are matched line by
+// line on the decoded line. A line is its bytes up to its LF, without a CR before the LF.
+//
+// Threads: MappedLineScan::Run runs on the caller's thread (a worker, see MappedScanWorker); the
+// counters are atomics the GUI thread polls; `cancel` stops every part within a few hundred
+// kilobytes.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct MappedScanHit {
+  int64_t line = 0;       // 0-based document line
+  int64_t lineStart = 0;  // byte offsets from the file's first byte
+  int64_t start = 0;
+  int64_t end = 0;
+  int64_t column = 0;      // UTF-16 units before the hit in its line (with previews only)
+  std::u16string preview;  // the line's text, cut as the results panel stores it
+};
+
+enum MappedScanStatus : int {
+  kMappedScanDone = 1,
+  kMappedScanCanceled = 2,
+  kMappedScanFailed = 0,        // the file could not be mapped, its pages went away, no memory
+  kMappedScanBadPattern = -1,   // the expression does not compile
+};
+
+struct MappedLineScan {
+  // In.
+  std::string path;
+  int64_t from = 0;        // byte range of the text to scan (from: a line start)
+  int64_t to = -1;         // -1: the end of the file
+  int64_t firstLine = 0;   // the line number at `from`
+  std::u16string pattern;
+  int64_t flags = 0;       // 1 match case, 2 whole word, 4 regular expression
+  bool linesOnly = false;  // one hit per line (the filter)
+  bool previews = false;   // fill column and preview of every kept hit
+  // The filter's maps instead of hits (with linesOnly): line -> visible index (-1 hidden) for
+  // mapLines lines, and visible index -> line. A hit on a line past mapLines fails the scan.
+  bool buildMaps = false;
+  int64_t mapLines = 0;
+  int64_t keepLimit = -1;  // hits kept at most (-1 all); the rest are only counted
+  std::atomic<int> cancel{0};
+  // Out (progress while it runs).
+  std::atomic<int64_t> bytesDone{0};
+  std::atomic<int64_t> hitsFound{0};
+  int64_t totalBytes = 0;
+  int64_t linesScanned = 0;  // lines of the range: its line feeds + 1
+  int status = kMappedScanFailed;
+  std::vector<MappedScanHit> hits;
+  std::vector<int32_t> lineToVisible;
+  std::vector<int32_t> visibleToLine;
+
+  void Run();
+};
+
+
+// One scan on a thread of its own, for the time-sliced steps: Start runs it, Finished polls
+// without waiting, Take joins a finished scan and hands it over. Dropping a running scan cancels
+// and joins it.
+class MappedScanWorker {
+ public:
+  MappedScanWorker() = default;
+  MappedScanWorker(const MappedScanWorker&) = delete;
+  MappedScanWorker& operator=(const MappedScanWorker&) = delete;
+  ~MappedScanWorker() { Drop(); }
+  // False when the thread cannot be had (the scan is then run at once on this thread).
+  void Start(std::unique_ptr<MappedLineScan> scan);
+  bool Running() const { return scan_ != nullptr; }
+  bool Finished() const { return scan_ && finished_.load(); }
+  const MappedLineScan* Peek() const { return scan_.get(); }
+  std::unique_ptr<MappedLineScan> Take();
+  void Drop();
+
+ private:
+  std::unique_ptr<MappedLineScan> scan_;
+  std::thread thread_;
+  std::atomic<bool> finished_{false};
+};

@@ -1,0 +1,187 @@
+// Find in Files through its worker and events: masks, archives, the cap, an empty folder, Esc,
+// and the prompts.
+#include "search/find_in_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "core/files/find_files_task.h"
+#include "core/work/worker_registry.h"
+#include "core/text/text_utf.h"
+#include "tests/search/search_fixture.h"
+#include "tests/support/compressed_fixtures.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using SearchTest::SearchFixture;
+
+class FindInFiles : public SearchFixture {
+ protected:
+  void SetUp() override {
+    SearchFixture::SetUp();
+    dir_ = QuorvexTest::TestDir();
+    G_FindFilesFolder = Utf8ToUtf16(dir_);
+    G_FindFilesMask = u"*.*";
+    G_FindFilesRecursive = 1;
+    s_ = Tab(u"");
+    Activate(s_);
+    Find(s_, u"needle");
+  }
+  void TearDown() override {
+    ShutdownWorkers();
+    G_FindFilesFolder.clear();
+    G_FindFilesMask = u"*.*";
+    G_FindFilesThreads = 0;
+    G_FindInFilesProgress.active = 0;
+    SearchFixture::TearDown();
+  }
+  void File(const std::string& rel, const std::string& bytes) {
+    const std::string path = dir_ + "/" + rel;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    QuorvexTest::WriteBytes(path, bytes);
+  }
+  // Runs a search to its end, handing the worker's events to the handler.
+  void Run(const std::u16string& mask) {
+    G_FindFilesMask = mask;
+    ASSERT_EQ(StartBackgroundFindFiles(s_, s_->find.SearchText), 1);
+    Drain();
+  }
+  static void Drain() {
+    for (int k = 0; k < 20000 && (IsBackgroundOpRunning() || HeadlessWorkerEventCount()); ++k) {
+      DispatchPendingEvents();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+  std::vector<std::u16string> Names() const {
+    std::vector<std::u16string> out;
+    for (const SearchResultEntry& e : G_SearchResults) out.push_back(e.displayName.substr(Utf8ToUtf16(dir_).size() + 1));
+    return out;
+  }
+  std::string dir_;
+  EditorSession* s_ = nullptr;
+};
+
+TEST_F(FindInFiles, MaskListsParse) {
+  struct Case {
+    std::u16string mask;
+    std::vector<std::u16string> includes, excludeMasks, excludeDirs;
+  };
+  const std::vector<Case> cases = {
+      {u"a.txt,b.txt", {u"a.txt", u"b.txt"}, {u""}, {u""}},
+      {u"!*.log", {u"*.*"}, {u"*.log"}, {u""}},
+      {u"   ", {u"*.*"}, {u""}, {u""}},
+      {u"*.csv;!Node_Modules/", {u"*.csv"}, {u""}, {u"node_modules"}},
+  };
+  for (const Case& c : cases) {
+    FindInFilesTask t;
+    t.mask = c.mask;
+    t.folder = u"/x";
+    ParseFileMaskList(t);
+    EXPECT_EQ(t.includes, c.includes);
+    EXPECT_EQ(t.excludeMasks, c.excludeMasks);
+    EXPECT_EQ(t.excludeDirs, c.excludeDirs);
+    EXPECT_EQ(t.root, u"/x/");
+  }
+}
+
+TEST_F(FindInFiles, MasksArchivesAndPreviews) {
+  File("a.csv", "one needle\n\nneedle\n");
+  File("node_modules/x.csv", "needle\n");
+  File("b.log", "needle\n");
+  File("pack.zip", QuorvexTest::ZipBytes({{"a.txt", "zip needle\n"}, {"b.log", "needle\n"}}));
+  File("notes.txt.gz", QuorvexTest::GzipBytes("gz needle\n"));
+  File("skip.tar", "needle\n");
+  File("skip.7z", "needle\n");
+  Run(u"*.csv;!node_modules/");
+  // The zip's entries go by the mask too; a .gz is searched whatever it is called.
+  EXPECT_EQ(Names(), std::vector<std::u16string>({u"a.csv", u"a.csv", u"notes.txt.gz"}));
+  EXPECT_EQ(G_SearchResults[0].line, 0);
+  EXPECT_EQ(G_SearchResults[0].column, 4);
+  EXPECT_EQ(G_SearchResults[1].line, 2);
+  EXPECT_EQ(G_SearchResults[1].preview, u"needle");
+  EXPECT_EQ(panelVisible_, 1);
+  ClearResultsForNewOperation();
+  Run(u"*.txt");  // a zip's entries by the mask; a .gz whatever it is called; never .tar or .7z
+  EXPECT_EQ(Names(), std::vector<std::u16string>({u"pack.zip -> a.txt", u"notes.txt.gz"}));
+  EXPECT_EQ(G_SearchResults[0].entryKey, u"a.txt");
+  ClearResultsForNewOperation();
+  Run(u"*.*;!*.log;!node_modules/");
+  for (const std::u16string& n : Names()) EXPECT_EQ(n.find(u".log"), std::u16string::npos) << std::string(n.begin(), n.end());
+}
+
+TEST_F(FindInFiles, TheFirstTenThousandAreKeptAtAnyThreadCount) {
+  // 21 files of 500 matches: 10,500 in all.
+  for (int f = 0; f < 21; ++f) {
+    std::string text;
+    for (int k = 0; k < 500; ++k) text += "needle " + std::to_string(f) + "\n";
+    File("f" + std::string(f < 10 ? "0" : "") + std::to_string(f) + ".txt", text);
+  }
+  for (int threads : {1, 4}) {
+    G_FindFilesThreads = threads;
+    ClearResultsForNewOperation();
+    Run(u"*.txt");
+    ASSERT_EQ(G_SearchResults.size(), 10000u);
+    EXPECT_EQ(G_StatusMessage, u"Find in files: showing first 10000 of 10500 matches.");
+    // Whatever the listing order, the kept matches are those of the first 20 files collected.
+    std::set<std::u16string> files;
+    for (const SearchResultEntry& e : G_SearchResults) files.insert(e.path);
+    EXPECT_EQ(files.size(), 20u);
+  }
+}
+
+TEST_F(FindInFiles, EmptyFolderCancelAndRefusals) {
+  panelVisible_ = 1;
+  Run(u"*.*");
+  EXPECT_EQ(G_StatusMessage, u"Find in files: no matches.");
+  EXPECT_EQ(panelVisible_, 0);
+  // Esc before the worker gets going: no rows, the canceled message.
+  File("a.txt", "needle\n");
+  ASSERT_EQ(StartBackgroundFindFiles(s_, u"needle"), 1);
+  RequestBackgroundCancel(G_FindInFilesProgress.token);  // what Esc does
+  CancelFindInFiles();
+  Drain();
+  EXPECT_EQ(G_StatusMessage, u"Find in files: background worker canceled.");
+  EXPECT_TRUE(G_SearchResults.empty());
+  EXPECT_EQ(IsBackgroundOpRunning(), 0);
+  G_FindFilesFolder = Utf8ToUtf16(dir_ + "/missing");
+  EXPECT_EQ(StartBackgroundFindFiles(s_, u"needle"), 0);
+  EXPECT_EQ(G_StatusMessage, u"Find in files: folder does not exist.");
+}
+
+TEST_F(FindInFiles, ThePromptsLeadToARun) {
+  File("a.txt", "needle\n");
+  G_FindScope = kFindInFolder;
+  std::vector<std::u16string> asked;
+  G_SearchPrompts.pickFolder = [&](const std::u16string& title, const std::u16string&) {
+    asked.push_back(title);
+    return Utf8ToUtf16(dir_);
+  };
+  G_SearchPrompts.inputText = [&](const std::u16string& title, const std::u16string& prompt, const std::u16string&,
+                                  std::u16string* answer) {
+    asked.push_back(title + u"|" + prompt);
+    *answer = u"";
+    return true;
+  };
+  G_SearchPrompts.askYesNo = [&](const std::u16string&, const std::u16string& text, bool) {
+    asked.push_back(text);
+    return false;
+  };
+  ASSERT_EQ(ShowFindInFilesDialog(s_), 1);
+  Drain();
+  EXPECT_EQ(asked, std::vector<std::u16string>({u"Find in Files: folder",
+                                                u"Find in Files|File mask (semicolon-separated):",
+                                                u"Search subfolders recursively?"}));
+  EXPECT_EQ(G_FindFilesMask, u"*.*");
+  EXPECT_EQ(G_FindFilesRecursive, 0);
+  EXPECT_EQ(G_SearchResults.size(), 1u);
+  Find(s_, u"(", 0, 0, 1);
+  EXPECT_EQ(ShowFindInFilesDialog(s_), 0);
+  EXPECT_EQ(G_StatusMessage, u"Find in files: invalid regex.");
+}
+
+}  // namespace
