@@ -23,7 +23,7 @@ std::u16string N(int64_t v) { return FormatIntU16(v); }
 
 void Status(const std::u16string& text) { ShowOperationStatus(text); }
 
-void RequestStatusRefresh() {
+void ShellRequestStatusRefresh() {
   if (Document_Core::G_DocumentHooks.refreshStatusBar) Document_Core::G_DocumentHooks.refreshStatusBar();
 }
 
@@ -96,7 +96,7 @@ int BeginAsyncLargeDiff(const std::string& pathA, const std::string& pathB) {
     return 0;
   }
   SetPanelVisible(0);
-  RequestStatusRefresh();
+  ShellRequestStatusRefresh();
   RefreshScrollBars(target);
   FormatProgressStatus();
   UpdateCommandStates(target);
@@ -165,7 +165,7 @@ void OnSideBySideDiffDone() {
     Status(canceled ? u"Diff: canceled." : u"Diff: files are identical.");
   }
   ++G_DiffMarkerGeneration;
-  RequestStatusRefresh();
+  ShellRequestStatusRefresh();
   RefreshScrollBars(s);
   if (IsSideBySideViewActive() && s) {  // the rows now carry the changes
     MarkSessionChanged(s, kDirtyAll);
@@ -189,7 +189,7 @@ void ClearDiffHunks() {
   G_DiffPathB.clear();
   InvalidateSideBySideMapKeys();
   ++G_DiffMarkerGeneration;
-  RequestStatusRefresh();
+  ShellRequestStatusRefresh();
 }
 
 void SelectDiffHunkByLine(int64_t resultRow) {
@@ -201,7 +201,7 @@ void SelectDiffHunkByLine(int64_t resultRow) {
       break;
     }
   InvalidateSideBySideMapKeys();
-  RequestStatusRefresh();
+  ShellRequestStatusRefresh();
 }
 
 int64_t DiffHunkCount() { return int64_t(G_DiffHunks.size()); }
@@ -239,7 +239,7 @@ int NavigateDiffHunk(int direction) {
     Document_Core::OpenSearchResultRow(listRow, s);
   Status(u"Diff hunk " + N(G_CurrentDiffHunk + 1) + u"/" + N(count) + u"  A:" + N(h.aStart + 1) + u"-" +
          N(h.aEnd + 1) + u"  B:" + N(h.bStart + 1) + u"-" + N(h.bEnd + 1));
-  RequestStatusRefresh();
+  ShellRequestStatusRefresh();
   RefreshScrollBars(ActiveSession());
   if (G_ProgressStatusSlots.updateStatusBar) G_ProgressStatusSlots.updateStatusBar();
   return 1;

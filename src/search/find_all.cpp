@@ -204,7 +204,7 @@ void AddSessionMatchResult(EditorSession* s, int64_t tabIndex, int64_t position,
   AddTabResult(s, tabIndex, position, length, line, column,
                PrepareSearchPreview(previewText.empty() ? GetSessionLine(s, line) : previewText, true));
   if (refresh) RefreshSearchResultsList();
-  RequestStatusRefresh();
+  ShellRequestStatusRefresh();
 }
 
 int FindAllMatches(EditorSession* s, int direction) {

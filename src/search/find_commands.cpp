@@ -41,7 +41,7 @@ int FindStep(EditorSession* s, int direction) {
   if (FindMatchInSession(s, direction, from, 1, &p, &n, &stopped)) {
     SelectFoundMatch(s, p, n, direction < 0 ? 0 : 1);
     RefreshActiveEditor();
-    UpdateStatusBar();
+    ShellUpdateStatusBar();
     return 1;
   }
   if (!stopped.empty()) Document_Core::ShowStatusText(u"Find: search stopped: " + stopped);

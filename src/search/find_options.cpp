@@ -26,7 +26,7 @@ void ReapplyLineFilter(EditorSession* s, int changed) {
   EnsureCaretVisible(s);
   UpdateScrollBars(s, 1);
   RefreshActiveEditor();
-  UpdateStatusBar();
+  ShellUpdateStatusBar();
 }
 
 }  // namespace

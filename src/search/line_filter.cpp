@@ -141,7 +141,7 @@ void FilterInline(EditorSession* s, const std::u16string& text, int64_t flags, i
     ResetDisplayRowCaches(s);
     InvalidateViewportCache(s);
   }
-  RequestStatusRefresh();
+  ShellRequestStatusRefresh();
 }
 
 }  // namespace
@@ -204,7 +204,7 @@ void ClearLineFilter(EditorSession* s) {
   f.builtAtRevision = s->find.textRevision;
   f.filterState[1] = 0;
   ResetCsvGrid(s);
-  RequestStatusRefresh();
+  ShellRequestStatusRefresh();
 }
 
 void ApplyLineFilter(EditorSession* s, int force) {
@@ -271,7 +271,7 @@ int BeginAsyncLineFilter(EditorSession* s, const std::u16string& pattern, int64_
   f.filterFlags = flags;
   f.filterState[1] = 1;
   if (pattern.empty()) f.visibleCount = GetSessionLineCount(s);
-  RequestStatusRefresh();
+  ShellRequestStatusRefresh();
   g_task.matcher = std::make_unique<LineMatcher>();
   if (!g_task.matcher->Prepare(pattern, flags)) {
     g_task.failed = 1;
@@ -380,7 +380,7 @@ void FinishLineFilter(EditorSession* s) {
   }
   if (current && s) s->lineFilter.filterState[1] = 0;
   if (install) {
-    RequestStatusRefresh();
+    ShellRequestStatusRefresh();
     if (IsActive(s)) RefreshViewAfterMaps(s);
   }
   FreeLineFilterState(0);
@@ -434,8 +434,8 @@ void SetFilterAsYouType(EditorSession* s, int on) {
   EnsureCaretVisible(s);
   if (G_ViewShellSlots.updateModeMenuChecks) G_ViewShellSlots.updateModeMenuChecks();
   UpdateCommandStates();
-  UpdateMainWindowTitle(s);
-  UpdateStatusBar();
+  ShellUpdateMainWindowTitle(s);
+  ShellUpdateStatusBar();
   UpdateScrollBars(s, 1);
   RefreshActiveEditor();
 }

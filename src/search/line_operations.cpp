@@ -73,7 +73,7 @@ void AfterLineEdits(EditorSession* s, int64_t fromLine) {
   AddSessionDirtyFlags(s, kDirtyContent | kDirtyLines | kDirtyMatchMarkers | kDirtyRepaint);
   InvalidateEditedRows(s, fromLine, 1);
   RefreshActiveEditor();
-  UpdateStatusBar();
+  ShellUpdateStatusBar();
 }
 
 // Bookmarked lines in ascending order.
@@ -130,7 +130,7 @@ int ChangeCase(EditorSession* s, int mode) {
   AddSessionDirtyFlags(s, kDirtyContent | kDirtyLines | kDirtyMatchMarkers);
   EnsureCaretVisible(s);
   RefreshActiveEditor();
-  UpdateStatusBar();
+  ShellUpdateStatusBar();
   return 1;
 }
 
@@ -219,7 +219,7 @@ int GotoLine(EditorSession* s, int64_t lineNumber) {
   ClampSessionCaret(s);
   EnsureCaretVisible(s);
   RefreshActiveEditor();
-  UpdateStatusBar();
+  ShellUpdateStatusBar();
   return 1;
 }
 

@@ -133,7 +133,7 @@ int64_t ReplaceAllInTabs(EditorSession* active, int64_t flags, int64_t caret, st
   EnsureCaretVisible(active);
   if (G_SessionHooks.drawTabBar) G_SessionHooks.drawTabBar();
   RefreshActiveEditor();
-  UpdateMainWindowTitle(active);
+  ShellUpdateMainWindowTitle(active);
   UpdateCommandStates();
   return total;
 }

@@ -219,5 +219,5 @@ void OnReplaceInFilesDone(ReplaceInFilesResult& r) {
                       u"");
   }
   ScheduleSearchResultsRefresh(0);
-  RequestStatusRefresh();
+  ShellRequestStatusRefresh();
 }

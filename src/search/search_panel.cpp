@@ -53,7 +53,7 @@ int AddSearchResult(const std::u16string& path, int64_t encoding, int64_t positi
   SearchPanel_AddMatch(-1, path, name, entryKey, encoding, position, length, line, column, preview, kGroupFile,
                        nullptr, -1, int64_t(G_SearchResults.size()) - 1);
   if (refresh) RefreshSearchResultsList();
-  RequestStatusRefresh();
+  ShellRequestStatusRefresh();
   return 1;
 }
 
@@ -62,7 +62,7 @@ void RefreshSearchResultsList() {
   SearchPanel_RebuildRows(-1, filter);
   SetListRows(SearchPanel_GetRowCount(-1));
   SearchPanel_RefreshHeader();
-  RequestStatusRefresh();
+  ShellRequestStatusRefresh();
 }
 
 void SearchPanel_RefreshHeader() {
@@ -89,7 +89,7 @@ void ClearResultsForNewOperation() {
   SearchPanel_ClearActiveSet();
   SetListRows(0);
   SearchPanel_RefreshHeader();
-  RequestStatusRefresh();
+  ShellRequestStatusRefresh();
   if (G_SearchShellSlots.resultsPanelVisible && G_SearchShellSlots.resultsPanelVisible() &&
       G_SearchShellSlots.setResultsPanelVisible)
     G_SearchShellSlots.setResultsPanelVisible(ActiveSession(), 0);
@@ -132,7 +132,7 @@ void SearchPanel_ActivateListRow(int64_t row, int updateStatus) {
   if (row < 0) return;
   SelectDiffHunkByLine(SearchPanel_EntryOfRow(-1, row));
   Document_Core::OpenSearchResultRow(row, ActiveSession());
-  if (updateStatus) UpdateStatusBar();
+  if (updateStatus) ShellUpdateStatusBar();
 }
 
 int SearchPanel_HandleListKey(int key, int64_t selectedRow) {

@@ -17,7 +17,7 @@ EditorSession* ActiveSearchSession() { return G_ActiveTab ? G_ActiveTab->activeS
 
 void ClearTempStatusText() {
   G_StatusMessage.clear();
-  UpdateStatusBar();
+  ShellUpdateStatusBar();
 }
 
 void DrawSessionTabBar() {

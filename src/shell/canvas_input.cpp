@@ -31,6 +31,7 @@
 #include "view/split_panes.h"
 #include "view/tab_key.h"
 #include "view/typing_edits.h"
+#include "shell/ui_hooks.h"
 #include "view/view_calls.h"
 #include "view/view_settings.h"
 

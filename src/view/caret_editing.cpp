@@ -229,7 +229,7 @@ void OnSessionTextChanged(int64_t line, EditorSession* s) {
   ResetMatchHighlightCache(s);
   InvalidateHighlightFrom(s, line >= 0 ? line : std::max<int64_t>(0, s->caret.caretLine));
   Call(Document_Core::G_DocumentHooks.requestPreviewUpdate, s);
-  RequestStatusRefresh();
+  ShellRequestStatusRefresh();
 }
 
 void ResetMatchHighlightCache(EditorSession* s) {
@@ -239,7 +239,7 @@ void ResetMatchHighlightCache(EditorSession* s) {
   f.secondCacheKey = f.findRevision;
   f.matchCacheRevision = f.textRevision;
   f.matchesByLine.clear();
-  RequestStatusRefresh();
+  ShellRequestStatusRefresh();
   MarkSessionChanged(s, kDirtyContent);
 }
 

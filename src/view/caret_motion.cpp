@@ -200,7 +200,7 @@ void FinishGridMove(EditorSession* s, bool refreshStatus) {
   t.cellAnchorColumn = anchorColumn;
   Document_Core::BreakTypingRun(s->text);
   s->caret.blinkPhase = 1;
-  if (refreshStatus) UpdateStatusBar();
+  if (refreshStatus) ShellUpdateStatusBar();
   RefreshActiveEditor();
 }
 

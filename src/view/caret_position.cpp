@@ -41,7 +41,7 @@ void ClampSessionCaret(EditorSession* s) {
     if (t.cellAnchorColumn < 0) t.cellAnchorColumn = t.cellCursorColumn;
     if (t.cellCursorRow != cursorRow || t.cellAnchorRow != anchorRow) MarkSessionChanged(s, kDirtyContent);
   }
-  UpdateStatusBar();
+  ShellUpdateStatusBar();
 }
 
 void SetSessionCaretFromPos(int64_t offset, EditorSession* s) {

@@ -46,7 +46,7 @@ int HandleDiffViewKey(int64_t key, int modifiers) {
   CollapseRectSelectionToCaret(s);
   c.blinkPhase = 1;
   EnsureCaretVisible(s);
-  UpdateStatusBar();
+  ShellUpdateStatusBar();
   RefreshActiveEditor();
   return 1;
 }

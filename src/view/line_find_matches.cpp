@@ -51,6 +51,6 @@ std::vector<int64_t> GetCachedLineFindMatches(int64_t line, const std::u16string
     start = position + 1;
   }
   f.matchesByLine.emplace(line, std::move(joined));
-  if (!columns.empty()) RequestStatusRefresh();
+  if (!columns.empty()) ShellRequestStatusRefresh();
   return columns;
 }

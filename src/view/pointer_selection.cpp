@@ -92,7 +92,7 @@ void PlaceCaretInDiffView(EditorSession* s, int64_t x, int64_t y) {
   CollapseRectSelectionToCaret(s);
   c.blinkPhase = 1;
   EnsureCaretVisible(s);
-  UpdateMainWindowTitle(s);
+  ShellUpdateMainWindowTitle(s);
   UpdateCommandStates();
   RefreshActiveEditor();
 }
@@ -132,7 +132,7 @@ void DragGridCursor(EditorSession* s, int64_t x, int64_t y) {
   ClearSelectionAtCaret(s);
   CollapseRectSelectionToCaret(s);
   c.blinkPhase = 1;
-  UpdateStatusBar();
+  ShellUpdateStatusBar();
   RefreshActiveEditor();
 }
 

@@ -41,7 +41,7 @@ void MoveGridCellByTab(EditorSession* s, bool shift) {
   t.cellCursorColumn = position;
   SetCsvCellSelectionAnchor(s, row, position);
   EnsureCaretVisible(s);
-  UpdateStatusBar();
+  ShellUpdateStatusBar();
   RefreshActiveEditor();
 }
 

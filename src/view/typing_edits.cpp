@@ -199,7 +199,7 @@ void OnSessionBulkTextChange(EditorSession* s, int64_t firstChangedLine) {
   InvalidateHighlightFrom(s, std::max<int64_t>(0, firstChangedLine));
   if (Document_Core::G_DocumentHooks.requestPreviewUpdate) Document_Core::G_DocumentHooks.requestPreviewUpdate(s);
   ResetDisplayRowCaches(s);
-  RequestStatusRefresh();
+  ShellRequestStatusRefresh();
 }
 
 void MarkSessionSaved(EditorSession* s) {

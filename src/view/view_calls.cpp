@@ -19,10 +19,10 @@ void Call(const F& slot, A&&... args) {
 
 void RefreshActiveEditor() { Call(G_SessionHooks.refreshActiveEditor); }
 void RedrawEditorCanvas() { Call(G_ViewWindowSlots.redrawEditorCanvas); }
-void UpdateStatusBar() { Call(G_ViewShellSlots.updateStatusBar); }
-void RequestStatusRefresh() { Call(G_ViewShellSlots.requestStatusRefresh); }
+void ShellUpdateStatusBar() { Call(G_ViewShellSlots.updateStatusBar); }
+void ShellRequestStatusRefresh() { Call(G_ViewShellSlots.requestStatusRefresh); }
 void UpdateCommandStates() { Call(G_ViewShellSlots.updateCommandStates); }
-void UpdateMainWindowTitle(EditorSession* s) { Call(G_ViewShellSlots.updateMainWindowTitle, s); }
+void ShellUpdateMainWindowTitle(EditorSession* s) { Call(G_ViewShellSlots.updateMainWindowTitle, s); }
 void UpdateVerticalScrollBars() { Call(G_ViewWindowSlots.updateVerticalScrollBars); }
 void UpdateScrollBars(EditorSession* s, int force) { Call(G_ViewWindowSlots.updateScrollBars, s, force); }
 void SchedulePreviewUpdate(EditorSession* s, int64_t line) { Call(G_ViewPendingSlots.schedulePreviewUpdate, s, line); }

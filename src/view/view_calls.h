@@ -13,10 +13,10 @@ struct EditorSession;
 void RefreshActiveEditor();
 // Paints the dirty rows of the active session (all of them when the top row moved).
 void RedrawEditorCanvas();
-void UpdateStatusBar();
-void RequestStatusRefresh();
+void ShellUpdateStatusBar();
+void ShellRequestStatusRefresh();
 void UpdateCommandStates();
-void UpdateMainWindowTitle(EditorSession* session);
+void ShellUpdateMainWindowTitle(EditorSession* session);
 void UpdateVerticalScrollBars();
 // The scroll state of the active session and its overview (force: rebuild the marks).
 void UpdateScrollBars(EditorSession* session, int force);

@@ -15,6 +15,7 @@
 #include "shell/control_numbers.h"
 #include "shell/editor_context_menu.h"
 #include "shell/main_loop.h"
+#include "shell/panel_visibility.h"
 #include "shell/ui_hooks.h"
 #include "shell_fixture.h"
 #include "view/caret_editing.h"
@@ -37,6 +38,9 @@ class CanvasInputTest : public ShellFixture {
     EditQueue_Clear();
     RegisterEditQueue();
     G_CanvasInputSlots = CanvasInputSlots{};
+    // As start-up wires it: the view asks the shell for a status refresh through its slot.
+    G_ViewShellSlots = ViewShellSlots{};
+    G_ViewShellSlots.requestStatusRefresh = [] { RequestStatusRefresh(); };
     G_QuitRequested = 0;
     session = NewTab();
     tab.activeSession = session;
@@ -47,6 +51,7 @@ class CanvasInputTest : public ShellFixture {
     G_CanvasInputSlots = CanvasInputSlots{};
     EditQueue_Clear();
     G_ViewSearchSlots = ViewSearchSlots{};
+    G_ViewShellSlots = ViewShellSlots{};
     G_BackgroundStepSlots = BackgroundStepSlots{};
     Ui::SetPopupMenuHook(nullptr);
     Ui::CloseWindow(kMainWindow);

@@ -49,7 +49,7 @@ void RefreshAfterViewChange(EditorSession* s) {
   MarkSessionChanged(s, kDirtyAll);
   ClampSessionCaret(s);
   EnsureCaretVisible(s);
-  UpdateMainWindowTitle(s);
+  ShellUpdateMainWindowTitle(s);
   UpdateCommandStates();
   RefreshActiveEditor();
 }

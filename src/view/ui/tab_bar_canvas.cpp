@@ -64,8 +64,8 @@ void RefreshAfterTabSwitch(EditorSession* s) {
   ScrollActiveTabIntoViewGadget();
   DrawTabBar();
   PaintActiveEditor();
-  UpdateStatusBar();
-  UpdateMainWindowTitle(s);
+  ShellUpdateStatusBar();
+  ShellUpdateMainWindowTitle(s);
   UpdateCommandStates();
   Call(G_ViewShellSlots.updateModeMenuChecks);
   Call(Document_Core::G_DocumentHooks.updateEncodingMenuChecks, s);
