@@ -1,4 +1,5 @@
-// The desktop's Trash (the freedesktop.org Trash specification): our stand-in for the recycle bin.
+// The desktop's Trash (the freedesktop.org layout of trashed files and their info records): our
+// stand-in for the recycle bin.
 //
 // An item goes to the trash of its own volume, never across devices, so trashing is always a
 // rename: the home trash ($XDG_DATA_HOME/Trash) when the item lies on the same device, else
