@@ -69,6 +69,15 @@ struct ArchiveContext {
   bool zip;
 };
 
+// The exclude masks hold inside archives too (the scan picks entries by the include masks).
+bool EntryExcluded(const FindInFilesTask& task, const std::u16string& entry) {
+  return IsFindFileExcluded(task, LastComponent(entry), entry);
+}
+
+bool EntryCounts(const void* task, const std::u16string& entry) {
+  return !EntryExcluded(*static_cast<const FindInFilesTask*>(task), entry);
+}
+
 int OnCompressedFileMatch(void* user, const std::u16string& entry, int64_t line, int64_t column,
                           const std::u16string& lineText, int64_t length, int64_t) {
   auto* c = static_cast<ArchiveContext*>(user);
@@ -76,8 +85,7 @@ int OnCompressedFileMatch(void* user, const std::u16string& entry, int64_t line,
     c->hits->stop = true;
     return 0;
   }
-  // The scan picks entries by the include masks; the exclude masks hold inside archives too.
-  if (c->zip && IsFindFileExcluded(*c->task, LastComponent(entry), entry)) return 1;
+  if (c->zip && EntryExcluded(*c->task, entry)) return 1;
   FoundMatch m;
   m.path = c->path;
   m.displayName = c->zip ? c->path + u" -> " + entry : c->path;
@@ -119,6 +127,10 @@ void SearchFileForMatches(const std::string& path, const FindInFilesTask& task, 
   }
   if (Platform_Archive::IsCompressedFile(path)) {
     hits.zip = Platform_Archive::CompressionKind(path) == Platform_Archive::kCompressionZip;
+    if (hits.zip) {
+      hits.unreadable.counts = EntryCounts;
+      hits.unreadable.countsContext = &task;
+    }
     ArchiveContext c{&task, &hits, limit, task.token, Utf8ToUtf16(path), hits.zip};
     const int r =
         Platform_Archive::Scan(path, task.text, task.flags, task.mask, OnCompressedFileMatch, &c, &hits.unreadable);

@@ -171,6 +171,10 @@ TEST_F(FindInFiles, UnreadableArchiveEntriesAreCountedInTheStatus) {
   Find(s_, u"absent");
   Run(u"*.*");
   EXPECT_EQ(G_StatusMessage, u"Find in files: no matches. " + twoOfLogs);
+  ClearResultsForNewOperation();
+  Run(u"*.*;!c.log");  // an entry the masks leave out is not counted
+  EXPECT_EQ(G_StatusMessage,
+            u"Find in files: no matches. 1 entry of logs.zip could not be read (a/b.log: unsupported compression method).");
 
   // A compressed file cut short: what came before the damage is listed, and the file is named.
   std::string lines;

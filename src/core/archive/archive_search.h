@@ -36,7 +36,11 @@ struct UnreadableEntries {
   int64_t count = 0;
   std::u16string first;
   std::u16string reason;  // a short phrase: "damaged data", "unsupported compression method", …
+  // When set, an entry counts only while this answers true (entries the caller leaves out).
+  bool (*counts)(const void* context, const std::u16string& entry) = nullptr;
+  const void* countsContext = nullptr;
   void Add(const std::u16string& entry, std::u16string_view why) {
+    if (counts && !counts(countsContext, entry)) return;
     if (count++ == 0) {
       first = entry;
       reason = why;

@@ -76,10 +76,10 @@ struct UnreadableInArchives {
     if (archives++ == 0) {
       firstArchive = archive;
       firstIsZip = zip;
-      entries = found;
-    } else {
-      entries.count += found.count;
+      entries.first = found.first;
+      entries.reason = found.reason;
     }
+    entries.count += found.count;
   }
 };
 struct FindInFilesResult : WorkerResult {
