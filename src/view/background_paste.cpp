@@ -10,6 +10,7 @@
 #include "core/document/worker_events.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
+#include "view/caret_editing.h"
 #include "view/clipboard_edits.h"
 #include "view/typing_edits.h"
 
@@ -94,7 +95,11 @@ void ApplyPastedText(EditorSession* s, PasteResult& r) {
   }
   SetStatusMessage(u"");
   BeginStreamPaste(s);
+  // Applied as the edit queue applies its records: the selection it replaces goes directly.
+  const int busy = G_EditQueueBusy;
+  G_EditQueueBusy = 1;
   InsertPreparedAtCaret(s, std::move(r.prepared));
+  G_EditQueueBusy = busy;
   FinishStreamPaste(s);
 }
 
