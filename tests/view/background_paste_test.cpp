@@ -32,13 +32,7 @@ class BackgroundPasteTest : public CaretFixture {
   void SetUp() override {
     CaretFixture::SetUp();
     Document_Core::G_GetClipboardText = [this] { return clipboard; };
-    G_ViewSearchSlots.submitEditCommand = [this](EditorSession* s, int kind, const std::u16string& text, int64_t) {
-      kinds.push_back(kind);
-      G_EditQueueBusy = 1;
-      InsertTextAtCaret(s, text);
-      G_EditQueueBusy = 0;
-      return 1;
-    };
+    ApplySubmittedEditsAtOnce(&kinds);
     RegisterBackgroundPaste();
     G_BackgroundPasteMinUnits = 64;
     G_BackgroundPasteHold = [this] {
