@@ -45,7 +45,15 @@ struct FileHits {
   std::vector<FoundMatch> kept;
   int64_t total = 0;
   bool stop = false;  // the run went stale while this file was searched
+  bool zip = false;
+  Platform_Archive::UnreadableEntries unreadable;  // of an archive or compressed file
 };
+
+// The last component of a path or an entry name.
+std::u16string LastComponent(const std::u16string& path) {
+  const size_t slash = path.find_last_of(u"/\\");
+  return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
 
 void Keep(FileHits& hits, int64_t limit, FoundMatch&& m) {
   ++hits.total;
@@ -61,6 +69,15 @@ struct ArchiveContext {
   bool zip;
 };
 
+// The exclude masks hold inside archives too (the scan picks entries by the include masks).
+bool EntryExcluded(const FindInFilesTask& task, const std::u16string& entry) {
+  return IsFindFileExcluded(task, LastComponent(entry), entry);
+}
+
+bool EntryCounts(const void* task, const std::u16string& entry) {
+  return !EntryExcluded(*static_cast<const FindInFilesTask*>(task), entry);
+}
+
 int OnCompressedFileMatch(void* user, const std::u16string& entry, int64_t line, int64_t column,
                           const std::u16string& lineText, int64_t length, int64_t) {
   auto* c = static_cast<ArchiveContext*>(user);
@@ -68,10 +85,7 @@ int OnCompressedFileMatch(void* user, const std::u16string& entry, int64_t line,
     c->hits->stop = true;
     return 0;
   }
-  // The scan picks entries by the include masks; the exclude masks hold inside archives too.
-  const size_t slash = entry.find_last_of(u"/\\");
-  const std::u16string name = slash == std::u16string::npos ? entry : entry.substr(slash + 1);
-  if (c->zip && IsFindFileExcluded(*c->task, name, entry)) return 1;
+  if (c->zip && EntryExcluded(*c->task, entry)) return 1;
   FoundMatch m;
   m.path = c->path;
   m.displayName = c->zip ? c->path + u" -> " + entry : c->path;
@@ -112,9 +126,14 @@ void SearchFileForMatches(const std::string& path, const FindInFilesTask& task, 
     return;
   }
   if (Platform_Archive::IsCompressedFile(path)) {
-    ArchiveContext c{&task, &hits, limit, task.token, Utf8ToUtf16(path),
-                     Platform_Archive::CompressionKind(path) == Platform_Archive::kCompressionZip};
-    const int r = Platform_Archive::Scan(path, task.text, task.flags, task.mask, OnCompressedFileMatch, &c);
+    hits.zip = Platform_Archive::CompressionKind(path) == Platform_Archive::kCompressionZip;
+    if (hits.zip) {
+      hits.unreadable.counts = EntryCounts;
+      hits.unreadable.countsContext = &task;
+    }
+    ArchiveContext c{&task, &hits, limit, task.token, Utf8ToUtf16(path), hits.zip};
+    const int r =
+        Platform_Archive::Scan(path, task.text, task.flags, task.mask, OnCompressedFileMatch, &c, &hits.unreadable);
     if (r == Platform_Archive::kScanStopped && !Current(task.token)) hits.stop = true;
     return;
   }
@@ -206,9 +225,11 @@ int FindInFilesWorker(FindInFilesTask* task, FindInFilesResult* result) {
     }
     work();
     for (std::thread& t : helpers) t.join();
-    for (FileHits& h : hits) {
+    for (size_t i = 0; i < hits.size(); ++i) {
+      FileHits& h = hits[i];
       if (h.stop) return stale();
       total += h.total;
+      result->unreadable.Add(Utf8ToUtf16(task->files[from + i]), h.zip, h.unreadable);
       for (FoundMatch& m : h.kept) {
         if (kept >= task->cap) break;
         result->matches.push_back(std::move(m));
@@ -331,6 +352,7 @@ int OnFindInFilesDone(EditorSession* session) {
   const int64_t stored = p.keptCount > 0 ? p.keptCount : n;
   const int64_t total = std::max(p.foundCount, stored);
   const bool truncated = p.moreFoundThanKept && total > stored;
+  const std::u16string unreadable = UnreadableEntriesSentence(p.unreadable);
   const int64_t token = p.token;
   p.active = 0;
   p.cancel.store(0);
@@ -338,6 +360,7 @@ int OnFindInFilesDone(EditorSession* session) {
   p.stamp = SessionRequestStamp{};
   p.searchText.clear();
   p.total = p.done = p.finished = p.keptCount = p.foundCount = p.moreFoundThanKept = 0;
+  p.unreadable = UnreadableInArchives{};
   EndBackgroundOp(token);
   if (!valid) return 0;
   ClearTempStatusText();
@@ -346,14 +369,38 @@ int OnFindInFilesDone(EditorSession* session) {
   const int64_t rows = SearchPanel_GetRowCount(-1);
   if (rows > n || (n > 0 && rows == 0)) RefreshSearchResultsList();
   EditorSession* active = ActiveSearchSession();
+  // What could not be searched follows the outcome, in the same line.
+  auto withUnreadable = [&](const std::u16string& outcome) {
+    if (unreadable.empty()) return outcome;
+    return outcome.empty() ? u"Find in files: " + unreadable : outcome + u" " + unreadable;
+  };
   if (n > 0) {
     if (G_SearchShellSlots.setResultsPanelVisible) G_SearchShellSlots.setResultsPanelVisible(active, 1);
-    if (!canceled && truncated)
-      SearchStatus(u"Find in files: showing first " + FormatIntU16(stored) + u" of " + FormatIntU16(total) +
-                   u" matches.");
+    if (!canceled) {
+      const std::u16string outcome = truncated ? u"Find in files: showing first " + FormatIntU16(stored) + u" of " +
+                                                     FormatIntU16(total) + u" matches."
+                                               : std::u16string();
+      if (truncated || !unreadable.empty()) SearchStatus(withUnreadable(outcome));
+    }
   } else {
     if (G_SearchShellSlots.setResultsPanelVisible) G_SearchShellSlots.setResultsPanelVisible(active, 0);
-    SearchStatus(canceled ? u"Find in files: background worker canceled." : u"Find in files: no matches.");
+    SearchStatus(canceled ? u"Find in files: background worker canceled."
+                          : withUnreadable(u"Find in files: no matches."));
   }
   return 0;
+}
+
+std::u16string UnreadableEntriesSentence(const UnreadableInArchives& u) {
+  const int64_t n = u.entries.count;
+  if (u.archives < 1 || n < 1) return {};
+  const std::u16string archive = LastComponent(u.firstArchive);
+  const std::u16string& why = u.entries.reason;
+  if (u.archives == 1 && !u.firstIsZip) return archive + u" could not be read to its end (" + why + u").";
+  const std::u16string count = FormatIntU16(n) + (n == 1 ? u" entry" : u" entries");
+  if (u.archives == 1)
+    return count + u" of " + archive + u" could not be read (" + (n > 1 ? u"the first: " : u"") + u.entries.first +
+           u": " + why + u").";
+  const std::u16string first = u.firstIsZip ? archive + u" -> " + u.entries.first : archive;
+  return count + u" in " + FormatIntU16(u.archives) + u" archives could not be read (the first: " + first + u": " +
+         why + u").";
 }

@@ -54,6 +54,7 @@ struct FindInFilesProgress {     // kind 4
   int64_t keptCount = 0;
   int64_t foundCount = 0;
   int64_t moreFoundThanKept = 0;
+  UnreadableInArchives unreadable;  // from the done event, for the completion's status line
 };
 
 struct LineFilterProgress {      // kind 6
