@@ -21,8 +21,10 @@ namespace Platform_Archive {
 using ArchiveScanCallback = int (*)(void* userData, const std::u16string& entryName, int64_t lineIndex,
                                     int64_t column, const std::u16string& lineText, int64_t length, int64_t column2);
 
-// kScanPatternError: a match of the expression failed (match or heap limit); the reason is this
-// thread's RegexLastError(). The search stops there: lines after it were not searched.
+// kScanPatternError: a match of the expression failed (match or heap limit, or the search spent
+// its budget of matching steps: one budget for the whole file, core/text/regex_budget.h); the
+// reason is this thread's RegexLastError(). The search stops there: lines after it were not
+// searched.
 enum ScanResult : int { kScanDone = 0, kScanFailed = -1, kScanStopped = -2, kScanCorrupt = -3, kScanPatternError = -4 };
 
 inline constexpr size_t kMaxCarriedLine = size_t(4) << 20;
