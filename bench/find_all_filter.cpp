@@ -18,11 +18,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unistd.h>
+
+#include "bench_main.h"
 
 #include "core/document/editor_session.h"
 #include "core/document/large_file_session.h"
@@ -41,56 +41,18 @@ std::string g_file;
 std::string g_pattern = "ERROR";
 int64_t g_bytes = int64_t(1) << 30;
 
-double NowMs() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 void Generate(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::exit(1);
-  static const char* const kWords[] = {"request", "served", "user",  "cache", "miss", "retry", "timeout", "worker",
-                                       "queued",  "done",   "error", "connection", "pool", "ERROR", "INFO", "WARN"};
-  std::string buffer;
+  std::printf("generating %s (%lld bytes)\n", path.c_str(), static_cast<long long>(g_bytes));
   uint64_t r = 88172645463325252ull;
-  int64_t written = 0;
-  for (int64_t line = 0; written < g_bytes; ++line) {
-    r ^= r << 13, r ^= r >> 7, r ^= r << 17;
-    buffer += "2026-12-27T01:" + std::to_string(line % 60) + ":00.000Z ";
-    for (int w = 0; w < int(6 + r % 12); ++w) {
-      buffer += kWords[(r >> (w * 4)) % 16];
-      buffer += ' ';
-    }
-    buffer += "id=" + std::to_string(r % 1000000) + "\n";
-    if (buffer.size() > (1 << 20) - 512) {
-      written += int64_t(std::fwrite(buffer.data(), 1, buffer.size(), f));
-      buffer.clear();
-    }
-  }
-  std::fwrite(buffer.data(), 1, buffer.size(), f);
-  std::fclose(f);
+  BenchMain::WriteLogOfBytes(path, g_bytes, [&](int64_t line, int64_t, std::string* buffer) {
+    BenchMain::AppendWordLogLine(&r, line, BenchMain::kLogWords, "", buffer);
+  });
 }
 
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-double GrepBestMs(bool matchCase, int64_t* lines) {
-  const std::string command = std::string("LC_ALL=C grep -c -F ") + (matchCase ? "" : "-i ") + "-- " +
-                              Quoted(g_pattern) + " " + Quoted(g_file);
-  double best = 1e300;
-  for (int i = 0; i < 3; ++i) {
-    const double start = NowMs();
-    std::FILE* p = popen(command.c_str(), "r");
-    if (!p) return -1;
-    long long n = 0;
-    if (std::fscanf(p, "%lld", &n) != 1) n = -1;
-    pclose(p);
-    best = std::min(best, NowMs() - start);
-    *lines = n;
-  }
-  return best;
+// grep's count of the matching lines, best of 3.
+BenchMain::ToolRuns GrepRuns(bool matchCase) {
+  return BenchMain::BestOfThree(std::string("LC_ALL=C grep -c -F ") + (matchCase ? "" : "-i ") + "-- " +
+                                BenchMain::ShellQuoted(g_pattern) + " " + BenchMain::ShellQuoted(g_file));
 }
 
 // The editor's timer: one background step every 16 ms until nothing runs; answers the longest.
@@ -138,15 +100,14 @@ struct Tabs {
 };
 
 void Report(benchmark::State& state, const char* what, bool matchCase, double best, double longest) {
-  int64_t lines = 0;
-  const double grep = GrepBestMs(matchCase, &lines);
-  state.counters["best_ms"] = best;
-  state.counters["grep_best_ms"] = grep;
+  const BenchMain::ToolRuns grepRuns = GrepRuns(matchCase);
+  const double grep = grepRuns.bestMs;
+  const long long lines = grepRuns.count;
+  BenchMain::SetBesideGrepCounters(state, best, grep);
   state.counters["grep_lines"] = double(lines);
-  state.counters["ratio"] = best / grep;
   state.counters["max_step_ms"] = longest;
   std::printf("%s (%s) best %.1f ms, grep -c -F%s best %.1f ms (%lld lines), ratio %.2f, longest step %.1f ms\n", what,
-              matchCase ? "match case" : "ignore case", best, matchCase ? "" : "i", grep, static_cast<long long>(lines),
+              matchCase ? "match case" : "ignore case", best, matchCase ? "" : "i", grep, lines,
               best / grep, longest);
 }
 
@@ -193,28 +154,10 @@ BENCHMARK(BM_LineFilterMapped)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->I
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--file=", 7) == 0) g_file = argv[i] + 7;
-    if (std::strncmp(argv[i], "--pattern=", 10) == 0) g_pattern = argv[i] + 10;
-    if (std::strncmp(argv[i], "--bytes=", 8) == 0) g_bytes = std::atoll(argv[i] + 8);
-  }
-  std::string generated;
-  if (g_file.empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvex-find-all-XXXXXX";
-    if (!mkdtemp(dir.data())) return 1;
-    generated = dir;
-    g_file = dir + "/big.log";
-    std::printf("generating %s (%lld bytes)\n", g_file.c_str(), static_cast<long long>(g_bytes));
-    Generate(g_file);
-  }
-  std::system(("cat " + Quoted(g_file) + " > /dev/null").c_str());  // into the page cache
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (!generated.empty()) {
-    unlink(g_file.c_str());
-    rmdir(generated.c_str());
-  }
-  return 0;
+  const BenchMain::Input input(argc, argv, {.folderPrefix = "quorvex-find-all", .generate = Generate},
+                               {BenchMain::TextSwitch("--pattern=", &g_pattern),
+                                BenchMain::NumberSwitch("--bytes=", &g_bytes)});
+  if (!input.Ready()) return 1;
+  g_file = input.Path();
+  return BenchMain::RunBenchmarks(argc, argv);
 }

@@ -13,12 +13,11 @@
 // grep counted), ratio (best_ms / grep_best_ms).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
+
+#include "bench_main.h"
 
 #include "core/document/worker_events.h"
 #include "core/document/worker_results.h"
@@ -34,33 +33,16 @@ std::string g_pattern = "ERROR";
 int64_t g_files = 2000;
 int64_t g_fileBytes = 100 << 10;
 
-double NowMs() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 void Generate(const std::string& root) {
-  static const char* const kWords[] = {"request", "served", "user",  "cache", "miss", "retry", "timeout", "worker",
-                                       "queued",  "done",   "error", "connection", "pool", "ERROR", "INFO", "WARN"};
+  std::printf("generating %lld files of %lld bytes under %s\n", static_cast<long long>(g_files),
+              static_cast<long long>(g_fileBytes), root.c_str());
   uint64_t r = 88172645463325252ull;
   for (int64_t f = 0; f < g_files; ++f) {
     const std::string dir = root + "/text/part" + std::to_string(f % 20);
     std::filesystem::create_directories(dir);
     std::string text;
-    for (int64_t line = 0; int64_t(text.size()) < g_fileBytes; ++line) {
-      r ^= r << 13, r ^= r >> 7, r ^= r << 17;
-      text += "2026-12-27T01:" + std::to_string(line % 60) + ":00.000Z ";
-      for (int w = 0; w < int(6 + r % 12); ++w) {
-        text += kWords[(r >> (w * 4)) % 16];
-        text += ' ';
-      }
-      text += "id=" + std::to_string(r % 1000000) + "\n";
-    }
+    for (int64_t line = 0; int64_t(text.size()) < g_fileBytes; ++line)
+      BenchMain::AppendWordLogLine(&r, line, BenchMain::kLogWords, "", &text);
     const std::string path = dir + "/app" + std::to_string(f) + ".log";
     if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
       std::fwrite(text.data(), 1, text.size(), out);
@@ -68,25 +50,15 @@ void Generate(const std::string& root) {
     }
     if (f < 200) {
       std::filesystem::create_directories(root + "/gz");
-      std::system(("gzip -c " + Quoted(path) + " > " + Quoted(root + "/gz/app" + std::to_string(f) + ".log.gz")).c_str());
+      std::system(("gzip -c " + BenchMain::ShellQuoted(path) + " > " +
+                   BenchMain::ShellQuoted(root + "/gz/app" + std::to_string(f) + ".log.gz")).c_str());
     }
   }
 }
 
 // grep's line count over the folder (the sum of its per-file counts), best of 3.
-double GrepBestMs(const std::string& command, int64_t* lines) {
-  double best = 1e300;
-  for (int i = 0; i < 3; ++i) {
-    const double start = NowMs();
-    std::FILE* p = popen((command + " | awk -F: '{s+=$NF} END {print s+0}'").c_str(), "r");
-    if (!p) return -1;
-    long long n = 0;
-    if (std::fscanf(p, "%lld", &n) != 1) n = -1;
-    pclose(p);
-    best = std::min(best, NowMs() - start);
-    *lines = n;
-  }
-  return best;
+BenchMain::ToolRuns GrepRuns(const std::string& command) {
+  return BenchMain::BestOfThree(command + " | awk -F: '{s+=$NF} END {print s+0}'");
 }
 
 void BM_FindInFilesWorker(benchmark::State& state) {
@@ -115,44 +87,29 @@ void BM_FindInFilesWorker(benchmark::State& state) {
       FreeWorkerEventData(e.id, e.data);
     }
   }
-  int64_t lines = 0;
-  const double grep = GrepBestMs(gz ? "LC_ALL=C zgrep -c -F -- " + Quoted(g_pattern) + " " + Quoted(folder) + "/*.gz"
-                                    : "LC_ALL=C grep -rc -F -- " + Quoted(g_pattern) + " " + Quoted(folder),
-                                 &lines);
+  const std::string pattern = BenchMain::ShellQuoted(g_pattern), quotedFolder = BenchMain::ShellQuoted(folder);
+  const BenchMain::ToolRuns grepRuns = GrepRuns(gz ? "LC_ALL=C zgrep -c -F -- " + pattern + " " + quotedFolder + "/*.gz"
+                                                   : "LC_ALL=C grep -rc -F -- " + pattern + " " + quotedFolder);
+  const double grep = grepRuns.bestMs;
+  const long long lines = grepRuns.count;
   state.counters["matches"] = double(found);
-  state.counters["best_ms"] = best;
-  state.counters["grep_best_ms"] = grep;
+  BenchMain::SetBesideGrepCounters(state, best, grep);
   state.counters["grep_lines"] = double(lines);
-  state.counters["ratio"] = best / grep;
   std::printf("Find in Files (%s) best %.1f ms, %s best %.1f ms, ratio %.2f; %lld matches, grep counted %lld lines\n",
               gz ? "gzip" : "text tree", best, gz ? "zgrep -c -F" : "grep -rc -F", grep, best / grep,
-              static_cast<long long>(found), static_cast<long long>(lines));
+              static_cast<long long>(found), lines);
 }
 BENCHMARK(BM_FindInFilesWorker)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--dir=", 6) == 0) g_dir = argv[i] + 6;
-    if (std::strncmp(argv[i], "--pattern=", 10) == 0) g_pattern = argv[i] + 10;
-    if (std::strncmp(argv[i], "--files=", 8) == 0) g_files = std::atoll(argv[i] + 8);
-    if (std::strncmp(argv[i], "--file-bytes=", 13) == 0) g_fileBytes = std::atoll(argv[i] + 13);
-  }
-  std::string generated;
-  if (g_dir.empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvex-find-files-XXXXXX";
-    if (!mkdtemp(dir.data())) return 1;
-    generated = g_dir = dir;
-    std::printf("generating %lld files of %lld bytes under %s\n", static_cast<long long>(g_files),
-                static_cast<long long>(g_fileBytes), dir.c_str());
-    Generate(dir);
-  }
-  std::system(("cat $(find " + Quoted(g_dir) + " -type f) > /dev/null").c_str());  // into the page cache
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (!generated.empty()) std::filesystem::remove_all(generated);
-  return 0;
+  const BenchMain::Input input(
+      argc, argv,
+      {.pathSwitch = "--dir=", .folderPrefix = "quorvex-find-files", .generatedName = "", .generate = Generate},
+      {BenchMain::TextSwitch("--pattern=", &g_pattern), BenchMain::NumberSwitch("--files=", &g_files),
+       BenchMain::NumberSwitch("--file-bytes=", &g_fileBytes)});
+  if (!input.Ready()) return 1;
+  g_dir = input.Path();
+  return BenchMain::RunBenchmarks(argc, argv);
 }

@@ -18,11 +18,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
+
+#include "bench_main.h"
 
 #include "core/document/editor_session.h"
 #include "core/document/large_file_session.h"
@@ -37,63 +36,29 @@ std::string g_pattern = "needle-7f3a9c-QX";
 std::string g_regex;  // empty: the pattern with its last character made "."
 int64_t g_bytes = int64_t(1) << 30;
 
-double NowMs() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // Log lines of 60 to 140 bytes; the pattern once, about 1 MiB before the end.
 void Generate(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::exit(1);
+  std::printf("generating %s (%lld bytes)\n", path.c_str(), static_cast<long long>(g_bytes));
   static const char* const kWords[] = {"request", "served", "user", "cache", "miss", "retry", "timeout", "worker",
                                        "queued", "done", "failed", "connection", "pool", "ERROR", "INFO", "WARN"};
-  std::string buffer;
-  buffer.reserve(1 << 20);
   uint64_t r = 88172645463325252ull;
-  int64_t written = 0;
   bool placed = false;
-  for (int64_t line = 0; written < g_bytes; ++line) {
-    r ^= r << 13, r ^= r >> 7, r ^= r << 17;
-    buffer += "2026-12-27T01:" + std::to_string(line % 60) + ":00.000Z ";
-    for (int w = 0; w < int(6 + r % 12); ++w) {
-      buffer += kWords[(r >> (w * 4)) % 16];
-      buffer += ' ';
-    }
-    if (!placed && written > g_bytes - (int64_t(1) << 20)) {
-      buffer += g_pattern;
-      placed = true;
-    }
-    buffer += " id=" + std::to_string(r % 1000000) + "\n";
-    if (buffer.size() > (1 << 20) - 512) {
-      written += int64_t(std::fwrite(buffer.data(), 1, buffer.size(), f));
-      buffer.clear();
-    }
-  }
-  std::fwrite(buffer.data(), 1, buffer.size(), f);
-  std::fclose(f);
-}
-
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
+  BenchMain::WriteLogOfBytes(path, g_bytes, [&](int64_t line, int64_t written, std::string* buffer) {
+    const bool here = !placed && written > g_bytes - (int64_t(1) << 20);
+    placed = placed || here;
+    BenchMain::AppendWordLogLine(&r, line, kWords, (here ? g_pattern : std::string()) + " ", buffer);
+  });
 }
 
 // The pattern as a regular expression: its last character any character.
 std::string RegexOfPattern() { return g_regex.empty() ? g_pattern.substr(0, g_pattern.size() - 1) + "." : g_regex; }
 
-// The best of three grep runs finding the line.
+// The best of three grep runs finding the line; -1 when one does not.
 double GrepBestMs(bool matchCase, bool regex) {
-  const std::string command = std::string("LC_ALL=C grep -m1 ") + (regex ? "-E " : "-F ") + (matchCase ? "" : "-i ") +
-                              "-- " + Quoted(regex ? RegexOfPattern() : g_pattern) + " " + Quoted(g_file) +
-                              " > /dev/null";
-  double best = 1e300;
-  for (int i = 0; i < 3; ++i) {
-    const double start = NowMs();
-    if (std::system(command.c_str()) != 0) return -1;
-    best = std::min(best, NowMs() - start);
-  }
-  return best;
+  const BenchMain::ToolRuns runs = BenchMain::BestOfThree(
+      std::string("LC_ALL=C grep -m1 ") + (regex ? "-E " : "-F ") + (matchCase ? "" : "-i ") + "-- " +
+      BenchMain::ShellQuoted(regex ? RegexOfPattern() : g_pattern) + " " + BenchMain::ShellQuoted(g_file));
+  return runs.succeeded ? runs.bestMs : -1;
 }
 
 void FindNextMapped(benchmark::State& state, bool regex) {
@@ -122,9 +87,7 @@ void FindNextMapped(benchmark::State& state, bool regex) {
   const std::u16string line = GetSessionLine(s, s->caret.caretLine);
   found = found && line.find(Utf8ToUtf16(g_pattern)) != std::u16string::npos;
   const double grep = GrepBestMs(matchCase, regex);
-  state.counters["best_ms"] = best;
-  state.counters["grep_best_ms"] = grep;
-  state.counters["ratio"] = best / grep;
+  BenchMain::SetBesideGrepCounters(state, best, grep);
   state.counters["found"] = found;
   std::printf("Find Next%s (%s) best %.1f ms, grep -m1 %s%s best %.1f ms, ratio %.2f\n", regex ? " regex" : "",
               matchCase ? "match case" : "ignore case", best, regex ? "-E" : "-F", matchCase ? "" : " -i", grep,
@@ -140,29 +103,11 @@ BENCHMARK(BM_FindNextMappedRegex)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--file=", 7) == 0) g_file = argv[i] + 7;
-    if (std::strncmp(argv[i], "--pattern=", 10) == 0) g_pattern = argv[i] + 10;
-    if (std::strncmp(argv[i], "--bytes=", 8) == 0) g_bytes = std::atoll(argv[i] + 8);
-    if (std::strncmp(argv[i], "--regex=", 8) == 0) g_regex = argv[i] + 8;
-  }
-  std::string generated;
-  if (g_file.empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvex-find-next-XXXXXX";
-    if (!mkdtemp(dir.data())) return 1;
-    generated = dir;
-    g_file = dir + "/big.log";
-    std::printf("generating %s (%lld bytes)\n", g_file.c_str(), static_cast<long long>(g_bytes));
-    Generate(g_file);
-  }
-  std::system(("cat " + Quoted(g_file) + " > /dev/null").c_str());  // into the page cache
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (!generated.empty()) {
-    unlink(g_file.c_str());
-    rmdir(generated.c_str());
-  }
-  return 0;
+  const BenchMain::Input input(argc, argv, {.folderPrefix = "quorvex-find-next", .generate = Generate},
+                               {BenchMain::TextSwitch("--pattern=", &g_pattern),
+                                BenchMain::NumberSwitch("--bytes=", &g_bytes),
+                                BenchMain::TextSwitch("--regex=", &g_regex)});
+  if (!input.Ready()) return 1;
+  g_file = input.Path();
+  return BenchMain::RunBenchmarks(argc, argv);
 }

@@ -20,15 +20,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <random>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
+
+#include "bench_main.h"
 
 #include "core/text/log_timestamps.h"
 #include "core/text/text_utf.h"
@@ -39,10 +36,6 @@ namespace {
 
 std::string g_file;
 int64_t g_lines = 15000000;
-
-double NowMs() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 std::string Pad(int64_t v, int width) {
   std::string s = std::to_string(v);
@@ -61,7 +54,9 @@ std::string Shape(unsigned n) {
   return "svc-" + name + " request " + kVerbs[n % 13];
 }
 
-void Generate(const std::string& path, int64_t lines) {
+void Generate(const std::string& path) {
+  const int64_t lines = g_lines;
+  std::printf("generating %s (%lld lines)\n", path.c_str(), static_cast<long long>(lines));
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -111,35 +106,6 @@ void Generate(const std::string& path, int64_t lines) {
   std::fclose(f);
 }
 
-// Runs argv with standard output into `out` (or /dev/null); answers its wall time in ms.
-double RunTool(const std::vector<std::string>& argv, std::string* out = nullptr) {
-  int pipefd[2] = {-1, -1};
-  if (out && pipe(pipefd) != 0) return -1;
-  const double start = NowMs();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int to = out ? pipefd[1] : open("/dev/null", O_WRONLY);
-    dup2(to, 1);
-    if (out) close(pipefd[0]);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    setenv("LC_ALL", "C", 1);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  if (out) {
-    close(pipefd[1]);
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(pipefd[0], buf, sizeof buf)) > 0) out->append(buf, size_t(n));
-    close(pipefd[0]);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return NowMs() - start;
-}
-
 LogReportResult Analyse(const std::string& path) {
   LogReportRequest q;
   q.inPath = path;
@@ -150,14 +116,13 @@ LogReportResult Analyse(const std::string& path) {
 
 // The classifier's order in awk, ASCII upper case (LC_ALL=C).
 bool CountsEqualAwk(const std::string& path) {
+  const std::string program =
+      "{l=toupper($0); if (index(l,\"FATAL\")||index(l,\"CRITICAL\")) f++; else if (index(l,\"ERR\")) e++; "
+      "else if (index(l,\"WARN\")) w++; else if (index(l,\"INFO\")) i++; else if (index(l,\"DEBUG\")) d++; "
+      "else if (index(l,\"TRACE\")) t++; else u++} END {printf \"%d %d %d %d %d %d %d %d\\n\", NR, f, e, w, i, "
+      "d, t, u}";
   std::string out;
-  RunTool({"awk",
-           "{l=toupper($0); if (index(l,\"FATAL\")||index(l,\"CRITICAL\")) f++; else if (index(l,\"ERR\")) e++; "
-           "else if (index(l,\"WARN\")) w++; else if (index(l,\"INFO\")) i++; else if (index(l,\"DEBUG\")) d++; "
-           "else if (index(l,\"TRACE\")) t++; else u++} END {printf \"%d %d %d %d %d %d %d %d\\n\", NR, f, e, w, i, "
-           "d, t, u}",
-           path},
-          &out);
+  BenchMain::RunShell("LC_ALL=C awk " + BenchMain::ShellQuoted(program) + " " + BenchMain::ShellQuoted(path), &out);
   const LogReportResult r = Analyse(path);
   std::string mine = std::to_string(r.totalLines);
   for (int64_t c : r.levelCounts) mine += " " + std::to_string(c);
@@ -168,10 +133,7 @@ bool CountsEqualAwk(const std::string& path) {
 }
 
 void BM_LogReport(benchmark::State& state) {
-  double grepBest = 1e300;
-  // Read through a pipe: with its output on /dev/null grep stops at the first match.
-  std::string count;
-  for (int k = 0; k < 3; ++k) grepBest = std::min(grepBest, RunTool({"grep", "-c", "ERROR", g_file}, &count));
+  const double grepBest = BenchMain::BestOfThree("LC_ALL=C grep -c ERROR " + BenchMain::ShellQuoted(g_file)).bestMs;
   double best = 1e300;
   int64_t growth = 0;
   int64_t lines = 0;
@@ -196,9 +158,7 @@ void BM_LogReport(benchmark::State& state) {
     benchmark::DoNotOptimize(r.json.size());
   }
   state.counters["lines"] = double(lines);
-  state.counters["best_ms"] = best;
-  state.counters["grep_best_ms"] = grepBest;
-  state.counters["ratio"] = best / grepBest;
+  BenchMain::SetBesideGrepCounters(state, best, grepBest);
   state.counters["rss_growth_mib"] = double(growth) / 1048576.0;
   std::printf("log report best %.1f ms, grep -c ERROR best %.1f ms, ratio %.2f, resident growth %.1f MiB\n", best,
               grepBest, best / grepBest, double(growth) / 1048576.0);
@@ -227,31 +187,11 @@ BENCHMARK(BM_LogReportChecks)->Unit(benchmark::kMillisecond)->Iterations(1)->Use
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--file=", 7) == 0) g_file = argv[i] + 7;
-    if (std::strncmp(argv[i], "--lines=", 8) == 0) g_lines = std::atoll(argv[i] + 8);
-    if (std::strncmp(argv[i], "--threads=", 10) == 0) G_LogReportTuning.threads = std::atoll(argv[i] + 10);
-  }
-  std::string generated;
-  if (g_file.empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvex-log-report-XXXXXX";
-    if (!mkdtemp(dir.data())) return 1;
-    generated = dir;
-    g_file = dir + "/big.log";
-  }
-  struct stat st {};
-  if (stat(g_file.c_str(), &st) != 0) {
-    std::printf("generating %s (%lld lines)\n", g_file.c_str(), static_cast<long long>(g_lines));
-    Generate(g_file, g_lines);
-  }
-  RunTool({"cat", g_file});  // into the page cache
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (!generated.empty()) {
-    unlink(g_file.c_str());
-    rmdir(generated.c_str());
-  }
-  return 0;
+  const BenchMain::Input input(argc, argv,
+                               {.folderPrefix = "quorvex-log-report", .generateMissing = true, .generate = Generate},
+                               {BenchMain::NumberSwitch("--lines=", &g_lines),
+                                BenchMain::NumberSwitch("--threads=", &G_LogReportTuning.threads)});
+  if (!input.Ready()) return 1;
+  g_file = input.Path();
+  return BenchMain::RunBenchmarks(argc, argv);
 }

@@ -35,16 +35,21 @@ std::u16string EscapeForLogLine(std::u16string_view text, int64_t maxLength) {
   return out;
 }
 
+void ReportWordStartCase(std::string_view motion, std::u16string_view text, int64_t position, int64_t answer,
+                         int64_t expected, std::string_view name, int64_t* allPassed, std::string* report,
+                         std::string* failures) {
+  std::string detail;
+  if (answer != expected) {
+    detail = std::string(motion) + "(\"" + Utf16ToUtf8(text) + "\"," + std::to_string(position) +
+             ")=" + std::to_string(answer) + " expected=" + std::to_string(expected);
+  }
+  ReportTestResult(name, answer == expected ? 1 : 0, detail, allPassed, report, failures);
+}
+
 void CheckPrevWordStart(std::u16string_view text, int64_t position, int64_t expected, std::string_view name,
                         int64_t* allPassed, std::string* report, std::string* failures) {
   const int64_t answer = G_FindPrevWordStart ? G_FindPrevWordStart(text, position) : -1;
-  const bool passed = answer == expected;
-  std::string detail;
-  if (!passed) {
-    detail = "prev(\"" + Utf16ToUtf8(text) + "\"," + std::to_string(position) + ")=" + std::to_string(answer) +
-             " expected=" + std::to_string(expected);
-  }
-  ReportTestResult(name, passed ? 1 : 0, detail, allPassed, report, failures);
+  ReportWordStartCase("prev", text, position, answer, expected, name, allPassed, report, failures);
 }
 
 std::string WriteBuildTestFile(std::string_view fileName, std::u16string_view content) {

@@ -26,6 +26,12 @@ bool WriteCheckFixture(const std::string& path, const std::string& bytes);
 // view. Until the view fills it, it is empty and the check fails its case with that answer.
 inline std::function<int64_t(std::u16string_view line, int64_t position)> G_FindPrevWordStart;
 
+// One word-motion case: the answer of a motion ("next", "prev") from the position must equal
+// expected; the failure detail reads <motion>("<text>",<position>)=<answer> expected=<expected>.
+void ReportWordStartCase(std::string_view motion, std::u16string_view text, int64_t position, int64_t answer,
+                         int64_t expected, std::string_view name, int64_t* allPassed, std::string* report,
+                         std::string* failures);
+
 // One word-motion case: FindPrevWordStart(text, position) must equal expected. The failure
 // detail reads prev("<text>",<position>)=<answer> expected=<expected>.
 void CheckPrevWordStart(std::u16string_view text, int64_t position, int64_t expected, std::string_view name,

@@ -4,17 +4,15 @@
 #include <unistd.h>
 
 #include "core/buffer/buffer_io.h"
-#include "core/buffer/clipboard_slot.h"
 #include "core/buffer/piece_table.h"
 #include "platform/os/folders.h"
 #include "selfcheck/check_results.h"
+#include "selfcheck/clipboard_probe.h"
+#include "view/clipboard_edits.h"
 
 namespace DC = Document_Core;
 
 namespace {
-
-std::u16string ReadBack() { return DC::G_GetClipboardText ? DC::G_GetClipboardText() : std::u16string(); }
-bool Put(const std::u16string& text) { return DC::G_SetClipboardText && DC::G_SetClipboardText(std::u16string(text)); }
 
 struct ClipboardSuite {
   std::string report = "mode=test-clipboard-range\r\n";
@@ -29,7 +27,7 @@ struct ClipboardSuite {
   void Range(DC::PieceTable& doc, int64_t position, int64_t length, const char* name) {
     const std::u16string expected = DC::GetText(doc, position, length);
     const int rc = DC::CopyRangeToClipboard(doc, position, length);
-    const std::u16string got = ReadBack();
+    const std::u16string got = ReadClipboardTextWithRetry();
     const std::string info = " [rc=" + std::to_string(rc) + " docLen=" + std::to_string(DC::GetLength(doc)) +
                              " expLen=" + std::to_string(expected.size()) + " gotLen=" + std::to_string(got.size()) + "]";
     std::string detail;
@@ -45,7 +43,7 @@ struct ClipboardSuite {
 
   void Untouched(DC::PieceTable& doc, int64_t position, int64_t length, const char* name) {
     const int rc = DC::CopyRangeToClipboard(doc, position, length);
-    const std::u16string got = ReadBack();
+    const std::u16string got = ReadClipboardTextWithRetry();
     const bool kept = got == u"SENTINEL_KEEP" || (!readsBack && got.empty());
     std::string text;
     for (const char16_t c : got) text += c < 0x80 ? char(c) : '?';
@@ -118,21 +116,20 @@ void MappedText(ClipboardSuite& s, DC::PieceTable& c, const std::string& folder)
 
 int64_t RunClipboardRangeTests(std::string* report) {
   ClipboardSuite s;
-  const std::u16string saved = ReadBack();
-  const std::u16string probe = u"QV_CLIPBOARD_PROBE";
-  s.readsBack = Put(probe) && ReadBack() == probe;
+  const std::u16string saved = ReadClipboardTextWithRetry();
+  s.readsBack = ClipboardReadsBack();
   const std::string folder = Platform_Folders::EnsurePrivateTempDir();
   DC::PieceTable a, b, c;
   AddedText(s, a);
   LoadedText(s, b, folder);
   MappedText(s, c, folder);
-  Put(u"SENTINEL_KEEP");
+  PutCheckClipboardText(u"SENTINEL_KEEP");
   DC::Reset(a);
   DC::InsertText(a, 0, u"abc");
   s.Untouched(a, 0, 0, "empty_zero_length_untouched");
   s.Untouched(a, 999, 10, "empty_pos_past_end_untouched");
   DC::Free(a);
-  Put(saved);
+  PutCheckClipboardText(saved);
   s.report += s.allPassed ? "status=PASS\r\n" : "status=FAIL\r\n";
   if (!s.failures.empty()) s.report += "details:\r\n" + s.failures;
   if (report) *report = s.report;

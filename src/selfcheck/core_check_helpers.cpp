@@ -1,6 +1,8 @@
 // Shared core-check helpers; see core_check_helpers.h.
 #include "selfcheck/core_check_helpers.h"
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "core/buffer/buffer_find.h"
@@ -8,7 +10,15 @@
 #include "core/document/editor_session.h"
 #include "core/text/text_utf.h"
 #include "selfcheck/check_results.h"
+#include "selfcheck/clipboard_probe.h"
+#include "shell/session_registry.h"
+#include "view/caret_editing.h"
+#include "view/clipboard_edits.h"
+#include "view/display_rows.h"
+#include "view/selections.h"
 #include "view/typing_edits.h"
+#include "view/view_settings.h"
+#include "view/viewport_cache.h"
 
 namespace {
 
@@ -117,4 +127,131 @@ int CheckInsertAtCaret(EditorSession* s, std::string* failures) {
   }
   if (failures) *failures = collected;
   return passed;
+}
+
+namespace {
+
+// `count` lines prefix1 .. prefixN; each followed by LF, or joined by LF when !breakAfterLast.
+std::u16string NumberedLines(const std::string& prefix, int count, bool breakAfterLast) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) {
+    if (i > 1 && !breakAfterLast) text += '\n';
+    text += prefix + std::to_string(i);
+    if (breakAfterLast) text += '\n';
+  }
+  return Utf8ToUtf16(text);
+}
+
+struct ScrollStability {
+  EditorSession* s = nullptr;
+  int queueFlag = 0;  // G_EditQueueBusy on entry, put back after every edit
+  int passed = 1;
+  std::string failures;
+
+  // The comparison's line is before + the actual value + after.
+  void Expect(int64_t actual, int64_t expected, const char* before, const char* after) {
+    if (actual == expected) return;
+    passed = 0;
+    failures += before + N(actual) + after;
+  }
+  // A fresh 40-line document with the caret at column 0 of caretLine and topLine at the top.
+  void Start(int64_t caretLine, int64_t topLine) {
+    ResetEditorSession(s);
+    Document_Core::Reset(s->text);
+    Document_Core::InsertText(s->text, 0, NumberedLines("Line ", 40, false));
+    s->view.splitMode = 0;
+    s->caret.caretLine = caretLine;
+    s->caret.caretColumn = 0;
+    s->view.TopLineValue = topLine;
+  }
+  // An insert at the caret applied directly, as the queue applies its records.
+  void InsertDirectly(const std::u16string& text) {
+    G_EditQueueBusy = 1;
+    InsertTextAtCaret(s, text);
+    G_EditQueueBusy = queueFlag;
+  }
+  void Paste(const std::u16string& text);
+};
+
+void ScrollStability::Paste(const std::u16string& text) {
+  const std::u16string saved = ReadClipboardTextWithRetry();
+  const bool readsBack = ClipboardReadsBack();
+  bool arrived = false;
+  for (int attempt = 0; readsBack && attempt < 5 && !arrived; ++attempt) {
+    PutCheckClipboardText(text);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    arrived = ReadClipboardTextWithRetry() == text;
+  }
+  if (!readsBack) {
+    // No clipboard to be had: the document the paste would have made, without its comparisons.
+    Document_Core::InsertText(s->text, 0, text);
+    s->caret.caretLine = 20;
+    s->view.TopLineValue = 11;
+  } else if (!arrived) {
+    passed = 0;
+    failures += "Scroll stability scenario 4 failed: clipboard did not round-trip after 5 attempts.\r\n";
+  } else {
+    G_EditQueueBusy = 0;  // through the queue, as the Paste command goes
+    PasteFromClipboard();
+    G_EditQueueBusy = queueFlag;
+    Expect(s->caret.caretLine, 20, "Scroll stability scenario 4 failed: caret row is ",
+           ", expected 20 (paste not applied on this tick).\r\n");
+    Expect(s->view.TopLineValue, 11, "Scroll stability scenario 4 failed: top line is ",
+           ", expected 11 (viewport did not follow the caret).\r\n");
+  }
+  PutCheckClipboardText(saved);
+}
+
+}  // namespace
+
+int CheckScrollStability(EditorSession* s, std::string* failures) {
+  const auto finish = [failures](int result, std::string text) {
+    if (failures) *failures = std::move(text);
+    return result;
+  };
+  if (!s) return finish(0, "Scroll stability test: active session is null.\r\n");
+  if (s != SessionManager::GetActiveSession(nullptr))
+    return finish(0, "Scroll stability test: session under test is not the active session.\r\n");
+
+  const int64_t wrapBefore = G_WordWrapMode, rowsBefore = G_VisibleRows;
+  const int barBefore = G_VScrollBarShown[0];
+  ScrollStability c;
+  c.s = s;
+  c.queueFlag = G_EditQueueBusy;
+  const auto viewport = [] {
+    G_WordWrapMode = 0;
+    G_VisibleRows = 10;
+  };
+  viewport();
+  G_VScrollBarShown[0] = 1;
+
+  c.Start(20, 15);
+  const int64_t lineStart = Document_Core::LineColToPos(s->text, 20, 0);
+  SetStreamSelection(lineStart - 1, lineStart, s);  // the line break that ends line 19
+  c.InsertDirectly(u"");
+  c.Expect(s->caret.caretLine, 19, "Scroll stability scenario 1 failed: caret row is ", ", expected 19.\r\n");
+  c.Expect(s->view.TopLineValue, 15, "Scroll stability scenario 1 failed: top line jumped from 15 to ",
+           " on delete.\r\n");
+
+  c.Start(5, 30);
+  c.InsertDirectly(u"X");
+  c.Expect(s->view.TopLineValue, 5, "Scroll stability scenario 2 failed: top line is ", ", expected 5.\r\n");
+
+  viewport();
+  c.Start(0, 0);
+  c.InsertDirectly(NumberedLines("new", 20, true));
+  c.Expect(s->caret.caretLine, 20, "Scroll stability scenario 3 failed: caret row is ", ", expected 20.\r\n");
+  c.Expect(s->view.TopLineValue, 11, "Scroll stability scenario 3 failed: top line is ", ", expected 11.\r\n");
+
+  viewport();
+  c.Start(0, 0);
+  c.Paste(NumberedLines("paste", 20, true));
+
+  G_WordWrapMode = wrapBefore;
+  G_VisibleRows = rowsBefore;
+  G_VScrollBarShown[0] = barBefore;
+  // The row lookups and counts an edit drops, and the rows cached for the fixture's text.
+  InvalidateRowCaches();
+  InvalidateViewportCache(s);
+  return finish(c.passed, c.failures);
 }

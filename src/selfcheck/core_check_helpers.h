@@ -31,3 +31,17 @@ int FindNextForTest(Document_Core::PieceTable* document, std::u16string_view tex
 // *failures (when given) receives one line per failed scenario ("" when all passed), or the one
 // line "Insert-at-caret test: active session is null." without a session.
 int CheckInsertAtCaret(EditorSession* session, std::string* failures);
+
+// Four edits of the session, which must be the active one, in a viewport of 10 rows without
+// word wrap, each on a fresh 40-line document: deleting the line break that ends line 19 while
+// line 15 is the top leaves the top where it was; typing on line 5 while line 30 is the top
+// brings line 5 to the top; inserting twenty lines at the start, directly and through the
+// clipboard with the Paste command, leaves the caret on line 20 shown on the last row (top 11).
+// 1 when every comparison held; *failures (when given) receives one CR LF line per failed one
+// ("" when all held). The session is left holding the pasted document; the wrap mode, the row
+// count, the scroll-bar flag, the edit-queue flag and the user's clipboard text are put back.
+//
+// The clipboard is probed first: where it reads back (a desktop, offscreen) the paste text must
+// arrive and the paste must apply at once; only without a clipboard is the text inserted
+// directly and the paste's comparisons skipped.
+int CheckScrollStability(EditorSession* session, std::string* failures);

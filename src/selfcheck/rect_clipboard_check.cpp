@@ -1,10 +1,10 @@
 // The rectangle clipboard check; see rect_clipboard_check.h.
 #include "selfcheck/rect_clipboard_check.h"
 
-#include "core/buffer/clipboard_slot.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/editor_session.h"
 #include "core/text/text_utf.h"
+#include "selfcheck/clipboard_probe.h"
 #include "view/clipboard_edits.h"
 #include "view/selections.h"
 #include "view/view_slots.h"
@@ -12,8 +12,6 @@
 namespace DC = Document_Core;
 
 namespace {
-
-bool Put(const std::u16string& text) { return DC::G_SetClipboardText && DC::G_SetClipboardText(std::u16string(text)); }
 
 struct RectSuite {
   std::string report = "mode=test-rect-clipboard\r\n";
@@ -37,8 +35,7 @@ void Rectangle(EditorSession* s, const std::u16string& text, int64_t anchorColum
 int64_t RunRectClipboardTests(std::string* report) {
   RectSuite suite;
   const std::u16string saved = ReadClipboardTextWithRetry();
-  const std::u16string probe = u"QV_CLIPBOARD_PROBE";
-  const bool readsBack = Put(probe) && ReadClipboardTextWithRetry() == probe;
+  const bool readsBack = ClipboardReadsBack();
   EditorSession* s = new EditorSession();  // its own record, never in the session list
   ResetEditorSession(s);
   const auto& copy = G_ViewSearchSlots.putRectSelectionOnClipboard;
@@ -63,14 +60,14 @@ int64_t RunRectClipboardTests(std::string* report) {
   if (!copy) {
     suite.Line("rect_zero_width_untouched", false, "not built");
   } else {
-    Put(u"SENTINEL_KEEP");
+    PutCheckClipboardText(u"SENTINEL_KEEP");
     const int rc = copy(s);
     const std::u16string got = ReadClipboardTextWithRetry();
     const bool kept = got == u"SENTINEL_KEEP" || (!readsBack && got.empty());
     suite.Line("rect_zero_width_untouched", rc == 0 && kept, "rc=" + std::to_string(rc) + " got='" + Utf16ToUtf8(got) + "'");
   }
   CollapseRectSelectionToCaret(s);
-  Put(saved);
+  PutCheckClipboardText(saved);
   FreeEditorSession(s);  // releases the record too
   suite.report += suite.allPassed ? "status=PASS\r\n" : "status=FAIL\r\n";
   if (report) *report = suite.report;

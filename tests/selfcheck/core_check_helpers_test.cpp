@@ -106,3 +106,31 @@ TEST(InsertAtCaretCheck, TheLiveCaretDecides) {
 }
 
 }  // namespace
+
+#include "core/buffer/clipboard_slot.h"
+#include "shell/session_registry.h"
+
+namespace {
+
+// Before the window runtime fills the clipboard slots there is no clipboard: the probe says so,
+// the paste's document is made directly and its comparisons are skipped.
+TEST(ScrollStabilityCheck, WithoutAClipboardThePasteIsSkipped) {
+  ASSERT_FALSE(Document_Core::G_SetClipboardText);
+  RegisterEditorSessionHooks();
+  TabContext tab;
+  G_ActiveTab = &tab;
+  EditorSession* s = CreateEditorSession(&tab);
+  tab.activeSession = s;
+  std::string failures = "stale";
+  EXPECT_EQ(CheckScrollStability(s, &failures), 1) << failures;
+  EXPECT_EQ(failures, "");
+  EXPECT_EQ(Document_Core::GetLineCount(s->text), 60);
+  EXPECT_EQ(Document_Core::GetLineText(s->text, 19), u"paste20");
+  EXPECT_EQ(s->caret.caretLine, 20);
+  EXPECT_EQ(s->view.TopLineValue, 11);
+  DestroyEditorSession(s);
+  G_ActiveTab = nullptr;
+  G_SessionManagerHooks = SessionManagerHooks{};
+}
+
+}  // namespace

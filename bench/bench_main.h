@@ -1,0 +1,179 @@
+// The main of a benchmark that runs over a file or folder beside an outside tool: its own
+// switches, the input named by a switch or else generated into a temporary folder by the
+// benchmark's own hook (and removed at the end), one read of it so every run finds it in the page
+// cache; and the outside tool's runs, best of 3, with the counters that compare the two.
+// Header-only: each benchmark is one program.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <vector>
+
+#include "bench_timing.h"
+
+namespace BenchMain {
+
+// The text as one shell word.
+inline std::string ShellQuoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// One of the program's own switches: "--name=" and what takes its value.
+struct Switch {
+  const char* prefix;
+  std::function<void(const char* value)> take;
+};
+inline Switch TextSwitch(const char* prefix, std::string* to) {
+  return {prefix, [to](const char* value) { *to = value; }};
+}
+inline Switch NumberSwitch(const char* prefix, int64_t* to) {
+  return {prefix, [to](const char* value) { *to = std::atoll(value); }};
+}
+
+// What the benchmark runs over and how it is made when none is named.
+struct InputSpec {
+  const char* pathSwitch = "--file=";      // names the input
+  const char* folderPrefix = "quorvex-bench";  // the temporary folder, before "-XXXXXX"
+  const char* generatedName = "big.log";   // the input inside that folder; "" for the folder itself
+  bool generateMissing = false;            // a named input that is not there is generated too (and kept)
+  std::function<void(const std::string& path)> generate;  // writes the input at the path
+};
+
+// Reads the switches (the benchmark library passes over the ones it does not know), makes the
+// input when it must and reads it once; the destructor removes a generated folder.
+class Input {
+ public:
+  Input(int argc, char** argv, const InputSpec& spec, const std::vector<Switch>& switches) {
+    const size_t pathLength = std::strlen(spec.pathSwitch);
+    for (int i = 1; i < argc; ++i) {
+      if (std::strncmp(argv[i], spec.pathSwitch, pathLength) == 0) path_ = argv[i] + pathLength;
+      for (const Switch& s : switches)
+        if (std::strncmp(argv[i], s.prefix, std::strlen(s.prefix)) == 0) s.take(argv[i] + std::strlen(s.prefix));
+    }
+    if (path_.empty()) {
+      const char* tmp = std::getenv("TMPDIR");
+      std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + spec.folderPrefix + "-XXXXXX";
+      if (!mkdtemp(dir.data())) return;
+      folder_ = dir;
+      path_ = *spec.generatedName ? dir + "/" + spec.generatedName : dir;
+    }
+    struct stat st {};
+    if (!folder_.empty() || (spec.generateMissing && stat(path_.c_str(), &st) != 0)) spec.generate(path_);
+    // Into the page cache; -H: a named link is read through.
+    std::system(("find -H " + ShellQuoted(path_) + " -type f -exec cat {} + > /dev/null").c_str());
+  }
+  ~Input() {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+  const std::string& Path() const { return path_; }  // empty when no folder could be made
+  bool Ready() const { return !path_.empty(); }
+
+ private:
+  std::string path_, folder_;
+};
+
+// The words of a generated log line.
+inline constexpr const char* kLogWords[16] = {"request", "served",     "user", "cache", "miss", "retry",
+                                              "timeout", "worker",     "queued", "done", "error", "connection",
+                                              "pool",    "ERROR",      "INFO", "WARN"};
+
+// The pieces of a generated log. A line of 60 to 140 bytes onto *out: a timestamp, 6 to 17 of the
+// 16 words (each with a space after it), `middle`, and an id; the state *r steps once a line, so
+// the same seed makes the same lines.
+inline void AppendWordLogLine(uint64_t* r, int64_t line, const char* const (&words)[16], const std::string& middle,
+                              std::string* out) {
+  *r ^= *r << 13, *r ^= *r >> 7, *r ^= *r << 17;
+  *out += "2026-12-27T01:" + std::to_string(line % 60) + ":00.000Z ";
+  for (int w = 0; w < int(6 + *r % 12); ++w) {
+    *out += words[(*r >> (w * 4)) % 16];
+    *out += ' ';
+  }
+  *out += middle;
+  *out += "id=" + std::to_string(*r % 1000000) + "\n";
+}
+
+// Writes the lines `append(line, written, &buffer)` makes into a new file at the path, in chunks
+// of about 1 MiB, until at least `bytes` are written; ends the program when it cannot be made.
+inline void WriteLogOfBytes(const std::string& path, int64_t bytes,
+                            const std::function<void(int64_t line, int64_t written, std::string* buffer)>& append) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) std::exit(1);
+  std::string buffer;
+  buffer.reserve(1 << 20);
+  int64_t written = 0;
+  for (int64_t line = 0; written < bytes; ++line) {
+    append(line, written, &buffer);
+    if (buffer.size() > (1 << 20) - 512) {
+      written += int64_t(std::fwrite(buffer.data(), 1, buffer.size(), f));
+      buffer.clear();
+    }
+  }
+  std::fwrite(buffer.data(), 1, buffer.size(), f);
+  std::fclose(f);
+}
+
+// The registered benchmarks with the benchmark library's switches.
+inline int RunBenchmarks(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+
+// One run of a command through the shell, its output read to the end through a pipe into *out (a
+// tool writing to /dev/null may stop early, as grep -c does at its first match); answers its exit
+// status, -1 when it could not be started.
+inline int RunShell(const std::string& command, std::string* out) {
+  std::FILE* p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out->append(buf, n);
+  return pclose(p);
+}
+
+// Three runs of an outside tool.
+struct ToolRuns {
+  double bestMs = -1;        // the best wall time; -1 when the tool could not be started
+  long long count = -1;      // the first number the last run printed; -1 when none
+  bool succeeded = false;    // every run exited with 0
+};
+inline ToolRuns BestOfThree(const std::string& command) {
+  ToolRuns runs;
+  double best = 1e300;
+  runs.succeeded = true;
+  for (int i = 0; i < 3; ++i) {
+    std::string out;
+    const double start = NowMs();
+    const int status = RunShell(command, &out);
+    if (status == -1) return ToolRuns{};
+    best = std::min(best, NowMs() - start);
+    runs.succeeded = runs.succeeded && status == 0;
+    if (std::sscanf(out.c_str(), "%lld", &runs.count) != 1) runs.count = -1;
+  }
+  runs.bestMs = best;
+  return runs;
+}
+
+// The counters of a run beside grep: best_ms, grep_best_ms and ratio (best_ms / grep_best_ms).
+inline void SetBesideGrepCounters(benchmark::State& state, double bestMs, double grepBestMs) {
+  state.counters["best_ms"] = bestMs;
+  state.counters["grep_best_ms"] = grepBestMs;
+  state.counters["ratio"] = bestMs / grepBestMs;
+}
+
+}  // namespace BenchMain
