@@ -83,6 +83,7 @@ void HandleFindInFilesDone(FindInFilesResult& r) {
   p.keptCount = kept;
   p.foundCount = std::max(r.foundCount, kept);
   if (r.capped && p.foundCount > p.keptCount) p.moreFoundThanKept = 1;
+  p.stopReason = r.stopReason;
   p.done = p.total;
   p.finished = 1;
   if (G_WorkerEventHooks.findInFilesCompletion) G_WorkerEventHooks.findInFilesCompletion(ResultSession(r));
