@@ -197,7 +197,7 @@ int FindInFilesWorker(FindInFilesTask* task, FindInFilesResult* result) {
   for (size_t from = 0; from < files && result->stopReason.empty(); from += batch) {
     if (!Current(token)) return stale();
     const size_t to = std::min(files, from + batch);
-    std::vector<FileHits> hits(to - from);
+    std::vector<FileHits> hits;
     const int64_t limit = std::max<int64_t>(0, task->cap - kept);
     std::atomic<size_t> next{from};
     auto work = [&] {
@@ -205,16 +205,28 @@ int FindInFilesWorker(FindInFilesTask* task, FindInFilesResult* result) {
       for (size_t i = next.fetch_add(1); i < to; i = next.fetch_add(1))
         if (!task->files[i].empty()) SearchFileForMatches(task->files[i], *task, limit, hits[i - from]);
     };
-    std::vector<std::thread> helpers;
-    for (int k = 1; k < threads && size_t(k) < to - from; ++k) {
-      try {
-        helpers.emplace_back(work);
-      } catch (...) {
-        break;
+    auto searchBatch = [&](int batchThreads) {
+      hits.assign(to - from, FileHits{});
+      next.store(from);
+      std::vector<std::thread> helpers;
+      for (int k = 1; k < batchThreads && size_t(k) < to - from; ++k) {
+        try {
+          helpers.emplace_back(work);
+        } catch (...) {
+          break;
+        }
       }
+      work();
+      for (std::thread& t : helpers) t.join();
+    };
+    const int64_t budgetAtStart = budget.Left();
+    searchBatch(threads);
+    if (threads > 1 && budget.Spent() && Current(token)) {
+      // The threads spent the budget in no fixed order: which file stopped where depends on them.
+      // One thread from the batch's start gives the answer.
+      budget.Restore(budgetAtStart);
+      searchBatch(1);
     }
-    work();
-    for (std::thread& t : helpers) t.join();
     for (FileHits& h : hits) {
       if (h.stop) return stale();
       total += h.total;

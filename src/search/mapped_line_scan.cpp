@@ -231,7 +231,9 @@ void MappedLineScan::Run() {
   hits.clear();
   matchError.clear();
   RegexBudget own;  // when the scan is a search of its own
-  const RegexBudgetScope charged(budget ? budget : &own);
+  RegexBudget& steps = budget ? *budget : own;
+  const RegexBudgetScope charged(&steps);
+  const int64_t stepsAtStart = steps.Left();
   Matcher m;
   m.scan = this;
   m.wholeWord = (flags & kFindWholeWord) != 0;
@@ -247,34 +249,49 @@ void MappedLineScan::Run() {
   const int64_t begin = std::clamp<int64_t>(from, 0, end);
   totalBytes = end - begin;
   const unsigned char* t = view.viewAddress;
+  std::vector<int64_t> bounds;
+  std::vector<PartResult> results;
+  // The range in `parts` parts at once; false when the pages went away.
+  auto scanParts = [&](int parts) {
+    bounds.assign(size_t(parts) + 1, 0);
+    results.assign(size_t(parts), PartResult{});
+    bool readable = t != nullptr || end == begin;
+    if (t) {
+      readable = Platform_Files::GuardedMappedRead([&] {
+        bounds[0] = begin;
+        bounds[size_t(parts)] = end;
+        for (int k = 1; k < parts; ++k) {
+          // Parts begin at line starts: past the next LF at or after the even split.
+          int64_t p = std::max(bounds[size_t(k - 1)], LargeFile_Buffer::ScanPartStart(begin, end, k, parts));
+          const int64_t lf = LineEnd(t, p, end);
+          bounds[size_t(k)] = lf < end ? lf + 1 : end;
+        }
+      });
+    }
+    if (readable && t && !pattern.empty()) {
+      LargeFile_Buffer::RunScanParts(parts, [&](int k) {
+        PartResult& r = results[size_t(k)];
+        const int64_t lo = bounds[size_t(k)], hi = bounds[size_t(k) + 1];
+        if (hi <= lo) return;
+        if (!Platform_Files::GuardedMappedRead([&] { ScanPart(m, t, lo, hi, bytesDone, hitsFound, cancel, r); }))
+          r.ok = false;
+      });
+    } else if (readable && t) {
+      readable = Platform_Files::GuardedMappedRead([&] {
+        results[0].lineFeeds = LargeFile_Buffer::CountLineFeeds(t, begin, end);
+      });
+    }
+    return readable;
+  };
   const int parts = std::max(1, LargeFile_Buffer::ScanPartCount(end - begin));
-  std::vector<int64_t> bounds(size_t(parts) + 1);
-  std::vector<PartResult> results(static_cast<size_t>(parts));
-  bool readable = t != nullptr || end == begin;
-  if (t) {
-    readable = Platform_Files::GuardedMappedRead([&] {
-      bounds[0] = begin;
-      bounds[size_t(parts)] = end;
-      for (int k = 1; k < parts; ++k) {
-        // Parts begin at line starts: past the next LF at or after the even split.
-        int64_t p = std::max(bounds[size_t(k - 1)], LargeFile_Buffer::ScanPartStart(begin, end, k, parts));
-        const int64_t lf = LineEnd(t, p, end);
-        bounds[size_t(k)] = lf < end ? lf + 1 : end;
-      }
-    });
-  }
-  if (readable && t && !pattern.empty()) {
-    LargeFile_Buffer::RunScanParts(parts, [&](int k) {
-      PartResult& r = results[size_t(k)];
-      const int64_t lo = bounds[size_t(k)], hi = bounds[size_t(k) + 1];
-      if (hi <= lo) return;
-      if (!Platform_Files::GuardedMappedRead([&] { ScanPart(m, t, lo, hi, bytesDone, hitsFound, cancel, r); }))
-        r.ok = false;
-    });
-  } else if (readable && t) {
-    readable = Platform_Files::GuardedMappedRead([&] {
-      results[0].lineFeeds = LargeFile_Buffer::CountLineFeeds(t, begin, end);
-    });
+  bool readable = scanParts(parts);
+  if (parts > 1 && steps.Spent() && !cancel.load()) {
+    // The parts spent one budget in no fixed order: where each stopped depends on the threads.
+    // One core from the start gives the answer.
+    steps.Restore(stepsAtStart);
+    bytesDone.store(0);
+    hitsFound.store(0);
+    readable = scanParts(1);
   }
   bool ok = readable;
   for (const PartResult& r : results) ok = ok && r.ok;

@@ -23,6 +23,11 @@
 // parts of a scan on several cores, the helpers of Find in Files) and later steps of a
 // time-sliced call join its budget with RegexBudgetScope(&budget). Without a budget a match runs
 // under the per-start limits alone, as every match outside a search does.
+//
+// Parts on several threads spend one budget in no fixed order: once it is spent, every part
+// fails at whatever line it had reached. A search on several threads that ends with a match
+// error is therefore run again on one thread from the budget it started with (Restore), which
+// gives the answer a single thread would have given.
 #pragma once
 
 #include <atomic>
@@ -43,6 +48,10 @@ class RegexBudget {
   bool Take(int64_t steps) { return left_.fetch_sub(steps, std::memory_order_relaxed) - steps >= 0; }
   bool Spent() const { return left_.load(std::memory_order_relaxed) < 0; }
   int64_t Left() const { return left_.load(std::memory_order_relaxed); }
+  // Back to `left` steps: a search run on several threads at once that stopped with a match error
+  // is run again on one, from what it had at its start, so that where it stops (and what it found
+  // before) does not depend on which thread spent the last step.
+  void Restore(int64_t left) { left_.store(left, std::memory_order_relaxed); }
 
  private:
   std::atomic<int64_t> left_;
