@@ -1,8 +1,8 @@
-// The main of a benchmark that runs over a file or folder beside an outside tool: its own
-// switches, the input named by a switch or else generated into a temporary folder by the
-// benchmark's own hook (and removed at the end), one read of it so every run finds it in the page
-// cache; and the outside tool's runs, best of 3, with the counters that compare the two.
-// Header-only: each benchmark is one program.
+// The main of a benchmark that runs over a file or folder, often beside an outside tool: its own
+// switches, the input named by a switch (or a variable) or else generated into a temporary folder
+// by the benchmark's own hook (and removed at the end), one read of it so every run finds it in
+// the page cache; the pieces of a generated log; and the outside tool's runs, best of 3, with the
+// counters that compare the two. Header-only: each benchmark is one program.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -16,7 +16,6 @@
 #include <functional>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <vector>
 
 #include "bench_timing.h"
@@ -45,9 +44,11 @@ inline Switch NumberSwitch(const char* prefix, int64_t* to) {
 // What the benchmark runs over and how it is made when none is named.
 struct InputSpec {
   const char* pathSwitch = "--file=";      // names the input
+  const char* variable = nullptr;          // an environment variable naming it when the switch does not
   const char* folderPrefix = "quorvex-bench";  // the temporary folder, before "-XXXXXX"
   const char* generatedName = "big.log";   // the input inside that folder; "" for the folder itself
   bool generateMissing = false;            // a named input that is not there is generated too (and kept)
+  bool readIntoCache = true;               // read once before the benchmarks
   std::function<void(const std::string& path)> generate;  // writes the input at the path
 };
 
@@ -62,6 +63,8 @@ class Input {
       for (const Switch& s : switches)
         if (std::strncmp(argv[i], s.prefix, std::strlen(s.prefix)) == 0) s.take(argv[i] + std::strlen(s.prefix));
     }
+    if (const char* named = spec.variable ? std::getenv(spec.variable) : nullptr; path_.empty() && named && *named)
+      path_ = named;
     if (path_.empty()) {
       const char* tmp = std::getenv("TMPDIR");
       std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + spec.folderPrefix + "-XXXXXX";
@@ -71,8 +74,14 @@ class Input {
     }
     struct stat st {};
     if (!folder_.empty() || (spec.generateMissing && stat(path_.c_str(), &st) != 0)) spec.generate(path_);
+    if (!folder_.empty() && stat(path_.c_str(), &st) != 0) {
+      path_.clear();  // the hook could not make it
+      return;
+    }
     // Into the page cache; -H: a named link is read through.
-    std::system(("find -H " + ShellQuoted(path_) + " -type f -exec cat {} + > /dev/null").c_str());
+    if (spec.readIntoCache &&
+        std::system(("find -H " + ShellQuoted(path_) + " -type f -exec cat {} + > /dev/null").c_str()) != 0)
+      std::fprintf(stderr, "could not read %s\n", path_.c_str());
   }
   ~Input() {
     std::error_code ignored;
@@ -80,7 +89,7 @@ class Input {
   }
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
-  const std::string& Path() const { return path_; }  // empty when no folder could be made
+  const std::string& Path() const { return path_; }  // empty when none could be had
   bool Ready() const { return !path_.empty(); }
 
  private:
@@ -108,17 +117,19 @@ inline void AppendWordLogLine(uint64_t* r, int64_t line, const char* const (&wor
 }
 
 // Writes the lines `append(line, written, &buffer)` makes into a new file at the path, in chunks
-// of about 1 MiB, until at least `bytes` are written; ends the program when it cannot be made.
+// of a little over `chunk` bytes, until at least `bytes` are written; ends the program when it
+// cannot be made.
 inline void WriteLogOfBytes(const std::string& path, int64_t bytes,
-                            const std::function<void(int64_t line, int64_t written, std::string* buffer)>& append) {
+                            const std::function<void(int64_t line, int64_t written, std::string* buffer)>& append,
+                            size_t chunk = (1 << 20) - 512) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) std::exit(1);
   std::string buffer;
-  buffer.reserve(1 << 20);
+  buffer.reserve(chunk + 512);
   int64_t written = 0;
   for (int64_t line = 0; written < bytes; ++line) {
     append(line, written, &buffer);
-    if (buffer.size() > (1 << 20) - 512) {
+    if (buffer.size() > chunk) {
       written += int64_t(std::fwrite(buffer.data(), 1, buffer.size(), f));
       buffer.clear();
     }
@@ -127,11 +138,47 @@ inline void WriteLogOfBytes(const std::string& path, int64_t bytes,
   std::fclose(f);
 }
 
+// A log of lines of 60 to 140 bytes with varying numbers, at least `bytes` of them.
+inline void WriteVaryingLog(const std::string& path, int64_t bytes) {
+  static const char* levels[] = {"INFO", "DEBUG", "WARN", "ERROR", "INFO", "INFO"};
+  WriteLogOfBytes(
+      path, bytes,
+      [](int64_t n, int64_t, std::string* chunk) {
+        char line[256];
+        const int len = std::snprintf(
+            line, sizeof line, "2026-01-%02lld 12:%02lld:%02lld.%03lld [%s] worker-%lld request %lld served in %lld ms%s\n",
+            (long long)(n % 28 + 1), (long long)(n / 60 % 60), (long long)(n % 60), (long long)(n % 1000),
+            levels[n % 6], (long long)(n % 97), (long long)n, (long long)(n * 7 % 1500),
+            n % 3 == 0 ? " after two retries of the cache lookup" : "");
+        chunk->append(line, size_t(len));
+      },
+      4u << 20);
+}
+
 // The registered benchmarks with the benchmark library's switches.
 inline int RunBenchmarks(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  return 0;
+}
+
+// The main of a benchmark over a large file on the window runtime: --file=F names it (else a
+// 1.1 GiB log is generated under the prefix and removed at the end), the offscreen platform is
+// the default; `done` runs after the benchmarks, before the clean-up.
+inline int RunBenchmarksOverLargeFile(int argc, char** argv, std::string* file, const char* prefix,
+                                      const std::function<void()>& done) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const Input input(
+      argc, argv,
+      {.folderPrefix = prefix,
+       .readIntoCache = false,
+       .generate = [](const std::string& path) { WriteVaryingLog(path, (int64_t(11) << 30) / 10); }},
+      {});
+  *file = input.Path();
+  if (FileSize(*file) < (int64_t(1) << 30)) std::fprintf(stderr, "note: %s is below 1 GiB\n", file->c_str());
+  RunBenchmarks(argc, argv);
+  done();
   return 0;
 }
 

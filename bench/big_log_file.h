@@ -8,59 +8,39 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "bench_main.h"
 
 namespace BenchLog {
 
 class BigLogFile {
  public:
   // `generateFlags`: extra switches of make-big-log.sh ("--multibyte"), `bytes` its size.
-  BigLogFile(int argc, char** argv, const char* sourceDir, long long bytes, const std::string& generateFlags) {
-    for (int i = 1; i < argc; ++i)
-      if (std::strncmp(argv[i], "--file=", 7) == 0) path_ = argv[i] + 7;
-    if (path_.empty())
-      if (const char* env = std::getenv("QUORVEX_BENCH_BIG_LOG"); env && *env) path_ = env;
-    if (path_.empty()) Generate(sourceDir, bytes, generateFlags);
-    if (!path_.empty() && std::system(("cat '" + path_ + "' > /dev/null").c_str()) != 0)
-      std::fprintf(stderr, "could not read %s\n", path_.c_str());
-  }
-  ~BigLogFile() {
-    if (folder_.empty()) return;
-    unlink(path_.c_str());
-    rmdir(folder_.c_str());
-  }
-  BigLogFile(const BigLogFile&) = delete;
-  BigLogFile& operator=(const BigLogFile&) = delete;
-  const std::string& Path() const { return path_; }  // empty when none could be had
-  long long Bytes() const {
-    struct stat st {};
-    return stat(path_.c_str(), &st) == 0 ? (long long)st.st_size : 0;
-  }
+  BigLogFile(int argc, char** argv, const char* sourceDir, long long bytes, const std::string& generateFlags)
+      : input_(argc, argv,
+               {.variable = "QUORVEX_BENCH_BIG_LOG",
+                .folderPrefix = "quorvex-bench-log",
+                .generate = [&](const std::string& path) { Generate(sourceDir, bytes, generateFlags, path); }},
+               {}) {}
+  const std::string& Path() const { return input_.Path(); }  // empty when none could be had
+  long long Bytes() const { return FileSize(Path()); }
 
  private:
-  void Generate(const char* sourceDir, long long bytes, const std::string& flags) {
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvex-bench-log-XXXXXX";
-    std::vector<char> buf(dir.begin(), dir.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) return;
-    folder_ = buf.data();
-    const std::string cmd = "bash '" + std::string(sourceDir) + "/bench/make-big-log.sh' " + flags + " " +
-                            std::to_string(bytes) + " '" + folder_ + "'";
-    FILE* out = popen(cmd.c_str(), "r");
-    if (!out) return;
-    char line[4096] = {0};
-    if (std::fgets(line, sizeof line, out)) path_ = line;
-    pclose(out);
-    while (!path_.empty() && (path_.back() == '\n' || path_.back() == '\r')) path_.pop_back();
+  // The script writes into the folder and prints the name it chose.
+  static void Generate(const char* sourceDir, long long bytes, const std::string& flags, const std::string& path) {
+    const std::string folder = path.substr(0, path.rfind('/'));
+    std::string made;
+    BenchMain::RunShell("bash " + BenchMain::ShellQuoted(std::string(sourceDir) + "/bench/make-big-log.sh") + " " +
+                            flags + " " + std::to_string(bytes) + " " + BenchMain::ShellQuoted(folder),
+                        &made);
+    while (!made.empty() && (made.back() == '\n' || made.back() == '\r')) made.pop_back();
+    if (!made.empty()) std::rename(made.c_str(), path.c_str());
   }
-  std::string path_, folder_;
+  BenchMain::Input input_;
 };
 
 // `wc -l file` once per iteration, its output discarded.

@@ -16,7 +16,8 @@
 // Goals: first screen <= 20 ms, no frame over 16 ms, mean frame <= 1.5 x the floor.
 #include <benchmark/benchmark.h>
 
-#include "bench_timing.h"
+#include "bench_main.h"
+#include "canvas_session.h"
 
 #include <chrono>
 #include <cstdio>
@@ -50,10 +51,7 @@ namespace {
 std::string g_file;
 double g_scrollMeanMs = 0;
 
-struct Harness {
-  TabContext tab;
-  EditorSession* session = nullptr;
-  bool ready = false;
+struct Harness : CanvasSession {
   Harness() {
     if (!Ui::EnsureGuiContext()) return;
     if (Ui::OpenWindow(1, 0, 0, 1000, 700, u"Paint", Ui::Window_Invisible) != 1) return;
@@ -69,19 +67,9 @@ struct Harness {
     ready = true;
   }
   bool Open() {
-    if (session) DestroyEditorSession(session);
-    session = CreateEditorSession(&tab);
-    tab.activeSession = session;
+    Fresh();
     return session && OpenLargeFileInSession(session, g_file, 0) == 1;
   }
-  // Before the program's own teardown: the session and the window go while the runtime is up.
-  void Close() {
-    if (session) DestroyEditorSession(session);
-    session = nullptr;
-    G_ActiveTab = nullptr;
-    if (Ui::HasGuiContext() && Ui::IsWindow(1)) Ui::CloseWindow(1);
-  }
-  ~Harness() { Close(); }
 };
 
 Harness& H() {
@@ -185,5 +173,5 @@ BENCHMARK(BM_ScrollMillionLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DrawingFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
-  return RunBenchmarksOverLargeFile(argc, argv, &g_file, "quorvex-paint", [] { H().Close(); });
+  return BenchMain::RunBenchmarksOverLargeFile(argc, argv, &g_file, "quorvex-paint", [] { H().Close(); });
 }

@@ -16,7 +16,8 @@
 // Goals: p99 <= 5 ms, no stall over 100 ms.
 #include <benchmark/benchmark.h>
 
-#include "bench_timing.h"
+#include "bench_main.h"
+#include "canvas_session.h"
 
 #include <algorithm>
 #include <cstring>
@@ -44,10 +45,7 @@ namespace {
 
 std::string g_file;
 
-struct Harness {
-  TabContext tab;
-  EditorSession* session = nullptr;
-  bool ready = false;
+struct Harness : CanvasSession {
   Harness() {
     FillProgramSlots();
     if (!Ui::EnsureGuiContext()) return;
@@ -60,19 +58,6 @@ struct Harness {
     Ui::SetActiveGadget(17);
     ready = true;
   }
-  void Fresh() {
-    if (session) DestroyEditorSession(session);
-    session = CreateEditorSession(&tab);
-    tab.activeSession = session;
-  }
-  // Before the program's own teardown: the session and the window go while the runtime is up.
-  void Close() {
-    if (session) DestroyEditorSession(session);
-    session = nullptr;
-    G_ActiveTab = nullptr;
-    if (Ui::HasGuiContext() && Ui::IsWindow(1)) Ui::CloseWindow(1);
-  }
-  ~Harness() { Close(); }
 };
 
 Harness& H() {
@@ -176,5 +161,5 @@ BENCHMARK(BM_TypeCharMapped)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Paste100MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
-  return RunBenchmarksOverLargeFile(argc, argv, &g_file, "quorvex-keys", [] { H().Close(); });
+  return BenchMain::RunBenchmarksOverLargeFile(argc, argv, &g_file, "quorvex-keys", [] { H().Close(); });
 }

@@ -8,7 +8,6 @@
 #include "search/ui/diff_view_commands.h"
 #include "search/ui/diff_view_wiring.h"
 #include "search/side_by_side_diff.h"
-#include "search/ui/side_by_side_rows.h"
 #include "shell/background_cancel.h"
 #include "shell/command_services.h"
 #include "shell/main_loop.h"
@@ -47,7 +46,6 @@ void RouteShortcutsToTheDiffView() {
 void WireDiffTools() {
   RegisterLineDiffHooks();
   RegisterSideBySideDiffView();
-  G_DiffViewHooks.drawRows = [](int64_t row, int64_t y, int64_t width, int64_t) { DrawSideBySideDiffRows(row, y, width); };
   G_DiffViewHooks.navigateHunk = [](int direction) { return NavigateDiffHunk(direction); };
   CommandServiceSlots& commands = G_CommandServices;
   commands.showDiffFilesDialog = [](EditorSession* session) { ShowDiffFilesDialog(session); };

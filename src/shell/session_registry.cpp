@@ -68,10 +68,6 @@ EditorSession* GetActiveSession(TabContext* tab) { return Forward<EditorSession*
 }  // namespace SessionManager
 
 int Hook_CycleTab(TabContext* tab, int direction) { return Forward<int>(G_SessionManagerHooks.cycleTab, tab, direction); }
-int Hook_DrawSideBySideDiffRows(int64_t a, int64_t b, int64_t c, int64_t d) {
-  if (G_DiffViewHooks.drawRows) G_DiffViewHooks.drawRows(a, b, c, d);
-  return 0;
-}
 int Hook_HandleDiffViewKey(int keyCode, int modifiers) {
   return Forward<int>(G_DiffViewHooks.handleKey, keyCode, modifiers);
 }

@@ -39,7 +39,6 @@ struct SessionManagerHooks {
   std::function<EditorSession*(TabContext*)> tabSession;
 };
 struct DiffViewHooks {
-  std::function<void(int64_t, int64_t, int64_t, int64_t)> drawRows;
   std::function<int(int keyCode, int modifiers)> handleKey;
   std::function<int(int direction)> navigateHunk;
 };
@@ -67,7 +66,6 @@ EditorSession* GetActiveSession(TabContext* tab);
 }  // namespace SessionManager
 
 int Hook_CycleTab(TabContext* tab, int direction);
-int Hook_DrawSideBySideDiffRows(int64_t a, int64_t b, int64_t c, int64_t d);
 int Hook_HandleDiffViewKey(int keyCode, int modifiers);
 int Hook_NavigateDiffHunk(int direction);
 

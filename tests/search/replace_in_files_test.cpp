@@ -201,7 +201,7 @@ TEST_F(ReplaceInFiles, TheCollectionFollowsTheMasks) {
   std::sort(rel.begin(), rel.end());
   EXPECT_EQ(rel, std::vector<std::string>({"a.csv", "b.CSV", "deep/z.csv"}));
   EXPECT_EQ(task.includes, std::vector<std::u16string>({u"*.csv", u"*.log"}));
-  EXPECT_EQ(RelativePathUnderReplaceRoot(&task, Utf8ToUtf16(dir_) + u"/Deep//Z.csv"), u"deep/z.csv");
+  EXPECT_EQ(FindRelativePath(&task, Utf8ToUtf16(dir_) + u"/Deep//Z.csv"), u"deep/z.csv");
   RequestBackgroundCancel(task.token);  // a cancelled walk leaves the list as it was
   EXPECT_EQ(CollectReplaceFiles(&task, task.token), -1);
   EXPECT_EQ(task.files.size(), 3u);

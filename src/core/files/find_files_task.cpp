@@ -6,6 +6,8 @@
 #include "core/files/path_masks.h"
 #include "core/text/text_utf.h"
 
+#include <unordered_set>
+
 namespace {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
@@ -76,39 +78,46 @@ std::u16string PathUnderWalkRoot(std::u16string_view root, std::u16string_view f
   return rel.substr(lead);
 }
 
-void ParseFileMaskList(FindInFilesTask& task) {
+void ParseFileMaskList(FolderFilesTask& task) {
   ParseFileMaskText(task.mask, task.includes, task.excludeMasks, task.excludeDirs);
   task.root = WalkRootOf(task.folder);
 }
 
-std::u16string FindRelativePath(const FindInFilesTask* task, std::u16string_view fullPath) {
+std::u16string FindRelativePath(const FolderFilesTask* task, std::u16string_view fullPath) {
   return PathUnderWalkRoot(task ? std::u16string_view(task->root) : std::u16string_view(), fullPath);
 }
 
-int IsFindFileExcluded(const FindInFilesTask& task, std::u16string_view fileName, std::u16string_view relativePath) {
+int IsFindFileExcluded(const FolderFilesTask& task, std::u16string_view fileName, std::u16string_view relativePath) {
   return AnyPathMaskMatches(task.excludeMasks, fileName, relativePath);
 }
 
-int IsFindFolderExcluded(const FindInFilesTask& task, std::u16string_view folderName,
+int IsFindFolderExcluded(const FolderFilesTask& task, std::u16string_view folderName,
                          std::u16string_view relativePath) {
   return AnyPathMaskMatches(task.excludeDirs, folderName, relativePath);
 }
 
-int CollectFindFilesInFolder(const std::string& folder, FindInFilesTask* task, int64_t token,
-                             std::vector<std::string>& list, std::unordered_set<std::string>& seen) {
-  if (Stopped(token) || !task) return 0;
+int64_t WalkTaskFolder(FolderFilesTask& task, const std::vector<std::u16string>& alwaysMasks,
+                       const std::function<bool()>& stopped) {
+  if (task.folder.empty()) return 0;
+  if (stopped()) return -1;
   FolderWalkRules rules;
-  rules.includes = task->includes;
-  rules.alwaysMasks = {u"*.zip", u"*.gz", u"*.zst"};  // their contents are searched inside
-  rules.recursive = task->recursive != 0;
-  rules.fileExcluded = [task](std::u16string_view name, const std::string& full) {
-    return IsFindFileExcluded(*task, name, FindRelativePath(task, Utf8ToUtf16(full))) != 0;
+  rules.includes = task.includes;
+  rules.alwaysMasks = alwaysMasks;
+  rules.recursive = task.recursive != 0;
+  rules.fileExcluded = [&task](std::u16string_view name, const std::string& full) {
+    return IsFindFileExcluded(task, name, FindRelativePath(&task, Utf8ToUtf16(full))) != 0;
   };
-  rules.folderExcluded = [task](std::u16string_view name, const std::string& full) {
-    return IsFindFolderExcluded(*task, name, FindRelativePath(task, Utf8ToUtf16(full))) != 0;
+  rules.folderExcluded = [&task](std::u16string_view name, const std::string& full) {
+    return IsFindFolderExcluded(task, name, FindRelativePath(&task, Utf8ToUtf16(full))) != 0;
   };
-  rules.stopped = [token] { return Stopped(token); };
-  return WalkFolderForFiles(folder, rules, list, seen);
+  rules.stopped = stopped;
+  std::vector<std::string> list;
+  std::unordered_set<std::string> seen;
+  seen.reserve(512);
+  if (!WalkFolderForFiles(Utf16ToUtf8(task.folder), rules, list, seen)) return -1;
+  if (list.empty()) return 0;
+  task.files = std::move(list);
+  return int64_t(task.files.size());
 }
 
 int64_t CountFindTaskFiles(const FindInFilesTask* task) {
@@ -121,12 +130,6 @@ int64_t CollectFindFiles(FindInFilesTask& task, int64_t token) {
   ParseFileMaskList(task);
   if (const int64_t carried = CountFindTaskFiles(&task); carried > 0) return carried;
   task.files.clear();  // a lone empty entry is no file
-  if (task.folder.empty()) return 0;
-  std::vector<std::string> list;
-  std::unordered_set<std::string> seen;
-  seen.reserve(512);
-  if (!CollectFindFilesInFolder(Utf16ToUtf8(task.folder), &task, token, list, seen)) return -1;
-  if (list.empty()) return 0;
-  task.files = std::move(list);
-  return int64_t(task.files.size());
+  // Zip, gzip and zstd files are taken whatever the includes say: their contents are searched inside.
+  return WalkTaskFolder(task, {u"*.zip", u"*.gz", u"*.zst"}, [token] { return Stopped(token); });
 }

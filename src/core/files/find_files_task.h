@@ -9,22 +9,22 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 struct EditorSession;
 
-struct FindInFilesTask {
+// What a run over the files of a folder carries, whether it finds or replaces: its run, the folder
+// and mask as typed, and what the mask grammar and the walk make of them.
+struct FolderFilesTask {
   int64_t token = 0;
   EditorSession* session = nullptr;
   int64_t requestId = 0;
-  std::u16string text;
   int64_t flags = 0;  // 1 match case, 2 whole word, 4 regular expression
   std::u16string folder;
   std::u16string mask;
   int recursive = 1;
-  int64_t cap = 10000;
   std::u16string root;  // folder in comparison form with a trailing "/"
   std::vector<std::u16string> includes;
   std::vector<std::u16string> excludeMasks;
@@ -32,8 +32,13 @@ struct FindInFilesTask {
   std::vector<std::string> files;  // collected paths (UTF-8, as the file system has them)
 };
 
+struct FindInFilesTask : FolderFilesTask {
+  std::u16string text;
+  int64_t cap = 10000;
+};
+
 // Fills includes, excludeMasks, excludeDirs and root from mask and folder.
-void ParseFileMaskList(FindInFilesTask& task);
+void ParseFileMaskList(FolderFilesTask& task);
 // The walk root of a folder: its comparison form with a trailing "/"; and a path in comparison
 // form without that root (and without leading "/") before it.
 std::u16string WalkRootOf(std::u16string_view folder);
@@ -48,12 +53,15 @@ int64_t CountFindTaskFiles(const FindInFilesTask* task);
 // The number of files in task.files, 0 when none were found, -1 when the run was stopped
 // (the task's list is then left as it was).
 int64_t CollectFindFiles(FindInFilesTask& task, int64_t token);
-int CollectFindFilesInFolder(const std::string& folder, FindInFilesTask* task, int64_t token,
-                             std::vector<std::string>& list, std::unordered_set<std::string>& seen);
-int IsFindFileExcluded(const FindInFilesTask& task, std::u16string_view fileName, std::u16string_view relativePath);
-int IsFindFolderExcluded(const FindInFilesTask& task, std::u16string_view folderName,
+// The walk of a parsed task's folder into task.files, the `alwaysMasks` taken whatever the
+// includes say: the number of files, 0 for no folder or when none were found (the list is then
+// left as it was), -1 when `stopped` ended the walk.
+int64_t WalkTaskFolder(FolderFilesTask& task, const std::vector<std::u16string>& alwaysMasks,
+                       const std::function<bool()>& stopped);
+int IsFindFileExcluded(const FolderFilesTask& task, std::u16string_view fileName, std::u16string_view relativePath);
+int IsFindFolderExcluded(const FolderFilesTask& task, std::u16string_view folderName,
                          std::u16string_view relativePath);
-std::u16string FindRelativePath(const FindInFilesTask* task, std::u16string_view fullPath);
+std::u16string FindRelativePath(const FolderFilesTask* task, std::u16string_view fullPath);
 
 // Whether a file-system name matches a file mask the way folder listings match: "*.*" is
 // every name, and letters compare without case.
