@@ -47,7 +47,15 @@ struct FileHits {
   int64_t total = 0;
   bool stop = false;  // the run went stale while this file was searched
   std::u16string matchError;  // the match error that ended this file's search (the run stops)
+  bool zip = false;
+  Platform_Archive::UnreadableEntries unreadable;  // of an archive or compressed file
 };
+
+// The last component of a path or an entry name.
+std::u16string LastComponent(const std::u16string& path) {
+  const size_t slash = path.find_last_of(u"/\\");
+  return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
 
 void Keep(FileHits& hits, int64_t limit, FoundMatch&& m) {
   ++hits.total;
@@ -63,6 +71,15 @@ struct ArchiveContext {
   bool zip;
 };
 
+// The exclude masks hold inside archives too (the scan picks entries by the include masks).
+bool EntryExcluded(const FindInFilesTask& task, const std::u16string& entry) {
+  return IsFindFileExcluded(task, LastComponent(entry), entry);
+}
+
+bool EntryCounts(const void* task, const std::u16string& entry) {
+  return !EntryExcluded(*static_cast<const FindInFilesTask*>(task), entry);
+}
+
 int OnCompressedFileMatch(void* user, const std::u16string& entry, int64_t line, int64_t column,
                           const std::u16string& lineText, int64_t length, int64_t) {
   auto* c = static_cast<ArchiveContext*>(user);
@@ -70,10 +87,7 @@ int OnCompressedFileMatch(void* user, const std::u16string& entry, int64_t line,
     c->hits->stop = true;
     return 0;
   }
-  // The scan picks entries by the include masks; the exclude masks hold inside archives too.
-  const size_t slash = entry.find_last_of(u"/\\");
-  const std::u16string name = slash == std::u16string::npos ? entry : entry.substr(slash + 1);
-  if (c->zip && IsFindFileExcluded(*c->task, name, entry)) return 1;
+  if (c->zip && EntryExcluded(*c->task, entry)) return 1;
   FoundMatch m;
   m.path = c->path;
   m.displayName = c->zip ? c->path + u" -> " + entry : c->path;
@@ -114,9 +128,14 @@ void SearchFileForMatches(const std::string& path, const FindInFilesTask& task, 
     return;
   }
   if (Platform_Archive::IsCompressedFile(path)) {
-    ArchiveContext c{&task, &hits, limit, task.token, Utf8ToUtf16(path),
-                     Platform_Archive::CompressionKind(path) == Platform_Archive::kCompressionZip};
-    const int r = Platform_Archive::Scan(path, task.text, task.flags, task.mask, OnCompressedFileMatch, &c);
+    hits.zip = Platform_Archive::CompressionKind(path) == Platform_Archive::kCompressionZip;
+    if (hits.zip) {
+      hits.unreadable.counts = EntryCounts;
+      hits.unreadable.countsContext = &task;
+    }
+    ArchiveContext c{&task, &hits, limit, task.token, Utf8ToUtf16(path), hits.zip};
+    const int r =
+        Platform_Archive::Scan(path, task.text, task.flags, task.mask, OnCompressedFileMatch, &c, &hits.unreadable);
     if (r == Platform_Archive::kScanStopped && !Current(task.token)) hits.stop = true;
     if (r == Platform_Archive::kScanPatternError) hits.matchError = RegexLastError();
     return;
@@ -227,9 +246,11 @@ int FindInFilesWorker(FindInFilesTask* task, FindInFilesResult* result) {
       budget.Restore(budgetAtStart);
       searchBatch(1);
     }
-    for (FileHits& h : hits) {
+    for (size_t i = 0; i < hits.size(); ++i) {
+      FileHits& h = hits[i];
       if (h.stop) return stale();
       total += h.total;
+      result->unreadable.Add(Utf8ToUtf16(task->files[from + i]), h.zip, h.unreadable);
       for (FoundMatch& m : h.kept) {
         if (kept >= task->cap) break;
         result->matches.push_back(std::move(m));
@@ -358,6 +379,7 @@ int OnFindInFilesDone(EditorSession* session) {
   const bool truncated = p.moreFoundThanKept && total > stored;
   const std::u16string stopReason = std::move(p.stopReason);
   p.stopReason.clear();
+  const std::u16string unreadable = UnreadableEntriesSentence(p.unreadable);
   const int64_t token = p.token;
   p.active = 0;
   p.cancel.store(0);
@@ -365,6 +387,7 @@ int OnFindInFilesDone(EditorSession* session) {
   p.stamp = SessionRequestStamp{};
   p.searchText.clear();
   p.total = p.done = p.finished = p.keptCount = p.foundCount = p.moreFoundThanKept = 0;
+  p.unreadable = UnreadableInArchives{};
   EndBackgroundOp(token);
   if (!valid) return 0;
   ClearTempStatusText();
@@ -373,16 +396,38 @@ int OnFindInFilesDone(EditorSession* session) {
   const int64_t rows = SearchPanel_GetRowCount(-1);
   if (rows > n || (n > 0 && rows == 0)) RefreshSearchResultsList();
   EditorSession* active = ActiveSearchSession();
+  // What could not be searched follows the outcome, in the same line.
+  auto withUnreadable = [&](const std::u16string& outcome) {
+    if (unreadable.empty()) return outcome;
+    return outcome.empty() ? u"Find in files: " + unreadable : outcome + u" " + unreadable;
+  };
   if (G_SearchShellSlots.setResultsPanelVisible) G_SearchShellSlots.setResultsPanelVisible(active, n > 0 ? 1 : 0);
   if (canceled) {
     if (n == 0) SearchStatus(u"Find in files: background worker canceled.");
   } else if (!stopReason.empty()) {
-    SearchStatus(u"Find in files: search stopped: " + stopReason);  // what was found before it stays listed
+    // What was found before the error stays listed.
+    SearchStatus(withUnreadable(u"Find in files: search stopped: " + stopReason));
   } else if (n == 0) {
-    SearchStatus(u"Find in files: no matches.");
-  } else if (truncated) {
-    SearchStatus(u"Find in files: showing first " + FormatIntU16(stored) + u" of " + FormatIntU16(total) +
-                 u" matches.");
+    SearchStatus(withUnreadable(u"Find in files: no matches."));
+  } else if (truncated || !unreadable.empty()) {
+    SearchStatus(withUnreadable(truncated ? u"Find in files: showing first " + FormatIntU16(stored) + u" of " +
+                                                FormatIntU16(total) + u" matches."
+                                          : std::u16string()));
   }
   return 0;
+}
+
+std::u16string UnreadableEntriesSentence(const UnreadableInArchives& u) {
+  const int64_t n = u.entries.count;
+  if (u.archives < 1 || n < 1) return {};
+  const std::u16string archive = LastComponent(u.firstArchive);
+  const std::u16string& why = u.entries.reason;
+  if (u.archives == 1 && !u.firstIsZip) return archive + u" could not be read to its end (" + why + u").";
+  const std::u16string count = FormatIntU16(n) + (n == 1 ? u" entry" : u" entries");
+  if (u.archives == 1)
+    return count + u" of " + archive + u" could not be read (" + (n > 1 ? u"the first: " : u"") + u.entries.first +
+           u": " + why + u").";
+  const std::u16string first = u.firstIsZip ? archive + u" -> " + u.entries.first : archive;
+  return count + u" in " + FormatIntU16(u.archives) + u" archives could not be read (the first: " + first + u": " +
+         why + u").";
 }

@@ -6,11 +6,12 @@
 // time on several threads, each file mapped into a scratch document (never read whole) or, when
 // it is compressed, scanned as a stream (core/archive/archive_search.h); .7z, .rar and .tar are
 // never searched. The first 10,000 matches in collection order are kept at any thread count, the
-// rest counted. The whole run has one budget of matching steps (core/text/regex_budget.h): a
-// match error (its limits, or the budget spent) stops it after that file, the matches before it
-// listed and "Find in files: search stopped: <reason>" shown. Progress every 64 files, a done
-// event with the result record, or a canceled event, reach the GUI thread through the worker
-// events (core/document/worker_events.h).
+// rest counted. Archive entries that could not be read are counted too (the search goes on past
+// them) and named in the completion's status line. The whole run has one budget of matching
+// steps (core/text/regex_budget.h): a match error (its limits, or the budget spent) stops it after
+// that file, the matches before it listed and "Find in files: search stopped: <reason>" shown.
+// Progress every 64 files, a done event with the result record, or a canceled event, reach the
+// GUI thread through the worker events (core/document/worker_events.h).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 struct EditorSession;
 struct FindInFilesTask;
 struct FindInFilesResult;
+struct UnreadableInArchives;
 
 inline std::u16string G_FindFilesFolder;
 inline std::u16string G_FindFilesMask = u"*.*";
@@ -35,6 +37,10 @@ int OnFindInFilesDone(EditorSession* session);
 // current folder.
 std::u16string DefaultSearchFolder(EditorSession* session);
 void CancelFindInFiles();
+// The sentence the completion adds for archive entries that could not be read, e.g. "2 entries
+// of logs.zip could not be read (the first: a/b.log: unsupported compression method)."; "" when
+// there were none.
+std::u16string UnreadableEntriesSentence(const UnreadableInArchives& unreadable);
 
 // Threads searching files at once (0: the cores, at most 8).
 inline int G_FindFilesThreads = 0;

@@ -9,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "core/document/worker_results.h"
 #include "core/files/find_files_task.h"
 #include "core/text/regex.h"
 #include "core/work/worker_registry.h"
@@ -174,6 +175,82 @@ TEST_F(FindInFiles, TheRunsOneStepBudgetStopsItWithTheLimitError) {
     EXPECT_EQ(G_StatusMessage, u"Find in files: search stopped: PCRE2 match error -47: match limit exceeded")
         << threads;
     for (const std::u16string& name : Names()) EXPECT_EQ(name, u"a.txt") << threads;
+// Archive entries that cannot be read are counted and named after the outcome, under the names
+// the user knows; the entries after them are still searched, and a clean archive adds nothing.
+TEST_F(FindInFiles, UnreadableArchiveEntriesAreCountedInTheStatus) {
+  using QuorvexTest::ZipDamage;
+  std::string zip = QuorvexTest::ZipBytes({{"a/b.log", "needle b\n"}, {"good.log", "the needle\n"}, {"c.log", "needle c\n"}});
+  QuorvexTest::DamageZipEntry(zip, 0, ZipDamage::UnknownMethod);
+  QuorvexTest::DamageZipEntry(zip, 2, ZipDamage::BrokenData);
+  File("logs.zip", zip);
+  const std::u16string twoOfLogs =
+      u"2 entries of logs.zip could not be read (the first: a/b.log: unsupported compression method).";
+  Run(u"*.*");
+  EXPECT_EQ(Names(), std::vector<std::u16string>({u"logs.zip -> good.log"}));
+  EXPECT_EQ(G_StatusMessage, u"Find in files: " + twoOfLogs);
+  ClearResultsForNewOperation();
+  Find(s_, u"absent");
+  Run(u"*.*");
+  EXPECT_EQ(G_StatusMessage, u"Find in files: no matches. " + twoOfLogs);
+  ClearResultsForNewOperation();
+  Run(u"*.*;!c.log");  // an entry the masks leave out is not counted
+  EXPECT_EQ(G_StatusMessage,
+            u"Find in files: no matches. 1 entry of logs.zip could not be read (a/b.log: unsupported compression method).");
+
+  // A compressed file cut short: what came before the damage is listed, and the file is named.
+  std::string lines;
+  for (int k = 0; k < 4000; ++k) lines += "needle " + std::to_string(k) + "\n";
+  const std::string gz = QuorvexTest::GzipBytes(lines);
+  File("notes.log.gz", gz.substr(0, gz.size() / 2));
+  ClearResultsForNewOperation();
+  Run(u"*.*");
+  EXPECT_EQ(G_StatusMessage.rfind(u"Find in files: no matches. 3 entries in 2 archives could not be read (the first: ", 0),
+            0u)
+      << Utf16ToUtf8(G_StatusMessage);
+  std::filesystem::remove(dir_ + "/logs.zip");
+  Find(s_, u"needle");
+  ClearResultsForNewOperation();
+  Run(u"*.*");
+  EXPECT_GT(G_SearchResults.size(), 0u);
+  EXPECT_LT(G_SearchResults.size(), 4000u);
+  EXPECT_EQ(G_StatusMessage, u"Find in files: notes.log.gz could not be read to its end (damaged data).");
+
+  // Clean archives: the status stays as it was.
+  std::filesystem::remove(dir_ + "/notes.log.gz");
+  File("clean.zip", QuorvexTest::ZipBytes({{"a.log", "needle\n"}, {"b.log", "needle\n"}}));
+  File("clean.log.gz", QuorvexTest::GzipBytes("needle\n"));
+  G_StatusMessage.clear();
+  ClearResultsForNewOperation();
+  Run(u"*.*");
+  EXPECT_EQ(G_SearchResults.size(), 3u);
+  EXPECT_EQ(G_StatusMessage, u"");
+  for (const SearchResultEntry& e : G_SearchResults) EXPECT_EQ(e.path.find(u"qv_archive_decomp_"), std::u16string::npos);
+}
+
+TEST(FindInFilesSummary, UnreadableEntriesMakeOneSentence) {
+  struct Case {
+    int64_t archives;
+    bool zip;
+    int64_t entries;
+    const char16_t* expected;
+  };
+  const Case cases[] = {
+      {0, true, 0, u""},
+      {1, true, 1, u"1 entry of logs.zip could not be read (a/b.log: encrypted)."},
+      {1, true, 2, u"2 entries of logs.zip could not be read (the first: a/b.log: encrypted)."},
+      {1, false, 1, u"logs.zip could not be read to its end (encrypted)."},
+      {3, true, 5, u"5 entries in 3 archives could not be read (the first: logs.zip -> a/b.log: encrypted)."},
+      {2, false, 2, u"2 entries in 2 archives could not be read (the first: logs.zip: encrypted)."},
+  };
+  for (const Case& c : cases) {
+    UnreadableInArchives u;
+    u.archives = c.archives;
+    u.firstArchive = u"/var/log/logs.zip";
+    u.firstIsZip = c.zip;
+    u.entries.count = c.entries;
+    u.entries.first = u"a/b.log";
+    u.entries.reason = u"encrypted";
+    EXPECT_EQ(UnreadableEntriesSentence(u), c.expected);
   }
 }
 

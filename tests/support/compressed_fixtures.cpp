@@ -73,6 +73,40 @@ std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& ent
   return bytes;
 }
 
+uint32_t GetLe(const std::string& bytes, size_t at, int width) {
+  uint32_t v = 0;
+  for (int k = width - 1; k >= 0; --k) v = v << 8 | uint8_t(bytes.at(at + size_t(k)));
+  return v;
+}
+
+void PutLe(std::string& bytes, size_t at, uint32_t value, int width) {
+  for (int k = 0; k < width; ++k) bytes.at(at + size_t(k)) = char((value >> (8 * k)) & 0xFF);
+}
+
+void DamageZipEntry(std::string& zip, size_t index, ZipDamage damage) {
+  const size_t eocd = zip.size() - 22;  // ZipBytes writes no archive comment
+  if (GetLe(zip, eocd, 4) != 0x06054b50u) throw std::runtime_error("no end of central directory");
+  size_t central = GetLe(zip, eocd + 16, 4);
+  for (size_t k = 0; k < index; ++k)
+    central += 46 + GetLe(zip, central + 28, 2) + GetLe(zip, central + 30, 2) + GetLe(zip, central + 32, 2);
+  if (GetLe(zip, central, 4) != 0x02014b50u) throw std::runtime_error("no such entry");
+  const size_t local = GetLe(zip, central + 42, 4);
+  switch (damage) {
+    case ZipDamage::UnknownMethod:
+      PutLe(zip, local + 8, 99, 2);
+      PutLe(zip, central + 10, 99, 2);
+      break;
+    case ZipDamage::Encrypted:
+      PutLe(zip, local + 6, GetLe(zip, local + 6, 2) | 1, 2);
+      PutLe(zip, central + 8, GetLe(zip, central + 8, 2) | 1, 2);
+      break;
+    case ZipDamage::BrokenData:  // a final block of the reserved type
+      zip.at(local + 30 + GetLe(zip, local + 26, 2) + GetLe(zip, local + 28, 2)) = char(0xFF);
+      break;
+    case ZipDamage::HeaderMismatch: PutLe(zip, local + 8, 0, 2); break;
+  }
+}
+
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }

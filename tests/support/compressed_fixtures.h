@@ -1,6 +1,8 @@
 // Small compressed fixtures for tests: the same bytes written as gzip, zstd, bzip2, xz or a zip.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +15,17 @@ std::string Bzip2Bytes(const std::string& data);
 std::string XzBytes(const std::string& data);
 // A zip archive of (entry name, content) pairs, deflated.
 std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& entries);
+
+// Little-endian fields of archive bytes, `width` bytes wide (at most 4).
+uint32_t GetLe(const std::string& bytes, size_t at, int width);
+void PutLe(std::string& bytes, size_t at, uint32_t value, int width);
+
+// What DamageZipEntry does to one entry: a compression method no reader knows (99), the
+// encrypted flag, a deflate stream that breaks at its first block, or a local header whose
+// method disagrees with the central record.
+enum class ZipDamage { UnknownMethod, Encrypted, BrokenData, HeaderMismatch };
+// Damages the entry `index` (in stored order) of a zip made by ZipBytes.
+void DamageZipEntry(std::string& zip, size_t index, ZipDamage damage);
 
 void WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);

@@ -290,15 +290,24 @@ int Drain(DecompressStream& stream, LineCutter& cutter, size_t blockSize) {
   return kScanDone;
 }
 
+constexpr std::u16string_view kDamagedData = u"damaged data";
+
+void NoteUnreadable(UnreadableEntries* unreadable, const std::u16string& entry, std::u16string_view why) {
+  if (unreadable) unreadable->Add(entry, why);
+}
+
 int ScanSingle(const std::string& path, int64_t kind, size_t blockSize, std::u16string_view pattern, int64_t flags,
-               ArchiveScanCallback callback, void* userData) {
+               ArchiveScanCallback callback, void* userData, UnreadableEntries* unreadable) {
   if (!callback) return kScanFailed;
   std::unique_ptr<DecompressStream> stream = OpenDecompressStream(path, kind);
   if (!stream) return kScanFailed;
   Search search(pattern, flags, callback, userData);
-  LineCutter cutter(search, Utf8ToUtf16(InnerFileName(path)));
+  const std::u16string entry = Utf8ToUtf16(InnerFileName(path));
+  LineCutter cutter(search, entry);
   const int rc = Drain(*stream, cutter, blockSize);
-  return search.patternFailed ? kScanPatternError : rc;
+  if (search.patternFailed) return kScanPatternError;
+  if (rc == kScanCorrupt) NoteUnreadable(unreadable, entry, kDamagedData);
+  return rc;
 }
 
 }  // namespace
@@ -365,27 +374,27 @@ int MatchesInnerMask(std::u16string_view entryName, std::u16string_view maskIn) 
 }
 
 int ScanGz(const std::string& path, std::u16string_view pattern, int64_t flags, ArchiveScanCallback callback,
-           void* userData) {
-  return ScanSingle(path, kCompressionGzip, 65536, pattern, flags, callback, userData);
+           void* userData, UnreadableEntries* unreadable) {
+  return ScanSingle(path, kCompressionGzip, 65536, pattern, flags, callback, userData, unreadable);
 }
 
 int ScanZstd(const std::string& path, std::u16string_view pattern, int64_t flags, ArchiveScanCallback callback,
-             void* userData) {
-  return ScanSingle(path, kCompressionZstd, 131072, pattern, flags, callback, userData);
+             void* userData, UnreadableEntries* unreadable) {
+  return ScanSingle(path, kCompressionZstd, 131072, pattern, flags, callback, userData, unreadable);
 }
 
 int ScanBz2(const std::string& path, std::u16string_view pattern, int64_t flags, ArchiveScanCallback callback,
-            void* userData) {
-  return ScanSingle(path, kCompressionBzip2, 131072, pattern, flags, callback, userData);
+            void* userData, UnreadableEntries* unreadable) {
+  return ScanSingle(path, kCompressionBzip2, 131072, pattern, flags, callback, userData, unreadable);
 }
 
 int ScanXz(const std::string& path, std::u16string_view pattern, int64_t flags, ArchiveScanCallback callback,
-           void* userData) {
-  return ScanSingle(path, kCompressionXz, 262144, pattern, flags, callback, userData);
+           void* userData, UnreadableEntries* unreadable) {
+  return ScanSingle(path, kCompressionXz, 262144, pattern, flags, callback, userData, unreadable);
 }
 
 int ScanZip(const std::string& path, std::u16string_view pattern, int64_t flags, std::u16string_view innerMask,
-            ArchiveScanCallback callback, void* userData) {
+            ArchiveScanCallback callback, void* userData, UnreadableEntries* unreadable) {
   if (!callback) return kScanFailed;
   ZipWalker zip;
   if (!zip.Open(path)) return kScanFailed;
@@ -396,29 +405,34 @@ int ScanZip(const std::string& path, std::u16string_view pattern, int64_t flags,
     if (name.empty() || name.back() == '/' || name.back() == '\\') continue;
     const std::u16string entry = Utf8ToUtf16(name);
     if (!MatchesInnerMask(entry, innerMask)) continue;
-    std::unique_ptr<DecompressStream> stream = zip.OpenCurrent();
+    std::u16string_view whyNot;
+    std::unique_ptr<DecompressStream> stream = zip.OpenCurrent(whyNot);
     if (!stream) {
       result = kScanCorrupt;  // an entry that cannot be read is damage to report, not to skip
+      NoteUnreadable(unreadable, entry, whyNot);
       continue;
     }
     LineCutter cutter(search, entry);
     const int rc = Drain(*stream, cutter, 65536);
     if (search.patternFailed) return kScanPatternError;
     if (rc == kScanStopped) return kScanStopped;
-    if (rc == kScanCorrupt) result = kScanCorrupt;  // the following entries are still searched
+    if (rc == kScanCorrupt) {  // the following entries are still searched
+      result = kScanCorrupt;
+      NoteUnreadable(unreadable, entry, kDamagedData);
+    }
   }
   return result;
 }
 
 int Scan(const std::string& path, std::u16string_view pattern, int64_t flags, std::u16string_view innerMask,
-         ArchiveScanCallback callback, void* userData) {
+         ArchiveScanCallback callback, void* userData, UnreadableEntries* unreadable) {
   const RegexBudgetScope budget;  // every entry and line of the file is one search
   switch (CompressionKind(path)) {
-    case kCompressionGzip: return ScanGz(path, pattern, flags, callback, userData);
-    case kCompressionZip: return ScanZip(path, pattern, flags, innerMask, callback, userData);
-    case kCompressionZstd: return ScanZstd(path, pattern, flags, callback, userData);
-    case kCompressionBzip2: return ScanBz2(path, pattern, flags, callback, userData);
-    case kCompressionXz: return ScanXz(path, pattern, flags, callback, userData);
+    case kCompressionGzip: return ScanGz(path, pattern, flags, callback, userData, unreadable);
+    case kCompressionZip: return ScanZip(path, pattern, flags, innerMask, callback, userData, unreadable);
+    case kCompressionZstd: return ScanZstd(path, pattern, flags, callback, userData, unreadable);
+    case kCompressionBzip2: return ScanBz2(path, pattern, flags, callback, userData, unreadable);
+    case kCompressionXz: return ScanXz(path, pattern, flags, callback, userData, unreadable);
     default: return kScanFailed;
   }
 }

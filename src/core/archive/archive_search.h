@@ -21,6 +21,8 @@ namespace Platform_Archive {
 using ArchiveScanCallback = int (*)(void* userData, const std::u16string& entryName, int64_t lineIndex,
                                     int64_t column, const std::u16string& lineText, int64_t length, int64_t column2);
 
+// kScanCorrupt: data was damaged. For a zip, the entries after a damaged one are still searched;
+// the entries that could not be opened or read to their end are listed in UnreadableEntries.
 // kScanPatternError: a match of the expression failed (match or heap limit, or the search spent
 // its budget of matching steps: one budget for the whole file, core/text/regex_budget.h); the
 // reason is this thread's RegexLastError(). The search stops there: lines after it were not
@@ -29,18 +31,38 @@ enum ScanResult : int { kScanDone = 0, kScanFailed = -1, kScanStopped = -2, kSca
 
 inline constexpr size_t kMaxCarriedLine = size_t(4) << 20;
 
+// The entries a scan could not open or read to their end (what an entry gave before its damage
+// was searched): how many, and the first one's name and why. For a compressed file the one
+// entry is what it holds, named as the callback names it.
+struct UnreadableEntries {
+  int64_t count = 0;
+  std::u16string first;
+  std::u16string reason;  // a short phrase: "damaged data", "unsupported compression method", …
+  // When set, an entry counts only while this answers true (entries the caller leaves out).
+  bool (*counts)(const void* context, const std::u16string& entry) = nullptr;
+  const void* countsContext = nullptr;
+  void Add(const std::u16string& entry, std::u16string_view why) {
+    if (counts && !counts(countsContext, entry)) return;
+    if (count++ == 0) {
+      first = entry;
+      reason = why;
+    }
+  }
+};
+
+// `unreadable`, when given, receives the entries that could not be read (it is not reset).
 int Scan(const std::string& path, std::u16string_view pattern, int64_t flags, std::u16string_view innerMask,
-         ArchiveScanCallback callback, void* userData);
+         ArchiveScanCallback callback, void* userData, UnreadableEntries* unreadable = nullptr);
 int ScanGz(const std::string& path, std::u16string_view pattern, int64_t flags, ArchiveScanCallback callback,
-           void* userData);
+           void* userData, UnreadableEntries* unreadable = nullptr);
 int ScanZstd(const std::string& path, std::u16string_view pattern, int64_t flags, ArchiveScanCallback callback,
-             void* userData);
+             void* userData, UnreadableEntries* unreadable = nullptr);
 int ScanBz2(const std::string& path, std::u16string_view pattern, int64_t flags, ArchiveScanCallback callback,
-            void* userData);
+            void* userData, UnreadableEntries* unreadable = nullptr);
 int ScanXz(const std::string& path, std::u16string_view pattern, int64_t flags, ArchiveScanCallback callback,
-           void* userData);
+           void* userData, UnreadableEntries* unreadable = nullptr);
 int ScanZip(const std::string& path, std::u16string_view pattern, int64_t flags, std::u16string_view innerMask,
-            ArchiveScanCallback callback, void* userData);
+            ArchiveScanCallback callback, void* userData, UnreadableEntries* unreadable = nullptr);
 
 // 1 to go on, 0 when the callback stopped, -1 when a match failed (RegexLastError() says why).
 // regexHandle 0 means a plain search.

@@ -248,6 +248,14 @@ bool CurrentEntryName(unzFile zip, std::string& name, unz_file_info64& info) {
   return true;
 }
 
+// Why an entry cannot be read, by its record, or empty when it can. The zip library would hand
+// out an encrypted entry's bytes undeciphered, and those of a method it does not decode raw.
+std::u16string_view EntryRefusal(const unz_file_info64& info) {
+  if (info.flag & 1) return u"encrypted";
+  if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) return u"unsupported compression method";
+  return {};
+}
+
 }  // namespace
 
 std::unique_ptr<DecompressStream> OpenDecompressStream(const std::string& path, int64_t kind) {
@@ -277,7 +285,7 @@ std::unique_ptr<DecompressStream> OpenZipEntryStream(const std::string& path, co
     const size_t slash = full.find_last_of('/');
     const std::string last = slash == std::string::npos ? full : full.substr(slash + 1);
     if (!entryName.empty() && entryName != full && entryName != last) continue;
-    if (unzOpenCurrentFile(zip) != UNZ_OK) continue;
+    if (!EntryRefusal(info).empty() || unzOpenCurrentFile(zip) != UNZ_OK) continue;
     declaredSize = int64_t(info.uncompressed_size);
     return std::make_unique<ZipEntryStream>(zip, true);
   }
@@ -305,25 +313,32 @@ bool ZipWalker::Next(std::string& name) {
   started_ = true;
   if (rc != UNZ_OK) return false;
   unz_file_info64 info{};
-  CurrentEntryName(zip, name, info);
+  currentRefusal_ = CurrentEntryName(zip, name, info) ? EntryRefusal(info) : u"damaged entry record";
   currentCompressed_ = info.compressed_size;
   return true;
 }
 
-std::unique_ptr<DecompressStream> ZipWalker::OpenCurrent() {
+std::unique_ptr<DecompressStream> ZipWalker::OpenCurrent(std::u16string_view& whyNot) {
   unzFile zip = static_cast<unzFile>(zip_);
-  if (!zip || unzOpenCurrentFile(zip) != UNZ_OK) return nullptr;
+  whyNot = currentRefusal_;
+  if (!zip || !whyNot.empty()) return nullptr;
+  if (unzOpenCurrentFile(zip) != UNZ_OK) {
+    whyNot = u"damaged entry header";
+    return nullptr;
+  }
   const int64_t at = unzGetCurrentFileZStreamPos64(zip);
   const uint64_t start = uint64_t(at < 0 ? 0 : at);
-  bool corrupt = at < 0 || currentCompressed_ > uint64_t(fileSize_) || start > uint64_t(fileSize_) - currentCompressed_;
-  if (!corrupt && currentCompressed_ > 0) {
+  if (at < 0 || currentCompressed_ > uint64_t(fileSize_) || start > uint64_t(fileSize_) - currentCompressed_) {
+    whyNot = u"its data reaches past the end of the archive";
+  } else if (currentCompressed_ > 0) {
     const uint64_t end = start + currentCompressed_;
     auto next = extents_.lower_bound(start);
-    if (next != extents_.end() && next->first < end) corrupt = true;
-    if (next != extents_.begin() && std::prev(next)->second > start) corrupt = true;
-    if (!corrupt) extents_.emplace(start, end);
+    if ((next != extents_.end() && next->first < end) || (next != extents_.begin() && std::prev(next)->second > start))
+      whyNot = u"its data overlaps another entry";
+    else
+      extents_.emplace(start, end);
   }
-  if (corrupt) {
+  if (!whyNot.empty()) {
     unzCloseCurrentFile(zip);
     return nullptr;
   }

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace Platform_Archive {
 
@@ -30,7 +31,8 @@ std::unique_ptr<DecompressStream> OpenDecompressStream(const std::string& path, 
 
 // The entry of a zip archive whose full name, or whose last path component, equals entryName
 // (case-sensitive; an empty name takes the first entry). `declaredSize` receives the entry's
-// uncompressed size as the archive states it. Null when no entry matches or it cannot be opened.
+// uncompressed size as the archive states it. Null when no entry matches or it cannot be opened
+// (an encrypted entry, or one stored with a method other than deflate or none, cannot).
 std::unique_ptr<DecompressStream> OpenZipEntryStream(const std::string& path, const std::string& entryName,
                                                      int64_t& declaredSize);
 
@@ -45,17 +47,19 @@ class ZipWalker {
   // Moves to the first entry, then to each next one; false when there is none left. `name` is
   // the entry's full stored name.
   bool Next(std::string& name);
-  // The current entry's bytes; null when it cannot be opened. Valid until the next Next().
+  // The current entry's bytes; null when it cannot be opened, and then `whyNot` says why in a
+  // short phrase ("encrypted", "unsupported compression method", …). Valid until the next Next().
   // An entry whose compressed bytes overlap those of an entry opened before, or reach past the
   // end of the file, is corrupt (a crafted archive would make every record inflate one stream
   // again) and is not opened either.
-  std::unique_ptr<DecompressStream> OpenCurrent();
+  std::unique_ptr<DecompressStream> OpenCurrent(std::u16string_view& whyNot);
 
  private:
   void* zip_ = nullptr;
   bool started_ = false;
   int64_t fileSize_ = 0;
   uint64_t currentCompressed_ = 0;
+  std::u16string_view currentRefusal_;  // why the current entry cannot be read at all, or empty
   std::map<uint64_t, uint64_t> extents_;  // start -> end of the compressed bytes of opened entries
 };
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 #include "core/work/background_op.h"
 #include "core/document/editor_session.h"
@@ -84,6 +85,7 @@ void HandleFindInFilesDone(FindInFilesResult& r) {
   p.foundCount = std::max(r.foundCount, kept);
   if (r.capped && p.foundCount > p.keptCount) p.moreFoundThanKept = 1;
   p.stopReason = r.stopReason;
+  p.unreadable = std::move(r.unreadable);
   p.done = p.total;
   p.finished = 1;
   if (G_WorkerEventHooks.findInFilesCompletion) G_WorkerEventHooks.findInFilesCompletion(ResultSession(r));

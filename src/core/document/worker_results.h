@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "core/archive/archive_search.h"
+
 struct EditorSession;
 
 struct SessionRequestStamp {
@@ -62,6 +64,24 @@ struct FoundMatch {
   int64_t offset = 0;          // UTF-16 units into the document
   int64_t length = 0;
 };
+// The entries of the searched archives and compressed files that could not be read (the search
+// went on past each): summed over the files, the first one being the first file's first.
+struct UnreadableInArchives {
+  int64_t archives = 0;        // files with at least one
+  std::u16string firstArchive; // the first of them in search order
+  bool firstIsZip = false;     // its entries have names of their own
+  Platform_Archive::UnreadableEntries entries;
+  void Add(const std::u16string& archive, bool zip, const Platform_Archive::UnreadableEntries& found) {
+    if (found.count < 1) return;
+    if (archives++ == 0) {
+      firstArchive = archive;
+      firstIsZip = zip;
+      entries.first = found.first;
+      entries.reason = found.reason;
+    }
+    entries.count += found.count;
+  }
+};
 struct FindInFilesResult : WorkerResult {
   FindInFilesResult() : WorkerResult(kResultFindInFiles) {}
   std::vector<FoundMatch> matches;
@@ -69,6 +89,7 @@ struct FindInFilesResult : WorkerResult {
   int64_t foundCount = 0;
   int64_t capped = 0;        // the run stopped keeping matches at its cap
   std::u16string stopReason; // "" or the match error that stopped the run (the files after it unsearched)
+  UnreadableInArchives unreadable;
 };
 
 struct CsvSortResult : WorkerResult {

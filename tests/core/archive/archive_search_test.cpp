@@ -140,9 +140,14 @@ TEST(ArchiveSearch, StopsDamageAndOddInputs) {
   for (int k = 0; k < 20000; ++k) big += "line " + std::to_string(k) + " hit\n";
   const std::string xz = QuorvexTest::XzBytes(big);
   Collector cut;
-  EXPECT_EQ(Scan(Fixture("t.xz", xz.substr(0, xz.size() / 2)), u"hit", 0, u"", Collect, &cut), kScanCorrupt);
+  UnreadableEntries unreadable;
+  EXPECT_EQ(Scan(Fixture("t.log.xz", xz.substr(0, xz.size() / 2)), u"hit", 0, u"", Collect, &cut, &unreadable),
+            kScanCorrupt);
   EXPECT_GT(cut.hits.size(), 0u);
   EXPECT_LT(cut.hits.size(), 20000u);
+  EXPECT_EQ(unreadable.count, 1);  // the one stream, named as the hits name it
+  EXPECT_EQ(unreadable.first, u"t.log");
+  EXPECT_EQ(unreadable.reason, u"damaged data");
 
   Collector none;
   EXPECT_EQ(Scan(Fixture("e.gz", QuorvexTest::GzipBytes(lines)), u"", 0, u"", Collect, &none), kScanDone);
@@ -202,14 +207,8 @@ TEST(ArchiveSearch, ARunawayOverManyShortLinesSpendsTheScansBudget) {
 // are refused as damage instead of inflating the same stream again and again.
 TEST(ArchiveSearch, ZipEntriesSharingOneStreamAreCorrupt) {
   std::string zip = QuorvexTest::ZipBytes({{"a.log", "one hit here\n"}});
-  auto le = [&](size_t at, int bytes) {
-    uint32_t v = 0;
-    for (int k = bytes - 1; k >= 0; --k) v = v << 8 | uint8_t(zip[at + size_t(k)]);
-    return v;
-  };
-  auto put = [&](size_t at, uint32_t v, int bytes) {
-    for (int k = 0; k < bytes; ++k) zip[at + size_t(k)] = char((v >> (8 * k)) & 0xFF);
-  };
+  auto le = [&](size_t at, int bytes) { return QuorvexTest::GetLe(zip, at, bytes); };
+  auto put = [&](size_t at, uint32_t v, int bytes) { QuorvexTest::PutLe(zip, at, v, bytes); };
   const size_t eocd = zip.size() - 22;
   ASSERT_EQ(le(eocd, 4), 0x06054b50u);
   const size_t cdSize = le(eocd + 12, 4), cdOffset = le(eocd + 16, 4);
@@ -223,8 +222,49 @@ TEST(ArchiveSearch, ZipEntriesSharingOneStreamAreCorrupt) {
   put(end + 10, 16, 2);
   put(end + 12, uint32_t(central.size()), 4);
   Collector c;
-  EXPECT_EQ(Scan(Fixture("shared.zip", zip), u"hit", 0, u"", Collect, &c), kScanCorrupt);
+  UnreadableEntries unreadable;
+  EXPECT_EQ(Scan(Fixture("shared.zip", zip), u"hit", 0, u"", Collect, &c, &unreadable), kScanCorrupt);
   EXPECT_EQ(c.hits.size(), 1u);
+  EXPECT_EQ(unreadable.count, 15);
+  EXPECT_EQ(unreadable.first, u"a.log");
+  EXPECT_EQ(unreadable.reason, u"its data overlaps another entry");
+}
+
+// Entries that cannot be opened or read are counted with the first one's name and reason, and
+// the entries after them are still searched; a clean archive counts none.
+TEST(ArchiveSearch, UnreadableZipEntriesAreCountedAndTheRestSearched) {
+  using QuorvexTest::ZipDamage;
+  struct Case {
+    ZipDamage damage;
+    const char16_t* reason;
+  };
+  const Case cases[] = {
+      {ZipDamage::UnknownMethod, u"unsupported compression method"},
+      {ZipDamage::Encrypted, u"encrypted"},
+      {ZipDamage::BrokenData, u"damaged data"},
+      {ZipDamage::HeaderMismatch, u"damaged entry header"},
+  };
+  for (const Case& k : cases) {
+    std::string zip = QuorvexTest::ZipBytes({{"a/b.log", "hit in b\n"}, {"good.log", "one\nthe hit\n"}, {"c.log", "hit c\n"}});
+    QuorvexTest::DamageZipEntry(zip, 0, k.damage);
+    QuorvexTest::DamageZipEntry(zip, 2, ZipDamage::BrokenData);
+    Collector c;
+    UnreadableEntries unreadable;
+    EXPECT_EQ(Scan(Fixture("logs.zip", zip), u"hit", 0, u"", Collect, &c, &unreadable), kScanCorrupt);
+    ASSERT_EQ(c.hits.size(), 1u) << Utf16ToUtf8(k.reason);
+    EXPECT_EQ(c.hits[0], (Hit{"good.log", 1, 4, 3, "the hit"}));
+    EXPECT_EQ(unreadable.count, 2);
+    EXPECT_EQ(unreadable.first, u"a/b.log");
+    EXPECT_EQ(unreadable.reason, k.reason);
+  }
+  Collector clean;
+  UnreadableEntries none;
+  EXPECT_EQ(Scan(Fixture("clean.zip", QuorvexTest::ZipBytes({{"a.log", "hit\n"}, {"b.log", "hit\n"}})), u"hit", 0,
+                 u"", Collect, &clean, &none),
+            kScanDone);
+  EXPECT_EQ(clean.hits.size(), 2u);
+  EXPECT_EQ(none.count, 0);
+  EXPECT_TRUE(none.first.empty());
 }
 
 TEST(ArchiveSearch, AnOverlongLineIsCappedAndCountsAsOneLine) {

@@ -233,6 +233,20 @@ TEST(ExtractInnerFile, PicksZipEntriesByFullOrLastNameWithinTheLimit) {
   EXPECT_EQ(ExtractInnerFileToMemory(Fixture("plain.txt", "x"), "", &text, 0), 0);
 }
 
+// An encrypted entry, or one of a method the reader does not decode, is not handed out as text
+// (the reader would give its raw bytes); the entry named after it still opens.
+TEST(ExtractInnerFile, EncryptedAndUnknownMethodEntriesAreRefused) {
+  std::string bytes = QuorvexTest::ZipBytes({{"secret.log", "plain words\n"}, {"odd.log", "odd\n"}, {"ok.log", "ok\n"}});
+  QuorvexTest::DamageZipEntry(bytes, 0, QuorvexTest::ZipDamage::Encrypted);
+  QuorvexTest::DamageZipEntry(bytes, 1, QuorvexTest::ZipDamage::UnknownMethod);
+  const std::string zip = Fixture("locked.zip", bytes);
+  std::u16string text;
+  EXPECT_EQ(ExtractInnerFileToMemory(zip, "secret.log", &text, 0), 0);
+  EXPECT_EQ(ExtractInnerFileToMemory(zip, "odd.log", &text, 0), 0);
+  EXPECT_EQ(ExtractInnerFileToMemory(zip, "ok.log", &text, 0), 1);
+  EXPECT_EQ(text, u"ok\n");
+}
+
 // Names longer than any fixed buffer are read whole (they were once read past their buffer).
 TEST(ExtractInnerFile, EntryNamesOfAnyLengthAreReadWhole) {
   const std::string longName = "deep/" + std::string(1500, 'n') + ".txt";
