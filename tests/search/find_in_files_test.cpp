@@ -175,6 +175,9 @@ TEST_F(FindInFiles, TheRunsOneStepBudgetStopsItWithTheLimitError) {
     EXPECT_EQ(G_StatusMessage, u"Find in files: search stopped: PCRE2 match error -47: match limit exceeded")
         << threads;
     for (const std::u16string& name : Names()) EXPECT_EQ(name, u"a.txt") << threads;
+  }
+}
+
 // Archive entries that cannot be read are counted and named after the outcome, under the names
 // the user knows; the entries after them are still searched, and a clean archive adds nothing.
 TEST_F(FindInFiles, UnreadableArchiveEntriesAreCountedInTheStatus) {

@@ -92,7 +92,10 @@ struct MatchSetup {
   // are set before each use (three stores, cheaper than a context per handle).
   pcre2_match_context* ownLimitsContext = nullptr;
   // Inside a search call: the quick try's context and the counting form's (with the callout).
+  // The quick one's limits are set again only when the limits or the quick step limit changed.
   pcre2_match_context* quickContext = nullptr;
+  uint64_t quickGeneration = 0;
+  uint32_t quickSteps = 0;
   pcre2_match_context* countedContext = nullptr;
   ~MatchSetup() {
     for (pcre2_match_context* c : {context, ownLimitsContext, quickContext, countedContext})
@@ -334,16 +337,21 @@ int RunMatch(const CompiledRegex& c, const char16_t* subject, int64_t length, in
   RegexBudget* budget = c.ownLimits ? nullptr : CurrentRegexBudget();
   if (!budget) return RunMatchIn(c, MatchContextFor(c), subject, length, offset, md, knownValid, used);
   if (budget->Spent()) return PCRE2_ERROR_MATCHLIMIT;
-  pcre2_match_context* quick = ExtraContext(ThisThread().setup.quickContext);
+  MatchSetup& setup = ThisThread().setup;
+  pcre2_match_context* quick = ExtraContext(setup.quickContext);
   if (!quick) return PCRE2_ERROR_MATCHLIMIT;
-  const RegexLimits limits = RegexGetLimits();
-  const uint32_t quickSteps = std::min(G_RegexQuickStepLimit, limits.matchLimit);
-  pcre2_set_match_limit(quick, quickSteps);
-  pcre2_set_depth_limit(quick, limits.depthLimit);
-  pcre2_set_heap_limit(quick, limits.heapLimitKiB);
+  const uint64_t generation = g_limitsGeneration.load(std::memory_order_acquire);
+  if (setup.quickGeneration != generation || setup.quickSteps != G_RegexQuickStepLimit) {
+    const RegexLimits limits = RegexGetLimits();
+    pcre2_set_match_limit(quick, std::min(G_RegexQuickStepLimit, limits.matchLimit));
+    pcre2_set_depth_limit(quick, limits.depthLimit);
+    pcre2_set_heap_limit(quick, limits.heapLimitKiB);
+    setup.quickGeneration = generation;
+    setup.quickSteps = G_RegexQuickStepLimit;
+  }
   const int rc = RunMatchIn(c, quick, subject, length, offset, md, knownValid, used);
   if (rc != PCRE2_ERROR_MATCHLIMIT) return rc;
-  if (!budget->Take(quickSteps)) return rc;
+  if (!budget->Take(std::min(G_RegexQuickStepLimit, g_matchLimit.load()))) return rc;
   return RunCountedMatch(c, subject, length, offset, md, used, *budget);
 }
 
