@@ -38,6 +38,7 @@
 #include "platform/ui/ui_simulate.h"
 #include "platform/ui/ui_windows.h"
 #include "shell/main_loop.h"
+#include "shell/status_messages.h"
 #include "view/view_settings.h"
 #include "view/ui/editor_canvas.h"
 
@@ -50,11 +51,13 @@ struct Harness : CanvasSession {
     FillProgramSlots();
     if (!Ui::EnsureGuiContext()) return;
     if (Ui::OpenWindow(1, 0, 0, 1000, 700, u"Keys", 0) != 1) return;
-    if (Ui::CanvasGadget(17, Ui::Place{1, -1, 0, 0, 1000, 700}, Ui::Canvas_Keyboard | Ui::Canvas_ClaimTab) != 17) return;
+    if (Ui::CanvasGadget(17, Ui::Place{1, -1, 0, 0, 1000, 676}, Ui::Canvas_Keyboard | Ui::Canvas_ClaimTab) != 17) return;
+    // The status bar, where a background operation shows its progress.
+    if (Ui::TextGadget(25, Ui::Place{1, -1, 0, 676, 1000, 24}, u"", Ui::Text_Border) != 25) return;
     ConfigSetDefaults();
     G_ActiveTab = &tab;
     MeasureEditorFontMetrics();
-    G_VisibleRows = 700 / std::max<int64_t>(1, G_LineHeight);
+    G_VisibleRows = 676 / std::max<int64_t>(1, G_LineHeight);
     Ui::SetActiveGadget(17);
     ready = true;
   }
@@ -131,6 +134,7 @@ void BM_Paste100MB(benchmark::State& state) {
   bool progress = false;
   for (auto _ : state) {
     h.Fresh();
+    ClearStatusMessage();  // a start-up notice (a missing font) would hold the line for seconds
     Document_Core::G_SetClipboardText(std::u16string(text));
     Ui::AddWindowTimer(1, 77, 5);
     double last = NowMs();

@@ -8,6 +8,7 @@
 #include "search/edit_queue.h"
 #include "selfcheck/mode_table.h"
 #include "selfcheck/scrolled_viewport_check.h"
+#include "shell/background_cancel.h"
 #include "shell/canvas_input.h"
 #include "shell/command_services.h"
 #include "shell/command_states.h"
@@ -25,6 +26,8 @@
 #include "shell/ui_hooks.h"
 #include "shell/window_title.h"
 #include "core/document/large_file_session.h"
+#include "core/document/progress_records.h"
+#include "view/background_paste.h"
 #include "view/caret_editing.h"
 #include "view/caret_motion.h"
 #include "view/clipboard_edits.h"
@@ -109,6 +112,8 @@ void WireViewPaintingIntoShell() {
 // The keystroke road: control events, the canvas's input, the edit queue, the editing commands.
 void WireEditingIntoShell() {
   RegisterEditQueue();
+  RegisterBackgroundPaste();
+  G_WorkerCancelSlots.jobId[kOpPaste] = [] { return G_PasteProgress.active ? G_PasteProgress.token : int64_t(0); };
   MainLoopSlots& loop = G_MainLoopSlots;
   loop.handleGadgetEvent = [](const Ui::UiEvent& event) { HandleMainWindowGadgetEvent(event); };
   loop.handleTabKey = [](int shift) { return HandleTabKey(shift); };

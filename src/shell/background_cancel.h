@@ -9,11 +9,11 @@
 #include <functional>
 
 // The cancel flag and current job id of the worker state of each operation kind (1 opening and
-// indexing, 2 find, 3 Find All, 4 Find in Files, 6 line filter, 7 CSV sort, 8 diff), filled by
-// the modules that own those workers. An empty slot: only the tab record's flag is set.
+// indexing, 2 find, 3 Find All, 4 Find in Files, 6 line filter, 7 CSV sort, 8 diff, 11 paste),
+// filled by the modules that own those workers. An empty slot: only the tab record's flag is set.
 struct WorkerCancelSlots {
-  std::array<std::function<void()>, 11> cancel;
-  std::array<std::function<int64_t()>, 11> jobId;
+  std::array<std::function<void()>, 12> cancel;
+  std::array<std::function<int64_t()>, 12> jobId;
 };
 inline WorkerCancelSlots G_WorkerCancelSlots;
 inline int G_LastCancelledKind = 0;

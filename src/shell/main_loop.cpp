@@ -88,7 +88,7 @@ void RecordTabStep(int handled, int shift) {
 
 void OnCustomEvent(const Ui::UiEvent& e) {
   const int id = e.kind;
-  if ((id >= 0x10000 && id <= 0x1000e) || (id >= 0x10012 && id <= 0x10014) || id == 0x10064 || id == 0x10065) {
+  if ((id >= 0x10000 && id <= 0x10014) || id == 0x10064 || id == 0x10065) {
     HandleWorkerEvent(WorkerEvent{id, e.window, e.data});
     return;
   }

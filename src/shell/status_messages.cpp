@@ -2,6 +2,7 @@
 #include "shell/status_messages.h"
 
 #include "cli/cli_process.h"
+#include "core/work/background_op.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_gadgets.h"
 #include "shell/control_numbers.h"
@@ -27,7 +28,8 @@ void RefreshExpiredStatusMessage() {
 
 int StatusMessageHoldsLine() {
   if (G_StatusMessageExpiry > 0 && StatusClockNow() < G_StatusMessageExpiry) return 1;
-  G_StatusMessage.clear();
+  // A running operation's progress is a message without expiry: it stays until the operation ends.
+  if (!IsBackgroundOpRunning()) G_StatusMessage.clear();
   G_StatusMessageExpiry = 0;
   return 0;
 }

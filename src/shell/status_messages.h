@@ -20,5 +20,6 @@ void ClearStatusMessage();
 // (nothing else may refresh it soon, for example right after start-up).
 void RefreshExpiredStatusMessage();
 // For the status-bar renderer: 1 while a message is protected (the renderer leaves the line as
-// it is); at the first refresh at or after the expiry the message is dropped and 0 answered.
+// it is); at the first refresh at or after the expiry the message is dropped and 0 answered. A
+// message while a background operation runs (its progress) is not dropped.
 int StatusMessageHoldsLine();

@@ -6,10 +6,12 @@
 
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/clipboard_slot.h"
+#include "core/buffer/prepared_text.h"
 #include "core/buffer/undo_history.h"
 #include "core/document/command_available.h"
 #include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"
+#include "view/background_paste.h"
 #include "view/caret_editing.h"
 #include "view/caret_position.h"
 #include "view/caret_visibility.h"
@@ -71,6 +73,16 @@ bool CopySelection(EditorSession* s) {
   return PutOnClipboard(GetSessionTextRange(s, start, end - start));
 }
 
+// Whether the clipboard text goes in row by row: into a rectangle or column caret, or the
+// session's own block text (compared once its breaks are LF; a text that could not become it is
+// not normalised for the comparison).
+bool IsBlockPaste(EditorSession* s, const std::u16string& text) {
+  if (HasRectSelectionOrMultiCaret(s)) return true;
+  const std::u16string& block = s->rect.lastCopiedText;
+  if (!s->rect.clipboardState || block.size() > text.size() || block.size() < text.size() / 2) return false;
+  return NormalizeLineBreaksToLf(text) == block;
+}
+
 }  // namespace
 
 std::u16string ReadClipboardTextWithRetry() {
@@ -79,18 +91,16 @@ std::u16string ReadClipboardTextWithRetry() {
 }
 
 std::u16string NormalizeLineBreaksToLf(std::u16string text) {
-  if (text.find(u'\r') == std::u16string::npos) return text;  // nothing to change: no copy
-  std::u16string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != u'\r') {
-      out += text[i];
-      continue;
-    }
-    out += u'\n';
-    if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-  }
-  return out;
+  return Document_Core::NormalizeLineBreaks(std::move(text), false);
+}
+
+void BeginStreamPaste(EditorSession* s) { Document_Core::BreakTypingRun(s->text); }
+
+void FinishStreamPaste(EditorSession* s) {
+  Document_Core::BreakTypingRun(s->text);  // the next keystroke starts a new undo step
+  s->caret.blinkPhase = 1;
+  ClampSessionCaret(s);
+  EnsureCaretVisible(s);
 }
 
 int ConfirmLargeCopy(int64_t count) {
@@ -141,11 +151,11 @@ void PasteFromClipboard() {
   if (!s || s->table.CsvEditModeActive) return;
   const int64_t oldTop = s->view.TopLineValue, oldLine = s->caret.caretLine;
   if (!CheckCommandAvailable(u"Paste", s, 0)) return;
-  std::u16string text = NormalizeLineBreaksToLf(ReadClipboardTextWithRetry());
+  std::u16string text = ReadClipboardTextWithRetry();
   if (text.empty()) return;
-  if (HasRectSelectionOrMultiCaret(s) || (s->rect.clipboardState && text == s->rect.lastCopiedText)) {
+  if (IsBlockPaste(s, text)) {
     const auto& block = G_ViewSearchSlots.pasteColumnBlock;
-    if (!block || !block(s, text)) return;
+    if (!block || !block(s, NormalizeLineBreaksToLf(std::move(text)))) return;
     OnSessionTextChanged(0, s);
     s->caret.blinkPhase = 1;
     ClampSessionCaret(s);
@@ -156,20 +166,11 @@ void PasteFromClipboard() {
     else RedrawEditorCanvas();
     return;
   }
-  if (GetSessionNewline(s) == u"\r\n") {
-    std::u16string crlf;
-    crlf.reserve(text.size() + text.size() / 16);
-    for (const char16_t c : text) {
-      if (c == u'\n') crlf += u'\r';
-      crlf += c;
-    }
-    text.swap(crlf);
-  }
-  Document_Core::BreakTypingRun(s->text);
+  const bool crlf = GetSessionNewline(s) == u"\r\n";
+  if (int64_t(text.size()) >= G_BackgroundPasteMinUnits && StartBackgroundPaste(s, std::move(text), crlf)) return;
+  text = Document_Core::NormalizeLineBreaks(std::move(text), crlf);
+  BeginStreamPaste(s);
   const auto& submit = G_ViewSearchSlots.submitEditCommand;
   if (!submit || !submit(s, 4, std::move(text), 0)) return;
-  Document_Core::BreakTypingRun(s->text);  // the next keystroke starts a new undo step
-  s->caret.blinkPhase = 1;
-  ClampSessionCaret(s);
-  EnsureCaretVisible(s);
+  FinishStreamPaste(s);
 }

@@ -6,7 +6,8 @@
 // deletes only what the copy put on the clipboard. Paste turns every line break into LF, pastes
 // the session's own block text (or into a rectangle or column caret) row by row, and otherwise
 // puts the text, with the session's line break, in place of the selection through the
-// pending-edit queue, as one undo step. The clipboard is reached through the core's setter
+// pending-edit queue, as one undo step; a text of G_BackgroundPasteMinUnits or more is prepared
+// on a worker first (view/background_paste.h). The clipboard is reached through the core's setter
 // and reader (core/buffer/clipboard_slot.h). GUI thread only.
 #pragma once
 
@@ -31,3 +32,7 @@ std::u16string RectSelectionText(EditorSession* session);
 std::u16string ReadClipboardTextWithRetry();
 // Every CR LF and every lone CR as LF.
 std::u16string NormalizeLineBreaksToLf(std::u16string text);
+// Around the insert of a stream paste: it is an undo step of its own (the typing before and
+// after does not join it); afterwards the caret blinks on, inside the text and in view.
+void BeginStreamPaste(EditorSession* session);
+void FinishStreamPaste(EditorSession* session);

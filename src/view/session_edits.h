@@ -6,8 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "core/buffer/prepared_text.h"
+
 struct EditorSession;
 
 // Replaces `length` units at `position` (both clamped to the text) by `text`: an insertion
 // when length is 0, a deletion when the text is empty.
 void ReplaceSessionText(EditorSession* session, int64_t position, int64_t length, const std::u16string& text);
+// Inserts a prepared text (core/buffer/prepared_text.h) at `position`, taken over without a copy.
+void InsertPreparedSessionText(EditorSession* session, int64_t position, Document_Core::PreparedText&& text);

@@ -87,23 +87,27 @@ InsertedTextBreaks CountInsertedBreaks(const std::u16string& text) {
   return result;
 }
 
-void InsertTextAtCaret(EditorSession* s, const std::u16string& text) {
+namespace {
+
+// The text at the caret, replacing the selection: `length` units with the breaks `b`, put into the
+// document at an offset by `insert`.
+template <class Insert>
+void InsertAtCaret(EditorSession* s, int64_t length, const InsertedTextBreaks& b, Insert insert) {
   if (!s || IsBackgroundOpRunning() || !CheckCommandAvailable(u"", s, 0)) return;
   if (HasRectSelectionOrMultiCaret(s)) return;
   const bool selected = s->caret.hasStreamSelection && GetSelectionEnd(s) > GetSelectionStart(s);
-  if (text.empty() && !selected) return;
+  if (length == 0 && !selected) return;
   // Replacing a selection is one undo step.
-  const bool group = selected && !text.empty() && !s->text.groupOpen;
+  const bool group = selected && length > 0 && !s->text.groupOpen;
   if (group) Document_Core::BeginUndoGroup(s->text);
   if (selected) DeleteSelectedText(s);
   const int64_t line = s->caret.caretLine;
-  const InsertedTextBreaks b = CountInsertedBreaks(text);
-  if (!text.empty()) {
-    ReplaceSessionText(s, LineColToSessionPos(s, line, s->caret.caretColumn), 0, text);
+  if (length > 0) {
+    insert(LineColToSessionPos(s, line, s->caret.caretColumn));
     if (group) Document_Core::EndUndoGroup(s->text);
     s->text.modified = 1;
     if (b.breaks == 0) {
-      s->caret.caretColumn += int64_t(text.size());
+      s->caret.caretColumn += length;
     } else {
       s->caret.caretLine += b.breaks;
       s->caret.caretColumn = std::max<int64_t>(0, b.tailLength);
@@ -116,6 +120,20 @@ void InsertTextAtCaret(EditorSession* s, const std::u16string& text) {
   OnSessionTextChanged(line, s);
   SetSessionModified(s->text.modified, s);
   AddSessionDirtyFlags(s, kEditDirtyFlags);
+}
+
+}  // namespace
+
+void InsertTextAtCaret(EditorSession* s, const std::u16string& text) {
+  InsertAtCaret(s, int64_t(text.size()), CountInsertedBreaks(text),
+                [&](int64_t pos) { ReplaceSessionText(s, pos, 0, text); });
+}
+
+void InsertPreparedAtCaret(EditorSession* s, Document_Core::PreparedText&& text) {
+  if (!text.text) return;
+  const InsertedTextBreaks b{text.breaks, text.tailLength};
+  InsertAtCaret(s, int64_t(text.text->size()), b,
+                [&](int64_t pos) { InsertPreparedSessionText(s, pos, std::move(text)); });
 }
 
 int QueueColumnInsert(EditorSession* s, int64_t column, int64_t firstLine, const std::u16string& rows,

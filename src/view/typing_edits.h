@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/buffer/prepared_text.h"
+
 struct EditorSession;
 
 // The rows a column block types: one text per row (rows joined by LF), each put at `column` of
@@ -29,6 +31,8 @@ struct ColumnInsertBlock {
 // Silent refusals: a background operation, the edit guard, a rectangle or column caret, an
 // empty text without a selection.
 void InsertTextAtCaret(EditorSession* session, const std::u16string& text);
+// The same for a text prepared beforehand (a large paste): taken over without a copy or a scan.
+void InsertPreparedAtCaret(EditorSession* session, Document_Core::PreparedText&& text);
 // Queues a column block (applied as one undo step). 1 when there was nothing to queue (no text or
 // no rows), else 0, whether or not the queue took it.
 int QueueColumnInsert(EditorSession* session, int64_t column, int64_t firstLine, const std::u16string& rows,

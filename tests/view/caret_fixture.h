@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/document/editor_session.h"
 #include "core/document/settings_record.h"
@@ -12,7 +13,9 @@
 #include "tests/view/view_fixture.h"
 #include "view/caret_editing.h"
 #include "view/find_scope.h"
+#include "view/typing_edits.h"
 #include "view/view_settings.h"
+#include "view/view_slots.h"
 
 namespace ViewTest {
 
@@ -50,6 +53,17 @@ class CaretFixture : public ViewFixture {
   }
   static std::u16string Text(EditorSession* s) { return Document_Core::GetText(s->text, 0, Document_Core::GetLength(s->text)); }
   static void NoDirtyRows(EditorSession* s) { s->viewport.firstDirtyRow = s->viewport.lastDirtyRow = -1; }
+  // The edit queue's answer: each submitted text applied at once, as a flush applies it; the
+  // kinds submitted go to `kinds`.
+  static void ApplySubmittedEditsAtOnce(std::vector<int>* kinds) {
+    G_ViewSearchSlots.submitEditCommand = [kinds](EditorSession* s, int kind, const std::u16string& text, int64_t) {
+      kinds->push_back(kind);
+      G_EditQueueBusy = 1;
+      InsertTextAtCaret(s, text);
+      G_EditQueueBusy = 0;
+      return 1;
+    };
+  }
 
   ElapsedMsClock clock_ = nullptr;
 };

@@ -26,14 +26,7 @@ class ClipboardTest : public CaretFixture {
       return true;
     };
     Document_Core::G_GetClipboardText = [this] { return clipboard; };
-    // The queue's answer: applied at once, as the edit queue does.
-    G_ViewSearchSlots.submitEditCommand = [this](EditorSession* s, int kind, const std::u16string& text, int64_t) {
-      kinds.push_back(kind);
-      G_EditQueueBusy = 1;
-      InsertTextAtCaret(s, text);
-      G_EditQueueBusy = 0;
-      return 1;
-    };
+    ApplySubmittedEditsAtOnce(&kinds);
   }
   void TearDown() override {
     Document_Core::G_SetClipboardText = nullptr;

@@ -98,7 +98,7 @@ void ChunkedScan(const PieceTable& pt, std::u16string_view needle, int caseSensi
     const int64_t pieceEnd = pieceStart + piece.length;
     const int64_t from = std::max(start, pieceStart), to = std::min(end, pieceEnd);
     const char16_t* direct = nullptr;
-    if (piece.source == kSourceAdd) direct = pt.addBuffer.data() + piece.start;
+    if (piece.source == kSourceAdd) direct = pt.addBuffer.Units(piece.start);
     else if (!pt.mapped) direct = pt.originalText.data() + piece.start;
     if (from < to && caseSensitive && direct) {
       const std::u16string_view text(direct + (from - pieceStart), static_cast<size_t>(to - from));
@@ -166,7 +166,7 @@ const char16_t* InMemoryRange(const PieceTable& pt, int64_t start, int64_t end) 
     const int64_t pieceEnd = pieceStart + piece.length;
     if (start >= pieceStart && start < pieceEnd) {
       if (end > pieceEnd) return nullptr;
-      if (piece.source == kSourceAdd) return pt.addBuffer.data() + piece.start + (start - pieceStart);
+      if (piece.source == kSourceAdd) return pt.addBuffer.Units(piece.start) + (start - pieceStart);
       if (!pt.mapped) return pt.originalText.data() + piece.start + (start - pieceStart);
       return nullptr;
     }

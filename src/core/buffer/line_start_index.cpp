@@ -151,4 +151,30 @@ void LineStartIndex::Splice(size_t from, size_t count, const std::vector<int64_t
   Renumber(bFrom);
 }
 
+void LineStartIndex::InsertIndex(size_t at, LineStartIndex&& fresh, int64_t freshShift, int64_t delta) {
+  if (fresh.blocks_.empty()) {
+    Splice(at, 0, {}, delta);
+    return;
+  }
+  for (Block& b : fresh.blocks_) b.shift += freshShift;
+  size_t place = blocks_.size();  // where the fresh blocks go
+  if (at < total_) {
+    const size_t b = BlockOf(at), off = at - first_[b];
+    place = b;
+    if (off > 0) {  // the entries from `at` on leave their block for one of their own
+      Block tail;
+      tail.v.assign(blocks_[b].v.begin() + long(off), blocks_[b].v.end());
+      tail.shift = blocks_[b].shift;
+      blocks_[b].v.resize(off);
+      blocks_.insert(blocks_.begin() + long(b) + 1, std::move(tail));
+      place = b + 1;
+    }
+    for (size_t k = place; k < blocks_.size(); ++k) blocks_[k].shift += delta;
+  }
+  blocks_.insert(blocks_.begin() + long(place), std::make_move_iterator(fresh.blocks_.begin()),
+                 std::make_move_iterator(fresh.blocks_.end()));
+  fresh.clear();
+  Renumber(place);
+}
+
 }  // namespace Document_Core

@@ -37,6 +37,10 @@ class LineStartIndex {
   // Replaces the entries [from, from + count) by `fresh` (ascending, fitting between the
   // neighbours once `delta` is added to every entry after them) and adds `delta` to those.
   void Splice(size_t from, size_t count, const std::vector<int64_t>& fresh, int64_t delta);
+  // Takes the entries of `fresh` over, each plus `freshShift`, before entry `at`, and adds `delta`
+  // to the entries from `at` on (they must all fit in order). Whole blocks move: the cost grows
+  // with the blocks, not with the entries. `fresh` is left empty.
+  void InsertIndex(size_t at, LineStartIndex&& fresh, int64_t freshShift, int64_t delta);
 
  private:
   struct Block {

@@ -2,7 +2,7 @@
 //
 // Invariants, after every public operation (tests cite them by number):
 //  1. The sum of the piece lengths equals `length`; no piece has length <= 0.
-//  2. Every piece lies inside its source: an add piece inside `addBuffer`, an original piece
+//  2. Every piece lies inside its source: an add piece inside one chunk of `addBuffer`, an original piece
 //     inside `originalText` or inside the mapped text's `charTotal` units.
 //  3. `lineStarts` is ascending, begins with 0, and `lineCount` equals its size (>= 1 once the
 //     table is initialised).
@@ -184,7 +184,7 @@ void Free(PieceTable& pt) {
   CloseMapping(pt);
   FreeLineArray(pt);
   pt.originalText = std::u16string();
-  pt.addBuffer = std::u16string();
+  pt.addBuffer.clear();
   pt.sourcePath.clear();
   pt.length = 0;
   pt.generation = 0;
@@ -238,8 +238,12 @@ void AppendPieceText(const PieceTable& pt, const Piece& piece, int64_t offset, i
   if (count <= 0 || offset >= piece.length) return;
   if (count > piece.length - offset) count = piece.length - offset;
   const int64_t from = piece.start + offset;
-  if (piece.source == kSourceAdd || !pt.mapped) {
-    const std::u16string& src = piece.source == kSourceAdd ? pt.addBuffer : pt.originalText;
+  if (piece.source == kSourceAdd) {
+    pt.addBuffer.AppendUnits(from, count, out);
+    return;
+  }
+  if (!pt.mapped) {
+    const std::u16string& src = pt.originalText;
     if (from >= int64_t(src.size())) return;
     out.append(src, size_t(from), size_t(std::min<int64_t>(count, int64_t(src.size()) - from)));
     return;
@@ -377,39 +381,61 @@ void RestoreCrBreaks(PieceTable& pt, int64_t pos, const std::vector<int64_t>& cr
   SyncLineArray(pt);
 }
 
+namespace {
+
+// Puts the add piece `fresh` into the pieces at pos (clamped).
+void PlaceAddPiece(PieceTable& pt, int64_t pos, const Piece& fresh) {
+  int64_t cum = 0;
+  const size_t i = FindPieceEndingAtOrAfter(pt, pos, cum);
+  if (i == pt.pieces.size()) {
+    pt.pieces.push_back(fresh);
+    return;
+  }
+  const Piece p = pt.pieces[i];
+  if (pos == cum) {
+    pt.pieces.Replace(i, 0, &fresh, 1);
+  } else if (pos == cum + p.length) {
+    pt.pieces.Replace(i + 1, 0, &fresh, 1);
+  } else {
+    const int64_t keep = pos - cum;
+    const Piece parts[3] = {{p.source, p.start, keep}, fresh, {p.source, p.start + keep, p.length - keep}};
+    pt.pieces.Replace(i, 1, parts, 3);
+  }
+}
+
+void EndInsert(PieceTable& pt) {
+  BumpGeneration(pt);
+  pt.modified = 1;
+}
+
+}  // namespace
+
 void InsertText(PieceTable& pt, int64_t pos, const std::u16string& text) {
   if (text.empty()) return;
   pos = ClampPos(pt, pos);
   const int64_t n = int64_t(text.size());
-  if (pt.pieces.empty()) {
-    pt.addBuffer = text;  // no piece refers to the add buffer any more
-    pt.pieces.push_back(Piece{kSourceAdd, 0, n});
-  } else {
-    const int64_t a = int64_t(pt.addBuffer.size());
-    pt.addBuffer += text;
-    const Piece fresh{kSourceAdd, a, n};
-    int64_t cum = 0;
-    const size_t i = FindPieceEndingAtOrAfter(pt, pos, cum);
-    if (i == pt.pieces.size()) {
-      pt.pieces.push_back(fresh);
-    } else {
-      const Piece p = pt.pieces[i];
-      if (pos == cum) {
-        pt.pieces.Replace(i, 0, &fresh, 1);
-      } else if (pos == cum + p.length) {
-        pt.pieces.Replace(i + 1, 0, &fresh, 1);
-      } else {
-        const int64_t keep = pos - cum;
-        const Piece parts[3] = {{p.source, p.start, keep}, fresh, {p.source, p.start + keep, p.length - keep}};
-        pt.pieces.Replace(i, 1, parts, 3);
-      }
-    }
-  }
+  if (pt.pieces.empty()) pt.addBuffer.clear();  // no piece refers to the add buffer any more
+  PlaceAddPiece(pt, pos, Piece{kSourceAdd, pt.addBuffer.Append(text), n});
   pt.length += n;
   UpdateLineStarts(pt, pos, 0, text);
   RecordEdit(pt, kUndoInsert, pos, text);
-  BumpGeneration(pt);
-  pt.modified = 1;
+  EndInsert(pt);
+}
+
+void InsertPrepared(PieceTable& pt, int64_t pos, PreparedText&& prepared) {
+  if (!prepared.text || prepared.text->empty()) return;
+  pos = ClampPos(pt, pos);
+  const int64_t n = int64_t(prepared.text->size());
+  if (pt.pieces.empty()) pt.addBuffer.clear();
+  PlaceAddPiece(pt, pos, Piece{kSourceAdd, pt.addBuffer.Adopt(prepared.text), n});
+  pt.length += n;
+  if (pt.lineCount <= 0 || pt.lineStarts.empty()) pt.lineStarts.assign(1, 0);
+  // The starts up to pos stay, the inserted ones come in at pos, the later ones move by n.
+  pt.lineStarts.InsertIndex(pt.lineStarts.UpperBound(pos), std::move(prepared.lineStarts), pos, n);
+  SyncLineArray(pt);
+  RecordSharedInsert(pt, pos, std::move(prepared.text));
+  prepared = PreparedText{};
+  EndInsert(pt);
 }
 
 void DeleteRange(PieceTable& pt, int64_t pos, int64_t len) {
@@ -452,8 +478,7 @@ void ReplaceRange(PieceTable& pt, int64_t pos, int64_t len, const std::u16string
   }
   std::vector<int64_t> crBreaks;
   if (pt.undoEnabled) crBreaks = CrBreaksInRange(pt, pos, old);
-  const int64_t a = int64_t(pt.addBuffer.size());
-  pt.addBuffer += text;
+  const int64_t a = pt.addBuffer.Append(text);
   const int64_t end = pos + oldLen, m = int64_t(text.size());
   const Piece fresh{kSourceAdd, a, m};
   SpliceRange(pt, pos, end, &fresh);
@@ -522,12 +547,13 @@ int64_t GetLineEndingKind(const PieceTable& pt) { return pt.lineEndingKind == 2 
 void Compact(PieceTable& pt) {
   if (pt.length > 0) {
     std::u16string all = GetText(pt, 0, pt.length);
-    pt.addBuffer = std::move(all);
+    pt.addBuffer.clear();
+    pt.addBuffer.Adopt(std::make_shared<const std::u16string>(std::move(all)));
     pt.originalText = std::u16string();
     pt.pieces.assign(1, Piece{kSourceAdd, 0, int64_t(pt.addBuffer.size())});
     pt.length = int64_t(pt.addBuffer.size());
   } else {
-    pt.addBuffer = std::u16string();
+    pt.addBuffer.clear();
     pt.originalText = std::u16string();
     pt.length = 0;
     pt.pieces.clear();
@@ -578,8 +604,8 @@ std::string DebugDump(const PieceTable& pt) {
     s += std::string(name) + "(" + num(int64_t(list.size())) + ")=";
     for (size_t i = 0; i < list.size() && i < 32; ++i) {
       const UndoRecord& r = list[i];
-      s += std::string(i ? "," : "") + "{" + num(r.kind) + " @" + num(r.position) + " \"" + EscapeForDump(r.text, 40) +
-           "\"";
+      s += std::string(i ? "," : "") + "{" + num(r.kind) + " @" + num(r.position) + " \"" +
+           EscapeForDump(r.sharedText ? *r.sharedText : r.text, 40) + "\"";
       if (!r.secondText.empty()) s += " \"" + EscapeForDump(r.secondText, 40) + "\"";
       if (r.groupId) s += " group=" + num(r.groupId);
       if (!r.crBreaks.empty()) s += " crBreaks=" + num(int64_t(r.crBreaks.size()));

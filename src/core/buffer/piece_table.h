@@ -16,9 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "core/buffer/add_buffer.h"
 #include "core/buffer/line_start_index.h"
 #include "core/buffer/mapped_text.h"
 #include "core/buffer/piece_list.h"
+#include "core/buffer/prepared_text.h"
 #include "core/buffer/undo_record.h"
 #include "platform/os/mapped_file.h"
 
@@ -36,7 +38,7 @@ struct PieceTable {
   int64_t checkpointCount = 0;         // == checkpoints.size()
   int64_t charTotal = 0;               // units of the mapped text
   // Add buffer: inserted text is appended and never removed while the document lives.
-  std::u16string addBuffer;
+  AddBuffer addBuffer;
   PieceList pieces;                    // document order (core/piece_list.h)
   // Line index: entry i is the offset of the first unit of line i, ascending, first 0. One table
   // serves as both the list and the array of the line starts; `lineCount` is its size.
@@ -81,6 +83,10 @@ int SetText(PieceTable& pt, std::u16string&& text, const std::string& path, int6
 void InsertText(PieceTable& pt, int64_t pos, const std::u16string& text);
 void DeleteRange(PieceTable& pt, int64_t pos, int64_t len);
 void ReplaceRange(PieceTable& pt, int64_t pos, int64_t len, const std::u16string& text);
+// InsertText of a text prepared beforehand (core/buffer/prepared_text.h): the text becomes a chunk
+// of the add buffer as it is and its line starts join the index block by block, so the cost
+// grows with the pieces and the line blocks, not with the text. Undo keeps the shared text.
+void InsertPrepared(PieceTable& pt, int64_t pos, PreparedText&& prepared);
 
 std::u16string GetText(const PieceTable& pt, int64_t pos, int64_t len);
 // GetText appending to `out`; false when part of the range could not be read from the mapped

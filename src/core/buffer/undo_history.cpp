@@ -112,6 +112,17 @@ void RecordEdit(PieceTable& pt, int64_t kind, int64_t pos, const std::u16string&
   else RecordDelete(pt, pos, text, std::move(crBreaks));
 }
 
+void RecordSharedInsert(PieceTable& pt, int64_t pos, std::shared_ptr<const std::u16string> text) {
+  if (!pt.undoEnabled || !text || text->empty()) return;
+  ClearRedoHistory(pt);
+  UndoRecord r;
+  r.kind = kUndoInsert;
+  r.position = pos;
+  r.sharedText = std::move(text);
+  (pt.groupOpen ? pt.pendingGroup : pt.undoList).push_back(std::move(r));
+  pt.typingRun = 0;
+}
+
 void BeginUndoGroup(PieceTable& pt) {
   pt.groupOpen = 1;
   pt.typingRun = 0;
@@ -147,7 +158,7 @@ void EndUndoGroup(PieceTable& pt) {
 }
 
 void ApplyUndoRecord(PieceTable& pt, const UndoRecord& r) {
-  const int64_t n = int64_t(r.text.size()), m = int64_t(r.secondText.size());
+  const int64_t n = RecordedLength(r), m = int64_t(r.secondText.size());
   switch (r.kind) {
     case kUndoInsert:
       if (n > 0) DeleteRange(pt, r.position, n);
@@ -173,7 +184,8 @@ void ApplyRedoRecord(PieceTable& pt, const UndoRecord& r) {
   const int64_t n = int64_t(r.text.size());
   switch (r.kind) {
     case kUndoInsert:
-      InsertText(pt, r.position, r.text);
+      if (r.sharedText) InsertPrepared(pt, r.position, PrepareFinalText(r.sharedText));
+      else InsertText(pt, r.position, r.text);
       break;
     case kUndoDelete:
       if (n > 0) DeleteRange(pt, r.position, n);

@@ -31,6 +31,8 @@ inline int64_t G_NextUndoGroupId = 1;
 
 void RecordEdit(PieceTable& pt, int64_t kind, int64_t pos, const std::u16string& text,
                 std::vector<int64_t> crBreaks = {});
+// The undo record of InsertPrepared: one step holding the shared text.
+void RecordSharedInsert(PieceTable& pt, int64_t pos, std::shared_ptr<const std::u16string> text);
 int IsTypedChar(const std::u16string& text);
 void BreakTypingRun(PieceTable& pt);
 void BeginUndoGroup(PieceTable& pt);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct UndoRecord {
   std::u16string text;     // insert: inserted text; delete: removed text; replace: old text; snapshot: before file
   std::u16string secondText;  // replace: new text; snapshot: after file (UTF-16 of the UTF-8 path)
   int64_t groupId = 0;     // group: id in the group store
+  // Insert of a prepared text (InsertPrepared): the inserted text, shared with the add buffer
+  // instead of copied; `text` is then empty. RecordedLength says how long the insert was.
+  std::shared_ptr<const std::u16string> sharedText;
   // Line breaks inside `text` that were lone CRs of a mapped original (offsets into `text` of the
   // unit after each such CR). Edits never make such breaks, so undoing a deletion must put them
   // back itself to restore the line index exactly.
@@ -23,5 +27,10 @@ struct UndoRecord {
   std::string beforeFile;
   std::string afterFile;
 };
+
+// The length of the text a record holds (`text`, or the shared text of a prepared insert).
+inline int64_t RecordedLength(const UndoRecord& r) {
+  return r.sharedText ? int64_t(r.sharedText->size()) : int64_t(r.text.size());
+}
 
 }  // namespace Document_Core

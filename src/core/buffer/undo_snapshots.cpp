@@ -104,7 +104,7 @@ int RestoreSnapshot(PieceTable& pt, const std::string& path) {
   CloseMapping(pt);
   FreeLineArray(pt);
   pt.originalText = std::u16string();
-  pt.addBuffer = std::u16string();
+  pt.addBuffer.clear();
   pt.sourcePath = path;
   pt.modified = 1;
   pt.typingRun = 0;

@@ -50,9 +50,11 @@ bool TextStoreEquals(const Document_Core::PieceTable& pt, const std::u16string& 
     if (p.length <= 0) continue;
     if (at + p.length > int64_t(text.size())) return false;
     if (p.source == Document_Core::kSourceAdd || !pt.mapped) {
-      const std::u16string& src = p.source == Document_Core::kSourceAdd ? pt.addBuffer : pt.originalText;
-      if (p.start + p.length > int64_t(src.size())) return false;
-      if (!SameUnits(text.data() + at, src.data() + p.start, p.length)) return false;
+      const bool add = p.source == Document_Core::kSourceAdd;
+      const int64_t sourceSize = add ? pt.addBuffer.size() : int64_t(pt.originalText.size());
+      if (p.start + p.length > sourceSize) return false;
+      const char16_t* units = add ? pt.addBuffer.Units(p.start) : pt.originalText.data() + p.start;
+      if (!SameUnits(text.data() + at, units, p.length)) return false;
     } else {
       scratch.clear();
       Document_Core::AppendPieceText(pt, p, 0, p.length, scratch);
@@ -82,7 +84,7 @@ DocumentSnapshot* SnapshotSessionText(EditorSession* s) {
     snap->serialB = s->serials.serialB;
     snap->length = Document_Core::GetLength(pt);
     snap->addLength = int64_t(pt.addBuffer.size());
-    snap->addCopy = pt.addBuffer;
+    snap->addCopy = pt.addBuffer.Flat();
     snap->pieces.reserve(pt.pieces.size());
     // The original may be freed or replaced while a worker runs: copy the ranges in use.
     const bool borrow = G_SnapshotStressMode != 0;

@@ -1,7 +1,7 @@
 // The progress records of the background operations, one program-wide instance per kind.
 //
 // Each record belongs to the module that starts its operation (opening, finding, Find All, Find
-// in Files, the line filter, the CSV sort, the diff); they live here because the status line
+// in Files, the line filter, the CSV sort, the diff, the large paste); they live here because the status line
 // (core/progress_status.h) and the worker-event handler (core/worker_events.h) read and write
 // them. GUI thread only, except the cancel flags, which the workers poll.
 #pragma once
@@ -104,5 +104,13 @@ inline FindProgress G_FindProgress;
 inline FindAllProgress G_FindAllProgress;
 inline FindInFilesProgress G_FindInFilesProgress;
 inline LineFilterProgress G_LineFilterProgress;
+struct PasteProgress {           // kind 11: a paste too large to insert at once
+  int64_t active = 0;
+  int64_t token = 0;
+  SessionRequestStamp stamp;     // the session the text goes into
+  int64_t percent = 0;           // of the text prepared
+};
+
 inline CsvSortProgress G_CsvSortProgress;
 inline DiffProgress G_DiffProgress;
+inline PasteProgress G_PasteProgress;

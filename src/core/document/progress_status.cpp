@@ -120,6 +120,12 @@ bool BuildText(int kind, std::u16string& text) {
              N(r.percent) + u"%  hunks:" + N(hunks) + kCancelHint;
       return true;
     }
+    case kOpPaste: {
+      const PasteProgress& r = G_PasteProgress;
+      if (!r.active) return false;
+      text = u"Pasting\u2026 " + N(std::clamp<int64_t>(r.percent, 0, 100)) + u"%" + kCancelHint;
+      return true;
+    }
     default:
       return false;
   }
@@ -127,7 +133,7 @@ bool BuildText(int kind, std::u16string& text) {
 
 bool HasRecord(int kind) {
   return kind == kOpAsyncOpen || kind == kOpFind || kind == kOpFindAll || kind == kOpFindInFiles ||
-         kind == kOpLineFilter || kind == kOpCsvSort || kind == kOpDiff;
+         kind == kOpLineFilter || kind == kOpCsvSort || kind == kOpDiff || kind == kOpPaste;
 }
 
 }  // namespace

@@ -38,7 +38,13 @@ EditorSession* ActiveSession() { return G_ActiveTab ? G_ActiveTab->activeSession
 
 bool IsResultEvent(int id) {
   return id == Event_WorkerDone || id == Event_CsvSortDone || id == Event_CsvFilterDone || id == Event_DiffDone ||
-         id == Event_ReplaceFilesDone;
+         id == Event_ReplaceFilesDone || id == Event_PasteDone;
+}
+
+// A paste that ends without its insert; the operation ends even while no module listens.
+void EndPasteUnapplied(int64_t token) {
+  if (G_WorkerEventHooks.endPasteUnapplied) G_WorkerEventHooks.endPasteUnapplied(token);
+  else EndBackgroundOp(token);
 }
 
 bool IsExportJobEvent(int id) { return id == Event_CsvExportWorker_Complete || id == Event_CsvExportFailed; }
@@ -136,6 +142,7 @@ void HandleResult(int id, WorkerResult* raw) {
     // the tab would stay busy.
     if (id == Event_DiffDone && G_WorkerEventHooks.dropDiffResult) G_WorkerEventHooks.dropDiffResult(result->token);
     if (id == Event_ReplaceFilesDone) EndBackgroundOp(result->token);
+    if (id == Event_PasteDone) EndPasteUnapplied(result->token);
     if (id == Event_WorkerDone && result->kind == kResultFindInFiles &&
         IsBackgroundOpKind(kOpFindInFiles, result->token) && G_WorkerEventHooks.findInFilesCompletion)
       G_WorkerEventHooks.findInFilesCompletion(nullptr);
@@ -165,6 +172,12 @@ void HandleResult(int id, WorkerResult* raw) {
         G_WorkerEventHooks.onReplaceInFilesDone(static_cast<ReplaceInFilesResult&>(*result));
       EndBackgroundOp(result->token);
       DrawTabBar();
+      break;
+    case Event_PasteDone:
+      if (result->kind == kResultPaste && G_WorkerEventHooks.applyPastedText)
+        G_WorkerEventHooks.applyPastedText(s, static_cast<PasteResult&>(*result));
+      else
+        EndPasteUnapplied(result->token);
       break;
     default:
       break;
@@ -342,6 +355,15 @@ int HandleWorkerEvent(const WorkerEvent& event) {
       Status(u"");
       return 1;
     }
+    case Event_PasteProgress:
+      if (G_PasteProgress.active) {
+        G_PasteProgress.percent = Percent(data);
+        FormatProgressStatus();
+      }
+      return 1;
+    case Event_PasteCanceled:
+      if (TokenStillRuns(kOpPaste, int64_t(data))) EndPasteUnapplied(int64_t(data));
+      return 1;
     case Event_ReplaceFilesProgress:
       Status(u"Replace in files: " + N(Percent(data)) + u"% complete...");
       return 1;

@@ -42,6 +42,9 @@ enum WorkerEventId : int {
   Event_IndexingProgress = 0x1000c,
   Event_IndexingDone = 0x1000d,
   Event_IndexingFailed = 0x1000e,
+  Event_PasteProgress = 0x1000f,
+  Event_PasteDone = 0x10010,
+  Event_PasteCanceled = 0x10011,
   Event_ReplaceFilesProgress = 0x10012,
   Event_ReplaceFilesDone = 0x10013,
   Event_ReplaceFilesCanceled = 0x10014,
@@ -96,6 +99,11 @@ struct WorkerEventHooks {
   std::function<void(EditorSession*)> recomputeGutterWidth;
   std::function<void(CsvExportJob&)> rememberLastExport;
   std::function<void(CsvExportJob*)> freeExportJob;           // empty: delete
+  // A prepared paste for its session (still open and current); the paste's operation is still
+  // running when it is called.
+  std::function<void(EditorSession*, PasteResult&)> applyPastedText;
+  // The paste with this token ends without inserting (canceled, or its session went away).
+  std::function<void(int64_t token)> endPasteUnapplied;
 };
 inline WorkerEventHooks G_WorkerEventHooks;
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/archive/archive_search.h"
+#include "core/buffer/prepared_text.h"
 
 struct EditorSession;
 
@@ -43,6 +44,7 @@ enum WorkerResultKind : int64_t {
   kResultCsvFilter = 3,      // one row map
   kResultDiff = 4,           // a list of hunks
   kResultReplaceInFiles = 5, // a list of files, each with its list of replacements, and one more list
+  kResultPaste = 6,          // a pasted text made ready for its insert
 };
 
 struct WorkerResult {
@@ -159,6 +161,11 @@ struct ReplaceInFilesResult : WorkerResult {
   int64_t elapsedMs = 0;
   std::vector<ReplacedFile> files;
   std::vector<std::u16string> errors;
+};
+
+struct PasteResult : WorkerResult {
+  PasteResult() : WorkerResult(kResultPaste) {}
+  Document_Core::PreparedText prepared;  // no text: memory ran out while preparing it
 };
 
 // Frees a result and everything it owns (null is fine). Answers 0.

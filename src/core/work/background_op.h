@@ -2,7 +2,7 @@
 //
 // At most one long operation runs for the active tab at a time: a time-sliced step on the GUI
 // thread (open, find, Find All, line filter) or a worker (find/replace in files, CSV sort and
-// join, diff, batch conversion). Each start draws a new token; steps, workers and arriving
+// join, diff, batch conversion, a very large paste). Each start draws a new token; steps, workers and arriving
 // results compare their token with the current one and stop, or are dropped, when it moved on or
 // a cancel was requested.
 //
@@ -35,6 +35,7 @@ enum BackgroundOpKind : int {
   kOpDiff = 8,
   kOpCsvJoin = 9,
   kOpBatchConvert = 10,
+  kOpPaste = 11,
 };
 
 struct TabContext {

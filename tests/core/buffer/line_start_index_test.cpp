@@ -71,3 +71,39 @@ TEST(LineStartIndex, AssignClearAndAppend) {
 }
 
 }  // namespace
+
+// Whole blocks taken over at any entry, then ordinary splices on the blocks that produced.
+TEST(LineStartIndex, InsertedIndexesAgreeWithAVector) {
+  for (size_t block : {1u, 3u, 1024u}) {
+    BlockSize forced(block);
+    std::mt19937_64 rng(block + 7);
+    std::vector<int64_t> model{0, 3, 9, 10, 20};
+    LineStartIndex index;
+    index.Assign(model);
+    for (int step = 0; step < 400; ++step) {
+      const int64_t pos = int64_t(rng() % uint64_t(model.back() + 5));
+      const size_t at = size_t(std::upper_bound(model.begin(), model.end(), pos) - model.begin());
+      const int64_t inserted = 1 + int64_t(rng() % 30);
+      std::vector<int64_t> relative;
+      for (int64_t k = 1; k <= inserted; ++k)
+        if (rng() % 3 == 0) relative.push_back(k);
+      LineStartIndex fresh;
+      fresh.Assign(relative);
+      index.InsertIndex(at, std::move(fresh), pos, inserted);
+      EXPECT_TRUE(fresh.empty());
+      std::vector<int64_t> next(model.begin(), model.begin() + long(at));
+      for (int64_t r : relative) next.push_back(pos + r);
+      for (size_t i = at; i < model.size(); ++i) next.push_back(model[i] + inserted);
+      model = next;
+      ASSERT_EQ(index.Flat(), model) << block << " step " << step;
+      // An ordinary one-unit edit on top.
+      const int64_t p2 = int64_t(rng() % uint64_t(model.back() + 1));
+      const size_t after = size_t(std::upper_bound(model.begin(), model.end(), p2) - model.begin());
+      index.Splice(after, 0, {p2 + 1}, 1);
+      model.insert(model.begin() + long(after), p2 + 1);
+      for (size_t i = after + 1; i < model.size(); ++i) model[i] += 1;
+      ASSERT_EQ(index.Flat(), model) << block << " step " << step;
+      ASSERT_EQ(index.UpperBound(p2), after);
+    }
+  }
+}
