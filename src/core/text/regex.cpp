@@ -131,6 +131,7 @@ struct ThreadRegexState {
   std::unordered_map<int64_t, std::unique_ptr<IterState>> states;
   MatchSetup setup;
   std::u16string lastError;
+  RegexBudget* budget = nullptr;  // of the search this thread works for (regex_budget.h), or null
 };
 
 ThreadRegexState& ThisThread() {
@@ -334,10 +335,11 @@ int RunCountedMatch(const CompiledRegex& c, const char16_t* subject, int64_t len
 // One match of `c`, inside a search call charged to its budget (see regex_budget.h).
 int RunMatch(const CompiledRegex& c, const char16_t* subject, int64_t length, int64_t offset,
              pcre2_match_data* md, bool knownValid = false, const pcre2_code** used = nullptr) {
-  RegexBudget* budget = c.ownLimits ? nullptr : CurrentRegexBudget();
+  ThreadRegexState& t = ThisThread();
+  RegexBudget* budget = c.ownLimits ? nullptr : t.budget;
   if (!budget) return RunMatchIn(c, MatchContextFor(c), subject, length, offset, md, knownValid, used);
   if (budget->Spent()) return PCRE2_ERROR_MATCHLIMIT;
-  MatchSetup& setup = ThisThread().setup;
+  MatchSetup& setup = t.setup;
   pcre2_match_context* quick = ExtraContext(setup.quickContext);
   if (!quick) return PCRE2_ERROR_MATCHLIMIT;
   const uint64_t generation = g_limitsGeneration.load(std::memory_order_acquire);
@@ -664,6 +666,22 @@ std::u16string RegexErrorText(int64_t handle) {
 }
 
 std::u16string RegexLastError() { return ThisThread().lastError; }
+
+// The budget scopes keep the thread's budget beside the wrapper's other per-thread state, so
+// that a match looks both up at once.
+RegexBudgetScope::RegexBudgetScope() : previous_(ThisThread().budget) {
+  if (previous_) return;  // part of a search that has one
+  own_.emplace();
+  ThisThread().budget = &*own_;
+}
+
+RegexBudgetScope::RegexBudgetScope(RegexBudget* shared) : previous_(ThisThread().budget) {
+  ThisThread().budget = shared;
+}
+
+RegexBudgetScope::~RegexBudgetScope() { ThisThread().budget = previous_; }
+
+RegexBudget* CurrentRegexBudget() { return ThisThread().budget; }
 
 std::u16string RegexErrorMessage(int code) { return ErrorMessageOf(code); }
 

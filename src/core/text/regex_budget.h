@@ -34,13 +34,15 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/text/regex.h"
+
 // A match that takes more steps than this at one start position is run again, counted.
 inline uint32_t G_RegexQuickStepLimit = 5000;
 
 class RegexBudget {
  public:
-  RegexBudget();  // the program-wide match limit's steps
-  explicit RegexBudget(int64_t steps);
+  RegexBudget() : RegexBudget(int64_t(RegexGetLimits().matchLimit)) {}  // the program-wide match limit
+  explicit RegexBudget(int64_t steps) : left_(steps) {}
   RegexBudget(const RegexBudget&) = delete;
   RegexBudget& operator=(const RegexBudget&) = delete;
 
@@ -57,6 +59,7 @@ class RegexBudget {
   std::atomic<int64_t> left_;
 };
 
+// Defined with the wrapper's per-thread state (regex.cpp).
 class RegexBudgetScope {
  public:
   // A budget of the scope's own for a new search call, unless one is in place on this thread.
