@@ -11,6 +11,7 @@
 
 #include "core/document/worker_results.h"
 #include "core/files/find_files_task.h"
+#include "core/text/regex.h"
 #include "core/work/worker_registry.h"
 #include "core/text/text_utf.h"
 #include "tests/search/search_fixture.h"
@@ -39,6 +40,7 @@ class FindInFiles : public SearchFixture {
     G_FindFilesMask = u"*.*";
     G_FindFilesThreads = 0;
     G_FindInFilesProgress.active = 0;
+    RegexSetLimits(RegexLimits{});
     SearchFixture::TearDown();
   }
   void File(const std::string& rel, const std::string& bytes) {
@@ -152,6 +154,28 @@ TEST_F(FindInFiles, EmptyFolderCancelAndRefusals) {
   G_FindFilesFolder = Utf8ToUtf16(dir_ + "/missing");
   EXPECT_EQ(StartBackgroundFindFiles(s_, u"needle"), 0);
   EXPECT_EQ(G_StatusMessage, u"Find in files: folder does not exist.");
+}
+
+// One budget of matching steps for the whole run: each file alone is affordable, together they
+// are not, and the run stops with the limit's error instead of "no matches"; what was found
+// before stays listed (the files come in folder order: a.txt may come after the stop).
+TEST_F(FindInFiles, TheRunsOneStepBudgetStopsItWithTheLimitError) {
+  RegexSetLimits({2'000'000, 100000, 64 * 1024});
+  File("a.txt", "needle\n");
+  std::string heavy;
+  for (int k = 0; k < 3; ++k) heavy.append(16, 'a').append("b\n");  // most of the budget
+  for (const char* name : {"b.txt", "c.txt", "d.txt", "e.txt"}) File(name, heavy);
+  Find(s_, u"(a+)+$|needle", 1, 0, 1);
+  Run(u"b.txt");
+  EXPECT_EQ(G_StatusMessage, u"Find in files: no matches.");
+  for (int threads : {1, 4}) {
+    G_FindFilesThreads = threads;
+    ClearResultsForNewOperation();
+    Run(u"*.txt");
+    EXPECT_EQ(G_StatusMessage, u"Find in files: search stopped: PCRE2 match error -47: match limit exceeded")
+        << threads;
+    for (const std::u16string& name : Names()) EXPECT_EQ(name, u"a.txt") << threads;
+  }
 }
 
 // Archive entries that cannot be read are counted and named after the outcome, under the names
