@@ -397,12 +397,12 @@ int HandleWorkerEvent(const WorkerEvent& event) {
   }
 }
 
+bool TakePendingWorkerEvent(WorkerEvent& out) {
+  return G_WorkerEventQueue.takePending ? G_WorkerEventQueue.takePending(out) : TakeHeadlessWorkerEvent(out);
+}
+
 int DispatchPendingEvents() {
   WorkerEvent e;
-  for (;;) {
-    const bool got = G_WorkerEventQueue.takePending ? G_WorkerEventQueue.takePending(e) : TakeHeadlessWorkerEvent(e);
-    if (!got) break;
-    HandleWorkerEvent(e);  // unknown events are dropped
-  }
+  while (TakePendingWorkerEvent(e)) HandleWorkerEvent(e);  // unknown events are dropped
   return 0;
 }
