@@ -424,10 +424,11 @@ std::u16string UnreadableEntriesSentence(const UnreadableInArchives& u) {
   const std::u16string& why = u.entries.reason;
   if (u.archives == 1 && !u.firstIsZip) return archive + u" could not be read to its end (" + why + u").";
   const std::u16string count = FormatIntU16(n) + (n == 1 ? u" entry" : u" entries");
+  const std::u16string& entry = u.entries.first;  // "" when the names were lost with a damaged list
   if (u.archives == 1)
-    return count + u" of " + archive + u" could not be read (" + (n > 1 ? u"the first: " : u"") + u.entries.first +
-           u": " + why + u").";
-  const std::u16string first = u.firstIsZip ? archive + u" -> " + u.entries.first : archive;
+    return count + u" of " + archive + u" could not be read (" +
+           (entry.empty() ? why : (n > 1 ? u"the first: " : u"") + entry + u": " + why) + u").";
+  const std::u16string first = u.firstIsZip && !entry.empty() ? archive + u" -> " + entry : archive;
   return count + u" in " + FormatIntU16(u.archives) + u" archives could not be read (the first: " + first + u": " +
          why + u").";
 }

@@ -235,15 +235,18 @@ TEST(FindInFilesSummary, UnreadableEntriesMakeOneSentence) {
     int64_t archives;
     bool zip;
     int64_t entries;
+    const char16_t* first;
     const char16_t* expected;
   };
   const Case cases[] = {
-      {0, true, 0, u""},
-      {1, true, 1, u"1 entry of logs.zip could not be read (a/b.log: encrypted)."},
-      {1, true, 2, u"2 entries of logs.zip could not be read (the first: a/b.log: encrypted)."},
-      {1, false, 1, u"logs.zip could not be read to its end (encrypted)."},
-      {3, true, 5, u"5 entries in 3 archives could not be read (the first: logs.zip -> a/b.log: encrypted)."},
-      {2, false, 2, u"2 entries in 2 archives could not be read (the first: logs.zip: encrypted)."},
+      {0, true, 0, u"a/b.log", u""},
+      {1, true, 1, u"a/b.log", u"1 entry of logs.zip could not be read (a/b.log: encrypted)."},
+      {1, true, 2, u"a/b.log", u"2 entries of logs.zip could not be read (the first: a/b.log: encrypted)."},
+      {1, true, 2, u"", u"2 entries of logs.zip could not be read (encrypted)."},
+      {1, false, 1, u"logs", u"logs.zip could not be read to its end (encrypted)."},
+      {3, true, 5, u"a/b.log", u"5 entries in 3 archives could not be read (the first: logs.zip -> a/b.log: encrypted)."},
+      {3, true, 5, u"", u"5 entries in 3 archives could not be read (the first: logs.zip: encrypted)."},
+      {2, false, 2, u"logs", u"2 entries in 2 archives could not be read (the first: logs.zip: encrypted)."},
   };
   for (const Case& c : cases) {
     UnreadableInArchives u;
@@ -251,7 +254,7 @@ TEST(FindInFilesSummary, UnreadableEntriesMakeOneSentence) {
     u.firstArchive = u"/var/log/logs.zip";
     u.firstIsZip = c.zip;
     u.entries.count = c.entries;
-    u.entries.first = u"a/b.log";
+    u.entries.first = c.first;
     u.entries.reason = u"encrypted";
     EXPECT_EQ(UnreadableEntriesSentence(u), c.expected);
   }

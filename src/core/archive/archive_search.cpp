@@ -421,6 +421,10 @@ int ScanZip(const std::string& path, std::u16string_view pattern, int64_t flags,
       NoteUnreadable(unreadable, entry, kDamagedData);
     }
   }
+  if (zip.Unreached() > 0) {  // their names are lost with the list, so no mask can pick them
+    result = kScanCorrupt;
+    if (unreadable) unreadable->Add(zip.Unreached(), std::u16string(), u"the archive's list of entries is damaged");
+  }
   return result;
 }
 

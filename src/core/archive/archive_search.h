@@ -42,11 +42,16 @@ struct UnreadableEntries {
   bool (*counts)(const void* context, const std::u16string& entry) = nullptr;
   const void* countsContext = nullptr;
   void Add(const std::u16string& entry, std::u16string_view why) {
-    if (counts && !counts(countsContext, entry)) return;
-    if (count++ == 0) {
+    if (!counts || counts(countsContext, entry)) Add(1, entry, why);
+  }
+  // `n` entries at once; an empty name stands for entries whose names could not be read.
+  void Add(int64_t n, const std::u16string& entry, std::u16string_view why) {
+    if (n < 1) return;
+    if (count == 0) {
       first = entry;
       reason = why;
     }
+    count += n;
   }
 };
 

@@ -257,6 +257,19 @@ TEST(ArchiveSearch, UnreadableZipEntriesAreCountedAndTheRestSearched) {
     EXPECT_EQ(unreadable.first, u"a/b.log");
     EXPECT_EQ(unreadable.reason, k.reason);
   }
+  // A list of entries that breaks at its second record: the first entry is searched, the two the
+  // archive still claims are counted without names.
+  std::string cut = QuorvexTest::ZipBytes({{"a.log", "hit a\n"}, {"b.log", "hit b\n"}, {"c.log", "hit c\n"}});
+  QuorvexTest::DamageZipEntry(cut, 1, ZipDamage::BrokenListRecord);
+  Collector some;
+  UnreadableEntries lost;
+  EXPECT_EQ(Scan(Fixture("cut.zip", cut), u"hit", 0, u"*.txt, *.log", Collect, &some, &lost), kScanCorrupt);
+  ASSERT_EQ(some.hits.size(), 1u);
+  EXPECT_EQ(some.hits[0].entry, "a.log");
+  EXPECT_EQ(lost.count, 2);
+  EXPECT_EQ(lost.first, u"");
+  EXPECT_EQ(lost.reason, u"the archive's list of entries is damaged");
+
   Collector clean;
   UnreadableEntries none;
   EXPECT_EQ(Scan(Fixture("clean.zip", QuorvexTest::ZipBytes({{"a.log", "hit\n"}, {"b.log", "hit\n"}})), u"hit", 0,
