@@ -146,7 +146,8 @@ inline void WriteVaryingLog(const std::string& path, int64_t bytes) {
       [](int64_t n, int64_t, std::string* chunk) {
         char line[256];
         const int len = std::snprintf(
-            line, sizeof line, "2026-01-%02lld 12:%02lld:%02lld.%03lld [%s] worker-%lld request %lld served in %lld ms%s\n",
+            line, sizeof line,
+            "2026-01-%02lld 12:%02lld:%02lld.%03lld [%s] worker-%lld request %lld served in %lld ms%s\n",
             (long long)(n % 28 + 1), (long long)(n / 60 % 60), (long long)(n % 60), (long long)(n % 1000),
             levels[n % 6], (long long)(n % 97), (long long)n, (long long)(n * 7 % 1500),
             n % 3 == 0 ? " after two retries of the cache lookup" : "");

@@ -120,7 +120,7 @@ void AsyncFindStep(EditorSession* s) {
     }
     ++g_find.currentLine;
     ++g_find.linesScanned;
-    if (++sliceLines >= kAsyncFindSliceLines || SearchStepNow() - sliceStart >= kBackgroundSliceMs) {
+    if (SearchSliceSpent(++sliceLines, kAsyncFindSliceLines, sliceStart)) {
       sliceEnded = true;
       break;
     }

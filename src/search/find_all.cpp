@@ -297,8 +297,7 @@ void FindAllStep(EditorSession* active) {
     ++g_task.found;
     if (KeepMore()) AddSessionMatchResult(s, tab, pos, len, std::u16string(), 0);
     g_task.currentPosition = g_task.direction > 0 ? std::max(pos + len, pos + 1) : pos;
-    ++sliceMatches;
-    if (sliceMatches >= kFindAllSliceMatches || SearchStepNow() - sliceStart >= kBackgroundSliceMs) break;
+    if (SearchSliceSpent(++sliceMatches, kFindAllSliceMatches, sliceStart)) break;
   }
   // One refresh per slice: re-projecting after every match would be quadratic.
   RefreshSearchResultsList();

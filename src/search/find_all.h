@@ -38,3 +38,8 @@ int64_t FindAllMatchesFound();
 int64_t SearchSteadyMs();
 inline int64_t (*G_SearchStepClock)() = SearchSteadyMs;
 inline int64_t SearchStepNow() { return G_SearchStepClock(); }
+// Whether a step's slice is spent: `done` lines or matches of its `limit`, or kBackgroundSliceMs
+// gone since `sliceStart`.
+inline bool SearchSliceSpent(int64_t done, int64_t limit, int64_t sliceStart) {
+  return done >= limit || SearchStepNow() - sliceStart >= kBackgroundSliceMs;
+}

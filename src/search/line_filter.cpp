@@ -351,7 +351,7 @@ void AsyncLineFilterStep(EditorSession* s) {
       ++g_task.visible;
     }
     ++g_task.currentLine;
-    if (++sliceLines >= kLineFilterSliceLines || SearchStepNow() - sliceStart >= kBackgroundSliceMs) break;
+    if (SearchSliceSpent(++sliceLines, kLineFilterSliceLines, sliceStart)) break;
   }
   ShowProgress();
   if (g_task.currentLine >= g_task.totalLines) FinishLineFilter(s);

@@ -4,6 +4,7 @@
 #include "core/document/disk_space.h"
 #include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"
+#include "core/document/search_result_open.h"
 #include "core/work/background_op.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_gadgets.h"
@@ -35,6 +36,9 @@ void RegisterShellHooks() {
   d.updateMainWindowTitle = [] { UpdateMainWindowTitle(CurrentSession()); };
   d.refreshStatusBar = [] { UpdateStatusBar(); };
   Document_Core::G_ShowTimedStatusText = [](const std::u16string& text, int64_t ms) { ShowStatusMessage(text, ms); };
+  Document_Core::G_SearchResultHooks.showTimedStatus = [](const std::u16string& text, int64_t ms) {
+    ShowStatusMessage(text, ms);
+  };
   G_SessionHooks.setActiveSession = [](TabContext* tab, EditorSession* session) { SetActiveSession(session, tab); };
   G_SessionHooks.updateWindowTitle = [] { UpdateMainWindowTitle(CurrentSession()); };
   G_SessionHooks.editorCanvasExists = [] { return Ui::HasGuiContext() && Ui::IsGadget(Gadget_EditorCanvas); };

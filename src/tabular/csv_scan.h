@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tabular/number_grammar.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -117,8 +119,7 @@ template <typename Unit>
 bool MatchNumber(const Unit* p, int64_t count, double* value) {
   const Unit* c = p;
   const Unit* const end = p + count;
-  bool negative = false;
-  if (c < end && (*c == Unit('+') || *c == Unit('-'))) negative = *c++ == Unit('-');
+  const bool negative = ReadNumberSign(c, end);
   double v = 0.0;
   int64_t digits = 0;
   while (c < end && *c >= Unit('0') && *c <= Unit('9')) {
@@ -138,20 +139,7 @@ bool MatchNumber(const Unit* p, int64_t count, double* value) {
   }
   if (digits == 0) return false;
   int64_t exponent = 0;
-  if (c < end && (*c == Unit('e') || *c == Unit('E'))) {
-    ++c;
-    bool negativeExponent = false;
-    if (c < end && (*c == Unit('+') || *c == Unit('-'))) negativeExponent = *c++ == Unit('-');
-    int64_t exponentDigits = 0;
-    while (c < end && *c >= Unit('0') && *c <= Unit('9')) {
-      if (exponent < 100000) exponent = exponent * 10 + int64_t(*c - Unit('0'));  // past 1e5 it is 0 or inf anyway
-      ++c;
-      ++exponentDigits;
-    }
-    if (exponentDigits == 0) return false;
-    if (negativeExponent) exponent = -exponent;
-  }
-  if (c != end) return false;
+  if (!ReadNumberExponent(c, end, 100000, &exponent) || c != end) return false;
   if (value) {
     if (negative) v = -v;
     if (exponent != 0) v *= __builtin_pow(10.0, double(exponent));

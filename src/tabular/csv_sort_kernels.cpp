@@ -288,6 +288,24 @@ bool RadixPass(const RadixEntry* from, RadixEntry* to, int64_t n, const int64_t*
   return true;
 }
 
+// One stable sort of the n entries in *a by the low kBytes bytes of the keys `setKey(t)` gives
+// them (it writes a[t] and answers its key): all byte histograms are counted in that one read of
+// the keys, then one pass per byte, *a and *b swapping. False when the sort was cancelled.
+template <int kBytes, class SetKey>
+bool SortByKeyBytes(const CsvSortContext* ctx, RadixEntry*& a, RadixEntry*& b, int64_t n, int64_t (*counts)[256],
+                    const SetKey& setKey) {
+  std::memset(counts, 0, sizeof(int64_t) * 8 * 256);
+  for (int64_t t = 0; t < n; ++t) {
+    const uint64_t key = setKey(t);
+    for (int k = 0; k < kBytes; ++k) ++counts[k][(key >> (8 * k)) & 0xFF];
+  }
+  for (int k = 0; k < kBytes; ++k) {
+    if (RadixPass(a, b, n, counts[k], 8 * k)) std::swap(a, b);
+    if (Canceled(ctx)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int CsvSortItemsInPlaceWithData(const CsvSortContext* ctx, int64_t lo, int64_t hi, int numeric, int ascending) {
@@ -318,56 +336,30 @@ int CsvSortNumericMappedRadixWithData(const CsvSortContext* ctx, int64_t lo, int
     return 0;
   }
   int result = 1;
-  // All byte histograms of a key set are counted in one read of the keys.
   int64_t (*counts)[256] = new (std::nothrow) int64_t[8][256];
   if (!counts) result = 0;
 
   // Document rows first (low 32 bits; reversed for descending): the key passes are stable, so
   // rows stay in order among equal keys.
-  if (result) {
-    std::memset(counts, 0, sizeof(int64_t) * 8 * 256);
-    for (int64_t t = 0; t < n; ++t) {
-      const int64_t item = ctx->order[lo + t];
-      const uint64_t row = uint64_t(uint64_t(item) < uint64_t(itemCount) ? items[item].docRow : 0) & 0xFFFFFFFFu;
-      const uint64_t key = asc ? row : (0xFFFFFFFFu - row) & 0xFFFFFFFFu;
-      a[t] = {key, item};
-      for (int k = 0; k < 4; ++k) ++counts[k][(key >> (8 * k)) & 0xFF];
-    }
-    for (int k = 0; k < 4 && result; ++k) {
-      if (RadixPass(a, b, n, counts[k], 8 * k)) std::swap(a, b);
-      if (Canceled(ctx)) result = 0;
-    }
-  }
+  result = result && SortByKeyBytes<4>(ctx, a, b, n, counts, [&](int64_t t) {
+             const int64_t item = ctx->order[lo + t];
+             const uint64_t row = uint64_t(uint64_t(item) < uint64_t(itemCount) ? items[item].docRow : 0) & 0xFFFFFFFFu;
+             const uint64_t key = asc ? row : (0xFFFFFFFFu - row) & 0xFFFFFFFFu;
+             a[t] = {key, item};
+             return key;
+           });
   // Then the remainders of exact integers (two bytes, offset so that they compare unsigned);
   // the passes over the doubles that follow keep this order among equal doubles.
-  if (result) {
-    std::memset(counts, 0, sizeof(int64_t) * 8 * 256);
-    for (int64_t t = 0; t < n; ++t) {
-      const int64_t item = a[t].item;
-      const int32_t rest = uint64_t(item) < uint64_t(itemCount) ? items[item].numRemainder : 0;
-      const uint64_t mapped = uint64_t(std::clamp(rest, int32_t(-0x8000), int32_t(0x7FFF)) + 0x8000);
-      const uint64_t key = asc ? mapped : 0xFFFFu - mapped;
-      a[t].key = key;
-      for (int k = 0; k < 2; ++k) ++counts[k][(key >> (8 * k)) & 0xFF];
-    }
-    for (int k = 0; k < 2 && result; ++k) {
-      if (RadixPass(a, b, n, counts[k], 8 * k)) std::swap(a, b);
-      if (Canceled(ctx)) result = 0;
-    }
-  }
-  if (result) {
-    std::memset(counts, 0, sizeof(int64_t) * 8 * 256);
-    for (int64_t t = 0; t < n; ++t) {
-      const int64_t item = a[t].item;
-      const uint64_t key = MapDouble(uint64_t(item) < uint64_t(itemCount) ? items[item].numKey : 0.0, asc);
-      a[t].key = key;
-      for (int k = 0; k < 8; ++k) ++counts[k][(key >> (8 * k)) & 0xFF];
-    }
-    for (int k = 0; k < 8 && result; ++k) {
-      if (RadixPass(a, b, n, counts[k], 8 * k)) std::swap(a, b);
-      if (Canceled(ctx)) result = 0;
-    }
-  }
+  result = result && SortByKeyBytes<2>(ctx, a, b, n, counts, [&](int64_t t) {
+             const int64_t item = a[t].item;
+             const int32_t rest = uint64_t(item) < uint64_t(itemCount) ? items[item].numRemainder : 0;
+             const uint64_t mapped = uint64_t(std::clamp(rest, int32_t(-0x8000), int32_t(0x7FFF)) + 0x8000);
+             return a[t].key = asc ? mapped : 0xFFFFu - mapped;
+           });
+  result = result && SortByKeyBytes<8>(ctx, a, b, n, counts, [&](int64_t t) {
+             const int64_t item = a[t].item;
+             return a[t].key = MapDouble(uint64_t(item) < uint64_t(itemCount) ? items[item].numKey : 0.0, asc);
+           });
   if (result)
     for (int64_t t = 0; t < n; ++t) ctx->order[lo + t] = a[t].item;
   delete[] counts;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "tabular/number_grammar.h"
+
 namespace {
 
 constexpr int64_t kMaxIntegerExponent = 19;  // 10^20 > 2^64
@@ -15,7 +17,7 @@ bool Split(const Unit* p, int64_t count, DecimalParts& out) {
   out = DecimalParts{};
   const Unit* c = p;
   const Unit* const end = p + count;
-  if (c < end && (*c == Unit('+') || *c == Unit('-'))) out.negative = *c++ == Unit('-');
+  out.negative = ReadNumberSign(c, end);
   int64_t anyDigits = 0;
   int64_t pendingZeros = 0;  // zeros after the last non-zero digit, not yet in the mantissa
   int64_t dropped = 0;       // significant digits past the 19 kept
@@ -46,20 +48,7 @@ bool Split(const Unit* p, int64_t count, DecimalParts& out) {
   }
   if (anyDigits == 0) return false;
   int64_t exponent = 0;
-  if (c < end && (*c == Unit('e') || *c == Unit('E'))) {
-    ++c;
-    bool negativeExponent = false;
-    if (c < end && (*c == Unit('+') || *c == Unit('-'))) negativeExponent = *c++ == Unit('-');
-    int64_t exponentDigits = 0;
-    while (c < end && *c >= Unit('0') && *c <= Unit('9')) {
-      if (exponent < kExponentCap) exponent = exponent * 10 + int64_t(*c - Unit('0'));
-      ++c;
-      ++exponentDigits;
-    }
-    if (exponentDigits == 0) return false;
-    if (negativeExponent) exponent = -exponent;
-  }
-  if (c != end) return false;
+  if (!ReadNumberExponent(c, end, kExponentCap, &exponent) || c != end) return false;
   // Dropped digits always end in a non-zero one (zeros join only in front of a non-zero digit).
   out.longDigits = dropped > 0;
   out.exponent = out.zero ? 0 : exponent - scale + pendingZeros + dropped;

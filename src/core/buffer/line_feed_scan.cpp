@@ -12,17 +12,27 @@
 
 namespace LargeFile_Buffer {
 
+#if defined(__SSE2__)
+namespace {
+
+// One bit for each of the 64 bytes at p, set where the byte is a line feed.
+inline uint64_t LineFeedMask64(const unsigned char* p, __m128i lf) {
+  uint64_t mask = 0;
+  for (int k = 0; k < 4; ++k)
+    mask |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + 16 * k)), lf))))
+            << (16 * k);
+  return mask;
+}
+
+}  // namespace
+#endif
+
 void CollectLineStarts(const unsigned char* bytes, int64_t from, int64_t to, std::vector<int64_t>& out) {
   int64_t i = from;
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n');
   for (; i + 64 <= to; i += 64) {
-    const unsigned char* p = bytes + i;
-    const uint64_t m0 = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)p), lf)));
-    const uint64_t m1 = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + 16)), lf)));
-    const uint64_t m2 = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + 32)), lf)));
-    const uint64_t m3 = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + 48)), lf)));
-    uint64_t mask = m0 | (m1 << 16) | (m2 << 32) | (m3 << 48);
+    uint64_t mask = LineFeedMask64(bytes + i, lf);
     while (mask) {
       out.push_back(i + __builtin_ctzll(mask) + 1);
       mask &= mask - 1;
@@ -37,14 +47,7 @@ int64_t CountLineFeeds(const unsigned char* bytes, int64_t from, int64_t to) {
   int64_t i = from, count = 0;
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n');
-  for (; i + 64 <= to; i += 64) {
-    const unsigned char* p = bytes + i;
-    const uint64_t m0 = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)p), lf)));
-    const uint64_t m1 = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + 16)), lf)));
-    const uint64_t m2 = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + 32)), lf)));
-    const uint64_t m3 = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + 48)), lf)));
-    count += __builtin_popcountll(m0 | (m1 << 16) | (m2 << 32) | (m3 << 48));
-  }
+  for (; i + 64 <= to; i += 64) count += __builtin_popcountll(LineFeedMask64(bytes + i, lf));
 #endif
   for (; i < to; ++i) count += bytes[i] == '\n';
   return count;

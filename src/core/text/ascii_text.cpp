@@ -37,3 +37,12 @@ std::u16string_view TrimBlanks(std::u16string_view text) {
   while (e > b && blank(text[e - 1])) --e;
   return text.substr(b, e - b);
 }
+
+bool AsciiStartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (AsciiLower(char16_t(static_cast<unsigned char>(text[i]))) !=
+        AsciiLower(char16_t(static_cast<unsigned char>(prefix[i]))))
+      return false;
+  return true;
+}

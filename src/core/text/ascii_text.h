@@ -18,5 +18,9 @@ bool AsciiEqualIgnoreCase(std::u16string_view a, std::u16string_view b);
 // found at from (when from <= size).
 size_t AsciiFindIgnoreCase(std::u16string_view haystack, std::u16string_view needle, size_t from = 0);
 
+// Whether the bytes begin with the prefix, ASCII letters compared without case ("FTP://" and
+// "ftp://").
+bool AsciiStartsWithIgnoreCase(std::string_view text, std::string_view prefix);
+
 // Without leading and trailing spaces, tabs, CR and LF.
 std::u16string_view TrimBlanks(std::u16string_view text);

@@ -111,7 +111,7 @@ int64_t CivilSeconds(int64_t y, int64_t mo, int64_t d, int64_t h, int64_t mi, in
   const int64_t key = (y * 13 + mo) * 32 + d;
   if (key != lastKey) {
     lastKey = key;
-    lastDays = DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d));
+    lastDays = DaysFromCivil(y, mo, d);
   }
   return lastDays * 86400 + h * 3600 + mi * 60 + s;
 }

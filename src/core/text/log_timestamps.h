@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/text/civil_days.h"
+
 // The calendar day that "today" and "the current year" mean for texts without a date. Local
 // time by default; tests and reproducible runs set their own.
 struct CivilDate {
@@ -52,6 +54,5 @@ int ParseLineTimestampOn(std::u16string_view line, CivilDate today, int64_t* tim
 // handed to the patterns.
 int ParseLineTimestampBytes(std::string_view line, CivilDate today, int64_t* timeMs, int64_t* form);
 
-// Days since 1970-01-01 of a proleptic Gregorian date (no validation), and back.
-int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day);
+// The date of a day since 1970-01-01 (the day arithmetic itself is in civil_days.h).
 CivilDate CivilFromDays(int64_t days);

@@ -14,12 +14,6 @@ inline constexpr int kEpochForm = 5;
 inline constexpr int64_t kEpochLow = 946684800;    // 2000-01-01 00:00:00, exclusive
 inline constexpr int64_t kEpochHigh = 2208988800;  // 2040-01-01 00:00:00, exclusive
 
-inline int DaysInMonth(int64_t year, int64_t month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
 // 1..12 for a month's three letters in any case ("aug", "AUG"), else 0.
 template <class C>
 int MonthFromLetters(C a, C b, C c) {

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/text/ascii_text.h"
 #include "filemanager/ftp/ftp_listing.h"
 #include "platform/os/curl_library.h"
 #include "platform/os/fd_io.h"
@@ -18,16 +19,6 @@
 #include "platform/os/regular_open.h"
 
 namespace {
-
-bool StartsNoCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
 
 std::string Upper(std::string s) {
   for (char& c : s)
@@ -189,7 +180,7 @@ std::string FtpBaseUrl(const FtpSessionState* st) {
 
 std::string FtpNormalizeRemotePath(const FtpSessionState* st, std::string_view path) {
   std::string p(path);
-  if (StartsNoCase(p, "ftp://") || StartsNoCase(p, "ftps://")) {
+  if (AsciiStartsWithIgnoreCase(p, "ftp://") || AsciiStartsWithIgnoreCase(p, "ftps://")) {
     const size_t slash = p.find('/', p.find("://") + 3);
     p = slash == std::string::npos ? "/" : p.substr(slash);
   }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "core/files/file_copy.h"
+#include "core/text/ascii_text.h"
 #include "core/files/path_identity.h"
 #include "platform/os/folders.h"
 
@@ -12,16 +13,6 @@ const char kFmNoFtpTransfers[] = "Transfers with an FTP server are not available
 const char kFmCancelledByUser[] = "Operation cancelled by user";
 
 namespace {
-
-bool StartsNoCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
 
 // The length of "scheme://host" of a URL (where its path begins).
 size_t UrlPathStart(std::string_view url) {
@@ -32,7 +23,9 @@ size_t UrlPathStart(std::string_view url) {
 
 }  // namespace
 
-int FM_IsFtpUrl(std::string_view path) { return StartsNoCase(path, "ftp://") || StartsNoCase(path, "ftps://") ? 1 : 0; }
+int FM_IsFtpUrl(std::string_view path) {
+  return AsciiStartsWithIgnoreCase(path, "ftp://") || AsciiStartsWithIgnoreCase(path, "ftps://") ? 1 : 0;
+}
 
 int FM_IsRemoteFs(const FtpSession* fs) { return fs ? 1 : 0; }
 

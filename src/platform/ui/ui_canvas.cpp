@@ -147,17 +147,8 @@ class Canvas : public QWidget {
   }
 
   void keyPressEvent(QKeyEvent* k) override {
+    if (EmitGadgetKeyDown(number_, k)) return;  // a filter took the key: no character
     const int mods = static_cast<int>(k->modifiers());
-    const int code = KeyCodeFromToolkitKey(k->key(), (mods & Qt::KeypadModifier) != 0);
-    if (code) {
-      UiEvent ev;
-      ev.kind = Ev_Gadget;
-      ev.type = TypeKeyDown;
-      ev.keyCode = code;
-      ev.data = code;
-      ev.modifiers = EventModifiersFromToolkit(mods);
-      if (EmitGadgetEvent(number_, std::move(ev))) return;   // a filter took the key: no character
-    }
     // Alt alone makes menu keys, not characters (AltGr arrives as Ctrl+Alt and types).
     const bool altOnly = (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier);
     if (altOnly) return;

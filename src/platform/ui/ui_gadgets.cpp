@@ -65,19 +65,8 @@ class Watcher : public QObject {
         if (obj->property("quorvexGadget").isValid()) EmitGadgetEvent(number_, TypeMouseLeave);
         break;
       case QEvent::KeyPress: {
-        auto* k = static_cast<QKeyEvent*>(e);
-        const int mods = static_cast<int>(k->modifiers());
-        const int code = KeyCodeFromToolkitKey(k->key(), (mods & Qt::KeypadModifier) != 0);
-        if (code) {
-          UiEvent ev;
-          ev.kind = Ev_Gadget;
-          ev.type = TypeKeyDown;
-          ev.keyCode = code;
-          ev.data = code;
-          ev.modifiers = EventModifiersFromToolkit(mods);
-          // A filter that handled the key keeps it from the widget (Enter in a query field).
-          if (EmitGadgetEvent(number_, std::move(ev))) return true;
-        }
+        // A filter that handled the key keeps it from the widget (Enter in a query field).
+        if (EmitGadgetKeyDown(number_, static_cast<QKeyEvent*>(e))) return true;
         break;
       }
       case QEvent::MouseButtonRelease: {
@@ -231,6 +220,18 @@ bool EmitGadgetEvent(int gadget, UiEvent&& event) {
 bool EmitGadgetEvent(int gadget, int type) {
   UiEvent ev;
   ev.type = type;
+  return EmitGadgetEvent(gadget, std::move(ev));
+}
+
+bool EmitGadgetKeyDown(int gadget, const QKeyEvent* key) {
+  const int mods = static_cast<int>(key->modifiers());
+  const int code = KeyCodeFromToolkitKey(key->key(), (mods & Qt::KeypadModifier) != 0);
+  if (!code) return false;
+  UiEvent ev;
+  ev.type = TypeKeyDown;
+  ev.keyCode = code;
+  ev.data = code;
+  ev.modifiers = EventModifiersFromToolkit(mods);
   return EmitGadgetEvent(gadget, std::move(ev));
 }
 

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 class QAction;
+class QKeyEvent;
 
 #include <string>
 #include <unordered_map>
@@ -68,6 +69,9 @@ void QueueEvent(UiEvent&& event);
 // (the toolkit event that caused it is then swallowed where that is possible).
 bool EmitGadgetEvent(int gadget, UiEvent&& event);
 bool EmitGadgetEvent(int gadget, int type);
+// The key-down event of a toolkit key press (none for a key without a code of ours), emitted as
+// above: true when the filter handled it.
+bool EmitGadgetKeyDown(int gadget, const QKeyEvent* key);
 // Called by CloseWindow: the window's timers go, and its waiting timer events.
 void ForgetWindowTimers(int window);
 // Set by the key filter.

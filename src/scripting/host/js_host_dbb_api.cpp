@@ -27,14 +27,6 @@ struct Member : JsHostJs::MemberCall<DBBCallbackTable, &JsHostContext::dbbTable>
   using MemberCall::MemberCall;
 
   bool missingOrNullish(unsigned i) const { return !given(i) || args[i].isNullOrUndefined(); }
-  // The argument as text, or `fallback` when it was not passed.
-  bool TextOr(unsigned i, const char* fallback, std::string* out) {
-    if (!given(i)) {
-      *out = fallback;
-      return true;
-    }
-    return JsHostJs::ToUtf8(cx, args[i], out);
-  }
   int Flag(unsigned i) const { return given(i) && JS::ToBoolean(args[i]) ? 1 : 0; }
 };
 
@@ -171,31 +163,6 @@ bool DbExport(JSContext* cx, unsigned argc, JS::Value* vp) {
   int answer = m.table->exportFoundSet(m.host(), format.c_str(), path.c_str());
   if (answer <= 0) return Throw(cx, JSEXN_INTERNALERR, "Export failed");
   return m.ReturnNumber(answer);
-}
-
-// ---- app ----
-
-bool MessageAndTitle(Member& m, const char* defaultTitle, std::string* title, std::string* message) {
-  return m.TextOr(0, "", message) && m.TextOr(1, defaultTitle, title);
-}
-
-bool AppShowMessage(JSContext* cx, unsigned argc, JS::Value* vp) {
-  Member m(cx, argc, vp);
-  DBB_SLOT(m, showMessage);
-  std::string title, message;
-  if (!MessageAndTitle(m, "Message", &title, &message)) return false;
-  m.table->showMessage(m.host(), title.c_str(), message.c_str());
-  m.args.rval().setUndefined();
-  return true;
-}
-
-bool AppConfirm(JSContext* cx, unsigned argc, JS::Value* vp) {
-  Member m(cx, argc, vp);
-  DBB_SLOT(m, confirm);
-  std::string title, message;
-  if (!MessageAndTitle(m, "Confirm", &title, &message)) return false;
-  m.args.rval().setBoolean(m.table->confirm(m.host(), title.c_str(), message.c_str()) != 0);
-  return true;
 }
 
 // ---- typed values for globals.set and record.set ----
@@ -475,7 +442,8 @@ bool JsHostDefineDbbApi(JSContext* cx, JS::HandleObject global) {
       {"sort", DbSort, 2},               {"goToLayout", DbGoToLayout, 1},   {"runScript", DbRunScript, 1},
       {"export", DbExport, 2},
   };
-  static const Function kApp[] = {{"showMessage", AppShowMessage, 2}, {"confirm", AppConfirm, 2}};
+  static const Function kApp[] = {{"showMessage", JsHostJs::AppShowMessageNative<Member>, 2},
+                                  {"confirm", JsHostJs::AppConfirmNative<Member>, 2}};
   static const Function kGlobals[] = {{"get", GlobalsGet, 1}, {"set", GlobalsSet, 2}, {"has", GlobalsHas, 1}};
   static const Function kRecord[] = {
       {"get", RecordGet, 1},         {"set", RecordSet, 2},         {"isDirty", RecordIsDirty, 0},

@@ -338,34 +338,6 @@ bool AppSetStatus(JSContext* cx, unsigned argc, JS::Value* vp) {
   return true;
 }
 
-// Both boxes take (message, title) from the script and hand the host (title, message).
-bool MessageAndTitle(Member& m, const char* defaultTitle, std::string* title, std::string* message) {
-  *title = defaultTitle;
-  message->clear();
-  if (m.given(0) && !m.Text(0, message)) return false;
-  if (m.given(1) && !m.Text(1, title)) return false;
-  return true;
-}
-
-bool AppShowMessage(JSContext* cx, unsigned argc, JS::Value* vp) {
-  Member m(cx, argc, vp);
-  if (!m.table || !m.table->showMessage) return ThrowUnbound(cx);
-  std::string title, message;
-  if (!MessageAndTitle(m, "Message", &title, &message)) return false;
-  m.table->showMessage(m.host(), title.c_str(), message.c_str());
-  m.args.rval().setUndefined();
-  return true;
-}
-
-bool AppConfirm(JSContext* cx, unsigned argc, JS::Value* vp) {
-  Member m(cx, argc, vp);
-  if (!m.table || !m.table->confirm) return ThrowUnbound(cx);
-  std::string title, message;
-  if (!MessageAndTitle(m, "Confirm", &title, &message)) return false;
-  m.args.rval().setBoolean(m.table->confirm(m.host(), title.c_str(), message.c_str()) != 0);
-  return true;
-}
-
 bool AppGetActiveTab(JSContext* cx, unsigned argc, JS::Value* vp) {
   Member m(cx, argc, vp);
   if (!m.table || !m.table->getActiveTab) return SetFallback(cx, m.args.rval(), kEmptyObject);
@@ -464,8 +436,10 @@ bool JsHostDefineEditorApi(JSContext* cx, JS::HandleObject global) {
   };
   static const Function kLog[] = {{"getSeverityCount", LogGetSeverityCount, 1}, {"generateReport", LogGenerateReport, 1}};
   static const Function kApp[] = {
-      {"setStatus", AppSetStatus, 1},         {"showMessage", AppShowMessage, 2},
-      {"confirm", AppConfirm, 2},             {"getActiveTab", AppGetActiveTab, 0},
+      {"setStatus", AppSetStatus, 1},
+      {"showMessage", JsHostJs::AppShowMessageNative<Member>, 2},
+      {"confirm", JsHostJs::AppConfirmNative<Member>, 2},
+      {"getActiveTab", AppGetActiveTab, 0},
       {"batchConvert", AppBatchConvert, 1},   {"exportProjection", AppExportProjection, 1},
       {"splitFile", AppSplitFile, 1},         {"mergeFiles", AppMergeFiles, 1},
   };

@@ -146,7 +146,37 @@ struct MemberCall {
     args.rval().setNumber(static_cast<double>(value));
     return true;
   }
+  // The argument as text, or `fallback` when it was not passed.
+  bool TextOr(unsigned i, const char* fallback, std::string* out) {
+    if (!given(i)) {
+      *out = fallback;
+      return true;
+    }
+    return ToUtf8(cx, args[i], out);
+  }
 };
+
+// app.showMessage(message, title) and app.confirm(message, title), the same in both kinds of
+// context: the script gives (message, title), the host table gets (title, message).
+template <class Member>
+bool AppShowMessageNative(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->showMessage) return ThrowUnbound(cx);
+  std::string title, message;
+  if (!m.TextOr(0, "", &message) || !m.TextOr(1, "Message", &title)) return false;
+  m.table->showMessage(m.host(), title.c_str(), message.c_str());
+  m.args.rval().setUndefined();
+  return true;
+}
+template <class Member>
+bool AppConfirmNative(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  if (!m.table || !m.table->confirm) return ThrowUnbound(cx);
+  std::string title, message;
+  if (!m.TextOr(0, "", &message) || !m.TextOr(1, "Confirm", &title)) return false;
+  m.args.rval().setBoolean(m.table->confirm(m.host(), title.c_str(), message.c_str()) != 0);
+  return true;
+}
 
 }  // namespace JsHostJs
 
