@@ -12,7 +12,8 @@
 // BM_TypeCharMapped: a letter typed 500 times in the middle of the file: p50_ms, p99_ms.
 // BM_Paste100MB: Ctrl+V of 100 MB of text into an empty document while a 5 ms timer ticks:
 //   max_stall_ms (the longest gap between two ticks), progress_shown (1 when the status bar showed
-//   the paste's progress).
+//   the paste's progress); then Ctrl+Z: undo_ms (key to painted canvas), undone (1 when that one
+//   Undo emptied the document again).
 // Goals: p99 <= 5 ms, no stall over 100 ms.
 #include <benchmark/benchmark.h>
 
@@ -130,8 +131,8 @@ void BM_Paste100MB(benchmark::State& state) {
   std::u16string text;
   text.reserve(size_t(50) << 20);
   while (text.size() < (size_t(50) << 20)) text += u"pasted line of the hundred-megabyte clipboard text\n";
-  double worst = 0;
-  bool progress = false;
+  double worst = 0, undoMs = 0;
+  bool progress = false, undone = false;
   for (auto _ : state) {
     h.Fresh();
     ClearStatusMessage();  // a start-up notice (a missing font) would hold the line for seconds
@@ -152,9 +153,13 @@ void BM_Paste100MB(benchmark::State& state) {
     }
     worst = std::max(worst, NowMs() - last);
     Ui::RemoveWindowTimer(1, 77);
+    undoMs = KeyToPaint(Ui::KeyCtrl | 'Z', u"");
+    undone = Document_Core::GetLength(h.session->text) == 0;
   }
   state.counters["max_stall_ms"] = worst;
   state.counters["progress_shown"] = progress ? 1 : 0;
+  state.counters["undo_ms"] = undoMs;
+  state.counters["undone"] = undone ? 1 : 0;
 }
 
 }  // namespace

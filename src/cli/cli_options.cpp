@@ -59,8 +59,13 @@ const std::vector<Row>& Rows() {
       {{"--join"}, {}, Form::Flag, [](CliOptions& o, const std::string*) { Command(o, "join"); }},
       {{"--script", "--recipe"}, {"--script=", "--recipe="}, Form::OptionalNext,
        [](CliOptions& o, const std::string* v) { Command(o, "script"); if (v) o.ScriptPath = *v; }},
+      // After --stream-replace, --filter only gives the pattern (that command's "--pattern or
+      // --filter"): taking the command over would run a filter instead of the replacement.
       {{"--filter"}, {"--filter="}, Form::OptionalNext,
-       [](CliOptions& o, const std::string* v) { Command(o, "filter"); if (v) o.FilterPattern = *v; }},
+       [](CliOptions& o, const std::string* v) {
+         if (o.CommandName != "stream-replace") Command(o, "filter");
+         if (v) o.FilterPattern = *v;
+       }},
       {{"--stream-replace", "--replace"}, {}, Form::Flag, [](CliOptions& o, const std::string*) { Command(o, "stream-replace"); }},
       {{"--correlate-logs", "--correlate"}, {}, Form::Flag, [](CliOptions& o, const std::string*) { Command(o, "correlate-logs"); }},
       {{"--split"}, {}, Form::Flag, [](CliOptions& o, const std::string*) { Command(o, "split"); }},

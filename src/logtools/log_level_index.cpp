@@ -41,7 +41,7 @@ void TakeOverMissing(LogLevelIndex& fresh, LogLevelIndex& old) {
 
 }  // namespace
 
-int64_t SessionContentGeneration(const EditorSession* s) { return s ? s->serials.serialB : 0; }
+int64_t SessionContentGeneration(const EditorSession* s) { return s ? s->text.contentSerial : 0; }
 
 int MergeLevelIndex(EditorSession* s, std::shared_ptr<LogLevelIndex> fresh) {
   if (!s || !fresh) return 0;
@@ -49,7 +49,8 @@ int MergeLevelIndex(EditorSession* s, std::shared_ptr<LogLevelIndex> fresh) {
   {
     auto lock = IndexLock(s);
     SessionLogLevels& l = s->logLevels;
-    if (fresh->Generation < l.indexGeneration) return 0;  // a newer index is published
+    // A newer index is published, or the record was built for an earlier document.
+    if (fresh->Generation < l.indexGeneration || fresh->Generation < SessionContentGeneration(s)) return 0;
     if (l.levelIndex && l.levelIndex->Generation == fresh->Generation) TakeOverMissing(*fresh, *l.levelIndex);
     old = std::move(l.levelIndex);
     l.levelIndex = fresh;

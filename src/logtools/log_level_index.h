@@ -62,8 +62,8 @@ inline constexpr int64_t kTemplateJobRunning = 1;
 inline constexpr int64_t kTimeJobRunning = 2;
 inline constexpr int64_t kLevelJobRunning = 4;
 
-// The generation a record is built for and compared by: the session's content serial (the
-// second serial, which the deferred-job queue also checks).
+// The generation a record is built for and compared by: the content serial of the session's
+// document, new at every load, reload and reset (the session's own serials stay through a load).
 int64_t SessionContentGeneration(const EditorSession* session);
 
 // What the log view does after a publication (folded lines, the level filter's lines, the menu
@@ -73,7 +73,8 @@ struct LevelIndexSlots {
 };
 inline LevelIndexSlots G_LevelIndexSlots;
 
-// 1 when published; 0 when refused (a null session or index, or a newer generation published).
+// 1 when published; 0 when refused (a null session or index, a newer generation published, or
+// a record built for a document the session no longer holds).
 int MergeLevelIndex(EditorSession* session, std::shared_ptr<LogLevelIndex> index);
 // Sets or clears a job flag under the session's index mutex; SetLogIndexJobFlag answers 0
 // (setting nothing) when the flag was set already.

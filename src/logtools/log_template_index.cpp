@@ -196,6 +196,7 @@ LogTemplateIndexState* StartJob(EditorSession* s) {
     return nullptr;
   }
   st->session = s;
+  st->generation = SessionContentGeneration(s);
   const int64_t size = s->stamp.stampKnown && s->stamp.stampSize > 0 ? s->stamp.stampSize : GetSessionTextLength(s);
   st->copyBudget = LogScanBlockSize(size);
   const int64_t ringBytes = st->ringCapacity * kRingEntryBytes;
@@ -253,7 +254,7 @@ void Publish(LogTemplateIndexState& st) {
   std::shared_ptr<LogLevelIndex> index;
   try {
     index = std::make_shared<LogLevelIndex>();
-    index->Generation = SessionContentGeneration(s);
+    index->Generation = st.generation;
     TopThree(st, *index);
     auto table = std::make_unique<TemplateTable>();
     table->templateCount = st.templateCount;
@@ -379,6 +380,14 @@ void RunLogTemplateIndexJob(DeferredJob& job) {
     }
     job.state = st;
     job.work = 0;
+  }
+  if (st->generation != SessionContentGeneration(s)) {
+    // Another document was loaded into the session meanwhile: what was indexed is not its.
+    ReleaseIndexMemory(s, st->ringReserved + st->bytesHeld + st->perLineReserved);
+    st->ringReserved = st->bytesHeld = st->perLineReserved = 0;
+    ClearLogIndexJobFlag(s, kTemplateJobRunning);
+    job.done = 1;
+    return;
   }
   const int64_t started = G_DeferredJobClockUs();
   while (job.work < st->lineCount && G_DeferredJobClockUs() - started < kTemplateStepMicroseconds) IndexLine(*st, job.work++);

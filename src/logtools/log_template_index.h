@@ -37,6 +37,7 @@ struct RecentTemplate {
 
 struct LogTemplateIndexState {
   EditorSession* session = nullptr;
+  int64_t generation = 0;        // of the document the job started on; another one ends the job
   int64_t copyBudget = 0;
   int64_t bytesHeld = 0;
   int64_t ringHead = 0, ringTail = 0;

@@ -6,6 +6,7 @@
 #include "core/document/editor_session.h"
 #include "core/work/slot_call.h"
 #include "core/document/large_file_session.h"
+#include "core/document/recent_files.h"
 #include "core/work/background_op.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_keys.h"
@@ -64,11 +65,12 @@ void OnLeftPress(const Ui::UiEvent& e) {
   }
   if (Ui::IsGadget(Gadget_EditorCanvas)) Ui::SetActiveGadget(Gadget_EditorCanvas);
   EditorSession* s = Current();
-  if (!s) return;
-  if (S().handleWelcomePageClick && S().handleWelcomePageClick(s, e.mouseX, e.mouseY)) {
+  // The welcome page (also shown with no tab at all) takes a press on one of its recent files.
+  if (Document_Core::OpenWelcomeRecentFileAt(s, e.mouseX, e.mouseY)) {
     EndEditorDrags();
     return;
   }
+  if (!s) return;
   const int64_t width = Ui::IsGadget(Gadget_EditorCanvas) ? Ui::GadgetWidth(Gadget_EditorCanvas) : 0;
   HandleEditorLeftPress(e.mouseX, e.mouseY, e.modifiers, int64_t(double(width) * ViewDisplayScale()));
 }

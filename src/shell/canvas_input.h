@@ -5,9 +5,9 @@
 // and step through matches, and typed characters go through the pending-edit queue.
 //
 // While a background operation runs the canvas does nothing except that Esc cancels it (and a
-// press ends any drag). What other modules own (the CSV grid's hover and cell editor, the split
-// divider's drag, macros, the welcome page's links) is reached through CanvasInputSlots; an
-// empty slot skips its step. GUI thread only.
+// press ends any drag). A press on a recent file of the welcome page opens that file. What other
+// modules own (the CSV grid's hover and cell editor, the split divider's drag, macros) is reached
+// through CanvasInputSlots; an empty slot skips its step. GUI thread only.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,6 @@
 struct EditorSession;
 
 struct CanvasInputSlots {
-  // The welcome page takes a press on one of its links (1: it opened a file).
-  std::function<int(EditorSession*, int x, int y)> handleWelcomePageClick;
   // The split gap's hover (suppress: none), the divider's drag and its end.
   std::function<void(EditorSession*, int x, int y, int suppress)> updateHoverTarget;
   std::function<void(EditorSession*, int x, int y)> dragSplitDivider;

@@ -13,6 +13,11 @@
 void FillRuntimeSlots() {
   Document_Core::G_SetClipboardText = [](std::u16string&& text) { return Ui::SetClipboardText(text); };
   Document_Core::G_GetClipboardText = [] { return Ui::GetClipboardText(); };
+  Document_Core::G_GetSharedClipboardText = [] {
+    Document_Core::SharedText text;
+    text.units = Ui::GetClipboardTextShared(&text.size);
+    return text;
+  };
   // The document roads' message boxes and save dialog (the flag and answer values are the same).
   Document_Core::G_DocumentHooks.messageBox = [](const std::u16string& title, const std::u16string& text,
                                                  int flags) { return Ui::MessageRequester(title, text, flags); };

@@ -19,7 +19,7 @@ namespace {
 struct PasteTask {
   int64_t token = 0;
   SessionRequestStamp stamp;
-  std::u16string text;
+  Document_Core::SharedText text;
   bool crlf = false;
 };
 
@@ -36,7 +36,7 @@ void PasteWorker(PasteTask& task, WorkerHandle& handle) {
   result->token = token;
   int64_t lastMs = G_ElapsedMsClock();
   const bool prepared =
-      Document_Core::PrepareText(std::move(task.text), task.crlf, result->prepared, [&](int64_t done, int64_t total) {
+      Document_Core::PrepareText(task.text.View(), task.crlf, result->prepared, [&](int64_t done, int64_t total) {
         if (!current()) return false;
         const int64_t now = G_ElapsedMsClock();
         if (now - lastMs >= kPasteProgressMs) {
@@ -45,6 +45,7 @@ void PasteWorker(PasteTask& task, WorkerHandle& handle) {
         }
         return true;
       });
+  task.text = Document_Core::SharedText{};  // the clipboard's copy goes here, not on the GUI thread
   // Stopped by a cancel, or memory ran out (the result then holds no text and says so).
   if (!prepared && !current()) {
     PostWorkerToken(Event_PasteCanceled, token);
@@ -60,21 +61,20 @@ void EndPasteOp(int64_t token) {
 
 }  // namespace
 
-int StartBackgroundPaste(EditorSession* s, std::u16string&& text, bool crlf) {
-  if (!s || text.empty() || IsBackgroundOpRunning()) return 0;
+int StartBackgroundPaste(EditorSession* s, const Document_Core::SharedText& text, bool crlf) {
+  if (!s || text.size == 0 || IsBackgroundOpRunning()) return 0;
   const int64_t token = BeginBackgroundOp(kOpPaste);
   auto task = std::make_shared<PasteTask>();
   task->token = token;
   task->stamp = StampSessionRequest(s);
   task->crlf = crlf;
-  task->text.swap(text);
+  task->text = text;
   PasteProgress& p = G_PasteProgress;
   p.active = 1;
   p.token = token;
   p.stamp = task->stamp;
   p.percent = 0;
   if (!StartRegisteredWorker([task](WorkerHandle& handle) { PasteWorker(*task, handle); })) {
-    text.swap(task->text);
     EndPasteOp(token);
     return 0;
   }

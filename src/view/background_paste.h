@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 
+#include "core/buffer/clipboard_slot.h"
+
 struct EditorSession;
 struct PasteResult;
 
@@ -24,9 +26,9 @@ inline constexpr int64_t kPasteProgressMs = 50;
 // Tests: runs on the worker before it looks at its token (empty: nothing).
 inline std::function<void()> G_BackgroundPasteHold;
 
-// Starts the paste of `text` at the session's caret, its breaks made CR LF when crlf, else LF.
-// 1 when the worker runs (the text was taken); 0 when no thread could start (text untouched).
-int StartBackgroundPaste(EditorSession* session, std::u16string&& text, bool crlf);
+// Starts the paste of `text` (the clipboard's, read by the worker) at the session's caret, its
+// breaks made CR LF when crlf, else LF. 1 when the worker runs; 0 when no thread could start.
+int StartBackgroundPaste(EditorSession* session, const Document_Core::SharedText& text, bool crlf);
 // The prepared paste's arrival: inserted unless the paste was canceled meanwhile.
 void ApplyPastedText(EditorSession* session, PasteResult& result);
 // The paste with this token ends without an insert ("Paste canceled.").

@@ -17,6 +17,7 @@
 #include "view/row_mappings.h"
 #include "view/selections.h"
 #include "view/session_edits.h"
+#include "view/split_panes.h"
 #include "view/view_calls.h"
 #include "view/view_settings.h"
 #include "view/view_slots.h"
@@ -228,6 +229,13 @@ void OnSessionTextChanged(int64_t line, EditorSession* s) {
   if (IsLineFilterActive(s)) Call(G_ViewSearchSlots.applyLineFilter, s, 1);
   ResetMatchHighlightCache(s);
   InvalidateHighlightFrom(s, line >= 0 ? line : std::max<int64_t>(0, s->caret.caretLine));
+  // Line numbers that outgrew the gutter widen it (a large paste); it narrows again when the tab
+  // is shown next.
+  const int64_t gutter = GetLineNumberGutterWidth(s);
+  if (gutter > GetGutterWidthPx(s)) {
+    s->table.gutterWidthPx = gutter;
+    MarkSessionChanged(s, kDirtyAll);
+  }
   Call(Document_Core::G_DocumentHooks.requestPreviewUpdate, s);
   ShellRequestStatusRefresh();
 }

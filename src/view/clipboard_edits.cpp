@@ -76,11 +76,11 @@ bool CopySelection(EditorSession* s) {
 // Whether the clipboard text goes in row by row: into a rectangle or column caret, or the
 // session's own block text (compared once its breaks are LF; a text that could not become it is
 // not normalised for the comparison).
-bool IsBlockPaste(EditorSession* s, const std::u16string& text) {
+bool IsBlockPaste(EditorSession* s, std::u16string_view text) {
   if (HasRectSelectionOrMultiCaret(s)) return true;
   const std::u16string& block = s->rect.lastCopiedText;
   if (!s->rect.clipboardState || block.size() > text.size() || block.size() < text.size() / 2) return false;
-  return NormalizeLineBreaksToLf(text) == block;
+  return NormalizeLineBreaksToLf(std::u16string(text)) == block;
 }
 
 }  // namespace
@@ -151,11 +151,12 @@ void PasteFromClipboard() {
   if (!s || s->table.CsvEditModeActive) return;
   const int64_t oldTop = s->view.TopLineValue, oldLine = s->caret.caretLine;
   if (!CheckCommandAvailable(u"Paste", s, 0)) return;
-  std::u16string text = ReadClipboardTextWithRetry();
-  if (text.empty()) return;
-  if (IsBlockPaste(s, text)) {
+  // The clipboard's own text, unread: a large one is read (and copied) by the worker.
+  const Document_Core::SharedText clip = Document_Core::ReadSharedClipboardText();
+  if (clip.size == 0) return;
+  if (IsBlockPaste(s, clip.View())) {
     const auto& block = G_ViewSearchSlots.pasteColumnBlock;
-    if (!block || !block(s, NormalizeLineBreaksToLf(std::move(text)))) return;
+    if (!block || !block(s, NormalizeLineBreaksToLf(std::u16string(clip.View())))) return;
     OnSessionTextChanged(0, s);
     s->caret.blinkPhase = 1;
     ClampSessionCaret(s);
@@ -167,8 +168,8 @@ void PasteFromClipboard() {
     return;
   }
   const bool crlf = GetSessionNewline(s) == u"\r\n";
-  if (int64_t(text.size()) >= G_BackgroundPasteMinUnits && StartBackgroundPaste(s, std::move(text), crlf)) return;
-  text = Document_Core::NormalizeLineBreaks(std::move(text), crlf);
+  if (int64_t(clip.size) >= G_BackgroundPasteMinUnits && StartBackgroundPaste(s, clip, crlf)) return;
+  std::u16string text = Document_Core::NormalizeLineBreaks(std::u16string(clip.View()), crlf);
   BeginStreamPaste(s);
   const auto& submit = G_ViewSearchSlots.submitEditCommand;
   if (!submit || !submit(s, 4, std::move(text), 0)) return;

@@ -52,6 +52,7 @@ TEST(EditorRun, AFileOpensTheLoopRunsAndSigtermEndsItCleanly) {
   EXPECT_EQ(RunEditor(options, EditorStartupChecks{}), 0);
   G_MainLoopSlots = MainLoopSlots{};
   G_EditorWindowSlots.openMainWindow = nullptr;
+  G_QuitRequested = 0;  // the run ends with it set; a later test's main loop must run
 
   EXPECT_EQ(title, u"Quorvex - notes.txt  [1/1]");
   EXPECT_TRUE(G_SessionList.empty());

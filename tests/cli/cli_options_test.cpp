@@ -120,6 +120,14 @@ TEST(CliOptions, ParsesTheDocumentedCases) {
          EXPECT_EQ(o.InputPath, "b");
          EXPECT_EQ(o.SecondInputPath, "d");
        }},
+      {"filter after stream-replace is its pattern", {"--stream-replace", "--filter", "x"}, [](const CliOptions& o) {
+         EXPECT_EQ(o.CommandName, "stream-replace");
+         EXPECT_EQ(o.FilterPattern, "x");
+       }},
+      {"filter after another command is the filter", {"--split", "--filter=x"}, [](const CliOptions& o) {
+         EXPECT_EQ(o.CommandName, "filter");
+         EXPECT_EQ(o.FilterPattern, "x");
+       }},
       {"pattern and filter share a field", {"--filter", "x", "--pattern", "y"},
        [](const CliOptions& o) { EXPECT_EQ(o.FilterPattern, "y"); }},
       {"replace and correlate store their long words", {"--replace", "--correlate"},

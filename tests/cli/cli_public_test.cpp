@@ -84,6 +84,52 @@ TEST(PublicCli, HelpNamesThisProgramAndItsEngine) {
   EXPECT_EQ(capture.lines.substr(capture.lines.size() - last.size()), last);
 }
 
+// What the parser makes of an option, in the fields the help's lines speak of.
+std::string Meaning(const std::vector<std::string>& args) {
+  const CliOptions o = Options(args);
+  std::ostringstream s;
+  s << o.CommandName << '|' << o.HelpRequested << o.VersionRequested << o.Invert << o.Quiet << o.Json << o.HeaderMode
+    << '|' << o.InputPath << '|' << o.OutputPath << '|' << o.Format << '|' << o.Encoding << '|' << o.Delimiter << '|'
+    << o.Column << '|' << o.SplitLines << '|' << o.SplitSizeMb << '|' << o.Limit << '|' << o.ParseStatus;
+  return s.str();
+}
+
+// Each option line of the help ("  --long, -s <value>  text") names spellings the parser knows,
+// and a short spelling does what its long one does.
+TEST(PublicCli, TheHelpsSpellingsMeanWhatTheParserMakesOfThem) {
+  CliOptions help = Options({"--help"});
+  CliOutputCapture capture;
+  ASSERT_EQ(RunPublicCli(help), 0);
+  std::istringstream lines(capture.lines);
+  int checked = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  -", 0) != 0) continue;
+    std::istringstream words(line);
+    std::string name, next;
+    words >> name >> next;
+    std::string shortName;
+    if (!name.empty() && name.back() == ',') {
+      name.pop_back();
+      shortName = next;
+      words >> next;
+    }
+    const bool takesValue = !next.empty() && next[0] == '<';
+    const auto args = [&](const std::string& spelling) {
+      return takesValue ? std::vector<std::string>{spelling, "7"} : std::vector<std::string>{spelling};
+    };
+    SCOPED_TRACE(line);
+    EXPECT_NE(Options(args(name)).ParseError.rfind("Unknown or unsupported option", 0), 0u) << name;
+    if (!shortName.empty()) {
+      EXPECT_EQ(Meaning(args(shortName)), Meaning(args(name))) << shortName;
+    }
+    ++checked;
+  }
+  EXPECT_GE(checked, 30);
+  // Every command this program runs is listed.
+  for (const char* word : {"filter", "log-report", "correlate-logs", "stream-replace", "split", "merge"})
+    EXPECT_NE(capture.lines.find(std::string("\n  --") + word + " "), std::string::npos) << word;
+}
+
 TEST(PublicCli, RegisteredHandlersRunUnderTheirWordsAndAliases) {
   int calls = 0;
   ASSERT_TRUE(Cli_RegisterCommand("stream-replace", [&](CliOptions&) { ++calls; return 7; }));

@@ -56,6 +56,17 @@ TEST_F(StreamReplaceCommand, InPlaceAndToAnOutput) {
   EXPECT_EQ(ReadFile(input_), "INFO start\r\n\r\nweb\r\n");
 }
 
+// The pattern may come with --filter, as the missing-pattern message says; the command stays the
+// replacement whichever of the two comes first.
+TEST_F(StreamReplaceCommand, TheFilterOptionGivesThePattern) {
+  std::string printed;
+  ASSERT_EQ(Run({"--stream-replace", "--in", input_, "--filter", "ERROR", "--replace-pattern", "FAIL"}, printed), 0);
+  EXPECT_EQ(ReadFile(input_), "INFO start\r\nFAIL disk\r\nFAIL net FAIL\r\n");
+  ASSERT_EQ(Run({"--filter", "FAIL", "--replace", "--in", input_, "--replace-pattern", "OK"}, printed), 0);
+  EXPECT_EQ(ReadFile(input_), "INFO start\r\nOK disk\r\nOK net OK\r\n");
+  EXPECT_EQ(printed.rfind("Stream Replace completed (In-place): 2 replacements in 3 lines (", 0), 0u) << printed;
+}
+
 TEST_F(StreamReplaceCommand, FailuresAndTheirCodes) {
   struct Case {
     std::vector<std::string> args;

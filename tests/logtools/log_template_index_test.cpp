@@ -10,6 +10,9 @@
 #include "core/document/editor_session.h"
 #include "core/work/background_op.h"
 #include "logtools/log_level_index.h"
+#include "core/document/document_open.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/test_env.h"
 #include "view/session_utilities.h"
 
 namespace {
@@ -87,6 +90,7 @@ class TemplateJob : public ::testing::Test {
     G_ActiveTab = nullptr;
     G_DeferredJobHandlers = DeferredJobHandlers{};
     G_LevelIndexSlots = LevelIndexSlots{};
+    G_DeferredJobClockUs = SteadyMicroseconds;
   }
   void Text(const std::string& utf8) {
     std::u16string t;
@@ -171,6 +175,50 @@ TEST_F(TemplateJob, OneJobPerSessionAndRefusedBudgets) {
   EXPECT_TRUE(session_->logLevels.levelFilterLines.empty());  // emptied to make room, in vain
   EXPECT_EQ(session_->logLevels.reservedIndexMemory, 0);
   EXPECT_EQ(session_->logLevels.logIndexJobFlags, 0);
+}
+
+// A log loaded into the session while the job for the previous document runs (the session keeps
+// its serials through a load): the job ends without publishing, gives its memory back and clears
+// its flag; a record built for the previous document that arrives late is refused; the next job
+// indexes the new document.
+TEST_F(TemplateJob, ADocumentLoadedMidJobGetsNothingOfThePreviousOne) {
+  std::string text;
+  for (int i = 0; i < 500; ++i) text += "old line " + std::to_string(i) + "\n";
+  Text(text);
+  const int64_t before = SessionContentGeneration(session_);
+  const SessionSerials serials = session_->serials;
+  static int64_t now = 0;
+  G_DeferredJobClockUs = [] { return now += 1000; };  // a few lines per slice
+  EnqueueDeferredJob(session_, kJobLogChunkScan, 3);
+  for (int pump = 0; pump < 3; ++pump) PumpDeferredJobs();
+  ASSERT_EQ(DeferredJobCount(), 1) << "the job is still running";
+  ASSERT_NE(session_->logLevels.logIndexJobFlags & kTemplateJobRunning, 0);
+  ASSERT_GT(session_->logLevels.reservedIndexMemory, 0);
+
+  const std::string path = QuorvexTest::TestDir() + "/new.log";
+  QuorvexTest::WriteBytes(path, "new 1\nnew 2\nnew 3\n");
+  ASSERT_EQ(Document_Core::LoadDocumentFromPath(session_, path), 1);
+  EXPECT_EQ(session_->serials.serialA, serials.serialA);
+  EXPECT_EQ(session_->serials.serialB, serials.serialB);
+  EXPECT_GT(SessionContentGeneration(session_), before);
+
+  for (int pump = 0; DeferredJobCount() > 0 && pump < 10000; ++pump) PumpDeferredJobs();
+  G_DeferredJobClockUs = SteadyMicroseconds;
+  EXPECT_EQ(session_->logLevels.levelIndex, nullptr);
+  EXPECT_EQ(session_->logLevels.logIndexJobFlags, 0);
+  EXPECT_EQ(session_->logLevels.reservedIndexMemory, 0);
+
+  auto late = std::make_shared<LogLevelIndex>();  // built for the previous document
+  late->Generation = before;
+  late->LevelMap.assign(500, 4);
+  EXPECT_EQ(MergeLevelIndex(session_, late), 0);
+  EXPECT_EQ(session_->logLevels.levelIndex, nullptr);
+
+  RunJob();
+  const TemplateTable* t = Table();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->templateOfLine, (std::vector<int64_t>{0, 0, 0, 3}));
+  EXPECT_EQ(session_->logLevels.levelIndex->Generation, SessionContentGeneration(session_));
 }
 
 TEST_F(TemplateJob, MergeKeepsWhatANewIndexOfTheSameGenerationLacks) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -105,6 +107,51 @@ TEST(FileReplace, FailureLeavesTheTargetAndNoTemp) {
   struct stat st {};
   ASSERT_EQ(stat(folder.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+// Every file call of a replacement fails in turn: the target is the old file and no temp is left,
+// or, when the folder flush after the rename failed, the new file with the failure reported.
+TEST(FileReplace, EachFailingCallKeepsTheOldFileOrReportsAnUnflushedNewOne) {
+  const std::string dir = QuorvexTest::TestDir() + "/sweep";
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  const std::string target = dir + "/notes.txt";
+  int unflushed = 0;
+  const int64_t calls = TestFaults::SweepFileCallFaults(
+      Platform_Files::kCallAny, EIO,
+      [&] {
+        std::ofstream(target, std::ios::binary | std::ios::trunc) << "old";
+        return Platform_Files::ReplaceFileContents(target, "new contents").ok ? 1 : 0;
+      },
+      [&](int64_t step, int ok) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(ok, 0);
+        const std::string now = ReadFile(target);
+        if (now == "new contents") {
+          ++unflushed;
+        } else {
+          EXPECT_EQ(now, "old");
+        }
+        int entries = 0;
+        DIR* d = opendir(dir.c_str());
+        for (dirent* e; d && (e = readdir(d));) entries += e->d_name[0] != '.';
+        if (d) closedir(d);
+        EXPECT_EQ(entries, 1) << "a temp was left";
+      });
+  EXPECT_GE(calls, 3);  // write, fsync, rename, folder fsync
+  EXPECT_EQ(unflushed, 1);
+
+  // The result of a failed folder flush: the rename stands and the sentence says so.
+  Platform_Files::SetFileFaultForTest(Platform_Files::kCallSync, 2, EIO);
+  const auto r = Platform_Files::ReplaceFileContents(target, "third");
+  Platform_Files::ClearFileFaultForTest();
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.replaced);
+  EXPECT_EQ(r.error, EIO);
+  EXPECT_EQ(r.message, "The new version of \"" + target +
+                           "\" is in place, but its folder could not be flushed to disk: Input/output error.");
+  EXPECT_EQ(ReadFile(target), "third");
+  const auto clean = Platform_Files::ReplaceFileContents(target, "fourth");
+  EXPECT_TRUE(clean.ok && clean.replaced);
 }
 
 }  // namespace

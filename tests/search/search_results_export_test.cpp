@@ -96,7 +96,9 @@ TEST_F(ResultsExport, AFailedWriteLeavesTheOldFile) {
       Platform_Files::kCallAny, EIO, [&] { return ExportSearchResultsCsv(-1, path, kExportCsv); },
       [&](int64_t step, int answer) {
         const std::string now = ReadAll(path);
-        EXPECT_TRUE(now == "old" || (answer == 1 && now.rfind("File,Line", 0) == 0)) << "call " << step;
+        // New only when done, or when just the folder's flush after the rename failed.
+        const bool renamed = answer == 1 || Platform_Files::FileFaultHitAFolderForTest();
+        EXPECT_TRUE(now == "old" || (renamed && now.rfind("File,Line", 0) == 0)) << "call " << step;
         std::ofstream(path) << "old";
       });
   for (const std::string& name : QuorvexTest::FolderEntries(QuorvexTest::TestDir())) EXPECT_EQ(name, "keep.csv");

@@ -159,8 +159,9 @@ TEST(StreamReplace, EveryFailingFileCallLeavesTheOldOutput) {
       },
       [&](int64_t step, int answer) {
         SCOPED_TRACE(step);
-        if (answer == 1) {
-          EXPECT_EQ(ReadBytes(out), "a X\nb\n");  // a failed flush of the folder comes after the rename
+        if (answer == 1 || Platform_Files::FileFaultHitAFolderForTest()) {
+          EXPECT_EQ(answer, 0) << "a failed flush of the folder after the rename is reported";
+          EXPECT_EQ(ReadBytes(out), "a X\nb\n");
           WriteBytes(out, "old");
         } else {
           EXPECT_EQ(ReadBytes(out), "old");

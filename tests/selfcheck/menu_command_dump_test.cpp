@@ -37,10 +37,11 @@ TEST(MenuCommandDump, MenuItemsInMenuOrderWithoutTheirShortcuts) {
   Ui::AddMenuItem(file, 22, CommandMenuLabel(22));
   const int help = Ui::AddSubMenu(bar, u"Help");
   Ui::AddMenuItem(help, 574, CommandMenuLabel(574));
+  Ui::AddMenuItem(help, 562, CommandMenuLabel(562));  // an "&" is dumped as the label has it
   const std::string text = RunDumpMenuCommands();
   EXPECT_EQ(text.rfind("mode=dump-menu-commands\r\nmenu_item id=1 label=New\r\nmenu_item id=195 label=No recent "
                        "files\r\nmenu_item id=22 label=Exit\r\nmenu_item id=574 label=Browse Plugin Catalog...\r\n"
-                       "palette_command id=1 label=New\r\n",
+                       "menu_item id=562 label=Batch Convert Encoding & EOL...\r\npalette_command id=1 label=New\r\n",
                        0),
             0u);
   EXPECT_EQ(text.substr(text.size() - 13), "status=PASS\r\n");

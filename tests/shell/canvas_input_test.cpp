@@ -17,7 +17,13 @@
 #include "shell/main_loop.h"
 #include "shell/panel_visibility.h"
 #include "shell/ui_hooks.h"
+#include "shell/main_window_slots.h"
+#include "shell/welcome_links.h"
+#include "shell/welcome_page.h"
 #include "shell_fixture.h"
+#include "core/text/text_utf.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/test_env.h"
 #include "view/caret_editing.h"
 #include "view/view_slots.h"
 
@@ -84,6 +90,40 @@ TEST_F(CanvasInputTest, ABurstOfTypedCharactersLandsWholeAndInOrder) {
   G_UiHooks = UiHooks{};
   UndoEdit();  // a typing run is one step
   EXPECT_EQ(Text(), u"");
+}
+
+// The welcome page of the one pristine tab: a click on a recent file's row opens that file in
+// the tab; a vanished file says so; a click beside the rows opens nothing.
+TEST_F(CanvasInputTest, AClickOnARecentFileOfTheWelcomePageOpensIt) {
+  RegisterWelcomePage();
+  std::vector<std::u16string> errors;
+  Document_Core::G_DocumentHooks.messageBox = [&errors](const std::u16string&, const std::u16string& text, int) {
+    errors.push_back(text);
+    return 1;
+  };
+  const std::string dir = QuorvexTest::TestDir();
+  const std::string notes = dir + "/notes.txt", gone = dir + "/gone.txt";
+  QuorvexTest::WriteBytes(notes, "hello\nworld\n");
+  ResetWelcomeRecentLinks();
+  AddWelcomeRecentLink(100, 200, 300, 26, gone);
+  AddWelcomeRecentLink(100, 230, 300, 26, notes);
+
+  Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Click, 99, 235);  // beside the rows
+  Drain();
+  EXPECT_EQ(session->path, "");
+  Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Click, 120, 210);
+  Drain();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], u"Could not open file:\r\n" + Utf8ToUtf16(gone));
+  EXPECT_EQ(session->path, "");
+  Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Click, 399, 255);
+  Drain();
+  EXPECT_EQ(session->path, notes);
+  EXPECT_EQ(Text(), u"hello\nworld\n");
+  EXPECT_EQ(G_SessionList.size(), 1u);
+  EXPECT_EQ(errors.size(), 1u);
+  ResetWelcomeRecentLinks();
+  G_MainWindowSlots.showWelcomePage = nullptr;
 }
 
 TEST_F(CanvasInputTest, TabArrivesOnceAsItsEventAndTypesNothing) {

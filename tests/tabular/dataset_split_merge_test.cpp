@@ -295,7 +295,8 @@ TEST(MergeDatasets, ErrorsAndCancelKeepAnExistingOutput) {
       ~0u, EIO, [&] { return MergeDatasets(o, nullptr, nullptr, &r, nullptr); },
       [&](int64_t step, int answer) {
         SCOPED_TRACE(step);
-        if (answer == 0) fs::remove(o.outputPath);  // only the folder flush after the rename failed
+        // Done, or only the folder's flush after the rename failed: the whole output stands.
+        if (answer == 0 || Platform_Files::FileFaultHitAFolderForTest()) fs::remove(o.outputPath);
         EXPECT_FALSE(fs::exists(o.outputPath));
         EXPECT_EQ(QuorvexTest::RegularFileCount(dir), 3);
       });

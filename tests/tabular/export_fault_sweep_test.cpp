@@ -79,7 +79,12 @@ TEST(ExportFaultSweep, EveryFormatKeepsTheOldTargetOrWritesTheWholeExport) {
               EXPECT_TRUE(now == whole) << step << ": reported done, but the export is not whole";
             } else {
               ++failedRuns;
-              EXPECT_TRUE(now == original) << step << ": a failed export changed the target";
+              // Only a failed flush of the folder after the rename leaves the whole new export.
+              if (Platform_Files::FileFaultHitAFolderForTest()) {
+                EXPECT_TRUE(now == whole) << step << ": the renamed export is not whole";
+              } else {
+                EXPECT_TRUE(now == original) << step << ": a failed export changed the target";
+              }
             }
             EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{name}) << step;
           });

@@ -172,9 +172,17 @@ TEST_F(UiTest, ClipboardTextRoundTrips) {
   ASSERT_TRUE(Ui::SetClipboardText(text));
   EXPECT_TRUE(Ui::ClipboardHasText());
   EXPECT_EQ(Ui::GetClipboardText(), text);
+  // Shared, the text stays as it was when the clipboard takes another.
+  size_t size = 0;
+  const std::shared_ptr<const char16_t> shared = Ui::GetClipboardTextShared(&size);
+  ASSERT_TRUE(shared);
+  ASSERT_TRUE(Ui::SetClipboardText(u"other"));
+  EXPECT_EQ(std::u16string(shared.get(), size), text);
   Ui::ClearClipboard();
   EXPECT_FALSE(Ui::ClipboardHasText());
   EXPECT_EQ(Ui::GetClipboardText(), u"");
+  EXPECT_FALSE(Ui::GetClipboardTextShared(&size));
+  EXPECT_EQ(size, 0u);
 }
 
 TEST_F(UiTest, AJoinedPasteFieldDropsLineBreaksOnEveryPasteRoad) {

@@ -31,6 +31,11 @@ TEST(Requesters, PatternListsBecomeFilters) {
       {u"", {}},
       {u"*.log", {u"Files (*.log)"}},
       {u"Name|*.x|Dangling", {u"Name (*.x)"}},
+      // Names that already show their patterns get them once.
+      {u"All files (*)|*", {u"All files (*)"}},
+      {u"Text / CSV (*.txt;*.csv)|*.txt;*.csv|All files (*.*)|*.*", {u"Text / CSV (*.txt *.csv)", u"All files (*.*)"}},
+      {u"Excel (legacy)|*.xls", {u"Excel (legacy) (*.xls)"}},
+      {u"Logs (*.log)|*.txt", {u"Logs (*.log) (*.txt)"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Ui::PatternFilters(c.patterns), c.filters);
 }

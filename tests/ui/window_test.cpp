@@ -1,5 +1,10 @@
 // Windows by number, the GUI-side event queue (timers and posts from threads waking the toolkit's
 // loop), keyboard shortcuts and the Esc flag.
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
 #include <thread>
 
 #include "platform/ui/ui_drawing.h"
@@ -146,12 +151,12 @@ TEST_F(UiTest, EscAnywhereSetsTheEscFlag) {
 
 TEST_F(UiTest, MenuItemsByIdAndTheirState) {
   const int bar = Ui::CreateMenuBar(1);
-  const int file = Ui::AddSubMenu(bar, u"&File");
-  Ui::AddMenuItem(file, 10, u"&Open...\tCtrl+O");
+  const int file = Ui::AddSubMenu(bar, u"File");
+  Ui::AddMenuItem(file, 10, u"Open...\tCtrl+O");
   Ui::AddMenuSeparator(file);
   const int recent = Ui::AddSubMenu(file, u"Recent Files");
   Ui::AddMenuItem(recent, 195, u"a.txt");
-  Ui::AddMenuItem(file, 22, u"E&xit");
+  Ui::AddMenuItem(file, 22, u"Exit");
   EXPECT_TRUE(Ui::HasMenuItem(1, 195));
   Ui::SetMenuItemChecked(1, 10, true);
   Ui::EnableMenuItem(1, 10, false);
@@ -171,6 +176,35 @@ TEST_F(UiTest, MenuItemsByIdAndTheirState) {
   Ui::SetMenuItemText(1, 196, u"c.txt");
   EXPECT_EQ(Ui::GetMenuItemText(1, 196), u"c.txt");
   EXPECT_TRUE(Ui::HasMenuItem(1, 22));
+}
+
+// Texts are literal: an "&" shows as itself (the toolkit gets no mnemonic mark, so Alt with the
+// next letter does not choose the item) and reads back unchanged.
+TEST_F(UiTest, AnAmpersandInAMenuTextShowsAsItself) {
+  const int bar = Ui::CreateMenuBar(1);
+  const int tools = Ui::AddSubMenu(bar, u"Tools & Macros");
+  Ui::AddMenuItem(tools, 562, u"Batch Convert Encoding &EOL...");
+  Ui::AddMenuItem(tools, 563, u"R&&D notes");
+  EXPECT_EQ(Ui::GetMenuItemText(1, 562), u"Batch Convert Encoding &EOL...");
+  const std::vector<Ui::MenuEntry> entries = Ui::MenuEntries(bar);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].text, u"Tools & Macros");
+  EXPECT_EQ(entries[2].text, u"R&&D notes");
+  Ui::SetMenuItemText(1, 563, u"A & B");
+  EXPECT_EQ(Ui::GetMenuItemText(1, 563), u"A & B");
+
+  int seen = 0;
+  for (QWidget* w : QApplication::allWidgets()) {
+    auto* menuBar = qobject_cast<QMenuBar*>(w);
+    if (!menuBar || menuBar->actions().isEmpty() || !menuBar->actions().front()->menu()) continue;
+    QMenu* menu = menuBar->actions().front()->menu();
+    if (menu->actions().size() != 2 || menu->actions().front()->data().toInt() != 562) continue;
+    for (const QAction* a : {menuBar->actions().front(), menu->actions()[0], menu->actions()[1]}) {
+      EXPECT_TRUE(QKeySequence::mnemonic(a->text()).isEmpty()) << a->text().toStdString();
+      ++seen;
+    }
+  }
+  EXPECT_EQ(seen, 3);
 }
 
 TEST_F(UiTest, PopupMenusAnswerThroughTheirHook) {

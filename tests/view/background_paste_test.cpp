@@ -19,7 +19,9 @@
 #include "tests/view/caret_fixture.h"
 #include "view/caret_editing.h"
 #include "view/clipboard_edits.h"
+#include "view/caret_position.h"
 #include "view/selections.h"
+#include "view/split_panes.h"
 #include "view/typing_edits.h"
 #include "view/view_slots.h"
 
@@ -117,6 +119,20 @@ TEST_F(BackgroundPasteTest, LandsWholeAfterTheWorkerAsOneUndoStep) {
   PasteFromClipboard();
   EXPECT_EQ(kinds, std::vector<int>{4});
   EXPECT_EQ(IsBackgroundOpRunning(), 0);
+}
+
+TEST_F(BackgroundPasteTest, LineNumbersThatOutgrowTheGutterWidenIt) {
+  EditorSession* s = Active(u"x");
+  const int64_t before = GetGutterWidthPx(s);
+  clipboard = Numbered(20, u"\n");
+  PasteFromClipboard();
+  Finish();
+  EXPECT_EQ(GetGutterWidthPx(s), before);  // two digits fit
+  clipboard = Numbered(100000, u"\n");
+  PasteFromClipboard();
+  Finish();
+  EXPECT_EQ(GetGutterWidthPx(s), GutterWidthForLines(100020));
+  EXPECT_GT(GetGutterWidthPx(s), before);
 }
 
 TEST_F(BackgroundPasteTest, ACrLfDocumentGetsCrLfAtEveryBreak) {

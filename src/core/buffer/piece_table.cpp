@@ -18,6 +18,7 @@
 #include "core/buffer/piece_table.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "core/buffer/mapped_text.h"
 #include "core/text/text_utf.h"
@@ -158,6 +159,8 @@ void FreeLineArray(PieceTable& pt) {
 void DropEmptyPieces(PieceTable& pt) { pt.pieces.RemoveEmpty(); }
 
 void Reset(PieceTable& pt) {
+  static std::atomic<int64_t> contentSerials{0};
+  pt.contentSerial = ++contentSerials;
   CloseMapping(pt);
   pt.originalText.clear();
   pt.addBuffer.clear();

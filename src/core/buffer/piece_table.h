@@ -46,6 +46,9 @@ struct PieceTable {
   int64_t lineCount = 1;
   int64_t length = 0;                  // document length in units
   int64_t generation = 0;              // +1 for every change of content, reset and restore
+  // Drawn anew by every Reset (a loaded, reloaded or emptied document), never by an edit, from a
+  // program-wide counter: work done for one document never passes for another's.
+  int64_t contentSerial = 0;
   int64_t lineEndingKind = 1;          // 2 = CRLF, anything else LF
   int64_t isAscii = 1;                 // the mapped original holds no byte >= 0x80
   // Find cache (filled and read by the find code): valid only for `findCacheGeneration`.

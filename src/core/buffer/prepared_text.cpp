@@ -11,7 +11,7 @@ namespace {
 // Converts source units [from, to) into out with the document's breaks, appending the offset
 // (in out) after every LF written to starts when given. A CR LF split by `to` is the caller's:
 // slices never end between the two.
-void ConvertBreaks(const std::u16string& source, size_t from, size_t to, bool crlf, std::u16string& out,
+void ConvertBreaks(std::u16string_view source, size_t from, size_t to, bool crlf, std::u16string& out,
                    std::vector<int64_t>* starts) {
   for (size_t i = from; i < to; ++i) {
     const char16_t c = source[i];
@@ -26,12 +26,12 @@ void ConvertBreaks(const std::u16string& source, size_t from, size_t to, bool cr
   }
 }
 
-bool NeedsChange(const std::u16string& text, bool crlf) {
-  return text.find(crlf ? u'\n' : u'\r') != std::u16string::npos || (crlf && text.find(u'\r') != std::u16string::npos);
+bool NeedsChange(std::u16string_view text, bool crlf) {
+  return text.find(crlf ? u'\n' : u'\r') != text.npos || (crlf && text.find(u'\r') != text.npos);
 }
 
 // The offset after every LF of text units [from, to).
-void CollectLineFeeds(const std::u16string& text, size_t from, size_t to, std::vector<int64_t>& starts) {
+void CollectLineFeeds(std::u16string_view text, size_t from, size_t to, std::vector<int64_t>& starts) {
   for (size_t i = from; i < to; ++i)
     if (text[i] == u'\n') starts.push_back(int64_t(i) + 1);
 }
@@ -53,7 +53,7 @@ std::u16string NormalizeLineBreaks(std::u16string text, bool crlf) {
   return out;
 }
 
-bool PrepareText(std::u16string source, bool crlf, PreparedText& out,
+bool PrepareText(std::u16string_view source, bool crlf, PreparedText& out,
                  const std::function<bool(int64_t done, int64_t total)>& poll) {
   out = PreparedText{};
   const size_t n = source.size();
@@ -61,7 +61,7 @@ bool PrepareText(std::u16string source, bool crlf, PreparedText& out,
     std::vector<int64_t> starts;
     std::u16string text;
     const bool change = NeedsChange(source, crlf);
-    if (change) text.reserve(n + (crlf ? n / 16 : 0));
+    text.reserve(n + (change && crlf ? n / 16 : 0));
     for (size_t from = 0; from < n;) {
       if (poll && !poll(int64_t(from), int64_t(n))) return false;
       size_t to = std::min(n, from + size_t(kPreparePollUnits));
@@ -70,11 +70,11 @@ bool PrepareText(std::u16string source, bool crlf, PreparedText& out,
         ConvertBreaks(source, from, to, crlf, text, &starts);
       } else {
         CollectLineFeeds(source, from, to, starts);
+        text.append(source.substr(from, to - from));
       }
       from = to;
     }
     if (poll && !poll(int64_t(n), int64_t(n))) return false;
-    if (!change) text = std::move(source);
     Finish(out, std::make_shared<const std::u16string>(std::move(text)), std::move(starts));
     return true;
   } catch (const std::bad_alloc&) {

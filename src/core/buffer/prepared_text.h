@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/buffer/line_start_index.h"
 
@@ -30,10 +31,11 @@ std::u16string NormalizeLineBreaks(std::u16string text, bool crlf);
 // Units of source text between two polls of PrepareText.
 inline constexpr int64_t kPreparePollUnits = int64_t(1) << 20;
 
-// NormalizeLineBreaks into out.text with the line starts found on the way. poll(done, total) runs
-// every kPreparePollUnits units of the source; when it answers false the work stops and the
-// answer is false (out is then empty). False too when memory ran out.
-bool PrepareText(std::u16string source, bool crlf, PreparedText& out,
+// NormalizeLineBreaks of the source into out.text (always a text of its own) with the line starts
+// found on the way. poll(done, total) runs every kPreparePollUnits units of the source; when it
+// answers false the work stops and the answer is false (out is then empty). False too when memory
+// ran out.
+bool PrepareText(std::u16string_view source, bool crlf, PreparedText& out,
                  const std::function<bool(int64_t done, int64_t total)>& poll);
 
 // The line starts of a text already in its final form (a redo inserting it again).

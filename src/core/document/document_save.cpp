@@ -115,12 +115,13 @@ int SaveThroughTemp(EditorSession* s, const std::string& path, int64_t estimated
   }
   if (!existed) chmod(temp.c_str(), 0666 & ~Platform_Files::ProcessUmask());
   if (G_BeforeReplaceForTest) G_BeforeReplaceForTest(path);
-  if (!ReplaceWithTempFile(s, temp, path)) {
+  Platform_Files::ReplaceResult replaced;
+  if (!ReplaceWithTempFile(s, temp, path, &replaced)) {
     unlink(temp.c_str());
     const std::string bak = BackupPath(path);
     if (existed && FileSizeOrMissing(path) < 0 && FileSizeOrMissing(bak) >= 0)
       Platform_Files::CopyFileReplacing(bak, path);
-    SetError(u"The new version could not be put in place of " + U(path) + u".");
+    SetError(replaced.replaced ? U(replaced.message) : u"The new version could not be put in place of " + U(path) + u".");
     return 0;
   }
   return 1;
@@ -248,8 +249,9 @@ int RotateBackupFiles(EditorSession*, const std::string& path) {
   return MakeRotatedBackup(path);
 }
 
-int ReplaceWithTempFile(EditorSession*, const std::string& tempPath, const std::string& targetPath) {
-  return AtomicReplaceFile(tempPath, targetPath);
+int ReplaceWithTempFile(EditorSession*, const std::string& tempPath, const std::string& targetPath,
+                        Platform_Files::ReplaceResult* last) {
+  return AtomicReplaceFile(tempPath, targetPath, last);
 }
 
 int SaveDocumentToPath(EditorSession* session, const std::string& path) {

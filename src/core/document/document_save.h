@@ -13,7 +13,9 @@
 //   | temp written   | the encoder's write   | target untouched; a failure deletes the temp   |
 //   | rotated        | RotateBackupFiles     | target untouched, .bak = target, .bak.prev old |
 //   | replaced       | ReplaceWithTempFile   | new target; a failed replace that lost the     |
-//   |                |                       | target puts the .bak back                      |
+//   |                |                       | target puts the .bak back; a folder flush that |
+//   |                |                       | failed after the rename fails the save, the    |
+//   |                |                       | new target staying                             |
 // Every failure returns 0 and leaves the reason in LastSaveError(); the user-level operations
 // show "Could not save file:" with it. GUI thread only.
 #pragma once
@@ -23,6 +25,7 @@
 #include <string>
 
 #include "core/text/text_encodings.h"
+#include "platform/os/file_replace.h"
 
 struct EditorSession;
 struct TabContext;
@@ -48,7 +51,9 @@ int SaveSessionWithOutcome(EditorSession* session, TextEncodingId encoding, int6
 // that name is never touched); "" for an empty path or when no name could be created.
 std::string MakeSavingTempPath(EditorSession* session, const std::string& path);
 int RotateBackupFiles(EditorSession* session, const std::string& path);
-int ReplaceWithTempFile(EditorSession* session, const std::string& tempPath, const std::string& targetPath);
+// `last`, when given, receives the replacement's result (see AtomicReplaceFile).
+int ReplaceWithTempFile(EditorSession* session, const std::string& tempPath, const std::string& targetPath,
+                        Platform_Files::ReplaceResult* last = nullptr);
 
 // Why the last save of this thread failed, a whole sentence ("" when it gave no reason).
 const std::u16string& LastSaveError();

@@ -90,6 +90,7 @@ void HandleFindInFilesDone(FindInFilesResult& r) {
   p.keptCount = kept;
   p.foundCount = std::max(r.foundCount, kept);
   if (r.capped && p.foundCount > p.keptCount) p.moreFoundThanKept = 1;
+  p.stopReason = r.stopReason;
   p.unreadable = std::move(r.unreadable);
   p.done = p.total;
   p.finished = 1;

@@ -36,7 +36,10 @@ int MakeRotatedBackup(const std::string& path) {
   // The new copy is whole before any generation moves: a failure up to then leaves ".bak" and
   // ".bak.prev" as they were.
   const std::string bak = BackupPath(path), prev = bak + ".prev", next = bak + ".next";
-  if (!Platform_Files::CopyFileReplacing(path, next).ok) return 0;
+  if (!Platform_Files::CopyFileReplacing(path, next).ok) {
+    unlink(next.c_str());  // a copy whose folder could not be flushed stands there otherwise
+    return 0;
+  }
   struct stat old {};
   const bool hadBackup = lstat(bak.c_str(), &old) == 0;
   if (hadBackup && Platform_Files::FileRename(bak.c_str(), prev.c_str()) != 0) {
@@ -112,17 +115,21 @@ int RemoveSaveLeftovers(const std::string& path) {
 
 int FlushFile(int fileHandle) { return fileHandle >= 0 && Platform_Files::FileSync(fileHandle) == 0 ? 1 : 0; }
 
-int AtomicReplaceFile(const std::string& tempPath, const std::string& targetPath) {
-  if (tempPath.empty() || targetPath.empty()) return 0;
+int AtomicReplaceFile(const std::string& tempPath, const std::string& targetPath, Platform_Files::ReplaceResult* last) {
+  Platform_Files::ReplaceResult r;
+  if (tempPath.empty() || targetPath.empty()) {
+    if (last) *last = r;
+    return 0;
+  }
   for (int attempt = 0; attempt < G_ReplaceAttempts; ++attempt) {
-    const auto r = Platform_Files::ReplaceWithFile(tempPath, targetPath);
-    if (r.ok) return 1;
+    r = Platform_Files::ReplaceWithFile(tempPath, targetPath);
     // Only a busy or interrupted system is worth another try; a missing file or a refused
-    // permission will not change in 5 ms.
-    if (r.error != EBUSY && r.error != EINTR && r.error != EAGAIN && r.error != ETXTBSY) return 0;
+    // permission will not change in 5 ms, and once renamed the temp is gone.
+    if (r.ok || r.replaced || (r.error != EBUSY && r.error != EINTR && r.error != EAGAIN && r.error != ETXTBSY)) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(G_ReplaceRetryWaitMs));
   }
-  return 0;
+  if (last) *last = r;
+  return r.ok ? 1 : 0;
 }
 
 int RestoreBackup(const std::string& path) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/file_replace.h"
+
 namespace Document_Core {
 
 // The path followed by ".bak".
@@ -25,7 +27,10 @@ int MakeRotatedBackup(const std::string& path);
 // fsync of an open descriptor; 1 when the system confirmed the data is on disk.
 int FlushFile(int fileHandle);
 // Moves the written file `tempPath` over `targetPath` (retrying a few times on transient errors).
-int AtomicReplaceFile(const std::string& tempPath, const std::string& targetPath);
+// `last`, when given, receives the last attempt's result (its sentence, and whether the new file
+// is in place though the folder flush failed).
+int AtomicReplaceFile(const std::string& tempPath, const std::string& targetPath,
+                      Platform_Files::ReplaceResult* last = nullptr);
 // Removes what a killed save of `path` left beside it: this user's regular files named
 // ".<name>.saving.tmp" (".saving.tmp.<n>"), "<name>.bak.next", "<name>.bak.tmp.<pid>.<n>" and
 // "<name>.bak.next.tmp.<pid>.<n>" that no running save holds locked (every writer holds an

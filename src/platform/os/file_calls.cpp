@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform_Files {
@@ -17,6 +18,7 @@ std::atomic<int64_t> g_nth{0};
 std::atomic<int> g_error{0};
 std::atomic<int64_t> g_count{0};
 std::atomic<bool> g_fired{false};
+std::atomic<bool> g_firedOnFolder{false};
 
 // True when this call is the armed one: the caller then fails with errno already set.
 bool Fails(unsigned kind) {
@@ -27,6 +29,15 @@ bool Fails(unsigned kind) {
   g_fired.store(true);
   errno = g_error.load();
   return true;
+}
+
+// A sync that fails notes whether it was a folder's (what a rename needs to be durable).
+int FailedSync(int fd) {
+  const int err = errno;
+  struct stat st {};
+  g_firedOnFolder.store(fstat(fd, &st) == 0 && S_ISDIR(st.st_mode));
+  errno = err;
+  return -1;
 }
 
 }  // namespace
@@ -43,7 +54,7 @@ ssize_t FileCopyRange(int fromFd, int toFd, size_t n) {
 
 int FileClone(int toFd, int fromFd) { return Fails(kCallWrite) ? -1 : ioctl(toFd, FICLONE, fromFd); }
 
-int FileSync(int fd) { return Fails(kCallSync) ? -1 : fsync(fd); }
+int FileSync(int fd) { return Fails(kCallSync) ? FailedSync(fd) : fsync(fd); }
 int FileDataSync(int fd) { return Fails(kCallSync) ? -1 : fdatasync(fd); }
 int FileRename(const char* from, const char* to) { return Fails(kCallRename) ? -1 : rename(from, to); }
 int FileRenameNoReplace(const char* from, const char* to) {
@@ -67,6 +78,7 @@ void SetFileFaultForTest(unsigned kinds, int64_t nth, int error) {
   g_kinds.store(kinds ? kinds : kCallAny);
   g_error.store(error);
   g_fired.store(false);
+  if (nth != 0) g_firedOnFolder.store(false);  // read after the sweep disarms the hook
   g_count.store(0);
   g_nth.store(nth);
 }
@@ -74,5 +86,6 @@ void SetFileFaultForTest(unsigned kinds, int64_t nth, int error) {
 void ClearFileFaultForTest() { SetFileFaultForTest(kCallAny, 0, 0); }
 int64_t FileCallCountForTest() { return g_count.load(); }
 bool FileFaultFiredForTest() { return g_fired.load(); }
+bool FileFaultHitAFolderForTest() { return g_firedOnFolder.load(); }
 
 }  // namespace Platform_Files

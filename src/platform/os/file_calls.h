@@ -50,5 +50,8 @@ void ClearFileFaultForTest();
 int64_t FileCallCountForTest();
 // 1 once the armed fault has fired.
 bool FileFaultFiredForTest();
+// 1 when the fault that fired was the sync of a folder (the flush that makes a rename durable);
+// kept when the hook is disarmed, cleared when it is armed again.
+bool FileFaultHitAFolderForTest();
 
 }  // namespace Platform_Files

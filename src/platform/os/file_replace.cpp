@@ -46,8 +46,18 @@ ReplaceResult Finish(int fd, const std::string& temp, const std::string& target,
     unlink(temp.c_str());
     return Fail(shownPath, "write", err);
   }
-  SyncDirectory(FolderOfPath(target));
-  return Ok();
+  ReplaceResult done = Ok();
+  done.replaced = true;
+  if (!SyncDirectory(FolderOfPath(target))) {
+    // The rename stands (the target holds the new contents), but the system did not confirm it
+    // is on disk: it may not outlive a crash, so this is no success.
+    const int syncErr = errno;
+    done.ok = false;
+    done.error = syncErr;
+    done.message = "The new version of \"" + shownPath + "\" is in place, but its folder could not be flushed to disk: " +
+                   std::strerror(syncErr) + ".";
+  }
+  return done;
 }
 
 }  // namespace
@@ -70,7 +80,9 @@ bool SyncDirectory(const std::string& dir) {
   const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool ok = FileSync(fd) == 0;
+  const int err = errno;
   close(fd);
+  errno = err;  // the sync's reason, not the close's
   return ok;
 }
 

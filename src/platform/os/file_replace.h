@@ -4,7 +4,8 @@
 // target's mode and, where allowed, its owner), are flushed with fsync, and the temp is renamed
 // over the target; then the folder is flushed so the rename survives a crash. When the target is
 // a symlink, the file it points to is replaced and the link stays. On failure the temp file is
-// removed and the target is untouched.
+// removed and the target is untouched; a folder flush that fails after the rename is a failure
+// too, with the rename left standing (ReplaceResult::replaced).
 //
 // Callers that stream the new contents themselves (a document written piece by piece) use the
 // three-step form: BeginReplacement creates the temp, they write to its descriptor, and
@@ -22,6 +23,9 @@ struct ReplaceResult {
   bool ok = false;
   int error = 0;        // errno of the step that failed
   std::string message;  // a whole sentence naming the file, empty on success
+  // The new contents are under the target's name. Also set when only the folder flush after the
+  // rename failed: then `ok` is false and the target is not put back (it holds the new version).
+  bool replaced = false;
 };
 
 ReplaceResult ReplaceFileContents(const std::string& path, std::string_view bytes, unsigned newFileMode = 0644);
@@ -45,7 +49,8 @@ ReplaceResult BeginReplacement(const std::string& path, PendingReplacement& out,
 // write() of all bytes to the temp, retrying short writes.
 ReplaceResult WriteReplacement(PendingReplacement& r, const void* bytes, int64_t n);
 // Gives the temp the target's mode (and owner where allowed), fsyncs it, renames it over the
-// target and fsyncs the folder. On failure the temp is removed and the target is untouched.
+// target and fsyncs the folder. On failure the temp is removed and the target is untouched, except
+// for a failed folder flush after the rename (see ReplaceResult::replaced).
 ReplaceResult CommitReplacement(PendingReplacement& r);
 // Closes and removes the temp; the target is untouched.
 void AbortReplacement(PendingReplacement& r);

@@ -26,6 +26,18 @@ std::u16string GetClipboardText() {
   return c ? FromQ(c->text()) : std::u16string();
 }
 
+std::shared_ptr<const char16_t> GetClipboardTextShared(size_t* size) {
+  *size = 0;
+  if (!EnsureGuiContext()) return nullptr;
+  QClipboard* c = QGuiApplication::clipboard();
+  if (!c) return nullptr;
+  // A copy of the string shares its data; the aliasing pointer keeps that copy alive.
+  auto text = std::make_shared<const QString>(c->text());
+  if (text->isEmpty()) return nullptr;
+  *size = size_t(text->size());
+  return std::shared_ptr<const char16_t>(text, reinterpret_cast<const char16_t*>(text->utf16()));
+}
+
 bool ClipboardHasText() {
   if (!EnsureGuiContext()) return false;
   QClipboard* c = QGuiApplication::clipboard();

@@ -63,6 +63,21 @@ QAction* WindowAction(int window, int id) {
   return FindAction(f->menuBar(), id);
 }
 
+// Item texts are literal: the toolkit would take a lone "&" as the mark of a mnemonic letter
+// (shown underlined, the "&" itself hidden), so every "&" goes to it doubled and comes back
+// single.
+QString MenuText(const std::u16string& text) {
+  QString q = ToQ(text);
+  q.replace(QLatin1Char('&'), QStringLiteral("&&"));
+  return q;
+}
+
+std::u16string MenuTextOf(const QAction* a) {
+  QString q = a->text();
+  q.replace(QStringLiteral("&&"), QStringLiteral("&"));
+  return FromQ(q);
+}
+
 int RegisterMenu(MenuRec rec) {
   const int handle = g_nextMenu++;
   Menus()[handle] = std::move(rec);
@@ -74,7 +89,7 @@ void CollectEntries(QWidget* w, int depth, std::vector<MenuEntry>& out) {
     MenuEntry e;
     e.depth = depth;
     e.separator = a->isSeparator();
-    e.text = FromQ(a->text());
+    e.text = MenuTextOf(a);
     e.enabled = a->isEnabled();
     e.checked = a->isChecked();
     if (!a->menu() && !e.separator && a->data().isValid()) e.id = a->data().toInt();
@@ -105,9 +120,9 @@ int AddSubMenu(int menu, const std::u16string& title) {
   if (!m) return 0;
   QMenu* sub = nullptr;
   if (m->bar)
-    sub = m->bar->addMenu(ToQ(title));
+    sub = m->bar->addMenu(MenuText(title));
   else
-    sub = m->menu->addMenu(ToQ(title));
+    sub = m->menu->addMenu(MenuText(title));
   MenuRec rec;
   rec.window = m->window;
   rec.menu = sub;
@@ -117,7 +132,7 @@ int AddSubMenu(int menu, const std::u16string& title) {
 void AddMenuItem(int menu, int id, const std::u16string& text, int flags) {
   MenuRec* m = FindMenu(menu);
   if (!m) return;
-  auto* a = new QAction(ToQ(text), MenuWidget(*m));
+  auto* a = new QAction(MenuText(text), MenuWidget(*m));
   a->setData(id);
   a->setCheckable((flags & MenuItem_Checkable) != 0);
   a->setEnabled((flags & MenuItem_Disabled) == 0);
@@ -233,12 +248,12 @@ void EnableMenuItems(int window, const std::vector<std::pair<int, bool>>& states
 }
 
 void SetMenuItemText(int window, int id, const std::u16string& text) {
-  if (QAction* a = WindowAction(window, id)) a->setText(ToQ(text));
+  if (QAction* a = WindowAction(window, id)) a->setText(MenuText(text));
 }
 
 std::u16string GetMenuItemText(int window, int id) {
   QAction* a = WindowAction(window, id);
-  return a ? FromQ(a->text()) : std::u16string();
+  return a ? MenuTextOf(a) : std::u16string();
 }
 
 int GetMenuItemStateBits(int menu, int id) {

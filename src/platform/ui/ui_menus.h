@@ -2,8 +2,9 @@
 //
 // Menus are addressed by handle (a positive number the runtime gives out); items by their
 // program-wide menu id. A window's menu bar and toolbar send Ev_Menu events with the item's id
-// (UiEvent::menu). Item texts may carry a shortcut after a tab ("&Open\tCtrl+O"): it is shown,
-// not installed; keyboard shortcuts are installed with AddKeyboardShortcut and also arrive as
+// (UiEvent::menu). Item texts are shown as given ("Find & Replace" shows its "&"; there are no
+// mnemonic letters) and may carry a shortcut after a tab ("Open\tCtrl+O"): it is shown, not
+// installed; keyboard shortcuts are installed with AddKeyboardShortcut and also arrive as
 // Ev_Menu events, whatever gadget has the focus.
 //
 // Popup menus run their own loop and answer the chosen id (0 = none); the queue only

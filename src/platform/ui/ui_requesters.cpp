@@ -101,7 +101,18 @@ std::vector<std::u16string> PatternFilters(const std::u16string& patterns) {
     std::u16string globs = parts[i + 1];
     for (char16_t& c : globs)
       if (c == u';') c = u' ';
-    out.push_back(parts[i] + u" (" + globs + u")");
+    const std::u16string shown = u" (" + globs + u")";
+    // A name that already ends with its patterns ("All files (*.*)", "Logs (*.log;*.txt)") gets
+    // them once, in the toolkit's blank-separated form.
+    std::u16string name = parts[i];
+    const size_t open = name.rfind(u" (");
+    if (open != std::u16string::npos && name.back() == u')') {
+      std::u16string own = name.substr(open);
+      for (char16_t& c : own)
+        if (c == u';') c = u' ';
+      if (own == shown) name.resize(open);
+    }
+    out.push_back(name + shown);
   }
   if (out.empty() && !patterns.empty()) out.push_back(u"Files (" + patterns + u")");
   return out;

@@ -189,16 +189,20 @@ TEST(BufferSave, AnInterruptedSaveLeavesTheOldFileWhole) {
       Platform_Files::kCallAny, EIO, [&] { return SaveToFile(pt, Temp("doc.txt")); },
       [&](int64_t step, int saved) {
         EXPECT_EQ(FolderEntries(), std::vector<std::string>{"doc.txt"}) << step;
-        if (saved) {  // only the folder's sync after the rename may fail without undoing the save
+        EXPECT_EQ(saved, 0) << step;
+        ++failedRuns;
+        if (Platform_Files::FileFaultHitAFolderForTest()) {
+          // The folder's sync after the rename: the new file stands, the save says it failed.
           EXPECT_EQ(ReadFile(Temp("doc.txt")), "new and longer old contents\n") << step;
+          EXPECT_EQ(pt.modified, 1) << step;
+          EXPECT_FALSE(G_TextStoreLastError.empty()) << step;
           return;
         }
-        ++failedRuns;
         EXPECT_EQ(ReadFile(Temp("doc.txt")), "old contents\n") << step;
         EXPECT_EQ(pt.modified, 1) << step;
         EXPECT_FALSE(G_TextStoreLastError.empty()) << step;
       });
-  EXPECT_GE(failedRuns, 4);  // create, write, sync, rename at least
+  EXPECT_GE(failedRuns, 5);  // create, write, sync, rename, the folder's sync at least
   EXPECT_GE(calls, failedRuns);
   EXPECT_EQ(pt.modified, 0);
   EXPECT_EQ(ReadFile(Temp("doc.txt")), "new and longer old contents\n");

@@ -106,7 +106,9 @@ TEST_F(SaveRoad, AFailedSaveKeepsBothBackupGenerations) {
       [&](int64_t step, int answer) {
         SCOPED_TRACE(step);
         if (answer != 1) {
-          EXPECT_EQ(ReadBytes(target_), "third\n");
+          // A failed flush of the folder after the last rename leaves the new file (and says so).
+          const std::string now = ReadBytes(target_);
+          EXPECT_TRUE(now == "third\n" || (Platform_Files::FileFaultHitAFolderForTest() && now == "fourth\n")) << now;
         const std::string bak = ReadBytes(target_ + ".bak"), prev = ReadBytes(target_ + ".bak.prev");
         EXPECT_TRUE((bak == "second\n" && prev == "first\n") || (bak == "third\n" && prev == "second\n") ||
                     (bak == "second\n" && !Exists(target_ + ".bak.prev")))

@@ -269,6 +269,10 @@ TEST(FileBackup, AFailedFileCallLeavesTheEarlierBackup) {
           SCOPED_TRACE(step);
           if (made) {
             EXPECT_EQ(RowCount(backup), "100");
+          } else if (Platform_Files::FileFaultHitAFolderForTest()) {
+            // The folder's flush after the rename failed: the whole copy stands, reported failed.
+            EXPECT_EQ(RowCount(backup), "100");
+            EXPECT_FALSE(GetLastFileOpError().empty());
           } else {
             EXPECT_TRUE(Read(backup) == "earlier backup");
             EXPECT_FALSE(GetLastFileOpError().empty());

@@ -53,6 +53,7 @@ TEST_F(FileFaultSweep, TheSaveRoadKeepsTheOldOrTheNewFileWhole) {
     const std::string target = dir_ + "/doc" + std::to_string(error) + ".txt";
     auto session = std::make_unique<EditorSession>();
     ResetEditorSession(session.get());
+    int unflushed = 0;
     const int64_t calls = SweepFileCallFaults(
         Platform_Files::kCallAny, error,
         [&] {
@@ -68,6 +69,11 @@ TEST_F(FileFaultSweep, TheSaveRoadKeepsTheOldOrTheNewFileWhole) {
           const std::string now = ReadBytes(target);
           if (saved) {
             EXPECT_TRUE(now == newText) << "the new file is not whole";
+          } else if (LastSaveError().find(u"its folder could not be flushed to disk") != std::u16string::npos) {
+            // The rename stands, but the system did not confirm it: the save says it failed.
+            EXPECT_TRUE(now == newText) << "the new file is not whole";
+            EXPECT_EQ(session->stamp.modified, 1);
+            ++unflushed;
           } else {
             EXPECT_EQ(now, oldText);
             EXPECT_FALSE(LastSaveError().empty());
@@ -76,6 +82,7 @@ TEST_F(FileFaultSweep, TheSaveRoadKeepsTheOldOrTheNewFileWhole) {
           for (const std::string& name : QuorvexTest::FolderEntries(dir_)) EXPECT_EQ(name.find(".saving.tmp"), std::string::npos) << name;
         });
     EXPECT_GE(calls, 4);
+    EXPECT_EQ(unflushed, 1) << "the folder flush after the rename";
     EXPECT_EQ(ReadBytes(target), newText);
   }
 }
@@ -93,7 +100,10 @@ TEST_F(FileFaultSweep, ABackupIsTheOldBackupOrAWholeCopy) {
         },
         [&](int64_t step, int made) {
           const std::string backup = ReadBytes(file + ".bak");
-          EXPECT_TRUE(made ? backup == ReadBytes(file) : backup == "previous backup") << step;
+          // A failed flush of the folder after the rename: the whole copy stands, reported failed.
+          const bool copied = made || Platform_Files::FileFaultHitAFolderForTest();
+          EXPECT_EQ(made, 0) << step;
+          EXPECT_TRUE(copied ? backup == ReadBytes(file) : backup == "previous backup") << step;
           EXPECT_EQ(QuorvexTest::FolderEntries(dir_), (std::vector<std::string>{"data.csv", "data.csv.bak"})) << step;
         });
   }

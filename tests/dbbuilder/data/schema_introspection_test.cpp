@@ -52,7 +52,12 @@ TEST(SchemaIntrospection, ColumnsJoinThePragmaWithTheFieldRows) {
   EXPECT_EQ(U8(Column(columns, "qty").generated_expr), "price * 2");
   EXPECT_EQ(Column(columns, "price").is_generated, 0);
 
-  // Every column has a field row now, one each: QTY's own row serves qty.
+  // The read wrote nothing: only QTY's own row (which serves qty) gives an id.
+  EXPECT_EQ(QueryInt(f.db, "SELECT COUNT(*) FROM _dbb_fields WHERE table_name = 'item';"), 1);
+  EXPECT_EQ(U8(Column(columns, "qty").field_id), "fld_q");
+  EXPECT_EQ(Column(columns, "name").field_id, u"");
+  // Made on request: every column has a field row now, one each.
+  EXPECT_EQ(DBB_EnsureFieldIds(f.db, u"item", columns), 1);
   EXPECT_EQ(QueryInt(f.db, "SELECT COUNT(*) FROM _dbb_fields WHERE table_name = 'item';"), 7);
   EXPECT_EQ(U8(Column(columns, "qty").field_id), "fld_q");
   for (const DbbColumnInfo& c : columns) EXPECT_FALSE(c.field_id.empty()) << U8(c.name);
@@ -64,6 +69,32 @@ TEST(SchemaIntrospection, ColumnsJoinThePragmaWithTheFieldRows) {
   EXPECT_TRUE(columns.empty());
   EXPECT_EQ(DBB_LoadTableColumns(nullptr, u"item", columns), 0);
   EXPECT_EQ(DBB_LoadTableColumns(f.db, u"", columns), 0);
+}
+
+// Looking at a table changes nothing in the file: not through a writable connection, and a file
+// opened read-only gives its columns with the field ids it has.
+TEST(SchemaIntrospection, ReadingColumnsWritesNothing) {
+  TestDb f("CREATE TABLE t (a INTEGER PRIMARY KEY, b TEXT);");
+  DbExec(f.db, u"INSERT INTO _dbb_fields (field_id, table_name, column_name) VALUES ('fld_b', 't', 'b');");
+  const int before = sqlite3_total_changes(f.db);
+  std::vector<DbbColumnInfo> columns;
+  ASSERT_EQ(DBB_LoadTableColumns(f.db, u"t", columns), 1);
+  EXPECT_EQ(DBB_IsKeyOrUniqueColumn(f.db, u"t", u"a"), 1);
+  EXPECT_EQ(sqlite3_total_changes(f.db), before);
+  f.Close();
+
+  const std::string bytes = ReadAll(f.path);
+  ASSERT_EQ(chmod(f.path.c_str(), 0444), 0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(DbOpen(U16(f.path), true, &db), 0);
+  ASSERT_EQ(DBB_LoadTableColumns(db, u"t", columns), 1);
+  ASSERT_EQ(columns.size(), 2u);
+  EXPECT_EQ(columns[0].field_id, u"");
+  EXPECT_EQ(U8(columns[1].field_id), "fld_b");
+  EXPECT_EQ(sqlite3_total_changes(db), 0);
+  DbClose(db);
+  EXPECT_EQ(ReadAll(f.path), bytes);
+  chmod(f.path.c_str(), 0644);
 }
 
 TEST(SchemaIntrospection, KeysAndUniqueColumns) {

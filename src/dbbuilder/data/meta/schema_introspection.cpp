@@ -29,18 +29,28 @@ void DBB_Alter_SetLastError(const std::u16string& text) { g_alterError.Set(text)
 
 std::u16string DBB_Alter_GetLastError() { return g_alterError.Get(); }
 
-std::u16string DBB_GetFieldIdForColumn(sqlite3* db, const std::u16string& table, const std::u16string& column) {
+std::u16string DBB_FindFieldIdForColumn(sqlite3* db, const std::u16string& table, const std::u16string& column) {
   if (!db || table.empty() || column.empty()) return u"";
-  std::u16string id;
-  {
-    DbStatement find(
-        db,
-        u"SELECT field_id FROM _dbb_fields WHERE table_name = ? COLLATE NOCASE AND column_name = ? COLLATE NOCASE "
-        u"LIMIT 1;",
-        {table, column});
-    if (find.Row()) id = DbColumnText(find.get(), 0);
+  DbStatement find(
+      db,
+      u"SELECT field_id FROM _dbb_fields WHERE table_name = ? COLLATE NOCASE AND column_name = ? COLLATE NOCASE "
+      u"LIMIT 1;",
+      {table, column});
+  return find.Row() ? DbColumnText(find.get(), 0) : u"";
+}
+
+std::u16string DBB_GetFieldIdForColumn(sqlite3* db, const std::u16string& table, const std::u16string& column) {
+  const std::u16string id = DBB_FindFieldIdForColumn(db, table, column);
+  return id.empty() && db && !table.empty() && !column.empty() ? EnsureFieldId(db, table, column) : id;
+}
+
+int DBB_EnsureFieldIds(sqlite3* db, const std::u16string& table, std::vector<DbbColumnInfo>& columns) {
+  int all = 1;
+  for (DbbColumnInfo& c : columns) {
+    if (c.field_id.empty()) c.field_id = DBB_GetFieldIdForColumn(db, table, c.name);
+    if (c.field_id.empty()) all = 0;
   }
-  return id.empty() ? EnsureFieldId(db, table, column) : id;
+  return all;
 }
 
 int DBB_LoadTableColumns(sqlite3* db, const std::u16string& table, std::vector<DbbColumnInfo>& columns) {
@@ -72,8 +82,8 @@ int DBB_LoadTableColumns(sqlite3* db, const std::u16string& table, std::vector<D
       columns.push_back(std::move(c));
     }
   }
-  // The field ids after the pragma has finished: making one writes to _dbb_fields.
-  for (DbbColumnInfo& c : columns) c.field_id = DBB_GetFieldIdForColumn(db, table, c.name);
+  // Looked up only: a read leaves the file as it was (a read-only file included).
+  for (DbbColumnInfo& c : columns) c.field_id = DBB_FindFieldIdForColumn(db, table, c.name);
 
   DbStatement meta(
       db,

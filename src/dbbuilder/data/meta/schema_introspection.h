@@ -3,8 +3,9 @@
 // schema-change module.
 //
 // GUI thread, on the shared DB Builder connection; nothing here opens a transaction or shows a
-// message. Names compare as SQLite compares them: ASCII letters without regard to case, every
-// other character exactly. Declared types are upper-cased the same way.
+// message, and only the field-id makers write. Names compare as SQLite compares them: ASCII
+// letters without regard to case, every other character exactly. Declared types are upper-cased
+// the same way.
 #pragma once
 
 #include <cstdint>
@@ -40,8 +41,11 @@ struct DbbForeignKeyInfo {
   std::u16string on_update, on_delete, match;
 };
 
-// 1 when at least one column was read. Every column gets a _dbb_fields row when it had none.
+// 1 when at least one column was read. Reads only: a column without a _dbb_fields row has an
+// empty field id (DBB_EnsureFieldIds makes the rows, on a road that changes the file).
 int DBB_LoadTableColumns(sqlite3* db, const std::u16string& table, std::vector<DbbColumnInfo>& columns);
+// Gives every listed column without a field id its _dbb_fields row and id; 1 when all have one.
+int DBB_EnsureFieldIds(sqlite3* db, const std::u16string& table, std::vector<DbbColumnInfo>& columns);
 // 1 when the pragma ran (also with no foreign keys, and for a table that does not exist).
 int DBB_LoadForeignKeys(sqlite3* db, const std::u16string& table, std::vector<DbbForeignKeyInfo>& fks);
 // 1 when the column is part of the primary key or of any UNIQUE index of the table.
@@ -49,6 +53,8 @@ int DBB_IsKeyOrUniqueColumn(sqlite3* db, const std::u16string& table, const std:
 int DBB_IsPrimaryKeyColumn(const std::vector<DbbColumnInfo>& columns, const std::u16string& name);
 // The column's field id, made when it has none; "" when there is none and none could be made.
 std::u16string DBB_GetFieldIdForColumn(sqlite3* db, const std::u16string& table, const std::u16string& column);
+// The column's field id without making one ("" when it has none).
+std::u16string DBB_FindFieldIdForColumn(sqlite3* db, const std::u16string& table, const std::u16string& column);
 
 void DBB_Alter_SetLastError(const std::u16string& text);
 std::u16string DBB_Alter_GetLastError();

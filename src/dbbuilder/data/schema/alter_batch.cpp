@@ -211,7 +211,8 @@ int DBB_ApplyAlterBatch(sqlite3* db, const std::u16string& dbPath, const std::ve
   auto work = [&](std::u16string* error) {
     for (const Group& g : groups) {
       std::vector<DbbColumnInfo> columns;
-      DBB_LoadTableColumns(db, g.table, columns);
+      // The change writes anyway: the table's columns get their field rows here, not when read.
+      if (DBB_LoadTableColumns(db, g.table, columns)) DBB_EnsureFieldIds(db, g.table, columns);
       const bool rebuild = DBB_Alter_NeedsRebuild(g.ops, columns) != 0;
       if (!(rebuild ? RebuildGroup(db, g.table, g.ops, conversionAction, &found, error)
                     : InPlace(db, g.table, g.ops, error)))
