@@ -12,6 +12,7 @@
 #include "core/document/search_result_open.h"
 #include "core/text/number_text.h"
 #include "core/text/regex.h"
+#include "core/text/regex_budget.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "search/mapped_line_scan.h"
@@ -45,6 +46,10 @@ struct FindAllTask {
   int64_t linesScanned = 0;
   int done = 0;
   int64_t found = 0;  // matches found, kept or not
+  // One budget of matching steps for the whole run, over every tab and step (a mapped tab's scan
+  // is charged to it too); a match error stops the run with its reason.
+  std::unique_ptr<RegexBudget> budget;
+  std::u16string stopReason;
   // A mapped tab: its scan, then its hits handed on in order.
   MappedScanWorker scan;
   std::unique_ptr<MappedLineScan> scanned;
@@ -55,8 +60,10 @@ struct FindAllTask {
 FindAllTask g_task;
 
 void ResetTask() {
-  g_task.scan.Drop();
+  g_task.scan.Drop();  // before the budget its scan is charged to
   g_task.scanned.reset();
+  g_task.budget.reset();
+  g_task.stopReason.clear();
   g_task.order.clear();
   g_task.delivered = 0;
   g_task.active = g_task.cancel = g_task.done = 0;
@@ -139,6 +146,7 @@ bool StepMappedTab(EditorSession* s, int64_t tab, int64_t sliceStart) {
     scan->flags = g_task.flags;
     scan->previews = true;
     scan->keepLimit = std::max<int64_t>(0, kFindAllKeepLimit - int64_t(G_SearchResults.size()));
+    scan->budget = g_task.budget.get();
     g_task.scan.Start(std::move(scan));
   }
   if (g_task.scan.Running()) {
@@ -149,6 +157,7 @@ bool StepMappedTab(EditorSession* s, int64_t tab, int64_t sliceStart) {
       return false;
     }
     g_task.scanned = g_task.scan.Take();
+    if (g_task.scanned->status == kMappedScanMatchError) g_task.stopReason = g_task.scanned->matchError;
     const std::vector<MappedScanHit>& hits = g_task.scanned->hits;
     g_task.found += g_task.scanned->hitsFound.load() - int64_t(hits.size());  // the ones not kept
     // The starting tab gives its hits from the caret on first, wrapping round; backwards the
@@ -228,6 +237,7 @@ int FindAllMatches(EditorSession* s, int direction) {
   g_task.token = token;
   s->language.requestGeneration = token;
   g_task.active = 1;
+  g_task.budget = std::make_unique<RegexBudget>();
   g_task.needle = s->find.SearchText;
   g_task.flags = flags;
   g_task.startTab = std::max<int64_t>(0, GetSessionIndex(s));
@@ -248,6 +258,7 @@ void FindAllStep(EditorSession* active) {
   if (!g_task.active) return;
   const int64_t sliceStart = SearchStepNow();
   int64_t sliceMatches = 0;
+  const RegexBudgetScope charged(g_task.budget.get());
   while (g_task.active && !g_task.done) {
     if (Cancelled() || g_task.tabsVisited >= g_task.tabCount) {
       g_task.done = 1;
@@ -277,11 +288,18 @@ void FindAllStep(EditorSession* active) {
     if (IsMappedLargeFile(s)) {
       if (!StepMappedTab(s, tab, sliceStart)) break;  // scanning, or the slice is spent
       TabVisited(s);
+      if (!g_task.stopReason.empty()) g_task.done = 1;  // its hits before the error are given
       continue;
     }
     int64_t pos = 0, len = 0;
+    int matchError = 0;
     const int found = Document_Core::FindNextEx(&s->text, g_task.needle, g_task.flags, g_task.currentPosition,
-                                                g_task.direction, 1, &pos, &len);
+                                                g_task.direction, 1, &pos, &len, &matchError);
+    if (matchError) {
+      g_task.stopReason = RegexLastError();
+      g_task.done = 1;
+      break;
+    }
     if (!found || (g_task.firstMatchFound && pos == g_task.firstMatchPosition)) {
       TabVisited(s);
       continue;
@@ -312,6 +330,7 @@ void FinishFindAll(EditorSession* s) {
   const int64_t found = std::max<int64_t>(g_task.found, int64_t(G_SearchResults.size()));
   const int64_t results = int64_t(G_SearchResults.size());
   const int64_t token = g_task.token;
+  const std::u16string stopReason = g_task.stopReason;
   ResetTask();
   if (current && s) s->language.requestGeneration = 0;
   EndBackgroundOp(token);
@@ -320,14 +339,18 @@ void FinishFindAll(EditorSession* s) {
   UpdateCommandStates();
   const int64_t rows = SearchPanel_GetRowCount(-1);
   if (rows > results || (rows == 0 && results > 0)) RefreshSearchResultsList();
+  const bool stopped = !cancelled && !stopReason.empty();
   if (results == 0) {
     if (G_SearchShellSlots.setResultsPanelVisible) G_SearchShellSlots.setResultsPanelVisible(s, 0);
-    if (!cancelled) SearchStatus(u"Find: no matches.");
+    if (stopped) SearchStatus(u"Find All: search stopped: " + stopReason);
+    else if (!cancelled) SearchStatus(u"Find: no matches.");
     return;
   }
   if (G_SearchShellSlots.setResultsPanelVisible) G_SearchShellSlots.setResultsPanelVisible(s, 1);
   // The first match, not row 0: activating a file row would collapse its group.
   if (!cancelled) Document_Core::OpenSearchResultRow(SearchPanel_FirstMatchRow(-1), s);
-  if (found > results)
+  if (stopped)
+    SearchStatus(u"Find All: search stopped: " + stopReason);  // the matches before it stay listed
+  else if (found > results)
     SearchStatus(u"Find All: showing first " + FormatIntU16(results) + u" of " + FormatIntU16(found) + u" matches.");
 }

@@ -7,7 +7,10 @@
 // caret come last; each other tab from its start (forwards) or end (backwards). A tab of a mapped
 // large file has no piece table: its bytes are scanned on worker threads (search/mapped_line_scan.h)
 // which the step starts, polls and hands on in slices. At most 1,000,000 results are kept (the
-// panel's design size); the rest are counted and the finish says so.
+// panel's design size); the rest are counted and the finish says so. The whole run has one budget
+// of matching steps (core/text/regex_budget.h) over every tab and step; a match error (its
+// limits, or the budget spent) ends the run with "Find All: search stopped: <reason>", the
+// matches found before it listed.
 //
 // Esc (CancelBackgroundOperation) sets the task's cancel field; a stale token ends the task at
 // its next step. GUI thread only.

@@ -6,6 +6,7 @@
 #include "core/buffer/buffer_find.h"
 #include "core/document/editor_session.h"
 #include "core/text/regex.h"
+#include "core/text/regex_budget.h"
 #include "search/find_in_lines.h"
 #include "search/find_options.h"
 #include "view/find_scope.h"
@@ -130,6 +131,7 @@ int FindMatchInSession(EditorSession* s, int direction, int64_t fromPos, int wra
   if (outLen) *outLen = 0;
   if (stopReason) stopReason->clear();
   if (!s || s->find.SearchText.empty()) return 0;
+  const RegexBudgetScope budget;  // one for the whole Find Next, wrapping round included
   Search q{s, s->find.SearchText, GetFindFlags(s), GetEffectiveFindScope(s), 0};
   if ((q.flags & kFindRegex) && !G_RegexAvailable) return 0;
   if (q.flags & kFindRegex) {

@@ -22,6 +22,7 @@
 #include "core/files/find_files_task.h"
 #include "core/text/number_text.h"
 #include "core/text/regex.h"
+#include "core/text/regex_budget.h"
 #include "core/text/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
@@ -45,6 +46,7 @@ struct FileHits {
   std::vector<FoundMatch> kept;
   int64_t total = 0;
   bool stop = false;  // the run went stale while this file was searched
+  std::u16string matchError;  // the match error that ended this file's search (the run stops)
   bool zip = false;
   Platform_Archive::UnreadableEntries unreadable;  // of an archive or compressed file
 };
@@ -135,6 +137,7 @@ void SearchFileForMatches(const std::string& path, const FindInFilesTask& task, 
     const int r =
         Platform_Archive::Scan(path, task.text, task.flags, task.mask, OnCompressedFileMatch, &c, &hits.unreadable);
     if (r == Platform_Archive::kScanStopped && !Current(task.token)) hits.stop = true;
+    if (r == Platform_Archive::kScanPatternError) hits.matchError = RegexLastError();
     return;
   }
   if (Platform_Archive::ArchiveKindByExtension(path) != 0) return;
@@ -142,7 +145,9 @@ void SearchFileForMatches(const std::string& path, const FindInFilesTask& task, 
   int64_t encoding = 0;
   if (!LoadScratch(path, scratch, &encoding)) return;
   std::vector<Document_Core::FindMatch> matches;
-  Document_Core::FindMatches(&scratch, task.text, task.flags, 0, Document_Core::GetLength(scratch), matches, 0, 0);
+  if (Document_Core::FindMatches(&scratch, task.text, task.flags, 0, Document_Core::GetLength(scratch), matches, 0,
+                                 0) == Document_Core::kFindMatchError)
+    hits.matchError = RegexLastError();  // the matches before it are kept
   const std::u16string upath = Utf8ToUtf16(path);
   for (const Document_Core::FindMatch& f : matches) {
     if (int64_t(hits.kept.size()) >= limit) {
@@ -205,26 +210,42 @@ int FindInFilesWorker(FindInFilesTask* task, FindInFilesResult* result) {
   const int threads = ThreadCount(files);
   const size_t batch = size_t(threads) * 8;
   int64_t kept = 0, total = 0;
-  for (size_t from = 0; from < files; from += batch) {
+  // One budget of matching steps for the whole run, every file and thread charged to it: once it
+  // is spent every match fails, and the run stops with that error.
+  RegexBudget budget;
+  for (size_t from = 0; from < files && result->stopReason.empty(); from += batch) {
     if (!Current(token)) return stale();
     const size_t to = std::min(files, from + batch);
-    std::vector<FileHits> hits(to - from);
+    std::vector<FileHits> hits;
     const int64_t limit = std::max<int64_t>(0, task->cap - kept);
     std::atomic<size_t> next{from};
     auto work = [&] {
+      const RegexBudgetScope join(&budget);
       for (size_t i = next.fetch_add(1); i < to; i = next.fetch_add(1))
         if (!task->files[i].empty()) SearchFileForMatches(task->files[i], *task, limit, hits[i - from]);
     };
-    std::vector<std::thread> helpers;
-    for (int k = 1; k < threads && size_t(k) < to - from; ++k) {
-      try {
-        helpers.emplace_back(work);
-      } catch (...) {
-        break;
+    auto searchBatch = [&](int batchThreads) {
+      hits.assign(to - from, FileHits{});
+      next.store(from);
+      std::vector<std::thread> helpers;
+      for (int k = 1; k < batchThreads && size_t(k) < to - from; ++k) {
+        try {
+          helpers.emplace_back(work);
+        } catch (...) {
+          break;
+        }
       }
+      work();
+      for (std::thread& t : helpers) t.join();
+    };
+    const int64_t budgetAtStart = budget.Left();
+    searchBatch(threads);
+    if (threads > 1 && budget.Spent() && Current(token)) {
+      // The threads spent the budget in no fixed order: which file stopped where depends on them.
+      // One thread from the batch's start gives the answer.
+      budget.Restore(budgetAtStart);
+      searchBatch(1);
     }
-    work();
-    for (std::thread& t : helpers) t.join();
     for (size_t i = 0; i < hits.size(); ++i) {
       FileHits& h = hits[i];
       if (h.stop) return stale();
@@ -235,9 +256,13 @@ int FindInFilesWorker(FindInFilesTask* task, FindInFilesResult* result) {
         result->matches.push_back(std::move(m));
         ++kept;
       }
+      if (!h.matchError.empty()) {
+        result->stopReason = std::move(h.matchError);  // the files after it count as unsearched
+        break;
+      }
     }
     // Every 64th file and the last one.
-    if ((to / 64 != from / 64) || to == files) {
+    if ((to / 64 != from / 64) || to == files || !result->stopReason.empty()) {
       if (!Current(token)) return stale();
       PostWorkerPercent(Event_FindInFilesProgress, Percent(int64_t(to), int64_t(files)));
     }
@@ -352,6 +377,8 @@ int OnFindInFilesDone(EditorSession* session) {
   const int64_t stored = p.keptCount > 0 ? p.keptCount : n;
   const int64_t total = std::max(p.foundCount, stored);
   const bool truncated = p.moreFoundThanKept && total > stored;
+  const std::u16string stopReason = std::move(p.stopReason);
+  p.stopReason.clear();
   const std::u16string unreadable = UnreadableEntriesSentence(p.unreadable);
   const int64_t token = p.token;
   p.active = 0;
@@ -374,18 +401,18 @@ int OnFindInFilesDone(EditorSession* session) {
     if (unreadable.empty()) return outcome;
     return outcome.empty() ? u"Find in files: " + unreadable : outcome + u" " + unreadable;
   };
-  if (n > 0) {
-    if (G_SearchShellSlots.setResultsPanelVisible) G_SearchShellSlots.setResultsPanelVisible(active, 1);
-    if (!canceled) {
-      const std::u16string outcome = truncated ? u"Find in files: showing first " + FormatIntU16(stored) + u" of " +
-                                                     FormatIntU16(total) + u" matches."
-                                               : std::u16string();
-      if (truncated || !unreadable.empty()) SearchStatus(withUnreadable(outcome));
-    }
-  } else {
-    if (G_SearchShellSlots.setResultsPanelVisible) G_SearchShellSlots.setResultsPanelVisible(active, 0);
-    SearchStatus(canceled ? u"Find in files: background worker canceled."
-                          : withUnreadable(u"Find in files: no matches."));
+  if (G_SearchShellSlots.setResultsPanelVisible) G_SearchShellSlots.setResultsPanelVisible(active, n > 0 ? 1 : 0);
+  if (canceled) {
+    if (n == 0) SearchStatus(u"Find in files: background worker canceled.");
+  } else if (!stopReason.empty()) {
+    // What was found before the error stays listed.
+    SearchStatus(withUnreadable(u"Find in files: search stopped: " + stopReason));
+  } else if (n == 0) {
+    SearchStatus(withUnreadable(u"Find in files: no matches."));
+  } else if (truncated || !unreadable.empty()) {
+    SearchStatus(withUnreadable(truncated ? u"Find in files: showing first " + FormatIntU16(stored) + u" of " +
+                                                FormatIntU16(total) + u" matches."
+                                          : std::u16string()));
   }
   return 0;
 }
@@ -397,10 +424,11 @@ std::u16string UnreadableEntriesSentence(const UnreadableInArchives& u) {
   const std::u16string& why = u.entries.reason;
   if (u.archives == 1 && !u.firstIsZip) return archive + u" could not be read to its end (" + why + u").";
   const std::u16string count = FormatIntU16(n) + (n == 1 ? u" entry" : u" entries");
+  const std::u16string& entry = u.entries.first;  // "" when the names were lost with a damaged list
   if (u.archives == 1)
-    return count + u" of " + archive + u" could not be read (" + (n > 1 ? u"the first: " : u"") + u.entries.first +
-           u": " + why + u").";
-  const std::u16string first = u.firstIsZip ? archive + u" -> " + u.entries.first : archive;
+    return count + u" of " + archive + u" could not be read (" +
+           (entry.empty() ? why : (n > 1 ? u"the first: " : u"") + entry + u": " + why) + u").";
+  const std::u16string first = u.firstIsZip && !entry.empty() ? archive + u" -> " + entry : archive;
   return count + u" in " + FormatIntU16(u.archives) + u" archives could not be read (the first: " + first + u": " +
          why + u").";
 }

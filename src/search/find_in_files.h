@@ -7,8 +7,11 @@
 // it is compressed, scanned as a stream (core/archive/archive_search.h); .7z, .rar and .tar are
 // never searched. The first 10,000 matches in collection order are kept at any thread count, the
 // rest counted. Archive entries that could not be read are counted too (the search goes on past
-// them) and named in the completion's status line. Progress every 64 files, a done event with the result record, or a canceled
-// event, reach the GUI thread through the worker events (core/document/worker_events.h).
+// them) and named in the completion's status line. The whole run has one budget of matching
+// steps (core/text/regex_budget.h): a match error (its limits, or the budget spent) stops it after
+// that file, the matches before it listed and "Find in files: search stopped: <reason>" shown.
+// Progress every 64 files, a done event with the result record, or a canceled event, reach the
+// GUI thread through the worker events (core/document/worker_events.h).
 #pragma once
 
 #include <cstdint>

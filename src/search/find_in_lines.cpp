@@ -12,6 +12,7 @@
 #include "core/document/editor_session.h"
 #include "core/document/large_file_buffer.h"
 #include "core/text/regex.h"
+#include "core/text/regex_budget.h"
 #include "core/text/text_case.h"
 #include "search/find_options.h"
 #include "search/line_candidates.h"
@@ -278,6 +279,7 @@ int SearchRegex(EditorSession* s, int64_t regex, int direction, int64_t fromPos,
   if (outPos) *outPos = 0;
   if (outLen) *outLen = 0;
   if (!s || regex <= 0) return 0;
+  const RegexBudgetScope budget;  // every line of the search, or of the call it is part of
   RegexMatcher matcher(regex, wholeWord);
   LineCandidates candidates;
   const int matchCase = (GetFindFlags(s) & Document_Core::kFindMatchCase) ? 1 : 0;

@@ -11,6 +11,8 @@
 #include "core/document/progress_records.h"
 #include "core/document/progress_status.h"
 #include "core/text/number_text.h"
+#include "core/text/regex.h"
+#include "core/text/regex_budget.h"
 #include "core/work/background_op.h"
 #include "search/find_all.h"
 #include "search/line_match.h"
@@ -37,7 +39,9 @@ struct LineFilterTask {
   int64_t flags = 0;
   int64_t totalLines = 1, currentLine = 0, visible = 0, revision = 0, percent = 0;
   std::unique_ptr<LineMatcher> matcher;
+  std::unique_ptr<RegexBudget> budget;  // the run's matching steps, every step and the scan charged
   int failed = 0;
+  std::u16string stopReason;  // the match error that ended the run, "" when none did
   std::vector<int32_t> bufferA, bufferB;  // line -> visible, visible -> line
   MappedScanWorker scan;                  // a mapped document's run
 };
@@ -128,8 +132,15 @@ void FilterInline(EditorSession* s, const std::u16string& text, int64_t flags, i
     return;
   }
   int64_t visible = 0;
+  const RegexBudgetScope budget;
   for (int64_t line = 0; line < n; ++line) {
-    if (!matcher.Matches(GetSessionLine(s, line))) continue;
+    const int matched = matcher.Matches(GetSessionLine(s, line));
+    if (matched < 0) {
+      ClearLineFilter(s);
+      Status(s, u"Filter: search stopped: " + RegexLastError());
+      return;
+    }
+    if (!matched) continue;
     f.lineMap[size_t(line)] = int32_t(visible);
     f.viewToDocument[size_t(visible)] = int32_t(line);
     ++visible;
@@ -176,6 +187,8 @@ int AllocLineFilterTaskBuffers(int64_t n) { return Allocate(g_task.bufferA, g_ta
 void FreeLineFilterState(int keepTask) {
   g_task.scan.Drop();
   g_task.matcher.reset();
+  g_task.budget.reset();
+  g_task.stopReason.clear();
   std::vector<int32_t>().swap(g_task.bufferA);
   std::vector<int32_t>().swap(g_task.bufferB);
   g_task.currentLine = g_task.visible = g_task.percent = 0;
@@ -273,6 +286,7 @@ int BeginAsyncLineFilter(EditorSession* s, const std::u16string& pattern, int64_
   if (pattern.empty()) f.visibleCount = GetSessionLineCount(s);
   ShellRequestStatusRefresh();
   g_task.matcher = std::make_unique<LineMatcher>();
+  g_task.budget = std::make_unique<RegexBudget>();
   if (!g_task.matcher->Prepare(pattern, flags)) {
     g_task.failed = 1;
     FinishLineFilter(s);
@@ -291,6 +305,7 @@ int BeginAsyncLineFilter(EditorSession* s, const std::u16string& pattern, int64_
     scan->linesOnly = true;
     scan->buildMaps = true;
     scan->mapLines = total;
+    scan->budget = g_task.budget.get();
     g_task.scan.Start(std::move(scan));
   }
   ShowProgress();
@@ -326,6 +341,9 @@ void AsyncLineFilterStep(EditorSession* s) {
       g_task.bufferB = std::move(done->visibleToLine);
       g_task.visible = done->hitsFound.load();
       g_task.currentLine = g_task.totalLines;
+    } else if (done->status == kMappedScanMatchError) {
+      g_task.failed = 1;
+      g_task.stopReason = done->matchError;
     } else {
       g_task.cancel = 1;
     }
@@ -335,13 +353,21 @@ void AsyncLineFilterStep(EditorSession* s) {
   }
   const int64_t sliceStart = SearchStepNow();
   int64_t sliceLines = 0;
+  const RegexBudgetScope charged(g_task.budget.get());
   while (g_task.active) {
     if (Cancelled() || g_task.currentLine >= g_task.totalLines) {
       FinishLineFilter(s);
       return;
     }
     const int64_t line = g_task.currentLine;
-    if (g_task.matcher && g_task.matcher->Matches(GetSessionLine(s, line))) {
+    const int matched = g_task.matcher ? g_task.matcher->Matches(GetSessionLine(s, line)) : 0;
+    if (matched < 0) {
+      g_task.failed = 1;
+      g_task.stopReason = RegexLastError();
+      FinishLineFilter(s);
+      return;
+    }
+    if (matched) {
       if (line >= int64_t(g_task.bufferA.size()) || g_task.visible >= int64_t(g_task.bufferB.size())) {
         g_task.cancel = 1;
         break;
@@ -364,6 +390,7 @@ void FinishLineFilter(EditorSession* s) {
   const bool current = IsBackgroundOpKind(kOpLineFilter, g_task.token) != 0;
   const bool cancelled = Cancelled();
   const int64_t token = g_task.token;
+  const std::u16string stopReason = g_task.stopReason;
   const bool install = !cancelled && current && !g_task.failed && s && s->lineFilter.filterAsYouType &&
                        s->find.textRevision == g_task.revision && !g_task.scan.Running();
   if (install) {
@@ -395,6 +422,8 @@ void FinishLineFilter(EditorSession* s) {
                  FormatIntU16(GetSessionLineCount(s)) + u" lines.");
   else if (!install && cancelled && IsActive(s))
     SearchStatus(u"Filter: canceled.");
+  else if (!stopReason.empty() && IsActive(s))
+    SearchStatus(u"Filter: search stopped: " + stopReason);
 }
 
 void SetFilterAsYouType(EditorSession* s, int on) {

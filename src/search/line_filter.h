@@ -9,7 +9,9 @@
 // them in one step at the end, provided the document did not change meanwhile. A mapped large
 // file is scanned on worker threads (search/mapped_line_scan.h); the step starts, polls and
 // finishes them. Esc, switching the filter off, an edit or a new run cancels a run; a cancelled
-// or failed run leaves the previous maps. GUI thread only.
+// or failed run leaves the previous maps. One run (or inline filtering) has one budget of
+// matching steps (core/text/regex_budget.h); a match error ends it with "Filter: search stopped:
+// <reason>" and no new maps. GUI thread only.
 #pragma once
 
 #include <cstdint>

@@ -37,7 +37,8 @@ int64_t LineMatcher::Find(std::u16string_view lineView, int64_t from, int64_t* l
   }
   while (from <= int64_t(line.size())) {
     int64_t pos = 0, len = 0;
-    if (RegexMatchRange(regex, line, from, &pos, &len) <= 0) return -1;
+    const int rc = RegexMatchRange(regex, line, from, &pos, &len);
+    if (rc <= 0) return rc < 0 ? kLineMatchError : -1;
     --pos;  // the wrapper answers 1-based positions
     if (len > 0 && (!wholeWord || IsWholeWordAt(line, pos + 1, len))) {
       if (length) *length = len;

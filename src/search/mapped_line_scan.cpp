@@ -8,6 +8,8 @@
 #include "core/buffer/line_feed_scan.h"
 #include "core/buffer/scan_parts.h"
 #include "core/text/byte_literal.h"
+#include "core/text/regex.h"
+#include "core/text/regex_budget.h"
 #include "core/text/text_utf.h"
 #include "platform/os/mapped_file.h"
 #include "search/line_match.h"
@@ -51,6 +53,7 @@ struct PartResult {
   int64_t lineFeeds = 0;
   bool ok = true;
   bool badPattern = false;
+  std::u16string matchError;  // a match error ended the part there
 };
 
 struct Matcher {
@@ -86,8 +89,8 @@ void Keep(const Matcher& m, const unsigned char* t, int64_t line, int64_t ls, in
 }
 
 // Matches of the decoded line (regular expressions, and plain texts the bytes cannot answer),
-// each as byte offsets into the line.
-void MatchDecodedLine(const Matcher& m, const unsigned char* t, int64_t line, int64_t ls, int64_t le,
+// each as byte offsets into the line. False when a match error ended the line.
+bool MatchDecodedLine(const Matcher& m, const unsigned char* t, int64_t line, int64_t ls, int64_t le,
                       PartResult& out) {
   const std::string_view bytes = LineBytes(t, ls, le);
   const std::u16string text = Utf8ToUtf16(bytes);
@@ -104,13 +107,15 @@ void MatchDecodedLine(const Matcher& m, const unsigned char* t, int64_t line, in
     return ls + walkedBytes;
   };
   int64_t from = 0, len = 0;
-  for (int64_t pos = m.line.Find(text, from, &len); pos >= 0; pos = m.line.Find(text, from, &len)) {
+  int64_t pos = m.line.Find(text, from, &len);
+  for (; pos >= 0; pos = m.line.Find(text, from, &len)) {
     const int64_t s = byteOf(pos);
     const int64_t e = byteOf(pos + len);
     Keep(m, t, line, ls, le, s, e, out);
-    if (m.scan->linesOnly) return;
+    if (m.scan->linesOnly) return true;
     from = pos + std::max<int64_t>(1, len);  // hits do not overlap: the walk only goes on
   }
+  return pos != kLineMatchError;
 }
 
 void ScanPart(const Matcher& m, const unsigned char* t, int64_t lo, int64_t hi, std::atomic<int64_t>& bytesDone,
@@ -165,8 +170,13 @@ void ScanPart(const Matcher& m, const unsigned char* t, int64_t lo, int64_t hi, 
     for (int64_t ls = lo; ls < hi;) {
       const int64_t le = LineEnd(t, ls, hi);
       const int64_t before = out.hitCount;
-      MatchDecodedLine(m, t, line, ls, le, out);
+      const bool matched = MatchDecodedLine(m, t, line, ls, le, out);
       hitsFound.fetch_add(out.hitCount - before, std::memory_order_relaxed);
+      if (!matched) {
+        out.matchError = RegexLastError();  // this thread's: the part ran here
+        out.lineFeeds = line;
+        return;
+      }
       if (le >= hi) break;
       ++line;
       ls = le + 1;
@@ -219,6 +229,11 @@ bool BuildMaps(MappedLineScan& scan, std::vector<PartResult>& results) {
 void MappedLineScan::Run() {
   status = kMappedScanFailed;
   hits.clear();
+  matchError.clear();
+  RegexBudget own;  // when the scan is a search of its own
+  RegexBudget& steps = budget ? *budget : own;
+  const RegexBudgetScope charged(&steps);
+  const int64_t stepsAtStart = steps.Left();
   Matcher m;
   m.scan = this;
   m.wholeWord = (flags & kFindWholeWord) != 0;
@@ -234,37 +249,60 @@ void MappedLineScan::Run() {
   const int64_t begin = std::clamp<int64_t>(from, 0, end);
   totalBytes = end - begin;
   const unsigned char* t = view.viewAddress;
+  std::vector<int64_t> bounds;
+  std::vector<PartResult> results;
+  // The range in `parts` parts at once; false when the pages went away.
+  auto scanParts = [&](int parts) {
+    bounds.assign(size_t(parts) + 1, 0);
+    results.assign(size_t(parts), PartResult{});
+    bool readable = t != nullptr || end == begin;
+    if (t) {
+      readable = Platform_Files::GuardedMappedRead([&] {
+        bounds[0] = begin;
+        bounds[size_t(parts)] = end;
+        for (int k = 1; k < parts; ++k) {
+          // Parts begin at line starts: past the next LF at or after the even split.
+          int64_t p = std::max(bounds[size_t(k - 1)], LargeFile_Buffer::ScanPartStart(begin, end, k, parts));
+          const int64_t lf = LineEnd(t, p, end);
+          bounds[size_t(k)] = lf < end ? lf + 1 : end;
+        }
+      });
+    }
+    if (readable && t && !pattern.empty()) {
+      LargeFile_Buffer::RunScanParts(parts, [&](int k) {
+        PartResult& r = results[size_t(k)];
+        const int64_t lo = bounds[size_t(k)], hi = bounds[size_t(k) + 1];
+        if (hi <= lo) return;
+        if (!Platform_Files::GuardedMappedRead([&] { ScanPart(m, t, lo, hi, bytesDone, hitsFound, cancel, r); }))
+          r.ok = false;
+      });
+    } else if (readable && t) {
+      readable = Platform_Files::GuardedMappedRead([&] {
+        results[0].lineFeeds = LargeFile_Buffer::CountLineFeeds(t, begin, end);
+      });
+    }
+    return readable;
+  };
   const int parts = std::max(1, LargeFile_Buffer::ScanPartCount(end - begin));
-  std::vector<int64_t> bounds(size_t(parts) + 1);
-  std::vector<PartResult> results(static_cast<size_t>(parts));
-  bool readable = t != nullptr || end == begin;
-  if (t) {
-    readable = Platform_Files::GuardedMappedRead([&] {
-      bounds[0] = begin;
-      bounds[size_t(parts)] = end;
-      for (int k = 1; k < parts; ++k) {
-        // Parts begin at line starts: past the next LF at or after the even split.
-        int64_t p = std::max(bounds[size_t(k - 1)], LargeFile_Buffer::ScanPartStart(begin, end, k, parts));
-        const int64_t lf = LineEnd(t, p, end);
-        bounds[size_t(k)] = lf < end ? lf + 1 : end;
-      }
-    });
-  }
-  if (readable && t && !pattern.empty()) {
-    LargeFile_Buffer::RunScanParts(parts, [&](int k) {
-      PartResult& r = results[size_t(k)];
-      const int64_t lo = bounds[size_t(k)], hi = bounds[size_t(k) + 1];
-      if (hi <= lo) return;
-      if (!Platform_Files::GuardedMappedRead([&] { ScanPart(m, t, lo, hi, bytesDone, hitsFound, cancel, r); }))
-        r.ok = false;
-    });
-  } else if (readable && t) {
-    readable = Platform_Files::GuardedMappedRead([&] {
-      results[0].lineFeeds = LargeFile_Buffer::CountLineFeeds(t, begin, end);
-    });
+  bool readable = scanParts(parts);
+  if (parts > 1 && steps.Spent() && !cancel.load()) {
+    // The parts spent one budget in no fixed order: where each stopped depends on the threads.
+    // One core from the start gives the answer.
+    steps.Restore(stepsAtStart);
+    bytesDone.store(0);
+    hitsFound.store(0);
+    readable = scanParts(1);
   }
   bool ok = readable;
   for (const PartResult& r : results) ok = ok && r.ok;
+  // A match error ends the scan at its part: the parts after it are dropped.
+  size_t partsGiven = results.size();
+  for (size_t k = 0; k < results.size() && matchError.empty(); ++k) {
+    if (results[k].matchError.empty()) continue;
+    matchError = results[k].matchError;
+    partsGiven = k + 1;
+  }
+  if (!matchError.empty()) results.resize(partsGiven);
   if (ok && buildMaps) ok = BuildMaps(*this, results);
   int64_t lineBase = firstLine;
   int64_t found = 0;
@@ -283,6 +321,7 @@ void MappedLineScan::Run() {
   bytesDone.store(totalBytes);
   Platform_Files::UnmapFileView(view);
   if (cancel.load()) status = kMappedScanCanceled;
+  else if (!matchError.empty()) status = kMappedScanMatchError;
   else status = ok ? kMappedScanDone : kMappedScanFailed;
 }
 

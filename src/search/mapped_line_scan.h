@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+class RegexBudget;
+
 struct MappedScanHit {
   int64_t line = 0;       // 0-based document line
   int64_t lineStart = 0;  // byte offsets from the file's first byte
@@ -34,6 +36,8 @@ enum MappedScanStatus : int {
   kMappedScanCanceled = 2,
   kMappedScanFailed = 0,        // the file could not be mapped, its pages went away, no memory
   kMappedScanBadPattern = -1,   // the expression does not compile
+  kMappedScanMatchError = -2,   // a match error stopped the scan: `matchError` says why; the hits
+                                // before it are given, the lines after it were not all searched
 };
 
 struct MappedLineScan {
@@ -51,6 +55,9 @@ struct MappedLineScan {
   bool buildMaps = false;
   int64_t mapLines = 0;
   int64_t keepLimit = -1;  // hits kept at most (-1 all); the rest are only counted
+  // The budget of matching steps the scan is charged to (core/text/regex_budget.h): the one of
+  // the search it is a part of, or null for one of its own. Must outlive the run.
+  RegexBudget* budget = nullptr;
   std::atomic<int> cancel{0};
   // Out (progress while it runs).
   std::atomic<int64_t> bytesDone{0};
@@ -58,6 +65,7 @@ struct MappedLineScan {
   int64_t totalBytes = 0;
   int64_t linesScanned = 0;  // lines of the range: its line feeds + 1
   int status = kMappedScanFailed;
+  std::u16string matchError;  // with kMappedScanMatchError
   std::vector<MappedScanHit> hits;
   std::vector<int32_t> lineToVisible;
   std::vector<int32_t> visibleToLine;

@@ -13,6 +13,7 @@
 #include "core/document/settings_record.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
+#include "selfcheck/check_text.h"
 #include "shell/ai_sql_client.h"
 #include "shell/http_request.h"
 #include "shell/settings_json.h"
@@ -21,7 +22,7 @@ namespace {
 
 const std::string kDefaultEndpoint = Utf16ToUtf8(kDefaultAiEndpoint);
 
-std::string N(int64_t v) { return std::to_string(v); }
+using CheckText::N;
 
 bool AiDefaultsHold(const ConfigState& c) {
   return c.AI.Enabled == 1 && c.AI.EndpointUrl == kDefaultAiEndpoint && c.AI.TimeoutSec == 30 &&

@@ -29,6 +29,7 @@
 #include "platform/os/process_memory.h"
 #include "selfcheck/archive_check_fixtures.h"
 #include "selfcheck/archive_fixtures.h"
+#include "selfcheck/check_text.h"
 #include "selfcheck/search_hit_collector.h"
 
 namespace {
@@ -37,17 +38,13 @@ using namespace Platform_Archive;
 namespace T = ArchiveCheckTexts;
 using Document_Core::FileSizeOrMissing;
 
-const std::string kRule(80, '=');
+using CheckText::kRule;
+using CheckText::N;
+using CheckText::NowMs;
 constexpr int64_t kPreviewLimit = 33554432;
 constexpr int64_t kCorpusSize = 104857600;
 constexpr int64_t kMemoryBound = 15728640;
 
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-std::string N(int64_t v) { return std::to_string(v); }
 std::string Two(int n) { return n < 10 ? "0" + N(n) : N(n); }
 
 std::string ReadAll(const std::string& path) {

@@ -23,15 +23,12 @@
 #include "core/work/background_op.h"
 #include "platform/os/folders.h"
 #include "selfcheck/case_tally.h"
+#include "selfcheck/check_text.h"
 
 namespace {
 
-const std::string kBanner(80, '=');
-
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+using CheckText::kRule;
+using CheckText::NowMs;
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -204,9 +201,9 @@ int64_t RunBatchConvertTests(std::string* details) {
   const int64_t start = NowMs();
   std::string report = "mode=test-batch-convert\r\n";
   CaseTally tally(report);
-  CliPrintLine(kBanner);
+  CliPrintLine(kRule);
   CliPrintLine(" Quorvex Batch Encoding & EOL Conversion Suite (P1-16)");
-  CliPrintLine(kBanner);
+  CliPrintLine(kRule);
 
   // A folder of this run alone (mkdtemp makes it new, mode 0700), removed with all it holds.
   Fixture f;

@@ -18,17 +18,13 @@
 #include "core/buffer/piece_table.h"
 #include "core/text/text_utf.h"
 #include "platform/os/folders.h"
+#include "selfcheck/check_text.h"
 
 namespace {
 
-const std::string kBanner(80, '=');
-
-std::string N(int64_t v) { return std::to_string(v); }
-
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+using CheckText::kRule;
+using CheckText::N;
+using CheckText::NowMs;
 
 std::string FixtureFolder(const char* prefix) {
   std::random_device rd;
@@ -139,9 +135,9 @@ void ClearSession(EditorSession* s) {
 
 int64_t RunChunkEditingTests(std::string* details) {
   const std::string folder = FixtureFolder("qv_chunk_test_");
-  CliPrintLine(kBanner);
+  CliPrintLine(kRule);
   CliPrintLine("Running Chunk Editing Tests (P2-13: In-Place Zero-Delta Save on Large Files)...");
-  CliPrintLine(kBanner);
+  CliPrintLine(kRule);
   Counts counts;
   const std::string before = "STATUS=500", after = "STATUS=200";
 
@@ -290,9 +286,9 @@ int64_t RunChunkEditingTests(std::string* details) {
   }
 
   DeleteDirectoryTree(folder);
-  CliPrintLine(kBanner);
+  CliPrintLine(kRule);
   CliPrintLine("Chunk Editing Tests Complete: " + N(counts.passed) + "/6 Passed (" + N(counts.failed) + " Failed)");
-  CliPrintLine(kBanner);
+  CliPrintLine(kRule);
   const bool pass = counts.failed == 0 && counts.passed == 6;
   const std::string report = "mode=test-chunk-editing\r\n" + std::string(pass ? "status=PASS" : "status=FAIL") +
                              "\r\ntotal_cases=6\r\npassed=" + N(counts.passed) + "\r\nfailed=" + N(counts.failed) +
@@ -303,9 +299,9 @@ int64_t RunChunkEditingTests(std::string* details) {
 
 int64_t RunChunkFaultTests(std::string* details) {
   const std::string folder = FixtureFolder("qv_fault_test_");
-  CliPrintLine(kBanner);
+  CliPrintLine(kRule);
   CliPrintLine("Running Chunk Fault Injection & Crash Recovery Tests (P2-13)...");
-  CliPrintLine(kBanner);
+  CliPrintLine(kRule);
   Counts counts;
   int flags[5] = {1, 1, 1, 1, 1};
   const std::string before = "ORIGINAL", after = "MODIFIED";
@@ -454,9 +450,9 @@ int64_t RunChunkFaultTests(std::string* details) {
   }
 
   DeleteDirectoryTree(folder);
-  CliPrintLine(kBanner);
+  CliPrintLine(kRule);
   CliPrintLine("Fault Injection Tests Complete: " + N(counts.passed) + "/5 Passed (" + N(counts.failed) + " Failed)");
-  CliPrintLine(kBanner);
+  CliPrintLine(kRule);
   const bool pass = counts.failed == 0 && counts.passed == 5;
   std::string report = "mode=test-chunk-fault-injection\r\n" + std::string(pass ? "status=PASS" : "status=FAIL") +
                        "\r\ntotal_cases=5\r\npassed=" + N(counts.passed) + "\r\nfailed=" + N(counts.failed) + "\r\n";

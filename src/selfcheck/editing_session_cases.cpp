@@ -12,6 +12,7 @@
 #include "search/edit_queue.h"
 #include "cli/cli_process.h"
 #include "selfcheck/check_results.h"
+#include "selfcheck/check_text.h"
 #include "shell/session_registry.h"
 #include "view/caret_editing.h"
 #include "view/caret_motion.h"
@@ -23,7 +24,7 @@ namespace DC = Document_Core;
 
 namespace {
 
-std::string N(int64_t v) { return std::to_string(v); }
+using CheckText::N;
 
 std::u16string Text(EditorSession* s) { return DC::GetText(s->text, 0, DC::GetLength(s->text)); }
 

@@ -9,15 +9,12 @@
 #include "core/work/background_op.h"
 #include "core/document/editor_session.h"
 #include "core/text/encoding_errors.h"
+#include "selfcheck/check_text.h"
 
 namespace {
 
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-std::string N(int64_t v) { return std::to_string(v); }
+using CheckText::N;
+using CheckText::NowMs;
 
 struct ValidatorCase {
   const char* key;
@@ -46,7 +43,6 @@ const std::vector<ValidatorCase>& Cases() {
   };
   return cases;
 }
-
 
 EncodingErrorRecord NavRecord(int64_t line, int64_t column, int64_t length, const char16_t* message) {
   EncodingErrorRecord r;

@@ -11,15 +11,13 @@
 #include "core/text/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "platform/os/folders.h"
+#include "selfcheck/check_text.h"
 
 namespace {
 
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-const std::string kBanner(80, '=');
+using CheckText::kRule;
+using CheckText::N;
+using CheckText::NowMs;
 
 struct RoundTripCase {
   const char* key;
@@ -71,9 +69,6 @@ const Alias kAliases[] = {{u"windows-1251", 11}, {u"cp1251", 11}, {u"koi8-r", 20
                           {u"shift-jis", 33},    {u"sjis", 33},   {u"euc-jp", 34},  {u"gb18030", 35},
                           {u"big5", 36},         {u"euc-kr", 37}, {u"iso-8859-15", 32}};
 
-std::string N(int64_t v) { return std::to_string(v); }
-
-
 }  // namespace
 
 int64_t RunEncodingRoundTripCase(TextEncodingId encoding, std::u16string_view label, std::u16string_view sample,
@@ -109,9 +104,9 @@ int64_t RunEncodingsTests(std::string* details) {
   const std::string folder = Platform_Folders::EnsurePrivateTempDir() + "/qv_enc_test_" + N(start) + "/";
   Platform_Folders::MakeDirectories(folder.substr(0, folder.size() - 1));
 
-  CliPrintLine(kBanner);
+  CliPrintLine(kRule);
   CliPrintLine(" Quorvex Text Encodings Test Suite (P1-14)");
-  CliPrintLine(kBanner);
+  CliPrintLine(kRule);
   for (const RoundTripCase& c : kCases) tally.Add(c.key, RunEncodingRoundTripCase(c.id, c.label, c.sample, folder));
 
   // EUC-JP through the converters directly: written with 20932, read with 20932 (51932 fallback).

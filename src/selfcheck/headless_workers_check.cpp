@@ -18,24 +18,16 @@
 #include "platform/os/folders.h"
 #include "search/find_in_files.h"
 #include "search/replace_in_files.h"
+#include "selfcheck/check_text.h"
 
 namespace {
 
-const std::string kRule(80, '=');
-
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-// One pending worker event without waiting, from whichever queue start-up wired.
-bool TakeEvent(WorkerEvent& e) {
-  return G_WorkerEventQueue.takePending ? G_WorkerEventQueue.takePending(e) : TakeHeadlessWorkerEvent(e);
-}
+using CheckText::kRule;
+using CheckText::NowMs;
 
 void Drain() {
   WorkerEvent e;
-  while (TakeEvent(e)) FreeWorkerEventData(e.id, e.data);
+  while (TakePendingWorkerEvent(e)) FreeWorkerEventData(e.id, e.data);
 }
 
 // Waits up to 5 s for one of the awaited events addressed to the worker-event window; what else
@@ -44,7 +36,7 @@ bool AwaitDelivery(std::initializer_list<int> awaited) {
   const int64_t deadline = NowMs() + 5000;
   while (NowMs() < deadline) {
     WorkerEvent e;
-    if (!TakeEvent(e)) {
+    if (!TakePendingWorkerEvent(e)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       continue;
     }

@@ -5,13 +5,14 @@
 #include "core/text/text_utf.h"
 #include "core/buffer/undo_history.h"
 #include "selfcheck/check_random.h"
+#include "selfcheck/check_text.h"
 #include "selfcheck/core_check_helpers.h"
 
 namespace {
 
 namespace DC = Document_Core;
 
-std::string N(int64_t v) { return std::to_string(v); }
+using CheckText::N;
 
 std::string Escaped(const std::u16string& text) {
   std::u16string out;

@@ -15,10 +15,11 @@
 #include "logtools/log_correlation.h"
 #include "platform/os/folders.h"
 #include "selfcheck/case_flags_report.h"
+#include "selfcheck/check_text.h"
 
 namespace {
 
-const std::string kRule(80, '=');
+using CheckText::kRule;
 
 CivilDate FixtureDay() { return {2026, 8, 21}; }
 

@@ -18,6 +18,7 @@
 #include "platform/os/file_calls.h"
 #include "platform/os/folders.h"
 #include "selfcheck/check_results.h"
+#include "selfcheck/check_text.h"
 #include "view/canvas_pointer.h"
 #include "view/caret_position.h"
 #include "view/display_rows.h"
@@ -32,7 +33,7 @@ namespace DC = Document_Core;
 
 namespace {
 
-std::string N(int64_t v) { return std::to_string(v); }
+using CheckText::N;
 
 struct Suite {
   std::string report = "mode=test-multiclick-selection\r\n";

@@ -8,6 +8,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/buffer/undo_history.h"
 #include "selfcheck/check_random.h"
+#include "selfcheck/check_text.h"
 #include "selfcheck/core_check_helpers.h"
 
 namespace {
@@ -18,7 +19,7 @@ struct FuzzRecord {
   std::u16string text;
 };
 
-std::string N(int64_t v) { return std::to_string(v); }
+using CheckText::N;
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "core/document/recent_files.h"
 #include "platform/os/folders.h"
 #include "selfcheck/check_results.h"
+#include "selfcheck/check_text.h"
 #include "selfcheck/check_text_builders.h"
 #include "selfcheck/editing_session_cases.h"
 #include "selfcheck/line_starts_checks.h"
@@ -27,7 +28,7 @@ namespace {
 
 namespace DC = Document_Core;
 
-std::string N(int64_t v) { return std::to_string(v); }
+using CheckText::N;
 std::string U8(const std::u16string& s) { return Utf16ToUtf8(s); }
 std::u16string W(const char* s) { return Utf8ToUtf16(s); }
 std::u16string All(const DC::PieceTable& pt) { return DC::GetText(pt, 0, DC::GetLength(pt)); }
@@ -41,7 +42,6 @@ struct Suite {
   }
   void NotBuilt(const char* name) { Report(name, false, "not built"); }
 };
-
 
 // Cases 1 to 5: inserts into an empty document, and undo after a large paste.
 void InsertCases(Suite& s, DC::PieceTable& main) {

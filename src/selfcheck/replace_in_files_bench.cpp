@@ -18,21 +18,13 @@
 #include "platform/os/folders.h"
 #include "platform/os/process_memory.h"
 #include "search/replace_in_files.h"
+#include "selfcheck/check_text.h"
 
 namespace {
 
-const std::string kRule(80, '=');
-
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-std::string N(int64_t v) { return std::to_string(v); }
-
-bool TakeEvent(WorkerEvent& e) {
-  return G_WorkerEventQueue.takePending ? G_WorkerEventQueue.takePending(e) : TakeHeadlessWorkerEvent(e);
-}
+using CheckText::kRule;
+using CheckText::N;
+using CheckText::NowMs;
 
 std::string FileName(const std::string& dir, int64_t i) {
   const std::string n = N(i);
@@ -49,7 +41,7 @@ int RunBenchReplaceInFiles(int64_t count, std::string* details) {
   CliPrintLine(" Quorvex P1-11: Streaming Replace in Files Benchmark (" + N(count) + " files)");
   CliPrintLine(kRule);
   WorkerEvent e;
-  while (TakeEvent(e)) FreeWorkerEventData(e.id, e.data);
+  while (TakePendingWorkerEvent(e)) FreeWorkerEventData(e.id, e.data);
 
   const std::string temp = Platform_Folders::EnsurePrivateTempDir();
   std::random_device random;
@@ -85,7 +77,7 @@ int RunBenchReplaceInFiles(int64_t count, std::string* details) {
   // The result is taken in the end: a thread that has posted its done event ends right after.
   bool done = false;
   auto take = [&] {
-    while (TakeEvent(e)) {
+    while (TakePendingWorkerEvent(e)) {
       done = done || e.id == Event_ReplaceFilesDone;
       FreeWorkerEventData(e.id, e.data);
     }

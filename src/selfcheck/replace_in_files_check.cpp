@@ -22,15 +22,12 @@
 #include "platform/os/folders.h"
 #include "platform/os/process_memory.h"
 #include "search/replace_in_files.h"
+#include "selfcheck/check_text.h"
 
 namespace {
 
-const std::string kRule(80, '=');
-
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+using CheckText::kRule;
+using CheckText::NowMs;
 
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -6,6 +6,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/document/editor_session.h"
 #include "search/edit_queue.h"
+#include "selfcheck/check_text.h"
 #include "selfcheck/editing_session_cases.h"
 #include "shell/session_registry.h"
 #include "view/canvas_rows.h"
@@ -23,7 +24,7 @@ namespace {
 
 constexpr int64_t kRows = 30;
 
-std::string N(int64_t v) { return std::to_string(v); }
+using CheckText::N;
 
 std::u16string FixtureText() {
   std::u16string text;

@@ -22,18 +22,15 @@
 #include "platform/os/process_memory.h"
 #include "search/search_results.h"
 #include "search/search_results_export.h"
+#include "selfcheck/check_text.h"
 #include "view/scroll_overview.h"
 
 namespace {
 
-const std::string kRule(80, '=');
+using CheckText::kRule;
+using CheckText::N;
+using CheckText::NowMs;
 
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-std::string N(int64_t v) { return std::to_string(v); }
 std::u16string U(const std::string& s) { return Utf8ToUtf16(s); }
 
 std::string Mb(double v) {

@@ -12,10 +12,11 @@
 #include "selfcheck/case_flags_report.h"
 #include "platform/os/folders.h"
 #include "search/stream_replace.h"
+#include "selfcheck/check_text.h"
 
 namespace {
 
-const std::string kRule(80, '=');
+using CheckText::kRule;
 
 int64_t Now() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())

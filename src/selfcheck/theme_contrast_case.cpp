@@ -10,6 +10,7 @@
 #include "core/document/theme_colors.h"
 #include "icons/toolbar_icons.h"
 #include "selfcheck/case_tally.h"
+#include "selfcheck/check_text.h"
 #include "selfcheck/probe_window.h"
 #include "shell/control_numbers.h"
 #include "shell/settings_apply.h"
@@ -25,7 +26,7 @@ std::string Hex(int64_t color) {
   std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(color & 0xFFFFFF));
   return buf;
 }
-std::string N(int64_t v) { return std::to_string(v); }
+using CheckText::N;
 int64_t L(int64_t c) { return ColorLuminance(c); }
 int64_t Gap(int64_t a, int64_t b) { return a > b ? a - b : b - a; }
 int64_t Rgb(int r, int g, int b) { return ConfigRgb(r, g, b); }

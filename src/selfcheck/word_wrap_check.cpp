@@ -7,6 +7,7 @@
 #include "core/document/editor_session.h"
 #include "core/work/background_op.h"
 #include "selfcheck/check_results.h"
+#include "selfcheck/check_text.h"
 #include "selfcheck/visual_row_check.h"
 #include "view/display_rows.h"
 #include "view/split_panes.h"
@@ -26,7 +27,7 @@ struct Run {
   }
 };
 
-std::string N(int64_t v) { return std::to_string(v); }
+using CheckText::N;
 
 // A two-segment case: the count, then both starts.
 void TwoStarts(Run& run, EditorSession* s, const char* name, int64_t line, int64_t second, const std::string& countText) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/document/large_file_session.h"
+#include "core/text/text_utf.h"
 #include "search/async_find.h"
 #include "tests/search/search_fixture.h"
 #include "tests/support/test_env.h"
@@ -170,6 +171,49 @@ TEST_F(FindAllTabs, AMappedTabIsSearchedInItsBytes) {
   EXPECT_EQ(G_SearchResults[2].column, 19);  // the column counts characters, not bytes
   EXPECT_EQ(G_SearchResults[2].length, 6);
   EXPECT_EQ(G_SearchResults[6].line, 2007);
+}
+
+// One budget of matching steps for the whole run: 16,000 units of "aaa…ab" lines, each start of
+// each line under the match limit, stop Find All with the limit's error, in an editable tab (one
+// search per match, every step charged to the run) and in a mapped one (its scan charged to the
+// run); the match found before it stays listed.
+TEST_F(FindAllTabs, ARunawayOverManyShortLinesStopsTheRunWithTheLimitError) {
+  RegisterLargeFileSession();
+  std::string runaway;
+  while (runaway.size() < 16000) runaway.append(19, 'a').append("b\n");
+  for (bool mapped : {false, true}) {
+    EditorSession* small = Tab(u"needle");
+    EditorSession* heavy = nullptr;
+    if (mapped) {
+      const std::string path = QuorvexTest::TestDir() + "/runaway.log";
+      std::ofstream(path, std::ios::binary) << runaway;
+      heavy = CreateEditorSession(&tab_);
+      ASSERT_EQ(OpenLargeFileInSession(heavy, path, 0), 1);
+      for (int k = 0; k < 5000; ++k) {
+        std::lock_guard<std::mutex> lock(*heavy->largeIndex.mutex);
+        if (heavy->largeIndex.complete) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    } else {
+      heavy = Tab(Utf8ToUtf16(runaway));
+    }
+    Activate(small);
+    Find(small, u"(a+)+$|needle", 1, 0, 1);
+    G_FindScope = kFindInAllTabs;
+    ClearResultsForNewOperation();
+    ASSERT_EQ(FindAllMatches(small, 1), 1);
+    for (int k = 0; k < 20000 && IsBackgroundOpRunning(); ++k) {
+      RunBackgroundOpStep(small);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_EQ(IsBackgroundOpRunning(), 0);
+    EXPECT_EQ(G_StatusMessage, u"Find All: search stopped: PCRE2 match error -47: match limit exceeded")
+        << (mapped ? "mapped" : "editable");
+    ASSERT_EQ(G_SearchResults.size(), 1u);
+    EXPECT_EQ(G_SearchResults[0].session, small);
+    DestroyEditorSession(heavy);
+    DestroyEditorSession(small);
+  }
 }
 
 }  // namespace

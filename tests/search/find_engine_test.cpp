@@ -137,6 +137,25 @@ TEST_F(FindEngine, AMatchErrorIsReportedNotNoMatch) {
   }
 }
 
+// The runaway that no per-start limit catches: 16,000 units of "aaa…ab" lines, each start of
+// each line under the match limit. Find Next has one budget for the whole search and stops with
+// the limit's error, on every road, instead of answering "no match" after minutes.
+TEST_F(FindEngine, ARunawayOverManyShortLinesStopsFindNextWithTheLimitError) {
+  std::u16string text;
+  while (text.size() < 16000) text += u"aaaaaaaaaaaaaaaaaaab\n";
+  for (Kind kind : kAllKinds) {
+    EditorSession* s = Open(kind, text);
+    Find(s, u"(a+)+$", 1, 0, 1);
+    messages_.clear();
+    EXPECT_EQ(ExecuteFindNext(s), 0) << KindName(kind);
+    EXPECT_EQ(LastMessage(), u"Find: search stopped: PCRE2 match error -47: match limit exceeded")
+        << KindName(kind) << " " << U8(LastMessage());
+    // The next search has a budget of its own: a cheap one finds its match.
+    Find(s, u"a+b$", 1, 0, 1);
+    EXPECT_EQ(ExecuteFindNext(s), 1) << KindName(kind);
+  }
+}
+
 TEST_F(FindEngine, MessagesAndHandOvers) {
   EditorSession* s = Open(Kind::kEditable, u"text");
   Find(s, u"zzz");

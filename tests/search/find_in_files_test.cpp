@@ -11,6 +11,7 @@
 
 #include "core/document/worker_results.h"
 #include "core/files/find_files_task.h"
+#include "core/text/regex.h"
 #include "core/work/worker_registry.h"
 #include "core/text/text_utf.h"
 #include "tests/search/search_fixture.h"
@@ -39,6 +40,7 @@ class FindInFiles : public SearchFixture {
     G_FindFilesMask = u"*.*";
     G_FindFilesThreads = 0;
     G_FindInFilesProgress.active = 0;
+    RegexSetLimits(RegexLimits{});
     SearchFixture::TearDown();
   }
   void File(const std::string& rel, const std::string& bytes) {
@@ -154,6 +156,28 @@ TEST_F(FindInFiles, EmptyFolderCancelAndRefusals) {
   EXPECT_EQ(G_StatusMessage, u"Find in files: folder does not exist.");
 }
 
+// One budget of matching steps for the whole run: each file alone is affordable, together they
+// are not, and the run stops with the limit's error instead of "no matches"; what was found
+// before stays listed (the files come in folder order: a.txt may come after the stop).
+TEST_F(FindInFiles, TheRunsOneStepBudgetStopsItWithTheLimitError) {
+  RegexSetLimits({2'000'000, 100000, 64 * 1024});
+  File("a.txt", "needle\n");
+  std::string heavy;
+  for (int k = 0; k < 3; ++k) heavy.append(16, 'a').append("b\n");  // most of the budget
+  for (const char* name : {"b.txt", "c.txt", "d.txt", "e.txt"}) File(name, heavy);
+  Find(s_, u"(a+)+$|needle", 1, 0, 1);
+  Run(u"b.txt");
+  EXPECT_EQ(G_StatusMessage, u"Find in files: no matches.");
+  for (int threads : {1, 4}) {
+    G_FindFilesThreads = threads;
+    ClearResultsForNewOperation();
+    Run(u"*.txt");
+    EXPECT_EQ(G_StatusMessage, u"Find in files: search stopped: PCRE2 match error -47: match limit exceeded")
+        << threads;
+    for (const std::u16string& name : Names()) EXPECT_EQ(name, u"a.txt") << threads;
+  }
+}
+
 // Archive entries that cannot be read are counted and named after the outcome, under the names
 // the user knows; the entries after them are still searched, and a clean archive adds nothing.
 TEST_F(FindInFiles, UnreadableArchiveEntriesAreCountedInTheStatus) {
@@ -211,15 +235,18 @@ TEST(FindInFilesSummary, UnreadableEntriesMakeOneSentence) {
     int64_t archives;
     bool zip;
     int64_t entries;
+    const char16_t* first;
     const char16_t* expected;
   };
   const Case cases[] = {
-      {0, true, 0, u""},
-      {1, true, 1, u"1 entry of logs.zip could not be read (a/b.log: encrypted)."},
-      {1, true, 2, u"2 entries of logs.zip could not be read (the first: a/b.log: encrypted)."},
-      {1, false, 1, u"logs.zip could not be read to its end (encrypted)."},
-      {3, true, 5, u"5 entries in 3 archives could not be read (the first: logs.zip -> a/b.log: encrypted)."},
-      {2, false, 2, u"2 entries in 2 archives could not be read (the first: logs.zip: encrypted)."},
+      {0, true, 0, u"a/b.log", u""},
+      {1, true, 1, u"a/b.log", u"1 entry of logs.zip could not be read (a/b.log: encrypted)."},
+      {1, true, 2, u"a/b.log", u"2 entries of logs.zip could not be read (the first: a/b.log: encrypted)."},
+      {1, true, 2, u"", u"2 entries of logs.zip could not be read (encrypted)."},
+      {1, false, 1, u"logs", u"logs.zip could not be read to its end (encrypted)."},
+      {3, true, 5, u"a/b.log", u"5 entries in 3 archives could not be read (the first: logs.zip -> a/b.log: encrypted)."},
+      {3, true, 5, u"", u"5 entries in 3 archives could not be read (the first: logs.zip: encrypted)."},
+      {2, false, 2, u"logs", u"2 entries in 2 archives could not be read (the first: logs.zip: encrypted)."},
   };
   for (const Case& c : cases) {
     UnreadableInArchives u;
@@ -227,7 +254,7 @@ TEST(FindInFilesSummary, UnreadableEntriesMakeOneSentence) {
     u.firstArchive = u"/var/log/logs.zip";
     u.firstIsZip = c.zip;
     u.entries.count = c.entries;
-    u.entries.first = u"a/b.log";
+    u.entries.first = c.first;
     u.entries.reason = u"encrypted";
     EXPECT_EQ(UnreadableEntriesSentence(u), c.expected);
   }

@@ -172,4 +172,25 @@ TEST_F(LineFilter, AMappedFileIsFilteredByItsWorker) {
   EXPECT_EQ(IsLineVisibleInFilter(s, 8), 0);
 }
 
+// The filter has one budget of matching steps per run: "aaa…ab" lines whose every start stays
+// under the match limit stop it with the limit's error, inline and in the background, and no
+// maps are made from half a run.
+TEST_F(LineFilter, ARunawayOverManyShortLinesStopsTheFilterWithTheLimitError) {
+  for (int64_t lines : {800, 12000}) {
+    std::u16string text;
+    for (int64_t k = 0; k < lines; ++k) text.append(19, u'a').append(u"b\n");
+    EditorSession* s = Tab(text);
+    Activate(s);
+    Find(s, u"(a+)+$", 1, 0, 1);
+    SetFilterAsYouType(s, 1);
+    for (int k = 0; k < 20000 && IsBackgroundOpRunning(); ++k) RunBackgroundOpStep(s);
+    ASSERT_EQ(IsBackgroundOpRunning(), 0);
+    EXPECT_EQ(G_StatusMessage, u"Filter: search stopped: PCRE2 match error -47: match limit exceeded") << lines;
+    EXPECT_TRUE(s->lineFilter.lineMap.empty()) << lines;
+    EXPECT_EQ(IsLineVisibleInFilter(s, 1), 1) << lines;
+    SetFilterAsYouType(s, 0);
+  }
+}
+
 }  // namespace
+

@@ -15,6 +15,7 @@
 #include "core/files/replace_files_task.h"
 #include "core/work/worker_registry.h"
 #include "search/find_in_files.h"
+#include "search/search_results.h"
 #include "core/text/text_utf.h"
 #include "tests/search/search_fixture.h"
 #include "tests/support/file_bytes.h"
@@ -98,12 +99,17 @@ TEST_F(ReplaceInFiles, ReadOnlyAndLockedFilesAreListedWhileTheRestIsRewritten) {
   std::vector<std::u16string> rows = Rows();
   std::sort(rows.begin(), rows.end());
   const std::u16string d = Utf8ToUtf16(dir_);
+  // Rows are stored as previews: in a deep test folder the long ones end in "...".
   EXPECT_EQ(rows, std::vector<std::u16string>(
                       {u"  Line 1: one x -> one y",
-                       u"[ERROR_LOCKED] " + d + u"/locked.txt (0 replacements) - Could not open file (sharing "
+                       PrepareSearchPreview(u"[ERROR_LOCKED] " + d +
+                                                u"/locked.txt (0 replacements) - Could not open file (sharing "
                                                 u"violation or access denied)",
-                       u"[ERROR_READONLY] " + d + u"/readonly.txt (0 replacements) - File is marked read-only",
-                       u"[OK] " + d + u"/a.txt (1 replacements)"}));
+                                            false),
+                       PrepareSearchPreview(
+                           u"[ERROR_READONLY] " + d + u"/readonly.txt (0 replacements) - File is marked read-only",
+                           false),
+                       PrepareSearchPreview(u"[OK] " + d + u"/a.txt (1 replacements)", false)}));
   EXPECT_EQ(Summary(), "Replace in Files: 1 replacements across 1 files (0 unchanged, 2 errors) in T ms.");
   chmod(P("readonly.txt").c_str(), 0644);
 }

@@ -104,6 +104,7 @@ void DamageZipEntry(std::string& zip, size_t index, ZipDamage damage) {
       zip.at(local + 30 + GetLe(zip, local + 26, 2) + GetLe(zip, local + 28, 2)) = char(0xFF);
       break;
     case ZipDamage::HeaderMismatch: PutLe(zip, local + 8, 0, 2); break;
+    case ZipDamage::BrokenListRecord: PutLe(zip, central, 0x01010101u, 4); break;
   }
 }
 

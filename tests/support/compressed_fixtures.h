@@ -21,9 +21,10 @@ uint32_t GetLe(const std::string& bytes, size_t at, int width);
 void PutLe(std::string& bytes, size_t at, uint32_t value, int width);
 
 // What DamageZipEntry does to one entry: a compression method no reader knows (99), the
-// encrypted flag, a deflate stream that breaks at its first block, or a local header whose
-// method disagrees with the central record.
-enum class ZipDamage { UnknownMethod, Encrypted, BrokenData, HeaderMismatch };
+// encrypted flag, a deflate stream that breaks at its first block, a local header whose method
+// disagrees with the central record, or a central record that no longer reads as one (the
+// archive's list breaks there).
+enum class ZipDamage { UnknownMethod, Encrypted, BrokenData, HeaderMismatch, BrokenListRecord };
 // Damages the entry `index` (in stored order) of a zip made by ZipBytes.
 void DamageZipEntry(std::string& zip, size_t index, ZipDamage damage);
 

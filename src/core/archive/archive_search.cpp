@@ -17,6 +17,7 @@
 #include "core/buffer/mapped_find.h"
 #include "core/text/byte_literal.h"
 #include "core/text/regex.h"
+#include "core/text/regex_budget.h"
 #include "core/text/regex_bytes.h"
 #include "core/text/regex_literal.h"
 #include "core/text/text_case.h"
@@ -420,11 +421,16 @@ int ScanZip(const std::string& path, std::u16string_view pattern, int64_t flags,
       NoteUnreadable(unreadable, entry, kDamagedData);
     }
   }
+  if (zip.Unreached() > 0) {  // their names are lost with the list, so no mask can pick them
+    result = kScanCorrupt;
+    if (unreadable) unreadable->Add(zip.Unreached(), std::u16string(), u"the archive's list of entries is damaged");
+  }
   return result;
 }
 
 int Scan(const std::string& path, std::u16string_view pattern, int64_t flags, std::u16string_view innerMask,
          ArchiveScanCallback callback, void* userData, UnreadableEntries* unreadable) {
+  const RegexBudgetScope budget;  // every entry and line of the file is one search
   switch (CompressionKind(path)) {
     case kCompressionGzip: return ScanGz(path, pattern, flags, callback, userData, unreadable);
     case kCompressionZip: return ScanZip(path, pattern, flags, innerMask, callback, userData, unreadable);

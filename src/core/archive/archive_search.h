@@ -23,8 +23,10 @@ using ArchiveScanCallback = int (*)(void* userData, const std::u16string& entryN
 
 // kScanCorrupt: data was damaged. For a zip, the entries after a damaged one are still searched;
 // the entries that could not be opened or read to their end are listed in UnreadableEntries.
-// kScanPatternError: a match of the expression failed (match or heap limit); the reason is this
-// thread's RegexLastError(). The search stops there: lines after it were not searched.
+// kScanPatternError: a match of the expression failed (match or heap limit, or the search spent
+// its budget of matching steps: one budget for the whole file, core/text/regex_budget.h); the
+// reason is this thread's RegexLastError(). The search stops there: lines after it were not
+// searched.
 enum ScanResult : int { kScanDone = 0, kScanFailed = -1, kScanStopped = -2, kScanCorrupt = -3, kScanPatternError = -4 };
 
 inline constexpr size_t kMaxCarriedLine = size_t(4) << 20;
@@ -40,11 +42,16 @@ struct UnreadableEntries {
   bool (*counts)(const void* context, const std::u16string& entry) = nullptr;
   const void* countsContext = nullptr;
   void Add(const std::u16string& entry, std::u16string_view why) {
-    if (counts && !counts(countsContext, entry)) return;
-    if (count++ == 0) {
+    if (!counts || counts(countsContext, entry)) Add(1, entry, why);
+  }
+  // `n` entries at once; an empty name stands for entries whose names could not be read.
+  void Add(int64_t n, const std::u16string& entry, std::u16string_view why) {
+    if (n < 1) return;
+    if (count == 0) {
       first = entry;
       reason = why;
     }
+    count += n;
   }
 };
 

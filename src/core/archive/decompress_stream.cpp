@@ -1,7 +1,9 @@
 // The decoders behind DecompressStream; see decompress_stream.h.
 #include "core/archive/decompress_stream.h"
 
+#include <algorithm>
 #include <bzlib.h>
+#include <cstdint>
 #include <cstdio>
 #include <lzma.h>
 #include <minizip/unzip.h>
@@ -311,7 +313,13 @@ bool ZipWalker::Next(std::string& name) {
   unzFile zip = static_cast<unzFile>(zip_);
   const int rc = started_ ? unzGoToNextFile(zip) : unzGoToFirstFile(zip);
   started_ = true;
-  if (rc != UNZ_OK) return false;
+  if (rc != UNZ_OK) {
+    unz_global_info64 global{};
+    if (rc != UNZ_END_OF_LIST_OF_FILE && unzGetGlobalInfo64(zip, &global) == UNZ_OK)
+      unreached_ = std::max<int64_t>(1, int64_t(std::min<ZPOS64_T>(global.number_entry, INT64_MAX)) - visited_);
+    return false;
+  }
+  ++visited_;
   unz_file_info64 info{};
   currentRefusal_ = CurrentEntryName(zip, name, info) ? EntryRefusal(info) : u"damaged entry record";
   currentCompressed_ = info.compressed_size;

@@ -47,6 +47,9 @@ class ZipWalker {
   // Moves to the first entry, then to each next one; false when there is none left. `name` is
   // the entry's full stored name.
   bool Next(std::string& name);
+  // Once Next() answered false: how many of the entries the archive states it holds the walk
+  // could not reach because a record of its list is damaged (0 when the list was read whole).
+  int64_t Unreached() const { return unreached_; }
   // The current entry's bytes; null when it cannot be opened, and then `whyNot` says why in a
   // short phrase ("encrypted", "unsupported compression method", …). Valid until the next Next().
   // An entry whose compressed bytes overlap those of an entry opened before, or reach past the
@@ -59,6 +62,8 @@ class ZipWalker {
   bool started_ = false;
   int64_t fileSize_ = 0;
   uint64_t currentCompressed_ = 0;
+  int64_t visited_ = 0;
+  int64_t unreached_ = 0;
   std::u16string_view currentRefusal_;  // why the current entry cannot be read at all, or empty
   std::map<uint64_t, uint64_t> extents_;  // start -> end of the compressed bytes of opened entries
 };

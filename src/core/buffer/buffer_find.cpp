@@ -21,6 +21,7 @@
 #include "core/buffer/mapped_find.h"
 #include "core/text/byte_literal.h"
 #include "core/text/regex.h"
+#include "core/text/regex_budget.h"
 #include "core/text/text_case.h"
 #include "core/buffer/undo_history.h"
 #include "platform/os/mapped_file.h"
@@ -182,6 +183,7 @@ const char16_t* InMemoryRange(const PieceTable& pt, int64_t start, int64_t end) 
 template <class OnMatch>
 int64_t RegexScan(const PieceTable& pt, std::u16string_view pattern, int64_t flags, int64_t start, int64_t end,
                   bool allowBytes, int64_t bytesLimit, OnMatch&& onMatch) {
+  const RegexBudgetScope budget;  // one for the scan, or the one of the call it is part of
   const int64_t h = RegexCompile(pattern, RegexCaseOption(flags), 1);
   if (!h) return -1;
   const bool wholeWord = (flags & kFindWholeWord) != 0;
@@ -467,6 +469,7 @@ int FindNextEx(PieceTable* pt, std::u16string_view pattern, int64_t flags, int64
     return rc < 0;
   };
   if (!pt || pattern.empty()) return 0;
+  const RegexBudgetScope budget;  // both halves of a wrapped search
   from = ClampPos(*pt, from);
   const int64_t length = pt->length;
   auto give = [&](int64_t pos, int64_t len) {

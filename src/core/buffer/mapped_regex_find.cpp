@@ -22,6 +22,7 @@
 #include "core/buffer/scan_parts.h"
 #include "core/text/byte_literal.h"
 #include "core/text/regex.h"
+#include "core/text/regex_budget.h"
 #include "core/text/regex_bytes.h"
 #include "core/text/regex_literal.h"
 #include "core/text/text_utf.h"
@@ -257,14 +258,17 @@ int64_t MappedRegexLineScan(const PieceTable& pt, int64_t handle, std::u16string
   const bool wholeWord = (flags & kFindWholeWord) != 0;
   const std::atomic<int>* cancel = G_FindCancelFlag;
   const int parts = unlimited || lastOnly ? LargeFile_Buffer::ScanPartCount(b.to - b.from) : 1;
-  if (parts <= 1) {
+  auto oneCore = [&] {
     LineScan scan(pt, b, handle, bytes, wholeWord);
     LineScan::Result r = LineScan::kGoOn;
     std::pair<int64_t, int64_t> failed{0, 0};
     const bool ok = Platform_Files::GuardedMappedRead([&] { r = ScanPart(scan, plan, b, b.from, b.to, cancel, onMatch, &failed); });
     if (!ok) const_cast<PieceTable&>(pt).mappedReadError = 1;
-    return r == LineScan::kError ? kFindMatchError : 1;
-  }
+    return r == LineScan::kError ? kFindMatchError : int64_t(1);
+  };
+  if (parts <= 1) return oneCore();
+  RegexBudget* budget = CurrentRegexBudget();
+  const int64_t budgetAtStart = budget ? budget->Left() : 0;
   // Parts begin at line starts: after the first LF at or after their even share of the range.
   std::vector<int64_t> cuts{b.from};
   for (int k = 1; k < parts; ++k) {
@@ -301,6 +305,11 @@ int64_t MappedRegexLineScan(const PieceTable& pt, int64_t handle, std::u16string
     });
     if (!readable) r.whole = false;
   });
+  if (budget && budget->Spent()) {
+    // Which part stopped first depends on the threads: the answer of one core is the answer.
+    budget->Restore(budgetAtStart);
+    return oneCore();
+  }
   for (const PartResult& r : results) {
     for (const auto& [p, len] : r.hits)
       if (!onMatch(p, len)) return 1;

@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/text/regex_budget.h"
+
 namespace LargeFile_Buffer {
 
 int ScanPartCount(int64_t bytes) {
@@ -17,9 +19,14 @@ int ScanPartCount(int64_t bytes) {
 void RunScanParts(int count, const std::function<void(int)>& part) {
   std::vector<std::thread> helpers;
   std::vector<int> inline_parts;
+  // The parts are one search: their matches are charged to the caller's budget.
+  RegexBudget* budget = CurrentRegexBudget();
   for (int k = 1; k < count; ++k) {
     try {
-      helpers.emplace_back(part, k);
+      helpers.emplace_back([&part, budget, k] {
+        RegexBudgetScope scope(budget);
+        part(k);
+      });
     } catch (...) {  // no thread to be had: run it here
       inline_parts.push_back(k);
     }

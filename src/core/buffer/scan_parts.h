@@ -18,7 +18,8 @@ inline int64_t G_ScanPartMinBytes = int64_t(4) << 20;
 int ScanPartCount(int64_t bytes);
 
 // Runs part(0) .. part(count - 1) at the same time, part 0 on the calling thread, and returns when
-// all have ended. A part whose thread cannot be had runs on the calling thread.
+// all have ended. A part whose thread cannot be had runs on the calling thread. The parts charge
+// their matches to the calling thread's regex budget (core/text/regex_budget.h).
 void RunScanParts(int count, const std::function<void(int)>& part);
 
 // Where part k of count starts in [from, to): from + (to - from) * k / count.

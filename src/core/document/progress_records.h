@@ -54,6 +54,7 @@ struct FindInFilesProgress {     // kind 4
   int64_t keptCount = 0;
   int64_t foundCount = 0;
   int64_t moreFoundThanKept = 0;
+  std::u16string stopReason;     // the match error that stopped the run, "" when none did
   UnreadableInArchives unreadable;  // from the done event, for the completion's status line
 };
 

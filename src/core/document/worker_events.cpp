@@ -90,6 +90,7 @@ void HandleFindInFilesDone(FindInFilesResult& r) {
   p.keptCount = kept;
   p.foundCount = std::max(r.foundCount, kept);
   if (r.capped && p.foundCount > p.keptCount) p.moreFoundThanKept = 1;
+  p.stopReason = r.stopReason;
   p.unreadable = std::move(r.unreadable);
   p.done = p.total;
   p.finished = 1;
@@ -396,12 +397,12 @@ int HandleWorkerEvent(const WorkerEvent& event) {
   }
 }
 
+bool TakePendingWorkerEvent(WorkerEvent& out) {
+  return G_WorkerEventQueue.takePending ? G_WorkerEventQueue.takePending(out) : TakeHeadlessWorkerEvent(out);
+}
+
 int DispatchPendingEvents() {
   WorkerEvent e;
-  for (;;) {
-    const bool got = G_WorkerEventQueue.takePending ? G_WorkerEventQueue.takePending(e) : TakeHeadlessWorkerEvent(e);
-    if (!got) break;
-    HandleWorkerEvent(e);  // unknown events are dropped
-  }
+  while (TakePendingWorkerEvent(e)) HandleWorkerEvent(e);  // unknown events are dropped
   return 0;
 }

@@ -80,6 +80,8 @@ void PostExportJobEvent(int id, CsvExportJob* job);
 // The headless queue (what PostWorkerEvent uses while the post slot is empty).
 bool TakeHeadlessWorkerEvent(WorkerEvent& out);
 size_t HeadlessWorkerEventCount();
+// One pending event without waiting, from the queue start-up wired (else the headless one).
+bool TakePendingWorkerEvent(WorkerEvent& out);
 
 // What the handler calls in the modules that own the results. Empty slots do nothing (a result
 // is still freed; an apply slot that is empty answers "not applied").

@@ -90,6 +90,7 @@ struct FindInFilesResult : WorkerResult {
   int64_t keptCount = 0;     // 0: the length of the results list counts
   int64_t foundCount = 0;
   int64_t capped = 0;        // the run stopped keeping matches at its cap
+  std::u16string stopReason; // "" or the match error that stopped the run (the files after it unsearched)
   UnreadableInArchives unreadable;
 };
 

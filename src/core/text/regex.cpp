@@ -11,6 +11,10 @@
 //     on their next call and drop their state. The PCRE2 code is released when the last state
 //     that holds the record lets go of it.
 //
+//   - Inside a search call (core/text/regex_budget.h) a match runs first under the thread's quick
+//     context (a low per-start limit); one that reaches it runs again on the handle's counting
+//     form, compiled on first need, whose callouts charge the call's budget.
+//
 // Invariants:
 //   1. Handles are counted from 1001 and never reused; 0 is never a handle.
 //   2. A CompiledRegex never changes after registration (so it is safe to share).
@@ -23,6 +27,7 @@
 #endif
 #include <pcre2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -30,6 +35,7 @@
 #include <unordered_map>
 
 #include "core/text/number_text.h"
+#include "core/text/regex_budget.h"
 #include "core/text/text_utf.h"
 
 namespace {
@@ -44,13 +50,19 @@ struct CompiledRegex {
   // interpreter therefore uses this second compile without it, with NO_UTF_CHECK.
   pcre2_code* strict = nullptr;
   std::u16string pattern;
+  uint32_t options = 0;          // the compile options of `code`
   bool jit = false;
   bool ownLimits = false;        // `limits` replace the program-wide ones for this handle
   RegexLimits limits;
   std::atomic<bool> freed{false};
+  // The counting form (`code` with a callout before every item), made on the first match that
+  // needs counting; null when it could not be made.
+  mutable std::once_flag countedOnce;
+  mutable pcre2_code* counted = nullptr;
   ~CompiledRegex() {
     if (code) pcre2_code_free(code);
     if (strict) pcre2_code_free(strict);
+    if (counted) pcre2_code_free(counted);
   }
 };
 using CompiledPtr = std::shared_ptr<CompiledRegex>;
@@ -79,9 +91,15 @@ struct MatchSetup {
   // For handles with limits of their own: a second context sharing the JIT stack, whose limits
   // are set before each use (three stores, cheaper than a context per handle).
   pcre2_match_context* ownLimitsContext = nullptr;
+  // Inside a search call: the quick try's context and the counting form's (with the callout).
+  // The quick one's limits are set again only when the limits or the quick step limit changed.
+  pcre2_match_context* quickContext = nullptr;
+  uint64_t quickGeneration = 0;
+  uint32_t quickSteps = 0;
+  pcre2_match_context* countedContext = nullptr;
   ~MatchSetup() {
-    if (context) pcre2_match_context_free(context);
-    if (ownLimitsContext) pcre2_match_context_free(ownLimitsContext);
+    for (pcre2_match_context* c : {context, ownLimitsContext, quickContext, countedContext})
+      if (c) pcre2_match_context_free(c);
     if (jitStack) pcre2_jit_stack_free(jitStack);
   }
 };
@@ -113,6 +131,7 @@ struct ThreadRegexState {
   std::unordered_map<int64_t, std::unique_ptr<IterState>> states;
   MatchSetup setup;
   std::u16string lastError;
+  RegexBudget* budget = nullptr;  // of the search this thread works for (regex_budget.h), or null
 };
 
 ThreadRegexState& ThisThread() {
@@ -226,12 +245,11 @@ bool IsWellFormedUtf16(const char16_t* s, int64_t n) {
   return true;
 }
 
-// One PCRE2 match; > 0 match (group count), PCRE2_ERROR_NOMATCH, or another negative error.
-// `knownValid`: the subject was checked to be well-formed UTF-16. *used names the code object
-// that ran (a substitution of that match must name the same one).
-int RunMatch(const CompiledRegex& c, const char16_t* subject, int64_t length, int64_t offset,
-             pcre2_match_data* md, bool knownValid = false, const pcre2_code** used = nullptr) {
-  pcre2_match_context* mc = MatchContextFor(c);
+// One PCRE2 match in the context `mc`; > 0 match (group count), PCRE2_ERROR_NOMATCH, or another
+// negative error. `knownValid`: the subject was checked to be well-formed UTF-16. *used names the
+// code object that ran (a substitution of that match must name the same one).
+int RunMatchIn(const CompiledRegex& c, pcre2_match_context* mc, const char16_t* subject, int64_t length,
+               int64_t offset, pcre2_match_data* md, bool knownValid, const pcre2_code** used) {
   auto s = reinterpret_cast<PCRE2_SPTR16>(subject ? subject : u"");
   if (used) *used = c.code;
   if (!c.jit && knownValid && c.strict) {
@@ -251,6 +269,92 @@ int RunMatch(const CompiledRegex& c, const char16_t* subject, int64_t length, in
   }
   return pcre2_match(c.code, s, static_cast<PCRE2_SIZE>(length), static_cast<PCRE2_SIZE>(offset), 0, md,
                      mc);
+}
+
+// A context of this thread that shares its JIT stack, made on first use; null without memory.
+pcre2_match_context* ExtraContext(pcre2_match_context*& slot) {
+  if (!slot && MatchContext()) {
+    slot = pcre2_match_context_create(nullptr);
+    MatchSetup& s = ThisThread().setup;
+    if (slot && s.jitStack) pcre2_jit_stack_assign(slot, nullptr, s.jitStack);
+  }
+  return slot;
+}
+
+// Counting: every callout of the counting form is one step; the steps are charged to the budget
+// in batches, and the match is stopped with the match limit's error once it is spent.
+constexpr int64_t kStepBatch = 256;
+
+struct StepCount {
+  RegexBudget* budget = nullptr;
+  int64_t pending = 0;
+};
+
+int CountStep(pcre2_callout_block*, void* data) {
+  auto* count = static_cast<StepCount*>(data);
+  if (++count->pending < kStepBatch) return 0;
+  const bool left = count->budget->Take(count->pending);
+  count->pending = 0;
+  return left ? 0 : PCRE2_ERROR_MATCHLIMIT;
+}
+
+const pcre2_code* CountedCode(const CompiledRegex& c) {
+  std::call_once(c.countedOnce, [&c] {
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    auto text = reinterpret_cast<PCRE2_SPTR16>(c.pattern.empty() ? u"" : c.pattern.data());
+    c.counted = pcre2_compile(text, c.pattern.size(), c.options | PCRE2_AUTO_CALLOUT, &errorCode, &errorOffset,
+                              nullptr);
+    if (c.counted && c.jit) pcre2_jit_compile(c.counted, PCRE2_JIT_COMPLETE);  // else the interpreter counts
+  });
+  return c.counted;
+}
+
+// The match again on the counting form, every step charged to `budget`.
+int RunCountedMatch(const CompiledRegex& c, const char16_t* subject, int64_t length, int64_t offset,
+                    pcre2_match_data* md, const pcre2_code** used, RegexBudget& budget) {
+  const pcre2_code* counted = CountedCode(c);
+  pcre2_match_context* mc = ExtraContext(ThisThread().setup.countedContext);
+  if (!counted || !mc) return PCRE2_ERROR_MATCHLIMIT;
+  StepCount count{&budget, 0};
+  const RegexLimits limits = RegexGetLimits();
+  // PCRE2's own count of one start position cannot go past what is left either.
+  const int64_t left = std::clamp<int64_t>(budget.Left(), 1, limits.matchLimit);
+  pcre2_set_match_limit(mc, uint32_t(left));
+  pcre2_set_depth_limit(mc, limits.depthLimit);
+  pcre2_set_heap_limit(mc, limits.heapLimitKiB);
+  pcre2_set_callout(mc, CountStep, &count);
+  if (used) *used = counted;
+  auto s = reinterpret_cast<PCRE2_SPTR16>(subject ? subject : u"");
+  const int rc = pcre2_match(counted, s, static_cast<PCRE2_SIZE>(length), static_cast<PCRE2_SIZE>(offset), 0, md, mc);
+  if (count.pending > 0) budget.Take(count.pending);
+  if (rc == PCRE2_ERROR_MATCHLIMIT && !budget.Spent()) budget.Take(budget.Left() + 1);
+  return rc;
+}
+
+// One match of `c`, inside a search call charged to its budget (see regex_budget.h).
+int RunMatch(const CompiledRegex& c, const char16_t* subject, int64_t length, int64_t offset,
+             pcre2_match_data* md, bool knownValid = false, const pcre2_code** used = nullptr) {
+  ThreadRegexState& t = ThisThread();
+  RegexBudget* budget = c.ownLimits ? nullptr : t.budget;
+  if (!budget) return RunMatchIn(c, MatchContextFor(c), subject, length, offset, md, knownValid, used);
+  if (budget->Spent()) return PCRE2_ERROR_MATCHLIMIT;
+  MatchSetup& setup = t.setup;
+  pcre2_match_context* quick = ExtraContext(setup.quickContext);
+  if (!quick) return PCRE2_ERROR_MATCHLIMIT;
+  const uint64_t generation = g_limitsGeneration.load(std::memory_order_acquire);
+  if (setup.quickGeneration != generation || setup.quickSteps != G_RegexQuickStepLimit) {
+    const RegexLimits limits = RegexGetLimits();
+    pcre2_set_match_limit(quick, std::min(G_RegexQuickStepLimit, limits.matchLimit));
+    pcre2_set_depth_limit(quick, limits.depthLimit);
+    pcre2_set_heap_limit(quick, limits.heapLimitKiB);
+    setup.quickGeneration = generation;
+    setup.quickSteps = G_RegexQuickStepLimit;
+  }
+  const int rc = RunMatchIn(c, quick, subject, length, offset, md, knownValid, used);
+  if (rc != PCRE2_ERROR_MATCHLIMIT) return rc;
+  if (!budget->Take(std::min(G_RegexQuickStepLimit, g_matchLimit.load()))) return rc;
+  return RunCountedMatch(c, subject, length, offset, md, used, *budget);
 }
 
 void ClearMatch(IterState& st) {
@@ -331,6 +435,7 @@ int64_t CompileAndRegister(std::u16string_view pattern, uint32_t flags, int useJ
   auto compiled = std::make_shared<CompiledRegex>();
   compiled->code = code;
   compiled->pattern.assign(pattern);
+  compiled->options = options;
   if (limits) {
     compiled->ownLimits = true;
     compiled->limits = *limits;
@@ -561,6 +666,22 @@ std::u16string RegexErrorText(int64_t handle) {
 }
 
 std::u16string RegexLastError() { return ThisThread().lastError; }
+
+// The budget scopes keep the thread's budget beside the wrapper's other per-thread state, so
+// that a match looks both up at once.
+RegexBudgetScope::RegexBudgetScope() : previous_(ThisThread().budget) {
+  if (previous_) return;  // part of a search that has one
+  own_.emplace();
+  ThisThread().budget = &*own_;
+}
+
+RegexBudgetScope::RegexBudgetScope(RegexBudget* shared) : previous_(ThisThread().budget) {
+  ThisThread().budget = shared;
+}
+
+RegexBudgetScope::~RegexBudgetScope() { ThisThread().budget = previous_; }
+
+RegexBudget* CurrentRegexBudget() { return ThisThread().budget; }
 
 std::u16string RegexErrorMessage(int code) { return ErrorMessageOf(code); }
 

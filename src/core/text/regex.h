@@ -14,8 +14,10 @@
 // Safety. Patterns and subjects come from users and files. Subjects may hold lone surrogates
 // (they simply never match a character). Every match runs with a match limit, a heap limit and
 // a private JIT stack, so a pathological pattern ends with an error instead of hanging or
-// overflowing the stack. Match errors are not "no match": the calls below return -1 for them
-// and leave the reason in RegexLastError() / RegexErrorText().
+// overflowing the stack. PCRE2 counts its match limit per start position; inside a search call
+// the matches are also charged to the call's one budget of steps (core/text/regex_budget.h),
+// whose end is the match limit's error too. Match errors are not "no match": the calls below
+// return -1 for them and leave the reason in RegexLastError() / RegexErrorText().
 #pragma once
 
 #include <cstdint>
@@ -36,6 +38,7 @@ inline constexpr uint32_t Regex_SubstituteUnsetEmpty = 0x400;
 inline constexpr uint32_t Regex_SubstituteAll = 0x700;  // what every replace of the program uses
 
 // Limits every match of the program runs under (PCRE2 units: match steps; heap in KiB). The
+// match limit is also the budget of one search call over all its lines (regex_budget.h). The
 // defaults bound a runaway pattern to well under a second. For tests and settings.
 struct RegexLimits {
   uint32_t matchLimit = 10'000'000;

@@ -8,9 +8,11 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/text/regex.h"
+#include "core/text/regex_budget.h"
 #include "core/text/text_utf.h"
 
 namespace {
@@ -20,12 +22,15 @@ constexpr size_t kJitStackStart = 32 * 1024;
 constexpr size_t kJitStackMax = 1024 * 1024;
 
 // What one thread needs to match: a match data with room for the whole match only (groups are not
-// read here), a match context with the program-wide limits, and a JIT stack of its own.
+// read here), a match context with the program-wide limits, and a JIT stack of its own. Inside a
+// search call (core/text/regex_budget.h) the match limit is the quick one: a match that reaches it
+// answers -1, and the wrapper, which counts such matches, redoes it.
 struct ThreadMatchSetup {
   pcre2_match_data* data = nullptr;
   pcre2_match_context* context = nullptr;
   pcre2_jit_stack* stack = nullptr;
   RegexLimits limits{0, 0, 0};
+  uint32_t matchLimit = 0;  // what the context holds: limits.matchLimit, or the quick limit
   ThreadMatchSetup() {
     data = pcre2_match_data_create(1, nullptr);
     context = pcre2_match_context_create(nullptr);
@@ -40,12 +45,17 @@ struct ThreadMatchSetup {
   bool Ready() {
     if (!data || !context || !stack) return false;
     const RegexLimits now = RegexGetLimits();
-    if (now.matchLimit != limits.matchLimit || now.depthLimit != limits.depthLimit ||
-        now.heapLimitKiB != limits.heapLimitKiB) {
-      pcre2_set_match_limit(context, now.matchLimit);
+    if (now.depthLimit != limits.depthLimit || now.heapLimitKiB != limits.heapLimitKiB) {
       pcre2_set_depth_limit(context, now.depthLimit);
       pcre2_set_heap_limit(context, now.heapLimitKiB);
-      limits = now;
+    }
+    limits = now;
+    const RegexBudget* budget = CurrentRegexBudget();
+    if (budget && budget->Spent()) return false;
+    const uint32_t wanted = budget ? std::min(G_RegexQuickStepLimit, now.matchLimit) : now.matchLimit;
+    if (wanted != matchLimit) {
+      pcre2_set_match_limit(context, wanted);
+      matchLimit = wanted;
     }
     return true;
   }

@@ -182,6 +182,27 @@ TEST(ArchiveSearch, AMatchErrorStopsTheScanAndIsReported) {
   RegexSetLimits(saved);
 }
 
+// Lines each too cheap for the per-start limit still spend the scan's one budget: 16,000 units
+// of "aaa…ab" lines end with the limit's error, in a single file and across a zip's entries,
+// instead of minutes of "no match". The next scan has a budget of its own again.
+TEST(ArchiveSearch, ARunawayOverManyShortLinesSpendsTheScansBudget) {
+  std::string lines;
+  while (lines.size() < 16000) lines.append(19, 'a').append("b\n");
+  for (const char* name : {"runaway.gz", "runaway.zip"}) {
+    const std::string bytes = std::string(name) == "runaway.gz"
+                                  ? QuorvexTest::GzipBytes(lines)
+                                  : QuorvexTest::ZipBytes({{"one.log", lines.substr(0, 8000)}, {"two.log", lines}});
+    const std::string path = Fixture(name, bytes);
+    Collector c;
+    EXPECT_EQ(Scan(path, u"(a+)+$", 5, u"", Collect, &c), kScanPatternError) << name;
+    EXPECT_TRUE(c.hits.empty()) << name;
+    EXPECT_EQ(RegexLastError(), u"PCRE2 match error -47: match limit exceeded");
+    Collector again;
+    EXPECT_EQ(Scan(path, u"a{19}b", 5, u"", Collect, &again), kScanDone) << name;
+    EXPECT_FALSE(again.hits.empty()) << name;
+  }
+}
+
 // Central records that all point at one compressed stream: the first is searched, the others
 // are refused as damage instead of inflating the same stream again and again.
 TEST(ArchiveSearch, ZipEntriesSharingOneStreamAreCorrupt) {
@@ -236,6 +257,19 @@ TEST(ArchiveSearch, UnreadableZipEntriesAreCountedAndTheRestSearched) {
     EXPECT_EQ(unreadable.first, u"a/b.log");
     EXPECT_EQ(unreadable.reason, k.reason);
   }
+  // A list of entries that breaks at its second record: the first entry is searched, the two the
+  // archive still claims are counted without names.
+  std::string cut = QuorvexTest::ZipBytes({{"a.log", "hit a\n"}, {"b.log", "hit b\n"}, {"c.log", "hit c\n"}});
+  QuorvexTest::DamageZipEntry(cut, 1, ZipDamage::BrokenListRecord);
+  Collector some;
+  UnreadableEntries lost;
+  EXPECT_EQ(Scan(Fixture("cut.zip", cut), u"hit", 0, u"*.txt, *.log", Collect, &some, &lost), kScanCorrupt);
+  ASSERT_EQ(some.hits.size(), 1u);
+  EXPECT_EQ(some.hits[0].entry, "a.log");
+  EXPECT_EQ(lost.count, 2);
+  EXPECT_EQ(lost.first, u"");
+  EXPECT_EQ(lost.reason, u"the archive's list of entries is damaged");
+
   Collector clean;
   UnreadableEntries none;
   EXPECT_EQ(Scan(Fixture("clean.zip", QuorvexTest::ZipBytes({{"a.log", "hit\n"}, {"b.log", "hit\n"}})), u"hit", 0,

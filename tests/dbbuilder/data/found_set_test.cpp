@@ -8,6 +8,7 @@
 #include "dbb_test_files.h"
 #include "dbbuilder/data/dbb_log.h"
 #include "dbbuilder/data/foundset/found_set_count.h"
+#include "tests/dbbuilder/data/statement_trace.h"
 
 using namespace Dbb;
 using namespace DbbTest;
@@ -57,24 +58,6 @@ std::vector<int64_t> Page(FoundSet* fs, int64_t start, int64_t count) {
   FoundSetFetchRowIds(fs, start, count, out);
   return out;
 }
-
-// Statements the connection ran, with their values written in.
-struct Trace {
-  sqlite3* db;
-  std::vector<std::string> statements;
-  explicit Trace(sqlite3* d) : db(d) {
-    sqlite3_trace_v2(
-        db, SQLITE_TRACE_STMT,
-        [](unsigned, void* self, void* stmt, void*) {
-          char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
-          if (sql) static_cast<Trace*>(self)->statements.push_back(sql);
-          sqlite3_free(sql);
-          return 0;
-        },
-        this);
-  }
-  ~Trace() { sqlite3_trace_v2(db, 0, nullptr, nullptr); }
-};
 
 }  // namespace
 

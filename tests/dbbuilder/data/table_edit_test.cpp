@@ -7,6 +7,7 @@
 #include "dbbuilder/data/source/field_types.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "table_source_fixture.h"
+#include "tests/dbbuilder/data/statement_trace.h"
 
 using namespace Dbb;
 using namespace DbbTest;
@@ -30,29 +31,6 @@ class TableEditTest : public TableSourceTest {
     G_DbbMessageBox = nullptr;
     G_DbbIsWindowVisible = nullptr;
     TableSourceTest::TearDown();
-  }
-};
-
-// The statements a connection runs, values written in.
-struct Trace {
-  sqlite3* db;
-  std::vector<std::string> statements;
-  explicit Trace(sqlite3* d) : db(d) {
-    sqlite3_trace_v2(
-        db, SQLITE_TRACE_STMT,
-        [](unsigned, void* self, void* stmt, void*) {
-          char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
-          if (sql) static_cast<Trace*>(self)->statements.push_back(sql);
-          sqlite3_free(sql);
-          return 0;
-        },
-        this);
-  }
-  ~Trace() { sqlite3_trace_v2(db, 0, nullptr, nullptr); }
-  std::string Find(const std::string& start) const {
-    for (const std::string& s : statements)
-      if (s.rfind(start, 0) == 0) return s;
-    return "<none>";
   }
 };
 

@@ -1,6 +1,8 @@
 // Fake host tables (see fake_hosts.h).
 #include "tests/scripting/host/fake_hosts.h"
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
 namespace {
@@ -146,4 +148,15 @@ std::string Eval(JsHostContext* context, const std::string& source, int* code) {
   int result = JsHostEval(context, source.c_str(), out.data(), out.size());
   if (code) *code = result;
   return out.data();
+}
+
+void RunApiCases(JsHostContext* context, FakeHost& host, const ApiCase* cases, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const ApiCase& c = cases[i];
+    host.calls.clear();
+    host.text = c.answer;
+    host.status = c.status;
+    EXPECT_EQ(Eval(context, c.script), c.result) << c.script;
+    EXPECT_EQ(host.lastCall(), c.call) << c.script;
+  }
 }

@@ -38,3 +38,15 @@ DBBCallbackTable FakeDbbTable();
 
 // Evaluates and answers the text; *code gets JsHostEval's result.
 std::string Eval(JsHostContext* context, const std::string& source, int* code = nullptr);
+
+// One script against the fake host.
+struct ApiCase {
+  const char* script;
+  std::optional<std::string> answer;  // the host's text answer (nullopt: null)
+  int status;                         // the host's status answer
+  const char* result;                 // the script's completion (or error) text
+  const char* call;                   // the host call it made ("" when none)
+};
+// Each case on a fresh call log: the host answers as the case says, the script must complete
+// with the case's result and make its call last.
+void RunApiCases(JsHostContext* context, FakeHost& host, const ApiCase* cases, size_t count);

@@ -9,14 +9,6 @@
 
 namespace {
 
-struct DbbCase {
-  const char* script;
-  std::optional<std::string> answer;
-  int status;
-  const char* result;
-  const char* call;
-};
-
 class JsHostDbbApiTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -26,23 +18,14 @@ class JsHostDbbApiTest : public ::testing::Test {
     host.context = context;
   }
   void TearDown() override { JsHostDestroyContext(context); }
-  void RunCases(const DbbCase* cases, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      const DbbCase& c = cases[i];
-      host.calls.clear();
-      host.text = c.answer;
-      host.status = c.status;
-      EXPECT_EQ(Eval(context, c.script), c.result) << c.script;
-      EXPECT_EQ(host.lastCall(), c.call) << c.script;
-    }
-  }
+  void RunCases(const ApiCase* cases, size_t count) { RunApiCases(context, host, cases, count); }
   FakeHost host;
   DBBCallbackTable table{};
   JsHostContext* context = nullptr;
 };
 
 TEST_F(JsHostDbbApiTest, TypedValuesOfGlobalsAndRecordSet) {
-  const DbbCase cases[] = {
+  const ApiCase cases[] = {
       {"globals.set('n', 3.0)", std::nullopt, 1, "undefined", "globalsSet(n,3,integer)"},
       {"globals.set('n', -42)", std::nullopt, 1, "undefined", "globalsSet(n,-42,integer)"},
       {"globals.set('n', 0.1)", std::nullopt, 1, "undefined", "globalsSet(n,0.1,real)"},
@@ -74,7 +57,7 @@ TEST_F(JsHostDbbApiTest, TypedValuesOfGlobalsAndRecordSet) {
 }
 
 TEST_F(JsHostDbbApiTest, MembersAndTheirAnswers) {
-  const DbbCase cases[] = {
+  const ApiCase cases[] = {
       {"db.goToRecord()", std::nullopt, 4, "4", "goToRecord(first,0)"},
       {"db.goToRecord('by_id', 17)", std::nullopt, 1, "1", "goToRecord(by_id,17)"},
       {"db.newRecord()", std::nullopt, 1, "1", "newRecord(0)"},
@@ -141,7 +124,7 @@ TEST_F(JsHostDbbApiTest, EmptySlotsThrowUnbound) {
 
 TEST_F(JsHostDbbApiTest, RunScriptResultsAndErrors) {
   host.scripts = {{"ok", "1 + 1"}, {"bad", "throw new Error('inner')"}};
-  const DbbCase cases[] = {
+  const ApiCase cases[] = {
       {"db.runScript('ok')", std::nullopt, 0, "1", "runScript(ok)"},
       {"db.runScript('nope')", std::nullopt, 0, "ReferenceError: Script not found: 'nope'", "runScript(nope)"},
   };

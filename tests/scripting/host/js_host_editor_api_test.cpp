@@ -9,14 +9,6 @@
 
 namespace {
 
-struct ApiCase {
-  const char* script;
-  std::optional<std::string> answer;  // the host's text answer (nullopt: null)
-  int status;                         // the host's status answer
-  const char* result;                 // the script's completion (or error) text
-  const char* call;                   // the host call it made ("" when none)
-};
-
 class JsHostEditorApiTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -26,16 +18,7 @@ class JsHostEditorApiTest : public ::testing::Test {
   }
   void TearDown() override { JsHostDestroyContext(context); }
 
-  void RunCases(const ApiCase* cases, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      const ApiCase& c = cases[i];
-      host.calls.clear();
-      host.text = c.answer;
-      host.status = c.status;
-      EXPECT_EQ(Eval(context, c.script), c.result) << c.script;
-      EXPECT_EQ(host.lastCall(), c.call) << c.script;
-    }
-  }
+  void RunCases(const ApiCase* cases, size_t count) { RunApiCases(context, host, cases, count); }
   FakeHost host;
   QVCallbackTable table{};
   JsHostContext* context = nullptr;
