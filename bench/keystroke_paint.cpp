@@ -13,7 +13,7 @@
 // BM_Paste100MB: Ctrl+V of 100 MB of text into an empty document while a 5 ms timer ticks:
 //   max_stall_ms (the longest gap between two ticks), progress_shown (1 when the status bar showed
 //   the paste's progress); then Ctrl+Z: undo_ms (key to painted canvas), undone (1 when that one
-//   Undo emptied the document again).
+//   Undo emptied the document again); then Ctrl+Y: redo_ms.
 // Goals: p99 <= 5 ms, no stall over 100 ms.
 #include <benchmark/benchmark.h>
 
@@ -131,7 +131,7 @@ void BM_Paste100MB(benchmark::State& state) {
   std::u16string text;
   text.reserve(size_t(50) << 20);
   while (text.size() < (size_t(50) << 20)) text += u"pasted line of the hundred-megabyte clipboard text\n";
-  double worst = 0, undoMs = 0;
+  double worst = 0, undoMs = 0, redoMs = 0;
   bool progress = false, undone = false;
   for (auto _ : state) {
     h.Fresh();
@@ -155,11 +155,13 @@ void BM_Paste100MB(benchmark::State& state) {
     Ui::RemoveWindowTimer(1, 77);
     undoMs = KeyToPaint(Ui::KeyCtrl | 'Z', u"");
     undone = Document_Core::GetLength(h.session->text) == 0;
+    redoMs = KeyToPaint(Ui::KeyCtrl | 'Y', u"");
   }
   state.counters["max_stall_ms"] = worst;
   state.counters["progress_shown"] = progress ? 1 : 0;
   state.counters["undo_ms"] = undoMs;
   state.counters["undone"] = undone ? 1 : 0;
+  state.counters["redo_ms"] = redoMs;
 }
 
 }  // namespace

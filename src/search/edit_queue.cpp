@@ -95,6 +95,8 @@ void EditQueue_Flush() {
   FlushSession(GetSessionOrActive(nullptr), kFlushBudgetMs);
 }
 
+void EditQueue_FlushAll(EditorSession* s) { FlushSession(s, -1); }
+
 void ApplyQueuedEdit(EditorSession* s, const PendingEdit& record) {
   if (!s || (record.kind != kEditText && record.kind != kEditPaste)) return;
   InsertTextAtCaret(s, record.text);
@@ -158,6 +160,7 @@ void RegisterEditQueue() {
     return SubmitEditCommand(s, kind, std::move(text), 1);
   };
   view.handleTypedChar = [](int64_t code) { HandleTypedChar(code, 0); };
+  view.flushPendingEdits = [](EditorSession* s) { EditQueue_FlushAll(s); };
   view.pushColumnInsert = [](EditorSession* s, const ColumnInsertBlock& block) {
     PendingEdit record;
     record.kind = kEditColumnBlock;

@@ -46,6 +46,8 @@ int SubmitEditCommand(EditorSession* session, int kind, std::u16string text, int
 bool EditQueue_Push(PendingEdit&& record);
 // Applies the active session's waiting records for about 2 ms.
 void EditQueue_Flush();
+// Applies every record waiting for the session.
+void EditQueue_FlushAll(EditorSession* session);
 // Applies a text record (kinds 1 and 4) to the session: InsertTextAtCaret.
 void ApplyQueuedEdit(EditorSession* session, const PendingEdit& record);
 // Records waiting for the session (0 when none).

@@ -168,7 +168,11 @@ void PasteFromClipboard() {
     return;
   }
   const bool crlf = GetSessionNewline(s) == u"\r\n";
-  if (int64_t(clip.size) >= G_BackgroundPasteMinUnits && StartBackgroundPaste(s, clip, crlf)) return;
+  if (int64_t(clip.size) >= G_BackgroundPasteMinUnits) {
+    // Keys typed before it land first: while the worker runs no queued record could be applied.
+    if (G_ViewSearchSlots.flushPendingEdits) G_ViewSearchSlots.flushPendingEdits(s);
+    if (StartBackgroundPaste(s, clip, crlf)) return;
+  }
   std::u16string text = Document_Core::NormalizeLineBreaks(std::u16string(clip.View()), crlf);
   BeginStreamPaste(s);
   const auto& submit = G_ViewSearchSlots.submitEditCommand;

@@ -82,6 +82,9 @@ struct ViewSearchSlots {
   // The edit queue: a record that replaces the stream selection with the text (or inserts it at
   // the caret) and is applied at once; nonzero when queued. Kind 1 text, 4 paste.
   std::function<int(EditorSession*, int kind, std::u16string text, int64_t character)> submitEditCommand;
+  // Applies every record still waiting in the session's queue, in order (before an edit that does
+  // not go through the queue).
+  std::function<void(EditorSession*)> flushPendingEdits;
   // A typed character through the queue (into every row of a column caret).
   std::function<void(int64_t character)> handleTypedChar;
   // The queue takes a column block for the session (applied by InsertTextAtColumnCaret); 1 when

@@ -12,6 +12,7 @@
 #include "view/caret_position.h"
 #include "view/selections.h"
 #include "view/typing_edits.h"
+#include "view/view_slots.h"
 
 namespace {
 
@@ -92,7 +93,9 @@ TEST_F(EditQueueTest, NoKeystrokeIsDroppedAndOrderHolds) {
     ASSERT_TRUE(EditQueue_Push(std::move(record)));  // a full queue is flushed first
     EXPECT_LE(EditQueue_PendingCount(s), kQueueDepth);
   }
-  while (EditQueue_PendingCount(s)) EditQueue_Flush();
+  // Before an edit that bypasses the queue (a worker's paste) everything waiting goes in, in order.
+  G_ViewSearchSlots.flushPendingEdits(s);
+  EXPECT_EQ(EditQueue_PendingCount(s), 0u);
   EXPECT_EQ(Text(s), expected);
 }
 

@@ -91,7 +91,13 @@ TEST_F(BackgroundPasteTest, LandsWholeAfterTheWorkerAsOneUndoStep) {
   EditorSession* s = Active(u"head SELECTED tail");
   SetStreamSelection(5, 13, s);
   clipboard = Numbered(300, u"\n");
+  int flushes = 0;
+  G_ViewSearchSlots.flushPendingEdits = [&](EditorSession* flushed) {
+    EXPECT_EQ(flushed, s);
+    ++flushes;
+  };
   PasteFromClipboard();
+  EXPECT_EQ(flushes, 1);  // what was typed before goes in before the paste takes the caret
   // Running: nothing changed yet, the status line says so, and typing is refused.
   EXPECT_TRUE(kinds.empty());
   EXPECT_EQ(IsBackgroundOpRunning(), 1);
