@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-inline std::u16string G_StatusMessage;
+#include "core/document/progress_status.h"  // G_StatusMessage, the one text both show
+
 inline int64_t G_StatusMessageExpiry = 0;  // program milliseconds; 0 = no protection
 
 // The clock of the expiry (program milliseconds); tests replace it.
