@@ -11,26 +11,12 @@
 #include "filemanager/ops/fm_local_copy.h"
 #include "filemanager/ops/fm_paths.h"
 #include "platform/os/regular_file_copy.h"
+#include "tests/filemanager/fm_requests.h"
 #include "tests/filemanager/fm_tree.h"
 
 namespace {
 
 using namespace FmTree;
-
-FmResult RunOp(FmOperation& op) {
-  FmResult r;
-  FM_RunOperation(&op, &r);
-  return r;
-}
-
-FmOperation Request(int64_t kind, std::vector<std::string> sources, const std::string& dst, int64_t policy = kFmAsk) {
-  FmOperation op;
-  op.Kind = kind;
-  op.SrcPaths = std::move(sources);
-  op.DstDir = dst;
-  op.Policy = policy;
-  return op;
-}
 
 // A second file system for the moves across volumes, or "" (the test then skips).
 std::string OtherVolume(const std::string& here) {

@@ -12,25 +12,12 @@
 #include "filemanager/ops/fm_paths.h"
 #include "filemanager/ops/fm_validate.h"
 #include "platform/os/trash.h"
+#include "tests/filemanager/fm_requests.h"
 #include "tests/filemanager/fm_tree.h"
 
 namespace {
 
 using namespace FmTree;
-
-FmResult RunOp(FmOperation& op) {
-  FmResult r;
-  FM_RunOperation(&op, &r);
-  return r;
-}
-
-FmOperation Request(int64_t kind, std::vector<std::string> sources, const std::string& dst = "") {
-  FmOperation op;
-  op.Kind = kind;
-  op.SrcPaths = std::move(sources);
-  op.DstDir = dst;
-  return op;
-}
 
 // Makes a file the system refuses to delete, even for root: the immutable flag. false when the
 // file system cannot set it.

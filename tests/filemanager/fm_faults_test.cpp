@@ -11,6 +11,7 @@
 #include "filemanager/ops/fm_driver.h"
 #include "platform/os/file_calls.h"
 #include "platform/os/regular_file_copy.h"
+#include "tests/filemanager/fm_requests.h"
 #include "tests/filemanager/fm_tree.h"
 #include "tests/support/file_faults.h"
 
@@ -18,15 +19,6 @@ namespace {
 
 using namespace FmTree;
 using TestFaults::SweepFileCallFaults;
-
-FmOperation Request(int64_t kind, std::vector<std::string> sources, const std::string& dst, int64_t policy) {
-  FmOperation op;
-  op.Kind = kind;
-  op.SrcPaths = std::move(sources);
-  op.DstDir = dst;
-  op.Policy = policy;
-  return op;
-}
 
 bool HasTemp(const std::map<std::string, std::string>& tree) {
   for (const auto& [path, body] : tree)

@@ -21,8 +21,8 @@ namespace {
 
 using EngineTest::kBuiltLibrary;
 using EngineTest::Lit;
-using EngineTest::ReadFile;
-using EngineTest::WriteFile;
+using EngineTest::ReadBytes;
+using EngineTest::WriteBytes;
 // A real shared library of ours that exports none of the engine's names.
 const std::string kOtherLibrary = std::string(QUORVEX_BIN_DIR) + "/../lib/libquorvex_core.so";
 
@@ -147,7 +147,7 @@ TEST_F(DuckDbEngine, ConcurrentFirstUseLoadsOnceAndEveryStatementRuns) {
       std::u16string error;
       if (DuckDbExecuteInMemory(u"COPY (SELECT " + Utf8ToUtf16(std::to_string(t)) + u" AS t) TO '" + Lit(out) + u"';",
                                 &error, nullptr, 256) == 1 &&
-          ReadFile(out) == "t\n" + std::to_string(t) + "\n") {
+          ReadBytes(out) == "t\n" + std::to_string(t) + "\n") {
         ++succeeded;
       }
     });
@@ -171,7 +171,7 @@ TEST_F(DuckDbEngine, GroupsAHundredThousandRowCsv) {
     ++counts[r];
     text += std::to_string(i) + "," + regions[r] + "," + std::to_string(amount) + "\n";
   }
-  WriteFile(csv, text);
+  WriteBytes(csv, text);
 
   const std::u16string sql = u"COPY (SELECT region, count(*) AS n, sum(amount) AS total FROM read_csv_auto('" +
                              Lit(csv) + u"') GROUP BY region ORDER BY region) TO '" + Lit(out) +
@@ -182,7 +182,7 @@ TEST_F(DuckDbEngine, GroupsAHundredThousandRowCsv) {
   for (int r : {2, 0, 1, 3}) {  // east, north, south, west
     expected += std::string(regions[r]) + "," + std::to_string(counts[r]) + "," + std::to_string(sums[r]) + "\n";
   }
-  EXPECT_EQ(ReadFile(out), expected);
+  EXPECT_EQ(ReadBytes(out), expected);
 }
 
 TEST_F(DuckDbEngine, WritesParquetAndReadsItBack) {
@@ -203,7 +203,7 @@ TEST_F(DuckDbEngine, WritesParquetAndReadsItBack) {
                                   &error, nullptr, 0),
             1)
       << Utf16ToUtf8(error);
-  EXPECT_EQ(ReadFile(out), "c,s,m\n5000,12497500,item 999\n");
+  EXPECT_EQ(ReadBytes(out), "c,s,m\n5000,12497500,item 999\n");
 }
 
 TEST_F(DuckDbEngine, FailingStatementsHandBackTheEngineMessage) {
@@ -281,7 +281,7 @@ TEST_F(DuckDbEngine, InterruptFromAnotherThreadStopsTheStatement) {
                                  &place),
               1)
         << Utf16ToUtf8(error);
-    EXPECT_EQ(ReadFile(out), "x\n42\n");
+    EXPECT_EQ(ReadBytes(out), "x\n42\n");
     DuckDbCloseInstance(instance);
   }
 }
@@ -326,7 +326,7 @@ TEST_F(DuckDbEngine, MissingLibraryMakesEveryCallerReportNotAvailable) {
   std::filesystem::create_directories(empty);
   const std::string zeroByte = dir_ + "/zero/libduckdb.so";
   std::filesystem::create_directories(dir_ + "/zero");
-  WriteFile(zeroByte, "");
+  WriteBytes(zeroByte, "");
 
   const struct {
     const char* what;
@@ -352,7 +352,7 @@ TEST_F(DuckDbEngine, MissingLibraryMakesEveryCallerReportNotAvailable) {
 
 TEST_F(DuckDbEngine, SearchOrderSkipsEmptyFilesAndPrefersTheSetting) {
   const std::string zeroByte = dir_ + "/libduckdb.so";
-  WriteFile(zeroByte, "");
+  WriteBytes(zeroByte, "");
 
   // A zero-byte setting is skipped and the environment variable's library is used.
   G_DuckDbLibrarySetting = [zeroByte] { return zeroByte; };

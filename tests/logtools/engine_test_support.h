@@ -12,9 +12,13 @@
 
 #include "core/text/sql_literal.h"
 #include "core/text/text_utf.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
 namespace EngineTest {
+
+using QuorvexTest::ReadBytes;
+using QuorvexTest::WriteBytes;
 
 inline const std::string kBuiltLibrary = std::string(QUORVEX_BIN_DIR) + "/libduckdb.so";
 
@@ -31,18 +35,6 @@ inline std::string TestFolder() {
   const std::string dir = QuorvexTest::TempDir() + "/" + info->test_suite_name() + "." + info->name();
   std::filesystem::create_directories(dir);
   return dir;
-}
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
 }
 
 inline std::u16string Lit(const std::string& path) { return DuckDbPathLiteral(Utf8ToUtf16(path)); }

@@ -151,8 +151,8 @@ TEST(SqlSourceRewrite, ReferencesBecomeSourcesWithTheirAliases) {
 TEST(SqlSourceRewrite, RewrittenJoinRunsOnTheEngineWithTextKeys) {
   EngineTest::UseBuiltLibrary();
   const std::string dir = EngineTest::TestFolder();
-  EngineTest::WriteFile(dir + "/customers.csv", "id,name\n007,Bond\n7,Seven\n12,Twelve\n");
-  EngineTest::WriteFile(dir + "/orders;x.csv", "cust_id;amount\n007;10\n007;5\n12;1\n");
+  EngineTest::WriteBytes(dir + "/customers.csv", "id,name\n007,Bond\n7,Seven\n12,Twelve\n");
+  EngineTest::WriteBytes(dir + "/orders;x.csv", "cust_id;amount\n007;10\n007;5\n12;1\n");
   std::vector<SqlTableRef> tables = {Ref(u"customers", u"c", Utf8ToUtf16(dir + "/customers.csv")),
                                      Ref(u"orders", u"o", Utf8ToUtf16(dir + "/orders;x.csv"))};
   tables[1].delimiter = u";";
@@ -165,7 +165,7 @@ TEST(SqlSourceRewrite, RewrittenJoinRunsOnTheEngineWithTextKeys) {
                              u"' (HEADER, DELIMITER ',');";
   std::u16string error;
   ASSERT_EQ(DuckDbExecuteInMemory(sql, &error, nullptr, 1024), 1) << Utf16ToUtf8(error) << "\n" << Utf16ToUtf8(sql);
-  EXPECT_EQ(EngineTest::ReadFile(out), "id,name,total\n007,Bond,15\n12,Twelve,1\n");
+  EXPECT_EQ(EngineTest::ReadBytes(out), "id,name,total\n007,Bond,15\n12,Twelve,1\n");
 }
 
 }  // namespace

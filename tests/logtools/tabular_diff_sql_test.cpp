@@ -94,7 +94,7 @@ class TabularDiffOnEngine : public testing::Test {
   }
   std::string File(const std::string& name, const std::string& text) {
     const std::string path = dir_ + "/" + name;
-    EngineTest::WriteFile(path, text);
+    EngineTest::WriteBytes(path, text);
     return path;
   }
   static std::u16string WithoutSemicolon(std::u16string sql) {
@@ -109,7 +109,7 @@ class TabularDiffOnEngine : public testing::Test {
                                u"' (HEADER, DELIMITER ',');";
     std::u16string error;
     if (!DuckDbExecuteInMemory(sql, &error, nullptr, 1024)) return "engine error: " + Utf16ToUtf8(error);
-    std::string text = EngineTest::ReadFile(out), summary;
+    std::string text = EngineTest::ReadBytes(out), summary;
     size_t line = text.find('\n') + 1;  // past the header
     while (line < text.size()) {
       const size_t end = text.find('\n', line);
@@ -138,7 +138,7 @@ TEST_F(TabularDiffOnEngine, LabelsEveryRow) {
                                   &error, nullptr, 1024),
             1)
       << Utf16ToUtf8(error);
-  EXPECT_EQ(EngineTest::ReadFile(out),
+  EXPECT_EQ(EngineTest::ReadBytes(out),
             "_diff_status,id,orig_name,new_name,orig_score,new_city\n"
             "REMOVED,1,ann,,10,\n"
             "UNCHANGED,2,bob,bob,20,Oslo\n"

@@ -13,17 +13,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using QuorvexTest::ReadBytes;
 
 TEST(Folders, FollowXdgVariablesAndFallBackToHome) {
   const std::string run = QuorvexTest::RunDir();
@@ -65,14 +61,14 @@ TEST(FileReplace, ReplacesAtomicallyKeepingModeAndLinks) {
   const std::string dir = QuorvexTest::TestDir();  // counted below: nothing of other tests in it
   const std::string target = dir + "/file.txt";
   ASSERT_TRUE(Platform_Files::ReplaceFileContents(target, "first", 0640).ok);
-  EXPECT_EQ(ReadFile(target), "first");
+  EXPECT_EQ(ReadBytes(target), "first");
   struct stat st {};
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 
   chmod(target.c_str(), 0604);
   ASSERT_TRUE(Platform_Files::ReplaceFileContents(target, std::string("sec\0ond", 7)).ok);
-  EXPECT_EQ(ReadFile(target), std::string("sec\0ond", 7));
+  EXPECT_EQ(ReadBytes(target), std::string("sec\0ond", 7));
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0604u);
 
@@ -82,7 +78,7 @@ TEST(FileReplace, ReplacesAtomicallyKeepingModeAndLinks) {
   struct stat lst {};
   ASSERT_EQ(lstat(link.c_str(), &lst), 0);
   EXPECT_TRUE(S_ISLNK(lst.st_mode));
-  EXPECT_EQ(ReadFile(target), "through the link");
+  EXPECT_EQ(ReadBytes(target), "through the link");
 
   // Nothing but the target is left behind.
   int entries = 0;
@@ -125,7 +121,7 @@ TEST(FileReplace, EachFailingCallKeepsTheOldFileOrReportsAnUnflushedNewOne) {
       [&](int64_t step, int ok) {
         SCOPED_TRACE(step);
         EXPECT_EQ(ok, 0);
-        const std::string now = ReadFile(target);
+        const std::string now = ReadBytes(target);
         if (now == "new contents") {
           ++unflushed;
         } else {
@@ -149,7 +145,7 @@ TEST(FileReplace, EachFailingCallKeepsTheOldFileOrReportsAnUnflushedNewOne) {
   EXPECT_EQ(r.error, EIO);
   EXPECT_EQ(r.message, "The new version of \"" + target +
                            "\" is in place, but its folder could not be flushed to disk: Input/output error.");
-  EXPECT_EQ(ReadFile(target), "third");
+  EXPECT_EQ(ReadBytes(target), "third");
   const auto clean = Platform_Files::ReplaceFileContents(target, "fourth");
   EXPECT_TRUE(clean.ok && clean.replaced);
 }

@@ -11,6 +11,7 @@
 #include "cli/cli_options.h"
 #include "cli/cli_process.h"
 #include "selfcheck/mode_table.h"
+#include "tests/support/file_bytes.h"
 
 class ModeDispatch : public ::testing::Test {
  protected:
@@ -30,13 +31,6 @@ class ModeDispatch : public ::testing::Test {
     CliOptions o;
     ParseCommandLineArgs(&o, args);
     return o;
-  }
-
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
   }
 
   static bool Exists(const std::string& path) { return std::ifstream(path).good(); }

@@ -49,7 +49,7 @@ TEST_F(PostWindowModes, CoreTestsReportTheirFailures) {
     CliOptions o = Options({"--run-core-tests", "--cli-log", log});
     CliOutputCapture capture;
     RunPostWindowModes(o);
-    EXPECT_EQ(ReadFile(log), c.text);
+    EXPECT_EQ(QuorvexTest::ReadBytes(log), c.text);
     EXPECT_EQ(G_ExitCode, c.passed ? 0 : 1);
     EXPECT_NE(capture.lines.find("cli_log=" + log + "\n"), std::string::npos);
   }
@@ -61,8 +61,8 @@ TEST_F(PostWindowModes, CellEditResultGoesToTheOutPathToo) {
   CliOptions o = Options({"--test-csv-cell-edit", "--cli-log=" + dir + "/a.log", "--out", dir + "/b.txt"});
   CliOutputCapture capture;
   RunPostWindowModes(o);
-  EXPECT_EQ(ReadFile(dir + "/a.log"), "mode=test-csv-cell-edit\r\nstatus=PASS\r\n");
-  EXPECT_EQ(ReadFile(dir + "/b.txt"), "mode=test-csv-cell-edit\r\nstatus=PASS\r\n");
+  EXPECT_EQ(QuorvexTest::ReadBytes(dir + "/a.log"), "mode=test-csv-cell-edit\r\nstatus=PASS\r\n");
+  EXPECT_EQ(QuorvexTest::ReadBytes(dir + "/b.txt"), "mode=test-csv-cell-edit\r\nstatus=PASS\r\n");
 }
 
 TEST_F(PostWindowModes, NoSwitchNoRunAndUnbuiltRows) {

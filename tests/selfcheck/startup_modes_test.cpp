@@ -100,7 +100,7 @@ TEST_F(StartupModes, UnbuiltModesFailHonestly) {
       continue;
     }
     const std::string text = std::string("mode=") + e.modeName + "\r\nstatus=FAIL\r\nerror=not_built\r\n";
-    EXPECT_EQ(ReadFile(log), text);
+    EXPECT_EQ(QuorvexTest::ReadBytes(log), text);
     EXPECT_EQ(capture.lines.rfind(CliConsoleText(text), 0), 0u) << capture.lines;
   }
 }
@@ -111,7 +111,7 @@ TEST_F(StartupModes, DefaultTextLogAndConsole) {
   CliOutputCapture capture;
   ASSERT_EQ(RunStartupModes(o), 1);
   const std::string log = CliLogDefaultPath("test-word-wrap");
-  EXPECT_EQ(ReadFile(log), "mode=test-word-wrap\r\nstatus=PASS\r\n");
+  EXPECT_EQ(QuorvexTest::ReadBytes(log), "mode=test-word-wrap\r\nstatus=PASS\r\n");
   EXPECT_EQ(capture.lines, "mode=test-word-wrap\nstatus=PASS\n\ncli_log=" + log + "\n");
   EXPECT_EQ(G_ExitCode, 0);
   EXPECT_EQ(o.ModePassed, 1);
@@ -127,7 +127,7 @@ TEST_F(StartupModes, TheRunsTextIsUsedUnchanged) {
   CliOptions o = Options({"--test-encodings", "--cli-log", log});
   CliOutputCapture capture;
   RunStartupModes(o);
-  EXPECT_EQ(ReadFile(log), "mode=test-encodings\r\ntest=a status=FAIL\r\nstatus=FAIL\r\n");
+  EXPECT_EQ(QuorvexTest::ReadBytes(log), "mode=test-encodings\r\ntest=a status=FAIL\r\nstatus=FAIL\r\n");
   EXPECT_EQ(G_ExitCode, 1);
 }
 
@@ -246,7 +246,7 @@ TEST_F(StartupModes, ProbeWindowTimes) {
     o.StartTick = 1000;
     CliOutputCapture capture;
     RunStartupModes(o);
-    EXPECT_EQ(ReadFile(o.ModeLogPath), "mode=bench-open\r\nstatus=PASS\r\nbench_time_to_first_window_ms=1532\r\n");
+    EXPECT_EQ(QuorvexTest::ReadBytes(o.ModeLogPath), "mode=bench-open\r\nstatus=PASS\r\nbench_time_to_first_window_ms=1532\r\n");
   }
   // A run's text without its last line break still gets the time on a line of its own.
   SelfCheck_RegisterMode("bench-open", [](const ModeRunArgs&, std::string* detail) {
@@ -258,7 +258,7 @@ TEST_F(StartupModes, ProbeWindowTimes) {
     o.StartTick = 1000;
     CliOutputCapture capture;
     RunStartupModes(o);
-    EXPECT_EQ(ReadFile(o.ModeLogPath),
+    EXPECT_EQ(QuorvexTest::ReadBytes(o.ModeLogPath),
               "mode=bench-open\r\nstatus=FAIL\r\nerror=open_failed\r\nbench_time_to_first_window_ms=1532\r\n");
   }
   SelfCheck_RegisterMode("bench-open", [](const ModeRunArgs&, std::string*) { return int64_t(1); });
@@ -268,7 +268,7 @@ TEST_F(StartupModes, ProbeWindowTimes) {
     CliOutputCapture capture;
     RunStartupModes(o);
     EXPECT_EQ(o.FirstWindowMs, -1);
-    EXPECT_EQ(ReadFile(o.ModeLogPath), "mode=bench-open\r\nstatus=PASS\r\n");
+    EXPECT_EQ(QuorvexTest::ReadBytes(o.ModeLogPath), "mode=bench-open\r\nstatus=PASS\r\n");
   }
 }
 
@@ -279,7 +279,7 @@ TEST_F(StartupModes, StabilitySuiteAndDbbProbeBuildTheirOwnTexts) {
     CliOutputCapture capture;
     RunStartupModes(o);
     EXPECT_EQ(G_ExitCode, 1);
-    EXPECT_EQ(ReadFile(o.ModeLogPath),
+    EXPECT_EQ(QuorvexTest::ReadBytes(o.ModeLogPath),
               "mode=stability-tests\r\nstatus=FAIL\r\ndetails:\r\nStability suite failed without report details.\r\n");
     EXPECT_EQ(capture.lines.rfind("DEBUG: Starting stability tests...\nDEBUG: Stability tests finished.\n", 0), 0u);
   }

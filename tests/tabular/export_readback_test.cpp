@@ -27,21 +27,13 @@
 #include "core/text/text_utf.h"
 #include "tabular/csv_fields.h"
 #include "tabular/export_job.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using QuorvexTest::ReadBytes;
+using QuorvexTest::WriteBytes;
 
 std::string NewFolder(const std::string& name) {
   const std::string dir = QuorvexTest::TempDir() + "/" + name;
@@ -127,7 +119,7 @@ struct Cell {
 std::vector<std::vector<Cell>> ReadBack(const std::string& format, const std::string& path,
                                         const std::string& table = "tricky") {
   const std::string script = QuorvexTest::TempDir() + "/read_back.py";
-  WriteFile(script, kReader);
+  WriteBytes(script, kReader);
   const std::string command =
       Python() + " " + script + " " + format + " '" + path + "' label,value,after " + table + " 2>&1";
   std::string out;
@@ -251,7 +243,7 @@ std::string Extension(Format f) { return f == kCsvCopy ? "csv" : kFormatNames[f]
 void ExportAndReadBack(const std::string& dir, const std::vector<Tricky>& table, bool fromFile) {
   const std::u16string source = SourceText(table);
   const std::string sourcePath = dir + "/source.csv";
-  if (fromFile) WriteFile(sourcePath, Utf16ToUtf8(source));
+  if (fromFile) WriteBytes(sourcePath, Utf16ToUtf8(source));
   static const int32_t kIdentity[] = {0, 1, 2};
   for (int fi = 0; fi < kFormats; ++fi) {
     const Format f = Format(fi);
@@ -311,7 +303,7 @@ TEST(ExportReadBack, TrickyValuesFromATextComeBackThroughEveryReader) {
 // record, in every format alike.
 TEST(ExportReadBack, ALineFeedInsideQuotesEndsTheRecord) {
   const std::string dir = NewFolder("readback-lf");
-  WriteFile(dir + "/source.csv", "label,value,after\nlf,\"x\ny\",end\n");
+  WriteBytes(dir + "/source.csv", "label,value,after\nlf,\"x\ny\",end\n");
   for (const char* ext : {"csv", "jsonl", "sql", "xlsx"}) {
     SCOPED_TRACE(ext);
     const bool typed = std::string(ext) == "sql" || std::string(ext) == "xlsx";
@@ -344,12 +336,12 @@ TEST(ExportReadBack, ALineOver64MiBFailsTheExportAndKeepsTheTarget) {
   std::string source = "label,value,after\nfirst,1,end\nhuge,";
   source.append(size_t(64) << 20, 'x');
   source += ",end\nlast,2,end\n";
-  WriteFile(dir + "/source.csv", source);
+  WriteBytes(dir + "/source.csv", source);
   source = std::string();
   for (const char* ext : {"csv", "jsonl", "xlsx"}) {
     SCOPED_TRACE(ext);
     const std::string target = dir + "/out." + ext;
-    WriteFile(target, "the old export");
+    WriteBytes(target, "the old export");
     ExportJob job;
     job.sourcePath = dir + "/source.csv";
     job.targetPath = target;
@@ -362,7 +354,7 @@ TEST(ExportReadBack, ALineOver64MiBFailsTheExportAndKeepsTheTarget) {
     job.columnCount = 3;
     EXPECT_EQ(ExportDataset(&job), 0);
     EXPECT_EQ(job.errorText, u"Line 3 is too long to export (over 64 MiB).");
-    EXPECT_EQ(ReadFile(target), "the old export");
+    EXPECT_EQ(ReadBytes(target), "the old export");
   }
   // Nothing is left beside the targets.
   std::vector<std::string> names;

@@ -21,21 +21,13 @@
 #include "tabular/tabular_slots.h"
 #include "tabular/text_export.h"
 #include "tabular/xlsx_export.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using QuorvexTest::ReadBytes;
+using QuorvexTest::WriteBytes;
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
@@ -95,8 +87,8 @@ TEST(TextExport, WorkedExampleMatchesTheGoldenFiles) {
     ASSERT_EQ(ExportDataset(&job), 1);
     EXPECT_EQ(job.format, ExportFormatFromName(job.targetPath));  // taken from the extension and kept
     EXPECT_EQ(job.rowsWritten.load(), 2);
-    EXPECT_EQ(ReadFile(job.targetPath),
-              ReadFile(std::string(QUORVEX_SOURCE_DIR) + "/tests/fixtures/export/people." + ext));
+    EXPECT_EQ(ReadBytes(job.targetPath),
+              ReadBytes(std::string(QUORVEX_SOURCE_DIR) + "/tests/fixtures/export/people." + ext));
   }
   // Nothing but the five exports is left in the folder.
   EXPECT_EQ(FolderEntries(dir).size(), 5u);
@@ -112,7 +104,7 @@ TEST(TextExport, InsertStatementsHoldAtMost500RowsAndQuoteOddNames) {
   job.sourceText = text;
   ASSERT_EQ(ExportDataset(&job), 1);
   EXPECT_EQ(job.rowsWritten.load(), 1001);
-  const std::string out = ReadFile(job.targetPath);
+  const std::string out = ReadBytes(job.targetPath);
   std::vector<size_t> statementRows;
   size_t pos = 0;
   while ((pos = out.find("INSERT INTO ", pos)) != std::string::npos) {
@@ -150,7 +142,7 @@ std::string Render(Fn write) {
   BufWriter_Flush(&w);
   BufWriter_Free(&w);
   ::close(fd);
-  return ReadFile(path);
+  return ReadBytes(path);
 }
 
 TEST(TextExport, FieldWritersFollowEachFormat) {
@@ -256,7 +248,7 @@ TEST(TextExport, ShapesRowsToTheOutputColumns) {
   job.columnCount = 5;
   job.sourceText = u"1,2,3,4,5,6\n1\n";  // a long row, a short row and, after the final LF, an empty one
   ASSERT_EQ(ExportDataset(&job), 1);
-  EXPECT_EQ(ReadFile(job.targetPath),
+  EXPECT_EQ(ReadBytes(job.targetPath),
             "{\"a\": \"1\", \"b\": \"2\", \"c\": \"3\", \"col_4\": \"4\", \"col_5\": \"5\"}\n"
             "{\"a\": \"1\", \"b\": \"\", \"c\": \"\", \"col_4\": \"\", \"col_5\": \"\"}\n"
             "{\"a\": \"\", \"b\": \"\", \"c\": \"\", \"col_4\": \"\", \"col_5\": \"\"}\n");
@@ -271,20 +263,20 @@ TEST(TextExport, ShapesRowsToTheOutputColumns) {
   mapped.columnCount = 3;
   mapped.sourceText = u"1,2,3";
   ASSERT_EQ(ExportDataset(&mapped), 1);
-  EXPECT_EQ(ReadFile(mapped.targetPath), "c,a,col_3\n3,1,\n");
+  EXPECT_EQ(ReadBytes(mapped.targetPath), "c,a,col_3\n3,1,\n");
 }
 
 TEST(TextExport, FileSourcesCopyOrConvert) {
   const std::string dir = NewFolder("files");
   const std::string source = dir + "/in.csv";
   const std::string bytes = "\xEF\xBB\xBFid,na\tme\r\n1,\"x\"\"y\"\r\n2,z\r\n";
-  WriteFile(source, bytes);
+  WriteBytes(source, bytes);
 
   ExportJob copy;
   copy.sourcePath = source;
   copy.targetPath = dir + "/copy.csv";
   ASSERT_EQ(ExportDataset(&copy), 1);
-  EXPECT_EQ(ReadFile(copy.targetPath), bytes);  // byte for byte, mark and CR LF included
+  EXPECT_EQ(ReadBytes(copy.targetPath), bytes);  // byte for byte, mark and CR LF included
 
   ExportJob tsv;
   tsv.sourcePath = source;
@@ -292,7 +284,7 @@ TEST(TextExport, FileSourcesCopyOrConvert) {
   ASSERT_EQ(ExportDataset(&tsv), 1);
   EXPECT_EQ(tsv.headerLine, u"id,na\tme");  // read from the file, without the mark
   EXPECT_EQ(tsv.headerFlag, 1);
-  EXPECT_EQ(ReadFile(tsv.targetPath), "id\tna me\n1\tx\"y\n2\tz\n");
+  EXPECT_EQ(ReadBytes(tsv.targetPath), "id\tna me\n1\tx\"y\n2\tz\n");
 
   // Picking columns is not a plain copy.
   const int32_t second[] = {1};
@@ -302,7 +294,7 @@ TEST(TextExport, FileSourcesCopyOrConvert) {
   picked.columnMap = second;
   picked.columnCount = 1;
   ASSERT_EQ(ExportDataset(&picked), 1);
-  EXPECT_EQ(ReadFile(picked.targetPath), "na\tme\n\"x\"\"y\"\nz\n");
+  EXPECT_EQ(ReadBytes(picked.targetPath), "na\tme\n\"x\"\"y\"\nz\n");
 
   // A header given in the job: the file's first line is data.
   ExportJob given;
@@ -311,7 +303,7 @@ TEST(TextExport, FileSourcesCopyOrConvert) {
   given.headerLine = u"h1,h2";
   ASSERT_EQ(ExportDataset(&given), 1);
   EXPECT_EQ(given.rowsWritten.load(), 3);
-  EXPECT_NE(ReadFile(given.targetPath).find("| \xEF\xBB\xBFid | na\tme | \n"), std::string::npos);
+  EXPECT_NE(ReadBytes(given.targetPath).find("| \xEF\xBB\xBFid | na\tme | \n"), std::string::npos);
 }
 
 TEST(TextExport, SanitizesRuledColumns) {
@@ -324,7 +316,7 @@ TEST(TextExport, SanitizesRuledColumns) {
   job.sanitizeRules = u"email:mask_email, 2:mask_card";
   job.sourceText = u"1,ann@example.org,4111 1111 1111 1234";
   ASSERT_EQ(ExportDataset(&job), 1);
-  EXPECT_EQ(ReadFile(job.targetPath), "id, Email ,card\n1,user_***@example.org,****-****-****-1234\n");
+  EXPECT_EQ(ReadBytes(job.targetPath), "id, Email ,card\n1,user_***@example.org,****-****-****-1234\n");
 
   const int32_t codes[] = {1};
   ExportJob hashed;
@@ -335,20 +327,20 @@ TEST(TextExport, SanitizesRuledColumns) {
   hashed.sourceText = u"abc,keep";
   hashed.columnCount = 2;
   ASSERT_EQ(ExportDataset(&hashed), 1);
-  EXPECT_EQ(ReadFile(hashed.targetPath), Sha256Hex("abcpepper") + ",keep\n");
+  EXPECT_EQ(ReadBytes(hashed.targetPath), Sha256Hex("abcpepper") + ",keep\n");
 }
 
 TEST(TextExport, FailureAndCancelLeaveTheTargetAlone) {
   const std::string dir = NewFolder("keep");
   const std::string target = dir + "/existing.tsv";
   const std::string original = "precious\tbytes\n";
-  WriteFile(target, original);
+  WriteBytes(target, original);
 
   ExportJob missing;
   missing.targetPath = target;
   missing.sourcePath = dir + "/no-such-file.csv";
   EXPECT_EQ(ExportDataset(&missing), 0);
-  EXPECT_EQ(ReadFile(target), original);
+  EXPECT_EQ(ReadBytes(target), original);
 
   std::u16string rows;
   for (int i = 0; i < 100000; ++i) rows += u"1,2,3\n";
@@ -360,12 +352,12 @@ TEST(TextExport, FailureAndCancelLeaveTheTargetAlone) {
     canceled.cancelFlag = 1;
     EXPECT_EQ(ExportDataset(&canceled), 2) << name;
   }
-  EXPECT_EQ(ReadFile(target), original);
+  EXPECT_EQ(ReadBytes(target), original);
   EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"existing.tsv"});  // no target, no temp
 
   // The export worker's own flag stops a copy as well.
   const std::string source = dir + "/source.csv";
-  WriteFile(source, "a,b\n");
+  WriteBytes(source, "a,b\n");
   ExportJob copy;
   copy.sourcePath = source;
   copy.targetPath = dir + "/copy.csv";
@@ -435,7 +427,7 @@ TEST(XlsxExport, CellRulesAndEscapes) {
 // Lists the package's parts in order and the worksheet's cells as r=kind:value, read by Python.
 std::string ReadBackWorkbook(const std::string& path) {
   const std::string script = QuorvexTest::TempDir() + "/read_xlsx.py";
-  WriteFile(script,
+  WriteBytes(script,
             "import sys, zipfile, xml.etree.ElementTree as ET\n"
             "z = zipfile.ZipFile(sys.argv[1])\n"
             "print(' '.join(z.namelist()))\n"
@@ -486,7 +478,7 @@ TEST(XlsxExport, AFullSheetKeepsTheHeaderAndDropsTheRowsPastTheLimit) {
   std::string lines;
   lines.reserve(2 * 1048576);
   for (int i = 0; i < 1048577; ++i) lines += "1\n";  // after the skipped first line: 1,048,576 data rows
-  WriteFile(dir + "/rows.csv", lines);
+  WriteBytes(dir + "/rows.csv", lines);
   ExportJob job;
   job.sourcePath = dir + "/rows.csv";
   job.targetPath = dir + "/full.xlsx";
@@ -499,14 +491,14 @@ TEST(XlsxExport, AFullSheetKeepsTheHeaderAndDropsTheRowsPastTheLimit) {
 TEST(XlsxExport, RowLimitFailsBeforeAnythingIsWritten) {
   const std::string dir = NewFolder("xlsx-limit");
   const std::string target = dir + "/big.xlsx";
-  WriteFile(target, "old workbook");
+  WriteBytes(target, "old workbook");
   ExportJob job;
   job.targetPath = target;
   job.rowCount = 1048577;
   job.sourceText = u"1";
   EXPECT_EQ(ExportDataset(&job), 0);
   EXPECT_EQ(job.errorText, u"Excel row limit exceeded: 1048577");
-  EXPECT_EQ(ReadFile(target), "old workbook");
+  EXPECT_EQ(ReadBytes(target), "old workbook");
   EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"big.xlsx"});
 
   ExportJob unreadable;
@@ -514,7 +506,7 @@ TEST(XlsxExport, RowLimitFailsBeforeAnythingIsWritten) {
   unreadable.sourcePath = dir + "/missing.csv";
   EXPECT_EQ(ExportDataset(&unreadable), 0);
   EXPECT_EQ(unreadable.errorText, Utf8ToUtf16("Cannot read SourceFilePath: " + dir + "/missing.csv"));
-  EXPECT_EQ(ReadFile(target), "old workbook");
+  EXPECT_EQ(ReadBytes(target), "old workbook");
   EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"big.xlsx"});
 }
 

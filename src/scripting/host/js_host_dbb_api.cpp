@@ -14,6 +14,7 @@
 
 namespace {
 
+using JsHostJs::ApiFunction;
 using JsHostJs::Throw;
 using JsHostJs::ThrowUnbound;
 
@@ -402,18 +403,11 @@ bool FormClose(JSContext* cx, unsigned argc, JS::Value* vp) {
   return true;
 }
 
-struct Function {
-  const char* name;
-  JSNative native;
-  unsigned argCount;
-};
-
-bool DefineObject(JSContext* cx, JS::HandleObject global, const char* name, const Function* functions, size_t count) {
-  JS::RootedObject object(cx, JS_NewPlainObject(cx));
-  if (!object) return false;
-  for (size_t i = 0; i < count; ++i)
-    if (!JsHostJs::DefineFunction(cx, object, functions[i].name, functions[i].native, functions[i].argCount)) return false;
-  return JS_DefineProperty(cx, global, name, object, JSPROP_ENUMERATE);
+// An API object on the global; the context keeps it through the global.
+bool DefineObject(JSContext* cx, JS::HandleObject global, const char* name, const ApiFunction* functions,
+                  size_t count) {
+  JS::RootedObject object(cx);
+  return JsHostJs::DefineApiObject(cx, global, name, functions, count, &object);
 }
 
 }  // namespace
@@ -435,23 +429,23 @@ bool JsHostDebugStepNative(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 bool JsHostDefineDbbApi(JSContext* cx, JS::HandleObject global) {
-  static const Function kDb[] = {
+  static const ApiFunction kDb[] = {
       {"goToRecord", DbGoToRecord, 2},   {"newRecord", DbNewRecord, 1},     {"newChildRecord", DbNewChildRecord, 1},
       {"duplicateRecord", DbDuplicateRecord, 0}, {"deleteRecord", DbDeleteRecord, 1}, {"setField", DbSetField, 2},
       {"clearField", DbClearField, 1},   {"find", DbFind, 2},               {"showAll", DbShowAll, 0},
       {"sort", DbSort, 2},               {"goToLayout", DbGoToLayout, 1},   {"runScript", DbRunScript, 1},
       {"export", DbExport, 2},
   };
-  static const Function kApp[] = {{"showMessage", JsHostJs::AppShowMessageNative<Member>, 2},
+  static const ApiFunction kApp[] = {{"showMessage", JsHostJs::AppShowMessageNative<Member>, 2},
                                   {"confirm", JsHostJs::AppConfirmNative<Member>, 2}};
-  static const Function kGlobals[] = {{"get", GlobalsGet, 1}, {"set", GlobalsSet, 2}, {"has", GlobalsHas, 1}};
-  static const Function kRecord[] = {
+  static const ApiFunction kGlobals[] = {{"get", GlobalsGet, 1}, {"set", GlobalsSet, 2}, {"has", GlobalsHas, 1}};
+  static const ApiFunction kRecord[] = {
       {"get", RecordGet, 1},         {"set", RecordSet, 2},         {"isDirty", RecordIsDirty, 0},
       {"commit", RecordCommit, 0},   {"revert", RecordRevert, 0},   {"getId", RecordGetId, 0},
   };
-  static const Function kForm[] = {
+  static const ApiFunction kForm[] = {
       {"getName", FormGetName, 0}, {"refresh", FormRefresh, 0}, {"setFocus", FormSetFocus, 1}, {"close", FormClose, 0}};
-  static const Function kDebug[] = {{"step", JsHostDebugStepNative, 1}};
+  static const ApiFunction kDebug[] = {{"step", JsHostDebugStepNative, 1}};
 #define DBB_COUNT(a) (sizeof(a) / sizeof((a)[0]))
   return DefineObject(cx, global, "db", kDb, DBB_COUNT(kDb)) && DefineObject(cx, global, "app", kApp, DBB_COUNT(kApp)) &&
          DefineObject(cx, global, "globals", kGlobals, DBB_COUNT(kGlobals)) &&

@@ -12,6 +12,8 @@
 
 namespace {
 
+using JsHostJs::ApiFunction;
+using JsHostJs::DefineApiObject;
 using JsHostJs::Throw;
 using JsHostJs::ThrowUnbound;
 
@@ -394,21 +396,6 @@ bool PluginRegisterHighlightRule(JSContext* cx, unsigned argc, JS::Value* vp) {
   return true;
 }
 
-struct Function {
-  const char* name;
-  JSNative native;
-  unsigned argCount;
-};
-
-bool DefineObject(JSContext* cx, JS::HandleObject global, const char* name, const Function* functions, size_t count,
-                  JS::MutableHandleObject out) {
-  out.set(JS_NewPlainObject(cx));
-  if (!out) return false;
-  for (size_t i = 0; i < count; ++i)
-    if (!JsHostJs::DefineFunction(cx, out, functions[i].name, functions[i].native, functions[i].argCount)) return false;
-  return JS_DefineProperty(cx, global, name, out, JSPROP_ENUMERATE);
-}
-
 // Puts object[from]'s function on target under another name (the same function object).
 bool Alias(JSContext* cx, JS::HandleObject target, const char* name, JS::HandleObject source, const char* from) {
   JS::RootedValue function(cx);
@@ -418,24 +405,24 @@ bool Alias(JSContext* cx, JS::HandleObject target, const char* name, JS::HandleO
 }  // namespace
 
 bool JsHostDefineEditorApi(JSContext* cx, JS::HandleObject global) {
-  static const Function kDocument[] = {
+  static const ApiFunction kDocument[] = {
       {"getLineCount", DocumentGetLineCount, 0}, {"getLine", DocumentGetLine, 1},
       {"getText", DocumentGetText, 0},           {"insert", DocumentInsert, 3},
       {"deleteRange", DocumentDeleteRange, 4},   {"replaceRange", DocumentReplaceRange, 5},
       {"getEncoding", DocumentGetEncoding, 0},   {"getLineEnding", DocumentGetLineEnding, 0},
       {"setEncoding", DocumentSetEncoding, 1},   {"setLineEnding", DocumentSetLineEnding, 1},
   };
-  static const Function kSelection[] = {
+  static const ApiFunction kSelection[] = {
       {"getRange", SelectionGetRange, 0}, {"setRange", SelectionSetRange, 4}, {"getSelectedText", SelectionGetText, 0}};
-  static const Function kCsv[] = {
+  static const ApiFunction kCsv[] = {
       {"getRowCount", CsvGetRowCount, 0}, {"getColumnCount", CsvGetColumnCount, 0},
       {"getColumnNames", CsvGetColumnNames, 0}, {"getCell", CsvGetCell, 2},
       {"setCell", CsvSetCell, 3}, {"query", CsvQuery, 1},
       {"isFilterActive", CsvIsFilterActive, 0}, {"profile", CsvProfile, 1},
       {"profileColumn", CsvProfileColumn, 1}, {"diff", CsvDiff, 1},
   };
-  static const Function kLog[] = {{"getSeverityCount", LogGetSeverityCount, 1}, {"generateReport", LogGenerateReport, 1}};
-  static const Function kApp[] = {
+  static const ApiFunction kLog[] = {{"getSeverityCount", LogGetSeverityCount, 1}, {"generateReport", LogGenerateReport, 1}};
+  static const ApiFunction kApp[] = {
       {"setStatus", AppSetStatus, 1},
       {"showMessage", JsHostJs::AppShowMessageNative<Member>, 2},
       {"confirm", JsHostJs::AppConfirmNative<Member>, 2},
@@ -443,22 +430,22 @@ bool JsHostDefineEditorApi(JSContext* cx, JS::HandleObject global) {
       {"batchConvert", AppBatchConvert, 1},   {"exportProjection", AppExportProjection, 1},
       {"splitFile", AppSplitFile, 1},         {"mergeFiles", AppMergeFiles, 1},
   };
-  static const Function kFs[] = {{"readFile", FsReadFile, 1}};
-  static const Function kPlugin[] = {
+  static const ApiFunction kFs[] = {{"readFile", FsReadFile, 1}};
+  static const ApiFunction kPlugin[] = {
       {"registerHighlightRule", PluginRegisterHighlightRule, 1}, {"registerExporter", JsHostRegisterExporterNative, 1}};
-  static const Function kDebug[] = {{"step", JsHostDebugStepNative, 1}};
+  static const ApiFunction kDebug[] = {{"step", JsHostDebugStepNative, 1}};
 #define QV_COUNT(a) (sizeof(a) / sizeof((a)[0]))
   JS::RootedObject document(cx), selection(cx), csv(cx), log(cx), app(cx), fs(cx), plugin(cx), debug(cx);
-  bool ok = DefineObject(cx, global, "document", kDocument, QV_COUNT(kDocument), &document) &&
-            DefineObject(cx, global, "selection", kSelection, QV_COUNT(kSelection), &selection) &&
-            DefineObject(cx, global, "csv", kCsv, QV_COUNT(kCsv), &csv) &&
-            DefineObject(cx, global, "log", kLog, QV_COUNT(kLog), &log) &&
-            DefineObject(cx, global, "app", kApp, QV_COUNT(kApp), &app) &&
+  bool ok = DefineApiObject(cx, global, "document", kDocument, QV_COUNT(kDocument), &document) &&
+            DefineApiObject(cx, global, "selection", kSelection, QV_COUNT(kSelection), &selection) &&
+            DefineApiObject(cx, global, "csv", kCsv, QV_COUNT(kCsv), &csv) &&
+            DefineApiObject(cx, global, "log", kLog, QV_COUNT(kLog), &log) &&
+            DefineApiObject(cx, global, "app", kApp, QV_COUNT(kApp), &app) &&
             Alias(cx, app, "logReport", log, "generateReport") && Alias(cx, app, "profileData", csv, "profile") &&
             Alias(cx, app, "diffTables", csv, "diff") &&
-            DefineObject(cx, global, "fs", kFs, QV_COUNT(kFs), &fs) &&
-            DefineObject(cx, global, "plugin", kPlugin, QV_COUNT(kPlugin), &plugin) &&
-            DefineObject(cx, global, "dbb_debug", kDebug, QV_COUNT(kDebug), &debug);
+            DefineApiObject(cx, global, "fs", kFs, QV_COUNT(kFs), &fs) &&
+            DefineApiObject(cx, global, "plugin", kPlugin, QV_COUNT(kPlugin), &plugin) &&
+            DefineApiObject(cx, global, "dbb_debug", kDebug, QV_COUNT(kDebug), &debug);
 #undef QV_COUNT
   return ok;
 }

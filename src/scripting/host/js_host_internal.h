@@ -127,6 +127,16 @@ std::string FormatMessage(const char* format, ...) __attribute__((format(printf,
 JSFunction* DefineFunction(JSContext* cx, JS::HandleObject object, const char* name, JSNative native,
                            unsigned argCount);
 
+// One native member of an API object.
+struct ApiFunction {
+  const char* name;
+  JSNative native;
+  unsigned argCount;
+};
+// A new plain object with the functions, set on the global under `name` (*out receives it).
+bool DefineApiObject(JSContext* cx, JS::HandleObject global, const char* name, const ApiFunction* functions,
+                     size_t count, JS::MutableHandleObject out);
+
 // What every native member of a host API starts from: its arguments, its context record and the
 // context's host table (`table` is null when the context has none, so a member can answer
 // "Unbound host").

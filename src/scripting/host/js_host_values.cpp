@@ -205,4 +205,13 @@ JSFunction* DefineFunction(JSContext* cx, JS::HandleObject object, const char* n
   return JS_DefineFunction(cx, object, name, native, argCount, JSPROP_ENUMERATE);
 }
 
+bool DefineApiObject(JSContext* cx, JS::HandleObject global, const char* name, const ApiFunction* functions,
+                     size_t count, JS::MutableHandleObject out) {
+  out.set(JS_NewPlainObject(cx));
+  if (!out) return false;
+  for (size_t i = 0; i < count; ++i)
+    if (!DefineFunction(cx, out, functions[i].name, functions[i].native, functions[i].argCount)) return false;
+  return JS_DefineProperty(cx, global, name, out, JSPROP_ENUMERATE);
+}
+
 }  // namespace JsHostJs

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "dbb_test_files.h"
 #include "dbbuilder/data/dbb_log.h"
 #include "dbbuilder/data/meta/meta_schema.h"
@@ -69,6 +71,7 @@ TEST(DbbDatabaseFile, RecognisesOnlyDbbSqliteFiles) {
 }
 
 TEST(DbbLog, AppendsStampedLinesToTheStateFolder) {
+  std::remove(DbbLogPath().c_str());  // what the tests before this one logged
   DbbLog(1, u"Mode_OpenInDBBuilder: Failed to open database /data/crm.sqlite");
   DbbLog(2, u"zwei \u00fc");
   const std::string path = DbbLogPath();
