@@ -267,61 +267,43 @@ int JsonPretty_Value(JsonCursor& c, int64_t depth) {
   return static_cast<int>(c.ok);
 }
 
-void JsonPretty_Object(JsonCursor& c, int64_t depth) {
-  ++c.position;
-  JsonSkipWhitespace(c);
-  if (!AtEnd(c) && At(c) == u'}') {
-    ++c.position;
-    Append(c, u"{}");
-    return;
-  }
-  Append(c, u"{");
-  for (;;) {
-    JsonSkipWhitespace(c);
-    if (AtEnd(c) || At(c) != u'"') {
-      c.ok = 0;
-      return;
-    }
-    std::u16string name = JsonPretty_ReadString(c);
-    if (!c.ok) return;
-    JsonSkipWhitespace(c);
-    if (AtEnd(c) || At(c) != u':') {
-      c.ok = 0;
-      return;
-    }
-    ++c.position;
-    JsonPretty_Indent(c, depth + 1);
-    Append(c, name);
-    Append(c, u": ");
-    if (!JsonPretty_Value(c, depth + 1)) return;
-    JsonSkipWhitespace(c);
-    if (!AtEnd(c) && At(c) == u',') {
-      ++c.position;
-      Append(c, u",");
-      continue;
-    }
-    if (!AtEnd(c) && At(c) == u'}') {
-      ++c.position;
-      JsonPretty_Indent(c, depth);
-      Append(c, u"}");
-      return;
-    }
-    c.ok = 0;
-    return;
-  }
-}
+namespace {
 
-void JsonPretty_Array(JsonCursor& c, int64_t depth) {
+// An object or an array, the cursor on its opening bracket: "{}" or "[]" when empty, else each
+// member ("name": value) or element on its own line at depth + 1 and the closing bracket on a
+// line at depth.
+void JsonPretty_Container(JsonCursor& c, int64_t depth, bool object) {
+  const char16_t close = object ? u'}' : u']';
   ++c.position;
   JsonSkipWhitespace(c);
-  if (!AtEnd(c) && At(c) == u']') {
+  if (!AtEnd(c) && At(c) == close) {
     ++c.position;
-    Append(c, u"[]");
+    Append(c, object ? u"{}" : u"[]");
     return;
   }
-  Append(c, u"[");
+  Append(c, object ? u"{" : u"[");
   for (;;) {
+    std::u16string name;
+    if (object) {
+      JsonSkipWhitespace(c);
+      if (AtEnd(c) || At(c) != u'"') {
+        c.ok = 0;
+        return;
+      }
+      name = JsonPretty_ReadString(c);
+      if (!c.ok) return;
+      JsonSkipWhitespace(c);
+      if (AtEnd(c) || At(c) != u':') {
+        c.ok = 0;
+        return;
+      }
+      ++c.position;
+    }
     JsonPretty_Indent(c, depth + 1);
+    if (object) {
+      Append(c, name);
+      Append(c, u": ");
+    }
     if (!JsonPretty_Value(c, depth + 1)) return;
     JsonSkipWhitespace(c);
     if (!AtEnd(c) && At(c) == u',') {
@@ -331,14 +313,20 @@ void JsonPretty_Array(JsonCursor& c, int64_t depth) {
     }
     break;
   }
-  if (AtEnd(c) || At(c) != u']') {
+  if (AtEnd(c) || At(c) != close) {
     c.ok = 0;
     return;
   }
   ++c.position;
   JsonPretty_Indent(c, depth);
-  Append(c, u"]");
+  Append(c, object ? u"}" : u"]");
 }
+
+}  // namespace
+
+void JsonPretty_Object(JsonCursor& c, int64_t depth) { JsonPretty_Container(c, depth, true); }
+
+void JsonPretty_Array(JsonCursor& c, int64_t depth) { JsonPretty_Container(c, depth, false); }
 
 std::vector<std::u16string> JsonParseStringArrayItems(std::u16string_view text) {
   std::vector<std::u16string> items;

@@ -2,6 +2,7 @@
 #include "platform/os/file_replace.h"
 #include "platform/os/file_calls.h"
 #include "platform/os/fd_io.h"
+#include "platform/os/path_parts.h"
 #include "platform/os/regular_open.h"
 
 #include <cerrno>
@@ -15,12 +16,6 @@
 
 namespace Platform_Files {
 namespace {
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 ReplaceResult Fail(const std::string& path, const char* what, int err) {
   ReplaceResult r;
@@ -53,7 +48,7 @@ ReplaceResult Finish(int fd, const std::string& temp, const std::string& target,
   }
   ReplaceResult done = Ok();
   done.replaced = true;
-  if (!SyncDirectory(FolderOf(target))) {
+  if (!SyncDirectory(FolderOfPath(target))) {
     // The rename stands (the target holds the new contents), but the system did not confirm it
     // is on disk: it may not outlive a crash, so this is no success.
     const int syncErr = errno;
@@ -76,7 +71,7 @@ std::string ResolveLinkTarget(const std::string& path) {
     const ssize_t n = readlink(current.c_str(), buf, sizeof buf - 1);
     if (n <= 0) return current;
     std::string target(buf, size_t(n));
-    current = target[0] == '/' ? target : FolderOf(current) + "/" + target;
+    current = target[0] == '/' ? target : FolderOfPath(current) + "/" + target;
   }
   return path;  // a link loop: let the open fail on the original name
 }

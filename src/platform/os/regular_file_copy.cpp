@@ -2,6 +2,7 @@
 #include "platform/os/regular_file_copy.h"
 #include "platform/os/file_calls.h"
 #include "platform/os/file_replace.h"
+#include "platform/os/path_parts.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,17 +23,6 @@ namespace Platform_Files {
 namespace {
 
 static_assert(AT_FDCWD == -100, "FileCopyRequest's default folders are AT_FDCWD");
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // What a pair of volumes (source device, target device) was found unable to do, so that a tree
 // of small files does not ask the kernel again for every file.
@@ -77,7 +67,6 @@ uid_t OwnUid() {
   static const uid_t uid = geteuid();
   return uid;
 }
-
 
 // The copy's one result variable and clean-up path: whatever it created goes on failure.
 struct CopyRun {
@@ -145,16 +134,16 @@ mode_t ProcessUmask() {
 }
 
 std::string CopyTempPrefix(const std::string& target) {
-  std::string name = NameOf(target);
+  std::string name = NameOfPath(target);
   if (name.size() > 200) name.resize(200);  // ".qvcopy-" and a 16-digit id must still fit in 255
-  const std::string folder = FolderOf(target);
+  const std::string folder = FolderOfPath(target);
   return (folder == "/" ? std::string() : folder) + "/." + name + ".qvcopy-";
 }
 
 int RemoveCopyTemps(const std::string& target) {
   const std::string prefixPath = CopyTempPrefix(target);
-  const std::string folder = FolderOf(prefixPath);
-  const std::string prefix = NameOf(prefixPath);
+  const std::string folder = FolderOfPath(prefixPath);
+  const std::string prefix = NameOfPath(prefixPath);
   DIR* dir = opendir(folder.c_str());
   if (!dir) return 0;
   int removed = 0;
@@ -279,7 +268,7 @@ int CopyRegularFile(const FileCopyRequest& rq, FileCopyOutcome& out) {
   }
   if (rq.sync) {
     if (rq.targetDirFd != AT_FDCWD && !rq.replace) (void)FileSync(rq.targetDirFd);
-    else SyncDirectory(FolderOf(finalTarget));
+    else SyncDirectory(FolderOfPath(finalTarget));
   }
   run.keep = true;
   return 1;

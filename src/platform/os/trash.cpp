@@ -3,6 +3,7 @@
 #include "platform/os/fd_io.h"
 #include "platform/os/file_calls.h"
 #include "platform/os/folders.h"
+#include "platform/os/path_parts.h"
 
 #include <cerrno>
 #include <climits>
@@ -16,18 +17,10 @@
 namespace Platform_Trash {
 namespace {
 
+using Platform_Files::FolderOfPath;
+using Platform_Files::NameOfPath;
+
 uid_t TrashUid() { return G_TrashUidForTest >= 0 ? uid_t(G_TrashUidForTest) : getuid(); }
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The device of the nearest existing folder at or above `path`.
 bool DeviceOfNearest(std::string path, dev_t& dev) {
@@ -38,7 +31,7 @@ bool DeviceOfNearest(std::string path, dev_t& dev) {
       return true;
     }
     if (path == "/" || path.empty()) return false;
-    path = FolderOf(path);
+    path = FolderOfPath(path);
   }
   return false;
 }
@@ -48,7 +41,7 @@ bool UsableOwnFolder(const std::string& dir, bool create) {
   struct stat st {};
   if (lstat(dir.c_str(), &st) != 0) {
     if (errno != ENOENT) return false;
-    if (!create) return access(FolderOf(dir).c_str(), W_OK | X_OK) == 0;
+    if (!create) return access(FolderOfPath(dir).c_str(), W_OK | X_OK) == 0;
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
     if (lstat(dir.c_str(), &st) != 0) return false;
   }
@@ -59,7 +52,7 @@ bool UsableOwnFolder(const std::string& dir, bool create) {
 std::string MountTop(const std::string& realFolder, dev_t dev) {
   std::string top = realFolder;
   while (top != "/") {
-    const std::string up = FolderOf(top);
+    const std::string up = FolderOfPath(top);
     struct stat st {};
     if (stat(up.c_str(), &st) != 0 || st.st_dev != dev) break;
     top = up;
@@ -115,7 +108,7 @@ bool FindTrashFor(const std::string& path, TrashPlace& place, bool create) {
   }
 
   char real[PATH_MAX];
-  if (!realpath(FolderOf(path).c_str(), real)) return false;
+  if (!realpath(FolderOfPath(path).c_str(), real)) return false;
   const std::string top = MountTop(real, item.st_dev);
   const std::string uid = std::to_string(TrashUid());
   // $topdir/.Trash: shared, sticky and no link; our folder inside it.
@@ -164,15 +157,15 @@ int MoveToTrash(const std::string& path, TrashOutcome& out) {
   std::string original = path;
   if (!place.topdir.empty()) {
     char real[PATH_MAX];
-    if (realpath(FolderOf(path).c_str(), real)) {
-      original = Join(real, NameOf(path));
+    if (realpath(FolderOfPath(path).c_str(), real)) {
+      original = Join(real, NameOfPath(path));
       const std::string prefix = place.topdir == "/" ? "/" : place.topdir + "/";
       if (original.compare(0, prefix.size(), prefix) == 0) original = original.substr(prefix.size());
     }
   }
   const std::string body = "[Trash Info]\nPath=" + EncodeTrashPath(original) + "\nDeletionDate=" + DeletionDate() + "\n";
 
-  std::string base = NameOf(path);
+  std::string base = NameOfPath(path);
   if (base.size() > 230) base.resize(230);  // room for ".N" and ".trashinfo" within 255 bytes
   for (int n = 1; n < 10000; ++n) {
     const std::string name = n == 1 ? base : base + "." + std::to_string(n);

@@ -3,12 +3,11 @@
 
 #include <sqlite3.h>
 
-#include <mutex>
-
 #include "core/files/file_op_error.h"
 #include "core/text/number_text.h"
 #include "core/text/text_case.h"
 #include "core/text/text_utf.h"
+#include "dbbuilder/data/last_error_text.h"
 #include "dbbuilder/data/meta/meta_schema.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_open.h"
@@ -18,8 +17,7 @@ namespace Dbb {
 
 namespace {
 
-std::mutex g_errorLock;
-std::u16string g_lastError;
+LastErrorText g_lastError;
 
 struct AddedColumn {
   const char16_t* name;
@@ -60,14 +58,10 @@ bool AddColumnsStep(sqlite3* db, const std::u16string& table, std::initializer_l
 
 }  // namespace
 
-std::u16string DBB_Migrate_GetLastError() {
-  std::lock_guard<std::mutex> guard(g_errorLock);
-  return g_lastError;
-}
+std::u16string DBB_Migrate_GetLastError() { return g_lastError.Get(); }
 
 void DBB_Migrate_SetLastError(const std::u16string& text) {
-  std::lock_guard<std::mutex> guard(g_errorLock);
-  g_lastError = text;
+  g_lastError.Set(text);
 }
 
 bool DBB_TableHasColumn(sqlite3* db, const std::u16string& table, const std::u16string& column) {

@@ -3,13 +3,13 @@
 
 #include <sqlite3.h>
 
-#include <mutex>
 #include <random>
 
 #include "core/text/number_text.h"
 #include "core/text/text_case.h"
 #include "dbbuilder/data/dbb_prompts.h"
 #include "dbbuilder/data/expr/value_format.h"
+#include "dbbuilder/data/last_error_text.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_open.h"
 
@@ -17,12 +17,10 @@ namespace Dbb {
 
 namespace {
 
-std::mutex g_errorLock;
-std::u16string g_lastError;
+LastErrorText g_lastError;
 
 void SetError(const std::u16string& text) {
-  std::lock_guard<std::mutex> guard(g_errorLock);
-  g_lastError = text;
+  g_lastError.Set(text);
 }
 
 struct TableStatement {
@@ -92,10 +90,7 @@ std::u16string DbbMetaTableSql(std::u16string_view table) {
   return u"";
 }
 
-std::u16string DBB_Meta_GetLastError() {
-  std::lock_guard<std::mutex> guard(g_errorLock);
-  return g_lastError;
-}
+std::u16string DBB_Meta_GetLastError() { return g_lastError.Get(); }
 
 bool CreateDbbSchema(sqlite3* db, const std::u16string& appVersion) {
   SetError(u"");

@@ -3,9 +3,8 @@
 
 #include <sqlite3.h>
 
-#include <mutex>
-
 #include "core/text/ascii_text.h"
+#include "dbbuilder/data/last_error_text.h"
 #include "dbbuilder/data/meta/meta_schema.h"
 #include "dbbuilder/data/meta/schema_introspection.h"
 #include "dbbuilder/data/sql/db_access.h"
@@ -15,12 +14,10 @@ namespace Dbb {
 
 namespace {
 
-std::mutex g_errorLock;
-std::u16string g_lastError;
+LastErrorText g_lastError;
 
 void SetError(const std::u16string& text) {
-  std::lock_guard<std::mutex> guard(g_errorLock);
-  g_lastError = text;
+  g_lastError.Set(text);
 }
 
 const char16_t kSelectRelationships[] =
@@ -74,10 +71,7 @@ bool FailSync(sqlite3* db, const std::u16string& message) {
 
 }  // namespace
 
-std::u16string DBB_Relationships_GetLastError() {
-  std::lock_guard<std::mutex> guard(g_errorLock);
-  return g_lastError;
-}
+std::u16string DBB_Relationships_GetLastError() { return g_lastError.Get(); }
 
 bool LoadRelationships(sqlite3* db, std::vector<DbbRelationship>& out) {
   out.clear();

@@ -4,9 +4,9 @@
 #include <sqlite3.h>
 
 #include <memory>
-#include <mutex>
 
 #include "core/text/ascii_text.h"
+#include "dbbuilder/data/last_error_text.h"
 #include "dbbuilder/data/meta/meta_rows.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_statement.h"
@@ -15,8 +15,7 @@ namespace Dbb {
 
 namespace {
 
-std::mutex g_alterErrorLock;
-std::u16string g_alterError;
+LastErrorText g_alterError;
 
 const DbbColumnInfo* FindColumn(const std::vector<DbbColumnInfo>& columns, const std::u16string& name) {
   for (const DbbColumnInfo& c : columns)
@@ -26,15 +25,9 @@ const DbbColumnInfo* FindColumn(const std::vector<DbbColumnInfo>& columns, const
 
 }  // namespace
 
-void DBB_Alter_SetLastError(const std::u16string& text) {
-  std::lock_guard<std::mutex> guard(g_alterErrorLock);
-  g_alterError = text;
-}
+void DBB_Alter_SetLastError(const std::u16string& text) { g_alterError.Set(text); }
 
-std::u16string DBB_Alter_GetLastError() {
-  std::lock_guard<std::mutex> guard(g_alterErrorLock);
-  return g_alterError;
-}
+std::u16string DBB_Alter_GetLastError() { return g_alterError.Get(); }
 
 std::u16string DBB_FindFieldIdForColumn(sqlite3* db, const std::u16string& table, const std::u16string& column) {
   if (!db || table.empty() || column.empty()) return u"";

@@ -1,13 +1,12 @@
 // Table rebuild: new table, exact copy, old table dropped, dependents re-created.
 #include "dbbuilder/data/schema/table_rebuild.h"
 
-#include <mutex>
-
 #include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/dbb_log.h"
 #include "dbbuilder/data/expr/value_format.h"
+#include "dbbuilder/data/last_error_text.h"
 #include "dbbuilder/data/meta/meta_schema.h"
 #include "dbbuilder/data/schema/change_road.h"
 #include "dbbuilder/data/sql/db_access.h"
@@ -19,8 +18,7 @@ namespace {
 
 constexpr const char16_t* kTemp = u"_dbb_rebuild_temp";
 
-std::mutex g_errorLock;
-std::u16string g_error;
+LastErrorText g_error;
 
 struct CatalogRow {
   std::u16string type, name, sql;
@@ -262,14 +260,10 @@ bool Rebuild(sqlite3* db, const std::u16string& table, const std::u16string& ddl
 
 }  // namespace
 
-std::u16string DBB_Rebuild_GetLastError() {
-  std::lock_guard<std::mutex> guard(g_errorLock);
-  return g_error;
-}
+std::u16string DBB_Rebuild_GetLastError() { return g_error.Get(); }
 
 void DBB_Rebuild_SetLastError(const std::u16string& text) {
-  std::lock_guard<std::mutex> guard(g_errorLock);
-  g_error = text;
+  g_error.Set(text);
 }
 
 int DBB_Rebuild_ParseInteger(const std::u16string& text, int64_t* value) {

@@ -5,10 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <mutex>
-
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
+#include "dbbuilder/data/last_error_text.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_workers.h"
 #include "dbbuilder/data/sql/lock_marker.h"
@@ -18,8 +17,7 @@ namespace Dbb {
 
 namespace {
 
-std::mutex g_errorLock;
-std::u16string g_lastError;
+LastErrorText g_lastError;
 
 void AddMessage(std::u16string* outMessage, const std::u16string& text) {
   if (!outMessage) return;
@@ -41,14 +39,10 @@ const char16_t kWriteProtected[] = u"The database file is write-protected, so it
 
 }  // namespace
 
-std::u16string DBB_Open_GetLastError() {
-  std::lock_guard<std::mutex> guard(g_errorLock);
-  return g_lastError;
-}
+std::u16string DBB_Open_GetLastError() { return g_lastError.Get(); }
 
 void DBB_Open_SetLastError(const std::u16string& text) {
-  std::lock_guard<std::mutex> guard(g_errorLock);
-  g_lastError = text;
+  g_lastError.Set(text);
 }
 
 bool IsWriteProtectedFile(const std::u16string& path) {
