@@ -17,6 +17,7 @@
 #include "filemanager/ops/fm_recovery.h"
 #include "platform/os/folders.h"
 #include "platform/os/regular_file_copy.h"
+#include "tests/filemanager/fm_requests.h"
 #include "tests/filemanager/fm_tree.h"
 
 namespace {
@@ -72,12 +73,7 @@ struct Loop {
 };
 
 FmOperation Copy(std::vector<std::string> sources, const std::string& dst, int64_t policy = kFmAsk) {
-  FmOperation op;
-  op.Kind = kFmCopy;
-  op.SrcPaths = std::move(sources);
-  op.DstDir = dst;
-  op.Policy = policy;
-  return op;
+  return Request(kFmCopy, std::move(sources), dst, policy);
 }
 
 class FmJournal : public ::testing::Test {

@@ -20,21 +20,6 @@
 
 namespace {
 
-// Gives the mapped line index its reset values, keeping its mutex (it lives as long as the record).
-void InitMappedLineIndex(MappedLineIndex& index) {
-  index.open.store(0);
-  index.path.clear();
-  index.view = Platform_Files::MappedFileView{};
-  index.textStart = 0;
-  index.lineStarts.clear();
-  index.lineStartCount = 0;
-  index.capacity = 0;
-  index.indexedTo = 0;
-  index.complete = 0;
-  index.indexingThread = nullptr;
-  if (!index.mutex) index.mutex = std::make_unique<std::mutex>();
-}
-
 void ReleaseLargeFile(EditorSession* s) {
   ReleaseSessionLargeFile(s);
 }
@@ -97,7 +82,7 @@ void ResetEditorSession(EditorSession* s) {
   s->recovery = SessionRecovery{};
   // 8 to 21.
   if (s->largeIndex.open.load()) ReleaseLargeFile(s);
-  InitMappedLineIndex(s->largeIndex);
+  LargeFile_Buffer::Init(s->largeIndex);
   s->largeFile = SessionLargeFileMode{};
   s->source = SessionSourceState{};
   s->caret = SessionCaret{};

@@ -84,21 +84,27 @@ const char16_t* SequenceName(unsigned char lead) {
   return lead >= 0xF0 ? u"4-byte" : lead >= 0xE0 ? u"3-byte" : u"2-byte";
 }
 
+// Breaks and ASCII, shared by the scans; answers true when it consumed byte i.
+// A byte of 0x80 or above is answered at once: in CJK text most characters are not ASCII.
+inline bool StepAscii(Scanner& s, const unsigned char* p, int64_t& i, int64_t n) {
+  if (p[i] >= 0x80) return false;
+  i = s.SkipPlainAscii(i);
+  if (i >= n) return true;
+  if (p[i] >= 0x80) return false;
+  if (const int64_t br = s.LineBreakAt(i)) {
+    s.NewLine();
+    i += br;
+  } else {
+    s.Step();
+    ++i;
+  }
+  return true;
+}
+
 void ScanUtf8(Scanner& s, const unsigned char* p, int64_t n) {
   for (int64_t i = 0; i < n;) {
-    i = s.SkipPlainAscii(i);
-    if (i >= n) break;
+    if (StepAscii(s, p, i, n)) continue;
     const unsigned char b = p[i];
-    if (b < 0x80) {
-      if (const int64_t br = s.LineBreakAt(i)) {
-        s.NewLine();
-        i += br;
-      } else {
-        s.Step();
-        ++i;
-      }
-      continue;
-    }
     const int64_t left = n - i - 1;  // bytes after the lead
     if (b <= 0xBF) {
       s.Record(i, 1, kEncodingErrorStrayContinuation, u"Stray UTF-8 continuation byte 0x" + HexByte(b));
@@ -187,23 +193,6 @@ void ScanUtf16(Scanner& s, const unsigned char* p, int64_t n, bool bigEndian) {
     }
   }
   if (n % 2) s.Record(n - 1, 1, kEncodingErrorOddUtf16Length, u"Odd byte count in UTF-16 stream");
-}
-
-// Breaks and ASCII, shared by the byte-oriented scans; answers true when it consumed byte i.
-// A byte of 0x80 or above is answered at once: in CJK text most characters are not ASCII.
-inline bool StepAscii(Scanner& s, const unsigned char* p, int64_t& i, int64_t n) {
-  if (p[i] >= 0x80) return false;
-  i = s.SkipPlainAscii(i);
-  if (i >= n) return true;
-  if (p[i] >= 0x80) return false;
-  if (const int64_t br = s.LineBreakAt(i)) {
-    s.NewLine();
-    i += br;
-  } else {
-    s.Step();
-    ++i;
-  }
-  return true;
 }
 
 void ScanShiftJis(Scanner& s, const unsigned char* p, int64_t n) {

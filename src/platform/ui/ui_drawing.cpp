@@ -74,6 +74,15 @@ void StoreImage(int n, QImage&& img) {
   Images()[n] = std::move(img);
 }
 
+// Stores the image under `image`, or under a new number when that is Any or names no image;
+// answers the number, -1 when none is free.
+int StoreUnderNumber(int image, QImage&& img) {
+  const int n = image == Any || !ImageOf(image) ? ClaimNumber(image, false, g_nextImage) : image;
+  if (n < 0) return -1;
+  StoreImage(n, std::move(img));
+  return n;
+}
+
 QColor ColorFor(int color) {
   const bool alpha = g_drawing && (g_drawing->modes & (Draw_AlphaBlend | Draw_AllChannels));
   return ColorFromInt(color, alpha);
@@ -198,12 +207,7 @@ bool ResizeImage(int image, int width, int height, bool smooth) {
 int CopyImage(int source, int image) {
   QImage* src = ImageOf(source);
   if (!src) return -1;
-  const QImage copy = *src;
-  const int n = image == Any || !ImageOf(image) ? ClaimNumber(image, false, g_nextImage) : image;
-  if (n < 0) return -1;
-  QImage c = copy;
-  StoreImage(n, std::move(c));
-  return n;
+  return StoreUnderNumber(image, QImage(*src));
 }
 
 void FreeImage(int image) {
@@ -233,11 +237,7 @@ int GrabGadgetImage(int gadget, int image) {
     grabbed = g->widget->grab().toImage();
   }
   if (grabbed.isNull()) return -1;
-  int n = image;
-  if (image == Any || !ImageOf(image)) n = ClaimNumber(image, false, g_nextImage);
-  if (n < 0) return -1;
-  StoreImage(n, grabbed.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-  return n;
+  return StoreUnderNumber(image, grabbed.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 int GrabWindowImage(int window, int image) {
@@ -245,11 +245,7 @@ int GrabWindowImage(int window, int image) {
   if (!frame) return -1;
   const QImage grabbed = frame->grab().toImage();
   if (grabbed.isNull()) return -1;
-  int n = image;
-  if (image == Any || !ImageOf(image)) n = ClaimNumber(image, false, g_nextImage);
-  if (n < 0) return -1;
-  StoreImage(n, grabbed.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-  return n;
+  return StoreUnderNumber(image, grabbed.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 int GetImagePixel(int image, int x, int y) {
