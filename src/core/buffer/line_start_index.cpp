@@ -151,30 +151,51 @@ void LineStartIndex::Splice(size_t from, size_t count, const std::vector<int64_t
   Renumber(bFrom);
 }
 
+size_t LineStartIndex::BlockStartingAt(size_t i) {
+  if (i >= total_) return blocks_.size();
+  const size_t b = BlockOf(i), off = i - first_[b];
+  if (off == 0) return b;
+  Block tail;
+  tail.v.assign(blocks_[b].v.begin() + long(off), blocks_[b].v.end());
+  tail.shift = blocks_[b].shift;
+  blocks_[b].v.resize(off);
+  blocks_.insert(blocks_.begin() + long(b) + 1, std::move(tail));
+  Renumber(b);
+  return b + 1;
+}
+
 void LineStartIndex::InsertIndex(size_t at, LineStartIndex&& fresh, int64_t freshShift, int64_t delta) {
   if (fresh.blocks_.empty()) {
     Splice(at, 0, {}, delta);
     return;
   }
   for (Block& b : fresh.blocks_) b.shift += freshShift;
-  size_t place = blocks_.size();  // where the fresh blocks go
-  if (at < total_) {
-    const size_t b = BlockOf(at), off = at - first_[b];
-    place = b;
-    if (off > 0) {  // the entries from `at` on leave their block for one of their own
-      Block tail;
-      tail.v.assign(blocks_[b].v.begin() + long(off), blocks_[b].v.end());
-      tail.shift = blocks_[b].shift;
-      blocks_[b].v.resize(off);
-      blocks_.insert(blocks_.begin() + long(b) + 1, std::move(tail));
-      place = b + 1;
-    }
-    for (size_t k = place; k < blocks_.size(); ++k) blocks_[k].shift += delta;
-  }
+  const size_t place = BlockStartingAt(std::min(at, total_));  // where the fresh blocks go
+  for (size_t k = place; k < blocks_.size(); ++k) blocks_[k].shift += delta;
   blocks_.insert(blocks_.begin() + long(place), std::make_move_iterator(fresh.blocks_.begin()),
                  std::make_move_iterator(fresh.blocks_.end()));
   fresh.clear();
   Renumber(place);
+}
+
+LineStartIndex LineStartIndex::ExtractIndex(size_t from, size_t count, int64_t base, int64_t delta) {
+  LineStartIndex out;
+  from = std::min(from, total_);
+  count = std::min(count, total_ - from);
+  if (count == 0) {
+    Splice(from, 0, {}, delta);
+    return out;
+  }
+  const size_t first = BlockStartingAt(from);
+  const size_t last = BlockStartingAt(from + count);
+  out.blocks_.assign(std::make_move_iterator(blocks_.begin() + long(first)),
+                     std::make_move_iterator(blocks_.begin() + long(last)));
+  for (Block& b : out.blocks_) b.shift -= base;
+  out.Renumber(0);
+  blocks_.erase(blocks_.begin() + long(first), blocks_.begin() + long(last));
+  for (size_t k = first; k < blocks_.size(); ++k) blocks_[k].shift += delta;
+  Renumber(first);
+  return out;
 }
 
 }  // namespace Document_Core

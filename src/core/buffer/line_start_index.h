@@ -41,6 +41,9 @@ class LineStartIndex {
   // to the entries from `at` on (they must all fit in order). Whole blocks move: the cost grows
   // with the blocks, not with the entries. `fresh` is left empty.
   void InsertIndex(size_t at, LineStartIndex&& fresh, int64_t freshShift, int64_t delta);
+  // The reverse: takes the entries [from, from + count) out, each minus `base`, and adds `delta` to
+  // the entries after them; whole blocks move, as above.
+  LineStartIndex ExtractIndex(size_t from, size_t count, int64_t base, int64_t delta);
 
  private:
   struct Block {
@@ -48,6 +51,8 @@ class LineStartIndex {
     int64_t shift = 0;       // added to every entry of v
   };
   size_t BlockOf(size_t i) const;  // block holding entry i (i < total_)
+  // The block that begins with entry i (blocks_.size() for i == total_), split there if need be.
+  size_t BlockStartingAt(size_t i);
   void Renumber(size_t fromBlock);
 
   std::vector<Block> blocks_;

@@ -441,6 +441,21 @@ void InsertPrepared(PieceTable& pt, int64_t pos, PreparedText&& prepared) {
   EndInsert(pt);
 }
 
+LineStartIndex RemovePrepared(PieceTable& pt, int64_t pos, int64_t len) {
+  pos = ClampPos(pt, pos);
+  if (len <= 0 || pos >= pt.length) return LineStartIndex();
+  if (len > pt.length - pos) len = pt.length - pos;
+  SpliceRange(pt, pos, pos + len, nullptr);
+  pt.length -= len;
+  // The starts in (pos, pos + len] go, the later ones move back by len.
+  const size_t from = pt.lineStarts.UpperBound(pos), to = pt.lineStarts.UpperBound(pos + len);
+  LineStartIndex removed = pt.lineStarts.ExtractIndex(from, to - from, pos, -len);
+  SyncLineArray(pt);
+  BumpGeneration(pt);
+  pt.modified = 1;
+  return removed;
+}
+
 void DeleteRange(PieceTable& pt, int64_t pos, int64_t len) {
   pos = ClampPos(pt, pos);
   if (len <= 0 || pos >= pt.length) return;

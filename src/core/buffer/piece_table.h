@@ -90,6 +90,9 @@ void ReplaceRange(PieceTable& pt, int64_t pos, int64_t len, const std::u16string
 // of the add buffer as it is and its line starts join the index block by block, so the cost
 // grows with the pieces and the line blocks, not with the text. Undo keeps the shared text.
 void InsertPrepared(PieceTable& pt, int64_t pos, PreparedText&& prepared);
+// DeleteRange of such an insert, recording nothing (it is the undo): the line starts inside it
+// leave the index whole and come back relative, for InsertPrepared to take again.
+LineStartIndex RemovePrepared(PieceTable& pt, int64_t pos, int64_t len);
 
 std::u16string GetText(const PieceTable& pt, int64_t pos, int64_t len);
 // GetText appending to `out`; false when part of the range could not be read from the mapped

@@ -157,11 +157,12 @@ void EndUndoGroup(PieceTable& pt) {
   pt.typingRun = 0;
 }
 
-void ApplyUndoRecord(PieceTable& pt, const UndoRecord& r) {
+void ApplyUndoRecord(PieceTable& pt, UndoRecord& r) {
   const int64_t n = RecordedLength(r), m = int64_t(r.secondText.size());
   switch (r.kind) {
     case kUndoInsert:
-      if (n > 0) DeleteRange(pt, r.position, n);
+      if (r.sharedText) r.redoLineStarts = std::make_shared<LineStartIndex>(RemovePrepared(pt, r.position, n));
+      else if (n > 0) DeleteRange(pt, r.position, n);
       break;
     case kUndoDelete:
       InsertText(pt, r.position, r.text);
@@ -180,11 +181,27 @@ void ApplyUndoRecord(PieceTable& pt, const UndoRecord& r) {
   }
 }
 
-void ApplyRedoRecord(PieceTable& pt, const UndoRecord& r) {
+namespace {
+
+// The prepared text of an undone shared insert: its line starts as the undo kept them, else found
+// again.
+PreparedText PreparedForRedo(UndoRecord& r) {
+  if (!r.redoLineStarts) return PrepareFinalText(r.sharedText);
+  PreparedText p;
+  p.text = r.sharedText;
+  p.lineStarts = std::move(*r.redoLineStarts);
+  r.redoLineStarts.reset();
+  p.breaks = int64_t(p.lineStarts.size());
+  return p;
+}
+
+}  // namespace
+
+void ApplyRedoRecord(PieceTable& pt, UndoRecord& r) {
   const int64_t n = int64_t(r.text.size());
   switch (r.kind) {
     case kUndoInsert:
-      if (r.sharedText) InsertPrepared(pt, r.position, PrepareFinalText(r.sharedText));
+      if (r.sharedText) InsertPrepared(pt, r.position, PreparedForRedo(r));
       else InsertText(pt, r.position, r.text);
       break;
     case kUndoDelete:
@@ -233,7 +250,7 @@ int Redo(PieceTable& pt) {
   if (r.kind == kUndoGroup) {
     auto it = G_UndoGroupStore.find(r.groupId);
     if (it != G_UndoGroupStore.end())
-      for (const UndoRecord& rec : it->second.records) ApplyRedoRecord(pt, rec);
+      for (UndoRecord& rec : it->second.records) ApplyRedoRecord(pt, rec);
   } else {
     ApplyRedoRecord(pt, r);
   }

@@ -42,8 +42,9 @@ int Redo(PieceTable& pt);
 
 int64_t StoreUndoGroup(PieceTable& pt);
 int SelectUndoGroup(int64_t id);
-void ApplyUndoRecord(PieceTable& pt, const UndoRecord& record);
-void ApplyRedoRecord(PieceTable& pt, const UndoRecord& record);
+// Undo and redo of one record; an undone prepared insert keeps its line starts in the record.
+void ApplyUndoRecord(PieceTable& pt, UndoRecord& record);
+void ApplyRedoRecord(PieceTable& pt, UndoRecord& record);
 
 // Drops the redo list (after deleting the after files of its snapshot records) and the groups
 // it named.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/buffer/line_start_index.h"
+
 namespace Document_Core {
 
 enum UndoKind : int64_t { kUndoInsert = 1, kUndoDelete = 2, kUndoReplace = 3, kUndoGroup = 4, kUndoSnapshot = 5 };
@@ -19,6 +21,9 @@ struct UndoRecord {
   // Insert of a prepared text (InsertPrepared): the inserted text, shared with the add buffer
   // instead of copied; `text` is then empty. RecordedLength says how long the insert was.
   std::shared_ptr<const std::u16string> sharedText;
+  // Such an insert undone: its line starts as they left the index (relative to the insert), taken
+  // back by the redo, so that neither scans the text.
+  std::shared_ptr<LineStartIndex> redoLineStarts;
   // Line breaks inside `text` that were lone CRs of a mapped original (offsets into `text` of the
   // unit after each such CR). Edits never make such breaks, so undoing a deletion must put them
   // back itself to restore the line index exactly.

@@ -96,6 +96,16 @@ TEST(LineStartIndex, InsertedIndexesAgreeWithAVector) {
       for (size_t i = at; i < model.size(); ++i) next.push_back(model[i] + inserted);
       model = next;
       ASSERT_EQ(index.Flat(), model) << block << " step " << step;
+      // Taken out again: the entries come back relative, the rest as before the insert.
+      if (step % 3 == 0) {
+        const size_t n = relative.size();
+        LineStartIndex out = index.ExtractIndex(at, n, pos, -inserted);
+        EXPECT_EQ(out.Flat(), relative);
+        std::vector<int64_t> kept(model.begin(), model.begin() + long(at));
+        for (size_t i = at + n; i < model.size(); ++i) kept.push_back(model[i] - inserted);
+        model = kept;
+        ASSERT_EQ(index.Flat(), model) << block << " step " << step;
+      }
       // An ordinary one-unit edit on top.
       const int64_t p2 = int64_t(rng() % uint64_t(model.back() + 1));
       const size_t after = size_t(std::upper_bound(model.begin(), model.end(), p2) - model.begin());

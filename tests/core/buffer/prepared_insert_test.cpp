@@ -114,10 +114,14 @@ TEST(PreparedInsert, AgreesWithAnOrdinaryInsertAndIsOneUndoStep) {
     ASSERT_EQ(Undo(prepared), 1);
     EXPECT_EQ(prepared.undoList.size(), steps - 1);
     EXPECT_TRUE(Consistent(prepared, before));
-    ASSERT_EQ(Redo(prepared), 1);
-    EXPECT_TRUE(Consistent(prepared, after));
-    ASSERT_EQ(Undo(prepared), 1);
-    EXPECT_TRUE(Consistent(prepared, before));
+    // Redo takes back the line starts the undo kept; a second round trip keeps agreeing.
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_EQ(Redo(prepared), 1);
+      EXPECT_TRUE(Consistent(prepared, after));
+      ASSERT_EQ(Undo(prepared), 1);
+      EXPECT_TRUE(Consistent(prepared, before));
+      ASSERT_TRUE(prepared.redoList.back().redoLineStarts || prepared.redoList.back().kind == kUndoGroup);
+    }
   }
 }
 
