@@ -66,11 +66,9 @@ class Input {
     if (const char* named = spec.variable ? std::getenv(spec.variable) : nullptr; path_.empty() && named && *named)
       path_ = named;
     if (path_.empty()) {
-      const char* tmp = std::getenv("TMPDIR");
-      std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + spec.folderPrefix + "-XXXXXX";
-      if (!mkdtemp(dir.data())) return;
-      folder_ = dir;
-      path_ = *spec.generatedName ? dir + "/" + spec.generatedName : dir;
+      folder_ = MakeTempFolder(spec.folderPrefix);
+      if (folder_.empty()) return;
+      path_ = *spec.generatedName ? folder_ + "/" + spec.generatedName : folder_;
     }
     struct stat st {};
     if (!folder_.empty() || (spec.generateMissing && stat(path_.c_str(), &st) != 0)) spec.generate(path_);

@@ -1,11 +1,12 @@
-// Small helpers the benchmarks share: a wall clock in milliseconds and a file's size (the mains
-// and generated inputs are in bench_main.h).
+// Small helpers the benchmarks share: a wall clock in milliseconds, a file's size and a new
+// temporary folder (the mains and generated inputs are in bench_main.h).
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 
@@ -18,4 +19,12 @@ inline double NowMs() {
 inline int64_t FileSize(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 ? int64_t(info.st_size) : 0;
+}
+
+// A new folder "<prefix>-XXXXXX" under $TMPDIR (else /tmp); "" when none could be made. The
+// caller removes it.
+inline std::string MakeTempFolder(const std::string& prefix) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
+  return mkdtemp(dir.data()) ? dir : std::string();
 }

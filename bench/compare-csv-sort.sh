@@ -7,6 +7,7 @@
 # numeric sorts wrote must be identical, line for line, to GNU sort's -k2,2n output; a difference
 # fails the script.
 set -euo pipefail
+. "$(dirname "$0")/tool-timing.sh"
 build=$1
 split_bytes=${2:-1073741824}
 sort_rows=${3:-10000000}
@@ -20,21 +21,13 @@ mkdir "$tmp/sorted"
 QUORVEX_BENCH_CSV_DIR="$tmp" QUORVEX_BENCH_SORTED_DIR="$tmp/sorted" "$bench" --benchmark_repetitions=3 \
   --benchmark_out="$tmp/ours.json" --benchmark_out_format=json > /dev/null
 
-best() {  # best <command...>: the best wall time of three runs, output discarded
-  local TIMEFORMAT=%R t b=
-  for _ in 1 2 3; do
-    t=$({ time "$@" > /dev/null; } 2>&1)
-    if [ -z "$b" ] || awk -v a="$t" -v b="$b" 'BEGIN { exit !(a < b) }'; then b=$t; fi
-  done
-  echo "$b"
-}
-gnu_text=$(best env LC_ALL=C sort -s -t, -k2,2 "$tmp/text.csv")
-gnu_number=$(best env LC_ALL=C sort -s -t, -k2,2n "$tmp/number.csv")
-gnu_int64=$(best env LC_ALL=C sort -s -t, -k2,2n "$tmp/int64.csv")
+gnu_text=$(best_of_3 env LC_ALL=C sort -s -t, -k2,2 "$tmp/text.csv")
+gnu_number=$(best_of_3 env LC_ALL=C sort -s -t, -k2,2n "$tmp/number.csv")
+gnu_int64=$(best_of_3 env LC_ALL=C sort -s -t, -k2,2n "$tmp/int64.csv")
 # For scale: our kernels run on one thread, GNU sort on up to eight.
-gnu_text1=$(best env LC_ALL=C sort --parallel=1 -s -t, -k2,2 "$tmp/text.csv")
-gnu_number1=$(best env LC_ALL=C sort --parallel=1 -s -t, -k2,2n "$tmp/number.csv")
-gnu_int641=$(best env LC_ALL=C sort --parallel=1 -s -t, -k2,2n "$tmp/int64.csv")
+gnu_text1=$(best_of_3 env LC_ALL=C sort --parallel=1 -s -t, -k2,2 "$tmp/text.csv")
+gnu_number1=$(best_of_3 env LC_ALL=C sort --parallel=1 -s -t, -k2,2n "$tmp/number.csv")
+gnu_int641=$(best_of_3 env LC_ALL=C sort --parallel=1 -s -t, -k2,2n "$tmp/int64.csv")
 
 same=0
 for f in number int64; do

@@ -4,6 +4,7 @@
 # first screen of style runs of a 1 GiB log beside a 10 MB one. The files are made in a
 # temporary folder that is removed at the end.
 set -euo pipefail
+. "$(dirname "$0")/tool-timing.sh"
 build=$1
 bench="$build/bench/bench_highlight"
 [ -x "$bench" ] || { echo "compare-highlight-wc: $bench is not built."; exit 1; }
@@ -36,14 +37,7 @@ cat "$py" > /dev/null
 "$bench" --file="$py" --big="$log" --benchmark_filter='BM_HighlightPass|BM_FirstScreenRuns' \
   --benchmark_repetitions=3 --benchmark_out="$tmp/ours.json" --benchmark_out_format=json > "$tmp/bench.log" 2>&1
 
-best_wc=""
-for _ in 1 2 3; do
-  start=$(date +%s.%N)
-  wc -l "$py" > /dev/null
-  end=$(date +%s.%N)
-  took=$(echo "$end - $start" | bc -l)
-  if [ -z "$best_wc" ] || [ "$(echo "$took < $best_wc" | bc -l)" = 1 ]; then best_wc=$took; fi
-done
+best_wc=$(best_of_3 wc -l "$py")
 python3 - "$tmp/ours.json" "$best_wc" "$(stat -c %s "$py")" <<'PY'
 import json, sys
 runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("run_type") == "iteration"]

@@ -5,6 +5,7 @@
 # [bytes] (default 500 MB) with make-big-log.sh in a temporary folder removed at the end, unless
 # [file] names one.
 set -euo pipefail
+. "$(dirname "$0")/tool-timing.sh"
 build=$1
 bytes=${2:-524288000}
 bench="$build/bench/bench_timesliced_open"
@@ -19,14 +20,7 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 "$bench" --file="$log" --benchmark_repetitions=3 --benchmark_out="$tmp/ours.json" --benchmark_out_format=json \
   > "$tmp/bench.log" 2>&1 || { cat "$tmp/bench.log"; exit 1; }
 
-best_wc=""
-for _ in 1 2 3; do
-  start=$(date +%s.%N)
-  wc -l "$log" > /dev/null
-  end=$(date +%s.%N)
-  took=$(echo "$end - $start" | bc -l)
-  if [ -z "$best_wc" ] || [ "$(echo "$took < $best_wc" | bc -l)" = 1 ]; then best_wc=$took; fi
-done
+best_wc=$(best_of_3 wc -l "$log")
 python3 - "$tmp/ours.json" "$best_wc" "$size" <<'PY'
 import json, sys
 runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("run_type") == "iteration"]

@@ -4,6 +4,7 @@
 # of one edit (insert, row counts, the caret's row). The text is made in a temporary folder that
 # is removed at the end.
 set -euo pipefail
+. "$(dirname "$0")/tool-timing.sh"
 build=$1
 bench="$build/bench/bench_view_rows"
 [ -x "$bench" ] || { echo "compare-wrap-fold: $bench is not built."; exit 1; }
@@ -25,14 +26,8 @@ cat "$text" > /dev/null
 "$bench" --file="$text" --benchmark_repetitions=3 --benchmark_out="$tmp/ours.json" \
   --benchmark_out_format=json > "$tmp/bench.log" 2>&1
 
-best=""
-for _ in 1 2 3; do
-  start=$(date +%s.%N)
-  rows=$(fold -s -w 120 "$text" | wc -l)
-  end=$(date +%s.%N)
-  took=$(echo "$end - $start" | bc -l)
-  if [ -z "$best" ] || [ "$(echo "$took < $best" | bc -l)" = 1 ]; then best=$took; fi
-done
+best=$(best_of_3 sh -c 'fold -s -w 120 "$1" | wc -l' fold "$text")
+rows=$(fold -s -w 120 "$text" | wc -l)
 python3 - "$tmp/ours.json" "$best" "$rows" <<'PY'
 import json, sys
 runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("run_type") == "iteration"]

@@ -12,6 +12,8 @@
 //       of /dev/null, so that a script can compare them with another tool's.
 // bench/compare-csv-sort.sh runs it on 1 GB and 10,000,000 rows beside `LC_ALL=C sort`.
 #include <benchmark/benchmark.h>
+
+#include "bench_timing.h"
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -348,12 +350,8 @@ int main(int argc, char** argv) {
   if (const char* dir = std::getenv("QUORVEX_BENCH_CSV_DIR"); dir && *dir) {
     gDir = dir;
   } else {
-    const char* base = std::getenv("TMPDIR");
-    std::string templ = std::string(base && *base ? base : "/tmp") + "/quorvex-bench-csv-XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    if (!::mkdtemp(buf.data())) return 1;
-    madeDir = buf.data();
+    madeDir = MakeTempFolder("quorvex-bench-csv");
+    if (madeDir.empty()) return 1;
     gDir = madeDir;
     if (!Generate(gDir, 64 << 20, 1000000)) return 1;
   }

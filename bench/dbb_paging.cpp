@@ -15,6 +15,8 @@
 // sort (keyset paging keeps it near 1) and ours/shell per page. The constructor's count and
 // the sorts' counts are printed too.
 #include <benchmark/benchmark.h>
+
+#include "bench_timing.h"
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -44,10 +46,6 @@ const char* const kSort[] = {"rowid", "k ascending", "k descending"};
 std::string g_db, g_sqlOut;
 sqlite3* g_conn = nullptr;
 Dbb::DbbTableSource* g_sources[3] = {};
-
-double NowMs() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // Processor time, so that a busy machine's other work does not count: this process's, and that
 // of the child processes waited for so far.
@@ -173,9 +171,8 @@ int main(int argc, char** argv) {
       args.push_back(argv[i]);
     }
   }
-  const char* tmp = std::getenv("TMPDIR");
-  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvex-dbb-paging-XXXXXX";
-  if (!mkdtemp(dir.data())) return 1;
+  const std::string dir = MakeTempFolder("quorvex-dbb-paging");
+  if (dir.empty()) return 1;
   const bool made = g_db.empty();
   if (made) {
     g_db = dir + "/paging.sqlite";

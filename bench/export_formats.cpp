@@ -5,6 +5,8 @@
 // best of 3 each, and the ratio is printed: a workbook is an XML text several times the size
 // of the CSV, deflated.
 #include <benchmark/benchmark.h>
+
+#include "bench_timing.h"
 #include <unistd.h>
 
 #include <chrono>
@@ -142,12 +144,8 @@ BENCHMARK(BM_CsvSanitized)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* base = std::getenv("TMPDIR");
-  std::string templ = std::string(base && *base ? base : "/tmp") + "/quorvex-bench-export-XXXXXX";
-  std::vector<char> buf(templ.begin(), templ.end());
-  buf.push_back('\0');
-  if (!::mkdtemp(buf.data())) return 1;
-  gDir = buf.data();
+  gDir = MakeTempFolder("quorvex-bench-export");
+  if (gDir.empty()) return 1;
   int rc = 1;
   if (MakeSource(gDir + "/source.csv")) {
     benchmark::Initialize(&argc, argv);

@@ -12,6 +12,8 @@
 // be on the file system to measure; everything made there is removed at the end.
 #include <benchmark/benchmark.h>
 
+#include "bench_timing.h"
+
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -229,13 +231,11 @@ BENCHMARK(BM_FmCopyTreeJournaled5000)->Iterations(1)->UseManualTime()->Unit(benc
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* tmp = std::getenv("TMPDIR");
   std::string work = Flag(argc, argv, "--work", "");
   bool madeWork = false;
   if (work.empty()) {
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvex-bench-fm-XXXXXX";
-    if (!mkdtemp(templ.data())) return 1;
-    work = templ;
+    work = MakeTempFolder("quorvex-bench-fm");
+    if (work.empty()) return 1;
     madeWork = true;
   }
   gWork = work + "/runs";

@@ -40,11 +40,7 @@ namespace {
 std::string g_file, g_big, g_small, g_generated;
 
 std::string GeneratedFolder() {
-  if (g_generated.empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvex-highlight-XXXXXX";
-    if (mkdtemp(dir.data())) g_generated = dir;
-  }
+  if (g_generated.empty()) g_generated = MakeTempFolder("quorvex-highlight");
   return g_generated;
 }
 

@@ -11,6 +11,8 @@
 //   bench_line_diff --hunks A B     the hunk rows as the results panel lists them
 #include <benchmark/benchmark.h>
 
+#include "bench_timing.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,11 +34,6 @@
 namespace {
 
 std::string g_a, g_b;
-
-double NowMs() {
-  using namespace std::chrono;
-  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
 
 // One run of the worker as the editor starts it; answers the hunks found (-1 on failure).
 int64_t RunWorker() {
@@ -152,12 +149,8 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--file2=", 8) == 0) g_b = argv[i] + 8;
   }
   if (g_a.empty() || g_b.empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvex-line-diff-XXXXXX";
-    std::vector<char> buf(dir.begin(), dir.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) return 1;
-    generated = buf.data();
+    generated = MakeTempFolder("quorvex-line-diff");
+    if (generated.empty()) return 1;
     const std::string make = "bash '" QUORVEX_SOURCE_DIR "/bench/make-big-log.sh' 268435456 '" + generated + "' > /dev/null";
     if (std::system(make.c_str()) != 0) return 1;
     g_a = generated + "/big-268435456.log";

@@ -12,6 +12,8 @@
 // Outputs go to a temp folder beside nothing of the user's and are removed afterwards.
 #include <benchmark/benchmark.h>
 
+#include "bench_timing.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -186,9 +188,8 @@ void PrintRatio(const char* name, Tool ours, Tool theirs) {
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strncmp(argv[i], "--file=", 7) == 0) g_file = argv[i] + 7;
-  const char* tmp = std::getenv("TMPDIR");
-  g_work = (tmp && *tmp ? std::string(tmp) : std::string("/tmp")) + "/quorvex-stream-tools-XXXXXX";
-  if (!mkdtemp(g_work.data())) {
+  g_work = MakeTempFolder("quorvex-stream-tools");
+  if (g_work.empty()) {
     std::perror("bench_stream_tools: no temp folder");
     return 1;
   }

@@ -9,6 +9,8 @@
 // beside it.
 #include <benchmark/benchmark.h>
 
+#include "bench_timing.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,9 +33,8 @@ TabContext g_tab;
 
 // About `bytes` of prose: lines of 1 to 40 words, so some lines wrap and most do not.
 std::string MakeProse(int64_t bytes) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvex-view-rows-XXXXXX";
-  if (!mkdtemp(dir.data())) return {};
+  const std::string dir = MakeTempFolder("quorvex-view-rows");
+  if (dir.empty()) return {};
   g_generated = dir;
   const std::string path = dir + "/prose.txt";
   std::ofstream out(path, std::ios::binary);
