@@ -102,9 +102,10 @@ struct Filter {
     return sink.Append(line, size_t(length)) && sink.Append("\r\n", 2);
   }
 
-  bool Matches(const char* line, int64_t length) {
+  // 1 the line matches, 0 it does not, -1 the match stopped (limit; reason in RegexLastError()).
+  int Matches(const char* line, int64_t length) {
     if (column < 0 && !literal.empty())
-      return memmem(line, size_t(length), literal.data(), literal.size()) != nullptr;
+      return memmem(line, size_t(length), literal.data(), literal.size()) != nullptr ? 1 : 0;
     subject.clear();
     if (column < 0) {
       AppendUtf8AsUtf16(subject, std::string_view(line, size_t(length)));
@@ -113,10 +114,11 @@ struct Filter {
       CsvSplitLine(decoded, delimiter, fields);
       if (size_t(column) < fields.size()) subject = fields[size_t(column)];
     }
-    return RegexMatchRange(regex, subject, 0, nullptr, nullptr) == 1;
+    return RegexMatchRange(regex, subject, 0, nullptr, nullptr);
   }
 
-  // The line by line road. -1 a streamed line was too long (its number is rowsIn + 1).
+  // The line by line road. -1 a streamed line was too long (its number is rowsIn + 1); -2 the match
+  // stopped on line rowsIn (a line taken as unmatched would be dropped or, inverted, kept wrongly).
   int ByLines() {
     const char* line = nullptr;
     int64_t length = 0;
@@ -125,7 +127,9 @@ struct Filter {
       if (got == 0) break;
       if (got < 0) return -1;
       counts.rowsIn += 1;
-      if (Matches(line, length) != (options.Invert != 0)) Keep(line, length);
+      const int matched = Matches(line, length);
+      if (matched < 0) return -2;
+      if ((matched == 1) != (options.Invert != 0)) Keep(line, length);
     }
     return 1;
   }
@@ -277,7 +281,10 @@ int CliCommandFilter(CliOptions& options) {
   closeInput();
 
   if (!read) failure = "Failed to read input file: " + input;
-  if (result < 0) failure = "Line " + std::to_string(counts.rowsIn + 1) + " of " + input + " is longer than 256 MiB.";
+  if (result == -1) failure = "Line " + std::to_string(counts.rowsIn + 1) + " of " + input + " is longer than 256 MiB.";
+  if (result == -2)
+    failure = "The pattern could not be matched on line " + std::to_string(counts.rowsIn) + " of " + input + ": " +
+              Utf16ToUtf8(RegexLastError()) + ".";
   if (!failure.empty()) {
     CliOutputAbort(file);
     return CliReportError(options, kWord, failureCode, failure);

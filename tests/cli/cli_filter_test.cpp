@@ -120,6 +120,19 @@ TEST_F(FilterCommand, OutputIsTheInputAndWriteFailuresLeaveTheOldFile) {
   EXPECT_EQ(ReadFile(out), "old");
 }
 
+TEST_F(FilterCommand, AMatchThatHitsItsLimitStopsTheRunInsteadOfCountingAsNoMatch) {
+  // Inverted, a line taken as unmatched would be kept: the run stops and the old output stays.
+  const std::string input = dir_ + "/runaway.log";
+  WriteFile(input, "fine\n" + std::string(40, 'a') + "b\nlast\n");
+  const std::string out = dir_ + "/old.csv";
+  WriteFile(out, "old");
+  CliOutputCapture c;
+  EXPECT_EQ(Run({"(a+)+$", "--invert", "--in", input, "--out", out}), 1);
+  EXPECT_EQ(c.lines.rfind("Error: The pattern could not be matched on line 2 of " + input + ": ", 0), 0u) << c.lines;
+  EXPECT_NE(c.lines.find("limit"), std::string::npos) << c.lines;
+  EXPECT_EQ(ReadFile(out), "old");
+}
+
 TEST_F(FilterCommand, BytesComeThroughAsRead) {
   // A CP1252 byte, a 1 MiB line, LF and CR LF endings and a last line without a line feed.
   const std::string longLine = "ERROR " + std::string(1 << 20, 'x');
