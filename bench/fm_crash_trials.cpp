@@ -26,6 +26,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "journaled_operation.h"
+
 #include "core/document/worker_events.h"
 #include "filemanager/ops/fm_journal.h"
 #include "filemanager/ops/fm_journal_file.h"
@@ -105,21 +107,7 @@ void Scan(const std::string& root, std::map<std::string, uint64_t>& files, std::
 
 // The child: one journaled operation, waited for as the window would.
 [[noreturn]] void RunChild(int64_t kind, const std::string& src, const std::string& dstDir) {
-  FmOperation op;
-  op.Kind = kind;
-  op.SrcPaths = {src};
-  op.DstDir = dstDir;
-  op.Policy = kFmKeep;
-  if (BeginFmJournal(&op).empty()) _exit(3);
-  for (;;) {
-    WorkerEvent e;
-    if (!TakeHeadlessWorkerEvent(e)) {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-      continue;
-    }
-    if (e.id == Event_FmProgress) FmJournalGetProgress(nullptr);
-    if (e.id == Event_FmDone) _exit(0);
-  }
+  _exit(RunJournaledOperation(kind, src, dstDir) ? 0 : 3);
 }
 
 }  // namespace

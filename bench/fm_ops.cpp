@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_timing.h"
+#include "journaled_operation.h"
 
 #include <chrono>
 #include <functional>
@@ -171,26 +172,11 @@ void BM_FmCopyTree(benchmark::State& state) {
 
 // The same copy through the journal and its worker, until Event_FmDone, as the window runs it.
 bool JournaledCopy(const std::string& source, const std::string& into) {
-  FmOperation op;
-  op.Kind = kFmCopy;
-  op.SrcPaths = {source};
-  op.DstDir = into;
-  op.Policy = kFmKeep;
-  if (BeginFmJournal(&op).empty()) return false;
-  for (;;) {
-    WorkerEvent e;
-    if (!TakeHeadlessWorkerEvent(e)) {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-      continue;
-    }
-    if (e.id == Event_FmProgress) FmJournalGetProgress(nullptr);
-    if (e.id == Event_FmDone) {
-      FmResult r;
-      FmJournalGetResult(&r);
-      FmWaitOperationThread(60000);
-      return r.Status == kFmDone;
-    }
-  }
+  if (!RunJournaledOperation(kFmCopy, source, into)) return false;
+  FmResult r;
+  FmJournalGetResult(&r);
+  FmWaitOperationThread(60000);
+  return r.Status == kFmDone;
 }
 
 void Journaled(benchmark::State& state, const std::string& tree, int64_t files) {

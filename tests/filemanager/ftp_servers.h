@@ -108,16 +108,39 @@ inline bool MakeCertificate(const std::string& dir, std::string& pin) {
   return true;
 }
 
-// vsftpd serving `root`: an anonymous server whose "pub" folder takes uploads. One instance
-// speaks plain FTP and explicit FTPS, another implicit FTPS.
-struct Vsftpd {
+// What both servers are: a process group listening on a port, with a private folder, and why it
+// could not start.
+struct ServerProcess {
   pid_t pid = -1;
   int port = 0;
-  std::string dir;   // private folder: configuration, log, certificate
+  std::string dir;
+  std::string why;
+
+  bool Fail(const std::string& reason) {
+    why = reason;
+    return false;
+  }
+  // Starts the command (its standard error into dir/stderr.txt) and waits until it accepts on
+  // the port; `name` says which server did not start.
+  bool Launch(const std::vector<std::string>& args, const std::string& name) {
+    pid = Spawn(args, dir + "/stderr.txt");
+    if (!WaitUntilAccepting(pid, port)) {
+      const std::string err = ReadText(dir + "/stderr.txt");
+      StopGroup(pid);
+      return Fail(name + " did not start: " + err);
+    }
+    return true;
+  }
+  ~ServerProcess() { StopGroup(pid); }
+};
+
+// vsftpd serving `root`: an anonymous server whose "pub" folder takes uploads. One instance
+// speaks plain FTP and explicit FTPS, another implicit FTPS. Its folder holds the configuration,
+// the log and the certificate.
+struct Vsftpd : ServerProcess {
   std::string root;  // what the server shows as "/"
   std::string pub;   // root + "/pub", writable by the server
   std::string pin;
-  std::string why;   // why it could not start
 
   // `base` must be a folder the server may enter (every folder above it searchable by others).
   bool Start(bool implicitTls, const std::string& base) {
@@ -149,17 +172,7 @@ struct Vsftpd {
          << (implicitTls ? "implicit_ssl=YES\n" : "") << "vsftpd_log_file=" << dir << "/vsftpd.log\n"
          << "log_ftp_protocol=YES\nxferlog_enable=YES\n";
     conf.close();
-    pid = Spawn({"vsftpd", dir + "/vsftpd.conf"}, dir + "/stderr.txt");
-    if (!WaitUntilAccepting(pid, port)) {
-      const std::string err = ReadText(dir + "/stderr.txt");
-      StopGroup(pid);
-      return Fail("vsftpd did not start: " + err);
-    }
-    return true;
-  }
-  bool Fail(const std::string& reason) {
-    why = reason;
-    return false;
+    return Launch({"vsftpd", dir + "/vsftpd.conf"}, "vsftpd");
   }
   // The commands the server received ("FTP command: ..." lines of its log), in order.
   std::vector<std::string> Commands() const {
@@ -176,14 +189,11 @@ struct Vsftpd {
     }
     return out;
   }
-  ~Vsftpd() { StopGroup(pid); }
 };
 
 // The scripted peer (tests/filemanager/fixtures/ftp_peer.py) serving `root`.
-struct ScriptedPeer {
-  pid_t pid = -1;
-  int port = 0;
-  std::string dir, root, why;
+struct ScriptedPeer : ServerProcess {
+  std::string root;
 
   bool Start(const std::string& options, const std::string& base) {
     static int counter = 0;
@@ -197,17 +207,7 @@ struct ScriptedPeer {
                                      "--port", std::to_string(port), "--root", root, "--log", dir + "/commands.log"};
     std::istringstream extra(options);
     for (std::string word; extra >> word;) args.push_back(word);
-    pid = Spawn(args, dir + "/stderr.txt");
-    if (!WaitUntilAccepting(pid, port)) {
-      const std::string err = ReadText(dir + "/stderr.txt");
-      StopGroup(pid);
-      return Fail("the scripted peer did not start: " + err);
-    }
-    return true;
-  }
-  bool Fail(const std::string& reason) {
-    why = reason;
-    return false;
+    return Launch(args, "the scripted peer");
   }
   std::vector<std::string> Commands() const {
     std::vector<std::string> out;
@@ -215,7 +215,6 @@ struct ScriptedPeer {
     for (std::string line; std::getline(log, line);) out.push_back(line);
     return out;
   }
-  ~ScriptedPeer() { StopGroup(pid); }
 };
 
 }  // namespace FtpTestServers
