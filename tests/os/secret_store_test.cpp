@@ -15,29 +15,15 @@
 #include <unistd.h>
 
 #include "platform/os/folders.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using QuorvexTest::FilesContaining;
+using QuorvexTest::ReadBytes;
 using namespace Platform_Secrets;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Every regular file under the folder that holds the text.
-std::vector<std::string> FilesContaining(const std::string& folder, const std::string& text) {
-  std::vector<std::string> hits;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec))
-    if (it->is_regular_file() && ReadFile(it->path()).find(text) != std::string::npos) hits.push_back(it->path());
-  return hits;
-}
 
 // A fresh data folder and no session bus, restored afterwards.
 class SecretKeyFile : public ::testing::Test {
@@ -104,13 +90,13 @@ TEST_F(SecretKeyFile, AnotherKeyFileOpensNothing) {
 TEST_F(SecretKeyFile, RefusesAKeyFileThatIsALinkOrNotPrivate) {
   const std::string stored = ProtectSecret("sk-test-41");
   ASSERT_FALSE(stored.empty());
-  const std::string key = ReadFile(KeyPath());
+  const std::string key = ReadBytes(KeyPath());
 
   // Readable by others: refused, never repaired or replaced.
   chmod(KeyPath().c_str(), 0644);
   EXPECT_EQ(UnprotectSecret(stored), "");
   EXPECT_EQ(ProtectSecret("x"), "");
-  EXPECT_EQ(ReadFile(KeyPath()), key);
+  EXPECT_EQ(ReadBytes(KeyPath()), key);
   chmod(KeyPath().c_str(), 0600);
   EXPECT_EQ(UnprotectSecret(stored), "sk-test-41");
 

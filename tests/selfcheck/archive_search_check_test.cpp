@@ -30,15 +30,6 @@ namespace T = ArchiveCheckTexts;
 
 std::string Temp(const std::string& name) { return QuorvexTest::TempDir() + "/" + name; }
 
-int LeftoverTempFiles() {
-  int n = 0;
-  if (DIR* d = opendir(Platform_Folders::EnsurePrivateTempDir().c_str())) {
-    while (dirent* e = readdir(d)) n += std::string(e->d_name).rfind("qv_archive_decomp_", 0) == 0;
-    closedir(d);
-  }
-  return n;
-}
-
 TEST(ArchiveCheckFixtures, TextsHaveTheirFixedSizesAndTokens) {
   struct Case {
     const char* name;
@@ -132,7 +123,7 @@ class ArchiveCheckRun : public ::testing::Test {
     Document_Core::G_DocumentHooks = {};
     RegisterCompressedFileOpener();
     G_ArchiveCheckEditorSlots = {};
-    baseline_ = LeftoverTempFiles();
+    baseline_ = QuorvexTest::DecompressionTempsLeft();
   }
   void TearDown() override {
     unsetenv("QUORVEX_DEVROOT");
@@ -145,7 +136,7 @@ class ArchiveCheckRun : public ::testing::Test {
     *passed = RunArchiveSearchTestsCli(&details);
     struct stat st {};
     EXPECT_NE(stat((root_ + "/scratch/test_archive_suite").c_str(), &st), 0) << "the working folder stayed";
-    EXPECT_EQ(LeftoverTempFiles(), baseline_) << "a decompressed copy was left behind";
+    EXPECT_EQ(QuorvexTest::DecompressionTempsLeft(), baseline_) << "a decompressed copy was left behind";
     EXPECT_TRUE(G_SessionList.empty()) << "a case left a session behind";
     EXPECT_EQ(G_ActiveTab, nullptr);
     return details;

@@ -25,35 +25,19 @@
 #include "shell/settings_notice.h"
 #include "shell/settings_secret.h"
 #include "shell/settings_slots.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using QuorvexTest::FilesContaining;
+using QuorvexTest::ReadBytes;
+using QuorvexTest::WriteBytes;
 using Document_Core::G_ConfigDirty;
 using Document_Core::G_RecentFilesText;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-OrderedJson ReadJson(const std::string& path) { return OrderedJson::parse(ReadFile(path)); }
-
-std::vector<std::string> FilesContaining(const std::string& folder, const std::string& text) {
-  std::vector<std::string> hits;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec))
-    if (it->is_regular_file() && ReadFile(it->path()).find(text) != std::string::npos) hits.push_back(it->path());
-  return hits;
-}
+OrderedJson ReadJson(const std::string& path) { return OrderedJson::parse(ReadBytes(path)); }
 
 // Every test gets its own user folders, an empty program folder and no session bus, and leaves
 // the settings state as it found it.
@@ -102,7 +86,7 @@ class SettingsFile : public ::testing::Test {
   std::string UserFile() const { return ConfigFolder() + "/settings.json"; }
   void WriteUserFile(const std::string& bytes) {
     fs::create_directories(ConfigFolder());
-    WriteFile(UserFile(), bytes);
+    WriteBytes(UserFile(), bytes);
   }
 
   std::string root_;
@@ -149,7 +133,7 @@ TEST_F(SettingsFile, LoadSaveLoadIsIdenticalAndSavingAgainWritesTheSameBytes) {
   G_SqlHistory = {u"SELECT 1", u"SELECT \"x\" FROM t"};
   G_SqlSavedQueries = {{u"all", u"SELECT * FROM t"}};
   ASSERT_EQ(SaveConfigState(), 1);
-  const std::string first = ReadFile(UserFile());
+  const std::string first = ReadBytes(UserFile());
   const ConfigState before = AppConfig;
 
   ASSERT_EQ(LoadConfigState(), 1);
@@ -167,7 +151,7 @@ TEST_F(SettingsFile, LoadSaveLoadIsIdenticalAndSavingAgainWritesTheSameBytes) {
   EXPECT_EQ(G_SqlSavedQueries[0].query, u"SELECT * FROM t");
 
   ASSERT_EQ(SaveConfigState(), 1);
-  EXPECT_EQ(ReadFile(UserFile()), first);
+  EXPECT_EQ(ReadBytes(UserFile()), first);
   struct stat a {}, b {};
   ASSERT_EQ(stat(UserFile().c_str(), &a), 0);
   ASSERT_EQ(SaveConfigState(), 1);
@@ -250,7 +234,7 @@ TEST_F(SettingsFile, MembersOfOthersSurviveASaveInTheirPlaces) {
   // Another process rewrites its member after our load.
   OrderedJson other = ReadJson(UserFile());
   other["ftp_profiles"] = OrderedJson::array({{{"id", "b"}, {"host", "example.org"}}});
-  WriteFile(UserFile(), other.dump(2));
+  WriteBytes(UserFile(), other.dump(2));
 
   AppConfig.Editor.TabSize = 8;
   ASSERT_EQ(SaveConfigState(), 1);
@@ -280,7 +264,7 @@ TEST_F(SettingsFile, ABrokenFileIsKeptByteForByteAndTheUserIsToldOnce) {
   EXPECT_EQ(bad.st_mode & 0777, 0600u) << "the copy keeps the file's own mode";
   EXPECT_EQ(G_ConfigDirty, 1);
   EXPECT_EQ(AppConfig.Theme.Name, u"Default Dark");
-  EXPECT_EQ(ReadFile(UserFile() + ".bad"), broken);
+  EXPECT_EQ(ReadBytes(UserFile() + ".bad"), broken);
   ASSERT_EQ(PendingSettingsNotices().size(), 1u);
   EXPECT_EQ(PendingSettingsNotices()[0], u"settings.json could not be read (it is not valid JSON at line 1, column 3); "
                                          u"it was kept as settings.json.bad and the defaults are used.");
@@ -296,9 +280,9 @@ TEST_F(SettingsFile, ABrokenFileIsKeptByteForByteAndTheUserIsToldOnce) {
     WriteUserFile(bytes);
     EXPECT_EQ(LoadConfigState(), 0);
   }
-  EXPECT_EQ(ReadFile(UserFile() + ".bad.1"), "[1, 2]");
-  EXPECT_EQ(ReadFile(UserFile() + ".bad.2"), "");
-  EXPECT_EQ(ReadFile(UserFile() + ".bad"), broken);
+  EXPECT_EQ(ReadBytes(UserFile() + ".bad.1"), "[1, 2]");
+  EXPECT_EQ(ReadBytes(UserFile() + ".bad.2"), "");
+  EXPECT_EQ(ReadBytes(UserFile() + ".bad"), broken);
 }
 
 TEST_F(SettingsFile, DeepNestingAndBadBytesAreReadWithoutHarm) {
@@ -329,7 +313,7 @@ TEST_F(SettingsFile, AFileAbove16MiBIsNotReadButKeptAside) {
 
 TEST_F(SettingsFile, AFailedSaveLeavesTheOldFileAndTheDirtyFlag) {
   WriteUserFile(R"({"ConfigVersion": 9, "font_size": 11})");
-  const std::string old = ReadFile(UserFile());
+  const std::string old = ReadBytes(UserFile());
   ASSERT_EQ(LoadConfigState(), 1);
   AppConfig.font_size = 20;
   G_ConfigDirty = 1;
@@ -341,7 +325,7 @@ TEST_F(SettingsFile, AFailedSaveLeavesTheOldFileAndTheDirtyFlag) {
   }
   EXPECT_EQ(SaveConfigState(), 0);
   EXPECT_EQ(G_ConfigDirty, 1);
-  EXPECT_EQ(ReadFile(UserFile()), old);
+  EXPECT_EQ(ReadBytes(UserFile()), old);
   for (const auto& entry : fs::directory_iterator(ConfigFolder()))
     EXPECT_EQ(entry.path().filename(), "settings.json") << "a temp file was left behind";
   Platform_Files::ClearFileFaultForTest();
@@ -353,7 +337,7 @@ TEST_F(SettingsFile, AFailedSaveLeavesTheOldFileAndTheDirtyFlag) {
 TEST_F(SettingsFile, ThePortableFileBesideTheProgramWinsForTheWholeRun) {
   WriteUserFile(R"({"ConfigVersion": 9, "font_size": 11})");
   const std::string portable = root_ + "/program/settings.json";
-  WriteFile(portable, R"({"ConfigVersion": 9, "font_size": 14})");
+  WriteBytes(portable, R"({"ConfigVersion": 9, "font_size": 14})");
   EXPECT_EQ(PortableSettingsPath(), portable);
   ASSERT_EQ(LoadConfigState(), 1);
   EXPECT_EQ(G_SettingsPath, portable);

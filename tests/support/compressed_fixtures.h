@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/os/folders.h"
+#include "tests/support/file_bytes.h"
+
 namespace QuorvexTest {
 
 std::string GzipBytes(const std::string& data);
@@ -28,7 +31,9 @@ enum class ZipDamage { UnknownMethod, Encrypted, BrokenData, HeaderMismatch, Bro
 // Damages the entry `index` (in stored order) of a zip made by ZipBytes.
 void DamageZipEntry(std::string& zip, size_t index, ZipDamage damage);
 
-void WriteBytes(const std::string& path, const std::string& bytes);
-std::string ReadBytes(const std::string& path);
+// The decompression temp files ("qv_archive_decomp_*") left in the private temp folder.
+inline int DecompressionTempsLeft() {
+  return EntriesStartingWith(Platform_Folders::EnsurePrivateTempDir(), "qv_archive_decomp_");
+}
 
 }  // namespace QuorvexTest

@@ -24,16 +24,6 @@ std::string Fixture(const std::string& name, const std::string& bytes) {
   return Temp(name);
 }
 
-// Files named qv_archive_decomp_* left in the private temp folder.
-int LeftoverTempFiles() {
-  int n = 0;
-  if (DIR* d = opendir(Platform_Folders::EnsurePrivateTempDir().c_str())) {
-    while (dirent* e = readdir(d)) n += std::string(e->d_name).rfind("qv_archive_decomp_", 0) == 0;
-    closedir(d);
-  }
-  return n;
-}
-
 std::string RandomBytes(size_t n, unsigned seed) {
   std::mt19937 rng(seed);
   std::string s(n, '\0');
@@ -159,7 +149,7 @@ TEST_P(Decompress, GivesTheExactBytesAndLeavesNothingOnFailure) {
   EXPECT_EQ(DecompressToTempFile(Fixture(std::string("cut.") + f.name, full.substr(0, full.size() / 2)), 0, &temp,
                                  nullptr, nullptr, nullptr),
             DecompressStatus_Corrupt);
-  EXPECT_EQ(LeftoverTempFiles(), 0);
+  EXPECT_EQ(QuorvexTest::DecompressionTempsLeft(), 0);
 
   // Extraction to memory honours the limit exactly.
   std::string bytes;
@@ -206,7 +196,7 @@ TEST(Decompress, RefusesWhatIsNotASingleStream) {
             DecompressStatus_Ok);
   EXPECT_EQ(QuorvexTest::ReadBytes(temp), "not compressed\n");
   unlink(temp.c_str());
-  EXPECT_EQ(LeftoverTempFiles(), 0);
+  EXPECT_EQ(QuorvexTest::DecompressionTempsLeft(), 0);
 }
 
 TEST(ExtractInnerFile, PicksZipEntriesByFullOrLastNameWithinTheLimit) {

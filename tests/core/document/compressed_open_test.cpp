@@ -31,15 +31,6 @@ namespace {
 using namespace Document_Core;
 using QuorvexTest::WriteBytes;
 
-int LeftoverTempFiles() {
-  int n = 0;
-  if (DIR* d = opendir(Platform_Folders::EnsurePrivateTempDir().c_str())) {
-    while (dirent* e = readdir(d)) n += std::string(e->d_name).rfind("qv_archive_decomp_", 0) == 0;
-    closedir(d);
-  }
-  return n;
-}
-
 bool Exists(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0;
@@ -74,11 +65,11 @@ class CompressedOpen : public ::testing::Test {
     SetRecentFilesText("");
     s_ = std::make_unique<EditorSession>();
     ResetEditorSession(s_.get());
-    baseline_ = LeftoverTempFiles();
+    baseline_ = QuorvexTest::DecompressionTempsLeft();
   }
   void TearDown() override {
     ReleaseSessionLargeFile(s_.get());
-    EXPECT_EQ(LeftoverTempFiles(), baseline_) << "a decompressed copy was left behind";
+    EXPECT_EQ(QuorvexTest::DecompressionTempsLeft(), baseline_) << "a decompressed copy was left behind";
     G_DocumentHooks = {};
     SetRecentFilesText("");
     DiscardHeadlessWorkerEvents();  // the mapped view's indexing reports
@@ -177,7 +168,7 @@ TEST_F(CompressedOpen, RefusalsLeaveNoCopyAndSayWhy) {
       EXPECT_EQ(status_, c.status);
       EXPECT_EQ(boxes_, window ? std::u16string(c.box) : u"");
       EXPECT_TRUE(s_->path.empty());
-      EXPECT_EQ(LeftoverTempFiles(), baseline_);
+      EXPECT_EQ(QuorvexTest::DecompressionTempsLeft(), baseline_);
     }
   }
   // Kinds that are not single streams are not this opener's.
@@ -277,7 +268,7 @@ TEST_F(CompressedOpen, NestedCompressionIsUnwrappedAndASelfCopyIsRefused) {
   EXPECT_EQ(Text(s_.get()), u"deep\n");
   EXPECT_EQ(s_->path, path);
   EXPECT_EQ(s_->source.compressedSourcePath, path);
-  EXPECT_EQ(LeftoverTempFiles(), baseline_ + 1);  // only the copy the session reads
+  EXPECT_EQ(QuorvexTest::DecompressionTempsLeft(), baseline_ + 1);  // only the copy the session reads
   ReleaseSessionLargeFile(s_.get());
 
   // The inner level names what the user opened, never the temporary copy.

@@ -14,19 +14,8 @@ namespace {
 
 using QuorvexTest::ReadBytes;
 
-std::string Fixture(const std::string& name, const std::string& bytes) {
-  const std::string path = QuorvexTest::TempDir() + "/" + name;
-  QuorvexTest::WriteBytes(path, bytes);
-  return path;
-}
-
 bool TempLeftBeside(const std::string& name) {
-  bool found = false;
-  if (DIR* d = opendir(QuorvexTest::TempDir().c_str())) {
-    while (dirent* e = readdir(d)) found |= std::string(e->d_name).find(name + ".tmp_") == 0;
-    closedir(d);
-  }
-  return found;
+  return QuorvexTest::EntriesStartingWith(QuorvexTest::TempDir(), name + ".tmp_") > 0;
 }
 
 struct ConvertRun {
@@ -48,7 +37,7 @@ ConvertRun Convert(const std::string& path, TextEncodingId target, LineEndingCho
 }
 
 TEST(FileReencode, ToUtf16WithCrLfThenUnchanged) {
-  const std::string path = Fixture("a.txt", "one\ntwo\n");
+  const std::string path = QuorvexTest::TempFixture("a.txt", "one\ntwo\n");
   ConvertRun first = Convert(path, 2, 2);
   EXPECT_EQ(first.result.status, "OK");
   EXPECT_EQ(first.result.sourceEncoding, 1);
@@ -64,7 +53,7 @@ TEST(FileReencode, ToUtf16WithCrLfThenUnchanged) {
 }
 
 TEST(FileReencode, RefusalsLeaveTheFileAlone) {
-  const std::string jp = Fixture("jp.txt", "\xE6\x97\xA5 text\n");
+  const std::string jp = QuorvexTest::TempFixture("jp.txt", "\xE6\x97\xA5 text\n");
   struct stat before {};
   stat(jp.c_str(), &before);
   ConvertRun lossy = Convert(jp, 11, 0);
@@ -78,7 +67,7 @@ TEST(FileReencode, RefusalsLeaveTheFileAlone) {
   EXPECT_EQ(allowed.result.lostCharsCount, 1);
   EXPECT_EQ(ReadBytes(jp), "? text\n");
 
-  const std::string bad = Fixture("bad.txt", "ok \x80 and \xFF\n");
+  const std::string bad = QuorvexTest::TempFixture("bad.txt", "ok \x80 and \xFF\n");
   ConvertRun corrupt = Convert(bad, 2, 0, 0, 0, 1);
   EXPECT_EQ(corrupt.result.status, "FAILED_CORRUPT_SOURCE");
   EXPECT_EQ(corrupt.result.warnings, u"2 invalid byte sequences in source");
@@ -106,12 +95,12 @@ TEST(FileReencode, DetectionLineEndingsMarksAndDryRuns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = Fixture(std::string(c.name) + ".txt", c.bytes);
+    const std::string path = QuorvexTest::TempFixture(std::string(c.name) + ".txt", c.bytes);
     ConvertRun run = Convert(path, c.target, c.ending);
     EXPECT_EQ(run.result.status, c.status);
     EXPECT_EQ(ReadBytes(path), c.after);
   }
-  const std::string dry = Fixture("dry.txt", "one\n");
+  const std::string dry = QuorvexTest::TempFixture("dry.txt", "one\n");
   ConvertRun run = Convert(dry, 2, 0, 0, 1);
   EXPECT_EQ(run.result.status, "OK");
   EXPECT_EQ(run.totals.converted, 1);

@@ -11,15 +11,6 @@
 
 namespace {
 
-int LeftoverTempFiles() {
-  int n = 0;
-  if (DIR* d = opendir(Platform_Folders::EnsurePrivateTempDir().c_str())) {
-    while (dirent* e = readdir(d)) n += std::string(e->d_name).rfind("qv_archive_decomp_", 0) == 0;
-    closedir(d);
-  }
-  return n;
-}
-
 std::string Fixture(const std::string& name, const std::string& bytes) {
   const std::string path = QuorvexTest::TempDir() + "/" + name;
   QuorvexTest::WriteBytes(path, bytes);
@@ -53,7 +44,7 @@ TEST(FindInFileScratch, SearchesCompressedFilesThroughATempCopyAndRefusesArchive
                               nullptr, nullptr, nullptr),
             0);
   EXPECT_EQ(count, 2);
-  EXPECT_EQ(LeftoverTempFiles(), 0);
+  EXPECT_EQ(QuorvexTest::DecompressionTempsLeft(), 0);
 
   count = -7;
   EXPECT_EQ(FindInFileScratch(Fixture("data.tar.gz", QuorvexTest::GzipBytes(text)), u"needle", 1, &count, nullptr,
@@ -65,7 +56,7 @@ TEST(FindInFileScratch, SearchesCompressedFilesThroughATempCopyAndRefusesArchive
   EXPECT_EQ(FindInFileScratch(Fixture("hidden.gz", QuorvexTest::GzipBytes(tar)), u"x", 1, nullptr, nullptr, nullptr,
                               nullptr, nullptr, nullptr),
             -1);
-  EXPECT_EQ(LeftoverTempFiles(), 0);
+  EXPECT_EQ(QuorvexTest::DecompressionTempsLeft(), 0);
   EXPECT_EQ(FindInFileScratch(QuorvexTest::TempDir() + "/missing.txt", u"x", 1, nullptr, nullptr, nullptr, nullptr,
                               nullptr, nullptr),
             -1);

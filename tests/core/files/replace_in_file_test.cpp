@@ -15,19 +15,8 @@ namespace {
 
 using QuorvexTest::ReadBytes;
 
-std::string Fixture(const std::string& name, const std::string& bytes) {
-  const std::string path = QuorvexTest::TempDir() + "/" + name;
-  QuorvexTest::WriteBytes(path, bytes);
-  return path;
-}
-
 int EntriesStartingWith(const std::string& prefix) {
-  int n = 0;
-  if (DIR* d = opendir(QuorvexTest::TempDir().c_str())) {
-    while (dirent* e = readdir(d)) n += std::string(e->d_name).rfind(prefix, 0) == 0;
-    closedir(d);
-  }
-  return n;
+  return QuorvexTest::EntriesStartingWith(QuorvexTest::TempDir(), prefix);
 }
 
 struct Replace {
@@ -61,7 +50,7 @@ TEST(ReplaceInFile, KeepsEverythingButTheChangedText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = Fixture(std::string(c.name) + ".txt", c.before);
+    const std::string path = QuorvexTest::TempFixture(std::string(c.name) + ".txt", c.before);
     Replace r = RunReplace(path, c.pattern, c.with);
     EXPECT_EQ(r.result.code, "OK");
     EXPECT_EQ(r.result.linesChanged, c.lines);
@@ -73,7 +62,7 @@ TEST(ReplaceInFile, KeepsEverythingButTheChangedText) {
 }
 
 TEST(ReplaceInFile, AFileWithoutAMatchIsNotTouched) {
-  const std::string path = Fixture("quiet.txt", "nothing here\n");
+  const std::string path = QuorvexTest::TempFixture("quiet.txt", "nothing here\n");
   struct stat before {}, after {};
   stat(path.c_str(), &before);
   Replace r = RunReplace(path, u"absent", u"x");
@@ -86,7 +75,7 @@ TEST(ReplaceInFile, AFileWithoutAMatchIsNotTouched) {
 }
 
 TEST(ReplaceInFile, ReadOnlyDryRunsAndRefusals) {
-  const std::string ro = Fixture("ro.txt", "x\n");
+  const std::string ro = QuorvexTest::TempFixture("ro.txt", "x\n");
   chmod(ro.c_str(), 0444);  // refused even when the tests run as root
   Replace r = RunReplace(ro, u"x", u"y");
   EXPECT_EQ(r.result.code, "ERROR_READONLY");
@@ -94,7 +83,7 @@ TEST(ReplaceInFile, ReadOnlyDryRunsAndRefusals) {
   EXPECT_EQ(RunReplace(ro, u"x", u"y", true).result.code, "DRY_RUN");
   EXPECT_EQ(ReadBytes(ro), "x\n");
 
-  const std::string ansi = Fixture("ansi.txt", "caf\xE9\n");
+  const std::string ansi = QuorvexTest::TempFixture("ansi.txt", "caf\xE9\n");
   Replace lossy = RunReplace(ansi, u"caf", u"\u65E5");
   EXPECT_EQ(lossy.result.code, "ERROR_ENCODE");
   EXPECT_EQ(ReadBytes(ansi), "caf\xE9\n");
@@ -107,7 +96,7 @@ TEST(ReplaceInFile, ReadOnlyDryRunsAndRefusals) {
 TEST(ReplaceInFile, PreviewHoldsThreeTrimmedLines) {
   std::string text;
   for (int k = 0; k < 5; ++k) text += "   " + std::string(100, 'v') + " match " + std::to_string(k) + "\n";
-  const std::string path = Fixture("many.txt", text);
+  const std::string path = QuorvexTest::TempFixture("many.txt", text);
   Replace r = RunReplace(path, u"match", u"hit", true);
   EXPECT_EQ(r.result.code, "DRY_RUN");
   EXPECT_EQ(r.result.linesChanged, 5);
