@@ -9,16 +9,12 @@
 #include <unistd.h>
 
 #include "platform/os/folders.h"
+#include "tests/cli/cli_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using CliTest::ReadFile;
 
 TEST(CliLog, DefaultPathIsInThePrivateTempFolder) {
   const std::string folder = Platform_Folders::EnsurePrivateTempDir() + "/QuorvexBench";

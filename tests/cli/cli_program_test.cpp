@@ -7,16 +7,12 @@
 #include <sstream>
 #include <sys/wait.h>
 
+#include "tests/cli/cli_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using CliTest::ReadFile;
 
 struct ProgramRun {
   int code = -1;

@@ -10,22 +10,14 @@
 #include <unistd.h>
 
 #include "cli/cli_console.h"
+#include "tests/cli/cli_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-CliOptions Options(const std::vector<std::string>& args) {
-  CliOptions o;
-  ParseCommandLineArgs(&o, args);
-  return o;
-}
+using CliTest::Options;
+using CliTest::ReadFile;
+using CliTest::WithStdinFrom;
 
 struct DispatchCase {
   const char* name;
@@ -195,19 +187,6 @@ TEST(PublicCli, RefusesArchivesByNameOnly) {
             std::string::npos);
   EXPECT_NE(capture.lines.find("\"errors\": [\"Unsupported archive format (compressed TAR (.tar.*)): x.tar.gz\"]"),
             std::string::npos);
-}
-
-// Runs fn with standard input read from the file at path.
-template <typename Fn>
-void WithStdinFrom(const std::string& path, Fn fn) {
-  const int saved = dup(STDIN_FILENO);
-  const int fd = open(path.c_str(), O_RDONLY);
-  ASSERT_GE(fd, 0);
-  dup2(fd, STDIN_FILENO);
-  close(fd);
-  fn();
-  dup2(saved, STDIN_FILENO);
-  close(saved);
 }
 
 TEST(PublicCli, StandardInputAndOutputCopiesAreExact) {

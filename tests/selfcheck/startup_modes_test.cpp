@@ -9,15 +9,20 @@ namespace {
 
 using StartupModes = ModeDispatch;
 
-TEST_F(StartupModes, EverySwitchSelectsItsOwnRow) {
-  std::string ran;
+// Every mode of the table answers 1 and leaves its key in *ran.
+void StubEveryMode(std::string* ran) {
   for (ModeEntry& e : StartupModeTable()) {
     const std::string key = e.key;
-    e.run = [key, &ran](const ModeRunArgs&, std::string*) {
-      ran = key;
+    e.run = [key, ran](const ModeRunArgs&, std::string*) {
+      *ran = key;
       return int64_t(1);
     };
   }
+}
+
+TEST_F(StartupModes, EverySwitchSelectsItsOwnRow) {
+  std::string ran;
+  StubEveryMode(&ran);
   G_DbbOpenCountProbe = [&ran] {
     ran = "test-dbb-lazy-init";
     return int64_t(0);
@@ -38,13 +43,7 @@ TEST_F(StartupModes, EverySwitchSelectsItsOwnRow) {
 
 TEST_F(StartupModes, PrecedenceOfSwitchesAndCommands) {
   std::string ran;
-  for (ModeEntry& e : StartupModeTable()) {
-    const std::string key = e.key;
-    e.run = [key, &ran](const ModeRunArgs&, std::string*) {
-      ran = key;
-      return int64_t(1);
-    };
-  }
+  StubEveryMode(&ran);
   const struct {
     std::vector<std::string> args;
     const char* ran;  // "" = no mode

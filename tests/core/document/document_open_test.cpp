@@ -46,6 +46,19 @@ void MakeSparse(const std::string& path, int64_t size) {
   close(fd);
 }
 
+// "a,OLD1,OLD2" with a save torn halfway: its log holds both chunks (OLD1 -> NEW1, OLD2 -> NEW2)
+// and only the first reached the file.
+bool WriteTornSave(const std::string& path) {
+  WriteBytes(path, "a,OLD1,OLD2\n");
+  std::vector<WalChunk> chunks;
+  ChunkWalAddChunk(chunks, 2, 4, reinterpret_cast<const unsigned char*>("OLD1"),
+                   reinterpret_cast<const unsigned char*>("NEW1"));
+  ChunkWalAddChunk(chunks, 7, 4, reinterpret_cast<const unsigned char*>("OLD2"),
+                   reinterpret_cast<const unsigned char*>("NEW2"));
+  return WriteWal(path, chunks) == 1 &&
+         ApplySpansInPlace(path, std::vector<WalChunk>(chunks.begin(), chunks.begin() + 1)) == 1;
+}
+
 class OpenRoad : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -203,7 +216,6 @@ TEST_F(OpenRoad, ReopeningAFileRestoresItsPositionClamped) {
 
 TEST_F(OpenRoad, AnInterruptedSaveIsSettledBeforeReading) {
   const std::string path = dir_ + "/table.csv";
-  const std::string original = "a,OLD1,OLD2\n";
   struct Case {
     int answer;  // 0: nobody answers
     const char* expected;
@@ -211,14 +223,7 @@ TEST_F(OpenRoad, AnInterruptedSaveIsSettledBeforeReading) {
   const Case cases[] = {{0, "a,OLD1,OLD2\n"}, {kAnswerNo, "a,OLD1,OLD2\n"}, {kAnswerYes, "a,NEW1,OLD2\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    WriteBytes(path, original);
-    std::vector<WalChunk> chunks;
-    ChunkWalAddChunk(chunks, 2, 4, reinterpret_cast<const unsigned char*>("OLD1"),
-                     reinterpret_cast<const unsigned char*>("NEW1"));
-    ChunkWalAddChunk(chunks, 7, 4, reinterpret_cast<const unsigned char*>("OLD2"),
-                     reinterpret_cast<const unsigned char*>("NEW2"));
-    ASSERT_EQ(WriteWal(path, chunks), 1);
-    ASSERT_EQ(ApplySpansInPlace(path, std::vector<WalChunk>(chunks.begin(), chunks.begin() + 1)), 1);
+    ASSERT_TRUE(WriteTornSave(path));
     int asked = 0;
     G_DocumentHooks.messageBox = nullptr;
     if (c.answer)
@@ -238,14 +243,7 @@ TEST_F(OpenRoad, AnInterruptedSaveIsSettledBeforeReading) {
 // read-only, the user is told why, and the log stays, so the next open tries again.
 TEST_F(OpenRoad, AnInterruptedSaveThatCannotBeUndoneOpensReadOnly) {
   const std::string path = dir_ + "/table.csv";
-  WriteBytes(path, "a,OLD1,OLD2\n");
-  std::vector<WalChunk> chunks;
-  ChunkWalAddChunk(chunks, 2, 4, reinterpret_cast<const unsigned char*>("OLD1"),
-                   reinterpret_cast<const unsigned char*>("NEW1"));
-  ChunkWalAddChunk(chunks, 7, 4, reinterpret_cast<const unsigned char*>("OLD2"),
-                   reinterpret_cast<const unsigned char*>("NEW2"));
-  ASSERT_EQ(WriteWal(path, chunks), 1);
-  ASSERT_EQ(ApplySpansInPlace(path, std::vector<WalChunk>(chunks.begin(), chunks.begin() + 1)), 1);
+  ASSERT_TRUE(WriteTornSave(path));
   std::u16string errorBox;
   G_DocumentHooks.messageBox = [&](const std::u16string&, const std::u16string& text, int flags) {
     if (flags & kMsgIconError) errorBox = text;

@@ -2,6 +2,8 @@
 // FakeHost its host handle points at, and answers what the test put there.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,3 +52,18 @@ struct ApiCase {
 // Each case on a fresh call log: the host answers as the case says, the script must complete
 // with the case's result and make its call last.
 void RunApiCases(JsHostContext* context, FakeHost& host, const ApiCase* cases, size_t count);
+
+// A test with an editor context over a fresh fake host and a full editor table.
+class EditorContextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    table = FakeEditorTable();
+    context = JsHostCreateEditorContext(&host, &table);
+    ASSERT_NE(context, nullptr);
+  }
+  void TearDown() override { JsHostDestroyContext(context); }
+  void RunCases(const ApiCase* cases, size_t count) { RunApiCases(context, host, cases, count); }
+  FakeHost host;
+  QVCallbackTable table{};
+  JsHostContext* context = nullptr;
+};

@@ -9,20 +9,7 @@
 
 namespace {
 
-class JsHostEditorApiTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    table = FakeEditorTable();
-    context = JsHostCreateEditorContext(&host, &table);
-    ASSERT_NE(context, nullptr);
-  }
-  void TearDown() override { JsHostDestroyContext(context); }
-
-  void RunCases(const ApiCase* cases, size_t count) { RunApiCases(context, host, cases, count); }
-  FakeHost host;
-  QVCallbackTable table{};
-  JsHostContext* context = nullptr;
-};
+using JsHostEditorApiTest = EditorContextTest;
 
 TEST_F(JsHostEditorApiTest, DocumentMembers) {
   const ApiCase cases[] = {

@@ -15,18 +15,7 @@ namespace {
 
 std::atomic<int>* g_testEsc = nullptr;
 
-class JsHostEvalTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    table = FakeEditorTable();
-    context = JsHostCreateEditorContext(&host, &table);
-    ASSERT_NE(context, nullptr);
-  }
-  void TearDown() override { JsHostDestroyContext(context); }
-  FakeHost host;
-  QVCallbackTable table{};
-  JsHostContext* context = nullptr;
-};
+using JsHostEvalTest = EditorContextTest;
 
 struct EvalCase {
   const char* source;
