@@ -138,13 +138,7 @@ void AddMenuItem(int menu, int id, const std::u16string& text, int flags) {
   a->setEnabled((flags & MenuItem_Disabled) == 0);
   const int window = m->window;
   if (window >= 0) {
-    QObject::connect(a, &QAction::triggered, a, [window, id] {
-      UiEvent ev;
-      ev.kind = Ev_Menu;
-      ev.window = window;
-      ev.menu = id;
-      QueueEvent(std::move(ev));
-    });
+    QObject::connect(a, &QAction::triggered, a, [window, id] { QueueMenuEvent(window, id); });
   }
   MenuWidget(*m)->addAction(a);
 }
@@ -321,5 +315,13 @@ void SetActionEnabled(QAction* action, bool enabled) {
 }
 
 bool IsActionEnabled(const QAction* action) { return action && action->isEnabled(); }
+
+void QueueMenuEvent(int window, int id) {
+  UiEvent ev;
+  ev.kind = Ev_Menu;
+  ev.window = window;
+  ev.menu = id;
+  QueueEvent(std::move(ev));
+}
 
 }  // namespace Ui::Detail

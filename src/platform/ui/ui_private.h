@@ -65,6 +65,9 @@ int NewGadgetNumber();
 // Queue an event made on the GUI thread (mouse moves and size events are merged with a waiting
 // event of the same gadget or window).
 void QueueEvent(UiEvent&& event);
+// The menu event of command `id` in the window: what a menu item, a toolbar button and a
+// shortcut all send.
+void QueueMenuEvent(int window, int id);
 // A gadget event: the gadget's filter first, then the queue. True when the filter handled it
 // (the toolkit event that caused it is then swallowed where that is possible).
 bool EmitGadgetEvent(int gadget, UiEvent&& event);

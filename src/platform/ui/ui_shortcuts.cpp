@@ -54,11 +54,7 @@ bool HandleShortcutKey(QWidget* target, int fullKeyCode) {
   if (window < 0) return false;
   auto it = Shortcuts().find({window, fullKeyCode});
   if (it == Shortcuts().end()) return false;
-  UiEvent ev;
-  ev.kind = Ev_Menu;
-  ev.window = window;
-  ev.menu = it->second;
-  QueueEvent(std::move(ev));
+  QueueMenuEvent(window, it->second);
   return true;
 }
 

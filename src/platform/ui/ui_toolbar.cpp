@@ -156,13 +156,7 @@ void AddToolbarButton(int window, int id, int image, const std::u16string& toolt
   a->setToolTip(ToQ(tooltip));
   a->setData(id);
   a->setCheckable((flags & Toolbar_Toggle) != 0);
-  QObject::connect(a, &QAction::triggered, a, [window, id] {
-    UiEvent ev;
-    ev.kind = Ev_Menu;
-    ev.window = window;
-    ev.menu = id;
-    QueueEvent(std::move(ev));
-  });
+  QObject::connect(a, &QAction::triggered, a, [window, id] { QueueMenuEvent(window, id); });
 }
 
 

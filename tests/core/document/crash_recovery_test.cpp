@@ -173,22 +173,21 @@ TEST_F(Recovery, ReadingRecordsSkipsWhatIsNotOurs) {
 
 TEST_F(Recovery, StartupRestoreFillsTabsAndDeclineClearsTheFolder) {
   const std::string nonAscii = "/docs/\xE6\x97\xA5\xE6\x9C\xAC.txt";
-  WriteBytes(folder_ + "1_1.meta", "QUORVEX_RECOVERY_V1\r\n" + nonAscii + "\r\n99\r\n99\r\n-4\r\n2\r\n0\r\n");
-  WriteBytes(folder_ + "1_1.txt", "alpha\r\nbeta\ngamma");
-  WriteBytes(folder_ + "1_2.meta", "QUORVEX_RECOVERY_V1\r\n\r\n0\r\n1\r\n0\r\n0\r\n0\r\n");
-  WriteBytes(folder_ + "1_2.txt", "untitled");
-  WriteBytes(folder_ + "1_3.meta", "NOT_A_RECORD\r\n");
-  WriteBytes(folder_ + "1_3.txt", "left alone");
+  // Two records of session 1 (a named document and an untitled one) and a third that is no record.
+  const auto writeRecords = [&] {
+    WriteBytes(folder_ + "1_1.meta", "QUORVEX_RECOVERY_V1\r\n" + nonAscii + "\r\n99\r\n99\r\n-4\r\n2\r\n0\r\n");
+    WriteBytes(folder_ + "1_1.txt", "alpha\r\nbeta\ngamma");
+    WriteBytes(folder_ + "1_2.meta", "QUORVEX_RECOVERY_V1\r\n\r\n0\r\n1\r\n0\r\n0\r\n0\r\n");
+    WriteBytes(folder_ + "1_2.txt", "untitled");
+    WriteBytes(folder_ + "1_3.meta", "NOT_A_RECORD\r\n");
+    WriteBytes(folder_ + "1_3.txt", "left alone");
+  };
+  writeRecords();
 
   // No window: nothing is asked and the stale records go.
   EXPECT_EQ(PromptCrashRecovery(), 0);
   EXPECT_FALSE(Exists(folder_ + "1_1.meta"));
-  WriteBytes(folder_ + "1_1.meta", "QUORVEX_RECOVERY_V1\r\n" + nonAscii + "\r\n99\r\n99\r\n-4\r\n2\r\n0\r\n");
-  WriteBytes(folder_ + "1_1.txt", "alpha\r\nbeta\ngamma");
-  WriteBytes(folder_ + "1_2.meta", "QUORVEX_RECOVERY_V1\r\n\r\n0\r\n1\r\n0\r\n0\r\n0\r\n");
-  WriteBytes(folder_ + "1_2.txt", "untitled");
-  WriteBytes(folder_ + "1_3.meta", "NOT_A_RECORD\r\n");
-  WriteBytes(folder_ + "1_3.txt", "left alone");
+  writeRecords();
 
   std::u16string asked;
   int answer = kAnswerYes;
