@@ -33,6 +33,17 @@ int Finish(const Report& r, int passed, std::string* out) {
   return passed;
 }
 
+// The report of a run that could not measure: its mode, FAIL and the error (with the file when
+// it was there); answers 0.
+int Failure(const char* mode, const char* error, const std::string& path, std::string* out) {
+  Report r;
+  r.Line(std::string("mode=") + mode);
+  r.Line("status=FAIL");
+  r.Line(std::string("error=") + error);
+  if (!path.empty()) r.Line("file_path=" + CliReportValue(path));
+  return Finish(r, 0, out);
+}
+
 }  // namespace
 
 int64_t OpenTargetMs(int64_t size) {
@@ -43,26 +54,15 @@ int64_t OpenTargetMs(int64_t size) {
 
 int RunBenchOpen(const std::string& rawPath, int64_t repeats, std::string* out) {
   const std::string path = Trim(rawPath);
-  Report r;
   const int64_t size = path.empty() ? -1 : Document_Core::FileSizeOrMissing(path);
-  if (size < 0) {
-    r.Line("mode=bench-open");
-    r.Line("status=FAIL");
-    r.Line("error=file_missing_or_invalid");
-    return Finish(r, 0, out);
-  }
+  if (size < 0) return Failure("bench-open", "file_missing_or_invalid", "", out);
   repeats = std::max<int64_t>(1, repeats);
   int64_t p50 = 0, p95 = 0;
   const int64_t average = MeasureOpen(path, repeats, &p50, &p95);
-  if (average < 0) {
-    r.Line("mode=bench-open");
-    r.Line("status=FAIL");
-    r.Line("error=measure_open_failed");
-    r.Line("file_path=" + CliReportValue(path));
-    return Finish(r, 0, out);
-  }
+  if (average < 0) return Failure("bench-open", "measure_open_failed", path, out);
   const int64_t target = OpenTargetMs(size);
   const int passed = target < 0 || p95 <= target ? 1 : 0;
+  Report r;
   r.Line("mode=bench-open");
   r.Line("file_path=" + CliReportValue(path));
   r.Line("file_size_bytes", size);
@@ -78,28 +78,17 @@ int RunBenchOpen(const std::string& rawPath, int64_t repeats, std::string* out) 
 
 int RunBenchScroll(const std::string& rawPath, int64_t lines, int64_t repeats, std::string* out) {
   const std::string path = Trim(rawPath);
-  Report r;
   const int64_t size = path.empty() ? -1 : Document_Core::FileSizeOrMissing(path);
-  if (size < 0) {
-    r.Line("mode=bench-scroll");
-    r.Line("status=FAIL");
-    r.Line("error=file_missing_or_invalid");
-    return Finish(r, 0, out);
-  }
+  if (size < 0) return Failure("bench-scroll", "file_missing_or_invalid", "", out);
   lines = std::max<int64_t>(1, lines);
   repeats = std::max<int64_t>(1, repeats);
   int64_t scanned = 0, freezes = 0, longest = 0, p50 = 0, p95 = 0;
   const int64_t average = MeasureScroll(path, lines, repeats, &scanned, &freezes, &longest, &p50, &p95);
-  if (average < 0) {
-    r.Line("mode=bench-scroll");
-    r.Line("status=FAIL");
-    r.Line("error=measure_scroll_failed");
-    r.Line("file_path=" + CliReportValue(path));
-    return Finish(r, 0, out);
-  }
+  if (average < 0) return Failure("bench-scroll", "measure_scroll_failed", path, out);
   const bool applies =
       scanned >= lines && lines >= kScrollTargetLines && Document_Core::LowerExtension(path) != "parquet";
   const int passed = !applies || freezes == 0 ? 1 : 0;
+  Report r;
   r.Line("mode=bench-scroll");
   r.Line("file_path=" + CliReportValue(path));
   r.Line("file_size_bytes", size);
