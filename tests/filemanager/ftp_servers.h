@@ -20,6 +20,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tests/support/file_bytes.h"
+
 
 namespace FtpTestServers {
 
@@ -46,13 +48,6 @@ inline bool Accepts(int port) {
   const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
   close(fd);
   return ok;
-}
-
-inline std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 inline bool Run(const std::string& shell) { return std::system(shell.c_str()) == 0; }
@@ -102,7 +97,7 @@ inline bool MakeCertificate(const std::string& dir, std::string& pin) {
   if (!Run("cd '" + dir + "' && openssl x509 -in cert.pem -pubkey -noout | openssl pkey -pubin -outform der "
            "| openssl dgst -sha256 -binary | base64 > pin.txt"))
     return false;
-  pin = ReadText(dir + "/pin.txt");
+  pin = QuorvexTest::ReadBytes(dir + "/pin.txt");
   while (!pin.empty() && (pin.back() == '\n' || pin.back() == '\r')) pin.pop_back();
   pin = "sha256//" + pin;
   return true;
@@ -125,7 +120,7 @@ struct ServerProcess {
   bool Launch(const std::vector<std::string>& args, const std::string& name) {
     pid = Spawn(args, dir + "/stderr.txt");
     if (!WaitUntilAccepting(pid, port)) {
-      const std::string err = ReadText(dir + "/stderr.txt");
+      const std::string err = QuorvexTest::ReadBytes(dir + "/stderr.txt");
       StopGroup(pid);
       return Fail(name + " did not start: " + err);
     }
@@ -177,7 +172,7 @@ struct Vsftpd : ServerProcess {
   // The commands the server received ("FTP command: ..." lines of its log), in order.
   std::vector<std::string> Commands() const {
     std::vector<std::string> out;
-    std::istringstream log(ReadText(dir + "/vsftpd.log"));
+    std::istringstream log(QuorvexTest::ReadBytes(dir + "/vsftpd.log"));
     std::string line;
     while (std::getline(log, line)) {
       static const std::string kMark = "FTP command: Client \"127.0.0.1\", \"";
@@ -211,7 +206,7 @@ struct ScriptedPeer : ServerProcess {
   }
   std::vector<std::string> Commands() const {
     std::vector<std::string> out;
-    std::istringstream log(ReadText(dir + "/commands.log"));
+    std::istringstream log(QuorvexTest::ReadBytes(dir + "/commands.log"));
     for (std::string line; std::getline(log, line);) out.push_back(line);
     return out;
   }

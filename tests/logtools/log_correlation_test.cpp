@@ -11,6 +11,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/document/editor_session.h"
 #include "core/text/text_utf.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -33,12 +34,6 @@ class LogCorrelation : public ::testing::Test {
     std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
     return dir_ + "/" + name;
   }
-  std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   std::vector<LogCorrelationSource> Sources(std::initializer_list<std::pair<std::string, std::string>> files) {
     std::vector<LogCorrelationSource> list;
     for (const auto& [name, text] : files) {
@@ -57,7 +52,7 @@ TEST_F(LogCorrelation, ThreeFormatsInterleaveByTimeWithTheirTags) {
                           {"pay.log", "2026-08-21 10:00:02.100 Payment processed\n2026-08-21 10:00:05.800 Receipt dispatched"}});
   LogCorrelationResult r;
   ASSERT_EQ(CorrelateLogsByTime(sources, dir_ + "/out.log", nullptr, &r), 1) << Utf16ToUtf8(r.errorText);
-  EXPECT_EQ(Read(dir_ + "/out.log"),
+  EXPECT_EQ(QuorvexTest::ReadBytes(dir_ + "/out.log"),
             "[auth] Aug 21 10:00:00 auth-svc User login initiated\r\n"
             "[order] 2026-08-21T10:00:01.500Z Checkout initiated\r\n"
             "[pay] 2026-08-21 10:00:02.100 Payment processed\r\n"
@@ -80,7 +75,7 @@ TEST_F(LogCorrelation, ContinuationsStayUnderTheirEntryAndTiesGoToTheFirstSource
   sources[2].tag = "t";
   LogCorrelationResult r;
   ASSERT_EQ(CorrelateLogsByTime(sources, dir_ + "/out.log", nullptr, &r), 1);
-  EXPECT_EQ(Read(dir_ + "/out.log"),
+  EXPECT_EQ(QuorvexTest::ReadBytes(dir_ + "/out.log"),
             "[web] 2026-08-21 12:00:00.000 [INFO] Request incoming\r\n"
             "[t] 2026-08-21 12:00:00.000 same time as web\r\n"
             "[backend] 2026-08-21 12:00:00.100 [ERROR] NullPointerException\r\n"
@@ -103,7 +98,7 @@ TEST_F(LogCorrelation, DocumentsFilesSkewUntimedLinesAndBytes) {
   for (auto& f : files) sources.push_back(std::move(f));
   LogCorrelationResult r;
   ASSERT_EQ(CorrelateLogsByTime(sources, dir_ + "/out.log", nullptr, &r), 1);
-  EXPECT_EQ(Read(dir_ + "/out.log"),
+  EXPECT_EQ(QuorvexTest::ReadBytes(dir_ + "/out.log"),
             "[disk] no time yet \xe9\xff\r\n"  // untimed lines first; their bytes as read
             "[tab1] 2026-08-21 15:00:00.000 Tab line 1\r\n"
             "[disk] 2026-08-21 15:00:01.000 disk 1\r\n"
@@ -133,7 +128,7 @@ TEST_F(LogCorrelation, FailuresLeaveTheOldOutput) {
   EXPECT_EQ(CorrelateLogsByTime(sources, "", nullptr, &r), 0);
   EXPECT_EQ(CorrelateLogsByTime(sources, sources[0].path, nullptr, &r), 0);
   EXPECT_EQ(Utf16ToUtf8(r.errorText), "The output file is one of the sources: " + sources[0].path);
-  EXPECT_EQ(Read(sources[0].path), "2026-08-21 10:00:00.000 a\n");
+  EXPECT_EQ(QuorvexTest::ReadBytes(sources[0].path), "2026-08-21 10:00:00.000 a\n");
   EXPECT_EQ(CorrelateLogsByTime(sources, dir_ + "/no/such/o.log", nullptr, &r), 0);
   EXPECT_EQ(Utf16ToUtf8(r.errorText), "Failed to create output file: " + dir_ + "/no/such/o.log");
 
@@ -142,14 +137,14 @@ TEST_F(LogCorrelation, FailuresLeaveTheOldOutput) {
   if (access(sources[1].path.c_str(), R_OK) != 0) {  // root reads anything
     EXPECT_EQ(CorrelateLogsByTime(sources, out, nullptr, &r), 0);
     EXPECT_EQ(Utf16ToUtf8(r.errorText), "Failed to open source file: " + sources[1].path);
-    EXPECT_EQ(Read(out), "old");
+    EXPECT_EQ(QuorvexTest::ReadBytes(out), "old");
   }
   chmod(sources[1].path.c_str(), 0644);
   G_LogCorrelationMaxLineBytes = 30;
   Write("b.log", "short\n" + std::string(31, 'x') + "\n");
   EXPECT_EQ(CorrelateLogsByTime(sources, out, nullptr, &r), 0);
   EXPECT_EQ(Utf16ToUtf8(r.errorText), "Line 2 of " + sources[1].path + " is longer than 256 MiB.");
-  EXPECT_EQ(Read(out), "old");
+  EXPECT_EQ(QuorvexTest::ReadBytes(out), "old");
 }
 
 TEST_F(LogCorrelation, ACancelFlagStopsWithWhatWasWritten) {

@@ -14,6 +14,7 @@
 #include "logtools/log_report_template.h"
 #include "logtools/log_report_writers.h"
 #include "tests/logtools/log_report_oracle.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -338,10 +339,7 @@ TEST_F(LogReport, GoldenRenderings) {
   for (const auto& g : renderings) {
     const std::string path = folder + g.file;
     if (std::getenv("QUORVEX_UPDATE_GOLDEN")) std::ofstream(path, std::ios::binary) << U8(g.text);
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream want;
-    want << in.rdbuf();
-    EXPECT_EQ(U8(g.text), want.str()) << g.file;
+    EXPECT_EQ(U8(g.text), QuorvexTest::ReadBytes(path)) << g.file;
   }
 }
 

@@ -12,19 +12,13 @@
 #include "search/search_panel.h"
 #include "search/search_results.h"
 #include "tests/search/search_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
 using SearchTest::SearchFixture;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 class ResultsExport : public SearchFixture {
  protected:
@@ -43,20 +37,20 @@ TEST_F(ResultsExport, CsvIsByteExact) {
   Fill();
   const std::string path = QuorvexTest::TestDir() + "/out.csv";
   ASSERT_EQ(ExportSearchResultsCsv(-1, path, kExportCsv), 1);
-  EXPECT_EQ(ReadAll(path),
+  EXPECT_EQ(QuorvexTest::ReadBytes(path),
             "File,Line,Column,Preview\r\n"
             "\"/tmp/we\"\"ird.txt\",5,3,\"say \"\"hi\"\"\"\r\n"
             "\"/tmp/we\"\"ird.txt\",7,1,\"(empty)\"\r\n"
             "\"/z.zip -> a.txt\",1,1,\"caf\xc3\xa9\"\r\n");
   const std::string lines = QuorvexTest::TestDir() + "/out.txt";
   ASSERT_EQ(ExportSearchResultsCsv(-1, lines, kExportTextLines), 1);
-  EXPECT_EQ(ReadAll(lines),
+  EXPECT_EQ(QuorvexTest::ReadBytes(lines),
             "/tmp/we\"ird.txt:5:3: say \"hi\"\r\n/tmp/we\"ird.txt:7:1: (empty)\r\n/z.zip -> a.txt:1:1: caf\xc3\xa9\r\n");
   // The filter and the collapsed flags do not apply.
   SearchPanel_RebuildRows(-1, u"nothing at all");
   SearchPanel_CollapseAll(-1);
   ASSERT_EQ(ExportSearchResultsCsv(-1, path, kExportCsv), 1);
-  const std::string again = ReadAll(path);
+  const std::string again = QuorvexTest::ReadBytes(path);
   EXPECT_EQ(std::count(again.begin(), again.end(), '\n'), 4);
 }
 
@@ -95,7 +89,7 @@ TEST_F(ResultsExport, AFailedWriteLeavesTheOldFile) {
   TestFaults::SweepFileCallFaults(
       Platform_Files::kCallAny, EIO, [&] { return ExportSearchResultsCsv(-1, path, kExportCsv); },
       [&](int64_t step, int answer) {
-        const std::string now = ReadAll(path);
+        const std::string now = QuorvexTest::ReadBytes(path);
         // New only when done, or when just the folder's flush after the rename failed.
         const bool renamed = answer == 1 || Platform_Files::FileFaultHitAFolderForTest();
         EXPECT_TRUE(now == "old" || (renamed && now.rfind("File,Line", 0) == 0)) << "call " << step;

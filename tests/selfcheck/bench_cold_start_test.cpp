@@ -1,5 +1,6 @@
 // The cold-start verdict and its reports.
 #include "selfcheck/bench_cold_start.h"
+#include "tests/support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,7 @@ TEST(BenchColdStart, JsonInItsOwnNewFolder) {
   std::filesystem::remove_all(dir);
   const std::string path = (dir / "report.json").string();
   EXPECT_EQ(RunBenchColdStart(path, nullptr, 87.456), 1);
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string json = text.str();
+  const std::string json = QuorvexTest::ReadBytes(path);
   EXPECT_EQ(json.rfind("{\r\n  \"mode\": \"bench-cold-start\",\r\n  \"status\": \"PASS\",\r\n  \"timestamp\": \"", 0), 0u);
   EXPECT_NE(json.find("\",\r\n  \"cold_start_ms\": 87.46,\r\n  \"metrics\": {\r\n    \"cold_start_ms\": 87.46\r\n  }\r\n}\r\n"),
             std::string::npos);

@@ -18,6 +18,7 @@
 #include "shell/control_numbers.h"
 #include "shell/main_toolbar.h"
 #include "shell/panel_visibility.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -41,13 +42,6 @@ class MainWindow : public ::testing::Test {
   ConfigState saved_;
 };
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST_F(MainWindow, OpensHiddenAtItsMinimumAndLogsItsNumber) {
   EXPECT_EQ(MainWindowCreatedHidden(), 1);
   EXPECT_FALSE(Ui::IsWindowVisible(kMainWindow));
@@ -55,7 +49,7 @@ TEST_F(MainWindow, OpensHiddenAtItsMinimumAndLogsItsNumber) {
   Ui::ResizeWindow(kMainWindow, -1, -1, 300, 200);
   EXPECT_GE(Ui::WindowWidth(kMainWindow), 700);
   EXPECT_GE(Ui::WindowHeight(kMainWindow), 500);
-  const std::string log = ReadFile(Platform_Folders::StateDir() + "/tab_debug.log");
+  const std::string log = QuorvexTest::ReadBytes(Platform_Folders::StateDir() + "/tab_debug.log");
   EXPECT_NE(log.find("Quorvex Main Window Created | WinID=1"), std::string::npos) << log;
   EXPECT_EQ(OpenMainWindow(kMainWindowWidth, kMainWindowHeight), 0) << "window 1 is taken";
 }

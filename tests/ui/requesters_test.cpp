@@ -7,6 +7,7 @@
 #include "platform/ui/ui_printer.h"
 #include "platform/ui/ui_requesters.h"
 #include "platform/ui/ui_tray.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 #include "tests/ui/ui_fixture.h"
 
@@ -128,10 +129,7 @@ TEST_F(UiTest, PrintingToPdfInPoints) {
   EXPECT_EQ(Ui::PrinterPageCount(), 2);
   ASSERT_TRUE(Ui::StopPrinting());
   EXPECT_FALSE(Ui::IsPrinting());
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  const std::string pdf = all.str();
+  const std::string pdf = QuorvexTest::ReadBytes(path);
   ASSERT_GT(pdf.size(), 100u);
   EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
   size_t pages = 0;

@@ -12,6 +12,7 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/text/text_utf.h"
+#include "tests/support/file_bytes.h"
 
 namespace TextStoreTest {
 
@@ -60,16 +61,7 @@ inline ::testing::AssertionResult Consistent(const Document_Core::PieceTable& pt
   return Consistent(pt, text, LfStarts(text));
 }
 
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+inline void WriteFile(const std::string& path, const std::string& bytes) { QuorvexTest::WriteBytes(path, bytes); }
+inline std::string ReadFile(const std::string& path) { return QuorvexTest::ReadBytes(path); }
 
 }  // namespace TextStoreTest

@@ -10,6 +10,7 @@
 
 #include "core/document/disk_space.h"
 #include "core/files/file_op_error.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"
 
@@ -24,13 +25,6 @@ std::string Folder(const std::string& name) {
 }
 
 void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 bool Exists(const std::string& path) {
   struct stat st {};
@@ -142,7 +136,7 @@ TEST(FileBackup, CopiesInPageStepsAndReplacesOnlyWithAWholeCopy) {
   ExpectNoTemp(backup);
 
   // A copy stopped half-way leaves the earlier backup as it was.
-  const std::string before = Read(backup);
+  const std::string before = QuorvexTest::ReadBytes(backup);
   {
     Db d(source);
     d.Exec("DELETE FROM t WHERE id > 50;");
@@ -151,13 +145,13 @@ TEST(FileBackup, CopiesInPageStepsAndReplacesOnlyWithAWholeCopy) {
   p.stopAt = 2;
   EXPECT_EQ(BackupFileWithWal(source, backup, nullptr, nullptr, onProgress, &p), 0);
   EXPECT_EQ(GetLastFileOpError(), "Backup cancelled by user or progress callback");
-  EXPECT_TRUE(Read(backup) == before);
+  EXPECT_TRUE(QuorvexTest::ReadBytes(backup) == before);
   ExpectNoTemp(backup);
 
   std::atomic<int64_t> cancel{1};
   EXPECT_EQ(BackupFileWithWal(source, backup, nullptr, &cancel, nullptr, nullptr), 0);
   EXPECT_EQ(GetLastFileOpError(), "Backup cancelled by user");
-  EXPECT_TRUE(Read(backup) == before);
+  EXPECT_TRUE(QuorvexTest::ReadBytes(backup) == before);
   ExpectNoTemp(backup);
 
   ASSERT_EQ(BackupFileWithWal(source, backup, nullptr, nullptr, nullptr, nullptr), 1) << GetLastFileOpError();
@@ -240,14 +234,14 @@ TEST(FileBackup, ACopyThatFailsItsCheckIsNotKept) {
   const std::string source = dir + "/data.sqlite", backup = dir + "/data.bak";
   MakeDatabase(source, 300);
   Write(backup, "earlier backup");
-  std::string bytes = Read(source);
+  std::string bytes = QuorvexTest::ReadBytes(source);
   ASSERT_GT(bytes.size(), 4096u);
   for (size_t at = bytes.size() - 512; at < bytes.size() - 500; ++at) bytes[at] = '\xee';  // the last page's header
   Write(source, bytes);
   EXPECT_EQ(BackupFileWithWal(source, backup, nullptr, nullptr, nullptr, nullptr), 0);
   const std::string error = GetLastFileOpError();
   EXPECT_EQ(error.rfind("The backup copy of " + source + " failed its check: ", 0), 0u) << error;
-  EXPECT_TRUE(Read(backup) == "earlier backup");
+  EXPECT_TRUE(QuorvexTest::ReadBytes(backup) == "earlier backup");
   ExpectNoTemp(backup);
 }
 
@@ -274,7 +268,7 @@ TEST(FileBackup, AFailedFileCallLeavesTheEarlierBackup) {
             EXPECT_EQ(RowCount(backup), "100");
             EXPECT_FALSE(GetLastFileOpError().empty());
           } else {
-            EXPECT_TRUE(Read(backup) == "earlier backup");
+            EXPECT_TRUE(QuorvexTest::ReadBytes(backup) == "earlier backup");
             EXPECT_FALSE(GetLastFileOpError().empty());
           }
           ExpectNoTemp(backup);
