@@ -145,6 +145,9 @@ TEST_F(CompressedOpen, ReplacingTheDocumentDeletesThePreviousCopy) {
 TEST_F(CompressedOpen, RefusalsLeaveNoCopyAndSayWhy) {
   std::string truncated = QuorvexTest::GzipBytes(std::string(5000, 'x') + "tail");
   truncated.resize(truncated.size() / 2);
+  // The opener reads the size from the last four bytes (the gzip trailer) to check free disk space
+  // first: keep that claim small, so the answer does not depend on how full this machine's disk is.
+  truncated.replace(truncated.size() - 4, 4, std::string("\x8c\x13\0\0", 4));
   struct Case {
     const char* name;
     std::string bytes;
