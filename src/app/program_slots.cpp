@@ -3,6 +3,7 @@
 #include "app/diff_wiring.h"
 #include "app/find_wiring.h"
 #include "app/search_wiring.h"
+#include "app/tabular_wiring.h"
 #include "app/text_tools_wiring.h"
 #include "app/view_wiring.h"
 
@@ -48,4 +49,5 @@ void FillProgramSlots() {
   RegisterMainWindowSlots();
   WireSearchTools();
   WireDiffTools();
+  WireCsvGrid();
 }

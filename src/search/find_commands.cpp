@@ -53,8 +53,8 @@ int FindStep(EditorSession* s, int direction) {
 // Makes the cell at (row, display column) the selected one and the anchor.
 void SelectCell(EditorSession* s, int64_t row, int64_t column) {
   SessionTableMode& t = s->table;
-  t.cellCursorRow = t.cellAnchorRow = row;
-  t.cellCursorColumn = t.cellAnchorColumn = std::max<int64_t>(0, column);
+  t.CsvCursorRow = t.CsvAnchorRow = row;
+  t.CsvCursorColumn = t.CsvAnchorColumn = std::max<int64_t>(0, column);
 }
 
 }  // namespace
@@ -82,7 +82,7 @@ int SyncCsvCellToMatch(EditorSession* s, int64_t position) {
   std::vector<CsvFieldSpan> fields;
   if (G_ViewTabularSlots.csvRowFields) fields = G_ViewTabularSlots.csvRowFields(s, row, GetDisplayLineText(row, s));
   if (fields.empty()) {
-    SelectCell(s, row, s->table.cellCursorColumn);
+    SelectCell(s, row, s->table.CsvCursorColumn);
     return 1;
   }
   size_t field = fields.size() - 1;

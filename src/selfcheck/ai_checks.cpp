@@ -149,9 +149,9 @@ int64_t RunAiSqlGenerateTests(const CliOptions& o, std::string* details) {
   EditorSession* session = CreateEditorSession(&tab);
   if (session) {
     session->path = Utf16ToUtf8(csv);
-    session->table.csvTableMode = 1;
-    session->table.freezeHeader = 1;
-    session->table.fieldDelimiter = u",";
+    session->table.CsvTableMode = 1;
+    session->table.CsvFreezeHeader = 1;
+    session->table.CsvDelimiter = u",";
     Document_Core::SetText(session->text, ReadUtf8File(csv), "", 1);
   }
   const std::u16string schema = AiDescribeCsvSchema(session);

@@ -97,18 +97,18 @@ int64_t RunBenchClipboardMemory(std::string* report) {
     std::u16string block;
     for (int i = 0; i < 500; ++i) block += csvRow;
     Append(s, block, 20);
-    s->table.csvTableMode = 1;
-    s->table.headerPair[0] = 1;
-    s->table.fieldDelimiter.assign(1, u',');
-    s->table.cellAnchorRow = s->table.cellAnchorColumn = 0;
-    s->table.cellCursorRow = 9999;
-    s->table.cellCursorColumn = 9;
+    s->table.CsvTableMode = 1;
+    s->table.CsvGridView = 1;
+    s->table.CsvDelimiter.assign(1, u',');
+    s->table.CsvAnchorRow = s->table.CsvAnchorColumn = 0;
+    s->table.CsvCursorRow = 9999;
+    s->table.CsvCursorColumn = 9;
     const int64_t delta = Measure([&] { return cells(s); }, &rc);
     const std::u16string copied = ReadClipboardTextWithRetry();
     passed = passed && rc == 1;
     out += Line("workload=csv_cell_copy selection_cells=100000", int64_t(copied.size()), delta, rc == 1 ? "PASS" : "FAIL");
-    s->table.csvTableMode = 0;
-    s->table.headerPair[0] = 0;
+    s->table.CsvTableMode = 0;
+    s->table.CsvGridView = 0;
     DC::Free(s->text);
   }
 

@@ -217,15 +217,15 @@ void GridTripleClickCase(Suite& suite, EditorSession* s) {
   PointerScope scope;
   SessionTableMode& t = s->table;
   SessionCaret& c = s->caret;
-  t.csvTableMode = 1;
-  t.headerPair[0] = 1;
+  t.CsvTableMode = 1;
+  t.CsvGridView = 1;
   t.CsvEditModeActive = 0;
-  t.cellCursorRow = 5;
-  t.cellCursorColumn = 2;
+  t.CsvCursorRow = 5;
+  t.CsvCursorColumn = 2;
   c.hasStreamSelection = c.selectionAnchor = c.selectionActive = 0;
   SessionSelectionUnit(s) = kSelectCharacters;
   const auto fields = [&] {
-    return std::vector<int64_t>{t.csvTableMode, t.headerPair[0], t.CsvEditModeActive, t.cellCursorRow, t.cellCursorColumn,
+    return std::vector<int64_t>{t.CsvTableMode, t.CsvGridView, t.CsvEditModeActive, t.CsvCursorRow, t.CsvCursorColumn,
                                 c.hasStreamSelection, c.selectionAnchor, c.selectionActive, SessionSelectionUnit(s)};
   };
   const std::vector<int64_t> before = fields();
@@ -238,8 +238,8 @@ void GridTripleClickCase(Suite& suite, EditorSession* s) {
   const bool third = s->mouse.clickCount == 3;
   suite.Case("TC-CSV-03_csv_grid_exact_state", third && fields() == before,
              "TC-CSV-03: state mutated during triple-click no-op");
-  t.csvTableMode = 0;
-  t.headerPair[0] = 0;
+  t.CsvTableMode = 0;
+  t.CsvGridView = 0;
 }
 
 void DiffAndTabCases(Suite& suite, EditorSession* s) {

@@ -1,5 +1,6 @@
 // The editor canvas's input; see canvas_input.h.
 #include "shell/canvas_input.h"
+#include "shell/grid/csv_column_menu.h"
 
 #include <algorithm>
 
@@ -79,7 +80,7 @@ void OnLeftDoubleClick(const Ui::UiEvent& e) {
   EditorSession* s = Current();
   if (!s || Busy()) return;
   if (IsCsvGridActive(s)) {
-    CallSlot(S().startCsvCellEdit, s, s->table.cellCursorRow, s->table.cellCursorColumn);
+    CallSlot(S().startCsvCellEdit, s, s->table.CsvCursorRow, s->table.CsvCursorColumn);
     return;
   }
   HandleEditorLeftDoubleClick(e.mouseX, e.mouseY);
@@ -88,6 +89,11 @@ void OnLeftDoubleClick(const Ui::UiEvent& e) {
 void OnRightPress(const Ui::UiEvent& e) {
   EditorSession* s = Current();
   if (!s || Busy()) return;
+  if (IsCsvGridActive(s) && s->table.CsvFreezeHeader && e.mouseY < G_LineHeight) {
+    ShowCsvColumnMenu(s, e.mouseX, e.mouseY);
+    RefreshActiveEditor();
+    return;
+  }
   if (!IsPointInsideSelection(s, e.mouseX, e.mouseY)) PlaceCaretAtPoint(e.mouseX, e.mouseY, 0);
   CallSlot(S().showEditorContextMenu, s, e.mouseX, e.mouseY);
 }
@@ -251,7 +257,7 @@ int HandleTabShortcut(int shift) {
   EditorSession* s = Current();
   const int focus = Ui::GetActiveGadget();
   if (s && s->table.CsvEditModeActive && s->table.CsvEditGadgetID > 0 && focus == int(s->table.CsvEditGadgetID)) {
-    const int64_t row = s->table.cellCursorRow, column = s->table.cellCursorColumn;
+    const int64_t row = s->table.CsvCursorRow, column = s->table.CsvCursorColumn;
     CallSlot(G_CommandServices.commitCsvCellEdit, s);
     CallSlot(S().csvGridMoveCellCursor, s, row, column, shift ? 2 : 1);
     return 1;

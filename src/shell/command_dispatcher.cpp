@@ -41,7 +41,7 @@ void Status(const std::u16string& text) { Document_Core::ShowStatusText(text); }
 bool Between(int id, int first, int last) { return id >= first && id <= last; }
 
 bool GridView(EditorSession* s) {
-  return s && s->table.csvTableMode && G_DocumentHooks.isCsvGridView && G_DocumentHooks.isCsvGridView(s);
+  return s && s->table.CsvTableMode && G_DocumentHooks.isCsvGridView && G_DocumentHooks.isCsvGridView(s);
 }
 
 std::u16string LowerExtension16(const std::string& path) { return Utf8ToUtf16(Document_Core::LowerExtension(path)); }
@@ -320,7 +320,7 @@ int DataCommand(EditorSession* s, int id) {
     case 102:
       if (!S().startCsvCellEdit) return ReportCommandNotAvailable(id);
       if (GridView(s) && !s->table.CsvEditModeActive)
-        S().startCsvCellEdit(s, s->table.cellCursorRow, int(s->table.cellCursorColumn));
+        S().startCsvCellEdit(s, s->table.CsvCursorRow, int(s->table.CsvCursorColumn));
       return 1;
     case 103:
     case 104: {
@@ -355,18 +355,18 @@ int DataCommand(EditorSession* s, int id) {
     case 206: {
       if (!s) return 1;
       if (!S().buildFilterCliCommand || !S().copyCliCommand) return ReportCommandNotAvailable(id);
-      std::u16string text = s->table.filterPatterns[0];
+      std::u16string text = s->table.CsvFilterPattern;
       int64_t column = -1;
-      if (!s->table.filterPatternsByColumn.empty()) {
-        column = s->table.filterPatternsByColumn.begin()->first;
-        if (text.empty()) text = s->table.filterPatternsByColumn.begin()->second;
+      if (!s->table.CsvFilterPatterns.empty()) {
+        column = s->table.CsvFilterPatterns.begin()->first;
+        if (text.empty()) text = s->table.CsvFilterPatterns.begin()->second;
       }
       if (text.empty() || column < 0) {
         Status(u"CSV filter: no active column filter to copy as CLI command.");
         return 1;
       }
       const std::u16string file = s->path.empty() ? u"data.csv" : Utf8ToUtf16(s->path);
-      const std::u16string delimiter = S().sessionDelimiter ? S().sessionDelimiter(s) : s->table.fieldDelimiter;
+      const std::u16string delimiter = S().sessionDelimiter ? S().sessionDelimiter(s) : s->table.CsvDelimiter;
       S().copyCliCommand(S().buildFilterCliCommand(file, text, column, 0, delimiter), u"CSV Filter",
                          int(s->stamp.modified));
       return 1;

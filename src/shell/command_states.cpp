@@ -42,7 +42,7 @@ int RunningKind() {
 
 bool LineFilterActive(EditorSession* s) { return s && Ask(G_DocumentHooks.isLineFilterActive, s); }
 bool SideBySideDiff() { return Ask(G_DocumentHooks.isSideBySideDiffActive) != 0; }
-bool GridView(EditorSession* s) { return s && s->table.csvTableMode && Ask(G_DocumentHooks.isCsvGridView, s); }
+bool GridView(EditorSession* s) { return s && s->table.CsvTableMode && Ask(G_DocumentHooks.isCsvGridView, s); }
 bool HasPath(EditorSession* s) { return s && !s->path.empty(); }
 
 std::string Trimmed(const std::string& s) {
@@ -107,9 +107,9 @@ int IsCommandEnabled(EditorSession* s, int id, const CommandStateInputs& in) {
   if (in.busy) return 0;
 
   if (id == 134) return HasPath(s) && !IsFavoriteFile(s->path);
-  if (id == 3) return in.canSave || (s && s->table.csvTableMode && s->path.empty());
+  if (id == 3) return in.canSave || (s && s->table.CsvTableMode && s->path.empty());
   if (id == 4)
-    return !in.readOnlyView || (s && s->table.csvTableMode && (!s->table.CsvHiddenColumns.empty() || s->path.empty()));
+    return !in.readOnlyView || (s && s->table.CsvTableMode && (!s->table.CsvHiddenColumns.empty() || s->path.empty()));
   if (Between(id, 6, 10)) return HasPath(s);
   if (id == 23) return !in.readOnlyView && in.canUndo;
   if (id == 24) return !in.readOnlyView && in.canRedo;
@@ -121,11 +121,11 @@ int IsCommandEnabled(EditorSession* s, int id, const CommandStateInputs& in) {
   if (In(id, {47, 48, 50, 101, 102, 103, 104, 135}) || Between(id, 550, 555)) return GridCommandEnabled(s, id);
   if (id == 49) return GridView(s) && !s->table.CsvHiddenColumns.empty();
   if (id == 51 || id == 206)
-    return GridView(s) && (!s->table.filterPatternsByColumn.empty() || Ask(G_CommandServices.csvColumnFilterApplied, s));
+    return GridView(s) && (!s->table.CsvFilterPatterns.empty() || Ask(G_CommandServices.csvColumnFilterApplied, s));
   if (Between(id, 52, 55))
     return GridView(s) && !s->table.JsonGridMode && !Ask(G_CommandServices.csvColumnFilterApplied, s) &&
            !SelectedColumnHidden(s);
-  if (id == 63) return s && s->table.csvTableMode && Ask(G_CommandServices.csvHasExportableView, s);
+  if (id == 63) return s && s->table.CsvTableMode && Ask(G_CommandServices.csvHasExportableView, s);
   if (id == 205) return Ask(G_CommandServices.exportMadeThisRun);
   if (id == 56) return IsSplitViewActive(s);
   if (id == 57 || id == 58) return !SideBySideDiff();
@@ -198,7 +198,7 @@ void UpdateModeMenuChecks(EditorSession* s) {
     for (int mode = 0; mode <= 3; ++mode) CheckItem(38 + mode, G_WordWrapMode == mode);
     CheckItem(42, Ask(G_CommandServices.markdownPreviewWrap) != 0);
     CheckItem(43, LineFilterActive(s));
-    CheckItem(44, s && s->table.csvTableMode);
+    CheckItem(44, s && s->table.CsvTableMode);
     CheckItem(45, s && s->liveTail.LiveTailEnabledState);
     CheckItem(46, Ask(G_CommandServices.indentGuidesShown) != 0);
     for (int mode = 0; mode <= 2; ++mode) CheckItem(56 + mode, s && s->view.splitMode == mode);

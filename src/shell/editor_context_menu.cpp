@@ -11,7 +11,7 @@
 namespace {
 
 bool IsTableView(const EditorSession* s) {
-  return s->table.csvTableMode || s->table.ParquetGridMode || s->table.NdjsonGridMode;
+  return s->table.CsvTableMode || s->table.ParquetGridMode || s->table.NdjsonGridMode;
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ void OnMenu(const Ui::UiEvent& e) {
     RecordTabStep(Ask(L().handleTabShortcut, shift), shift);
   } else if (id == 102) {
     EditorSession* s = CurrentSession();
-    if (s && s->table.csvTableMode && Document_Core::G_DocumentHooks.isCsvGridView &&
+    if (s && s->table.CsvTableMode && Document_Core::G_DocumentHooks.isCsvGridView &&
         Document_Core::G_DocumentHooks.isCsvGridView(s))
       HandleMenuCommand(s, 102, 0, &G_QuitRequested);
   } else if (id >= 95 && id <= 100) {

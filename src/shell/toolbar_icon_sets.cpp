@@ -115,14 +115,14 @@ void UpdateToolbarToggleStates(EditorSession* s) {
     Check(122, G_WordWrapMode != 0);
     Check(57, s->view.splitMode == 1);
     Check(58, s->view.splitMode == 2);
-    Check(44, s->table.csvTableMode != 0);
+    Check(44, s->table.CsvTableMode != 0);
     Check(139, s->table.JsonGridMode != 0);
-    Check(101, s->table.freezeHeader != 0);
+    Check(101, s->table.CsvFreezeHeader != 0);
     Check(91, s->logLevels.levelNinety == 91);
     Check(94, s->logLevels.levelNinety == 94);
     Check(123, MacroRecording());
     Check(45, s->liveTail.LiveTailEnabledState != 0);
-    if (!s->table.csvTableMode) {
+    if (!s->table.CsvTableMode) {
       Enable(63, false);
       Enable(135, false);
       Check(135, false);

@@ -23,7 +23,7 @@ std::u16string MainWindowTitleText(EditorSession* s) {
   if (s && s->lineFilter.largeDocument) title += u" [LFM]";
   if (IsSessionReadOnly(s)) title += u" [RO]";
   if (s && G_DocumentHooks.isLineFilterActive && G_DocumentHooks.isLineFilterActive(s)) title += u" [FILTER]";
-  if (s && s->table.csvTableMode) title += u" [CSV]";
+  if (s && s->table.CsvTableMode) title += u" [CSV]";
   if (s && s->liveTail.LiveTailEnabledState) title += u" [TAIL]";
   if (s && s->view.splitMode == 1) title += u" [SPLIT-V]";
   if (s && s->view.splitMode == 2) title += u" [SPLIT-H]";

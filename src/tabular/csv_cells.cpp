@@ -5,6 +5,8 @@
 
 #include "core/document/editor_session.h"
 #include "tabular/csv_fields.h"
+#include "tabular/grid/csv_row_fields.h"
+#include "tabular/grid/csv_table_mode.h"
 
 namespace {
 
@@ -32,15 +34,17 @@ int64_t GetCsvColumnCount(EditorSession* s, int64_t row) {
     const int64_t n = G_CsvGridModelColumnCountSlot(s);
     return n < 1 ? 1 : n;
   }
-  std::u16string text;
-  if (!RowText(s, row, text)) return 1;
-  std::vector<std::u16string> fields;
-  const int64_t n = CsvSplitLine(text, s->table.fieldDelimiter, fields);
+  if (row < 0 || row >= GetSessionLineCount(s)) return 1;
+  // The grid's own field index, so that every reader counts the fields the grid shows.
+  const int64_t n = GetCsvRowFieldCount(s, row, GetSessionLine(s, row));
   return n < 1 ? 1 : n;
 }
 
 std::u16string GetCsvCellText(EditorSession* s, int64_t row, int64_t column) {
   std::u16string text;
   if (column < 0 || !RowText(s, row, text)) return {};
-  return CsvFieldAt(text, s->table.fieldDelimiter, column);
+  const std::u16string delimiter = GetSessionDelimiter(s);
+  int64_t start = 1, length = 0, quoted = 0;
+  if (!CsvLocateField(text, delimiter, column, &start, &length, &quoted)) return {};
+  return CsvFieldText(text, start, length, quoted);
 }

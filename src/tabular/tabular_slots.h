@@ -14,6 +14,9 @@ struct CsvSortItem;
 // The plugin registry's exporter lookup by id or file extension: 1 when one is registered.
 inline int (*G_PluginRegistryFindExporterSlot)(const std::u16string& idOrExtension) = nullptr;
 
+// The JSON array grid's switch (the log tools own it): leaves the grid when it is shown.
+inline void (*G_ToggleJsonGridModeSlot)(EditorSession* session) = nullptr;
+
 // 1 while the main window and its editor canvas exist (pumping events is only useful then).
 inline int (*G_HasMainEditorCanvasSlot)() = nullptr;
 

@@ -172,7 +172,7 @@ void ReplayHistory(bool redo) {
   EnsureCaretVisible(s);
   InvalidateEditedRows(s, std::min(oldLine, s->caret.caretLine), 1);
   SetSessionModified(s->text.modified, s);
-  if (s->table.csvTableMode) {
+  if (s->table.CsvTableMode) {
     Call(G_ViewTabularSlots.resetCsvGridState, s, 1);
     MarkSessionChanged(s, kDirtyContent | kDirtyRepaint);
   }
@@ -224,7 +224,7 @@ void OnSessionTextChanged(int64_t line, EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return;
   ++s->find.textRevision;
-  if (!s->table.CsvRowCache.empty() || s->table.csvTableMode) Call(G_ViewTabularSlots.resetCsvAfterTextChange, s);
+  if (!s->table.CsvRowCache.empty() || s->table.CsvTableMode) Call(G_ViewTabularSlots.resetCsvAfterTextChange, s);
   UpdateLargeDocumentFlag(s);
   if (IsLineFilterActive(s)) Call(G_ViewSearchSlots.applyLineFilter, s, 1);
   ResetMatchHighlightCache(s);

@@ -191,13 +191,13 @@ namespace {
 // Steps 5 and 6 shared by both grid moves: the cell anchor survives the caret's clamp.
 void FinishGridMove(EditorSession* s, bool refreshStatus) {
   SessionTableMode& t = s->table;
-  const int64_t anchorRow = t.cellAnchorRow, anchorColumn = t.cellAnchorColumn;
+  const int64_t anchorRow = t.CsvAnchorRow, anchorColumn = t.CsvAnchorColumn;
   ClearSelectionAtCaret(s);
   CollapseRectSelectionToCaret(s);
   ClampSessionCaret(s);
   EnsureCaretVisible(s);
-  t.cellAnchorRow = anchorRow;
-  t.cellAnchorColumn = anchorColumn;
+  t.CsvAnchorRow = anchorRow;
+  t.CsvAnchorColumn = anchorColumn;
   Document_Core::BreakTypingRun(s->text);
   s->caret.blinkPhase = 1;
   if (refreshStatus) ShellUpdateStatusBar();
@@ -209,10 +209,10 @@ void FinishGridMove(EditorSession* s, bool refreshStatus) {
 int MoveCsvGridCursorColumn(EditorSession* s, int64_t delta, int extend) {
   if (!IsCsvGridActive(s) || s->table.CsvEditModeActive) return 0;
   SessionTableMode& t = s->table;
-  t.cellCursorColumn = std::clamp<int64_t>(t.cellCursorColumn + delta, 0, GetVisibleCsvColumnCount(s) - 1);
-  t.cellCursorRow = std::max<int64_t>(0, t.cellCursorRow);
-  PlaceAt(s, t.cellCursorRow, 0);
-  if (!extend) SetCsvCellSelectionAnchor(s, t.cellCursorRow, t.cellCursorColumn);
+  t.CsvCursorColumn = std::clamp<int64_t>(t.CsvCursorColumn + delta, 0, GetVisibleCsvColumnCount(s) - 1);
+  t.CsvCursorRow = std::max<int64_t>(0, t.CsvCursorRow);
+  PlaceAt(s, t.CsvCursorRow, 0);
+  if (!extend) SetCsvCellSelectionAnchor(s, t.CsvCursorRow, t.CsvCursorColumn);
   FinishGridMove(s, false);
   return 1;
 }
@@ -221,16 +221,16 @@ int MoveCsvGridCursorRow(EditorSession* s, int64_t delta, int extend) {
   if (!IsCsvGridActive(s)) return 0;
   SessionTableMode& t = s->table;
   const int64_t rows = std::max<int64_t>(1, GetDisplayLineCount(s, 0));
-  int64_t current = DocLineToGridRow(s, t.cellCursorRow);
+  int64_t current = DocLineToGridRow(s, t.CsvCursorRow);
   if (current < 0) current = DocLineToGridRow(s, s->caret.caretLine);
   if (current < 0) current = s->view.TopLineValue;
   current = std::clamp<int64_t>(current, 0, rows - 1);
   const int64_t target = std::clamp<int64_t>(current + delta, 0, rows - 1);
   const int64_t row = std::max<int64_t>(0, CsvViewRowToDocRow(s, target));
   PlaceAt(s, row, 0);
-  t.cellCursorRow = row;
-  t.cellCursorColumn = std::max<int64_t>(0, t.cellCursorColumn);
-  if (!extend) SetCsvCellSelectionAnchor(s, row, t.cellCursorColumn);
+  t.CsvCursorRow = row;
+  t.CsvCursorColumn = std::max<int64_t>(0, t.CsvCursorColumn);
+  if (!extend) SetCsvCellSelectionAnchor(s, row, t.CsvCursorColumn);
   FinishGridMove(s, true);
   return 1;
 }

@@ -30,16 +30,16 @@ void ClampSessionCaret(EditorSession* s) {
   c.caretColumn = std::clamp<int64_t>(c.caretColumn, 0, std::max<int64_t>(0, length));
   if (IsCsvGridActive(s)) {
     SessionTableMode& t = s->table;
-    const int64_t cursorRow = t.cellCursorRow, anchorRow = t.cellAnchorRow;
-    if (t.cellCursorRow != c.caretLine) {
-      t.cellCursorRow = c.caretLine;
-      if (!c.hasStreamSelection) t.cellAnchorRow = c.caretLine;
+    const int64_t cursorRow = t.CsvCursorRow, anchorRow = t.CsvAnchorRow;
+    if (t.CsvCursorRow != c.caretLine) {
+      t.CsvCursorRow = c.caretLine;
+      if (!c.hasStreamSelection) t.CsvAnchorRow = c.caretLine;
     }
-    if (t.cellCursorColumn < 0) t.cellCursorColumn = 0;
-    if (!c.hasStreamSelection) t.cellAnchorColumn = t.cellCursorColumn;
-    if (t.cellAnchorRow < 0) t.cellAnchorRow = t.cellCursorRow;
-    if (t.cellAnchorColumn < 0) t.cellAnchorColumn = t.cellCursorColumn;
-    if (t.cellCursorRow != cursorRow || t.cellAnchorRow != anchorRow) MarkSessionChanged(s, kDirtyContent);
+    if (t.CsvCursorColumn < 0) t.CsvCursorColumn = 0;
+    if (!c.hasStreamSelection) t.CsvAnchorColumn = t.CsvCursorColumn;
+    if (t.CsvAnchorRow < 0) t.CsvAnchorRow = t.CsvCursorRow;
+    if (t.CsvAnchorColumn < 0) t.CsvAnchorColumn = t.CsvCursorColumn;
+    if (t.CsvCursorRow != cursorRow || t.CsvAnchorRow != anchorRow) MarkSessionChanged(s, kDirtyContent);
   }
   ShellUpdateStatusBar();
 }

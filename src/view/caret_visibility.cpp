@@ -22,19 +22,19 @@ int64_t ActivePaneOf(const EditorSession* s) { return s->view.splitMode != 0 && 
 void ScrollGridColumnIntoView(EditorSession* s) {
   SessionTableMode& t = s->table;
   const int64_t n = GetVisibleCsvColumnCount(s);
-  t.cellCursorColumn = std::clamp<int64_t>(t.cellCursorColumn, 0, n - 1);
-  t.cellAnchorColumn = std::clamp<int64_t>(t.cellAnchorColumn, 0, n - 1);
-  t.horizontalScroll = std::clamp<int64_t>(t.horizontalScroll, 0, n - 1);
+  t.CsvCursorColumn = std::clamp<int64_t>(t.CsvCursorColumn, 0, n - 1);
+  t.CsvAnchorColumn = std::clamp<int64_t>(t.CsvAnchorColumn, 0, n - 1);
+  t.CsvScrollColumn = std::clamp<int64_t>(t.CsvScrollColumn, 0, n - 1);
   const int64_t area = std::max<int64_t>(36, GetEditorTextAreaWidthPx(s, ActivePaneOf(s), 0.0f));
-  if (t.cellCursorColumn < t.horizontalScroll) t.horizontalScroll = t.cellCursorColumn;
+  if (t.CsvCursorColumn < t.CsvScrollColumn) t.CsvScrollColumn = t.CsvCursorColumn;
   int64_t x = 0;
-  for (int64_t p = t.horizontalScroll; p < t.cellCursorColumn; ++p) x += GetCsvColumnWidthPx(s, p);
-  const int64_t w = GetCsvColumnWidthPx(s, t.cellCursorColumn);
-  while (t.horizontalScroll < t.cellCursorColumn && x + w > area) {
-    x -= GetCsvColumnWidthPx(s, t.horizontalScroll);
-    ++t.horizontalScroll;
+  for (int64_t p = t.CsvScrollColumn; p < t.CsvCursorColumn; ++p) x += GetCsvColumnWidthPx(s, p);
+  const int64_t w = GetCsvColumnWidthPx(s, t.CsvCursorColumn);
+  while (t.CsvScrollColumn < t.CsvCursorColumn && x + w > area) {
+    x -= GetCsvColumnWidthPx(s, t.CsvScrollColumn);
+    ++t.CsvScrollColumn;
   }
-  t.horizontalScroll = std::max<int64_t>(0, t.horizontalScroll);
+  t.CsvScrollColumn = std::max<int64_t>(0, t.CsvScrollColumn);
 }
 
 void ScrollTextColumnIntoView(EditorSession* s) {

@@ -53,8 +53,8 @@ bool CopySelection(EditorSession* s) {
   }
   if (IsCsvGridActive(s)) {
     const SessionTableMode& t = s->table;
-    const int64_t cells = (std::llabs(t.cellCursorRow - t.cellAnchorRow) + 1) *
-                          (std::llabs(t.cellCursorColumn - t.cellAnchorColumn) + 1);
+    const int64_t cells = (std::llabs(t.CsvCursorRow - t.CsvAnchorRow) + 1) *
+                          (std::llabs(t.CsvCursorColumn - t.CsvAnchorColumn) + 1);
     if (!ConfirmLargeCopy(cells * 16)) return false;
     ForgetBlockCopy(s);
     const auto& fast = G_ViewTabularSlots.copyCsvSelectionToClipboard;

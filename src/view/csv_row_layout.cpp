@@ -15,6 +15,7 @@
 #include "view/view_calls.h"
 #include "view/view_settings.h"
 #include "view/view_slots.h"
+#include "view/viewport_lines.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ void LayoutCsvGridRow(EditorSession* s, int64_t row, int64_t y, int64_t width, i
   const std::u16string rowText = ShownRecordGrid(s) != kNoGrid ? RecordGridRowText(s, line) : text;
   int64_t background = t.CsvRowBgColor;
   if (line == 0) background = t.CsvHeaderBgColor;
-  else if (line == tm.cellCursorRow) background = t.CsvSelectedRowBgColor;
+  else if (line == tm.CsvCursorRow) background = t.CsvSelectedRowBgColor;
   else if (status == 2) background = t.CsvDiffAddedBgColor;
   else if (status == 3) background = t.CsvDiffRemovedBgColor;
   if (!slots.csvRowFields) {
@@ -82,19 +83,19 @@ void LayoutCsvGridRow(EditorSession* s, int64_t row, int64_t y, int64_t width, i
   const std::vector<CsvFieldSpan> fields = slots.csvRowFields(s, line, rowText);
   if (fields.empty()) return;
   const int64_t fieldCount = int64_t(fields.size());
-  tm.columnCount = std::max(tm.columnCount, fieldCount);
+  tm.CsvGridColumnCount = std::max(tm.CsvGridColumnCount, fieldCount);
   const int64_t gutter = GetGutterWidthPx(s);
   const int64_t minimum = std::max<int64_t>(1, std::max<int64_t>(1, width - gutter) / GetDefaultCsvColumnWidthPx()) + 2;
-  const int64_t first = std::max<int64_t>(0, tm.horizontalScroll);
-  const int64_t gridColumns = slots.csvGridColumnCount ? slots.csvGridColumnCount(s) : tm.columnCount;
-  const int64_t columns = std::max({gridColumns, fieldCount, tm.cellCursorColumn + 1, first + 1});
+  const int64_t first = std::max<int64_t>(0, tm.CsvScrollColumn);
+  const int64_t gridColumns = slots.csvGridColumnCount ? slots.csvGridColumnCount(s) : tm.CsvGridColumnCount;
+  const int64_t columns = std::max({gridColumns, fieldCount, tm.CsvCursorColumn + 1, tm.CsvHoverColumn + 1, first + 1});
   const int64_t limit = std::min(columns + 10, GetVisibleCsvColumnCount(s));
   LayoutRowStart(s, line, y, width, background, list);
-  const int64_t c0 = std::min(tm.cellAnchorColumn < 0 ? tm.cellCursorColumn : tm.cellAnchorColumn,
-                              std::max<int64_t>(0, tm.cellCursorColumn));
-  const int64_t c1 = std::max(tm.cellAnchorColumn < 0 ? tm.cellCursorColumn : tm.cellAnchorColumn,
-                              std::max<int64_t>(0, tm.cellCursorColumn));
-  const int64_t a = SelectionRow(s, tm.cellAnchorRow, row), b = SelectionRow(s, tm.cellCursorRow, row);
+  const int64_t c0 = std::min(tm.CsvAnchorColumn < 0 ? tm.CsvCursorColumn : tm.CsvAnchorColumn,
+                              std::max<int64_t>(0, tm.CsvCursorColumn));
+  const int64_t c1 = std::max(tm.CsvAnchorColumn < 0 ? tm.CsvCursorColumn : tm.CsvAnchorColumn,
+                              std::max<int64_t>(0, tm.CsvCursorColumn));
+  const int64_t a = SelectionRow(s, tm.CsvAnchorRow, row), b = SelectionRow(s, tm.CsvCursorRow, row);
   const bool rowSelected = row >= std::min(a, b) && row <= std::max(a, b);
   int64_t x = gutter, drawn = 0;
   for (int64_t p = first; p < limit; ++p) {
@@ -102,22 +103,30 @@ void LayoutCsvGridRow(EditorSession* s, int64_t row, int64_t y, int64_t width, i
     if (tm.CsvHiddenColumns.count(data)) continue;
     const int64_t w = std::max<int64_t>(36, GetCsvColumnWidthPx(s, p));
     if (x >= width && drawn >= minimum) break;
-    const bool edited = tm.CsvEditModeActive && tm.editRow == line && tm.editColumn == data;
+    const bool edited = tm.CsvEditModeActive && tm.CsvEditRow == line && tm.CsvEditColumn == data;
     if (status == 1 && slots.compareCellChanged && slots.compareCellChanged(s, line - 1, data) && !edited)
       list.Box(x + 1, y + 1, w - 2, Lh() - 2, t.CsvDiffModifiedCellColor);
     if (rowSelected && p >= c0 && p <= c1) list.Box(x + 1, y + 1, w - 2, Lh() - 2, t.CsvCellHighlightColor);
+    else if (line == tm.CsvHoverRow && p == tm.CsvHoverColumn) list.Box(x + 1, y + 1, w - 2, Lh() - 2, t.CsvHoverCellColor);
     if (data < fieldCount && !edited && slots.csvCellText)
       list.Text(x + 4, y, slots.csvCellText(s, rowText, fields[size_t(data)], std::max<int64_t>(1, (w - 6) / Cw())),
                 t.CsvTextColor);
-    if (line == 0 && tm.sortState[0] && tm.sortState[1] == data) SortArrow(x, w, y, tm.sortState[2] != 0, list);
+    if (line == 0 && tm.CsvSortActive && tm.CsvSortColumn == data) SortArrow(x, w, y, tm.CsvSortAscending != 0, list);
     int64_t border = t.CsvGridColor;
-    if (line == 0 && tm.columnResize[0] && tm.columnResize[1] == p) border = t.CsvResizeBoundaryActiveColor;
-    else if (line == 0 && tm.hoverTargets[0] == p) border = t.CsvResizeBoundaryHoverColor;
+    if (line == 0 && tm.CsvResizeActive && tm.CsvResizeColumn == p) border = t.CsvResizeBoundaryActiveColor;
+    else if (line == 0 && tm.CsvHoverSeparator == p) border = t.CsvResizeBoundaryHoverColor;
     list.Line(x + w - 1, y, x + w - 1, y + Lh() - 1, border);
     x += w;
     ++drawn;
     if (x > width && drawn >= minimum) break;
   }
+}
+
+void LayoutFrozenCsvHeader(EditorSession* s, int64_t width, DrawList& list) {
+  if (!s) return;
+  const std::u16string text = ShownRecordGrid(s) != kNoGrid ? std::u16string() : GetViewportLineText(s, 0);
+  list.Box(0, 0, width, Lh(), AppConfig.Theme.BgColor);
+  LayoutCsvGridRow(s, s->view.TopLineValue, 0, width, 0, text, list);
 }
 
 void LayoutCsvTableRow(EditorSession* s, const std::u16string& text, int64_t y, int64_t width, int64_t line,

@@ -17,5 +17,7 @@ int64_t GetDefaultCsvColumnWidthPx();
 
 void LayoutCsvGridRow(EditorSession* session, int64_t row, int64_t y, int64_t width, int64_t line,
                       const std::u16string& text, DrawList& list);
+// The frozen header: document line 0 drawn again over the first row at y 0.
+void LayoutFrozenCsvHeader(EditorSession* session, int64_t width, DrawList& list);
 void LayoutCsvTableRow(EditorSession* session, const std::u16string& text, int64_t y, int64_t width, int64_t line,
                        DrawList& list);

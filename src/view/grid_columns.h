@@ -32,7 +32,10 @@ int BeginCsvColumnResize(EditorSession* session, int64_t x, int64_t areaWidth);
 int UpdateCsvColumnResize(EditorSession* session, int64_t x);
 // 1 while a column's width follows the mouse.
 int IsCsvColumnResizing(EditorSession* session);
-// Ends the resize: the mouse is let go and the widths are kept in the session's sidecar.
+// Ends the resize: the mouse is let go, the arrow comes back, the widths are kept in the session's
+// sidecar and the grid is repainted.
 void FinishCsvColumnResize(EditorSession* session);
+// Forgets a resize drag without writing anything (a reset of the grid state).
+void ClearCsvColumnResize(EditorSession* session);
 // Gap g lies before shown column g (0 .. number of shown columns).
 int HasHiddenCsvColumnsAtGap(EditorSession* session, int64_t gap);

@@ -125,8 +125,8 @@ void DragGridCursor(EditorSession* s, int64_t x, int64_t y) {
   SessionCaret& c = s->caret;
   c.caretLine = y < LineHeight() ? 0 : LineOfRow(s, RowAt(s->view.TopLineValue, y));
   c.caretColumn = 0;
-  s->table.cellCursorRow = c.caretLine;
-  s->table.cellCursorColumn = HitTestCsvColumn(s, x);
+  s->table.CsvCursorRow = c.caretLine;
+  s->table.CsvCursorColumn = HitTestCsvColumn(s, x);
   ClampSessionCaret(s);
   EnsureCaretVisible(s);
   ClearSelectionAtCaret(s);
@@ -178,15 +178,15 @@ void PlaceCaretAtPoint(int64_t x, int64_t y, int extend) {
     cellsSet = true;
     if (y < LineHeight()) {
       header = true;
-      t.cellCursorRow = 0;
-      t.cellCursorColumn = column;
+      t.CsvCursorRow = 0;
+      t.CsvCursorColumn = column;
     } else {
       c.caretLine = LineOfRow(s, RowAt(s->view.TopLineValue, y));
       c.caretColumn = 0;
-      t.cellCursorRow = c.caretLine;
-      t.cellCursorColumn = column;
+      t.CsvCursorRow = c.caretLine;
+      t.CsvCursorColumn = column;
     }
-    if (!extend) SetCsvCellSelectionAnchor(s, t.cellCursorRow, column);
+    if (!extend) SetCsvCellSelectionAnchor(s, t.CsvCursorRow, column);
   } else {
     PositionUnderPoint(s, x, y, &c.caretLine, &c.caretColumn);
   }
@@ -213,9 +213,9 @@ int IsPointInsideSelection(EditorSession* s, int64_t x, int64_t y) {
     const SessionTableMode& t = s->table;
     const int64_t line = LineOfRow(s, RowAt(s->view.TopLineValue, y));
     const int64_t column = HitTestCsvColumn(s, x);
-    return line >= std::min(t.cellAnchorRow, t.cellCursorRow) && line <= std::max(t.cellAnchorRow, t.cellCursorRow) &&
-                   column >= std::min(t.cellAnchorColumn, t.cellCursorColumn) &&
-                   column <= std::max(t.cellAnchorColumn, t.cellCursorColumn)
+    return line >= std::min(t.CsvAnchorRow, t.CsvCursorRow) && line <= std::max(t.CsvAnchorRow, t.CsvCursorRow) &&
+                   column >= std::min(t.CsvAnchorColumn, t.CsvCursorColumn) &&
+                   column <= std::max(t.CsvAnchorColumn, t.CsvCursorColumn)
                ? 1
                : 0;
   }

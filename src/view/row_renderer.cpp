@@ -136,12 +136,12 @@ void LayoutTableRow(EditorSession* s, const RowView& r, int64_t row, int64_t y, 
   const int64_t gutter = GetGutterWidthPx(s);
   const bool caretRow = s->caret.blinkPhase && s->caret.caretLine == r.line;
   int64_t x = gutter;
-  if (s->table.headerPair[0]) {
+  if (s->table.CsvGridView) {
     LayoutCsvGridRow(s, row, y, width, r.line, r.lineText, list);
     if (!caretRow) return;
     const int64_t limit = width + GetGridOverscanWidth(s);
     const int64_t columns = GetVisibleCsvColumnCount(s);
-    for (int64_t p = std::max<int64_t>(0, s->table.horizontalScroll); p < s->table.cellCursorColumn && p < columns && x <= limit; ++p)
+    for (int64_t p = std::max<int64_t>(0, s->table.CsvScrollColumn); p < s->table.CsvCursorColumn && p < columns && x <= limit; ++p)
       if (!s->table.CsvHiddenColumns.count(CsvDisplayToDataColumn(s, p))) x += GetCsvColumnWidthPx(s, p);
   } else {
     LayoutCsvTableRow(s, r.lineText, y, width, r.line, list);
@@ -154,7 +154,7 @@ void LayoutTableRow(EditorSession* s, const RowView& r, int64_t row, int64_t y, 
 
 // Display rows are the document's lines: no wrap, filter, projection or grid.
 bool PlainRows(EditorSession* s, int grid) {
-  return grid == kNoGrid && !s->table.csvTableMode && !DisplayRowsDifferFromLines(s) && !IsSideBySideDiffActive();
+  return grid == kNoGrid && !s->table.CsvTableMode && !DisplayRowsDifferFromLines(s) && !IsSideBySideDiffActive();
 }
 
 }  // namespace
@@ -202,7 +202,7 @@ int LayoutTextRow(EditorSession* s, int64_t row, int64_t y, int64_t width, DrawL
     r.lineStart = LineColToSessionPos(s, r.line, 0);
     r.lineEnd = r.lineStart + int64_t(r.lineText.size());
   }
-  if (s->table.csvTableMode) {
+  if (s->table.CsvTableMode) {
     list.Box(0, y, width, Lh(), theme.BgColor);
     LayoutTableRow(s, r, row, y, width, list);
     return kRowLaidOut;

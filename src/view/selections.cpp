@@ -100,14 +100,14 @@ void SetRectSelectionColumn(int64_t column, EditorSession* s) {
 
 void CollapseCsvCellSelection(EditorSession* s) {
   if (!IsCsvGridActive(s)) return;
-  s->table.cellAnchorRow = s->table.cellCursorRow;
-  s->table.cellAnchorColumn = s->table.cellCursorColumn;
+  s->table.CsvAnchorRow = s->table.CsvCursorRow;
+  s->table.CsvAnchorColumn = s->table.CsvCursorColumn;
 }
 
 void SetCsvCellSelectionAnchor(EditorSession* s, int64_t row, int64_t column) {
   if (!s) return;
-  s->table.cellAnchorRow = std::max<int64_t>(0, row);
-  s->table.cellAnchorColumn = std::max<int64_t>(0, column);
+  s->table.CsvAnchorRow = std::max<int64_t>(0, row);
+  s->table.CsvAnchorColumn = std::max<int64_t>(0, column);
 }
 
 int ExtendRectSelectionByKey(int64_t keyCode) {
@@ -168,10 +168,10 @@ void SelectAllText() {
     int64_t lastRow = std::max<int64_t>(0, GetSessionLineCount(s) - 1);
     while (lastRow > 0 && GetSessionLineLength(s, lastRow) == 0) --lastRow;
     const int64_t columns = G_ViewTabularSlots.csvColumnCount ? G_ViewTabularSlots.csvColumnCount(s) : 1;
-    s->table.cellAnchorRow = 0;
-    s->table.cellAnchorColumn = 0;
-    s->table.cellCursorRow = lastRow;
-    s->table.cellCursorColumn = std::max<int64_t>(0, columns - 1);
+    s->table.CsvAnchorRow = 0;
+    s->table.CsvAnchorColumn = 0;
+    s->table.CsvCursorRow = lastRow;
+    s->table.CsvCursorColumn = std::max<int64_t>(0, columns - 1);
   }
   RefreshActiveEditor();
 }

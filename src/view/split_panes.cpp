@@ -231,7 +231,7 @@ int ToggleSplitView(EditorSession* s, int64_t mode, int showStatus) {
       return 0;
     }
     if (s->lineFilter.filterAsYouType) Call(G_ViewSearchSlots.setFilterAsYouType, s, 0);
-    if (s->table.csvTableMode) Call(G_ViewTabularSlots.leaveCsvTableMode, s);
+    if (s->table.CsvTableMode) Call(G_ViewTabularSlots.leaveCsvTableMode, s);
     v.splitMode = mode;
     if (oldMode == 0) {
       v.activePane = 0;

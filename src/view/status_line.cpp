@@ -36,15 +36,15 @@ void AppendGridTags(EditorSession* s, std::u16string& t) {
     if (!message.empty()) t += u"    " + message;
     return;
   }
-  if (tm.csvTableMode) {
+  if (tm.CsvTableMode) {
     std::u16string delimiter;
-    for (const char16_t c : tm.fieldDelimiter) delimiter += c == u'\t' ? std::u16string(u"\\t") : std::u16string(1, c);
+    for (const char16_t c : tm.CsvDelimiter.empty() ? std::u16string(u",") : tm.CsvDelimiter) delimiter += c == u'\t' ? std::u16string(u"\\t") : std::u16string(1, c);
     t += u"    CSV(" + delimiter + u")";
-    if (tm.headerPair[0]) t += u" C:" + N(tm.cellCursorColumn + 1);
-    if (tm.runningFilter) t += u" F:...";
+    if (tm.CsvGridView) t += u" C:" + N(tm.CsvCursorColumn + 1);
+    if (tm.CsvFilterRunning) t += u" F:...";
     else if (slots.filterProjectionActive && slots.filterProjectionActive(s))
       t += u" F:" + N(slots.filterProjectionRowCount ? slots.filterProjectionRowCount(s) : 0);
-    if (tm.sortState[0]) t += u" S:" + N(tm.sortState[1] + 1) + (tm.sortState[2] ? u"^" : u"v");
+    if (tm.CsvSortActive) t += u" S:" + N(tm.CsvSortColumn + 1) + (tm.CsvSortAscending ? u"^" : u"v");
     const std::u16string stats = slots.selectionStatsText ? slots.selectionStatsText(s) : u"";
     if (!stats.empty()) t += u"    " + stats;
     return;
@@ -55,7 +55,7 @@ void AppendGridTags(EditorSession* s, std::u16string& t) {
 std::u16string SessionText(EditorSession* s) {
   const SessionCaret& c = s->caret;
   if (s->table.CsvEditModeActive)
-    return u"Editing: row " + N(s->table.editRow + 1) + u", column " + N(s->table.editColumn + 1) +
+    return u"Editing: row " + N(s->table.CsvEditRow + 1) + u", column " + N(s->table.CsvEditColumn + 1) +
            u" | Enter - Commit | Esc - Cancel";
   std::u16string t = u"Line: " + N(c.caretLine + 1) + u"    Column: " + N(c.caretColumn + 1);
   if (IsMultiCaretActive(s)) t += u"    MC: " + N(std::abs(s->rect.activeLine - s->rect.anchorLine) + 1);

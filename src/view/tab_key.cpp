@@ -18,11 +18,11 @@ namespace {
 // The cell cursor one visible column on (back with shift), wrapping to the row after (before).
 void MoveGridCellByTab(EditorSession* s, bool shift) {
   SessionTableMode& t = s->table;
-  const std::vector<int64_t>& shown = t.visibleColumns;
-  const int64_t columns = shown.empty() ? std::max<int64_t>(1, t.columnCount) : int64_t(shown.size());
+  const std::vector<int64_t>& shown = t.CsvVisibleColumns;
+  const int64_t columns = shown.empty() ? std::max<int64_t>(1, t.CsvGridColumnCount) : int64_t(shown.size());
   const int64_t rows = std::max<int64_t>(1, GetDisplayLineCount(s, 0));
-  int64_t row = t.cellCursorRow;
-  int64_t position = std::clamp<int64_t>(t.cellCursorColumn, 0, columns - 1);
+  int64_t row = t.CsvCursorRow;
+  int64_t position = std::clamp<int64_t>(t.CsvCursorColumn, 0, columns - 1);
   if (!shift) {
     if (position + 1 < columns) ++position;
     else if (row < rows - 1) {
@@ -36,9 +36,9 @@ void MoveGridCellByTab(EditorSession* s, bool shift) {
       position = columns - 1;
     }
   }
-  t.cellCursorRow = s->caret.caretLine = row;
+  t.CsvCursorRow = s->caret.caretLine = row;
   s->caret.caretColumn = 0;
-  t.cellCursorColumn = position;
+  t.CsvCursorColumn = position;
   SetCsvCellSelectionAnchor(s, row, position);
   EnsureCaretVisible(s);
   ShellUpdateStatusBar();

@@ -36,7 +36,7 @@ int IsSideBySideDiffActive() {
   return hook && hook() ? 1 : 0;
 }
 
-int IsCsvGridActive(EditorSession* s) { return s && s->table.csvTableMode && s->table.headerPair[0] ? 1 : 0; }
+int IsCsvGridActive(EditorSession* s) { return s && s->table.CsvTableMode && s->table.CsvGridView ? 1 : 0; }
 
 int IsCsvSortProjectionActive(EditorSession* s) {
   return s && G_ViewTabularSlots.sortProjectionActive && G_ViewTabularSlots.sortProjectionActive(s) ? 1 : 0;

@@ -35,6 +35,7 @@ struct ViewWindowSlots {
   std::function<void()> captureCanvasMouse;
   std::function<void()> releaseCanvasMouse;
   std::function<void()> setCursorSizeWE;
+  std::function<void()> setCursorArrow;
   std::function<void()> redrawEditorCanvas;
   // The system's double-click time (ms) and distance (pixels); 0 when it does not say.
   std::function<int64_t()> doubleClickTimeMs;
@@ -140,6 +141,8 @@ struct ViewTabularSlots {
       csvCellText;
   std::function<std::vector<std::u16string>(EditorSession*, const std::u16string& text)> csvSplitLine;
   std::function<int64_t(EditorSession*)> csvGridColumnCount;
+  // Before a paint: the grid learns its column count from the rows around the screen.
+  std::function<void(EditorSession*)> updateCsvGridColumnCount;
   std::function<std::u16string(EditorSession*)> selectionStatsText;
   // The CSV compare result: a row's status (1 modified, 2 added, 3 removed, 0 none) and whether
   // a cell of a modified row changed.

@@ -184,8 +184,8 @@ TEST_F(FindEngine, MessagesAndHandOvers) {
 
 TEST_F(FindEngine, CsvGridCellFollowsTheMatch) {
   EditorSession* s = Open(Kind::kEditable, u"a,b,c\nd,ee,fff");
-  s->table.csvTableMode = 1;
-  s->table.headerPair[0] = 1;
+  s->table.CsvTableMode = 1;
+  s->table.CsvGridView = 1;
   G_ViewTabularSlots.visibleCsvColumnCount = [](EditorSession*) { return int64_t(3); };
   G_ViewTabularSlots.csvRowFields = [](EditorSession*, int64_t, const std::u16string& text) {
     std::vector<CsvFieldSpan> spans;
@@ -199,9 +199,9 @@ TEST_F(FindEngine, CsvGridCellFollowsTheMatch) {
   };
   Find(s, u"fff");
   ASSERT_EQ(ExecuteFindNext(s), 1);
-  EXPECT_EQ(s->table.cellCursorRow, 1);
-  EXPECT_EQ(s->table.cellCursorColumn, 2);
-  EXPECT_EQ(s->table.cellAnchorColumn, 2);
+  EXPECT_EQ(s->table.CsvCursorRow, 1);
+  EXPECT_EQ(s->table.CsvCursorColumn, 2);
+  EXPECT_EQ(s->table.CsvAnchorColumn, 2);
 }
 
 // Skipping lines without an occurrence gives what visiting every line gives, on mapped files and

@@ -107,7 +107,7 @@ TEST_F(LineOps, EditingCommandsAreRefusedWhereTheTextMayNotChange) {
   EXPECT_EQ(Text(s), u"a  \nb\nb\n\tx");
   // Table mode refuses too (no table-mode exception for these).
   EditorSession* t = Open(Kind::kEditable, u"a,b  \n");
-  t->table.csvTableMode = 1;
+  t->table.CsvTableMode = 1;
   EXPECT_EQ(TrimTrailingWhitespace(t, 0), 0);
   EXPECT_EQ(LastMessage(), u"Trim Trailing Whitespace: unavailable in CSV table mode.");
   EXPECT_EQ(ChangeCase(nullptr, kCaseUpper), 0);

@@ -215,7 +215,7 @@ TEST_F(CanvasInputTest, TheContextMenuGreysWhatCannotAct) {
   EXPECT_EQ(shown[8].text, u"Select All\tCtrl+A");
   EXPECT_TRUE(shown[8].enabled);
   EXPECT_EQ(shown[10].text, u"Inspect Value / Selection...\tShift+F2");
-  session->table.csvTableMode = 1;
+  session->table.CsvTableMode = 1;
   ShowEditorContextMenu(session, 5, 5);
   ASSERT_EQ(shown.size(), 12u);
   EXPECT_EQ(shown[11].text, u"Interactive Data Profiler...");

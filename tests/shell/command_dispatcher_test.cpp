@@ -116,7 +116,7 @@ TEST_F(DispatcherTest, FilterKeyFollowsTheView) {
   G_CommandServices.showCsvFilterDialog = [&](EditorSession*) { calls.push_back("column filter"); };
   Document_Core::G_DocumentHooks.isLineFilterActive = [](EditorSession*) { return 0; };
   EXPECT_EQ(HandleMenuCommand(s, 133, 0, nullptr), 1);
-  s->table.csvTableMode = 1;
+  s->table.CsvTableMode = 1;
   Document_Core::G_DocumentHooks.isCsvGridView = [](EditorSession*) { return 1; };
   EXPECT_EQ(HandleMenuCommand(s, 133, 0, nullptr), 1);
   EXPECT_EQ(calls, (std::vector<std::string>{"filter 1", "column filter"}));
@@ -163,7 +163,7 @@ TEST_F(DispatcherTest, CopyFilterAsCliWithoutAColumnFilterSaysSo) {
   EXPECT_EQ(HandleMenuCommand(s, 206, 0, nullptr), 1);
   EXPECT_EQ(LastStatus(), u"CSV filter: no active column filter to copy as CLI command.");
   EXPECT_EQ(copies, 0);
-  s->table.filterPatternsByColumn[2] = u"^a";
+  s->table.CsvFilterPatterns[2] = u"^a";
   EXPECT_EQ(HandleMenuCommand(s, 206, 0, nullptr), 1);
   EXPECT_EQ(copies, 1);
 }
@@ -173,7 +173,7 @@ TEST_F(DispatcherTest, EveryCommandOfAMissingSubsystemAnswersItsSentence) {
   s->path = "/tmp/notes.md";
   s->language.CurrentHostGrammarID = 6;
   s->language.previewEnabled = 1;
-  s->table.csvTableMode = 1;
+  s->table.CsvTableMode = 1;
   Document_Core::G_DocumentHooks.isCsvGridView = [](EditorSession*) { return 1; };
   struct Case {
     int id;

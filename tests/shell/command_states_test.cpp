@@ -15,7 +15,7 @@ class CommandStatesTest : public ShellFixture {
     ShellFixture::TearDown();
   }
   void SetGrid(EditorSession* s) {
-    s->table.csvTableMode = 1;
+    s->table.CsvTableMode = 1;
     Document_Core::G_DocumentHooks.isCsvGridView = [](EditorSession*) { return 1; };
   }
 };
@@ -74,7 +74,7 @@ TEST_F(CommandStatesTest, EnableRules) {
     int enabled;
   } cases[] = {
       {"untitled unmodified text: no save", [](EditorSession*) {}, 3, 0},
-      {"untitled CSV in table mode: save", [](EditorSession* x) { x->table.csvTableMode = 1; }, 3, 1},
+      {"untitled CSV in table mode: save", [](EditorSession* x) { x->table.CsvTableMode = 1; }, 3, 1},
       {"modified: save", [](EditorSession* x) { x->stamp.modified = 1; }, 3, 1},
       {"modified read-only: no save", [](EditorSession* x) { x->stamp.modified = 1; x->source.readOnly = 1; }, 3, 0},
       {"read-only: no paste", [](EditorSession* x) { x->source.readOnly = 1; }, 27, 0},
@@ -174,7 +174,7 @@ TEST_F(CommandStatesTest, TheMainMenuFollowsTheStatesAndTheModes) {
   UpdateCommandStates(s);
   EXPECT_TRUE(Ui::IsMenuItemEnabled(1, 59));
   s->encoding.saveEncoding = 2;
-  s->table.csvTableMode = 1;
+  s->table.CsvTableMode = 1;
   G_WordWrapMode = 2;
   UpdateEncodingMenuChecks(s);
   UpdateModeMenuChecks(s);

@@ -210,8 +210,8 @@ TEST_F(ToolbarIconSets, ToggleButtonsFollowTheActiveSession) {
   EditorSession* s = CreateEditorSession(&tab);
   ASSERT_NE(s, nullptr);
   s->view.splitMode = 2;
-  s->table.csvTableMode = 1;
-  s->table.freezeHeader = 1;
+  s->table.CsvTableMode = 1;
+  s->table.CsvFreezeHeader = 1;
   s->logLevels.levelNinety = 91;
   G_SqlBarVisible = 1;
   UpdateToolbarToggleStates(s);
@@ -228,7 +228,7 @@ TEST_F(ToolbarIconSets, ToggleButtonsFollowTheActiveSession) {
   EXPECT_TRUE(checked(135)) << "checked while the SQL bar shows";
   EXPECT_FALSE(enabled(63)) << "no projection and no line filter";
 
-  s->table.csvTableMode = 0;
+  s->table.CsvTableMode = 0;
   UpdateToolbarToggleStates(s);
   EXPECT_FALSE(enabled(135));
   EXPECT_FALSE(checked(135));

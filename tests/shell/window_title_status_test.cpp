@@ -31,7 +31,7 @@ TEST_F(TitleStatusTest, TitleTable) {
   EXPECT_EQ(MainWindowTitleText(a), u"Quorvex  [1/3]");
   b->path = "/data/data.csv";
   b->stamp.modified = 1;
-  b->table.csvTableMode = 1;
+  b->table.CsvTableMode = 1;
   EXPECT_EQ(MainWindowTitleText(b), u"Quorvex - data.csv * [CSV]  [2/3]");
   c->path = "/logs/app.log";
   c->source.readOnly = 1;

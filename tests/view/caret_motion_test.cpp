@@ -203,21 +203,21 @@ TEST_F(CaretFixture, TheLineFilterIsSkipped) {
 
 TEST_F(CaretFixture, TheGridTakesArrowKeysAsCellMoves) {
   EditorSession* s = Active(u"a,b,c\n1,2,3\n4,5,6\n");
-  s->table.csvTableMode = 1;
-  s->table.headerPair[0] = 1;
+  s->table.CsvTableMode = 1;
+  s->table.CsvGridView = 1;
   G_ViewTabularSlots.visibleCsvColumnCount = [](EditorSession*) { return int64_t(3); };
   MoveCaretRight(0);
   MoveCaretRight(0);
   MoveCaretRight(0);  // the last column keeps it
-  EXPECT_EQ(s->table.cellCursorColumn, 2);
+  EXPECT_EQ(s->table.CsvCursorColumn, 2);
   MoveCaretDown(1);
-  EXPECT_EQ(s->table.cellCursorRow, 1);
+  EXPECT_EQ(s->table.CsvCursorRow, 1);
   EXPECT_EQ(s->caret.caretLine, 1);
-  EXPECT_EQ(s->table.cellAnchorRow, 0);  // extending keeps the anchor cell
-  EXPECT_EQ(s->table.cellAnchorColumn, 2);
+  EXPECT_EQ(s->table.CsvAnchorRow, 0);  // extending keeps the anchor cell
+  EXPECT_EQ(s->table.CsvAnchorColumn, 2);
   MoveCaretLeft(0);
-  EXPECT_EQ(s->table.cellCursorColumn, 1);
-  EXPECT_EQ(s->table.cellAnchorRow, 1);
+  EXPECT_EQ(s->table.CsvCursorColumn, 1);
+  EXPECT_EQ(s->table.CsvAnchorRow, 1);
 }
 
 // A mapped file's positions count its bytes: Right at a CR LF line end still reaches the next

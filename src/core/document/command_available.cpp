@@ -17,7 +17,7 @@ std::u16string CommandUnavailableReason(const std::u16string& operationName, Edi
   }
   if (s && G_DocumentHooks.isLineFilterActive && G_DocumentHooks.isLineFilterActive(s))
     return u": unavailable while Filter-as-you-type is active.";
-  if (s && s->table.csvTableMode && !allowedInCsvTableMode) return u": unavailable in CSV table mode.";
+  if (s && s->table.CsvTableMode && !allowedInCsvTableMode) return u": unavailable in CSV table mode.";
   if (s && s->liveTail.LiveTailEnabledState) return u": unavailable while Live Tail is active.";
   return {};
 }

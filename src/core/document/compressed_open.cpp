@@ -98,11 +98,11 @@ void ApplyInnerView(EditorSession* session, const std::string& path) {
     SessionTableMode& t = session->table;
     t.ndjsonModel = model;
     t.NdjsonGridMode = 1;
-    t.csvTableMode = 1;
-    t.headerPair[0] = 1;  // the grid view flag
-    t.headerPair[1] = 1;
-    t.fieldDelimiter = u",";
-    if (G_DocumentHooks.ndjsonColumnCount) t.columnCount = G_DocumentHooks.ndjsonColumnCount(model);
+    t.CsvTableMode = 1;
+    t.CsvGridView = 1;  // the grid view flag
+    t.CsvFreezeHeader = 1;
+    t.CsvDelimiter = u",";
+    if (G_DocumentHooks.ndjsonColumnCount) t.CsvGridColumnCount = G_DocumentHooks.ndjsonColumnCount(model);
     CallSlot(G_DocumentHooks.resetCsvViewState, session);
   } else if (ext == "csv" || ext == "tsv") {
     CallSlot(G_DocumentHooks.autoToggleCsvTableModeByName, session, inner);

@@ -327,7 +327,7 @@ int SaveCurrentDocument(EditorSession* session) {
 int SaveSessionAs(EditorSession* session) {
   EditorSession* s = GetSessionOrActive(session);
   if (!s) return 0;
-  const bool csv = s->table.csvTableMode != 0;
+  const bool csv = s->table.CsvTableMode != 0;
   const std::string defaultName = !s->path.empty() ? s->path : csv ? "document.csv" : "document.txt";
   int pattern = 0;
   const std::u16string chosen =
@@ -380,7 +380,7 @@ int SaveCsvWithoutHiddenColumns(EditorSession* session, const std::string& path,
     std::u16string pending;
     const int64_t lines = std::max<int64_t>(1, GetSessionLineCount(s));
     for (int64_t i = 0; good && i < lines; ++i) {
-      pending += G_DocumentHooks.csvLineWithoutHiddenColumns(GetSessionLine(s, i), s->table.fieldDelimiter, s);
+      pending += G_DocumentHooks.csvLineWithoutHiddenColumns(GetSessionLine(s, i), s->table.CsvDelimiter, s);
       if (i + 1 < lines) pending += newline;
       if (int64_t(pending.size()) >= G_CsvSaveChunkChars) {
         good = WriteTextChunkEncoded(fd, pending, enc) != 0;

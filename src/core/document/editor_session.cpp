@@ -166,7 +166,7 @@ int FreeSessionLogLevelIndex(EditorSession* s) {
 int FreeEditorSession(EditorSession* s) {
   if (!s) return 0;
   DeleteRecoveryFiles(s);
-  if (CsvExportJob* job = s->table.runningExportJob) {
+  if (CsvExportJob* job = s->table.CsvRunningExportJob) {
     job->canceled.store(1);  // the worker stops and reports; its report finds no session and frees the job
     CallSlot(G_SessionHooks.markExportJobCanceled, job);
   }
@@ -186,8 +186,10 @@ int FreeEditorSession(EditorSession* s) {
 void ClearCsvRowCacheBuffers(EditorSession* s) {
   if (!s) return;
   for (auto& [row, entry] : s->table.CsvRowCache) {
-    for (auto& b : entry.buffers) std::vector<char16_t>().swap(b);
-    entry.counters[0] = entry.counters[1] = 0;
+    CsvRowArray().swap(entry.starts);
+    CsvRowArray().swap(entry.lengths);
+    CsvRowArray().swap(entry.quoted);
+    entry.fieldCount = entry.capacity = 0;
     entry.text.clear();
   }
 }
@@ -195,10 +197,10 @@ void ClearCsvRowCacheBuffers(EditorSession* s) {
 int ApplyVisibleColumnOrder(EditorSession* s) {
   if (!s) return 0;
   size_t next = 0;
-  for (int64_t& column : s->table.columnOrder) {
-    if (next >= s->table.visibleColumns.size()) break;
+  for (int64_t& column : s->table.CsvColumnOrder) {
+    if (next >= s->table.CsvVisibleColumns.size()) break;
     if (s->table.CsvHiddenColumns.count(column)) continue;  // hidden columns keep their place
-    column = s->table.visibleColumns[next++];
+    column = s->table.CsvVisibleColumns[next++];
   }
   return 0;
 }

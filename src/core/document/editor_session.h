@@ -206,19 +206,26 @@ struct SessionLineFilter {
 };
 
 // Group 16 (tabular data and the JSON, NDJSON and Parquet grids).
-struct CsvRowCacheEntry {
+// The field index of one grid row (kept in CsvRowCache while its text is unchanged): 1-based
+// start, length (quotes included) and quoted flag of each field, in UTF-16 units of `text`.
+struct CsvRowFields {
+  int64_t row = 0;
   std::u16string text;
-  int64_t counters[2] = {0, 0};
-  std::vector<char16_t> buffers[3];
+  int64_t fieldCount = 0;
+  int64_t capacity = 0;
+  std::vector<int32_t> starts, lengths, quoted;
 };
-struct StagedWorkerResults {  // results a worker staged for the publisher
-  int64_t staged = 0;
-  int64_t generation = 0;     // of the content they were computed for
-  std::vector<int64_t> buffers[3];
-};
+// Projections are plain 32-bit arrays with 64-bit counts beside them; an empty vector is "not
+// allocated".
+using CsvRowArray = std::vector<int32_t>;
 struct SessionTableMode {
-  int64_t csvTableMode = 0;
+  // Mode and delimiter.
+  int64_t CsvTableMode = 0;
+  int64_t CsvGridView = 1;              // the table is drawn as a grid
+  int64_t CsvFreezeHeader = 1;          // the first line is the header, frozen at the top
+  std::u16string CsvDelimiter;          // "" = not chosen yet (read as ",")
   void* csvCompareResult = nullptr;     // owned; freed through G_SessionHooks.freeCsvCompare
+  // The JSON, NDJSON and Parquet grids keep their own fields.
   int64_t JsonGridMode = 0;
   void* jsonGridModel = nullptr;        // owned; freed through G_SessionHooks.freeGrids
   uint8_t jsonByte = 0;
@@ -238,62 +245,102 @@ struct SessionTableMode {
   uint8_t ndjsonByte = 0;
   std::u16string ndjsonTexts[2];
   int64_t ndjsonInts[3] = {0, 0, 0};
-  std::u16string fieldDelimiter = u",";
-  int64_t headerPair[2] = {1, 1};     // [0]: the rich grid view flag, [1]: the first row is a header
-  int64_t freezeHeader = 0;           // the header row stays at the top of the grid
-  // Sort state.
-  int64_t sortState[3] = {0, -1, 1};
-  int64_t sortProjection[7] = {0, 0, 0, 0, 0, 0, 0};
-  std::vector<int64_t> sortOrder;       // the projection's row order
-  int64_t sortMinusOne = -1;
-  int64_t sortOne = 1;
-  int64_t sortInts[2] = {0, 0};
-  int64_t sortMinusOne2 = -1;
-  int64_t sortKeyInts[2] = {0, 0};
-  std::u16string sortKeyTexts[2];       // sort key descriptions
-  int64_t rowIndex[4] = {0, 0, 0, 0};   // the CSV row index
-  std::vector<int64_t> rowStarts;
-  uint8_t exportRunning = 0;
-  CsvExportJob* runningExportJob = nullptr;  // owned by the export worker until it reports
+  // Sort projection.
+  int64_t CsvSortActive = 0;
+  int64_t CsvSortColumn = -1;
+  int64_t CsvSortAscending = 1;
+  int64_t CsvSortNumeric = 0;
+  int64_t CsvSortRowCount = 0;
+  CsvRowArray CsvSortDocToView;
+  int64_t CsvSortDocToViewCount = 0;
+  CsvRowArray CsvSortViewToDoc;
+  int64_t CsvSortViewToDocCount = 0;
+  // Sort cache.
+  int64_t CsvSortCacheValid = 0;
+  int64_t CsvSortCacheColumn = -1;
+  int64_t CsvSortCacheAscending = 1;
+  int64_t CsvSortCacheNumeric = 0;
+  int64_t CsvSortCacheRowCount = 0;
+  int64_t CsvSortCacheRevision = -1;
+  int64_t CsvSortCacheLineFilterActive = 0;
+  std::u16string CsvSortCacheLineFilterText;
+  int64_t CsvSortCacheLineFilterFlags = 0;
+  std::u16string CsvSortCacheDelimiter;
+  CsvRowArray CsvSortCacheDocToView;
+  int64_t CsvSortCacheDocToViewCapacity = 0;
+  CsvRowArray CsvSortCacheViewToDoc;
+  int64_t CsvSortCacheViewToDocCapacity = 0;
+  // Export of the tab.
+  uint8_t CsvExportRunning = 0;
+  CsvExportJob* CsvRunningExportJob = nullptr;  // owned by the export worker until it reports
   // Column filter.
-  int64_t runningFilter = 0;            // a column-filter worker runs for this session
-  int64_t filterInts[2] = {0, 0};
-  int64_t filterMinusOne = -1;
-  std::u16string filterPatterns[2];
-  int64_t filterProjection[5] = {0, 0, 0, 0, 0};
-  std::vector<int64_t> filterRowMap;    // view row -> document row
-  StagedWorkerResults staged;
-  std::map<int64_t, std::u16string> filterPatternsByColumn;
-  std::map<int64_t, int64_t> filterFlagsByColumn;
-  int64_t sqlRowMap[6] = {0, 0, 0, 0, 0, 0};
-  std::vector<int64_t> sqlRows;
-  std::u16string sqlQueryText;
-  std::map<int64_t, int64_t> intMap;
-  // Grid geometry.
-  int64_t horizontalScroll = 0;         // first visible grid column (a display position)
-  int64_t columnCount = 1;
-  int64_t cellCursorRow = 0, cellCursorColumn = 0, cellAnchorRow = 0, cellAnchorColumn = 0;
-  int64_t hoverTargets[3] = {-1, -1, -1};  // [0]: the hovered column separator (display position)
-  // Two column-resize records of four: active, column (display position), start x, start width.
-  int64_t columnResize[8] = {0, 0, 0, 0, 0, 0, -1, -1};
-  std::vector<int64_t> visibleColumns;  // data columns in display order, hidden ones left out
-  std::vector<int64_t> columnOrder;     // every data column in display order
-  int64_t layoutState[5] = {0, 0, 0, 0, 0};
-  int64_t gutterWidthPx = 0;
-  int64_t layoutMinusOne = -1;
-  std::u16string layoutText;
-  int64_t layoutMinusOne2 = -1;
-  int64_t profilerInts[2] = {0, 0};
-  std::u16string profilerTexts[2];
-  int64_t tableInt = 0;
-  std::map<int64_t, CsvRowCacheEntry> CsvRowCache;
-  std::map<int64_t, int64_t> columnWidths;       // data column -> pixels (only widths other than 144)
+  int64_t CsvFilterActive = 0;
+  int64_t CsvFilterRunning = 0;         // a column-filter worker runs for this session
+  int64_t CsvFilterRowCount = 0;
+  int64_t CsvFilterRevision = -1;
+  std::u16string CsvFilterDelimiter;
+  std::u16string CsvFilterPattern;
+  int64_t CsvFilterFlags = 0;
+  CsvRowArray CsvFilterDocToView;
+  int64_t CsvFilterDocToViewCount = 0;
+  CsvRowArray CsvFilterViewToDoc;
+  int64_t CsvFilterViewToDocCount = 0;
+  // Results a worker staged for the next change pass (all zero when PendingResults is 0).
+  int64_t PendingResults = 0;
+  int64_t PendingResultsGeneration = 0;
+  int64_t PendingSortReady = 0;
+  CsvRowArray PendingSortDocToView;
+  CsvRowArray PendingSortViewToDoc;
+  int64_t PendingSortDocToViewCount = 0;
+  int64_t PendingSortViewToDocCount = 0;
+  int64_t PendingSortRowCount = 0;
+  int64_t PendingSortColumn = 0;
+  int64_t PendingSortAscending = 0;
+  int64_t PendingSortNumeric = 0;
+  int64_t PendingSortActive = 0;
+  int64_t PendingFilterReady = 0;
+  CsvRowArray PendingFilterDocToView;
+  CsvRowArray PendingFilterViewToDoc;
+  int64_t PendingFilterDocToViewCount = 0;
+  int64_t PendingFilterViewToDocCount = 0;
+  int64_t PendingFilterRowCount = 0;
+  int64_t PendingFilterActive = 0;
+  // Filter maps, by data column.
+  std::map<int64_t, std::u16string> CsvFilterPatterns;
+  std::map<int64_t, int64_t> CsvFilterPatternFlags;
+  // In-place SQL row map.
+  int64_t CsvRowMapActive = 0;
+  CsvRowArray CsvRowMapViewToDoc;
+  CsvRowArray CsvRowMapDocToView;
+  int64_t CsvRowMapViewToDocCapacity = 0;
+  int64_t CsvRowMapDocToViewCount = 0;
+  int64_t CsvRowMapRowCount = 0;
+  std::u16string CsvRowMapColumns;
+  std::map<int64_t, int64_t> CsvRowMapSavedHidden;
+  // Grid.
+  int64_t CsvScrollColumn = 0;          // first visible grid column (a display position)
+  int64_t CsvGridColumnCount = 1;
+  int64_t CsvAnchorColumn = 0, CsvAnchorRow = 0;  // display position, document row
+  int64_t CsvCursorColumn = 0, CsvCursorRow = 0;
+  int64_t CsvHoverColumn = -1, CsvHoverRow = -1, CsvHoverSeparator = -1;
+  int64_t CsvResizeActive = 0, CsvResizeColumn = -1, CsvResizeStartX = 0, CsvResizeStartWidth = 0;
+  std::vector<int64_t> CsvVisibleColumns;  // data columns in display order, hidden ones left out
+  std::vector<int64_t> CsvColumnOrder;     // every data column in display order
+  int64_t CsvRowCacheRevision = -1;
+  std::u16string CsvRowCacheDelimiter;
+  std::map<int64_t, CsvRowFields> CsvRowCache;   // by document row
+  std::map<int64_t, int64_t> CsvColumnWidths;    // data column -> pixels (only widths other than 144)
   std::map<int64_t, int64_t> CsvHiddenColumns;   // data column -> 1
   int64_t CsvEditModeActive = 0;
-  int64_t editRow = 0, editColumn = 0;
+  int64_t CsvEditRow = 0, CsvEditColumn = 0;
   int64_t CsvEditGadgetID = 0;
   std::u16string CsvEditOriginalText;
-  int64_t tableInt2 = 0;
+  int64_t CsvEditRefocusOnce = 0;
+  // The line-number gutter's width in pixels as last laid out (0 = not yet).
+  int64_t gutterWidthPx = 0;
+  // The data profiler's cached report of the tab.
+  int64_t profilerValid = 0, profilerRevision = -1;
+  std::u16string profilerPath, profilerReport;
 };
 
 // Group 17.

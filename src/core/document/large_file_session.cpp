@@ -138,8 +138,8 @@ void MoveCaretToDocumentEnd(bool extendSelection) {
   } else {
     c.selectionAnchor = c.selectionActive = newPos;
     c.hasStreamSelection = 0;
-    s->table.cellAnchorRow = s->table.cellCursorRow;
-    s->table.cellAnchorColumn = s->table.cellCursorColumn;
+    s->table.CsvAnchorRow = s->table.CsvCursorRow;
+    s->table.CsvAnchorColumn = s->table.CsvCursorColumn;
   }
   s->rect.anchorLine = s->rect.activeLine = c.caretLine;
   s->rect.anchorColumn = s->rect.activeColumn = c.caretColumn;

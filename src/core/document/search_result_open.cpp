@@ -142,7 +142,7 @@ void OpenSearchResultRow(int64_t row, EditorSession* session) {
   target->rect.shown = 0;
   CallSlot(G_SearchResultHooks.setSessionCaretFromPos, target, to);
   CallSlot(G_SessionHooks.clampCaret, target);
-  if (target->table.csvTableMode) CallSlot(G_SearchResultHooks.syncCsvCellToMatch, target, from);
+  if (target->table.CsvTableMode) CallSlot(G_SearchResultHooks.syncCsvCellToMatch, target, from);
   CallSlot(G_SessionHooks.ensureCaretVisible, target);
   CallSlot(G_SessionHooks.refreshActiveEditor);
 }

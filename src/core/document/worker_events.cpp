@@ -79,7 +79,7 @@ void ClearIndexingThread(EditorSession* s) {
 // Export jobs are bound to the session by its serials and by being its running job.
 EditorSession* ExportSession(CsvExportJob* job) {
   EditorSession* s = job ? ResolveStampedSessionAnyRequest(job->stamp) : nullptr;
-  return (s && s->table.runningExportJob == job) ? s : nullptr;
+  return (s && s->table.CsvRunningExportJob == job) ? s : nullptr;
 }
 
 void HandleFindInFilesDone(FindInFilesResult& r) {
@@ -116,7 +116,7 @@ void HandleSortDone(CsvSortResult& r) {
 }
 
 void HandleFilterDone(EditorSession* s, CsvFilterResult& r) {
-  s->table.runningFilter = 0;
+  s->table.CsvFilterRunning = 0;
   const bool active = s == ActiveSession();
   if (r.status == 1) {
     if (G_WorkerEventHooks.applyCsvFilterResult)
@@ -190,8 +190,8 @@ void HandleExportDone(int id, CsvExportJob* job) {
     FreeExportJob(job);
     return;
   }
-  s->table.runningExportJob = nullptr;
-  s->table.exportRunning = 0;
+  s->table.CsvRunningExportJob = nullptr;
+  s->table.CsvExportRunning = 0;
   if (id == Event_CsvExportFailed) {
     Status(u"Export failed.");
   } else if (job->status == 1) {

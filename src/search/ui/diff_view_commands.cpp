@@ -89,7 +89,7 @@ int StartSideBySideDiffView(const std::string& pathA, const std::string& pathB) 
   EditorSession* s = GetSessionOrActive(nullptr);
   if (Missing(pathA) || Missing(pathB) || IsBackgroundOpRunning() || !s) return 0;
   if (IsSplitViewActive(s)) ToggleSplitView(s, 0, 0);
-  if (s->table.csvTableMode && G_ViewTabularSlots.leaveCsvTableMode) G_ViewTabularSlots.leaveCsvTableMode(s);
+  if (s->table.CsvTableMode && G_ViewTabularSlots.leaveCsvTableMode) G_ViewTabularSlots.leaveCsvTableMode(s);
   const auto& filterOn = Document_Core::G_DocumentHooks.isLineFilterActive;
   if (filterOn && filterOn(s) && G_ViewSearchSlots.setFilterAsYouType) G_ViewSearchSlots.setFilterAsYouType(s, 0);
   if (G_WordWrapMode != 0) SetWordWrapMode(s, 0);

@@ -136,10 +136,10 @@ std::u16string ChooseInspectorValue(EditorSession* s, InspectorResult& where) {
   where.columnName.clear();
   where.csvCell = 0;
   if (!s) return {};
-  if (s->table.csvTableMode) {
-    const int64_t row = std::max<int64_t>(0, s->table.cellCursorRow);
-    const int64_t column = std::max<int64_t>(0, CsvDisplayToDataColumn(s, s->table.cellCursorColumn));
-    const std::u16string& delimiter = s->table.fieldDelimiter;
+  if (s->table.CsvTableMode) {
+    const int64_t row = std::max<int64_t>(0, s->table.CsvCursorRow);
+    const int64_t column = std::max<int64_t>(0, CsvDisplayToDataColumn(s, s->table.CsvCursorColumn));
+    const std::u16string& delimiter = s->table.CsvDelimiter;
     const std::u16string cell = CsvFieldAt(GetSessionLine(s, row), delimiter, column);
     where.row = row;
     where.column = column;

@@ -14,6 +14,7 @@
 #include "platform/ui/ui_windows.h"
 #include "platform/ui/window_helpers.h"
 #include "view/canvas_rows.h"
+#include "view/csv_row_layout.h"
 #include "view/draw_list.h"
 #include "view/row_renderer.h"
 #include "view/split_paint_layout.h"
@@ -101,6 +102,8 @@ void PaintEditorCanvas() {
   const CanvasRowRange range = SinglePaneRowsToPaint(s, first, last);
   if (range.first > range.last) return;
   TrimViewportCache(s);
+  const bool grid = IsCsvGridActive(s) != 0;
+  if (grid && G_ViewTabularSlots.updateCsvGridColumnCount) G_ViewTabularSlots.updateCsvGridColumnCount(s);
   if (!BeginCanvas()) return;
   DrawList list;
   const int64_t top = s->view.TopLineValue;
@@ -109,6 +112,11 @@ void PaintEditorCanvas() {
   if (range.reachesBottom) {
     const int64_t below = (range.last - top + 1) * Lh();
     if (below < H) Ui::Box(0, int(below), int(W), int(H - below), int(AppConfig.Theme.BgColor));
+  }
+  if (grid && s->table.CsvFreezeHeader) {
+    list.Clear();
+    LayoutFrozenCsvHeader(s, W, list);
+    PaintDrawList(list);
   }
   Ui::StopDrawing();
   FlushEditorCanvas();

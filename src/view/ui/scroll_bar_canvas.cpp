@@ -53,7 +53,7 @@ ScrollThumb HorizontalThumb(EditorSession* s, int pane) {
   if (GridView(s)) {
     perPage = GetCsvColumnsPerPage(s);
     total = GetVisibleCsvColumnCount(s);
-    position = s->table.horizontalScroll;
+    position = s->table.CsvScrollColumn;
   } else {
     const int64_t cw = std::max<int64_t>(1, G_CharWidth);
     perPage = std::max<int64_t>(1, std::max(GetEditorTextAreaWidthPx(s, pane, 0.0f), cw) / cw);
@@ -217,7 +217,7 @@ void UpdatePaneHScrollBars(EditorSession* s) {
   }
   const auto reset = [&] {
     G_HScrollBarDrag = ScrollBarDrag{};
-    if (GridView(s)) s->table.horizontalScroll = 0;
+    if (GridView(s)) s->table.CsvScrollColumn = 0;
     else s->view.firstColumnPane0 = s->view.firstColumnPane1 = 0;
   };
   if (IsWordWrapActive(s)) {
@@ -241,7 +241,7 @@ void UpdatePaneHScrollBars(EditorSession* s) {
     return;
   }
   if (GridView(s)) {
-    s->table.horizontalScroll = std::clamp<int64_t>(s->table.horizontalScroll, 0, t.largest);
+    s->table.CsvScrollColumn = std::clamp<int64_t>(s->table.CsvScrollColumn, 0, t.largest);
   } else {
     s->view.firstColumnPane0 = std::clamp<int64_t>(s->view.firstColumnPane0, 0, t.largest);
     if (s->view.splitMode == 1 || s->view.splitMode == 2)
@@ -343,8 +343,8 @@ void HandleHScrollBarEvent(EditorSession* s) {
   const ScrollThumb t = HorizontalThumb(s, d.pane);
   const int64_t value = ScrollPositionForThumb(t, x - d.grab);
   if (GridView(s)) {
-    if (value == s->table.horizontalScroll) return;
-    s->table.horizontalScroll = value;
+    if (value == s->table.CsvScrollColumn) return;
+    s->table.CsvScrollColumn = value;
   } else {
     if (value == GetPaneScrollColumn(s, d.pane)) return;
     SetPaneScrollColumn(s, d.pane, value);

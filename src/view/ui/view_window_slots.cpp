@@ -39,6 +39,9 @@ void RegisterViewWindowSlots() {
   slots.setCursorSizeWE = [] {
     if (Ui::HasGuiContext()) Platform_Input::SetCursorSizeWE();
   };
+  slots.setCursorArrow = [] {
+    if (Ui::HasGuiContext()) Platform_Input::SetCursorArrow();
+  };
   slots.doubleClickTimeMs = [] { return Ui::HasGuiContext() ? int64_t(Ui::DoubleClickTimeMs()) : int64_t(0); };
   slots.doubleClickDistance = [] { return Ui::HasGuiContext() ? int64_t(Ui::DoubleClickDistance()) : int64_t(0); };
   slots.clipboardHasText = [] { return Ui::HasGuiContext() && Ui::ClipboardHasText() ? 1 : 0; };

@@ -199,10 +199,10 @@ TEST_F(CompressedOpen, TheInnerNamePicksTheGridOrTableView) {
   EXPECT_EQ(built, "2000/2:" + std::to_string(ndjson.size()));
   EXPECT_EQ(s_->table.ndjsonModel, &model);
   EXPECT_EQ(s_->table.NdjsonGridMode, 1);
-  EXPECT_EQ(s_->table.csvTableMode, 1);
-  EXPECT_EQ(s_->table.headerPair[0], 1);
-  EXPECT_EQ(s_->table.fieldDelimiter, u",");
-  EXPECT_EQ(s_->table.columnCount, 3);
+  EXPECT_EQ(s_->table.CsvTableMode, 1);
+  EXPECT_EQ(s_->table.CsvGridView, 1);
+  EXPECT_EQ(s_->table.CsvDelimiter, u",");
+  EXPECT_EQ(s_->table.CsvGridColumnCount, 3);
   EXPECT_EQ(resets, 1);
   EXPECT_EQ(s_->source.readOnly, 1);
   EXPECT_TRUE(toggled.empty());

@@ -407,9 +407,9 @@ TEST(CommandAvailable, FirstRefusalWins) {
       {"plain", [](EditorSession*) {}, u"Paste", 0, nullptr},
       {"live tail", [](EditorSession* x) { x->liveTail.LiveTailEnabledState = 1; }, u"Paste", 0,
        u"Paste: unavailable while Live Tail is active."},
-      {"csv refused", [](EditorSession* x) { x->table.csvTableMode = 1; }, u"Cut", 0,
+      {"csv refused", [](EditorSession* x) { x->table.CsvTableMode = 1; }, u"Cut", 0,
        u"Cut: unavailable in CSV table mode."},
-      {"csv allowed", [](EditorSession* x) { x->table.csvTableMode = 1; }, u"Save", 1, nullptr},
+      {"csv allowed", [](EditorSession* x) { x->table.CsvTableMode = 1; }, u"Save", 1, nullptr},
       {"filter", [&](EditorSession*) { filter = 1; }, u"Edit", 0,
        u"Edit: unavailable while Filter-as-you-type is active."},
       {"read-only", [](EditorSession* x) { x->source.readOnly = 1; }, u"Undo", 0,
@@ -566,7 +566,7 @@ TEST_F(SaveCommands, TrailingBlanksAreTrimmedWhenTheSettingSaysSo) {
   };
   ASSERT_EQ(SaveDocumentToPath(s, path), 1);
   EXPECT_EQ(ReadBytes(path), "a\nb\n");
-  s->table.csvTableMode = 1;  // the trim command is unavailable there: saved as it is
+  s->table.CsvTableMode = 1;  // the trim command is unavailable there: saved as it is
   InsertText(s->text, 0, u"x ");
   ASSERT_EQ(SaveDocumentToPath(s, path), 1);
   EXPECT_EQ(trimmed, 1);

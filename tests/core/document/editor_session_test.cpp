@@ -51,7 +51,7 @@ TEST_F(Sessions, ResetGivesTheDocumentedValues) {
   EXPECT_EQ(tab_.activeSession, s);  // the tab had none
   s->path = "/tmp/x.csv";
   s->caret.caretLine = 9;
-  s->table.columnCount = 7;
+  s->table.CsvGridColumnCount = 7;
   s->find.SearchText = u"needle";
   s->logLevels.indexMemoryBudget = 5;
   ResetEditorSession(s);
@@ -72,8 +72,8 @@ TEST_F(Sessions, ResetGivesTheDocumentedValues) {
   EXPECT_EQ(s->find.matchCacheRevision, -1);
   EXPECT_TRUE(s->find.SearchText.empty());
   EXPECT_EQ(s->lineFilter.filterRevision, -1);
-  EXPECT_EQ(s->table.columnCount, 1);
-  EXPECT_EQ(s->table.fieldDelimiter, u",");
+  EXPECT_EQ(s->table.CsvGridColumnCount, 1);
+  EXPECT_EQ(s->table.CsvDelimiter, u"");  // chosen when table mode is entered
   EXPECT_EQ(s->table.jsonGridDelimiter, u",");
   EXPECT_EQ(s->viewport.firstDirtyRow, -1);
   EXPECT_EQ(s->viewport.cacheRevision, -1);
@@ -209,11 +209,11 @@ TEST_F(Sessions, DestroyingTheActiveSessionClearsTheTabFirst) {
 
 TEST_F(Sessions, VisibleColumnOrderKeepsHiddenColumnsInPlace) {
   EditorSession* s = CreateEditorSession(&tab_);
-  s->table.columnOrder = {0, 1, 2, 3};
+  s->table.CsvColumnOrder = {0, 1, 2, 3};
   s->table.CsvHiddenColumns[1] = 1;
-  s->table.visibleColumns = {3, 2, 0};
+  s->table.CsvVisibleColumns = {3, 2, 0};
   ApplyVisibleColumnOrder(s);
-  EXPECT_EQ(s->table.columnOrder, (std::vector<int64_t>{3, 1, 2, 0}));
+  EXPECT_EQ(s->table.CsvColumnOrder, (std::vector<int64_t>{3, 1, 2, 0}));
 }
 
 TEST_F(Sessions, RequestGenerationNeverFallsBelowOne) {

@@ -135,15 +135,15 @@ TEST_F(WorkerEvents, ExportFailureIsShownOnlyForTheJobTheSessionWaitsFor) {
   auto* current = new TrackedJob;
   current->freed = &freed;
   current->stamp = StampSessionRequest(s);
-  s->table.runningExportJob = current;
-  s->table.exportRunning = 1;
+  s->table.CsvRunningExportJob = current;
+  s->table.CsvExportRunning = 1;
 
   G_StatusMessage = u"before";
   PostExportJobEvent(Event_CsvExportFailed, older);
   DispatchPendingEvents();
   EXPECT_EQ(freed, 1);
   EXPECT_EQ(G_StatusMessage, u"before");
-  EXPECT_EQ(s->table.runningExportJob, current);
+  EXPECT_EQ(s->table.CsvRunningExportJob, current);
 
   current->rowsWritten = 5;
   HandleWorkerEvent({Event_CsvExportProgress, 0, reinterpret_cast<intptr_t>(current)});
@@ -157,8 +157,8 @@ TEST_F(WorkerEvents, ExportFailureIsShownOnlyForTheJobTheSessionWaitsFor) {
   DispatchPendingEvents();
   EXPECT_EQ(freed, 2);
   EXPECT_EQ(G_StatusMessage, u"Export failed.");
-  EXPECT_EQ(s->table.runningExportJob, nullptr);
-  EXPECT_EQ(s->table.exportRunning, 0);
+  EXPECT_EQ(s->table.CsvRunningExportJob, nullptr);
+  EXPECT_EQ(s->table.CsvExportRunning, 0);
 }
 
 TEST_F(WorkerEvents, ACompletedExportIsRememberedAndReported) {
@@ -168,7 +168,7 @@ TEST_F(WorkerEvents, ACompletedExportIsRememberedAndReported) {
   job->rowsWritten = 120;
   job->formatLabel = "jsonl";
   job->targetPath = "/out/rows.jsonl";
-  s->table.runningExportJob = job;
+  s->table.CsvRunningExportJob = job;
   int remembered = 0;
   G_WorkerEventHooks.rememberLastExport = [&](CsvExportJob& j) { remembered += j.rowsWritten == 120; };
   HandleWorkerEvent({Event_CsvExportWorker_Complete, 0, reinterpret_cast<intptr_t>(job)});
@@ -223,14 +223,14 @@ TEST_F(WorkerEvents, FilterResultsAreAppliedToTheActiveSession) {
   };
   auto r = std::make_unique<CsvFilterResult>();
   r->stamp = StampSessionRequest(s);
-  s->table.runningFilter = 1;
+  s->table.CsvFilterRunning = 1;
   r->status = 1;
   r->matchedRows = 2;
   r->rowMap = {4, 9};
   PostWorkerResult(Event_CsvFilterDone, std::move(r));
   DispatchPendingEvents();
   EXPECT_EQ(installed, (std::vector<int64_t>{4, 9}));
-  EXPECT_EQ(s->table.runningFilter, 0);
+  EXPECT_EQ(s->table.CsvFilterRunning, 0);
   EXPECT_EQ(G_StatusMessage,
             u"CSV filter: matched 2 rows. [Ctrl+Shift+P \u2192 'CSV: Copy Active Column Filter as CLI Command']");
 }
@@ -385,7 +385,7 @@ TEST_F(WorkerEvents, ClosingATabCancelsItsExportAndTheLateReportIsFreedSilently)
   auto* job = new TrackedJob;
   job->freed = &freed;
   job->stamp = StampSessionRequest(s);
-  s->table.runningExportJob = job;
+  s->table.CsvRunningExportJob = job;
   DestroyEditorSession(s);
   EXPECT_EQ(job->canceled.load(), 1);  // the worker sees it and stops
   G_StatusMessage = u"kept";

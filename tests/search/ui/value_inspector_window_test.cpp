@@ -77,16 +77,16 @@ TEST_F(InspectorWindow, ChoosesTheCellTheSelectionOrTheCaretLine) {
   session_->caret.selectionActive = 0;
   session_->caret.hasStreamSelection = 1;
   EXPECT_EQ(ChooseInspectorValue(session_, where), u"na");
-  session_->table.csvTableMode = 1;
-  session_->table.cellCursorRow = 1;
-  session_->table.cellCursorColumn = 1;
+  session_->table.CsvTableMode = 1;
+  session_->table.CsvCursorRow = 1;
+  session_->table.CsvCursorColumn = 1;
   EXPECT_EQ(ChooseInspectorValue(session_, where), u" x ");
   EXPECT_EQ(where.csvCell, 1);
   EXPECT_EQ(where.row, 1);
   EXPECT_EQ(where.column, 1);
   EXPECT_EQ(where.columnName, u"Column 2");  // under an empty header
-  session_->table.cellCursorRow = 0;
-  session_->table.cellCursorColumn = 2;
+  session_->table.CsvCursorRow = 0;
+  session_->table.CsvCursorColumn = 2;
   EXPECT_EQ(ChooseInspectorValue(session_, where), u"Country");
   EXPECT_EQ(where.columnName, u"Country");   // the header row names itself
 }

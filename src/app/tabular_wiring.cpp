@@ -1,0 +1,135 @@
+// The CSV grid's slots; see tabular_wiring.h.
+#include "app/tabular_wiring.h"
+
+#include "core/document/document_hooks.h"
+#include "core/document/editor_session.h"
+#include "core/document/worker_events.h"
+#include "shell/canvas_input.h"
+#include "shell/command_services.h"
+#include "shell/settings_apply.h"
+#include "tabular/csv_cells.h"
+#include "tabular/csv_fields.h"
+#include "tabular/grid/csv_column_layout.h"
+#include "tabular/grid/csv_grid_geometry.h"
+#include "tabular/grid/csv_row_fields.h"
+#include "tabular/grid/csv_selection_stats.h"
+#include "tabular/grid/csv_table_mode.h"
+#include "tabular/rows/csv_projections.h"
+#include "tabular/rows/csv_view_resets.h"
+#include "tabular/sidecar/csv_sidecar.h"
+#include "view/grid_columns.h"
+#include "view/view_calls.h"
+#include "view/view_slots.h"
+#include "view/viewport_cache.h"
+
+namespace {
+
+std::vector<CsvFieldSpan> RowFieldSpans(EditorSession* s, int64_t row, const std::u16string& text) {
+  std::vector<CsvFieldSpan> spans;
+  if (GetCsvRowFieldCount(s, row, text) == 0) return spans;
+  const CsvRowFields* e = FindCsvRowFields(s, row);
+  if (!e) return spans;
+  spans.reserve(size_t(e->fieldCount));
+  for (int64_t i = 0; i < e->fieldCount; ++i)
+    spans.push_back(CsvFieldSpan{e->starts[size_t(i)], e->lengths[size_t(i)], e->quoted[size_t(i)]});
+  return spans;
+}
+
+// After an edit: the filter (patterns kept), an installed sort, a valid sort cache and the grid.
+void ResetAfterTextChange(EditorSession* s) {
+  SessionTableMode& t = s->table;
+  if (t.CsvFilterActive || t.CsvFilterRunning) ResetCsvColumnFilter(s, 0);
+  if (t.CsvSortActive) ResetCsvSortState(s);
+  if (t.CsvSortCacheValid) ResetCsvRowIndex(s);
+  ResetCsvGridState(s, 1);
+}
+
+void ResetViewState(EditorSession* s) {
+  ResetCsvColumnFilter(s, 1);
+  ResetCsvSortState(s);
+  ResetCsvGridState(s, 0);
+  ResetCsvColumnLayout(s);
+}
+
+void ToggleFreezeHeader(EditorSession* s) {
+  s->table.CsvFreezeHeader = s->table.CsvFreezeHeader ? 0 : 1;
+  ClearCsvGridHover(s);
+  if (G_ViewShellSlots.updateModeMenuChecks) G_ViewShellSlots.updateModeMenuChecks();
+  UpdateCommandStates();
+  RefreshActiveEditor();
+}
+
+void FillViewSlots() {
+  ViewTabularSlots& v = G_ViewTabularSlots;
+  v.gridVisibleRowCount = GetCsvVisibleRowCount;
+  v.csvViewRowToDocRow = Tabular::CsvViewRowToDocRow;
+  v.sortProjectionActive = Tabular::IsCsvSortProjectionActive;
+  v.sortRowCount = [](EditorSession* s) { return s ? s->table.CsvSortRowCount : int64_t(0); };
+  v.sortLineToRow = CsvSortDocRowToViewRow;
+  v.sortRowToLine = CsvSortViewRowToDocRow;
+  v.filterProjectionActive = IsCsvFilterProjectionActive;
+  v.filterProjectionRowCount = [](EditorSession* s) { return s ? s->table.CsvFilterRowCount : int64_t(0); };
+  v.filterProjectionLineToRow = CsvFilterDocRowToViewRow;
+  v.leaveCsvTableMode = [](EditorSession* s) {
+    if (s && s->table.CsvTableMode) ToggleCsvTableMode(s);
+  };
+  v.visibleCsvColumnCount = Tabular::GetVisibleCsvColumnCount;
+  v.csvColumnCount = GetCsvColumnCountAtLeastOne;
+  v.hitTestCsvColumn = Tabular::HitTestCsvColumn;
+  v.resetCsvGridState = [](EditorSession* s, int keep) { ResetCsvGridState(s, keep); };
+  v.resetCsvAfterTextChange = ResetAfterTextChange;
+  v.csvRowFields = RowFieldSpans;
+  v.csvCellText = [](EditorSession* s, const std::u16string& text, const CsvFieldSpan& f, int64_t maxChars) {
+    return CsvCellText(s, text, f.start, f.length, f.quoted, maxChars);
+  };
+  v.csvSplitLine = [](EditorSession* s, const std::u16string& text) {
+    std::vector<std::u16string> fields;
+    CsvSplitLineCopy(text, GetSessionDelimiter(s), fields);
+    return fields;
+  };
+  v.csvGridColumnCount = GetCsvGridColumnCount;
+  v.updateCsvGridColumnCount = UpdateCsvGridColumnCount;
+  v.selectionStatsText = UpdateCsvSelectionStats;
+}
+
+void FillShellSlots() {
+  CommandServiceSlots& c = G_CommandServices;
+  c.toggleCsvTableMode = ToggleCsvTableMode;
+  c.hideCsvColumn = [](EditorSession* s, int column, int hidden) { HideCsvColumn(s, column, hidden); };
+  c.clearHiddenCsvColumns = ClearHiddenCsvColumns;
+  c.rebuildCsvVisibleColumns = RebuildCsvVisibleColumns;
+  c.csvDisplayToDataColumn = [](EditorSession* s, int position) { return int(CsvDisplayToDataColumn(s, position)); };
+  c.selectedCsvColumn = [](EditorSession* s) { return s ? int(s->table.CsvCursorColumn) : 0; };
+  c.sessionDelimiter = GetSessionDelimiter;
+  c.toggleFreezeHeader = ToggleFreezeHeader;
+  c.clearCsvRowMap = ClearCsvRowMap;
+  G_CanvasInputSlots.handleCsvGridMouseMove = [](EditorSession* s, int x, int y) { HandleCsvGridMouseMove(s, x, y); };
+  G_CanvasInputSlots.clearCsvGridHover = ClearCsvGridHover;
+  G_SettingsApplySlots.refreshCsvGrid = [](EditorSession* s) {
+    if (s && s->table.CsvTableMode) ResetCsvGridState(s, 1);
+  };
+}
+
+void FillCoreSlots() {
+  Document_Core::DocumentHooks& d = Document_Core::G_DocumentHooks;
+  d.autoToggleCsvTableMode = [](EditorSession* s) {
+    if (s) AutoToggleCsvTableMode(s, s->path);
+  };
+  d.autoToggleCsvTableModeByName = AutoToggleCsvTableMode;
+  d.resetCsvViewState = ResetViewState;
+  d.isCsvGridView = [](EditorSession* s) { return s && s->table.CsvTableMode && s->table.CsvGridView ? 1 : 0; };
+  d.csvLineWithoutHiddenColumns = CsvLineWithoutHiddenColumns;
+  G_SessionHooks.writeCsvSidecar = WriteCsvSidecar;
+  G_WorkerEventHooks.resetGridCaches = [](EditorSession* s) {
+    ResetCsvGridState(s, 1);
+    InvalidateViewportCache(s);
+  };
+}
+
+}  // namespace
+
+void WireCsvGrid() {
+  FillViewSlots();
+  FillShellSlots();
+  FillCoreSlots();
+}

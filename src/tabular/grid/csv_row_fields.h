@@ -1,0 +1,42 @@
+// The per-row field index of the grid (CsvRowCache), the quote-aware splitter that fills it, the
+// text of one cell, quoting for delimited output, a line without its hidden columns and the
+// byte-order mark of a file.
+//
+// The splitter opens quotes only at a field's first character (a quote anywhere else is an
+// ordinary character), takes a doubled quote inside quotes as one, and never joins lines.
+// Positions are 1-based UTF-16 units of the row's text; lengths include the quotes. An entry is
+// reused while its text equals the row's text; the grid drops the whole cache when the revision
+// or the delimiter changes. GUI thread only (the session's cache).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct EditorSession;
+struct CsvRowFields;
+
+// The fields of a row (0 for no session or a negative row), left in CsvRowCache; raises
+// CsvGridColumnCount. In the JSON, Parquet and NDJSON grids the model's row text is used.
+int64_t GetCsvRowFieldCount(EditorSession* session, int64_t row, const std::u16string& text);
+// The cached entry of a row, or null.
+const CsvRowFields* FindCsvRowFields(EditorSession* session, int64_t row);
+// Splits text into the entry (only the delimiter's first character counts; "" is ",").
+int64_t SplitCsvRowFields(EditorSession* session, std::u16string_view text, std::u16string_view delimiter,
+                          CsvRowFields* entry);
+// 1 when the entry's arrays hold at least `needed` entries (the old contents are not kept).
+int EnsureCsvRowFieldCapacity(EditorSession* session, CsvRowFields* entry, int64_t needed);
+// The shown text of one field (unquoted with the flag; cut with "..." above maxLength > 0).
+std::u16string CsvCellText(EditorSession* session, std::u16string_view line, int64_t start, int64_t length,
+                           int64_t quoted, int64_t maxLength);
+// The value quoted for delimited output when it holds the delimiter, a quote, LF or CR.
+std::u16string QuoteCsvValueForDelimiter(std::u16string_view value, std::u16string_view delimiter);
+std::u16string QuoteCsvValueForComma(std::u16string_view value);
+// The line without the session's hidden columns, fields kept raw, joined by the delimiter.
+std::u16string CsvLineWithoutHiddenColumns(const std::u16string& line, std::u16string_view delimiter,
+                                           EditorSession* session);
+
+// The text format a byte-order mark at the descriptor's position announces; the mark is
+// consumed, anything else is left to read. No mark reads as UTF-8.
+enum class BomFormat { Utf8, Utf16Le, Utf16Be, Utf32Le, Utf32Be };
+BomFormat ReadBomFormatDefaultUtf8(int fd);

@@ -1,0 +1,160 @@
+// CSV table mode and the delimiter; see csv_table_mode.h.
+#include "tabular/grid/csv_table_mode.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/buffer/buffer_io.h"
+#include "core/buffer/piece_table.h"
+#include "core/document/document_hooks.h"
+#include "core/document/editor_session.h"
+#include "tabular/csv_fields.h"
+#include "tabular/grid/csv_delimiter_score.h"
+#include "tabular/grid/csv_grid_geometry.h"
+#include "tabular/rows/csv_view_resets.h"
+#include "tabular/sidecar/csv_sidecar.h"
+#include "tabular/tabular_slots.h"
+#include "view/caret_position.h"
+#include "view/caret_visibility.h"
+#include "view/selections.h"
+#include "view/split_panes.h"
+#include "view/view_calls.h"
+#include "view/view_slots.h"
+#include "view/viewport_cache.h"
+#include "view/word_wrap.h"
+
+namespace {
+
+std::u16string CandidateText(int index) { return std::u16string(1, kCsvDelimiterCandidates[index]); }
+
+void RefreshAfterModeChange(EditorSession* s) {
+  InvalidateViewportCache(s);
+  ClampSessionCaret(s);
+  EnsureCaretVisible(s);
+  UpdateVerticalScrollBars();
+  if (G_ViewShellSlots.updateModeMenuChecks) G_ViewShellSlots.updateModeMenuChecks();
+  UpdateCommandStates();
+  ShellUpdateMainWindowTitle(s);
+  ShellUpdateStatusBar();
+  RefreshActiveEditor();
+}
+
+void EnterTableMode(EditorSession* s) {
+  SessionTableMode& t = s->table;
+  DetectCsvDelimiter(s);
+  ResetCsvGridState(s, 0);
+  LoadCsvSidecar(s);
+  t.CsvCursorRow = s->caret.caretLine;
+  t.CsvCursorColumn = 0;
+  SetCsvCellSelectionAnchor(s, t.CsvCursorRow, 0);
+  t.CsvHoverColumn = t.CsvHoverRow = -1;
+  if (G_WordWrapMode != 0) SetWordWrapMode(s, 0);
+}
+
+void LeaveTableMode(EditorSession* s) {
+  ResetCsvColumnFilter(s, 1);
+  ResetCsvSortState(s);
+  ResetCsvGridState(s, 0);
+}
+
+}  // namespace
+
+void ToggleCsvTableMode(EditorSession* s) {
+  if (!s) return;
+  SessionTableMode& t = s->table;
+  if (t.JsonGridMode) {
+    if (G_ToggleJsonGridModeSlot) G_ToggleJsonGridModeSlot(s);
+    return;
+  }
+  if (!t.CsvTableMode && IsSplitViewActive(s)) ToggleSplitView(s, 0, 0);
+  if (!t.CsvTableMode && s->liveTail.LiveTailEnabledState) {
+    Document_Core::ShowStatusText(kCsvModeLiveTailRefusal);
+    return;
+  }
+  t.CsvTableMode = t.CsvTableMode ? 0 : 1;
+  if (t.CsvTableMode) EnterTableMode(s);
+  else LeaveTableMode(s);
+  RefreshAfterModeChange(s);
+}
+
+void AutoToggleCsvTableMode(EditorSession* s, const std::string& path) {
+  if (!s) return;
+  const bool csv = IsCsvPath(path) != 0;
+  if (csv != (s->table.CsvTableMode != 0)) ToggleCsvTableMode(s);
+}
+
+int IsCsvPath(const std::string& path) {
+  size_t first = 0, last = path.size();
+  while (first < last && (path[first] == ' ' || path[first] == '\t')) ++first;
+  while (last > first && (path[last - 1] == ' ' || path[last - 1] == '\t')) --last;
+  if (last - first < 4) return 0;
+  static constexpr char kExtension[] = ".csv";
+  for (size_t i = 0; i < 4; ++i) {
+    const char c = path[last - 4 + i];
+    if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != kExtension[i]) return 0;
+  }
+  return 1;
+}
+
+std::u16string GetSessionDelimiter(EditorSession* s) {
+  if (!s) return u",";
+  if (s->table.CsvDelimiter.empty()) DetectCsvDelimiter(s);
+  if (s->table.CsvDelimiter.empty()) s->table.CsvDelimiter.assign(1, u',');
+  return s->table.CsvDelimiter;
+}
+
+void DetectCsvDelimiter(EditorSession* s) {
+  if (!s) return;
+  const std::u16string before = s->table.CsvDelimiter;
+  const int64_t lines = std::min<int64_t>(GetSessionLineCount(s), kCsvDelimiterSampleLines);
+  CsvDelimiterScore score;
+  for (int64_t line = 0; line < lines; ++line) AddCsvDelimiterSample(score, GetSessionLine(s, line));
+  s->table.CsvDelimiter = CandidateText(CsvDelimiterWinner(score));
+  if (s->table.CsvDelimiter == before) return;
+  ResetCsvColumnFilter(s, 0);
+  ResetCsvSortState(s);
+  ResetCsvGridState(s, 1);
+}
+
+std::u16string CsvDetectDelimiterInLines(const std::vector<std::u16string>& lines) {
+  CsvDelimiterScore score;
+  for (const std::u16string& line : lines) AddCsvDelimiterSample(score, line);
+  const int winner = CsvDelimiterWinner(score);
+  return score.total[winner] == 0 ? std::u16string(u",") : CandidateText(winner);
+}
+
+int64_t TimeCsvParseOfFile(const std::string& path, int64_t iterations, int64_t* fieldCount, int64_t* medianMs,
+                           int64_t* p95Ms) {
+  iterations = std::max<int64_t>(1, iterations);
+  std::vector<int64_t> timings;
+  timings.reserve(size_t(iterations));
+  int64_t total = 0, firstFields = 0;
+  std::vector<std::u16string> fields;
+  for (int64_t i = 0; i < iterations; ++i) {
+    Document_Core::PieceTable pt;
+    if (!Document_Core::InitFromMappedFile(pt, path)) {
+      Document_Core::Free(pt);
+      return -1;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const int64_t lines = std::clamp<int64_t>(Document_Core::GetLineCount(pt), 1, 100000);
+    CsvDelimiterScore score;
+    for (int64_t l = 0; l < std::min<int64_t>(lines, kCsvDelimiterSampleLines); ++l)
+      AddCsvDelimiterSample(score, Document_Core::GetLineText(pt, l));
+    const std::u16string delimiter = CandidateText(CsvDelimiterWinner(score));
+    int64_t widest = 0;
+    for (int64_t l = 0; l < std::min<int64_t>(lines, 2000); ++l)
+      widest = std::max(widest, CsvSplitLineCopy(Document_Core::GetLineText(pt, l), delimiter, fields));
+    const int64_t elapsed = std::max<int64_t>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    timings.push_back(elapsed);
+    total += elapsed;
+    if (i == 0) firstFields = widest;
+    Document_Core::Free(pt);
+  }
+  std::sort(timings.begin(), timings.end());
+  if (fieldCount) *fieldCount = firstFields;
+  if (medianMs) *medianMs = timings[size_t(iterations / 2)];
+  if (p95Ms) *p95Ms = timings[size_t(std::min(iterations * 95 / 100, iterations - 1))];
+  return total / iterations;
+}

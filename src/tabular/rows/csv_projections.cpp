@@ -1,0 +1,170 @@
+// Row projections; see csv_projections.h.
+#include "tabular/rows/csv_projections.h"
+
+#include <algorithm>
+
+#include "core/document/editor_session.h"
+#include "tabular/grid/csv_column_layout.h"
+#include "tabular/grid/csv_grid_geometry.h"
+#include "view/row_mappings.h"
+#include "view/view_calls.h"
+#include "view/view_slots.h"
+
+namespace {
+
+// The JSON, Parquet or NDJSON grid's row count, or -1 when no such grid is shown.
+int64_t RecordGridRows(EditorSession* s) {
+  const SessionTableMode& t = s->table;
+  const ViewTabularSlots& v = G_ViewTabularSlots;
+  const ViewLogToolsSlots& l = G_ViewLogToolsSlots;
+  if (t.JsonGridMode && t.jsonGridModel && v.jsonGridRecordCount) return v.jsonGridRecordCount(s) + 1;
+  if (t.ParquetGridMode && l.parquetRowCount) return l.parquetRowCount(s);
+  if (t.NdjsonGridMode && l.ndjsonRowCount) return l.ndjsonRowCount(s);
+  return -1;
+}
+
+bool LineFilterShown(EditorSession* s) {
+  const SessionLineFilter& f = s->lineFilter;
+  return IsLineFilterActive(s) && !f.filterText.empty() && !f.filterState[1];
+}
+
+int64_t Entry(const CsvRowArray& a, int64_t count, int64_t i) {
+  return i >= 0 && i < count && i < int64_t(a.size()) ? a[size_t(i)] : -1;
+}
+
+void ShiftOne(CsvRowArray& viewToDoc, int64_t rows, CsvRowArray& docToView, int64_t inverseCount, int64_t from,
+              int64_t delta) {
+  rows = std::min<int64_t>(rows, int64_t(viewToDoc.size()));
+  for (int64_t v = 0; v < rows; ++v) {
+    int32_t& d = viewToDoc[size_t(v)];
+    if (d < 0) continue;
+    if (delta > 0) {
+      if (d >= from) d = int32_t(d + delta);
+    } else if (d >= from - delta) {
+      d = int32_t(d + delta);
+    } else if (d >= from) {
+      d = -1;
+    }
+  }
+  inverseCount = std::min<int64_t>(inverseCount, int64_t(docToView.size()));
+  if (inverseCount < 1) return;
+  std::fill(docToView.begin(), docToView.begin() + inverseCount, -1);
+  for (int64_t v = 0; v < rows; ++v) {
+    const int64_t d = viewToDoc[size_t(v)];
+    if (d >= 0 && d < inverseCount) docToView[size_t(d)] = int32_t(v);
+  }
+}
+
+}  // namespace
+
+int HasCsvRowMap(EditorSession* s) {
+  return s && s->table.CsvRowMapActive && !s->table.CsvRowMapViewToDoc.empty() ? 1 : 0;
+}
+
+int IsCsvFilterProjectionActive(EditorSession* s) {
+  if (!s) return 0;
+  const SessionTableMode& t = s->table;
+  return t.CsvTableMode && t.CsvGridView && t.CsvFilterActive && !t.CsvFilterRunning && !t.CsvFilterPatterns.empty() &&
+                 !t.CsvFilterViewToDoc.empty() && !t.CsvFilterDocToView.empty()
+             ? 1
+             : 0;
+}
+
+int Tabular::IsCsvSortProjectionActive(EditorSession* s) {
+  if (!s) return 0;
+  const SessionTableMode& t = s->table;
+  return t.CsvTableMode && t.CsvGridView && t.CsvSortActive && !t.CsvSortViewToDoc.empty() &&
+                 !t.CsvSortDocToView.empty() && t.CsvSortViewToDocCount >= 1 && t.CsvSortDocToViewCount >= 1
+             ? 1
+             : 0;
+}
+
+int64_t CsvSortViewRowToDocRow(EditorSession* s, int64_t viewRow) {
+  const SessionTableMode& t = s->table;
+  const int64_t row = std::clamp<int64_t>(viewRow, 0, std::max<int64_t>(1, t.CsvSortRowCount) - 1);
+  if (row >= t.CsvSortViewToDocCount || row >= int64_t(t.CsvSortViewToDoc.size())) return 0;
+  return t.CsvSortViewToDoc[size_t(row)];
+}
+
+int64_t CsvSortDocRowToViewRow(EditorSession* s, int64_t docRow) {
+  if (!s) return -1;
+  const SessionTableMode& t = s->table;
+  const int64_t v = Entry(t.CsvSortDocToView, t.CsvSortDocToViewCount, docRow);
+  return v >= 0 && v < t.CsvSortRowCount ? v : -1;
+}
+
+int64_t CsvFilterDocRowToViewRow(EditorSession* s, int64_t docRow) {
+  if (!s) return -1;
+  const SessionTableMode& t = s->table;
+  const int64_t v = Entry(t.CsvFilterDocToView, t.CsvFilterDocToViewCount, docRow);
+  return v >= 0 && v < t.CsvFilterRowCount ? v : -1;
+}
+
+int64_t Tabular::CsvViewRowToDocRow(EditorSession* s, int64_t viewRow) {
+  if (!s) return 0;
+  viewRow = std::max<int64_t>(0, viewRow);
+  const SessionTableMode& t = s->table;
+  if (HasCsvRowMap(s)) {
+    if (viewRow >= t.CsvRowMapRowCount || viewRow >= int64_t(t.CsvRowMapViewToDoc.size())) return -1;
+    return t.CsvRowMapViewToDoc[size_t(viewRow)];
+  }
+  if (IsCsvFilterProjectionActive(s)) {
+    const int64_t row = std::clamp<int64_t>(viewRow, 0, std::max<int64_t>(t.CsvFilterRowCount, 1) - 1);
+    if (row >= t.CsvFilterViewToDocCount || row >= int64_t(t.CsvFilterViewToDoc.size())) return 0;
+    return std::max<int32_t>(0, t.CsvFilterViewToDoc[size_t(row)]);
+  }
+  const int64_t grid = RecordGridRows(s);
+  if (grid >= 0) return std::clamp<int64_t>(viewRow, 0, std::max<int64_t>(1, grid) - 1);
+  if (Tabular::IsCsvSortProjectionActive(s)) return CsvSortViewRowToDocRow(s, viewRow);
+  return FilterViewRowToDocLine(s, viewRow);
+}
+
+int64_t GetCsvVisibleRowCount(EditorSession* s) {
+  if (!s) return 1;
+  const SessionTableMode& t = s->table;
+  if (t.CsvRowMapActive) return t.CsvRowMapRowCount;
+  const int64_t grid = RecordGridRows(s);
+  if (grid >= 0) return std::max<int64_t>(1, grid);
+  if (Tabular::IsCsvSortProjectionActive(s)) return std::max<int64_t>(1, t.CsvSortRowCount);
+  if (LineFilterShown(s)) return std::max<int64_t>(1, GetFilterVisibleLineCount(s));
+  return std::max<int64_t>(1, GetSessionLineCount(s));
+}
+
+void FreeCsvFilterProjection(EditorSession* s) {
+  if (!s) return;
+  SessionTableMode& t = s->table;
+  CsvRowArray().swap(t.CsvFilterDocToView);
+  CsvRowArray().swap(t.CsvFilterViewToDoc);
+  t.CsvFilterDocToViewCount = t.CsvFilterViewToDocCount = t.CsvFilterRowCount = 0;
+}
+
+void ClearCsvRowMap(EditorSession* s) {
+  if (!s) return;
+  SessionTableMode& t = s->table;
+  CsvRowArray().swap(t.CsvRowMapViewToDoc);
+  CsvRowArray().swap(t.CsvRowMapDocToView);
+  t.CsvRowMapActive = t.CsvRowMapViewToDocCapacity = t.CsvRowMapDocToViewCount = t.CsvRowMapRowCount = 0;
+  if (!t.CsvRowMapColumns.empty()) {
+    t.CsvRowMapColumns.clear();
+    t.CsvHiddenColumns = t.CsvRowMapSavedHidden;
+    t.CsvRowMapSavedHidden.clear();
+    RebuildCsvVisibleColumns(s);
+  }
+  ResetCsvGridState(s, 1);
+  ShellRequestStatusRefresh();
+  RefreshActiveEditor();
+}
+
+int CsvProjection_ShiftDocRows(EditorSession* s, int64_t fromRow, int64_t delta) {
+  if (!s || delta == 0) return 1;
+  SessionTableMode& t = s->table;
+  if (HasCsvRowMap(s))
+    ShiftOne(t.CsvRowMapViewToDoc, t.CsvRowMapRowCount, t.CsvRowMapDocToView, t.CsvRowMapDocToViewCount, fromRow, delta);
+  if (IsCsvFilterProjectionActive(s))
+    ShiftOne(t.CsvFilterViewToDoc, t.CsvFilterRowCount, t.CsvFilterDocToView, t.CsvFilterDocToViewCount, fromRow, delta);
+  if (t.CsvSortActive && !t.CsvSortViewToDoc.empty())
+    ShiftOne(t.CsvSortViewToDoc, t.CsvSortRowCount, t.CsvSortDocToView, t.CsvSortDocToViewCount, fromRow, delta);
+  ResetCsvGridState(s, 1);
+  ShellRequestStatusRefresh();
+  return 0;
+}

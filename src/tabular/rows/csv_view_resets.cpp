@@ -1,0 +1,65 @@
+// Projection resets; see csv_view_resets.h.
+#include "tabular/rows/csv_view_resets.h"
+
+#include "core/document/editor_session.h"
+#include "tabular/grid/csv_grid_geometry.h"
+#include "tabular/grid/csv_table_mode.h"
+#include "tabular/rows/csv_projections.h"
+#include "view/display_rows.h"
+#include "view/view_calls.h"
+
+void FreeCsvSortProjection(EditorSession* s) {
+  if (!s) return;
+  SessionTableMode& t = s->table;
+  CsvRowArray().swap(t.CsvSortDocToView);
+  CsvRowArray().swap(t.CsvSortViewToDoc);
+  t.CsvSortDocToViewCount = t.CsvSortViewToDocCount = t.CsvSortRowCount = 0;
+}
+
+void ResetCsvRowIndex(EditorSession* s) {
+  if (!s) return;
+  SessionTableMode& t = s->table;
+  CsvRowArray().swap(t.CsvSortCacheDocToView);
+  CsvRowArray().swap(t.CsvSortCacheViewToDoc);
+  t.CsvSortCacheDocToViewCapacity = t.CsvSortCacheViewToDocCapacity = 0;
+  t.CsvSortCacheValid = 0;
+  t.CsvSortCacheColumn = -1;
+  t.CsvSortCacheAscending = 1;
+  t.CsvSortCacheNumeric = 0;
+  t.CsvSortCacheRowCount = 0;
+  t.CsvSortCacheRevision = -1;
+  t.CsvSortCacheLineFilterActive = 0;
+  t.CsvSortCacheLineFilterFlags = 0;
+  t.CsvSortCacheLineFilterText.clear();
+  t.CsvSortCacheDelimiter.clear();
+}
+
+void ResetCsvSortState(EditorSession* s) {
+  if (!s) return;
+  FreeCsvSortProjection(s);
+  SessionTableMode& t = s->table;
+  t.CsvSortActive = 0;
+  t.CsvSortColumn = -1;
+  t.CsvSortAscending = 1;
+  t.CsvSortNumeric = 0;
+  if (!t.CsvTableMode) ResetCsvRowIndex(s);
+  ResetDisplayRowCaches(s);
+  ShellRequestStatusRefresh();
+}
+
+void ClearCsvColumnFilterPatterns(EditorSession* s) {
+  if (!s) return;
+  s->table.CsvFilterPatterns.clear();
+  s->table.CsvFilterPatternFlags.clear();
+}
+
+void ResetCsvColumnFilter(EditorSession* s, int clearPatterns) {
+  if (!s) return;
+  SessionTableMode& t = s->table;
+  t.CsvFilterRunning = t.CsvFilterActive = t.CsvFilterRowCount = 0;
+  t.CsvFilterRevision = s->find.textRevision;
+  t.CsvFilterDelimiter = GetSessionDelimiter(s);
+  FreeCsvFilterProjection(s);
+  if (clearPatterns) ClearCsvColumnFilterPatterns(s);
+  ResetCsvGridState(s, 1);
+}

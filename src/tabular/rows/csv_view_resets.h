@@ -1,0 +1,17 @@
+// Dropping the row projections and their settings when the rows change meaning: the sort
+// projection and its cache, and the column filter. Only the GUI thread calls these.
+#pragma once
+
+struct EditorSession;
+
+// The sort projection and settings go (column -1, ascending, text); out of table mode the sort
+// cache goes too. The display rows are recounted and the status line refreshed.
+void ResetCsvSortState(EditorSession* session);
+// Empties the sort cache.
+void ResetCsvRowIndex(EditorSession* session);
+// Frees the sort projection's arrays (counts 0).
+void FreeCsvSortProjection(EditorSession* session);
+// Drops the column filter's projection and state (stamped with the revision and delimiter), with
+// clearPatterns also its patterns; the grid state is reset keeping its scroll.
+void ResetCsvColumnFilter(EditorSession* session, int clearPatterns);
+void ClearCsvColumnFilterPatterns(EditorSession* session);
