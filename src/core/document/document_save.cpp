@@ -378,9 +378,11 @@ int SaveCsvWithoutHiddenColumns(EditorSession* session, const std::string& path,
     if ((enc == 2 || enc == 3) && s->encoding.writeUtf16Bom)
       good = Platform_Files::FileWrite(fd, enc == 2 ? "\xFF\xFE" : "\xFE\xFF", 2) == 2;
     std::u16string pending;
+    // Table mode chooses the delimiter on entry; one not chosen yet reads as ",".
+    const std::u16string delimiter = s->table.CsvDelimiter.empty() ? std::u16string(u",") : s->table.CsvDelimiter;
     const int64_t lines = std::max<int64_t>(1, GetSessionLineCount(s));
     for (int64_t i = 0; good && i < lines; ++i) {
-      pending += G_DocumentHooks.csvLineWithoutHiddenColumns(GetSessionLine(s, i), s->table.CsvDelimiter, s);
+      pending += G_DocumentHooks.csvLineWithoutHiddenColumns(GetSessionLine(s, i), delimiter, s);
       if (i + 1 < lines) pending += newline;
       if (int64_t(pending.size()) >= G_CsvSaveChunkChars) {
         good = WriteTextChunkEncoded(fd, pending, enc) != 0;
