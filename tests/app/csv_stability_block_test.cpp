@@ -1,0 +1,36 @@
+// The stability suite's CSV block on a fresh session with the program's own registrations: every
+// check passes except the copy of a cell block, which is not in the build yet and fails with its
+// own lines; the block leaves the session out of table mode with the ".json" path.
+#include <gtest/gtest.h>
+
+#include "app/program_slots.h"
+#include "core/document/editor_session.h"
+#include "core/work/background_op.h"
+#include "selfcheck/stability/csv_table_mode_checks.h"
+#include "view/view_settings.h"
+
+namespace {
+
+TEST(CsvStabilityBlock, PassesAllButTheCopyStep) {
+  FillProgramSlots();
+  TabContext tab;
+  G_ActiveTab = &tab;
+  G_VisibleRows = 20;
+  EditorSession* s = CreateEditorSession(&tab);
+  tab.activeSession = s;
+  StabilityBlockResult r;
+  RunCsvTableModeChecks(&tab, s, "/tmp/scratch", r);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.failures, (std::vector<std::u16string>{u"CSV cell copy missing selected cells (got []).",
+                                                      u"CSV cell copy row count mismatch (0)."}));
+  EXPECT_EQ(s->table.CsvTableMode, 0);
+  EXPECT_EQ(s->path, "/tmp/scratch/auto_csv_mode.json");
+  ASSERT_EQ(s->table.CsvColumnWidths.count(0), 1u);  // the resize stays
+  EXPECT_EQ(s->table.CsvColumnWidths.at(0), 174);
+  EXPECT_EQ(GetSessionLine(s, 2), u"3,4,5,6,7,8,9,10");
+  DestroyEditorSession(s);
+  G_ActiveTab = nullptr;
+  G_VisibleRows = 1;
+}
+
+}  // namespace
