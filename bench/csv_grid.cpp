@@ -1,0 +1,261 @@
+// The CSV grid in the editor canvas: opening a big .csv as a grid, the same open as text, and
+// scrolling the grid, on a 1000 x 700 offscreen canvas pumped like the 16 ms timer, beside
+// `wc -l` on the file and the runtime's drawing floor (bench_editor_paint's BM_DrawingFloor).
+//
+//   bench_csv_grid [--file=F] [benchmark flags]
+//
+// Without --file bench/make-csv-corpus.sh writes 10,000,000 rows (about 1.1 GB: the mapped view)
+// and their first 3,500,000 (about 380 MB: the time-sliced open) into a temporary folder, and
+// both are measured; the folder is removed at the end.
+// BM_GridOpen: the open request, the first grid painted, the line index complete: first_grid_ms,
+//   open_ms (to the complete index), max_step_ms, steps_over_16ms (each step one timer tick: the
+//   open's step and a paint), plus wc_best_ms and ratio_to_text (open_ms / BM_TextOpen's).
+// BM_TextOpen: the same with table mode off (a .txt name of the same bytes).
+// BM_GridScroll: 2,000 page frames, 200 jumps and 50 column steps: frames_over_16ms,
+//   max_frame_ms, mean_frame_ms, floor_mean_ms and ratio (mean frame / the floor).
+// Goals: no step or frame over 16 ms; first grid <= 50 ms; grid open <= 1.05 x the text open;
+// mean frame <= 1.5 x the floor.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/program_slots.h"
+#include "bench_main.h"
+#include "canvas_session.h"
+#include "core/document/document_open.h"
+#include "core/document/large_file_buffer.h"
+#include "core/document/editor_session.h"
+#include "core/document/settings_record.h"
+#include "core/work/background_op.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_drawing.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_windows.h"
+#include "tabular/grid/csv_grid_geometry.h"
+#include "view/draw_list.h"
+#include "view/row_renderer.h"
+#include "view/time_sliced_open.h"
+#include "view/view_settings.h"
+#include "view/ui/editor_canvas.h"
+
+namespace {
+
+std::vector<std::string> g_files;
+std::map<std::string, double> g_textOpenMs;
+std::map<std::string, double> g_gridMeanMs;
+std::string g_folder;
+
+struct Harness : CanvasSession {
+  Harness() {
+    FillProgramSlots();
+    if (!Ui::EnsureGuiContext()) return;
+    if (Ui::OpenWindow(1, 0, 0, 1000, 700, u"Grid", Ui::Window_Invisible) != 1) return;
+    if (Ui::CanvasGadget(17, Ui::Place{1, -1, 0, 0, 1000, 700}) != 17) return;
+    ConfigSetDefaults();
+    G_ActiveTab = &tab;
+    MeasureEditorFontMetrics();
+    G_VisibleRows = 700 / std::max<int64_t>(1, G_LineHeight);
+    ready = true;
+  }
+};
+
+Harness& H() {
+  static Harness harness;
+  return harness;
+}
+
+void PaintFrame(EditorSession* s) {
+  s->view.topLineAtLastPaint = -1;
+  PaintActiveEditor();
+}
+
+bool IndexComplete(EditorSession* s) {
+  if (IsBackgroundOpRunning()) return false;
+  return !IsMappedLargeFile(s) || s->largeIndex.complete;
+}
+
+// One tick of the 16 ms timer: the open's step when it runs, else a step of the large file's
+// line index, then a paint.
+void Tick(EditorSession* s) {
+  if (G_AsyncOpen.session == s && IsBackgroundOpRunning()) RunAsyncOpenStep(s);
+  else if (IsMappedLargeFile(s) && !s->largeIndex.complete)
+    LargeFile_Buffer::IndexTo(s->largeIndex, s->largeIndex.indexedTo + LargeFile_Buffer::kIndexStep);
+  PaintFrame(s);
+}
+
+struct OpenRun {
+  double firstGridMs = -1, openMs = 0, maxStepMs = 0;
+  int64_t over = 0;
+  bool ok = false;
+};
+
+// Opens `path` (a grid or text by its name) and ticks until the index is complete.
+OpenRun OpenAndIndex(Harness& h, const std::string& path, bool grid) {
+  OpenRun run;
+  h.Fresh();
+  const double t0 = NowMs();
+  if (Document_Core::OpenPathUsingCurrentPreferences(h.session, path) != 1) return run;
+  EditorSession* s = h.tab.activeSession;
+  run.maxStepMs = NowMs() - t0;
+  run.over = run.maxStepMs > 16.0;
+  for (int64_t step = 0; step < 1000000; ++step) {
+    const double a = NowMs();
+    Tick(s);
+    const double ms = NowMs() - a;
+    run.maxStepMs = std::max(run.maxStepMs, ms);
+    run.over += ms > 16.0;
+    if (run.firstGridMs < 0 && (!grid || s->table.CsvTableMode) && !TimeSlicedOpenHead(s)) run.firstGridMs = NowMs() - t0;
+    if (IndexComplete(s)) break;
+  }
+  run.openMs = NowMs() - t0;
+  run.ok = !grid || s->table.CsvTableMode;
+  return run;
+}
+
+// A .txt beside the file with the same bytes, so the open takes the text road.
+std::string TextTwin(const std::string& path) {
+  const std::string twin = path + ".txt";
+  if (!std::filesystem::exists(twin)) std::filesystem::create_hard_link(path, twin);
+  return twin;
+}
+
+void BM_TextOpen(benchmark::State& state, const std::string& path) {
+  Harness& h = H();
+  if (!h.ready) return state.SkipWithError("no window runtime");
+  const std::string twin = TextTwin(path);
+  OpenRun best;
+  best.openMs = 1e300;
+  for (auto _ : state) {
+    const OpenRun run = OpenAndIndex(h, twin, false);
+    if (run.openMs < best.openMs) best = run;
+  }
+  g_textOpenMs[path] = best.openMs;
+  state.counters["open_ms"] = best.openMs;
+  state.counters["first_screen_ms"] = best.firstGridMs;
+  state.counters["max_step_ms"] = best.maxStepMs;
+  std::filesystem::remove(twin);
+}
+
+void BM_GridOpen(benchmark::State& state, const std::string& path) {
+  Harness& h = H();
+  if (!h.ready) return state.SkipWithError("no window runtime");
+  OpenRun best;
+  best.openMs = 1e300;
+  for (auto _ : state) {
+    const OpenRun run = OpenAndIndex(h, path, true);
+    if (!run.ok) return state.SkipWithError("the file did not open as a grid");
+    if (run.openMs < best.openMs) best = run;
+  }
+  state.counters["first_grid_ms"] = best.firstGridMs;
+  state.counters["open_ms"] = best.openMs;
+  state.counters["max_step_ms"] = best.maxStepMs;
+  state.counters["steps_over_16ms"] = double(best.over);
+  const BenchMain::ToolRuns wc = BenchMain::BestOfThree("wc -l " + BenchMain::ShellQuoted(path));
+  state.counters["wc_best_ms"] = wc.bestMs;
+  if (g_textOpenMs.count(path)) state.counters["ratio_to_text"] = best.openMs / g_textOpenMs[path];
+}
+
+void BM_GridScroll(benchmark::State& state, const std::string& path) {
+  Harness& h = H();
+  if (!h.ready) return state.SkipWithError("no window runtime");
+  const OpenRun open = OpenAndIndex(h, path, true);
+  if (!open.ok) return state.SkipWithError("the file did not open as a grid");
+  EditorSession* s = h.tab.activeSession;
+  const int64_t lines = GetSessionLineCount(s);
+  int64_t frames = 0, over = 0;
+  double worst = 0, total = 0;
+  const auto frame = [&](auto&& move) {
+    const double t0 = NowMs();
+    move();
+    PaintFrame(s);
+    const double ms = NowMs() - t0;
+    ++frames;
+    over += ms > 16.0;
+    worst = std::max(worst, ms);
+    total += ms;
+  };
+  for (auto _ : state) {
+    frames = over = 0;
+    worst = total = 0;
+    for (int64_t i = 0; i < 2000; ++i) frame([&] { s->view.TopLineValue = (i * G_VisibleRows) % std::max<int64_t>(1, lines); });
+    uint64_t r = 7;
+    for (int64_t i = 0; i < 200; ++i)
+      frame([&] {
+        r = r * 6364136223846793005ull + 1442695040888963407ull;
+        s->view.TopLineValue = int64_t((r >> 11) % uint64_t(std::max<int64_t>(1, lines)));
+      });
+    for (int64_t i = 0; i < 50; ++i) frame([&] { EnsureCsvColumnVisible(s, i % 8); });
+  }
+  const double mean = frames ? total / double(frames) : 0;
+  g_gridMeanMs[path] = mean;
+  state.counters["frames_over_16ms"] = double(over);
+  state.counters["max_frame_ms"] = worst;
+  state.counters["mean_frame_ms"] = mean;
+  // The floor: the same frames' draw lists replayed with Box, DrawText and LineXY alone.
+  std::vector<DrawList> lists(2000);
+  for (size_t f = 0; f < lists.size(); ++f) {
+    s->view.TopLineValue = (int64_t(f) * G_VisibleRows) % std::max<int64_t>(1, lines);
+    for (int64_t row = 0; row < G_VisibleRows; ++row)
+      LayoutTextRow(s, s->view.TopLineValue + row, row * G_LineHeight, 1000, lists[f]);
+  }
+  double floor = 1e300;
+  for (int pass = 0; pass < 3; ++pass) {
+    const double t0 = NowMs();
+    for (const DrawList& list : lists) {
+      Ui::StartDrawingCanvas(17);
+      Ui::DrawingFont(G_EditorFont);
+      for (const DrawItem& item : list.items) {
+        if (item.kind == DrawItem::kBox) Ui::Box(item.x, item.y, item.width, item.height, item.color);
+        else if (item.kind == DrawItem::kText) Ui::DrawText(item.x, item.y, item.text, item.color);
+        else Ui::LineXY(item.x, item.y, item.width, item.height, item.color);
+      }
+      Ui::StopDrawing();
+      FlushEditorCanvas();
+    }
+    floor = std::min(floor, (NowMs() - t0) / double(lists.size()));
+  }
+  state.counters["floor_mean_ms"] = floor;
+  if (floor > 0) state.counters["ratio"] = mean / floor;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--file=", 7) == 0) g_files.push_back(argv[i] + 7);
+    else rest.push_back(argv[i]);
+  }
+  if (g_files.empty()) {
+    g_folder = MakeTempFolder("quorvex-csv-grid");
+    const std::string big = g_folder + "/rows.csv", head = g_folder + "/head.csv";
+    const std::string script = std::string(QUORVEX_SOURCE_DIR) + "/bench/make-csv-corpus.sh";
+    std::string out;
+    if (BenchMain::RunShell("bash " + BenchMain::ShellQuoted(script) + " " + BenchMain::ShellQuoted(big) + " " +
+                                BenchMain::ShellQuoted(head),
+                            &out) != 0)
+      return 1;
+    g_files = {big, head};
+  }
+  for (const std::string& f : g_files) {
+    const std::string name = std::filesystem::path(f).filename().string();
+    benchmark::RegisterBenchmark(("BM_TextOpen/" + name).c_str(), BM_TextOpen, f)->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_GridOpen/" + name).c_str(), BM_GridOpen, f)->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_GridScroll/" + name).c_str(), BM_GridScroll, f)->Iterations(1)->Unit(benchmark::kMillisecond);
+  }
+  int count = int(rest.size());
+  benchmark::Initialize(&count, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  H().Close();
+  if (!g_folder.empty()) std::filesystem::remove_all(g_folder);
+  return 0;
+}
