@@ -105,7 +105,7 @@ TEST(PieceTableFuzzMode, HelpersStayInTheirRanges) {
     const std::u16string t = FuzzRandomText(8);
     EXPECT_TRUE(!t.empty() && t.size() <= 16);
   }
-  EXPECT_EQ(FuzzPickPosition(0) >= -9, true);
+  EXPECT_GE(FuzzPickPosition(0), -10);  // -1 - R(0 .. 1 + 8) at the least
 }
 
 }  // namespace
