@@ -82,12 +82,13 @@ bool IndexComplete(EditorSession* s) {
 }
 
 // One tick of the 16 ms timer: the open's step when it runs, else a step of the large file's
-// line index, then a paint.
+// line index, then the paint of what changed (as the timer does: a tick that changed nothing on
+// screen paints nothing).
 void Tick(EditorSession* s) {
   if (G_AsyncOpen.session == s && IsBackgroundOpRunning()) RunAsyncOpenStep(s);
   else if (IsMappedLargeFile(s) && !s->largeIndex.complete)
     LargeFile_Buffer::IndexTo(s->largeIndex, s->largeIndex.indexedTo + LargeFile_Buffer::kIndexStep);
-  PaintFrame(s);
+  PaintEditorCanvas();
 }
 
 struct OpenRun {
@@ -105,13 +106,16 @@ OpenRun OpenAndIndex(Harness& h, const std::string& path, bool grid) {
   EditorSession* s = h.tab.activeSession;
   run.maxStepMs = NowMs() - t0;
   run.over = run.maxStepMs > 16.0;
+  PaintFrame(s);  // the first screen
+  const auto shown = [&] { return (!grid || s->table.CsvTableMode) && !TimeSlicedOpenHead(s); };
+  if (shown()) run.firstGridMs = NowMs() - t0;
   for (int64_t step = 0; step < 1000000; ++step) {
     const double a = NowMs();
     Tick(s);
     const double ms = NowMs() - a;
     run.maxStepMs = std::max(run.maxStepMs, ms);
     run.over += ms > 16.0;
-    if (run.firstGridMs < 0 && (!grid || s->table.CsvTableMode) && !TimeSlicedOpenHead(s)) run.firstGridMs = NowMs() - t0;
+    if (run.firstGridMs < 0 && shown()) run.firstGridMs = NowMs() - t0;
     if (IndexComplete(s)) break;
   }
   run.openMs = NowMs() - t0;
@@ -140,6 +144,7 @@ void BM_TextOpen(benchmark::State& state, const std::string& path) {
   state.counters["open_ms"] = best.openMs;
   state.counters["first_screen_ms"] = best.firstGridMs;
   state.counters["max_step_ms"] = best.maxStepMs;
+  state.counters["steps_over_16ms"] = double(best.over);
   std::filesystem::remove(twin);
 }
 

@@ -150,3 +150,33 @@ TEST_F(GridFixture, ParseProbeOfAFile) {
 }
 
 }  // namespace
+
+#include "tabular/csv_sort.h"
+#include "tabular/grid/csv_benchmark_sorts.h"
+#include "tabular/tabular_slots.h"
+
+namespace {
+
+TEST(CsvBenchmarkSorts, RunOverTheSharedArraysOnly) {
+  G_CsvSortKeyArraysSlot = nullptr;
+  EXPECT_EQ(RunCsvQuickSortKernel(0, 2, 1, 1, 7), 0);
+  EXPECT_EQ(RunCsvRadixSortKernel(0, 2, 1, 7), 0);
+  static CsvSortItem items[3];
+  static int64_t order[3] = {0, 1, 2};
+  items[0].numKey = 3, items[1].numKey = 1, items[2].numKey = 2;
+  for (int i = 0; i < 3; ++i) items[i].docRow = i;
+  G_CsvSortKeyArraysSlot = [] {
+    CsvSortKeyArrays a;
+    a.items = items;
+    a.order = order;
+    a.orderCount = 3;
+    return a;
+  };
+  EXPECT_EQ(RunCsvQuickSortKernel(0, 2, 1, 1, 7), 1);
+  EXPECT_EQ((std::vector<int64_t>{order[0], order[1], order[2]}), (std::vector<int64_t>{1, 2, 0}));
+  EXPECT_EQ(RunCsvRadixSortKernel(0, 2, 0, 7), 1);
+  EXPECT_EQ((std::vector<int64_t>{order[0], order[1], order[2]}), (std::vector<int64_t>{0, 2, 1}));
+  G_CsvSortKeyArraysSlot = nullptr;
+}
+
+}  // namespace
