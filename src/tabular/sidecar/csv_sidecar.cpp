@@ -77,6 +77,9 @@ void WriteCsvSidecar(EditorSession* s) {
   const std::string path = CsvSidecarPath(s);
   if (path.empty()) return;
   const SessionTableMode& t = s->table;
+  // A tab that never had a table layout (every tab is closed through here) has nothing to say:
+  // it neither writes a sidecar nor deletes the one a table view of the file left.
+  if (t.CsvColumnOrder.empty()) return;
   const int64_t n = GetCsvColumnCountAtLeastOne(s);
   bool identity = int64_t(t.CsvColumnOrder.size()) == n;
   for (int64_t i = 0; identity && i < n; ++i) identity = t.CsvColumnOrder[size_t(i)] == i;

@@ -20,7 +20,7 @@ inline constexpr int64_t kCsvSidecarMaxWidth = 65535;
 // The session's path with ".qvmeta", or "" for a tab without a file.
 std::string CsvSidecarPath(EditorSession* session);
 // Saves the layout (or deletes the sidecar of a default layout). A failed save leaves the old
-// sidecar as it was.
+// sidecar as it was; a tab that never had a table layout leaves the file alone.
 void WriteCsvSidecar(EditorSession* session);
 // Applies the sidecar to the layout, or resets the layout when there is none that reads.
 void LoadCsvSidecar(EditorSession* session);

@@ -119,6 +119,19 @@ TEST_F(Sidecar, AFileOverOneMebibyteIsIgnored) {
   EXPECT_TRUE(s->table.CsvColumnWidths.empty());
 }
 
+TEST_F(Sidecar, ClosingATextTabLeavesTheSidecarAlone) {
+  Write(R"({"version":3,"column_widths":{"0":200}})");
+  EditorSession* s = Plain(u"id,name\n1,Ann");  // opened as text (live tail refused the table)
+  s->path = path_;
+  G_SessionHooks.writeCsvSidecar = WriteCsvSidecar;
+  WriteCsvSidecar(s);
+  EXPECT_EQ(Read(), R"({"version":3,"column_widths":{"0":200}})");
+  EditorSession* other = Plain(u"plain text");
+  other->path = (dir_ / "notes.txt").string();
+  WriteCsvSidecar(other);
+  EXPECT_FALSE(std::filesystem::exists(other->path + ".qvmeta"));
+}
+
 TEST_F(Sidecar, AnUntitledTabHasNone) {
   EditorSession* s = Table(u"a,b");
   s->table.CsvColumnWidths[0] = 300;
