@@ -107,7 +107,13 @@ OpenRun OpenAndIndex(Harness& h, const std::string& path, bool grid) {
   run.maxStepMs = NowMs() - t0;
   run.over = run.maxStepMs > 16.0;
   PaintFrame(s);  // the first screen
-  const auto shown = [&] { return (!grid || s->table.CsvTableMode) && !TimeSlicedOpenHead(s); };
+  // The first screen: a text open shows its head at once; a grid open counts once the grid is
+  // painted, from the head of a time-sliced open or from the finished document.
+  const auto shown = [&] {
+    const EditorSession* head = TimeSlicedOpenHead(s);
+    if (!grid) return true;
+    return head ? head->table.CsvTableMode != 0 : s->table.CsvTableMode != 0;
+  };
   if (shown()) run.firstGridMs = NowMs() - t0;
   for (int64_t step = 0; step < 1000000; ++step) {
     const double a = NowMs();

@@ -2,6 +2,7 @@
 #include "view/time_sliced_open.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,6 +60,16 @@ void FreeHead() {
   if (!O().head) return;
   FreeEditorSession(O().head);  // never in the session list
   O().head = nullptr;
+}
+
+// What the open road's table-mode test does with the same name: a ".csv" path (blanks trimmed,
+// any case).
+bool HeadShowsGrid(const std::string& path) {
+  std::string name = path;
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+  if (name.size() < 4) return false;
+  for (size_t i = name.size() - 4; i < name.size(); ++i) name[i] = char(std::tolower((unsigned char)name[i]));
+  return name.compare(name.size() - 4, 4, ".csv") == 0;
 }
 
 // The lines of the text's first kOpenHeadBytes bytes as a read-only document of its own, with the
@@ -279,6 +290,8 @@ int BeginTimeSlicedOpen(EditorSession* s, const std::string& path) {
   o.session = s;
   if (o.phase == 2) {
     o.head = MakeHead(o.view.viewAddress + o.textStart, o.view.size - o.textStart, 1);
+    // A table shows its head as a grid already; the finished document enters table mode itself.
+    if (o.head && HeadShowsGrid(path)) o.head->table.CsvTableMode = 1;
     StartScanThread();
   }
   ShowProgress();

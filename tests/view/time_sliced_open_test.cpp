@@ -133,6 +133,18 @@ TEST_F(TimeSlicedOpen, WhileItRunsTheTabIsEmptyAndShowsTheHead) {
   EXPECT_EQ(Line(19999), u"2024-05-01 INFO line 19999");
 }
 
+TEST_F(TimeSlicedOpen, TheHeadOfATableIsAGrid) {
+  std::string bytes = "id,name\n";
+  for (int i = 0; i < 20000; ++i) bytes += std::to_string(i) + ",row\n";
+  for (const auto& [name, grid] : {std::pair<const char*, int64_t>{"rows.CSV ", 1}, {"rows.tsv", 0}}) {
+    ASSERT_EQ(BeginTimeSlicedOpen(session_, File(name, bytes)), 1) << name;
+    EditorSession* head = TimeSlicedOpenHead(session_);
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->table.CsvTableMode, grid) << name;
+    RunToEnd();
+  }
+}
+
 TEST_F(TimeSlicedOpen, EscLeavesAnEmptyResetSession) {
   std::string bytes;
   for (int i = 0; i < 200000; ++i) bytes += "some text of a line\n";
