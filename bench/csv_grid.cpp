@@ -29,6 +29,7 @@
 #include "app/program_slots.h"
 #include "bench_main.h"
 #include "canvas_session.h"
+#include "draw_list_replay.h"
 #include "core/document/document_open.h"
 #include "core/document/large_file_buffer.h"
 #include "core/document/editor_session.h"
@@ -216,22 +217,7 @@ void BM_GridScroll(benchmark::State& state, const std::string& path) {
     for (int64_t row = 0; row < G_VisibleRows; ++row)
       LayoutTextRow(s, s->view.TopLineValue + row, row * G_LineHeight, 1000, lists[f]);
   }
-  double floor = 1e300;
-  for (int pass = 0; pass < 3; ++pass) {
-    const double t0 = NowMs();
-    for (const DrawList& list : lists) {
-      Ui::StartDrawingCanvas(17);
-      Ui::DrawingFont(G_EditorFont);
-      for (const DrawItem& item : list.items) {
-        if (item.kind == DrawItem::kBox) Ui::Box(item.x, item.y, item.width, item.height, item.color);
-        else if (item.kind == DrawItem::kText) Ui::DrawText(item.x, item.y, item.text, item.color);
-        else Ui::LineXY(item.x, item.y, item.width, item.height, item.color);
-      }
-      Ui::StopDrawing();
-      FlushEditorCanvas();
-    }
-    floor = std::min(floor, (NowMs() - t0) / double(lists.size()));
-  }
+  const double floor = ReplayDrawListsMs(lists, 3);
   state.counters["floor_mean_ms"] = floor;
   if (floor > 0) state.counters["ratio"] = mean / floor;
 }

@@ -18,6 +18,7 @@
 
 #include "bench_main.h"
 #include "canvas_session.h"
+#include "draw_list_replay.h"
 
 #include <chrono>
 #include <cstdio>
@@ -147,21 +148,7 @@ void BM_DrawingFloor(benchmark::State& state) {
       LayoutTextRow(s, s->view.TopLineValue + r, r * G_LineHeight, 1000, frames[f]);
   }
   double best = 1e18;
-  for (auto _ : state) {
-    const double t0 = NowMs();
-    for (const DrawList& frame : frames) {
-      Ui::StartDrawingCanvas(17);
-      Ui::DrawingFont(G_EditorFont);
-      for (const DrawItem& item : frame.items) {
-        if (item.kind == DrawItem::kBox) Ui::Box(item.x, item.y, item.width, item.height, item.color);
-        else if (item.kind == DrawItem::kText) Ui::DrawText(item.x, item.y, item.text, item.color);
-        else Ui::LineXY(item.x, item.y, item.width, item.height, item.color);
-      }
-      Ui::StopDrawing();
-      FlushEditorCanvas();
-    }
-    best = std::min(best, (NowMs() - t0) / double(frames.size()));
-  }
+  for (auto _ : state) best = std::min(best, ReplayDrawListsMs(frames, 1));
   state.counters["mean_frame_ms"] = best;
   if (best > 0 && g_scrollMeanMs > 0) state.counters["ratio"] = g_scrollMeanMs / best;
 }

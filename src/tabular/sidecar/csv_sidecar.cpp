@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "core/document/editor_session.h"
+#include "platform/os/fd_io.h"
 #include "platform/os/file_replace.h"
 #include "platform/os/regular_open.h"
 #include "tabular/grid/csv_column_layout.h"
@@ -27,15 +27,7 @@ bool ReadSidecar(const std::string& path, std::string& bytes) {
   bool ok = fstat(fd, &st) == 0 && st.st_size <= kCsvSidecarMaxBytes;
   if (ok) {
     bytes.resize(size_t(st.st_size));
-    size_t got = 0;
-    while (got < bytes.size()) {
-      const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += size_t(n);
-    }
-    bytes.resize(got);
-    ok = got <= size_t(kCsvSidecarMaxBytes);
+    ok = Platform_Files::ReadAllBytes(fd, bytes.data(), bytes.size());
   }
   close(fd);
   return ok;

@@ -1,0 +1,34 @@
+// The drawing floor of the canvas benchmarks: frames laid out beforehand, replayed on canvas 17
+// with Box, DrawText and LineXY alone (no row lookup, no text read, no highlighting). Header-only:
+// each benchmark is one program.
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+#include "bench_timing.h"
+#include "platform/ui/ui_drawing.h"
+#include "view/draw_list.h"
+#include "view/view_settings.h"
+#include "view/ui/editor_canvas.h"
+
+// The best of `passes` replays of every frame: milliseconds per frame.
+inline double ReplayDrawListsMs(const std::vector<DrawList>& frames, int passes) {
+  double best = 1e300;
+  for (int pass = 0; pass < passes; ++pass) {
+    const double t0 = NowMs();
+    for (const DrawList& frame : frames) {
+      Ui::StartDrawingCanvas(17);
+      Ui::DrawingFont(G_EditorFont);
+      for (const DrawItem& item : frame.items) {
+        if (item.kind == DrawItem::kBox) Ui::Box(item.x, item.y, item.width, item.height, item.color);
+        else if (item.kind == DrawItem::kText) Ui::DrawText(item.x, item.y, item.text, item.color);
+        else Ui::LineXY(item.x, item.y, item.width, item.height, item.color);
+      }
+      Ui::StopDrawing();
+      FlushEditorCanvas();
+    }
+    best = std::min(best, (NowMs() - t0) / double(std::max<size_t>(1, frames.size())));
+  }
+  return best;
+}
