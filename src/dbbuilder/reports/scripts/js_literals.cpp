@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/text/json_text.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
 
@@ -11,25 +12,18 @@ namespace Dbb {
 
 namespace {
 
+// The JSON escapes (which leave no control character raw) and the two line separators, which
+// JSON lets stand raw but which end a line in older JavaScript parsers.
 void AppendEscaped(std::u16string& out, std::u16string_view text) {
-  static const char16_t kHex[] = u"0123456789abcdef";
-  out.reserve(out.size() + text.size() + 2);
-  for (const char16_t c : text) {
-    switch (c) {
-      case u'\\': out += u"\\\\"; break;
-      case u'"': out += u"\\\""; break;
-      case u'\n': out += u"\\n"; break;
-      case u'\r': out += u"\\r"; break;
-      case u'\t': out += u"\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x2028 || c == 0x2029) {
-          out += u"\\u";
-          for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
-        } else {
-          out += c;
-        }
-    }
+  const std::u16string json = JsonEscapeString(text);
+  size_t from = 0;
+  for (size_t at = json.find_first_of(u"\u2028\u2029"); at != std::u16string::npos;
+       at = json.find_first_of(u"\u2028\u2029", from)) {
+    out.append(json, from, at - from);
+    out += json[at] == 0x2028 ? u"\\u2028" : u"\\u2029";
+    from = at + 1;
   }
+  out.append(json, from, std::u16string::npos);
 }
 
 void AppendStringLiteral(std::u16string& out, std::u16string_view text) {
