@@ -19,17 +19,22 @@ class DepthLimitedBuilder {
  public:
   explicit DepthLimitedBuilder(ActionJson* result) : dom_(*result, false) {}
 
-  bool null() { return dom_.null(); }
-  bool boolean(bool v) { return dom_.boolean(v); }
-  bool number_integer(ActionJson::number_integer_t v) { return dom_.number_integer(v); }
-  bool number_unsigned(ActionJson::number_unsigned_t v) { return dom_.number_unsigned(v); }
-  bool number_float(ActionJson::number_float_t v, const ActionJson::string_t& s) { return dom_.number_float(v, s); }
-  bool string(ActionJson::string_t& v) { return dom_.string(v); }
-  bool binary(ActionJson::binary_t& v) { return dom_.binary(v); }
+  bool null() { return Count() && dom_.null(); }
+  bool boolean(bool v) { return Count() && dom_.boolean(v); }
+  bool number_integer(ActionJson::number_integer_t v) { return Count() && dom_.number_integer(v); }
+  bool number_unsigned(ActionJson::number_unsigned_t v) { return Count() && dom_.number_unsigned(v); }
+  bool number_float(ActionJson::number_float_t v, const ActionJson::string_t& s) {
+    return Count() && dom_.number_float(v, s);
+  }
+  bool string(ActionJson::string_t& v) { return Count() && dom_.string(v); }
+  bool binary(ActionJson::binary_t& v) { return Count() && dom_.binary(v); }
   bool key(ActionJson::string_t& v) { return dom_.key(v); }
-  bool start_object(std::size_t n) { return Enter() && dom_.start_object(n); }
+  bool start_object(std::size_t n) { return Count() && Enter() && dom_.start_object(n); }
   bool end_object() { --depth_; return dom_.end_object(); }
-  bool start_array(std::size_t n) { return Enter() && dom_.start_array(n); }
+  bool start_array(std::size_t n) {
+    if (depth_ == 0) outerArray_ = true;
+    return Count() && Enter() && dom_.start_array(n);
+  }
   bool end_array() { --depth_; return dom_.end_array(); }
   template <class Exception>
   bool parse_error(std::size_t, const std::string&, const Exception& ex) {
@@ -38,9 +43,15 @@ class DepthLimitedBuilder {
   }
 
   bool tooDeep() const { return tooDeep_; }
+  bool tooMany() const { return tooMany_; }
   const std::string& message() const { return message_; }
 
  private:
+  // A value begins; the elements of an outermost array are the steps.
+  bool Count() {
+    if (depth_ == 1 && outerArray_ && ++elements_ > kActionTreeMaxSteps) tooMany_ = true;
+    return !tooMany_;
+  }
   bool Enter() {
     if (++depth_ > kActionTreeMaxDepth) tooDeep_ = true;
     return !tooDeep_;
@@ -48,11 +59,14 @@ class DepthLimitedBuilder {
 
   DomBuilder dom_;
   int depth_ = 0;
+  size_t elements_ = 0;
+  bool outerArray_ = false;
   bool tooDeep_ = false;
+  bool tooMany_ = false;
   std::string message_;
 };
 
-enum class ParseOutcome { kOk, kSyntax, kTooDeep };
+enum class ParseOutcome { kOk, kSyntax, kTooDeep, kTooMany };
 
 ParseOutcome ParseOnce(const std::string& bytes, ActionJson* value, std::string* message) {
   *value = ActionJson();
@@ -66,6 +80,7 @@ ParseOutcome ParseOnce(const std::string& bytes, ActionJson* value, std::string*
   }
   if (ok) return ParseOutcome::kOk;
   if (builder.tooDeep()) return ParseOutcome::kTooDeep;
+  if (builder.tooMany()) return ParseOutcome::kTooMany;
   *message = builder.message().empty() ? "syntax error" : builder.message();
   return ParseOutcome::kSyntax;
 }
@@ -96,6 +111,7 @@ bool ParseActionTreeText(std::u16string_view text, ActionJson* value, std::u16st
   switch (outcome) {
     case ParseOutcome::kOk: return true;
     case ParseOutcome::kTooDeep: *error = kActionTreeTooDeep; break;
+    case ParseOutcome::kTooMany: *error = kActionTreeTooManySteps; break;
     case ParseOutcome::kSyntax: *error = u"Invalid JSON: " + Utf8ToUtf16(message); break;
   }
   *value = ActionJson();

@@ -22,16 +22,21 @@ using ActionJson = nlohmann::ordered_json;
 inline constexpr int kActionTreeMaxDepth = 256;
 // UTF-16 code units of tree text; longer texts are refused before parsing.
 inline constexpr size_t kActionTreeMaxLength = 4u << 20;
+// Elements of the top-level array (steps, counting those that are not objects): each step costs the
+// builder a record of its own, so a text of 4 Mi characters of "{}," would otherwise cost hundreds
+// of megabytes. Far beyond any script a person edits.
+inline constexpr size_t kActionTreeMaxSteps = 100000;
 
 inline constexpr char16_t kActionTreeTooDeep[] = u"Invalid JSON: nesting deeper than 256 levels";
 inline constexpr char16_t kActionTreeTooLarge[] = u"Invalid JSON: the action tree is longer than 4194304 characters";
+inline constexpr char16_t kActionTreeTooManySteps[] = u"Action tree has more than 100000 steps";
 
 // The text without spaces (U+0020 only) at both ends.
 std::u16string_view TrimSpaces(std::u16string_view text);
 
 // Parses the text as JSON; when that fails and the text holds a single quote, every single quote
 // becomes a double quote and it is parsed once more. True with the value, or false with the
-// failure text ("Invalid JSON: " and the reader's description, or one of the two limits above).
+// failure text ("Invalid JSON: " and the reader's description, or one of the limits above).
 bool ParseActionTreeText(std::u16string_view text, ActionJson* value, std::u16string* error);
 
 // A JSON number truncated toward zero, saturating at the int64 limits (NaN gives 0). Any other

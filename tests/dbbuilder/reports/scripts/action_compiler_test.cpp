@@ -223,6 +223,20 @@ TEST(ActionCompiler, NestingIsBoundedWhereTheTreeIsParsed) {
   EXPECT_EQ(ok.out, "throw new Error(\"unsupported action: " + std::string(255, '[') + std::string(255, ']') + "\");\n");
 }
 
+TEST(ActionCompiler, StepCountIsBounded) {
+  std::string steps = "[0";
+  for (size_t i = 1; i < Dbb::kActionTreeMaxSteps; ++i) steps += ",0";
+  EXPECT_EQ(Compile(steps + "]").result, 1);
+  const Compiled over = Compile(steps + ",0]");
+  EXPECT_EQ(over.result, 0);
+  EXPECT_EQ(over.error, "Action tree has more than 100000 steps");
+  EXPECT_EQ(over.node, -1);
+  // Members of a single node are not steps.
+  std::string wide = R"~({"type":"show_all","list":[0)~";
+  for (size_t i = 0; i < Dbb::kActionTreeMaxSteps; ++i) wide += ",0";
+  EXPECT_EQ(Compile(wide + "]}").out, "db.showAll();\n");
+}
+
 TEST(ActionCompiler, OverlongTextIsRefused) {
   const std::string tree = "[" + std::string(Dbb::kActionTreeMaxLength, ' ') + "]";
   const Compiled c = Compile(tree);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dbbuilder/reports/scripts/action_tree_parse.h"
 #include "tests/dbbuilder/reports/scripts/script_test_text.h"
 
 using namespace Dbb;
@@ -62,6 +63,10 @@ TEST(ActionTreeJson, EmptyTextsAndFailures) {
   std::string error;
   Read(std::string(1000000, '['), nullptr, &error);
   EXPECT_EQ(error, "Invalid JSON: nesting deeper than 256 levels");
+  std::string many = "[{}";
+  for (size_t i = 0; i < kActionTreeMaxSteps; ++i) many += ",{}";
+  EXPECT_TRUE(Read(many + "]", nullptr, &error).steps.empty());
+  EXPECT_EQ(error, "Action tree has more than 100000 steps");
   ActionStepList list;
   EXPECT_EQ(ActionTree_FromJson(&list, u"[1", nullptr), 0);  // no error slot
 }
