@@ -12,9 +12,9 @@ namespace {
 
 using DomBuilder = nlohmann::detail::json_sax_dom_parser<ActionJson>;
 
-// The library's tree builder with a depth count in front of it. Refusing a container stops the
-// parse at once (the SAX call answers false), so a million nested brackets cost 257 levels of
-// tree, not a million.
+// The library's own tree builder (the one its parse() uses) with a depth and a step count in front
+// of it. Refusing a value stops the parse at once (the SAX call answers false), so a million nested
+// brackets cost 257 levels of tree, not a million.
 class DepthLimitedBuilder {
  public:
   explicit DepthLimitedBuilder(ActionJson* result) : dom_(*result, false) {}
