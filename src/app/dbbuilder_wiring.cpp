@@ -10,7 +10,6 @@
 #include "dbbuilder/ui/launch/dbb_launch.h"
 #include "dbbuilder/ui/window/dbb_commands.h"
 #include "dbbuilder/ui/window/dbb_window.h"
-#include "platform/ui/ui_context.h"
 #include "shell/command_services.h"
 #include "shell/control_events.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
@@ -49,7 +48,7 @@ void WireEditorLoop() {
 }  // namespace
 
 int RunDbBuilderMode(const std::string& startPath, int demo) {
-  if (!EditorDisplayUsable() || !Ui::EnsureGuiContext() || Ui::DisplayUnavailable()) {
+  if (!EditorDisplayUsable() || !Dbb::EnsureDbbWindowRuntime()) {
     CliPrintError(kOpenWindowFailed);
     return 1;
   }

@@ -7,6 +7,7 @@
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
 #include "dbbuilder/ui/window/dbb_commands.h"
 #include "dbbuilder/ui/window/dbb_window.h"
+#include "platform/ui/ui_context.h"
 #include "platform/ui/ui_windows.h"
 
 namespace Dbb {
@@ -16,6 +17,8 @@ namespace {
 constexpr int kLaunchWidth = 1024, kLaunchHeight = 768;
 
 }  // namespace
+
+bool EnsureDbbWindowRuntime() { return Ui::EnsureGuiContext() && !Ui::DisplayUnavailable(); }
 
 void ActivateCurrentDbbWindow() {
   const int64_t window = CurrentDbbWindow();

@@ -19,6 +19,8 @@ inline constexpr int kDbbActivateEvent = 0x1005A;   // brings the current DB Bui
 // start-up code sets it to the shutdown signals' event. 0: none.
 inline int G_DbbCloseAllEvent = 0;
 
+// The window runtime's GUI context on a display someone can see; false when there is none.
+bool EnsureDbbWindowRuntime();
 // Runs DB Builder mode with the database (may be empty); the mode's flag stays set. With demo
 // the path is ignored and a working copy of the demo is opened, as Open Demo Database does (the
 // shipped file is never opened for writing). 0 once the last window closed, 1 when no window

@@ -41,9 +41,10 @@ using DbbLayoutScriptRunner =
 using DbbGlobalsListener = void (*)(const std::u16string& name, void* data);
 
 struct DbbScriptSlots {
-  // Empty: a trigger counts as 1 (go on), a layout click only selects.
-  DbbScriptRunner formScriptRunner;
-  DbbLayoutScriptRunner layoutScriptRunner;
+  // A DbbScriptRunner and a DbbLayoutScriptRunner. Empty: a trigger counts as 1 (go on), a layout
+  // click only selects.
+  std::function<int64_t(DbbForm* form, const std::u16string& script, const std::u16string& arg)> formScriptRunner;
+  std::function<void(DbbListLayoutView* view, const std::u16string& script, int64_t row)> layoutScriptRunner;
   // (action tree JSON, out JavaScript, out error, debugger step flag, out failing node) -> 1.
   // Empty: 0, nothing compiles, nothing runs.
   std::function<int64_t(const std::u16string& json, std::u16string* js, std::u16string* error, int64_t debug,
