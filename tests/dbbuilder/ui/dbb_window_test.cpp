@@ -188,8 +188,14 @@ TEST_F(DbbWindow, TheLoopRoutesEventsByWindowAndTheCloseAllEvent) {
   e.window = int(first) + 1000;  // no session: ignored
   RouteDbbWindowEvent(e);
   EXPECT_EQ(DbbSessionCount(), 2);
-  e.kind = Ui::Ev_CloseWindow;
+  // A finished count shows in the window's counter.
+  DbbSession* s = DbbSessionByWindow(first);
+  Ui::SetGadgetText(int(s->counter_label), u"stale");
+  e.kind = kDbbCountEvent;
   e.window = int(first);
+  RouteDbbWindowEvent(e);
+  EXPECT_EQ(Ui::GetGadgetText(int(s->counter_label)), u"0 of 0");
+  e.kind = Ui::Ev_CloseWindow;
   RouteDbbWindowEvent(e);
   EXPECT_EQ(DbbSessionCount(), 1);
   G_DbbCloseAllEvent = 0x10F01;

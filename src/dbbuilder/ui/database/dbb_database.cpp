@@ -207,7 +207,13 @@ int OpenDbbDemoDatabase(DbbSession* session) {
     return 0;
   }
   if (!HasDbbMetadata(db)) {
-    CreateDbbSchema(db, kDbbAppVersion);
+    if (!CreateDbbSchema(db, kDbbAppVersion)) {
+      const std::u16string error = DBB_Meta_GetLastError();
+      CloseDbbDatabase(db, copy);
+      DeleteDbbFileAndMarker(copy);
+      Box(owner, u"Open Demo Database", u"Failed to open demo database:\n" + error, DbbIcon_Error);
+      return 0;
+    }
   } else if (const int migrated = DBB_MigrateMetadata(copy, db, nullptr, nullptr, nullptr); migrated != 0) {
     RefuseMigration(db, copy, migrated, owner, true);
     DeleteDbbFileAndMarker(copy);
