@@ -4,6 +4,7 @@
 #include "cli/cli_console.h"
 #include "cli/cli_startup_mode.h"
 #include "core/text/text_utf.h"
+#include "core/work/worker_registry.h"
 #include "dbbuilder/data/dbb_mode_state.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
 #include "dbbuilder/ui/database/dbb_database.h"
@@ -58,6 +59,8 @@ int RunDbBuilderMode(const std::string& startPath, int demo) {
   Dbb::EnterDbbMode();
   const int code = Dbb::OpenDbbWindow(Utf8ToUtf16(startPath), demo);
   Dbb::LeaveDbbMode();
+  // The found-set counts are joined before the process ends.
+  ShutdownBackgroundWork();
   Dbb::G_DbbCloseAllEvent = 0;
   RemoveShutdownSignals();
   return code;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/text/text_utf.h"
+#include "core/work/worker_registry.h"
 #include "dbbuilder/data/dbb_prompts.h"
 #include "dbbuilder/data/meta/meta_schema.h"
 #include "dbbuilder/data/sql/db_access.h"
@@ -42,6 +43,7 @@ class DbbWindowFixture : public ::testing::Test {
   void TearDown() override {
     Dbb::CloseAllDbbWindows(0);
     Dbb::CloseDbbSessionDatabase();
+    ShutdownWorkers();  // the found-set counts the windows started
     Ui::SetRequesterHook({});
     Dbb::G_DbbAskYesNo = {};
     Dbb::G_DbbAskYesNoCancel = {};
