@@ -1,6 +1,7 @@
 // The database of the DB Builder windows: opening (refusals, newer schemas, the metadata
 // question), New Database, the demo's working copies, Close Database with pending edits, the
 // clone and the compacted copy, the launch next to the editor, and boxes while no window is open.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -131,6 +132,25 @@ TEST_F(DbbDatabase, NewDatabaseAppendsTheExtensionAndAsksAboutAnExistingPlainFil
       << "No adds no metadata";
   EXPECT_EQ(DbQueryInt(check, u"PRAGMA user_version;", -1), 0);
   DbClose(check);
+}
+
+TEST_F(DbbDatabase, AReadOnlyOpenSaysSoAndTheOpenFileIsNotRefusedAgain) {
+  const std::u16string path = MakeDatabase("shop.sqlite", kShop);
+  const std::u16string plain = MakeDatabase("plain.sqlite", u"CREATE TABLE t(a);", false);
+  DbbSession* s = Window();
+  ASSERT_TRUE(DbbOpenDatabase(path, s));
+  EXPECT_TRUE(DbbOpenDatabase(path, s)) << "already the open database";
+  EXPECT_TRUE(Messages().empty());
+  sqlite3* before = G_DbbDatabase;
+  EXPECT_TRUE(DbbOpenDatabase(Utf8ToUtf16(dir_ + "/./shop.sqlite"), s));
+  EXPECT_EQ(G_DbbDatabase, before);
+  chmod(Utf16ToUtf8(plain).c_str(), 0444);
+  ASSERT_TRUE(DbbOpenDatabase(plain, s));
+  ASSERT_EQ(Messages().size(), 1u) << "no metadata question for a file that cannot take it";
+  EXPECT_EQ(Messages()[0].title, u"Open Database");
+  EXPECT_EQ(Messages()[0].text, u"The database file is write-protected, so it was opened read-only.");
+  EXPECT_FALSE(Exists(path + u".lock")) << "the previous database was closed";
+  EXPECT_FALSE(Exists(plain + u".lock"));
 }
 
 class DbbDemo : public DbbDatabase {

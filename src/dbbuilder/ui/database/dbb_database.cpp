@@ -2,6 +2,7 @@
 #include "dbbuilder/ui/database/dbb_database.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -71,6 +72,16 @@ std::u16string AskSavePath(int64_t owner, const std::u16string& title, const std
   return path.empty() ? path : DbbWithSqliteExtension(path);
 }
 
+// Whether the path names the file the open connection has (its own lock marker would otherwise
+// refuse it as "open elsewhere").
+bool IsTheOpenDatabase(const std::u16string& path) {
+  if (!G_DbbDatabase) return false;
+  struct stat a {}, b {};
+  return stat(Utf16ToUtf8(path).c_str(), &a) == 0 &&
+         stat(Utf16ToUtf8(DbFileName(G_DbbDatabase, u"main")).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
 std::u16string CurrentFolder() {
   std::vector<char> buffer(4096);
   return getcwd(buffer.data(), buffer.size()) ? Utf8ToUtf16(buffer.data()) : u"";
@@ -80,6 +91,7 @@ std::u16string CurrentFolder() {
 
 int DbbOpenDatabase(const std::u16string& path, DbbSession* session) {
   if (path.empty()) return 0;
+  if (IsTheOpenDatabase(path)) return 1;
   session = CurrentDbbSession(session);
   const int64_t owner = Owner(session);
   sqlite3* db = nullptr;
