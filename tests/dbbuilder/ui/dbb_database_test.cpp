@@ -252,6 +252,21 @@ TEST_F(DbbDatabase, CloneAndCompactedCopyLeaveTheOpenFileAlone) {
   ASSERT_EQ(DbOpen(Utf8ToUtf16(dir_ + "/copy.sqlite"), true, &clone), 0);
   EXPECT_EQ(DbQueryInt(clone, u"SELECT count(*) FROM items;", -1), 0);
   DbClose(clone);
+  // A folder that is not there: the failure's box with the maintenance module's reason.
+  calls_.clear();
+  AnswerPath(Utf8ToUtf16(dir_ + "/no/such/folder/c.sqlite"));
+  EXPECT_FALSE(SaveDbbClone(s));
+  AnswerPath(Utf8ToUtf16(dir_ + "/no/such/folder/c.sqlite"));
+  EXPECT_FALSE(SaveDbbCompactedCopy(s));
+  const std::vector<Ui::RequesterCall> failed = Messages();
+  ASSERT_EQ(failed.size(), 2u);
+  EXPECT_EQ(failed[0].title, u"Save a Clone Error");
+  EXPECT_EQ(failed[0].text.rfind(u"Failed to save clone:\n", 0), 0u);
+  EXPECT_GT(failed[0].text.size(), 22u) << "with a reason";
+  EXPECT_EQ(failed[1].title, u"Save a Compacted Copy Error");
+  EXPECT_EQ(failed[1].text.rfind(u"Failed to save compacted copy:\n", 0), 0u);
+  EXPECT_EQ(failed[1].flags & 0xF0, Ui::Msg_IconError);
+  EXPECT_TRUE(Bytes(Utf16ToUtf8(path)) == before);
 }
 
 TEST_F(DbbDatabase, NextToTheEditorAMissingFileIsLoggedAndTheWindowStays) {
