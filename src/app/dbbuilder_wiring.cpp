@@ -6,6 +6,7 @@
 #include "core/text/text_utf.h"
 #include "core/work/worker_registry.h"
 #include "dbbuilder/data/dbb_mode_state.h"
+#include "dbbuilder/reports/scripts/action_compiler.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
 #include "dbbuilder/ui/database/dbb_database.h"
 #include "dbbuilder/ui/launch/dbb_launch.h"
@@ -71,5 +72,12 @@ void WireDbBuilder() {
   G_StartupApplications.RunDbBuilder = RunDbBuilderMode;
   G_CommandServices.openInDbBuilder = [](const std::string& path) { Dbb::Mode_OpenInDBBuilder(Utf8ToUtf16(path)); };
   WireEditorLoop();
+  Dbb::G_DbbScriptSlots.compileActionTreeToJS = [](const std::u16string& json, std::u16string* js,
+                                                   std::u16string* error, int64_t debug, int64_t* failingNode) {
+    int node = -1;
+    const int compiled = Dbb::DBB_CompileActionTreeToJS(json, js, error, int(debug), &node);
+    if (failingNode) *failingNode = node;
+    return int64_t(compiled);
+  };
   Dbb::G_DbbShellSlots.openHelp = [](const std::u16string& topic, int64_t owner) { OpenHelp(topic, int(owner)); };
 }
