@@ -12,13 +12,13 @@
 #include "dbbuilder/ui/launch/dbb_launch.h"
 #include "dbbuilder/ui/window/dbb_commands.h"
 #include "dbbuilder/ui/window/dbb_window.h"
-#include "shell/command_services.h"
-#include "shell/control_events.h"
+#include "shell/commands/command_services.h"
+#include "shell/window/control_events.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
-#include "shell/editor_startup.h"
-#include "shell/help_docs.h"
-#include "shell/main_loop.h"
-#include "shell/shutdown_signals.h"
+#include "shell/startup/editor_startup.h"
+#include "shell/help/help_docs.h"
+#include "shell/startup/main_loop.h"
+#include "shell/startup/shutdown_signals.h"
 
 static_assert(Dbb::kDbbActivateTimer == kTimerDbbActivate && Dbb::kDbbActivateEvent == Event_ActivateDbbWindow,
               "the editor's loop and DB Builder mode bring the DB Builder window up the same way");

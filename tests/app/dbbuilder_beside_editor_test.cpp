@@ -16,8 +16,8 @@
 #include "dbbuilder/ui/window/dbb_window.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
-#include "shell/command_services.h"
-#include "shell/main_loop.h"
+#include "shell/commands/command_services.h"
+#include "shell/startup/main_loop.h"
 #include "tests/support/test_env.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The command dispatcher; see command_dispatcher.h.
 #include "shell/commands/command_dispatcher.h"
-#include "shell/main_loop.h"
+#include "shell/startup/main_loop.h"
 
 #include <algorithm>
 
