@@ -40,10 +40,10 @@
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_windows.h"
 #include "tabular/grid/csv_grid_geometry.h"
-#include "view/draw_list.h"
-#include "view/row_renderer.h"
-#include "view/time_sliced_open.h"
-#include "view/view_settings.h"
+#include "view/paint/draw_list.h"
+#include "view/paint/row_renderer.h"
+#include "view/open/time_sliced_open.h"
+#include "view/wiring/view_settings.h"
 #include "view/ui/editor_canvas.h"
 
 namespace {

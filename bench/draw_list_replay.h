@@ -8,8 +8,8 @@
 
 #include "bench_timing.h"
 #include "platform/ui/ui_drawing.h"
-#include "view/draw_list.h"
-#include "view/view_settings.h"
+#include "view/paint/draw_list.h"
+#include "view/wiring/view_settings.h"
 #include "view/ui/editor_canvas.h"
 
 // The best of `passes` replays of every frame: milliseconds per frame.

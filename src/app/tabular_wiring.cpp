@@ -4,9 +4,9 @@
 #include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"
 #include "core/document/worker_events.h"
-#include "shell/canvas_input.h"
-#include "shell/command_services.h"
-#include "shell/settings_apply.h"
+#include "shell/canvas/canvas_input.h"
+#include "shell/commands/command_services.h"
+#include "shell/settings/settings_apply.h"
 #include "tabular/csv_cells.h"
 #include "tabular/csv_fields.h"
 #include "tabular/grid/csv_column_layout.h"
@@ -17,10 +17,10 @@
 #include "tabular/rows/csv_projections.h"
 #include "tabular/rows/csv_view_resets.h"
 #include "tabular/sidecar/csv_sidecar.h"
-#include "view/grid_columns.h"
-#include "view/view_calls.h"
-#include "view/view_slots.h"
-#include "view/viewport_cache.h"
+#include "view/grid/grid_columns.h"
+#include "view/wiring/view_calls.h"
+#include "view/wiring/view_slots.h"
+#include "view/paint/viewport_cache.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_keys.h"
 #include "platform/ui/ui_simulate.h"
-#include "shell/control_numbers.h"
+#include "shell/window/control_numbers.h"
 #include "tests/app/main_window_fixture.h"
-#include "shell/status_messages.h"
-#include "view/view_settings.h"
+#include "shell/bars/status_messages.h"
+#include "view/wiring/view_settings.h"
 
 namespace {
 

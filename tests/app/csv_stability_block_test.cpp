@@ -7,7 +7,7 @@
 #include "core/document/editor_session.h"
 #include "core/work/background_op.h"
 #include "selfcheck/stability/csv_table_mode_checks.h"
-#include "view/view_settings.h"
+#include "view/wiring/view_settings.h"
 
 namespace {
 

@@ -3,16 +3,16 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/editor_session.h"
-#include "shell/session_registry.h"
+#include "shell/startup/session_registry.h"
 #include "tabular/csv_fields.h"
 #include "tabular/grid/csv_column_layout.h"
 #include "tabular/grid/csv_grid_geometry.h"
 #include "tabular/grid/csv_selection_stats.h"
 #include "tabular/grid/csv_table_mode.h"
-#include "view/caret_motion.h"
-#include "view/grid_columns.h"
-#include "view/selections.h"
-#include "view/view_slots.h"
+#include "view/carets/caret_motion.h"
+#include "view/grid/grid_columns.h"
+#include "view/carets/selections.h"
+#include "view/wiring/view_slots.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include "core/document/editor_session.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_menus.h"
-#include "shell/control_numbers.h"
+#include "shell/window/control_numbers.h"
 #include "tabular/csv_fields.h"
 #include "tabular/grid/csv_column_layout.h"
 #include "tabular/grid/csv_grid_geometry.h"
 #include "tabular/grid/csv_table_mode.h"
 #include "tabular/sidecar/csv_sidecar.h"
-#include "view/grid_columns.h"
-#include "view/split_panes.h"
+#include "view/grid/grid_columns.h"
+#include "view/rows/split_panes.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The column model of a table: how many columns there are, the column order and the visible
 // columns derived from it, hidden columns, and moving a column. Data columns are field indexes;
 // display positions index CsvVisibleColumns (hidden columns have none). Widths and the
-// display <-> data mapping are the view's (view/grid_columns.h). GUI thread only.
+// display <-> data mapping are the view's (view/grid/grid_columns.h). GUI thread only.
 #pragma once
 
 #include <cstdint>

@@ -8,13 +8,13 @@
 #include "tabular/csv_cells.h"
 #include "tabular/grid/csv_row_fields.h"
 #include "tabular/grid/csv_table_mode.h"
-#include "view/display_rows.h"
-#include "view/grid_columns.h"
-#include "view/split_panes.h"
-#include "view/view_calls.h"
-#include "view/view_settings.h"
-#include "view/view_slots.h"
-#include "view/viewport_lines.h"
+#include "view/rows/display_rows.h"
+#include "view/grid/grid_columns.h"
+#include "view/rows/split_panes.h"
+#include "view/wiring/view_calls.h"
+#include "view/wiring/view_settings.h"
+#include "view/wiring/view_slots.h"
+#include "view/paint/viewport_lines.h"
 
 namespace {
 

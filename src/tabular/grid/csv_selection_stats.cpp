@@ -9,7 +9,7 @@
 #include "tabular/csv_fields.h"
 #include "tabular/grid/csv_row_fields.h"
 #include "tabular/rows/csv_projections.h"
-#include "view/row_mappings.h"
+#include "view/rows/row_mappings.h"
 
 namespace {
 

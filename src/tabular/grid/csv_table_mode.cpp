@@ -14,14 +14,14 @@
 #include "tabular/rows/csv_view_resets.h"
 #include "tabular/sidecar/csv_sidecar.h"
 #include "tabular/tabular_slots.h"
-#include "view/caret_position.h"
-#include "view/caret_visibility.h"
-#include "view/selections.h"
-#include "view/split_panes.h"
-#include "view/view_calls.h"
-#include "view/view_slots.h"
-#include "view/viewport_cache.h"
-#include "view/word_wrap.h"
+#include "view/carets/caret_position.h"
+#include "view/carets/caret_visibility.h"
+#include "view/carets/selections.h"
+#include "view/rows/split_panes.h"
+#include "view/wiring/view_calls.h"
+#include "view/wiring/view_slots.h"
+#include "view/paint/viewport_cache.h"
+#include "view/rows/word_wrap.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "core/document/editor_session.h"
 #include "tabular/grid/csv_column_layout.h"
 #include "tabular/grid/csv_grid_geometry.h"
-#include "view/row_mappings.h"
-#include "view/view_calls.h"
-#include "view/view_slots.h"
+#include "view/rows/row_mappings.h"
+#include "view/wiring/view_calls.h"
+#include "view/wiring/view_slots.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "tabular/grid/csv_grid_geometry.h"
 #include "tabular/grid/csv_table_mode.h"
 #include "tabular/rows/csv_projections.h"
-#include "view/display_rows.h"
-#include "view/view_calls.h"
+#include "view/rows/display_rows.h"
+#include "view/wiring/view_calls.h"
 
 void FreeCsvSortProjection(EditorSession* s) {
   if (!s) return;

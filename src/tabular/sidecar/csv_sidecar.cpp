@@ -13,7 +13,7 @@
 #include "platform/os/file_replace.h"
 #include "platform/os/regular_open.h"
 #include "tabular/grid/csv_column_layout.h"
-#include "view/grid_columns.h"
+#include "view/grid/grid_columns.h"
 
 namespace {
 

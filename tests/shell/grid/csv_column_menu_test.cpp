@@ -10,7 +10,7 @@
 #include "core/document/editor_session.h"
 #include "core/work/background_op.h"
 #include "tabular/grid/csv_column_layout.h"
-#include "view/view_slots.h"
+#include "view/wiring/view_slots.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "tabular/grid/csv_row_fields.h"
 #include "tests/tabular/grid/grid_fixture.h"
-#include "view/grid_columns.h"
+#include "view/grid/grid_columns.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "tabular/grid/csv_row_fields.h"
 #include "tests/tabular/grid/grid_fixture.h"
-#include "view/split_panes.h"
+#include "view/rows/split_panes.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "tabular/grid/csv_column_layout.h"
 #include "tabular/grid/csv_grid_geometry.h"
 #include "tabular/rows/csv_projections.h"
-#include "view/display_rows.h"
-#include "view/view_settings.h"
-#include "view/view_slots.h"
+#include "view/rows/display_rows.h"
+#include "view/wiring/view_settings.h"
+#include "view/wiring/view_slots.h"
 
 namespace GridTest {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/tabular/grid/grid_fixture.h"
-#include "view/row_mappings.h"
+#include "view/rows/row_mappings.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "tests/tabular/grid/grid_fixture.h"
-#include "view/grid_columns.h"
+#include "view/grid/grid_columns.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "core/document/document_hooks.h"
 #include "tests/view/ui/canvas_paint_fixture.h"
-#include "view/csv_row_layout.h"
-#include "view/draw_list.h"
+#include "view/grid/csv_row_layout.h"
+#include "view/paint/draw_list.h"
 
 namespace {
 
