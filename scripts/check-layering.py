@@ -11,9 +11,10 @@ Rules:
   - The window runtime (platform/ui) is included only by platform/ui, view, shell, icons, the
     window folders of features (<feature>/ui/), the post-window self-checks and main.cpp: engines,
     the command line and the pre-window checks link no window code.
-  - The engines (search outside search/editor and search/ui, logtools, tabular, cli, scripting,
-    dbbuilder, filemanager; their ui/ folders aside) include nothing of the editor's view: neither
-    view/ nor search/editor/, the tools that drive it. So the command line never loads the view.
+  - The engines (search outside search/editor and search/ui, tabular outside tabular/editor and
+    tabular/ui, logtools, cli, scripting, dbbuilder, filemanager; their ui/ folders aside) include
+    nothing of the editor's view: neither view/ nor search/editor/ or tabular/editor/, the tools
+    that drive it. So the command line never loads the view.
 Project includes are written relative to src/ ("core/text_utf.h"); relative "../" includes are
 resolved before the check. Exit status 1 when anything is wrong.
 """
@@ -36,7 +37,7 @@ UI_FILES = {"main.cpp", "selfcheck/frame/post_window_modes.cpp", "selfcheck/benc
 
 # The engines, and the view-bound folders they must not include (paths relative to src/).
 ENGINE_FOLDERS = ("search/", "logtools/", "tabular/", "cli/", "scripting/", "dbbuilder/", "filemanager/")
-VIEW_BOUND = ("view/", "search/editor/")
+VIEW_BOUND = ("view/", "search/editor/", "tabular/editor/")
 
 
 def is_engine(rel_file):

@@ -9,18 +9,19 @@
 #include "shell/settings/settings_apply.h"
 #include "tabular/csv_cells.h"
 #include "tabular/csv_fields.h"
+#include "tabular/editor/grid/csv_grid_geometry.h"
+#include "tabular/editor/grid/csv_selection_stats.h"
+#include "tabular/editor/grid/csv_table_mode.h"
+#include "tabular/editor/rows/csv_projections.h"
+#include "tabular/editor/rows/csv_view_resets.h"
+#include "tabular/editor/sidecar/csv_sidecar.h"
 #include "tabular/grid/csv_column_layout.h"
-#include "tabular/grid/csv_grid_geometry.h"
 #include "tabular/grid/csv_row_fields.h"
-#include "tabular/grid/csv_selection_stats.h"
-#include "tabular/grid/csv_table_mode.h"
-#include "tabular/rows/csv_projections.h"
-#include "tabular/rows/csv_view_resets.h"
-#include "tabular/sidecar/csv_sidecar.h"
+#include "tabular/tabular_slots.h"
 #include "view/grid/grid_columns.h"
+#include "view/paint/viewport_cache.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"
-#include "view/paint/viewport_cache.h"
 
 namespace {
 
@@ -120,6 +121,7 @@ void FillCoreSlots() {
   d.isCsvGridView = [](EditorSession* s) { return s && s->table.CsvTableMode && s->table.CsvGridView ? 1 : 0; };
   d.csvLineWithoutHiddenColumns = CsvLineWithoutHiddenColumns;
   G_SessionHooks.writeCsvSidecar = WriteCsvSidecar;
+  G_CsvDelimiterChangedSlot = ResetCsvViewsAfterDelimiterChange;
   G_WorkerEventHooks.resetGridCaches = [](EditorSession* s) {
     ResetCsvGridState(s, 1);
     InvalidateViewportCache(s);

@@ -17,6 +17,10 @@ inline int (*G_PluginRegistryFindExporterSlot)(const std::u16string& idOrExtensi
 // The JSON array grid's switch (the log tools own it): leaves the grid when it is shown.
 inline void (*G_ToggleJsonGridModeSlot)(EditorSession* session) = nullptr;
 
+// The session's delimiter changed (the editor's table tools own it): drops the column filter,
+// the sort and the grid state that the old delimiter made.
+inline void (*G_CsvDelimiterChangedSlot)(EditorSession* session) = nullptr;
+
 // 1 while the main window and its editor canvas exist (pumping events is only useful then).
 inline int (*G_HasMainEditorCanvasSlot)() = nullptr;
 

@@ -19,6 +19,8 @@ CASES = [
     ("search/editor/find/f.cpp", '#include "view/carets/selections.h"\n#include "search/diff/line_diff.h"\n', False),
     ("search/ui/w.cpp", '#include "view/paint/draw_list.h"\n#include "search/editor/find/f.h"\n', False),
     ("tabular/ui/grid.cpp", '#include "view/grid/grid_columns.h"\n', False),
+    ("tabular/editor/grid/g.cpp", '#include "view/rows/display_rows.h"\n#include "tabular/grid/csv_row_fields.h"\n', False),
+    ("app/tabular_wiring.cpp", '#include "tabular/editor/rows/csv_view_resets.h"\n', False),
     ("shell/window/w.cpp", '#include "view/wiring/view_calls.h"\n', False),
     ("core/text/bad.cpp", "#include <QString>\n", True),
     ("core/text/bad.cpp", '#include "core/document/editor_session.h"\n', True),
@@ -41,6 +43,8 @@ CASES = [
     ("logtools/bad.cpp", '#include "view/open/session_utilities.h"\n', True),
     ("cli/bad.cpp", '#include "view/rows/display_rows.h"\n', True),
     ("tabular/bad.cpp", '#include "../view/wiring/view_calls.h"\n', True),
+    ("tabular/grid/bad.cpp", '#include "tabular/editor/grid/csv_table_mode.h"\n', True),
+    ("cli/bad.cpp", '#include "tabular/editor/rows/csv_projections.h"\n', True),
     ("dbbuilder/data/bad.cpp", '#include "search/editor/results/search_results.h"\n', True),
 ]
 

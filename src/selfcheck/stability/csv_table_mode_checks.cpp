@@ -5,13 +5,13 @@
 #include "core/document/editor_session.h"
 #include "shell/startup/session_registry.h"
 #include "tabular/csv_fields.h"
+#include "tabular/editor/grid/csv_grid_geometry.h"
+#include "tabular/editor/grid/csv_selection_stats.h"
+#include "tabular/editor/grid/csv_table_mode.h"
 #include "tabular/grid/csv_column_layout.h"
-#include "tabular/grid/csv_grid_geometry.h"
-#include "tabular/grid/csv_selection_stats.h"
-#include "tabular/grid/csv_table_mode.h"
 #include "view/carets/caret_motion.h"
-#include "view/grid/grid_columns.h"
 #include "view/carets/selections.h"
+#include "view/grid/grid_columns.h"
 #include "view/wiring/view_slots.h"
 
 namespace {

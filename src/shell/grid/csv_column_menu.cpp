@@ -8,10 +8,10 @@
 #include "platform/ui/ui_menus.h"
 #include "shell/window/control_numbers.h"
 #include "tabular/csv_fields.h"
+#include "tabular/editor/grid/csv_grid_geometry.h"
+#include "tabular/editor/grid/csv_table_mode.h"
+#include "tabular/editor/sidecar/csv_sidecar.h"
 #include "tabular/grid/csv_column_layout.h"
-#include "tabular/grid/csv_grid_geometry.h"
-#include "tabular/grid/csv_table_mode.h"
-#include "tabular/sidecar/csv_sidecar.h"
 #include "view/grid/grid_columns.h"
 #include "view/rows/split_panes.h"
 

@@ -9,7 +9,7 @@
 #include "core/document/editor_session.h"
 #include "tabular/csv_cells.h"
 #include "tabular/csv_fields.h"
-#include "tabular/grid/csv_table_mode.h"
+#include "tabular/grid/csv_table_format.h"
 
 namespace {
 

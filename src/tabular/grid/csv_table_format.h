@@ -1,10 +1,10 @@
-// CSV table mode of a tab and the choice of its field delimiter.
+// What makes a session's text a table: the file name that opens one and the field delimiter.
 //
-// A tab shows its document as text or, in table mode, as a grid of cells (one document line per
-// row). The mode is entered and left by command and, on open, by the file's name (".csv" only).
 // The delimiter is chosen from the first 400 lines among ",", ";", "|" and TAB by a score of
 // lines-containing x 1,000,000 + occurrences; ties keep the earlier candidate. Every reader of
-// cells asks GetSessionDelimiter. GUI thread only.
+// cells asks GetSessionDelimiter. A changed choice calls G_CsvDelimiterChangedSlot
+// (tabular_slots.h), which drops the filter, the sort and the grid state the old delimiter made.
+// GUI thread only.
 #pragma once
 
 #include <cstdint>
@@ -13,13 +13,8 @@
 
 struct EditorSession;
 
-// The live-tail refusal, shown in the status message field.
-inline constexpr char16_t kCsvModeLiveTailRefusal[] = u"CSV table mode: unavailable while Live Tail is active.";
 inline constexpr int64_t kCsvDelimiterSampleLines = 400;
 
-void ToggleCsvTableMode(EditorSession* session);
-// After a load: into table mode for a ".csv" path, out of it for any other.
-void AutoToggleCsvTableMode(EditorSession* session, const std::string& path);
 // 1 when the path, trimmed of blanks and lower-cased, ends in ".csv".
 int IsCsvPath(const std::string& path);
 // The delimiter (detected when not chosen yet; "," without a session).

@@ -1,14 +1,14 @@
 // Grid view rows through the projections, their counts, and keeping them in step with edits.
-#include "tabular/rows/csv_projections.h"
+#include "tabular/editor/rows/csv_projections.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/tabular/grid/grid_fixture.h"
+#include "tests/tabular/editor/grid/editor_grid_fixture.h"
 #include "view/rows/row_mappings.h"
 
 namespace {
 
-using GridTest::GridFixture;
+using GridTest::EditorGridFixture;
 
 std::u16string Rows(int n) {
   std::u16string text = u"h";
@@ -33,7 +33,7 @@ void InstallFilter(SessionTableMode& t, CsvRowArray viewToDoc, CsvRowArray docTo
   t.CsvFilterDocToViewCount = int64_t(t.CsvFilterDocToView.size());
 }
 
-TEST_F(GridFixture, ShiftingDocumentRowsOfAProjection) {
+TEST_F(EditorGridFixture, ShiftingDocumentRowsOfAProjection) {
   EditorSession* s = Table(Rows(12));
   SessionTableMode& t = s->table;
   InstallSort(t, {9, 4, 5, 6, 0}, {4, -1, -1, -1, 1, 2, 3, -1, -1, 0, -1, -1});
@@ -50,7 +50,7 @@ TEST_F(GridFixture, ShiftingDocumentRowsOfAProjection) {
   EXPECT_EQ(CsvProjection_ShiftDocRows(nullptr, 0, 1), 1);
 }
 
-TEST_F(GridFixture, ViewRowsFollowThePrecedenceOfTheProjections) {
+TEST_F(EditorGridFixture, ViewRowsFollowThePrecedenceOfTheProjections) {
   EditorSession* s = Table(Rows(10));
   SessionTableMode& t = s->table;
   EXPECT_EQ(Tabular::CsvViewRowToDocRow(s, 4), 4);
@@ -77,7 +77,7 @@ TEST_F(GridFixture, ViewRowsFollowThePrecedenceOfTheProjections) {
   EXPECT_EQ(GetCsvVisibleRowCount(s), 0);  // an empty row map has no rows
 }
 
-TEST_F(GridFixture, TheLineFilterCountsOnlyOnceItsIndexIsComplete) {
+TEST_F(EditorGridFixture, TheLineFilterCountsOnlyOnceItsIndexIsComplete) {
   EditorSession* s = Table(Rows(10));
   SessionLineFilter& f = s->lineFilter;
   f.filterAsYouType = 1;
@@ -92,7 +92,7 @@ TEST_F(GridFixture, TheLineFilterCountsOnlyOnceItsIndexIsComplete) {
   EXPECT_EQ(Tabular::CsvViewRowToDocRow(s, 1), 1);
 }
 
-TEST_F(GridFixture, ClearingTheRowMapGivesBackTheHiddenColumns) {
+TEST_F(EditorGridFixture, ClearingTheRowMapGivesBackTheHiddenColumns) {
   EditorSession* s = Table(u"a,b,c\n1,2,3");
   SessionTableMode& t = s->table;
   t.CsvRowMapActive = 1;

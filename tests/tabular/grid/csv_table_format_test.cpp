@@ -1,14 +1,15 @@
-// Table mode on and off, by command and by file name, and the choice of the delimiter.
-#include "tabular/grid/csv_table_mode.h"
+// The choice of the delimiter, CSV file names, the parse probe and the benchmark sorts.
+#include "tabular/grid/csv_table_format.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "tabular/grid/csv_row_fields.h"
+#include "tabular/csv_sort.h"
+#include "tabular/grid/csv_benchmark_sorts.h"
+#include "tabular/tabular_slots.h"
 #include "tests/tabular/grid/grid_fixture.h"
-#include "view/rows/split_panes.h"
 
 namespace {
 
@@ -45,39 +46,29 @@ TEST_F(GridFixture, DelimiterScoresLinesBeforeOccurrences) {
   EXPECT_EQ(GetSessionDelimiter(nullptr), u",");
 }
 
-TEST_F(GridFixture, OnlyAChangedDelimiterResetsSortFilterAndGrid) {
-  EditorSession* s = Table(u"a,b\n1,2\n3,4");
-  DetectCsvDelimiter(s);
-  SessionTableMode& t = s->table;
-  const auto install = [&] {
-    t.CsvSortActive = 1;
-    t.CsvSortColumn = 1;
-    t.CsvSortViewToDoc = {0, 2, 1};
-    t.CsvSortDocToView = {0, 2, 1};
-    t.CsvSortViewToDocCount = t.CsvSortDocToViewCount = t.CsvSortRowCount = 3;
-    t.CsvFilterActive = 1;
-    t.CsvFilterPatterns[0] = u"1";
-    t.CsvFilterViewToDoc = {1};
-    t.CsvFilterDocToView = {-1, 0, -1};
-    t.CsvFilterRowCount = t.CsvFilterViewToDocCount = 1;
-    t.CsvFilterDocToViewCount = 3;
-    GetCsvRowFieldCount(s, 1, u"1,2");
+TEST_F(GridFixture, OnlyAChangedChoiceCallsTheDelimiterSlot) {
+  EditorSession* s = Plain(u"a,b\n1,2");
+  DetectCsvDelimiter(s);  // no slot: the choice is made all the same
+  EXPECT_EQ(s->table.CsvDelimiter, u",");
+  static int calls = 0;
+  static EditorSession* seen = nullptr;
+  calls = 0;
+  G_CsvDelimiterChangedSlot = [](EditorSession* changed) {
+    ++calls;
+    seen = changed;
   };
-  install();
-  DetectCsvDelimiter(s);  // still ","
-  EXPECT_EQ(t.CsvSortActive, 1);
-  EXPECT_EQ(t.CsvFilterActive, 1);
-  EXPECT_EQ(t.CsvRowCache.count(1), 1u);
-  Document_Core::SetText(s->text, u"a;b\n1;2\n3;4", "", 1);
   DetectCsvDelimiter(s);
-  EXPECT_EQ(t.CsvDelimiter, u";");
-  EXPECT_EQ(t.CsvSortActive, 0);
-  EXPECT_EQ(t.CsvSortColumn, -1);
-  EXPECT_TRUE(t.CsvSortViewToDoc.empty());
-  EXPECT_EQ(t.CsvFilterActive, 0);
-  EXPECT_TRUE(t.CsvFilterViewToDoc.empty());
-  EXPECT_EQ(t.CsvFilterPatterns.size(), 1u);  // the patterns stay for a later run
-  EXPECT_TRUE(t.CsvRowCache.empty());
+  EXPECT_EQ(calls, 0);
+  Document_Core::SetText(s->text, u"a;b\n1;2", "", 1);
+  DetectCsvDelimiter(s);
+  EXPECT_EQ(s->table.CsvDelimiter, u";");
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(seen, s);
+  EditorSession* fresh = Plain(u"x|y");
+  EXPECT_EQ(GetSessionDelimiter(fresh), u"|");  // the first choice is a change from none
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(GetSessionDelimiter(fresh), u"|");
+  EXPECT_EQ(calls, 2);
 }
 
 TEST_F(GridFixture, CsvPathsByExtension) {
@@ -87,47 +78,6 @@ TEST_F(GridFixture, CsvPathsByExtension) {
   } cases[] = {{"data.csv", 1}, {"/tmp/DATA.CSV ", 1}, {"  x.Csv\t", 1}, {".csv", 1},
                {"data.tsv", 0}, {"data.csv.gz", 0},    {"csv", 0},          {"", 0}};
   for (const Case& c : cases) EXPECT_EQ(IsCsvPath(c.path), c.csv) << c.path;
-}
-
-TEST_F(GridFixture, EnteringPutsTheCellCursorOnTheCaretLine) {
-  EditorSession* s = Plain(u"id;name\n1;Ann\n2;Bob");
-  s->caret.caretLine = 2;
-  s->table.CsvCursorColumn = 3;
-  s->table.CsvHoverRow = 1;
-  ToggleCsvTableMode(s);
-  const SessionTableMode& t = s->table;
-  EXPECT_EQ(t.CsvTableMode, 1);
-  EXPECT_EQ(t.CsvDelimiter, u";");
-  EXPECT_EQ(t.CsvCursorRow, 2);
-  EXPECT_EQ(t.CsvCursorColumn, 0);
-  EXPECT_EQ(t.CsvAnchorRow, 2);
-  EXPECT_EQ(t.CsvAnchorColumn, 0);
-  EXPECT_EQ(t.CsvHoverRow, -1);
-  EXPECT_EQ(t.CsvVisibleColumns, (std::vector<int64_t>{0, 1}));  // the untitled tab's default layout
-  ToggleCsvTableMode(s);
-  EXPECT_EQ(t.CsvTableMode, 0);
-}
-
-TEST_F(GridFixture, LiveTailRefusesTheModeAfterEndingTheSplit) {
-  EditorSession* s = Plain(u"a,b\n1,2");
-  ASSERT_EQ(ToggleSplitView(s, 1, 0), 1);
-  s->liveTail.LiveTailEnabledState = 1;
-  ToggleCsvTableMode(s);
-  EXPECT_EQ(s->table.CsvTableMode, 0);
-  EXPECT_EQ(status_, u"CSV table mode: unavailable while Live Tail is active.");
-  EXPECT_EQ(IsSplitViewActive(s), 0);
-}
-
-TEST_F(GridFixture, OpeningByNameEntersOnlyForCsv) {
-  EditorSession* s = Plain(u"a,b\n1,2");
-  AutoToggleCsvTableMode(s, "/tmp/sheet.CSV ");
-  EXPECT_EQ(s->table.CsvTableMode, 1);
-  AutoToggleCsvTableMode(s, "/tmp/sheet.csv");  // already in: nothing changes
-  EXPECT_EQ(s->table.CsvTableMode, 1);
-  AutoToggleCsvTableMode(s, "/tmp/sheet.tsv");
-  EXPECT_EQ(s->table.CsvTableMode, 0);
-  AutoToggleCsvTableMode(s, "/tmp/sheet.json");
-  EXPECT_EQ(s->table.CsvTableMode, 0);
 }
 
 TEST_F(GridFixture, ParseProbeOfAFile) {
@@ -149,13 +99,6 @@ TEST_F(GridFixture, ParseProbeOfAFile) {
   std::filesystem::remove_all(dir);
 }
 
-}  // namespace
-
-#include "tabular/csv_sort.h"
-#include "tabular/grid/csv_benchmark_sorts.h"
-#include "tabular/tabular_slots.h"
-
-namespace {
 
 TEST(CsvBenchmarkSorts, RunOverTheSharedArraysOnly) {
   G_CsvSortKeyArraysSlot = nullptr;

@@ -1,5 +1,5 @@
 // The CSV sidecar; see csv_sidecar.h.
-#include "tabular/sidecar/csv_sidecar.h"
+#include "tabular/editor/sidecar/csv_sidecar.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

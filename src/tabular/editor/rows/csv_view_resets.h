@@ -15,3 +15,6 @@ void FreeCsvSortProjection(EditorSession* session);
 // clearPatterns also its patterns; the grid state is reset keeping its scroll.
 void ResetCsvColumnFilter(EditorSession* session, int clearPatterns);
 void ClearCsvColumnFilterPatterns(EditorSession* session);
+// After the delimiter changed: the column filter (patterns kept), the sort and the grid state
+// (scroll kept) go. Start-up puts it in G_CsvDelimiterChangedSlot.
+void ResetCsvViewsAfterDelimiterChange(EditorSession* session);

@@ -1,6 +1,6 @@
 // The sidecar beside a CSV file: what is written, when it goes away, and how hostile contents
 // are read.
-#include "tabular/sidecar/csv_sidecar.h"
+#include "tabular/editor/sidecar/csv_sidecar.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/tabular/grid/grid_fixture.h"
+#include "tests/tabular/editor/grid/editor_grid_fixture.h"
 #include "view/grid/grid_columns.h"
 
 namespace {
 
-class Sidecar : public GridTest::GridFixture {
+class Sidecar : public GridTest::EditorGridFixture {
  protected:
   void SetUp() override {
-    GridFixture::SetUp();
+    EditorGridFixture::SetUp();
     dir_ = std::filesystem::temp_directory_path() /
            ("qv_sidecar_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir_);
@@ -25,7 +25,7 @@ class Sidecar : public GridTest::GridFixture {
   }
   void TearDown() override {
     std::filesystem::remove_all(dir_);
-    GridFixture::TearDown();
+    EditorGridFixture::TearDown();
   }
   EditorSession* Open(const std::u16string& text = u"id,name,city,score\n1,Alice,x,90") {
     EditorSession* s = Table(text);

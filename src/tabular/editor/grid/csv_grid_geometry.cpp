@@ -1,5 +1,5 @@
 // Grid geometry and pointer; see csv_grid_geometry.h.
-#include "tabular/grid/csv_grid_geometry.h"
+#include "tabular/editor/grid/csv_grid_geometry.h"
 
 #include <algorithm>
 #include <set>
@@ -7,14 +7,14 @@
 #include "core/document/editor_session.h"
 #include "tabular/csv_cells.h"
 #include "tabular/grid/csv_row_fields.h"
-#include "tabular/grid/csv_table_mode.h"
-#include "view/rows/display_rows.h"
+#include "tabular/grid/csv_table_format.h"
 #include "view/grid/grid_columns.h"
+#include "view/paint/viewport_lines.h"
+#include "view/rows/display_rows.h"
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
-#include "view/paint/viewport_lines.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Row projections; see csv_projections.h.
-#include "tabular/rows/csv_projections.h"
+#include "tabular/editor/rows/csv_projections.h"
 
 #include <algorithm>
 
 #include "core/document/editor_session.h"
+#include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/grid/csv_column_layout.h"
-#include "tabular/grid/csv_grid_geometry.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"

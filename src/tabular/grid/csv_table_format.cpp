@@ -1,87 +1,21 @@
-// CSV table mode and the delimiter; see csv_table_mode.h.
-#include "tabular/grid/csv_table_mode.h"
+// The table format of a session; see csv_table_format.h.
+#include "tabular/grid/csv_table_format.h"
 
 #include <algorithm>
 #include <chrono>
 
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table.h"
-#include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"
 #include "tabular/csv_fields.h"
 #include "tabular/grid/csv_delimiter_score.h"
-#include "tabular/grid/csv_grid_geometry.h"
-#include "tabular/rows/csv_view_resets.h"
-#include "tabular/sidecar/csv_sidecar.h"
 #include "tabular/tabular_slots.h"
-#include "view/carets/caret_position.h"
-#include "view/carets/caret_visibility.h"
-#include "view/carets/selections.h"
-#include "view/rows/split_panes.h"
-#include "view/wiring/view_calls.h"
-#include "view/wiring/view_slots.h"
-#include "view/paint/viewport_cache.h"
-#include "view/rows/word_wrap.h"
 
 namespace {
 
 std::u16string CandidateText(int index) { return std::u16string(1, kCsvDelimiterCandidates[index]); }
 
-void RefreshAfterModeChange(EditorSession* s) {
-  InvalidateViewportCache(s);
-  ClampSessionCaret(s);
-  EnsureCaretVisible(s);
-  UpdateVerticalScrollBars();
-  if (G_ViewShellSlots.updateModeMenuChecks) G_ViewShellSlots.updateModeMenuChecks();
-  UpdateCommandStates();
-  ShellUpdateMainWindowTitle(s);
-  ShellUpdateStatusBar();
-  RefreshActiveEditor();
-}
-
-void EnterTableMode(EditorSession* s) {
-  SessionTableMode& t = s->table;
-  DetectCsvDelimiter(s);
-  ResetCsvGridState(s, 0);
-  LoadCsvSidecar(s);
-  t.CsvCursorRow = s->caret.caretLine;
-  t.CsvCursorColumn = 0;
-  SetCsvCellSelectionAnchor(s, t.CsvCursorRow, 0);
-  t.CsvHoverColumn = t.CsvHoverRow = -1;
-  if (G_WordWrapMode != 0) SetWordWrapMode(s, 0);
-}
-
-void LeaveTableMode(EditorSession* s) {
-  ResetCsvColumnFilter(s, 1);
-  ResetCsvSortState(s);
-  ResetCsvGridState(s, 0);
-}
-
 }  // namespace
-
-void ToggleCsvTableMode(EditorSession* s) {
-  if (!s) return;
-  SessionTableMode& t = s->table;
-  if (t.JsonGridMode) {
-    if (G_ToggleJsonGridModeSlot) G_ToggleJsonGridModeSlot(s);
-    return;
-  }
-  if (!t.CsvTableMode && IsSplitViewActive(s)) ToggleSplitView(s, 0, 0);
-  if (!t.CsvTableMode && s->liveTail.LiveTailEnabledState) {
-    Document_Core::ShowStatusText(kCsvModeLiveTailRefusal);
-    return;
-  }
-  t.CsvTableMode = t.CsvTableMode ? 0 : 1;
-  if (t.CsvTableMode) EnterTableMode(s);
-  else LeaveTableMode(s);
-  RefreshAfterModeChange(s);
-}
-
-void AutoToggleCsvTableMode(EditorSession* s, const std::string& path) {
-  if (!s) return;
-  const bool csv = IsCsvPath(path) != 0;
-  if (csv != (s->table.CsvTableMode != 0)) ToggleCsvTableMode(s);
-}
 
 int IsCsvPath(const std::string& path) {
   size_t first = 0, last = path.size();
@@ -111,9 +45,7 @@ void DetectCsvDelimiter(EditorSession* s) {
   for (int64_t line = 0; line < lines; ++line) AddCsvDelimiterSample(score, GetSessionLine(s, line));
   s->table.CsvDelimiter = CandidateText(CsvDelimiterWinner(score));
   if (s->table.CsvDelimiter == before) return;
-  ResetCsvColumnFilter(s, 0);
-  ResetCsvSortState(s);
-  ResetCsvGridState(s, 1);
+  if (G_CsvDelimiterChangedSlot) G_CsvDelimiterChangedSlot(s);
 }
 
 std::u16string CsvDetectDelimiterInLines(const std::vector<std::u16string>& lines) {

@@ -1,13 +1,13 @@
 // The status-bar statistics of a cell selection.
-#include "tabular/grid/csv_selection_stats.h"
+#include "tabular/editor/grid/csv_selection_stats.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/tabular/grid/grid_fixture.h"
+#include "tests/tabular/editor/grid/editor_grid_fixture.h"
 
 namespace {
 
-using GridTest::GridFixture;
+using GridTest::EditorGridFixture;
 
 std::u16string Stats(EditorSession* s, int64_t r0, int64_t c0, int64_t r1, int64_t c1) {
   s->table.CsvAnchorRow = r0;
@@ -17,7 +17,7 @@ std::u16string Stats(EditorSession* s, int64_t r0, int64_t c0, int64_t r1, int64
   return UpdateCsvSelectionStats(s);
 }
 
-TEST_F(GridFixture, SumsTheNumbersOfTheSelection) {
+TEST_F(EditorGridFixture, SumsTheNumbersOfTheSelection) {
   EditorSession* s = Table(u"id,name,city,score\n1,Alice,\"New York, NY\",90\n2,Bob,Boston,80\n3,\"Carol \"\"C\"\"\",LA,70");
   EXPECT_EQ(Stats(s, 1, 0, 2, 1), u"Selected: 2 rows | Sum: 3 | Avg: 1.5 | Min: 1 | Max: 2");
   EXPECT_EQ(Stats(s, 2, 1, 1, 0), u"Selected: 2 rows | Sum: 3 | Avg: 1.5 | Min: 1 | Max: 2");  // either order
@@ -40,7 +40,7 @@ TEST_F(GridFixture, SumsTheNumbersOfTheSelection) {
   EXPECT_EQ(Stats(s, 1, 0, 2, 1), u"");
 }
 
-TEST_F(GridFixture, LargeSelectionsReadNoCells) {
+TEST_F(EditorGridFixture, LargeSelectionsReadNoCells) {
   std::u16string text = u"v";
   for (int i = 0; i < 200001; ++i) text += u"\n1";
   EditorSession* s = Table(text);

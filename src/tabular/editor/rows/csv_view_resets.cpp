@@ -1,10 +1,10 @@
 // Projection resets; see csv_view_resets.h.
-#include "tabular/rows/csv_view_resets.h"
+#include "tabular/editor/rows/csv_view_resets.h"
 
 #include "core/document/editor_session.h"
-#include "tabular/grid/csv_grid_geometry.h"
-#include "tabular/grid/csv_table_mode.h"
-#include "tabular/rows/csv_projections.h"
+#include "tabular/editor/grid/csv_grid_geometry.h"
+#include "tabular/editor/rows/csv_projections.h"
+#include "tabular/grid/csv_table_format.h"
 #include "view/rows/display_rows.h"
 #include "view/wiring/view_calls.h"
 
@@ -61,5 +61,12 @@ void ResetCsvColumnFilter(EditorSession* s, int clearPatterns) {
   t.CsvFilterDelimiter = GetSessionDelimiter(s);
   FreeCsvFilterProjection(s);
   if (clearPatterns) ClearCsvColumnFilterPatterns(s);
+  ResetCsvGridState(s, 1);
+}
+
+void ResetCsvViewsAfterDelimiterChange(EditorSession* s) {
+  if (!s) return;
+  ResetCsvColumnFilter(s, 0);
+  ResetCsvSortState(s);
   ResetCsvGridState(s, 1);
 }

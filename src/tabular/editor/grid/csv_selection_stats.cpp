@@ -1,5 +1,5 @@
 // Selection statistics; see csv_selection_stats.h.
-#include "tabular/grid/csv_selection_stats.h"
+#include "tabular/editor/grid/csv_selection_stats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include "core/document/editor_session.h"
 #include "core/text/json_text.h"
 #include "tabular/csv_fields.h"
+#include "tabular/editor/rows/csv_projections.h"
 #include "tabular/grid/csv_row_fields.h"
-#include "tabular/rows/csv_projections.h"
 #include "view/rows/row_mappings.h"
 
 namespace {

@@ -1,20 +1,20 @@
 // The column under a pixel, scrolling a column into view, hover, the column count learned from
 // the screen and the reset of the grid's view state.
-#include "tabular/grid/csv_grid_geometry.h"
+#include "tabular/editor/grid/csv_grid_geometry.h"
 
 #include <gtest/gtest.h>
 
 #include "tabular/grid/csv_row_fields.h"
-#include "tests/tabular/grid/grid_fixture.h"
+#include "tests/tabular/editor/grid/editor_grid_fixture.h"
 #include "view/grid/grid_columns.h"
 
 namespace {
 
-using GridTest::GridFixture;
+using GridTest::EditorGridFixture;
 
 const std::u16string kTenColumns = u"0,1,2,3,4,5,6,7,8,9";
 
-TEST_F(GridFixture, ScrollingAColumnIntoView) {
+TEST_F(EditorGridFixture, ScrollingAColumnIntoView) {
   EditorSession* s = Table(kTenColumns);
   TextArea(500);
   EnsureCsvColumnVisible(s, 5);
@@ -28,7 +28,7 @@ TEST_F(GridFixture, ScrollingAColumnIntoView) {
   EXPECT_EQ(s->table.CsvScrollColumn, 7);
 }
 
-TEST_F(GridFixture, HitTestingColumns) {
+TEST_F(EditorGridFixture, HitTestingColumns) {
   EditorSession* s = Table(kTenColumns);
   EXPECT_EQ(Tabular::HitTestCsvColumn(s, 10), 0);  // the gutter hits the first shown column
   EXPECT_EQ(Tabular::HitTestCsvColumn(s, 60), 0);
@@ -40,7 +40,7 @@ TEST_F(GridFixture, HitTestingColumns) {
   EXPECT_EQ(Tabular::HitTestCsvColumn(nullptr, 500), 0);
 }
 
-TEST_F(GridFixture, HoverRepaintsOnlyWhenTheCellChanges) {
+TEST_F(EditorGridFixture, HoverRepaintsOnlyWhenTheCellChanges) {
   EditorSession* s = Table(u"a,b\n1,2\n3,4");
   TextArea(800);
   int arrows = 0, resizeCursors = 0;
@@ -69,7 +69,7 @@ TEST_F(GridFixture, HoverRepaintsOnlyWhenTheCellChanges) {
   EXPECT_EQ(s->table.CsvHoverColumn, -1);
 }
 
-TEST_F(GridFixture, EndingAResizeKeepsTheWidthAndRepaints) {
+TEST_F(EditorGridFixture, EndingAResizeKeepsTheWidthAndRepaints) {
   EditorSession* s = Table(u"a,b");
   int released = 0, arrows = 0, sidecars = 0;
   G_ViewWindowSlots.releaseCanvasMouse = [&] { ++released; };
@@ -90,7 +90,7 @@ TEST_F(GridFixture, EndingAResizeKeepsTheWidthAndRepaints) {
   EXPECT_EQ(GetCsvColumnWidth(s, 0), 20);
 }
 
-TEST_F(GridFixture, TheColumnCountComesFromTheRowsAroundTheScreen) {
+TEST_F(EditorGridFixture, TheColumnCountComesFromTheRowsAroundTheScreen) {
   std::vector<std::u16string> lines = {u"h1,h2"};
   for (int i = 1; i < 400; ++i) lines.push_back(i == 300 ? u"a,b,c,d,e,f,g" : u"1,2");
   EditorSession* s = Table(Lines(lines));
@@ -112,7 +112,7 @@ TEST_F(GridFixture, TheColumnCountComesFromTheRowsAroundTheScreen) {
   EXPECT_EQ(s->table.CsvRowCache.count(5), 0u);
 }
 
-TEST_F(GridFixture, ResettingTheGridState) {
+TEST_F(EditorGridFixture, ResettingTheGridState) {
   EditorSession* s = Table(u"a,b\n1,2");
   SessionTableMode& t = s->table;
   GetCsvRowFieldCount(s, 1, u"1,2");
