@@ -300,7 +300,7 @@ TEST_F(FmCopyMove, RenamesWithoutReplacing) {
   EXPECT_EQ(RunOp(empty).Message, "Target name is empty");
 }
 
-TEST_F(FmCopyMove, UnknownKindsAndRemoteSidesAreRefused) {
+TEST_F(FmCopyMove, UnknownKindsAndRemoteSidesWithoutASessionAreRefused) {
   WriteBytes(src_ + "/f", "f");
   FmOperation unknown = Request(7, {src_ + "/f"}, dst_);
   FmResult r = RunOp(unknown);
@@ -309,7 +309,7 @@ TEST_F(FmCopyMove, UnknownKindsAndRemoteSidesAreRefused) {
   FmOperation remote = Request(kFmCopy, {src_ + "/f"}, "ftp://host/pub");
   r = RunOp(remote);
   EXPECT_EQ(r.Status, kFmRefused);
-  EXPECT_EQ(r.Message, "Transfers with an FTP server are not available in this build.");
+  EXPECT_EQ(r.Message, "Destination directory does not exist: ftp://host/pub");
   EXPECT_EQ(FM_RunOperation(nullptr, &r), 0);
   EXPECT_EQ(FM_RunOperation(&remote, nullptr), 0);
 }
