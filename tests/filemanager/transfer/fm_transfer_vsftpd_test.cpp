@@ -301,4 +301,25 @@ TEST_P(FmTransferVsftpd, ServerToServerStagesAndAMoveOnOneSessionRenames) {
   EXPECT_FALSE(Exists(server_.pub + "/x.bin"));
 }
 
+// A synchronisation's items carry their own sessions: a copy down into a folder that is made
+// first, a copy up into a remote folder chain, a remote delete.
+TEST_P(FmTransferVsftpd, SynchronisationItemsUseTheirOwnSessions) {
+  Put("down.txt", "from the server");
+  Put("gone.txt", "to delete");
+  WriteBytes(local_ + "/up.txt", "from here");
+  SessionPtr s(settings_);
+  FmOperation sync;
+  sync.Kind = kFmSync;
+  sync.Policy = kFmOverwrite;
+  FmSyncItem down{"/pub/down.txt", local_ + "/new/dir/down.txt", false, s, nullptr, 15, 0};
+  FmSyncItem up{local_ + "/up.txt", "/pub/a/b/up.txt", false, nullptr, s, 9, 0};
+  FmSyncItem del{"", "/pub/gone.txt", true, nullptr, s, 9, 0};
+  sync.SyncItems = {down, up, del};
+  const FmResult r = RunOp(sync);
+  ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  EXPECT_EQ(ReadBytes(local_ + "/new/dir/down.txt"), "from the server");
+  EXPECT_EQ(ReadBytes(server_.pub + "/a/b/up.txt"), "from here");
+  EXPECT_FALSE(Exists(server_.pub + "/gone.txt"));
+}
+
 }  // namespace
