@@ -128,7 +128,7 @@ int Delete(FmOperation* op, FmResult* result) {
 }
 
 // The totals of a copy or move: the validation's count when it walked the sources.
-void CountWork(FmRunContext& ctx, const FmValidation& counted, bool srcRemote) {
+void CountWork(FmRunContext& ctx, const FmValidation& counted, bool srcRemote, FmListingCache& listings) {
   FmOperation* op = ctx.Op;
   if (counted.counted) {
     ctx.Progress.ItemsTotal = counted.items;
@@ -136,7 +136,7 @@ void CountWork(FmRunContext& ctx, const FmValidation& counted, bool srcRemote) {
     return;
   }
   for (const std::string& src : op->SrcPaths) {
-    if (srcRemote) FM_CountRemoteTree(op->SrcFs, src, ctx.Progress.ItemsTotal, ctx.Progress.BytesTotal);
+    if (srcRemote) FM_CountRemoteTree(op->SrcFs, src, ctx.Progress.ItemsTotal, ctx.Progress.BytesTotal, &listings);
     else FM_CountLocalTree(src, ctx.Progress.ItemsTotal, ctx.Progress.BytesTotal);
   }
 }
@@ -183,7 +183,9 @@ int CopyOrMove(FmOperation* op, FmResult* result, const FmValidation& counted) {
   InitContext(ctx, op, result);
   const bool srcRemote = FM_IsRemoteFs(op->SrcFs) || FM_IsFtpUrl(op->SrcPaths.front());
   const bool dstRemote = FM_IsRemoteFs(op->DstFs) || FM_IsFtpUrl(op->DstDir);
-  CountWork(ctx, counted, srcRemote);
+  FmListingCache listings;  // the count's listings, for the walk
+  ctx.Listings = &listings;
+  CountWork(ctx, counted, srcRemote, listings);
   if (srcRemote || dstRemote) CopyOrMoveAcross(op, ctx, srcRemote, dstRemote);
   else CopyOrMoveLocal(op, ctx);
   if (ctx.Cancel) return EndCancelled(result);

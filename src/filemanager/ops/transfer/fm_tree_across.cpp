@@ -11,6 +11,7 @@
 
 #include "filemanager/ftp/ftp_listing.h"
 #include "filemanager/ftp/ftp_session.h"
+#include "filemanager/ops/fm_counting.h"
 #include "filemanager/ops/fm_local_copy.h"
 #include "filemanager/ops/fm_paths.h"
 #include "filemanager/ops/fm_transfer.h"
@@ -52,7 +53,7 @@ bool ListSource(FmRunContext* ctx, const Side& side, const std::string& src, con
                 std::vector<Child>& out) {
   if (side.remote) {
     std::vector<FmEntry> rows;
-    if (!side.fs->List(side.fs, src, rows)) {
+    if (!(ctx->Listings && ctx->Listings->Take(src, rows)) && !side.fs->List(side.fs, src, rows)) {
       FmFailItem(ctx, src, dst, -1, "Failed to list folder: " + src + ReasonOf(side.fs));
       return false;
     }
