@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/document/worker_events.h"
+#include "filemanager/ftp/ftp_session.h"
 #include "filemanager/ops/fm_journal.h"
 #include "filemanager/ops/fm_journal_file.h"
 #include "filemanager/ops/fm_paths.h"
@@ -415,6 +416,13 @@ TEST_F(FmJournal, TheJournalRecordsTargetsAndExactNames) {
   EXPECT_EQ(FmJournalBytes(doc["src_paths"][0].get<std::string>()), odd);
   FmOperation rename = Request(kFmRename, {src_ + "/b"}, src_ + "/c");
   EXPECT_EQ(FmJournalDocument(rename, "op_6_6_B", 1)["targets"], FmJson::array({src_ + "/c"}));
+  FtpSession server;  // only its presence matters: the destination is on a server
+  FmOperation up = Copy({src_ + "/b"}, "/pub/");
+  up.DstFs = &server;
+  const FmJson remote = FmJournalDocument(up, "op_6_6_C", 1);
+  EXPECT_EQ(remote["targets"], FmJson::array({"/pub/b"}));
+  EXPECT_EQ(remote["dst_vfs"], "ftp");
+  EXPECT_EQ(doc["dst_vfs"], "local");
   for (const std::string& bytes : {std::string("plain"), std::string("\xff\xfe"), std::string("é\xe9\x80z"),
                                    std::string("\xf0\x9f\x98")})
     EXPECT_EQ(FmJournalBytes(FmJournalText(bytes)), bytes);

@@ -215,6 +215,8 @@ FmJson FmJournalDocument(const FmOperation& op, const std::string& opId, int64_t
   }
   doc["dst_dir"] = FmJournalText(op.DstDir);
   doc["targets"] = Targets(op);
+  if (op.Kind == kFmCopy || op.Kind == kFmMove || op.Kind == kFmRename)
+    doc["dst_vfs"] = FM_IsFtpUrl(op.DstDir) || op.DstFs || (op.Kind == kFmRename && op.SrcFs) ? "ftp" : "local";
   doc["policy"] = op.Policy;
   doc["started_at"] = startedAt;
   doc["items"] = FmJson::array();

@@ -7,7 +7,8 @@
 //                   pretty-printed: "op_id", "kind", "src_paths", "sync_items" (kind 5 only:
 //                   objects "src", "dst", "del", "sz"), "dst_dir", "targets" (where the
 //                   operation may write: each source's name below "dst_dir", the rename target,
-//                   each synchronisation target), "policy", "started_at"
+//                   each synchronisation target), "dst_vfs" (copy, move, rename: "ftp" when the
+//                   targets are on a server), "policy", "started_at"
 //                   (calendar seconds, local time) and an empty "items" array.
 //   <op_id>.items   its items, one compact JSON object per line, appended as the engine starts
 //                   and ends each file or folder: "src", "dst", "src_vfs", "dst_vfs",

@@ -81,6 +81,8 @@ bool Choosable(const std::string& path) {
 bool RecordedTargets(const FmJson& doc, std::vector<std::string>& out) {
   const int64_t kind = Number(doc, "kind");
   if (kind == kFmDelete) return true;
+  // Targets on a server are only listed, never touched here: nothing local to trust them with.
+  if (Lower(Text(doc, "dst_vfs")) == "ftp") return true;
   if (!doc.contains("targets") || !doc["targets"].is_array() || doc["targets"].empty()) return false;
   const std::string dstDir = PathOf(doc, "dst_dir");
   if ((kind == kFmCopy || kind == kFmMove) && !Choosable(dstDir)) return false;

@@ -164,7 +164,7 @@ DataStep ServerToServer(FmRunContext* ctx, FtpSession* from, FtpSession* to, con
 
 struct Facts {
   int64_t size = 0, time = 0;
-  bool targetExists = false, targetRegular = true;
+  bool targetExists = false, targetRegular = true, targetFolder = false;
   int64_t targetSize = 0, targetTime = 0;
 };
 
@@ -189,6 +189,7 @@ void ReadFacts(const FmTransferFacts* known, const std::string& src, const std::
   if (known && known->targetKnown) {
     f.targetExists = known->targetExists;
     f.targetRegular = known->targetRegular;
+    f.targetFolder = known->targetFolder;
     f.targetSize = known->targetSize;
     f.targetTime = known->targetTime;
   } else if (dstRemote) {
@@ -196,6 +197,7 @@ void ReadFacts(const FmTransferFacts* known, const std::string& src, const std::
     if (dstFs && dstFs->Stat(dstFs, dst, &e)) {
       f.targetExists = true;
       f.targetRegular = !e.IsDir && !e.IsLink;
+      f.targetFolder = e.IsDir && !e.IsLink;
       f.targetSize = e.Size;
       f.targetTime = e.Modified > 0 ? e.Modified : 0;
     }
@@ -204,6 +206,7 @@ void ReadFacts(const FmTransferFacts* known, const std::string& src, const std::
     if (lstat(FM_NormalizePath(dst).c_str(), &st) == 0) {
       f.targetExists = true;
       f.targetRegular = S_ISREG(st.st_mode);
+      f.targetFolder = S_ISDIR(st.st_mode);
       f.targetSize = int64_t(st.st_size);
       f.targetTime = LocalCalendarFromUnix(int64_t(st.st_mtim.tv_sec));
     }
@@ -265,8 +268,8 @@ int FmTransferFileWith(const std::string& src, const std::string& dst, FmRunCont
       return 1;
     }
     if (answer == kFmKeep) return FmFailItem(ctx, src, dst, EEXIST, "File already exists: " + dst);
-    if (!f.targetRegular)
-      return FmFailItem(ctx, src, dst, EISDIR, "The target is not a file and is not replaced: " + dst);
+    // A link is replaced as the link (by the rename that puts the new file in place); a folder is not replaced.
+    if (f.targetFolder) return FmFailItem(ctx, src, dst, EISDIR, "The target is a folder and is not replaced: " + dst);
   }
 
   FmJournalItem item;
@@ -309,7 +312,6 @@ int FmTransferFileWith(const std::string& src, const std::string& dst, FmRunCont
   if (!d.ok) {
     end(false);
     if (ctx->Cancel) {
-      ctx->Cancel = true;
       return FmFailItem(ctx, src, dst, ECANCELED, "Cancelled", kFmCancelled);
     }
     if (d.mismatch)

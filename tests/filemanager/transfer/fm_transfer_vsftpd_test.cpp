@@ -216,11 +216,15 @@ TEST_P(FmTransferVsftpd, OverwritesThatFailKeepTheOldTarget) {
   EXPECT_FALSE(HasPartOrTemp(Snapshot(server_.pub)));
   EXPECT_FALSE(HasPartOrTemp(Snapshot(local_)));
 
-  // The same overwrite whole: the target replaced, its old bytes gone only now.
+  // The same overwrite whole, over a link: the link is replaced, what it points to is not.
+  WriteBytes(local_ + "/y", "y's bytes");
+  ASSERT_EQ(unlink((local_ + "/down/f").c_str()), 0);
+  ASSERT_EQ(symlink((local_ + "/y").c_str(), (local_ + "/down/f").c_str()), 0);
   down.FileWrittenHook = nullptr;
   r = RunOp(down);
   ASSERT_EQ(r.Status, kFmDone) << r.Message;
-  EXPECT_EQ(ReadBytes(local_ + "/down/f"), "old f");
+  EXPECT_EQ(Snapshot(local_ + "/down"), (std::map<std::string, std::string>{{"/f", "file:old f"}}));
+  EXPECT_EQ(ReadBytes(local_ + "/y"), "y's bytes");
 }
 
 // A tree deleted on the server goes children first; a child that cannot go keeps its folder.
