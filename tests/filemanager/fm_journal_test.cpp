@@ -397,6 +397,19 @@ TEST_F(FmJournal, JournalsWithoutChoosableTargetsChangeNothing) {
     EXPECT_EQ(doc["recovery_summary"], "Not cleaned up: the journal's targets are not ones an operation could have chosen.")
         << id;
   }
+  // A journal folder swapped for a link is neither read nor written.
+  const std::string journal = FM_StripTrailingSeparators(FmJournalFolder());
+  const std::string aside = root_ + "/journal-elsewhere";
+  ASSERT_EQ(rename(journal.c_str(), aside.c_str()), 0);
+  ASSERT_EQ(symlink(aside.c_str(), journal.c_str()), 0);
+  WriteBytes(aside + "/op_5_5_G.json", OpDoc("op_5_5_G", kFmCopy, dst_, {dst_ + "/victim"}).dump());
+  EXPECT_EQ(RecoverFmJournals(), 0);
+  FmJournalWriter writer;
+  EXPECT_FALSE(writer.Open(Copy({src_ + "/s"}, dst_), "op_5_5_H", 1));
+  EXPECT_TRUE(Exists(dst_ + "/victim"));
+  ASSERT_EQ(unlink(journal.c_str()), 0);
+  ASSERT_EQ(rename(aside.c_str(), journal.c_str()), 0);
+  unlink((journal + "/op_5_5_G.json").c_str());
   // The same journal with its real target cleans up.
   WriteKilledJournal("op_5_5_F", OpDoc("op_5_5_F", kFmCopy, dst_, {dst_ + "/victim"}), items);
   EXPECT_EQ(RecoverFmJournals(), 1);

@@ -255,6 +255,10 @@ FmJournalWriter::~FmJournalWriter() { Close(); }
 
 bool FmJournalWriter::Open(const FmOperation& op, const std::string& opId, int64_t startedAt) {
   Close();
+  // Only into our own folder: one swapped for a link is not written through.
+  const int dirFd = FmOpenJournalFolder(FmJournalFolder());
+  if (dirFd < 0) return false;
+  close(dirFd);
   jsonPath_ = FmJournalFolder() + opId + ".json";
   itemsPath_ = FmItemsPathOf(jsonPath_);
   // The companion first, locked, so that recovery never takes the document of a running run.
