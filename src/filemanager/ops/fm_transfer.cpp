@@ -33,12 +33,6 @@ int ProgressOf(int64_t done, int64_t total, void* data) {
   return FM_TransferProgress(done, total, static_cast<FmRunContext*>(data));
 }
 
-std::string ReasonOf(FtpSession* fs) {
-  FtpError e;
-  if (fs && fs->LastError) fs->LastError(fs, &e);
-  return e.Message;
-}
-
 int64_t RemoteSize(FtpSession* fs, const std::string& path) {
   FmEntry e;
   return fs->Stat(fs, path, &e) ? e.Size : -1;
@@ -71,7 +65,7 @@ void Written(FmRunContext* ctx, const std::string& path) {
 
 DataStep RemoteFailure(FtpSession* fs) {
   DataStep d;
-  d.reason = ReasonOf(fs);
+  d.reason = FmServerError(fs);
   return d;
 }
 

@@ -24,11 +24,6 @@ namespace {
 using namespace FmTree;
 using namespace FtpTestServers;
 
-std::string Bytes(size_t n, int seed) {
-  std::string s(n, '\0');
-  for (size_t i = 0; i < n; ++i) s[i] = char((i * 13 + size_t(seed) * 5 + i / 89) & 0xff);
-  return s;
-}
 
 std::vector<std::string> g_made;
 int RecordMakeDir(FtpSession*, const std::string& path) {
@@ -66,13 +61,6 @@ class FmTransferPeer : public ::testing::Test {
     why_ = peer_.why;
     return false;
   }
-  FmOperation Op(int64_t kind, std::vector<std::string> sources, const std::string& dst, FtpSession* srcFs,
-                 FtpSession* dstFs, int64_t policy = kFmAsk) {
-    FmOperation op = Request(kind, std::move(sources), dst, policy);
-    op.SrcFs = srcFs;
-    op.DstFs = dstFs;
-    return op;
-  }
   // The journal of an earlier run whose upload of `src` to `dst` failed part way.
   void EarlierFailedUpload(const std::string& src, const std::string& dst, int64_t mtime, int64_t size) {
     ASSERT_TRUE(FmJournalEnsureFolders());
@@ -96,7 +84,7 @@ class FmTransferPeer : public ::testing::Test {
 TEST_F(FmTransferPeer, AnInterruptedUploadResumesOnlyForTheSameSource) {
   if (!Start("--login / --features MLSD,MLST,MFMT")) GTEST_SKIP() << why_;
   const std::string src = local_ + "/f.bin";
-  const std::string data = Bytes(5000, 1);
+  const std::string data = PatternBytes(5000, 1);
   WriteBytes(src, data);
   const struct timespec when[2] = {{1700000000, 0}, {1700000000, 0}};
   utimensat(AT_FDCWD, src.c_str(), when, 0);
@@ -112,7 +100,7 @@ TEST_F(FmTransferPeer, AnInterruptedUploadResumesOnlyForTheSameSource) {
     EXPECT_EQ(system(("rm -rf '" + Platform_Folders::DataDir() + "/fm_journal'").c_str()), 0);
     EarlierFailedUpload(src, "/f.bin", c.mtime, c.size);
     int asked = 0;
-    FmOperation up = Op(kFmCopy, {src}, "/", nullptr, s);
+    FmOperation up = Transfer(kFmCopy, {src}, "/", nullptr, s);
     up.ConflictCallback = [&](const std::string&, const std::string&, int64_t, int64_t, int64_t, int64_t) {
       ++asked;
       return int64_t(kFmSkip);
@@ -144,7 +132,7 @@ TEST_F(FmTransferPeer, AMoveDownWithARefusedListingKeepsThatFolder) {
   WriteBytes(peer_.root + "/mv/bad/c", "c");
   WriteBytes(peer_.root + "/mv/bad/.listing-refused", "");
   SessionPtr s(Local(peer_.port));
-  FmOperation move = Op(kFmMove, {"/mv"}, local_, s, nullptr);
+  FmOperation move = Transfer(kFmMove, {"/mv"}, local_, s, nullptr);
   const FmResult r = RunOp(move);
   EXPECT_EQ(r.Status, kFmFailed);
   EXPECT_EQ(r.Message.rfind("Failed to list folder: /mv/bad", 0), 0u) << r.Message;
@@ -159,18 +147,18 @@ TEST_F(FmTransferPeer, AMoveDownWithARefusedListingKeepsThatFolder) {
 TEST_F(FmTransferPeer, ACutDownloadAndARefusedReplaceLoseNothing) {
   if (!Start("--login / --no-replace")) GTEST_SKIP() << why_;
   MakeDir(peer_.root + "/cut");
-  WriteBytes(peer_.root + "/cut/f", Bytes(5000, 2));
+  WriteBytes(peer_.root + "/cut/f", PatternBytes(5000, 2));
   WriteBytes(peer_.root + "/cut/.listing-cut", "1000");
   WriteBytes(local_ + "/f", "old local");
   SessionPtr s(Local(peer_.port));
-  FmOperation down = Op(kFmCopy, {"/cut/f"}, local_, s, nullptr, kFmOverwrite);
+  FmOperation down = Transfer(kFmCopy, {"/cut/f"}, local_, s, nullptr, kFmOverwrite);
   FmResult r = RunOp(down);
   EXPECT_EQ(r.Status, kFmFailed);
   EXPECT_EQ(Snapshot(local_), (std::map<std::string, std::string>{{"/f", "file:old local"}}));
 
   WriteBytes(peer_.root + "/up", "old remote");
   WriteBytes(local_ + "/up", "new contents");
-  FmOperation up = Op(kFmCopy, {local_ + "/up"}, "/", nullptr, s, kFmOverwrite);
+  FmOperation up = Transfer(kFmCopy, {local_ + "/up"}, "/", nullptr, s, kFmOverwrite);
   const size_t mark = peer_.Commands().size();
   r = RunOp(up);
   ASSERT_EQ(r.Status, kFmDone) << r.Message;

@@ -24,11 +24,6 @@ namespace {
 using namespace FmTree;
 using namespace FtpTestServers;
 
-std::string Bytes(size_t n, int seed) {
-  std::string s(n, '\0');
-  for (size_t i = 0; i < n; ++i) s[i] = char((i * 31 + size_t(seed) * 7 + i / 97) & 0xff);
-  return s;
-}
 
 int64_t Count(const std::vector<std::string>& commands, const std::string& verb, size_t from = 0) {
   return std::count_if(commands.begin() + int64_t(std::min(from, commands.size())), commands.end(),
@@ -64,13 +59,6 @@ class FmTransferVsftpd : public ::testing::TestWithParam<int64_t> {
     MakeDir(server_.pub + "/" + rel);
     EXPECT_EQ(system(("chown ftp:ftp '" + server_.pub + "/" + rel + "'").c_str()), 0);
   }
-  FmOperation Op(int64_t kind, std::vector<std::string> sources, const std::string& dst, FtpSession* srcFs,
-                 FtpSession* dstFs, int64_t policy = kFmAsk) {
-    FmOperation op = Request(kind, std::move(sources), dst, policy);
-    op.SrcFs = srcFs;
-    op.DstFs = dstFs;
-    return op;
-  }
   Vsftpd server_;
   std::string local_;
   FtpConnectSettings settings_;
@@ -90,7 +78,7 @@ TEST_P(FmTransferVsftpd, ATreeGoesUpAndComesBackTheSame) {
   const char* stems[] = {"plain", "hash #", "pct %41", "q?", "back\\slash", "blank name", "é ü"};
   for (int i = 0; i < 100; ++i) {
     const std::string path = tree + folders[i % 4] + "/" + stems[i % 7] + " " + std::to_string(i) + ".bin";
-    WriteBytes(path, Bytes(size_t(i * 173 % 5000), i));
+    WriteBytes(path, PatternBytes(size_t(i * 173 % 5000), i));
     const struct timespec when[2] = {{1600000000 + i * 61, 0}, {1600000000 + i * 61, 0}};
     utimensat(AT_FDCWD, path.c_str(), when, 0);
   }
@@ -98,7 +86,7 @@ TEST_P(FmTransferVsftpd, ATreeGoesUpAndComesBackTheSame) {
   ASSERT_EQ(mkfifo((tree + "/a #1/fifo").c_str(), 0644), 0);
   SessionPtr s(settings_);
 
-  FmOperation up = Op(kFmCopy, {tree}, "/pub", nullptr, s);
+  FmOperation up = Transfer(kFmCopy, {tree}, "/pub", nullptr, s);
   FmResult r = RunOp(up);
   ASSERT_EQ(r.Status, kFmDone) << r.Message;
   auto skipped = r.SkippedLinks;
@@ -112,7 +100,7 @@ TEST_P(FmTransferVsftpd, ATreeGoesUpAndComesBackTheSame) {
   // Again over the existing tree: each destination folder is listed once, no file is asked for
   // (each is sized once, by its check after the upload).
   const size_t mark = server_.Commands().size();
-  FmOperation again = Op(kFmCopy, {tree}, "/pub", nullptr, s, kFmOverwrite);
+  FmOperation again = Transfer(kFmCopy, {tree}, "/pub", nullptr, s, kFmOverwrite);
   r = RunOp(again);
   ASSERT_EQ(r.Status, kFmDone) << r.Message;
   const auto commands = server_.Commands();
@@ -123,7 +111,7 @@ TEST_P(FmTransferVsftpd, ATreeGoesUpAndComesBackTheSame) {
 
   const std::string back = local_ + "/back";
   MakeDir(back);
-  FmOperation down = Op(kFmCopy, {"/pub/tree"}, back, s, nullptr);
+  FmOperation down = Transfer(kFmCopy, {"/pub/tree"}, back, s, nullptr);
   r = RunOp(down);
   ASSERT_EQ(r.Status, kFmDone) << r.Message;
   EXPECT_TRUE(r.SkippedLinks.empty());
@@ -144,15 +132,15 @@ TEST_P(FmTransferVsftpd, AMoveUpKeepsWhatWasSkippedAndItsFolder) {
   const std::string m = local_ + "/m";
   MakeDir(m);
   MakeDir(m + "/sub");
-  WriteBytes(m + "/a", Bytes(3000, 1));
+  WriteBytes(m + "/a", PatternBytes(3000, 1));
   WriteBytes(m + "/b", "local b");
-  WriteBytes(m + "/sub/c", Bytes(700, 2));
+  WriteBytes(m + "/sub/c", PatternBytes(700, 2));
   ASSERT_EQ(symlink("a", (m + "/link").c_str()), 0);
   PutDir("m");
   Put("m/b", "remote b");
   SessionPtr s(settings_);
   int asked = 0;
-  FmOperation move = Op(kFmMove, {m}, "/pub", nullptr, s);
+  FmOperation move = Transfer(kFmMove, {m}, "/pub", nullptr, s);
   move.ConflictCallback = [&](const std::string& src, const std::string& dst, int64_t srcSize, int64_t, int64_t dstSize,
                               int64_t) {
     ++asked;
@@ -167,22 +155,22 @@ TEST_P(FmTransferVsftpd, AMoveUpKeepsWhatWasSkippedAndItsFolder) {
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(Snapshot(m), (std::map<std::string, std::string>{{"/b", "file:local b"}, {"/link", "link:a"}}));
   EXPECT_EQ(Snapshot(server_.pub + "/m"),
-            (std::map<std::string, std::string>{{"/a", "file:" + Bytes(3000, 1)},
+            (std::map<std::string, std::string>{{"/a", "file:" + PatternBytes(3000, 1)},
                                                 {"/b", "file:remote b"},
                                                 {"/sub", "dir"},
-                                                {"/sub/c", "file:" + Bytes(700, 2)}}));
+                                                {"/sub/c", "file:" + PatternBytes(700, 2)}}));
 }
 
 // Overwrites lose nothing: an upload cancelled mid-file and a size mismatch (made by the written
 // hook) leave the old target byte for byte and no temp on either side.
 TEST_P(FmTransferVsftpd, OverwritesThatFailKeepTheOldTarget) {
-  WriteBytes(local_ + "/big", Bytes(8 << 20, 3));
+  WriteBytes(local_ + "/big", PatternBytes(8 << 20, 3));
   WriteBytes(local_ + "/f", "new contents");
   Put("big", "old big");
   Put("f", "old f");
   SessionPtr s(settings_);
 
-  FmOperation cancel = Op(kFmCopy, {local_ + "/big"}, "/pub", nullptr, s, kFmOverwrite);
+  FmOperation cancel = Transfer(kFmCopy, {local_ + "/big"}, "/pub", nullptr, s, kFmOverwrite);
   cancel.ProgressCallback = [](FmProgress* p) { return p->BytesDone > (1 << 20) ? 0 : 1; };
   FmResult r = RunOp(cancel);
   EXPECT_EQ(r.Status, kFmCancelled) << r.Message;
@@ -190,7 +178,7 @@ TEST_P(FmTransferVsftpd, OverwritesThatFailKeepTheOldTarget) {
   EXPECT_EQ(r.Items.back().Code, ECANCELED);
   EXPECT_EQ(ReadBytes(server_.pub + "/big"), "old big");
 
-  FmOperation up = Op(kFmCopy, {local_ + "/f"}, "/pub", nullptr, s, kFmOverwrite);
+  FmOperation up = Transfer(kFmCopy, {local_ + "/f"}, "/pub", nullptr, s, kFmOverwrite);
   std::string written;
   up.FileWrittenHook = [&](const std::string& path) {
     written = path;
@@ -206,7 +194,7 @@ TEST_P(FmTransferVsftpd, OverwritesThatFailKeepTheOldTarget) {
 
   MakeDir(local_ + "/down");
   WriteBytes(local_ + "/down/f", "old local f");
-  FmOperation down = Op(kFmCopy, {"/pub/f"}, local_ + "/down", s, nullptr, kFmOverwrite);
+  FmOperation down = Transfer(kFmCopy, {"/pub/f"}, local_ + "/down", s, nullptr, kFmOverwrite);
   down.FileWrittenHook = [&](const std::string& path) { WriteBytes(path, "x"); };
   r = RunOp(down);
   EXPECT_EQ(r.Status, kFmFailed) << r.Message;
@@ -239,7 +227,7 @@ TEST_P(FmTransferVsftpd, RemoteDeletesAndRefusals) {
   WriteBytes(server_.pub + "/e/locked/z", "z");
   SessionPtr s(settings_);
 
-  FmOperation del = Op(kFmDelete, {"/pub/d"}, "", s, nullptr);
+  FmOperation del = Transfer(kFmDelete, {"/pub/d"}, "", s, nullptr);
   FmResult r = RunOp(del);
   ASSERT_EQ(r.Status, kFmDone) << r.Message;
   std::vector<std::string> order;
@@ -256,12 +244,12 @@ TEST_P(FmTransferVsftpd, RemoteDeletesAndRefusals) {
   for (const FmItemResult& i : r.Items) EXPECT_FALSE(i.Ok) << i.Src;
   EXPECT_EQ(r.Items.back().Src, "/pub/e");
 
-  FmOperation missing = Op(kFmCopy, {"/pub/nothing"}, local_, s, nullptr);
+  FmOperation missing = Transfer(kFmCopy, {"/pub/nothing"}, local_, s, nullptr);
   EXPECT_EQ(RunOp(missing).Message, "Source does not exist: /pub/nothing");
   PutDir("tree");
   PutDir("tree/inner");
   PutDir("tree2");
-  FmOperation inside = Op(kFmCopy, {"/pub/tree"}, "/pub/tree/inner", s, s);
+  FmOperation inside = Transfer(kFmCopy, {"/pub/tree"}, "/pub/tree/inner", s, s);
   EXPECT_EQ(RunOp(inside).Message, "Destination is inside source path: /pub/tree -> /pub/tree/inner");
   inside.DstDir = "/pub/tree";
   EXPECT_EQ(RunOp(inside).Message, "Destination is inside source path: /pub/tree -> /pub/tree");
@@ -273,14 +261,14 @@ TEST_P(FmTransferVsftpd, RemoteDeletesAndRefusals) {
 // Between two sessions a copy goes through this process's staging folder, emptied after success
 // and failure; a move on one session is one RNTO.
 TEST_P(FmTransferVsftpd, ServerToServerStagesAndAMoveOnOneSessionRenames) {
-  Put("x.bin", Bytes(100000, 4));
+  Put("x.bin", PatternBytes(100000, 4));
   PutDir("other");
   MakeDir(server_.pub + "/readonly");  // root's: uploads into it fail
   SessionPtr one(settings_), two(settings_);
-  FmOperation copy = Op(kFmCopy, {"/pub/x.bin"}, "/pub/other", one, two);
+  FmOperation copy = Transfer(kFmCopy, {"/pub/x.bin"}, "/pub/other", one, two);
   FmResult r = RunOp(copy);
   ASSERT_EQ(r.Status, kFmDone) << r.Message;
-  EXPECT_EQ(ReadBytes(server_.pub + "/other/x.bin"), Bytes(100000, 4));
+  EXPECT_EQ(ReadBytes(server_.pub + "/other/x.bin"), PatternBytes(100000, 4));
   const std::string staging = FM_StripTrailingSeparators(FM_StagingDir());
   EXPECT_NE(staging.find("/fm-xfer-" + std::to_string(getpid())), std::string::npos);
   struct stat st {};
@@ -294,14 +282,14 @@ TEST_P(FmTransferVsftpd, ServerToServerStagesAndAMoveOnOneSessionRenames) {
   EXPECT_TRUE(Snapshot(staging).empty());
 
   const size_t mark = server_.Commands().size();
-  FmOperation move = Op(kFmMove, {"/pub/x.bin"}, "/pub/other", one, one, kFmOverwrite);
+  FmOperation move = Transfer(kFmMove, {"/pub/x.bin"}, "/pub/other", one, one, kFmOverwrite);
   Put("other/x.bin", "old");
   r = RunOp(move);
   ASSERT_EQ(r.Status, kFmDone) << r.Message;
   const auto commands = server_.Commands();
   EXPECT_EQ(Count(commands, "RNTO", mark), 1);
   EXPECT_EQ(Count(commands, "RETR", mark) + Count(commands, "STOR", mark), 0);
-  EXPECT_EQ(ReadBytes(server_.pub + "/other/x.bin"), Bytes(100000, 4));
+  EXPECT_EQ(ReadBytes(server_.pub + "/other/x.bin"), PatternBytes(100000, 4));
   EXPECT_FALSE(Exists(server_.pub + "/x.bin"));
 }
 

@@ -11,10 +11,6 @@ namespace {
 
 constexpr int kMaxDepth = 256;
 
-bool IsChildName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
 int DeleteRemote(FtpSession* fs, const std::string& path, FmRunContext* ctx, int depth) {
   FmEntry entry;
   if (!fs || !fs->Stat(fs, path, &entry)) return 0;
@@ -31,7 +27,7 @@ int DeleteRemote(FtpSession* fs, const std::string& path, FmRunContext* ctx, int
     std::vector<FmEntry> rows;
     if (depth < kMaxDepth && fs->List(fs, path, rows)) {
       for (const FmEntry& row : rows) {
-        if (row.IsParent || !IsChildName(row.Name)) continue;
+        if (row.IsParent || !FmIsChildName(row.Name)) continue;
         if (ctx->Cancel || !DeleteRemote(fs, JoinFtpPath(path, row.Name), ctx, depth + 1)) {
           ok = false;
           break;
@@ -48,6 +44,16 @@ int DeleteRemote(FtpSession* fs, const std::string& path, FmRunContext* ctx, int
 }
 
 }  // namespace
+
+bool FmIsChildName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+std::string FmServerError(FtpSession* fs) {
+  FtpError e;
+  if (fs && fs->LastError) fs->LastError(fs, &e);
+  return e.Message;
+}
 
 int FM_DeleteRemoteItem(FtpSession* fs, const std::string& path, FmRunContext* ctx) {
   return DeleteRemote(fs, path, ctx, 0);

@@ -11,6 +11,10 @@
 // "Failed to delete remote item: " + path). A folder whose listing fails is still removed when
 // empty. 0 without an item result when the path is not found.
 int FM_DeleteRemoteItem(FtpSession* fs, const std::string& path, FmRunContext* ctx);
+// A name a listing may hand a walk: not empty, not "." or "..", no "/".
+bool FmIsChildName(const std::string& name);
+// The session's last error message ("" without one).
+std::string FmServerError(FtpSession* fs);
 // Makes every folder along a remote path ("ftps://host/a/b" makes /a and /a/b); a folder that
 // exists already is fine. Nothing without a session.
 void FM_MakeRemoteDirs(FtpSession* fs, const std::string& path);

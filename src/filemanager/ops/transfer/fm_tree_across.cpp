@@ -15,6 +15,7 @@
 #include "filemanager/ops/fm_local_copy.h"
 #include "filemanager/ops/fm_paths.h"
 #include "filemanager/ops/fm_transfer.h"
+#include "filemanager/ops/transfer/fm_remote_items.h"
 #include "filemanager/panels/fs_listing.h"
 #include "platform/os/regular_file_copy.h"
 
@@ -34,18 +35,14 @@ struct Child {
   int64_t size = 0, time = 0;
 };
 
-bool IsChildName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
 std::string Join(const Side& side, const std::string& folder, const std::string& name) {
   return side.remote ? JoinFtpPath(folder, name) : FM_JoinPath(folder, name);
 }
 
+// The server's words, as a parenthesis after a message.
 std::string ReasonOf(FtpSession* fs) {
-  FtpError e;
-  if (fs && fs->LastError) fs->LastError(fs, &e);
-  return e.Message.empty() ? std::string() : " (" + e.Message + ")";
+  const std::string why = FmServerError(fs);
+  return why.empty() ? std::string() : " (" + why + ")";
 }
 
 // The source folder's entries; false after recording why it could not be read.
@@ -61,7 +58,7 @@ bool ListSource(FmRunContext* ctx, const Side& side, const std::string& src, con
     // MDTM for the time it gives the copy.
     const bool exact = side.fs->State && side.fs->State->MachineListing;
     for (const FmEntry& row : rows) {
-      if (row.IsParent || !IsChildName(row.Name)) continue;
+      if (row.IsParent || !FmIsChildName(row.Name)) continue;
       Child c{row.Name, row.IsDir && !row.IsLink, row.IsLink};
       c.factsKnown = exact && !c.folder && !c.skipped;
       c.size = row.Size;
@@ -79,7 +76,7 @@ bool ListSource(FmRunContext* ctx, const Side& side, const std::string& src, con
     return false;
   }
   for (const FmDirName& n : names) {
-    if (!IsChildName(n.name)) continue;
+    if (!FmIsChildName(n.name)) continue;
     Child c{n.name, n.type == DT_DIR, n.type != DT_DIR && n.type != DT_REG};
     struct stat st {};
     if (!c.folder && !c.skipped && fstatat(fd, n.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
@@ -98,7 +95,7 @@ bool ListTargets(const Side& side, const std::string& dst, std::unordered_map<st
   std::vector<FmEntry> rows;
   if (!side.fs->List(side.fs, dst, rows)) return false;
   for (const FmEntry& row : rows) {
-    if (row.IsParent || !IsChildName(row.Name)) continue;
+    if (row.IsParent || !FmIsChildName(row.Name)) continue;
     FmTransferFacts& f = out[row.Name];
     f.targetKnown = true;
     f.targetExists = true;
