@@ -299,20 +299,7 @@ TEST(FtpTls, SelfSignedServersNeedTheirPin) {
   }
 }
 
-class FtpPeer : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!Curl_IsLoaded()) GTEST_SKIP() << Curl_LoadError();
-    local_ = FreshDir("peerlocal");
-  }
-  bool Start(const std::string& options) {
-    if (peer_.Start(options, QuorvexTest::TempDir())) return true;
-    why_ = peer_.why;
-    return false;
-  }
-  ScriptedPeer peer_;
-  std::string local_, why_;
-};
+using FtpPeer = PeerTest;
 
 TEST_F(FtpPeer, ALoginFolderOtherThanRootStillNamesTheListedFile) {
   if (!Start("--login /home/qv")) GTEST_SKIP() << why_;

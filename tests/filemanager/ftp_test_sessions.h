@@ -2,10 +2,14 @@
 // their settings, and the session's last error.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <sys/stat.h>
 
 #include "filemanager/ftp/ftp_session.h"
+#include "platform/os/curl_library.h"
+#include "tests/filemanager/fm_tree.h"
 #include "tests/filemanager/ftp_servers.h"
 #include "tests/support/test_env.h"
 
@@ -48,5 +52,21 @@ inline FtpConnectSettings Local(int port, int64_t tls = 0) {
   c.Timeout = 10;
   return c;
 }
+
+// A test against the scripted peer: a fresh local folder, and the peer started with options.
+class PeerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Curl_IsLoaded()) GTEST_SKIP() << Curl_LoadError();
+    local_ = FmTree::FreshDir("peerlocal");
+  }
+  bool Start(const std::string& options) {
+    if (peer_.Start(options, QuorvexTest::TempDir())) return true;
+    why_ = peer_.why;
+    return false;
+  }
+  ScriptedPeer peer_;
+  std::string local_, why_;
+};
 
 }  // namespace FtpTestServers

@@ -49,17 +49,11 @@ TEST(FmRemoteDirs, EveryFolderAlongThePathIsMade) {
   FM_MakeRemoteDirs(nullptr, "/a");  // nothing without a session
 }
 
-class FmTransferPeer : public ::testing::Test {
+class FmTransferPeer : public PeerTest {
  protected:
   void SetUp() override {
-    if (!Curl_IsLoaded()) GTEST_SKIP() << Curl_LoadError();
+    PeerTest::SetUp();
     EXPECT_EQ(system(("rm -rf '" + Platform_Folders::DataDir() + "/fm_journal'").c_str()), 0);
-    local_ = FreshDir("peerxfer");
-  }
-  bool Start(const std::string& options) {
-    if (peer_.Start(options, QuorvexTest::TempDir())) return true;
-    why_ = peer_.why;
-    return false;
   }
   // The journal of an earlier run whose upload of `src` to `dst` failed part way.
   void EarlierFailedUpload(const std::string& src, const std::string& dst, int64_t mtime, int64_t size) {
@@ -75,8 +69,6 @@ class FmTransferPeer : public ::testing::Test {
     doc["items"].push_back(FmJournalItemJson(item, "failed"));
     ASSERT_TRUE(FmWriteJsonFile(FmRecoveredFolder() + "op_9_9_A.json", doc));
   }
-  ScriptedPeer peer_;
-  std::string local_, why_;
 };
 
 // 2,000 of 5,000 bytes on the server and a failed item of the same source time and size: the
