@@ -1,6 +1,12 @@
 // Paginating the rows of a table source; see report_pagination.h.
+//
+// The rows are read in report order by one statement of the report's own over the source's found
+// set (row_cursor.h), so nothing is sorted twice and nothing is paged by OFFSET. The source is
+// neither reordered nor copied: the page set keeps the rowid of every row in report order, which
+// is what drawing a page needs to read the records that were placed.
 #include <algorithm>
 
+#include "dbbuilder/data/foundset/order_text.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/reports/layout/report_pagination.h"
 #include "dbbuilder/reports/model/report_definition.h"
@@ -14,10 +20,16 @@ int64_t PaginateReportFromSource(const ReportDefinition* definition, DbbTableSou
                                  ReportAggState* state, std::u16string_view extraSortColumn,
                                  int64_t extraSortDirection, int64_t applyOrder) {
   if (!definition || !source || !pages) return 0;
-  DbbTableSource* copy = DbbTableSource_Clone(source);
-  if (!copy) return 0;
+  // The report order, checked against the table as the found set checks an order text; one it
+  // refuses (a group field the table lacks) reads in rowid order, as the found set would. Without
+  // the flag (or with the source already in that order) the rows come in the source's order.
+  std::u16string readOrder;
   const std::u16string order = BuildReportOrderBy(definition, extraSortColumn, extraSortDirection);
-  if (applyOrder && !order.empty() && order != DbbTableSource_OrderText(copy)) DbbTableSource_SetOrderText(copy, order);
+  if (applyOrder && !order.empty() && order != DbbTableSource_OrderText(source)) {
+    if (!ParseFoundSetOrderText(DbbTableSource_Database(source), DbbTableSource_TableName(source), order,
+                                &readOrder))
+      readOrder = u"rowid ASC";
+  }
 
   // The cells pagination reads: the group fields and the accumulated columns.
   std::vector<std::u16string> needed;
@@ -27,16 +39,13 @@ int64_t PaginateReportFromSource(const ReportDefinition* definition, DbbTableSou
     for (std::u16string& column : BuildReportColumnSet(*definition)) needed.push_back(std::move(column));
   }
   ReportRowCursor cursor;
-  if (!OpenReportRowCursor(&cursor, copy, order, needed)) {
-    DbbTableSource_Free(copy);
-    return 0;
-  }
-  const int64_t rows = DbbTableSource_RowCount(copy);
-  if (!PaginateReport(definition, rows, ReportRowValue, &cursor, pages, state)) {
-    DbbTableSource_Free(copy);
-    return 0;
-  }
-  // Every row's rowid, so the pages draw the records placed here whatever the source does next.
+  if (!OpenReportRowCursor(&cursor, source, readOrder, needed)) return 0;
+  // The stored rows of the found set; a pending new row has no record to report yet.
+  FoundSet* found = DbbTableSource_FoundSet(source);
+  const int64_t rows =
+      found ? FoundSetFoundCount(found) : DbbTableSource_RowCount(source) - DbbTableSource_IsNewRowPending(source);
+  if (!PaginateReport(definition, rows, ReportRowValue, &cursor, pages, state)) return 0;
+
   FinishReportRowCursor(&cursor, rows);
   pages->row_ids = std::move(cursor.row_ids);
   pages->row_ids.resize(size_t(std::max<int64_t>(rows, 0)), -1);
@@ -45,7 +54,6 @@ int64_t PaginateReportFromSource(const ReportDefinition* definition, DbbTableSou
       if (item.row >= 0 && item.row < rows) item.row_id = pages->row_ids[size_t(item.row)];
     }
   }
-  pages->source = copy;
   return 1;
 }
 

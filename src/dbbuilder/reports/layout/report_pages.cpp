@@ -1,12 +1,9 @@
 // The page records; see report_pages.h.
 #include "dbbuilder/reports/layout/report_pages.h"
 
-#include "dbbuilder/data/source/table_source.h"
+#include "dbbuilder/reports/model/report_definition.h"
 
 namespace Dbb {
-
-ReportPageSet::ReportPageSet() = default;
-ReportPageSet::~ReportPageSet() { ClearReportPages(this); }
 
 void ClearReportPages(ReportPageSet* pages) {
   if (!pages) return;
@@ -15,8 +12,6 @@ void ClearReportPages(ReportPageSet* pages) {
   pages->page_count = 0;
   pages->total_rows = 0;
   pages->row_ids.clear();
-  DbbTableSource_Free(pages->source);
-  pages->source = nullptr;
 }
 
 ReportPageItem* AddReportPageItem(ReportPage* page, int64_t kind, std::u16string_view bandName, int64_t groupLevel,
@@ -25,7 +20,9 @@ ReportPageItem* AddReportPageItem(ReportPage* page, int64_t kind, std::u16string
   if (!page) return nullptr;
   ReportPageItem& item = page->items.emplace_back();
   item.kind = kind;
-  item.band_name = bandName;
+  // Held as the kind's static name, so an item never points into a caller's text.
+  (void)bandName;
+  item.band_name = ReportBandKindName(kind);
   item.group_level = groupLevel;
   item.group_value = groupValue;
   item.row = row;

@@ -44,8 +44,9 @@ class Paginator {
       Fit(band->height, from);
       const ReportGroupSlot& closed = s_.previous[size_t(level)];
       ReportPageItem* item = Place(kBandGroupFooter, *band, level, closed.value, -1, 0);
-      CopyAggregateMap(&item->closed_aggregates, closed.aggregates);
-      item->closed_rows = closed.rows;
+      item->closed = std::make_unique<ReportGroupTotals>();
+      CopyAggregateMap(&item->closed->aggregates, closed.aggregates);
+      item->closed->rows = closed.rows;
     }
   }
 
@@ -112,7 +113,10 @@ class Paginator {
     PageFooter();
     pages_->pages.back().used_height = y_ - top_;
     const int64_t number = pages_->pages.back().page_number + 1;
-    pages_->pages.emplace_back().page_number = number;
+    const size_t itemsBefore = pages_->pages.back().items.size();
+    ReportPage& next = pages_->pages.emplace_back();
+    next.page_number = number;
+    next.items.reserve(itemsBefore + 2);  // pages of one report hold about as many items
     y_ = top_;
     PageHeader();
     for (int64_t level = 0; level < std::min(repeatLevels, groups_); ++level) {

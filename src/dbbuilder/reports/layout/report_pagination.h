@@ -28,9 +28,9 @@ struct DbbTableSource;
 struct ReportDefinition;
 
 // Paginates the rows of the table source's found set in report order (group fields, the extra
-// column, rowid), read from an ordered copy that the page set keeps. The source passed in keeps
-// its own order. 0 without a definition, source or page set, or when no copy or no statement
-// can be made.
+// column, rowid; without applyOrder the source's own order), read in one pass by one statement.
+// The page set keeps every row's rowid in that order; the source keeps its own order and is not
+// copied. 0 without a definition, source or page set, or when the statement cannot be made.
 int64_t PaginateReportFromSource(const ReportDefinition* definition, DbbTableSource* source, ReportPageSet* pages,
                                  ReportAggState* state, std::u16string_view extraSortColumn,
                                  int64_t extraSortDirection, int64_t applyOrder);

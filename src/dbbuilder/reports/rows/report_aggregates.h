@@ -30,6 +30,12 @@ struct ReportAggregate {
 // Column name (case as written) -> its running aggregate.
 using ReportAggregateMap = std::map<std::u16string, ReportAggregate>;
 
+// What a group footer shows: the totals of the group it closes.
+struct ReportGroupTotals {
+  ReportAggregateMap aggregates;
+  int64_t rows = 0;
+};
+
 struct ReportGroupSlot {
   std::u16string group_field;
   std::u16string value;  // the group's value: the cell text of the group field
@@ -51,8 +57,7 @@ struct ReportAggState {
   int64_t break_level = -1;  // the outermost level that changed; -1 for none
   // While a group footer is drawn: the totals of the group it closes and its level, which the
   // group-level reads of that level use (report_aggregate_text.h). Null otherwise.
-  const ReportAggregateMap* footer_aggregates = nullptr;
-  int64_t footer_rows = 0;
+  const ReportGroupTotals* footer_totals = nullptr;
   int64_t footer_level = -1;
 };
 

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "core/text/ascii_text.h"
+#include "core/text/text_utf.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_statement.h"
@@ -12,15 +13,34 @@ namespace Dbb {
 
 namespace {
 
-// The column index of a name, remembered as asked so that each row's reads hash once.
+// The column index of a name, remembered as asked: a report reads a handful of names per row,
+// so a short list compared as written beats lower-casing and hashing on every read.
 int64_t ColumnOf(ReportRowCursor* c, std::u16string_view name) {
-  const std::u16string key(name);
-  auto it = c->lookup.find(key);
-  if (it != c->lookup.end()) return it->second;
+  for (const auto& [asked, index] : c->lookup) {
+    if (asked == name) return index;
+  }
   auto column = c->columns.find(AsciiLowerCopy(name));
   const int64_t index = column == c->columns.end() ? -1 : column->second;
-  c->lookup.emplace(key, index);
+  c->lookup.emplace_back(std::u16string(name), index);
   return index;
+}
+
+// The cell's text into `out`, reusing its storage: most cells are ASCII, whose bytes widen one
+// to one.
+void ReadCell(sqlite3_stmt* s, int place, std::u16string* out) {
+  const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, place));
+  const size_t size = size_t(sqlite3_column_bytes(s, place));
+  if (!bytes) {
+    out->clear();
+    return;
+  }
+  for (size_t i = 0; i < size; ++i) {
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
+      *out = Utf8ToUtf16(std::string_view(bytes, size));
+      return;
+    }
+  }
+  out->assign(bytes, bytes + size);
 }
 
 // One step: the row's rowid recorded when it is a new one. False at the end or on failure.
@@ -57,9 +77,13 @@ bool Load(ReportRowCursor* c, int64_t row) {
     const size_t base = size_t(c->window_rows) * width;
     for (size_t i = 0; i < width; ++i) {
       const int place = int(i) + 1;
-      const bool isNull = DbColumnType(s, place) == SQLITE_NULL;
-      c->cells[base + i] = isNull ? std::u16string() : DbColumnText(s, place);
-      c->nulls[base + i] = isNull || c->cells[base + i].empty();
+      std::u16string& cell = c->cells[base + i];
+      if (DbColumnType(s, place) == SQLITE_NULL) {
+        cell.clear();
+      } else {
+        ReadCell(s, place, &cell);
+      }
+      c->nulls[base + i] = cell.empty();
     }
     ++c->window_rows;
   }
@@ -69,7 +93,11 @@ bool Load(ReportRowCursor* c, int64_t row) {
 }  // namespace
 
 ReportRowCursor::ReportRowCursor() = default;
-ReportRowCursor::~ReportRowCursor() = default;
+
+ReportRowCursor::~ReportRowCursor() {
+  statement.reset();
+  if (db && saved_sort_threads >= 0) sqlite3_limit(db, SQLITE_LIMIT_WORKER_THREADS, saved_sort_threads);
+}
 
 int64_t OpenReportRowCursor(ReportRowCursor* cursor, DbbTableSource* source, std::u16string_view orderBy,
                             const std::vector<std::u16string>& needed) {
@@ -103,10 +131,17 @@ int64_t OpenReportRowCursor(ReportRowCursor* cursor, DbbTableSource* source, std
   FoundSet* found = DbbTableSource_FoundSet(source);
   if (found) found->EnsureOmitTable();
   c.params = found ? found->Definition().params : std::vector<SqlParam>();
-  // The found set's own order clause, so that positions here are the source's row positions.
+  // Without an order of its own the source's order, so that positions are its row positions.
   const FoundSetDefinition* def = found ? &found->Definition() : nullptr;
-  const std::u16string order = def ? BuildOrderByClause(def->sortColumn, def->sortDirection, def->orderText)
-                                   : u" ORDER BY " + std::u16string(orderBy);
+  std::u16string order = u" ORDER BY " + std::u16string(orderBy);
+  if (orderBy.empty())
+    order = def ? BuildOrderByClause(def->sortColumn, def->sortDirection, def->orderText) : u" ORDER BY rowid ASC";
+  // The one sort of the report may use helper threads of SQLite's sorter while it runs (the
+  // connection's own setting comes back when the cursor ends).
+  if (!c.db && db) {
+    c.db = db;
+    c.saved_sort_threads = sqlite3_limit(db, SQLITE_LIMIT_WORKER_THREADS, kReportSortThreads);
+  }
   c.statement = std::make_unique<DbStatement>(
       db, u"SELECT " + list + u" FROM " + QuoteSqlIdent(table) + FoundSetWhereClause(found) + order + u";");
   if (!c.statement->ok()) {

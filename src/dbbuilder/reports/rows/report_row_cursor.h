@@ -1,7 +1,7 @@
 // Reading a report's rows in report order, in one pass.
 //
 // The cursor runs one statement over the table source's found set ("SELECT rowid, <the columns
-// the report reads>" with the set's WHERE text and parameters, ordered by the report order) and
+// the report reads>" with the set's WHERE text and parameters, in the report order) and
 // steps it forward into a window of 500 rows, so a report over a large table sorts it once and
 // reads it once, never by OFFSET. It records the rowid of every row it passes, by position: the
 // page set keeps that list, so drawing a page reads its records by rowid.
@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "dbbuilder/data/foundset/found_set.h"
@@ -26,6 +26,7 @@ class DbStatement;
 struct DbbTableSource;
 
 constexpr int64_t kReportRowWindow = 500;
+constexpr int kReportSortThreads = 4;  // helper threads of SQLite's sorter for the report's one sort
 
 struct ReportRowCursor {
   ReportRowCursor();
@@ -40,6 +41,8 @@ struct ReportRowCursor {
   // The statement and what it selected: column index -> place in the select list (1 ..), 0 when
   // the column is not selected (read by rowid instead).
   std::unique_ptr<DbStatement> statement;
+  sqlite3* db = nullptr;
+  int saved_sort_threads = -1;  // the connection's sorter threads before the statement ran
   std::vector<SqlParam> params;
   std::vector<int> selected;
   int selected_count = 0;
@@ -50,13 +53,13 @@ struct ReportRowCursor {
   std::vector<std::u16string> cells;
   std::vector<uint8_t> nulls;
   std::vector<int64_t> row_ids;  // the rowid of every row passed so far, by position
-  std::unordered_map<std::u16string, int64_t> lookup;  // a name as asked -> column index, -1 for none
+  std::vector<std::pair<std::u16string, int64_t>> lookup;  // a name as asked -> column index, -1 for none
 };
 
 // Maps the source's columns and prepares the statement over the columns named in `needed` (names
-// as written; unknown ones are skipped), in the order of the source's found set (`orderBy`,
-// without the keyword, for a source without one). 0 when the statement cannot be prepared (a
-// table without rowid).
+// as written; unknown ones are skipped), in `orderBy` (without the keyword; program-made SQL,
+// never a stored text) or, when that is empty, in the source's own order. 0 when the statement
+// cannot be prepared (a table without rowid).
 int64_t OpenReportRowCursor(ReportRowCursor* cursor, DbbTableSource* source, std::u16string_view orderBy,
                             const std::vector<std::u16string>& needed);
 

@@ -41,7 +41,8 @@ struct LevelTotals {
 // The totals a read at this level uses; none outside 0..group count - 1.
 LevelTotals TotalsAt(const ReportAggState* state, int64_t level) {
   if (!state || level < 0 || level >= state->group_count || level >= kReportAggSlots) return {};
-  if (state->footer_aggregates && state->footer_level == level) return {state->footer_aggregates, state->footer_rows};
+  if (state->footer_totals && state->footer_level == level)
+    return {&state->footer_totals->aggregates, state->footer_totals->rows};
   const ReportGroupSlot& slot = state->previous[size_t(level)];
   return {&slot.aggregates, slot.rows};
 }

@@ -2,7 +2,7 @@
 // aggregate call such as "sum(amount)" or "count()" written as the renderer draws it.
 //
 // A group-level read at level L uses the totals of the group footer being drawn when the state
-// carries them for level L (footer_aggregates), else the last group that closed at L. Sums,
+// carries them for level L (footer_totals), else the last group that closed at L. Sums,
 // averages, minima and maxima are written with two decimals, counts as whole numbers, both with
 // "." and no separators whatever the locale.
 #pragma once

@@ -132,8 +132,7 @@ TEST(PaginateReportFromSource, FooterTotalsAndRowOrderMatchSqlite) {
       if (item.kind == kBandGroupHeader && item.group_level == 0) region = U8(item.group_value);
       if (item.kind != kBandGroupFooter) continue;
       // The footer's text reads the totals it carries, as the renderer hands them down.
-      state.footer_aggregates = &item.closed_aggregates;
-      state.footer_rows = item.closed_rows;
+      state.footer_totals = item.closed.get();
       state.footer_level = item.group_level;
       GroupRow g;
       g.key = item.group_level == 0 ? U8(item.group_value) : region + "/" + U8(item.group_value);
@@ -145,7 +144,7 @@ TEST(PaginateReportFromSource, FooterTotalsAndRowOrderMatchSqlite) {
       footers[item.group_level].push_back(g);
     }
   }
-  state.footer_aggregates = nullptr;
+  state.footer_totals = nullptr;
   EXPECT_EQ(detailRows, expectedRows);
   EXPECT_EQ(pages.row_ids, expectedRows);
   for (int level = 0; level < 2; ++level) {
@@ -162,14 +161,15 @@ TEST(PaginateReportFromSource, FooterTotalsAndRowOrderMatchSqlite) {
     }
   }
   EXPECT_EQ(GrandRowCount(&state), 2000);
-  // The source passed in keeps its order; the pages keep the ordered copy until cleared.
+  // The source keeps its order; the pages keep the rowids, by which a page reads its records.
   EXPECT_EQ(U8(DbbTableSource_OrderText(source.get())), "rowid ASC");
-  ASSERT_NE(pages.source, nullptr);
-  EXPECT_EQ(U8(DbbTableSource_OrderText(pages.source)), "\"region\" ASC, \"city\" ASC, rowid ASC");
-  EXPECT_EQ(DbbTableSource_RowIdAt(pages.source, 1999), expectedRows.back());
+  std::u16string lastCity;
+  int64_t isNull = 1;
+  ASSERT_EQ(DbbTableSource_ReadStoredCell(source.get(), pages.row_ids.back(), 2, &lastCity, &isNull), 1);
+  EXPECT_EQ(U8(lastCity), cities.back().key.substr(3));
   ClearReportPages(&pages);
-  EXPECT_EQ(pages.source, nullptr);
   EXPECT_TRUE(pages.row_ids.empty());
+  EXPECT_TRUE(pages.pages.empty());
 }
 
 TEST(PaginateReportFromSource, FollowsTheFoundSetAndTheExtraColumn) {
@@ -195,13 +195,13 @@ TEST(PaginateReportFromSource, FollowsTheFoundSetAndTheExtraColumn) {
   for (const ReportPageItem& item : pages.pages[0].items) {
     if (item.kind == kBandDetail) rows.push_back(item.row_id);
     if (item.kind == kBandGroupFooter)
-      totals.emplace_back(U8(item.group_value), item.closed_aggregates.at(u"amount").sum);
+      totals.emplace_back(U8(item.group_value), item.closed->aggregates.at(u"amount").sum);
   }
   EXPECT_EQ(rows, (std::vector<int64_t>{5, 2, 3, 1, 6}));
   EXPECT_EQ(totals, (std::vector<std::pair<std::string, double>>{{"S", 110}, {"N", 12}, {"E", 3}}));
   EXPECT_EQ(pages.total_rows, 5);
 
-  // Without the order flag the copy keeps the source's order.
+  // Without the order flag the rows come in the source's order.
   ASSERT_EQ(PaginateReportFromSource(&d, source.get(), &pages, nullptr, u"", 0, 0), 1);
   rows.clear();
   for (const ReportPageItem& item : pages.pages[0].items)

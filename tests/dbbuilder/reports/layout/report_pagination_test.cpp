@@ -213,9 +213,9 @@ TEST(ReportPagination, EachFooterKeepsTheTotalsOfTheGroupItCloses) {
   std::vector<int64_t> counts, groupRows;
   for (const ReportPageItem& item : set.pages[0].items) {
     if (item.kind != kBandGroupFooter) continue;
-    totals.emplace_back(Utf16ToUtf8(item.group_value), item.closed_aggregates.at(u"amount").sum);
-    counts.push_back(item.closed_aggregates.at(u"amount").count);
-    groupRows.push_back(item.closed_rows);
+    totals.emplace_back(Utf16ToUtf8(item.group_value), item.closed->aggregates.at(u"amount").sum);
+    counts.push_back(item.closed->aggregates.at(u"amount").count);
+    groupRows.push_back(item.closed->rows);
   }
   EXPECT_EQ(totals, (std::vector<std::pair<std::string, double>>{{"A", 3}, {"B", 10}, {"C", 400}}));
   EXPECT_EQ(counts, (std::vector<int64_t>{2, 1, 2}));  // the NULL adds nothing...

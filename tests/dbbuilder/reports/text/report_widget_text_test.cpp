@@ -173,10 +173,10 @@ TEST_F(ReportText, AggregateCalls) {
 }
 
 TEST_F(ReportText, AFooterBeingDrawnReadsTheTotalsItCarries) {
-  ReportAggregateMap closed;
-  AddAggregateValue(&closed[u"amount"], 2.5);
-  state.footer_aggregates = &closed;
-  state.footer_rows = 4;
+  ReportGroupTotals closed;
+  AddAggregateValue(&closed.aggregates[u"amount"], 2.5);
+  closed.rows = 4;
+  state.footer_totals = &closed;
   state.footer_level = 0;
   EXPECT_EQ(Utf16ToUtf8(EvalReportAggregate(&state, kBandGroupFooter, 0, u"sum(amount)")), "2.50");
   EXPECT_EQ(Utf16ToUtf8(EvalReportAggregate(&state, kBandGroupFooter, 0, u"count()")), "4");
