@@ -166,6 +166,8 @@ int64_t PaginateReport(const ReportDefinition* definition, int64_t rowCount, Rep
     state->started = 0;
     state->break_flag = 0;
     state->break_level = -1;
+    state->footer_totals = nullptr;  // it would point into the pages being rebuilt
+    state->footer_level = -1;
   } else {
     own.reset(NewReportAggState(groupCount, fields));
     if (!own) return 0;
