@@ -52,11 +52,14 @@ double ReportCellNumber(std::u16string_view text) {
   std::string ascii;
   if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) ascii += char(text[i++]);
   size_t digits = 0;
-  while (i < text.size() && IsDigit(text[i])) ascii += char(text[i++]), ++digits;
+  auto takeDigits = [&] {
+    for (; i < text.size() && IsDigit(text[i]); ++i, ++digits) ascii += char(text[i]);
+  };
+  takeDigits();
   if (i < text.size() && text[i] == u'.') {
     ascii += '.';
     ++i;
-    while (i < text.size() && IsDigit(text[i])) ascii += char(text[i++]), ++digits;
+    takeDigits();
   }
   if (digits == 0) return 0;
   if (i + 1 < text.size() && (text[i] == u'e' || text[i] == u'E')) {
