@@ -8,13 +8,16 @@
 // afterwards. BM_PaginateReport/<rows>: PaginateReportFromSource from a fresh source, groups
 // region and city (repeated on every page), sum(amount) footers and a summary with count() and
 // avg(amount); counters pages, items and peak_rss_mb (the peak resident set above the one before
-// the run). Afterwards, best of 3 each in wall time: one pagination and the shell's
+// the run). Afterwards, best of 3 each: one pagination and the shell's
 // "SELECT rowid, region, city, amount FROM orders ORDER BY region, city, rowid" > /dev/null, and
-// their ratio.
+// their ratios, in wall time and in processor time (this process's threads against the shell's;
+// on a shared machine the other work there does not count).
 #include <benchmark/benchmark.h>
 
 #include "bench_timing.h"
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -50,6 +53,19 @@ double StatusMiB(const char* key) {
     if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + std::strlen(key) + 1) / 1024.0;
   }
   return 0;
+}
+
+double OwnCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+double ChildrenCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  auto ms = [](const timeval& v) { return double(v.tv_sec) * 1000.0 + double(v.tv_usec) / 1000.0; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
 // Starts the peak resident set afresh (Linux resets VmHWM on "5").
@@ -93,7 +109,7 @@ void MakeReport() {
 
 struct Run {
   int64_t pages = 0, items = 0;
-  double ms = 0, peakMiB = 0;
+  double ms = 0, cpuMs = 0, peakMiB = 0;
 };
 
 Run PaginateOnce(const Table& t) {
@@ -102,13 +118,14 @@ Run PaginateOnce(const Table& t) {
   Dbb::DbbTableSource* source = Dbb::DbbTableSource_New(t.conn, u"orders");
   ResetPeak();
   const double before = StatusMiB("VmRSS:");
-  const double start = NowMs();
+  const double start = NowMs(), cpuStart = OwnCpuMs();
   Dbb::ReportPageSet pages;
   Dbb::ReportAggState state;
   if (!Dbb::PaginateReportFromSource(&g_report, source, &pages, &state, u"", 0, 1)) {
     std::fprintf(stderr, "bench_dbb_report_pages: pagination failed\n");
   }
   run.ms = NowMs() - start;
+  run.cpuMs = OwnCpuMs() - cpuStart;
   run.pages = pages.page_count;
   for (const Dbb::ReportPage& page : pages.pages) run.items += int64_t(page.items.size());
   run.peakMiB = StatusMiB("VmHWM:") - before;
@@ -132,15 +149,20 @@ std::string ShellQuoted(const std::string& text) {
   return out + "'";
 }
 
-double ShellMs(const Table& t) {
+struct ShellTimes {
+  double ms = -1, cpuMs = -1;
+};
+
+ShellTimes ShellMs(const Table& t) {
   const std::string command = "sqlite3 -batch " + ShellQuoted(t.path) +
                               " \"SELECT rowid, region, city, amount FROM orders ORDER BY region, city, rowid\""
                               " > /dev/null";
-  double best = 1e300;
+  ShellTimes best{1e300, 1e300};
   for (int i = 0; i < 3; ++i) {
-    const double start = NowMs();
-    if (std::system(command.c_str()) != 0) return -1;
-    best = std::min(best, NowMs() - start);
+    const double start = NowMs(), cpuStart = ChildrenCpuMs();
+    if (std::system(command.c_str()) != 0) return {};
+    best.ms = std::min(best.ms, NowMs() - start);
+    best.cpuMs = std::min(best.cpuMs, ChildrenCpuMs() - cpuStart);
   }
   return best;
 }
@@ -215,18 +237,24 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&benchArgc, args.data());
   benchmark::RunSpecifiedBenchmarks();
 
-  std::printf("\nwall time, best of 3\n%10s %12s %12s %8s %8s %14s\n", "rows", "ours ms", "sqlite3 ms", "ratio",
-              "pages", "peak RSS MiB");
+  std::printf("\nbest of 3 (wall, then processor time)\n%10s %10s %10s %7s %10s %10s %7s %8s %14s\n", "rows",
+              "ours ms", "sqlite3 ms", "ratio", "ours cpu", "sqlite3 cpu", "ratio", "pages", "peak RSS MiB");
   for (const Table& t : g_tables) {
     Run best;
-    best.ms = 1e300;
+    best.ms = best.cpuMs = 1e300;
     for (int i = 0; i < 3; ++i) {
       const Run run = PaginateOnce(t);
-      if (run.ms < best.ms) best = run;
+      if (run.ms < best.ms) {
+        const double cpu = std::min(best.cpuMs, run.cpuMs);
+        best = run;
+        best.cpuMs = cpu;
+      }
+      best.cpuMs = std::min(best.cpuMs, run.cpuMs);
     }
-    const double shell = ShellMs(t);
-    std::printf("%10lld %12.1f %12.1f %8.2f %8lld %14.1f\n", static_cast<long long>(t.rows), best.ms, shell,
-                shell > 0 ? best.ms / shell : 0.0, static_cast<long long>(best.pages), best.peakMiB);
+    const ShellTimes shell = ShellMs(t);
+    std::printf("%10lld %10.1f %10.1f %7.2f %10.1f %10.1f %7.2f %8lld %14.1f\n", static_cast<long long>(t.rows),
+                best.ms, shell.ms, shell.ms > 0 ? best.ms / shell.ms : 0.0, best.cpuMs, shell.cpuMs,
+                shell.cpuMs > 0 ? best.cpuMs / shell.cpuMs : 0.0, static_cast<long long>(best.pages), best.peakMiB);
   }
 
   for (Table& t : g_tables) Dbb::CloseDbbDatabase(t.conn, Utf8ToUtf16(t.path));

@@ -25,8 +25,9 @@ int64_t ColumnOf(ReportRowCursor* c, std::u16string_view name) {
   return index;
 }
 
-// The cell's text into `out`, reusing its storage: most cells are ASCII, whose bytes widen one
-// to one.
+// The cell's text into `out` (empty for NULL, whose text SQLite gives as no pointer), reusing its
+// storage: most cells are ASCII, whose bytes widen one to one. Each library call takes the
+// connection's lock, so a cell costs two.
 void ReadCell(sqlite3_stmt* s, int place, std::u16string* out) {
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, place));
   const size_t size = size_t(sqlite3_column_bytes(s, place));
@@ -78,11 +79,7 @@ bool Load(ReportRowCursor* c, int64_t row) {
     for (size_t i = 0; i < width; ++i) {
       const int place = int(i) + 1;
       std::u16string& cell = c->cells[base + i];
-      if (DbColumnType(s, place) == SQLITE_NULL) {
-        cell.clear();
-      } else {
-        ReadCell(s, place, &cell);
-      }
+      ReadCell(s, place, &cell);
       c->nulls[base + i] = cell.empty();
     }
     ++c->window_rows;
