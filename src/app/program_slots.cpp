@@ -1,5 +1,6 @@
 // The start-up registration; see program_slots.h.
 #include "app/program_slots.h"
+#include "app/dbbuilder_wiring.h"
 #include "app/diff_wiring.h"
 #include "app/find_wiring.h"
 #include "app/search_wiring.h"
@@ -53,4 +54,5 @@ void FillProgramSlots() {
   RegisterMainWindowSlots();
   WireSearchTools();
   WireDiffTools();
+  WireDbBuilder();
 }
