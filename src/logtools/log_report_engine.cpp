@@ -27,6 +27,7 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "core/text/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "logtools/log_report_scan.h"
 #include "logtools/log_report_writers.h"
@@ -276,11 +277,6 @@ int64_t NowMs() {
       .count();
 }
 
-bool IsRegularFile(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 int Fail(LogReportResult& r, int64_t code, const std::string& message, int64_t started) {
   r.exitCode = code;
   r.errorMessage = Utf8ToUtf16(message);
@@ -315,7 +311,8 @@ int RunLogReport(const LogReportRequest* request, LogReportProgressFn progress, 
   LogReportResult& r = *result;
   ResetResult(r);
   const std::string& path = request->inPath;
-  if (!IsRegularFile(path)) return Fail(r, 1, "Input file not found: " + path, started);
+  const std::string refusal = InputFileRefusal(path, "Input file not found: " + path);
+  if (!refusal.empty()) return Fail(r, 1, refusal, started);
   Platform_Files::MappedFileView view;
   if (!Platform_Files::MapFileView(path, view)) return Fail(r, 1, "Failed to open input file: " + path, started);
   CompileLogTimestampRegexes();
