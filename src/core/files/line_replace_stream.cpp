@@ -39,23 +39,46 @@ struct LineSpan {
   int64_t start, length, breakLength;
 };
 
-// The next line from `pos`: split at LF (a byte, or a unit of two bytes in UTF-16).
-LineSpan NextLine(const unsigned char* p, int64_t size, int64_t pos, int unit, bool bigEndian) {
-  if (unit == 1) {
-    const void* hit = std::memchr(p + pos, '\n', size_t(size - pos));
-    if (!hit) return {pos, size - pos, 0};
-    const int64_t lf = static_cast<const unsigned char*>(hit) - p;
-    const bool cr = lf > pos && p[lf - 1] == '\r';
-    return {pos, lf - pos - (cr ? 1 : 0), cr ? 2 : 1};
+// Splits the mapped bytes at LF, CR LF and a lone CR (as the editor does), in the file's code
+// units (a byte, or a unit of two bytes in UTF-16). The next LF found is remembered, so a file of
+// lone CRs is not searched to its end for every line.
+class LineSplitter {
+ public:
+  LineSplitter(const unsigned char* p, int64_t size, int unit, bool bigEndian)
+      : p_(p), size_(size), unit_(unit), bigEndian_(bigEndian) {}
+
+  LineSpan Next(int64_t pos) {
+    if (unit_ == 1) return NextByteLine(pos);
+    auto unitAt = [&](int64_t i) { return bigEndian_ ? (p_[i] << 8 | p_[i + 1]) : (p_[i + 1] << 8 | p_[i]); };
+    for (int64_t i = pos; i + 1 < size_; i += 2) {
+      const int u = unitAt(i);
+      if (u == '\n') return {pos, i - pos, 2};
+      if (u == '\r') return {pos, i - pos, i + 3 < size_ && unitAt(i + 2) == '\n' ? 4 : 2};
+    }
+    return {pos, size_ - pos, 0};
   }
-  auto unitAt = [&](int64_t i) { return bigEndian ? (p[i] << 8 | p[i + 1]) : (p[i + 1] << 8 | p[i]); };
-  for (int64_t i = pos; i + 1 < size; i += 2) {
-    if (unitAt(i) != '\n') continue;
-    const bool cr = i - 2 >= pos && unitAt(i - 2) == '\r';
-    return {pos, i - pos - (cr ? 2 : 0), cr ? 4 : 2};
+
+ private:
+  LineSpan NextByteLine(int64_t pos) {
+    if (nextLf_ < pos) {
+      const void* hit = std::memchr(p_ + pos, '\n', size_t(size_ - pos));
+      nextLf_ = hit ? static_cast<const unsigned char*>(hit) - p_ : size_;
+    }
+    const void* cr = std::memchr(p_ + pos, '\r', size_t(nextLf_ - pos));
+    if (cr) {
+      const int64_t at = static_cast<const unsigned char*>(cr) - p_;
+      return {pos, at - pos, at + 1 == nextLf_ && nextLf_ < size_ ? 2 : 1};
+    }
+    if (nextLf_ == size_) return {pos, size_ - pos, 0};
+    return {pos, nextLf_ - pos, 1};
   }
-  return {pos, size - pos, 0};
-}
+
+  const unsigned char* p_;
+  int64_t size_;
+  int unit_;
+  bool bigEndian_;
+  int64_t nextLf_ = -1;
+};
 
 }  // namespace
 
@@ -73,6 +96,7 @@ bool StreamReplaceLines(const std::string& path, const LineReplaceRun& run, Line
   const int unit = encoding == 2 || encoding == 3 ? 2 : 1;
   const bool bigEndian = encoding == 3;
 
+  LineSplitter splitter(p, size, unit, bigEndian);
   Output out(run.out);
   LineReplaceError error = LineReplaceError::None;
   // Mapped bytes are only touched by guarded copies and scans (no allocation inside a guard):
@@ -92,7 +116,7 @@ bool StreamReplaceLines(const std::string& path, const LineReplaceRun& run, Line
       break;
     }
     LineSpan span{};
-    readable = Platform_Files::GuardedMappedRead([&] { span = NextLine(p, size, pos, unit, bigEndian); });
+    readable = Platform_Files::GuardedMappedRead([&] { span = splitter.Next(pos); });
     if (!readable) break;
     const int64_t lineNumber = stats.linesRead + 1;
     if (span.length > run.maxLineBytes) {

@@ -3,8 +3,8 @@
 //
 // The file is read through a mapping, never loaded whole, and its encoding is detected as a read
 // detects it (byte-order mark, else well-formed UTF-8, else ANSI). Lines that do not change are
-// copied byte for byte with their own breaks (CR LF, LF, lone CR inside a line, a final break
-// or none, UTF-16 in its own byte order), so an output without a change is a byte copy. A
+// copied byte for byte with their own breaks (CR LF, LF, a lone CR, which ends a line as in the
+// editor, a final break or none, UTF-16 in its own byte order), so an output without a change is a byte copy. A
 // changed line is written in the file's encoding with its original break; a line the encoding
 // cannot hold stops the run. Only the mapped bytes of one line are copied out at a time.
 #pragma once
