@@ -63,7 +63,10 @@ bool WellFormedUnits(const unsigned char* p, int64_t n, int64_t* units) {
     afterED = m.ed >> 63;
     afterF0 = m.f0 >> 63;
     afterF4 = m.f4 >> 63;
-    count += __builtin_popcountll(~m.cont & valid) + __builtin_popcountll(m.lead4 & valid);
+    // An all-ASCII block (most of every log) needs no count of its bits: the build targets CPUs
+    // without a popcount instruction, where each count is a library call.
+    if ((m.cont | m.lead2 | m.lead3 | m.lead4) == 0) count += n - i < 64 ? n - i : 64;
+    else count += __builtin_popcountll(~m.cont & valid) + __builtin_popcountll(m.lead4 & valid);
   }
   if (carry) return false;  // the range ends inside a sequence
   *units = count;
