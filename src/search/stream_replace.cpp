@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "core/files/line_replace_stream.h"
+#include "core/text/regex_literal.h"
 #include "core/text/text_decoding.h"
 #include "core/text/regex.h"
 #include "core/text/text_utf.h"
@@ -83,6 +84,9 @@ int ExecuteStreamReplace(const std::string& inputPath, const std::string& output
   run.replacement = replacement16;
   run.out = dryRun ? nullptr : &pending;
   run.cancel = cancelFlag;
+  // Whole word only narrows the matches of the pattern: its required literal still holds.
+  run.requiredLiteral = RegexRequiredLiteral(Utf8ToUtf16(pattern), !matchCase);
+  run.literalCaseless = !matchCase;
   int lastPercent = -1;
   Clock::time_point lastCall = start;
   int64_t sinceClock = 0;

@@ -24,6 +24,11 @@ struct LineReplaceRun {
   Platform_Files::PendingReplacement* out = nullptr;  // null: a dry run that only counts
   const int32_t* cancel = nullptr;       // non-zero stops the run before the next line
   int64_t maxLineBytes = int64_t(256) << 20;
+  // The literal every match contains (RegexRequiredLiteral of the pattern), or empty. In UTF-8
+  // and ANSI files it is looked for in the bytes first, and the lines before a hit are copied
+  // through without being decoded or matched.
+  std::u16string requiredLiteral;
+  bool literalCaseless = false;
   // After every line: the read position, the file size and the lines changed so far.
   std::function<void(int64_t position, int64_t size, int64_t changed)> progress;
   // Each changed line: its 1-based number, the text before and after.
