@@ -244,10 +244,13 @@ bool FmWriteJsonFile(const std::string& path, const FmJson& doc) {
   unlink(temp.c_str());
   const int fd = Platform_Files::FileOpen(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  bool ok = Platform_Files::WriteAllBytes(fd, text.data(), text.size());
+  // Synced before and after the rename: recovery after a power cut needs this record whole.
+  bool ok = Platform_Files::WriteAllBytes(fd, text.data(), text.size()) && Platform_Files::FileSync(fd) == 0;
   ok = close(fd) == 0 && ok;
   if (ok) ok = Platform_Files::FileRename(temp.c_str(), path.c_str()) == 0;
   if (!ok) unlink(temp.c_str());
+  const size_t slash = path.find_last_of('/');
+  if (ok && slash != std::string::npos) ok = Platform_Files::SyncDirectory(path.substr(0, slash + 1));
   return ok;
 }
 
@@ -294,6 +297,11 @@ void FmJournalWriter::Flush() {
   std::string lines;
   lines.swap(pendingEnds_);
   Append(std::move(lines));
+}
+
+void FmJournalWriter::Sync() {
+  Flush();
+  if (fd_ >= 0) Platform_Files::FileDataSync(fd_);
 }
 
 void FmJournalWriter::Close() {

@@ -68,6 +68,8 @@ class FmJournalWriter {
   void ItemEnded(const FmJournalItem& item, bool ok);
   // Writes the pending end lines (the file stays open and locked).
   void Flush();
+  // Writes the pending end lines and makes them durable (the operation's last lines).
+  void Sync();
   // Writes the pending end lines; closes and unlocks.
   void Close();
   const std::string& JsonPath() const { return jsonPath_; }
