@@ -8,6 +8,8 @@
 #include "selfcheck/archive_search_check.h"
 #include "selfcheck/batch_convert_check.h"
 #include "selfcheck/export_formats_check.h"
+#include "selfcheck/fuzz/fuzz_target.h"
+#include "selfcheck/fuzz/parser_fuzz.h"
 #include "selfcheck/bench_cold_start.h"
 #include "selfcheck/chunk_checks.h"
 #include "selfcheck/encoding_errors_check.h"
@@ -75,6 +77,8 @@ void SelfCheck_RegisterBuiltModes() {
     return RunBenchReplaceInFiles(args.fileCount, detail);
   });
   SelfCheck_RegisterMode("fuzz-piece-table", RunPieceTableFuzzMode);
+  FuzzRegisterBuiltTargets();
+  SelfCheck_RegisterMode("fuzz-parsers", RunParserFuzzMode);
   SelfCheck_RegisterMode("test-piece-table", RunPieceTableTestsMode);
   SelfCheck_RegisterMode("bench-clipboard-memory",
                          [](const ModeRunArgs&, std::string* detail) { return RunBenchClipboardMemory(detail); });
