@@ -13,36 +13,10 @@
 namespace {
 
 void Publish(FuzzSharedPage* page, const FuzzTargetResult& r) {
-  if (page) page->figures = FuzzFiguresOf(r);
+  if (page) page->figures = r;  // the figures part only
 }
 
 }  // namespace
-
-FuzzPageFigures FuzzFiguresOf(const FuzzTargetResult& r) {
-  FuzzPageFigures f;
-  f.iterations = r.iterations;
-  f.hangs = r.hangs;
-  f.duration = r.duration;
-  f.startMemory = r.startMemory;
-  f.peakMemory = r.peakMemory;
-  f.endMemory = r.endMemory;
-  f.memoryGrowth = r.memoryGrowth;
-  f.corpusSeeds = r.corpusSeeds;
-  f.corpusSize = r.corpusSize;
-  return f;
-}
-
-void FuzzApplyFigures(const FuzzPageFigures& f, FuzzTargetResult& r) {
-  r.iterations = f.iterations;
-  r.hangs = f.hangs;
-  r.duration = f.duration;
-  r.startMemory = f.startMemory;
-  r.peakMemory = f.peakMemory;
-  r.endMemory = f.endMemory;
-  r.memoryGrowth = f.memoryGrowth;
-  r.corpusSeeds = f.corpusSeeds;
-  r.corpusSize = f.corpusSize;
-}
 
 FuzzLoopOutcome FuzzRunTargetLoop(const FuzzTargetEntry& target, uint64_t runSeed, int64_t iterations,
                                   int64_t deadlineMs, FuzzTargetResult& r, FuzzSharedPage* page) {

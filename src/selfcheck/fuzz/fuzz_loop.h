@@ -16,18 +16,12 @@
 #include "platform/os/coverage/coverage_map.h"
 #include "selfcheck/fuzz/fuzz_target.h"
 
-struct FuzzPageFigures {
-  int64_t iterations = 0, hangs = 0, duration = 0;
-  int64_t startMemory = 0, peakMemory = 0, endMemory = 0, memoryGrowth = 0;
-  int64_t corpusSeeds = 0, corpusSize = 0;
-};
-
 struct FuzzSharedPage {
   std::atomic<uint64_t> inputsStarted;  // bumped right before each input runs
   std::atomic<uint32_t> done;           // 1 once the loop ended normally and the figures are final
   uint32_t inputSize;
   unsigned char input[kFuzzMaxInputBytes];
-  FuzzPageFigures figures;
+  FuzzTargetFigures figures;
   char violation[1024];                 // NUL-terminated; the oracle's sentence
   uint8_t coverage[Platform_Coverage::kCoverageMapBytes];
 };
@@ -43,7 +37,3 @@ struct FuzzLoopOutcome {
 // first oracle violation stops the loop too. `page` may be null (a run in this process).
 FuzzLoopOutcome FuzzRunTargetLoop(const FuzzTargetEntry& target, uint64_t runSeed, int64_t iterations,
                                   int64_t deadlineMs, FuzzTargetResult& result, FuzzSharedPage* page);
-
-// The figures of a result and back.
-FuzzPageFigures FuzzFiguresOf(const FuzzTargetResult& result);
-void FuzzApplyFigures(const FuzzPageFigures& figures, FuzzTargetResult& result);

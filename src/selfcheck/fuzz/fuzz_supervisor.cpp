@@ -1,7 +1,6 @@
 // The forked child and its watchdog; see fuzz_supervisor.h.
 #include "selfcheck/fuzz/fuzz_supervisor.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -61,18 +60,6 @@ void Fail(FuzzTargetRun& run, std::string error, std::string detail) {
 
 }  // namespace
 
-int64_t FuzzResidentBytesOf(int pid) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/statm";
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  char buf[256];
-  const ssize_t n = ::read(fd, buf, sizeof buf - 1);
-  ::close(fd);
-  if (n <= 0) return -1;
-  buf[n] = '\0';
-  return Platform_Process::ResidentBytesFromStatm(buf, ::sysconf(_SC_PAGESIZE));
-}
-
 FuzzTargetRun FuzzSuperviseTarget(const FuzzTargetEntry& target, uint64_t runSeed, int64_t iterations,
                                   int64_t deadlineMs, const FuzzSupervision& supervision) {
   FuzzTargetRun run;
@@ -111,7 +98,7 @@ FuzzTargetRun FuzzSuperviseTarget(const FuzzTargetEntry& target, uint64_t runSee
     } else if (now - lastChange >= supervision.watchdogMs) {
       killedFor = "watchdog_hang";
     }
-    const int64_t resident = FuzzResidentBytesOf(pid);
+    const int64_t resident = Platform_Process::GetProcessMemoryUsageOf(pid);
     if (killedFor.empty() && resident > supervision.memoryLimitBytes) killedFor = "memory_limit";
     if (!killedFor.empty()) {
       ::kill(pid, SIGKILL);
@@ -123,7 +110,7 @@ FuzzTargetRun FuzzSuperviseTarget(const FuzzTargetEntry& target, uint64_t runSee
     ::usleep(useconds_t(supervision.pollMs * 1000));
   }
 
-  FuzzApplyFigures(page->figures, run.result);
+  static_cast<FuzzTargetFigures&>(run.result) = page->figures;
   run.result.name = target.name;
   const bool finished = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
                         page->done.load(std::memory_order_acquire) == 1;

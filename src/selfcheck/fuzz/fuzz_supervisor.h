@@ -40,6 +40,3 @@ struct FuzzTargetRun {
 
 FuzzTargetRun FuzzSuperviseTarget(const FuzzTargetEntry& target, uint64_t runSeed, int64_t iterations,
                                   int64_t deadlineMs, const FuzzSupervision& supervision);
-
-// The resident set of a process in bytes, from /proc/<pid>/statm; -1 when unreadable.
-int64_t FuzzResidentBytesOf(int pid);

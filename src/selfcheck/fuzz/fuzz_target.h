@@ -46,9 +46,9 @@ struct FuzzTargetEntry {
   FuzzTargetHooks hooks;             // empty until registered
 };
 
-// One target's figures, filled by the loop (fuzz_loop.h) and read by the engine.
-struct FuzzTargetResult {
-  std::string name;
+// One target's figures, filled by the loop (fuzz_loop.h) and read by the engine. Plain numbers
+// only, so that the supervised child can hand them over on its shared page as they are.
+struct FuzzTargetFigures {
   int64_t iterations = 0;
   int64_t crashes = 0;       // 1 when the target's run ended in a crash, violation or watchdog kill
   int64_t hangs = 0;         // inputs slower than the threshold
@@ -59,6 +59,10 @@ struct FuzzTargetResult {
   int64_t memoryGrowth = 0;  // end - start, at least 0
   int64_t corpusSeeds = 0;   // seed files read
   int64_t corpusSize = 0;    // entries at the end (seeds and inputs that reached new code)
+};
+
+struct FuzzTargetResult : FuzzTargetFigures {
+  std::string name;
   std::string status = "PASS";
 };
 

@@ -1,6 +1,9 @@
 // The fuzz-parsers engine and report; see parser_fuzz.h.
 #include "selfcheck/fuzz/parser_fuzz.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <vector>
 
 #include "cli/cli_console.h"
@@ -86,6 +89,30 @@ bool RunOneTarget(const FuzzTargetEntry& target, int64_t seed, int64_t iteration
   }
   return false;
 }
+
+// A replayed input that never returns ends the process as the supervised run would have stopped
+// it, instead of holding the command line forever.
+extern "C" void OnReplayTimeout(int) {
+  static const char kText[] = "The replayed input ran for the watchdog span without returning.\n";
+  ssize_t ignored = ::write(STDOUT_FILENO, kText, sizeof kText - 1);
+  (void)ignored;
+  _exit(1);
+}
+
+struct ReplayWatchdog {
+  struct sigaction previous {};
+  explicit ReplayWatchdog(int64_t ms) {
+    struct sigaction sa {};
+    sa.sa_handler = OnReplayTimeout;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGALRM, &sa, &previous);
+    alarm(unsigned((ms + 999) / 1000));
+  }
+  ~ReplayWatchdog() {
+    alarm(0);
+    sigaction(SIGALRM, &previous, nullptr);
+  }
+};
 
 std::string UnknownTargetReport(const std::string& target) {
   CliPrintLine("The fuzz target \"" + target + "\" is not known. Valid targets: " + FuzzValidTargetNames() + ".");
@@ -176,7 +203,11 @@ int64_t RunFuzzReplay(const std::string& target, const std::string& path, std::s
   report += Line("replay_target", entry->name) + Line("replay_input_bytes", std::to_string(input.size()));
   CliPrintLine("[Fuzz: " + entry->label + " Parser] Replaying " + path + " (" + std::to_string(input.size()) + " bytes)");
   if (entry->hooks.setUp) entry->hooks.setUp();
-  const std::string verdict = entry->hooks.run(input);
+  std::string verdict;
+  {
+    const ReplayWatchdog watchdog(FuzzSupervision{}.watchdogMs);
+    verdict = entry->hooks.run(input);
+  }
   if (!verdict.empty()) return finish(false, "violation", verdict);
   CliPrintLine("  The input ran through the " + entry->name + " target and every check held.");
   return finish(true, {}, {});

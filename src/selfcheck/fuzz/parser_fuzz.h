@@ -31,7 +31,8 @@ int64_t RunParserFuzzSupervised(int64_t seed, int64_t iterations, const std::str
 
 // Runs one saved input in this process through the target's set-up and run (the oracle), for
 // "--fuzz-replay FILE". The target is the one the text names; with "all" or "" it is read off the
-// file name ("<target>-....bin"). 1 when the oracle holds.
+// file name ("<target>-....bin"). 1 when the oracle holds. An input that runs for the watchdog
+// span ends the process with exit code 1 and a line saying so.
 int64_t RunFuzzReplay(const std::string& target, const std::string& path, std::string* details);
 
 // The mode table's run for "fuzz-parsers" (and its smoke form).

@@ -4,6 +4,7 @@
 #include "core/text/regex.h"
 #include "core/text/regex_handles.h"
 #include "core/text/text_utf.h"
+#include "selfcheck/fuzz/fuzz_crash_files.h"
 #include "selfcheck/fuzz/fuzz_random.h"
 #include "selfcheck/fuzz/fuzz_target.h"
 #include "view/grammar_files.h"
@@ -25,14 +26,9 @@ std::u16string RecipePattern() {
   }
 }
 
-std::string Hex(std::string_view bytes) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (size_t k = 0; k < bytes.size() && k < 64; ++k) {
-    out.push_back(kHex[static_cast<unsigned char>(bytes[k]) >> 4]);
-    out.push_back(kHex[static_cast<unsigned char>(bytes[k]) & 15]);
-  }
-  return bytes.size() > 64 ? out + "..." : out;
+// The pattern's first bytes, for a message.
+std::string PatternHead(std::string_view bytes) {
+  return bytes.size() > 64 ? FuzzHex(bytes.substr(0, 64)) + "..." : FuzzHex(bytes);
 }
 
 }  // namespace
@@ -60,7 +56,7 @@ std::string RunSyntaxInput(std::string_view input) {
 
   const int64_t handle = RegexCompile(pattern, Regex_NoCase, 1);
   if (handle == 0 && RegexLastError().empty())
-    return "RegexCompile answered no handle and left no error text for the pattern " + Hex(patternBytes) + ".";
+    return "RegexCompile answered no handle and left no error text for the pattern " + PatternHead(patternBytes) + ".";
   if (handle != 0) {
     if (RegexBeginMatch(handle, subject, 0) == 1 && RegexNextMatch(handle) == 1) {
       const int64_t position = RegexMatchPosition(handle);

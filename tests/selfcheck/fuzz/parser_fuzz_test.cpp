@@ -227,6 +227,10 @@ TEST_F(ParserFuzz, AnInputThatNeverReturnsIsStoppedAfterTheWatchdogSpanAndSaved)
   EXPECT_NE(report.find(" sleeper_error=watchdog_hang\r\n"), std::string::npos) << report;
   EXPECT_EQ(QuorvexTest::ReadBytes(Value(report, "crash_file")), "SLOW");
   EXPECT_EQ(Value(report, "total_crashes"), "1");
+
+  // Its replay is stopped after the same span and fails.
+  const int status = ReplayInChild("sleeper", Value(report, "crash_file"));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }
 
 TEST_F(ParserFuzz, ATargetThatEatsMemoryIsStopped) {
