@@ -4,6 +4,7 @@
 #include "core/text/regex.h"
 #include "core/text/text_utf.h"
 #include "fuzz_fixture.h"
+#include "platform/os/coverage/coverage_map.h"
 #include "cli/cli_console.h"
 #include "selfcheck/fuzz/fuzz_random.h"
 #include "selfcheck/fuzz/parser_fuzz.h"
@@ -78,6 +79,16 @@ TEST_F(SyntaxTarget, EverySeedPassesTheOracles) {
   for (const std::string& name : names) {
     std::string report;
     EXPECT_EQ(RunFuzzReplay("syntax", folder + "/" + name, &report), 1) << name << "\n" << report;
+  }
+}
+
+// In the instrumented build the parsers' code marks the map as it runs; elsewhere it stays empty.
+TEST_F(SyntaxTarget, TheCoverageMapFillsOnlyInTheInstrumentedBuild) {
+  EXPECT_EQ(RunSyntaxInput(SyntaxInputBytes(u"(?<=x)(?:ab|cd){2,}+\\p{Lu}", u"xabcdE")), "");
+  if (Platform_Coverage::Enabled()) {
+    EXPECT_GT(Platform_Coverage::EdgeCount(), 0);  // (earlier tests may have reached this code first)
+  } else {
+    EXPECT_EQ(Platform_Coverage::EdgeCount(), 0);
   }
 }
 
