@@ -2,7 +2,7 @@
 """Writes the seed inputs of the syntax fuzz target into data/fuzz/syntax/.
 
 A seed is a pattern (UTF-8), one NUL byte and a subject (UTF-8). The seeds are the recipe's seven
-pattern kinds, every pattern of the regex corpus self-check (src/selfcheck/regex_corpus.cpp) with
+pattern kinds, every pattern of the regex corpus self-check (src/selfcheck/text/regex_corpus.cpp) with
 its subject, and every rule pattern of data/grammars/*.json. Run it again after either source
 changes; it replaces the folder's contents.
 
@@ -93,7 +93,7 @@ def main():
         os.remove(old)
     for k, (name, pattern) in enumerate(KINDS):
         write(folder, "kind-%d-%s" % (k, name), pattern, PREFIX + "x\u00e9\u0436")
-    with open(os.path.join(root, "src", "selfcheck", "regex_corpus.cpp"), encoding="utf-8") as f:
+    with open(os.path.join(root, "src", "selfcheck", "text", "regex_corpus.cpp"), encoding="utf-8") as f:
         cases = corpus_seeds(f.read())
     for k, (pattern, subject) in enumerate(cases, 1):
         write(folder, "corpus-%03d" % k, pattern, subject)

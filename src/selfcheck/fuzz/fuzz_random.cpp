@@ -1,7 +1,7 @@
 // The fuzzer's random draws; see fuzz_random.h.
 #include "selfcheck/fuzz/fuzz_random.h"
 
-#include "selfcheck/check_random.h"
+#include "selfcheck/common/check_random.h"
 
 uint32_t Fnv1a32(std::string_view bytes) {
   uint32_t h = 2166136261u;

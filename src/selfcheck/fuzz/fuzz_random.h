@@ -3,8 +3,8 @@
 //
 // Each target draws from a stream of its own, seeded with the run's seed XOR FNV-1a(target
 // name), so a target gets the same inputs whether it runs alone or inside "all". The stream is
-// the self-checks' seeded generator (selfcheck/check_random.h), which gives the same sequence on
-// every machine and build.
+// the self-checks' seeded generator (selfcheck/common/check_random.h), which gives the same
+// sequence on every machine and build.
 #pragma once
 
 #include <cstdint>

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "selfcheck/fuzz/fuzz_supervisor.h"
-#include "selfcheck/mode_table.h"
+#include "selfcheck/frame/mode_table.h"
 
 // Seed 0 becomes 4242, a negative seed is negated. With no duration, iterations below 1 run 10000
 // inputs per target. durationSeconds above 0 sets one deadline shared by all targets. 1 when

@@ -7,8 +7,8 @@
 #include "selfcheck/fuzz/fuzz_crash_files.h"
 #include "selfcheck/fuzz/fuzz_random.h"
 #include "selfcheck/fuzz/fuzz_target.h"
-#include "view/grammar_files.h"
-#include "view/highlight_languages.h"
+#include "view/highlight/grammar_files.h"
+#include "view/highlight/highlight_languages.h"
 
 namespace {
 

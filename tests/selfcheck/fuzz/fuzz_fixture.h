@@ -12,7 +12,7 @@
 #include "selfcheck/fuzz/fuzz_corpus.h"
 #include "selfcheck/fuzz/fuzz_target.h"
 #include "tests/support/test_env.h"
-#include "view/grammar_files.h"
+#include "view/highlight/grammar_files.h"
 
 class FuzzTest : public ::testing::Test {
  protected:

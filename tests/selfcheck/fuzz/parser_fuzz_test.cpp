@@ -15,7 +15,7 @@
 #include "platform/os/process_memory.h"
 #include "selfcheck/fuzz/fuzz_random.h"
 #include "selfcheck/fuzz/parser_fuzz.h"
-#include "selfcheck/startup_modes.h"
+#include "selfcheck/frame/startup_modes.h"
 #include "tests/support/file_bytes.h"
 
 namespace {

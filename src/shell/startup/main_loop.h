@@ -1,0 +1,83 @@
+// The main event loop: the program's only dispatch point on the GUI thread once the window is
+// up. Each pass waits at most 8 ms for one window event, routes it by kind (timers, worker
+// events, menu and shortcut events, control events, the main window's clicks, activation, size
+// and close requests, the preferences and DB Builder windows), then does the little work that
+// must follow every event. It returns once G_QuitRequested is set.
+//
+// While a background operation runs the loop narrows what it accepts: menu commands other than
+// Esc (77), the palette (30) and Exit (22) are ignored; Exit and the main window's close request
+// (also a SIGTERM, SIGINT or SIGHUP, shutdown_signals.h) cancel the operation instead of
+// quitting; the editor's Tab events are ignored.
+//
+// What the loop hands to modules that may not be in the build goes through MainLoopSlots; an
+// empty slot skips its step. GUI thread only.
+#pragma once
+
+#include <functional>
+
+#include "platform/ui/ui_events.h"
+
+struct EditorSession;
+
+inline int G_QuitRequested = 0;
+
+inline constexpr int Event_EditorTabShortcut = 0x1006E;
+inline constexpr int Event_EditorShiftTabShortcut = 0x1006F;
+inline constexpr int Event_AiSqlDone = 0x10078;
+inline constexpr int Event_AiSqlFailed = 0x10079;
+inline constexpr int Event_AiSqlCanceled = 0x1007A;
+inline constexpr int Event_ActivateDbbWindow = 0x1005A;
+inline constexpr int kTimerCaret = 1;          // every 500 ms
+inline constexpr int kTimerFrame = 2;          // every 16 ms
+inline constexpr int kTimerDbbActivate = 5050; // one shot on a DB Builder window
+
+struct MainLoopSlots {
+  // Timer 1.
+  std::function<void()> blinkCaret;
+  std::function<void()> showSelectionTimeDelta;
+  // Timer 2 and after each event: the scroll-bar thumb drags of the current session.
+  std::function<void(EditorSession*)> vScrollDragStep;
+  std::function<void(EditorSession*)> hScrollDragStep;
+  // Posted events of the assistant.
+  std::function<void(intptr_t data)> onAiSqlGenerated;
+  std::function<void(intptr_t data)> onAiSqlFailed;
+  std::function<void(intptr_t data)> freePostedEventData;
+  // Tab and Shift+Tab: the editor's Tab key (canvas capture) and the window's accelerator.
+  std::function<int(int shift)> handleTabKey;
+  std::function<int(int shift)> handleTabShortcut;
+  std::function<void(int keyCode, int shift)> recordMacroKeyStep;
+  // Control events of the main window and its editor canvas.
+  std::function<void(const Ui::UiEvent& event)> handleGadgetEvent;
+  // The palette and the preferences window.
+  std::function<void(int giveFocusBack)> hideCommandPalette;
+  std::function<int()> isPreferencesWindowOpen;
+  std::function<void(int commit)> closePreferencesWindow;
+  // DB Builder windows: whether a window holds a DB Builder session, and its events.
+  std::function<int(int window)> isDbbWindow;
+  std::function<void(int window, int menuId)> handleDbbMenuEvent;
+  std::function<void(int window)> refreshDbbWindowOnActivate;
+  std::function<void(int window)> resizeDbbWindow;
+  std::function<void(int window, const Ui::UiEvent& event)> handleDbbWindowDrop;
+  std::function<void(int window)> closeDbbWindow;
+  std::function<void()> activateCurrentDbbWindow;
+  // A found-set count a DB Builder window asked for has finished (event 0x10064 to its window).
+  std::function<void(int window)> handleDbbCountEvent;
+  // Before the editor ends: every DB Builder window closed with its save prompt and the DB
+  // Builder database closed; 0 when the user kept a window open, which stops the exit.
+  std::function<int()> closeAllDbbWindows;
+  // After each event.
+  std::function<void(EditorSession*)> tryApplyPendingSessionResults;
+  std::function<void(EditorSession*)> updateToolbarToggleStates;
+};
+inline MainLoopSlots G_MainLoopSlots;
+
+// One pass: waits up to timeoutMs for an event and routes it. Answers the event's kind (0 none).
+int MainLoopPass(int timeoutMs);
+// Routes one event and does the work after it, the way a pass does, without waiting (a window
+// with a loop of its own hands on the events that are not its own).
+void RouteMainLoopEvent(const Ui::UiEvent& event);
+void MainEventLoop();
+// The main window's close request (its close box, or a shutdown signal).
+void HandleMainWindowCloseRequest();
+// The DB Builder windows' part of the editor's exit: 1 when the exit may go on.
+int CloseDbbWindowsBeforeExit();

@@ -1,0 +1,20 @@
+// Small session operations other parts of the editor and their workers call: clearing the
+// bookmarks, the display name of a session's encoding, ending a time-sliced open, and two
+// character tests of the SQL tokenizer. GUI thread only. (The log indexes' memory budget is the
+// core's: core/document/index_memory_budget.h.)
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct EditorSession;
+
+// 0 without a session; else empties the bookmarks, redraws and answers 1.
+int ClearAllBookmarks(EditorSession* session);
+std::u16string GetSessionEncodingName(EditorSession* session);
+// Ends a time-sliced open: its state is reset; when the open was the running operation the
+// session's undo history and modified flag are cleared, the operation ends and, with the reset
+// flag, the session becomes an empty new document. Answers 0.
+int CancelAsyncOpen(EditorSession* session, int resetSession);
+int IsAsciiDigitCode(int64_t code);
+int IsSqlIdentCharCode(int64_t code);
