@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/text/text_utf.h"
+#include "selfcheck/fuzz/fuzz_random.h"
+#include "selfcheck/fuzz/fuzz_target.h"
 #include "tabular/csv_fields.h"
 #include "tabular/csv_fields_bytes.h"
 
@@ -54,31 +56,39 @@ std::u16string Field(char16_t delimiter) {
 
 }  // namespace
 
-void FuzzCsvParser(FuzzTargetResult& result, int64_t iterations, int64_t deadlineMs) {
-  std::u16string line;
-  std::u16string delimiter(1, u',');
+std::string GenerateCsvFuzzInput() {
+  const char16_t delimiter = kDelimiters[FuzzR(7)];
+  std::u16string input(1, delimiter);
+  const int64_t count = FuzzR(20) + 1;
+  for (int64_t i = 0; i < count; ++i) {
+    if (i) input += delimiter;
+    input += Field(delimiter);
+  }
+  return Utf16ToUtf8(input);
+}
+
+std::string RunCsvFuzzInput(std::string_view input) {
+  const std::u16string text = Utf8ToUtf16(input);
+  if (text.empty()) return {};
+  const std::u16string delimiter(1, text[0]);
+  const std::u16string line = text.substr(1);
   std::vector<std::u16string> fields;
-  const auto generate = [&] {
-    delimiter.assign(1, kDelimiters[FuzzR(7)]);
-    const int64_t count = FuzzR(20) + 1;
-    line.clear();
-    for (int64_t i = 0; i < count; ++i) {
-      if (i) line += delimiter;
-      line += Field(delimiter[0]);
-    }
-  };
-  const auto operate = [&] {
-    fields.clear();
-    CsvSplitLine(line, delimiter, fields);
-    if (!fields.empty()) {
-      const std::u16string& f = fields.front();
-      const bool quoted = !f.empty() && f[0] == u'"';
-      (void)CsvFieldText(line, 1, int64_t(f.size()), quoted ? 1 : 0, 0);
-      const std::string bytes = Utf16ToUtf8(f);
-      double scratch = 0;
-      (void)CsvParseNumberBytes(bytes.data(), int64_t(bytes.size()), 0, &scratch);
-    }
-    fields.clear();
-  };
-  RunFuzzTargetLoop(result, "csv", "CSV", iterations, deadlineMs, kCsvFuzzHangMs, generate, operate);
+  CsvSplitLine(line, delimiter, fields);
+  if (!fields.empty()) {
+    const std::u16string& f = fields.front();
+    const bool quoted = !f.empty() && f[0] == u'"';
+    (void)CsvFieldText(line, 1, int64_t(f.size()), quoted ? 1 : 0, 0);
+    const std::string bytes = Utf16ToUtf8(f);
+    double scratch = 0;
+    (void)CsvParseNumberBytes(bytes.data(), int64_t(bytes.size()), 0, &scratch);
+  }
+  return {};
+}
+
+void RegisterCsvFuzzTarget() {
+  FuzzTargetHooks hooks;
+  hooks.generate = GenerateCsvFuzzInput;
+  hooks.run = RunCsvFuzzInput;
+  hooks.dictionary = {",", ";", "|", "\\", "t", "^", ":", "#", "\"", "\"\"", "\n", "\r\n", "DATA_", "-1.5e3"};
+  FuzzRegisterTarget("csv", std::move(hooks));
 }

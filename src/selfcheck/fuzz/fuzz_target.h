@@ -1,36 +1,85 @@
-// What every parser fuzz target shares: the result record, the seeded generator with its
-// inclusive draw R(n), the two random-text helpers and the timed loop. Inputs follow from the
-// seed alone; only the operations are timed, never the generation. One generator per thread.
+// The parser fuzzer's targets: one row per parser, in the order a run takes them.
+//
+// The rows are fixed (name, aliases, labels, hang threshold, seed folder); what a target's owner
+// fills is the row's hooks, once at start-up, from FuzzRegisterBuiltTargets() (fuzz_registry.cpp):
+//
+//     FuzzTargetHooks hooks;
+//     hooks.setUp = [] { ... };                       // optional: once per run, before the loop
+//     hooks.generate = [] { return ...; };            // one input by the target's recipe
+//     hooks.run = [](std::string_view input) { ... }; // the parser calls; "" when the oracle holds
+//     hooks.dictionary = {"token", ...};              // optional: tokens the mutator inserts
+//     FuzzRegisterTarget("csv", std::move(hooks));
+//
+// Inputs are bytes, at most kFuzzMaxInputBytes; each target decides how its bytes read (the
+// syntax target: pattern, NUL, subject). `generate` draws only through FuzzR and the helpers of
+// fuzz_random.h, so a seed gives the same inputs again. `run` must give the same verdict for the
+// same bytes on every call (crash files are replayed through it alone, in a fresh process after
+// `setUp`); it answers a sentence naming the broken promise when an oracle does not hold. A row
+// whose hooks are empty is "not built": selecting it fails the run with "<t>_error=not_built".
+// A target that needs a set-up's state in `run` keeps it in its own file-local variables.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
-struct FuzzTargetResult {
-  std::string name;
+inline constexpr int64_t kFuzzMaxInputBytes = 4096;
+
+struct FuzzTargetHooks {
+  std::function<void()> setUp;
+  std::function<std::string()> generate;
+  std::function<std::string(std::string_view input)> run;
+  std::vector<std::string> dictionary;
+
+  bool Built() const { return generate && run; }
+};
+
+struct FuzzTargetEntry {
+  std::string name;                  // primary name: report prefix, stream seed, crash file prefix
+  std::vector<std::string> aliases;  // further names "--target" accepts ("time", "grammar")
+  std::string label;                 // "[Fuzz: <label> Parser] Starting...", "  <label> Fuzz: "
+  std::string progressTag;           // "  [Fuzz <tag>] iter=..."
+  int64_t hangThresholdMs = 100;     // an input slower than this (strictly) counts as a hang
+  std::string seedFolder;            // under data/fuzz/
+  FuzzTargetHooks hooks;             // empty until registered
+};
+
+// One target's figures, filled by the loop (fuzz_loop.h) and read by the engine. Plain numbers
+// only, so that the supervised child can hand them over on its shared page as they are.
+struct FuzzTargetFigures {
   int64_t iterations = 0;
-  int64_t crashes = 0;  // no target counts crashes
-  int64_t hangs = 0;    // inputs above the target's threshold
-  int64_t durationMs = 0;
-  int64_t startMemory = 0, peakMemory = 0, endMemory = 0, memoryGrowth = 0;
-  int64_t slowestMs = 0;  // the slowest single input
+  int64_t crashes = 0;       // 1 when the target's run ended in a crash, violation or watchdog kill
+  int64_t hangs = 0;         // inputs slower than the threshold
+  int64_t duration = 0;      // ms, the loop's wall-clock time (set-up included)
+  int64_t startMemory = 0;   // bytes of working set before the loop (-1 unreadable)
+  int64_t peakMemory = 0;
+  int64_t endMemory = 0;
+  int64_t memoryGrowth = 0;  // end - start, at least 0
+  int64_t corpusSeeds = 0;   // seed files read
+  int64_t corpusSize = 0;    // entries at the end (seeds and inputs that reached new code)
+};
+
+struct FuzzTargetResult : FuzzTargetFigures {
+  std::string name;
   std::string status = "PASS";
 };
 
-void SeedFuzzRandom(uint64_t seed);
-// A draw from 0 to n inclusive.
-int64_t FuzzR(int64_t n);
-// 1 to n letters and digits, each of the 62 equally likely.
-std::u16string RandomAlnumText(int64_t maxLength);
-// 1 to n characters: printable ASCII, U+00C0..U+00FF or Cyrillic U+0410..U+044F.
-std::u16string RandomMixedText(int64_t maxLength);
+// The rows: csv, json, timestamp, sql, syntax, in this order. Tests may append a row of their
+// own and must remove it again.
+std::vector<FuzzTargetEntry>& FuzzTargetTable();
 
-// The loop: until `iterations` inputs (when above 0) or the deadline (monotonic ms, when above
-// 0), make an input and time `operate` on it; an input over `hangMs` counts as a hang. Every
-// 1000th input samples the memory and prints "  [Fuzz <tag>] iter=<i> (RSS: <MB> MB)".
-void RunFuzzTargetLoop(FuzzTargetResult& result, const std::string& name, const std::string& tag,
-                       int64_t iterations, int64_t deadlineMs, int64_t hangMs, const std::function<void()>& generate,
-                       const std::function<void()>& operate);
-// The monotonic clock the deadline is given in.
-int64_t FuzzNowMs();
+// Fills the hooks of the row with that primary name; false for an unknown name. Empty hooks
+// make the row unbuilt again.
+bool FuzzRegisterTarget(std::string_view name, FuzzTargetHooks hooks);
+// Registers every target of this build. Called once by start-up.
+void FuzzRegisterBuiltTargets();
+
+// The row a "--target" text names by its name or an alias (exact, case-sensitive), or null.
+const FuzzTargetEntry* FuzzFindTarget(std::string_view text);
+// The rows a "--target" text selects: all of them for "all" or "", else the one it names (none
+// for a list or an unknown text).
+std::vector<const FuzzTargetEntry*> FuzzSelectTargets(std::string_view text);
+// "all,csv,json,time,timestamp,..." : every text "--target" accepts.
+std::string FuzzValidTargetNames();
