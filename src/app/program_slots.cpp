@@ -13,6 +13,7 @@
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/dbb_database_file.h"
 #include "dbbuilder/data/dbb_mode_state.h"
+#include "logtools/index/log_index_jobs.h"
 #include "logtools/log_template_index.h"
 #include "selfcheck/mode_table.h"
 #include "shell/engine_slots.h"
@@ -35,6 +36,7 @@ void FillProgramSlots() {
   RegisterLargeFileSession();
   RegisterCompressedFileOpener();
   RegisterLogTemplateIndex();
+  RegisterLogIndexJobs();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
   Shell_WireWorkerEventQueue();
