@@ -28,6 +28,7 @@
 #include "shell/ui_hooks.h"
 #include "shell/window_title.h"
 #include "core/document/large_file_session.h"
+#include "core/document/editor_session.h"
 #include "core/work/slot_call.h"
 #include "core/document/progress_records.h"
 #include "view/background_paste.h"

@@ -374,6 +374,10 @@ void RunLogTemplateIndexJob(DeferredJob& job) {
   }
   auto* st = static_cast<LogTemplateIndexState*>(job.state);
   if (!st) {
+    if (job.contentSerial != SessionContentGeneration(s)) {  // queued for a document replaced since
+      job.done = 1;
+      return;
+    }
     if (s->logLevels.reindexDueUs > G_DeferredJobClockUs()) return;  // edits are still coming
     st = StartJob(s);
     if (!st) {

@@ -291,6 +291,10 @@ void Step(DeferredJob& job) {
   }
   auto* st = static_cast<LogScanState*>(job.state);
   if (!st) {
+    if (job.contentSerial != SessionContentGeneration(s)) {  // queued for a document replaced since
+      job.done = 1;
+      return;
+    }
     if (Waiting(s)) return;  // edits are still coming
     st = Start(job);
     if (!st) {

@@ -403,7 +403,7 @@ LogIndexWorkers::~LogIndexWorkers() {
 
 std::unique_ptr<LogIndexWorkers> StartLogIndexWorkers(EditorSession* s, LogIndexWorkers::Job job, int64_t generation,
                                                       CivilDate today) {
-  if (!s) return nullptr;
+  if (!s || !G_LogIndexWorkerRoad) return nullptr;
   std::string path;
   int64_t textStart = 0, size = 0, expected = 0;
   bool lfOnly = false;

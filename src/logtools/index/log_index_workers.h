@@ -53,6 +53,9 @@ struct LogIndexWorkers {
   ~LogIndexWorkers();
 };
 
+// Off: every job takes the sliced road (tests compare the roads).
+inline bool G_LogIndexWorkerRoad = true;
+
 // A run for the session's document when its lines are immutable bytes; null otherwise (the job
 // then takes the sliced road). GUI thread.
 std::unique_ptr<LogIndexWorkers> StartLogIndexWorkers(EditorSession* session, LogIndexWorkers::Job job,
