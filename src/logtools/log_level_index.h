@@ -24,10 +24,19 @@
 
 struct EditorSession;
 
+// The lines of one level, ascending, exactly Count long; shared by the records that hold it.
 struct LevelLineList {
   int64_t Count = 0;
-  std::vector<int64_t> Lines;  // ascending, exactly Count long
+  std::shared_ptr<const std::vector<int64_t>> Lines;
+  const std::vector<int64_t>& lines() const {
+    static const std::vector<int64_t> kNone;
+    return Lines ? *Lines : kNone;
+  }
 };
+inline LevelLineList MakeLevelLineList(std::vector<int64_t> lines) {
+  const int64_t count = int64_t(lines.size());
+  return LevelLineList{count, std::make_shared<const std::vector<int64_t>>(std::move(lines))};
+}
 
 // A block of a published index, shared by the records that hold it, with the index memory it
 // keeps reserved (0 when it was never counted).

@@ -188,9 +188,27 @@ void EndSampling(LogScanState& st) {
   st.SpanMinutes = st.BucketCount > 0 ? (last - first) / 60000 : 0;
 }
 
+// When the published record of the same document holds the same levels, the new one shares
+// its map and lists instead of keeping a second copy. Answers the published record.
+std::shared_ptr<LogLevelIndex> ShareEqualLevels(EditorSession* s, LogLevelIndex& index) {
+  std::shared_ptr<LogLevelIndex> published;
+  {
+    std::unique_lock<std::mutex> lock;
+    if (s->logLevels.indexMutex) lock = std::unique_lock<std::mutex>(*s->logLevels.indexMutex);
+    published = s->logLevels.levelIndex;
+  }
+  if (!published || published->Generation != index.Generation || !published->LevelMap || !index.LevelMap ||
+      *published->LevelMap != *index.LevelMap)
+    return published;
+  index.LevelMap = published->LevelMap;
+  for (int k = 0; k < 6; ++k) index.LevelLines[k] = published->LevelLines[k];
+  return published;
+}
+
 void PublishTimes(DeferredJob& job, LogScanState& st, std::shared_ptr<LogLevelIndex> index) {
-  // What the record holds of the job's own blocks, before a merge shares older ones with it.
-  const int64_t own = index ? IndexReservedBytes(*index) : 0;
+  // What the record holds of the job's own blocks (not those it shares with the published one).
+  const auto published = index ? ShareEqualLevels(st.Session, *index) : nullptr;
+  const int64_t own = index ? IndexReservedBytesNotIn(*index, published.get()) : 0;
   const bool merged = index && MergeLevelIndex(st.Session, index);
   Finish(job, st, merged ? std::min(own, st.ReservedBytes) : 0);
 }

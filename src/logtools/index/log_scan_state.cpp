@@ -109,15 +109,14 @@ std::shared_ptr<LogLevelIndex> BuildLevelIndexRecord(int64_t generation, std::ve
   try {
     auto index = std::make_shared<LogLevelIndex>();
     index->Generation = generation;
-    for (int k = 0; k < 6; ++k) {
-      index->LevelLines[k].Count = levelCounts[k];
-      index->LevelLines[k].Lines.reserve(size_t(levelCounts[k]));
-    }
+    std::vector<int64_t> lists[6];
+    for (int k = 0; k < 6; ++k) lists[k].reserve(size_t(levelCounts[k]));
     const int64_t lines = int64_t(levelMap.size());
     for (int64_t line = 0; line < lines; ++line) {
       const int64_t bit = LevelBitIndex(levelMap[size_t(line)]);
-      if (bit >= 0) index->LevelLines[bit].Lines.push_back(line);
+      if (bit >= 0) lists[bit].push_back(line);
     }
+    for (int k = 0; k < 6; ++k) index->LevelLines[k] = MakeLevelLineList(std::move(lists[k]));
     index->LevelMap = MakeIndexBlock(std::move(levelMap), reservedForMap);
     return index;
   } catch (const std::bad_alloc&) {

@@ -102,7 +102,7 @@ TEST_F(LogIndexJobs, OneEmptyLineGivesOneLevelByteAndEmptyLists) {
   EXPECT_EQ(*index->LevelMap, (std::vector<uint8_t>{0}));
   for (const LevelLineList& list : index->LevelLines) {
     EXPECT_EQ(list.Count, 0);
-    EXPECT_TRUE(list.Lines.empty());
+    EXPECT_TRUE(list.lines().empty());
   }
   EXPECT_TRUE(HasLevelIndex(session_));
   EXPECT_EQ(session_->logLevels.logIndexJobFlags, 0);
@@ -125,8 +125,8 @@ TEST_F(LogIndexJobs, LevelsAndTheirLists) {
   const auto index = Index(session_);
   ASSERT_NE(index, nullptr);
   EXPECT_EQ(*index->LevelMap, (std::vector<uint8_t>{16, 16, 32, 4, 0, 8, 1, 0, 0}));
-  EXPECT_EQ(index->LevelLines[4].Lines, (std::vector<int64_t>{0, 1}));
-  EXPECT_EQ(index->LevelLines[5].Lines, (std::vector<int64_t>{2}));
+  EXPECT_EQ(index->LevelLines[4].lines(), (std::vector<int64_t>{0, 1}));
+  EXPECT_EQ(index->LevelLines[5].lines(), (std::vector<int64_t>{2}));
   EXPECT_EQ(index->LevelLines[0].Count, 1);
   EXPECT_EQ(index->Generation, SessionContentGeneration(session_));
 }
@@ -138,7 +138,7 @@ TEST_F(LogIndexJobs, MergeRefusesOlderAndSharesWithTheSameGeneration) {
   auto six = std::make_shared<LogLevelIndex>();
   six->Generation = base + 6;
   six->LevelMap = MakeIndexBlock(std::vector<uint8_t>{16, 4});
-  six->LevelLines[4] = {1, {0}};
+  six->LevelLines[4] = MakeLevelLineList({0});
   six->RecordBlock = std::make_shared<LogRecordBlock>();
   ASSERT_EQ(MergeLevelIndex(session_, six), 1);
   auto five = std::make_shared<LogLevelIndex>();
@@ -149,12 +149,12 @@ TEST_F(LogIndexJobs, MergeRefusesOlderAndSharesWithTheSameGeneration) {
   std::shared_ptr<LogLevelIndex> reader = Index(session_);
   auto same = std::make_shared<LogLevelIndex>();
   same->Generation = base + 6;
-  same->LevelLines[2] = {1, {1}};
+  same->LevelLines[2] = MakeLevelLineList({1});
   ASSERT_EQ(MergeLevelIndex(session_, same), 1);
   EXPECT_EQ(same->RecordBlock, six->RecordBlock);
   EXPECT_EQ(same->LevelMap.data, six->LevelMap.data);
-  EXPECT_EQ(same->LevelLines[4].Lines, (std::vector<int64_t>{0}));
-  EXPECT_EQ(same->LevelLines[2].Lines, (std::vector<int64_t>{1}));
+  EXPECT_EQ(same->LevelLines[4].lines(), (std::vector<int64_t>{0}));
+  EXPECT_EQ(same->LevelLines[2].lines(), (std::vector<int64_t>{1}));
   // The reader's record lost nothing.
   ASSERT_TRUE(reader->LevelMap);
   EXPECT_EQ(*reader->LevelMap, (std::vector<uint8_t>{16, 4}));
@@ -241,8 +241,8 @@ TEST_F(LogIndexJobs, WithoutTimestampsTheTimeJobStillPublishesLevels) {
   EXPECT_EQ(index->BucketCount, 0);
   EXPECT_EQ(index->GapCount, 0);
   EXPECT_EQ(*index->LevelMap, (std::vector<uint8_t>{16, 4, 0, 0}));
-  EXPECT_EQ(index->LevelLines[4].Lines, (std::vector<int64_t>{0}));
-  EXPECT_EQ(index->LevelLines[2].Lines, (std::vector<int64_t>{1}));
+  EXPECT_EQ(index->LevelLines[4].lines(), (std::vector<int64_t>{0}));
+  EXPECT_EQ(index->LevelLines[2].lines(), (std::vector<int64_t>{1}));
 }
 
 // Reload after reload, the session's index memory holds only what the published record does.
@@ -326,7 +326,7 @@ Record RecordOf(const LogLevelIndex& index) {
   if (index.LevelMap) r.levels = *index.LevelMap;
   if (index.GapFlags) r.gapFlags = *index.GapFlags;
   if (index.GapLines) r.gaps = *index.GapLines;
-  for (int k = 0; k < 6; ++k) r.lists[k] = index.LevelLines[k].Lines;
+  for (int k = 0; k < 6; ++k) r.lists[k] = index.LevelLines[k].lines();
   r.histogram.assign(std::begin(index.ErrorHistogram), std::end(index.ErrorHistogram));
   r.first = index.FirstTimestamp;
   r.last = index.LastTimestamp;
