@@ -424,6 +424,8 @@ std::unique_ptr<LogIndexWorkers> StartLogIndexWorkers(EditorSession* s, LogIndex
     LogIndexWorkers* raw = w.get();
     w->thread = std::thread([raw] {
       Run(*raw).Execute();
+      // Unmapped here: taking down the page tables of a big mapping would stall the GUI step.
+      Platform_Files::UnmapFileView(raw->view);
       raw->finished.store(1);
     });
   } catch (...) {
