@@ -17,16 +17,20 @@ int64_t NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+std::u16string Number(int64_t value) {
+  std::u16string digits;
+  for (char c : std::to_string(value)) digits += char16_t(c);
+  return digits;
+}
+
 // `value` in decimal, padded on the left with `pad` to `width`; a longer number keeps its first
 // `width` characters.
 std::u16string Field(int64_t value, size_t width, char16_t pad = u'0') {
-  std::u16string digits;
-  for (char c : std::to_string(value)) digits += char16_t(c);
+  const std::u16string digits = Number(value);
   if (digits.size() >= width) return digits.substr(0, width);
   return std::u16string(width - digits.size(), pad) + digits;
 }
 
-std::u16string Number(int64_t value) { return Field(value, 1); }
 
 std::u16string MonthName() {
   static const char16_t kMonths[] = u"JanFebMarAprMayJunJulAugSepOctNovDec";
@@ -77,7 +81,7 @@ void ParseTimestampFuzzInput(const std::u16string& text) {
 void FuzzTimestampParser(TimestampFuzzResult& r, int64_t iterations, int64_t deadlineMs,
                          const std::function<void(const std::string&)>& print) {
   r = TimestampFuzzResult{};
-  r.startMemory = r.peakMemory = GetProcessMemoryUsage();
+  r.startMemory = r.peakMemory = Platform_Process::GetProcessMemoryUsage();
   const int64_t loopStart = NowMs();
   for (int64_t i = 1;; ++i) {
     if ((iterations > 0 && i > iterations) || (deadlineMs > 0 && NowMs() >= deadlineMs)) break;
@@ -90,12 +94,12 @@ void FuzzTimestampParser(TimestampFuzzResult& r, int64_t iterations, int64_t dea
     r.slowestMs = std::max(r.slowestMs, dt);
     ++r.iterations;
     if (i % 1000 == 0) {
-      const int64_t workingSet = GetProcessMemoryUsage();
+      const int64_t workingSet = Platform_Process::GetProcessMemoryUsage();
       r.peakMemory = std::max(r.peakMemory, workingSet);
       if (print) print("  [Fuzz Time] iter=" + std::to_string(i) + " (RSS: " + std::to_string(workingSet / 1048576) + " MB)");
     }
   }
   r.durationMs = NowMs() - loopStart;
-  r.endMemory = GetProcessMemoryUsage();
+  r.endMemory = Platform_Process::GetProcessMemoryUsage();
   r.memoryGrowth = std::max<int64_t>(0, r.endMemory - r.startMemory);
 }

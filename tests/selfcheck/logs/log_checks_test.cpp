@@ -20,6 +20,7 @@
 #include "selfcheck/logs/diff_view_checks.h"
 #include "selfcheck/logs/time_delta_checks.h"
 #include "selfcheck/logs/timestamp_fuzz.h"
+#include "shell/control_numbers.h"
 #include "shell/main_window.h"
 #include "shell/session_registry.h"
 #include "tests/support/test_env.h"
@@ -57,7 +58,10 @@ TEST(TimestampFuzz, InputsFollowTheFormsAndStayFarBelowTheHangThreshold) {
       EXPECT_LE(v, 1870000000LL);
     }
   }
-  EXPECT_TRUE(sawWrapped && sawIso && sawSyslog && sawEpoch);
+  EXPECT_TRUE(sawWrapped);
+  EXPECT_TRUE(sawIso);
+  EXPECT_TRUE(sawSyslog);
+  EXPECT_TRUE(sawEpoch);
 
   // The same seed, the same inputs.
   CheckRandomSeed(7);
@@ -86,9 +90,11 @@ class DiffChecks : public ::testing::Test {
     saved_ = AppConfig;
     ConfigSetDefaults();
     FillProgramSlots();
+    G_ActiveTab = &tab_;
+    tab_.activeSession = CreateEditorSession(&tab_);
     ASSERT_NE(OpenMainWindow(kMainWindowWidth, kMainWindowHeight), 0);
     run_.scratchFolder = QuorvexTest::TestDir();
-    run_.session = G_ActiveTab ? G_ActiveTab->activeSession : nullptr;
+    run_.session = tab_.activeSession;
     run_.checkpoint = [this](const std::string& line) { logged_.push_back(line); };
   }
   void TearDown() override {
@@ -100,8 +106,11 @@ class DiffChecks : public ::testing::Test {
     }
     ShutdownWorkers();
     DiscardHeadlessWorkerEvents();
+    while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
+    G_ActiveTab = nullptr;
     AppConfig = saved_;
   }
+  TabContext tab_;
   ConfigState saved_;
   StabilityGroupRun run_;
   std::vector<std::string> logged_;
