@@ -124,6 +124,20 @@ bool StillCurrent(DeferredJob& job, LogScanState& st) {
 
 bool Waiting(EditorSession* s) { return s->logLevels.reindexDueUs > Now(); }
 
+bool LevelJobRunning(EditorSession* s) {
+  std::unique_lock<std::mutex> lock;
+  if (s->logLevels.indexMutex) lock = std::unique_lock<std::mutex>(*s->logLevels.indexMutex);
+  return (s->logLevels.logIndexJobFlags & kLevelJobRunning) != 0;
+}
+
+// The level map published for this generation, if any.
+std::shared_ptr<const std::vector<uint8_t>> PublishedLevels(EditorSession* s, int64_t generation) {
+  std::unique_lock<std::mutex> lock;
+  if (s->logLevels.indexMutex) lock = std::unique_lock<std::mutex>(*s->logLevels.indexMutex);
+  const auto& index = s->logLevels.levelIndex;
+  return index && index->Generation == generation ? index->LevelMap.data : nullptr;
+}
+
 // --- The level job ----------------------------------------------------------------------
 
 void PublishLevels(DeferredJob& job, LogScanState& st, std::shared_ptr<LogLevelIndex> index) {
@@ -314,13 +328,16 @@ void Step(DeferredJob& job) {
       return;
     }
     if (Waiting(s)) return;  // edits are still coming
+    // The time job starts behind a running level job: it then reads the levels it published.
+    if (job.kind == kJobLogTimeIndex && LevelJobRunning(s)) return;
     st = Start(job);
     if (!st) {
       job.done = 1;
       return;
     }
     const auto road = job.kind == kJobLogTimeIndex ? LogIndexWorkers::kTimes : LogIndexWorkers::kLevels;
-    st->Workers = StartLogIndexWorkers(s, road, st->Generation, st->Plan.today);
+    st->Workers = StartLogIndexWorkers(s, road, st->Generation, st->Plan.today,
+                                       road == LogIndexWorkers::kTimes ? PublishedLevels(s, st->Generation) : nullptr);
     if (!st->Workers && !StartSliced(job, *st)) return Finish(job, *st, 0);
   }
   if (!StillCurrent(job, *st)) return;

@@ -305,11 +305,14 @@ class Run {
       }
     CompleteTimePlan(plan, lineCount_, first, last);
     std::vector<uint8_t> map(size_t(lineCount_), 0);
+    const uint8_t* known =
+        w_.knownLevels && int64_t(w_.knownLevels->size()) == lineCount_ ? w_.knownLevels->data() : nullptr;
     const bool ok = EachChunk([&](Chunk& c) {
       TimeScanCarry carry;
       return ForEachLine(rule_, c.from, c.to, c.final, c.firstLine, w_.cancel, [&](int64_t line, Bytes b, int64_t n) {
         const bool had = carry.prevValid;
-        const int64_t level = ScanTimeLine(plan, line, b, n, carry, c.tally);
+        const int64_t given = known && line < lineCount_ ? known[line] : -1;
+        const int64_t level = ScanTimeLine(plan, line, b, n, carry, c.tally, given);
         if (line < lineCount_) map[size_t(line)] = uint8_t(level);
         if (!had && carry.prevValid) {
           c.firstTsLine = line;
@@ -402,7 +405,8 @@ LogIndexWorkers::~LogIndexWorkers() {
 }
 
 std::unique_ptr<LogIndexWorkers> StartLogIndexWorkers(EditorSession* s, LogIndexWorkers::Job job, int64_t generation,
-                                                      CivilDate today) {
+                                                      CivilDate today,
+                                                      std::shared_ptr<const std::vector<uint8_t>> knownLevels) {
   if (!s || !G_LogIndexWorkerRoad) return nullptr;
   std::string path;
   int64_t textStart = 0, size = 0, expected = 0;
@@ -420,6 +424,7 @@ std::unique_ptr<LogIndexWorkers> StartLogIndexWorkers(EditorSession* s, LogIndex
   w->end = size;
   w->lfOnly = lfOnly;
   w->expectedLines = expected;
+  w->knownLevels = std::move(knownLevels);
   try {
     LogIndexWorkers* raw = w.get();
     w->thread = std::thread([raw] {

@@ -81,7 +81,7 @@ void CompleteTimePlan(TimeScanPlan& plan, int64_t lineCount, int64_t firstMs, in
 }
 
 int64_t ScanTimeLine(const TimeScanPlan& plan, int64_t line, const unsigned char* bytes, int64_t length,
-                     TimeScanCarry& carry, LineScanTally& tally) {
+                     TimeScanCarry& carry, LineScanTally& tally, int64_t knownLevel) {
   int64_t t = 0;
   if (LineTimestamp(bytes, length, plan.today, &t)) {
     if (carry.prevValid && t - carry.prevTimestamp >= plan.gapThresholdMs && line < plan.tailZoneStart)
@@ -89,7 +89,7 @@ int64_t ScanTimeLine(const TimeScanPlan& plan, int64_t line, const unsigned char
     carry.prevTimestamp = t;
     carry.prevValid = true;
   }
-  const int64_t level = LineLevel(bytes, length);
+  const int64_t level = knownLevel >= 0 ? knownLevel : LineLevel(bytes, length);
   const int64_t bit = LevelBitIndex(level);
   if (bit >= 0) ++tally.levelCounts[bit];
   const int64_t span = plan.lastTimestamp - plan.firstTimestamp;

@@ -96,9 +96,10 @@ void CompleteTimePlan(TimeScanPlan& plan, int64_t lineCount, int64_t firstMs, in
 bool LineTimestamp(const unsigned char* bytes, int64_t length, CivilDate today, int64_t* ms);
 // The level of one line (bytes capped as above).
 int64_t LineLevel(const unsigned char* bytes, int64_t length);
-// One line of the time pass: gap, level (answered, also counted) and histogram.
+// One line of the time pass: gap, level (answered, also counted) and histogram. A `knownLevel`
+// of 0 or more is the line's level as the level job found it (the line is not classified again).
 int64_t ScanTimeLine(const TimeScanPlan& plan, int64_t line, const unsigned char* bytes, int64_t length,
-                     TimeScanCarry& carry, LineScanTally& tally);
+                     TimeScanCarry& carry, LineScanTally& tally, int64_t knownLevel = -1);
 
 // The published form of a finished scan: the level map (moved in), its level lists, and for
 // the time job the gap blocks and time figures. Null when memory ran out.

@@ -390,6 +390,15 @@ TEST_F(LogIndexRoads, AMappedPieceTableGivesTheSlicedRecord) {
       EXPECT_GT(workers.buckets, 0);
     }
   }
+  // Behind a published level record the time job takes its levels, and shares them.
+  const Record sliced = RunRoad(session_, kJobLogTimeIndex, false);
+  RunRoad(session_, kJobLogLevelIndex, true);
+  const auto levels = Index(session_)->LevelMap.data;
+  Run(session_, kJobLogTimeIndex);
+  ASSERT_NE(Index(session_), nullptr);
+  EXPECT_TRUE(RecordOf(*Index(session_)) == sliced);
+  EXPECT_EQ(Index(session_)->LevelMap.data, levels);
+  EXPECT_EQ(session_->logLevels.reservedIndexMemory, IndexReservedBytesNotIn(*Index(session_), nullptr));
 }
 
 TEST_F(LogIndexRoads, AMappedLargeFileGivesTheSlicedRecord) {
