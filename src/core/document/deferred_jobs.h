@@ -6,9 +6,9 @@
 // or reset in between is retired unrun, with its state freed. The queue is a singly linked list
 // sorted by priority (lower first; equal priorities keep their queueing order); a job of a kind
 // already queued for the same session and document is not queued again, only moved forward when
-// the new priority is lower. Per pump every
-// pending job gets one slice in priority order until the budget is spent; the slice that crosses
-// the budget finishes, and no new slice starts after it.
+// the new priority is lower. Per pump every pending job gets one slice in priority order until
+// the budget is spent; the slice that crosses the budget finishes, and no new slice starts
+// after it.
 //
 // Threads: the queue belongs to the GUI thread. The clock and the budget are parameters so tests
 // can force the budget without sleeping.

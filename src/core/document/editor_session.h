@@ -374,7 +374,7 @@ struct SessionLogLevels {
   std::vector<int64_t> foldedVisibleLines = std::vector<int64_t>(1);
   int64_t levelFilterLineCount = 0;
   // An edit moved line numbers under the published index: it was dropped, and the index jobs
-  // are queued again once no edit came for a while (the steady clock's microseconds).
+  // are queued again once no edit came for a while (the deferred-job clock's microseconds).
   int64_t reindexDueUs = 0;
 };
 

@@ -303,14 +303,10 @@ void PollWorkers(DeferredJob& job, LogScanState& st) {
   if (w.thread.joinable()) w.thread.join();
   std::shared_ptr<LogLevelIndex> index = std::move(w.index);
   st.LineCount = std::max<int64_t>(1, w.lineCount);
-  const bool answered = job.kind != kJobLogTimeIndex || st.ReservedBytes > 0;
   st.Workers.reset();
   if (index) return job.kind == kJobLogTimeIndex ? PublishTimes(job, st, index) : PublishLevels(job, st, index);
-  if (job.kind == kJobLogTimeIndex && st.ReservedBytes > 0) {
-    ReleaseIndexMemory(st.Session, st.ReservedBytes);
-    st.ReservedBytes = 0;
-  }
-  (void)answered;
+  ReleaseIndexMemory(st.Session, st.ReservedBytes);  // the sliced road reserves its own
+  st.ReservedBytes = 0;
   st.LineCount = st.LinesAtStart;
   if (!StartSliced(job, st)) return Finish(job, st, 0);
 }
