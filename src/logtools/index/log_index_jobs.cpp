@@ -130,12 +130,12 @@ bool LevelJobRunning(EditorSession* s) {
   return (s->logLevels.logIndexJobFlags & kLevelJobRunning) != 0;
 }
 
-// The level map published for this generation, if any.
-std::shared_ptr<const std::vector<uint8_t>> PublishedLevels(EditorSession* s, int64_t generation) {
+// The record published for this generation when it holds levels, else null.
+std::shared_ptr<const LogLevelIndex> PublishedLevels(EditorSession* s, int64_t generation) {
   std::unique_lock<std::mutex> lock;
   if (s->logLevels.indexMutex) lock = std::unique_lock<std::mutex>(*s->logLevels.indexMutex);
   const auto& index = s->logLevels.levelIndex;
-  return index && index->Generation == generation ? index->LevelMap.data : nullptr;
+  return index && index->Generation == generation && index->LevelMap ? index : nullptr;
 }
 
 // --- The level job ----------------------------------------------------------------------

@@ -304,16 +304,18 @@ class Run {
         break;
       }
     CompleteTimePlan(plan, lineCount_, first, last);
-    std::vector<uint8_t> map(size_t(lineCount_), 0);
-    const uint8_t* known =
-        w_.knownLevels && int64_t(w_.knownLevels->size()) == lineCount_ ? w_.knownLevels->data() : nullptr;
+    const LogLevelIndex* knownIndex = w_.knownLevels.get();
+    const uint8_t* known = knownIndex && knownIndex->LevelMap && int64_t(knownIndex->LevelMap->size()) == lineCount_
+                               ? knownIndex->LevelMap->data()
+                               : nullptr;
+    std::vector<uint8_t> map(known ? 0 : size_t(lineCount_), 0);
     const bool ok = EachChunk([&](Chunk& c) {
       TimeScanCarry carry;
       return ForEachLine(rule_, c.from, c.to, c.final, c.firstLine, w_.cancel, [&](int64_t line, Bytes b, int64_t n) {
         const bool had = carry.prevValid;
         const int64_t given = known && line < lineCount_ ? known[line] : -1;
         const int64_t level = ScanTimeLine(plan, line, b, n, carry, c.tally, given);
-        if (line < lineCount_) map[size_t(line)] = uint8_t(level);
+        if (!known && line < lineCount_) map[size_t(line)] = uint8_t(level);
         if (!had && carry.prevValid) {
           c.firstTsLine = line;
         } else if (!had && (level == kLevelError || level == kLevelFatal)) {
@@ -322,12 +324,12 @@ class Run {
       });
     });
     if (!ok) return;
-    Join(plan, map);
+    Join(plan, map, known ? knownIndex : nullptr);
   }
 
   // The chunks in file order: what each chunk's first timestamp and its leading error lines
   // owe to the last timestamp before the chunk.
-  void Join(const TimeScanPlan& plan, std::vector<uint8_t>& map) {
+  void Join(const TimeScanPlan& plan, std::vector<uint8_t>& map, const LogLevelIndex* known) {
     LineScanTally total;
     TimeScanCarry carry;
     const int64_t span = plan.lastTimestamp - plan.firstTimestamp;
@@ -350,7 +352,15 @@ class Run {
         carry.prevValid = true;
       }
     }
-    auto index = BuildLevelIndexRecord(w_.generation, std::move(map), total.levelCounts, lineCount_);
+    std::shared_ptr<LogLevelIndex> index;
+    if (known) {  // the same levels: shared, not built again
+      index = std::make_shared<LogLevelIndex>();
+      index->Generation = w_.generation;
+      index->LevelMap = known->LevelMap;
+      for (int k = 0; k < 6; ++k) index->LevelLines[k] = known->LevelLines[k];
+    } else {
+      index = BuildLevelIndexRecord(w_.generation, std::move(map), total.levelCounts, lineCount_);
+    }
     if (!index) return;
     AddTimeFigures(*index, total, lineCount_, plan);
     w_.lineCount = lineCount_;
@@ -406,7 +416,7 @@ LogIndexWorkers::~LogIndexWorkers() {
 
 std::unique_ptr<LogIndexWorkers> StartLogIndexWorkers(EditorSession* s, LogIndexWorkers::Job job, int64_t generation,
                                                       CivilDate today,
-                                                      std::shared_ptr<const std::vector<uint8_t>> knownLevels) {
+                                                      std::shared_ptr<const LogLevelIndex> knownLevels) {
   if (!s || !G_LogIndexWorkerRoad) return nullptr;
   std::string path;
   int64_t textStart = 0, size = 0, expected = 0;

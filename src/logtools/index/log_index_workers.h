@@ -40,8 +40,9 @@ struct LogIndexWorkers {
   int64_t begin = 0, end = 0;           // the text's bytes in the view
   bool lfOnly = false;
   int64_t expectedLines = 0;            // the session's line count when it is final, else 0
-  // The time job: the levels the level job published for the same document (null: classify).
-  std::shared_ptr<const std::vector<uint8_t>> knownLevels;
+  // The time job: the record the level job published for the same document (null: classify);
+  // its level map and lists are taken over instead of being built again.
+  std::shared_ptr<const LogLevelIndex> knownLevels;
   std::atomic<int> cancel{0};
   std::atomic<int> finished{0};         // 1 once the thread has ended (joined by the GUI)
   // The time job's reservation: the run asks with the line count, the GUI step answers.
@@ -63,6 +64,6 @@ inline bool G_LogIndexWorkerRoad = true;
 // then takes the sliced road). GUI thread.
 std::unique_ptr<LogIndexWorkers> StartLogIndexWorkers(EditorSession* session, LogIndexWorkers::Job job,
                                                       int64_t generation, CivilDate today,
-                                                      std::shared_ptr<const std::vector<uint8_t>> knownLevels = nullptr);
+                                                      std::shared_ptr<const LogLevelIndex> knownLevels = nullptr);
 // The GUI step's answer to a run waiting for its reservation.
 void AnswerLogIndexWorkers(LogIndexWorkers& workers, bool go);
