@@ -5,12 +5,16 @@
 #include <chrono>
 
 #include "core/text/log_timestamps.h"
+#include "core/text/text_utf.h"
 #include "platform/os/process_memory.h"
 #include "selfcheck/check_random.h"
 
 namespace {
 
-int64_t R(int64_t n) { return CheckRandomRange(0, n); }
+// The draw of the input being made (GUI thread, one input at a time).
+thread_local const FuzzDrawFn* t_draw = nullptr;
+
+int64_t R(int64_t n) { return t_draw && *t_draw ? (*t_draw)(n) : CheckRandomRange(0, n); }
 
 int64_t NowMs() {
   using namespace std::chrono;
@@ -50,7 +54,8 @@ std::u16string MixedText(int64_t maximum) {
 
 }  // namespace
 
-std::u16string MakeTimestampFuzzInput() {
+std::u16string MakeTimestampFuzzInput(const FuzzDrawFn& draw) {
+  t_draw = &draw;
   const int64_t k = R(5), Y = R(2099), M = R(15), D = R(35), h = R(28), m = R(65), s = R(65), F = R(999999);
   const std::u16string time = Field(h, 2) + u":" + Field(m, 2) + u":" + Field(s, 2);
   const std::u16string date = Field(Y, 4) + u"-" + Field(M, 2) + u"-" + Field(D, 2);
@@ -68,7 +73,15 @@ std::u16string MakeTimestampFuzzInput() {
     default: text = MixedText(20); break;
   }
   if (R(2) == 0) text = u"[thread-" + Number(R(10)) + u"] " + text + u" - Request log line.";
+  t_draw = nullptr;
   return text;
+}
+
+std::string MakeTimestampFuzzBytes(const FuzzDrawFn& draw) { return Utf16ToUtf8(MakeTimestampFuzzInput(draw)); }
+
+std::string ParseTimestampFuzzBytes(std::string_view input) {
+  ParseTimestampFuzzInput(Utf8ToUtf16(input));
+  return "";
 }
 
 void ParseTimestampFuzzInput(const std::u16string& text) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 inline constexpr int64_t kTimestampHangMs = 50;
 
@@ -26,10 +27,17 @@ struct TimestampFuzzResult {
   std::string status = "PASS";
 };
 
-// One input, drawn from the generator.
-std::u16string MakeTimestampFuzzInput();
+// R(n): one draw of a whole number from 0 to n inclusive.
+using FuzzDrawFn = std::function<int64_t(int64_t n)>;
+
+// One input, drawn through `draw` (by default the self-checks' generator).
+std::u16string MakeTimestampFuzzInput(const FuzzDrawFn& draw = nullptr);
 // The target's timed operations on one input (results are discarded).
 void ParseTimestampFuzzInput(const std::u16string& text);
+// The same for a fuzzing engine that hands inputs as UTF-8 bytes: the input, and the verdict on
+// the bytes ("" always: a call that returns keeps the target's only promise).
+std::string MakeTimestampFuzzBytes(const FuzzDrawFn& draw);
+std::string ParseTimestampFuzzBytes(std::string_view input);
 // The target loop: `iterations` inputs (0: until the deadline), stopping at `deadlineMs` of the
 // monotonic clock (0: none); every 1000th input samples the working set and prints a progress
 // line through `print` (null: silent).

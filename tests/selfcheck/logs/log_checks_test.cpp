@@ -68,6 +68,11 @@ TEST(TimestampFuzz, InputsFollowTheFormsAndStayFarBelowTheHangThreshold) {
   const std::u16string first = MakeTimestampFuzzInput();
   CheckRandomSeed(7);
   EXPECT_EQ(MakeTimestampFuzzInput(), first);
+  // An engine's own draw: form 0 with Y = 7, M = 0, D = 0 (every other draw 0 as well), wrapped.
+  const std::string iso = MakeTimestampFuzzBytes([](int64_t n) { return n == 2099 ? 7 : 0; });
+  EXPECT_EQ(iso, "[thread-0] 0007-00-00T00:00:00.000Z - Request log line.");
+  EXPECT_EQ(ParseTimestampFuzzBytes(iso), "");
+  EXPECT_EQ(ParseTimestampFuzzBytes(std::string("\xff\xfe[\x80", 4)), "");
 
   CheckRandomSeed(4242);
   TimestampFuzzResult r;
