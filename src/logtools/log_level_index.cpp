@@ -9,11 +9,6 @@
 
 namespace {
 
-std::unique_lock<std::mutex> IndexLock(EditorSession* s) {
-  return s->logLevels.indexMutex ? std::unique_lock<std::mutex>(*s->logLevels.indexMutex)
-                                 : std::unique_lock<std::mutex>();
-}
-
 // What a record of the same generation takes over from the published one where it has nothing.
 // Blocks are shared, never moved: a reader of the old record keeps seeing all of it.
 void TakeOverMissing(LogLevelIndex& fresh, const LogLevelIndex& old) {
@@ -51,6 +46,11 @@ int64_t BlockNotShared(const IndexBlock<T>& block, const IndexBlock<T>* other) {
 
 }  // namespace
 
+std::unique_lock<std::mutex> LockLogIndex(EditorSession* s) {
+  return s && s->logLevels.indexMutex ? std::unique_lock<std::mutex>(*s->logLevels.indexMutex)
+                                      : std::unique_lock<std::mutex>();
+}
+
 int64_t SessionContentGeneration(const EditorSession* s) { return s ? s->text.contentSerial : 0; }
 
 int64_t IndexReservedBytes(const LogLevelIndex& index) { return IndexReservedBytesNotIn(index, nullptr); }
@@ -67,7 +67,7 @@ int MergeLevelIndex(EditorSession* s, std::shared_ptr<LogLevelIndex> fresh) {
   if (!s || !fresh) return 0;
   std::shared_ptr<LogLevelIndex> old;
   {
-    auto lock = IndexLock(s);
+    auto lock = LockLogIndex(s);
     SessionLogLevels& l = s->logLevels;
     // A newer index is published, or the record was built for an earlier document.
     if (fresh->Generation < l.indexGeneration || fresh->Generation < SessionContentGeneration(s)) return 0;
@@ -84,7 +84,7 @@ int MergeLevelIndex(EditorSession* s, std::shared_ptr<LogLevelIndex> fresh) {
 
 int SetLogIndexJobFlag(EditorSession* s, int64_t flag) {
   if (!s) return 0;
-  auto lock = IndexLock(s);
+  auto lock = LockLogIndex(s);
   if (s->logLevels.logIndexJobFlags & flag) return 0;
   s->logLevels.logIndexJobFlags |= flag;
   return 1;
@@ -92,6 +92,6 @@ int SetLogIndexJobFlag(EditorSession* s, int64_t flag) {
 
 void ClearLogIndexJobFlag(EditorSession* s, int64_t flag) {
   if (!s) return;
-  auto lock = IndexLock(s);
+  auto lock = LockLogIndex(s);
   s->logLevels.logIndexJobFlags &= ~flag;
 }

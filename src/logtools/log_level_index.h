@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 struct EditorSession;
@@ -114,6 +115,8 @@ int MergeLevelIndex(EditorSession* session, std::shared_ptr<LogLevelIndex> index
 // The index memory a record holds (its counted blocks), and what of it `other` does not share.
 int64_t IndexReservedBytes(const LogLevelIndex& index);
 int64_t IndexReservedBytesNotIn(const LogLevelIndex& index, const LogLevelIndex* other);
+// The session's index mutex, locked (nothing is locked for a session without one).
+std::unique_lock<std::mutex> LockLogIndex(EditorSession* session);
 // Sets or clears a job flag under the session's index mutex; SetLogIndexJobFlag answers 0
 // (setting nothing) when the flag was set already.
 int SetLogIndexJobFlag(EditorSession* session, int64_t flag);

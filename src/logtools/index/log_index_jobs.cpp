@@ -65,8 +65,7 @@ void Finish(DeferredJob& job, LogScanState& st, int64_t kept) {
   st.ReservedBytes = 0;
   st.Workers.reset();
   {
-    std::unique_lock<std::mutex> lock;
-    if (st.Session->logLevels.indexMutex) lock = std::unique_lock<std::mutex>(*st.Session->logLevels.indexMutex);
+    auto lock = LockLogIndex(st.Session);
     st.Session->logLevels.logIndexJobFlags &= ~RunningFlag(job);
     st.Finished = 1;
   }
@@ -125,15 +124,13 @@ bool StillCurrent(DeferredJob& job, LogScanState& st) {
 bool Waiting(EditorSession* s) { return s->logLevels.reindexDueUs > Now(); }
 
 bool LevelJobRunning(EditorSession* s) {
-  std::unique_lock<std::mutex> lock;
-  if (s->logLevels.indexMutex) lock = std::unique_lock<std::mutex>(*s->logLevels.indexMutex);
+  auto lock = LockLogIndex(s);
   return (s->logLevels.logIndexJobFlags & kLevelJobRunning) != 0;
 }
 
 // The record published for this generation when it holds levels, else null.
 std::shared_ptr<const LogLevelIndex> PublishedLevels(EditorSession* s, int64_t generation) {
-  std::unique_lock<std::mutex> lock;
-  if (s->logLevels.indexMutex) lock = std::unique_lock<std::mutex>(*s->logLevels.indexMutex);
+  auto lock = LockLogIndex(s);
   const auto& index = s->logLevels.levelIndex;
   return index && index->Generation == generation && index->LevelMap ? index : nullptr;
 }
@@ -207,8 +204,7 @@ void EndSampling(LogScanState& st) {
 std::shared_ptr<LogLevelIndex> ShareEqualLevels(EditorSession* s, LogLevelIndex& index) {
   std::shared_ptr<LogLevelIndex> published;
   {
-    std::unique_lock<std::mutex> lock;
-    if (s->logLevels.indexMutex) lock = std::unique_lock<std::mutex>(*s->logLevels.indexMutex);
+    auto lock = LockLogIndex(s);
     published = s->logLevels.levelIndex;
   }
   if (!published || published->Generation != index.Generation || !published->LevelMap || !index.LevelMap ||

@@ -12,11 +12,6 @@
 
 namespace {
 
-std::unique_lock<std::mutex> IndexLock(EditorSession* s) {
-  return s->logLevels.indexMutex ? std::unique_lock<std::mutex>(*s->logLevels.indexMutex)
-                                 : std::unique_lock<std::mutex>();
-}
-
 bool IsActive(EditorSession* s) { return G_ActiveTab && G_ActiveTab->activeSession == s; }
 
 // The menus, and when the level filter shows lines, the view.
@@ -34,7 +29,7 @@ void Refresh(EditorSession* s) {
 
 bool HasLevelIndex(EditorSession* s) {
   if (!s) return false;
-  auto lock = IndexLock(s);
+  auto lock = LockLogIndex(s);
   const auto& index = s->logLevels.levelIndex;
   if (!index) return false;
   if (index->LevelMap) return true;
@@ -55,7 +50,7 @@ void FreeLevelIndex(LogLevelIndex* index) {
 
 void RebuildFoldedLines(EditorSession* s) {
   if (!s) return;
-  auto lock = IndexLock(s);
+  auto lock = LockLogIndex(s);
   SessionLogLevels& l = s->logLevels;
   const auto& index = l.levelIndex;
   const LogRecordBlock* block = index ? index->RecordBlock.get() : nullptr;

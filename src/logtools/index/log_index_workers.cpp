@@ -332,19 +332,13 @@ class Run {
   void Join(const TimeScanPlan& plan, std::vector<uint8_t>& map, const LogLevelIndex* known) {
     LineScanTally total;
     TimeScanCarry carry;
-    const int64_t span = plan.lastTimestamp - plan.firstTimestamp;
     for (Chunk& c : chunks_) {
       if (carry.prevValid && c.firstTsLine >= 0 && c.firstTs - carry.prevTimestamp >= plan.gapThresholdMs &&
           c.firstTsLine < plan.tailZoneStart)
         total.gapLines.push_back(c.firstTsLine);
       total.gapLines.insert(total.gapLines.end(), c.tally.gapLines.begin(), c.tally.gapLines.end());
-      if (carry.prevValid && c.leadingErrors > 0 && span > 0 && plan.bucketCount > 0) {
-        const int64_t from = carry.prevTimestamp - plan.firstTimestamp;
-        if (from >= 0 && from <= span) {
-          const int64_t bucket = int64_t((__int128)from * plan.bucketCount / span);
-          if (bucket >= 0 && bucket < plan.bucketCount) total.histogram[bucket] += c.leadingErrors;
-        }
-      }
+      const int64_t bucket = carry.prevValid && c.leadingErrors > 0 ? HistogramBucket(plan, carry.prevTimestamp) : -1;
+      if (bucket >= 0) total.histogram[bucket] += c.leadingErrors;
       for (int k = 0; k < kHistogramBuckets; ++k) total.histogram[k] += c.tally.histogram[k];
       for (int k = 0; k < 6; ++k) total.levelCounts[k] += c.tally.levelCounts[k];
       if (c.hasLast) {

@@ -92,16 +92,20 @@ int64_t ScanTimeLine(const TimeScanPlan& plan, int64_t line, const unsigned char
   const int64_t level = knownLevel >= 0 ? knownLevel : LineLevel(bytes, length);
   const int64_t bit = LevelBitIndex(level);
   if (bit >= 0) ++tally.levelCounts[bit];
-  const int64_t span = plan.lastTimestamp - plan.firstTimestamp;
-  if ((level == kLevelError || level == kLevelFatal) && carry.prevValid && span > 0 && plan.bucketCount > 0) {
-    const int64_t from = carry.prevTimestamp - plan.firstTimestamp;
-    // A time far outside the span gives no bucket (and no overflow).
-    if (from >= 0 && from <= span) {
-      const int64_t bucket = int64_t((__int128)from * plan.bucketCount / span);
-      if (bucket >= 0 && bucket < plan.bucketCount) ++tally.histogram[bucket];
-    }
+  if ((level == kLevelError || level == kLevelFatal) && carry.prevValid) {
+    const int64_t bucket = HistogramBucket(plan, carry.prevTimestamp);
+    if (bucket >= 0) ++tally.histogram[bucket];
   }
   return level;
+}
+
+int64_t HistogramBucket(const TimeScanPlan& plan, int64_t timestamp) {
+  const int64_t span = plan.lastTimestamp - plan.firstTimestamp;
+  const int64_t from = timestamp - plan.firstTimestamp;
+  // A time outside the span gives no bucket (and no overflow).
+  if (span <= 0 || plan.bucketCount <= 0 || from < 0 || from > span) return -1;
+  const int64_t bucket = int64_t((__int128)from * plan.bucketCount / span);
+  return bucket < plan.bucketCount ? bucket : -1;
 }
 
 std::shared_ptr<LogLevelIndex> BuildLevelIndexRecord(int64_t generation, std::vector<uint8_t>&& levelMap,

@@ -92,6 +92,8 @@ int64_t GapThresholdOf(int64_t medianMs, int64_t minGapMs);
 // Fills span, bucket count and tail zone of the plan from the first and last timestamp.
 void CompleteTimePlan(TimeScanPlan& plan, int64_t lineCount, int64_t firstMs, int64_t lastMs);
 
+// The histogram bucket of a time: (time - first) x buckets / (last - first), -1 outside.
+int64_t HistogramBucket(const TimeScanPlan& plan, int64_t timestamp);
 // The timestamp of one line (bytes capped as above); false when it has none.
 bool LineTimestamp(const unsigned char* bytes, int64_t length, CivilDate today, int64_t* ms);
 // The level of one line (bytes capped as above).

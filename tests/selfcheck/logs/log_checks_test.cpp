@@ -4,25 +4,19 @@
 #include <algorithm>
 #include <string>
 
-#include "app/program_slots.h"
 #include "core/document/editor_session.h"
-#include "core/document/settings_record.h"
 #include "core/document/worker_events.h"
 #include "core/text/log_timestamps.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
-#include "platform/ui/ui_context.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_windows.h"
 #include "search/diff_hunks.h"
 #include "search/side_by_side_diff.h"
 #include "selfcheck/check_random.h"
 #include "selfcheck/logs/diff_view_checks.h"
 #include "selfcheck/logs/time_delta_checks.h"
 #include "selfcheck/logs/timestamp_fuzz.h"
-#include "shell/control_numbers.h"
-#include "shell/main_window.h"
 #include "shell/session_registry.h"
+#include "tests/app/main_window_fixture.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -88,35 +82,22 @@ TEST(TimestampFuzz, InputsFollowTheFormsAndStayFarBelowTheHangThreshold) {
 }
 
 // The program's own wiring and main window, as the suite runs them.
-class DiffChecks : public ::testing::Test {
+class DiffChecks : public QuorvexTest::MainWindowFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Ui::EnsureGuiContext());
-    saved_ = AppConfig;
-    ConfigSetDefaults();
-    FillProgramSlots();
-    G_ActiveTab = &tab_;
-    tab_.activeSession = CreateEditorSession(&tab_);
-    ASSERT_NE(OpenMainWindow(kMainWindowWidth, kMainWindowHeight), 0);
+    MainWindowFixture::SetUp();
+    run_.session = Session(u"", 0);
     run_.scratchFolder = QuorvexTest::TestDir();
-    run_.session = tab_.activeSession;
     run_.checkpoint = [this](const std::string& line) { logged_.push_back(line); };
   }
   void TearDown() override {
     CloseSideBySideDiffView();
     ClearDiffHunks();
     ClearDiffState();
-    Ui::CloseWindow(kMainWindow);
-    while (Ui::WaitWindowEvent(0) != Ui::Ev_None) {
-    }
     ShutdownWorkers();
     DiscardHeadlessWorkerEvents();
-    while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
-    G_ActiveTab = nullptr;
-    AppConfig = saved_;
+    MainWindowFixture::TearDown();
   }
-  TabContext tab_;
-  ConfigState saved_;
   StabilityGroupRun run_;
   std::vector<std::string> logged_;
 };
