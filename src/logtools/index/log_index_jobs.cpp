@@ -290,6 +290,12 @@ void PollWorkers(DeferredJob& job, LogScanState& st) {
   LogIndexWorkers& w = *st.Workers;
   const int64_t counted = w.linesCounted.load();
   if (job.kind == kJobLogTimeIndex && counted >= 0 && st.ReservedBytes == 0 && !w.finished.load()) {
+    // The scan waits for a running level job: it then reads the levels that job published.
+    if (LevelJobRunning(st.Session)) return;
+    {
+      std::lock_guard<std::mutex> lock(w.mutex);
+      w.knownLevels = PublishedLevels(st.Session, st.Generation);
+    }
     const bool go = ReserveTimeJobMemory(st.Session, TimeJobBytes(counted));
     if (go) st.ReservedBytes = TimeJobBytes(counted);
     AnswerLogIndexWorkers(w, go);
@@ -320,16 +326,13 @@ void Step(DeferredJob& job) {
       return;
     }
     if (Waiting(s)) return;  // edits are still coming
-    // The time job starts behind a running level job: it then reads the levels it published.
-    if (job.kind == kJobLogTimeIndex && LevelJobRunning(s)) return;
     st = Start(job);
     if (!st) {
       job.done = 1;
       return;
     }
     const auto road = job.kind == kJobLogTimeIndex ? LogIndexWorkers::kTimes : LogIndexWorkers::kLevels;
-    st->Workers = StartLogIndexWorkers(s, road, st->Generation, st->Plan.today,
-                                       road == LogIndexWorkers::kTimes ? PublishedLevels(s, st->Generation) : nullptr);
+    st->Workers = StartLogIndexWorkers(s, road, st->Generation, st->Plan.today);
     if (!st->Workers && !StartSliced(job, *st)) return Finish(job, *st, 0);
   }
   if (!StillCurrent(job, *st)) return;

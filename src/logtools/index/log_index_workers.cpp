@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "core/buffer/line_feed_scan.h"
@@ -19,6 +20,8 @@ namespace {
 using Bytes = const unsigned char*;
 constexpr int64_t kChunksPerPart = 4;       // more chunks than threads, so a slow one is shared
 constexpr int64_t kLeastChunkBytes = int64_t(1) << 20;
+constexpr int64_t kLeastPartBytes = int64_t(4) << 20;
+constexpr int64_t kMostParts = 16;
 constexpr int64_t kCancelEveryLines = 4096;
 
 // Where the lines of a stretch end, by the document's rule.
@@ -135,7 +138,10 @@ class Run {
 
   void Cut() {
     const int64_t bytes = w_.end - w_.begin;
-    parts_ = LargeFile_Buffer::ScanPartCount(bytes);
+    // Reading levels and timestamps is work for the processor, not for the memory bus: every
+    // core helps (the line index's rule of at most 8 parts is for finding line feeds alone).
+    const int64_t cores = std::min<int64_t>(kMostParts, std::max<unsigned>(1, std::thread::hardware_concurrency()));
+    parts_ = int(std::max<int64_t>(LargeFile_Buffer::ScanPartCount(bytes), std::min(cores, bytes / kLeastPartBytes)));
     const int64_t count = std::max<int64_t>(1, std::min<int64_t>(parts_ * kChunksPerPart, bytes / kLeastChunkBytes));
     std::vector<int64_t> cuts{w_.begin};
     Platform_Files::GuardedMappedRead([&] {
@@ -286,9 +292,8 @@ class Run {
 
   void Times() {
     if (!Count() || !Number()) return;
-    if (!AwaitPermit()) return;
     std::vector<int64_t> samples = Sample();
-    if (Canceled()) return;
+    if (Canceled() || !AwaitPermit()) return;
     TimeScanPlan plan;
     plan.today = w_.today;
     plan.gapThresholdMs = GapThresholdOf(MedianOfSamples(samples), kMinGapMs);
@@ -409,8 +414,7 @@ LogIndexWorkers::~LogIndexWorkers() {
 }
 
 std::unique_ptr<LogIndexWorkers> StartLogIndexWorkers(EditorSession* s, LogIndexWorkers::Job job, int64_t generation,
-                                                      CivilDate today,
-                                                      std::shared_ptr<const LogLevelIndex> knownLevels) {
+                                                      CivilDate today) {
   if (!s || !G_LogIndexWorkerRoad) return nullptr;
   std::string path;
   int64_t textStart = 0, size = 0, expected = 0;
@@ -428,7 +432,6 @@ std::unique_ptr<LogIndexWorkers> StartLogIndexWorkers(EditorSession* s, LogIndex
   w->end = size;
   w->lfOnly = lfOnly;
   w->expectedLines = expected;
-  w->knownLevels = std::move(knownLevels);
   try {
     LogIndexWorkers* raw = w.get();
     w->thread = std::thread([raw] {

@@ -9,9 +9,10 @@
 // read up to kLineBytesLimit bytes, as on the sliced road.
 //
 // The time job's run: count the lines of every chunk (with each chunk's first and last
-// timestamp), wait for the GUI step to reserve the index memory for that many lines, sample
-// the deltas, then scan the chunks for levels, gaps and the histogram and join them in file
-// order: a gap across a chunk boundary comes from the previous chunks' last timestamp.
+// timestamp), sample the deltas, wait for the GUI step to reserve the index memory for that
+// many lines (and, once the level job has published, to hand over its record), then scan the
+// chunks for gaps and the histogram (and levels, when no level record came) and join them in
+// file order: a gap across a chunk boundary comes from the previous chunks' last timestamp.
 //
 // Threads: created and polled by the GUI thread; the record is freed there (which cancels and
 // joins the run).
@@ -41,11 +42,13 @@ struct LogIndexWorkers {
   bool lfOnly = false;
   int64_t expectedLines = 0;            // the session's line count when it is final, else 0
   // The time job: the record the level job published for the same document (null: classify);
-  // its level map and lists are taken over instead of being built again.
+  // its level map and lists are taken over instead of being built again. Set by the GUI step
+  // under `mutex` before it answers.
   std::shared_ptr<const LogLevelIndex> knownLevels;
   std::atomic<int> cancel{0};
   std::atomic<int> finished{0};         // 1 once the thread has ended (joined by the GUI)
-  // The time job's reservation: the run asks with the line count, the GUI step answers.
+  // The time job's reservation: the run asks with the line count, the GUI step answers (and
+  // sets knownLevels before it does).
   std::mutex mutex;
   std::condition_variable answered;
   std::atomic<int64_t> linesCounted{-1};  // set when the count is in
@@ -63,7 +66,6 @@ inline bool G_LogIndexWorkerRoad = true;
 // A run for the session's document when its lines are immutable bytes; null otherwise (the job
 // then takes the sliced road). GUI thread.
 std::unique_ptr<LogIndexWorkers> StartLogIndexWorkers(EditorSession* session, LogIndexWorkers::Job job,
-                                                      int64_t generation, CivilDate today,
-                                                      std::shared_ptr<const LogLevelIndex> knownLevels = nullptr);
+                                                      int64_t generation, CivilDate today);
 // The GUI step's answer to a run waiting for its reservation.
 void AnswerLogIndexWorkers(LogIndexWorkers& workers, bool go);
