@@ -9,9 +9,9 @@
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_menus.h"
 #include "platform/ui/ui_windows.h"
-#include "shell/command_states.h"
-#include "shell/command_table.h"
-#include "shell/shell_hooks.h"
+#include "shell/commands/command_states.h"
+#include "shell/commands/command_table.h"
+#include "shell/wiring/shell_hooks.h"
 
 namespace {
 

@@ -29,11 +29,11 @@
 #include "core/document/worker_events.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
-#include "search/find_all.h"
-#include "search/line_filter.h"
-#include "search/search_registration.h"
-#include "search/search_results.h"
-#include "view/find_scope.h"
+#include "search/editor/results/find_all.h"
+#include "search/editor/filter/line_filter.h"
+#include "search/editor/results/search_registration.h"
+#include "search/editor/results/search_results.h"
+#include "view/find/find_scope.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "core/files/find_files_task.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
-#include "search/find_in_files.h"
+#include "search/editor/files/find_in_files.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "core/document/large_file_session.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
-#include "search/find_commands.h"
+#include "search/editor/find/find_commands.h"
 
 namespace {
 

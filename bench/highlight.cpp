@@ -30,10 +30,10 @@
 #include "core/document/large_file_buffer.h"
 #include "core/document/large_file_session.h"
 #include "core/work/background_op.h"
-#include "view/grammar_files.h"
-#include "view/highlight_state.h"
-#include "view/line_tokenizers.h"
-#include "view/view_hooks.h"
+#include "view/highlight/grammar_files.h"
+#include "view/highlight/highlight_state.h"
+#include "view/highlight/line_tokenizers.h"
+#include "view/wiring/view_hooks.h"
 
 namespace {
 

@@ -38,9 +38,9 @@
 #include "platform/ui/ui_keys.h"
 #include "platform/ui/ui_simulate.h"
 #include "platform/ui/ui_windows.h"
-#include "shell/main_loop.h"
-#include "shell/status_messages.h"
-#include "view/view_settings.h"
+#include "shell/startup/main_loop.h"
+#include "shell/bars/status_messages.h"
+#include "view/wiring/view_settings.h"
 #include "view/ui/editor_canvas.h"
 
 namespace {

@@ -26,10 +26,10 @@
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
 #include "platform/os/mapped_file.h"
-#include "search/diff_hunk_builder.h"
-#include "search/diff_worker.h"
-#include "search/line_diff.h"
-#include "selfcheck/timing_probes.h"
+#include "search/diff/diff_hunk_builder.h"
+#include "search/diff/diff_worker.h"
+#include "search/diff/line_diff.h"
+#include "selfcheck/bench/timing_probes.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "platform/os/process_memory.h"
-#include "search/stream_replace.h"
+#include "search/stream/stream_replace.h"
 #include "tabular/dataset_split_merge.h"
 
 extern char** environ;

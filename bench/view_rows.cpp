@@ -22,8 +22,8 @@
 #include "core/buffer/buffer_io.h"
 #include "core/document/editor_session.h"
 #include "core/work/background_op.h"
-#include "view/display_rows.h"
-#include "view/view_settings.h"
+#include "view/rows/display_rows.h"
+#include "view/wiring/view_settings.h"
 
 namespace {
 

@@ -27,8 +27,8 @@ SOURCE_EXT = (".h", ".hpp", ".cpp", ".cc", ".cxx", ".inc")
 CORE_FOLDERS = ["text", "buffer", "archive", "work", "files", "document"]
 # Who may include platform/ui headers (paths relative to src/).
 UI_FOLDERS = ("platform/ui/", "view/", "shell/", "icons/")
-UI_FILES = {"main.cpp", "selfcheck/post_window_modes.cpp", "selfcheck/probe_window.cpp",
-            "selfcheck/probe_window.h", "selfcheck/menu_dump_source.cpp", "selfcheck/markdown_ui_smoke.cpp"}
+UI_FILES = {"main.cpp", "selfcheck/frame/post_window_modes.cpp", "selfcheck/bench/probe_window.cpp",
+            "selfcheck/bench/probe_window.h", "selfcheck/shell/menu_dump_source.cpp", "selfcheck/view/markdown_ui_smoke.cpp"}
 
 
 def may_use_window_runtime(rel_file):

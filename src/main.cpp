@@ -20,12 +20,12 @@
 #include "cli/cli_startup_mode.h"
 #include "core/work/main_thread_calls.h"
 #include "scripting/callback_table.h"
-#include "selfcheck/mode_result.h"
-#include "selfcheck/mode_table.h"
-#include "selfcheck/post_window_modes.h"
-#include "selfcheck/startup_modes.h"
-#include "selfcheck/startup_reports.h"
-#include "shell/editor_startup.h"
+#include "selfcheck/frame/mode_result.h"
+#include "selfcheck/frame/mode_table.h"
+#include "selfcheck/frame/post_window_modes.h"
+#include "selfcheck/frame/startup_modes.h"
+#include "selfcheck/frame/startup_reports.h"
+#include "shell/startup/editor_startup.h"
 
 namespace {
 

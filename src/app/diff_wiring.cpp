@@ -3,17 +3,17 @@
 
 #include "core/document/progress_records.h"
 #include "core/work/background_op.h"
-#include "search/diff_hunks.h"
-#include "search/diff_registration.h"
+#include "search/diff/diff_hunks.h"
+#include "search/diff/diff_registration.h"
 #include "search/ui/diff_view_commands.h"
 #include "search/ui/diff_view_wiring.h"
-#include "search/side_by_side_diff.h"
-#include "shell/background_cancel.h"
-#include "shell/command_services.h"
-#include "shell/main_loop.h"
-#include "shell/panel_visibility.h"
-#include "shell/session_registry.h"
-#include "view/diff_view_keys.h"
+#include "search/diff/side_by_side_diff.h"
+#include "shell/startup/background_cancel.h"
+#include "shell/commands/command_services.h"
+#include "shell/startup/main_loop.h"
+#include "shell/window/panel_visibility.h"
+#include "shell/startup/session_registry.h"
+#include "view/carets/diff_view_keys.h"
 
 namespace {
 

@@ -15,15 +15,15 @@
 #include "dbbuilder/data/dbb_mode_state.h"
 #include "logtools/index/log_index_jobs.h"
 #include "logtools/log_template_index.h"
-#include "selfcheck/mode_table.h"
-#include "shell/engine_slots.h"
-#include "shell/runtime_slots.h"
-#include "shell/main_window_wiring.h"
-#include "shell/settings_slots.h"
-#include "shell/shell_hooks.h"
-#include "shell/worker_event_queue.h"
+#include "selfcheck/frame/mode_table.h"
+#include "shell/wiring/engine_slots.h"
+#include "shell/wiring/runtime_slots.h"
+#include "shell/wiring/main_window_wiring.h"
+#include "shell/wiring/settings_slots.h"
+#include "shell/wiring/shell_hooks.h"
+#include "shell/startup/worker_event_queue.h"
 #include "view/ui/view_window_slots.h"
-#include "view/view_hooks.h"
+#include "view/wiring/view_hooks.h"
 
 void FillProgramSlots() {
   FillRuntimeSlots();

@@ -1,17 +1,17 @@
 // Start-up wiring of the search tools; see search_wiring.h.
 #include "app/search_wiring.h"
 
-#include "search/async_find.h"
-#include "search/find_all.h"
-#include "search/find_in_files.h"
-#include "search/line_filter.h"
-#include "search/search_registration.h"
-#include "search/search_slots.h"
+#include "search/editor/results/async_find.h"
+#include "search/editor/results/find_all.h"
+#include "search/editor/files/find_in_files.h"
+#include "search/editor/filter/line_filter.h"
+#include "search/editor/results/search_registration.h"
+#include "search/editor/results/search_slots.h"
 #include "search/ui/search_panel_window.h"
-#include "shell/background_cancel.h"
-#include "shell/command_services.h"
-#include "shell/editor_startup.h"
-#include "shell/panel_visibility.h"
+#include "shell/startup/background_cancel.h"
+#include "shell/commands/command_services.h"
+#include "shell/startup/editor_startup.h"
+#include "shell/window/panel_visibility.h"
 
 void WireSearchTools() {
   RegisterSearchTools();

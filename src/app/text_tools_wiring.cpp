@@ -2,16 +2,16 @@
 #include "app/text_tools_wiring.h"
 
 #include "core/document/document_hooks.h"
-#include "search/column_block.h"
-#include "search/line_operations.h"
+#include "search/editor/lines/column_block.h"
+#include "search/editor/lines/line_operations.h"
 #include "search/ui/goto_line_dialog.h"
 #include "search/ui/value_inspector_window.h"
-#include "shell/command_services.h"
-#include "shell/main_loop.h"
-#include "view/caret_editing.h"
-#include "view/selections.h"
-#include "view/session_utilities.h"
-#include "view/view_slots.h"
+#include "shell/commands/command_services.h"
+#include "shell/startup/main_loop.h"
+#include "view/editing/caret_editing.h"
+#include "view/carets/selections.h"
+#include "view/open/session_utilities.h"
+#include "view/wiring/view_slots.h"
 
 void WireTextTools() {
   CommandServiceSlots& c = G_CommandServices;

@@ -4,7 +4,7 @@
 // ends the program: an unrecognised option is recorded (ParseStatus 2, ParseError, CommandGiven 1)
 // and reported later by the public command dispatcher (cli_public.h). Everything after it reads
 // the record: the headless export runner, the public commands, the self-check dispatchers
-// (selfcheck/startup_modes.h) and the opening of files named on the command line.
+// (selfcheck/frame/startup_modes.h) and the opening of files named on the command line.
 //
 // Spelling rules:
 //   - options are "--name" and a few "-x"; they match without regard to ASCII letter case, values

@@ -5,7 +5,7 @@
 #include "cli/cli_files.h"
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
-#include "search/stream_replace.h"
+#include "search/stream/stream_replace.h"
 
 namespace {
 constexpr const char* kWord = "stream-replace";

@@ -8,7 +8,7 @@
 #include "core/document/deferred_jobs.h"
 #include "core/document/editor_session.h"
 #include "logtools/log_level_index.h"
-#include "view/session_utilities.h"
+#include "view/open/session_utilities.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "core/document/crash_recovery.h"
 #include "core/document/editor_session.h"
 #include "platform/ui/ui_windows.h"
-#include "shell/editor_startup.h"
-#include "shell/main_loop.h"
-#include "shell/settings_file.h"
+#include "shell/startup/editor_startup.h"
+#include "shell/startup/main_loop.h"
+#include "shell/settings/settings_file.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_simulate.h"
 #include "platform/ui/ui_windows.h"
-#include "search/find_options.h"
-#include "shell/command_states.h"
-#include "shell/editor_startup.h"
-#include "shell/main_loop.h"
-#include "shell/main_window.h"
-#include "view/find_scope.h"
+#include "search/editor/find/find_options.h"
+#include "shell/commands/command_states.h"
+#include "shell/startup/editor_startup.h"
+#include "shell/startup/main_loop.h"
+#include "shell/window/main_window.h"
+#include "view/find/find_scope.h"
 
 namespace QuorvexTest {
 

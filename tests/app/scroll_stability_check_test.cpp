@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/main_window_fixture.h"
-#include "selfcheck/core_check_helpers.h"
-#include "view/caret_editing.h"
-#include "view/view_settings.h"
-#include "view/view_slots.h"
+#include "selfcheck/core/core_check_helpers.h"
+#include "view/editing/caret_editing.h"
+#include "view/wiring/view_settings.h"
+#include "view/wiring/view_slots.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/ui/ui_keys.h"
 #include "platform/ui/ui_requesters.h"
 #include "search/ui/value_inspector_window.h"
-#include "shell/command_dispatcher.h"
+#include "shell/commands/command_dispatcher.h"
 #include "tests/app/main_window_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "core/document/document_open.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
-#include "view/session_utilities.h"
+#include "view/open/session_utilities.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "cli/cli_log.h"
 #include "cli/cli_options.h"
 #include "cli/cli_process.h"
-#include "selfcheck/mode_table.h"
+#include "selfcheck/frame/mode_table.h"
 #include "tests/support/file_bytes.h"
 
 class ModeDispatch : public ::testing::Test {

@@ -10,10 +10,10 @@
 #include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"
 #include "core/work/background_op.h"
-#include "shell/command_services.h"
-#include "shell/command_table.h"
-#include "shell/session_registry.h"
-#include "shell/shell_hooks.h"
+#include "shell/commands/command_services.h"
+#include "shell/commands/command_table.h"
+#include "shell/startup/session_registry.h"
+#include "shell/wiring/shell_hooks.h"
 
 class ShellFixture : public ::testing::Test {
  protected:

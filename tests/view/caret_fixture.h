@@ -11,11 +11,11 @@
 #include "core/document/settings_record.h"
 #include "core/work/background_op.h"
 #include "tests/view/view_fixture.h"
-#include "view/caret_editing.h"
-#include "view/find_scope.h"
-#include "view/typing_edits.h"
-#include "view/view_settings.h"
-#include "view/view_slots.h"
+#include "view/editing/caret_editing.h"
+#include "view/find/find_scope.h"
+#include "view/editing/typing_edits.h"
+#include "view/wiring/view_settings.h"
+#include "view/wiring/view_slots.h"
 
 namespace ViewTest {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/document/document_hooks.h"
-#include "view/grammar_files.h"
-#include "view/highlight_state.h"
+#include "view/highlight/grammar_files.h"
+#include "view/highlight/highlight_state.h"
 
 namespace HighlightTest {
 

@@ -9,9 +9,9 @@
 #include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"
 #include "core/work/background_op.h"
-#include "view/display_rows.h"
-#include "view/view_settings.h"
-#include "view/view_slots.h"
+#include "view/rows/display_rows.h"
+#include "view/wiring/view_settings.h"
+#include "view/wiring/view_slots.h"
 
 namespace ViewTest {
 

@@ -40,7 +40,7 @@
 struct TabContext;
 struct LogLevelIndex;    // the log tools' shared level index (reference counted)
 struct CsvExportJob;     // a running export (owned by the export worker until it reports)
-struct DisplayRowIndex;  // the view's row counts of a session (view/display_rows.h)
+struct DisplayRowIndex;  // the view's row counts of a session (view/rows/display_rows.h)
 
 // View values the reset and the accessors read; the view owns their logic. GUI thread only.
 inline int64_t G_VisibleRows = 1;    // rows visible in the editor, at least 1
@@ -84,7 +84,7 @@ struct SessionViewState {
   int64_t splitterDragActive = 0;       // the splitter drag the main loop runs
   int64_t splitterDragStartX = 0, splitterDragStartY = 0;
   float splitterDragStartRatio = 0.0f;
-  // The view's per-line display-row counts and lengths (view/display_rows.h); the view makes it.
+  // The view's per-line display-row counts and lengths (view/rows/display_rows.h); the view makes it.
   std::shared_ptr<DisplayRowIndex> rowIndex;
 };
 

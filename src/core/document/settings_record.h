@@ -13,7 +13,7 @@
 // A value-initialised `ConfigState{}` is the cleared record (zeros and empty texts); the defaults
 // are written only by `ConfigSetDefaults`. The field lists below are the one description of the
 // record: the settings file, the preferences and the themes walk them, so a field is added here
-// and nowhere else. Reading and writing the file is the shell's (shell/settings_file.h).
+// and nowhere else. Reading and writing the file is the shell's (shell/settings/settings_file.h).
 // GUI thread only.
 #pragma once
 
@@ -105,7 +105,7 @@ struct LogColorConfig {
 };
 
 // ApiKey is the key in clear while the program runs; right after a load it may still hold the
-// stored (protected) form, which shell/settings_secret.h opens on first use.
+// stored (protected) form, which shell/settings/settings_secret.h opens on first use.
 struct AiAssistantConfig {
   QV_AI_FIELDS(QV_DECLARE_TEXT, QV_DECLARE_NUMBER)
 };

@@ -1,11 +1,11 @@
 // The side-by-side diff view's start-up registration; see diff_view_wiring.h.
 #include "search/ui/diff_view_wiring.h"
 
-#include "search/diff_hunks.h"
-#include "search/side_by_side_diff.h"
+#include "search/diff/diff_hunks.h"
+#include "search/diff/side_by_side_diff.h"
 #include "search/ui/side_by_side_rows.h"
-#include "view/view_settings.h"
-#include "view/view_slots.h"
+#include "view/wiring/view_settings.h"
+#include "view/wiring/view_slots.h"
 
 void RegisterSideBySideDiffView() {
   ViewSearchSlots& view = G_ViewSearchSlots;

@@ -10,14 +10,14 @@
 #include "platform/ui/ui_keys.h"
 #include "platform/ui/ui_requesters.h"
 #include "platform/ui/window_helpers.h"
-#include "search/find_bar_slots.h"
-#include "search/find_commands.h"
-#include "search/find_options.h"
-#include "search/find_range_answer.h"
-#include "view/find_scope.h"
-#include "view/selections.h"
-#include "view/view_calls.h"
-#include "view/view_settings.h"
+#include "search/editor/find/find_bar_slots.h"
+#include "search/editor/find/find_commands.h"
+#include "search/editor/find/find_options.h"
+#include "search/editor/find/find_range_answer.h"
+#include "view/find/find_scope.h"
+#include "view/carets/selections.h"
+#include "view/wiring/view_calls.h"
+#include "view/wiring/view_settings.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The find bar: the strip of the main window (window 1) through which the user edits the find
-// state (search/find_options.h): the find text, the replacement, Match case, Whole word, Regex,
+// state (search/editor/find/find_options.h): the find text, the replacement, Match case, Whole word, Regex,
 // the scope and, for the Line Range scope, a range of lines asked for in a prompt.
 //
 // The controls are made once, hidden, with the main window's bars; the main window's layout

@@ -6,7 +6,7 @@
 #include "core/document/editor_session.h"
 #include "core/text/number_text.h"
 #include "platform/ui/ui_requesters.h"
-#include "search/line_operations.h"
+#include "search/editor/lines/line_operations.h"
 
 void GotoLineDialog(EditorSession* s) {
   if (!s) return;

@@ -5,9 +5,9 @@
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_keys.h"
 #include "platform/ui/ui_requesters.h"
-#include "search/search_panel.h"
-#include "search/search_results.h"
-#include "search/search_slots.h"
+#include "search/editor/results/search_panel.h"
+#include "search/editor/results/search_results.h"
+#include "search/editor/results/search_slots.h"
 
 namespace {
 

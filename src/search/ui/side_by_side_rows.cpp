@@ -6,11 +6,11 @@
 #include "core/document/editor_session.h"
 #include "core/document/settings_record.h"
 #include "core/text/number_text.h"
-#include "search/side_by_side_diff.h"
-#include "view/draw_list.h"
-#include "view/split_panes.h"
+#include "search/diff/side_by_side_diff.h"
+#include "view/paint/draw_list.h"
+#include "view/rows/split_panes.h"
 #include "view/ui/draw_list_painter.h"
-#include "view/view_settings.h"
+#include "view/wiring/view_settings.h"
 
 namespace {
 

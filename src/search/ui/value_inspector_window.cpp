@@ -14,12 +14,12 @@
 #include "platform/ui/ui_menus.h"
 #include "platform/ui/ui_tree.h"
 #include "platform/ui/ui_windows.h"
-#include "search/json_document.h"
-#include "search/value_inspector.h"
-#include "search/value_inspector_report.h"
+#include "search/inspect/json_document.h"
+#include "search/inspect/value_inspector.h"
+#include "search/inspect/value_inspector_report.h"
 #include "tabular/csv_fields.h"
-#include "view/grid_columns.h"
-#include "view/session_text_range.h"
+#include "view/grid/grid_columns.h"
+#include "view/open/session_text_range.h"
 
 namespace {
 

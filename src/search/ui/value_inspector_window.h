@@ -1,7 +1,7 @@
 // The Smart Value Inspector (Shift+F2): explains the current CSV cell of a session in table
 // mode, else its selected text, else its caret line (trimmed), in a modal window owned by the
 // main window (window 1). Six tabs (Overview, JWT Claims, JSON Tree, Decoded, Timestamp, Raw
-// Value) show what the analysis (search/value_inspector.h) found, the recommended one selected;
+// Value) show what the analysis (search/inspect/value_inspector.h) found, the recommended one selected;
 // "Copy Raw Value" and "Copy Decoded Value" copy and leave the window open; "Close (Esc)", Esc
 // and the close box end it.
 //

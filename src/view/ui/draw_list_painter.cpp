@@ -2,7 +2,7 @@
 #include "view/ui/draw_list_painter.h"
 
 #include "platform/ui/ui_drawing.h"
-#include "view/draw_list.h"
+#include "view/paint/draw_list.h"
 
 void PaintDrawList(const DrawList& list) {
   for (const DrawItem& item : list.items) {

@@ -1,7 +1,7 @@
 // The editor canvas (gadget 17): painting the active session's dirty rows (all visible rows
 // after a scroll), the full refresh, split view with both panes painted into images first, the
 // welcome page, the measuring of the editor font, and the hover of the split gap. The row
-// decisions are the view's (view/row_renderer.h, view/canvas_rows.h, view/split_paint_layout.h);
+// decisions are the view's (view/paint/row_renderer.h, view/paint/canvas_rows.h, view/paint/split_paint_layout.h);
 // this module draws them with the window runtime. Every painter does nothing while the canvas
 // does not exist (headless runs, the checks before the window). GUI thread only.
 #pragma once
@@ -16,7 +16,7 @@ inline constexpr int kEditorMainWindow = 1;
 
 bool EditorCanvasExists();
 // Paints what is dirty on the active session; pushes the canvas to the screen at once. (Named
-// apart from the view's RedrawEditorCanvas and RefreshActiveEditor, view/view_calls.h, which
+// apart from the view's RedrawEditorCanvas and RefreshActiveEditor, view/wiring/view_calls.h, which
 // reach these through their slots: one global name in two libraries leaves the loader to pick.)
 void PaintEditorCanvas();
 // Marks every visible row of the active session dirty, repaints, and updates its scroll state.

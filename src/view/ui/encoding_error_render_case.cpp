@@ -7,10 +7,10 @@
 #include "core/document/settings_record.h"
 #include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_windows.h"
-#include "view/draw_list.h"
-#include "view/row_renderer.h"
-#include "view/split_panes.h"
-#include "view/view_settings.h"
+#include "view/paint/draw_list.h"
+#include "view/paint/row_renderer.h"
+#include "view/rows/split_panes.h"
+#include "view/wiring/view_settings.h"
 #include "view/ui/draw_list_painter.h"
 
 int RunEncodingErrorRenderCase() {

@@ -9,9 +9,9 @@
 #include "platform/ui/ui_printer.h"
 #include "platform/ui/ui_requesters.h"
 #include "platform/ui/ui_windows.h"
-#include "view/print_layout.h"
-#include "view/tab_strip.h"
-#include "view/view_settings.h"
+#include "view/print/print_layout.h"
+#include "view/chrome/tab_strip.h"
+#include "view/wiring/view_settings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // and 21) with the proportional thumb and the scroll overview marks, and the horizontal bars
 // (gadgets 23 and 24, painted by the main window's bar painter from the geometry here): when
 // they show, what their thumbs look like, and what presses and drags on them do to the panes'
-// top rows and first columns. The geometry is view/scroll_bar_geometry.h's. GUI thread only.
+// top rows and first columns. The geometry is view/chrome/scroll_bar_geometry.h's. GUI thread only.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +30,7 @@ int GetHScrollBarThumbGeometry(EditorSession* session, int64_t* trackLeft, int64
 
 // Shows, hides, clamps and paints the vertical bars of the active session (a change of what
 // shows re-lays the main window out instead). Named apart from the view's UpdateVerticalScrollBars
-// and UpdateScrollBars (view/view_calls.h), which reach these through their slots: two global
+// and UpdateScrollBars (view/wiring/view_calls.h), which reach these through their slots: two global
 // functions of one name in two libraries would leave it to the loader which one a call meets.
 void RefreshVerticalScrollBarCanvases();
 void DrawScrollBarCanvas(EditorSession* session, int64_t pane);

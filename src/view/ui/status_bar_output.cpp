@@ -3,7 +3,7 @@
 
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_gadgets.h"
-#include "view/status_line.h"
+#include "view/chrome/status_line.h"
 
 bool StatusLineExists() { return Ui::HasGuiContext() && Ui::IsGadget(kStatusLineGadget); }
 

@@ -9,8 +9,8 @@
 #include "core/document/editor_session.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_windows.h"
-#include "view/split_panes.h"
-#include "view/tab_strip.h"
+#include "view/rows/split_panes.h"
+#include "view/chrome/tab_strip.h"
 #include "view/ui/tab_bar_canvas.h"
 
 namespace {

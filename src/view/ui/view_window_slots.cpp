@@ -7,7 +7,7 @@
 #include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/window_helpers.h"
-#include "view/view_slots.h"
+#include "view/wiring/view_slots.h"
 #include "view/ui/preview_window.h"
 
 namespace {

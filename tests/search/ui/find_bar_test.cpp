@@ -8,10 +8,10 @@
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
 #include "platform/ui/ui_windows.h"
-#include "search/find_options.h"
+#include "search/editor/find/find_options.h"
 #include "search/ui/find_bar.h"
 #include "tests/support/typed_answers.h"
-#include "view/find_scope.h"
+#include "view/find/find_scope.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include "platform/ui/ui_keys.h"
 #include "platform/ui/ui_simulate.h"
 #include "platform/ui/ui_windows.h"
-#include "search/find_all.h"
-#include "shell/control_numbers.h"
-#include "shell/main_window.h"
-#include "shell/panel_visibility.h"
+#include "search/editor/results/find_all.h"
+#include "shell/window/control_numbers.h"
+#include "shell/window/main_window.h"
+#include "shell/window/panel_visibility.h"
 #include "core/document/document_hooks.h"
-#include "view/view_hooks.h"
-#include "tests/search/search_fixture.h"
+#include "view/wiring/view_hooks.h"
+#include "tests/search/editor/search_fixture.h"
 
 namespace {
 

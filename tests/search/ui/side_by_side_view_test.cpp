@@ -14,15 +14,15 @@
 #include "platform/ui/ui_windows.h"
 #include "search/ui/diff_view_commands.h"
 #include "search/ui/side_by_side_rows.h"
-#include "shell/command_table.h"
-#include "shell/control_numbers.h"
-#include "shell/main_loop.h"
-#include "shell/main_window.h"
-#include "shell/session_registry.h"
+#include "shell/commands/command_table.h"
+#include "shell/window/control_numbers.h"
+#include "shell/startup/main_loop.h"
+#include "shell/window/main_window.h"
+#include "shell/startup/session_registry.h"
 #include "tests/search/diff_fixture.h"
-#include "view/diff_view_keys.h"
-#include "view/draw_list.h"
-#include "view/view_settings.h"
+#include "view/carets/diff_view_keys.h"
+#include "view/paint/draw_list.h"
+#include "view/wiring/view_settings.h"
 
 namespace {
 

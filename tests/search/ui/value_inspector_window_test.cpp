@@ -17,7 +17,7 @@
 #include "platform/ui/ui_tree.h"
 #include "platform/ui/ui_windows.h"
 #include "search/ui/value_inspector_window.h"
-#include "search/value_inspector.h"
+#include "search/inspect/value_inspector.h"
 
 namespace {
 

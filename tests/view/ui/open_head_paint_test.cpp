@@ -9,9 +9,9 @@
 #include "core/document/document_hooks.h"
 #include "tests/support/test_env.h"
 #include "tests/view/ui/canvas_paint_fixture.h"
-#include "view/split_panes.h"
-#include "view/time_sliced_open.h"
-#include "view/view_hooks.h"
+#include "view/rows/split_panes.h"
+#include "view/open/time_sliced_open.h"
+#include "view/wiring/view_hooks.h"
 
 namespace {
 

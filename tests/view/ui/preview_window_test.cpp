@@ -8,7 +8,7 @@
 #include "platform/ui/ui_requesters.h"
 #include "platform/ui/ui_windows.h"
 #include "view/ui/preview_window.h"
-#include "view/view_slots.h"
+#include "view/wiring/view_slots.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The scrolled-viewport check on the offscreen editor canvas: its six subcases pass with the
 // view's painters, the edit queue and the tab switch in place; without a canvas it says so.
-#include "selfcheck/scrolled_viewport_check.h"
+#include "selfcheck/view/scrolled_viewport_check.h"
 
 #include "core/document/document_hooks.h"
 #include "core/document/search_result_open.h"
-#include "search/edit_queue.h"
-#include "shell/session_registry.h"
+#include "view/editing/edit_queue.h"
+#include "shell/startup/session_registry.h"
 #include "tests/view/ui/canvas_paint_fixture.h"
-#include "view/tab_strip.h"
-#include "view/view_hooks.h"
+#include "view/chrome/tab_strip.h"
+#include "view/wiring/view_hooks.h"
 
 namespace {
 

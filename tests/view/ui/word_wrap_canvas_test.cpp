@@ -8,10 +8,10 @@
 #include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_windows.h"
-#include "selfcheck/word_wrap_check.h"
-#include "view/split_panes.h"
+#include "selfcheck/view/word_wrap_check.h"
+#include "view/rows/split_panes.h"
 #include "view/ui/view_window_slots.h"
-#include "view/view_slots.h"
+#include "view/wiring/view_slots.h"
 
 namespace {
 

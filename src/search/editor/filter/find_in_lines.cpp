@@ -1,0 +1,328 @@
+// The line search; see find_in_lines.h.
+//
+// One driver walks the lines (every displayed line, or only the lines where the text occurs)
+// and asks a line matcher for the line's answer; the plain and the regex matcher differ only in
+// how they find the matches of one line and where a backward search may take them.
+#include "search/editor/filter/find_in_lines.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "core/buffer/buffer_find.h"
+#include "core/document/editor_session.h"
+#include "core/document/large_file_buffer.h"
+#include "core/text/regex.h"
+#include "core/text/regex_budget.h"
+#include "core/text/text_case.h"
+#include "search/editor/find/find_options.h"
+#include "search/editor/filter/line_candidates.h"
+#include "view/rows/display_text.h"
+#include "view/carets/word_motion.h"
+
+namespace {
+
+struct Range {
+  int64_t start = 0, end = 0;
+  bool Holds(int64_t pos, int64_t len) const { return pos >= start && pos + len <= end; }
+};
+
+// 1 found (*pos, *len set), 0 none, -1 match error.
+class LineMatcher {
+ public:
+  virtual ~LineMatcher() = default;
+  // The first acceptable match of the line that starts at or after column `from` (0-based) and
+  // lies inside the range.
+  virtual int First(const std::u16string& text, int64_t lineStart, int64_t from, const Range& range, int64_t* pos,
+                    int64_t* len) = 0;
+  // The last acceptable match that starts within the line's limit (on the start line also before
+  // column `before`, when it is >= 0 ... < 0 on the start line means nothing qualifies), checked
+  // against the range; an earlier one is not tried when it lies outside.
+  virtual int Last(const std::u16string& text, int64_t lineStart, bool startLine, int64_t before, const Range& range,
+                   int64_t* pos, int64_t* len) = 0;
+};
+
+// The plain matches of one line: the needle in the line (both lower-cased without match case),
+// overlapping, each tried with the whole-word test on the line as given.
+class PlainMatcher : public LineMatcher {
+ public:
+  PlainMatcher(const std::u16string& needle, int matchCase, int wholeWord)
+      : needle_(matchCase ? needle : Utf16ToLower(needle)), matchCase_(matchCase), wholeWord_(wholeWord) {}
+
+  // The first acceptable match at or after `from`, as a 0-based column, or npos.
+  size_t Next(const std::u16string& text, std::u16string_view hay, size_t from) const {
+    for (size_t p = hay.find(needle_, from); p != std::u16string_view::npos; p = hay.find(needle_, p + 1))
+      if (Acceptable(text, p)) return p;
+    return std::u16string_view::npos;
+  }
+
+  int First(const std::u16string& text, int64_t lineStart, int64_t from, const Range& range, int64_t* pos,
+            int64_t* len) override {
+    const std::u16string hay = Hay(text);
+    const auto n = int64_t(needle_.size());
+    for (size_t p = Next(text, hay, size_t(from)); p != std::u16string::npos; p = Next(text, hay, p + 1)) {
+      if (range.Holds(lineStart + int64_t(p), n)) {
+        *pos = lineStart + int64_t(p);
+        *len = n;
+        return 1;
+      }
+    }
+    return 0;
+  }
+
+  int Last(const std::u16string& text, int64_t lineStart, bool startLine, int64_t before, const Range& range,
+           int64_t* pos, int64_t* len) override {
+    const auto n = int64_t(needle_.size());
+    const auto length = int64_t(text.size());
+    const int64_t limit = startLine ? before : length - n;
+    if (length < n || limit < 0) return 0;
+    const std::u16string hay = Hay(text);
+    size_t p = std::u16string_view(hay).rfind(needle_, size_t(limit));
+    while (p != std::u16string::npos && !Acceptable(text, p)) p = p == 0 ? std::u16string::npos : hay.rfind(needle_, p - 1);
+    if (p == std::u16string::npos || !range.Holds(lineStart + int64_t(p), n)) return 0;
+    *pos = lineStart + int64_t(p);
+    *len = n;
+    return 1;
+  }
+
+ private:
+  std::u16string Hay(const std::u16string& text) const { return matchCase_ ? text : Utf16ToLower(text); }
+  bool Acceptable(const std::u16string& text, size_t p) const {
+    return !wholeWord_ || IsWholeWordAt(text, int64_t(p) + 1, int64_t(needle_.size()));
+  }
+
+  std::u16string needle_;
+  int matchCase_ = 0, wholeWord_ = 0;
+};
+
+// The regex matches of one line, matched alone from column 0; empty matches are skipped.
+class RegexMatcher : public LineMatcher {
+ public:
+  RegexMatcher(int64_t handle, int wholeWord) : handle_(handle), wholeWord_(wholeWord) {}
+
+  int First(const std::u16string& text, int64_t lineStart, int64_t from, const Range& range, int64_t* pos,
+            int64_t* len) override {
+    int found = 0;
+    const int rc = EachMatch(text, [&](int64_t p, int64_t l) {
+      if (p < from || !range.Holds(lineStart + p, l)) return true;
+      *pos = lineStart + p;
+      *len = l;
+      found = 1;
+      return false;
+    });
+    return rc < 0 ? -1 : found;
+  }
+
+  int Last(const std::u16string& text, int64_t lineStart, bool startLine, int64_t before, const Range& range,
+           int64_t* pos, int64_t* len) override {
+    int64_t limit = int64_t(text.size()) - 1;
+    if (startLine) limit = std::min(limit, before);
+    if (limit < 0) return 0;
+    int64_t lastPos = -1, lastLen = 0;
+    const int rc = EachMatch(text, [&](int64_t p, int64_t l) {
+      if (p > limit) return false;
+      lastPos = p;
+      lastLen = l;
+      return true;
+    });
+    if (rc < 0) return -1;
+    if (lastPos < 0 || !range.Holds(lineStart + lastPos, lastLen)) return 0;
+    *pos = lineStart + lastPos;
+    *len = lastLen;
+    return 1;
+  }
+
+ private:
+  // take(column, length) for every non-empty match that passes the whole-word test, in order,
+  // until it answers false. -1 after a match error.
+  template <class Take>
+  int EachMatch(const std::u16string& text, Take&& take) const {
+    if (!RegexBeginMatchBorrowed(handle_, text, 0)) return 0;
+    int rc = 0;
+    while ((rc = RegexNextMatch(handle_)) == 1) {
+      const int64_t p = RegexMatchPosition(handle_) - 1, l = RegexMatchLength(handle_);
+      if (p < 0 || l <= 0) continue;
+      if (wholeWord_ && !IsWholeWordAt(text, p + 1, l)) continue;
+      if (!take(p, l)) return 1;
+    }
+    return rc < 0 ? -1 : 0;
+  }
+
+  int64_t handle_ = 0;
+  int wholeWord_ = 0;
+};
+
+struct LineWalk {
+  EditorSession* session = nullptr;
+  LineMatcher* matcher = nullptr;
+  LineCandidates* candidates = nullptr;  // null: every line
+  Range range;
+  int64_t fromPos = 0;
+  int64_t startLine = 0;
+};
+
+// The position of a line's column 0. A mapped file's line start comes from its index (the
+// general accessor would decode the line to clamp the column).
+int64_t LineStartPos(EditorSession* s, int64_t line) {
+  if (IsMappedLargeFile(s) && line >= 0 && LargeFile_Buffer::EnsureLineIndexed(s->largeIndex, line))
+    return std::max<int64_t>(0, LargeFile_Buffer::GetLineStart(s->largeIndex, line) - s->largeIndex.textStart);
+  return LineColToSessionPos(s, line, 0);
+}
+
+// The start of the line after `line`, or -1 when it is the last one.
+int64_t NextLineStart(EditorSession* s, int64_t line, int64_t lineStart) {
+  const int64_t next = LineStartPos(s, line + 1);
+  return next > lineStart ? next : -1;
+}
+
+int VisitForward(const LineWalk& w, int64_t line, int64_t* lineStart, int64_t* pos, int64_t* len) {
+  const std::u16string text = GetDisplayLineText(line, w.session);
+  *lineStart = LineStartPos(w.session, line);
+  const int64_t from = line == w.startLine ? std::clamp<int64_t>(w.fromPos - *lineStart, 0, int64_t(text.size())) : 0;
+  return w.matcher->First(text, *lineStart, from, w.range, pos, len);
+}
+
+int VisitBackward(const LineWalk& w, int64_t line, int64_t* lineStart, int64_t* pos, int64_t* len) {
+  const std::u16string text = GetDisplayLineText(line, w.session);
+  *lineStart = LineStartPos(w.session, line);
+  const bool startLine = line == w.startLine;
+  return w.matcher->Last(text, *lineStart, startLine, startLine ? w.fromPos - *lineStart - 1 : 0, w.range, pos, len);
+}
+
+int WalkForward(const LineWalk& w, int64_t lineCount, int64_t* pos, int64_t* len) {
+  int64_t lineStart = 0;
+  if (!w.candidates) {
+    for (int64_t line = w.startLine; line < lineCount; ++line) {
+      if (const int rc = VisitForward(w, line, &lineStart, pos, len)) return rc;
+      if (lineStart > w.range.end) break;
+    }
+    return 0;
+  }
+  EditorSession* s = w.session;
+  // Up to the start of the line after the range's last one (not looked up for a range that ends
+  // with the text: a mapped file's index need not reach that far first).
+  const int64_t textLength = GetSessionTextLength(s);
+  int64_t scanEnd = textLength;
+  if (w.range.end < textLength) {
+    const int64_t lastLine = GetSessionLineFromPos(s, w.range.end);
+    const int64_t afterLast = NextLineStart(s, lastLine, LineStartPos(s, lastLine));
+    if (afterLast >= 0) scanEnd = afterLast;
+  }
+  for (int64_t scanFrom = LineStartPos(s, w.startLine);;) {
+    const int64_t at = w.candidates->Next(scanFrom, scanEnd);
+    if (at < 0) return 0;
+    const int64_t line = std::max(w.startLine, GetSessionLineFromPos(s, at));
+    if (const int rc = VisitForward(w, line, &lineStart, pos, len)) return rc;
+    if (lineStart > w.range.end) return 0;
+    scanFrom = NextLineStart(s, line, lineStart);
+    if (scanFrom < 0) return 0;
+  }
+}
+
+int WalkBackward(const LineWalk& w, int64_t* pos, int64_t* len) {
+  int64_t lineStart = 0;
+  if (!w.candidates) {
+    for (int64_t line = w.startLine; line >= 0; --line) {
+      if (const int rc = VisitBackward(w, line, &lineStart, pos, len)) return rc;
+      if (lineStart < w.range.start) break;
+    }
+    return 0;
+  }
+  EditorSession* s = w.session;
+  const int64_t scanStart = LineStartPos(s, GetSessionLineFromPos(s, w.range.start));
+  const int64_t afterStart = NextLineStart(s, w.startLine, LineStartPos(s, w.startLine));
+  for (int64_t scanEnd = afterStart >= 0 ? afterStart : GetSessionTextLength(s);;) {
+    const int64_t at = w.candidates->Last(scanStart, scanEnd);
+    if (at < 0) return 0;
+    const int64_t line = std::min(w.startLine, GetSessionLineFromPos(s, at));
+    if (const int rc = VisitBackward(w, line, &lineStart, pos, len)) return rc;
+    if (lineStart < w.range.start || lineStart <= scanStart) return 0;
+    scanEnd = lineStart;
+  }
+}
+
+// The common set-up: out-values, the range, the clamped start and its line. 0 when there is
+// nothing to search.
+int SearchLines(EditorSession* s, LineMatcher& matcher, LineCandidates* candidates, int direction, int64_t fromPos,
+                int64_t rangeStart, int64_t rangeEnd, int64_t* outPos, int64_t* outLen) {
+  int64_t pos = 0, len = 0;
+  if (outPos) *outPos = 0;
+  if (outLen) *outLen = 0;
+  if (!s || rangeEnd <= rangeStart) return 0;
+  LineWalk w{s, &matcher, candidates, Range{rangeStart, rangeEnd}, std::clamp(fromPos, rangeStart, rangeEnd), 0};
+  if (direction < 0 && w.fromPos == rangeStart) return 0;
+  const int64_t lineCount = GetSessionViewLineCount(s);
+  if (lineCount <= 0) return 0;
+  w.startLine = std::clamp<int64_t>(GetSessionLineFromPos(s, w.fromPos), 0, lineCount - 1);
+  const int rc = direction < 0 ? WalkBackward(w, &pos, &len) : WalkForward(w, lineCount, &pos, &len);
+  if (rc == 1) {
+    if (outPos) *outPos = pos;
+    if (outLen) *outLen = len;
+  }
+  return rc;
+}
+
+int SearchPlain(EditorSession* s, int direction, int64_t fromPos, int64_t rangeStart, int64_t rangeEnd, int64_t* outPos,
+                int64_t* outLen) {
+  if (outPos) *outPos = 0;
+  if (outLen) *outLen = 0;
+  if (!s || s->find.SearchText.empty()) return 0;
+  const int64_t flags = GetFindFlags(s);
+  const int matchCase = (flags & Document_Core::kFindMatchCase) ? 1 : 0;
+  PlainMatcher matcher(s->find.SearchText, matchCase, (flags & Document_Core::kFindWholeWord) ? 1 : 0);
+  LineCandidates candidates;
+  const bool skip = G_LineSearchSkipsLines && candidates.Prepare(s, s->find.SearchText, matchCase);
+  return SearchLines(s, matcher, skip ? &candidates : nullptr, direction, fromPos, rangeStart, rangeEnd, outPos, outLen);
+}
+
+int SearchRegex(EditorSession* s, int64_t regex, int direction, int64_t fromPos, int64_t rangeStart, int64_t rangeEnd,
+                int wholeWord, int64_t* outPos, int64_t* outLen, const std::u16string* pattern) {
+  if (outPos) *outPos = 0;
+  if (outLen) *outLen = 0;
+  if (!s || regex <= 0) return 0;
+  const RegexBudgetScope budget;  // every line of the search, or of the call it is part of
+  RegexMatcher matcher(regex, wholeWord);
+  LineCandidates candidates;
+  const int matchCase = (GetFindFlags(s) & Document_Core::kFindMatchCase) ? 1 : 0;
+  const bool skip = G_LineSearchSkipsLines && pattern && candidates.PrepareRegex(s, *pattern, matchCase);
+  return SearchLines(s, matcher, skip ? &candidates : nullptr, direction, fromPos, rangeStart, rangeEnd, outPos, outLen);
+}
+
+}  // namespace
+
+int IsWholeWordAt(const std::u16string& text, int64_t column, int64_t length) {
+  const int64_t before = column - 2, after = column - 1 + length;
+  if (before >= 0 && before < int64_t(text.size()) && IsIdentChar(text[size_t(before)])) return 0;
+  if (after >= 0 && after < int64_t(text.size()) && IsIdentChar(text[size_t(after)])) return 0;
+  return 1;
+}
+
+int64_t FindTextInLine(const std::u16string& lineText, const std::u16string& needle, int64_t startColumn, int matchCase,
+                       int wholeWord) {
+  if (needle.empty()) return 0;
+  const size_t from = size_t(std::max<int64_t>(1, startColumn) - 1);
+  if (from > lineText.size()) return 0;
+  const PlainMatcher matcher(needle, matchCase, wholeWord);
+  const std::u16string hay = matchCase ? lineText : Utf16ToLower(lineText);
+  const size_t p = matcher.Next(lineText, hay, from);
+  return p == std::u16string::npos ? 0 : int64_t(p) + 1;
+}
+
+int SearchViewLinesForward(EditorSession* s, int64_t fromPos, int64_t rangeStart, int64_t rangeEnd, int64_t* outPos,
+                           int64_t* outLen) {
+  return SearchPlain(s, +1, fromPos, rangeStart, rangeEnd, outPos, outLen);
+}
+
+int SearchViewLinesBackward(EditorSession* s, int64_t fromPos, int64_t rangeStart, int64_t rangeEnd, int64_t* outPos,
+                            int64_t* outLen) {
+  return SearchPlain(s, -1, fromPos, rangeStart, rangeEnd, outPos, outLen);
+}
+
+int SearchViewLinesRegexForward(EditorSession* s, int64_t regex, int64_t fromPos, int64_t rangeStart, int64_t rangeEnd,
+                                int wholeWord, int64_t* outPos, int64_t* outLen, const std::u16string* pattern) {
+  return SearchRegex(s, regex, +1, fromPos, rangeStart, rangeEnd, wholeWord, outPos, outLen, pattern);
+}
+
+int SearchViewLinesRegexBackward(EditorSession* s, int64_t regex, int64_t fromPos, int64_t rangeStart, int64_t rangeEnd,
+                                 int wholeWord, int64_t* outPos, int64_t* outLen, const std::u16string* pattern) {
+  return SearchRegex(s, regex, -1, fromPos, rangeStart, rangeEnd, wholeWord, outPos, outLen, pattern);
+}

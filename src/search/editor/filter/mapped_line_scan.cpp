@@ -1,0 +1,355 @@
+// The find text in the bytes of a mapped file; see mapped_line_scan.h.
+#include "search/editor/filter/mapped_line_scan.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/buffer/buffer_find.h"
+#include "core/buffer/line_feed_scan.h"
+#include "core/buffer/scan_parts.h"
+#include "core/text/byte_literal.h"
+#include "core/text/regex.h"
+#include "core/text/regex_budget.h"
+#include "core/text/text_utf.h"
+#include "platform/os/mapped_file.h"
+#include "search/editor/filter/line_match.h"
+#include "search/editor/results/search_results.h"
+
+namespace {
+
+using Document_Core::kFindMatchCase;
+using Document_Core::kFindRegex;
+using Document_Core::kFindWholeWord;
+
+constexpr int64_t kPollBytes = 262144;
+
+bool IsWordByte(unsigned char b) {
+  return b >= 0x80 || (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_';
+}
+
+bool WholeWordInBytes(const unsigned char* t, int64_t lo, int64_t hi, int64_t s, int64_t e) {
+  if (s > lo && IsWordByte(t[s - 1])) return false;
+  if (e < hi && IsWordByte(t[e])) return false;
+  return true;
+}
+
+int64_t LineEnd(const unsigned char* t, int64_t from, int64_t hi) {
+  const void* lf = std::memchr(t + from, '\n', size_t(hi - from));
+  return lf ? static_cast<const unsigned char*>(lf) - t : hi;
+}
+
+// The line's bytes without its break.
+std::string_view LineBytes(const unsigned char* t, int64_t lineStart, int64_t lineEnd) {
+  int64_t e = lineEnd;
+  if (e > lineStart && t[e - 1] == '\r') --e;
+  return std::string_view(reinterpret_cast<const char*>(t + lineStart), size_t(e - lineStart));
+}
+
+// What one part found.
+struct PartResult {
+  std::vector<MappedScanHit> hits;
+  std::vector<int64_t> lines;  // part-relative lines of the hits (buildMaps)
+  int64_t hitCount = 0;
+  int64_t lineFeeds = 0;
+  bool ok = true;
+  bool badPattern = false;
+  std::u16string matchError;  // a match error ended the part there
+};
+
+struct Matcher {
+  const MappedLineScan* scan = nullptr;
+  ByteLiteral literal;
+  bool useLiteral = false;
+  LineMatcher line;  // the decoded road
+  bool wholeWord = false;
+};
+
+// Adds a hit found at [s, e) of the line [ls, le) to the part.
+void Keep(const Matcher& m, const unsigned char* t, int64_t line, int64_t ls, int64_t le, int64_t s, int64_t e,
+          PartResult& out) {
+  ++out.hitCount;
+  if (m.scan->buildMaps) {
+    out.lines.push_back(line);
+    return;
+  }
+  const int64_t limit = m.scan->keepLimit;
+  if (limit >= 0 && int64_t(out.hits.size()) >= limit) return;
+  MappedScanHit h;
+  h.line = line;
+  h.lineStart = ls;
+  h.start = s;
+  h.end = e;
+  if (m.scan->previews) {
+    h.column = Utf8DecodedLength(std::string_view(reinterpret_cast<const char*>(t + ls), size_t(s - ls)));
+    const std::string_view bytes = LineBytes(t, ls, le);
+    // Only the first 220 characters are shown: decode no more than their worst-case bytes.
+    h.preview = PrepareSearchPreview(Utf8ToUtf16(bytes.substr(0, std::min<size_t>(bytes.size(), 4 * 221))), true);
+  }
+  out.hits.push_back(std::move(h));
+}
+
+// Matches of the decoded line (regular expressions, and plain texts the bytes cannot answer),
+// each as byte offsets into the line. False when a match error ended the line.
+bool MatchDecodedLine(const Matcher& m, const unsigned char* t, int64_t line, int64_t ls, int64_t le,
+                      PartResult& out) {
+  const std::string_view bytes = LineBytes(t, ls, le);
+  const std::u16string text = Utf8ToUtf16(bytes);
+  // The byte of a UTF-16 offset, walking on from the last one asked (hits come in order).
+  int64_t walkedUnits = 0, walkedBytes = 0;
+  auto byteOf = [&](int64_t unit) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    while (walkedUnits < unit && walkedBytes < int64_t(bytes.size())) {
+      int len = 1;
+      const char32_t c = Utf8DecodeAt(b, walkedBytes, int64_t(bytes.size()), &len);
+      walkedUnits += c >= 0x10000 ? 2 : 1;
+      walkedBytes += len;
+    }
+    return ls + walkedBytes;
+  };
+  int64_t from = 0, len = 0;
+  int64_t pos = m.line.Find(text, from, &len);
+  for (; pos >= 0; pos = m.line.Find(text, from, &len)) {
+    const int64_t s = byteOf(pos);
+    const int64_t e = byteOf(pos + len);
+    Keep(m, t, line, ls, le, s, e, out);
+    if (m.scan->linesOnly) return true;
+    from = pos + std::max<int64_t>(1, len);  // hits do not overlap: the walk only goes on
+  }
+  return pos != kLineMatchError;
+}
+
+void ScanPart(const Matcher& m, const unsigned char* t, int64_t lo, int64_t hi, std::atomic<int64_t>& bytesDone,
+              std::atomic<int64_t>& hitsFound, const std::atomic<int>& cancel, PartResult& out) {
+  int64_t line = 0;        // lines of this part before `cursor`
+  int64_t cursor = lo;     // the line feeds before it are counted
+  int64_t lineStart = lo;  // the start of the line that holds `cursor`
+  int64_t lineEnd = -1;    // its LF (or hi), once asked for
+  int64_t polled = lo;
+  auto advanceTo = [&](int64_t p) {
+    const int64_t feeds = LargeFile_Buffer::CountLineFeeds(t, cursor, p);
+    if (feeds > 0) {
+      const void* lf = memrchr(t + cursor, '\n', size_t(p - cursor));
+      lineStart = static_cast<const unsigned char*>(lf) - t + 1;
+      lineEnd = -1;
+    }
+    line += feeds;
+    cursor = p;
+  };
+  auto poll = [&](int64_t p) {
+    if (p - polled < kPollBytes) return true;
+    bytesDone.fetch_add(p - polled);
+    polled = p;
+    return cancel.load(std::memory_order_relaxed) == 0;
+  };
+  if (m.useLiteral) {
+    int64_t from = lo;
+    while (from < hi) {
+      int64_t endByte = 0;
+      const int64_t s = FindByteLiteral(m.literal, t, lo, hi, from, hi, &endByte);
+      if (s < 0) break;
+      if (!poll(s)) {
+        out.ok = false;
+        return;
+      }
+      if (m.wholeWord && !WholeWordInBytes(t, lo, hi, s, endByte)) {
+        from = s + 1;
+        continue;
+      }
+      advanceTo(s);
+      if (lineEnd < 0) lineEnd = LineEnd(t, s, hi);
+      Keep(m, t, line, lineStart, lineEnd, s, endByte, out);
+      hitsFound.fetch_add(1, std::memory_order_relaxed);
+      from = std::max(s + 1, endByte);  // hits do not overlap, as in the editor's search
+      if (m.scan->linesOnly) {
+        if (lineEnd >= hi) break;
+        from = lineEnd + 1;
+        advanceTo(from);  // the next line begins past the LF
+      }
+    }
+  } else {
+    for (int64_t ls = lo; ls < hi;) {
+      const int64_t le = LineEnd(t, ls, hi);
+      const int64_t before = out.hitCount;
+      const bool matched = MatchDecodedLine(m, t, line, ls, le, out);
+      hitsFound.fetch_add(out.hitCount - before, std::memory_order_relaxed);
+      if (!matched) {
+        out.matchError = RegexLastError();  // this thread's: the part ran here
+        out.lineFeeds = line;
+        return;
+      }
+      if (le >= hi) break;
+      ++line;
+      ls = le + 1;
+      if (!poll(ls)) {
+        out.ok = false;
+        return;
+      }
+    }
+    out.lineFeeds = line;
+    bytesDone.fetch_add(hi - polled);
+    return;
+  }
+  advanceTo(hi);
+  out.lineFeeds = line;
+  bytesDone.fetch_add(hi - polled);
+}
+
+// The filter's maps from the parts' lines, in the worker.
+bool BuildMaps(MappedLineScan& scan, std::vector<PartResult>& results) {
+  std::vector<int32_t>& lineToVisible = scan.lineToVisible;
+  std::vector<int32_t>& visibleToLine = scan.visibleToLine;
+  const int64_t mapLines = scan.mapLines;
+  try {
+    lineToVisible.assign(size_t(std::max<int64_t>(1, mapLines)), -1);
+    int64_t visible = 0;
+    for (const PartResult& r : results) visible += int64_t(r.lines.size());
+    visibleToLine.assign(size_t(std::max<int64_t>(1, visible)), 0);
+  } catch (const std::bad_alloc&) {
+    std::vector<int32_t>().swap(lineToVisible);
+    std::vector<int32_t>().swap(visibleToLine);
+    return false;
+  }
+  int64_t base = scan.firstLine, k = 0;
+  for (PartResult& r : results) {
+    for (int64_t local : r.lines) {
+      const int64_t line = base + local;
+      if (line >= mapLines) return false;  // the document grew under the scan
+      lineToVisible[size_t(line)] = int32_t(k);
+      visibleToLine[size_t(k)] = int32_t(line);
+      ++k;
+    }
+    base += r.lineFeeds;
+    std::vector<int64_t>().swap(r.lines);
+  }
+  return true;
+}
+
+}  // namespace
+
+void MappedLineScan::Run() {
+  status = kMappedScanFailed;
+  hits.clear();
+  matchError.clear();
+  RegexBudget own;  // when the scan is a search of its own
+  RegexBudget& steps = budget ? *budget : own;
+  const RegexBudgetScope charged(&steps);
+  const int64_t stepsAtStart = steps.Left();
+  Matcher m;
+  m.scan = this;
+  m.wholeWord = (flags & kFindWholeWord) != 0;
+  if (!m.line.Prepare(pattern, flags)) {
+    status = kMappedScanBadPattern;
+    return;
+  }
+  if (!(flags & kFindRegex) && !pattern.empty())
+    m.useLiteral = PrepareByteLiteral(pattern, (flags & kFindMatchCase) ? 1 : 0, m.literal) && m.literal.usable;
+  Platform_Files::MappedFileView view;
+  if (!Platform_Files::MapFileView(path, view)) return;
+  const int64_t end = to < 0 ? view.size : std::min(to, view.size);
+  const int64_t begin = std::clamp<int64_t>(from, 0, end);
+  totalBytes = end - begin;
+  const unsigned char* t = view.viewAddress;
+  std::vector<int64_t> bounds;
+  std::vector<PartResult> results;
+  // The range in `parts` parts at once; false when the pages went away.
+  auto scanParts = [&](int parts) {
+    bounds.assign(size_t(parts) + 1, 0);
+    results.assign(size_t(parts), PartResult{});
+    bool readable = t != nullptr || end == begin;
+    if (t) {
+      readable = Platform_Files::GuardedMappedRead([&] {
+        bounds[0] = begin;
+        bounds[size_t(parts)] = end;
+        for (int k = 1; k < parts; ++k) {
+          // Parts begin at line starts: past the next LF at or after the even split.
+          int64_t p = std::max(bounds[size_t(k - 1)], LargeFile_Buffer::ScanPartStart(begin, end, k, parts));
+          const int64_t lf = LineEnd(t, p, end);
+          bounds[size_t(k)] = lf < end ? lf + 1 : end;
+        }
+      });
+    }
+    if (readable && t && !pattern.empty()) {
+      LargeFile_Buffer::RunScanParts(parts, [&](int k) {
+        PartResult& r = results[size_t(k)];
+        const int64_t lo = bounds[size_t(k)], hi = bounds[size_t(k) + 1];
+        if (hi <= lo) return;
+        if (!Platform_Files::GuardedMappedRead([&] { ScanPart(m, t, lo, hi, bytesDone, hitsFound, cancel, r); }))
+          r.ok = false;
+      });
+    } else if (readable && t) {
+      readable = Platform_Files::GuardedMappedRead([&] {
+        results[0].lineFeeds = LargeFile_Buffer::CountLineFeeds(t, begin, end);
+      });
+    }
+    return readable;
+  };
+  const int parts = std::max(1, LargeFile_Buffer::ScanPartCount(end - begin));
+  bool readable = scanParts(parts);
+  if (parts > 1 && steps.Spent() && !cancel.load()) {
+    // The parts spent one budget in no fixed order: where each stopped depends on the threads.
+    // One core from the start gives the answer.
+    steps.Restore(stepsAtStart);
+    bytesDone.store(0);
+    hitsFound.store(0);
+    readable = scanParts(1);
+  }
+  bool ok = readable;
+  for (const PartResult& r : results) ok = ok && r.ok;
+  // A match error ends the scan at its part: the parts after it are dropped.
+  size_t partsGiven = results.size();
+  for (size_t k = 0; k < results.size() && matchError.empty(); ++k) {
+    if (results[k].matchError.empty()) continue;
+    matchError = results[k].matchError;
+    partsGiven = k + 1;
+  }
+  if (!matchError.empty()) results.resize(partsGiven);
+  if (ok && buildMaps) ok = BuildMaps(*this, results);
+  int64_t lineBase = firstLine;
+  int64_t found = 0;
+  for (PartResult& r : results) {
+    for (MappedScanHit& h : r.hits) {
+      if (keepLimit >= 0 && int64_t(hits.size()) >= keepLimit) break;
+      h.line += lineBase;
+      hits.push_back(std::move(h));
+    }
+    found += r.hitCount;
+    lineBase += r.lineFeeds;
+    std::vector<MappedScanHit>().swap(r.hits);
+  }
+  linesScanned = lineBase - firstLine + 1;
+  hitsFound.store(found);
+  bytesDone.store(totalBytes);
+  Platform_Files::UnmapFileView(view);
+  if (cancel.load()) status = kMappedScanCanceled;
+  else if (!matchError.empty()) status = kMappedScanMatchError;
+  else status = ok ? kMappedScanDone : kMappedScanFailed;
+}
+
+void MappedScanWorker::Start(std::unique_ptr<MappedLineScan> scan) {
+  Drop();
+  scan_ = std::move(scan);
+  finished_.store(false);
+  MappedLineScan* raw = scan_.get();
+  try {
+    thread_ = std::thread([this, raw] {
+      raw->Run();
+      finished_.store(true);
+    });
+  } catch (...) {
+    raw->Run();
+    finished_.store(true);
+  }
+}
+
+std::unique_ptr<MappedLineScan> MappedScanWorker::Take() {
+  if (thread_.joinable()) thread_.join();
+  finished_.store(false);
+  return std::move(scan_);
+}
+
+void MappedScanWorker::Drop() {
+  if (scan_) scan_->cancel.store(1);
+  if (thread_.joinable()) thread_.join();
+  scan_.reset();
+  finished_.store(false);
+}

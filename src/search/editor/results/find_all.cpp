@@ -1,0 +1,356 @@
+// Find All over all tabs; see find_all.h.
+#include "search/editor/results/find_all.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "core/buffer/buffer_find.h"
+#include "core/document/editor_session.h"
+#include "core/document/progress_records.h"
+#include "core/document/progress_status.h"
+#include "core/document/search_result_open.h"
+#include "core/text/number_text.h"
+#include "core/text/regex.h"
+#include "core/text/regex_budget.h"
+#include "core/text/text_utf.h"
+#include "core/work/background_op.h"
+#include "search/editor/filter/mapped_line_scan.h"
+#include "search/editor/results/search_panel.h"
+#include "search/editor/results/search_results.h"
+#include "search/editor/find/find_options.h"
+#include "search/editor/results/search_session.h"
+#include "search/editor/results/search_slots.h"
+#include "view/find/find_scope.h"
+#include "view/chrome/tab_strip.h"
+#include "view/wiring/view_calls.h"
+
+namespace {
+
+struct FindAllTask {
+  int active = 0;
+  int cancel = 0;
+  int64_t token = 0;
+  std::u16string needle;
+  int64_t flags = 0;
+  int64_t startTab = 0;
+  int64_t startPosition = 0;
+  int direction = 1;
+  int64_t tabsVisited = 0;
+  int64_t tabCount = 0;
+  int64_t currentTab = -1;
+  int64_t currentPosition = 0;
+  int64_t firstMatchPosition = 0;
+  int firstMatchFound = 0;
+  int64_t totalLines = 1;
+  int64_t linesScanned = 0;
+  int done = 0;
+  int64_t found = 0;  // matches found, kept or not
+  // One budget of matching steps for the whole run, over every tab and step (a mapped tab's scan
+  // is charged to it too); a match error stops the run with its reason.
+  std::unique_ptr<RegexBudget> budget;
+  std::u16string stopReason;
+  // A mapped tab: its scan, then its hits handed on in order.
+  MappedScanWorker scan;
+  std::unique_ptr<MappedLineScan> scanned;
+  std::vector<size_t> order;
+  size_t delivered = 0;
+};
+
+FindAllTask g_task;
+
+void ResetTask() {
+  g_task.scan.Drop();  // before the budget its scan is charged to
+  g_task.scanned.reset();
+  g_task.budget.reset();
+  g_task.stopReason.clear();
+  g_task.order.clear();
+  g_task.delivered = 0;
+  g_task.active = g_task.cancel = g_task.done = 0;
+  g_task.token = 0;
+  g_task.needle.clear();
+  g_task.flags = 0;
+  g_task.startTab = g_task.startPosition = 0;
+  g_task.direction = 1;
+  g_task.tabsVisited = g_task.tabCount = 0;
+  g_task.currentTab = -1;
+  g_task.currentPosition = g_task.firstMatchPosition = 0;
+  g_task.firstMatchFound = 0;
+  g_task.totalLines = 1;
+  g_task.linesScanned = 0;
+  g_task.found = 0;
+  G_FindAllProgress = FindAllProgress{};
+}
+
+int64_t StepCyclicIndex(int64_t start, int64_t step, int direction, int64_t count) {
+  if (count <= 0) return -1;
+  const int64_t i = (start + (direction < 0 ? -step : step)) % count;
+  return i < 0 ? i + count : i;
+}
+
+void ShowProgress() {
+  FindAllProgress& p = G_FindAllProgress;
+  p.active = g_task.active;
+  p.searchText = g_task.needle;
+  p.linesDoneEarlierTabs = g_task.linesScanned;
+  p.tabIndex = g_task.currentTab;
+  p.positionInTab = g_task.currentPosition;
+  p.totalLines = std::max<int64_t>(1, g_task.totalLines);
+  p.finished = g_task.done;
+  FormatProgressStatus();
+}
+
+bool Cancelled() { return g_task.cancel || IsBackgroundOpStale(g_task.token); }
+
+void TabVisited(EditorSession* s) {
+  if (s) g_task.linesScanned += GetSessionLineCount(s);
+  ++g_task.tabsVisited;
+  g_task.currentTab = -1;
+  g_task.scan.Drop();
+  if (g_task.scanned) DisposeAside(std::move(g_task.scanned->hits));  // a million previews
+  g_task.scanned.reset();
+  g_task.order.clear();
+  g_task.delivered = 0;
+}
+
+bool KeepMore() { return int64_t(G_SearchResults.size()) < kFindAllKeepLimit; }
+
+// One match of a tab into the flat list and the active set.
+void AddTabResult(EditorSession* s, int64_t tab, int64_t position, int64_t length, int64_t line, int64_t column,
+                  const std::u16string& preview) {
+  SearchResultEntry e;
+  e.kind = kEntryTabMatch;
+  e.tabIndex = tab;
+  e.session = s;
+  e.displayName = GetTabTitle(s);
+  e.path = Utf8ToUtf16(s->path);
+  e.encoding = s->encoding.requestedEncoding;
+  e.position = position;
+  e.length = length;
+  e.line = line;
+  e.column = column;
+  e.preview = preview;
+  SearchPanel_AddMatch(-1, e.path, e.displayName, u"", e.encoding, position, length, line, column, preview,
+                       kGroupOpenTab, s, tab);
+  G_SearchResults.push_back(std::move(e));
+}
+
+// A mapped tab: start its scan; once it is done hand its hits on in order, within the slice.
+// Answers true when the tab is finished.
+bool StepMappedTab(EditorSession* s, int64_t tab, int64_t sliceStart) {
+  if (!g_task.scan.Running() && !g_task.scanned) {
+    auto scan = std::make_unique<MappedLineScan>();
+    scan->path = s->largeIndex.path;
+    scan->from = s->largeIndex.textStart;
+    scan->pattern = g_task.needle;
+    scan->flags = g_task.flags;
+    scan->previews = true;
+    scan->keepLimit = std::max<int64_t>(0, kFindAllKeepLimit - int64_t(G_SearchResults.size()));
+    scan->budget = g_task.budget.get();
+    g_task.scan.Start(std::move(scan));
+  }
+  if (g_task.scan.Running()) {
+    const MappedLineScan* running = g_task.scan.Peek();
+    if (!g_task.scan.Finished()) {
+      const int64_t total = std::max<int64_t>(1, GetSessionTextLength(s));
+      g_task.currentPosition = total * running->bytesDone.load() / std::max<int64_t>(1, running->totalBytes);
+      return false;
+    }
+    g_task.scanned = g_task.scan.Take();
+    if (g_task.scanned->status == kMappedScanMatchError) g_task.stopReason = g_task.scanned->matchError;
+    const std::vector<MappedScanHit>& hits = g_task.scanned->hits;
+    g_task.found += g_task.scanned->hitsFound.load() - int64_t(hits.size());  // the ones not kept
+    // The starting tab gives its hits from the caret on first, wrapping round; backwards the
+    // reverse.
+    const int64_t textStart = s->largeIndex.textStart;
+    const bool first = tab == g_task.startTab;
+    const int64_t pivot = first ? g_task.startPosition + textStart : (g_task.direction > 0 ? 0 : INT64_MAX);
+    const size_t split = size_t(std::lower_bound(hits.begin(), hits.end(), pivot,
+                                                 [](const MappedScanHit& h, int64_t p) { return h.start < p; }) -
+                                hits.begin());
+    g_task.order.clear();
+    g_task.order.reserve(hits.size());
+    if (g_task.direction > 0) {
+      for (size_t k = split; k < hits.size(); ++k) g_task.order.push_back(k);
+      for (size_t k = 0; k < split; ++k) g_task.order.push_back(k);
+    } else {
+      for (size_t k = split; k-- > 0;) g_task.order.push_back(k);
+      for (size_t k = hits.size(); k-- > split;) g_task.order.push_back(k);
+    }
+    g_task.delivered = 0;
+  }
+  const std::vector<MappedScanHit>& hits = g_task.scanned->hits;
+  const int64_t textStart = s->largeIndex.textStart;
+  while (g_task.delivered < g_task.order.size()) {
+    const MappedScanHit& h = hits[g_task.order[g_task.delivered++]];
+    ++g_task.found;
+    if (KeepMore()) AddTabResult(s, tab, h.start - textStart, h.end - h.start, h.line, h.column, h.preview);
+    g_task.currentPosition = h.start - textStart;
+    if ((g_task.delivered & 255) == 0 && SearchStepNow() - sliceStart >= kBackgroundSliceMs) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int64_t SearchSteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+int IsFindAllActive() { return g_task.active; }
+int64_t FindAllMatchesFound() { return g_task.found; }
+
+void CancelFindAll() {
+  if (g_task.active) g_task.cancel = 1;
+}
+
+void AddSessionMatchResult(EditorSession* s, int64_t tabIndex, int64_t position, int64_t length,
+                           const std::u16string& previewText, int refresh) {
+  if (!s) return;
+  const int64_t line = GetSessionLineFromPos(s, position);
+  const int64_t column = position - LineColToSessionPos(s, line, 0);
+  AddTabResult(s, tabIndex, position, length, line, column,
+               PrepareSearchPreview(previewText.empty() ? GetSessionLine(s, line) : previewText, true));
+  if (refresh) RefreshSearchResultsList();
+  ShellRequestStatusRefresh();
+}
+
+int FindAllMatches(EditorSession* s, int direction) {
+  if (!s || IsSessionReadOnly(s) || IsBackgroundOpRunning() || GetEffectiveFindScope(s) != kFindInAllTabs ||
+      s->find.SearchText.empty())
+    return 0;
+  direction = direction == -1 ? -1 : 1;
+  const int64_t start = s->caret.hasStreamSelection ? (direction > 0 ? GetSelectionEnd(s) : GetSelectionStart(s))
+                                                    : LineColToSessionPos(s, s->caret.caretLine, s->caret.caretColumn);
+  const int64_t flags = GetFindFlags(s);
+  if (flags & Document_Core::kFindRegex) {
+    const int64_t h = RegexCompile(s->find.SearchText, Document_Core::RegexCaseOption(flags), 1);
+    if (!h) {
+      SearchStatus(u"Find: invalid regex.");
+      return 0;
+    }
+    RegexFree(h);
+  }
+  ResetTask();
+  const int64_t token = BeginBackgroundOp(kOpFindAll);
+  g_task.token = token;
+  s->language.requestGeneration = token;
+  g_task.active = 1;
+  g_task.budget = std::make_unique<RegexBudget>();
+  g_task.needle = s->find.SearchText;
+  g_task.flags = flags;
+  g_task.startTab = std::max<int64_t>(0, GetSessionIndex(s));
+  g_task.startPosition = start;
+  g_task.direction = direction;
+  g_task.tabCount = int64_t(G_SessionList.size());
+  int64_t total = 0;
+  for (EditorSession* other : G_SessionList) total += GetSessionLineCount(other);
+  g_task.totalLines = std::max<int64_t>(1, total);
+  ClearResultsForNewOperation();
+  if (G_SearchShellSlots.setResultsPanelVisible) G_SearchShellSlots.setResultsPanelVisible(s, 1);
+  ShowProgress();
+  UpdateCommandStates();
+  return 1;
+}
+
+void FindAllStep(EditorSession* active) {
+  if (!g_task.active) return;
+  const int64_t sliceStart = SearchStepNow();
+  int64_t sliceMatches = 0;
+  const RegexBudgetScope charged(g_task.budget.get());
+  while (g_task.active && !g_task.done) {
+    if (Cancelled() || g_task.tabsVisited >= g_task.tabCount) {
+      g_task.done = 1;
+      break;
+    }
+    const int64_t tab = StepCyclicIndex(g_task.startTab, g_task.tabsVisited, g_task.direction, g_task.tabCount);
+    if (tab < 0) {
+      ++g_task.tabsVisited;
+      continue;
+    }
+    EditorSession* s = tab < int64_t(G_SessionList.size()) ? G_SessionList[size_t(tab)] : nullptr;
+    if (tab != g_task.currentTab) {
+      g_task.currentTab = tab;
+      g_task.firstMatchFound = 0;
+      if (!s) {  // closed meanwhile
+        TabVisited(nullptr);
+        continue;
+      }
+      g_task.currentPosition = g_task.tabsVisited == 0 ? g_task.startPosition
+                               : g_task.direction > 0  ? 0
+                                                       : GetSessionTextLength(s);
+    }
+    if (!s) {
+      TabVisited(nullptr);
+      continue;
+    }
+    if (IsMappedLargeFile(s)) {
+      if (!StepMappedTab(s, tab, sliceStart)) break;  // scanning, or the slice is spent
+      TabVisited(s);
+      if (!g_task.stopReason.empty()) g_task.done = 1;  // its hits before the error are given
+      continue;
+    }
+    int64_t pos = 0, len = 0;
+    int matchError = 0;
+    const int found = Document_Core::FindNextEx(&s->text, g_task.needle, g_task.flags, g_task.currentPosition,
+                                                g_task.direction, 1, &pos, &len, &matchError);
+    if (matchError) {
+      g_task.stopReason = RegexLastError();
+      g_task.done = 1;
+      break;
+    }
+    if (!found || (g_task.firstMatchFound && pos == g_task.firstMatchPosition)) {
+      TabVisited(s);
+      continue;
+    }
+    if (!g_task.firstMatchFound) {
+      g_task.firstMatchFound = 1;
+      g_task.firstMatchPosition = pos;
+    }
+    if (Cancelled()) {
+      g_task.done = 1;
+      break;
+    }
+    ++g_task.found;
+    if (KeepMore()) AddSessionMatchResult(s, tab, pos, len, std::u16string(), 0);
+    g_task.currentPosition = g_task.direction > 0 ? std::max(pos + len, pos + 1) : pos;
+    if (SearchSliceSpent(++sliceMatches, kFindAllSliceMatches, sliceStart)) break;
+  }
+  // One refresh per slice: re-projecting after every match would be quadratic.
+  RefreshSearchResultsList();
+  ShowProgress();
+  if (g_task.done) FinishFindAll(active);
+}
+
+void FinishFindAll(EditorSession* s) {
+  if (!g_task.active) return;
+  const bool current = IsBackgroundOpKind(kOpFindAll, g_task.token) != 0;
+  const bool cancelled = Cancelled();
+  const int64_t found = std::max<int64_t>(g_task.found, int64_t(G_SearchResults.size()));
+  const int64_t results = int64_t(G_SearchResults.size());
+  const int64_t token = g_task.token;
+  const std::u16string stopReason = g_task.stopReason;
+  ResetTask();
+  if (current && s) s->language.requestGeneration = 0;
+  EndBackgroundOp(token);
+  if (!current) return;
+  ClearTempStatusText();
+  UpdateCommandStates();
+  const int64_t rows = SearchPanel_GetRowCount(-1);
+  if (rows > results || (rows == 0 && results > 0)) RefreshSearchResultsList();
+  const bool stopped = !cancelled && !stopReason.empty();
+  if (results == 0) {
+    if (G_SearchShellSlots.setResultsPanelVisible) G_SearchShellSlots.setResultsPanelVisible(s, 0);
+    if (stopped) SearchStatus(u"Find All: search stopped: " + stopReason);
+    else if (!cancelled) SearchStatus(u"Find: no matches.");
+    return;
+  }
+  if (G_SearchShellSlots.setResultsPanelVisible) G_SearchShellSlots.setResultsPanelVisible(s, 1);
+  // The first match, not row 0: activating a file row would collapse its group.
+  if (!cancelled) Document_Core::OpenSearchResultRow(SearchPanel_FirstMatchRow(-1), s);
+  if (stopped)
+    SearchStatus(u"Find All: search stopped: " + stopReason);  // the matches before it stay listed
+  else if (found > results)
+    SearchStatus(u"Find All: showing first " + FormatIntU16(results) + u" of " + FormatIntU16(found) + u" matches.");
+}

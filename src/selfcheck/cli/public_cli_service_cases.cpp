@@ -1,0 +1,186 @@
+// Cases 20 to 26 of the public command-line contract check: the command-line bridge, the
+// cancellation of split and merge, the Markdown and HTML log reports, the data profiler, the
+// tabular diff, the value inspector and the data sanitizer, each ending with the menu command it
+// stands for (see public_cli_check.h). The services this build does not have yet print their
+// FAIL line with "(not built: ...)"; the command checks ask the command table.
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "cli/cli_log_report.h"
+#include "cli/cli_public.h"
+#include "core/document/editor_session.h"
+#include "core/text/text_utf.h"
+#include "search/inspect/value_inspector.h"
+#include "selfcheck/cli/public_cli_frame.h"
+#include "shell/commands/command_states.h"
+#include "tabular/dataset_split_merge.h"
+
+namespace PublicCliCheck {
+
+namespace {
+
+// "#Cmd_..." registered and enabled, asked with nothing busy; answers ok.
+bool CommandEnabled(int id, const char* name) {
+  EditorSession cleared;
+  const bool ok = IsCommandEnabled(&cleared, id, CommandStateInputs{}) == 1;
+  return Frame::Line(ok, std::string("  [PASS] #") + name + " command registered and enabled.",
+                     std::string("  [FAIL] #") + name + " command not enabled.");
+}
+
+}  // namespace
+
+void ServiceCases(Frame& f) {
+  {
+    f.Heading("--- [Case 20: P2-11 CLI Bridge & Command Generator Verification] ---");
+    f.Count(false, "", "  [FAIL] CLI Bridge verification failed.", "the copy-as-command builders and convert");
+  }
+  {
+    f.Heading("--- [Case 21: P2-14 Cancellation, Cleanup & GUI Dispatch] ---");
+    const std::string splitDir = f.Temp("cancel_split_out");
+    ::mkdir(splitDir.c_str(), 0755);
+    const int64_t cancelSplit = 1;
+    SplitOptions split;
+    split.inputPath = f.Temp("large_stream_in.csv");
+    split.outputDir = splitDir + "/";
+    split.linesPerPart = 1000;
+    SplitResult splitResult;
+    SplitDataset(split, nullptr, &cancelSplit, &splitResult, nullptr);
+    int dangling = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(splitDir))
+      dangling += entry.is_regular_file() ? 1 : 0;
+    bool ok = Frame::Line(splitResult.canceled == 1 && splitResult.exitCode == 130 && dangling == 0,
+                          "  [PASS] SplitDataset cancellation verified (exit=130, 0 dangling partial files).",
+                          "  [FAIL] SplitDataset cancellation failed (canceled=" + std::to_string(splitResult.canceled) +
+                              ", exit=" + std::to_string(splitResult.exitCode) +
+                              ", dangling=" + std::to_string(dangling) + ").");
+    const int64_t cancelMerge = 1;
+    MergeOptions merge;
+    merge.inputPattern = f.Temp("split_lines_out/") + "split_source_part_*.csv";
+    merge.outputPath = f.Temp("cancel_merge_out.csv");
+    merge.schemaMode = "strict";
+    MergeResult mergeResult;
+    MergeDatasets(merge, nullptr, &cancelMerge, &mergeResult, nullptr);
+    struct stat st {};
+    const int64_t size = ::stat(merge.outputPath.c_str(), &st) == 0 ? int64_t(st.st_size) : -1;
+    ok = Frame::Line(mergeResult.canceled == 1 && mergeResult.exitCode == 130 && size < 0,
+                     "  [PASS] MergeDatasets cancellation verified (exit=130, output file cleanly removed).",
+                     "  [FAIL] MergeDatasets cancellation failed (canceled=" + std::to_string(mergeResult.canceled) +
+                         ", exit=" + std::to_string(mergeResult.exitCode) + ", size=" + std::to_string(size) + ").") &&
+         ok;
+    ok = CommandEnabled(563, "Cmd_Split_Merge_Wizard") && ok;
+    ++(ok ? f.passed : f.failed);
+  }
+  {
+    f.Heading("--- [Case 22: P2-19 Log Report Markdown/HTML Export, Spikes & GUI Dispatch] ---");
+    f.WriteLines("log_22_spike.log", {"2026-08-20 12:00:00.000 [main] INFO Server initialized",
+                                      "2026-08-20 12:00:00.050 [worker-1] ERROR Spike burst failure 1",
+                                      "2026-08-20 12:00:00.100 [worker-2] ERROR Spike burst failure 2",
+                                      "2026-08-20 12:00:00.150 [worker-3] FATAL Spike burst fatal 3",
+                                      "2026-08-20 12:00:05.000 [main] INFO Recovery complete"});
+    auto report = [&](const char* out, const char* format) {
+      CliOptions o = Frame::Command("log-report");
+      o.InputPath = f.Temp("log_22_spike.log");
+      o.OutputPath = f.Temp(out);
+      o.Format = format;
+      return CliCommandLogReport(o) == 0 && f.Exists(f.Temp(out));
+    };
+    const std::string md = f.Temp("log_22_report.md");
+    bool ok = Frame::Line(report("log_22_report.md", "markdown") && f.Contains(md, "# Quorvex Log Analysis Report") &&
+                              f.Contains(md, "## Severity Distribution") && f.Contains(md, "## Frequency Spikes"),
+                          "  [PASS] Log Report Markdown export verified (valid GFM sections).",
+                          "  [FAIL] Log Report Markdown export failed.");
+    const std::string html = f.Temp("log_22_report.html");
+    ok = Frame::Line(report("log_22_report.html", "html") && f.Contains(html, "<!DOCTYPE html>") &&
+                         f.Contains(html, "Severity Distribution") && f.Contains(html, "Frequency Spikes"),
+                     "  [PASS] Log Report HTML export verified (valid HTML5 document).",
+                     "  [FAIL] Log Report HTML export failed.") &&
+         ok;
+    ok = CommandEnabled(564, "Cmd_Log_Report") && ok;
+    ++(ok ? f.passed : f.failed);
+  }
+  {
+    f.Heading("--- [Case 23: P2-22 Data Profiler Engine, Type Conflicts & Caching] ---");
+    bool ok = Frame::Line(false, "", "  [FAIL] Data Profiler analysis failed: ", "the data profiler");
+    ok = CommandEnabled(565, "Cmd_Data_Profiler") && ok;
+    ++(ok ? f.passed : f.failed);
+  }
+  {
+    f.Heading("--- [Case 24: Tabular Diff by Key & CLI --diff] ---");
+    bool ok = Frame::Line(false, "", "  [FAIL] Single-key Tabular Diff categorization failed: total=0 err=",
+                          "the tabular diff");
+    f.WriteLines("case24_left.csv", {"id,name,score,status,extra", "1,Alice,90,Active,E1", "2,Bob,80,Active,E2",
+                                     "3,Charlie,70,Pending,E3"});
+    f.WriteLines("case24_right.csv", {"id,name,score,status,city", "1,Alice,95,Active,NYC", "2,Bob,80,Active,LA",
+                                      "4,David,85,Active,CHI"});
+    CliOptions o;
+    o.CommandGiven = 1;
+    o.CommandName = "diff";
+    o.InputPath = o.FilePath = f.Temp("case24_left.csv");
+    o.SecondInputPath = f.Temp("case24_right.csv");
+    o.JoinKey = "id";
+    o.OutputPath = f.Temp("case24_cli_out.csv");
+    o.Json = 1;
+    const int code = RunPublicCli(o);
+    ok = Frame::Line(code == 0 && f.Exists(o.OutputPath), "  [PASS] CLI --diff dispatch and JSON envelope verified.",
+                     "  [FAIL] CLI --diff dispatch failed (exit=" + std::to_string(code) + ").",
+                     MissingCommands({"diff"})) &&
+         ok;
+    ok = CommandEnabled(137, "Cmd_CSV_Diff") && ok;
+    ++(ok ? f.passed : f.failed);
+  }
+  {
+    f.Heading("--- Case 25: Smart Cell Inspector Multi-Format & Read-Only Invariance ---");
+    const std::u16string jwt =
+        u"eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9."
+        u"eyJzdWIiOiIxMjM0NTY3ODkwIiwibmFtZSI6IkpvaG4gRG9lIiwiaWF0IjoxNTE2MjM5MDIyLCJleHAiOjE3OTQ2ODEwMDB9."
+        u"SflKxwRJSMeKKF2QT4fwpMeJf36POk6yJV_adQssw5c";
+    const std::u16string escapedJson = u"\"{\\\"user\\\": \\\"alice\\\", \\\"active\\\": true, "
+                                       u"\\\"count\\\": 42}\"";
+    InspectorResult r;
+    InspectValue(jwt, r);
+    bool ok = Frame::Line(r.isJwt && r.jwtAlg == u"HS256" && r.jwtSub == u"1234567890" && r.jwtExp == 1794681000,
+                          "  [PASS] JWT parsing and claim extraction verified (HS256, sub, exp).",
+                          "  [FAIL] JWT parsing failed: isJwt=" + std::to_string(r.isJwt) + " alg=" + Utf16ToUtf8(r.jwtAlg));
+    FreeInspectorResult(r);
+    InspectValue(u"abc.def.ghi", r);
+    ok = Frame::Line(!r.isJwt, "  [PASS] Adversarial non-JWT dot-separated string correctly rejected.",
+                     "  [FAIL] Adversarial string falsely identified as JWT.") && ok;
+    FreeInspectorResult(r);
+    InspectValue(escapedJson, r);
+    ok = Frame::Line(r.isJson && r.jsonText.find(u"alice") != std::u16string::npos,
+                     "  [PASS] Escaped JSON in string parsed and tree representation verified.",
+                     "  [FAIL] Escaped JSON parsing failed: isJson=" + std::to_string(r.isJson)) && ok;
+    FreeInspectorResult(r);
+    InspectValue(u"1724150000", r);
+    ok = Frame::Line(r.isTimestamp && r.epochSeconds == 1724150000 && r.isoText.find(u"2024") != std::u16string::npos,
+                     "  [PASS] Epoch timestamp (10-digit seconds) correctly parsed to UTC.",
+                     "  [FAIL] Epoch timestamp parsing failed.") && ok;
+    FreeInspectorResult(r);
+    InspectValue(u"9999999999", r);
+    ok = Frame::Line(!r.isTimestamp, "  [PASS] Adversarial out-of-range number correctly filtered from epoch assertions.",
+                     "  [FAIL] Out-of-range number incorrectly accepted as plausible epoch.") && ok;
+    FreeInspectorResult(r);
+    InspectValue(u"Hello%20World%21", r);
+    ok = Frame::Line(r.isUrlEncoded && r.urlText == u"Hello World!", "  [PASS] URL decoding verified.",
+                     "  [FAIL] URL decoding failed.") && ok;
+    FreeInspectorResult(r);
+    InspectValue(u"U21hcnQgQ2VsbCBJbnNwZWN0b3I=", r);
+    ok = Frame::Line(r.isBase64 && r.base64Text == u"Smart Cell Inspector", "  [PASS] Base64 decoding verified.",
+                     "  [FAIL] Base64 decoding failed.") && ok;
+    FreeInspectorResult(r);
+    InspectValue(u"48656c6c6f", r);
+    ok = Frame::Line(r.isHex && r.hexAscii == u"Hello", "  [PASS] Hex string decoding verified.",
+                     "  [FAIL] Hex decoding failed.") && ok;
+    FreeInspectorResult(r);
+    ok = Frame::Line(false, "", "  [FAIL] Document mutation detected during cell inspection!", "the inspector window") &&
+         ok;
+    ok = CommandEnabled(566, "Cmd_Smart_Cell_Inspector") && ok;
+    ++(ok ? f.passed : f.failed);
+  }
+  {
+    f.Heading("--- Case 26: Data Sanitizer Multi-Format & JOIN-Preserving Tests ---");
+    f.Count(false, "", "  [FAIL] Data sanitizer verification failed.", "the data sanitizer cases");
+  }
+}
+
+}  // namespace PublicCliCheck

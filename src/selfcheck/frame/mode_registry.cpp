@@ -1,0 +1,95 @@
+// The mode runs of this build, registered once at start-up (see mode_table.h).
+#include "selfcheck/clipboard/clipboard_memory_bench.h"
+#include "selfcheck/clipboard/clipboard_range_check.h"
+#include "selfcheck/clipboard/rect_clipboard_check.h"
+#include "selfcheck/frame/mode_table.h"
+#include "cli/cli_export_entry.h"
+#include "selfcheck/shell/ai_checks.h"
+#include "selfcheck/archives/archive_search_check.h"
+#include "selfcheck/files/batch_convert_check.h"
+#include "selfcheck/files/export_formats_check.h"
+#include "selfcheck/bench/bench_cold_start.h"
+#include "selfcheck/files/chunk_checks.h"
+#include "selfcheck/text/encoding_errors_check.h"
+#include "selfcheck/text/encodings_check.h"
+#include "selfcheck/search/headless_workers_check.h"
+#include "selfcheck/logs/log_correlate_check.h"
+#include "selfcheck/cli/public_cli_check.h"
+#include "selfcheck/shell/menu_dump_source.h"
+#include "selfcheck/view/multiclick_check.h"
+#include "selfcheck/bench/open_scroll_bench.h"
+#include "selfcheck/core/piece_table_fuzz.h"
+#include "selfcheck/core/piece_table_suite.h"
+#include "selfcheck/bench/probe_window.h"
+#include "selfcheck/text/regex_corpus.h"
+#include "selfcheck/search/replace_in_files_bench.h"
+#include "selfcheck/search/replace_in_files_check.h"
+#include "selfcheck/search/search_panel_check.h"
+#include "selfcheck/core/snapshot_stress.h"
+#include "selfcheck/search/stream_replace_check.h"
+#include "selfcheck/view/word_motion_check.h"
+#include "selfcheck/view/word_wrap_check.h"
+
+void SelfCheck_RegisterBuiltModes() {
+  G_ShowProbeWindow = ShowStartupProbeWindow;
+  // One line per mode as its suite lands.
+  SelfCheck_RegisterMode("test-export-formats",
+                         [](const ModeRunArgs&, std::string* detail) { return RunExportFormatsTests(detail); });
+  SelfCheck_RegisterMode("test-ai-config-prefs",
+                         [](const ModeRunArgs&, std::string* detail) { return RunAiConfigPrefsTests(detail); });
+  SelfCheck_RegisterMode("test-ai-sql-generate", [](const ModeRunArgs& args, std::string* detail) {
+    return args.options ? RunAiSqlGenerateTests(*args.options, detail) : int64_t(0);
+  });
+  SelfCheck_RegisterMode("test-word-wrap",
+                         [](const ModeRunArgs&, std::string* detail) { return RunWordWrapTests(detail); });
+  SelfCheck_RegisterMode("test-word-motion",
+                         [](const ModeRunArgs&, std::string* detail) { return RunWordMotionTests(detail); });
+  SelfCheck_RegisterMode("test-multiclick-selection",
+                         [](const ModeRunArgs&, std::string* detail) { return RunMultiClickSelectionTests(detail); });
+  SelfCheck_RegisterMode("test-batch-convert",
+                         [](const ModeRunArgs&, std::string* detail) { return RunBatchConvertTests(detail); });
+  SelfCheck_RegisterMode("test-encodings",
+                         [](const ModeRunArgs&, std::string* detail) { return RunEncodingsTests(detail); });
+  SelfCheck_RegisterMode("test-encoding-errors",
+                         [](const ModeRunArgs&, std::string* detail) { return RunEncodingErrorsTests(detail); });
+  SelfCheck_RegisterMode("test-chunk-editing",
+                         [](const ModeRunArgs&, std::string* detail) { return RunChunkEditingTests(detail); });
+  SelfCheck_RegisterMode("test-chunk-fault-injection",
+                         [](const ModeRunArgs&, std::string* detail) { return RunChunkFaultTests(detail); });
+  SelfCheck_RegisterMode("test-regex-corpus", RunRegexCorpusMode);
+  SelfCheck_RegisterMode("test-public-cli",
+                         [](const ModeRunArgs&, std::string* detail) { return RunPublicCliTests(detail); });
+  SelfCheck_RegisterMode("test-log-correlate",
+                         [](const ModeRunArgs&, std::string* detail) { return RunLogCorrelateTests(detail); });
+  SelfCheck_RegisterMode("test-archive-search",
+                         [](const ModeRunArgs&, std::string* detail) { return RunArchiveSearchTestsCli(detail); });
+  SelfCheck_RegisterMode("test-stream-replace",
+                         [](const ModeRunArgs&, std::string* detail) { return RunStreamReplaceTests(detail); });
+  SelfCheck_RegisterMode("test-replace-in-files",
+                         [](const ModeRunArgs&, std::string* detail) { return RunReplaceInFilesTests(detail); });
+  SelfCheck_RegisterMode("test-headless-workers",
+                         [](const ModeRunArgs&, std::string* detail) { return RunHeadlessWorkersTests(detail); });
+  SelfCheck_RegisterMode("test-search-panel",
+                         [](const ModeRunArgs&, std::string* detail) { return RunSearchPanelTests(detail); });
+  SelfCheck_RegisterMode("bench-replace-in-files", [](const ModeRunArgs& args, std::string* detail) {
+    return RunBenchReplaceInFiles(args.fileCount, detail);
+  });
+  SelfCheck_RegisterMode("fuzz-piece-table", RunPieceTableFuzzMode);
+  SelfCheck_RegisterMode("test-piece-table", RunPieceTableTestsMode);
+  SelfCheck_RegisterMode("bench-clipboard-memory",
+                         [](const ModeRunArgs&, std::string* detail) { return RunBenchClipboardMemory(detail); });
+  SelfCheck_RegisterMode("test-rect-clipboard",
+                         [](const ModeRunArgs&, std::string* detail) { return RunRectClipboardTests(detail); });
+  SelfCheck_RegisterMode("test-clipboard-range",
+                         [](const ModeRunArgs&, std::string* detail) { return RunClipboardRangeTests(detail); });
+  SelfCheck_RegisterMode("dump-menu-commands", [](const ModeRunArgs&, std::string* text) {
+    if (text) *text = RunDumpMenuCommands();
+    return int64_t(1);
+  });
+  SelfCheck_RegisterMode("bench-cold-start", [](const ModeRunArgs& args, std::string* text) {
+    return int64_t(RunBenchColdStart(args.benchOutPath, text, args.coldStartMs));
+  });
+  SelfCheck_RegisterMode("bench-open", RunBenchOpenMode);
+  SelfCheck_RegisterMode("bench-scroll", RunBenchScrollMode);
+  G_ExportRunnerJobs.SnapshotStress = [](CliOptions&) { return RunSnapshotStressTest(); };
+}

@@ -1,0 +1,42 @@
+// The find bar's sync from a session; see find_bar_sync.h.
+#include "shell/bars/find_bar_sync.h"
+
+#include "core/document/editor_session.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/window_helpers.h"
+#include "shell/commands/command_services.h"
+
+namespace {
+
+bool Live(int gadget) { return gadget >= 0 && Ui::IsGadget(gadget); }
+
+}  // namespace
+
+void FindBar_SyncFromSession(EditorSession* s) {
+  if (!s || !Ui::HasGuiContext()) return;
+  const FindBarGadgets& g = G_FindBarGadgets;
+  const CommandServiceSlots& services = G_CommandServices;
+  if (Live(g.findField)) Ui::SetGadgetText(g.findField, s->find.SearchText);
+  if (Live(g.clearButton)) {
+    const bool barShown = services.findBarVisible && services.findBarVisible();
+    if (!s->find.SearchText.empty() && barShown) {
+      Ui::HideGadget(g.clearButton, false);
+      Platform_Input::BringGadgetToTop(g.clearButton);
+      if (services.drawFindClearButton) services.drawFindClearButton();
+    } else {
+      Ui::HideGadget(g.clearButton, true);
+      Ui::ResizeGadget(g.clearButton, -100, -100, 18, 20);
+    }
+  }
+  if (Live(g.replaceField)) Ui::SetGadgetText(g.replaceField, s->find.ReplaceText);
+  if (Live(g.matchCase)) Ui::SetGadgetState(g.matchCase, s->find.matchCase ? 1 : 0);
+  if (Live(g.wholeWord)) Ui::SetGadgetState(g.wholeWord, s->find.wholeWord ? 1 : 0);
+  const bool regexAvailable = !services.regexAvailable || services.regexAvailable();
+  if (!regexAvailable) s->find.regex = 0;
+  if (Live(g.regex)) {
+    Ui::SetGadgetState(g.regex, s->find.regex ? 1 : 0);
+    Ui::DisableGadget(g.regex, !regexAvailable);
+  }
+  if (Live(g.scope) && services.findScope) Ui::SetGadgetState(g.scope, services.findScope());
+}

@@ -1,0 +1,346 @@
+// The editor canvas's input; see canvas_input.h.
+#include "shell/canvas/canvas_input.h"
+
+#include <algorithm>
+
+#include "core/document/editor_session.h"
+#include "core/work/slot_call.h"
+#include "core/document/large_file_session.h"
+#include "core/document/recent_files.h"
+#include "core/work/background_op.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_keys.h"
+#include "view/editing/edit_queue.h"
+#include "shell/startup/background_cancel.h"
+#include "shell/commands/command_dispatcher.h"
+#include "shell/commands/command_services.h"
+#include "shell/window/control_numbers.h"
+#include "shell/settings/hotkeys.h"
+#include "shell/startup/main_loop.h"
+#include "shell/startup/session_registry.h"
+#include "shell/bars/status_messages.h"
+#include "view/carets/canvas_pointer.h"
+#include "view/editing/caret_editing.h"
+#include "view/carets/caret_motion.h"
+#include "view/carets/caret_visibility.h"
+#include "view/editing/clipboard_edits.h"
+#include "view/rows/display_rows.h"
+#include "view/find/find_scope.h"
+#include "view/grid/grid_columns.h"
+#include "view/carets/pointer_selection.h"
+#include "view/carets/selections.h"
+#include "view/rows/split_panes.h"
+#include "view/editing/tab_key.h"
+#include "view/editing/typing_edits.h"
+#include "shell/wiring/ui_hooks.h"
+#include "view/wiring/view_calls.h"
+#include "view/wiring/view_settings.h"
+
+namespace {
+
+CanvasInputSlots& S() { return G_CanvasInputSlots; }
+
+
+bool Busy() { return IsBackgroundOpRunning() != 0; }
+bool PaletteShown() { return G_CommandServices.commandPaletteVisible && G_CommandServices.commandPaletteVisible(); }
+bool Shift(int m) { return (m & Ui::ModShift) != 0; }
+bool Ctrl(int m) { return (m & Ui::ModCtrl) != 0; }
+bool Alt(int m) { return (m & Ui::ModAlt) != 0; }
+
+EditorSession* Current() { return SessionManager::ValidateSession(SessionManager::GetCurrentSession()); }
+
+void RecordKeyStep(int keyCode, int modifiers) {
+  CallSlot(S().recordMacroKeyStep, keyCode, Shift(modifiers) ? 1 : 0, Ctrl(modifiers) ? 1 : 0, Alt(modifiers) ? 1 : 0);
+}
+
+void EndDragsAndHover(EditorSession* s) {
+  EndEditorDrags();
+  CallSlot(S().updateHoverTarget, s, 0, 0, 1);
+}
+
+void OnLeftPress(const Ui::UiEvent& e) {
+  if (Busy()) {
+    EndEditorDrags();
+    return;
+  }
+  if (Ui::IsGadget(Gadget_EditorCanvas)) Ui::SetActiveGadget(Gadget_EditorCanvas);
+  EditorSession* s = Current();
+  // The welcome page (also shown with no tab at all) takes a press on one of its recent files.
+  if (Document_Core::OpenWelcomeRecentFileAt(s, e.mouseX, e.mouseY)) {
+    EndEditorDrags();
+    return;
+  }
+  if (!s) return;
+  const int64_t width = Ui::IsGadget(Gadget_EditorCanvas) ? Ui::GadgetWidth(Gadget_EditorCanvas) : 0;
+  HandleEditorLeftPress(e.mouseX, e.mouseY, e.modifiers, int64_t(double(width) * ViewDisplayScale()));
+}
+
+void OnLeftDoubleClick(const Ui::UiEvent& e) {
+  EditorSession* s = Current();
+  if (!s || Busy()) return;
+  if (IsCsvGridActive(s)) {
+    CallSlot(S().startCsvCellEdit, s, s->table.cellCursorRow, s->table.cellCursorColumn);
+    return;
+  }
+  HandleEditorLeftDoubleClick(e.mouseX, e.mouseY);
+}
+
+void OnRightPress(const Ui::UiEvent& e) {
+  EditorSession* s = Current();
+  if (!s || Busy()) return;
+  if (!IsPointInsideSelection(s, e.mouseX, e.mouseY)) PlaceCaretAtPoint(e.mouseX, e.mouseY, 0);
+  CallSlot(S().showEditorContextMenu, s, e.mouseX, e.mouseY);
+}
+
+void OnLeftRelease(EditorSession* s) {
+  EndEditorDrags();
+  if (s && IsCsvColumnResizing(s)) {
+    FinishCsvColumnResize(s);
+    RefreshActiveEditor();
+  }
+}
+
+void OnMouseMove(const Ui::UiEvent& e) {
+  EditorSession* s = Current();
+  if (Busy()) {
+    EndDragsAndHover(s);
+    return;
+  }
+  CallSlot(S().updateHoverTarget, s, e.mouseX, e.mouseY, 0);
+  if (!s) return;
+  const bool held = (e.buttons & Ui::ButtonLeft) != 0;
+  if (IsCsvGridActive(s) && IsCsvColumnResizing(s)) {
+    if (held) UpdateCsvColumnResize(s, e.mouseX);
+    else FinishCsvColumnResize(s);
+    RefreshActiveEditor();
+    return;
+  }
+  if (s->view.splitterDragActive) {
+    if (held) CallSlot(S().dragSplitDivider, s, e.mouseX, e.mouseY);
+    else CallSlot(S().endSplitterDrag, s);
+    return;
+  }
+  if (HandleEditorDragMove(e.mouseX, e.mouseY, held ? 1 : 0)) return;
+  CallSlot(S().handleCsvGridMouseMove, s, e.mouseX, e.mouseY);
+}
+
+void OnFocusLost() {
+  EditorSession* s = Current();
+  EndDragsAndHover(s);
+  if (s && IsCsvColumnResizing(s)) {
+    FinishCsvColumnResize(s);
+    RefreshActiveEditor();
+  }
+}
+
+void ShowLiveTailState(const char16_t* text) {
+  ShowStatusMessage(text, 2500);
+  UpdateStatusBar();
+}
+
+// Ctrl with a letter or digit, Ctrl+Shift+P, Ctrl+Page keys: 1 when taken; *record says whether
+// the key is a macro step.
+int CtrlKey(EditorSession* s, int key, int modifiers, bool* record) {
+  switch (key) {
+    case 'Z': UndoEdit(); return 1;
+    case 'Y': RedoEdit(); return 1;
+    case 'A': SelectAllText(); return 1;
+    case 'C': CopySelectionToClipboard(); return 1;
+    case 'X': CutSelection(); return 1;
+    case 'V': PasteFromClipboard(); return 1;
+    case 'F':
+    case 'H':
+      G_FindHighlightsDismissed = 0;
+      CallSlot(G_CommandServices.clearFindHighlightSuppression);
+      CallSlot(G_CommandServices.findBarOpen, key == 'H' ? 1 : 0);
+      return 1;
+    case '0': HandleMenuCommand(s, 118, 0, &G_QuitRequested); return 1;
+    case 'P':
+      if (!Shift(modifiers)) return 0;
+      *record = false;
+      if (PaletteShown()) CallSlot(G_MainLoopSlots.hideCommandPalette, 1);
+      else
+        CallSlot(G_CommandServices.showCommandPalette);
+      return 1;
+    case Ui::VK_Prior:
+    case Ui::VK_Next:
+      *record = false;
+      Hook_CycleTab(GetActiveTabContext(), key == Ui::VK_Prior ? -1 : 1);
+      return 1;
+    default: return 0;
+  }
+}
+
+void FindStep(EditorSession* s, bool previous) {
+  const auto& step = previous ? G_CommandServices.executeFindPrevious : G_CommandServices.executeFindNext;
+  if (step) step(s);
+}
+
+// The grid's Home and End: to the first or last visible column of the row.
+void GridRowEnd(EditorSession* s, bool end, int extend) {
+  MoveCsvGridCursorColumn(s, end ? GetVisibleCsvColumnCount(s) : -GetVisibleCsvColumnCount(s), extend);
+}
+
+// The keys any modifiers reach once Ctrl and Alt+Shift had their turn; 1 when taken.
+int PlainKey(EditorSession* s, int key, int modifiers) {
+  const int extend = Shift(modifiers) ? 1 : 0;
+  const bool grid = IsCsvGridActive(s) != 0;
+  const bool ctrl = Ctrl(modifiers);
+  const auto hoverGone = [&] { CallSlot(S().clearCsvGridHover, s); };
+  switch (key) {
+    case Ui::VK_F1 + 1:  // F2
+      if (grid) HandleMenuCommand(s, 102, 0, &G_QuitRequested);
+      return 1;
+    case Ui::VK_F1 + 2:  // F3
+      FindStep(s, extend != 0);
+      return 1;
+    case Ui::VK_Escape:
+      if (G_CommandServices.findBarVisible && G_CommandServices.findBarVisible()) CallSlot(G_CommandServices.findBarClose);
+      return 1;
+    case Ui::VK_Left:
+    case Ui::VK_Right:
+      hoverGone();
+      if (ctrl && !grid) key == Ui::VK_Left ? MoveCaretWordLeft(extend) : MoveCaretWordRight(extend);
+      else key == Ui::VK_Left ? MoveCaretLeft(extend) : MoveCaretRight(extend);
+      return 1;
+    case Ui::VK_Up: hoverGone(); MoveCaretUp(extend); return 1;
+    case Ui::VK_Down: hoverGone(); MoveCaretDown(extend); return 1;
+    case Ui::VK_Prior: hoverGone(); MoveCaretPageUp(extend); return 1;
+    case Ui::VK_Next: hoverGone(); MoveCaretPageDown(extend); return 1;
+    case Ui::VK_Home:
+      hoverGone();
+      if (ctrl) MoveCaretDocumentStart(extend);
+      else if (grid) GridRowEnd(s, false, extend);
+      else MoveCaretLineStart(extend);
+      return 1;
+    case Ui::VK_End:
+      hoverGone();
+      if (ctrl) MoveCaretToDocumentEnd(extend != 0);
+      else if (grid) GridRowEnd(s, true, extend);
+      else MoveCaretLineEnd(extend);
+      return 1;
+    case Ui::VK_Back: DeleteBackward(); return 1;
+    case Ui::VK_Delete: DeleteForward(); return 1;
+    case Ui::VK_Return: InsertNewline(); return 1;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+int QueueCanvasTypedCharacter(const Ui::UiEvent& e) {
+  if (e.kind != Ui::Ev_Gadget || e.gadget != Gadget_EditorCanvas || e.type != Ui::TypeInput) return 0;
+  EditorSession* s = Current();
+  if (!s || s->table.CsvEditModeActive || Busy() || IsSideBySideDiffActive() || Ctrl(e.modifiers)) return 0;
+  if (e.character < 32) return 0;
+  std::u16string text;
+  if (e.character > 0xFFFF) {
+    const int v = e.character - 0x10000;
+    text = {char16_t(0xD800 + (v >> 10)), char16_t(0xDC00 + (v & 0x3FF))};
+  } else {
+    text = std::u16string(1, char16_t(e.character));
+  }
+  // Into a rectangle or column caret the character goes as a column block (HandleTypedChar).
+  if (HasRectSelectionOrMultiCaret(s)) return 0;
+  return SubmitEditCommand(s, kEditText, text, 1);
+}
+
+int HandleTabShortcut(int shift) {
+  if (Busy() || PaletteShown() || (G_CommandServices.findBarVisible && G_CommandServices.findBarVisible())) return 0;
+  if (G_MainLoopSlots.isPreferencesWindowOpen && G_MainLoopSlots.isPreferencesWindowOpen()) return 0;
+  EditorSession* s = Current();
+  const int focus = Ui::GetActiveGadget();
+  if (s && s->table.CsvEditModeActive && s->table.CsvEditGadgetID > 0 && focus == int(s->table.CsvEditGadgetID)) {
+    const int64_t row = s->table.cellCursorRow, column = s->table.cellCursorColumn;
+    CallSlot(G_CommandServices.commitCsvCellEdit, s);
+    CallSlot(S().csvGridMoveCellCursor, s, row, column, shift ? 2 : 1);
+    return 1;
+  }
+  return focus == Gadget_EditorCanvas ? HandleTabKey(shift) : 0;
+}
+
+void HandleEditorCanvasKey(int key, int modifiers) {
+  if (Busy()) {
+    if (key == Ui::VK_Escape) CancelBackgroundOperation();
+    RecordKeyStep(key, modifiers);
+    return;
+  }
+  if (HotkeyModifiersMatch(key, modifiers)) {
+    CallSlot(S().playMacro);
+    return;
+  }
+  if (IsSideBySideDiffActive() && Hook_HandleDiffViewKey(key, modifiers)) return;
+  EditorSession* s = Current();
+  if (!s) return;
+  bool record = true;
+  int taken = Ctrl(modifiers) ? CtrlKey(s, key, modifiers, &record) : 0;
+  if (!taken && Alt(modifiers) && Shift(modifiers)) taken = ExtendRectSelectionByKey(key);
+  if (!taken) PlainKey(s, key, modifiers);
+  if (record) RecordKeyStep(key, modifiers);
+}
+
+void HandleEditorCanvasWheel(int x, int y, int delta, int modifiers) {
+  EditorSession* s = Current();
+  if (s && s->table.CsvEditModeActive) CallSlot(G_CommandServices.commitCsvCellEdit, s);
+  if (delta == 0) return;
+  if (Ctrl(modifiers)) {
+    const int size = G_CommandServices.editorFontSize ? G_CommandServices.editorFontSize() : int(G_EditorFontSize);
+    const int next = std::clamp(size + (delta > 0 ? 1 : -1), 6, 72);
+    if (next == size) return;
+    CallSlot(G_CommandServices.reapplyEditorFont, next);
+    CallSlot(G_CommandServices.setConfigFontSize, next);
+    CallSlot(G_CommandServices.saveConfigState);
+    return;
+  }
+  if (!s) return;
+  const int64_t steps = delta % 120 == 0 ? delta / 120 : delta;
+  int64_t pane = 0, top = s->view.TopLineValue, rows = std::max<int64_t>(1, G_VisibleRows);
+  const bool split = IsSplitViewActive(s) != 0;
+  if (split) {
+    SplitPaneHit hit;
+    HitTestSplitPane(s, x, y, &hit);
+    pane = hit.pane == 1 ? 1 : 0;
+    top = pane == 1 ? GetSecondaryPaneTopLine(s) : s->view.TopLineValue;
+    rows = std::max<int64_t>(1, GetPaneVisibleRows(pane, s));
+  }
+  const int64_t largest = std::max<int64_t>(0, GetDisplayLineCount(s, pane) - rows);
+  const int64_t next = std::clamp<int64_t>(top - steps * 3, 0, largest);
+  if (next != top) {
+    if (split) SetPaneTopLine(pane, next, s);
+    else s->view.TopLineValue = next;
+  }
+  SessionLiveTail& tail = s->liveTail;
+  if (tail.LiveTailEnabledState) {
+    if (next < largest && tail.LiveTailFollowState) {
+      tail.LiveTailFollowState = 0;
+      ShowLiveTailState(u"Live Tail: frozen (auto-scroll paused).");
+    } else if (next >= largest && !tail.LiveTailFollowState) {
+      tail.LiveTailFollowState = 1;
+      ShowLiveTailState(u"Live Tail: following (auto-scroll on).");
+    }
+  }
+  UpdateVerticalScrollBars();
+  RefreshActiveEditor();
+}
+
+void HandleEditorCanvasEvent(const Ui::UiEvent& e) {
+  switch (e.type) {
+    case Ui::TypeLeftButtonDown: OnLeftPress(e); break;
+    case Ui::TypeLeftDoubleClick: OnLeftDoubleClick(e); break;
+    case Ui::TypeRightButtonDown: OnRightPress(e); break;
+    case Ui::TypeLeftButtonUp: OnLeftRelease(Current()); break;
+    case Ui::TypeMouseMove: OnMouseMove(e); break;
+    case Ui::TypeMouseWheel: HandleEditorCanvasWheel(e.mouseX, e.mouseY, e.wheelNotches, e.modifiers); break;
+    case Ui::TypeLostFocus: OnFocusLost(); break;
+    case Ui::TypeKeyDown: HandleEditorCanvasKey(e.keyCode, e.modifiers); break;
+    case Ui::TypeInput: {
+      EditorSession* s = Current();
+      if (!s || s->table.CsvEditModeActive || Busy() || IsSideBySideDiffActive() || Ctrl(e.modifiers) || e.character < 32)
+        break;
+      HandleTypedChar(e.character, 1);
+      CallSlot(S().recordMacroCharStep, e.character);
+      break;
+    }
+    default: break;
+  }
+}

@@ -1,0 +1,44 @@
+// Closing tabs; see tab_close.h.
+#include "shell/commands/tab_close.h"
+
+#include <algorithm>
+
+#include "core/document/document_hooks.h"
+#include "core/document/document_save.h"
+#include "core/document/editor_session.h"
+#include "core/work/background_op.h"
+#include "shell/commands/command_services.h"
+#include "shell/startup/session_registry.h"
+
+int CloseEditorTab(TabContext* tab) {
+  if (!tab || !tab->activeSession) return 0;
+  if (IsBackgroundOpRunning()) return 0;
+  EditorSession* s = tab->activeSession;
+  if (s->table.CsvEditModeActive && G_CommandServices.commitCsvCellEdit) G_CommandServices.commitCsvCellEdit(s);
+  if (!Document_Core::PromptSaveChanges(s)) return 0;
+  if (GetSessionCount() <= 1) {
+    ResetSessionToNewDocument(s);
+    return 1;
+  }
+  const int64_t index = GetSessionIndex(s);
+  const int64_t next = std::max<int64_t>(0, std::min<int64_t>(index, GetSessionCount() - 2));
+  DestroyEditorSession(s);
+  tab->activeSession = nullptr;
+  EditorSession* chosen = GetSessionAt(next);
+  if (!chosen) chosen = GetSessionAt(0);
+  if (!chosen) chosen = SessionManager::NewSession(tab);
+  if (chosen) SetActiveSession(chosen, tab);
+  if (Document_Core::G_DocumentHooks.refreshAfterTabSwitch) Document_Core::G_DocumentHooks.refreshAfterTabSwitch(nullptr);
+  return 1;
+}
+
+int CloseAllTabs(TabContext* tab) {
+  if (!tab || IsBackgroundOpRunning()) return 0;
+  while (GetSessionCount() > 1)
+    if (!SessionManager::CloseTab(tab)) return 0;
+  EditorSession* last = GetSessionAt(0);
+  if (!last) return 1;
+  if (!Document_Core::PromptSaveChanges(last)) return 0;
+  ResetSessionToNewDocument(last);
+  return 1;
+}

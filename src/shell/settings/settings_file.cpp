@@ -1,0 +1,492 @@
+// Loading and saving settings.json; see settings_file.h.
+#include "shell/settings/settings_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "core/document/recent_files.h"
+#include "core/document/settings_record.h"
+#include "core/files/file_copy.h"
+#include "core/text/ascii_text.h"
+#include "core/text/json_text.h"
+#include "core/text/text_utf.h"
+#include "logtools/highlight_rules.h"
+#include "logtools/sql_history.h"
+#include "platform/os/file_replace.h"
+#include "platform/os/folders.h"
+#include "platform/os/regular_file_copy.h"
+#include "shell/settings/settings_json.h"
+#include "shell/settings/settings_notice.h"
+#include "shell/settings/settings_secret.h"
+
+namespace {
+
+using Document_Core::G_RecentFilesText;
+
+// The members this program writes; a save replaces them in place and keeps every other member.
+// "RecentFiles" (the older form of the recent list) is read but never written.
+const char* const kOwnedMembers[] = {"ConfigVersion", "Editor",           "Theme",          "Csv",
+                                     "LogColors",     "AI",               "font_size",      "hotkey_conflict_warned",
+                                     "recent_files",  "favorite_files",   "sql_history",    "sql_saved_queries",
+                                     "highlight_rule_sets", "active_highlight_rule_set"};
+
+std::string g_duckDbLibrary;
+
+// Identity of a file already copied aside as unreadable, so a later save does not copy it again.
+struct FileIdentity {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = -1;
+  int64_t mtimeNs = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity g_copiedAside;
+bool g_copyAsideFailed = false;  // the unreadable file could not be kept: saves leave it alone
+
+FileIdentity IdentityOf(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_size, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// What reading the file found.
+struct SettingsDocument {
+  bool exists = false;   // something is at the path
+  bool loaded = false;   // read, parsed, root is an object
+  std::string reason;    // why it was not loaded (a phrase for the notice)
+  std::string bytes;     // the file's bytes when it was read
+  struct stat st {};
+  OrderedJson root;
+};
+
+std::string ParseErrorPlace(const std::string& bytes, size_t byte) {
+  int64_t line = 1, column = 1;
+  for (size_t i = 0; i < bytes.size() && i + 1 < byte; ++i) {
+    if (bytes[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The deepest nesting of arrays and objects (brackets inside strings do not count). The parser
+// and the writer recurse per level, so a file nested beyond kMaxNesting is refused up front.
+constexpr int kMaxNesting = 512;
+int NestingDepth(std::string_view text) {
+  int depth = 0, deepest = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+bool ReadAll(int fd, int64_t size, std::string& out) {
+  out.resize(size_t(size));
+  size_t got = 0;
+  while (got < out.size()) {
+    const ssize_t n = read(fd, out.data() + got, out.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += size_t(n);
+  }
+  out.resize(got);
+  return true;
+}
+
+SettingsDocument ReadSettingsDocument(const std::string& path) {
+  SettingsDocument d;
+  if (lstat(path.c_str(), &d.st) != 0 && errno == ENOENT) return d;
+  d.exists = true;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    d.reason = Document_Core::SystemErrorText(errno);
+    return d;
+  }
+  if (fstat(fd, &d.st) != 0 || !S_ISREG(d.st.st_mode)) {
+    d.reason = "it is not a regular file";
+  } else if (d.st.st_size > kSettingsFileMaxBytes) {
+    d.reason = "it is larger than 16 MiB";
+  } else if (!ReadAll(fd, d.st.st_size, d.bytes)) {
+    d.reason = Document_Core::SystemErrorText(errno);
+  }
+  close(fd);
+  if (!d.reason.empty()) return d;
+  std::string_view text = d.bytes;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  if (NestingDepth(text) > kMaxNesting) {
+    d.reason = "it is nested deeper than " + std::to_string(kMaxNesting) + " levels";
+    return d;
+  }
+  try {
+    d.root = OrderedJson::parse(text.begin(), text.end());
+  } catch (const OrderedJson::parse_error& e) {
+    d.reason = "it is not valid JSON at " + ParseErrorPlace(std::string(text), e.byte);
+    return d;
+  } catch (const std::exception&) {
+    d.reason = "it is not valid JSON";
+    return d;
+  }
+  if (!d.root.is_object()) {
+    d.reason = "its root is not an object";
+    d.root = OrderedJson();
+    return d;
+  }
+  d.loaded = true;
+  return d;
+}
+
+// Copies an unreadable settings file aside before anything replaces it, and tells the user.
+// True when the file is safe to replace afterwards.
+bool KeepUnreadableFile(const std::string& path, const SettingsDocument& d) {
+  if (!S_ISREG(d.st.st_mode)) return false;
+  const FileIdentity id = IdentityOf(d.st);
+  if (id == g_copiedAside) return !g_copyAsideFailed;
+  g_copiedAside = id;
+  // The first free name, taken without ever replacing what is there (the copy refuses a target
+  // that exists), with the file's own mode.
+  std::string target;
+  g_copyAsideFailed = true;
+  for (int n = 0; n < 1000 && g_copyAsideFailed; ++n) {
+    Platform_Files::FileCopyRequest request;
+    request.source = path;
+    request.target = path + ".bad" + (n == 0 ? std::string() : "." + std::to_string(n));
+    request.sync = true;
+    Platform_Files::FileCopyOutcome outcome;
+    if (Platform_Files::CopyRegularFile(request, outcome)) {
+      target = request.target;
+      g_copyAsideFailed = false;
+    } else if (outcome.error != EEXIST) {
+      break;
+    }
+  }
+  const std::u16string name = Utf8ToUtf16(NameOf(path));
+  const std::u16string reason = Utf8ToUtf16(d.reason);
+  if (g_copyAsideFailed) {
+    ShowSettingsNotice(name + u" could not be read (" + reason +
+                       u") and could not be copied aside; the defaults are used and the file is left as it is.");
+    return false;
+  }
+  ShowSettingsNotice(name + u" could not be read (" + reason + u"); it was kept as " + Utf8ToUtf16(NameOf(target)) +
+                     u" and the defaults are used.");
+  return true;
+}
+
+// ---- the lists
+
+void ReadRecentFiles(const OrderedJson& root) {
+  const auto it = root.find("recent_files");
+  if (it != root.end() && it->is_array()) {
+    for (const OrderedJson& item : *it) {
+      if (!item.is_string() || item.get_ref<const std::string&>().empty()) continue;
+      if (!G_RecentFilesText.empty()) G_RecentFilesText += '\n';
+      G_RecentFilesText += item.get_ref<const std::string&>();
+    }
+  }
+  // The older one-text form; its line ends and blanks are repaired by ConfigNormalize.
+  const auto old = root.find("RecentFiles");
+  if (G_RecentFilesText.empty() && old != root.end() && old->is_string()) G_RecentFilesText = old->get<std::string>();
+}
+
+void ReadFavoriteFiles(const OrderedJson& root) {
+  OrderedJson files = OrderedJson::array();
+  const auto it = root.find("favorite_files");
+  if (it != root.end() && it->is_array())
+    for (const OrderedJson& item : *it)
+      if (item.is_string() && !item.get_ref<const std::string&>().empty()) files.push_back(item);
+  G_FavoriteFilesJson = Utf8ToUtf16(files.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
+}
+
+void ReadSqlLists(const OrderedJson& root) {
+  if (const auto it = root.find("sql_history"); it != root.end() && it->is_array())
+    for (const OrderedJson& item : *it)
+      if (item.is_string() && !item.get_ref<const std::string&>().empty()) G_SqlHistory.push_back(JsonTextValue(item));
+  if (const auto it = root.find("sql_saved_queries"); it != root.end() && it->is_array()) {
+    for (const OrderedJson& item : *it) {
+      if (!item.is_object()) continue;
+      const auto name = item.find("name"), query = item.find("query");
+      if (name == item.end() || query == item.end() || !name->is_string() || !query->is_string()) continue;
+      SqlSavedQuery q{JsonTextValue(*name), JsonTextValue(*query)};
+      if (!q.name.empty() && !q.query.empty()) G_SqlSavedQueries.push_back(std::move(q));
+    }
+  }
+}
+
+HighlightRule RuleFromJson(const OrderedJson& o) {
+  HighlightRule r;
+  r.name = JsonTextMember(o, "name");
+  r.pattern = JsonTextMember(o, "pattern");
+  r.is_regex = JsonIntMember(o, "is_regex", 0);
+  r.ignore_case = JsonIntMember(o, "ignore_case", 0);
+  r.fg_color = JsonIntMember(o, "fg_color", -1);
+  r.bg_color = JsonIntMember(o, "bg_color", -1);
+  r.gutter_icon = JsonTextMember(o, "gutter_icon");
+  r.gutter_color = JsonIntMember(o, "gutter_color", -1);
+  r.sound = JsonIntMember(o, "sound", 0);
+  r.notify = JsonIntMember(o, "notify", 0);
+  r.enabled = JsonIntMember(o, "enabled", 1);
+  return r;
+}
+
+OrderedJson RuleToJson(const HighlightRule& r) {
+  return OrderedJson{{"name", JsonText(r.name)},
+                     {"pattern", JsonText(r.pattern)},
+                     {"is_regex", r.is_regex},
+                     {"ignore_case", r.ignore_case},
+                     {"fg_color", r.fg_color},
+                     {"bg_color", r.bg_color},
+                     {"gutter_icon", JsonText(r.gutter_icon)},
+                     {"gutter_color", r.gutter_color},
+                     {"sound", r.sound},
+                     {"notify", r.notify},
+                     {"enabled", r.enabled}};
+}
+
+void ReadRuleSets(const OrderedJson& root) {
+  const auto it = root.find("highlight_rule_sets");
+  if (it != root.end() && it->is_array()) {
+    for (const OrderedJson& item : *it) {
+      if (!item.is_object() || !item.contains("name") || !item.at("name").is_string()) continue;
+      HighlightRuleSet set;
+      set.name = JsonTextValue(item.at("name"));
+      if (const auto rules = item.find("rules"); rules != item.end() && rules->is_array())
+        for (const OrderedJson& rule : *rules)
+          if (rule.is_object()) set.rules.push_back(RuleFromJson(rule));
+      HighlightAlertRules::CompileRuleSet(&set);
+      G_HighlightRuleSets.push_back(std::move(set));
+    }
+  }
+  const auto active = root.find("active_highlight_rule_set");
+  G_ActiveRuleSetName = active != root.end() && active->is_string() ? JsonTextValue(*active) : u"Default";
+}
+
+// Every run has rule sets: the default set when none was stored, and the stored active one (the
+// name compared exactly) made active.
+void ActivateRuleSet() {
+  if (G_HighlightRuleSets.empty()) {
+    HighlightRuleSet set;
+    HighlightAlertRules::BuildDefaultRuleSet(&set);
+    G_HighlightRuleSets.push_back(std::move(set));
+  }
+  for (const HighlightRuleSet& set : G_HighlightRuleSets) {
+    if (set.name == G_ActiveRuleSetName) {
+      HighlightAlertRules::SetActiveRuleSet(&set);
+      break;
+    }
+  }
+}
+
+void ReadDuckDbLibrary(const OrderedJson& root) {
+  const auto duckdb = root.find("duckdb");
+  if (duckdb == root.end() || !duckdb->is_object()) return;
+  const auto library = duckdb->find("library");
+  if (library != duckdb->end() && library->is_string()) g_duckDbLibrary = library->get<std::string>();
+}
+
+OrderedJson RecentFilesJson() {
+  OrderedJson list = OrderedJson::array();
+  size_t start = 0;
+  while (start <= G_RecentFilesText.size()) {
+    size_t end = G_RecentFilesText.find('\n', start);
+    if (end == std::string::npos) end = G_RecentFilesText.size();
+    if (end > start) list.push_back(G_RecentFilesText.substr(start, end - start));
+    start = end + 1;
+  }
+  return list;
+}
+
+OrderedJson FavoriteFilesJson() {
+  OrderedJson list = OrderedJson::array();
+  const std::u16string_view trimmed = TrimBlanks(G_FavoriteFilesJson);
+  if (trimmed.empty() || trimmed == u"[]") return list;
+  const std::string text = Utf16ToUtf8(trimmed);
+  try {
+    const OrderedJson parsed = OrderedJson::parse(text);
+    if (parsed.is_array())
+      for (const OrderedJson& item : parsed)
+        if (item.is_string() && !item.get_ref<const std::string&>().empty()) list.push_back(item);
+    return list;
+  } catch (const std::exception&) {
+  }
+  // Not JSON: one path per line, leaving out what looks like a broken array.
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && line[first] != '[') list.push_back(line);
+    start = end + 1;
+  }
+  return list;
+}
+
+OrderedJson SqlHistoryJson() {
+  OrderedJson list = OrderedJson::array();
+  for (const std::u16string& q : G_SqlHistory) list.push_back(JsonText(q));
+  return list;
+}
+
+OrderedJson SavedQueriesJson() {
+  OrderedJson list = OrderedJson::array();
+  for (const SqlSavedQuery& q : G_SqlSavedQueries) list.push_back({{"name", JsonText(q.name)}, {"query", JsonText(q.query)}});
+  return list;
+}
+
+OrderedJson RuleSetsJson() {
+  OrderedJson list = OrderedJson::array();
+  for (const HighlightRuleSet& set : G_HighlightRuleSets) {
+    OrderedJson rules = OrderedJson::array();
+    for (const HighlightRule& r : set.rules) rules.push_back(RuleToJson(r));
+    list.push_back({{"name", JsonText(set.name)}, {"rules", std::move(rules)}});
+  }
+  return list;
+}
+
+// The members this program owns, in the order a new file lists them.
+OrderedJson OwnedMembers(const std::u16string& storedKey) {
+  OrderedJson o = ConfigStateToJson(AppConfig);
+  o["AI"]["ApiKey"] = JsonText(storedKey);
+  o["recent_files"] = RecentFilesJson();
+  o["favorite_files"] = FavoriteFilesJson();
+  o["sql_history"] = SqlHistoryJson();
+  o["sql_saved_queries"] = SavedQueriesJson();
+  o["highlight_rule_sets"] = RuleSetsJson();
+  o["active_highlight_rule_set"] = JsonText(G_ActiveRuleSetName);
+  return o;
+}
+
+}  // namespace
+
+std::string PortableSettingsPath() {
+  std::string folder = G_ProgramFolder.empty() ? Platform_Folders::ExecutableDir() : G_ProgramFolder;
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder + "settings.json";
+}
+
+std::string AppDataSettingsPath() { return Platform_Folders::ConfigDir() + "/settings.json"; }
+
+std::string SettingsFilePath() {
+  const std::string portable = PortableSettingsPath();
+  struct stat st {};
+  if (stat(portable.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return portable;
+  return AppDataSettingsPath();
+}
+
+std::string GetSettingsPath() {
+  if (G_SettingsPath.empty()) G_SettingsPath = SettingsFilePath();
+  return G_SettingsPath;
+}
+
+int EnsureSettingsFolder(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  if (folder.empty()) return 0;
+  return Platform_Folders::MakeDirectories(folder, 0700) ? 1 : 0;
+}
+
+int LoadConfigState() {
+  ConfigSetDefaults();
+  HighlightAlertRules::ClearRuleSets();
+  G_ActiveRuleSetName = u"Default";
+  G_SqlHistory.clear();
+  G_SqlSavedQueries.clear();
+  g_duckDbLibrary.clear();
+  G_SettingsPath = SettingsFilePath();
+
+  const SettingsDocument d = ReadSettingsDocument(G_SettingsPath);
+  int64_t fileVersion = 0;
+  int clearKey = 0;
+  if (d.loaded) {
+    fileVersion = JsonIntMember(d.root, "ConfigVersion", 0);
+    ConfigStateFromJson(d.root, AppConfig);
+    clearKey = TakeStoredApiKey(AppConfig, AppConfig.AI.ApiKey);
+    ReadRecentFiles(d.root);
+    ReadFavoriteFiles(d.root);
+    ReadSqlLists(d.root);
+    ReadRuleSets(d.root);
+    ReadDuckDbLibrary(d.root);
+  } else {
+    ResetStoredApiKeyState();
+    if (d.exists) KeepUnreadableFile(G_SettingsPath, d);
+  }
+  ActivateRuleSet();
+
+  if (AppConfig.font_size < 6 || AppConfig.font_size > 72) AppConfig.font_size = 10;
+  ConfigNormalize();
+  JsonParseStringArray(G_FavoriteFilesJson);
+  Document_Core::G_ConfigDirty = d.exists && (!d.loaded || fileVersion != AppConfig.ConfigVersion || clearKey) ? 1 : 0;
+  return d.loaded ? 1 : 0;
+}
+
+int SaveConfigState() {
+  ConfigNormalize();
+  const std::string path = GetSettingsPath();
+  if (!FolderOf(path).empty() && !EnsureSettingsFolder(path)) return 0;
+
+  // The file as it is now: members of others are kept from it, in their places.
+  SettingsDocument d = ReadSettingsDocument(path);
+  OrderedJson root = d.loaded ? std::move(d.root) : OrderedJson::object();
+  if (d.exists && !d.loaded && !KeepUnreadableFile(path, d)) return 0;
+
+  const std::u16string storedKey = StoredApiKeyForSave(AppConfig);
+  OrderedJson owned = OwnedMembers(storedKey);
+  root.erase("RecentFiles");
+  for (const char* member : kOwnedMembers) root[member] = std::move(owned[member]);
+  std::string bytes = JsonDumpIndented(root);
+  bytes += '\n';
+
+  if (d.loaded && bytes == d.bytes) {
+    Document_Core::G_ConfigDirty = 0;
+    CommitStoredApiKey(storedKey);
+    return 1;
+  }
+  const Platform_Files::ReplaceResult r = Platform_Files::ReplaceFileContents(path, bytes, 0600);
+  if (!r.ok) return 0;
+  Document_Core::G_ConfigDirty = 0;
+  CommitStoredApiKey(storedKey);
+  return 1;
+}
+
+const std::string& DuckDbLibrarySetting() { return g_duckDbLibrary; }
+
+int SettingsFileMissing() {
+  struct stat st {};
+  return lstat(GetSettingsPath().c_str(), &st) != 0 && errno == ENOENT ? 1 : 0;
+}
+
+void ResetSettingsFileState() {
+  G_SettingsPath.clear();
+  g_duckDbLibrary.clear();
+  g_copiedAside = {};
+  g_copyAsideFailed = false;
+  ResetStoredApiKeyState();
+  ClearPendingSettingsNotices();
+}

@@ -1,0 +1,64 @@
+// Files named on the command line; see command_line_files.h.
+#include "shell/startup/command_line_files.h"
+
+#include "cli/cli_options.h"
+#include "core/document/document_hooks.h"
+#include "core/document/document_open.h"
+#include "core/document/editor_session.h"
+#include "core/text/text_encodings.h"
+#include "core/text/text_utf.h"
+#include "core/work/background_op.h"
+#include "shell/commands/command_services.h"
+#include "shell/startup/session_registry.h"
+
+namespace {
+
+// 1 when the path names a file; else the error box and 0.
+int IsOpenableFile(const std::string& path) {
+  if (Document_Core::FileSizeOrMissing(path) >= 0) return 1;
+  Document_Core::ShowMessage(u"Error", u"Could not open file:\r\n" + Utf8ToUtf16(path),
+                             Document_Core::kMsgOk | Document_Core::kMsgIconError);
+  return 0;
+}
+
+void StartLiveTail() {
+  if (G_CommandServices.toggleLiveTail)
+    G_CommandServices.toggleLiveTail(nullptr);
+  else
+    Document_Core::ShowStatusText(u"Live Tail: not available in this build.");
+}
+
+}  // namespace
+
+void SetOpenEncoding(int encoding) { Document_Core::G_OpenEncoding = TextEncodingId(encoding); }
+
+void OpenCommandLineFile(CliOptions& o) {
+  if (!o.Encoding.empty()) {
+    const TextEncodingId id = ParseEncodingName(Utf8ToUtf16(o.Encoding));
+    if (id != 0) SetOpenEncoding(int(id));
+  }
+  if (o.OpenPath.empty() || !o.TailPath.empty()) return;
+  if (!IsOpenableFile(o.OpenPath)) return;
+  EditorSession* current = SessionManager::ValidateSession(SessionManager::GetCurrentSession());
+  Document_Core::OpenFileInNewSession(current, o.OpenPath);
+  if (o.ViewReadOnly) Document_Core::MarkOpenedReadOnlyByView();
+}
+
+void OpenTailFile(CliOptions& o) {
+  if (o.TailPath.empty() || !IsOpenableFile(o.TailPath)) return;
+  EditorSession* current = SessionManager::ValidateSession(SessionManager::GetCurrentSession());
+  if (!Document_Core::OpenFileInNewSession(current, o.TailPath)) return;
+  const int kind = G_ActiveTab ? G_ActiveTab->runningKind.load() : G_RunningBackgroundKind.load();
+  if (IsBackgroundOpRunning() && kind == kOpAsyncOpen) {
+    o.TailPending = 1;
+    return;
+  }
+  StartLiveTail();
+}
+
+void RunPendingTailStart() {
+  if (!G_PendingTailStart || IsBackgroundOpRunning()) return;
+  G_PendingTailStart = 0;
+  EditorSession* s = SessionManager::GetActiveSession(nullptr);
+  if (!G_TailPath.empty() && s && !s->path.empty()) StartLiveTail();
+}

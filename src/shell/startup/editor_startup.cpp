@@ -1,0 +1,239 @@
+// The editor's start-up and shutdown; see editor_startup.h.
+#include "shell/startup/editor_startup.h"
+
+#include <cstdlib>
+
+#include "cli/cli_console.h"
+#include "cli/cli_log.h"
+#include "cli/cli_options.h"
+#include "cli/cli_process.h"
+#include "core/document/crash_recovery.h"
+#include "core/document/document_open.h"
+#include "core/document/editor_session.h"
+#include "core/document/recent_files.h"
+#include "core/files/file_safety.h"
+#include "core/text/log_timestamps.h"
+#include "core/text/text_utf.h"
+#include "core/work/background_op.h"
+#include "core/work/main_thread_calls.h"
+#include "core/work/worker_registry.h"
+#include "logtools/duckdb_api.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_events.h"
+#include "platform/ui/ui_requesters.h"
+#include "platform/ui/ui_windows.h"
+#include "scripting/host/js_host.h"
+#include "shell/startup/command_line_files.h"
+#include "shell/commands/command_services.h"
+#include "shell/commands/command_states.h"
+#include "shell/window/control_numbers.h"
+#include "shell/bars/find_bar_sync.h"
+#include "shell/startup/main_loop.h"
+#include "shell/window/panel_visibility.h"
+#include "shell/startup/session_registry.h"
+#include "shell/window/shell_helpers.h"
+#include "shell/startup/shutdown_signals.h"
+#include "shell/startup/ui_stall_stats.h"
+#include "shell/window/window_title.h"
+
+namespace {
+
+EditorWindowSlots& W() { return G_EditorWindowSlots; }
+
+template <class F, class... A>
+void Call(const F& slot, A&&... args) {
+  if (slot) slot(std::forward<A>(args)...);
+}
+
+constexpr char kOpenWindowFailed[] = "FATAL: OpenWindow() failed. Check OS windowing resources and window flags.";
+
+bool Sanitized() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return true;
+#else
+  return false;
+#endif
+}
+
+int FailToOpenWindow() {
+  CliPrintError(kOpenWindowFailed);
+  if (Ui::HasGuiContext() && Ui::IsWindow(kMainWindow))
+    Ui::MessageRequester(u"Error", Utf8ToUtf16(kOpenWindowFailed), Ui::Msg_Ok | Ui::Msg_IconError);
+  G_ExitCode = 1;
+  return G_ExitCode;
+}
+
+void Layout() { Call(G_CommandServices.layoutMainWindow, CurrentSession()); }
+
+// The provisional session lets the bars being built find a session; it goes again before the
+// first real one is made.
+EditorSession* MakeProvisionalSession() {
+  EditorSession* s = CreateEditorSession(&G_MainTab);
+  if (s) SetActiveSession(s, &G_MainTab);
+  return s;
+}
+void DropProvisionalSession(EditorSession* s) {
+  if (!s) return;
+  if (G_MainTab.activeSession == s) G_MainTab.activeSession = nullptr;
+  std::erase(G_SessionList, s);
+  FreeEditorSession(s);
+}
+
+// The --cli-log path as the read-only report reads it: "--cli-log=<path>" as written, or
+// "--cli-log" / "/cli-log" followed by the path; else the options' own.
+std::string ReportLogPath(const CliOptions& options) {
+  const std::vector<std::string>& args = Cli_ProgramArguments();
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string lower = CliLowerAscii(args[i]);
+    if (lower.rfind("--cli-log=", 0) == 0) return args[i].substr(10);
+    if ((lower == "--cli-log" || lower == "/cli-log") && i + 1 < args.size()) return args[i + 1];
+  }
+  return options.CliLogPath;
+}
+
+bool ReportAsked() {
+  for (const std::string& arg : Cli_ProgramArguments()) {
+    const std::string lower = CliLowerAscii(arg);
+    if (lower == "--test-report-readonly" || lower == "/test-report-readonly") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int EditorDisplayUsable() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform && *platform) return 1;
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland) ? 1 : 0;
+}
+
+std::string ReadOnlyReportLine() {
+  EditorSession* s = CurrentSession();
+  if (!s) return "readonly=0 reason=";
+  return "readonly=" + std::to_string(IsSessionReadOnly(s)) + " reason=" + Utf16ToUtf8(s->source.readOnlyReason);
+}
+
+int RunReadOnlyReport(CliOptions& options) {
+  if (!ReportAsked()) return 0;
+  const std::string line = ReadOnlyReportLine();
+  const std::string path = ReportLogPath(options);
+  if (!path.empty()) WriteCliLog(path, line + "\r\n");
+  CliPrintLine(line);
+  G_ExitCode = 0;
+  return 1;
+}
+
+void PrepareEditorSettings(CliOptions& options) {
+  G_TailPath = options.TailPath;
+  Call(W().loadConfigState);
+  if (W().configFontSize && G_CommandServices.reapplyEditorFont) G_CommandServices.reapplyEditorFont(W().configFontSize());
+  Call(W().applyConfigToGlobals, 0);
+  CompileLogTimestampRegexes();
+}
+
+int EditorWindowAvailable() { return W().openMainWindow ? 1 : 0; }
+
+int RunEditor(CliOptions& options, const EditorStartupChecks& checks) {
+  if (!W().openMainWindow) return FailToOpenWindow();
+  InstallShutdownSignals();
+  G_QuitRequested = 0;
+  // A platform nobody can see would leave an editor running unseen: refused.
+  if (!EditorDisplayUsable() || !Ui::EnsureGuiContext() || Ui::DisplayUnavailable()) return FailToOpenWindow();
+  if (!W().openMainWindow(1000, 700)) return FailToOpenWindow();
+  // The status line follows the window's size at once, also while the frame is dragged.
+  Ui::SetWindowSizeCallback(kMainWindow, [](int, int width, int height) { DockStatusBar(width, height); });
+  // The crash handler comes after the window and before any file is mapped; the mapped view's
+  // SIGBUS guard, installed at the first mapping, chains to it.
+  if (!Sanitized()) InstallCrashHandler();
+
+  G_ActiveTab = &G_MainTab;
+  EditorSession* provisional = MakeProvisionalSession();
+  Call(W().buildMainMenu);
+  Call(W().createSqlBar);
+  Call(W().createNlSqlAssistantPanel);
+  Call(W().createFavoritesBar);
+  DropProvisionalSession(provisional);
+
+  if (!SessionManager::NewSession(&G_MainTab)) {
+    Ui::MessageRequester(u"Error", u"Could not initialize first editor session.", Ui::Msg_Ok | Ui::Msg_IconError);
+    G_ExitCode = 1;
+    return G_ExitCode;
+  }
+  if (!PromptCrashRecovery()) ResetSessionToNewDocument(CurrentSession());
+  Call(W().installMacroHotkey);
+  UpdateEncodingMenuChecks(CurrentSession());
+  Call(W().probeRegexEngine);
+  Call(W().findBarBind);
+  FindBar_SyncFromSession(CurrentSession());
+  Call(W().findBarHide);
+  SetResultsPanelVisible(CurrentSession(), 0);
+  Layout();
+
+  if (checks.runPostWindowModes && checks.runPostWindowModes(options)) return G_ExitCode;
+  OpenCommandLineFile(options);
+  OpenTailFile(options);
+  G_PendingTailStart = int(options.TailPending);
+  if (options.CliLogPath.empty()) Call(W().warnGlobalHotkeyConflicts);
+
+  Ui::MaximizeWindow(kMainWindow);
+  Ui::ShowWindow(kMainWindow);
+  Layout();
+  UpdateMainWindowTitle(CurrentSession());
+  UpdateCommandStates(CurrentSession());
+
+  if (RunReadOnlyReport(options)) return G_ExitCode;
+  if (options.TestStartupVisibility) {
+    const int hidden = W().mainWindowCreatedHidden ? W().mainWindowCreatedHidden() : 0;
+    const int visible = Ui::IsWindowVisible(kMainWindow) ? 1 : 0;
+    if (checks.reportStartupVisibility) checks.reportStartupVisibility(options, hidden, visible);
+    return G_ExitCode;
+  }
+
+  Ui::AddWindowTimer(kMainWindow, kTimerCaret, 500);
+  Ui::AddWindowTimer(kMainWindow, kTimerFrame, 16);
+  ResetUiStallStats();
+  ClearBackgroundOpState();
+  Document_Core::TabDebugLog("Main loop running | " + Utf16ToUtf8(Ui::GetWindowTitle(kMainWindow)));
+  MainEventLoop();
+  ShutdownEditor();
+  // The end of the run: calls still queued for the main thread are refused from here on.
+  MainThreadCalls::BeginShutdown();
+  Ui::ShutdownGuiContext();
+  return G_ExitCode;
+}
+
+void ShutdownEditor() {
+  // Workers hold sessions and report to the window: every one is stopped and joined before
+  // anything they could touch goes away.
+  ShutdownBackgroundWork();
+  Call(W().endSplitterDrag);
+  if (G_MainLoopSlots.isPreferencesWindowOpen && G_MainLoopSlots.isPreferencesWindowOpen())
+    Call(G_MainLoopSlots.closePreferencesWindow, 0);
+  Call(W().syncSettingsFromUi);
+  const bool missing = W().settingsFileMissing && W().settingsFileMissing();
+  if (Document_Core::G_ConfigDirty || missing) Call(W().saveConfigState);
+  FreeLogTimestampRegexes();  // the workers that read them are joined
+  Call(W().freeFavoritesBar);
+  JsHostShutdownEngine();
+  UnloadDuckDbLibrary();
+  if (Ui::IsWindow(kMainWindow)) {
+    Ui::RemoveWindowTimer(kMainWindow, kTimerCaret);
+    Ui::RemoveWindowTimer(kMainWindow, kTimerFrame);
+  }
+  Call(W().closeLargeFileWorkerFile);
+  Document_Core::ResetDiffViewState();
+  ClearRecoveryFolder();
+  G_MainTab.activeSession = nullptr;
+  while (!G_SessionList.empty()) {
+    EditorSession* s = G_SessionList.front();
+    G_SessionList.erase(G_SessionList.begin());
+    FreeEditorSession(s);
+  }
+  if (G_ActiveTab == &G_MainTab) G_ActiveTab = nullptr;
+  Call(W().destroyAppIcons);
+  Call(W().deleteAttachmentPreviewFiles);
+  Call(W().freeMainWindowGdiObject);
+  RemoveShutdownSignals();
+}

@@ -1,0 +1,276 @@
+// The main event loop; see main_loop.h.
+#include "shell/startup/main_loop.h"
+#include "shell/favorites/favorites_bar.h"
+
+#include "core/document/deferred_jobs.h"
+#include "core/document/document_hooks.h"
+#include "core/document/editor_session.h"
+#include "core/document/recent_files.h"
+#include "core/document/worker_events.h"
+#include "core/work/background_op.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_windows.h"
+#include "shell/startup/background_cancel.h"
+#include "shell/commands/command_dispatcher.h"
+#include "shell/palette/command_palette.h"
+#include "shell/assistant/nl_sql_popup.h"
+#include "shell/bars/status_messages.h"
+#include "shell/startup/command_line_files.h"
+#include "shell/commands/command_services.h"
+#include "shell/commands/command_table.h"
+#include "shell/window/control_numbers.h"
+#include "shell/commands/edit_shortcut_routing.h"
+#include "shell/window/panel_visibility.h"
+#include "shell/startup/session_registry.h"
+#include "shell/startup/shutdown_signals.h"
+#include "shell/wiring/ui_hooks.h"
+
+namespace {
+
+MainLoopSlots& L() { return G_MainLoopSlots; }
+
+template <class F, class... A>
+void Call(const F& slot, A&&... args) {
+  if (slot) slot(std::forward<A>(args)...);
+}
+template <class F, class... A>
+int Ask(const F& slot, A&&... args) {
+  return slot ? int(slot(std::forward<A>(args)...)) : 0;
+}
+
+bool PaletteVisible() { return Ask(G_CommandServices.commandPaletteVisible) != 0; }
+bool FindBarVisible() { return Ask(G_CommandServices.findBarVisible) != 0; }
+bool PreferencesOpen() { return Ask(L().isPreferencesWindowOpen) != 0; }
+bool Live(int gadget) { return Ui::HasGuiContext() && Ui::IsGadget(gadget); }
+
+void ScrollDragSteps() {
+  EditorSession* s = SessionManager::ValidateSession(CurrentSession());
+  if (!s) return;
+  Call(L().vScrollDragStep, s);
+  Call(L().hScrollDragStep, s);
+}
+
+// The focus after a command or an activation: the open cell editor, else the editor canvas.
+void ReturnFocus(bool checkQuit) {
+  if (!Live(Gadget_EditorCanvas)) return;
+  if (checkQuit && G_QuitRequested) return;
+  if (PaletteVisible() || FindBarVisible() || PreferencesOpen()) return;
+  EditorSession* s = CurrentSession();
+  if (s && s->table.CsvEditModeActive && s->table.CsvEditGadgetID > 0 && Live(int(s->table.CsvEditGadgetID))) {
+    Ui::SetActiveGadget(int(s->table.CsvEditGadgetID));
+    return;
+  }
+  Ui::SetActiveGadget(Gadget_EditorCanvas);
+}
+
+void OnTimer(const Ui::UiEvent& e) {
+  if (e.menu == kTimerDbbActivate) {
+    Ui::RemoveWindowTimer(e.window, kTimerDbbActivate);
+    Call(L().activateCurrentDbbWindow);
+  }
+  if (e.window != kMainWindow) return;
+  if (e.menu == kTimerCaret) {
+    RefreshExpiredStatusMessage();
+    Call(L().blinkCaret);
+    Call(L().showSelectionTimeDelta);
+  } else if (e.menu == kTimerFrame) {
+    PumpDeferredJobs();
+    RunBackgroundOpStep(CurrentSession());
+    ScrollDragSteps();
+    RunPendingTailStart();
+  }
+}
+
+void RecordTabStep(int handled, int shift) {
+  if (handled) Call(L().recordMacroKeyStep, 9, shift);
+}
+
+void OnCustomEvent(const Ui::UiEvent& e) {
+  const int id = e.kind;
+  if ((id >= 0x10000 && id <= 0x10014) || id == 0x10064 || id == 0x10065) {
+    HandleWorkerEvent(WorkerEvent{id, e.window, e.data});
+    return;
+  }
+  switch (id) {
+    case Event_AiSqlDone: Call(L().onAiSqlGenerated, e.data); return;
+    case Event_AiSqlFailed: Call(L().onAiSqlFailed, e.data); return;
+    case Event_AiSqlCanceled: Call(L().freePostedEventData, e.data); return;
+    case Event_ActivateDbbWindow: Call(L().activateCurrentDbbWindow); return;
+    case Event_ShutdownSignal: HandleMainWindowCloseRequest(); return;
+    case Event_EditorTabShortcut:
+    case Event_EditorShiftTabShortcut: {
+      if (FindBarVisible() || PaletteVisible() || PreferencesOpen() || IsBackgroundOpRunning()) return;
+      const int shift = id == Event_EditorShiftTabShortcut;
+      RecordTabStep(Ask(L().handleTabKey, shift), shift);
+      return;
+    }
+    default: return;  // the dialogs that start other workers wait for their own events
+  }
+}
+
+void OnMenu(const Ui::UiEvent& e) {
+  const int id = e.menu;
+  if (e.window != kMainWindow && Ask(L().isDbbWindow, e.window)) {
+    Call(L().handleDbbMenuEvent, e.window, id);
+    return;
+  }
+  if (RouteEditShortcutToFocusedField(id)) return;
+  if (id == Shortcut_EditorTab || id == Shortcut_EditorShiftTab) {
+    const int shift = id == Shortcut_EditorShiftTab;
+    RecordTabStep(Ask(L().handleTabShortcut, shift), shift);
+  } else if (id == 102) {
+    EditorSession* s = CurrentSession();
+    if (s && s->table.csvTableMode && Document_Core::G_DocumentHooks.isCsvGridView &&
+        Document_Core::G_DocumentHooks.isCsvGridView(s))
+      HandleMenuCommand(s, 102, 0, &G_QuitRequested);
+  } else if (id >= 95 && id <= 100) {
+    if (G_CommandServices.navigateLogLevel)
+      G_CommandServices.navigateLogLevel(CurrentSession(), id);
+    else
+      ReportCommandNotAvailable(id);
+  } else {
+    if (PaletteVisible() && id != 30 && id != 77) Call(L().hideCommandPalette, 0);
+    if (HandleStatusPopupCommand(id)) return;
+    const bool busy = IsBackgroundOpRunning() != 0;
+    if (id == 77) {
+      if (PaletteVisible())
+        Call(L().hideCommandPalette, 1);
+      else if (busy)
+        CancelBackgroundOperation();
+      else if (FindBarVisible())
+        Call(G_CommandServices.findBarClose);
+    } else if (id == 30) {
+      if (busy) return;
+      if (PaletteVisible())
+        Call(L().hideCommandPalette, 1);
+      else
+        HandleMenuCommand(CurrentSession(), 30, 0, &G_QuitRequested);
+    } else if (busy) {
+      if (id == 22) CancelBackgroundOperation();
+    } else if (id >= int(Document_Core::kRecentMenuFirstId) &&
+               id < int(Document_Core::kRecentMenuFirstId + Document_Core::kRecentMenuEntries)) {
+      Document_Core::OpenRecentFileByMenuId(CurrentSession(), id);
+    } else {
+      ExecuteCommand(id, &G_QuitRequested);
+    }
+  }
+  ReturnFocus(true);
+}
+
+void OnLeftClick(const Ui::UiEvent& e) {
+  if (e.window != kMainWindow) return;
+  if (PaletteVisible() && Live(Gadget_PaletteContainer)) {
+    const int x = Ui::GadgetX(Gadget_PaletteContainer), y = Ui::GadgetY(Gadget_PaletteContainer);
+    const bool inside = e.mouseX >= x && e.mouseX < x + Ui::GadgetWidth(Gadget_PaletteContainer) && e.mouseY >= y &&
+                        e.mouseY < y + Ui::GadgetHeight(Gadget_PaletteContainer);
+    if (!inside) Call(L().hideCommandPalette, 0);
+  }
+  if (G_NlSqlPopupVisible) {
+    auto within = [&](int g) {
+      if (!Live(g)) return false;
+      const int x = Ui::GadgetX(g), y = Ui::GadgetY(g);
+      return e.mouseX >= x && e.mouseX < x + Ui::GadgetWidth(g) && e.mouseY >= y && e.mouseY < y + Ui::GadgetHeight(g);
+    };
+    if (!within(Gadget_NlSqlPanel) && !within(Gadget_SqlBar)) HideNlSqlAssistantPanel();
+  }
+  if (Live(Gadget_StatusBar)) {
+    const int x = Ui::GadgetX(Gadget_StatusBar), y = Ui::GadgetY(Gadget_StatusBar);
+    const bool inside = e.mouseX >= x && e.mouseX < x + Ui::GadgetWidth(Gadget_StatusBar) && e.mouseY >= y &&
+                        e.mouseY < y + Ui::GadgetHeight(Gadget_StatusBar);
+    if (inside && StatusFieldAt(e.mouseX - x) == 4) {
+      HandleMenuCommand(CurrentSession(), 139, 0, &G_QuitRequested);
+      return;
+    }
+  }
+  HandleStatusBarClick(e.mouseX, e.mouseY);
+}
+
+void OnCloseRequest(const Ui::UiEvent& e) {
+  if (e.window == kMainWindow) {
+    HandleMainWindowCloseRequest();
+  } else if (e.window == kPreferencesWindow) {
+    Call(L().closePreferencesWindow, 0);
+  } else if (Ask(L().isDbbWindow, e.window)) {
+    Call(L().closeDbbWindow, e.window);
+  }
+}
+
+void AfterEvent() {
+  if (!Ui::HasGuiContext() || !Ui::IsWindow(kMainWindow)) return;
+  EditorSession* s = CurrentSession();
+  if (G_ActiveTab && G_ActiveTab->redrawRequested) {
+    G_ActiveTab->redrawRequested = 0;
+    if (s) Call(L().tryApplyPendingSessionResults, s);
+  }
+  // What the event changed in the caret, the text or the selection shows in the status line.
+  if (G_StatusRefreshRequested) {
+    G_StatusRefreshRequested = 0;
+    UpdateStatusBar();
+  }
+  Call(L().updateToolbarToggleStates, s);
+  if (!G_QuitRequested) ScrollDragSteps();
+}
+
+}  // namespace
+
+void HandleMainWindowCloseRequest() {
+  if (IsBackgroundOpRunning()) {
+    CancelBackgroundOperation();
+    return;
+  }
+  if (SessionManager::PromptSaveAll(GetActiveTabContext())) G_QuitRequested = 1;
+}
+
+namespace {
+
+void RouteEvent(const Ui::UiEvent& e) {
+  switch (e.kind) {
+    case Ui::Ev_Timer: OnTimer(e); break;
+    case Ui::Ev_Menu: OnMenu(e); break;
+    case Ui::Ev_Gadget:
+      if (e.window == kMainWindow && e.gadget >= 0 && e.gadget == FavoritesBarGadget())
+        HandleFavoritesBarEvent(e.type, e.gadget, e.mouseX, e.mouseY);
+      else if (!HandleCommandPaletteEvent(e, &G_QuitRequested) && !HandleNlSqlPopupEvent(e))
+        Call(L().handleGadgetEvent, e);
+      break;
+    case Ui::Ev_LeftClick: OnLeftClick(e); break;
+    case Ui::Ev_ActivateWindow:
+      if (e.window == kMainWindow)
+        ReturnFocus(false);
+      else if (Ask(L().isDbbWindow, e.window))
+        Call(L().refreshDbbWindowOnActivate, e.window);
+      break;
+    case Ui::Ev_SizeWindow:
+      if (e.window == kMainWindow)
+        Call(G_CommandServices.layoutMainWindow, CurrentSession());
+      else if (Ask(L().isDbbWindow, e.window))
+        Call(L().resizeDbbWindow, e.window);
+      break;
+    case Ui::Ev_WindowDrop:
+      if (e.window != kMainWindow && Ask(L().isDbbWindow, e.window)) Call(L().handleDbbWindowDrop, e.window, e);
+      break;
+    case Ui::Ev_CloseWindow: OnCloseRequest(e); break;
+    default:
+      if (e.kind >= Ui::Ev_FirstCustom) OnCustomEvent(e);
+      break;
+  }
+}
+
+}  // namespace
+
+void RouteMainLoopEvent(const Ui::UiEvent& e) {
+  RouteEvent(e);
+  AfterEvent();
+}
+
+int MainLoopPass(int timeoutMs) {
+  const int kind = Ui::WaitWindowEvent(timeoutMs);
+  if (kind != Ui::Ev_None) RouteEvent(Ui::CurrentEvent());
+  AfterEvent();
+  return kind;
+}
+
+void MainEventLoop() {
+  while (!G_QuitRequested) MainLoopPass(8);
+}

@@ -1,0 +1,145 @@
+// Applying the main window's geometry to its gadgets; see main_window.h.
+#include "shell/window/main_window.h"
+
+#include "core/document/document_hooks.h"
+#include "core/document/editor_session.h"
+#include "core/document/settings_record.h"
+#include "core/work/background_op.h"
+#include "platform/ui/ui_drawing.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_windows.h"
+#include "shell/commands/command_services.h"
+#include "shell/window/control_numbers.h"
+#include "shell/bars/main_toolbar.h"
+#include "shell/window/main_window_slots.h"
+#include "shell/window/panel_visibility.h"
+#include "view/wiring/view_settings.h"
+
+namespace {
+
+const MainWindowSlots& Slots() { return G_MainWindowSlots; }
+
+bool Flag(const std::function<int()>& f) { return f && f() != 0; }
+
+void Apply(const MainLayout& l) {
+  for (const auto& [control, r] : l.controls) {
+    if (!Ui::IsGadget(control)) continue;
+    Ui::ResizeGadget(control, r.x, r.y, r.width < 1 ? 1 : r.width, r.height < 1 ? 1 : r.height);
+    if (r.show >= 0) Ui::HideGadget(control, r.show == 0);
+  }
+}
+
+}  // namespace
+
+MainLayoutInputs GatherLayoutInputs(EditorSession* session) {
+  MainLayoutInputs in;
+  in.clientWidth = Ui::WindowWidth(kMainWindow);
+  in.clientHeight = Ui::WindowHeight(kMainWindow);
+  in.toolbarHeight = 0;  // the runtime keeps the toolbar above the client area
+  in.favoritesHeight = Slots().favoritesBarHeight ? Slots().favoritesBarHeight() : 0;
+  in.hasSession = session != nullptr;
+  const Document_Core::DocumentHooks& doc = Document_Core::G_DocumentHooks;
+  in.welcome = !session || (doc.shouldShowWelcomePage && doc.shouldShowWelcomePage());
+  if (session) {
+    in.splitMode = int(session->view.splitMode);
+    in.markdownFile = IsMarkdownFile(session->path) != 0;
+    in.markdownMode = int(session->language.previewMode);
+    in.previewRatio = session->language.previewSplitRatio;
+    in.gutterWidth = Slots().gutterWidth ? Slots().gutterWidth(session) : 0;
+    in.pane0VisibleRows = Slots().pane0VisibleRows ? Slots().pane0VisibleRows(session) : int(G_VisibleRows);
+    in.wordWrapActive = IsWordWrapActive(session) != 0;
+  }
+  in.sideBySideDiff = doc.isSideBySideDiffActive && doc.isSideBySideDiffActive();
+  in.findBarVisible = Flag(G_CommandServices.findBarVisible);
+  in.findFieldHasText = Ui::IsGadget(Gadget_FindField) && !Ui::GetGadgetText(Gadget_FindField).empty();
+  in.sqlBarExists = Ui::IsGadget(Gadget_SqlBar);
+  in.sqlBarVisible = G_SqlBarVisible != 0;
+  in.sqlBarExpanded = Flag(Slots().sqlBarExpanded);
+  in.aiEnabled = AppConfig.AI.Enabled != 0;
+  in.resultsPanelVisible = G_ResultsPanelVisible != 0 && Ui::IsGadget(Gadget_SearchResultsList);
+  in.resultsContainerExists = Ui::IsGadget(Gadget_ResultsPanel);
+  in.primaryVScroll = G_VScrollBarShown[0] != 0;
+  in.secondaryVScroll = G_VScrollBarShown[1] != 0;
+  in.hScroll = G_HScrollBarShown != 0;
+  in.lineHeight = G_LineHeight < 1 ? 1 : int(G_LineHeight);
+  in.displayScale = Ui::DisplayScale();
+  return in;
+}
+
+int LayoutMainWindow(EditorSession* session) {
+  if (!Ui::IsWindow(kMainWindow)) return 0;
+  UpdateToolbarSpacer();
+  const MainLayoutInputs in = GatherLayoutInputs(session);
+  const MainLayout l = ComputeMainWindowLayout(in);
+  G_LastLayoutInputs = in;
+  G_LastLayout = l;
+  if (Slots().layoutFavoritesBar) Slots().layoutFavoritesBar(0, in.clientWidth < 1 ? 1 : in.clientWidth);
+  Apply(l);
+
+  const int popupY = l.sqlTop + l.sqlHeight;
+  if (in.sqlBarExists && in.sqlBarVisible) {
+    if (Flag(Slots().sqlCompletionVisible) && Slots().layoutSqlCompletionPopup)
+      Slots().layoutSqlCompletionPopup(8, popupY, l.sqlTextWidth);
+    if (Flag(Slots().nlSqlPanelVisible) && Slots().layoutNlToSqlPopup)
+      Slots().layoutNlToSqlPopup(8, popupY, in.clientWidth);
+  } else if (in.sqlBarExists) {
+    if (Flag(Slots().sqlCompletionVisible) && Slots().hideSqlCompletionPopup) Slots().hideSqlCompletionPopup();
+    if (Flag(Slots().nlSqlPanelVisible) && Slots().hideNlSqlAssistantPanel) Slots().hideNlSqlAssistantPanel();
+  }
+  if (Slots().layoutCommandPalette) Slots().layoutCommandPalette();
+
+  // The rows the canvas shows, in device pixels of the line height.
+  int64_t rows = 1;
+  if (l.showEditor) rows = int64_t(l.canvasHeight * in.displayScale) / in.lineHeight;
+  G_VisibleRows = rows < 1 ? 1 : rows;
+  if (session) session->view.rowsPerPage = G_VisibleRows;
+
+  if (session && l.showEditor) {
+    if (G_SessionHooks.clampCaret) G_SessionHooks.clampCaret(session);
+    if (G_SessionHooks.ensureCaretVisible) G_SessionHooks.ensureCaretVisible(session);
+    if (G_CommandServices.updateVerticalScrollBars) G_CommandServices.updateVerticalScrollBars();
+  } else {
+    for (int bar : {int(Gadget_VScrollPane0), int(Gadget_VScrollPane1), int(Gadget_HScrollPane0), int(Gadget_HScrollPane1)})
+      if (Ui::IsGadget(bar)) Ui::HideGadget(bar, true);
+  }
+  if (l.horizontalBar) {
+    DrawPaneScrollBar(session, 0);
+    DrawPaneScrollBar(session, 1);
+  }
+  if (G_SessionHooks.drawTabBar) G_SessionHooks.drawTabBar();
+  if (session && l.showEditor) {
+    if (G_SessionHooks.refreshActiveEditor) G_SessionHooks.refreshActiveEditor();
+  } else if (l.showEditor && in.welcome && Ui::IsGadget(Gadget_EditorCanvas) && Slots().showWelcomePage &&
+             Ui::StartDrawingCanvas(Gadget_EditorCanvas)) {
+    Slots().showWelcomePage(session, Ui::GadgetWidth(Gadget_EditorCanvas), Ui::GadgetHeight(Gadget_EditorCanvas));
+    Ui::StopDrawing();
+  }
+  return 0;
+}
+
+int IsOverSplitGap(int x, int y, EditorSession* session) {
+  if (!session || session->view.splitMode == 0 || !Ui::IsGadget(Gadget_EditorCanvas)) return 0;
+  return SplitGapContains(G_LastLayout, G_LastLayoutInputs, x, y, Ui::GadgetWidth(Gadget_EditorCanvas),
+                           Ui::GadgetHeight(Gadget_EditorCanvas));
+}
+
+void DrawPaneScrollBar(EditorSession* session, int pane) {
+  const int canvas = pane == 1 ? Gadget_HScrollPane1 : Gadget_HScrollPane0;
+  if (!Ui::IsGadget(canvas) || !Ui::IsGadgetVisible(canvas)) return;
+  const int w = Ui::GadgetWidth(canvas), h = Ui::GadgetHeight(canvas);
+  if (w < 1 || h < 1 || !Ui::StartDrawingCanvas(canvas)) return;
+  const ThemeConfig& t = AppConfig.Theme;
+  Ui::Box(0, 0, w, h, int(t.BgColor != 0 ? t.BgColor : t.HScrollFaceColor));
+  int trackX = 0, trackW = w, thumbX = 0, thumbW = 0;
+  const bool scrolls = Slots().horizontalScrollBar &&
+                       Slots().horizontalScrollBar(session, pane == 1 ? 1 : 0, &trackX, &trackW, &thumbX, &thumbW) != 0;
+  int trackY = (h - 8) / 2;
+  if (trackY > h - 9) trackY = h - 9;
+  if (trackY < 1) trackY = 1;
+  Ui::Box(trackX, trackY, trackW, 8, int(t.HScrollTrackColor));
+  if (scrolls) {
+    const bool dragged = Slots().hScrollDragPane && Slots().hScrollDragPane() == (pane == 1 ? 1 : 0);
+    Ui::Box(thumbX, trackY, thumbW, 8, int(dragged ? t.HScrollThumbActiveColor : t.HScrollThumbColor));
+  }
+  Ui::StopDrawing();
+}

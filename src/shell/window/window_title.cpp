@@ -1,0 +1,42 @@
+// The main window's title; see window_title.h.
+#include "shell/window/window_title.h"
+
+#include "core/document/document_hooks.h"
+#include "core/document/editor_session.h"
+#include "core/text/text_utf.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_windows.h"
+#include "shell/window/control_numbers.h"
+#include "shell/startup/session_registry.h"
+
+using Document_Core::G_DocumentHooks;
+
+std::u16string MainWindowTitleText(EditorSession* s) {
+  std::u16string title = u"Quorvex";
+  if (s && !s->path.empty()) {
+    const size_t slash = s->path.find_last_of('/');
+    std::string name = slash == std::string::npos ? s->path : s->path.substr(slash + 1);
+    if (name.empty()) name = s->path;
+    title += u" - " + Utf8ToUtf16(name);
+  }
+  if (s && s->stamp.modified) title += u" *";
+  if (s && s->lineFilter.largeDocument) title += u" [LFM]";
+  if (IsSessionReadOnly(s)) title += u" [RO]";
+  if (s && G_DocumentHooks.isLineFilterActive && G_DocumentHooks.isLineFilterActive(s)) title += u" [FILTER]";
+  if (s && s->table.csvTableMode) title += u" [CSV]";
+  if (s && s->liveTail.LiveTailEnabledState) title += u" [TAIL]";
+  if (s && s->view.splitMode == 1) title += u" [SPLIT-V]";
+  if (s && s->view.splitMode == 2) title += u" [SPLIT-H]";
+  if (G_DocumentHooks.isSideBySideDiffActive && G_DocumentHooks.isSideBySideDiffActive()) title += u" [DIFF-SPLIT]";
+  const int64_t count = GetSessionCount();
+  if (count > 0) {
+    const int64_t position = GetSessionIndex(s) + 1;
+    title += u"  [" + Utf8ToUtf16(std::to_string(position)) + u"/" + Utf8ToUtf16(std::to_string(count)) + u"]";
+  }
+  return title;
+}
+
+void UpdateMainWindowTitle(EditorSession* s) {
+  if (!Ui::HasGuiContext() || !Ui::IsWindow(kMainWindow)) return;
+  Ui::SetWindowTitle(kMainWindow, MainWindowTitleText(s));
+}

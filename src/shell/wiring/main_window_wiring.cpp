@@ -1,0 +1,79 @@
+// The main window's slots; see main_window_wiring.h.
+#include "shell/wiring/main_window_wiring.h"
+
+#include "core/document/document_hooks.h"
+#include "core/document/editor_session.h"
+#include "core/document/settings_record.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_windows.h"
+#include "shell/batch/batch_convert_window.h"
+#include "shell/commands/command_services.h"
+#include "shell/assistant/ai_sql_client.h"
+#include "shell/palette/command_palette.h"
+#include "shell/window/control_numbers.h"
+#include "shell/startup/editor_startup.h"
+#include "shell/favorites/favorites_bar.h"
+#include "shell/startup/main_loop.h"
+#include "shell/window/main_window.h"
+#include "shell/assistant/nl_sql_popup.h"
+#include "shell/settings/preferences_window.h"
+#include "shell/settings/settings_apply.h"
+#include "shell/canvas/welcome_page.h"
+#include "shell/bars/toolbar_icon_sets.h"
+#include "shell/help/update_check.h"
+#include "tabular/tabular_slots.h"
+#include "view/wiring/view_settings.h"
+#include "view/wiring/view_slots.h"
+
+void RegisterMainWindowSlots() {
+  RegisterWelcomePage();
+  RegisterFavoritesBar();
+  RegisterBatchConvertDialog();
+  EditorWindowSlots& w = G_EditorWindowSlots;
+  w.openMainWindow = OpenMainWindow;
+  w.mainWindowCreatedHidden = MainWindowCreatedHidden;
+  w.buildMainMenu = [] { BuildMainMenu(); };
+  w.createSqlBar = CreateSqlBar;
+  w.freeMainWindowGdiObject = [] { FreeMainWindowGdiObject(); };
+  // The runtime owns the window's icon image; there is nothing to destroy.
+  w.destroyAppIcons = [] {};
+  w.applyConfigToGlobals = [](int updateSessions) { ApplyConfigToGlobals(updateSessions); };
+  w.syncSettingsFromUi = [] { SyncSettingsFromUi(); };
+
+  CommandServiceSlots& s = G_CommandServices;
+  s.layoutMainWindow = [](EditorSession* session) { LayoutMainWindow(session); };
+  s.reapplyEditorFont = [](int size) { ReapplyEditorFont(size); };
+  s.toggleIndentGuides = [] { ToggleIndentGuides(nullptr); };
+  s.indentGuidesShown = [] { return int(G_ShowIndentGuides); };
+  s.openPreferencesWindow = ShowPreferencesWindow;
+  s.markdownPreviewWrap = [] { return int(G_MarkdownPreviewWrap); };
+  s.setMarkdownPreviewWrap = [](int on) { G_MarkdownPreviewWrap = on ? 1 : 0; };
+  s.setDefaultMarkdownMode = [](int mode) { G_DefaultMarkdownMode = mode < 0 || mode > 2 ? 1 : mode; };
+  // The zoom steps from the size the commands asked for, which may exceed the one in use.
+  s.editorFontSize = [] { return int(G_FontSizeSetting); };
+
+  RegisterToolbarIconSets();
+  RegisterCommandPalette();
+  RegisterAiSqlClient();
+  RegisterNlSqlPopup();
+  G_CommandServices.checkForUpdates = CheckForUpdates;
+  G_MainLoopSlots.isPreferencesWindowOpen = IsPreferencesWindowOpen;
+  G_MainLoopSlots.closePreferencesWindow = ClosePreferencesWindow;
+
+  Document_Core::G_DocumentHooks.defaultMarkdownMode = [] { return G_DefaultMarkdownMode; };
+  Document_Core::G_DocumentHooks.trimTrailingWhitespaceOnSave = [] {
+    return int(AppConfig.Editor.TrimTrailingWhitespaceOnSave);
+  };
+  // The preview's web view is made on first use; until then there is none.
+  G_SessionHooks.previewGadgetNumber = [] {
+    return int64_t(Ui::HasGuiContext() && Ui::IsGadget(Gadget_EditorCanvas + 2) ? Gadget_EditorCanvas + 2 : 0);
+  };
+  G_SessionHooks.freeGadget = [](int64_t gadget) {
+    if (Ui::HasGuiContext()) Ui::FreeGadget(int(gadget));
+  };
+  G_ViewShellSlots.layoutMainWindow = [](EditorSession* session) { LayoutMainWindow(session); };
+  G_HasMainEditorCanvasSlot = [] {
+    return Ui::HasGuiContext() && Ui::IsWindow(kMainWindow) && Ui::IsGadget(Gadget_EditorCanvas) ? 1 : 0;
+  };
+}

@@ -1,0 +1,82 @@
+// The left button on the editor canvas; see canvas_pointer.h.
+#include "view/carets/canvas_pointer.h"
+
+#include "core/document/editor_session.h"
+#include "core/work/background_op.h"
+#include "view/grid/grid_columns.h"
+#include "view/carets/pointer_selection.h"
+#include "view/carets/selections.h"
+#include "view/wiring/view_calls.h"
+#include "view/wiring/view_settings.h"
+
+void HandleEditorLeftPress(int64_t x, int64_t y, int modifiers, int64_t canvasWidthPx) {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s) return;
+  const bool grid = IsCsvGridActive(s) != 0;
+  const bool header = grid && y < G_LineHeight;
+  const bool diff = IsSideBySideDiffActive() != 0;
+  const bool resize = header && BeginCsvColumnResize(s, x, canvasWidthPx);
+  const int64_t count = UpdateMultiClickCount(s, x, y);
+  if (resize) {
+    EndEditorDrags();
+    RefreshActiveEditor();
+    return;
+  }
+  if (count == 3 && grid) {
+    SessionSelectionUnit(s) = kSelectCharacters;
+    EndEditorDrags();
+    return;
+  }
+  if (count == 3 && !(modifiers & kPointerAlt)) {
+    s->rect.dragState = 0;
+    SelectLineAtPoint(x, y);
+    SessionSelectionUnit(s) = kSelectLines;
+    s->mouse.dragState = diff ? 0 : 1;
+    return;
+  }
+  if ((modifiers & kPointerAlt) && !diff) {
+    SessionSelectionUnit(s) = kSelectCharacters;
+    PlaceCaretAtPoint(x, y, 0);
+    SetRectSelectionAnchor(s->caret.caretLine, s->caret.caretColumn, s);
+    s->rect.dragState = 1;
+    s->mouse.dragState = 0;
+    RefreshActiveEditor();
+    return;
+  }
+  SessionSelectionUnit(s) = kSelectCharacters;
+  s->rect.dragState = 0;
+  PlaceCaretAtPoint(x, y, modifiers & kPointerShift ? 1 : 0);
+  s->mouse.dragState = diff || header ? 0 : 1;
+}
+
+int HandleEditorLeftDoubleClick(int64_t x, int64_t y) {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s || IsCsvGridActive(s)) return 0;
+  SessionMouseSelection& m = s->mouse;
+  m.clickCount = 2;
+  SessionSelectionUnit(s) = kSelectWords;
+  m.lastClickTime = G_ElapsedMsClock();
+  m.lastClickX = x;
+  m.lastClickY = y;
+  s->rect.dragState = 0;
+  SelectWordAtPoint(x, y);
+  m.dragState = 1;
+  return 1;
+}
+
+int HandleEditorDragMove(int64_t x, int64_t y, int leftButtonHeld) {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s) return 0;
+  int64_t& flag = s->rect.dragState ? s->rect.dragState : s->mouse.dragState;
+  if (!flag) return 0;
+  if (leftButtonHeld) ExtendSelectionByDrag(x, y);
+  else flag = 0;
+  return 1;
+}
+
+void EndEditorDrags() {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s) return;
+  s->mouse.dragState = 0;
+  s->rect.dragState = 0;
+}

@@ -1,0 +1,236 @@
+// Caret motion; see caret_motion.h.
+#include "view/carets/caret_motion.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/buffer/undo_history.h"
+#include "core/document/editor_session.h"
+#include "view/carets/caret_position.h"
+#include "view/carets/caret_visibility.h"
+#include "view/rows/display_rows.h"
+#include "view/rows/display_text.h"
+#include "view/rows/row_mappings.h"
+#include "view/carets/selections.h"
+#include "view/wiring/view_calls.h"
+#include "view/carets/word_motion.h"
+#include "view/rows/word_wrap.h"
+
+namespace {
+
+// Step 3 of the frame: moves the caret of the session; false when the grid took the move (the
+// frame then ends).
+template <class Move>
+void RunCaretMove(int extend, bool collapseCells, Move move) {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s) return;
+  SessionCaret& c = s->caret;
+  const int64_t oldLine = c.caretLine, oldTop = s->view.TopLineValue, oldPos = GetCaretPos(s);
+  const int64_t oldFlag = c.hasStreamSelection, oldStart = GetSelectionStart(s), oldEnd = GetSelectionEnd(s);
+  if (!move(s)) return;
+  ClampSessionCaret(s);
+  EnsureCaretVisible(s);
+  if (extend) {
+    if (!oldFlag) c.selectionAnchor = oldPos;
+    c.selectionActive = GetCaretPos(s);
+    c.hasStreamSelection = c.selectionAnchor != c.selectionActive ? 1 : 0;
+  } else {
+    ClearSelectionAtCaret(s);
+    if (collapseCells) CollapseCsvCellSelection(s);
+  }
+  CollapseRectSelectionToCaret(s);
+  Document_Core::BreakTypingRun(s->text);
+  c.blinkPhase = 1;
+  RepaintAfterCaretMove(oldLine, oldTop, oldFlag, oldStart, oldEnd);
+}
+
+int64_t LastViewLine(EditorSession* s) { return std::max<int64_t>(1, GetSessionViewLineCount(s)) - 1; }
+
+void PlaceAt(EditorSession* s, int64_t line, int64_t column) {
+  s->caret.caretLine = line;
+  s->caret.caretColumn = column;
+}
+
+// The caret on a new line, its column lowered to that line's length.
+void MoveToLine(EditorSession* s, int64_t line) {
+  s->caret.caretLine = line;
+  s->caret.caretColumn = std::min(s->caret.caretColumn, GetSessionLineLength(s, line));
+}
+
+// Under word wrap: the display row `row` at the caret's column inside its wrap segment.
+void MoveToDisplayRow(EditorSession* s, int64_t row, int64_t visualColumn) {
+  int64_t line = 0, column = 0;
+  VisualToLogicalPosition(s, row, visualColumn, &line, &column);
+  PlaceAt(s, line, column);
+}
+
+// A vertical move by `rows` display rows (negative: up); the grid had its turn before.
+bool MoveVertically(EditorSession* s, int64_t rows) {
+  if (!IsWordWrapActive(s)) {
+    const int64_t line = s->caret.caretLine;
+    const int64_t target = std::clamp<int64_t>(line + rows, 0, LastViewLine(s));
+    if (IsLineFilterActive(s)) MoveToLine(s, FindNearestVisibleLine(s, target, rows >= 0 ? 1 : -1));
+    else MoveToLine(s, target);
+    return true;
+  }
+  const int64_t visualColumn = GetCaretVisualColumn(s);
+  const int64_t lastRow = std::max<int64_t>(1, GetDisplayLineCount(s, 0)) - 1;
+  const int64_t row = LogicalToVisualRow(s, s->caret.caretLine, s->caret.caretColumn);
+  MoveToDisplayRow(s, std::clamp<int64_t>(row + rows, 0, std::max(row, lastRow)), visualColumn);
+  return true;
+}
+
+int64_t PageRows() { return std::max<int64_t>(1, G_VisibleRows); }
+
+}  // namespace
+
+void MoveCaretLeft(int extend) {
+  RunCaretMove(extend, false, [extend](EditorSession* s) {
+    if (!IsWordWrapActive(s) && MoveCsvGridCursorColumn(s, -1, extend)) return false;
+    const SessionCaret& c = s->caret;
+    if (GetCaretPos(s) <= 0) return true;
+    // Across a line break by lines: a mapped file's break may be two bytes.
+    const int64_t target = c.caretColumn <= 0 && c.caretLine > 0
+                               ? LineColToSessionPos(s, c.caretLine - 1, GetSessionLineLength(s, c.caretLine - 1))
+                               : GetCaretPos(s) - 1;
+    SetSessionCaretFromPos(target, s);
+    return true;
+  });
+}
+
+void MoveCaretRight(int extend) {
+  RunCaretMove(extend, false, [extend](EditorSession* s) {
+    if (!IsWordWrapActive(s) && MoveCsvGridCursorColumn(s, 1, extend)) return false;
+    const SessionCaret& c = s->caret;
+    const int64_t pos = GetCaretPos(s);
+    if (pos >= GetSessionTextLength(s)) return true;
+    const int64_t target = c.caretColumn >= GetSessionLineLength(s, c.caretLine) && c.caretLine < LastViewLine(s)
+                               ? LineColToSessionPos(s, c.caretLine + 1, 0)
+                               : pos + 1;
+    SetSessionCaretFromPos(target, s);
+    return true;
+  });
+}
+
+void MoveCaretUp(int extend) {
+  RunCaretMove(extend, false, [extend](EditorSession* s) {
+    if (!IsWordWrapActive(s) && MoveCsvGridCursorRow(s, -1, extend)) return false;
+    return MoveVertically(s, -1);
+  });
+}
+
+void MoveCaretDown(int extend) {
+  RunCaretMove(extend, false, [extend](EditorSession* s) {
+    if (!IsWordWrapActive(s) && MoveCsvGridCursorRow(s, 1, extend)) return false;
+    return MoveVertically(s, 1);
+  });
+}
+
+void MoveCaretPageUp(int extend) {
+  RunCaretMove(extend, false, [extend](EditorSession* s) {
+    if (!IsWordWrapActive(s) && MoveCsvGridCursorRow(s, -PageRows(), extend)) return false;
+    return MoveVertically(s, -PageRows());
+  });
+}
+
+void MoveCaretPageDown(int extend) {
+  RunCaretMove(extend, false, [extend](EditorSession* s) {
+    if (!IsWordWrapActive(s) && MoveCsvGridCursorRow(s, PageRows(), extend)) return false;
+    return MoveVertically(s, PageRows());
+  });
+}
+
+void MoveCaretLineStart(int extend) {
+  RunCaretMove(extend, false, [](EditorSession* s) {
+    SessionCaret& c = s->caret;
+    c.caretColumn = IsWordWrapActive(s) ? GetWrapSegmentStart(s, c.caretLine, c.caretColumn, 0) : 0;
+    return true;
+  });
+}
+
+void MoveCaretLineEnd(int extend) {
+  RunCaretMove(extend, false, [](EditorSession* s) {
+    SessionCaret& c = s->caret;
+    c.caretColumn = IsWordWrapActive(s) ? GetWrapSegmentEnd(s, c.caretLine, c.caretColumn, 0)
+                                        : GetSessionLineLength(s, c.caretLine);
+    return true;
+  });
+}
+
+void MoveCaretDocumentStart(int extend) {
+  RunCaretMove(extend, true, [](EditorSession* s) {
+    SetSessionCaretFromPos(0, s);
+    return true;
+  });
+}
+
+void MoveCaretWordRight(int extend) {
+  RunCaretMove(extend, true, [](EditorSession* s) {
+    SessionCaret& c = s->caret;
+    const int64_t next = FindNextWordStart(GetDisplayLineText(c.caretLine, s), c.caretColumn);
+    if (next >= 0) c.caretColumn = next;
+    else if (c.caretLine < LastViewLine(s)) PlaceAt(s, c.caretLine + 1, 0);
+    else c.caretColumn = GetSessionLineLength(s, c.caretLine);
+    return true;
+  });
+}
+
+void MoveCaretWordLeft(int extend) {
+  RunCaretMove(extend, true, [](EditorSession* s) {
+    SessionCaret& c = s->caret;
+    const int64_t previous = FindPrevWordStart(GetDisplayLineText(c.caretLine, s), c.caretColumn);
+    if (previous >= 0) c.caretColumn = previous;
+    else if (c.caretLine > 0) PlaceAt(s, c.caretLine - 1, GetSessionLineLength(s, c.caretLine - 1));
+    else c.caretColumn = 0;
+    return true;
+  });
+}
+
+namespace {
+
+// Steps 5 and 6 shared by both grid moves: the cell anchor survives the caret's clamp.
+void FinishGridMove(EditorSession* s, bool refreshStatus) {
+  SessionTableMode& t = s->table;
+  const int64_t anchorRow = t.cellAnchorRow, anchorColumn = t.cellAnchorColumn;
+  ClearSelectionAtCaret(s);
+  CollapseRectSelectionToCaret(s);
+  ClampSessionCaret(s);
+  EnsureCaretVisible(s);
+  t.cellAnchorRow = anchorRow;
+  t.cellAnchorColumn = anchorColumn;
+  Document_Core::BreakTypingRun(s->text);
+  s->caret.blinkPhase = 1;
+  if (refreshStatus) ShellUpdateStatusBar();
+  RefreshActiveEditor();
+}
+
+}  // namespace
+
+int MoveCsvGridCursorColumn(EditorSession* s, int64_t delta, int extend) {
+  if (!IsCsvGridActive(s) || s->table.CsvEditModeActive) return 0;
+  SessionTableMode& t = s->table;
+  t.cellCursorColumn = std::clamp<int64_t>(t.cellCursorColumn + delta, 0, GetVisibleCsvColumnCount(s) - 1);
+  t.cellCursorRow = std::max<int64_t>(0, t.cellCursorRow);
+  PlaceAt(s, t.cellCursorRow, 0);
+  if (!extend) SetCsvCellSelectionAnchor(s, t.cellCursorRow, t.cellCursorColumn);
+  FinishGridMove(s, false);
+  return 1;
+}
+
+int MoveCsvGridCursorRow(EditorSession* s, int64_t delta, int extend) {
+  if (!IsCsvGridActive(s)) return 0;
+  SessionTableMode& t = s->table;
+  const int64_t rows = std::max<int64_t>(1, GetDisplayLineCount(s, 0));
+  int64_t current = DocLineToGridRow(s, t.cellCursorRow);
+  if (current < 0) current = DocLineToGridRow(s, s->caret.caretLine);
+  if (current < 0) current = s->view.TopLineValue;
+  current = std::clamp<int64_t>(current, 0, rows - 1);
+  const int64_t target = std::clamp<int64_t>(current + delta, 0, rows - 1);
+  const int64_t row = std::max<int64_t>(0, CsvViewRowToDocRow(s, target));
+  PlaceAt(s, row, 0);
+  t.cellCursorRow = row;
+  t.cellCursorColumn = std::max<int64_t>(0, t.cellCursorColumn);
+  if (!extend) SetCsvCellSelectionAnchor(s, row, t.cellCursorColumn);
+  FinishGridMove(s, true);
+  return 1;
+}

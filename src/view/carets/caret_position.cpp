@@ -1,0 +1,105 @@
+// Caret position helpers; see caret_position.h.
+#include "view/carets/caret_position.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/document/editor_session.h"
+#include "view/rows/display_text.h"
+#include "view/rows/row_mappings.h"
+#include "view/rows/split_panes.h"
+#include "view/wiring/view_calls.h"
+
+int64_t GetCaretPos(EditorSession* s) {
+  s = GetSessionOrActive(s);
+  if (!s) return 0;
+  return LineColToSessionPos(s, s->caret.caretLine, s->caret.caretColumn);
+}
+
+void ClampSessionCaret(EditorSession* s) {
+  s = GetSessionOrActive(s);
+  if (!s) return;
+  SessionCaret& c = s->caret;
+  const bool jsonGrid = ShownRecordGrid(s) == kJsonGrid;
+  const int64_t count = std::max<int64_t>(1, jsonGrid ? GetJsonGridRowCount(s) : GetSessionViewLineCount(s));
+  c.caretLine = std::clamp<int64_t>(c.caretLine, 0, count - 1);
+  if (IsLineFilterActive(s) && !IsLineVisibleInFilter(s, c.caretLine))
+    c.caretLine = FindNearestVisibleLine(s, c.caretLine, 1);
+  const int64_t length =
+      jsonGrid ? int64_t(RecordGridRowText(s, c.caretLine).size()) : GetSessionLineLength(s, c.caretLine);
+  c.caretColumn = std::clamp<int64_t>(c.caretColumn, 0, std::max<int64_t>(0, length));
+  if (IsCsvGridActive(s)) {
+    SessionTableMode& t = s->table;
+    const int64_t cursorRow = t.cellCursorRow, anchorRow = t.cellAnchorRow;
+    if (t.cellCursorRow != c.caretLine) {
+      t.cellCursorRow = c.caretLine;
+      if (!c.hasStreamSelection) t.cellAnchorRow = c.caretLine;
+    }
+    if (t.cellCursorColumn < 0) t.cellCursorColumn = 0;
+    if (!c.hasStreamSelection) t.cellAnchorColumn = t.cellCursorColumn;
+    if (t.cellAnchorRow < 0) t.cellAnchorRow = t.cellCursorRow;
+    if (t.cellAnchorColumn < 0) t.cellAnchorColumn = t.cellCursorColumn;
+    if (t.cellCursorRow != cursorRow || t.cellAnchorRow != anchorRow) MarkSessionChanged(s, kDirtyContent);
+  }
+  ShellUpdateStatusBar();
+}
+
+void SetSessionCaretFromPos(int64_t offset, EditorSession* s) {
+  s = GetSessionOrActive(s);
+  if (!s) return;
+  offset = std::clamp<int64_t>(offset, 0, GetSessionTextLength(s));
+  SessionCaret& c = s->caret;
+  c.caretLine = GetSessionLineFromPos(s, offset);
+  c.caretColumn = std::clamp<int64_t>(offset - LineColToSessionPos(s, c.caretLine, 0), 0,
+                                      GetSessionLineLength(s, c.caretLine));
+  if (IsLineFilterActive(s) && !IsLineVisibleInFilter(s, c.caretLine)) {
+    c.caretLine = FindNearestVisibleLine(s, c.caretLine, 1);
+    c.caretColumn = std::min(c.caretColumn, GetSessionLineLength(s, c.caretLine));
+  }
+}
+
+void GetSelectionLineRange(int64_t start, int64_t end, int64_t* firstLine, int64_t* lastLine, EditorSession* s) {
+  s = GetSessionOrActive(s);
+  int64_t first = 0, last = 0;
+  if (s) {
+    if (start > end) std::swap(start, end);
+    const int64_t length = GetSessionTextLength(s);
+    first = GetSessionLineFromPos(s, std::clamp<int64_t>(start, 0, length));
+    last = GetSessionLineFromPos(s, std::clamp<int64_t>(end, 0, length));
+  }
+  if (firstLine) *firstLine = first;
+  if (lastLine) *lastLine = last;
+}
+
+void GetLineOffsetRange(EditorSession* s, int64_t line, int64_t* start, int64_t* end) {
+  int64_t from = 0, to = 0;
+  const int64_t count = s ? GetSessionViewLineCount(s) : 0;
+  if (count >= 1) {
+    line = std::clamp<int64_t>(line, 0, count - 1);
+    from = LineColToSessionPos(s, line, 0);
+    to = line + 1 < count ? LineColToSessionPos(s, line + 1, 0) : GetSessionTextLength(s);
+    to = std::max(to, from);
+  }
+  if (start) *start = from;
+  if (end) *end = to;
+}
+
+int64_t GetActivePaneTopLine(EditorSession* s) {
+  s = GetSessionOrActive(s);
+  if (!s) return 0;
+  if (s->view.splitMode != 0 && s->view.activePane == 1) return GetSecondaryPaneTopLine(s);
+  return s->view.TopLineValue;
+}
+
+int64_t GutterWidthForLines(int64_t lines) {
+  int64_t digits = 1;
+  for (int64_t n = lines; n >= 10; n /= 10) ++digits;
+  return std::max<int64_t>(3, digits) * 9 + 14;
+}
+
+int64_t GetLineNumberGutterWidth(EditorSession* s) { return s ? GutterWidthForLines(GetSessionLineCount(s)) : 60; }
+
+int64_t GetPaneCanvasGadget(EditorSession* s, int64_t pane) {
+  if (pane != 1) return 23;
+  return IsSideBySideDiffActive() || (s && (s->view.splitMode == 1 || s->view.splitMode == 2)) ? 24 : 23;
+}

@@ -1,0 +1,157 @@
+// Caret visibility and the repaint after a caret move; see caret_visibility.h.
+#include "view/carets/caret_visibility.h"
+
+#include <algorithm>
+
+#include "core/document/editor_session.h"
+#include "view/carets/caret_position.h"
+#include "view/rows/display_columns.h"
+#include "view/rows/display_rows.h"
+#include "view/rows/display_text.h"
+#include "view/grid/grid_columns.h"
+#include "view/rows/row_mappings.h"
+#include "view/rows/split_panes.h"
+#include "view/wiring/view_calls.h"
+#include "view/wiring/view_settings.h"
+#include "view/paint/viewport_cache.h"
+
+namespace {
+
+int64_t ActivePaneOf(const EditorSession* s) { return s->view.splitMode != 0 && s->view.activePane == 1 ? 1 : 0; }
+
+void ScrollGridColumnIntoView(EditorSession* s) {
+  SessionTableMode& t = s->table;
+  const int64_t n = GetVisibleCsvColumnCount(s);
+  t.cellCursorColumn = std::clamp<int64_t>(t.cellCursorColumn, 0, n - 1);
+  t.cellAnchorColumn = std::clamp<int64_t>(t.cellAnchorColumn, 0, n - 1);
+  t.horizontalScroll = std::clamp<int64_t>(t.horizontalScroll, 0, n - 1);
+  const int64_t area = std::max<int64_t>(36, GetEditorTextAreaWidthPx(s, ActivePaneOf(s), 0.0f));
+  if (t.cellCursorColumn < t.horizontalScroll) t.horizontalScroll = t.cellCursorColumn;
+  int64_t x = 0;
+  for (int64_t p = t.horizontalScroll; p < t.cellCursorColumn; ++p) x += GetCsvColumnWidthPx(s, p);
+  const int64_t w = GetCsvColumnWidthPx(s, t.cellCursorColumn);
+  while (t.horizontalScroll < t.cellCursorColumn && x + w > area) {
+    x -= GetCsvColumnWidthPx(s, t.horizontalScroll);
+    ++t.horizontalScroll;
+  }
+  t.horizontalScroll = std::max<int64_t>(0, t.horizontalScroll);
+}
+
+void ScrollTextColumnIntoView(EditorSession* s) {
+  const int64_t cols = GetSessionTextColumns(s);
+  const int64_t old = GetActivePaneScrollColumn(s);
+  const int64_t v = BufferColToVisualCol(GetDisplayLineText(s->caret.caretLine, s), s->caret.caretColumn, G_TabSize);
+  int64_t first = old;
+  if (v < first) first = v;
+  else if (v >= first + cols) first = v - cols + 1;
+  first = std::max<int64_t>(0, first);
+  if (first == old) return;
+  SetActivePaneScrollColumn(s, first);
+  const int64_t top = s->view.TopLineValue;
+  MarkRowsDirty(s, top, top + std::max<int64_t>(1, G_VisibleRows) - 1);
+}
+
+// Widens [lo, hi] (-1 = unset) by [a, b].
+void Widen(int64_t& lo, int64_t& hi, int64_t a, int64_t b) {
+  lo = lo < 0 ? a : std::min(lo, a);
+  hi = hi < 0 ? b : std::max(hi, b);
+}
+
+}  // namespace
+
+void ScrollCaretRowIntoView(EditorSession* s) {
+  s = GetSessionOrActive(s);
+  if (!s) return;
+  const int64_t row = DisplayRowsDifferFromLines(s) ? LogicalToVisualRow(s, s->caret.caretLine, s->caret.caretColumn)
+                                                    : s->caret.caretLine;
+  if (IsSplitViewActive(s)) {
+    const int64_t top = GetActivePaneTopLine(s);
+    const int64_t rows = std::max<int64_t>(1, GetActivePaneVisibleRows(s));
+    const int64_t pane = s->view.activePane == 1 ? 1 : 0;
+    if (row < top) SetPaneTopLine(pane, row, s);
+    else if (row >= top + rows) SetPaneTopLine(pane, row - rows + 1, s);
+    return;
+  }
+  int64_t& top = s->view.TopLineValue;
+  const int64_t rows = std::max<int64_t>(1, G_VisibleRows);
+  if (row < top) top = row;
+  else if (row >= top + rows) top = row - rows + 1;
+  top = std::max<int64_t>(0, top);
+}
+
+void EnsureCaretVisible(EditorSession* s) {
+  s = GetSessionOrActive(s);
+  if (!s) return;
+  ScrollCaretRowIntoView(s);
+  if (IsWordWrapActive(s)) SetActivePaneScrollColumn(s, 0);
+  else if (IsCsvGridActive(s)) ScrollGridColumnIntoView(s);
+  else if (EditorCanvasShown()) ScrollTextColumnIntoView(s);
+  SchedulePreviewUpdate(s, s->view.TopLineValue);
+  UpdateVerticalScrollBars();
+}
+
+void RepaintCaretLines(int64_t oldCaretLine, int64_t oldTopLine) {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s) return;
+  if (DisplayRowsDifferFromLines(s) || s->view.TopLineValue != oldTopLine) {
+    RefreshActiveEditor();
+    return;
+  }
+  RepaintLineRange(std::min(oldCaretLine, s->caret.caretLine), std::max(oldCaretLine, s->caret.caretLine));
+}
+
+void RepaintAfterCaretMove(int64_t oldCaretLine, int64_t oldTopLine, int64_t oldSelectionFlag,
+                           int64_t oldSelectionStart, int64_t oldSelectionEnd) {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s) return;
+  if (DisplayRowsDifferFromLines(s) || s->rect.shown || s->view.TopLineValue != oldTopLine) {
+    RefreshActiveEditor();
+    return;
+  }
+  const int64_t start = GetSelectionStart(s), end = GetSelectionEnd(s);
+  const bool had = oldSelectionFlag != 0, has = s->caret.hasStreamSelection != 0;
+  if (had == has && !(had && (start != oldSelectionStart || end != oldSelectionEnd))) {
+    RepaintCaretLines(oldCaretLine, oldTopLine);
+    return;
+  }
+  int64_t lo = -1, hi = -1, a = 0, b = 0;
+  if (had) {
+    GetSelectionLineRange(oldSelectionStart, oldSelectionEnd, &a, &b, s);
+    Widen(lo, hi, a, b);
+  }
+  if (has) {
+    GetSelectionLineRange(start, end, &a, &b, s);
+    Widen(lo, hi, a, b);
+  }
+  Widen(lo, hi, oldCaretLine, oldCaretLine);
+  Widen(lo, hi, s->caret.caretLine, s->caret.caretLine);
+  if (lo >= 0 && lo <= hi) RepaintLineRange(lo, hi);
+  else RepaintCaretLines(oldCaretLine, oldTopLine);
+}
+
+void RepaintLineRange(int64_t firstRow, int64_t lastRow) {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s) return;
+  MarkRowsDirty(s, firstRow, lastRow);
+  RedrawEditorCanvas();
+}
+
+void RepaintLineRows(int64_t line) {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s) return;
+  if (IsSplitViewActive(s)) {
+    RefreshActiveEditor();
+    return;
+  }
+  if (DisplayRowsDifferFromLines(s)) {
+    if (line < 0 || line >= GetSessionLineCount(s)) return;
+    if (IsLineFilterActive(s) && !IsLineVisibleInFilter(s, line)) return;
+    if (!IsLineShownByLevelFilter(s, line)) return;
+    const int64_t first = LogicalToVisualRow(s, line, 0);
+    const int64_t last = std::max(first, LogicalToVisualRow(s, line, GetSessionLineLength(s, line)));
+    RepaintLineRange(first, last);
+    return;
+  }
+  const int64_t top = s->view.TopLineValue;
+  if (line >= top && line <= top + std::max<int64_t>(1, G_VisibleRows) - 1) RepaintLineRange(line, line);
+}

@@ -1,0 +1,286 @@
+// Pointer hit-testing and mouse selection; see pointer_selection.h.
+#include "view/carets/pointer_selection.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "core/buffer/undo_history.h"
+#include "core/document/editor_session.h"
+#include "core/work/background_op.h"
+#include "view/carets/caret_position.h"
+#include "view/carets/caret_visibility.h"
+#include "view/rows/display_columns.h"
+#include "view/rows/display_rows.h"
+#include "view/rows/display_text.h"
+#include "view/rows/row_mappings.h"
+#include "view/carets/selections.h"
+#include "view/rows/split_panes.h"
+#include "view/wiring/view_calls.h"
+#include "view/wiring/view_settings.h"
+#include "view/wiring/view_slots.h"
+#include "view/carets/word_motion.h"
+
+namespace {
+
+int64_t LineHeight() { return std::max<int64_t>(1, G_LineHeight); }
+int64_t CharWidth() { return std::max<int64_t>(1, G_CharWidth); }
+
+int64_t RowAt(int64_t topRow, int64_t y) { return std::max<int64_t>(0, topRow + std::max<int64_t>(0, y) / LineHeight()); }
+
+// The line a display row shows under the filters (the row itself when nothing maps it).
+int64_t LineOfRow(EditorSession* s, int64_t row) {
+  int64_t line = row;
+  if (!GetVisualRowInfo(s, row, &line, nullptr, nullptr, nullptr, 0) || line < 0) line = row;
+  return line;
+}
+
+// The text position under a point of a pane with the given top row and first visible column.
+void PointToPosition(EditorSession* s, int64_t x, int64_t y, int64_t topRow, int64_t firstColumn, int64_t* line,
+                     int64_t* column) {
+  const int64_t gutter = GetGutterWidthPx(s);
+  const int64_t row = RowAt(topRow, y);
+  if (IsWordWrapActive(s)) {
+    VisualToLogicalPosition(s, row, x > gutter ? (x - gutter) / CharWidth() : 0, line, column);
+    return;
+  }
+  *line = IsLineFilterActive(s) || s->logLevels.levelFilterActive ? LineOfRow(s, row) : row;
+  const int64_t visual = x > gutter ? firstColumn + (x - gutter) / CharWidth() : firstColumn;
+  *column = VisualColToBufferCol(GetDisplayLineText(*line, s), visual, G_TabSize);
+}
+
+// The position under a point in the view the session shows: its pane in split view (which
+// becomes the active pane), else the first pane.
+void PositionUnderPoint(EditorSession* s, int64_t x, int64_t y, int64_t* line, int64_t* column) {
+  if (IsSplitViewActive(s)) {
+    SplitPaneHit hit;
+    HitTestSplitPane(s, x, y, &hit);
+    const int64_t pane = hit.pane == 1 ? 1 : 0;
+    s->view.activePane = pane;
+    PointToPosition(s, hit.x, hit.y, hit.topRow, GetPaneScrollColumn(s, pane), line, column);
+    return;
+  }
+  PointToPosition(s, x, y, s->view.TopLineValue, GetPaneScrollColumn(s, 0), line, column);
+}
+
+struct Noted {
+  int64_t line = 0, top = 0, flag = 0, start = 0, end = 0;
+};
+Noted Note(EditorSession* s) {
+  return {s->caret.caretLine, s->view.TopLineValue, s->caret.hasStreamSelection, GetSelectionStart(s),
+          GetSelectionEnd(s)};
+}
+void Repaint(const Noted& n) { RepaintAfterCaretMove(n.line, n.top, n.flag, n.start, n.end); }
+
+// The side-by-side diff: the half of the canvas under x holds the caret; a plain placement.
+void PlaceCaretInDiffView(EditorSession* s, int64_t x, int64_t y) {
+  const int64_t canvas = G_ViewWindowSlots.editorCanvasWidth ? G_ViewWindowSlots.editorCanvasWidth() : 0;
+  const int64_t half = std::max((canvas - 6) / 2, GetGutterWidthPx(s) + 8);
+  G_DiffActiveSide = 0;
+  if (x >= half + 6) {
+    G_DiffActiveSide = 1;
+    x -= half + 6;
+  }
+  SessionCaret& c = s->caret;
+  c.caretLine = std::clamp<int64_t>(RowAt(s->view.TopLineValue, y), 0, std::max<int64_t>(1, GetSessionViewLineCount(s)) - 1);
+  const int64_t gutter = GetGutterWidthPx(s);
+  const int64_t first = GetPaneScrollColumn(s, 0);
+  const int64_t visual = x > gutter ? first + (x - gutter) / CharWidth() : first;
+  c.caretColumn = std::clamp<int64_t>(VisualColToBufferCol(GetDisplayLineText(c.caretLine, s), visual, G_TabSize), 0,
+                                      GetSessionLineLength(s, c.caretLine));
+  ClearSelectionAtCaret(s);
+  CollapseRectSelectionToCaret(s);
+  c.blinkPhase = 1;
+  EnsureCaretVisible(s);
+  ShellUpdateMainWindowTitle(s);
+  UpdateCommandStates();
+  RefreshActiveEditor();
+}
+
+// Puts the caret at the point and selects the unit (word or line) there.
+template <class Bounds>
+void SelectUnitAtPoint(int64_t x, int64_t y, int64_t unit, Bounds bounds) {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s) return;
+  const Noted noted = Note(s);
+  PlaceCaretAtPoint(x, y, 0);
+  int64_t start = 0, end = 0;
+  bounds(s, &start, &end);
+  SessionUnitStart(s) = start;
+  SessionUnitEnd(s) = end;
+  SessionSelectionUnit(s) = unit;
+  SetStreamSelection(start, end, s);
+  SetSessionCaretFromPos(end, s);
+  EnsureCaretVisible(s);
+  Repaint(noted);
+}
+
+void CaretLineRange(EditorSession* s, int64_t* start, int64_t* end) { GetLineOffsetRange(s, s->caret.caretLine, start, end); }
+void CaretWordRange(EditorSession* s, int64_t* start, int64_t* end) {
+  GetWordBoundsAt(s, s->caret.caretLine, s->caret.caretColumn, start, end);
+}
+
+// Dragging in the grid moves the cell cursor; it selects no text.
+void DragGridCursor(EditorSession* s, int64_t x, int64_t y) {
+  SessionCaret& c = s->caret;
+  c.caretLine = y < LineHeight() ? 0 : LineOfRow(s, RowAt(s->view.TopLineValue, y));
+  c.caretColumn = 0;
+  s->table.cellCursorRow = c.caretLine;
+  s->table.cellCursorColumn = HitTestCsvColumn(s, x);
+  ClampSessionCaret(s);
+  EnsureCaretVisible(s);
+  ClearSelectionAtCaret(s);
+  CollapseRectSelectionToCaret(s);
+  c.blinkPhase = 1;
+  ShellUpdateStatusBar();
+  RefreshActiveEditor();
+}
+
+}  // namespace
+
+int64_t& SessionSelectionUnit(EditorSession* s) { return s->mouse.wordAnchor[0]; }
+int64_t& SessionUnitStart(EditorSession* s) { return s->mouse.wordAnchor[1]; }
+int64_t& SessionUnitEnd(EditorSession* s) { return s->mouse.wordAnchor[2]; }
+
+int64_t UpdateMultiClickCount(EditorSession* s, int64_t x, int64_t y) {
+  if (!s) return 1;
+  int64_t time = G_ViewWindowSlots.doubleClickTimeMs ? G_ViewWindowSlots.doubleClickTimeMs() : 0;
+  int64_t distance = G_ViewWindowSlots.doubleClickDistance ? G_ViewWindowSlots.doubleClickDistance() : 0;
+  if (time <= 0) time = 500;
+  if (distance < 1) distance = 4;
+  SessionMouseSelection& m = s->mouse;
+  const int64_t now = G_ElapsedMsClock();
+  const bool series = now - m.lastClickTime <= time && std::llabs(x - m.lastClickX) <= distance &&
+                      std::llabs(y - m.lastClickY) <= distance;
+  m.clickCount = series ? (m.clickCount >= 3 ? 1 : m.clickCount + 1) : 1;
+  m.lastClickTime = now;
+  m.lastClickX = x;
+  m.lastClickY = y;
+  return m.clickCount;
+}
+
+void PlaceCaretAtPoint(int64_t x, int64_t y, int extend) {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s) return;
+  if (s->table.CsvEditModeActive && G_ViewTabularSlots.commitCsvCellEdit) G_ViewTabularSlots.commitCsvCellEdit(s);
+  const Noted noted = Note(s);
+  const int64_t oldPos = GetCaretPos(s);
+  if (!extend) G_FindHighlightsDismissed = 1;
+  if (IsSideBySideDiffActive()) {
+    PlaceCaretInDiffView(s, x, y);
+    return;
+  }
+  SessionCaret& c = s->caret;
+  SessionTableMode& t = s->table;
+  bool cellsSet = false, header = false;
+  if (!IsSplitViewActive(s) && !IsWordWrapActive(s) && IsCsvGridActive(s)) {
+    const int64_t column = HitTestCsvColumn(s, x);
+    cellsSet = true;
+    if (y < LineHeight()) {
+      header = true;
+      t.cellCursorRow = 0;
+      t.cellCursorColumn = column;
+    } else {
+      c.caretLine = LineOfRow(s, RowAt(s->view.TopLineValue, y));
+      c.caretColumn = 0;
+      t.cellCursorRow = c.caretLine;
+      t.cellCursorColumn = column;
+    }
+    if (!extend) SetCsvCellSelectionAnchor(s, t.cellCursorRow, column);
+  } else {
+    PositionUnderPoint(s, x, y, &c.caretLine, &c.caretColumn);
+  }
+  if (!header) ClampSessionCaret(s);
+  EnsureCaretVisible(s);
+  if (extend) {
+    if (!noted.flag) c.selectionAnchor = oldPos;
+    c.selectionActive = GetCaretPos(s);
+    c.hasStreamSelection = c.selectionAnchor != c.selectionActive ? 1 : 0;
+  } else {
+    ClearSelectionAtCaret(s);
+  }
+  CollapseRectSelectionToCaret(s);
+  Document_Core::BreakTypingRun(s->text);
+  c.blinkPhase = 1;
+  if (cellsSet) RefreshActiveEditor();
+  else Repaint(noted);
+}
+
+int IsPointInsideSelection(EditorSession* s, int64_t x, int64_t y) {
+  if (!s) return 0;
+  if (IsCsvGridActive(s)) {
+    if (y < LineHeight()) return 0;
+    const SessionTableMode& t = s->table;
+    const int64_t line = LineOfRow(s, RowAt(s->view.TopLineValue, y));
+    const int64_t column = HitTestCsvColumn(s, x);
+    return line >= std::min(t.cellAnchorRow, t.cellCursorRow) && line <= std::max(t.cellAnchorRow, t.cellCursorRow) &&
+                   column >= std::min(t.cellAnchorColumn, t.cellCursorColumn) &&
+                   column <= std::max(t.cellAnchorColumn, t.cellCursorColumn)
+               ? 1
+               : 0;
+  }
+  if (!HasAnySelection(s)) return 0;
+  if (!HasRectSelection(s)) {
+    if (!s->caret.hasStreamSelection) return 0;
+    int64_t line = 0, column = 0;
+    PointToPosition(s, x, y, s->view.TopLineValue, GetPaneScrollColumn(s, 0), &line, &column);
+    const int64_t offset = LineColToSessionPos(s, line, column);
+    return offset >= GetSelectionStart(s) && offset < GetSelectionEnd(s) ? 1 : 0;
+  }
+  const int64_t line = RowAt(s->view.TopLineValue, y);
+  const int64_t gutter = GetGutterWidthPx(s);
+  const int64_t first = GetPaneScrollColumn(s, 0);
+  const int64_t visual = x > gutter ? first + (x - gutter) / CharWidth() : first;
+  const int64_t column = VisualColToBufferCol(GetDisplayLineText(line, s), visual, G_TabSize);
+  int64_t firstLine = 0, lastLine = 0, firstColumn = 0, lastColumn = 0;
+  GetRectSelectionBounds(&firstLine, &lastLine, &firstColumn, &lastColumn, s);
+  return line >= firstLine && line <= lastLine && column >= firstColumn && column <= lastColumn ? 1 : 0;
+}
+
+void SelectLineAtPoint(int64_t x, int64_t y) { SelectUnitAtPoint(x, y, kSelectLines, CaretLineRange); }
+void SelectWordAtPoint(int64_t x, int64_t y) { SelectUnitAtPoint(x, y, kSelectWords, CaretWordRange); }
+
+void ExtendSelectionByDrag(int64_t x, int64_t y) {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s) return;
+  const Noted noted = Note(s);
+  const int64_t oldRect = s->rect.shown;
+  if (IsSideBySideDiffActive()) {
+    PlaceCaretAtPoint(x, y, 0);
+    return;
+  }
+  if (!IsSplitViewActive(s) && !IsWordWrapActive(s) && IsCsvGridActive(s)) {
+    DragGridCursor(s, x, y);
+    return;
+  }
+  SessionCaret& c = s->caret;
+  PositionUnderPoint(s, x, y, &c.caretLine, &c.caretColumn);
+  ClampSessionCaret(s);
+  EnsureCaretVisible(s);
+  const int64_t unit = SessionSelectionUnit(s);
+  if (s->rect.dragState) {
+    SetSelectionActiveEnd(c.caretLine, c.caretColumn, s);
+  } else if (unit == kSelectWords || unit == kSelectLines) {
+    int64_t from = 0, to = 0;
+    (unit == kSelectWords ? CaretWordRange : CaretLineRange)(s, &from, &to);
+    if (from >= SessionUnitStart(s)) {
+      c.selectionAnchor = SessionUnitStart(s);
+      c.selectionActive = to;
+    } else {
+      c.selectionAnchor = SessionUnitEnd(s);
+      c.selectionActive = from;
+    }
+    SetSessionCaretFromPos(c.selectionActive, s);
+    c.hasStreamSelection = c.selectionAnchor != c.selectionActive ? 1 : 0;
+    CollapseRectSelectionToCaret(s);
+  } else {
+    c.selectionActive = GetCaretPos(s);
+    c.hasStreamSelection = c.selectionAnchor != c.selectionActive ? 1 : 0;
+    CollapseRectSelectionToCaret(s);
+  }
+  c.blinkPhase = 1;
+  if (s->view.TopLineValue != noted.top || s->rect.shown != oldRect) RefreshActiveEditor();
+  else if (c.hasStreamSelection != noted.flag || GetSelectionStart(s) != noted.start ||
+           GetSelectionEnd(s) != noted.end || c.caretLine != noted.line)
+    Repaint(noted);
+}

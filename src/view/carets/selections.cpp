@@ -1,0 +1,194 @@
+// The selection model; see selections.h.
+#include "view/carets/selections.h"
+
+#include <algorithm>
+
+#include "core/buffer/undo_history.h"
+#include "core/document/document_hooks.h"
+#include "core/document/editor_session.h"
+#include "core/document/large_file_buffer.h"
+#include "view/carets/caret_position.h"
+#include "view/carets/caret_visibility.h"
+#include "view/wiring/view_calls.h"
+#include "view/wiring/view_slots.h"
+
+namespace {
+
+constexpr int64_t kKeyEnd = 0x23, kKeyHome = 0x24, kKeyLeft = 0x25, kKeyUp = 0x26, kKeyRight = 0x27, kKeyDown = 0x28;
+
+bool LineIndexComplete(EditorSession* s) {
+  if (!IsMappedLargeFile(s)) return true;
+  std::lock_guard<std::mutex> lock(*s->largeIndex.mutex);
+  return s->largeIndex.complete != 0;
+}
+
+}  // namespace
+
+void ClearSelectionAtCaret(EditorSession* s) {
+  s = GetSessionOrActive(s);
+  if (!s) return;
+  const int64_t pos = GetCaretPos(s);
+  s->caret.selectionAnchor = pos;
+  s->caret.selectionActive = pos;
+  s->caret.hasStreamSelection = 0;
+}
+
+void SetStreamSelection(int64_t anchor, int64_t active, EditorSession* s) {
+  s = GetSessionOrActive(s);
+  if (!s) return;
+  s->caret.selectionAnchor = anchor;
+  s->caret.selectionActive = active;
+  s->caret.hasStreamSelection = anchor != active ? 1 : 0;
+  s->rect.shown = 0;
+}
+
+int IsMultiCaretActive(EditorSession* s) {
+  s = GetSessionOrActive(s);
+  if (!s || !s->rect.shown) return 0;
+  return s->rect.anchorLine != s->rect.activeLine && s->rect.anchorColumn == s->rect.activeColumn ? 1 : 0;
+}
+
+int HasRectSelectionOrMultiCaret(EditorSession* s) {
+  s = GetSessionOrActive(s);
+  return HasRectSelection(s) || IsMultiCaretActive(s) ? 1 : 0;
+}
+
+int HasAnySelection(EditorSession* s) {
+  s = GetSessionOrActive(s);
+  if (!s) return 0;
+  return s->caret.hasStreamSelection || HasRectSelectionOrMultiCaret(s) ? 1 : 0;
+}
+
+void SetRectSelectionAnchor(int64_t line, int64_t column, EditorSession* s) {
+  s = GetSessionOrActive(s);
+  if (!s) return;
+  SessionRectSelection& r = s->rect;
+  r.anchorLine = r.activeLine = line;
+  r.anchorColumn = r.activeColumn = column;
+  r.shown = 0;
+  s->caret.hasStreamSelection = 0;
+}
+
+void CollapseRectSelectionToCaret(EditorSession* s) {
+  s = GetSessionOrActive(s);
+  if (!s) return;
+  SessionRectSelection& r = s->rect;
+  r.shown = 0;
+  r.anchorLine = r.activeLine = s->caret.caretLine;
+  r.anchorColumn = r.activeColumn = s->caret.caretColumn;
+}
+
+void GetRectSelectionBounds(int64_t* firstLine, int64_t* lastLine, int64_t* firstColumn, int64_t* lastColumn,
+                            EditorSession* s) {
+  s = GetSessionOrActive(s);
+  const SessionRectSelection r = s ? s->rect : SessionRectSelection{};
+  if (firstLine) *firstLine = std::min(r.anchorLine, r.activeLine);
+  if (lastLine) *lastLine = std::max(r.anchorLine, r.activeLine);
+  if (firstColumn) *firstColumn = std::min(r.anchorColumn, r.activeColumn);
+  if (lastColumn) *lastColumn = std::max(r.anchorColumn, r.activeColumn);
+}
+
+void SetRectSelectionColumn(int64_t column, EditorSession* s) {
+  s = GetSessionOrActive(s);
+  if (!s) return;
+  column = std::max<int64_t>(0, column);
+  SessionRectSelection& r = s->rect;
+  r.anchorColumn = r.activeColumn = column;
+  r.shown = r.anchorLine != r.activeLine ? 1 : 0;
+  s->caret.hasStreamSelection = 0;
+}
+
+void CollapseCsvCellSelection(EditorSession* s) {
+  if (!IsCsvGridActive(s)) return;
+  s->table.cellAnchorRow = s->table.cellCursorRow;
+  s->table.cellAnchorColumn = s->table.cellCursorColumn;
+}
+
+void SetCsvCellSelectionAnchor(EditorSession* s, int64_t row, int64_t column) {
+  if (!s) return;
+  s->table.cellAnchorRow = std::max<int64_t>(0, row);
+  s->table.cellAnchorColumn = std::max<int64_t>(0, column);
+}
+
+int ExtendRectSelectionByKey(int64_t keyCode) {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s) return 0;
+  SessionCaret& c = s->caret;
+  if (!s->rect.shown) SetRectSelectionAnchor(c.caretLine, c.caretColumn, s);
+  const int64_t length = GetSessionLineLength(s, c.caretLine);
+  const int64_t last = std::max<int64_t>(1, GetSessionViewLineCount(s)) - 1;
+  switch (keyCode) {
+    case kKeyLeft:
+      if (c.caretColumn >= 1) --c.caretColumn;
+      else if (c.caretLine > 0) c.caretColumn = GetSessionLineLength(s, --c.caretLine);
+      break;
+    case kKeyRight:
+      if (c.caretColumn < length) ++c.caretColumn;
+      else if (c.caretLine < last) {
+        ++c.caretLine;
+        c.caretColumn = 0;
+      }
+      break;
+    case kKeyUp:
+      if (c.caretLine > 0) c.caretColumn = std::min(c.caretColumn, GetSessionLineLength(s, --c.caretLine));
+      break;
+    case kKeyDown:
+      if (c.caretLine < last) c.caretColumn = std::min(c.caretColumn, GetSessionLineLength(s, ++c.caretLine));
+      break;
+    case kKeyHome: c.caretColumn = 0; break;
+    case kKeyEnd: c.caretColumn = length; break;
+    default: return 0;
+  }
+  ClampSessionCaret(s);
+  EnsureCaretVisible(s);
+  SetSelectionActiveEnd(c.caretLine, c.caretColumn, s);
+  Document_Core::BreakTypingRun(s->text);
+  c.blinkPhase = 1;
+  RefreshActiveEditor();
+  return 1;
+}
+
+void SelectAllText() {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s) return;
+  if (!LineIndexComplete(s)) {
+    StartLineIndexThread(s->largeIndex);
+    Document_Core::ShowStatusText(u"Select All: indexing large file, please retry in a moment.");
+    return;
+  }
+  const int64_t n = GetSessionTextLength(s);
+  Document_Core::BreakTypingRun(s->text);
+  SetStreamSelection(0, n, s);
+  SetSessionCaretFromPos(n, s);
+  CollapseRectSelectionToCaret(s);
+  ClampSessionCaret(s);
+  EnsureCaretVisible(s);
+  s->caret.blinkPhase = 1;
+  if (IsCsvGridActive(s) && n > 0) {
+    int64_t lastRow = std::max<int64_t>(0, GetSessionLineCount(s) - 1);
+    while (lastRow > 0 && GetSessionLineLength(s, lastRow) == 0) --lastRow;
+    const int64_t columns = G_ViewTabularSlots.csvColumnCount ? G_ViewTabularSlots.csvColumnCount(s) : 1;
+    s->table.cellAnchorRow = 0;
+    s->table.cellAnchorColumn = 0;
+    s->table.cellCursorRow = lastRow;
+    s->table.cellCursorColumn = std::max<int64_t>(0, columns - 1);
+  }
+  RefreshActiveEditor();
+}
+
+void GetContextMenuItemStates(EditorSession* s, ContextMenuItemStates* states) {
+  if (!states) return;
+  *states = ContextMenuItemStates{};
+  if (!s) return;
+  const bool blocked = IsSessionReadOnly(s) || s->largeFile.largeFileMode || s->table.ParquetGridMode ||
+                       s->table.JsonGridMode || s->liveTail.LiveTailEnabledState;
+  const bool selection = HasAnySelection(s) || IsCsvGridActive(s);
+  const bool clipboard = G_ViewWindowSlots.clipboardHasText && G_ViewWindowSlots.clipboardHasText();
+  states->undo = !s->text.undoList.empty() && !blocked;
+  states->redo = !s->text.redoList.empty() && !blocked;
+  states->cut = selection && !blocked;
+  states->copy = selection;
+  states->paste = clipboard && !blocked;
+  states->remove = selection && !blocked;
+  states->selectAll = 1;
+}

@@ -1,0 +1,128 @@
+// The status line; see status_line.h.
+#include "view/chrome/status_line.h"
+
+#include <algorithm>
+
+#include "core/document/editor_session.h"
+#include "core/document/progress_status.h"
+#include "core/text/text_encodings.h"
+#include "core/work/background_op.h"
+#include "view/carets/caret_visibility.h"
+#include "view/rows/display_text.h"
+#include "view/rows/row_mappings.h"
+#include "view/carets/selections.h"
+#include "view/open/session_utilities.h"
+#include "view/wiring/view_calls.h"
+#include "view/wiring/view_settings.h"
+#include "view/wiring/view_slots.h"
+
+namespace {
+
+std::u16string N(int64_t v) {
+  std::u16string out;
+  for (const char c : std::to_string(v)) out += char16_t(c);
+  return out;
+}
+
+bool Ask(const std::function<int()>& slot) { return slot && slot(); }
+
+void AppendGridTags(EditorSession* s, std::u16string& t) {
+  const SessionTableMode& tm = s->table;
+  const ViewTabularSlots& slots = G_ViewTabularSlots;
+  if (ShownRecordGrid(s) == kJsonGrid && slots.jsonGridRecordCount && slots.jsonGridRecordCount(s) >= 0) {
+    t += u"    [JSON Grid Mode | " + N(slots.jsonGridRecordCount(s)) + u" Rows | " +
+         N(slots.jsonGridColumnCount ? slots.jsonGridColumnCount(s) : 0) + u" Cols]";
+    const std::u16string message = slots.jsonGridMessage ? slots.jsonGridMessage(s) : u"";
+    if (!message.empty()) t += u"    " + message;
+    return;
+  }
+  if (tm.csvTableMode) {
+    std::u16string delimiter;
+    for (const char16_t c : tm.fieldDelimiter) delimiter += c == u'\t' ? std::u16string(u"\\t") : std::u16string(1, c);
+    t += u"    CSV(" + delimiter + u")";
+    if (tm.headerPair[0]) t += u" C:" + N(tm.cellCursorColumn + 1);
+    if (tm.runningFilter) t += u" F:...";
+    else if (slots.filterProjectionActive && slots.filterProjectionActive(s))
+      t += u" F:" + N(slots.filterProjectionRowCount ? slots.filterProjectionRowCount(s) : 0);
+    if (tm.sortState[0]) t += u" S:" + N(tm.sortState[1] + 1) + (tm.sortState[2] ? u"^" : u"v");
+    const std::u16string stats = slots.selectionStatsText ? slots.selectionStatsText(s) : u"";
+    if (!stats.empty()) t += u"    " + stats;
+    return;
+  }
+  if (G_ViewLogToolsSlots.isJsonArrayFile && G_ViewLogToolsSlots.isJsonArrayFile(s)) t += u"    [Open in Grid]";
+}
+
+std::u16string SessionText(EditorSession* s) {
+  const SessionCaret& c = s->caret;
+  if (s->table.CsvEditModeActive)
+    return u"Editing: row " + N(s->table.editRow + 1) + u", column " + N(s->table.editColumn + 1) +
+           u" | Enter - Commit | Esc - Cancel";
+  std::u16string t = u"Line: " + N(c.caretLine + 1) + u"    Column: " + N(c.caretColumn + 1);
+  if (IsMultiCaretActive(s)) t += u"    MC: " + N(std::abs(s->rect.activeLine - s->rect.anchorLine) + 1);
+  const int64_t encoding = s->encoding.decodedEncoding;
+  std::u16string name = GetSessionEncodingName(s);
+  if (s->encoding.hadByteOrderMark && encoding >= 1 && encoding <= 3) name += u" BOM";
+  t += u"    Enc: " + name + u"    EOL: " + GetLineEndingName(s);
+  t += u"    Tab: " + N(G_TabSize) + (G_UseSpacesForTabs ? u" Spaces" : u" Tabs");
+  if (s->encoding.requestedEncoding)
+    t += u"    Reopen: " + EncodingDisplayName(NormalizeEncodingId(TextEncodingId(s->encoding.requestedEncoding), 1));
+  if (IsSessionReadOnly(s)) t += u"    LFM: read-only";
+  if (!s->source.readOnlyReason.empty()) t += u"    " + s->source.readOnlyReason;
+  if (IsLineFilterActive(s))
+    t += u"    Filter: " + N(s->lineFilter.visibleCount) + u"/" + N(std::max<int64_t>(1, GetSessionLineCount(s)));
+  AppendGridTags(s, t);
+  if (s->liveTail.LiveTailEnabledState) t += u"    Tail: live";
+  if (s->view.splitMode != 0)
+    t += std::u16string(s->view.splitMode == 1 ? u"    Split: vertical" : u"    Split: horizontal") +
+         (s->view.activePane == 1 ? u" (secondary)" : u" (primary)");
+  if (IsSideBySideDiffActive()) t += G_DiffActiveSide == 1 ? u"    DiffSplit: right" : u"    DiffSplit: left";
+  const int64_t hunks = GetDiffHunkCount();
+  if (hunks > 0) {
+    const int64_t current = G_ViewSearchSlots.currentDiffHunk ? G_ViewSearchSlots.currentDiffHunk() : -1;
+    t += current >= 0 && current < hunks ? u"    Diff Hunk: " + N(current + 1) + u"/" + N(hunks)
+                                         : u"    Diff Hunks: " + N(hunks);
+  }
+  const int64_t errors = s->encodingErrors.count, index = s->encodingErrors.currentIndex;
+  if (errors > 0)
+    t += index >= 0 && index < errors ? u"    Encoding Errors: " + N(index + 1) + u"/" + N(errors) + u" (F4)"
+                                      : u"    Encoding Errors: " + N(errors) + u" (F4)";
+  if (Ask(G_ViewShellSlots.isMacroRecording)) t += u"    Macro: recording...";
+  return t;
+}
+
+}  // namespace
+
+StatusLineText ComposeStatusLine() {
+  StatusLineText out;
+  if (Ask(G_ViewShellSlots.statusMessageHoldsLine)) {
+    out.keep = true;
+    return out;
+  }
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (IsBackgroundOpRunning() && !G_StatusMessage.empty()) out.text = G_StatusMessage;
+  else if (!s) return out;
+  else out.text = SessionText(s);
+  if (!G_StatusBarExtraText.empty()) out.text += u"    " + G_StatusBarExtraText;
+  return out;
+}
+
+std::u16string GetLineEndingName(EditorSession* s) {
+  return s && s->text.lineEndingKind == 2 ? u"CRLF" : u"LF";
+}
+
+void BlinkCaret() {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s) return;
+  s->caret.blinkPhase = s->caret.blinkPhase ? 0 : 1;
+  if (!IsMultiCaretActive(s)) {
+    RepaintLineRows(s->caret.caretLine);
+    return;
+  }
+  if (DisplayRowsDifferFromLines(s)) {
+    RefreshActiveEditor();
+    return;
+  }
+  int64_t first = 0, last = 0;
+  GetRectSelectionBounds(&first, &last, nullptr, nullptr, s);
+  RepaintLineRange(first, last);
+}

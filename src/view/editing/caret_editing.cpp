@@ -1,0 +1,267 @@
+// Editing at the caret; see caret_editing.h.
+#include "view/editing/caret_editing.h"
+
+#include <algorithm>
+
+#include "core/buffer/undo_history.h"
+#include "core/document/command_available.h"
+#include "core/document/crash_recovery.h"
+#include "core/document/document_hooks.h"
+#include "core/document/document_open.h"
+#include "core/document/editor_session.h"
+#include "core/document/large_file_buffer.h"
+#include "core/document/settings_record.h"
+#include "view/carets/caret_position.h"
+#include "view/carets/caret_visibility.h"
+#include "view/highlight/highlight_state.h"
+#include "view/rows/row_mappings.h"
+#include "view/carets/selections.h"
+#include "view/editing/session_edits.h"
+#include "view/rows/split_panes.h"
+#include "view/wiring/view_calls.h"
+#include "view/wiring/view_settings.h"
+#include "view/wiring/view_slots.h"
+#include "view/paint/viewport_cache.h"
+
+namespace {
+
+template <class F, class... A>
+void Call(const F& slot, A&&... args) {
+  if (slot) slot(std::forward<A>(args)...);
+}
+
+int EditAllowed(EditorSession* s) { return CheckCommandAvailable(u"Edit", s, 0); }
+
+// The refresh the edit queue's drain gives a deletion, for a deletion made without the queue.
+void RefreshAfterDirectEdit(EditorSession* s, int64_t line) {
+  OnSessionTextChanged(line, s);
+  SetSessionModified(s->text.modified, s);
+  AddSessionDirtyFlags(s, kDirtyContent | kDirtyLines | kDirtyMatchMarkers | kDirtyRepaint);
+}
+
+// Spaces that bring the line to `column`, inserted at its end.
+void PadLineTo(EditorSession* s, int64_t line, int64_t column) {
+  const int64_t length = GetSessionLineLength(s, line);
+  if (column > length)
+    ReplaceSessionText(s, LineColToSessionPos(s, line, length), 0, std::u16string(size_t(column - length), u' '));
+}
+
+}  // namespace
+
+int DeleteSelectedText(EditorSession* s) {
+  s = GetSessionOrActive(s);
+  if (!s) return 0;
+  if (HasRectSelection(s)) return EditAllowed(s) ? DeleteRectBlock(s) : 0;
+  if (!s->caret.hasStreamSelection || !EditAllowed(s)) return 0;
+  const int64_t start = GetSelectionStart(s), end = GetSelectionEnd(s);
+  if (end - start < 1) {
+    ClearSelectionAtCaret(s);
+    return 0;
+  }
+  const auto& submit = G_ViewSearchSlots.submitEditCommand;
+  if (!G_EditQueueBusy && submit) return submit(s, 1, u"", 0);
+  const int64_t startLine = GetSessionLineFromPos(s, start), endLine = GetSessionLineFromPos(s, end);
+  Document_Core::BreakTypingRun(s->text);
+  ReplaceSessionText(s, start, end - start, u"");
+  SetSessionCaretFromPos(start, s);
+  ClearSelectionAtCaret(s);
+  CollapseRectSelectionToCaret(s);
+  InvalidateEditedRows(s, startLine, startLine != endLine);
+  if (!G_EditQueueBusy) RefreshAfterDirectEdit(s, startLine);
+  return 1;
+}
+
+int DeleteRectBlock(EditorSession* s) {
+  s = GetSessionOrActive(s);
+  if (!HasRectSelection(s)) return 0;
+  int64_t first = 0, last = 0, left = 0, right = 0;
+  GetRectSelectionBounds(&first, &last, &left, &right, s);
+  const int64_t caretLine = std::clamp(s->caret.caretLine, first, last);
+  Document_Core::BreakTypingRun(s->text);
+  for (int64_t line = first; line <= last; ++line) {
+    PadLineTo(s, line, left);
+    const int64_t to = std::min(right, GetSessionLineLength(s, line));
+    if (to > left) ReplaceSessionText(s, LineColToSessionPos(s, line, left), to - left, u"");
+  }
+  s->caret.caretLine = caretLine;
+  s->caret.caretColumn = left;
+  if (last > first) SetRectSelectionColumn(left, s);
+  else CollapseRectSelectionToCaret(s);
+  InvalidateEditedRows(s, first, 1);
+  return 1;
+}
+
+namespace {
+
+// One character on every line of a column caret long enough: the one before the column
+// (backward; the caret moves one left) or the one at it.
+int DeleteAtColumnCaret(EditorSession* s, bool forward) {
+  s = GetSessionOrActive(s);
+  if (!s) return 0;
+  if (HasRectSelection(s)) return DeleteRectBlock(s);
+  if (!IsMultiCaretActive(s)) return 0;
+  int64_t first = 0, last = 0, column = 0;
+  GetRectSelectionBounds(&first, &last, &column, nullptr, s);
+  if (!forward && column <= 0) return 0;
+  const int64_t at = forward ? column : column - 1;
+  const int64_t caretLine = std::clamp(s->caret.caretLine, first, last);
+  Document_Core::BreakTypingRun(s->text);
+  bool deleted = false;
+  for (int64_t line = first; line <= last; ++line) {
+    if (GetSessionLineLength(s, line) <= at) continue;
+    ReplaceSessionText(s, LineColToSessionPos(s, line, at), 1, u"");
+    deleted = true;
+  }
+  if (!deleted) return 0;
+  s->caret.caretLine = caretLine;
+  s->caret.caretColumn = at;
+  SetRectSelectionColumn(at, s);
+  InvalidateEditedRows(s, first, 1);
+  return 1;
+}
+
+}  // namespace
+
+int DeleteBackwardAtColumns(EditorSession* s) { return DeleteAtColumnCaret(s, false); }
+int DeleteForwardAtColumns(EditorSession* s) { return DeleteAtColumnCaret(s, true); }
+
+void InsertConfiguredTab() {
+  // Out-of-range settings are repaired where they are used, and the repair is kept.
+  if (G_TabSize < 1) G_TabSize = 4;
+  if (G_TabSize > 16) G_TabSize = 16;
+  G_UseSpacesForTabs = G_UseSpacesForTabs ? 1 : 0;
+  AppConfig.Editor.TabSize = G_TabSize;
+  AppConfig.Editor.UseSpacesForTabs = G_UseSpacesForTabs;
+  const auto& type = G_ViewSearchSlots.handleTypedChar;
+  if (!type || !GetSessionOrActive(nullptr)) return;
+  if (!G_UseSpacesForTabs) {
+    type(u'\t');
+    return;
+  }
+  for (int64_t i = 0; i < G_TabSize; ++i) type(u' ');
+}
+
+void PadDocumentToLineCount(EditorSession* s, int64_t lineIndex) {
+  s = GetSessionOrActive(s);
+  if (!s || !EditAllowed(s)) return;
+  const std::u16string newline = GetSessionNewline(s);
+  while (GetSessionViewLineCount(s) <= lineIndex) {
+    const int64_t before = GetSessionViewLineCount(s);
+    ReplaceSessionText(s, GetSessionTextLength(s), 0, newline);
+    if (GetSessionViewLineCount(s) <= before) break;  // a store that cannot grow
+  }
+}
+
+namespace {
+
+// Undo or Redo on the active session: the caret goes back to where it stood (lowered to the new
+// length), the view follows from line 0.
+void ReplayHistory(bool redo) {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s || s->table.CsvEditModeActive) return;
+  const int64_t oldTop = s->view.TopLineValue, oldLine = s->caret.caretLine, oldPos = GetCaretPos(s);
+  const int64_t hadSelection = s->caret.hasStreamSelection;
+  if (!CheckCommandAvailable(redo ? u"Redo" : u"Undo", s, 0)) return;
+  if (!(redo ? Document_Core::Redo(s->text) : Document_Core::Undo(s->text))) return;
+  SetSessionCaretFromPos(std::min(oldPos, GetSessionTextLength(s)), s);
+  ClearSelectionAtCaret(s);
+  CollapseRectSelectionToCaret(s);
+  OnSessionTextChanged(0, s);
+  s->caret.blinkPhase = 1;
+  ClampSessionCaret(s);
+  EnsureCaretVisible(s);
+  InvalidateEditedRows(s, std::min(oldLine, s->caret.caretLine), 1);
+  SetSessionModified(s->text.modified, s);
+  if (s->table.csvTableMode) {
+    Call(G_ViewTabularSlots.resetCsvGridState, s, 1);
+    MarkSessionChanged(s, kDirtyContent | kDirtyRepaint);
+  }
+  if (s->view.TopLineValue != oldTop || hadSelection) RefreshActiveEditor();
+  else RedrawEditorCanvas();
+}
+
+}  // namespace
+
+void UndoEdit() { ReplayHistory(false); }
+void RedoEdit() { ReplayHistory(true); }
+
+void ToggleBookmarkAtCaret(EditorSession* s) {
+  s = GetSessionOrActive(s);
+  if (!s) return;
+  std::map<int64_t, int64_t>& marks = s->find.bookmarks;
+  const int64_t line = s->caret.caretLine;
+  if (!marks.erase(line)) marks[line] = 1;
+  AddSessionDirtyFlags(s, kDirtyContent | kDirtyRepaint);
+  RefreshActiveEditor();
+}
+
+void ResetSessionToEmptyDocument(EditorSession* s) {
+  if (!s) return;
+  ReleaseSessionLargeFile(s);
+  Document_Core::Reset(s->text);
+  Document_Core::BreakTypingRun(s->text);
+  SessionViewState& v = s->view;
+  v.TopLineValue = v.topLinePane1 = v.firstColumnPane0 = v.firstColumnPane1 = 0;
+  s->caret.caretLine = s->caret.caretColumn = 0;
+  s->caret.blinkPhase = 1;
+  ClearSelectionAtCaret(s);
+  CollapseRectSelectionToCaret(s);
+  OnSessionTextChanged(0, s);
+  InvalidateViewportCache(s);
+  s->encoding = SessionEncodingState{};
+  s->liveTail.LiveTailEnabledState = 0;
+  s->liveTail.LiveTailFollowState = 1;
+  s->liveTail.bytesConsumed = 0;
+  ResetSessionSubState(s);
+  Document_Core::RememberFileStamp(s, "");
+  DeleteRecoveryFiles(s);
+  Document_Core::UpdateSessionPreviewMode(s, "");
+  Call(Document_Core::G_DocumentHooks.updateEncodingMenuChecks, s);
+  Call(Document_Core::G_DocumentHooks.updateModeMenuChecks, s);
+}
+
+void OnSessionTextChanged(int64_t line, EditorSession* s) {
+  s = GetSessionOrActive(s);
+  if (!s) return;
+  ++s->find.textRevision;
+  if (!s->table.CsvRowCache.empty() || s->table.csvTableMode) Call(G_ViewTabularSlots.resetCsvAfterTextChange, s);
+  UpdateLargeDocumentFlag(s);
+  if (IsLineFilterActive(s)) Call(G_ViewSearchSlots.applyLineFilter, s, 1);
+  ResetMatchHighlightCache(s);
+  InvalidateHighlightFrom(s, line >= 0 ? line : std::max<int64_t>(0, s->caret.caretLine));
+  // Line numbers that outgrew the gutter widen it (a large paste); it narrows again when the tab
+  // is shown next.
+  const int64_t gutter = GetLineNumberGutterWidth(s);
+  if (gutter > GetGutterWidthPx(s)) {
+    s->table.gutterWidthPx = gutter;
+    MarkSessionChanged(s, kDirtyAll);
+  }
+  Call(Document_Core::G_DocumentHooks.requestPreviewUpdate, s);
+  Call(G_ViewLogToolsSlots.textChanged, s);
+  ShellRequestStatusRefresh();
+}
+
+void ResetMatchHighlightCache(EditorSession* s) {
+  s = GetSessionOrActive(s);
+  if (!s) return;
+  SessionFind& f = s->find;
+  f.secondCacheKey = f.findRevision;
+  f.matchCacheRevision = f.textRevision;
+  f.matchesByLine.clear();
+  ShellRequestStatusRefresh();
+  MarkSessionChanged(s, kDirtyContent);
+}
+
+void UpdateLargeDocumentFlag(EditorSession* s) {
+  s = GetSessionOrActive(s);
+  if (!s) return;
+  const int64_t large = IsSessionReadOnly(s) || GetSessionTextLength(s) >= kLargeDocumentChars ? 1 : 0;
+  if (large == s->lineFilter.largeDocument) return;
+  s->lineFilter.largeDocument = large;
+  ResetMatchHighlightCache(s);
+}
+
+std::u16string GetSessionNewline(EditorSession* s) {
+  s = GetSessionOrActive(s);
+  return s && s->text.lineEndingKind == 2 ? u"\r\n" : u"\n";
+}

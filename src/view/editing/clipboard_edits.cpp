@@ -1,0 +1,181 @@
+// Copy, Cut and Paste; see clipboard_edits.h.
+#include "view/editing/clipboard_edits.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/buffer/buffer_io.h"
+#include "core/buffer/clipboard_slot.h"
+#include "core/buffer/prepared_text.h"
+#include "core/buffer/undo_history.h"
+#include "core/document/command_available.h"
+#include "core/document/document_hooks.h"
+#include "core/document/editor_session.h"
+#include "view/editing/background_paste.h"
+#include "view/editing/caret_editing.h"
+#include "view/carets/caret_position.h"
+#include "view/carets/caret_visibility.h"
+#include "view/rows/display_text.h"
+#include "view/rows/row_mappings.h"
+#include "view/carets/selections.h"
+#include "view/open/session_text_range.h"
+#include "view/wiring/view_calls.h"
+#include "view/wiring/view_slots.h"
+
+namespace {
+
+std::u16string Number(int64_t n) {
+  std::u16string out;
+  for (const char c : std::to_string(n)) out += char16_t(c);
+  return out;
+}
+
+bool PutOnClipboard(std::u16string text) {
+  return !text.empty() && Document_Core::G_SetClipboardText && Document_Core::G_SetClipboardText(std::move(text));
+}
+
+void ForgetBlockCopy(EditorSession* s) {
+  s->rect.clipboardState = 0;
+  s->rect.lastCopiedText.clear();
+}
+
+// The copy step; true when the clipboard took text.
+bool CopySelection(EditorSession* s) {
+  if (HasRectSelection(s)) {
+    const auto& fast = G_ViewSearchSlots.putRectSelectionOnClipboard;
+    if (fast && fast(s) == 1) return true;  // the fast path marks the session itself
+    std::u16string text = RectSelectionText(s);
+    if (text.empty()) return false;
+    s->rect.lastCopiedText = text;
+    if (!PutOnClipboard(std::move(text))) return false;
+    s->rect.clipboardState = 1;
+    return true;
+  }
+  if (IsCsvGridActive(s)) {
+    const SessionTableMode& t = s->table;
+    const int64_t cells = (std::llabs(t.cellCursorRow - t.cellAnchorRow) + 1) *
+                          (std::llabs(t.cellCursorColumn - t.cellAnchorColumn) + 1);
+    if (!ConfirmLargeCopy(cells * 16)) return false;
+    ForgetBlockCopy(s);
+    const auto& fast = G_ViewTabularSlots.copyCsvSelectionToClipboard;
+    const int answer = fast ? fast(s) : -1;
+    if (answer != -1) return answer == 1;
+    const auto& build = G_ViewTabularSlots.csvSelectionAsText;
+    return build && PutOnClipboard(build(s));
+  }
+  const int64_t start = GetSelectionStart(s), end = GetSelectionEnd(s);
+  if (!s->caret.hasStreamSelection || end <= start) return false;
+  if (!ConfirmLargeCopy(end - start)) return false;
+  ForgetBlockCopy(s);
+  const int answer = IsMappedLargeFile(s) ? -1 : Document_Core::CopyRangeToClipboard(s->text, start, end - start);
+  if (answer == 1) return true;
+  if (answer == 0) return false;
+  return PutOnClipboard(GetSessionTextRange(s, start, end - start));
+}
+
+// Whether the clipboard text goes in row by row: into a rectangle or column caret, or the
+// session's own block text (compared once its breaks are LF; a text that could not become it is
+// not normalised for the comparison).
+bool IsBlockPaste(EditorSession* s, std::u16string_view text) {
+  if (HasRectSelectionOrMultiCaret(s)) return true;
+  const std::u16string& block = s->rect.lastCopiedText;
+  if (!s->rect.clipboardState || block.size() > text.size() || block.size() < text.size() / 2) return false;
+  return NormalizeLineBreaksToLf(std::u16string(text)) == block;
+}
+
+}  // namespace
+
+std::u16string ReadClipboardTextWithRetry() {
+  // The toolkit's clipboard is never held locked by another program: one read answers.
+  return Document_Core::G_GetClipboardText ? Document_Core::G_GetClipboardText() : std::u16string();
+}
+
+std::u16string NormalizeLineBreaksToLf(std::u16string text) {
+  return Document_Core::NormalizeLineBreaks(std::move(text), false);
+}
+
+void BeginStreamPaste(EditorSession* s) { Document_Core::BreakTypingRun(s->text); }
+
+void FinishStreamPaste(EditorSession* s) {
+  Document_Core::BreakTypingRun(s->text);  // the next keystroke starts a new undo step
+  s->caret.blinkPhase = 1;
+  ClampSessionCaret(s);
+  EnsureCaretVisible(s);
+}
+
+int ConfirmLargeCopy(int64_t count) {
+  if (count <= kLargeCopyChars || !EditorCanvasShown()) return 1;
+  const int64_t megaChars = count / 1048576, megaBytes = 2 * count / 1048576;
+  const std::u16string text = u"This selection is very large (~" + Number(megaChars) + u"M characters, roughly " +
+                              Number(megaBytes) + u" MB in clipboard RAM).\n\nCopying this much text will allocate a single " +
+                              Number(megaBytes) + u" MB buffer and may take a moment.\nCopy anyway?";
+  return Document_Core::ShowMessage(u"Copy", text, Document_Core::kMsgYesNo | Document_Core::kMsgIconWarning) ==
+                 Document_Core::kAnswerYes
+             ? 1
+             : 0;
+}
+
+std::u16string RectSelectionText(EditorSession* s) {
+  if (!HasRectSelection(s)) return {};
+  int64_t first = 0, last = 0, left = 0, right = 0;
+  GetRectSelectionBounds(&first, &last, &left, &right, s);
+  const int64_t width = right - left;
+  std::u16string out;
+  for (int64_t line = first; line <= last; ++line) {
+    if (line > first) out += u'\n';
+    const std::u16string text = GetDisplayLineText(line, s);
+    std::u16string row = int64_t(text.size()) > left ? text.substr(size_t(left), size_t(width)) : std::u16string();
+    row.resize(size_t(width), u' ');
+    out += row;
+  }
+  return out;
+}
+
+void CopySelectionToClipboard() {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (s) CopySelection(s);
+}
+
+void CutSelection() {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s || s->table.CsvEditModeActive) return;
+  if (!CheckCommandAvailable(u"Cut", s, 0)) return;
+  const bool stream = s->caret.hasStreamSelection && GetSelectionEnd(s) > GetSelectionStart(s);
+  if (!stream && !HasRectSelection(s)) return;
+  // A copy that was declined or failed leaves the text where it is.
+  if (CopySelection(s)) DeleteSelectedText(s);
+}
+
+void PasteFromClipboard() {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s || s->table.CsvEditModeActive) return;
+  const int64_t oldTop = s->view.TopLineValue, oldLine = s->caret.caretLine;
+  if (!CheckCommandAvailable(u"Paste", s, 0)) return;
+  // The clipboard's own text, unread: a large one is read (and copied) by the worker.
+  const Document_Core::SharedText clip = Document_Core::ReadSharedClipboardText();
+  if (clip.size == 0) return;
+  if (IsBlockPaste(s, clip.View())) {
+    const auto& block = G_ViewSearchSlots.pasteColumnBlock;
+    if (!block || !block(s, NormalizeLineBreaksToLf(std::u16string(clip.View())))) return;
+    OnSessionTextChanged(0, s);
+    s->caret.blinkPhase = 1;
+    ClampSessionCaret(s);
+    EnsureCaretVisible(s);
+    InvalidateEditedRows(s, oldLine, 1);
+    SetSessionModified(s->text.modified, s);
+    if (s->view.TopLineValue != oldTop) RefreshActiveEditor();
+    else RedrawEditorCanvas();
+    return;
+  }
+  const bool crlf = GetSessionNewline(s) == u"\r\n";
+  if (int64_t(clip.size) >= G_BackgroundPasteMinUnits) {
+    // Keys typed before it land first: while the worker runs no queued record could be applied.
+    if (G_ViewSearchSlots.flushPendingEdits) G_ViewSearchSlots.flushPendingEdits(s);
+    if (StartBackgroundPaste(s, clip, crlf)) return;
+  }
+  std::u16string text = Document_Core::NormalizeLineBreaks(std::u16string(clip.View()), crlf);
+  BeginStreamPaste(s);
+  const auto& submit = G_ViewSearchSlots.submitEditCommand;
+  if (!submit || !submit(s, 4, std::move(text), 0)) return;
+  FinishStreamPaste(s);
+}

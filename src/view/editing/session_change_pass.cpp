@@ -1,0 +1,57 @@
+// The change-notification pass; see session_change_pass.h.
+#include "view/editing/session_change_pass.h"
+
+#include "core/document/editor_session.h"
+#include "view/rows/row_mappings.h"
+#include "view/wiring/view_calls.h"
+#include "view/wiring/view_slots.h"
+#include "view/paint/viewport_lines.h"
+
+namespace {
+
+int64_t& ReentryFlag(EditorSession* s) { return s->serials.editQueue[3]; }
+
+bool IsActiveWithCanvas(EditorSession* s) {
+  const auto& exists = G_SessionHooks.editorCanvasExists;
+  return s == GetSessionOrActive(nullptr) && exists && exists();
+}
+
+}  // namespace
+
+void TryApplyPendingSessionResults(EditorSession* s) {
+  if (!s) return;
+  BeforeSessionChange();
+  if (s->view.dirtyFlags == 0 || ReentryFlag(s)) return;
+  ReentryFlag(s) = 1;
+  ApplyPendingSessionResults(s);
+  ReentryFlag(s) = 0;
+}
+
+int ApplyPendingSessionResults(EditorSession* s) {
+  if (!s) return 0;
+  BeforeSessionChange();
+  const bool published = G_ViewTabularSlots.publishStagedResults && G_ViewTabularSlots.publishStagedResults(s);
+  int64_t flags = s->view.dirtyFlags;
+  if (published) flags |= kDirtyAll;
+  if (flags == 0) return 0;
+  s->view.dirtyFlags = 0;
+  if (flags & kDirtyLevelFilter) {
+    if (G_ViewLogToolsSlots.rebuildLevelFilterLines) G_ViewLogToolsSlots.rebuildLevelFilterLines(s);
+    if (G_ViewShellSlots.updateModeMenuChecks) G_ViewShellSlots.updateModeMenuChecks();
+    flags |= kDirtyContent;
+  }
+  if (flags & (kDirtyContent | kDirtyLines)) {
+    TrimViewportCache(s);
+    s->viewport.cacheRevision = s->find.textRevision;
+    s->find.matchCacheRevision = s->find.textRevision;
+    if (!s->lineFilter.filterState[1]) s->lineFilter.filterRevision = s->find.textRevision;
+  }
+  if ((flags & (kDirtyContent | kDirtyLines | kDirtyRepaint)) && IsActiveWithCanvas(s)) {
+    if (s->viewport.firstDirtyRow < 0) InvalidateVisibleRows(s);
+    else RedrawEditorCanvas();
+  }
+  if ((flags & kDirtyMatchMarkers) && s == GetSessionOrActive(nullptr) && s->find.matchesByLine.size() < 20001)
+    UpdateScrollBars(s, 0);
+  if (published && IsActiveWithCanvas(s)) InvalidateVisibleRows(s);
+  return 0;
+}

@@ -1,0 +1,56 @@
+// Per-line find matches; see line_find_matches.h.
+#include "view/find/line_find_matches.h"
+
+#include <string>
+
+#include "core/document/editor_session.h"
+#include "view/editing/caret_editing.h"
+#include "view/wiring/view_calls.h"
+#include "view/wiring/view_slots.h"
+
+namespace {
+
+std::vector<int64_t> ParseColumns(const std::u16string& text) {
+  std::vector<int64_t> columns;
+  int64_t value = 0;
+  bool any = false;
+  for (const char16_t c : text) {
+    if (c >= u'0' && c <= u'9') {
+      value = value * 10 + (c - u'0');
+      any = true;
+    } else if (any) {
+      columns.push_back(value);
+      value = 0;
+      any = false;
+    }
+  }
+  if (any) columns.push_back(value);
+  return columns;
+}
+
+}  // namespace
+
+std::vector<int64_t> GetCachedLineFindMatches(int64_t line, const std::u16string& lineText) {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s) return {};
+  SessionFind& f = s->find;
+  if (f.SearchText.empty() || f.regex) return {};
+  if (f.matchCacheRevision != f.textRevision || f.secondCacheKey != f.findRevision) ResetMatchHighlightCache(s);
+  const auto hit = f.matchesByLine.find(line);
+  if (hit != f.matchesByLine.end()) return ParseColumns(hit->second);
+  const auto& find = G_ViewSearchSlots.findTextInLine;
+  const size_t limit = s->lineFilter.largeDocument ? 32 : 999999;
+  std::vector<int64_t> columns;
+  std::u16string joined;
+  for (int64_t start = 1; find && columns.size() < limit;) {
+    const int64_t position = find(lineText, f.SearchText, start, int(f.matchCase), int(f.wholeWord));
+    if (position < 1) break;
+    columns.push_back(position - 1);
+    if (!joined.empty()) joined += u',';
+    for (const char c : std::to_string(position - 1)) joined += char16_t(c);
+    start = position + 1;
+  }
+  f.matchesByLine.emplace(line, std::move(joined));
+  if (!columns.empty()) ShellRequestStatusRefresh();
+  return columns;
+}

@@ -1,0 +1,155 @@
+// Grid column geometry; see grid_columns.h.
+#include "view/grid/grid_columns.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/document/editor_session.h"
+#include "view/rows/split_panes.h"
+#include "view/wiring/view_slots.h"
+
+namespace {
+
+// The first resize record (read by the painter) and the second (read by the drag); four fields
+// each: active, column, start x, start width.
+int64_t* ResizeRecord(EditorSession* s, int which) { return s->table.columnResize + (which == 0 ? 0 : 4); }
+
+bool Hidden(const EditorSession* s, int64_t dataColumn) { return s->table.CsvHiddenColumns.count(dataColumn) != 0; }
+
+int64_t FullOrderPosition(const EditorSession* s, int64_t dataColumn) {
+  const std::vector<int64_t>& order = s->table.columnOrder;
+  const auto it = std::find(order.begin(), order.end(), dataColumn);
+  return it == order.end() ? -1 : int64_t(it - order.begin());
+}
+
+bool AnyHidden(const EditorSession* s, int64_t from, int64_t to) {  // full-order positions [from, to)
+  const std::vector<int64_t>& order = s->table.columnOrder;
+  for (int64_t p = std::max<int64_t>(0, from); p < std::min<int64_t>(to, int64_t(order.size())); ++p)
+    if (Hidden(s, order[size_t(p)])) return true;
+  return false;
+}
+
+}  // namespace
+
+int64_t CsvDisplayToDataColumn(EditorSession* s, int64_t position) {
+  if (!s || position < 0 || position >= int64_t(s->table.visibleColumns.size())) return position;
+  return s->table.visibleColumns[size_t(position)];
+}
+
+int64_t GetCsvColumnDisplayIndex(EditorSession* s, int64_t dataColumn) {
+  if (!s) return dataColumn;
+  const std::vector<int64_t>& shown = s->table.visibleColumns;
+  const auto it = std::find(shown.begin(), shown.end(), dataColumn);
+  return it == shown.end() ? dataColumn : int64_t(it - shown.begin());
+}
+
+int64_t GetPrevDisplayColumn(EditorSession* s, int64_t dataColumn) {
+  if (!s) return -1;
+  const int64_t p = GetCsvColumnDisplayIndex(s, dataColumn);
+  const int64_t n = int64_t(s->table.visibleColumns.size());
+  if (p < 1 || p >= n) return -1;
+  return s->table.visibleColumns[size_t(p - 1)];
+}
+
+int64_t GetCsvColumnWidth(EditorSession* s, int64_t dataColumn) {
+  if (!s) return kDefaultColumnWidth;
+  const auto it = s->table.columnWidths.find(std::max<int64_t>(0, dataColumn));
+  return it != s->table.columnWidths.end() && it->second >= kMinimumColumnWidth ? it->second : kDefaultColumnWidth;
+}
+
+int64_t GetCsvColumnWidthPx(EditorSession* s, int64_t position) {
+  return GetCsvColumnWidth(s, CsvDisplayToDataColumn(s, position));
+}
+
+void SetCsvColumnWidth(EditorSession* s, int64_t position, int64_t width) {
+  if (!s) return;
+  const int64_t column = CsvDisplayToDataColumn(s, std::max<int64_t>(0, position));
+  width = std::max(width, kMinimumColumnWidth);
+  if (width == kDefaultColumnWidth) {
+    s->table.columnWidths.erase(column);
+  } else {
+    s->table.columnWidths[column] = width;
+  }
+}
+
+int64_t GetCsvColumnX(EditorSession* s, int64_t position) {
+  const int64_t scroll = s ? std::max<int64_t>(0, s->table.horizontalScroll) : 0;
+  int64_t x = GetGutterWidthPx(s);
+  for (int64_t p = scroll; p < position; ++p) x += GetCsvColumnWidthPx(s, p);
+  for (int64_t p = position; p < scroll; ++p) x -= GetCsvColumnWidthPx(s, p);
+  return x;
+}
+
+int64_t GetCsvColumnsPerPage(EditorSession* s) {
+  const int64_t assumed = std::max<int64_t>(48, 18 * std::max<int64_t>(1, G_CharWidth));
+  return std::max<int64_t>(1, GetEditorTextAreaWidthPx(s, 0, 0.0f) / assumed);
+}
+
+int64_t HitTestCsvColumnSeparator(EditorSession* s, int64_t x, int64_t areaWidth) {
+  if (!s || areaWidth < GetGutterWidthPx(s) + 8) return -1;
+  const int64_t first = std::max<int64_t>(0, s->table.horizontalScroll);
+  const int64_t positions = std::max<int64_t>(GetCsvColumnsPerPage(s) + 6, 4) + 1;
+  for (int64_t d = first; d < first + positions; ++d) {
+    if (Hidden(s, CsvDisplayToDataColumn(s, d))) continue;
+    const int64_t right = GetCsvColumnX(s, d) + GetCsvColumnWidthPx(s, d);
+    if (std::llabs(x - right) <= 5 && right <= areaWidth + 5) return d;
+    if (right > areaWidth + 5) break;
+  }
+  return -1;
+}
+
+int BeginCsvColumnResize(EditorSession* s, int64_t x, int64_t areaWidth) {
+  if (!s || !s->table.headerPair[1]) return 0;
+  const int64_t d = HitTestCsvColumnSeparator(s, x, areaWidth);
+  if (d < 0) return 0;
+  s->table.hoverTargets[0] = d;
+  for (int which : {0, 1}) {
+    int64_t* r = ResizeRecord(s, which);
+    r[0] = 1;
+    r[1] = d;
+    r[2] = x;
+    r[3] = GetCsvColumnWidthPx(s, d);
+  }
+  if (G_ViewWindowSlots.captureCanvasMouse) G_ViewWindowSlots.captureCanvasMouse();
+  if (G_ViewWindowSlots.setCursorSizeWE) G_ViewWindowSlots.setCursorSizeWE();
+  return 1;
+}
+
+int UpdateCsvColumnResize(EditorSession* s, int64_t x) {
+  if (!s) return 1;
+  const int64_t* r = ResizeRecord(s, 1);
+  if (!r[0]) return 1;
+  SetCsvColumnWidth(s, r[1], r[3] + (x - r[2]));
+  if (G_ViewWindowSlots.setCursorSizeWE) G_ViewWindowSlots.setCursorSizeWE();
+  MarkSessionChanged(s, 1);
+  return 0;
+}
+
+int IsCsvColumnResizing(EditorSession* s) { return s && ResizeRecord(s, 1)[0] ? 1 : 0; }
+
+void FinishCsvColumnResize(EditorSession* s) {
+  if (!IsCsvColumnResizing(s)) return;
+  ResizeRecord(s, 0)[0] = ResizeRecord(s, 1)[0] = 0;
+  if (G_ViewWindowSlots.releaseCanvasMouse) G_ViewWindowSlots.releaseCanvasMouse();
+  if (G_SessionHooks.writeCsvSidecar) G_SessionHooks.writeCsvSidecar(s);
+}
+
+int HasHiddenCsvColumnsAtGap(EditorSession* s, int64_t gap) {
+  if (!s) return 0;
+  const std::vector<int64_t>& shown = s->table.visibleColumns;
+  const int64_t n = int64_t(shown.size());
+  if (gap < 0 || gap > n || n == 0) return 0;
+  if (gap == 0) {
+    const int64_t at = FullOrderPosition(s, shown.front());
+    return at > 0 && AnyHidden(s, 0, at) ? 1 : 0;
+  }
+  if (gap == n) {
+    const int64_t at = FullOrderPosition(s, shown.back());
+    return at >= 0 && AnyHidden(s, at + 1, int64_t(s->table.columnOrder.size())) ? 1 : 0;
+  }
+  int64_t a = FullOrderPosition(s, shown[size_t(gap - 1)]);
+  int64_t b = FullOrderPosition(s, shown[size_t(gap)]);
+  if (a < 0 || b < 0) return 0;
+  if (a > b) std::swap(a, b);
+  return AnyHidden(s, a + 1, b) ? 1 : 0;
+}

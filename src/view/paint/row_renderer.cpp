@@ -1,0 +1,299 @@
+// The row renderer's layout; see row_renderer.h.
+#include "view/paint/row_renderer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/document/app_helpers.h"
+#include "core/document/editor_session.h"
+#include "core/document/settings_record.h"
+#include "view/grid/csv_row_layout.h"
+#include "view/rows/display_columns.h"
+#include "view/rows/display_rows.h"
+#include "view/rows/display_text.h"
+#include "view/paint/draw_list.h"
+#include "view/grid/grid_columns.h"
+#include "view/highlight/highlight_state.h"
+#include "view/find/line_find_matches.h"
+#include "view/rows/row_mappings.h"
+#include "view/carets/selections.h"
+#include "view/rows/split_panes.h"
+#include "view/highlight/token_colors.h"
+#include "view/wiring/view_calls.h"
+#include "view/wiring/view_settings.h"
+#include "view/wiring/view_slots.h"
+#include "view/paint/viewport_lines.h"
+#include "view/rows/word_wrap.h"
+
+namespace {
+
+constexpr int64_t kWhite = 0xFFFFFF;
+constexpr int64_t kBookmarkBlue = 32 | (96 << 8) | (208 << 16);
+constexpr int64_t kRuleIconRed = 204;
+
+int64_t Lh() { return std::max<int64_t>(1, G_LineHeight); }
+int64_t Cw() { return std::max<int64_t>(1, G_CharWidth); }
+
+// Everything a row needs to know about the line it shows.
+struct RowView {
+  int64_t line = 0, segmentStart = 0, continuation = 0;
+  std::u16string lineText, slice;
+  int64_t startColumn = 0;
+  int64_t lineStart = 0, lineEnd = 0;
+  bool wrap = false;
+};
+
+// A box over visual columns [from, to) of the line, clipped to the visible slice.
+void SliceBox(const RowView& r, int64_t gutter, int64_t y, int64_t from, int64_t to, int64_t color, DrawList& list) {
+  from = std::max(from, r.startColumn);
+  to = std::min(to, r.startColumn + int64_t(r.slice.size()));
+  if (from < to) list.Box(gutter + (from - r.startColumn) * Cw(), y, std::max<int64_t>(1, (to - from) * Cw()), Lh(), color);
+}
+
+void LayoutIndentGuides(const RowView& r, int64_t gutter, int64_t y, int64_t width, int64_t base, DrawList& list) {
+  const int64_t tab = std::max<int64_t>(1, ResolveTabSize(0));
+  int64_t indent = 0;
+  for (const char16_t c : r.lineText) {
+    if (c == u' ') ++indent;
+    else if (c == u'\t') indent = (indent / tab + 1) * tab;
+    else break;
+  }
+  const int64_t color = MixColors(base, 1, AppConfig.Theme.LineNumberColor, 1);
+  for (int64_t k = 1; k <= indent / tab; ++k) {
+    const int64_t x = gutter + ((k - 1) * tab - r.startColumn) * Cw();
+    if (x >= gutter && x < width) list.Line(x, y, x, y + Lh() - 1, color);
+  }
+}
+
+void LayoutFindBoxes(EditorSession* s, const RowView& r, int64_t gutter, int64_t y, DrawList& list) {
+  const std::vector<int64_t> matches = GetCachedLineFindMatches(r.line, r.lineText);
+  const bool shown = G_ViewShellSlots.findBarVisible && G_ViewShellSlots.findBarVisible();
+  if (matches.empty() || s->find.SearchText.empty() || !shown || G_FindHighlightsDismissed) return;
+  const int64_t length = int64_t(s->find.SearchText.size());
+  for (const int64_t p : matches)
+    SliceBox(r, gutter, y, BufferColToVisualCol(r.lineText, p, G_TabSize),
+             BufferColToVisualCol(r.lineText, p + length, G_TabSize), AppConfig.Theme.SearchHighlightColor, list);
+}
+
+void LayoutSelection(EditorSession* s, const RowView& r, int64_t gutter, int64_t y, DrawList& list) {
+  const int64_t color = AppConfig.Theme.SelectionColor;
+  if (HasRectSelection(s)) {
+    int64_t first = 0, last = 0, left = 0, right = 0;
+    GetRectSelectionBounds(&first, &last, &left, &right, s);
+    if (r.line >= first && r.line <= last)
+      SliceBox(r, gutter, y, BufferColToVisualCol(r.lineText, left, G_TabSize),
+               BufferColToVisualCol(r.lineText, right, G_TabSize), color, list);
+    return;
+  }
+  if (!s->caret.hasStreamSelection) return;
+  const int64_t from = std::max(GetSelectionStart(s), r.lineStart), to = std::min(GetSelectionEnd(s), r.lineEnd);
+  if (to > from)
+    SliceBox(r, gutter, y, BufferColToVisualCol(r.lineText, from - r.lineStart, G_TabSize),
+             BufferColToVisualCol(r.lineText, to - r.lineStart, G_TabSize), color, list);
+}
+
+void LayoutGutter(EditorSession* s, const RowView& r, int64_t gutter, int64_t y, int64_t textColor,
+                  const HighlightRuleVisual& rule, DrawList& list) {
+  if (r.continuation) return;
+  std::u16string number;
+  for (const char c : std::to_string(r.line + 1)) number += char16_t(c);
+  list.Text(5, y, number, textColor);
+  if (s->find.bookmarks.count(r.line) && gutter >= 20) {
+    list.Box(gutter - 13, y + 2, 8, Lh() - 4, kBookmarkBlue);
+    list.Box(gutter - 12, y + 3, 6, Lh() - 6, kWhite);
+  } else if (!rule.gutterIcon.empty() && gutter >= 24) {
+    list.Box(gutter - 14, y + 1, 12, Lh() - 2, rule.gutterColor >= 0 ? rule.gutterColor : kRuleIconRed);
+    list.Text(gutter - 12, y + 1, rule.gutterIcon.substr(0, 1), kWhite);
+  }
+}
+
+void CaretAt(EditorSession* s, const RowView& r, int64_t row, int64_t gutter, int64_t y, int64_t width, int64_t column,
+             DrawList& list) {
+  const int64_t visual = BufferColToVisualCol(r.lineText, column, G_TabSize);
+  const int64_t color = AppConfig.Theme.CaretColor;
+  if (r.wrap) {
+    if (LogicalToVisualRow(s, r.line, column) == row) list.Box(gutter + (visual - r.segmentStart) * Cw(), y, 2, Lh(), color);
+    return;
+  }
+  const int64_t x = gutter + (visual - r.startColumn) * Cw();
+  if (x >= gutter - 2 && x <= width) list.Box(x, y, 2, Lh(), color);
+}
+
+void LayoutCarets(EditorSession* s, const RowView& r, int64_t row, int64_t gutter, int64_t y, int64_t width,
+                  DrawList& list) {
+  if (!s->caret.blinkPhase) return;
+  if (s->view.splitMode != 0 && G_PaneBeingDrawn != (s->view.activePane == 1 ? 1 : 0)) return;
+  if (IsMultiCaretActive(s)) {
+    int64_t first = 0, last = 0, column = 0;
+    GetRectSelectionBounds(&first, &last, &column, nullptr, s);
+    if (r.line >= first && r.line <= last && r.line != s->caret.caretLine) CaretAt(s, r, row, gutter, y, width, column, list);
+  }
+  if (r.line == s->caret.caretLine) CaretAt(s, r, row, gutter, y, width, s->caret.caretColumn, list);
+}
+
+// Table rows: the grid or the plain table, and the caret bar on the caret's row.
+void LayoutTableRow(EditorSession* s, const RowView& r, int64_t row, int64_t y, int64_t width, DrawList& list) {
+  const int64_t gutter = GetGutterWidthPx(s);
+  const bool caretRow = s->caret.blinkPhase && s->caret.caretLine == r.line;
+  int64_t x = gutter;
+  if (s->table.headerPair[0]) {
+    LayoutCsvGridRow(s, row, y, width, r.line, r.lineText, list);
+    if (!caretRow) return;
+    const int64_t limit = width + GetGridOverscanWidth(s);
+    const int64_t columns = GetVisibleCsvColumnCount(s);
+    for (int64_t p = std::max<int64_t>(0, s->table.horizontalScroll); p < s->table.cellCursorColumn && p < columns && x <= limit; ++p)
+      if (!s->table.CsvHiddenColumns.count(CsvDisplayToDataColumn(s, p))) x += GetCsvColumnWidthPx(s, p);
+  } else {
+    LayoutCsvTableRow(s, r.lineText, y, width, r.line, list);
+    if (!caretRow) return;
+    x += s->caret.caretColumn * Cw();
+  }
+  x = std::max(x, gutter);
+  if (x <= width) list.Box(x, y, 2, Lh(), AppConfig.Theme.CaretColor);
+}
+
+// Display rows are the document's lines: no wrap, filter, projection or grid.
+bool PlainRows(EditorSession* s, int grid) {
+  return grid == kNoGrid && !s->table.csvTableMode && !DisplayRowsDifferFromLines(s) && !IsSideBySideDiffActive();
+}
+
+}  // namespace
+
+int64_t GetGridOverscanWidth(EditorSession*) { return GetDefaultCsvColumnWidthPx(); }
+
+int LayoutTextRow(EditorSession* s, int64_t row, int64_t y, int64_t width, DrawList& list) {
+  if (IsSideBySideDiffActive()) return kRowIsDiffRow;
+  const ThemeConfig& theme = AppConfig.Theme;
+  // A row that shows nothing is the background alone; a valid row paints its own below.
+  const auto blank = [&] {
+    list.Box(0, y, width, Lh(), theme.BgColor);
+    return kRowLaidOut;
+  };
+  if (!s) return blank();
+  const int grid = ShownRecordGrid(s);
+  const int64_t rowCount = grid != kNoGrid ? RecordGridRowCount(s) : GetSessionViewLineCount(s);
+  const int64_t pane = G_PaneBeingDrawn == 1 ? 1 : 0;
+  RowView r;
+  int64_t segmentLength = 0;
+  if (PlainRows(s, grid)) {
+    // Rows are document lines: the row lookup would only read the line to measure it.
+    if (row < 0 || row >= rowCount) return blank();
+    r.line = row;
+  } else if (!GetVisualRowInfo(s, row, &r.line, &r.segmentStart, &segmentLength, &r.continuation, pane) || r.line < 0 ||
+             r.line >= rowCount) {
+    return blank();
+  }
+  const SessionLineFilter& filter = s->lineFilter;
+  if (filter.filterAsYouType && !filter.filterText.empty() && filter.visibleCount < 1) return blank();
+  if (grid == kNoGrid) r.lineText = GetViewportLineText(s, r.line);
+  const std::u16string expanded = ExpandTabsInLine(r.lineText, G_TabSize);
+  const int64_t gutter = GetGutterWidthPx(s);
+  r.wrap = IsWordWrapActive(s) != 0;
+  int64_t count = 0;
+  if (!r.wrap) {
+    count = std::max<int64_t>(1, (width - gutter - 2) / Cw());
+    r.startColumn = std::clamp<int64_t>(GetPaneScrollColumn(s, pane), 0, int64_t(expanded.size()));
+  } else {
+    r.startColumn = std::clamp<int64_t>(r.segmentStart, 0, int64_t(expanded.size()));
+    count = std::clamp<int64_t>(segmentLength, 0, std::max<int64_t>(1, GetWrapWidthColumns(s, pane)));
+  }
+  r.slice = expanded.substr(size_t(r.startColumn), size_t(count));
+  if (grid == kNoGrid && s->caret.hasStreamSelection && !HasRectSelection(s)) {
+    r.lineStart = LineColToSessionPos(s, r.line, 0);
+    r.lineEnd = r.lineStart + int64_t(r.lineText.size());
+  }
+  if (s->table.csvTableMode) {
+    list.Box(0, y, width, Lh(), theme.BgColor);
+    LayoutTableRow(s, r, row, y, width, list);
+    return kRowLaidOut;
+  }
+  const bool caretLine =
+      r.line == s->caret.caretLine && (!r.wrap || LogicalToVisualRow(s, s->caret.caretLine, s->caret.caretColumn) == row);
+  const int64_t severity = IsLogDocument(s) ? LookupViewportLineCache(s, r.line) : 0;
+  HighlightRuleVisual rule;
+  if (!r.lineText.empty() && G_ViewLogToolsSlots.matchLineVisual) rule = G_ViewLogToolsSlots.matchLineVisual(s, r.lineText);
+  int64_t text = theme.TextColor, gutterText = theme.LineNumberColor, background = theme.BgColor;
+  if (rule.backColor >= 0) {
+    background = rule.backColor;
+  } else if (severity == 3) {
+    background = AppConfig.LogColors.log_color_fatal_bg;
+    text = AppConfig.LogColors.log_color_fatal_fg;
+  }
+  if (rule.textColor >= 0) text = rule.textColor;
+  list.Box(0, y, width, Lh(), background);
+  int64_t guideBase = background;
+  if (caretLine && width > gutter) {
+    guideBase = MixColors(background, 7, theme.LineNumberColor, 1);
+    list.Box(gutter, y, width - gutter, Lh(), guideBase);
+    gutterText = MixColors(theme.LineNumberColor, 1, theme.CaretColor, 2);
+  }
+  if (G_ShowIndentGuides && !r.lineText.empty() && width > gutter) LayoutIndentGuides(r, gutter, y, width, guideBase, list);
+  LayoutFindBoxes(s, r, gutter, y, list);
+  LayoutSelection(s, r, gutter, y, list);
+  LayoutGutter(s, r, gutter, y, gutterText, rule, list);
+  LayoutStyledLineText(s, r.line, y, r.startColumn, r.slice, text, list, grid == kNoGrid ? &r.lineText : nullptr);
+  LayoutCarets(s, r, row, gutter, y, width, list);
+  return kRowLaidOut;
+}
+
+void LayoutStyledLineText(EditorSession* s, int64_t line, int64_t y, int64_t startColumn, const std::u16string& slice,
+                          int64_t color, DrawList& list, const std::u16string* lineText) {
+  if (!s) return;
+  const std::u16string text = slice.substr(0, size_t(kStyledSliceLimit));
+  if (text.empty()) return;
+  int64_t x = GetGutterWidthPx(s);
+  std::vector<StyleRun> runs;
+  if (s->language.CurrentHostGrammarID >= 1)
+    GetLineStyleRuns(s, line, startColumn, int64_t(text.size()), runs);
+  if (runs.empty()) {
+    list.Text(x, y, text, color);
+    LayoutEncodingErrorMarks(s, line, y, startColumn, text, list);
+    return;
+  }
+  const std::u16string fetched = lineText ? std::u16string() : GetDisplayLineText(line, s);
+  const std::u16string& full = lineText ? *lineText : fetched;
+  const bool tabs = full.find(u'\t') != std::u16string::npos;
+  const int64_t end = startColumn + int64_t(text.size());
+  int64_t cursor = startColumn;
+  const auto piece = [&](int64_t from, int64_t to, int64_t pieceColor) {
+    list.Text(x, y, text.substr(size_t(from - startColumn), size_t(to - from)), pieceColor);
+    x += (to - from) * Cw();
+    cursor = to;
+  };
+  for (const StyleRun& run : runs) {
+    if (run.length <= 0) continue;
+    int64_t from = run.start, to = run.start + run.length;
+    if (tabs) {
+      from = BufferColToVisualCol(full, from, G_TabSize);
+      to = BufferColToVisualCol(full, to, G_TabSize);
+    }
+    if (from >= end) break;
+    from = std::max(from, cursor);
+    to = std::min(to, end);
+    if (to <= from) continue;
+    if (cursor < from) piece(cursor, from, color);
+    piece(from, to, GetTokenColor(run.token, color));
+  }
+  if (cursor < end) piece(cursor, end, color);
+  LayoutEncodingErrorMarks(s, line, y, startColumn, text, list);
+}
+
+void LayoutEncodingErrorMarks(EditorSession* s, int64_t line, int64_t y, int64_t firstColumn,
+                              const std::u16string& visibleText, DrawList& list) {
+  if (!s || s->encodingErrors.list.empty()) return;
+  const std::vector<EncodingErrorRecord>& errors = s->encodingErrors.list;
+  auto it = std::lower_bound(errors.begin(), errors.end(), line,
+                             [](const EncodingErrorRecord& e, int64_t l) { return e.line < l; });
+  if (it == errors.end() || it->line != line) return;
+  const std::u16string text = GetDisplayLineText(line, s);
+  const bool tabs = text.find(u'\t') != std::u16string::npos;
+  const int64_t gutter = GetGutterWidthPx(s);
+  for (; it != errors.end() && it->line == line; ++it) {
+    const int64_t column = tabs ? BufferColToVisualCol(text, it->column, G_TabSize) : it->column;
+    if (column < firstColumn || column >= firstColumn + int64_t(visibleText.size())) continue;
+    const int64_t x = gutter + (column - firstColumn) * Cw();
+    list.Box(x, y, Cw(), Lh(), kEncodingErrorCellColor);
+    const char16_t shown = visibleText[size_t(column - firstColumn)];
+    list.Text(x, y, std::u16string(1, shown ? shown : u'\uFFFD'), kWhite);
+  }
+}

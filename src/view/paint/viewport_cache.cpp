@@ -1,0 +1,37 @@
+// Viewport cache invalidation and dirty rows; see viewport_cache.h.
+#include "view/paint/viewport_cache.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/document/editor_session.h"
+
+void InvalidateViewportCache(EditorSession* s) {
+  if (!s) return;
+  SessionViewport& v = s->viewport;
+  v.ViewportCache.clear();
+  v.windowStart = -1;
+  v.windowSize = 0;
+  v.cacheRevision = s->find.textRevision;
+  v.firstDirtyRow = -1;
+  v.lastDirtyRow = -1;
+}
+
+void InvalidateLineCacheRange(EditorSession* s, int64_t first, int64_t last) {
+  if (!s) return;
+  if (first > last) std::swap(first, last);
+  if (last < 0) return;
+  first = std::max<int64_t>(first, 0);
+  auto& cache = s->viewport.ViewportCache;
+  cache.erase(cache.lower_bound(first), cache.upper_bound(last));
+}
+
+void MarkRowsDirty(EditorSession* s, int64_t first, int64_t last) {
+  if (!s) return;
+  if (first > last) std::swap(first, last);
+  first = std::max<int64_t>(first, 0);
+  last = std::max<int64_t>(last, 0);
+  SessionViewport& v = s->viewport;
+  v.firstDirtyRow = v.firstDirtyRow < 0 ? first : std::min(v.firstDirtyRow, first);
+  v.lastDirtyRow = v.lastDirtyRow < 0 ? last : std::max(v.lastDirtyRow, last);
+}

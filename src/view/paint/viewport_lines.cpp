@@ -1,0 +1,70 @@
+// The viewport line cache; see viewport_lines.h.
+#include "view/paint/viewport_lines.h"
+
+#include <algorithm>
+
+#include "core/document/editor_session.h"
+#include "view/rows/display_text.h"
+#include "view/rows/split_panes.h"
+#include "view/wiring/view_slots.h"
+
+namespace {
+
+bool LineInView(EditorSession* s, int64_t line) { return s && line >= 0 && line < GetSessionViewLineCount(s); }
+
+const ViewportCacheEntry& Entry(EditorSession* s, int64_t line) {
+  auto& cache = s->viewport.ViewportCache;
+  auto it = cache.find(line);
+  if (it != cache.end()) return it->second;
+  ViewportCacheEntry entry;
+  entry.text = GetDisplayLineText(line, s);
+  entry.keys[0] = int64_t(entry.text.size()) * std::max<int64_t>(1, G_CharWidth);
+  entry.keys[1] = G_ViewLogToolsSlots.detectLineLogLevel ? G_ViewLogToolsSlots.detectLineLogLevel(entry.text) : 0;
+  return cache.emplace(line, std::move(entry)).first->second;
+}
+
+}  // namespace
+
+std::u16string GetViewportLineText(EditorSession* s, int64_t line, int64_t* width) {
+  if (width) *width = 0;
+  if (!LineInView(s, line)) return {};
+  TrimViewportCache(s);
+  const ViewportCacheEntry& e = Entry(s, line);
+  if (width) *width = e.keys[0];
+  return e.text;
+}
+
+int64_t LookupViewportLineCache(EditorSession* s, int64_t line) {
+  if (!LineInView(s, line)) return 0;
+  TrimViewportCache(s);
+  return Entry(s, line).keys[1];
+}
+
+void TrimViewportCache(EditorSession* s) {
+  if (!s) return;
+  SessionViewport& v = s->viewport;
+  const int64_t revision = s->find.textRevision;
+  if (IsWordWrapActive(s)) {
+    if (v.cacheRevision == revision) return;
+    v.ViewportCache.clear();
+    v.windowStart = -1;
+    v.windowSize = 0;
+    v.cacheRevision = revision;
+    return;
+  }
+  if (G_VisibleRows < 1) G_VisibleRows = 1;
+  const int64_t top = s->view.TopLineValue, rows = G_VisibleRows;
+  int64_t first = top, last = top + rows - 1;
+  if (IsSplitViewActive(s)) {
+    const int64_t top1 = GetSecondaryPaneTopLine(s);
+    first = std::min(first, top1);
+    last = std::max(last, top1 + GetPaneVisibleRows(1, s) - 1);
+  }
+  if (v.windowStart == top && v.windowSize == rows && v.cacheRevision == revision) return;
+  auto& cache = v.ViewportCache;
+  cache.erase(cache.begin(), cache.lower_bound(first));
+  cache.erase(cache.upper_bound(last), cache.end());
+  v.windowStart = top;
+  v.windowSize = rows;
+  v.cacheRevision = revision;
+}

@@ -1,0 +1,93 @@
+// The preview's ties to the editor; see preview_link.h.
+#include "view/preview/preview_link.h"
+
+#include "core/document/document_hooks.h"
+#include "core/document/editor_session.h"
+#include "core/files/path_masks.h"
+#include "core/text/text_utf.h"
+#include "core/work/background_op.h"
+#include "view/preview/markdown_preview.h"
+#include "view/preview/markdown_render.h"
+#include "view/preview/preview_source.h"
+#include "view/wiring/view_calls.h"
+#include "view/wiring/view_slots.h"
+
+namespace {
+
+constexpr int64_t kPreviewGadget = 19;
+
+int64_t PreviewGadgetNumber() { return G_SessionHooks.previewGadgetNumber ? G_SessionHooks.previewGadgetNumber() : 0; }
+
+bool WelcomePageShown() {
+  const auto& due = Document_Core::G_DocumentHooks.shouldShowWelcomePage;
+  return due && due();
+}
+
+// A path to turn into a file URL: absolute, or without any ":" (relative).
+bool IsPathLike(const std::u16string& path) {
+  return (!path.empty() && path[0] == u'/') || path.find(u':') == std::u16string::npos;
+}
+
+void EnsurePreviewWebView() {
+  if (G_ViewWindowSlots.ensurePreviewWebView) G_ViewWindowSlots.ensurePreviewWebView();
+}
+
+}  // namespace
+
+bool IsPreviewShownForSession(EditorSession* s) {
+  if (!s || IsSideBySideDiffActive() || WelcomePageShown()) return false;
+  if (PreviewGadgetNumber() != kPreviewGadget) return false;
+  const SessionLanguagePreview& p = s->language;
+  return IsMarkdownFile(s->path) && p.previewEnabled && p.previewMode != 0 && p.previewGadget == kPreviewGadget;
+}
+
+void OnPreviewLinkNavigate(EditorSession* s, const std::u16string& uri) {
+  if (!s) return;
+  size_t b = 0, e = uri.size();
+  while (b < e && (uri[b] == u' ' || uri[b] == u'\t')) ++b;
+  while (e > b && (uri[e - 1] == u' ' || uri[e - 1] == u'\t')) --e;
+  const std::u16string trimmed = uri.substr(b, e - b);
+  if (trimmed.empty()) return;
+  const size_t hash = trimmed.find(u'#');
+  std::u16string path = hash == std::u16string::npos ? trimmed : trimmed.substr(0, hash);
+  const std::u16string fragment = hash == std::u16string::npos ? std::u16string() : trimmed.substr(hash);
+  if (IsPathLike(path)) path = PathToFileUrl(path);
+  if (path.empty()) return;
+  const std::u16string full = path + fragment;
+  s->language.previewPaths[1] = Utf16ToUtf8(full);
+  s->language.previewPaths[0] = Utf16ToUtf8(path);
+  if (IsPreviewShownForSession(s) && G_ViewWindowSlots.setWebViewUrl) G_ViewWindowSlots.setWebViewUrl(kPreviewGadget, full);
+}
+
+void StartSessionPreview(EditorSession* s, int immediate) {
+  if (!s) return;
+  EnsurePreviewWebView();
+  UpdateSessionPreviewFlag(s);
+  Preview_Request(s, immediate);
+}
+
+void WriteSessionPreview(EditorSession* s) {
+  // The web view is made when a preview first needs it; the session then attaches to it.
+  if (s && s->language.previewGadget != kPreviewGadget) {
+    EnsurePreviewWebView();
+    if (PreviewGadgetNumber() == kPreviewGadget) UpdateSessionPreviewFlag(s);
+  }
+  Preview_Write(s);
+}
+
+void RegisterMarkdownPreview() {
+  Preview_SetResolver(ResolvePreviewSource);
+  Preview_SetNavigateCallback(OnPreviewLinkNavigate);
+  Preview_SetResetCallback(ResetSessionPreviewState);
+  G_SessionHooks.endPreview = [](EditorSession* s) { Preview_Terminate(s); };
+  // Edits and scrolling reach the preview only for sessions that have one: a keystroke in any
+  // other document would otherwise append a trace line and keep a record for nothing.
+  Document_Core::G_DocumentHooks.requestPreviewUpdate = [](EditorSession* s) {
+    if (s && s->language.previewEnabled) Preview_Request(s, 0);
+  };
+  G_ViewPendingSlots.schedulePreviewUpdate = [](EditorSession* s, int64_t line) {
+    if (s && s->language.previewEnabled) Preview_ScheduleUpdate(s, line);
+  };
+  G_BackgroundStepSlots.writePreview = [](EditorSession* s) { WriteSessionPreview(s); };
+  G_BackgroundStepSlots.warmMarkdownRenderer = [] { Preview_EnsureMarkdownEngine(); };
+}

@@ -1,0 +1,85 @@
+// Column arithmetic and pane scroll columns; see display_columns.h.
+#include "view/rows/display_columns.h"
+
+#include <algorithm>
+
+#include "core/document/editor_session.h"
+#include "view/wiring/view_settings.h"
+
+namespace {
+
+bool PaneOneShown(const EditorSession* s) { return s->view.splitMode == 1 || s->view.splitMode == 2; }
+
+}  // namespace
+
+int64_t ResolveTabSize(int64_t tabSize) {
+  if (tabSize >= 1) return tabSize;
+  return G_TabSize >= 1 ? G_TabSize : 4;
+}
+
+int64_t BufferColToVisualCol(std::u16string_view text, int64_t column, int64_t tabSize) {
+  const int64_t tab = ResolveTabSize(tabSize);
+  if (column <= 0 || text.empty()) return std::max<int64_t>(column, 0);
+  const int64_t n = int64_t(text.size());
+  const int64_t walked = std::min(column, n);
+  int64_t v = 0;
+  for (int64_t k = 0; k < walked; ++k) v += text[size_t(k)] == u'\t' ? tab - v % tab : 1;
+  return column > n ? v + (column - n) : v;
+}
+
+int64_t VisualColToBufferCol(std::u16string_view text, int64_t visualColumn, int64_t tabSize) {
+  const int64_t tab = ResolveTabSize(tabSize);
+  if (visualColumn <= 0 || text.empty()) return std::max<int64_t>(visualColumn, 0);
+  int64_t cur = 0;
+  const int64_t n = int64_t(text.size());
+  for (int64_t k = 1; k <= n; ++k) {
+    const bool isTab = text[size_t(k - 1)] == u'\t';
+    const int64_t next = isTab ? cur + (tab - cur % tab) : cur + 1;
+    if (visualColumn < next) {
+      if (isTab) return visualColumn >= cur + (next - cur) / 2 ? k : k - 1;
+      return k - 1;
+    }
+    cur = next;
+  }
+  return n + (visualColumn - cur);
+}
+
+std::u16string ExpandTabsInLine(std::u16string_view text, int64_t tabSize) {
+  const int64_t tab = ResolveTabSize(tabSize);
+  if (text.find(u'\t') == std::u16string_view::npos) return std::u16string(text);
+  std::u16string out;
+  out.reserve(text.size() + 16);
+  for (char16_t c : text) {
+    if (c == u'\t') {
+      out.append(size_t(tab - int64_t(out.size()) % tab), u' ');
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+int64_t GetPaneScrollColumn(EditorSession* s, int64_t pane) {
+  if (!s) return 0;
+  return pane == 1 && PaneOneShown(s) ? s->view.firstColumnPane1 : s->view.firstColumnPane0;
+}
+
+int64_t GetActivePaneScrollColumn(EditorSession* s) {
+  if (!s) return 0;
+  return GetPaneScrollColumn(s, s->view.activePane == 1 ? 1 : 0);
+}
+
+void SetPaneScrollColumn(EditorSession* s, int64_t pane, int64_t column) {
+  if (!s) return;
+  column = std::max<int64_t>(column, 0);
+  if (pane == 1 && PaneOneShown(s)) {
+    s->view.firstColumnPane1 = column;
+  } else {
+    s->view.firstColumnPane0 = column;
+  }
+}
+
+void SetActivePaneScrollColumn(EditorSession* s, int64_t column) {
+  if (!s) return;
+  SetPaneScrollColumn(s, s->view.activePane == 1 ? 1 : 0, column);
+}

@@ -1,0 +1,60 @@
+// Forwarders of the view's upward calls; see view_calls.h.
+#include "view/wiring/view_calls.h"
+
+#include <algorithm>
+
+#include "core/document/document_hooks.h"
+#include "core/document/editor_session.h"
+#include "view/rows/row_mappings.h"
+#include "view/wiring/view_slots.h"
+
+namespace {
+
+template <class F, class... A>
+void Call(const F& slot, A&&... args) {
+  if (slot) slot(std::forward<A>(args)...);
+}
+
+}  // namespace
+
+void RefreshActiveEditor() { Call(G_SessionHooks.refreshActiveEditor); }
+void RedrawEditorCanvas() { Call(G_ViewWindowSlots.redrawEditorCanvas); }
+void ShellUpdateStatusBar() { Call(G_ViewShellSlots.updateStatusBar); }
+void ShellRequestStatusRefresh() { Call(G_ViewShellSlots.requestStatusRefresh); }
+void UpdateCommandStates() { Call(G_ViewShellSlots.updateCommandStates); }
+void ShellUpdateMainWindowTitle(EditorSession* s) { Call(G_ViewShellSlots.updateMainWindowTitle, s); }
+void UpdateVerticalScrollBars() { Call(G_ViewWindowSlots.updateVerticalScrollBars); }
+void UpdateScrollBars(EditorSession* s, int force) { Call(G_ViewWindowSlots.updateScrollBars, s, force); }
+void SchedulePreviewUpdate(EditorSession* s, int64_t line) { Call(G_ViewPendingSlots.schedulePreviewUpdate, s, line); }
+
+int EditorCanvasShown() {
+  return G_ViewWindowSlots.editorCanvasWidth && G_ViewWindowSlots.editorCanvasWidth() > 0 ? 1 : 0;
+}
+
+int IsSideBySideDiffActive() {
+  const auto& hook = Document_Core::G_DocumentHooks.isSideBySideDiffActive;
+  return hook && hook() ? 1 : 0;
+}
+
+int IsCsvGridActive(EditorSession* s) { return s && s->table.csvTableMode && s->table.headerPair[0] ? 1 : 0; }
+
+int IsCsvSortProjectionActive(EditorSession* s) {
+  return s && G_ViewTabularSlots.sortProjectionActive && G_ViewTabularSlots.sortProjectionActive(s) ? 1 : 0;
+}
+
+int64_t GetVisibleCsvColumnCount(EditorSession* s) {
+  if (!s) return 1;
+  return std::max<int64_t>(1, G_ViewTabularSlots.visibleCsvColumnCount ? G_ViewTabularSlots.visibleCsvColumnCount(s) : 1);
+}
+
+int64_t HitTestCsvColumn(EditorSession* s, int64_t x) {
+  if (!s || !G_ViewTabularSlots.hitTestCsvColumn) return 0;
+  return std::max<int64_t>(0, G_ViewTabularSlots.hitTestCsvColumn(s, x));
+}
+
+int DisplayRowsDifferFromLines(EditorSession* s) {
+  if (!s) return 0;
+  return IsWordWrapActive(s) || IsLineFilterActive(s) || IsCsvSortProjectionActive(s) || s->logLevels.levelFilterActive
+             ? 1
+             : 0;
+}

@@ -1,0 +1,187 @@
+// Replace, Replace All and Apply Replace on the active session: the text they write, the undo
+// groups they leave, the refusals and messages, and the fixed faults (replacing a replacement's
+// own output, a match error taken for "no matches", Apply on a result that no longer matches).
+#include <gtest/gtest.h>
+
+#include "core/buffer/undo_history.h"
+#include "tests/search/editor/find_fixture.h"
+
+namespace {
+
+using namespace FindTest;
+
+class Replace : public FindFixture {
+ protected:
+  static void Replacing(EditorSession* s, const std::u16string& find, const std::u16string& with, int regex = 0) {
+    Find(s, find, 0, 0, regex);
+    s->find.ReplaceText = with;
+  }
+};
+
+TEST_F(Replace, RegexGroupsAndTheNextOccurrence) {
+  EditorSession* s = Open(Kind::kEditable, u"x ab-12 cd-34");
+  Replacing(s, u"(\\w+)-(\\d+)", u"$2-$1", 1);
+  ASSERT_EQ(ExecuteReplace(), 1);
+  EXPECT_EQ(Text(s), u"x 12-ab cd-34");
+  EXPECT_EQ(GetSelectionStart(s), 2);
+  EXPECT_EQ(GetSelectionEnd(s), 7);
+  ASSERT_EQ(ExecuteReplace(), 1);
+  EXPECT_EQ(Text(s), u"x 12-ab 34-cd");
+  EXPECT_EQ(s->stamp.modified, 1);
+}
+
+TEST_F(Replace, PressingTwiceDoesNotReplaceItsOwnOutput) {
+  EditorSession* s = Open(Kind::kEditable, u"a a");
+  Replacing(s, u"a", u"ab");
+  ASSERT_EQ(ExecuteReplace(), 1);
+  ASSERT_EQ(ExecuteReplace(), 1);
+  EXPECT_EQ(Text(s), u"ab ab");
+  // A selection the user made on an occurrence is replaced itself.
+  EditorSession* t = Open(Kind::kEditable, u"xa a");
+  Replacing(t, u"a", u"b");
+  Select(t, 3, 4);
+  ASSERT_EQ(ExecuteReplace(), 1);
+  EXPECT_EQ(Text(t), u"xa b");
+  ASSERT_EQ(ExecuteReplace(), 1);  // wraps to the first
+  EXPECT_EQ(Text(t), u"xb b");
+}
+
+TEST_F(Replace, ReplaceAllOverALineRangeIsOneUndo) {
+  EditorSession* s = Open(Kind::kEditable, u"cat\ncat cat\ncat\ncat");
+  Replacing(s, u"cat", u"dog!");
+  G_FindScope = kFindInLineRange;
+  G_FindLineRangeFirst = 2;
+  G_FindLineRangeLast = 3;
+  ASSERT_EQ(ReplaceAllInDocument(), 1);
+  EXPECT_EQ(LastMessage(), u"Replaced: 3");
+  EXPECT_EQ(Text(s), u"cat\ndog! dog!\ndog!\ncat");
+  ASSERT_EQ(Document_Core::Undo(s->text), 1);
+  EXPECT_EQ(Text(s), u"cat\ncat cat\ncat\ncat");
+  Replacing(s, u"zebra", u"x");
+  G_FindScope = kFindInDocument;
+  EXPECT_EQ(ReplaceAllInDocument(), 0);
+  EXPECT_EQ(LastMessage(), u"Replace All: no matches.");
+}
+
+TEST_F(Replace, AllTabsOneUndoGroupEach) {
+  EditorSession* a = Open(Kind::kEditable, u"one two one");
+  EditorSession* b = Open(Kind::kEditable, u"one");
+  EditorSession* ro = Open(Kind::kReadOnly, u"one");
+  tab_.activeSession = a;
+  Replacing(a, u"one", u"1");
+  G_FindScope = kFindInAllTabs;
+  ASSERT_EQ(ReplaceAllInDocument(), 1);
+  EXPECT_EQ(LastMessage(), u"Replaced: 3");
+  EXPECT_EQ(Text(a), u"1 two 1");
+  EXPECT_EQ(Text(b), u"1");
+  EXPECT_EQ(Text(ro), u"one");  // a read-only tab is not edited
+  ASSERT_EQ(Document_Core::Undo(b->text), 1);
+  EXPECT_EQ(Text(b), u"one");
+  EXPECT_EQ(Text(a), u"1 two 1");
+  ASSERT_EQ(Document_Core::Undo(a->text), 1);
+  EXPECT_EQ(Text(a), u"one two one");
+}
+
+TEST_F(Replace, AllTabsReplaceMovesToTheNextTabWithAnOccurrence) {
+  EditorSession* a = Open(Kind::kEditable, u"hit miss");
+  EditorSession* b = Open(Kind::kEditable, u"miss hit");
+  tab_.activeSession = a;
+  Replacing(a, u"hit", u"HIT");
+  Select(a, 8, 8);  // after the active tab's only occurrence
+  G_FindScope = kFindInAllTabs;
+  ASSERT_EQ(ExecuteReplace(), 1);
+  EXPECT_EQ(tab_.activeSession, b);
+  EXPECT_EQ(Text(b), u"miss HIT");
+  EXPECT_EQ(Text(a), u"hit miss");
+}
+
+TEST_F(Replace, RefusalsAndMessages) {
+  for (Kind kind : {Kind::kReadOnly, Kind::kMapped}) {
+    EditorSession* s = Open(kind, u"abc");
+    Replacing(s, u"b", u"x");
+    EXPECT_EQ(ExecuteReplace(), 0);
+    EXPECT_EQ(LastMessage(), u"Replace: unavailable in LFM read-only mode.") << KindName(kind);
+    EXPECT_EQ(ReplaceAllInDocument(), 0);
+    EXPECT_EQ(LastMessage(), u"Replace All: unavailable in LFM read-only mode.") << KindName(kind);
+  }
+  EditorSession* s = Open(Kind::kEditable, u"abc");
+  Replacing(s, u"zz", u"x");
+  EXPECT_EQ(ExecuteReplace(), 0);
+  EXPECT_EQ(LastMessage(), u"Replace: no matches.");
+  s->logLevels.levelFilterActive = 1;
+  EXPECT_EQ(ExecuteReplace(), 0);
+  EXPECT_EQ(LastMessage(), u"Replace is not available when log level filter is active.");
+  s->logLevels.levelFilterActive = 0;
+  Replacing(s, u"b", u"$9", 1);
+  EXPECT_EQ(ExecuteReplace(), 0);
+  EXPECT_EQ(LastMessage(), u"Replace: invalid regex.");
+  EXPECT_EQ(Text(s), u"abc");
+  int opened = -1;
+  G_FindBarSlots.open = [&](int withReplace) { opened = withReplace; };
+  Replacing(s, u"", u"x");
+  EXPECT_EQ(ReplaceAllInDocument(), 0);
+  EXPECT_EQ(opened, 1);
+}
+
+TEST_F(Replace, AMatchErrorReplacesNothing) {
+  EditorSession* s = Open(Kind::kEditable, u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab c\nac");
+  RegexLimits tight;
+  tight.matchLimit = 50;
+  RegexSetLimits(tight);
+  Replacing(s, u"(a+)+c", u"X", 1);
+  s->find.matchCase = 1;
+  EXPECT_EQ(ReplaceAllInDocument(), 0);
+  EXPECT_EQ(LastMessage().rfind(u"Replace All: search stopped: ", 0), 0u) << U8(LastMessage());
+  EXPECT_EQ(Text(s), u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab c\nac");
+}
+
+// Apply Replace on the results list's selected row (the list itself is the results panel's).
+class ApplyReplace : public Replace {
+ protected:
+  void List(EditorSession* s, std::vector<std::pair<int64_t, int64_t>> rows) {
+    rows_ = std::move(rows);
+    session_ = s;
+    Document_Core::G_SearchResultHooks.getMatch = [this](int64_t row, Document_Core::SearchResultMatch* m) {
+      if (row < 0 || row >= int64_t(rows_.size())) return 0;
+      m->sourceKind = 1;
+      m->sourceSession = session_;
+      m->offset = rows_[size_t(row)].first;
+      m->length = rows_[size_t(row)].second;
+      return 1;
+    };
+    Document_Core::G_SearchResultHooks.setStreamSelection = [](EditorSession* t, int64_t a, int64_t b) {
+      Select(t, a, b);
+    };
+    G_ResultListSlots.selectedRow = [this] { return selected_; };
+    G_ResultListSlots.removeAppliedResult = [this](int64_t row, int64_t delta) {
+      rows_.erase(rows_.begin() + row);
+      for (size_t i = size_t(row); i < rows_.size(); ++i) rows_[i].first += delta;
+    };
+  }
+  std::vector<std::pair<int64_t, int64_t>> rows_;
+  EditorSession* session_ = nullptr;
+  int64_t selected_ = -1;
+};
+
+TEST_F(ApplyReplace, ReplacesChecksAndMovesLaterResults) {
+  EditorSession* s = Open(Kind::kEditable, u"id=1 id=2 id=3");
+  Replacing(s, u"id", u"key");
+  List(s, {{0, 2}, {5, 2}, {10, 2}});
+  EXPECT_EQ(ApplyReplaceToSelectedResult(s), 0);
+  EXPECT_EQ(LastMessage(), u"Apply: select a search result first.");
+  selected_ = 1;
+  ASSERT_EQ(ApplyReplaceToSelectedResult(s), 1);
+  EXPECT_EQ(LastMessage(), u"Apply: replaced one occurrence.");
+  EXPECT_EQ(Text(s), u"id=1 key=2 id=3");
+  ASSERT_EQ(rows_.size(), 2u);
+  EXPECT_EQ(rows_[1].first, 11);  // moved with the text
+  ASSERT_EQ(ApplyReplaceToSelectedResult(s), 1);
+  EXPECT_EQ(Text(s), u"id=1 key=2 key=3");
+  rows_[0].first = 1;  // stale: no longer an occurrence
+  selected_ = 0;
+  EXPECT_EQ(ApplyReplaceToSelectedResult(s), 0);
+  EXPECT_EQ(LastMessage(), u"Apply: the result no longer matches the document.");
+  EXPECT_EQ(Text(s), u"id=1 key=2 key=3");
+}
+
+}  // namespace

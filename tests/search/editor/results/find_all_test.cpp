@@ -1,0 +1,219 @@
+// Find All over the tabs: the order of the tabs and of the matches in each, the messages, the
+// background find's wrap, and a tab of a mapped large file searched in its bytes.
+#include "search/editor/results/find_all.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "core/document/large_file_session.h"
+#include "core/text/text_utf.h"
+#include "search/editor/results/async_find.h"
+#include "tests/search/editor/search_fixture.h"
+#include "tests/support/test_env.h"
+#include "view/carets/caret_position.h"
+
+namespace {
+
+using SearchTest::SearchFixture;
+
+class FindAllTabs : public SearchFixture {
+ protected:
+  // (tab index, position) of every result in order.
+  static std::vector<std::pair<int64_t, int64_t>> Results() {
+    std::vector<std::pair<int64_t, int64_t>> out;
+    for (const SearchResultEntry& e : G_SearchResults) out.emplace_back(e.tabIndex, e.position);
+    return out;
+  }
+  void ThreeTabs() {
+    a_ = Tab(u"x.x");       // matches at 0, 2
+    b_ = Tab(u"x-x-x");     // 0, 2, 4
+    c_ = Tab(u"..x");       // 2
+    Activate(b_);
+    Find(b_, u"x");
+    b_->caret.caretLine = 0;
+    b_->caret.caretColumn = 3;  // between the second and the third match of tab 2
+    G_FindScope = kFindInAllTabs;
+  }
+  EditorSession *a_ = nullptr, *b_ = nullptr, *c_ = nullptr;
+};
+
+TEST_F(FindAllTabs, ForwardsFromMidSecondTab) {
+  ThreeTabs();
+  ASSERT_EQ(FindAllMatches(b_, 1), 1);
+  EXPECT_EQ(panelVisible_, 1);
+  Pump();
+  const std::vector<std::pair<int64_t, int64_t>> want = {{1, 4}, {1, 0}, {1, 2}, {2, 2}, {0, 0}, {0, 2}};
+  EXPECT_EQ(Results(), want);
+  EXPECT_EQ(panelVisible_, 1);
+  EXPECT_EQ(IsBackgroundOpRunning(), 0);
+  EXPECT_EQ(SearchPanel_GetFileCount(-1), 3);
+  EXPECT_EQ(SearchPanel_GetRowCount(-1), 9);  // refreshed at the end of the slices
+  EXPECT_EQ(G_SearchResults[0].displayName, u"Untitled");
+}
+
+TEST_F(FindAllTabs, BackwardsReversesTheTabsAndStartsAtTheirEnds) {
+  ThreeTabs();
+  ASSERT_EQ(FindAllMatches(b_, -1), 1);
+  Pump();
+  const std::vector<std::pair<int64_t, int64_t>> want = {{1, 2}, {1, 0}, {1, 4}, {0, 2}, {0, 0}, {2, 2}};
+  EXPECT_EQ(Results(), want);
+}
+
+TEST_F(FindAllTabs, RefusalsAndMessages) {
+  ThreeTabs();
+  G_FindScope = kFindInDocument;
+  EXPECT_EQ(FindAllMatches(b_, 1), 0);  // not the All Tabs scope
+  G_FindScope = kFindInAllTabs;
+  Find(b_, u"(", 0, 0, 1);
+  EXPECT_EQ(FindAllMatches(b_, 1), 0);
+  EXPECT_EQ(G_StatusMessage, u"Find: invalid regex.");
+  Find(b_, u"");
+  EXPECT_EQ(FindAllMatches(b_, 1), 0);
+  Find(b_, u"nowhere");
+  panelVisible_ = 1;
+  ASSERT_EQ(FindAllMatches(b_, 1), 1);
+  Pump();
+  EXPECT_EQ(G_StatusMessage, u"Find: no matches.");
+  EXPECT_EQ(panelVisible_, 0);
+  // Whole word and a regular expression through the same road.
+  Document_Core::InsertText(c_->text, 0, u"id = 5 identity ");
+  Find(b_, u"id", 0, 1, 0);
+  ASSERT_EQ(FindAllMatches(b_, 1), 1);
+  Pump();
+  ASSERT_EQ(G_SearchResults.size(), 1u);
+  EXPECT_EQ(G_SearchResults[0].tabIndex, 2);
+  EXPECT_EQ(G_SearchResults[0].position, 0);
+}
+
+TEST_F(FindAllTabs, SlicesStopAt128MatchesAndEscCancels) {
+  std::u16string text;
+  for (int k = 0; k < 1000; ++k) text += u"ab\n";
+  EditorSession* s = Tab(text);
+  Activate(s);
+  Find(s, u"ab");
+  G_FindScope = kFindInAllTabs;
+  ASSERT_EQ(FindAllMatches(s, 1), 1);
+  RunBackgroundOpStep(s);
+  EXPECT_EQ(G_SearchResults.size(), size_t(kFindAllSliceMatches));
+  EXPECT_EQ(SearchPanel_GetRowCount(-1), 1 + kFindAllSliceMatches);
+  EXPECT_NE(G_StatusMessage.find(u"Searching all tabs: ab "), std::u16string::npos);
+  EXPECT_NE(G_StatusMessage.find(u"%  matches:128  (Esc: cancel)"), std::u16string::npos);
+  CancelFindAll();
+  RunBackgroundOpStep(s);
+  EXPECT_EQ(IsBackgroundOpRunning(), 0);
+  EXPECT_EQ(G_SearchResults.size(), size_t(kFindAllSliceMatches));  // kept, without a message
+  EXPECT_EQ(G_StatusMessage, u"");
+}
+
+TEST_F(FindAllTabs, BackgroundFindWrapsOnce) {
+  // Line 10 holds a match at its start and one after the start column.
+  std::u16string text;
+  for (int k = 0; k < 10; ++k) text += u"....\n";
+  text += u"ab..ab\n....";
+  EditorSession* s = Tab(text);
+  Activate(s);
+  Find(s, u"ab");
+  const int64_t lineStart = 50;
+  // From the middle of line 10 (column 3): the match at column 4 comes first.
+  ASSERT_EQ(BeginAsyncFind(s, lineStart + 3, 1), 1);
+  Pump();
+  EXPECT_EQ(GetSelectionStart(s), lineStart + 4);
+  // From column 4 + 1: the rest of the text has none, the wrapped pass finds column 0.
+  ASSERT_EQ(BeginAsyncFind(s, lineStart + 5, 1), 1);
+  Pump();
+  EXPECT_EQ(GetSelectionStart(s), lineStart);
+  // Nothing anywhere: a message box, after slices of at most 200 lines.
+  Find(s, u"zz");
+  ASSERT_EQ(BeginAsyncFind(s, 0, 1), 1);
+  RunBackgroundOpStep(s);
+  EXPECT_EQ(IsBackgroundOpRunning(), 0);  // 12 lines: one slice
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], u"Find: Text not found.");
+  Find(s, u"a\nb");
+  EXPECT_EQ(BeginAsyncFind(s, 0, 1), 0);
+}
+
+TEST_F(FindAllTabs, AMappedTabIsSearchedInItsBytes) {
+  RegisterLargeFileSession();
+  const std::string path = QuorvexTest::TestDir() + "/big.log";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "\xef\xbb\xbf";  // a byte-order mark: positions count from the text after it
+    for (int k = 0; k < 3000; ++k) out << "line " << k << (k % 1000 == 7 ? " Needle caf\xc3\xa9 needle\n" : " hay\n");
+  }
+  EditorSession* small = Tab(u"needle");
+  EditorSession* big = CreateEditorSession(&tab_);
+  ASSERT_EQ(OpenLargeFileInSession(big, path, 0), 1);
+  for (int k = 0; k < 5000; ++k) {
+    std::lock_guard<std::mutex> lock(*big->largeIndex.mutex);
+    if (big->largeIndex.complete) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  Activate(small);
+  Find(small, u"needle");
+  G_FindScope = kFindInAllTabs;
+  ASSERT_EQ(FindAllMatches(small, 1), 1);
+  for (int k = 0; k < 20000 && IsBackgroundOpRunning(); ++k) {
+    RunBackgroundOpStep(small);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_EQ(IsBackgroundOpRunning(), 0);
+  ASSERT_EQ(G_SearchResults.size(), 7u);
+  const SearchResultEntry& first = G_SearchResults[1];
+  EXPECT_EQ(first.tabIndex, 1);
+  EXPECT_EQ(first.line, 7);
+  EXPECT_EQ(first.column, 7);
+  EXPECT_EQ(first.preview, u"line 7 Needle caf\u00e9 needle");
+  EXPECT_EQ(first.position, LineColToSessionPos(big, 7, 0) + 7);
+  EXPECT_EQ(G_SearchResults[2].column, 19);  // the column counts characters, not bytes
+  EXPECT_EQ(G_SearchResults[2].length, 6);
+  EXPECT_EQ(G_SearchResults[6].line, 2007);
+}
+
+// One budget of matching steps for the whole run: 16,000 units of "aaa…ab" lines, each start of
+// each line under the match limit, stop Find All with the limit's error, in an editable tab (one
+// search per match, every step charged to the run) and in a mapped one (its scan charged to the
+// run); the match found before it stays listed.
+TEST_F(FindAllTabs, ARunawayOverManyShortLinesStopsTheRunWithTheLimitError) {
+  RegisterLargeFileSession();
+  std::string runaway;
+  while (runaway.size() < 16000) runaway.append(19, 'a').append("b\n");
+  for (bool mapped : {false, true}) {
+    EditorSession* small = Tab(u"needle");
+    EditorSession* heavy = nullptr;
+    if (mapped) {
+      const std::string path = QuorvexTest::TestDir() + "/runaway.log";
+      std::ofstream(path, std::ios::binary) << runaway;
+      heavy = CreateEditorSession(&tab_);
+      ASSERT_EQ(OpenLargeFileInSession(heavy, path, 0), 1);
+      for (int k = 0; k < 5000; ++k) {
+        std::lock_guard<std::mutex> lock(*heavy->largeIndex.mutex);
+        if (heavy->largeIndex.complete) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    } else {
+      heavy = Tab(Utf8ToUtf16(runaway));
+    }
+    Activate(small);
+    Find(small, u"(a+)+$|needle", 1, 0, 1);
+    G_FindScope = kFindInAllTabs;
+    ClearResultsForNewOperation();
+    ASSERT_EQ(FindAllMatches(small, 1), 1);
+    for (int k = 0; k < 20000 && IsBackgroundOpRunning(); ++k) {
+      RunBackgroundOpStep(small);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_EQ(IsBackgroundOpRunning(), 0);
+    EXPECT_EQ(G_StatusMessage, u"Find All: search stopped: PCRE2 match error -47: match limit exceeded")
+        << (mapped ? "mapped" : "editable");
+    ASSERT_EQ(G_SearchResults.size(), 1u);
+    EXPECT_EQ(G_SearchResults[0].session, small);
+    DestroyEditorSession(heavy);
+    DestroyEditorSession(small);
+  }
+}
+
+}  // namespace

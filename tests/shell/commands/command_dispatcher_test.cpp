@@ -1,0 +1,285 @@
+// The dispatcher: ids without actions, replays, Exit, zoom, routing to the owning subsystem, and
+// the sentence of every command whose subsystem is not in the build.
+#include "shell/commands/command_dispatcher.h"
+
+#include "cli/cli_startup_mode.h"
+#include "core/document/document_open.h"
+#include "platform/ui/ui_requesters.h"
+#include "shell/commands/command_states.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace {
+
+class DispatcherTest : public ShellFixture {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    Ui::SetRequesterHook([this](const Ui::RequesterCall& call) {
+      requests.push_back(call);
+      Ui::RequesterAnswer a;
+      a.answer = messageAnswer;
+      return a;
+    });
+    Document_Core::G_DocumentHooks.messageBox = [this](const std::u16string&, const std::u16string&, int) {
+      ++documentQuestions;
+      return messageAnswer;
+    };
+  }
+  void TearDown() override {
+    Ui::SetRequesterHook(nullptr);
+    G_StartupApplications = StartupApplications{};
+    ShellFixture::TearDown();
+  }
+  std::vector<Ui::RequesterCall> requests;
+  int documentQuestions = 0;
+  int messageAnswer = Ui::Answer_Cancel;
+};
+
+TEST_F(DispatcherTest, IdsWithoutActionAnswerZero) {
+  EditorSession* s = NewTab();
+  for (int id : {0, 601, 64, -3, 195}) EXPECT_EQ(HandleMenuCommand(s, id, 0, nullptr), 0) << id;
+  EXPECT_TRUE(status.empty());
+}
+
+TEST_F(DispatcherTest, ReplayOfOpenOrExitDoesNothing) {
+  EditorSession* s = NewTab();
+  s->stamp.modified = 1;
+  int quit = 0;
+  EXPECT_EQ(HandleMenuCommand(s, 2, 1, &quit), 0);
+  EXPECT_EQ(HandleMenuCommand(s, 22, 1, &quit), 0);
+  EXPECT_TRUE(requests.empty());
+  EXPECT_EQ(documentQuestions, 0);
+  EXPECT_EQ(quit, 0);
+  EXPECT_EQ(IsCommandReplayable(26), 1);
+  EXPECT_EQ(IsCommandReplayable(30), 0);
+  EXPECT_EQ(IsCommandReplayable(139), 1);
+}
+
+TEST_F(DispatcherTest, ExitAsksAndQuitsOnlyWithAQuitFlag) {
+  EditorSession* s = NewTab();
+  s->stamp.modified = 1;
+  messageAnswer = Ui::Answer_No;  // discard the changes
+  EXPECT_EQ(HandleMenuCommand(s, 22, 0, nullptr), 1);
+  EXPECT_EQ(documentQuestions, 1);
+  int quit = 0;
+  EXPECT_EQ(ExecuteCommand(22, &quit), 1);
+  EXPECT_EQ(quit, 1);
+  messageAnswer = Ui::Answer_Cancel;
+  quit = 0;
+  EXPECT_EQ(ExecuteCommand(22, &quit), 1);
+  EXPECT_EQ(quit, 0);
+}
+
+TEST_F(DispatcherTest, ExecuteHonoursTheEnabledFlagAndRecordsTheStep) {
+  EditorSession* s = NewTab();
+  std::vector<int> recorded;
+  G_CommandServices.recordMacroCommandStep = [&](int id) { recorded.push_back(id); };
+  G_CommandServices.undo = [](EditorSession*) {};
+  UpdateCommandStates(s);  // nothing to undo: 23 is disabled
+  EXPECT_EQ(ExecuteCommand(23, nullptr), 0);
+  EXPECT_TRUE(recorded.empty());
+  EXPECT_EQ(ExecuteCommand(26, nullptr), 0);  // Copy: no view in this test, the sentence
+  EXPECT_EQ(recorded, std::vector<int>{26});
+  EXPECT_EQ(LastStatus(), u"Copy: not available in this build.");
+}
+
+TEST_F(DispatcherTest, ZoomSavesOnlyWhatChanged) {
+  NewTab();
+  int size = 72, saves = 0;
+  std::vector<int> applied;
+  G_CommandServices.editorFontSize = [&] { return size; };
+  G_CommandServices.reapplyEditorFont = [&](int n) {
+    applied.push_back(n);
+    size = n;
+  };
+  G_CommandServices.setConfigFontSize = [](int) {};
+  G_CommandServices.saveConfigState = [&] { return ++saves; };
+  EXPECT_EQ(HandleMenuCommand(nullptr, 120, 0, nullptr), 1);
+  EXPECT_EQ(saves, 0);
+  size = 6;
+  EXPECT_EQ(HandleMenuCommand(nullptr, 121, 0, nullptr), 1);
+  EXPECT_EQ(saves, 0);
+  EXPECT_TRUE(applied.empty());
+  EXPECT_EQ(HandleMenuCommand(nullptr, 120, 0, nullptr), 1);
+  EXPECT_EQ(size, 7);
+  EXPECT_EQ(saves, 1);
+  size = 10;
+  EXPECT_EQ(HandleMenuCommand(nullptr, 118, 0, nullptr), 1);  // Reset saves even at 10
+  EXPECT_EQ(saves, 2);
+  EXPECT_EQ(applied, (std::vector<int>{7, 10}));
+}
+
+TEST_F(DispatcherTest, FilterKeyFollowsTheView) {
+  EditorSession* s = NewTab();
+  std::vector<std::string> calls;
+  G_CommandServices.setFilterAsYouType = [&](EditorSession*, int on) { calls.push_back("filter " + std::to_string(on)); };
+  G_CommandServices.showCsvFilterDialog = [&](EditorSession*) { calls.push_back("column filter"); };
+  Document_Core::G_DocumentHooks.isLineFilterActive = [](EditorSession*) { return 0; };
+  EXPECT_EQ(HandleMenuCommand(s, 133, 0, nullptr), 1);
+  s->table.csvTableMode = 1;
+  Document_Core::G_DocumentHooks.isCsvGridView = [](EditorSession*) { return 1; };
+  EXPECT_EQ(HandleMenuCommand(s, 133, 0, nullptr), 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"filter 1", "column filter"}));
+}
+
+TEST_F(DispatcherTest, JsonGridPicksNdjsonByExtensionInAnyCase) {
+  EditorSession* s = NewTab();
+  std::vector<std::string> calls;
+  G_CommandServices.toggleNdjsonGridMode = [&](EditorSession*) { calls.push_back("ndjson"); };
+  G_CommandServices.toggleJsonGridMode = [&](EditorSession*) { calls.push_back("json"); };
+  s->path = "/tmp/x.NDJSON";
+  EXPECT_EQ(HandleMenuCommand(s, 139, 0, nullptr), 1);
+  s->path = "/tmp/x.json";
+  EXPECT_EQ(HandleMenuCommand(s, 139, 0, nullptr), 1);
+  EXPECT_EQ(HandleMenuCommand(nullptr, 139, 0, nullptr), 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"ndjson", "json", "json"}));
+}
+
+TEST_F(DispatcherTest, AnOpenCellEditIsCommittedFirstExceptByCancel) {
+  EditorSession* s = NewTab();
+  std::vector<std::string> calls;
+  G_CommandServices.commitCsvCellEdit = [&](EditorSession* x) {
+    calls.push_back("commit");
+    x->table.CsvEditModeActive = 0;
+  };
+  G_CommandServices.cancelCsvCellEdit = [&](EditorSession* x) {
+    calls.push_back("cancel");
+    x->table.CsvEditModeActive = 0;
+  };
+  G_CommandServices.copy = [&](EditorSession*) { calls.push_back("copy"); };
+  s->table.CsvEditModeActive = 1;
+  EXPECT_EQ(HandleMenuCommand(s, 26, 0, nullptr), 1);
+  s->table.CsvEditModeActive = 1;
+  EXPECT_EQ(HandleMenuCommand(s, 104, 0, nullptr), 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"commit", "copy", "cancel"}));
+}
+
+TEST_F(DispatcherTest, CopyFilterAsCliWithoutAColumnFilterSaysSo) {
+  EditorSession* s = NewTab();
+  int copies = 0;
+  G_CommandServices.buildFilterCliCommand = [](const std::u16string&, const std::u16string&, int64_t, int,
+                                               const std::u16string&) { return std::u16string(u"cmd"); };
+  G_CommandServices.copyCliCommand = [&](const std::u16string&, const std::u16string&, int) { ++copies; };
+  EXPECT_EQ(HandleMenuCommand(s, 206, 0, nullptr), 1);
+  EXPECT_EQ(LastStatus(), u"CSV filter: no active column filter to copy as CLI command.");
+  EXPECT_EQ(copies, 0);
+  s->table.filterPatternsByColumn[2] = u"^a";
+  EXPECT_EQ(HandleMenuCommand(s, 206, 0, nullptr), 1);
+  EXPECT_EQ(copies, 1);
+}
+
+TEST_F(DispatcherTest, EveryCommandOfAMissingSubsystemAnswersItsSentence) {
+  EditorSession* s = NewTab();
+  s->path = "/tmp/notes.md";
+  s->language.CurrentHostGrammarID = 6;
+  s->language.previewEnabled = 1;
+  s->table.csvTableMode = 1;
+  Document_Core::G_DocumentHooks.isCsvGridView = [](EditorSession*) { return 1; };
+  struct Case {
+    int id;
+    std::u16string text;
+  } cases[] = {
+      {5, u"Print: not available in this build."},
+      {23, u"Undo: not available in this build."},
+      {570, u"Delete: not available in this build."},
+      {29, u"Find: not available in this build."},
+      {30, u"Command Palette: not available in this build."},
+      {31, u"Find Next: not available in this build."},
+      {37, u"Clear Line Range: not available in this build."},
+      {38, u"No Wrap: not available in this build."},
+      {42, u"Wrap Long Lines: not available in this build."},
+      {43, u"Filter-as-you-type: not available in this build."},
+      {44, u"CSV Table Mode: not available in this build."},
+      {45, u"Live Tail: not available in this build."},
+      {46, u"Toggle Indent Guides: not available in this build."},
+      {48, u"Hide Selected Column: not available in this build."},
+      {52, u"Ascending: not available in this build."},
+      {57, u"Split: Vertical: not available in this build."},
+      {59, u"Next File: not available in this build."},
+      {63, u"Export Filtered Rows: not available in this build."},
+      {70, u"Play Last Macro: not available in this build."},
+      {71, u"Save Macro: not available in this build."},
+      {76, u"Format JSON to New Tab: not available in this build."},
+      {81, u"Next Diff Hunk: not available in this build."},
+      {82, u"Preferences: not available in this build."},
+      {87, u"Split: not available in this build."},
+      {90, u"Disable Log Filter: not available in this build."},
+      {101, u"Toggle Freeze Header: not available in this build."},
+      {102, u"Edit Cell: not available in this build."},
+      {115, u"Check for Updates: not available in this build."},
+      {120, u"Increase Font Size: not available in this build."},
+      {124, u"Go to Tab 1: not available in this build."},
+      {134, u"Add to Favorites: not available in this build."},
+      {136, u"Join Files: not available in this build."},
+      {139, u"JSON: Open as Grid: not available in this build."},
+      {140, u"Run Script: not available in this build."},
+      {552, u"CSV: Replace in Visible Rows Only: not available in this build."},
+      {555, u"CSV: Fill Column with Value: not available in this build."},
+      {562, u"Batch Convert Encoding & EOL: not available in this build."},
+      {566, u"Smart Value Inspector: not available in this build."},
+      {573, u"Reload Plugins: not available in this build."},
+      {577, u"Run Recipe: not available in this build."},
+      {580, u"Go to Line: not available in this build."},
+      {586, u"Toggle Bookmark: not available in this build."},
+      {590, u"DB Builder is not available in this build."},
+      {591, u"The file manager is not available in this build."},
+  };
+  for (const Case& c : cases) {
+    status.clear();
+    EXPECT_EQ(HandleMenuCommand(s, c.id, 0, nullptr), 0) << c.id;
+    EXPECT_EQ(LastStatus(), c.text) << c.id;
+  }
+}
+
+TEST_F(DispatcherTest, RowReplaceAndColumnFillReachTheDataTools) {
+  EditorSession* s = NewTab();
+  std::vector<std::string> calls;
+  G_CommandServices.replaceInVisibleCsvRows = [&](EditorSession*) { calls.push_back("replace"); };
+  G_CommandServices.fillCsvColumnWithValue = [&](EditorSession*) { calls.push_back("fill"); };
+  EXPECT_EQ(HandleMenuCommand(s, 552, 0, nullptr), 1);
+  EXPECT_EQ(HandleMenuCommand(s, 555, 0, nullptr), 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"replace", "fill"}));
+}
+
+TEST_F(DispatcherTest, EncodingCommandsSetTheirValues) {
+  EditorSession* s = NewTab();
+  EXPECT_EQ(HandleMenuCommand(s, 13, 0, nullptr), 1);
+  EXPECT_EQ(Document_Core::G_OpenEncoding, 2);
+  EXPECT_EQ(HandleMenuCommand(s, 18, 0, nullptr), 1);
+  EXPECT_EQ(s->encoding.saveEncoding, 3);
+  const int64_t bom = s->encoding.writeUtf8Bom;
+  EXPECT_EQ(HandleMenuCommand(s, 20, 0, nullptr), 1);
+  EXPECT_EQ(s->encoding.writeUtf8Bom, bom ? 0 : 1);
+  Document_Core::G_OpenEncoding = 0;
+}
+
+TEST_F(DispatcherTest, NewMakesAnEmptyActiveTab) {
+  EditorSession* first = NewTab();
+  EXPECT_EQ(HandleMenuCommand(first, 1, 0, nullptr), 1);
+  EXPECT_EQ(G_SessionList.size(), 2u);
+  EXPECT_EQ(tab.activeSession, G_SessionList.back());
+  G_SessionManagerHooks.newSession = nullptr;
+  EXPECT_EQ(HandleMenuCommand(first, 1, 0, nullptr), 1);
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().text, u"Could not create a new editor session.");
+}
+
+TEST_F(DispatcherTest, SaveRequesterExtension) {
+  struct Case {
+    std::u16string path, list;
+    int index;
+    std::u16string out;
+  } cases[] = {
+      {u"/tmp/m", u"tmacro|*", 0, u"/tmp/m.tmacro"},
+      {u"/tmp/m", u"tmacro|*", 1, u"/tmp/m"},
+      {u"/tmp/m.txt", u"tmacro|*", 0, u"/tmp/m.txt"},
+      {u"/tmp/m", u".csv||tsv", 0, u"/tmp/m.csv"},
+      {u"/tmp/m", u".csv||tsv", 1, u"/tmp/m"},
+      {u"/tmp/m", u".csv||tsv", 2, u"/tmp/m.tsv"},
+      {u"/tmp/m", u"csv", 5, u"/tmp/m"},
+      {u"/tmp/a.b/m", u"csv", 0, u"/tmp/a.b/m.csv"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AppendSelectedFilterExtension(c.path, c.list, c.index), c.out);
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// The command palette's list rules, its ellipsis fitting and the command categories.
+#include "shell/palette/palette_list.h"
+
+#include <gtest/gtest.h>
+
+#include "core/work/background_op.h"
+#include "shell/commands/command_services.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_drawing.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_windows.h"
+
+namespace {
+
+class PaletteList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Ui::EnsureGuiContext());
+    ASSERT_EQ(Ui::OpenWindow(41, 0, 0, 400, 300, u"Palette", Ui::Window_Invisible), 41);
+    ASSERT_EQ(Ui::CanvasGadget(kPaletteListGadget, {41, -1, 0, 0, 300, 150}), kPaletteListGadget);  // 5 rows
+    Reset();
+  }
+  void TearDown() override {
+    Ui::CloseWindow(41);
+    Reset();
+    ClearBackgroundOpState();
+  }
+  static void Reset() {
+    G_PaletteItemIds.clear();
+    G_PaletteItemCount = 0;
+    G_PaletteSelected = -1;
+    G_PaletteTop = 0;
+    G_PaletteHover = -1;
+    G_PaletteSlots = {};
+  }
+  static void Items(std::vector<int64_t> ids) {
+    G_PaletteItemIds = std::move(ids);
+    G_PaletteItemCount = int64_t(G_PaletteItemIds.size());
+  }
+};
+
+TEST_F(PaletteList, StateStaysInRangeAndScrollsToTheSelection) {
+  EXPECT_EQ(PaletteVisibleRows(), 5);
+  Items({1, 2, 3});
+  EXPECT_EQ(PaletteMaxTop(), 0);
+  G_PaletteSelected = 7;
+  G_PaletteTop = 4;
+  G_PaletteHover = 3;
+  ClampPaletteState();
+  EXPECT_EQ(G_PaletteSelected, 2);
+  EXPECT_EQ(G_PaletteTop, 0);
+  EXPECT_EQ(G_PaletteHover, -1);
+
+  Items({});
+  G_PaletteSelected = 0;
+  ClampPaletteState();
+  EXPECT_EQ(G_PaletteSelected, -1);
+
+  Items({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+  EXPECT_EQ(PaletteMaxTop(), 7);
+  G_PaletteSelected = 9;
+  ScrollCommandPaletteToSelection();
+  EXPECT_EQ(G_PaletteTop, 5);
+  G_PaletteSelected = 2;
+  ScrollCommandPaletteToSelection();
+  EXPECT_EQ(G_PaletteTop, 2);
+  G_PaletteTop = -3;
+  ClampPaletteState();
+  EXPECT_EQ(G_PaletteTop, 0);
+}
+
+TEST_F(PaletteList, HitTestCountsThirtyPixelRowsFromTheTop) {
+  Items({1, 2, 3, 4, 5, 6, 7});
+  G_PaletteTop = 2;
+  EXPECT_EQ(CommandPaletteHitTest(10, 0), 2);
+  EXPECT_EQ(CommandPaletteHitTest(10, 29), 2);
+  EXPECT_EQ(CommandPaletteHitTest(10, 30), 3);
+  EXPECT_EQ(CommandPaletteHitTest(10, 149), 6);
+  EXPECT_EQ(CommandPaletteHitTest(-1, 10), -1);
+  EXPECT_EQ(CommandPaletteHitTest(300, 10), -1);
+  EXPECT_EQ(CommandPaletteHitTest(10, 150), -1);
+  G_PaletteTop = 5;
+  EXPECT_EQ(CommandPaletteHitTest(10, 90), -1) << "past the last item";
+  Ui::FreeGadget(kPaletteListGadget);
+  EXPECT_EQ(CommandPaletteHitTest(10, 10), -1);
+  EXPECT_EQ(PaletteVisibleRows(), 1);
+}
+
+TEST_F(PaletteList, RunningTheSelectionHidesThePaletteAndRunsOrCancels) {
+  int opened = 0, hidden = 0;
+  G_CommandServices.openPreferencesWindow = [&] { ++opened; };
+  G_PaletteSlots.hideCommandPalette = [&](int refocus) { hidden += refocus; };
+  TabContext tab;
+  G_ActiveTab = &tab;
+
+  Items({30, 82, 22});
+  EXPECT_EQ(RunPaletteSelection(nullptr), 0) << "no selection";
+  G_PaletteSelected = 0;
+  EXPECT_EQ(RunPaletteSelection(nullptr), 0) << "the palette never runs itself";
+  EXPECT_EQ(hidden, 0);
+  G_PaletteSelected = 1;
+  EXPECT_EQ(RunPaletteSelection(nullptr), 1);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(hidden, 1);
+
+  const int64_t token = BeginBackgroundOp(kOpFind);
+  EXPECT_EQ(RunPaletteSelection(nullptr), 0) << "other commands wait while an operation runs";
+  EXPECT_EQ(opened, 1);
+  G_PaletteSelected = 2;
+  int quit = 0;
+  EXPECT_EQ(RunPaletteSelection(&quit), 1) << "Exit cancels instead of quitting";
+  EXPECT_EQ(tab.cancelRequested.load(), 1);
+  EXPECT_EQ(quit, 0);
+  EndBackgroundOp(token);
+  G_ActiveTab = nullptr;
+  G_CommandServices.openPreferencesWindow = nullptr;
+}
+
+TEST_F(PaletteList, EllipsisFitsTheRowOrGivesNothing) {
+  ASSERT_NE(Ui::CreateImage(4101, 400, 40), -1);
+  ASSERT_TRUE(Ui::StartDrawingImage(4101));
+  Ui::DrawingFont(-1);
+  const std::u16string text = u"Filter Column / Filter-as-you-type";
+  const int full = Ui::TextWidth(text);
+  EXPECT_EQ(FitTextWithEllipsis(text, full), text);
+  const std::u16string cut = FitTextWithEllipsis(text, full - 1);
+  ASSERT_GE(cut.size(), 4u);
+  EXPECT_EQ(cut.substr(cut.size() - 3), u"...");
+  EXPECT_LE(Ui::TextWidth(cut), full - 1);
+  EXPECT_EQ(text.substr(0, cut.size() - 3), cut.substr(0, cut.size() - 3));
+  // The longest start that fits: one more character would not.
+  EXPECT_GT(Ui::TextWidth(text.substr(0, cut.size() - 2) + u"..."), full - 1);
+  EXPECT_EQ(FitTextWithEllipsis(text, Ui::TextWidth(u"...") - 1), u"");
+  EXPECT_EQ(FitTextWithEllipsis(text, 0), u"");
+  Ui::StopDrawing();
+  Ui::FreeImage(4101);
+}
+
+TEST(CommandCategory, FirstMatchingRuleWins) {
+  const struct {
+    int64_t id;
+    const char16_t* category;
+  } cases[] = {{115, u"Help"}, {1, u"File"},      {22, u"File"},    {23, u"Edit"},   {583, u"Edit"},
+               {29, u"Search"}, {580, u"Search"}, {586, u"Bookmarks"}, {38, u"View"}, {88, u"View"},
+               {59, u"Window"}, {70, u"Tools"},   {139, u"JSON"},   {140, u"Script"}, {150, u"Script"},
+               {85, u"Help"},  {89, u"Caret"},    {118, u"Caret"},  {82, u"Command"}, {84, u"Command"},
+               {590, u"Command"}, {0, u"Command"}};
+  for (const auto& k : cases) EXPECT_EQ(CommandCategoryName(k.id), k.category) << k.id;
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The main loop's routing: Esc, Exit and the close box while busy, the save question, menu
+// commands and shutdown signals.
+#include "shell/startup/main_loop.h"
+
+#include <csignal>
+
+#include "platform/ui/ui_menus.h"
+#include "platform/ui/ui_requesters.h"
+#include "platform/ui/ui_simulate.h"
+#include "platform/ui/ui_windows.h"
+#include "shell/startup/shutdown_signals.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace {
+
+class MainLoopTest : public ShellFixture {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    ASSERT_EQ(Ui::OpenWindow(1, 0, 0, 500, 300, u"Quorvex", 0), 1);
+    Drain();
+    G_QuitRequested = 0;
+    G_MainLoopSlots = MainLoopSlots{};
+    Document_Core::G_DocumentHooks.messageBox = [this](const std::u16string&, const std::u16string&, int) {
+      ++questions;
+      return answer;
+    };
+    cancelClock = 1000;
+    G_ElapsedMsClock = [] { return cancelClock; };
+  }
+  void TearDown() override {
+    G_ElapsedMsClock = SystemElapsedMs;
+    G_MainLoopSlots = MainLoopSlots{};
+    Ui::CloseWindow(1);
+    Drain();
+    G_QuitRequested = 0;
+    tab.runningKind.store(kOpNone);
+    ShellFixture::TearDown();
+  }
+  static void Drain() {
+    while (Ui::WaitWindowEvent(0)) {
+    }
+  }
+  // A menu event as an accelerator sends it, and the pass that routes it.
+  void ShortcutToMenu(int id) {
+    Ui::AddKeyboardShortcut(1, 0x70000 | 0x7A, id);  // Ctrl+Shift+Alt+F11: nothing else uses it
+    Ui::SimulateKey(1, -1, 0x70000 | 0x7A);
+    Ui::FlushToolkit();
+    for (int i = 0; i < 20 && MainLoopPass(0) != Ui::Ev_Menu; ++i) {
+    }
+    Ui::RemoveKeyboardShortcut(1, 0x70000 | 0x7A);
+  }
+  static inline int64_t cancelClock = 0;
+  int questions = 0;
+  int answer = Document_Core::kAnswerNo;
+};
+
+TEST_F(MainLoopTest, EscClosesThePaletteElseCancelsElseClosesTheFindBar) {
+  NewTab();
+  int paletteShown = 1, findBarShown = 1, hides = 0, closes = 0;
+  G_CommandServices.commandPaletteVisible = [&] { return paletteShown; };
+  G_CommandServices.findBarVisible = [&] { return findBarShown; };
+  G_MainLoopSlots.hideCommandPalette = [&](int) {
+    ++hides;
+    paletteShown = 0;
+  };
+  G_CommandServices.findBarClose = [&] {
+    ++closes;
+    findBarShown = 0;
+  };
+  tab.runningKind.store(kOpFindAll);
+  ShortcutToMenu(77);
+  EXPECT_EQ(hides, 1);
+  EXPECT_EQ(tab.cancelRequested.load(), 0);
+  ShortcutToMenu(77);
+  EXPECT_EQ(tab.cancelRequested.load(), 1);
+  EXPECT_EQ(tab.cancelTimeMs, 1000);
+  cancelClock = 1500;
+  ShortcutToMenu(77);  // a second Esc keeps the first cancel time
+  EXPECT_EQ(tab.cancelTimeMs, 1000);
+  EXPECT_EQ(closes, 0);
+  tab.runningKind.store(kOpNone);
+  ShortcutToMenu(77);
+  EXPECT_EQ(closes, 1);
+}
+
+TEST_F(MainLoopTest, ExitWhileBusyCancelsAndASecondExitQuits) {
+  NewTab();
+  tab.runningKind.store(kOpCsvSort);
+  ShortcutToMenu(22);
+  EXPECT_EQ(G_QuitRequested, 0);
+  EXPECT_EQ(tab.cancelRequested.load(), 1);
+  tab.runningKind.store(kOpNone);
+  ShortcutToMenu(22);
+  EXPECT_EQ(G_QuitRequested, 1);
+}
+
+TEST_F(MainLoopTest, TheCloseBoxWhileBusyCancelsAndCancelInTheQuestionKeepsRunning) {
+  EditorSession* s = NewTab();
+  s->stamp.modified = 1;
+  tab.runningKind.store(kOpDiff);
+  Ui::SimulateCloseRequest(1);
+  for (int i = 0; i < 20 && MainLoopPass(0) != Ui::Ev_CloseWindow; ++i) {
+  }
+  EXPECT_EQ(tab.cancelRequested.load(), 1);
+  EXPECT_EQ(questions, 0);
+  EXPECT_TRUE(Ui::IsWindow(1));
+  tab.runningKind.store(kOpNone);
+  answer = Document_Core::kAnswerCancel;
+  Ui::SimulateCloseRequest(1);
+  for (int i = 0; i < 20 && MainLoopPass(0) != Ui::Ev_CloseWindow; ++i) {
+  }
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(G_QuitRequested, 0);
+  answer = Document_Core::kAnswerNo;
+  Ui::SimulateCloseRequest(1);
+  for (int i = 0; i < 20 && MainLoopPass(0) != Ui::Ev_CloseWindow; ++i) {
+  }
+  EXPECT_EQ(G_QuitRequested, 1);
+}
+
+TEST_F(MainLoopTest, WhileBusyOtherCommandsAreIgnored) {
+  NewTab();
+  int news = 0;
+  G_SessionManagerHooks.newSession = [&](TabContext*) -> EditorSession* {
+    ++news;
+    return nullptr;
+  };
+  tab.runningKind.store(kOpCsvSort);
+  ShortcutToMenu(1);
+  EXPECT_EQ(news, 0);
+  tab.runningKind.store(kOpNone);
+  Ui::SetRequesterHook([](const Ui::RequesterCall&) { return Ui::RequesterAnswer{}; });
+  ShortcutToMenu(1);
+  Ui::SetRequesterHook(nullptr);
+  EXPECT_EQ(news, 1);
+}
+
+TEST_F(MainLoopTest, ASignalBecomesTheCloseRequest) {
+  NewTab();
+  ASSERT_TRUE(InstallShutdownSignals());
+  const int seen = ShutdownSignalsSeen();
+  std::raise(SIGTERM);
+  for (int i = 0; i < 200 && !G_QuitRequested; ++i) MainLoopPass(5);
+  EXPECT_EQ(ShutdownSignalsSeen(), seen + 1);
+  EXPECT_EQ(G_QuitRequested, 1);
+  RemoveShutdownSignals();
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// The main window offscreen: opened hidden at its minimum size, the menu bar from the command
+// table, the toolbar's 35 buttons and its right-hand spacer, the controls and the layout applied.
+#include "shell/window/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "core/document/settings_record.h"
+#include "platform/os/folders.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_menus.h"
+#include "platform/ui/ui_windows.h"
+#include "shell/commands/command_table.h"
+#include "shell/window/control_numbers.h"
+#include "shell/bars/main_toolbar.h"
+#include "shell/window/panel_visibility.h"
+#include "tests/support/file_bytes.h"
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Ui::EnsureGuiContext());
+    saved_ = AppConfig;
+    ConfigSetDefaults();
+    ASSERT_NE(OpenMainWindow(kMainWindowWidth, kMainWindowHeight), 0);
+  }
+  void TearDown() override {
+    Ui::CloseWindow(kMainWindow);
+    G_MainMenuBar = 0;
+    G_ToolbarHeightCache = 0;
+    G_SqlBarVisible = G_ResultsPanelVisible = 0;
+    AppConfig = saved_;
+    while (Ui::WaitWindowEvent(0) != Ui::Ev_None) {
+    }
+  }
+  ConfigState saved_;
+};
+
+TEST_F(MainWindow, OpensHiddenAtItsMinimumAndLogsItsNumber) {
+  EXPECT_EQ(MainWindowCreatedHidden(), 1);
+  EXPECT_FALSE(Ui::IsWindowVisible(kMainWindow));
+  EXPECT_EQ(Ui::GetWindowTitle(kMainWindow), u"Quorvex");
+  Ui::ResizeWindow(kMainWindow, -1, -1, 300, 200);
+  EXPECT_GE(Ui::WindowWidth(kMainWindow), 700);
+  EXPECT_GE(Ui::WindowHeight(kMainWindow), 500);
+  const std::string log = QuorvexTest::ReadBytes(Platform_Folders::StateDir() + "/tab_debug.log");
+  EXPECT_NE(log.find("Quorvex Main Window Created | WinID=1"), std::string::npos) << log;
+  EXPECT_EQ(OpenMainWindow(kMainWindowWidth, kMainWindowHeight), 0) << "window 1 is taken";
+}
+
+TEST_F(MainWindow, MenuBarHoldsTheTableOfMenusAndItems) {
+  BuildMainMenu();
+  ASSERT_NE(G_MainMenuBar, 0);
+  const std::vector<Ui::MenuEntry> entries = Ui::MenuEntries(G_MainMenuBar);
+  std::vector<std::u16string> menus;
+  std::vector<int> ids;
+  for (const Ui::MenuEntry& e : entries) {
+    if (e.depth == 0 && e.id == 0 && !e.separator) menus.push_back(e.text);
+    if (e.id != 0) ids.push_back(e.id);
+  }
+  EXPECT_EQ(menus, (std::vector<std::u16string>{u"File", u"Edit", u"Search", u"View", u"CSV", u"Log", u"Tools",
+                                                 u"Window", u"Help"}));
+  EXPECT_EQ(ids.size(), 136u);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 566), 2);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 574), 2);
+  for (const Ui::MenuEntry& e : entries) {
+    if (e.id == 195) {
+      EXPECT_EQ(e.text, u"No recent files");
+      EXPECT_FALSE(e.enabled);
+    }
+    if (e.id == 1) {
+      EXPECT_EQ(e.text, u"New\tCtrl+N");
+    }
+    if (e.id == 115) {
+      EXPECT_EQ(e.text, u"Check for Updates");
+    }
+  }
+  EXPECT_EQ(Ui::KeyboardShortcutMenuId(kMainWindow, 0x2004E), 1) << "the accelerators are installed";
+  EXPECT_EQ(Ui::KeyboardShortcutMenuId(kMainWindow, 9), 9001);
+}
+
+TEST_F(MainWindow, ToolbarHas35ButtonsInOrderAndKeepsItsTailAtTheRight) {
+  CreateSqlBar();
+  std::vector<int> ids;
+  for (int i = 0; i < Ui::ToolbarButtonCount(kMainWindow); ++i)
+    if (const int id = Ui::ToolbarButtonId(kMainWindow, i); id > 0) ids.push_back(id);
+  const std::vector<int> expected = {1,  2,  3,  23, 24, 29, 33, 30,  43, 122, 57,  58, 44, 139, 76, 50, 51, 52,
+                                     53, 101, 136, 63, 135, 91, 94, 95, 97, 78, 123, 70, 77, 45, 86, 87, 88};
+  EXPECT_EQ(ids, expected);
+  int toggles = 0;
+  for (const ToolbarButtonSpec& b : kToolbarButtons) toggles += b.kind == Toolbar_ToggleButton;
+  EXPECT_EQ(toggles, 15);
+  EXPECT_EQ(ToolbarTooltipText(4), u"");
+  EXPECT_EQ(ToolbarTooltipText(91), u"Errors only - ERROR + FATAL (Ctrl+Alt+E)");
+  EXPECT_EQ(ToolbarTooltipText(50), u"Filter Column... (Ctrl+Shift+F in CSV mode)");
+  ToolbarGroupInfo();
+  EXPECT_EQ(G_ToolbarGroups[5].buttonCount, 11);
+  EXPECT_EQ(G_ToolbarGroups[5].caption, u"CSV / JSON");
+  EXPECT_EQ(G_ToolbarGroups[9].buttons[0], 45);
+  EXPECT_EQ(G_ToolbarGroups[10].settingsKey, u"ShowGroupMarkdown");
+  EXPECT_GT(GetToolbarHeight(), 0);
+
+  auto indexOf = [](int id) {
+    for (int i = 0; i < Ui::ToolbarButtonCount(kMainWindow); ++i)
+      if (Ui::ToolbarButtonId(kMainWindow, i) == id) return i;
+    return -1;
+  };
+  Ui::ShowWindow(kMainWindow);
+  Ui::ResizeWindow(kMainWindow, -1, -1, 1800, 700);
+  Ui::ProcessPendingEvents();
+  UpdateToolbarSpacer();
+  int x = 0, w = 0;
+  ASSERT_TRUE(Ui::ToolbarButtonRect(kMainWindow, indexOf(88), &x, nullptr, &w, nullptr));
+  EXPECT_EQ(x + w, Ui::WindowWidth(kMainWindow) - 6);
+
+  Ui::ResizeWindow(kMainWindow, -1, -1, 700, 700);
+  Ui::ProcessPendingEvents();
+  UpdateToolbarSpacer();
+  int sx = 0, sw = 0;
+  ASSERT_TRUE(Ui::ToolbarButtonRect(kMainWindow, indexOf(77) + 1, &sx, nullptr, &sw, nullptr));
+  EXPECT_EQ(sw, 16) << "a narrow window keeps the 16-pixel spacer";
+}
+
+TEST_F(MainWindow, ControlsAreMadeAndTheLayoutPlacesThem) {
+  CreateSqlBar();
+  for (int g : {1, 17, 18, 20, 21, 23, 24, 25, 26, 27, 28, 88, 89, 90, 91, 92, 93, 16, 101, 102, 103, 104, 105, 107, 108})
+    EXPECT_TRUE(Ui::IsGadget(g)) << g;
+  EXPECT_FALSE(Ui::IsGadget(19)) << "the preview's web view is made on first use";
+  EXPECT_FALSE(Ui::IsGadgetVisible(Gadget_SqlBar));
+  LayoutMainWindow(nullptr);
+  const int w = Ui::WindowWidth(kMainWindow), h = Ui::WindowHeight(kMainWindow);
+  EXPECT_EQ(Ui::GadgetY(Gadget_StatusBar), h - 24);
+  EXPECT_EQ(Ui::GadgetWidth(Gadget_StatusBar), w);
+  EXPECT_EQ(Ui::GadgetY(Gadget_EditorCanvas), 28);
+  EXPECT_EQ(Ui::GadgetHeight(Gadget_EditorCanvas), h - 28 - 24);
+
+  EXPECT_EQ(SqlCompletionMaxScroll(0), 0);
+  EXPECT_EQ(SqlCompletionMaxScroll(8), 0) << "8 rows of 24 fit in 200 pixels";
+  EXPECT_EQ(SqlCompletionMaxScroll(11), 3);
+
+  G_SqlBarVisible = 1;
+  LayoutMainWindow(nullptr);
+  EXPECT_TRUE(Ui::IsGadgetVisible(Gadget_SqlBar));
+  EXPECT_EQ(Ui::GadgetY(Gadget_EditorCanvas), 28 + 32);
+  AppConfig.AI.Enabled = 0;
+  LayoutMainWindow(nullptr);
+  EXPECT_FALSE(Ui::IsGadgetVisible(107));
+  G_ResultsPanelVisible = 1;
+  LayoutMainWindow(nullptr);
+  EXPECT_TRUE(Ui::IsGadgetVisible(Gadget_ResultsPanel));
+  EXPECT_EQ(Ui::GadgetY(Gadget_ResultsPanel) + Ui::GadgetHeight(Gadget_ResultsPanel), h - 24);
+}
+
+TEST_F(MainWindow, TheIconComesFromTheDataFolder) {
+  const std::string path = FindAppIconPath();
+  ASSERT_FALSE(path.empty()) << "data/icons/quorvex.png is shipped beside the program";
+  EXPECT_NE(path.find("data/icons/quorvex.png"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+// Editing at the caret: deleting selections and rectangles, Backspace at a column caret, the Tab
+// key's settings repair, padding, Redo, bookmarks, emptying a session and the refresh after a
+// text change; and the session utilities (index budget, encoding name, bookmarks).
+#include "view/editing/caret_editing.h"
+
+#include <gtest/gtest.h>
+
+#include "core/buffer/undo_history.h"
+#include "tests/view/caret_fixture.h"
+#include "view/carets/caret_position.h"
+#include "view/carets/selections.h"
+#include "view/open/session_text_range.h"
+#include "view/open/session_utilities.h"
+
+namespace {
+
+using ViewTest::CaretFixture;
+
+void Rect(EditorSession* s, int64_t l0, int64_t c0, int64_t l1, int64_t c1) {
+  SetRectSelectionAnchor(l0, c0, s);
+  SetSelectionActiveEnd(l1, c1, s);
+  s->caret.caretLine = l1;
+  s->caret.caretColumn = c1;
+}
+
+TEST_F(CaretFixture, DeletingARectanglePadsShortLinesAndLeavesAColumnCaret) {
+  EditorSession* s = Active(u"abcdefgh\nab\nabcdefgh");
+  Rect(s, 0, 4, 2, 6);
+  ASSERT_EQ(DeleteSelectedText(s), 1);
+  EXPECT_EQ(Text(s), u"abcdgh\nab  \nabcdgh");
+  EXPECT_EQ(IsMultiCaretActive(s), 1);
+  EXPECT_EQ(s->rect.anchorColumn, 4);
+  EXPECT_EQ(s->caret.caretLine, 2);
+  EXPECT_EQ(s->caret.caretColumn, 4);
+  // A one-line block leaves a plain caret.
+  Rect(s, 1, 0, 1, 2);
+  ASSERT_EQ(DeleteRectBlock(s), 1);
+  EXPECT_EQ(Text(s), u"abcdgh\n  \nabcdgh");
+  EXPECT_EQ(s->rect.shown, 0);
+}
+
+TEST_F(CaretFixture, BackspaceAtAColumnCaretActsOnLongEnoughLines) {
+  EditorSession* s = Active(u"12345\nab\n1234567");
+  Rect(s, 0, 3, 2, 3);
+  ASSERT_EQ(IsMultiCaretActive(s), 1);
+  ASSERT_EQ(DeleteBackwardAtColumns(s), 1);
+  EXPECT_EQ(Text(s), u"1245\nab\n124567");
+  EXPECT_EQ(s->rect.anchorColumn, 2);
+  EXPECT_EQ(s->rect.activeColumn, 2);
+  Rect(s, 0, 0, 2, 0);
+  EXPECT_EQ(DeleteBackwardAtColumns(s), 0);
+  EXPECT_EQ(Text(s), u"1245\nab\n124567");
+}
+
+TEST_F(CaretFixture, DeletingAStreamSelectionGoesThroughTheQueue) {
+  EditorSession* s = Active(u"hello world");
+  SetStreamSelection(2, 7, s);
+  int queued = 0;
+  G_ViewSearchSlots.submitEditCommand = [&](EditorSession*, int kind, const std::u16string& text, int64_t) {
+    ++queued;
+    EXPECT_EQ(kind, 1);
+    EXPECT_TRUE(text.empty());
+    return 1;
+  };
+  EXPECT_EQ(DeleteSelectedText(s), 1);
+  EXPECT_EQ(queued, 1);
+  EXPECT_EQ(Text(s), u"hello world");  // the queue applies it
+  G_EditQueueBusy = 1;                 // ... by coming back here while it drains
+  const int64_t revision = s->find.textRevision;
+  EXPECT_EQ(DeleteSelectedText(s), 1);
+  EXPECT_EQ(Text(s), u"heorld");
+  EXPECT_EQ(GetCaretPos(s), 2);
+  EXPECT_EQ(s->caret.hasStreamSelection, 0);
+  EXPECT_EQ(s->find.textRevision, revision);  // the drain refreshes once for the whole record
+  G_EditQueueBusy = 0;
+  G_ViewSearchSlots.submitEditCommand = nullptr;  // no queue: straight away, with the refresh
+  SetStreamSelection(0, 2, s);
+  EXPECT_EQ(DeleteSelectedText(s), 1);
+  EXPECT_EQ(Text(s), u"orld");
+  EXPECT_GT(s->find.textRevision, revision);
+  EXPECT_EQ(s->stamp.modified, 1);
+}
+
+TEST_F(CaretFixture, ReadOnlyDocumentsRefuseDeletion) {
+  EditorSession* s = Active(u"hello");
+  s->source.readOnly = 1;
+  SetStreamSelection(0, 3, s);
+  std::u16string said;
+  Document_Core::G_DocumentHooks.setStatusText = [&](const std::u16string& text) { said = text; };
+  EXPECT_EQ(DeleteSelectedText(s), 0);
+  EXPECT_EQ(Text(s), u"hello");
+  EXPECT_EQ(said.substr(0, 4), u"Edit");
+}
+
+TEST_F(CaretFixture, TabRepairsTheSettingsAndTypesThroughTheQueue) {
+  Active(u"x");
+  std::u16string typed;
+  G_ViewSearchSlots.handleTypedChar = [&](int64_t c) { typed += char16_t(c); };
+  G_UseSpacesForTabs = 1;
+  G_TabSize = 20;
+  InsertConfiguredTab();
+  EXPECT_EQ(G_TabSize, 16);
+  EXPECT_EQ(AppConfig.Editor.TabSize, 16);
+  EXPECT_EQ(typed, std::u16string(16, u' '));
+  G_TabSize = 0;
+  typed.clear();
+  InsertConfiguredTab();
+  EXPECT_EQ(G_TabSize, 4);
+  EXPECT_EQ(typed, u"    ");
+  G_UseSpacesForTabs = 7;
+  typed.clear();
+  InsertConfiguredTab();
+  EXPECT_EQ(G_UseSpacesForTabs, 1);
+  G_UseSpacesForTabs = 0;
+  typed.clear();
+  InsertConfiguredTab();
+  EXPECT_EQ(typed, u"\t");
+}
+
+TEST_F(CaretFixture, PaddingAppendsTheSessionsLineBreaks) {
+  EditorSession* s = Active(u"a\nb\nc");
+  PadDocumentToLineCount(s, 9);
+  EXPECT_EQ(GetSessionLineCount(s), 10);
+  EXPECT_EQ(Text(s), u"a\nb\nc\n\n\n\n\n\n\n");
+  EditorSession* t = Active(u"a");
+  t->text.lineEndingKind = 2;
+  PadDocumentToLineCount(t, 2);
+  EXPECT_EQ(Text(t), u"a\r\n\r\n");
+  EXPECT_EQ(GetSessionLineCount(t), 3);
+}
+
+TEST_F(CaretFixture, RedoReplaysAndPutsTheCaretBack) {
+  EditorSession* s = Active(u"");
+  Document_Core::BreakTypingRun(s->text);
+  Document_Core::InsertText(s->text, 0, u"abc");
+  Document_Core::Undo(s->text);
+  Caret(s, 0, 0);
+  SetStreamSelection(0, 0, s);
+  RedoEdit();
+  EXPECT_EQ(Text(s), u"abc");
+  EXPECT_EQ(GetCaretPos(s), 0);
+  const int64_t revision = s->find.textRevision;
+  SetStreamSelection(1, 2, s);
+  RedoEdit();  // nothing to redo: not even the selection changes
+  EXPECT_EQ(s->caret.hasStreamSelection, 1);
+  EXPECT_EQ(s->find.textRevision, revision);
+}
+
+TEST_F(CaretFixture, BookmarksToggleAndClear) {
+  EditorSession* s = Active(u"a\nb");
+  Caret(s, 1, 0);
+  ToggleBookmarkAtCaret(s);
+  EXPECT_EQ(s->find.bookmarks.count(1), 1u);
+  ToggleBookmarkAtCaret(s);
+  EXPECT_TRUE(s->find.bookmarks.empty());
+  ToggleBookmarkAtCaret(s);
+  EXPECT_EQ(ClearAllBookmarks(s), 1);
+  EXPECT_TRUE(s->find.bookmarks.empty());
+  EXPECT_EQ(ClearAllBookmarks(nullptr), 0);
+}
+
+TEST_F(CaretFixture, EmptyingASessionResetsItsDocumentAndView) {
+  EditorSession* s = Active(u"abc\ndef");
+  Caret(s, 1, 2);
+  s->view.TopLineValue = 1;
+  s->encoding.decodedEncoding = 5;
+  s->liveTail.LiveTailEnabledState = 1;
+  ResetSessionToEmptyDocument(s);
+  EXPECT_EQ(Text(s), u"");
+  EXPECT_EQ(s->caret.caretLine, 0);
+  EXPECT_EQ(s->caret.caretColumn, 0);
+  EXPECT_EQ(s->view.TopLineValue, 0);
+  EXPECT_EQ(s->encoding.decodedEncoding, 1);
+  EXPECT_EQ(s->encoding.writeUtf16Bom, 1);
+  EXPECT_EQ(s->liveTail.LiveTailEnabledState, 0);
+  EXPECT_TRUE(s->text.undoList.empty());
+}
+
+TEST_F(CaretFixture, ATextChangeRefreshesTheSessionsViews) {
+  EditorSession* s = Active(u"abc");
+  s->find.matchesByLine.emplace(0, std::u16string(1, u'x'));
+  s->find.findRevision = 7;
+  int previews = 0;
+  Document_Core::G_DocumentHooks.requestPreviewUpdate = [&](EditorSession*) { ++previews; };
+  const int64_t revision = s->find.textRevision;
+  OnSessionTextChanged(-1, s);
+  EXPECT_EQ(s->find.textRevision, revision + 1);
+  EXPECT_TRUE(s->find.matchesByLine.empty());
+  EXPECT_EQ(s->find.secondCacheKey, 7);
+  EXPECT_EQ(s->find.matchCacheRevision, revision + 1);
+  EXPECT_EQ(previews, 1);
+  // The large-document flag follows read-only and size.
+  s->source.readOnly = 1;
+  OnSessionTextChanged(0, s);
+  EXPECT_EQ(s->lineFilter.largeDocument, 1);
+  s->source.readOnly = 0;
+  OnSessionTextChanged(0, s);
+  EXPECT_EQ(s->lineFilter.largeDocument, 0);
+}
+
+TEST_F(CaretFixture, TextRangesAndLineRanges) {
+  EditorSession* s = Active(u"ab\ncd\nef");
+  EXPECT_EQ(GetSessionTextRange(s, 1, 4), u"b\ncd");
+  EXPECT_EQ(GetSessionTextRange(s, 1, 0), u"");
+  EXPECT_EQ(GetSessionTextRange(nullptr, 0, 3), u"");
+  int64_t first = -1, last = -1;
+  GetSelectionLineRange(6, 2, &first, &last, s);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last, 2);  // the offset at a line's start stands on that line
+  int64_t start = 0, end = 0;
+  GetLineOffsetRange(s, 7, &start, &end);  // past the end: the last line
+  EXPECT_EQ(start, 6);
+  EXPECT_EQ(end, 8);
+}
+
+TEST(SessionUtilities, IndexBudgetAndCharacterTests) {
+  TabContext tab;
+  EditorSession* s = CreateEditorSession(&tab);
+  ASSERT_NE(s, nullptr);
+  SetIndexMemoryBudget(s, int64_t(1) << 30);
+  EXPECT_EQ(s->logLevels.indexMemoryBudget, 85899346);
+  SetIndexMemoryBudget(s, 0);
+  EXPECT_EQ(s->logLevels.indexMemoryBudget, 8 << 20);
+  SetIndexMemoryBudget(s, -5);
+  EXPECT_EQ(s->logLevels.indexMemoryBudget, 8 << 20);
+  SetIndexMemoryBudget(s, int64_t(4) << 30);
+  EXPECT_EQ(s->logLevels.indexMemoryBudget, 256 << 20);
+  SetIndexMemoryBudget(s, 0);
+  EXPECT_EQ(ReserveIndexMemory(s, 8 << 20), 1);
+  EXPECT_EQ(ReserveIndexMemory(s, 1), 0);  // one byte over
+  EXPECT_EQ(s->logLevels.reservedIndexMemory, 8 << 20);
+  ReleaseIndexMemory(s, 3 << 20);
+  EXPECT_EQ(s->logLevels.reservedIndexMemory, 5 << 20);
+  ReleaseIndexMemory(s, 6 << 20);  // never below 0
+  EXPECT_EQ(s->logLevels.reservedIndexMemory, 0);
+  EXPECT_EQ(GetSessionEncodingName(s), u"UTF-8");
+  EXPECT_EQ(IsSqlIdentCharCode(128), 1);
+  EXPECT_EQ(IsSqlIdentCharCode(127), 0);
+  EXPECT_EQ(IsAsciiDigitCode('7'), 1);
+  DestroyEditorSession(s);
+}
+
+}  // namespace
+
+#include "view/editing/typing_edits.h"
+
+namespace {
+
+using ViewTest::CaretFixture;
+
+TEST_F(CaretFixture, AQueuedCaretStepStaysInsideTheDocumentAndASavedSessionOwesNoRecovery) {
+  EditorSession* s = Active(u"one\ntwo\nthree");
+  Caret(s, 1, 2);
+  MoveCaretBy(s, 5, 0);
+  EXPECT_EQ(s->caret.caretLine, 2);
+  EXPECT_EQ(s->caret.caretColumn, 2);
+  MoveCaretBy(s, -9, 40);
+  EXPECT_EQ(s->caret.caretLine, 0);
+  EXPECT_EQ(s->caret.caretColumn, 3);  // the end of "one"
+  s->text.modified = s->stamp.modified = 1;
+  s->find.textRevision = 7;
+  MarkSessionSaved(s);
+  EXPECT_EQ(s->stamp.modified, 0);
+  EXPECT_EQ(s->recovery.revisionAtLastWrite, 7);
+  EXPECT_EQ(s->text.undoEnabled, 1);  // the history goes on being recorded
+}
+
+}  // namespace

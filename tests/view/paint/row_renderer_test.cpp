@@ -1,0 +1,155 @@
+// The row renderer's layout on 8 x 16 cells with a 60-pixel gutter: the caret bar, the selection
+// (not the line break), the gutter marks, continuation rows, inactive panes, encoding-error
+// cells, syntax colours, and which rows a repaint paints.
+#include "view/paint/row_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/document/settings_record.h"
+#include "tests/view/caret_fixture.h"
+#include "view/paint/canvas_rows.h"
+#include "view/paint/draw_list.h"
+#include "view/carets/selections.h"
+#include "view/highlight/token_colors.h"
+#include "view/paint/viewport_cache.h"
+
+namespace {
+
+using ViewTest::CaretFixture;
+
+class RowFixture : public CaretFixture {
+ protected:
+  void SetUp() override {
+    CaretFixture::SetUp();
+    ConfigSetDefaults();
+  }
+  DrawList Row(EditorSession* s, int64_t row, int64_t width = 800) {
+    DrawList list;
+    EXPECT_EQ(LayoutTextRow(s, row, 0, width, list), kRowLaidOut);
+    return list;
+  }
+  static std::vector<DrawItem> Boxes(const DrawList& list, int64_t color) {
+    std::vector<DrawItem> out;
+    for (const DrawItem& i : list.items)
+      if (i.kind == DrawItem::kBox && i.color == int(color)) out.push_back(i);
+    return out;
+  }
+  static bool HasText(const DrawList& list, const std::u16string& text) {
+    return std::any_of(list.items.begin(), list.items.end(),
+                       [&](const DrawItem& i) { return i.kind == DrawItem::kText && i.text == text; });
+  }
+};
+
+TEST_F(RowFixture, TheCaretIsATwoPixelBarAtItsColumn) {
+  EditorSession* s = Active(u"abcdef\nxyz");
+  Caret(s, 0, 3);
+  const std::vector<DrawItem> carets = Boxes(Row(s, 0), AppConfig.Theme.CaretColor);
+  ASSERT_EQ(carets.size(), 1u);
+  EXPECT_EQ(carets[0].x, 84);
+  EXPECT_EQ(carets[0].width, 2);
+  EXPECT_EQ(carets[0].height, 16);
+  EXPECT_TRUE(Boxes(Row(s, 1), AppConfig.Theme.CaretColor).empty());
+  s->caret.blinkPhase = 0;  // the hidden phase of the blink
+  EXPECT_TRUE(Boxes(Row(s, 0), AppConfig.Theme.CaretColor).empty());
+  s->caret.blinkPhase = 1;
+  s->view.splitMode = 1;  // split view: only the active pane shows it
+  s->view.activePane = 1;
+  G_PaneBeingDrawn = 0;
+  EXPECT_TRUE(Boxes(Row(s, 0), AppConfig.Theme.CaretColor).empty());
+  G_PaneBeingDrawn = 1;
+  EXPECT_EQ(Boxes(Row(s, 0), AppConfig.Theme.CaretColor).size(), 1u);
+  G_PaneBeingDrawn = 0;
+  s->view.splitMode = 0;
+}
+
+TEST_F(RowFixture, TheSelectionFillsItsColumnsButNotTheLineBreak) {
+  EditorSession* s = Active(u"abcdef\nxyz");
+  SetStreamSelection(2, 9, s);  // "cdef\nxy"
+  const std::vector<DrawItem> first = Boxes(Row(s, 0), AppConfig.Theme.SelectionColor);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].x, 60 + 16);
+  EXPECT_EQ(first[0].width, 4 * 8);  // up to the line's end, the break not shown
+  const std::vector<DrawItem> second = Boxes(Row(s, 1), AppConfig.Theme.SelectionColor);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0].x, 60);
+  EXPECT_EQ(second[0].width, 16);
+}
+
+TEST_F(RowFixture, GutterMarksAndContinuationRows) {
+  EditorSession* s = Active(u"hello world foo\nb");
+  s->find.bookmarks[0] = 1;
+  const DrawList row = Row(s, 0);
+  EXPECT_TRUE(HasText(row, u"1"));
+  const std::vector<DrawItem> marks = Boxes(row, 32 | (96 << 8) | (208 << 16));
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_EQ(marks[0].x, 60 - 13);
+  Wrap(1, 10);
+  EXPECT_TRUE(HasText(Row(s, 0), u"1"));
+  EXPECT_FALSE(HasText(Row(s, 1), u"1"));  // the continuation of line 1
+  EXPECT_TRUE(HasText(Row(s, 2), u"2"));
+  s->table.gutterWidthPx = 19;  // too narrow for the mark
+  EXPECT_TRUE(Boxes(Row(s, 0), 32 | (96 << 8) | (208 << 16)).empty());
+}
+
+TEST_F(RowFixture, RowsPastTheEndShowOnlyTheBackground) {
+  EditorSession* s = Active(u"a");
+  const DrawList list = Row(s, 5);
+  ASSERT_EQ(list.items.size(), 1u);
+  EXPECT_EQ(list.items[0].color, int(AppConfig.Theme.BgColor));
+  EXPECT_EQ(list.items[0].width, 800);
+}
+
+TEST_F(RowFixture, EncodingErrorsFillTheirCellWhenShown) {
+  EditorSession* s = Active(u"0123456789abcdef");
+  EncodingErrorRecord e;
+  e.line = 0;
+  e.column = 5;
+  s->encodingErrors.list.push_back(e);
+  s->encodingErrors.count = 1;
+  DrawList list;
+  LayoutStyledLineText(s, 0, 0, 3, u"3456789abcdef", AppConfig.Theme.TextColor, list);
+  const std::vector<DrawItem> cells = Boxes(list, kEncodingErrorCellColor);
+  ASSERT_EQ(cells.size(), 1u);
+  EXPECT_EQ(cells[0].x, 76);
+  list.Clear();
+  LayoutStyledLineText(s, 0, 0, 10, u"abcdef", AppConfig.Theme.TextColor, list);
+  EXPECT_TRUE(Boxes(list, kEncodingErrorCellColor).empty());  // scrolled past it
+  // A tab before the error moves its cell to the expanded column.
+  EditorSession* t = Active(u"\tab");
+  e.column = 1;
+  t->encodingErrors.list.push_back(e);
+  list.Clear();
+  LayoutStyledLineText(t, 0, 0, 0, u"    ab", AppConfig.Theme.TextColor, list);
+  ASSERT_EQ(Boxes(list, kEncodingErrorCellColor).size(), 1u);
+  EXPECT_EQ(Boxes(list, kEncodingErrorCellColor)[0].x, 60 + 4 * 8);
+}
+
+TEST_F(RowFixture, TokenColorsMixWithTheDefault) {
+  EXPECT_EQ(GetTokenColor(201, 0xFFFFFF), 186 | (215 << 8) | (165 << 16));
+  EXPECT_EQ(GetTokenColor(102, 0x123456), 0x123456);
+  EXPECT_EQ(GetTokenColor(406, 0), MixColors(0, 1, AppConfig.LogColors.log_color_error, 2));
+}
+
+TEST_F(RowFixture, OneDirtyRowRepaintsAloneAndAScrollRepaintsAll) {
+  EditorSession* s = Active(u"a\nb\nc\nd");
+  G_VisibleRows = 30;
+  s->view.topLineAtLastPaint = 0;
+  MarkRowsDirty(s, 2, 2);
+  int64_t first = 0, last = 0;
+  ASSERT_TRUE(TakeDirtyRows(s, &first, &last));
+  CanvasRowRange r = SinglePaneRowsToPaint(s, first, last);
+  EXPECT_EQ(r.first, 2);
+  EXPECT_EQ(r.last, 2);
+  EXPECT_FALSE(TakeDirtyRows(s, &first, &last));  // taken
+  s->view.TopLineValue = 1;  // scrolled by one row
+  r = SinglePaneRowsToPaint(s, 2, 2);
+  EXPECT_EQ(r.first, 1);
+  EXPECT_EQ(r.last, 30);
+  EXPECT_TRUE(r.reachesBottom);
+  EXPECT_EQ(G_LastPaintFirstLine, 1);
+  EXPECT_EQ(G_LastPaintLastLine, 30);
+}
+
+}  // namespace

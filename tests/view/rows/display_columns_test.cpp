@@ -1,0 +1,48 @@
+// Buffer and visual columns, and the pane scroll columns.
+#include "view/rows/display_columns.h"
+
+#include <gtest/gtest.h>
+
+#include "core/document/editor_session.h"
+#include "core/work/background_op.h"
+#include "view/wiring/view_settings.h"
+
+namespace {
+
+TEST(DisplayColumns, TabsExpandToTheNextMultipleOfTheTabSize) {
+  const struct {
+    const char16_t* text;
+    int64_t column, visual;
+  } toVisual[] = {{u"a\tb", 2, 4}, {u"\tx", 1, 4}, {u"ab", 5, 5}, {u"ab", -3, 0}, {u"", 7, 7}, {u"\t\t", 2, 8}};
+  for (const auto& c : toVisual) EXPECT_EQ(BufferColToVisualCol(c.text, c.column, 4), c.visual) << c.column;
+  const struct {
+    int64_t visual, column;
+  } toBuffer[] = {{1, 0}, {2, 1}, {4, 1}, {9, 6}, {0, 0}, {-2, 0}};
+  for (const auto& c : toBuffer) EXPECT_EQ(VisualColToBufferCol(u"\tx", c.visual, 4), c.column) << c.visual;
+  EXPECT_EQ(ExpandTabsInLine(u"a\tbc\td", 4), u"a   bc  d");
+  // A tab size of 0 takes the live one; when that is 0 too, 4.
+  const int64_t saved = G_TabSize;
+  G_TabSize = 8;
+  EXPECT_EQ(BufferColToVisualCol(u"\tx", 1, 0), 8);
+  G_TabSize = 0;
+  EXPECT_EQ(BufferColToVisualCol(u"\tx", 1, 0), 4);
+  G_TabSize = saved;
+}
+
+TEST(DisplayColumns, PaneOneHasAColumnOfItsOwnOnlyInASplit) {
+  TabContext tab;
+  EditorSession* s = CreateEditorSession(&tab);
+  SetPaneScrollColumn(s, 1, 7);
+  EXPECT_EQ(s->view.firstColumnPane0, 7);  // no split: pane 1 is pane 0
+  s->view.splitMode = 2;
+  SetPaneScrollColumn(s, 1, -4);
+  EXPECT_EQ(s->view.firstColumnPane1, 0);
+  s->view.activePane = 1;
+  SetActivePaneScrollColumn(s, 3);
+  EXPECT_EQ(GetActivePaneScrollColumn(s), 3);
+  EXPECT_EQ(GetPaneScrollColumn(s, 0), 7);
+  EXPECT_EQ(GetPaneScrollColumn(nullptr, 0), 0);
+  DestroyEditorSession(s);
+}
+
+}  // namespace
