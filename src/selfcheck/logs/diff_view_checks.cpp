@@ -11,14 +11,14 @@
 #include "core/document/editor_session.h"
 #include "core/document/worker_events.h"
 #include "core/work/background_op.h"
-#include "search/diff_hunks.h"
-#include "search/side_by_side_diff.h"
+#include "search/diff/diff_hunks.h"
+#include "search/diff/side_by_side_diff.h"
 #include "search/ui/diff_view_commands.h"
-#include "shell/background_cancel.h"
-#include "shell/session_registry.h"
-#include "view/display_rows.h"
-#include "view/row_mappings.h"
-#include "view/view_calls.h"
+#include "shell/startup/background_cancel.h"
+#include "shell/startup/session_registry.h"
+#include "view/rows/display_rows.h"
+#include "view/rows/row_mappings.h"
+#include "view/wiring/view_calls.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/text/log_timestamps.h"
 #include "core/text/text_utf.h"
 #include "platform/os/process_memory.h"
-#include "selfcheck/check_random.h"
+#include "selfcheck/common/check_random.h"
 
 namespace {
 
