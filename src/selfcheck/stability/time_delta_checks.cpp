@@ -1,5 +1,5 @@
 // The time-delta parser group; see time_delta_checks.h.
-#include "selfcheck/logs/time_delta_checks.h"
+#include "selfcheck/stability/time_delta_checks.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // The diff groups of the stability suite; see diff_view_checks.h.
-#include "selfcheck/logs/diff_view_checks.h"
+#include "selfcheck/stability/diff_view_checks.h"
 
 #include <chrono>
 #include <cstdio>

@@ -9,7 +9,7 @@
 // wait, and cancel a diff that did not finish. GUI thread, with the program's slots filled.
 #pragma once
 
-#include "selfcheck/logs/stability_group_run.h"
+#include "selfcheck/stability/stability_group_run.h"
 
 void RunAsyncDiffChecks(StabilityGroupRun& run);
 void RunSideBySideDiffChecks(StabilityGroupRun& run);

@@ -3,6 +3,6 @@
 // above 0, and a line that must not parse.
 #pragma once
 
-#include "selfcheck/logs/stability_group_run.h"
+#include "selfcheck/stability/stability_group_run.h"
 
 void RunTimeDeltaParserChecks(StabilityGroupRun& run);
