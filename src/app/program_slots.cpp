@@ -1,5 +1,6 @@
 // The start-up registration; see program_slots.h.
 #include "app/program_slots.h"
+#include "app/dbbuilder_wiring.h"
 #include "app/diff_wiring.h"
 #include "app/find_wiring.h"
 #include "app/search_wiring.h"
@@ -13,6 +14,8 @@
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/dbb_database_file.h"
 #include "dbbuilder/data/dbb_mode_state.h"
+#include "dbbuilder/reports/paper/label_templates.h"
+#include "dbbuilder/reports/paper/paper_sizes.h"
 #include "logtools/index/log_index_jobs.h"
 #include "logtools/log_template_index.h"
 #include "selfcheck/frame/mode_table.h"
@@ -26,6 +29,9 @@
 #include "view/wiring/view_hooks.h"
 
 void FillProgramSlots() {
+  // The report sheets: read-only once filled, before any mode or window can look at them.
+  Dbb::RegisterPaperSizes();
+  Dbb::RegisterLabelTemplates();
   FillRuntimeSlots();
   FillEngineSlots();
   RegisterViewHooks();
@@ -50,4 +56,5 @@ void FillProgramSlots() {
   RegisterMainWindowSlots();
   WireSearchTools();
   WireDiffTools();
+  WireDbBuilder();
 }

@@ -15,7 +15,7 @@
 #include "logtools/log_document_kind.h"
 #include "logtools/log_levels.h"
 #include "logtools/log_level_index.h"
-#include "view/open/session_utilities.h"
+#include "core/document/index_memory_budget.h"
 
 namespace {
 
