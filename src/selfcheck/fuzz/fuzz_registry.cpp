@@ -2,9 +2,15 @@
 // owner adds one line here when its target lands.
 #include "selfcheck/fuzz/csv_parser_fuzz.h"
 #include "selfcheck/fuzz/fuzz_target.h"
+#include "selfcheck/fuzz/fuzz_random.h"
 #include "selfcheck/fuzz/syntax_target.h"
+#include "selfcheck/logs/timestamp_fuzz.h"
 
 void FuzzRegisterBuiltTargets() {
   RegisterSyntaxFuzzTarget();
   RegisterCsvFuzzTarget();
+  FuzzTargetHooks timestamp;
+  timestamp.generate = [] { return MakeTimestampFuzzBytes(FuzzR); };
+  timestamp.run = ParseTimestampFuzzBytes;
+  FuzzRegisterTarget("timestamp", std::move(timestamp));
 }
