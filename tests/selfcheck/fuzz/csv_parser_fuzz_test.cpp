@@ -21,7 +21,7 @@ TEST(CsvParserFuzz, AHundredThousandLinesRunThrough) {
   }
   EXPECT_EQ(delimiters, 100000);
   // Hostile bytes that no generator makes still return.
-  for (const std::string input : {std::string(), std::string("\xff\xfe"), std::string(1, '\0'), std::string(",\"")})
+  for (const std::string& input : {std::string(), std::string("\xff\xfe"), std::string(1, '\0'), std::string(",\"")})
     EXPECT_EQ(RunCsvFuzzInput(input), "");
 }
 
