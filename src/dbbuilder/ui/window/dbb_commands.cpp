@@ -104,14 +104,14 @@ int HandleDbbGadgetEvent(int64_t gadget, int eventType, DbbSession* session) {
   } else if (gadget == session->find_field) {
     if (eventType == Ui::TypeChange) ScheduleDbbQuickFind(session);
   } else if (gadget == session->find_clear_button) {
-    if (eventType != Ui::TypeLeftClick && eventType != Ui::TypeChange && eventType != Ui::TypeNone) return 0;
+    if (eventType != Ui::TypeLeftClick) return 0;
     Ui::SetGadgetText(int(session->find_field), u"");
     DbbQuickFind(u"", session);  // at once, and the change the field reports finds nothing to do
     if (Ui::IsGadget(int(session->canvas))) Ui::SetActiveGadget(int(session->canvas));
   } else if (gadget == session->view_button) {
-    SetDbbViewMode(session->view_mode == 0 ? 1 : 0, session);
+    if (eventType == Ui::TypeLeftClick) SetDbbViewMode(session->view_mode == 0 ? 1 : 0, session);
   } else if (gadget == session->designer_button) {
-    SetDbbViewMode(session->view_mode == 2 ? 1 : 2, session);
+    if (eventType == Ui::TypeLeftClick) SetDbbViewMode(session->view_mode == 2 ? 1 : 2, session);
   } else if (gadget == session->canvas && session->view_mode != 2) {
     HandleGridEvent(session->grid, gadget, eventType, -1, -1);
     UpdateDbbCounter(session);
