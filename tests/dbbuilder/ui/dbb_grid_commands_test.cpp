@@ -109,9 +109,11 @@ TEST_F(DbbGridCommands, DeleteAsksRemovesTheRowInItsOwnTransactionAndMovesUpAtTh
   EXPECT_EQ(Stored(u"SELECT count(*) FROM people"), u"10");
 
   const uint64_t commits = DbCommitCount();
+  ASSERT_EQ(DbbTableSource_SetCell(g->Source, 4, 1, u"Eve", nullptr), 1);
   Answer(Ui::Answer_Yes);
   Command(1003);
   EXPECT_EQ(Stored(u"SELECT count(*) FROM people"), u"9");
+  EXPECT_FALSE(DbbTableSource_IsRowDirty(g->Source, -1)) << "the deleted row's staged edits went with it";
   EXPECT_EQ(Stored(u"SELECT count(*) FROM people WHERE id = 5"), u"0");
   EXPECT_EQ(DbCommitCount(), commits + 1) << "other windows reload at activation";
   EXPECT_EQ(g->CurRow, 4);

@@ -194,7 +194,7 @@ void DeleteDbbRecord(DbbSession* session) {
   DbbGridContext* grid = session ? session->grid : nullptr;
   DbbTableSource* source = session ? session->source : nullptr;
   if (!grid || !source || !G_DbbDatabase) return;
-  GridCommitEdit(grid);
+  GridCancelEdit(grid);  // the typing belongs to a record about to go
   const int64_t row = grid->CurRow;
   const int64_t rows = DbbTableSource_RowCount(source);
   if (row < 0 || row >= rows) return;
@@ -226,6 +226,7 @@ void DeleteDbbRecord(DbbSession* session) {
         deleted = false;
       }
       if (!deleted) DbRollback(db);
+      if (deleted) DbbTableSource_DiscardRow(source, row);  // its staged edits went with it
     }
     if (!failure.empty())
       ShowDbbMessage(session->window, u"Delete Record", u"Could not delete the record: " + failure, DbbIcon_Error);

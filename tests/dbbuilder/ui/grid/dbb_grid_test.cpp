@@ -163,7 +163,10 @@ TEST_F(DbbGrid, TheEditorStagesChangedTextAndTabWalksIntoTheNextRow) {
   ASSERT_EQ(g->Editing, 1);
   ASSERT_TRUE(Ui::IsGadget(int(g->EditGadget)));
   EXPECT_EQ(Ui::GetGadgetText(int(g->EditGadget)), u"3");
-  Ui::SetGadgetText(int(g->EditGadget), u"33");
+  // The whole text is selected: typing replaces it.
+  for (char16_t c : std::u16string(u"33")) Ui::SimulateKey(int(window()), int(g->EditGadget), int(c), std::u16string(1, c));
+  Pump();
+  EXPECT_EQ(Ui::GetGadgetText(int(g->EditGadget)), u"33");
   Ui::SimulateKey(int(window()), int(g->EditGadget), Ui::VK_Tab);
   Pump();
   // The row was committed when Tab left it; the editor is on row 3's first visible column.
