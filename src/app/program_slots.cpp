@@ -16,6 +16,7 @@
 #include "dbbuilder/data/dbb_mode_state.h"
 #include "dbbuilder/reports/paper/label_templates.h"
 #include "dbbuilder/reports/paper/paper_sizes.h"
+#include "logtools/index/log_index_jobs.h"
 #include "logtools/log_template_index.h"
 #include "selfcheck/frame/mode_table.h"
 #include "shell/wiring/engine_slots.h"
@@ -41,6 +42,7 @@ void FillProgramSlots() {
   RegisterLargeFileSession();
   RegisterCompressedFileOpener();
   RegisterLogTemplateIndex();
+  RegisterLogIndexJobs();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
   Shell_WireWorkerEventQueue();

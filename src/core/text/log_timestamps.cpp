@@ -139,6 +139,11 @@ bool CompileLogTimestampRegexes() {
   return g_handles[0].load(std::memory_order_acquire) != 0;
 }
 
+void FreeLogTimestampRegexes() {
+  for (auto& handle : g_handles)
+    if (const int64_t h = handle.exchange(0, std::memory_order_acq_rel)) RegexFree(h);
+}
+
 std::u16string TimestampFormatName(int64_t kind) {
   if (kind < 1 || kind > kForms) return u"Unknown";
   return kNames[kind - 1];
