@@ -37,6 +37,7 @@ void WireEditorLoop() {
   l.closeDbbWindow = [](int window) { Dbb::CloseDbbWindow(1, SessionOf(window)); };
   l.activateCurrentDbbWindow = [] { Dbb::ActivateCurrentDbbWindow(); };
   l.handleDbbCountEvent = [](int window) { Dbb::HandleDbbCountEvent(SessionOf(window)); };
+  l.handleDbbTimer = [](int window, int timer) { Dbb::HandleDbbWindowTimer(timer, SessionOf(window)); };
   l.closeAllDbbWindows = [] {
     if (Dbb::IsDbbWindow(0)) Dbb::CloseAllDbbWindows(1);
     if (Dbb::IsDbbWindow(0)) return 0;

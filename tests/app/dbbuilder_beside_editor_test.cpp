@@ -52,7 +52,7 @@ TEST(DbBuilderBesideTheEditor, TheExitClosesItsWindowsUnlessOneIsKept) {
   count.window = int(s->window);
   count.type = 110;
   RouteMainLoopEvent(count);
-  EXPECT_EQ(Ui::GetGadgetText(int(s->counter_label)), u"0 of 2");
+  EXPECT_EQ(Ui::GetGadgetText(int(s->counter_label)), u"1 of 2");
 
   std::u16string message;
   ASSERT_TRUE(Dbb::DbbTableSource_SetCell(s->source, 0, 1, u"edited", &message));

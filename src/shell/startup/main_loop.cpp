@@ -69,7 +69,10 @@ void OnTimer(const Ui::UiEvent& e) {
     Ui::RemoveWindowTimer(e.window, kTimerDbbActivate);
     Call(L().activateCurrentDbbWindow);
   }
-  if (e.window != kMainWindow) return;
+  if (e.window != kMainWindow) {
+    if (e.menu != kTimerDbbActivate && Ask(L().isDbbWindow, e.window)) Call(L().handleDbbTimer, e.window, e.menu);
+    return;
+  }
   if (e.menu == kTimerCaret) {
     RefreshExpiredStatusMessage();
     Call(L().blinkCaret);

@@ -62,6 +62,8 @@ struct MainLoopSlots {
   std::function<void()> activateCurrentDbbWindow;
   // A found-set count a DB Builder window asked for has finished (event 0x10064 to its window).
   std::function<void(int window)> handleDbbCountEvent;
+  // A timer of a DB Builder window (its quick find's pause).
+  std::function<void(int window, int timer)> handleDbbTimer;
   // Before the editor ends: every DB Builder window closed with its save prompt and the DB
   // Builder database closed; 0 when the user kept a window open, which stops the exit.
   std::function<int()> closeAllDbbWindows;

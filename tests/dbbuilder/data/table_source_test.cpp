@@ -181,6 +181,7 @@ TEST_F(TableSourceTest, ColumnLayout) {
   EXPECT_EQ(DbbTableSource_NextVisibleColumn(ts, 3), -1);
   EXPECT_EQ(DbbTableSource_PrevVisibleColumn(ts, 0), -1);
   EXPECT_EQ(DbbTableSource_NextVisibleColumn(ts, 42), -1);
+  EXPECT_EQ(DbbTableSource_NextVisibleColumn(ts, -1), 0) << "after -1: the first visible column";
   DbbTableSource_SetColumnHidden(ts, 4, 0);
   EXPECT_EQ(ts->HiddenColumns.count(4), 0u);
   EXPECT_EQ(ts->Columns[4].Hidden, 0);

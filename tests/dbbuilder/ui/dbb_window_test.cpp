@@ -153,7 +153,7 @@ TEST_F(DbbWindow, ActivationReloadsOnlyWhenTheDatabaseMoved) {
   DbbSession* a = G_DbbSessionMap.First();
   DbbSession* b = DbbSessionByWindow(CreateDbbWindow(u"", 1024, 768, u"customers"));
   ASSERT_NE(b->source, nullptr);
-  EXPECT_EQ(Ui::GetGadgetText(int(b->counter_label)), u"0 of 3");
+  EXPECT_EQ(Ui::GetGadgetText(int(b->counter_label)), u"1 of 3");  // the grid stands on the first record
   SwitchDbbTable(u"customers", a);
   std::u16string message;
   ASSERT_TRUE(DbbTableSource_SetCell(a->source, 0, 1, u"Anna", &message));
@@ -170,7 +170,7 @@ TEST_F(DbbWindow, ActivationReloadsOnlyWhenTheDatabaseMoved) {
   DbClose(other);
   EXPECT_TRUE(DbbSessionOutOfDate(b));
   RefreshDbbWindowOnActivate(b);
-  EXPECT_EQ(Ui::GetGadgetText(int(b->counter_label)), u"0 of 4");
+  EXPECT_EQ(Ui::GetGadgetText(int(b->counter_label)), u"1 of 4");
   const int64_t version = b->data_version, commits = b->commit_count;
   RefreshDbbWindowOnActivate(b);
   EXPECT_EQ(b->data_version, version);

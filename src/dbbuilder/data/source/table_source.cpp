@@ -108,10 +108,11 @@ void DbbTableSource::DbbTableSource_SetColumnHidden(int64_t column, int64_t hidd
 }
 
 int64_t DbbTableSource::DbbTableSource_NextVisibleColumn(int64_t column) {
+  // After column -1 comes the first visible column: the views' "first column" asks this way.
   int64_t at = -1;
   for (int64_t p = 0; p < ColumnCount && at < 0; ++p)
     if (DisplayOrder[size_t(p)] == column) at = p;
-  if (at < 0) return -1;
+  if (at < 0 && column != -1) return -1;
   for (int64_t p = at + 1; p < ColumnCount; ++p)
     if (!HiddenColumns.count(DisplayOrder[size_t(p)])) return DisplayOrder[size_t(p)];
   return -1;

@@ -13,6 +13,7 @@
 #include "dbbuilder/data/meta/meta_migrate.h"
 #include "dbbuilder/data/meta/meta_schema.h"
 #include "dbbuilder/data/source/table_source.h"
+#include "dbbuilder/ui/grid/dbb_grid.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_open.h"
 #include "dbbuilder/forms/database/database_files.h"
@@ -136,13 +137,14 @@ int CloseDbbSessionDatabase() {
     const std::vector<DbbSession*> sessions = G_DbbSessionMap.Sessions();
     // Every pending record is written first; one that cannot be keeps the database open for all.
     for (DbbSession* s : sessions) {
+      GridCommitEdit(s->grid);  // what the cell editor holds is part of the pending record
       if (!s->source || !DbbTableSource_IsRowDirty(s->source, -1)) continue;
       std::u16string error;
       const int64_t owner = DbbWindowExists(s) ? s->window : 0;
       if (!DbbTableSource_Commit(s->source, DbbTableSource_EditRow(s->source), &error, 1, 0, owner, 0)) return 0;
     }
     for (DbbSession* s : sessions) {
-      // The views are detached here once they are part of the window.
+      GridSetTableSource(s->grid, nullptr);
       DbbTableSource_Free(s->source);
       s->source = nullptr;
       if (Ui::IsGadget(int(s->table_combo))) Ui::ClearGadgetItems(int(s->table_combo));

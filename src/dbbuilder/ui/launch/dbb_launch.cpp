@@ -37,6 +37,8 @@ void RouteDbbWindowEvent(const Ui::UiEvent& e) {
       if (e.menu == kDbbActivateTimer) {
         Ui::RemoveWindowTimer(e.window, kDbbActivateTimer);
         ActivateCurrentDbbWindow();
+      } else {
+        HandleDbbWindowTimer(e.menu, session);
       }
       return;
     case Ui::Ev_ActivateWindow: RefreshDbbWindowOnActivate(session); return;

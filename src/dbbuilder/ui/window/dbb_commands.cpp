@@ -2,13 +2,36 @@
 #include "dbbuilder/ui/window/dbb_commands.h"
 
 #include "dbbuilder/data/source/table_source.h"
+#include "dbbuilder/data/dbb_prompts.h"
+#include "dbbuilder/ui/boxes/dbb_boxes.h"
 #include "dbbuilder/ui/database/dbb_database.h"
+#include "dbbuilder/ui/grid/dbb_grid.h"
+#include "dbbuilder/ui/slots/dbb_ui_slots.h"
+#include "dbbuilder/ui/window/dbb_view_modes.h"
 #include "dbbuilder/ui/window/dbb_toolbar_row.h"
 #include "dbbuilder/ui/window/dbb_window.h"
 #include "platform/ui/ui_events.h"
 #include "platform/ui/ui_gadgets.h"
 
 namespace Dbb {
+
+namespace {
+
+void NotAvailable(DbbSession* session, const std::u16string& label) {
+  ShowDbbMessage(session->window, u"DB Builder", label + u": not available in this build.", DbbIcon_Information);
+}
+
+// A window of the reports and scripts through its slot; an empty slot says so in a box.
+template <typename Slot, typename Call>
+void OpenReportWindow(DbbSession* session, const std::u16string& label, Slot& slot, Call call) {
+  if (!slot) {
+    NotAvailable(session, label);
+    return;
+  }
+  call(slot);
+}
+
+}  // namespace
 
 int HandleDbbWindowEvent(int command, DbbSession* session) {
   session = CurrentDbbSession(session);
@@ -22,8 +45,52 @@ int HandleDbbWindowEvent(int command, DbbSession* session) {
     case 1015: CloseDbbSessionDatabase(); break;
     case 1016: CloseAllDbbWindows(1); return 0;  // the session may be gone
     case 1018: CreateDbbWindow(u"DB Builder", 1024, 768, DbbTableSource_TableName(session->source)); break;
+    case 1001: NewDbbRecord(1, session); break;
+    case 1002: DuplicateDbbRecord(session); break;
+    case 1003: DeleteDbbRecord(session); break;
+    case 1004: CommitDbbRecord(session); break;
+    case kDbbCommandRevert: RevertDbbRecord(session); break;
+    case 1006:
+      if (Ui::IsGadget(int(session->find_field))) Ui::SetActiveGadget(int(session->find_field));
+      break;
+    case 1017: SetDbbViewMode(session->view_mode == 0 ? 1 : 0, session); break;
+    case 1019: SetDbbViewMode(session->view_mode == 2 ? 1 : 2, session); break;
+    case 1035:
+      if (G_DbbDatabase)
+        OpenReportWindow(session, u"Script Builder", G_DbbReportWindowSlots.scriptBuilderDialog, [&](auto& open) {
+          open(session->window, G_DbbDatabase, u"");
+        });
+      break;
+    case 1036:
+      OpenReportWindow(session, u"Script Debugger", G_DbbReportWindowSlots.openScriptDebugger,
+                       [&](auto& open) { open(session->window, u""); });
+      break;
+    case 1037:
+      if (G_DbbDatabase)
+        OpenReportWindow(session, u"Report Designer", G_DbbReportWindowSlots.reportDesigner, [&](auto& open) {
+          open(session->window, G_DbbDatabase, DbbTableSource_TableName(session->source), u"");
+        });
+      break;
+    case 1038:
+      if (G_DbbDatabase)
+        OpenReportWindow(session, u"Report Viewer", G_DbbReportWindowSlots.reportViewer,
+                         [&](auto& open) { open(session->window, G_DbbDatabase, session->source); });
+      break;
+    case 1039:
+      if (G_DbbDatabase)
+        OpenReportWindow(session, u"New Label Layout", G_DbbReportWindowSlots.labelDesigner, [&](auto& open) {
+          open(session->window, G_DbbDatabase, DbbTableSource_TableName(session->source), u"", 1);
+        });
+      break;
+    case 1040:
+      if (G_DbbShellSlots.openHelp)
+        G_DbbShellSlots.openHelp(u"db-builder", DbbWindowExists(session) ? session->window : 0);
+      else
+        NotAvailable(session, u"Quorvex Help");
+      break;
     default: break;
   }
+  if (G_DbbSessionMap.Find(session->window) == session) UpdateDbbCounter(session);
   return 0;
 }
 
@@ -34,12 +101,30 @@ int HandleDbbGadgetEvent(int64_t gadget, int eventType, DbbSession* session) {
     if (eventType != Ui::TypeChange) return 0;
     const std::u16string table = Ui::GetGadgetText(int(gadget));
     if (!table.empty() && table != DbbTableSource_TableName(session->source)) SwitchDbbTable(table, session);
+  } else if (gadget == session->find_field) {
+    if (eventType == Ui::TypeChange) ScheduleDbbQuickFind(session);
+  } else if (gadget == session->find_clear_button) {
+    if (eventType != Ui::TypeLeftClick) return 0;
+    Ui::SetGadgetText(int(session->find_field), u"");
+    DbbQuickFind(u"", session);  // at once, and the change the field reports finds nothing to do
+    if (Ui::IsGadget(int(session->canvas))) Ui::SetActiveGadget(int(session->canvas));
+  } else if (gadget == session->view_button) {
+    if (eventType == Ui::TypeLeftClick) SetDbbViewMode(session->view_mode == 0 ? 1 : 0, session);
+  } else if (gadget == session->designer_button) {
+    if (eventType == Ui::TypeLeftClick) SetDbbViewMode(session->view_mode == 2 ? 1 : 2, session);
+  } else if (gadget == session->canvas && session->view_mode != 2) {
+    HandleGridEvent(session->grid, gadget, eventType, -1, -1);
+    UpdateDbbCounter(session);
   }
   return 0;
 }
 
 void HandleDbbWindowDrop(int64_t, DbbSession*) {
   // Dropped files reach a form's attachment fields; the grid view ignores them.
+}
+
+void HandleDbbWindowTimer(int timer, DbbSession* session) {
+  if (timer == kDbbQuickFindTimer) RunScheduledDbbQuickFind(session);
 }
 
 void HandleDbbCountEvent(DbbSession* session) { UpdateDbbCounter(session); }

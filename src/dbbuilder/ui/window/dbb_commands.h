@@ -22,6 +22,8 @@ inline constexpr int kDbbCountEvent = 0x10064;
 int HandleDbbWindowEvent(int command, DbbSession* session);
 int HandleDbbGadgetEvent(int64_t gadget, int eventType, DbbSession* session);
 void HandleDbbWindowDrop(int64_t gadget, DbbSession* session);
+// A timer of the window: the quick find's pause ran out.
+void HandleDbbWindowTimer(int timer, DbbSession* session);
 // A count the window asked for has finished: the counter shows it.
 void HandleDbbCountEvent(DbbSession* session);
 

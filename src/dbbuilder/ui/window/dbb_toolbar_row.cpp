@@ -3,7 +3,10 @@
 
 #include "dbbuilder/data/foundset/found_set_count.h"
 #include "dbbuilder/data/source/table_source.h"
+#include "dbbuilder/data/dbb_prompts.h"
 #include "dbbuilder/forms/database/user_tables.h"
+#include "dbbuilder/ui/boxes/dbb_boxes.h"
+#include "dbbuilder/ui/grid/dbb_grid.h"
 #include "dbbuilder/ui/window/dbb_window.h"
 #include "dbbuilder/ui/window/dbb_window_menu.h"
 #include "platform/ui/ui_gadgets.h"
@@ -28,24 +31,54 @@ void FillDbbTableList(DbbSession* session) {
   SwitchDbbTable(names.front(), session);
 }
 
+namespace {
+
+// Puts the combo's selection back on the table the source shows.
+void SelectComboTable(DbbSession* session, const std::u16string& table) {
+  if (!Ui::IsGadget(int(session->table_combo))) return;
+  const int combo = int(session->table_combo);
+  for (int i = 0, n = Ui::CountGadgetItems(combo); i < n; ++i)
+    if (Ui::GetGadgetItemText(combo, i) == table) {
+      if (Ui::GetGadgetState(combo) != i) Ui::SetGadgetState(combo, i);
+      return;
+    }
+}
+
+// A source with staged edits commits its current row before it shows another table; false
+// (with the reason shown and the combo back on the current table) when it cannot.
+bool LeaveCurrentTable(DbbSession* session) {
+  DbbTableSource* source = session->source;
+  GridCommitEdit(session->grid);
+  if (!DbbTableSource_IsRowDirty(source, -1)) return true;
+  std::u16string error;
+  if (DbbTableSource_Commit(source, DbbTableSource_EditRow(source), &error, 1, 0, session->window, 0)) return true;
+  SelectComboTable(session, DbbTableSource_TableName(source));
+  RefreshGrid(session->grid);
+  return false;
+}
+
+}  // namespace
+
 void SwitchDbbTable(const std::u16string& table, DbbSession* session) {
   session = CurrentDbbSession(session);
   if (!session || table.empty()) return;
   if (G_DbbDatabase) SyncDbbSessionCounters(session);
   if (session->source && DbbTableSource_Database(session->source) == G_DbbDatabase) {
-    DbbTableSource_SetTable(session->source, table);
+    if (!LeaveCurrentTable(session)) return;
+    const std::u16string previous = DbbTableSource_TableName(session->source);
+    if (!DbbTableSource_SetTable(session->source, table) && DbbTableSource_TableName(session->source) == previous &&
+        previous != table) {
+      ShowDbbMessage(session->window, u"DB Builder", DbbTableSource_LastErrorText(session->source), DbbIcon_Warning);
+      SelectComboTable(session, previous);
+      return;
+    }
   } else {
+    GridSetTableSource(session->grid, nullptr);
     if (session->source) DbbTableSource_Free(session->source);
     session->source = G_DbbDatabase ? DbbTableSource_New(G_DbbDatabase, table) : nullptr;
   }
-  if (Ui::IsGadget(int(session->table_combo))) {
-    const int combo = int(session->table_combo);
-    for (int i = 0, n = Ui::CountGadgetItems(combo); i < n; ++i)
-      if (Ui::GetGadgetItemText(combo, i) == table) {
-        if (Ui::GetGadgetState(combo) != i) Ui::SetGadgetState(combo, i);
-        break;
-      }
-  }
+  GridSetTableSource(session->grid, session->source);
+  SelectComboTable(session, table);
   UpdateDbbCounter(session);
 }
 
@@ -55,7 +88,7 @@ void UpdateDbbCounter(DbbSession* session) {
   std::u16string text = u"0 of 0";
   if (session->source) {
     // The current record is the grid's; without a grid there is none (-1).
-    const int64_t position = -1;
+    const int64_t position = session->grid ? session->grid->CurRow : -1;
     text = FormatFoundSetCounter(position, DbbTableSource_RowCount(session->source),
                                  DbbTableSource_TotalRowCount(session->source));
   }

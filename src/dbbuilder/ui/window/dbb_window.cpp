@@ -1,6 +1,7 @@
 // The DB Builder window and its session; see dbb_window.h.
 #include "dbbuilder/ui/window/dbb_window.h"
 
+#include <algorithm>
 #include <new>
 
 #include "dbbuilder/data/source/table_source.h"
@@ -9,8 +10,10 @@
 #include "dbbuilder/forms/labels/label_map.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
 #include "dbbuilder/ui/database/dbb_database.h"
+#include "dbbuilder/ui/grid/dbb_grid.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
 #include "dbbuilder/ui/window/dbb_toolbar_row.h"
+#include "dbbuilder/ui/window/dbb_view_modes.h"
 #include "dbbuilder/ui/window/dbb_window_menu.h"
 #include "dbbuilder/data/dbb_prompts.h"
 #include "platform/ui/ui_context.h"
@@ -69,10 +72,11 @@ void BuildToolbarRow(DbbSession* s) {
 void BuildViews(DbbSession* s, int width, int height) {
   const int w = int(s->window);
   const int viewHeight = std::max(height - kDbbToolbarHeight, 100);
-  s->canvas = Ui::CanvasGadget(Ui::Any, Ui::Place{w, -1, 0, kDbbToolbarHeight, width, viewHeight}, Ui::Canvas_Keyboard);
+  s->canvas = Ui::CanvasGadget(Ui::Any, Ui::Place{w, -1, 0, kDbbToolbarHeight, width, viewHeight}, Ui::Canvas_Keyboard | Ui::Canvas_ClaimTab);
   s->form_container = Container(w, width, viewHeight, kFormBack);
   s->designer_container = Container(w, width, viewHeight, kDesignerBack);
   ClearCanvas(int(s->canvas));
+  s->grid = CreateGridContext(s->canvas, s->window, nullptr);
 }
 
 bool AskSaveBeforeClose(DbbSession* s, bool* keepOpen) {
@@ -147,6 +151,7 @@ int64_t CreateDbbWindow(const std::u16string& title, int width, int height, cons
   s->view_mode = 0;
   if (G_DbbDatabase) SyncDbbSessionCounters(s);
   BuildToolbarRow(s);
+  InstallDbbFindFieldKeys(s);
   s->menu = CreateDbbWindowMenu(window);
   BuildViews(s, width, height);
   Ui::EnableWindowDrop(window, true);
@@ -154,7 +159,7 @@ int64_t CreateDbbWindow(const std::u16string& title, int width, int height, cons
   std::u16string chosen = table;
   if (chosen.empty() && G_DbbDatabase) chosen = DbbFirstUserTable(G_DbbDatabase);
   if (G_DbbDatabase && !chosen.empty()) s->source = DbbTableSource_New(G_DbbDatabase, chosen);
-  // The views (grid, form, designer, list layout) share s->source once they are part of the window.
+  GridSetTableSource(s->grid, s->source);
   if (G_DbbDatabase) {
     SyncDbbSessionCounters(s);
     FillDbbTableList(s);
@@ -181,7 +186,12 @@ int ResizeDbbWindow(DbbSession* session) {
   const int viewHeight = std::max(Ui::WindowHeight(window) - kDbbToolbarHeight, 50);
   for (int64_t g : {session->canvas, session->form_container, session->designer_container})
     if (Ui::IsGadget(int(g))) Ui::ResizeGadget(int(g), 0, kDbbToolbarHeight, width, viewHeight);
-  ClearCanvas(int(session->canvas));
+  if (session->grid) {
+    GridEnsureRowVisible(session->grid, session->grid->CurRow);
+    RefreshGrid(session->grid);
+  } else {
+    ClearCanvas(int(session->canvas));
+  }
   UpdateDbbCounter(session);
   return 0;
 }
@@ -189,12 +199,16 @@ int ResizeDbbWindow(DbbSession* session) {
 int CloseDbbWindow(int askSave, DbbSession* session) {
   session = CurrentDbbSession(session);
   if (!session) return 1;
+  GridCommitEdit(session->grid);  // the open cell is part of the record the prompt asks about
   if (askSave && session->source && DbbTableSource_IsRowDirty(session->source, -1) && DbbWindowExists(session)) {
     bool keepOpen = false;
     AskSaveBeforeClose(session, &keepOpen);
     if (keepOpen) return 0;
   }
-  // The views go first once they exist (grid, form, designer, list view); the source last.
+  // The views go first, the source last.
+  GridCancelEdit(session->grid);
+  FreeGridContext(session->grid);
+  session->grid = nullptr;
   if (session->source) DbbTableSource_Free(session->source);
   session->source = nullptr;
   if (DbbWindowExists(session)) Ui::CloseWindow(int(session->window));
@@ -219,6 +233,10 @@ int RefreshDbbWindowOnActivate(DbbSession* session) {
   if (!DbbSessionOutOfDate(session)) return 0;
   SyncDbbSessionCounters(session);
   DbbTableSource_Reload(session->source);
+  if (DbbGridContext* g = session->grid) {
+    g->CurRow = g->AnchorRow = std::clamp<int64_t>(g->CurRow, 0, std::max<int64_t>(GridRowCount(g) - 1, 0));
+    GridEnsureRowVisible(g, g->CurRow);
+  }
   UpdateDbbCounter(session);
   return 0;
 }

@@ -1,0 +1,261 @@
+// The window's views, quick find and record commands; see dbb_view_modes.h.
+#include "dbbuilder/ui/window/dbb_view_modes.h"
+
+#include <algorithm>
+
+#include "core/text/text_utf.h"
+#include "dbbuilder/data/dbb_prompts.h"
+#include "dbbuilder/data/source/table_source.h"
+#include "dbbuilder/data/sql/db_access.h"
+#include "dbbuilder/data/sql/db_statement.h"
+#include "dbbuilder/ui/boxes/dbb_boxes.h"
+#include "dbbuilder/ui/grid/dbb_grid.h"
+#include "dbbuilder/ui/window/dbb_toolbar_row.h"
+#include "dbbuilder/ui/window/dbb_window.h"
+#include "platform/ui/ui_events.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_keys.h"
+#include "platform/ui/ui_requesters.h"
+#include "platform/ui/ui_windows.h"
+
+namespace Dbb {
+
+namespace {
+
+void Show(int64_t gadget, bool shown) {
+  if (Ui::IsGadget(int(gadget))) Ui::HideGadget(int(gadget), !shown);
+}
+
+void SetText(int64_t gadget, const std::u16string& text) {
+  if (Ui::IsGadget(int(gadget))) Ui::SetGadgetText(int(gadget), text);
+}
+
+std::u16string Trimmed(const std::u16string& text) {
+  size_t a = 0, b = text.size();
+  while (a < b && (text[a] == u' ' || text[a] == u'\t' || text[a] == u'\r' || text[a] == u'\n')) ++a;
+  while (b > a && (text[b - 1] == u' ' || text[b - 1] == u'\t' || text[b - 1] == u'\r' || text[b - 1] == u'\n')) --b;
+  return text.substr(a, b - a);
+}
+
+// The grid's cursor on a row (and its first visible column), scrolled into view.
+void PutGridOn(DbbGridContext* grid, int64_t row, bool firstColumn) {
+  if (!grid) return;
+  grid->CurRow = grid->AnchorRow = row;
+  if (firstColumn) {
+    const int64_t c = DbbTableSource_NextVisibleColumn(grid->Source, -1);
+    if (c >= 0) grid->CurCol = grid->AnchorCol = c;
+  }
+  GridEnsureRowVisible(grid, row);
+  RefreshGrid(grid);
+}
+
+}  // namespace
+
+void SetDbbViewMode(int64_t mode, DbbSession* session) {
+  session = CurrentDbbSession(session);
+  if (!session || session->view_mode == mode || mode < 0 || mode > 2) return;
+  if (session->view_mode == 2) {
+    Show(session->designer_container, false);
+    SetText(session->designer_button, u"Designer");
+  }
+  if (mode != 0) GridCommitEdit(session->grid);
+  switch (mode) {
+    case 2:
+      Show(session->canvas, false);
+      Show(session->form_container, false);
+      Show(session->designer_container, true);
+      SetText(session->designer_button, u"Exit Design");
+      break;
+    case 0:
+      Show(session->form_container, false);
+      Show(session->designer_container, false);
+      Show(session->canvas, true);
+      SetText(session->view_button, u"Form View");
+      SetText(session->designer_button, u"Designer");
+      break;
+    default:
+      Show(session->designer_container, false);
+      Show(session->canvas, false);
+      Show(session->form_container, true);
+      SetText(session->view_button, u"Grid View");
+      SetText(session->designer_button, u"Designer");
+      break;
+  }
+  session->view_mode = mode;
+  if (mode == 0 && session->grid) {
+    GridEnsureRowVisible(session->grid, session->grid->CurRow);
+    RefreshGrid(session->grid);
+  }
+  UpdateDbbCounter(session);
+  UpdateDbbEditMenu(session);
+}
+
+void BuildDbbQuickFind(DbbTableSource* source, const std::u16string& text, std::u16string* where,
+                       std::vector<SqlParam>* params) {
+  where->clear();
+  params->clear();
+  std::u16string pattern = u"%";
+  for (char16_t c : text) {
+    if (c == u'%' || c == u'_' || c == u'\\') pattern += u'\\';
+    pattern += c;
+  }
+  pattern += u'%';
+  DbbColumn column;
+  for (int64_t c = 0, n = DbbTableSource_ColumnCount(source); c < n; ++c) {
+    if (!DbbTableSource_GetColumn(source, c, &column) || column.Hidden) continue;
+    std::u16string type = column.DeclType;
+    for (char16_t& ch : type)
+      if (ch >= u'a' && ch <= u'z') ch = char16_t(ch - 32);
+    if (type.find(u"INT") != std::u16string::npos) continue;
+    if (!where->empty()) *where += u" OR ";
+    *where += QuoteSqlIdent(column.Name) + u" LIKE ? ESCAPE '\\'";
+    SqlParam p;
+    p.kind = 3;
+    p.text = pattern;
+    params->push_back(p);
+  }
+}
+
+void DbbQuickFind(const std::u16string& text, DbbSession* session) {
+  session = CurrentDbbSession(session);
+  if (!session || !session->source) return;
+  if (session->window >= 0) Ui::RemoveWindowTimer(int(session->window), kDbbQuickFindTimer);
+  const std::u16string trimmed = Trimmed(text);
+  GridCommitEdit(session->grid);
+  if (trimmed.empty()) {
+    DbbTableSource_ShowAll(session->source);
+  } else {
+    std::u16string where;
+    std::vector<SqlParam> params;
+    BuildDbbQuickFind(session->source, trimmed, &where, &params);
+    if (!where.empty()) DbbTableSource_Find(session->source, where, params);
+  }
+  if (DbbGridContext* g = session->grid) {
+    g->CurRow = g->AnchorRow = g->TopRow = 0;
+    GridRepositionEditor(g);
+    RefreshGrid(g);
+  }
+  UpdateDbbCounter(session);
+}
+
+void ScheduleDbbQuickFind(DbbSession* session) {
+  session = CurrentDbbSession(session);
+  if (session && Ui::IsWindow(int(session->window)))
+    Ui::AddWindowTimer(int(session->window), kDbbQuickFindTimer, kDbbQuickFindDelayMs);
+}
+
+void RunScheduledDbbQuickFind(DbbSession* session) {
+  session = CurrentDbbSession(session);
+  if (!session) return;
+  Ui::RemoveWindowTimer(int(session->window), kDbbQuickFindTimer);
+  DbbQuickFind(Ui::GetGadgetText(int(session->find_field)), session);
+}
+
+void InstallDbbFindFieldKeys(DbbSession* session) {
+  if (!session || !Ui::IsGadget(int(session->find_field))) return;
+  const int64_t window = session->window;
+  Ui::SetGadgetEventFilter(int(session->find_field), [window](const Ui::UiEvent& e) {
+    if (e.type != Ui::TypeKeyDown || e.keyCode != Ui::VK_Return || e.modifiers != 0) return false;
+    if (DbbSession* s = G_DbbSessionMap.Find(window)) RunScheduledDbbQuickFind(s);
+    return true;
+  });
+}
+
+int NewDbbRecord(int showMessages, DbbSession* session) {
+  session = CurrentDbbSession(session);
+  if (!session || !session->source) return 0;
+  if (session->grid) {
+    GridCommitEdit(session->grid);
+    if (!GridCommitRow(session->grid)) return 0;
+  }
+  const int64_t row = DbbTableSource_NewRecord(session->source, u"", u"", 0, showMessages);
+  if (row < 0) return 0;
+  PutGridOn(session->grid, row, true);
+  UpdateDbbCounter(session);
+  return 1;
+}
+
+void DuplicateDbbRecord(DbbSession* session) {
+  session = CurrentDbbSession(session);
+  DbbGridContext* grid = session ? session->grid : nullptr;
+  if (!grid || !session->source) return;
+  GridCommitEdit(grid);
+  const int64_t row = grid->CurRow;
+  if (row < 0 || row >= DbbTableSource_RowCount(session->source)) return;
+  if (!GridCommitRow(grid)) return;
+  const int64_t copy = DbbTableSource_DuplicateRecord(session->source, row, 1);
+  if (copy < 0) return;
+  PutGridOn(grid, copy, true);
+  UpdateDbbCounter(session);
+}
+
+void DeleteDbbRecord(DbbSession* session) {
+  session = CurrentDbbSession(session);
+  DbbGridContext* grid = session ? session->grid : nullptr;
+  DbbTableSource* source = session ? session->source : nullptr;
+  if (!grid || !source || !G_DbbDatabase) return;
+  GridCancelEdit(grid);  // the typing belongs to a record about to go
+  const int64_t row = grid->CurRow;
+  const int64_t rows = DbbTableSource_RowCount(source);
+  if (row < 0 || row >= rows) return;
+  if (DbbWindowExists(session) &&
+      ShowDbbMessage(session->window, u"Delete Record",
+                     u"Are you sure you want to permanently delete record " + Utf8ToUtf16(std::to_string(row + 1)) +
+                         u"?",
+                     DbbIcon_Warning, Ui::Msg_YesNo) != Ui::Answer_Yes)
+    return;
+  const int64_t rowid = DbbTableSource_RowIdAt(source, row);
+  if (rowid == -1 || (DbbTableSource_IsNewRowPending(source) && row == rows - 1)) {
+    DbbTableSource_DiscardRow(source, row);  // the pending record: no SQL
+  } else {
+    sqlite3* db = DbbTableSource_Database(source);
+    const std::u16string sql = u"DELETE FROM " + QuoteSqlIdent(DbbTableSource_TableName(source)) + u" WHERE rowid = ?;";
+    // In a transaction of its own, so the commit counter moves and other windows reload.
+    std::u16string failure;
+    if (DbBeginImmediate(db) != kDbOk) {
+      failure = DbErrorMessage(db);
+    } else {
+      bool deleted = false;
+      {
+        DbStatement st(db, sql);
+        deleted = st.ok() && DbBindInt(st.get(), 1, rowid) == kDbOk && st.Run();
+        if (!deleted) failure = st.error().empty() ? DbErrorMessage(db) : st.error();
+      }
+      if (deleted && DbCommit(db) != kDbOk) {
+        failure = DbErrorMessage(db);
+        deleted = false;
+      }
+      if (!deleted) DbRollback(db);
+      if (deleted) DbbTableSource_DiscardRow(source, row);  // its staged edits went with it
+    }
+    if (!failure.empty())
+      ShowDbbMessage(session->window, u"Delete Record", u"Could not delete the record: " + failure, DbbIcon_Error);
+    DbbTableSource_Reload(source);
+    SyncDbbSessionCounters(session);
+  }
+  const int64_t after = DbbTableSource_RowCount(source);
+  grid->CurRow = grid->AnchorRow = std::clamp<int64_t>(row, 0, std::max<int64_t>(after - 1, 0));
+  GridEnsureRowVisible(grid, grid->CurRow);
+  RefreshGrid(grid);
+  UpdateDbbCounter(session);
+}
+
+void CommitDbbRecord(DbbSession* session) {
+  session = CurrentDbbSession(session);
+  if (!session) return;
+  if (DbbGridContext* g = session->grid) {
+    GridCommitEdit(g);  // what was typed is part of the record
+    GridCommitRow(g);
+    RefreshGrid(g);
+  }
+  UpdateDbbCounter(session);
+}
+
+void RevertDbbRecord(DbbSession* session) {
+  session = CurrentDbbSession(session);
+  if (!session) return;
+  GridRevertRow(session->grid);
+  UpdateDbbCounter(session);
+}
+
+}  // namespace Dbb

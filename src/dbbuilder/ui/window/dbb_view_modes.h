@@ -1,0 +1,44 @@
+// The window's views and its record work from the toolbar and the menu: the switch between the
+// grid, the form view and the designer, the quick find of the toolbar (debounced while the user
+// types), new, duplicate, delete, commit and revert of the grid's records.
+// GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dbbuilder/data/foundset/found_set.h"
+#include "dbbuilder/forms/session/dbb_session.h"
+
+namespace Dbb {
+
+// The quick find's one-shot timer: it runs the find this long after the last change.
+inline constexpr int kDbbQuickFindTimer = 5051;
+inline constexpr int kDbbQuickFindDelayMs = 250;
+
+// 0 grid, 1 form view, 2 designer; nothing when the session is missing or already there.
+void SetDbbViewMode(int64_t mode, DbbSession* session);
+
+// The WHERE text and parameters of a quick find: every visible column whose declared type holds
+// no "INT", as `"col" LIKE ? ESCAPE '\'`, the text's own %, _ and \ searched as themselves. An
+// empty condition when no column qualifies.
+void BuildDbbQuickFind(DbbTableSource* source, const std::u16string& text, std::u16string* where,
+                       std::vector<SqlParam>* params);
+// Runs the find now (an empty text shows all records).
+void DbbQuickFind(const std::u16string& text, DbbSession* session);
+// The find field changed: the find runs once the typing pauses.
+void ScheduleDbbQuickFind(DbbSession* session);
+// The timer fired: the field's text is searched.
+void RunScheduledDbbQuickFind(DbbSession* session);
+// The find field's own keys: Enter searches at once.
+void InstallDbbFindFieldKeys(DbbSession* session);
+
+// 1 when a record was added (the grid's current row), else 0.
+int NewDbbRecord(int showMessages, DbbSession* session);
+void DuplicateDbbRecord(DbbSession* session);
+void DeleteDbbRecord(DbbSession* session);
+void CommitDbbRecord(DbbSession* session);
+void RevertDbbRecord(DbbSession* session);
+
+}  // namespace Dbb

@@ -1,0 +1,250 @@
+// The DB Builder window's record commands, view switches, quick find and counter over its grid,
+// driven through the window's events offscreen.
+#include "dbbuilder/data/source/table_source.h"
+#include "dbbuilder/ui/slots/dbb_ui_slots.h"
+#include "dbbuilder/ui/window/dbb_commands.h"
+#include "dbbuilder/ui/window/dbb_view_modes.h"
+#include "platform/ui/ui_keys.h"
+#include "platform/ui/ui_menus.h"
+#include "tests/dbbuilder/ui/grid/dbb_grid_fixture.h"
+
+namespace {
+
+using namespace Dbb;
+using DbbGridTest::kPeople;
+
+int64_t g_now = 0;
+int64_t TestClock() { return g_now; }
+
+class DbbGridCommands : public DbbGridTest::DbbGridFixture {
+ protected:
+  void SetUp() override {
+    DbbGridFixture::SetUp();
+    g_now = 1000;
+    Ui::SetEventClockForTests(TestClock);
+  }
+  void Type(const std::u16string& text) {
+    for (char16_t c : text) {
+      const int key = c >= u'a' && c <= u'z' ? int(c - 32) : int(c);
+      Ui::SimulateKey(int(window()), int(session()->find_field), key, std::u16string(1, c));
+      Pump();
+    }
+  }
+  void Later(int ms) {
+    g_now += ms;
+    Pump();
+  }
+  int Command(int id) { return HandleDbbWindowEvent(id, session()); }
+};
+
+TEST_F(DbbGridCommands, TheQuickFindSearchesTextColumnsWithEscapedPatterns) {
+  ASSERT_TRUE(OpenWindow(u"CREATE TABLE t(id INTEGER, name TEXT, qty INT, \"odd\"\"col\" VARCHAR(9));"));
+  DbbTableSource* s = session()->source;
+  const struct {
+    std::u16string text, pattern;
+  } cases[] = {{u"ab", u"%ab%"}, {u"5%_x\\", u"%5\\%\\_x\\\\%"}};
+  for (const auto& c : cases) {
+    std::u16string where;
+    std::vector<SqlParam> params;
+    BuildDbbQuickFind(s, c.text, &where, &params);
+    EXPECT_EQ(where, u"\"name\" LIKE ? ESCAPE '\\' OR \"odd\"\"col\" LIKE ? ESCAPE '\\'");
+    ASSERT_EQ(params.size(), 2u);
+    EXPECT_EQ(params[0].kind, 3);
+    EXPECT_EQ(params[0].text, c.pattern);
+  }
+}
+
+TEST_F(DbbGridCommands, TypingRunsOneFindAfterThePauseAndTheCounterFollows) {
+  ASSERT_TRUE(OpenWindow(u""));
+  EXPECT_EQ(Counter(), u"0 of 0");
+  ASSERT_TRUE(DbbOpenDatabase(MakeDatabase("find.sqlite", kPeople), session()));
+  Pump();
+  EXPECT_EQ(Counter(), u"1 of 10");
+  Key(Ui::VK_Down);
+  Key(Ui::VK_Down);
+  EXPECT_EQ(Counter(), u"3 of 10");
+
+  Type(u"ab");
+  Later(100);
+  EXPECT_EQ(DbbTableSource_RowCount(session()->source), 10) << "no find while the user types";
+  EXPECT_TRUE(Ui::HasWindowTimer(int(window()), kDbbQuickFindTimer));
+  Later(kDbbQuickFindDelayMs);
+  EXPECT_FALSE(Ui::HasWindowTimer(int(window()), kDbbQuickFindTimer)) << "one shot";
+  EXPECT_EQ(DbbTableSource_RowCount(session()->source), 1);  // "Tab<tab>here"
+  EXPECT_EQ(Counter(), u"1 of 1 (found) / 10 (total)");
+
+  // Enter searches at once; % is searched as itself.
+  Ui::SetGadgetText(int(session()->find_field), u"%");
+  Ui::SimulateKey(int(window()), int(session()->find_field), Ui::VK_Return);
+  Pump();
+  EXPECT_EQ(DbbTableSource_RowCount(session()->source), 0);
+  EXPECT_EQ(Counter(), u"0 of 0 (found) / 10 (total)");
+
+  Ui::SetGadgetText(int(session()->find_field), u"a");
+  Ui::SimulateKey(int(window()), int(session()->find_field), Ui::VK_Return);
+  Pump();
+  EXPECT_EQ(DbbTableSource_RowCount(session()->source), 4);  // Ann, Tab, Fay, Hal
+  Key(Ui::VK_Down);
+  Key(Ui::VK_Down);
+  EXPECT_EQ(Counter(), u"3 of 4 (found) / 10 (total)");
+
+  // X shows all at once and hands the keys to the grid.
+  Ui::SimulateMouse(int(session()->find_clear_button), Ui::Mouse_Click, 5, 5);
+  Pump();
+  EXPECT_EQ(Ui::GetGadgetText(int(session()->find_field)), u"");
+  EXPECT_EQ(DbbTableSource_RowCount(session()->source), 10);
+  EXPECT_EQ(Ui::GetActiveGadget(), canvas());
+  EXPECT_EQ(Counter(), u"1 of 10");
+}
+
+TEST_F(DbbGridCommands, DeleteAsksRemovesTheRowInItsOwnTransactionAndMovesUpAtTheEnd) {
+  ASSERT_TRUE(OpenWindow(kPeople));
+  DbbGridContext* g = grid();
+  ClickCell(4, 1);
+  Answer(Ui::Answer_No);
+  Command(1003);
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().back().title, u"Delete Record");
+  EXPECT_EQ(Messages().back().text, u"Are you sure you want to permanently delete record 5?");
+  EXPECT_EQ(Stored(u"SELECT count(*) FROM people"), u"10");
+
+  const uint64_t commits = DbCommitCount();
+  ASSERT_EQ(DbbTableSource_SetCell(g->Source, 4, 1, u"Eve", nullptr), 1);
+  Answer(Ui::Answer_Yes);
+  Command(1003);
+  EXPECT_EQ(Stored(u"SELECT count(*) FROM people"), u"9");
+  EXPECT_FALSE(DbbTableSource_IsRowDirty(g->Source, -1)) << "the deleted row's staged edits went with it";
+  EXPECT_EQ(Stored(u"SELECT count(*) FROM people WHERE id = 5"), u"0");
+  EXPECT_EQ(DbCommitCount(), commits + 1) << "other windows reload at activation";
+  EXPECT_EQ(g->CurRow, 4);
+
+  ClickCell(8, 1);
+  Answer(Ui::Answer_Yes);
+  Command(1003);
+  EXPECT_EQ(g->CurRow, 7) << "the last row went: the cursor is on the new last row";
+  EXPECT_EQ(Counter(), u"8 of 8");
+}
+
+TEST_F(DbbGridCommands, DeletingThePendingRecordRunsNoSqlAndARefusedDeleteSaysWhy) {
+  ASSERT_TRUE(OpenWindow(u"CREATE TABLE parent(id INTEGER PRIMARY KEY, name TEXT);"
+                         u"CREATE TABLE child(id INTEGER PRIMARY KEY, parent_id INTEGER REFERENCES parent(id)"
+                         u" ON DELETE RESTRICT);"
+                         u"INSERT INTO parent VALUES (1, 'one'), (2, 'two'); INSERT INTO child VALUES (1, 1);"));
+  SwitchDbbTable(u"parent", session());
+  DbbGridContext* g = grid();
+  ASSERT_EQ(DbbTableSource_TableName(g->Source), u"parent");
+  Command(1001);
+  ASSERT_EQ(GridRowCount(g), 3);
+  const uint64_t commits = DbCommitCount();
+  Answer(Ui::Answer_Yes);
+  Command(1003);
+  EXPECT_EQ(GridRowCount(g), 2);
+  EXPECT_EQ(DbCommitCount(), commits);
+  EXPECT_EQ(g->CurRow, 1);
+
+  ClickCell(0, 1);
+  Answer(Ui::Answer_Yes);
+  const size_t before = Messages().size();
+  Command(1003);
+  ASSERT_EQ(Messages().size(), before + 2);
+  EXPECT_EQ(Messages().back().title, u"Delete Record");
+  EXPECT_EQ(Messages().back().text.rfind(u"Could not delete the record: ", 0), 0u) << Utf16ToUtf8(Messages().back().text);
+  EXPECT_EQ(Stored(u"SELECT count(*) FROM parent"), u"2");
+  EXPECT_EQ(GridRowCount(g), 2);
+}
+
+TEST_F(DbbGridCommands, CtrlEnterCommitsWhatTheEditorHolds) {
+  ASSERT_TRUE(OpenWindow(kPeople));
+  DbbGridContext* g = grid();
+  ClickCell(1, 1);
+  Key(Ui::VK_Return);
+  ASSERT_EQ(g->Editing, 1);
+  Ui::SetGadgetText(int(g->EditGadget), u"Bea");
+  Command(1004);
+  EXPECT_EQ(g->Editing, 0);
+  EXPECT_EQ(Stored(u"SELECT name FROM people WHERE id = 2"), u"Bea");
+  EXPECT_FALSE(DbbTableSource_IsRowDirty(g->Source, -1));
+
+  // Ctrl+N with the editor open stages its text, commits, then adds the record.
+  Key(Ui::VK_Return);
+  Ui::SetGadgetText(int(g->EditGadget), u"Bee");
+  Command(1001);
+  EXPECT_EQ(Stored(u"SELECT name FROM people WHERE id = 2"), u"Bee");
+  EXPECT_EQ(g->CurRow, 10);
+  EXPECT_EQ(g->Editing, 0);
+}
+
+TEST_F(DbbGridCommands, ViewsKeepTheRowAndTheEditItemsStayDisabledOutsideTheDesigner) {
+  ASSERT_TRUE(OpenWindow(kPeople));
+  DbbGridContext* g = grid();
+  for (int i = 0; i < 4; ++i) Key(Ui::VK_Down);
+  Command(1017);
+  EXPECT_EQ(session()->view_mode, 1);
+  EXPECT_EQ(Ui::GetGadgetText(int(session()->view_button)), u"Grid View");
+  EXPECT_FALSE(Ui::IsGadgetVisible(canvas()));
+  Command(1017);
+  EXPECT_EQ(session()->view_mode, 0);
+  EXPECT_EQ(Ui::GetGadgetText(int(session()->view_button)), u"Form View");
+  EXPECT_TRUE(Ui::IsGadgetVisible(canvas()));
+  EXPECT_EQ(g->CurRow, 4);
+
+  Command(1019);
+  EXPECT_EQ(session()->view_mode, 2);
+  EXPECT_EQ(Ui::GetGadgetText(int(session()->designer_button)), u"Exit Design");
+  for (int id = 1020; id <= 1027; ++id) EXPECT_FALSE(Ui::IsMenuItemEnabled(int(window()), id)) << id;
+  Command(1020);  // nothing to undo outside a designer
+  Command(1017);
+  EXPECT_EQ(session()->view_mode, 0);
+  EXPECT_EQ(Ui::GetGadgetText(int(session()->designer_button)), u"Designer");
+
+  Command(1006);
+  EXPECT_EQ(Ui::GetActiveGadget(), int(session()->find_field)) << "Ctrl+F in the grid: the quick find";
+}
+
+TEST_F(DbbGridCommands, NewWindowHelpAndTheReportWindowsWithoutTheirOwners) {
+  ASSERT_TRUE(OpenWindow(kPeople));
+  Command(1018);
+  ASSERT_EQ(DbbSessionCount(), 2);
+  DbbSession* second = G_DbbSessionMap.Sessions().back();
+  EXPECT_EQ(DbbTableSource_TableName(second->source), u"people");
+  EXPECT_EQ(second->source->Db, session()->source->Db);
+
+  std::u16string topic;
+  const auto saved = G_DbbShellSlots.openHelp;
+  G_DbbShellSlots.openHelp = [&](const std::u16string& t, int64_t) { topic = t; };
+  Command(1040);
+  G_DbbShellSlots.openHelp = saved;
+  EXPECT_EQ(topic, u"db-builder");
+
+  const auto savedBuilder = G_DbbReportWindowSlots.scriptBuilderDialog;
+  G_DbbReportWindowSlots.scriptBuilderDialog = {};
+  Command(1035);
+  G_DbbReportWindowSlots.scriptBuilderDialog = savedBuilder;
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().back().text, u"Script Builder: not available in this build.");
+}
+
+TEST_F(DbbGridCommands, ATableSwitchThatCannotCommitTheRowStaysOnTheTable) {
+  ASSERT_TRUE(OpenWindow(std::u16string(kPeople) + u"CREATE TABLE zoo(id INTEGER PRIMARY KEY, kind TEXT);"));
+  DbbGridContext* g = grid();
+  ASSERT_EQ(DbbTableSource_TableName(g->Source), u"people");
+  ClickCell(1, 2);
+  Key(Ui::VK_Return);
+  Ui::SetGadgetText(int(g->EditGadget), u"-5");  // CHECK (qty >= 0)
+  const int combo = int(session()->table_combo);
+  Ui::SetGadgetState(combo, 1);  // zoo
+  Pump();
+  EXPECT_EQ(DbbTableSource_TableName(g->Source), u"people");
+  EXPECT_EQ(Ui::GetGadgetText(combo), u"people");
+  EXPECT_FALSE(Messages().empty());
+  EXPECT_TRUE(DbbTableSource_IsRowDirty(g->Source, 1)) << "the typed value is kept, not lost";
+
+  // Once the row is fixed the switch goes through, and the grid starts at the top of zoo.
+  Key(Ui::VK_Escape);
+  Ui::SetGadgetState(combo, 1);
+  Pump();
+  EXPECT_EQ(DbbTableSource_TableName(g->Source), u"zoo");
+  EXPECT_EQ(g->CurRow, 0);
+}
+
+}  // namespace

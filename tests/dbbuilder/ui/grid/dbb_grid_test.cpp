@@ -1,0 +1,267 @@
+// The record grid of a DB Builder window, driven through the runtime offscreen: what it paints
+// (pixels of a grab against its colours), the keys, the mouse and the wheel on its canvas, the
+// in-place cell editor and the row commits it leads to.
+#include <filesystem>
+
+#include "dbbuilder/data/source/table_source.h"
+#include "dbbuilder/ui/grid/dbb_grid.h"
+#include "dbbuilder/ui/launch/dbb_launch.h"
+#include "dbbuilder/ui/window/dbb_commands.h"
+#include "platform/ui/ui_clipboard.h"
+#include "platform/ui/ui_drawing.h"
+#include "platform/ui/ui_events.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_keys.h"
+#include "platform/ui/ui_simulate.h"
+#include "platform/ui/ui_windows.h"
+#include "tests/dbbuilder/ui/grid/dbb_grid_fixture.h"
+
+namespace {
+
+using namespace Dbb;
+using DbbGridTest::DbbGridFixture;
+using DbbGridTest::kPeople;
+
+class DbbGrid : public DbbGridFixture {};
+
+TEST_F(DbbGrid, WithoutATableTheCanvasSaysSoOnTheBackground) {
+  ASSERT_TRUE(OpenWindow(u""));
+  ASSERT_NE(grid(), nullptr);
+  EXPECT_EQ(grid()->Source, nullptr);
+  const int shot = Grab();
+  EXPECT_EQ(Pixel(shot, 5, 5), Ui::Rgb(30, 30, 30));
+  EXPECT_TRUE(HasPixelBrighterThan(shot, 20, 20, 180, 20, 200)) << "the text No table selected.";
+  Ui::FreeImage(shot);
+}
+
+TEST_F(DbbGrid, PaintsHeaderGutterStripesCurrentCellAndTheStagedMarker) {
+  ASSERT_TRUE(OpenWindow(kPeople));
+  DbbGridContext* g = grid();
+  ASSERT_NE(g->Source, nullptr);
+  EXPECT_EQ(GridRowCount(g), 10);
+  ASSERT_EQ(DbbTableSource_SetCell(g->Source, 2, 1, u"Zed", nullptr), 1);
+  RefreshGrid(g);
+  const int shot = Grab();
+  const int rh = int(g->RowHeight), gutter = int(g->GutterWidth);
+  int cx = 0, cy = 0, cw = 0, ch = 0;
+  ASSERT_TRUE(GridCellRect(g, 0, 0, &cx, &cy, &cw, &ch));
+  EXPECT_EQ(cx, gutter);
+  EXPECT_EQ(cy, rh);
+  EXPECT_EQ(Pixel(shot, 2, 2), g->Colors.HeaderBack);
+  EXPECT_EQ(Pixel(shot, gutter - 1, 5), g->Colors.GridLine);
+  EXPECT_EQ(Pixel(shot, cx + cw - 3, cy + ch - 3), g->Colors.CurrentCellBack) << "row 0 column 0 is current";
+  ASSERT_TRUE(GridCellRect(g, 0, 1, &cx, &cy, &cw, &ch));
+  EXPECT_EQ(Pixel(shot, cx + cw - 3, cy + ch - 3), g->Colors.CurrentRowBack);
+  ASSERT_TRUE(GridCellRect(g, 1, 1, &cx, &cy, &cw, &ch));
+  EXPECT_EQ(Pixel(shot, cx + cw - 3, cy + ch - 3), g->Colors.OddRowBack);
+  ASSERT_TRUE(GridCellRect(g, 4, 1, &cx, &cy, &cw, &ch));
+  EXPECT_EQ(Pixel(shot, cx + cw - 3, cy + ch - 3), g->Colors.Background);
+  // Row 3 (index 2) has a staged edit: the bar at the gutter's right edge.
+  EXPECT_EQ(Pixel(shot, gutter - 2, rh * 3 + 10), kDbbGridDirtyColor);
+  EXPECT_EQ(Pixel(shot, gutter - 2, rh * 2 + 10), g->Colors.HeaderBack);
+  // Nothing is painted below the last row but the background.
+  EXPECT_EQ(Pixel(shot, gutter + 5, rh * 11 + 5), g->Colors.Background);
+  Ui::FreeImage(shot);
+}
+
+TEST_F(DbbGrid, HeaderClicksCycleTheSortAndEdgesResizeToAtLeastThirtyPixels) {
+  ASSERT_TRUE(OpenWindow(kPeople));
+  DbbGridContext* g = grid();
+  int cx = 0, cy = 0, cw = 0, ch = 0;
+  ASSERT_TRUE(GridCellRect(g, 0, 1, &cx, &cy, &cw, &ch));
+  const int headerX = cx + cw / 2;
+  const int64_t expected[][2] = {{1, 1}, {1, 2}, {-1, 0}};
+  for (const auto& e : expected) {
+    Mouse(Ui::Mouse_Press, headerX, 5);
+    Mouse(Ui::Mouse_Release, headerX, 5);
+    EXPECT_EQ(DbbTableSource_SortColumn(g->Source), e[0]);
+    EXPECT_EQ(DbbTableSource_SortDirection(g->Source), e[1]);
+  }
+  EXPECT_EQ(g->CurRow, 0) << "a header click keeps the cursor";
+  // A press within 3 pixels of the right edge drags the width, not the sort.
+  const int edge = cx + cw;
+  Mouse(Ui::Mouse_Press, edge - 2, 5);
+  EXPECT_EQ(g->Resizing, 1);
+  Mouse(Ui::Mouse_Move, edge + 40, 5);
+  EXPECT_EQ(GridColumnWidth(g, 1), cw + 42);
+  Mouse(Ui::Mouse_Move, cx + 2, 5);
+  EXPECT_EQ(GridColumnWidth(g, 1), kDbbGridMinDragWidth);
+  Mouse(Ui::Mouse_Release, cx + 2, 5);
+  EXPECT_EQ(g->Resizing, 0);
+  EXPECT_EQ(DbbTableSource_SortDirection(g->Source), 0);
+}
+
+TEST_F(DbbGrid, AHiddenColumnTakesNoSpaceAndCannotBeHit) {
+  ASSERT_TRUE(OpenWindow(kPeople));
+  DbbGridContext* g = grid();
+  int x1 = 0;
+  ASSERT_TRUE(GridCellRect(g, 0, 1, &x1, nullptr, nullptr, nullptr));
+  DbbTableSource_SetColumnHidden(g->Source, 0, 1);
+  int x = 0;
+  ASSERT_TRUE(GridCellRect(g, 0, 1, &x, nullptr, nullptr, nullptr));
+  EXPECT_EQ(x, int(g->GutterWidth)) << "name moves into id's place";
+  EXPECT_FALSE(GridCellRect(g, 0, 0, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(GridColumnAt(g, x + 2), 1);
+  EXPECT_GT(x1, x);
+}
+
+TEST_F(DbbGrid, TheCutRuleKeepsAnExactFitAndCutsOnePixelLess) {
+  ASSERT_TRUE(OpenWindow(kPeople));
+  DbbGridContext* g = grid();
+  const int image = Ui::CreateImage(Ui::Any, 50, 50);
+  ASSERT_TRUE(Ui::StartDrawingImage(image));
+  Ui::DrawingFont(int(g->Font));
+  const std::u16string text = u"Customer name";
+  const int width = Ui::TextWidth(text);
+  EXPECT_EQ(GridCutText(text, width), text);
+  const std::u16string cut = GridCutText(text, width - 1);
+  EXPECT_EQ(cut.substr(cut.size() - 3), u"...");
+  EXPECT_LE(Ui::TextWidth(cut), width - 1);
+  EXPECT_EQ(GridCutText(text, 1), u"...");
+  Ui::StopDrawing();
+  Ui::FreeImage(image);
+}
+
+TEST_F(DbbGrid, KeysMoveTheCursorAndTheWheelScrollsThreeRowsWithinTheLastPage) {
+  ASSERT_TRUE(OpenWindow(kPeople, 400, 200));  // a few visible rows
+  DbbGridContext* g = grid();
+  const int64_t vis = GridVisibleRowCount(g);
+  ASSERT_LT(vis, 10);
+  Key(Ui::VK_Down);
+  Key(Ui::VK_Down);
+  EXPECT_EQ(g->CurRow, 2);
+  Key(Ui::VK_Right);
+  EXPECT_EQ(g->CurCol, 1);
+  Key(Ui::VK_Next);
+  EXPECT_EQ(g->CurRow, std::min<int64_t>(2 + vis, 9));
+  Key(Ui::VK_Next);
+  Key(Ui::VK_Next);
+  EXPECT_EQ(g->CurRow, 9);
+  EXPECT_EQ(g->TopRow, 10 - vis);
+  Key(Ui::VK_Prior);
+  EXPECT_EQ(g->CurRow, 9 - vis);
+  EXPECT_EQ(Counter(), u"" + ToText(10 - vis) + u" of 10");
+
+  g->TopRow = 0;
+  Wheel(-120);
+  EXPECT_EQ(g->TopRow, std::min<int64_t>(3, 10 - vis));
+  for (int i = 0; i < 5; ++i) Wheel(-120);
+  EXPECT_EQ(g->TopRow, 10 - vis) << "never past the last page";
+  Wheel(120 * 10);
+  EXPECT_EQ(g->TopRow, 0);
+  EXPECT_EQ(g->CurRow, 9 - vis) << "the wheel leaves the cursor";
+}
+
+TEST_F(DbbGrid, TheEditorStagesChangedTextAndTabWalksIntoTheNextRow) {
+  ASSERT_TRUE(OpenWindow(kPeople));
+  DbbGridContext* g = grid();
+  // Row 2, its last column (qty).
+  ClickCell(2, 2);
+  EXPECT_EQ(g->CurRow, 2);
+  EXPECT_EQ(g->CurCol, 2);
+  Key(Ui::VK_F1 + 1);
+  ASSERT_EQ(g->Editing, 1);
+  ASSERT_TRUE(Ui::IsGadget(int(g->EditGadget)));
+  EXPECT_EQ(Ui::GetGadgetText(int(g->EditGadget)), u"3");
+  // The whole text is selected: typing replaces it.
+  for (char16_t c : std::u16string(u"33")) Ui::SimulateKey(int(window()), int(g->EditGadget), int(c), std::u16string(1, c));
+  Pump();
+  EXPECT_EQ(Ui::GetGadgetText(int(g->EditGadget)), u"33");
+  Ui::SimulateKey(int(window()), int(g->EditGadget), Ui::VK_Tab);
+  Pump();
+  // The row was committed when Tab left it; the editor is on row 3's first visible column.
+  EXPECT_EQ(Stored(u"SELECT qty FROM people WHERE id = 3"), u"33");
+  EXPECT_EQ(g->CurRow, 3);
+  EXPECT_EQ(g->CurCol, 0);
+  EXPECT_EQ(g->Editing, 1);
+  // An unchanged text stages nothing.
+  Ui::SimulateKey(int(window()), int(g->EditGadget), Ui::VK_Return);
+  Pump();
+  EXPECT_FALSE(DbbTableSource_IsRowDirty(g->Source, 3));
+  // Esc in the editor drops what was typed.
+  Ui::SetGadgetText(int(g->EditGadget), u"changed");
+  Ui::SimulateKey(int(window()), int(g->EditGadget), Ui::VK_Escape);
+  Pump();
+  EXPECT_EQ(g->Editing, 0);
+  EXPECT_FALSE(DbbTableSource_IsRowDirty(g->Source, -1));
+}
+
+TEST_F(DbbGrid, TabOnTheLastCellOfTheLastRowCommitsAndCloses) {
+  ASSERT_TRUE(OpenWindow(kPeople));
+  DbbGridContext* g = grid();
+  ClickCell(9, 2);
+  Key(Ui::VK_Return);
+  ASSERT_EQ(g->Editing, 1);
+  Ui::SetGadgetText(int(g->EditGadget), u"99");
+  Ui::SimulateKey(int(window()), int(g->EditGadget), Ui::VK_Tab);
+  Pump();
+  EXPECT_EQ(g->Editing, 0);
+  EXPECT_EQ(g->CurRow, 9);
+  EXPECT_EQ(Stored(u"SELECT qty FROM people WHERE id = 10"), u"99");
+}
+
+TEST_F(DbbGrid, ShiftTabOnTheFirstCellCallsLeaveBackwardOnlyOnRowZero) {
+  ASSERT_TRUE(OpenWindow(kPeople));
+  DbbGridContext* g = grid();
+  static int left = 0;
+  left = 0;
+  g->LeaveBackward = [](DbbGridContext*) { ++left; };
+  Key(Ui::KeyShift | Ui::VK_Tab);
+  EXPECT_EQ(left, 1);
+  Key(Ui::VK_Down);
+  Key(Ui::KeyShift | Ui::VK_Tab);
+  EXPECT_EQ(left, 1);
+  // In the editor too.
+  Key(Ui::VK_Up);
+  Key(Ui::VK_Return);
+  ASSERT_EQ(g->Editing, 1);
+  Ui::SimulateKey(int(window()), int(g->EditGadget), Ui::KeyShift | Ui::VK_Tab);
+  Pump();
+  EXPECT_EQ(left, 2);
+}
+
+TEST_F(DbbGrid, AClickToAnotherRowWhoseCommitFailsKeepsTheEditorOnTheFailingColumn) {
+  ASSERT_TRUE(OpenWindow(kPeople));
+  DbbGridContext* g = grid();
+  ClickCell(1, 2);
+  Key(Ui::VK_Return);
+  ASSERT_EQ(g->Editing, 1);
+  Ui::SetGadgetText(int(g->EditGadget), u"-5");  // CHECK (qty >= 0)
+  ClickCell(5, 1);
+  EXPECT_EQ(g->CurRow, 1) << "the cursor stays on the row that did not commit";
+  EXPECT_EQ(g->Editing, 1);
+  EXPECT_EQ(g->EditCol, DbbTableSource_FirstErrorColumn(g->Source, 1));
+  EXPECT_FALSE(Messages().empty()) << "the source reports the failed commit";
+}
+
+TEST_F(DbbGrid, EscDropsAPendingNewRecordAndTheCursorMovesUp) {
+  ASSERT_TRUE(OpenWindow(kPeople));
+  DbbGridContext* g = grid();
+  HandleDbbWindowEvent(1001, session());
+  EXPECT_EQ(GridRowCount(g), 11);
+  EXPECT_EQ(g->CurRow, 10);
+  const int shot = Grab();
+  EXPECT_EQ(Pixel(shot, int(g->GutterWidth) - 2, int(g->RowHeight) * 11 + 10), kDbbGridDirtyColor)
+      << "a pending record counts as staged";
+  Ui::FreeImage(shot);
+  Key(Ui::VK_Escape);
+  EXPECT_EQ(GridRowCount(g), 10);
+  EXPECT_EQ(g->CurRow, 9);
+  EXPECT_EQ(g->AnchorRow, 9);
+}
+
+TEST_F(DbbGrid, CtrlCCopiesTheCurrentCellQuotedWhenItHoldsATab) {
+  ASSERT_TRUE(OpenWindow(kPeople));
+  DbbGridContext* g = grid();
+  ClickCell(0, 1);
+  Key(Ui::KeyCtrl | 'C');
+  EXPECT_EQ(Ui::GetClipboardText(), u"Ann");
+  ClickCell(4, 1);
+  Key(Ui::KeyCtrl | 'C');
+  EXPECT_EQ(Ui::GetClipboardText(), u"\"Tab\there\"");
+  int64_t rows = 0;
+  GridSelectionText(g, &rows);
+  EXPECT_EQ(rows, 1);
+}
+
+}  // namespace
