@@ -13,6 +13,7 @@
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/dbb_database_file.h"
 #include "dbbuilder/data/dbb_mode_state.h"
+#include "dbbuilder/reports/scripts/host/script_host.h"
 #include "logtools/log_template_index.h"
 #include "selfcheck/frame/mode_table.h"
 #include "shell/wiring/engine_slots.h"
@@ -40,6 +41,7 @@ void FillProgramSlots() {
   Shell_WireWorkerEventQueue();
   RegisterShellHooks();
   G_DbbOpenCountProbe = Dbb::GetDbbOpenCount;
+  Dbb::RegisterDbbScriptHost();
   // A database named on the command line opens DB Builder instead of the editor.
   G_StartupApplications.IsDbbDatabaseFile = [](const std::string& path) {
     return Dbb::IsDbbDatabaseFile(Utf8ToUtf16(path));
