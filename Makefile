@@ -3,6 +3,7 @@
 #   make test     install what is missing, build, run every test
 #   make bench    build and run the benchmarks
 #   make test SANITIZE=address|thread   the same in a sanitizer build (without mimalloc)
+#   make test CTEST_ARGS="-L '^(core|search)$'"   only the tests of those labels (see README)
 SANITIZE ?=
 ifeq ($(SANITIZE),)
 BUILD := build
@@ -12,6 +13,10 @@ endif
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 ARGS ?=
+# ctest's arguments reach scripts/run-tests.sh as written: make would otherwise read the "$" of a
+# label regex as one of its own variables.
+override CTEST_ARGS := $(value CTEST_ARGS)
+export CTEST_ARGS
 
 export QT_QPA_PLATFORM ?= offscreen
 

@@ -11,6 +11,9 @@ Rules:
   - The window runtime (platform/ui) is included only by platform/ui, view, shell, icons, the
     window folders of features (<feature>/ui/), the post-window self-checks and main.cpp: engines,
     the command line and the pre-window checks link no window code.
+  - The engines (search outside search/editor and search/ui, logtools, tabular, cli, scripting,
+    dbbuilder, filemanager; their ui/ folders aside) include nothing of the editor's view: neither
+    view/ nor search/editor/, the tools that drive it. So the command line never loads the view.
 Project includes are written relative to src/ ("core/text_utf.h"); relative "../" includes are
 resolved before the check. Exit status 1 when anything is wrong.
 """
@@ -29,6 +32,17 @@ CORE_FOLDERS = ["text", "buffer", "archive", "work", "files", "document"]
 UI_FOLDERS = ("platform/ui/", "view/", "shell/", "icons/")
 UI_FILES = {"main.cpp", "selfcheck/frame/post_window_modes.cpp", "selfcheck/bench/probe_window.cpp",
             "selfcheck/bench/probe_window.h", "selfcheck/shell/menu_dump_source.cpp", "selfcheck/view/markdown_ui_smoke.cpp"}
+
+
+# The engines, and the view-bound folders they must not include (paths relative to src/).
+ENGINE_FOLDERS = ("search/", "logtools/", "tabular/", "cli/", "scripting/", "dbbuilder/", "filemanager/")
+VIEW_BOUND = ("view/", "search/editor/")
+
+
+def is_engine(rel_file):
+    if not rel_file.startswith(ENGINE_FOLDERS) or rel_file.startswith(VIEW_BOUND):
+        return False
+    return "/ui/" not in rel_file
 
 
 def may_use_window_runtime(rel_file):
@@ -78,6 +92,8 @@ def check_file(src_root, path):
             problems.append(f"{where}: core must not depend on the feature folder {top}/")
         if target.startswith("platform/ui/") and not may_use_window_runtime(rel_file):
             problems.append(f"{where}: only window code may include the window runtime")
+        if target.startswith(VIEW_BOUND) and is_engine(rel_file):
+            problems.append(f"{where}: an engine must not depend on the editor's view")
         if rel_file.startswith("core/") and top == "core":
             mine, theirs = core_folder(rel_file), core_folder(target)
             if mine is None or theirs is None:

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # run-tests.sh <build dir> [jobs]: runs every ctest suite headless with the test environment.
+# CTEST_ARGS adds ctest arguments, split as the shell splits words, quotes included:
+#   CTEST_ARGS="-L '^(core|search)$'" runs the tests labelled core or search.
+# A run that selects no test fails (--no-tests=error): a label that matches nothing is an error.
 set -euo pipefail
 build=$1
 jobs=${2:-$(nproc)}
@@ -16,4 +19,7 @@ chmod 700 "$env_root"/*
 export HOME=$PWD/$env_root/home XDG_CONFIG_HOME=$PWD/$env_root/config XDG_DATA_HOME=$PWD/$env_root/data \
        XDG_STATE_HOME=$PWD/$env_root/state XDG_CACHE_HOME=$PWD/$env_root/cache \
        XDG_RUNTIME_DIR=$PWD/$env_root/runtime TMPDIR=$PWD/$env_root/tmp
-exec ctest --test-dir "$build" --output-on-failure -j "$jobs" ${CTEST_ARGS:-}
+# xargs splits the words and honours their quotes without running anything in them.
+extra=()
+if [ -n "${CTEST_ARGS:-}" ]; then mapfile -t extra < <(printf '%s' "$CTEST_ARGS" | xargs printf '%s\n'); fi
+exec ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs" "${extra[@]}"

@@ -1,5 +1,6 @@
 // The start-up registration; see program_slots.h.
 #include "app/program_slots.h"
+#include "app/dbbuilder_wiring.h"
 #include "app/diff_wiring.h"
 #include "app/find_wiring.h"
 #include "app/search_wiring.h"
@@ -13,7 +14,6 @@
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/dbb_database_file.h"
 #include "dbbuilder/data/dbb_mode_state.h"
-#include "dbbuilder/reports/scripts/host/script_host.h"
 #include "logtools/log_template_index.h"
 #include "selfcheck/frame/mode_table.h"
 #include "shell/wiring/engine_slots.h"
@@ -41,7 +41,6 @@ void FillProgramSlots() {
   Shell_WireWorkerEventQueue();
   RegisterShellHooks();
   G_DbbOpenCountProbe = Dbb::GetDbbOpenCount;
-  Dbb::RegisterDbbScriptHost();
   // A database named on the command line opens DB Builder instead of the editor.
   G_StartupApplications.IsDbbDatabaseFile = [](const std::string& path) {
     return Dbb::IsDbbDatabaseFile(Utf8ToUtf16(path));
@@ -50,4 +49,5 @@ void FillProgramSlots() {
   RegisterMainWindowSlots();
   WireSearchTools();
   WireDiffTools();
+  WireDbBuilder();
 }

@@ -49,7 +49,10 @@ StartupModeChoice ChooseStartupMode(const std::vector<std::string>& args, const 
       c.mode = StartupMode_DbBuilder;
     } else if (lower == "--demo") {
       c.mode = StartupMode_DbBuilder;
-      if (c.startPath.empty()) c.startPath = "templates/bundled/demo.sqlite";
+      if (c.startPath.empty()) {
+        c.startPath = "templates/bundled/demo.sqlite";
+        c.demo = 1;
+      }
     } else if (lower == "--mode=fm") {
       c.mode = StartupMode_FileManager;
     } else if (lower == "--mode=auto") {
@@ -94,8 +97,7 @@ int RunStartupModeChoice(const StartupModeChoice& choice) {
       G_ExitCode = 1;
       return 1;
     }
-    G_StartupApplications.RunDbBuilder(choice.startPath);
-    G_ExitCode = 0;
+    G_ExitCode = G_StartupApplications.RunDbBuilder(choice.startPath, choice.demo);
     return 1;
   }
   if (choice.mode == StartupMode_FileManager) {

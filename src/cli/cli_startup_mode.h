@@ -10,7 +10,8 @@
 //      "_fm." "-fm." in it, or "fm.exe" selects the file manager;
 //   3. a bare path that is a DB Builder database selects DB Builder;
 //   4. "--test-mode-select" prints (and logs) "mode=editor|db|fm" and ends with exit code 0;
-//   5. DB Builder or the file manager run to their end (exit code 0); the editor returns.
+//   5. DB Builder or the file manager run to their end (DB Builder's exit code is its own, the
+//      file manager's 0); the editor returns.
 // The two applications and the database test are late-bound (G_StartupApplications): until an
 // application is built, choosing it prints "<application> is not available in this build." and
 // ends with exit code 1; the database test answers "not a database".
@@ -27,13 +28,15 @@ struct StartupModeChoice {
   int autoFlag = 0;
   int modeSelect = 0;     // --test-mode-select
   std::string startPath;  // database or folder handed to the application
+  int demo = 0;           // --demo chose the start path: DB Builder opens a working copy of it
   std::string logPath;    // --cli-log of the mode self-check
 };
 
 struct StartupApplications {
   std::function<bool(const std::string& path)> IsDbbDatabaseFile;
   // Each runs its application with the start path until its windows close; returns the exit code.
-  std::function<int(const std::string& startPath)> RunDbBuilder;
+  // DB Builder's demo flag asks for a working copy of the demo instead of the start path.
+  std::function<int(const std::string& startPath, int demo)> RunDbBuilder;
   std::function<int(const std::string& startPath)> RunFileManager;
 };
 inline StartupApplications G_StartupApplications;

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "core/document/editor_session.h"
-#include "view/open/session_utilities.h"
+#include "core/document/index_memory_budget.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "core/document/deferred_jobs.h"
 #include "core/document/editor_session.h"
+#include "core/document/index_memory_budget.h"
 #include "logtools/log_level_index.h"
-#include "view/open/session_utilities.h"
 
 namespace {
 

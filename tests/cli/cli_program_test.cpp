@@ -50,7 +50,6 @@ TEST(Program, PublicRoadAndModeSelection) {
       {"quorvex-fm", "--test-mode-select", 0, "mode=fm\n"},
       {"quorvex-db", "--test-mode-select", 0, "mode=db\n"},
       {"quorvex", "--test-mode-select", 0, "mode=editor\n"},
-      {"quorvex", "--mode=db", 1, "DB Builder is not available in this build.\n"},
       {"quorvex-fm", "", 1, "The file manager is not available in this build.\n"},
       {"quorvex", "--test-ai-config-prefs", 0, "...Results: 5 Passed, 0 Failed ("},
       {"quorvex", "--run-core-tests --cli-log=c.log", 1, "mode=run-core-tests\nstatus=FAIL\nerror=not_built\n\ncli_log=c.log\n"},

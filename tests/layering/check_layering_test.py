@@ -16,6 +16,10 @@ CASES = [
     ("platform/ui/w.cpp", "#include <QWidget>\n#include <QtGui/QImage>\n", False),
     ("scripting/host/js.cpp", "#include <jsapi.h>\n#include <js/Initialization.h>\n", False),
     ("view/v.cpp", '#include "core/a.h"\n#include "platform/ui/runtime.h"\n', False),
+    ("search/editor/find/f.cpp", '#include "view/carets/selections.h"\n#include "search/diff/line_diff.h"\n', False),
+    ("search/ui/w.cpp", '#include "view/paint/draw_list.h"\n#include "search/editor/find/f.h"\n', False),
+    ("tabular/ui/grid.cpp", '#include "view/grid/grid_columns.h"\n', False),
+    ("shell/window/w.cpp", '#include "view/wiring/view_calls.h"\n', False),
     ("core/text/bad.cpp", "#include <QString>\n", True),
     ("core/text/bad.cpp", '#include "core/document/editor_session.h"\n', True),
     ("core/buffer/bad.cpp", '#include "core/work/background_op.h"\n', True),
@@ -32,6 +36,12 @@ CASES = [
     ("platform/os/bad.cpp", '#include "platform/ui/runtime.h"\n', True),
     ("scripting/bad.cpp", "#include <jsapi.h>\n", True),
     ("cli/bad.cpp", "#include <mozilla/Utf8.h>\n", True),
+    ("search/diff/bad.cpp", '#include "view/open/session_utilities.h"\n', True),
+    ("search/bad.cpp", '#include "search/editor/find/find_engine.h"\n', True),
+    ("logtools/bad.cpp", '#include "view/open/session_utilities.h"\n', True),
+    ("cli/bad.cpp", '#include "view/rows/display_rows.h"\n', True),
+    ("tabular/bad.cpp", '#include "../view/wiring/view_calls.h"\n', True),
+    ("dbbuilder/data/bad.cpp", '#include "search/editor/results/search_results.h"\n', True),
 ]
 
 

@@ -17,6 +17,7 @@
 #include "core/document/worker_results.h"
 #include "core/document/large_file_buffer.h"
 #include "core/document/crash_recovery.h"
+#include "core/document/index_memory_budget.h"
 
 namespace {
 
@@ -96,12 +97,7 @@ void ResetEditorSession(EditorSession* s) {
   s->logLevels = SessionLogLevels{};
   s->encodingErrors.Reset();
   s->logLevels.indexMutex = std::make_unique<std::mutex>();
-  if (G_SessionHooks.setIndexMemoryBudget) {
-    G_SessionHooks.setIndexMemoryBudget(s, 0);
-  } else {
-    std::lock_guard<std::mutex> lock(*s->logLevels.indexMutex);
-    s->logLevels.indexMemoryBudget = kLevelIndexBudgetDefault;
-  }
+  SetIndexMemoryBudget(s, 0);
 }
 
 void ResetSessionToNewDocument(EditorSession* s) {

@@ -425,7 +425,6 @@ struct SessionHooks {
   std::function<bool()> editorCanvasExists;               // gadget 17
   std::function<bool()> statusLineExists;                 // gadget 25
   std::function<void()> refreshStatusLine;
-  std::function<void(EditorSession*, int64_t)> setIndexMemoryBudget;  // under the index mutex
   std::function<void(LogLevelIndex*)> releaseLevelIndex;  // last reference of a shared index
   // Display-line text of a line (diff rows, grid rows); empty slot: the document line.
   std::function<std::u16string(EditorSession*, int64_t line)> displayLineText;

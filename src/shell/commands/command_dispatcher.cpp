@@ -1,5 +1,6 @@
 // The command dispatcher; see command_dispatcher.h.
 #include "shell/commands/command_dispatcher.h"
+#include "shell/startup/main_loop.h"
 
 #include <algorithm>
 
@@ -116,6 +117,7 @@ int FileCommand(EditorSession* s, int id, int replay, int* quitFlag) {
     case 5: return OnSession(id, s, S().printDocument);
     case 22:
       if (replay) return 0;
+      if (!CloseDbbWindowsBeforeExit()) return 1;
       if (SessionManager::PromptSaveAll(tab) && quitFlag) *quitFlag = 1;
       return 1;
     default: break;

@@ -45,7 +45,6 @@ void Call(const F& slot, A&&... args) {
   if (slot) slot(std::forward<A>(args)...);
 }
 
-constexpr char kOpenWindowFailed[] = "FATAL: OpenWindow() failed. Check OS windowing resources and window flags.";
 
 bool Sanitized() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -79,3 +79,5 @@ std::string ReadOnlyReportLine();
 int RunReadOnlyReport(CliOptions& options);
 // 1 when the session can be seen: a display, or an explicit QT_QPA_PLATFORM.
 int EditorDisplayUsable();
+// What a window mode prints when it cannot open its window (the editor and DB Builder).
+inline constexpr char kOpenWindowFailed[] = "FATAL: OpenWindow() failed. Check OS windowing resources and window flags.";

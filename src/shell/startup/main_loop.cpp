@@ -88,6 +88,11 @@ void RecordTabStep(int handled, int shift) {
 
 void OnCustomEvent(const Ui::UiEvent& e) {
   const int id = e.kind;
+  // A DB Builder window's count event is the window's; the editor's workers use the id too.
+  if (id == 0x10064 && e.window != kMainWindow && Ask(L().isDbbWindow, e.window)) {
+    Call(L().handleDbbCountEvent, e.window);
+    return;
+  }
   if ((id >= 0x10000 && id <= 0x10014) || id == 0x10064 || id == 0x10065) {
     HandleWorkerEvent(WorkerEvent{id, e.window, e.data});
     return;
@@ -214,11 +219,14 @@ void AfterEvent() {
 
 }  // namespace
 
+int CloseDbbWindowsBeforeExit() { return L().closeAllDbbWindows ? L().closeAllDbbWindows() : 1; }
+
 void HandleMainWindowCloseRequest() {
   if (IsBackgroundOpRunning()) {
     CancelBackgroundOperation();
     return;
   }
+  if (!CloseDbbWindowsBeforeExit()) return;
   if (SessionManager::PromptSaveAll(GetActiveTabContext())) G_QuitRequested = 1;
 }
 

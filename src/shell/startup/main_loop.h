@@ -60,6 +60,11 @@ struct MainLoopSlots {
   std::function<void(int window, const Ui::UiEvent& event)> handleDbbWindowDrop;
   std::function<void(int window)> closeDbbWindow;
   std::function<void()> activateCurrentDbbWindow;
+  // A found-set count a DB Builder window asked for has finished (event 0x10064 to its window).
+  std::function<void(int window)> handleDbbCountEvent;
+  // Before the editor ends: every DB Builder window closed with its save prompt and the DB
+  // Builder database closed; 0 when the user kept a window open, which stops the exit.
+  std::function<int()> closeAllDbbWindows;
   // After each event.
   std::function<void(EditorSession*)> tryApplyPendingSessionResults;
   std::function<void(EditorSession*)> updateToolbarToggleStates;
@@ -74,3 +79,5 @@ void RouteMainLoopEvent(const Ui::UiEvent& event);
 void MainEventLoop();
 // The main window's close request (its close box, or a shutdown signal).
 void HandleMainWindowCloseRequest();
+// The DB Builder windows' part of the editor's exit: 1 when the exit may go on.
+int CloseDbbWindowsBeforeExit();

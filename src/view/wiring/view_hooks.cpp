@@ -59,7 +59,6 @@ void RegisterViewHooks() {
   G_SessionHooks.clampCaret = [](EditorSession* session) { ClampSessionCaret(session); };
   G_SessionHooks.ensureCaretVisible = [](EditorSession* session) { EnsureCaretVisible(session); };
   G_SessionHooks.resetDocumentToEmpty = [](EditorSession* session) { ResetSessionToEmptyDocument(session); };
-  G_SessionHooks.setIndexMemoryBudget = [](EditorSession* session, int64_t bytes) { SetIndexMemoryBudget(session, bytes); };
   document.clearSelectionAtCaret = [](EditorSession* session) {
     ClearSelectionAtCaret(session);
     CollapseRectSelectionToCaret(session);

@@ -271,6 +271,12 @@ struct HostileCase {
   std::string bytes;
   const char* error;     // "" = the import commits
   const char* rowsAfter;  // the table after a committed import
+  // Bytes appended to `bytes` when the case runs: the huge cases are built then, not when the
+  // program starts (test parameters are made and copied at load, even to list the tests).
+  size_t fillCount = 0;
+  char fillByte = 0;
+  const char* fillTail = "";
+  std::string File() const { return bytes + std::string(fillCount, fillByte) + fillTail; }
 };
 
 class ImportHostileCsv : public ::testing::TestWithParam<HostileCase> {};
@@ -278,7 +284,7 @@ class ImportHostileCsv : public ::testing::TestWithParam<HostileCase> {};
 TEST_P(ImportHostileCsv, WholeOrNothing) {
   const HostileCase& c = GetParam();
   ImportDb t;
-  const std::string file = t.File("hostile.csv", c.bytes);
+  const std::string file = t.File("hostile.csv", c.File());
   const std::string before = PySnapshot(t.path);
   ASSERT_EQ(before.substr(0, 12), "integrity ok") << before;
   ImportResult r;
@@ -314,10 +320,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "", "1,'Ann',1,100,'old'\n2,'a, b',1,NULL,'two\r\nlines \"q\"'\n3,'c',2,NULL,'x\ny'\n"},
         HostileCase{"InvalidUtf8", kHead + "\r\na,1,ok\r\n\r\n\"b\nc\",2,b\xFF" "ad\r\n",
                     "The file is not valid UTF-8 text (line 5).", ""},
-        HostileCase{"HugeField", kHead + "\na,1,x\nb,2," + std::string(100 << 20, 'z') + "\n",
-                    "Line 3 is longer than 64 MiB.", ""},
-        HostileCase{"UnclosedQuote", kHead + "\na,1,\"open\n" + std::string(65 << 20, '\n'),
-                    "Line 2 is longer than 64 MiB.", ""},
+        HostileCase{"HugeField", kHead + "\na,1,x\nb,2,", "Line 3 is longer than 64 MiB.", "", 100 << 20, 'z', "\n"},
+        HostileCase{"UnclosedQuote", kHead + "\na,1,\"open\n", "Line 2 is longer than 64 MiB.", "", 65 << 20, '\n'},
         HostileCase{"FailingRow5", kHead + "\na,1\nb,2\nc,3\nd,4\n,5\nf,6\n",
                     "Validation failure on row 6: Column 'Full Name' cannot be NULL.", ""}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });

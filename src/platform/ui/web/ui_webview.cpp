@@ -1,5 +1,6 @@
-// The web view (see ui_webview.h) on the toolkit's web engine. A page subclass routes link
-// clicks through the navigation callback; programmatic loads always proceed.
+// The web view (see ui_webview.h) on the toolkit's web engine, handed to the runtime as one table
+// of procedures (ui_webview_procs.h). A page subclass routes link clicks through the navigation
+// callback; programmatic loads always proceed.
 #include <QFileInfo>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -13,6 +14,7 @@
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_private.h"
 #include "platform/ui/web/ui_webview.h"
+#include "platform/ui/web/ui_webview_procs.h"
 
 namespace Ui::Detail {
 
@@ -60,9 +62,7 @@ QUrl UrlFrom(const std::u16string& text) {
   return QUrl(t);
 }
 
-}  // namespace
-
-int WebViewGadget(int gadget, const Place& at) {
+int MakeWebView(int gadget, const Place& at) {
   if (::geteuid() == 0 && !std::getenv("QTWEBENGINE_DISABLE_SANDBOX")) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
   if (!EnsureGuiContext()) return -1;
   const int n = ClaimGadgetNumber(gadget);
@@ -78,20 +78,20 @@ int WebViewGadget(int gadget, const Place& at) {
   return RegisterGadget(n, at, Gadget_WebView, view);
 }
 
-void SetWebViewUrl(int gadget, const std::u16string& url) {
+void SetUrl(int gadget, const std::u16string& url) {
   if (QWebEngineView* v = ViewOf(gadget)) v->setUrl(UrlFrom(url));
 }
 
-std::u16string GetWebViewUrl(int gadget) {
+std::u16string GetUrl(int gadget) {
   QWebEngineView* v = ViewOf(gadget);
   return v ? FromQ(v->url().toString()) : std::u16string();
 }
 
-void SetWebViewHtml(int gadget, const std::u16string& html, const std::u16string& baseUrl) {
+void SetHtml(int gadget, const std::u16string& html, const std::u16string& baseUrl) {
   if (QWebEngineView* v = ViewOf(gadget)) v->setHtml(ToQ(html), baseUrl.empty() ? QUrl() : UrlFrom(baseUrl));
 }
 
-void RunWebViewScript(int gadget, const std::u16string& script, std::function<void(const std::u16string&)> done) {
+void RunScript(int gadget, const std::u16string& script, std::function<void(const std::u16string&)> done) {
   QWebEngineView* v = ViewOf(gadget);
   if (!v) return;
   if (!done) {
@@ -103,7 +103,7 @@ void RunWebViewScript(int gadget, const std::u16string& script, std::function<vo
   });
 }
 
-void SetWebViewSafeMode(int gadget, bool on) {
+void SetSafeMode(int gadget, bool on) {
   QWebEngineView* v = ViewOf(gadget);
   if (!v) return;
   QWebEngineSettings* settings = v->page()->settings();
@@ -113,8 +113,16 @@ void SetWebViewSafeMode(int gadget, bool on) {
   v->page()->setUrlRequestInterceptor(on ? new LocalOnlyInterceptor(v->page()) : nullptr);
 }
 
-void SetWebViewNavigationCallback(int gadget, WebNavigationCallback callback) {
+void SetNavigationCallback(int gadget, WebNavigationCallback callback) {
   if (QWebEngineView* v = ViewOf(gadget)) static_cast<WebPage*>(v->page())->navigate_ = std::move(callback);
 }
 
+}  // namespace
+
 }  // namespace Ui
+
+extern "C" const Ui::WebViewProcs* QuorvexWebViewProcs() {
+  static const Ui::WebViewProcs procs = {Ui::MakeWebView, Ui::SetUrl,      Ui::GetUrl, Ui::SetHtml, Ui::RunScript,
+                                         Ui::SetSafeMode, Ui::SetNavigationCallback};
+  return &procs;
+}

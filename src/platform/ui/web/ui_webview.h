@@ -5,7 +5,9 @@
 // The browser engine refuses to run as root with its sandbox on: for a root process the sandbox
 // is switched off before the first web view is made (QTWEBENGINE_DISABLE_SANDBOX).
 //
-// Needs the GUI context and creates it (ui_context.h). GUI thread only.
+// The calls are the runtime's: it opens the engine's library on the first one
+// (ui_webview_procs.h), so programs link only the runtime and pay for the engine when they show a
+// page. Needs the GUI context and creates it (ui_context.h). GUI thread only.
 #pragma once
 
 #include <functional>

@@ -18,8 +18,6 @@
 #include <string_view>
 #include <vector>
 
-#include "dbbuilder/forms/script/form_script_slots.h"
-
 struct sqlite3;
 
 namespace Dbb {
@@ -69,7 +67,7 @@ int GlobalsTransactionDepth();
 int WriteGlobalVarRow(std::u16string_view name, std::u16string_view type, std::u16string_view value,
                       int64_t persistent);
 
-using GlobalsListenerProc = DbbGlobalsListener;
+using GlobalsListenerProc = void (*)(const std::u16string& name, void* data);
 void AddGlobalsListener(GlobalsListenerProc proc, void* data);
 void RemoveGlobalsListener(GlobalsListenerProc proc, void* data);
 void NotifyGlobalsListeners(const std::u16string& name);

@@ -138,8 +138,6 @@ int DBB_CheckCallbackTableABI() { return DBB_CheckCallbackTableLayout(JsHostDbbT
 
 int DBB_InitScriptHost() {
   DBB_CheckCallbackTableABI();
-  DBB_Form_SetScriptRunner(DBB_RunScriptBody);
-  DBB_Layout_SetScriptRunner(DBB_RunLayoutScriptBody);
   return 0;
 }
 
@@ -243,10 +241,6 @@ void DBB_AbortScript(JsHostContext* context) {
 
 void RegisterDbbScriptHost() {
   RegisterGlobalVars();
-  G_DbbFormGlobals.loadPersistent = LoadPersistentGlobals;
-  G_DbbFormGlobals.resolveForExpr = ResolveGlobalForExpr;
-  G_DbbFormGlobals.addListener = AddGlobalsListener;
-  G_DbbFormGlobals.removeListener = RemoveGlobalsListener;
   DBB_SetScriptHostTimeLimit(5000);
   DBB_SetDebugStepHook(nullptr);
   DBB_InitScriptHost();

@@ -49,7 +49,7 @@ DbbDebugStepProc DBB_DebugStepHook();
 int DBB_CheckCallbackTableABI();
 int DBB_CheckCallbackTableLayout(const JsHostTableLayout& bridge);
 JsHostTableLayout DBB_ProgramCallbackTableLayout();
-// Runs the check and installs the two runners; 0.
+// Runs the check; 0. (Start-up hands the two runners to the windows' slots.)
 int DBB_InitScriptHost();
 
 // The runners: 1 nothing to run or ran (a form script also needs a completion value other than
@@ -70,7 +70,7 @@ void DBB_PauseScriptTimeLimit(JsHostContext* context, uint64_t* elapsedMs, uint6
 void DBB_ResumeScriptTimeLimit(JsHostContext* context, uint64_t elapsedMs, uint64_t limitMs);
 void DBB_AbortScript(JsHostContext* context);
 
-// Start-up: the limit, no step hook, the globals' slots, the host and its runners.
+// Start-up: the globals' data-layer slots and resolver, the limit, no step hook, the check.
 void RegisterDbbScriptHost();
 
 }  // namespace Dbb

@@ -1,0 +1,108 @@
+// DB Builder at start-up; see dbbuilder_wiring.h.
+#include "app/dbbuilder_wiring.h"
+
+#include "cli/cli_console.h"
+#include "cli/cli_startup_mode.h"
+#include "core/text/text_utf.h"
+#include "core/work/worker_registry.h"
+#include "dbbuilder/data/dbb_mode_state.h"
+#include "dbbuilder/reports/scripts/action_compiler.h"
+#include "dbbuilder/reports/scripts/globals/global_vars.h"
+#include "dbbuilder/reports/scripts/host/script_host.h"
+#include "dbbuilder/ui/boxes/dbb_boxes.h"
+#include "dbbuilder/ui/database/dbb_database.h"
+#include "dbbuilder/ui/launch/dbb_launch.h"
+#include "dbbuilder/ui/window/dbb_commands.h"
+#include "dbbuilder/ui/window/dbb_window.h"
+#include "shell/commands/command_services.h"
+#include "shell/window/control_events.h"
+#include "dbbuilder/ui/slots/dbb_ui_slots.h"
+#include "shell/startup/editor_startup.h"
+#include "shell/help/help_docs.h"
+#include "shell/startup/main_loop.h"
+#include "shell/startup/shutdown_signals.h"
+
+static_assert(Dbb::kDbbActivateTimer == kTimerDbbActivate && Dbb::kDbbActivateEvent == Event_ActivateDbbWindow,
+              "the editor's loop and DB Builder mode bring the DB Builder window up the same way");
+
+namespace {
+
+Dbb::DbbSession* SessionOf(int window) { return Dbb::DbbSessionByWindow(window); }
+
+void WireEditorLoop() {
+  MainLoopSlots& l = G_MainLoopSlots;
+  l.isDbbWindow = [](int window) { return Dbb::IsDbbWindow(window); };
+  l.handleDbbMenuEvent = [](int window, int id) { Dbb::HandleDbbWindowEvent(id, SessionOf(window)); };
+  l.refreshDbbWindowOnActivate = [](int window) { Dbb::RefreshDbbWindowOnActivate(SessionOf(window)); };
+  l.resizeDbbWindow = [](int window) { Dbb::ResizeDbbWindow(SessionOf(window)); };
+  l.handleDbbWindowDrop = [](int window, const Ui::UiEvent& e) { Dbb::HandleDbbWindowDrop(e.gadget, SessionOf(window)); };
+  l.closeDbbWindow = [](int window) { Dbb::CloseDbbWindow(1, SessionOf(window)); };
+  l.activateCurrentDbbWindow = [] { Dbb::ActivateCurrentDbbWindow(); };
+  l.handleDbbCountEvent = [](int window) { Dbb::HandleDbbCountEvent(SessionOf(window)); };
+  l.closeAllDbbWindows = [] {
+    if (Dbb::IsDbbWindow(0)) Dbb::CloseAllDbbWindows(1);
+    if (Dbb::IsDbbWindow(0)) return 0;
+    return Dbb::CloseDbbSessionDatabase();
+  };
+  G_ControlEventSlots.handleDbbGadgetEvent = [](const Ui::UiEvent& e) {
+    Dbb::HandleDbbGadgetEvent(e.gadget, e.type, SessionOf(e.window));
+  };
+}
+
+// The script host's runners and the global variables behind the windows' slots. The form passes
+// its commit-in-progress flag as the runner's argument text ("1" only for the on-save trigger).
+void WireScriptHost() {
+  Dbb::RegisterDbbScriptHost();
+  Dbb::G_DbbScriptSlots.formScriptRunner = [](Dbb::DbbForm* form, const std::u16string& script,
+                                              const std::u16string& arg) {
+    return int64_t(Dbb::DBB_RunScriptBody(form, script, arg == u"1" ? 1 : 0));
+  };
+  Dbb::G_DbbScriptSlots.layoutScriptRunner = [](Dbb::DbbListLayoutView* view, const std::u16string& script,
+                                                int64_t row) { Dbb::DBB_RunLayoutScriptBody(view, script, row); };
+  Dbb::DbbGlobalsSlots& g = Dbb::G_DbbGlobalsSlots;
+  g.loadPersistentGlobals = [](sqlite3* db) { Dbb::LoadPersistentGlobals(db); };
+  g.resolveGlobalForExpr = [](Dbb::ExprContext* context) { Dbb::ResolveGlobalForExpr(context); };
+  g.addGlobalsListener = [](Dbb::DbbGlobalsListener listener, void* data) { Dbb::AddGlobalsListener(listener, data); };
+  g.removeGlobalsListener = [](Dbb::DbbGlobalsListener listener, void* data) {
+    Dbb::RemoveGlobalsListener(listener, data);
+  };
+  g.autoEnterEval = [](const std::u16string& expression, std::u16string* error) {
+    return Dbb::DBB_AutoEnterEval(expression, error);
+  };
+}
+
+}  // namespace
+
+int RunDbBuilderMode(const std::string& startPath, int demo) {
+  if (!EditorDisplayUsable() || !Dbb::EnsureDbbWindowRuntime()) {
+    CliPrintError(kOpenWindowFailed);
+    return 1;
+  }
+  // SIGTERM, SIGINT and SIGHUP close the windows the way their close boxes do.
+  InstallShutdownSignals();
+  Dbb::G_DbbCloseAllEvent = Event_ShutdownSignal;
+  Dbb::EnterDbbMode();
+  const int code = Dbb::OpenDbbWindow(Utf8ToUtf16(startPath), demo);
+  Dbb::LeaveDbbMode();
+  // The found-set counts are joined before the process ends.
+  ShutdownBackgroundWork();
+  Dbb::G_DbbCloseAllEvent = 0;
+  RemoveShutdownSignals();
+  return code;
+}
+
+void WireDbBuilder() {
+  Dbb::RegisterDbbBoxSlots();
+  G_StartupApplications.RunDbBuilder = RunDbBuilderMode;
+  G_CommandServices.openInDbBuilder = [](const std::string& path) { Dbb::Mode_OpenInDBBuilder(Utf8ToUtf16(path)); };
+  WireEditorLoop();
+  WireScriptHost();
+  Dbb::G_DbbScriptSlots.compileActionTreeToJS = [](const std::u16string& json, std::u16string* js,
+                                                   std::u16string* error, int64_t debug, int64_t* failingNode) {
+    int node = -1;
+    const int compiled = Dbb::DBB_CompileActionTreeToJS(json, js, error, int(debug), &node);
+    if (failingNode) *failingNode = node;
+    return int64_t(compiled);
+  };
+  Dbb::G_DbbShellSlots.openHelp = [](const std::u16string& topic, int64_t owner) { OpenHelp(topic, int(owner)); };
+}

@@ -1,0 +1,72 @@
+// The toolbar row's table list, table switch and counter; see dbb_toolbar_row.h.
+#include "dbbuilder/ui/window/dbb_toolbar_row.h"
+
+#include "dbbuilder/data/foundset/found_set_count.h"
+#include "dbbuilder/data/source/table_source.h"
+#include "dbbuilder/forms/database/user_tables.h"
+#include "dbbuilder/ui/window/dbb_window.h"
+#include "dbbuilder/ui/window/dbb_window_menu.h"
+#include "platform/ui/ui_gadgets.h"
+
+namespace Dbb {
+
+void FillDbbTableList(DbbSession* session) {
+  session = CurrentDbbSession(session);
+  if (!session || !G_DbbDatabase || !Ui::IsGadget(int(session->table_combo))) return;
+  const int combo = int(session->table_combo);
+  Ui::ClearGadgetItems(combo);
+  const std::vector<std::u16string> names = DbbUserTableNames(G_DbbDatabase);
+  for (const std::u16string& name : names) Ui::AddGadgetItem(combo, -1, name);
+  if (names.empty()) return;
+  const std::u16string current = DbbTableSource_TableName(session->source);
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == current) {
+      Ui::SetGadgetState(combo, int64_t(i));
+      return;
+    }
+  Ui::SetGadgetState(combo, 0);
+  SwitchDbbTable(names.front(), session);
+}
+
+void SwitchDbbTable(const std::u16string& table, DbbSession* session) {
+  session = CurrentDbbSession(session);
+  if (!session || table.empty()) return;
+  if (G_DbbDatabase) SyncDbbSessionCounters(session);
+  if (session->source && DbbTableSource_Database(session->source) == G_DbbDatabase) {
+    DbbTableSource_SetTable(session->source, table);
+  } else {
+    if (session->source) DbbTableSource_Free(session->source);
+    session->source = G_DbbDatabase ? DbbTableSource_New(G_DbbDatabase, table) : nullptr;
+  }
+  if (Ui::IsGadget(int(session->table_combo))) {
+    const int combo = int(session->table_combo);
+    for (int i = 0, n = Ui::CountGadgetItems(combo); i < n; ++i)
+      if (Ui::GetGadgetItemText(combo, i) == table) {
+        if (Ui::GetGadgetState(combo) != i) Ui::SetGadgetState(combo, i);
+        break;
+      }
+  }
+  UpdateDbbCounter(session);
+}
+
+void UpdateDbbCounter(DbbSession* session) {
+  session = CurrentDbbSession(session);
+  if (!session || !Ui::IsGadget(int(session->counter_label))) return;
+  std::u16string text = u"0 of 0";
+  if (session->source) {
+    // The current record is the grid's; without a grid there is none (-1).
+    const int64_t position = -1;
+    text = FormatFoundSetCounter(position, DbbTableSource_RowCount(session->source),
+                                 DbbTableSource_TotalRowCount(session->source));
+  }
+  Ui::SetGadgetText(int(session->counter_label), text);
+}
+
+void UpdateDbbEditMenu(DbbSession* session) {
+  session = CurrentDbbSession(session);
+  if (!session || !session->menu) return;
+  // Only the designer enables them, and it is not part of the window yet.
+  for (int command = 1020; command <= 1027; ++command) SetDbbEditCommandEnabled(session->window, command, false);
+}
+
+}  // namespace Dbb

@@ -1,0 +1,226 @@
+// The DB Builder window and its session; see dbb_window.h.
+#include "dbbuilder/ui/window/dbb_window.h"
+
+#include <new>
+
+#include "dbbuilder/data/source/table_source.h"
+#include "dbbuilder/forms/database/database_files.h"
+#include "dbbuilder/forms/database/user_tables.h"
+#include "dbbuilder/forms/labels/label_map.h"
+#include "dbbuilder/ui/boxes/dbb_boxes.h"
+#include "dbbuilder/ui/database/dbb_database.h"
+#include "dbbuilder/ui/slots/dbb_ui_slots.h"
+#include "dbbuilder/ui/window/dbb_toolbar_row.h"
+#include "dbbuilder/ui/window/dbb_window_menu.h"
+#include "dbbuilder/data/dbb_prompts.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_drawing.h"
+#include "platform/ui/ui_events.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_requesters.h"
+#include "platform/ui/ui_windows.h"
+
+namespace Dbb {
+
+namespace {
+
+constexpr int kLabelFront = Ui::Rgb(200, 200, 200);
+constexpr int kCounterFront = Ui::Rgb(180, 180, 180);
+constexpr int kFormBack = Ui::Rgb(30, 30, 30);
+constexpr int kDesignerBack = Ui::Rgb(30, 32, 36);
+
+int Label(int window, int x, int y, int w, int h, const std::u16string& text, int front) {
+  const int g = Ui::TextGadget(Ui::Any, Ui::Place{window, -1, x, y, w, h}, text);
+  if (g >= 0) {
+    Ui::SetGadgetColor(g, Ui::Color_Front, front);
+    Ui::SetGadgetColor(g, Ui::Color_Back, kDbbWindowBackground);
+  }
+  return g;
+}
+
+int Container(int window, int width, int height, int back) {
+  const int g = Ui::ContainerGadget(Ui::Any, Ui::Place{window, -1, 0, kDbbToolbarHeight, width, height});
+  if (g >= 0) {
+    Ui::SetGadgetColor(g, Ui::Color_Back, back);
+    Ui::HideGadget(g, true);
+  }
+  return g;
+}
+
+// Until the grid paints it, the canvas shows the window's background rather than nothing.
+void ClearCanvas(int canvas) {
+  if (!Ui::IsGadget(canvas) || !Ui::StartDrawingCanvas(canvas)) return;
+  Ui::Box(0, 0, Ui::GadgetWidth(canvas), Ui::GadgetHeight(canvas), kDbbWindowBackground);
+  Ui::StopDrawing();
+}
+
+void BuildToolbarRow(DbbSession* s) {
+  const int w = int(s->window);
+  s->table_label = Label(w, 10, 8, 45, 20, u"Table:", kLabelFront);
+  s->table_combo = Ui::ComboBoxGadget(Ui::Any, Ui::Place{w, -1, 60, 5, 180, 25});
+  s->find_label = Label(w, 260, 8, 35, 20, u"Find:", kLabelFront);
+  s->find_field = Ui::StringGadget(Ui::Any, Ui::Place{w, -1, 300, 5, 180, 24}, u"");
+  s->find_clear_button = Ui::ButtonGadget(Ui::Any, Ui::Place{w, -1, 485, 5, 24, 24}, u"X");
+  s->counter_label = Label(w, 520, 8, 250, 20, u"0 of 0", kCounterFront);
+  s->view_button = Ui::ButtonGadget(Ui::Any, Ui::Place{w, -1, 780, 5, 85, 24}, u"Form View");
+  s->designer_button = Ui::ButtonGadget(Ui::Any, Ui::Place{w, -1, 875, 5, 85, 24}, u"Designer");
+}
+
+void BuildViews(DbbSession* s, int width, int height) {
+  const int w = int(s->window);
+  const int viewHeight = std::max(height - kDbbToolbarHeight, 100);
+  s->canvas = Ui::CanvasGadget(Ui::Any, Ui::Place{w, -1, 0, kDbbToolbarHeight, width, viewHeight}, Ui::Canvas_Keyboard);
+  s->form_container = Container(w, width, viewHeight, kFormBack);
+  s->designer_container = Container(w, width, viewHeight, kDesignerBack);
+  ClearCanvas(int(s->canvas));
+}
+
+bool AskSaveBeforeClose(DbbSession* s, bool* keepOpen) {
+  *keepOpen = false;
+  const int answer = ShowDbbMessage(s->window, u"DB Builder", u"Save changes to current record before closing?",
+                                    DbbIcon_Warning, Ui::Msg_YesNoCancel);
+  if (answer == Ui::Answer_No) return false;
+  if (answer != Ui::Answer_Yes) {
+    *keepOpen = true;
+    return false;
+  }
+  std::u16string error;
+  const int64_t row = DbbTableSource_EditRow(s->source);
+  if (DbbTableSource_Commit(s->source, row, &error, 1, 0, s->window, 0)) return true;
+  if (error.empty()) error = DbbTableSource_LastErrorText(s->source);
+  ShowDbbMessage(s->window, u"DB Builder - Validation Error",
+                 u"Cannot save record: " + error + u"\nWindow close cancelled.", DbbIcon_Error);
+  *keepOpen = true;
+  return false;
+}
+
+}  // namespace
+
+DbbSession* CurrentDbbSession(DbbSession* session) {
+  if (session) return session;
+  if (DbbSession* s = G_DbbSessionMap.Find(Ui::EventWindow())) return s;
+  if (Ui::HasGuiContext()) {
+    const int active = Ui::ActiveWindow();
+    if (active >= 0)
+      if (DbbSession* s = G_DbbSessionMap.Find(active)) return s;
+  }
+  return G_DbbSessionMap.First();
+}
+
+DbbSession* DbbSessionByWindow(int64_t window) {
+  if (window == -1) return CurrentDbbSession(nullptr);
+  return G_DbbSessionMap.Find(window);
+}
+
+int IsDbbWindow(int64_t window) {
+  if (window == 0) return G_DbbSessionMap.Count() > 0 ? 1 : 0;
+  return Ui::IsWindow(int(window)) && G_DbbSessionMap.Find(window) ? 1 : 0;
+}
+
+int64_t CurrentDbbWindow() {
+  const DbbSession* s = CurrentDbbSession(nullptr);
+  return s ? s->window : 0;
+}
+
+bool DbbWindowExists(const DbbSession* session) {
+  return session && session->window >= 0 && Ui::IsWindow(int(session->window));
+}
+
+std::u16string DbbWindowTitleFor(const std::u16string& databaseFile) {
+  const std::u16string part = DbbFilePart(databaseFile);
+  return part.empty() ? std::u16string(u"DB Builder") : u"DB Builder - " + part;
+}
+
+int64_t CreateDbbWindow(const std::u16string& title, int width, int height, const std::u16string& table) {
+  const std::u16string shown = title.empty() ? DBB_GetLabelText(u"app.title", u"DB Builder") : title;
+  const int flags = Ui::Window_SizeGadget | Ui::Window_MinimizeGadget | Ui::Window_MaximizeGadget |
+                    Ui::Window_ScreenCentered;
+  const int window = Ui::OpenWindow(Ui::Any, 0, 0, width, height, shown, flags);
+  if (window < 0) return 0;
+  Ui::SetWindowColor(window, kDbbWindowBackground);
+  DbbSession* s = new (std::nothrow) DbbSession;
+  if (!s) {
+    Ui::CloseWindow(window);
+    return 0;
+  }
+  s->window = window;
+  s->view_mode = 0;
+  if (G_DbbDatabase) SyncDbbSessionCounters(s);
+  BuildToolbarRow(s);
+  s->menu = CreateDbbWindowMenu(window);
+  BuildViews(s, width, height);
+  Ui::EnableWindowDrop(window, true);
+
+  std::u16string chosen = table;
+  if (chosen.empty() && G_DbbDatabase) chosen = DbbFirstUserTable(G_DbbDatabase);
+  if (G_DbbDatabase && !chosen.empty()) s->source = DbbTableSource_New(G_DbbDatabase, chosen);
+  // The views (grid, form, designer, list layout) share s->source once they are part of the window.
+  if (G_DbbDatabase) {
+    SyncDbbSessionCounters(s);
+    FillDbbTableList(s);
+    if (!chosen.empty() && (!s->source || DbbTableSource_TableName(s->source) != chosen)) SwitchDbbTable(chosen, s);
+  }
+  UpdateDbbCounter(s);
+  UpdateDbbEditMenu(s);
+  G_DbbSessionMap.Add(window, s);
+  return window;
+}
+
+int64_t ShowDbbWindow(const std::u16string& title, int width, int height) {
+  DbbSession* first = G_DbbSessionMap.First();
+  if (!first) return CreateDbbWindow(title, width, height, u"");
+  Ui::ActivateWindow(int(first->window));
+  return first->window;
+}
+
+int ResizeDbbWindow(DbbSession* session) {
+  session = CurrentDbbSession(session);
+  if (!DbbWindowExists(session)) return 0;
+  const int window = int(session->window);
+  const int width = Ui::WindowWidth(window);
+  const int viewHeight = std::max(Ui::WindowHeight(window) - kDbbToolbarHeight, 50);
+  for (int64_t g : {session->canvas, session->form_container, session->designer_container})
+    if (Ui::IsGadget(int(g))) Ui::ResizeGadget(int(g), 0, kDbbToolbarHeight, width, viewHeight);
+  ClearCanvas(int(session->canvas));
+  UpdateDbbCounter(session);
+  return 0;
+}
+
+int CloseDbbWindow(int askSave, DbbSession* session) {
+  session = CurrentDbbSession(session);
+  if (!session) return 1;
+  if (askSave && session->source && DbbTableSource_IsRowDirty(session->source, -1) && DbbWindowExists(session)) {
+    bool keepOpen = false;
+    AskSaveBeforeClose(session, &keepOpen);
+    if (keepOpen) return 0;
+  }
+  // The views go first once they exist (grid, form, designer, list view); the source last.
+  if (session->source) DbbTableSource_Free(session->source);
+  session->source = nullptr;
+  if (DbbWindowExists(session)) Ui::CloseWindow(int(session->window));
+  G_DbbSessionMap.Remove(session->window);
+  delete session;
+  if (G_DbbSessionMap.Count() == 0) {
+    if (G_DbbAttachmentSlots.deletePreviewFiles) G_DbbAttachmentSlots.deletePreviewFiles();
+    if (!G_DbbDemoCopyPath.empty()) CloseDbbSessionDatabase();
+  }
+  return 1;
+}
+
+int CloseAllDbbWindows(int askSave) {
+  while (DbbSession* first = G_DbbSessionMap.First())
+    if (!CloseDbbWindow(askSave, first)) break;
+  return 0;
+}
+
+int RefreshDbbWindowOnActivate(DbbSession* session) {
+  session = CurrentDbbSession(session);
+  if (!session || !G_DbbDatabase) return 0;
+  if (!DbbSessionOutOfDate(session)) return 0;
+  SyncDbbSessionCounters(session);
+  DbbTableSource_Reload(session->source);
+  UpdateDbbCounter(session);
+  return 0;
+}
+
+}  // namespace Dbb

@@ -1,0 +1,61 @@
+// DB Builder mode as the program runs it (quorvex-db, --mode=db): without a display it says so
+// and fails; with one it runs until its windows close, and a terminate signal closes them the
+// way their close boxes do, leaving the database closed with nothing beside it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/text/text_utf.h"
+#include "dbbuilder/data/meta/meta_schema.h"
+#include "dbbuilder/data/sql/db_access.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int RunIn(const std::string& cwd, const std::string& command) {
+  const int status = std::system(("cd '" + cwd + "' && " + command).c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DbbModeProgram, WithoutADisplayItFailsWithTheFatalLine) {
+  const std::string cwd = QuorvexTest::TestDir();
+  const std::string bin = QUORVEX_BIN_DIR;
+  for (const std::string& program : {bin + "/quorvex-db", bin + "/quorvex --mode=db"}) {
+    SCOPED_TRACE(program);
+    EXPECT_EQ(RunIn(cwd, "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + program +
+                           " > out.txt 2> err.txt < /dev/null"),
+              1);
+    EXPECT_EQ(Read(cwd + "/err.txt"), "FATAL: OpenWindow() failed. Check OS windowing resources and window flags.\n");
+  }
+}
+
+TEST(DbbModeProgram, ATerminateSignalClosesTheWindowAndTheDatabase) {
+  const std::string cwd = QuorvexTest::TestDir();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(Dbb::DbOpen(Utf8ToUtf16(cwd + "/shop.sqlite"), false, &db), 0);
+  ASSERT_TRUE(Dbb::CreateDbbSchema(db, u"1.0.0"));
+  ASSERT_EQ(Dbb::DbExec(db, u"CREATE TABLE items(id INTEGER PRIMARY KEY, name TEXT);"), 0);
+  Dbb::DbClose(db);
+  // Offscreen: nobody sees the window, the signal ends it.
+  const int code = RunIn(cwd, "QT_QPA_PLATFORM=offscreen timeout --preserve-status -s TERM 4 '" +
+                                std::string(QUORVEX_BIN_DIR) + "/quorvex-db' shop.sqlite > out.txt 2> err.txt < /dev/null");
+  EXPECT_EQ(code, 0) << Read(cwd + "/err.txt");
+  EXPECT_TRUE(std::filesystem::exists(cwd + "/shop.sqlite"));
+  EXPECT_FALSE(std::filesystem::exists(cwd + "/shop.sqlite.lock"));
+  EXPECT_TRUE(!std::filesystem::exists(cwd + "/shop.sqlite-wal") ||
+              std::filesystem::file_size(cwd + "/shop.sqlite-wal") == 0);
+}
+
+}  // namespace
