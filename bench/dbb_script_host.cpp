@@ -56,7 +56,7 @@ void SetUpOnce() {
   g_form.ts = Dbb::DbbTableSource_New(g_db, u"t");
   Dbb::G_DbbFormScript.formTableSource = [](void* f) { return static_cast<Form*>(f)->ts; };
   Dbb::DBB_SetScriptHostTimeLimit(5000);
-  g_bodies[0] = u";";
+  g_bodies[0] = std::u16string(1, u';');  // an empty body
   g_bodies[1] = TwentySteps();
 }
 
