@@ -14,6 +14,9 @@
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/dbb_database_file.h"
 #include "dbbuilder/data/dbb_mode_state.h"
+#include "dbbuilder/reports/paper/label_templates.h"
+#include "dbbuilder/reports/paper/paper_sizes.h"
+#include "logtools/index/log_index_jobs.h"
 #include "logtools/log_template_index.h"
 #include "selfcheck/frame/mode_table.h"
 #include "shell/wiring/engine_slots.h"
@@ -26,6 +29,9 @@
 #include "view/wiring/view_hooks.h"
 
 void FillProgramSlots() {
+  // The report sheets: read-only once filled, before any mode or window can look at them.
+  Dbb::RegisterPaperSizes();
+  Dbb::RegisterLabelTemplates();
   FillRuntimeSlots();
   FillEngineSlots();
   RegisterViewHooks();
@@ -36,6 +42,7 @@ void FillProgramSlots() {
   RegisterLargeFileSession();
   RegisterCompressedFileOpener();
   RegisterLogTemplateIndex();
+  RegisterLogIndexJobs();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
   Shell_WireWorkerEventQueue();

@@ -1,6 +1,8 @@
 // The shell's view services; see view_wiring.h.
 #include "app/view_wiring.h"
 
+#include "logtools/index/log_index_jobs.h"
+#include "logtools/index/log_index_publish.h"
 #include "logtools/log_levels.h"
 #include "selfcheck/archives/archive_search_check.h"
 #include "selfcheck/common/check_results.h"
@@ -26,6 +28,8 @@
 #include "shell/wiring/ui_hooks.h"
 #include "shell/window/window_title.h"
 #include "core/document/large_file_session.h"
+#include "core/document/editor_session.h"
+#include "core/work/slot_call.h"
 #include "core/document/progress_records.h"
 #include "view/editing/background_paste.h"
 #include "view/editing/caret_editing.h"
@@ -78,6 +82,13 @@ void WireShellIntoView() {
   };
   G_IsPointOnSplitGap = [](int64_t x, int64_t y, EditorSession* session) { return IsOverSplitGap(int(x), int(y), session); };
   G_ViewLogToolsSlots.detectLineLogLevel = [](const std::u16string& text) { return DetectLineLogLevel(text); };
+  G_ViewLogToolsSlots.textChanged = [](EditorSession* session) { OnLogTextChanged(session); };
+  G_LogIndexViewSlots.refreshActiveView = [](EditorSession* session) {
+    TryApplyPendingSessionResults(session);
+    CallSlot(G_SessionHooks.ensureCaretVisible, session);
+    CallSlot(G_CommandServices.updateVerticalScrollBars);
+    CallSlot(G_SessionHooks.refreshActiveEditor);
+  };
 }
 
 // What the shell asks of the view's painting.

@@ -9,17 +9,13 @@
 
 namespace {
 
-std::unique_lock<std::mutex> IndexLock(EditorSession* s) {
-  return s->logLevels.indexMutex ? std::unique_lock<std::mutex>(*s->logLevels.indexMutex)
-                                 : std::unique_lock<std::mutex>();
-}
-
 // What a record of the same generation takes over from the published one where it has nothing.
-void TakeOverMissing(LogLevelIndex& fresh, LogLevelIndex& old) {
-  if (!fresh.RecordBlock) fresh.RecordBlock = std::move(old.RecordBlock);
-  if (fresh.GapFlags.empty()) fresh.GapFlags = std::move(old.GapFlags);
-  if (fresh.LevelMap.empty()) fresh.LevelMap = std::move(old.LevelMap);
-  if (fresh.GapLines.empty() && !old.GapLines.empty()) {
+// Blocks are shared, never moved: a reader of the old record keeps seeing all of it.
+void TakeOverMissing(LogLevelIndex& fresh, const LogLevelIndex& old) {
+  if (!fresh.RecordBlock) fresh.RecordBlock = old.RecordBlock;
+  if (!fresh.GapFlags) fresh.GapFlags = old.GapFlags;
+  if (!fresh.LevelMap) fresh.LevelMap = old.LevelMap;
+  if (!fresh.GapLines && old.GapLines) {
     fresh.GapLines = old.GapLines;
     fresh.GapCount = old.GapCount;
   }
@@ -33,21 +29,45 @@ void TakeOverMissing(LogLevelIndex& fresh, LogLevelIndex& old) {
     fresh.BucketCount = old.BucketCount;
   }
   if (!fresh.Templates && old.Templates) {  // the template job's table and top three
-    fresh.Templates = std::move(old.Templates);
+    fresh.Templates = old.Templates;
     std::copy(std::begin(old.TopTemplateLines), std::end(old.TopTemplateLines), std::begin(fresh.TopTemplateLines));
     std::copy(std::begin(old.TopTemplateCounts), std::end(old.TopTemplateCounts), std::begin(fresh.TopTemplateCounts));
   }
+  if (!fresh.RecordBlock) return;
+  std::copy(std::begin(old.LargestRecordHeads), std::end(old.LargestRecordHeads), std::begin(fresh.LargestRecordHeads));
+  std::copy(std::begin(old.LargestRecordSizes), std::end(old.LargestRecordSizes), std::begin(fresh.LargestRecordSizes));
+}
+
+template <class T>
+int64_t BlockNotShared(const IndexBlock<T>& block, const IndexBlock<T>* other) {
+  if (!block || (other && other->data == block.data)) return 0;
+  return block.reservedBytes;
 }
 
 }  // namespace
 
+std::unique_lock<std::mutex> LockLogIndex(EditorSession* s) {
+  return s && s->logLevels.indexMutex ? std::unique_lock<std::mutex>(*s->logLevels.indexMutex)
+                                      : std::unique_lock<std::mutex>();
+}
+
 int64_t SessionContentGeneration(const EditorSession* s) { return s ? s->text.contentSerial : 0; }
+
+int64_t IndexReservedBytes(const LogLevelIndex& index) { return IndexReservedBytesNotIn(index, nullptr); }
+
+int64_t IndexReservedBytesNotIn(const LogLevelIndex& index, const LogLevelIndex* other) {
+  int64_t bytes = BlockNotShared(index.GapFlags, other ? &other->GapFlags : nullptr) +
+                  BlockNotShared(index.GapLines, other ? &other->GapLines : nullptr) +
+                  BlockNotShared(index.LevelMap, other ? &other->LevelMap : nullptr);
+  if (index.Templates && !(other && other->Templates == index.Templates)) bytes += index.Templates->reservedBytes;
+  return bytes;
+}
 
 int MergeLevelIndex(EditorSession* s, std::shared_ptr<LogLevelIndex> fresh) {
   if (!s || !fresh) return 0;
   std::shared_ptr<LogLevelIndex> old;
   {
-    auto lock = IndexLock(s);
+    auto lock = LockLogIndex(s);
     SessionLogLevels& l = s->logLevels;
     // A newer index is published, or the record was built for an earlier document.
     if (fresh->Generation < l.indexGeneration || fresh->Generation < SessionContentGeneration(s)) return 0;
@@ -57,14 +77,14 @@ int MergeLevelIndex(EditorSession* s, std::shared_ptr<LogLevelIndex> fresh) {
     l.indexGeneration = fresh->Generation;
   }
   if (G_LevelIndexSlots.afterMerge) G_LevelIndexSlots.afterMerge(s);
-  // The old record leaves the session; its template table's share of the budget goes with it.
-  if (old && old->Templates) ReleaseIndexMemory(s, old->Templates->reservedBytes);
+  // The old record leaves the session; what it held alone gives its share of the budget back.
+  if (old) ReleaseIndexMemory(s, IndexReservedBytesNotIn(*old, fresh.get()));
   return 1;
 }
 
 int SetLogIndexJobFlag(EditorSession* s, int64_t flag) {
   if (!s) return 0;
-  auto lock = IndexLock(s);
+  auto lock = LockLogIndex(s);
   if (s->logLevels.logIndexJobFlags & flag) return 0;
   s->logLevels.logIndexJobFlags |= flag;
   return 1;
@@ -72,6 +92,6 @@ int SetLogIndexJobFlag(EditorSession* s, int64_t flag) {
 
 void ClearLogIndexJobFlag(EditorSession* s, int64_t flag) {
   if (!s) return;
-  auto lock = IndexLock(s);
+  auto lock = LockLogIndex(s);
   s->logLevels.logIndexJobFlags &= ~flag;
 }

@@ -1,8 +1,8 @@
 // The index a log document gets in the background: one record per session, published under the
 // session's index mutex and shared by reference (the session holds one reference while it is
 // published). The level, time and template jobs each build a record of the content generation
-// they ran for; MergeLevelIndex publishes it, keeping what a published record of the same
-// generation has and the new one lacks.
+// they started on; MergeLevelIndex publishes it, sharing what a published record of the same
+// generation has and the new one lacks (a reader of the old record keeps all of it).
 //
 //   LevelMap / LevelLines     the level job: a level flag per line, the lines of each level
 //   Gap* / timestamps         the time job
@@ -10,23 +10,52 @@
 //                             message template and the three most frequent templates
 //   RecordBlock               the multi-line record grouping (no job fills it yet)
 //
-// Memory: a published template table keeps its per-line share of the session's index memory
-// budget reserved; the share goes back when the table leaves the session's index.
+// Memory: a block that was counted against the session's index memory budget carries the bytes
+// it holds; they go back when the last published record holding the block leaves the session.
 //
-// Threads: records are built and published on the GUI thread; readers hold a reference.
+// Threads: records are built on the GUI thread or on the index workers and published on the
+// GUI thread; a published record is never changed, readers hold a reference.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 struct EditorSession;
 
+// The lines of one level, ascending, exactly Count long; shared by the records that hold it.
 struct LevelLineList {
   int64_t Count = 0;
-  std::vector<int64_t> Lines;  // ascending, exactly Count long
+  std::shared_ptr<const std::vector<int64_t>> Lines;
+  const std::vector<int64_t>& lines() const {
+    static const std::vector<int64_t> kNone;
+    return Lines ? *Lines : kNone;
+  }
 };
+inline LevelLineList MakeLevelLineList(std::vector<int64_t> lines) {
+  const int64_t count = int64_t(lines.size());
+  return LevelLineList{count, std::make_shared<const std::vector<int64_t>>(std::move(lines))};
+}
+
+// A block of a published index, shared by the records that hold it, with the index memory it
+// keeps reserved (0 when it was never counted).
+template <class T>
+struct IndexBlock {
+  std::shared_ptr<const T> data;
+  int64_t reservedBytes = 0;
+  explicit operator bool() const { return data != nullptr; }
+  const T& operator*() const { return *data; }
+  const T* operator->() const { return data.get(); }
+};
+using ByteBlock = IndexBlock<std::vector<uint8_t>>;
+using LineBlock = IndexBlock<std::vector<int64_t>>;
+
+template <class T>
+IndexBlock<T> MakeIndexBlock(T&& value, int64_t reservedBytes = 0) {
+  return IndexBlock<T>{std::make_shared<const T>(std::move(value)), reservedBytes};
+}
 
 // Lines grouped by template: template n's first line, and per line its template's first line
 // and (at a first line) the number of lines of that template.
@@ -38,21 +67,28 @@ struct TemplateTable {
   int64_t reservedBytes = 0;               // the index memory the table holds
 };
 
-struct LogRecordBlock;  // the record grouping's block (no job fills it yet)
+// The multi-line record grouping: record heads and, per line, the record size at a head line
+// and the head of every line (a head is its own head).
+struct LogRecordBlock {
+  int64_t recordCount = 0;
+  std::vector<int64_t> heads;
+  std::vector<int64_t> sizeAtHead;
+  std::vector<int64_t> headOfLine;
+};
 
 struct LogLevelIndex {
-  int64_t Generation = 0;  // the content generation it was built for
-  std::shared_ptr<LogRecordBlock> RecordBlock;
-  std::vector<uint8_t> GapFlags;
-  std::vector<int64_t> GapLines;
+  int64_t Generation = 0;  // the content generation its job started on
+  std::shared_ptr<const LogRecordBlock> RecordBlock;
+  ByteBlock GapFlags;      // 1 where a time gap starts; null without gaps
+  LineBlock GapLines;      // exactly GapCount entries
   int64_t GapCount = 0;
-  std::vector<uint8_t> LevelMap;
+  ByteBlock LevelMap;      // the level flag of every line it was built for
   LevelLineList LevelLines[6];
   int64_t ErrorHistogram[48] = {};
   int64_t FirstTimestamp = 0, LastTimestamp = 0, SpanMinutes = 0, BucketCount = 0;
   int64_t LargestRecordHeads[3] = {-1, -1, -1};
   int64_t LargestRecordSizes[3] = {0, 0, 0};
-  std::unique_ptr<TemplateTable> Templates;
+  std::shared_ptr<const TemplateTable> Templates;
   int64_t TopTemplateLines[3] = {-1, -1, -1};  // first lines, best first (-1 none)
   int64_t TopTemplateCounts[3] = {0, 0, 0};
 };
@@ -67,7 +103,7 @@ inline constexpr int64_t kLevelJobRunning = 4;
 int64_t SessionContentGeneration(const EditorSession* session);
 
 // What the log view does after a publication (folded lines, the level filter's lines, the menu
-// and command states, the refresh of the active view): the level filter fills it.
+// and command states, the refresh of the active view): log_index_publish.h fills it.
 struct LevelIndexSlots {
   std::function<void(EditorSession*)> afterMerge;
 };
@@ -76,6 +112,11 @@ inline LevelIndexSlots G_LevelIndexSlots;
 // 1 when published; 0 when refused (a null session or index, a newer generation published, or
 // a record built for a document the session no longer holds).
 int MergeLevelIndex(EditorSession* session, std::shared_ptr<LogLevelIndex> index);
+// The index memory a record holds (its counted blocks), and what of it `other` does not share.
+int64_t IndexReservedBytes(const LogLevelIndex& index);
+int64_t IndexReservedBytesNotIn(const LogLevelIndex& index, const LogLevelIndex* other);
+// The session's index mutex, locked (nothing is locked for a session without one).
+std::unique_lock<std::mutex> LockLogIndex(EditorSession* session);
 // Sets or clears a job flag under the session's index mutex; SetLogIndexJobFlag answers 0
 // (setting nothing) when the flag was set already.
 int SetLogIndexJobFlag(EditorSession* session, int64_t flag);

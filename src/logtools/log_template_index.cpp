@@ -110,10 +110,11 @@ bool KeepsNextNumber(const unsigned char* w, int64_t length) {
 
 // --- The job ----------------------------------------------------------------------------
 
-// Asks the budget for bytes; when it refuses, empties the level filter's lines and asks again.
+// Asks the budget for bytes; when it refuses, empties RecordExpandMap and asks again (the level
+// filter's lines stay: the view shows them, and they were never counted in the budget).
 bool ReserveWithRetry(EditorSession* s, int64_t bytes) {
   if (ReserveIndexMemory(s, bytes)) return true;
-  std::vector<int64_t>().swap(s->logLevels.levelFilterLines);
+  s->logLevels.recordExpandMap.clear();
   return ReserveIndexMemory(s, bytes) != 0;
 }
 
@@ -373,6 +374,11 @@ void RunLogTemplateIndexJob(DeferredJob& job) {
   }
   auto* st = static_cast<LogTemplateIndexState*>(job.state);
   if (!st) {
+    if (job.contentSerial != SessionContentGeneration(s)) {  // queued for a document replaced since
+      job.done = 1;
+      return;
+    }
+    if (s->logLevels.reindexDueUs > G_DeferredJobClockUs()) return;  // edits are still coming
     st = StartJob(s);
     if (!st) {
       job.done = 1;
@@ -387,6 +393,15 @@ void RunLogTemplateIndexJob(DeferredJob& job) {
     st->ringReserved = st->bytesHeld = st->perLineReserved = 0;
     ClearLogIndexJobFlag(s, kTemplateJobRunning);
     job.done = 1;
+    return;
+  }
+  if (!IsMappedLargeFile(s) && std::max<int64_t>(1, GetSessionLineCountOrZero(s)) != st->lineCount) {
+    // An edit moved the lines: the job starts over once the edits pause.
+    ReleaseIndexMemory(s, st->ringReserved + st->bytesHeld + st->perLineReserved);
+    ClearLogIndexJobFlag(s, kTemplateJobRunning);
+    FreeLogTemplateIndexState(st);
+    job.state = nullptr;
+    job.work = 0;
     return;
   }
   const int64_t started = G_DeferredJobClockUs();

@@ -3,7 +3,8 @@
 // grouped by template, and the grouping with the three most frequent templates published in the
 // session's LogLevelIndex (log_level_index.h).
 //
-// It runs as deferred job kind 4 on the GUI thread, in steps of under 3 ms. Recent templates
+// It runs as deferred job kind 4 on the GUI thread, in steps of 2 ms (so that a job queued
+// behind it still gets its step in the same 3 ms pump). Recent templates
 // live in a ring of 65,536 entries whose copies stay within a budget that grows with the file
 // (8 MiB up to 100 MiB, 32 MiB from 1 GiB on); a template that left the ring and comes again
 // starts a new group. Every byte held is counted against the session's index memory budget;
@@ -23,7 +24,7 @@ struct DeferredJob;
 struct EditorSession;
 
 inline constexpr int64_t kTemplateRingCapacity = 65536;
-inline constexpr int64_t kTemplateStepMicroseconds = 3000;
+inline constexpr int64_t kTemplateStepMicroseconds = 2000;
 
 struct RecentTemplate {
   uint64_t hash = 0, prefixHash = 0;

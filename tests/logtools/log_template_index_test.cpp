@@ -169,10 +169,14 @@ TEST_F(TemplateJob, OneJobPerSessionAndRefusedBudgets) {
   ClearLogIndexJobFlag(session_, kTemplateJobRunning);
 
   session_->logLevels.indexMemoryBudget = 1000;  // not even the ring fits
+  session_->logLevels.levelFilterActive = 1;
   session_->logLevels.levelFilterLines = {1, 2, 3};
+  session_->logLevels.recordExpandMap["0"] = 1;
   RunJob();
   EXPECT_EQ(Table(), nullptr);
-  EXPECT_TRUE(session_->logLevels.levelFilterLines.empty());  // emptied to make room, in vain
+  // RecordExpandMap was emptied to make room, in vain; the level filter's rows stay as they were.
+  EXPECT_TRUE(session_->logLevels.recordExpandMap.empty());
+  EXPECT_EQ(session_->logLevels.levelFilterLines, (std::vector<int64_t>{1, 2, 3}));
   EXPECT_EQ(session_->logLevels.reservedIndexMemory, 0);
   EXPECT_EQ(session_->logLevels.logIndexJobFlags, 0);
 }
@@ -210,7 +214,7 @@ TEST_F(TemplateJob, ADocumentLoadedMidJobGetsNothingOfThePreviousOne) {
 
   auto late = std::make_shared<LogLevelIndex>();  // built for the previous document
   late->Generation = before;
-  late->LevelMap.assign(500, 4);
+  late->LevelMap = MakeIndexBlock(std::vector<uint8_t>(500, 4));
   EXPECT_EQ(MergeLevelIndex(session_, late), 0);
   EXPECT_EQ(session_->logLevels.levelIndex, nullptr);
 
@@ -232,7 +236,7 @@ TEST_F(TemplateJob, MergeKeepsWhatANewIndexOfTheSameGenerationLacks) {
 
   auto levels = std::make_shared<LogLevelIndex>();  // what a level job publishes
   levels->Generation = generation;
-  levels->LevelMap = {4, 4, 0};
+  levels->LevelMap = MakeIndexBlock(std::vector<uint8_t>{4, 4, 0});
   ASSERT_EQ(MergeLevelIndex(session_, levels), 1);
   EXPECT_EQ(session_->logLevels.levelIndex, levels);
   EXPECT_EQ(levels->Templates.get(), table);  // taken over with its top three
@@ -249,7 +253,7 @@ TEST_F(TemplateJob, MergeKeepsWhatANewIndexOfTheSameGenerationLacks) {
   newer->Generation = generation + 1;
   ASSERT_EQ(MergeLevelIndex(session_, newer), 1);
   EXPECT_EQ(newer->Templates, nullptr);  // nothing is carried across generations
-  EXPECT_TRUE(newer->LevelMap.empty());
+  EXPECT_FALSE(newer->LevelMap);
   EXPECT_EQ(session_->logLevels.reservedIndexMemory, 0);  // the old table's share went with it
   EXPECT_EQ(merged, 2);
   EXPECT_EQ(MergeLevelIndex(nullptr, newer), 0);

@@ -81,7 +81,7 @@ int EnqueueDeferredJob(EditorSession* session, int64_t kind, int64_t priority) {
   if (!session) return 0;
   for (DeferredJob* j = G_DeferredJobs; j; j = j->next) {
     if (j->kind == kind && j->session == session && j->serialA == session->serials.serialA &&
-        j->serialB == session->serials.serialB) {
+        j->serialB == session->serials.serialB && j->contentSerial == session->text.contentSerial) {
       if (priority < j->priority) {  // only the priority can improve
         Unlink(j);
         j->priority = priority;
@@ -97,6 +97,7 @@ int EnqueueDeferredJob(EditorSession* session, int64_t kind, int64_t priority) {
   job->session = session;
   job->serialA = session->serials.serialA;
   job->serialB = session->serials.serialB;
+  job->contentSerial = session->text.contentSerial;
   InsertByPriority(job);
   return 0;
 }

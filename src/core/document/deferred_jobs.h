@@ -4,9 +4,11 @@
 //
 // A job is bound to its session by the session's two serials: a job whose session was closed
 // or reset in between is retired unrun, with its state freed. The queue is a singly linked list
-// sorted by priority (lower first; equal priorities keep their queueing order). Per pump every
-// pending job gets one slice in priority order until the budget is spent; the slice that crosses
-// the budget finishes, and no new slice starts after it.
+// sorted by priority (lower first; equal priorities keep their queueing order); a job of a kind
+// already queued for the same session and document is not queued again, only moved forward when
+// the new priority is lower. Per pump every pending job gets one slice in priority order until
+// the budget is spent; the slice that crosses the budget finishes, and no new slice starts
+// after it.
 //
 // Threads: the queue belongs to the GUI thread. The clock and the budget are parameters so tests
 // can force the budget without sleeping.
@@ -34,6 +36,7 @@ struct DeferredJob {
   EditorSession* session = nullptr;
   int64_t serialA = 0;          // the session's serials when the job was queued
   int64_t serialB = 0;
+  int64_t contentSerial = 0;    // the document it was queued for (a load queues its own jobs)
   int64_t work = 0;             // the handler's own counter
   void* state = nullptr;        // the handler's working state, owned by the job
   int64_t done = 0;

@@ -39,7 +39,6 @@
 
 struct TabContext;
 struct LogLevelIndex;    // the log tools' shared level index (reference counted)
-struct LevelScanState;   // a running level job's state (owned by that job)
 struct CsvExportJob;     // a running export (owned by the export worker until it reports)
 struct DisplayRowIndex;  // the view's row counts of a session (view/rows/display_rows.h)
 
@@ -367,8 +366,16 @@ struct SessionLogLevels {
   // Index jobs running for the session, one of each kind at a time (under indexMutex): 1 the
   // template (record grouping) job, 2 the time index job, 4 the level index job.
   int64_t logIndexJobFlags = 0;
-  LevelScanState* runningLevelJob = nullptr;     // owned by the deferred job
   int64_t detectedLogKind = 0;
+  // The record folding of the log view: expanded records by the decimal text of their head
+  // line (value 1), and the lines shown while folding is on (rebuilt under indexMutex).
+  std::map<std::string, int64_t> recordExpandMap;
+  int64_t recordFoldingActive = 0;
+  std::vector<int64_t> foldedVisibleLines = std::vector<int64_t>(1);
+  int64_t levelFilterLineCount = 0;
+  // An edit moved line numbers under the published index: it was dropped, and the index jobs
+  // are queued again once no edit came for a while (the deferred-job clock's microseconds).
+  int64_t reindexDueUs = 0;
 };
 
 struct EditorSession {

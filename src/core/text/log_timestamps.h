@@ -32,6 +32,10 @@ inline TodayFn G_TimestampToday = &LocalToday;
 // look). False, with none kept, when any of them failed to compile.
 bool CompileLogTimestampRegexes();
 
+// Frees the compiled patterns (program exit, after every worker was joined): they are compiled
+// once per process, so timestamps are no longer recognised afterwards.
+void FreeLogTimestampRegexes();
+
 // The display name of a form 1..7; "Unknown" for anything else.
 std::u16string TimestampFormatName(int64_t kind);
 

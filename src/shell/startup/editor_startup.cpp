@@ -213,6 +213,7 @@ void ShutdownEditor() {
   Call(W().syncSettingsFromUi);
   const bool missing = W().settingsFileMissing && W().settingsFileMissing();
   if (Document_Core::G_ConfigDirty || missing) Call(W().saveConfigState);
+  FreeLogTimestampRegexes();  // the workers that read them are joined
   Call(W().freeFavoritesBar);
   JsHostShutdownEngine();
   UnloadDuckDbLibrary();

@@ -178,5 +178,7 @@ struct ViewLogToolsSlots {
   std::function<HighlightRuleVisual(EditorSession*, const std::u16string& text)> matchLineVisual;
   std::function<int(EditorSession*)> isJsonArrayFile;  // the "[Open in Grid]" hint
   std::function<void(EditorSession*)> rebuildLevelFilterLines;
+  // After every text change: the log index follows edits that move line numbers.
+  std::function<void(EditorSession*)> textChanged;
 };
 inline ViewLogToolsSlots G_ViewLogToolsSlots;

@@ -1,0 +1,206 @@
+// The level and time indexes of a big log, from the open to their publication, beside
+// `LC_ALL=C grep -c ERROR` on the same file in the same run (best of 3 each).
+//
+//   bench_log_index [--file=PATH] [benchmark flags]
+//
+// The file (else a 1 GiB log from bench/make-big-log.sh, removed at the end) is opened mapped
+// into a session as the editor opens it, and the deferred-job queue is pumped every 16 ms as the
+// main loop's timer does, until the index is published.
+//
+// Counters: publish_ms (best of 3), grep_best_ms, ratio (publish_ms / grep_best_ms), max_step_ms
+// (the longest pump), rss_growth_mib (the largest anonymous resident set seen minus the one
+// before the open: the mapped file's pages are not counted), budget_mib (the session's index
+// memory budget), lines; BM_LevelIndex also level_counts_equal (its counts against those of the
+// log report on the same file).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "bench_main.h"
+#include "big_log_file.h"
+
+#include "core/document/deferred_jobs.h"
+#include "core/document/editor_session.h"
+#include "core/document/large_file_session.h"
+#include "core/work/background_op.h"
+#include "logtools/index/log_index_jobs.h"
+#include "logtools/log_level_index.h"
+#include "logtools/log_levels.h"
+#include "logtools/log_report.h"
+#include "logtools/log_template_index.h"
+
+namespace {
+
+std::unique_ptr<BenchLog::BigLogFile> g_log;
+std::string g_file;
+double g_longestStepMs[7] = {};  // the longest step of each job kind: which job a long pump was
+
+double Ms() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Resident pages that are not backed by a file.
+int64_t AnonymousResidentBytes() {
+  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char buf[256];
+  const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  if (n <= 0) return 0;
+  buf[n] = '\0';
+  long long size = 0, resident = 0, shared = 0;
+  if (std::sscanf(buf, "%lld %lld %lld", &size, &resident, &shared) != 3) return 0;
+  return (resident - shared) * ::sysconf(_SC_PAGESIZE);
+}
+
+struct Publication {
+  double ms = -1;
+  double maxStepMs = 0;
+  int64_t growth = 0;
+  int64_t budget = 0;
+  int64_t lines = 0;
+  int64_t counts[6] = {};
+};
+
+// Opens the file, pumps every 16 ms until `published` holds for the session's index.
+template <class Done>
+Publication OpenAndIndex(Done published) {
+  Publication p;
+  TabContext tab;
+  G_ActiveTab = &tab;
+  EditorSession* s = CreateEditorSession(&tab);
+  tab.activeSession = s;
+  const int64_t before = AnonymousResidentBytes();
+  std::atomic<bool> done{false};
+  std::atomic<int64_t> peak{before};
+  std::thread sampler([&] {
+    while (!done.load()) {
+      peak.store(std::max(peak.load(), AnonymousResidentBytes()));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  const double start = Ms();
+  if (OpenLargeFileInSession(s, g_file, 0)) {
+    for (int tick = 0; tick < 60 * 60 * 5; ++tick) {  // five minutes at most
+      const double pumpStart = Ms();
+      PumpDeferredJobs();
+      p.maxStepMs = std::max(p.maxStepMs, Ms() - pumpStart);
+      const auto index = s->logLevels.levelIndex;
+      if (index && published(*index)) {
+        p.ms = Ms() - start;
+        p.lines = index->LevelMap ? int64_t(index->LevelMap->size()) : 0;
+        for (int k = 0; k < 6; ++k) p.counts[k] = index->LevelLines[k].Count;
+        break;
+      }
+      const double next = pumpStart + 16;
+      while (Ms() < next) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  }
+  done.store(true);
+  sampler.join();
+  p.growth = peak.load() - before;
+  p.budget = s->logLevels.indexMemoryBudget;
+  ClearDeferredJobs();
+  DestroyEditorSession(s);
+  G_ActiveTab = nullptr;
+  return p;
+}
+
+template <class Done>
+void RunPublication(benchmark::State& state, Done published, Publication* last) {
+  const double grepBest = BenchMain::BestOfThree("LC_ALL=C grep -c ERROR " + BenchMain::ShellQuoted(g_file)).bestMs;
+  double best = 1e300, maxStep = 0;
+  int64_t growth = 0;
+  for (auto _ : state) {
+    const Publication p = OpenAndIndex(published);
+    if (p.ms < 0) {
+      state.SkipWithError("the index was not published");
+      return;
+    }
+    best = std::min(best, p.ms);
+    maxStep = std::max(maxStep, p.maxStepMs);
+    growth = std::max(growth, p.growth);
+    *last = p;
+  }
+  state.counters["publish_ms"] = best;
+  state.counters["grep_best_ms"] = grepBest;
+  state.counters["ratio"] = best / grepBest;
+  state.counters["max_step_ms"] = maxStep;
+  state.counters["rss_growth_mib"] = double(growth) / 1048576.0;
+  state.counters["budget_mib"] = double(last->budget) / 1048576.0;
+  state.counters["lines"] = double(last->lines);
+  std::printf("longest steps: template %.1f ms, time %.1f ms, level %.1f ms\n", g_longestStepMs[kJobLogChunkScan],
+              g_longestStepMs[kJobLogTimeIndex], g_longestStepMs[kJobLogLevelIndex]);
+}
+
+// The log report's level counts (FATAL, ERROR, WARN, INFO, DEBUG, TRACE, none).
+bool CountsEqualReport(const Publication& p) {
+  LogReportRequest q;
+  q.inPath = g_file;
+  LogReportResult r;
+  if (!RunLogReport(&q, nullptr, nullptr, &r, nullptr)) return false;
+  const int64_t ours[6] = {p.counts[5], p.counts[4], p.counts[3], p.counts[2], p.counts[1], p.counts[0]};
+  // The editor counts the empty line after a final line break; the report does not.
+  bool same = r.totalLines == p.lines || r.totalLines + 1 == p.lines;
+  for (int k = 0; k < 6; ++k) same = same && r.levelCounts[k] == ours[k];
+  std::printf("level counts %s the log report's: lines %lld / %lld", same ? "equal" : "DIFFER from",
+              static_cast<long long>(p.lines), static_cast<long long>(r.totalLines));
+  for (int k = 0; k < 6; ++k)
+    std::printf(", %lld / %lld", static_cast<long long>(ours[k]), static_cast<long long>(r.levelCounts[k]));
+  std::printf("\n");
+  return same;
+}
+
+void BM_LevelIndex(benchmark::State& state) {
+  Publication last;
+  RunPublication(state, [](const LogLevelIndex& index) { return bool(index.LevelMap); }, &last);
+  if (last.ms >= 0) state.counters["level_counts_equal"] = CountsEqualReport(last) ? 1 : 0;
+}
+
+void BM_TimeIndex(benchmark::State& state) {
+  Publication last;
+  RunPublication(
+      state, [](const LogLevelIndex& index) { return index.BucketCount > 0 || index.FirstTimestamp > 0; }, &last);
+}
+
+BENCHMARK(BM_LevelIndex)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_TimeIndex)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+
+void TimeEachStep() {
+  auto wrap = [](std::function<void(DeferredJob&)>& slot, int kind) {
+    slot = [inner = slot, kind](DeferredJob& job) {
+      const double start = Ms();
+      inner(job);
+      g_longestStepMs[kind] = std::max(g_longestStepMs[kind], Ms() - start);
+    };
+  };
+  wrap(G_DeferredJobHandlers.logChunkScanSlice, kJobLogChunkScan);
+  wrap(G_DeferredJobHandlers.logTimeIndexSlice, kJobLogTimeIndex);
+  wrap(G_DeferredJobHandlers.logLevelIndexSlice, kJobLogLevelIndex);
+}
+
+int main(int argc, char** argv) {
+  g_log = std::make_unique<BenchLog::BigLogFile>(argc, argv, QUORVEX_SOURCE_DIR, 1073741824LL, "");
+  g_file = g_log->Path();
+  if (g_file.empty()) return 1;
+  RegisterLogTemplateIndex();
+  RegisterLogIndexJobs();
+  TimeEachStep();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  g_log.reset();
+  return 0;
+}

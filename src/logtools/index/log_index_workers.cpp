@@ -1,0 +1,455 @@
+// The worker road of the level and time index jobs; see log_index_workers.h.
+#include "logtools/index/log_index_workers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "core/buffer/line_feed_scan.h"
+#include "core/buffer/piece_table.h"
+#include "core/buffer/scan_parts.h"
+#include "core/document/editor_session.h"
+#include "logtools/index/log_scan_state.h"
+#include "logtools/log_level_index.h"
+#include "logtools/log_levels.h"
+
+namespace {
+
+using Bytes = const unsigned char*;
+constexpr int64_t kChunksPerPart = 4;       // more chunks than threads, so a slow one is shared
+constexpr int64_t kLeastChunkBytes = int64_t(1) << 20;
+constexpr int64_t kLeastPartBytes = int64_t(4) << 20;
+constexpr int64_t kMostParts = 16;
+constexpr int64_t kCancelEveryLines = 4096;
+
+// Where the lines of a stretch end, by the document's rule.
+struct LineRule {
+  Bytes b = nullptr;
+  int64_t textEnd = 0;
+  bool lfOnly = false;
+
+  // The line starting at p (below `to`): where its text ends and where the next begins. No
+  // break before `to`: both are `to` and the answer is false.
+  bool Next(int64_t p, int64_t to, int64_t* contentEnd, int64_t* next) const {
+    if (lfOnly) {
+      const void* q = std::memchr(b + p, '\n', size_t(to - p));
+      if (!q) {
+        *contentEnd = *next = to;
+        return false;
+      }
+      const int64_t at = static_cast<Bytes>(q) - b;
+      *contentEnd = at > p && b[at - 1] == '\r' ? at - 1 : at;
+      *next = at + 1;
+      return true;
+    }
+    const int64_t at = LargeFile_Buffer::FindLineBreak(b, p, to);
+    if (at >= to) {
+      *contentEnd = *next = to;
+      return false;
+    }
+    *contentEnd = at;
+    *next = b[at] == '\r' && at + 1 < textEnd && b[at + 1] == '\n' ? at + 2 : at + 1;
+    return true;
+  }
+
+  // The first line start at or after p (p itself when a line starts there).
+  int64_t CutAt(int64_t p, int64_t begin) const {
+    if (p <= begin) return begin;
+    if (b[p - 1] == '\n' || (!lfOnly && b[p - 1] == '\r' && b[p] != '\n')) return p;
+    int64_t contentEnd = 0, next = 0;
+    if (!lfOnly && b[p - 1] == '\r') return p + 1;  // between CR and LF
+    Next(p, textEnd, &contentEnd, &next);
+    return next;
+  }
+
+  // The start of the line whose text ends at `contentEnd`, not before `from`.
+  int64_t StartBefore(int64_t from, int64_t contentEnd) const {
+    for (int64_t q = contentEnd; q > from; --q)
+      if (b[q - 1] == '\n' || (!lfOnly && b[q - 1] == '\r')) return q;
+    return from;
+  }
+  // The text end of the line that ends at `e` (a line start, or the end of the text).
+  int64_t ContentEndBefore(int64_t from, int64_t e) const {
+    if (e > from && b[e - 1] == '\n') {
+      --e;
+      if (e > from && b[e - 1] == '\r') --e;
+    } else if (!lfOnly && e > from && b[e - 1] == '\r') {
+      --e;
+    }
+    return e;
+  }
+};
+
+// Calls f(line, bytes, length) for each line of [from, to), numbered from `first`; the last
+// chunk also ends with the (perhaps empty) line after the final break. False when canceled.
+template <class F>
+bool ForEachLine(const LineRule& rule, int64_t from, int64_t to, bool final, int64_t first,
+                 const std::atomic<int>& cancel, F&& f) {
+  int64_t p = from, line = first;
+  bool open = true;
+  while (p < to) {
+    if ((line & (kCancelEveryLines - 1)) == 0 && cancel.load(std::memory_order_relaxed)) return false;
+    int64_t contentEnd = 0, next = 0;
+    open = rule.Next(p, to, &contentEnd, &next);
+    f(line++, rule.b + p, contentEnd - p);
+    p = next;
+  }
+  if (final && open) f(line, rule.b ? rule.b + to : rule.b, 0);
+  return true;
+}
+
+struct Chunk {
+  int64_t from = 0, to = 0;
+  bool final = false;
+  int64_t lines = 0, firstLine = 0;
+  int64_t firstTs = 0, lastTs = 0;     // 0 when none
+  bool hasFirst = false, hasLast = false;
+  std::vector<uint8_t> levels;         // level job
+  LineScanTally tally;                 // time job (gap lines are global)
+  int64_t firstTsLine = -1;            // the first timestamped line (its gap needs the chunks before)
+  int64_t leadingErrors = 0;           // ERROR and FATAL lines before it
+  bool ok = false;
+};
+
+class Run {
+ public:
+  explicit Run(LogIndexWorkers& w) : w_(w) {
+    rule_.b = w.view.viewAddress;
+    rule_.textEnd = w.end;
+    rule_.lfOnly = w.lfOnly;
+  }
+
+  void Execute() {
+    try {
+      Cut();
+      if (w_.job == LogIndexWorkers::kLevels)
+        Levels();
+      else
+        Times();
+    } catch (const std::bad_alloc&) {
+      w_.index.reset();
+    }
+  }
+
+ private:
+  bool Canceled() const { return w_.cancel.load(std::memory_order_relaxed) != 0; }
+
+  void Cut() {
+    const int64_t bytes = w_.end - w_.begin;
+    // Reading levels and timestamps is work for the processor, not for the memory bus: every
+    // core helps (the line index's rule of at most 8 parts is for finding line feeds alone).
+    const int64_t cores = std::min<int64_t>(kMostParts, std::max<unsigned>(1, std::thread::hardware_concurrency()));
+    parts_ = int(std::max<int64_t>(LargeFile_Buffer::ScanPartCount(bytes), std::min(cores, bytes / kLeastPartBytes)));
+    const int64_t count = std::max<int64_t>(1, std::min<int64_t>(parts_ * kChunksPerPart, bytes / kLeastChunkBytes));
+    std::vector<int64_t> cuts{w_.begin};
+    Platform_Files::GuardedMappedRead([&] {
+      for (int64_t k = 1; k < count; ++k) {
+        const int64_t at = rule_.CutAt(LargeFile_Buffer::ScanPartStart(w_.begin, w_.end, int(k), int(count)), w_.begin);
+        if (at > cuts.back() && at < w_.end) cuts.push_back(at);
+      }
+    });
+    cuts.push_back(w_.end);
+    chunks_.resize(cuts.size() - 1);
+    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+      chunks_[i].from = cuts[i];
+      chunks_[i].to = cuts[i + 1];
+    }
+    chunks_.back().final = true;
+  }
+
+  // Runs work(chunk) for every chunk on the scan parts, under the mapped-read guard; false when
+  // any chunk failed or the run was canceled.
+  template <class F>
+  bool EachChunk(F&& work) {
+    std::atomic<size_t> next{0};
+    LargeFile_Buffer::RunScanParts(parts_, [&](int) {
+      for (size_t i; (i = next.fetch_add(1)) < chunks_.size();) {
+        Chunk& c = chunks_[i];
+        c.ok = false;
+        if (Canceled()) continue;
+        bool done = false;
+        const bool read = Platform_Files::GuardedMappedRead([&] { done = work(c); });
+        c.ok = read && done;
+      }
+    });
+    if (Canceled()) return false;
+    return std::all_of(chunks_.begin(), chunks_.end(), [](const Chunk& c) { return c.ok; });
+  }
+
+  // Line numbers of the chunks from their counts; false when the session counts otherwise.
+  bool Number() {
+    int64_t lines = 0;
+    for (Chunk& c : chunks_) {
+      c.firstLine = lines;
+      lines += c.lines;
+    }
+    lineCount_ = std::max<int64_t>(1, lines);
+    return w_.expectedLines <= 0 || w_.expectedLines == lineCount_;
+  }
+
+  void Levels() {
+    const bool ok = EachChunk([&](Chunk& c) {
+      c.levels.reserve(size_t((c.to - c.from) / 64 + 1));
+      return ForEachLine(rule_, c.from, c.to, c.final, 0, w_.cancel, [&](int64_t, Bytes b, int64_t n) {
+        const int64_t level = LineLevel(b, n);
+        c.levels.push_back(uint8_t(level));
+        const int64_t bit = LevelBitIndex(level);
+        if (bit >= 0) ++c.tally.levelCounts[bit];
+      });
+    });
+    if (!ok) return;
+    for (Chunk& c : chunks_) c.lines = int64_t(c.levels.size());
+    if (!Number()) return;
+    std::vector<uint8_t> map;
+    map.reserve(size_t(lineCount_));
+    int64_t counts[6] = {};
+    for (Chunk& c : chunks_) {
+      map.insert(map.end(), c.levels.begin(), c.levels.end());
+      std::vector<uint8_t>().swap(c.levels);
+      for (int k = 0; k < 6; ++k) counts[k] += c.tally.levelCounts[k];
+    }
+    if (map.empty()) map.push_back(0);
+    w_.lineCount = lineCount_;
+    w_.index = BuildLevelIndexRecord(w_.generation, std::move(map), counts, 0);
+  }
+
+  bool Timestamp(Bytes b, int64_t n, int64_t* ms) const { return LineTimestamp(b, n, w_.today, ms); }
+
+  // Per chunk: its lines, its first and its last timestamp.
+  bool Count() {
+    return EachChunk([&](Chunk& c) {
+      const int64_t breaks = rule_.lfOnly ? LargeFile_Buffer::CountLineFeeds(rule_.b, c.from, c.to)
+                                          : LargeFile_Buffer::CountLineBreaks(rule_.b, c.from, c.to);
+      c.lines = breaks + (c.final ? 1 : 0);
+      ForEachFirstTimestamp(c);
+      for (int64_t e = c.to; e > c.from && !c.hasLast;) {
+        const int64_t contentEnd = rule_.ContentEndBefore(c.from, e);
+        const int64_t start = rule_.StartBefore(c.from, contentEnd);
+        c.hasLast = Timestamp(rule_.b + start, contentEnd - start, &c.lastTs);
+        e = start;
+        if (Canceled()) return false;
+      }
+      return true;
+    });
+  }
+  void ForEachFirstTimestamp(Chunk& c) {
+    int64_t p = c.from;
+    while (p < c.to && !c.hasFirst && !Canceled()) {
+      int64_t contentEnd = 0, next = 0;
+      rule_.Next(p, c.to, &contentEnd, &next);
+      c.hasFirst = Timestamp(rule_.b + p, contentEnd - p, &c.firstTs);
+      p = next;
+    }
+  }
+
+  // The run waits for the GUI step to reserve the memory for this many lines.
+  bool AwaitPermit() {
+    w_.linesCounted.store(lineCount_);
+    std::unique_lock<std::mutex> lock(w_.mutex);
+    w_.answered.wait(lock, [&] { return w_.permit != 0 || Canceled(); });
+    return w_.permit > 0 && !Canceled();
+  }
+
+  // The sampling's deltas, in the order the sliced road reads them.
+  std::vector<int64_t> Sample() {
+    std::mt19937 jitter(kSampleJitterSeed);
+    std::vector<int64_t> nexts;
+    for (int64_t cursor = -1, next; (next = NextSampleLine(cursor, lineCount_, jitter)) >= 0; cursor = next)
+      nexts.push_back(next);
+    std::vector<int64_t> deltas(nexts.size(), -1);
+    // Each chunk reads the pairs whose earlier line it holds (the later one may be the next
+    // chunk's first line).
+    const bool ok = EachChunk([&](Chunk& c) {
+      auto it = std::lower_bound(nexts.begin(), nexts.end(), c.firstLine + 1);
+      int64_t p = c.from, line = c.firstLine;
+      for (; it != nexts.end() && *it - 1 < c.firstLine + c.lines; ++it) {
+        const int64_t want = *it - 1;
+        int64_t contentEnd = 0, next = 0;
+        for (; line < want; ++line) {
+          rule_.Next(p, rule_.textEnd, &contentEnd, &next);
+          p = next;
+        }
+        rule_.Next(p, rule_.textEnd, &contentEnd, &next);
+        const Bytes before = rule_.b + p;
+        const int64_t beforeLength = contentEnd - p;
+        int64_t atEnd = next, atNext = next;
+        if (next < rule_.textEnd) rule_.Next(next, rule_.textEnd, &atEnd, &atNext);
+        deltas[size_t(it - nexts.begin())] = SampleDelta(before, beforeLength, rule_.b + next, atEnd - next, w_.today);
+        if (Canceled()) return false;
+      }
+      return true;
+    });
+    std::vector<int64_t> samples;
+    if (!ok) return samples;
+    for (int64_t d : deltas) {
+      if (int64_t(samples.size()) >= kMaxDeltaSamples) break;
+      if (d >= 0) samples.push_back(d);
+    }
+    return samples;
+  }
+
+  void Times() {
+    if (!Count() || !Number()) return;
+    std::vector<int64_t> samples = Sample();
+    if (Canceled() || !AwaitPermit()) return;
+    TimeScanPlan plan;
+    plan.today = w_.today;
+    plan.gapThresholdMs = GapThresholdOf(MedianOfSamples(samples), kMinGapMs);
+    int64_t first = 0, last = 0;
+    for (const Chunk& c : chunks_)
+      if (c.hasFirst) {
+        first = c.firstTs;
+        break;
+      }
+    for (auto c = chunks_.rbegin(); c != chunks_.rend(); ++c)
+      if (c->hasLast) {
+        last = c->lastTs;
+        break;
+      }
+    CompleteTimePlan(plan, lineCount_, first, last);
+    const LogLevelIndex* knownIndex = w_.knownLevels.get();
+    const uint8_t* known = knownIndex && knownIndex->LevelMap && int64_t(knownIndex->LevelMap->size()) == lineCount_
+                               ? knownIndex->LevelMap->data()
+                               : nullptr;
+    std::vector<uint8_t> map(known ? 0 : size_t(lineCount_), 0);
+    const bool ok = EachChunk([&](Chunk& c) {
+      TimeScanCarry carry;
+      return ForEachLine(rule_, c.from, c.to, c.final, c.firstLine, w_.cancel, [&](int64_t line, Bytes b, int64_t n) {
+        const bool had = carry.prevValid;
+        const int64_t given = known && line < lineCount_ ? known[line] : -1;
+        const int64_t level = ScanTimeLine(plan, line, b, n, carry, c.tally, given);
+        if (!known && line < lineCount_) map[size_t(line)] = uint8_t(level);
+        if (!had && carry.prevValid) {
+          c.firstTsLine = line;
+        } else if (!had && (level == kLevelError || level == kLevelFatal)) {
+          ++c.leadingErrors;
+        }
+      });
+    });
+    if (!ok) return;
+    Join(plan, map, known ? knownIndex : nullptr);
+  }
+
+  // The chunks in file order: what each chunk's first timestamp and its leading error lines
+  // owe to the last timestamp before the chunk.
+  void Join(const TimeScanPlan& plan, std::vector<uint8_t>& map, const LogLevelIndex* known) {
+    LineScanTally total;
+    TimeScanCarry carry;
+    for (Chunk& c : chunks_) {
+      if (carry.prevValid && c.firstTsLine >= 0 && c.firstTs - carry.prevTimestamp >= plan.gapThresholdMs &&
+          c.firstTsLine < plan.tailZoneStart)
+        total.gapLines.push_back(c.firstTsLine);
+      total.gapLines.insert(total.gapLines.end(), c.tally.gapLines.begin(), c.tally.gapLines.end());
+      const int64_t bucket = carry.prevValid && c.leadingErrors > 0 ? HistogramBucket(plan, carry.prevTimestamp) : -1;
+      if (bucket >= 0) total.histogram[bucket] += c.leadingErrors;
+      for (int k = 0; k < kHistogramBuckets; ++k) total.histogram[k] += c.tally.histogram[k];
+      for (int k = 0; k < 6; ++k) total.levelCounts[k] += c.tally.levelCounts[k];
+      if (c.hasLast) {
+        carry.prevTimestamp = c.lastTs;
+        carry.prevValid = true;
+      }
+    }
+    std::shared_ptr<LogLevelIndex> index;
+    if (known) {  // the same levels: shared, not built again
+      index = std::make_shared<LogLevelIndex>();
+      index->Generation = w_.generation;
+      index->LevelMap = known->LevelMap;
+      for (int k = 0; k < 6; ++k) index->LevelLines[k] = known->LevelLines[k];
+    } else {
+      index = BuildLevelIndexRecord(w_.generation, std::move(map), total.levelCounts, lineCount_);
+    }
+    if (!index) return;
+    AddTimeFigures(*index, total, lineCount_, plan);
+    w_.lineCount = lineCount_;
+    w_.index = std::move(index);
+  }
+
+  LogIndexWorkers& w_;
+  LineRule rule_;
+  int parts_ = 1;
+  std::vector<Chunk> chunks_;
+  int64_t lineCount_ = 1;
+};
+
+// The session's text as immutable bytes of its file: where they are and how lines end there.
+bool FindImmutableBytes(EditorSession* s, std::string* path, int64_t* textStart, int64_t* size, bool* lfOnly,
+                        int64_t* expectedLines) {
+  if (IsMappedLargeFile(s)) {
+    if (!s->largeIndex.open.load() || s->largeIndex.path.empty()) return false;
+    *path = s->largeIndex.path;
+    *textStart = s->largeIndex.textStart;
+    *size = s->largeIndex.view.size;
+    *lfOnly = true;
+    *expectedLines = 0;  // the line index may still be counting
+    return true;
+  }
+  const Document_Core::PieceTable& pt = s->text;
+  if (!pt.mapped || pt.sourcePath.empty() || pt.mappedReadError) return false;
+  // Unedited: one piece of the original holding all of it.
+  if (pt.pieces.size() != 1 || pt.pieces.front().source != 0 || pt.pieces.front().start != 0 ||
+      pt.pieces.front().length != pt.length)
+    return false;
+  if (!pt.isAscii && s->encoding.decodedEncoding != 1) return false;  // not ASCII-compatible
+  *path = pt.sourcePath;
+  *textStart = pt.textStart;
+  *size = pt.map.size;
+  *lfOnly = false;
+  *expectedLines = Document_Core::GetLineCount(pt);
+  return true;
+}
+
+}  // namespace
+
+LogIndexWorkers::~LogIndexWorkers() {
+  cancel.store(1);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (permit == 0) permit = -1;
+  }
+  answered.notify_all();
+  if (thread.joinable()) thread.join();
+  Platform_Files::UnmapFileView(view);
+}
+
+std::unique_ptr<LogIndexWorkers> StartLogIndexWorkers(EditorSession* s, LogIndexWorkers::Job job, int64_t generation,
+                                                      CivilDate today) {
+  if (!s || !G_LogIndexWorkerRoad) return nullptr;
+  std::string path;
+  int64_t textStart = 0, size = 0, expected = 0;
+  bool lfOnly = false;
+  if (!FindImmutableBytes(s, &path, &textStart, &size, &lfOnly, &expected)) return nullptr;
+  std::unique_ptr<LogIndexWorkers> w(new (std::nothrow) LogIndexWorkers);
+  if (!w) return nullptr;
+  // The file must still be the one the session mapped.
+  if (!Platform_Files::MapFileView(path, w->view) || w->view.size != size || (size > 0 && !w->view.viewAddress))
+    return nullptr;
+  w->job = job;
+  w->generation = generation;
+  w->today = today;
+  w->begin = std::min(textStart, size);
+  w->end = size;
+  w->lfOnly = lfOnly;
+  w->expectedLines = expected;
+  try {
+    LogIndexWorkers* raw = w.get();
+    w->thread = std::thread([raw] {
+      Run(*raw).Execute();
+      // Unmapped here: taking down the page tables of a big mapping would stall the GUI step.
+      Platform_Files::UnmapFileView(raw->view);
+      raw->finished.store(1);
+    });
+  } catch (...) {
+    return nullptr;
+  }
+  return w;
+}
+
+void AnswerLogIndexWorkers(LogIndexWorkers& w, bool go) {
+  {
+    std::lock_guard<std::mutex> lock(w.mutex);
+    w.permit = go ? 1 : -1;
+  }
+  w.answered.notify_all();
+}

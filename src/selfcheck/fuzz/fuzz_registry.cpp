@@ -1,0 +1,14 @@
+// The fuzz targets of this build, registered once at start-up (see fuzz_target.h). A target's
+// owner adds one line here when its target lands.
+#include "selfcheck/fuzz/fuzz_target.h"
+#include "selfcheck/fuzz/fuzz_random.h"
+#include "selfcheck/fuzz/syntax_target.h"
+#include "selfcheck/logs/timestamp_fuzz.h"
+
+void FuzzRegisterBuiltTargets() {
+  RegisterSyntaxFuzzTarget();
+  FuzzTargetHooks timestamp;
+  timestamp.generate = [] { return MakeTimestampFuzzBytes(FuzzR); };
+  timestamp.run = ParseTimestampFuzzBytes;
+  FuzzRegisterTarget("timestamp", std::move(timestamp));
+}

@@ -1,0 +1,433 @@
+// The level and time index jobs of log documents: their scheduling after a load, publication,
+// the time job's gaps and figures, the worker road against the sliced road, and what an edit
+// that moves line numbers does to a published index.
+#include "logtools/index/log_index_jobs.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/buffer/buffer_io.h"
+#include "core/buffer/scan_parts.h"
+#include "core/document/deferred_jobs.h"
+#include "core/document/document_hooks.h"
+#include "core/document/editor_session.h"
+#include "core/document/large_file_buffer.h"
+#include "core/document/large_file_session.h"
+#include "core/work/background_op.h"
+#include "logtools/index/log_index_publish.h"
+#include "logtools/index/log_index_workers.h"
+#include "logtools/log_level_index.h"
+#include "logtools/log_template_index.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+CivilDate FixedToday() { return {2026, 8, 21}; }
+
+class LogIndexJobs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    G_ActiveTab = &tab_;
+    RegisterLogTemplateIndex();
+    RegisterLogIndexJobs();
+    G_TimestampToday = &FixedToday;
+    session_ = NewSession();
+  }
+  void TearDown() override {
+    ClearDeferredJobs();
+    while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
+    G_ActiveTab = nullptr;
+    G_DeferredJobHandlers = DeferredJobHandlers{};
+    G_LevelIndexSlots = LevelIndexSlots{};
+    G_LogIndexViewSlots = LogIndexViewSlots{};
+    Document_Core::G_DocumentHooks = Document_Core::DocumentHooks{};
+    G_SessionHooks = SessionHooks{};
+    G_DeferredJobClockUs = SteadyMicroseconds;
+    G_TimestampToday = &LocalToday;
+    G_LogIndexWorkerRoad = true;
+    LargeFile_Buffer::G_ScanPartMinBytes = int64_t(4) << 20;
+  }
+  EditorSession* NewSession() { return CreateEditorSession(&tab_); }
+  static void Text(EditorSession* s, const std::string& utf8) {
+    std::u16string t;
+    for (unsigned char c : utf8) t += char16_t(c);
+    Document_Core::InsertText(s->text, Document_Core::GetLength(s->text), t);
+  }
+  // Pumps until the queue is empty; worker runs need real time between the polls.
+  static void Pump() {
+    for (int pump = 0; DeferredJobCount() > 0 && pump < 200000; ++pump) {
+      PumpDeferredJobs();
+      if (DeferredJobCount() > 0 && pump > 1000) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_EQ(DeferredJobCount(), 0);
+  }
+  static void Run(EditorSession* s, int64_t kind) {
+    EnqueueDeferredJob(s, kind, 1);
+    Pump();
+  }
+  static std::shared_ptr<LogLevelIndex> Index(EditorSession* s) { return s->logLevels.levelIndex; }
+  static std::vector<int64_t> Gaps(const LogLevelIndex& index) {
+    return index.GapLines ? *index.GapLines : std::vector<int64_t>{};
+  }
+  // Timestamped lines one second apart from 10:00:00, with `pauseSeconds` more before line
+  // `pauseAt` (-1 none).
+  static std::string Ticks(int lines, int pauseAt, int pauseSeconds) {
+    std::string text;
+    int64_t second = 0;
+    for (int i = 0; i < lines; ++i) {
+      second += i == pauseAt ? pauseSeconds : (i > 0 ? 1 : 0);
+      char stamp[64];
+      std::snprintf(stamp, sizeof stamp, "2026-08-21 %02d:%02d:%02d,000", int(10 + second / 3600),
+                    int(second / 60 % 60), int(second % 60));
+      text += std::string(stamp) + (i % 7 == 3 ? " ERROR failed " : " INFO tick ") + std::to_string(i) + "\n";
+    }
+    return text;
+  }
+
+  TabContext tab_;
+  EditorSession* session_ = nullptr;
+};
+
+TEST_F(LogIndexJobs, OneEmptyLineGivesOneLevelByteAndEmptyLists) {
+  Run(session_, kJobLogLevelIndex);
+  const auto index = Index(session_);
+  ASSERT_NE(index, nullptr);
+  ASSERT_TRUE(index->LevelMap);
+  EXPECT_EQ(*index->LevelMap, (std::vector<uint8_t>{0}));
+  for (const LevelLineList& list : index->LevelLines) {
+    EXPECT_EQ(list.Count, 0);
+    EXPECT_TRUE(list.lines().empty());
+  }
+  EXPECT_TRUE(HasLevelIndex(session_));
+  EXPECT_EQ(session_->logLevels.logIndexJobFlags, 0);
+}
+
+TEST_F(LogIndexJobs, ASecondJobOfAKindWhileOneRunsEndsAtOnce) {
+  Text(session_, "ERROR a\nINFO b\n");
+  for (int64_t flag : {kLevelJobRunning, kTimeJobRunning}) {
+    ASSERT_EQ(SetLogIndexJobFlag(session_, flag), 1);  // one runs already
+    Run(session_, flag == kLevelJobRunning ? kJobLogLevelIndex : kJobLogTimeIndex);
+    EXPECT_EQ(Index(session_), nullptr);
+    EXPECT_EQ(session_->logLevels.reservedIndexMemory, 0);
+    ClearLogIndexJobFlag(session_, flag);
+  }
+}
+
+TEST_F(LogIndexJobs, LevelsAndTheirLists) {
+  Text(session_, "boom ERROR\nTerrible\ncritical\nINFO and DEBUG\n\nwarn\ntrace me\nnothing\n");
+  Run(session_, kJobLogLevelIndex);
+  const auto index = Index(session_);
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(*index->LevelMap, (std::vector<uint8_t>{16, 16, 32, 4, 0, 8, 1, 0, 0}));
+  EXPECT_EQ(index->LevelLines[4].lines(), (std::vector<int64_t>{0, 1}));
+  EXPECT_EQ(index->LevelLines[5].lines(), (std::vector<int64_t>{2}));
+  EXPECT_EQ(index->LevelLines[0].Count, 1);
+  EXPECT_EQ(index->Generation, SessionContentGeneration(session_));
+}
+
+// A newer index wins; one of the same generation shares what it lacks with the published one,
+// whose reader keeps all of its record.
+TEST_F(LogIndexJobs, MergeRefusesOlderAndSharesWithTheSameGeneration) {
+  const int64_t base = SessionContentGeneration(session_);
+  auto six = std::make_shared<LogLevelIndex>();
+  six->Generation = base + 6;
+  six->LevelMap = MakeIndexBlock(std::vector<uint8_t>{16, 4});
+  six->LevelLines[4] = MakeLevelLineList({0});
+  six->RecordBlock = std::make_shared<LogRecordBlock>();
+  ASSERT_EQ(MergeLevelIndex(session_, six), 1);
+  auto five = std::make_shared<LogLevelIndex>();
+  five->Generation = base + 5;
+  EXPECT_EQ(MergeLevelIndex(session_, five), 0);
+  EXPECT_EQ(Index(session_), six);
+
+  std::shared_ptr<LogLevelIndex> reader = Index(session_);
+  auto same = std::make_shared<LogLevelIndex>();
+  same->Generation = base + 6;
+  same->LevelLines[2] = MakeLevelLineList({1});
+  ASSERT_EQ(MergeLevelIndex(session_, same), 1);
+  EXPECT_EQ(same->RecordBlock, six->RecordBlock);
+  EXPECT_EQ(same->LevelMap.data, six->LevelMap.data);
+  EXPECT_EQ(same->LevelLines[4].lines(), (std::vector<int64_t>{0}));
+  EXPECT_EQ(same->LevelLines[2].lines(), (std::vector<int64_t>{1}));
+  // The reader's record lost nothing.
+  ASSERT_TRUE(reader->LevelMap);
+  EXPECT_EQ(*reader->LevelMap, (std::vector<uint8_t>{16, 4}));
+  EXPECT_NE(reader->RecordBlock, nullptr);
+}
+
+TEST_F(LogIndexJobs, ALoadOfALogQueuesTheThreeJobsInOrderAndAllPublish) {
+  struct Case {
+    const char* path;
+    std::string text;
+    int64_t kind;
+  } cases[] = {
+      {"/x/events.txt", "{\"a\": 1}\n{\"a\": 2}\n", 2},
+      {"/x/notes.txt", "Aug 21 10:00:00 host [sshd] accepted\n    at somewhere\nAug 21 10:00:01 x ERROR\n", 3},
+      {"/x/app.log", "2024-03-01 10:15:02,007 [main] INFO started 1\n2024-03-01 10:15:03,007 [main] WARN slow 2\n", 5},
+      {"/x/app.log", "10:15:02.007 [ERROR] boom\n10:15:02.008 [INFO] ok\n", 6},
+  };
+  for (const Case& c : cases) {
+    EditorSession* s = NewSession();
+    s->path = c.path;
+    Text(s, c.text);
+    ScheduleLogIndexingJobs(s);
+    EXPECT_EQ(s->logLevels.detectedLogKind, c.kind) << c.path;
+    std::vector<int64_t> kinds;
+    for (const DeferredJob* j = G_DeferredJobs; j; j = j->next) kinds.push_back(j->kind);
+    EXPECT_EQ(kinds, (std::vector<int64_t>{kJobLogLevelIndex, kJobLogChunkScan, kJobLogTimeIndex})) << c.path;
+    Pump();
+    const auto index = Index(s);
+    ASSERT_NE(index, nullptr) << c.path;
+    EXPECT_NE(index->Templates, nullptr) << c.path;  // the merged index holds all three
+    EXPECT_TRUE(index->LevelMap) << c.path;
+    EXPECT_EQ(s->logLevels.logIndexJobFlags, 0);
+  }
+  // Syslog month and bracketed tag score 65: not a log, nothing is queued.
+  EditorSession* notes = NewSession();
+  notes->path = "/x/notes.txt";
+  Text(notes, "Aug 21 10:00:00 host [sshd] accepted\nAug 21 10:00:01 host [sshd] closed\n");
+  ScheduleLogIndexingJobs(notes);
+  EXPECT_EQ(DeferredJobCount(), 0);
+}
+
+TEST_F(LogIndexJobs, TheTimeJobFindsGapsOutsideTheTailZone) {
+  struct Case {
+    int lines, pauseAt;
+    std::vector<int64_t> gaps;
+  } cases[] = {
+      {50, 20, {20}},     // the line after the pause
+      {200, 100, {100}},
+      {200, 195, {}},     // among the last 10 of 200 lines: the tail zone
+      {60, -1, {}},
+  };
+  for (const Case& c : cases) {
+    EditorSession* s = NewSession();
+    Text(s, Ticks(c.lines, c.pauseAt, 30));
+    Run(s, kJobLogTimeIndex);
+    const auto index = Index(s);
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(Gaps(*index), c.gaps) << c.lines << " " << c.pauseAt;
+    EXPECT_EQ(index->GapCount, int64_t(c.gaps.size()));
+    EXPECT_EQ(bool(index->GapFlags), !c.gaps.empty());
+    if (!c.gaps.empty()) {
+      EXPECT_EQ((*index->GapFlags)[size_t(c.gaps[0])], 1);
+    }
+    EXPECT_EQ(int64_t(index->LevelMap->size()), c.lines + 1);  // and the empty last line
+    EXPECT_GT(index->FirstTimestamp, 0);
+    EXPECT_LT(index->FirstTimestamp, index->LastTimestamp);
+    EXPECT_EQ(index->BucketCount, 24);  // a few minutes: the least number of buckets
+    // Every ERROR line is counted in the histogram but one at the last timestamp, whose bucket
+    // is the one past the end.
+    int64_t counted = 0;
+    for (int64_t n : index->ErrorHistogram) counted += n;
+    EXPECT_EQ(counted, index->LevelLines[4].Count - ((c.lines - 1) % 7 == 3 ? 1 : 0));
+    // What stays reserved is what the published record holds.
+    EXPECT_EQ(s->logLevels.reservedIndexMemory, IndexReservedBytes(*index));
+    EXPECT_EQ(s->logLevels.logIndexJobFlags, 0);
+  }
+}
+
+TEST_F(LogIndexJobs, WithoutTimestampsTheTimeJobStillPublishesLevels) {
+  Text(session_, "ERROR a\nINFO b\nplain\n");
+  Run(session_, kJobLogTimeIndex);
+  const auto index = Index(session_);
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(index->BucketCount, 0);
+  EXPECT_EQ(index->GapCount, 0);
+  EXPECT_EQ(*index->LevelMap, (std::vector<uint8_t>{16, 4, 0, 0}));
+  EXPECT_EQ(index->LevelLines[4].lines(), (std::vector<int64_t>{0}));
+  EXPECT_EQ(index->LevelLines[2].lines(), (std::vector<int64_t>{1}));
+}
+
+// Reload after reload, the session's index memory holds only what the published record does.
+TEST_F(LogIndexJobs, ReloadsDoNotPileUpReservations) {
+  for (int load = 0; load < 6; ++load) {
+    Document_Core::Reset(session_->text);
+    Text(session_, Ticks(300, 150, 40));
+    Run(session_, kJobLogTimeIndex);
+    const auto index = Index(session_);
+    ASSERT_NE(index, nullptr) << load;
+    EXPECT_EQ(index->Generation, SessionContentGeneration(session_));
+    EXPECT_EQ(Gaps(*index), (std::vector<int64_t>{150}));
+    EXPECT_EQ(session_->logLevels.reservedIndexMemory, 301 * 2 + 8);
+  }
+}
+
+// The document is replaced while a job runs: it ends without publishing, and what it built is
+// never taken for the new document.
+TEST_F(LogIndexJobs, AJobWhoseDocumentWasReplacedPublishesNothing) {
+  G_LogIndexWorkerRoad = false;
+  Text(session_, Ticks(3000, -1, 0));
+  static int64_t now = 0;
+  G_DeferredJobClockUs = [] { return now += 1000; };  // a few lines per step
+  EnqueueDeferredJob(session_, kJobLogLevelIndex, 1);
+  EnqueueDeferredJob(session_, kJobLogTimeIndex, 3);
+  for (int pump = 0; pump < 4; ++pump) PumpDeferredJobs();
+  ASSERT_EQ(DeferredJobCount(), 2);
+  Document_Core::Reset(session_->text);
+  Text(session_, "ERROR new\n");
+  for (int pump = 0; DeferredJobCount() > 0 && pump < 100000; ++pump) PumpDeferredJobs();
+  EXPECT_EQ(Index(session_), nullptr);
+  EXPECT_EQ(session_->logLevels.reservedIndexMemory, 0);
+  EXPECT_EQ(session_->logLevels.logIndexJobFlags, 0);
+}
+
+// An edit that adds a line drops the published index and queues the jobs, which start once no
+// edit came for half a second; one that keeps the line count keeps the index.
+TEST_F(LogIndexJobs, AnEditThatMovesLinesDropsTheIndexAndQueuesTheJobsAgain) {
+  G_LogIndexWorkerRoad = false;
+  session_->path = "/x/app.log";
+  Text(session_, "10:15:02.007 [ERROR] boom\n10:15:02.008 [INFO] ok\n");
+  ScheduleLogIndexingJobs(session_);
+  Pump();
+  ASSERT_NE(Index(session_), nullptr);
+
+  Document_Core::InsertText(session_->text, 0, u"x");  // same line count
+  OnLogTextChanged(session_);
+  EXPECT_NE(Index(session_), nullptr);
+  EXPECT_EQ(DeferredJobCount(), 0);
+
+  static int64_t now = 0;
+  now = SteadyMicroseconds();
+  G_DeferredJobClockUs = [] { return now; };
+  Document_Core::InsertText(session_->text, 0, u"10:15:01.000 [WARN] first\n");
+  OnLogTextChanged(session_);
+  EXPECT_EQ(Index(session_), nullptr);  // readers use the text meanwhile
+  EXPECT_EQ(DeferredJobCount(), 3);
+  now += 400000;
+  PumpDeferredJobs();
+  EXPECT_EQ(Index(session_), nullptr);  // still waiting for the edits to pause
+  now += 200000;
+  G_DeferredJobClockUs = SteadyMicroseconds;
+  Pump();
+  const auto index = Index(session_);
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(*index->LevelMap, (std::vector<uint8_t>{8, 16, 4, 0}));
+  EXPECT_NE(index->Templates, nullptr);
+}
+
+// --- The worker road against the sliced road ------------------------------------------------
+
+struct Record {
+  std::vector<uint8_t> levels, gapFlags;
+  std::vector<int64_t> gaps, lists[6], histogram;
+  int64_t first = 0, last = 0, buckets = 0, span = 0;
+  bool operator==(const Record&) const = default;
+};
+
+Record RecordOf(const LogLevelIndex& index) {
+  Record r;
+  if (index.LevelMap) r.levels = *index.LevelMap;
+  if (index.GapFlags) r.gapFlags = *index.GapFlags;
+  if (index.GapLines) r.gaps = *index.GapLines;
+  for (int k = 0; k < 6; ++k) r.lists[k] = index.LevelLines[k].lines();
+  r.histogram.assign(std::begin(index.ErrorHistogram), std::end(index.ErrorHistogram));
+  r.first = index.FirstTimestamp;
+  r.last = index.LastTimestamp;
+  r.buckets = index.BucketCount;
+  r.span = index.SpanMinutes;
+  return r;
+}
+
+class LogIndexRoads : public LogIndexJobs {
+ protected:
+  // Small parts, so a few MiB are cut into several chunks.
+  void SetUp() override {
+    LogIndexJobs::SetUp();
+    LargeFile_Buffer::G_ScanPartMinBytes = 64 << 10;
+  }
+  // The fixture: CR LF and lone CR lines, a 5 MiB line in the middle, gaps on both sides of it,
+  // and ERROR lines without timestamps after a pause; no break after the last line.
+  static std::string Fixture(bool loneCr) {
+    std::string text;
+    int64_t second = 0;
+    auto stamp = [&](int64_t s) {
+      char b[64];
+      std::snprintf(b, sizeof b, "2026-08-21 %02d:%02d:%02d,250", int(10 + s / 3600), int(s / 60 % 60), int(s % 60));
+      return std::string(b);
+    };
+    for (int i = 0; i < 60000; ++i) {
+      second += (i % 9000 == 4500) ? 90 : (i % 3 == 0 ? 1 : 0);
+      const char* end = loneCr && i % 5 == 1 ? "\r" : (i % 2 ? "\r\n" : "\n");
+      if (i == 30000) text += stamp(second) + " ERROR " + std::string(5 << 20, 'q') + end;
+      else if (i % 11 == 5) text += std::string("  at ERROR frame ") + std::to_string(i) + end;
+      else text += stamp(second) + (i % 13 == 0 ? " FATAL x " : " INFO y ") + std::to_string(i) + end;
+    }
+    text += stamp(second + 1) + " WARN last";
+    return text;
+  }
+  Record RunRoad(EditorSession* s, int64_t kind, bool workers) {
+    G_LogIndexWorkerRoad = workers;
+    s->logLevels.levelIndex.reset();
+    s->logLevels.indexGeneration = 0;
+    s->logLevels.reservedIndexMemory = 0;
+    s->logLevels.indexMemoryBudget = int64_t(256) << 20;
+    Run(s, kind);
+    const auto index = Index(s);
+    EXPECT_NE(index, nullptr);
+    return index ? RecordOf(*index) : Record{};
+  }
+};
+
+TEST_F(LogIndexRoads, AMappedPieceTableGivesTheSlicedRecord) {
+  const std::string path = QuorvexTest::TestDir() + "/mixed.log";
+  QuorvexTest::WriteBytes(path, Fixture(true));
+  ASSERT_EQ(Document_Core::InitFromMappedFile(session_->text, path), 1);
+  ASSERT_TRUE(session_->text.mapped);
+  for (int64_t kind : {kJobLogLevelIndex, kJobLogTimeIndex}) {
+    const Record workers = RunRoad(session_, kind, true);
+    const Record sliced = RunRoad(session_, kind, false);
+    EXPECT_EQ(int64_t(workers.levels.size()), GetSessionLineCount(session_));
+    EXPECT_TRUE(workers == sliced) << "kind " << kind;
+    if (kind == kJobLogTimeIndex) {
+      EXPECT_GE(workers.gaps.size(), 5u);
+      EXPECT_GT(workers.buckets, 0);
+    }
+  }
+  // Behind a published level record the time job takes its levels, and shares them.
+  const Record sliced = RunRoad(session_, kJobLogTimeIndex, false);
+  RunRoad(session_, kJobLogLevelIndex, true);
+  const auto levels = Index(session_)->LevelMap.data;
+  Run(session_, kJobLogTimeIndex);
+  ASSERT_NE(Index(session_), nullptr);
+  EXPECT_TRUE(RecordOf(*Index(session_)) == sliced);
+  EXPECT_EQ(Index(session_)->LevelMap.data, levels);
+  EXPECT_EQ(session_->logLevels.reservedIndexMemory, IndexReservedBytesNotIn(*Index(session_), nullptr));
+}
+
+TEST_F(LogIndexRoads, AMappedLargeFileGivesTheSlicedRecord) {
+  const std::string path = QuorvexTest::TestDir() + "/large.log";
+  QuorvexTest::WriteBytes(path, Fixture(false));
+  ASSERT_EQ(OpenLargeFileInSession(session_, path, 0), 1);
+  ASSERT_TRUE(IsMappedLargeFile(session_));
+  ASSERT_EQ(DeferredJobCount(), 3);  // the open queued the jobs; each road runs alone below
+  ClearDeferredJobs();
+  LargeFile_Buffer::IndexTo(session_->largeIndex, session_->largeIndex.view.size);  // the sliced road counts on it
+  for (int64_t kind : {kJobLogLevelIndex, kJobLogTimeIndex}) {
+    const Record workers = RunRoad(session_, kind, true);
+    const Record sliced = RunRoad(session_, kind, false);
+    EXPECT_EQ(int64_t(workers.levels.size()), GetSessionLineCount(session_));
+    EXPECT_TRUE(workers == sliced) << "kind " << kind;
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(workers.lists[k].size(), sliced.lists[k].size()) << k;
+    EXPECT_EQ(workers.gaps.size(), sliced.gaps.size());
+    EXPECT_EQ(workers.first, sliced.first);
+    EXPECT_EQ(workers.buckets, sliced.buckets);
+    if (workers.levels.size() == sliced.levels.size()) {
+      for (size_t i = 0; i < workers.levels.size(); ++i)
+        if (workers.levels[i] != sliced.levels[i]) {
+          ADD_FAILURE() << "line " << i << ": " << int(workers.levels[i]) << " vs " << int(sliced.levels[i]);
+          break;
+        }
+    } else {
+      ADD_FAILURE() << workers.levels.size() << " vs " << sliced.levels.size();
+    }
+  }
+}
+
+}  // namespace
