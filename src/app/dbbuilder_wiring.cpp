@@ -7,6 +7,8 @@
 #include "core/work/worker_registry.h"
 #include "dbbuilder/data/dbb_mode_state.h"
 #include "dbbuilder/reports/scripts/action_compiler.h"
+#include "dbbuilder/reports/scripts/globals/global_vars.h"
+#include "dbbuilder/reports/scripts/host/script_host.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
 #include "dbbuilder/ui/database/dbb_database.h"
 #include "dbbuilder/ui/launch/dbb_launch.h"
@@ -48,6 +50,28 @@ void WireEditorLoop() {
   };
 }
 
+// The script host's runners and the global variables behind the windows' slots. The form passes
+// its commit-in-progress flag as the runner's argument text ("1" only for the on-save trigger).
+void WireScriptHost() {
+  Dbb::RegisterDbbScriptHost();
+  Dbb::G_DbbScriptSlots.formScriptRunner = [](Dbb::DbbForm* form, const std::u16string& script,
+                                              const std::u16string& arg) {
+    return int64_t(Dbb::DBB_RunScriptBody(form, script, arg == u"1" ? 1 : 0));
+  };
+  Dbb::G_DbbScriptSlots.layoutScriptRunner = [](Dbb::DbbListLayoutView* view, const std::u16string& script,
+                                                int64_t row) { Dbb::DBB_RunLayoutScriptBody(view, script, row); };
+  Dbb::DbbGlobalsSlots& g = Dbb::G_DbbGlobalsSlots;
+  g.loadPersistentGlobals = [](sqlite3* db) { Dbb::LoadPersistentGlobals(db); };
+  g.resolveGlobalForExpr = [](Dbb::ExprContext* context) { Dbb::ResolveGlobalForExpr(context); };
+  g.addGlobalsListener = [](Dbb::DbbGlobalsListener listener, void* data) { Dbb::AddGlobalsListener(listener, data); };
+  g.removeGlobalsListener = [](Dbb::DbbGlobalsListener listener, void* data) {
+    Dbb::RemoveGlobalsListener(listener, data);
+  };
+  g.autoEnterEval = [](const std::u16string& expression, std::u16string* error) {
+    return Dbb::DBB_AutoEnterEval(expression, error);
+  };
+}
+
 }  // namespace
 
 int RunDbBuilderMode(const std::string& startPath, int demo) {
@@ -73,6 +97,7 @@ void WireDbBuilder() {
   G_StartupApplications.RunDbBuilder = RunDbBuilderMode;
   G_CommandServices.openInDbBuilder = [](const std::string& path) { Dbb::Mode_OpenInDBBuilder(Utf8ToUtf16(path)); };
   WireEditorLoop();
+  WireScriptHost();
   Dbb::G_DbbScriptSlots.compileActionTreeToJS = [](const std::u16string& json, std::u16string* js,
                                                    std::u16string* error, int64_t debug, int64_t* failingNode) {
     int node = -1;

@@ -28,10 +28,12 @@ inline std::function<void(const std::u16string& title, const std::u16string& tex
 inline std::function<bool(int64_t window)> G_DbbIsWindowVisible;
 
 // The transaction of the DB Builder global variables, which the globals store fills: begun
-// before a record commit's BEGIN IMMEDIATE, committed after its COMMIT, rolled back after its
-// ROLLBACK. Each empty: nothing to do.
+// before a record commit's BEGIN IMMEDIATE, persisted inside it just before its COMMIT (0 fails
+// the commit with the reason in *error, and the record rolls back with the globals), committed
+// after its COMMIT, rolled back after its ROLLBACK. Each empty: nothing to do.
 struct DbbGlobalsTransactionSlots {
   std::function<int()> begin;
+  std::function<int(std::u16string* error)> persist;
   std::function<int()> commit;
   std::function<int()> rollback;
 };

@@ -8,7 +8,7 @@
 // by the rollback. A row counts as saved only after its COMMIT. In nested mode the caller owns
 // both transactions and the staged state, which it clears with DbbTableSource_ClearRowEdits.
 //
-//   BEGIN globals -> BEGIN IMMEDIATE -> serials -> statement -> COMMIT -> COMMIT globals
+//   BEGIN globals -> BEGIN IMMEDIATE -> serials -> statement -> globals rows -> COMMIT -> COMMIT globals
 //        any failure after BEGIN: ROLLBACK -> ROLLBACK globals -> error (kind 3, translated)
 //   UPDATE that changed no row: ROLLBACK, then "modified" (kind 1) or "deleted" (kind 2)
 #include "dbbuilder/data/source/record_commit.h"
@@ -70,6 +70,11 @@ class CommitTransaction {
 
   bool Commit(std::u16string& message) {
     if (nested_ || !open_) return true;
+    // The globals' rows go into the record's transaction, so both are stored or neither.
+    if (G_DbbGlobalsTransaction.persist && !G_DbbGlobalsTransaction.persist(&message)) {
+      Rollback();
+      return false;
+    }
     bool ok = false;
     {
       DbLock lock(db_);
