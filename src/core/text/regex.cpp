@@ -21,6 +21,7 @@
 //   3. IterState.nextOffset <= subject length + 1; a value beyond the length means "finished".
 //   4. IterState.groupCount > 0 exactly when the state holds a match that the accessors may read.
 #include "core/text/regex.h"
+
 #include "core/text/regex_handles.h"
 
 #ifndef PCRE2_CODE_UNIT_WIDTH
@@ -36,6 +37,7 @@
 #include <unordered_map>
 
 #include "core/text/number_text.h"
+#include "core/text/regex_jit_safety.h"
 #include "core/text/regex_budget.h"
 #include "core/text/text_utf.h"
 
@@ -441,8 +443,8 @@ int64_t CompileAndRegister(std::u16string_view pattern, uint32_t flags, int useJ
     compiled->ownLimits = true;
     compiled->limits = *limits;
   }
-  if (useJit) {
-    // A pattern the JIT cannot take is matched by the interpreter.
+  if (useJit && !QuantifiesAnAssertion(pattern)) {
+    // A pattern the JIT cannot take, or would run past its limit, is matched by the interpreter.
     compiled->jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
   }
   if (!compiled->jit) {
