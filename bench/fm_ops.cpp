@@ -130,21 +130,33 @@ bool OurCopy(const std::string& source, const std::string& into) {
   return FM_RunOperation(&op, &r) == 1;
 }
 
-// Best of 3 for ours and for the tool, each into a fresh folder removed afterwards.
+// Best of 3 for ours and for the tool, each into a fresh folder removed afterwards. The two take
+// turns going first, so neither always meets the other's page cache and write-back.
 void Compare(benchmark::State& state, const char* name, const std::string& source, const std::vector<std::string>& tool) {
   double ours = 1e30, theirs = 1e30, oursCpu = 1e30, theirsCpu = 1e30;
   for (auto _ : state) {
     for (int round = 0; round < 3; ++round) {
-      std::string into = FreshTarget();
-      double cpu = 0, toolCpu = 0;
-      const double s = Seconds([&] { return OurCopy(source, into); }, false, &cpu);
-      std::filesystem::remove_all(into);
-      into = FreshTarget();
-      std::vector<std::string> args = tool;
-      args.push_back(source);
-      args.push_back(into + "/");
-      const double t = Seconds([&] { return RunTool(args); }, true, &toolCpu);
-      std::filesystem::remove_all(into);
+      double cpu = 0, toolCpu = 0, s = 0, t = 0;
+      auto ourRun = [&] {
+        const std::string into = FreshTarget();
+        s = Seconds([&] { return OurCopy(source, into); }, false, &cpu);
+        std::filesystem::remove_all(into);
+      };
+      auto toolRun = [&] {
+        const std::string into = FreshTarget();
+        std::vector<std::string> args = tool;
+        args.push_back(source);
+        args.push_back(into + "/");
+        t = Seconds([&] { return RunTool(args); }, true, &toolCpu);
+        std::filesystem::remove_all(into);
+      };
+      if (round % 2 == 0) {
+        ourRun();
+        toolRun();
+      } else {
+        toolRun();
+        ourRun();
+      }
       if (s < 0 || t < 0) {
         state.SkipWithError("a copy failed");
         return;

@@ -3,6 +3,13 @@
 // Counters: "time_vs_curl" (our time over curl's; goal at most 1.1) and "rss_growth_mib" (how
 // far the transfer raised the process's peak resident set; goal at most 16).
 //
+// Trees: BM_FmUploadTree and BM_FmDownloadTree copy 2,000 files of 1-64 KiB in 20 folders
+// through FM_RunOperation under the journal (as the window runs it) beside lftp's "mirror -R" and
+// "mirror", taking turns going first, best of 3. Counters: "time_vs_lftp" (goal at most 1.0),
+// "lists_per_folder" (LIST commands in vsftpd's log per folder of the tree; goal 1) and
+// "per_file_vs_small" (the cost per file over that of a 200-file tree of 100 files per folder;
+// goal within 1.2: no cost that grows with the tree).
+//
 //   bench_ftp_transfer [--port=P --remote=/pub/big.bin] [--local=DIR] [--mib=N]
 // Without --port it starts a vsftpd of its own on loopback (as root) serving a generated file.
 #include <benchmark/benchmark.h>
@@ -19,7 +26,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "filemanager/ftp/ftp_requests.h"
 #include "filemanager/ftp/ftp_session.h"
+#include "filemanager/ops/fm_journal.h"
+#include "journaled_operation.h"
 #include "platform/os/curl_library.h"
 #include "tests/filemanager/ftp_servers.h"
 
@@ -28,6 +38,7 @@ namespace {
 int gPort = 0;
 std::string gRemote, gLocal, gUploadFolder;
 int gRun = 0;
+FtpTestServers::Vsftpd* gServer = nullptr;  // when this program started it (its log counts LISTs)
 
 std::string Flag(int argc, char** argv, const char* name, const std::string& fallback) {
   const size_t n = std::strlen(name);
@@ -112,6 +123,160 @@ void BM_FtpUpload(benchmark::State& state) { Compare(state, true); }
 BENCHMARK(BM_FtpDownload)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FtpUpload)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+
+// A tree of `files` files of 1-64 KiB spread over `folders` folders.
+bool MakeTree(const std::string& root, int files, int folders) {
+  std::filesystem::create_directories(root);
+  uint32_t x = 2463534242u;
+  std::vector<char> bytes(64 << 10);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 17 + i / 251);
+  for (int i = 0; i < files; ++i) {
+    const std::string folder = root + "/d" + std::to_string(i % folders);
+    std::filesystem::create_directories(folder);
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    FILE* f = std::fopen((folder + "/f" + std::to_string(i) + ".dat").c_str(), "wb");
+    if (!f) return false;
+    const size_t n = 1024 + x % (63 << 10);
+    const bool ok = std::fwrite(bytes.data(), 1, n, f) == n;
+    if (std::fclose(f) != 0 || !ok) return false;
+  }
+  return true;
+}
+
+bool Lftp(const std::string& command) {
+  const std::string script = "set net:max-retries 1; set net:timeout 20; set ftp:ssl-allow no; open -u anonymous,guest -p " +
+                             std::to_string(gPort) + " 127.0.0.1; " + command;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execlp("lftp", "lftp", "-c", script.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool JournaledTransfer(FtpSession* s, const std::string& source, const std::string& into, bool upload) {
+  FmOperation op;
+  op.Kind = kFmCopy;
+  op.SrcPaths = {source};
+  op.DstDir = into;
+  op.Policy = kFmKeep;
+  (upload ? op.DstFs : op.SrcFs) = s;
+  if (!RunJournaledRequest(op)) return false;
+  FmResult r;
+  FmJournalGetResult(&r);
+  FmWaitOperationThread(60000);
+  if (r.Status != kFmDone) std::fprintf(stderr, "the transfer failed: %s\n", r.Message.c_str());
+  return r.Status == kFmDone;
+}
+
+int64_t Lists(size_t from) {
+  if (!gServer) return -1;
+  const auto commands = gServer->Commands();
+  int64_t n = 0;
+  for (size_t i = from; i < commands.size(); ++i) n += commands[i].rfind("LIST", 0) == 0 || commands[i].rfind("MLSD", 0) == 0;
+  return n;
+}
+
+size_t CommandMark() { return gServer ? gServer->Commands().size() : 0; }
+
+// Best of 3 of ours and lftp over the tree, taking turns going first; answers our best seconds.
+double CompareTree(benchmark::State* state, const std::string& tree, int files, int folders, bool upload,
+                   bool report) {
+  FtpConnectSettings settings;
+  settings.Host = "127.0.0.1";
+  settings.Port = gPort;
+  settings.User = "anonymous";
+  settings.Password = "guest";
+  FtpSession* s = FtpSession_Create(settings);
+  const std::string name = std::filesystem::path(tree).filename().string();
+  // What a download reads: the tree on the server, put there once by us.
+  const std::string remoteTree = gUploadFolder + "/src-" + name;
+  if (!upload && !s->Stat(s, remoteTree, nullptr)) {
+    s->MakeDir(s, remoteTree);
+    if (!JournaledTransfer(s, tree, remoteTree, true)) return -1;
+  }
+  double ours = 1e30, theirs = 1e30;
+  int64_t lists = -1;
+  for (int round = 0; round < 3; ++round) {
+    const std::string id = std::to_string(getpid()) + "-" + std::to_string(++gRun);
+    double t = 0, c = 0;
+    auto ourRun = [&] {
+      if (upload) {
+        const std::string into = gUploadFolder + "/ours-" + id;
+        s->MakeDir(s, into);
+        const size_t mark = CommandMark();
+        t = Timed([&] { return JournaledTransfer(s, tree, into, true); });
+        lists = Lists(mark);
+      } else {
+        const std::string into = gLocal + "/down-ours-" + id;
+        std::filesystem::create_directories(into);
+        const size_t mark = CommandMark();
+        t = Timed([&] { return JournaledTransfer(s, remoteTree + "/" + name, into, false); });
+        lists = Lists(mark);
+        std::filesystem::remove_all(into);
+      }
+    };
+    auto lftpRun = [&] {
+      if (upload) {
+        c = Timed([&] { return Lftp("mirror -R --no-perms '" + tree + "' '" + gUploadFolder + "/lftp-" + id + "'"); });
+      } else {
+        const std::string into = gLocal + "/down-lftp-" + id;
+        c = Timed([&] { return Lftp("mirror --no-perms '" + remoteTree + "/" + name + "' '" + into + "'"); });
+        std::filesystem::remove_all(into);
+      }
+    };
+    if (round % 2 == 0) {
+      ourRun();
+      lftpRun();
+    } else {
+      lftpRun();
+      ourRun();
+    }
+    if (t < 0 || c < 0) {
+      if (state) state->SkipWithError(t < 0 ? "our transfer failed" : "lftp failed (is it installed?)");
+      FtpSession_Destroy(s);
+      return -1;
+    }
+    ours = std::min(ours, t);
+    theirs = std::min(theirs, c);
+  }
+  s->Disconnect(s);
+  FtpSession_Destroy(s);
+  if (state) {
+    state->counters["ours_s"] = ours;
+    state->counters["lftp_s"] = theirs;
+    state->counters["time_vs_lftp"] = ours / theirs;
+    state->counters["us_per_file"] = ours * 1e6 / files;
+    if (lists >= 0) state->counters["lists_per_folder"] = double(lists) / double(folders + 1);
+  }
+  if (report)
+    std::printf("%s (%d files): ours %.3f s, lftp %.3f s, time ratio %.2f, %.0f us per file, LIST %lld for %d folders\n",
+                upload ? "BM_FmUploadTree" : "BM_FmDownloadTree", files, ours, theirs, ours / theirs,
+                ours * 1e6 / files, static_cast<long long>(lists), folders + 1);
+  return ours;
+}
+
+void Tree(benchmark::State& state, bool upload) {
+  const std::string big = gLocal + "/tree2000", small = gLocal + "/tree200";
+  if (!std::filesystem::exists(big) && !MakeTree(big, 2000, 20)) state.SkipWithError("no tree");
+  if (!std::filesystem::exists(small) && !MakeTree(small, 200, 2)) state.SkipWithError("no tree");
+  for (auto _ : state) {
+    const double smallSeconds = CompareTree(nullptr, small, 200, 2, upload, true);
+    const double bigSeconds = CompareTree(&state, big, 2000, 20, upload, true);
+    if (smallSeconds <= 0 || bigSeconds <= 0) return;
+    state.SetIterationTime(bigSeconds);
+    state.counters["per_file_vs_small"] = (bigSeconds / 2000) / (smallSeconds / 200);
+    std::printf("%s: cost per file at 2,000 files over that at 200: %.2f\n", upload ? "BM_FmUploadTree" : "BM_FmDownloadTree",
+                (bigSeconds / 2000) / (smallSeconds / 200));
+  }
+}
+
+void BM_FmUploadTree(benchmark::State& state) { Tree(state, true); }
+void BM_FmDownloadTree(benchmark::State& state) { Tree(state, false); }
+BENCHMARK(BM_FmUploadTree)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FmDownloadTree)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,6 +300,7 @@ int main(int argc, char** argv) {
     }
     gPort = server.port;
     gRemote = "/pub/big.bin";
+    gServer = &server;
   }
   gUploadFolder = gRemote.substr(0, gRemote.rfind('/'));
   // The same bytes on both sides: the download's source and the upload's.
@@ -150,6 +316,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  gServer = nullptr;
   FtpTestServers::StopGroup(server.pid);
   std::filesystem::remove_all(scratch);
   return 0;

@@ -11,13 +11,8 @@
 #include "core/document/worker_events.h"
 #include "filemanager/ops/fm_journal.h"
 
-// One source into a target folder, Keep on conflicts; false when the journal did not start it.
-inline bool RunJournaledOperation(int64_t kind, const std::string& source, const std::string& into) {
-  FmOperation op;
-  op.Kind = kind;
-  op.SrcPaths = {source};
-  op.DstDir = into;
-  op.Policy = kFmKeep;
+// A prepared request; false when the journal did not start it.
+inline bool RunJournaledRequest(const FmOperation& op) {
   if (BeginFmJournal(&op).empty()) return false;
   for (;;) {
     WorkerEvent e;
@@ -28,4 +23,14 @@ inline bool RunJournaledOperation(int64_t kind, const std::string& source, const
     if (e.id == Event_FmProgress) FmJournalGetProgress(nullptr);
     if (e.id == Event_FmDone) return true;
   }
+}
+
+// One source into a target folder, Keep on conflicts; false when the journal did not start it.
+inline bool RunJournaledOperation(int64_t kind, const std::string& source, const std::string& into) {
+  FmOperation op;
+  op.Kind = kind;
+  op.SrcPaths = {source};
+  op.DstDir = into;
+  op.Policy = kFmKeep;
+  return RunJournaledRequest(op);
 }

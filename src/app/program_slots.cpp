@@ -15,6 +15,8 @@
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/dbb_database_file.h"
 #include "dbbuilder/data/dbb_mode_state.h"
+#include "dbbuilder/reports/paper/label_templates.h"
+#include "dbbuilder/reports/paper/paper_sizes.h"
 #include "logtools/log_template_index.h"
 #include "selfcheck/frame/mode_table.h"
 #include "shell/wiring/engine_slots.h"
@@ -27,6 +29,9 @@
 #include "view/wiring/view_hooks.h"
 
 void FillProgramSlots() {
+  // The report sheets: read-only once filled, before any mode or window can look at them.
+  Dbb::RegisterPaperSizes();
+  Dbb::RegisterLabelTemplates();
   FillRuntimeSlots();
   FillEngineSlots();
   RegisterViewHooks();

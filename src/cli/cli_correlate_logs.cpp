@@ -8,6 +8,7 @@
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "core/text/number_text.h"
+#include "core/text/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "logtools/log_correlation.h"
 
@@ -43,7 +44,8 @@ int CliCommandCorrelateLogs(CliOptions& options) {
     const std::string path = Trimmed(list.substr(from, comma - from));
     from = comma + 1;
     if (path.empty()) continue;
-    if (CliRegularFileSize(path) < 0) return CliReportError(options, kWord, 1, "Source file not found: " + path);
+    const std::string refusal = InputFileRefusal(path, "Source file not found: " + path);
+    if (!refusal.empty()) return CliReportError(options, kWord, 1, refusal);
     LogCorrelationSource s;
     s.path = path;
     s.tag = LogSourceDefaultTag(path, int64_t(sources.size() + 1));

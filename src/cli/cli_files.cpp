@@ -6,6 +6,7 @@
 
 #include "cli/cli_console.h"
 #include "cli/cli_public.h"
+#include "core/text/text_decoding.h"
 #include "platform/os/fd_io.h"
 #include "platform/os/file_calls.h"
 
@@ -29,9 +30,10 @@ int CliOpenInput(const CliOptions& options, std::string_view word, const std::st
     if (input.stdinCopy.empty()) return CliReportError(options, word, 1, stdinFailure);
     input.path = input.stdinCopy;
   }
-  if (CliRegularFileSize(input.path) < 0) {
+  const std::string refusal = InputFileRefusal(input.path, "Input file not found: " + input.path);
+  if (!refusal.empty()) {
     input.Drop();
-    return CliReportError(options, word, 1, "Input file not found: " + input.path);
+    return CliReportError(options, word, 1, refusal);
   }
   if (CliRejectArchiveInput(word, input.path, options)) {
     input.Drop();

@@ -10,10 +10,14 @@
 #include "cli/cli_files.h"
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
+#include "core/archive/archive_kinds.h"
 #include "core/buffer/line_feed_scan.h"
+#include "core/text/byte_literal.h"
 #include "core/text/number_text.h"
 #include "core/text/regex.h"
+#include "core/text/regex_literal.h"
 #include "core/text/text_case.h"
+#include "core/text/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "platform/os/mapped_file.h"
 #include "tabular/buf_line_reader.h"
@@ -88,7 +92,11 @@ struct Filter {
   CliDataSink& sink;
   Counts& counts;
   int64_t regex = 0;
-  std::string literal;  // non-empty: the byte road
+  // Non-empty: the literal every match contains, looked for in the bytes first (the byte road).
+  // When it is the whole pattern a hit is a match; otherwise the expression runs on its line only.
+  std::string literal;
+  bool literalIsPattern = false;
+  ByteLiteral prepared;
   int64_t column = -1;  // 0-based; -1: the whole line
   std::u16string delimiter;
   std::u16string subject;
@@ -104,8 +112,11 @@ struct Filter {
 
   // 1 the line matches, 0 it does not, -1 the match stopped (limit; reason in RegexLastError()).
   int Matches(const char* line, int64_t length) {
-    if (column < 0 && !literal.empty())
-      return memmem(line, size_t(length), literal.data(), literal.size()) != nullptr ? 1 : 0;
+    if (column < 0 && !literal.empty()) {
+      if (FindByteLiteral(prepared, reinterpret_cast<const unsigned char*>(line), 0, length, 0, length, nullptr) < 0)
+        return 0;
+      if (literalIsPattern) return 1;
+    }
     subject.clear();
     if (column < 0) {
       AppendUtf8AsUtf16(subject, std::string_view(line, size_t(length)));
@@ -141,13 +152,13 @@ struct Filter {
     const int64_t size = lines.size;
     int64_t at = lines.at;
     while (at < size && !LimitReached() && sink.state == 1) {
-      const void* hit = memmem(base + at, size_t(size - at), literal.data(), literal.size());
-      if (!hit) {
+      int64_t ignored = 0;
+      const int64_t h = FindByteLiteral(prepared, base, 0, size, at, size, &ignored);
+      if (h < 0) {
         counts.rowsIn += LargeFile_Buffer::CountLineFeeds(base, at, size) + (base[size - 1] != '\n' ? 1 : 0);
         at = size;
         break;
       }
-      const int64_t h = static_cast<const unsigned char*>(hit) - base;
       const void* before = memrchr(base + at, '\n', size_t(h - at));
       const int64_t start = before ? static_cast<const unsigned char*>(before) - base + 1 : at;
       counts.rowsIn += LargeFile_Buffer::CountLineFeeds(base, at, start) + 1;
@@ -155,8 +166,14 @@ struct Filter {
       const int64_t end = lf ? static_cast<const unsigned char*>(lf) - base : size;
       int64_t n = end - start;
       if (n >= 1 && base[start + n - 1] == '\r') --n;
-      Keep(reinterpret_cast<const char*>(base + start), n);
+      const char* line = reinterpret_cast<const char*>(base + start);
       at = lf ? end + 1 : size;
+      const int matched = literalIsPattern ? 1 : Matches(line, n);
+      if (matched < 0) {
+        lines.at = at;
+        return -2;
+      }
+      if (matched == 1) Keep(line, n);
     }
     lines.at = at;
     return 1;
@@ -175,8 +192,12 @@ int CliCommandFilter(CliOptions& options) {
   if (input.empty()) return CliReportError(options, kWord, 2, "Missing required input option --in <file>");
   const bool stream = input == "-";
   if (!stream) {
-    if (CliRegularFileSize(input) < 0) return CliReportError(options, kWord, 1, "Input file not found: " + input);
+    const std::string refusal = InputFileRefusal(input, "Input file not found: " + input);
+    if (!refusal.empty()) return CliReportError(options, kWord, 1, refusal);
     if (CliRejectArchiveInput(kWord, input, options)) return 1;
+    // The filter reads raw lines: searching compressed bytes would answer "no match" silently.
+    if (Platform_Archive::IsCompressedFile(input))
+      return CliReportError(options, kWord, 1, "Compressed input is not supported; decompress it first: " + input);
   }
   const int64_t regex = RegexCompile(Utf8ToUtf16(options.FilterPattern), 0, 1);
   if (!regex) return CliReportError(options, kWord, 2, "Invalid regular expression: " + options.FilterPattern);
@@ -219,8 +240,12 @@ int CliCommandFilter(CliOptions& options) {
   }
 
   Counts counts;
-  Filter filter{options, lines, sink, counts, regex, {}, -1, {}, {}, {}};
-  if (IsPlainLiteral(options.FilterPattern)) filter.literal = options.FilterPattern;
+  Filter filter{options, lines, sink, counts, regex, {}, false, {}, -1, {}, {}, {}};
+  filter.literalIsPattern = IsPlainLiteral(options.FilterPattern);
+  const std::u16string required = filter.literalIsPattern ? Utf8ToUtf16(options.FilterPattern)
+                                                          : RegexRequiredLiteral(Utf8ToUtf16(options.FilterPattern), false);
+  if (!required.empty() && PrepareByteLiteral(required, 1, filter.prepared) && filter.prepared.fixedBytes)
+    filter.literal = Utf16ToUtf8(required);
   std::u16string delimiter = Utf8ToUtf16(options.Delimiter);
   if (delimiter.empty()) delimiter = !stream && LowerExtension(input) == "tsv" ? u"\t" : u",";
   filter.delimiter = delimiter.substr(0, 1);

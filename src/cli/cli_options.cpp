@@ -124,6 +124,7 @@ const std::vector<Row>& Rows() {
       {{"--iterations"}, {"--iterations="}, Form::Next, TEXT_ROW(o.FuzzIterations = o.PieceFuzzIterations = WholeNumber(*v))},
       {{"--duration-seconds"}, {"--duration-seconds="}, Form::Next, TEXT_ROW(o.FuzzDurationSeconds = WholeNumber(*v))},
       {{"--duration-hours"}, {"--duration-hours="}, Form::Next, TEXT_ROW(o.FuzzDurationSeconds = HoursToSeconds(*v))},
+      {{"--fuzz-replay"}, {"--fuzz-replay="}, Form::Next, TEXT_ROW(o.FuzzReplayPath = *v)},
       {{"--ai-prompt"}, {"--ai-prompt="}, Form::Next, TEXT_ROW(o.AiPrompt = *v)},
       {{"--ai-csv"}, {"--ai-csv="}, Form::Next, TEXT_ROW(o.AiCsv = *v)},
       {{"--ai-endpoint"}, {"--ai-endpoint="}, Form::Next, TEXT_ROW(o.AiEndpoint = *v)},

@@ -164,6 +164,7 @@ struct CliOptions {
   int64_t FuzzSeed = 0;
   int64_t FuzzIterations = 5000;
   int64_t FuzzDurationSeconds = 0;
+  std::string FuzzReplayPath;   // --fuzz-replay: one saved input to run again
   int64_t PieceFuzzSeed = 0;
   int64_t PieceFuzzIterations = 10000;
   std::string AiPrompt, AiCsv, AiEndpoint, AiModel, AiApiKey, AiTemperature;

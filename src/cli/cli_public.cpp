@@ -143,7 +143,7 @@ std::string CliJsonEscape(std::string_view text) {
       case '\\': out += "\\\\"; break;
       case '"': out += "\\\""; break;
       case '\n': out += "\\n"; break;
-      case '\r': break;
+      case '\r': out += "\\r"; break;  // kept: a file name may hold one
       case '\t': out += "\\t"; break;
       default:
         if (c < 0x20) {

@@ -5,6 +5,7 @@
 #include "cli/cli_files.h"
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
+#include "core/text/text_decoding.h"
 #include "search/stream/stream_replace.h"
 
 namespace {
@@ -15,7 +16,8 @@ int CliCommandStreamReplace(CliOptions& options) {
   const int64_t startTick = ProgramMilliseconds();
   const std::string input = !options.InputPath.empty() ? options.InputPath : options.FilePath;
   if (input.empty()) return CliReportError(options, kWord, 2, "Missing required input option --in <file>");
-  if (CliRegularFileSize(input) < 0) return CliReportError(options, kWord, 1, "Input file not found: " + input);
+  const std::string refusal = InputFileRefusal(input, "Input file not found: " + input);
+  if (!refusal.empty()) return CliReportError(options, kWord, 1, refusal);
   if (options.FilterPattern.empty())
     return CliReportError(options, kWord, 2, "Missing required regex pattern (--pattern or --filter)");
   const std::string output = !options.OutputPath.empty() ? options.OutputPath : options.ExportOutPath;

@@ -44,7 +44,7 @@ std::string LogSourceDefaultTag(std::string_view path, int64_t number) {
 
 int ReadNextCorrelationLine(LogCorrelationSource& s) {
   s.hasLine = 0;
-  s.line.clear();
+  s.line = {};
   if (!s.path.empty()) {
     if (s.file < 0) return 0;
     const char* bytes = nullptr;
@@ -52,12 +52,13 @@ int ReadNextCorrelationLine(LogCorrelationSource& s) {
     const int got = BufLineReader_NextWhole(&s.reader, s.spill, G_LogCorrelationMaxLineBytes, &bytes, &length);
     if (got < 0) s.tooLong = 1;
     if (got != 1) return 0;
-    s.line.assign(bytes, size_t(length));
+    s.line = std::string_view(bytes, size_t(length));
   } else if (s.document) {
     if (s.lineIndex >= s.lineCount) return 0;
     const std::u16string text = GetSessionLine(s.document, s.lineIndex++);
     if (s.lineIndex == s.lineCount && text.empty()) return 0;  // the empty line after the last break
-    s.line = Utf16ToUtf8(text);
+    s.lineText = Utf16ToUtf8(text);
+    s.line = s.lineText;
   } else {
     return 0;
   }
@@ -144,12 +145,10 @@ int CorrelateLogsByTimeTo(std::vector<LogCorrelationSource>& sources,
     }
     if (chosen == sources.size()) break;
     LogCorrelationSource& s = sources[chosen];
-    const size_t from = out.size();
     out += '[';
     out += s.tag;
     out += "] ";
     out += s.line;
-    r.charactersWritten += Utf8DecodedLength(std::string_view(out).substr(from)) + 2;
     out += "\r\n";
     ++r.totalLines;
     if (s.continuation) {
@@ -159,6 +158,8 @@ int CorrelateLogsByTimeTo(std::vector<LogCorrelationSource>& sources,
       lastWritten = s.timestamp;
     }
     if (out.size() >= kWriteBlock) {
+      // Counted per block: every line ends in ASCII, so the block decodes to the sum of its lines.
+      r.charactersWritten += Utf8DecodedLength(out);
       if (!write(out)) return fail("Failed to write output file: " + name);
       out.clear();
     }
@@ -166,6 +167,7 @@ int CorrelateLogsByTimeTo(std::vector<LogCorrelationSource>& sources,
     ReadNextCorrelationLine(s);
     if (s.tooLong) return tooLong(s);
   }
+  r.charactersWritten += Utf8DecodedLength(out);
   if (!out.empty() && !write(out)) return fail("Failed to write output file: " + name);
   for (LogCorrelationSource& s : sources) CloseSource(s);
 

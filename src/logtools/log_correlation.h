@@ -37,7 +37,10 @@ struct LogCorrelationSource {
   int64_t lineIndex = 0;            // next document line (0-based)
   int64_t lineCount = 0;            // lines of the document
   int64_t hasLine = 0;
-  std::string line;                 // the current line's bytes
+  // The current line's bytes: in the reader's buffer (valid until this source reads again) or,
+  // for a document source, in lineText.
+  std::string_view line;
+  std::string lineText;
   int64_t timestamp = 0;            // what ordering uses for the current line
   int64_t lastTimestamp = 0;        // the most recent timestamp of this source
   int64_t continuation = 0;         // the current line has no timestamp of its own

@@ -27,6 +27,7 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "core/text/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "logtools/log_report_scan.h"
 #include "logtools/log_report_writers.h"
@@ -202,6 +203,7 @@ void Fill(LogReportResult& r, Merged& m) {
 // What the workers share with the merging (calling) thread.
 struct Run {
   const unsigned char* base = nullptr;
+  const Platform_Files::MappedFileView* view = nullptr;
   std::vector<int64_t> starts;  // chunk i is [starts[i], starts[i + 1])
   LogReportScan::Params params;
   std::atomic<int64_t> templatesClosedAt{INT64_MAX};
@@ -225,7 +227,11 @@ struct Run {
     const unsigned char* b = base + starts[size_t(i)];
     const unsigned char* e = base + starts[size_t(i) + 1];
     const bool final = i + 1 == Count();
-    return Platform_Files::GuardedMappedRead([&] { LogReportScan::ScanChunk(p, b, e, final, chunk); });
+    const bool ok = Platform_Files::GuardedMappedRead([&] { LogReportScan::ScanChunk(p, b, e, final, chunk); });
+    // Scanned chunks wait for the merge holding only their counts: the pages go back (the merge
+    // reads them again only when it must count a chunk's templates itself).
+    Platform_Files::ReleaseMappedPages(*view, starts[size_t(i)], starts[size_t(i) + 1]);
+    return ok;
   }
 
   void Worker() {
@@ -276,11 +282,6 @@ int64_t NowMs() {
       .count();
 }
 
-bool IsRegularFile(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 int Fail(LogReportResult& r, int64_t code, const std::string& message, int64_t started) {
   r.exitCode = code;
   r.errorMessage = Utf8ToUtf16(message);
@@ -315,7 +316,8 @@ int RunLogReport(const LogReportRequest* request, LogReportProgressFn progress, 
   LogReportResult& r = *result;
   ResetResult(r);
   const std::string& path = request->inPath;
-  if (!IsRegularFile(path)) return Fail(r, 1, "Input file not found: " + path, started);
+  const std::string refusal = InputFileRefusal(path, "Input file not found: " + path);
+  if (!refusal.empty()) return Fail(r, 1, refusal, started);
   Platform_Files::MappedFileView view;
   if (!Platform_Files::MapFileView(path, view)) return Fail(r, 1, "Failed to open input file: " + path, started);
   CompileLogTimestampRegexes();
@@ -328,6 +330,7 @@ int RunLogReport(const LogReportRequest* request, LogReportProgressFn progress, 
 
   Run run;
   run.base = view.viewAddress;
+  run.view = &view;
   run.params.timeCol = request->timeCol;
   run.params.topGaps = m.limits.topGaps;
   run.params.topSpikes = m.limits.topSpikes;
@@ -366,6 +369,9 @@ int RunLogReport(const LogReportRequest* request, LogReportProgressFn progress, 
       const unsigned char* e = run.base + run.starts[size_t(i) + 1];
       ok = Platform_Files::GuardedMappedRead([&] { m.Add(*chunk, i, b, e, i + 1 == chunks); });
       run.templatesClosedAt.store(m.templatesClosedAt, std::memory_order_relaxed);
+      // Merged chunks are never read again: their pages go back, so a gigabyte log does not stay
+      // resident for the rest of the run.
+      Platform_Files::ReleaseMappedPages(view, run.starts[size_t(i)], run.starts[size_t(i) + 1]);
     }
     {
       std::lock_guard<std::mutex> lock(run.mutex);

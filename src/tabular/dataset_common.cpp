@@ -6,6 +6,7 @@
 
 #include "core/text/text_case.h"
 #include "platform/os/file_calls.h"
+#include "platform/os/regular_open.h"
 
 namespace DatasetCommon {
 
@@ -45,7 +46,7 @@ std::string Delimiter(const std::string& given, const std::string& path) {
 
 int LineInput::Open(const std::string& path) {
   Close();
-  fd = Platform_Files::FileOpen(path.c_str(), O_RDONLY | O_CLOEXEC);
+  fd = Platform_Files::OpenRegularForRead(path);
   if (fd < 0) return 1;
   lineNumber = 0;
   tooLong = false;

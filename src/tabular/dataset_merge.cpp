@@ -8,8 +8,10 @@
 #include "core/files/output_file.h"
 #include "core/files/path_masks.h"
 #include "core/text/text_case.h"
+#include "core/text/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "platform/os/file_calls.h"
+#include "platform/os/regular_open.h"
 #include "tabular/buf_writer.h"
 #include "tabular/csv_fields.h"
 #include "tabular/dataset_common.h"
@@ -105,7 +107,7 @@ struct Merger {
     std::vector<char> block(static_cast<size_t>(kBufferBytes));
     for (const std::string& path : inputs) {
       if (check.Canceled()) return check.canceled = true, 0;
-      const int fd = Platform_Files::FileOpen(path.c_str(), O_RDONLY | O_CLOEXEC);
+      const int fd = Platform_Files::OpenRegularForRead(path);
       if (fd < 0) return Fail(1, "Failed to open file: " + path);
       for (;;) {
         if (check.Canceled()) {
@@ -251,8 +253,8 @@ int MergeDatasets(const MergeOptions& options, DatasetProgress progress, const i
   std::sort(inputs.begin(), inputs.end());
   if (inputs.empty()) return m.Fail(1, "No matching input files found for pattern");
   for (const std::string& path : inputs) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return m.Fail(1, "Input file not found: " + path);
+    const std::string refusal = InputFileRefusal(path, "Input file not found: " + path);
+    if (!refusal.empty()) return m.Fail(1, refusal);
   }
   const bool header = mode != "raw" && HasHeader(options.headerMode, options.outputPath);
   m.delimiter = Delimiter(options.delimiter, options.outputPath);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "core/text/text_case.h"
+#include "core/text/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "platform/os/file_calls.h"
 #include "tabular/buf_writer.h"
@@ -240,9 +241,8 @@ int SplitDataset(const SplitOptions& options, DatasetProgress progress, const in
   SplitResult& r = result ? *result : local;
   r = SplitResult{};
   Splitter s{options, r, Checkpoint{progress, cancelFlag, user}};
-  struct stat st {};
-  if (options.inputPath.empty() || stat(options.inputPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-    return s.Fail(1, "Input file not found: " + options.inputPath);
+  const std::string refusal = InputFileRefusal(options.inputPath, "Input file not found: " + options.inputPath);
+  if (!refusal.empty()) return s.Fail(1, refusal);
   const int modes = (options.linesPerPart > 0) + (options.sizePerPartMb > 0) + !options.column.empty();
   if (modes != 1)
     return s.Fail(2, "Exactly one split mode must be specified: --lines <N>, --size <MB>, or --by-col <column>");

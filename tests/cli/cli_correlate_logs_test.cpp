@@ -25,8 +25,9 @@ class CorrelateLogsCommand : public ::testing::Test {
     CliOptions o = Options(args);
     return RunPublicCli(o);
   }
-  // An ordered log of `n` lines stamped "yyyy-mm-dd hh:mm:ss.mmm".
-  std::string Log(const std::string& name, int n, unsigned seed) {
+  // An ordered log of `n` lines stamped "yyyy-mm-dd hh:mm:ss.mmm", or without the fraction as
+  // dpkg, apt and most daemons write it (many lines then share a second).
+  std::string Log(const std::string& name, int n, unsigned seed, bool fraction = true) {
     std::mt19937 rng(seed);
     std::string text;
     int64_t ms = 0;
@@ -35,6 +36,7 @@ class CorrelateLogsCommand : public ::testing::Test {
       char stamp[64];
       std::snprintf(stamp, sizeof stamp, "2026-08-21 %02d:%02d:%02d.%03d", int(ms / 3600000 % 24), int(ms / 60000 % 60),
                     int(ms / 1000 % 60), int(ms % 1000));
+      if (!fraction) stamp[19] = '\0';
       text += std::string(stamp) + " " + name + " event " + std::to_string(rng() % 1000) + "\n";
     }
     const std::string path = dir_ + "/" + name + ".log";
@@ -56,18 +58,21 @@ std::string Untagged(const std::string& merged) {
 }
 
 TEST_F(CorrelateLogsCommand, OrderedLogsMergeLikeSortMerge) {
-  const std::string a = Log("a", 3000, 1), b = Log("b", 2500, 2);
-  CliOutputCapture capture;
-  EXPECT_EQ(Run({"--correlate-logs", "--in", a + "," + b, "--out", dir_ + "/m.log"}), 0);
-  EXPECT_EQ(capture.lines, "Log correlation completed -> " + dir_ + "/m.log (5500 lines from 2 sources)\n");
-  std::string sorted;
-  FILE* p = popen(("LC_ALL=C sort -m -s -k1,2 '" + a + "' '" + b + "'").c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) sorted.append(buf, n);
-  pclose(p);
-  EXPECT_EQ(Untagged(ReadFile(dir_ + "/m.log")), sorted);
+  for (const bool fraction : {true, false}) {
+    SCOPED_TRACE(fraction ? "milliseconds" : "whole seconds");
+    const std::string a = Log("a", 3000, 1, fraction), b = Log("b", 2500, 2, fraction);
+    CliOutputCapture capture;
+    EXPECT_EQ(Run({"--correlate-logs", "--in", a + "," + b, "--out", dir_ + "/m.log"}), 0);
+    EXPECT_EQ(capture.lines, "Log correlation completed -> " + dir_ + "/m.log (5500 lines from 2 sources)\n");
+    std::string sorted;
+    FILE* p = popen(("LC_ALL=C sort -m -s -k1,2 '" + a + "' '" + b + "'").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) sorted.append(buf, n);
+    pclose(p);
+    EXPECT_EQ(Untagged(ReadFile(dir_ + "/m.log")), sorted);
+  }
 }
 
 TEST_F(CorrelateLogsCommand, SourceListFailuresAndSixSources) {

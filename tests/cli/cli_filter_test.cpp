@@ -179,3 +179,21 @@ TEST_F(FilterCommand, StandardInputIsReadAsAStream) {
 }
 
 }  // namespace
+
+namespace {
+
+// A compressed input would be searched as its compressed bytes and answer "no match": refused.
+TEST_F(FilterCommand, CompressedInputIsRefusedNotSearchedAsBytes) {
+  const std::string gz = dir_ + "/app.log.gz";
+  ASSERT_EQ(std::system(("gzip -c '" + sample_ + "' > '" + gz + "'").c_str()), 0);
+  const std::string renamed = dir_ + "/app.log";  // the content decides too, not only the name
+  ASSERT_EQ(std::system(("cp '" + gz + "' '" + renamed + "'").c_str()), 0);
+  for (const std::string& input : {gz, renamed}) {
+    CliOutputCapture capture;
+    EXPECT_EQ(Run({"Admin", "--in", input, "--out", dir_ + "/out.csv"}), 1) << input;
+    EXPECT_NE(capture.lines.find("Compressed input is not supported; decompress it first: " + input), std::string::npos)
+        << capture.lines;
+  }
+}
+
+}  // namespace

@@ -64,13 +64,14 @@ TEST_F(LogReportCommand, EmptyLogJsonMissingFileAndArchive) {
     EXPECT_EQ(Run({"--log-report"}), 2);
     EXPECT_EQ(capture.lines, "Error: Missing required input option --in <file>\n");
   }
-  // A FIFO is refused like a folder, never opened (opening one would wait for a writer).
+  // A FIFO is refused with its own sentence, never opened (opening one would wait for a writer).
   const std::string fifo = dir_ + "/fifo.log";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& path : {fifo, dir_}) {
+  for (const auto& [path, said] : {std::pair{fifo, "\"" + fifo + "\" is not a regular file."},
+                                   std::pair{dir_, "Input file not found: " + dir_}}) {
     CliOutputCapture capture;
     EXPECT_EQ(Run({"--log-report", "--in", path}), 1);
-    EXPECT_EQ(capture.lines, "Error: Input file not found: " + path + "\n");
+    EXPECT_EQ(capture.lines, "Error: " + said + "\n");
   }
 }
 

@@ -143,7 +143,9 @@ TEST(PublicCli, RegisteredHandlersRunUnderTheirWordsAndAliases) {
 }
 
 TEST(PublicCli, JsonHelpers) {
-  EXPECT_EQ(CliJsonEscape("a\"b\\c\td\r\ne"), "a\\\"b\\\\c\\td\\ne");
+  EXPECT_EQ(CliJsonEscape("a\"b\\c\td\r\ne"), "a\\\"b\\\\c\\td\\r\\ne");
+  // A CR in a file name is kept, so the envelope names the file it means.
+  EXPECT_EQ(CliJsonEscape("report\r.csv"), "report\\r.csv");
   EXPECT_EQ(CliJsonEscape(std::string("x\x01y\x1f", 4)), "x\\u0001y\\u001f");
   EXPECT_EQ(CliJsonEscape("caf\xc3\xa9"), "caf\xc3\xa9");
   // Bytes that are no UTF-8 character are escaped, so the output stays valid JSON.

@@ -219,6 +219,52 @@ TEST_F(FmCopyMove, AFolderThatCannotBeListedIsAFailureNotAnEmptyCopy) {
   EXPECT_EQ(r.Items[0].Code, EACCES);
 }
 
+// Nothing below the chosen destination is written through a link: a folder target that is a
+// link fails its item, a file target that is a link is replaced as the link. The destination
+// itself may be a link.
+TEST_F(FmCopyMove, NothingIsWrittenThroughALinkAtTheDestination) {
+  const std::string x = root_ + "/x", y = root_ + "/y";
+  MakeDir(x);
+  WriteBytes(x + "/f", "x's f");
+  WriteBytes(y, "y's bytes");
+  MakeDir(src_ + "/A");
+  WriteBytes(src_ + "/A/f", "new f");
+  WriteBytes(src_ + "/f", "new top f");
+  ASSERT_EQ(symlink(x.c_str(), (dst_ + "/A").c_str()), 0);
+  ASSERT_EQ(symlink(y.c_str(), (dst_ + "/f").c_str()), 0);
+  const auto xBefore = Snapshot(x);
+
+  FmOperation tree = Request(kFmCopy, {src_ + "/A"}, dst_, kFmOverwrite);
+  FmResult r = RunOp(tree);
+  EXPECT_EQ(r.Status, kFmFailed);
+  EXPECT_EQ(r.Message, "Target is a link, not a folder: " + dst_ + "/A");
+  ASSERT_EQ(r.Items.size(), 1u);
+  EXPECT_EQ(r.Items[0].Code, ELOOP);
+  EXPECT_EQ(Snapshot(x), xBefore);
+
+  for (int64_t kind : {kFmCopy, kFmMove}) {
+    ASSERT_EQ(unlink((dst_ + "/f").c_str()), 0);
+    ASSERT_EQ(symlink(y.c_str(), (dst_ + "/f").c_str()), 0);
+    WriteBytes(src_ + "/f", "new top f");
+    FmOperation file = Request(kind, {src_ + "/f"}, dst_, kFmOverwrite);
+    r = RunOp(file);
+    ASSERT_EQ(r.Status, kFmDone) << r.Message;
+    struct stat st {};
+    ASSERT_EQ(lstat((dst_ + "/f").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(ReadBytes(dst_ + "/f"), "new top f");
+    EXPECT_EQ(ReadBytes(y), "y's bytes");
+  }
+
+  // A destination folder reached through a link is the user's choice.
+  const std::string via = root_ + "/via";
+  ASSERT_EQ(symlink(x.c_str(), via.c_str()), 0);
+  FmOperation into = Request(kFmCopy, {src_ + "/A"}, via, kFmOverwrite);
+  r = RunOp(into);
+  ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  EXPECT_EQ(ReadBytes(x + "/A/f"), "new f");
+}
+
 TEST_F(FmCopyMove, MovesOnOneVolumeRenameAndNeverMergeFolders) {
   WriteBytes(src_ + "/f", "file");
   MakeDir(src_ + "/d");
@@ -300,7 +346,7 @@ TEST_F(FmCopyMove, RenamesWithoutReplacing) {
   EXPECT_EQ(RunOp(empty).Message, "Target name is empty");
 }
 
-TEST_F(FmCopyMove, UnknownKindsAndRemoteSidesAreRefused) {
+TEST_F(FmCopyMove, UnknownKindsAndRemoteSidesWithoutASessionAreRefused) {
   WriteBytes(src_ + "/f", "f");
   FmOperation unknown = Request(7, {src_ + "/f"}, dst_);
   FmResult r = RunOp(unknown);
@@ -309,7 +355,7 @@ TEST_F(FmCopyMove, UnknownKindsAndRemoteSidesAreRefused) {
   FmOperation remote = Request(kFmCopy, {src_ + "/f"}, "ftp://host/pub");
   r = RunOp(remote);
   EXPECT_EQ(r.Status, kFmRefused);
-  EXPECT_EQ(r.Message, "Transfers with an FTP server are not available in this build.");
+  EXPECT_EQ(r.Message, "Destination directory does not exist: ftp://host/pub");
   EXPECT_EQ(FM_RunOperation(nullptr, &r), 0);
   EXPECT_EQ(FM_RunOperation(&remote, nullptr), 0);
 }

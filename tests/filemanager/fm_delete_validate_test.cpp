@@ -182,7 +182,8 @@ TEST(FmValidate, RefusalsInCheckOrder) {
   cases.push_back({Request(kFmSync, {}), 1, ""});
   cases.push_back({Request(kFmRename, {root + "/file"}, root + "/data"), 0, "Target already exists: " + root + "/data"});
   cases.push_back({Request(kFmDelete, {root + "/file"}), 1, ""});
-  cases.push_back({Request(kFmCopy, {"ftp://host/x"}, root), 0, kFmNoFtpTransfers});
+  cases.push_back({Request(kFmCopy, {"ftp://host/x"}, root), 0, "Source does not exist: ftp://host/x"});  // no session
+  cases.push_back({Request(kFmCopy, {data}, "ftp://host/pub"), 0, "Destination directory does not exist: ftp://host/pub"});
   FmOperation remoteTrash = Request(kFmDelete, {"ftp://host/x"});
   remoteTrash.UseRecycleBin = true;
   cases.push_back({remoteTrash, 0, "Trash is not supported on remote server"});

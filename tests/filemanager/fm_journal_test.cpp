@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <sys/wait.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/document/worker_events.h"
+#include "filemanager/ftp/ftp_session.h"
 #include "filemanager/ops/fm_journal.h"
 #include "filemanager/ops/fm_journal_file.h"
 #include "filemanager/ops/fm_paths.h"
@@ -298,9 +301,12 @@ FmJson Item(const std::string& src, const std::string& dst, bool existed, const 
                 {"status", status}};
 }
 
-FmJson OpDoc(const std::string& id, int64_t kind, const std::string& dstDir) {
-  return FmJson{{"op_id", id}, {"kind", kind}, {"src_paths", FmJson::array()}, {"dst_dir", dstDir},
-                {"policy", 1}, {"started_at", 1}, {"items", FmJson::array()}};
+// `targets` as the operation recorded them (none: the member is left out).
+FmJson OpDoc(const std::string& id, int64_t kind, const std::string& dstDir, const std::vector<std::string>& targets = {}) {
+  FmJson doc = FmJson{{"op_id", id}, {"kind", kind}, {"src_paths", FmJson::array()}, {"dst_dir", dstDir},
+                      {"policy", 1}, {"started_at", 1}, {"items", FmJson::array()}};
+  if (!targets.empty()) doc["targets"] = targets;
+  return doc;
 }
 
 TEST_F(FmJournal, RecoveryRemovesNewPartialTargetsKeepsTheRestAndListsRemoteOnes) {
@@ -310,7 +316,7 @@ TEST_F(FmJournal, RecoveryRemovesNewPartialTargetsKeepsTheRestAndListsRemoteOnes
   WriteBytes(src_ + "/done", "source");
   WriteBytes(Platform_Files::CopyTempPrefix(dst_ + "/old") + "1-2", "an overwrite's temp");
   // /moved's source is gone: a move whose data step finished; the target is the file now.
-  WriteKilledJournal("op_1_1_A", OpDoc("op_1_1_A", kFmMove, dst_),
+  WriteKilledJournal("op_1_1_A", OpDoc("op_1_1_A", kFmMove, dst_, {dst_ + "/new", dst_ + "/old", dst_ + "/moved", dst_ + "/done"}),
                      {Item(src_ + "/new", dst_ + "/new", false), Item(src_ + "/old", dst_ + "/old", true),
                       Item(src_ + "/moved", dst_ + "/moved", false), Item(src_ + "/done", dst_ + "/done", false),
                       Item(src_ + "/done", dst_ + "/done", false, "done"),
@@ -349,13 +355,14 @@ TEST_F(FmJournal, TamperedJournalsChangeNothingOnDisk) {
   const auto before = Snapshot(root_);
   WriteKilledJournal("op_2_2_A", OpDoc("op_2_2_A", kFmCopy, "/"), {Item(src_ + "/s", "/", false)});
   WriteKilledJournal("op_2_2_B", OpDoc("op_2_2_B", kFmCopy, home), {Item(src_ + "/s", home, false)});
-  WriteKilledJournal("op_2_2_C", OpDoc("op_2_2_C", kFmCopy, dst_),
+  WriteKilledJournal("op_2_2_C", OpDoc("op_2_2_C", kFmCopy, dst_, {dst_ + "/link", dst_ + "/via", dst_ + "/full"}),
                      {Item(src_ + "/s", elsewhere + "/precious", false), Item(src_ + "/s", dst_ + "/link", false),
                       Item(src_ + "/s", dst_ + "/via/precious", false), Item(src_ + "/s", dst_ + "/full", false),
                       Item(src_ + "/s", dst_ + "/../elsewhere/precious", false), Item(src_ + "/s", dst_, false)});
   // A journal that is itself a link, and one locked by a running operation.
   ASSERT_EQ(symlink((FmJournalFolder() + "op_2_2_C.json").c_str(), (FmJournalFolder() + "op_2_2_D.json").c_str()), 0);
-  WriteKilledJournal("op_2_2_E", OpDoc("op_2_2_E", kFmCopy, dst_), {Item(src_ + "/s", dst_ + "/locked", false)});
+  WriteKilledJournal("op_2_2_E", OpDoc("op_2_2_E", kFmCopy, dst_, {dst_ + "/locked"}),
+                     {Item(src_ + "/s", dst_ + "/locked", false)});
   WriteBytes(dst_ + "/locked", "a running copy's target");
   const int lock = open((FmJournalFolder() + "op_2_2_E.items").c_str(), O_RDONLY);
   ASSERT_EQ(flock(lock, LOCK_EX), 0);
@@ -368,6 +375,70 @@ TEST_F(FmJournal, TamperedJournalsChangeNothingOnDisk) {
   EXPECT_EQ(ReadBytes(home + "/homefile"), "home");
   EXPECT_TRUE(Exists(FmJournalFolder() + "op_2_2_E.json"));  // still running: left alone
   EXPECT_TRUE(Exists(FmJournalFolder() + "op_2_2_D.json"));  // not ours to read
+}
+
+// Recovery trusts only targets an operation could have chosen: a journal whose "dst_dir" or
+// "targets" are the root or the home folder, or that records no targets, changes nothing.
+TEST_F(FmJournal, JournalsWithoutChoosableTargetsChangeNothing) {
+  WriteBytes(src_ + "/s", "source");
+  WriteBytes(dst_ + "/victim", "partial, but not for a tampered journal to judge");
+  const std::string home = Platform_Folders::HomeDir();
+  const auto before = Snapshot(root_);
+  const std::vector<FmJson> items = {Item(src_ + "/s", dst_ + "/victim", false)};
+  WriteKilledJournal("op_5_5_A", OpDoc("op_5_5_A", kFmCopy, "/", {dst_ + "/victim"}), items);
+  WriteKilledJournal("op_5_5_B", OpDoc("op_5_5_B", kFmCopy, dst_, {"/"}), items);
+  WriteKilledJournal("op_5_5_C", OpDoc("op_5_5_C", kFmCopy, dst_, {home}), items);
+  WriteKilledJournal("op_5_5_D", OpDoc("op_5_5_D", kFmCopy, dst_), items);
+  WriteKilledJournal("op_5_5_E", OpDoc("op_5_5_E", kFmRename, dst_ + "/victim", {"/etc"}), items);
+  EXPECT_EQ(RecoverFmJournals(), 5);
+  EXPECT_EQ(Snapshot(root_), before);
+  for (const char* id : {"op_5_5_A", "op_5_5_B", "op_5_5_C", "op_5_5_D", "op_5_5_E"}) {
+    const FmJson doc = FmJson::parse(ReadBytes(FmRecoveredFolder() + id + ".json"));
+    EXPECT_EQ(doc["recovery_summary"], "Not cleaned up: the journal's targets are not ones an operation could have chosen.")
+        << id;
+  }
+  // A journal folder swapped for a link is neither read nor written.
+  const std::string journal = FM_StripTrailingSeparators(FmJournalFolder());
+  const std::string aside = root_ + "/journal-elsewhere";
+  ASSERT_EQ(rename(journal.c_str(), aside.c_str()), 0);
+  ASSERT_EQ(symlink(aside.c_str(), journal.c_str()), 0);
+  WriteBytes(aside + "/op_5_5_G.json", OpDoc("op_5_5_G", kFmCopy, dst_, {dst_ + "/victim"}).dump());
+  EXPECT_EQ(RecoverFmJournals(), 0);
+  FmJournalWriter writer;
+  EXPECT_FALSE(writer.Open(Copy({src_ + "/s"}, dst_), "op_5_5_H", 1));
+  EXPECT_TRUE(Exists(dst_ + "/victim"));
+  ASSERT_EQ(unlink(journal.c_str()), 0);
+  ASSERT_EQ(rename(aside.c_str(), journal.c_str()), 0);
+  unlink((journal + "/op_5_5_G.json").c_str());
+  // The same journal with its real target cleans up.
+  WriteKilledJournal("op_5_5_F", OpDoc("op_5_5_F", kFmCopy, dst_, {dst_ + "/victim"}), items);
+  EXPECT_EQ(RecoverFmJournals(), 1);
+  EXPECT_FALSE(Exists(dst_ + "/victim"));
+  struct stat st {};
+  ASSERT_EQ(lstat(FM_StripTrailingSeparators(FmJournalFolder()).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// The journal records where a run may write, and names that are not UTF-8 byte for byte.
+TEST_F(FmJournal, TheJournalRecordsTargetsAndExactNames) {
+  const std::string odd = src_ + "/bad\xff name \xc3";
+  FmOperation op = Copy({odd, src_ + "/b"}, dst_ + "/");
+  const FmJson doc = FmJournalDocument(op, "op_6_6_A", 1);
+  EXPECT_EQ(FmJournalBytes(doc["targets"][0].get<std::string>()), dst_ + "/bad\xff name \xc3");
+  EXPECT_EQ(doc["targets"][1], dst_ + "/b");
+  EXPECT_EQ(FmJournalBytes(doc["src_paths"][0].get<std::string>()), odd);
+  FmOperation rename = Request(kFmRename, {src_ + "/b"}, src_ + "/c");
+  EXPECT_EQ(FmJournalDocument(rename, "op_6_6_B", 1)["targets"], FmJson::array({src_ + "/c"}));
+  FtpSession server;  // only its presence matters: the destination is on a server
+  FmOperation up = Copy({src_ + "/b"}, "/pub/");
+  up.DstFs = &server;
+  const FmJson remote = FmJournalDocument(up, "op_6_6_C", 1);
+  EXPECT_EQ(remote["targets"], FmJson::array({"/pub/b"}));
+  EXPECT_EQ(remote["dst_vfs"], "ftp");
+  EXPECT_EQ(doc["dst_vfs"], "local");
+  for (const std::string& bytes : {std::string("plain"), std::string("\xff\xfe"), std::string("é\xe9\x80z"),
+                                   std::string("\xf0\x9f\x98")})
+    EXPECT_EQ(FmJournalBytes(FmJournalText(bytes)), bytes);
 }
 
 TEST_F(FmJournal, TransfersResumeOnlyForTheSameRecordedSourceTime) {
@@ -411,7 +482,7 @@ TEST_F(FmJournal, ItemLinesAreJsonWhateverTheNames) {
   ASSERT_EQ(doc["items"].size(), 1u);
   const FmJson& got = doc["items"][0];
   EXPECT_EQ(got["src"], item.Src);
-  EXPECT_EQ(got["dst"], "/dst/bad \xef\xbf\xbd byte \xc3\xa9");  // JSON text holds Unicode only
+  EXPECT_EQ(FmJournalBytes(got["dst"].get<std::string>()), item.Dst);  // the escape reads back byte for byte
   EXPECT_EQ(got["status"], "done");
   EXPECT_EQ(got["src_mtime"], 42);
   EXPECT_EQ(got["target_existed_before"], false);
@@ -420,6 +491,72 @@ TEST_F(FmJournal, ItemLinesAreJsonWhateverTheNames) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   ASSERT_EQ(stat(FM_StripTrailingSeparators(FmJournalFolder()).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// A journaled copy or move of a tree whose names are not UTF-8, killed in the middle of each of
+// its files in turn: after recovery every target is whole or gone, every copy's source is whole,
+// and every moved file is whole exactly once (source or target, never both, never neither).
+TEST_F(FmJournal, KilledAtEveryItemRecoveryLeavesEveryFileWholeOnce) {
+  const std::vector<std::string> names = {"/a\xff", "/b\xfe\xfd x", "/sub/c\xc3", "/sub/plain"};
+  auto body = [](size_t i) { return std::string(64 << 10, char('a' + i)); };
+  char shm[] = "/dev/shm/quorvex-fmkill-XXXXXX";
+  struct stat here {}, there {};
+  const bool otherVolume = stat("/dev/shm", &there) == 0 && stat(root_.c_str(), &here) == 0 &&
+                           here.st_dev != there.st_dev && mkdtemp(shm);
+  for (int64_t kind : {kFmCopy, kFmMove}) {
+    const std::string dst = kind == kFmMove && otherVolume ? std::string(shm) : dst_;
+    for (size_t k = 0; k < names.size(); ++k) {
+      SCOPED_TRACE((kind == kFmMove ? "move, killed in file " : "copy, killed in file ") + std::to_string(k));
+      EXPECT_EQ(system(("rm -rf '" + src_ + "/t' '" + dst + "/t'").c_str()), 0);
+      MakeDir(src_ + "/t");
+      MakeDir(src_ + "/t/sub");
+      for (size_t i = 0; i < names.size(); ++i) WriteBytes(src_ + "/t" + names[i], body(i));
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        Platform_Files::G_FileCopyChunkBytes = 4096;
+        FmOperation op = Request(kind, {src_ + "/t"}, dst);
+        std::string current;
+        int files = 0, calls = 0;
+        op.ProgressCallback = [&](FmProgress* p) {
+          if (p->CurrentPath != current) {
+            current = p->CurrentPath;
+            ++files;
+            calls = 0;
+          }
+          if (files == int(k) + 1 && ++calls == 5) kill(getpid(), SIGKILL);
+          return 1;
+        };
+        if (BeginFmJournal(&op).empty()) _exit(2);
+        FmWaitOperationThread(20000);
+        _exit(3);  // the run ended before the kill
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+      EXPECT_EQ(RecoverFmJournals(), 1);
+      for (size_t i = 0; i < names.size(); ++i) {
+        const std::string from = src_ + "/t" + names[i], to = dst + "/t" + names[i];
+        SCOPED_TRACE(names[i]);
+        const bool atSource = Exists(from), atTarget = Exists(to);
+        if (atSource) {
+          EXPECT_EQ(ReadBytes(from), body(i));
+        }
+        if (atTarget) {
+          EXPECT_EQ(ReadBytes(to), body(i));
+        }
+        if (kind == kFmCopy) {
+          EXPECT_TRUE(atSource);
+        } else {
+          EXPECT_NE(atSource, atTarget);
+        }
+      }
+      for (const auto& [path, bytes] : Snapshot(dst)) EXPECT_EQ(path.find(".qvcopy-"), std::string::npos) << path;
+    }
+  }
+  if (otherVolume) {
+    EXPECT_EQ(system(("rm -rf '" + std::string(shm) + "'").c_str()), 0);
+  }
 }
 
 }  // namespace

@@ -21,6 +21,15 @@ inline FmOperation Request(int64_t kind, std::vector<std::string> sources, const
   return op;
 }
 
+// The same with the sessions of the two sides (either may be none: a local side).
+inline FmOperation Transfer(int64_t kind, std::vector<std::string> sources, const std::string& dst, FtpSession* srcFs,
+                            FtpSession* dstFs, int64_t policy = kFmAsk) {
+  FmOperation op = Request(kind, std::move(sources), dst, policy);
+  op.SrcFs = srcFs;
+  op.DstFs = dstFs;
+  return op;
+}
+
 inline FmResult RunOp(FmOperation& op) {
   FmResult r;
   FM_RunOperation(&op, &r);

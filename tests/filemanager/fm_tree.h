@@ -28,6 +28,13 @@ inline std::string FreshDir(const std::string& name) {
 
 inline void MakeDir(const std::string& path) { mkdir(path.c_str(), 0755); }
 
+// `n` bytes of a pattern that differs with the seed and never repeats within a block.
+inline std::string PatternBytes(size_t n, int seed) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = char((i * 31 + size_t(seed) * 7 + i / 97) & 0xff);
+  return s;
+}
+
 // relative path -> "file:<bytes>", "dir", "link:<target>" or "special", for everything below.
 inline void Snapshot(const std::string& root, const std::string& rel, std::map<std::string, std::string>& out) {
   DIR* d = opendir((root + rel).c_str());

@@ -17,23 +17,17 @@
 #include "platform/os/process_memory.h"
 #include "tests/filemanager/fm_tree.h"
 #include "tests/filemanager/ftp_servers.h"
+#include "tests/filemanager/ftp_test_sessions.h"
 
 namespace {
 
 using namespace FmTree;
-using FtpTestServers::ScriptedPeer;
-using FtpTestServers::Vsftpd;
+using namespace FtpTestServers;
 
 std::string Pattern(size_t n, char seed) {
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = char(seed + (i * 7 + i / 251) % 61);
   return s;
-}
-
-FtpError ErrorOf(FtpSession* s) {
-  FtpError e;
-  s->LastError(s, &e);
-  return e;
 }
 
 struct Progress {
@@ -44,36 +38,6 @@ int Record(int64_t done, int64_t total, void* data) {
   auto* p = static_cast<Progress*>(data);
   p->seen.push_back({done, total});
   return p->stopAt >= 0 && done >= p->stopAt ? 1 : 0;
-}
-
-struct SessionPtr {
-  FtpSession* s = nullptr;
-  explicit SessionPtr(const FtpConnectSettings& settings) : s(FtpSession_Create(settings)) {}
-  ~SessionPtr() {
-    if (s) {
-      s->Disconnect(s);
-      FtpSession_Destroy(s);
-    }
-  }
-  FtpSession* operator->() const { return s; }
-  operator FtpSession*() const { return s; }
-};
-
-// vsftpd enters its root as root and then drops to the ftp user: the folders above must let it.
-bool StartVsftpd(Vsftpd& server, bool implicitTls) {
-  chmod(QuorvexTest::RunDir().c_str(), 0711);
-  chmod(QuorvexTest::TempDir().c_str(), 0711);
-  return server.Start(implicitTls, QuorvexTest::TempDir());
-}
-
-FtpConnectSettings Local(int port, int64_t tls = 0) {
-  FtpConnectSettings c;
-  c.Host = "127.0.0.1";
-  c.Port = port;
-  c.TlsMode = tls;
-  c.ConnectTimeout = 5;
-  c.Timeout = 10;
-  return c;
 }
 
 TEST(FtpPaths, UrlsAndCommandsNameTheSameAbsoluteFile) {
@@ -335,20 +299,7 @@ TEST(FtpTls, SelfSignedServersNeedTheirPin) {
   }
 }
 
-class FtpPeer : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!Curl_IsLoaded()) GTEST_SKIP() << Curl_LoadError();
-    local_ = FreshDir("peerlocal");
-  }
-  bool Start(const std::string& options) {
-    if (peer_.Start(options, QuorvexTest::TempDir())) return true;
-    why_ = peer_.why;
-    return false;
-  }
-  ScriptedPeer peer_;
-  std::string local_, why_;
-};
+using FtpPeer = PeerTest;
 
 TEST_F(FtpPeer, ALoginFolderOtherThanRootStillNamesTheListedFile) {
   if (!Start("--login /home/qv")) GTEST_SKIP() << why_;
@@ -449,7 +400,8 @@ TEST_F(FtpPeer, AHostileListingNamesNothingOutsideItsFolderAndStaysBounded) {
   EXPECT_EQ(rows[0].Name, "after-the-long-line");
   EXPECT_EQ(s->List(s, "/huge", rows), 0);
   EXPECT_EQ(ErrorOf(s).Code, kFtpErrListingTooLarge);
-  EXPECT_EQ(ErrorOf(s).Message, "The listing of /huge is larger than 256 MiB.");
+  // The entry cap is reached after about 18 MB: the transfer stops there, it is not read on.
+  EXPECT_EQ(ErrorOf(s).Message, "The listing of /huge has more than 200000 entries.");
   EXPECT_TRUE(rows.empty());
   const int64_t growth = Platform_Process::GetProcessMemoryUsage() - before;
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
@@ -460,8 +412,7 @@ TEST_F(FtpPeer, AHostileListingNamesNothingOutsideItsFolderAndStaysBounded) {
 #endif
 }
 
-// What the operation engine does with a server before transfers exist: count a remote tree,
-// rename on the server, and refuse copies, moves and deletes with a server side.
+// The operation engine with a server: count a remote tree, rename on the server, copy a tree.
 TEST_F(FtpPeer, TheEngineRenamesAndCountsOnAServer) {
   if (!Start("--login /")) GTEST_SKIP() << why_;
   MakeDir(peer_.root + "/tree");
@@ -506,9 +457,9 @@ TEST_F(FtpPeer, TheEngineRenamesAndCountsOnAServer) {
   copy.SrcFs = s;
   copy.SrcPaths = {"/tree"};
   copy.DstDir = local_;
-  EXPECT_EQ(FM_RunOperation(&copy, &r), 0);
-  EXPECT_EQ(r.Status, kFmRefused);
-  EXPECT_EQ(r.Message, "Transfers with an FTP server are not available in this build.");
+  ASSERT_EQ(FM_RunOperation(&copy, &r), 1) << r.Message;
+  EXPECT_EQ(Snapshot(local_ + "/tree"),
+            (std::map<std::string, std::string>{{"/a", "file:12345"}, {"/sub", "dir"}, {"/sub/b", "file:123"}}));
 }
 
 }  // namespace

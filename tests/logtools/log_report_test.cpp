@@ -94,7 +94,8 @@ TEST_F(LogReport, EmptyFileMissingFileFolderAndFifo) {
     q.inPath = path;
     EXPECT_EQ(RunLogReport(&q, nullptr, nullptr, &r, nullptr), 0) << path;
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(U8(r.errorMessage), "Input file not found: " + path);
+    const bool special = path == fifo || path == "/dev/null";
+    EXPECT_EQ(U8(r.errorMessage), special ? "\"" + path + "\" is not a regular file." : "Input file not found: " + path);
   }
   EXPECT_EQ(RunLogReport(nullptr, nullptr, nullptr, &r, nullptr), 0);
 }

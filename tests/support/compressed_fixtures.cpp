@@ -105,6 +105,10 @@ void DamageZipEntry(std::string& zip, size_t index, ZipDamage damage) {
       break;
     case ZipDamage::HeaderMismatch: PutLe(zip, local + 8, 0, 2); break;
     case ZipDamage::BrokenListRecord: PutLe(zip, central, 0x01010101u, 4); break;
+    case ZipDamage::WrongChecksum:
+      PutLe(zip, local + 14, GetLe(zip, local + 14, 4) ^ 1u, 4);
+      PutLe(zip, central + 16, GetLe(zip, central + 16, 4) ^ 1u, 4);
+      break;
   }
 }
 

@@ -26,8 +26,9 @@ void PutLe(std::string& bytes, size_t at, uint32_t value, int width);
 // What DamageZipEntry does to one entry: a compression method no reader knows (99), the
 // encrypted flag, a deflate stream that breaks at its first block, a local header whose method
 // disagrees with the central record, or a central record that no longer reads as one (the
-// archive's list breaks there).
-enum class ZipDamage { UnknownMethod, Encrypted, BrokenData, HeaderMismatch, BrokenListRecord };
+// archive's list breaks there), or a stored checksum that no longer matches the data (in both
+// records, so only reading the entry to its end can tell).
+enum class ZipDamage { UnknownMethod, Encrypted, BrokenData, HeaderMismatch, BrokenListRecord, WrongChecksum };
 // Damages the entry `index` (in stored order) of a zip made by ZipBytes.
 void DamageZipEntry(std::string& zip, size_t index, ZipDamage damage);
 

@@ -214,21 +214,29 @@ class ZipEntryStream final : public DecompressStream {
  public:
   ZipEntryStream(unzFile zip, bool ownsArchive) : zip_(zip), owns_(ownsArchive) {}
   ~ZipEntryStream() override {
-    unzCloseCurrentFile(zip_);
+    if (!closed_) unzCloseCurrentFile(zip_);
     if (owns_) unzClose(zip_);
   }
   StreamStatus Read(unsigned char* out, size_t capacity, size_t& produced) override {
     produced = 0;
+    if (closed_) return ended_;
     const int n = unzReadCurrentFile(zip_, out, unsigned(std::min<size_t>(capacity, 1u << 30)));
     if (n < 0) return StreamStatus::Corrupt;
-    if (n == 0) return StreamStatus::End;
-    produced = size_t(n);
-    return StreamStatus::Ok;
+    if (n > 0) {
+      produced = size_t(n);
+      return StreamStatus::Ok;
+    }
+    // Read to its end: only closing the entry compares its data with the stored checksum.
+    closed_ = true;
+    ended_ = unzCloseCurrentFile(zip_) == UNZ_CRCERROR ? StreamStatus::Corrupt : StreamStatus::End;
+    return ended_;
   }
 
  private:
   unzFile zip_;
   bool owns_;
+  bool closed_ = false;
+  StreamStatus ended_ = StreamStatus::End;
 };
 
 template <class T>

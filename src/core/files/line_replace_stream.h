@@ -3,8 +3,8 @@
 //
 // The file is read through a mapping, never loaded whole, and its encoding is detected as a read
 // detects it (byte-order mark, else well-formed UTF-8, else ANSI). Lines that do not change are
-// copied byte for byte with their own breaks (CR LF, LF, lone CR inside a line, a final break
-// or none, UTF-16 in its own byte order), so an output without a change is a byte copy. A
+// copied byte for byte with their own breaks (CR LF, LF, a lone CR, which ends a line as in the
+// editor, a final break or none, UTF-16 in its own byte order), so an output without a change is a byte copy. A
 // changed line is written in the file's encoding with its original break; a line the encoding
 // cannot hold stops the run. Only the mapped bytes of one line are copied out at a time.
 #pragma once
@@ -24,6 +24,11 @@ struct LineReplaceRun {
   Platform_Files::PendingReplacement* out = nullptr;  // null: a dry run that only counts
   const int32_t* cancel = nullptr;       // non-zero stops the run before the next line
   int64_t maxLineBytes = int64_t(256) << 20;
+  // The literal every match contains (RegexRequiredLiteral of the pattern), or empty. In UTF-8
+  // and ANSI files it is looked for in the bytes first, and the lines before a hit are copied
+  // through without being decoded or matched.
+  std::u16string requiredLiteral;
+  bool literalCaseless = false;
   // After every line: the read position, the file size and the lines changed so far.
   std::function<void(int64_t position, int64_t size, int64_t changed)> progress;
   // Each changed line: its 1-based number, the text before and after.

@@ -134,14 +134,20 @@ int Found(int64_t secs, int64_t ms, int kind, int64_t* timeMs, int64_t* form) {
   return 1;
 }
 
-// Form 1: ^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?Z?
+// Form 1: ^\d{4}-\d{2}-\d{2}(T\d{2}:\d{2}:\d{2}|\s\d{2}:\d{2}:\d{2}(?![\.,]\d{3}))([\.,]\d+)?Z?
 template <bool A>
 int Form1(const Bytes<A>& b, int64_t* timeMs, int64_t* form) {
-  QV_NEED(DateTimeShape(b, 0, b.Is(10, 'T') ? 1 : 0));
+  const bool t = b.Is(10, 'T');
+  QV_NEED(DateTimeShape(b, 0, t ? 1 : b.Space(10)));
   int64_t ms = 0;
-  if (b.Is(19, '.')) {
+  if (b.Is(19, '.') || b.Is(19, ',')) {
     const int64_t run = DigitRun(b, 20);
-    if (run == kUndecided) return kUndecided;
+    if (run == kUndecided) {
+      // Past three ASCII digits the byte cannot change the answer.
+      if (t || !(b.Digit(20) == 1 && b.Digit(21) == 1 && b.Digit(22) == 1)) return kUndecided;
+      return 0;
+    }
+    if (!t && run >= 3) return 0;  // a space and a three-digit fraction: form 2
     if (run > 0) ms = FractionMs(b.p + 20, run);
   }
   return Found(DateTimeSeconds(b.p, true), ms, 1, timeMs, form);

@@ -20,7 +20,8 @@ constexpr int kForms = 7;
 // Tried in this order; all but the epoch form are anchored at the start of the line, so a line
 // that does not begin like a timestamp fails fast.
 constexpr std::array<const char16_t*, kForms> kPatterns = {
-    u"^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?Z?",
+    // "T", or a space when no three-digit fraction follows (those lines are form 2's).
+    u"^\\d{4}-\\d{2}-\\d{2}(T\\d{2}:\\d{2}:\\d{2}|\\s\\d{2}:\\d{2}:\\d{2}(?![\\.,]\\d{3}))([\\.,]\\d+)?Z?",
     u"^\\d{4}-\\d{2}-\\d{2}\\s\\d{2}:\\d{2}:\\d{2}[,\\.]\\d{3}",
     u"^[A-Z][a-z]{2}\\s+\\d+\\s+\\d{2}:\\d{2}:\\d{2}",
     u"^\\[\\d{2}:\\d{2}:\\d{2}[\\.,]\\d+\\]",

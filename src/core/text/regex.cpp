@@ -21,6 +21,7 @@
 //   3. IterState.nextOffset <= subject length + 1; a value beyond the length means "finished".
 //   4. IterState.groupCount > 0 exactly when the state holds a match that the accessors may read.
 #include "core/text/regex.h"
+#include "core/text/regex_handles.h"
 
 #ifndef PCRE2_CODE_UNIT_WIDTH
 #define PCRE2_CODE_UNIT_WIDTH 16
@@ -484,6 +485,11 @@ void RegexFree(int64_t handle) {
   }
   compiled->freed.store(true, std::memory_order_release);
   ThisThread().states.erase(handle);
+}
+
+int64_t RegexLiveHandleCount() {
+  std::shared_lock lock(g_registryLock);
+  return int64_t(Registry().size());
 }
 
 int RegexBeginMatch(int64_t handle, std::u16string_view subject, int64_t start) {

@@ -46,6 +46,14 @@ std::u16string NotARegularFileSentence(const std::string& path) {
   return u"\"" + Utf8ToUtf16(path) + u"\" is not a regular file.";
 }
 
+std::string InputFileRefusal(const std::string& path, const std::string& whenMissing) {
+  Platform_Files::FileProbe probe;
+  // A regular file that will not open (no permission) is left to the tool's own open and message.
+  if (Platform_Files::OpenFileProbe(path, probe) || probe.regular) return {};
+  if (probe.exists && !probe.folder) return Utf16ToUtf8(NotARegularFileSentence(path));
+  return whenMissing;
+}
+
 bool ReadProbedFile(Platform_Files::FileProbe& probe, const std::string& path, std::string& bytes) {
   // The file shrank under us, or a read failed: never hand out part of it.
   if (Platform_Files::ReadProbeWhole(probe, bytes)) return true;
@@ -228,6 +236,13 @@ int EncodeTextToCodePage(uint32_t codePage, std::u16string_view text, std::strin
 }
 
 int EncodeTextToAnsi(std::u16string_view text, std::string* out) { return EncodeTextToCodePage(0, text, out, nullptr); }
+
+int64_t DecodablePrefixLength(TextEncodingId encoding, const unsigned char* bytes, int64_t count) {
+  if (count < 1) return 0;
+  if (encoding == 1) return Utf8CompletePrefixLength(bytes, count);
+  if (encoding == 2 || encoding == 3) return count & ~int64_t(1);
+  return Platform_CodePages::ComposingCutLength(EncodingCodePage(encoding), bytes, count);
+}
 
 int64_t Utf8CompletePrefixLength(const unsigned char* bytes, int64_t count) {
   if (!bytes || count < 1) return 0;

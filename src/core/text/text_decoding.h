@@ -40,6 +40,11 @@ int DecodeFileText(EncodingErrorState* errors, const std::string& path, std::str
 bool ReadProbedFile(Platform_Files::FileProbe& probe, const std::string& path, std::string& bytes);
 // "\"<path>\" is not a regular file."
 std::u16string NotARegularFileSentence(const std::string& path);
+// The one check of a stream tool's input (merge, split, stream replace, the command line), made
+// through the probe so that a FIFO, device or socket is refused at once instead of blocking or
+// never ending: empty for a regular file, the open road's sentence for something that is not a
+// file, else `whenMissing` (a missing path or a folder).
+std::string InputFileRefusal(const std::string& path, const std::string& whenMissing);
 
 // Decodes bytes that are already in memory the same way (no error scan); the encoding must not
 // be Auto. Answers 0 for an unusable code page. *replaced (when given) tells whether a code
@@ -60,6 +65,10 @@ int EncodeTextToCodePage(uint32_t codePage, std::u16string_view text, std::strin
 int EncodeTextToAnsi(std::u16string_view text, std::string* out);
 
 int64_t Utf8CompletePrefixLength(const unsigned char* bytes, int64_t count);
+// How much of a piece of a longer text (not its end) can be decoded now in `encoding`, the rest
+// being carried over to the next piece: no UTF-8 sequence or UTF-16 unit is cut, and in a code
+// page that composes a letter with the mark after it the last byte waits for what follows.
+int64_t DecodablePrefixLength(TextEncodingId encoding, const unsigned char* bytes, int64_t count);
 
 // CR LF and lone CR become LF; answers the line-ending kind (2 when any CR LF was there).
 int64_t NormalizeLineBreaks(std::u16string& text);

@@ -23,6 +23,12 @@ inline char32_t DecodeSequence(const unsigned char* p, int len) {
 // The first byte at or after i that is not ASCII, eight bytes at a time (the common case of logs
 // and CSV); n when there is none.
 inline int64_t SkipAscii(const unsigned char* p, int64_t i, int64_t n) {
+  while (i + 32 <= n) {  // four words a step: long runs of ASCII are the common case
+    uint64_t w[4];
+    std::memcpy(w, p + i, 32);
+    if ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ULL) break;
+    i += 32;
+  }
   while (i + 8 <= n) {
     uint64_t chunk;
     std::memcpy(&chunk, p + i, 8);
@@ -63,7 +69,10 @@ bool WellFormedUnits(const unsigned char* p, int64_t n, int64_t* units) {
     afterED = m.ed >> 63;
     afterF0 = m.f0 >> 63;
     afterF4 = m.f4 >> 63;
-    count += __builtin_popcountll(~m.cont & valid) + __builtin_popcountll(m.lead4 & valid);
+    // An all-ASCII block (most of every log) needs no count of its bits: the build targets CPUs
+    // without a popcount instruction, where each count is a library call.
+    if ((m.cont | m.lead2 | m.lead3 | m.lead4) == 0) count += n - i < 64 ? n - i : 64;
+    else count += __builtin_popcountll(~m.cont & valid) + __builtin_popcountll(m.lead4 & valid);
   }
   if (carry) return false;  // the range ends inside a sequence
   *units = count;
@@ -76,12 +85,15 @@ bool WellFormedUnits(const unsigned char* p, int64_t n, int64_t* units) {
 int64_t Utf8DecodedLength(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const int64_t n = int64_t(bytes.size());
+  // The ASCII before the first other byte needs no sequence check.
+  const int64_t lead = SkipAscii(p, 0, n);
+  if (lead == n) return n;
   int64_t units = 0;
 #if defined(__SSE2__)
-  if (n >= 64 && WellFormedUnits(p, n, &units)) return units;
-  units = 0;
+  if (n - lead >= 64 && WellFormedUnits(p + lead, n - lead, &units)) return lead + units;
 #endif
-  for (int64_t i = 0; i < n;) {
+  units = lead;
+  for (int64_t i = lead; i < n;) {
     const int64_t ascii = SkipAscii(p, i, n);
     units += ascii - i;
     i = ascii;
@@ -96,11 +108,13 @@ int64_t Utf8DecodedLength(std::string_view bytes) {
 int64_t Utf8FirstInvalid(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const int64_t n = int64_t(bytes.size());
+  const int64_t lead = SkipAscii(p, 0, n);
+  if (lead == n) return -1;
 #if defined(__SSE2__)
   int64_t units = 0;
-  if (n >= 64 && WellFormedUnits(p, n, &units)) return -1;
+  if (n - lead >= 64 && WellFormedUnits(p + lead, n - lead, &units)) return -1;
 #endif
-  for (int64_t i = 0; i < n;) {
+  for (int64_t i = lead; i < n;) {
     i = SkipAscii(p, i, n);
     if (i >= n) break;
     const int len = Utf8SequenceLength(p, i, n);
@@ -165,12 +179,16 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
 }
 
 void AppendUtf16AsUtf8(std::string& out, std::u16string_view text) {
-  out.reserve(out.size() + text.size());
+  // Written through a pointer into room for the worst case (three bytes a unit; a surrogate pair
+  // takes four for its two), then cut to what was written: no per-byte growth checks.
   const size_t n = text.size();
+  const size_t old = out.size();
+  out.resize(old + 3 * n);
+  char* q = out.data() + old;
   for (size_t i = 0; i < n; ++i) {
     char32_t cp = text[i];
     if (cp < 0x80) {
-      out.push_back(char(cp));
+      *q++ = char(cp);
       continue;
     }
     if (IsHighSurrogate(char16_t(cp)) && i + 1 < n && IsLowSurrogate(text[i + 1])) {
@@ -180,19 +198,20 @@ void AppendUtf16AsUtf8(std::string& out, std::u16string_view text) {
       cp = 0xFFFD;  // an unpaired surrogate has no UTF-8 form
     }
     if (cp < 0x800) {
-      out.push_back(char(0xC0 | (cp >> 6)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
+      *q++ = char(0xC0 | (cp >> 6));
+      *q++ = char(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-      out.push_back(char(0xE0 | (cp >> 12)));
-      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
+      *q++ = char(0xE0 | (cp >> 12));
+      *q++ = char(0x80 | ((cp >> 6) & 0x3F));
+      *q++ = char(0x80 | (cp & 0x3F));
     } else {
-      out.push_back(char(0xF0 | (cp >> 18)));
-      out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
+      *q++ = char(0xF0 | (cp >> 18));
+      *q++ = char(0x80 | ((cp >> 12) & 0x3F));
+      *q++ = char(0x80 | ((cp >> 6) & 0x3F));
+      *q++ = char(0x80 | (cp & 0x3F));
     }
   }
+  out.resize(size_t(q - out.data()));
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {

@@ -282,7 +282,7 @@ FtpListingStream::FtpListingStream(std::vector<FmEntry>& entries, std::string fo
     : entries_(entries), folder_(std::move(folder)), codePage_(CodePageOf(encoding)) {}
 
 bool FtpListingStream::Feed(const char* data, size_t n) {
-  if (tooLarge_) return false;
+  if (tooLarge_ || tooMany_) return false;
   bytes_ += int64_t(n);
   if (bytes_ > kFtpMaxListingBytes) {
     tooLarge_ = true;
@@ -304,6 +304,7 @@ bool FtpListingStream::Feed(const char* data, size_t n) {
     line_.clear();
     overlong_ = false;
     i = end + 1;
+    if (tooMany_) return false;  // the cap is reached: the rest is not read
   }
   return true;
 }
@@ -315,10 +316,10 @@ void FtpListingStream::Finish() {
 }
 
 void FtpListingStream::Line(std::string_view raw) {
-  std::string cleaned;
-  cleaned.reserve(raw.size());
-  for (char c : raw)
-    if (c != '\r') cleaned.push_back(c);
+  // Lines end at CR LF or LF; a CR anywhere else belongs to the line (and a name holding it
+  // yields no entry).
+  std::string cleaned(raw);
+  if (!cleaned.empty() && cleaned.back() == '\r') cleaned.pop_back();
   if (codePage_) cleaned = DecodeFtpListing(cleaned.data(), int64_t(cleaned.size()), codePage_ == 1251 ? "CP1251" : "CP1252");
   FmEntry e;
   if (tooMany_ || !ParseFtpListLine(cleaned, e, folder_)) return;

@@ -33,7 +33,7 @@ int64_t ParseFtpList(const char* bytes, int64_t count, std::vector<FmEntry>& ent
 // ("CP1252", "WINDOWS-1252"), any letter case; every other encoding (also "UTF-8" and "") keeps
 // the bytes as they are.
 std::string DecodeFtpListing(const char* bytes, int64_t count, std::string_view encoding);
-// Empties the list, splits at LF, drops CRs, and appends an entry per line that yields one.
+// Empties the list, splits at CR LF or LF, and appends an entry per line that yields one.
 int64_t ParseFtpListText(std::string_view text, std::vector<FmEntry>& entries, std::string_view folder);
 // 1 when the line filled the entry.
 int ParseFtpListLine(std::string_view line, FmEntry& entry, std::string_view folder);
@@ -56,8 +56,8 @@ inline int64_t G_FtpListingTodayForTest = 0;
 class FtpListingStream {
  public:
   FtpListingStream(std::vector<FmEntry>& entries, std::string folder, std::string_view encoding);
-  // false once the listing passed kFtpMaxListingBytes (nothing more is taken then). Past
-  // kFtpMaxListingEntries rows the entries are dropped and no more are kept.
+  // false once the listing passed kFtpMaxListingBytes or kFtpMaxListingEntries rows (the entries
+  // are dropped then and nothing more is taken): the caller stops the transfer.
   bool Feed(const char* data, size_t n);
   void Finish();
   bool TooLarge() const { return tooLarge_ || tooMany_; }

@@ -65,13 +65,22 @@ void Set(FtpSessionState* st, CURLoption option, T value) {
 
 CURLcode Perform(FtpSessionState* st) {
   st->LastReply.clear();
+  st->ReplyLineTooLong = false;
   return Curl_Api()->curl_easy_perform(st->Curl);
 }
 
 size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
 
-size_t ListingWrite(char* data, size_t size, size_t n, void* stream) {
-  return static_cast<FtpListingStream*>(stream)->Feed(data, size * n) ? size * n : 0;
+// The listing's bytes normally reach the stream raw through the trace, just before libcurl hands
+// the converted ones here; only when the trace delivered none first are these taken instead.
+size_t ListingWrite(char* data, size_t size, size_t n, void* state) {
+  auto* st = static_cast<FtpSessionState*>(state);
+  if (!st->ListingRaw && st->ListingSink) {
+    st->ListingFallback = st->ListingSink;
+    st->ListingSink = nullptr;
+  }
+  if (st->ListingFallback) return st->ListingFallback->Feed(data, size * n) ? size * n : 0;
+  return st->ListingSink && !st->ListingSink->TooLarge() ? size * n : 0;
 }
 
 struct DownloadSink {
@@ -250,7 +259,8 @@ void FtpSetCurlError(FtpSessionState* st, int code) {
   }
   const CurlApi* api = Curl_Api();
   std::string message = api ? api->curl_easy_strerror(CURLcode(code)) : "FTP request failed";
-  if (!st->LastReply.empty()) message += " (Server: " + st->LastReply + ")";
+  if (st->ReplyLineTooLong) message = "The server sent a reply line that is too long.";
+  else if (!st->LastReply.empty()) message += " (Server: " + st->LastReply + ")";
   FtpSetError(st, code == CURLE_SSL_PINNEDPUBKEYNOTMATCH ? kFtpErrPinMismatch : code, message);
 }
 
@@ -336,13 +346,17 @@ int FtpSession_List(FtpSession* s, const std::string& folder, std::vector<FmEntr
   const std::string url = FtpRemoteUrl(st, folder, true);
   Set(st, CURLOPT_URL, url.c_str());
   Set(st, CURLOPT_WRITEFUNCTION, &ListingWrite);
-  Set(st, CURLOPT_WRITEDATA, static_cast<void*>(&stream));
+  Set(st, CURLOPT_WRITEDATA, static_cast<void*>(st));
+  st->ListingSink = &stream;
+  st->ListingFallback = nullptr;
+  st->ListingRaw = false;
   Set(st, CURLOPT_UPLOAD, 0L);
   Set(st, CURLOPT_DIRLISTONLY, 0L);
   Set(st, CURLOPT_TRANSFERTEXT, 0L);
   Set(st, CURLOPT_NOBODY, 0L);
   Set(st, CURLOPT_CUSTOMREQUEST, st->MachineListing ? "MLSD" : static_cast<const char*>(nullptr));
   const CURLcode rc = Perform(st);
+  st->ListingSink = st->ListingFallback = nullptr;
   Set(st, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
   if (stream.TooLarge()) {
     entries.clear();

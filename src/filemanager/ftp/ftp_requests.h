@@ -16,7 +16,7 @@
 //   -3  the local source of an upload could not be opened
 //   -4  a path or name holding CR, LF or NUL ("Invalid remote path (line break or NUL): " + the
 //       path with those characters made visible)
-//   -5  a listing larger than 256 MiB or a million entries
+//   -5  a listing larger than 256 MiB or of more than 200,000 entries (stopped there)
 //   1002 the server's public key does not match the pin (libcurl's 90)
 #pragma once
 

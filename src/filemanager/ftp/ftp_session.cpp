@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "filemanager/ftp/ftp_listing.h"
 #include "filemanager/ftp/ftp_requests.h"
 #include "platform/os/curl_library.h"
 
@@ -49,8 +50,16 @@ std::string FtpTranscriptSince(const FtpSessionState* state, int64_t mark) {
 int FtpDebugTrace(CURL* /*handle*/, int kind, char* data, size_t size, void* statePtr) {
   auto* state = static_cast<FtpSessionState*>(statePtr);
   if (!state || !data || size < 1) return 0;
+  if (kind == CURLINFO_DATA_IN && state->ListingSink) {
+    state->ListingRaw = true;
+    (void)state->ListingSink->Feed(data, size);
+    return 0;
+  }
   if (kind != CURLINFO_TEXT && kind != CURLINFO_HEADER_IN && kind != CURLINFO_HEADER_OUT) return 0;
   std::string text(data, size);
+  if (kind == CURLINFO_TEXT && (text.find("Excessive server response line length") != std::string::npos ||
+                                text.find("Too large response headers") != std::string::npos))
+    state->ReplyLineTooLong = true;
   // The TLS layer's notes on each record it handles are chatter, like the records themselves.
   if (kind == CURLINFO_TEXT && (text.rfind("TLSv", 0) == 0 || text.rfind("SSLv", 0) == 0)) return 0;
   const std::string head = Upper5(text);

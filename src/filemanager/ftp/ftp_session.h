@@ -22,6 +22,8 @@
 
 typedef void CURL;
 
+class FtpListingStream;
+
 struct FtpConnectSettings {
   std::string Host;            // host name or address, put in the URL unchanged
   int64_t Port = 0;            // 0 or less: the scheme's default
@@ -51,6 +53,12 @@ struct FtpSessionState {
   int64_t TranscriptTotal = 0;   // bytes ever appended, to find what one request added
   int64_t ErrorCode = 0;         // 0, a libcurl result, or a program code (see ftp_requests.h)
   std::string ErrorMessage;
+  // A listing in progress takes the data bytes as they arrive from the server, before libcurl's
+  // ASCII-mode line-end conversion (which would turn a CR inside a name into a line break).
+  FtpListingStream* ListingSink = nullptr;
+  FtpListingStream* ListingFallback = nullptr;  // the sink, fed by the write callback instead
+  bool ListingRaw = false;       // the sink got raw bytes through the trace
+  bool ReplyLineTooLong = false; // libcurl refused an overlong reply line of the server
 };
 
 inline constexpr size_t kFtpTranscriptBytes = 64 << 10;
@@ -91,7 +99,8 @@ void FtpSession_Destroy(FtpSession* session);
 // The session options on the state's easy handle (credentials, passive mode, time-outs, the
 // trace, TLS and its checks); nothing without a handle.
 void FtpApplySessionOptions(FtpSessionState* state);
-// The libcurl debug callback of every session (CURLOPT_DEBUGFUNCTION); answers 0.
+// The libcurl debug callback of every session (CURLOPT_DEBUGFUNCTION); answers 0. It also feeds a
+// listing's raw data to the state's ListingSink.
 int FtpDebugTrace(CURL* handle, int kind, char* data, size_t size, void* state);
 // `text` with the session's password (from 3 characters) replaced by "******".
 std::string FtpScrubSecret(const FtpSessionState* state, std::string text);

@@ -54,19 +54,25 @@ void CountPath(const std::string& path, bool all, int64_t& items, int64_t& bytes
   }
 }
 
-void CountRemoteFolder(FtpSession* fs, const std::string& folder, int64_t& items, int64_t& bytes, int depth) {
+void CountRemoteFolder(FtpSession* fs, const std::string& folder, int64_t& items, int64_t& bytes, int depth,
+                       FmListingCache* cache) {
   std::vector<FmEntry> rows;
   if (depth > 256 || !fs->List(fs, folder, rows)) return;
+  std::vector<std::string> subfolders;
   for (const FmEntry& row : rows) {
     if (row.IsParent || row.IsLink || row.Name == "." || row.Name == "..") continue;
-    const std::string child = JoinFtpPath(folder, row.Name);
     if (row.IsDir) {
-      CountRemoteFolder(fs, child, items, bytes, depth + 1);
+      subfolders.push_back(JoinFtpPath(folder, row.Name));
     } else {
       ++items;
       bytes += row.Size;
     }
   }
+  if (cache && cache->rows + int64_t(rows.size()) <= kFmListingCacheRows) {
+    cache->rows += int64_t(rows.size());
+    cache->folders[folder] = std::move(rows);
+  }
+  for (const std::string& child : subfolders) CountRemoteFolder(fs, child, items, bytes, depth + 1, cache);
 }
 
 }  // namespace
@@ -75,7 +81,17 @@ void FM_CountLocalTree(const std::string& path, int64_t& items, int64_t& bytes) 
   CountPath(path, false, items, bytes);
 }
 
-void FM_CountRemoteTree(FtpSession* fs, const std::string& path, int64_t& items, int64_t& bytes) {
+bool FmListingCache::Take(const std::string& folder, std::vector<FmEntry>& out) {
+  const auto it = folders.find(folder);
+  if (it == folders.end()) return false;
+  out = std::move(it->second);
+  rows -= int64_t(out.size());
+  folders.erase(it);
+  return true;
+}
+
+void FM_CountRemoteTree(FtpSession* fs, const std::string& path, int64_t& items, int64_t& bytes,
+                        FmListingCache* cache) {
   FmEntry entry;
   if (!fs || !fs->Stat(fs, path, &entry)) return;
   if (!entry.IsDir) {
@@ -83,7 +99,7 @@ void FM_CountRemoteTree(FtpSession* fs, const std::string& path, int64_t& items,
     bytes += entry.Size;
     return;
   }
-  CountRemoteFolder(fs, path, items, bytes, 0);
+  CountRemoteFolder(fs, path, items, bytes, 0, cache);
 }
 
 int64_t FmCountDeleteEntries(const std::string& path) {

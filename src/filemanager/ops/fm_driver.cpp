@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "filemanager/ftp/ftp_listing.h"
 #include "filemanager/ftp/ftp_session.h"
 #include "filemanager/ops/fm_counting.h"
 #include "filemanager/ops/fm_delete.h"
@@ -12,6 +13,7 @@
 #include "filemanager/ops/fm_paths.h"
 #include "filemanager/ops/fm_transfer.h"
 #include "filemanager/ops/fm_validate.h"
+#include "filemanager/ops/transfer/fm_tree_across.h"
 
 namespace {
 
@@ -80,6 +82,22 @@ int Synchronise(FmOperation* op, FmResult* result) {
 int Delete(FmOperation* op, FmResult* result) {
   FmRunContext ctx;
   InitContext(ctx, op, result);
+  if (FM_IsRemoteFs(op->SrcFs) || FM_IsFtpUrl(op->SrcPaths.front())) {
+    for (const std::string& src : op->SrcPaths) {
+      if (ctx.Cancel) return EndCancelled(result);
+      if (!FM_DeleteRemoteItem(op->SrcFs, src, &ctx)) {
+        if (ctx.Cancel) return EndCancelled(result);
+        // The headline names the first item that could not go (children fail their folders).
+        result->Status = kFmFailed;
+        for (const FmItemResult& item : result->Items)
+          if (!item.Ok && result->Message.empty()) result->Message = item.Message;
+        if (result->Message.empty()) result->Message = "Failed to delete remote item: " + src;
+        return 0;
+      }
+    }
+    result->Status = kFmDone;
+    return 1;
+  }
   if (op->UseRecycleBin) return FM_DeleteToRecycleBin(op, result, &ctx);
   for (const std::string& src : op->SrcPaths) ctx.Progress.ItemsTotal += FmCountDeleteEntries(src);
   int64_t deleted = 0;
@@ -109,15 +127,22 @@ int Delete(FmOperation* op, FmResult* result) {
   return 1;
 }
 
-int CopyOrMove(FmOperation* op, FmResult* result, const FmValidation& counted) {
-  FmRunContext ctx;
-  InitContext(ctx, op, result);
+// The totals of a copy or move: the validation's count when it walked the sources.
+void CountWork(FmRunContext& ctx, const FmValidation& counted, bool srcRemote, FmListingCache& listings) {
+  FmOperation* op = ctx.Op;
   if (counted.counted) {
     ctx.Progress.ItemsTotal = counted.items;
     ctx.Progress.BytesTotal = counted.bytes;
-  } else {
-    for (const std::string& src : op->SrcPaths) FM_CountLocalTree(src, ctx.Progress.ItemsTotal, ctx.Progress.BytesTotal);
+    return;
   }
+  for (const std::string& src : op->SrcPaths) {
+    if (srcRemote) FM_CountRemoteTree(op->SrcFs, src, ctx.Progress.ItemsTotal, ctx.Progress.BytesTotal, &listings);
+    else FM_CountLocalTree(src, ctx.Progress.ItemsTotal, ctx.Progress.BytesTotal);
+  }
+}
+
+// Both sides local.
+void CopyOrMoveLocal(FmOperation* op, FmRunContext& ctx) {
   const bool move = op->Kind == kFmMove;
   const std::string dstDir = FM_NormalizePath(op->DstDir);
   for (const std::string& src : op->SrcPaths) {
@@ -131,6 +156,38 @@ int CopyOrMove(FmOperation* op, FmResult* result, const FmValidation& counted) {
     else ok = move ? FM_MoveFile(p, target, &ctx) : FM_CopyFile(p, target, &ctx);
     if (!ok) break;
   }
+}
+
+// A side on a server: each source by its name below the destination, a folder by the tree walk.
+void CopyOrMoveAcross(FmOperation* op, FmRunContext& ctx, bool srcRemote, bool dstRemote) {
+  for (const std::string& src : op->SrcPaths) {
+    if (ctx.Cancel) break;
+    const std::string from = srcRemote ? src : FM_NormalizePath(src);
+    const std::string name = FmNameOf(from);
+    const std::string target = dstRemote ? JoinFtpPath(op->DstDir, name) : FM_JoinPath(FM_NormalizePath(op->DstDir), name);
+    bool isFolder = false;
+    if (srcRemote) {
+      FmEntry e;
+      isFolder = op->SrcFs && op->SrcFs->Stat(op->SrcFs, from, &e) && e.IsDir && !e.IsLink;
+    } else {
+      struct stat st {};
+      isFolder = lstat(from.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    const int ok = isFolder ? FM_CopyTreeAcross(from, target, &ctx) : FM_TransferFile(from, target, &ctx, op->SrcFs, op->DstFs);
+    if (!ok) break;
+  }
+}
+
+int CopyOrMove(FmOperation* op, FmResult* result, const FmValidation& counted) {
+  FmRunContext ctx;
+  InitContext(ctx, op, result);
+  const bool srcRemote = FM_IsRemoteFs(op->SrcFs) || FM_IsFtpUrl(op->SrcPaths.front());
+  const bool dstRemote = FM_IsRemoteFs(op->DstFs) || FM_IsFtpUrl(op->DstDir);
+  FmListingCache listings;  // the count's listings, for the walk
+  ctx.Listings = &listings;
+  CountWork(ctx, counted, srcRemote, listings);
+  if (srcRemote || dstRemote) CopyOrMoveAcross(op, ctx, srcRemote, dstRemote);
+  else CopyOrMoveLocal(op, ctx);
   if (ctx.Cancel) return EndCancelled(result);
   if (result->Status == kFmFailed || result->Status == kFmCancelled || result->Status == kFmRefused) return 0;
   result->Status = kFmDone;

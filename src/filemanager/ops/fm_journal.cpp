@@ -81,6 +81,8 @@ void FinishJournal(FmJournalWriter& journal, const std::string& opId, int64_t st
   if (status == kFmDone || status == kFmRefused || status == kFmCancelled) {
     unlink(journal.JsonPath().c_str());
     unlink(journal.ItemsPath().c_str());
+  } else {
+    journal.Sync();  // the journal stays for recovery: its end lines must survive a power cut
   }
   journal.Close();
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/text/text_utf.h"
+#include "filemanager/ftp/ftp_listing.h"
 #include "filemanager/ops/fm_paths.h"
 #include "platform/os/fd_io.h"
 #include "platform/os/file_calls.h"
@@ -32,10 +33,19 @@ bool ReadOurFile(const std::string& path, std::string& out) {
   return ok;
 }
 
+const char kHex[] = "0123456789abcdef";
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // A JSON string literal of the bytes: quotes, backslashes and control characters escaped, valid
-// UTF-8 kept, any other byte as U+FFFD (JSON text must be Unicode).
+// UTF-8 kept, any other byte as the journal's escape (NUL and two hex digits, see
+// FmJournalText).
 void AppendJsonString(std::string& out, const std::string& s) {
-  static const char kHex[] = "0123456789abcdef";
   out.push_back('"');
   const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
   const int64_t n = int64_t(s.size());
@@ -55,12 +65,39 @@ void AppendJsonString(std::string& out, const std::string& s) {
       ++i;
     } else {
       const int len = Utf8SequenceLength(bytes, i, n);
-      if (len == 1) out += "\xEF\xBF\xBD";
-      else out.append(s, size_t(i), size_t(len));
+      if (len == 1) {
+        out += "\\u0000";
+        out.push_back(kHex[c >> 4]);
+        out.push_back(kHex[c & 15]);
+      } else {
+        out.append(s, size_t(i), size_t(len));
+      }
       i += len;
     }
   }
   out.push_back('"');
+}
+
+// The path of a local target, or a remote one as given.
+std::string TargetPath(const std::string& path) { return FM_IsFtpUrl(path) ? path : FM_NormalizePath(path); }
+
+// Where the operation may write: each source's name below the destination, the rename target,
+// each synchronisation target. Recovery acts only at or below these.
+FmJson Targets(const FmOperation& op) {
+  FmJson targets = FmJson::array();
+  if (op.Kind == kFmCopy || op.Kind == kFmMove) {
+    const bool remote = FM_IsFtpUrl(op.DstDir) || op.DstFs;
+    for (const std::string& src : op.SrcPaths) {
+      const std::string name = FmNameOf(FM_IsFtpUrl(src) || op.SrcFs ? src : FM_NormalizePath(src));
+      targets.push_back(FmJournalText(remote ? JoinFtpPath(op.DstDir, name) : FM_JoinPath(FM_NormalizePath(op.DstDir), name)));
+    }
+  } else if (op.Kind == kFmRename) {
+    targets.push_back(FmJournalText(op.DstFs || op.SrcFs ? op.DstDir : TargetPath(op.DstDir)));
+  } else if (op.Kind == kFmSync) {
+    for (const FmSyncItem& item : op.SyncItems)
+      targets.push_back(FmJournalText(item.DstFs ? item.Dst : TargetPath(item.Dst)));
+  }
+  return targets;
 }
 
 // One item line, written by hand: it runs for every file of an operation.
@@ -95,31 +132,91 @@ std::string ItemLine(const FmJournalItem& item, const char* status) {
 
 }  // namespace
 
+std::string FmJournalText(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  const int64_t n = int64_t(bytes.size());
+  for (int64_t i = 0; i < n;) {
+    if (b[i] < 0x80) {
+      out.push_back(char(b[i++]));
+      continue;
+    }
+    const int len = Utf8SequenceLength(b, i, n);
+    if (len == 1) {
+      out.push_back('\0');
+      out.push_back(kHex[b[i] >> 4]);
+      out.push_back(kHex[b[i] & 15]);
+    } else {
+      out.append(bytes, size_t(i), size_t(len));
+    }
+    i += len;
+  }
+  return out;
+}
+
+std::string FmJournalBytes(const std::string& text) {
+  if (text.find('\0') == std::string::npos) return text;
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\0' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+      out.push_back(char(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
 std::string FmJournalFolder() { return FM_JournalDir(); }
 std::string FmRecoveredFolder() { return FM_JournalDir() + "recovered/"; }
 
-bool FmJournalEnsureFolders() {
-  const std::string dir = FM_StripTrailingSeparators(FmJournalFolder());
-  if (!Platform_Folders::MakeDirectories(Platform_Folders::DataDir(), 0700)) return false;
-  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  const std::string recovered = FM_StripTrailingSeparators(FmRecoveredFolder());
-  if (mkdir(recovered.c_str(), 0700) != 0 && errno != EEXIST) return false;
+int FmOpenJournalFolder(const std::string& folder) {
+  const std::string path = FM_StripTrailingSeparators(folder);
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   struct stat st {};
-  return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid();
+  if (fd >= 0 && (fstat(fd, &st) != 0 || st.st_uid != geteuid())) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool FmJournalEnsureFolders() {
+  if (!Platform_Folders::MakeDirectories(Platform_Folders::DataDir(), 0700)) return false;
+  for (const std::string& folder : {FmJournalFolder(), FmRecoveredFolder()}) {
+    const std::string dir = FM_StripTrailingSeparators(folder);
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    // Private whatever made it: the journal names every file an operation touched.
+    const int fd = FmOpenJournalFolder(folder);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && (st.st_mode & 077) != 0) (void)fchmod(fd, 0700);
+    close(fd);
+  }
+  return true;
 }
 
 FmJson FmJournalDocument(const FmOperation& op, const std::string& opId, int64_t startedAt) {
   FmJson doc = FmJson::object();
   doc["op_id"] = opId;
   doc["kind"] = op.Kind;
-  doc["src_paths"] = op.SrcPaths;
+  FmJson sources = FmJson::array();
+  for (const std::string& src : op.SrcPaths) sources.push_back(FmJournalText(src));
+  doc["src_paths"] = std::move(sources);
   if (op.Kind == kFmSync) {
     FmJson items = FmJson::array();
     for (const FmSyncItem& s : op.SyncItems)
-      items.push_back(FmJson{{"src", s.Src}, {"dst", s.Dst}, {"del", s.Delete ? 1 : 0}, {"sz", s.Size}});
+      items.push_back(FmJson{{"src", FmJournalText(s.Src)}, {"dst", FmJournalText(s.Dst)}, {"del", s.Delete ? 1 : 0},
+                             {"sz", s.Size}});
     doc["sync_items"] = std::move(items);
   }
-  doc["dst_dir"] = op.DstDir;
+  doc["dst_dir"] = FmJournalText(op.DstDir);
+  doc["targets"] = Targets(op);
+  if (op.Kind == kFmCopy || op.Kind == kFmMove || op.Kind == kFmRename)
+    doc["dst_vfs"] = FM_IsFtpUrl(op.DstDir) || op.DstFs || (op.Kind == kFmRename && op.SrcFs) ? "ftp" : "local";
   doc["policy"] = op.Policy;
   doc["started_at"] = startedAt;
   doc["items"] = FmJson::array();
@@ -127,8 +224,8 @@ FmJson FmJournalDocument(const FmOperation& op, const std::string& opId, int64_t
 }
 
 FmJson FmJournalItemJson(const FmJournalItem& item, const char* status) {
-  return FmJson{{"src", item.Src},
-                {"dst", item.Dst},
+  return FmJson{{"src", FmJournalText(item.Src)},
+                {"dst", FmJournalText(item.Dst)},
                 {"src_vfs", item.SrcVfs},
                 {"dst_vfs", item.DstVfs},
                 {"src_profile", item.SrcProfile},
@@ -147,10 +244,13 @@ bool FmWriteJsonFile(const std::string& path, const FmJson& doc) {
   unlink(temp.c_str());
   const int fd = Platform_Files::FileOpen(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  bool ok = Platform_Files::WriteAllBytes(fd, text.data(), text.size());
+  // Synced before and after the rename: recovery after a power cut needs this record whole.
+  bool ok = Platform_Files::WriteAllBytes(fd, text.data(), text.size()) && Platform_Files::FileSync(fd) == 0;
   ok = close(fd) == 0 && ok;
   if (ok) ok = Platform_Files::FileRename(temp.c_str(), path.c_str()) == 0;
   if (!ok) unlink(temp.c_str());
+  const size_t slash = path.find_last_of('/');
+  if (ok && slash != std::string::npos) ok = Platform_Files::SyncDirectory(path.substr(0, slash + 1));
   return ok;
 }
 
@@ -158,6 +258,10 @@ FmJournalWriter::~FmJournalWriter() { Close(); }
 
 bool FmJournalWriter::Open(const FmOperation& op, const std::string& opId, int64_t startedAt) {
   Close();
+  // Only into our own folder: one swapped for a link is not written through.
+  const int dirFd = FmOpenJournalFolder(FmJournalFolder());
+  if (dirFd < 0) return false;
+  close(dirFd);
   jsonPath_ = FmJournalFolder() + opId + ".json";
   itemsPath_ = FmItemsPathOf(jsonPath_);
   // The companion first, locked, so that recovery never takes the document of a running run.
@@ -193,6 +297,11 @@ void FmJournalWriter::Flush() {
   std::string lines;
   lines.swap(pendingEnds_);
   Append(std::move(lines));
+}
+
+void FmJournalWriter::Sync() {
+  Flush();
+  if (fd_ >= 0) Platform_Files::FileDataSync(fd_);
 }
 
 void FmJournalWriter::Close() {

@@ -5,7 +5,10 @@
 //
 //   <op_id>.json    the operation, written once (a temp beside it, then a rename), UTF-8 JSON,
 //                   pretty-printed: "op_id", "kind", "src_paths", "sync_items" (kind 5 only:
-//                   objects "src", "dst", "del", "sz"), "dst_dir", "policy", "started_at"
+//                   objects "src", "dst", "del", "sz"), "dst_dir", "targets" (where the
+//                   operation may write: each source's name below "dst_dir", the rename target,
+//                   each synchronisation target), "dst_vfs" (copy, move, rename: "ftp" when the
+//                   targets are on a server), "policy", "started_at"
 //                   (calendar seconds, local time) and an empty "items" array.
 //   <op_id>.items   its items, one compact JSON object per line, appended as the engine starts
 //                   and ends each file or folder: "src", "dst", "src_vfs", "dst_vfs",
@@ -31,11 +34,19 @@
 
 using FmJson = nlohmann::ordered_json;
 
+// Journal text of path bytes and back: valid UTF-8 stays, every other byte becomes NUL and two
+// hex digits (a path never holds NUL, so the escape is unambiguous), so a path that is not UTF-8
+// reads back byte for byte. Other readers see the escape as "\u0000" and two digits.
+std::string FmJournalText(const std::string& bytes);
+std::string FmJournalBytes(const std::string& text);
+
 // The journal folder with a final "/" (FM_JournalDir) and its recovered folder; EnsureFolders
 // creates both (0700) and answers false when it cannot.
 std::string FmJournalFolder();
 std::string FmRecoveredFolder();
 bool FmJournalEnsureFolders();
+// Opens a journal folder (without following a link; ours only): a descriptor, or -1.
+int FmOpenJournalFolder(const std::string& folder);
 
 // The operation document of a request (members as above, "items" empty).
 FmJson FmJournalDocument(const FmOperation& op, const std::string& opId, int64_t startedAt);
@@ -57,6 +68,8 @@ class FmJournalWriter {
   void ItemEnded(const FmJournalItem& item, bool ok);
   // Writes the pending end lines (the file stays open and locked).
   void Flush();
+  // Writes the pending end lines and makes them durable (the operation's last lines).
+  void Sync();
   // Writes the pending end lines; closes and unlocks.
   void Close();
   const std::string& JsonPath() const { return jsonPath_; }

@@ -20,26 +20,12 @@ namespace {
 
 bool IsSpecial(mode_t m) { return !S_ISREG(m) && !S_ISDIR(m) && !S_ISLNK(m); }
 
-// Records a failed item: Status (3, or 2 for a cancel) and, when still empty, the message.
 int Fail(FmRunContext* ctx, const std::string& src, const std::string& dst, int32_t code, const std::string& message,
          int64_t status = kFmFailed) {
-  FmAddItem(ctx->Result, src, dst, false, code, message);
-  if (status == kFmCancelled) {
-    ctx->Result->Status = kFmCancelled;
-    ctx->Result->Message = kFmCancelledByUser;
-  } else {
-    if (ctx->Result->Status != kFmCancelled) ctx->Result->Status = status;
-    if (ctx->Result->Message.empty()) ctx->Result->Message = message;
-  }
-  return 0;
+  return FmFailItem(ctx, src, dst, code, message, status);
 }
 
-void CancelRun(FmRunContext* ctx) {
-  ctx->Cancel = true;
-  ctx->AbortCopy = 1;
-  ctx->Result->Status = kFmCancelled;
-  ctx->Result->Message = kFmCancelledByUser;
-}
+void CancelRun(FmRunContext* ctx) { FmCancelRun(ctx); }
 
 // renameat2(RENAME_NOREPLACE), or a plain rename when the file system lacks the flag and
 // nothing has the target's name.
@@ -164,6 +150,7 @@ int CopyData(FmRunContext* ctx, const std::string& src, const std::string& dst, 
     rq.targetDirFd = toDirFd;
     rq.replace = existed;
     rq.sync = move || existed;
+    rq.replaceLinkItself = true;
     rq.progress = ProgressOfFlight;
     rq.data = &flight;
     rq.cancel = &ctx->AbortCopy;
@@ -191,23 +178,6 @@ int CopyData(FmRunContext* ctx, const std::string& src, const std::string& dst, 
   return 1;
 }
 
-// Creates the target folder of a tree walk. 1 when it exists as a folder afterwards (`created`
-// tells whether this call made it); 0 after recording the failure.
-int MakeTargetFolder(FmRunContext* ctx, const std::string& src, const std::string& dst, bool& created) {
-  created = false;
-  if (mkdir(dst.c_str(), 0700) == 0) {
-    created = true;
-    return 1;
-  }
-  int e = errno;
-  struct stat st {};
-  if (e == EEXIST) {
-    if (stat(dst.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 1;
-    e = ENOTDIR;
-  }
-  return Fail(ctx, src, dst, e, FmFailureText("Create folder", e));
-}
-
 // A folder this run created gets its source's mode and times once its contents are in.
 void CopyFolderAttributes(const std::string& from, const std::string& to) {
   struct stat st {};
@@ -220,7 +190,7 @@ void CopyFolderAttributes(const std::string& from, const std::string& to) {
 // A folder moved across volumes, file by file; a source folder goes only when empty.
 int MoveTreeAcross(const std::string& from, const std::string& to, FmRunContext* ctx) {
   bool created = false;
-  if (!MakeTargetFolder(ctx, from, to, created)) return 0;
+  if (!FmMakeLocalTargetFolder(ctx, from, to, created)) return 0;
   std::vector<FmDirName> entries;
   if (const int e = ListDirectoryNames(from, entries)) return Fail(ctx, from, to, e, FmFailureText("Move", e));
   for (const FmDirName& e : entries) {
@@ -282,6 +252,23 @@ int OpenWalkFolder(const std::string& path, bool noFollow) {
 }
 
 }  // namespace
+
+int FmMakeLocalTargetFolder(FmRunContext* ctx, const std::string& src, const std::string& dst, bool& created) {
+  created = false;
+  if (mkdir(dst.c_str(), 0700) == 0) {
+    created = true;
+    return 1;
+  }
+  int e = errno;
+  struct stat st {};
+  if (e == EEXIST && lstat(dst.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return 1;
+    // Nothing below the chosen destination is written through a link.
+    if (S_ISLNK(st.st_mode)) return Fail(ctx, src, dst, ELOOP, "Target is a link, not a folder: " + dst);
+    e = ENOTDIR;
+  }
+  return Fail(ctx, src, dst, e, FmFailureText("Create folder", e));
+}
 
 int FM_CopyProgressRoutine(int64_t copied, int64_t /*total*/, void* data) {
   auto* ctx = static_cast<FmRunContext*>(data);
@@ -345,14 +332,14 @@ int FM_MoveFile(const std::string& src, const std::string& dst, FmRunContext* ct
 int FM_CopyTree(const std::string& src, const std::string& dst, FmRunContext* ctx) {
   const std::string from = FM_NormalizePath(src), to = FM_NormalizePath(dst);
   bool created = false;
-  if (!MakeTargetFolder(ctx, src, dst, created)) return 0;
+  if (!FmMakeLocalTargetFolder(ctx, src, dst, created)) return 0;
   WalkFolders walk;
   walk.srcFd = OpenWalkFolder(from, true);
   if (walk.srcFd < 0) {
     const int e = errno;
     return Fail(ctx, src, dst, e, FmFailureText("Copy", e));
   }
-  walk.dstFd = OpenWalkFolder(to, false);
+  walk.dstFd = OpenWalkFolder(to, true);
   std::vector<FmDirName> entries;
   int e = walk.dstFd < 0 ? errno : ListFolderNamesAt(walk.srcFd, entries);
   int ok = e ? Fail(ctx, src, dst, e, FmFailureText("Copy", e)) : 1;
@@ -387,10 +374,6 @@ int FM_MoveFolder(const std::string& src, const std::string& dst, FmRunContext* 
   }
   FmAddItem(ctx->Result, src, dst, true, 0, "");
   return 1;
-}
-
-int FM_CopyTreeAcross(const std::string& /*src*/, const std::string& /*dst*/, FmRunContext* ctx) {
-  return FM_SetError(ctx->Result, kFmNoFtpTransfers);
 }
 
 int FM_RenameLocal(FmOperation* op, FmResult* result) {

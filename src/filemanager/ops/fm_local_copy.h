@@ -9,6 +9,10 @@
 // journal item ends only once the source is gone, so an interrupted move leaves each file whole
 // exactly once.
 //
+// Nothing below the chosen destination is written through a link: a folder target that is a link
+// fails its item, a file target that is a link is replaced as the link (the destination folder
+// itself may be a link).
+//
 // Links are never followed out of a tree: walks skip them (and FIFOs, sockets, devices) into
 // SkippedLinks; a selected link is copied or moved as the link. A folder move across volumes goes
 // file by file and removes a source folder only when it is empty, so skipped files and links
@@ -28,8 +32,10 @@ int FM_CopyFile(const std::string& src, const std::string& dst, FmRunContext* ct
 int FM_MoveFile(const std::string& src, const std::string& dst, FmRunContext* ctx);
 int FM_CopyTree(const std::string& src, const std::string& dst, FmRunContext* ctx);
 int FM_MoveFolder(const std::string& src, const std::string& dst, FmRunContext* ctx);
-// A folder copied or moved when a side is remote.
-int FM_CopyTreeAcross(const std::string& src, const std::string& dst, FmRunContext* ctx);
+// Creates the target folder of a tree walk: 1 when it is a folder afterwards (`created` tells
+// whether this call made it, mode 0700 until its attributes are set); 0 after recording the
+// failure. An entry that is a link fails ("Target is a link, not a folder: ", ELOOP).
+int FmMakeLocalTargetFolder(FmRunContext* ctx, const std::string& src, const std::string& dst, bool& created);
 int FM_RenameLocal(FmOperation* op, FmResult* result);
 // The progress routine of one file's copy (the context as data): non-zero stops the copy.
 int FM_CopyProgressRoutine(int64_t copied, int64_t total, void* ctx);

@@ -19,6 +19,7 @@
 #include <vector>
 
 struct FtpSession;
+struct FmListingCache;
 
 enum FmKind : int64_t { kFmCopy = 1, kFmMove = 2, kFmDelete = 3, kFmRename = 4, kFmSync = 5 };
 // Conflict policies, and the answers of the conflict callback (2 to 5).
@@ -95,4 +96,5 @@ struct FmRunContext {
   int64_t BytesBase = 0;      // bytes of the files finished in this run
   bool Cancel = false;        // once set, every loop stops before its next entry
   std::atomic<int32_t> AbortCopy{0};  // the flag the copy of one file (or a transfer) polls
+  FmListingCache* Listings = nullptr;  // remote listings the count read, for the walk (fm_counting.h)
 };

@@ -9,7 +9,6 @@
 #include "core/files/path_identity.h"
 #include "platform/os/folders.h"
 
-const char kFmNoFtpTransfers[] = "Transfers with an FTP server are not available in this build.";
 const char kFmCancelledByUser[] = "Operation cancelled by user";
 
 namespace {
@@ -98,4 +97,24 @@ void FmAddItem(FmResult* result, const std::string& src, const std::string& dst,
   item.Code = code;
   item.Message = message;
   result->Items.push_back(std::move(item));
+}
+
+int FmFailItem(FmRunContext* ctx, const std::string& src, const std::string& dst, int32_t code,
+               const std::string& message, int64_t status) {
+  FmAddItem(ctx->Result, src, dst, false, code, message);
+  if (status == kFmCancelled) {
+    ctx->Result->Status = kFmCancelled;
+    ctx->Result->Message = kFmCancelledByUser;
+  } else {
+    if (ctx->Result->Status != kFmCancelled) ctx->Result->Status = status;
+    if (ctx->Result->Message.empty()) ctx->Result->Message = message;
+  }
+  return 0;
+}
+
+void FmCancelRun(FmRunContext* ctx) {
+  ctx->Cancel = true;
+  ctx->AbortCopy = 1;
+  ctx->Result->Status = kFmCancelled;
+  ctx->Result->Message = kFmCancelledByUser;
 }

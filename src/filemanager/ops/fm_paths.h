@@ -40,7 +40,11 @@ std::string FmFailureText(std::string_view step, int error);
 // Appends one item result.
 void FmAddItem(FmResult* result, const std::string& src, const std::string& dst, bool ok, int32_t code,
                const std::string& message);
-// The message of every remote side until transfers with servers are built.
-extern const char kFmNoFtpTransfers[];
+// Records a failed item: the result's Status (3, or 2 for a cancel with its message) and, when
+// still empty, its Message. Answers 0.
+int FmFailItem(FmRunContext* ctx, const std::string& src, const std::string& dst, int32_t code,
+               const std::string& message, int64_t status = kFmFailed);
+// Sets Cancel and AbortCopy; Status 2, "Operation cancelled by user".
+void FmCancelRun(FmRunContext* ctx);
 // The message of a cancelled run.
 extern const char kFmCancelledByUser[];

@@ -32,6 +32,9 @@ std::string Text(const FmJson& item, const char* key) {
   return item.contains(key) && item[key].is_string() ? item[key].get<std::string>() : std::string();
 }
 
+// A path member: the journal's text back to the file system's bytes.
+std::string PathOf(const FmJson& item, const char* key) { return FmJournalBytes(Text(item, key)); }
+
 int64_t Number(const FmJson& item, const char* key) {
   return item.contains(key) && item[key].is_number_integer() ? item[key].get<int64_t>() : 0;
 }
@@ -47,24 +50,69 @@ bool Inside(const std::string& path, const std::string& folder) {
   return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
 }
 
-// The journal names the target, which recovery may then touch: a local path inside the
-// operation's destination, its rename target, or one of its synchronisation targets.
-bool TargetInScope(const FmJson& doc, const std::string& dst) {
+// A folder no operation of the file manager writes into as its chosen target: the root, the home
+// folder, the system's own folders.
+bool IsSystemFolder(const std::string& path) {
+  static const char* const kTop[] = {"bin", "boot", "dev", "etc", "lib", "lib32", "lib64", "libx32", "proc",
+                                     "run", "sbin", "sys", "usr", "var"};
+  if (path == "/" || path == FM_NormalizePath(Platform_Folders::HomeDir())) return true;
+  const size_t slash = path.find('/', 1);
+  const std::string top = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+  const bool nested = slash != std::string::npos;
+  for (const char* t : kTop)
+    if (top == t) return !nested || (top == "usr" && path.find('/', slash + 1) == std::string::npos);
+  return false;
+}
+
+// A recorded target an operation could have chosen: a server's path (never touched here), or a
+// local absolute path that is neither a system folder nor, resolved, one.
+bool Choosable(const std::string& path) {
+  if (path.empty()) return false;
+  if (FM_IsFtpUrl(path)) return true;
+  if (path[0] != '/') return false;
+  const std::string p = FM_NormalizePath(path);
+  if (IsSystemFolder(p)) return false;
+  const std::string real = RealFolder(p);
+  return real.empty() || !IsSystemFolder(real);
+}
+
+// The journal's recorded targets, when every one (and "dst_dir" of a copy or move) is choosable;
+// empty when the journal cannot be trusted to name them. A delete has none and needs none.
+bool RecordedTargets(const FmJson& doc, std::vector<std::string>& out) {
+  const int64_t kind = Number(doc, "kind");
+  if (kind == kFmDelete) return true;
+  // Targets on a server are only listed, never touched here: nothing local to trust them with.
+  if (Lower(Text(doc, "dst_vfs")) == "ftp") return true;
+  if (!doc.contains("targets") || !doc["targets"].is_array() || doc["targets"].empty()) return false;
+  const std::string dstDir = PathOf(doc, "dst_dir");
+  if ((kind == kFmCopy || kind == kFmMove) && !Choosable(dstDir)) return false;
+  for (const FmJson& t : doc["targets"]) {
+    if (!t.is_string()) return false;
+    const std::string path = FmJournalBytes(t.get<std::string>());
+    if (!Choosable(path)) return false;
+    // A copy or move writes each source's name right inside its destination.
+    if ((kind == kFmCopy || kind == kFmMove) && !FM_IsFtpUrl(path) &&
+        FmFolderOf(FM_NormalizePath(path)) != FM_NormalizePath(dstDir))
+      return false;
+    out.push_back(FM_IsFtpUrl(path) ? path : FM_NormalizePath(path));
+  }
+  return true;
+}
+
+// Recovery may touch a local path at or below one of the recorded targets, with no link on the
+// way below the target leading out of it.
+bool TargetInScope(const std::vector<std::string>& targets, const std::string& dst) {
   if (dst.empty() || FM_IsFtpUrl(dst) || dst[0] != '/') return false;
   const std::string target = FM_NormalizePath(dst);
-  if (target == "/" || target == FM_NormalizePath(Platform_Folders::HomeDir())) return false;
-  const int64_t kind = Number(doc, "kind");
-  const std::string dstDir = FM_NormalizePath(Text(doc, "dst_dir"));
-  if (kind == kFmCopy || kind == kFmMove) {
-    if (dstDir.empty() || !Inside(target, dstDir)) return false;
-    // No link on the way may lead out of the destination.
-    const std::string realParent = RealFolder(FmFolderOf(target)), realDst = RealFolder(dstDir);
-    return !realParent.empty() && !realDst.empty() && (realParent == realDst || Inside(realParent, realDst));
-  }
-  if (kind == kFmRename) return target == dstDir;
-  if (kind == kFmSync && doc.contains("sync_items") && doc["sync_items"].is_array()) {
-    for (const FmJson& s : doc["sync_items"])
-      if (s.is_object() && FM_NormalizePath(Text(s, "dst")) == target) return true;
+  if (IsSystemFolder(target)) return false;
+  for (const std::string& t : targets) {
+    if (FM_IsFtpUrl(t)) continue;
+    if (target == t) return true;
+    if (!Inside(target, t)) continue;
+    struct stat st {};
+    if (lstat(t.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;  // a link is no way in
+    const std::string realParent = RealFolder(FmFolderOf(target)), realTarget = RealFolder(t);
+    return !realParent.empty() && !realTarget.empty() && (realParent == realTarget || Inside(realParent, realTarget));
   }
   return false;
 }
@@ -99,8 +147,12 @@ bool IsRemote(const FmJson& item, const std::string& dst) {
 // The journal documents (".json" files that are ours) of a folder, by full path.
 std::vector<std::string> JournalsIn(const std::string& folder) {
   std::vector<std::string> out;
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return out;
+  const int fd = FmOpenJournalFolder(folder);
+  DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
+  if (!dir) {
+    if (fd >= 0) close(fd);
+    return out;
+  }
   while (dirent* e = readdir(dir)) {
     const std::string name = e->d_name;
     if (name.size() <= 5 || name.compare(name.size() - 5, 5, ".json") != 0) continue;
@@ -116,8 +168,12 @@ std::vector<std::string> JournalsIn(const std::string& folder) {
 // What a process killed while it began an operation leaves: a document's temp, or a companion
 // file whose document never came. Neither is locked by a live operation.
 void RemoveUnfinishedJournalFiles(const std::string& folder) {
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return;
+  const int fd = FmOpenJournalFolder(folder);
+  DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
+  if (!dir) {
+    if (fd >= 0) close(fd);
+    return;
+  }
   std::vector<std::string> names;
   while (dirent* e = readdir(dir)) names.emplace_back(e->d_name);
   closedir(dir);
@@ -156,11 +212,13 @@ int RecoverFmJournals() {
     FmJson doc;
     if (!FmReadJournal(path, doc)) continue;  // left in place, tried again next time
     int64_t removed = 0, kept = 0, remote = 0;
+    std::vector<std::string> targets;
+    const bool trusted = RecordedTargets(doc, targets);
     std::string remoteList;
     for (const FmJson& item : doc["items"]) {
       if (!item.is_object() || !item.contains("status") || !item.contains("dst")) continue;
       if (Text(item, "status") != "in-progress") continue;
-      const std::string dst = Text(item, "dst");
+      const std::string dst = PathOf(item, "dst");
       const bool existed = item.contains("target_existed_before") && item["target_existed_before"].is_boolean() &&
                            item["target_existed_before"].get<bool>();
       if (IsRemote(item, dst)) {
@@ -169,7 +227,7 @@ int RecoverFmJournals() {
         remoteTargets += (remoteTargets.empty() ? "" : "\n") + dst;
         continue;
       }
-      if (!TargetInScope(doc, dst)) continue;
+      if (!trusted || !TargetInScope(targets, dst)) continue;
       const std::string target = FM_NormalizePath(dst);
       Platform_Files::RemoveCopyTemps(target);  // an overwrite's temp, a download's temp
       if (existed) {
@@ -179,7 +237,7 @@ int RecoverFmJournals() {
       if (!LocalExists(target)) continue;
       // Once the source is gone (a move or rename whose data step finished), the target is the
       // only copy of the file.
-      if (!LocalExists(Text(item, "src"))) {
+      if (!LocalExists(PathOf(item, "src"))) {
         ++kept;
         continue;
       }
@@ -189,6 +247,7 @@ int RecoverFmJournals() {
                           ", Pre-existing items kept: " + std::to_string(kept);
     if (remote > 0)
       summary += ". Remote partial targets detected (" + std::to_string(remote) + "); check on the server: " + remoteList;
+    if (!trusted) summary = "Not cleaned up: the journal's targets are not ones an operation could have chosen.";
     doc["recovery_summary"] = summary;
     if (!FmWriteJsonFile(FmRecoveredFolder() + name, doc)) continue;
     unlink(path.c_str());
@@ -217,7 +276,7 @@ int FM_CheckJournals(const std::string& src, const std::string& dst, int64_t* sr
         if (!item.is_object() || !item.contains("status")) continue;
         const std::string status = Text(item, "status");
         if (status != "in-progress" && status != "interrupted" && status != "failed") continue;
-        const std::string isrc = Text(item, "src"), idst = Text(item, "dst");
+        const std::string isrc = PathOf(item, "src"), idst = PathOf(item, "dst");
         const bool same = (isrc == src && idst == dst) || (FM_NormalizePath(isrc) == nsrc && FM_NormalizePath(idst) == ndst);
         if (!same || Number(item, "src_mtime") != wantedTime) continue;
         if (srcMtime) *srcMtime = Number(item, "src_mtime");

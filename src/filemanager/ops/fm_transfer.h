@@ -1,16 +1,47 @@
-// The transfer routines the driver hands items to when a side may be remote: one file, a remote
-// delete, a remote folder chain. A pair of local paths goes to the local copy; transfers with an
-// FTP server are not part of this build yet, so a remote side fails with kFmNoFtpTransfers
-// (validation refuses such requests before they start).
+// The transfer of one file when a side may be remote: local <-> FTP, and between two servers
+// (or two folders of one). A pair of local paths goes to the local copy and move.
+//
+// The road of one file: facts of source and target -> resume or conflict decision -> journal
+// item -> data -> FileWrittenHook -> size check -> (move) source deleted -> item result.
+//
+// Nothing is lost on an overwrite: an upload over an existing remote file goes to
+// "." + name + ".qvpart-" + id beside it and is renamed over the target (RNTO; DELE then RNTO
+// when the server refuses to replace) only after its size check; a download over an existing
+// local file goes to a temp that replaces the target (a link as the link) only after its size
+// check. A mismatch fails the item (EIO) with the old target unchanged and no temp left. A new
+// target is written under its own name, so an interrupted upload can be resumed: a later
+// transfer appends to it when its journal item's recorded source time (>= 1) and size both equal
+// the source's now.
+//
+// Times: a download gets the source's time; an upload sends MFMT only to a server that can set
+// times (kFtpCapSetTime). A server-to-server copy passes through a staging file of this process
+// (fm_staging.h); a move within one session is one RNTO.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "filemanager/ops/fm_operation.h"
+#include "filemanager/ops/transfer/fm_remote_items.h"
 
-// Copies (or, for Kind 2, moves) one file. The pair's own connections are given (for a
-// synchronisation item its own, else the operation's).
+// What a tree walk already knows of a pair, so the transfer asks the servers nothing again.
+struct FmTransferFacts {
+  bool sourceKnown = false;
+  int64_t sourceSize = 0, sourceTime = 0;  // time: a calendar date value, 0 unknown
+  bool targetKnown = false;
+  bool targetExists = false;
+  bool targetRegular = true;               // false: a link, a folder or a special file
+  bool targetFolder = false, targetLink = false;
+  int64_t targetSize = 0, targetTime = 0;
+};
+
+// Copies (or, for Kind 2, moves) one file with the pair's own connections (a synchronisation
+// item's, else the operation's). 1 on success or skip, 0 after recording the failure.
 int FM_TransferFile(const std::string& src, const std::string& dst, FmRunContext* ctx, FtpSession* srcFs,
                     FtpSession* dstFs);
-int FM_DeleteRemoteItem(FtpSession* fs, const std::string& path, FmRunContext* ctx);
-void FM_MakeRemoteDirs(FtpSession* fs, const std::string& path);
+// The same with what the caller knows; `sourceKept` (may be null) tells whether a move left the
+// source in place (skipped).
+int FmTransferFileWith(const std::string& src, const std::string& dst, FmRunContext* ctx, FtpSession* srcFs,
+                       FtpSession* dstFs, const FmTransferFacts* known, bool* sourceKept);
+// The progress routine of a transfer, the context as data: 1 stops it.
+int FM_TransferProgress(int64_t done, int64_t total, FmRunContext* ctx);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "filemanager/ops/fm_counting.h"
+#include "filemanager/ftp/ftp_requests.h"
 #include "filemanager/ftp/ftp_session.h"
 #include "filemanager/ops/fm_paths.h"
 #include "platform/os/disk_space.h"
@@ -51,11 +52,20 @@ bool DeviceOf(std::string path, bool follow, dev_t& dev) {
 
 bool IsSpecial(mode_t m) { return !S_ISREG(m) && !S_ISDIR(m) && !S_ISLNK(m); }
 
-bool AnyRemoteSyncItem(const FmOperation& op) {
-  for (const FmSyncItem& item : op.SyncItems)
-    if (FM_IsRemoteFs(item.SrcFs) || FM_IsRemoteFs(item.DstFs) || FM_IsFtpUrl(item.Src) || FM_IsFtpUrl(item.Dst))
-      return true;
-  return false;
+// A remote source of a copy or move, or a remote destination folder, through its session.
+bool RemoteStat(FtpSession* fs, const std::string& path, FmEntry* entry) { return fs && fs->Stat(fs, path, entry); }
+
+// The remote destination lies at or below the remote source folder on the same server: the same
+// session (or two URLs of one host), judged on the servers' absolute paths.
+bool RemoteInside(const FmOperation& op, const std::string& src, const std::string& dst) {
+  if (op.SrcFs && op.DstFs && op.SrcFs == op.DstFs && op.SrcFs->State) {
+    const std::string s = FtpNormalizeRemotePath(op.SrcFs->State, src);
+    const std::string d = FtpNormalizeRemotePath(op.SrcFs->State, dst);
+    const std::string base = s.size() > 1 && s.back() == '/' ? s.substr(0, s.size() - 1) : s;
+    const std::string dir = d.size() > 1 && d.back() == '/' ? d.substr(0, d.size() - 1) : d;
+    return base == dir || base == "/" || dir.rfind(base + "/", 0) == 0;
+  }
+  return FM_IsFtpUrl(src) && FM_IsFtpUrl(dst) && FM_IsInsidePath(src, dst);
 }
 
 int64_t MillisecondCounter() {
@@ -115,7 +125,7 @@ int FmValidate(const FmOperation* op, FmResult* result, FmValidation& how) {
     result->Items.clear();
     result->SkippedLinks.clear();
   }
-  if (op->Kind == kFmSync) return AnyRemoteSyncItem(*op) ? FM_SetError(result, kFmNoFtpTransfers) : 1;
+  if (op->Kind == kFmSync) return 1;
   if (op->SrcPaths.empty()) return FM_SetError(result, "No source paths provided");
 
   const bool srcRemote = FM_IsRemoteFs(op->SrcFs) || FM_IsFtpUrl(op->SrcPaths.front());
@@ -123,29 +133,44 @@ int FmValidate(const FmOperation* op, FmResult* result, FmValidation& how) {
   const bool copyOrMove = op->Kind == kFmCopy || op->Kind == kFmMove;
   if (op->Kind == kFmDelete && op->UseRecycleBin && srcRemote)
     return FM_SetError(result, "Trash is not supported on remote server");
-  // A rename on a server needs only its session; copies, moves and deletes with a server side need
-  // the transfers, which this build does not have.
   if (op->Kind == kFmRename && (srcRemote || dstRemote)) return ValidateRemoteRename(op, result, srcRemote);
-  if (srcRemote || (dstRemote && copyOrMove)) return FM_SetError(result, kFmNoFtpTransfers);
 
+  std::vector<bool> folders;  // per source: a folder (a link is copied as the link, or skipped)
+  int64_t remoteBytes = 0;
   for (const std::string& src : op->SrcPaths) {
+    if (srcRemote) {
+      FmEntry e;
+      if (!RemoteStat(op->SrcFs, src, &e)) return FM_SetError(result, "Source does not exist: " + src);
+      folders.push_back(e.IsDir && !e.IsLink);
+      if (!e.IsDir && e.Size > 0) remoteBytes += e.Size;
+      continue;
+    }
     struct stat st {};
     if (lstat(FM_NormalizePath(src).c_str(), &st) != 0) return FM_SetError(result, "Source does not exist: " + src);
     if (copyOrMove && IsSpecial(st.st_mode)) return FM_SetError(result, "Not a regular file: " + src);
+    folders.push_back(S_ISDIR(st.st_mode));
   }
 
+  if (copyOrMove && dstRemote) {
+    if (op->DstDir.empty()) return FM_SetError(result, "Destination directory is empty");
+    FmEntry e;
+    if (!RemoteStat(op->DstFs, op->DstDir, &e) || !e.IsDir)
+      return FM_SetError(result, "Destination directory does not exist: " + op->DstDir);
+    for (size_t i = 0; srcRemote && i < op->SrcPaths.size(); ++i)
+      if (folders[i] && RemoteInside(*op, op->SrcPaths[i], op->DstDir))
+        return FM_SetError(result, "Destination is inside source path: " + op->SrcPaths[i] + " -> " + op->DstDir);
+    return 1;  // a server is not probed for writing nor for free space
+  }
   if (copyOrMove) {
     if (op->DstDir.empty()) return FM_SetError(result, "Destination directory is empty");
     const std::string dst = FM_NormalizePath(op->DstDir);
     struct stat st {};
     if (stat(dst.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
       return FM_SetError(result, "Destination directory does not exist: " + op->DstDir);
-    for (const std::string& src : op->SrcPaths) {
-      struct stat s {};
-      // Only a folder has an inside; a link is copied as the link.
-      if (lstat(FM_NormalizePath(src).c_str(), &s) == 0 && S_ISDIR(s.st_mode) && FM_IsInsidePath(src, op->DstDir))
-        return FM_SetError(result, "Destination is inside source path: " + src + " -> " + op->DstDir);
-    }
+    // Only a local folder has an inside here; a link is copied as the link.
+    for (size_t i = 0; !srcRemote && i < op->SrcPaths.size(); ++i)
+      if (folders[i] && FM_IsInsidePath(op->SrcPaths[i], op->DstDir))
+        return FM_SetError(result, "Destination is inside source path: " + op->SrcPaths[i] + " -> " + op->DstDir);
     const std::string probe = FM_JoinPath(dst, ".fm_write_probe_" + std::to_string(getpid()) + "_" +
                                                    std::to_string(MillisecondCounter()) + ".tmp");
     const int fd = Platform_Files::FileOpen(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -153,13 +178,19 @@ int FmValidate(const FmOperation* op, FmResult* result, FmValidation& how) {
     close(fd);
     unlink(probe.c_str());
 
-    bool allSameVolume = op->Kind == kFmMove;
+    bool allSameVolume = op->Kind == kFmMove && !srcRemote;
     for (size_t i = 0; allSameVolume && i < op->SrcPaths.size(); ++i)
       allSameVolume = FM_SameVolume(op->SrcPaths[i], dst) != 0;
     if (!allSameVolume && how.walk) {
       int64_t items = 0, bytes = 0;
-      for (const std::string& src : op->SrcPaths) FM_CountLocalTree(src, items, bytes);
-      how.counted = true;
+      if (srcRemote) {
+        // A remote folder counts no bytes here (a listing of every tree would be a second walk).
+        items = int64_t(op->SrcPaths.size());
+        bytes = remoteBytes;
+      } else {
+        for (const std::string& src : op->SrcPaths) FM_CountLocalTree(src, items, bytes);
+      }
+      how.counted = !srcRemote;
       how.items = items;
       how.bytes = bytes;
       const int64_t required = bytes + std::max<int64_t>(bytes / 100, 1024);

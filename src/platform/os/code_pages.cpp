@@ -307,6 +307,16 @@ bool IsSingleByte(uint32_t codePage) {
   return cp && cp->singleByte;
 }
 
+int64_t ComposingCutLength(uint32_t codePage, const unsigned char* bytes, int64_t count) {
+  const CodePageName* cp = Lookup(codePage);
+  const SingleByteTable* t = cp && cp->composes ? TableFor(*cp) : nullptr;
+  if (!t || count < 1) return count;
+  auto isMark = [&](unsigned char b) { return t->toUnicode[b] >= 0x0300 && t->toUnicode[b] <= 0x036F; };
+  int64_t k = count - 1;
+  while (k > 0 && isMark(bytes[k])) --k;
+  return k > 0 || !isMark(bytes[0]) ? k : count;
+}
+
 bool Decode(uint32_t codePage, std::string_view bytes, std::u16string& out, bool* replaced) {
   bool any = false;
   const CodePageName* cp = Lookup(codePage);

@@ -26,6 +26,11 @@ uint32_t AnsiCodePage();
 // True when this machine can convert the code page (0 counts as the ANSI code page).
 bool IsSupported(uint32_t codePage);
 bool IsSingleByte(uint32_t codePage);
+// Where a piece of a longer text may be cut for decoding: in a code page whose converter composes
+// a letter with the combining marks written after it (Windows-1258) the cut goes before the last
+// byte that is no mark, so a letter and its marks are decoded together; the piece's end itself is
+// never safe (its next byte may be a mark). Every other code page: `count`.
+int64_t ComposingCutLength(uint32_t codePage, const unsigned char* bytes, int64_t count);
 
 // false only when the code page is not supported; `out` is replaced. *replaced (when given)
 // tells whether any byte had no character and became U+FFFD.

@@ -1,6 +1,7 @@
 // Read-only mappings and the SIGBUS guard; see mapped_file.h.
 #include "platform/os/mapped_file.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <csignal>
 #include <cstring>
@@ -97,6 +98,16 @@ int RemapFileView(MappedFileView& view) {
   if (view.fileHandle < 0) return 0;
   DropView(view);
   return MapCurrentSize(view);
+}
+
+int64_t ReleaseMappedPages(const MappedFileView& view, int64_t from, int64_t to) {
+  if (!view.viewAddress || from >= to) return from;
+  static const int64_t page = sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096;
+  const int64_t first = (std::max<int64_t>(from, 0) + page - 1) / page * page;
+  const int64_t last = std::min(to, view.size) / page * page;
+  if (last <= first) return from;
+  madvise(const_cast<unsigned char*>(view.viewAddress) + first, size_t(last - first), MADV_DONTNEED);
+  return last;
 }
 
 void UnmapFileView(MappedFileView& view) {

@@ -31,6 +31,11 @@ int MapFileView(const std::string& path, MappedFileView& view);
 // old view is gone and 0 is returned; the descriptor stays open.
 int RemapFileView(MappedFileView& view);
 void UnmapFileView(MappedFileView& view);
+// Gives back the resident pages of view bytes [from, to) that a one-pass reader is done with (the
+// whole pages inside the range; the file's data stays in the page cache), so that streaming a
+// large file keeps the process's resident set small. Reading them again maps them in again.
+// Answers where the released pages end (`from` when none were), the `from` of the next call.
+int64_t ReleaseMappedPages(const MappedFileView& view, int64_t from, int64_t to);
 
 // Runs fn(ctx) so that a SIGBUS raised by touching mapped memory ends it early. Answers true
 // when fn ran to its end, false when a fault cut it short. Guards nest. fn must not hold

@@ -7,6 +7,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <string>
+
 namespace Platform_Process {
 
 namespace {
@@ -36,8 +38,10 @@ int64_t ResidentBytesFromStatm(const char* text, int64_t pageSize) {
   return resident * pageSize;
 }
 
-int64_t GetProcessMemoryUsage() {
-  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+namespace {
+
+int64_t ResidentBytesFromFile(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
   char buf[256];
   ssize_t n;
@@ -48,6 +52,14 @@ int64_t GetProcessMemoryUsage() {
   if (n <= 0) return -1;
   buf[n] = '\0';
   return ResidentBytesFromStatm(buf, ::sysconf(_SC_PAGESIZE));
+}
+
+}  // namespace
+
+int64_t GetProcessMemoryUsage() { return ResidentBytesFromFile("/proc/self/statm"); }
+
+int64_t GetProcessMemoryUsageOf(int pid) {
+  return ResidentBytesFromFile(("/proc/" + std::to_string(pid) + "/statm").c_str());
 }
 
 int64_t CurrentThreadId() { return static_cast<int64_t>(::syscall(SYS_gettid)); }

@@ -9,6 +9,8 @@ namespace Platform_Process {
 // The resident set of this process in bytes (the second field of /proc/self/statm times the
 // page size), or -1 when it cannot be read. This is the figure the program calls its working set.
 int64_t GetProcessMemoryUsage();
+// The same figure for another process of this user (/proc/<pid>/statm), -1 when unreadable.
+int64_t GetProcessMemoryUsageOf(int pid);
 
 // Parses the text of /proc/self/statm: resident pages times the page size, -1 for text that is
 // not two whole numbers. Split out so that odd files can be checked without a running process.

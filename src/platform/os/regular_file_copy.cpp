@@ -175,7 +175,7 @@ int CopyRegularFile(const FileCopyRequest& rq, FileCopyOutcome& out) {
   // The permission bits go along from the start (as cp creates them); set-user and set-group bits
   // and what the umask takes away are set once the bytes are in.
   const mode_t mode = st.st_mode & 0777;
-  const std::string finalTarget = rq.replace ? ResolveLinkTarget(rq.target) : rq.target;
+  const std::string finalTarget = rq.replace && !rq.replaceLinkItself ? ResolveLinkTarget(rq.target) : rq.target;
   if (!rq.replace) {
     run.fd = FileOpenAt(rq.targetDirFd, finalTarget.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (run.fd < 0) return run.Fail(errno);

@@ -13,7 +13,8 @@
 //     changed size, a cancel;
 //   - with `replace` the bytes go to a temp beside the target (".<name>.qvcopy-<id>", created
 //     O_EXCL) that is renamed over the target only when it is whole, so the old target stays
-//     until the new one can take its place. A symlinked target is replaced where it points.
+//     until the new one can take its place. A symlinked target is replaced where it points,
+//     unless the request asks to replace the link itself.
 // With `sync` the target is fsynced (and its folder after a rename) before the call answers:
 // a move deletes its source only after that.
 //
@@ -38,6 +39,9 @@ struct FileCopyRequest {
   int targetDirFd = -100;
   bool replace = false;  // false: the target must not exist; true: it may, and is replaced whole
   bool sync = false;     // fsync the target before answering
+  // With `replace`: a target that is a link is replaced as the link (the file manager writes
+  // nothing through a link at its destination); false replaces the file it points to.
+  bool replaceLinkItself = false;
   // (bytes of this file copied so far, its size, data) -> 0 to go on, non-zero to cancel.
   int (*progress)(int64_t copied, int64_t total, void* data) = nullptr;
   void* data = nullptr;

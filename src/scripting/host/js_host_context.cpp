@@ -38,7 +38,7 @@ JsHostContext* CreateContext(void* hostHandle, QVCallbackTable* editorTable, DBB
   {
     JSAutoRealm realm(cx, global);
     JS_SetReservedSlot(global, 0, JS::PrivateValue(context));
-    ok = JS::InitRealmStandardClasses(cx) &&
+    ok = JS::InitRealmStandardClasses(cx) && JsHostGuardLargeAllocations(cx, global) &&
          (editorTable ? JsHostDefineEditorApi(cx, global) : JsHostDefineDbbApi(cx, global));
     if (!ok) {
       JS_ClearPendingException(cx);

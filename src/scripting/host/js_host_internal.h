@@ -190,6 +190,9 @@ bool AppConfirmNative(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 }  // namespace JsHostJs
 
+// Wraps the buffer-allocating constructors of a new global so that one allocation larger than the
+// run's memory budget throws a RangeError at the call (js_host_allocation_guard.cpp).
+bool JsHostGuardLargeAllocations(JSContext* cx, JS::HandleObject global);
 // The API objects of the two kinds of context, attached to a new global.
 bool JsHostDefineEditorApi(JSContext* cx, JS::HandleObject global);
 bool JsHostDefineDbbApi(JSContext* cx, JS::HandleObject global);

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include "core/files/line_replace_stream.h"
+#include "core/text/regex_literal.h"
+#include "core/text/text_decoding.h"
 #include "core/text/regex.h"
 #include "core/text/text_utf.h"
 #include "platform/os/file_replace.h"
@@ -54,7 +56,9 @@ int ExecuteStreamReplace(const std::string& inputPath, const std::string& output
   if (inputPath.empty() || pattern.empty()) return fail("Missing required input path or regex pattern");
   struct stat st {};
   if (stat(inputPath.c_str(), &st) != 0) return fail("Input file does not exist: " + inputPath);
-  if (!S_ISREG(st.st_mode)) return fail("Could not open input file: " + inputPath);
+  if (S_ISDIR(st.st_mode)) return fail("Could not open input file: " + inputPath);
+  const std::string refusal = InputFileRefusal(inputPath, "Could not open input file: " + inputPath);
+  if (!refusal.empty()) return fail(refusal);
   const bool inPlace = outputPath.empty() || outputPath == inputPath;
   r.inPlace = inPlace ? 1 : 0;
   const std::string destination = inPlace ? inputPath : outputPath;
@@ -80,6 +84,9 @@ int ExecuteStreamReplace(const std::string& inputPath, const std::string& output
   run.replacement = replacement16;
   run.out = dryRun ? nullptr : &pending;
   run.cancel = cancelFlag;
+  // Whole word only narrows the matches of the pattern: its required literal still holds.
+  run.requiredLiteral = RegexRequiredLiteral(Utf8ToUtf16(pattern), !matchCase);
+  run.literalCaseless = !matchCase;
   int lastPercent = -1;
   Clock::time_point lastCall = start;
   int64_t sinceClock = 0;

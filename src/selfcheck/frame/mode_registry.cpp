@@ -4,6 +4,8 @@
 #include "selfcheck/clipboard/rect_clipboard_check.h"
 #include "selfcheck/frame/mode_table.h"
 #include "cli/cli_export_entry.h"
+#include "selfcheck/fuzz/fuzz_target.h"
+#include "selfcheck/fuzz/parser_fuzz.h"
 #include "selfcheck/shell/ai_checks.h"
 #include "selfcheck/archives/archive_search_check.h"
 #include "selfcheck/files/batch_convert_check.h"
@@ -75,6 +77,8 @@ void SelfCheck_RegisterBuiltModes() {
     return RunBenchReplaceInFiles(args.fileCount, detail);
   });
   SelfCheck_RegisterMode("fuzz-piece-table", RunPieceTableFuzzMode);
+  FuzzRegisterBuiltTargets();
+  SelfCheck_RegisterMode("fuzz-parsers", RunParserFuzzMode);
   SelfCheck_RegisterMode("test-piece-table", RunPieceTableTestsMode);
   SelfCheck_RegisterMode("bench-clipboard-memory",
                          [](const ModeRunArgs&, std::string* detail) { return RunBenchClipboardMemory(detail); });

@@ -158,12 +158,9 @@ bool ReadSlice(EditorSession* s) {
   bytes.resize(kept + size_t(std::max<ssize_t>(got, 0)));
   const bool atEnd = got <= 0;
   size_t whole = bytes.size();
-  if (!atEnd) {  // keep a sequence the read cut for the next slice
-    if (o.readFormat == 1)
-      whole = size_t(Utf8CompletePrefixLength(reinterpret_cast<const unsigned char*>(bytes.data()), int64_t(bytes.size())));
-    else if (o.readFormat == 2 || o.readFormat == 3)
-      whole = bytes.size() & ~size_t(1);
-  }
+  if (!atEnd)  // keep what the read cut (or what may still compose) for the next slice
+    whole = size_t(DecodablePrefixLength(o.readFormat, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                         int64_t(bytes.size())));
   o.undecoded.assign(bytes, whole, std::string::npos);
   std::u16string text;
   DecodeBytesWithEncoding(o.readFormat, std::string_view(bytes.data(), whole), text);

@@ -230,6 +230,21 @@ TEST(ArchiveSearch, ZipEntriesSharingOneStreamAreCorrupt) {
   EXPECT_EQ(unreadable.reason, u"its data overlaps another entry");
 }
 
+// An entry whose data does not match its checksum is damaged, even though it decodes: what it
+// yielded before its end is kept, as for a stream that breaks partway, and the rest is searched.
+TEST(ArchiveSearch, AZipEntryWithAWrongChecksumIsReportedAsDamaged) {
+  std::string zip = QuorvexTest::ZipBytes({{"a.log", "hit a\n"}, {"b.log", "hit b\n"}});
+  QuorvexTest::DamageZipEntry(zip, 0, QuorvexTest::ZipDamage::WrongChecksum);
+  Collector c;
+  UnreadableEntries unreadable;
+  EXPECT_EQ(Scan(Fixture("crc.zip", zip), u"hit", 0, u"", Collect, &c, &unreadable), kScanCorrupt);
+  ASSERT_EQ(c.hits.size(), 2u);
+  EXPECT_EQ(c.hits[1].entry, "b.log");
+  EXPECT_EQ(unreadable.count, 1);
+  EXPECT_EQ(unreadable.first, u"a.log");
+  EXPECT_EQ(unreadable.reason, u"damaged data");
+}
+
 // Entries that cannot be opened or read are counted with the first one's name and reason, and
 // the entries after them are still searched; a clean archive counts none.
 TEST(ArchiveSearch, UnreadableZipEntriesAreCountedAndTheRestSearched) {

@@ -235,6 +235,12 @@ TEST(ExtractInnerFile, EncryptedAndUnknownMethodEntriesAreRefused) {
   EXPECT_EQ(ExtractInnerFileToMemory(zip, "odd.log", &text, 0), 0);
   EXPECT_EQ(ExtractInnerFileToMemory(zip, "ok.log", &text, 0), 1);
   EXPECT_EQ(text, u"ok\n");
+  // Nor is an entry whose data does not match its checksum.
+  std::string crc = QuorvexTest::ZipBytes({{"bad.log", "changed\n"}, {"ok.log", "ok\n"}});
+  QuorvexTest::DamageZipEntry(crc, 0, QuorvexTest::ZipDamage::WrongChecksum);
+  const std::string crcZip = Fixture("crc.zip", crc);
+  EXPECT_EQ(ExtractInnerFileToMemory(crcZip, "bad.log", &text, 0), 0);
+  EXPECT_EQ(ExtractInnerFileToMemory(crcZip, "ok.log", &text, 0), 1);
 }
 
 // Names longer than any fixed buffer are read whole (they were once read past their buffer).

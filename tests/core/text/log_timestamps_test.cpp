@@ -35,6 +35,10 @@ TEST_F(LogTimestamps, SevenFormsInTheirOrder) {
   } cases[] = {
       {u"2024-03-05T10:20:30.250Z GET /", 1, At(2024, 3, 5, 10, 20, 30, 250)},
       {u"2024-03-05T10:20:30 plain", 1, At(2024, 3, 5, 10, 20, 30)},
+      // The stamp of dpkg, apt and most daemons: a space and no fraction.
+      {u"2025-06-24 14:36:25 status installed libc6:amd64", 1, At(2025, 6, 24, 14, 36, 25)},
+      {u"2024-03-05T10:20:30,5 comma fraction", 1, At(2024, 3, 5, 10, 20, 30, 500)},
+      {u"2024-03-05 10:20:30.12 short fraction", 1, At(2024, 3, 5, 10, 20, 30, 120)},
       // A comma fraction is form 2, not 6: form 2 is tried first and takes both separators.
       {u"2024-03-05 10:20:30,250 INFO x", 2, At(2024, 3, 5, 10, 20, 30, 250)},
       {u"2024-03-05 10:20:30.007 [main]", 2, At(2024, 3, 5, 10, 20, 30, 7)},

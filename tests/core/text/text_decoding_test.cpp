@@ -111,6 +111,34 @@ TEST(Utf8Prefix, HoldsBackOnlyACutSequence) {
         << testing::PrintToString(c.bytes);
 }
 
+// A text decoded in pieces (the time-sliced open) reads as the whole: cut at every offset, the
+// piece decodes only what is safe and carries the rest, so a Windows-1258 letter still composes
+// with the tone mark that begins the next piece.
+TEST(DecodablePrefix, PiecesDecodeLikeTheWholeAtEveryCut) {
+  const TextEncodingId vietnamese = 18, utf8 = 1, utf16le = 2;
+  const std::string cp1258 = "Vi\xEA\xF2t Nguy\xEA\xDEn H\xE0 N\xF4\xF2i \xCC\xEC";  // marks after letters
+  const std::string u8 = "caf\xC3\xA9 \xE2\x9C\x93 \xF0\x9F\x98\x80.";
+  const std::string u16 = std::string("a\0\xE9\0=\xD8\x3D\xDE\0", 8);
+  for (const auto& [encoding, bytes] :
+       {std::pair{vietnamese, cp1258}, std::pair{utf8, u8}, std::pair{utf16le, u16}}) {
+    std::u16string whole;
+    ASSERT_EQ(DecodeBytesWithEncoding(encoding, bytes, whole), 1);
+    for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+      const std::string first = bytes.substr(0, cut);
+      const int64_t now =
+          DecodablePrefixLength(encoding, reinterpret_cast<const unsigned char*>(first.data()), int64_t(first.size()));
+      ASSERT_LE(now, int64_t(cut));
+      std::u16string a, b;
+      DecodeBytesWithEncoding(encoding, std::string_view(first).substr(0, size_t(now)), a);
+      DecodeBytesWithEncoding(encoding, std::string_view(bytes).substr(size_t(now)), b);
+      EXPECT_EQ(Utf16ToUtf8(a + b), Utf16ToUtf8(whole)) << "encoding " << encoding << " cut " << cut;
+    }
+  }
+  std::u16string text;
+  ASSERT_EQ(DecodeBytesWithEncoding(vietnamese, "Vi\xEA\xF2t", text), 1);
+  EXPECT_EQ(text, u"Vi\u1EC7t");  // one composed letter
+}
+
 TEST(CodePages, EncodeReportsLossAndRoundTrips1252Gaps) {
   std::string out;
   int lossy = -1;

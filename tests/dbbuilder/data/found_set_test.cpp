@@ -330,7 +330,7 @@ TEST(FoundSet, OrderTextIsReadAsColumnsOfTheTable) {
   // Anything but columns and directions is refused: rowid order, and a line in the log.
   const struct {
     const char16_t* text;
-  } refused[] = {{u"name; DROP TABLE t"}, {u"missing"}, {u"name DESC, (SELECT 1)"}, {u"rowid"}, {u"k ASC,"},
+  } refused[] = {{u"name; DROP TABLE t"}, {u"missing"}, {u"name DESC, (SELECT 1)"}, {u"rowid("}, {u"k ASC,"},
                  {u"name COLLATE NOCASE"}};
   for (const auto& r : refused) {
     FoundSetSetOrderText(s.fs, u"k DESC");
@@ -339,6 +339,27 @@ TEST(FoundSet, OrderTextIsReadAsColumnsOfTheTable) {
   }
   EXPECT_NE(ReadAll(DbbLogPath()).find("ignored the sort order 'name; DROP TABLE t'"), std::string::npos);
   EXPECT_EQ(QueryInt(f.db, "SELECT COUNT(*) FROM t;"), 120000);
+}
+
+TEST(FoundSet, OrderTextTakesTheRowIdUnlessAColumnOrTheTableHidesIt) {
+  RemoveLogAfterwards log;
+  TestDb f(Rows(50) + "UPDATE t SET g = 0 WHERE id > 25;"
+           "CREATE TABLE hides (oid TEXT, v INTEGER); INSERT INTO hides VALUES ('b', 1), ('a', 2);"
+           "CREATE TABLE bare (k TEXT PRIMARY KEY, v INTEGER) WITHOUT ROWID; INSERT INTO bare VALUES ('x', 1);");
+  Set s(NewFoundSet(f.db, u"t"));
+  FoundSetSetOrderText(s.fs, u"\"g\" ASC, rowid DESC");
+  EXPECT_EQ(U8(FoundSetOrderText(s.fs)), "\"g\" ASC, rowid DESC");
+  EXPECT_EQ(FoundSetRowIdAt(s.fs, 0), 50);
+  FoundSetSetOrderText(s.fs, u"g, _ROWID_");
+  EXPECT_EQ(U8(FoundSetOrderText(s.fs)), "\"g\" ASC, rowid ASC");
+  // A column named oid is that column, not the rowid.
+  Set hides(NewFoundSet(f.db, u"hides"));
+  FoundSetSetOrderText(hides.fs, u"oid");
+  EXPECT_EQ(U8(FoundSetOrderText(hides.fs)), "\"oid\" ASC");
+  EXPECT_EQ(FoundSetRowIdAt(hides.fs, 0), 2);
+  Set bare(NewFoundSet(f.db, u"bare"));
+  FoundSetSetOrderText(bare.fs, u"k, rowid");
+  EXPECT_EQ(U8(FoundSetOrderText(bare.fs)), "rowid ASC");
 }
 
 TEST(FoundSet, CloneKeepsTheDefinitionAndOutlivesItsSource) {

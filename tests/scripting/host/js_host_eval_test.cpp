@@ -180,6 +180,31 @@ TEST_F(JsHostEvalTest, MemoryOutsideTheHeapIsBoundedToo) {
   JsHostSetParams(saved);
 }
 
+// One buffer larger than the budget is refused where it is asked for (its pages, untouched, would
+// cost nothing until some later fill); the constructors otherwise behave as before.
+TEST_F(JsHostEvalTest, OneAllocationOverTheBudgetThrowsARangeErrorAtOnce) {
+  int code = -9;
+  const char* refused[] = {
+      "new ArrayBuffer(8 * 2**30)", "new Float64Array(2**31)", "new Uint8Array({length: 2**40})",
+      "new ArrayBuffer('8589934592')", "class Big extends Uint8Array {}; new Big(2**33)",
+  };
+  for (const char* source : refused) {
+    const std::string text = Eval(context, source, &code);
+    EXPECT_EQ(text.rfind("RangeError: ", 0), 0u) << source << " -> " << text;
+    EXPECT_EQ(code, 1) << source;
+  }
+  const std::pair<const char*, const char*> kept[] = {
+      {"new Uint8Array(1024).length", "1024"},
+      {"new Uint16Array([1, 2, 3])[2]", "3"},
+      {"new ArrayBuffer(8).constructor === ArrayBuffer", "true"},
+      {"new Int32Array(new ArrayBuffer(16), 4, 2).length", "2"},
+      {"class Mine extends Uint8Array {}; const m = new Mine(4); m instanceof Mine && m instanceof Uint8Array", "true"},
+      {"ArrayBuffer.isView(new DataView(new ArrayBuffer(2)))", "true"},
+      {"try { new ArrayBuffer(-1) } catch (e) { e.name }", "RangeError"},
+  };
+  for (const auto& [source, expected] : kept) EXPECT_EQ(Eval(context, source, &code), expected) << source;
+}
+
 TEST_F(JsHostEvalTest, PromiseJobsNeverRun) {
   int code = -9;
   EXPECT_EQ(Eval(context, "var ran = []; Promise.resolve().then(() => ran.push('then'));"

@@ -37,6 +37,9 @@ TEST(StreamReplace, RewritesOnlyChangedLinesAndKeepsEverythingElse) {
   const KeepCase cases[] = {
       {"crlf", "one ERROR\r\ntwo\r\nERROR three\r\n", "ERROR", "FAILURE", "one FAILURE\r\ntwo\r\nFAILURE three\r\n", 2},
       {"mixed breaks and no final break", "a\r\nERROR\nb\rc ERROR\r\nlast", "ERROR", "X", "a\r\nX\nb\rc X\r\nlast", 2},
+      {"lone CRs end lines and stay", "ERROR a\rERROR b\rok\r", "^ERROR", "E", "E a\rE b\rok\r", 2},
+      {"lone CR before CR LF and at the end", "x\r\r\nERROR\r", "^ERROR$", "E", "x\r\r\nE\r", 1},
+      {"utf-16 lone CR", le + std::string("a\0\r\0b\0", 6), "^b", "c", le + std::string("a\0\r\0c\0", 6), 1},
       {"utf-8 mark stays", bom + "x=1\nx=2\n", "x", "y", bom + "y=1\ny=2\n", 2},
       {"no mark added", "x\n", "x", "y", "y\n", 1},
       {"utf-16 le", le + std::string("a\0\r\0\n\0b\0", 8), "b", "c", le + std::string("a\0\r\0\n\0c\0", 8), 1},

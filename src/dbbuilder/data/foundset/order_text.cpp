@@ -49,6 +49,17 @@ bool ReadName(const std::u16string& text, size_t& i, std::u16string& name) {
   return !name.empty();
 }
 
+// SQLite's names for the rowid; a column of that name hides it.
+bool IsRowIdName(const std::u16string& name) {
+  return AsciiEqualIgnoreCase(name, u"rowid") || AsciiEqualIgnoreCase(name, u"oid") ||
+         AsciiEqualIgnoreCase(name, u"_rowid_");
+}
+
+// A WITHOUT ROWID table (or a view) has no rowid to order by.
+bool HasRowId(sqlite3* db, const std::u16string& table) {
+  return DbStatement(db, u"SELECT rowid FROM " + QuoteSqlIdent(table) + u" LIMIT 0;").ok();
+}
+
 }  // namespace
 
 bool ParseFoundSetOrderText(sqlite3* db, const std::u16string& table, const std::u16string& text,
@@ -71,7 +82,9 @@ bool ParseFoundSetOrderText(sqlite3* db, const std::u16string& table, const std:
     const std::u16string* column = nullptr;
     for (const std::u16string& c : columns)
       if (AsciiEqualIgnoreCase(c, name)) column = &c;
-    if (!column) return false;
+    // The rowid itself is a key too (a report ends its order with it), when nothing hides it.
+    const bool rowid = !column && IsRowIdName(name) && HasRowId(db, table);
+    if (!column && !rowid) return false;
     skipBlanks();
     std::u16string direction = u"ASC";
     if (i < text.size() && IsWordChar(text[i])) {
@@ -85,7 +98,7 @@ bool ParseFoundSetOrderText(sqlite3* db, const std::u16string& table, const std:
       skipBlanks();
     }
     if (!out.empty()) out += u", ";
-    out += QuoteSqlIdent(*column) + u" " + direction;
+    out += (rowid ? std::u16string(u"rowid") : QuoteSqlIdent(*column)) + u" " + direction;
     if (i == text.size()) break;
     if (text[i] != u',') return false;
     ++i;

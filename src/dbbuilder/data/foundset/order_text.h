@@ -2,9 +2,10 @@
 // quoted as SQL quotes them ("Last Name", [Last Name], `Last Name`).
 //
 // Such a text comes from a file and is not SQL: it is read as a list of (column, direction)
-// keys, every column must be a column of the table (compared without regard to ASCII case), and
-// the result is rewritten from those keys alone, names through QuoteSqlIdent. Anything else in
-// the text refuses it as a whole.
+// keys, every column must be a column of the table (compared without regard to ASCII case) or
+// the rowid (rowid, oid or _rowid_, when no column has that name and the table has a rowid), and
+// the result is rewritten from those keys alone, names through QuoteSqlIdent, the rowid as
+// rowid. Anything else in the text refuses it as a whole.
 #pragma once
 
 #include <string>

@@ -86,8 +86,18 @@ int ReplaceInFilesWorker(ReplaceInFilesTask* task, ReplaceInFilesResult* result)
   if (!Current(token) || !result) return stale();
   const int64_t count = CollectReplaceFiles(task, token);
   if (count < 0) return stale();
+  // Links that lead out of the folder are listed, never followed.
+  for (const std::string& link : task->linksOutside) {
+    ReplacedFile f;
+    f.path = Utf8ToUtf16(link);
+    f.status = u"UNCHANGED";
+    f.message = u"Link to a file outside the folder skipped";
+    result->files.push_back(std::move(f));
+  }
+  const int64_t linksOutside = int64_t(task->linksOutside.size());
   auto done = [&] {
     if (!Current(token)) return stale();
+    result->unchangedFiles += linksOutside;
     result->elapsedMs = NowMs() - start;
     delete task;
     PostWorkerResult(Event_ReplaceFilesDone, std::unique_ptr<WorkerResult>(result));

@@ -215,3 +215,35 @@ TEST_F(ReplaceInFiles, TheCollectionFollowsTheMasks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A link to a file is rewritten where it points only while that stays inside the chosen folder:
+// once through its real path (the backup beside the real file), however many links lead there;
+// a link out of the folder is listed and its target left alone.
+TEST_F(ReplaceInFiles, LinksAreReplacedThroughTheirRealPathOnlyInsideTheFolder) {
+  const std::string outside = QuorvexTest::TestDir() + "_outside";
+  std::filesystem::create_directories(outside);
+  QuorvexTest::WriteBytes(outside + "/target.txt", "x out\n");
+  File("real.txt", "x in\n");
+  std::filesystem::create_symlink(outside + "/target.txt", P("out_link.txt"));
+  std::filesystem::create_symlink(P("real.txt"), P("in_link.txt"));
+  std::filesystem::create_directories(P("sub"));
+  std::filesystem::create_symlink("../real.txt", P("sub/rel_link.txt"));
+  ASSERT_EQ(Run(u"x", u"y", 0, u"*.txt"), 1);
+  EXPECT_EQ(QuorvexTest::ReadBytes(outside + "/target.txt"), "x out\n");
+  EXPECT_EQ(QuorvexTest::FolderEntries(outside), std::vector<std::string>({"target.txt"}));  // no backup there
+  EXPECT_EQ(QuorvexTest::ReadBytes(P("real.txt")), "y in\n");  // once: a second pass would find no "x"
+  EXPECT_EQ(QuorvexTest::ReadBytes(P("real.txt.bak")), "x in\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(P("in_link.txt")));
+  EXPECT_TRUE(std::filesystem::is_symlink(P("out_link.txt")));
+  EXPECT_EQ(Summary(), "Replace in Files: 1 replacements across 1 files (1 unchanged, 0 errors) in T ms.");
+  const std::vector<std::u16string> rows = Rows();
+  EXPECT_NE(std::find(rows.begin(), rows.end(),
+                      u"[UNCHANGED] " + Utf8ToUtf16(P("out_link.txt")) +
+                          u" (0 replacements) - Link to a file outside the folder skipped"),
+            rows.end());
+  std::filesystem::remove_all(outside);
+}
+
+}  // namespace

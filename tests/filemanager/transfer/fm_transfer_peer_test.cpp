@@ -1,0 +1,188 @@
+// Transfers against the scripted peer, for what vsftpd does not do: machine listings and MFMT
+// (resume and times), a refused listing inside a moved tree, a download the peer cuts short, a
+// server that refuses RNTO over a file, hostile listings and replies. Also remote folder chains
+// through a session that only records its requests.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "filemanager/ftp/ftp_requests.h"
+#include "filemanager/ops/fm_driver.h"
+#include "filemanager/ops/fm_journal_file.h"
+#include "filemanager/ops/fm_transfer.h"
+#include "filemanager/panels/fm_entry.h"
+#include "platform/os/curl_library.h"
+#include "platform/os/folders.h"
+#include "tests/filemanager/fm_requests.h"
+#include "tests/filemanager/fm_tree.h"
+#include "tests/filemanager/ftp_test_sessions.h"
+
+namespace {
+
+using namespace FmTree;
+using namespace FtpTestServers;
+
+
+std::vector<std::string> g_made;
+int RecordMakeDir(FtpSession*, const std::string& path) {
+  g_made.push_back(path);
+  return 0;  // as for a folder that exists already
+}
+
+TEST(FmRemoteDirs, EveryFolderAlongThePathIsMade) {
+  FtpSession fake;
+  fake.MakeDir = RecordMakeDir;
+  struct Case {
+    const char* path;
+    std::vector<std::string> made;
+  } cases[] = {{"ftps://host/a/b", {"/a", "/a/b"}},
+               {"ftp://host:2121/x//y/", {"/x", "/x/y"}},
+               {"/pub/back\\slash", {"/pub", "/pub/back\\slash"}},
+               {"ftp://host", {}}};
+  for (const Case& c : cases) {
+    g_made.clear();
+    FM_MakeRemoteDirs(&fake, c.path);
+    EXPECT_EQ(g_made, c.made) << c.path;
+  }
+  FM_MakeRemoteDirs(nullptr, "/a");  // nothing without a session
+}
+
+class FmTransferPeer : public PeerTest {
+ protected:
+  void SetUp() override {
+    PeerTest::SetUp();
+    EXPECT_EQ(system(("rm -rf '" + Platform_Folders::DataDir() + "/fm_journal'").c_str()), 0);
+  }
+  // The journal of an earlier run whose upload of `src` to `dst` failed part way.
+  void EarlierFailedUpload(const std::string& src, const std::string& dst, int64_t mtime, int64_t size) {
+    ASSERT_TRUE(FmJournalEnsureFolders());
+    FmJournalItem item;
+    item.Src = src;
+    item.Dst = dst;
+    item.SrcVfs = "local";
+    item.DstVfs = "ftp";
+    item.SrcMtime = mtime;
+    item.SrcSize = size;
+    FmJson doc = FmJson{{"op_id", "op_9_9_A"}, {"kind", kFmCopy}, {"items", FmJson::array()}};
+    doc["items"].push_back(FmJournalItemJson(item, "failed"));
+    ASSERT_TRUE(FmWriteJsonFile(FmRecoveredFolder() + "op_9_9_A.json", doc));
+  }
+};
+
+// 2,000 of 5,000 bytes on the server and a failed item of the same source time and size: the
+// upload appends from 2,000 without a question. Another recorded size or time, or none, asks.
+TEST_F(FmTransferPeer, AnInterruptedUploadResumesOnlyForTheSameSource) {
+  if (!Start("--login / --features MLSD,MLST,MFMT")) GTEST_SKIP() << why_;
+  const std::string src = local_ + "/f.bin";
+  const std::string data = PatternBytes(5000, 1);
+  WriteBytes(src, data);
+  const struct timespec when[2] = {{1700000000, 0}, {1700000000, 0}};
+  utimensat(AT_FDCWD, src.c_str(), when, 0);
+  const int64_t time = LocalCalendarFromUnix(1700000000);
+  SessionPtr s(Local(peer_.port));
+  struct Case {
+    int64_t mtime, size;
+    bool resumes;
+  } cases[] = {{time, 5000, true}, {time, 4999, false}, {time + 1, 5000, false}, {0, 5000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mtime) + " " + std::to_string(c.size));
+    WriteBytes(peer_.root + "/f.bin", data.substr(0, 2000));
+    EXPECT_EQ(system(("rm -rf '" + Platform_Folders::DataDir() + "/fm_journal'").c_str()), 0);
+    EarlierFailedUpload(src, "/f.bin", c.mtime, c.size);
+    int asked = 0;
+    FmOperation up = Transfer(kFmCopy, {src}, "/", nullptr, s);
+    up.ConflictCallback = [&](const std::string&, const std::string&, int64_t, int64_t, int64_t, int64_t) {
+      ++asked;
+      return int64_t(kFmSkip);
+    };
+    const size_t mark = peer_.Commands().size();
+    const FmResult r = RunOp(up);
+    ASSERT_EQ(r.Status, kFmDone) << r.Message;
+    const auto commands = peer_.Commands();
+    const bool appended = std::any_of(commands.begin() + int64_t(mark), commands.end(),
+                                      [](const std::string& c) { return c.rfind("APPE ", 0) == 0; });
+    EXPECT_EQ(appended, c.resumes);
+    EXPECT_EQ(asked, c.resumes ? 0 : 1);
+    EXPECT_EQ(ReadBytes(peer_.root + "/f.bin"), c.resumes ? data : data.substr(0, 2000));
+    if (c.resumes) {  // a server that sets times gets the source's
+      struct stat st {};
+      ASSERT_EQ(stat((peer_.root + "/f.bin").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mtime, 1700000000);
+    }
+  }
+}
+
+// A move down from the server where one folder's listing is refused: that folder fails and
+// stays with its files; the run ends failed.
+TEST_F(FmTransferPeer, AMoveDownWithARefusedListingKeepsThatFolder) {
+  if (!Start("--login /")) GTEST_SKIP() << why_;
+  MakeDir(peer_.root + "/mv");
+  MakeDir(peer_.root + "/mv/bad");
+  WriteBytes(peer_.root + "/mv/a", "a");
+  WriteBytes(peer_.root + "/mv/bad/c", "c");
+  WriteBytes(peer_.root + "/mv/bad/.listing-refused", "");
+  SessionPtr s(Local(peer_.port));
+  FmOperation move = Transfer(kFmMove, {"/mv"}, local_, s, nullptr);
+  const FmResult r = RunOp(move);
+  EXPECT_EQ(r.Status, kFmFailed);
+  EXPECT_EQ(r.Message.rfind("Failed to list folder: /mv/bad", 0), 0u) << r.Message;
+  EXPECT_EQ(ReadBytes(peer_.root + "/mv/bad/c"), "c");
+  EXPECT_TRUE(Exists(peer_.root + "/mv"));
+  EXPECT_EQ(ReadBytes(local_ + "/mv/a"), "a");
+  EXPECT_FALSE(Exists(peer_.root + "/mv/a"));
+}
+
+// A download over a file that the peer cuts short leaves the old file and no temp; a server that
+// refuses RNTO over a file gets DELE then RNTO for an overwriting upload.
+TEST_F(FmTransferPeer, ACutDownloadAndARefusedReplaceLoseNothing) {
+  if (!Start("--login / --no-replace")) GTEST_SKIP() << why_;
+  MakeDir(peer_.root + "/cut");
+  WriteBytes(peer_.root + "/cut/f", PatternBytes(5000, 2));
+  WriteBytes(peer_.root + "/cut/.listing-cut", "1000");
+  WriteBytes(local_ + "/f", "old local");
+  SessionPtr s(Local(peer_.port));
+  FmOperation down = Transfer(kFmCopy, {"/cut/f"}, local_, s, nullptr, kFmOverwrite);
+  FmResult r = RunOp(down);
+  EXPECT_EQ(r.Status, kFmFailed);
+  EXPECT_EQ(Snapshot(local_), (std::map<std::string, std::string>{{"/f", "file:old local"}}));
+
+  WriteBytes(peer_.root + "/up", "old remote");
+  WriteBytes(local_ + "/up", "new contents");
+  FmOperation up = Transfer(kFmCopy, {local_ + "/up"}, "/", nullptr, s, kFmOverwrite);
+  const size_t mark = peer_.Commands().size();
+  r = RunOp(up);
+  ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  EXPECT_EQ(ReadBytes(peer_.root + "/up"), "new contents");
+  std::vector<std::string> verbs;
+  const auto commands = peer_.Commands();
+  for (size_t i = mark; i < commands.size(); ++i) {
+    const std::string verb = commands[i].substr(0, 4);
+    if (verb == "STOR" || verb == "RNTO" || verb == "DELE") verbs.push_back(verb);
+  }
+  EXPECT_EQ(verbs, (std::vector<std::string>{"STOR", "RNTO", "DELE", "RNTO"}));
+  for (const auto& [path, body] : Snapshot(peer_.root)) EXPECT_EQ(path.find(".qvpart-"), std::string::npos) << path;
+}
+
+// A name holding a CR is no name: the listing is read as the server sent it and split at CR LF,
+// so the line yields nothing (not a file "evil"). A reply line of 1 MiB is said to be too long.
+TEST_F(FmTransferPeer, ListingsAreReadAsSentAndOverlongRepliesNamed) {
+  if (!Start("--login /")) GTEST_SKIP() << why_;
+  MakeDir(peer_.root + "/d");
+  WriteBytes(peer_.root + "/d/evil\rname.txt", "e");
+  WriteBytes(peer_.root + "/d/good.txt", "g");
+  MakeDir(peer_.root + "/long");
+  WriteBytes(peer_.root + "/long/.listing-longreply", "");
+  SessionPtr s(Local(peer_.port));
+  std::vector<FmEntry> rows;
+  ASSERT_EQ(s->List(s, "/d", rows), 1) << ErrorOf(s).Message;
+  std::vector<std::string> names;
+  for (const FmEntry& row : rows)
+    if (!row.IsParent) names.push_back(row.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"good.txt"}));
+  EXPECT_EQ(s->List(s, "/long", rows), 0);
+  EXPECT_EQ(ErrorOf(s).Message, "The server sent a reply line that is too long.");
+}
+
+}  // namespace

@@ -1,0 +1,317 @@
+// Copies, moves and deletes between local folders and vsftpd (plain FTP and explicit FTPS)
+// through the operation engine: trees with names that URLs reserve, links and FIFOs left out,
+// times carried, conflicts, overwrites that lose nothing, remote deletes and refusals, copies
+// between two sessions through the staging folder, a move on one session as one RNTO.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "filemanager/ops/fm_driver.h"
+#include "filemanager/ops/fm_paths.h"
+#include "filemanager/ops/fm_transfer.h"
+#include "filemanager/ops/transfer/fm_staging.h"
+#include "filemanager/panels/fm_entry.h"
+#include "platform/os/curl_library.h"
+#include "platform/os/folders.h"
+#include "tests/filemanager/fm_requests.h"
+#include "tests/filemanager/fm_tree.h"
+#include "tests/filemanager/ftp_test_sessions.h"
+
+namespace {
+
+using namespace FmTree;
+using namespace FtpTestServers;
+
+
+int64_t Count(const std::vector<std::string>& commands, const std::string& verb, size_t from = 0) {
+  return std::count_if(commands.begin() + int64_t(std::min(from, commands.size())), commands.end(),
+                       [&](const std::string& c) { return c.rfind(verb, 0) == 0; });
+}
+
+bool HasPartOrTemp(const std::map<std::string, std::string>& tree) {
+  for (const auto& [path, body] : tree)
+    if (path.find(".qvpart-") != std::string::npos || path.find(".qvcopy-") != std::string::npos) return true;
+  return false;
+}
+
+class FmTransferVsftpd : public ::testing::TestWithParam<int64_t> {
+ protected:
+  void SetUp() override {
+    if (!Curl_IsLoaded()) GTEST_SKIP() << Curl_LoadError();
+    if (!StartVsftpd(server_, false)) GTEST_SKIP() << server_.why;
+    EXPECT_EQ(system(("rm -rf '" + Platform_Folders::DataDir() + "/fm_journal'").c_str()), 0);
+    local_ = FreshDir("xfer");
+    settings_ = Local(server_.port, GetParam());
+    settings_.User = "anonymous";
+    settings_.Password = "guest@example.com";
+    settings_.PinSpki = server_.pin;
+    settings_.PinWithoutCa = true;
+  }
+  // A file on the server owned by its ftp user, as an upload would leave it.
+  void Put(const std::string& rel, const std::string& bytes) {
+    const std::string path = server_.pub + "/" + rel;
+    WriteBytes(path, bytes);
+    EXPECT_EQ(system(("chown ftp:ftp '" + path + "'").c_str()), 0);
+  }
+  void PutDir(const std::string& rel) {
+    MakeDir(server_.pub + "/" + rel);
+    EXPECT_EQ(system(("chown ftp:ftp '" + server_.pub + "/" + rel + "'").c_str()), 0);
+  }
+  Vsftpd server_;
+  std::string local_;
+  FtpConnectSettings settings_;
+};
+
+INSTANTIATE_TEST_SUITE_P(PlainAndExplicitTls, FmTransferVsftpd, ::testing::Values(int64_t(0), int64_t(1)));
+
+// 100 files with "#", "%41", "?", blanks, "\" and UTF-8 in their names, in four folders, with a
+// link and a FIFO, up and down again: the same bytes, the times of MDTM, one listing at most per
+// destination folder that existed.
+TEST_P(FmTransferVsftpd, ATreeGoesUpAndComesBackTheSame) {
+  const std::string tree = local_ + "/up/tree";
+  MakeDir(local_ + "/up");
+  MakeDir(tree);
+  const char* folders[] = {"", "/a #1", "/a #1/b %41", "/c?\\é"};
+  for (int f = 1; f < 4; ++f) MakeDir(tree + folders[f]);
+  const char* stems[] = {"plain", "hash #", "pct %41", "q?", "back\\slash", "blank name", "é ü"};
+  for (int i = 0; i < 100; ++i) {
+    const std::string path = tree + folders[i % 4] + "/" + stems[i % 7] + " " + std::to_string(i) + ".bin";
+    WriteBytes(path, PatternBytes(size_t(i * 173 % 5000), i));
+    const struct timespec when[2] = {{1600000000 + i * 61, 0}, {1600000000 + i * 61, 0}};
+    utimensat(AT_FDCWD, path.c_str(), when, 0);
+  }
+  ASSERT_EQ(symlink("plain 0.bin", (tree + "/link").c_str()), 0);
+  ASSERT_EQ(mkfifo((tree + "/a #1/fifo").c_str(), 0644), 0);
+  SessionPtr s(settings_);
+
+  FmOperation up = Transfer(kFmCopy, {tree}, "/pub", nullptr, s);
+  FmResult r = RunOp(up);
+  ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  auto skipped = r.SkippedLinks;
+  std::sort(skipped.begin(), skipped.end());
+  EXPECT_EQ(skipped, (std::vector<std::string>{tree + "/a #1/fifo", tree + "/link"}));
+  auto expected = Snapshot(tree);
+  expected.erase("/link");
+  expected.erase("/a #1/fifo");
+  EXPECT_EQ(Snapshot(server_.pub + "/tree"), expected);
+
+  // Again over the existing tree: each destination folder is listed once, no file is asked for
+  // (each is sized once, by its check after the upload).
+  const size_t mark = server_.Commands().size();
+  FmOperation again = Transfer(kFmCopy, {tree}, "/pub", nullptr, s, kFmOverwrite);
+  r = RunOp(again);
+  ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  const auto commands = server_.Commands();
+  // Four folders; the destination's stat and the top folder's own row (is it a link?) once each.
+  EXPECT_LE(Count(commands, "LIST", mark), 4 + 2);
+  EXPECT_LE(Count(commands, "SIZE", mark), 100 + 2);  // and the destination and top folder stats
+  EXPECT_EQ(Snapshot(server_.pub + "/tree"), expected);
+
+  const std::string back = local_ + "/back";
+  MakeDir(back);
+  FmOperation down = Transfer(kFmCopy, {"/pub/tree"}, back, s, nullptr);
+  r = RunOp(down);
+  ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  EXPECT_TRUE(r.SkippedLinks.empty());
+  EXPECT_EQ(Snapshot(back + "/tree"), expected);
+  for (const auto& [rel, body] : expected) {
+    if (body == "dir") continue;
+    FmEntry e;
+    ASSERT_EQ(s->Stat(s, "/pub/tree" + rel, &e), 1) << rel;
+    struct stat st {};
+    ASSERT_EQ(stat((back + "/tree" + rel).c_str(), &st), 0);
+    EXPECT_EQ(LocalCalendarFromUnix(st.st_mtime), e.Modified) << rel;
+  }
+}
+
+// A move to the server where one target exists and the answer is skip: that file and the link
+// stay in their folder; every other file went, each after its upload.
+TEST_P(FmTransferVsftpd, AMoveUpKeepsWhatWasSkippedAndItsFolder) {
+  const std::string m = local_ + "/m";
+  MakeDir(m);
+  MakeDir(m + "/sub");
+  WriteBytes(m + "/a", PatternBytes(3000, 1));
+  WriteBytes(m + "/b", "local b");
+  WriteBytes(m + "/sub/c", PatternBytes(700, 2));
+  ASSERT_EQ(symlink("a", (m + "/link").c_str()), 0);
+  PutDir("m");
+  Put("m/b", "remote b");
+  SessionPtr s(settings_);
+  int asked = 0;
+  FmOperation move = Transfer(kFmMove, {m}, "/pub", nullptr, s);
+  move.ConflictCallback = [&](const std::string& src, const std::string& dst, int64_t srcSize, int64_t, int64_t dstSize,
+                              int64_t) {
+    ++asked;
+    EXPECT_EQ(src, m + "/b");
+    EXPECT_EQ(dst, "/pub/m/b");
+    EXPECT_EQ(srcSize, 7);
+    EXPECT_EQ(dstSize, 8);
+    return int64_t(kFmSkip);
+  };
+  const FmResult r = RunOp(move);
+  ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Snapshot(m), (std::map<std::string, std::string>{{"/b", "file:local b"}, {"/link", "link:a"}}));
+  EXPECT_EQ(Snapshot(server_.pub + "/m"),
+            (std::map<std::string, std::string>{{"/a", "file:" + PatternBytes(3000, 1)},
+                                                {"/b", "file:remote b"},
+                                                {"/sub", "dir"},
+                                                {"/sub/c", "file:" + PatternBytes(700, 2)}}));
+}
+
+// Overwrites lose nothing: an upload cancelled mid-file and a size mismatch (made by the written
+// hook) leave the old target byte for byte and no temp on either side.
+TEST_P(FmTransferVsftpd, OverwritesThatFailKeepTheOldTarget) {
+  WriteBytes(local_ + "/big", PatternBytes(8 << 20, 3));
+  WriteBytes(local_ + "/f", "new contents");
+  Put("big", "old big");
+  Put("f", "old f");
+  SessionPtr s(settings_);
+
+  FmOperation cancel = Transfer(kFmCopy, {local_ + "/big"}, "/pub", nullptr, s, kFmOverwrite);
+  cancel.ProgressCallback = [](FmProgress* p) { return p->BytesDone > (1 << 20) ? 0 : 1; };
+  FmResult r = RunOp(cancel);
+  EXPECT_EQ(r.Status, kFmCancelled) << r.Message;
+  ASSERT_FALSE(r.Items.empty());
+  EXPECT_EQ(r.Items.back().Code, ECANCELED);
+  EXPECT_EQ(ReadBytes(server_.pub + "/big"), "old big");
+
+  FmOperation up = Transfer(kFmCopy, {local_ + "/f"}, "/pub", nullptr, s, kFmOverwrite);
+  std::string written;
+  up.FileWrittenHook = [&](const std::string& path) {
+    written = path;
+    WriteBytes(server_.root + path, "tampered after the upload");
+  };
+  r = RunOp(up);
+  EXPECT_EQ(r.Status, kFmFailed);
+  ASSERT_EQ(r.Items.size(), 1u);
+  EXPECT_EQ(r.Items[0].Code, EIO);
+  EXPECT_EQ(r.Items[0].Message, "Target size mismatch: expected 12, got 25");
+  EXPECT_NE(written.find("/pub/.f.qvpart-"), std::string::npos) << written;
+  EXPECT_EQ(ReadBytes(server_.pub + "/f"), "old f");
+
+  MakeDir(local_ + "/down");
+  WriteBytes(local_ + "/down/f", "old local f");
+  FmOperation down = Transfer(kFmCopy, {"/pub/f"}, local_ + "/down", s, nullptr, kFmOverwrite);
+  down.FileWrittenHook = [&](const std::string& path) { WriteBytes(path, "x"); };
+  r = RunOp(down);
+  EXPECT_EQ(r.Status, kFmFailed) << r.Message;
+  ASSERT_FALSE(r.Items.empty());
+  EXPECT_EQ(r.Items.back().Code, EIO);
+  EXPECT_EQ(ReadBytes(local_ + "/down/f"), "old local f");
+  EXPECT_FALSE(HasPartOrTemp(Snapshot(server_.pub)));
+  EXPECT_FALSE(HasPartOrTemp(Snapshot(local_)));
+
+  // The same overwrite whole, over a link: the link is replaced, what it points to is not.
+  WriteBytes(local_ + "/y", "y's bytes");
+  ASSERT_EQ(unlink((local_ + "/down/f").c_str()), 0);
+  ASSERT_EQ(symlink((local_ + "/y").c_str(), (local_ + "/down/f").c_str()), 0);
+  down.FileWrittenHook = nullptr;
+  r = RunOp(down);
+  ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  EXPECT_EQ(Snapshot(local_ + "/down"), (std::map<std::string, std::string>{{"/f", "file:old f"}}));
+  EXPECT_EQ(ReadBytes(local_ + "/y"), "y's bytes");
+}
+
+// A tree deleted on the server goes children first; a child that cannot go keeps its folder.
+// Refusals name the missing source and a destination inside its source on one session.
+TEST_P(FmTransferVsftpd, RemoteDeletesAndRefusals) {
+  PutDir("d");
+  PutDir("d/sub");
+  Put("d/x", "x");
+  Put("d/sub/y", "y");
+  PutDir("e");
+  MakeDir(server_.pub + "/e/locked");  // root's: the server's user cannot delete inside
+  WriteBytes(server_.pub + "/e/locked/z", "z");
+  SessionPtr s(settings_);
+
+  FmOperation del = Transfer(kFmDelete, {"/pub/d"}, "", s, nullptr);
+  FmResult r = RunOp(del);
+  ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  std::vector<std::string> order;
+  for (const FmItemResult& i : r.Items) order.push_back(i.Src);
+  EXPECT_EQ(order.back(), "/pub/d");
+  EXPECT_LT(std::find(order.begin(), order.end(), "/pub/d/sub/y"), std::find(order.begin(), order.end(), "/pub/d/sub"));
+  EXPECT_FALSE(Exists(server_.pub + "/d"));
+
+  del.SrcPaths = {"/pub/e"};
+  r = RunOp(del);
+  EXPECT_EQ(r.Status, kFmFailed);
+  EXPECT_EQ(r.Message, "Failed to delete remote item: /pub/e/locked/z");
+  EXPECT_EQ(ReadBytes(server_.pub + "/e/locked/z"), "z");
+  for (const FmItemResult& i : r.Items) EXPECT_FALSE(i.Ok) << i.Src;
+  EXPECT_EQ(r.Items.back().Src, "/pub/e");
+
+  FmOperation missing = Transfer(kFmCopy, {"/pub/nothing"}, local_, s, nullptr);
+  EXPECT_EQ(RunOp(missing).Message, "Source does not exist: /pub/nothing");
+  PutDir("tree");
+  PutDir("tree/inner");
+  PutDir("tree2");
+  FmOperation inside = Transfer(kFmCopy, {"/pub/tree"}, "/pub/tree/inner", s, s);
+  EXPECT_EQ(RunOp(inside).Message, "Destination is inside source path: /pub/tree -> /pub/tree/inner");
+  inside.DstDir = "/pub/tree";
+  EXPECT_EQ(RunOp(inside).Message, "Destination is inside source path: /pub/tree -> /pub/tree");
+  inside.DstDir = "/pub/tree2";
+  EXPECT_EQ(RunOp(inside).Status, kFmDone);
+  EXPECT_TRUE(Exists(server_.pub + "/tree2/tree/inner"));
+}
+
+// Between two sessions a copy goes through this process's staging folder, emptied after success
+// and failure; a move on one session is one RNTO.
+TEST_P(FmTransferVsftpd, ServerToServerStagesAndAMoveOnOneSessionRenames) {
+  Put("x.bin", PatternBytes(100000, 4));
+  PutDir("other");
+  MakeDir(server_.pub + "/readonly");  // root's: uploads into it fail
+  SessionPtr one(settings_), two(settings_);
+  FmOperation copy = Transfer(kFmCopy, {"/pub/x.bin"}, "/pub/other", one, two);
+  FmResult r = RunOp(copy);
+  ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  EXPECT_EQ(ReadBytes(server_.pub + "/other/x.bin"), PatternBytes(100000, 4));
+  const std::string staging = FM_StripTrailingSeparators(FM_StagingDir());
+  EXPECT_NE(staging.find("/fm-xfer-" + std::to_string(getpid())), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(stat(staging.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(Snapshot(staging).empty());
+  copy.DstDir = "/pub/readonly";
+  r = RunOp(copy);
+  EXPECT_EQ(r.Status, kFmFailed);
+  EXPECT_EQ(r.Message, "Transfer failed: /pub/x.bin -> /pub/readonly/x.bin");
+  EXPECT_TRUE(Snapshot(staging).empty());
+
+  const size_t mark = server_.Commands().size();
+  FmOperation move = Transfer(kFmMove, {"/pub/x.bin"}, "/pub/other", one, one, kFmOverwrite);
+  Put("other/x.bin", "old");
+  r = RunOp(move);
+  ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  const auto commands = server_.Commands();
+  EXPECT_EQ(Count(commands, "RNTO", mark), 1);
+  EXPECT_EQ(Count(commands, "RETR", mark) + Count(commands, "STOR", mark), 0);
+  EXPECT_EQ(ReadBytes(server_.pub + "/other/x.bin"), PatternBytes(100000, 4));
+  EXPECT_FALSE(Exists(server_.pub + "/x.bin"));
+}
+
+// A synchronisation's items carry their own sessions: a copy down into a folder that is made
+// first, a copy up into a remote folder chain, a remote delete.
+TEST_P(FmTransferVsftpd, SynchronisationItemsUseTheirOwnSessions) {
+  Put("down.txt", "from the server");
+  Put("gone.txt", "to delete");
+  WriteBytes(local_ + "/up.txt", "from here");
+  SessionPtr s(settings_);
+  FmOperation sync;
+  sync.Kind = kFmSync;
+  sync.Policy = kFmOverwrite;
+  FmSyncItem down{"/pub/down.txt", local_ + "/new/dir/down.txt", false, s, nullptr, 15, 0};
+  FmSyncItem up{local_ + "/up.txt", "/pub/a/b/up.txt", false, nullptr, s, 9, 0};
+  FmSyncItem del{"", "/pub/gone.txt", true, nullptr, s, 9, 0};
+  sync.SyncItems = {down, up, del};
+  const FmResult r = RunOp(sync);
+  ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  EXPECT_EQ(ReadBytes(local_ + "/new/dir/down.txt"), "from the server");
+  EXPECT_EQ(ReadBytes(server_.pub + "/a/b/up.txt"), "from here");
+  EXPECT_FALSE(Exists(server_.pub + "/gone.txt"));
+}
+
+}  // namespace
