@@ -1,6 +1,7 @@
 // The start-up registration; see program_slots.h.
 #include "app/program_slots.h"
 #include "app/dbbuilder_wiring.h"
+#include "app/filemanager_wiring.h"
 #include "app/diff_wiring.h"
 #include "app/find_wiring.h"
 #include "app/search_wiring.h"
@@ -59,4 +60,5 @@ void FillProgramSlots() {
   WireDiffTools();
   WireCsvGrid();
   WireDbBuilder();
+  WireFileManager();
 }

@@ -106,8 +106,7 @@ int RunStartupModeChoice(const StartupModeChoice& choice) {
       G_ExitCode = 1;
       return 1;
     }
-    G_StartupApplications.RunFileManager(choice.startPath);
-    G_ExitCode = 0;
+    G_ExitCode = G_StartupApplications.RunFileManager(choice.startPath);
     return 1;
   }
   return 0;

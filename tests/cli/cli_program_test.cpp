@@ -20,9 +20,10 @@ struct ProgramRun {
 };
 
 // Runs bin/<program> with the arguments in a fresh working folder.
-ProgramRun RunProgram(const std::string& program, const std::string& args, const std::string& cwd) {
+ProgramRun RunProgram(const std::string& program, const std::string& args, const std::string& cwd,
+                      const std::string& envPrefix = "") {
   const std::string out = cwd + "/.stdout", err = cwd + "/.stderr";
-  const std::string cmd = "cd '" + cwd + "' && '" + std::string(QUORVEX_BIN_DIR) + "/" + program + "' " + args +
+  const std::string cmd = "cd '" + cwd + "' && " + envPrefix + "'" + std::string(QUORVEX_BIN_DIR) + "/" + program + "' " + args +
                           " > '" + out + "' 2> '" + err + "' < /dev/null";
   const int status = std::system(cmd.c_str());
   ProgramRun r;
@@ -50,7 +51,6 @@ TEST(Program, PublicRoadAndModeSelection) {
       {"quorvex-fm", "--test-mode-select", 0, "mode=fm\n"},
       {"quorvex-db", "--test-mode-select", 0, "mode=db\n"},
       {"quorvex", "--test-mode-select", 0, "mode=editor\n"},
-      {"quorvex-fm", "", 1, "The file manager is not available in this build.\n"},
       {"quorvex", "--test-ai-config-prefs", 0, "...Results: 5 Passed, 0 Failed ("},
       {"quorvex", "--run-core-tests --cli-log=c.log", 1, "mode=run-core-tests\nstatus=FAIL\nerror=not_built\n\ncli_log=c.log\n"},
       {"quorvex", "--test-csv-export-cancel-stress", 1,
@@ -73,6 +73,10 @@ TEST(Program, PublicRoadAndModeSelection) {
   }
   EXPECT_EQ(ReadFile(cwd + "/m.log"), "mode=fm\r\n");
   EXPECT_EQ(ReadFile(cwd + "/c.log"), "mode=run-core-tests\r\nstatus=FAIL\r\nerror=not_built\r\n");
+  // Without a display the file manager says that its window cannot open.
+  const ProgramRun fm = RunProgram("quorvex-fm", "", cwd, "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY ");
+  EXPECT_EQ(fm.code, 1);
+  EXPECT_EQ(fm.err, "The file manager window could not be opened.\n");
 }
 
 TEST(Program, TailWithoutAFileSaysHowAndTheEditorOpens) {

@@ -103,7 +103,7 @@ TEST(StartupMode, ApplicationsRunOrSayTheyAreMissing) {
   std::string ranWith;
   G_StartupApplications.RunFileManager = [&](const std::string& p) { ranWith = p; return 5; };
   EXPECT_EQ(RunStartupModeChoice(choice), 1);
-  EXPECT_EQ(G_ExitCode, 0);  // always 0 once the application ran
+  EXPECT_EQ(G_ExitCode, 5);  // the file manager's own code (1 when its window cannot open)
   EXPECT_EQ(ranWith, "/srv");
   G_StartupApplications = {};
 

@@ -11,6 +11,7 @@
 #include "core/document/recent_files.h"
 #include "core/document/settings_record.h"
 #include "core/files/file_copy.h"
+#include "core/files/settings_document.h"
 #include "core/text/ascii_text.h"
 #include "core/text/json_text.h"
 #include "core/text/text_utf.h"
@@ -35,171 +36,6 @@ const char* const kOwnedMembers[] = {"ConfigVersion", "Editor",           "Theme
                                      "highlight_rule_sets", "active_highlight_rule_set"};
 
 std::string g_duckDbLibrary;
-
-// Identity of a file already copied aside as unreadable, so a later save does not copy it again.
-struct FileIdentity {
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = -1;
-  int64_t mtimeNs = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-FileIdentity g_copiedAside;
-bool g_copyAsideFailed = false;  // the unreadable file could not be kept: saves leave it alone
-
-FileIdentity IdentityOf(const struct stat& st) {
-  return {st.st_dev, st.st_ino, st.st_size, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// What reading the file found.
-struct SettingsDocument {
-  bool exists = false;   // something is at the path
-  bool loaded = false;   // read, parsed, root is an object
-  std::string reason;    // why it was not loaded (a phrase for the notice)
-  std::string bytes;     // the file's bytes when it was read
-  struct stat st {};
-  OrderedJson root;
-};
-
-std::string ParseErrorPlace(const std::string& bytes, size_t byte) {
-  int64_t line = 1, column = 1;
-  for (size_t i = 0; i < bytes.size() && i + 1 < byte; ++i) {
-    if (bytes[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-// The deepest nesting of arrays and objects (brackets inside strings do not count). The parser
-// and the writer recurse per level, so a file nested beyond kMaxNesting is refused up front.
-constexpr int kMaxNesting = 512;
-int NestingDepth(std::string_view text) {
-  int depth = 0, deepest = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
-
-bool ReadAll(int fd, int64_t size, std::string& out) {
-  out.resize(size_t(size));
-  size_t got = 0;
-  while (got < out.size()) {
-    const ssize_t n = read(fd, out.data() + got, out.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    got += size_t(n);
-  }
-  out.resize(got);
-  return true;
-}
-
-SettingsDocument ReadSettingsDocument(const std::string& path) {
-  SettingsDocument d;
-  if (lstat(path.c_str(), &d.st) != 0 && errno == ENOENT) return d;
-  d.exists = true;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    d.reason = Document_Core::SystemErrorText(errno);
-    return d;
-  }
-  if (fstat(fd, &d.st) != 0 || !S_ISREG(d.st.st_mode)) {
-    d.reason = "it is not a regular file";
-  } else if (d.st.st_size > kSettingsFileMaxBytes) {
-    d.reason = "it is larger than 16 MiB";
-  } else if (!ReadAll(fd, d.st.st_size, d.bytes)) {
-    d.reason = Document_Core::SystemErrorText(errno);
-  }
-  close(fd);
-  if (!d.reason.empty()) return d;
-  std::string_view text = d.bytes;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  if (NestingDepth(text) > kMaxNesting) {
-    d.reason = "it is nested deeper than " + std::to_string(kMaxNesting) + " levels";
-    return d;
-  }
-  try {
-    d.root = OrderedJson::parse(text.begin(), text.end());
-  } catch (const OrderedJson::parse_error& e) {
-    d.reason = "it is not valid JSON at " + ParseErrorPlace(std::string(text), e.byte);
-    return d;
-  } catch (const std::exception&) {
-    d.reason = "it is not valid JSON";
-    return d;
-  }
-  if (!d.root.is_object()) {
-    d.reason = "its root is not an object";
-    d.root = OrderedJson();
-    return d;
-  }
-  d.loaded = true;
-  return d;
-}
-
-// Copies an unreadable settings file aside before anything replaces it, and tells the user.
-// True when the file is safe to replace afterwards.
-bool KeepUnreadableFile(const std::string& path, const SettingsDocument& d) {
-  if (!S_ISREG(d.st.st_mode)) return false;
-  const FileIdentity id = IdentityOf(d.st);
-  if (id == g_copiedAside) return !g_copyAsideFailed;
-  g_copiedAside = id;
-  // The first free name, taken without ever replacing what is there (the copy refuses a target
-  // that exists), with the file's own mode.
-  std::string target;
-  g_copyAsideFailed = true;
-  for (int n = 0; n < 1000 && g_copyAsideFailed; ++n) {
-    Platform_Files::FileCopyRequest request;
-    request.source = path;
-    request.target = path + ".bad" + (n == 0 ? std::string() : "." + std::to_string(n));
-    request.sync = true;
-    Platform_Files::FileCopyOutcome outcome;
-    if (Platform_Files::CopyRegularFile(request, outcome)) {
-      target = request.target;
-      g_copyAsideFailed = false;
-    } else if (outcome.error != EEXIST) {
-      break;
-    }
-  }
-  const std::u16string name = Utf8ToUtf16(NameOf(path));
-  const std::u16string reason = Utf8ToUtf16(d.reason);
-  if (g_copyAsideFailed) {
-    ShowSettingsNotice(name + u" could not be read (" + reason +
-                       u") and could not be copied aside; the defaults are used and the file is left as it is.");
-    return false;
-  }
-  ShowSettingsNotice(name + u" could not be read (" + reason + u"); it was kept as " + Utf8ToUtf16(NameOf(target)) +
-                     u" and the defaults are used.");
-  return true;
-}
-
-// ---- the lists
 
 void ReadRecentFiles(const OrderedJson& root) {
   const auto it = root.find("recent_files");
@@ -407,7 +243,7 @@ std::string GetSettingsPath() {
 }
 
 int EnsureSettingsFolder(const std::string& path) {
-  const std::string folder = FolderOf(path);
+  const std::string folder = SettingsFolderOf(path);
   if (folder.empty()) return 0;
   return Platform_Folders::MakeDirectories(folder, 0700) ? 1 : 0;
 }
@@ -435,7 +271,7 @@ int LoadConfigState() {
     ReadDuckDbLibrary(d.root);
   } else {
     ResetStoredApiKeyState();
-    if (d.exists) KeepUnreadableFile(G_SettingsPath, d);
+    if (d.exists) KeepUnreadableFile(G_SettingsPath, d, ShowSettingsNotice);
   }
   ActivateRuleSet();
 
@@ -449,12 +285,12 @@ int LoadConfigState() {
 int SaveConfigState() {
   ConfigNormalize();
   const std::string path = GetSettingsPath();
-  if (!FolderOf(path).empty() && !EnsureSettingsFolder(path)) return 0;
+  if (!SettingsFolderOf(path).empty() && !EnsureSettingsFolder(path)) return 0;
 
   // The file as it is now: members of others are kept from it, in their places.
   SettingsDocument d = ReadSettingsDocument(path);
   OrderedJson root = d.loaded ? std::move(d.root) : OrderedJson::object();
-  if (d.exists && !d.loaded && !KeepUnreadableFile(path, d)) return 0;
+  if (d.exists && !d.loaded && !KeepUnreadableFile(path, d, ShowSettingsNotice)) return 0;
 
   const std::u16string storedKey = StoredApiKeyForSave(AppConfig);
   OrderedJson owned = OwnedMembers(storedKey);
@@ -485,8 +321,7 @@ int SettingsFileMissing() {
 void ResetSettingsFileState() {
   G_SettingsPath.clear();
   g_duckDbLibrary.clear();
-  g_copiedAside = {};
-  g_copyAsideFailed = false;
+  ResetSettingsDocumentState();
   ResetStoredApiKeyState();
   ClearPendingSettingsNotices();
 }

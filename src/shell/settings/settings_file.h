@@ -26,13 +26,14 @@
 #include <cstdint>
 #include <string>
 
+#include "core/files/settings_document.h"
+
 // The kept path ("" until the first load, save or GetSettingsPath).
 inline std::string G_SettingsPath;
 // The folder whose "settings.json" counts as the portable file; "" = the executable's folder.
 // Tests point it at a folder of their own.
 inline std::string G_ProgramFolder;
-// Files above this size are not read.
-inline constexpr int64_t kSettingsFileMaxBytes = int64_t(16) << 20;
+// Files above kSettingsFileMaxBytes (core/files/settings_document.h) are not read.
 
 // The folder of the program followed by "/settings.json" (no "/" added after one).
 std::string PortableSettingsPath();

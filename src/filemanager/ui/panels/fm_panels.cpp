@@ -1,0 +1,229 @@
+// Panel state on the window; see fm_panels.h.
+#include "filemanager/ui/panels/fm_panels.h"
+
+#include <algorithm>
+
+#include "core/text/text_utf.h"
+#include "filemanager/ftp/ftp_requests.h"
+#include "filemanager/ftp/ftp_session.h"
+#include "filemanager/panels/fs_drives.h"
+#include "filemanager/panels/fs_listing.h"
+#include "filemanager/panels/fs_masks.h"
+#include "filemanager/panels/fs_sorting.h"
+#include "filemanager/theme/fm_palette.h"
+#include "filemanager/ui/window/fm_window.h"
+#include "platform/ui/ui_drawing.h"
+#include "platform/ui/ui_gadgets.h"
+
+FmPanel G_FmPanels[2];
+
+namespace {
+
+std::string Trimmed(std::string s) {
+  const size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return {};
+  const size_t b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+int64_t PanelOfView(const FmPanelView& view) { return &view == G_FmPanels[1].View ? 1 : 0; }
+
+void ShowFailure(int64_t p, const std::string& path, std::string text) {
+  FmPanel& panel = G_FmPanels[p];
+  panel.Visible.clear();
+  if (text.empty()) text = "Access Denied / Drive Not Ready";
+  if (panel.View) FilePanelSetEntries(*panel.View, {}, Utf8ToUtf16(text));
+  if (Ui::IsGadget(panel.PathGadget)) Ui::SetGadgetText(panel.PathGadget, Utf8ToUtf16(path + " [" + text + "]"));
+  DrawPanelInfoLine(p);
+}
+
+}  // namespace
+
+bool IsPanelIndex(int64_t p) { return p == 0 || p == 1; }
+
+void ResetFmPanels() {
+  for (FmPanel& p : G_FmPanels) p = FmPanel();
+}
+
+std::string PanelCursorName(int64_t p) {
+  if (!IsPanelIndex(p) || !G_FmPanels[p].View) return {};
+  FmEntry e;
+  return FilePanelEntryAt(*G_FmPanels[p].View, G_FmPanels[p].View->CursorIndex, &e) ? e.Name : std::string();
+}
+
+void LoadPanel(int64_t p, std::string path, const std::string& selectName) {
+  if (!IsPanelIndex(p)) return;
+  FmPanel& panel = G_FmPanels[p];
+  if (panel.Busy) return;
+  path = Trimmed(std::move(path));
+  if (path.empty()) return;
+  const bool remote = IsFtpPath(path);
+  if (!remote && IsFtpPanel(panel)) {
+    // A local path on an FTP panel: the disconnect (with the transfers' work) opens it.
+    SetFmStatus(u"Disconnect FTP: not available in this build.");
+    return;
+  }
+  path = PanelFolderPath(path);
+  panel.Entries.clear();
+  std::string error;
+  int ok = 0;
+  if (panel.Session && remote) {
+    // The session lists by its own path form; the panel shows the display URL.
+    const size_t hostStart = path.find("://") + 3;
+    const size_t slash = path.find('/', hostStart);
+    const std::string folder = slash == std::string::npos ? "/" : path.substr(slash);
+    ok = FtpSession_List(panel.Session, folder, panel.Entries);
+    if (!ok) {
+      FtpError e;
+      if (panel.Session->LastError) panel.Session->LastError(panel.Session, &e);
+      error = e.Message;
+    }
+  } else {
+    ok = ListDirectory(path, panel.Entries, &error);
+  }
+  if (!ok) {
+    ShowFailure(p, path, error);
+    return;
+  }
+  panel.SearchMode = false;
+  panel.Path = path;
+  if (!remote) panel.LastLocalPath = path;
+  UpdatePanelPathField(p);
+  UpdateDriveSelector(p);
+  RefreshPanelView(p, selectName);
+}
+
+void RefreshPanelView(int64_t p, std::string selectName) {
+  if (!IsPanelIndex(p)) return;
+  FmPanel& panel = G_FmPanels[p];
+  if (selectName.empty()) selectName = PanelCursorName(p);
+  FilterFmEntries(panel.Entries, panel.Visible, panel.Mask, panel.FilterText);
+  SortFmEntries(panel.Visible, panel.SortColumn, panel.SortDescending ? 1 : 0);
+  if (panel.View) {
+    FilePanelSetEntries(*panel.View, panel.Visible, u"");
+    const int64_t row = FilePanelFindName(*panel.View, selectName);
+    FilePanelSetCursor(*panel.View, row < 0 ? 0 : row);
+  }
+  DrawPanelInfoLine(p);
+}
+
+void OnPanelHeaderClick(FmPanelView& view, int64_t column) {
+  FmPanel& panel = G_FmPanels[PanelOfView(view)];
+  if (column == panel.SortColumn) {
+    panel.SortDescending = !panel.SortDescending;
+  } else {
+    panel.SortColumn = column;
+    panel.SortDescending = false;
+  }
+  FmEntry cursor;
+  const bool had = FilePanelEntryAt(view, view.CursorIndex, &cursor) == 1;
+  SortFmEntries(panel.Visible, panel.SortColumn, panel.SortDescending ? 1 : 0);
+  const std::u16string message = view.Message;
+  FilePanelSetEntries(view, panel.Visible, message);
+  if (had) {
+    const int64_t row = FilePanelFindName(view, cursor.Name);
+    if (row >= 0) FilePanelSetCursor(view, row);
+  }
+}
+
+void OnPanelRowActivate(FmPanelView& view, int64_t row) {
+  const int64_t p = PanelOfView(view);
+  FmPanel& panel = G_FmPanels[p];
+  FmEntry e;
+  if (!FilePanelEntryAt(view, row, &e)) return;
+  if (e.FromSearch) {
+    panel.SearchMode = false;
+    const size_t slash = e.FullPath.rfind('/');
+    if (slash != std::string::npos) LoadPanel(p, e.FullPath.substr(0, slash + 1), e.FullPath.substr(slash + 1));
+    return;
+  }
+  if (e.IsParent) {
+    std::string parent, name;
+    if (ParentOfPanelPath(panel.Path, parent, name)) LoadPanel(p, parent, name);
+    return;
+  }
+  if (e.IsDir) {
+    LoadPanel(p, panel.Path + e.Name + "/", "");
+    return;
+  }
+  SetFmStatus(u"Edit: not available in this build.");
+}
+
+void SetPanelBusy(int64_t p, bool busy) {
+  if (!IsPanelIndex(p)) return;
+  FmPanel& panel = G_FmPanels[p];
+  panel.Busy = busy;
+  if (panel.View) FilePanelSetEntries(*panel.View, panel.Visible, busy ? u"busy" : u"");
+}
+
+void UpdatePanelPathField(int64_t p) {
+  if (!IsPanelIndex(p)) return;
+  FmPanel& panel = G_FmPanels[p];
+  if (!Ui::IsGadget(panel.PathGadget)) return;
+  if (IsFtpPanel(panel)) {
+    std::string text = panel.Path;
+    if (text.rfind("[FTP] ", 0) != 0) text = "[FTP] " + text;
+    Ui::SetGadgetText(panel.PathGadget, Utf8ToUtf16(text));
+    const FmPalette& pal = FM_ThemePalette();
+    Ui::SetGadgetColor(panel.PathGadget, Ui::Color_Back, int(pal.FtpPathBack));
+    Ui::SetGadgetColor(panel.PathGadget, Ui::Color_Front, int(pal.FtpPathText));
+  } else {
+    Ui::SetGadgetText(panel.PathGadget, Utf8ToUtf16(panel.Path));
+    Ui::SetGadgetColor(panel.PathGadget, Ui::Color_Back, -1);
+    Ui::SetGadgetColor(panel.PathGadget, Ui::Color_Front, -1);
+  }
+}
+
+void UpdateDriveSelector(int64_t p) {
+  if (!IsPanelIndex(p)) return;
+  FmPanel& panel = G_FmPanels[p];
+  if (!Ui::IsGadget(panel.DriveGadget)) return;
+  Ui::ClearGadgetItems(panel.DriveGadget);
+  std::vector<std::string> drives;
+  ListDrives(drives);
+  const bool ftp = IsFtpPanel(panel);
+  if (ftp) Ui::AddGadgetItem(panel.DriveGadget, -1, u"[Disconnect FTP]");
+  for (const std::string& d : drives) Ui::AddGadgetItem(panel.DriveGadget, -1, Utf8ToUtf16(d));
+  const int64_t selected = SelectedDriveEntry(drives, panel.Path, ftp, panel.ProfileName);
+  Ui::SetGadgetState(panel.DriveGadget, selected);
+  // The change events of this refill arrive later; the loop tells them from a choice by this.
+  Ui::SetGadgetProperty(panel.DriveGadget, kFmShownDriveProperty, intptr_t(selected));
+}
+
+void ShowMaskEditor(int64_t p) {
+  if (!IsPanelIndex(p)) return;
+  FmPanel& panel = G_FmPanels[p];
+  panel.MaskEditing = true;
+  panel.FilterEditing = false;
+  Ui::SetGadgetText(panel.EditLabelGadget, u"Mask:");
+  Ui::SetGadgetText(panel.EditGadget, Utf8ToUtf16(panel.Mask));
+  Ui::HideGadget(panel.EditLabelGadget, false);
+  Ui::HideGadget(panel.EditGadget, false);
+  Ui::SetActiveGadget(panel.EditGadget);
+  Ui::GadgetEditRequest(panel.EditGadget, Ui::EditRequest_SelectAll);
+  DrawPanelInfoLine(p);
+}
+
+void ToggleFilterEditor(int64_t p) {
+  if (!IsPanelIndex(p)) return;
+  FmPanel& panel = G_FmPanels[p];
+  if (panel.FilterEditing) {
+    panel.FilterEditing = false;
+    panel.FilterText.clear();
+    Ui::HideGadget(panel.EditLabelGadget, true);
+    Ui::HideGadget(panel.EditGadget, true);
+    RefreshPanelView(p, "");
+    Ui::SetActiveGadget(panel.ListGadget);
+    DrawPanelInfoLine(p);
+    return;
+  }
+  panel.FilterEditing = true;
+  panel.MaskEditing = false;
+  Ui::SetGadgetText(panel.EditLabelGadget, u"Filter:");
+  Ui::SetGadgetText(panel.EditGadget, Utf8ToUtf16(panel.FilterText));
+  Ui::HideGadget(panel.EditLabelGadget, false);
+  Ui::HideGadget(panel.EditGadget, false);
+  Ui::SetActiveGadget(panel.EditGadget);
+  Ui::GadgetEditRequest(panel.EditGadget, Ui::EditRequest_SelectAll);
+  DrawPanelInfoLine(p);
+}

@@ -1,0 +1,29 @@
+// The two panels of the file manager window: loading a local or FTP folder into a panel,
+// re-filtering and sorting, header clicks, opening rows, the busy state, the path field, the
+// drive selector and the mask and filter bars. GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "filemanager/view/fm_panel.h"
+
+// Index 0 left, 1 right.
+extern FmPanel G_FmPanels[2];
+bool IsPanelIndex(int64_t p);
+
+void LoadPanel(int64_t p, std::string path, const std::string& selectName);
+void RefreshPanelView(int64_t p, std::string selectName);
+void OnPanelHeaderClick(FmPanelView& view, int64_t column);
+void OnPanelRowActivate(FmPanelView& view, int64_t row);
+void SetPanelBusy(int64_t p, bool busy);
+void UpdatePanelPathField(int64_t p);
+void UpdateDriveSelector(int64_t p);
+// The gadget property holding the entry UpdateDriveSelector selected.
+inline constexpr char kFmShownDriveProperty[] = "fm_shown_drive";
+void ShowMaskEditor(int64_t p);
+void ToggleFilterEditor(int64_t p);
+// The Name of the view's cursor row; empty when none.
+std::string PanelCursorName(int64_t p);
+// Resets both panels to empty records (the window's build and the tests).
+void ResetFmPanels();

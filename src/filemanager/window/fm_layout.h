@@ -1,0 +1,32 @@
+// Where every gadget of the file manager window goes for a client size (unscaled pixels), and
+// the window's fixed numbers.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace FmIds {
+constexpr int Window = 70;
+constexpr int LeftList = 71, RightList = 72, Divider = 73, Status = 74;
+constexpr int LeftDrive = 75, LeftPath = 76, RightDrive = 77, RightPath = 78, KeyBar = 79;
+constexpr int LeftInfo = 80, RightInfo = 81, LeftEditLabel = 82, LeftEdit = 83, RightEditLabel = 84, RightEdit = 92;
+constexpr int TypeAheadTimer = 202;
+constexpr int MaskSaveTimer = 203;
+constexpr int EventPanelColumnsResized = 0x10015;
+}  // namespace FmIds
+
+struct FmGadgetPlace {
+  int gadget;
+  int64_t x, y, width, height;
+};
+
+struct FmLayout {
+  int64_t listH, infoY, leftW, rightW, rightX;
+  std::vector<FmGadgetPlace> places;  // in placing order
+};
+
+// The layout for a client area of width x height.
+FmLayout ComputeFmLayout(int64_t width, int64_t height);
+
+// The function key (1 to 10) under device x of a key bar `width` device pixels wide; 0 outside.
+int FunctionKeyAt(int64_t x, int64_t width);

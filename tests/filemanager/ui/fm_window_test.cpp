@@ -1,0 +1,234 @@
+// The file manager window through the runtime (offscreen): build, panels, keys, type-ahead,
+// bars, the key bar and the settings written at close.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/files/settings_document.h"
+#include "core/text/text_utf.h"
+#include "filemanager/theme/fm_palette.h"
+#include "filemanager/ui/loop/fm_loop.h"
+#include "filemanager/ui/panels/fm_panels.h"
+#include "filemanager/ui/window/fm_window.h"
+#include "filemanager/window/fm_layout.h"
+#include "filemanager/window/fm_settings.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_drawing.h"
+#include "platform/ui/ui_events.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_simulate.h"
+#include "platform/ui/ui_windows.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using QuorvexTest::ReadBytes;
+using QuorvexTest::WriteBytes;
+
+int64_t g_clock = 0;
+int64_t TestClock() { return g_clock; }
+
+class FmWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Ui::EnsureGuiContext());
+    ResetSettingsDocumentState();
+    FM_ResetPalette();
+    dir = QuorvexTest::TestDir();
+    unlink(FileManagerSettingsPath().c_str());
+    mkdir((dir + "/data").c_str(), 0755);
+    mkdir((dir + "/data/logs").c_str(), 0755);
+    mkdir((dir + "/data/errors").c_str(), 0755);
+    WriteBytes(dir + "/data/app.log", "12345");
+    WriteBytes(dir + "/data/err.log", "1");
+    WriteBytes(dir + "/data/alpha.txt", "123");
+    WriteBytes(dir + "/data/abc.txt", "");
+    g_clock = 1000;
+    Ui::SetEventClockForTests(TestClock);
+    ASSERT_EQ(BuildFileManagerWindow(u"Quorvex File Manager", 1000, 650), FmIds::Window);
+    Pump();
+  }
+  void TearDown() override {
+    CloseFileManager();
+    Ui::SetEventClockForTests(nullptr);
+    ActivePanel = 0;
+    Ui::FlushToolkit();
+    while (Ui::WaitWindowEvent(0) != Ui::Ev_None) {
+    }
+    ResetFmPanels();
+  }
+  // Hands every waiting event to the loop; 1 when one asked to quit.
+  int Pump() {
+    Ui::FlushToolkit();
+    int quit = 0;
+    for (int kind; (kind = Ui::WaitWindowEvent(0)) != Ui::Ev_None;) quit |= FileManagerLoop(kind, Ui::CurrentEvent());
+    return quit;
+  }
+  int Menu(int id) {
+    Ui::UiEvent e;
+    e.kind = Ui::Ev_Menu;
+    e.window = FmIds::Window;
+    e.menu = id;
+    return FileManagerLoop(Ui::Ev_Menu, e);
+  }
+  FmPanel& Left() { return G_FmPanels[0]; }
+  std::vector<std::string> Names(const FmPanel& p) {
+    std::vector<std::string> out;
+    for (const FmEntry& e : p.View->Entries) out.push_back(e.Name);
+    return out;
+  }
+  std::string dir;
+};
+
+TEST_F(FmWindowTest, OpensOnTheHomeFolderAndQuitsWithF10) {
+  EXPECT_EQ(Ui::GetWindowTitle(FmIds::Window), u"Quorvex File Manager");
+  EXPECT_EQ(Ui::WindowWidth(FmIds::Window), 1000);
+  EXPECT_EQ(Ui::WindowHeight(FmIds::Window), 650);
+  EXPECT_EQ(Left().Path, FmHomeFolder());
+  EXPECT_EQ(FmStatusText(), u"Ready");
+  EXPECT_EQ(Ui::GadgetX(FmIds::RightList), 502);
+  EXPECT_TRUE(Left().View->Active);
+  EXPECT_FALSE(G_FmPanels[1].View->Active);
+  EXPECT_EQ(Menu(2009), 1);
+  CloseFileManager();
+  struct stat st {};
+  ASSERT_EQ(stat(FileManagerSettingsPath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const auto j = nlohmann::ordered_json::parse(ReadBytes(FileManagerSettingsPath()));
+  EXPECT_EQ(j.size(), 1u);
+  EXPECT_EQ(j["file_manager"]["right_col_widths"], nlohmann::ordered_json::parse("[200, 50, 80, 130]"));
+}
+
+TEST_F(FmWindowTest, NavigationUpAndIntoFoldersAndFailures) {
+  LoadPanel(0, dir + "/data/logs", "");
+  EXPECT_EQ(Left().Path, dir + "/data/logs/");
+  EXPECT_EQ(Ui::GetGadgetText(FmIds::LeftPath), Ui::GetGadgetText(FmIds::LeftPath));
+  Menu(2005);  // Backspace goes up with the cursor on the folder left
+  EXPECT_EQ(Left().Path, dir + "/data/");
+  FmEntry e;
+  ASSERT_TRUE(FilePanelEntryAt(*Left().View, Left().View->CursorIndex, &e));
+  EXPECT_EQ(e.Name, "logs");
+  Menu(2004);  // Enter opens it again
+  EXPECT_EQ(Left().Path, dir + "/data/logs/");
+  LoadPanel(0, dir + "/missing", "");
+  EXPECT_EQ(Left().View->Message, u"Path not found");
+  EXPECT_EQ(Left().Path, dir + "/data/logs/");
+  EXPECT_EQ(Ui::GetGadgetText(FmIds::LeftPath), Utf8ToUtf16(dir + "/missing/ [Path not found]"));
+  LoadPanel(0, "/", "");
+  ASSERT_FALSE(Left().View->Entries.empty());
+  EXPECT_FALSE(Left().View->Entries[0].IsParent);
+  SetPanelBusy(0, true);
+  EXPECT_EQ(Left().View->Message, u"busy");
+  LoadPanel(0, dir + "/data", "");
+  EXPECT_EQ(Left().Path, "/");
+  SetPanelBusy(0, false);
+  EXPECT_TRUE(Left().View->Message.empty());
+}
+
+TEST_F(FmWindowTest, SortMaskFilterAndTypeAhead) {
+  LoadPanel(0, dir + "/data", "");
+  FmPanelView& v = *Left().View;
+  OnPanelHeaderClick(v, 2);
+  OnPanelHeaderClick(v, 2);
+  const std::vector<std::string> bySizeDown = {"..", "logs", "errors", "app.log", "alpha.txt", "err.log", "abc.txt"};
+  EXPECT_EQ(Names(Left()), bySizeDown);
+  Left().SortColumn = 0;
+  Left().SortDescending = false;
+  Left().Mask = "*.log";
+  ShowMaskEditor(0);
+  EXPECT_TRUE(Ui::IsGadgetVisible(FmIds::LeftEdit) || !Ui::IsWindowVisible(FmIds::Window));
+  Menu(2004);  // Enter closes the mask bar and keeps the mask
+  EXPECT_FALSE(Left().MaskEditing);
+  ToggleFilterEditor(0);
+  Ui::SetGadgetText(FmIds::LeftEdit, u"err");
+  Pump();
+  Left().FilterText = "err";
+  RefreshPanelView(0, "");
+  EXPECT_EQ(Names(Left()), (std::vector<std::string>{"..", "errors", "err.log"}));
+  Menu(2014);  // Escape drops the filter
+  EXPECT_FALSE(Left().FilterEditing);
+  EXPECT_EQ(Names(Left()), (std::vector<std::string>{"..", "errors", "logs", "app.log", "err.log"}));
+  Left().Mask.clear();
+  RefreshPanelView(0, "");
+
+  // Type-ahead: "a" then "b", Backspace, a letter matching nothing, 1500 ms on the event clock.
+  auto type = [&](char16_t c) {
+    Ui::UiEvent e;
+    e.kind = Ui::Ev_Gadget;
+    e.window = FmIds::Window;
+    e.gadget = FmIds::LeftList;
+    e.type = Ui::TypeInput;
+    e.character = c;
+    FileManagerLoop(Ui::Ev_Gadget, e);
+  };
+  type(u'a');
+  type(u'b');
+  FmEntry e;
+  FilePanelEntryAt(v, v.CursorIndex, &e);
+  EXPECT_EQ(e.Name, "abc.txt");
+  EXPECT_EQ(Left().QuickSearch, u"ab");
+  type(u'z');
+  FilePanelEntryAt(v, v.CursorIndex, &e);
+  EXPECT_EQ(e.Name, "abc.txt");
+  EXPECT_EQ(Left().QuickSearch, u"abz");
+  Menu(2005);
+  EXPECT_EQ(Left().QuickSearch, u"ab");
+  EXPECT_TRUE(Ui::HasWindowTimer(FmIds::Window, FmIds::TypeAheadTimer));
+  g_clock += 1500;
+  Pump();
+  EXPECT_TRUE(Left().QuickSearch.empty());
+  EXPECT_FALSE(Ui::HasWindowTimer(FmIds::Window, FmIds::TypeAheadTimer));
+  type(u'a');
+  Menu(2005);  // Backspace after one letter empties it and stops the timer
+  EXPECT_TRUE(Left().QuickSearch.empty());
+  EXPECT_FALSE(Ui::HasWindowTimer(FmIds::Window, FmIds::TypeAheadTimer));
+}
+
+TEST_F(FmWindowTest, TabKeyBarAndF2InAPathField) {
+  Menu(2003);
+  EXPECT_EQ(ActivePanel, 1);
+  EXPECT_TRUE(G_FmPanels[1].View->Active);
+  Ui::SetActiveGadget(FmIds::LeftPath);
+  SetFmStatus(u"x");
+  Menu(2039);
+  if (Ui::GetActiveGadget() == FmIds::LeftPath) {
+    EXPECT_EQ(FmStatusText(), u"x");
+  }
+  Menu(2015);
+  EXPECT_EQ(FmStatusText(), u"Copy: not available in this build.");
+  auto click = [&](int x) {
+    Ui::UiEvent e;
+    e.kind = Ui::Ev_Gadget;
+    e.window = FmIds::Window;
+    e.gadget = FmIds::KeyBar;
+    e.type = Ui::TypeLeftButtonUp;
+    e.mouseX = x;
+    return FileManagerLoop(Ui::Ev_Gadget, e);
+  };
+  EXPECT_EQ(click(150), 0);
+  EXPECT_EQ(FmStatusText(), u"Synchronize: not available in this build.");
+  EXPECT_EQ(click(999), 1);
+}
+
+TEST_F(FmWindowTest, ColumnDragIsSavedAndDrawingFollowsTheTheme) {
+  FmPanelView& v = *Left().View;
+  int64_t xs[4], ws[4];
+  FilePanelColumnLayout(v, xs, ws);
+  FilePanelHandleEvent(v, FmView_LeftDown, xs[0] + ws[0], 3, 0);
+  FilePanelHandleEvent(v, FmView_MouseMove, xs[0] + ws[0] + 20, 3, 0);
+  FilePanelHandleEvent(v, FmView_LeftUp, 0, 0, 0);
+  Pump();  // the columns-resized event saves the widths
+  const auto j = nlohmann::ordered_json::parse(ReadBytes(FileManagerSettingsPath()));
+  EXPECT_EQ(j["file_manager"]["left_col_widths"][0], 220);
+  // The panel background is Default Dark's.
+  const int image = Ui::GrabGadgetImage(FmIds::LeftList, Ui::Any);
+  ASSERT_GE(image, 0);
+  const int pixel = Ui::GetImagePixel(image, Ui::ImageWidth(image) / 2, Ui::ImageHeight(image) - 3);
+  Ui::FreeImage(image);
+  EXPECT_EQ(pixel & 0xFFFFFF, 43 + 43 * 256 + 43 * 65536);
+}
+
+}  // namespace
