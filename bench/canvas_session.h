@@ -7,6 +7,7 @@
 #include "core/work/background_op.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_windows.h"
+#include "view/ui/editor_canvas.h"
 
 struct CanvasSession {
   TabContext tab;
@@ -28,3 +29,9 @@ struct CanvasSession {
   }
   ~CanvasSession() { Close(); }
 };
+
+// A full repaint of the visible rows (the top moved, as after a scroll).
+inline void PaintFrame(EditorSession* s) {
+  s->view.topLineAtLastPaint = -1;
+  PaintActiveEditor();
+}

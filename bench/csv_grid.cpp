@@ -72,11 +72,6 @@ Harness& H() {
   return harness;
 }
 
-void PaintFrame(EditorSession* s) {
-  s->view.topLineAtLastPaint = -1;
-  PaintActiveEditor();
-}
-
 bool IndexComplete(EditorSession* s) {
   if (IsBackgroundOpRunning()) return false;
   return !IsMappedLargeFile(s) || s->largeIndex.complete;

@@ -78,12 +78,6 @@ Harness& H() {
   return harness;
 }
 
-// A full repaint of the visible rows (the top moved, as after a scroll).
-void PaintFrame(EditorSession* s) {
-  s->view.topLineAtLastPaint = -1;
-  PaintActiveEditor();
-}
-
 void BM_FirstScreen(benchmark::State& state) {
   Harness& h = H();
   if (!h.ready) {
