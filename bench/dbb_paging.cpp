@@ -16,6 +16,7 @@
 // the sorts' counts are printed too.
 #include <benchmark/benchmark.h>
 
+#include "sqlite_fixture.h"
 #include "bench_timing.h"
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -144,18 +145,13 @@ double OursMs(Dbb::DbbTableSource* ts, int64_t position, int repeats) {
 }
 
 bool MakeTable(const std::string& path) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return false;
-  const std::string sql =
-      "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
+  return RunFixtureScript(
+      path,
       "CREATE TABLE t (id INTEGER PRIMARY KEY, k INTEGER, name TEXT, amount REAL);"
       "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
       std::to_string(kRows) +
       ") INSERT INTO t SELECT x, (x * 7919) % 1000003, 'name ' || x, x * 0.25 FROM c;"
-      "CREATE INDEX t_k ON t (k);";
-  const bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-  sqlite3_close(db);
-  return ok;
+      "CREATE INDEX t_k ON t (k);");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 // on a shared machine the other work there does not count).
 #include <benchmark/benchmark.h>
 
+#include "sqlite_fixture.h"
 #include "bench_timing.h"
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -168,18 +169,13 @@ ShellTimes ShellMs(const Table& t) {
 }
 
 bool MakeTable(const std::string& path, int64_t rows) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return false;
-  const std::string sql =
-      "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
+  return RunFixtureScript(
+      path,
       "CREATE TABLE orders (id INTEGER PRIMARY KEY, region TEXT, city TEXT, customer TEXT, amount REAL);"
       "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
       std::to_string(rows) +
       ") INSERT INTO orders SELECT x, 'Region ' || (x * 13 % 5), 'City ' || (x * 7 % 40), 'Customer ' || x,"
-      " (x * 37 % 100000) / 100.0 FROM c;";
-  const bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-  sqlite3_close(db);
-  return ok;
+      " (x * 37 % 100000) / 100.0 FROM c;");
 }
 
 int64_t CountRows(sqlite3* db) {
