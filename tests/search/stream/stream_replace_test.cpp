@@ -68,6 +68,29 @@ TEST(StreamReplace, RewritesOnlyChangedLinesAndKeepsEverythingElse) {
   }
 }
 
+// The lines before a hit of the pattern's literal are copied without being matched: the output
+// and the counts equal those of a pattern with the same matches and no literal to look for.
+TEST(StreamReplace, CopiedLinesCountAsTheMatchedRoadCountsThem) {
+  std::string input;
+  for (int i = 0; i < 3000; ++i) {
+    input += i % 7 == 0 ? "ERROR " : "info ";
+    input += std::to_string(i);
+    input += i % 5 == 0 ? "\r\n" : i % 11 == 0 ? "\r" : "\n";
+  }
+  input += "last ERROR";  // no final break
+  const std::string dir = QuorvexTest::TestDir();
+  const std::string in = dir + "/in.txt";
+  WriteBytes(in, input);
+  StreamReplaceSummary literal, grouped;
+  ASSERT_EQ(Replace(in, dir + "/a.txt", "ERROR", "E", literal), 1) << literal.error;
+  ASSERT_EQ(Replace(in, dir + "/b.txt", "(?:ERROR)", "E", grouped), 1) << grouped.error;
+  EXPECT_EQ(ReadBytes(dir + "/a.txt"), ReadBytes(dir + "/b.txt"));
+  EXPECT_EQ(literal.linesRead, 3001);
+  EXPECT_EQ(literal.linesRead, grouped.linesRead);
+  EXPECT_EQ(literal.linesChanged, grouped.linesChanged);
+  EXPECT_EQ(literal.bytesProcessed, int64_t(input.size()));
+}
+
 TEST(StreamReplace, NoMatchInPlaceKeepsBytesAndTime) {
   const std::string dir = QuorvexTest::TestDir(), in = dir + "/a.log";
   WriteBytes(in, "alpha\r\nbeta\r\n");
