@@ -12,6 +12,14 @@ namespace {
 struct Worker {
   WorkerHandle handle;
   std::thread thread;
+  // A program that ends without ShutdownWorkers (a benchmark, a test binary) destroys the list at
+  // exit: a finished thread is joined, one still running is let go with the process, instead of
+  // std::terminate from a joinable thread.
+  ~Worker() {
+    if (!thread.joinable()) return;
+    if (handle.finished.load()) thread.join();
+    else thread.detach();
+  }
 };
 
 std::mutex g_mutex;                           // guards g_workers
