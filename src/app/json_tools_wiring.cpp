@@ -93,6 +93,7 @@ int OpenPreviewTab(const std::u16string& text) {
   s->text.typingRun = 0;  // the insertion is one undo step of its own
   s->text.modified = 0;
   s->stamp.modified = 0;
+  s->language.CurrentHostGrammarID = kJsonLanguage;
   if (const auto& language = Document_Core::G_DocumentHooks.setDocumentLanguage) language(s, kJsonLanguage);
   InvalidateViewportCache(s);
   if (const auto& changed = Document_Core::G_DocumentHooks.onSessionTextChanged) changed(s, 0);

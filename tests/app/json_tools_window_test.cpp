@@ -102,6 +102,7 @@ TEST_F(JsonToolsWindow, CtrlJOnALogLineOpensTheFormattedJson) {
   EXPECT_EQ(Document_Core::GetText(preview->text, 0, Document_Core::GetLength(preview->text)),
             u"{\n  \"user_id\": 402,\n  \"payload\": {\n    \"x\": 1\n  }\n}");
   EXPECT_EQ(preview->stamp.modified, 0);
+  EXPECT_EQ(preview->language.CurrentHostGrammarID, 3);  // JSON highlighting
   EXPECT_EQ(Document_Core::GetText(s->text, 0, 11), u"2024-05-12 ");  // the source is untouched
 }
 

@@ -27,7 +27,7 @@ std::u16string SelectionCandidate(EditorSession* s) {
 
 int FormatJsonSelection(EditorSession* s) {
   if (!s) return 0;
-  if (IsMappedLargeFile(s)) {
+  if (s->largeFile.largeFileMode) {
     Status(kTooLarge);
     return 0;
   }
