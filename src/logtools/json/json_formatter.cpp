@@ -11,12 +11,6 @@ namespace {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
-std::u16string_view Trim(std::u16string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // One candidate: validated first (cheap, and it says how far it read), parsed only when valid.
 struct Attempts {
   int64_t budget = 0;
@@ -32,6 +26,12 @@ struct Attempts {
 
 }  // namespace
 
+std::u16string_view TrimJsonWhitespace(std::u16string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
 std::u16string PrettyPrintJson(std::u16string_view text) {
   std::u16string out;
   JsonCursor c = MakeJsonCursor(text, &out);
@@ -42,7 +42,7 @@ std::u16string PrettyPrintJson(std::u16string_view text) {
 
 bool FindJsonInText(std::u16string_view text, JsonValue& out, std::u16string* jsonText, int64_t* unitsRead) {
   out = JsonValue{};
-  const std::u16string_view s = Trim(text);
+  const std::u16string_view s = TrimJsonWhitespace(text);
   if (unitsRead) *unitsRead = 0;
   if (s.empty()) return false;
   const int64_t budget = kFindJsonReadBudget * int64_t(s.size());

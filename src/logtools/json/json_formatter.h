@@ -11,6 +11,9 @@
 
 struct JsonValue;
 
+// The text without the blanks JSON allows around a value (space, tab, CR, LF).
+std::u16string_view TrimJsonWhitespace(std::u16string_view text);
+
 // The text laid out one member or element per line (two blanks per level, LF), member order,
 // number spelling and escapes kept; "" when the text does not start with one well-formed value.
 std::u16string PrettyPrintJson(std::u16string_view text);

@@ -9,17 +9,10 @@
 #include "core/document/editor_session.h"
 #include "core/document/large_file_buffer.h"
 #include "logtools/json/json_cell_text.h"
+#include "logtools/json/json_formatter.h"
 #include "search/inspect/json_document.h"
 
 namespace {
-
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-
-std::u16string_view Trim(std::u16string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // The mapped index the model reads, when it reads one.
 MappedLineIndex* IndexOf(const NdjsonGrid* m) {
@@ -69,7 +62,7 @@ void SampleKeys(NdjsonGrid& m, int64_t maxLines, bool charLimit) {
   int64_t chars = 0;
   for (int64_t line = 0; line < sample; ++line) {
     const std::u16string text = LineText(&m, line);
-    const std::u16string_view trimmed = Trim(text);
+    const std::u16string_view trimmed = TrimJsonWhitespace(text);
     if (trimmed.empty()) continue;
     chars += int64_t(trimmed.size());
     JsonValue root;
@@ -164,7 +157,7 @@ std::u16string NdjsonGrid_GetRowText(NdjsonGrid* m, int64_t row) {
   }
   if (m->cachedRow == row) return m->cachedText;
   const std::u16string line = LineText(m, row - 1);
-  const std::u16string_view trimmed = Trim(line);
+  const std::u16string_view trimmed = TrimJsonWhitespace(line);
   std::u16string text;
   JsonValue root;
   if (trimmed.empty()) {
