@@ -35,9 +35,9 @@ class NdjsonGridTest : public ::testing::Test {
     DiscardHeadlessWorkerEvents();
   }
   void SetText(const std::u16string& text) { Document_Core::SetText(s_->text, text, "", 0); }
-  NdjsonGrid* Build(const std::u16string& text) {
+  NdjsonGrid* Build(const std::u16string& text, int64_t sampleLines = kNdjsonSampleLines) {
     SetText(text);
-    model_.reset(BuildNDJsonContext(s_.get(), kNdjsonSampleLines, kNdjsonSampleDepth));
+    model_.reset(BuildNDJsonContext(s_.get(), sampleLines, kNdjsonSampleDepth));
     return model_.get();
   }
   struct Free {
@@ -67,14 +67,13 @@ TEST_F(NdjsonGridTest, NestedKeysBecomeDottedColumns) {
   EXPECT_EQ(NdjsonGrid_GetRowText(m, 1), u"1,ann,12.5");
   EXPECT_EQ(NdjsonGrid_GetRowText(m, 2), u"2,\"bo, b\",3");
   EXPECT_EQ(NdjsonGrid_GetRowText(m, 3), u"3,,");  // missing members
-  // A line past the sample whose path meets a string on the way.
-  SetText(u"{\"user\":{\"name\":\"ann\"}}\n{\"user\":\"flat\"}");
-  model_.reset(BuildNDJsonContext(s_.get(), 1, kNdjsonSampleDepth));
-  EXPECT_EQ(NdjsonGrid_GetRowText(model_.get(), 2), u"");
-  EXPECT_EQ(NdjsonGrid_GetRowText(model_.get(), 1), u"ann");
   EXPECT_EQ(NdjsonGrid_GetRowText(m, 4), u"");
   EXPECT_EQ(NdjsonGrid_GetRowText(nullptr, 0), u"");
   EXPECT_EQ(NdjsonGrid_RowCount(nullptr), 1);
+  // A line past the sample whose path meets a string on the way (m goes with the rebuild).
+  m = Build(u"{\"user\":{\"name\":\"ann\"}}\n{\"user\":\"flat\"}", 1);
+  EXPECT_EQ(NdjsonGrid_GetRowText(m, 2), u"");
+  EXPECT_EQ(NdjsonGrid_GetRowText(m, 1), u"ann");
 }
 
 TEST_F(NdjsonGridTest, LinesThatAreNotObjectsShowWhole) {
