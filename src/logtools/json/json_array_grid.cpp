@@ -70,7 +70,9 @@ void CollectColumns(JsonGrid& m) {
   const int64_t limit = std::min<int64_t>(int64_t(m.elements.size()), kJsonGridKeyObjects);
   if (limit < 1) return;
   std::unordered_set<std::u16string> seen;
-  const std::u16string head = HeadText(m.text, kJsonGridKeyScanBytes);
+  // The scan stops after `limit` objects: the text past the last of them is never read.
+  const JsonValidate::ElementSpan& last = m.elements[size_t(limit - 1)];
+  const std::u16string head = HeadText(m.text, std::min(kJsonGridKeyScanBytes, last.start + last.length + 1));
   if (!head.empty()) ScanJsonArrayKeys(&seen, head, limit, m.columns);  // a cut prefix keeps its keys
   // Names the text scan did not reach (it stops at the cut) come from the elements themselves.
   for (int64_t i = 0; i < limit; ++i) {
