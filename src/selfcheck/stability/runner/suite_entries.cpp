@@ -37,7 +37,7 @@ const std::vector<StabilityGroupEntry>& StabilityGroupEntries() {
       {"Encoding", RunEncodingChecks, {}},
       {"Find in files", RunFindInFilesChecks, {}},
       {"Find in files cancellation", RunFindCancelChecks, {}},
-      {"Find core route", nullptr, {}},
+      {"Find core route and Filter-as-you-type", nullptr, {}},
       {"CSV table mode", RunCsvTableModeGroup, {}},
       {"Log level and log filter", nullptr, {}},
       {"Live Tail", nullptr, {}},
