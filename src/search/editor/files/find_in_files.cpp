@@ -181,6 +181,17 @@ int64_t Percent(int64_t done, int64_t count) { return count < 1 ? 100 : std::cla
 // What the running search will leave as the pending preview once it completes.
 ReplacePreviewState g_previewOfRun;
 
+void ResetProgressRecord(FindInFilesProgress& p) {
+  p.active = 0;
+  p.cancel.store(0);
+  p.token = 0;
+  p.stamp = SessionRequestStamp{};
+  p.searchText.clear();
+  p.total = p.done = p.finished = p.keptCount = p.foundCount = p.moreFoundThanKept = 0;
+  p.stopReason.clear();
+  p.unreadable = UnreadableInArchives{};
+}
+
 }  // namespace
 
 std::u16string DefaultSearchFolder(EditorSession* s) {
@@ -198,15 +209,7 @@ void CancelFindInFiles() {
 }
 
 void ResetFindInFilesState() {
-  FindInFilesProgress& p = G_FindInFilesProgress;
-  p.active = 0;
-  p.cancel.store(0);
-  p.token = 0;
-  p.stamp = SessionRequestStamp{};
-  p.searchText.clear();
-  p.total = p.done = p.finished = p.keptCount = p.foundCount = p.moreFoundThanKept = 0;
-  p.stopReason.clear();
-  p.unreadable = UnreadableInArchives{};
+  ResetProgressRecord(G_FindInFilesProgress);
   g_previewOfRun = ReplacePreviewState{};
 }
 
@@ -402,16 +405,9 @@ int OnFindInFilesDone(EditorSession* session) {
   const int64_t total = std::max(p.foundCount, stored);
   const bool truncated = p.moreFoundThanKept && total > stored;
   const std::u16string stopReason = std::move(p.stopReason);
-  p.stopReason.clear();
   const std::u16string unreadable = UnreadableEntriesSentence(p.unreadable);
   const int64_t token = p.token;
-  p.active = 0;
-  p.cancel.store(0);
-  p.token = 0;
-  p.stamp = SessionRequestStamp{};
-  p.searchText.clear();
-  p.total = p.done = p.finished = p.keptCount = p.foundCount = p.moreFoundThanKept = 0;
-  p.unreadable = UnreadableInArchives{};
+  ResetProgressRecord(p);
   EndBackgroundOp(token);
   if (!valid) return 0;
   if (!canceled) {
