@@ -23,6 +23,7 @@
 #include "selfcheck/frame/startup_modes.h"
 #include "selfcheck/stability/runner/stability_debug_log.h"
 #include "selfcheck/stability/runner/stability_suite.h"
+#include "selfcheck/stability/runner/suite_pump.h"
 #include "selfcheck/stability/runner/suite_report.h"
 #include "shell/startup/session_registry.h"
 #include "shell/window/panel_visibility.h"
@@ -112,6 +113,28 @@ TEST(StabilityReport, StatusLinesFollowTheFailureTextAndTheFlags) {
     }
     EXPECT_EQ(StabilityStatusLines(run), expected) << c.failure;
   }
+}
+
+// Fixtures replace what is there without writing through a link planted in their place.
+TEST(StabilityFixtures, AFixtureReplacesAFileAndNeverFollowsALink) {
+  const std::string dir = QuorvexTest::TestDir();
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  std::ofstream(dir + "/old.txt") << "old contents, longer";
+  EXPECT_EQ(WriteFixtureFile(dir + "/old.txt", "new"), FixtureWrite::kOk);
+  EXPECT_EQ(read(dir + "/old.txt"), "new");
+  std::ofstream(dir + "/target.txt") << "keep";
+  fs::create_symlink(dir + "/target.txt", dir + "/link.txt");
+  EXPECT_EQ(WriteFixtureFile(dir + "/link.txt", "fixture"), FixtureWrite::kOk);
+  EXPECT_EQ(read(dir + "/target.txt"), "keep");
+  EXPECT_FALSE(fs::is_symlink(dir + "/link.txt"));
+  EXPECT_EQ(read(dir + "/link.txt"), "fixture");
+  EXPECT_EQ(WriteFixtureFile(dir + "/missing/a.txt", "x"), FixtureWrite::kCreateFailed);
+  EXPECT_TRUE(MakeFixtureFolder(dir + "/sub"));
+  EXPECT_TRUE(MakeFixtureFolder(dir + "/sub"));
+  EXPECT_FALSE(MakeFixtureFolder(dir + "/old.txt"));
 }
 
 // The planted entries of the runner tests, and what they saw.
