@@ -26,10 +26,6 @@ constexpr int64_t kArmedLoopMs = 2000;
 constexpr int64_t kHoldLimitMs = 3000;  // a held worker goes on by itself after this
 
 std::string N(int64_t v) { return std::to_string(v); }
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 void Sleep1() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
 std::string Padded(int value, int width) {
@@ -38,18 +34,6 @@ std::string Padded(int value, int width) {
   return buffer;
 }
 
-void SetFind(StabilitySuiteRun& run, const std::u16string& search) {
-  SessionFind& f = run.session->find;
-  f.SearchText = search;
-  f.matchCase = f.wholeWord = f.regex = 0;
-  ++f.findRevision;
-}
-
-void SetFolder(const std::string& folder, const std::u16string& mask, int recursive) {
-  G_FindFilesFolder = Utf8ToUtf16(folder);
-  G_FindFilesMask = mask;
-  G_FindFilesRecursive = recursive;
-}
 
 int Start(const std::u16string& text) { return StartBackgroundFindFiles(SuiteActiveSession(), text); }
 
@@ -62,7 +46,7 @@ void CancelTelemetry(StabilitySuiteRun& run) {
       break;
     }
   }
-  SetFolder(run.fixtures.findFiles, u"*.txt;*.md", 1);
+  SetFindFilesInputs(run.fixtures.findFiles, u"*.txt;*.md", 1);
   const int64_t before = CancelSampleCount();
   bool cancelIssued = false;
   if (!Start(run.session->find.SearchText)) {
@@ -91,7 +75,7 @@ void EmptyFolder(StabilitySuiteRun& run) {
     return;
   }
   ClearResultsForNewOperation();
-  SetFolder(folder, u"*.txt", 1);
+  SetFindFilesInputs(folder, u"*.txt", 1);
   if (!Start(u"needle")) {
     run.Fail("Find in files empty-folder start failed.");
     return;
@@ -149,8 +133,8 @@ void SnapshotCancel(StabilitySuiteRun& run) {
   }
   if (!run.ok) return;
   ClearResultsForNewOperation();
-  SetFind(run, u"snapshot_cancel_marker");
-  SetFolder(root, u"*.txt", 1);
+  SetSuiteFind(run, u"snapshot_cancel_marker");
+  SetFindFilesInputs(root, u"*.txt", 1);
   const int64_t before = CancelSampleCount();
   if (!Start(run.session->find.SearchText)) {
     run.Fail("Find in files snapshot-cancel start failed.");
@@ -178,8 +162,8 @@ void InstallScanHold(const std::shared_ptr<ScanHold>& hold) {
   hold->next = G_FindFilesWorkerHold;
   G_FindFilesWorkerHold = [hold](const std::string& path) {
     hold->held.store(1);
-    const int64_t until = NowMs() + kHoldLimitMs;
-    while (!hold->released.load() && NowMs() < until) Sleep1();
+    const int64_t until = SuiteNowMs() + kHoldLimitMs;
+    while (!hold->released.load() && SuiteNowMs() < until) Sleep1();
     if (hold->next) hold->next(path);
   };
 }
@@ -198,8 +182,8 @@ void ScanCancel(StabilitySuiteRun& run) {
   }
   if (!run.ok) return;
   ClearResultsForNewOperation();
-  SetFind(run, u"scan_cancel_token_");
-  SetFolder(folder, u"*.txt", 0);
+  SetSuiteFind(run, u"scan_cancel_token_");
+  SetFindFilesInputs(folder, u"*.txt", 0);
   const int64_t before = CancelSampleCount();
   auto hold = std::make_shared<ScanHold>();
   InstallScanHold(hold);
@@ -211,8 +195,8 @@ void ScanCancel(StabilitySuiteRun& run) {
     return;
   }
   run.Log("Point 13zb: scan-cancel starting");
-  const int64_t t0 = NowMs();
-  while (IsBackgroundOpRunning() && NowMs() - t0 < kArmedLoopMs) {
+  const int64_t t0 = SuiteNowMs();
+  while (IsBackgroundOpRunning() && SuiteNowMs() - t0 < kArmedLoopMs) {
     PumpOnce();
     Sleep1();
     if (!armed && hold->held.load()) {

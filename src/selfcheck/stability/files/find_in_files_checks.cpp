@@ -2,7 +2,6 @@
 #include "selfcheck/stability/files/find_in_files_checks.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "core/document/editor_session.h"
 #include "core/document/progress_records.h"
@@ -22,25 +21,10 @@ namespace {
 constexpr int64_t kCapLines = 10256;
 
 std::string N(int64_t v) { return std::to_string(v); }
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-std::u16string U(const std::string& s) { return Utf8ToUtf16(s); }
 int IsAsync() { return IsBackgroundOpRunning() ? 1 : 0; }
 
 void SetFind(StabilitySuiteRun& run, const std::u16string& search, const std::u16string& replacement) {
-  SessionFind& f = run.session->find;
-  f.SearchText = search;
-  f.ReplaceText = replacement;
-  f.matchCase = f.wholeWord = f.regex = 0;
-  ++f.findRevision;
-}
-
-void SetFolder(const std::string& folder, const std::u16string& mask, int recursive) {
-  G_FindFilesFolder = U(folder);
-  G_FindFilesMask = mask;
-  G_FindFilesRecursive = recursive;
+  SetSuiteFind(run, search, &replacement);
 }
 
 void Create(StabilitySuiteRun& run, const std::string& path, const std::string& text, const std::string& failure) {
@@ -79,13 +63,13 @@ void FirstSearch(StabilitySuiteRun& run) {
   Create(run, f.findB, "no match here", "Create find fileB failed.");
   Create(run, f.findC, "needle appears again", "Create find fileC failed.");
   SetFind(run, u"needle", u"REPL");
-  SetFolder(f.findFiles, u"*.txt;*.md", 1);
+  SetFindFilesInputs(f.findFiles, u"*.txt;*.md", 1);
   ClearResultsForNewOperation();
 
   run.Log("Point 13h: before StartBackgroundFindFiles");
-  const int64_t t0 = NowMs();
+  const int64_t t0 = SuiteNowMs();
   const int started = StartBackgroundFindFiles(SuiteActiveSession(), run.session->find.SearchText);
-  const int64_t spent = NowMs() - t0;
+  const int64_t spent = SuiteNowMs() - t0;
   if (!started) run.Fail("StartBackgroundFindFiles failed for find in files test.");
   else if (spent > 250) run.Fail("Find in files start blocked UI for " + N(spent) + "ms.");
   run.Log("Point 13i: in find-files loop, IsAsync=" + N(IsAsync()));
@@ -122,7 +106,7 @@ bool MaskSearch(StabilitySuiteRun& run, const std::u16string& mask, const char* 
                 const std::string& after) {
   run.Log(before);
   SetFind(run, u"mask_hit", u"MASK_REPL");
-  SetFolder(run.fixtures.masks, mask, 1);
+  SetFindFilesInputs(run.fixtures.masks, mask, 1);
   ClearResultsForNewOperation();
   if (!StartBackgroundFindFiles(SuiteActiveSession(), run.session->find.SearchText)) {
     run.Fail(std::string("Find in files ") + kind + " start failed.");
@@ -207,7 +191,7 @@ void CapSearch(StabilitySuiteRun& run) {
     return;
   }
   SetFind(run, u"cap_needle_", u"CAP_REPL");
-  SetFolder(f.cap, u"*.txt", 0);
+  SetFindFilesInputs(f.cap, u"*.txt", 0);
   ClearResultsForNewOperation();
   if (!StartBackgroundFindFiles(SuiteActiveSession(), run.session->find.SearchText)) {
     run.Fail("Find in files cap test start failed.");

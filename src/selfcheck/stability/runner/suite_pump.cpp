@@ -9,8 +9,12 @@
 #include <chrono>
 #include <thread>
 
+#include "core/document/editor_session.h"
 #include "core/document/worker_events.h"
+#include "core/text/text_utf.h"
 #include "core/work/background_op.h"
+#include "search/editor/files/find_in_files.h"
+#include "selfcheck/stability/stability_suite_run.h"
 #include "shell/startup/background_cancel.h"
 
 EditorSession* SuiteActiveSession() { return G_ActiveTab ? G_ActiveTab->activeSession : nullptr; }
@@ -35,6 +39,25 @@ int CancelStillRunning() {
   CancelBackgroundOperation();
   PumpOnce();
   return 1;
+}
+
+int64_t SuiteNowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void SetSuiteFind(StabilitySuiteRun& run, const std::u16string& search, const std::u16string* replacement) {
+  SessionFind& f = run.session->find;
+  f.SearchText = search;
+  if (replacement) f.ReplaceText = *replacement;
+  f.matchCase = f.wholeWord = f.regex = 0;
+  ++f.findRevision;
+}
+
+void SetFindFilesInputs(const std::string& folder, const std::u16string& mask, int recursive) {
+  G_FindFilesFolder = Utf8ToUtf16(folder);
+  G_FindFilesMask = mask;
+  G_FindFilesRecursive = recursive;
 }
 
 FixtureWrite WriteFixtureFile(const std::string& path, std::string_view bytes) {

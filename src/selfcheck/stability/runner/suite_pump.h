@@ -5,10 +5,12 @@
 // are used up. The bound counts rounds, not time.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 struct EditorSession;
+struct StabilitySuiteRun;
 
 inline constexpr int kSuiteGuardRounds = 2000;
 
@@ -19,6 +21,13 @@ int PumpWhileBackgroundOpRuns(int maxRounds = kSuiteGuardRounds);
 void PumpOnce();
 // When an operation still runs: cancel it and pump once more. 1 when one was running.
 int CancelStillRunning();
+
+int64_t SuiteNowMs();  // the monotonic clock in milliseconds
+
+// The test session's find text with the three options off (and its replacement when given).
+void SetSuiteFind(StabilitySuiteRun& run, const std::u16string& search, const std::u16string* replacement = nullptr);
+// The Find in Files dialog's values.
+void SetFindFilesInputs(const std::string& folder, const std::u16string& mask, int recursive);
 
 enum class FixtureWrite { kOk, kCreateFailed, kShortWrite };
 // Writes the bytes as a new file (an existing file of the name is removed first); the file is
