@@ -7,12 +7,16 @@
 // Table orders (id INTEGER PRIMARY KEY, region of 5 values, customer, amount REAL); without --db
 // a file of 10,000 rows is made in the temp folder. BM_ReportToPdf/10000: title, page header,
 // region groups (repeated on every page), three field widgets, sum(amount) footers, summary,
-// page footer; paginated from a fresh source and written into D (the temp folder without
-// --out). BM_PreviewPageRedraw/<zoom %>: one page of 36 rows drawn on the preview's canvas.
-// Afterwards, best of 3 each: our PDF and the plain program's, their ratio, and whether
-// pdftotext of our file lists every customer.
+// page footer; paginated from a fresh source and written into D as ours.pdf beside the plain
+// program's plain.pdf (both kept; without --out a temp folder, removed). Its counters split the
+// time: paginate_ms, and record_ms (every page drawn onto a recording, outside the timed part:
+// the renderer's own work without the PDF library). BM_PreviewPageRedraw/<zoom %>: one page of
+// 36 rows drawn on the preview's canvas. Afterwards, best of 3 each in wall and processor time:
+// our PDF and the plain program's, their ratios, and how many customers pdftotext finds in ours.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -26,6 +30,7 @@
 #include "bench_timing.h"
 #include "core/text/text_utf.h"
 #include "core/work/worker_registry.h"
+#include "dbbuilder/data/expr/expr_context.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/data/sql/db_open.h"
 #include "dbbuilder/reports/layout/report_pagination.h"
@@ -33,6 +38,8 @@
 #include "dbbuilder/reports/pdf/pdf_surface.h"
 #include "dbbuilder/reports/pdf/report_pdf.h"
 #include "dbbuilder/reports/preview/report_preview.h"
+#include "dbbuilder/reports/render/recording_surface.h"
+#include "dbbuilder/reports/render/report_render.h"
 #include "dbbuilder/reports/ui/preview/preview_window.h"
 #include "platform/ui/ui_windows.h"
 #include "sqlite_fixture.h"
@@ -87,32 +94,65 @@ void MakeReport() {
   g_report.page_footer_band = Band(Dbb::kBandPageFooter, 20);
 }
 
+double OwnCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+double ChildrenCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  auto ms = [](const timeval& v) { return double(v.tv_sec) * 1000.0 + double(v.tv_usec) / 1000.0; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 struct PdfRun {
   double ms = 0;
+  double paginateMs = 0;  // of ms
+  double recordMs = 0;    // drawing every page onto a recording instead: the renderer's own share
+  double cpuMs = 0;       // processor time of ms
   int64_t pages = 0;
   bool ok = false;
 };
 
 PdfRun OursOnce() {
   PdfRun run;
-  const double start = NowMs();
+  const double start = NowMs(), cpuStart = OwnCpuMs();
   Dbb::DbbTableSource* source = Dbb::DbbTableSource_New(g_conn, u"orders");
   Dbb::ReportPageSet pages;
   Dbb::ReportAggState state;
   Dbb::PaginateReportFromSource(&g_report, source, &pages, &state, u"", 0, 1);
+  run.paginateMs = NowMs() - start;
+  const double paginateCpu = OwnCpuMs() - cpuStart;
+  {
+    const double recordStart = NowMs();
+    Dbb::ExprContext* context = Dbb::ExprNewContext();
+    for (const Dbb::ReportPage& page : pages.pages) {
+      Dbb::RecordingSurface recording;
+      Dbb::RenderReportPage(&g_report, &page, &state, pages.page_count, pages.total_rows, source, context,
+                            &recording);
+    }
+    Dbb::ExprFreeContext(context);
+    run.recordMs = NowMs() - recordStart;
+  }
+  const double pdfStart = NowMs(), pdfCpuStart = OwnCpuMs();
   run.ok = Dbb::RenderReportPdf(&g_report, &pages, &state, Utf8ToUtf16(g_out + "/ours.pdf"), source) == 1;
-  run.ms = NowMs() - start;
+  run.ms = NowMs() - pdfStart + run.paginateMs;
+  run.cpuMs = OwnCpuMs() - pdfCpuStart + paginateCpu;
   run.pages = pages.page_count;
   Dbb::ClearReportPages(&pages);
   Dbb::DbbTableSource_Free(source);
   return run;
 }
 
-double ReferenceOnce() {
+// Wall time, and the child's processor time in *cpuMs.
+double ReferenceOnce(double* cpuMs) {
   const std::string command = BenchQuoted(g_reference) + " " + BenchQuoted(g_db) + " " +
                               BenchQuoted(g_out + "/plain.pdf") + " " + BenchQuoted(Dbb::ReportFontFile());
-  const double start = NowMs();
+  const double start = NowMs(), cpuStart = ChildrenCpuMs();
   if (std::system(command.c_str()) != 0) return -1;
+  *cpuMs = ChildrenCpuMs() - cpuStart;
   return NowMs() - start;
 }
 
@@ -120,6 +160,8 @@ void BM_ReportToPdf(benchmark::State& state) {
   PdfRun run;
   for (auto _ : state) run = OursOnce();
   state.counters["pages"] = double(run.pages);
+  state.counters["paginate_ms"] = run.paginateMs;
+  state.counters["record_ms"] = run.recordMs;
   if (!run.ok) state.SkipWithError("the PDF was not written");
 }
 
@@ -165,6 +207,7 @@ int main(int argc, char** argv) {
                           " (x * 37 % 100000) / 100.0 FROM c;"))
       return 1;
   }
+  const bool keepFiles = !g_out.empty();  // --out: the two files stay there to be looked at
   if (g_out.empty()) g_out = dir;
   g_reference = std::string(argv[0]).substr(0, std::string(argv[0]).rfind('/') + 1) + "hpdf_band_report";
   std::u16string message;
@@ -183,14 +226,19 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&benchArgc, args.data());
   benchmark::RunSpecifiedBenchmarks();
 
-  double ours = 1e300, plain = 1e300;
+  double ours = 1e300, plain = 1e300, oursCpu = 1e300, plainCpu = 1e300;
   int64_t pages = 0;
   for (int i = 0; i < 3; ++i) {
     const PdfRun run = OursOnce();
     ours = std::min(ours, run.ms);
+    oursCpu = std::min(oursCpu, run.cpuMs);
     pages = run.pages;
-    const double ref = ReferenceOnce();
-    if (ref >= 0) plain = std::min(plain, ref);
+    double cpu = 0;
+    const double ref = ReferenceOnce(&cpu);
+    if (ref >= 0) {
+      plain = std::min(plain, ref);
+      plainCpu = std::min(plainCpu, cpu);
+    }
   }
   // Every customer of the table appears in the text of our file.
   std::set<std::string> listed;
@@ -201,14 +249,17 @@ int main(int argc, char** argv) {
     }
     pclose(p);
   }
-  std::printf("\nbest of 3\n%10s %10s %12s %7s %8s %18s\n", "rows", "ours ms", "libharu ms", "ratio", "pages",
-              "customers listed");
-  std::printf("%10d %10.1f %12.1f %7.2f %8lld %18zu\n", 10000, ours, plain < 1e300 ? plain : -1.0,
-              plain < 1e300 ? ours / plain : 0.0, static_cast<long long>(pages), listed.size());
+  const bool ran = plain < 1e300;
+  std::printf("\nbest of 3 (wall, then processor time)\n%8s %9s %11s %6s %9s %11s %6s %6s %17s\n", "rows",
+              "ours ms", "libharu ms", "ratio", "ours cpu", "libharu cpu", "ratio", "pages", "customers listed");
+  std::printf("%8d %9.1f %11.1f %6.2f %9.1f %11.1f %6.2f %6lld %17zu\n", 10000, ours, ran ? plain : -1.0,
+              ran ? ours / plain : 0.0, oursCpu, ran ? plainCpu : -1.0, ran && plainCpu > 0 ? oursCpu / plainCpu : 0.0,
+              static_cast<long long>(pages), listed.size());
 
   Dbb::CloseDbbDatabase(g_conn, Utf8ToUtf16(g_db));
   ShutdownWorkers();
-  for (const char* name : {"/ours.pdf", "/plain.pdf"}) unlink((g_out + name).c_str());
+  if (!keepFiles)
+    for (const char* name : {"/ours.pdf", "/plain.pdf"}) unlink((g_out + name).c_str());
   if (madeDb)
     for (const char* side : {"", "-wal", "-shm", ".lock"}) unlink((g_db + side).c_str());
   rmdir(dir.c_str());
