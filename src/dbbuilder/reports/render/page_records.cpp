@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "core/text/text_case.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/reports/layout/report_pages.h"
@@ -76,9 +78,22 @@ bool LoadPageRecords(sqlite3* db, std::u16string_view table, const ReportPage& p
 bool BindPageRecord(const PageRecords& records, int64_t rowId, ExprContext* context) {
   auto it = records.byRowId.find(rowId);
   if (it == records.byRowId.end() || !context) return false;
-  context->fields.clear();
-  for (size_t c = 0; c < records.columns.size() && c < it->second.size(); ++c)
-    context->fields.emplace(records.columns[c], it->second[c]);
+  const std::vector<VarEntry>& values = it->second;
+  const size_t n = std::min(records.columns.size(), values.size());
+  // The previous record of the page left the same names: only the values change.
+  bool same = context->fields.size() == n;
+  for (size_t c = 0; same && c < n; ++c) {
+    auto field = context->fields.find(records.columns[c]);
+    if (field == context->fields.end()) {
+      same = false;
+    } else {
+      field->second = values[c];
+    }
+  }
+  if (!same) {
+    context->fields.clear();
+    for (size_t c = 0; c < n; ++c) context->fields.emplace(records.columns[c], values[c]);
+  }
   return true;
 }
 
