@@ -11,13 +11,17 @@ namespace Dbb {
 
 void RuntimeSurface::SelectFont(double points) { Ui::VectorFont(u"Arial", points); }
 
+// A move only reaches the path when a line starts there: text and images are placed with moves
+// too, and those must not pile up in the path.
 void RuntimeSurface::MoveTo(double x, double y) {
   x_ = x;
   y_ = y;
-  Ui::VectorMoveTo(x, y);
+  moved_ = true;
 }
 
 void RuntimeSurface::LineTo(double x, double y) {
+  if (moved_) Ui::VectorMoveTo(x_, y_);
+  moved_ = false;
   x_ = x;
   y_ = y;
   Ui::VectorLineTo(x, y);

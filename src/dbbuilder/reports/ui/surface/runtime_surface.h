@@ -32,6 +32,7 @@ class RuntimeSurface : public ReportSurface {
   bool printer_ = false;
   double originX_ = 0, originY_ = 0;
   double x_ = 0, y_ = 0;
+  bool moved_ = false;  // the cursor moved since the last line
   uint32_t color_ = 0xFF000000u;
 };
 
