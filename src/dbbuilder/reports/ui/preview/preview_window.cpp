@@ -7,7 +7,6 @@
 #include "dbbuilder/data/dbb_prompts.h"
 #include "dbbuilder/reports/preview/report_preview.h"
 #include "dbbuilder/reports/pdf/report_pdf.h"
-#include "dbbuilder/reports/print/print_layout.h"
 #include "dbbuilder/reports/ui/print/report_printing.h"
 #include "platform/ui/ui_desktop.h"
 #include "platform/ui/ui_events.h"
@@ -100,20 +99,6 @@ void StartFieldChanged(ReportPreview* p) {
   }
 }
 
-// A label sheet's cells against the selected printer's margins, when a printer is selected.
-void WarnAboutLabelMargins(ReportPreview* p) {
-  const ReportDefinition& d = p->definition;
-  PrinterGeometry g;
-  if (!d.label_grid.enabled || !QueryPrinterGeometry(&g)) return;
-  LabelMarginCheck check;
-  if (CheckLabelHardwareMargins(&d.label_grid, d.page_setup.margin_left, d.page_setup.margin_top, g.offset_x,
-                                g.offset_y, d.page_setup.width, d.page_setup.height, g.printable_width,
-                                g.printable_height, &check)) {
-    p->print_warning = check.message;
-    SetOptionsStatus(p, check.message);
-  }
-}
-
 int Message(const ReportPreview* p, const std::u16string& title, const std::u16string& text, int flags) {
   return Ui::MessageRequester(title, text, flags, G(p->window));
 }
@@ -163,7 +148,9 @@ ReportPreview* OpenPreviewWindow(int64_t parentWindow, const ReportDefinition* d
   RebuildPreviewPages(p, u"", 1);
   GoToPreviewPage(p, firstPage);
   LayoutPreviewWindow(p, Ui::WindowWidth(window), Ui::WindowHeight(window));
-  WarnAboutLabelMargins(p);
+  // A label sheet's cells against the selected printer's margins, when a printer is selected.
+  p->print_warning = LabelMarginWarning(p->definition);
+  if (!p->print_warning.empty()) SetOptionsStatus(p, p->print_warning);
   return p;
 }
 

@@ -13,21 +13,6 @@
 
 namespace Dbb {
 
-namespace {
-
-void CheckMargins(ReportPreview* preview) {
-  const ReportDefinition& d = preview->definition;
-  PrinterGeometry g;
-  if (!d.label_grid.enabled || !QueryPrinterGeometry(&g)) return;
-  LabelMarginCheck check;
-  if (CheckLabelHardwareMargins(&d.label_grid, d.page_setup.margin_left, d.page_setup.margin_top, g.offset_x,
-                                g.offset_y, d.page_setup.width, d.page_setup.height, g.printable_width,
-                                g.printable_height, &check))
-    preview->print_warning = check.message;
-}
-
-}  // namespace
-
 int64_t QueryPrinterGeometry(PrinterGeometry* out) {
   Ui::PrinterPageGeometry page;
   if (!out || !Ui::QueryPrinterPage(&page) || page.resolution < 1) return 0;
@@ -50,6 +35,15 @@ int64_t QueryPrinterGeometry(PrinterGeometry* out) {
   if (g.horizontal_resolution < 1 || g.vertical_resolution < 1) return 0;
   *out = g;
   return 1;
+}
+
+std::u16string LabelMarginWarning(const ReportDefinition& d) {
+  PrinterGeometry g;
+  if (!d.label_grid.enabled || !QueryPrinterGeometry(&g)) return {};
+  LabelMarginCheck check;
+  CheckLabelHardwareMargins(&d.label_grid, d.page_setup.margin_left, d.page_setup.margin_top, g.offset_x, g.offset_y,
+                            d.page_setup.width, d.page_setup.height, g.printable_width, g.printable_height, &check);
+  return check.message;
 }
 
 int64_t PrintReportPages(const ReportDefinition* definition, const ReportPageSet* pages, ReportAggState* state,
@@ -115,14 +109,14 @@ int64_t PrintReport(ReportPreview* preview, int64_t firstPage, int64_t lastPage,
     d.label_grid.start_cell_index = startCellIndex;
     RebuildPreviewPages(preview, u"", 1);
   }
-  preview->print_warning.clear();
-  CheckMargins(preview);
+  preview->print_warning = LabelMarginWarning(d);
   if (!PrintReportPages(&d, &preview->pages, &preview->state, d.name, preview->source, preview->window, firstPage,
                         lastPage, copies)) {
     preview->print_message = u"Printing canceled or printer device unavailable.";
     return 0;
   }
-  if (preview->print_warning.empty()) CheckMargins(preview);
+  // The printer chosen in the dialog is the selected one now.
+  if (preview->print_warning.empty()) preview->print_warning = LabelMarginWarning(d);
   preview->print_message.clear();
   return 1;
 }

@@ -19,6 +19,10 @@ struct ReportPreview;
 // The current printer's geometry; 0 when no printer was chosen yet or it reports no size.
 int64_t QueryPrinterGeometry(PrinterGeometry* out);
 
+// The hardware-margin warning of a label sheet on the selected printer; empty for a band report,
+// when no printer is selected yet, or when every cell lies in the printable area.
+std::u16string LabelMarginWarning(const ReportDefinition& definition);
+
 // 1 when the job was sent. Pages first..last (last 0: to the end), 1..999 copies.
 int64_t PrintReportPages(const ReportDefinition* definition, const ReportPageSet* pages, ReportAggState* state,
                          const std::u16string& jobName, DbbTableSource* source, int64_t ownerWindow,
