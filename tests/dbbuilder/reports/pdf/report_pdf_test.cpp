@@ -22,16 +22,6 @@ namespace {
 using namespace Dbb;
 using DbbTest::U8;
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (fgets(buffer, sizeof buffer, p)) out += buffer;
-    pclose(p);
-  }
-  return out;
-}
-
 std::vector<std::string> Entries(const std::string& dir) {
   std::vector<std::string> names;
   if (DIR* d = opendir(dir.c_str())) {
@@ -92,10 +82,10 @@ TEST_F(ReportPdfTest, TheFileReadsBackWithEveryPageAndText) {
   EXPECT_EQ(boxes[0], "PDF Export Complete|Report successfully exported to " + path + "|0");
   EXPECT_TRUE(preview->pdf_message.empty());
 
-  const std::string info = Shell("pdfinfo '" + path + "' 2>/dev/null");
+  const std::string info = ReportTest::CommandOutput("pdfinfo '" + path + "' 2>/dev/null");
   EXPECT_NE(info.find("Pages:           5"), std::string::npos) << info;
   EXPECT_NE(info.find("Page size:       595 x 842 pts"), std::string::npos) << info;
-  const std::string text = Shell("pdftotext -layout '" + path + "' - 2>/dev/null");
+  const std::string text = ReportTest::CommandOutput("pdftotext -layout '" + path + "' - 2>/dev/null");
   for (const char* expected : {"Report", "PAGE HEADER - Table: orders", "Page 2 of 5",
                                "GROUP [group_header 0]: North (Continued)", "Subtotal for [North]: 1234.50",
                                "GRAND TOTAL (Rows: 103):", "Grüße Ωmega ✓"})
@@ -117,7 +107,7 @@ TEST_F(ReportPdfTest, TheFileReadsBackWithEveryPageAndText) {
   EXPECT_EQ(seen, expected);
 
   // The pages render as pictures (pdftoppm reads every object of the file).
-  EXPECT_EQ(Shell("pdftoppm -r 60 -f 1 -l 2 -png '" + path + "' '" + dir + "/page' 2>/dev/null && echo ok"), "ok\n");
+  EXPECT_EQ(ReportTest::CommandOutput("pdftoppm -r 60 -f 1 -l 2 -png '" + path + "' '" + dir + "/page' 2>/dev/null && echo ok"), "ok\n");
   EXPECT_TRUE(DbbTest::Exists(dir + "/page-1.png"));
   EXPECT_TRUE(DbbTest::Exists(dir + "/page-2.png"));
 }

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,17 @@
 #include "tests/dbbuilder/reports/report_test_rows.h"
 
 namespace ReportTest {
+
+// What a command prints on its standard output (the PDF tools read our files back).
+inline std::string CommandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (fgets(buffer, sizeof buffer, p)) out += buffer;
+    pclose(p);
+  }
+  return out;
+}
 
 // A PNG of w x h pixels in one colour (RGB, 8 bits), made here so the test needs no file.
 inline std::string TinyPng(uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_t b) {

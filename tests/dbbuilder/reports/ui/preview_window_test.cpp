@@ -27,16 +27,6 @@ namespace {
 using namespace Dbb;
 using DbbTest::U8;
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (fgets(buffer, sizeof buffer, p)) out += buffer;
-    pclose(p);
-  }
-  return out;
-}
-
 struct SourceFree {
   void operator()(DbbTableSource* s) const { DbbTableSource_Free(s); }
 };
@@ -171,7 +161,7 @@ TEST_F(PreviewWindowTest, ExportAndPrintARangeWithCopies) {
   answers.push_back(Path(pdf));
   Click(preview->export_button);
   EXPECT_TRUE(preview->pdf_message.empty()) << U8(preview->pdf_message);
-  EXPECT_NE(Shell("pdfinfo '" + pdf + "'").find("Pages:           5"), std::string::npos);
+  EXPECT_NE(ReportTest::CommandOutput("pdfinfo '" + pdf + "'").find("Pages:           5"), std::string::npos);
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(U8(calls.back().text), "Report successfully exported to " + pdf);
 
@@ -182,7 +172,7 @@ TEST_F(PreviewWindowTest, ExportAndPrintARangeWithCopies) {
   answers.push_back(Path(printed));
   Click(preview->print_button);
   EXPECT_EQ(U8(Ui::GetGadgetText(int(preview->options_status))), "Print complete.");
-  std::istringstream text(Shell("pdftotext '" + printed + "' - 2>/dev/null"));
+  std::istringstream text(ReportTest::CommandOutput("pdftotext '" + printed + "' - 2>/dev/null"));
   std::vector<std::string> order;
   for (std::string line; std::getline(text, line);) {
     if (line.rfind("Page ", 0) == 0) order.push_back(line);
