@@ -94,19 +94,6 @@ void MakeReport() {
   g_report.page_footer_band = Band(Dbb::kBandPageFooter, 20);
 }
 
-double OwnCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
-
-double ChildrenCpuMs() {
-  rusage u{};
-  getrusage(RUSAGE_CHILDREN, &u);
-  auto ms = [](const timeval& v) { return double(v.tv_sec) * 1000.0 + double(v.tv_usec) / 1000.0; };
-  return ms(u.ru_utime) + ms(u.ru_stime);
-}
-
 struct PdfRun {
   double ms = 0;
   double paginateMs = 0;  // of ms
