@@ -212,8 +212,11 @@ int64_t PdfSurface::LoadImage(std::string_view bytes, int64_t* width, int64_t* h
   const auto* data = reinterpret_cast<const HPDF_BYTE*>(bytes.data());
   // A picture the library refuses must not fail the document: its error is taken back.
   const HPDF_STATUS before = s_->error;
-  switch (SniffImageBytes(bytes, &w, &h)) {
+  const int format = SniffImageBytes(bytes, &w, &h);
+  if (format != ImageFormat_Unknown && ReportImageTooLarge(w, h)) return 0;
+  switch (format) {
     case ImageFormat_Png:
+      if (!PngSoundForEmbedding(bytes)) return 0;
       image = HPDF_LoadPngImageFromMem(s_->doc, data, HPDF_UINT(bytes.size()));
       break;
     case ImageFormat_Jpeg:
@@ -222,7 +225,7 @@ int64_t PdfSurface::LoadImage(std::string_view bytes, int64_t* width, int64_t* h
     default: {
       std::string rgba;
       if (!G_ReportDecodeImage || !G_ReportDecodeImage(bytes, &w, &h, &rgba) || w < 1 || h < 1 ||
-          rgba.size() != size_t(w) * size_t(h) * 4)
+          ReportImageTooLarge(w, h) || rgba.size() != size_t(w) * size_t(h) * 4)
         return 0;
       std::string rgb(size_t(w * h) * 3, '\0'), alpha(size_t(w * h), '\0');
       for (size_t i = 0; i < size_t(w * h); ++i) {

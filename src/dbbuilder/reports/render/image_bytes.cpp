@@ -1,6 +1,8 @@
 // Image headers: see image_bytes.h.
 #include "dbbuilder/reports/render/image_bytes.h"
 
+#include <zlib.h>
+
 namespace Dbb {
 
 namespace {
@@ -48,6 +50,78 @@ int SniffImageBytes(std::string_view b, int64_t* width, int64_t* height) {
     at += 2 + length;
   }
   return ImageFormat_Unknown;
+}
+
+bool PngSoundForEmbedding(std::string_view b) {
+  int64_t width = 0, height = 0;
+  if (SniffImageBytes(b, &width, &height) != ImageFormat_Png || ReportImageTooLarge(width, height)) return false;
+  if (b.size() < 33) return false;
+  const uint8_t depth = uint8_t(b[24]), type = uint8_t(b[25]);
+  if (uint8_t(b[26]) != 0 || uint8_t(b[27]) != 0 || uint8_t(b[28]) != 0) return false;  // methods, interlace
+  int channels = 0;
+  switch (type) {
+    case 0: channels = 1; break;
+    case 2: channels = 3; break;
+    case 3: channels = 1; break;
+    case 4: channels = 2; break;
+    case 6: channels = 4; break;
+    default: return false;
+  }
+  const bool depthOk = type == 0   ? (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)
+                       : type == 3 ? (depth == 1 || depth == 2 || depth == 4 || depth == 8)
+                                   : (depth == 8 || depth == 16);
+  if (!depthOk) return false;
+  const int64_t rowBytes = 1 + (width * channels * depth + 7) / 8;  // with its filter byte
+  const int64_t expected = rowBytes * height;
+
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return false;
+  unsigned char out[1 << 15];
+  int64_t produced = 0;
+  bool palette = false, sawData = false, ended = false, ok = true;
+  size_t at = 8;
+  while (ok && at + 12 <= b.size()) {
+    const uint32_t length = Be32(b, at);
+    if (length > b.size() - at - 12) {
+      ok = false;
+      break;
+    }
+    const std::string_view type4 = b.substr(at + 4, 4);
+    const auto* body = reinterpret_cast<const Bytef*>(b.data() + at + 4);
+    if (uint32_t(crc32(0, body, uInt(length + 4))) != Be32(b, at + 8 + length)) {
+      ok = false;
+      break;
+    }
+    if (type4 == "PLTE") palette = true;
+    if (type4 == "IDAT") {
+      if (ended || (type == 3 && !palette)) {
+        ok = false;
+        break;
+      }
+      sawData = true;
+      z.next_in = const_cast<Bytef*>(body + 4);
+      z.avail_in = length;
+      while (ok && z.avail_in > 0 && !ended) {
+        z.next_out = out;
+        z.avail_out = sizeof out;
+        const int r = inflate(&z, Z_NO_FLUSH);
+        if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) ok = false;
+        const int64_t n = int64_t(sizeof out - z.avail_out);
+        // Every row starts with a filter byte of 0..4.
+        for (int64_t i = 0; ok && i < n; ++i) {
+          if ((produced + i) % rowBytes == 0 && out[i] > 4) ok = false;
+        }
+        produced += n;
+        if (produced > expected) ok = false;
+        if (r == Z_STREAM_END) ended = true;
+        if (r == Z_BUF_ERROR && n == 0) break;
+      }
+    }
+    if (type4 == "IEND") break;
+    at += 12 + length;
+  }
+  inflateEnd(&z);
+  return ok && sawData && ended && produced == expected;
 }
 
 }  // namespace Dbb

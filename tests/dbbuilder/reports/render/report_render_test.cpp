@@ -8,6 +8,7 @@
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/reports/layout/report_pagination.h"
+#include "dbbuilder/reports/pdf/pdf_surface.h"
 #include "dbbuilder/reports/render/image_bytes.h"
 #include "dbbuilder/reports/render/recording_surface.h"
 #include "dbbuilder/reports/render/report_render.h"
@@ -182,6 +183,39 @@ TEST_F(ReportRenderTest, ImageFileFallbackAndMissingInputs) {
   EXPECT_GT(squares, 10);  // every NULL photo falls back to the file
   EXPECT_EQ(RenderReportPage(nullptr, &pages.pages[0], nullptr, 1, 1, nullptr, nullptr, &s), 0);
   EXPECT_EQ(RenderReportPage(&d, nullptr, nullptr, 1, 1, nullptr, nullptr, &s), 0);
+}
+
+TEST(ReportImages, AHeaderClaimingTooManyPixelsIsRefusedBeforeDecoding) {
+  std::string huge = ReportTest::TinyPng(1, 1, 0, 0, 0);
+  for (int i = 16; i < 24; ++i) huge[size_t(i)] = i % 4 == 1 ? '\x01' : '\0';  // 65536 x 65536
+  int64_t w = 0, h = 0;
+  ASSERT_EQ(SniffImageBytes(huge, &w, &h), ImageFormat_Png);
+  EXPECT_EQ(w, 65536);
+  RecordingSurface recording;
+  EXPECT_EQ(recording.LoadImage(huge, &w, &h), 0);
+  PdfSurface pdf(595, 842);
+  EXPECT_EQ(pdf.LoadImage(huge, &w, &h), 0);
+  // Broken pictures are refused before the PDF library sees them (its decoder would end the
+  // program): cut short, image data that fails its check with chunk checksums made right, a
+  // chunk checksum that is wrong.
+  const std::string good = ReportTest::TinyPng(30, 20, 9, 9, 9);
+  EXPECT_TRUE(PngSoundForEmbedding(good));
+  std::string flipped = good;
+  flipped[43] = char(flipped[43] ^ 0x55);  // inside IDAT's data, which starts at 41
+  const uint32_t idatLength = (uint32_t(uint8_t(good[33])) << 24) | (uint32_t(uint8_t(good[34])) << 16) |
+                              (uint32_t(uint8_t(good[35])) << 8) | uint32_t(uint8_t(good[36]));
+  const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(flipped.data() + 37), idatLength + 4));
+  for (int i = 0; i < 4; ++i) flipped[41 + idatLength + size_t(i)] = char((crc >> (24 - 8 * i)) & 255);
+  std::string badCrc = good;
+  badCrc[29] = char(badCrc[29] ^ 1);
+  for (const std::string& broken : {good.substr(0, 45), flipped, badCrc}) {
+    EXPECT_FALSE(PngSoundForEmbedding(broken));
+    EXPECT_EQ(pdf.LoadImage(broken, &w, &h), 0);
+    EXPECT_TRUE(pdf.ok());
+  }
+  EXPECT_GT(pdf.LoadImage(ReportTest::TinyPng(3, 2, 9, 9, 9), &w, &h), 0);
+  EXPECT_EQ(w, 3);
+  EXPECT_TRUE(pdf.ok());
 }
 
 TEST(FitImageInBox, KeepsTheAspectCentredAndEnlargesSmallImages) {
