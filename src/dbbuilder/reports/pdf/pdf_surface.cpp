@@ -220,6 +220,7 @@ int64_t PdfSurface::LoadImage(std::string_view bytes, int64_t* width, int64_t* h
       image = HPDF_LoadPngImageFromMem(s_->doc, data, HPDF_UINT(bytes.size()));
       break;
     case ImageFormat_Jpeg:
+      if (!JpegSoundForEmbedding(bytes)) return 0;
       image = HPDF_LoadJpegImageFromMem(s_->doc, data, HPDF_UINT(bytes.size()));
       break;
     default: {

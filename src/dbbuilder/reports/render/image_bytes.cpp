@@ -44,12 +44,18 @@ int SniffImageBytes(std::string_view b, int64_t* width, int64_t* height) {
     if (length < 2) return ImageFormat_Unknown;
     const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (frame) {
-      if (at + 9 > b.size()) return ImageFormat_Unknown;
+      if (at + 9 > b.size() || at + 2 + length > b.size()) return ImageFormat_Unknown;
       return Store(Be16(b, at + 7), Be16(b, at + 5), width, height) ? ImageFormat_Jpeg : ImageFormat_Unknown;
     }
     at += 2 + length;
   }
   return ImageFormat_Unknown;
+}
+
+bool JpegSoundForEmbedding(std::string_view b) {
+  int64_t width = 0, height = 0;
+  return SniffImageBytes(b, &width, &height) == ImageFormat_Jpeg && !ReportImageTooLarge(width, height) &&
+         b.find(std::string_view("\xFF\xDA", 2)) != std::string_view::npos;
 }
 
 bool PngSoundForEmbedding(std::string_view b) {

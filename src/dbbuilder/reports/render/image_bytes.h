@@ -20,7 +20,7 @@ constexpr bool ReportImageTooLarge(int64_t width, int64_t height) {
 enum ReportImageFormat : int { ImageFormat_Unknown = 0, ImageFormat_Png = 1, ImageFormat_Jpeg = 2 };
 
 // The format and pixel size of PNG or JPEG bytes; Unknown (and nothing written) for other bytes
-// or a header that is cut short or names a size of 0.
+// or a header (PNG's IHDR, JPEG's whole frame segment) that is cut short or names a size of 0.
 int SniffImageBytes(std::string_view bytes, int64_t* width, int64_t* height);
 
 // Whether PNG bytes are whole and sound enough to embed as they are: every chunk's checksum, the
@@ -29,6 +29,8 @@ int SniffImageBytes(std::string_view bytes, int64_t* width, int64_t* height);
 // Interlaced pictures are not embedded. The PDF library hands PNG data to a decoder that ends the
 // program on a broken stream, so only checked bytes may reach it.
 bool PngSoundForEmbedding(std::string_view bytes);
+// JPEG bytes are embedded as they are when their frame header is whole and a scan follows.
+bool JpegSoundForEmbedding(std::string_view bytes);
 
 // Decodes image bytes of any format into RGBA pixels (4 bytes a pixel, rows top down). Filled by
 // the image module; empty: nothing decodes.

@@ -213,6 +213,10 @@ TEST(ReportImages, AHeaderClaimingTooManyPixelsIsRefusedBeforeDecoding) {
     EXPECT_EQ(pdf.LoadImage(broken, &w, &h), 0);
     EXPECT_TRUE(pdf.ok());
   }
+  // A JPEG whose frame header is cut short, or that has no scan, is not embedded.
+  const std::string jpeg("\xFF\xD8\xFF\xE0\x00\x04\x00\x00\xFF\xC0\x00\x11\x08\x00\x05\x00\x09\x03", 18);
+  EXPECT_EQ(pdf.LoadImage(jpeg, &w, &h), 0);
+  EXPECT_TRUE(pdf.ok());
   EXPECT_GT(pdf.LoadImage(ReportTest::TinyPng(3, 2, 9, 9, 9), &w, &h), 0);
   EXPECT_EQ(w, 3);
   EXPECT_TRUE(pdf.ok());
@@ -242,12 +246,14 @@ TEST(SniffImageBytes, ReadsPngAndJpegSizesAndRefusesOtherBytes) {
   EXPECT_EQ(SniffImageBytes(ReportTest::TinyPng(7, 3, 1, 2, 3), &w, &h), ImageFormat_Png);
   EXPECT_EQ(w, 7);
   EXPECT_EQ(h, 3);
-  // Start marker, an APP0 segment of 4 bytes, a baseline frame of 9 x 5.
-  const std::string jpeg("\xFF\xD8\xFF\xE0\x00\x04\x00\x00\xFF\xC0\x00\x11\x08\x00\x05\x00\x09\x03", 18);
+  // Start marker, an APP0 segment of 4 bytes, a baseline frame of 9 x 5 with three components.
+  const std::string jpeg =
+      std::string("\xFF\xD8\xFF\xE0\x00\x04\x00\x00\xFF\xC0\x00\x11\x08\x00\x05\x00\x09\x03", 18) +
+      std::string(9, '\x01');
   EXPECT_EQ(SniffImageBytes(jpeg, &w, &h), ImageFormat_Jpeg);
   EXPECT_EQ(w, 9);
   EXPECT_EQ(h, 5);
-  for (const std::string& bad : {std::string("GIF89a"), jpeg.substr(0, 12), ReportTest::TinyPng(1, 1, 0, 0, 0).substr(0, 20),
+  for (const std::string& bad : {std::string("GIF89a"), jpeg.substr(0, 12), jpeg.substr(0, 20), ReportTest::TinyPng(1, 1, 0, 0, 0).substr(0, 20),
                                  std::string("\xFF\xD8\xFF\xE0\x00\x00", 6)})
     EXPECT_EQ(SniffImageBytes(bad, &w, &h), ImageFormat_Unknown);
 }
