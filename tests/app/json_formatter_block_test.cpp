@@ -3,10 +3,8 @@
 // active at the end.
 #include <gtest/gtest.h>
 
-#include "platform/ui/ui_gadgets.h"
 #include "selfcheck/stability/json_formatter_checks.h"
-#include "selfcheck/stability/stability_group_run.h"
-#include "shell/window/control_numbers.h"
+#include "selfcheck/stability/stability_suite_run.h"
 #include "tests/app/main_window_fixture.h"
 
 namespace {
@@ -15,12 +13,13 @@ class JsonFormatterBlock : public QuorvexTest::MainWindowFixture {};
 
 TEST_F(JsonFormatterBlock, EveryCheckHolds) {
   EditorSession* s = Session(u"", 0);
-  StabilityGroupRun run;
+  StabilitySuiteRun run;
   run.session = s;
+  run.tab = &tab_;
   std::vector<std::string> points;
   run.checkpoint = [&](const std::string& line) { points.push_back(line); };
   const size_t sessions = G_SessionList.size();
-  RunJsonFormatterChecks(run, &tab_, [] { return Ui::GetGadgetText(Gadget_StatusBar); });
+  RunJsonFormatterChecks(run);
   EXPECT_EQ(run.ok, 1) << run.failureText;
   EXPECT_EQ(run.failureText, "");
   EXPECT_EQ(G_SessionList.size(), sessions);  // every preview closed

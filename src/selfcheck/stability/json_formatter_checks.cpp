@@ -7,7 +7,7 @@
 #include "core/document/editor_session.h"
 #include "logtools/json/json_format_command.h"
 #include "search/inspect/json_document.h"
-#include "selfcheck/stability/stability_group_run.h"
+#include "selfcheck/stability/stability_suite_run.h"
 #include "shell/bars/status_messages.h"
 #include "shell/startup/session_registry.h"
 #include "shell/wiring/ui_hooks.h"
@@ -26,7 +26,7 @@ std::u16string WholeText(EditorSession* s) { return Document_Core::GetText(s->te
 bool Has(const std::u16string& text, std::u16string_view part) { return text.find(part) != std::u16string::npos; }
 
 struct Block {
-  StabilityGroupRun& run;
+  StabilitySuiteRun& run;
   TabContext* tab;
   EditorSession* test;
 
@@ -115,17 +115,18 @@ void LargeFileMode(Block& b) {
   b.test->largeFile.largeFileMode = 0;
 }
 
-void StatusMessage(Block& b, const std::function<std::u16string()>& statusBarText) {
+void StatusMessage(Block& b) {
   b.run.Log("Point 15j: Status bar temp message");
   const std::u16string message = u"Test temporary status message";
   ShowStatusMessage(message, 5000);
   UpdateStatusBar();
-  if (statusBarText && statusBarText() != message)
+  std::u16string shown;
+  if (ReadStatusBarText(&shown) && shown != message)
     b.run.Fail("Temporary status message was overwritten by UpdateCaretStatus before expiration.");
   G_StatusMessageExpiry = StatusClockNow() - 100;
   UpdateStatusBar();
   if (G_StatusMessageExpiry != 0) b.run.Fail("Temporary status message expiration state was not reset after expiring.");
-  if (statusBarText && !Has(statusBarText(), u"Line:"))
+  if (ReadStatusBarText(&shown) && !Has(shown, u"Line:"))
     b.run.Fail("Status bar did not restore standard Line/Column text after temporary message expired.");
 }
 
@@ -142,15 +143,14 @@ void NoJson(Block& b) {
 
 }  // namespace
 
-void RunJsonFormatterChecks(StabilityGroupRun& run, TabContext* tab,
-                            const std::function<std::u16string()>& statusBarText) {
+void RunJsonFormatterChecks(StabilitySuiteRun& run) {
   if (!run.session) return;
-  Block b{run, tab, run.session};
+  Block b{run, run.tab, run.session};
   MixedLogLine(b);
   CollapsedSelection(b);
   TrailingText(b);
   MultiLine(b);
   LargeFileMode(b);
-  StatusMessage(b, statusBarText);
+  StatusMessage(b);
   NoJson(b);
 }

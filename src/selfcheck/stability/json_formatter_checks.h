@@ -5,12 +5,7 @@
 // Every preview tab it opens is closed again and the test session made active. GUI thread.
 #pragma once
 
-#include <functional>
-#include <string>
+struct StabilitySuiteRun;
 
-struct StabilityGroupRun;
-struct TabContext;
-
-// `statusBarText` reads the status bar's text control; null while the control does not exist.
-void RunJsonFormatterChecks(StabilityGroupRun& run, TabContext* tab,
-                            const std::function<std::u16string()>& statusBarText);
+// The run's test session is active when the block begins; its preview tabs join run.tab.
+void RunJsonFormatterChecks(StabilitySuiteRun& run);
