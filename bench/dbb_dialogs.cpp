@@ -25,6 +25,8 @@
 #include "bench_timing.h"
 #include "core/text/text_utf.h"
 #include "core/work/worker_registry.h"
+#include "dbbuilder/data/io/import_mapping.h"
+#include "dbbuilder/data/io/record_import.h"
 #include "dbbuilder/data/meta/meta_schema.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/data/sql/db_access.h"
@@ -48,7 +50,7 @@ constexpr int kWakeEvent = 0x1F0A0;
 
 std::string g_csv, g_dir;
 int g_owner = -1;
-double g_bestImportMs = 1e300, g_bestShellMs = 1e300;
+double g_bestImportMs = 1e300, g_bestShellMs = 1e300, g_bestEngineMs = 0;
 
 bool MakeCsv(const std::string& path) {
   std::ofstream out(path, std::ios::binary);
@@ -141,6 +143,32 @@ void BM_ImportWizard(benchmark::State& state) {
   state.counters["max_step_ms"] = step;
 }
 
+// The same import through the engine alone, without the dialog: what the dialog adds.
+void BM_ImportEngine(benchmark::State& state) {
+  double best = 1e300;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string path = FreshDatabase("import.sqlite");
+    sqlite3* db = OpenForDialogs(path);
+    std::vector<std::u16string> headers;
+    Dbb::DBB_ReadCsvHeaders(Utf8ToUtf16(g_csv), &headers, u",");
+    std::vector<Dbb::ImportFieldMapping> mappings;
+    Dbb::DBB_BuildImportMappings(headers, db, u"t", &mappings);
+    Dbb::ImportResult result;
+    state.ResumeTiming();
+    const double start = NowMs();
+    const bool ok = db && Dbb::DBB_ExecuteImport(db, u"t", Utf8ToUtf16(g_csv), Dbb::kImportAdd, &mappings, {}, nullptr,
+                                                 &result, u",", u"");
+    best = std::min(best, NowMs() - start);
+    state.PauseTiming();
+    if (!ok) state.SkipWithError("the engine's import failed");
+    if (db) CloseDatabase(db, path);
+    state.ResumeTiming();
+  }
+  g_bestEngineMs = best;
+  state.counters["rows_per_s"] = double(kRecords) / (best / 1000.0);
+}
+
 void BM_EditSchemaRebuild(benchmark::State& state) {
   double best = 1e300, step = 0;
   for (auto _ : state) {
@@ -222,6 +250,7 @@ int main(int argc, char** argv) {
     return a;
   });
   benchmark::RegisterBenchmark("BM_ImportWizard", BM_ImportWizard)->Iterations(3)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_ImportEngine", BM_ImportEngine)->Iterations(3)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_EditSchemaRebuild", BM_EditSchemaRebuild)->Iterations(3)->Unit(benchmark::kMillisecond);
   int benchArgc = int(args.size());
   args.push_back(nullptr);
@@ -232,6 +261,8 @@ int main(int argc, char** argv) {
   std::printf("\nimport of %lld records, best of 3: wizard %.0f ms, sqlite3 .import %.0f ms, ratio %.2f\n",
               static_cast<long long>(kRecords), g_bestImportMs, g_bestShellMs,
               g_bestShellMs > 0 && g_bestShellMs < 1e299 ? g_bestImportMs / g_bestShellMs : 0.0);
+  if (g_bestEngineMs > 0)
+    std::printf("the engine alone %.0f ms: the dialog adds %.2fx\n", g_bestEngineMs, g_bestImportMs / g_bestEngineMs);
   Ui::SetRequesterHook({});
   Ui::CloseWindow(g_owner);
   for (const char* name : {"import.sqlite", "schema.sqlite", "shell.sqlite"})

@@ -86,7 +86,6 @@ void Run(ImportDialog& d, bool preview) {
   auto outcome = std::make_shared<RunOutcome>();
   outcome->preview = preview;
   d.outcome = outcome;
-  if (!preview) DBB_SaveImportMap(d.db, d.table, u"Default", d.mappings, d.keys, d.mode);  // whatever the outcome
   d.progress->cancel.store(0);
   d.progress->rowsDone.store(0);
   SetBusy(d, true);
@@ -104,6 +103,7 @@ void Run(ImportDialog& d, bool preview) {
                                             &outcome->result.error);
       return;
     }
+    DBB_SaveImportMap(db, table, u"Default", mappings, keys, mode);  // before the import, whatever its outcome
     outcome->ok = DBB_ExecuteImport(db, table, path, mode, &mappings, keys, progress.get(), &outcome->result, u",", u"");
   });
 }
