@@ -29,7 +29,13 @@ struct SchemaGadgets {
 };
 
 // What the worker hands back of a batch.
+// What the worker hands back: the impact checks of a batch (they read the whole table), then the
+// batch's own outcome.
 struct BatchOutcome {
+  bool checked = false;  // the checks ran; the batch itself has not
+  std::vector<DbbAlterOp> ops;
+  std::vector<DbbSchemaReference> references;
+  std::vector<DbbConversionIssue> issues;
   int applied = 0;
   std::u16string error;
   std::vector<std::u16string> touched;
@@ -207,7 +213,7 @@ void SetBusy(SchemaDialog& d, bool busy) {
   }
 }
 
-// Apply: the batch, its confirmations, then the batch on the worker. False keeps the dialog.
+// Apply: the batch, the impact checks on the worker; ChecksEnded goes on. True ends the dialog.
 bool Apply(SchemaDialog& d) {
   const std::u16string newName(TrimBlanks(Ui::GetGadgetText(d.g.tableName)));
   if (newName.empty()) {
@@ -219,20 +225,40 @@ bool Apply(SchemaDialog& d) {
     d.result = true;
     return true;
   }
-  std::vector<DbbSchemaReference> references;
-  for (const DbbAlterOp& op : ops)
-    if (op.op == u"drop_column" || op.op == u"rename_column")
-      DBB_Alter_FindReferences(d.db, d.table, op.field_id, &references);
-  if (!references.empty() && !DBB_LayoutReferencesDialog(d.window, references)) {
+  SetBusy(d, true);
+  d.outcome = BatchOutcome{};
+  d.outcome.ops = std::move(ops);
+  BatchOutcome* outcome = &d.outcome;
+  // The checks ask with the table's name as it was: the batch has not run yet.
+  d.job.Start(d.db, [db = d.db, table = d.table, outcome](bool registered) {
+    outcome->checked = true;
+    if (!registered) return;
+    for (const DbbAlterOp& op : outcome->ops) {
+      std::vector<DbbSchemaReference> references;
+      if (op.op == u"drop_column" || op.op == u"rename_column")
+        DBB_Alter_FindReferences(db, table, op.field_id, &references);
+      outcome->references.insert(outcome->references.end(), references.begin(), references.end());
+      std::vector<DbbConversionIssue> issues;
+      if (op.op == u"change_type") DBB_Alter_FindConversionFailures(db, table, op.column_name, op.column_type, &issues);
+      outcome->issues.insert(outcome->issues.end(), issues.begin(), issues.end());
+    }
+  });
+  return false;
+}
+
+// The checks ended: the confirmations, then the batch on the worker. True ends the dialog.
+bool ChecksEnded(SchemaDialog& d) {
+  SetBusy(d, false);
+  if (d.closeWhenDone) return true;
+  BatchOutcome& o = d.outcome;
+  o.checked = false;
+  if (!o.references.empty() && !DBB_LayoutReferencesDialog(d.window, o.references)) {
     SetStatus(d, u"Apply cancelled due to layout dependencies.");
     return false;
   }
-  std::vector<DbbConversionIssue> issues;
-  for (const DbbAlterOp& op : ops)
-    if (op.op == u"change_type") DBB_Alter_FindConversionFailures(d.db, d.table, op.column_name, op.column_type, &issues);
   int action = kConvertAbort;
-  if (!issues.empty()) {
-    action = DBB_ConversionFailuresDialog(d.window, d.table, issues);
+  if (!o.issues.empty()) {
+    action = DBB_ConversionFailuresDialog(d.window, d.table, o.issues);
     if (action == kConvertAbort) {
       SetStatus(d, u"Apply cancelled: conversion resolution aborted.");
       return false;
@@ -240,14 +266,13 @@ bool Apply(SchemaDialog& d) {
   }
   SetStatus(d, u"Applying schema changes...");
   SetBusy(d, true);
-  d.outcome = BatchOutcome{};
-  BatchOutcome* outcome = &d.outcome;
-  d.job.Start(d.db, [db = d.db, path = d.dbPath, ops = std::move(ops), action, outcome](bool registered) {
+  BatchOutcome* outcome = &o;
+  d.job.Start(d.db, [db = d.db, path = d.dbPath, action, outcome](bool registered) {
     if (!registered) {
       outcome->error = u"The database is being closed.";
       return;
     }
-    outcome->applied = DBB_ApplyAlterBatch(db, path, ops, action, &outcome->touched);
+    outcome->applied = DBB_ApplyAlterBatch(db, path, outcome->ops, action, &outcome->touched);
     if (!outcome->applied) outcome->error = DBB_Alter_GetLastError();
   });
   return false;
@@ -266,10 +291,13 @@ bool BatchEnded(SchemaDialog& d) {
   return d.closeWhenDone;
 }
 
+// A worker run ended; true when the dialog is to close.
+bool JobEnded(SchemaDialog& d) { return d.outcome.checked ? ChecksEnded(d) : BatchEnded(d); }
+
 int HandleEvent(SchemaDialog& d, const Ui::UiEvent& e) {
   if (e.kind == Ui::Ev_CloseWindow) {
     if (!d.job.Busy()) return Ui::Modal_End;
-    d.closeWhenDone = true;  // the batch cannot be stopped halfway: it ends first
+    d.closeWhenDone = true;  // the checks and the batch cannot be stopped halfway: they end first
     return Ui::Modal_Continue;
   }
   if (e.kind != Ui::Ev_Gadget || d.job.Busy()) return Ui::Modal_Continue;
@@ -365,7 +393,7 @@ bool DBB_EditSchemaDialog(int64_t parent, sqlite3* db, const std::u16string& dbP
   dialog.window = d.window;
   dialog.owner = int(parent);
   dialog.onEvent = [&d](const Ui::UiEvent& e) { return HandleEvent(d, e); };
-  dialog.onIdle = [&d] { return !d.job.TakeFinished() || !BatchEnded(d); };
+  dialog.onIdle = [&d] { return !d.job.TakeFinished() || !JobEnded(d); };
   Ui::RunModalDialog(dialog);
   d.job.Wait();
   return d.result;

@@ -316,7 +316,8 @@ TEST_F(EditSchema, AFailingBatchKeepsTheEditsAndASuccessReportsTheTables) {
                        Do([](int w) { Click(w, u"Apply Changes"); }),
                        [&](int w) {
                          const SchemaGadgets g(w);
-                         if (Ui::GetGadgetText(g.status) == u"Applying schema changes...") return false;  // the worker
+                         if (!Ui::IsGadgetEnabled(GadgetByText(w, Ui::Gadget_Button, u"Apply Changes")))
+                           return false;  // the worker
                          status = Ui::GetGadgetText(g.status);
                          kept = Ui::GetGadgetText(g.check);
                          Ui::SetGadgetText(g.check, u"qty >= 0");
