@@ -1,6 +1,7 @@
 // The schema change confirmations; see dbb_schema_confirm.h.
 #include "dbbuilder/ui/schema/dbb_schema_confirm.h"
 
+#include <functional>
 #include <memory>
 
 #include "core/text/number_text.h"
@@ -30,6 +31,19 @@ void FillList(int list, Rows rows) {
 
 bool OpenOwner(int64_t owner) { return owner > 0 && Ui::IsWindow(int(owner)); }
 
+// The confirmation's loop: its close box ends it, a click goes to onClick (true ends).
+void RunConfirmation(int window, int64_t owner, std::function<bool(int gadget)> onClick) {
+  Ui::ModalDialog dialog;
+  dialog.window = window;
+  dialog.owner = int(owner);
+  dialog.onEvent = [&](const Ui::UiEvent& e) {
+    if (e.kind == Ui::Ev_CloseWindow) return int(Ui::Modal_End);
+    if (e.kind != Ui::Ev_Gadget || e.type != Ui::TypeLeftClick) return int(Ui::Modal_Continue);
+    return onClick(e.gadget) ? int(Ui::Modal_End) : int(Ui::Modal_Continue);
+  };
+  Ui::RunModalDialog(dialog);
+}
+
 }  // namespace
 
 bool DBB_LayoutReferencesDialog(int64_t owner, const std::vector<DbbSchemaReference>& references) {
@@ -48,16 +62,10 @@ bool DBB_LayoutReferencesDialog(int64_t owner, const std::vector<DbbSchemaRefere
   const int proceed = Ui::ButtonGadget(Ui::Any, Ui::Place{window, -1, 290, 250, 125, 28}, u"Proceed Anyway");
   const int cancel = Ui::ButtonGadget(Ui::Any, Ui::Place{window, -1, 425, 250, 95, 28}, u"Cancel");
   bool result = false;
-  Ui::ModalDialog dialog;
-  dialog.window = window;
-  dialog.owner = int(owner);
-  dialog.onEvent = [&](const Ui::UiEvent& e) {
-    if (e.kind == Ui::Ev_CloseWindow) return int(Ui::Modal_End);
-    if (e.kind != Ui::Ev_Gadget || e.type != Ui::TypeLeftClick) return int(Ui::Modal_Continue);
-    if (e.gadget == proceed) result = true;
-    return e.gadget == proceed || e.gadget == cancel ? int(Ui::Modal_End) : int(Ui::Modal_Continue);
-  };
-  Ui::RunModalDialog(dialog);
+  RunConfirmation(window, owner, [&](int gadget) {
+    result = gadget == proceed;
+    return gadget == proceed || gadget == cancel;
+  });
   return result;
 }
 
@@ -84,17 +92,12 @@ int DBB_ConversionFailuresDialog(int64_t owner, const std::u16string& table,
   Ui::SetGadgetState(abort, 1);
   const int confirm = Ui::ButtonGadget(Ui::Any, Ui::Place{window, -1, 380, 290, 120, 28}, u"Confirm");
   int result = kConvertAbort;
-  Ui::ModalDialog dialog;
-  dialog.window = window;
-  dialog.owner = int(owner);
-  dialog.onEvent = [&](const Ui::UiEvent& e) {
-    if (e.kind == Ui::Ev_CloseWindow) return int(Ui::Modal_End);
-    if (e.kind != Ui::Ev_Gadget || e.type != Ui::TypeLeftClick || e.gadget != confirm) return int(Ui::Modal_Continue);
+  RunConfirmation(window, owner, [&](int gadget) {
+    if (gadget != confirm) return false;
     if (Ui::GetGadgetState(toNull)) result = kConvertNull;
     else if (Ui::GetGadgetState(keepText)) result = kConvertKeepText;
-    return int(Ui::Modal_End);
-  };
-  Ui::RunModalDialog(dialog);
+    return true;
+  });
   return result;
 }
 

@@ -62,6 +62,16 @@ inline Step Do(std::function<void(int window)> f) {
   };
 }
 
+// A step that waits until the innermost dialog has that title (a nested confirmation, or the
+// dialog again once it closed), then acts on it.
+inline Step InDialog(const std::u16string& title, std::function<void(int window)> f) {
+  return [title, f = std::move(f)](int window) {
+    if (Ui::GetWindowTitle(window) != title) return false;
+    f(window);
+    return true;
+  };
+}
+
 // The n-th gadget (from 0) of that kind in the window, -1 when there is none.
 inline int NthGadget(int window, int kind, int n = 0) {
   for (int g : Ui::WindowGadgets(window))

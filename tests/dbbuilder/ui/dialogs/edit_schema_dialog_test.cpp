@@ -45,16 +45,9 @@ void SelectRow(int w, int row) {
   Ui::PostEvent(Ui::Ev_Gadget, w, g.grid, 0, Ui::TypeChange);
 }
 
-bool Titled(int w, const std::u16string& title) { return Ui::GetWindowTitle(w) == title; }
-
 class EditSchema : public DbbWindowTest::DbbWindowFixture {
  protected:
-  DbbSession* Open(const std::u16string& extra = u"") {
-    const std::u16string path = MakeDatabase("goods.db", kGoods + extra);
-    DbbSession* s = DbbSessionByWindow(ShowDbbWindow(u"", 1024, 768));
-    EXPECT_TRUE(DbbOpenDatabase(path, s));
-    return s;
-  }
+  DbbSession* Open(const std::u16string& extra = u"") { return OpenInWindow("goods.db", kGoods + extra); }
   // The schema and every row of every user table.
   static std::u16string Snapshot() {
     std::u16string out;
@@ -259,18 +252,15 @@ TEST_F(EditSchema, ALayoutOnADroppedColumnAsksFirstAndCancelKeepsTheSchema) {
   std::u16string status;
   DialogScript script({Do([](int w) { SelectRow(w, 2); }), Do([](int w) { Click(w, u"- Remove"); }),
                        Do([](int w) { Click(w, u"Apply Changes"); }),
-                       [&](int w) {
-                         if (!Titled(w, u"Layout References Warning")) return false;
-                         listed = Ui::VirtualListRowCount(NthGadget(w, Ui::Gadget_VirtualList));
-                         Click(w, u"Cancel");
-                         return true;
-                       },
-                       [&](int w) {
-                         if (!Titled(w, u"Edit Schema - goods")) return false;
+                       InDialog(u"Layout References Warning",
+                                [&](int w) {
+                                  listed = Ui::VirtualListRowCount(NthGadget(w, Ui::Gadget_VirtualList));
+                                  Click(w, u"Cancel");
+                                }),
+                       InDialog(u"Edit Schema - goods", [&](int w) {
                          status = Ui::GetGadgetText(SchemaGadgets(w).status);
                          Click(w, u"Cancel");
-                         return true;
-                       }});
+                       })});
   EXPECT_FALSE(Run(s));
   EXPECT_EQ(listed, 1);
   EXPECT_EQ(status, u"Apply cancelled due to layout dependencies.");
@@ -287,19 +277,16 @@ TEST_F(EditSchema, ConversionFailuresListFiftyAndConfirmUntouchedAborts) {
   DialogScript script({Do([](int w) { SelectRow(w, 1); }),
                        Do([](int w) { Ui::SetGadgetState(SchemaGadgets(w).type, 1); }),  // INTEGER
                        Do([](int w) { Click(w, u"Apply Changes"); }),
-                       [&](int w) {
-                         if (!Titled(w, u"Conversion Failures - goods")) return false;
-                         text = Ui::GetGadgetText(NthGadget(w, Ui::Gadget_Text));
-                         listed = Ui::VirtualListRowCount(NthGadget(w, Ui::Gadget_VirtualList));
-                         Click(w, u"Confirm");
-                         return true;
-                       },
-                       [&](int w) {
-                         if (!Titled(w, u"Edit Schema - goods")) return false;
+                       InDialog(u"Conversion Failures - goods",
+                                [&](int w) {
+                                  text = Ui::GetGadgetText(NthGadget(w, Ui::Gadget_Text));
+                                  listed = Ui::VirtualListRowCount(NthGadget(w, Ui::Gadget_VirtualList));
+                                  Click(w, u"Confirm");
+                                }),
+                       InDialog(u"Edit Schema - goods", [&](int w) {
                          status = Ui::GetGadgetText(SchemaGadgets(w).status);
                          Click(w, u"Cancel");
-                         return true;
-                       }});
+                       })});
   EXPECT_FALSE(Run(s));
   EXPECT_EQ(text.rfind(u"Warning: 122 row(s) cannot be converted to the new type.\n", 0), 0u) << Utf16ToUtf8(text);
   EXPECT_EQ(listed, kConversionListLimit);

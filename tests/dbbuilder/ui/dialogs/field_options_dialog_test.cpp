@@ -22,12 +22,7 @@ constexpr char16_t kStock[] =
 
 class FieldOptions : public DbbWindowTest::DbbWindowFixture {
  protected:
-  DbbSession* Open() {
-    const std::u16string path = MakeDatabase("stock.db", kStock);
-    DbbSession* s = DbbSessionByWindow(ShowDbbWindow(u"", 1024, 768));
-    EXPECT_TRUE(DbbOpenDatabase(path, s));
-    return s;
-  }
+  DbbSession* Open() { return OpenInWindow("stock.db", kStock); }
   // The stored options of every described column, one line each.
   static std::u16string Fields() {
     std::u16string out;

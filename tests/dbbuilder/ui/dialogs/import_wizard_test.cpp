@@ -34,12 +34,7 @@ bool Idle(int w) { return Ui::IsGadgetEnabled(GadgetByText(w, Ui::Gadget_Button,
 
 class ImportWizard : public DbbWindowTest::DbbWindowFixture {
  protected:
-  DbbSession* Open() {
-    const std::u16string path = MakeDatabase("shop.db", kCustomers);
-    DbbSession* s = DbbSessionByWindow(ShowDbbWindow(u"", 1024, 768));
-    EXPECT_TRUE(DbbOpenDatabase(path, s));
-    return s;
-  }
+  DbbSession* Open() { return OpenInWindow("shop.db", kCustomers); }
   std::u16string Write(const std::string& name, const std::string& text) {
     std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
     return Utf8ToUtf16(dir_ + "/" + name);
