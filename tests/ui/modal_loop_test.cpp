@@ -1,6 +1,6 @@
 // The modal loop of the dialogs: the owner disabled while it runs, the dialog's events to its
 // handler, other windows' custom events kept and posted again in order, their input dropped, and
-// the ways a dialog ends (its handler, a router, the idle call, its window gone).
+// the ways a dialog ends (its handler, a router, the idle call, its window gone), nesting.
 #include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/ui_gadgets.h"
 #include "tests/ui/ui_fixture.h"
@@ -142,6 +142,19 @@ TEST_F(ModalLoop, NestedDialogsKnowTheInnermost) {
   };
   Ui::RunModalDialog(outer);
   EXPECT_EQ(seen, (std::vector<int>{8, kDialog}));
+  EXPECT_TRUE(Ui::IsWindowEnabled(1));
+
+  // A dialog over an owner that an outer one disabled leaves it disabled.
+  Ui::DisableWindow(1, true);
+  ASSERT_EQ(Ui::OpenWindow(8, 0, 0, 100, 50, u"Box", Ui::Window_Invisible, 1), 8);
+  Ui::ModalDialog box;
+  box.window = 8;
+  box.owner = 1;
+  box.pollMs = 5;
+  box.onShown = [] { Ui::SimulateCloseRequest(8); };
+  Ui::RunModalDialog(box);
+  EXPECT_FALSE(Ui::IsWindowEnabled(1));
+  Ui::DisableWindow(1, false);
   EXPECT_EQ(Ui::CurrentModalWindow(), -1);
   EXPECT_FALSE(Ui::IsWindow(8));
 }

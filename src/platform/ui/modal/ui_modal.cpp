@@ -25,7 +25,8 @@ int Dispatch(const ModalDialog& d, const UiEvent& e) {
 
 void RunModalDialog(const ModalDialog& d) {
   if (!IsWindow(d.window)) return;
-  const bool owned = d.owner > 0 && IsWindow(d.owner);
+  // An owner some outer dialog already disabled stays so: that dialog enables it again.
+  const bool owned = d.owner > 0 && IsWindow(d.owner) && IsWindowEnabled(d.owner);
   if (owned) DisableWindow(d.owner, true);
   ShowWindow(d.window);
   g_running.push_back(d.window);
