@@ -59,13 +59,18 @@ struct OpenLog {
     while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
     G_ActiveTab = nullptr;
   }
-  // One timer pass; its length in ms.
+  // One timer pass; its length in ms (the longest background step and job pump are kept apart).
   static double Pass() {
     const double start = NowMs();
     RunBackgroundOpStep(nullptr);
+    const double stepped = NowMs();
     PumpDeferredJobs();
-    return NowMs() - start;
+    const double end = NowMs();
+    g_longestStepMs = std::max(g_longestStepMs, stepped - start);
+    g_longestPumpMs = std::max(g_longestPumpMs, end - stepped);
+    return end - start;
   }
+  static inline double g_longestStepMs = 0, g_longestPumpMs = 0;
   static void Wait16(double since) {
     while (NowMs() < since + 16) std::this_thread::sleep_for(std::chrono::microseconds(300));
   }
@@ -75,7 +80,7 @@ void BM_ErrorsOnlyNoIndex(benchmark::State& state) {
   const BenchMain::ToolRuns grep = BenchMain::BestOfThree("LC_ALL=C grep -c ERROR " + BenchMain::ShellQuoted(g_file));
   const BenchMain::ToolRuns words = BenchMain::BestOfThree("LC_ALL=C grep -ci -e fatal -e critical -e err " +
                                                            BenchMain::ShellQuoted(g_file));
-  double best = 1e300, maxStep = 0;
+  double best = 1e300, maxStep = 0, applyMs = 0;
   int64_t rows = -1;
   for (auto _ : state) {
     OpenLog log;
@@ -86,7 +91,8 @@ void BM_ErrorsOnlyNoIndex(benchmark::State& state) {
     const double start = NowMs();
     double stepStart = start;
     ApplyLogLevelFilter(log.s, 91);
-    maxStep = std::max(maxStep, NowMs() - stepStart);
+    applyMs = std::max(applyMs, NowMs() - stepStart);
+    maxStep = std::max(maxStep, applyMs);
     while (!log.s->logLevels.levelFilterActive && NowMs() - start < 120000) {
       OpenLog::Wait16(stepStart);
       stepStart = NowMs();
@@ -102,6 +108,9 @@ void BM_ErrorsOnlyNoIndex(benchmark::State& state) {
   state.counters["ratio"] = best / grep.bestMs;
   state.counters["grep_words_ms"] = words.bestMs;
   state.counters["rows_equal_grep"] = rows == words.count ? 1 : 0;
+  state.counters["apply_ms"] = applyMs;
+  state.counters["filter_step_ms"] = OpenLog::g_longestStepMs;
+  state.counters["job_pump_ms"] = OpenLog::g_longestPumpMs;
 }
 
 // Pumps until the level index is published; false when it never was.

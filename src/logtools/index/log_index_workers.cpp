@@ -12,6 +12,7 @@
 #include "core/buffer/scan_parts.h"
 #include "core/document/editor_session.h"
 #include "logtools/index/log_scan_state.h"
+#include "logtools/levels/error_line_scan.h"
 #include "logtools/log_level_index.h"
 #include "logtools/log_levels.h"
 
@@ -224,7 +225,16 @@ class Run {
   // The lines of the mask: each chunk keeps its own line numbers, joined in file order.
   void Filter() {
     const int64_t mask = w_.filterMask;
+    // Errors only over LF-ended lines: the words are searched over the chunk at once.
+    const bool errorWords = mask == kLevelMaskErrors && rule_.lfOnly;
     const bool ok = EachChunk([&](Chunk& c) {
+      if (errorWords) {
+        ErrorLineScan scan;
+        if (!ScanErrorLines(rule_.b + c.from, c.to - c.from, kLineBytesLimit, w_.cancel, scan)) return false;
+        c.lines = scan.lineFeeds + (c.final ? 1 : 0);
+        c.matches = std::move(scan.lines);
+        return true;
+      }
       int64_t lines = 0;
       const bool whole = ForEachLine(rule_, c.from, c.to, c.final, 0, w_.cancel, [&](int64_t line, Bytes b, int64_t n) {
         lines = line + 1;
