@@ -178,6 +178,9 @@ class Run {
         bool done = false;
         const bool read = Platform_Files::GuardedMappedRead([&] { done = work(c); });
         c.ok = read && done;
+        // A one-pass run gives its pages back as it goes: unmapping a view full of them at
+        // the end holds the address space lock long enough to stall the GUI thread.
+        if (w_.job != LogIndexWorkers::kTimes) Platform_Files::ReleaseMappedPages(w_.view, c.from, c.to);
         w_.bytesDone.fetch_add(c.to - c.from, std::memory_order_relaxed);
       }
     });
