@@ -344,6 +344,8 @@ TEST_F(LevelScan, AnIndexPublishedDuringTheScanWins) {
   EXPECT_EQ(IsLevelTextScanRunning(session_), 0);
   EXPECT_EQ(Shown(), (std::vector<int64_t>{7}));
   EXPECT_EQ(session_->logLevels.levelFilterActive, 1);
+  EXPECT_EQ(session_->logLevels.levelFilterPending, 0);
+  EXPECT_EQ(session_->logLevels.levelNinety, 91);  // still Errors only, not switched off by the dropped scan
 }
 
 TEST_F(LevelScan, NavigationMovesWhenTheScanEnds) {
