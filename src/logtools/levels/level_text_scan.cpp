@@ -109,8 +109,3 @@ int DropLevelTextScan(EditorSession* s) {
 }
 
 int IsLevelTextScanRunning(const EditorSession* s) { return g_scan && (!s || g_scan->session == s) ? 1 : 0; }
-
-void LevelTextScanProgress(int64_t* done, int64_t* total) {
-  *done = g_scan ? g_scan->workers->bytesDone.load() : 0;
-  *total = g_scan ? g_scan->workers->end - g_scan->workers->begin : 0;
-}

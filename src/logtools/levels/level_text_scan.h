@@ -34,5 +34,3 @@ void StepLevelTextScan();
 // Drops the running scan (of this session; of any with null), calling its `stopped`. 1 when one ran.
 int DropLevelTextScan(EditorSession* session);
 int IsLevelTextScanRunning(const EditorSession* session);
-// The bytes scanned so far and the total (0 and 0 when none runs).
-void LevelTextScanProgress(int64_t* done, int64_t* total);

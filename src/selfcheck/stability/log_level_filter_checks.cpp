@@ -9,10 +9,8 @@
 #include <vector>
 
 #include "core/document/deferred_jobs.h"
-#include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"
 #include "core/document/large_file_buffer.h"
-#include "core/work/background_op.h"
 #include "logtools/index/log_index_jobs.h"
 #include "logtools/index/log_index_publish.h"
 #include "logtools/index/log_scan_state.h"

@@ -23,6 +23,7 @@
 #include "logtools/levels/level_navigation.h"
 #include "logtools/levels/level_text_scan.h"
 #include "logtools/log_level_index.h"
+#include "tests/logtools/log_session_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
@@ -40,21 +41,10 @@ class LevelFilter : public ::testing::Test {
   void TearDown() override {
     DropLevelTextScan(nullptr);
     ClearBackgroundOpState();
-    ClearDeferredJobs();
-    while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
-    G_ActiveTab = nullptr;
-    G_DeferredJobHandlers = DeferredJobHandlers{};
-    G_LevelIndexSlots = LevelIndexSlots{};
-    G_LogIndexViewSlots = LogIndexViewSlots{};
-    Document_Core::G_DocumentHooks = Document_Core::DocumentHooks{};
-    G_SessionHooks = SessionHooks{};
+    LogTest::ResetLogSessionGlobals();
     G_LevelFilterProgress = LevelFilterProgress{};
   }
-  static void Text(EditorSession* s, const std::string& utf8) {
-    std::u16string t;
-    for (unsigned char c : utf8) t += char16_t(c);
-    Document_Core::InsertText(s->text, Document_Core::GetLength(s->text), t);
-  }
+  static void Text(EditorSession* s, const std::string& ascii) { LogTest::AppendText(s, ascii); }
   // A published index with the given ERROR, FATAL and WARN lists.
   void Publish(std::vector<int64_t> errors, std::vector<int64_t> fatals = {}, std::vector<int64_t> warns = {}) {
     auto index = std::make_shared<LogLevelIndex>();
