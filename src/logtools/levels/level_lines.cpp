@@ -42,7 +42,7 @@ int64_t NextLevelLine(EditorSession* s, int64_t level, int64_t line) {
   return it == list->end() ? -1 : *it;
 }
 
-int64_t PrevLevelLine(EditorSession* s, int64_t level, int64_t line) {
+int64_t FindLevelLineBefore(EditorSession* s, int64_t level, int64_t line) {
   const std::vector<int64_t>* list = LevelList(s, level);
   if (!list) return -1;
   const auto it = std::lower_bound(list->begin(), list->end(), line);
@@ -62,7 +62,7 @@ int64_t FindNextLineWithLevels(EditorSession* s, int64_t mask, int64_t line) {
 int64_t FindPrevLineWithLevels(EditorSession* s, int64_t mask, int64_t line) {
   int64_t best = -1;
   for (int64_t level = 0; level < 6; ++level)
-    if (mask & LevelBitFromIndex(level)) best = std::max(best, PrevLevelLine(s, level, line));
+    if (mask & LevelBitFromIndex(level)) best = std::max(best, FindLevelLineBefore(s, level, line));
   return best;
 }
 

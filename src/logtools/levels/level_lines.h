@@ -20,9 +20,9 @@ bool LineBytesMatchLevelMask(std::string_view bytes, int64_t mask);
 bool SessionLineMatchesLevelMask(EditorSession* session, int64_t line, int64_t mask);
 
 // The first line of level number 0..5 after `line` in the published index, or -1 (no index, an
-// empty list, no later entry); PrevLevelLine the last one before it.
+// empty list, no later entry); FindLevelLineBefore the last one before it.
 int64_t NextLevelLine(EditorSession* session, int64_t level, int64_t line);
-int64_t PrevLevelLine(EditorSession* session, int64_t level, int64_t line);
+int64_t FindLevelLineBefore(EditorSession* session, int64_t level, int64_t line);
 // The nearest line after (before) `line` that the index lists under any level of the mask.
 int64_t FindNextLineWithLevels(EditorSession* session, int64_t mask, int64_t line);
 int64_t FindPrevLineWithLevels(EditorSession* session, int64_t mask, int64_t line);

@@ -185,7 +185,7 @@ TEST_F(LevelFilter, LevelLineQueriesAtTheEnds) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NextLevelLine(session_, c.level, c.line), c.next) << c.level << " " << c.line;
-    EXPECT_EQ(PrevLevelLine(session_, c.level, c.line), c.prev) << c.level << " " << c.line;
+    EXPECT_EQ(FindLevelLineBefore(session_, c.level, c.line), c.prev) << c.level << " " << c.line;
   }
   EXPECT_EQ(FindNextLineWithLevels(session_, 48, 3), 5);
   EXPECT_EQ(FindPrevLineWithLevels(session_, 48, 10), 5);
