@@ -31,6 +31,7 @@
 #include "selfcheck/search/stream_replace_check.h"
 #include "selfcheck/view/word_motion_check.h"
 #include "selfcheck/view/word_wrap_check.h"
+#include "selfcheck/tabular/csv_sort_check.h"
 
 void SelfCheck_RegisterBuiltModes() {
   G_ShowProbeWindow = ShowStartupProbeWindow;
@@ -77,6 +78,8 @@ void SelfCheck_RegisterBuiltModes() {
     return RunBenchReplaceInFiles(args.fileCount, detail);
   });
   SelfCheck_RegisterMode("fuzz-piece-table", RunPieceTableFuzzMode);
+  SelfCheck_RegisterMode("test-csv-sort",
+                         [](const ModeRunArgs&, std::string* detail) { return RunCsvSortTests(detail); });
   FuzzRegisterBuiltTargets();
   SelfCheck_RegisterMode("fuzz-parsers", RunParserFuzzMode);
   SelfCheck_RegisterMode("test-piece-table", RunPieceTableTestsMode);

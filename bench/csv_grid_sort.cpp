@@ -1,0 +1,240 @@
+// Sorting the CSV grid by a column in the editor: the sort command on an open tab (the mapped
+// 10,000,000-row view and the time-sliced 3,500,000-row document), from BeginAsyncCsvSort to the
+// installed order, with the worker's events pumped every 16 ms as the timer does, beside the
+// analytical engine's ORDER BY and `LC_ALL=C sort` over the same file (best of 3).
+//
+//   bench_csv_grid_sort [--file=F --column=C] [--rows=N] [--verify] [benchmark flags]
+//
+// Without --file bench/make-csv-corpus.sh writes N rows (default 10,000,000) and their first
+// 35 % into a temporary folder (removed at the end); both are sorted by score (column 4,
+// numbers) and by region (column 5, text). --column counts from 1.
+// Counters: collect_ms, sort_ms, apply_ms (the worker's phases), max_gui_step_ms (the command
+// and every pump step), peak_rss_mb (the sort's peak), engine_best_ms and engine_ratio,
+// sort_best_ms and sort_ratio (our time over theirs: below 1 is faster). --verify compares our
+// rows with `(head -1 F; tail -n +2 F | LC_ALL=C sort -s -t, -kC,C[n])` once per case.
+// Goals: <= 1.0 x the engine and <= 0.5 x sort for both keys; no GUI step over 16 ms.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_main.h"
+#include "core/document/document_hooks.h"
+#include "core/document/document_open.h"
+#include "core/document/progress_records.h"
+#include "core/document/worker_events.h"
+#include "grid_canvas.h"
+#include "logtools/duckdb_memory.h"
+#include "tabular/editor/sort/csv_sort_job.h"
+#include "view/editing/session_change_pass.h"
+#include "view/rows/row_mappings.h"
+
+namespace {
+
+struct Case {
+  std::string path;
+  int64_t column = 0;  // from 1
+  bool numeric = false;
+};
+std::vector<Case> g_cases;
+std::string g_folder;
+bool g_verify = false;
+
+double PeakRssMb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+  return 0;
+}
+void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+std::string HeaderName(const std::string& path, int64_t column) {
+  std::ifstream in(path);
+  std::string header;
+  std::getline(in, header);
+  size_t from = 0;
+  for (int64_t k = 1; k < column; ++k) from = header.find(',', from) + 1;
+  return header.substr(from, header.find(',', from) - from);
+}
+
+std::string SortCommand(const Case& c) {
+  const std::string k = std::to_string(c.column);
+  return "(head -1 " + BenchMain::ShellQuoted(c.path) + "; tail -n +2 " + BenchMain::ShellQuoted(c.path) +
+         " | LC_ALL=C sort -s -t, -k" + k + "," + k + (c.numeric ? "n" : "") + ")";
+}
+
+double EngineBestMs(const Case& c) {
+  const std::string name = HeaderName(c.path, c.column);
+  std::string sql = "COPY (SELECT * FROM read_csv('" + c.path + "', header=true" +
+                    (c.numeric ? "" : ", all_varchar=true") + ") ORDER BY \"" + name +
+                    "\") TO '/dev/null' (FORMAT csv)";
+  const std::u16string text(sql.begin(), sql.end());
+  double best = 1e300;
+  for (int i = 0; i < 3; ++i) {
+    const double t0 = NowMs();
+    if (!DuckDbExecuteInMemory(text, nullptr, nullptr, 0)) return -1;
+    best = std::min(best, NowMs() - t0);
+  }
+  return best;
+}
+
+struct SortRun {
+  double totalMs = 0, maxStepMs = 0, collectMs = 0, sortMs = 0, applyMs = 0, peakMb = 0;
+  bool ok = false;
+};
+
+SortRun SortOnce(EditorSession* s, const Case& c) {
+  SortRun run;
+  ResetPeakRss();
+  const double t0 = NowMs();
+  if (BeginAsyncCsvSort(s, c.column - 1, 1, 0) != 1) return run;
+  run.maxStepMs = NowMs() - t0;
+  while (G_CsvSortProgress.active || s->table.PendingResults) {
+    const double a = NowMs();
+    DispatchPendingEvents();
+    TryApplyPendingSessionResults(s);
+    PaintEditorCanvas();
+    const double ms = NowMs() - a;
+    run.maxStepMs = std::max(run.maxStepMs, ms);
+    if (ms < 16) std::this_thread::sleep_for(std::chrono::microseconds(int64_t((16 - ms) * 1000)));
+  }
+  run.totalMs = NowMs() - t0;
+  run.peakMb = PeakRssMb();
+  run.ok = s->table.CsvSortActive != 0;
+  return run;
+}
+
+// Our rows in view order against sort's output, line for line.
+bool SameAsSort(EditorSession* s, const Case& c) {
+  const std::string ours = g_folder.empty() ? c.path + ".ours" : g_folder + "/ours.csv";
+  {
+    std::ofstream out(ours, std::ios::binary);
+    for (int64_t v = 0; v < s->table.CsvSortRowCount; ++v) {
+      const std::u16string line = GetSessionLine(s, CsvViewRowToDocRow(s, v));
+      for (char16_t ch : line) out.put(char(ch));  // the corpus is ASCII
+      out.put('\n');
+    }
+  }
+  std::string unused;
+  const bool same = BenchMain::RunShell(SortCommand(c) + " | cmp -s - " + BenchMain::ShellQuoted(ours), &unused) == 0;
+  std::filesystem::remove(ours);
+  return same;
+}
+
+void BM_GridSort(benchmark::State& state, const Case& c) {
+  Harness& h = H();
+  if (!h.ready) {
+    state.SkipWithError("no window");
+    return;
+  }
+  Document_Core::G_DocumentHooks.messageBox = [](const std::u16string&, const std::u16string&, int) {
+    return int(Document_Core::kAnswerYes);  // the mapped-file warning
+  };
+  auto finish = G_WorkerEventHooks.finishAsyncCsvSort;
+  SortRun last;
+  G_WorkerEventHooks.finishAsyncCsvSort = [&] {
+    last.collectMs = double(G_CsvSortProgress.collectMs);
+    last.sortMs = double(G_CsvSortProgress.sortMs);
+    last.applyMs = double(G_CsvSortProgress.applyMs);
+    if (finish) finish();
+  };
+  h.Fresh();
+  if (Document_Core::OpenPathUsingCurrentPreferences(h.session, c.path) != 1) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  EditorSession* s = h.tab.activeSession;
+  for (int64_t step = 0; step < 1000000 && !IndexComplete(s); ++step) Tick(s);
+  if (!s->table.CsvTableMode) s->table.CsvTableMode = 1;
+  double best = 1e300, maxStep = 0, peak = 0;
+  SortRun kept;
+  for (auto _ : state) {
+    SortRun run = SortOnce(s, c);
+    if (!run.ok) {
+      state.SkipWithError("the sort did not install an order");
+      break;
+    }
+    ResetCsvSortState(s);
+    ResetCsvRowIndex(s);  // every run sorts anew
+    if (run.totalMs < best) {
+      best = run.totalMs;
+      kept = last;
+    }
+    maxStep = std::max(maxStep, run.maxStepMs);
+    peak = std::max(peak, run.peakMb);
+    state.SetIterationTime(run.totalMs / 1000.0);
+  }
+  G_WorkerEventHooks.finishAsyncCsvSort = finish;
+  state.counters["rows"] = double(GetSessionLineCount(s));
+  state.counters["best_ms"] = best;
+  state.counters["collect_ms"] = kept.collectMs;
+  state.counters["sort_ms"] = kept.sortMs;
+  state.counters["apply_ms"] = kept.applyMs;
+  state.counters["max_gui_step_ms"] = maxStep;
+  state.counters["peak_rss_mb"] = peak;
+  const double engine = EngineBestMs(c);
+  const BenchMain::ToolRuns sort = BenchMain::BestOfThree(SortCommand(c) + " > /dev/null");
+  state.counters["engine_best_ms"] = engine;
+  state.counters["sort_best_ms"] = sort.bestMs;
+  if (engine > 0) state.counters["engine_ratio"] = best / engine;
+  if (sort.bestMs > 0) state.counters["sort_ratio"] = best / sort.bestMs;
+  if (g_verify) {
+    if (SortOnce(s, c).ok) state.counters["same_as_sort"] = SameAsSort(s, c) ? 1 : 0;
+    ResetCsvSortState(s);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  std::vector<char*> rest;
+  std::string file;
+  int64_t column = 4, rows = 10000000;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--file=", 7) == 0) file = argv[i] + 7;
+    else if (std::strncmp(argv[i], "--column=", 9) == 0) column = std::max(1LL, std::atoll(argv[i] + 9));
+    else if (std::strncmp(argv[i], "--rows=", 7) == 0) rows = std::max(2LL, std::atoll(argv[i] + 7));
+    else if (std::strcmp(argv[i], "--verify") == 0) g_verify = true;
+    else rest.push_back(argv[i]);
+  }
+  if (!file.empty()) {
+    g_cases.push_back({file, column, false});
+    g_cases.push_back({file, column, true});
+  } else {
+    g_folder = MakeTempFolder("quorvex-csv-grid-sort");
+    const std::string big = g_folder + "/rows.csv", head = g_folder + "/head.csv";
+    const std::string script = std::string(QUORVEX_SOURCE_DIR) + "/bench/make-csv-corpus.sh";
+    std::string out;
+    if (BenchMain::RunShell("bash " + BenchMain::ShellQuoted(script) + " " + BenchMain::ShellQuoted(big) + " '' " +
+                                std::to_string(rows) + " && head -n " + std::to_string(rows * 35 / 100 + 1) + " " +
+                                BenchMain::ShellQuoted(big) + " > " + BenchMain::ShellQuoted(head),
+                            &out) != 0)
+      return 1;
+    for (const std::string& f : {big, head}) {
+      g_cases.push_back({f, 4, true});
+      g_cases.push_back({f, 5, false});
+    }
+  }
+  for (const Case& c : g_cases) {
+    const std::string name = (c.numeric ? "BM_GridSortNumeric/" : "BM_GridSortText/") +
+                             std::filesystem::path(c.path).filename().string() + "/col" + std::to_string(c.column);
+    benchmark::RegisterBenchmark(name.c_str(), BM_GridSort, c)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+  }
+  int count = int(rest.size());
+  benchmark::Initialize(&count, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  H().Close();
+  if (!g_folder.empty()) std::filesystem::remove_all(g_folder);
+  return 0;
+}
