@@ -33,6 +33,7 @@
 #include "core/document/worker_events.h"
 #include "grid_canvas.h"
 #include "logtools/duckdb_memory.h"
+#include "tabular/editor/rows/csv_view_resets.h"
 #include "tabular/editor/sort/csv_sort_job.h"
 #include "view/editing/session_change_pass.h"
 #include "view/rows/row_mappings.h"

@@ -31,6 +31,7 @@
 #include "selfcheck/search/stream_replace_check.h"
 #include "selfcheck/view/word_motion_check.h"
 #include "selfcheck/view/word_wrap_check.h"
+#include "selfcheck/tabular/csv_sort_bench.h"
 #include "selfcheck/tabular/csv_sort_check.h"
 
 void SelfCheck_RegisterBuiltModes() {
@@ -80,6 +81,9 @@ void SelfCheck_RegisterBuiltModes() {
   SelfCheck_RegisterMode("fuzz-piece-table", RunPieceTableFuzzMode);
   SelfCheck_RegisterMode("test-csv-sort",
                          [](const ModeRunArgs&, std::string* detail) { return RunCsvSortTests(detail); });
+  SelfCheck_RegisterMode("bench-csv-sort", [](const ModeRunArgs& args, std::string* detail) {
+    return RunBenchCsvSort(args.csvPath, args.csvColumn, args.csvRepeatCount, detail);
+  });
   FuzzRegisterBuiltTargets();
   SelfCheck_RegisterMode("fuzz-parsers", RunParserFuzzMode);
   SelfCheck_RegisterMode("test-piece-table", RunPieceTableTestsMode);

@@ -113,8 +113,8 @@ void RadixRangeCase(Report& r) {
   keys.push_back(FromBits(0x40600000000000C8ull));
   keys.push_back(FromBits(0x407000000000DC00ull));
   const int64_t n = int64_t(keys.size());
-  std::vector<CsvSortItem> items(size_t(n));
-  std::vector<int64_t> order(size_t(n));
+  std::vector<CsvSortItem> items(static_cast<size_t>(n));
+  std::vector<int64_t> order(static_cast<size_t>(n));
   for (int64_t i = 0; i < n; ++i) {
     items[size_t(i)].docRow = 2500000101LL + i;
     items[size_t(i)].numKey = keys[size_t(i)];
@@ -125,7 +125,7 @@ void RadixRangeCase(Report& r) {
   CsvSortContext ctx = Context(items, order, 500);
   std::string detail;
   if (!CsvSortNumericMappedRadixWithData(&ctx, 0, n - 1, 1)) detail = "CsvSortNumericMappedRadixWithData returned false for full radix range test";
-  std::vector<int> seen(size_t(n), 0);
+  std::vector<int> seen(static_cast<size_t>(n), 0);
   for (int64_t p = 0; detail.empty() && p < n; ++p) {
     const int64_t item = order[size_t(p)];
     if (item < 0 || item >= n) {
@@ -191,8 +191,10 @@ void CancelCase(Report& r) {
   g_cancelAfter = g_cancelCalls = 0;
 }
 
+TabContext g_tab;
+
 EditorSession* Session(const std::u16string& text) {
-  EditorSession* s = CreateEditorSession(nullptr);
+  EditorSession* s = CreateEditorSession(&g_tab);
   if (!s) return nullptr;
   s->table.CsvTableMode = 1;
   s->table.CsvGridView = 1;
@@ -229,8 +231,8 @@ void FinalizeCase(Report& r) {
   bool passed = s != nullptr;
   if (s) {
     const int64_t n = std::max<int64_t>(1, GetSessionLineCount(s));
-    std::vector<CsvSortItem> items(size_t(n));
-    std::vector<int64_t> order(size_t(n));
+    std::vector<CsvSortItem> items(static_cast<size_t>(n));
+    std::vector<int64_t> order(static_cast<size_t>(n));
     for (int64_t i = 0; i < n; ++i) {
       items[size_t(i)].docRow = FilterViewRowToDocLine(s, i);
       order[size_t(i)] = i;

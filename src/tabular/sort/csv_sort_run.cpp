@@ -251,7 +251,7 @@ void CollectTextRow(Collection& c, Slice& s, int64_t doc) {
   if (!AddKey(c, s, uint32_t(doc), base + at, int64_t(s.arena.size() - at), 0, true)) c.stop.store(1);
 }
 
-void CollectSlice(Collection& c, Slice& s) {
+void CollectRows(Collection& c, Slice& s) {
   CsvKeySlot& slot = s.slot;
   const int64_t rows = slot.lastSlotRow - slot.firstSlotRow + 1;
   if (c.numeric)
@@ -280,12 +280,23 @@ void CollectSlice(Collection& c, Slice& s) {
   slot.allNumeric.store(c.notNumeric.load() ? 0 : 1);
 }
 
+// Out of memory stops every slice.
+void CollectSlice(Collection& c, Slice& s) {
+  try {
+    CollectRows(c, s);
+  } catch (const std::bad_alloc&) {
+    s.slot.failed.store(1);
+    c.stop.store(1);
+  }
+}
+
 // One collection pass over every slice; false when it stopped early.
 bool Collect(Collection& c, std::vector<Slice>& slices, int64_t firstRow, int64_t rowCount) {
   for (Slice& s : slices) {
-    s.text.clear();
-    s.numbers.clear();
-    s.arena.clear();
+    // Freed, not just emptied: a second pass (as text) must not keep the first one's room.
+    std::vector<CsvTextSortRecord>().swap(s.text);
+    std::vector<CsvNumberSortRecord>().swap(s.numbers);
+    std::string().swap(s.arena);
     s.line = s.linePos = -1;
     s.slot.Prepare(CsvKeySlice{s.slot.firstSlotRow, s.slot.lastSlotRow});
   }
@@ -315,6 +326,7 @@ bool Collect(Collection& c, std::vector<Slice>& slices, int64_t firstRow, int64_
       body(int(k));
     }
   }
+  int polls = 0;
   for (;;) {
     bool all = true;
     for (Slice& s : slices) all = all && s.slot.done.load(std::memory_order_acquire);
@@ -324,7 +336,8 @@ bool Collect(Collection& c, std::vector<Slice>& slices, int64_t firstRow, int64_
       for (Slice& s : slices) progress += CsvKeySlotProgress(&s.slot, 1, 0, rowCount);
       c.control->collected(std::min(progress, rowCount));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1, c.control->pollMs)));
+    // Short waits first, so that a small table is not held up by the polling.
+    std::this_thread::sleep_for(std::chrono::milliseconds(++polls < 20 ? 1 : std::max(1, c.control->pollMs)));
   }
   for (std::thread& t : threads) t.join();
   bool ok = true;

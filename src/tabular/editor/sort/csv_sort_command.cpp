@@ -189,6 +189,8 @@ void ResetAsyncCsvSort(int keepJob) {
 int BeginAsyncCsvSort(EditorSession* s, int64_t column, int ascending, int mode) {
   if (!s || !s->table.CsvTableMode || !s->table.CsvGridView) return 0;
   SessionTableMode& t = s->table;
+  // The record grids show rows of their own, not the document's lines the worker reads.
+  if (t.JsonGridMode || t.NdjsonGridMode || t.ParquetGridMode) return 0;
   if (t.CsvFilterActive || t.CsvFilterRunning) {
     StatusIfActive(s, kCsvSortClearFilterFirst);
     return 0;
