@@ -9,7 +9,8 @@
 // 35 % into a temporary folder (removed at the end); both are sorted by score (column 4,
 // numbers) and by region (column 5, text). --column counts from 1.
 // Counters: collect_ms, sort_ms, apply_ms (the worker's phases), max_gui_step_ms (the command
-// and every pump step), peak_rss_mb (the sort's peak), engine_best_ms and engine_ratio,
+// and every pump step; begin_ms the command alone), peak_rss_mb (the process's peak during the
+// sort, the mapped pages it touched included; rss_before_mb before it), engine_best_ms and engine_ratio,
 // sort_best_ms and sort_ratio (our time over theirs: below 1 is faster). --verify compares our
 // rows with `(head -1 F; tail -n +2 F | LC_ALL=C sort -s -t, -kC,C[n])` once per case.
 // Goals: <= 1.0 x the engine and <= 0.5 x sort for both keys; no GUI step over 16 ms.
@@ -44,6 +45,7 @@ struct Case {
   std::string path;
   int64_t column = 0;  // from 1
   bool numeric = false;
+  bool numericAsSorted = false;  // a named file: the tools compare as the sort's keys were read
 };
 std::vector<Case> g_cases;
 std::string g_folder;
@@ -82,23 +84,28 @@ double EngineBestMs(const Case& c) {
   double best = 1e300;
   for (int i = 0; i < 3; ++i) {
     const double t0 = NowMs();
-    if (!DuckDbExecuteInMemory(text, nullptr, nullptr, 0)) return -1;
+    std::u16string error;
+    if (!DuckDbExecuteInMemory(text, &error, nullptr, 0)) {
+      std::fprintf(stderr, "engine: %s\n", std::string(error.begin(), error.end()).c_str());
+      return -1;
+    }
     best = std::min(best, NowMs() - t0);
   }
   return best;
 }
 
 struct SortRun {
-  double totalMs = 0, maxStepMs = 0, collectMs = 0, sortMs = 0, applyMs = 0, peakMb = 0;
+  double totalMs = 0, maxStepMs = 0, collectMs = 0, sortMs = 0, applyMs = 0, peakMb = 0, beginMs = 0, rssBeforeMb = 0;
   bool ok = false;
 };
 
 SortRun SortOnce(EditorSession* s, const Case& c) {
   SortRun run;
   ResetPeakRss();
+  run.rssBeforeMb = PeakRssMb();
   const double t0 = NowMs();
   if (BeginAsyncCsvSort(s, c.column - 1, 1, 0) != 1) return run;
-  run.maxStepMs = NowMs() - t0;
+  run.beginMs = run.maxStepMs = NowMs() - t0;
   while (G_CsvSortProgress.active || s->table.PendingResults) {
     const double a = NowMs();
     DispatchPendingEvents();
@@ -131,7 +138,8 @@ bool SameAsSort(EditorSession* s, const Case& c) {
   return same;
 }
 
-void BM_GridSort(benchmark::State& state, const Case& c) {
+void BM_GridSort(benchmark::State& state, const Case& named) {
+  Case c = named;
   Harness& h = H();
   if (!h.ready) {
     state.SkipWithError("no window");
@@ -156,7 +164,8 @@ void BM_GridSort(benchmark::State& state, const Case& c) {
   EditorSession* s = h.tab.activeSession;
   for (int64_t step = 0; step < 1000000 && !IndexComplete(s); ++step) Tick(s);
   if (!s->table.CsvTableMode) s->table.CsvTableMode = 1;
-  double best = 1e300, maxStep = 0, peak = 0;
+  double best = 1e300, maxStep = 0, peak = 0, beginMs = 0, rssBefore = 0;
+  bool lastNumeric = false;
   SortRun kept;
   for (auto _ : state) {
     SortRun run = SortOnce(s, c);
@@ -164,6 +173,9 @@ void BM_GridSort(benchmark::State& state, const Case& c) {
       state.SkipWithError("the sort did not install an order");
       break;
     }
+    lastNumeric = s->table.CsvSortNumeric != 0;
+    beginMs = std::max(beginMs, run.beginMs);
+    rssBefore = run.rssBeforeMb;
     ResetCsvSortState(s);
     ResetCsvRowIndex(s);  // every run sorts anew
     if (run.totalMs < best) {
@@ -175,7 +187,11 @@ void BM_GridSort(benchmark::State& state, const Case& c) {
     state.SetIterationTime(run.totalMs / 1000.0);
   }
   G_WorkerEventHooks.finishAsyncCsvSort = finish;
+  if (c.numericAsSorted) c.numeric = lastNumeric;
+  state.counters["numeric"] = lastNumeric ? 1 : 0;
   state.counters["rows"] = double(GetSessionLineCount(s));
+  state.counters["begin_ms"] = beginMs;
+  state.counters["rss_before_mb"] = rssBefore;
   state.counters["best_ms"] = best;
   state.counters["collect_ms"] = kept.collectMs;
   state.counters["sort_ms"] = kept.sortMs;
@@ -209,8 +225,7 @@ int main(int argc, char** argv) {
     else rest.push_back(argv[i]);
   }
   if (!file.empty()) {
-    g_cases.push_back({file, column, false});
-    g_cases.push_back({file, column, true});
+    g_cases.push_back({file, column, false, true});
   } else {
     g_folder = MakeTempFolder("quorvex-csv-grid-sort");
     const std::string big = g_folder + "/rows.csv", head = g_folder + "/head.csv";
@@ -227,7 +242,7 @@ int main(int argc, char** argv) {
     }
   }
   for (const Case& c : g_cases) {
-    const std::string name = (c.numeric ? "BM_GridSortNumeric/" : "BM_GridSortText/") +
+    const std::string name = (c.numericAsSorted ? "BM_GridSort/" : c.numeric ? "BM_GridSortNumeric/" : "BM_GridSortText/") +
                              std::filesystem::path(c.path).filename().string() + "/col" + std::to_string(c.column);
     benchmark::RegisterBenchmark(name.c_str(), BM_GridSort, c)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
   }

@@ -39,10 +39,10 @@ void MergeSlices(const std::vector<std::vector<Record>>& slices, bool ascending,
 
 }  // namespace
 
-uint64_t CsvSortBytePrefix(const unsigned char* bytes, int64_t length) {
+uint64_t CsvSortBytePrefix(const unsigned char* bytes, int64_t length, int64_t from) {
   uint64_t prefix = 0;
-  const int64_t n = std::min<int64_t>(length, 8);
-  for (int64_t i = 0; i < n; ++i) prefix |= uint64_t(bytes[i]) << (56 - 8 * i);
+  const int64_t n = std::min<int64_t>(length - from, 8);
+  for (int64_t i = 0; i < n; ++i) prefix |= uint64_t(bytes[from + i]) << (56 - 8 * i);
   return prefix;
 }
 
@@ -55,9 +55,10 @@ CsvNumberSortRecord CsvNumberRecord(double value, int32_t remainder, uint32_t ro
 
 int CompareCsvTextRecords(const CsvTextSortRecord& a, const CsvTextSortRecord& b) {
   if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
-  // The prefixes agree on the first min(8, shorter length) bytes (zero padding is no byte).
+  if (a.prefix2 != b.prefix2) return a.prefix2 < b.prefix2 ? -1 : 1;
+  // The prefixes agree on the first min(16, shorter length) bytes (zero padding is no byte).
   const uint32_t common = std::min(a.length, b.length);
-  const uint32_t from = std::min<uint32_t>(common, 8);
+  const uint32_t from = std::min<uint32_t>(common, 16);
   if (common > from) {
     const int c = std::memcmp(a.bytes + from, b.bytes + from, common - from);
     if (c != 0) return c < 0 ? -1 : 1;

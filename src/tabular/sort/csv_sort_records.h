@@ -1,8 +1,9 @@
 // The compact sort keys of the parallel CSV sort and their order.
 //
 // A text key is a UTF-8 byte range (in the mapped file, or in the slice's arena for keys that
-// had to be rewritten: doubled quotes, text-store rows) with its first eight bytes as a
-// big-endian number, compared first; a numeric key is the value's mapped double and remainder
+// had to be rewritten: doubled quotes, text-store rows) with its first sixteen bytes as two
+// big-endian numbers, compared first (most keys of a column are decided there, without reading
+// the key's bytes at random); a numeric key is the value's mapped double and remainder
 // (csv_sort_keys.h). Both carry the document row, the tie-break. UTF-8 byte order is code-point
 // order, the order of the text kernel (csv_sort.h).
 //
@@ -14,8 +15,9 @@
 #include <cstdint>
 #include <vector>
 
-struct CsvTextSortRecord {  // 24 bytes
-  uint64_t prefix = 0;
+struct CsvTextSortRecord {  // 32 bytes
+  uint64_t prefix = 0;   // bytes 0..7, big-endian, zero padded
+  uint64_t prefix2 = 0;  // bytes 8..15
   const unsigned char* bytes = nullptr;
   uint32_t length = 0;
   uint32_t row = 0;
@@ -27,7 +29,8 @@ struct CsvNumberSortRecord {  // 16 bytes
   uint32_t row = 0;
 };
 
-uint64_t CsvSortBytePrefix(const unsigned char* bytes, int64_t length);
+// Bytes [from, from + 8) of the key as a big-endian number, zero padded.
+uint64_t CsvSortBytePrefix(const unsigned char* bytes, int64_t length, int64_t from = 0);
 CsvNumberSortRecord CsvNumberRecord(double value, int32_t remainder, uint32_t row);
 
 // -1, 0 or 1.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
@@ -194,6 +195,7 @@ bool AddKey(Collection& c, Slice& s, uint32_t row, const unsigned char* field, i
   r.row = row;
   r.length = uint32_t(std::min<int64_t>(length, kMaxKeyLength));
   r.prefix = CsvSortBytePrefix(field, r.length);
+  r.prefix2 = CsvSortBytePrefix(field, r.length, 8);
   if (inArena) {
     r.bytes = reinterpret_cast<const unsigned char*>(uintptr_t(field - reinterpret_cast<const unsigned char*>(s.arena.data())));
     r.length |= kArenaFlag;
@@ -203,6 +205,11 @@ bool AddKey(Collection& c, Slice& s, uint32_t row, const unsigned char* field, i
   s.text.push_back(r);
   return true;
 }
+
+// A line without any text (the one after a file's last line break) is no row of numbers or
+// text: among numbers it sorts first, as the empty key does among texts, and it keeps a column
+// of numbers numeric.
+void AddEmptyLine(Slice& s, uint32_t row) { s.numbers.push_back(CsvNumberRecord(-HUGE_VAL, 0, row)); }
 
 void CollectBytesRow(Collection& c, Slice& s, int64_t doc) {
   const ByteLines& l = *c.lines;
@@ -220,7 +227,10 @@ void CollectBytesRow(Collection& c, Slice& s, int64_t doc) {
   }
   const unsigned char* field = l.text + s.linePos + start;
   if (c.numeric) {
-    if (!AddKey(c, s, uint32_t(doc), field, fieldLength, quoted, false)) c.stop.store(1);
+    if (length == 0)
+      AddEmptyLine(s, uint32_t(doc));
+    else if (!AddKey(c, s, uint32_t(doc), field, fieldLength, quoted, false))
+      c.stop.store(1);
     return;
   }
   CsvUnquoteByteRange(line, &start, &fieldLength, &quoted);
@@ -241,6 +251,10 @@ void CollectBytesRow(Collection& c, Slice& s, int64_t doc) {
 
 void CollectTextRow(Collection& c, Slice& s, int64_t doc) {
   const std::u16string line = Document_Core::GetLineText(*c.source->table, doc);
+  if (c.numeric && line.empty()) {
+    AddEmptyLine(s, uint32_t(doc));
+    return;
+  }
   int64_t start = 1, length = 0, quoted = 0;
   std::u16string cell;
   if (CsvLocateField(line, c.source->delimiter, c.column, &start, &length, &quoted))

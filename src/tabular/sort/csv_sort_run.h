@@ -9,8 +9,12 @@
 // cell is one and as text otherwise. The order is that of the single-threaded kernels
 // (csv_sort.h): keys ascending, ties by document row, and a descending sort the exact reverse.
 //
-// Memory beside the mapped file: at most 40 bytes a row at any moment (24-byte text keys, or
-// 16-byte numeric keys with their 16-byte sort buffer, then the two 4-byte row maps).
+// Memory beside the mapped file: at most 40 bytes a row at any moment (32-byte text keys, or
+// 16-byte numeric keys with their 16-byte sort buffer, and the 4-byte view order the merge
+// writes; then the two 4-byte row maps).
+//
+// In numeric and automatic mode a line without any text (the one after a file's last line
+// break) sorts first and does not turn a column of numbers into text.
 #pragma once
 
 #include <atomic>

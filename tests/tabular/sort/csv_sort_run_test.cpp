@@ -120,6 +120,24 @@ TEST(CsvSortRun, BothRoadsOrderSmallTablesAlike) {
   }
 }
 
+TEST(CsvSortRun, TheEmptyLineAfterTheLastLineBreakKeepsNumbersNumeric) {
+  Fixture f;
+  f.text = u"score\n10\n9\n-2.5\n";
+  f.bytes = Utf16ToUtf8(f.text);
+  for (bool bytes : {true, false}) {
+    CsvSortOutcome out;
+    EXPECT_EQ(Sort(f, 5, bytes, 0, 1, 1, &out), (std::vector<int32_t>{0, 4, 3, 2, 1})) << bytes;
+    EXPECT_EQ(out.numeric, 1);
+    EXPECT_EQ(Sort(f, 5, bytes, 0, 0, 1), (std::vector<int32_t>{0, 1, 2, 3, 4})) << bytes;
+  }
+  // An empty cell is a value that is not a number: the column sorts as text.
+  f.text = u"score\n10\n,\n9";
+  f.bytes = Utf16ToUtf8(f.text);
+  CsvSortOutcome out;
+  EXPECT_EQ(Sort(f, 4, true, 0, 1, 1, &out), (std::vector<int32_t>{0, 2, 1, 3}));
+  EXPECT_EQ(out.numeric, 0);
+}
+
 // The single-threaded kernel's order over the same keys, as document rows.
 std::vector<int32_t> KernelOrder(const std::vector<std::u16string>& keys, bool numeric, int ascending) {
   std::vector<CsvSortItem> items(keys.size());
