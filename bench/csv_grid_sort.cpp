@@ -9,7 +9,7 @@
 // 35 % into a temporary folder (removed at the end); both are sorted by score (column 4,
 // numbers) and by region (column 5, text). --column counts from 1.
 // Counters: collect_ms, sort_ms, apply_ms (the worker's phases), max_gui_step_ms (the command
-// and every pump step; begin_ms the command alone), peak_rss_mb (the process's peak during the
+// and every pump step; begin_ms the command alone, publish_step_ms the step that installs the order), peak_rss_mb (the process's peak during the
 // sort, the mapped pages it touched included; rss_before_mb before it), engine_best_ms and engine_ratio,
 // sort_best_ms and sort_ratio (our time over theirs: below 1 is faster). --verify compares our
 // rows with `(head -1 F; tail -n +2 F | LC_ALL=C sort -s -t, -kC,C[n])` once per case.
@@ -60,42 +60,39 @@ double PeakRssMb() {
 }
 void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-std::string HeaderName(const std::string& path, int64_t column) {
-  std::ifstream in(path);
-  std::string header;
-  std::getline(in, header);
-  size_t from = 0;
-  for (int64_t k = 1; k < column; ++k) from = header.find(',', from) + 1;
-  return header.substr(from, header.find(',', from) - from);
-}
-
 std::string SortCommand(const Case& c) {
   const std::string k = std::to_string(c.column);
   return "(head -1 " + BenchMain::ShellQuoted(c.path) + "; tail -n +2 " + BenchMain::ShellQuoted(c.path) +
          " | LC_ALL=C sort -s -t, -k" + k + "," + k + (c.numeric ? "n" : "") + ")";
 }
 
+// The engine's ORDER BY over the file; a file whose quotes its sniffer refuses (a quote inside
+// an unquoted field, as in the corpus's payload) is read again without quoting.
 double EngineBestMs(const Case& c) {
-  const std::string name = HeaderName(c.path, c.column);
-  std::string sql = "COPY (SELECT * FROM read_csv('" + c.path + "', header=true" +
-                    (c.numeric ? "" : ", all_varchar=true") + ") ORDER BY \"" + name +
-                    "\") TO '/dev/null' (FORMAT csv)";
-  const std::u16string text(sql.begin(), sql.end());
-  double best = 1e300;
-  for (int i = 0; i < 3; ++i) {
-    const double t0 = NowMs();
-    std::u16string error;
-    if (!DuckDbExecuteInMemory(text, &error, nullptr, 0)) {
-      std::fprintf(stderr, "engine: %s\n", std::string(error.begin(), error.end()).c_str());
-      return -1;
+  const std::string types = c.numeric ? "" : ", all_varchar=true";
+  const std::string dialects[] = {"header=true" + types,
+                                  "header=true, delim=',', quote='', null_padding=true, strict_mode=false" + types};
+  for (const std::string& dialect : dialects) {
+    // By position: the select list is the file's columns in order.
+    const std::string sql = "COPY (SELECT * FROM read_csv('" + c.path + "', " + dialect + ") ORDER BY " +
+                            std::to_string(c.column) + ") TO '/dev/null' (FORMAT csv)";
+    const std::u16string text(sql.begin(), sql.end());
+    double best = 1e300;
+    bool ok = true;
+    for (int i = 0; i < 3 && ok; ++i) {
+      std::u16string error;
+      const double t0 = NowMs();
+      ok = DuckDbExecuteInMemory(text, &error, nullptr, 0) != 0;
+      if (!ok) std::fprintf(stderr, "engine: %s\n", std::string(error.begin(), error.begin() + std::min<size_t>(error.size(), 120)).c_str());
+      best = std::min(best, NowMs() - t0);
     }
-    best = std::min(best, NowMs() - t0);
+    if (ok) return best;
   }
-  return best;
+  return -1;
 }
 
 struct SortRun {
-  double totalMs = 0, maxStepMs = 0, collectMs = 0, sortMs = 0, applyMs = 0, peakMb = 0, beginMs = 0, rssBeforeMb = 0;
+  double totalMs = 0, maxStepMs = 0, collectMs = 0, sortMs = 0, applyMs = 0, peakMb = 0, beginMs = 0, rssBeforeMb = 0, publishMs = -1;
   bool ok = false;
 };
 
@@ -112,6 +109,7 @@ SortRun SortOnce(EditorSession* s, const Case& c) {
     TryApplyPendingSessionResults(s);
     PaintEditorCanvas();
     const double ms = NowMs() - a;
+    if (s->table.CsvSortActive && run.publishMs < 0) run.publishMs = ms;
     run.maxStepMs = std::max(run.maxStepMs, ms);
     if (ms < 16) std::this_thread::sleep_for(std::chrono::microseconds(int64_t((16 - ms) * 1000)));
   }
@@ -128,12 +126,13 @@ bool SameAsSort(EditorSession* s, const Case& c) {
     std::ofstream out(ours, std::ios::binary);
     for (int64_t v = 0; v < s->table.CsvSortRowCount; ++v) {
       const std::u16string line = GetSessionLine(s, CsvViewRowToDocRow(s, v));
+      if (line.empty()) continue;  // the line after the last line break, which sort has not
       for (char16_t ch : line) out.put(char(ch));  // the corpus is ASCII
       out.put('\n');
     }
   }
   std::string unused;
-  const bool same = BenchMain::RunShell(SortCommand(c) + " | cmp -s - " + BenchMain::ShellQuoted(ours), &unused) == 0;
+  const bool same = BenchMain::RunShell(SortCommand(c) + " | cmp - " + BenchMain::ShellQuoted(ours) + " >&2", &unused) == 0;
   std::filesystem::remove(ours);
   return same;
 }
@@ -164,7 +163,7 @@ void BM_GridSort(benchmark::State& state, const Case& named) {
   EditorSession* s = h.tab.activeSession;
   for (int64_t step = 0; step < 1000000 && !IndexComplete(s); ++step) Tick(s);
   if (!s->table.CsvTableMode) s->table.CsvTableMode = 1;
-  double best = 1e300, maxStep = 0, peak = 0, beginMs = 0, rssBefore = 0;
+  double best = 1e300, maxStep = 0, peak = 0, beginMs = 0, rssBefore = 0, publishMs = 0;
   bool lastNumeric = false;
   SortRun kept;
   for (auto _ : state) {
@@ -175,6 +174,7 @@ void BM_GridSort(benchmark::State& state, const Case& named) {
     }
     lastNumeric = s->table.CsvSortNumeric != 0;
     beginMs = std::max(beginMs, run.beginMs);
+    publishMs = std::max(publishMs, run.publishMs);
     rssBefore = run.rssBeforeMb;
     ResetCsvSortState(s);
     ResetCsvRowIndex(s);  // every run sorts anew
@@ -191,6 +191,7 @@ void BM_GridSort(benchmark::State& state, const Case& named) {
   state.counters["numeric"] = lastNumeric ? 1 : 0;
   state.counters["rows"] = double(GetSessionLineCount(s));
   state.counters["begin_ms"] = beginMs;
+  state.counters["publish_step_ms"] = publishMs;
   state.counters["rss_before_mb"] = rssBefore;
   state.counters["best_ms"] = best;
   state.counters["collect_ms"] = kept.collectMs;
