@@ -3,7 +3,7 @@
 // installed order, with the worker's events pumped every 16 ms as the timer does, beside the
 // analytical engine's ORDER BY and `LC_ALL=C sort` over the same file (best of 3).
 //
-//   bench_csv_grid_sort [--file=F --column=C] [--rows=N] [--verify] [benchmark flags]
+//   bench_csv_grid_sort [--file=F --column=C] [--rows=N] [--verify] [--shot=PNG] [benchmark flags]
 //
 // Without --file bench/make-csv-corpus.sh writes N rows (default 10,000,000) and their first
 // 35 % into a temporary folder (removed at the end); both are sorted by score (column 4,
@@ -33,6 +33,7 @@
 #include "core/document/progress_records.h"
 #include "core/document/worker_events.h"
 #include "grid_canvas.h"
+#include "platform/ui/ui_drawing.h"
 #include "logtools/duckdb_memory.h"
 #include "tabular/editor/rows/csv_view_resets.h"
 #include "tabular/editor/sort/csv_sort_job.h"
@@ -50,6 +51,7 @@ struct Case {
 std::vector<Case> g_cases;
 std::string g_folder;
 bool g_verify = false;
+std::string g_shot;  // --shot=PNG: the canvas after a descending sort by the column
 
 double PeakRssMb() {
   std::ifstream status("/proc/self/status");
@@ -205,6 +207,21 @@ void BM_GridSort(benchmark::State& state, const Case& named) {
   state.counters["sort_best_ms"] = sort.bestMs;
   if (engine > 0) state.counters["engine_ratio"] = best / engine;
   if (sort.bestMs > 0) state.counters["sort_ratio"] = best / sort.bestMs;
+  if (!g_shot.empty()) {
+    // As Alt+Shift+Down does: descending by the column under the cursor.
+    s->table.CsvCursorColumn = c.column - 1;
+    if (BeginAsyncCsvSort(s, c.column - 1, 0, 0) == 1)
+      while (G_CsvSortProgress.active || s->table.PendingResults) {
+        DispatchPendingEvents();
+        TryApplyPendingSessionResults(s);
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+      }
+    PaintFrame(s);
+    const int image = Ui::CreateImage(Ui::Any, 1000, 700);
+    if (image >= 0 && Ui::GrabGadgetImage(17, image) >= 0)
+      Ui::SaveImagePng(image, std::u16string(g_shot.begin(), g_shot.end()));
+    ResetCsvSortState(s);
+  }
   if (g_verify) {
     if (SortOnce(s, c).ok) state.counters["same_as_sort"] = SameAsSort(s, c) ? 1 : 0;
     ResetCsvSortState(s);
@@ -223,6 +240,7 @@ int main(int argc, char** argv) {
     else if (std::strncmp(argv[i], "--column=", 9) == 0) column = std::max(1LL, std::atoll(argv[i] + 9));
     else if (std::strncmp(argv[i], "--rows=", 7) == 0) rows = std::max(2LL, std::atoll(argv[i] + 7));
     else if (std::strcmp(argv[i], "--verify") == 0) g_verify = true;
+    else if (std::strncmp(argv[i], "--shot=", 7) == 0) g_shot = argv[i] + 7;
     else rest.push_back(argv[i]);
   }
   if (!file.empty()) {

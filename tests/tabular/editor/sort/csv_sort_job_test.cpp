@@ -146,6 +146,43 @@ TEST_F(CsvSortJob, AnEditWhileSortingCancelsIt) {
   WaitForSort();
 }
 
+TEST_F(CsvSortJob, TheWorkerReadsItsOwnCopyOfTheRows) {
+  // Enough rows that the worker is still busy while the tab changes under it.
+  std::u16string text = u"k";
+  for (int i = 0; i < 30000; ++i) text += u"\n" + std::u16string(1, char16_t(u'a' + (i * 7) % 26));
+  EditorSession* s = Active(text);
+  ASSERT_EQ(BeginAsyncCsvSort(s, 0, 1, 1), 1);
+  // The text store changes (no reset reaches the job): the sort still orders what it was given.
+  Document_Core::DeleteRange(s->text, 0, Document_Core::GetLength(s->text));
+  Document_Core::InsertText(s->text, 0, u"k\nz\ny");
+  WaitForSort();
+  ASSERT_EQ(PublishStagedSessionResults(s), 1);
+  EXPECT_EQ(s->table.CsvSortRowCount, 30001);
+  const CsvRowArray& order = s->table.CsvSortViewToDoc;
+  EXPECT_EQ(order[0], 0);
+  EXPECT_EQ(order[1], 1);  // the first "a" (i = 0)
+  for (size_t v = 2; v < order.size(); ++v) {
+    const auto key = [&](int32_t row) { return ((row - 1) * 7) % 26; };
+    ASSERT_LE(key(order[v - 1]), key(order[v])) << v;
+    if (key(order[v - 1]) == key(order[v])) {
+      ASSERT_LT(order[v - 1], order[v]) << v;
+    }
+  }
+}
+
+TEST_F(CsvSortJob, ClosingTheTabWhileItSortsEndsTheJob) {
+  EditorSession* s = Active(kScores);
+  ASSERT_EQ(BeginAsyncCsvSort(s, 1, 1, 0), 1);
+  sessions_.clear();
+  tab_.activeSession = nullptr;
+  DestroyEditorSession(s);  // the worker keeps its snapshot; its result finds no session
+  WaitForSort();
+  EditorSession* next = Active(kScores);
+  EXPECT_EQ(BeginAsyncCsvSort(next, 1, 1, 0), 1);  // no job is left behind to refuse it
+  WaitForSort();
+  EXPECT_EQ(PublishStagedSessionResults(next), 1);
+}
+
 void StageSort(SessionTableMode& t, int64_t generation) {
   t.PendingResults = 1;
   t.PendingResultsGeneration = generation;
