@@ -9,7 +9,7 @@
 // 35 % into a temporary folder (removed at the end); both are sorted by score (column 4,
 // numbers) and by region (column 5, text). --column counts from 1.
 // Counters: collect_ms, sort_ms, apply_ms (the worker's phases), max_gui_step_ms (the command
-// and every pump step; begin_ms the command alone, publish_step_ms the step that installs the order), peak_rss_mb (the process's peak during the
+// and every pump step; begin_ms the command alone, publish_step_ms the step that installs the order, publish_pass_ms its change pass), peak_rss_mb (the process's peak during the
 // sort, the mapped pages it touched included; rss_before_mb before it), engine_best_ms and engine_ratio,
 // sort_best_ms and sort_ratio (our time over theirs: below 1 is faster). --verify compares our
 // rows with `(head -1 F; tail -n +2 F | LC_ALL=C sort -s -t, -kC,C[n])` once per case.
@@ -94,7 +94,7 @@ double EngineBestMs(const Case& c) {
 }
 
 struct SortRun {
-  double totalMs = 0, maxStepMs = 0, collectMs = 0, sortMs = 0, applyMs = 0, peakMb = 0, beginMs = 0, rssBeforeMb = 0, publishMs = -1;
+  double totalMs = 0, maxStepMs = 0, collectMs = 0, sortMs = 0, applyMs = 0, peakMb = 0, beginMs = 0, rssBeforeMb = 0, publishMs = -1, publishPassMs = 0;
   bool ok = false;
 };
 
@@ -108,10 +108,15 @@ SortRun SortOnce(EditorSession* s, const Case& c) {
   while (G_CsvSortProgress.active || s->table.PendingResults) {
     const double a = NowMs();
     DispatchPendingEvents();
+    const double b = NowMs();
     TryApplyPendingSessionResults(s);
+    const double c2 = NowMs();
     PaintEditorCanvas();
     const double ms = NowMs() - a;
-    if (s->table.CsvSortActive && run.publishMs < 0) run.publishMs = ms;
+    if (s->table.CsvSortActive && run.publishMs < 0) {
+      run.publishMs = ms;
+      run.publishPassMs = c2 - b;  // the change pass, the first repaint of the sorted rows included
+    }
     run.maxStepMs = std::max(run.maxStepMs, ms);
     if (ms < 16) std::this_thread::sleep_for(std::chrono::microseconds(int64_t((16 - ms) * 1000)));
   }
@@ -165,7 +170,7 @@ void BM_GridSort(benchmark::State& state, const Case& named) {
   EditorSession* s = h.tab.activeSession;
   for (int64_t step = 0; step < 1000000 && !IndexComplete(s); ++step) Tick(s);
   if (!s->table.CsvTableMode) s->table.CsvTableMode = 1;
-  double best = 1e300, maxStep = 0, peak = 0, beginMs = 0, rssBefore = 0, publishMs = 0;
+  double best = 1e300, maxStep = 0, peak = 0, beginMs = 0, rssBefore = 0, publishMs = 0, publishPassMs = 0;
   bool lastNumeric = false;
   SortRun kept;
   for (auto _ : state) {
@@ -176,7 +181,10 @@ void BM_GridSort(benchmark::State& state, const Case& named) {
     }
     lastNumeric = s->table.CsvSortNumeric != 0;
     beginMs = std::max(beginMs, run.beginMs);
-    publishMs = std::max(publishMs, run.publishMs);
+    if (run.publishMs > publishMs) {
+      publishMs = run.publishMs;
+      publishPassMs = run.publishPassMs;
+    }
     rssBefore = run.rssBeforeMb;
     ResetCsvSortState(s);
     ResetCsvRowIndex(s);  // every run sorts anew
@@ -191,9 +199,11 @@ void BM_GridSort(benchmark::State& state, const Case& named) {
   G_WorkerEventHooks.finishAsyncCsvSort = finish;
   if (c.numericAsSorted) c.numeric = lastNumeric;
   state.counters["numeric"] = lastNumeric ? 1 : 0;
+  state.counters["mapped_view"] = IsMappedLargeFile(s) ? 1 : 0;  // else a text store (time-sliced open)
   state.counters["rows"] = double(GetSessionLineCount(s));
   state.counters["begin_ms"] = beginMs;
   state.counters["publish_step_ms"] = publishMs;
+  state.counters["publish_pass_ms"] = publishPassMs;
   state.counters["rss_before_mb"] = rssBefore;
   state.counters["best_ms"] = best;
   state.counters["collect_ms"] = kept.collectMs;
