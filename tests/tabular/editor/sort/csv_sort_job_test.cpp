@@ -7,6 +7,11 @@
 #include <chrono>
 #include <thread>
 
+#include <filesystem>
+#include <fstream>
+
+#include "core/document/large_file_buffer.h"
+#include "core/document/large_file_session.h"
 #include "core/document/progress_records.h"
 #include "core/document/worker_events.h"
 #include "core/work/worker_registry.h"
@@ -181,6 +186,42 @@ TEST_F(CsvSortJob, ClosingTheTabWhileItSortsEndsTheJob) {
   EXPECT_EQ(BeginAsyncCsvSort(next, 1, 1, 0), 1);  // no job is left behind to refuse it
   WaitForSort();
   EXPECT_EQ(PublishStagedSessionResults(next), 1);
+}
+
+TEST_F(CsvSortJob, AMappedLargeFileSortsItsBytesAfterTheWarning) {
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / "csv_sort_mapped";
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "scores.csv").string();
+  std::ofstream(path, std::ios::binary) << "name,score\r\nb,10\r\n\"a\",9\r\nc,-2.5\r\nd,9\r\n";
+  EditorSession* s = Active(u"");
+  ASSERT_EQ(OpenLargeFileInSession(s, path, 0), 1);
+  LargeFile_Buffer::GetLineCount(s->largeIndex);  // indexed whole, as the indexing thread leaves it
+  s->table.CsvTableMode = s->table.CsvGridView = 1;
+  ASSERT_TRUE(IsMappedLargeFile(s));
+
+  int answer = Document_Core::kAnswerNo;
+  std::u16string asked;
+  Document_Core::G_DocumentHooks.messageBox = [&](const std::u16string& title, const std::u16string&, int) {
+    asked = title;
+    return answer;
+  };
+  EXPECT_EQ(BeginAsyncCsvSort(s, 1, 1, 0), 0);
+  EXPECT_EQ(asked, u"CSV sort");
+  EXPECT_EQ(status_, u"CSV sort: canceled in large-file mode.");
+  EXPECT_EQ(G_CsvSortProgress.active, 0);
+
+  answer = Document_Core::kAnswerYes;
+  ASSERT_EQ(BeginAsyncCsvSort(s, 1, 1, 0), 1);
+  EXPECT_EQ(G_CsvSortProgress.mappedKeys, 1);
+  WaitForSort();
+  ASSERT_EQ(PublishStagedSessionResults(s), 1);
+  // Numbers (the empty line after the last line break first), ties by row; the file is let go
+  // by the sort, so closing it afterwards works as ever.
+  EXPECT_EQ(ViewRows(s), (std::vector<int64_t>{0, 5, 3, 2, 4, 1}));
+  EXPECT_EQ(s->table.CsvSortNumeric, 1);
+  ReleaseSessionLargeFile(s);
+  std::filesystem::remove_all(dir);
 }
 
 void StageSort(SessionTableMode& t, int64_t generation) {
