@@ -16,6 +16,7 @@
 #include "tabular/csv_sort_keys.h"
 #include "tabular/sort/csv_key_slots.h"
 #include "tabular/sort/csv_sort_records.h"
+#include "tabular/sort/parallel_parts.h"
 
 namespace {
 
@@ -26,22 +27,6 @@ constexpr int64_t kCheckEvery = 128;
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-// Runs fn(0 .. count - 1) on threads of their own; a thread that cannot be made runs its part
-// on the calling thread instead, so the work never depends on getting threads.
-template <typename Fn>
-void RunParallel(int count, const Fn& fn) {
-  std::vector<std::thread> threads;
-  for (int k = 1; k < count; ++k) {
-    try {
-      threads.emplace_back(fn, k);
-    } catch (...) {
-      fn(k);
-    }
-  }
-  if (count > 0) fn(0);
-  for (std::thread& t : threads) t.join();
 }
 
 // Line starts of the bytes road without an index: the LFs before each of four byte chunks,
@@ -100,7 +85,7 @@ bool IndexChunks(ByteLines& lines) {
   for (int k = 0; k <= kCsvKeyMaxWorkers; ++k) lines.chunkBegin[k] = lines.size * k / kCsvKeyMaxWorkers;
   CountJob job{&lines};
   bool ok[kCsvKeyMaxWorkers] = {};
-  RunParallel(kCsvKeyMaxWorkers, [&](int k) {
+  RunInParallelParts(kCsvKeyMaxWorkers, [&](int k) {
     struct Ctx {
       CountJob* job;
       int k;
@@ -440,7 +425,7 @@ int RunCsvSort(const CsvSortSource& source, const CsvSortRequest& request, const
 
   // Sort every slice on its own thread, then merge them into the view order.
   bool sorted = true;
-  RunParallel(int(slices.size()), [&](int k) {
+  RunInParallelParts(int(slices.size()), [&](int k) {
     Slice& s = slices[size_t(k)];
     if (c.numeric) {
       if (!SortCsvNumberRecords(s.numbers)) sorted = false;
@@ -483,7 +468,7 @@ int RunCsvSort(const CsvSortSource& source, const CsvSortRequest& request, const
     return 0;
   }
   const int parts = n >= 4 * kCsvKeyMinSliceRows ? kCsvKeyMaxWorkers : 1;
-  RunParallel(parts, [&](int k) {
+  RunInParallelParts(parts, [&](int k) {
     const int64_t from = n * k / parts, to = n * (k + 1) / parts;
     for (int64_t p = from; p < to; ++p) {
       const int32_t d = out.viewToDoc[size_t(p)];

@@ -9,6 +9,7 @@
 #include "core/document/progress_status.h"
 #include "core/work/background_op.h"
 #include "tabular/grid/csv_table_format.h"
+#include "tabular/sort/parallel_parts.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/rows/csv_view_resets.h"
 #include "tabular/editor/sort/csv_sort_job.h"
@@ -32,6 +33,8 @@ std::u16string N(int64_t v) {
   return out;
 }
 
+constexpr int64_t kParallelReverseRows = 1000000;
+
 bool IsActive(EditorSession* s) { return s && s == GetSessionOrActive(nullptr); }
 
 void StatusIfActive(EditorSession* s, const std::u16string& text) {
@@ -47,16 +50,25 @@ int64_t SortLineCount(EditorSession* s) { return std::max<int64_t>(1, GetSession
 int64_t SortRowCount(EditorSession* s) { return std::max<int64_t>(1, GetDisplayLineCount(s, 0)); }
 
 // Reverses the installed order in place (a leading document row 0 stays first) and rebuilds the
-// inverse.
+// inverse; a big table in four parts at once, which keeps ten million rows near one frame.
 void ReverseInstalledOrder(SessionTableMode& t, int64_t n) {
   CsvRowArray& order = t.CsvSortViewToDoc;
+  CsvRowArray& inverse = t.CsvSortDocToView;
   const int64_t from = n > 1 && order[0] == 0 ? 1 : 0;
-  std::reverse(order.begin() + from, order.begin() + n);
-  std::fill(t.CsvSortDocToView.begin(), t.CsvSortDocToView.begin() + t.CsvSortDocToViewCount, -1);
-  for (int64_t p = 0; p < n; ++p) {
-    const int32_t d = order[size_t(p)];
-    if (d >= 0 && d < t.CsvSortDocToViewCount) t.CsvSortDocToView[size_t(d)] = int32_t(p);
-  }
+  const int64_t m = t.CsvSortDocToViewCount;
+  const int parts = n >= kParallelReverseRows ? 4 : 1;
+  const int64_t half = (n - from) / 2;
+  RunInParallelParts(parts, [&](int k) {
+    for (int64_t i = half * k / parts, end = half * (k + 1) / parts; i < end; ++i)
+      std::swap(order[size_t(from + i)], order[size_t(n - 1 - i)]);
+    std::fill(inverse.begin() + m * k / parts, inverse.begin() + m * (k + 1) / parts, -1);
+  });
+  RunInParallelParts(parts, [&](int k) {
+    for (int64_t p = n * k / parts, end = n * (k + 1) / parts; p < end; ++p) {
+      const int32_t d = order[size_t(p)];
+      if (d >= 0 && d < m) inverse[size_t(d)] = int32_t(p);
+    }
+  });
 }
 
 }  // namespace

@@ -224,6 +224,30 @@ TEST_F(CsvSortJob, AMappedLargeFileSortsItsBytesAfterTheWarning) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(CsvSortJob, ReversingAMillionRowsKeepsTheHeaderAndTheInverse) {
+  const int64_t n = 1000003;  // above the size that reverses in parts, and an odd count
+  std::u16string text = u"h";
+  for (int64_t i = 1; i < n; ++i) text += u"\nx";
+  EditorSession* s = Active(text);
+  SessionTableMode& t = s->table;
+  CsvRowArray order(static_cast<size_t>(n)), inverse(static_cast<size_t>(n));
+  for (int64_t i = 0; i < n; ++i) order[size_t(i)] = inverse[size_t(i)] = int32_t(i);
+  t.CsvSortActive = 1;
+  t.CsvSortColumn = 0;
+  t.CsvSortNumeric = 1;
+  t.CsvSortViewToDoc = order;
+  t.CsvSortDocToView = inverse;
+  t.CsvSortViewToDocCount = t.CsvSortDocToViewCount = t.CsvSortRowCount = n;
+  ASSERT_EQ(ApplyCsvSortOrder(s, 0, 0, 2), 1);
+  EXPECT_EQ(t.CsvSortAscending, 0);
+  EXPECT_EQ(t.CsvSortViewToDoc[0], 0);
+  for (int64_t p = 1; p < n; ++p) ASSERT_EQ(t.CsvSortViewToDoc[size_t(p)], n - p) << p;
+  for (int64_t d = 0; d < n; ++d) ASSERT_EQ(t.CsvSortViewToDoc[size_t(t.CsvSortDocToView[size_t(d)])], d) << d;
+  ASSERT_EQ(ApplyCsvSortOrder(s, 0, 1, 2), 1);  // and back
+  EXPECT_EQ(t.CsvSortViewToDoc, order);
+  EXPECT_EQ(t.CsvSortDocToView, inverse);
+}
+
 void StageSort(SessionTableMode& t, int64_t generation) {
   t.PendingResults = 1;
   t.PendingResultsGeneration = generation;
