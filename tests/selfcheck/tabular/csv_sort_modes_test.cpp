@@ -8,29 +8,16 @@
 
 #include "selfcheck/tabular/csv_sort_bench.h"
 #include "selfcheck/tabular/csv_sort_check.h"
-#include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
-#include "tabular/editor/rows/csv_projections.h"
-#include "view/wiring/view_slots.h"
+#include "tests/tabular/editor/grid/editor_grid_fixture.h"
 
 namespace {
 
-TEST(CsvSortModes, TheSelfCheckPassesItsSixCases) {
-  // The grid's row mapping as start-up wires it (the word-wrap case reads rows through it).
-  ViewTabularSlots& v = G_ViewTabularSlots;
-  v.csvViewRowToDocRow = Tabular::CsvViewRowToDocRow;
-  v.gridVisibleRowCount = GetCsvVisibleRowCount;
-  v.sortProjectionActive = Tabular::IsCsvSortProjectionActive;
-  v.sortRowCount = [](EditorSession* s) { return s->table.CsvSortRowCount; };
-  v.sortLineToRow = CsvSortDocRowToViewRow;
-  v.sortRowToLine = CsvSortViewRowToDocRow;
-  Document_Core::G_DocumentHooks.isCsvGridView = [](EditorSession* s) {
-    return s->table.CsvTableMode && s->table.CsvGridView ? 1 : 0;
-  };
+// The grid's row mapping as start-up wires it (the word-wrap case reads rows through it).
+using CsvSortModes = GridTest::EditorGridFixture;
+
+TEST_F(CsvSortModes, TheSelfCheckPassesItsSixCases) {
   std::string report;
   const int64_t passedAll = RunCsvSortTests(&report);
-  G_ViewTabularSlots = ViewTabularSlots{};
-  Document_Core::G_DocumentHooks = Document_Core::DocumentHooks{};
   EXPECT_EQ(passedAll, 1) << report;
   size_t passed = 0;
   for (size_t at = 0; (at = report.find(" status=PASS\r\n", at)) != std::string::npos; ++at) ++passed;
