@@ -26,6 +26,7 @@ struct FmConflictQuestion {
   bool Answered = false;
   int64_t Number = 0;  // of the question asked last
   int64_t Answer = 0;
+  std::string NewName;  // what an answer of kFmRenameTo carried
 };
 
 // One per process; never destroyed, so a worker still running at exit finds it intact.
@@ -184,6 +185,10 @@ std::string BeginFmJournal(const FmOperation* op) {
   s.RunningOp.FreeSpaceHook = op->FreeSpaceHook;
   s.RunningOp.ProgressCallback = FmJournalProgressCallback;
   s.RunningOp.ConflictCallback = FmJournalConflictCallback;
+  s.RunningOp.ConflictNameCallback = [] {
+    std::lock_guard<std::mutex> lock(S().ConflictLock);
+    return S().Conflict.NewName;
+  };
   s.RunningOp.ItemStartCallback = FmJournalWriteItemStart;
   s.RunningOp.ItemEndCallback = FmJournalWriteItemEnd;
   {
@@ -274,6 +279,20 @@ int FmAnswerConflict(int64_t answer, int64_t question) {
   return 0;
 }
 
+int FmAnswerConflictRenamed(const std::string& name, int64_t question) {
+  FmJournalState& s = S();
+  {
+    std::lock_guard<std::mutex> lock(s.ConflictLock);
+    FmConflictQuestion& q = s.Conflict;
+    if (!q.Pending || q.Answered || (question != 0 && question != q.Number)) return 0;
+    q.Answer = kFmRenameTo;
+    q.NewName = name;
+    q.Answered = true;
+  }
+  s.ConflictAnswered.notify_all();
+  return 0;
+}
+
 int FmCancelOperation() {
   FmJournalState& s = S();
   {
@@ -334,6 +353,7 @@ int64_t FmJournalConflictCallback(const std::string& src, const std::string& dst
   q.DstSize = dstSize;
   q.DstTime = dstTime;
   q.Answer = kFmKeep;
+  q.NewName.clear();
   q.Answered = false;
   q.Pending = true;
   const int64_t mine = q.Number = ++s.NextQuestion;
