@@ -57,6 +57,17 @@ std::string EntryPath(const FmPanel& panel, const FmEntry& e) {
 
 std::u16string Count(int64_t n) { return Utf8ToUtf16(std::to_string(n)); }
 
+// The engine names a remote item by its session's path; the panels show display URLs.
+std::string ForSession(const std::string& path, const FtpSession* fs) {
+  if (!fs || !IsFtpPath(path)) return path;
+  std::string p = SessionPathOfDisplayUrl(path);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p;
+}
+void ForSession(std::vector<std::string>& paths, const FtpSession* fs) {
+  for (std::string& p : paths) p = ForSession(p, fs);
+}
+
 }  // namespace
 
 bool IsValidItemName(const std::string& name, bool ftp) {
@@ -124,10 +135,10 @@ void ConfirmRename() {
   if (G_FmDialogRecords.ConflictRenaming) {
     const std::string name = FieldText(G_FmDialogGadgets.Rename.Field);
     const std::string& target = G_FmDialogRecords.ConflictDstPath;
-    const bool remote = FM_IsFtpUrl(target) || IsFtpPanel(G_FmPanels[0]) || IsFtpPanel(G_FmPanels[1]);
+    const bool remote = FM_IsFtpUrl(target) || FmRunningDstFs() != nullptr;
     if (!IsValidItemName(name, remote)) return SetRenameError(u"Invalid filename");
     const std::string renamed = target.substr(0, target.rfind('/') + 1) + name;
-    if (renamed == target || (!FM_IsFtpUrl(target) && Exists(FM_NormalizePath(renamed))))
+    if (renamed == target || (!remote && Exists(FM_NormalizePath(renamed))))
       return SetRenameError(u"File or folder already exists");
     G_FmDialogRecords.ConflictRenaming = false;
     CloseRenameDialog();
@@ -146,10 +157,10 @@ void ConfirmRename() {
   if (FmOperationBusy()) return;
   FmOperation op;
   op.Kind = kFmRename;
-  op.SrcPaths = {oldPath};
-  op.DstDir = newPath;
-  op.Policy = kFmKeep;
   op.SrcFs = op.DstFs = panel.Session;
+  op.SrcPaths = {ForSession(oldPath, op.SrcFs)};
+  op.DstDir = ForSession(newPath, op.DstFs);
+  op.Policy = kFmKeep;
   op.SrcProfileId = op.DstProfileId = panel.ProfileName;
   StartFmOperation(op);
 }
@@ -207,6 +218,8 @@ void ConfirmCopyMove() {
   op.DstFs = Other().Session;
   op.SrcProfileId = Active().ProfileName;
   op.DstProfileId = Other().ProfileName;
+  ForSession(op.SrcPaths, op.SrcFs);
+  op.DstDir = ForSession(op.DstDir, op.DstFs);
   CloseCopyMoveDialog();
   G_FmDialogRecords.Items.clear();
   if (FmOperationBusy()) return;
@@ -232,6 +245,7 @@ void ConfirmDelete() {
   op.UseRecycleBin = !DeletePermanentFlag();
   op.SrcFs = Active().Session;
   op.SrcProfileId = Active().ProfileName;
+  ForSession(op.SrcPaths, op.SrcFs);
   CloseDeleteDialog();
   G_FmDialogRecords.Items.clear();
   if (FmOperationBusy()) return;

@@ -86,7 +86,7 @@ int DeleteConfirmDialog(const std::vector<std::string>& paths, bool permanent, b
     y += 86;
   }
   if (warn) {
-    g.Warning = FmDialogLabel(w, 15, y, 430, 36, DeleteTrashWarningText(overlong));
+    g.Warning = FmDialogLabel(w, 15, y, 430, 36, DeleteTrashWarningText(overlong), Ui::Text_Wrap);
     y += 40;
     g.Check = Ui::CheckBoxGadget(Ui::Any, {w, -1, 15, y, 430, 22}, u"I understand these items will be deleted permanently");
     y += 30;

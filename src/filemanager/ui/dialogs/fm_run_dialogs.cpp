@@ -80,8 +80,8 @@ int FileConflictDialog(int64_t number, const std::string& src, const std::string
   G_FmDialogRecords.ConflictDstPath = dst;
   FmConflictGadgets& g = G_FmDialogGadgets.Conflict;
   g.Heading = FmDialogLabel(w, 15, 12, 470, 18, u"Destination file already exists:");
-  g.Source = FmDialogLabel(w, 15, 34, 470, 36, FmConflictLine(u"Source: ", src, LocalSize(src, srcSize), srcTime));
-  g.Target = FmDialogLabel(w, 15, 74, 470, 36, FmConflictLine(u"Target: ", dst, LocalSize(dst, dstSize), dstTime));
+  g.Source = FmDialogLabel(w, 15, 34, 470, 36, FmConflictLine(u"Source: ", src, LocalSize(src, srcSize), srcTime), Ui::Text_Wrap);
+  g.Target = FmDialogLabel(w, 15, 74, 470, 36, FmConflictLine(u"Target: ", dst, LocalSize(dst, dstSize), dstTime), Ui::Text_Wrap);
   g.Overwrite = FmDialogButton(w, 15, 120, 110, 26, u"Overwrite");
   g.Skip = FmDialogButton(w, 135, 120, 110, 26, u"Skip");
   g.Rename = FmDialogButton(w, 255, 120, 110, 26, u"Rename...");
@@ -105,7 +105,7 @@ int FileOperationSummaryDialog(const FmResult* result) {
   const FmResult empty;
   const FmResult& r = result ? *result : empty;
   FmNoticeGadgets& g = G_FmDialogGadgets.Summary;
-  g.Label = FmDialogLabel(w, 15, 12, 490, 36, FmSummaryHeading(r));
+  g.Label = FmDialogLabel(w, 15, 12, 490, 36, FmSummaryHeading(r), Ui::Text_Wrap);
   g.Text = FmDialogTextBox(w, 15, 54, 490, 150, FmSummaryLines(r));
   g.Ok = FmDialogButton(w, 215, 218, 90, 26, u"OK");
   Ui::SetActiveGadget(g.Ok);
@@ -126,7 +126,7 @@ int RecoveryNoticeDialog(int64_t count, const std::string& remoteTargets) {
   if (opened < 0) return 0;
   if (opened == 0) return w;
   FmNoticeGadgets& g = G_FmDialogGadgets.Recovery;
-  g.Label = FmDialogLabel(w, 15, 15, 420, remote ? 60 : 70, texts.label);
+  g.Label = FmDialogLabel(w, 15, 15, 420, remote ? 60 : 70, texts.label, Ui::Text_Wrap);
   if (remote) g.Text = FmDialogTextBox(w, 15, 80, 420, 70, texts.remote);
   g.Ok = FmDialogButton(w, 180, remote ? 160 : 105, 90, 26, u"OK");
   Ui::SetActiveGadget(g.Ok);

@@ -1,0 +1,139 @@
+// The panel commands on an FTP panel against vsftpd (offscreen): Create Directory makes the
+// remote folder, a copy to the server marks only the FTP panel busy and the panel cannot be
+// disconnected meanwhile, and a disconnect whose last local folder is gone opens the home folder.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "core/document/worker_events.h"
+#include "core/files/settings_document.h"
+#include "core/text/text_utf.h"
+#include "filemanager/ops/fm_journal.h"
+#include "filemanager/theme/fm_palette.h"
+#include "filemanager/ui/commands/fm_commands.h"
+#include "filemanager/ui/dialogs/fm_dialog_frame.h"
+#include "filemanager/ui/dialogs/fm_dialog_records.h"
+#include "filemanager/ui/loop/fm_loop.h"
+#include "filemanager/ui/panels/fm_panels.h"
+#include "filemanager/ui/window/fm_window.h"
+#include "filemanager/window/fm_layout.h"
+#include "filemanager/window/fm_settings.h"
+#include "platform/os/curl_library.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_events.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_simulate.h"
+#include "platform/ui/ui_windows.h"
+#include "tests/filemanager/ftp_test_sessions.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using namespace FtpTestServers;
+
+void PostToRuntime(int id, int window, intptr_t data) { Ui::PostEvent(id, window, 0, data); }
+
+class FmFtpPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Curl_IsLoaded()) GTEST_SKIP() << Curl_LoadError();
+    if (!StartVsftpd(server, false)) GTEST_SKIP() << server.why;
+    ASSERT_TRUE(Ui::EnsureGuiContext());
+    ResetSettingsDocumentState();
+    FM_ResetPalette();
+    ResetFmDialogRecords();
+    savedQueue = G_WorkerEventQueue;
+    G_WorkerEventQueue.post = PostToRuntime;
+    G_WorkerEventQueue.takePending = nullptr;
+    dir = QuorvexTest::TestDir() + "/";
+    QuorvexTest::WriteBytes(dir + "up.txt", std::string(200000, 'u'));
+    unlink(FileManagerSettingsPath().c_str());
+    ASSERT_EQ(BuildFileManagerWindow(u"Quorvex File Manager", 1000, 650), FmIds::Window);
+    LoadPanel(0, dir, "up.txt");
+    FtpConnectSettings settings = Local(server.port);
+    settings.User = "anonymous";
+    settings.Password = "guest@example.com";
+    FtpSession* s = FtpSession_Create(settings);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->Connect(s, "/"), 1);
+    FmPanel& ftp = G_FmPanels[1];
+    ftp.Session = s;  // the window's close disconnects and frees it
+    ftp.ProfileName = "site";
+    LoadPanel(1, "ftp://127.0.0.1:" + std::to_string(server.port) + "/pub/", "");
+    ASSERT_TRUE(IsFtpPanel(ftp));
+  }
+  void TearDown() override {
+    if (FmOperationBusy()) FmCancelOperation();
+    FmWaitOperationThread(10000);
+    CloseFileManager();
+    ActivePanel = 0;
+    Ui::FlushToolkit();
+    while (Ui::WaitWindowEvent(0) != Ui::Ev_None) {
+    }
+    G_WorkerEventQueue = savedQueue;
+    ResetFmPanels();
+    ResetFmDialogRecords();
+  }
+  bool WaitDone() {
+    for (int i = 0; i < 1500 && (FmOperationBusy() || Ui::IsWindow(FmDialogIds::Progress)); ++i) {
+      const int kind = Ui::WaitWindowEvent(20);
+      if (kind != Ui::Ev_None) FileManagerLoop(kind, Ui::CurrentEvent());
+    }
+    return !FmOperationBusy() && !Ui::IsWindow(FmDialogIds::Progress);
+  }
+  void Send(int window, int menu) {
+    Ui::UiEvent e;
+    e.kind = Ui::Ev_Menu;
+    e.window = window;
+    e.menu = menu;
+    FileManagerLoop(Ui::Ev_Menu, e);
+  }
+  Vsftpd server;
+  WorkerEventQueueSlots savedQueue;
+  std::string dir;
+};
+
+TEST_F(FmFtpPanelTest, CreateDirectoryMakesTheRemoteFolder) {
+  SetActivePanel(1);
+  Send(FmIds::Window, 2008);  // F7
+  ASSERT_TRUE(Ui::IsWindow(FmDialogIds::CreateDirectory));
+  Ui::SetGadgetText(G_FmDialogGadgets.CreateDir.Field, u"made here");
+  Send(FmDialogIds::CreateDirectory, FmMenu_CreateDirOk);
+  EXPECT_FALSE(Ui::IsWindow(FmDialogIds::CreateDirectory));
+  struct stat st {};
+  ASSERT_EQ(stat((server.pub + "/made here").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(PanelCursorName(1), "made here");
+  struct stat local {};
+  EXPECT_NE(stat("/pub/made here", &local), 0);  // no local folder named after the remote path
+}
+
+TEST_F(FmFtpPanelTest, ACopyToTheServerMarksOnlyTheFtpPanelBusyAndKeepsItConnected) {
+  Send(FmIds::Window, 2015);  // F5 on up.txt
+  ASSERT_TRUE(Ui::IsWindow(FmDialogIds::Target));
+  Send(FmDialogIds::Target, FmMenu_TargetOk);
+  ASSERT_TRUE(Ui::IsWindow(FmDialogIds::Progress));
+  EXPECT_EQ(Ui::GetWindowTitle(FmDialogIds::Progress), u"Copying... [site]");
+  EXPECT_FALSE(G_FmPanels[0].Busy);
+  EXPECT_TRUE(G_FmPanels[1].Busy);
+  if (FmOperationBusy()) {
+    EXPECT_EQ(DisconnectPanelFtp(1, false, ""), 0);
+    EXPECT_EQ(FmStatusText(), u"Cannot disconnect: an operation is using this FTP session.");
+    EXPECT_TRUE(IsFtpPanel(G_FmPanels[1]));
+  }
+  ASSERT_TRUE(WaitDone());
+  EXPECT_EQ(FmStatusText(), u"Operation completed successfully");
+  EXPECT_EQ(QuorvexTest::ReadBytes(server.pub + "/up.txt").size(), 200000u);
+  EXPECT_FALSE(G_FmPanels[1].Busy);
+
+  // The last local folder is gone: the disconnect opens the home folder.
+  G_FmPanels[1].LastLocalPath = dir + "gone/";
+  Send(FmIds::Window, 2003);  // Tab to the FTP panel
+  Send(FmIds::Window, 2037);  // Ctrl+Shift+F
+  EXPECT_EQ(FmStatusText(), u"Disconnected from FTP.");
+  EXPECT_FALSE(IsFtpPanel(G_FmPanels[1]));
+  EXPECT_EQ(G_FmPanels[1].Path, PanelFolderPath(FmHomeFolder()));
+}
+
+}  // namespace
