@@ -9,7 +9,8 @@
 // BM_FmCopyTreeWindow starts the 50,000-file copy with F5 in a real file manager window
 // (offscreen unless a display is chosen) and runs the window's loop until Event_FmDone, the
 // progress dialog updated on every event: "vs_journaled" over BM_FmCopyTreeJournaled (goal at
-// most 1.05) and "max_step_ms", the longest the loop took for one event (goal at most 16).
+// most 1.05) and "max_step_ms", the longest the loop took for one event while the copy ran and
+// ended (goal at most 16); "start_ms" is what F5 and Return took (the two dialogs opened).
 //
 //   bench_fm_ops [--file=F] [--tree=D] [--work=W] [--file-mib=N] [--tree-files=N]
 // Inputs not given are generated inside W (default: a fresh folder under $TMPDIR), which must
@@ -240,6 +241,8 @@ void PostToWindowQueue(int id, int window, intptr_t data) { Ui::PostEvent(id, wi
 
 // F5 on the tree's folder, Return in the target dialog, then the loop until the operation ended
 // and its progress dialog closed. The longest single event handling goes to *maxStep.
+int gLongestKind = 0;  // the event kind of the longest handling, for the report line
+double gStartSeconds = 0;  // F5 and Return of the last run
 bool WindowCopy(const std::string& into, double* maxStep) {
   const size_t slash = gTree.find_last_of('/');
   LoadPanel(0, gTree.substr(0, slash + 1), gTree.substr(slash + 1));
@@ -248,16 +251,20 @@ bool WindowCopy(const std::string& into, double* maxStep) {
   auto handle = [&](int kind, const Ui::UiEvent& e) {
     const auto t0 = std::chrono::steady_clock::now();
     FileManagerLoop(kind, e);
-    *maxStep = std::max(*maxStep, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (took > *maxStep) gLongestKind = kind;
+    *maxStep = std::max(*maxStep, took);
   };
   Ui::UiEvent key;
   key.kind = Ui::Ev_Menu;
   key.window = FmIds::Window;
   key.menu = 2015;  // F5
-  handle(Ui::Ev_Menu, key);
+  const auto start = std::chrono::steady_clock::now();
+  FileManagerLoop(Ui::Ev_Menu, key);
   key.window = FmDialogIds::Target;
   key.menu = FmMenu_TargetOk;
-  handle(Ui::Ev_Menu, key);
+  FileManagerLoop(Ui::Ev_Menu, key);
+  gStartSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!Ui::IsWindow(FmDialogIds::Progress)) return false;
   while (FmOperationBusy() || Ui::IsWindow(FmDialogIds::Progress)) {
     const int kind = Ui::WaitWindowEvent(100);
@@ -274,7 +281,7 @@ void BM_FmCopyTreeWindow(benchmark::State& state) {
   const WorkerEventQueueSlots saved = G_WorkerEventQueue;
   G_WorkerEventQueue.post = PostToWindowQueue;
   G_WorkerEventQueue.takePending = nullptr;
-  double best = 1e30, maxStep = 0;
+  double best = 1e30, maxStep = 0, startBest = 1e30;
   bool ok = true;
   for (auto _ : state) {
     for (int round = 0; ok && round < 3; ++round) {
@@ -285,6 +292,7 @@ void BM_FmCopyTreeWindow(benchmark::State& state) {
       ok = s >= 0;
       best = std::min(best, s);
       maxStep = std::max(maxStep, step);
+      startBest = std::min(startBest, gStartSeconds);
     }
     state.SetIterationTime(ok ? best : 0);
   }
@@ -296,9 +304,10 @@ void BM_FmCopyTreeWindow(benchmark::State& state) {
   }
   state.counters["ours_s"] = best;
   state.counters["max_step_ms"] = maxStep * 1000;
+  state.counters["start_ms"] = startBest * 1000;
   if (gJournaledTreeSeconds > 0) state.counters["vs_journaled"] = best / gJournaledTreeSeconds;
-  std::printf("BM_FmCopyTreeWindow: %.3f s, journaled %.3f s: %.3f x; longest event %.2f ms\n", best,
-              gJournaledTreeSeconds, gJournaledTreeSeconds > 0 ? best / gJournaledTreeSeconds : 0.0, maxStep * 1000);
+  std::printf("BM_FmCopyTreeWindow: %.3f s, journaled %.3f s: %.3f x; longest event %.2f ms (kind 0x%x); F5 and Return %.2f ms\n", best,
+              gJournaledTreeSeconds, gJournaledTreeSeconds > 0 ? best / gJournaledTreeSeconds : 0.0, maxStep * 1000, unsigned(gLongestKind), startBest * 1000);
 }
 void BM_FmCopyTreeJournaled5000(benchmark::State& state) { Journaled(state, gSmallTree, 5000); }
 

@@ -16,6 +16,7 @@ struct FmDialogRecords {
   std::string RenameOldPath;
   int64_t AnswerForAll = 0;         // 0 none, 2 overwrite, 3 skip
   int64_t ProgressStartTick = 0;
+  int64_t ProgressDrawTick = -1;    // when the progress dialog last showed a snapshot
   // The conflict question the conflict dialog shows, and its target (a rename goes beside it).
   int64_t ConflictNumber = 0;
   std::string ConflictDstPath;

@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr int64_t kProgressFrameMs = 16;
+
 int64_t LocalSize(const std::string& path, int64_t given) {
   if (given >= 0 || FM_IsFtpUrl(path)) return given;
   struct stat st {};
@@ -35,6 +37,7 @@ int FileOperationProgressDialog(int64_t kind, const std::u16string& name) {
   if (opened < 0) return 0;
   if (opened == 0) return w;
   G_FmDialogRecords.ProgressStartTick = Ui::EventClockNow();
+  G_FmDialogRecords.ProgressDrawTick = -1;
   FmProgressGadgets& g = G_FmDialogGadgets.Progress;
   g.Item = FmDialogLabel(w, 15, 12, 430, 20, u"Preparing operation...");
   g.Files = FmDialogLabel(w, 15, 36, 430, 18, u"");
@@ -45,10 +48,20 @@ int FileOperationProgressDialog(int64_t kind, const std::u16string& name) {
   return w;
 }
 
+bool ProgressDialogWantsSnapshot() {
+  if (!Ui::IsWindow(FmDialogIds::Progress) || G_FmDialogRecords.ProgressDrawTick < 0) return true;
+  return Ui::EventClockNow() - G_FmDialogRecords.ProgressDrawTick >= kProgressFrameMs;
+}
+
 void UpdateProgressDialog(const FmProgress* p, const std::u16string& context) {
   if (!p || !Ui::IsWindow(FmDialogIds::Progress)) return;
   const FmProgressGadgets& g = G_FmDialogGadgets.Progress;
-  const int64_t elapsed = std::max<int64_t>(0, Ui::EventClockNow() - G_FmDialogRecords.ProgressStartTick);
+  const int64_t now = Ui::EventClockNow();
+  // Nobody reads more than a frame's worth: a burst of events (many small files) redraws the
+  // labels at most once per frame, and the snapshot of the next event is the newer one anyway.
+  if (G_FmDialogRecords.ProgressDrawTick >= 0 && now - G_FmDialogRecords.ProgressDrawTick < kProgressFrameMs) return;
+  G_FmDialogRecords.ProgressDrawTick = now;
+  const int64_t elapsed = std::max<int64_t>(0, now - G_FmDialogRecords.ProgressStartTick);
   const FmProgressLabels l = FmProgressLabelTexts(*p, context, elapsed);
   // Once cancelling, the first label keeps saying so.
   if (!l.item.empty() && Ui::IsGadgetEnabled(g.Cancel)) SetText(g.Item, l.item);
@@ -66,6 +79,7 @@ void CancelFromProgressDialog() {
 }
 
 void CloseProgressDialog(const std::u16string&) {
+  Ui::RemoveWindowTimer(FmDialogIds::Progress, kFmProgressFrameTimer);
   G_FmDialogGadgets.Progress = {};
   CloseFmDialog(FmDialogIds::Progress);
 }

@@ -11,8 +11,14 @@
 
 // kind 1 copy, 2 move, 3 delete, 4 rename, anything else the generic title; " [name]" when given.
 int FileOperationProgressDialog(int64_t kind, const std::u16string& name);
-// Shows the snapshot; nothing when the window is not open or the pointer is null.
+// Shows the snapshot; nothing when the window is not open or the pointer is null. A burst of
+// updates is drawn at most once per frame (16 ms on the runtime's clock).
 void UpdateProgressDialog(const FmProgress* progress, const std::u16string& context);
+// Whether a progress event now would be drawn (a frame has passed since the last drawing, or
+// no dialog is open to draw it).
+bool ProgressDialogWantsSnapshot();
+// The progress dialog's one-shot timer (on window 98): a snapshot deferred to the next frame.
+inline constexpr int kFmProgressFrameTimer = 204;
 // The Cancel button or a close request: asks the operation to stop; the window stays until the
 // operation's end.
 void CancelFromProgressDialog();

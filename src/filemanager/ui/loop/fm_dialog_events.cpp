@@ -12,6 +12,7 @@
 #include "filemanager/ui/draw/fm_panel_draw.h"
 #include "filemanager/ui/panels/fm_panels.h"
 #include "filemanager/ui/window/fm_window.h"
+#include "platform/ui/ui_events.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_windows.h"
 
@@ -26,6 +27,20 @@ std::u16string ConnectionLabel() {
   if (FmRunningSrcFs() && FmRunningSrcFs() == active.Session) return Utf8ToUtf16(active.ProfileName);
   if (FmRunningDstFs() && FmRunningDstFs() == other.Session) return Utf8ToUtf16(other.ProfileName);
   return u"";
+}
+
+// A progress event inside the frame just drawn leaves the snapshot with the worker (which posts
+// no more events until it is taken) and takes it at the next frame: a copy of many small files
+// costs one event per frame, not one per file.
+void Progress() {
+  if (!ProgressDialogWantsSnapshot()) {
+    if (!HasWindowTimer(FmDialogIds::Progress, kFmProgressFrameTimer))
+      AddWindowTimer(FmDialogIds::Progress, kFmProgressFrameTimer, 16);
+    return;
+  }
+  FmProgress p;
+  FmJournalGetProgress(&p);
+  UpdateProgressDialog(&p, ConnectionLabel());
 }
 
 void OperationDone() {
@@ -116,6 +131,11 @@ void RenameEvent(int kind, const UiEvent& e) {
 }
 
 void ProgressEvent(int kind, const UiEvent& e) {
+  if (kind == Ev_Timer && e.menu == kFmProgressFrameTimer) {
+    RemoveWindowTimer(FmDialogIds::Progress, kFmProgressFrameTimer);
+    Progress();
+    return;
+  }
   if (kind == Ev_CloseWindow || (kind == Ev_Gadget && Clicked(e, G_FmDialogGadgets.Progress.Cancel)))
     CancelFromProgressDialog();
 }
@@ -146,12 +166,7 @@ void NoticeEvent(int kind, const UiEvent& e, int menu, int ok, void (*close)()) 
 
 bool HandleFmWorkerEvent(int kind) {
   switch (kind) {
-    case Event_FmProgress: {
-      FmProgress p;
-      FmJournalGetProgress(&p);
-      UpdateProgressDialog(&p, ConnectionLabel());
-      return true;
-    }
+    case Event_FmProgress: Progress(); return true;
     case Event_FmConflict: Conflict(); return true;
     case Event_FmDone: OperationDone(); return true;
     default: return false;

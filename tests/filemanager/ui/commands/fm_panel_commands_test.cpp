@@ -333,6 +333,12 @@ TEST_F(FmCommandsTest, ProgressShowsFilesAndSpeedAndCancels) {
   EXPECT_EQ(Text(g.Item), u"Item: big.bin (site)");
   EXPECT_EQ(Text(g.Bytes), u"2.0 KB / 4.0 KB (50%) (2.0 KB/s)");
   EXPECT_EQ(Text(g.Eta), u"ETA: 00:01");
+  p.ItemsDone = 4;
+  UpdateProgressDialog(&p, u"site");  // the same frame: drawn with the next one
+  EXPECT_EQ(Text(g.Files), u"Files: 3 of 10");
+  g_clock += 16;
+  UpdateProgressDialog(&p, u"site");
+  EXPECT_EQ(Text(g.Files), u"Files: 4 of 10");
   UpdateProgressDialog(nullptr, u"");
   Click(FmDialogIds::Progress, g.Cancel);
   EXPECT_EQ(Text(g.Item), u"Cancelling...");
