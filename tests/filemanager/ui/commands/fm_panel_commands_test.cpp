@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <sys/stat.h>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/document/worker_events.h"
@@ -25,6 +27,7 @@
 #include "filemanager/ui/window/fm_window.h"
 #include "filemanager/window/fm_layout.h"
 #include "filemanager/window/fm_settings.h"
+#include "platform/os/regular_file_copy.h"
 #include "platform/ui/ui_clipboard.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_events.h"
@@ -540,6 +543,47 @@ TEST_F(FmCommandsTest, ABusyFtpPanelRefusesToDisconnect) {
   EXPECT_EQ(FmStatusText(), u"Disconnected from FTP.");
   EXPECT_EQ(G_FmPanels[1].Path, PanelFolderPath(FmHomeFolder()));
   EXPECT_EQ(DisconnectPanelFtp(5, false, ""), 0);
+}
+
+TEST_F(FmCommandsTest, AKilledCopyIsCleanedUpAtTheNextStartAndNoticedOnce) {
+  CloseFileManager();
+  WriteBytes(src + "big.bin", std::string(256 << 10, 'b'));
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    G_WorkerEventQueue = {};  // the child has no window: its events stay in the headless queue
+    Platform_Files::G_FileCopyChunkBytes = 4096;
+    FmOperation op;
+    op.Kind = kFmCopy;
+    op.SrcPaths = {src + "big.bin"};
+    op.DstDir = dst;
+    op.Policy = kFmKeep;
+    int calls = 0;
+    op.ProgressCallback = [&](FmProgress*) {
+      if (++calls == 5) kill(getpid(), SIGKILL);
+      return 1;
+    };
+    if (BeginFmJournal(&op).empty()) _exit(2);
+    FmWaitOperationThread(20000);
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(Exists(dst + "big.bin") || !QuorvexTest::FolderEntries(dst).empty());
+  FmModeActive = 0;
+  EnterFileManagerMode();
+  ASSERT_EQ(BuildFileManagerWindow(u"Quorvex File Manager", 1000, 650), FmIds::Window);
+  ASSERT_TRUE(Ui::IsWindow(FmDialogIds::Recovery));
+  EXPECT_NE(Text(G_FmDialogGadgets.Recovery.Label).find(u"Cleaned up 1 incomplete target file(s)."), std::u16string::npos);
+  EXPECT_TRUE(QuorvexTest::FolderEntries(dst).empty());
+  EXPECT_EQ(ReadBytes(src + "big.bin").size(), size_t(256 << 10));
+  Key(FmDialogIds::Recovery, Ui::VK_Return);
+  LeaveFileManagerMode();
+  EnterFileManagerMode();  // a clean start
+  ASSERT_EQ(BuildFileManagerWindow(u"Quorvex File Manager", 1000, 650), FmIds::Window);
+  EXPECT_FALSE(Ui::IsWindow(FmDialogIds::Recovery));
+  LeaveFileManagerMode();
 }
 
 TEST_F(FmCommandsTest, TheRecoveryNoticeShowsOnceAfterARecovery) {
