@@ -5,6 +5,7 @@
 #include "filemanager/ops/fm_texts.h"
 #include "filemanager/ui/dialogs/fm_dialog_frame.h"
 #include "filemanager/ui/dialogs/fm_dialog_records.h"
+#include "filemanager/ui/window/fm_window.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_windows.h"
 
@@ -89,6 +90,7 @@ int DeleteConfirmDialog(const std::vector<std::string>& paths, bool permanent, b
     g.Warning = FmDialogLabel(w, 15, y, 430, 36, DeleteTrashWarningText(overlong), Ui::Text_Wrap);
     y += 40;
     g.Check = Ui::CheckBoxGadget(Ui::Any, {w, -1, 15, y, 430, 22}, u"I understand these items will be deleted permanently");
+    if (FmUiFont() >= 0) Ui::SetGadgetFont(g.Check, FmUiFont());
     y += 30;
   }
   g.Ok = FmDialogButton(w, 260, y, 88, 26, u"Delete");

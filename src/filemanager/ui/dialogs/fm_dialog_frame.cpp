@@ -1,6 +1,7 @@
 // The dialog frame; see fm_dialog_frame.h.
 #include "filemanager/ui/dialogs/fm_dialog_frame.h"
 
+#include "filemanager/ui/window/fm_window.h"
 #include "filemanager/window/fm_layout.h"
 #include "platform/ui/ui_editor.h"
 #include "platform/ui/ui_gadgets.h"
@@ -32,22 +33,32 @@ void CloseFmDialog(int window) {
   if (Ui::IsWindow(FmIds::Window)) Ui::ActivateWindow(FmIds::Window);
 }
 
+namespace {
+
+// The controls take the file manager's UI font when it is loaded.
+int WithUiFont(int gadget) {
+  if (gadget >= 0 && FmUiFont() >= 0) Ui::SetGadgetFont(gadget, FmUiFont());
+  return gadget;
+}
+
+}  // namespace
+
 int FmDialogLabel(int window, int x, int y, int width, int height, const std::u16string& text, int flags) {
-  return Ui::TextGadget(Ui::Any, {window, -1, x, y, width, height}, text, flags);
+  return WithUiFont(Ui::TextGadget(Ui::Any, {window, -1, x, y, width, height}, text, flags));
 }
 
 int FmDialogButton(int window, int x, int y, int width, int height, const std::u16string& text) {
-  return Ui::ButtonGadget(Ui::Any, {window, -1, x, y, width, height}, text);
+  return WithUiFont(Ui::ButtonGadget(Ui::Any, {window, -1, x, y, width, height}, text));
 }
 
 int FmDialogField(int window, int x, int y, int width, int height, const std::u16string& text) {
-  return Ui::StringGadget(Ui::Any, {window, -1, x, y, width, height}, text, Ui::String_JoinPastedLines);
+  return WithUiFont(Ui::StringGadget(Ui::Any, {window, -1, x, y, width, height}, text, Ui::String_JoinPastedLines));
 }
 
 int FmDialogTextBox(int window, int x, int y, int width, int height, const std::u16string& text) {
   const int g = Ui::EditorGadget(Ui::Any, {window, -1, x, y, width, height}, Ui::Editor_ReadOnly);
   Ui::SetGadgetText(g, text);
-  return g;
+  return WithUiFont(g);
 }
 
 void FocusFmDialogField(int gadget) {

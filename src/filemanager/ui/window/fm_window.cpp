@@ -105,6 +105,8 @@ void OpenStartPath(const std::string& startPath) {
 
 const std::u16string& FmStatusText() { return g_status; }
 
+int FmUiFont() { return Ui::IsFont(g_uiFont) ? g_uiFont : -1; }
+
 void LoadFileManagerState() {
   const FmSettingsState s = LoadFileManagerSettings(FileManagerSettingsPath());
   for (int p = 0; p < 2; ++p) {

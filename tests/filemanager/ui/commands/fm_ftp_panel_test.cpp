@@ -136,4 +136,44 @@ TEST_F(FmFtpPanelTest, ACopyToTheServerMarksOnlyTheFtpPanelBusyAndKeepsItConnect
   EXPECT_EQ(G_FmPanels[1].Path, PanelFolderPath(FmHomeFolder()));
 }
 
+TEST_F(FmFtpPanelTest, RenameInAnUploadConflictAsksAgainForATakenNameThenUploadsUnderTheName) {
+  for (const char* name : {"up.txt", "taken.txt"}) {
+    QuorvexTest::WriteBytes(server.pub + "/" + name, "old");
+    ASSERT_EQ(system(("chown ftp:ftp '" + server.pub + "/" + name + "'").c_str()), 0);
+  }
+  auto waitConflict = [&] {
+    for (int i = 0; i < 1500 && !Ui::IsWindow(FmDialogIds::Conflict) && FmOperationBusy(); ++i) {
+      const int kind = Ui::WaitWindowEvent(20);
+      if (kind != Ui::Ev_None) FileManagerLoop(kind, Ui::CurrentEvent());
+    }
+    return Ui::IsWindow(FmDialogIds::Conflict);
+  };
+  auto renameTo = [&](const std::u16string& name) {
+    Ui::UiEvent e;
+    e.kind = Ui::Ev_Gadget;
+    e.window = FmDialogIds::Conflict;
+    e.gadget = G_FmDialogGadgets.Conflict.Rename;
+    e.type = Ui::TypeLeftClick;
+    FileManagerLoop(Ui::Ev_Gadget, e);
+    ASSERT_TRUE(Ui::IsWindow(FmDialogIds::Rename));
+    Ui::SetGadgetText(G_FmDialogGadgets.Rename.Field, name);
+    Send(FmDialogIds::Rename, FmMenu_RenameOk);
+    EXPECT_FALSE(Ui::IsWindow(FmDialogIds::Rename));
+  };
+  Send(FmIds::Window, 2015);
+  Send(FmDialogIds::Target, FmMenu_TargetOk);
+  ASSERT_TRUE(waitConflict());
+  const int64_t first = G_FmDialogRecords.ConflictNumber;
+  renameTo(u"taken.txt");  // the server's name is taken too: asked again
+  ASSERT_TRUE(waitConflict());
+  EXPECT_GT(G_FmDialogRecords.ConflictNumber, first);
+  EXPECT_NE(Ui::GetGadgetText(G_FmDialogGadgets.Conflict.Target).find(u"taken.txt"), std::u16string::npos);
+  renameTo(u"up 2.txt");
+  ASSERT_TRUE(WaitDone());
+  EXPECT_EQ(FmStatusText(), u"Operation completed successfully");
+  EXPECT_EQ(QuorvexTest::ReadBytes(server.pub + "/up 2.txt").size(), 200000u);
+  EXPECT_EQ(QuorvexTest::ReadBytes(server.pub + "/up.txt"), "old");
+  EXPECT_EQ(QuorvexTest::ReadBytes(server.pub + "/taken.txt"), "old");
+}
+
 }  // namespace
