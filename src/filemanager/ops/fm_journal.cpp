@@ -266,31 +266,28 @@ FM_CONFLICT_FIELD(int64_t, FmConflictDstTime, DstTime, 0)
 FM_CONFLICT_FIELD(int64_t, FmConflictNumber, Number, 0)
 #undef FM_CONFLICT_FIELD
 
-int FmAnswerConflict(int64_t answer, int64_t question) {
+namespace {
+
+int AnswerPending(int64_t answer, int64_t question, const std::string& name) {
   FmJournalState& s = S();
   {
     std::lock_guard<std::mutex> lock(s.ConflictLock);
     FmConflictQuestion& q = s.Conflict;
     if (!q.Pending || q.Answered || (question != 0 && question != q.Number)) return 0;
     q.Answer = answer;
+    q.NewName = name;
     q.Answered = true;
   }
   s.ConflictAnswered.notify_all();
   return 0;
 }
 
+}  // namespace
+
+int FmAnswerConflict(int64_t answer, int64_t question) { return AnswerPending(answer, question, ""); }
+
 int FmAnswerConflictRenamed(const std::string& name, int64_t question) {
-  FmJournalState& s = S();
-  {
-    std::lock_guard<std::mutex> lock(s.ConflictLock);
-    FmConflictQuestion& q = s.Conflict;
-    if (!q.Pending || q.Answered || (question != 0 && question != q.Number)) return 0;
-    q.Answer = kFmRenameTo;
-    q.NewName = name;
-    q.Answered = true;
-  }
-  s.ConflictAnswered.notify_all();
-  return 0;
+  return AnswerPending(kFmRenameTo, question, name);
 }
 
 int FmCancelOperation() {

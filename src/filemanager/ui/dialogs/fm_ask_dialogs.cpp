@@ -15,21 +15,32 @@ std::u16string FirstName(const std::vector<std::string>& paths) {
   return paths.empty() ? std::u16string() : FmDialogItemName(paths[0]);
 }
 
-}  // namespace
-
-int CreateDirectoryDialog(const std::string& folder) {
-  const int w = FmDialogIds::CreateDirectory;
-  const int opened = OpenFmDialog(w, 420, 135, u"Create Directory", FmMenu_CreateDirOk, FmMenu_CreateDirCancel);
+// A dialog of 420 x 135 asking for one name: the prompt, the field (its text selected), the
+// error label the command writes its refusal into, OK and Cancel.
+int NameDialog(int w, const std::u16string& title, const std::u16string& prompt, const std::u16string& text,
+               int okMenu, int cancelMenu, FmNameDialogGadgets& g) {
+  const int opened = OpenFmDialog(w, 420, 135, title, okMenu, cancelMenu);
   if (opened < 0) return 0;
   if (opened == 0) return w;
-  FmCreateDirGadgets& g = G_FmDialogGadgets.CreateDir;
-  g.Label = FmDialogLabel(w, 15, 12, 390, 18, u"Create directory in: " + Utf8ToUtf16(folder));
-  g.Field = FmDialogField(w, 15, 34, 390, 24, u"");
+  g.Label = FmDialogLabel(w, 15, 12, 390, 18, prompt);
+  g.Field = FmDialogField(w, 15, 34, 390, 24, text);
   g.Error = FmDialogLabel(w, 15, 64, 390, 20, u"");
   g.Ok = FmDialogButton(w, 220, 95, 88, 26, u"OK");
   g.Cancel = FmDialogButton(w, 318, 95, 88, 26, u"Cancel");
   FocusFmDialogField(g.Field);
   return w;
+}
+
+void ShowError(const FmNameDialogGadgets& g, const std::u16string& text) {
+  Ui::SetGadgetText(g.Error, text);
+  Ui::SetActiveGadget(g.Field);
+}
+
+}  // namespace
+
+int CreateDirectoryDialog(const std::string& folder) {
+  return NameDialog(FmDialogIds::CreateDirectory, u"Create Directory", u"Create directory in: " + Utf8ToUtf16(folder),
+                    u"", FmMenu_CreateDirOk, FmMenu_CreateDirCancel, G_FmDialogGadgets.CreateDir);
 }
 
 void CloseCreateDirectoryDialog() {
@@ -115,22 +126,14 @@ void DeleteAcknowledgeChanged() {
 }
 
 int RenameDialog(const std::string& path, const std::string& name) {
-  const int w = FmDialogIds::Rename;
-  if (Ui::IsWindow(w)) {
-    Ui::ActivateWindow(w);
-    return w;
+  if (Ui::IsWindow(FmDialogIds::Rename)) {
+    Ui::ActivateWindow(FmDialogIds::Rename);
+    return FmDialogIds::Rename;
   }
   G_FmDialogRecords.RenameOldPath = path;
-  if (OpenFmDialog(w, 420, 135, u"Rename", FmMenu_RenameOk, FmMenu_RenameCancel) < 0) return 0;
-  FmRenameGadgets& g = G_FmDialogGadgets.Rename;
   const std::u16string shown = Utf8ToUtf16(name);
-  g.Label = FmDialogLabel(w, 15, 12, 390, 18, u"Rename '" + shown + u"' to:");
-  g.Field = FmDialogField(w, 15, 34, 390, 24, shown);
-  g.Error = FmDialogLabel(w, 15, 64, 390, 20, u"");
-  g.Ok = FmDialogButton(w, 220, 95, 88, 26, u"OK");
-  g.Cancel = FmDialogButton(w, 318, 95, 88, 26, u"Cancel");
-  FocusFmDialogField(g.Field);
-  return w;
+  return NameDialog(FmDialogIds::Rename, u"Rename", u"Rename '" + shown + u"' to:", shown, FmMenu_RenameOk,
+                    FmMenu_RenameCancel, G_FmDialogGadgets.Rename);
 }
 
 void CloseRenameDialog() {
@@ -138,14 +141,5 @@ void CloseRenameDialog() {
   CloseFmDialog(FmDialogIds::Rename);
 }
 
-void SetRenameError(const std::u16string& text) {
-  const FmRenameGadgets& g = G_FmDialogGadgets.Rename;
-  Ui::SetGadgetText(g.Error, text);
-  Ui::SetActiveGadget(g.Field);
-}
-
-void SetCreateDirectoryError(const std::u16string& text) {
-  const FmCreateDirGadgets& g = G_FmDialogGadgets.CreateDir;
-  Ui::SetGadgetText(g.Error, text);
-  Ui::SetActiveGadget(g.Field);
-}
+void SetRenameError(const std::u16string& text) { ShowError(G_FmDialogGadgets.Rename, text); }
+void SetCreateDirectoryError(const std::u16string& text) { ShowError(G_FmDialogGadgets.CreateDir, text); }

@@ -27,10 +27,10 @@ struct FmDialogRecords {
 };
 inline FmDialogRecords G_FmDialogRecords;
 
-struct FmCreateDirGadgets { int Label = -1, Field = -1, Error = -1, Ok = -1, Cancel = -1; };
+// "Create Directory" and "Rename" ask for a name the same way.
+struct FmNameDialogGadgets { int Label = -1, Field = -1, Error = -1, Ok = -1, Cancel = -1; };
 struct FmTargetGadgets { int Prompt = -1, Field = -1, Ok = -1, Cancel = -1; };
 struct FmDeleteGadgets { int Question = -1, List = -1, Warning = -1, Check = -1, Ok = -1, Cancel = -1; };
-struct FmRenameGadgets { int Label = -1, Field = -1, Error = -1, Ok = -1, Cancel = -1; };
 struct FmProgressGadgets { int Item = -1, Files = -1, Bar = -1, Bytes = -1, Eta = -1, Cancel = -1; };
 struct FmConflictGadgets {
   int Heading = -1, Source = -1, Target = -1, Overwrite = -1, Skip = -1, Rename = -1, Cancel = -1,
@@ -38,10 +38,10 @@ struct FmConflictGadgets {
 };
 struct FmNoticeGadgets { int Label = -1, Text = -1, Ok = -1; };
 struct FmDialogGadgets {
-  FmCreateDirGadgets CreateDir;
+  FmNameDialogGadgets CreateDir;
   FmTargetGadgets Target;
   FmDeleteGadgets Delete;
-  FmRenameGadgets Rename;
+  FmNameDialogGadgets Rename;
   FmProgressGadgets Progress;
   FmConflictGadgets Conflict;
   FmNoticeGadgets Recovery, Summary;

@@ -91,7 +91,7 @@ void Conflict() {
 bool Clicked(const UiEvent& e, int gadget) { return e.gadget == gadget && e.type == TypeLeftClick; }
 
 void CreateDirEvent(int kind, const UiEvent& e) {
-  const FmCreateDirGadgets& g = G_FmDialogGadgets.CreateDir;
+  const FmNameDialogGadgets& g = G_FmDialogGadgets.CreateDir;
   if (kind == Ev_CloseWindow || (kind == Ev_Menu && e.menu == FmMenu_CreateDirCancel) ||
       (kind == Ev_Gadget && Clicked(e, g.Cancel)))
     CloseCreateDirectoryDialog();
@@ -120,7 +120,7 @@ void DeleteEvent(int kind, const UiEvent& e) {
 }
 
 void RenameEvent(int kind, const UiEvent& e) {
-  const FmRenameGadgets& g = G_FmDialogGadgets.Rename;
+  const FmNameDialogGadgets& g = G_FmDialogGadgets.Rename;
   if (kind == Ev_CloseWindow || (kind == Ev_Menu && e.menu == FmMenu_RenameCancel) ||
       (kind == Ev_Gadget && Clicked(e, g.Cancel))) {
     if (G_FmDialogRecords.ConflictRenaming) CancelConflictRename();

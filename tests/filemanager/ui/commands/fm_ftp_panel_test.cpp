@@ -25,14 +25,13 @@
 #include "platform/ui/ui_simulate.h"
 #include "platform/ui/ui_windows.h"
 #include "tests/filemanager/ftp_test_sessions.h"
+#include "tests/filemanager/ui/commands/fm_window_test_events.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
 using namespace FtpTestServers;
-
-void PostToRuntime(int id, int window, intptr_t data) { Ui::PostEvent(id, window, 0, data); }
 
 class FmFtpPanelTest : public ::testing::Test {
  protected:
@@ -42,10 +41,8 @@ class FmFtpPanelTest : public ::testing::Test {
     ASSERT_TRUE(Ui::EnsureGuiContext());
     ResetSettingsDocumentState();
     FM_ResetPalette();
-    ResetFmDialogRecords();
-    savedQueue = G_WorkerEventQueue;
-    G_WorkerEventQueue.post = PostToRuntime;
-    G_WorkerEventQueue.takePending = nullptr;
+    savedQueue = FmWindowTestEvents::Begin();
+    begun = true;
     dir = QuorvexTest::TestDir() + "/";
     QuorvexTest::WriteBytes(dir + "up.txt", std::string(200000, 'u'));
     unlink(FileManagerSettingsPath().c_str());
@@ -64,16 +61,7 @@ class FmFtpPanelTest : public ::testing::Test {
     ASSERT_TRUE(IsFtpPanel(ftp));
   }
   void TearDown() override {
-    if (FmOperationBusy()) FmCancelOperation();
-    FmWaitOperationThread(10000);
-    CloseFileManager();
-    ActivePanel = 0;
-    Ui::FlushToolkit();
-    while (Ui::WaitWindowEvent(0) != Ui::Ev_None) {
-    }
-    G_WorkerEventQueue = savedQueue;
-    ResetFmPanels();
-    ResetFmDialogRecords();
+    if (begun) FmWindowTestEvents::End(savedQueue);
   }
   bool WaitDone() {
     for (int i = 0; i < 1500 && (FmOperationBusy() || Ui::IsWindow(FmDialogIds::Progress)); ++i) {
@@ -82,15 +70,10 @@ class FmFtpPanelTest : public ::testing::Test {
     }
     return !FmOperationBusy() && !Ui::IsWindow(FmDialogIds::Progress);
   }
-  void Send(int window, int menu) {
-    Ui::UiEvent e;
-    e.kind = Ui::Ev_Menu;
-    e.window = window;
-    e.menu = menu;
-    FileManagerLoop(Ui::Ev_Menu, e);
-  }
+  void Send(int window, int menu) { FmWindowTestEvents::SendMenu(window, menu); }
   Vsftpd server;
   WorkerEventQueueSlots savedQueue;
+  bool begun = false;
   std::string dir;
 };
 

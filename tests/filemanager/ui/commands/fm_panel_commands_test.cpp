@@ -35,6 +35,7 @@
 #include "platform/ui/ui_keys.h"
 #include "platform/ui/ui_simulate.h"
 #include "platform/ui/ui_windows.h"
+#include "tests/filemanager/ui/commands/fm_window_test_events.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
@@ -46,8 +47,6 @@ using QuorvexTest::WriteBytes;
 int64_t g_clock = 0;
 int64_t TestClock() { return g_clock; }
 
-void PostToRuntime(int id, int window, intptr_t data) { Ui::PostEvent(id, window, 0, data); }
-
 enum Menu : int { F3 = 2006, F4 = 2007, F7 = 2008, F5 = 2015, F6 = 2016, ShiftF6 = 2017, F8 = 2018, ShiftF8 = 2019,
                   CtrlC = 2020 };
 
@@ -57,10 +56,7 @@ class FmCommandsTest : public ::testing::Test {
     ASSERT_TRUE(Ui::EnsureGuiContext());
     ResetSettingsDocumentState();
     FM_ResetPalette();
-    ResetFmDialogRecords();
-    savedQueue = G_WorkerEventQueue;
-    G_WorkerEventQueue.post = PostToRuntime;
-    G_WorkerEventQueue.takePending = nullptr;
+    savedQueue = FmWindowTestEvents::Begin();
     dir = QuorvexTest::TestDir();
     src = dir + "/src/";
     dst = dir + "/dst/";
@@ -78,19 +74,9 @@ class FmCommandsTest : public ::testing::Test {
     Pump();
   }
   void TearDown() override {
-    if (FmOperationBusy()) FmCancelOperation();
-    FmWaitOperationThread(10000);
-    CloseFileManager();
+    FmWindowTestEvents::End(savedQueue);
     G_FmLaunchSeamForTest = nullptr;
     Ui::SetEventClockForTests(nullptr);
-    ActivePanel = 0;
-    FmRecoveredJournalCount = 0;
-    Ui::FlushToolkit();
-    while (Ui::WaitWindowEvent(0) != Ui::Ev_None) {
-    }
-    G_WorkerEventQueue = savedQueue;
-    ResetFmPanels();
-    ResetFmDialogRecords();
   }
   void Pump() {
     Ui::FlushToolkit();
@@ -112,13 +98,7 @@ class FmCommandsTest : public ::testing::Test {
     return PumpUntil([] { return !FmOperationBusy() && !Ui::IsWindow(FmDialogIds::Progress); });
   }
   bool WaitConflict() { return PumpUntil([] { return Ui::IsWindow(FmDialogIds::Conflict); }); }
-  void Send(int window, int menu) {
-    Ui::UiEvent e;
-    e.kind = Ui::Ev_Menu;
-    e.window = window;
-    e.menu = menu;
-    FileManagerLoop(Ui::Ev_Menu, e);
-  }
+  void Send(int window, int menu) { FmWindowTestEvents::SendMenu(window, menu); }
   void Command(int menu) { Send(FmIds::Window, menu); }
   void Click(int window, int gadget) {
     ASSERT_TRUE(Ui::IsGadget(gadget));
