@@ -119,6 +119,31 @@ TEST_F(FmFtpPanelTest, ACopyToTheServerMarksOnlyTheFtpPanelBusyAndKeepsItConnect
   EXPECT_EQ(G_FmPanels[1].Path, PanelFolderPath(FmHomeFolder()));
 }
 
+TEST_F(FmFtpPanelTest, RenameAndDeleteActOnTheServer) {
+  QuorvexTest::WriteBytes(server.pub + "/old.txt", "o");
+  ASSERT_EQ(system(("chown ftp:ftp '" + server.pub + "/old.txt'").c_str()), 0);
+  LoadPanel(1, G_FmPanels[1].Path, "old.txt");
+  SetActivePanel(1);
+  Send(FmIds::Window, 2017);  // Shift+F6
+  ASSERT_TRUE(Ui::IsWindow(FmDialogIds::Rename));
+  Ui::SetGadgetText(G_FmDialogGadgets.Rename.Field, u"new name.txt");
+  Send(FmDialogIds::Rename, FmMenu_RenameOk);
+  ASSERT_TRUE(WaitDone());
+  EXPECT_EQ(FmStatusText(), u"Operation completed successfully");
+  EXPECT_EQ(QuorvexTest::ReadBytes(server.pub + "/new name.txt"), "o");
+  EXPECT_EQ(PanelCursorName(1), "new name.txt");
+
+  Send(FmIds::Window, 2018);  // F8: on a server always for good
+  ASSERT_TRUE(Ui::IsWindow(FmDialogIds::Delete));
+  EXPECT_EQ(Ui::GetGadgetText(G_FmDialogGadgets.Delete.Question),
+            u"Delete 'new name.txt' permanently from the server? This cannot be undone.");
+  Send(FmDialogIds::Delete, FmMenu_DeleteOk);
+  ASSERT_TRUE(WaitDone());
+  EXPECT_EQ(FmStatusText(), u"Operation completed successfully");
+  struct stat st {};
+  EXPECT_NE(stat((server.pub + "/new name.txt").c_str(), &st), 0);
+}
+
 TEST_F(FmFtpPanelTest, RenameInAnUploadConflictAsksAgainForATakenNameThenUploadsUnderTheName) {
   for (const char* name : {"up.txt", "taken.txt"}) {
     QuorvexTest::WriteBytes(server.pub + "/" + name, "old");

@@ -512,6 +512,23 @@ TEST_F(FmCommandsTest, CtrlCCopiesThePathsJoinedWithLineFeeds) {
   EXPECT_EQ(Ui::GetClipboardText(), Utf8ToUtf16(src + "b.txt\n" + src + "c.txt"));
 }
 
+TEST_F(FmCommandsTest, TheFtpEntriesOfADriveSelectorSayTheManagerIsNotHereYet) {
+  const int combo = FmIds::LeftDrive;
+  int ftpEntry = -1;
+  for (int i = 0; i < Ui::CountGadgetItems(combo); ++i)
+    if (Ui::GetGadgetItemText(combo, i).rfind(u"FTP", 0) == 0) ftpEntry = i;
+  ASSERT_GE(ftpEntry, 0);
+  Ui::SetGadgetState(combo, ftpEntry);
+  Ui::UiEvent e;
+  e.kind = Ui::Ev_Gadget;
+  e.window = FmIds::Window;
+  e.gadget = combo;
+  e.type = Ui::TypeChange;
+  FileManagerLoop(Ui::Ev_Gadget, e);
+  EXPECT_EQ(FmStatusText(), u"FTP Connection Manager: not available in this build.");
+  EXPECT_EQ(Left().Path, src);
+}
+
 TEST_F(FmCommandsTest, ABusyFtpPanelRefusesToDisconnect) {
   G_FmPanels[1].Path = "ftp://example.invalid/";
   G_FmPanels[1].Busy = true;
