@@ -104,8 +104,11 @@ void ConfirmCreateDirectory() {
   if (IsFtpPanel(panel)) {
     if (!IsValidItemName(name, true)) {
       error = name.empty() ? "Directory name cannot be empty" : "Directory name contains invalid characters";
-    } else if (panel.Busy || FmOperationBusy() || !panel.Session || !panel.Session->MakeDir) {
+    } else if (panel.Busy) {
+      // The session belongs to the running operation until it ends.
       error = "The FTP session is busy with an operation.";
+    } else if (!panel.Session || !panel.Session->MakeDir) {
+      error = "Failed to create directory";
     } else if (!panel.Session->MakeDir(panel.Session, SessionPathOfDisplayUrl(PanelFolderPath(panel.Path)) + name)) {
       FtpError e;
       if (panel.Session->LastError) panel.Session->LastError(panel.Session, &e);
