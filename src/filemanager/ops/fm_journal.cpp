@@ -240,6 +240,19 @@ void FmJournalGetProgress(FmProgress* out) {
   if (out) *out = S().Progress;
 }
 
+int FmJournalGetFailures(FmResult* out) {
+  if (!out) return 0;
+  std::lock_guard<std::mutex> lock(S().StateLock);
+  const FmResult& r = S().Result;
+  out->Status = r.Status;
+  out->Message = r.Message;
+  out->SkippedLinks = r.SkippedLinks;
+  out->Items.clear();
+  for (const FmItemResult& item : r.Items)
+    if (!item.Ok) out->Items.push_back(item);
+  return 1;
+}
+
 int FmJournalGetResult(FmResult* out) {
   if (!out) return 0;
   std::lock_guard<std::mutex> lock(S().StateLock);

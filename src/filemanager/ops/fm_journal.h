@@ -39,6 +39,9 @@ std::string BeginFmJournal(const FmOperation* op);
 int FmOperationBusy();
 void FmJournalGetProgress(FmProgress* out);
 int FmJournalGetResult(FmResult* out);
+// The result without the items that succeeded: what the window shows at the end, cheap after a
+// copy of many files.
+int FmJournalGetFailures(FmResult* out);
 std::string FmRunningOpId();
 
 // The pending question (all empty / -1 / 0 when none).

@@ -45,7 +45,7 @@ void Progress() {
 
 void OperationDone() {
   FmResult result;
-  FmJournalGetResult(&result);
+  FmJournalGetFailures(&result);
   CloseProgressDialog();
   CloseFileConflictDialog();
   if (G_FmDialogRecords.ConflictRenaming) {
