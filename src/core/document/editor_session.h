@@ -270,6 +270,9 @@ struct SessionTableMode {
   int64_t CsvSortCacheDocToViewCapacity = 0;
   CsvRowArray CsvSortCacheViewToDoc;
   int64_t CsvSortCacheViewToDocCapacity = 0;
+  // 1: the cached order is the installed projection's (not copied); it moves into the two cache
+  // arrays when the projection is dropped.
+  int64_t CsvSortCacheShared = 0;
   // Export of the tab.
   uint8_t CsvExportRunning = 0;
   CsvExportJob* CsvRunningExportJob = nullptr;  // owned by the export worker until it reports
@@ -421,6 +424,10 @@ struct SessionLogLevels {
   int64_t recordFoldingActive = 0;
   std::vector<int64_t> foldedVisibleLines = std::vector<int64_t>(1);
   int64_t levelFilterLineCount = 0;
+  // The level filter waits for a background scan of the text (the full view shows meanwhile),
+  // and the line count its lines were built for (an edit that moves lines rebuilds them).
+  int64_t levelFilterPending = 0;
+  int64_t levelFilterBuiltLines = -1;
   // An edit moved line numbers under the published index: it was dropped, and the index jobs
   // are queued again once no edit came for a while (the deferred-job clock's microseconds).
   int64_t reindexDueUs = 0;
