@@ -4,6 +4,7 @@
 #include "app/filemanager_wiring.h"
 #include "app/diff_wiring.h"
 #include "app/find_wiring.h"
+#include "app/scripting_wiring.h"
 #include "app/search_wiring.h"
 #include "app/tabular_wiring.h"
 #include "app/text_tools_wiring.h"
@@ -61,4 +62,5 @@ void FillProgramSlots() {
   WireCsvGrid();
   WireDbBuilder();
   WireFileManager();
+  WireScriptRuns();
 }

@@ -1,0 +1,36 @@
+// The shared answer text and the edit bookkeeping of the editor host (see host_answer.h).
+#include "scripting/editor_host/host_answer.h"
+
+#include "core/document/document_hooks.h"
+#include "core/document/editor_session.h"
+#include "core/text/text_utf.h"
+
+namespace EditorHost {
+
+namespace {
+std::string g_lastHostResult;
+}
+
+const char* Answer(std::u16string_view text) { return AnswerUtf8(Utf16ToUtf8(text)); }
+
+const char* AnswerUtf8(std::string text) {
+  g_lastHostResult = std::move(text);
+  return g_lastHostResult.c_str();
+}
+
+void AfterScriptEdit(EditorSession* s, int64_t line) {
+  ++s->find.textRevision;
+  SetSessionModified(1, s);
+  MarkSessionChanged(s, kDirtyAll);
+  const auto& changed = Document_Core::G_DocumentHooks.onSessionTextChanged;
+  if (changed) changed(s, line < 0 ? 0 : line);
+}
+
+void AfterFormatChange(EditorSession* s) {
+  SetSessionModified(1, s);
+  MarkSessionChanged(s, kDirtyAll);
+  const auto& refresh = Document_Core::G_DocumentHooks.refreshStatusBar;
+  if (refresh) refresh();
+}
+
+}  // namespace EditorHost
