@@ -1,6 +1,7 @@
 // The shared answer text and the edit bookkeeping of the editor host (see host_answer.h).
 #include "scripting/editor_host/host_answer.h"
 
+#include "core/buffer/piece_table.h"
 #include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"
 #include "core/text/text_utf.h"
@@ -15,6 +16,21 @@ const char* Answer(std::u16string_view text) { return AnswerUtf8(Utf16ToUtf8(tex
 
 const char* AnswerUtf8(std::string text) {
   g_lastHostResult = std::move(text);
+  return g_lastHostResult.c_str();
+}
+
+const char* AnswerLine(EditorSession* s, int64_t line) {
+  if (IsMappedLargeFile(s)) return Answer(GetSessionLine(s, line));
+  static std::u16string text;
+  const Document_Core::PieceTable& pt = s->text;
+  const int64_t start = Document_Core::GetLineStart(pt, line);
+  const int64_t end = line + 1 < Document_Core::GetLineCount(pt) ? Document_Core::GetLineStart(pt, line + 1) : pt.length;
+  text.clear();
+  Document_Core::AppendTextRange(pt, start, end - start, text);
+  if (!text.empty() && text.back() == u'\n') text.pop_back();
+  if (!text.empty() && text.back() == u'\r') text.pop_back();
+  g_lastHostResult.clear();
+  AppendUtf16AsUtf8(g_lastHostResult, text);
   return g_lastHostResult.c_str();
 }
 

@@ -15,6 +15,9 @@ inline EditorSession* SessionOf(void* host) { return static_cast<EditorSession*>
 // it at once).
 const char* Answer(std::u16string_view text);
 const char* AnswerUtf8(std::string text);
+// The text of a document line (without its break) as the answer, through buffers kept from
+// call to call: a script reading line after line allocates nothing.
+const char* AnswerLine(EditorSession* s, int64_t line);
 
 // After an edit from a script: the revision moves on, the session is modified and the view
 // hears that the text changed from `line` on.

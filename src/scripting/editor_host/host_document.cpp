@@ -31,7 +31,7 @@ int64_t HostDocumentGetLineCount(void* host) {
 const char* HostDocumentGetLine(void* host, int64_t line) {
   EditorSession* s = SessionOf(host);
   if (!s || line < 0 || line >= GetSessionLineCount(s)) return nullptr;
-  return EditorHost::Answer(GetSessionLine(s, line));
+  return EditorHost::AnswerLine(s, line);
 }
 
 const char* HostDocumentGetText(void* host) {

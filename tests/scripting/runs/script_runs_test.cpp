@@ -81,6 +81,18 @@ TEST_F(ScriptRuns, ACompletionValueIsTheResultAndShowsOneRow) {
   EXPECT_EQ(shown_[0].rows[0].text, "42");
 }
 
+TEST_F(ScriptRuns, ScriptsReadLinesOfEveryKindWhole) {
+  DC::InsertText(session_->text, 0, u"plain\r\ncaf\u00e9 \U0001F600\n\nlast");
+  std::string result, error;
+  ASSERT_EQ(BeginScriptRun(session_,
+                           "let out = []; for (let i = 0; i < document.getLineCount(); i++) {"
+                           " const l = document.getLine(i); out.push(l.length + ':' + l); } out.join('|')",
+                           5000, &result, &error),
+            1)
+      << error;
+  EXPECT_EQ(result, "5:plain|7:caf\xc3\xa9 \xf0\x9f\x98\x80|0:|4:last");
+}
+
 TEST_F(ScriptRuns, OutputRowsSkipEmptyLinesButKeepTheirNumbers) {
   const struct {
     const char* text;
