@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -74,6 +75,32 @@ TEST_F(HeadlessScriptRun, AnOutputThatCannotBeWrittenIsAFailureAndLeavesTheOldFi
   std::filesystem::create_directories(P("outdir"));
   EXPECT_EQ(Run(P("t.js"), "", P("outdir")), kHeadlessOutputFailed);
   EXPECT_TRUE(std::filesystem::is_directory(P("outdir")));
+}
+
+TEST_F(HeadlessScriptRun, AFailingFileCallLeavesTheOldOutputWholeAndSaysSo) {
+  QuorvexTest::WriteBytes(P("t.js"), "document.insert(0,0,'new output'); 1");
+  const std::string out = P("out.txt");
+  int failures = 0;
+  const int64_t calls = TestFaults::SweepFileCallFaults(
+      Platform_Files::kCallAny, ENOSPC,
+      [&] {
+        QuorvexTest::WriteBytes(out, "old output");
+        return Run(P("t.js"), "", out);
+      },
+      [&](int64_t step, int answer) {
+        const std::string now = QuorvexTest::ReadBytes(out);
+        EXPECT_TRUE(now == "old output" || now == "new output") << step << ": " << now;
+        if (answer == kHeadlessOutputFailed) {
+          ++failures;
+          EXPECT_EQ(error_, "Failed to write output file: " + out) << step;
+        } else {
+          EXPECT_EQ(answer, kHeadlessScriptDone) << step;
+        }
+      });
+  EXPECT_GT(calls, 0);
+  EXPECT_GT(failures, 0);
+  EXPECT_EQ(QuorvexTest::ReadBytes(out), "new output");
+  EXPECT_EQ(QuorvexTest::FolderEntries(dir_).size(), 2u) << "no temp file is left beside the output";
 }
 
 }  // namespace
