@@ -4,6 +4,7 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/editor_session.h"
+#include "core/text/ascii_text.h"
 #include "core/text/text_utf.h"
 #include "scripting/editor_host/editor_host.h"
 #include "scripting/editor_host/host_answer.h"
@@ -31,18 +32,11 @@ int64_t HostCsvGetColumnCount(void* host) {
   return s ? FieldCount(s, 0) : 0;
 }
 
-std::u16string Trimmed(std::u16string text) {
-  const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
-  size_t b = 0, e = text.size();
-  while (b < e && blank(text[b])) ++b;
-  while (e > b && blank(text[e - 1])) --e;
-  return text.substr(b, e - b);
-}
-
 const char* HostCsvGetColumnName(void* host, int64_t column) {
   EditorSession* s = SessionOf(host);
   if (!s || column < 0) return "";
-  std::u16string name = Trimmed(CsvFieldAt(GetSessionLine(s, 0), DelimiterOf(s), column));
+  const std::u16string field = CsvFieldAt(GetSessionLine(s, 0), DelimiterOf(s), column);
+  const std::u16string_view name = TrimBlanks(field);
   if (name.empty()) return EditorHost::AnswerUtf8("Col" + std::to_string(column));
   return EditorHost::Answer(name);
 }

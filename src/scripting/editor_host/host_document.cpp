@@ -1,9 +1,9 @@
 // The document members of the editor host: lines, text, edits, encoding and line ending.
 #include <algorithm>
-#include <cctype>
 
 #include "core/buffer/piece_table.h"
 #include "core/document/editor_session.h"
+#include "core/text/ascii_text.h"
 #include "core/text/text_decoding.h"
 #include "core/text/text_encodings.h"
 #include "core/text/text_utf.h"
@@ -75,14 +75,14 @@ int HostSetEncoding(void* host, const char* name) {
   return 0;
 }
 
-// Trimmed and upper-cased: "CRLF" or "\R\N" CR LF, "CR" or "\R" CR, anything else LF.
-int64_t LineEndingKindOf(std::string name) {
-  const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-  name.erase(name.begin(), std::find_if_not(name.begin(), name.end(), blank));
-  name.erase(std::find_if_not(name.rbegin(), name.rend(), blank).base(), name.end());
-  for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
-  if (name == "CRLF" || name == "\\R\\N") return kLineEndingCrLf;
-  if (name == "CR" || name == "\\R") return kLineEndingCr;
+// Trimmed, any case: "CRLF" or the four characters \R\N pick CR LF, "CR" or \R pick CR, any
+// other name LF.
+int64_t LineEndingKindOf(const char* name) {
+  const std::u16string text = Utf8ToUtf16(name);
+  const std::u16string_view word = TrimBlanks(text);
+  const auto is = [&](std::u16string_view form) { return AsciiEqualIgnoreCase(word, form); };
+  if (is(u"CRLF") || is(u"\\R\\N")) return kLineEndingCrLf;
+  if (is(u"CR") || is(u"\\R")) return kLineEndingCr;
   return kLineEndingLf;
 }
 
