@@ -1,6 +1,8 @@
 // The shared answer text and the edit bookkeeping of the editor host (see host_answer.h).
 #include "scripting/editor_host/host_answer.h"
 
+#include <algorithm>
+
 #include "core/buffer/piece_table.h"
 #include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"
@@ -32,6 +34,17 @@ const char* AnswerLine(EditorSession* s, int64_t line) {
   g_lastHostResult.clear();
   AppendUtf16AsUtf8(g_lastHostResult, text);
   return g_lastHostResult.c_str();
+}
+
+const char* AnswerRange(EditorSession* s, int64_t from, int64_t to) {
+  const int64_t length = GetSessionTextLength(s);
+  from = std::clamp<int64_t>(from, 0, length);
+  to = std::clamp<int64_t>(to, from, length);
+  if (IsMappedLargeFile(s)) {
+    const char* text = reinterpret_cast<const char*>(s->largeIndex.view.viewAddress + s->largeIndex.textStart);
+    return AnswerUtf8(std::string(text + from, size_t(to - from)));
+  }
+  return Answer(Document_Core::GetText(s->text, from, to - from));
 }
 
 void AfterScriptEdit(EditorSession* s, int64_t line) {

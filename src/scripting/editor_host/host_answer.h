@@ -19,6 +19,10 @@ const char* AnswerUtf8(std::string text);
 // call to call: a script reading line after line allocates nothing.
 const char* AnswerLine(EditorSession* s, int64_t line);
 
+// The text between two positions as the answer; a mapped large file answers its bytes as they
+// are (they are UTF-8 and positions there are bytes).
+const char* AnswerRange(EditorSession* s, int64_t from, int64_t to);
+
 // After an edit from a script: the revision moves on, the session is modified and the view
 // hears that the text changed from `line` on.
 void AfterScriptEdit(EditorSession* s, int64_t line);

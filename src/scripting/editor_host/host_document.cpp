@@ -37,7 +37,7 @@ const char* HostDocumentGetLine(void* host, int64_t line) {
 const char* HostDocumentGetText(void* host) {
   EditorSession* s = SessionOf(host);
   if (!s) return nullptr;
-  return EditorHost::Answer(DC::GetText(s->text, 0, GetSessionTextLength(s)));
+  return EditorHost::AnswerRange(s, 0, GetSessionTextLength(s));
 }
 
 int HostDocumentDeleteRange(void* host, int64_t startLine, int64_t startColumn, int64_t endLine, int64_t endColumn) {

@@ -6,7 +6,6 @@
 #include "scripting/editor_host/host_answer.h"
 #include "scripting/host/js_host_tables.h"
 
-namespace DC = Document_Core;
 using EditorHost::SessionOf;
 
 namespace {
@@ -50,7 +49,7 @@ const char* HostSelectionGetText(void* host) {
   if (s->rect.shown) return EditorHost::Answer(s->rect.lastCopiedText);
   const int64_t from = std::min(s->caret.selectionAnchor, s->caret.selectionActive);
   const int64_t to = std::max(s->caret.selectionAnchor, s->caret.selectionActive);
-  return EditorHost::Answer(DC::GetText(s->text, from, to - from));
+  return EditorHost::AnswerRange(s, from, to);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,8 +14,11 @@
 #include "core/buffer/undo_history.h"
 #include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"
+#include "core/document/large_file_buffer.h"
 #include "core/text/text_utf.h"
 #include "logtools/log_level_index.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/test_env.h"
 
 namespace DC = Document_Core;
 
@@ -63,6 +67,24 @@ TEST_F(EditorHost, LinesAndTextAreReadWithoutBreaksAndOutOfRangeIsNull) {
   EXPECT_EQ(t_.documentGetLineCount(nullptr), 0);
   EXPECT_EQ(t_.documentGetText(nullptr), nullptr);
   EXPECT_EQ(t_.documentInsert(nullptr, 0, 0, "x"), 1);
+}
+
+TEST_F(EditorHost, AMappedLargeFileIsReadWholeAndNeverEdited) {
+  const std::string path = QuorvexTest::TempDir() + "/editor_host_mapped.log";
+  QuorvexTest::WriteBytes(path, "h\xc3\xa9llo\r\nworld\n");
+  LargeFile_Buffer::Init(s_.largeIndex);
+  ASSERT_EQ(LargeFile_Buffer::Open(s_.largeIndex, path), 1);
+  s_.largeFile.largeFileMode = 1;
+  EXPECT_STREQ(t_.documentGetText(&s_), "h\xc3\xa9llo\r\nworld\n");
+  EXPECT_STREQ(t_.documentGetLine(&s_, 1), "world");
+  EXPECT_STREQ(t_.documentGetLine(&s_, 0), "h\xc3\xa9llo");
+  t_.selectionSetRange(&s_, 1, 0, 1, 3);
+  EXPECT_STREQ(t_.selectionGetText(&s_), "wor");
+  EXPECT_EQ(t_.documentInsert(&s_, 0, 0, "x"), 1);
+  EXPECT_EQ(t_.logGetSeverityCount(&s_, "info"), 0);
+  LargeFile_Buffer::Close(s_.largeIndex);
+  s_.largeFile.largeFileMode = 0;
+  std::remove(path.c_str());
 }
 
 TEST_F(EditorHost, LineEndingNamesPickTheSavedForm) {
