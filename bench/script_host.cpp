@@ -63,8 +63,8 @@ void BM_LineScan(benchmark::State& state) {
   long long count = -1;
   double best = 1e300;
   for (auto _ : state) best = std::min(best, ScriptLineScan(&count));
-  // Best of 3 on each side, in this run.
-  for (int i = 0; i < 3; ++i) best = std::min(best, ScriptLineScan(&count));
+  // Best of 3 on each side, in this run (the timed iteration is the first of the three).
+  for (int i = 0; i < 2; ++i) best = std::min(best, ScriptLineScan(&count));
   const std::string file = BenchMain::ShellQuoted(g_log->Path());
   const BenchMain::ToolRuns node = BenchMain::BestOfThree(
       "node -e \"const rl=require('readline').createInterface({input:require('fs').createReadStream(process.argv[1])});"

@@ -31,8 +31,14 @@ const char* AnswerLine(EditorSession* s, int64_t line) {
   Document_Core::AppendTextRange(pt, start, end - start, text);
   if (!text.empty() && text.back() == u'\n') text.pop_back();
   if (!text.empty() && text.back() == u'\r') text.pop_back();
-  g_lastHostResult.clear();
-  AppendUtf16AsUtf8(g_lastHostResult, text);
+  // The ASCII stretch at the start (most lines are all ASCII) is its own UTF-8.
+  g_lastHostResult.resize(text.size());
+  size_t ascii = 0;
+  for (; ascii < text.size() && text[ascii] < 0x80; ++ascii) g_lastHostResult[ascii] = char(text[ascii]);
+  if (ascii < text.size()) {
+    g_lastHostResult.resize(ascii);
+    AppendUtf16AsUtf8(g_lastHostResult, std::u16string_view(text).substr(ascii));
+  }
   return g_lastHostResult.c_str();
 }
 
