@@ -1,6 +1,7 @@
 // Run Script... on the real main window, offscreen: the requester opens in the Scripts folder,
 // the chosen script runs on the active tab as one undo step, and the results panel shows the
-// header row and one row per output line. Scripts menu ids run their listed script. With
+// header row and one row per output line. Scripts menu ids run their listed script; Esc stops a
+// script that has no time limit. With
 // QUORVEX_SHOT_DIR set the window is saved there as script_output.png.
 #include <gtest/gtest.h>
 
@@ -11,9 +12,12 @@
 #include "core/text/text_utf.h"
 #include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_keys.h"
 #include "platform/ui/ui_requesters.h"
 #include "scripting/callback_table.h"
 #include "scripting/runs/script_files.h"
+#include "scripting/runs/script_runs.h"
+#include "core/document/search_result_open.h"
 #include "search/editor/results/search_results.h"
 #include "search/ui/search_panel_window.h"
 #include "shell/commands/command_dispatcher.h"
@@ -115,6 +119,21 @@ TEST_F(ScriptRunWindow, AThrowShowsErrorAndMenuIdsRunTheirScript) {
   EXPECT_EQ(Utf16ToUtf8(Document_Core::GetText(s->text, 0, Document_Core::GetLength(s->text))), "B");
   EXPECT_TRUE(Rows().empty()) << "an empty result lists no rows";
   EXPECT_NE(Utf16ToUtf8(SearchPanel_GetSetTitle(-1)).find("[Script] b_ok.js | "), std::string::npos);
+}
+
+TEST_F(ScriptRunWindow, EscStopsAScriptThatHasNoTimeLimit) {
+  EditorSession* s = Session(u"", 0);
+  // The script's first status text is when the user presses Esc.
+  const auto saved = Document_Core::G_SearchResultHooks.showTimedStatus;
+  Document_Core::G_SearchResultHooks.showTimedStatus = [&](const std::u16string& text, int64_t ms) {
+    if (saved) saved(text, ms);
+    if (text == u"looping") Ui::SimulateKey(1, -1, Ui::VK_Escape);
+  };
+  EXPECT_EQ(RunScriptOnSession(s, "app.setStatus('looping'); for (;;) {}", "loop.js", 0), 0);
+  Document_Core::G_SearchResultHooks.showTimedStatus = saved;
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1][3], "InternalError: interrupted");
 }
 
 }  // namespace
