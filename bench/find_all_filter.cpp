@@ -25,6 +25,7 @@
 #include "bench_main.h"
 
 #include "core/document/editor_session.h"
+#include "core/document/large_file_buffer.h"
 #include "core/document/large_file_session.h"
 #include "core/document/worker_events.h"
 #include "core/text/text_utf.h"
@@ -81,11 +82,8 @@ struct Tabs {
     small = CreateEditorSession(&tab);
     big = CreateEditorSession(&tab);
     if (!OpenLargeFileInSession(big, g_file, 0)) return false;
-    for (;;) {
-      std::lock_guard<std::mutex> lock(*big->largeIndex.mutex);
-      if (big->largeIndex.complete) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // Waits without the index's lock, so the indexing thread can append what it finds.
+    while (!LargeFile_Buffer::IsIndexComplete(big->largeIndex)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (EditorSession* s : {small, big}) {
       s->find.SearchText = Utf8ToUtf16(g_pattern);
       s->find.matchCase = matchCase ? 1 : 0;

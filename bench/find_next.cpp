@@ -24,6 +24,7 @@
 #include "bench_main.h"
 
 #include "core/document/editor_session.h"
+#include "core/document/large_file_buffer.h"
 #include "core/document/large_file_session.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
@@ -71,7 +72,7 @@ void FindNextMapped(benchmark::State& state, bool regex) {
     state.SkipWithError("the file could not be mapped");
     return;
   }
-  while (!s->largeIndex.complete) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  while (!LargeFile_Buffer::IsIndexComplete(s->largeIndex)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   s->find.SearchText = Utf8ToUtf16(regex ? RegexOfPattern() : g_pattern);
   s->find.matchCase = matchCase ? 1 : 0;
   s->find.regex = regex ? 1 : 0;

@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
+#include "core/work/worker_registry.h"
 #include "canvas_session.h"
 
 #include <algorithm>
@@ -172,5 +173,8 @@ BENCHMARK(BM_TypeCharMapped)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Paste100MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
-  return BenchMain::RunBenchmarksOverLargeFile(argc, argv, &g_file, "quorvex-keys", [] { H().Close(); });
+  return BenchMain::RunBenchmarksOverLargeFile(argc, argv, &g_file, "quorvex-keys", [] {
+    H().Close();
+    ShutdownWorkers();  // the paste leaves workers registered
+  });
 }

@@ -20,6 +20,7 @@
 #include "shell/bars/find_bar_sync.h"
 #include "shell/startup/main_loop.h"
 #include "shell/window/main_window.h"
+#include "shell/window/split_divider_drag.h"
 #include "shell/window/main_window_slots.h"
 #include "shell/window/panel_visibility.h"
 #include "shell/startup/session_registry.h"
@@ -133,6 +134,7 @@ void WireEditingIntoShell() {
   CanvasInputSlots& canvas = G_CanvasInputSlots;
   canvas.updateHoverTarget = [](EditorSession* s, int x, int y, int suppress) { UpdateHoverTarget(s, x, y, suppress); };
   canvas.endSplitterDrag = [](EditorSession* s) { EndSplitterDrag(s); };
+  canvas.dragSplitDivider = [](EditorSession* s, int x, int y) { DragSplitDivider(s, x, y); };
   canvas.showEditorContextMenu = [](EditorSession* s, int x, int y) { ShowEditorContextMenu(s, x, y); };
   CommandServiceSlots& services = G_CommandServices;
   services.undo = [](EditorSession*) { UndoEdit(); };

@@ -354,7 +354,10 @@ void ParseCommandLineArgs(CliOptions* options, const std::vector<std::string>& a
       continue;
     }
     // A bare argument (a "/" path included) names the file to open; never a command.
-    if (o.OpenPath.empty() && IsExistingRegularFile(arg)) o.OpenPath = arg;
+    if (o.OpenPath.empty() && IsExistingRegularFile(arg))
+      o.OpenPath = arg;
+    else if (struct stat st {}; o.UnopenablePath.empty() && stat(arg.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      o.UnopenablePath = arg;  // the editor says why it cannot open it
   }
   if (o.TailRequested == 1 && TrimBlanks(o.TailPath).empty()) {
     o.TailUsageError = 1;

@@ -73,6 +73,7 @@ struct CliOptions {
 
   // --- Files named on the command line --------------------------------------------------------
   std::string OpenPath;         // the first bare argument naming an existing regular file
+  std::string UnopenablePath;   // else the first bare argument naming a folder, FIFO or device
   int64_t ViewReadOnly = 0;
   int64_t TailRequested = 0;
   std::string TailPath;

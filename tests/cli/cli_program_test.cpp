@@ -77,6 +77,11 @@ TEST(Program, PublicRoadAndModeSelection) {
   const ProgramRun fm = RunProgram("quorvex-fm", "", cwd, "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY ");
   EXPECT_EQ(fm.code, 1);
   EXPECT_EQ(fm.err, "The file manager window could not be opened.\n");
+  // A display platform named by the user whose display is not there: the editor's own line.
+  const ProgramRun editor =
+      RunProgram("quorvex", "", cwd, "env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb DISPLAY=:987 ");
+  EXPECT_EQ(editor.code, 1);
+  EXPECT_NE(editor.err.find("FATAL: OpenWindow() failed."), std::string::npos) << editor.err;
 }
 
 TEST(Program, TailWithoutAFileSaysHowAndTheEditorOpens) {

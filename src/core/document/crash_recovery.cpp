@@ -124,6 +124,51 @@ int64_t LineNumber(const std::vector<std::u16string>& lines, size_t i) {
   return ParseInt(lines[i]).value_or(0);
 }
 
+// The lock file of the record that `metaOrText` belongs to (same id).
+std::string LockPathOf(const std::string& metaOrText) {
+  const size_t dot = metaOrText.find_last_of('.');
+  return (dot == std::string::npos ? metaOrText : metaOrText.substr(0, dot)) + ".lock";
+}
+
+// Opens (creating) the record's lock file and takes its write lock; -1 when it cannot.
+int TakeRecordLock(const std::string& lockPath) {
+  const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return -1;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Whether another running program holds the record (its lock file is locked).
+bool RecordHeldElsewhere(const std::string& metaOrText) {
+  const int fd = open(LockPathOf(metaOrText).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;  // no lock file: a record of a program that never locked, or gone
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  const bool held = fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  close(fd);
+  return held;
+}
+
+// The records nobody else holds (the ".meta" paths).
+std::vector<std::string> UnheldRecords(const std::string& folder) {
+  std::vector<std::string> metas = ListFiles(folder, ".meta");
+  std::erase_if(metas, [](const std::string& meta) { return RecordHeldElsewhere(meta); });
+  return metas;
+}
+
+void UnlinkRecord(const std::string& meta) {
+  unlink(meta.c_str());
+  unlink((meta.substr(0, meta.size() - 5) + ".txt").c_str());
+  unlink(LockPathOf(meta).c_str());
+}
+
 bool EndsWithMetaIgnoringCase(const std::string& path) {
   if (path.size() < 5) return false;
   std::string tail = path.substr(path.size() - 5);
@@ -167,6 +212,7 @@ int WriteRecoveryFiles(EditorSession* s) {
   const std::string id = Utf16ToUtf8(r.recoveryId);
   r.textPath = folder + id + ".txt";
   r.metaPath = folder + id + ".meta";
+  if (r.lockFd < 0) r.lockFd = TakeRecordLock(folder + id + ".lock");
   // The text is written without touching the table's path, modified flag or typing run.
   if (!Document_Core::WriteDocumentToFile(s->text, r.textPath, nullptr)) return 0;
   chmod(r.textPath.c_str(), 0600);
@@ -193,6 +239,9 @@ void DeleteRecoveryFiles(EditorSession* s) {
   }
   if (!r.textPath.empty()) unlink(r.textPath.c_str());
   if (!r.metaPath.empty()) unlink(r.metaPath.c_str());
+  if (!r.metaPath.empty()) unlink(LockPathOf(r.metaPath).c_str());
+  if (r.lockFd >= 0) close(r.lockFd);
+  r.lockFd = -1;
   r.recoveryId.clear();
   r.textPath.clear();
   r.metaPath.clear();
@@ -202,7 +251,9 @@ void DeleteRecoveryFiles(EditorSession* s) {
 void ClearRecoveryFolder() {
   const std::string folder = GetRecoveryFolder();
   if (folder.empty()) return;
-  for (const std::string& path : ListFiles(folder, "")) unlink(path.c_str());
+  // What a running program holds stays; so does a record file whose owner still runs.
+  for (const std::string& path : ListFiles(folder, ""))
+    if (!RecordHeldElsewhere(path)) unlink(path.c_str());
 }
 
 void AutoSaveRecoveryTick() {
@@ -268,7 +319,10 @@ int RestoreRecoveryRecord(EditorSession* s, const std::string& textPath, const s
   s->mouse.dragState = 0;
   s->recovery.revisionAtLastWrite = -1;
   RedetectSessionLanguage(s, 0);
-  CallSlot(G_DocumentHooks.onSessionTextChanged, s, int64_t(0));
+  if (G_DocumentHooks.onSessionTextReplaced)
+    G_DocumentHooks.onSessionTextReplaced(s);
+  else
+    CallSlot(G_DocumentHooks.onSessionTextChanged, s, int64_t(0));
   RememberFileStamp(s, documentPath);
   return 1;
 }
@@ -277,7 +331,7 @@ int PromptCrashRecovery() {
   using namespace Document_Core;
   const std::string folder = GetRecoveryFolder();
   if (folder.empty()) return 0;
-  const std::vector<std::string> metas = ListFiles(folder, ".meta");
+  const std::vector<std::string> metas = UnheldRecords(folder);
   if (metas.empty()) return 0;
   if (!G_DocumentHooks.mainWindowExists || !G_DocumentHooks.mainWindowExists()) {
     ClearRecoveryFolder();
@@ -306,8 +360,7 @@ int PromptCrashRecovery() {
     if (!target) continue;
     if (RestoreRecoveryRecord(target, text, document, line, column, top, left)) {
       ++restored;
-      unlink(meta.c_str());
-      unlink(text.c_str());
+      UnlinkRecord(meta);
     } else if (fresh) {
       DestroyEditorSession(target);
     }

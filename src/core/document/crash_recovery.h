@@ -15,6 +15,9 @@
 //   7  the write time in seconds (written, never read)
 //
 // Both files are 0600 and are rewritten under the same id through a temp file and a rename.
+// A running program holds an open-file-description lock on id + ".lock" for each record it owns
+// (the kernel drops it when the program ends, however it ends): the start-up scan offers and
+// deletes only records nobody holds, so a second instance never takes the first one's records.
 // Records are used only when they are plain files of this user (a planted record, or a link,
 // is skipped and left). Every failure is silent: a record that cannot be read stays and is
 // skipped. GUI thread only.

@@ -64,6 +64,8 @@ struct DocumentHooks {
   // Clears the stream selection at the caret and leaves rectangular selection.
   std::function<void(EditorSession*)> clearSelectionAtCaret;
   std::function<void(EditorSession*, int64_t fromLine)> onSessionTextChanged;
+  // The whole text was replaced (a restored recovery): every row cache goes, not only lines.
+  std::function<void(EditorSession*)> onSessionTextReplaced;
   std::function<void(EditorSession*)> autoToggleCsvTableMode;
   std::function<void(EditorSession*)> scheduleLogIndexingJobs;
   std::function<void(EditorSession*)> refreshAfterTabSwitch;

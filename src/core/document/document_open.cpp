@@ -64,12 +64,30 @@ int OpenOrReportMemory(const std::string& path, Open&& open) {
   }
 }
 
+// Why the last open on this road failed, and whether the user was told already: the opener
+// that asked shows one box, never a second after the refusal.
+std::u16string g_openFailure;
+bool g_openFailureShown = false;
+
 // The probe of the open road: one open, one fstat. 1 for a regular file; a FIFO, socket or
-// device is refused at once with its sentence; a missing path or a folder answers 0 quietly.
+// device is refused at once with its sentence; a missing path or a folder answers 0 quietly
+// (the reason kept for the opener's message).
 int ProbeForOpening(const std::string& path, Platform_Files::FileProbe& probe) {
   if (Platform_Files::OpenFileProbe(path, probe)) return 1;
-  if (probe.exists && !probe.folder && !probe.regular) ShowOpenRefusal(NotARegularFileSentence(path));
+  g_openFailure = OpenFailureSentence(path, probe);
+  if (probe.exists && !probe.folder && !probe.regular) {
+    ShowOpenRefusal(g_openFailure);
+    g_openFailureShown = true;
+  }
   return 0;
+}
+
+// The box of an open that failed, unless its refusal was shown: the path and, when known, why.
+void ShowOpenFailure(const std::string& path) {
+  if (g_openFailureShown) return;
+  std::u16string text = u"Could not open file:\r\n" + Utf8ToUtf16(path);
+  if (!g_openFailure.empty()) text += u"\r\n" + g_openFailure;
+  ShowError(text);
 }
 
 int LoadProbedDocument(EditorSession* session, const std::string& path, Platform_Files::FileProbe& probe,
@@ -194,7 +212,10 @@ int OpenSettledPath(EditorSession* session, const std::string& path, Platform_Fi
 
 }  // namespace
 
-int OpenPathUsingCurrentPreferences(EditorSession* session, const std::string& path) {
+int OpenPathUsingCurrentPreferences(EditorSession* session, const std::string& given) {
+  // A tab keeps the absolute path: its saves, recovery record and recent entry stay right after
+  // the program is started from another folder.
+  const std::string path = LexicalAbsolutePath(given);
   return OpenOrReportMemory(path, [&] {
     const TextEncodingId encoding = NormalizeEncodingId(G_OpenEncoding, 1);
     if (CallSlot(G_DocumentHooks.isSideBySideDiffActive)) ResetDiffViewState();
@@ -209,8 +230,9 @@ int OpenPathUsingCurrentPreferences(EditorSession* session, const std::string& p
   });
 }
 
-int LoadDocumentFromPathWithEncoding(EditorSession* session, const std::string& path, TextEncodingId encoding) {
+int LoadDocumentFromPathWithEncoding(EditorSession* session, const std::string& given, TextEncodingId encoding) {
   if (!session) return 0;
+  const std::string path = LexicalAbsolutePath(given);
   return OpenOrReportMemory(path, [&] {
     Platform_Files::FileProbe probe;
     if (!ProbeForOpening(path, probe)) return 0;
@@ -290,13 +312,16 @@ int ReopenFileWithEncoding(EditorSession* session, TextEncodingId encoding) {
   return 1;
 }
 
-int OpenFileInNewSession(EditorSession* session, const std::string& path) {
-  if (path.empty()) return 0;
+int OpenFileInNewSession(EditorSession* session, const std::string& given) {
+  if (given.empty()) return 0;
+  const std::string path = LexicalAbsolutePath(given);
+  g_openFailure.clear();
+  g_openFailureShown = false;
   EditorSession* current = session ? FindOpenSession(session) : GetSessionOrActive(nullptr);
   if (!current && !G_SessionList.empty()) current = G_SessionList.front();
   if (current && IsSessionPristine(current) && G_SessionList.size() == 1) {
     if (OpenPathUsingCurrentPreferences(current, path)) return 1;
-    ShowError(u"Could not open file:\r\n" + Utf8ToUtf16(path));
+    ShowOpenFailure(path);
     return 0;
   }
   EditorSession* previous = GetSessionOrActive(nullptr);
@@ -310,7 +335,7 @@ int OpenFileInNewSession(EditorSession* session, const std::string& path) {
   if (OpenPathUsingCurrentPreferences(fresh, path)) return 1;
   DestroyEditorSession(fresh);
   if (previous && FindOpenSession(previous)) SetActive(previous);
-  ShowError(u"Could not open file:\r\n" + Utf8ToUtf16(path));
+  ShowOpenFailure(path);
   return 0;
 }
 

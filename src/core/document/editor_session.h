@@ -123,6 +123,7 @@ struct SessionRecovery {
   std::string textPath;
   std::string metaPath;
   int64_t revisionAtLastWrite = -1;     // compared with find.textRevision by the autosave
+  int lockFd = -1;                      // holds the record's lock while this program runs
 };
 
 // Group 9.

@@ -262,6 +262,11 @@ void Close(MappedLineIndex& index) {
 
 int IsOpen(const MappedLineIndex& index) { return index.open.load() ? 1 : 0; }
 
+int IsIndexComplete(const MappedLineIndex& index) {
+  std::lock_guard<std::mutex> lock(*index.mutex);
+  return index.complete ? 1 : 0;
+}
+
 int IndexTo(MappedLineIndex& index, int64_t offset) {
   if (!IsOpen(index)) return 0;
   std::lock_guard<std::mutex> lock(*index.mutex);

@@ -33,6 +33,8 @@ int Open(MappedLineIndex& index, const std::string& path);
 // Stops and joins the indexing thread, unmaps the file, and resets the record.
 void Close(MappedLineIndex& index);
 int IsOpen(const MappedLineIndex& index);
+// Whether every line start is known, read under the index's mutex (another thread may be indexing).
+int IsIndexComplete(const MappedLineIndex& index);
 int IndexTo(MappedLineIndex& index, int64_t offset);
 int EnsureLineIndexed(MappedLineIndex& index, int64_t line);
 int64_t GetLineStart(MappedLineIndex& index, int64_t line);

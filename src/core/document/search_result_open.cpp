@@ -71,6 +71,15 @@ int LoadArchiveItem(EditorSession* target, const SearchResultMatch& m) {
   return 1;
 }
 
+// A hit in a compressed file or archive entry is placed by its line and column in the opened item.
+int64_t ArchiveHitPosition(EditorSession* target, const SearchResultMatch& m) {
+  if (m.line < 0 || m.sourceKind == 1 || !Platform_Archive::IsCompressedFile(m.path)) return m.offset;
+  const int64_t lines = GetLineCount(target->text);
+  if (m.line >= lines) return GetLength(target->text);
+  return GetLineStart(target->text, m.line) +
+         std::clamp<int64_t>(m.column, 0, GetSessionLineLength(target, m.line));
+}
+
 }  // namespace
 
 EditorSession* FindSessionByPathAndEntry(const std::string& path, const std::string& entryName) {
@@ -136,7 +145,7 @@ void OpenSearchResultRow(int64_t row, EditorSession* session) {
   }
 
   const int64_t length = GetSessionTextLength(target);
-  const int64_t from = std::clamp<int64_t>(m.offset, 0, length);
+  const int64_t from = std::clamp<int64_t>(ArchiveHitPosition(target, m), 0, length);
   const int64_t to = from + std::clamp<int64_t>(m.length, 0, length - from);
   CallSlot(G_SearchResultHooks.setStreamSelection, target, from, to);
   target->rect.shown = 0;

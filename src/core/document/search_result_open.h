@@ -37,6 +37,10 @@ struct SearchResultMatch {
   EditorSession* sourceSession = nullptr;
   int64_t offset = 0;                // characters
   int64_t length = 0;
+  // Where the hit is by line (0-based) and column; an archive's hit is placed by them, since its
+  // scan counts lines of the entry, not characters of the opened item. -1: only the offset is known.
+  int64_t line = -1;
+  int64_t column = 0;
 };
 
 struct SearchResultHooks {

@@ -18,9 +18,7 @@ thread_local std::u16string t_lastReadError;
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   Platform_Files::FileProbe probe;
   if (!Platform_Files::OpenFileProbe(path, probe)) {
-    t_lastReadError = probe.openError != 0 ? u"Could not open \"" + Utf8ToUtf16(path) + u"\": " +
-                                                 Utf8ToUtf16(std::strerror(probe.openError)) + u"."
-                                           : NotARegularFileSentence(path);
+    t_lastReadError = OpenFailureSentence(path, probe);
     return false;
   }
   return ReadProbedFile(probe, path, bytes);
@@ -44,6 +42,14 @@ const std::u16string& ReadFileTextLastError() { return t_lastReadError; }
 
 std::u16string NotARegularFileSentence(const std::string& path) {
   return u"\"" + Utf8ToUtf16(path) + u"\" is not a regular file.";
+}
+
+std::u16string OpenFailureSentence(const std::string& path, const Platform_Files::FileProbe& probe) {
+  if (probe.fd >= 0) return {};
+  if (probe.folder) return u"\"" + Utf8ToUtf16(path) + u"\" is a folder, not a file.";
+  if (probe.exists && !probe.regular) return NotARegularFileSentence(path);
+  return u"Could not open \"" + Utf8ToUtf16(path) + u"\": " +
+         Utf8ToUtf16(std::strerror(probe.openError != 0 ? probe.openError : ENOENT)) + u".";
 }
 
 std::string InputFileRefusal(const std::string& path, const std::string& whenMissing) {

@@ -40,6 +40,10 @@ int DecodeFileText(EncodingErrorState* errors, const std::string& path, std::str
 bool ReadProbedFile(Platform_Files::FileProbe& probe, const std::string& path, std::string& bytes);
 // "\"<path>\" is not a regular file."
 std::u16string NotARegularFileSentence(const std::string& path);
+// Why a probe did not open the path, one sentence: a folder, something that is not a file, or
+// the open's own error ("Could not open \"<path>\": No such file or directory."); empty when
+// the probe opened it.
+std::u16string OpenFailureSentence(const std::string& path, const Platform_Files::FileProbe& probe);
 // The one check of a stream tool's input (merge, split, stream replace, the command line), made
 // through the probe so that a FIFO, device or socket is refused at once instead of blocking or
 // never ending: empty for a regular file, the open road's sentence for something that is not a

@@ -38,6 +38,16 @@ bool g_displayExpected = false;
 // offscreen platform is the fallback: a dead display then means "no windows on screen", which
 // the caller can report, instead of the toolkit aborting the process.
 void PrepareEnvironment() {
+  // A user's choice of one display platform gets the same fallback: the toolkit would abort the
+  // process when that display cannot be reached.
+  if (const char* chosen = std::getenv("QT_QPA_PLATFORM"); chosen && *chosen) {
+    const std::string platform = chosen;
+    const std::string name = platform.substr(0, platform.find(':'));
+    if (platform.find(';') == std::string::npos && (name == "xcb" || name.rfind("wayland", 0) == 0)) {
+      setenv("QT_QPA_PLATFORM", (platform + ";offscreen").c_str(), 1);
+      g_displayExpected = true;
+    }
+  }
   if (!EnvSet("QT_QPA_PLATFORM")) {
     if (EnvSet("WAYLAND_DISPLAY")) {
       setenv("QT_QPA_PLATFORM", "wayland;xcb;offscreen", 1);

@@ -9,6 +9,8 @@
 #include <QStyleHints>
 #include <QUrl>
 
+#include <memory>
+
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_desktop.h"
 #include "platform/ui/ui_private.h"
@@ -85,7 +87,7 @@ void DesktopWorkArea(int* x, int* y, int* width, int* height) {
 
 bool IsGlobalHotkeyFree(int) { return true; }
 
-bool OpenWithDesktop(const std::u16string& urlOrPath) {
+bool OpenWithDesktop(const std::u16string& urlOrPath, std::function<void()> onFailure) {
   if (urlOrPath.empty() || !EnsureGuiContext()) return false;
   QString target = ToQ(urlOrPath);
   const QUrl url(target);
@@ -93,7 +95,19 @@ bool OpenWithDesktop(const std::u16string& urlOrPath) {
     // A path: absolute, so that a name beginning with "-" cannot read as an option.
     target = QFileInfo(target).absoluteFilePath();
   }
-  return QProcess::startDetached(QStringLiteral("xdg-open"), {target});
+  if (!onFailure) return QProcess::startDetached(QStringLiteral("xdg-open"), {target});
+  // Not parented: a handler still running when the program ends is left running (a parented
+  // process would be killed with the application object).
+  auto* process = new QProcess;
+  auto failed = std::make_shared<std::function<void()>>(std::move(onFailure));
+  QObject::connect(process, &QProcess::finished, qApp, [process, failed](int code, QProcess::ExitStatus status) {
+    if (status != QProcess::NormalExit || code != 0) (*failed)();
+    process->deleteLater();
+  });
+  process->start(QStringLiteral("xdg-open"), {target});
+  if (process->waitForStarted(5000)) return true;
+  delete process;
+  return false;
 }
 
 }  // namespace Ui

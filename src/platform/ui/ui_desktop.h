@@ -4,6 +4,7 @@
 // GUI thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace Ui {
@@ -34,7 +35,9 @@ bool IsGlobalHotkeyFree(int fullKeyCode);
 
 // Opens a URL (with its scheme) or a local file or folder with the desktop's handler
 // (xdg-open), the target passed as one argument, never through a shell. False when the target
-// is empty or the handler could not be started.
-bool OpenWithDesktop(const std::u16string& urlOrPath);
+// is empty or the handler could not be started. The handler may still find no program for the
+// target (no browser installed): it says so by its exit status, and `onFailure` (when given) runs
+// on the GUI thread when that status comes in.
+bool OpenWithDesktop(const std::u16string& urlOrPath, std::function<void()> onFailure = {});
 
 }  // namespace Ui

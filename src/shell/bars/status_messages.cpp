@@ -11,6 +11,11 @@
 int64_t StatusClockNow() { return G_StatusClockForTest ? G_StatusClockForTest() : ProgramMilliseconds(); }
 
 void ShowStatusMessage(const std::u16string& text, int64_t durationMs) {
+  // An empty message is no message: the status line's fields show at once instead of a blank.
+  if (text.empty()) {
+    ClearStatusMessage();
+    return;
+  }
   G_StatusMessage = text;
   G_StatusMessageExpiry = durationMs >= 1 ? StatusClockNow() + durationMs : 0;
   if (Ui::HasGuiContext() && Ui::IsGadget(Gadget_StatusBar)) Ui::SetGadgetText(Gadget_StatusBar, text);

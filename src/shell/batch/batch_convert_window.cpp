@@ -88,7 +88,7 @@ void BuildOptionsTab(int tab) {
   Ui::TextGadget(Ui::Any, At(320, 20, 275, 18, tab), u"Source Encoding:");
   g_c.source = Ui::ComboBoxGadget(Ui::Any, At(320, 42, 275, 26, tab));
   Ui::AddGadgetItem(g_c.target, -1, u"Keep Unchanged (No encoding change)");
-  Ui::AddGadgetItem(g_c.source, -1, u"Auto-detect (#TextEncoding_Auto)");
+  Ui::AddGadgetItem(g_c.source, -1, u"Auto-detect");
   for (const TextEncodingId id : BatchEncodingIds()) {
     Ui::AddGadgetItem(g_c.target, -1, EncodingDisplayName(id));
     Ui::AddGadgetItem(g_c.source, -1, EncodingDisplayName(id));

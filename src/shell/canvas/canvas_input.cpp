@@ -16,6 +16,7 @@
 #include "shell/commands/command_dispatcher.h"
 #include "shell/commands/command_services.h"
 #include "shell/window/control_numbers.h"
+#include "shell/window/split_divider_drag.h"
 #include "shell/settings/hotkeys.h"
 #include "shell/startup/main_loop.h"
 #include "shell/startup/session_registry.h"
@@ -72,6 +73,10 @@ void OnLeftPress(const Ui::UiEvent& e) {
     return;
   }
   if (!s) return;
+  if (BeginSplitDividerDrag(s, e.mouseX, e.mouseY)) {
+    EndEditorDrags();
+    return;
+  }
   const int64_t width = Ui::IsGadget(Gadget_EditorCanvas) ? Ui::GadgetWidth(Gadget_EditorCanvas) : 0;
   HandleEditorLeftPress(e.mouseX, e.mouseY, e.modifiers, int64_t(double(width) * ViewDisplayScale()));
 }

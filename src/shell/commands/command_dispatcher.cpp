@@ -464,7 +464,7 @@ int TabsMacrosToolsCommand(EditorSession* s, int id) {
       if (G_SessionHooks.editorCanvasExists && G_SessionHooks.editorCanvasExists() && G_SessionHooks.refreshActiveEditor)
         G_SessionHooks.refreshActiveEditor();
       return 1;
-    case 574: Ui::OpenWithDesktop(kPluginCatalogUrl); return 1;
+    case 574: OpenAddressOrSay(kPluginCatalogUrl); return 1;
     case 575: {
       if (!S().pluginsFolder) return ReportCommandNotAvailable(id);
       const std::string folder = S().pluginsFolder();

@@ -307,6 +307,8 @@ void InstallCommandShortcuts(int window) {
   }
   Ui::AddKeyboardShortcut(window, Ui::VK_Tab, Shortcut_EditorTab);
   Ui::AddKeyboardShortcut(window, Ui::VK_Tab | Ui::KeyShift, Shortcut_EditorShiftTab);
+  // Redo's second key, as on every Linux desktop.
+  Ui::AddKeyboardShortcut(window, Ui::VK_Z | Ui::KeyCtrl | Ui::KeyShift, 24);
 }
 
 std::u16string CommandLabelWithoutEllipsis(int id) {

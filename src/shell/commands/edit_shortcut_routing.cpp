@@ -23,6 +23,9 @@ int EditTarget(int focused) {
   if (EditorSession* s = CurrentSession())
     if (s->table.CsvEditModeActive && s->table.CsvEditGadgetID > 0 && focused == int(s->table.CsvEditGadgetID))
       return focused;
+  // Any other text field (the results filter, a dialog's box) edits its own text too.
+  const int kind = Ui::GadgetKindOf(focused);
+  if (kind == Ui::Gadget_String || kind == Ui::Gadget_Editor) return focused;
   return -1;
 }
 

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include "core/document/document_hooks.h"
 #include "core/text/text_utf.h"
 #include "platform/os/folders.h"
 #include "platform/ui/ui_desktop.h"
@@ -45,6 +46,10 @@ std::u16string DesktopTarget(const std::u16string& target) {
   return Utf8ToUtf16(url) + (hash == std::u16string::npos ? std::u16string() : target.substr(hash));
 }
 
+void SayNoProgramOpened(const std::u16string& address) {
+  Document_Core::ShowStatusText(u"No program could open " + address + u".");
+}
+
 }  // namespace
 
 std::string FirstNonEmptyFile(std::initializer_list<std::string> candidates) {
@@ -69,7 +74,7 @@ std::u16string HelpDocumentTarget(const std::u16string& anchor, const std::strin
 
 int OpenHelp(const std::u16string& anchor, int ownerWindow) {
   const std::u16string target = HelpDocumentTarget(anchor, "");
-  if (Ui::OpenWithDesktop(DesktopTarget(target))) return 1;
+  if (Ui::OpenWithDesktop(DesktopTarget(target), [target] { SayNoProgramOpened(target); })) return 1;
   if (ownerWindow > 0 && Ui::IsWindow(ownerWindow))
     Ui::MessageRequester(u"Help", u"Could not open help documentation:\r\n" + target, Ui::Msg_Ok | Ui::Msg_IconError,
                          ownerWindow);
@@ -77,3 +82,9 @@ int OpenHelp(const std::u16string& anchor, int ownerWindow) {
 }
 
 int OpenHelpTopic(const std::u16string& topic, int ownerWindow) { return OpenHelp(topic, ownerWindow); }
+
+int OpenAddressOrSay(const std::u16string& address) {
+  if (Ui::OpenWithDesktop(address, [address] { SayNoProgramOpened(address); })) return 1;
+  SayNoProgramOpened(address);
+  return 0;
+}

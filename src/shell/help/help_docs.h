@@ -15,6 +15,10 @@ std::u16string HelpDocumentTarget(const std::u16string& anchor, const std::strin
 int OpenHelp(const std::u16string& anchor, int ownerWindow);
 // Command 84: OpenHelp with the topic and the owner.
 int OpenHelpTopic(const std::u16string& topic, int ownerWindow);
+// Opens a web address with the desktop's handler; when no program takes it (none could be
+// started, or the handler found none: no browser installed) the status bar says so and names the
+// address. 1 when the handler started.
+int OpenAddressOrSay(const std::u16string& address);
 
 // The first non-empty regular file of the candidates, "" when none.
 std::string FirstNonEmptyFile(std::initializer_list<std::string> candidates);

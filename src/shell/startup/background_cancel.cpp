@@ -6,7 +6,11 @@
 int64_t GetBackgroundOpJobId(int kind) {
   if (kind < 0 || kind >= int(G_WorkerCancelSlots.jobId.size())) return 0;
   const auto& slot = G_WorkerCancelSlots.jobId[size_t(kind)];
-  return slot ? slot() : 0;
+  if (slot) return slot();
+  // A run without its own job number is the tab's current operation: its token is the one its
+  // end is recorded under.
+  const TabContext* tab = G_ActiveTab;
+  return tab && kind > 0 && tab->runningKind.load() == kind ? tab->tokenCounter.load() : 0;
 }
 
 int CancelBackgroundOperation() {

@@ -5,18 +5,22 @@
 #include "core/document/document_hooks.h"
 #include "core/document/document_open.h"
 #include "core/document/editor_session.h"
+#include "core/text/text_decoding.h"
 #include "core/text/text_encodings.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
+#include "platform/os/file_probe.h"
 #include "shell/commands/command_services.h"
 #include "shell/startup/session_registry.h"
 
 namespace {
 
-// 1 when the path names a file; else the error box and 0.
+// 1 when the path names a file that opens; else the error box with the reason and 0.
 int IsOpenableFile(const std::string& path) {
-  if (Document_Core::FileSizeOrMissing(path) >= 0) return 1;
-  Document_Core::ShowMessage(u"Error", u"Could not open file:\r\n" + Utf8ToUtf16(path),
+  Platform_Files::FileProbe probe;
+  if (Platform_Files::OpenFileProbe(path, probe)) return 1;
+  Document_Core::ShowMessage(u"Error",
+                             u"Could not open file:\r\n" + Utf8ToUtf16(path) + u"\r\n" + OpenFailureSentence(path, probe),
                              Document_Core::kMsgOk | Document_Core::kMsgIconError);
   return 0;
 }
@@ -37,7 +41,11 @@ void OpenCommandLineFile(CliOptions& o) {
     const TextEncodingId id = ParseEncodingName(Utf8ToUtf16(o.Encoding));
     if (id != 0) SetOpenEncoding(int(id));
   }
-  if (o.OpenPath.empty() || !o.TailPath.empty()) return;
+  if (!o.TailPath.empty()) return;
+  if (o.OpenPath.empty()) {
+    if (!o.UnopenablePath.empty()) IsOpenableFile(o.UnopenablePath);  // says why
+    return;
+  }
   if (!IsOpenableFile(o.OpenPath)) return;
   EditorSession* current = SessionManager::ValidateSession(SessionManager::GetCurrentSession());
   Document_Core::OpenFileInNewSession(current, o.OpenPath);

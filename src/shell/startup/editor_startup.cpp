@@ -1,5 +1,6 @@
 // The editor's start-up and shutdown; see editor_startup.h.
 #include "shell/startup/editor_startup.h"
+#include "shell/wiring/ui_hooks.h"
 
 #include <cstdlib>
 
@@ -182,6 +183,8 @@ int RunEditor(CliOptions& options, const EditorStartupChecks& checks) {
   Layout();
   UpdateMainWindowTitle(CurrentSession());
   UpdateCommandStates(CurrentSession());
+  // The status line shows its fields from the first paint, before any event asks for them.
+  UpdateStatusBar();
 
   if (RunReadOnlyReport(options)) return G_ExitCode;
   if (options.TestStartupVisibility) {

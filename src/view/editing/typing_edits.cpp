@@ -210,14 +210,10 @@ void MoveCaretBy(EditorSession* s, int64_t lineDelta, int64_t columnDelta) {
 
 void OnSessionBulkTextChange(EditorSession* s, int64_t firstChangedLine) {
   if (!s) return;
-  ++s->find.textRevision;
+  OnSessionTextChanged(std::max<int64_t>(0, firstChangedLine), s);
+  // Rows cut and wrapped from the old text go too, not only the lines from the change on.
   InvalidateViewportCache(s);
-  ResetMatchHighlightCache(s);
-  s->lineFilter.largeDocument = IsMappedLargeFile(s) || GetSessionTextLength(s) >= kLargeDocumentChars ? 1 : 0;
-  InvalidateHighlightFrom(s, std::max<int64_t>(0, firstChangedLine));
-  if (Document_Core::G_DocumentHooks.requestPreviewUpdate) Document_Core::G_DocumentHooks.requestPreviewUpdate(s);
   ResetDisplayRowCaches(s);
-  ShellRequestStatusRefresh();
 }
 
 void MarkSessionSaved(EditorSession* s) {

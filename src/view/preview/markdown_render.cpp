@@ -58,7 +58,7 @@ std::string Preview_BuildPage(std::string_view body, std::string_view styleSheet
   page += "\n"
           "  html{margin:0;padding:0;overflow:hidden;width:100%;height:100%;}\n"
           "  body{margin:0;padding:0;overflow-x:auto;overflow-y:hidden;width:100%;height:100%;}\n"
-          "  .qv-viewport{width:max-content;min-width:100%;height:100%;overflow-y:auto;position:relative;"
+          "  .qv-viewport{min-width:100%;height:100%;overflow-y:auto;position:relative;"
           "box-sizing:border-box;padding:14px 16px;}\n"
           "  </style>\n</head>\n<body>\n<div class='qv-viewport'>\n"
           "<div class='qv-line-anchor-map' aria-hidden='true'>\n";

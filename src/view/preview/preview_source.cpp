@@ -43,6 +43,9 @@ constexpr StyleRule kRules[] = {
     {"th", "background:#f6f8fa;font-weight:600;", "", ""},
     {"tr:nth-child(2n)", "background:#fafbfc;", "", ""},
     {"p, li, h1, h2, h3, h4, h5, h6", "", "overflow-wrap:normal;word-break:normal;", kBreakWords},
+    // Unwrapped, the page is as wide as its longest line and scrolls sideways; wrapped, it is the
+    // pane's width so that prose breaks there.
+    {".qv-viewport", "", "width:max-content;", "width:100%;"},
 };
 
 std::string BuildStyleSheet(bool wrap) {

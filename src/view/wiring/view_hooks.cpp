@@ -8,6 +8,7 @@
 #include "core/document/search_result_open.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
+#include "view/editing/typing_edits.h"
 #include "view/highlight/grammar_files.h"
 #include "view/highlight/highlight_languages.h"
 #include "view/highlight/highlight_state.h"
@@ -64,6 +65,7 @@ void RegisterViewHooks() {
     CollapseRectSelectionToCaret(session);
   };
   document.onSessionTextChanged = [](EditorSession* session, int64_t line) { OnSessionTextChanged(line, session); };
+  document.onSessionTextReplaced = [](EditorSession* session) { OnSessionBulkTextChange(session, 0); };
   Document_Core::SearchResultHooks& results = Document_Core::G_SearchResultHooks;
   results.setStreamSelection = [](EditorSession* session, int64_t from, int64_t to) {
     SetStreamSelection(from, to, session);

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,6 +120,43 @@ TEST_F(Recovery, AutosaveWritesTheExactPairEveryFifteenSecondsUnderOneId) {
   EXPECT_FALSE(Exists(text));
   EXPECT_TRUE(first_->recovery.recoveryId.empty());
   EXPECT_EQ(first_->recovery.revisionAtLastWrite, -1);
+}
+
+// A second instance started while the first runs: the first one's live records are neither
+// offered nor deleted; once their owner is gone they are offered as any stale record.
+TEST_F(Recovery, RecordsARunningProgramHoldsAreLeftToIt) {
+  int asked = 0;
+  G_DocumentHooks.mainWindowExists = [] { return 1; };
+  G_DocumentHooks.messageBox = [&](const std::u16string&, const std::u16string&, int) {
+    ++asked;
+    return int(kAnswerNo);
+  };
+  // This program's own autosaved record, seen by the start-up scan as another instance sees it.
+  Edit(first_, u"live text", "/data/live.txt");
+  g_now = 15000;
+  AutoSaveRecoveryTick();
+  const std::string meta = first_->recovery.metaPath;
+  ASSERT_TRUE(Exists(meta));
+  // A record another process holds: its lock taken through another open file description.
+  WriteBytes(folder_ + "5_1.meta", "QUORVEX_RECOVERY_V1\r\n\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+  WriteBytes(folder_ + "5_1.txt", "other instance");
+  const int held = open((folder_ + "5_1.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  ASSERT_EQ(fcntl(held, F_OFD_SETLK, &lock), 0);
+
+  EXPECT_EQ(PromptCrashRecovery(), 0);
+  ClearRecoveryFolder();
+  EXPECT_EQ(asked, 0);
+  for (const std::string& path : {meta, folder_ + "5_1.meta", folder_ + "5_1.txt"}) EXPECT_TRUE(Exists(path)) << path;
+
+  close(held);  // its owner ended: now it is stale
+  EXPECT_EQ(PromptCrashRecovery(), 0);
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(Exists(folder_ + "5_1.meta"));
+  EXPECT_FALSE(Exists(folder_ + "5_1.lock"));
+  EXPECT_TRUE(Exists(meta));  // still ours
 }
 
 TEST_F(Recovery, ReadingRecordsSkipsWhatIsNotOurs) {

@@ -325,6 +325,55 @@ TEST_F(OpenRoad, AFileThatIsNotRegularIsRefusedAtOnce) {
   EXPECT_EQ(errorBox, u"");
 }
 
+// A relative path enters a tab as an absolute one: a later start in another folder still saves
+// (and recovers) the same file.
+TEST_F(OpenRoad, ARelativePathIsKeptAbsolute) {
+  WriteBytes(dir_ + "/rel.txt", "relative\n");
+  char before[4096];
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  const int opened = OpenPathUsingCurrentPreferences(s_.get(), "./sub/../rel.txt");
+  ASSERT_EQ(chdir(before), 0);
+  ASSERT_EQ(opened, 1);
+  EXPECT_EQ(s_->path, dir_ + "/rel.txt");
+  EXPECT_EQ(Text(s_.get()), u"relative\n");
+}
+
+// Opening from a command (Ctrl+O, recent files, the command line): one box, with the reason.
+TEST_F(OpenRoad, AFailedOpenSaysWhyInOneBox) {
+  const std::string fifo = dir_ + "/pipe.log", plain = dir_ + "/plain.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  QuorvexTest::WriteBytes(plain, "x");
+  std::vector<std::u16string> boxes;
+  G_DocumentHooks.messageBox = [&](const std::u16string&, const std::u16string& text, int) {
+    boxes.push_back(text);
+    return 0;
+  };
+  const std::u16string upath = Utf8ToUtf16(plain + "/under");
+  const struct {
+    std::string path;
+    std::u16string box;
+  } cases[] = {
+      {fifo, u"\"" + Utf8ToUtf16(fifo) + u"\" is not a regular file."},
+      {dir_, u"Could not open file:\r\n" + Utf8ToUtf16(dir_) + u"\r\n\"" + Utf8ToUtf16(dir_) +
+                 u"\" is a folder, not a file."},
+      {plain + "/under", u"Could not open file:\r\n" + upath + u"\r\nCould not open \"" + upath +
+                             u"\": Not a directory."},
+  };
+  TabContext tab;
+  G_ActiveTab = &tab;
+  EditorSession* first = CreateEditorSession(&tab);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    boxes.clear();
+    EXPECT_EQ(WithinSeconds(fifo, [&] { return OpenFileInNewSession(first, c.path); }), 0);
+    EXPECT_EQ(boxes, std::vector<std::u16string>{c.box});
+  }
+  EXPECT_EQ(G_SessionList.size(), 1u);
+  while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
+  G_ActiveTab = nullptr;
+}
+
 // Running out of memory while a file is read or decoded: the open fails with its sentence and
 // the tab keeps its document. Runs in a child process whose address space is capped.
 TEST_F(OpenRoad, RunningOutOfMemoryLeavesTheTabAsItWas) {
@@ -390,7 +439,8 @@ TEST_F(OpenRoad, TabsAreFoundAndReusedByTheirNormalisedPath) {
   };
   EXPECT_EQ(OpenFileInNewSession(nullptr, dir_ + "/gone.txt"), 0);
   EXPECT_EQ(G_SessionList.size(), 2u);
-  EXPECT_EQ(shown, u"Could not open file:\r\n" + Utf8ToUtf16(dir_ + "/gone.txt"));
+  const std::u16string gone = Utf8ToUtf16(dir_ + "/gone.txt");
+  EXPECT_EQ(shown, u"Could not open file:\r\n" + gone + u"\r\nCould not open \"" + gone + u"\": No such file or directory.");
   EXPECT_EQ(tab.activeSession, FindSessionByPath(second));
   while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
   G_ActiveTab = nullptr;

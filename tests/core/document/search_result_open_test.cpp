@@ -110,6 +110,27 @@ TEST_F(ResultRows, ArchiveEntriesOpenAsReadOnlyItemsKeptApartByEntry) {
   EXPECT_EQ(FindSessionByPathAndEntry(zip, ""), nullptr);
 }
 
+// The archive scan reports a hit by line and column of the entry; the opened item places it there,
+// whatever offset came with it.
+TEST_F(ResultRows, CompressedHitsOpenAtTheirLineAndColumn) {
+  const std::string gz = Write("app.log.gz", QuorvexTest::GzipBytes("first line\nsecond ERROR here\nthird\n"));
+  const std::string zip = Write("logs.zip", QuorvexTest::ZipBytes({{"b.log", "beta\nERROR two\n"}}));
+  const std::string plain = Write("plain.log", "one\ntwo ERROR\n");
+  SearchResultMatch gzHit{gz, "app.log", 0, 0, nullptr, 7, 5};
+  gzHit.line = 1;
+  gzHit.column = 7;
+  SearchResultMatch zipHit{zip, "b.log", 0, 0, nullptr, 0, 5};
+  zipHit.line = 1;
+  SearchResultMatch plainHit{plain, "", 0, 0, nullptr, 8, 5};
+  plainHit.line = 1;
+  plainHit.column = 4;
+  SearchResultMatch pastEnd{gz, "app.log", 0, 0, nullptr, 0, 1};
+  pastEnd.line = 40;
+  rows_ = {{0, gzHit}, {1, zipHit}, {2, plainHit}, {3, pastEnd}};
+  for (int64_t row = 0; row < 4; ++row) OpenSearchResultRow(row, nullptr);
+  EXPECT_EQ(log_, "select 18-23;select 5-10;select 8-13;select 35-35;");
+}
+
 TEST_F(ResultRows, ARefusedEntryLeavesTheTabsAsTheyWere) {
   ASSERT_TRUE(SetText(first_->text, u"keep me", "", kLineEndingLf));
   const std::string zip = Write("big.zip", QuorvexTest::ZipBytes({{"huge.log", std::string(size_t(kArchivePreviewLimit) + 1, 'x')},

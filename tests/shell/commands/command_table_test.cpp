@@ -138,6 +138,9 @@ TEST_F(CommandTableTest, InstallsEveryAcceleratorOnTheWindow) {
   EXPECT_EQ(Ui::KeyboardShortcutMenuId(window, 0x20030), 0);    // Ctrl+0: the window's own key
   EXPECT_EQ(Ui::KeyboardShortcutMenuId(window, Ui::VK_Tab), Shortcut_EditorTab);
   EXPECT_EQ(Ui::KeyboardShortcutMenuId(window, Ui::VK_Tab | Ui::KeyShift), Shortcut_EditorShiftTab);
+  EXPECT_EQ(Ui::KeyboardShortcutMenuId(window, Ui::VK_Z | Ui::KeyCtrl), 23);
+  EXPECT_EQ(Ui::KeyboardShortcutMenuId(window, Ui::VK_Z | Ui::KeyCtrl | Ui::KeyShift), 24);  // Redo too
+  EXPECT_EQ(Ui::KeyboardShortcutMenuId(window, (Ui::VK_A + (0x59 - 0x41)) | Ui::KeyCtrl), 24);
   Ui::CloseWindow(window);
 }
 

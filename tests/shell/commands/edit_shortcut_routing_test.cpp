@@ -46,6 +46,20 @@ TEST_F(EditRoutingTest, PasteInTheFindFieldLeavesTheDocument) {
   (void)s;
 }
 
+TEST_F(EditRoutingTest, SelectAllInTheResultsFilterSelectsTheFilterText) {
+  EditorSession* s = NewTab();
+  int documentSelectAlls = 0;
+  G_CommandServices.selectAll = [&](EditorSession*) { ++documentSelectAlls; };
+  Ui::StringGadget(95, Ui::Place{1, -1, 220, 0, 150, 24}, u"ERROR");
+  Ui::SetActiveGadget(95);
+  Ui::FlushToolkit();
+  EXPECT_EQ(RouteEditShortcutToFocusedField(28), 1);
+  EXPECT_EQ(RouteEditShortcutToFocusedField(26), 1);
+  EXPECT_EQ(Ui::GetClipboardText(), u"ERROR");
+  EXPECT_EQ(documentSelectAlls, 0);
+  (void)s;
+}
+
 TEST_F(EditRoutingTest, TheCanvasLeavesTheShortcutToTheDocument) {
   Ui::SetActiveGadget(17);
   Ui::FlushToolkit();

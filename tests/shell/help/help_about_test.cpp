@@ -1,6 +1,12 @@
 // Help targets, the licences file, the About texts and box, favourites and the welcome links.
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+
+#include "core/document/document_hooks.h"
+#include "platform/ui/ui_events.h"
 
 #include "platform/ui/ui_clipboard.h"
 #include "platform/ui/ui_simulate.h"
@@ -47,6 +53,31 @@ TEST_F(HelpTest, AnchorsAndTheOnlineFallback) {
   EXPECT_EQ(HelpDocumentTarget(u"intro", program), Utf8ToUtf16((root / "bin/../data/help/index.html").string()) + u"#intro");
   Write(root / "bin/data/help/index.html", "<html></html>");
   EXPECT_EQ(HelpDocumentTarget(u"", program), Utf8ToUtf16((root / "bin/data/help/index.html").string()));
+}
+
+// No browser installed: the desktop's handler ends with an error (or is not there at all), and
+// the status bar names the address nobody could open.
+TEST_F(HelpTest, AnAddressNoProgramOpensIsNamedInTheStatusBar) {
+  std::u16string status;
+  Document_Core::G_DocumentHooks.setStatusText = [&](const std::u16string& t) { status = t; };
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const fs::path tools = root / "tools";
+  Write(tools / "xdg-open", "#!/bin/sh\nexit 3\n");
+  fs::permissions(tools / "xdg-open", fs::perms::owner_all);
+  const std::u16string address = u"https://example.invalid/plugins";
+  setenv("PATH", (tools.string() + ":" + path).c_str(), 1);
+  EXPECT_EQ(OpenAddressOrSay(address), 1);
+  for (int i = 0; i < 1000 && status.empty(); ++i) {
+    Ui::ProcessPendingEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(status, u"No program could open " + address + u".");
+  status.clear();
+  setenv("PATH", (root / "empty").string().c_str(), 1);  // no handler at all
+  EXPECT_EQ(OpenAddressOrSay(address), 0);
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(status, u"No program could open " + address + u".");
+  Document_Core::G_DocumentHooks.setStatusText = nullptr;
 }
 
 TEST_F(HelpTest, AnEmptyLicencesFileIsSkipped) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "cli/cli_options.h"
 #include "core/document/document_open.h"
@@ -64,12 +65,36 @@ TEST_F(CommandLineFilesTest, AMissingFileOrAFolderSaysSoAndOpensNothing) {
   o.OpenPath = dir.string();
   OpenCommandLineFile(o);
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0], u"Could not open file:\r\n" + Utf8ToUtf16((dir / "gone.txt").string()));
+  const std::u16string gone = Utf8ToUtf16((dir / "gone.txt").string());
+  EXPECT_EQ(boxes[0], u"Could not open file:\r\n" + gone + u"\r\nCould not open \"" + gone +
+                          u"\": No such file or directory.");
+  EXPECT_EQ(boxes[1], u"Could not open file:\r\n" + Utf8ToUtf16(dir.string()) + u"\r\n\"" +
+                          Utf8ToUtf16(dir.string()) + u"\" is a folder, not a file.");
   EXPECT_TRUE(first->path.empty());
   o.Encoding = "no-such-encoding";
   o.OpenPath.clear();
   OpenCommandLineFile(o);
   EXPECT_EQ(Document_Core::G_OpenEncoding, 0);
+}
+
+// The command line keeps a bare folder or FIFO aside; the editor says why it opens nothing.
+TEST_F(CommandLineFilesTest, AFolderOrFifoOnTheCommandLineSaysWhy) {
+  EditorSession* first = NewTab();
+  const std::string fifo = (dir / "pipe").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, dir.string()}) {
+    boxes.clear();
+    CliOptions o;
+    ParseCommandLineArgs(&o, {path});
+    EXPECT_TRUE(o.OpenPath.empty());
+    EXPECT_EQ(o.UnopenablePath, path);
+    OpenCommandLineFile(o);
+    ASSERT_EQ(boxes.size(), 1u) << path;
+    EXPECT_NE(boxes[0].find(path == fifo ? u"\" is not a regular file." : u"\" is a folder, not a file."),
+              std::u16string::npos);
+  }
+  EXPECT_TRUE(first->path.empty());
+  EXPECT_EQ(G_SessionList.size(), 1u);
 }
 
 TEST_F(CommandLineFilesTest, ATailFileTakesThePlaceOfTheBareFile) {

@@ -17,6 +17,7 @@
 #include "platform/ui/ui_windows.h"
 #include "shell/startup/main_loop.h"
 #include "shell/startup/shutdown_signals.h"
+#include "shell/wiring/ui_hooks.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -106,6 +107,19 @@ TEST_F(EditorStartupTest, TheVisibilityReportSeesTheHiddenThenShownWindow) {
   EXPECT_EQ(hiddenSeen, 1);
   EXPECT_EQ(visibleSeen, 1);
   EXPECT_EQ(G_SessionList.size(), 1u);  // a report ends the run without the shutdown
+}
+
+TEST_F(EditorStartupTest, TheStatusLineIsDrawnBeforeTheFirstEvent) {
+  OpenerThatWorks();
+  int drawn = 0, drawnWhenShown = -1;
+  G_UiHooks.renderStatusBar = [&] { ++drawn; };
+  EditorStartupChecks checks;
+  checks.reportStartupVisibility = [&](CliOptions&, int, int) { drawnWhenShown = drawn; };
+  CliOptions options;
+  options.TestStartupVisibility = 1;
+  EXPECT_EQ(RunEditor(options, checks), 0);
+  G_UiHooks.renderStatusBar = nullptr;
+  EXPECT_GE(drawnWhenShown, 1);
 }
 
 TEST_F(EditorStartupTest, ReadOnlyReportLines) {

@@ -18,6 +18,11 @@
 #include "shell/window/control_numbers.h"
 #include "shell/bars/main_toolbar.h"
 #include "shell/window/panel_visibility.h"
+#include "shell/window/split_divider_drag.h"
+#include "core/work/background_op.h"
+#include "core/document/editor_session.h"
+#include "view/rows/split_panes.h"
+#include "view/ui/editor_canvas.h"
 #include "tests/support/file_bytes.h"
 
 namespace {
@@ -155,6 +160,38 @@ TEST_F(MainWindow, ControlsAreMadeAndTheLayoutPlacesThem) {
   LayoutMainWindow(nullptr);
   EXPECT_TRUE(Ui::IsGadgetVisible(Gadget_ResultsPanel));
   EXPECT_EQ(Ui::GadgetY(Gadget_ResultsPanel) + Ui::GadgetHeight(Gadget_ResultsPanel), h - 24);
+}
+
+// A press on the gap between split panes starts the divider's drag; the ratio follows the mouse
+// over the usable width and stays within 0.05 .. 0.95.
+TEST_F(MainWindow, TheSplitDividerFollowsTheMouse) {
+  CreateSqlBar();
+  TabContext tab;
+  G_ActiveTab = &tab;
+  EditorSession* s = CreateEditorSession(&tab);
+  tab.activeSession = s;
+  s->view.splitMode = 1;
+  s->view.splitRatio = 0.5f;
+  LayoutMainWindow(s);
+  const int width = Ui::GadgetWidth(Gadget_EditorCanvas);
+  int gap = -1;
+  for (int x = 0; x < width && gap < 0; ++x)
+    if (IsOverSplitGap(x, 40, s)) gap = x;
+  ASSERT_GE(gap, 0) << "split " << G_LastLayout.split << " left " << G_LastLayout.splitLeftWidth << " gap "
+                    << G_LastLayout.splitGap << " canvas " << width << "x" << Ui::GadgetHeight(Gadget_EditorCanvas);
+  EXPECT_EQ(BeginSplitDividerDrag(s, 5, 40), 0) << "not on the gap";
+  ASSERT_EQ(BeginSplitDividerDrag(s, gap, 40), 1);
+  const float extent = float(width - GetSplitGapWidth(s));
+  DragSplitDivider(s, gap + 100, 300);
+  EXPECT_NEAR(s->view.splitRatio, 0.5f + 100.0f / extent, 1e-4);
+  DragSplitDivider(s, gap - 5000, 40);
+  EXPECT_FLOAT_EQ(s->view.splitRatio, 0.05f);
+  EndSplitterDrag(s);
+  EXPECT_EQ(s->view.splitterDragActive, 0);
+  DragSplitDivider(s, gap + 100, 40);  // no drag: nothing moves
+  EXPECT_FLOAT_EQ(s->view.splitRatio, 0.05f);
+  DestroyEditorSession(s);
+  G_ActiveTab = nullptr;
 }
 
 TEST_F(MainWindow, TheIconComesFromTheDataFolder) {

@@ -75,6 +75,10 @@ TEST_F(TitleStatusTest, AMessageWithADurationSurvivesRefreshesUntilItExpires) {
   now += 1;
   RefreshExpiredStatusMessage();
   EXPECT_EQ(renders, 2);
+  // An empty message blanks nothing: the line's fields are drawn at once and nothing is held.
+  ShowStatusMessage(u"", 2500);
+  EXPECT_EQ(StatusMessageHoldsLine(), 0);
+  EXPECT_EQ(renders, 3);
   Ui::CloseWindow(1);
 }
 

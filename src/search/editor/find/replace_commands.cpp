@@ -20,6 +20,7 @@
 #include "search/editor/find/find_options.h"
 #include "search/editor/find/replace_text.h"
 #include "view/editing/caret_editing.h"
+#include "view/editing/typing_edits.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/caret_visibility.h"
 #include "view/find/find_scope.h"
@@ -125,7 +126,7 @@ int64_t ReplaceAllInTabs(EditorSession* active, int64_t flags, int64_t caret, st
     if (rc != 1 || count <= 0) continue;
     total += count;
     SetSessionModified(tab->text.modified, tab);
-    OnSessionTextChanged(0, tab);
+    OnSessionBulkTextChange(tab, 0);
     InvalidateEditedRows(tab, 0, 1);
   }
   SetSessionCaretFromPos(std::min(caret, GetSessionTextLength(active)), active);
@@ -219,7 +220,7 @@ int ReplaceAllInDocument() {
       ClearSelectionAtCaret(s);
       CollapseRectSelectionToCaret(s);
       SetSessionCaretFromPos(std::min(caret, GetSessionTextLength(s)), s);
-      OnSessionTextChanged(0, s);
+      OnSessionBulkTextChange(s, 0);
       s->caret.blinkPhase = 1;
       ClampSessionCaret(s);
       EnsureCaretVisible(s);

@@ -154,7 +154,7 @@ TEST_F(ResultsModel, PanelKeysAndHooks) {
   G_SearchPanelUi.setHeaderText = [&](const std::u16string& t) { headerText = t; };
   G_SearchPanelUi.fillChooser = [&](const std::vector<std::u16string>& t, int) { titles = t; };
   RefreshSearchResultsList();
-  EXPECT_EQ(headerText, u"2 matches in 1 files");
+  EXPECT_EQ(headerText, u"2 matches in 1 file");
   ASSERT_EQ(titles.size(), 8u);
   EXPECT_EQ(titles[0], u"Search 1");
   EXPECT_EQ(titles[7], u"Search 8");
