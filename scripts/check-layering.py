@@ -32,7 +32,8 @@ CORE_FOLDERS = ["text", "buffer", "archive", "work", "files", "document"]
 # Who may include platform/ui headers (paths relative to src/).
 UI_FOLDERS = ("platform/ui/", "view/", "shell/", "icons/")
 UI_FILES = {"main.cpp", "selfcheck/frame/post_window_modes.cpp", "selfcheck/bench/probe_window.cpp",
-            "selfcheck/bench/probe_window.h", "selfcheck/shell/menu_dump_source.cpp", "selfcheck/view/markdown_ui_smoke.cpp"}
+            "selfcheck/bench/probe_window.h", "selfcheck/shell/menu_dump_source.cpp", "selfcheck/view/markdown_ui_smoke.cpp",
+            "selfcheck/stability/runner/suite_window.cpp"}
 
 
 # The engines, and the view-bound folders they must not include (paths relative to src/).

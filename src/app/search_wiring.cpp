@@ -3,6 +3,8 @@
 
 #include "search/editor/results/async_find.h"
 #include "search/editor/results/find_all.h"
+#include "core/document/progress_records.h"
+#include "core/work/background_op.h"
 #include "search/editor/files/find_in_files.h"
 #include "search/editor/filter/line_filter.h"
 #include "search/editor/results/search_registration.h"
@@ -22,6 +24,14 @@ void WireSearchTools() {
   G_WorkerCancelSlots.cancel[3] = CancelFindAll;
   G_WorkerCancelSlots.cancel[4] = CancelFindInFiles;
   G_WorkerCancelSlots.cancel[6] = CancelLineFilter;
+  // The runs a cancel is timed for (the latency telemetry needs their token).
+  G_WorkerCancelSlots.jobId[kOpFindInFiles] = [] {
+    return G_FindInFilesProgress.active ? G_FindInFilesProgress.token : int64_t(0);
+  };
+  G_WorkerCancelSlots.jobId[kOpReplaceInFiles] = [] {
+    const TabContext* tab = G_ActiveTab;
+    return tab && tab->runningKind.load() == kOpReplaceInFiles ? tab->tokenCounter.load() : int64_t(0);
+  };
   G_CommandServices.setFilterAsYouType = [](EditorSession* s, int on) { SetFilterAsYouType(s, on); };
   G_CommandServices.searchResultSelected = [] {
     return G_ResultsPanelVisible && G_SearchPanelUi.selectedRow && G_SearchPanelUi.selectedRow() >= 0 ? 1 : 0;

@@ -87,8 +87,13 @@ std::u16string FindRelativePath(const FolderFilesTask* task, std::u16string_view
   return PathUnderWalkRoot(task ? std::u16string_view(task->root) : std::u16string_view(), fullPath);
 }
 
+int MatchesFileExcludeMask(const FolderFilesTask* options, std::u16string_view fileName,
+                           std::u16string_view relativePath) {
+  return options ? AnyPathMaskMatches(options->excludeMasks, fileName, relativePath) : 0;
+}
+
 int IsFindFileExcluded(const FolderFilesTask& task, std::u16string_view fileName, std::u16string_view relativePath) {
-  return AnyPathMaskMatches(task.excludeMasks, fileName, relativePath);
+  return MatchesFileExcludeMask(&task, fileName, relativePath);
 }
 
 int IsFindFolderExcluded(const FolderFilesTask& task, std::u16string_view folderName,

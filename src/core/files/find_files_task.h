@@ -58,6 +58,10 @@ int64_t CollectFindFiles(FindInFilesTask& task, int64_t token);
 // left as it was), -1 when `stopped` ended the walk.
 int64_t WalkTaskFolder(FolderFilesTask& task, const std::vector<std::u16string>& alwaysMasks,
                        const std::function<bool()>& stopped);
+// 1 when any file exclusion mask of the task matches the name or the path below the root (both
+// compared in comparison form); 0 with no task or no exclusion mask.
+int MatchesFileExcludeMask(const FolderFilesTask* options, std::u16string_view fileName,
+                           std::u16string_view relativePath);
 int IsFindFileExcluded(const FolderFilesTask& task, std::u16string_view fileName, std::u16string_view relativePath);
 int IsFindFolderExcluded(const FolderFilesTask& task, std::u16string_view folderName,
                          std::u16string_view relativePath);

@@ -30,6 +30,7 @@
 #include "selfcheck/core/snapshot_stress.h"
 #include "selfcheck/search/stream_replace_check.h"
 #include "selfcheck/scripting/scripting_check.h"
+#include "selfcheck/stability/runner/stability_suite.h"
 #include "selfcheck/view/word_motion_check.h"
 #include "selfcheck/view/word_wrap_check.h"
 
@@ -97,6 +98,9 @@ void SelfCheck_RegisterBuiltModes() {
     return int64_t(RunBenchColdStart(args.benchOutPath, text, args.coldStartMs));
   });
   SelfCheck_RegisterMode("bench-open", RunBenchOpenMode);
+  SelfCheck_RegisterMode("stability-tests", [](const ModeRunArgs&, std::string* detail) {
+    return int64_t(RunStabilityRegressionSuite(0, detail));
+  });
   SelfCheck_RegisterMode("bench-scroll", RunBenchScrollMode);
   G_ExportRunnerJobs.SnapshotStress = [](CliOptions&) { return RunSnapshotStressTest(); };
 }

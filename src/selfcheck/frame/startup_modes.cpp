@@ -36,6 +36,7 @@ void RunStabilitySuite(const ModeEntry& e, CliOptions& o, const ModeRunArgs& arg
   std::string detail;
   const int64_t passed = e.run(args, &detail);
   CliPrintLine("DEBUG: Stability tests finished.");
+  if (detail.empty()) detail = G_StabilitySuiteLastError;
   if (detail.empty() && !passed) detail = "Stability suite failed without report details.";
   o.ModeDetails = detail;
   std::string text = DefaultModeText(e.modeName, passed);

@@ -10,11 +10,17 @@
 //   4. nothing: start-up goes on.
 #pragma once
 
+#include <string>
+
 #include "cli/cli_options.h"
 #include "selfcheck/frame/mode_table.h"
 
 // 1 when a command or a mode ran (G_ExitCode is set and the program ends); 0 to go on.
 int RunStartupModes(CliOptions& options);
+// The last result text of the stability suite (its skip or bootstrap sentence, or its whole
+// failure text with the status lines); the dispatcher falls back on it when the suite's details
+// come back empty.
+inline std::string G_StabilitySuiteLastError;
 
 // The values a run gets, defaulted and clamped for the row (exposed for tests).
 ModeRunArgs BuildModeRunArgs(const ModeEntry& entry, const CliOptions& options);

@@ -1,10 +1,7 @@
 // The diff groups of the stability suite; see diff_view_checks.h.
 #include "selfcheck/stability/diff_view_checks.h"
 
-#include <chrono>
-#include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/document/document_open.h"
@@ -14,6 +11,7 @@
 #include "search/diff/diff_hunks.h"
 #include "search/diff/side_by_side_diff.h"
 #include "search/ui/diff_view_commands.h"
+#include "selfcheck/stability/runner/suite_pump.h"
 #include "shell/startup/background_cancel.h"
 #include "shell/startup/session_registry.h"
 #include "view/rows/display_rows.h"
@@ -22,39 +20,22 @@
 
 namespace {
 
-constexpr int kWaitRounds = 2000;
-
-EditorSession* Active() { return G_ActiveTab ? G_ActiveTab->activeSession : nullptr; }
+EditorSession* Active() { return SuiteActiveSession(); }
 
 // UTF-8 lines joined by LF, no break after the last.
-bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  std::string text;
-  for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
-  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  return std::fclose(f) == 0 && ok;
-}
-
 void Create(StabilityGroupRun& run, const std::string& name, const std::vector<std::string>& lines,
             const std::string& failure) {
-  if (!WriteLines(run.Path(name), lines)) run.Fail(failure);
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
+  if (WriteFixtureFile(run.Path(name), text) != FixtureWrite::kOk) run.Fail(failure);
 }
 
 // The suite's wait for a diff: false (with the failure reported) when it was still running and
 // had to be canceled. `guard` receives the rounds used.
 bool WaitForDiff(StabilityGroupRun& run, const std::string& failure, int* guard) {
-  int rounds = 0;
-  while (IsBackgroundOpRunning() && rounds < kWaitRounds) {
-    RunBackgroundOpStep(Active());
-    DispatchPendingEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ++rounds;
-  }
+  const int rounds = PumpWhileBackgroundOpRuns();
   if (guard) *guard = rounds;
-  if (!IsBackgroundOpRunning()) return true;
-  CancelBackgroundOperation();
-  RunBackgroundOpStep(Active());
+  if (!CancelStillRunning()) return true;
   run.Fail(failure);
   return false;
 }

@@ -46,6 +46,38 @@ TEST(Paths, ComparisonFormCollapsesSlashesAndKeepsBackslashes) {
   EXPECT_EQ(NormalizePathSeparators(u"/\u00C4RGER/\u0416.TXT"), u"/\u00E4rger/\u0436.txt");
 }
 
+// The file exclusion test of the folder walks: no options, an empty list, a name mask and a
+// path mask below the root.
+TEST(Paths, FileExcludeMasksMatchNamesAndPathsBelowTheRoot) {
+  FolderFilesTask empty;
+  FolderFilesTask masks;
+  masks.folder = u"/data/root";
+  masks.mask = u"*.*;!*.LOG;!sub/*;!node_modules/";
+  ParseFileMaskList(masks);
+  struct Case {
+    const FolderFilesTask* options;
+    const char16_t* name;
+    const char16_t* relative;
+    int excluded;
+  };
+  const Case cases[] = {
+      {nullptr, u"a.log", u"a.log", 0},
+      {&empty, u"a.log", u"a.log", 0},
+      {&masks, u"a.log", u"a.log", 1},
+      {&masks, u"B.Log", u"deep/B.Log", 1},
+      {&masks, u"a.txt", u"a.txt", 0},
+      {&masks, u"c.txt", u"sub/c.txt", 1},
+      {&masks, u"c.txt", u"SUB//c.txt", 1},
+      {&masks, u"c.txt", u"other/sub/c.txt", 0},
+      {&masks, u"x.txt", u"node_modules/x.txt", 0},  // a folder exclusion, not a file one
+      {&masks, u"sub\\c.txt", u"sub\\c.txt", 0},      // a backslash is a name character here
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MatchesFileExcludeMask(c.options, c.name, c.relative), c.excluded)
+        << Utf16ToUtf8(c.name) << " " << Utf16ToUtf8(c.relative);
+  EXPECT_EQ(IsFindFileExcluded(masks, u"a.log", u"a.log"), 1);
+}
+
 TEST(Paths, FileUrlsEscapeTheReservedCharacters) {
   EXPECT_EQ(PathToFileUrl(u"/home/me/My Docs/a#1.html"), u"file:///home/me/My%20Docs/a%231.html");
   EXPECT_EQ(PathToFileUrl(u"/t/100%?.md"), u"file:///t/100%25%3F.md");

@@ -282,6 +282,19 @@ TEST_F(StartupModes, StabilitySuiteAndDbbProbeBuildTheirOwnTexts) {
               "mode=stability-tests\r\nstatus=FAIL\r\ndetails:\r\nStability suite failed without report details.\r\n");
     EXPECT_EQ(capture.lines.rfind("DEBUG: Starting stability tests...\nDEBUG: Stability tests finished.\n", 0), 0u);
   }
+  {
+    // Details left empty: the suite's last result text stands in for them.
+    SelfCheck_RegisterMode("stability-tests", [](const ModeRunArgs&, std::string*) {
+      G_StabilitySuiteLastError = "Stability suite skipped: async operation is active.";
+      return int64_t(0);
+    });
+    CliOptions o = Options({"--stability-tests"});
+    CliOutputCapture capture;
+    RunStartupModes(o);
+    G_StabilitySuiteLastError.clear();
+    EXPECT_EQ(QuorvexTest::ReadBytes(o.ModeLogPath),
+              "mode=stability-tests\r\nstatus=FAIL\r\ndetails:\r\nStability suite skipped: async operation is active.\r\n");
+  }
   for (const int64_t count : {0, 2}) {
     G_DbbOpenCountProbe = [count] { return count; };
     CliOptions o = Options({"--test-dbb-lazy-init"});

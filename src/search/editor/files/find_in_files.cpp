@@ -166,6 +166,7 @@ void SearchFileForMatches(const std::string& path, const FindInFilesTask& task, 
     Keep(hits, limit, std::move(m));
   }
   Document_Core::Free(scratch);
+  if (G_FindFilesWorkerHold) G_FindFilesWorkerHold(path);
   if (!Current(task.token)) hits.stop = true;
 }
 
@@ -176,6 +177,20 @@ int ThreadCount(size_t files) {
 }
 
 int64_t Percent(int64_t done, int64_t count) { return count < 1 ? 100 : std::clamp<int64_t>(done * 100 / count, 0, 100); }
+
+// What the running search will leave as the pending preview once it completes.
+ReplacePreviewState g_previewOfRun;
+
+void ResetProgressRecord(FindInFilesProgress& p) {
+  p.active = 0;
+  p.cancel.store(0);
+  p.token = 0;
+  p.stamp = SessionRequestStamp{};
+  p.searchText.clear();
+  p.total = p.done = p.finished = p.keptCount = p.foundCount = p.moreFoundThanKept = 0;
+  p.stopReason.clear();
+  p.unreadable = UnreadableInArchives{};
+}
 
 }  // namespace
 
@@ -191,6 +206,11 @@ std::u16string DefaultSearchFolder(EditorSession* s) {
 
 void CancelFindInFiles() {
   if (G_FindInFilesProgress.active) G_FindInFilesProgress.cancel.store(1);
+}
+
+void ResetFindInFilesState() {
+  ResetProgressRecord(G_FindInFilesProgress);
+  g_previewOfRun = ReplacePreviewState{};
 }
 
 int FindInFilesWorker(FindInFilesTask* task, FindInFilesResult* result) {
@@ -287,6 +307,13 @@ int StartBackgroundFindFiles(EditorSession* session, const std::u16string& text)
   const std::u16string mask = G_FindFilesMask.empty() ? u"*.*" : G_FindFilesMask;
   G_FindFilesFolder = folder;
   G_FindFilesMask = mask;
+  G_ReplacePreview = ReplacePreviewState{};
+  g_previewOfRun = ReplacePreviewState{};
+  g_previewOfRun.searchText = text;
+  g_previewOfRun.flags = GetFindFlags(session);
+  g_previewOfRun.folder = folder;
+  g_previewOfRun.mask = mask;
+  g_previewOfRun.recursive = G_FindFilesRecursive;
   EditorSession* s = ActiveSearchSession() ? ActiveSearchSession() : session;
   const SessionRequestStamp stamp = StampSessionRequest(s);
   const int64_t token = BeginBackgroundOp(kOpFindInFiles);
@@ -378,18 +405,20 @@ int OnFindInFilesDone(EditorSession* session) {
   const int64_t total = std::max(p.foundCount, stored);
   const bool truncated = p.moreFoundThanKept && total > stored;
   const std::u16string stopReason = std::move(p.stopReason);
-  p.stopReason.clear();
   const std::u16string unreadable = UnreadableEntriesSentence(p.unreadable);
   const int64_t token = p.token;
-  p.active = 0;
-  p.cancel.store(0);
-  p.token = 0;
-  p.stamp = SessionRequestStamp{};
-  p.searchText.clear();
-  p.total = p.done = p.finished = p.keptCount = p.foundCount = p.moreFoundThanKept = 0;
-  p.unreadable = UnreadableInArchives{};
+  ResetProgressRecord(p);
   EndBackgroundOp(token);
   if (!valid) return 0;
+  if (!canceled) {
+    // A completed search (also one stopped by a match error) leaves its counts as the preview.
+    G_ReplacePreview = std::move(g_previewOfRun);
+    G_ReplacePreview.pending = 1;
+    G_ReplacePreview.stored = stored;
+    G_ReplacePreview.total = total;
+    G_ReplacePreview.truncated = total > stored ? 1 : 0;
+  }
+  g_previewOfRun = ReplacePreviewState{};
   ClearTempStatusText();
   UpdateCommandStates();
   (void)session;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct EditorSession;
@@ -27,6 +28,28 @@ inline std::u16string G_FindFilesMask = u"*.*";
 inline int G_FindFilesRecursive = 1;
 inline constexpr int64_t kFindFilesCap = 10000;
 
+// The pending Replace in Files preview a completed Find in Files leaves: what it searched for and
+// where, with its counts (stored: the matches kept, the results list's size when the worker kept
+// none; total: every match counted, at least stored; truncated: more were found than kept). The
+// next Find or Replace in Files replaces it.
+struct ReplacePreviewState {
+  int pending = 0;
+  std::u16string searchText;
+  int64_t flags = 0;  // 1 match case, 2 whole word, 4 regular expression
+  std::u16string folder;
+  std::u16string mask;
+  int recursive = 0;
+  int64_t stored = 0;
+  int64_t total = 0;
+  int truncated = 0;
+  bool operator==(const ReplacePreviewState&) const = default;
+};
+inline ReplacePreviewState G_ReplacePreview;
+
+// Tests and self-checks: runs on a worker thread after each file it scanned (with its path),
+// before it looks at the token again (empty: nothing). May block to hold the scan mid-run.
+inline std::function<void(const std::string& path)> G_FindFilesWorkerHold;
+
 int ShowFindInFilesDialog(EditorSession* session);
 int StartBackgroundFindFiles(EditorSession* session, const std::u16string& text);
 // The worker's body; frees the task and hands the result over on every path.
@@ -37,6 +60,9 @@ int OnFindInFilesDone(EditorSession* session);
 // current folder.
 std::u16string DefaultSearchFolder(EditorSession* session);
 void CancelFindInFiles();
+// Forgets a running Find in Files' GUI-side record (the restore step of the stability suite); the
+// operation itself is ended by its token.
+void ResetFindInFilesState();
 // The sentence the completion adds for archive entries that could not be read, e.g. "2 entries
 // of logs.zip could not be read (the first: a/b.log: unsupported compression method)."; "" when
 // there were none.

@@ -166,6 +166,7 @@ int StartBackgroundReplaceFiles(EditorSession* session, const std::u16string& se
     return 0;
   }
   RegexFree(probe);
+  G_ReplacePreview = ReplacePreviewState{};  // this run replaces what the last search left
   EditorSession* s = ActiveSearchSession() ? ActiveSearchSession() : session;
   const SessionRequestStamp stamp = StampSessionRequest(s);
   const int64_t token = BeginBackgroundOp(kOpReplaceInFiles);

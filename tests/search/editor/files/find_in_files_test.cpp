@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -40,6 +41,8 @@ class FindInFiles : public SearchFixture {
     G_FindFilesMask = u"*.*";
     G_FindFilesThreads = 0;
     G_FindInFilesProgress.active = 0;
+    G_ReplacePreview = ReplacePreviewState{};
+    G_FindFilesWorkerHold = nullptr;
     RegexSetLimits(RegexLimits{});
     SearchFixture::TearDown();
   }
@@ -130,6 +133,9 @@ TEST_F(FindInFiles, TheFirstTenThousandAreKeptAtAnyThreadCount) {
     Run(u"*.txt");
     ASSERT_EQ(G_SearchResults.size(), 10000u);
     EXPECT_EQ(G_StatusMessage, u"Find in files: showing first 10000 of 10500 matches.");
+    // The completed search leaves its counts and inputs as the pending Replace in Files preview.
+    const ReplacePreviewState expected{1, u"needle", 0, Utf8ToUtf16(dir_), u"*.txt", 1, 10000, 10500, 1};
+    EXPECT_TRUE(G_ReplacePreview == expected) << G_ReplacePreview.stored << " " << G_ReplacePreview.total;
     // Whatever the listing order, the kept matches are those of the first 20 files collected.
     std::set<std::u16string> files;
     for (const SearchResultEntry& e : G_SearchResults) files.insert(e.path);
@@ -142,6 +148,9 @@ TEST_F(FindInFiles, EmptyFolderCancelAndRefusals) {
   Run(u"*.*");
   EXPECT_EQ(G_StatusMessage, u"Find in files: no matches.");
   EXPECT_EQ(panelVisible_, 0);
+  EXPECT_EQ(G_ReplacePreview.pending, 1);
+  EXPECT_EQ(G_ReplacePreview.stored, 0);
+  EXPECT_EQ(G_ReplacePreview.truncated, 0);
   // Esc before the worker gets going: no rows, the canceled message.
   File("a.txt", "needle\n");
   ASSERT_EQ(StartBackgroundFindFiles(s_, u"needle"), 1);
@@ -151,6 +160,7 @@ TEST_F(FindInFiles, EmptyFolderCancelAndRefusals) {
   EXPECT_EQ(G_StatusMessage, u"Find in files: background worker canceled.");
   EXPECT_TRUE(G_SearchResults.empty());
   EXPECT_EQ(IsBackgroundOpRunning(), 0);
+  EXPECT_EQ(G_ReplacePreview.pending, 0);  // the new run replaced the old preview; a canceled one leaves none
   G_FindFilesFolder = Utf8ToUtf16(dir_ + "/missing");
   EXPECT_EQ(StartBackgroundFindFiles(s_, u"needle"), 0);
   EXPECT_EQ(G_StatusMessage, u"Find in files: folder does not exist.");
@@ -228,6 +238,32 @@ TEST_F(FindInFiles, UnreadableArchiveEntriesAreCountedInTheStatus) {
   EXPECT_EQ(G_SearchResults.size(), 3u);
   EXPECT_EQ(G_StatusMessage, u"");
   for (const SearchResultEntry& e : G_SearchResults) EXPECT_EQ(e.path.find(u"qv_archive_decomp_"), std::u16string::npos);
+}
+
+// The hold seam sees every scanned file, after its scan and before the token is looked at again:
+// a cancel made while the worker is held stops the run with nothing listed.
+TEST_F(FindInFiles, AWorkerHeldAfterItsScanStopsOnACancelMadeMeanwhile) {
+  File("big.txt", "needle\nneedle\n");
+  static std::atomic<int> held, release;
+  static std::string seen;
+  held = 0;
+  release = 0;
+  seen.clear();
+  G_FindFilesWorkerHold = [](const std::string& path) {
+    seen = path;
+    held = 1;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  ASSERT_EQ(StartBackgroundFindFiles(s_, u"needle"), 1);
+  for (int k = 0; k < 5000 && !held; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(held.load(), 1);
+  RequestBackgroundCancel(G_FindInFilesProgress.token);
+  CancelFindInFiles();
+  release = 1;
+  Drain();
+  EXPECT_EQ(seen, dir_ + "/big.txt");
+  EXPECT_TRUE(G_SearchResults.empty());
+  EXPECT_EQ(G_StatusMessage, u"Find in files: background worker canceled.");
 }
 
 TEST(FindInFilesSummary, UnreadableEntriesMakeOneSentence) {

@@ -1,0 +1,124 @@
+// Saving and restoring the editor state around a stability run; see saved_editor_state.h.
+#include "selfcheck/stability/runner/saved_editor_state.h"
+
+#include <algorithm>
+
+#include "core/document/document_open.h"
+#include "core/document/editor_session.h"
+#include "core/document/recent_files.h"
+#include "core/document/settings_record.h"
+#include "search/diff/diff_hunks.h"
+#include "search/editor/find/find_options.h"
+#include "search/editor/results/search_panel.h"
+#include "search/ui/find_bar.h"
+#include "selfcheck/stability/runner/suite_pump.h"
+#include "shell/commands/command_states.h"
+#include "shell/window/panel_visibility.h"
+#include "view/find/find_scope.h"
+#include "view/rows/word_wrap.h"
+#include "view/wiring/view_settings.h"
+
+SavedEditorState SaveEditorState(EditorSession* original, void (*log)(const std::string&)) {
+  SavedEditorState s;
+  if (original) {
+    log("Point 5: copying SearchText");
+    s.searchText = original->find.SearchText;
+    log("Point 6: copying ReplaceText");
+    s.replaceText = original->find.ReplaceText;
+  }
+  log("Point 7: copying other fields");
+  if (original) {
+    s.matchCase = original->find.matchCase;
+    s.wholeWord = original->find.wholeWord;
+    s.regex = original->find.regex;
+  }
+  s.findScope = G_FindScope;
+  s.lineRangeFirst = G_FindLineRangeFirst;
+  s.lineRangeLast = G_FindLineRangeLast;
+  s.findFilesFolder = G_FindFilesFolder;
+  s.findFilesMask = G_FindFilesMask;
+  s.findFilesRecursive = G_FindFilesRecursive;
+  s.preview = G_ReplacePreview;
+  s.openEncoding = Document_Core::G_OpenEncoding;
+  s.wordWrapMode = G_WordWrapMode;
+  s.markdownPreviewWrap = G_MarkdownPreviewWrap;
+  s.resultsPanelVisible = G_ResultsPanelVisible;
+  s.findBarVisible = G_FindBarVisible;
+  s.replaceRowVisible = G_ReplaceRowVisible;
+  s.recentFiles = Document_Core::GetRecentFilesText();
+  log("Point 8: after other fields");
+  if (original) {
+    s.topLine = original->view.TopLineValue;
+    s.caretLine = original->caret.caretLine;
+    s.caretColumn = original->caret.caretColumn;
+    s.selectionAnchor = original->caret.selectionAnchor;
+    s.selectionActive = original->caret.selectionActive;
+    s.hasStreamSelection = original->caret.hasStreamSelection;
+    s.rectShown = original->rect.shown;
+  }
+  s.searchResults = G_SearchResults;
+  return s;
+}
+
+int64_t SessionListIndex(const EditorSession* session) {
+  if (!session) return -1;
+  const auto it = std::find(G_SessionList.begin(), G_SessionList.end(), session);
+  return it == G_SessionList.end() ? -1 : int64_t(it - G_SessionList.begin());
+}
+
+void RestoreFindAndEncoding(const SavedEditorState& s, EditorSession* original, EditorSession* testSession) {
+  if (SessionListIndex(original) >= 0) {
+    original->find.SearchText = s.searchText;
+    original->find.ReplaceText = s.replaceText;
+    original->find.matchCase = s.matchCase;
+    original->find.wholeWord = s.wholeWord;
+    original->find.regex = s.regex;
+    ++original->find.findRevision;
+  }
+  G_FindScope = s.findScope;
+  G_FindLineRangeFirst = s.lineRangeFirst;
+  G_FindLineRangeLast = s.lineRangeLast;
+  G_FindFilesFolder = s.findFilesFolder;
+  G_FindFilesMask = s.findFilesMask;
+  G_FindFilesRecursive = s.findFilesRecursive;
+  G_ReplacePreview = s.preview;
+  Document_Core::G_OpenEncoding = TextEncodingId(s.openEncoding);
+  SetWordWrapMode(SessionListIndex(testSession) >= 0 ? testSession : SuiteActiveSession(), s.wordWrapMode);
+  G_WordWrapMode = s.wordWrapMode;
+}
+
+void RestoreMarkdownPreviewWrap(const SavedEditorState& s) {
+  G_MarkdownPreviewWrap = s.markdownPreviewWrap;
+  AppConfig.Editor.MarkdownPreviewWrap = s.markdownPreviewWrap;
+}
+
+void RestoreSearchResults(const SavedEditorState& s, EditorSession* testSession) {
+  DiscardSearchResults();
+  ClearDiffHunks();
+  G_SearchResults = s.searchResults;
+  SetResultsPanelVisible(SessionListIndex(testSession) >= 0 ? testSession : SuiteActiveSession(),
+                         s.resultsPanelVisible);
+  G_ResultsPanelVisible = s.resultsPanelVisible;
+  RefreshSearchResultsList();
+}
+
+void RestoreViewFields(const SavedEditorState& s, EditorSession* original) {
+  if (SessionListIndex(original) < 0) return;
+  original->view.TopLineValue = s.topLine;
+  original->caret.caretLine = s.caretLine;
+  original->caret.caretColumn = s.caretColumn;
+  original->caret.selectionAnchor = s.selectionAnchor;
+  original->caret.selectionActive = s.selectionActive;
+  original->caret.hasStreamSelection = s.hasStreamSelection;
+  original->rect.shown = s.rectShown;
+}
+
+void RestoreBarsAndRecent(const SavedEditorState& s) {
+  if (G_FindBarVisible != s.findBarVisible || G_ReplaceRowVisible != s.replaceRowVisible)
+    FindBar_Show(s.findBarVisible, s.replaceRowVisible);
+  G_FindBarVisible = s.findBarVisible;
+  G_ReplaceRowVisible = s.replaceRowVisible;
+  Document_Core::SetRecentFilesText(s.recentFiles);
+  UpdateEncodingMenuChecks(SuiteActiveSession());
+  UpdateCommandStates(SuiteActiveSession());
+}

@@ -1,0 +1,61 @@
+// The stability suite's group table; see suite_entries.h.
+#include "selfcheck/stability/runner/suite_entries.h"
+
+#include "core/text/text_utf.h"
+#include "selfcheck/stability/csv_table_mode_checks.h"
+#include "selfcheck/stability/diff_view_checks.h"
+#include "selfcheck/stability/files/find_cancel_checks.h"
+#include "selfcheck/stability/files/find_in_files_checks.h"
+#include "selfcheck/stability/files/save_encoding_checks.h"
+#include "selfcheck/stability/time_delta_checks.h"
+
+namespace {
+
+// The CSV block keeps its own failure list; its lines join the run's failure text.
+void RunCsvTableModeGroup(StabilitySuiteRun& run) {
+  StabilityBlockResult result;
+  RunCsvTableModeChecks(run.tab, run.session, run.scratchFolder, result);
+  for (const std::u16string& line : result.failures) run.Fail(Utf16ToUtf8(line));
+}
+
+using R = StabilitySuiteRun;
+
+}  // namespace
+
+void RunStabilityGroupEntry(const StabilityGroupEntry& entry, StabilitySuiteRun& run) {
+  if (entry.run) {
+    entry.run(run);
+    return;
+  }
+  run.Fail(std::string(entry.name) + " checks: not built.");
+  for (int64_t StabilitySuiteRun::*flag : entry.flags) run.*flag = 0;
+}
+
+const std::vector<StabilityGroupEntry>& StabilityGroupEntries() {
+  static const std::vector<StabilityGroupEntry> entries = {
+      {"Save requester extension", RunSaveDialogExtensionChecks, {}},
+      {"Encoding", RunEncodingChecks, {}},
+      {"Find in files", RunFindInFilesChecks, {}},
+      {"Find in files cancellation", RunFindCancelChecks, {}},
+      {"Find core route and Filter-as-you-type", nullptr, {}},
+      {"CSV table mode", RunCsvTableModeGroup, {}},
+      {"Log level and log filter", nullptr, {}},
+      {"Live Tail", nullptr, {}},
+      {"JSON formatter", nullptr, {}},
+      {"Session lifecycle", nullptr, {}},
+      {"Syntax highlighting", nullptr, {}},
+      {"Split layout", nullptr, {&R::splitScrollLayoutFlag, &R::vscrollBehaviorFlag, &R::dpiLayoutFlag}},
+      {"Find/Replace layout and MainWindow handler", nullptr, {&R::mainWindowHandlerFlag}},
+      {"Time-delta parser", RunTimeDeltaParserChecks, {}},
+      {"Async diff", RunAsyncDiffChecks, {}},
+      {"Side-by-side diff", RunSideBySideDiffChecks, {}},
+      {"Scroll bar overview and Menu dispatch", nullptr, {&R::scrollbarOverviewFlag}},
+      {"Macro recording", nullptr, {}},
+  };
+  return entries;
+}
+
+const StabilityGroupEntry& StabilityToolbarEntry() {
+  static const StabilityGroupEntry entry = {"Toolbar theme and icon", nullptr, {}};
+  return entry;
+}

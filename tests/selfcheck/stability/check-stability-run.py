@@ -1,0 +1,70 @@
+#!/usr/bin/env python3
+"""Runs `quorvex --stability-tests` and judges its report.
+
+Every failure line must be the "<name> checks: not built." line of a group still missing, or a
+line of known_gaps.txt (a feature the build lacks; its owner strikes it when the feature lands).
+With neither left, the run must pass (exit 0). The report must hold the fifteen status lines in
+their order, the build line and the telemetry line with at least two cancel samples and a p95 of
+at most 500 ms, and no scratch folder of the suite may be left in the temp folder.
+"""
+import glob
+import os
+import re
+import subprocess
+import sys
+
+STATUS = ["encoding_io_status", "find_replace_status", "filter_status", "csv_status", "live_tail_status",
+          "json_status", "diff_status", "macro_status", "menu_dispatch_status", "syntax_status",
+          "scrollbar_overview_status", "split_scroll_layout_status", "vscroll_behavior_status",
+          "main_window_handler_status", "dpi_layout_status"]
+
+
+def main():
+    program, gaps_file = sys.argv[1], sys.argv[2]
+    with open(gaps_file, encoding="utf-8") as f:
+        gaps = {line.rstrip("\n") for line in f if line.strip() and not line.startswith("#")}
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    run = subprocess.run([program, "--stability-tests"], capture_output=True, env=env, timeout=600)
+    out = run.stdout.decode("utf-8", "replace")
+    problems = []
+    lines = out.replace("\r\n", "\n").split("\n")
+    if "mode=stability-tests" not in lines or "details:" not in lines:
+        problems.append("no report")
+    else:
+        details = lines[lines.index("details:") + 1:]
+        first_status = next((i for i, l in enumerate(details) if l.startswith(STATUS[0] + "=")), None)
+        if first_status is None:
+            problems.append("no status lines")
+        else:
+            failures = details[:first_status]
+            missing = [l for l in failures if l.endswith(" checks: not built.")]
+            unexpected = [l for l in failures if l not in missing and l not in gaps]
+            problems += ["failure: " + l for l in unexpected]
+            names = [l.split("=")[0] for l in details[first_status:first_status + 15]]
+            if names != STATUS:
+                problems.append("status lines out of order: %s" % names)
+            build = details[first_status + 15] if len(details) > first_status + 15 else ""
+            if not re.fullmatch(r"Build: compiler_unicode=1, regex_supported=[01]", build):
+                problems.append("build line: " + build)
+            telemetry = details[first_status + 16] if len(details) > first_status + 16 else ""
+            m = re.match(r"Telemetry: cancel_samples=(\d+), cancel_p95_ms=(-?\d+), ", telemetry)
+            if not m or int(m.group(1)) < 2 or int(m.group(2)) > 500:
+                problems.append("telemetry line: " + telemetry)
+            if not missing and not (set(failures) & gaps) and run.returncode != 0:
+                problems.append("every group is built but the run failed (exit %d)" % run.returncode)
+    if "DEBUG: Starting stability tests..." not in lines or "DEBUG: Stability tests finished." not in lines:
+        problems.append("the DEBUG lines around the report are missing")
+    temp = os.environ.get("TMPDIR", "/tmp")
+    left = glob.glob(os.path.join(temp, "**", "quorvex_stability_suite_*"), recursive=True)
+    if left:
+        problems.append("scratch folders left: %s" % left)
+    if problems:
+        print(out)
+        print("\n".join(problems))
+        return 1
+    print("stability report as expected (exit %d)" % run.returncode)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
