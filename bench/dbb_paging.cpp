@@ -50,19 +50,6 @@ Dbb::DbbTableSource* g_sources[3] = {};
 
 // Processor time, so that a busy machine's other work does not count: this process's, and that
 // of the child processes waited for so far.
-double OwnCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
-
-double ChildrenCpuMs() {
-  rusage u{};
-  getrusage(RUSAGE_CHILDREN, &u);
-  auto ms = [](const timeval& v) { return double(v.tv_sec) * 1000.0 + double(v.tv_usec) / 1000.0; };
-  return ms(u.ru_utime) + ms(u.ru_stime);
-}
-
 // The position asked for: its window (100 rows before it) starts 500 rows past an anchor.
 int64_t PagePosition(int where, int64_t rows) {
   const int64_t lastAnchor = (rows - 1) / Dbb::kFoundSetAnchorSpacing * Dbb::kFoundSetAnchorSpacing;
