@@ -6,6 +6,7 @@
 #include "app/find_wiring.h"
 #include "app/json_tools_wiring.h"
 #include "app/log_levels_wiring.h"
+#include "app/scripting_wiring.h"
 #include "app/search_wiring.h"
 #include "app/tabular_wiring.h"
 #include "app/text_tools_wiring.h"
@@ -65,4 +66,5 @@ void FillProgramSlots() {
   WireJsonTools();
   WireDbBuilder();
   WireFileManager();
+  WireScriptRuns();
 }
