@@ -16,7 +16,8 @@
 // BM_QuickFind: "4711" typed into the find field 30 ms apart (on the event clock), the find
 //   after its pause, until the counter shows the shell's count: settled_ms, max_step_ms, beside
 //   `sqlite3 F "SELECT count(*) FROM t WHERE name LIKE '%4711%'"` (best of 3): shell_best_ms and
-//   ratio.
+//   ratio; and beside the same count over every column the find searches (name and amount: the
+//   count the counter must show): shell_same_where_ms and ratio_same_where.
 // BM_DrawingFloor: the sweep's frames laid out beforehand and replayed on the grid's canvas with
 //   Box, DrawText and LineXY alone: floor_mean_ms and ratio (the sweep's mean frame / floor).
 // Goals: no step over 16 ms, first paint <= 150 ms, mean frame <= 1.5 x the floor, the quick
@@ -251,10 +252,15 @@ int64_t FoundCount(const Window& w) {
 }
 
 void BM_QuickFind(benchmark::State& state) {
-  const std::string count = "sqlite3 " + BenchMain::ShellQuoted(g_db) +
-                            " \"SELECT count(*) FROM t WHERE name LIKE '%4711%'\"";
-  const BenchMain::ToolRuns shell = BenchMain::BestOfThree(count);
-  if (!shell.succeeded || shell.count < 0) return state.SkipWithError("the sqlite3 shell could not count");
+  const auto shellCount = [](const std::string& where) {
+    return BenchMain::BestOfThree("sqlite3 " + BenchMain::ShellQuoted(g_db) + " \"SELECT count(*) FROM t WHERE " +
+                                  where + "\"");
+  };
+  // The shell's count over the name, and over every column the quick find searches (those whose
+  // declared type holds no "INT": name and amount), which is the count the counter must show.
+  const BenchMain::ToolRuns shell = shellCount("name LIKE '%4711%'");
+  const BenchMain::ToolRuns same = shellCount("name LIKE '%4711%' OR amount LIKE '%4711%'");
+  if (!shell.succeeded || !same.succeeded || same.count < 0) return state.SkipWithError("the sqlite3 shell could not count");
   double best = 1e300;
   Steps steps;
   for (auto _ : state) {
@@ -272,21 +278,23 @@ void BM_QuickFind(benchmark::State& state) {
     g_now += 250;  // the pause after the last key: the find's timer is due
     const double t0 = NowMs();
     int64_t shown = -1;
-    while (shown != shell.count && NowMs() - t0 < 120000) {
+    while (shown != same.count && NowMs() - t0 < 60000) {
       steps.Run([] {});
       shown = FoundCount(w);
-      if (shown != shell.count) usleep(200);
+      if (shown != same.count) usleep(200);
     }
     const double settled = NowMs() - t0;
     Ui::SetEventClockForTests(nullptr);
     CloseWindow();
-    if (shown != shell.count) return state.SkipWithError("the counter never showed the shell's count");
+    if (shown != same.count) return state.SkipWithError("the counter never showed the shell's count");
     best = std::min(best, settled);
   }
   state.counters["settled_ms"] = best;
-  state.counters["found"] = double(shell.count);
+  state.counters["found"] = double(same.count);
   state.counters["shell_best_ms"] = shell.bestMs;
   state.counters["ratio"] = best / shell.bestMs;
+  state.counters["shell_same_where_ms"] = same.bestMs;
+  state.counters["ratio_same_where"] = best / same.bestMs;
   state.counters["max_step_ms"] = steps.worst;
   state.counters["steps_over_16ms"] = double(steps.over);
 }

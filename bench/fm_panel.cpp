@@ -8,8 +8,9 @@
 //   `LC_ALL=C ls -l D >/dev/null` (best of 3): best_ms, ls_best_ms, ratio.
 // BM_FmHeaderSort: a click on the Size header sorts the loaded folder and draws it, best of 3,
 //   beside `LC_ALL=C ls -lS D >/dev/null`: best_ms, ls_best_ms, ratio.
-// BM_FmPanelSteps: redraws, Down, Page Down, End, Home, wheel notches and type-ahead letters
-//   through the window's events: max_step_ms and steps_over_16ms.
+// BM_FmPanelSteps: redraws, Down, Page Down, End and Home, wheel notches and type-ahead letters
+//   through the window's events: max_step_ms and steps_over_16ms, and the worst of each kind
+//   (max_redraw_ms, max_down_ms, max_page_down_ms, max_end_ms, max_wheel_ms, max_type_ahead_ms).
 // Each benchmark reports rss_growth_mib, the resident memory grown since the window was built
 // (before the first load).
 // Goals: ratio <= 1.0, max_step_ms <= 16, growth <= 128 MiB.
@@ -21,10 +22,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "bench_main.h"
 #include "filemanager/theme/fm_palette.h"
+#include "filemanager/ui/draw/fm_panel_draw.h"
 #include "filemanager/ui/loop/fm_loop.h"
 #include "filemanager/ui/panels/fm_panels.h"
 #include "filemanager/ui/window/fm_window.h"
@@ -140,14 +143,16 @@ void BM_FmPanelSteps(benchmark::State& state) {
   if (!WindowReady()) return state.SkipWithError("the file manager window could not be opened");
   LoadOnce();
   FmPanel& panel = G_FmPanels[0];
-  double worst = 0;
+  // The worst step of each kind, and of all.
+  std::map<std::string, double> worst;
   int64_t steps = 0, over = 0;
-  const auto step = [&](auto&& act) {
+  const auto step = [&](const char* kind, auto&& act) {
     const double t0 = NowMs();
     act();
     Pump();
     const double ms = NowMs() - t0;
-    worst = std::max(worst, ms);
+    worst[kind] = std::max(worst[kind], ms);
+    worst["step"] = std::max(worst["step"], ms);
     over += ms > 16.0;
     ++steps;
   };
@@ -156,21 +161,22 @@ void BM_FmPanelSteps(benchmark::State& state) {
   };
   for (auto _ : state) {
     Ui::SetActiveGadget(FmIds::LeftList);
-    for (int i = 0; i < 20; ++i) step([&] { RefreshPanelView(0, ""); });
-    for (int i = 0; i < 200; ++i) step(key(Ui::VK_Down));
-    for (int i = 0; i < 200; ++i) step(key(Ui::VK_Next));
-    step(key(Ui::VK_End));
-    step(key(Ui::VK_Home));
-    for (int i = 0; i < 100; ++i) step([] { Ui::SimulateWheel(FmIds::LeftList, 200, 200, -120); });
-    for (int i = 0; i < 100; ++i) step([] { Ui::SimulateWheel(FmIds::LeftList, 200, 200, 120); });
-    for (const char16_t c : std::u16string(u"report-9")) step(key(int(c >= u'a' ? c - 32 : c), std::u16string(1, c)));
-    step(key(Ui::VK_End));
+    for (int i = 0; i < 20; ++i) step("redraw", [&] { DrawFilePanel(*panel.View); });
+    for (int i = 0; i < 200; ++i) step("down", key(Ui::VK_Down));
+    for (int i = 0; i < 200; ++i) step("page_down", key(Ui::VK_Next));
+    step("end", key(Ui::VK_End));
+    step("end", key(Ui::VK_Home));
+    for (int i = 0; i < 100; ++i) step("wheel", [] { Ui::SimulateWheel(FmIds::LeftList, 200, 200, -120); });
+    for (int i = 0; i < 100; ++i) step("wheel", [] { Ui::SimulateWheel(FmIds::LeftList, 200, 200, 120); });
+    for (const char16_t c : std::u16string(u"report-9"))
+      step("type_ahead", key(int(c >= u'a' ? c - 32 : c), std::u16string(1, c)));
+    step("end", key(Ui::VK_End));
   }
   FmEntry cursor;
   if (!FilePanelEntryAt(*panel.View, panel.View->CursorIndex, &cursor) || panel.View->CursorIndex == 0)
     return state.SkipWithError("the keys did not move the cursor");
   state.counters["steps"] = double(steps);
-  state.counters["max_step_ms"] = worst;
+  for (const auto& [kind, ms] : worst) state.counters["max_" + kind + "_ms"] = ms;
   state.counters["steps_over_16ms"] = double(over);
   state.counters["rss_growth_mib"] = RssMib() - g_rssBefore;
 }
