@@ -1,5 +1,5 @@
-// Small helpers the benchmarks share: a wall clock in milliseconds, a file's size and a new
-// temporary folder (the mains and generated inputs are in bench_main.h).
+// Small helpers the benchmarks share: a wall clock in milliseconds, processor times, a file's size
+// and a new temporary folder (the mains and generated inputs are in bench_main.h).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -8,11 +8,28 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 
 inline double NowMs() {
   using namespace std::chrono;
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Processor time of this process (all its threads), in milliseconds.
+inline double OwnCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// Processor time of the children waited for so far (user + system), in milliseconds.
+inline double ChildrenCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  auto ms = [](const timeval& v) { return double(v.tv_sec) * 1000.0 + double(v.tv_usec) / 1000.0; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
 // 0 when the file cannot be read.

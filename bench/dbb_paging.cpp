@@ -77,9 +77,9 @@ std::vector<std::string> StatementsOfOneFetch(Dbb::DbbTableSource* ts, int64_t p
 double OursMs(Dbb::DbbTableSource* ts, int64_t position, int repeats) {
   double best = 1e300;
   for (int run = 0; run < 3; ++run) {
-    const double start = SqliteReplay::OwnCpuMs();
+    const double start = OwnCpuMs();
     for (int i = 0; i < repeats; ++i) FetchAndRead(ts, position);
-    best = std::min(best, (SqliteReplay::OwnCpuMs() - start) / repeats);
+    best = std::min(best, (OwnCpuMs() - start) / repeats);
   }
   return best;
 }

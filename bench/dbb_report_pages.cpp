@@ -56,19 +56,6 @@ double StatusMiB(const char* key) {
   return 0;
 }
 
-double OwnCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
-
-double ChildrenCpuMs() {
-  rusage u{};
-  getrusage(RUSAGE_CHILDREN, &u);
-  auto ms = [](const timeval& v) { return double(v.tv_sec) * 1000.0 + double(v.tv_usec) / 1000.0; };
-  return ms(u.ru_utime) + ms(u.ru_stime);
-}
-
 // Starts the peak resident set afresh (Linux resets VmHWM on "5").
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 

@@ -4,8 +4,6 @@
 #pragma once
 
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,23 +13,9 @@
 #include <vector>
 
 #include "bench_main.h"
+#include "bench_timing.h"
 
 namespace SqliteReplay {
-
-// This process's processor time.
-inline double OwnCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
-
-// The processor time of the child processes waited for so far.
-inline double ChildrenCpuMs() {
-  rusage u{};
-  getrusage(RUSAGE_CHILDREN, &u);
-  auto ms = [](const timeval& v) { return double(v.tv_sec) * 1000.0 + double(v.tv_usec) / 1000.0; };
-  return ms(u.ru_utime) + ms(u.ru_stime);
-}
 
 // The statements `work` runs on the connection, with their values written in.
 inline std::vector<std::string> TraceStatements(sqlite3* conn, const std::function<void()>& work) {

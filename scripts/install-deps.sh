@@ -19,7 +19,7 @@ packages=(
   libhpdf-dev libpng-dev libjpeg-dev libtiff-dev libgif-dev
   libmimalloc-dev libcurl4-openssl-dev nlohmann-json3-dev
   libsecret-1-dev libsodium-dev libssl-dev openssl gnome-keyring dbus
-  xdg-utils fonts-dejavu-core xvfb xauth poppler-utils vsftpd
+  xdg-utils fonts-dejavu-core fonts-liberation2 xvfb xauth poppler-utils vsftpd
   lftp  # the FTP tree benchmark runs its mirror beside ours
   ca-certificates xz-utils dpkg-dev python3 python3-openpyxl
 )

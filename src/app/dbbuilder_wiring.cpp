@@ -1,5 +1,6 @@
 // DB Builder at start-up; see dbbuilder_wiring.h.
 #include "app/dbbuilder_wiring.h"
+#include "app/report_wiring.h"
 
 #include "cli/cli_console.h"
 #include "cli/cli_startup_mode.h"
@@ -98,6 +99,7 @@ void WireDbBuilder() {
   G_CommandServices.openInDbBuilder = [](const std::string& path) { Dbb::Mode_OpenInDBBuilder(Utf8ToUtf16(path)); };
   WireEditorLoop();
   WireScriptHost();
+  WireReportWindows();
   Dbb::G_DbbScriptSlots.compileActionTreeToJS = [](const std::u16string& json, std::u16string* js,
                                                    std::u16string* error, int64_t debug, int64_t* failingNode) {
     int node = -1;

@@ -4,6 +4,7 @@
 #include "app/filemanager_wiring.h"
 #include "app/diff_wiring.h"
 #include "app/find_wiring.h"
+#include "app/log_levels_wiring.h"
 #include "app/search_wiring.h"
 #include "app/tabular_wiring.h"
 #include "app/text_tools_wiring.h"
@@ -45,6 +46,7 @@ void FillProgramSlots() {
   RegisterCompressedFileOpener();
   RegisterLogTemplateIndex();
   RegisterLogIndexJobs();
+  WireLogLevelTools();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
   Shell_WireWorkerEventQueue();

@@ -46,6 +46,9 @@ int RunBackgroundOpStep(EditorSession* session) {
     case kOpLineFilter:
       CallSlot(slots.stepLineFilter);
       break;
+    case kOpLevelFilter:
+      CallSlot(slots.stepLevelFilter);
+      break;
     default:
       break;  // worker-thread kinds need no step
   }

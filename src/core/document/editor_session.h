@@ -421,6 +421,10 @@ struct SessionLogLevels {
   int64_t recordFoldingActive = 0;
   std::vector<int64_t> foldedVisibleLines = std::vector<int64_t>(1);
   int64_t levelFilterLineCount = 0;
+  // The level filter waits for a background scan of the text (the full view shows meanwhile),
+  // and the line count its lines were built for (an edit that moves lines rebuilds them).
+  int64_t levelFilterPending = 0;
+  int64_t levelFilterBuiltLines = -1;
   // An edit moved line numbers under the published index: it was dropped, and the index jobs
   // are queued again once no edit came for a while (the deferred-job clock's microseconds).
   int64_t reindexDueUs = 0;

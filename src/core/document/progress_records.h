@@ -104,6 +104,13 @@ inline FindProgress G_FindProgress;
 inline FindAllProgress G_FindAllProgress;
 inline FindInFilesProgress G_FindInFilesProgress;
 inline LineFilterProgress G_LineFilterProgress;
+struct LevelFilterProgress {     // kind 12
+  int64_t active = 0;
+  int64_t navigation = 0;        // 1: a level navigation waits for the scan, 0: the level filter
+  int64_t bytesDone = 0;
+  int64_t totalBytes = 0;
+};
+inline LevelFilterProgress G_LevelFilterProgress;
 struct PasteProgress {           // kind 11: a paste too large to insert at once
   int64_t active = 0;
   int64_t token = 0;

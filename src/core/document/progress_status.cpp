@@ -106,6 +106,13 @@ bool BuildText(int kind, std::u16string& text) {
              N(r.visibleLines) + kCancelHint;
       return true;
     }
+    case kOpLevelFilter: {
+      LevelFilterProgress& r = G_LevelFilterProgress;
+      if (!r.active) return false;
+      text = (r.navigation ? u"Finding level lines " : u"Filtering log levels ") +
+             N(ProgressPercent(r.bytesDone, Guarded(r.totalBytes))) + u"%" + kCancelHint;
+      return true;
+    }
     case kOpCsvSort: {
       if (!G_CsvSortProgress.active) return false;
       text = SortText(G_CsvSortProgress);
@@ -133,7 +140,7 @@ bool BuildText(int kind, std::u16string& text) {
 
 bool HasRecord(int kind) {
   return kind == kOpAsyncOpen || kind == kOpFind || kind == kOpFindAll || kind == kOpFindInFiles ||
-         kind == kOpLineFilter || kind == kOpCsvSort || kind == kOpDiff || kind == kOpPaste;
+         kind == kOpLineFilter || kind == kOpCsvSort || kind == kOpDiff || kind == kOpPaste || kind == kOpLevelFilter;
 }
 
 }  // namespace

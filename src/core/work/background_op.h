@@ -36,6 +36,7 @@ enum BackgroundOpKind : int {
   kOpCsvJoin = 9,
   kOpBatchConvert = 10,
   kOpPaste = 11,
+  kOpLevelFilter = 12,  // the log level filter's (or level navigation's) scan of a large text
 };
 
 struct TabContext {
@@ -92,6 +93,7 @@ struct BackgroundStepSlots {
   std::function<void()> stepBackgroundFind;  // kind 2
   std::function<void()> stepFindAll;         // kind 3
   std::function<void()> stepLineFilter;      // kind 6
+  std::function<void()> stepLevelFilter;     // kind 12
   std::function<void(EditorSession*)> advanceHighlighting;
   std::function<void(EditorSession*)> writePreview;
   std::function<void()> warmMarkdownRenderer;

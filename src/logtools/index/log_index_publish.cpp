@@ -8,6 +8,7 @@
 #include "core/document/editor_session.h"
 #include "core/work/background_op.h"
 #include "core/work/slot_call.h"
+#include "logtools/levels/level_filter.h"
 #include "logtools/log_level_index.h"
 
 namespace {
@@ -78,6 +79,7 @@ void RebuildFoldedLines(EditorSession* s) {
 void AfterLevelIndexMerged(EditorSession* s) {
   if (!s) return;
   RebuildFoldedLines(s);
+  RefreshLevelFilterLines(s);  // from the new index, or from the text when it was dropped
   Refresh(s);
 }
 

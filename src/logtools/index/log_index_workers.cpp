@@ -12,6 +12,7 @@
 #include "core/buffer/scan_parts.h"
 #include "core/document/editor_session.h"
 #include "logtools/index/log_scan_state.h"
+#include "logtools/levels/error_line_scan.h"
 #include "logtools/log_level_index.h"
 #include "logtools/log_levels.h"
 
@@ -107,6 +108,7 @@ struct Chunk {
   int64_t firstTs = 0, lastTs = 0;     // 0 when none
   bool hasFirst = false, hasLast = false;
   std::vector<uint8_t> levels;         // level job
+  std::vector<int64_t> matches;        // filter run: the chunk's own line numbers
   LineScanTally tally;                 // time job (gap lines are global)
   int64_t firstTsLine = -1;            // the first timestamped line (its gap needs the chunks before)
   int64_t leadingErrors = 0;           // ERROR and FATAL lines before it
@@ -126,10 +128,14 @@ class Run {
       Cut();
       if (w_.job == LogIndexWorkers::kLevels)
         Levels();
+      else if (w_.job == LogIndexWorkers::kFilter)
+        Filter();
       else
         Times();
     } catch (const std::bad_alloc&) {
       w_.index.reset();
+      w_.filterLines = {};
+      w_.filterDone = false;
     }
   }
 
@@ -172,6 +178,10 @@ class Run {
         bool done = false;
         const bool read = Platform_Files::GuardedMappedRead([&] { done = work(c); });
         c.ok = read && done;
+        // A one-pass run gives its pages back as it goes: unmapping a view full of them at
+        // the end holds the address space lock long enough to stall the GUI thread.
+        if (w_.job != LogIndexWorkers::kTimes) Platform_Files::ReleaseMappedPages(w_.view, c.from, c.to);
+        w_.bytesDone.fetch_add(c.to - c.from, std::memory_order_relaxed);
       }
     });
     if (Canceled()) return false;
@@ -213,6 +223,41 @@ class Run {
     if (map.empty()) map.push_back(0);
     w_.lineCount = lineCount_;
     w_.index = BuildLevelIndexRecord(w_.generation, std::move(map), counts, 0);
+  }
+
+  // The lines of the mask: each chunk keeps its own line numbers, joined in file order.
+  void Filter() {
+    const int64_t mask = w_.filterMask;
+    // Errors only over LF-ended lines: the words are searched over the chunk at once.
+    const bool errorWords = mask == kLevelMaskErrors && rule_.lfOnly;
+    const bool ok = EachChunk([&](Chunk& c) {
+      if (errorWords) {
+        ErrorLineScan scan;
+        if (!ScanErrorLines(rule_.b + c.from, c.to - c.from, kLineBytesLimit, w_.cancel, scan)) return false;
+        c.lines = scan.lineFeeds + (c.final ? 1 : 0);
+        c.matches = std::move(scan.lines);
+        return true;
+      }
+      int64_t lines = 0;
+      const bool whole = ForEachLine(rule_, c.from, c.to, c.final, 0, w_.cancel, [&](int64_t line, Bytes b, int64_t n) {
+        lines = line + 1;
+        if (LineLevel(b, n) & mask) c.matches.push_back(line);
+      });
+      c.lines = lines;
+      return whole;
+    });
+    if (!ok || !Number()) return;
+    size_t total = 0;
+    for (const Chunk& c : chunks_) total += c.matches.size();
+    std::vector<int64_t> out;
+    out.reserve(total);
+    for (Chunk& c : chunks_) {
+      for (const int64_t line : c.matches) out.push_back(c.firstLine + line);
+      std::vector<int64_t>().swap(c.matches);
+    }
+    w_.lineCount = lineCount_;
+    w_.filterLines = std::move(out);
+    w_.filterDone = true;
   }
 
   bool Timestamp(Bytes b, int64_t n, int64_t* ms) const { return LineTimestamp(b, n, w_.today, ms); }
@@ -414,7 +459,7 @@ LogIndexWorkers::~LogIndexWorkers() {
 }
 
 std::unique_ptr<LogIndexWorkers> StartLogIndexWorkers(EditorSession* s, LogIndexWorkers::Job job, int64_t generation,
-                                                      CivilDate today) {
+                                                      CivilDate today, int64_t filterMask) {
   if (!s || !G_LogIndexWorkerRoad) return nullptr;
   std::string path;
   int64_t textStart = 0, size = 0, expected = 0;
@@ -426,6 +471,7 @@ std::unique_ptr<LogIndexWorkers> StartLogIndexWorkers(EditorSession* s, LogIndex
   if (!Platform_Files::MapFileView(path, w->view) || w->view.size != size || (size > 0 && !w->view.viewAddress))
     return nullptr;
   w->job = job;
+  w->filterMask = filterMask;
   w->generation = generation;
   w->today = today;
   w->begin = std::min(textStart, size);

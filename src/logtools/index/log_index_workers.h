@@ -14,6 +14,9 @@
 // chunks for gaps and the histogram (and levels, when no level record came) and join them in
 // file order: a gap across a chunk boundary comes from the previous chunks' last timestamp.
 //
+// The level filter's run (kFilter) reads every line once, as the level job does, and hands over
+// the ascending numbers of the lines whose level is in its mask (LevelFilterScanLines).
+//
 // Threads: created and polled by the GUI thread; the record is freed there (which cancels and
 // joins the run).
 #pragma once
@@ -33,7 +36,7 @@ struct EditorSession;
 struct LogLevelIndex;
 
 struct LogIndexWorkers {
-  enum Job { kLevels, kTimes };
+  enum Job { kLevels, kTimes, kFilter };
   Job job = kLevels;
   int64_t generation = 0;
   CivilDate today{};
@@ -45,8 +48,10 @@ struct LogIndexWorkers {
   // its level map and lists are taken over instead of being built again. Set by the GUI step
   // under `mutex` before it answers.
   std::shared_ptr<const LogLevelIndex> knownLevels;
+  int64_t filterMask = 0;               // kFilter: the level mask of the lines it hands over
   std::atomic<int> cancel{0};
-  std::atomic<int> finished{0};         // 1 once the thread has ended (joined by the GUI)
+  std::atomic<int> finished{0};
+  std::atomic<int64_t> bytesDone{0};    // progress: bytes of the chunks scanned so far         // 1 once the thread has ended (joined by the GUI)
   // The time job's reservation: the run asks with the line count, the GUI step answers (and
   // sets knownLevels before it does).
   std::mutex mutex;
@@ -55,6 +60,8 @@ struct LogIndexWorkers {
   int permit = 0;                          // under mutex: 1 go on, -1 stop
   // What the run hands over (read after `finished`).
   std::shared_ptr<LogLevelIndex> index;
+  std::vector<int64_t> filterLines;      // kFilter
+  bool filterDone = false;               // kFilter: the lines are complete (not canceled, no failure)
   int64_t lineCount = 0;
   std::thread thread;
   ~LogIndexWorkers();
@@ -66,6 +73,6 @@ inline bool G_LogIndexWorkerRoad = true;
 // A run for the session's document when its lines are immutable bytes; null otherwise (the job
 // then takes the sliced road). GUI thread.
 std::unique_ptr<LogIndexWorkers> StartLogIndexWorkers(EditorSession* session, LogIndexWorkers::Job job,
-                                                      int64_t generation, CivilDate today);
+                                                      int64_t generation, CivilDate today, int64_t filterMask = 0);
 // The GUI step's answer to a run waiting for its reservation.
 void AnswerLogIndexWorkers(LogIndexWorkers& workers, bool go);

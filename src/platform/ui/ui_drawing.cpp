@@ -139,6 +139,8 @@ const QFont* FontOf(int font) {
 
 bool StartDrawingDevice(QPaintDevice* device) { return EnsureGuiContext() && Begin(device, -1, nullptr); }
 
+QPainter* CurrentPainter() { return P(); }
+
 QImage* ImageOf(int image) {
   auto it = Images().find(image);
   return it == Images().end() ? nullptr : &it->second;

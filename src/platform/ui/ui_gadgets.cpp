@@ -4,6 +4,8 @@
 // Each toolkit widget is tagged with its gadget number ("quorvexGadget"), so focus and input can
 // be traced back to a gadget. A watcher object turns focus, enter/leave, key presses and right
 // clicks of the standard widgets into gadget events; their own signals give clicks and changes.
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +21,7 @@
 #include <QTimeZone>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -397,6 +400,14 @@ int OptionGadget(int gadget, const Place& at, const std::u16string& text) {
   return RegisterGadget(n, at, Gadget_Option, r);
 }
 
+int FrameGadget(int gadget, const Place& at, const std::u16string& caption) {
+  const int n = Begin(gadget, at);
+  if (n < 0) return -1;
+  auto* f = new QGroupBox(ToQ(caption));
+  f->setAttribute(Qt::WA_TransparentForMouseEvents);  // the controls drawn over it take the input
+  return RegisterGadget(n, at, Gadget_Frame, f);
+}
+
 namespace {
 
 // "%yyyy-%mm-%dd %hh:%ii:%ss" to the toolkit's display format.
@@ -424,6 +435,14 @@ int DateGadget(int gadget, const Place& at, const std::u16string& mask) {
   d->setDateTime(QDateTime::currentDateTime().toUTC());
   QObject::connect(d, &QDateTimeEdit::dateTimeChanged, d, [n] { EmitGadgetEvent(n, TypeChange); });
   return RegisterGadget(n, at, Gadget_Date, d);
+}
+
+std::vector<int> WindowGadgets(int window) {
+  std::vector<int> out;
+  for (const auto& [n, g] : Gadgets())
+    if (g.window == window && g.widget) out.push_back(n);
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 void FreeGadget(int gadget) {
@@ -574,6 +593,8 @@ void SetGadgetText(int gadget, const std::u16string& text) {
     s->setValue(t.toInt());
   } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
     p->setPlainText(t);
+  } else if (auto* f = qobject_cast<QGroupBox*>(w)) {
+    f->setTitle(t);
   }
 }
 
@@ -610,6 +631,7 @@ std::u16string GetGadgetText(int gadget) {
   if (auto* l = qobject_cast<QListWidget*>(w)) return l->currentItem() ? FromQ(l->currentItem()->text()) : u"";
   if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return FromQ(p->toPlainText());
   if (auto* d = qobject_cast<QDateTimeEdit*>(w)) return FromQ(d->text());
+  if (auto* f = qobject_cast<QGroupBox*>(w)) return FromQ(f->title());
   return {};
 }
 

@@ -30,6 +30,7 @@ enum GadgetKind : int {
   Gadget_ComboBox, Gadget_Spin, Gadget_ListView, Gadget_VirtualList, Gadget_Text, Gadget_RichText,
   Gadget_Splitter, Gadget_Panel, Gadget_ProgressBar, Gadget_WebView, Gadget_Editor, Gadget_Option, Gadget_Date,
   Gadget_Tree,
+  Gadget_Frame,
 };
 
 // Where a gadget goes: the window, and optionally a container gadget (a container, a panel tab)
@@ -80,12 +81,18 @@ int AddPanelTab(int panel, int containerGadget, const std::u16string& title);
 int ProgressBarGadget(int gadget, const Place& at, int minimum, int maximum);
 // A radio button; the options of one parent form a group (choosing one clears the others).
 int OptionGadget(int gadget, const Place& at, const std::u16string& text);
+// A titled frame around a group of controls: the caption is its text. The controls are gadgets of
+// the same parent made after it (they lie above it).
+int FrameGadget(int gadget, const Place& at, const std::u16string& caption);
 // A date (and time) field. state = seconds since 1970-01-01 00:00 of the shown date and time,
 // taken as written (no time zone). The mask uses %yyyy %mm %dd %hh %ii %ss ("%yyyy-%mm-%dd").
 int DateGadget(int gadget, const Place& at, const std::u16string& mask);
 
 void FreeGadget(int gadget);
 bool IsGadget(int gadget);
+// The live gadgets of a window (containers' children included), in ascending number: the order
+// Ui::Any made them. Tests and self-checks find a dialog's controls by kind and text this way.
+std::vector<int> WindowGadgets(int window);
 int GadgetKindOf(int gadget);
 int GadgetWindow(int gadget);
 // The container gadget a gadget sits in; -1 for the window's client area and for a dead gadget.
@@ -159,6 +166,8 @@ using VirtualListProvider = std::function<std::u16string(int64_t row, int column
 void SetVirtualListProvider(int gadget, VirtualListProvider provider);
 void SetVirtualListRowCount(int gadget, int64_t rows);
 int64_t VirtualListRowCount(int gadget);
+// The text the list shows in a cell (its provider's), "" outside the rows.
+std::u16string VirtualListCellText(int gadget, int64_t row, int column);
 // Rows the list shows now (first and count); the provider is asked only for these.
 int64_t VirtualListTopRow(int gadget);
 int VirtualListVisibleRows(int gadget);

@@ -45,6 +45,10 @@ void Prepare(QPrinter& p, const std::u16string& jobName) {
 
 }  // namespace
 
+namespace Detail {
+QPrinter* CurrentPrinter() { return ThePrinter().get(); }
+}  // namespace Detail
+
 bool PrintRequester(int parentWindow) {
   if (!EnsureGuiContext()) return false;
   RequesterCall call;

@@ -14,6 +14,8 @@
 
 class QAction;
 class QKeyEvent;
+class QPainter;
+class QPrinter;
 
 #include <string>
 #include <unordered_map>
@@ -124,6 +126,10 @@ const QFont* FontOf(int font);
 QImage* ImageOf(int image);
 // Opens a drawing on any paint device (the printer).
 bool StartDrawingDevice(QPaintDevice* device);
+// The painter of the open drawing, null while none is open (ui_vector.cpp draws with it).
+QPainter* CurrentPainter();
+// The printer the print dialog chose or a job opened, null before the first (ui_printer.cpp).
+QPrinter* CurrentPrinter();
 
 // Asks the requester hook; hooked is false (and the answer empty) when none is set.
 RequesterAnswer CallRequesterHook(const RequesterCall& call, bool& hooked);

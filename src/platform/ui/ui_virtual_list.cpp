@@ -207,6 +207,12 @@ int64_t VirtualListRowCount(int gadget) {
   return l ? l->rows_ : 0;
 }
 
+std::u16string VirtualListCellText(int gadget, int64_t row, int column) {
+  VirtualList* l = ListOf(gadget);
+  if (!l || !l->provider_ || row < 0 || row >= l->rows_) return {};
+  return l->provider_(row, column);
+}
+
 int64_t VirtualListTopRow(int gadget) {
   VirtualList* l = ListOf(gadget);
   return l ? l->TopRow() : 0;

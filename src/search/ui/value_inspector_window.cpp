@@ -13,6 +13,7 @@
 #include "platform/ui/ui_keys.h"
 #include "platform/ui/ui_menus.h"
 #include "platform/ui/ui_tree.h"
+#include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/ui_windows.h"
 #include "search/inspect/json_document.h"
 #include "search/inspect/value_inspector.h"
@@ -101,32 +102,27 @@ bool OwnerInput(const Ui::UiEvent& e) {
          e.kind != Ui::Ev_SizeWindow;
 }
 
-// The window's own loop; returns when it is to close. Events of other windows are routed on or,
-// without a router, kept to be queued again; a close request of the owner ends the loop and is
-// queued again after it.
-void RunInspectorLoop(int window, const InspectorGadgets& g, const InspectorResult& r,
-                      std::vector<Ui::UiEvent>& keep) {
-  for (;;) {
-    if (Ui::WaitWindowEvent(-1) == Ui::Ev_None) continue;
-    const Ui::UiEvent e = Ui::CurrentEvent();
-    if (e.window != window) {
-      if (e.kind == Ui::Ev_CloseWindow && e.window == kOwnerWindow) {
-        keep.push_back(e);  // the program is to end (the user, or a signal): the inspector goes first
-        return;
-      }
-      if (OwnerInput(e)) continue;
-      else if (G_InspectorWindowSlots.routeOtherEvent) G_InspectorWindowSlots.routeOtherEvent(e);
-      else if (e.kind >= Ui::Ev_FirstCustom) keep.push_back(e);
-      if (!Ui::IsWindow(window)) return;
-      continue;
-    }
-    if (e.kind == Ui::Ev_CloseWindow) return;
-    if (e.kind == Ui::Ev_Menu && e.menu == kMenuEscape) return;
-    if (e.kind != Ui::Ev_Gadget || (e.type != Ui::TypeLeftClick && e.type != Ui::TypeNone)) continue;
-    if (e.gadget == g.close) return;
-    if (e.gadget == g.copyRaw) Ui::SetClipboardText(r.rawValue);
-    if (e.gadget == g.copyDecoded) Ui::SetClipboardText(InspectorCopyDecodedText(r));
+// The window's own events: Close, Esc and the two copy buttons.
+int InspectorEvent(const Ui::UiEvent& e, const InspectorGadgets& g, const InspectorResult& r) {
+  if (e.kind == Ui::Ev_CloseWindow) return Ui::Modal_End;
+  if (e.kind == Ui::Ev_Menu && e.menu == kMenuEscape) return Ui::Modal_End;
+  if (e.kind != Ui::Ev_Gadget || (e.type != Ui::TypeLeftClick && e.type != Ui::TypeNone)) return Ui::Modal_Continue;
+  if (e.gadget == g.close) return Ui::Modal_End;
+  if (e.gadget == g.copyRaw) Ui::SetClipboardText(r.rawValue);
+  if (e.gadget == g.copyDecoded) Ui::SetClipboardText(InspectorCopyDecodedText(r));
+  return Ui::Modal_Continue;
+}
+
+// Events of other windows are routed on or, without a router, kept to be queued again; a close
+// request of the owner ends the inspector and is queued again after it.
+int InspectorOtherEvent(const Ui::UiEvent& e) {
+  if (e.kind == Ui::Ev_CloseWindow && e.window == kOwnerWindow) return Ui::Modal_KeepAndEnd;  // the program is to end
+  if (OwnerInput(e)) return Ui::Modal_Continue;
+  if (G_InspectorWindowSlots.routeOtherEvent) {
+    G_InspectorWindowSlots.routeOtherEvent(e);
+    return Ui::Modal_Continue;
   }
+  return e.kind >= Ui::Ev_FirstCustom ? Ui::Modal_Keep : Ui::Modal_Continue;
 }
 
 }  // namespace
@@ -186,17 +182,16 @@ int ShowSmartValueInspector(EditorSession* s) {
     return 0;
   }
   const InspectorGadgets gadgets = BuildWindow(window, r);
-  Ui::DisableWindow(kOwnerWindow, true);
-  Ui::ShowWindow(window);
-  if (G_InspectorOpenedForTest) G_InspectorOpenedForTest(window);
-  std::vector<Ui::UiEvent> keep;
-  RunInspectorLoop(window, gadgets, r, keep);
-  Ui::CloseWindow(window);
-  if (Ui::IsWindow(kOwnerWindow)) {
-    Ui::DisableWindow(kOwnerWindow, false);
-    Ui::ActivateWindow(kOwnerWindow);
-  }
-  for (const Ui::UiEvent& e : keep) Ui::PostEvent(e.kind, e.window, e.gadget, e.data, e.type);
+  Ui::ModalDialog dialog;
+  dialog.window = window;
+  dialog.owner = kOwnerWindow;
+  dialog.pollMs = -1;
+  dialog.onShown = [window] {
+    if (G_InspectorOpenedForTest) G_InspectorOpenedForTest(window);
+  };
+  dialog.onEvent = [&](const Ui::UiEvent& e) { return InspectorEvent(e, gadgets, r); };
+  dialog.onOtherEvent = InspectorOtherEvent;
+  Ui::RunModalDialog(dialog);
   FreeInspectorResult(r);
   return 1;
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/ui_events.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
+#include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/ui_windows.h"
 #include "shell/startup/background_cancel.h"
 #include "shell/batch/batch_convert_run.h"
@@ -285,42 +286,48 @@ bool Build(EditorSession* session) {
 const BatchConvertControls& BatchConvertDialogControls() { return g_c; }
 int BatchConvertDialogRunning() { return g_state.running; }
 
+// One event of the dialog or, for the run's progress and end, of any window. The main loop's
+// own events are kept for it.
+int BatchConvertEvent(const Ui::UiEvent& e) {
+  int step = Ui::Modal_Continue;
+  if (e.kind == Ui::Ev_CloseWindow && e.window == g_c.window) {
+    RequestClose(u"Canceling background conversion...");
+  } else if (e.kind == Event_BatchConvertProgress && g_state.running) {
+    Ui::SetGadgetState(g_c.progress, int64_t(e.data));
+  } else if (e.kind == Event_BatchConvertDone && g_state.running) {
+    OnDone(reinterpret_cast<BatchConvertTotals*>(e.data));
+  } else if (e.kind == Event_BatchConvertCanceled && g_state.running) {
+    RunEnded();
+    Status(u"Batch conversion was canceled.");
+    Ui::SetGadgetState(g_c.progress, 0);
+  } else if (e.kind == Ui::Ev_Gadget && e.window == g_c.window) {
+    OnGadget(e);
+  } else if (e.kind == Event_BatchConvertDone) {
+    FreeBatchConvertTotals(reinterpret_cast<BatchConvertTotals*>(e.data));  // a run this window no longer waits for
+  } else if (e.kind >= Ui::Ev_FirstCustom) {
+    step = Ui::Modal_Keep;
+  }
+  UpdateNavigation();
+  if (g_state.closing) step |= Ui::Modal_End;
+  return step;
+}
+
 int ShowBatchConvertDialog(EditorSession* session) {
   if (!Build(session)) return 0;
-  const bool mainThere = Ui::IsWindow(kMainWindow);
-  if (mainThere) Ui::DisableWindow(kMainWindow, true);
-  std::vector<Ui::UiEvent> keep;  // what belongs to the main loop, handed back afterwards
-  while (!g_state.closing) {
+  Ui::ModalDialog dialog;
+  dialog.window = g_c.window;
+  dialog.owner = Ui::IsWindow(kMainWindow) ? kMainWindow : -1;
+  dialog.pollMs = 20;
+  dialog.onIdle = [] {
     if (g_probe) g_probe(g_c.window);
     MainThreadCalls::Service();
-    if (Ui::WaitWindowEvent(20) == Ui::Ev_None) continue;
-    const Ui::UiEvent e = Ui::CurrentEvent();
-    if (e.kind == Ui::Ev_CloseWindow && e.window == g_c.window) {
-      RequestClose(u"Canceling background conversion...");
-    } else if (e.kind == Event_BatchConvertProgress && g_state.running) {
-      Ui::SetGadgetState(g_c.progress, int64_t(e.data));
-    } else if (e.kind == Event_BatchConvertDone && g_state.running) {
-      OnDone(reinterpret_cast<BatchConvertTotals*>(e.data));
-    } else if (e.kind == Event_BatchConvertCanceled && g_state.running) {
-      RunEnded();
-      Status(u"Batch conversion was canceled.");
-      Ui::SetGadgetState(g_c.progress, 0);
-    } else if (e.kind == Ui::Ev_Gadget && e.window == g_c.window) {
-      OnGadget(e);
-    } else if (e.kind == Event_BatchConvertDone) {
-      FreeBatchConvertTotals(reinterpret_cast<BatchConvertTotals*>(e.data));  // a run this window no longer waits for
-    } else if (e.kind >= Ui::Ev_FirstCustom) {
-      keep.push_back(e);
-    }
-    UpdateNavigation();
-  }
+    return !g_state.closing;
+  };
+  dialog.onEvent = BatchConvertEvent;
+  dialog.onOtherEvent = BatchConvertEvent;
+  Ui::RunModalDialog(dialog);
   if (g_probe) g_probe(-1);
-  Ui::CloseWindow(g_c.window);
-  if (mainThere) {
-    Ui::DisableWindow(kMainWindow, false);
-    if (Ui::IsGadget(Gadget_EditorCanvas)) Ui::SetActiveGadget(Gadget_EditorCanvas);
-  }
-  for (const Ui::UiEvent& e : keep) Ui::PostEvent(e.kind, e.window, e.gadget, e.data, e.type);
+  if (Ui::IsGadget(Gadget_EditorCanvas)) Ui::SetActiveGadget(Gadget_EditorCanvas);
   g_c = BatchConvertControls{};
   return 1;
 }

@@ -17,6 +17,7 @@
 #include "platform/ui/ui_events.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
+#include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/ui_windows.h"
 #include "scripting/host/js_host.h"
 #include "shell/window/control_numbers.h"
@@ -151,35 +152,28 @@ void ShowAboutBox() {
     if (buttonFont >= 0) Ui::SetGadgetFont(b.gadget, buttonFont);
   }
   Ui::SetActiveGadget(About_Close);
-  if (owner > 0) Ui::DisableWindow(owner, true);  // modal: the owner takes no input meanwhile
-  Ui::ShowWindow(window);
-  if (G_AboutBoxOpenedForTest) G_AboutBoxOpenedForTest(window);
-
-  // The box's own loop. Worker events meant for other windows are put back once it closes; the
-  // rest (timers, input of the owner) is of no use while the box is up.
-  std::vector<Ui::UiEvent> keep;
-  for (bool open = true; open;) {
-    const int kind = Ui::WaitWindowEvent(50);
-    if (kind == Ui::Ev_None) continue;
-    const Ui::UiEvent ev = Ui::CurrentEvent();
-    if (ev.window != window) {
-      if (ev.kind >= Ui::Ev_FirstCustom) keep.push_back(ev);
-      continue;
-    }
-    if (kind == Ui::Ev_CloseWindow) break;
-    if (kind != Ui::Ev_Gadget || (ev.type != Ui::TypeLeftClick && ev.type != Ui::TypeNone)) continue;
+  // Worker events meant for other windows are put back once the box closes; the rest (timers,
+  // input of the owner) is of no use while the box is up.
+  Ui::ModalDialog dialog;
+  dialog.window = window;
+  dialog.owner = owner;
+  dialog.onShown = [window] {
+    if (G_AboutBoxOpenedForTest) G_AboutBoxOpenedForTest(window);
+  };
+  dialog.onEvent = [](const Ui::UiEvent& ev) {
+    if (ev.kind == Ui::Ev_CloseWindow) return int(Ui::Modal_End);
+    if (ev.kind != Ui::Ev_Gadget || (ev.type != Ui::TypeLeftClick && ev.type != Ui::TypeNone)) return int(Ui::Modal_Continue);
     switch (ev.gadget) {
       case About_Website: Ui::OpenWithDesktop(kProductWebsiteUrl); break;
       case About_CopyInfo: Ui::SetClipboardText(AboutCopyText()); break;
       case About_Licenses: OpenThirdPartyLicenses(); break;
-      case About_Close: open = false; break;
+      case About_Close: return int(Ui::Modal_End);
       default: break;
     }
-  }
+    return int(Ui::Modal_Continue);
+  };
+  Ui::RunModalDialog(dialog);
   for (int font : {titleFont, textFont, buttonFont})
     if (font >= 0) Ui::FreeFont(font);
-  Ui::CloseWindow(window);
-  if (owner > 0 && Ui::IsWindow(owner)) Ui::DisableWindow(owner, false);
-  for (const Ui::UiEvent& ev : keep) Ui::PostEvent(ev.kind, ev.window, ev.gadget, ev.data, ev.type);
   if (Ui::IsGadget(Gadget_EditorCanvas)) Ui::SetActiveGadget(Gadget_EditorCanvas);
 }

@@ -59,6 +59,8 @@ struct ViewShellSlots {
   std::function<void()> requestStatusRefresh;     // ... at the next pass of the main loop
   // 1 while a transient status message keeps the status line (it is dropped once expired).
   std::function<int()> statusMessageHoldsLine;
+  // A transient message that holds the status line for a while.
+  std::function<void(const std::u16string& text, int64_t durationMs)> showStatusMessage;
   std::function<int()> isMacroRecording;
   std::function<int()> findBarVisible;
   std::function<void(EditorSession*)> findBarSyncFromSession;

@@ -42,7 +42,7 @@ struct ImportDb : TestDb {
     return m;
   }
   bool Import(const std::string& file, int mode, std::vector<std::u16string> keys, ImportResult* r,
-              const int64_t* cancel = nullptr) const {
+              ImportProgress* cancel = nullptr) const {
     auto m = Mappings(file);
     return DBB_ExecuteImport(db, kTableU, U16(file), mode, &m, keys, cancel, r, u",", u".");
   }
@@ -143,19 +143,21 @@ TEST_F(RecordImportTest, FailureAndCancelWriteNothing) {
   std::string many = "Full Name\n";
   for (int i = 0; i < 2500; ++i) many += "n" + std::to_string(i) + "\n";
   const std::string big = t.File("many.csv", many);
-  int64_t cancel = 1;
+  ImportProgress cancel;
+  cancel.cancel = 1;
   EXPECT_FALSE(t.Import(big, kImportAdd, {}, &r, &cancel));
   EXPECT_EQ(r.error, u"Import cancelled before execution");
   // Set while rows are written: the check before data row 1000 stops it.
-  cancel = 0;
+  cancel.cancel = 0;
   sqlite3_update_hook(
       t.db, [](void* flag, int, const char*, const char*, sqlite3_int64 rowid) {
-        if (rowid == 300) *static_cast<int64_t*>(flag) = 1;
+        if (rowid == 300) static_cast<ImportProgress*>(flag)->cancel = 1;
       },
       &cancel);
   EXPECT_FALSE(t.Import(big, kImportAdd, {}, &r, &cancel));
   sqlite3_update_hook(t.db, nullptr, nullptr);
   EXPECT_EQ(r.error, u"Import cancelled by user at row 1001");
+  EXPECT_EQ(cancel.rowsDone.load(), 999);  // the rows before the check that stopped it
   EXPECT_EQ(t.Rows(), before);
   // A row SQLite refuses (a duplicate primary key).
   EXPECT_FALSE(t.Import(t.File("pk.csv", "id,Full Name\n5,a\n1,b\n"), kImportAdd, {}, &r));

@@ -64,6 +64,13 @@ class DbbWindowFixture : public ::testing::Test {
     Dbb::DbClose(db);
     return path;
   }
+  // A database made as MakeDatabase does, open in a new DB Builder window; its session.
+  Dbb::DbbSession* OpenInWindow(const std::string& name, const std::u16string& sql) {
+    const std::u16string path = MakeDatabase(name, sql);
+    Dbb::DbbSession* s = Dbb::DbbSessionByWindow(Dbb::ShowDbbWindow(u"", 1024, 768));
+    EXPECT_TRUE(Dbb::DbbOpenDatabase(path, s));
+    return s;
+  }
   void Answer(int messageAnswer) {
     Ui::RequesterAnswer a;
     a.answer = messageAnswer;

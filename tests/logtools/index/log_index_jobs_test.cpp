@@ -23,6 +23,7 @@
 #include "logtools/index/log_index_workers.h"
 #include "logtools/log_level_index.h"
 #include "logtools/log_template_index.h"
+#include "tests/logtools/log_session_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
@@ -40,25 +41,14 @@ class LogIndexJobs : public ::testing::Test {
     session_ = NewSession();
   }
   void TearDown() override {
-    ClearDeferredJobs();
-    while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
-    G_ActiveTab = nullptr;
-    G_DeferredJobHandlers = DeferredJobHandlers{};
-    G_LevelIndexSlots = LevelIndexSlots{};
-    G_LogIndexViewSlots = LogIndexViewSlots{};
-    Document_Core::G_DocumentHooks = Document_Core::DocumentHooks{};
-    G_SessionHooks = SessionHooks{};
+    LogTest::ResetLogSessionGlobals();
     G_DeferredJobClockUs = SteadyMicroseconds;
     G_TimestampToday = &LocalToday;
     G_LogIndexWorkerRoad = true;
     LargeFile_Buffer::G_ScanPartMinBytes = int64_t(4) << 20;
   }
   EditorSession* NewSession() { return CreateEditorSession(&tab_); }
-  static void Text(EditorSession* s, const std::string& utf8) {
-    std::u16string t;
-    for (unsigned char c : utf8) t += char16_t(c);
-    Document_Core::InsertText(s->text, Document_Core::GetLength(s->text), t);
-  }
+  static void Text(EditorSession* s, const std::string& ascii) { LogTest::AppendText(s, ascii); }
   // Pumps until the queue is empty; worker runs need real time between the polls.
   static void Pump() {
     for (int pump = 0; DeferredJobCount() > 0 && pump < 200000; ++pump) {

@@ -1,6 +1,7 @@
 // Import value validation and binding.
 #include "dbbuilder/data/io/import_values.h"
 
+#include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
 #include "core/text/text_case.h"
 #include "dbbuilder/data/expr/user_locale.h"
@@ -13,20 +14,31 @@ namespace {
 
 enum class Kind { Int, Real, Currency, Bool, Date, Text };
 
-bool Has(const std::u16string& text, std::u16string_view part) { return text.find(part) != std::u16string::npos; }
+bool IsAscii(std::u16string_view text) {
+  for (char16_t c : text)
+    if (c >= 0x80) return false;
+  return true;
+}
 
 // What a field type behaves as; text-like fields follow the declared type. Checkbox fields bind
-// as booleans but validate by their declared type.
+// as booleans but validate by their declared type. Asked for every value of an import: ASCII
+// names (all of the field types, nearly every declared type) are compared without a copy.
 Kind KindOf(std::u16string_view fieldType, std::u16string_view declaredType, bool binding) {
-  const std::u16string f = Utf16ToLower(fieldType);
-  if (f == u"number_int" || f == u"integer") return Kind::Int;
-  if (f == u"number_real" || f == u"real" || f == u"float" || f == u"double") return Kind::Real;
-  if (f == u"currency") return Kind::Currency;
-  if (f == u"boolean" || f == u"bool" || (binding && f == u"checkbox")) return Kind::Bool;
-  if (f == u"date" || f == u"date_iso" || f == u"datetime") return Kind::Date;
-  const std::u16string d = Utf16ToUpper(declaredType);
-  if (Has(d, u"INT")) return Kind::Int;
-  if (Has(d, u"REAL") || Has(d, u"FLOA") || Has(d, u"DOUB")) return Kind::Real;
+  using namespace std::literals;  // names of known length: most comparisons end at the size
+  const bool ascii = IsAscii(fieldType) && IsAscii(declaredType);
+  const std::u16string f = ascii ? std::u16string() : Utf16ToLower(fieldType);
+  const std::u16string d = ascii ? std::u16string() : Utf16ToUpper(declaredType);
+  auto is = [&](std::u16string_view name) { return ascii ? AsciiEqualIgnoreCase(fieldType, name) : f == name; };
+  if (is(u"number_int"sv) || is(u"integer"sv)) return Kind::Int;
+  if (is(u"number_real"sv) || is(u"real"sv) || is(u"float"sv) || is(u"double"sv)) return Kind::Real;
+  if (is(u"currency"sv)) return Kind::Currency;
+  if (is(u"boolean"sv) || is(u"bool"sv) || (binding && is(u"checkbox"sv))) return Kind::Bool;
+  if (is(u"date"sv) || is(u"date_iso"sv) || is(u"datetime"sv)) return Kind::Date;
+  auto has = [&](std::u16string_view part) {
+    return (ascii ? AsciiFindIgnoreCase(declaredType, part) : d.find(part)) != std::u16string::npos;
+  };
+  if (has(u"INT"sv)) return Kind::Int;
+  if (has(u"REAL"sv) || has(u"FLOA"sv) || has(u"DOUB"sv)) return Kind::Real;
   return Kind::Text;
 }
 
@@ -40,21 +52,24 @@ bool ParseCurrency(std::u16string_view value, std::u16string_view sep, CurrencyA
 
 // The type check; empty message when the value fits.
 std::u16string TypeMessage(const ImportColumn& c, std::u16string_view value, std::u16string_view sep) {
-  const std::u16string v(value), end = u"' for column '" + c.column_name + u"'.";
+  auto invalid = [&](const char16_t* what) {  // made only for a value that does not fit
+    return u"Invalid " + std::u16string(what) + u" value '" + std::u16string(value) + u"' for column '" + c.column_name +
+           u"'.";
+  };
   int64_t isInt = 0, i = 0, date = 0, flag = 0;
   double r = 0;
   CurrencyAmount amount;
   switch (KindOf(c.widget_type, c.declared_type, false)) {
     case Kind::Int:
-      return ParseNumber(value, sep, &isInt, &i, &r) && isInt ? u"" : u"Invalid integer value '" + v + end;
+      return ParseNumber(value, sep, &isInt, &i, &r) && isInt ? u"" : invalid(u"integer");
     case Kind::Real:
-      return ParseNumber(value, sep, &isInt, &i, &r) ? u"" : u"Invalid numeric value '" + v + end;
+      return ParseNumber(value, sep, &isInt, &i, &r) ? u"" : invalid(u"numeric");
     case Kind::Currency:
-      return ParseCurrency(value, sep, &amount) ? u"" : u"Invalid currency value '" + v + end;
+      return ParseCurrency(value, sep, &amount) ? u"" : invalid(u"currency");
     case Kind::Bool:
-      return ParseBoolText(value, &flag) ? u"" : u"Invalid boolean value '" + v + end;
+      return ParseBoolText(value, &flag) ? u"" : invalid(u"boolean");
     case Kind::Date:
-      return ParseIsoDateTime(value, &date) ? u"" : u"Invalid date/time value '" + v + end;
+      return ParseIsoDateTime(value, &date) ? u"" : invalid(u"date/time");
     case Kind::Text:
       break;
   }
@@ -74,6 +89,7 @@ bool NamedBound(const std::u16string& params, std::u16string_view name, double* 
 }
 
 std::u16string RuleMessage(const ImportColumn& c, std::u16string_view value, std::u16string_view sep) {
+  if (c.validation_kind.empty()) return {};  // most columns: no rule, nothing to copy
   const std::u16string kind = Utf16ToLower(c.validation_kind), v(value);
   if (kind == u"not_empty") return TrimSpaces(value).empty() ? u"Column '" + c.column_name + u"' cannot be empty." : u"";
   if (kind == u"range" || kind == u"numeric_range") {

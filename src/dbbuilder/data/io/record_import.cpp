@@ -188,13 +188,15 @@ bool DBB_ImportPreflight(sqlite3* db, const std::u16string& table, const std::u1
 
 bool DBB_ExecuteImport(sqlite3* db, const std::u16string& table, const std::u16string& path, int mode,
                        std::vector<ImportFieldMapping>* mappings, const std::vector<std::u16string>& matchKeys,
-                       const int64_t* cancelFlag, ImportResult* result, const std::u16string& delimiter,
+                       ImportProgress* progress, ImportResult* result, const std::u16string& delimiter,
                        const std::u16string& decimalSeparator) {
   ImportResult local;
   ImportResult& r = result ? *result : local;
   r = ImportResult();
   if (!DBB_ImportPreflight(db, table, path, mode, mappings, matchKeys, &r, delimiter)) return false;
-  if (cancelFlag && *cancelFlag) {
+  auto cancelled = [progress] { return progress && progress->cancel.load(std::memory_order_relaxed) != 0; };
+  if (progress) progress->rowsDone.store(0, std::memory_order_relaxed);
+  if (cancelled()) {
     Fail(&r, u"Import cancelled before execution");
     return false;
   }
@@ -276,8 +278,10 @@ bool DBB_ExecuteImport(sqlite3* db, const std::u16string& table, const std::u16s
   for (int got; (got = source->NextRow(&fields)) != 0;) {
     if (got < 0) return stop(source->Error(), false);
     ++row;
-    if (row % 1000 == 0 && cancelFlag && *cancelFlag)
-      return stop(u"Import cancelled by user at row " + RowText(row), false);
+    if (row % 1000 == 0) {
+      if (progress) progress->rowsDone.store(row - 1, std::memory_order_relaxed);
+      if (cancelled()) return stop(u"Import cancelled by user at row " + RowText(row), false);
+    }
     for (size_t i = 0; i < columns.size(); ++i) {
       values[i] = FieldOf(fields, columns[i].src_idx);
       std::u16string message;
@@ -314,6 +318,7 @@ bool DBB_ExecuteImport(sqlite3* db, const std::u16string& table, const std::u16s
   }
   DbReset(write.get());
   DbReset(exists.get());
+  if (progress) progress->rowsDone.store(row, std::memory_order_relaxed);
   if (DbCommit(db) != kDbOk) {
     const std::u16string text = DbErrorMessage(db);
     DbRollback(db);
@@ -322,6 +327,33 @@ bool DBB_ExecuteImport(sqlite3* db, const std::u16string& table, const std::u16s
     return false;
   }
   r.success = 1;
+  return true;
+}
+
+bool DBB_ImportPreviewRows(const std::u16string& path, const std::u16string& delimiter,
+                           std::vector<ImportFieldMapping> mappings, int64_t maxRows,
+                           std::vector<ImportPreviewRow>* rows, std::u16string* error) {
+  rows->clear();
+  error->clear();
+  const auto source = OpenImportSource(Utf16ToUtf8(path), delimiter);
+  if (!source) {
+    *error = u"Cannot open the file.";
+    return false;
+  }
+  ResolvePositions(source->Header(), &mappings);
+  std::vector<std::u16string> fields;
+  while (int64_t(rows->size()) < maxRows) {
+    const int got = source->NextRow(&fields);
+    if (got == 0) break;
+    if (got < 0) {
+      *error = source->Error();
+      return false;
+    }
+    ImportPreviewRow row;
+    for (const ImportFieldMapping& m : mappings)
+      if (m.src_idx >= 0) row.emplace_back(m.column_name, FieldOf(fields, m.src_idx));
+    rows->push_back(std::move(row));
+  }
   return true;
 }
 

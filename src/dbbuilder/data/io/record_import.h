@@ -9,8 +9,10 @@
 // Messages count the header as row 1; blank lines are not counted.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -54,11 +56,26 @@ bool DBB_ImportPreflight(sqlite3* db, const std::u16string& table, const std::u1
                          std::vector<ImportFieldMapping>* mappings, const std::vector<std::u16string>& matchKeys,
                          ImportResult* result, const std::u16string& delimiter);
 
-// cancelFlag (optional) is read before the transaction and before data rows 1000, 2000, ...
-// decimalSeparator "" is the user's. True when the import committed.
+// A running import's cancel flag and progress, shared with the thread that watches it.
+struct ImportProgress {
+  std::atomic<int64_t> cancel{0};    // non-zero: stop; set from any thread
+  std::atomic<int64_t> rowsDone{0};  // data rows the execution has written or skipped so far
+};
+
+// progress (optional): its cancel flag is read before the transaction and before data rows 1000,
+// 2000, ...; rowsDone follows the rows. decimalSeparator "" is the user's. True when the import
+// committed.
 bool DBB_ExecuteImport(sqlite3* db, const std::u16string& table, const std::u16string& path, int mode,
                        std::vector<ImportFieldMapping>* mappings, const std::vector<std::u16string>& matchKeys,
-                       const int64_t* cancelFlag, ImportResult* result, const std::u16string& delimiter,
+                       ImportProgress* progress, ImportResult* result, const std::u16string& delimiter,
                        const std::u16string& decimalSeparator);
+
+// What the first rows of the file give each mapped column: (column name, source value) pairs,
+// one list per data row, at most maxRows rows. False with the reader's refusal (or "Cannot open
+// the file.") in *error.
+using ImportPreviewRow = std::vector<std::pair<std::u16string, std::u16string>>;
+bool DBB_ImportPreviewRows(const std::u16string& path, const std::u16string& delimiter,
+                           std::vector<ImportFieldMapping> mappings, int64_t maxRows,
+                           std::vector<ImportPreviewRow>* rows, std::u16string* error);
 
 }  // namespace Dbb

@@ -16,6 +16,8 @@ struct DbConnectionLife {
   int workers = 0;               // under mutex
   std::atomic<bool> retiring{false};
   std::atomic<bool> retired{false};
+  std::atomic<int> paused{0};    // DbWorkerPause records alive; changed under mutex
+  int exclusiveWorkers = 0;      // under mutex
   std::atomic<uint64_t> rollbacks{0};
 };
 
@@ -56,13 +58,15 @@ bool DbConnectionAlive(const std::shared_ptr<DbConnectionLife>& life) { return l
 
 uint64_t DbRollbackCount(const std::shared_ptr<DbConnectionLife>& life) { return life ? life->rollbacks.load() : 0; }
 
-DbWorkerScope::DbWorkerScope(std::shared_ptr<DbConnectionLife> life, std::function<bool()> stop)
-    : life_(std::move(life)), stop_(std::move(stop)) {
+DbWorkerScope::DbWorkerScope(std::shared_ptr<DbConnectionLife> life, std::function<bool()> stop, bool exclusive)
+    : life_(std::move(life)), stop_(std::move(stop)), exclusive_(exclusive) {
   if (!life_) return;
   {
     std::lock_guard<std::mutex> guard(life_->mutex);
     if (life_->retiring.load() || life_->retired.load()) return;
+    if (!exclusive_ && life_->paused.load() > 0) return;
     ++life_->workers;
+    if (exclusive_) ++life_->exclusiveWorkers;
   }
   registered_ = true;
   outer_ = tl_worker;
@@ -74,12 +78,27 @@ DbWorkerScope::~DbWorkerScope() {
   tl_worker = outer_;
   std::lock_guard<std::mutex> guard(life_->mutex);
   --life_->workers;
+  if (exclusive_) --life_->exclusiveWorkers;
   life_->left.notify_all();
 }
 
 bool DbWorkerScope::Stopped() const {
   if (!life_ || life_->retiring.load()) return true;
+  if (!exclusive_ && life_->paused.load() > 0) return true;
   return stop_ && stop_();
+}
+
+DbWorkerPause::DbWorkerPause(sqlite3* db) : life_(DbConnectionLifeOf(db)) {
+  if (!life_) return;
+  std::unique_lock<std::mutex> lock(life_->mutex);
+  life_->paused.fetch_add(1);  // under the mutex: no other worker registers after this
+  life_->left.wait(lock, [&] { return life_->workers == life_->exclusiveWorkers; });
+}
+
+DbWorkerPause::~DbWorkerPause() {
+  if (!life_) return;
+  std::lock_guard<std::mutex> guard(life_->mutex);
+  life_->paused.fetch_sub(1);
 }
 
 void DbRetireConnection(sqlite3* db) {

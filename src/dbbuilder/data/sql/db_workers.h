@@ -37,8 +37,9 @@ uint64_t DbRollbackCount(const std::shared_ptr<DbConnectionLife>& life);
 class DbWorkerScope {
  public:
   // Registers the calling thread as a worker of the connection whose life record this is (taken
-  // on the GUI thread while the connection was open); stop may be empty.
-  DbWorkerScope(std::shared_ptr<DbConnectionLife> life, std::function<bool()> stop);
+  // on the GUI thread while the connection was open); stop may be empty. An exclusive scope is
+  // the one worker a DbWorkerPause leaves running: it registers, and runs on, while others wait.
+  DbWorkerScope(std::shared_ptr<DbConnectionLife> life, std::function<bool()> stop, bool exclusive = false);
   ~DbWorkerScope();
   DbWorkerScope(const DbWorkerScope&) = delete;
   DbWorkerScope& operator=(const DbWorkerScope&) = delete;
@@ -52,7 +53,23 @@ class DbWorkerScope {
   std::shared_ptr<DbConnectionLife> life_;
   std::function<bool()> stop_;
   bool registered_ = false;
+  bool exclusive_ = false;
   const DbWorkerScope* outer_ = nullptr;
+};
+
+// Stops every worker of db and waits until none is left, without retiring the connection: for
+// its lifetime other workers that register are refused and the stop test of any that still runs
+// answers true, so one exclusive worker (an import, a schema batch) has the connection alone
+// while the GUI thread waits for it. Pauses nest. GUI thread.
+class DbWorkerPause {
+ public:
+  explicit DbWorkerPause(sqlite3* db);
+  ~DbWorkerPause();
+  DbWorkerPause(const DbWorkerPause&) = delete;
+  DbWorkerPause& operator=(const DbWorkerPause&) = delete;
+
+ private:
+  std::shared_ptr<DbConnectionLife> life_;
 };
 
 // Puts back the progress handler this module keeps on a live connection (none on one it does not

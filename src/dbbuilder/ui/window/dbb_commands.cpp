@@ -8,6 +8,7 @@
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
 #include "dbbuilder/ui/window/dbb_view_modes.h"
+#include "dbbuilder/ui/window/dbb_table_commands.h"
 #include "dbbuilder/ui/window/dbb_toolbar_row.h"
 #include "dbbuilder/ui/window/dbb_window.h"
 #include "platform/ui/ui_events.h"
@@ -45,6 +46,9 @@ int HandleDbbWindowEvent(int command, DbbSession* session) {
     case 1015: CloseDbbSessionDatabase(); break;
     case 1016: CloseAllDbbWindows(1); return 0;  // the session may be gone
     case 1018: CreateDbbWindow(u"DB Builder", 1024, 768, DbbTableSource_TableName(session->source)); break;
+    case 1008: OpenDbbFieldOptions(session); break;
+    case 1009: OpenDbbImportWizard(session); break;
+    case 1033: OpenDbbEditSchema(session); break;
     case 1001: NewDbbRecord(1, session); break;
     case 1002: DuplicateDbbRecord(session); break;
     case 1003: DeleteDbbRecord(session); break;

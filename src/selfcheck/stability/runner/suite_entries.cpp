@@ -7,6 +7,7 @@
 #include "selfcheck/stability/files/find_cancel_checks.h"
 #include "selfcheck/stability/files/find_in_files_checks.h"
 #include "selfcheck/stability/files/save_encoding_checks.h"
+#include "selfcheck/stability/log_level_filter_checks.h"
 #include "selfcheck/stability/time_delta_checks.h"
 
 namespace {
@@ -39,7 +40,7 @@ const std::vector<StabilityGroupEntry>& StabilityGroupEntries() {
       {"Find in files cancellation", RunFindCancelChecks, {}},
       {"Find core route and Filter-as-you-type", nullptr, {}},
       {"CSV table mode", RunCsvTableModeGroup, {}},
-      {"Log level and log filter", nullptr, {}},
+      {"Log level and log filter", RunLogLevelFilterChecks, {}},
       {"Live Tail", nullptr, {}},
       {"JSON formatter", nullptr, {}},
       {"Session lifecycle", nullptr, {}},

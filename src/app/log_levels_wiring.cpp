@@ -1,0 +1,29 @@
+// The log level tools' registration; see log_levels_wiring.h.
+#include "app/log_levels_wiring.h"
+
+#include "core/work/background_op.h"
+#include "logtools/index/log_index_jobs.h"
+#include "logtools/levels/level_filter.h"
+#include "logtools/levels/level_navigation.h"
+#include "logtools/levels/level_text_scan.h"
+#include "shell/commands/command_services.h"
+#include "shell/bars/status_messages.h"
+#include "shell/startup/main_loop.h"
+#include "view/chrome/selection_time_span.h"
+#include "view/wiring/view_slots.h"
+
+void WireLogLevelTools() {
+  CommandServiceSlots& commands = G_CommandServices;
+  commands.applyLogLevelFilter = [](EditorSession* s, int id) { ApplyLogLevelFilter(s, id); };
+  commands.navigateLogLevel = [](EditorSession* s, int id) { NavigateLogLevel(s, id); };
+  commands.levelFilterShowsLines = [](EditorSession* s) { return LevelFilterShowsLines(s); };
+  G_ViewLogToolsSlots.rebuildLevelFilterLines = [](EditorSession* s) { RefreshLevelFilterLines(s); };
+  // After the index's own step (which may drop an index an edit made stale) the filter's lines.
+  G_ViewLogToolsSlots.textChanged = [](EditorSession* s) {
+    OnLogTextChanged(s);
+    OnLevelFilterTextChanged(s);
+  };
+  G_BackgroundStepSlots.stepLevelFilter = [] { StepLevelTextScan(); };
+  G_MainLoopSlots.showSelectionTimeDelta = [] { ShowSelectionTimeDelta(); };
+  G_ViewShellSlots.showStatusMessage = [](const std::u16string& text, int64_t ms) { ShowStatusMessage(text, ms); };
+}

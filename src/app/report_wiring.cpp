@@ -1,0 +1,24 @@
+// The report windows at start-up; see report_wiring.h.
+#include "app/report_wiring.h"
+
+#include "dbbuilder/data/meta/meta_rows.h"
+#include "dbbuilder/data/source/table_source.h"
+#include "dbbuilder/reports/json/report_json_reader.h"
+#include "dbbuilder/reports/model/report_definition.h"
+#include "dbbuilder/reports/ui/preview/preview_window.h"
+#include "dbbuilder/reports/ui/preview/report_window_slots.h"
+#include "dbbuilder/ui/slots/dbb_ui_slots.h"
+
+void WireReportWindows() {
+  Dbb::RegisterReportWindowSlots();
+  // Report Viewer: the table's stored report, or a plain one over its records.
+  Dbb::G_DbbReportWindowSlots.reportViewer = [](int64_t owner, sqlite3* db, Dbb::DbbTableSource* source) {
+    const std::u16string table = Dbb::DbbTableSource_TableName(source);
+    Dbb::ReportDefinition definition;
+    Dbb::NewReportDefinition(&definition, table, u"Report Preview");
+    const std::u16string stored = Dbb::GetLayoutJson(db, table, u"report");
+    if (!stored.empty()) Dbb::ParseReportJson(stored, &definition, nullptr);
+    Dbb::OpenReportPreview(owner, &definition, source, 1);
+    Dbb::ResetReportDefinition(&definition);
+  };
+}

@@ -1,0 +1,61 @@
+// The log benchmark dataset; see log_bench_dataset.h.
+#include "selfcheck/logs/log_bench_dataset.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "core/document/document_hooks.h"
+#include "core/document/worker_events.h"
+#include "core/text/number_text.h"
+#include "platform/os/fd_io.h"
+#include "platform/os/file_calls.h"
+
+namespace {
+
+constexpr int64_t kMiB = 1048576;
+constexpr size_t kFlushBytes = size_t(1) << 20;  // whole lines are gathered into writes of about this size
+constexpr int64_t kProgressEveryLines = 2048;
+
+// The line's bytes with its CR LF.
+size_t FormatLine(int64_t n, char* out, size_t room) {
+  const bool error = n % 40 == 0;
+  const int written = std::snprintf(out, room, "2026-01-01T00:00:00Z %s id=%08lld payload=alpha beta gamma delta\r\n",
+                                    error ? "ERROR token=NEEDLE" : "INFO token=none", static_cast<long long>(n));
+  return written > 0 ? size_t(written) : 0;
+}
+
+}  // namespace
+
+int GenerateLogBenchDataset(const std::string& path, int64_t sizeMb) {
+  const int64_t target = (sizeMb < 1 ? 1 : sizeMb) * kMiB;
+  const int fd = Platform_Files::FileOpen(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return 0;
+  std::vector<char> buffer;
+  buffer.reserve(kFlushBytes + 256);
+  bool ok = true;
+  int64_t written = 0;
+  char line[160];
+  for (int64_t n = 1; written < target && ok; ++n) {
+    const size_t length = FormatLine(n, line, sizeof line);
+    buffer.insert(buffer.end(), line, line + length);
+    written += int64_t(length);
+    if (buffer.size() >= kFlushBytes) {
+      ok = Platform_Files::WriteAllBytes(fd, buffer.data(), buffer.size());
+      buffer.clear();
+    }
+    if (n % kProgressEveryLines == 0) {
+      Document_Core::ShowStatusText(u"Generating log dataset: " + FormatIntU16(written * 100 / target) + u"%");
+      DispatchPendingEvents();
+    }
+  }
+  if (ok && !buffer.empty()) ok = Platform_Files::WriteAllBytes(fd, buffer.data(), buffer.size());
+  if (::close(fd) != 0) ok = false;
+  if (!ok) {
+    ::unlink(path.c_str());
+    return 0;
+  }
+  return 1;
+}

@@ -1,0 +1,170 @@
+// PDF export read back the way other programs read it (pdfinfo, pdftotext, pdftoppm), and every
+// outcome of the export command: cancel, missing folder, locked target, a page the PDF library
+// refuses, success. A failed export leaves the old file as it was and no temp file.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+
+#include "core/text/text_utf.h"
+#include "dbbuilder/data/dbb_prompts.h"
+#include "dbbuilder/data/source/table_source.h"
+#include "dbbuilder/reports/pdf/pdf_surface.h"
+#include "dbbuilder/reports/pdf/report_pdf.h"
+#include "dbbuilder/reports/preview/report_preview.h"
+#include "tests/dbbuilder/reports/render/report_fixture.h"
+
+namespace {
+
+using namespace Dbb;
+using DbbTest::U8;
+
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct SourceFree {
+  void operator()(DbbTableSource* s) const { DbbTableSource_Free(s); }
+};
+struct PreviewFree {
+  void operator()(ReportPreview* p) const { FreeReportPreview(p); }
+};
+
+class ReportPdfTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    G_ReportSaveRequester = [this](int64_t, const std::u16string& title, const std::u16string& file,
+                                   const std::u16string& filter) {
+      asked = U8(title) + "|" + U8(file) + "|" + U8(filter);
+      return answer;
+    };
+    G_DbbMessageBox = [this](const std::u16string& title, const std::u16string& text, int icon) {
+      boxes.push_back(U8(title) + "|" + U8(text) + "|" + std::to_string(icon));
+    };
+    ReportTest::FillOrders(file.db);
+    source.reset(DbbTableSource_New(file.db, u"orders"));
+    const ReportDefinition d = ReportTest::RegionReport();
+    preview.reset(NewReportPreview(&d, source.get()));
+    preview->window = 1;
+    RebuildPreviewPages(preview.get(), u"", 1);
+    dir = DbbTest::NewFolder();
+  }
+  void TearDown() override {
+    G_ReportSaveRequester = nullptr;
+    G_DbbMessageBox = nullptr;
+  }
+  DbbTest::TestDb file{""};
+  std::unique_ptr<DbbTableSource, SourceFree> source;
+  std::unique_ptr<ReportPreview, PreviewFree> preview;
+  std::string dir, asked;
+  std::u16string answer;
+  std::vector<std::string> boxes;
+};
+
+TEST_F(ReportPdfTest, TheFileReadsBackWithEveryPageAndText) {
+  ASSERT_FALSE(ReportFontFile().empty());
+  const std::string path = dir + "/sales.pdf";
+  answer = Utf8ToUtf16(path);
+  ASSERT_EQ(ExportReportPdf(preview.get()), 1) << U8(preview->pdf_message);
+  EXPECT_EQ(asked, "Export PDF Report|report.pdf|PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "PDF Export Complete|Report successfully exported to " + path + "|0");
+  EXPECT_TRUE(preview->pdf_message.empty());
+
+  const std::string info = ReportTest::CommandOutput("pdfinfo '" + path + "' 2>/dev/null");
+  EXPECT_NE(info.find("Pages:           5"), std::string::npos) << info;
+  EXPECT_NE(info.find("Page size:       595 x 842 pts"), std::string::npos) << info;
+  const std::string text = ReportTest::CommandOutput("pdftotext -layout '" + path + "' - 2>/dev/null");
+  for (const char* expected : {"Report", "PAGE HEADER - Table: orders", "Page 2 of 5",
+                               "GROUP [group_header 0]: North (Continued)", "Subtotal for [North]: 1234.50",
+                               "GRAND TOTAL (Rows: 103):", "Grüße Ωmega ✓"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected;
+
+  // The customers in report order: region, then rowid.
+  std::vector<std::string> expected, seen;
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(file.db, "SELECT customer FROM orders ORDER BY region, rowid", -1, &stmt, nullptr);
+  while (sqlite3_step(stmt) == SQLITE_ROW) expected.push_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+  sqlite3_finalize(stmt);
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string first;
+    words >> first;
+    if (first.rfind("cust", 0) == 0 || first == "Grüße") seen.push_back(first == "Grüße" ? "Grüße Ωmega ✓" : first);
+  }
+  EXPECT_EQ(seen, expected);
+
+  // The pages render as pictures (pdftoppm reads every object of the file).
+  EXPECT_EQ(ReportTest::CommandOutput("pdftoppm -r 60 -f 1 -l 2 -png '" + path + "' '" + dir + "/page' 2>/dev/null && echo ok"), "ok\n");
+  EXPECT_TRUE(DbbTest::Exists(dir + "/page-1.png"));
+  EXPECT_TRUE(DbbTest::Exists(dir + "/page-2.png"));
+}
+
+TEST_F(ReportPdfTest, FailuresLeaveTheTargetAsItWas) {
+  const std::string old = dir + "/old.pdf";
+  DbbTest::WriteAll(old, "old bytes");
+  struct Case {
+    std::string path;
+    bool cancel, readOnly, hugePage;
+    std::string message;
+    bool box;
+  } cases[] = {
+      {"", true, false, false, "PDF export canceled: no output path specified.", false},
+      {dir + "/missing/r.pdf", false, false, false,
+       "Cannot export PDF: directory does not exist or is unwritable ('" + dir + "/missing/')", true},
+      {old, false, true, false, "Cannot export PDF: target file is locked or unwritable ('" + old + "')", true},
+      {old, false, false, true, "PDF export failed during vector generation for path: " + old, true},
+  };
+  for (const Case& c : cases) {
+    boxes.clear();
+    answer = Utf8ToUtf16(c.path);
+    chmod(old.c_str(), c.readOnly ? 0444 : 0640);
+    preview->definition.page_setup.width = c.hugePage ? 20000 : 595;
+    EXPECT_EQ(ExportReportPdf(preview.get()), 0) << c.message;
+    EXPECT_EQ(U8(preview->pdf_message), c.message);
+    EXPECT_EQ(boxes.size(), c.box ? 1u : 0u) << c.message;
+    if (c.box && !boxes.empty()) {
+      EXPECT_EQ(boxes[0], "PDF Export Error|" + c.message + "|2");
+    }
+    EXPECT_EQ(DbbTest::ReadAll(old), "old bytes") << c.message;
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"old.pdf"}) << c.message;
+  }
+  // Without a window nothing is asked and no box is shown.
+  boxes.clear();
+  preview->window = -1;
+  answer = Utf8ToUtf16(old);
+  EXPECT_EQ(ExportReportPdf(preview.get()), 0);
+  EXPECT_EQ(U8(preview->pdf_message), "PDF export canceled: no output path specified.");
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ReportPdfTest, ReplacingKeepsTheModeAndAnEmptyReportWritesNothing) {
+  const std::string path = dir + "/keep.pdf";
+  DbbTest::WriteAll(path, "old");
+  chmod(path.c_str(), 0600);
+  EXPECT_EQ(RenderReportPdf(&preview->definition, &preview->pages, &preview->state, Utf8ToUtf16(path),
+                            source.get()),
+            1);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(DbbTest::ReadAll(path).substr(0, 5), "%PDF-");
+
+  ReportPageSet none;
+  EXPECT_EQ(RenderReportPdf(&preview->definition, &none, nullptr, Utf8ToUtf16(dir + "/none.pdf"), nullptr), 0);
+  EXPECT_FALSE(DbbTest::Exists(dir + "/none.pdf"));
+}
+
+}  // namespace
