@@ -108,6 +108,14 @@ void CloseWindow() {
 
 bool OnSource(const Window& w) { return w.grid() && w.grid()->Source && Dbb::DbbTableSource_RowCount(w.grid()->Source) > 0; }
 
+// Whether the window shows table t; else it is closed and the benchmark skipped.
+bool OnSourceElseSkip(benchmark::State& state, const Window& w) {
+  if (OnSource(w)) return true;
+  CloseWindow();
+  state.SkipWithError("the grid did not open on table t");
+  return false;
+}
+
 // One step's time to its painted frame.
 struct Steps {
   double worst = 0, total = 0;
@@ -187,10 +195,7 @@ void BM_OpenToFirstPaint(benchmark::State& state) {
 
 void BM_PageDownSweep(benchmark::State& state) {
   const Window w = OpenWindow(nullptr);
-  if (!OnSource(w)) {
-    CloseWindow();
-    return state.SkipWithError("the grid did not open on table t");
-  }
+  if (!OnSourceElseSkip(state, w)) return;
   Dbb::DbbGridContext* g = w.grid();
   const int64_t start = state.range(0) ? g_rows / 10 * 9 : 0;
   Steps steps;
@@ -222,10 +227,7 @@ void BM_PageDownSweep(benchmark::State& state) {
 
 void BM_HeaderSort(benchmark::State& state) {
   const Window w = OpenWindow(nullptr);
-  if (!OnSource(w)) {
-    CloseWindow();
-    return state.SkipWithError("the grid did not open on table t");
-  }
+  if (!OnSourceElseSkip(state, w)) return;
   Dbb::DbbGridContext* g = w.grid();
   Steps steps;
   for (auto _ : state) {
@@ -265,10 +267,7 @@ void BM_QuickFind(benchmark::State& state) {
   Steps steps;
   for (auto _ : state) {
     const Window w = OpenWindow(nullptr);
-    if (!OnSource(w)) {
-      CloseWindow();
-      return state.SkipWithError("the grid did not open on table t");
-    }
+    if (!OnSourceElseSkip(state, w)) return;
     Ui::SetEventClockForTests(EventClock);
     Ui::SetActiveGadget(int(w.session->find_field));
     for (const char16_t c : std::u16string(u"4711")) {
@@ -302,10 +301,7 @@ void BM_QuickFind(benchmark::State& state) {
 void BM_DrawingFloor(benchmark::State& state) {
   if (g_sweepFrames.empty()) return state.SkipWithError("the sweep from row 0 laid out no frames");
   const Window w = OpenWindow(nullptr);
-  if (!OnSource(w)) {
-    CloseWindow();
-    return state.SkipWithError("the grid did not open on table t");
-  }
+  if (!OnSourceElseSkip(state, w)) return;
   const int canvas = w.canvas(), font = int(w.grid()->Font);
   double floor = 1e300;
   for (auto _ : state)
