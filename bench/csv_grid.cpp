@@ -29,6 +29,7 @@
 #include "app/program_slots.h"
 #include "bench_main.h"
 #include "canvas_session.h"
+#include "grid_canvas.h"
 #include "core/document/document_open.h"
 #include "core/document/editor_session.h"
 #include "core/document/large_file_buffer.h"
@@ -52,40 +53,6 @@ std::vector<std::string> g_files;
 std::map<std::string, double> g_textOpenMs;
 std::map<std::string, double> g_gridMeanMs;
 std::string g_folder;
-
-struct Harness : CanvasSession {
-  Harness() {
-    FillProgramSlots();
-    if (!Ui::EnsureGuiContext()) return;
-    if (Ui::OpenWindow(1, 0, 0, 1000, 700, u"Grid", Ui::Window_Invisible) != 1) return;
-    if (Ui::CanvasGadget(17, Ui::Place{1, -1, 0, 0, 1000, 700}) != 17) return;
-    ConfigSetDefaults();
-    G_ActiveTab = &tab;
-    MeasureEditorFontMetrics();
-    G_VisibleRows = 700 / std::max<int64_t>(1, G_LineHeight);
-    ready = true;
-  }
-};
-
-Harness& H() {
-  static Harness harness;
-  return harness;
-}
-
-bool IndexComplete(EditorSession* s) {
-  if (IsBackgroundOpRunning()) return false;
-  return !IsMappedLargeFile(s) || s->largeIndex.complete;
-}
-
-// One tick of the 16 ms timer: the open's step when it runs, else a step of the large file's
-// line index, then the paint of what changed (as the timer does: a tick that changed nothing on
-// screen paints nothing).
-void Tick(EditorSession* s) {
-  if (G_AsyncOpen.session == s && IsBackgroundOpRunning()) RunAsyncOpenStep(s);
-  else if (IsMappedLargeFile(s) && !s->largeIndex.complete)
-    LargeFile_Buffer::IndexTo(s->largeIndex, s->largeIndex.indexedTo + LargeFile_Buffer::kIndexStep);
-  PaintEditorCanvas();
-}
 
 struct OpenRun {
   double firstGridMs = -1, openMs = 0, maxStepMs = 0;

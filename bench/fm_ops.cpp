@@ -6,6 +6,11 @@
 // BM_FmCopyTreeJournaled runs the tree copy through the journal and its worker until
 // Event_FmDone ("vs_plain_copy", goal at most 1.2), and BM_FmCopyTreeJournaled5000 a tree of
 // 5,000 files, so that the cost per file ("us_per_file") can be compared.
+// BM_FmCopyTreeWindow starts the 50,000-file copy with F5 in a real file manager window
+// (offscreen unless a display is chosen) and runs the window's loop until Event_FmDone, the
+// progress dialog updated on every event: "vs_journaled" over BM_FmCopyTreeJournaled (goal at
+// most 1.05) and "max_step_ms", the longest the loop took for one event while the copy ran and
+// ended (goal at most 16); "start_ms" is what F5 and Return took (the two dialogs opened).
 //
 //   bench_fm_ops [--file=F] [--tree=D] [--work=W] [--file-mib=N] [--tree-files=N]
 // Inputs not given are generated inside W (default: a fresh folder under $TMPDIR), which must
@@ -31,11 +36,20 @@
 #include "core/document/worker_events.h"
 #include "filemanager/ops/fm_driver.h"
 #include "filemanager/ops/fm_journal.h"
+#include "filemanager/ui/dialogs/fm_dialog_frame.h"
+#include "filemanager/ui/loop/fm_loop.h"
+#include "filemanager/ui/panels/fm_panels.h"
+#include "filemanager/ui/window/fm_window.h"
+#include "filemanager/window/fm_layout.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_events.h"
+#include "platform/ui/ui_windows.h"
 
 namespace {
 
 std::string gFile, gTree, gSmallTree, gWork;
 double gPlainTreeSeconds = 0;  // best of BM_FmCopyTree, for the journaled ratio
+double gJournaledTreeSeconds = 0;  // best of BM_FmCopyTreeJournaled, for the window's ratio
 int gRun = 0;
 
 std::string Flag(int argc, char** argv, const char* name, const std::string& fallback) {
@@ -218,17 +232,95 @@ void Journaled(benchmark::State& state, const std::string& tree, int64_t files) 
 }
 
 int64_t gTreeFiles = 50000;
-void BM_FmCopyTreeJournaled(benchmark::State& state) { Journaled(state, gTree, gTreeFiles); }
+void BM_FmCopyTreeJournaled(benchmark::State& state) {
+  Journaled(state, gTree, gTreeFiles);
+  gJournaledTreeSeconds = state.counters["ours_s"];
+}
+
+void PostToWindowQueue(int id, int window, intptr_t data) { Ui::PostEvent(id, window, 0, data); }
+
+// F5 on the tree's folder, Return in the target dialog, then the loop until the operation ended
+// and its progress dialog closed. The longest single event handling goes to *maxStep.
+int gLongestKind = 0;  // the event kind of the longest handling, for the report line
+double gStartSeconds = 0;  // F5 and Return of the last run
+bool WindowCopy(const std::string& into, double* maxStep) {
+  const size_t slash = gTree.find_last_of('/');
+  LoadPanel(0, gTree.substr(0, slash + 1), gTree.substr(slash + 1));
+  LoadPanel(1, into, "");
+  SetActivePanel(0);
+  auto handle = [&](int kind, const Ui::UiEvent& e) {
+    const auto t0 = std::chrono::steady_clock::now();
+    FileManagerLoop(kind, e);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (took > *maxStep) gLongestKind = kind;
+    *maxStep = std::max(*maxStep, took);
+  };
+  Ui::UiEvent key;
+  key.kind = Ui::Ev_Menu;
+  key.window = FmIds::Window;
+  key.menu = 2015;  // F5
+  const auto start = std::chrono::steady_clock::now();
+  FileManagerLoop(Ui::Ev_Menu, key);
+  key.window = FmDialogIds::Target;
+  key.menu = FmMenu_TargetOk;
+  FileManagerLoop(Ui::Ev_Menu, key);
+  gStartSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!Ui::IsWindow(FmDialogIds::Progress)) return false;
+  while (FmOperationBusy() || Ui::IsWindow(FmDialogIds::Progress)) {
+    const int kind = Ui::WaitWindowEvent(100);
+    if (kind != Ui::Ev_None) handle(kind, Ui::CurrentEvent());
+  }
+  return FmStatusText() == u"Operation completed successfully";
+}
+
+void BM_FmCopyTreeWindow(benchmark::State& state) {
+  if (!Ui::EnsureGuiContext() || BuildFileManagerWindow(u"Quorvex File Manager", 1000, 650) != FmIds::Window) {
+    state.SkipWithError("the file manager window could not be opened");
+    return;
+  }
+  const WorkerEventQueueSlots saved = G_WorkerEventQueue;
+  G_WorkerEventQueue.post = PostToWindowQueue;
+  G_WorkerEventQueue.takePending = nullptr;
+  double best = 1e30, maxStep = 0, startBest = 1e30;
+  bool ok = true;
+  for (auto _ : state) {
+    for (int round = 0; ok && round < 3; ++round) {
+      const std::string into = FreshTarget();
+      double cpu = 0, step = 0;
+      const double s = Seconds([&] { return WindowCopy(into, &step); }, false, &cpu);
+      std::filesystem::remove_all(into);
+      ok = s >= 0;
+      best = std::min(best, s);
+      maxStep = std::max(maxStep, step);
+      startBest = std::min(startBest, gStartSeconds);
+    }
+    state.SetIterationTime(ok ? best : 0);
+  }
+  CloseFileManager();
+  G_WorkerEventQueue = saved;
+  if (!ok) {
+    state.SkipWithError("the window's copy failed");
+    return;
+  }
+  state.counters["ours_s"] = best;
+  state.counters["max_step_ms"] = maxStep * 1000;
+  state.counters["start_ms"] = startBest * 1000;
+  if (gJournaledTreeSeconds > 0) state.counters["vs_journaled"] = best / gJournaledTreeSeconds;
+  std::printf("BM_FmCopyTreeWindow: %.3f s, journaled %.3f s: %.3f x; longest event %.2f ms (kind 0x%x); F5 and Return %.2f ms\n", best,
+              gJournaledTreeSeconds, gJournaledTreeSeconds > 0 ? best / gJournaledTreeSeconds : 0.0, maxStep * 1000, unsigned(gLongestKind), startBest * 1000);
+}
 void BM_FmCopyTreeJournaled5000(benchmark::State& state) { Journaled(state, gSmallTree, 5000); }
 
 BENCHMARK(BM_FmCopyFile)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FmCopyTree)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FmCopyTreeJournaled)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FmCopyTreeJournaled5000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FmCopyTreeWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
   std::string work = Flag(argc, argv, "--work", "");
   bool madeWork = false;
   if (work.empty()) {

@@ -5,6 +5,8 @@
 
 #include "cli/cli_startup_mode.h"
 #include "filemanager/ui/window/fm_window.h"
+#include "shell/commands/command_services.h"
+#include "shell/favorites/recipes_folder.h"
 #include "shell/help/help_docs.h"
 #include "shell/startup/editor_startup.h"
 
@@ -19,5 +21,6 @@ int RunFileManagerModeChecked(const std::string& startPath) {
 
 void WireFileManager() {
   G_StartupApplications.RunFileManager = RunFileManagerModeChecked;
+  G_CommandServices.openRecipesFolder = OpenRecipesFolder;
   G_FmWindowSlots.openHelp = [](const std::u16string& topic, int window) { OpenHelp(topic, window); };
 }

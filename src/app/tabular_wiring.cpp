@@ -15,6 +15,8 @@
 #include "tabular/editor/rows/csv_projections.h"
 #include "tabular/editor/rows/csv_view_resets.h"
 #include "tabular/editor/sidecar/csv_sidecar.h"
+#include "tabular/editor/sort/csv_sort_job.h"
+#include "search/editor/results/search_slots.h"
 #include "tabular/grid/csv_column_layout.h"
 #include "tabular/grid/csv_row_fields.h"
 #include "tabular/tabular_slots.h"
@@ -91,6 +93,7 @@ void FillViewSlots() {
   v.csvGridColumnCount = GetCsvGridColumnCount;
   v.updateCsvGridColumnCount = UpdateCsvGridColumnCount;
   v.selectionStatsText = UpdateCsvSelectionStats;
+  v.publishStagedResults = PublishStagedSessionResults;
 }
 
 void FillShellSlots() {
@@ -104,6 +107,8 @@ void FillShellSlots() {
   c.sessionDelimiter = GetSessionDelimiter;
   c.toggleFreezeHeader = ToggleFreezeHeader;
   c.clearCsvRowMap = ClearCsvRowMap;
+  c.beginAsyncCsvSort = [](EditorSession* s, int column, int ascending) { BeginAsyncCsvSort(s, column, ascending, 0); };
+  G_SearchShellSlots.resetCsvSortState = ResetCsvSortState;
   G_CanvasInputSlots.handleCsvGridMouseMove = [](EditorSession* s, int x, int y) { HandleCsvGridMouseMove(s, x, y); };
   G_CanvasInputSlots.clearCsvGridHover = ClearCsvGridHover;
   G_SettingsApplySlots.refreshCsvGrid = [](EditorSession* s) {
@@ -122,6 +127,11 @@ void FillCoreSlots() {
   d.csvLineWithoutHiddenColumns = CsvLineWithoutHiddenColumns;
   G_SessionHooks.writeCsvSidecar = WriteCsvSidecar;
   G_CsvDelimiterChangedSlot = ResetCsvViewsAfterDelimiterChange;
+  d.clearCsvSortAndHiddenColumns = [](EditorSession* s) {
+    ResetCsvSortState(s);
+    ClearHiddenCsvColumns(s);
+  };
+  G_WorkerEventHooks.finishAsyncCsvSort = [] { FinishAsyncCsvSort(nullptr); };
   G_WorkerEventHooks.resetGridCaches = [](EditorSession* s) {
     ResetCsvGridState(s, 1);
     InvalidateViewportCache(s);

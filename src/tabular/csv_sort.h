@@ -8,7 +8,8 @@
 //      compare exactly while fractions and integers still sort by value together; equal
 //      values, or a NaN on either side, tie;
 //      in-buffer text: CsvCompareFieldBytes on the key ranges;
-//      text: UTF-16 code units, a prefix first (case-sensitive, no locale, "10" before "9");
+//      text: code points (the order of their UTF-8 bytes, so both key roads agree), a prefix
+//      first (case-sensitive, no locale, "10" before "9");
 //   2. a tie goes to the smaller document row;
 //   3. descending negates 1 and 2, so equal keys list from the last row to the first.
 // Where the radix kernel differs (it compares the bits of the doubles): -0.0 sorts before 0.0,

@@ -85,9 +85,21 @@ struct TextKeys {
   }
   int Compare(int64_t item, const Key& p) const {
     const Key x = Load(item);
-    const int c = x.text->compare(*p.text);
-    if (c != 0) return c < 0 ? -1 : 1;
+    const int c = CompareCodePoints(*x.text, *p.text);
+    if (c != 0) return c;
     return CompareRows(x.row, p.row);
+  }
+  // Code-point order, the order of UTF-8 bytes: at the first unit that differs, surrogates
+  // (characters above U+FFFF) rank above U+E000..U+FFFF.
+  static int CompareCodePoints(const std::u16string& a, const std::u16string& b) {
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    const char16_t* pa = a.data();
+    const char16_t* pb = b.data();
+    size_t i = 0;
+    while (i < n && pa[i] == pb[i]) ++i;
+    if (i == n) return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    auto rank = [](char16_t u) { return u >= 0xE000 ? uint32_t(u) - 0x800 : (u >= 0xD800 ? uint32_t(u) + 0x2000 : uint32_t(u)); };
+    return rank(pa[i]) < rank(pb[i]) ? -1 : 1;
   }
   void PrefetchSlots(int64_t item) const {
     if (uint64_t(item) < uint64_t(count)) Prefetch(&items[item]);

@@ -270,6 +270,9 @@ struct SessionTableMode {
   int64_t CsvSortCacheDocToViewCapacity = 0;
   CsvRowArray CsvSortCacheViewToDoc;
   int64_t CsvSortCacheViewToDocCapacity = 0;
+  // 1: the cached order is the installed projection's (not copied); it moves into the two cache
+  // arrays when the projection is dropped.
+  int64_t CsvSortCacheShared = 0;
   // Export of the tab.
   uint8_t CsvExportRunning = 0;
   CsvExportJob* CsvRunningExportJob = nullptr;  // owned by the export worker until it reports

@@ -99,12 +99,18 @@ void HandleFindInFilesDone(FindInFilesResult& r) {
 
 void HandleSortDone(CsvSortResult& r) {
   CsvSortProgress& p = G_CsvSortProgress;
-  p.totalRows = r.totalRows;
-  p.rowsDone = r.rowsDone;
-  for (int k = 0; k < 2; ++k) {
-    p.order[k] = std::move(r.order[k]);
-    r.order[k].clear();
-  }
+  p.totalRows = std::max<int64_t>(1, r.totalRows);
+  p.lineCount = std::max<int64_t>(1, r.lineCount);
+  p.rowsDone = p.totalRows;
+  p.numericResult = r.numericResult;
+  p.viewToDoc = std::move(r.viewToDoc);
+  p.docToView = std::move(r.docToView);
+  r.viewToDoc.clear();
+  r.docToView.clear();
+  p.collectMs = std::max<int64_t>(0, r.phaseMs[0]);
+  p.sortMs = std::max<int64_t>(0, r.phaseMs[1]);
+  p.applyMs = std::max<int64_t>(0, r.phaseMs[2]);
+  p.totalMs = std::max<int64_t>(0, r.elapsedMs);
   int64_t start = G_ElapsedMsClock() - r.elapsedMs;
   if (start < 0) start = 0;
   p.startTimeMs = start;
@@ -143,6 +149,10 @@ void HandleResult(int id, WorkerResult* raw) {
     if (id == Event_DiffDone && G_WorkerEventHooks.dropDiffResult) G_WorkerEventHooks.dropDiffResult(result->token);
     if (id == Event_ReplaceFilesDone) EndBackgroundOp(result->token);
     if (id == Event_PasteDone) EndPasteUnapplied(result->token);
+    // The sort job ends too, or every later sort would wait for it.
+    if (id == Event_CsvSortDone && G_CsvSortProgress.active && G_CsvSortProgress.token == result->token &&
+        G_WorkerEventHooks.finishAsyncCsvSort)
+      G_WorkerEventHooks.finishAsyncCsvSort();
     if (id == Event_WorkerDone && result->kind == kResultFindInFiles &&
         IsBackgroundOpKind(kOpFindInFiles, result->token) && G_WorkerEventHooks.findInFilesCompletion)
       G_WorkerEventHooks.findInFilesCompletion(nullptr);

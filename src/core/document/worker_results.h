@@ -96,10 +96,14 @@ struct FindInFilesResult : WorkerResult {
 
 struct CsvSortResult : WorkerResult {
   CsvSortResult() : WorkerResult(kResultCsvSort) {}
-  int64_t totalRows = 0;
-  int64_t rowsDone = 0;
-  std::vector<int64_t> order[2];  // the row order and its inverse
-  int64_t phaseMs[3] = {0, 0, 0};  // collecting keys, sorting keys, applying order
+  int64_t column = 0;
+  int64_t ascending = 1;
+  int64_t numericResult = 0;         // the order was made from numeric keys
+  int64_t totalRows = 0;             // view rows (n), at least 1
+  int64_t lineCount = 0;             // document lines (m), at least 1
+  std::vector<int32_t> viewToDoc;    // n document rows in view order
+  std::vector<int32_t> docToView;    // m view rows, -1 for rows not in view
+  int64_t phaseMs[3] = {0, 0, 0};    // collecting keys, sorting keys, applying order
   int64_t elapsedMs = 0;
 };
 

@@ -26,6 +26,7 @@ struct FmConflictQuestion {
   bool Answered = false;
   int64_t Number = 0;  // of the question asked last
   int64_t Answer = 0;
+  std::string NewName;  // what an answer of kFmRenameTo carried
 };
 
 // One per process; never destroyed, so a worker still running at exit finds it intact.
@@ -184,6 +185,10 @@ std::string BeginFmJournal(const FmOperation* op) {
   s.RunningOp.FreeSpaceHook = op->FreeSpaceHook;
   s.RunningOp.ProgressCallback = FmJournalProgressCallback;
   s.RunningOp.ConflictCallback = FmJournalConflictCallback;
+  s.RunningOp.ConflictNameCallback = [] {
+    std::lock_guard<std::mutex> lock(S().ConflictLock);
+    return S().Conflict.NewName;
+  };
   s.RunningOp.ItemStartCallback = FmJournalWriteItemStart;
   s.RunningOp.ItemEndCallback = FmJournalWriteItemEnd;
   {
@@ -235,6 +240,19 @@ void FmJournalGetProgress(FmProgress* out) {
   if (out) *out = S().Progress;
 }
 
+int FmJournalGetFailures(FmResult* out) {
+  if (!out) return 0;
+  std::lock_guard<std::mutex> lock(S().StateLock);
+  const FmResult& r = S().Result;
+  out->Status = r.Status;
+  out->Message = r.Message;
+  out->SkippedLinks = r.SkippedLinks;
+  out->Items.clear();
+  for (const FmItemResult& item : r.Items)
+    if (!item.Ok) out->Items.push_back(item);
+  return 1;
+}
+
 int FmJournalGetResult(FmResult* out) {
   if (!out) return 0;
   std::lock_guard<std::mutex> lock(S().StateLock);
@@ -261,17 +279,28 @@ FM_CONFLICT_FIELD(int64_t, FmConflictDstTime, DstTime, 0)
 FM_CONFLICT_FIELD(int64_t, FmConflictNumber, Number, 0)
 #undef FM_CONFLICT_FIELD
 
-int FmAnswerConflict(int64_t answer, int64_t question) {
+namespace {
+
+int AnswerPending(int64_t answer, int64_t question, const std::string& name) {
   FmJournalState& s = S();
   {
     std::lock_guard<std::mutex> lock(s.ConflictLock);
     FmConflictQuestion& q = s.Conflict;
     if (!q.Pending || q.Answered || (question != 0 && question != q.Number)) return 0;
     q.Answer = answer;
+    q.NewName = name;
     q.Answered = true;
   }
   s.ConflictAnswered.notify_all();
   return 0;
+}
+
+}  // namespace
+
+int FmAnswerConflict(int64_t answer, int64_t question) { return AnswerPending(answer, question, ""); }
+
+int FmAnswerConflictRenamed(const std::string& name, int64_t question) {
+  return AnswerPending(kFmRenameTo, question, name);
 }
 
 int FmCancelOperation() {
@@ -334,6 +363,7 @@ int64_t FmJournalConflictCallback(const std::string& src, const std::string& dst
   q.DstSize = dstSize;
   q.DstTime = dstTime;
   q.Answer = kFmKeep;
+  q.NewName.clear();
   q.Answered = false;
   q.Pending = true;
   const int64_t mine = q.Number = ++s.NextQuestion;

@@ -39,6 +39,9 @@ std::string BeginFmJournal(const FmOperation* op);
 int FmOperationBusy();
 void FmJournalGetProgress(FmProgress* out);
 int FmJournalGetResult(FmResult* out);
+// The result without the items that succeeded: what the window shows at the end, cheap after a
+// copy of many files.
+int FmJournalGetFailures(FmResult* out);
 std::string FmRunningOpId();
 
 // The pending question (all empty / -1 / 0 when none).
@@ -53,6 +56,9 @@ int64_t FmConflictNumber();
 // Answers the pending question (2 overwrite, 3 skip, 4 keep and fail, 5 cancel) when `question`
 // is its number, or any pending one for 0. Returns 0.
 int FmAnswerConflict(int64_t answer, int64_t question = 0);
+// Answers the pending question `question` (any for 0) with kFmRenameTo: the item goes beside the
+// target under `name` (a taken name asks again). Returns 0.
+int FmAnswerConflictRenamed(const std::string& name, int64_t question);
 // Asks the operation to stop; a pending question is answered with 5. Returns 0.
 int FmCancelOperation();
 // 1 when no worker exists or it ended within the time (it is then forgotten).

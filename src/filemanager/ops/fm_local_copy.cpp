@@ -212,6 +212,17 @@ int MoveTreeAcross(const std::string& from, const std::string& to, FmRunContext*
   return 1;
 }
 
+int CopyOneFile(FmRunContext* ctx, const std::string& src, const std::string& dst, bool listedRegular,
+                bool targetAbsent, const struct WalkFolders* walk);
+
+// A conflict answered with a new name: the item goes beside the target under it (a name that is
+// taken too asks again).
+int CopyRenamed(FmRunContext* ctx, const std::string& src, const std::string& dst, bool move) {
+  const std::string renamed = FmConflictRenamedTarget(ctx, dst);
+  if (renamed.empty()) return Fail(ctx, src, dst, EINVAL, "Invalid filename");
+  return move ? FM_MoveFile(src, renamed, ctx) : CopyOneFile(ctx, src, renamed, false, false, nullptr);
+}
+
 // The folders of a tree walk, held open: a file inside is named by its name relative to them.
 struct WalkFolders {
   int srcFd = AT_FDCWD, dstFd = AT_FDCWD;
@@ -238,7 +249,9 @@ int CopyOneFile(FmRunContext* ctx, const std::string& src, const std::string& ds
   if (known && S_ISDIR(s.st_mode)) return Fail(ctx, src, dst, EISDIR, FmFailureText("Copy", EISDIR));
   if (known && IsSpecial(s.st_mode)) return Fail(ctx, src, dst, EINVAL, "Not a regular file: " + src);
   if (existed) {
-    const int answer = ApplyDecision(ctx, Decide(ctx, src, dst, s, d), src, dst);
+    const int64_t decision = Decide(ctx, src, dst, s, d);
+    if (decision == kFmRenameTo) return CopyRenamed(ctx, src, dst, false);
+    const int answer = ApplyDecision(ctx, decision, src, dst);
     if (answer >= 0) return answer;
   }
   ItemInFlight flight{ctx, JournalItem(src, dst, existed, s)};
@@ -299,7 +312,9 @@ int FM_MoveFile(const std::string& src, const std::string& dst, FmRunContext* ct
   if (IsSpecial(s.st_mode)) return Fail(ctx, src, dst, EINVAL, "Not a regular file: " + src);
   const bool existed = lstat(to.c_str(), &d) == 0;
   if (existed) {
-    const int answer = ApplyDecision(ctx, Decide(ctx, src, dst, s, d), src, dst);
+    const int64_t decision = Decide(ctx, src, dst, s, d);
+    if (decision == kFmRenameTo) return CopyRenamed(ctx, src, dst, true);
+    const int answer = ApplyDecision(ctx, decision, src, dst);
     if (answer >= 0) return answer;
   }
   const int64_t size = S_ISREG(s.st_mode) && s.st_size > 0 ? int64_t(s.st_size) : 0;

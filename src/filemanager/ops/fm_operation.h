@@ -23,7 +23,9 @@ struct FmListingCache;
 
 enum FmKind : int64_t { kFmCopy = 1, kFmMove = 2, kFmDelete = 3, kFmRename = 4, kFmSync = 5 };
 // Conflict policies, and the answers of the conflict callback (2 to 5).
-enum FmPolicy : int64_t { kFmAsk = 1, kFmOverwrite = 2, kFmSkip = 3, kFmKeep = 4, kFmCancel = 5 };
+// kFmRenameTo answers a question only: the item goes beside the target under the name that
+// ConflictNameCallback gives.
+enum FmPolicy : int64_t { kFmAsk = 1, kFmOverwrite = 2, kFmSkip = 3, kFmKeep = 4, kFmCancel = 5, kFmRenameTo = 6 };
 // FmResult::Status.
 enum FmStatus : int64_t { kFmDone = 0, kFmRefused = 1, kFmCancelled = 2, kFmFailed = 3, kFmPartlyDone = 4 };
 
@@ -79,9 +81,11 @@ struct FmOperation {
   // Each may be empty. They run on the engine's thread.
   std::function<int(FmProgress*)> ProgressCallback;  // 1 go on, 0 stop
   // (source, target, source size, source time, target size, target time) -> 2 overwrite, 3 skip,
-  // 4 keep the target and fail the item, 5 cancel the run. Sizes -1 and times 0 when unknown.
+  // 4 keep the target and fail the item, 5 cancel the run, 6 copy under another name in the
+  // target's folder (ConflictNameCallback: the name). Sizes -1 and times 0 when unknown.
   std::function<int64_t(const std::string&, const std::string&, int64_t, int64_t, int64_t, int64_t)>
       ConflictCallback;
+  std::function<std::string()> ConflictNameCallback;
   std::function<void(FmJournalItem*)> ItemStartCallback;   // before the item's data is touched
   std::function<void(FmJournalItem*, int)> ItemEndCallback;
   std::function<void(const std::string&)> FileWrittenHook;  // the written file, before its size check

@@ -118,3 +118,12 @@ void FmCancelRun(FmRunContext* ctx) {
   ctx->Result->Status = kFmCancelled;
   ctx->Result->Message = kFmCancelledByUser;
 }
+
+std::string FmConflictRenamedTarget(const FmRunContext* ctx, const std::string& dst) {
+  const std::string name = ctx && ctx->Op && ctx->Op->ConflictNameCallback ? ctx->Op->ConflictNameCallback() : "";
+  if (name.empty() || name == "." || name == "..") return "";
+  for (char c : name)
+    if (c == '/' || c == '\0' || c == '\r' || c == '\n') return "";
+  const std::string folder = FM_StripTrailingSeparators(dst);
+  return folder.substr(0, folder.rfind('/') + 1) + name;
+}

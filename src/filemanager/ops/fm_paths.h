@@ -46,5 +46,8 @@ int FmFailItem(FmRunContext* ctx, const std::string& src, const std::string& dst
                const std::string& message, int64_t status = kFmFailed);
 // Sets Cancel and AbortCopy; Status 2, "Operation cancelled by user".
 void FmCancelRun(FmRunContext* ctx);
+// The target a conflict answered with kFmRenameTo names: the name beside `dst`; "" when the name
+// is no usable name ("", ".", "..", holding "/", NUL, CR or LF).
+std::string FmConflictRenamedTarget(const FmRunContext* ctx, const std::string& dst);
 // The message of a cancelled run.
 extern const char kFmCancelledByUser[];

@@ -256,6 +256,11 @@ int FmTransferFileWith(const std::string& src, const std::string& dst, FmRunCont
       FmCancelRun(ctx);
       return 0;
     }
+    if (answer == kFmRenameTo) {
+      const std::string renamed = FmConflictRenamedTarget(ctx, dst);
+      if (renamed.empty()) return FmFailItem(ctx, src, dst, EINVAL, "Invalid filename");
+      return FmTransferFileWith(src, renamed, ctx, srcFs, dstFs, nullptr, sourceKept);
+    }
     if (answer == kFmSkip) {
       if (sourceKept) *sourceKept = true;
       FmAddItem(ctx->Result, src, dst, true, 0, "Skipped (exists)");

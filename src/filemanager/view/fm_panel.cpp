@@ -51,6 +51,13 @@ std::string PanelFolderPath(std::string_view path) {
   return out;
 }
 
+std::string SessionPathOfDisplayUrl(std::string_view url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string_view::npos) return std::string(url);
+  const size_t slash = url.find('/', scheme + 3);
+  return slash == std::string_view::npos ? std::string("/") : std::string(url.substr(slash));
+}
+
 int64_t TypeAheadRow(const std::vector<FmEntry>& rows, std::u16string_view prefix) {
   const std::string p = Utf16ToUtf8(prefix);
   for (size_t i = 0; i < rows.size(); ++i)

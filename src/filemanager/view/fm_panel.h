@@ -51,6 +51,9 @@ bool ParentOfPanelPath(std::string_view path, std::string& parent, std::string& 
 // A path with its final "/" (remote and local alike).
 std::string PanelFolderPath(std::string_view path);
 
+// The session's own form of a display URL: the path after the host ("/" for the root);
+// a path that is no URL comes back as it is.
+std::string SessionPathOfDisplayUrl(std::string_view url);
 // The first row whose name begins with `prefix`, ignoring case; -1 when none.
 int64_t TypeAheadRow(const std::vector<FmEntry>& rows, std::u16string_view prefix);
 

@@ -110,6 +110,19 @@ int64_t ReleaseMappedPages(const MappedFileView& view, int64_t from, int64_t to)
   return last;
 }
 
+int DuplicateFileView(const MappedFileView& from, MappedFileView& to) {
+  to = MappedFileView{};
+  if (from.fileHandle < 0) return 0;
+  const int fd = dup(from.fileHandle);
+  if (fd < 0) return 0;
+  to.fileHandle = fd;
+  if (!MapCurrentSize(to) || to.size < from.size) {
+    UnmapFileView(to);
+    return 0;
+  }
+  return 1;
+}
+
 void UnmapFileView(MappedFileView& view) {
   DropView(view);
   if (view.fileHandle >= 0) close(view.fileHandle);

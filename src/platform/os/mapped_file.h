@@ -31,6 +31,10 @@ int MapFileView(const std::string& path, MappedFileView& view);
 // old view is gone and 0 is returned; the descriptor stays open.
 int RemapFileView(MappedFileView& view);
 void UnmapFileView(MappedFileView& view);
+// A second mapping of the file `from` has open (the same file, even when its path now names
+// another): `to` gets its own descriptor and view, at the file's current size. 0 when the
+// descriptor cannot be duplicated, the mapping fails or the file is now shorter than `from`'s view.
+int DuplicateFileView(const MappedFileView& from, MappedFileView& to);
 // Gives back the resident pages of view bytes [from, to) that a one-pass reader is done with (the
 // whole pages inside the range; the file's data stays in the page cache), so that streaming a
 // large file keeps the process's resident set small. Reading them again maps them in again.

@@ -320,7 +320,8 @@ int TextGadget(int gadget, const Place& at, const std::u16string& text, int flag
   if (n < 0) return -1;
   auto* l = new QLabel(ToQ(text));
   l->setTextFormat(Qt::PlainText);
-  Qt::Alignment a = Qt::AlignVCenter;
+  Qt::Alignment a = (flags & Text_Wrap) ? Qt::AlignTop : Qt::AlignVCenter;
+  if (flags & Text_Wrap) l->setWordWrap(true);
   a |= (flags & Text_Right) ? Qt::AlignRight : (flags & Text_Center) ? Qt::AlignHCenter : Qt::AlignLeft;
   l->setAlignment(a);
   if (flags & Text_Border) l->setFrameShape(QFrame::StyledPanel);

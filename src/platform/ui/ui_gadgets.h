@@ -51,7 +51,8 @@ enum CanvasFlags : int {
 enum StringFlags : int { String_Password = 1, String_ReadOnly = 2, String_Numeric = 4, String_JoinPastedLines = 8 };
 enum ButtonFlags : int { Button_Toggle = 1, Button_Default = 2 };
 enum ComboFlags : int { Combo_Editable = 1 };
-enum TextFlags : int { Text_Right = 1, Text_Center = 2, Text_Border = 4 };
+// wrap: the text breaks into lines at spaces and starts at the top.
+enum TextFlags : int { Text_Right = 1, Text_Center = 2, Text_Border = 4, Text_Wrap = 8 };
 enum SplitterFlags : int { Splitter_Vertical = 1 };   // vertical: the two sides are left and right
 
 int CanvasGadget(int gadget, const Place& at, int flags = 0);

@@ -32,6 +32,8 @@
 #include "selfcheck/stability/runner/stability_suite.h"
 #include "selfcheck/view/word_motion_check.h"
 #include "selfcheck/view/word_wrap_check.h"
+#include "selfcheck/tabular/csv_sort_bench.h"
+#include "selfcheck/tabular/csv_sort_check.h"
 
 void SelfCheck_RegisterBuiltModes() {
   G_ShowProbeWindow = ShowStartupProbeWindow;
@@ -78,6 +80,11 @@ void SelfCheck_RegisterBuiltModes() {
     return RunBenchReplaceInFiles(args.fileCount, detail);
   });
   SelfCheck_RegisterMode("fuzz-piece-table", RunPieceTableFuzzMode);
+  SelfCheck_RegisterMode("test-csv-sort",
+                         [](const ModeRunArgs&, std::string* detail) { return RunCsvSortTests(detail); });
+  SelfCheck_RegisterMode("bench-csv-sort", [](const ModeRunArgs& args, std::string* detail) {
+    return RunBenchCsvSort(args.csvPath, args.csvColumn, args.csvRepeatCount, detail);
+  });
   FuzzRegisterBuiltTargets();
   SelfCheck_RegisterMode("fuzz-parsers", RunParserFuzzMode);
   SelfCheck_RegisterMode("test-piece-table", RunPieceTableTestsMode);

@@ -123,7 +123,8 @@ int IsCommandEnabled(EditorSession* s, int id, const CommandStateInputs& in) {
   if (id == 51 || id == 206)
     return GridView(s) && (!s->table.CsvFilterPatterns.empty() || Ask(G_CommandServices.csvColumnFilterApplied, s));
   if (Between(id, 52, 55))
-    return GridView(s) && !s->table.JsonGridMode && !Ask(G_CommandServices.csvColumnFilterApplied, s) &&
+    return GridView(s) && !s->table.JsonGridMode && !s->table.NdjsonGridMode && !s->table.ParquetGridMode &&
+           !Ask(G_CommandServices.csvColumnFilterApplied, s) &&
            !SelectedColumnHidden(s);
   if (id == 63) return s && s->table.CsvTableMode && Ask(G_CommandServices.csvHasExportableView, s);
   if (id == 205) return Ask(G_CommandServices.exportMadeThisRun);

@@ -53,7 +53,7 @@ class WorkerEvents : public ::testing::Test {
 
 TEST_F(WorkerEvents, ASortResultAfterANewerRequestIsFreedUnapplied) {
   EditorSession* s = CreateEditorSession(&tab_);
-  G_CsvSortProgress.order[0] = {2, 1, 0};
+  G_CsvSortProgress.viewToDoc = {2, 1, 0};
   int finished = 0;
   G_WorkerEventHooks.finishAsyncCsvSort = [&] { ++finished; };
   std::atomic<int> freed{0};
@@ -61,19 +61,19 @@ TEST_F(WorkerEvents, ASortResultAfterANewerRequestIsFreedUnapplied) {
   auto result = std::make_unique<Tracked<CsvSortResult>>();
   result->freed = &freed;
   result->stamp = StampSessionRequest(s);  // the sort request
-  result->order[0] = {0, 1, 2};
+  result->viewToDoc = {0, 1, 2};
   StampSessionRequest(s);  // a newer request, e.g. a column filter
   PostWorkerResult(Event_CsvSortDone, std::move(result));
   DispatchPendingEvents();
   EXPECT_EQ(freed.load(), 1);
   EXPECT_EQ(finished, 0);
-  EXPECT_EQ(G_CsvSortProgress.order[0], (std::vector<int64_t>{2, 1, 0}));
+  EXPECT_EQ(G_CsvSortProgress.viewToDoc, (std::vector<int32_t>{2, 1, 0}));
 
   // The same result for the current request is applied, and freed too.
   auto current = std::make_unique<Tracked<CsvSortResult>>();
   current->freed = &freed;
   current->stamp = StampSessionRequest(s);
-  current->order[0] = {0, 1, 2};
+  current->viewToDoc = {0, 1, 2};
   current->elapsedMs = 50;
   current->phaseMs[0] = 10;
   current->phaseMs[1] = 20;
@@ -82,7 +82,9 @@ TEST_F(WorkerEvents, ASortResultAfterANewerRequestIsFreedUnapplied) {
   DispatchPendingEvents();
   EXPECT_EQ(freed.load(), 2);
   EXPECT_EQ(finished, 1);
-  EXPECT_EQ(G_CsvSortProgress.order[0], (std::vector<int64_t>{0, 1, 2}));
+  EXPECT_EQ(G_CsvSortProgress.viewToDoc, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(G_CsvSortProgress.collectMs, 10);
+  EXPECT_EQ(G_CsvSortProgress.totalMs, 50);
   EXPECT_EQ(G_CsvSortProgress.phase, 2);
   EXPECT_EQ(G_CsvSortProgress.percent, 100);
   EXPECT_EQ(G_CsvSortProgress.phaseBoundaryMs[3] - G_CsvSortProgress.phaseBoundaryMs[0], 50);

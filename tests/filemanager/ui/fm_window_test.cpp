@@ -197,8 +197,8 @@ TEST_F(FmWindowTest, TabKeyBarAndF2InAPathField) {
   if (Ui::GetActiveGadget() == FmIds::LeftPath) {
     EXPECT_EQ(FmStatusText(), u"x");
   }
-  Menu(2015);
-  EXPECT_EQ(FmStatusText(), u"Copy: not available in this build.");
+  Menu(2030);
+  EXPECT_EQ(FmStatusText(), u"Find Files: not available in this build.");
   auto click = [&](int x) {
     Ui::UiEvent e;
     e.kind = Ui::Ev_Gadget;

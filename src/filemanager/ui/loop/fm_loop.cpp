@@ -5,7 +5,9 @@
 
 #include "core/text/text_utf.h"
 #include "filemanager/theme/fm_palette.h"
+#include "filemanager/ui/commands/fm_commands.h"
 #include "filemanager/ui/draw/fm_panel_draw.h"
+#include "filemanager/ui/loop/fm_dialog_events.h"
 #include "filemanager/ui/panels/fm_panels.h"
 #include "filemanager/ui/window/fm_window.h"
 #include "filemanager/window/fm_layout.h"
@@ -42,12 +44,12 @@ void RunKeyBarKey(int key, int& quit) {
   switch (key) {
     case 1: Help(); break;
     case 2: NotAvailable(u"Synchronize"); break;
-    case 3: NotAvailable(u"View"); break;
-    case 4: NotAvailable(u"Edit"); break;
-    case 5: NotAvailable(u"Copy"); break;
-    case 6: NotAvailable(u"Move"); break;
-    case 7: NotAvailable(u"Create Directory"); break;
-    case 8: NotAvailable(u"Delete"); break;
+    case 3: ViewOrEditCurrentFile(true); break;
+    case 4: ViewOrEditCurrentFile(false); break;
+    case 5: StartCopy(); break;
+    case 6: StartMove(); break;
+    case 7: ShowCreateDirectoryDialog(); break;
+    case 8: StartDelete(false); break;
     case 10: quit = 1; break;
     default: break;
   }
@@ -151,8 +153,8 @@ int Menu(int id) {
     case Cmd_Reload: LoadPanel(ActivePanel, Active().Path, PanelCursorName(ActivePanel)); break;
     case Cmd_Mask: ShowMaskEditor(ActivePanel); break;
     case Cmd_Filter: ToggleFilterEditor(ActivePanel); break;
-    case Cmd_CopyPaths: NotAvailable(u"Copy paths"); break;
-    case Cmd_Disconnect: NotAvailable(u"Disconnect FTP"); break;
+    case Cmd_CopyPaths: CopySelectedPathsToClipboard(); break;
+    case Cmd_Disconnect: DisconnectPanelFtp(ActivePanel, false, ""); break;
     case Cmd_Help: Help(); break;
     case Cmd_Sync: {
       const int focus = GetActiveGadget();
@@ -161,14 +163,14 @@ int Menu(int id) {
       if (!field && Active().QuickSearch.empty()) NotAvailable(u"Synchronize");
       break;
     }
-    case Cmd_View: NotAvailable(u"View"); break;
-    case Cmd_Edit: NotAvailable(u"Edit"); break;
-    case Cmd_Copy: NotAvailable(u"Copy"); break;
-    case Cmd_Move: NotAvailable(u"Move"); break;
-    case Cmd_Rename: NotAvailable(u"Rename"); break;
-    case Cmd_MkDir: NotAvailable(u"Create Directory"); break;
-    case Cmd_Delete:
-    case Cmd_DeleteNow: NotAvailable(u"Delete"); break;
+    case Cmd_View: ViewOrEditCurrentFile(true); break;
+    case Cmd_Edit: ViewOrEditCurrentFile(false); break;
+    case Cmd_Copy: StartCopy(); break;
+    case Cmd_Move: StartMove(); break;
+    case Cmd_Rename: StartRename(); break;
+    case Cmd_MkDir: ShowCreateDirectoryDialog(); break;
+    case Cmd_Delete: StartDelete(false); break;
+    case Cmd_DeleteNow: StartDelete(true); break;
     case Cmd_FindFiles: NotAvailable(u"Find Files"); break;
     case Cmd_LeftDrive: OpenDriveList(FmIds::LeftDrive); break;
     case Cmd_RightDrive: OpenDriveList(FmIds::RightDrive); break;
@@ -239,11 +241,11 @@ void DriveChange(int p) {
   const std::string t = Utf16ToUtf8(GetGadgetText(panel.DriveGadget));
   if (t.empty()) return;
   if (t == "[Disconnect FTP]") {
-    NotAvailable(u"Disconnect FTP");
+    DisconnectPanelFtp(p, false, "");
   } else if (t.rfind("FTP", 0) == 0) {
-    NotAvailable(u"FTP connection");
+    SetFmStatus(u"FTP Connection Manager: not available in this build.");
   } else if (IsFtpPanel(panel)) {
-    NotAvailable(u"Disconnect FTP");
+    DisconnectPanelFtp(p, false, DriveEntryRoot(t));
   } else {
     LoadPanel(p, DriveEntryRoot(t), "");
   }
@@ -297,7 +299,11 @@ void RunTypeAhead(int p) {
 }
 
 int FileManagerLoop(int kind, const UiEvent& e) {
-  if (e.window != FmIds::Window) return 0;
+  if (HandleFmWorkerEvent(kind)) return 0;
+  if (e.window != FmIds::Window) {
+    HandleFmDialogEvent(kind, e);
+    return 0;
+  }
   switch (kind) {
     case Ev_SizeWindow: LayoutFileManager(WindowWidth(FmIds::Window), WindowHeight(FmIds::Window)); return 0;
     case Ev_CloseWindow: return 1;

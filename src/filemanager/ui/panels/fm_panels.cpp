@@ -11,6 +11,7 @@
 #include "filemanager/panels/fs_masks.h"
 #include "filemanager/panels/fs_sorting.h"
 #include "filemanager/theme/fm_palette.h"
+#include "filemanager/ui/commands/fm_commands.h"
 #include "filemanager/ui/window/fm_window.h"
 #include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_gadgets.h"
@@ -60,7 +61,7 @@ void LoadPanel(int64_t p, std::string path, const std::string& selectName) {
   const bool remote = IsFtpPath(path);
   if (!remote && IsFtpPanel(panel)) {
     // A local path on an FTP panel: the disconnect (with the transfers' work) opens it.
-    SetFmStatus(u"Disconnect FTP: not available in this build.");
+    DisconnectPanelFtp(p, false, path);
     return;
   }
   path = PanelFolderPath(path);
@@ -69,10 +70,7 @@ void LoadPanel(int64_t p, std::string path, const std::string& selectName) {
   int ok = 0;
   if (panel.Session && remote) {
     // The session lists by its own path form; the panel shows the display URL.
-    const size_t hostStart = path.find("://") + 3;
-    const size_t slash = path.find('/', hostStart);
-    const std::string folder = slash == std::string::npos ? "/" : path.substr(slash);
-    ok = FtpSession_List(panel.Session, folder, panel.Entries);
+    ok = FtpSession_List(panel.Session, SessionPathOfDisplayUrl(path), panel.Entries);
     if (!ok) {
       FtpError e;
       if (panel.Session->LastError) panel.Session->LastError(panel.Session, &e);
@@ -146,7 +144,7 @@ void OnPanelRowActivate(FmPanelView& view, int64_t row) {
     LoadPanel(p, panel.Path + e.Name + "/", "");
     return;
   }
-  SetFmStatus(u"Edit: not available in this build.");
+  ViewOrEditCurrentFile(false);
 }
 
 void SetPanelBusy(int64_t p, bool busy) {

@@ -9,6 +9,9 @@
 #include "filemanager/ops/fm_journal.h"
 #include "filemanager/ops/fm_recovery.h"
 #include "filemanager/theme/fm_palette.h"
+#include "filemanager/ui/dialogs/fm_dialog_frame.h"
+#include "filemanager/ui/dialogs/fm_dialog_records.h"
+#include "filemanager/ui/dialogs/fm_run_dialogs.h"
 #include "filemanager/ui/draw/fm_panel_draw.h"
 #include "filemanager/ui/loop/fm_loop.h"
 #include "filemanager/ui/panels/fm_panels.h"
@@ -101,6 +104,8 @@ void OpenStartPath(const std::string& startPath) {
 }  // namespace
 
 const std::u16string& FmStatusText() { return g_status; }
+
+int FmUiFont() { return Ui::IsFont(g_uiFont) ? g_uiFont : -1; }
 
 void LoadFileManagerState() {
   const FmSettingsState s = LoadFileManagerSettings(FileManagerSettingsPath());
@@ -195,10 +200,12 @@ int BuildFileManagerWindow(const std::u16string& title, int width, int height) {
   SetActivePanel(ActivePanel);
   SetFmStatus(u"Ready");
   DrawFunctionKeyBar();
-  if (FmRecoveredJournalCount > 0)
-    SetFmStatus(u"Recovered " + Utf8ToUtf16(std::to_string(FmRecoveredJournalCount)) +
-                u" interrupted operations (Recovery Notice: not available in this build).");
   FmWindowOpen = 1;
+  // Shown once: the count is spent when the notice opens.
+  if (FmRecoveredJournalCount > 0) {
+    RecoveryNoticeDialog(FmRecoveredJournalCount, FmRecoveredRemoteTargets());
+    FmRecoveredJournalCount = 0;
+  }
   return FmIds::Window;
 }
 
@@ -283,6 +290,10 @@ void CloseFileManager() {
     FreeFilePanel(panel.View);
     panel.View = nullptr;
   }
+  for (int dialog : {FmDialogIds::CreateDirectory, FmDialogIds::Target, FmDialogIds::Delete, FmDialogIds::Rename,
+                     FmDialogIds::Progress, FmDialogIds::Conflict, FmDialogIds::Recovery, FmDialogIds::Summary})
+    if (Ui::IsWindow(dialog)) Ui::CloseWindow(dialog);
+  ResetFmDialogRecords();
   Ui::SetWindowSizeCallback(FmIds::Window, nullptr);
   Ui::CloseWindow(FmIds::Window);
   FreeUiFont(g_statusFont);

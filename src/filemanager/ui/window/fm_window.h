@@ -37,6 +37,8 @@ void DrawFunctionKeyBar();
 // The "file_manager" member from and to the panels.
 void LoadFileManagerState();
 void SaveFileManagerState();
+// The window's UI font (the dialogs' controls use it too); -1 while the window is closed.
+int FmUiFont();
 // The last status text (tests read what the window showed).
 const std::u16string& FmStatusText();
 // The whole mode as start-up runs it: the exit code.

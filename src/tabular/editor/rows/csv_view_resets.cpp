@@ -2,6 +2,7 @@
 #include "tabular/editor/rows/csv_view_resets.h"
 
 #include "core/document/editor_session.h"
+#include "core/document/progress_records.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/rows/csv_projections.h"
 #include "tabular/grid/csv_table_format.h"
@@ -11,6 +12,10 @@
 void FreeCsvSortProjection(EditorSession* s) {
   if (!s) return;
   SessionTableMode& t = s->table;
+  if (t.CsvSortCacheShared) {  // the cache named these arrays
+    t.CsvSortCacheShared = 0;
+    t.CsvSortCacheValid = 0;
+  }
   CsvRowArray().swap(t.CsvSortDocToView);
   CsvRowArray().swap(t.CsvSortViewToDoc);
   t.CsvSortDocToViewCount = t.CsvSortViewToDocCount = t.CsvSortRowCount = 0;
@@ -23,6 +28,7 @@ void ResetCsvRowIndex(EditorSession* s) {
   CsvRowArray().swap(t.CsvSortCacheViewToDoc);
   t.CsvSortCacheDocToViewCapacity = t.CsvSortCacheViewToDocCapacity = 0;
   t.CsvSortCacheValid = 0;
+  t.CsvSortCacheShared = 0;
   t.CsvSortCacheColumn = -1;
   t.CsvSortCacheAscending = 1;
   t.CsvSortCacheNumeric = 0;
@@ -36,8 +42,19 @@ void ResetCsvRowIndex(EditorSession* s) {
 
 void ResetCsvSortState(EditorSession* s) {
   if (!s) return;
-  FreeCsvSortProjection(s);
   SessionTableMode& t = s->table;
+  // A running sort of this tab stops; its result would no longer fit the rows.
+  if (G_CsvSortProgress.active && G_CsvSortProgress.stamp.session == s) G_CsvSortProgress.cancel.store(1);
+  if (t.CsvSortCacheShared) {
+    // The cache keeps the order the projection had.
+    t.CsvSortCacheShared = 0;
+    t.CsvSortCacheViewToDoc = std::move(t.CsvSortViewToDoc);
+    t.CsvSortCacheDocToView = std::move(t.CsvSortDocToView);
+    t.CsvSortCacheViewToDocCapacity = int64_t(t.CsvSortCacheViewToDoc.size());
+    t.CsvSortCacheDocToViewCapacity = int64_t(t.CsvSortCacheDocToView.size());
+    t.CsvSortCacheAscending = t.CsvSortAscending;
+  }
+  FreeCsvSortProjection(s);
   t.CsvSortActive = 0;
   t.CsvSortColumn = -1;
   t.CsvSortAscending = 1;

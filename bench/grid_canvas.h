@@ -1,0 +1,55 @@
+// The CSV grid benchmarks' window: a 1000 x 700 offscreen canvas over one tab with the
+// program's slots filled, and one tick of the 16 ms timer. Header-only: each benchmark is one
+// program.
+#pragma once
+
+#include <algorithm>
+
+#include "app/program_slots.h"
+#include "canvas_session.h"
+#include "core/document/editor_session.h"
+#include "core/document/large_file_buffer.h"
+#include "core/document/settings_record.h"
+#include "core/work/background_op.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_windows.h"
+#include "view/open/time_sliced_open.h"
+#include "view/paint/row_renderer.h"
+#include "view/ui/editor_canvas.h"
+#include "view/wiring/view_settings.h"
+
+struct Harness : CanvasSession {
+  Harness() {
+    FillProgramSlots();
+    if (!Ui::EnsureGuiContext()) return;
+    if (Ui::OpenWindow(1, 0, 0, 1000, 700, u"Grid", Ui::Window_Invisible) != 1) return;
+    if (Ui::CanvasGadget(17, Ui::Place{1, -1, 0, 0, 1000, 700}) != 17) return;
+    ConfigSetDefaults();
+    G_ActiveTab = &tab;
+    MeasureEditorFontMetrics();
+    G_VisibleRows = 700 / std::max<int64_t>(1, G_LineHeight);
+    ready = true;
+  }
+};
+
+inline Harness& H() {
+  static Harness harness;
+  return harness;
+}
+
+inline bool IndexComplete(EditorSession* s) {
+  if (IsBackgroundOpRunning()) return false;
+  return !IsMappedLargeFile(s) || s->largeIndex.complete;
+}
+
+// One tick of the 16 ms timer: the open's step when it runs, else a step of the large file's
+// line index, then the paint of what changed (as the timer does: a tick that changed nothing on
+// screen paints nothing).
+inline void Tick(EditorSession* s) {
+  if (G_AsyncOpen.session == s && IsBackgroundOpRunning()) RunAsyncOpenStep(s);
+  else if (IsMappedLargeFile(s) && !s->largeIndex.complete)
+    LargeFile_Buffer::IndexTo(s->largeIndex, s->largeIndex.indexedTo + LargeFile_Buffer::kIndexStep);
+  PaintEditorCanvas();
+}
+

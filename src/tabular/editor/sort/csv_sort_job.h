@@ -1,0 +1,45 @@
+// Sorting a CSV tab by one column: the command, the cached orders, the worker and the
+// completion. The document's text never moves; a sort installs a projection (csv_projections.h).
+//
+//   BeginAsyncCsvSort (GUI)   checks, answers at once from the installed or cached order when
+//                             it can, else snapshots the rows and starts the worker
+//   worker                    RunCsvSort over the snapshot (tabular/sort/csv_sort_run.h), then
+//                             posts progress (0x10003), its result (0x10004) or cancel (0x10005)
+//   FinishAsyncCsvSort (GUI)  stages the result in the session's pending block and writes the
+//                             status line; the next change pass publishes it
+//                             (PublishStagedSessionResults)
+//
+// The job record is G_CsvSortProgress (core/document/progress_records.h): at most one sort runs
+// in the program. Only the GUI thread touches it and the sessions; the worker owns its snapshot.
+#pragma once
+
+#include <cstdint>
+
+struct EditorSession;
+
+// 1 when a sort started or an order was installed at once. mode: 0 automatic, 1 text, 2 numbers.
+int BeginAsyncCsvSort(EditorSession* session, int64_t column, int ascending, int mode);
+// The installed projection answers the request (reversed when needed): 1, else 0.
+int ApplyCsvSortOrder(EditorSession* session, int64_t column, int ascending, int mode);
+// The session's cached order reinstalled: 1, else 0.
+int TryApplyCachedCsvSort(EditorSession* session, int64_t column, int ascending, int mode);
+// The installed order becomes the session's cache (shared with the projection, not copied).
+void StoreCsvSortCache(EditorSession* session);
+int EnsureCsvSortCacheCapacity(EditorSession* session, int64_t viewEntries, int64_t docEntries);
+// Frees and resets the job record; keepJob keeps its settings.
+void ResetAsyncCsvSort(int keepJob);
+
+// Stages the finished job's order in its session (or drops it) and reports; 0 when no job ran.
+int FinishAsyncCsvSort(EditorSession* session);
+// The change pass's publication of a staged sort and column filter; 1 when one was installed.
+int PublishStagedSessionResults(EditorSession* session);
+
+// Starts the worker for the job in G_CsvSortProgress; 0 when no thread could be started.
+int StartCsvSortThread(EditorSession* session);
+// True when the operation with this token is no longer the current CSV sort.
+int CsvSortCancelCheck(int64_t token);
+
+// The status texts of the command.
+inline constexpr char16_t kCsvSortClearFilterFirst[] = u"CSV sort: clear column filter first.";
+inline constexpr char16_t kCsvSortWaitForIndexing[] = u"CSV sort: wait for filter indexing to finish.";
+inline constexpr char16_t kCsvSortWaitForSort[] = u"CSV sort: wait for the current sort to finish.";

@@ -1,0 +1,298 @@
+// The sort command end to end (worker, completion, staging, publication), its refusals, the
+// cached orders and the publication rules of staged results.
+#include "tabular/editor/sort/csv_sort_job.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/document/large_file_buffer.h"
+#include "core/document/large_file_session.h"
+#include "core/document/progress_records.h"
+#include "core/document/worker_events.h"
+#include "core/work/worker_registry.h"
+#include "tests/tabular/editor/grid/editor_grid_fixture.h"
+
+namespace {
+
+using GridTest::EditorGridFixture;
+
+class CsvSortJob : public EditorGridFixture {
+ protected:
+  void SetUp() override {
+    EditorGridFixture::SetUp();
+    ResetAsyncCsvSort(0);
+    G_ActiveTab = &tab_;
+    G_WorkerEventHooks.finishAsyncCsvSort = [] { FinishAsyncCsvSort(nullptr); };
+  }
+  void TearDown() override {
+    ShutdownWorkers();
+    DiscardHeadlessWorkerEvents();
+    G_WorkerEventHooks = WorkerEventHooks{};
+    ResetAsyncCsvSort(0);
+    ClearBackgroundOpState();
+    G_ActiveTab = nullptr;
+    G_RunningBackgroundKind = kOpNone;
+    EditorGridFixture::TearDown();
+  }
+  EditorSession* Active(const std::u16string& text) {
+    EditorSession* s = Table(text);
+    tab_.activeSession = s;
+    return s;
+  }
+  // Pumps worker events until the job is done (bounded, so a lost event fails instead of hanging).
+  static void WaitForSort() {
+    for (int i = 0; i < 20000 && G_CsvSortProgress.active; ++i) {
+      DispatchPendingEvents();
+      if (G_CsvSortProgress.active) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(G_CsvSortProgress.active, 0);
+  }
+  static std::vector<int64_t> ViewRows(EditorSession* s) {
+    std::vector<int64_t> rows;
+    for (int64_t v = 0; v < GetCsvVisibleRowCount(s); ++v) rows.push_back(Tabular::CsvViewRowToDocRow(s, v));
+    return rows;
+  }
+};
+
+const std::u16string kScores = u"name,score\nb,10\na,9\nc,-2.5\nd,9";
+
+TEST_F(CsvSortJob, ASortIsStagedThenPublishedWithItsStatus) {
+  EditorSession* s = Active(kScores);
+  ASSERT_EQ(BeginAsyncCsvSort(s, 1, 1, 0), 1);
+  EXPECT_EQ(G_CsvSortProgress.headerKept, 1);
+  WaitForSort();
+  EXPECT_EQ(s->table.PendingSortReady, 1);
+  EXPECT_FALSE(Tabular::IsCsvSortProjectionActive(s));  // staged, not yet installed
+  EXPECT_EQ(status_.rfind(u"CSV sort: column 2 ascending in ", 0), 0u) << std::string(status_.begin(), status_.end());
+  EXPECT_NE(status_.find(u"(collect "), std::u16string::npos);
+  EXPECT_EQ(PublishStagedSessionResults(s), 1);
+  EXPECT_EQ(ViewRows(s), (std::vector<int64_t>{0, 3, 2, 4, 1}));  // numbers: -2.5, 9, 9, 10
+  EXPECT_EQ(s->table.CsvSortNumeric, 1);
+  EXPECT_EQ(s->table.PendingResults, 0);
+
+  // An explicit mode reverses the installed order at once, the header kept in place.
+  ASSERT_EQ(BeginAsyncCsvSort(s, 1, 0, 2), 1);
+  EXPECT_EQ(G_CsvSortProgress.active, 0);
+  EXPECT_EQ(ViewRows(s), (std::vector<int64_t>{0, 1, 4, 2, 3}));
+  EXPECT_NE(status_.find(u"descending (cached) in "), std::u16string::npos);
+  for (int64_t v = 0; v < 5; ++v) EXPECT_EQ(CsvSortDocRowToViewRow(s, ViewRows(s)[size_t(v)]), v);
+
+  // A menu sort (mode 0) never takes the cached paths: it runs again.
+  ASSERT_EQ(BeginAsyncCsvSort(s, 1, 1, 0), 1);
+  EXPECT_EQ(G_CsvSortProgress.active, 1);
+  WaitForSort();
+}
+
+TEST_F(CsvSortJob, TheCacheKeepsTheOrderAfterTheProjectionIsDropped) {
+  EditorSession* s = Active(u"k\nb\na\nc");
+  ASSERT_EQ(BeginAsyncCsvSort(s, 0, 1, 0), 1);
+  WaitForSort();
+  PublishStagedSessionResults(s);
+  EXPECT_EQ(s->table.CsvSortCacheShared, 1);
+  EXPECT_TRUE(s->table.CsvSortCacheViewToDoc.empty());  // shared, not copied
+  ResetCsvSortState(s);  // e.g. a line filter applied and cleared again
+  EXPECT_FALSE(Tabular::IsCsvSortProjectionActive(s));
+  ASSERT_EQ(s->table.CsvSortCacheValid, 1);
+  ASSERT_EQ(BeginAsyncCsvSort(s, 0, 0, 1), 1);
+  EXPECT_EQ(G_CsvSortProgress.active, 0);  // taken from the cache
+  EXPECT_EQ(ViewRows(s), (std::vector<int64_t>{0, 3, 1, 2}));
+  // After an edit the cache is not used.
+  ResetCsvSortState(s);
+  ++s->find.textRevision;
+  EXPECT_EQ(TryApplyCachedCsvSort(s, 0, 1, 1), 0);
+}
+
+TEST_F(CsvSortJob, RefusalsLeaveEverythingAsItWas) {
+  EditorSession* s = Active(kScores);
+  s->table.CsvFilterActive = 1;
+  EXPECT_EQ(BeginAsyncCsvSort(s, 1, 1, 0), 0);
+  EXPECT_EQ(status_, kCsvSortClearFilterFirst);
+  s->table.CsvFilterActive = 0;
+
+  s->lineFilter.filterAsYouType = 1;
+  s->lineFilter.filterText = u"a";
+  s->lineFilter.filterState[1] = 1;
+  EXPECT_EQ(BeginAsyncCsvSort(s, 1, 1, 0), 0);
+  EXPECT_EQ(status_, kCsvSortWaitForIndexing);
+  s->lineFilter = SessionLineFilter{};
+
+  // Another tab's sort runs: refused, and its job is untouched.
+  G_CsvSortProgress.active = 1;
+  G_CsvSortProgress.token = 12345;
+  EXPECT_EQ(BeginAsyncCsvSort(s, 1, 1, 2), 0);
+  EXPECT_EQ(status_, kCsvSortWaitForSort);
+  EXPECT_EQ(G_CsvSortProgress.active, 1);
+  EXPECT_EQ(G_CsvSortProgress.token, 12345);
+  ResetAsyncCsvSort(0);
+
+  s->table.CsvTableMode = 0;
+  status_.clear();
+  EXPECT_EQ(BeginAsyncCsvSort(s, 1, 1, 0), 0);
+  EXPECT_TRUE(status_.empty());
+}
+
+TEST_F(CsvSortJob, AnEditWhileSortingCancelsIt) {
+  EditorSession* s = Active(kScores);
+  ASSERT_EQ(BeginAsyncCsvSort(s, 1, 1, 0), 1);
+  ResetCsvSortState(s);  // what an edit does
+  WaitForSort();
+  EXPECT_EQ(s->table.PendingResults, 0);
+  PublishStagedSessionResults(s);
+  EXPECT_FALSE(Tabular::IsCsvSortProjectionActive(s));
+  EXPECT_TRUE(status_ == u"CSV sort: canceled." || status_ == u"CSV sort: background worker canceled.")
+      << std::string(status_.begin(), status_.end());
+  // The next sort may start.
+  EXPECT_EQ(BeginAsyncCsvSort(s, 1, 1, 0), 1);
+  WaitForSort();
+}
+
+TEST_F(CsvSortJob, TheWorkerReadsItsOwnCopyOfTheRows) {
+  // Enough rows that the worker is still busy while the tab changes under it.
+  std::u16string text = u"k";
+  for (int i = 0; i < 30000; ++i) text += u"\n" + std::u16string(1, char16_t(u'a' + (i * 7) % 26));
+  EditorSession* s = Active(text);
+  ASSERT_EQ(BeginAsyncCsvSort(s, 0, 1, 1), 1);
+  // The text store changes (no reset reaches the job): the sort still orders what it was given.
+  Document_Core::DeleteRange(s->text, 0, Document_Core::GetLength(s->text));
+  Document_Core::InsertText(s->text, 0, u"k\nz\ny");
+  WaitForSort();
+  ASSERT_EQ(PublishStagedSessionResults(s), 1);
+  EXPECT_EQ(s->table.CsvSortRowCount, 30001);
+  const CsvRowArray& order = s->table.CsvSortViewToDoc;
+  EXPECT_EQ(order[0], 0);
+  EXPECT_EQ(order[1], 1);  // the first "a" (i = 0)
+  for (size_t v = 2; v < order.size(); ++v) {
+    const auto key = [&](int32_t row) { return ((row - 1) * 7) % 26; };
+    ASSERT_LE(key(order[v - 1]), key(order[v])) << v;
+    if (key(order[v - 1]) == key(order[v])) {
+      ASSERT_LT(order[v - 1], order[v]) << v;
+    }
+  }
+}
+
+TEST_F(CsvSortJob, ClosingTheTabWhileItSortsEndsTheJob) {
+  EditorSession* s = Active(kScores);
+  ASSERT_EQ(BeginAsyncCsvSort(s, 1, 1, 0), 1);
+  sessions_.clear();
+  tab_.activeSession = nullptr;
+  DestroyEditorSession(s);  // the worker keeps its snapshot; its result finds no session
+  WaitForSort();
+  EditorSession* next = Active(kScores);
+  EXPECT_EQ(BeginAsyncCsvSort(next, 1, 1, 0), 1);  // no job is left behind to refuse it
+  WaitForSort();
+  EXPECT_EQ(PublishStagedSessionResults(next), 1);
+}
+
+TEST_F(CsvSortJob, AMappedLargeFileSortsItsBytesAfterTheWarning) {
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / "csv_sort_mapped";
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "scores.csv").string();
+  std::ofstream(path, std::ios::binary) << "name,score\r\nb,10\r\n\"a\",9\r\nc,-2.5\r\nd,9\r\n";
+  EditorSession* s = Active(u"");
+  ASSERT_EQ(OpenLargeFileInSession(s, path, 0), 1);
+  LargeFile_Buffer::GetLineCount(s->largeIndex);  // indexed whole, as the indexing thread leaves it
+  s->table.CsvTableMode = s->table.CsvGridView = 1;
+  ASSERT_TRUE(IsMappedLargeFile(s));
+
+  int answer = Document_Core::kAnswerNo;
+  std::u16string asked;
+  Document_Core::G_DocumentHooks.messageBox = [&](const std::u16string& title, const std::u16string&, int) {
+    asked = title;
+    return answer;
+  };
+  EXPECT_EQ(BeginAsyncCsvSort(s, 1, 1, 0), 0);
+  EXPECT_EQ(asked, u"CSV sort");
+  EXPECT_EQ(status_, u"CSV sort: canceled in large-file mode.");
+  EXPECT_EQ(G_CsvSortProgress.active, 0);
+
+  answer = Document_Core::kAnswerYes;
+  ASSERT_EQ(BeginAsyncCsvSort(s, 1, 1, 0), 1);
+  EXPECT_EQ(G_CsvSortProgress.mappedKeys, 1);
+  WaitForSort();
+  ASSERT_EQ(PublishStagedSessionResults(s), 1);
+  // Numbers (the empty line after the last line break first), ties by row; the file is let go
+  // by the sort, so closing it afterwards works as ever.
+  EXPECT_EQ(ViewRows(s), (std::vector<int64_t>{0, 5, 3, 2, 4, 1}));
+  EXPECT_EQ(s->table.CsvSortNumeric, 1);
+  ReleaseSessionLargeFile(s);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(CsvSortJob, ReversingAMillionRowsKeepsTheHeaderAndTheInverse) {
+  const int64_t n = 1000003;  // above the size that reverses in parts, and an odd count
+  std::u16string text = u"h";
+  for (int64_t i = 1; i < n; ++i) text += u"\nx";
+  EditorSession* s = Active(text);
+  SessionTableMode& t = s->table;
+  CsvRowArray order(static_cast<size_t>(n)), inverse(static_cast<size_t>(n));
+  for (int64_t i = 0; i < n; ++i) order[size_t(i)] = inverse[size_t(i)] = int32_t(i);
+  t.CsvSortActive = 1;
+  t.CsvSortColumn = 0;
+  t.CsvSortNumeric = 1;
+  t.CsvSortViewToDoc = order;
+  t.CsvSortDocToView = inverse;
+  t.CsvSortViewToDocCount = t.CsvSortDocToViewCount = t.CsvSortRowCount = n;
+  ASSERT_EQ(ApplyCsvSortOrder(s, 0, 0, 2), 1);
+  EXPECT_EQ(t.CsvSortAscending, 0);
+  EXPECT_EQ(t.CsvSortViewToDoc[0], 0);
+  for (int64_t p = 1; p < n; ++p) ASSERT_EQ(t.CsvSortViewToDoc[size_t(p)], n - p) << p;
+  for (int64_t d = 0; d < n; ++d) ASSERT_EQ(t.CsvSortViewToDoc[size_t(t.CsvSortDocToView[size_t(d)])], d) << d;
+  ASSERT_EQ(ApplyCsvSortOrder(s, 0, 1, 2), 1);  // and back
+  EXPECT_EQ(t.CsvSortViewToDoc, order);
+  EXPECT_EQ(t.CsvSortDocToView, inverse);
+}
+
+void StageSort(SessionTableMode& t, int64_t generation) {
+  t.PendingResults = 1;
+  t.PendingResultsGeneration = generation;
+  t.PendingSortReady = t.PendingSortActive = 1;
+  t.PendingSortViewToDoc = {0, 2, 1};
+  t.PendingSortDocToView = {0, 2, 1};
+  t.PendingSortViewToDocCount = t.PendingSortDocToViewCount = t.PendingSortRowCount = 3;
+}
+
+TEST_F(CsvSortJob, StagedResultsArePublishedOnlyForTheirRequestInTableMode) {
+  struct Case {
+    const char* what;
+    int64_t staged, current;
+    int tableMode;
+    int published;
+  } cases[] = {
+      {"current generation", 5, 5, 1, 1},
+      {"a newer request started", 5, 6, 1, 0},
+      {"table mode left meanwhile", 5, 5, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EditorSession* s = Table(u"h\nb\na");
+    s->language.requestGeneration = c.current;
+    StageSort(s->table, c.staged);
+    s->table.CsvTableMode = c.tableMode;
+    EXPECT_EQ(PublishStagedSessionResults(s), c.published) << c.what;
+    EXPECT_EQ(s->table.PendingResults, 0) << c.what;
+    EXPECT_TRUE(s->table.PendingSortViewToDoc.empty()) << c.what;
+    EXPECT_EQ(s->table.CsvSortActive, c.published) << c.what;
+  }
+  // A sort and a filter of one request: both go in, the sort first.
+  EditorSession* s = Table(u"h\nb\na");
+  s->language.requestGeneration = 7;
+  StageSort(s->table, 7);
+  SessionTableMode& t = s->table;
+  t.PendingFilterReady = t.PendingFilterActive = 1;
+  t.PendingFilterViewToDoc = {0, 2};
+  t.PendingFilterDocToView = {0, -1, 1};
+  t.PendingFilterViewToDocCount = t.PendingFilterRowCount = 2;
+  t.PendingFilterDocToViewCount = 3;
+  t.CsvFilterPatterns[0] = u"a";
+  EXPECT_EQ(PublishStagedSessionResults(s), 1);
+  EXPECT_EQ(t.CsvSortViewToDoc, (CsvRowArray{0, 2, 1}));
+  EXPECT_EQ(t.CsvFilterViewToDoc, (CsvRowArray{0, 2}));
+  EXPECT_EQ(Tabular::CsvViewRowToDocRow(s, 1), 2);  // the filter's rows, read over the sort
+}
+
+}  // namespace
