@@ -48,8 +48,10 @@ inline FtpConnectSettings Local(int port, int64_t tls = 0) {
   c.Host = "127.0.0.1";
   c.Port = port;
   c.TlsMode = tls;
-  c.ConnectTimeout = 5;
-  c.Timeout = 10;
+  // Generous: on a loaded machine the local servers can take seconds to accept or answer, and no
+  // test waits for a timeout to pass.
+  c.ConnectTimeout = 30;
+  c.Timeout = 30;
   return c;
 }
 
