@@ -9,6 +9,9 @@
 //                             status line; the next change pass publishes it
 //                             (PublishStagedSessionResults)
 //
+// Turning an installed order of kCsvWorkerReverseRows rows or more around is a job of its own:
+// its arrays leave the session and a worker reverses them, they come back as a sort's result.
+//
 // The job record is G_CsvSortProgress (core/document/progress_records.h): at most one sort runs
 // in the program. Only the GUI thread touches it and the sessions; the worker owns its snapshot.
 #pragma once
