@@ -391,6 +391,7 @@ TEST(CsvSort, BenchmarkContextComesFromTheProgramWideArrays) {
   EXPECT_EQ(InitCsvSortContext(nullptr, 9), 0);
 
   static SortData d;
+  d = SortData{};  // the slot below reads it; a repeated run starts from nothing again
   d.Add(0, u"a", 0, "a");
   d.Add(1, u"b", 0, "b");
   d.Context();

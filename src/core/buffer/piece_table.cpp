@@ -236,25 +236,54 @@ int64_t GetLength(const PieceTable& pt) { return pt.length; }
 
 int64_t ClampPos(const PieceTable& pt, int64_t pos) { return pos < 0 ? 0 : (pos > pt.length ? pt.length : pos); }
 
-void AppendPieceText(const PieceTable& pt, const Piece& piece, int64_t offset, int64_t count, std::u16string& out) {
+namespace {
+
+// The units of one piece through a given locate cache; false when mapped bytes could not be read.
+bool AppendPieceUnits(const PieceTable& pt, const Piece& piece, int64_t offset, int64_t count, std::u16string& out,
+                      MappedLocateCache* cache) {
   if (offset < 0) offset = 0;
-  if (count <= 0 || offset >= piece.length) return;
+  if (count <= 0 || offset >= piece.length) return true;
   if (count > piece.length - offset) count = piece.length - offset;
   const int64_t from = piece.start + offset;
   if (piece.source == kSourceAdd) {
     pt.addBuffer.AppendUnits(from, count, out);
-    return;
+    return true;
   }
   if (!pt.mapped) {
     const std::u16string& src = pt.originalText;
-    if (from >= int64_t(src.size())) return;
+    if (from >= int64_t(src.size())) return true;
     out.append(src, size_t(from), size_t(std::min<int64_t>(count, int64_t(src.size()) - from)));
-    return;
+    return true;
   }
-  if (!AppendMappedUnits(out, MappedTextBytes(pt), MappedTextByteCount(pt), pt.checkpoints, pt.isAscii != 0, from,
-                         from + count, &pt.locateCache)) {
+  return AppendMappedUnits(out, MappedTextBytes(pt), MappedTextByteCount(pt), pt.checkpoints, pt.isAscii != 0, from,
+                           from + count, cache);
+}
+
+bool AppendRangeUnits(const PieceTable& pt, int64_t pos, int64_t len, std::u16string& out, MappedLocateCache* cache) {
+  pos = ClampPos(pt, pos);
+  if (len <= 0 || pos >= pt.length) return true;
+  if (len > pt.length - pos) len = pt.length - pos;
+  out.reserve(out.size() + size_t(len));
+  const int64_t end = pos + len;
+  bool ok = true;
+  int64_t cum = 0;
+  for (auto it = pt.pieces.IteratorAt(FindPieceEndingAtOrAfter(pt, pos, cum)); it != pt.pieces.end(); ++it) {
+    const Piece& p = *it;
+    const int64_t ps = cum, pe = cum + p.length;
+    cum = pe;
+    if (pe <= pos) continue;
+    if (ps >= end) break;
+    const int64_t from = std::max(pos, ps), to = std::min(end, pe);
+    ok = AppendPieceUnits(pt, p, from - ps, to - from, out, cache) && ok;
+  }
+  return ok;
+}
+
+}  // namespace
+
+void AppendPieceText(const PieceTable& pt, const Piece& piece, int64_t offset, int64_t count, std::u16string& out) {
+  if (!AppendPieceUnits(pt, piece, offset, count, out, &pt.locateCache))
     const_cast<PieceTable&>(pt).mappedReadError = 1;  // a cache-like flag: reading is still const
-  }
 }
 
 std::u16string PieceSubstring(const PieceTable& pt, const Piece& piece, int64_t offset, int64_t count) {
@@ -264,25 +293,8 @@ std::u16string PieceSubstring(const PieceTable& pt, const Piece& piece, int64_t 
 }
 
 bool AppendTextRange(const PieceTable& pt, int64_t pos, int64_t len, std::u16string& out) {
-  pos = ClampPos(pt, pos);
-  if (len <= 0 || pos >= pt.length) return true;
-  if (len > pt.length - pos) len = pt.length - pos;
-  out.reserve(out.size() + size_t(len));
-  const int64_t end = pos + len;
-  const int64_t errorBefore = pt.mappedReadError;
-  const_cast<PieceTable&>(pt).mappedReadError = 0;
-  int64_t cum = 0;
-  for (auto it = pt.pieces.IteratorAt(FindPieceEndingAtOrAfter(pt, pos, cum)); it != pt.pieces.end(); ++it) {
-    const Piece& p = *it;
-    const int64_t ps = cum, pe = cum + p.length;
-    cum = pe;
-    if (pe <= pos) continue;
-    if (ps >= end) break;
-    const int64_t from = std::max(pos, ps), to = std::min(end, pe);
-    AppendPieceText(pt, p, from - ps, to - from, out);
-  }
-  const bool ok = pt.mappedReadError == 0;
-  const_cast<PieceTable&>(pt).mappedReadError = errorBefore || !ok;
+  const bool ok = AppendRangeUnits(pt, pos, len, out, &pt.locateCache);
+  if (!ok) const_cast<PieceTable&>(pt).mappedReadError = 1;
   return ok;
 }
 
@@ -531,15 +543,22 @@ int64_t LineFromPos(const PieceTable& pt, int64_t pos) {
   return int64_t(pt.lineStarts.UpperBound(pos)) - 1;
 }
 
-std::u16string GetLineText(const PieceTable& pt, int64_t line) {
-  if (line < 0 || line >= GetLineCount(pt)) return {};
+bool ReadLineText(const PieceTable& pt, int64_t line, MappedLocateCache& cache, std::u16string& out) {
+  out.clear();
+  if (line < 0 || line >= GetLineCount(pt)) return true;
   const int64_t start = GetLineStart(pt, line);
   const int64_t end = line + 1 < int64_t(pt.lineStarts.size()) ? pt.lineStarts[size_t(line + 1)] : pt.length;
   // One read of the whole line, break included, then the break cut off: reading line after
   // line then walks a mapped original forwards only.
-  std::u16string text = GetText(pt, start, end - start);
-  if (!text.empty() && text.back() == u'\n') text.pop_back();
-  if (!text.empty() && text.back() == u'\r') text.pop_back();
+  const bool ok = AppendRangeUnits(pt, start, end - start, out, &cache);
+  if (!out.empty() && out.back() == u'\n') out.pop_back();
+  if (!out.empty() && out.back() == u'\r') out.pop_back();
+  return ok;
+}
+
+std::u16string GetLineText(const PieceTable& pt, int64_t line) {
+  std::u16string text;
+  if (!ReadLineText(pt, line, pt.locateCache, text)) const_cast<PieceTable&>(pt).mappedReadError = 1;
   return text;
 }
 

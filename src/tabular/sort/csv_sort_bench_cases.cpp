@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/buffer/buffer_io.h"
+#include "core/buffer/line_feed_scan.h"
 #include "core/buffer/piece_table.h"
 #include "platform/os/mapped_file.h"
 #include "tabular/csv_fields.h"
@@ -82,19 +83,27 @@ int64_t RunCsvSortBenchCase(const std::string& path, int64_t column, int64_t ite
     if (!Platform_Files::MapFileView(path, view)) return -1;
     CsvSortSource source;
     source.bytes = view.viewAddress;
-    // The first lines only: the text is cut at the LF that ends line 100,000.
+    // The first lines only: the text is cut at the break that ends line 100,000. Lines break as
+    // the baseline's text store breaks them: LF, CR LF or a lone CR.
+    source.loneCrBreaks = true;
     int64_t lfs = 0, cut = view.size;
     std::vector<std::u16string> sample;
-    for (int64_t pos = 0; pos < view.size;) {
-      const void* hit = std::memchr(view.viewAddress + pos, '\n', size_t(view.size - pos));
-      const int64_t lf = hit ? static_cast<const unsigned char*>(hit) - view.viewAddress : view.size;
-      if (sample.size() < 400) sample.push_back(Latin(view.viewAddress + pos, lf - pos));
-      if (!hit) break;
-      if (++lfs == kCsvSortBenchMaxLines) {
-        cut = lf;
-        break;
+    const bool read = Platform_Files::GuardedMappedRead([&] {
+      for (int64_t pos = 0; pos < view.size;) {
+        const int64_t at = LargeFile_Buffer::FindLineBreak(view.viewAddress, pos, view.size);
+        if (sample.size() < 400) sample.push_back(Latin(view.viewAddress + pos, at - pos));
+        if (at >= view.size) break;
+        if (++lfs == kCsvSortBenchMaxLines) {
+          cut = at;
+          break;
+        }
+        pos = at + 1;
+        if (view.viewAddress[at] == '\r' && pos < view.size && view.viewAddress[pos] == '\n') ++pos;
       }
-      pos = lf + 1;
+    });
+    if (!read) {
+      Platform_Files::UnmapFileView(view);
+      return -1;
     }
     source.byteCount = cut;
     source.rowCount = source.lineCount = cut == view.size ? lfs + 1 : kCsvSortBenchMaxLines;

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "core/buffer/line_feed_scan.h"
 #include "core/buffer/piece_table.h"
 #include "platform/os/mapped_file.h"
 #include "tabular/csv_fields.h"
@@ -29,25 +30,30 @@ int64_t NowMs() {
       .count();
 }
 
-// Line starts of the bytes road without an index: the LFs before each of four byte chunks,
-// then a scan inside one chunk.
+// Line starts of the bytes road without an index: the line breaks before each of four byte
+// chunks, then a scan inside one chunk. Breaks are LFs (a CR before one belongs to it), or, as
+// the text store breaks a mapped original, also CRs that no LF follows.
 struct ByteLines {
   const unsigned char* text = nullptr;
   int64_t size = 0;
+  bool loneCr = false;
   int64_t chunkBegin[kCsvKeyMaxWorkers + 1] = {};
   int64_t lfBefore[kCsvKeyMaxWorkers + 1] = {};
 
-  int64_t CountLf(int64_t from, int64_t to) const {
-    int64_t count = 0;
-    const unsigned char* p = text + from;
-    const unsigned char* end = text + to;
-    while (p < end) {
-      const void* hit = std::memchr(p, '\n', size_t(end - p));
-      if (!hit) break;
-      ++count;
-      p = static_cast<const unsigned char*>(hit) + 1;
-    }
-    return count;
+  int64_t CountBreaks(int64_t from, int64_t to) const {
+    return loneCr ? LargeFile_Buffer::CountLineBreaks(text, from, to)
+                  : LargeFile_Buffer::CountLineFeeds(text, from, to);
+  }
+  // The offset of the break that ends the line at `pos` (the size when it is the last line).
+  int64_t BreakAt(int64_t pos) const {
+    if (loneCr) return LargeFile_Buffer::FindLineBreak(text, pos, size);
+    const void* hit = std::memchr(text + pos, '\n', size_t(size - pos));
+    return hit ? static_cast<const unsigned char*>(hit) - text : size;
+  }
+  // A chunk never starts between the CR and the LF of one break.
+  int64_t ChunkStart(int64_t at) const {
+    if (loneCr && at > 0 && at < size && text[at - 1] == '\r' && text[at] == '\n') ++at;
+    return at;
   }
   // The byte offset where `line` begins (the size past the last line).
   int64_t Start(int64_t line) const {
@@ -56,21 +62,21 @@ struct ByteLines {
     while (k > 0 && lfBefore[k] >= line) --k;
     return Skip(chunkBegin[k], line - lfBefore[k]);
   }
-  // The offset after the `lines`-th LF from `pos`.
+  // The offset after the `lines`-th break from `pos`.
   int64_t Skip(int64_t pos, int64_t lines) const {
     while (lines > 0 && pos < size) {
-      const void* hit = std::memchr(text + pos, '\n', size_t(size - pos));
-      if (!hit) return size;
-      pos = static_cast<const unsigned char*>(hit) - text + 1;
+      const int64_t at = BreakAt(pos);
+      if (at >= size) return size;
+      pos = at + 1;
+      if (text[at] == '\r' && pos < size && text[pos] == '\n') ++pos;
       --lines;
     }
     return pos;
   }
-  // The line that begins at `pos`: its length without the LF and a CR before it.
+  // The line that begins at `pos`: its length without its break.
   int64_t LineLength(int64_t pos) const {
-    const void* hit = std::memchr(text + pos, '\n', size_t(size - pos));
-    int64_t end = hit ? static_cast<const unsigned char*>(hit) - text : size;
-    if (end > pos && text[end - 1] == '\r') --end;
+    int64_t end = BreakAt(pos);
+    if (!loneCr && end > pos && text[end - 1] == '\r') --end;
     return end - pos;
   }
 };
@@ -82,7 +88,13 @@ struct CountJob {
 
 // Fills the chunk table; false when the mapped pages went away.
 bool IndexChunks(ByteLines& lines) {
-  for (int k = 0; k <= kCsvKeyMaxWorkers; ++k) lines.chunkBegin[k] = lines.size * k / kCsvKeyMaxWorkers;
+  const bool placed = Platform_Files::RunGuardedMappedRead(
+      [](void* p) {
+        ByteLines& l = *static_cast<ByteLines*>(p);
+        for (int k = 0; k <= kCsvKeyMaxWorkers; ++k) l.chunkBegin[k] = l.ChunkStart(l.size * k / kCsvKeyMaxWorkers);
+      },
+      &lines);
+  if (!placed) return false;
   CountJob job{&lines};
   bool ok[kCsvKeyMaxWorkers] = {};
   RunInParallelParts(kCsvKeyMaxWorkers, [&](int k) {
@@ -94,7 +106,7 @@ bool IndexChunks(ByteLines& lines) {
         [](void* p) {
           Ctx& c = *static_cast<Ctx*>(p);
           const ByteLines& l = *c.job->lines;
-          c.job->counts[c.k] = l.CountLf(l.chunkBegin[c.k], l.chunkBegin[c.k + 1]);
+          c.job->counts[c.k] = l.CountBreaks(l.chunkBegin[c.k], l.chunkBegin[c.k + 1]);
         },
         &ctx);
   });
@@ -150,6 +162,9 @@ struct Slice {
   std::string arena;
   int64_t linePos = -1;  // bytes road: where line `line` begins
   int64_t line = -1;
+  // Text road: this slice's own way into a mapped original, and its line buffer.
+  Document_Core::MappedLocateCache locate;
+  std::u16string lineText;
 };
 
 bool ShouldStop(const Collection& c) {
@@ -235,7 +250,11 @@ void CollectBytesRow(Collection& c, Slice& s, int64_t doc) {
 }
 
 void CollectTextRow(Collection& c, Slice& s, int64_t doc) {
-  const std::u16string line = Document_Core::GetLineText(*c.source->table, doc);
+  if (!Document_Core::ReadLineText(*c.source->table, doc, s.locate, s.lineText)) {
+    c.stop.store(1);  // the mapped file was cut short under the sort
+    return;
+  }
+  const std::u16string& line = s.lineText;
   if (c.numeric && line.empty()) {
     AddEmptyLine(s, uint32_t(doc));
     return;
@@ -297,6 +316,7 @@ bool Collect(Collection& c, std::vector<Slice>& slices, int64_t firstRow, int64_
     std::vector<CsvNumberSortRecord>().swap(s.numbers);
     std::string().swap(s.arena);
     s.line = s.linePos = -1;
+    s.locate = Document_Core::MappedLocateCache{};
     s.slot.Prepare(CsvKeySlice{s.slot.firstSlotRow, s.slot.lastSlotRow});
   }
   c.stop.store(0);
@@ -370,6 +390,7 @@ int RunCsvSort(const CsvSortSource& source, const CsvSortRequest& request, const
   if (bytesRoad) {
     lines.text = source.bytes;
     lines.size = source.byteCount;
+    lines.loneCr = source.loneCrBreaks;
     if (!IndexChunks(lines)) return 0;
     const int64_t counted = lines.lfBefore[kCsvKeyMaxWorkers] + 1;
     if (source.countLines) n = m = counted;
@@ -389,11 +410,10 @@ int RunCsvSort(const CsvSortSource& source, const CsvSortRequest& request, const
   c.column = std::max<int64_t>(0, request.column);
   c.delimiter = int(delimiter);
   c.mode = mode;
-  // Reading a mapped text store keeps a position cache, so one thread reads it.
-  const bool singlePass = !bytesRoad && source.table->mapped;
-  std::vector<Slice> slices(PlanCsvKeySlices(firstRow, n, singlePass).size());
+  // Every slice reads the text store through a locate cache of its own (ReadLineText).
+  const std::vector<CsvKeySlice> plan = PlanCsvKeySlices(firstRow, n, false);
+  std::vector<Slice> slices(plan.size());
   {
-    const std::vector<CsvKeySlice> plan = PlanCsvKeySlices(firstRow, n, singlePass);
     for (size_t k = 0; k < plan.size(); ++k) {
       CsvKeySlot& slot = slices[k].slot;
       slot.firstSlotRow = plan[k].firstRow;

@@ -21,10 +21,12 @@ struct MappedFileView;
 
 struct CsvSortSource {
   // Bytes road: UTF-8 text [bytes, bytes + byteCount), lines ended by LF (a CR before it is not
-  // part of the line), kept alive by `mapping`.
+  // part of the line), kept alive by `mapping`. With loneCrBreaks a CR that no LF follows ends a
+  // line too (the text store's rule for a mapped original; a large file's index breaks at LF).
   std::shared_ptr<const Platform_Files::MappedFileView> mapping;
   const unsigned char* bytes = nullptr;
   int64_t byteCount = 0;
+  bool loneCrBreaks = false;
   // Text road (no mapping): a private copy of the document's text store.
   std::shared_ptr<const Document_Core::PieceTable> table;
   // View row -> document row; empty: view row i shows document row min(i, lineCount - 1).

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table.h"
 #include "core/text/text_utf.h"
 #include "tabular/csv_sort.h"
@@ -180,6 +184,100 @@ TEST(CsvSortRun, FourSlicesGiveTheSingleThreadedKernelsOrder) {
     EXPECT_EQ(Sort(text, words.size(), false, 1, ascending), kernel) << ascending;
     EXPECT_EQ(Sort(nums, numbers.size(), true, 0, ascending), KernelOrder(numbers, true, ascending)) << ascending;
   }
+}
+
+// A mapped original breaks its lines at LF, CR LF and a lone CR; the bytes road must count and
+// cut them alike, a CR LF cut by a chunk boundary included.
+TEST(CsvSortRun, TheBytesRoadBreaksLinesAsTheTextStore) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int64_t lines;
+    std::vector<int32_t> order;
+  } cases[] = {
+      {"lone CRs", "k\rc\ra\rb", 4, {0, 2, 3, 1}},
+      {"mixed breaks, a CR at the end", "k\rb\r\na\nc\r", 5, {0, 4, 2, 1, 3}},
+      {"a CR inside LF lines is no break", "k\nb\n\ra\na", 4, {0, 2, 3, 1}},
+  };
+  for (const Case& c : cases) {
+    CsvSortSource source;
+    source.bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
+    source.byteCount = int64_t(c.bytes.size());
+    source.rowCount = source.lineCount = c.lines;
+    source.loneCrBreaks = std::string(c.what) != "a CR inside LF lines is no break";
+    CsvSortRequest request;
+    request.mode = 1;
+    request.firstRow = 1;
+    CsvSortOutcome out;
+    ASSERT_EQ(RunCsvSort(source, request, CsvSortControl{}, out), 1) << c.what;
+    EXPECT_EQ(out.mappedKeys, 1) << c.what;
+    EXPECT_EQ(out.viewToDoc, c.order) << c.what;
+  }
+  // Many CR LF and lone-CR lines; padding the first line moves the chunk boundaries across
+  // every byte of a break.
+  std::mt19937 rng(5);
+  std::vector<std::string> keys;
+  for (int i = 0; i < 9000; ++i) keys.push_back(std::string(1 + rng() % 3, char('a' + rng() % 5)));
+  for (int pad = 0; pad < 4; ++pad) {
+    std::string bytes = "h" + std::string(size_t(pad), 'x');
+    for (size_t i = 0; i < keys.size(); ++i) bytes += (i % 3 ? "\r\n" : "\r") + keys[i];
+    std::vector<int32_t> expected(keys.size() + 1);
+    for (size_t i = 0; i < expected.size(); ++i) expected[i] = int32_t(i);
+    std::stable_sort(expected.begin() + 1, expected.end(),
+                     [&](int32_t a, int32_t b) { return keys[size_t(a - 1)] < keys[size_t(b - 1)]; });
+    CsvSortSource source;
+    source.bytes = reinterpret_cast<const unsigned char*>(bytes.data());
+    source.byteCount = int64_t(bytes.size());
+    source.rowCount = source.lineCount = int64_t(expected.size());
+    source.loneCrBreaks = true;
+    CsvSortRequest request;
+    request.mode = 1;
+    request.firstRow = 1;
+    CsvSortOutcome out;
+    ASSERT_EQ(RunCsvSort(source, request, CsvSortControl{}, out), 1) << pad;
+    EXPECT_EQ(out.viewToDoc, expected) << pad;
+  }
+}
+
+// An edited mapped file is read from its text store: four slices at once, each finding its own
+// way through the mapped UTF-8 (many checkpoints apart), in the kernels' order.
+TEST(CsvSortRun, AnEditedMappedTextStoreIsReadInFourSlices) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "csv_sort_run_edited";
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "keys.csv").string();
+  std::mt19937 rng(23);
+  const char16_t alphabet[] = {u'a', u'b', u'\u00e9', u'\uFFFD', u'z'};
+  std::vector<std::u16string> keys;
+  for (int i = 0; i < 12000; ++i) {
+    std::u16string w(1 + rng() % 4, u'a');
+    for (char16_t& ch : w) ch = alphabet[rng() % 5];
+    if (rng() % 7 == 0) w += u"\U0001F600";
+    keys.push_back(w);
+  }
+  const Fixture f = Lines(keys);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << f.bytes;
+  auto table = std::make_shared<Document_Core::PieceTable>();
+  ASSERT_EQ(Document_Core::InitFromMappedFile(*table, path), 1);
+  ASSERT_EQ(table->mapped, 1);
+  Document_Core::InsertText(*table, Document_Core::GetLineStart(*table, 5000), u"\u00e9");  // the edit
+  keys[5000] = u"\u00e9" + keys[5000];
+  ASSERT_EQ(Document_Core::GetLineCount(*table), int64_t(keys.size()));
+  CsvSortSource source;
+  source.table = table;
+  source.rowCount = source.lineCount = int64_t(keys.size());
+  for (int ascending : {1, 0}) {
+    CsvSortRequest request;
+    request.mode = 1;
+    request.ascending = ascending;
+    CsvSortOutcome out;
+    ASSERT_EQ(RunCsvSort(source, request, CsvSortControl{}, out), 1);
+    EXPECT_EQ(out.mappedKeys, 0);
+    EXPECT_EQ(out.slices, 4);
+    EXPECT_EQ(out.viewToDoc, KernelOrder(keys, false, ascending)) << ascending;
+  }
+  table.reset();
+  source.table.reset();
+  std::filesystem::remove_all(dir);
 }
 
 TEST(CsvSortRun, ACanceledRunAnswersNothing) {

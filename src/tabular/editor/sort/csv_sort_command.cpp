@@ -33,8 +33,6 @@ std::u16string N(int64_t v) {
   return out;
 }
 
-constexpr int64_t kParallelReverseRows = 1000000;
-
 bool IsActive(EditorSession* s) { return s && s == GetSessionOrActive(nullptr); }
 
 void StatusIfActive(EditorSession* s, const std::u16string& text) {
@@ -49,14 +47,80 @@ int64_t SortLineCount(EditorSession* s) { return std::max<int64_t>(1, GetSession
 
 int64_t SortRowCount(EditorSession* s) { return std::max<int64_t>(1, GetDisplayLineCount(s, 0)); }
 
-// Reverses the installed order in place (a leading document row 0 stays first) and rebuilds the
-// inverse; a big table in four parts at once, which keeps ten million rows near one frame.
-void ReverseInstalledOrder(SessionTableMode& t, int64_t n) {
-  CsvRowArray& order = t.CsvSortViewToDoc;
-  CsvRowArray& inverse = t.CsvSortDocToView;
-  const int64_t from = n > 1 && order[0] == 0 ? 1 : 0;
+void RefreshAfterNewOrder(EditorSession* s) {
+  ResetDisplayRowCaches(s);
+  InvalidateViewportCache(s);
+  ShellRequestStatusRefresh();
+  ResetCsvGridState(s, 1);
+  ClampSessionCaret(s);
+  EnsureCaretVisible(s);
+  UpdateVerticalScrollBars();
+  RefreshActiveEditor();
+}
+
+// Fills the job record for a new kind-7 job of the session (BeginAsyncCsvSort's steps).
+void OpenSortJob(EditorSession* s, int64_t column, int ascending, int mode, int64_t n, int64_t m, bool headerKept) {
+  ResetAsyncCsvSort(0);
+  CsvSortProgress& p = G_CsvSortProgress;
+  p.stamp = StampSessionRequest(s);
+  p.token = BeginBackgroundOp(kOpCsvSort);
+  p.active = 1;
+  p.sortColumn = column;
+  p.ascending = ascending ? 1 : 0;
+  p.mode = mode;
+  p.totalRows = n;
+  p.lineCount = m;
+  p.headerKept = headerKept ? 1 : 0;
+  p.rowsAtStart = p.rowsDone = headerKept ? 1 : 0;
+  p.allNumeric = mode == 1 ? 0 : 1;
+  p.startTimeMs = G_ElapsedMsClock();
+  p.phaseBoundaryMs[0] = p.startTimeMs;
+}
+
+void AbandonSortJob(EditorSession* s) {
+  const int64_t token = G_CsvSortProgress.token;
+  ResetAsyncCsvSort(0);
+  EndBackgroundOp(token);
+  UpdateCommandStates();
+  StatusIfActive(s, u"CSV sort: failed to start background worker.");
+}
+
+// A big installed order is reversed on the sort worker: its arrays leave the session at once
+// (the rows show in document order meanwhile) and come back reversed through the staged
+// results, as a sort's do. 1 when the worker started; 0 (everything as it was) when not.
+int ReverseOnWorker(EditorSession* s, int64_t column, int ascending, int mode, int64_t n) {
+  SessionTableMode& t = s->table;
   const int64_t m = t.CsvSortDocToViewCount;
-  const int parts = n >= kParallelReverseRows ? 4 : 1;
+  const int64_t numeric = t.CsvSortNumeric;
+  OpenSortJob(s, column, ascending, mode, n, m, n > 1 && t.CsvSortViewToDoc[0] == 0);
+  G_CsvSortJobReverses = 1;
+  G_CsvSortProgress.phase = 2;
+  G_CsvSortProgress.numericResult = numeric;
+  CsvRowArray order = std::move(t.CsvSortViewToDoc), inverse = std::move(t.CsvSortDocToView);
+  if (!StartCsvReverseThread(order, inverse, n, m, numeric)) {
+    t.CsvSortViewToDoc = std::move(order);
+    t.CsvSortDocToView = std::move(inverse);
+    const int64_t token = G_CsvSortProgress.token;
+    ResetAsyncCsvSort(0);
+    EndBackgroundOp(token);
+    return 0;
+  }
+  FreeCsvSortProjection(s);
+  t.CsvSortActive = 0;
+  t.CsvSortColumn = -1;
+  if (IsActive(s)) {
+    RefreshAfterNewOrder(s);
+    FormatProgressStatus();
+  }
+  UpdateCommandStates();
+  return 1;
+}
+
+}  // namespace
+
+void ReverseCsvSortOrder(CsvRowArray& order, CsvRowArray& inverse, int64_t n, int64_t m) {
+  const int64_t from = n > 1 && order[0] == 0 ? 1 : 0;
+  const int parts = n >= kCsvWorkerReverseRows ? 4 : 1;
   const int64_t half = (n - from) / 2;
   RunInParallelParts(parts, [&](int k) {
     for (int64_t i = half * k / parts, end = half * (k + 1) / parts; i < end; ++i)
@@ -71,8 +135,6 @@ void ReverseInstalledOrder(SessionTableMode& t, int64_t n) {
   });
 }
 
-}  // namespace
-
 int ApplyCsvSortOrder(EditorSession* s, int64_t column, int ascending, int mode) {
   if (mode != 1 && mode != 2) return 0;
   const int64_t numeric = mode == 2 ? 1 : 0;
@@ -86,19 +148,15 @@ int ApplyCsvSortOrder(EditorSession* s, int64_t column, int ascending, int mode)
     return 0;
   const int64_t started = NowMs();
   const int64_t asc = ascending ? 1 : 0;
-  if (t.CsvSortAscending != asc) ReverseInstalledOrder(t, n);
+  if (t.CsvSortAscending != asc && n >= kCsvWorkerReverseRows && ReverseOnWorker(s, column, ascending, mode, n))
+    return 1;
+  if (t.CsvSortAscending != asc)
+    ReverseCsvSortOrder(t.CsvSortViewToDoc, t.CsvSortDocToView, n, t.CsvSortDocToViewCount);
   t.CsvSortAscending = asc;
   if (t.CsvSortCacheShared) t.CsvSortCacheAscending = asc;
   const int64_t ms = std::max<int64_t>(0, NowMs() - started);
   if (IsActive(s)) {
-    ResetDisplayRowCaches(s);
-    InvalidateViewportCache(s);
-    ShellRequestStatusRefresh();
-    ResetCsvGridState(s, 1);
-    ClampSessionCaret(s);
-    EnsureCaretVisible(s);
-    UpdateVerticalScrollBars();
-    RefreshActiveEditor();
+    RefreshAfterNewOrder(s);
     Document_Core::ShowStatusText(u"CSV sort: column " + N(column + 1) + (asc ? u" ascending" : u" descending") +
                                   u" (cached) in " + N(ms) + u"ms.");
   }
@@ -187,6 +245,7 @@ void ResetAsyncCsvSort(int keepJob) {
   std::vector<int32_t>().swap(p.viewToDoc);
   std::vector<int32_t>().swap(p.docToView);
   if (keepJob) return;
+  G_CsvSortJobReverses = 0;
   p.active = 0;
   p.cancel.store(0);
   p.token = 0;
@@ -241,31 +300,13 @@ int BeginAsyncCsvSort(EditorSession* s, int64_t column, int ascending, int mode)
   if (mapped && !IsWordWrapActive(s) && !LineFilterEffective(s)) n = m;
   const bool headerKept = n > 1 && FilterViewRowToDocLine(s, 0) == 0;
 
-  ResetAsyncCsvSort(0);
-  CsvSortProgress& p = G_CsvSortProgress;
-  p.stamp = StampSessionRequest(s);
-  p.token = BeginBackgroundOp(kOpCsvSort);
-  p.active = 1;
-  p.sortColumn = column;
-  p.ascending = ascending ? 1 : 0;
-  p.mode = mode;
-  p.totalRows = n;
-  p.lineCount = m;
-  p.headerKept = headerKept ? 1 : 0;
-  p.rowsAtStart = p.rowsDone = headerKept ? 1 : 0;
-  p.allNumeric = mode == 1 ? 0 : 1;
-  p.startTimeMs = G_ElapsedMsClock();
-  p.phaseBoundaryMs[0] = p.startTimeMs;
-  p.mappedKeys = mapped ? 1 : 0;
+  OpenSortJob(s, column, ascending, mode, n, m, headerKept);
+  G_CsvSortProgress.mappedKeys = mapped ? 1 : 0;
   if (StartCsvSortThread(s)) {
     FormatProgressStatus();
     UpdateCommandStates();
     return 1;
   }
-  const int64_t token = p.token;
-  ResetAsyncCsvSort(0);
-  EndBackgroundOp(token);
-  UpdateCommandStates();
-  StatusIfActive(s, u"CSV sort: failed to start background worker.");
+  AbandonSortJob(s);
   return 0;
 }

@@ -82,7 +82,11 @@ int FinishAsyncCsvSort(EditorSession* session) {
     InvalidateViewportCache(s);
     ShellRequestStatusRefresh();
     ResetCsvGridState(s, 1);
-    if (install)
+    if (install && G_CsvSortJobReverses)
+      Document_Core::ShowStatusText(u"CSV sort: column " + N(job.sortColumn + 1) +
+                                    (job.ascending ? u" ascending (cached) in " : u" descending (cached) in ") +
+                                    N(std::max<int64_t>(0, job.applyMs)) + u"ms.");
+    else if (install)
       Document_Core::ShowStatusText(u"CSV sort: column " + N(job.sortColumn + 1) +
                                     (job.ascending ? u" ascending in " : u" descending in ") +
                                     N(std::max<int64_t>(0, job.totalMs)) + u"ms (collect " +

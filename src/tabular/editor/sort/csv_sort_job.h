@@ -9,13 +9,17 @@
 //                             status line; the next change pass publishes it
 //                             (PublishStagedSessionResults)
 //
+// Turning an installed order of kCsvWorkerReverseRows rows or more around is a job of its own:
+// its arrays leave the session and a worker reverses them, they come back as a sort's result.
+//
 // The job record is G_CsvSortProgress (core/document/progress_records.h): at most one sort runs
 // in the program. Only the GUI thread touches it and the sessions; the worker owns its snapshot.
 #pragma once
 
 #include <cstdint>
 
-struct EditorSession;
+#include "core/document/editor_session.h"
+
 
 // 1 when a sort started or an order was installed at once. mode: 0 automatic, 1 text, 2 numbers.
 int BeginAsyncCsvSort(EditorSession* session, int64_t column, int ascending, int mode);
@@ -36,6 +40,17 @@ int PublishStagedSessionResults(EditorSession* session);
 
 // Starts the worker for the job in G_CsvSortProgress; 0 when no thread could be started.
 int StartCsvSortThread(EditorSession* session);
+// Starts a worker that reverses an installed order taken out of its session (n view rows, m
+// document rows) for the job in G_CsvSortProgress; on failure the arrays are handed back and 0
+// is answered.
+int StartCsvReverseThread(CsvRowArray& order, CsvRowArray& inverse, int64_t n, int64_t m, int64_t numeric);
+// Reverses an order in place (a leading document row 0 stays first) and rebuilds its inverse;
+// a big table in four parts at once.
+void ReverseCsvSortOrder(CsvRowArray& order, CsvRowArray& inverse, int64_t n, int64_t m);
+// Orders of at least this many rows are reversed on the sort worker, not the GUI thread.
+inline constexpr int64_t kCsvWorkerReverseRows = 1000000;
+// 1 while the job in G_CsvSortProgress reverses an installed order (cleared by ResetAsyncCsvSort).
+inline int G_CsvSortJobReverses = 0;
 // True when the operation with this token is no longer the current CSV sort.
 int CsvSortCancelCheck(int64_t token);
 

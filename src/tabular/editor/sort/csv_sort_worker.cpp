@@ -1,4 +1,5 @@
 // The sort worker: the snapshot it is handed and the thread that sorts it; see csv_sort_job.h.
+#include <chrono>
 #include <memory>
 
 #include "core/buffer/piece_table.h"
@@ -53,6 +54,7 @@ std::unique_ptr<CsvSortSource> TakeSnapshot(EditorSession* s, const CsvSortProgr
     if (!source->mapping) return nullptr;
     source->bytes = source->mapping->viewAddress ? source->mapping->viewAddress + pt.textStart : nullptr;
     source->byteCount = source->bytes ? std::max<int64_t>(0, pt.map.size - pt.textStart) : 0;
+    source->loneCrBreaks = true;
     if (source->bytes) return source;
   }
   source->mapping.reset();
@@ -118,7 +120,63 @@ void RunWorker(SortTask& task, WorkerHandle& handle) {
   PostWorkerResult(Event_CsvSortDone, std::move(result));
 }
 
+struct ReverseTask {
+  CsvRowArray order, inverse;
+  int64_t n = 1, m = 1, numeric = 0;
+  SessionRequestStamp stamp;
+  int64_t token = 0;
+  int64_t column = 0, ascending = 1;
+};
+
+void RunReverse(ReverseTask& task, WorkerHandle& handle) {
+  const auto stopped = [&] { return G_CsvSortProgress.cancel.load() || handle.cancel.load() || CsvSortCancelCheck(task.token); };
+  if (stopped()) {
+    CancelWorker(task.token);
+    return;
+  }
+  const auto started = std::chrono::steady_clock::now();
+  ReverseCsvSortOrder(task.order, task.inverse, task.n, task.m);
+  const int64_t ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+  auto result = std::make_unique<CsvSortResult>();
+  result->stamp = task.stamp;
+  result->token = task.token;
+  result->column = task.column;
+  result->ascending = task.ascending;
+  result->numericResult = task.numeric;
+  result->totalRows = task.n;
+  result->lineCount = task.m;
+  result->viewToDoc = std::move(task.order);
+  result->docToView = std::move(task.inverse);
+  result->phaseMs[2] = ms;
+  result->elapsedMs = ms;
+  if (stopped()) {
+    CancelWorker(task.token);
+    return;
+  }
+  PostWorkerResult(Event_CsvSortDone, std::move(result));
+}
+
 }  // namespace
+
+int StartCsvReverseThread(CsvRowArray& order, CsvRowArray& inverse, int64_t n, int64_t m, int64_t numeric) {
+  const CsvSortProgress& job = G_CsvSortProgress;
+  if (job.token < 1) return 0;
+  auto task = std::make_shared<ReverseTask>();
+  task->order = std::move(order);
+  task->inverse = std::move(inverse);
+  task->n = n;
+  task->m = m;
+  task->numeric = numeric;
+  task->stamp = job.stamp;
+  task->token = job.token;
+  task->column = job.sortColumn;
+  task->ascending = job.ascending;
+  if (StartRegisteredWorker([task](WorkerHandle& handle) { RunReverse(*task, handle); })) return 1;
+  order = std::move(task->order);
+  inverse = std::move(task->inverse);
+  return 0;
+}
 
 int CsvSortCancelCheck(int64_t token) { return IsBackgroundOpStillCurrent(kOpCsvSort, token) ? 0 : 1; }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/buffer/buffer_io.h"
 #include "core/document/large_file_buffer.h"
 #include "core/document/large_file_session.h"
 #include "core/document/progress_records.h"
@@ -224,6 +225,34 @@ TEST_F(CsvSortJob, AMappedLargeFileSortsItsBytesAfterTheWarning) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(CsvSortJob, AnUneditedMappedFileSortsWithItsOwnLineBreaks) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "csv_sort_mapped_cr";
+  std::filesystem::create_directories(dir);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<int64_t> rows;
+  } cases[] = {
+      {"lone CR", "name,score\rb,10\ra,9\rc,-2.5", {0, 3, 2, 1}},
+      {"mixed", "name,score\rb,10\r\na,9\nc,-2.5\rd,3", {0, 3, 4, 2, 1}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = (dir / "scores.csv").string();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+    EditorSession* s = Active(u"");
+    ASSERT_EQ(Document_Core::InitFromMappedFile(s->text, path), 1) << c.what;
+    ASSERT_EQ(s->text.mapped, 1) << c.what;
+    ++s->find.textRevision;
+    RebuildCsvVisibleColumns(s);
+    ASSERT_EQ(BeginAsyncCsvSort(s, 1, 1, 0), 1) << c.what;
+    WaitForSort();
+    ASSERT_EQ(PublishStagedSessionResults(s), 1) << c.what << ": " << std::string(status_.begin(), status_.end());
+    EXPECT_EQ(ViewRows(s), c.rows) << c.what;
+    EXPECT_EQ(s->table.CsvSortNumeric, 1) << c.what;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(CsvSortJob, ReversingAMillionRowsKeepsTheHeaderAndTheInverse) {
   const int64_t n = 1000003;  // above the size that reverses in parts, and an odd count
   std::u16string text = u"h";
@@ -238,14 +267,47 @@ TEST_F(CsvSortJob, ReversingAMillionRowsKeepsTheHeaderAndTheInverse) {
   t.CsvSortViewToDoc = order;
   t.CsvSortDocToView = inverse;
   t.CsvSortViewToDocCount = t.CsvSortDocToViewCount = t.CsvSortRowCount = n;
+  // Reversed on the sort worker, not in the call: the arrays leave the session at once and come
+  // back through the staged results.
   ASSERT_EQ(ApplyCsvSortOrder(s, 0, 0, 2), 1);
+  EXPECT_EQ(G_CsvSortProgress.active, 1);
+  EXPECT_TRUE(t.CsvSortViewToDoc.empty());
+  WaitForSort();
+  ASSERT_EQ(PublishStagedSessionResults(s), 1);
+  EXPECT_NE(status_.find(u"CSV sort: column 1 descending (cached) in "), std::u16string::npos)
+      << std::string(status_.begin(), status_.end());
   EXPECT_EQ(t.CsvSortAscending, 0);
+  EXPECT_EQ(t.CsvSortNumeric, 1);
+  ASSERT_EQ(int64_t(t.CsvSortViewToDoc.size()), n);
   EXPECT_EQ(t.CsvSortViewToDoc[0], 0);
   for (int64_t p = 1; p < n; ++p) ASSERT_EQ(t.CsvSortViewToDoc[size_t(p)], n - p) << p;
   for (int64_t d = 0; d < n; ++d) ASSERT_EQ(t.CsvSortViewToDoc[size_t(t.CsvSortDocToView[size_t(d)])], d) << d;
-  ASSERT_EQ(ApplyCsvSortOrder(s, 0, 1, 2), 1);  // and back
+  ASSERT_EQ(BeginAsyncCsvSort(s, 0, 1, 2), 1);  // and back, through the command
+  WaitForSort();
+  ASSERT_EQ(PublishStagedSessionResults(s), 1);
   EXPECT_EQ(t.CsvSortViewToDoc, order);
   EXPECT_EQ(t.CsvSortDocToView, inverse);
+  // An edit while it reverses drops the order: nothing is installed.
+  ASSERT_EQ(ApplyCsvSortOrder(s, 0, 0, 2), 1);
+  ResetCsvSortState(s);
+  WaitForSort();
+  EXPECT_EQ(PublishStagedSessionResults(s), 0);
+  EXPECT_FALSE(Tabular::IsCsvSortProjectionActive(s));
+}
+
+TEST_F(CsvSortJob, ASmallOrderIsReversedInTheCall) {
+  EditorSession* s = Active(u"h\nb\na\nc");
+  SessionTableMode& t = s->table;
+  t.CsvSortActive = 1;
+  t.CsvSortColumn = 0;
+  t.CsvSortNumeric = 0;
+  t.CsvSortViewToDoc = {0, 2, 1, 3};
+  t.CsvSortDocToView = {0, 2, 1, 3};
+  t.CsvSortViewToDocCount = t.CsvSortDocToViewCount = t.CsvSortRowCount = 4;
+  ASSERT_EQ(ApplyCsvSortOrder(s, 0, 0, 1), 1);
+  EXPECT_EQ(G_CsvSortProgress.active, 0);
+  EXPECT_EQ(t.CsvSortViewToDoc, (CsvRowArray{0, 3, 1, 2}));
+  EXPECT_EQ(t.CsvSortDocToView, (CsvRowArray{0, 2, 3, 1}));
 }
 
 void StageSort(SessionTableMode& t, int64_t generation) {
