@@ -181,27 +181,21 @@ void DrawImageWidget(ReportSurface* s, ImageCache& cache, const ReportWidget& w,
 
 void DrawDetail(ReportSurface* s, ImageCache& cache, const ReportPageItem& item, ReportAggState* state,
                 ExprContext* ctx, DbbTableSource* source, ReportExprCache* expressions) {
-  std::u16string rowLine = u"Row " + Decimal(item.row + 1);
-  const bool hasWidgets = item.band && !item.band->widgets.empty();
-  if (hasWidgets) {
-    for (const ReportWidget& w : item.band->widgets) {
-      if (w.type == kWidgetImage) {
-        DrawImageWidget(s, cache, w, item, source);
-        continue;
-      }
-      if (w.type == kWidgetLine || w.type == kWidgetRect) DrawShapeWidget(s, w, item.x + w.x, item.y + w.y, kDetailColor);
-      const std::u16string text = ReportWidgetText(&w, ctx, state, kBandDetail, -1, item.row, expressions);
-      if (w.type != kWidgetLine && w.type != kWidgetRect) Text(s, item.x + w.x, item.y + w.y, text);
-      if (!w.column_name.empty()) {
-        rowLine += u" | " + w.column_name + u"=" + text;
-      } else if (!w.expr.empty()) {
-        rowLine += u" | " + w.expr + u"=" + text;
-      }
+  // A row line stands in for the record only where no widget shows it: drawn over widget texts
+  // it would print across them.
+  if (!item.band || item.band->widgets.empty()) {
+    Text(s, item.x + 10, item.y + 2, u"Row " + Decimal(item.row + 1));
+    return;
+  }
+  for (const ReportWidget& w : item.band->widgets) {
+    if (w.type == kWidgetImage) {
+      DrawImageWidget(s, cache, w, item, source);
+    } else if (w.type == kWidgetLine || w.type == kWidgetRect) {
+      DrawShapeWidget(s, w, item.x + w.x, item.y + w.y, kDetailColor);
+    } else {
+      Text(s, item.x + w.x, item.y + w.y, ReportWidgetText(&w, ctx, state, kBandDetail, -1, item.row, expressions));
     }
   }
-  // The row line stands in for the record only where no widget shows it: drawn over widget
-  // texts it would print across them.
-  if (!hasWidgets) Text(s, item.x + 10, item.y + 2, rowLine);
 }
 
 void DrawTotalsLine(ReportSurface* s, const ReportDefinition& d, const ReportPageItem& item, ReportAggState* state,
