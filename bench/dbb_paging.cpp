@@ -17,13 +17,11 @@
 #include <benchmark/benchmark.h>
 
 #include "sqlite_fixture.h"
+#include "sqlite_replay.h"
 #include "bench_timing.h"
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,8 +46,6 @@ std::string g_db, g_sqlOut;
 sqlite3* g_conn = nullptr;
 Dbb::DbbTableSource* g_sources[3] = {};
 
-// Processor time, so that a busy machine's other work does not count: this process's, and that
-// of the child processes waited for so far.
 // The position asked for: its window (100 rows before it) starts 500 rows past an anchor.
 int64_t PagePosition(int where, int64_t rows) {
   const int64_t lastAnchor = (rows - 1) / Dbb::kFoundSetAnchorSpacing * Dbb::kFoundSetAnchorSpacing;
@@ -75,50 +71,7 @@ void BM_FetchPage(benchmark::State& state) {
 
 // The statements one fetch runs, with their values written in.
 std::vector<std::string> StatementsOfOneFetch(Dbb::DbbTableSource* ts, int64_t position) {
-  std::vector<std::string> statements;
-  sqlite3_trace_v2(
-      g_conn, SQLITE_TRACE_STMT,
-      [](unsigned, void* out, void* stmt, void*) {
-        char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
-        if (sql) static_cast<std::vector<std::string>*>(out)->push_back(sql);
-        sqlite3_free(sql);
-        return 0;
-      },
-      &statements);
-  FetchAndRead(ts, position);
-  sqlite3_trace_v2(g_conn, 0, nullptr, nullptr);
-  return statements;
-}
-
-std::string ShellQuoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// Processor milliseconds of one shell run over a script of `repeats` replays, best of 3.
-double ShellRunMs(const std::vector<std::string>& statements, const std::string& dir, int repeats) {
-  const std::string script = dir + "/replay.sql";
-  {
-    std::ofstream out(script);
-    for (int i = 0; i < repeats; ++i)
-      for (const std::string& s : statements) out << s << "\n";
-  }
-  const std::string command = "sqlite3 -batch " + ShellQuoted(g_db) + " < " + ShellQuoted(script) + " > /dev/null";
-  double best = 1e300;
-  for (int run = 0; run < 3; ++run) {
-    const double start = ChildrenCpuMs();
-    if (std::system(command.c_str()) != 0) return -1;
-    best = std::min(best, ChildrenCpuMs() - start);
-  }
-  return best;
-}
-
-// Milliseconds the shell spends on the statements of one fetch (printing the rows included):
-// many replays in one run, less a run that only opens the file and ends.
-double ShellMs(const std::vector<std::string>& statements, const std::string& dir, int repeats) {
-  const double full = ShellRunMs(statements, dir, repeats), empty = ShellRunMs(statements, dir, 0);
-  return full < 0 || empty < 0 ? -1 : (full - empty) / repeats;
+  return SqliteReplay::TraceStatements(g_conn, [&] { FetchAndRead(ts, position); });
 }
 
 double OursMs(Dbb::DbbTableSource* ts, int64_t position, int repeats) {
@@ -129,16 +82,6 @@ double OursMs(Dbb::DbbTableSource* ts, int64_t position, int repeats) {
     best = std::min(best, (OwnCpuMs() - start) / repeats);
   }
   return best;
-}
-
-bool MakeTable(const std::string& path) {
-  return RunFixtureScript(
-      path,
-      "CREATE TABLE t (id INTEGER PRIMARY KEY, k INTEGER, name TEXT, amount REAL);"
-      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
-      std::to_string(kRows) +
-      ") INSERT INTO t SELECT x, (x * 7919) % 1000003, 'name ' || x, x * 0.25 FROM c;"
-      "CREATE INDEX t_k ON t (k);");
 }
 
 }  // namespace
@@ -160,7 +103,7 @@ int main(int argc, char** argv) {
   if (made) {
     g_db = dir + "/paging.sqlite";
     std::printf("making %lld rows in %s ...\n", static_cast<long long>(kRows), g_db.c_str());
-    if (!MakeTable(g_db)) return 1;
+    if (!MakePagingTable(g_db, kRows)) return 1;
   }
   std::u16string message;
   if (Dbb::OpenDbbDatabase(Utf8ToUtf16(g_db), false, &g_conn, 0, &message) != 0) {
@@ -203,7 +146,7 @@ int main(int argc, char** argv) {
       ours[where] = 1e300;
       for (int round = 0; round < 5; ++round) {
         ours[where] = std::min(ours[where], OursMs(g_sources[sort], position, 300));
-        shell = std::min(shell, ShellMs(statements, dir, 300));
+        shell = std::min(shell, SqliteReplay::ShellMs(g_db, statements, dir, 300));
       }
       std::printf("%-14s %-7s %12.4f %12.4f %8.2f\n", kSort[sort], kWhere[where], ours[where], shell,
                   shell > 0 ? ours[where] / shell : 0.0);

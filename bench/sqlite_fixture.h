@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
 
 // Runs `sql` on the database at `path` (made when missing); false when it could not be opened or
@@ -18,4 +19,16 @@ inline bool RunFixtureScript(const std::string& path, const std::string& sql) {
   const bool ok = sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_close(db);
   return ok;
+}
+
+// Table t of the paging benchmarks: (id INTEGER PRIMARY KEY, k INTEGER with index t_k, name TEXT,
+// amount REAL), rows 1 to `rows`, k a scattered number below 1,000,003 and name "name <id>".
+inline bool MakePagingTable(const std::string& path, int64_t rows) {
+  return RunFixtureScript(
+      path,
+      "CREATE TABLE t (id INTEGER PRIMARY KEY, k INTEGER, name TEXT, amount REAL);"
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
+          std::to_string(rows) +
+          ") INSERT INTO t SELECT x, (x * 7919) % 1000003, 'name ' || x, x * 0.25 FROM c;"
+          "CREATE INDEX t_k ON t (k);");
 }

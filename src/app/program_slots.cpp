@@ -4,7 +4,9 @@
 #include "app/filemanager_wiring.h"
 #include "app/diff_wiring.h"
 #include "app/find_wiring.h"
+#include "app/json_tools_wiring.h"
 #include "app/log_levels_wiring.h"
+#include "app/scripting_wiring.h"
 #include "app/search_wiring.h"
 #include "app/tabular_wiring.h"
 #include "app/text_tools_wiring.h"
@@ -61,6 +63,8 @@ void FillProgramSlots() {
   WireSearchTools();
   WireDiffTools();
   WireCsvGrid();
+  WireJsonTools();
   WireDbBuilder();
   WireFileManager();
+  WireScriptRuns();
 }

@@ -3,6 +3,7 @@
 #include "cli/cli_filter.h"
 #include "cli/cli_log_report.h"
 #include "cli/cli_public.h"
+#include "cli/cli_script.h"
 #include "cli/cli_split_merge.h"
 #include "cli/cli_stream_replace.h"
 
@@ -13,4 +14,5 @@ void Cli_RegisterBuiltCommands() {
   Cli_RegisterCommand("stream-replace", CliCommandStreamReplace);
   Cli_RegisterCommand("split", CliCommandSplit);
   Cli_RegisterCommand("merge", CliCommandMerge);
+  Cli_RegisterCommand("script", CliCommandScript);
 }

@@ -523,6 +523,10 @@ int64_t BeginSessionRequest(EditorSession* session);
 EditorSession* GetSessionOrActive(EditorSession* session);
 int IsMappedLargeFile(EditorSession* session);
 int IsSessionReadOnly(EditorSession* session);
+// 1 when a script may change the session: it exists, is not read-only (flag or mapped large
+// file), not in large-file mode, live tail or the JSON grid, has no line filter on, and the
+// side-by-side diff view is not shown; else 0.
+int CanScriptEditSession(EditorSession* session);
 int IsSessionPristine(EditorSession* session);
 int64_t GetSessionLineCount(EditorSession* session);
 int64_t GetSessionLineCountOrZero(EditorSession* session);

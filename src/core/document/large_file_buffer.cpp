@@ -58,6 +58,18 @@ void AdviseHugePages(std::vector<int64_t>& v) {
   if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
 }
 
+// The scanned pages leave the process's resident set again (they stay in the page cache, and a
+// later read faults them back in): indexing a file of any size keeps the resident memory at the
+// index, never the file's text. The view is a read-only shared mapping, so nothing is lost.
+void ReleaseScannedPages(const MappedLineIndex& index, int64_t from, int64_t to) {
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096);
+  const uintptr_t base = reinterpret_cast<uintptr_t>(View(index));
+  if (!base || to <= from) return;
+  const uintptr_t a = (base + uintptr_t(from) + page - 1) & ~(page - 1);
+  const uintptr_t b = (base + uintptr_t(to)) & ~(page - 1);
+  if (b > a) (void)madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
+}
+
 bool Append(MappedLineIndex& index, int64_t offset) {
   try {
     if (int64_t(index.lineStarts.size()) == index.capacity) {
@@ -136,6 +148,7 @@ bool ScanAllLocked(MappedLineIndex& index, int64_t limit) {
     const int64_t end = std::min(limit, index.indexedTo + kIndexStep);
     int64_t scannedTo = index.indexedTo;
     const bool whole = CollectLineStartsInParts(View(index), index.indexedTo, end, parts, &scannedTo);
+    ReleaseScannedPages(index, index.indexedTo, scannedTo);
     if (!AppendParts(index, parts)) return false;
     index.indexedTo = scannedTo;
     if (index.indexedTo >= Size(index)) index.complete = 1;
@@ -166,6 +179,7 @@ bool IndexStepOutsideLock(MappedLineIndex& index, int64_t target, std::vector<st
   }
   int64_t scannedTo = from;
   const bool whole = CollectLineStartsInParts(View(index), from, target, parts, &scannedTo);
+  ReleaseScannedPages(index, from, scannedTo);
   size_t added = 0;
   for (const auto& p : parts) added += p.size();
   uintptr_t tail = 0;

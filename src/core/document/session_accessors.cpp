@@ -5,6 +5,7 @@
 
 #include "core/work/background_op.h"
 #include "core/document/editor_session.h"
+#include "core/document/document_hooks.h"
 #include "core/text/text_utf.h"
 #include "core/document/large_file_buffer.h"
 
@@ -31,6 +32,14 @@ int IsMappedLargeFile(EditorSession* s) {
 int IsSessionReadOnly(EditorSession* s) {
   if (!s) return 0;
   return (Mapped(s) || s->source.readOnly) ? 1 : 0;
+}
+
+int CanScriptEditSession(EditorSession* s) {
+  if (!s || IsSessionReadOnly(s) || s->largeFile.largeFileMode || s->liveTail.LiveTailEnabledState ||
+      s->table.JsonGridMode || s->lineFilter.filterAsYouType)
+    return 0;
+  const auto& diffShown = Document_Core::G_DocumentHooks.isSideBySideDiffActive;
+  return diffShown && diffShown() ? 0 : 1;
 }
 
 int IsSessionPristine(EditorSession* s) {

@@ -192,6 +192,14 @@ int IsValidUtf8Buffer(const unsigned char* bytes, int64_t count) {
   if (count < 1) return 1;
   if (!bytes) return 0;
   for (int64_t i = 0; i < count;) {
+    // Runs of ASCII, eight bytes at a time (most text is all ASCII).
+    while (i + 8 <= count) {
+      uint64_t word;
+      std::memcpy(&word, bytes + i, sizeof word);
+      if (word & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i >= count) break;
     if (bytes[i] < 0x80) {
       ++i;
       continue;

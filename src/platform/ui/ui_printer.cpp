@@ -29,6 +29,7 @@ int g_pages = 0;
 QSizeF g_pageSize;   // points; empty = the printer's default
 int g_orientation = 0;
 std::u16string g_pdfAnswer;   // a requester hook's answer: the next job goes to this PDF file
+bool g_dialogChose = false;   // the print dialog set the printer, its output format and file: kept
 
 QPrinter& Printer() {
   if (!ThePrinter()) ThePrinter() = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
@@ -62,7 +63,8 @@ bool PrintRequester(int parentWindow) {
   }
   if (IsOffscreenContext()) return false;
   QPrintDialog dialog(&Printer(), parentWindow >= 0 ? WindowFrameWidget(parentWindow) : nullptr);
-  return dialog.exec() == QDialog::Accepted;
+  g_dialogChose = dialog.exec() == QDialog::Accepted;
+  return g_dialogChose;
 }
 
 void SetPrinterPageSize(double widthPoints, double heightPoints, int orientation) {
@@ -78,8 +80,13 @@ bool StartPrinting(const std::u16string& jobName) {
     return StartPrintingToPdf(pdf, jobName);
   }
   QPrinter& p = Printer();
-  p.setOutputFormat(QPrinter::NativeFormat);
-  p.setOutputFileName(QString());
+  // What the dialog chose (a printer, or "Print to File" with its PDF name) is printed to; without
+  // a dialog the job goes to the default printer.
+  if (!g_dialogChose) {
+    p.setOutputFormat(QPrinter::NativeFormat);
+    p.setOutputFileName(QString());
+  }
+  g_dialogChose = false;
   Prepare(p, jobName);
   g_jobOpen = true;
   g_pages = 1;

@@ -8,6 +8,8 @@
 #include "core/text/text_utf.h"
 #include "scripting/host/js_host_internal.h"
 
+#include <algorithm>
+
 #include <js/Symbol.h>
 
 namespace {
@@ -80,6 +82,9 @@ bool ToUtf8(JSContext* cx, JS::HandleValue value, std::string* out) {
 }
 
 JSString* NewString(JSContext* cx, std::string_view utf8) {
+  // ASCII is the common case (log lines, CSV cells): it becomes a one-byte string as it is.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return JS_NewStringCopyN(cx, utf8.data(), utf8.size());
   std::u16string wide = Utf8ToUtf16(utf8);
   return JS_NewUCStringCopyN(cx, wide.data(), wide.size());
 }

@@ -22,6 +22,8 @@
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "platform/os/folders.h"
+#include "scripting/callback_table.h"
+#include "scripting/runs/script_runs.h"
 #include "selfcheck/common/case_tally.h"
 #include "selfcheck/common/check_text.h"
 
@@ -108,8 +110,9 @@ bool Case8(EditorSession* s) {
   return first && switched && refused;
 }
 
-// The script cases need the script runner; until it exists they fail and say so.
-constexpr const char* kNotBuilt = " (not built: script runs need BeginScriptRun)";
+// The dry run needs the host procedure of app.batchConvert; until it exists the case fails and
+// says so.
+constexpr const char* kNotBuilt = " (not built: app.batchConvert has no host procedure yet)";
 
 std::string Case9Script(const std::string& path) {
   return "const res = app.batchConvert({ files: [" + nlohmann::json(path).dump() +
@@ -231,12 +234,21 @@ int64_t RunBatchConvertTests(std::string* details) {
     ScratchSession scratch;
     passed[7] = Case8(scratch.s);
   }
-  const std::string script = Case9Script(f.Path("case1.txt"));  // for the script runner, once it exists
-  (void)script;
+  {
+    ScratchSession scratch;
+    RegisterJsHostCallbacks();
+    std::string result, error;
+    passed[8] = haveFolder && BeginScriptRun(scratch.s, Case9Script(f.Path("case1.txt")), 2000, &result, &error) == 1 &&
+                result.find("status") != std::string::npos;
+    scratch.s->source.readOnly = 1;
+    passed[9] = BeginScriptRun(scratch.s, "document.setEncoding('UTF-16LE');", 2000, &result, &error) == 0 &&
+                error.find("EditorMutationError") != std::string::npos;
+    scratch.s->source.readOnly = 0;
+  }
   passed[10] = haveFolder && Case11(f);
 
   for (int i = 0; i < 11; ++i) {
-    const bool scriptCase = i == 8 || i == 9;
+    const bool scriptCase = i == 8;
     CliPrintLine(passed[i] ? kCases[i].pass : std::string(kCases[i].fail) + (scriptCase ? kNotBuilt : ""));
     tally.Add(kCases[i].key, passed[i]);
   }

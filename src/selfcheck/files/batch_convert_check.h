@@ -2,7 +2,8 @@
 // (round trips, line endings, lossy and corrupt sources refused and accepted, unchanged files),
 // the conversion of an open tab, the script API's dry run and lock, and cancellation of the batch
 // worker. Fixtures live in a private folder made for the run and removed with everything in it
-// (backups too). The two script cases report "(not built: ...)" until script runs exist.
+// (backups too). The dry-run case reports "(not built: ...)" until app.batchConvert has its
+// host procedure.
 #pragma once
 
 #include <cstdint>

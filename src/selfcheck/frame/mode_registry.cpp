@@ -29,6 +29,7 @@
 #include "selfcheck/search/search_panel_check.h"
 #include "selfcheck/core/snapshot_stress.h"
 #include "selfcheck/search/stream_replace_check.h"
+#include "selfcheck/scripting/scripting_check.h"
 #include "selfcheck/stability/runner/stability_suite.h"
 #include "selfcheck/view/word_motion_check.h"
 #include "selfcheck/view/word_wrap_check.h"
@@ -74,6 +75,8 @@ void SelfCheck_RegisterBuiltModes() {
                          [](const ModeRunArgs&, std::string* detail) { return RunReplaceInFilesTests(detail); });
   SelfCheck_RegisterMode("test-headless-workers",
                          [](const ModeRunArgs&, std::string* detail) { return RunHeadlessWorkersTests(detail); });
+  SelfCheck_RegisterMode("test-scripting",
+                         [](const ModeRunArgs&, std::string* detail) { return RunScriptingTests(detail); });
   SelfCheck_RegisterMode("test-search-panel",
                          [](const ModeRunArgs&, std::string* detail) { return RunSearchPanelTests(detail); });
   SelfCheck_RegisterMode("bench-replace-in-files", [](const ModeRunArgs& args, std::string* detail) {

@@ -3,12 +3,14 @@
 #include "selfcheck/fuzz/csv_parser_fuzz.h"
 #include "selfcheck/fuzz/fuzz_target.h"
 #include "selfcheck/fuzz/fuzz_random.h"
+#include "selfcheck/fuzz/json_parser_fuzz.h"
 #include "selfcheck/fuzz/syntax_target.h"
 #include "selfcheck/logs/timestamp_fuzz.h"
 
 void FuzzRegisterBuiltTargets() {
   RegisterSyntaxFuzzTarget();
   RegisterCsvFuzzTarget();
+  RegisterJsonFuzzTarget();
   FuzzTargetHooks timestamp;
   timestamp.generate = [] { return MakeTimestampFuzzBytes(FuzzR); };
   timestamp.run = ParseTimestampFuzzBytes;

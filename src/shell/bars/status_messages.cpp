@@ -21,6 +21,13 @@ void ShowStatusMessage(const std::u16string& text, int64_t durationMs) {
   if (Ui::HasGuiContext() && Ui::IsGadget(Gadget_StatusBar)) Ui::SetGadgetText(Gadget_StatusBar, text);
 }
 
+bool ReadStatusBarText(std::u16string* text) {
+  if (text) text->clear();
+  if (!Ui::HasGuiContext() || !Ui::IsGadget(Gadget_StatusBar)) return false;
+  if (text) *text = Ui::GetGadgetText(Gadget_StatusBar);
+  return true;
+}
+
 void ClearStatusMessage() {
   G_StatusMessage.clear();
   G_StatusMessageExpiry = 0;

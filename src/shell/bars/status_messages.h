@@ -15,6 +15,8 @@ inline int64_t (*G_StatusClockForTest)() = nullptr;
 int64_t StatusClockNow();
 
 void ShowStatusMessage(const std::u16string& text, int64_t durationMs);
+// The text the status bar's control shows now; false (text left empty) while it does not exist.
+bool ReadStatusBarText(std::u16string* text);
 // Empties the message and refreshes the status bar.
 void ClearStatusMessage();
 // Timer 1: once a protected message has expired, the status line gets its normal text again

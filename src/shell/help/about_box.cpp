@@ -133,12 +133,14 @@ void ShowAboutBox() {
   const struct {
     int y, h;
     std::u16string label, value;
-  } rows[] = {{134, 20, u"Version", kProductVersion},
-              {158, 20, u"Website", kProductWebsiteUrl},
-              {182, 42, u"Components", AboutComponentsLine()}};
+    int flags;
+  } rows[] = {{134, 20, u"Version", kProductVersion, 0},
+              {158, 20, u"Website", kProductWebsiteUrl, 0},
+              // The components line is longer than the box is wide: it wraps in its two rows.
+              {182, 42, u"Components", AboutComponentsLine(), Ui::Text_Wrap}};
   for (const auto& r : rows) {
     Label(Ui::Any, 48, r.y, 95, 20, r.label, window, textFont, -1);
-    Label(Ui::Any, 150, r.y, 330, r.h, r.value, window, textFont, grey);
+    Label(Ui::Any, 150, r.y, 330, r.h, r.value, window, textFont, grey, r.flags);
   }
   const struct {
     int gadget, x, w;

@@ -24,6 +24,7 @@
 #include "platform/ui/ui_requesters.h"
 #include "platform/ui/ui_windows.h"
 #include "scripting/host/js_host.h"
+#include "scripting/runs/script_runs.h"
 #include "shell/startup/command_line_files.h"
 #include "shell/commands/command_services.h"
 #include "shell/commands/command_states.h"
@@ -218,6 +219,7 @@ void ShutdownEditor() {
   if (Document_Core::G_ConfigDirty || missing) Call(W().saveConfigState);
   FreeLogTimestampRegexes();  // the workers that read them are joined
   Call(W().freeFavoritesBar);
+  ShutdownScriptHost();  // a script still running is asked to stop; the script lock goes
   JsHostShutdownEngine();
   UnloadDuckDbLibrary();
   if (Ui::IsWindow(kMainWindow)) {

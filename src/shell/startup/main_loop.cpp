@@ -82,6 +82,7 @@ void OnTimer(const Ui::UiEvent& e) {
     RunBackgroundOpStep(CurrentSession());
     ScrollDragSteps();
     RunPendingTailStart();
+    Call(L().followGrowingGrids);
   }
 }
 

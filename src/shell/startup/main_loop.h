@@ -35,6 +35,8 @@ struct MainLoopSlots {
   // Timer 1.
   std::function<void()> blinkCaret;
   std::function<void()> showSelectionTimeDelta;
+  // Every frame: a grid whose row count follows a growing index refreshes its scroll bar.
+  std::function<void()> followGrowingGrids;
   // Timer 2 and after each event: the scroll-bar thumb drags of the current session.
   std::function<void(EditorSession*)> vScrollDragStep;
   std::function<void(EditorSession*)> hScrollDragStep;

@@ -6,6 +6,8 @@
 #include "shell/commands/command_services.h"
 #include "shell/commands/command_states.h"
 #include "shell/window/control_numbers.h"
+#include "search/editor/results/search_panel.h"
+#include "core/document/settings_record.h"
 #include "shell/startup/session_registry.h"
 
 #include "core/document/editor_session.h"
@@ -33,8 +35,30 @@ void SetSqlBarVisible(int show) {
   if (G_SessionHooks.refreshActiveEditor) G_SessionHooks.refreshActiveEditor();
 }
 
+namespace {
+
+// The results panel follows the editor's theme (the runtime's default palette is light).
+void ApplyResultsPanelColors() {
+  const ThemeConfig& t = AppConfig.Theme;
+  const struct {
+    int gadget;
+    int64_t back, front;
+  } parts[] = {{Gadget_ResultsPanel, t.TabBarBgColor, t.TabBarActiveTextColor},
+               {Gadget_SearchResultsList, t.BgColor, t.TextColor},
+               {Gadget_ResultsHeader, t.TabBarBgColor, t.TabBarActiveTextColor},
+               {Gadget_ResultsFilter, t.CommandPaletteInputBgColor, t.CommandPaletteInputTextColor}};
+  for (const auto& p : parts) {
+    if (!Live(p.gadget)) continue;
+    Ui::SetGadgetColor(p.gadget, Ui::Color_Back, int(p.back));
+    Ui::SetGadgetColor(p.gadget, Ui::Color_Front, int(p.front));
+  }
+}
+
+}  // namespace
+
 void SetResultsPanelVisible(EditorSession* s, int visible) {
   G_ResultsPanelVisible = visible ? 1 : 0;
+  if (G_ResultsPanelVisible) ApplyResultsPanelColors();
   const int panel = Live(Gadget_ResultsPanel) ? int(Gadget_ResultsPanel) : int(Gadget_SearchResultsList);
   if (Live(panel)) Ui::HideGadget(panel, !G_ResultsPanelVisible);
   RequestStatusRefresh();

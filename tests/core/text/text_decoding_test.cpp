@@ -272,4 +272,26 @@ TEST(CodePages, RoundTripPropertyForEveryEncoding) {
   }
 }
 
+// A broken or valid sequence at every place around the eight-byte ASCII runs the check skips.
+TEST(IsValidUtf8Buffer, FindsABrokenSequenceAtAnyOffset) {
+  struct Piece {
+    std::string bytes;
+    int valid;
+  } pieces[] = {{"\xC3\xA9", 1},         {"\xE2\x82\xAC", 1}, {"\xF0\x9F\x98\x80", 1},
+                {"\xC3", 0},              {"\x80", 0},           {"\xE2\x82", 0},
+                {"\xC0\xAF", 0},         {"\xFF", 0}};
+  for (const Piece& p : pieces) {
+    for (size_t before = 0; before < 19; ++before) {
+      for (size_t after : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(9)}) {
+        const std::string text = std::string(before, 'a') + p.bytes + std::string(after, 'b');
+        SCOPED_TRACE(std::to_string(before) + "+" + std::to_string(after));
+        EXPECT_EQ(IsValidUtf8Buffer(reinterpret_cast<const unsigned char*>(text.data()), int64_t(text.size())),
+                  p.valid);
+      }
+    }
+  }
+  const std::string ascii(1000, 'x');
+  EXPECT_EQ(IsValidUtf8Buffer(reinterpret_cast<const unsigned char*>(ascii.data()), int64_t(ascii.size())), 1);
+}
+
 }  // namespace

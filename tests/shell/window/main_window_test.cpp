@@ -194,6 +194,19 @@ TEST_F(MainWindow, TheSplitDividerFollowsTheMouse) {
   G_ActiveTab = nullptr;
 }
 
+// The results panel is drawn in the editor's theme, dark or light, whenever it is shown.
+TEST_F(MainWindow, TheResultsPanelFollowsTheTheme) {
+  CreateSqlBar();
+  for (int64_t back : {int64_t(0x2B2B2B), int64_t(0xF8F8F8)}) {
+    AppConfig.Theme.BgColor = back;
+    SetResultsPanelVisible(nullptr, 1);
+    EXPECT_EQ(Ui::GetGadgetColor(Gadget_SearchResultsList, Ui::Color_Back), int(back));
+    EXPECT_EQ(Ui::GetGadgetColor(Gadget_SearchResultsList, Ui::Color_Front), int(AppConfig.Theme.TextColor));
+    EXPECT_EQ(Ui::GetGadgetColor(95, Ui::Color_Back), int(AppConfig.Theme.CommandPaletteInputBgColor));
+    SetResultsPanelVisible(nullptr, 0);
+  }
+}
+
 TEST_F(MainWindow, TheIconComesFromTheDataFolder) {
   const std::string path = FindAppIconPath();
   ASSERT_FALSE(path.empty()) << "data/icons/quorvex.png is shipped beside the program";

@@ -293,12 +293,18 @@ std::u16string SearchPanel_FormatRowText(int set, int64_t row, int column) {
   if (r.match < 0 || r.match >= int64_t(g.matches.size())) return {};
   const SearchMatch& m = g.matches[size_t(r.match)];
   switch (column) {
-    case 0: return u"    " + FileNamePart(g.displayName);
+    case 0: return u"    " + (g.rowLabel.empty() ? FileNamePart(g.displayName) : g.rowLabel);
     case 1: return FormatIntU16(m.line + 1);
-    case 2: return FormatIntU16(m.column + 1);
+    case 2: return m.column < 0 ? u"-" : FormatIntU16(m.column + 1);
     case 3: return m.preview;
     default: return {};
   }
+}
+
+void SearchPanel_SetGroupRowLabel(int set, int64_t group, const std::u16string& label) {
+  std::lock_guard<std::mutex> lock(g_modelMutex);
+  SearchResultSet& s = SetAt(set);
+  if (group >= 0 && group < int64_t(s.groups.size())) s.groups[size_t(group)].rowLabel = label;
 }
 
 int SearchPanel_RemoveMatch(int set, int64_t group, int64_t match, int64_t delta) {

@@ -43,6 +43,8 @@ struct SearchFileGroup {
   EditorSession* session = nullptr;  // kind 1 only
   int64_t tabIndex = -1;
   int64_t collapsed = 0;
+  // The first column of its match rows; empty: the file name of the display name.
+  std::u16string rowLabel;
   std::deque<SearchMatch> matches;  // a deque: a million appends never move what is there
 };
 
@@ -140,7 +142,10 @@ int64_t SearchPanel_RowOfEntry(int set, int64_t entry);
 int64_t SearchPanel_FirstMatchRow(int set);
 int SearchPanel_GetRowInfo(int set, int64_t row, int64_t* kind, int64_t* group, int64_t* match);
 int SearchPanel_GetMatch(int set, int64_t group, int64_t match, SearchMatchInfo* out);
+// A match whose column is below 0 shows "-" in the column cell (output rows that have none).
 std::u16string SearchPanel_FormatRowText(int set, int64_t row, int column);
+// Sets the first column of a group's match rows (see SearchFileGroup::rowLabel).
+void SearchPanel_SetGroupRowLabel(int set, int64_t group, const std::u16string& label);
 // Takes one match out of its group (the group goes when it empties) and moves the later matches
 // of that group by `delta` characters (a replacement changed the text before them). Answers 1
 // when the match existed.

@@ -7,6 +7,7 @@
 #include "selfcheck/stability/files/find_cancel_checks.h"
 #include "selfcheck/stability/files/find_in_files_checks.h"
 #include "selfcheck/stability/files/save_encoding_checks.h"
+#include "selfcheck/stability/json_formatter_checks.h"
 #include "selfcheck/stability/log_level_filter_checks.h"
 #include "selfcheck/stability/time_delta_checks.h"
 
@@ -42,7 +43,7 @@ const std::vector<StabilityGroupEntry>& StabilityGroupEntries() {
       {"CSV table mode", RunCsvTableModeGroup, {}},
       {"Log level and log filter", RunLogLevelFilterChecks, {}},
       {"Live Tail", nullptr, {}},
-      {"JSON formatter", nullptr, {}},
+      {"JSON formatter", RunJsonFormatterChecks, {}},
       {"Session lifecycle", nullptr, {}},
       {"Syntax highlighting", nullptr, {}},
       {"Split layout", nullptr, {&R::splitScrollLayoutFlag, &R::vscrollBehaviorFlag, &R::dpiLayoutFlag}},

@@ -1,0 +1,63 @@
+// The JSON formatter command; see json_format_command.h.
+#include "logtools/json/json_format_command.h"
+
+#include <algorithm>
+
+#include "core/document/editor_session.h"
+#include "logtools/json/grid_view_slots.h"
+#include "logtools/json/json_formatter.h"
+#include "search/inspect/json_document.h"
+
+namespace {
+
+void Status(const std::u16string& text) { CallGridViewSlot(G_JsonGridViewSlots.statusMessage, text); }
+
+constexpr char16_t kTooLarge[] = u"JSON formatter: select the JSON text first - document is too large to auto-detect.";
+
+std::u16string SelectionCandidate(EditorSession* s) {
+  if (s->rect.shown) return G_JsonFormatterSlots.rectSelectionText ? G_JsonFormatterSlots.rectSelectionText(s) : u"";
+  const SessionCaret& c = s->caret;
+  if (!c.hasStreamSelection || c.selectionAnchor == c.selectionActive) return {};
+  const int64_t from = std::min(c.selectionAnchor, c.selectionActive);
+  const int64_t to = std::max(c.selectionAnchor, c.selectionActive);
+  return Document_Core::GetText(s->text, from, to - from);
+}
+
+}  // namespace
+
+int FormatJsonSelection(EditorSession* s) {
+  if (!s) return 0;
+  if (s->largeFile.largeFileMode) {
+    Status(kTooLarge);
+    return 0;
+  }
+  std::u16string candidate = SelectionCandidate(s);
+  if (candidate.empty()) candidate = GetSessionLine(s, s->caret.caretLine);
+  JsonValue found;
+  std::u16string json;
+  bool ok = !candidate.empty() && FindJsonInText(candidate, found, &json);
+  if (!ok) {
+    const int64_t length = GetSessionTextLength(s);
+    if (length >= kJsonFormatWholeDocumentLimit) {
+      Status(kTooLarge);
+      return 0;
+    }
+    if (length > 0) ok = FindJsonInText(Document_Core::GetText(s->text, 0, length), found, &json);
+  }
+  if (!ok) {
+    Status(u"JSON formatter: valid JSON not found in selection/line/document.");
+    return 0;
+  }
+  found = JsonValue{};
+  const std::u16string pretty = PrettyPrintJson(json);
+  if (pretty.empty()) {
+    Status(u"JSON formatter: could not compose pretty output.");
+    return 0;
+  }
+  if (!G_JsonFormatterSlots.openPreviewTab || !G_JsonFormatterSlots.openPreviewTab(pretty)) {
+    Status(u"JSON formatter: could not create preview tab.");
+    return 0;
+  }
+  Status(u"JSON formatter: preview opened in a new tab.");
+  return 1;
+}

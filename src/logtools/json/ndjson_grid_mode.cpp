@@ -1,0 +1,87 @@
+// The NDJSON grid in a session: entering and leaving the mode, opening a file into it; see
+// ndjson_grid.h.
+#include <sys/stat.h>
+
+#include "core/document/document_hooks.h"
+#include "core/document/document_open.h"
+#include "core/document/editor_session.h"
+#include "core/text/text_encodings.h"
+#include "logtools/json/grid_mode_state.h"
+#include "logtools/json/grid_view_slots.h"
+#include "logtools/json/ndjson_grid.h"
+
+namespace {
+
+constexpr char16_t kReadOnlyReason[] = u"NDJSON Grid Mode is Read-Only.";
+
+void Install(EditorSession* s, NdjsonGrid* model) {
+  s->table.ndjsonModel = model;
+  s->table.NdjsonGridMode = 1;
+  ShowAsReadOnlyGrid(s, kReadOnlyReason);
+}
+
+}  // namespace
+
+NdjsonGrid* SessionNdjsonGrid(EditorSession* s) {
+  return s && s->table.NdjsonGridMode ? static_cast<NdjsonGrid*>(s->table.ndjsonModel) : nullptr;
+}
+
+void CloseNdjsonGrid(EditorSession* s) {
+  if (!s) return;
+  NdjsonGrid_Free(static_cast<NdjsonGrid*>(s->table.ndjsonModel));
+  s->table.ndjsonModel = nullptr;
+  s->table.NdjsonGridMode = 0;
+}
+
+void ToggleNdjsonGridMode(EditorSession* s) {
+  if (!s) return;
+  const JsonGridViewSlots& v = G_JsonGridViewSlots;
+  const GridModeSaved saved = NdjsonGridSavedFields(s);
+  if (s->table.NdjsonGridMode) {
+    RestoreReadOnly(s, saved);
+    CloseNdjsonGrid(s);
+    RestoreTableView(s, saved);
+    CallGridViewSlot(v.resetCsvView, s, false);
+    CallGridViewSlot(v.refreshView, s);
+    return;
+  }
+  CallGridViewSlot(v.leaveSplitView, s);
+  NdjsonGrid* model = BuildNDJsonContext(s, kNdjsonSampleLines, kNdjsonSampleDepth);
+  if (!model) return;
+  RememberTableView(s, saved);  // the build changed none of them
+  Install(s, model);
+  CallGridViewSlot(v.resetCsvView, s, true);
+  PlaceGridCursorAtStart(s);
+  CallGridViewSlot(v.enteredGrid, s);
+  CallGridViewSlot(v.refreshView, s);
+}
+
+int OpenNdjsonGrid(EditorSession* s, const std::string& path) {
+  if (!s || path.empty()) return 0;
+  CloseNdjsonGrid(s);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  const TextEncodingId encoding = NormalizeEncodingId(Document_Core::G_OpenEncoding, 1);
+  const bool utf8 = encoding == 0 || encoding == 1;
+  // A large file is never loaded: the grid reads it through the mapped line index, whose
+  // background scan the record count follows.
+  int opened = 0;
+  if (utf8 && int64_t(st.st_size) > kNdjsonMappedAboveBytes) {
+    const auto& open = Document_Core::G_DocumentHooks.openLargeFileInSession;
+    opened = open ? open(s, path, encoding) : 0;
+  } else {
+    opened = Document_Core::LoadDocumentFromPathWithEncoding(s, path, encoding);
+  }
+  if (!opened) return 0;
+  NdjsonGrid* model = BuildNDJsonContext(s, kNdjsonSampleLines, kNdjsonSampleDepth);
+  if (!model) return 0;
+  Install(s, model);
+  s->view.TopLineValue = 0;
+  s->view.firstColumnPane0 = 0;
+  s->caret.blinkPhase = 1;
+  PlaceGridCursorAtStart(s);
+  s->table.CsvGridColumnCount = std::max<int64_t>(1, NdjsonGrid_ColumnCount(model));
+  CallGridViewSlot(G_JsonGridViewSlots.resetCsvView, s, true);
+  CallGridViewSlot(G_JsonGridViewSlots.openedGridFile, s, path);
+  return 1;
+}

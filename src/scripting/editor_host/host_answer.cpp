@@ -1,0 +1,71 @@
+// The shared answer text and the edit bookkeeping of the editor host (see host_answer.h).
+#include "scripting/editor_host/host_answer.h"
+
+#include <algorithm>
+
+#include "core/buffer/piece_table.h"
+#include "core/document/document_hooks.h"
+#include "core/document/editor_session.h"
+#include "core/text/text_utf.h"
+
+namespace EditorHost {
+
+namespace {
+std::string g_lastHostResult;
+}
+
+const char* Answer(std::u16string_view text) { return AnswerUtf8(Utf16ToUtf8(text)); }
+
+const char* AnswerUtf8(std::string text) {
+  g_lastHostResult = std::move(text);
+  return g_lastHostResult.c_str();
+}
+
+const char* AnswerLine(EditorSession* s, int64_t line) {
+  if (IsMappedLargeFile(s)) return Answer(GetSessionLine(s, line));
+  static std::u16string text;
+  const Document_Core::PieceTable& pt = s->text;
+  const int64_t start = Document_Core::GetLineStart(pt, line);
+  const int64_t end = line + 1 < Document_Core::GetLineCount(pt) ? Document_Core::GetLineStart(pt, line + 1) : pt.length;
+  text.clear();
+  Document_Core::AppendTextRange(pt, start, end - start, text);
+  if (!text.empty() && text.back() == u'\n') text.pop_back();
+  if (!text.empty() && text.back() == u'\r') text.pop_back();
+  // The ASCII stretch at the start (most lines are all ASCII) is its own UTF-8.
+  g_lastHostResult.resize(text.size());
+  size_t ascii = 0;
+  for (; ascii < text.size() && text[ascii] < 0x80; ++ascii) g_lastHostResult[ascii] = char(text[ascii]);
+  if (ascii < text.size()) {
+    g_lastHostResult.resize(ascii);
+    AppendUtf16AsUtf8(g_lastHostResult, std::u16string_view(text).substr(ascii));
+  }
+  return g_lastHostResult.c_str();
+}
+
+const char* AnswerRange(EditorSession* s, int64_t from, int64_t to) {
+  const int64_t length = GetSessionTextLength(s);
+  from = std::clamp<int64_t>(from, 0, length);
+  to = std::clamp<int64_t>(to, from, length);
+  if (IsMappedLargeFile(s)) {
+    const char* text = reinterpret_cast<const char*>(s->largeIndex.view.viewAddress + s->largeIndex.textStart);
+    return AnswerUtf8(std::string(text + from, size_t(to - from)));
+  }
+  return Answer(Document_Core::GetText(s->text, from, to - from));
+}
+
+void AfterScriptEdit(EditorSession* s, int64_t line) {
+  ++s->find.textRevision;
+  SetSessionModified(1, s);
+  MarkSessionChanged(s, kDirtyAll);
+  const auto& changed = Document_Core::G_DocumentHooks.onSessionTextChanged;
+  if (changed) changed(s, line < 0 ? 0 : line);
+}
+
+void AfterFormatChange(EditorSession* s) {
+  SetSessionModified(1, s);
+  MarkSessionChanged(s, kDirtyAll);
+  const auto& refresh = Document_Core::G_DocumentHooks.refreshStatusBar;
+  if (refresh) refresh();
+}
+
+}  // namespace EditorHost

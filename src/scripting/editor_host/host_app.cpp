@@ -1,0 +1,125 @@
+// The log and app members of the editor host (severity counts, the active tab, status texts,
+// message boxes, confirmations, the progress call), and the filling of the table.
+#include <cctype>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "core/document/document_hooks.h"
+#include "core/document/editor_session.h"
+#include "core/document/search_result_open.h"
+#include "core/document/worker_events.h"
+#include "core/text/json_text.h"
+#include "core/text/text_utf.h"
+#include "logtools/log_level_index.h"
+#include "logtools/log_levels.h"
+#include "scripting/editor_host/editor_host.h"
+#include "scripting/editor_host/host_answer.h"
+
+using EditorHost::SessionOf;
+
+void FillEditorDocumentCallbacks(QVCallbackTable& t);
+void FillEditorSelectionCallbacks(QVCallbackTable& t);
+void FillEditorCsvCallbacks(QVCallbackTable& t);
+
+namespace {
+
+// The level flag of a name ("error", "Warning", ...); 0 for a name that is no level.
+int64_t LevelFlagOfName(const char* name) {
+  std::string n = name ? name : "";
+  for (char& c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
+  static const struct {
+    const char* name;
+    int64_t flag;
+  } kNames[] = {{"TRACE", kLevelTrace}, {"DEBUG", kLevelDebug}, {"INFO", kLevelInfo},
+                {"INFORMATION", kLevelInfo}, {"WARN", kLevelWarn}, {"WARNING", kLevelWarn},
+                {"ERROR", kLevelError}, {"ERR", kLevelError}, {"FATAL", kLevelFatal},
+                {"CRITICAL", kLevelFatal}};
+  for (const auto& entry : kNames)
+    if (n == entry.name) return entry.flag;
+  return 0;
+}
+
+const char* HostGetActiveTab(void* host) {
+  EditorSession* s = SessionOf(host);
+  if (!s) return "{}";
+  return EditorHost::AnswerUtf8("{\"id\":" + std::to_string(s->serials.serialA) + ",\"title\":\"" +
+                                Utf16ToUtf8(JsonEscapeString(Utf8ToUtf16(s->path))) +
+                                "\",\"isDirty\":" + (s->stamp.modified ? "1" : "0") + "}");
+}
+
+int HostSetStatus(void*, const char* text) {
+  if (text) EditorHostStatus(Utf8ToUtf16(text));
+  return 0;
+}
+
+std::u16string TextOr(const char* text, const char16_t* fallback) {
+  return text ? Utf8ToUtf16(text) : std::u16string(fallback);
+}
+
+int HostShowMessage(void*, const char* title, const char* message) {
+  if (!EditorHostHasWindow()) return 0;
+  Document_Core::ShowMessage(TextOr(title, u"Message"), TextOr(message, u""),
+                             Document_Core::kMsgOk | Document_Core::kMsgIconInfo);
+  return 0;
+}
+
+int HostConfirm(void*, const char* title, const char* message) {
+  if (!EditorHostHasWindow()) return 0;
+  const int answer = Document_Core::ShowMessage(TextOr(title, u"Confirm"), TextOr(message, u""),
+                                                Document_Core::kMsgYesNo | Document_Core::kMsgIconWarning);
+  return answer == Document_Core::kAnswerYes ? 1 : 0;
+}
+
+// Keeps background work flowing while a long script runs: its completion events are handled.
+int HostScriptProgress(QVCallbackTable*, JsHostContext*, uint64_t) {
+  if (EditorHostHasWindow()) DispatchPendingEvents();
+  return 0;
+}
+
+}  // namespace
+
+int64_t HostLogGetSeverityCount(void* host, const char* level) {
+  EditorSession* s = SessionOf(host);
+  const int64_t flag = LevelFlagOfName(level);
+  if (!s || flag == 0) return 0;
+  {
+    // The published index, while it was built for the text the session holds.
+    std::unique_lock<std::mutex> lock = LockLogIndex(s);
+    const std::shared_ptr<LogLevelIndex>& index = s->logLevels.levelIndex;
+    if (index && index->Generation == SessionContentGeneration(s)) return index->LevelLines[LevelBitIndex(flag)].Count;
+  }
+  int64_t count = 0;
+  const int64_t lines = GetSessionLineCount(s);
+  for (int64_t line = 0; line < lines; ++line)
+    if (ClassifyLogLevel(GetSessionLine(s, line)) == flag) ++count;
+  return count;
+}
+
+int EditorHostHasWindow() {
+  const auto& exists = Document_Core::G_DocumentHooks.mainWindowExists;
+  return exists && exists() ? 1 : 0;
+}
+
+void EditorHostStatus(const std::u16string& text) {
+  const auto& timed = Document_Core::G_SearchResultHooks.showTimedStatus;
+  if (EditorHostHasWindow() && timed) {
+    timed(text, Document_Core::kResultStatusMs);
+    return;
+  }
+  const std::string line = "[Status]: " + Utf16ToUtf8(text) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+void FillEditorHostCallbacks(QVCallbackTable& t) {
+  FillEditorDocumentCallbacks(t);
+  FillEditorSelectionCallbacks(t);
+  FillEditorCsvCallbacks(t);
+  t.logGetSeverityCount = HostLogGetSeverityCount;
+  t.getActiveTab = HostGetActiveTab;
+  t.setStatus = HostSetStatus;
+  t.showMessage = HostShowMessage;
+  t.confirm = HostConfirm;
+  t.scriptProgress = HostScriptProgress;
+}

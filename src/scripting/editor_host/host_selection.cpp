@@ -1,0 +1,61 @@
+// The selection members of the editor host.
+#include <algorithm>
+
+#include "core/buffer/piece_table.h"
+#include "core/document/editor_session.h"
+#include "scripting/editor_host/host_answer.h"
+#include "scripting/host/js_host_tables.h"
+
+using EditorHost::SessionOf;
+
+namespace {
+
+void LineColumnOf(EditorSession* s, int64_t pos, int64_t* line, int64_t* column) {
+  *line = GetSessionLineFromPos(s, pos);
+  *column = pos - LineColToSessionPos(s, *line, 0);
+}
+
+void HostSelectionGetRange(void* host, int64_t* startLine, int64_t* startColumn, int64_t* endLine,
+                           int64_t* endColumn, int32_t* isRect) {
+  EditorSession* s = SessionOf(host);
+  if (!s || !startLine || !startColumn || !endLine || !endColumn || !isRect) return;
+  if (s->rect.shown) {
+    *isRect = 1;
+    *startLine = s->rect.anchorLine;
+    *startColumn = s->rect.anchorColumn;
+    *endLine = s->rect.activeLine;
+    *endColumn = s->rect.activeColumn;
+    return;
+  }
+  *isRect = 0;
+  // In the order the selection was made: the anchor first.
+  LineColumnOf(s, s->caret.selectionAnchor, startLine, startColumn);
+  LineColumnOf(s, s->caret.selectionActive, endLine, endColumn);
+}
+
+void HostSelectionSetRange(void* host, int64_t startLine, int64_t startColumn, int64_t endLine, int64_t endColumn) {
+  EditorSession* s = SessionOf(host);
+  if (!s) return;
+  s->caret.selectionAnchor = LineColToSessionPos(s, startLine, startColumn);
+  s->caret.selectionActive = LineColToSessionPos(s, endLine, endColumn);
+  s->caret.hasStreamSelection = s->caret.selectionAnchor != s->caret.selectionActive ? 1 : 0;
+  s->rect.shown = 0;
+}
+
+const char* HostSelectionGetText(void* host) {
+  EditorSession* s = SessionOf(host);
+  if (!s) return "";
+  // A rectangle answers what its last copy stored; it is not rebuilt from the current one.
+  if (s->rect.shown) return EditorHost::Answer(s->rect.lastCopiedText);
+  const int64_t from = std::min(s->caret.selectionAnchor, s->caret.selectionActive);
+  const int64_t to = std::max(s->caret.selectionAnchor, s->caret.selectionActive);
+  return EditorHost::AnswerRange(s, from, to);
+}
+
+}  // namespace
+
+void FillEditorSelectionCallbacks(QVCallbackTable& t) {
+  t.selectionGetRange = HostSelectionGetRange;
+  t.selectionSetRange = HostSelectionSetRange;
+  t.selectionGetText = HostSelectionGetText;
+}

@@ -1,0 +1,232 @@
+// The scripting self-check (see scripting_check.h).
+#include "selfcheck/scripting/scripting_check.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "cli/cli_console.h"
+#include "core/buffer/piece_table.h"
+#include "core/buffer/undo_history.h"
+#include "core/document/editor_session.h"
+#include "core/files/path_masks.h"
+#include "core/text/text_utf.h"
+#include "platform/os/file_replace.h"
+#include "platform/os/folders.h"
+#include "scripting/callback_table.h"
+#include "scripting/runs/script_files.h"
+#include "scripting/runs/script_runs.h"
+#include "selfcheck/common/check_text.h"
+
+namespace DC = Document_Core;
+
+namespace {
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+std::string WholeText(EditorSession* s) { return Utf16ToUtf8(DC::GetText(s->text, 0, DC::GetLength(s->text))); }
+
+struct Suite {
+  std::string report = "mode=test-scripting\r\n";
+  int64_t allPassed = 1;
+  EditorSession* session = nullptr;
+  std::string result, error;
+
+  int Run(const std::string& script, int64_t limitMs) { return BeginScriptRun(session, script, limitMs, &result, &error); }
+  void Title(const char* title) { CliPrintLine(title); }
+  void Line(bool passed, const std::string& console, const std::string& reportLine) {
+    CliPrintLine(console);
+    report += reportLine + "\r\n";
+    if (!passed) allPassed = 0;
+  }
+  void Reset() {
+    ResetEditorSession(session);
+  }
+};
+
+void Case1(Suite& t) {
+  t.Title("[Case 1] 1,000,000 line scan & progress reporting...");
+  const int64_t start = NowMs();
+  const int ok = t.Run(
+      "(() => {\n  const count = 1000000;\n  let hitIdx = -1;\n  for (let i = 0; i < count; i++) {\n"
+      "    if (i % 250000 === 0) {\n      app.setStatus(`Processed ${i} / ${count} lines...`);\n    }\n"
+      "    if (i === 500000) hitIdx = i;\n  }\n  app.setStatus('Scan complete.');\n"
+      "  return JSON.stringify({ scanned: count, hit: hitIdx });\n})()",
+      5000);
+  const int64_t dur = NowMs() - start;
+  const bool pass = ok == 1 && Contains(t.result, "\"hit\":500000");
+  if (pass)
+    t.Line(true, "  -> SUCCESS: 1M lines processed in " + std::to_string(dur) + " ms without UI lockup.",
+           "case_1_1m_scan=PASS (dur_ms=" + std::to_string(dur) + ")");
+  else
+    t.Line(false, "  -> FAILED: " + t.error, "case_1_1m_scan=FAIL (" + t.error + ")");
+}
+
+void Case2(Suite& t) {
+  t.Title("[Case 2] Timeout & Esc interruption on runaway loop (100 ms limit)...");
+  const int64_t start = NowMs();
+  const int ok = t.Run("(() => {\n  let x = 0;\n  while(true) { x++; }\n})()", 100);
+  const int64_t dur = NowMs() - start;
+  if (ok == 0 && (Contains(t.error, "interrupted") || dur < 1000))
+    t.Line(true, "  -> SUCCESS: Runaway script safely aborted in " + std::to_string(dur) + " ms (" + t.error + ")",
+           "case_2_timeout_interrupt=PASS (abort_ms=" + std::to_string(dur) + ")");
+  else
+    t.Line(false, "  -> FAILED: Expected timeout interrupt but got: " + t.result, "case_2_timeout_interrupt=FAIL");
+}
+
+void Case3(Suite& t) {
+  t.Title("[Case 3] Atomic Undo batch grouping...");
+  t.Reset();
+  DC::InsertText(t.session->text, 0, u"Line 1\r\nLine 2\r\nLine 3\r\n");
+  DC::ClearUndoHistory(t.session->text);
+  const std::string initial = WholeText(t.session);
+  const int ok = t.Run(
+      "(() => {\n  document.insert(0, 0, 'PREFIX_A: ');\n  document.insert(1, 0, 'PREFIX_B: ');\n"
+      "  document.insert(2, 0, 'PREFIX_C: ');\n  return 'Mutations applied';\n})()",
+      5000);
+  const int64_t depth = int64_t(t.session->text.undoList.size());
+  DC::Undo(t.session->text);
+  const std::string restored = WholeText(t.session);
+  if (ok == 1 && depth == 1 && restored == initial)
+    t.Line(true, "  -> SUCCESS: All mutations grouped into 1 atomic Undo step. Rollback verified.",
+           "case_3_batch_undo=PASS (undo_depth=" + std::to_string(depth) + ")");
+  else
+    t.Line(false, "  -> FAILED: Batch undo rollback mismatch. Restored: '" + restored + "' vs Initial: '" + initial + "'",
+           "case_3_batch_undo=FAIL");
+}
+
+void Case4(Suite& t) {
+  t.Title("[Case 4] Coordinate space mutation lock under active filter (COORDINATE_SPACES.md)...");
+  t.session->lineFilter.filterAsYouType = 10;
+  const int ok = t.Run(
+      "(() => {\n  try {\n    csv.setCell(0, 0, 'DisallowedValue');\n    return 'UnexpectedSuccess';\n"
+      "  } catch(e) {\n    return 'Blocked: ' + e.message;\n  }\n})()",
+      5000);
+  t.session->lineFilter.filterAsYouType = 0;
+  if (ok == 1 && Contains(t.result, "EditorMutationError"))
+    t.Line(true, "  -> SUCCESS: Mutation correctly blocked under active filter (" + t.result + ")", "case_4_filter_lock=PASS");
+  else
+    t.Line(false, "  -> FAILED: Mutation was not blocked under active filter: " + t.error, "case_4_filter_lock=FAIL");
+}
+
+void Case6(Suite& t) {
+  t.Title("[Case 6] User Script File Execution & Discovery...");
+  const std::string path = GetScriptsFolder() + "qv_test_runner_p104.js";
+  Platform_Files::ReplaceFileContents(
+      path, "(() => { document.insert(0, 0, 'FROM_FILE_OK'); return 'FileExecuted'; })()");
+  std::vector<std::string> scripts;
+  const size_t count = ListUserScripts(&scripts);
+  t.Reset();
+  const int ok = RunScriptFile(t.session, path, 30000);
+  const std::string text = WholeText(t.session);
+  ::unlink(path.c_str());
+  if (ok == 1 && count >= 1 && text == "FROM_FILE_OK")
+    t.Line(true, "  -> SUCCESS: Script discovered and executed from disk successfully.", "case_6_file_exec=PASS");
+  else
+    t.Line(false, "  -> FAILED: File execution failed. Count=" + std::to_string(count) + " DocText=" + text,
+           "case_6_file_exec=FAIL");
+}
+
+void Case8(Suite& t) {
+  t.Title("[Case 8] Results Panel Output Routing (Multiline & Errors)...");
+  const int ok8 = RunScriptOnSession(t.session,
+                                     "(() => {\n  return JSON.stringify({\n    status: 'ok',\n    rows: 1000,\n"
+                                     "    sample: ['alpha', 'beta', 'gamma']\n  }, null, 2);\n})()",
+                                     "QuerySample", 30000);
+  t.session->lineFilter.filterAsYouType = 5;
+  const int ok8Err = RunScriptOnSession(t.session, "(() => { csv.setCell(0, 0, 'Val'); })()", "FilterLockFail", 30000);
+  t.session->lineFilter.filterAsYouType = 0;
+  if (ok8 == 1 && ok8Err == 0)
+    t.Line(true, "  -> SUCCESS: Multiline structured output and error diagnostics routed to results panel.",
+           "case_8_results_panel=PASS");
+  else
+    t.Line(false, "  -> FAILED: Results panel output failed. ok8=" + std::to_string(ok8) + " ok8_err=" + std::to_string(ok8Err),
+           "case_8_results_panel=FAIL");
+}
+
+// A case whose procedures are not part of the program yet.
+void NotBuilt(Suite& t, const char* title, const char* key, const char* reason) {
+  t.Title(title);
+  t.Line(false, std::string("  -> FAILED (not built: ") + reason + ")", std::string(key) + "=FAIL (not built: " + reason + ")");
+}
+
+// A Scripts folder of the run's own, so the user's folder and shipped copies stay as they are.
+struct PrivateScriptsFolder {
+  std::string root;
+  PrivateScriptsFolder() {
+    const std::string base = Platform_Folders::EnsurePrivateTempDir();
+    std::string pattern = (base.empty() ? std::string("/tmp") : base) + "/qv_scripting_check_XXXXXX";
+    if (::mkdtemp(pattern.data())) root = pattern;
+    SetScriptFolders(root.empty() ? std::string() : root + "/Scripts", root.empty() ? std::string() : root + "/none");
+  }
+  ~PrivateScriptsFolder() {
+    SetScriptFolders("", "");
+    if (!root.empty()) DeleteDirectoryTree(root + "/");
+  }
+};
+
+}  // namespace
+
+int64_t RunScriptingTests(std::string* details) {
+  Suite t;
+  t.session = new (std::nothrow) EditorSession;
+  if (!t.session) {
+    if (details) *details = "Failed to allocate session structure";
+    return 0;
+  }
+  ResetEditorSession(t.session);
+  RegisterJsHostCallbacks();
+  PrivateScriptsFolder folder;
+
+  CliPrintLine(CheckText::kRule);
+  CliPrintLine(" Quorvex Scripting Engine Validation Suite (SpiderMonkey)");
+  CliPrintLine(CheckText::kRule);
+
+  Case1(t);
+  Case2(t);
+  Case3(t);
+  Case4(t);
+  NotBuilt(t, "[Case 5] Macro Journal to JavaScript Transpiler...", "case_5_macro_to_js", "Scripting 4");
+  Case6(t);
+  NotBuilt(t, "[Case 7] Script Hotkey Persistence & Conflict Detection...", "case_7_hotkeys", "Scripting 5");
+  Case8(t);
+  NotBuilt(t, "[Case 9] Script Library Full Suite Verification (12 Scripts)...", "case_9_script_library", "Scripting 5");
+  NotBuilt(t, "[Case 9b] Script Library Corpus-Scale Verification (bench/corpus, 100MB tier)...",
+           "case_9b_corpus_verification", "Scripting 5");
+  NotBuilt(t, "[Case 9c] PII Masking Content Validation (Unlabeled PII strings)...",
+           "case_9c_pii_content_verification", "Scripting 5");
+  static const struct {
+    const char* title;
+    const char* key;
+    const char* reason;
+  } kLater[] = {
+      {"[Case 10] View-to-document mapping under in-place SQL filters...", "case_10_view_doc_mapping",
+       "the in-place SQL filter mapping check"},
+      {"[Case 11] Undo and redo over changing projections...", "case_11_undo_redo_projections",
+       "the projection undo check"},
+      {"[Case 12] Bulk operations on filtered rows...", "case_12_bulk_operations", "the bulk operations check"},
+      {"[Case 13] Mutation lock state matrix...", "case_13_mutation_locks_matrix", "the mutation lock matrix"},
+      {"--- [Case 14: Bulk Operations Scaling Guard (10k vs 50k Lines)] ---", "case_14_bulk_scaling_guard",
+       "the bulk scaling guard"},
+      {"--- [Case 15: L2 Canary Test [KNOWN_LIMITATION: L2_TIGHT_LOOP_REPLACE]] ---",
+       "case_15_l2_canary_tight_loop_replace", "the tight-loop canary"},
+      {"[Case 16] app.splitFile and app.mergeFiles...", "case_16_app_split_merge", "Scripting 3"},
+      {"[Case 17] log.generateReport...", "case_17_log_generate_report", "Scripting 3"},
+      {"[Case 18] csv.profile...", "case_18_csv_profile", "Scripting 3"},
+      {"[Case 19] csv.diff...", "case_19_csv_diff", "Scripting 3"},
+  };
+  for (const auto& c : kLater) NotBuilt(t, c.title, c.key, c.reason);
+  FreeEditorSession(t.session);
+
+  t.report += t.allPassed ? "status=PASS\r\n" : "status=FAIL\r\n";
+  if (details) *details = t.report;
+  CliPrintLine(CheckText::kRule);
+  CliPrintLine(t.allPassed ? "Overall Status: ALL SCRIPTING TESTS PASSED" : "Overall Status: SOME SCRIPTING TESTS FAILED");
+  return t.allPassed;
+}

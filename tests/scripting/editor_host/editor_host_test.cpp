@@ -1,0 +1,272 @@
+// The editor host procedures on a real session: edits and their refusals, the saved form, the
+// CSV fields under quotes and other delimiters, severity counts, the active tab and the
+// headless messages.
+#include "scripting/editor_host/editor_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/buffer/piece_table.h"
+#include "core/buffer/undo_history.h"
+#include "core/document/document_hooks.h"
+#include "core/document/editor_session.h"
+#include "core/document/large_file_buffer.h"
+#include "core/text/text_utf.h"
+#include "logtools/log_level_index.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/test_env.h"
+
+namespace DC = Document_Core;
+
+namespace {
+
+class EditorHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FillEditorHostCallbacks(t_);
+    ResetEditorSession(&s_);
+    DC::G_DocumentHooks = {};
+  }
+  void TearDown() override { DC::G_DocumentHooks = {}; }
+  void SetText(const std::u16string& text) {
+    ResetEditorSession(&s_);
+    DC::InsertText(s_.text, 0, text);
+    DC::ClearUndoHistory(s_.text);
+    s_.stamp.modified = s_.text.modified = 0;
+  }
+  std::string Text() { return Utf16ToUtf8(DC::GetText(s_.text, 0, DC::GetLength(s_.text))); }
+  QVCallbackTable t_{};
+  EditorSession s_;
+};
+
+TEST_F(EditorHost, AnEmptyReplaceRangeInsertsNothingAndDeleteNeedsAnEndAfterTheStart) {
+  SetText(u"abc\ndef");
+  EXPECT_EQ(t_.documentReplaceRange(&s_, 0, 1, 0, 1, "XYZ"), 0);
+  EXPECT_EQ(t_.documentDeleteRange(&s_, 1, 2, 1, 1), 0);
+  EXPECT_EQ(Text(), "abc\ndef");
+  EXPECT_EQ(s_.stamp.modified, 0);
+  EXPECT_EQ(t_.documentReplaceRange(&s_, 0, 1, 1, 1, "-"), 0);
+  EXPECT_EQ(Text(), "a-ef");
+  EXPECT_EQ(s_.stamp.modified, 1);
+  // A column past the line's end is clamped to it.
+  EXPECT_EQ(t_.documentInsert(&s_, 0, 99, "!"), 0);
+  EXPECT_EQ(Text(), "a-ef!");
+}
+
+TEST_F(EditorHost, LinesAndTextAreReadWithoutBreaksAndOutOfRangeIsNull) {
+  SetText(u"one\r\ntw\u00e9\nthree");
+  EXPECT_EQ(t_.documentGetLineCount(&s_), 3);
+  EXPECT_STREQ(t_.documentGetLine(&s_, 0), "one");
+  EXPECT_STREQ(t_.documentGetLine(&s_, 1), "tw\xc3\xa9");
+  EXPECT_EQ(t_.documentGetLine(&s_, 3), nullptr);
+  EXPECT_EQ(t_.documentGetLine(&s_, -1), nullptr);
+  EXPECT_EQ(t_.documentGetLineCount(nullptr), 0);
+  EXPECT_EQ(t_.documentGetText(nullptr), nullptr);
+  EXPECT_EQ(t_.documentInsert(nullptr, 0, 0, "x"), 1);
+}
+
+TEST_F(EditorHost, AMappedLargeFileIsReadWholeAndNeverEdited) {
+  const std::string path = QuorvexTest::TempDir() + "/editor_host_mapped.log";
+  QuorvexTest::WriteBytes(path, "h\xc3\xa9llo\r\nworld\n");
+  LargeFile_Buffer::Init(s_.largeIndex);
+  ASSERT_EQ(LargeFile_Buffer::Open(s_.largeIndex, path), 1);
+  s_.largeFile.largeFileMode = 1;
+  EXPECT_STREQ(t_.documentGetText(&s_), "h\xc3\xa9llo\r\nworld\n");
+  EXPECT_STREQ(t_.documentGetLine(&s_, 1), "world");
+  EXPECT_STREQ(t_.documentGetLine(&s_, 0), "h\xc3\xa9llo");
+  t_.selectionSetRange(&s_, 1, 0, 1, 3);
+  EXPECT_STREQ(t_.selectionGetText(&s_), "wor");
+  EXPECT_EQ(t_.documentInsert(&s_, 0, 0, "x"), 1);
+  EXPECT_EQ(t_.logGetSeverityCount(&s_, "info"), 0);
+  LargeFile_Buffer::Close(s_.largeIndex);
+  s_.largeFile.largeFileMode = 0;
+  std::remove(path.c_str());
+}
+
+TEST_F(EditorHost, LineEndingNamesPickTheSavedForm) {
+  const struct {
+    const char* name;
+    int64_t kind;
+    const char* reads;
+  } cases[] = {{" crlf ", 2, "CRLF"}, {"\\r\\n", 2, "CRLF"}, {"CR", 3, "LF"}, {" \\r", 3, "LF"},
+               {"LF", 1, "LF"},       {"unix", 1, "LF"},     {"", 1, "LF"}};
+  for (const auto& c : cases) {
+    SetText(u"a\nb");
+    EXPECT_EQ(t_.setLineEnding(&s_, c.name), 0) << c.name;
+    EXPECT_EQ(s_.text.lineEndingKind, c.kind) << c.name;
+    EXPECT_STREQ(t_.documentGetLineEnding(&s_), c.reads) << c.name;
+    EXPECT_EQ(s_.stamp.modified, 1) << c.name;
+    EXPECT_EQ(Text(), "a\nb") << "the text itself is not rewritten";
+  }
+  EXPECT_STREQ(t_.documentGetLineEnding(nullptr), "CRLF");
+}
+
+TEST_F(EditorHost, EncodingNamesSetBothEncodingsAndUnknownOnesGiveUtf8) {
+  const struct {
+    const char* name;
+    int64_t id;
+  } cases[] = {{"auto", 1}, {"no-such-encoding", 1}, {"UTF_16 LE", 2}, {"utf-8", 1}};
+  for (const auto& c : cases) {
+    SetText(u"x");
+    s_.encoding.requestedEncoding = s_.encoding.saveEncoding = 3;
+    EXPECT_EQ(t_.setEncoding(&s_, c.name), 0) << c.name;
+    EXPECT_EQ(s_.encoding.requestedEncoding, c.id) << c.name;
+    EXPECT_EQ(s_.encoding.saveEncoding, c.id) << c.name;
+    EXPECT_EQ(s_.stamp.modified, 1) << c.name;
+  }
+  EXPECT_STREQ(t_.documentGetEncoding(nullptr), "UTF-8");
+}
+
+TEST_F(EditorHost, EveryEditIsRefusedWhileTheSessionMayNotBeChanged) {
+  const std::vector<std::pair<const char*, std::function<void(EditorSession&)>>> locks = {
+      {"read-only", [](EditorSession& s) { s.source.readOnly = 1; }},
+      {"large-file mode", [](EditorSession& s) { s.largeFile.largeFileMode = 1; }},
+      {"live tail", [](EditorSession& s) { s.liveTail.LiveTailEnabledState = 1; }},
+      {"JSON grid", [](EditorSession& s) { s.table.JsonGridMode = 1; }},
+      {"line filter", [](EditorSession& s) { s.lineFilter.filterAsYouType = 1; }},
+      {"side-by-side diff", [](EditorSession&) { DC::G_DocumentHooks.isSideBySideDiffActive = [] { return 1; }; }},
+  };
+  for (const auto& [what, lock] : locks) {
+    SetText(u"x,y,z\n1,2,3");
+    lock(s_);
+    EXPECT_EQ(CanScriptEditSession(&s_), 0) << what;
+    EXPECT_EQ(t_.documentInsert(&s_, 0, 0, "A"), 1) << what;
+    EXPECT_EQ(t_.documentDeleteRange(&s_, 0, 0, 0, 1), 1) << what;
+    EXPECT_EQ(t_.documentReplaceRange(&s_, 0, 0, 0, 1, "B"), 1) << what;
+    EXPECT_EQ(t_.setEncoding(&s_, "utf-16le"), 1) << what;
+    EXPECT_EQ(t_.setLineEnding(&s_, "crlf"), 1) << what;
+    EXPECT_EQ(t_.csvSetCell(&s_, 1, 1, "Q"), 1) << what;
+    EXPECT_EQ(Text(), "x,y,z\n1,2,3") << what;
+    EXPECT_EQ(s_.stamp.modified, 0) << what;
+    DC::G_DocumentHooks = {};
+  }
+  SetText(u"x");
+  EXPECT_EQ(CanScriptEditSession(&s_), 1);
+  EXPECT_EQ(CanScriptEditSession(nullptr), 0);
+}
+
+TEST_F(EditorHost, CsvFieldsFollowQuotesAndTheSessionDelimiter) {
+  SetText(u"a,\"b,c\",d\nx,y,z\nx,y,z\n");
+  EXPECT_EQ(t_.csvGetColumnCount(&s_), 3);
+  EXPECT_EQ(t_.csvGetRowCount(&s_), 4);
+  EXPECT_STREQ(t_.csvGetCell(&s_, 0, 1), "b,c");
+  EXPECT_STREQ(t_.csvGetCell(&s_, 1, 7), "");
+  EXPECT_STREQ(t_.csvGetCell(&s_, 9, 0), "");
+  // Only the chosen field's span changes; the quoted neighbour keeps its bytes.
+  EXPECT_EQ(t_.csvSetCell(&s_, 0, 2, "Z"), 0);
+  EXPECT_EQ(t_.csvSetCell(&s_, 2, 1, "Q"), 0);
+  EXPECT_EQ(t_.csvSetCell(&s_, 1, 0, "p,q"), 0);
+  EXPECT_EQ(Text(), "a,\"b,c\",Z\n\"p,q\",y,z\nx,Q,z\n");
+  const struct {
+    int64_t row, column;
+  } refused[] = {{2, 3}, {2, -1}, {-1, 0}, {4, 0}, {9, 0}};
+  for (const auto& r : refused) EXPECT_EQ(t_.csvSetCell(&s_, r.row, r.column, "V"), 1) << r.row << "," << r.column;
+  EXPECT_EQ(Text(), "a,\"b,c\",Z\n\"p,q\",y,z\nx,Q,z\n");
+
+  SetText(u"name\tcity\tzip\nAnn\tOslo\t0150");
+  s_.table.CsvDelimiter = u"\t";
+  EXPECT_EQ(t_.csvGetColumnCount(&s_), 3);
+  EXPECT_EQ(t_.csvSetCell(&s_, 1, 1, "Bergen"), 0);
+  EXPECT_EQ(Text(), "name\tcity\tzip\nAnn\tBergen\t0150");
+}
+
+TEST_F(EditorHost, ColumnNamesAreTrimmedAndEmptyOnesAreNumbered) {
+  SetText(u" id ,,\"total\"\n1,2,3");
+  EXPECT_STREQ(t_.csvGetColumnName(&s_, 0), "id");
+  EXPECT_STREQ(t_.csvGetColumnName(&s_, 1), "Col1");
+  EXPECT_STREQ(t_.csvGetColumnName(&s_, 2), "total");
+  EXPECT_STREQ(t_.csvGetColumnName(nullptr, 0), "");
+}
+
+TEST_F(EditorHost, AFilteredSessionRefusesCellEditsInTheHost) {
+  SetText(u"a,b\n1,2");
+  s_.lineFilter.filterState[0] = 1;  // maps installed
+  EXPECT_EQ(t_.csvIsFilterActive(&s_), 1);
+  EXPECT_EQ(t_.csvSetCell(&s_, 1, 0, "9"), 1);
+  s_.lineFilter.filterState[0] = 0;
+  EXPECT_EQ(t_.csvIsFilterActive(&s_), 0);
+  EXPECT_EQ(t_.csvSetCell(&s_, 1, 0, "9"), 0);
+  EXPECT_EQ(Text(), "a,b\n9,2");
+}
+
+TEST_F(EditorHost, SeverityCountsComeFromTheTextOrThePublishedIndex) {
+  SetText(u"2026-01-01 ERROR a\n2026-01-01 INFO b\nWARN c\nFATAL d ERROR\nerror e\n");
+  const struct {
+    const char* level;
+    int64_t count;
+  } cases[] = {{"ERROR", 2}, {"error", 2}, {"Info", 1}, {"WARNING", 1}, {"FATAL", 1}, {"TRACE", 0}, {"LOUD", 0},
+               {"", 0}};
+  for (const auto& c : cases) EXPECT_EQ(t_.logGetSeverityCount(&s_, c.level), c.count) << c.level;
+  EXPECT_EQ(t_.logGetSeverityCount(nullptr, "ERROR"), 0);
+
+  auto index = std::make_shared<LogLevelIndex>();
+  index->Generation = SessionContentGeneration(&s_);
+  index->LevelLines[4] = MakeLevelLineList({0, 3, 4, 7, 9});
+  s_.logLevels.levelIndex = index;
+  EXPECT_EQ(t_.logGetSeverityCount(&s_, "error"), 5);
+  s_.logLevels.levelIndex.reset();
+}
+
+TEST_F(EditorHost, TheActiveTabIsJsonWithAnEscapedTitle) {
+  SetText(u"");
+  const std::string id = std::to_string(s_.serials.serialA);
+  EXPECT_EQ(std::string(t_.getActiveTab(&s_)), "{\"id\":" + id + ",\"title\":\"\",\"isDirty\":0}");
+  s_.path = "/tmp/a\\b \"c\".log";
+  s_.stamp.modified = 1;
+  EXPECT_EQ(std::string(t_.getActiveTab(&s_)),
+            "{\"id\":" + id + ",\"title\":\"/tmp/a\\\\b \\\"c\\\".log\",\"isDirty\":1}");
+  EXPECT_STREQ(t_.getActiveTab(nullptr), "{}");
+}
+
+TEST_F(EditorHost, SelectionKeepsItsDirectionAndRectanglesAnswerTheirCopy) {
+  SetText(u"hello\nworld");
+  t_.selectionSetRange(&s_, 1, 3, 0, 1);
+  int64_t v[4] = {9, 9, 9, 9};
+  int32_t rect = 9;
+  t_.selectionGetRange(&s_, &v[0], &v[1], &v[2], &v[3], &rect);
+  EXPECT_EQ(rect, 0);
+  EXPECT_EQ(v[0], 1);
+  EXPECT_EQ(v[1], 3);
+  EXPECT_EQ(v[2], 0);
+  EXPECT_EQ(v[3], 1);
+  EXPECT_STREQ(t_.selectionGetText(&s_), "ello\nwor");
+  s_.rect.shown = 1;
+  s_.rect.anchorLine = 0, s_.rect.anchorColumn = 1, s_.rect.activeLine = 1, s_.rect.activeColumn = 2;
+  s_.rect.lastCopiedText = u"e\no";
+  t_.selectionGetRange(&s_, &v[0], &v[1], &v[2], &v[3], &rect);
+  EXPECT_EQ(rect, 1);
+  EXPECT_EQ(v[3], 2);
+  EXPECT_STREQ(t_.selectionGetText(&s_), "e\no");
+  t_.selectionSetRange(&s_, 0, 0, 0, 2);
+  EXPECT_EQ(s_.rect.shown, 0);
+  EXPECT_STREQ(t_.selectionGetText(&s_), "he");
+}
+
+TEST_F(EditorHost, WithoutAWindowStatusGoesToTheConsoleAndConfirmAnswersNo) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(t_.setStatus(&s_, "x"), 0);
+  EXPECT_EQ(t_.setStatus(&s_, nullptr), 0);
+  EXPECT_EQ(t_.showMessage(&s_, "T", "M"), 0);
+  EXPECT_EQ(t_.confirm(&s_, "T", "M"), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Status]: x\n");
+
+  int boxes = 0;
+  std::u16string title;
+  DC::G_DocumentHooks.mainWindowExists = [] { return 1; };
+  DC::G_DocumentHooks.messageBox = [&](const std::u16string& t, const std::u16string&, int flags) {
+    ++boxes;
+    title = t;
+    return (flags & DC::kMsgYesNo) ? int(DC::kAnswerYes) : int(DC::kAnswerOk);
+  };
+  EXPECT_EQ(t_.confirm(&s_, nullptr, "Sure?"), 1);
+  EXPECT_EQ(title, u"Confirm");
+  EXPECT_EQ(t_.showMessage(&s_, nullptr, nullptr), 0);
+  EXPECT_EQ(title, u"Message");
+  EXPECT_EQ(boxes, 2);
+}
+
+}  // namespace

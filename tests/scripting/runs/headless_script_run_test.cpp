@@ -1,0 +1,106 @@
+// The headless script run: input and output documents, missing scripts, "-" for both paths and
+// an output that cannot be written.
+#include "scripting/runs/headless_script_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/file_bytes.h"
+#include "tests/support/file_faults.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+class HeadlessScriptRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = QuorvexTest::TempDir() + "/HeadlessScriptRun." + info->name();
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  std::string P(const std::string& name) { return dir_ + "/" + name; }
+  int Run(const std::string& script, const std::string& in, const std::string& out) {
+    result_.clear();
+    error_.clear();
+    return RunScriptFromCommandLine(script, in, out, &result_, &error_);
+  }
+  std::string dir_, result_, error_;
+};
+
+TEST_F(HeadlessScriptRun, TheScriptEditsTheInputAndTheOutputIsWritten) {
+  QuorvexTest::WriteBytes(P("t.js"), "document.insert(0, 0, \"X\"); 42");
+  QuorvexTest::WriteBytes(P("in.txt"), "line 1\r\nline \xc3\xa9\r\n");
+  EXPECT_EQ(Run(P("t.js"), P("in.txt"), P("out.txt")), kHeadlessScriptDone) << error_;
+  EXPECT_EQ(result_, "42");
+  EXPECT_EQ(QuorvexTest::ReadBytes(P("out.txt")), "Xline 1\r\nline \xc3\xa9\r\n");
+  EXPECT_EQ(QuorvexTest::ReadBytes(P("in.txt")), "line 1\r\nline \xc3\xa9\r\n");
+  // The input's path is the session's: the active tab names it.
+  QuorvexTest::WriteBytes(P("tab.js"), "app.getActiveTab().title");
+  EXPECT_EQ(Run(P("tab.js"), P("in.txt"), ""), kHeadlessScriptDone);
+  EXPECT_EQ(result_, P("in.txt"));
+}
+
+TEST_F(HeadlessScriptRun, DashesAndMissingInputsGiveAnEmptyDocumentAndNoFile) {
+  QuorvexTest::WriteBytes(P("len.js"), "document.getText().length + ':' + document.getLineCount()");
+  for (const std::string& in : {std::string("-"), std::string(), P("missing.txt")}) {
+    EXPECT_EQ(Run(P("len.js"), in, "-"), kHeadlessScriptDone) << in;
+    EXPECT_EQ(result_, "0:1") << in;
+  }
+  EXPECT_FALSE(std::filesystem::exists(P("-")));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/../-"));
+}
+
+TEST_F(HeadlessScriptRun, MissingScriptsAndFailedRunsWriteNothing) {
+  std::filesystem::create_directories(P("folder.js"));
+  EXPECT_EQ(Run(P("missing.js"), "", P("out.txt")), kHeadlessScriptFailed);
+  EXPECT_EQ(error_, "Script file not found: " + P("missing.js"));
+  EXPECT_EQ(Run(P("folder.js"), "", P("out.txt")), kHeadlessScriptFailed);
+  EXPECT_EQ(error_, "Script file not found: " + P("folder.js"));
+  QuorvexTest::WriteBytes(P("throw.js"), "document.insert(0,0,'half'); throw new TypeError('no')");
+  EXPECT_EQ(Run(P("throw.js"), "", P("out.txt")), kHeadlessScriptFailed);
+  EXPECT_EQ(error_, "TypeError: no");
+  EXPECT_FALSE(std::filesystem::exists(P("out.txt")));
+  QuorvexTest::WriteBytes(P("empty.js"), "");
+  EXPECT_EQ(Run(P("empty.js"), "", ""), kHeadlessScriptDone);
+  EXPECT_EQ(result_, "undefined");
+}
+
+TEST_F(HeadlessScriptRun, AnOutputThatCannotBeWrittenIsAFailureAndLeavesTheOldFile) {
+  QuorvexTest::WriteBytes(P("t.js"), "document.insert(0,0,'new'); 1");
+  EXPECT_EQ(Run(P("t.js"), "", P("no/such/folder/out.txt")), kHeadlessOutputFailed);
+  EXPECT_EQ(error_, "Failed to write output file: " + P("no/such/folder/out.txt"));
+  std::filesystem::create_directories(P("outdir"));
+  EXPECT_EQ(Run(P("t.js"), "", P("outdir")), kHeadlessOutputFailed);
+  EXPECT_TRUE(std::filesystem::is_directory(P("outdir")));
+}
+
+TEST_F(HeadlessScriptRun, AFailingFileCallLeavesTheOldOutputWholeAndSaysSo) {
+  QuorvexTest::WriteBytes(P("t.js"), "document.insert(0,0,'new output'); 1");
+  const std::string out = P("out.txt");
+  int failures = 0;
+  const int64_t calls = TestFaults::SweepFileCallFaults(
+      Platform_Files::kCallAny, ENOSPC,
+      [&] {
+        QuorvexTest::WriteBytes(out, "old output");
+        return Run(P("t.js"), "", out);
+      },
+      [&](int64_t step, int answer) {
+        const std::string now = QuorvexTest::ReadBytes(out);
+        EXPECT_TRUE(now == "old output" || now == "new output") << step << ": " << now;
+        if (answer == kHeadlessOutputFailed) {
+          ++failures;
+          EXPECT_EQ(error_, "Failed to write output file: " + out) << step;
+        } else {
+          EXPECT_EQ(answer, kHeadlessScriptDone) << step;
+        }
+      });
+  EXPECT_GT(calls, 0);
+  EXPECT_GT(failures, 0);
+  EXPECT_EQ(QuorvexTest::ReadBytes(out), "new output");
+  EXPECT_EQ(QuorvexTest::FolderEntries(dir_).size(), 2u) << "no temp file is left beside the output";
+}
+
+}  // namespace

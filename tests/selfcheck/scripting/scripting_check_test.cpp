@@ -1,0 +1,50 @@
+// The scripting self-check: the cases this build can run pass, the later ones say what is
+// missing, and the user's Scripts folder and the temp folder are left as they were.
+#include "selfcheck/scripting/scripting_check.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cli/cli_console.h"
+#include "platform/os/folders.h"
+#include "scripting/runs/script_files.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+TEST(ScriptingCheck, TheBuiltCasesPassAndTheUserScriptsFolderIsUntouched) {
+  SetScriptFolders("", "");
+  const std::string userFolder = GetScriptsFolder();
+  QuorvexTest::WriteBytes(userFolder + "mine.js", "'mine'");
+  const std::vector<std::string> userBefore = QuorvexTest::FolderEntries(userFolder);
+  const std::string temp = Platform_Folders::EnsurePrivateTempDir();
+  const std::vector<std::string> tempBefore = QuorvexTest::FolderEntries(temp);
+
+  CliOutputCapture capture;
+  std::string details;
+  EXPECT_EQ(RunScriptingTests(&details), 0) << "the later cases are not built yet";
+  EXPECT_EQ(details.rfind("mode=test-scripting\r\n", 0), 0u);
+  for (const char* line : {"case_1_1m_scan=PASS (dur_ms=", "case_2_timeout_interrupt=PASS (abort_ms=",
+                           "case_3_batch_undo=PASS (undo_depth=1)\r\n", "case_4_filter_lock=PASS\r\n",
+                           "case_6_file_exec=PASS\r\n", "case_8_results_panel=PASS\r\n",
+                           "case_5_macro_to_js=FAIL (not built: ", "case_7_hotkeys=FAIL (not built: ",
+                           "case_19_csv_diff=FAIL (not built: "})
+    EXPECT_NE(details.find(line), std::string::npos) << line << "\n" << details;
+  EXPECT_TRUE(details.ends_with("status=FAIL\r\n")) << details;
+  EXPECT_NE(capture.lines.find(" Quorvex Scripting Engine Validation Suite (SpiderMonkey)\n"), std::string::npos);
+  EXPECT_NE(capture.lines.find("  -> SUCCESS: Mutation correctly blocked under active filter (Blocked: "
+                               "EditorMutationError: CSV cell editing is blocked when a filter is active.)\n"),
+            std::string::npos)
+      << capture.lines;
+  EXPECT_TRUE(capture.lines.ends_with("Overall Status: SOME SCRIPTING TESTS FAILED\n"));
+
+  EXPECT_EQ(GetScriptsFolder(), userFolder) << "the run's own folder is given back";
+  EXPECT_EQ(QuorvexTest::FolderEntries(userFolder), userBefore);
+  EXPECT_EQ(QuorvexTest::ReadBytes(userFolder + "mine.js"), "'mine'");
+  EXPECT_EQ(QuorvexTest::FolderEntries(temp), tempBefore);
+  std::filesystem::remove(userFolder + "mine.js");
+}
+
+}  // namespace
