@@ -40,6 +40,7 @@
 #include "dbbuilder/reports/preview/report_preview.h"
 #include "dbbuilder/reports/render/recording_surface.h"
 #include "dbbuilder/reports/render/report_render.h"
+#include "dbbuilder/reports/render/report_render_cache.h"
 #include "dbbuilder/reports/ui/preview/preview_window.h"
 #include "platform/ui/ui_windows.h"
 #include "sqlite_fixture.h"
@@ -115,10 +116,11 @@ PdfRun OursOnce() {
   {
     const double recordStart = NowMs();
     Dbb::ExprContext* context = Dbb::ExprNewContext();
+    Dbb::ReportRenderCache cache;
     for (const Dbb::ReportPage& page : pages.pages) {
       Dbb::RecordingSurface recording;
       Dbb::RenderReportPage(&g_report, &page, &state, pages.page_count, pages.total_rows, source, context,
-                            &recording);
+                            &recording, &cache);
     }
     Dbb::ExprFreeContext(context);
     run.recordMs = NowMs() - recordStart;

@@ -75,11 +75,18 @@ struct PdfSurface::State {
   std::map<std::string, int64_t> imageByDigest;  // one copy of an image in the file
   HPDF_STATUS error = HPDF_OK;
   HPDF_STATUS detail = 0;
+  // The fill colour and font size the page's graphics state holds: both outlive a text object,
+  // so a text in the same style as the one before sets neither again.
+  bool pageFillSet = false;
+  uint32_t pageFill = 0;
+  double pagePoints = -1;
 
   double Y(double top) const { return height - top; }
   bool Ok() const { return doc && error == HPDF_OK; }
   void AddPage() {
     page = HPDF_AddPage(doc);
+    pageFillSet = false;
+    pagePoints = -1;
     if (!page) return;
     HPDF_Page_SetWidth(page, HPDF_REAL(width));
     HPDF_Page_SetHeight(page, HPDF_REAL(height));
@@ -188,11 +195,18 @@ void PdfSurface::DrawText(std::u16string_view text) {
   s_->path.clear();
   const std::string utf8 = Utf16ToUtf8(text);
   HPDF_Page page = s_->page;
-  const uint32_t c = s_->color;
-  HPDF_Page_SetRGBFill(page, HPDF_REAL((c & 255) / 255.0), HPDF_REAL(((c >> 8) & 255) / 255.0),
-                       HPDF_REAL(((c >> 16) & 255) / 255.0));
+  const uint32_t c = s_->color & 0xFFFFFFu;
+  if (!s_->pageFillSet || s_->pageFill != c) {
+    HPDF_Page_SetRGBFill(page, HPDF_REAL((c & 255) / 255.0), HPDF_REAL(((c >> 8) & 255) / 255.0),
+                         HPDF_REAL(((c >> 16) & 255) / 255.0));
+    s_->pageFillSet = true;
+    s_->pageFill = c;
+  }
   HPDF_Page_BeginText(page);
-  HPDF_Page_SetFontAndSize(page, s_->font, HPDF_REAL(s_->points));
+  if (s_->pagePoints != s_->points) {
+    HPDF_Page_SetFontAndSize(page, s_->font, HPDF_REAL(s_->points));
+    s_->pagePoints = s_->points;
+  }
   HPDF_Page_TextOut(page, HPDF_REAL(s_->x), HPDF_REAL(s_->Y(s_->y + s_->ascent)), utf8.c_str());
   HPDF_Page_EndText(page);
 }

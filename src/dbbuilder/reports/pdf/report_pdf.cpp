@@ -12,6 +12,7 @@
 #include "dbbuilder/reports/pdf/pdf_surface.h"
 #include "dbbuilder/reports/preview/report_preview.h"
 #include "dbbuilder/reports/render/report_render.h"
+#include "dbbuilder/reports/render/report_render_cache.h"
 #include "platform/os/file_replace.h"
 
 namespace Dbb {
@@ -46,12 +47,16 @@ int WriteReportPdf(const ReportDefinition* definition, const ReportPageSet* page
   if (!Platform_Files::BeginReplacement(Utf16ToUtf8(path), pending).ok) return ReportPdf_NoTemp;
   PdfSurface pdf(definition->page_setup.width, definition->page_setup.height);
   ExprContext* context = ExprNewContext();
-  bool first = true;
-  for (const ReportPage& page : pages->pages) {
-    if (!first) pdf.NewPage();
-    first = false;
-    RenderReportPage(definition, &page, state, pages->page_count, pages->total_rows, source, context, &pdf);
-    if (!pdf.ok()) break;
+  {
+    ReportRenderCache cache;
+    bool first = true;
+    for (const ReportPage& page : pages->pages) {
+      if (!first) pdf.NewPage();
+      first = false;
+      RenderReportPage(definition, &page, state, pages->page_count, pages->total_rows, source, context, &pdf,
+                       &cache);
+      if (!pdf.ok()) break;
+    }
   }
   ExprFreeContext(context);
   const bool written = pdf.Finish([&](const void* bytes, size_t n) {

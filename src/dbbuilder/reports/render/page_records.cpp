@@ -36,9 +36,40 @@ VarEntry EntryOf(sqlite3_stmt* stmt, int column) {
   return e;
 }
 
+std::u16string PageRecordsSql(std::u16string_view table, size_t count) {
+  std::u16string sql = u"SELECT rowid, * FROM " + QuoteSqlIdent(table) + u" WHERE rowid IN (";
+  for (size_t i = 0; i < count; ++i) sql += i ? u",?" : u"?";
+  return sql + u")";
+}
+
 }  // namespace
 
-bool LoadPageRecords(sqlite3* db, std::u16string_view table, const ReportPage& page, PageRecords* out) {
+sqlite3_stmt* PageRecordStatements::Get(sqlite3* db, std::u16string_view table, size_t count) {
+  if (db != db_ || table != table_) {
+    Clear();
+    db_ = db;
+    table_ = std::u16string(table);
+  }
+  auto it = byCount_.find(count);
+  if (it != byCount_.end()) return it->second;
+  sqlite3_stmt* stmt = nullptr;
+  if (DbPrepare(db, PageRecordsSql(table, count), &stmt) != SQLITE_OK) {
+    DbFinalize(stmt);
+    return nullptr;
+  }
+  byCount_.emplace(count, stmt);
+  return stmt;
+}
+
+void PageRecordStatements::Clear() {
+  for (auto& [count, stmt] : byCount_) DbFinalize(stmt);
+  byCount_.clear();
+  db_ = nullptr;
+  table_.clear();
+}
+
+bool LoadPageRecords(sqlite3* db, std::u16string_view table, const ReportPage& page, PageRecords* out,
+                     PageRecordStatements* statements) {
   out->columns.clear();
   out->byRowId.clear();
   if (!db || table.empty()) return false;
@@ -51,12 +82,14 @@ bool LoadPageRecords(sqlite3* db, std::u16string_view table, const ReportPage& p
   constexpr size_t kChunk = 500;
   for (size_t first = 0; first < ids.size(); first += kChunk) {
     const size_t n = std::min(kChunk, ids.size() - first);
-    std::u16string sql = u"SELECT rowid, * FROM " + QuoteSqlIdent(table) + u" WHERE rowid IN (";
-    for (size_t i = 0; i < n; ++i) sql += i ? u",?" : u"?";
-    sql += u")";
     sqlite3_stmt* stmt = nullptr;
-    if (DbPrepare(db, sql, &stmt) != SQLITE_OK) {
+    if (statements) {
+      stmt = statements->Get(db, table, n);
+    } else if (DbPrepare(db, PageRecordsSql(table, n), &stmt) != SQLITE_OK) {
       DbFinalize(stmt);
+      stmt = nullptr;
+    }
+    if (!stmt) {
       out->byRowId.clear();
       return false;
     }
@@ -70,7 +103,11 @@ bool LoadPageRecords(sqlite3* db, std::u16string_view table, const ReportPage& p
       values.clear();
       for (int c = 1; c < count; ++c) values.push_back(EntryOf(stmt, c));
     }
-    DbFinalize(stmt);
+    if (statements) {
+      DbReset(stmt);
+    } else {
+      DbFinalize(stmt);
+    }
   }
   return true;
 }

@@ -15,6 +15,7 @@
 #include "dbbuilder/reports/layout/report_pages.h"
 #include "dbbuilder/reports/model/report_definition.h"
 #include "dbbuilder/reports/render/page_records.h"
+#include "dbbuilder/reports/render/report_render_cache.h"
 #include "dbbuilder/reports/render/report_surface.h"
 #include "dbbuilder/reports/text/report_aggregate_text.h"
 #include "dbbuilder/reports/text/report_widget_text.h"
@@ -178,33 +179,27 @@ void DrawImageWidget(ReportSurface* s, ImageCache& cache, const ReportWidget& w,
   s->SetColor(kDetailColor);
 }
 
-void DrawDetail(ReportSurface* s, ImageCache& cache, const ReportPageItem& item,
-                ReportAggState* state, ExprContext* ctx, DbbTableSource* source) {
-  std::u16string rowLine = u"Row " + Decimal(item.row + 1);
-  const bool hasWidgets = item.band && !item.band->widgets.empty();
-  if (hasWidgets) {
-    for (const ReportWidget& w : item.band->widgets) {
-      if (w.type == kWidgetImage) {
-        DrawImageWidget(s, cache, w, item, source);
-        continue;
-      }
-      if (w.type == kWidgetLine || w.type == kWidgetRect) DrawShapeWidget(s, w, item.x + w.x, item.y + w.y, kDetailColor);
-      const std::u16string text = ReportWidgetText(&w, ctx, state, kBandDetail, -1, item.row);
-      if (w.type != kWidgetLine && w.type != kWidgetRect) Text(s, item.x + w.x, item.y + w.y, text);
-      if (!w.column_name.empty()) {
-        rowLine += u" | " + w.column_name + u"=" + text;
-      } else if (!w.expr.empty()) {
-        rowLine += u" | " + w.expr + u"=" + text;
-      }
+void DrawDetail(ReportSurface* s, ImageCache& cache, const ReportPageItem& item, ReportAggState* state,
+                ExprContext* ctx, DbbTableSource* source, ReportExprCache* expressions) {
+  // A row line stands in for the record only where no widget shows it: drawn over widget texts
+  // it would print across them.
+  if (!item.band || item.band->widgets.empty()) {
+    Text(s, item.x + 10, item.y + 2, u"Row " + Decimal(item.row + 1));
+    return;
+  }
+  for (const ReportWidget& w : item.band->widgets) {
+    if (w.type == kWidgetImage) {
+      DrawImageWidget(s, cache, w, item, source);
+    } else if (w.type == kWidgetLine || w.type == kWidgetRect) {
+      DrawShapeWidget(s, w, item.x + w.x, item.y + w.y, kDetailColor);
+    } else {
+      Text(s, item.x + w.x, item.y + w.y, ReportWidgetText(&w, ctx, state, kBandDetail, -1, item.row, expressions));
     }
   }
-  // The row line stands in for the record only where no widget shows it: drawn over widget
-  // texts it would print across them.
-  if (!hasWidgets) Text(s, item.x + 10, item.y + 2, rowLine);
 }
 
 void DrawTotalsLine(ReportSurface* s, const ReportDefinition& d, const ReportPageItem& item, ReportAggState* state,
-                    ExprContext* ctx, int64_t totalRows) {
+                    ExprContext* ctx, int64_t totalRows, ReportExprCache* expressions) {
   const bool footer = item.kind == kBandGroupFooter;
   std::u16string line = footer ? u"Subtotal for [" + item.group_value + u"]:"
                                : u"GRAND TOTAL (Rows: " + Decimal(totalRows) + u"):";
@@ -220,7 +215,7 @@ void DrawTotalsLine(ReportSurface* s, const ReportDefinition& d, const ReportPag
   if (item.band && !item.band->widgets.empty()) {
     for (const ReportWidget& w : item.band->widgets) {
       if (w.type == kWidgetLine || w.type == kWidgetRect) DrawShapeWidget(s, w, item.x + w.x, item.y + w.y, color);
-      const std::u16string text = ReportWidgetText(&w, ctx, state, item.kind, level, -1);
+      const std::u16string text = ReportWidgetText(&w, ctx, state, item.kind, level, -1, expressions);
       if (w.type != kWidgetLine && w.type != kWidgetRect && w.type != kWidgetImage)
         Text(s, item.x + w.x, item.y + w.y, text);
       line += u" " + text;
@@ -263,8 +258,13 @@ int64_t FitImageInBox(double x, double y, double boxWidth, double boxHeight, dou
 
 int64_t RenderReportPage(const ReportDefinition* definition, const ReportPage* page, ReportAggState* state,
                          int64_t pageCount, int64_t totalRows, DbbTableSource* source, ExprContext* context,
-                         ReportSurface* surface) {
+                         ReportSurface* surface, ReportRenderCache* cache) {
   if (!definition || !page || !surface) return 0;
+  std::unique_ptr<ReportRenderCache> ownCache;
+  if (!cache) {
+    ownCache = std::make_unique<ReportRenderCache>();
+    cache = ownCache.get();
+  }
   std::unique_ptr<ExprContext, void (*)(ExprContext*)> own(nullptr, ExprFreeContext);
   ExprContext* ctx = context;
   if (!ctx) {
@@ -274,8 +274,9 @@ int64_t RenderReportPage(const ReportDefinition* definition, const ReportPage* p
   const ReportDefinition& d = *definition;
   PageRecords records;
   const bool byRowId =
-      source && LoadPageRecords(DbbTableSource_Database(source), DbbTableSource_TableName(source), *page, &records);
-  ImageCache cache(surface);
+      source && LoadPageRecords(DbbTableSource_Database(source), DbbTableSource_TableName(source), *page, &records,
+                                &cache->statements);
+  ImageCache images(surface);
   ReportSurface* s = surface;
   for (const ReportPageItem& item : page->items) {
     if (item.row >= 0 && source) {
@@ -300,11 +301,11 @@ int64_t RenderReportPage(const ReportDefinition* definition, const ReportPage* p
                  item.group_value + (item.continued ? u" (Continued)" : u""));
         break;
       case kBandDetail:
-        DrawDetail(s, cache, item, state, ctx, source);
+        DrawDetail(s, images, item, state, ctx, source, &cache->expressions);
         break;
       case kBandGroupFooter:
       case kBandSummary:
-        DrawTotalsLine(s, d, item, state, ctx, totalRows);
+        DrawTotalsLine(s, d, item, state, ctx, totalRows, &cache->expressions);
         break;
       case kBandPageFooter:
         Text(s, item.x, item.y + 2, u"Page " + Decimal(page->page_number) + u" of " + Decimal(pageCount));

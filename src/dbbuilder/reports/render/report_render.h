@@ -17,14 +17,16 @@ struct ExprContext;
 struct ReportAggState;
 struct ReportDefinition;
 struct ReportPage;
+struct ReportRenderCache;
 
 // 1 when drawn, 0 without a definition, page or surface. The context may be none (one is made
 // for the call); when given, its field values are replaced by the records drawn and it stays
 // bound to the last one. The aggregate state is only read (a footer's totals are lent to it
-// while the footer is drawn).
+// while the footer is drawn). A cache (report_render_cache.h) shared by the pages of one render
+// saves compiling and preparing again on every page; without one the call keeps its own.
 int64_t RenderReportPage(const ReportDefinition* definition, const ReportPage* page, ReportAggState* state,
                          int64_t pageCount, int64_t totalRows, DbbTableSource* source, ExprContext* context,
-                         ReportSurface* surface);
+                         ReportSurface* surface, ReportRenderCache* cache = nullptr);
 
 // Fits an image into a box keeping its aspect ratio, centred; small images are enlarged.
 // 0 with nothing written when an output is missing; 0 with (x, y, 0, 0) for a size not above 0.

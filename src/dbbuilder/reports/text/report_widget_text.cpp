@@ -8,6 +8,7 @@
 #include "dbbuilder/reports/model/report_definition.h"
 #include "dbbuilder/reports/model/report_names.h"
 #include "dbbuilder/reports/text/report_aggregate_text.h"
+#include "dbbuilder/reports/text/report_expr_cache.h"
 
 namespace Dbb {
 
@@ -25,7 +26,8 @@ bool StartsAggregateCall(std::u16string_view text) {
 }  // namespace
 
 std::u16string ExpandReportTemplate(std::u16string_view text, const ExprContext* context,
-                                    const ReportAggState* state, int64_t bandKind, int64_t groupLevel) {
+                                    const ReportAggState* state, int64_t bandKind, int64_t groupLevel,
+                                    ReportExprCache* cache) {
   std::u16string result;
   size_t position = 0;
   while (position < text.size()) {
@@ -52,7 +54,7 @@ std::u16string ExpandReportTemplate(std::u16string_view text, const ExprContext*
       continue;
     }
     ExprValue value;
-    if (!context || !ExprCompileAndEvaluate(inner, context, &value) || value.kind == Value_Error) {
+    if (!context || !ReportEvaluate(cache, inner, context, &value) || value.kind == Value_Error) {
       result += open;
       result += inner;
       result += close;
@@ -65,24 +67,24 @@ std::u16string ExpandReportTemplate(std::u16string_view text, const ExprContext*
 }
 
 std::u16string ReportWidgetText(const ReportWidget* widget, const ExprContext* context, const ReportAggState* state,
-                                int64_t bandKind, int64_t groupLevel, int64_t row) {
+                                int64_t bandKind, int64_t groupLevel, int64_t row, ReportExprCache* cache) {
   if (!widget) return {};
   const ReportWidget& w = *widget;
   switch (w.type) {
     case kWidgetStaticText:
       if (w.label.find(u'{') == std::u16string::npos && w.label.find(u"<<") == std::u16string::npos) return w.label;
-      return ExpandReportTemplate(w.label, context, state, bandKind, groupLevel);
+      return ExpandReportTemplate(w.label, context, state, bandKind, groupLevel, cache);
     case kWidgetField: {
       if (!context || row < 0) return {};
       ExprValue value;
-      return ExprCompileAndEvaluate(w.column_name, context, &value) ? ExprValueToText(&value) : std::u16string();
+      return ReportEvaluate(cache, w.column_name, context, &value) ? ExprValueToText(&value) : std::u16string();
     }
     case kWidgetExpr: {
       if ((bandKind == kBandGroupFooter || bandKind == kBandSummary) && state && StartsAggregateCall(w.expr))
         return EvalReportAggregate(state, bandKind, groupLevel, w.expr);
       if (!context) return {};
       ExprValue value;
-      return ExprCompileAndEvaluate(w.expr, context, &value) ? ExprValueToText(&value) : u"ERROR";
+      return ReportEvaluate(cache, w.expr, context, &value) ? ExprValueToText(&value) : u"ERROR";
     }
     case kWidgetAggregate: {
       const std::u16string function(w.agg_func_name.empty() ? AggregateFuncName(w.agg_func)

@@ -13,16 +13,19 @@
 
 namespace Dbb {
 
+class ReportExprCache;
 struct ExprContext;
 struct ReportAggState;
 struct ReportWidget;
 
 // By widget type; empty for no widget, lines, rectangles, images and unknown types. Field
-// widgets need a context and a row (row -1: group footers and the summary show none).
+// widgets need a context and a row (row -1: group footers and the summary show none). A cache,
+// when given, keeps the compiled expressions for the next records; the texts are the same.
 std::u16string ReportWidgetText(const ReportWidget* widget, const ExprContext* context, const ReportAggState* state,
-                                int64_t bandKind, int64_t groupLevel, int64_t row);
+                                int64_t bandKind, int64_t groupLevel, int64_t row, ReportExprCache* cache = nullptr);
 
 std::u16string ExpandReportTemplate(std::u16string_view text, const ExprContext* context,
-                                    const ReportAggState* state, int64_t bandKind, int64_t groupLevel);
+                                    const ReportAggState* state, int64_t bandKind, int64_t groupLevel,
+                                    ReportExprCache* cache = nullptr);
 
 }  // namespace Dbb

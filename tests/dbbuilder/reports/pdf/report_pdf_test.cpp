@@ -15,6 +15,7 @@
 #include "dbbuilder/reports/pdf/pdf_surface.h"
 #include "dbbuilder/reports/pdf/report_pdf.h"
 #include "dbbuilder/reports/preview/report_preview.h"
+#include "dbbuilder/reports/render/report_surface.h"
 #include "tests/dbbuilder/reports/render/report_fixture.h"
 
 namespace {
@@ -165,6 +166,63 @@ TEST_F(ReportPdfTest, ReplacingKeepsTheModeAndAnEmptyReportWritesNothing) {
   ReportPageSet none;
   EXPECT_EQ(RenderReportPdf(&preview->definition, &none, nullptr, Utf8ToUtf16(dir + "/none.pdf"), nullptr), 0);
   EXPECT_FALSE(DbbTest::Exists(dir + "/none.pdf"));
+}
+
+// Texts take their own colour and size wherever the one before left the page's state: back
+// to an earlier colour on the same page, and the same colour again on a new page.
+TEST(PdfSurfaceStyle, EveryTextHasItsColourOnEveryPage) {
+  const std::string dir = DbbTest::NewFolder();
+  const std::string path = dir + "/style.pdf";
+  {
+    PdfSurface pdf(200, 100);
+    const auto text = [&](double points, uint32_t color, double x, double y) {
+      pdf.SelectFont(points);
+      pdf.SetColor(color);
+      pdf.MoveTo(x, y);
+      pdf.DrawText(u"MM");
+    };
+    const uint32_t red = ReportRgb(255, 0, 0), blue = ReportRgb(0, 0, 255);
+    text(40, red, 10, 5);
+    text(40, blue, 10, 55);
+    text(30, red, 120, 55);
+    ASSERT_TRUE(pdf.NewPage());
+    text(30, red, 10, 5);
+    text(40, blue, 120, 55);
+    ASSERT_TRUE(pdf.ok()) << pdf.error();
+    std::string bytes;
+    ASSERT_TRUE(pdf.Finish([&](const void* b, size_t n) {
+      bytes.append(static_cast<const char*>(b), n);
+      return true;
+    }));
+    DbbTest::WriteAll(path, bytes);
+  }
+  ASSERT_EQ(ReportTest::CommandOutput("pdftoppm -r 72 '" + path + "' '" + dir + "/p' 2>/dev/null && echo ok"),
+            "ok\n");
+  // The colours found in each quarter of a page: 'r' red, 'b' blue.
+  const auto quarters = [&](const std::string& file) {
+    const std::string ppm = DbbTest::ReadAll(file);
+    std::istringstream in(ppm);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    in >> magic >> w >> h >> max;
+    std::string found[4];
+    if (magic != "P6" || w < 2 || h < 2) return std::vector<std::string>();
+    const size_t start = size_t(in.tellg()) + 1;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const size_t at = start + (size_t(y) * size_t(w) + size_t(x)) * 3;
+        if (at + 2 >= ppm.size()) break;
+        const int r = static_cast<unsigned char>(ppm[at]), g = static_cast<unsigned char>(ppm[at + 1]),
+                  b = static_cast<unsigned char>(ppm[at + 2]);
+        const char kind = r > 180 && g < 80 && b < 80 ? 'r' : b > 180 && r < 80 && g < 80 ? 'b' : 0;
+        std::string& q = found[(y >= h / 2) * 2 + (x >= w / 2)];
+        if (kind && q.find(kind) == std::string::npos) q += kind;
+      }
+    }
+    return std::vector<std::string>(found, found + 4);
+  };
+  EXPECT_EQ(quarters(dir + "/p-1.ppm"), (std::vector<std::string>{"r", "", "b", "r"}));
+  EXPECT_EQ(quarters(dir + "/p-2.ppm"), (std::vector<std::string>{"r", "", "", "b"}));
 }
 
 }  // namespace

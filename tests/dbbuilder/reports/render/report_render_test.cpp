@@ -12,6 +12,7 @@
 #include "dbbuilder/reports/render/image_bytes.h"
 #include "dbbuilder/reports/render/recording_surface.h"
 #include "dbbuilder/reports/render/report_render.h"
+#include "dbbuilder/reports/render/report_render_cache.h"
 #include "tests/dbbuilder/reports/render/report_fixture.h"
 
 namespace {
@@ -77,6 +78,28 @@ TEST_F(ReportRenderTest, DetailItemsShowTheRecordsPaginationPlacedEvenAfterTheSo
   while (sqlite3_step(stmt) == SQLITE_ROW) expected.push_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
   sqlite3_finalize(stmt);
   EXPECT_EQ(customers, expected);
+}
+
+// One cache over all pages draws what a fresh call per page draws, and keeps statements and
+// compiled expressions only: a record changed between two renders shows its new value.
+TEST_F(ReportRenderTest, ACacheSharedByThePagesDrawsWhatFreshCallsDraw) {
+  const std::vector<std::u16string> fresh = DrawAll().Texts();
+  ReportRenderCache cache;
+  const auto drawShared = [&] {
+    RecordingSurface s;
+    for (const ReportPage& page : pages.pages)
+      EXPECT_EQ(RenderReportPage(&d, &page, &state, pages.page_count, pages.total_rows, source.get(), nullptr, &s,
+                                 &cache),
+                1);
+    return s.Texts();
+  };
+  EXPECT_EQ(drawShared(), fresh);
+  ASSERT_EQ(sqlite3_exec(file.db, "UPDATE orders SET customer = 'renamed ' || id;", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  const std::vector<std::u16string> renamed = drawShared();
+  EXPECT_EQ(renamed, DrawAll().Texts());
+  EXPECT_TRUE(Has(renamed, u"renamed 1"));
+  EXPECT_FALSE(Has(renamed, u"cust"));
 }
 
 TEST_F(ReportRenderTest, WidgetsAtTheCornerAreDrawnAndNoRowLineCoversThem) {

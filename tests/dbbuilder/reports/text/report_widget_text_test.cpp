@@ -9,6 +9,7 @@
 #include "dbbuilder/reports/model/report_definition.h"
 #include "dbbuilder/reports/rows/report_aggregates.h"
 #include "dbbuilder/reports/text/report_aggregate_text.h"
+#include "dbbuilder/reports/text/report_expr_cache.h"
 #include "dbbuilder/reports/text/report_widget_text.h"
 
 namespace {
@@ -127,6 +128,31 @@ TEST_F(ReportText, ExpressionsTakeTheAggregatePathInFootersAndTheSummaryOnly) {
   EXPECT_EQ(Text(Widget(kWidgetExpr, u"x * 4"), kBandDetail, -1, 0), "4");
   EXPECT_EQ(Text(Widget(kWidgetExpr, u"x +"), kBandDetail, -1, 0), "ERROR");
   EXPECT_EQ(Text(Widget(kWidgetExpr, u"x * 4"), kBandDetail, -1, 0, false), "");
+}
+
+// A cache keeps the compiled expression, never a value: each record shows its own, and a
+// text that does not compile fails on every record, as compiling afresh does.
+TEST_F(ReportText, CachedExpressionsFollowTheRecord) {
+  ReportExprCache cache;
+  const ReportWidget widgets[] = {Widget(kWidgetField, u"name"), Widget(kWidgetExpr, u"x * 4"),
+                                  Widget(kWidgetExpr, u"x +"), Widget(kWidgetStaticText, u"{name}/{x}"),
+                                  Widget(kWidgetField, u"nosuchfield")};
+  for (const char16_t* name : {u"Alice", u"Bob", u"Alice"}) {
+    Field(u"name", Value_Text, name);
+    Field(u"x", Value_Integer, name[0] == u'B' ? u"2" : u"1", name[0] == u'B' ? 2 : 1);
+    for (const ReportWidget& w : widgets) {
+      EXPECT_EQ(ReportWidgetText(&w, ctx.get(), &state, kBandDetail, -1, 0, &cache),
+                ReportWidgetText(&w, ctx.get(), &state, kBandDetail, -1, 0))
+          << Utf16ToUtf8(name) << " " << Utf16ToUtf8(w.expr + w.label + w.column_name);
+    }
+  }
+  Field(u"name", Value_Text, u"Bob");
+  EXPECT_EQ(ReportWidgetText(&widgets[0], ctx.get(), &state, kBandDetail, -1, 0, &cache), u"Bob");
+  EXPECT_EQ(ReportWidgetText(&widgets[2], ctx.get(), &state, kBandDetail, -1, 0, &cache), u"ERROR");
+  ExprValue failed;
+  EXPECT_EQ(cache.Evaluate(u"x +", ctx.get(), &failed), 0);
+  EXPECT_EQ(failed.kind, Value_Error);
+  EXPECT_FALSE(failed.errorMessage.empty());
 }
 
 TEST_F(ReportText, AggregateWidgets) {

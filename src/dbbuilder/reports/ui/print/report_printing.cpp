@@ -6,6 +6,7 @@
 #include "dbbuilder/reports/model/report_definition.h"
 #include "dbbuilder/reports/preview/report_preview.h"
 #include "dbbuilder/reports/render/report_render.h"
+#include "dbbuilder/reports/render/report_render_cache.h"
 #include "dbbuilder/reports/ui/surface/runtime_surface.h"
 #include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_printer.h"
@@ -81,6 +82,7 @@ int64_t PrintReportPages(const ReportDefinition* definition, const ReportPageSet
                   &offsetY);
   RuntimeSurface surface(hardwareX, hardwareY);
   ExprContext* context = ExprNewContext();
+  ReportRenderCache cache;
   bool firstPageOfJob = true;
   for (int64_t copy = 0; copy < runs; ++copy) {
     for (const ReportPage& page : pages->pages) {
@@ -93,7 +95,8 @@ int64_t PrintReportPages(const ReportDefinition* definition, const ReportPageSet
                       &pageScale);
       if (originX != 0 || originY != 0) surface.Translate(originX, originY);
       if (pageScale != 1) surface.Scale(pageScale, pageScale);
-      RenderReportPage(definition, &page, state, pages->page_count, pages->total_rows, source, context, &surface);
+      RenderReportPage(definition, &page, state, pages->page_count, pages->total_rows, source, context, &surface,
+                       &cache);
     }
   }
   ExprFreeContext(context);
