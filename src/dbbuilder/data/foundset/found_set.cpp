@@ -130,7 +130,7 @@ void FoundSet::ClearOmissions() {
   def_.omittedRowIds.clear();
 }
 
-void FoundSet::RecountInBackground() { StartFoundSetCount(this, 0, true); }
+void FoundSet::RecountInBackground() { StartFoundSetCount(this, notifyWindow_, true); }
 
 void FoundSet::SetTable(const std::u16string& table) {
   ClearOmissions();

@@ -157,6 +157,10 @@ class FoundSet {
   // that transaction takes its rows (or the table itself) away: after one, it is filled again.
   // GUI thread, before anything reads the table.
   void EnsureOmitTable();
+  // The window whose event 0x10064 tells it that a count started by a change of the set ended
+  // (0: none). A view that reads the set only once that event came never waits for a count.
+  void SetNotifyWindow(int64_t window) { notifyWindow_ = window; }
+  int64_t NotifyWindow() const { return notifyWindow_; }
 
  private:
   void DropOmitTable();
@@ -170,6 +174,7 @@ class FoundSet {
   FoundSetDefinition def_;
   std::shared_ptr<FoundSetCountState> count_;
   DbStatementCache pageStatements_;  // the keyset page queries, parsed once
+  int64_t notifyWindow_ = 0;
 };
 
 // " WHERE " + condition (find condition and omissions), or "" for all rows.

@@ -187,6 +187,7 @@ int64_t DbbTableSource_LoadColumns(DbbTableSource* ts) {
   ts->ColumnCount = int64_t(ts->Columns.size());
   if (ts->Found) {
     ts->RowCount = FoundSetFoundCount(ts->Found);
+    ts->TotalCount = FoundSetTotalCount(ts->Found);
   } else {
     ts->RowCount = DbQueryInt(db, u"SELECT COUNT(*) FROM " + QuoteSqlIdent(table) + u";", 0);
   }

@@ -59,9 +59,25 @@ DbbTableSource::DbbTableSource(sqlite3* db, const std::u16string& table) : Db(db
 
 DbbTableSource::~DbbTableSource() = default;
 
+void DbbTableSource::SetCountWindow(int64_t window) {
+  CountWindow = window;
+  if (Found) Found->SetNotifyWindow(window);
+}
+
+bool DbbTableSource::IsCounting() const { return Found && CountWindow > 0 && FoundSetIsCounting(Found); }
+
+bool DbbTableSource::CountArrived() {
+  if (IsCounting()) return false;
+  CountRows();
+  return true;
+}
+
 void DbbTableSource::CountRows() {
   if (Found) {
-    RowCount = FoundSetFoundCount(Found);
+    if (!IsCounting()) {
+      RowCount = FoundSetFoundCount(Found);
+      TotalCount = FoundSetTotalCount(Found);
+    }
   } else {
     int code = SQLITE_OK;
     const int64_t n = DbQueryInt(Db, u"SELECT COUNT(*) FROM " + QuoteSqlIdent(TableName) + u";", -1, &code);
@@ -166,7 +182,8 @@ void DbbTableSource::DbbTableSource_SortByColumn(int64_t column, int64_t directi
       const DbbColumn& c = Columns[size_t(column)];
       FoundSetSetSort(Found, c.Name, direction, SortKeyKind(c));
     }
-    RowCount = FoundSetFoundCount(Found);
+    CountRows();
+    return;
   }
   DbbTableSource_InvalidateCache();
 }
@@ -235,7 +252,8 @@ void DbbTableSource::DbbTableSource_OmitRows(int64_t firstRow, int64_t count) {
 int64_t DbbTableSource::DbbTableSource_IsFiltered() { return FoundSetIsFiltered(Found) ? 1 : 0; }
 
 int64_t DbbTableSource::DbbTableSource_TotalRowCount() {
-  return (Found ? FoundSetTotalCount(Found) : RowCount) + (NewRowPending ? 1 : 0);
+  const int64_t total = !Found ? RowCount : IsCounting() ? TotalCount : FoundSetTotalCount(Found);
+  return total + (NewRowPending ? 1 : 0);
 }
 
 FoundSet* DbbTableSource::DbbTableSource_FoundSet() { return Found; }

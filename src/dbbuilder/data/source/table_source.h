@@ -197,10 +197,27 @@ struct DbbTableSource {
   // The page queries, one per window size, parsed once; emptied when the columns load again.
   DbStatementCache PageStatements{2};
 
+  // Counts told to a window: with one set, a sort or a find does not wait for the found set's
+  // count; until its event 0x10064 reaches the window, RowCount and TotalCount keep the values
+  // of the previous count, IsCounting answers true and a view draws no rows.
+  int64_t CountWindow = 0;
+  int64_t TotalCount = 0;  // the table's rows at the last settled count (found set only)
+  void SetCountWindow(int64_t window);
+  bool IsCounting() const;
+  // The window's count event: takes the finished count; false while one still runs.
+  bool CountArrived();
+
  private:
-  // Sets RowCount from the found set (or a COUNT without one) and empties the cache.
+  // Sets RowCount from the found set (or a COUNT without one) and empties the cache; with a
+  // count window and a count running, only empties the cache.
   void CountRows();
 };
+
+inline void DbbTableSource_SetCountWindow(DbbTableSource* ts, int64_t window) {
+  if (ts) ts->SetCountWindow(window);
+}
+inline bool DbbTableSource_IsCounting(const DbbTableSource* ts) { return ts && ts->IsCounting(); }
+inline bool DbbTableSource_CountArrived(DbbTableSource* ts) { return ts && ts->CountArrived(); }
 
 // Null without a connection; a table that does not exist gives a source without columns.
 DbbTableSource* DbbTableSource_New(sqlite3* db, const std::u16string& table);

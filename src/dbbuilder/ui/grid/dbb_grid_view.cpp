@@ -149,6 +149,12 @@ int RefreshGrid(DbbGridContext* grid) {
   }
   const std::vector<GridColumnSlot> columns = GridVisibleColumns(grid);
   DrawHeader(grid, columns, W);
+  if (DbbTableSource_IsCounting(grid->Source)) {
+    // Rows are read once the count's event came; until then the grid waits for nothing.
+    Ui::DrawText(20, int(grid->RowHeight) + 20, u"Counting the records...", grid->Colors.CellText);
+    Ui::StopDrawing();
+    return 0;
+  }
   const int64_t rows = DbbTableSource_RowCount(grid->Source);
   const int64_t vis = GridVisibleRowCount(grid);
   DbbTableSource_FetchPage(grid->Source, std::max<int64_t>(grid->TopRow - 5, 0), vis + 10);

@@ -1,6 +1,8 @@
 // The DB Builder window's events; see dbb_commands.h.
 #include "dbbuilder/ui/window/dbb_commands.h"
 
+#include <algorithm>
+
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/data/dbb_prompts.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
@@ -131,6 +133,19 @@ void HandleDbbWindowTimer(int timer, DbbSession* session) {
   if (timer == kDbbQuickFindTimer) RunScheduledDbbQuickFind(session);
 }
 
-void HandleDbbCountEvent(DbbSession* session) { UpdateDbbCounter(session); }
+void HandleDbbCountEvent(DbbSession* session) {
+  session = CurrentDbbSession(session);
+  if (!session) return;
+  // A sort or a find painted no rows while its count ran: now they are known.
+  if (DbbTableSource_CountArrived(session->source)) {
+    if (DbbGridContext* g = session->grid) {
+      const int64_t last = std::max<int64_t>(GridRowCount(g) - 1, 0);
+      g->CurRow = g->AnchorRow = std::clamp<int64_t>(g->CurRow, 0, last);
+      GridEnsureRowVisible(g, g->CurRow);
+      RefreshGrid(g);
+    }
+  }
+  UpdateDbbCounter(session);
+}
 
 }  // namespace Dbb

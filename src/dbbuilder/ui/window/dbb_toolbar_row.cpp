@@ -76,6 +76,7 @@ void SwitchDbbTable(const std::u16string& table, DbbSession* session) {
     GridSetTableSource(session->grid, nullptr);
     if (session->source) DbbTableSource_Free(session->source);
     session->source = G_DbbDatabase ? DbbTableSource_New(G_DbbDatabase, table) : nullptr;
+    DbbTableSource_SetCountWindow(session->source, session->window);
   }
   GridSetTableSource(session->grid, session->source);
   SelectComboTable(session, table);
@@ -86,6 +87,8 @@ void UpdateDbbCounter(DbbSession* session) {
   session = CurrentDbbSession(session);
   if (!session || !Ui::IsGadget(int(session->counter_label))) return;
   std::u16string text = u"0 of 0";
+  // A count still running keeps the counter as it was; its event updates it.
+  if (DbbTableSource_IsCounting(session->source)) return;
   if (session->source) {
     // The current record is the grid's; without a grid there is none (-1).
     const int64_t position = session->grid ? session->grid->CurRow : -1;
