@@ -1,5 +1,7 @@
 // The DB Builder window's record commands, view switches, quick find and counter over its grid,
 // driven through the window's events offscreen.
+#include <functional>
+
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
 #include "dbbuilder/ui/window/dbb_commands.h"
@@ -95,6 +97,60 @@ TEST_F(DbbGridCommands, TypingRunsOneFindAfterThePauseAndTheCounterFollows) {
   EXPECT_EQ(DbbTableSource_RowCount(session()->source), 10);
   EXPECT_EQ(Ui::GetActiveGadget(), canvas());
   EXPECT_EQ(Counter(), u"1 of 10");
+}
+
+// A header click and a find return while their count still waits for the connection: the grid
+// keeps the counter and reads no rows until the count's event, which shows the result.
+TEST_F(DbbGridCommands, ASortOrAFindReturnsBeforeItsCountAndItsEventShowsTheResult) {
+  ASSERT_TRUE(OpenWindow(kPeople));
+  DbbTableSource* s = session()->source;
+  Key(Ui::VK_Down);
+  Key(Ui::VK_Down);
+  ASSERT_EQ(Counter(), u"3 of 10");
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(GridCellRect(grid(), 0, 1, &x, &y, &w, &h));
+  const struct {
+    const char* what;
+    std::function<void()> step;
+    std::u16string firstName, counter;
+  } cases[] = {
+      {"first click on name: ascending",
+       [&] {
+         Ui::SimulateMouse(canvas(), Ui::Mouse_Press, x + w / 2, 5);
+         Ui::SimulateMouse(canvas(), Ui::Mouse_Release, x + w / 2, 5);
+       },
+       u"Ann", u"3 of 10"},
+      {"second click: descending",
+       [&] {
+         Ui::SimulateMouse(canvas(), Ui::Mouse_Press, x + w / 2, 5);
+         Ui::SimulateMouse(canvas(), Ui::Mouse_Release, x + w / 2, 5);
+       },
+       u"Tab\there", u"3 of 10"},
+      {"a find run with Enter",
+       [&] {
+         Ui::SetGadgetText(int(session()->find_field), u"y");
+         Ui::SimulateKey(int(window()), int(session()->find_field), Ui::VK_Return);
+       },
+       u"Ivy", u"1 of 3 (found) / 10 (total)"},  // descending: Ivy, Fay, Cy
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::u16string before = Counter();
+    {
+      DbLock hold(DbbTableSource_Database(s));  // the count thread waits at its first statement
+      G_FoundSetBlockingWaits = 0;
+      c.step();
+      PumpEvents();
+      EXPECT_EQ(G_FoundSetBlockingWaits.load(), 0) << "the step waited for the count";
+      EXPECT_TRUE(DbbTableSource_IsCounting(s));
+      EXPECT_EQ(Counter(), before);
+      EXPECT_EQ(DbbTableSource_RowCount(s), 10) << "the last count's rows";
+    }
+    Pump();
+    EXPECT_FALSE(DbbTableSource_IsCounting(s));
+    EXPECT_EQ(DbbTableSource_CellText(s, 0, 1), c.firstName);
+    EXPECT_EQ(Counter(), c.counter);
+  }
 }
 
 TEST_F(DbbGridCommands, DeleteAsksRemovesTheRowInItsOwnTransactionAndMovesUpAtTheEnd) {

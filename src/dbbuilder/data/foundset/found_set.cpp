@@ -338,6 +338,7 @@ void FoundSet::WaitForCount(int64_t timeoutMs) {
   {
     std::unique_lock<std::mutex> lock(count_->countMutex);
     auto done = [this] { return !count_->countPending; };
+    if (count_->countPending) ++G_FoundSetBlockingWaits;
     if (timeoutMs > 0) {
       count_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
     } else {

@@ -75,6 +75,9 @@ struct FoundSetAnchor {
 // reach anchor mode with few rows; they are set only while no count runs.
 inline std::atomic<int64_t> G_FoundSetRowIdLimit{kFoundSetRowIdLimit};
 inline std::atomic<int64_t> G_FoundSetAnchorSpacing{kFoundSetAnchorSpacing};
+// Waits that found a count still running, so the caller blocked on it; tests read it to show
+// that a view's step never waits for a count.
+inline std::atomic<int64_t> G_FoundSetBlockingWaits{0};
 
 // What a count publishes.
 struct FoundSetCounts {

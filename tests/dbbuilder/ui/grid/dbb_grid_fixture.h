@@ -3,9 +3,13 @@
 // grab of the canvas and its pixels, and what the database holds.
 #pragma once
 
+#include <chrono>
+#include <mutex>
 #include <string>
 
 #include "core/text/text_utf.h"
+#include "dbbuilder/data/foundset/found_set_count.h"
+#include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_statement.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
@@ -46,9 +50,27 @@ class DbbGridFixture : public DbbWindowTest::DbbWindowFixture {
   int canvas() const { return int(session()->canvas); }
 
   // Every waiting event, routed as DB Builder mode's loop routes it.
+  // The waiting events, then, while the grid's found set counts, its count and the event that
+  // tells the window, so what follows sees the settled grid.
   void Pump() {
+    do {
+      PumpEvents();
+    } while (WaitForCountThreads());
+  }
+  void PumpEvents() {
     Ui::FlushToolkit();
     while (Ui::WaitWindowEvent(0) != Ui::Ev_None) Dbb::RouteDbbWindowEvent(Ui::CurrentEvent());
+  }
+  // True when a count thread of the window's found set ran (its event is then posted).
+  bool WaitForCountThreads() {
+    Dbb::DbbSession* s = session();
+    Dbb::FoundSet* fs = s && s->source ? s->source->Found : nullptr;
+    if (!fs) return false;
+    Dbb::FoundSetCountState& state = *fs->CountState();
+    std::unique_lock<std::mutex> lock(state.countMutex);
+    if (state.threads == 0 && !state.countPending) return false;
+    state.changed.wait_for(lock, std::chrono::seconds(30), [&] { return state.threads == 0 && !state.countPending; });
+    return true;
   }
   void Key(int fullKeyCode) {
     Ui::SimulateKey(int(window_), canvas(), fullKeyCode);
