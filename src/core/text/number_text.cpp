@@ -134,3 +134,7 @@ double LeadingDouble(std::string_view text) {
 }
 
 double LeadingDouble(std::u16string_view text) { return LeadingDouble(NarrowForNumber(text)); }
+
+std::u16string CountedNoun(int64_t count, std::u16string_view one, std::u16string_view many) {
+  return FormatIntU16(count) + u" " + std::u16string(count == 1 ? one : many);
+}

@@ -14,6 +14,8 @@
 
 std::string FormatInt(int64_t value);
 std::u16string FormatIntU16(int64_t value);
+// "1 file", "3 files": the count and the noun that fits it.
+std::u16string CountedNoun(int64_t count, std::u16string_view one, std::u16string_view many);
 
 // decimals < 0: the shortest text that reads back as the same double ("0.1", "1e+100").
 // decimals >= 0: fixed notation with that many digits after the point, rounded half to even on

@@ -452,7 +452,7 @@ std::u16string UnreadableEntriesSentence(const UnreadableInArchives& u) {
   const std::u16string archive = LastComponent(u.firstArchive);
   const std::u16string& why = u.entries.reason;
   if (u.archives == 1 && !u.firstIsZip) return archive + u" could not be read to its end (" + why + u").";
-  const std::u16string count = FormatIntU16(n) + (n == 1 ? u" entry" : u" entries");
+  const std::u16string count = CountedNoun(n, u"entry", u"entries");
   const std::u16string& entry = u.entries.first;  // "" when the names were lost with a damaged list
   if (u.archives == 1)
     return count + u" of " + archive + u" could not be read (" +

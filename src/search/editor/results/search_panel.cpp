@@ -65,21 +65,13 @@ void RefreshSearchResultsList() {
   ShellRequestStatusRefresh();
 }
 
-namespace {
-
-std::u16string Counted(int64_t n, std::u16string_view one, std::u16string_view many) {
-  return FormatIntU16(n) + u" " + std::u16string(n == 1 ? one : many);
-}
-
-}  // namespace
-
 void SearchPanel_RefreshHeader() {
   // The side-by-side diff lists its hunks in the panel.
   const bool hunks = DiffHunkCount() > 0;
   if (G_SearchPanelUi.setHeaderText)
-    G_SearchPanelUi.setHeaderText(Counted(SearchPanel_GetMatchCount(-1), hunks ? u"hunk" : u"match",
+    G_SearchPanelUi.setHeaderText(CountedNoun(SearchPanel_GetMatchCount(-1), hunks ? u"hunk" : u"match",
                                           hunks ? u"hunks" : u"matches") +
-                                  u" in " + Counted(SearchPanel_GetFileCount(-1), u"file", u"files"));
+                                  u" in " + CountedNoun(SearchPanel_GetFileCount(-1), u"file", u"files"));
   const std::u16string title = SearchPanel_GetSetTitle(-1);
   const std::u16string shown = G_SearchPanelUi.chooserText ? G_SearchPanelUi.chooserText() : std::u16string();
   if (shown != title && G_SearchPanelUi.fillChooser) {
