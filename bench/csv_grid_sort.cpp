@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine_library.h"
 #include "bench_main.h"
 #include "core/document/document_hooks.h"
 #include "core/document/document_open.h"

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine_library.h"
 #include "core/text/sql_literal.h"
 #include "core/text/text_utf.h"
 #include "logtools/duckdb_memory.h"
@@ -16,12 +17,6 @@
 #include "platform/os/folders.h"
 
 namespace {
-
-// The build's copy of the library, unless the environment names another.
-const bool g_libraryChosen = [] {
-  if (!std::getenv("QUORVEX_DUCKDB_LIB")) setenv("QUORVEX_DUCKDB_LIB", QUORVEX_BIN_DIR "/libduckdb.so", 1);
-  return true;
-}();
 
 std::string MakeCsv(const char* name, int rows, int changeEvery) {
   const std::string path = Platform_Folders::EnsurePrivateTempDir() + "/" + name;

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine_library.h"
 #include "bench_main.h"
 
 #include "core/document/large_file_buffer.h"
@@ -35,11 +36,6 @@
 #include "platform/os/process_memory.h"
 
 namespace {
-
-const bool g_libraryChosen = [] {
-  if (!std::getenv("QUORVEX_DUCKDB_LIB")) setenv("QUORVEX_DUCKDB_LIB", QUORVEX_BIN_DIR "/libduckdb.so", 1);
-  return true;
-}();
 
 std::string g_ndjson, g_json, g_pretty, g_folder;
 int64_t g_ndjsonMib = 192;
