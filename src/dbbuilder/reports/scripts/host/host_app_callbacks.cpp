@@ -53,11 +53,13 @@ int DbbHostAppShowMessage(void* host, const char* title, const char* message) {
   return 0;
 }
 
+bool DbbHostAsk(DbbScriptHost* host, const std::u16string& title, const std::u16string& text) {
+  if (!DbbHostWindow(host) || !G_DbbAskYesNo) return false;
+  return WithClockPaused(host, [&] { return G_DbbAskYesNo(title, text); });
+}
+
 int DbbHostAppConfirm(void* host, const char* title, const char* message) {
-  const int64_t window = DbbHostWindow(H(host));
-  if (!window || !G_DbbAskYesNo) return 0;
-  const std::u16string t = title ? U(title) : u"Confirm";
-  return WithClockPaused(H(host), [&] { return G_DbbAskYesNo(t, U(message)) ? 1 : 0; });
+  return DbbHostAsk(H(host), title ? U(title) : u"Confirm", U(message)) ? 1 : 0;
 }
 
 const char* DbbHostFormGetName(void* host) {

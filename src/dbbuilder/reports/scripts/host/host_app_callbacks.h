@@ -15,6 +15,10 @@ namespace Dbb {
 struct DbbScriptHost;
 struct GlobalVar;
 
+// A Yes/No question on the run's window with the run's clock stopped meanwhile; false without
+// a window that exists or without a box to ask in.
+bool DbbHostAsk(DbbScriptHost* host, const std::u16string& title, const std::u16string& text);
+
 int DbbHostAppShowMessage(void* host, const char* title, const char* message);
 int DbbHostAppConfirm(void* host, const char* title, const char* message);
 const char* DbbHostFormGetName(void* host);
