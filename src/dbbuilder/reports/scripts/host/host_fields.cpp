@@ -76,15 +76,6 @@ DbbColumn ColumnOf(DbbTableSource* ts, int64_t column) {
   return c;
 }
 
-// The first column whose lower-cased name is the lower-cased field exactly as given.
-int64_t SetFieldColumn(DbbTableSource* ts, const std::u16string& field) {
-  const std::u16string wanted = AsciiLowerCopy(field);
-  const int64_t count = DbbTableSource_ColumnCount(ts);
-  for (int64_t c = 0; c < count; ++c)
-    if (AsciiLowerCopy(ColumnOf(ts, c).Name) == wanted) return c;
-  return -1;
-}
-
 // Stages the value when the field accepts it; a refused value leaves the cell as it was and its
 // reason becomes the run's last error. 1 staged, 0 refused.
 int Stage(DbbScriptHost* h, int64_t row, int64_t column, const std::u16string& value) {
@@ -123,7 +114,7 @@ int DbbHostDbSetField(void* host, const char* field, const char* value) {
   DbbScriptHost* h = H(host);
   if (!h || !h->tableSource) return 0;
   const std::u16string name = DbbHostText(field);
-  const int64_t column = SetFieldColumn(h->tableSource, name);
+  const int64_t column = DbbColumnNamed(h->tableSource, name);
   if (column < 0) return DbbHostFailed(h, u"Field not found: '" + name + u"'.");
   const std::u16string text = DbbHostText(value);
   if (!Stage(h, DbbHostCurrentRow(h), column, text)) return 0;

@@ -68,17 +68,6 @@ SqlParam ElementParam(const nlohmann::json& v) {
   return p;
 }
 
-// The first column whose lower-cased name is the lower-cased field, as given; -1 when none.
-int64_t ColumnNamed(DbbTableSource* ts, const std::u16string& field) {
-  const std::u16string wanted = AsciiLowerCopy(field);
-  const int64_t count = DbbTableSource_ColumnCount(ts);
-  for (int64_t c = 0; c < count; ++c) {
-    DbbColumn column;
-    if (ts->DbbTableSource_GetColumn(c, &column) && AsciiLowerCopy(column.Name) == wanted) return c;
-  }
-  return -1;
-}
-
 void LoadFirstRowInForm(DbbScriptHost* h) {
   if (h->form && G_DbbFormScript.formLoadRecord) G_DbbFormScript.formLoadRecord(h->form, 0);
 }
@@ -151,7 +140,7 @@ int DbbHostDbSort(void* host, const char* field, int32_t direction) {
   if (!h || !h->tableSource) return 0;
   const std::u16string name = DbbHostText(field);
   if (name.empty()) return 0;
-  const int64_t column = ColumnNamed(h->tableSource, name);
+  const int64_t column = DbbColumnNamed(h->tableSource, name);
   if (column < 0) return DbbHostFailed(h, u"Field not found: '" + name + u"'.");
   h->tableSource->DbbTableSource_SortByColumn(column, DbbSortMode(direction));
   DbbHostSucceeded(h);
@@ -205,7 +194,7 @@ int DbbHostDbExport(void* host, const char* format, const char* path) {
                        : DBB_ExportFoundSetCsv(h->tableSource, target, &error);
   if (!ok) {
     if (error.empty()) error = DBB_Export_GetLastError();
-    if (DbbHostWindow(h) && G_DbbMessageBox) G_DbbMessageBox(u"Export Error", error, DbbIcon_Error);
+    DbbHostShowBox(h, u"Export Error", error, DbbIcon_Error);
     return DbbHostFailed(h, error);
   }
   DbbHostSucceeded(h);

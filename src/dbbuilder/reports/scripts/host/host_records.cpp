@@ -2,10 +2,12 @@
 #include "dbbuilder/reports/scripts/host/host_records.h"
 
 #include <limits>
+#include <vector>
 
 #include "core/text/ascii_text.h"
 #include "dbbuilder/data/expr/value_format.h"
 #include "core/text/text_utf.h"
+#include "dbbuilder/data/foundset/found_set.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_statement.h"
@@ -19,11 +21,27 @@ namespace {
 
 DbbScriptHost* H(void* host) { return static_cast<DbbScriptHost*>(host); }
 
+constexpr int64_t kIdScanBlock = 4096;
+
 // The first row whose rowid is the id; -1 for none (and for an id below 1, without a look).
+// The found set hands its rowids over in blocks, so a long set is not read page by page.
 int64_t RowOfId(DbbTableSource* ts, int64_t id, int64_t rowCount) {
   if (id < 1) return -1;
-  for (int64_t row = 0; row < rowCount; ++row)
-    if (ts->DbbTableSource_RowIdAt(row) == id) return row;
+  FoundSet* found = ts->DbbTableSource_FoundSet();
+  if (!found) {
+    for (int64_t row = 0; row < rowCount; ++row)
+      if (ts->DbbTableSource_RowIdAt(row) == id) return row;
+    return -1;
+  }
+  std::vector<int64_t> ids;
+  for (int64_t start = 0; start < rowCount;) {
+    ids.clear();
+    const int64_t got = found->FetchRowIds(start, kIdScanBlock, ids);
+    if (got <= 0) break;
+    for (int64_t i = 0; i < got && i < int64_t(ids.size()); ++i)
+      if (ids[size_t(i)] == id) return start + i;
+    start += got;
+  }
   return -1;
 }
 
