@@ -169,8 +169,8 @@ int DbbHostRecordCommit(void* host) {
     ok = h->tableSource->DbbTableSource_Commit(DbbHostCurrentRow(h), &error, 0, 0, 0, 0) ? 1 : 0;
   h->commitInProgress = 0;
   if (!ok) {
-    const std::u16string reason = h->tableSource->DbbTableSource_LastErrorText();
-    return DbbHostFailed(h, reason.empty() ? (error.empty() ? u"Record commit failed." : error) : reason);
+    if (error.empty()) error = h->tableSource->DbbTableSource_LastErrorText();
+    return DbbHostFailed(h, error.empty() ? u"The record could not be saved." : error);
   }
   DbbHostSucceeded(h);
   return 1;

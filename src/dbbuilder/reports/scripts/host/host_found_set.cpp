@@ -72,31 +72,46 @@ void LoadFirstRowInForm(DbbScriptHost* h) {
   if (h->form && G_DbbFormScript.formLoadRecord) G_DbbFormScript.formLoadRecord(h->form, 0);
 }
 
-// True when the path lies inside the folder of the source's database file (links followed).
-bool InsideDatabaseFolder(DbbTableSource* ts, const std::u16string& path) {
+enum class ExportPlace { Inside, Outside, DatabaseFile };
+
+// Where a path lies for the source's database file, links followed: in its folder, elsewhere,
+// or on the file itself (or the journal files beside it), which an export would destroy.
+ExportPlace PlaceOf(DbbTableSource* ts, const std::u16string& path) {
   const std::u16string file = DbFileName(ts->DbbTableSource_Database(), u"main");
-  if (file.empty()) return false;
+  if (file.empty()) return ExportPlace::Outside;
   std::error_code ec;
-  const fs::path folder = fs::weakly_canonical(fs::path(Utf16ToUtf8(file)).parent_path(), ec);
-  if (ec || folder.empty()) return false;
+  const fs::path database = fs::weakly_canonical(fs::path(Utf16ToUtf8(file)), ec);
+  if (ec) return ExportPlace::Outside;
   const fs::path target = fs::weakly_canonical(fs::absolute(fs::path(Utf16ToUtf8(path)), ec), ec);
-  if (ec) return false;
-  const fs::path relative = target.lexically_relative(folder);
-  return !relative.empty() && *relative.begin() != ".." && relative != ".";
+  if (ec) return ExportPlace::Outside;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    if (target == fs::path(database.native() + suffix)) return ExportPlace::DatabaseFile;
+  const fs::path relative = target.lexically_relative(database.parent_path());
+  if (relative.empty() || relative == "." || *relative.begin() == "..") return ExportPlace::Outside;
+  return ExportPlace::Inside;
 }
 
 // The path the export writes: the script's when it lies beside the database or the user allows
-// it; else the user's choice in a requester; empty when refused or cancelled.
-std::u16string ExportPath(DbbScriptHost* h, bool json, const std::u16string& given) {
+// it; else the user's choice in a requester; empty (with the reason in *refusal) when refused or
+// cancelled.
+std::u16string ExportPath(DbbScriptHost* h, bool json, const std::u16string& given, std::u16string* refusal) {
   if (given.empty()) {
+    *refusal = u"The export was cancelled.";
     if (!G_DbbSaveFileRequester) return {};
     return json ? G_DbbSaveFileRequester(u"Export Found Set to JSON", u"export.json",
                                          u"JSON Files (*.json)|*.json|All Files (*)|*")
                 : G_DbbSaveFileRequester(u"Export Found Set to CSV", u"export.csv",
                                          u"CSV Files (*.csv)|*.csv|All Files (*)|*");
   }
-  if (InsideDatabaseFolder(h->tableSource, given)) return given;
+  switch (PlaceOf(h->tableSource, given)) {
+    case ExportPlace::Inside: return given;
+    case ExportPlace::DatabaseFile:
+      *refusal = u"The found set cannot be exported over the database file '" + given + u"'.";
+      return {};
+    case ExportPlace::Outside: break;
+  }
   if (DbbHostAsk(h, u"Export Found Set", u"Allow this script to write '" + given + u"'?")) return given;
+  *refusal = u"The script was not allowed to write '" + given + u"'.";
   return {};
 }
 
@@ -185,10 +200,9 @@ int DbbHostDbExport(void* host, const char* format, const char* path) {
   if (!h || !h->tableSource) return 0;
   const bool json = AsciiLowerCopy(TrimSpaces(DbbHostText(format))) == u"json";
   const std::u16string given(TrimSpaces(DbbHostText(path)));
-  const std::u16string target = ExportPath(h, json, given);
-  if (target.empty())
-    return DbbHostFailed(h, given.empty() ? u"The export was cancelled."
-                                          : u"The script was not allowed to write '" + given + u"'.");
+  std::u16string refusal;
+  const std::u16string target = ExportPath(h, json, given, &refusal);
+  if (target.empty()) return DbbHostFailed(h, refusal);
   std::u16string error;
   const bool ok = json ? DBB_ExportFoundSetJson(h->tableSource, target, &error)
                        : DBB_ExportFoundSetCsv(h->tableSource, target, &error);

@@ -161,6 +161,18 @@ TEST_F(FoundSetCallbacksTest, ExportElsewhereNeedsTheUsersYes) {
   EXPECT_FALSE(Exists(escape));
 }
 
+TEST_F(FoundSetCallbacksTest, ExportNeverReplacesTheDatabaseFile) {
+  const std::string before = ReadAll(file->path);
+  for (const std::string& path : {file->path, file->path + "-wal", Folder(file->path) + "/./data.sqlite"}) {
+    EXPECT_EQ(Out("try { db.export('csv', '" + path + "'); } catch (e) { globals.set('out', String(e) + ' | ' + db.getLastError()); }"),
+              "InternalError: Export failed | The found set cannot be exported over the database file '" + path + "'.")
+        << path;
+  }
+  EXPECT_TRUE(boxes.empty());  // not even asked
+  EXPECT_EQ(QueryInt(file->db, "SELECT count(*) FROM items"), 10);
+  EXPECT_EQ(ReadAll(file->path).substr(0, 16), before.substr(0, 16));
+}
+
 TEST_F(FoundSetCallbacksTest, ExportWithoutAPathAsksForOne) {
   const std::string chosen = Folder(file->path) + "/chosen.json";
   std::vector<std::string> asked;
