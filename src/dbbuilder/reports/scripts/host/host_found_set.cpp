@@ -8,9 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/text/ascii_text.h"
-#include "dbbuilder/data/expr/value_format.h"
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/dbb_prompts.h"
+#include "dbbuilder/data/expr/value_format.h"
 #include "dbbuilder/data/io/found_set_export.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/data/sql/db_access.h"
@@ -30,7 +30,7 @@ DbbScriptHost* H(void* host) { return static_cast<DbbScriptHost*>(host); }
 
 SqlParam NumberParam(const nlohmann::json& v) {
   SqlParam p;
-  if (v.is_number_integer()) {  // fits int64 (nlohmann keeps larger unsigned values apart)
+  if (v.is_number_integer()) {  // fits int64: larger unsigned values were taken as reals
     p.kind = 1;
     p.intValue = v.get<int64_t>();
     return p;

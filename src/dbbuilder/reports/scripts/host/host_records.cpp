@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/text/ascii_text.h"
-#include "dbbuilder/data/expr/value_format.h"
 #include "core/text/text_utf.h"
+#include "dbbuilder/data/expr/value_format.h"
 #include "dbbuilder/data/foundset/found_set.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/data/sql/db_access.h"
@@ -45,7 +45,7 @@ int64_t RowOfId(DbbTableSource* ts, int64_t id, int64_t rowCount) {
   return -1;
 }
 
-// The rowid of the row that DELETE removes, or 0 when the row is only staged (a pending new row).
+// True when the row exists only as staged edits (a pending new row): deleting it runs no SQL.
 bool IsUnsavedRow(DbbTableSource* ts, int64_t row, int64_t rowCount) {
   return ts->DbbTableSource_RowIdAt(row) == -1 || (ts->DbbTableSource_IsNewRowPending() && row == rowCount - 1);
 }
@@ -76,9 +76,10 @@ void DbbHostShowRow(DbbScriptHost* host, int64_t row) {
 int64_t DbbGoToRecordRow(std::u16string_view target, int64_t current, int64_t rowCount) {
   if (rowCount < 1) return -1;
   const int64_t last = rowCount - 1;
+  auto clamp = [last](int64_t row) { return row < 0 ? 0 : row > last ? last : row; };
   if (target == u"first") return 0;
-  if (target == u"prev" || target == u"previous") return current - 1 < 0 ? 0 : (current - 1 > last ? last : current - 1);
-  if (target == u"next") return current + 1 > last ? last : (current + 1 < 0 ? 0 : current + 1);
+  if (target == u"prev" || target == u"previous") return current <= 0 ? 0 : clamp(current - 1);
+  if (target == u"next") return current >= last ? last : clamp(current + 1);
   if (target == u"last") return last;
   if (target == u"0") return 0;
   // Leading digits, saturating; a fraction or any tail is cut.
