@@ -16,7 +16,7 @@ struct FmCertGadgets {
 };
 inline FmCertGadgets G_FmCertGadgets;
 
-inline constexpr int kFmMenuCertificateEscape = 2035;
+inline constexpr int kFmMenuCertificateEscape = 2045;
 
 // Opens the window over `parent` (-1: none); 213, or 0 without a check result or when it cannot
 // open. A second call while it is open only brings it to the front with its first contents.

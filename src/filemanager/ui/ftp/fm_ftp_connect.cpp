@@ -7,6 +7,7 @@
 #include "core/text/text_utf.h"
 #include "filemanager/ftp/cert/ftp_cert_check.h"
 #include "filemanager/ftp/cert/ftp_cert_names.h"
+#include "filemanager/ftp/ftp_requests.h"
 #include "filemanager/ftp/ftp_session.h"
 #include "filemanager/ftp/profiles/ftp_profiles.h"
 #include "filemanager/ui/commands/fm_commands.h"
@@ -40,6 +41,12 @@ CertificateCheckJob g_check;
 
 bool g_loadErrorShown = false;
 
+// A remote folder by its display URL ("/" when empty): a plain path would be a local one.
+std::string RemoteFolderUrl(const FtpSession* session, const std::string& folder) {
+  const std::string path = folder.empty() ? "/" : folder;
+  return IsFtpPath(path) || !session ? path : FtpDisplayUrl(session->State, path);
+}
+
 // The panel bound to a new session of the profile, listed at `folder` ("/" when empty).
 void BindAndList(int64_t p, const FtpProfile& profile, FtpSession* session, const std::string& folder,
                  const std::string& selectName) {
@@ -48,7 +55,9 @@ void BindAndList(int64_t p, const FtpProfile& profile, FtpSession* session, cons
   panel.ProfileName = profile.name;
   panel.ProfileId = profile.id;
   panel.Profile = profile;
-  LoadPanel(p, folder.empty() ? "/" : folder, selectName);
+  // The selector shows the connection at once, so a repeated change event for it does nothing.
+  UpdateDriveSelector(p);
+  LoadPanel(p, RemoteFolderUrl(session, folder), selectName);
 }
 
 FtpSession* SessionOf(const FtpProfile& profile) {
@@ -115,7 +124,7 @@ void CertificateWindowEvent(int kind, const Ui::UiEvent& e) {
   G_CertPromptPanel = -1;
   const std::string folder = panel.CertPath.empty() ? "/" : panel.CertPath;
   if (d == 3) {
-    LoadPanel(p, folder, panel.CertSelectName);
+    LoadPanel(p, RemoteFolderUrl(panel.Session, folder), panel.CertSelectName);
     return;
   }
   if (d != 1 && d != 2) return;

@@ -5,6 +5,7 @@
 #include "filemanager/ftp/cert/ftp_cert_names.h"
 #include "filemanager/theme/fm_palette.h"
 #include "filemanager/ui/dialogs/fm_dialog_frame.h"
+#include "filemanager/ui/panels/fm_panels.h"
 #include "filemanager/ui/window/fm_window.h"
 #include "platform/os/curl_library.h"
 #include "platform/os/secret_store.h"
@@ -52,6 +53,12 @@ int Combo(int w, int y, std::initializer_list<const char16_t*> items) {
   SetGadgetState(g, 0);
   if (FmUiFont() >= 0) SetGadgetFont(g, FmUiFont());
   return g;
+}
+
+// The panels' drive lists name the profiles as they are now.
+void RefreshDriveSelectors() {
+  UpdateDriveSelector(0);
+  UpdateDriveSelector(1);
 }
 
 // The selected list entry's stored profile; 0 when nothing is selected or it names none.
@@ -122,6 +129,7 @@ void Save() {
   if (SaveFtpProfile(p, &error, &report)) {
     ShowMessage(report.passwordDropped ? kFtpPasswordNotStoredText : "");
     FillFtpProfileList(p.name);
+    RefreshDriveSelectors();
   } else {
     ShowMessage(error);
   }
@@ -132,6 +140,7 @@ void Delete() {
   if (!SelectedStoredProfile(stored)) return;
   DeleteFtpProfile(stored.id);
   FillFtpProfileList("");
+  RefreshDriveSelectors();
 }
 
 int Connect() {
@@ -201,6 +210,8 @@ void FtpConnectionManagerDialog(int /*parent*/, int64_t target, const std::strin
   g.Connect = FmDialogButton(w, 335, 318, 100, 28, u"Connect");
   g.Cancel = FmDialogButton(w, 445, 318, 95, 28, u"Cancel");
   FillFtpProfileList("");
+  // Not the list: a list taking the focus would make its first profile current.
+  SetActiveGadget(g.Name);
 }
 
 void FillFtpProfileList(const std::string& name) {
