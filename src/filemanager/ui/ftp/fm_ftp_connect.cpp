@@ -80,6 +80,8 @@ void ConnectPanelFtp(int64_t p, const std::string& text) {
   }
   if (text == "FTP…") {
     FtpConnectionManagerDialog(FmIds::Window, p, loadError);
+    // The selector goes back to what the panel shows until a connection is made.
+    UpdateDriveSelector(p);
     return;
   }
   if (text.rfind("FTP: ", 0) != 0) return;

@@ -243,3 +243,30 @@ TEST_F(FmManagerTest, ConnectNeedsAHostAndTakesAStoredProfilesTrust) {
     listed = listed || Ui::GetGadgetItemText(G_FmPanels[1].DriveGadget, i) == u"FTP: site";
   EXPECT_TRUE(listed);
 }
+
+// Without libcurl a stored profile opens the manager with the load error, and Connect shows it
+// and keeps the window open.
+TEST_F(FmManagerTest, WithoutLibcurlConnectShowsTheLoadError) {
+  FtpProfile stored;
+  InitFtpProfile(stored);
+  stored.name = "site";
+  stored.host = "h.example";
+  ASSERT_EQ(SaveFtpProfile(stored, nullptr), 1);
+  Curl_ResetForTest({QuorvexTest::TestDir() + "/no-libcurl.so"});
+  ASSERT_EQ(Curl_IsLoaded(), 0);
+  const std::string error = Curl_LoadError();
+  ASSERT_FALSE(error.empty());
+  ASSERT_TRUE(PickDrive(1, u"FTP: site"));
+  ASSERT_TRUE(Ui::IsWindow(FmManagerIds::Window));
+  const FmManagerGadgets& g = G_FmManagerGadgets;
+  EXPECT_TRUE(Ui::IsGadgetVisible(g.Message));
+  EXPECT_EQ(Text(g.Message), error);
+  EXPECT_EQ(G_FmPanels[1].Session, nullptr);
+  Ui::SetGadgetText(g.Message, u"");
+  Ui::SetGadgetText(g.Host, u"h.example");
+  Click(g.Connect);
+  EXPECT_TRUE(Ui::IsWindow(FmManagerIds::Window));
+  EXPECT_EQ(Text(g.Message), error);
+  Curl_ResetForTest({});
+  EXPECT_EQ(Curl_IsLoaded(), 1);
+}
