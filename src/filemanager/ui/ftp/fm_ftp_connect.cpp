@@ -41,6 +41,14 @@ CertificateCheckJob g_check;
 
 bool g_loadErrorShown = false;
 
+// A panel that an operation or a certificate check is using keeps its session: replacing it
+// would free a session another thread holds.
+bool RefusedWhileBusy(int64_t p) {
+  if (!G_FmPanels[p].Busy) return false;
+  SetFmStatus(u"Cannot connect: panel is busy.");
+  return true;
+}
+
 // A remote folder by its display URL ("/" when empty): a plain path would be a local one.
 std::string RemoteFolderUrl(const FtpSession* session, const std::string& folder) {
   const std::string path = folder.empty() ? "/" : folder;
@@ -91,6 +99,7 @@ void ConnectPanelFtp(int64_t p, const std::string& text) {
     FtpConnectionManagerDialog(FmIds::Window, p, loadError);
     return;
   }
+  if (RefusedWhileBusy(p)) return;
   FtpSession* session = SessionOf(profile);
   if (!session) {
     FtpConnectionManagerDialog(FmIds::Window, p, "Failed to create FTP session");
@@ -105,7 +114,7 @@ void FtpManagerWindowEvent(int kind, const Ui::UiEvent& e) {
   FtpProfile profile;
   FtpManagerSelectedProfile(&profile);
   const int64_t p = FtpManagerTargetSide();
-  if (!IsPanelIndex(p)) return;
+  if (!IsPanelIndex(p) || RefusedWhileBusy(p)) return;
   FtpSession* session = SessionOf(profile);
   if (!session) {
     SetFmStatus(Utf8ToUtf16("FTP connection failed to " + profile.host));
@@ -120,7 +129,7 @@ void CertificateWindowEvent(int kind, const Ui::UiEvent& e) {
   if (d < 0) return;
   CloseCertificateTrustDialog();
   const int64_t p = G_CertPromptPanel;
-  if (!IsPanelIndex(p) || !G_FmPanels[p].CertPending) return;
+  if (!IsPanelIndex(p) || !G_FmPanels[p].CertPending || RefusedWhileBusy(p)) return;
   FmPanel& panel = G_FmPanels[p];
   panel.CertPending = false;
   G_CertPromptPanel = -1;

@@ -270,3 +270,19 @@ TEST_F(FmManagerTest, WithoutLibcurlConnectShowsTheLoadError) {
   Curl_ResetForTest({});
   EXPECT_EQ(Curl_IsLoaded(), 1);
 }
+
+// A panel whose session an operation holds is not connected elsewhere meanwhile.
+TEST_F(FmManagerTest, ABusyPanelIsNotConnected) {
+  if (!Curl_IsLoaded()) GTEST_SKIP() << Curl_LoadError();
+  FtpProfile stored;
+  InitFtpProfile(stored);
+  stored.name = "site";
+  stored.host = "127.0.0.1";
+  ASSERT_EQ(SaveFtpProfile(stored, nullptr), 1);
+  UpdateDriveSelector(1);
+  G_FmPanels[1].Busy = true;
+  ConnectPanelFtp(1, "FTP: site");
+  EXPECT_EQ(FmStatusText(), u"Cannot connect: panel is busy.");
+  EXPECT_EQ(G_FmPanels[1].Session, nullptr);
+  G_FmPanels[1].Busy = false;
+}
