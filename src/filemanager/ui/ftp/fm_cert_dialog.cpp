@@ -22,20 +22,28 @@ int BoldFont() {
 
 std::u16string U(const std::string& s) { return Utf8ToUtf16(s); }
 
+void Colour(int gadget, int64_t front, int64_t back) {
+  Ui::SetGadgetColor(gadget, Ui::Color_Front, int(front));
+  Ui::SetGadgetColor(gadget, Ui::Color_Back, int(back));
+}
+
+// A text of the window in the dialog's colours.
+int Label(int window, int x, int y, int w, int h, const std::u16string& text, int flags = 0) {
+  const FmPalette& pal = FM_ThemePalette();
+  const int g = FmDialogLabel(window, x, y, w, h, text, flags);
+  Colour(g, pal.DialogText, pal.DialogBack);
+  return g;
+}
+
 int Row(int window, int y, const char16_t* label, const std::string& value) {
-  FmDialogLabel(window, 20, y, 135, 20, label);
-  return FmDialogLabel(window, 160, y, 420, 20, U(value));
+  Label(window, 20, y, 135, 20, label);
+  return Label(window, 160, y, 420, 20, U(value));
 }
 
 int ReadOnlyField(int window, int x, int y, int w, int h, const std::string& text) {
   const int g = Ui::StringGadget(Ui::Any, {window, -1, x, y, w, h}, U(text), Ui::String_ReadOnly);
   if (FmUiFont() >= 0) Ui::SetGadgetFont(g, FmUiFont());
   return g;
-}
-
-void Colour(int gadget, int64_t front, int64_t back) {
-  Ui::SetGadgetColor(gadget, Ui::Color_Front, int(front));
-  Ui::SetGadgetColor(gadget, Ui::Color_Back, int(back));
 }
 
 }  // namespace
@@ -72,13 +80,13 @@ int CertificateTrustDialog(int parent, const FtpCertCheck* check, const std::str
   g.Subject = Row(w, 90, u"Subject (CN):", c.SubjectName);
   g.Issuer = Row(w, 115, u"Issued By:", c.Issuer);
   g.Dates = Row(w, 140, u"Valid Dates:", c.ValidFrom + " - " + c.ValidUntil);
-  FmDialogLabel(w, 20, 165, 135, 20, u"SANs:");
+  Label(w, 20, 165, 135, 20, u"SANs:");
   g.Sans = FmDialogTextBox(w, 160, 165, 420, 50, U(CertificateAltNameLines(c)));
-  FmDialogLabel(w, 20, 222, 135, 20, u"SHA-256 Fingerprint:");
+  Label(w, 20, 222, 135, 20, u"SHA-256 Fingerprint:");
   g.Fingerprint = ReadOnlyField(w, 160, 220, 420, 24, c.Fingerprint);
-  g.StoredLabel = FmDialogLabel(w, 20, 252, 135, 20, u"Stored Fingerprint:");
+  g.StoredLabel = Label(w, 20, 252, 135, 20, u"Stored Fingerprint:");
   g.Stored = ReadOnlyField(w, 160, 250, 420, 24, c.StoredFingerprint);
-  g.Explanation = FmDialogLabel(w, 20, 282, 560, 70, U(CertificateExplanationText(c)), Ui::Text_Wrap);
+  g.Explanation = Label(w, 20, 282, 560, 70, U(CertificateExplanationText(c)), Ui::Text_Wrap);
   for (int field : {g.Sans, g.Fingerprint, g.Stored}) Colour(field, pal.DialogText, pal.RowAltBack);
   const bool changed = c.Status == FtpCert_Changed;
   Ui::HideGadget(g.StoredLabel, !changed);

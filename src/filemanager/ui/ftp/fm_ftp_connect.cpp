@@ -217,6 +217,8 @@ void FinishCertificateCheck() {
   if (!IsPanelIndex(p)) return;
   SetPanelBusy(p, false);
   if (!result) {
+    // No certificate could be read: the listing's own error stands, also in the status line.
+    SetFmStatus(Utf8ToUtf16(g_check.error));
     ShowPanelFailure(p, g_check.path, g_check.error);
     return;
   }

@@ -97,7 +97,15 @@ TEST_F(FmCertDialogTest, TitleSecondOpenAndTexts) {
   EXPECT_EQ(Ui::GetWindowTitle(FmDialogIds::Certificate), u"Certificate Trust Verification");
   EXPECT_EQ(Text(G_FmCertGadgets.Trust), "Trust this certificate");
   EXPECT_EQ(CertificateTrustDialog(FmIds::Window, nullptr, ""), 0);
+  // The window under it takes no keys meanwhile (Backspace would go up a folder).
+  const std::string shown = G_FmPanels[0].Path;
+  Ui::SimulateKey(FmIds::Window, -1, Ui::VK_Back);
+  Pump();
+  EXPECT_EQ(G_FmPanels[0].Path, shown);
   CloseCertificateTrustDialog();
+  Ui::SimulateKey(FmIds::Window, -1, Ui::VK_Back);
+  Pump();
+  EXPECT_NE(G_FmPanels[0].Path, shown);
 
   FtpCertCheck expired = CheckWith(FtpCert_Expired, true);
   expired.Expired = true;
