@@ -1,0 +1,22 @@
+// The designer's reader of one widget object of a layout definition: which keys and aliases it
+// accepts, its defaults, and the caption it derives. A member of the wrong type never fails a
+// read; the field takes its default.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+struct sqlite3;
+
+namespace Dbb {
+
+struct DbbDesignerWidget;
+
+// Fills the record (which the caller has just appended, all fields empty) from the object; band
+// is "form" for a form layout, else the band being read. With a database and a table a field's
+// "field_id" is translated to its column name.
+void DesignerWidgetFromJson(const nlohmann::ordered_json& object, DbbDesignerWidget* widget, sqlite3* db,
+                            const std::u16string& table, const std::u16string& band);
+
+}  // namespace Dbb
