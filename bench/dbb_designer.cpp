@@ -5,6 +5,7 @@
 //
 // BM_PythonRoundTrip: `json.dumps(json.loads(text), indent=2)` on the stored text, run 30 times
 // in one interpreter less a run of 0 (the interpreter's start), best of 3, per round trip.
+// Every figure is processor time (the machine is shared), best of the runs.
 // BM_LoadSave: LoadLayoutJson + SaveLayout of that layout into a real database file; the
 // counter ratio_to_python is our best round trip over python's. BM_DragModel: 1,000 mouse moves
 // of a 20-widget selection with snapping on, then the button up (which records and saves);
@@ -120,17 +121,18 @@ Fixture& Shared() {
 
 double g_pythonMs = 0;
 
-// Wall time of python doing `rounds` round trips of the file, in milliseconds.
+// Processor time of python doing `rounds` round trips of the file, in milliseconds (a shared
+// machine's load does not count).
 double PythonRun(const std::string& path, int rounds) {
   const std::string script =
       "import json,sys\n"
       "t=open(sys.argv[1]).read()\n"
       "for _ in range(int(sys.argv[2])): json.dumps(json.loads(t), indent=2)\n";
-  const double start = NowMs();
+  const double start = ChildrenCpuMs();
   const std::string command = "python3 -c " + BenchMain::ShellQuoted(script) + " " + BenchMain::ShellQuoted(path) + " " +
                               std::to_string(rounds);
   if (std::system(command.c_str()) != 0) return -1;
-  return NowMs() - start;
+  return ChildrenCpuMs() - start;
 }
 
 void BM_PythonRoundTrip(benchmark::State& state) {
@@ -152,16 +154,19 @@ void BM_LoadSave(benchmark::State& state) {
   const Fixture& f = Shared();
   Dbb::DbbLayoutDesigner d;
   f.Attach(&d);
-  double best = 1e300;
+  double best = 1e300, bestWall = 1e300;
   for (auto _ : state) {
-    const double start = NowMs();
+    const double start = OwnCpuMs(), startWall = NowMs();
     if (!Dbb::LoadLayoutJson(&d) || !Dbb::SaveLayout(&d)) state.SkipWithError("the layout did not load and save");
-    best = std::min(best, NowMs() - start);
+    best = std::min(best, OwnCpuMs() - start);
+    bestWall = std::min(bestWall, NowMs() - startWall);
   }
   state.counters["best_ms"] = best;
+  state.counters["best_wall_ms"] = bestWall;
   state.counters["python_ms"] = g_pythonMs;
   if (g_pythonMs > 0) state.counters["ratio_to_python"] = best / g_pythonMs;
-  std::printf("BM_LoadSave: ours %.2f ms, python %.2f ms per round trip, ratio %.2f\n", best, g_pythonMs,
+  std::printf("BM_LoadSave: ours %.2f ms (wall %.2f ms), python %.2f ms per round trip (processor time), ratio %.2f\n",
+              best, bestWall, g_pythonMs,
               g_pythonMs > 0 ? best / g_pythonMs : 0.0);
 }
 BENCHMARK(BM_LoadSave)->MinTime(0.5)->Unit(benchmark::kMillisecond);
@@ -181,14 +186,14 @@ void BM_DragModel(benchmark::State& state) {
     e.x = first.x + 5;
     e.y = first.y + 5;
     Dbb::HandleDesignerCanvasEvent(&d, e);
-    const double start = NowMs();
+    const double start = OwnCpuMs();
     e.type = Dbb::kDesignerMouseMove;
     for (int m = 0; m < kMoves; ++m) {
       e.x = first.drag_x + 5 + m % 97;
       e.y = first.drag_y + 5 + m % 53;
       Dbb::HandleDesignerCanvasEvent(&d, e);
     }
-    bestMove = std::min(bestMove, (NowMs() - start) / kMoves);
+    bestMove = std::min(bestMove, (OwnCpuMs() - start) / kMoves);
     e.type = Dbb::kDesignerLeftUp;
     Dbb::HandleDesignerCanvasEvent(&d, e);
   }

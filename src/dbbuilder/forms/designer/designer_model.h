@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct DesignerFormatRule {
   int64_t bold = 0;
   int64_t italic = 0;
 };
+
+// raw_json as the reader parsed it, kept beside the text so that a save need not parse it again
+// (layouts/layout_json.h); it counts only while its text equals the widget's raw_json.
+struct DesignerRawObject;
 
 // One widget of the model (layout units; flags are 0/1).
 struct DbbDesignerWidget {
@@ -68,6 +73,7 @@ struct DbbDesignerWidget {
   int64_t show_header = 0, allow_add = 0, allow_edit = 0, allow_delete = 0;
   std::u16string raw_json;     // the widget object as read, so that unmodelled members survive a save
   std::u16string binding_key;  // "column", "column_name", "binding" or "field": the key that gave column
+  std::shared_ptr<const DesignerRawObject> raw_object;
 };
 
 // The part of a widget the designer's commands change.

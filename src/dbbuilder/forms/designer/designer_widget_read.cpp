@@ -1,8 +1,13 @@
 // Reading one designer widget from its JSON object; see designer_widget_read.h.
 #include "dbbuilder/forms/designer/designer_widget_read.h"
 
+#include <cmath>
+#include <functional>
+
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/meta/meta_rows.h"
+#include "dbbuilder/data/sql/db_access.h"
+#include "dbbuilder/data/sql/db_statement.h"
 #include "dbbuilder/forms/designer/designer_model.h"
 #include "dbbuilder/forms/layouts/layout_json.h"
 #include "dbbuilder/forms/layouts/layout_json_copy.h"
@@ -102,17 +107,25 @@ void ReadPortal(const LayoutJson& object, DbbDesignerWidget* w) {
   w->caption = w->rel_id.empty() ? u"[Portal]" : u"[Portal: " + w->rel_id + u"]";
 }
 
-}  // namespace
-
-void DesignerWidgetFromJson(const nlohmann::ordered_json& object, DbbDesignerWidget* widget, sqlite3* db,
-                            const std::u16string& table, const std::u16string& band) {
-  if (!widget) return;
-  DbbDesignerWidget& w = *widget;
-  {
-    LayoutJson copy;
-    JsonCopyValue(object, &copy);
-    w.raw_json = LayoutJsonCompact(copy);
+// Whole floating-point numbers become integers in place: what JsonCopyValue does to a copy.
+void MakeWholeNumbersIntegers(LayoutJson* value, int64_t depth) {
+  if (value->is_number_float()) {
+    const double v = value->get<double>();
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.0e18) *value = int64_t(v);
+    return;
   }
+  if (!value->is_structured()) return;
+  if (depth >= kLayoutJsonMaxDepth) {
+    *value = nullptr;
+    return;
+  }
+  for (auto it = value->begin(); it != value->end(); ++it) MakeWholeNumbersIntegers(&it.value(), depth + 1);
+}
+
+// Every member the model holds, from the object; the field id's column from `lookup`.
+void ReadMembers(const LayoutJson& object, DbbDesignerWidget* widget, const std::u16string& band,
+                 const std::function<std::u16string(const std::u16string&)>& lookup) {
+  DbbDesignerWidget& w = *widget;
   if (!LayoutString(object, "id", &w.id)) w.id = u"w_1";
   std::u16string type = u"field";
   LayoutString(object, "type", &type);
@@ -158,12 +171,50 @@ void DesignerWidgetFromJson(const nlohmann::ordered_json& object, DbbDesignerWid
   } else {
     w.other_kind = 0;
     w.type = type;
-    if (!w.field_id.empty() && db && !table.empty()) {
-      std::u16string column = FieldIdToColumnName(db, table, w.field_id);
+    if (!w.field_id.empty()) {
+      std::u16string column = lookup(w.field_id);
       if (!column.empty()) w.column = std::move(column);
     }
     w.caption = w.column.empty() ? u"[Unbound]" : w.column;
   }
+}
+
+}  // namespace
+
+void DesignerWidgetFromJson(const nlohmann::ordered_json& object, DbbDesignerWidget* widget, sqlite3* db,
+                            const std::u16string& table, const std::u16string& band) {
+  if (!widget) return;
+  auto raw = std::make_shared<DesignerRawObject>();
+  JsonCopyValue(object, &raw->value);
+  raw->text = LayoutJsonCompact(raw->value);
+  widget->raw_json = raw->text;
+  widget->raw_object = std::move(raw);
+  ReadMembers(object, widget, band, [&](const std::u16string& fieldId) {
+    return db && !table.empty() ? FieldIdToColumnName(db, table, fieldId) : std::u16string();
+  });
+}
+
+void DesignerWidgetFromJsonTaking(nlohmann::ordered_json&& object, DbbDesignerWidget* widget,
+                                  const DesignerFieldColumns& columns, const std::u16string& band) {
+  if (!widget) return;
+  ReadMembers(object, widget, band, [&](const std::u16string& fieldId) {
+    const auto it = columns.find(fieldId);
+    return it == columns.end() ? std::u16string() : it->second;
+  });
+  auto raw = std::make_shared<DesignerRawObject>();
+  MakeWholeNumbersIntegers(&object, 0);
+  raw->value = std::move(object);
+  raw->text = LayoutJsonCompact(raw->value);
+  widget->raw_json = raw->text;
+  widget->raw_object = std::move(raw);
+}
+
+DesignerFieldColumns LoadDesignerFieldColumns(sqlite3* db, const std::u16string& table) {
+  DesignerFieldColumns columns;
+  if (!db || table.empty()) return columns;
+  DbStatement s(db, u"SELECT field_id, column_name FROM _dbb_fields WHERE table_name = ?;", {table});
+  while (s.Row()) columns.emplace(DbColumnText(s.get(), 0), DbColumnText(s.get(), 1));
+  return columns;
 }
 
 }  // namespace Dbb

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <unordered_map>
 
 struct sqlite3;
 
@@ -18,5 +19,15 @@ struct DbbDesignerWidget;
 // "field_id" is translated to its column name.
 void DesignerWidgetFromJson(const nlohmann::ordered_json& object, DbbDesignerWidget* widget, sqlite3* db,
                             const std::u16string& table, const std::u16string& band);
+
+// The column names of a table's field ids, read once for a whole layout (what FieldIdToColumnName
+// answers one id at a time).
+using DesignerFieldColumns = std::unordered_map<std::u16string, std::u16string>;
+DesignerFieldColumns LoadDesignerFieldColumns(sqlite3* db, const std::u16string& table);
+
+// The reader of a whole layout: the object is taken (its numbers made integers where whole, as
+// a deep copy would) rather than copied, and field ids are looked up in `columns`.
+void DesignerWidgetFromJsonTaking(nlohmann::ordered_json&& object, DbbDesignerWidget* widget,
+                                  const DesignerFieldColumns& columns, const std::u16string& band);
 
 }  // namespace Dbb

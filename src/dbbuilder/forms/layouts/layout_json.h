@@ -19,6 +19,11 @@ inline constexpr int64_t kLayoutTextMaxUnits = int64_t(32) << 20;  // 32 Mi code
 inline constexpr int64_t kLayoutJsonMaxDepth = 200;
 inline constexpr int64_t kLayoutIntegerLimit = int64_t(1) << 40;  // integers read are kept within ±this
 
+struct DesignerRawObject {
+  std::u16string text;  // the raw_json it was made from
+  LayoutJson value;
+};
+
 // 1 with *out the parsed value; 0 with a sentence in *error (when given).
 int64_t ParseLayoutText(const std::u16string& text, LayoutJson* out, std::u16string* error);
 // Compact text of a value (invalid UTF-8 replaced); used for the kept raw objects.

@@ -27,25 +27,28 @@ std::u16string KeptWithout(const LayoutJson& object, std::initializer_list<const
   return LayoutJsonCompact(copy);
 }
 
-void ReadWidgets(DbbLayoutDesigner* d, const LayoutJson& container, const std::u16string& band) {
-  const LayoutJson* widgets = LayoutMember(container, "widgets");
-  if (!widgets || !widgets->is_array()) return;
-  for (const LayoutJson& element : *widgets) {
+// The widgets are taken out of the parsed text, which the load drops afterwards.
+void ReadWidgets(DbbLayoutDesigner* d, LayoutJson& container, const std::u16string& band,
+                 const DesignerFieldColumns& columns) {
+  if (!container.is_object()) return;
+  const auto found = container.find("widgets");
+  if (found == container.end() || !found->is_array()) return;
+  for (LayoutJson& element : *found) {
     if (!element.is_object()) continue;
     d->widgets.emplace_back();
-    DesignerWidgetFromJson(element, &d->widgets.back(), d->db, d->table_name, band);
+    DesignerWidgetFromJsonTaking(std::move(element), &d->widgets.back(), columns, band);
   }
 }
 
 // A header or footer band: present when an object; its height a number or 40.
-bool ReadSideBand(DbbLayoutDesigner* d, const LayoutJson& root, const char* name, const std::u16string& band,
-                  int64_t* height, std::u16string* raw) {
-  const LayoutJson* object = LayoutMember(root, name);
-  if (!object || !object->is_object()) return false;
+bool ReadSideBand(DbbLayoutDesigner* d, LayoutJson& root, const char* name, const std::u16string& band,
+                  int64_t* height, std::u16string* raw, const DesignerFieldColumns& columns) {
+  const auto found = root.find(name);
+  if (found == root.end() || !found->is_object()) return false;
   *height = 40;
-  LayoutNumber(*object, "height", height);
-  *raw = KeptWithout(*object, {"widgets"});
-  ReadWidgets(d, *object, band);
+  LayoutNumber(*found, "height", height);
+  *raw = KeptWithout(*found, {"widgets"});
+  ReadWidgets(d, *found, band, columns);
   return true;
 }
 
@@ -56,11 +59,10 @@ void MakeIdsUnique(DbbLayoutDesigner* d) {
   std::unordered_set<std::u16string> taken, seen;
   std::vector<bool> hasOwnId(d->widgets.size());
   for (size_t i = 0; i < d->widgets.size(); ++i) {
-    LayoutJson object;
     const DbbDesignerWidget& w = d->widgets[i];
     // The reader gives "w_1" to a widget without an id; only a real "id" member claims it.
-    hasOwnId[i] = w.id != u"w_1" || (ParseLayoutText(w.raw_json, &object, nullptr) && LayoutMember(object, "id") &&
-                                     LayoutMember(object, "id")->is_string());
+    const LayoutJson* id = w.raw_object ? LayoutMember(w.raw_object->value, "id") : nullptr;
+    hasOwnId[i] = w.id != u"w_1" || (id && id->is_string());
     if (hasOwnId[i]) taken.insert(w.id);
   }
   int64_t next = 1;
@@ -105,8 +107,10 @@ int64_t LoadLayoutJson(DbbLayoutDesigner* d) {
   d->raw_header_json.clear();
   d->raw_body_json.clear();
   d->raw_footer_json.clear();
+  const DesignerFieldColumns columns = LoadDesignerFieldColumns(d->db, d->table_name);
   if (list) {
-    const LayoutJson* body = LayoutMember(root, "body_band");
+    const auto bodyAt = root.find("body_band");
+    LayoutJson* body = bodyAt == root.end() ? nullptr : &*bodyAt;
     if (!body || !body->is_object()) {
       d->error_text = u"List layout missing required body_band";
       return 0;
@@ -119,14 +123,14 @@ int64_t LoadLayoutJson(DbbLayoutDesigner* d) {
     }
     d->body_height = bodyHeight;
     d->raw_body_json = KeptWithout(*body, {"widgets"});
-    d->has_header = ReadSideBand(d, root, "header_band", u"header", &d->header_height, &d->raw_header_json) ? 1 : 0;
-    ReadWidgets(d, *body, u"body");
-    d->has_footer = ReadSideBand(d, root, "footer_band", u"footer", &d->footer_height, &d->raw_footer_json) ? 1 : 0;
+    d->has_header = ReadSideBand(d, root, "header_band", u"header", &d->header_height, &d->raw_header_json, columns) ? 1 : 0;
+    ReadWidgets(d, *body, u"body", columns);
+    d->has_footer = ReadSideBand(d, root, "footer_band", u"footer", &d->footer_height, &d->raw_footer_json, columns) ? 1 : 0;
     if (DesignerGadgetExists(d, d->container) && d->calls.create_band_canvases) d->calls.create_band_canvases(d);
   } else {
     LayoutNumber(root, "width", &d->canvas_width);
     LayoutNumber(root, "height", &d->canvas_height);
-    ReadWidgets(d, root, u"form");
+    ReadWidgets(d, root, u"form", columns);
   }
   MakeIdsUnique(d);
   return 1;

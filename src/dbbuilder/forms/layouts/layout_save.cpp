@@ -109,7 +109,10 @@ void ComposeForm(const DbbLayoutDesigner& d, LayoutJson* root) {
 void WidgetToJson(nlohmann::ordered_json* target, const DbbDesignerWidget& w) {
   if (!target) return;
   LayoutJson& o = *target;
-  o = KeptObject(w.raw_json);
+  if (w.raw_object && w.raw_object->value.is_object() && w.raw_object->text == w.raw_json)
+    JsonCopyValue(w.raw_object->value, &o);
+  else
+    o = KeptObject(w.raw_json);
   o["id"] = U8(w.id);
   o["type"] = U8(w.other_kind ? w.other_type : w.type);
   o["field_id"] = U8(w.field_id);
