@@ -232,6 +232,17 @@ TEST_F(Gestures, AHeaderWidgetIsNeitherHitNorSnappedFromTheBodyCanvas) {
   EXPECT_EQ(SelectedIds(), std::vector<std::u16string>{u"h"});
 }
 
+TEST_F(Gestures, AnEventOfAnotherGadgetKeepsTheActiveBandWhileItsCanvasExists) {
+  MakeList();
+  Add(u"h", 0, 0, 100, 20, 0, 0, 0, 0, u"header");
+  Down(10, 10, 0, kHeaderCanvas);
+  Up(10, 10, 0, 99);
+  EXPECT_EQ(designer_.active_band, u"header");
+  designer_.header_canvas = -1;
+  Move(10, 10, 0, 99);
+  EXPECT_EQ(designer_.active_band, u"body");
+}
+
 TEST_F(Gestures, EventsOfAMissingCanvasOrOtherTypesAreIgnored) {
   Add(u"a", 0, 0, 50, 20);
   designer_.calls.gadget_exists = [](int64_t gadget) { return gadget != kFormCanvas; };

@@ -211,6 +211,33 @@ TEST_F(LayoutRoundTrip, StoredTextsItCannotUseAreRefusedWithASentence) {
   EXPECT_EQ(SaveLayout(&designer_), 0);
 }
 
+TEST_F(LayoutRoundTrip, AListLoadRecreatesTheBandCanvasesOnlyInAnExistingContainer) {
+  int created = 0;
+  designer_.calls.create_band_canvases = [&created](DbbLayoutDesigner*) { ++created; };
+  Store(R"({"kind":"list","body_band":{"height":30,"widgets":[]}})", u"list");
+  designer_.kind = u"list";
+  ASSERT_EQ(LoadLayoutJson(&designer_), 1);
+  EXPECT_EQ(created, 0);  // no container
+  designer_.container = 5;
+  ASSERT_EQ(LoadLayoutJson(&designer_), 1);
+  EXPECT_EQ(created, 1);
+  designer_.calls.gadget_exists = [](int64_t) { return false; };
+  ASSERT_EQ(LoadLayoutJson(&designer_), 1);
+  EXPECT_EQ(created, 1);
+}
+
+TEST(LayoutJsonLimits, ATooLargeTextIsRefusedBeforeItIsRead) {
+  LayoutJson out;
+  std::u16string error;
+  EXPECT_EQ(ParseLayoutText(std::u16string(size_t(kLayoutTextMaxUnits) + 1, u' '), &out, &error), 0);
+  EXPECT_EQ(U8(error), "The stored layout is too large to open (more than 32 Mi characters).");
+  // Brackets inside strings do not count toward the nesting.
+  const std::string deepInString = "{\"a\": \"" + std::string(500, '[') + "\\\"\"}";
+  EXPECT_EQ(ParseLayoutText(Utf8ToUtf16(deepInString), &out, &error), 1) << U8(error);
+  const std::string exactly200 = std::string(200, '[') + std::string(200, ']');
+  EXPECT_EQ(ParseLayoutText(Utf8ToUtf16(exactly200), &out, &error), 1);
+}
+
 TEST(LayoutJsonCopy, WholeNumbersBecomeIntegersAndOrderIsKept) {
   const Json source = Json::parse(R"({"b":2.0,"a":[2.5,true,null,"s",{"z":-3.0,"y":1e30}],"c":18446744073709551615})");
   Json copy;
