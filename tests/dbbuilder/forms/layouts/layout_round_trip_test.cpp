@@ -226,6 +226,38 @@ TEST_F(LayoutRoundTrip, AListLoadRecreatesTheBandCanvasesOnlyInAnExistingContain
   EXPECT_EQ(created, 1);
 }
 
+TEST_F(LayoutRoundTrip, CutAndRetypedTextsLoadOrAreRefusedAndWhatLoadsSavesAgain) {
+  const std::string good =
+      R"({"kind":"list","on-open":"x","header_band":{"height":40,"widgets":[{"id":"h","type":"static_text"}]},)"
+      R"("body_band":{"height":32,"widgets":[{"id":"w_1","column_name":"name","conditional_format_rules":)"
+      R"([{"condition":"a","bold":true}],"on_enter":[{"step":"beep"}],"type":"portal","visible_columns":["a"]}]}})";
+  // Every cut of the text, and the text with each member value replaced by values of other types.
+  std::vector<std::string> texts;
+  for (size_t n = 0; n < good.size(); n += 3) texts.push_back(good.substr(0, n));
+  for (const char* swap : {"null", "true", "-1e308", "\"s\"", "[]", "{}", "18446744073709551616"}) {
+    std::string text = good;
+    for (size_t at = text.find(':'); at != std::string::npos; at = text.find(':', at + 1)) {
+      std::string variant = text;
+      const size_t end = variant.find_first_of(",}", at + 1);
+      if (end == std::string::npos || variant.find_first_of("[{", at + 1) < end) continue;
+      variant.replace(at + 1, end - at - 1, swap);
+      texts.push_back(variant);
+    }
+  }
+  for (const std::string& text : texts) {
+    DbbTest::Exec(file_->path, "DELETE FROM _dbb_layouts;");
+    if (text.empty()) continue;
+    Store(text, u"list");
+    designer_.kind = u"list";
+    if (LoadLayoutJson(&designer_) == 1) {
+      EXPECT_EQ(SaveLayout(&designer_), designer_.body_height > 0 ? 1 : 0) << text;
+      EXPECT_TRUE(nlohmann::ordered_json::accept(StoredText(u"list"))) << text;
+    } else {
+      EXPECT_FALSE(designer_.error_text.empty()) << text;
+    }
+  }
+}
+
 TEST(LayoutJsonLimits, ATooLargeTextIsRefusedBeforeItIsRead) {
   LayoutJson out;
   std::u16string error;
