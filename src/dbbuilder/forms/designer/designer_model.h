@@ -36,8 +36,7 @@ struct DesignerFormatRule {
   int64_t italic = 0;
 };
 
-// raw_json as the reader parsed it, kept beside the text so that a save need not parse it again
-// (layouts/layout_json.h); it counts only while its text equals the widget's raw_json.
+// The widget object as the reader read it, kept parsed (layouts/layout_json.h).
 struct DesignerRawObject;
 
 // One widget of the model (layout units; flags are 0/1).
@@ -71,7 +70,10 @@ struct DbbDesignerWidget {
   int64_t row_height = 0;
   std::u16string sort_column, sort_direction;
   int64_t show_header = 0, allow_add = 0, allow_edit = 0, allow_delete = 0;
-  std::u16string raw_json;     // the widget object as read, so that unmodelled members survive a save
+  // The widget object as read, so that unmodelled members survive a save. A widget read from a
+  // layout keeps it parsed in raw_object (a save then need not parse it again) and raw_json is
+  // empty; DesignerWidgetRawJson gives the text either way. raw_object, when set, wins.
+  std::u16string raw_json;
   std::u16string binding_key;  // "column", "column_name", "binding" or "field": the key that gave column
   std::shared_ptr<const DesignerRawObject> raw_object;
 };

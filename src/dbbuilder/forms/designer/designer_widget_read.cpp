@@ -186,8 +186,7 @@ void DesignerWidgetFromJson(const nlohmann::ordered_json& object, DbbDesignerWid
   if (!widget) return;
   auto raw = std::make_shared<DesignerRawObject>();
   JsonCopyValue(object, &raw->value);
-  raw->text = LayoutJsonCompact(raw->value);
-  widget->raw_json = raw->text;
+  widget->raw_json.clear();
   widget->raw_object = std::move(raw);
   ReadMembers(object, widget, band, [&](const std::u16string& fieldId) {
     return db && !table.empty() ? FieldIdToColumnName(db, table, fieldId) : std::u16string();
@@ -204,9 +203,12 @@ void DesignerWidgetFromJsonTaking(nlohmann::ordered_json&& object, DbbDesignerWi
   auto raw = std::make_shared<DesignerRawObject>();
   MakeWholeNumbersIntegers(&object, 0);
   raw->value = std::move(object);
-  raw->text = LayoutJsonCompact(raw->value);
-  widget->raw_json = raw->text;
+  widget->raw_json.clear();
   widget->raw_object = std::move(raw);
+}
+
+std::u16string DesignerWidgetRawJson(const DbbDesignerWidget& widget) {
+  return widget.raw_object ? LayoutJsonCompact(widget.raw_object->value) : widget.raw_json;
 }
 
 DesignerFieldColumns LoadDesignerFieldColumns(sqlite3* db, const std::u16string& table) {

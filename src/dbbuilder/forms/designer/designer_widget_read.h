@@ -20,6 +20,9 @@ struct DbbDesignerWidget;
 void DesignerWidgetFromJson(const nlohmann::ordered_json& object, DbbDesignerWidget* widget, sqlite3* db,
                             const std::u16string& table, const std::u16string& band);
 
+// The widget object as it was read, as text (compact), whether it is kept parsed or as text.
+std::u16string DesignerWidgetRawJson(const DbbDesignerWidget& widget);
+
 // The column names of a table's field ids, read once for a whole layout (what FieldIdToColumnName
 // answers one id at a time).
 using DesignerFieldColumns = std::unordered_map<std::u16string, std::u16string>;

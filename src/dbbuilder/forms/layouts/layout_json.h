@@ -20,7 +20,6 @@ inline constexpr int64_t kLayoutJsonMaxDepth = 200;
 inline constexpr int64_t kLayoutIntegerLimit = int64_t(1) << 40;  // integers read are kept within ±this
 
 struct DesignerRawObject {
-  std::u16string text;  // the raw_json it was made from
   LayoutJson value;
 };
 

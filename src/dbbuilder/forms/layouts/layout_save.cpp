@@ -50,6 +50,30 @@ LayoutJson VisibleColumnsArray(const std::u16string& list) {
   return array;
 }
 
+// The members every widget object gets from the model, whatever it held: the kept copy holds
+// null in their places (their order kept) instead of a copy that would be overwritten.
+bool AlwaysWritten(const std::string& name) {
+  static const char* const kNames[] = {"id",        "type",         "field_id",     "style_id",       "x",
+                                       "y",         "width",        "height",       "label_x",        "label_y",
+                                       "label_width", "label_height", "anchor_left",  "anchor_top",     "anchor_right",
+                                       "anchor_bottom", "group_id",   "raw_template", "hide_when",      "tooltip",
+                                       "on_validate", "on_validate_msg", "conditional_format_rules"};
+  for (const char* n : kNames)
+    if (name == n) return true;
+  return false;
+}
+
+// The kept widget object to write over: unmodelled members deep-copied, the always-written ones null.
+void CopyKeptWidget(const LayoutJson& kept, LayoutJson* target) {
+  *target = LayoutJson::object();
+  auto& members = target->get_ref<LayoutJson::object_t&>();
+  members.reserve(kept.size() + 8);
+  for (auto it = kept.begin(); it != kept.end(); ++it) {
+    members.emplace_back(it.key(), nullptr);
+    if (!AlwaysWritten(it.key())) JsonCopyValue(it.value(), &members.back().second);
+  }
+}
+
 bool IsListBand(const std::u16string& band) { return band == u"header" || band == u"body" || band == u"footer"; }
 
 // One band object over its kept text: "height" and the widgets of the band, in list order.
@@ -109,10 +133,10 @@ void ComposeForm(const DbbLayoutDesigner& d, LayoutJson* root) {
 void WidgetToJson(nlohmann::ordered_json* target, const DbbDesignerWidget& w) {
   if (!target) return;
   LayoutJson& o = *target;
-  if (w.raw_object && w.raw_object->value.is_object() && w.raw_object->text == w.raw_json)
-    JsonCopyValue(w.raw_object->value, &o);
+  if (w.raw_object && w.raw_object->value.is_object())
+    CopyKeptWidget(w.raw_object->value, &o);
   else
-    o = KeptObject(w.raw_json);
+    CopyKeptWidget(KeptObject(w.raw_json), &o);
   o["id"] = U8(w.id);
   o["type"] = U8(w.other_kind ? w.other_type : w.type);
   o["field_id"] = U8(w.field_id);

@@ -30,6 +30,7 @@ TEST(DesignerWidgetRead, ABareBindingReadsWithTheDefaults) {
   EXPECT_EQ(w.other_kind, 0);
   EXPECT_EQ(w.band, u"form");
   EXPECT_TRUE(w.conditional_format_rules.empty());
+  EXPECT_EQ(U8(DesignerWidgetRawJson(w)), R"({"type":"field","binding":"customers.name"})");
 }
 
 TEST(DesignerWidgetRead, AliasRules) {

@@ -164,6 +164,16 @@ TEST_F(LayoutRoundTrip, MissingAndRepeatedIdsGetTheNextFreeOne) {
   EXPECT_EQ(ids, (std::vector<std::string>{"w_3", "w_2", "w_4", "w_5", "w_1"}));
 }
 
+TEST_F(LayoutRoundTrip, AKeptTextIsWrittenOverAndOneThatNoLongerParsesIsLeftOut) {
+  Add(u"a", 1, 2, 30, 20).raw_json = u"{\"label\":\"L\",\"x\":\"bad\",\"id\":\"old\"}";
+  Add(u"b", 1, 2, 30, 20).raw_json = u"{\"label\":";
+  ASSERT_EQ(SaveLayout(&designer_), 1);
+  const Json root = Stored();
+  EXPECT_EQ(root["widgets"][0].dump().substr(0, 30), R"({"label":"L","x":1,"id":"a","t)");
+  EXPECT_FALSE(root["widgets"][1].contains("label"));
+  EXPECT_EQ(root["widgets"][1]["x"], 1);
+}
+
 TEST_F(LayoutRoundTrip, PortalColumnsAreWrittenTrimmedWithoutBlankParts) {
   Add(u"p", 0, 0, 200, 100).type = u"portal";
   designer_.widgets[0].visible_columns = u" name , ,  qty ";
