@@ -1,0 +1,20 @@
+// Loading a record into a form: every field control shows the row's value as the user would
+// type it (a currency amount for its minor units, a real in full with the user's separator), by
+// render type; then the dirty label, portals, Hide-When and the on-record-load trigger follow.
+// Each field keeps the exact text put into its control (control_text). GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dbbuilder/forms/state/dbb_form.h"
+
+namespace Dbb {
+
+// 0 loaded; 1 nothing done (no form or source, row outside the rows).
+int DBB_Form_LoadRecord(DbbForm* form, int64_t row);
+
+// The text a text or number control gets for the cell: what the user would type to store it.
+std::u16string DbbFormControlText(DbbTableSource* source, int64_t row, int64_t column, bool numberKind);
+
+}  // namespace Dbb
