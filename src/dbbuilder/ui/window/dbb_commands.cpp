@@ -107,6 +107,7 @@ int HandleDbbGadgetEvent(int64_t gadget, int eventType, DbbSession* session) {
   if (DBB_Form_HandleBarEvent(session->form, int(gadget), eventType)) {
     if (eventType == Ui::TypeLeftClick && session->grid && session->form->source == session->source)
       session->grid->CurRow = session->grid->AnchorRow = session->form->current_row;
+    UpdateDbbCounter(session);
   } else if (gadget == session->table_combo) {
     if (eventType != Ui::TypeChange) return 0;
     const std::u16string table = Ui::GetGadgetText(int(gadget));
