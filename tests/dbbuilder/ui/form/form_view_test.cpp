@@ -240,6 +240,30 @@ TEST_F(FormView, EscPutsBackOnlyTheFieldBeingEditedAndTheDirtyLabelFollows) {
   EXPECT_EQ(Ui::GetActiveGadget(), b);
 }
 
+TEST_F(FormView, AnEmptySerialFieldPreviewsItsNumberAgainWhenLeftEmpty) {
+  DbbForm* form = OpenForm(u"CREATE TABLE s(id INTEGER PRIMARY KEY, code TEXT, other TEXT); INSERT INTO s VALUES (1, '', 'o');"
+                           u"INSERT INTO _dbb_fields(field_id, table_name, column_name, auto_enter_create) VALUES"
+                           u" ('fc', 's', 'code', 'serial');"
+                           u"INSERT INTO _dbb_tables(table_name, serial_next, serial_prefix) VALUES ('s', 7, 'A-');");
+  Ui::ActivateWindow(int(session_->window));
+  DbbFormField* code = Field(u"code");
+  ASSERT_TRUE(code);
+  EXPECT_EQ(Ui::GetGadgetPlaceholder(code->gadget), u"<A-7>");
+  Ui::SetActiveGadget(code->gadget);
+  Pump();
+  Ui::SimulateKey(int(session_->window), code->gadget, 'Q', u"q");
+  Pump();
+  EXPECT_EQ(Ui::GetGadgetText(code->gadget), u"q");
+  EXPECT_EQ(code->placeholder_shown, 0);
+  EXPECT_EQ(form->dirty, 1);
+  Ui::SimulateKey(int(session_->window), code->gadget, Ui::VK_Back);
+  Ui::SetActiveGadget(Field(u"other")->gadget);
+  Pump();
+  EXPECT_EQ(Ui::GetGadgetText(code->gadget), u"");
+  EXPECT_EQ(code->placeholder_shown, 1);
+  EXPECT_EQ(Ui::GetGadgetPlaceholder(code->gadget), u"<A-7>");
+}
+
 TEST_F(FormView, NextAndPrevWalkTheRecordsWithinBounds) {
   DbbForm* form = OpenForm(u"CREATE TABLE r(id INTEGER PRIMARY KEY, t TEXT); INSERT INTO r VALUES (1, 'a'), (2, 'b');");
   Ui::SimulateMouse(form->next_button, Ui::Mouse_Click, 5, 5);
