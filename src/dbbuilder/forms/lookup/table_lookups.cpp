@@ -1,6 +1,7 @@
 // Lookups of a form's tables; see table_lookups.h.
 #include "dbbuilder/forms/lookup/table_lookups.h"
 
+#include "core/text/ascii_text.h"
 #include "dbbuilder/data/meta/meta_schema.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_statement.h"
@@ -9,25 +10,6 @@ namespace Dbb {
 
 namespace {
 
-std::u16string Lower(std::u16string_view t) {
-  std::u16string out(t);
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
-  return out;
-}
-
-std::u16string Upper(std::u16string_view t) {
-  std::u16string out(t);
-  for (char16_t& c : out)
-    if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
-  return out;
-}
-
-bool IsBlank(std::u16string_view t) {
-  for (char16_t c : t)
-    if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') return false;
-  return true;
-}
 
 struct TableColumn {
   std::u16string name;
@@ -39,7 +21,7 @@ std::vector<TableColumn> TableColumns(sqlite3* db, std::u16string_view table) {
   std::vector<TableColumn> out;
   DbStatement s(db, u"PRAGMA table_info(" + QuoteSqlIdent(table) + u");");
   while (s.Row())
-    out.push_back({DbColumnText(s.get(), 1), Upper(DbColumnText(s.get(), 2)), DbColumnInt(s.get(), 5)});
+    out.push_back({DbColumnText(s.get(), 1), AsciiUpperCopy(DbColumnText(s.get(), 2)), DbColumnInt(s.get(), 5)});
   return out;
 }
 
@@ -72,7 +54,7 @@ std::u16string DBB_ChooseDisplayColumn(sqlite3* db, std::u16string_view table, s
       const std::u16string name = DbColumnText(s.get(), 0);
       if (!name.empty())
         for (const TableColumn& c : columns)
-          if (Lower(c.name) == Lower(name)) return name;
+          if (AsciiLowerCopy(c.name) == AsciiLowerCopy(name)) return name;
     }
   }
   static const char16_t* const kPreferred[] = {u"name",     u"title",     u"label", u"description",
@@ -80,7 +62,7 @@ std::u16string DBB_ChooseDisplayColumn(sqlite3* db, std::u16string_view table, s
                                                 u"code",     u"full_name", u"item_name", u"product_name"};
   for (const char16_t* preferred : kPreferred)
     for (const TableColumn& c : columns)
-      if (Lower(c.name).find(preferred) != std::u16string::npos) return c.name;
+      if (AsciiLowerCopy(c.name).find(preferred) != std::u16string::npos) return c.name;
   for (const TableColumn& c : columns)
     if (c.key == 0 && (c.type.empty() || c.type.find(u"TEXT") != std::u16string::npos ||
                        c.type.find(u"CHAR") != std::u16string::npos))
@@ -107,7 +89,7 @@ std::vector<DbbLookupRow> DbbLookupSearchRows(sqlite3* db, std::u16string_view t
                                               std::u16string_view displayColumn, std::u16string_view search) {
   if (!db) return {};
   const std::u16string order = u" ORDER BY " + QuoteSqlIdent(displayColumn) + u" LIMIT 50;";
-  if (IsBlank(search)) {
+  if (TrimBlanks(search).empty()) {
     DbStatement s(db, LookupSelect(table, keyColumn, displayColumn) + order);
     return ReadRows(s);
   }

@@ -3,25 +3,12 @@
 
 #include <array>
 
+#include "core/text/ascii_text.h"
 #include "dbbuilder/data/dbb_log.h"
 
 namespace Dbb {
 
 namespace {
-
-std::u16string_view Trim(std::u16string_view t) {
-  auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
-  while (!t.empty() && blank(t.front())) t.remove_prefix(1);
-  while (!t.empty() && blank(t.back())) t.remove_suffix(1);
-  return t;
-}
-
-std::u16string Lower(std::u16string_view t) {
-  std::u16string out(t);
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
-  return out;
-}
 
 struct Row {
   std::array<const char16_t*, 10> words;
@@ -50,10 +37,10 @@ std::u16string DBB_ResolveRenderType(std::u16string_view table, std::u16string_v
                                      std::u16string_view layoutType, std::u16string_view fieldType,
                                      std::u16string_view declaredType, int64_t* isCalculation) {
   if (isCalculation) *isCalculation = 0;
-  std::u16string_view t = Trim(layoutType);
-  if (t.empty() || Lower(t) == u"field") t = Trim(fieldType);
-  if (t.empty()) t = Trim(declaredType);
-  const std::u16string lower = Lower(t);
+  std::u16string_view t = TrimBlanks(layoutType);
+  if (t.empty() || AsciiLowerCopy(t) == u"field") t = TrimBlanks(fieldType);
+  if (t.empty()) t = TrimBlanks(declaredType);
+  const std::u16string lower = AsciiLowerCopy(t);
   if (lower == u"calculation") {
     if (isCalculation) *isCalculation = 1;
     return u"text";
@@ -67,7 +54,7 @@ std::u16string DBB_ResolveRenderType(std::u16string_view table, std::u16string_v
 }
 
 std::u16string DbbEffectiveRenderType(std::u16string_view renderType, std::u16string_view baseRenderType) {
-  return Lower(renderType.empty() ? baseRenderType : renderType);
+  return AsciiLowerCopy(renderType.empty() ? baseRenderType : renderType);
 }
 
 }  // namespace Dbb

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "core/text/ascii_text.h"
 #include "dbbuilder/data/expr/expr_tree.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/forms/render/render_type.h"
@@ -35,13 +36,6 @@ int64_t FieldIndexOf(DbbForm* form, const DbbFormField* field) {
   return field ? int64_t(field - form->fields.data()) : -1;
 }
 
-std::u16string Trimmed(const std::u16string& t) {
-  size_t a = 0, b = t.size();
-  while (a < b && (t[a] == u' ' || t[a] == u'\t')) ++a;
-  while (b > a && (t[b - 1] == u' ' || t[b - 1] == u'\t')) --b;
-  return t.substr(a, b - a);
-}
-
 void MarkEdited(DbbForm* form, DbbFormField* field) {
   if (!field || form->find_mode) return;
   field->editing = 1;
@@ -63,7 +57,7 @@ void FocusOut(DbbForm* form, DbbFormField* field, int64_t column) {
   DBB_Form_RunWidgetTrigger(form, FieldIndexOf(form, field), 2);
   // An empty serial field of an unsaved record previews its number (a placeholder, not text).
   if (field->auto_enter_create == u"serial" && field->loaded_value.empty() &&
-      Ui::GadgetKindOf(field->gadget) == Ui::Gadget_String && Trimmed(Ui::GetGadgetText(field->gadget)).empty()) {
+      Ui::GadgetKindOf(field->gadget) == Ui::Gadget_String && TrimBlanks(Ui::GetGadgetText(field->gadget)).empty()) {
     Ui::SetGadgetPlaceholder(field->gadget, DbbTableSource_SerialPreview(form->source, field->column_index));
     field->placeholder_shown = 1;
   }

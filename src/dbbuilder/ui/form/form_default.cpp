@@ -199,4 +199,13 @@ int DBB_Form_BuildDefault(DbbForm* form, DbbTableSource* source, sqlite3* db) {
   return 0;
 }
 
+int DBB_LookupSearch(sqlite3* db, const std::u16string& table, const std::u16string& keyColumn,
+                     const std::u16string& displayColumn, const std::u16string& search, int list) {
+  if (!Ui::IsGadget(list)) return 0;
+  Ui::ClearGadgetItems(list);
+  for (const DbbLookupRow& row : DbbLookupSearchRows(db, table, keyColumn, displayColumn, search))
+    Ui::AddGadgetItem(list, -1, row.key + u"\n" + row.display);
+  return 0;
+}
+
 }  // namespace Dbb

@@ -16,4 +16,9 @@ inline constexpr int64_t kDbbDefaultFormMaxFields = 128;
 // Builds the widgets into the form's body and loads row 0; returns 0.
 int DBB_Form_BuildDefault(DbbForm* form, DbbTableSource* source, sqlite3* db);
 
+// Fills the lookup dialog's list with the parent rows whose display value contains the search
+// text: one entry per row, the key and the display value separated by a line feed. Returns 0.
+int DBB_LookupSearch(sqlite3* db, const std::u16string& table, const std::u16string& keyColumn,
+                     const std::u16string& displayColumn, const std::u16string& search, int list);
+
 }  // namespace Dbb

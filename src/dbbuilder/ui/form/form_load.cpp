@@ -1,6 +1,7 @@
 // Loading a record into a form; see form_load.h.
 #include "dbbuilder/ui/form/form_load.h"
 
+#include "core/text/ascii_text.h"
 #include "dbbuilder/data/expr/expr_context.h"
 #include "dbbuilder/data/expr/user_locale.h"
 #include "dbbuilder/data/expr/value_format.h"
@@ -30,32 +31,8 @@ bool IsStaged(DbbTableSource* ts, int64_t row, int64_t column) {
 }
 
 bool NeedsStoredValue(const DbbColumn& c) {
-  std::u16string type = c.FieldType;
-  for (char16_t& ch : type)
-    if (ch >= u'A' && ch <= u'Z') ch = char16_t(ch + 32);
+  const std::u16string type = AsciiLowerCopy(c.FieldType);
   return type == u"currency" || DbbIsRealFieldType(type) || DbbDeclTypeIsReal(c.DeclType);
-}
-
-// The raw text's number: true when it reads as one.
-bool NumberOf(const std::u16string& raw, double* value) {
-  int64_t isInteger = 0, i = 0;
-  double d = 0;
-  if (!ParseNumberText(TrimSpaces(raw), &isInteger, &i, &d, u".")) return false;
-  *value = isInteger ? double(i) : d;
-  return true;
-}
-
-// A leading number as C reads one ("2x" is 2, "abc" 0).
-double LeadingNumber(const std::u16string& raw) {
-  std::u16string_view t = TrimSpaces(raw);
-  size_t end = 0;
-  while (end < t.size() && (t[end] == u'-' || t[end] == u'+' || t[end] == u'.' || (t[end] >= u'0' && t[end] <= u'9')))
-    ++end;
-  for (size_t n = end; n > 0; --n) {
-    double v = 0;
-    if (NumberOf(std::u16string(t.substr(0, n)), &v)) return v;
-  }
-  return 0;
 }
 
 void SetText(DbbFormField& f, const std::u16string& text) {
@@ -104,16 +81,6 @@ std::u16string OptionValue(const DbbFormField& f, size_t k) {
   return it != f.option_values.end() ? it->second : Ui::GetGadgetText(f.option_gadgets[k]);
 }
 
-int64_t ItemOfValue(const DbbFormField& f, const std::u16string& raw) {
-  for (const auto& [key, value] : f.option_values)
-    if (value == raw) {
-      int64_t isInteger = 0, i = -1;
-      double d = 0;
-      return ParseNumberText(key, &isInteger, &i, &d, u".") && isInteger ? i : -1;
-    }
-  return -1;
-}
-
 void ShowChoice(DbbForm* form, DbbFormField& f, int64_t row, const std::u16string& raw) {
   RebuildOptions(form, f, row);
   if (f.display_mode == u"radio_set") {
@@ -130,7 +97,7 @@ void ShowChoice(DbbForm* form, DbbFormField& f, int64_t row, const std::u16strin
     }
     return;
   }
-  int64_t index = ItemOfValue(f, raw);
+  int64_t index = DbbFormOptionIndexOf(f, raw);
   if (index < 0)
     for (int i = 0, n = Ui::CountGadgetItems(f.gadget); i < n; ++i)
       if (Ui::GetGadgetItemText(f.gadget, i) == raw) {
@@ -140,7 +107,7 @@ void ShowChoice(DbbForm* form, DbbFormField& f, int64_t row, const std::u16strin
   Ui::SetGadgetState(f.gadget, index);
 }
 
-void LoadAttachment(DbbForm* form, DbbFormField& f, int64_t fieldIndex) {
+void LoadAttachment(DbbForm* form, DbbFormField& f, int64_t fieldIndex, bool checkLinkedFile) {
   if (f.thumbnail && Ui::IsImage(f.thumbnail)) Ui::FreeImage(f.thumbnail);
   f.thumbnail = 0;
   f.attachment_notice.clear();
@@ -153,7 +120,7 @@ void LoadAttachment(DbbForm* form, DbbFormField& f, int64_t fieldIndex) {
   const DbbAttachmentSlots& slots = G_DbbAttachmentSlots;
   if (db && rowid >= 1 && !table.empty() && slots.load) {
     f.attachment_status = slots.load(db, table, f.column_name, rowid, f.attachment.get());
-    if (f.attachment_status == 0 && f.attachment->storage_mode == 2) {
+    if (checkLinkedFile && f.attachment_status == 0 && f.attachment->storage_mode == 2) {
       const std::u16string path = slots.resolvePath ? slots.resolvePath(DbFileName(db, u"main"), f.attachment->rel_path)
                                                     : f.attachment->rel_path;
       if (!IsExistingFile(path)) f.attachment_status = 2;
@@ -173,7 +140,7 @@ void ShowValue(DbbForm* form, DbbFormField& f, int64_t fieldIndex, int64_t row, 
   const std::u16string kind = DbbEffectiveRenderType(f.render_type, f.base_render_type);
   if (kind == u"checkbox") {
     int64_t b = 0;
-    if (!ParseBoolText(raw, &b)) b = LeadingNumber(raw) != 0 ? 1 : 0;
+    if (!ParseBoolText(raw, &b)) b = DbbLeadingNumber(raw) != 0 ? 1 : 0;
     Ui::SetGadgetState(f.gadget, b ? 1 : 0);
     f.control_text = b ? u"1" : u"0";
   } else if (kind == u"date_picker" || kind == u"datetime_picker") {
@@ -192,9 +159,9 @@ void ShowValue(DbbForm* form, DbbFormField& f, int64_t fieldIndex, int64_t row, 
     ShowChoice(form, f, row, raw);
     f.control_text = raw;
   } else if (kind == u"attachment" || kind == u"image") {
-    LoadAttachment(form, f, fieldIndex);
+    LoadAttachment(form, f, fieldIndex, true);
   } else if (f.is_foreign_key && !f.lookup_large && Ui::GadgetKindOf(f.gadget) == Ui::Gadget_ComboBox) {
-    Ui::SetGadgetState(f.gadget, ItemOfValue(f, raw));
+    Ui::SetGadgetState(f.gadget, DbbFormOptionIndexOf(f, raw));
     f.control_text = raw;
   } else if (f.auto_enter_create == u"serial" && raw.empty() && Ui::GadgetKindOf(f.gadget) == Ui::Gadget_String) {
     SetText(f, u"");
@@ -251,6 +218,25 @@ int DBB_Form_LoadRecord(DbbForm* form, int64_t row) {
   DBB_Form_EvaluateHideWhen(form);
   if (!form->on_record_load.empty()) DBB_Form_RunTrigger(form, u"on-record-load", form->on_record_load, 0);
   return 0;
+}
+
+int DBB_Form_AttachFile(DbbForm* form, int64_t fieldIndex, const std::u16string& path) {
+  if (!form || fieldIndex < 0 || fieldIndex >= form->field_count || fieldIndex >= int64_t(form->fields.size()) ||
+      !form->source || path.empty() || !IsExistingFile(path))
+    return 0;
+  sqlite3* db = DbbTableSource_Database(form->source);
+  const int64_t rowid = DbbTableSource_RowIdAt(form->source, form->current_row);
+  const std::u16string table = DbbTableSource_TableName(form->source);
+  if (!db || rowid < 1 || table.empty() || !G_DbbAttachmentSlots.attachFile) return 0;
+  DbbFormField& f = form->fields[size_t(fieldIndex)];
+  if (!G_DbbAttachmentSlots.attachFile(db, table, f.column_name, rowid, path)) return 0;
+  LoadAttachment(form, f, fieldIndex, false);
+  f.current_value = f.attachment ? f.attachment->file_name : u"";
+  f.editing = 0;
+  DbbTableSource_InvalidateCache(form->source);
+  DBB_Form_DrawAttachment(form, fieldIndex);
+  DBB_Form_UpdateDirtyState(form);
+  return 1;
 }
 
 }  // namespace Dbb

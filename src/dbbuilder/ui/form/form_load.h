@@ -14,6 +14,9 @@ namespace Dbb {
 // 0 loaded; 1 nothing done (no form or source, row outside the rows).
 int DBB_Form_LoadRecord(DbbForm* form, int64_t row);
 
+// Attaches the file to the attachment field of the current (saved) record and shows it: 1 done.
+int DBB_Form_AttachFile(DbbForm* form, int64_t fieldIndex, const std::u16string& path);
+
 // The text a text or number control gets for the cell: what the user would type to store it.
 std::u16string DbbFormControlText(DbbTableSource* source, int64_t row, int64_t column, bool numberKind);
 

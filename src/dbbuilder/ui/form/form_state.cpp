@@ -20,15 +20,6 @@ namespace {
 
 std::u16string KindOf(const DbbFormField& f) { return DbbEffectiveRenderType(f.render_type, f.base_render_type); }
 
-int64_t LeadingInteger(const std::u16string& text) {
-  int64_t isInteger = 0, i = 0;
-  double d = 0;
-  size_t end = 0;
-  while (end < text.size() && (text[end] == u'-' || text[end] == u'+' || (text[end] >= u'0' && text[end] <= u'9'))) ++end;
-  if (ParseNumberText(std::u16string_view(text).substr(0, end), &isInteger, &i, &d, u".")) return isInteger ? i : int64_t(d);
-  return 0;
-}
-
 int LoadStyleFont(int* kept, int flags) {
   if (!*kept || !Ui::IsFont(*kept)) *kept = Ui::LoadFont(Ui::Any, u"Segoe UI", 9, flags);
   return *kept;
@@ -41,6 +32,29 @@ bool IsFieldControl(DbbForm* form, int gadget) {
 }
 
 }  // namespace
+
+double DbbLeadingNumber(const std::u16string& text) {
+  std::u16string_view t = TrimSpaces(text);
+  size_t end = 0;
+  while (end < t.size() && (t[end] == u'-' || t[end] == u'+' || t[end] == u'.' || (t[end] >= u'0' && t[end] <= u'9')))
+    ++end;
+  for (size_t n = end; n > 0; --n) {
+    int64_t isInteger = 0, i = 0;
+    double d = 0;
+    if (ParseNumberText(t.substr(0, n), &isInteger, &i, &d, u".")) return isInteger ? double(i) : d;
+  }
+  return 0;
+}
+
+int64_t DbbFormOptionIndexOf(const DbbFormField& field, const std::u16string& value) {
+  for (const auto& [key, stored] : field.option_values)
+    if (stored == value) {
+      int64_t isInteger = 0, i = -1;
+      double d = 0;
+      return ParseNumberText(key, &isInteger, &i, &d, u".") && isInteger ? i : -1;
+    }
+  return -1;
+}
 
 DbbFormField* DbbFormFieldOfColumn(DbbForm* form, int64_t column) {
   if (!form) return nullptr;
@@ -72,19 +86,13 @@ void DBB_Form_RevertField(DbbForm* form) {
       const std::u16string kind = KindOf(*field);
       ++form->filling;
       if (kind == u"checkbox") {
-        Ui::SetGadgetState(field->gadget, LeadingInteger(field->current_value) != 0 ? 1 : 0);
+        Ui::SetGadgetState(field->gadget, int64_t(DbbLeadingNumber(field->current_value)) != 0 ? 1 : 0);
       } else if (kind == u"date_picker" || kind == u"datetime_picker") {
         int64_t date = 0;
         if (!ParseIsoDateTime(field->current_value, &date)) date = 0;
         Ui::SetGadgetState(field->gadget, date);
       } else if (kind == u"choice") {
-        int64_t index = -1;
-        for (const auto& [key, value] : field->option_values)
-          if (value == field->current_value) {
-            index = LeadingInteger(key);
-            break;
-          }
-        Ui::SetGadgetState(field->gadget, index);
+        Ui::SetGadgetState(field->gadget, DbbFormOptionIndexOf(*field, field->current_value));
       } else if (kind == u"attachment" || kind == u"image") {
         DBB_Form_DrawAttachment(form, int64_t(field - form->fields.data()));
       } else {
@@ -92,13 +100,7 @@ void DBB_Form_RevertField(DbbForm* form) {
         const std::u16string& text = field->control_text;
         const int controlKind = Ui::GadgetKindOf(field->gadget);
         if (controlKind == Ui::Gadget_ComboBox && field->is_foreign_key && !field->lookup_large) {
-          int64_t index = -1;
-          for (const auto& [key, value] : field->option_values)
-            if (value == field->current_value) {
-              index = LeadingInteger(key);
-              break;
-            }
-          Ui::SetGadgetState(field->gadget, index);
+          Ui::SetGadgetState(field->gadget, DbbFormOptionIndexOf(*field, field->current_value));
         } else {
           Ui::SetGadgetText(field->gadget, text);
           if (controlKind == Ui::Gadget_String) Ui::GadgetEditRequest(field->gadget, Ui::EditRequest_SelectAll);

@@ -28,6 +28,10 @@ int64_t DBB_Form_FindRequestIndex(DbbForm* form);
 
 // The first valid field bound to the column, null when none.
 DbbFormField* DbbFormFieldOfColumn(DbbForm* form, int64_t column);
+// The number a text starts with, as C reads one ("2x" is 2, "abc" 0).
+double DbbLeadingNumber(const std::u16string& text);
+// The item position whose stored value in option_values is the value; -1 none.
+int64_t DbbFormOptionIndexOf(const DbbFormField& field, const std::u16string& value);
 // Focuses the control of the first field bound to the column: 1 focused, 0 it has no control, -1
 // no field is bound to it.
 int DbbFormFocusFieldOfColumn(DbbForm* form, int64_t column);

@@ -1,17 +1,21 @@
 // The form view of a DB Builder window offscreen: the default form's fields, lookups and hints,
 // the record load by render type, Esc in a field, the dirty label, and rebuilds that leave
 // nothing behind.
+#include <cstdio>
 #include <string>
 
 #include "dbbuilder/data/sql/db_statement.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/ui/form/form_controls.h"
+#include "dbbuilder/ui/form/form_default.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_state.h"
 #include "dbbuilder/ui/form/form_view.h"
+#include "dbbuilder/ui/slots/dbb_ui_slots.h"
 #include "dbbuilder/ui/window/dbb_commands.h"
 #include "dbbuilder/ui/window/dbb_view_modes.h"
+#include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_events.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_keys.h"
@@ -262,6 +266,78 @@ TEST_F(FormView, AnEmptySerialFieldPreviewsItsNumberAgainWhenLeftEmpty) {
   EXPECT_EQ(Ui::GetGadgetText(code->gadget), u"");
   EXPECT_EQ(code->placeholder_shown, 1);
   EXPECT_EQ(Ui::GetGadgetPlaceholder(code->gadget), u"<A-7>");
+}
+
+TEST_F(FormView, AttachmentsLoadThroughTheStoreAndAMissingLinkedFileShows) {
+  struct Reset {
+    ~Reset() { G_DbbAttachmentSlots = {}; }
+  } reset;
+  std::u16string attached;
+  G_DbbAttachmentSlots.load = [&](sqlite3*, const std::u16string&, const std::u16string&, int64_t id,
+                                  DbbAttachmentRecord* out) -> int64_t {
+    if (attached.empty() || id != 1) return 1;
+    out->file_name = u"photo.png";
+    out->storage_mode = 2;
+    out->rel_path = attached;
+    return 0;
+  };
+  G_DbbAttachmentSlots.attachFile = [&](sqlite3*, const std::u16string& table, const std::u16string& column,
+                                        int64_t id, const std::u16string& path) -> int64_t {
+    attached = table == u"m" && column == u"pic" && id == 1 ? path : u"";
+    return attached.empty() ? 0 : 1;
+  };
+  DbbForm* form = OpenForm(u"CREATE TABLE m(id INTEGER PRIMARY KEY, pic BLOB); INSERT INTO m VALUES (1, NULL);");
+  DbbFormField* pic = Field(u"pic");
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(pic->attachment_status, 1);
+  EXPECT_EQ(Ui::GadgetHeight(pic->gadget), 80);
+  const std::u16string file = Utf8ToUtf16(dir_ + "/photo.png");
+  const int64_t index = int64_t(pic - form->fields.data());
+  EXPECT_EQ(DBB_Form_AttachFile(form, index, file), 0);  // no file there yet
+  { std::FILE* f = std::fopen((dir_ + "/photo.png").c_str(), "wb"); std::fputs("x", f); std::fclose(f); }
+  ASSERT_EQ(DBB_Form_AttachFile(form, index, file), 1);
+  EXPECT_EQ(pic->attachment_status, 0);
+  EXPECT_EQ(pic->current_value, u"photo.png");
+  ASSERT_EQ(DBB_Form_LoadRecord(form, 0), 0);
+  EXPECT_EQ(pic->attachment_status, 0);
+  std::remove((dir_ + "/photo.png").c_str());
+  ASSERT_EQ(DBB_Form_LoadRecord(form, 0), 0);
+  EXPECT_EQ(pic->attachment_status, 2);  // the linked file was moved away
+}
+
+TEST_F(FormView, FindRequestsLookupListsAndStyleFontsComeFromTheControls) {
+  DbbForm* form = OpenForm(u"CREATE TABLE f(id INTEGER PRIMARY KEY, ok BOOLEAN, t TEXT); INSERT INTO f VALUES (1, 1, 'a');"
+                           u"CREATE TABLE names(id INTEGER PRIMARY KEY, name TEXT);" + Fill(u"names", 60));
+  EXPECT_EQ(DBB_Form_CaptureFindRequest(form), 0);  // not in find mode: nothing
+  form->find_mode = 1;
+  form->find_requests.assign(1, {});
+  Ui::SetGadgetState(Field(u"ok")->gadget, 0);
+  Ui::SetGadgetText(Field(u"t")->gadget, u">b");
+  DBB_Form_CaptureFindRequest(form);
+  auto& request = form->find_requests[0];
+  EXPECT_EQ(request[u"ok"], u"");  // an unchecked box does not restrict the find
+  EXPECT_EQ(request[u"t"], u">b");
+  EXPECT_EQ(request[N(Field(u"t")->column_index)], u">b");
+  Ui::SetGadgetState(Field(u"ok")->gadget, 1);
+  DBB_Form_CaptureFindRequest(form);
+  EXPECT_EQ(request[u"ok"], u"==1");
+  form->find_mode = 0;
+
+  const int list = Ui::ListViewGadget(Ui::Any, Ui::Place{int(session_->window), -1, 0, 0, 200, 200});
+  DBB_LookupSearch(G_DbbDatabase, u"names", u"id", u"name", u"", list);
+  EXPECT_EQ(Ui::CountGadgetItems(list), 50);
+  DBB_LookupSearch(G_DbbDatabase, u"names", u"id", u"name", u"p6", list);
+  ASSERT_EQ(Ui::CountGadgetItems(list), 2);  // p6 and p60
+  EXPECT_EQ(Ui::GetGadgetItemText(list, 0), u"6\np6");
+
+  EXPECT_EQ(DBB_Form_StyleFont(form, 0, 0), -1);
+  const int bold = DBB_Form_StyleFont(form, 1, 0);
+  EXPECT_TRUE(Ui::IsFont(bold));
+  EXPECT_EQ(DBB_Form_StyleFont(form, 1, 0), bold);  // loaded once
+  EXPECT_NE(DBB_Form_StyleFont(form, 1, 1), bold);
+  EXPECT_EQ(DBB_Form_StyleFont(nullptr, 1, 1), -1);
+  DBB_FormWindow(form, session_->source);
+  EXPECT_FALSE(Ui::IsFont(bold));  // a rebuild frees them
 }
 
 TEST_F(FormView, NextAndPrevWalkTheRecordsWithinBounds) {
