@@ -24,9 +24,15 @@ int DBB_Form_LeaveFindMode(DbbForm*, int) { return 0; }
 int DBB_Form_FocusPane(DbbForm*, int) { return 0; }
 
 int DBB_Form_CommitRecord(DbbForm* form, int showMessages) {
-  if (!form || !form->source || !DbbTableSource_RowHasEdits(form->source, form->current_row)) return 1;
-  std::u16string error;
-  const int64_t done = DbbTableSource_Commit(form->source, form->current_row, &error, showMessages, 0, form->window, 0);
+  if (!form || !form->source) return 1;
+  int64_t done = 1;
+  if (DbbTableSource_RowHasEdits(form->source, form->current_row)) {
+    std::u16string error;
+    done = DbbTableSource_Commit(form->source, form->current_row, &error, showMessages, 0, form->window, 0);
+  }
+  // The fields were read back for the commit: none is being edited any more.
+  if (done)
+    for (int64_t i = 0; i < form->field_count && i < int64_t(form->fields.size()); ++i) form->fields[size_t(i)].editing = 0;
   DBB_Form_UpdateDirtyState(form);
   return done ? 1 : 0;
 }

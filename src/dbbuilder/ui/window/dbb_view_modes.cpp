@@ -9,6 +9,7 @@
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_statement.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
+#include "dbbuilder/ui/form/form_later.h"
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_view.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
@@ -257,7 +258,9 @@ void DeleteDbbRecord(DbbSession* session) {
 void CommitDbbRecord(DbbSession* session) {
   session = CurrentDbbSession(session);
   if (!session) return;
-  if (DbbGridContext* g = session->grid) {
+  if (session->view_mode == 1 && session->form) {
+    DBB_Form_CommitRecord(session->form, 1);
+  } else if (DbbGridContext* g = session->grid) {
     GridCommitEdit(g);  // what was typed is part of the record
     GridCommitRow(g);
     RefreshGrid(g);
@@ -268,7 +271,10 @@ void CommitDbbRecord(DbbSession* session) {
 void RevertDbbRecord(DbbSession* session) {
   session = CurrentDbbSession(session);
   if (!session) return;
-  GridRevertRow(session->grid);
+  if (session->view_mode == 1 && session->form)
+    DBB_Form_RevertRecord(session->form);
+  else
+    GridRevertRow(session->grid);
   UpdateDbbCounter(session);
 }
 

@@ -58,6 +58,7 @@ class FormView : public DbbWindowFixture {
     while (Ui::WaitWindowEvent(0)) {
       const Ui::UiEvent& e = Ui::CurrentEvent();
       if (e.kind == Ui::Ev_Gadget) HandleDbbGadgetEvent(e.gadget, e.type, session_);
+      if (e.kind == Ui::Ev_Menu) HandleDbbWindowEvent(e.menu, session_);  // the window's shortcuts
     }
   }
   DbbSession* session_ = nullptr;
@@ -338,6 +339,28 @@ TEST_F(FormView, FindRequestsLookupListsAndStyleFontsComeFromTheControls) {
   EXPECT_EQ(DBB_Form_StyleFont(nullptr, 1, 1), -1);
   DBB_FormWindow(form, session_->source);
   EXPECT_FALSE(Ui::IsFont(bold));  // a rebuild frees them
+}
+
+TEST_F(FormView, CtrlEnterCommitsTheRecordAndShiftTabGoesBack) {
+  DbbForm* form = OpenForm(u"CREATE TABLE k(id INTEGER PRIMARY KEY, a TEXT, b TEXT); INSERT INTO k VALUES (1, 'x', 'y');");
+  Ui::ActivateWindow(int(session_->window));
+  const int a = Field(u"a")->gadget, b = Field(u"b")->gadget;
+  std::u16string message;
+  ASSERT_TRUE(DbbTableSource_SetCell(form->source, 0, Field(u"b")->column_index, u"staged", &message));
+  DBB_Form_UpdateDirtyState(form);
+  EXPECT_EQ(form->dirty, 1);
+  Ui::SetActiveGadget(b);
+  Pump();
+  Ui::SimulateKey(int(session_->window), b, Ui::VK_Tab | Ui::KeyShift);
+  Pump();
+  EXPECT_EQ(Ui::GetActiveGadget(), a);
+  Ui::SimulateKey(int(session_->window), a, Ui::VK_Return | Ui::KeyCtrl, u"\r");
+  Pump();
+  EXPECT_EQ(form->dirty, 0);
+  EXPECT_EQ(Ui::GetGadgetText(a), u"x");  // no line break typed
+  DbStatement s(G_DbbDatabase, u"SELECT b FROM k WHERE id = 1;");
+  ASSERT_TRUE(s.Row());
+  EXPECT_EQ(DbColumnText(s.get(), 0), u"staged");
 }
 
 TEST_F(FormView, NextAndPrevWalkTheRecordsWithinBounds) {
