@@ -22,6 +22,7 @@ int DBB_Form_AdvanceOnEnter(DbbForm*) { return 0; }
 int DBB_Form_PerformFind(DbbForm*) { return 0; }
 int DBB_Form_LeaveFindMode(DbbForm*, int) { return 0; }
 int DBB_Form_FocusPane(DbbForm*, int) { return 0; }
+void DBB_Form_OnGlobalChanged(const std::u16string&, void*) {}
 
 int DBB_Form_CommitRecord(DbbForm* form, int showMessages) {
   if (!form || !form->source) return 1;

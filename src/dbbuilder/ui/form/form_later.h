@@ -34,6 +34,8 @@ int DBB_Form_AdvanceOnEnter(DbbForm* form);
 int DBB_Form_PerformFind(DbbForm* form);
 int DBB_Form_LeaveFindMode(DbbForm* form, int reload);
 int DBB_Form_FocusPane(DbbForm* form, int pane);
+// A global variable changed (the form's listener; data is the form).
+void DBB_Form_OnGlobalChanged(const std::u16string& name, void* data);
 
 // Commits the current row's staged edits: 1 committed or nothing to commit, 0 failed.
 int DBB_Form_CommitRecord(DbbForm* form, int showMessages);

@@ -12,6 +12,7 @@
 #include "dbbuilder/ui/form/form_later.h"
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_state.h"
+#include "dbbuilder/ui/slots/dbb_ui_slots.h"
 #include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_windows.h"
@@ -63,13 +64,14 @@ DbbForm* DBB_Form_New(int container, int64_t window, DbbTableSource* source) {
   form->dirty = 0;
   form->active_portal = -1;
   form->kind = u"form";
-  // The global-variable listener comes with the form's widget triggers.
+  if (G_DbbGlobalsSlots.addGlobalsListener) G_DbbGlobalsSlots.addGlobalsListener(DBB_Form_OnGlobalChanged, form);
   if (source) DBB_FormWindow(form, source);
   return form;
 }
 
 void DBB_Form_Destroy(DbbForm* form) {
   if (!form) return;
+  if (G_DbbGlobalsSlots.removeGlobalsListener) G_DbbGlobalsSlots.removeGlobalsListener(DBB_Form_OnGlobalChanged, form);
   DBB_Form_Clear(form);
   delete form;
 }
