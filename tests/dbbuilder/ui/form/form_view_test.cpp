@@ -287,11 +287,13 @@ TEST_F(FormView, AttachmentsLoadThroughTheStoreAndAMissingLinkedFileShows) {
     attached = table == u"m" && column == u"pic" && id == 1 ? path : u"";
     return attached.empty() ? 0 : 1;
   };
-  DbbForm* form = OpenForm(u"CREATE TABLE m(id INTEGER PRIMARY KEY, pic BLOB); INSERT INTO m VALUES (1, NULL);");
+  DbbForm* form = OpenForm(u"CREATE TABLE m(id INTEGER PRIMARY KEY, pic BLOB, later TEXT); INSERT INTO m VALUES (1, NULL, '');");
   DbbFormField* pic = Field(u"pic");
   ASSERT_TRUE(pic);
   EXPECT_EQ(pic->attachment_status, 1);
+  EXPECT_EQ(Ui::GadgetY(pic->gadget), 32);
   EXPECT_EQ(Ui::GadgetHeight(pic->gadget), 80);
+  EXPECT_EQ(Ui::GadgetY(Field(u"later")->gadget), 32 + 80 + 8);  // below the canvas, not under it
   const std::u16string file = Utf8ToUtf16(dir_ + "/photo.png");
   const int64_t index = int64_t(pic - form->fields.data());
   EXPECT_EQ(DBB_Form_AttachFile(form, index, file), 0);  // no file there yet
