@@ -12,6 +12,7 @@
 #include "dbbuilder/reports/scripts/host/script_host.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
 #include "dbbuilder/ui/database/dbb_database.h"
+#include "dbbuilder/ui/form/form_later.h"
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_state.h"
 #include "dbbuilder/forms/script/form_script_slots.h"
@@ -83,6 +84,11 @@ void WireScriptHost() {
   f.formLayoutName = [form](void* p) { return form(p)->layout_name; };
   f.formLoadRecord = [form](void* p, int64_t row) { return Dbb::DBB_Form_LoadRecord(form(p), row) == 0 ? 1 : 0; };
   f.formFocusColumn = [form](void* p, int64_t column) { return Dbb::DbbFormFocusFieldOfColumn(form(p), column); };
+  f.formShowFieldValue = [form](void* p, int64_t column, const std::u16string& value) {
+    return Dbb::DbbFormShowFieldValue(form(p), column, value);
+  };
+  f.formRevertRecord = [form](void* p) { Dbb::DBB_Form_RevertRecord(form(p)); };
+  f.formSetLayoutName = [form](void* p, const std::u16string& name) { form(p)->layout_name = name; };
 }
 
 }  // namespace

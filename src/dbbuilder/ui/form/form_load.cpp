@@ -220,6 +220,24 @@ int DBB_Form_LoadRecord(DbbForm* form, int64_t row) {
   return 0;
 }
 
+int64_t DbbFormShowFieldValue(DbbForm* form, int64_t column, const std::u16string& value) {
+  DbbFormField* f = DbbFormFieldOfColumn(form, column);
+  if (!f) return -1;
+  const int64_t index = int64_t(f - form->fields.data());
+  if (!Ui::IsGadget(f->gadget)) return index;
+  const std::u16string kind = DbbEffectiveRenderType(f->render_type, f->base_render_type);
+  ++form->filling;
+  if (kind == u"checkbox" || kind == u"date_picker" || kind == u"datetime_picker" || kind == u"choice" ||
+      kind == u"multiline_text" || (f->is_foreign_key && !f->lookup_large && Ui::GadgetKindOf(f->gadget) == Ui::Gadget_ComboBox)) {
+    ShowValue(form, *f, index, form->current_row, value);
+  } else if (kind != u"attachment" && kind != u"image") {
+    NormalLook(*f);
+    SetText(*f, value);
+  }
+  --form->filling;
+  return index;
+}
+
 int DBB_Form_AttachFile(DbbForm* form, int64_t fieldIndex, const std::u16string& path) {
   if (!form || fieldIndex < 0 || fieldIndex >= form->field_count || fieldIndex >= int64_t(form->fields.size()) ||
       !form->source || path.empty() || !IsExistingFile(path))

@@ -14,6 +14,10 @@ namespace Dbb {
 // 0 loaded; 1 nothing done (no form or source, row outside the rows).
 int DBB_Form_LoadRecord(DbbForm* form, int64_t row);
 
+// A script set the column's value: the control of the first field bound to it shows the value as
+// given (it is what the control holds now). The field's index, -1 when none is bound.
+int64_t DbbFormShowFieldValue(DbbForm* form, int64_t column, const std::u16string& value);
+
 // Attaches the file to the attachment field of the current (saved) record and shows it: 1 done.
 int DBB_Form_AttachFile(DbbForm* form, int64_t fieldIndex, const std::u16string& path);
 

@@ -363,6 +363,12 @@ TEST_F(FormView, CtrlEnterCommitsTheRecordAndShiftTabGoesBack) {
   DbStatement s(G_DbbDatabase, u"SELECT b FROM k WHERE id = 1;");
   ASSERT_TRUE(s.Row());
   EXPECT_EQ(DbColumnText(s.get(), 0), u"staged");
+  // A script's value shows as given, and is no typing.
+  EXPECT_EQ(DbbFormShowFieldValue(form, Field(u"b")->column_index, u"from script"), 2);
+  EXPECT_EQ(Ui::GetGadgetText(b), u"from script");
+  EXPECT_EQ(Field(u"b")->control_text, u"from script");
+  EXPECT_EQ(Field(u"b")->editing, 0);
+  EXPECT_EQ(DbbFormShowFieldValue(form, 99, u"x"), -1);
 }
 
 TEST_F(FormView, NextAndPrevWalkTheRecordsWithinBounds) {
