@@ -7,6 +7,7 @@
 #include "dbbuilder/data/dbb_prompts.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
 #include "dbbuilder/ui/database/dbb_database.h"
+#include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_view.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
@@ -148,6 +149,11 @@ void HandleDbbCountEvent(DbbSession* session) {
       g->CurRow = g->AnchorRow = std::clamp<int64_t>(g->CurRow, 0, last);
       GridEnsureRowVisible(g, g->CurRow);
       RefreshGrid(g);
+    }
+    // The form's record counter waited for the count too.
+    if (session->view_mode == 1 && session->form && session->form->source == session->source) {
+      const int64_t rows = DbbTableSource_RowCount(session->source);
+      if (rows > 0) DBB_Form_LoadRecord(session->form, std::clamp<int64_t>(session->form->current_row, 0, rows - 1));
     }
   }
   UpdateDbbCounter(session);

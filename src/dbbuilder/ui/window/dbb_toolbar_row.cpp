@@ -97,8 +97,10 @@ void UpdateDbbCounter(DbbSession* session) {
   // A count still running keeps the counter as it was; its event updates it.
   if (DbbTableSource_IsCounting(session->source)) return;
   if (session->source) {
-    // The current record is the grid's; without a grid there is none (-1).
-    const int64_t position = session->grid ? session->grid->CurRow : -1;
+    // The current record is the form's while it shows, else the grid's; without either none (-1).
+    const int64_t position = session->view_mode == 1 && session->form ? session->form->current_row
+                             : session->grid                          ? session->grid->CurRow
+                                                                      : -1;
     text = FormatFoundSetCounter(position, DbbTableSource_RowCount(session->source),
                                  DbbTableSource_TotalRowCount(session->source));
   }

@@ -150,6 +150,7 @@ void DbbQuickFind(const std::u16string& text, DbbSession* session) {
     GridRepositionEditor(g);
     RefreshGrid(g);
   }
+  if (session->view_mode == 1 && session->form) DBB_Form_LoadRecord(session->form, 0);
   UpdateDbbCounter(session);
 }
 

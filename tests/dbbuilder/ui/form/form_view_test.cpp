@@ -1,6 +1,8 @@
 // The form view of a DB Builder window offscreen: the default form's fields, lookups and hints,
 // the record load by render type, Esc in a field, the dirty label, and rebuilds that leave
 // nothing behind.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_state.h"
 #include "dbbuilder/ui/form/form_view.h"
+#include "dbbuilder/ui/launch/dbb_launch.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
 #include "dbbuilder/ui/window/dbb_commands.h"
 #include "dbbuilder/ui/window/dbb_view_modes.h"
@@ -55,11 +58,7 @@ class FormView : public DbbWindowFixture {
   std::u16string Text(const std::u16string& column) { return Ui::GetGadgetText(Field(column)->gadget); }
   void Pump() {
     Ui::FlushToolkit();
-    while (Ui::WaitWindowEvent(0)) {
-      const Ui::UiEvent& e = Ui::CurrentEvent();
-      if (e.kind == Ui::Ev_Gadget) HandleDbbGadgetEvent(e.gadget, e.type, session_);
-      if (e.kind == Ui::Ev_Menu) HandleDbbWindowEvent(e.menu, session_);  // the window's shortcuts
-    }
+    while (Ui::WaitWindowEvent(0)) RouteDbbWindowEvent(Ui::CurrentEvent());
   }
   DbbSession* session_ = nullptr;
 };
@@ -369,6 +368,23 @@ TEST_F(FormView, CtrlEnterCommitsTheRecordAndShiftTabGoesBack) {
   EXPECT_EQ(Field(u"b")->control_text, u"from script");
   EXPECT_EQ(Field(u"b")->editing, 0);
   EXPECT_EQ(DbbFormShowFieldValue(form, 99, u"x"), -1);
+}
+
+TEST_F(FormView, AQuickFindShowsTheFirstFoundRecordAndTheCounterFollowsTheForm) {
+  DbbForm* form = OpenForm(u"CREATE TABLE q(id INTEGER PRIMARY KEY, t TEXT);"
+                           u"INSERT INTO q VALUES (1, 'apple'), (2, 'berry'), (3, 'bean'), (4, 'corn');");
+  DBB_Form_LoadRecord(form, 3);
+  UpdateDbbCounter(session_);
+  EXPECT_EQ(Ui::GetGadgetText(int(session_->counter_label)), u"4 of 4");
+  DbbQuickFind(u"be", session_);
+  for (int i = 0; i < 500 && DbbTableSource_IsCounting(form->source); ++i) {
+    Pump();
+    usleep(2000);
+  }
+  Pump();
+  EXPECT_EQ(Text(u"t"), u"berry");
+  EXPECT_EQ(Ui::GetGadgetText(form->record_label), u"Record 1 of 2");
+  EXPECT_EQ(Ui::GetGadgetText(int(session_->counter_label)), u"1 of 2 (found) / 4 (total)");
 }
 
 TEST_F(FormView, NextAndPrevWalkTheRecordsWithinBounds) {
