@@ -1,6 +1,8 @@
 // Layout widget JSON helpers; see widget_json.h.
 #include "dbbuilder/forms/json/widget_json.h"
 
+#include "dbbuilder/forms/layouts/layout_json_copy.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -9,37 +11,7 @@
 namespace Dbb {
 
 int DBB_CopyJsonValue(const DbbJson& source, DbbJson* target) {
-  if (!target) return 0;
-  switch (source.type()) {
-    case DbbJson::value_t::number_integer:
-    case DbbJson::value_t::number_unsigned:
-      *target = source;
-      break;
-    case DbbJson::value_t::number_float: {
-      const double d = source.get<double>();
-      // Whole values inside the 64-bit range become integers (the cast is defined only there).
-      if (!std::isnan(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0 &&
-          double(int64_t(d)) == d)
-        *target = int64_t(d);
-      else
-        *target = d;
-      break;
-    }
-    case DbbJson::value_t::array:
-      *target = DbbJson::array();
-      for (const DbbJson& element : source) {
-        target->push_back(nullptr);
-        DBB_CopyJsonValue(element, &target->back());
-      }
-      break;
-    case DbbJson::value_t::object:
-      *target = DbbJson::object();
-      for (auto it = source.begin(); it != source.end(); ++it) DBB_CopyJsonValue(it.value(), &(*target)[it.key()]);
-      break;
-    default:  // null, string, boolean, binary
-      *target = source;
-      break;
-  }
+  Dbb::JsonCopyValue(source, target);  // one copy rule for forms and the layout designer
   return 0;
 }
 

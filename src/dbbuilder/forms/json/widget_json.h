@@ -12,7 +12,8 @@ namespace Dbb {
 using DbbJson = nlohmann::ordered_json;
 
 // *target becomes a deep copy of source; a number that is a whole 64-bit integer becomes that
-// integer (3.0 copies as 3), any other number stays a double. Returns 0.
+// integer (3.0 copies as 3), any other number stays a double; the rule of Dbb::JsonCopyValue
+// (layouts/layout_json_copy.h), which this calls. Returns 0.
 int DBB_CopyJsonValue(const DbbJson& source, DbbJson* target);
 
 // The widget's trigger under the key, else under "triggers"[key], else (for "on_enter",
