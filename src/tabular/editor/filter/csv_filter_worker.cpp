@@ -1,0 +1,92 @@
+// The column filter's worker thread; see csv_filter_worker.h.
+#include "tabular/editor/filter/csv_filter_worker.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "core/buffer/piece_table.h"
+#include "core/document/editor_session.h"
+#include "core/document/worker_events.h"
+#include "core/document/worker_results.h"
+#include "core/work/worker_registry.h"
+#include "tabular/filter/csv_filter_match.h"
+#include "tabular/filter/csv_filter_scan.h"
+#include "tabular/grid/csv_table_format.h"
+#include "tabular/sort/csv_sort_source.h"
+
+namespace {
+
+struct FilterTask {
+  CsvSortSource source;
+  CsvFilterScanRequest request;
+  std::shared_ptr<std::atomic<int>> stop;
+  // Made on the GUI thread, so that the run always has a record to report its end with.
+  std::unique_ptr<CsvFilterResult> result;
+};
+
+int64_t StatusOf(int64_t state) {
+  switch (state) {
+    case kCsvFilterRunDone: return kCsvFilterCompleted;
+    case kCsvFilterRunTooComplex: return kCsvFilterTooComplex;
+    case kCsvFilterRunFailed: return kCsvFilterFailed;
+    default: return kCsvFilterCanceled;
+  }
+}
+
+void RunWorker(FilterTask& task, WorkerHandle& handle) {
+  CsvFilterScanControl control;
+  control.stop = task.stop.get();
+  control.stopAlso = &handle.cancel;
+  const int64_t n = std::max<int64_t>(1, task.source.rowCount);
+  int64_t lastPercent = -1;
+  control.progress = [&](int64_t rows) {
+    const int64_t percent = std::clamp<int64_t>(rows * 100 / n, 0, 100);
+    if (percent == lastPercent) return;
+    lastPercent = percent;
+    PostWorkerPercent(Event_CsvFilterProgress, percent);
+  };
+  CsvFilterScanOutcome outcome;
+  RunCsvFilterScan(task.source, task.request, control, outcome);
+  task.source = CsvSortSource{};  // the text copy is let go before the result travels
+  std::unique_ptr<CsvFilterResult> result = std::move(task.result);
+  result->status = task.stop->load() ? kCsvFilterCanceled : StatusOf(outcome.state);
+  if (result->status == kCsvFilterCompleted) {
+    result->matchedRows = int64_t(outcome.viewToDoc.size());
+    result->rowMap = std::move(outcome.viewToDoc);
+    result->docToView = std::move(outcome.docToView);
+  }
+  PostWorkerResult(Event_CsvFilterDone, std::move(result));
+}
+
+}  // namespace
+
+int StartCsvColumnFilterWorker(EditorSession* s, CsvFilterWorkerRequest& request) {
+  if (!s) return 0;
+  SessionTableMode& t = s->table;
+  const SessionRequestStamp stamp = StampSessionRequest(s);
+  std::shared_ptr<FilterTask> task;
+  try {
+    task = std::make_shared<FilterTask>();
+    task->result = std::make_unique<CsvFilterResult>();
+    task->stop = std::make_shared<std::atomic<int>>(0);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  task->result->stamp = stamp;
+  CsvSortSource& source = task->source;
+  source.table = CopyTextStoreForReading(s->text);
+  if (!source.table) return 0;
+  source.viewToDoc = std::move(request.sourceRows);
+  source.rowCount = std::max<int64_t>(1, request.rowCount);
+  source.lineCount = std::max<int64_t>(1, GetSessionLineCount(s));
+  source.delimiter = GetSessionDelimiter(s);
+  task->request.column = request.column;
+  task->request.pattern = request.pattern;
+  task->request.flags = request.flags;
+  t.CsvFilterRunGeneration = stamp.generation;
+  t.CsvFilterStop = task->stop;
+  if (StartRegisteredWorker([task](WorkerHandle& handle) { RunWorker(*task, handle); })) return 1;
+  t.CsvFilterStop.reset();
+  return 0;
+}
