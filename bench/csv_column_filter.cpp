@@ -8,7 +8,8 @@
 // Without --file bench/make-csv-corpus.sh writes N rows (default 3,500,000) into a temporary
 // folder (removed at the end), filtered by region (column 5) with /east/i. --column counts from
 // 1; the pattern is the dialog's notation. Counters: matched (rows shown, the header tested as a
-// row), max_gui_step_ms (the launch and every pump step), engine_best_ms, engine_ratio,
+// row), max_gui_step_ms (the launch and every pump step; launch_ms the launch alone,
+// publish_step_ms the step that publishes the rows), engine_best_ms, engine_ratio,
 // engine_count, awk_best_ms, awk_ratio, awk_count (our time over theirs: below 1 is faster).
 // Goals: <= 1.0 x the engine and <= 0.25 x awk, the same count, no GUI step over 16 ms.
 #include <benchmark/benchmark.h>
@@ -60,29 +61,36 @@ struct EngineRuns {
   double bestMs = -1;
   long long count = -1;
 };
+// A file whose quotes the engine's sniffer refuses (a quote inside an unquoted field, as in the
+// corpus's payload) is read again without quoting, as the sort benchmark does.
 EngineRuns Engine(const std::string& header, const std::string& folder) {
   const std::string target = folder + "/count.csv";
-  const std::string sql = "COPY (SELECT count(*) FROM read_csv('" + g_file + "', header=true, all_varchar=true) WHERE "
-                          "regexp_matches(\"" + header + "\", '" + Pattern() + "'" + (Caseless() ? ", 'i'" : "") +
-                          ")) TO '" + target + "' (HEADER false)";
-  EngineRuns runs;
-  double best = 1e300;
-  for (int i = 0; i < 3; ++i) {
-    std::u16string error;
-    const double t0 = NowMs();
-    if (!DuckDbExecuteInMemory(std::u16string(sql.begin(), sql.end()), &error, nullptr, 0)) {
-      std::fprintf(stderr, "engine: %s\n", std::string(error.begin(), error.end()).c_str());
-      return EngineRuns{};
+  const std::string dialects[] = {"header=true, all_varchar=true",
+                                  "header=true, all_varchar=true, delim=',', quote='', null_padding=true, strict_mode=false"};
+  for (const std::string& dialect : dialects) {
+    const std::string sql = "COPY (SELECT count(*) FROM read_csv('" + g_file + "', " + dialect +
+                            ") WHERE regexp_matches(\"" + header + "\", '" + Pattern() + "'" +
+                            (Caseless() ? ", 'i'" : "") + ")) TO '" + target + "' (HEADER false)";
+    EngineRuns runs;
+    double best = 1e300;
+    bool ok = true;
+    for (int i = 0; i < 3 && ok; ++i) {
+      std::u16string error;
+      const double t0 = NowMs();
+      ok = DuckDbExecuteInMemory(std::u16string(sql.begin(), sql.end()), &error, nullptr, 0) != 0;
+      if (!ok) std::fprintf(stderr, "engine: %s\n", std::string(error.begin(), error.begin() + std::min<size_t>(error.size(), 160)).c_str());
+      best = std::min(best, NowMs() - t0);
     }
-    best = std::min(best, NowMs() - t0);
+    if (!ok) continue;
+    if (FILE* f = std::fopen(target.c_str(), "r")) {
+      if (std::fscanf(f, "%lld", &runs.count) != 1) runs.count = -1;
+      std::fclose(f);
+    }
+    std::filesystem::remove(target);
+    runs.bestMs = best;
+    return runs;
   }
-  if (FILE* f = std::fopen(target.c_str(), "r")) {
-    if (std::fscanf(f, "%lld", &runs.count) != 1) runs.count = -1;
-    std::fclose(f);
-  }
-  std::filesystem::remove(target);
-  runs.bestMs = best;
-  return runs;
+  return EngineRuns{};
 }
 
 std::string AwkCommand() {
@@ -91,7 +99,7 @@ std::string AwkCommand() {
 }
 
 struct FilterRun {
-  double totalMs = 0, maxStepMs = 0;
+  double totalMs = 0, maxStepMs = 0, launchMs = 0, publishMs = 0;
   int64_t matched = -1;
 };
 
@@ -102,13 +110,14 @@ FilterRun FilterOnce(EditorSession* s) {
   CsvFilterParsePattern(std::u16string(g_patternText.begin(), g_patternText.end()), &pattern, &flags);
   const double t0 = NowMs();
   if (LaunchCsvColumnFilter(s, g_column - 1, pattern, flags) != 1) return run;
-  run.maxStepMs = NowMs() - t0;
+  run.maxStepMs = run.launchMs = NowMs() - t0;
   while (s->table.CsvFilterRunning || s->table.PendingResults) {
     const double a = NowMs();
     DispatchPendingEvents();
     TryApplyPendingSessionResults(s);
     PaintEditorCanvas();
     const double ms = NowMs() - a;
+    if (!s->table.CsvFilterRunning && run.publishMs == 0) run.publishMs = ms;
     run.maxStepMs = std::max(run.maxStepMs, ms);
     if (ms < 16) std::this_thread::sleep_for(std::chrono::microseconds(int64_t((16 - ms) * 1000)));
   }
@@ -153,7 +162,7 @@ void Run(benchmark::State& state, bool overSort) {
       std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
   }
-  double best = 1e300, maxStep = 0;
+  double best = 1e300, maxStep = 0, launchMs = 0, publishMs = 0;
   int64_t matched = -1;
   for (auto _ : state) {
     const FilterRun run = FilterOnce(s);
@@ -164,6 +173,8 @@ void Run(benchmark::State& state, bool overSort) {
     matched = run.matched;
     best = std::min(best, run.totalMs);
     maxStep = std::max(maxStep, run.maxStepMs);
+    launchMs = std::max(launchMs, run.launchMs);
+    publishMs = std::max(publishMs, run.publishMs);
     ResetCsvColumnFilter(s, 1);
     state.SetIterationTime(run.totalMs / 1000.0);
   }
@@ -184,6 +195,8 @@ void Run(benchmark::State& state, bool overSort) {
   state.counters["matched"] = double(matched);
   state.counters["best_ms"] = best;
   state.counters["max_gui_step_ms"] = maxStep;
+  state.counters["launch_ms"] = launchMs;
+  state.counters["publish_step_ms"] = publishMs;
   if (overSort) return;  // the tools' side is the same as for the document's rows
   const std::string folder = MakeTempFolder("quorvex-csv-column-filter-engine");
   const EngineRuns engine = Engine(header, folder);
