@@ -3,7 +3,7 @@
 // the document's rows and over an installed sort; beside the analytical engine's
 // regexp_matches and awk over the same file (best of 3).
 //
-//   bench_csv_column_filter [--file=F --column=C --pattern=P] [--rows=N] [benchmark flags]
+//   bench_csv_column_filter [--file=F --column=C --pattern=P] [--rows=N] [--shot=PNG] [benchmark flags]
 //
 // Without --file bench/make-csv-corpus.sh writes N rows (default 3,500,000) into a temporary
 // folder (removed at the end), filtered by region (column 5) with /east/i. --column counts from
@@ -32,6 +32,7 @@
 #include "core/document/worker_events.h"
 #include "grid_canvas.h"
 #include "logtools/duckdb_memory.h"
+#include "platform/ui/ui_drawing.h"
 #include "tabular/editor/filter/csv_column_filter.h"
 #include "tabular/editor/rows/csv_projections.h"
 #include "tabular/editor/rows/csv_view_resets.h"
@@ -42,6 +43,7 @@
 namespace {
 
 std::string g_file, g_folder, g_patternText = "/east/i";
+std::string g_shot;  // --shot=PNG: the canvas with the filtered rows shown
 int64_t g_column = 5;
 
 std::string Pattern() {
@@ -178,6 +180,13 @@ void Run(benchmark::State& state, bool overSort) {
     ResetCsvColumnFilter(s, 1);
     state.SetIterationTime(run.totalMs / 1000.0);
   }
+  if (!g_shot.empty() && !overSort && FilterOnce(s).matched >= 0) {
+    PaintFrame(s);
+    const int image = Ui::CreateImage(Ui::Any, 1000, 700);
+    if (image >= 0 && Ui::GrabGadgetImage(17, image) >= 0)
+      Ui::SaveImagePng(image, std::u16string(g_shot.begin(), g_shot.end()));
+    ResetCsvColumnFilter(s, 1);
+  }
   ResetCsvSortState(s);
   std::string header;
   {
@@ -223,6 +232,7 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--file=", 7) == 0) g_file = argv[i] + 7;
     else if (std::strncmp(argv[i], "--column=", 9) == 0) g_column = std::max(1LL, std::atoll(argv[i] + 9));
     else if (std::strncmp(argv[i], "--pattern=", 10) == 0) g_patternText = argv[i] + 10;
+    else if (std::strncmp(argv[i], "--shot=", 7) == 0) g_shot = argv[i] + 7;
     else if (std::strncmp(argv[i], "--rows=", 7) == 0) rows = std::max(2LL, std::atoll(argv[i] + 7));
     else rest.push_back(argv[i]);
   }
