@@ -1,7 +1,9 @@
 // The column filter over a read snapshot of the rows (tabular/sort/csv_sort_source.h), off the
 // GUI thread: the view rows in up to four slices at once (PlanCsvKeySlices), each slice with a
 // compiled pattern of its own, all spending one search budget. The matches join in view order
-// and both row maps are built here, so the GUI thread only moves them into place.
+// and both row maps are built here, so the GUI thread only moves them into place. An unedited
+// mapped file in document order is read as its bytes (the pattern compiled for UTF-8 too), every
+// other source through its text store copy.
 #pragma once
 
 #include <atomic>

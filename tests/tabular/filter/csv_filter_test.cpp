@@ -9,6 +9,7 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/text/regex.h"
+#include "core/text/text_utf.h"
 #include "tabular/filter/csv_filter_match.h"
 #include "tabular/filter/csv_filter_pattern.h"
 #include "tabular/filter/csv_filter_scan.h"
@@ -226,6 +227,44 @@ TEST_F(CsvFilterScan, StopsLimitsAndBadInput) {
   Load(text, 12000);
   EXPECT_EQ(RunCsvFilterScan(source_, {1, u"(a+)+$", 0}, {}, out), kCsvFilterRunTooComplex);
   EXPECT_TRUE(out.viewToDoc.empty());
+}
+
+// The file's bytes (an unedited mapped original) give what its decoded lines give: CR LF and LF
+// breaks, quoted cells with doubled quotes, letters past ASCII, the last empty line.
+TEST_F(CsvFilterScan, TheBytesOfAFileGiveWhatItsLinesGive) {
+  std::string bytes = "id,region\r\n";
+  const char* regions[] = {"East", "\"ea\"\"st,x\"", "north", "\xC3\x89" "ast", "s\xC3\xA9" "east", "", "east"};
+  for (int i = 0; i < 12000; ++i) {
+    bytes += std::to_string(i) + "," + regions[i % 7];
+    bytes += i % 5 == 1 ? "\r\n" : "\n";
+  }
+  const std::u16string text = Utf8ToUtf16(bytes);
+  for (const char16_t* pattern : {u"east", u"^$", u"\"st", u"^\u00e9ast$", u"s\u00e9e"}) {
+    Load(text, 0);
+    source_.rowCount = source_.lineCount;
+    CsvFilterScanOutcome lines, raw;
+    ASSERT_EQ(RunCsvFilterScan(source_, {1, pattern, Regex_NoCase}, {}, lines), kCsvFilterRunDone);
+    source_.bytes = reinterpret_cast<const unsigned char*>(bytes.data());
+    source_.byteCount = int64_t(bytes.size());
+    source_.loneCrBreaks = true;
+    const auto table = std::move(source_.table);  // so that only the bytes can answer
+    int64_t progress = 0;
+    CsvFilterScanControl control;
+    control.progress = [&](int64_t rows) { progress = rows; };
+    ASSERT_EQ(RunCsvFilterScan(source_, {1, pattern, Regex_NoCase}, control, raw), kCsvFilterRunDone);
+    EXPECT_EQ(raw.viewToDoc, lines.viewToDoc) << std::string(pattern, pattern + 3);
+    EXPECT_EQ(raw.docToView, lines.docToView);
+    EXPECT_FALSE(lines.viewToDoc.empty());
+    EXPECT_EQ(progress, source_.rowCount);
+    source_.table = table;
+  }
+  // Bytes whose lines are not the document's are not trusted: the text store answers.
+  source_.byteCount = 10;
+  CsvFilterScanOutcome out;
+  ASSERT_EQ(RunCsvFilterScan(source_, {1, u"east", Regex_NoCase}, {}, out), kCsvFilterRunDone);
+  EXPECT_EQ(out.viewToDoc.size(), size_t(12000 / 7 * 3 + 1));  // rows i % 7 in {0, 4, 6}
+  source_.table.reset();
+  EXPECT_EQ(RunCsvFilterScan(source_, {1, u"east", Regex_NoCase}, {}, out), kCsvFilterRunFailed);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/document/worker_events.h"
 #include "core/document/worker_results.h"
 #include "core/work/worker_registry.h"
+#include "platform/os/mapped_file.h"
 #include "tabular/filter/csv_filter_match.h"
 #include "tabular/filter/csv_filter_scan.h"
 #include "tabular/grid/csv_table_format.h"
@@ -77,6 +78,12 @@ int StartCsvColumnFilterWorker(EditorSession* s, CsvFilterWorkerRequest& request
   CsvSortSource& source = task->source;
   source.table = CopyTextStoreForReading(s->text);
   if (!source.table) return 0;
+  // An unedited mapped file is also read as its bytes, without decoding every line.
+  if (IsWholeMappedOriginal(s->text) && (source.mapping = ShareMappedFile(s->text.map))) {
+    source.bytes = source.mapping->viewAddress ? source.mapping->viewAddress + s->text.textStart : nullptr;
+    source.byteCount = source.bytes ? std::max<int64_t>(0, s->text.map.size - s->text.textStart) : 0;
+    source.loneCrBreaks = true;
+  }
   source.viewToDoc = std::move(request.sourceRows);
   source.rowCount = std::max<int64_t>(1, request.rowCount);
   source.lineCount = std::max<int64_t>(1, GetSessionLineCount(s));
