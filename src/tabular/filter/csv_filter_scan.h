@@ -25,7 +25,7 @@ struct CsvFilterScanControl {
   const std::atomic<int>* stopAlso = nullptr;
   // Called on the calling thread while the slices run, with the view rows done so far.
   std::function<void(int64_t rowsDone)> progress;
-  int pollMs = 10;
+  int pollMs = 2;  // the wait for the slices is also the latency of the result
 };
 
 struct CsvFilterScanOutcome {
