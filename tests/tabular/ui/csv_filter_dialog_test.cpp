@@ -73,6 +73,17 @@ TEST_F(CsvFilterDialog, BadAnswersGetTheirBoxes) {
   boxes_.clear();
   ShowCsvFilterDialog(session_);  // cancelled at the first question: nothing happens
   EXPECT_TRUE(boxes_.empty());
+
+  // A mapped large file is read-only: the dialog says so before asking anything.
+  session_->largeFile.largeFileMode = 1;
+  session_->largeIndex.open.store(1);
+  prompts_.clear();
+  ShowCsvFilterDialog(session_);
+  session_->largeFile.largeFileMode = 0;
+  session_->largeIndex.open.store(0);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], u"CSV Filter|Column filtering is unavailable in read-only mapped mode.");
+  EXPECT_TRUE(prompts_.empty());
 }
 
 TEST_F(CsvFilterDialog, GoodAnswersFilterTheColumn) {

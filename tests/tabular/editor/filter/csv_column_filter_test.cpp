@@ -161,6 +161,12 @@ TEST_F(CsvColumnFilter, RefusalsSayWhy) {
   EXPECT_EQ(LaunchCsvColumnFilter(s, 3, u"x", 0), 0);
   EXPECT_EQ(status_, u"CSV filter: column out of range (1-3).");
   EXPECT_EQ(s->table.CsvFilterActive, 0);
+  s->largeFile.largeFileMode = 1;
+  s->largeIndex.open.store(1);
+  EXPECT_EQ(LaunchCsvColumnFilter(s, 1, u"x", 0), 0);
+  s->largeFile.largeFileMode = 0;
+  s->largeIndex.open.store(0);
+  EXPECT_EQ(status_, u"CSV filter: unavailable in read-only mapped mode.");
 }
 
 TEST_F(CsvColumnFilter, AColumnPastTheGridIsLookedForInTheFirstLines) {
