@@ -82,22 +82,33 @@ void ScanRows(Scan& scan, SliceState& slice, int64_t handle) {
   slice.done.store(slice.rows.lastRow - slice.rows.firstRow + 1, std::memory_order_relaxed);
 }
 
-void RunSlice(Scan& scan, SliceState& slice) {
+// One slice's thread: the run's budget joined, a pattern compiled for the thread, body(handle)
+// (false: failed). A failure of any kind stops the other slices too.
+template <typename SliceT, typename Body>
+void RunSliceWith(Scan& scan, SliceT& slice, const Body& body) {
   RegexBudgetScope joined(&scan.budget);
   const int64_t handle = RegexCompile(scan.request->pattern, uint32_t(scan.request->flags), 1);
-  if (!handle) {
-    slice.state = kCsvFilterRunFailed;
-    scan.halt.store(1);
-  } else {
+  bool ok = handle != 0;
+  if (ok) {
     try {
-      ScanRows(scan, slice, handle);
+      ok = body(handle);
     } catch (const std::bad_alloc&) {
-      slice.state = kCsvFilterRunFailed;
-      scan.halt.store(1);
+      ok = false;
     }
     RegexFree(handle);
   }
+  if (!ok) {
+    slice.state = kCsvFilterRunFailed;
+    scan.halt.store(1);
+  }
   slice.finished.store(1, std::memory_order_release);
+}
+
+void RunSlice(Scan& scan, SliceState& slice) {
+  RunSliceWith(scan, slice, [&](int64_t handle) {
+    ScanRows(scan, slice, handle);
+    return true;
+  });
 }
 
 // ---- The bytes road: an unedited mapped file in document order, read in place. Each slice is a
@@ -187,36 +198,18 @@ void ScanByteSlice(Scan& scan, ByteSlice& slice, const ByteRegex& regex, int64_t
 }
 
 void RunByteSlice(Scan& scan, ByteSlice& slice, const ByteRegex& regex) {
-  RegexBudgetScope joined(&scan.budget);
-  const int64_t handle = RegexCompile(scan.request->pattern, uint32_t(scan.request->flags), 1);
-  if (!handle) {
-    slice.state = kCsvFilterRunFailed;
-    scan.halt.store(1);
-  } else {
-    struct Ctx {
-      Scan* scan;
-      ByteSlice* slice;
-      const ByteRegex* regex;
-      int64_t handle;
-    } ctx{&scan, &slice, &regex, handle};
-    const bool read = Platform_Files::RunGuardedMappedRead(
-        [](void* p) {
-          Ctx& c = *static_cast<Ctx*>(p);
-          try {
-            ScanByteSlice(*c.scan, *c.slice, *c.regex, c.handle);
-          } catch (const std::bad_alloc&) {
-            c.slice->state = kCsvFilterRunFailed;
-            c.scan->halt.store(1);
-          }
-        },
-        &ctx);
-    if (!read) {  // the mapped file was cut short under the run
-      slice.state = kCsvFilterRunFailed;
-      scan.halt.store(1);
-    }
-    RegexFree(handle);
-  }
-  slice.finished.store(1, std::memory_order_release);
+  RunSliceWith(scan, slice, [&](int64_t handle) {
+    bool outOfMemory = false;
+    // False when the mapped file was cut short under the run.
+    const bool read = Platform_Files::GuardedMappedRead([&] {
+      try {
+        ScanByteSlice(scan, slice, regex, handle);
+      } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+      }
+    });
+    return read && !outOfMemory;
+  });
 }
 
 // Answers false when the bytes road does not apply (the caller takes the text road); else the

@@ -123,6 +123,34 @@ int RunInline(EditorSession* s, int64_t column, const std::u16string& pattern, i
   return 1;
 }
 
+// The maps of `count` matched rows over `lines` document lines: the rows taken with handOver,
+// else copied; an inverse built off the GUI thread (one entry per line) used as it is. False
+// without memory, with `rows` as they were given.
+bool BuildFilterMaps(std::vector<int32_t>& rows, int64_t count, int handOver, int64_t lines,
+                     std::vector<int32_t>* prebuilt, std::vector<int32_t>& viewToDoc, std::vector<int32_t>& docToView) {
+  try {
+    if (handOver) {
+      viewToDoc = std::move(rows);
+      viewToDoc.resize(size_t(count));
+    } else {
+      viewToDoc.assign(rows.begin(), rows.begin() + count);
+    }
+    if (prebuilt && int64_t(prebuilt->size()) == lines) {
+      docToView = std::move(*prebuilt);
+      return true;
+    }
+    docToView.assign(size_t(lines), -1);
+  } catch (const std::bad_alloc&) {
+    if (handOver && rows.empty()) rows = std::move(viewToDoc);
+    return false;
+  }
+  for (int64_t i = 0; i < count; ++i) {
+    const int32_t d = viewToDoc[size_t(i)];
+    if (d >= 0 && d < lines) docToView[size_t(d)] = int32_t(i);
+  }
+  return true;
+}
+
 }  // namespace
 
 int CsvFilterIsStale(EditorSession* s, int64_t generation) {
@@ -195,22 +223,7 @@ int InstallCsvFilterProjection(EditorSession* s, std::vector<int32_t>& matches, 
   count = std::clamp<int64_t>(count, 0, int64_t(matches.size()));
   const int64_t lines = std::max<int64_t>(1, GetSessionLineCount(s));
   std::vector<int32_t> viewToDoc, docToView;
-  try {
-    if (takeOwnership) {
-      viewToDoc = std::move(matches);
-      viewToDoc.resize(size_t(count));
-    } else {
-      viewToDoc.assign(matches.begin(), matches.begin() + count);
-    }
-    docToView.assign(size_t(lines), -1);
-  } catch (const std::bad_alloc&) {
-    if (takeOwnership && matches.empty()) matches = std::move(viewToDoc);  // given back, unchanged
-    return 0;
-  }
-  for (int64_t i = 0; i < count; ++i) {
-    const int32_t d = viewToDoc[size_t(i)];
-    if (d >= 0 && d < lines) docToView[size_t(d)] = int32_t(i);
-  }
+  if (!BuildFilterMaps(matches, count, takeOwnership, lines, nullptr, viewToDoc, docToView)) return 0;
   FreeCsvFilterProjection(s);
   SessionTableMode& t = s->table;
   t.CsvFilterViewToDoc = std::move(viewToDoc);
@@ -234,26 +247,7 @@ int ApplyCsvFilterResult(EditorSession* s, std::vector<int32_t>& rows, int64_t m
   if (generation < 1) generation = s->language.requestGeneration;
   const int64_t lines = std::max<int64_t>(1, GetSessionLineCount(s));
   std::vector<int32_t> viewToDoc, docToView;
-  try {
-    if (handOver) {
-      viewToDoc = std::move(rows);
-      viewToDoc.resize(size_t(matched));
-    } else {
-      viewToDoc.assign(rows.begin(), rows.begin() + matched);
-    }
-    if (prebuilt && int64_t(prebuilt->size()) == lines) {
-      docToView = std::move(*prebuilt);
-    } else {
-      docToView.assign(size_t(lines), -1);
-      for (int64_t i = 0; i < matched; ++i) {
-        const int32_t d = viewToDoc[size_t(i)];
-        if (d >= 0 && d < lines) docToView[size_t(d)] = int32_t(i);
-      }
-    }
-  } catch (const std::bad_alloc&) {
-    if (handOver && rows.empty()) rows = std::move(viewToDoc);
-    return 0;
-  }
+  if (!BuildFilterMaps(rows, matched, handOver, lines, prebuilt, viewToDoc, docToView)) return 0;
   SessionTableMode& t = s->table;
   if (t.PendingResults && t.PendingResultsGeneration != generation) DropCsvStagedResults(s);
   CsvRowArray().swap(t.PendingFilterDocToView);
