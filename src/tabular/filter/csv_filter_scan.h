@@ -3,7 +3,8 @@
 // compiled pattern of its own, all spending one search budget. The matches join in view order
 // and both row maps are built here, so the GUI thread only moves them into place. An unedited
 // mapped file in document order is read as its bytes (the pattern compiled for UTF-8 too), every
-// other source through its text store copy.
+// other source through its text store copy. Bytes whose lines are not the document's count go
+// to the text store copy as well, and fail the run when the source has none.
 #pragma once
 
 #include <atomic>

@@ -9,6 +9,7 @@
 #include "core/document/editor_session.h"
 #include "core/document/worker_events.h"
 #include "core/document/worker_results.h"
+#include "core/text/regex_bytes.h"
 #include "core/work/worker_registry.h"
 #include "platform/os/mapped_file.h"
 #include "tabular/filter/csv_filter_match.h"
@@ -76,18 +77,25 @@ int StartCsvColumnFilterWorker(EditorSession* s, CsvFilterWorkerRequest& request
   }
   task->result->stamp = stamp;
   CsvSortSource& source = task->source;
-  source.table = CopyTextStoreForReading(s->text);
-  if (!source.table) return 0;
-  // An unedited mapped file is also read as its bytes, without decoding every line.
-  if (IsWholeMappedOriginal(s->text) && (source.mapping = ShareMappedFile(s->text.map))) {
-    source.bytes = source.mapping->viewAddress ? source.mapping->viewAddress + s->text.textStart : nullptr;
-    source.byteCount = source.bytes ? std::max<int64_t>(0, s->text.map.size - s->text.textStart) : 0;
-    source.loneCrBreaks = true;
-  }
   source.viewToDoc = std::move(request.sourceRows);
   source.rowCount = std::max<int64_t>(1, request.rowCount);
   source.lineCount = std::max<int64_t>(1, GetSessionLineCount(s));
   source.delimiter = GetSessionDelimiter(s);
+  // An unedited mapped file in document order is read as its bytes, without decoding every
+  // line; the text store is then not copied at all (its line index alone is 8 bytes a line).
+  const char16_t delimiter = source.delimiter.empty() ? u',' : source.delimiter[0];
+  ByteRegex probe;
+  if (source.viewToDoc.empty() && delimiter < 0x80 && delimiter != u'"' && IsWholeMappedOriginal(s->text) &&
+      probe.Compile(request.pattern, uint32_t(request.flags), false) &&
+      (source.mapping = ShareMappedFile(s->text.map)) && source.mapping->viewAddress) {
+    source.bytes = source.mapping->viewAddress + s->text.textStart;
+    source.byteCount = std::max<int64_t>(0, s->text.map.size - s->text.textStart);
+    source.loneCrBreaks = true;
+  } else {
+    source.mapping.reset();
+    source.table = CopyTextStoreForReading(s->text);
+    if (!source.table) return 0;
+  }
   task->request.column = request.column;
   task->request.pattern = request.pattern;
   task->request.flags = request.flags;
