@@ -7,6 +7,7 @@
 #include "cli/cli_console.h"
 #include "cli/cli_public.h"
 #include "core/text/log_timestamps.h"
+#include "logtools/highlight_rules.h"
 #include "selfcheck/logs/log_correlate_check.h"
 #include "selfcheck/cli/public_cli_check.h"
 
@@ -30,18 +31,18 @@ std::vector<std::string> LinesWith(const std::string& text, const std::string& w
   return out;
 }
 
-TEST(LogCorrelateCheck, OnlyTheHighlightRulesCaseFailsAndTheDayIsRestored) {
+TEST(LogCorrelateCheck, AllCasesPassAndTheDayIsRestored) {
   const TodayFn before = G_TimestampToday;
+  HighlightAlertRules::ClearRuleSets();  // case 5 makes the default set active
   std::string report;
   CliOutputCapture capture;
-  EXPECT_EQ(RunLogCorrelateTests(&report), 0);
+  EXPECT_EQ(RunLogCorrelateTests(&report), 1) << capture.lines;
   EXPECT_EQ(G_TimestampToday, before);
-  EXPECT_NE(report.find("c1=1 c2=1 c3=1 c4=1 c5=0 c6=1\r\n"), std::string::npos) << report;
-  EXPECT_NE(report.find("passed=5\r\nfailed=1\r\n"), std::string::npos);
-  const auto fails = LinesWith(capture.lines, "[FAIL]");
-  ASSERT_EQ(fails.size(), 1u);
-  EXPECT_NE(fails[0].find("(not built: highlight rules)"), std::string::npos);
+  EXPECT_NE(report.find("c1=1 c2=1 c3=1 c4=1 c5=1 c6=1\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("passed=6\r\nfailed=0\r\n"), std::string::npos);
+  EXPECT_TRUE(LinesWith(capture.lines, "[FAIL]").empty());
   EXPECT_NE(capture.lines.find("  [INFO] 30,000 lines correlated in "), std::string::npos);
+  HighlightAlertRules::ClearRuleSets();
 }
 
 TEST(PublicCliCheck, EveryFailureIsSomethingNotBuilt) {

@@ -1,0 +1,191 @@
+// Highlight and alert rules: a burst of alerts, and painting with rules beside painting without.
+//
+//   bench_highlight_rules [--file=F] [benchmark flags]
+//
+// BM_AlertBurst: 10,000 FATAL lines through EvaluateLineListAlerts with the default set (each line
+//   queued, one forced flush into one notification): ms, best of 3. Bar 200 ms, goal <= 5 ms.
+// BM_PaintWithoutRules / BM_PaintWithRules: F shown as the mapped large-file view on a 1000 x 700
+//   canvas of the offscreen window runtime, 200 Page Downs each a full repaint, best of 3 runs;
+//   with rules: the default set, ten regular-expression rules and "(a+)+b" asked per painted row,
+//   through the program's own wiring: p99_frame_ms, max_frame_ms, and ratio = p99 with / p99 without.
+// BM_RunawayRuleFrame: the rules of one frame of 60 rows of forty "a" and "!b" (without a "b" the
+//   engine rejects the line at once) against the same set, the frame where
+//   "(a+)+b" spends its step budget on the first row and is turned off: max_frame_ms.
+// Goals: p99 with rules <= 1.2 x without, max_frame_ms <= 16. Without --file a 1.1 GiB log is
+// generated in a temporary folder and removed at the end.
+#include <benchmark/benchmark.h>
+
+#include "bench_main.h"
+#include "canvas_session.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/highlight_rules_wiring.h"
+#include "core/document/large_file_session.h"
+#include "core/document/settings_record.h"
+#include "core/text/text_utf.h"
+#include "logtools/highlight_rules.h"
+#include "logtools/rules/highlight_alerts.h"
+#include "platform/ui/ui_drawing.h"
+#include "platform/ui/ui_gadgets.h"
+#include "view/ui/editor_canvas.h"
+#include "view/ui/view_painting.h"
+#include "view/ui/view_window_slots.h"
+#include "view/wiring/view_hooks.h"
+#include "view/wiring/view_settings.h"
+#include "view/wiring/view_slots.h"
+
+namespace {
+
+using namespace HighlightAlertRules;
+
+std::string g_file;
+double g_p99Without = 0;
+
+struct Harness : CanvasSession {
+  Harness() {
+    if (!Ui::EnsureGuiContext()) return;
+    if (Ui::OpenWindow(1, 0, 0, 1000, 700, u"Paint", Ui::Window_Invisible) != 1) return;
+    if (Ui::CanvasGadget(17, Ui::Place{1, -1, 0, 0, 1000, 700}) != 17) return;
+    ConfigSetDefaults();
+    RegisterViewHooks();
+    RegisterViewWindowSlots();
+    RegisterViewPainting();
+    G_ActiveTab = &tab;
+    G_EditorFont = Ui::LoadFont(Ui::Any, u"DejaVu Sans Mono", 10, Ui::Font_Monospace);
+    MeasureEditorFontMetrics();
+    G_VisibleRows = 700 / G_LineHeight;
+    ready = Open();
+  }
+  bool Open() {
+    Fresh();
+    return session && OpenLargeFileInSession(session, g_file, 0) == 1;
+  }
+};
+
+Harness& H() {
+  static Harness harness;
+  return harness;
+}
+
+HighlightRule Regex(const std::u16string& pattern) {
+  HighlightRule r;
+  r.name = pattern;
+  r.pattern = pattern;
+  r.is_regex = 1;
+  r.fg_color = 0x00AA00;
+  return r;
+}
+
+// The default set, ten regular-expression rules that the log's lines rarely match, and the
+// nested quantifier that backtracks without end over a run of "a".
+void ActivateBenchRules() {
+  HighlightRuleSet set;
+  BuildDefaultRuleSet(&set);
+  for (const char16_t* p : {u"HTTP/\\d\\.\\d\\s+[45]\\d\\d", u"user=\\d{7,}", u"\\bpanic\\b", u"timeout after \\d+s",
+                            u"id=[0-9a-f]{32}", u"(?i)segfault", u"retry #\\d{3}", u"\\d+\\.\\d+\\.\\d+\\.\\d+:\\d{5}",
+                            u"OOM killer", u"disk (full|quota)"})
+    set.rules.push_back(Regex(p));
+  set.rules.push_back(Regex(u"(a+)+b"));
+  SetActiveRuleSet(&set);
+  FreeCompiledRules(&set);
+}
+
+// The program's own wiring asks the rules per painted row; off, the slot is empty.
+void WireRules(bool on) {
+  if (on)
+    WireHighlightRules();
+  else
+    G_ViewLogToolsSlots.matchLineVisual = {};
+}
+
+struct Frames {
+  double p99 = 0, max = 0;
+};
+
+// 200 Page Downs from the top, each a full repaint; the best of three runs by p99.
+Frames PageDowns(EditorSession* s) {
+  Frames best{1e18, 1e18};
+  for (int run = 0; run < 3; ++run) {
+    std::vector<double> ms;
+    for (int i = 0; i < 200; ++i) {
+      const double t0 = NowMs();
+      s->view.TopLineValue = int64_t(i) * G_VisibleRows;
+      PaintFrame(s);
+      ms.push_back(NowMs() - t0);
+    }
+    std::sort(ms.begin(), ms.end());
+    const Frames f{ms[size_t(double(ms.size() - 1) * 0.99)], ms.back()};
+    if (f.p99 < best.p99) best = f;
+  }
+  return best;
+}
+
+void BM_AlertBurst(benchmark::State& state) {
+  HighlightRuleSet set;
+  BuildDefaultRuleSet(&set);
+  std::vector<std::u16string> lines;
+  for (int i = 1; i <= 10000; ++i)
+    lines.push_back(u"2026-08-21 12:00:00." + Utf8ToUtf16(std::to_string(100000 + i).substr(1)) +
+                    u" [FATAL] Worker failure on thread " + Utf8ToUtf16(std::to_string(i)));
+  double best = 1e18;
+  for (auto _ : state) {
+    ResetAlertState();
+    const double t0 = NowMs();
+    EvaluateLineListAlerts(&set, lines);
+    best = std::min(best, NowMs() - t0);
+    if (GetAlertCount() != 1) state.SkipWithError("the burst did not fold into one notification");
+  }
+  FreeCompiledRules(&set);
+  state.counters["ms"] = best;
+}
+
+void PaintBench(benchmark::State& state, bool rules) {
+  Harness& h = H();
+  if (!h.ready) {
+    state.SkipWithError("the file does not open as a mapped view");
+    return;
+  }
+  ActivateBenchRules();
+  WireRules(rules);
+  Frames f;
+  for (auto _ : state) f = PageDowns(h.session);
+  WireRules(false);
+  state.counters["p99_frame_ms"] = f.p99;
+  state.counters["max_frame_ms"] = f.max;
+  if (!rules) g_p99Without = f.p99;
+  if (rules && g_p99Without > 0) state.counters["ratio"] = f.p99 / g_p99Without;
+}
+
+void BM_PaintWithoutRules(benchmark::State& state) { PaintBench(state, false); }
+void BM_PaintWithRules(benchmark::State& state) { PaintBench(state, true); }
+
+void BM_RunawayRuleFrame(benchmark::State& state) {
+  const std::u16string line = std::u16string(40, u'a') + u"!b";  // a "b" to look for, so it backtracks
+  double worst = 0;
+  for (auto _ : state) {
+    ActivateBenchRules();  // compiled again: the nested rule is on
+    const double t0 = NowMs();
+    for (int row = 0; row < 60; ++row) MatchLineVisualForPaint(line, nullptr);
+    worst = std::max(worst, NowMs() - t0);
+    while (!TakeTurnedOffRuleName().empty()) {
+    }
+  }
+  state.counters["max_frame_ms"] = worst;
+}
+
+}  // namespace
+
+BENCHMARK(BM_AlertBurst)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PaintWithoutRules)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PaintWithRules)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RunawayRuleFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv) {
+  return BenchMain::RunBenchmarksOverLargeFile(argc, argv, &g_file, "quorvex-rules", [] {
+    H().Close();
+    ClearRuleSets();
+  });
+}
