@@ -206,7 +206,7 @@ bool Build() {
   g_c.name = Ui::StringGadget(Ui::Any, At(105, 256, 210, 22), u"");
   Label(330, 258, 58, u"Pattern:");
   g_c.pattern = Ui::StringGadget(Ui::Any, At(390, 256, 255, 22), u"");
-  g_c.regex = Ui::CheckBoxGadget(Ui::Any, At(105, 286, 100, 20), u"Regex (PCRE2)");
+  g_c.regex = Ui::CheckBoxGadget(Ui::Any, At(105, 286, 108, 20), u"Regex (PCRE2)");
   g_c.ignoreCase = Ui::CheckBoxGadget(Ui::Any, At(215, 286, 95, 20), u"Ignore Case");
   g_c.enabled = Ui::CheckBoxGadget(Ui::Any, At(330, 286, 80, 20), u"Enabled");
   Label(25, 318, 78, u"Text Color:");
@@ -218,7 +218,7 @@ bool Build() {
   Label(25, 348, 78, u"Gutter Icon:");
   g_c.gutterIcon = Ui::StringGadget(Ui::Any, At(105, 346, 50, 22), u"!");
   g_c.sound = Ui::CheckBoxGadget(Ui::Any, At(195, 348, 130, 20), u"Play Alert Sound");
-  g_c.notify = Ui::CheckBoxGadget(Ui::Any, At(355, 348, 170, 20), u"Show Tray Toast Notification");
+  g_c.notify = Ui::CheckBoxGadget(Ui::Any, At(355, 348, 220, 20), u"Show Tray Toast Notification");
   Label(25, 385, 78, u"Test Match:");
   g_c.testLine = Ui::StringGadget(Ui::Any, At(105, 383, 330, 22), kDefaultTestLine);
   g_c.result = Ui::TextGadget(Ui::Any, At(445, 385, 200, 20), u"Result: MATCH");
