@@ -7,7 +7,8 @@
 // BM_PaintWithoutRules / BM_PaintWithRules: F shown as the mapped large-file view on a 1000 x 700
 //   canvas of the offscreen window runtime, 200 Page Downs each a full repaint, best of 3 runs;
 //   with rules: the default set, ten regular-expression rules and "(a+)+b" asked per painted row,
-//   through the program's own wiring: p99_frame_ms, max_frame_ms, and ratio = p99 with / p99 without.
+//   through the program's own wiring: p99_frame_ms, max_frame_ms, ratio = p99 with / p99 without,
+//   and match_ms_per_frame (the time inside the rules, of the 600 frames).
 // BM_RunawayRuleFrame: the rules of one frame of 60 rows of forty "a" and "!b" (without a "b" the
 //   engine rejects the line at once) against the same set, the frame where
 //   "(a+)+b" spends its step budget on the first row and is turned off: max_frame_ms.
@@ -94,11 +95,21 @@ void ActivateBenchRules() {
 }
 
 // The program's own wiring asks the rules per painted row; off, the slot is empty.
+// The time spent inside the slot is summed, so the frame's cost splits into matching and the rest.
+double g_matchMs = 0;
 void WireRules(bool on) {
-  if (on)
-    WireHighlightRules();
-  else
+  if (!on) {
     G_ViewLogToolsSlots.matchLineVisual = {};
+    return;
+  }
+  WireHighlightRules();
+  auto wired = G_ViewLogToolsSlots.matchLineVisual;
+  G_ViewLogToolsSlots.matchLineVisual = [wired](EditorSession* s, const std::u16string& text) {
+    const double t0 = NowMs();
+    HighlightRuleVisual v = wired(s, text);
+    g_matchMs += NowMs() - t0;
+    return v;
+  };
 }
 
 struct Frames {
@@ -151,8 +162,10 @@ void PaintBench(benchmark::State& state, bool rules) {
   ActivateBenchRules();
   WireRules(rules);
   Frames f;
+  g_matchMs = 0;
   for (auto _ : state) f = PageDowns(h.session);
   WireRules(false);
+  if (rules) state.counters["match_ms_per_frame"] = g_matchMs / 600.0;
   state.counters["p99_frame_ms"] = f.p99;
   state.counters["max_frame_ms"] = f.max;
   if (!rules) g_p99Without = f.p99;
