@@ -43,6 +43,7 @@ void WireHighlightRules() {
     return out;
   };
   G_MainWindowSlots.ensureTrayIcon = [](int window) { HighlightAlertRules::EnsureTrayIcon(window); };
+  G_MainWindowSlots.removeTrayIcon = [] { HighlightAlertRules::RemoveTrayIcon(); };
   G_MainLoopSlots.highlightAlertsFrameStep = AlertsFrameStep;
   G_MainLoopSlots.handleTrayEvent = [](int type) { HandleHighlightTrayEvent(type); };
 }
