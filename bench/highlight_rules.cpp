@@ -4,10 +4,11 @@
 //
 // BM_AlertBurst: 10,000 FATAL lines through EvaluateLineListAlerts with the default set (each line
 //   queued, one forced flush into one notification): ms, best of 3. Bar 200 ms, goal <= 5 ms.
-// BM_PaintWithoutRules / BM_PaintWithRules: F shown as the mapped large-file view on a 1000 x 700
-//   canvas of the offscreen window runtime, 200 Page Downs each a full repaint, best of 3 runs;
-//   with rules: the default set, ten regular-expression rules and "(a+)+b" asked per painted row,
-//   through the program's own wiring: p99_frame_ms, max_frame_ms, ratio = p99 with / p99 without,
+// BM_PaintWithRules: F shown as the mapped large-file view on a 1000 x 700 canvas of the offscreen
+//   window runtime, 200 Page Downs each a full repaint, three rounds of a run without rules and
+//   one with them (the best run of each); with rules: the default set, ten regular-expression rules and "(a+)+b" asked per painted row,
+//   through the program's own wiring: p99_frame_ms, max_frame_ms, the same without_*, ratio = p99
+//   with / p99 without,
 //   and match_ms_per_frame (the time inside the rules, of the 600 frames).
 // BM_RunawayRuleFrame: the rules of one frame of 60 rows of forty "a" and "!b" (without a "b" the
 //   engine rejects the line at once) against the same set, the frame where
@@ -17,25 +18,16 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
-#include "canvas_session.h"
+#include "mapped_paint_harness.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/highlight_rules_wiring.h"
-#include "core/document/large_file_session.h"
-#include "core/document/settings_record.h"
 #include "core/text/text_utf.h"
 #include "logtools/highlight_rules.h"
 #include "logtools/rules/highlight_alerts.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
-#include "view/ui/editor_canvas.h"
-#include "view/ui/view_painting.h"
-#include "view/ui/view_window_slots.h"
-#include "view/wiring/view_hooks.h"
-#include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 
 namespace {
@@ -43,27 +35,9 @@ namespace {
 using namespace HighlightAlertRules;
 
 std::string g_file;
-double g_p99Without = 0;
 
-struct Harness : CanvasSession {
-  Harness() {
-    if (!Ui::EnsureGuiContext()) return;
-    if (Ui::OpenWindow(1, 0, 0, 1000, 700, u"Paint", Ui::Window_Invisible) != 1) return;
-    if (Ui::CanvasGadget(17, Ui::Place{1, -1, 0, 0, 1000, 700}) != 17) return;
-    ConfigSetDefaults();
-    RegisterViewHooks();
-    RegisterViewWindowSlots();
-    RegisterViewPainting();
-    G_ActiveTab = &tab;
-    G_EditorFont = Ui::LoadFont(Ui::Any, u"DejaVu Sans Mono", 10, Ui::Font_Monospace);
-    MeasureEditorFontMetrics();
-    G_VisibleRows = 700 / G_LineHeight;
-    ready = Open();
-  }
-  bool Open() {
-    Fresh();
-    return session && OpenLargeFileInSession(session, g_file, 0) == 1;
-  }
+struct Harness : MappedPaintHarness {
+  Harness() { ready = ready && Open(g_file); }
 };
 
 Harness& H() {
@@ -116,22 +90,17 @@ struct Frames {
   double p99 = 0, max = 0;
 };
 
-// 200 Page Downs from the top, each a full repaint; the best of three runs by p99.
+// 200 Page Downs from the top, each a full repaint.
 Frames PageDowns(EditorSession* s) {
-  Frames best{1e18, 1e18};
-  for (int run = 0; run < 3; ++run) {
-    std::vector<double> ms;
-    for (int i = 0; i < 200; ++i) {
-      const double t0 = NowMs();
-      s->view.TopLineValue = int64_t(i) * G_VisibleRows;
-      PaintFrame(s);
-      ms.push_back(NowMs() - t0);
-    }
-    std::sort(ms.begin(), ms.end());
-    const Frames f{ms[size_t(double(ms.size() - 1) * 0.99)], ms.back()};
-    if (f.p99 < best.p99) best = f;
+  std::vector<double> ms;
+  for (int i = 0; i < 200; ++i) {
+    const double t0 = NowMs();
+    s->view.TopLineValue = int64_t(i) * G_VisibleRows;
+    PaintFrame(s);
+    ms.push_back(NowMs() - t0);
   }
-  return best;
+  std::sort(ms.begin(), ms.end());
+  return {ms[size_t(double(ms.size() - 1) * 0.99)], ms.back()};
 }
 
 void BM_AlertBurst(benchmark::State& state) {
@@ -153,27 +122,35 @@ void BM_AlertBurst(benchmark::State& state) {
   state.counters["ms"] = best;
 }
 
-void PaintBench(benchmark::State& state, bool rules) {
+// Three rounds, each a run without rules and a run with them, so both meet the same load; the
+// best run of each by p99.
+void BM_PaintWithRules(benchmark::State& state) {
   Harness& h = H();
   if (!h.ready) {
     state.SkipWithError("the file does not open as a mapped view");
     return;
   }
   ActivateBenchRules();
-  WireRules(rules);
-  Frames f;
+  Frames without{1e18, 1e18}, with{1e18, 1e18};
   g_matchMs = 0;
-  for (auto _ : state) f = PageDowns(h.session);
+  for (auto _ : state) {
+    for (int round = 0; round < 3; ++round) {
+      WireRules(false);
+      const Frames off = PageDowns(h.session);
+      if (off.p99 < without.p99) without = off;
+      WireRules(true);
+      const Frames on = PageDowns(h.session);
+      if (on.p99 < with.p99) with = on;
+    }
+  }
   WireRules(false);
-  if (rules) state.counters["match_ms_per_frame"] = g_matchMs / 600.0;
-  state.counters["p99_frame_ms"] = f.p99;
-  state.counters["max_frame_ms"] = f.max;
-  if (!rules) g_p99Without = f.p99;
-  if (rules && g_p99Without > 0) state.counters["ratio"] = f.p99 / g_p99Without;
+  state.counters["without_p99_frame_ms"] = without.p99;
+  state.counters["without_max_frame_ms"] = without.max;
+  state.counters["p99_frame_ms"] = with.p99;
+  state.counters["max_frame_ms"] = with.max;
+  state.counters["match_ms_per_frame"] = g_matchMs / 600.0;
+  if (without.p99 > 0) state.counters["ratio"] = with.p99 / without.p99;
 }
-
-void BM_PaintWithoutRules(benchmark::State& state) { PaintBench(state, false); }
-void BM_PaintWithRules(benchmark::State& state) { PaintBench(state, true); }
 
 void BM_RunawayRuleFrame(benchmark::State& state) {
   const std::u16string line = std::u16string(40, u'a') + u"!b";  // a "b" to look for, so it backtracks
@@ -192,7 +169,6 @@ void BM_RunawayRuleFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_AlertBurst)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PaintWithoutRules)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PaintWithRules)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RunawayRuleFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
 
