@@ -65,7 +65,9 @@ int EvaluateDeltaLineAlerts(HighlightRuleSet* set, std::u16string_view text) {
       p.sound = p.sound || rule.sound;
       p.notify = p.notify || rule.notify;
       if (p.title.empty()) p.title = u"Quorvex Alert: " + rule.name;
-      p.text = std::u16string(TrimBlanks(Cut(std::u16string(text.substr(0, kAlertTextLimit + 1)), kAlertTextLimit)));
+      // The first 250 characters (one more is taken so that a pair at the cut is seen), trimmed.
+      const std::u16string head = Cut(std::u16string(text.substr(0, kAlertTextLimit + 1)), kAlertTextLimit);
+      p.text = std::u16string(TrimBlanks(head));
       return 1;
     }
   }
