@@ -3,7 +3,8 @@
 //   bench_highlight_rules [--file=F] [benchmark flags]
 //
 // BM_AlertBurst: 10,000 FATAL lines through EvaluateLineListAlerts with the default set (each line
-//   queued, one forced flush into one notification): ms, best of 3. Bar 200 ms, goal <= 5 ms.
+//   queued, one forced flush into one notification): ms, best of 3, beside grep -c -F FATAL over
+//   the same lines in a file (grep_ms, best of 3; ratio = ms / grep_ms). Bar 200 ms, goal <= 5 ms.
 // BM_PaintWithRules: F shown as the mapped large-file view on a 1000 x 700 canvas of the offscreen
 //   window runtime, 200 Page Downs each a full repaint, three rounds of a run without rules and
 //   one with them (the best run of each); with rules: the default set, ten regular-expression rules and "(a+)+b" asked per painted row,
@@ -21,6 +22,8 @@
 #include "mapped_paint_harness.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -103,6 +106,23 @@ Frames PageDowns(EditorSession* s) {
   return {ms[size_t(double(ms.size() - 1) * 0.99)], ms.back()};
 }
 
+// The same lines as a file for grep -c, the tool a user would count them with; removed after.
+double GrepBurstMs(const std::vector<std::u16string>& lines) {
+  const std::string folder = MakeTempFolder("quorvex-burst");
+  if (folder.empty()) return -1;
+  const std::string path = folder + "/burst.log";
+  std::string bytes;
+  for (const std::u16string& l : lines) bytes += Utf16ToUtf8(l) + "\n";
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  const BenchMain::ToolRuns grep = BenchMain::BestOfThree("grep -c -F FATAL " + BenchMain::ShellQuoted(path));
+  std::remove(path.c_str());
+  rmdir(folder.c_str());
+  return grep.count == int64_t(lines.size()) ? grep.bestMs : -1;
+}
+
 void BM_AlertBurst(benchmark::State& state) {
   HighlightRuleSet set;
   BuildDefaultRuleSet(&set);
@@ -120,6 +140,11 @@ void BM_AlertBurst(benchmark::State& state) {
   }
   FreeCompiledRules(&set);
   state.counters["ms"] = best;
+  const double grepMs = GrepBurstMs(lines);
+  if (grepMs > 0) {
+    state.counters["grep_ms"] = grepMs;
+    state.counters["ratio"] = best / grepMs;
+  }
 }
 
 // Three rounds, each a run without rules and a run with them, so both meet the same load; the
