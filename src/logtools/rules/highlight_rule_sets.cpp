@@ -16,18 +16,18 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
   return Utf16ToLower(TrimBlanks(a)) == Utf16ToLower(TrimBlanks(b));
 }
 
-HighlightRuleSet* FindConfigured(std::u16string_view name) {
-  for (HighlightRuleSet& s : G_HighlightRuleSets)
-    if (SameName(s.name, name)) return &s;
-  return nullptr;
-}
-
 void ConfigureDefaultSet() {
   G_HighlightRuleSets.emplace_back();
   BuildDefaultRuleSet(&G_HighlightRuleSets.back());
 }
 
 }  // namespace
+
+HighlightRuleSet* FindConfiguredHighlightRuleSet(std::u16string_view name) {
+  for (HighlightRuleSet& s : G_HighlightRuleSets)
+    if (SameName(s.name, name)) return &s;
+  return nullptr;
+}
 
 void FreeHighlightRuleSetList(std::vector<HighlightRuleSet>* list) {
   if (!list) return;
@@ -45,7 +45,7 @@ void CloneHighlightRuleSets(std::vector<HighlightRuleSet>* list) {
 
 void SaveHighlightRuleSet(const HighlightRuleSet& set) {
   if (TrimBlanks(set.name).empty()) return;
-  HighlightRuleSet* target = FindConfigured(set.name);
+  HighlightRuleSet* target = FindConfiguredHighlightRuleSet(set.name);
   if (!target) target = &G_HighlightRuleSets.emplace_back();
   CopyRuleSet(&set, target);
   if (TrimBlanks(G_ActiveRuleSetName).empty() || SameName(G_ActiveRuleSetName, set.name)) SetActiveRuleSet(&set);
@@ -70,7 +70,7 @@ void ActivateHighlightRuleSet(std::u16string_view name) {
   const std::u16string_view wanted = TrimBlanks(name);
   if (wanted.empty()) return;
   const std::u16string stored(wanted);
-  if (const HighlightRuleSet* set = FindConfigured(stored)) SetActiveRuleSet(set);
+  if (const HighlightRuleSet* set = FindConfiguredHighlightRuleSet(stored)) SetActiveRuleSet(set);
   // The name as given, also when no set has it (the module keeps its previous set then).
   G_ActiveRuleSetName = stored;
   Document_Core::MarkSettingsDirty();

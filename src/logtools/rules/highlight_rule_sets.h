@@ -12,6 +12,8 @@
 
 #include "logtools/highlight_rules.h"
 
+// The first configured set of that name (trimmed, without regard to case), null when none.
+HighlightRuleSet* FindConfiguredHighlightRuleSet(std::u16string_view name);
 // Frees the compiled handles of every set and empties the list.
 void FreeHighlightRuleSetList(std::vector<HighlightRuleSet>* list);
 // `list` becomes compiled copies of the configured sets; the default set is configured first when
