@@ -18,6 +18,7 @@
 #include "selfcheck/text/encoding_errors_check.h"
 #include "selfcheck/text/encodings_check.h"
 #include "selfcheck/search/headless_workers_check.h"
+#include "selfcheck/logs/highlight_rules_check.h"
 #include "selfcheck/logs/log_correlate_check.h"
 #include "selfcheck/cli/public_cli_check.h"
 #include "selfcheck/shell/menu_dump_source.h"
@@ -69,6 +70,8 @@ void SelfCheck_RegisterBuiltModes() {
   SelfCheck_RegisterMode("test-regex-corpus", RunRegexCorpusMode);
   SelfCheck_RegisterMode("test-public-cli",
                          [](const ModeRunArgs&, std::string* detail) { return RunPublicCliTests(detail); });
+  SelfCheck_RegisterMode("test-highlight-rules",
+                         [](const ModeRunArgs&, std::string* detail) { return RunHighlightRulesTests(detail); });
   SelfCheck_RegisterMode("test-log-correlate",
                          [](const ModeRunArgs&, std::string* detail) { return RunLogCorrelateTests(detail); });
   SelfCheck_RegisterMode("test-archive-search",
