@@ -13,6 +13,7 @@
 #include "core/document/document_open.h"
 #include "core/document/large_file_buffer.h"
 #include "logtools/json/ndjson_grid.h"
+#include "logtools/parquet/parquet_grid.h"
 #include "platform/os/folders.h"
 #include "platform/os/process_memory.h"
 #include "platform/os/process_run.h"
@@ -92,6 +93,19 @@ std::string MeasureNdjson(const std::string& path, Readings& r) {
   return {};
 }
 
+// The Parquet road: the grid over the analytical engine.
+std::string MeasureParquet(const std::string& path, Readings& r) {
+  ParquetGrid* grid = nullptr;
+  if (!ParquetGrid_Open(path, &grid) || !grid) return "parquet_open_failed";
+  const int64_t rows = std::min(kRenderedRows, ParquetGrid_RowCount(grid));
+  std::u16string text;
+  for (int64_t row = 0; row < rows; ++row) text = ParquetGrid_GetRowText(grid, row);
+  r.Open();
+  ParquetGrid_Free(grid);
+  r.Freed();
+  return {};
+}
+
 std::string MeasurePlain(const std::string& path, Readings& r) {
   auto doc = std::make_unique<ScratchDocument>();
   if (!Document_Core::InitFromMappedFile(*doc->pt, path)) return "init_from_mapped_file_failed";
@@ -146,7 +160,7 @@ int RunBenchMemory(const std::string& rawPath, int64_t limitMb, std::string* out
   const std::string ext = Document_Core::LowerExtension(path);
   const bool plain = ext != "parquet" && ext != "jsonl" && ext != "ndjson";
   std::string error;
-  if (ext == "parquet") error = "not_built";  // the Parquet grid is not in this build
+  if (ext == "parquet") error = MeasureParquet(path, r);
   else if (!plain) error = MeasureNdjson(path, r);
   else error = MeasurePlain(path, r);
   if (error == "rss_query_failed_after_open") return Failure(error, "", out);

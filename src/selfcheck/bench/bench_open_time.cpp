@@ -13,6 +13,7 @@
 #include "core/archive/archive_kinds.h"
 #include "core/buffer/buffer_io.h"
 #include "core/document/document_open.h"
+#include "logtools/parquet/parquet_grid.h"
 #include "platform/os/folders.h"
 #include "selfcheck/bench/bench_files.h"
 #include "selfcheck/bench/reference_tools.h"
@@ -57,10 +58,8 @@ int RunBenchOpenTime(const std::string& file, const std::string& jsonPath, std::
   std::string references;
   if (ext == "parquet" || ext == "jsonl" || ext == "ndjson") {
     const bool parquet = ext == "parquet";
-    auto* probe = parquet ? G_GridProbeSlots.probeParquetFile : G_GridProbeSlots.measureNdjsonOpen;
-    if (!probe) return Failure("not_built", file, out);  // the grid of this kind is not in this build
     int64_t p95 = 0;
-    openMs = probe(file, 1, nullptr, &p95);
+    openMs = parquet ? ProbeParquetFile(file, 1, nullptr, &p95) : MeasureOpen(file, 1, nullptr, &p95);
     if (openMs < 0) return Failure("failed_to_open_file", file, out);
     if (!parquet) AppendReferenceLines(references, "open", double(openMs), {{"wc", "wc", {"-l", file}}});
   } else if (Platform_Archive::IsCompressedFile(file)) {

@@ -61,8 +61,8 @@ TEST(BenchOpenTime, Roads) {
   EXPECT_EQ(QuorvexTest::DecompressionTempsLeft(), 0) << "the backing file is gone";
 
   QuorvexTest::WriteBytes(dir + "/data.PARQUET", "PAR1");
-  EXPECT_EQ(RunBenchOpenTime(dir + "/data.PARQUET", "", &report), 0);
-  EXPECT_NE(report.find("error=not_built\r\nfile="), std::string::npos) << "the Parquet road, not the plain one";
+  RunBenchOpenTime(dir + "/data.PARQUET", "", &report);
+  EXPECT_EQ(report.find("ref_open_wc_ms"), std::string::npos) << "the Parquet road, not the plain one: " << report;
 }
 
 TEST(BenchOpenTime, JsonReport) {
