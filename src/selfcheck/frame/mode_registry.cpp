@@ -38,6 +38,8 @@
 #include "selfcheck/view/word_wrap_check.h"
 #include "selfcheck/tabular/csv_sort_bench.h"
 #include "selfcheck/tabular/csv_sort_check.h"
+#include "selfcheck/tabular/csv_join_check.h"
+#include "selfcheck/bench/csv_join_stress_bench.h"
 
 void SelfCheck_RegisterBuiltModes() {
   G_ShowProbeWindow = ShowStartupProbeWindow;
@@ -88,6 +90,11 @@ void SelfCheck_RegisterBuiltModes() {
   SelfCheck_RegisterMode("fuzz-piece-table", RunPieceTableFuzzMode);
   SelfCheck_RegisterMode("test-csv-sort",
                          [](const ModeRunArgs&, std::string* detail) { return RunCsvSortTests(detail); });
+  SelfCheck_RegisterMode("test-csv-join",
+                         [](const ModeRunArgs&, std::string* detail) { return RunCsvJoinTests(detail); });
+  SelfCheck_RegisterMode("bench-csv-join-stress", [](const ModeRunArgs& args, std::string* detail) {
+    return int64_t(RunBenchCsvJoinStress(args.benchFile, args.secondFile, args.benchOutPath, detail));
+  });
   SelfCheck_RegisterMode("bench-csv-sort", [](const ModeRunArgs& args, std::string* detail) {
     return RunBenchCsvSort(args.csvPath, args.csvColumn, args.csvRepeatCount, detail);
   });
