@@ -1,5 +1,6 @@
 // The start-up registration; see program_slots.h.
 #include "app/program_slots.h"
+#include "app/csv_join_wiring.h"
 #include "app/dbbuilder_wiring.h"
 #include "app/filemanager_wiring.h"
 #include "app/diff_wiring.h"
@@ -63,6 +64,7 @@ void FillProgramSlots() {
   WireSearchTools();
   WireDiffTools();
   WireCsvGrid();
+  WireCsvJoin();
   WireJsonTools();
   WireDbBuilder();
   WireFileManager();

@@ -91,6 +91,7 @@ void CsvJoinWorker(CsvJoinJob* job) {
   const int window = job->eventWindow;
   const intptr_t data = reinterpret_cast<intptr_t>(job);
   PostWorkerEvent(Event_CsvJoinProgress, 0, window);
+  if (G_CsvJoinWorkerHold) G_CsvJoinWorkerHold();
   bool finished;
   {
     std::lock_guard<std::mutex> lock(job->mutex);

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -51,6 +52,9 @@ struct CsvJoinJob {
   // Waits for a worker that still runs (it stops at its next row once its token is canceled).
   ~CsvJoinJob();
 };
+
+// Tests only: called by the worker before it takes the job's mutex (to hold it at its start).
+inline std::function<void()> G_CsvJoinWorkerHold;
 
 // Loads both sides' data lines (an open tab's text where one holds the path). 1 when both loaded.
 int CsvJoin_PrepareJobLines(CsvJoinJob* job);
