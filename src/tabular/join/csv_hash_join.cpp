@@ -1,14 +1,20 @@
 #include "tabular/join/csv_hash_join.h"
 
+#include <algorithm>
+#include <atomic>
 #include <deque>
+#include <memory>
+#include <thread>
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/document/document_open.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "tabular/csv_fields.h"
 #include "tabular/join/csv_numeric_text.h"
+#include "tabular/sort/parallel_parts.h"
 
 namespace {
 
@@ -80,23 +86,28 @@ struct KeyHash {
   }
 };
 
-// Gathers output rows and moves a full buffer to the chunks.
+// Gathers output rows and moves a full buffer to its chunks.
 struct OutputBuffer {
-  CsvJoinResult& result;
+  std::vector<std::u16string> chunks;
   std::u16string buffer;
-  explicit OutputBuffer(CsvJoinResult& r) : result(r) { buffer.reserve(size_t(kCsvJoinChunkChars) + 4096); }
+  OutputBuffer() { buffer.reserve(size_t(kCsvJoinChunkChars) + 4096); }
   void EndRow() {
     if (int64_t(buffer.size()) < kCsvJoinChunkChars) return;
-    result.chunks.push_back(std::move(buffer));
+    chunks.push_back(std::move(buffer));
     buffer = std::u16string();
     buffer.reserve(size_t(kCsvJoinChunkChars) + 4096);
   }
-  void Finish() {
-    if (!buffer.empty()) result.chunks.push_back(std::move(buffer));
+  void MoveTo(std::vector<std::u16string>& out) {
+    for (std::u16string& c : chunks) out.push_back(std::move(c));
+    if (!buffer.empty()) out.push_back(std::move(buffer));
+    chunks.clear();
     buffer = std::u16string();
-    if (result.chunks.size() == 1) result.text = result.chunks.front();
   }
 };
+
+// Left rows from this many on are probed in parts on threads of their own.
+constexpr int64_t kParallelLeftRows = 65536;
+constexpr int kMostParts = 8;
 
 bool TokenGone(int64_t token) {
   return token > 0 && (!IsBackgroundOpKind(kOpCsvJoin, token) || IsBackgroundOpStale(token));
@@ -126,8 +137,8 @@ int JoinCore(const CsvTableInfo& L, int64_t leftKey, const CsvJoinLines& leftLin
   std::unordered_map<std::u16string_view, Bucket, KeyHash> buckets;
   buckets.reserve(size_t(m));
   std::vector<int32_t> next(size_t(m), -1);
-  std::vector<uint8_t> matched(size_t(m), 0);
-  CsvNumericColumnTally rightTally, leftTally;
+  std::unique_ptr<std::atomic<uint8_t>[]> matched(new std::atomic<uint8_t>[size_t(m) + 1]());
+  CsvNumericColumnTally rightTally;
   std::u16string owned;
   int64_t largest = 0;
   for (int64_t r = 0; r < m; ++r) {
@@ -156,52 +167,95 @@ int JoinCore(const CsvTableInfo& L, int64_t leftKey, const CsvJoinLines& leftLin
     return 0;
   }
 
-  OutputBuffer out(result);
-  out.buffer = CsvJoin_BuildHeader(L, leftKey, R, rightKey, std::u16string_view(&outChar, 1), u"_left", u"_right");
-  std::vector<std::u16string> fields;
-  int64_t rows = 0;
-  auto rowAdded = [&]() {
-    out.EndRow();
-    return ++rows <= maxRows;
-  };
+  // Probe: the left rows in parts (one without a cancel callback, which sees every row in
+  // order), each part formatting into buffers of its own; joined in order they are the output.
+  // The estimate above bounds the rows, so no part can pass the cap.
   const bool keepUnmatchedLeft = joinType == CsvJoin_Left || joinType == CsvJoin_Full;
-  for (int64_t i = 0; i < n; ++i) {
-    if (cancel && cancel(i)) return 0;
-    if (TokenGone(token)) return 0;
-    const std::u16string_view line = leftLines[size_t(i)];
-    owned.clear();
-    const std::u16string_view key = KeyOf(line, leftDelim, leftKey, owned);
-    if (leftTally.allNumeric) leftTally.Add(key);
-    const auto found = buckets.find(key);
-    if (found != buckets.end()) {
-      for (int32_t r = found->second.head; r >= 0; r = next[size_t(r)]) {
-        matched[size_t(r)] = 1;
-        out.buffer.push_back(u'\n');
-        AppendSide(out.buffer, line, outChar, leftCols, outChar, fields);
-        out.buffer.push_back(outChar);
-        AppendSide(out.buffer, rightLines[size_t(r)], rightChar, rightCols, outChar, fields);
-        if (!rowAdded()) return result.errorCode = CsvJoinError_ResultTooLarge, 0;
-      }
-    } else if (keepUnmatchedLeft) {
+  int parts = 1;
+  if (!cancel && n >= kParallelLeftRows)
+    parts = std::max(1, std::min<int>(kMostParts, int(std::thread::hardware_concurrency())));
+  std::vector<OutputBuffer> outs(static_cast<size_t>(parts));
+  std::vector<CsvNumericColumnTally> tallies(static_cast<size_t>(parts));
+  std::vector<int64_t> counts(static_cast<size_t>(parts), 0);
+  std::atomic<int> stopped{0}, outOfMemory{0}, overCap{0};
+  const std::u16string_view outDelim(&outChar, 1);
+  outs[0].buffer = CsvJoin_BuildHeader(L, leftKey, R, rightKey, outDelim, u"_left", u"_right");
+  const auto probe = [&](int part) {
+    OutputBuffer& out = outs[size_t(part)];
+    CsvNumericColumnTally& tally = tallies[size_t(part)];
+    int64_t& rows = counts[size_t(part)];
+    std::vector<std::u16string> fields;
+    std::u16string keyCopy;
+    const int64_t from = n * part / parts, to = n * (part + 1) / parts;
+    // One row: the left line with right row r, or with empty right fields for r < 0.
+    const auto emit = [&](std::u16string_view line, int32_t r) {
       out.buffer.push_back(u'\n');
       AppendSide(out.buffer, line, outChar, leftCols, outChar, fields);
       out.buffer.push_back(outChar);
-      AppendEmptySide(out.buffer, rightCols, outChar);
-      if (!rowAdded()) return result.errorCode = CsvJoinError_ResultTooLarge, 0;
+      if (r >= 0) {
+        matched[size_t(r)].store(1, std::memory_order_relaxed);
+        AppendSide(out.buffer, rightLines[size_t(r)], rightChar, rightCols, outChar, fields);
+      } else {
+        AppendEmptySide(out.buffer, rightCols, outChar);
+      }
+      out.EndRow();
+      if (++rows <= maxRows) return true;
+      overCap.store(1);
+      stopped.store(1);
+      return false;
+    };
+    try {
+      for (int64_t i = from; i < to; ++i) {
+        if ((cancel && cancel(i)) || stopped.load(std::memory_order_relaxed) || TokenGone(token)) {
+          stopped.store(1);
+          return;
+        }
+        const std::u16string_view line = leftLines[size_t(i)];
+        keyCopy.clear();
+        const std::u16string_view key = KeyOf(line, leftDelim, leftKey, keyCopy);
+        if (tally.allNumeric) tally.Add(key);
+        const auto found = buckets.find(key);
+        if (found != buckets.end()) {
+          for (int32_t r = found->second.head; r >= 0; r = next[size_t(r)])
+            if (!emit(line, r)) return;
+        } else if (keepUnmatchedLeft && !emit(line, -1)) {
+          return;
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      outOfMemory.store(1);
+      stopped.store(1);
+    }
+  };
+  if (parts == 1) probe(0);
+  else RunInParallelParts(parts, probe);
+  if (outOfMemory.load()) throw std::bad_alloc();
+  if (overCap.load()) return result.errorCode = CsvJoinError_ResultTooLarge, 0;
+  if (stopped.load()) return 0;  // canceled, or the token moved on: no error
+
+  int64_t rows = 0;
+  for (const int64_t c : counts) rows += c;
+  OutputBuffer& last = outs.back();
+  if (joinType == CsvJoin_Right || joinType == CsvJoin_Full) {
+    std::vector<std::u16string> fields;
+    for (int64_t r = 0; r < m; ++r) {
+      if (matched[size_t(r)].load(std::memory_order_relaxed)) continue;
+      last.buffer.push_back(u'\n');
+      AppendEmptySide(last.buffer, leftCols, outChar);
+      last.buffer.push_back(outChar);
+      AppendSide(last.buffer, rightLines[size_t(r)], rightChar, rightCols, outChar, fields);
+      last.EndRow();
+      if (++rows > maxRows) return result.errorCode = CsvJoinError_ResultTooLarge, 0;
     }
   }
-  if (joinType == CsvJoin_Right || joinType == CsvJoin_Full) {
-    for (int64_t r = 0; r < m; ++r) {
-      if (matched[size_t(r)]) continue;
-      out.buffer.push_back(u'\n');
-      AppendEmptySide(out.buffer, leftCols, outChar);
-      out.buffer.push_back(outChar);
-      AppendSide(out.buffer, rightLines[size_t(r)], rightChar, rightCols, outChar, fields);
-      if (!rowAdded()) return result.errorCode = CsvJoinError_ResultTooLarge, 0;
-    }
+  CsvNumericColumnTally leftTally;
+  for (const CsvNumericColumnTally& t : tallies) {
+    leftTally.seenValue = leftTally.seenValue || t.seenValue;
+    leftTally.allNumeric = leftTally.allNumeric && t.allNumeric;
   }
   if (leftTally.Numeric() != rightTally.Numeric()) result.warning = 1;
-  out.Finish();
+  for (OutputBuffer& out : outs) out.MoveTo(result.chunks);
+  if (result.chunks.size() == 1) result.text = result.chunks.front();
   result.rowCount = rows;
   result.ok = 1;
   return 1;
@@ -249,7 +303,15 @@ int CsvBuildHashJoin(const CsvTableInfo* leftInfo, int64_t leftKey, const CsvTab
   }
   CsvJoinLines left, right;
   try {
-    if (CsvJoin_LoadRows(leftInfo->path, left, -1) < 0 || CsvJoin_LoadRows(rightInfo->path, right, -1) < 0) {
+    int64_t leftRead = -1, rightRead = -1;
+    // Sides open in a tab are read here (the tab belongs to this thread); two files at once.
+    if (Document_Core::FindSessionByPath(leftInfo->path) || Document_Core::FindSessionByPath(rightInfo->path)) {
+      leftRead = CsvJoin_LoadRows(leftInfo->path, left, -1);
+      rightRead = leftRead < 0 ? -1 : CsvJoin_LoadRows(rightInfo->path, right, -1);
+    } else {
+      CsvJoin_LoadFilePair(leftInfo->path, left, &leftRead, rightInfo->path, right, &rightRead);
+    }
+    if (leftRead < 0 || rightRead < 0) {
       ResetResult(*result);
       result->errorCode = CsvJoinError_MissingInput;
       return 0;

@@ -41,11 +41,14 @@ int StartWorker(CsvJoinJob* job) {
 // Reads the sides left to the worker; false when one cannot be read (error code set).
 bool LoadWorkerSides(CsvJoinJob* job) {
   try {
-    if (job->leftOnWorker && CsvJoin_LoadFileRows(job->left.path, job->leftLines, -1) < 0) {
-      job->result.errorCode = CsvJoinError_MissingInput;
-      return false;
+    int64_t leftRead = 0, rightRead = 0;
+    if (job->leftOnWorker && job->rightOnWorker) {
+      CsvJoin_LoadFilePair(job->left.path, job->leftLines, &leftRead, job->right.path, job->rightLines, &rightRead);
+    } else {
+      if (job->leftOnWorker) leftRead = CsvJoin_LoadFileRows(job->left.path, job->leftLines, -1);
+      if (job->rightOnWorker) rightRead = CsvJoin_LoadFileRows(job->right.path, job->rightLines, -1);
     }
-    if (job->rightOnWorker && CsvJoin_LoadFileRows(job->right.path, job->rightLines, -1) < 0) {
+    if (leftRead < 0 || rightRead < 0) {
       job->result.errorCode = CsvJoinError_MissingInput;
       return false;
     }

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <new>
+#include <thread>
 
 #include "core/document/document_open.h"
 #include "core/document/editor_session.h"
@@ -183,4 +185,30 @@ int64_t CsvJoin_LoadRows(const std::string& path, CsvJoinLines& lines, int64_t m
     return n;
   }
   return CsvJoin_LoadFileRows(path, lines, maxLines);
+}
+
+void CsvJoin_LoadFilePair(const std::string& firstPath, CsvJoinLines& first, int64_t* firstRead,
+                          const std::string& secondPath, CsvJoinLines& second, int64_t* secondRead) {
+  bool secondOutOfMemory = false;
+  const auto loadSecond = [&] {
+    try {
+      *secondRead = CsvJoin_LoadFileRows(secondPath, second, -1);
+    } catch (const std::bad_alloc&) {
+      secondOutOfMemory = true;
+    }
+  };
+  std::thread thread;
+  try {
+    thread = std::thread(loadSecond);
+  } catch (...) {
+    loadSecond();
+  }
+  bool firstOutOfMemory = false;
+  try {
+    *firstRead = CsvJoin_LoadFileRows(firstPath, first, -1);
+  } catch (const std::bad_alloc&) {
+    firstOutOfMemory = true;
+  }
+  if (thread.joinable()) thread.join();
+  if (firstOutOfMemory || secondOutOfMemory) throw std::bad_alloc();
 }

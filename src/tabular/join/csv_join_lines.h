@@ -77,5 +77,9 @@ int64_t CsvJoin_LoadRows(const std::string& path, CsvJoinLines& lines, int64_t m
 // The same from the file alone, never from a tab: any thread may call it. An allocation that
 // fails throws std::bad_alloc.
 int64_t CsvJoin_LoadFileRows(const std::string& path, CsvJoinLines& lines, int64_t maxLines);
+// Two files at once, the second on a thread of its own (on the calling thread when none can be
+// made): the answers of CsvJoin_LoadFileRows for each. std::bad_alloc from either is thrown here.
+void CsvJoin_LoadFilePair(const std::string& firstPath, CsvJoinLines& first, int64_t* firstRead,
+                          const std::string& secondPath, CsvJoinLines& second, int64_t* secondRead);
 // 1 when the line holds nothing but spaces.
 bool CsvJoin_IsBlankLine(std::u16string_view line);

@@ -142,6 +142,25 @@ TEST_F(CsvHashJoin, LongOutputsComeInChunksThatMakeTheWholeText) {
   EXPECT_EQ(result_.text, u"id,id\n1,1");
 }
 
+TEST_F(CsvHashJoin, ManyLeftRowsAreProbedInPartsAndStayInOrder) {
+  // Enough left rows for the probe to run in parts; every third right row has no left partner.
+  std::string left = "id,n\n", right = "id,v\n", expected = "id,n,id,v";
+  std::string unmatchedRight;
+  for (int i = 0; i < 90000; ++i) left += std::to_string(i) + ",l" + std::to_string(i) + "\n";
+  for (int i = 0; i < 90000; ++i) {
+    const int id = i % 3 == 2 ? 100000 + i : i;
+    right += std::to_string(id) + ",r" + std::to_string(i) + "\n";
+    if (id >= 100000) unmatchedRight += "\n,," + std::to_string(id) + ",r" + std::to_string(i);
+  }
+  for (int i = 0; i < 90000; ++i)
+    expected += "\n" + std::to_string(i) + ",l" + std::to_string(i) +
+                (i % 3 == 2 ? std::string(",,") : "," + std::to_string(i) + ",r" + std::to_string(i));
+  EXPECT_EQ(Join(left, right, CsvJoin_Full), expected + unmatchedRight);
+  EXPECT_EQ(result_.rowCount, 90000 + 30000);
+  EXPECT_EQ(result_.warning, 0);
+  for (const std::u16string& chunk : result_.chunks) EXPECT_LT(int64_t(chunk.size()), kCsvJoinChunkChars + 64);
+}
+
 TEST_F(CsvHashJoin, HeaderPlaceholdersAndRowFormatting) {
   CsvTableInfo left, right;
   left.columnCount = 2;
