@@ -149,12 +149,72 @@ bool CsvJoin_IsBlankLine(std::u16string_view line) {
   return true;
 }
 
+namespace {
+
+// Records the lines of text[from, to) (whole lines but maybe the last, at the end of the data).
+struct SpanCollector {
+  CsvJoinLines& lines;
+  int64_t maxLines;
+  int64_t read = 0;
+  bool header = true;
+  bool Full() const { return maxLines >= 1 && int64_t(lines.spans.size()) >= maxLines; }
+  void Line(size_t start, size_t end) {
+    const std::u16string_view all(lines.text);
+    if (end > start && all[end - 1] == u'\r') --end;
+    ++read;
+    if (header) {
+      header = false;
+      return;
+    }
+    if (Full() || CsvJoin_IsBlankLine(all.substr(start, end - start))) return;
+    lines.spans.push_back(CsvJoinLines::Span{int64_t(start), int64_t(end - start)});
+  }
+};
+
+// UTF-8 straight into the side's text: blocks cut after their last LF are decoded at its end and
+// their lines recorded where they lie, so nothing is copied twice.
+int64_t LoadUtf8Rows(int fd, int64_t size, CsvJoinLines& lines, int64_t maxLines) {
+  lines.text.reserve(size_t(size > 0 ? size : 0) + 1);
+  SpanCollector collect{lines, maxLines};
+  std::string raw;
+  size_t lineStart = 0;
+  constexpr size_t kBlock = size_t(4) << 20;
+  for (bool eof = false; !eof && !collect.Full();) {
+    const size_t carried = raw.size();
+    raw.resize(carried + kBlock);
+    ssize_t got;
+    do got = read(fd, raw.data() + carried, kBlock);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) return -1;
+    raw.resize(carried + size_t(got));
+    eof = got == 0;
+    size_t cut = raw.size();
+    if (!eof) {
+      const void* lf = memrchr(raw.data(), '\n', raw.size());
+      if (!lf) continue;  // a line longer than the block: read on
+      cut = size_t(static_cast<const char*>(lf) - raw.data()) + 1;
+    }
+    const size_t from = lines.text.size();
+    AppendUtf8AsUtf16(lines.text, std::string_view(raw.data(), cut));
+    raw.erase(0, cut);
+    const char16_t* const base = lines.text.data();
+    for (size_t i = from, end = lines.text.size(); i < end; ++i) {
+      if (base[i] != u'\n') continue;
+      collect.Line(lineStart, i);
+      lineStart = i + 1;
+    }
+  }
+  if (!collect.Full() && lineStart < lines.text.size()) collect.Line(lineStart, lines.text.size());
+  return collect.read;
+}
+
+}  // namespace
+
 int64_t CsvJoin_LoadFileRows(const std::string& path, CsvJoinLines& lines, int64_t maxLines) {
   lines.clear();
   CsvTextLineReader reader;
   if (!reader.Open(path)) return -1;
-  // UTF-8 decodes to at most one unit per byte: one reservation holds the whole text.
-  lines.text.reserve(size_t(reader.FileSize()) + 1);
+  if (reader.IsUtf8()) return LoadUtf8Rows(reader.Descriptor(), reader.FileSize(), lines, maxLines);
   std::u16string_view line;
   int64_t read = 0;
   bool header = true;

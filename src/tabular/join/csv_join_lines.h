@@ -54,6 +54,9 @@ class CsvTextLineReader {
   bool Next(std::u16string_view& line, int64_t maxLineUnits = 0);
   // true when a read of the file failed.
   bool Failed() const { return failed_; }
+  // For a reader of its own: the file (after the mark) and whether it is UTF-8, before any Next.
+  bool IsUtf8() const { return format_ == 0; }
+  int Descriptor() const { return fd_; }
 
  private:
   bool Refill();
