@@ -320,8 +320,8 @@ bool Build(EditorSession* session) {
   g_c.next = Ui::ButtonGadget(Ui::Any, At(90, 388, 75, 30), u"Next >");
   g_c.copyCli = Ui::ButtonGadget(Ui::Any, At(170, 388, 85, 30), u"Copy CLI");
   Ui::SetGadgetToolTip(g_c.copyCli, u"Copy as Quorvex CLI join command");
-  g_c.run = Ui::ButtonGadget(Ui::Any, At(370, 388, 85, 30), u"Run");
-  g_c.cancel = Ui::ButtonGadget(Ui::Any, At(460, 388, 85, 30), u"Cancel");
+  g_c.run = Ui::ButtonGadget(Ui::Any, At(355, 388, 85, 30), u"Run");
+  g_c.cancel = Ui::ButtonGadget(Ui::Any, At(445, 388, 85, 30), u"Cancel");  // inside the 540-wide window
   if (session && session->table.CsvTableMode && !session->path.empty()) {
     const std::u16string path = Utf8ToUtf16(session->path);
     Ui::SetGadgetText(g_c.leftPath, path);
