@@ -5,6 +5,7 @@
 #include "app/diff_wiring.h"
 #include "app/find_wiring.h"
 #include "app/json_tools_wiring.h"
+#include "app/sql_tools_wiring.h"
 #include "app/log_levels_wiring.h"
 #include "app/scripting_wiring.h"
 #include "app/search_wiring.h"
@@ -64,6 +65,7 @@ void FillProgramSlots() {
   WireDiffTools();
   WireCsvGrid();
   WireJsonTools();
+  WireSqlTools();
   WireDbBuilder();
   WireFileManager();
   WireScriptRuns();

@@ -1,0 +1,256 @@
+// The Parquet grid model; see parquet_grid.h.
+#include "logtools/parquet/parquet_grid.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <new>
+
+#include "core/text/number_text.h"
+#include "core/text/sql_literal.h"
+#include "core/text/text_utf.h"
+
+namespace {
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// A query's result, destroyed with the holder.
+struct Result {
+  duckdb_result raw{};
+  bool ok = false;
+  Result(duckdb_connection connection, const std::u16string& sql) {
+    ok = G_DuckDbApi.duckdb_query(connection, Utf16ToUtf8(sql).c_str(), &raw) == DuckDBSuccess;
+  }
+  ~Result() { G_DuckDbApi.duckdb_destroy_result(&raw); }
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+  int64_t Rows() { return G_DuckDbApi.duckdb_row_count ? static_cast<int64_t>(G_DuckDbApi.duckdb_row_count(&raw)) : 0; }
+  int64_t Columns() {
+    return G_DuckDbApi.duckdb_column_count ? static_cast<int64_t>(G_DuckDbApi.duckdb_column_count(&raw)) : 0;
+  }
+  // The cell's text; false for NULL (or when the engine cannot give text).
+  bool Cell(int64_t column, int64_t row, std::u16string& out) {
+    out.clear();
+    if (!G_DuckDbApi.duckdb_value_varchar) return false;
+    char* text = G_DuckDbApi.duckdb_value_varchar(&raw, static_cast<idx_t>(column), static_cast<idx_t>(row));
+    if (!text) return false;
+    AppendUtf8AsUtf16(out, text);
+    if (G_DuckDbApi.duckdb_free) G_DuckDbApi.duckdb_free(text);
+    return true;
+  }
+};
+
+std::u16string SchemaQuery(const std::u16string& literal) {
+  return u"SELECT name, type, num_children FROM parquet_schema('" + literal + u"')";
+}
+std::u16string CountQuery(const std::u16string& literal) {
+  return u"SELECT count(*) FROM read_parquet('" + literal + u"')";
+}
+// Every cell as the engine's text (nested values too, which the value reader gives no text
+// for); file_row_number stays a number so the rows come in file order.
+std::u16string PageQuery(const std::u16string& literal, int64_t first, int64_t end) {
+  return u"SELECT COLUMNS(c -> c != 'file_row_number')::VARCHAR FROM read_parquet('" + literal +
+         u"', file_row_number=true) WHERE file_row_number >= " + FormatIntU16(first) + u" AND file_row_number < " +
+         FormatIntU16(end) + u" ORDER BY file_row_number";
+}
+
+// The root's direct children from the schema's depth-first element list (row 0 the root). A
+// count that runs past the list (a damaged file) ends the walk.
+std::vector<ParquetColumn> RootColumns(Result& schema) {
+  std::vector<ParquetColumn> columns;
+  const int64_t rows = schema.Rows();
+  if (rows <= 1) return columns;
+  std::u16string text;
+  auto children = [&](int64_t row) {
+    schema.Cell(2, row, text);
+    return std::max<int64_t>(0, LeadingInt(text));
+  };
+  const int64_t rootChildren = children(0);
+  int64_t row = 1;
+  for (int64_t c = 0; c < rootChildren && row < rows; ++c) {
+    ParquetColumn column;
+    schema.Cell(0, row, column.name);
+    schema.Cell(1, row, column.type);
+    columns.push_back(std::move(column));
+    // Skip the element's subtree: each element read opens room for its own children.
+    int64_t open = 1;
+    while (open > 0 && row < rows) {
+      open += children(row) - 1;
+      ++row;
+    }
+  }
+  return columns;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+std::u16string ParquetGrid_QuoteField(std::u16string_view text) {
+  if (text.find_first_of(u",\"\n\r") == std::u16string_view::npos) return std::u16string(text);
+  std::u16string out = u"\"";
+  for (char16_t c : text) {
+    if (c == u'"') out += u'"';
+    out += c;
+  }
+  out += u'"';
+  return out;
+}
+
+int ParquetGrid_Open(const std::string& path, ParquetGrid** model) {
+  if (path.empty() || !model || !FileExists(path) || !DuckDbAvailable()) return 0;
+  DuckDbInstance instance;
+  if (!DuckDbOpenInstance(instance, nullptr)) return 0;
+  const std::u16string literal = DuckDbPathLiteral(Utf8ToUtf16(path));
+  std::vector<ParquetColumn> columns;
+  {
+    Result schema(instance.connection, SchemaQuery(literal));
+    if (schema.ok) columns = RootColumns(schema);
+  }
+  if (columns.empty()) {
+    DuckDbCloseInstance(instance);
+    return 0;
+  }
+  ParquetGrid* m = new (std::nothrow) ParquetGrid;
+  if (!m) {
+    DuckDbCloseInstance(instance);
+    return 0;
+  }
+  m->instance = instance;
+  m->path = path;
+  m->literal = literal;
+  m->columns = std::move(columns);
+  {
+    Result count(m->instance.connection, CountQuery(literal));
+    std::u16string text;
+    if (count.ok && count.Cell(0, 0, text)) m->rowCount = std::max<int64_t>(0, LeadingInt(text));
+  }
+  ParquetGrid_LoadPage(m, 0);
+  *model = m;
+  return 1;
+}
+
+void ParquetGrid_Free(ParquetGrid* model) {
+  if (!model) return;
+  DuckDbCloseInstance(model->instance);
+  delete model;
+}
+
+int64_t ParquetGrid_RowCount(const ParquetGrid* model) { return model ? model->rowCount + 1 : 0; }
+
+int64_t ParquetGrid_ColumnCount(const ParquetGrid* model) {
+  return model ? static_cast<int64_t>(model->columns.size()) : 0;
+}
+
+int ParquetGrid_LoadPage(ParquetGrid* m, int64_t first) {
+  if (!m || !m->instance.connection) return 0;
+  first = std::max<int64_t>(0, first);
+  auto empty = [&] {
+    m->pageFirstRow = first;
+    m->pageRowCount = 0;
+    m->pageRows.clear();
+    return 1;
+  };
+  if (first >= m->rowCount) return empty();
+  const int64_t end = std::min(first + kParquetPageRows, m->rowCount);
+  Result page(m->instance.connection, PageQuery(m->literal, first, end));
+  if (!page.ok) return 0;
+  const int64_t n = page.Rows();
+  if (n <= 0) return empty();
+  const int64_t shown = std::min(ParquetGrid_ColumnCount(m), page.Columns());
+  std::vector<std::u16string> rows(static_cast<size_t>(n));
+  std::u16string cell;
+  for (int64_t r = 0; r < n; ++r) {
+    std::u16string& line = rows[static_cast<size_t>(r)];
+    for (int64_t c = 0; c < shown; ++c) {
+      if (c > 0) line += u',';
+      if (page.Cell(c, r, cell)) line += ParquetGrid_QuoteField(cell);
+    }
+  }
+  m->pageFirstRow = first;
+  m->pageRowCount = n;
+  m->pageRows = std::move(rows);
+  return 1;
+}
+
+std::u16string ParquetGrid_GetRowText(ParquetGrid* m, int64_t gridRow) {
+  if (!m) return u"";
+  if (gridRow == 0) {
+    if (!m->headerBuilt) {
+      std::u16string header;
+      for (size_t c = 0; c < m->columns.size(); ++c) {
+        if (c > 0) header += u',';
+        const ParquetColumn& column = m->columns[c];
+        header += ParquetGrid_QuoteField(column.type.empty() ? column.name : column.name + u" [" + column.type + u"]");
+      }
+      m->headerText = std::move(header);
+      m->headerBuilt = true;
+    }
+    return m->headerText;
+  }
+  const int64_t r = gridRow - 1;
+  if (r < 0 || r >= m->rowCount) return u"";
+  auto inPage = [&] { return r >= m->pageFirstRow && r < m->pageFirstRow + m->pageRowCount; };
+  if (!inPage()) {
+    if (!ParquetGrid_LoadPage(m, (r / kParquetPageRows) * kParquetPageRows) || !inPage()) return u"";
+  }
+  return m->pageRows[static_cast<size_t>(r - m->pageFirstRow)];
+}
+
+int64_t ProbeParquetFile(const std::string& path, int64_t iterations, int64_t* median, int64_t* p95) {
+  if (!DuckDbAvailable()) return -1;
+  const int64_t n = std::max<int64_t>(1, iterations);
+  const std::u16string literal = DuckDbPathLiteral(Utf8ToUtf16(path));
+  std::vector<int64_t> times;
+  times.reserve(static_cast<size_t>(n));
+  for (int64_t i = 0; i < n; ++i) {
+    const int64_t start = NowMs();
+    DuckDbInstance instance;
+    if (!DuckDbOpenInstance(instance, nullptr)) return -1;
+    {
+      Result schema(instance.connection, SchemaQuery(literal));
+      Result count(instance.connection, CountQuery(literal));
+      Result page(instance.connection, PageQuery(literal, 0, 1024));
+    }
+    DuckDbCloseInstance(instance);
+    times.push_back(std::max<int64_t>(1, NowMs() - start));
+  }
+  std::sort(times.begin(), times.end());
+  if (median) *median = times[static_cast<size_t>(n / 2)];
+  if (p95) *p95 = times[static_cast<size_t>(std::min(n - 1, n * 95 / 100))];
+  int64_t sum = 0;
+  for (int64_t t : times) sum += t;
+  return sum / n;
+}
+
+int64_t ParquetGrid_ScrollProbe(const std::string& path, int64_t rows, int64_t* fetched, int64_t* freezes,
+                                int64_t* longest) {
+  ParquetGrid* m = nullptr;
+  if (!ParquetGrid_Open(path, &m)) return -1;
+  const int64_t total = ParquetGrid_RowCount(m);
+  const int64_t steps = std::max<int64_t>(1, std::min(total, std::max<int64_t>(1, rows)));
+  const int64_t stride = std::max<int64_t>(1, total / steps);
+  int64_t got = 0, slow = 0, worst = 0;
+  const int64_t start = NowMs();
+  for (int64_t k = 0, row = 0; k < steps && row < total; ++k, row += stride) {
+    const int64_t before = NowMs();
+    ParquetGrid_GetRowText(m, row);
+    const int64_t took = NowMs() - before;
+    ++got;
+    if (took > 16) ++slow;
+    worst = std::max(worst, took);
+  }
+  const int64_t pass = NowMs() - start;
+  ParquetGrid_Free(m);
+  if (fetched) *fetched = got;
+  if (freezes) *freezes = slow;
+  if (longest) *longest = worst;
+  return pass;
+}
