@@ -16,6 +16,8 @@
 #include "selfcheck/text/encodings_check.h"
 #include "selfcheck/search/headless_workers_check.h"
 #include "selfcheck/logs/log_correlate_check.h"
+#include "selfcheck/sql/sql_groupby_check.h"
+#include "selfcheck/sql/sql_join_check.h"
 #include "selfcheck/cli/public_cli_check.h"
 #include "selfcheck/shell/menu_dump_source.h"
 #include "selfcheck/view/multiclick_check.h"
@@ -65,6 +67,10 @@ void SelfCheck_RegisterBuiltModes() {
   SelfCheck_RegisterMode("test-regex-corpus", RunRegexCorpusMode);
   SelfCheck_RegisterMode("test-public-cli",
                          [](const ModeRunArgs&, std::string* detail) { return RunPublicCliTests(detail); });
+  SelfCheck_RegisterMode("test-sql-groupby",
+                         [](const ModeRunArgs&, std::string* detail) { return RunSqlGroupByTests(detail); });
+  SelfCheck_RegisterMode("test-sql-join",
+                         [](const ModeRunArgs&, std::string* detail) { return RunSqlJoinTests(detail); });
   SelfCheck_RegisterMode("test-log-correlate",
                          [](const ModeRunArgs&, std::string* detail) { return RunLogCorrelateTests(detail); });
   SelfCheck_RegisterMode("test-archive-search",
