@@ -16,6 +16,7 @@
 #include "selfcheck/text/encodings_check.h"
 #include "selfcheck/search/headless_workers_check.h"
 #include "selfcheck/logs/log_correlate_check.h"
+#include "selfcheck/sql/sql_bench_modes.h"
 #include "selfcheck/sql/sql_groupby_check.h"
 #include "selfcheck/sql/sql_join_check.h"
 #include "selfcheck/cli/public_cli_check.h"
@@ -71,6 +72,12 @@ void SelfCheck_RegisterBuiltModes() {
                          [](const ModeRunArgs&, std::string* detail) { return RunSqlGroupByTests(detail); });
   SelfCheck_RegisterMode("test-sql-join",
                          [](const ModeRunArgs&, std::string* detail) { return RunSqlJoinTests(detail); });
+  SelfCheck_RegisterMode("bench-sql-groupby", [](const ModeRunArgs& a, std::string* detail) {
+    return RunBenchSqlGroupBy(a.benchFile, a.benchOutPath, detail);
+  });
+  SelfCheck_RegisterMode("bench-sql-join", [](const ModeRunArgs& a, std::string* detail) {
+    return RunBenchSqlJoin(a.benchFile, a.secondFile, a.benchOutPath, detail);
+  });
   SelfCheck_RegisterMode("test-log-correlate",
                          [](const ModeRunArgs&, std::string* detail) { return RunLogCorrelateTests(detail); });
   SelfCheck_RegisterMode("test-archive-search",
