@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "core/buffer/piece_table.h"
 #include "core/document/editor_session.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
@@ -52,30 +53,72 @@ void RemoveSqlResultFile(const std::string& resultPath) {
   RemoveSqlTempFolder(std::filesystem::path(resultPath).parent_path().string());
 }
 
+namespace {
+
+// The line road (mapped large-file views): one document line at a time.
+bool WriteLines(EditorSession* session, int fd) {
+  constexpr size_t kFlushBytes = 1 << 20;
+  std::string buffer;
+  buffer.reserve(kFlushBytes + 4096);
+  // A final empty line is the break after the last row, not a row of its own: written, the
+  // engine would read it as one more row of NULLs.
+  int64_t lines = GetSessionLineCount(session);
+  if (lines > 1 && GetSessionLineLength(session, lines - 1) == 0) --lines;
+  for (int64_t line = 0; line < lines; ++line) {
+    AppendUtf16AsUtf8(buffer, GetSessionLine(session, line));
+    buffer += "\r\n";
+    if (buffer.size() >= kFlushBytes) {
+      if (!WriteAll(fd, buffer)) return false;
+      buffer.clear();
+    }
+  }
+  return buffer.empty() || WriteAll(fd, buffer);
+}
+
+// The text-store road: the document in slices, each line break written as CR LF, the same bytes
+// as the line road at a fraction of its cost. A slice never ends inside a surrogate pair or
+// between a CR and its LF.
+bool WriteTextStore(const Document_Core::PieceTable& text, int fd) {
+  constexpr int64_t kSlice = 1 << 20;
+  const int64_t length = Document_Core::GetLength(text);
+  std::u16string slice;
+  std::string bytes;
+  std::u16string part;
+  for (int64_t at = 0; at < length;) {
+    slice.clear();
+    Document_Core::AppendTextRange(text, at, std::min(kSlice, length - at), slice);
+    at += static_cast<int64_t>(slice.size());
+    if (at < length && !slice.empty() && ((slice.back() >= 0xD800 && slice.back() <= 0xDBFF) || slice.back() == u'\r')) {
+      slice.pop_back();
+      --at;
+    }
+    if (slice.empty()) break;  // nothing readable (cannot happen for a non-empty range)
+    bytes.clear();
+    size_t from = 0;
+    for (size_t lf = slice.find(u'\n'); lf != std::u16string::npos; lf = slice.find(u'\n', from)) {
+      const size_t end = lf > from && slice[lf - 1] == u'\r' ? lf - 1 : lf;
+      AppendUtf16AsUtf8(bytes, std::u16string_view(slice).substr(from, end - from));
+      bytes += "\r\n";
+      from = lf + 1;
+    }
+    AppendUtf16AsUtf8(bytes, std::u16string_view(slice).substr(from));
+    if (!WriteAll(fd, bytes)) return false;
+  }
+  // The last line ends with a break too, unless the text already did (or is a lone empty line).
+  const bool endsInBreak = length > 0 && Document_Core::GetText(text, length - 1, 1) == u"\n";
+  return endsInBreak || WriteAll(fd, "\r\n");
+}
+
+}  // namespace
+
 int WriteSessionToTempCsv(EditorSession* session, const std::string& path) {
   if (!session || path.empty()) return 0;
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (!folder.empty() && !std::filesystem::exists(folder)) ::mkdir(folder.c_str(), 0700);
   const int fd = Platform_Files::FileOpen(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return 0;
-  // Line by line through one buffer: a big tab is never copied into one string.
-  constexpr size_t kFlushBytes = 1 << 20;
-  std::string buffer;
-  buffer.reserve(kFlushBytes + 4096);
-  bool ok = true;
-  // A final empty line is the break after the last row, not a row of its own: written, the
-  // engine would read it as one more row of NULLs.
-  int64_t lines = GetSessionLineCount(session);
-  if (lines > 1 && GetSessionLineLength(session, lines - 1) == 0) --lines;
-  for (int64_t line = 0; ok && line < lines; ++line) {
-    AppendUtf16AsUtf8(buffer, GetSessionLine(session, line));
-    buffer += "\r\n";
-    if (buffer.size() >= kFlushBytes) {
-      ok = WriteAll(fd, buffer);
-      buffer.clear();
-    }
-  }
-  if (ok && !buffer.empty()) ok = WriteAll(fd, buffer);
+  const bool mappedView = IsMappedLargeFile(session) || session->largeFile.largeFileMode;
+  const bool ok = mappedView ? WriteLines(session, fd) : WriteTextStore(session->text, fd);
   ::close(fd);
   struct stat st {};
   if (!ok || ::stat(path.c_str(), &st) != 0 || st.st_size <= 0) {
