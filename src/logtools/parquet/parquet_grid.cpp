@@ -4,19 +4,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <new>
 
 #include "core/text/number_text.h"
 #include "core/text/sql_literal.h"
 #include "core/text/text_utf.h"
+#include "logtools/grid_row_timing.h"
 
 namespace {
-
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // A query's result, destroyed with the holder.
 struct Result {
@@ -211,7 +206,7 @@ int64_t ProbeParquetFile(const std::string& path, int64_t iterations, int64_t* m
   std::vector<int64_t> times;
   times.reserve(static_cast<size_t>(n));
   for (int64_t i = 0; i < n; ++i) {
-    const int64_t start = NowMs();
+    const int64_t start = GridTimingNowMs();
     DuckDbInstance instance;
     if (!DuckDbOpenInstance(instance, nullptr)) return -1;
     {
@@ -220,7 +215,7 @@ int64_t ProbeParquetFile(const std::string& path, int64_t iterations, int64_t* m
       Result page(instance.connection, PageQuery(literal, 0, 1024));
     }
     DuckDbCloseInstance(instance);
-    times.push_back(std::max<int64_t>(1, NowMs() - start));
+    times.push_back(std::max<int64_t>(1, GridTimingNowMs() - start));
   }
   std::sort(times.begin(), times.end());
   if (median) *median = times[static_cast<size_t>(n / 2)];
@@ -234,23 +229,8 @@ int64_t ParquetGrid_ScrollProbe(const std::string& path, int64_t rows, int64_t* 
                                 int64_t* longest) {
   ParquetGrid* m = nullptr;
   if (!ParquetGrid_Open(path, &m)) return -1;
-  const int64_t total = ParquetGrid_RowCount(m);
-  const int64_t steps = std::max<int64_t>(1, std::min(total, std::max<int64_t>(1, rows)));
-  const int64_t stride = std::max<int64_t>(1, total / steps);
-  int64_t got = 0, slow = 0, worst = 0;
-  const int64_t start = NowMs();
-  for (int64_t k = 0, row = 0; k < steps && row < total; ++k, row += stride) {
-    const int64_t before = NowMs();
-    ParquetGrid_GetRowText(m, row);
-    const int64_t took = NowMs() - before;
-    ++got;
-    if (took > 16) ++slow;
-    worst = std::max(worst, took);
-  }
-  const int64_t pass = NowMs() - start;
+  const int64_t pass = TimeSpreadRowReads(
+      ParquetGrid_RowCount(m), rows, [m](int64_t row) { ParquetGrid_GetRowText(m, row); }, fetched, freezes, longest);
   ParquetGrid_Free(m);
-  if (fetched) *fetched = got;
-  if (freezes) *freezes = slow;
-  if (longest) *longest = worst;
   return pass;
 }
