@@ -169,6 +169,9 @@ int ParquetGrid_LoadPage(ParquetGrid* m, int64_t first) {
       if (page.Cell(c, r, cell)) line += ParquetGrid_QuoteField(cell);
     }
   }
+  m->previousFirstRow = m->pageFirstRow;
+  m->previousRowCount = m->pageRowCount;
+  m->previousRows = std::move(m->pageRows);
   m->pageFirstRow = first;
   m->pageRowCount = n;
   m->pageRows = std::move(rows);
@@ -193,6 +196,11 @@ std::u16string ParquetGrid_GetRowText(ParquetGrid* m, int64_t gridRow) {
   const int64_t r = gridRow - 1;
   if (r < 0 || r >= m->rowCount) return u"";
   auto inPage = [&] { return r >= m->pageFirstRow && r < m->pageFirstRow + m->pageRowCount; };
+  if (!inPage() && r >= m->previousFirstRow && r < m->previousFirstRow + m->previousRowCount) {
+    std::swap(m->pageFirstRow, m->previousFirstRow);
+    std::swap(m->pageRowCount, m->previousRowCount);
+    std::swap(m->pageRows, m->previousRows);
+  }
   if (!inPage()) {
     if (!ParquetGrid_LoadPage(m, (r / kParquetPageRows) * kParquetPageRows) || !inPage()) return u"";
   }

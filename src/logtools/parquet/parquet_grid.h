@@ -1,7 +1,7 @@
 // The model of a Parquet tab: the rows never enter the session's text. The model keeps an
 // in-memory database of the analytical engine open for the tab's life, reads the file's schema
 // and row count once, and hands out grid rows as CSV lines (row 0 the header), reading the file a
-// page of 256 rows at a time; only the latest page is kept.
+// page of 256 rows at a time; the latest page and the one before it are kept.
 //
 // Columns are the schema root's direct children: a struct or a list is one column (the engine's
 // schema lists every nested element too). A cell is the engine's text of the value, quoted as in
@@ -35,6 +35,11 @@ struct ParquetGrid {
   int64_t pageFirstRow = 0;
   int64_t pageRowCount = 0;
   std::vector<std::u16string> pageRows;
+  // The page before the current one: a view that straddles two pages reads each once, not
+  // one after the other on every paint.
+  int64_t previousFirstRow = 0;
+  int64_t previousRowCount = 0;
+  std::vector<std::u16string> previousRows;
 };
 
 // 1 with a new model in *model; 0 (nothing stored, nothing left open) when the path is empty,
