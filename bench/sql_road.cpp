@@ -154,6 +154,14 @@ int main(int argc, char** argv) {
   Document_Core::InsertText(a.text, Document_Core::GetLineStart(a.text, 1), u"9");
   a.text.modified = 1;
   const double modifiedRoad = BestOfRoad(&a, kGroupBy);
+  double exportBest = -1;
+  for (int run = 0; run < 3; ++run) {
+    const double start = NowMs();
+    WriteSessionToTempCsv(&a, scratch + "/export.csv");
+    const double took = NowMs() - start;
+    exportBest = exportBest < 0 ? took : std::min(exportBest, took);
+  }
+  std::remove((scratch + "/export.csv").c_str());
 
   // 3: A and B as tab1 and tab2.
   EditorSession b;
@@ -177,6 +185,7 @@ int main(int argc, char** argv) {
   Report("BM_TabGroupBy", tabRoad, groupByDirect, "duckdb_direct");
   Report("BM_ModifiedTabGroupBy", modifiedRoad, groupByDirect + copy, "direct+cp");
   Report("BM_TabsJoin", joinRoad, joinDirect, "duckdb_direct");
+  std::printf("of which the tab's copy: %.0f ms, cp of the file: %.0f ms\n", exportBest, copy);
   std::printf("statements sent: %s\n", o.sqlOut.c_str());
   Document_Core::Free(a.text);
   if (o.sqlOut.rfind(scratch, 0) != 0) RemoveSqlTempFolder(scratch);

@@ -3,10 +3,7 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <mutex>
-#include <vector>
 
 #include "core/document/document_hooks.h"
 #include "core/document/document_open.h"
@@ -19,22 +16,6 @@
 namespace {
 
 constexpr int64_t kLineEndingLf = 1;
-
-// Folders of results that tabs read from the file itself: removed when the program ends.
-std::mutex g_exitFoldersLock;
-std::vector<std::string> g_exitFolders;
-
-void RemoveFoldersAtExit() {
-  std::lock_guard<std::mutex> guard(g_exitFoldersLock);
-  for (const std::string& folder : g_exitFolders) RemoveSqlTempFolder(folder);
-  g_exitFolders.clear();
-}
-
-void RemoveAtExit(const std::string& folder) {
-  std::lock_guard<std::mutex> guard(g_exitFoldersLock);
-  if (g_exitFolders.empty()) std::atexit(RemoveFoldersAtExit);
-  g_exitFolders.push_back(folder);
-}
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -82,11 +63,11 @@ EditorSession* OpenSqlResultTab(const std::string& resultPath, bool removeFolder
     s->stamp.modified = 0;
     if (removeFolder) RemoveSqlTempFolder(FolderOf(resultPath));
   } else {
+    // The tab reads the file over time (or maps it) and may be saved back to it: the folder stays.
     if (!Document_Core::OpenPathUsingCurrentPreferences(s, resultPath)) {
       DestroyEditorSession(s);
       return nullptr;
     }
-    if (removeFolder) RemoveAtExit(FolderOf(resultPath));
   }
   ShowAsResultGrid(s);
   if (const auto& changed = Document_Core::G_DocumentHooks.onSessionTextChanged) changed(s, 0);

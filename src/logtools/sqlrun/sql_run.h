@@ -17,7 +17,8 @@
 // statement to the engine, so nothing typed can close the wrapper and run a statement of its
 // own; a line feed precedes the wrapper's ")" so a trailing "-- comment" cannot swallow it.
 // Temporary folders are removed on every way out; a result folder whose path was not asked for
-// is removed as soon as the tab holds the text.
+// is removed as soon as the tab holds the text (a result too big to read whole stays for the tab
+// that reads it).
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 
 #include "core/buffer/piece_table.h"
@@ -82,8 +83,7 @@ bool WriteTextStore(const Document_Core::PieceTable& text, int fd) {
   constexpr int64_t kSlice = 1 << 20;
   const int64_t length = Document_Core::GetLength(text);
   std::u16string slice;
-  std::string bytes;
-  std::u16string part;
+  std::string utf8, bytes;
   for (int64_t at = 0; at < length;) {
     slice.clear();
     Document_Core::AppendTextRange(text, at, std::min(kSlice, length - at), slice);
@@ -93,15 +93,24 @@ bool WriteTextStore(const Document_Core::PieceTable& text, int fd) {
       --at;
     }
     if (slice.empty()) break;  // nothing readable (cannot happen for a non-empty range)
+    utf8.clear();
+    AppendUtf16AsUtf8(utf8, slice);
+    // Each LF not already after a CR gets one before it.
     bytes.clear();
-    size_t from = 0;
-    for (size_t lf = slice.find(u'\n'); lf != std::u16string::npos; lf = slice.find(u'\n', from)) {
-      const size_t end = lf > from && slice[lf - 1] == u'\r' ? lf - 1 : lf;
-      AppendUtf16AsUtf8(bytes, std::u16string_view(slice).substr(from, end - from));
-      bytes += "\r\n";
-      from = lf + 1;
+    bytes.reserve(utf8.size() + utf8.size() / 16 + 16);
+    const char* p = utf8.data();
+    const char* const end = p + utf8.size();
+    while (p < end) {
+      const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+      if (!lf) {
+        bytes.append(p, end);
+        break;
+      }
+      bytes.append(p, lf);
+      if (lf == utf8.data() || lf[-1] != '\r') bytes += '\r';
+      bytes += '\n';
+      p = lf + 1;
     }
-    AppendUtf16AsUtf8(bytes, std::u16string_view(slice).substr(from));
     if (!WriteAll(fd, bytes)) return false;
   }
   // The last line ends with a break too, unless the text already did (or is a lone empty line).
