@@ -77,9 +77,12 @@ TEST(SqlTempFiles, AFailedWriteLeavesNoFile) {
   ASSERT_EQ(::stat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_TRUE(std::filesystem::path(folder).filename().string().starts_with("qv_sql_test_"));
-  EXPECT_NE(MakeSqlTempFolder("qv_sql_test_"), folder);
+  const std::string second = MakeSqlTempFolder("qv_sql_test_");
+  EXPECT_NE(second, folder);
   RemoveSqlTempFolder(folder);
+  RemoveSqlTempFolder(second);
   EXPECT_FALSE(std::filesystem::exists(folder));
+  EXPECT_FALSE(std::filesystem::exists(second));
 }
 
 }  // namespace
