@@ -1,6 +1,7 @@
 // The Parquet grid in a session; see parquet_grid_mode.h.
 #include "logtools/parquet/parquet_grid_mode.h"
 
+#include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"
 #include "logtools/json/grid_mode_state.h"
 #include "logtools/json/grid_view_slots.h"
@@ -42,7 +43,10 @@ int OpenParquetAsGrid(EditorSession* s, const std::string& path) {
   s->caret.blinkPhase = 1;
   PlaceGridCursorAtStart(s);
   s->table.CsvGridColumnCount = ParquetGrid_ColumnCount(model);
+  // Every row cache of the old document goes: the rows are the model's now.
+  if (const auto& replaced = Document_Core::G_DocumentHooks.onSessionTextReplaced) replaced(s);
   CallGridViewSlot(G_JsonGridViewSlots.resetCsvView, s, true);
   CallGridViewSlot(G_JsonGridViewSlots.openedGridFile, s, path);
+  CallGridViewSlot(G_JsonGridViewSlots.refreshView, s);
   return 1;
 }
