@@ -152,7 +152,10 @@ void FillModelSlots() {
   l.ndjsonRowText = [](EditorSession* s, int64_t row) { return NdjsonGrid_GetRowText(SessionNdjsonGrid(s), row); };
   l.isJsonArrayFile = IsJsonArrayOfObjectsFile;
   l.parquetRowCount = [](EditorSession* s) { return ParquetGrid_RowCount(SessionParquetGrid(s)); };
-  l.parquetRowText = [](EditorSession* s, int64_t row) { return ParquetGrid_GetRowText(SessionParquetGrid(s), row); };
+  // Painting: a row whose page is still being read draws empty until it lands (FollowGrowingGrids).
+  l.parquetRowText = [](EditorSession* s, int64_t row) {
+    return ParquetGrid_GetRowTextNoWait(SessionParquetGrid(s), row, nullptr);
+  };
 }
 
 void FillCommandSlots() {
@@ -165,11 +168,17 @@ void FillCommandSlots() {
 }
 
 // While a mapped index grows under the active NDJSON grid, its row count follows; the scroll
-// bar is brought up to date at most every 100 ms, and the grid repainted when rows appeared.
+// bar is brought up to date at most every 100 ms, and the grid repainted when rows appeared. A
+// Parquet page that landed is drawn at once.
 void FollowGrowingGrids() {
   static int64_t lastMs = 0, lastRows = -1;
   static const EditorSession* lastSession = nullptr;
   EditorSession* s = G_ActiveTab ? G_ActiveTab->activeSession : nullptr;
+  // A Parquet page the worker read: one redraw shows its rows.
+  if (ParquetGrid_TakeLanded(SessionParquetGrid(s))) {
+    InvalidateViewportCache(s);
+    RefreshActiveEditor();
+  }
   NdjsonGrid* m = SessionNdjsonGrid(s);
   if (!m || !IsMappedLargeFile(s)) return;
   const int64_t now = ProbeMilliseconds();

@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <new>
+#include <thread>
 
 #include "core/text/number_text.h"
 #include "core/text/sql_literal.h"
@@ -88,6 +92,40 @@ bool FileExists(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// Reads data rows [first, end) on the connection as rendered lines; false on a failed query.
+bool ReadPageRows(duckdb_connection connection, const std::u16string& literal, int64_t columns, int64_t first,
+                  int64_t end, std::vector<std::u16string>& rows) {
+  rows.clear();
+  Result page(connection, PageQuery(literal, first, end));
+  if (!page.ok) return false;
+  const int64_t n = page.Rows();
+  const int64_t shown = std::min(columns, page.Columns());
+  rows.resize(static_cast<size_t>(std::max<int64_t>(0, n)));
+  std::u16string cell;
+  for (int64_t r = 0; r < n; ++r) {
+    std::u16string& line = rows[static_cast<size_t>(r)];
+    for (int64_t c = 0; c < shown; ++c) {
+      if (c > 0) line += u',';
+      if (page.Cell(c, r, cell)) line += ParquetGrid_QuoteField(cell);
+    }
+  }
+  return true;
+}
+
+// The page [first, first + rows.size()) becomes the current one, the current one the previous.
+void InstallPage(ParquetGrid* m, int64_t first, std::vector<std::u16string>&& rows) {
+  m->previousFirstRow = m->pageFirstRow;
+  m->previousRowCount = m->pageRowCount;
+  m->previousRows = std::move(m->pageRows);
+  m->pageFirstRow = first;
+  m->pageRowCount = static_cast<int64_t>(rows.size());
+  m->pageRows = std::move(rows);
+}
+
+}  // namespace
+
 std::u16string ParquetGrid_QuoteField(std::u16string_view text) {
   if (text.find_first_of(u",\"\n\r") == std::u16string_view::npos) return std::u16string(text);
   std::u16string out = u"\"";
@@ -132,8 +170,112 @@ int ParquetGrid_Open(const std::string& path, ParquetGrid** model) {
   return 1;
 }
 
+struct ParquetPageFetcher {
+  duckdb_connection connection = nullptr;  // the worker's own connection of the model's database
+  std::thread thread;
+  std::mutex lock;
+  std::condition_variable wake;
+  bool stop = false;                // under lock
+  int64_t wanted = -1;              // under lock: first row of the page asked for, -1 none
+  int64_t asked = -1;               // under lock: the page being read or last asked for
+  int64_t landedFirst = -1;         // under lock: the page read, not yet taken
+  std::vector<std::u16string> landedRows;
+  std::atomic<bool> landed{false};  // a page landed since the last TakeLanded
+};
+
+namespace {
+
+void FetchPages(ParquetGrid* m, ParquetPageFetcher* f) {
+  const int64_t columns = ParquetGrid_ColumnCount(m);
+  for (;;) {
+    int64_t first = -1;
+    {
+      std::unique_lock<std::mutex> guard(f->lock);
+      f->wake.wait(guard, [f] { return f->stop || f->wanted >= 0; });
+      if (f->stop) return;
+      first = f->wanted;
+      f->wanted = -1;
+    }
+    std::vector<std::u16string> rows;
+    const int64_t end = std::min(first + kParquetPageRows, m->rowCount);
+    const bool ok = ReadPageRows(f->connection, m->literal, columns, first, end, rows);
+    std::lock_guard<std::mutex> guard(f->lock);
+    if (!ok) {
+      f->asked = -1;  // asked again by the next paint
+      continue;
+    }
+    f->landedFirst = first;
+    f->landedRows = std::move(rows);
+    f->landed.store(true);
+  }
+}
+
+}  // namespace
+
+int ParquetGrid_StartFetcher(ParquetGrid* m) {
+  if (!m || m->fetcher || !m->instance.database || !G_DuckDbApi.duckdb_connect) return 0;
+  ParquetPageFetcher* f = new (std::nothrow) ParquetPageFetcher;
+  if (!f) return 0;
+  if (G_DuckDbApi.duckdb_connect(m->instance.database, &f->connection) != DuckDBSuccess) {
+    delete f;
+    return 0;
+  }
+  try {
+    f->thread = std::thread(FetchPages, m, f);
+  } catch (...) {
+    G_DuckDbApi.duckdb_disconnect(&f->connection);
+    delete f;
+    return 0;
+  }
+  m->fetcher = f;
+  return 1;
+}
+
+std::u16string ParquetGrid_GetRowTextNoWait(ParquetGrid* m, int64_t gridRow, bool* pending) {
+  if (pending) *pending = false;
+  ParquetPageFetcher* f = m ? m->fetcher : nullptr;
+  const int64_t r = gridRow - 1;
+  if (!f || gridRow <= 0 || r >= m->rowCount) return ParquetGrid_GetRowText(m, gridRow);
+  auto held = [&](int64_t first, int64_t count) { return r >= first && r < first + count; };
+  if (held(m->pageFirstRow, m->pageRowCount) || held(m->previousFirstRow, m->previousRowCount)) {
+    return ParquetGrid_GetRowText(m, gridRow);  // no read: the row is in one of the two pages
+  }
+  const int64_t first = (r / kParquetPageRows) * kParquetPageRows;
+  {
+    std::lock_guard<std::mutex> guard(f->lock);
+    if (f->landedFirst >= 0) {
+      InstallPage(m, f->landedFirst, std::move(f->landedRows));
+      f->landedFirst = -1;
+      f->landedRows.clear();
+      f->asked = -1;
+    }
+    if (!held(m->pageFirstRow, m->pageRowCount) && f->asked != first) {
+      f->asked = first;
+      f->wanted = first;
+      f->wake.notify_one();
+    }
+  }
+  if (held(m->pageFirstRow, m->pageRowCount)) return m->pageRows[static_cast<size_t>(r - m->pageFirstRow)];
+  if (pending) *pending = true;
+  return u"";
+}
+
+bool ParquetGrid_TakeLanded(ParquetGrid* m) { return m && m->fetcher && m->fetcher->landed.exchange(false); }
+
 void ParquetGrid_Free(ParquetGrid* model) {
   if (!model) return;
+  if (ParquetPageFetcher* f = model->fetcher) {
+    {
+      std::lock_guard<std::mutex> guard(f->lock);
+      f->stop = true;
+    }
+    f->wake.notify_one();
+    if (f->connection && G_DuckDbApi.duckdb_interrupt) G_DuckDbApi.duckdb_interrupt(f->connection);
+    f->thread.join();
+    if (f->connection && G_DuckDbApi.duckdb_disconnect) G_DuckDbApi.duckdb_disconnect(&f->connection);
+    delete f;
+    model->fetcher = nullptr;
+  }
   DuckDbCloseInstance(model->instance);
   delete model;
 }
@@ -147,34 +289,18 @@ int64_t ParquetGrid_ColumnCount(const ParquetGrid* model) {
 int ParquetGrid_LoadPage(ParquetGrid* m, int64_t first) {
   if (!m || !m->instance.connection) return 0;
   first = std::max<int64_t>(0, first);
-  auto empty = [&] {
+  std::vector<std::u16string> rows;
+  if (first < m->rowCount) {
+    const int64_t end = std::min(first + kParquetPageRows, m->rowCount);
+    if (!ReadPageRows(m->instance.connection, m->literal, ParquetGrid_ColumnCount(m), first, end, rows)) return 0;
+  }
+  if (rows.empty()) {  // past the end, or the engine gave none: an empty page at first
     m->pageFirstRow = first;
     m->pageRowCount = 0;
     m->pageRows.clear();
     return 1;
-  };
-  if (first >= m->rowCount) return empty();
-  const int64_t end = std::min(first + kParquetPageRows, m->rowCount);
-  Result page(m->instance.connection, PageQuery(m->literal, first, end));
-  if (!page.ok) return 0;
-  const int64_t n = page.Rows();
-  if (n <= 0) return empty();
-  const int64_t shown = std::min(ParquetGrid_ColumnCount(m), page.Columns());
-  std::vector<std::u16string> rows(static_cast<size_t>(n));
-  std::u16string cell;
-  for (int64_t r = 0; r < n; ++r) {
-    std::u16string& line = rows[static_cast<size_t>(r)];
-    for (int64_t c = 0; c < shown; ++c) {
-      if (c > 0) line += u',';
-      if (page.Cell(c, r, cell)) line += ParquetGrid_QuoteField(cell);
-    }
   }
-  m->previousFirstRow = m->pageFirstRow;
-  m->previousRowCount = m->pageRowCount;
-  m->previousRows = std::move(m->pageRows);
-  m->pageFirstRow = first;
-  m->pageRowCount = n;
-  m->pageRows = std::move(rows);
+  InstallPage(m, first, std::move(rows));
   return 1;
 }
 

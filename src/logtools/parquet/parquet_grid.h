@@ -19,6 +19,8 @@
 
 inline constexpr int64_t kParquetPageRows = 256;
 
+struct ParquetPageFetcher;  // the page worker of a grid shown in a tab (parquet_grid.cpp)
+
 struct ParquetColumn {
   std::u16string name;
   std::u16string type;  // "" when the schema gives none (a group)
@@ -40,6 +42,7 @@ struct ParquetGrid {
   int64_t previousFirstRow = 0;
   int64_t previousRowCount = 0;
   std::vector<std::u16string> previousRows;
+  ParquetPageFetcher* fetcher = nullptr;  // owned; null until ParquetGrid_StartFetcher
 };
 
 // 1 with a new model in *model; 0 (nothing stored, nothing left open) when the path is empty,
@@ -55,6 +58,16 @@ std::u16string ParquetGrid_GetRowText(ParquetGrid* model, int64_t gridRow);
 // failed read (the old page stays).
 int ParquetGrid_LoadPage(ParquetGrid* model, int64_t firstRow);
 std::u16string ParquetGrid_QuoteField(std::u16string_view text);
+
+// Painting without waiting (a page read takes tens of milliseconds on a big file): a worker
+// reads pages on a second connection of the model's database. ParquetGrid_StartFetcher starts
+// it (1, or 0 when no connection could be made: rows are then read in place). GetRowTextNoWait
+// answers a row the model holds; for any other it asks the worker for its page and answers ""
+// with *pending set. ParquetGrid_TakeLanded answers true once after each page that landed, for
+// one redraw. ParquetGrid_GetRowText stays exact (copy, sort, filter read through it).
+int ParquetGrid_StartFetcher(ParquetGrid* model);
+std::u16string ParquetGrid_GetRowTextNoWait(ParquetGrid* model, int64_t gridRow, bool* pending);
+bool ParquetGrid_TakeLanded(ParquetGrid* model);
 
 // Times the open road: N times (at least 1) a fresh database, the schema, count and first-page
 // queries, closed again. The average in ms with the median and 95th percentile; -1 when the

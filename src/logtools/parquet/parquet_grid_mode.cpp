@@ -30,6 +30,8 @@ int OpenParquetAsGrid(EditorSession* s, const std::string& path) {
   CloseParquetGrid(s);
   ParquetGrid* model = nullptr;
   if (!ParquetGrid_Open(path, &model) || !model) return 0;
+  // Painting never waits for a page: a worker reads them (without one, rows are read in place).
+  ParquetGrid_StartFetcher(model);
   s->table.parquetModel = model;
   s->table.ParquetGridMode = 1;
   ShowAsReadOnlyGrid(s, kReadOnlyReason);

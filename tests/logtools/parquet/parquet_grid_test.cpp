@@ -2,7 +2,9 @@
 // the model's life in a session.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "core/document/editor_session.h"
 #include "core/text/text_utf.h"
@@ -75,6 +77,35 @@ TEST_F(ParquetGridTest, PagesOf256Rows) {
   ParquetGrid_Free(m);
   EXPECT_EQ(ParquetGrid_RowCount(nullptr), 0);
   EXPECT_EQ(ParquetGrid_GetRowText(nullptr, 0), u"");
+}
+
+TEST_F(ParquetGridTest, PaintingWaitsForNoPage) {
+  const std::string path = MakeParquet("rows.parquet", "SELECT i AS id, 'v' || i AS name FROM range(2000) t(i)");
+  ParquetGrid* m = nullptr;
+  ASSERT_EQ(ParquetGrid_Open(path, &m), 1);
+  ASSERT_EQ(ParquetGrid_StartFetcher(m), 1);
+  bool pending = true;
+  EXPECT_EQ(ParquetGrid_GetRowTextNoWait(m, 0, &pending), u"id [INT64],name [BYTE_ARRAY]");
+  EXPECT_FALSE(pending);
+  EXPECT_EQ(ParquetGrid_GetRowTextNoWait(m, 5, &pending), u"4,v4");  // the first page is read at open
+  EXPECT_FALSE(pending);
+  // A row of another page draws empty, and is there once its page landed (one redraw).
+  EXPECT_EQ(ParquetGrid_GetRowTextNoWait(m, 1801, &pending), u"");
+  EXPECT_TRUE(pending);
+  bool landed = false;
+  for (int i = 0; i < 500 && !landed; ++i) {
+    landed = ParquetGrid_TakeLanded(m);
+    if (!landed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(landed);
+  EXPECT_FALSE(ParquetGrid_TakeLanded(m));
+  EXPECT_EQ(ParquetGrid_GetRowTextNoWait(m, 1801, &pending), u"1800,v1800");
+  EXPECT_FALSE(pending);
+  EXPECT_EQ(ParquetGrid_GetRowTextNoWait(m, 5, &pending), u"4,v4");  // the page before is kept
+  // The exact reader never waits on the worker, and the worker stops with the model.
+  EXPECT_EQ(ParquetGrid_GetRowText(m, 1000), u"999,v999");
+  ParquetGrid_GetRowTextNoWait(m, 1500, &pending);
+  ParquetGrid_Free(m);
 }
 
 TEST_F(ParquetGridTest, NestedColumnsQuotingAndEmptyFiles) {
