@@ -60,16 +60,7 @@ void AddKeyColumn(std::u16string_view side, std::vector<SqlTableRef>& tables) {
     qualifier = WithoutDoubleQuotes(TrimBlanks(side.substr(0, dot)));
     column = TrimBlanks(side.substr(dot + 1));
   }
-  column = WithoutDoubleQuotes(column);
-  if (column.empty()) return;
-  for (SqlTableRef& table : tables) {
-    const bool matches = qualifier.empty() || AsciiEqualIgnoreCase(qualifier, table.alias) ||
-                         AsciiEqualIgnoreCase(qualifier, table.tableName);
-    if (!matches) continue;
-    const bool known = std::any_of(table.textColumns.begin(), table.textColumns.end(),
-                                   [column](const std::u16string& c) { return AsciiEqualIgnoreCase(c, column); });
-    if (!known) table.textColumns.emplace_back(column);
-  }
+  AddSqlTextColumn(qualifier, WithoutDoubleQuotes(column), tables);
 }
 
 // Length of pattern `kind` (1 to 6) for table at text[at..], the keyword already matched, or 0.
@@ -92,6 +83,18 @@ size_t MatchReference(std::u16string_view text, size_t at, int kind, const SqlTa
 }
 
 }  // namespace
+
+void AddSqlTextColumn(std::u16string_view qualifier, std::u16string_view column, std::vector<SqlTableRef>& tables) {
+  if (column.empty()) return;
+  for (SqlTableRef& table : tables) {
+    const bool matches = qualifier.empty() || AsciiEqualIgnoreCase(qualifier, table.alias) ||
+                         AsciiEqualIgnoreCase(qualifier, table.tableName);
+    if (!matches) continue;
+    const bool known = std::any_of(table.textColumns.begin(), table.textColumns.end(),
+                                   [column](const std::u16string& c) { return AsciiEqualIgnoreCase(c, column); });
+    if (!known) table.textColumns.emplace_back(column);
+  }
+}
 
 void CollectJoinKeyColumns(std::u16string_view query, std::vector<SqlTableRef>& tables) {
   // Keywords are looked for with the literals blanked: " ON " inside a string is no condition.

@@ -25,6 +25,10 @@ struct SqlTableRef {
   std::vector<std::u16string> textColumns;  // columns read as VARCHAR, in the order added
 };
 
+// Adds the column to the text-column lists of the tables whose alias or name is the qualifier
+// (every table for an empty one), once per table ignoring letter case.
+void AddSqlTextColumn(std::u16string_view qualifier, std::u16string_view column, std::vector<SqlTableRef>& tables);
+
 // Adds the columns compared by "ON a.x = b.y AND ..." conditions to the text-column lists of
 // the tables their qualifiers name (an unqualified column goes to every table), once per table
 // ignoring letter case.

@@ -60,15 +60,7 @@ void AddGroupByColumnsAsText(std::u16string_view query, std::vector<SqlTableRef>
       qualifier = UnquoteSqlName(std::u16string_view(item).substr(0, dot));
       column = UnquoteSqlName(std::u16string_view(item).substr(dot + 1));
     }
-    if (column.empty()) continue;
-    for (SqlTableRef& t : tables) {
-      const bool named = qualifier.empty() || AsciiEqualIgnoreCase(qualifier, t.alias) ||
-                         AsciiEqualIgnoreCase(qualifier, t.tableName);
-      if (!named) continue;
-      const bool known = std::any_of(t.textColumns.begin(), t.textColumns.end(),
-                                     [&](const std::u16string& c) { return AsciiEqualIgnoreCase(c, column); });
-      if (!known) t.textColumns.push_back(column);
-    }
+    AddSqlTextColumn(qualifier, column, tables);
   }
 }
 

@@ -20,25 +20,8 @@ namespace {
 
 using EngineTest::Lit;
 
-class ParquetGridTest : public testing::Test {
+class ParquetGridTest : public EngineTest::SessionFixture {
  protected:
-  void SetUp() override {
-    Clear();
-    UnloadDuckDbLibrary();
-    G_DuckDbLibrarySetting = nullptr;
-    EngineTest::UseBuiltLibrary();
-    dir_ = EngineTest::TestFolder();
-  }
-  void TearDown() override {
-    Clear();
-    G_DuckDbLibrarySetting = nullptr;
-    setenv("QUORVEX_DUCKDB_LIB", EngineTest::kBuiltLibrary.c_str(), 1);
-  }
-  static void Clear() {
-    while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
-    G_ActiveTab = nullptr;
-    G_SessionHooks = SessionHooks{};
-  }
   std::string MakeParquet(const std::string& name, const std::string& select) {
     const std::string path = dir_ + "/" + name;
     std::u16string error;
@@ -48,7 +31,6 @@ class ParquetGridTest : public testing::Test {
         << Utf16ToUtf8(error);
     return path;
   }
-  std::string dir_;
 };
 
 TEST_F(ParquetGridTest, PagesOf256Rows) {

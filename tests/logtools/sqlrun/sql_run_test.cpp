@@ -21,26 +21,12 @@ namespace {
 using EngineTest::ReadBytes;
 using EngineTest::WriteBytes;
 
-class SqlRun : public testing::Test {
+class SqlRun : public EngineTest::SessionFixture {
  protected:
-  void SetUp() override {
-    Clear();
-    UnloadDuckDbLibrary();
-    G_DuckDbLibrarySetting = nullptr;
-    EngineTest::UseBuiltLibrary();
-    dir_ = EngineTest::TestFolder();
-  }
   void TearDown() override {
-    Clear();
-    G_DuckDbLibrarySetting = nullptr;
-    setenv("QUORVEX_DUCKDB_LIB", EngineTest::kBuiltLibrary.c_str(), 1);
-    EXPECT_EQ(SqlTempFolders(), 0) << "a qv_sql_ folder was left behind";
-  }
-  static void Clear() {
-    while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
-    G_ActiveTab = nullptr;
-    G_SessionHooks = SessionHooks{};
+    SessionFixture::TearDown();
     G_SqlRunSlots = SqlRunSlots{};
+    EXPECT_EQ(SqlTempFolders(), 0) << "a qv_sql_ folder was left behind";
   }
   static int SqlTempFolders() {
     int n = 0;
@@ -80,7 +66,6 @@ class SqlRun : public testing::Test {
   }
 
   TabContext tab_;
-  std::string dir_;
 };
 
 TEST_F(SqlRun, ReadsTheTabItsFromClauseNames) {
