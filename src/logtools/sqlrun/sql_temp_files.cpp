@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "core/buffer/piece_table.h"
 #include "core/document/editor_session.h"
@@ -76,42 +78,67 @@ bool WriteLines(EditorSession* session, int fd) {
   return buffer.empty() || WriteAll(fd, buffer);
 }
 
+// One slice as the file's bytes: UTF-8, each LF not already after a CR given one before it.
+void ConvertSlice(const std::u16string& slice, std::string& utf8, std::string& bytes) {
+  utf8.clear();
+  AppendUtf16AsUtf8(utf8, slice);
+  bytes.clear();
+  bytes.reserve(utf8.size() + utf8.size() / 16 + 16);
+  const char* p = utf8.data();
+  const char* const end = p + utf8.size();
+  while (p < end) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    if (!lf) {
+      bytes.append(p, end);
+      break;
+    }
+    bytes.append(p, lf);
+    if (lf == utf8.data() || lf[-1] != '\r') bytes += '\r';
+    bytes += '\n';
+    p = lf + 1;
+  }
+}
+
 // The text-store road: the document in slices, each line break written as CR LF, the same bytes
 // as the line road at a fraction of its cost. A slice never ends inside a surrogate pair or
-// between a CR and its LF.
+// between a CR and its LF. The text store is read on this thread (it is not for several); the
+// slices of a batch are converted side by side, then written in order.
 bool WriteTextStore(const Document_Core::PieceTable& text, int fd) {
   constexpr int64_t kSlice = 1 << 20;
+  constexpr size_t kBatch = 4;
   const int64_t length = Document_Core::GetLength(text);
-  std::u16string slice;
-  std::string utf8, bytes;
+  struct Part {
+    std::u16string slice;
+    std::string utf8, bytes;
+  };
+  std::vector<Part> parts(kBatch);
   for (int64_t at = 0; at < length;) {
-    slice.clear();
-    Document_Core::AppendTextRange(text, at, std::min(kSlice, length - at), slice);
-    at += static_cast<int64_t>(slice.size());
-    if (at < length && !slice.empty() && ((slice.back() >= 0xD800 && slice.back() <= 0xDBFF) || slice.back() == u'\r')) {
-      slice.pop_back();
-      --at;
-    }
-    if (slice.empty()) break;  // nothing readable (cannot happen for a non-empty range)
-    utf8.clear();
-    AppendUtf16AsUtf8(utf8, slice);
-    // Each LF not already after a CR gets one before it.
-    bytes.clear();
-    bytes.reserve(utf8.size() + utf8.size() / 16 + 16);
-    const char* p = utf8.data();
-    const char* const end = p + utf8.size();
-    while (p < end) {
-      const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-      if (!lf) {
-        bytes.append(p, end);
-        break;
+    size_t filled = 0;
+    for (; filled < kBatch && at < length; ++filled) {
+      std::u16string& slice = parts[filled].slice;
+      slice.clear();
+      Document_Core::AppendTextRange(text, at, std::min(kSlice, length - at), slice);
+      at += static_cast<int64_t>(slice.size());
+      if (at < length && !slice.empty() &&
+          ((slice.back() >= 0xD800 && slice.back() <= 0xDBFF) || slice.back() == u'\r')) {
+        slice.pop_back();
+        --at;
       }
-      bytes.append(p, lf);
-      if (lf == utf8.data() || lf[-1] != '\r') bytes += '\r';
-      bytes += '\n';
-      p = lf + 1;
+      if (slice.empty()) return false;  // nothing readable (cannot happen for a non-empty range)
     }
-    if (!WriteAll(fd, bytes)) return false;
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < filled; ++i) {
+      try {
+        helpers.emplace_back([&part = parts[i]] { ConvertSlice(part.slice, part.utf8, part.bytes); });
+      } catch (...) {
+        ConvertSlice(parts[i].slice, parts[i].utf8, parts[i].bytes);  // no thread: convert here
+      }
+    }
+    ConvertSlice(parts[0].slice, parts[0].utf8, parts[0].bytes);
+    for (std::thread& t : helpers) t.join();
+    for (size_t i = 0; i < filled; ++i) {
+      if (!WriteAll(fd, parts[i].bytes)) return false;
+    }
   }
   // The last line ends with a break too, unless the text already did (or is a lone empty line).
   const bool endsInBreak = length > 0 && Document_Core::GetText(text, length - 1, 1) == u"\n";
