@@ -107,11 +107,11 @@ bool WriteTextStore(const Document_Core::PieceTable& text, int fd) {
   constexpr int64_t kSlice = 1 << 20;
   constexpr size_t kBatch = 4;
   const int64_t length = Document_Core::GetLength(text);
-  struct Part {
+  struct SliceWork {
     std::u16string slice;
     std::string utf8, bytes;
   };
-  std::vector<Part> parts(kBatch);
+  std::vector<SliceWork> parts(kBatch);
   for (int64_t at = 0; at < length;) {
     size_t filled = 0;
     for (; filled < kBatch && at < length; ++filled) {
