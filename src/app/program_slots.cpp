@@ -8,6 +8,7 @@
 #include "app/log_levels_wiring.h"
 #include "app/scripting_wiring.h"
 #include "app/search_wiring.h"
+#include "app/sql_filter_wiring.h"
 #include "app/tabular_wiring.h"
 #include "app/text_tools_wiring.h"
 #include "app/view_wiring.h"
@@ -64,6 +65,7 @@ void FillProgramSlots() {
   WireDiffTools();
   WireCsvGrid();
   WireJsonTools();
+  WireInPlaceSqlFilter();
   WireDbBuilder();
   WireFileManager();
   WireScriptRuns();
