@@ -28,6 +28,7 @@
 #include "engine_library.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/editor_session.h"
+#include "core/work/background_op.h"
 #include "core/text/text_utf.h"
 #include "logtools/duckdb_memory.h"
 #include "logtools/sqlfilter/inplace_sql_filter.h"
@@ -163,7 +164,7 @@ void BM_InPlace(benchmark::State& state, const QueryCase& c, bool mapped) {
   TabContext tab;
   EditorSession* s = CreateEditorSession(&tab);
   s->table.CsvTableMode = s->table.CsvGridView = 1;
-  s->table.CsvDelimiter = u",";
+  s->table.CsvDelimiter.assign(1, u',');
   const std::vector<std::u16string> header = HeaderOf(g_file);
   Mapping map(g_file);
   InPlaceSqlRowSource source;

@@ -13,10 +13,18 @@ View TrimSpaces(View t) {
   return t;
 }
 
-// Where a "--" comment starts in the line, or npos. Quotes start off on every line; the depth of
-// open block comments goes on from line to line.
-size_t LineCommentStart(View line, int& blockDepth) {
+// The scan's state at a line's end goes on into the next line: the lines become one, so a string
+// or block comment left open runs on into it.
+struct ScanState {
   bool single = false, dbl = false;
+  int blockDepth = 0;
+};
+
+// Where a "--" comment starts in the line, or npos.
+size_t LineCommentStart(View line, ScanState& state) {
+  bool& single = state.single;
+  bool& dbl = state.dbl;
+  int& blockDepth = state.blockDepth;
   for (size_t i = 0; i < line.size(); ++i) {
     const char16_t c = line[i], next = i + 1 < line.size() ? line[i + 1] : u'\0';
     if (blockDepth > 0) {
@@ -65,7 +73,7 @@ std::u16string FlattenSqlQueryText(std::u16string_view input) {
     }
   }
   std::u16string result;
-  int blockDepth = 0;
+  ScanState state;
   for (size_t from = 0; from <= text.size();) {
     size_t lf = text.find(u'\n', from);
     if (lf == std::u16string::npos) lf = text.size();
@@ -73,7 +81,7 @@ std::u16string FlattenSqlQueryText(std::u16string_view input) {
     from = lf + 1;
     if (TrimSpaces(raw).empty()) continue;
     std::u16string line(raw);
-    const size_t comment = LineCommentStart(raw, blockDepth);
+    const size_t comment = LineCommentStart(raw, state);
     if (comment != View::npos) {
       View code = raw.substr(0, comment);
       while (!code.empty() && code.back() == u' ') code.remove_suffix(1);

@@ -295,7 +295,7 @@ void RunSqlUndoRedoProjectionsCase(EditorSession* s, const Print& print, std::st
   }
   ClearCsvRowMap(s);
   if (notBuilt) {
-    *report += std::string("case_11_undo_redo_projections=") + kNotBuilt + "\r\n";
+    report->append("case_11_undo_redo_projections=").append(kNotBuilt).append("\r\n");
     return;
   }
   *report += ok ? "case_11_undo_redo_projections=PASS\r\n" : "case_11_undo_redo_projections=FAIL\r\n";

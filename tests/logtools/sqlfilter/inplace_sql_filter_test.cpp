@@ -11,7 +11,13 @@ using SqlFilterTest::SqlFilterFixture;
 
 std::string U8(const std::u16string& t) { return Utf16ToUtf8(t); }
 
-const std::u16string kPeople = GridTest::GridFixture::Lines({
+std::u16string JoinLines(const std::vector<std::u16string>& lines) {
+  std::u16string text;
+  for (size_t i = 0; i < lines.size(); ++i) text += (i ? u"\n" : u"") + lines[i];
+  return text;
+}
+
+const std::u16string kPeople = JoinLines({
     u"name,age,city,price,code,score",
     u"alice,30,Boston,19.99,A,7",   // 1
     u"Bob,n/a,,19.990000001,b,3",   // 2

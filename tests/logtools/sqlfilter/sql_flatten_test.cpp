@@ -24,8 +24,9 @@ TEST(FlattenSqlQueryText, KeepsTheMeaningOnOneLine) {
       {u"SELECT 1 /* a -- b */ , 2", u"SELECT 1 /* a -- b */ , 2"},
       {u"SELECT 1 /* a\n-- b */ , 2", u"SELECT 1 /* a -- b */ , 2"},
       {u"SELECT 1 /* a /* b */ -- c\n*/ , 2 -- d", u"SELECT 1 /* a /* b */ -- c */ , 2 /* d */"},
-      // A string does not go on into the next line; tabs are not trimmed.
+      // A string goes on into the next line, as it does once the lines are one; tabs stay.
       {u"WHERE a = 'x\ny' -- z", u"WHERE a = 'x y' /* z */"},
+      {u"WHERE a = 'x\n-- y'\nAND b = 1", u"WHERE a = 'x -- y' AND b = 1"},
       {u"\t\nSELECT", u"\t SELECT"},
   };
   for (const auto& [text, flat] : cases)

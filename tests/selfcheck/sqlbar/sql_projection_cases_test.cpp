@@ -8,6 +8,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/buffer/undo_history.h"
 #include "core/document/editor_session.h"
+#include "core/work/background_op.h"
 #include "core/text/text_utf.h"
 #include "logtools/sqlfilter/inplace_sql_filter.h"
 #include "tabular/csv_fields.h"
