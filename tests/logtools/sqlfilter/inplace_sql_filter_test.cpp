@@ -129,3 +129,27 @@ TEST_F(SqlFilterFixture, RefusalsAndEdgeDocuments) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record grid's rows are its model's rows, not the document's lines: the document of this tab
+// holds one line of JSON, the model three records.
+TEST_F(SqlFilterFixture, ARecordGridFiltersItsModelsRows) {
+  static const std::vector<std::u16string> kRows = {u"name,n", u"a,1", u"\"b,c\",2", u"d,3"};
+  G_CsvGridModelRowTextSlot = [](EditorSession*, int64_t row) {
+    return row >= 0 && row < int64_t(kRows.size()) ? kRows[size_t(row)] : std::u16string();
+  };
+  G_CsvGridModelColumnCountSlot = [](EditorSession*) { return int64_t(2); };
+  G_InPlaceSqlViewSlots.recordGridRowCount = [](EditorSession*) { return int64_t(kRows.size()); };
+  EditorSession* s = Table(u"{\"name\": \"a\", \"n\": 1}");
+  s->table.NdjsonGridMode = 1;
+  EXPECT_EQ(U8(ApplyInPlaceSqlFilter(s, u"WHERE n >= 2", nullptr, nullptr)), "");
+  EXPECT_EQ(Shown(s), (std::vector<int32_t>{2, 3}));
+  EXPECT_EQ(U8(ApplyInPlaceSqlFilter(s, u"WHERE name = 'b,c'", nullptr, nullptr)), "");
+  EXPECT_EQ(Shown(s), (std::vector<int32_t>{2}));
+  EXPECT_EQ(s->table.CsvRowMapDocToViewCount, 4);
+  G_CsvGridModelRowTextSlot = nullptr;
+  G_CsvGridModelColumnCountSlot = nullptr;
+}
+
+}  // namespace
