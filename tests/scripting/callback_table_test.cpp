@@ -24,7 +24,9 @@ TEST(CallbackTableGuard, SilentForTheRightTable) {
   EXPECT_EQ(program.midOffset, 208u);
   EXPECT_EQ(program.lastOffset, 296u);
   JsHostTableLayout dbb = JsHostDbbTableLayout();
-  EXPECT_EQ(dbb.size, 240u);
+  EXPECT_EQ(dbb.size, sizeof(DBBCallbackTable));
+  EXPECT_EQ(dbb.size, uint64_t(kDbbCallbackSlotCount) * 8u);
+  EXPECT_EQ(dbb.size, 248u);
   EXPECT_EQ(dbb.midOffset, 112u);
   EXPECT_EQ(dbb.lastOffset, 232u);
 }

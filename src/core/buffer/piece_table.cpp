@@ -20,7 +20,9 @@
 #include <algorithm>
 #include <atomic>
 
+#include "core/buffer/mapped_scan_parts.h"
 #include "core/buffer/mapped_text.h"
+#include "core/buffer/scan_parts.h"
 #include "core/text/text_utf.h"
 #include "core/buffer/undo_history.h"
 #include "core/buffer/undo_snapshots.h"
@@ -331,9 +333,10 @@ int ScanMappedText(PieceTable& pt) {
     SyncLineArray(pt);
     return 1;
   }
+  // On as many cores as the size is worth: the same tables as one pass.
   MappedTextScan scan;
-  BeginMappedScan(scan, MappedTextBytes(pt), MappedTextByteCount(pt));
-  StepMappedScan(scan, 0);
+  const int64_t bytes = MappedTextByteCount(pt);
+  ScanMappedTextInParts(MappedTextBytes(pt), bytes, LargeFile_Buffer::ScanPartCount(bytes), scan, nullptr, nullptr);
   if (scan.readError) {
     pt.mappedReadError = 1;
     SyncLineArray(pt);

@@ -24,6 +24,11 @@ enum DbbAnswer : int { DbbAnswer_Cancel = 0, DbbAnswer_Yes = 1, DbbAnswer_No = 2
 inline std::function<int(const std::u16string& title, const std::u16string& text, int icon)> G_DbbAskYesNoCancel;
 // A message box with an icon and an OK button. Empty: not shown.
 inline std::function<void(const std::u16string& title, const std::u16string& text, int icon)> G_DbbMessageBox;
+// A save-file requester: title, proposed file name, patterns ("Name|*.x|..."); the chosen path,
+// empty when cancelled. Empty: cancelled.
+inline std::function<std::u16string(const std::u16string& title, const std::u16string& file,
+                                    const std::u16string& patterns)>
+    G_DbbSaveFileRequester;
 // Whether the window exists and is visible. Empty: no.
 inline std::function<bool(int64_t window)> G_DbbIsWindowVisible;
 

@@ -166,6 +166,15 @@ bool DbExport(JSContext* cx, unsigned argc, JS::Value* vp) {
   return m.ReturnNumber(answer);
 }
 
+bool DbGetLastError(JSContext* cx, unsigned argc, JS::Value* vp) {
+  Member m(cx, argc, vp);
+  DBB_SLOT(m, lastError);
+  JSString* text = JsHostJs::NewStringOrEmpty(cx, m.table->lastError(m.host()));
+  if (!text) return false;
+  m.args.rval().setString(text);
+  return true;
+}
+
 // ---- typed values for globals.set and record.set ----
 
 struct TypedValueMessages {
@@ -434,7 +443,7 @@ bool JsHostDefineDbbApi(JSContext* cx, JS::HandleObject global) {
       {"duplicateRecord", DbDuplicateRecord, 0}, {"deleteRecord", DbDeleteRecord, 1}, {"setField", DbSetField, 2},
       {"clearField", DbClearField, 1},   {"find", DbFind, 2},               {"showAll", DbShowAll, 0},
       {"sort", DbSort, 2},               {"goToLayout", DbGoToLayout, 1},   {"runScript", DbRunScript, 1},
-      {"export", DbExport, 2},
+      {"export", DbExport, 2},           {"getLastError", DbGetLastError, 0},
   };
   static const ApiFunction kApp[] = {{"showMessage", JsHostJs::AppShowMessageNative<Member>, 2},
                                   {"confirm", JsHostJs::AppConfirmNative<Member>, 2}};

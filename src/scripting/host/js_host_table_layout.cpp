@@ -16,7 +16,7 @@ uint64_t JsHostDbbTableMidOffset() { return offsetof(DBBCallbackTable, exportFou
 uint64_t JsHostDbbTableLastOffset() { return offsetof(DBBCallbackTable, debugStep); }
 
 static_assert(sizeof(QVCallbackTable) == kQvCallbackSlotCount * 8, "QVCallbackTable has 38 slots of 8 bytes");
-static_assert(sizeof(DBBCallbackTable) == kDbbCallbackSlotCount * 8, "DBBCallbackTable has 30 slots of 8 bytes");
+static_assert(sizeof(DBBCallbackTable) == kDbbCallbackSlotCount * 8, "DBBCallbackTable has 31 slots of 8 bytes");
 
 JsHostTableLayout JsHostQvTableLayout() {
   return {JsHostQvTableSize(), JsHostQvTableFirstOffset(), JsHostQvTableMidOffset(), JsHostQvTableLastOffset()};

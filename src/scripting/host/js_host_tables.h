@@ -97,7 +97,9 @@ struct DBBCallbackTable {
   int (*formSetFocus)(void* host, const char* field);                                         // 27
   int (*formClose)(void* host);                                                               // 28
   int (*debugStep)(void* host, const char* location);                                         // 29
+  // 30: the text of the run's last failed callback ("" after a success).
+  const char* (*lastError)(void* host);
 };
 
 inline constexpr int kQvCallbackSlotCount = 38;
-inline constexpr int kDbbCallbackSlotCount = 30;
+inline constexpr int kDbbCallbackSlotCount = 31;

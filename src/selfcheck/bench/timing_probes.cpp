@@ -4,10 +4,15 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string_view>
 
 #include "core/buffer/buffer_io.h"
 #include "core/document/document_open.h"
+#include "core/buffer/mapped_text.h"
 #include "core/buffer/piece_table.h"
+#include "platform/os/mapped_file.h"
+#include "search/editor/filter/mapped_line_scan.h"
+#include "selfcheck/bench/scratch_document.h"
 
 int64_t ProbeMilliseconds() {
   using namespace std::chrono;
@@ -34,13 +39,60 @@ namespace {
 
 int64_t Elapsed(int64_t before) { return std::max<int64_t>(0, G_ProbeClockMs() - before); }
 
-// A private document of the text store, freed at the end of its scope.
-struct ScratchDocument {
-  std::unique_ptr<Document_Core::PieceTable> pt = std::make_unique<Document_Core::PieceTable>();
-  ~ScratchDocument() { Document_Core::Free(*pt); }
+bool IsUneditedMapping(const Document_Core::PieceTable& pt) {
+  return pt.mapped && pt.map.viewAddress && pt.pieces.size() <= 1;
+}
+
+// The lines of an unedited mapped document as its bytes, without their line breaks. Read inside
+// the mapping's guard.
+class MappedLineBytes {
+ public:
+  explicit MappedLineBytes(const Document_Core::PieceTable& pt)
+      : pt_(pt), text_(pt.map.viewAddress + pt.textStart), bytes_(pt.map.size - pt.textStart) {}
+  std::string_view Line(int64_t i) {
+    const int64_t lines = Document_Core::GetLineCount(pt_);
+    const int64_t a = ByteOf(pt_.lineStarts[size_t(i)]);
+    int64_t z = i + 1 < lines ? ByteOf(pt_.lineStarts[size_t(i) + 1]) : bytes_;
+    if (z > a && text_[z - 1] == '\n') --z;
+    if (z > a && text_[z - 1] == '\r') --z;
+    return {reinterpret_cast<const char*>(text_ + a), size_t(z - a)};
+  }
+
+ private:
+  int64_t ByteOf(int64_t unit) {
+    if (pt_.isAscii) return std::min(unit, bytes_);
+    return Document_Core::LocateMappedUnit(text_, bytes_, pt_.checkpoints, false, unit, &cache_).byte;
+  }
+  const Document_Core::PieceTable& pt_;
+  const unsigned char* text_;
+  int64_t bytes_;
+  Document_Core::MappedLocateCache cache_;
 };
 
+// Lines holding the needle (match case), found in the mapped bytes on several cores; -1 when the
+// bytes cannot answer for the document's lines (a lone CR breaks a line there, not for the scan).
+int64_t CountMatchingLinesInMapping(const Document_Core::PieceTable& pt, const std::u16string& needle, int64_t lines) {
+  MappedLineScan scan;
+  scan.path = pt.sourcePath;
+  scan.from = pt.textStart;
+  scan.pattern = needle;
+  scan.flags = 1;
+  scan.linesOnly = true;
+  scan.keepLimit = 0;
+  scan.Run();
+  if (scan.status != kMappedScanDone || scan.linesScanned != lines) return -1;
+  return scan.hitsFound.load();
+}
+
 }  // namespace
+
+int64_t DatasetLineCount(const std::string& path) {
+  ScratchDocument doc;
+  if (!Document_Core::InitFromMappedFile(*doc.pt, path)) return 0;
+  const int64_t lines = Document_Core::GetLineCount(*doc.pt);
+  const bool emptyLast = lines > 1 && doc.pt->lineStarts.back() == Document_Core::GetLength(*doc.pt);
+  return emptyLast ? lines - 1 : lines;
+}
 
 int64_t MeasureOpen(const std::string& path, int64_t repeats, int64_t* p50, int64_t* p95) {
   repeats = std::max<int64_t>(1, repeats);
@@ -73,9 +125,12 @@ int64_t MeasureFilter(const std::string& path, const std::u16string& needle, int
     if (!Document_Core::InitFromMappedFile(*doc.pt, path)) return -1;
     const int64_t before = G_ProbeClockMs();
     const int64_t lines = std::max<int64_t>(1, Document_Core::GetLineCount(*doc.pt));
-    int64_t found = 0;
-    for (int64_t line = 0; line < lines && !needle.empty(); ++line)
-      if (Document_Core::GetLineText(*doc.pt, line).find(needle) != std::u16string::npos) ++found;
+    int64_t found = needle.empty() ? 0 : IsUneditedMapping(*doc.pt) ? CountMatchingLinesInMapping(*doc.pt, needle, lines) : -1;
+    if (found < 0) {
+      found = 0;
+      for (int64_t line = 0; line < lines; ++line)
+        if (Document_Core::GetLineText(*doc.pt, line).find(needle) != std::u16string::npos) ++found;
+    }
     samples.push_back(Elapsed(before));
     if (r == 0) first = found;
   }
@@ -99,19 +154,30 @@ int64_t MeasureLineDiff(const std::string& pathA, const std::string& pathB, int6
     const int64_t before = G_ProbeClockMs();
     int64_t changed = 0, hunks = 0, end = 0;
     bool open = false;
-    for (int64_t i = 0; i < n; ++i) {
-      const std::u16string ta = i < linesA ? Document_Core::GetLineText(*a.pt, i) : std::u16string();
-      const std::u16string tb = i < linesB ? Document_Core::GetLineText(*b.pt, i) : std::u16string();
-      if (ta == tb) {
+    const auto step = [&](int64_t i, bool equal) {
+      if (equal) {
         if (open && i > end) {
           ++hunks;
           open = false;
         }
-        continue;
+        return;
       }
       ++changed;
       end = i + 2;
       open = true;
+    };
+    if (IsUneditedMapping(*a.pt) && IsUneditedMapping(*b.pt)) {
+      // Byte for byte: equal UTF-8 lines are equal texts, with no decoded copy of either.
+      MappedLineBytes bytesA(*a.pt), bytesB(*b.pt);
+      const bool read = Platform_Files::GuardedMappedRead([&] {
+        for (int64_t i = 0; i < n; ++i)
+          step(i, (i < linesA ? bytesA.Line(i) : std::string_view()) == (i < linesB ? bytesB.Line(i) : std::string_view()));
+      });
+      if (!read) return -1;
+    } else {
+      for (int64_t i = 0; i < n; ++i)
+        step(i, (i < linesA ? Document_Core::GetLineText(*a.pt, i) : std::u16string()) ==
+                    (i < linesB ? Document_Core::GetLineText(*b.pt, i) : std::u16string()));
     }
     if (open) ++hunks;
     samples.push_back(Elapsed(before));

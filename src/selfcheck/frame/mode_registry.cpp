@@ -10,6 +10,9 @@
 #include "selfcheck/archives/archive_search_check.h"
 #include "selfcheck/files/batch_convert_check.h"
 #include "selfcheck/files/export_formats_check.h"
+#include "selfcheck/bench/bench_core.h"
+#include "selfcheck/bench/bench_find.h"
+#include "selfcheck/bench/bench_p1.h"
 #include "selfcheck/bench/bench_cold_start.h"
 #include "selfcheck/files/chunk_checks.h"
 #include "selfcheck/text/encoding_errors_check.h"
@@ -109,5 +112,8 @@ void SelfCheck_RegisterBuiltModes() {
     return int64_t(RunStabilityRegressionSuite(0, detail));
   });
   SelfCheck_RegisterMode("bench-scroll", RunBenchScrollMode);
+  SelfCheck_RegisterMode("bench-find", RunBenchFindMode);
+  SelfCheck_RegisterMode("bench-core", RunBenchCoreMode);
+  SelfCheck_RegisterMode("bench-p1", RunBenchP1Mode);
   G_ExportRunnerJobs.SnapshotStress = [](CliOptions&) { return RunSnapshotStressTest(); };
 }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -27,7 +28,41 @@ size_t FormatLine(int64_t n, char* out, size_t room) {
   return written > 0 ? size_t(written) : 0;
 }
 
+// The length of line n without formatting it: the id has eight digits or more.
+int64_t LineLength(int64_t n) {
+  int64_t digits = 1;
+  for (int64_t v = n; v >= 10; v /= 10) ++digits;
+  return 81 + (n % 40 == 0 ? 3 : 0) + std::max<int64_t>(0, digits - 8);
+}
+
 }  // namespace
+
+std::string LogBenchDatasetLine(int64_t n) {
+  char line[160];
+  return std::string(line, FormatLine(n, line, sizeof line));
+}
+
+int64_t LogBenchDatasetBytes(int64_t sizeMb, int64_t* lineCount) {
+  const int64_t target = (sizeMb < 1 ? 1 : sizeMb) * kMiB;
+  int64_t bytes = 0, n = 0;
+  while (bytes < target) bytes += LineLength(++n);
+  if (lineCount) *lineCount = n;
+  return bytes;
+}
+
+bool IsLogBenchDataset(const std::string& path, int64_t sizeMb) {
+  int64_t lines = 0;
+  const int64_t bytes = LogBenchDatasetBytes(sizeMb, &lines);
+  const int fd = Platform_Files::FileOpen(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const std::string first = LogBenchDatasetLine(1), last = LogBenchDatasetLine(lines);
+  std::string head(first.size(), '\0'), tail(last.size(), '\0');
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  const bool ok = size == bytes && ::pread(fd, head.data(), head.size(), 0) == ssize_t(head.size()) &&
+                  ::pread(fd, tail.data(), tail.size(), off_t(bytes - int64_t(tail.size()))) == ssize_t(tail.size());
+  ::close(fd);
+  return ok && head == first && tail == last;
+}
 
 int GenerateLogBenchDataset(const std::string& path, int64_t sizeMb) {
   const int64_t target = (sizeMb < 1 ? 1 : sizeMb) * kMiB;

@@ -15,3 +15,11 @@
 // status text "Generating log dataset: N%" is shown and pending worker events are handed on.
 // 1 when written; 0 when the file could not be created or a write failed (the file is removed).
 int GenerateLogBenchDataset(const std::string& path, int64_t sizeMb);
+
+// Line n (from 1) as the generator writes it, with its CR LF.
+std::string LogBenchDatasetLine(int64_t n);
+// The byte size and line count of the file the generator writes for sizeMb.
+int64_t LogBenchDatasetBytes(int64_t sizeMb, int64_t* lineCount = nullptr);
+// Whether the file at path is the generator's file for sizeMb: its exact size, and its first and
+// last lines are the generator's (a file cut short, grown or written by someone else is not).
+bool IsLogBenchDataset(const std::string& path, int64_t sizeMb);

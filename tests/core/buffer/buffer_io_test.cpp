@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/buffer/clipboard_slot.h"
+#include "core/buffer/scan_parts.h"
 #include "core/buffer/undo_history.h"
 #include "platform/os/file_replace.h"
 #include "tests/support/file_faults.h"
@@ -93,6 +94,25 @@ TEST(BufferLoad, DecodesWholeFilesIntoMemory) {
   EXPECT_EQ(LoadUtf8File(keep, QuorvexTest::TempDir()), 0);  // a folder
   EXPECT_EQ(InitFromMappedFile(keep, Temp("missing.txt")), 0);
   EXPECT_TRUE(Consistent(keep, U("")));  // a failed map leaves the table reset
+}
+
+// A mapped file is indexed on several cores; the document reads as the decoded file does.
+TEST(BufferLoad, AMappedFileIndexedInPartsReadsAsTheDecodedFile) {
+  std::string bytes;
+  for (int i = 0; i < 4000; ++i)
+    bytes += std::to_string(i) + (i % 3 == 0 ? " \xC3\xA9\xF0\x9F\x98\x80\r\n" : i % 7 == 0 ? " lone\r" : " ascii\n");
+  WriteFile(Temp("parts.txt"), bytes);
+  const int64_t savedMin = LargeFile_Buffer::G_ScanPartMinBytes;
+  LargeFile_Buffer::G_ScanPartMinBytes = 1000;  // many parts for a small file
+  PieceTable mapped, decoded;
+  ASSERT_EQ(InitFromMappedFile(mapped, Temp("parts.txt")), 1);
+  LargeFile_Buffer::G_ScanPartMinBytes = savedMin;
+  ASSERT_EQ(LoadUtf8File(decoded, Temp("parts.txt")), 1);
+  ASSERT_EQ(GetLineCount(mapped), GetLineCount(decoded));
+  for (int64_t line = 0; line < GetLineCount(decoded); ++line)
+    ASSERT_EQ(GetLineText(mapped, line), GetLineText(decoded, line)) << line;
+  EXPECT_EQ(mapped.lineEndingKind, 2);
+  EXPECT_EQ(mapped.isAscii, 0);
 }
 
 // Workers load files too: a failure on one thread never changes the text another thread reads.

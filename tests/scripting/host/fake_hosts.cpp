@@ -140,6 +140,7 @@ DBBCallbackTable FakeDbbTable() {
   t.formSetFocus = [](void* h, const char* a) { return Log(h, "formSetFocus", {T(a)})->status; };
   t.formClose = [](void* h) { return Log(h, "formClose")->status; };
   t.debugStep = [](void* h, const char* a) { return Log(h, "debugStep", {T(a)})->status; };
+  t.lastError = [](void* h) { return TextAnswer(Log(h, "lastError")); };
   return t;
 }
 

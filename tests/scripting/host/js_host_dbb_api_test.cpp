@@ -103,6 +103,8 @@ TEST_F(JsHostDbbApiTest, MembersAndTheirAnswers) {
       {"form.setFocus('f')", std::nullopt, -1, "ReferenceError: Field not found on form", "formSetFocus(f)"},
       {"form.setFocus('f')", std::nullopt, 1, "true", "formSetFocus(f)"},
       {"form.close()", std::nullopt, 0, "true", "formClose()"},
+      {"db.getLastError()", "Invalid integer value", 0, "Invalid integer value", "lastError()"},
+      {"typeof db.getLastError()", std::nullopt, 0, "string", "lastError()"},
   };
   RunCases(cases, sizeof cases / sizeof cases[0]);
   host.number = -2;
@@ -115,7 +117,7 @@ TEST_F(JsHostDbbApiTest, EmptySlotsThrowUnbound) {
   DBBCallbackTable empty = {};
   JsHostContext* bare = JsHostCreateDbbContext(&host, &empty);
   ASSERT_NE(bare, nullptr);
-  for (const char* script : {"db.showAll()", "db.runScript('x')", "globals.set('a', 1)", "record.get('f')", "form.close()",
+  for (const char* script : {"db.showAll()", "db.runScript('x')", "db.getLastError()", "globals.set('a', 1)", "record.get('f')", "form.close()",
                              "app.confirm()"})
     EXPECT_EQ(Eval(bare, script), "InternalError: Unbound host") << script;
   EXPECT_EQ(Eval(bare, "dbb_debug.step('here')"), "0");

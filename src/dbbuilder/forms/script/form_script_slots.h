@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+struct sqlite3;
+
 namespace Dbb {
 
 struct DbbTableSource;
@@ -31,6 +33,34 @@ struct DbbFormScriptSlots {
   std::function<int64_t(void* view)> viewWindow;
   std::function<int(void* view)> viewDraw;
   std::function<void(int64_t window)> closeWindow;
+
+  // The table source of the form's related records (its portals); none without one.
+  std::function<DbbTableSource*(void* form)> formRelatedTableSource;
+  // Puts the value into the control of the first widget bound to the column (when the control
+  // exists) and keeps it as that widget's displayed text; the widget's index, -1 when none is bound.
+  std::function<int64_t(void* form, int64_t column, const std::u16string& value)> formShowFieldValue;
+  // Runs a widget's script (kind 1 on-enter, 2 on-exit, 3 on-modify; portal row -1 for none);
+  // the runner's result.
+  std::function<int(void* form, int64_t widget, int kind, int64_t portalRow)> formRunWidgetTrigger;
+  // Validates, runs the on-save trigger and writes the current record; non-zero on success, the
+  // reason in *error (when given) on failure. `messages` 0 shows no box.
+  std::function<int(void* form, std::u16string* error, int messages)> formCommitRecord;
+  // Discards the staged edits of the current record and loads it again.
+  std::function<void(void* form)> formRevertRecord;
+  // Rebuilds the form from a layout's JSON; non-zero when it was rebuilt.
+  std::function<int(void* form, DbbTableSource* source, sqlite3* db, const std::u16string& layoutJson)>
+      formBuildFromLayout;
+  std::function<void(void* form, const std::u16string& layoutName)> formSetLayoutName;
+  // Adds a record to the default portal's related table; its result.
+  std::function<int(void* form, int messages)> formAddRelatedRecord;
+  // Runs the on-delete trigger, asks when `ask` is set, deletes the current record and reloads;
+  // non-zero when deleted.
+  std::function<int(void* form, int ask)> formDeleteRecord;
+  // Makes the row the list's selected row and scrolls it into view (clamped to the rows).
+  std::function<void(void* view, int64_t row)> viewSelectRow;
+  // Rebuilds the list from a layout's JSON; non-zero when it was rebuilt.
+  std::function<int(void* view, DbbTableSource* source, sqlite3* db, const std::u16string& layoutJson)>
+      viewParseLayout;
 };
 inline DbbFormScriptSlots G_DbbFormScript;
 

@@ -50,6 +50,10 @@ void RegisterDbbBoxSlots() {
   G_DbbMessageBox = [](const std::u16string& title, const std::u16string& text, int icon) {
     ShowDbbMessage(0, title, text, icon);
   };
+  G_DbbSaveFileRequester = [](const std::u16string& title, const std::u16string& file,
+                               const std::u16string& patterns) {
+    return Ui::HasGuiContext() ? Ui::SaveFileRequester(title, file, patterns) : std::u16string();
+  };
   G_DbbIsWindowVisible = [](int64_t window) {
     return Ui::HasGuiContext() && window > 0 && Ui::IsWindow(int(window)) && Ui::IsWindowVisible(int(window));
   };

@@ -42,22 +42,26 @@ std::string RealJson(double value) {
 
 }  // namespace
 
-int DbbHostAppShowMessage(void* host, const char* title, const char* message) {
-  const int64_t window = DbbHostWindow(H(host));
-  if (!window || !G_DbbMessageBox) return 0;
-  const std::u16string t = title ? U(title) : u"Message";
-  WithClockPaused(H(host), [&] {
-    G_DbbMessageBox(t, U(message), DbbIcon_Information);
+void DbbHostShowBox(DbbScriptHost* host, const std::u16string& title, const std::u16string& text, int icon) {
+  if (!DbbHostWindow(host) || !G_DbbMessageBox) return;
+  WithClockPaused(host, [&] {
+    G_DbbMessageBox(title, text, icon);
     return 0;
   });
+}
+
+int DbbHostAppShowMessage(void* host, const char* title, const char* message) {
+  DbbHostShowBox(H(host), title ? U(title) : u"Message", U(message), DbbIcon_Information);
   return 0;
 }
 
+bool DbbHostAsk(DbbScriptHost* host, const std::u16string& title, const std::u16string& text) {
+  if (!DbbHostWindow(host) || !G_DbbAskYesNo) return false;
+  return WithClockPaused(host, [&] { return G_DbbAskYesNo(title, text); });
+}
+
 int DbbHostAppConfirm(void* host, const char* title, const char* message) {
-  const int64_t window = DbbHostWindow(H(host));
-  if (!window || !G_DbbAskYesNo) return 0;
-  const std::u16string t = title ? U(title) : u"Confirm";
-  return WithClockPaused(H(host), [&] { return G_DbbAskYesNo(t, U(message)) ? 1 : 0; });
+  return DbbHostAsk(H(host), title ? U(title) : u"Confirm", U(message)) ? 1 : 0;
 }
 
 const char* DbbHostFormGetName(void* host) {
@@ -135,19 +139,23 @@ int DbbHostDebugStep(void* host, const char* nodeId) {
   return hook ? hook(H(host), nodeId ? nodeId : "") : 0;
 }
 
+int64_t DbbColumnNamed(DbbTableSource* source, std::u16string_view name) {
+  const std::u16string wanted = AsciiLowerCopy(name);
+  const int64_t count = DbbTableSource_ColumnCount(source);
+  for (int64_t c = 0; c < count; ++c) {
+    DbbColumn column;
+    if (source->DbbTableSource_GetColumn(c, &column) && AsciiLowerCopy(column.Name) == wanted) return c;
+  }
+  return -1;
+}
+
 int64_t DbbHostFindColumn(const DbbScriptHost* host, std::u16string_view name) {
   if (!host || !host->tableSource) return -1;
   std::u16string_view n = TrimSpaces(name);
   if (n.size() >= 2 && ((n.front() == u'"' && n.back() == u'"') || (n.front() == u'\'' && n.back() == u'\'') ||
                         (n.front() == u'[' && n.back() == u']')))
     n = n.substr(1, n.size() - 2);
-  const std::u16string wanted = AsciiLowerCopy(n);
-  const int64_t count = host->tableSource->DbbTableSource_ColumnCount();
-  for (int64_t c = 0; c < count; ++c) {
-    DbbColumn column;
-    if (host->tableSource->DbbTableSource_GetColumn(c, &column) && AsciiLowerCopy(column.Name) == wanted) return c;
-  }
-  return -1;
+  return DbbColumnNamed(host->tableSource, n);
 }
 
 }  // namespace Dbb

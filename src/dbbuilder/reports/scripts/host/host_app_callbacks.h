@@ -13,7 +13,15 @@
 namespace Dbb {
 
 struct DbbScriptHost;
+struct DbbTableSource;
 struct GlobalVar;
+
+// A Yes/No question on the run's window with the run's clock stopped meanwhile; false without
+// a window that exists or without a box to ask in.
+bool DbbHostAsk(DbbScriptHost* host, const std::u16string& title, const std::u16string& text);
+// A message box on the run's window (a DbbMessageIcon), the clock stopped meanwhile; nothing
+// without a window that exists.
+void DbbHostShowBox(DbbScriptHost* host, const std::u16string& title, const std::u16string& text, int icon);
 
 int DbbHostAppShowMessage(void* host, const char* title, const char* message);
 int DbbHostAppConfirm(void* host, const char* title, const char* message);
@@ -29,6 +37,9 @@ int DbbHostDebugStep(void* host, const char* nodeId);
 // The first column of the run's table source whose lower-cased name is the given one (trimmed,
 // one pair of "", '' or [] around it removed); -1 when none.
 int64_t DbbHostFindColumn(const DbbScriptHost* host, std::u16string_view name);
+// The first column whose lower-cased name is the lower-cased name exactly as given (nothing
+// trimmed or stripped: db.setField and db.sort); -1 when none.
+int64_t DbbColumnNamed(DbbTableSource* source, std::u16string_view name);
 // A variable as the JSON text globals.get answers ("null" for no value).
 std::string DbbGlobalAsJson(const GlobalVar& g);
 

@@ -14,6 +14,10 @@
 #include "dbbuilder/forms/script/form_script_slots.h"
 #include "dbbuilder/reports/scripts/globals/global_vars.h"
 #include "dbbuilder/reports/scripts/host/host_app_callbacks.h"
+#include "dbbuilder/reports/scripts/host/host_fields.h"
+#include "dbbuilder/reports/scripts/host/host_found_set.h"
+#include "dbbuilder/reports/scripts/host/host_records.h"
+#include "dbbuilder/reports/scripts/host/host_run_script.h"
 #include "dbbuilder/reports/scripts/host/script_trust.h"
 
 namespace Dbb {
@@ -58,7 +62,7 @@ int RunInHandle(DbbScriptHost* host, std::u16string_view script, std::u16string*
     return 0;
   }
   DBB_SetScriptTimeLimit(context, g_timeLimitMs);
-  const std::string source = "(function(){\r\n" + Utf16ToUtf8(script) + "\r\n})();";
+  const std::string source = DBB_WrapScriptBody(script);
   std::u16string result;
   const int ok = DBB_EvalScript(context, source, &result);
   const bool aborted = JsHostAbortRequested(context) != 0;
@@ -85,6 +89,10 @@ bool Refused(DbbTableSource* ts) {
 int64_t RowIdOf(DbbTableSource* ts, int64_t row) { return ts ? ts->DbbTableSource_RowIdAt(row) : 0; }
 
 }  // namespace
+
+std::string DBB_WrapScriptBody(std::u16string_view body) {
+  return "(function(){\r\n" + Utf16ToUtf8(body) + "\r\n})();";
+}
 
 bool DbbHostIsLive(const DbbScriptHost* host) {
   return host && host->marker == kDbbHostMarker && host->active == 1 && host->tableSource;
@@ -175,9 +183,27 @@ int DBB_RunLayoutScriptBody(void* view, std::u16string_view script, int64_t row)
 void DBB_FillCallbackTable(DBBCallbackTable* table) {
   if (!table) return;
   *table = DBBCallbackTable{};
-  // Slots 0 to 10, 13, 14 and 19 to 24 (records, found sets, layouts, called scripts, export)
-  // are filled here as their callbacks join the host; until then the script member answers
-  // "Unbound host". Slot 15 (progress) stays empty: DB Builder scripts get no progress calls.
+  // Slot 15 (progress) stays empty: DB Builder scripts get no progress calls.
+  table->goToRecord = DbbHostDbGoToRecord;
+  table->newRecord = DbbHostDbNewRecord;
+  table->newChildRecord = DbbHostDbNewChildRecord;
+  table->duplicateRecord = DbbHostDbDuplicateRecord;
+  table->deleteRecord = DbbHostDbDeleteRecord;
+  table->setField = DbbHostDbSetField;
+  table->clearField = DbbHostDbClearField;
+  table->find = DbbHostDbFind;
+  table->showAll = DbbHostDbShowAll;
+  table->sort = DbbHostDbSort;
+  table->goToLayout = DbbHostDbGoToLayout;
+  table->runScript = DBB_RunScriptByName;
+  table->exportFoundSet = DbbHostDbExport;
+  table->recordGet = DbbHostRecordGet;
+  table->recordSet = DbbHostRecordSet;
+  table->recordIsDirty = DbbHostRecordIsDirty;
+  table->recordCommit = DbbHostRecordCommit;
+  table->recordRevert = DbbHostRecordRevert;
+  table->recordGetId = DbbHostRecordGetId;
+  table->lastError = DbbHostDbLastError;
   table->showMessage = DbbHostAppShowMessage;
   table->confirm = DbbHostAppConfirm;
   table->globalsGet = DbbHostGlobalsGet;

@@ -30,12 +30,17 @@ struct DbbScriptHost {
   int64_t startRecordId = 0;
   int64_t commitInProgress = 0;
   std::u16string layoutName;             // the layout db.goToLayout last showed
+  std::u16string lastError;              // the last failed callback's text; "" after a success
 };
 
 bool DbbHostIsLive(const DbbScriptHost* host);
 int64_t DbbHostCurrentRow(const DbbScriptHost* host);
 // The run's window when it exists (form's, else the view's), else 0.
 int64_t DbbHostWindow(const DbbScriptHost* host);
+
+// The wrapper of every evaluated script body, top-level and called alike, so that a top-level
+// return (the exit step) ends that script only: "(function(){" CR LF body CR LF "})();".
+std::string DBB_WrapScriptBody(std::u16string_view body);
 
 // Program-wide settings (start-up sets 5000 ms and no hook).
 void DBB_SetScriptHostTimeLimit(uint64_t milliseconds);

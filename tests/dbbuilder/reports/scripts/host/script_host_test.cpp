@@ -118,17 +118,17 @@ class ScriptHostTest : public ::testing::Test {
 
 TEST_F(ScriptHostTest, TheLayoutGuardComparesWithTheBridge) {
   const JsHostTableLayout program = DBB_ProgramCallbackTableLayout();
-  EXPECT_EQ(program.size, 240u);
+  EXPECT_EQ(program.size, 248u);
   EXPECT_EQ(program.firstOffset, 0u);
   EXPECT_EQ(program.midOffset, 112u);
   EXPECT_EQ(program.lastOffset, 232u);
   EXPECT_EQ(DBB_CheckCallbackTableABI(), 1);
   JsHostTableLayout bridge = program;
-  bridge.size = 248;
+  bridge.size = 240;
   testing::internal::CaptureStderr();
   EXPECT_EQ(DBB_CheckCallbackTableLayout(bridge), 0);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err.rfind("ABI GUARD FAILURE: DBBCallbackTable size mismatch: bridge=248 program=240", 0), 0u) << err;
+  EXPECT_EQ(err.rfind("ABI GUARD FAILURE: DBBCallbackTable size mismatch: bridge=240 program=248", 0), 0u) << err;
   EXPECT_EQ(Run("return 1;"), 1);  // scripts still run
 }
 

@@ -1,0 +1,38 @@
+// Timing the outside tools; see reference_tools.h.
+#include "selfcheck/bench/reference_tools.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "platform/os/process_run.h"
+
+double TimeReferenceTool(const ReferenceTool& tool, int runs) {
+  double best = -1;
+  for (int i = 0; i < std::max(1, runs); ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    const Platform_Process::RunResult run = Platform_Process::RunAndWait(tool.program, tool.args);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (!run.started || !run.exited || run.exitCode > 1) return -1;
+    best = best < 0 ? ms : std::min(best, ms);
+  }
+  return best;
+}
+
+std::string TwoDecimals(double value) {
+  if (value < 0 || !std::isfinite(value)) return "-1";
+  const int64_t hundredths = int64_t(std::llround(value * 100));
+  std::string fraction = std::to_string(hundredths % 100);
+  if (fraction.size() < 2) fraction = "0" + fraction;
+  return std::to_string(hundredths / 100) + "." + fraction;
+}
+
+void AppendReferenceLines(std::string& report, const std::string& scenario, double ourMs,
+                          const std::vector<ReferenceTool>& tools) {
+  for (const ReferenceTool& tool : tools) {
+    const double theirs = TimeReferenceTool(tool);
+    report += "ref_" + scenario + "_" + tool.key + "_ms=" + TwoDecimals(theirs) + "\r\n";
+    const bool both = ourMs >= 0 && theirs > 0;
+    report += scenario + "_vs_" + tool.key + "=" + (both ? TwoDecimals(ourMs / theirs) : std::string("-1")) + "\r\n";
+  }
+}
