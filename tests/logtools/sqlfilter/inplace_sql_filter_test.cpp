@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/text_utf.h"
+#include "tabular/csv_cells.h"
 #include "tests/logtools/sqlfilter/sqlfilter_fixture.h"
 
 namespace {
