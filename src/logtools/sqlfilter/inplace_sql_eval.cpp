@@ -372,6 +372,17 @@ int EvaluateInPlaceSql(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src,
       }
     }
     if (q.Limit > 0 && int64_t(result.rows.size()) > q.Limit) result.rows.resize(size_t(q.Limit));
+    try {
+      result.docToView.assign(size_t(result.lineCount), -1);
+    } catch (const std::bad_alloc&) {
+      result = InPlaceSqlResult{};
+      result.error = u"Out of memory allocating DocToView buffer.";
+      return 0;
+    }
+    for (size_t v = 0; v < result.rows.size(); ++v) {
+      const int32_t d = result.rows[v];
+      if (d >= 0 && d < result.lineCount) result.docToView[size_t(d)] = int32_t(v);
+    }
     return 1;
   } catch (const std::bad_alloc&) {
     result = InPlaceSqlResult{};

@@ -44,12 +44,14 @@ struct InPlaceSqlControl {
 };
 
 struct InPlaceSqlResult {
-  std::vector<int32_t> rows;   // the document rows to show, in view order
-  int64_t lineCount = 0;       // document lines the source holds (L)
+  std::vector<int32_t> rows;       // the document rows to show, in view order
+  std::vector<int32_t> docToView;  // per document line its view row, -1 when not shown (L entries)
+  int64_t lineCount = 0;           // document lines the source holds (L)
   int canceled = 0;
   std::u16string error;        // not empty: the evaluation failed (nothing else is valid)
 };
 
-// 1 on success (also for 0 matches), 0 when canceled or failed (see the result).
+// 1 on success (also for 0 matches), 0 when canceled or failed (see the result). Both blocks of
+// the row map are made here, so that installing them on the GUI thread costs nothing.
 int EvaluateInPlaceSql(const InPlaceSqlQuery& query, const InPlaceSqlRowSource& source,
                        const InPlaceSqlControl& control, InPlaceSqlResult& result);

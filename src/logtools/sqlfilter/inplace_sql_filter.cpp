@@ -7,6 +7,7 @@
 #include "tabular/csv_cells.h"
 #include "tabular/grid/csv_column_layout.h"
 #include "tabular/grid/csv_table_format.h"
+#include "tabular/sort/csv_sort_source.h"
 
 namespace {
 
@@ -54,6 +55,22 @@ InPlaceSqlRowSource InPlaceSqlSourceOfSession(EditorSession* s) {
   return src;
 }
 
+InPlaceSqlRowSource InPlaceSqlSourceOfSnapshot(std::shared_ptr<const CsvSortSource> snapshot) {
+  InPlaceSqlRowSource src;
+  if (!snapshot) return src;
+  src.delimiter = snapshot->delimiter.empty() ? std::u16string(u",") : snapshot->delimiter;
+  if (snapshot->bytes) {
+    src.bytes = snapshot->bytes;
+    src.byteCount = snapshot->byteCount;
+    src.loneCrBreaks = snapshot->loneCrBreaks;
+  } else {
+    src.table = snapshot->table.get();
+    src.lineCount = snapshot->table ? snapshot->lineCount : 0;
+  }
+  src.keepAlive = std::move(snapshot);
+  return src;
+}
+
 std::u16string InstallInPlaceSqlRowMap(EditorSession* s, const InPlaceSqlQuery& q, InPlaceSqlResult&& r) {
   if (!s) return u"No active session.";
   if (G_InPlaceSqlViewSlots.clearRowMap) G_InPlaceSqlViewSlots.clearRowMap(s);
@@ -67,14 +84,18 @@ std::u16string InstallInPlaceSqlRowMap(EditorSession* s, const InPlaceSqlQuery& 
   } catch (const std::bad_alloc&) {
     return u"Out of memory allocating ViewToDoc buffer.";
   }
-  try {
-    docToView.assign(size_t(lines), -1);
-  } catch (const std::bad_alloc&) {
-    return u"Out of memory allocating DocToView buffer.";
-  }
-  for (int64_t v = 0; v < count; ++v) {
-    const int32_t d = viewToDoc[size_t(v)];
-    if (d >= 0 && d < lines) docToView[size_t(d)] = int32_t(v);
+  if (int64_t(r.docToView.size()) == lines) {
+    docToView.swap(r.docToView);  // made by the evaluator
+  } else {
+    try {
+      docToView.assign(size_t(lines), -1);
+    } catch (const std::bad_alloc&) {
+      return u"Out of memory allocating DocToView buffer.";
+    }
+    for (int64_t v = 0; v < count; ++v) {
+      const int32_t d = viewToDoc[size_t(v)];
+      if (d >= 0 && d < lines) docToView[size_t(d)] = int32_t(v);
+    }
   }
   t.CsvRowMapViewToDoc.swap(viewToDoc);
   t.CsvRowMapDocToView.swap(docToView);

@@ -10,6 +10,7 @@
 #include "logtools/sqlfilter/inplace_sql_eval.h"
 #include "logtools/sqlfilter/inplace_sql_query.h"
 
+struct CsvSortSource;
 struct EditorSession;
 
 // What the filter asks of the CSV grid above it, filled at start-up; an empty member does nothing
@@ -28,6 +29,11 @@ inline InPlaceSqlViewSlots G_InPlaceSqlViewSlots;
 // not change, so for a run that ends before the GUI thread goes on. A grid model's rows are read
 // through the grid's own row texts, on the calling thread.
 InPlaceSqlRowSource InPlaceSqlSourceOfSession(EditorSession* session);
+
+// The rows of a worker's read snapshot (the one a CSV sort takes: its own mapping of the file or
+// a private copy of the text store), kept alive by the source: for an evaluator on a worker while
+// the tab goes on changing. The snapshot's view rows are not used: the filter reads every line.
+InPlaceSqlRowSource InPlaceSqlSourceOfSnapshot(std::shared_ptr<const CsvSortSource> snapshot);
 
 // Replaces the session's row map by the result (the rows are taken over): "" or one of "Out of
 // memory allocating ViewToDoc buffer." and "Out of memory allocating DocToView buffer." (the

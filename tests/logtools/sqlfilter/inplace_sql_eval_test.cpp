@@ -2,7 +2,9 @@
 // store gives, in document order; cancelling stops it.
 #include <gtest/gtest.h>
 
+#include "core/buffer/piece_table.h"
 #include "core/text/text_utf.h"
+#include "tabular/sort/csv_sort_source.h"
 #include "tests/logtools/sqlfilter/sqlfilter_fixture.h"
 
 namespace {
@@ -93,6 +95,26 @@ TEST_F(SqlFilterFixture, ACanceledRunReportsItAndKeepsNoRows) {
   EXPECT_EQ(EvaluateInPlaceSql(Parse(u""), InPlaceSqlSourceOfSession(s), InPlaceSqlControl{&cancel, &done, 8}, r), 1);
   EXPECT_EQ(int64_t(r.rows.size()), GetSessionLineCount(s) - 1);
   EXPECT_EQ(done.load(), GetSessionLineCount(s) - 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A worker reads the snapshot it was handed, whatever the tab does meanwhile.
+TEST_F(SqlFilterFixture, ASnapshotKeepsTheRowsItWasTakenWith) {
+  EditorSession* s = Table(u"id,name,amount,status\n1,a,5,x\n2,b,7,y\n3,c,9,x");
+  auto snapshot = std::make_shared<CsvSortSource>();
+  snapshot->table = CopyTextStoreForReading(s->text);
+  snapshot->lineCount = GetSessionLineCount(s);
+  const InPlaceSqlRowSource source = InPlaceSqlSourceOfSnapshot(snapshot);
+  snapshot.reset();
+  Document_Core::InsertText(s->text, 0, u"zz,zz,zz,x\n");
+  InPlaceSqlResult r;
+  ASSERT_EQ(EvaluateInPlaceSql(Parse(u"WHERE status = 'x'"), source, InPlaceSqlControl{}, r), 1);
+  EXPECT_EQ(r.rows, (std::vector<int32_t>{1, 3}));
+  EXPECT_EQ(r.lineCount, 4);
+  EXPECT_EQ(InPlaceSqlSourceOfSnapshot(nullptr).lineCount, 0);
 }
 
 }  // namespace
