@@ -2,9 +2,12 @@
 // what the row map leaves behind.
 #include <gtest/gtest.h>
 
+#include "core/document/large_file_buffer.h"
 #include "core/text/text_utf.h"
 #include "tabular/csv_cells.h"
 #include "tests/logtools/sqlfilter/sqlfilter_fixture.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -151,6 +154,33 @@ TEST_F(SqlFilterFixture, ARecordGridFiltersItsModelsRows) {
   EXPECT_EQ(s->table.CsvRowMapDocToViewCount, 4);
   G_CsvGridModelRowTextSlot = nullptr;
   G_CsvGridModelColumnCountSlot = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A large file's tab is read as the bytes of its mapping (after the byte-order mark), and gives
+// the rows its text gives.
+TEST_F(SqlFilterFixture, AMappedLargeFileGivesTheRowsOfItsText) {
+  const std::string text = "id,city\n1,Boston\n2,\"Austin, TX\"\n3,boston\n\n4,Paris";
+  const std::string path = QuorvexTest::TestDir() + "/rows.csv";
+  QuorvexTest::WriteBytes(path, "\xEF\xBB\xBF" + text);
+  EditorSession* mapped = Table(u"");
+  LargeFile_Buffer::Init(mapped->largeIndex);
+  ASSERT_EQ(LargeFile_Buffer::Open(mapped->largeIndex, path), 1);
+  mapped->largeFile.largeFileMode = 1;
+  EditorSession* plain = Table(Utf8ToUtf16(text));
+  for (const char16_t* query : {u"WHERE city = 'boston'", u"WHERE city LIKE '%, tx'", u"ORDER BY city DESC",
+                                u"WHERE city IS NULL"}) {
+    EXPECT_EQ(U8(ApplyInPlaceSqlFilter(mapped, query, nullptr, nullptr)), "") << U8(query);
+    EXPECT_EQ(U8(ApplyInPlaceSqlFilter(plain, query, nullptr, nullptr)), "") << U8(query);
+    EXPECT_EQ(Shown(mapped), Shown(plain)) << U8(query);
+    EXPECT_FALSE(Shown(mapped).empty()) << U8(query);
+  }
+  EXPECT_EQ(mapped->table.CsvRowMapDocToViewCount, 6);
+  mapped->largeFile.largeFileMode = 0;
+  LargeFile_Buffer::Close(mapped->largeIndex);
 }
 
 }  // namespace
