@@ -8,6 +8,7 @@
 #include "core/document/editor_session.h"
 #include "core/text/text_utf.h"
 #include "logtools/sqlfilter/inplace_sql_filter.h"
+#include "scripting/callback_table.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/rows/csv_projections.h"
 
@@ -36,9 +37,13 @@ int64_t Active(EditorSession* s) { return s->table.CsvRowMapActive; }
 int64_t Count(EditorSession* s) { return s->table.CsvRowMapRowCount; }
 int64_t DocOf(EditorSession* s, int64_t viewRow) { return Tabular::CsvViewRowToDocRow(s, viewRow); }
 std::string Line(EditorSession* s, int64_t line) { return Utf16ToUtf8(GetSessionLine(s, line)); }
-bool HostBuilt() { return G_SqlCheckCellSlots.setCell && G_SqlCheckCellSlots.getCell; }
+bool HostBuilt() { return G_QVCallbackTable.csvSetCell && G_QVCallbackTable.csvGetCell; }
 int SetCell(EditorSession* s, int64_t row, int64_t column, const std::string& v) {
-  return G_SqlCheckCellSlots.setCell(s, row, column, v);
+  return G_QVCallbackTable.csvSetCell(s, row, column, v.c_str());
+}
+std::string GetCell(EditorSession* s, int64_t row, int64_t column) {
+  const char* text = G_QVCallbackTable.csvGetCell(s, row, column);
+  return text ? text : "";
 }
 
 // One sub-case's lines.
@@ -79,7 +84,7 @@ bool FilterCase(EditorSession* s, Lines& out, const std::string& id, const char1
 
 }  // namespace
 
-void RunSqlViewDocMappingCase(EditorSession* s, const Print& print, std::string* report, int* allPassed) {
+void RunSqlViewDocMappingCase(EditorSession* s, const Print& print, std::string* report, int64_t* allPassed) {
   print("[Test 10] Testing P1-06 bidirectional view-doc mapping under active filters...");
   LoadTable(s, u"id,name,age,city\n1,Avrel,30,NewYork\n2,Bix,22,London\n3,Cadmoro,35,Paris\n4,Dorvi,28,Berlin\n"
                u"5,Eyx,40,Tokyo");
@@ -106,7 +111,7 @@ void RunSqlViewDocMappingCase(EditorSession* s, const Print& print, std::string*
   } else if (ok) {
     edited = true;
     SetCell(s, 1, 2, "18");  // 10.B: the edited row stays in the view until the filter runs again
-    const std::string age = G_SqlCheckCellSlots.getCell(s, 1, 2);
+    const std::string age = GetCell(s, 1, 2);
     if (DocOf(s, 0) != 1 || age != "18") {
       ok = false;
       out.Fail("  -> [10.B] FAILED: Stale row retention failed (mappedAfterEdit=" + N(DocOf(s, 0)) + " docAge=" + age +
@@ -208,7 +213,7 @@ std::string Snapshot(EditorSession* s) { return Line(s, 1) + "|" + Line(s, 20) +
 
 }  // namespace
 
-void RunSqlUndoRedoProjectionsCase(EditorSession* s, const Print& print, std::string* report, int* allPassed) {
+void RunSqlUndoRedoProjectionsCase(EditorSession* s, const Print& print, std::string* report, int64_t* allPassed) {
   print("[Test 11] Testing P1-07 Undo/Redo over changing projections (50 edits)...");
   static const char16_t* const kCategories[] = {u"Tech", u"Finance", u"Health", u"Retail"};
   std::u16string table = u"id,val,category,status";
@@ -265,7 +270,7 @@ void RunSqlUndoRedoProjectionsCase(EditorSession* s, const Print& print, std::st
               " exp=" + initial + ")");
       } else {
         Apply(s, u"SELECT * WHERE val > 200");
-        const std::string value = G_SqlCheckCellSlots.getCell(s, DocOf(s, 0), 3);
+        const std::string value = GetCell(s, DocOf(s, 0), 3);
         if (value != "Active") {
           ok = false;
           print("  -> [11.D] FAILED: Projection cell value mismatch after 50 undos (val=" + value + ")");

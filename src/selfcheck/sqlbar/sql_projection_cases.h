@@ -11,17 +11,12 @@
 
 struct EditorSession;
 
-// The script host's cell procedures (the scripting host fills them): set answers 0 when the
-// field was rewritten, 1 when refused. While empty, the sub-cases that edit through the host
+// Cells are edited and read through the script host's csv procedures of G_QVCallbackTable (the
+// host handle of a session is the session); while they are missing, the sub-cases that need them
 // print "not built: script cell edits" and are skipped.
-struct SqlCheckCellSlots {
-  std::function<int(EditorSession*, int64_t row, int64_t column, const std::string& utf8)> setCell;
-  std::function<std::string(EditorSession*, int64_t row, int64_t column)> getCell;
-};
-inline SqlCheckCellSlots G_SqlCheckCellSlots;
-
+//
 // The session is reset and filled by each case; lines go to print (console) and *report.
 void RunSqlViewDocMappingCase(EditorSession* session, const std::function<void(const std::string&)>& print,
-                              std::string* report, int* allPassed);
+                              std::string* report, int64_t* allPassed);
 void RunSqlUndoRedoProjectionsCase(EditorSession* session, const std::function<void(const std::string&)>& print,
-                                   std::string* report, int* allPassed);
+                                   std::string* report, int64_t* allPassed);

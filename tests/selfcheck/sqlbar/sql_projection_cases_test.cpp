@@ -1,17 +1,14 @@
-// Cases 10 and 11 of the scripting validation suite: without the script host's cell edits the
-// sub-cases that need them say so and the others pass; with a host that rewrites one field per
-// undo record, every sub-case passes.
+// Cases 10 and 11 of the scripting validation suite: without the script host's cell procedures
+// the sub-cases that need them say so and the others pass; with the host, every sub-case passes.
 #include "selfcheck/sqlbar/sql_projection_cases.h"
 
 #include <gtest/gtest.h>
 
-#include "core/buffer/piece_table.h"
-#include "core/buffer/undo_history.h"
 #include "core/document/editor_session.h"
 #include "core/work/background_op.h"
-#include "core/text/text_utf.h"
 #include "logtools/sqlfilter/inplace_sql_filter.h"
-#include "tabular/csv_fields.h"
+#include "scripting/callback_table.h"
+#include "scripting/editor_host/editor_host.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/rows/csv_projections.h"
 
@@ -22,39 +19,28 @@ class SqlProjectionCases : public ::testing::Test {
   void SetUp() override {
     G_InPlaceSqlViewSlots.clearRowMap = ClearCsvRowMap;
     G_InPlaceSqlViewSlots.rowsChanged = [](EditorSession* s) { ResetCsvGridState(s, 1); };
+    savedTable_ = G_QVCallbackTable;
+    G_QVCallbackTable = QVCallbackTable{};
     session_ = CreateEditorSession(&tab_);
   }
   void TearDown() override {
     DestroyEditorSession(session_);
     G_InPlaceSqlViewSlots = InPlaceSqlViewSlots{};
-    G_SqlCheckCellSlots = SqlCheckCellSlots{};
+    G_QVCallbackTable = savedTable_;
   }
-  // The cell procedures as the script host has them: one field rewritten, one undo record.
-  static void UseCellHost() {
-    G_SqlCheckCellSlots.setCell = [](EditorSession* s, int64_t row, int64_t column, const std::string& v) {
-      const std::u16string line = GetSessionLine(s, row);
-      const int64_t start = Document_Core::GetLineStart(s->text, row);
-      Document_Core::BreakTypingRun(s->text);
-      Document_Core::ReplaceRange(s->text, start, int64_t(line.size()),
-                                  CsvReplaceFieldInLine(line, u",", column, Utf8ToUtf16(v)));
-      Document_Core::BreakTypingRun(s->text);
-      return 0;
-    };
-    G_SqlCheckCellSlots.getCell = [](EditorSession* s, int64_t row, int64_t column) {
-      return Utf16ToUtf8(CsvFieldAt(GetSessionLine(s, row), u",", column));
-    };
-  }
-  std::string Run(void (*run)(EditorSession*, const std::function<void(const std::string&)>&, std::string*, int*)) {
+  static void UseCellHost() { FillEditorHostCallbacks(G_QVCallbackTable); }
+  std::string Run(void (*run)(EditorSession*, const std::function<void(const std::string&)>&, std::string*, int64_t*)) {
     console_.clear();
     std::string report;
     run(session_, [this](const std::string& line) { console_ += line + "\n"; }, &report, &allPassed_);
     return report;
   }
 
+  QVCallbackTable savedTable_{};
   TabContext tab_;
   EditorSession* session_ = nullptr;
   std::string console_;
-  int allPassed_ = 1;
+  int64_t allPassed_ = 1;
 };
 
 TEST_F(SqlProjectionCases, WithoutTheHostTheFilterSubCasesStillRun) {
