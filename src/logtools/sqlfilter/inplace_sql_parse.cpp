@@ -153,7 +153,7 @@ class Parser {
       // A cell whose length differs by more than 2 cannot be within the suggested distance.
       const size_t a = header_[c].size(), b = name.size();
       if ((a > b ? a - b : b - a) > 2) continue;
-      const int64_t d = LevenshteinDistance(name, header_[c]);
+      const int64_t d = LevenshteinDistanceUpTo(name, header_[c], 2);
       if (d < best) best = d, bestColumn = c;
     }
     if (best > 2) return {};
@@ -399,6 +399,38 @@ int64_t LevenshteinDistance(std::u16string_view a, std::u16string_view b) {
     std::swap(previous, row);
   }
   return previous[y.size()];
+}
+
+int64_t LevenshteinDistanceUpTo(std::u16string_view a, std::u16string_view b, int64_t limit) {
+  limit = std::max<int64_t>(0, limit);
+  const int64_t n = int64_t(a.size()), m = int64_t(b.size());
+  if ((n > m ? n - m : m - n) > limit) return limit + 1;
+  if (n == 0 || m == 0) return std::max(n, m);
+  const std::u16string x = Utf16ToLower(a), y = Utf16ToLower(b);
+  // band[d] holds the cell of column j = i + d - limit of row i; cells off the table are "far".
+  const int64_t width = 2 * limit + 1, far = limit + 1;
+  std::vector<int64_t> previous(size_t(width), far), row(size_t(width), far);
+  for (int64_t d = limit; d < width && d - limit <= m; ++d) previous[size_t(d)] = d - limit;  // row 0
+  for (int64_t i = 1; i <= n; ++i) {
+    int64_t best = far;
+    for (int64_t d = 0; d < width; ++d) {
+      const int64_t j = i + d - limit;
+      int64_t v = far;
+      if (j == 0) {
+        v = std::min(i, far);
+      } else if (j > 0 && j <= m) {
+        const int64_t up = d + 1 < width ? previous[size_t(d + 1)] + 1 : far;
+        const int64_t left = d > 0 ? row[size_t(d - 1)] + 1 : far;
+        const int64_t diagonal = previous[size_t(d)] + (x[size_t(i - 1)] == y[size_t(j - 1)] ? 0 : 1);
+        v = std::min({up, left, diagonal, far});
+      }
+      row[size_t(d)] = v;
+      best = std::min(best, v);
+    }
+    if (best >= far) return far;
+    std::swap(previous, row);
+  }
+  return std::min(previous[size_t(m - n + limit)], far);
 }
 
 bool ParseInPlaceSqlText(const std::vector<std::u16string>& header, std::u16string_view query, InPlaceSqlQuery& out,

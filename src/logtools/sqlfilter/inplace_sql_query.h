@@ -58,3 +58,6 @@ bool ParseInPlaceSqlQuery(EditorSession* session, std::u16string_view query, InP
 
 // The edit distance of the column suggestion, ignoring case (UTF-16 code units).
 int64_t LevenshteinDistance(std::u16string_view a, std::u16string_view b);
+// The same, but only up to `limit`: any greater distance answers limit + 1. It looks at a band of
+// 2 x limit + 1 cells per row, so long texts cost their length, not its square.
+int64_t LevenshteinDistanceUpTo(std::u16string_view a, std::u16string_view b, int64_t limit);

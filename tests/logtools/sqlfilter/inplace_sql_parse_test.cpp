@@ -133,6 +133,15 @@ TEST(InPlaceSqlParse, EditDistanceIgnoresCaseAndSkipsFarCells) {
   EXPECT_EQ(LevenshteinDistance(u"Name", u"nmae"), 2);
   EXPECT_EQ(LevenshteinDistance(u"", u"abc"), 3);
   EXPECT_EQ(LevenshteinDistance(u"kitten", u"SITTING"), 3);
+  // The bounded distance agrees with the full one up to its limit, and answers limit + 1 beyond.
+  const std::u16string words[] = {u"", u"a", u"Name", u"nmae", u"Nam", u"names", u"kitten", u"sitting", u"xyz"};
+  for (const std::u16string& a : words)
+    for (const std::u16string& b : words)
+      for (int64_t limit : {0, 1, 2, 3})
+        EXPECT_EQ(LevenshteinDistanceUpTo(a, b, limit), std::min(LevenshteinDistance(a, b), limit + 1))
+            << U8(a) << " / " << U8(b) << " up to " << limit;
+  const std::u16string longName(1 << 20, u'y');
+  EXPECT_EQ(LevenshteinDistanceUpTo(longName, longName + u"zz", 2), 2);  // a band, not a square
   // A hostile header cell of a million characters is never measured.
   std::vector<std::u16string> header = {std::u16string(1 << 20, u'x'), u"age"};
   InPlaceSqlQuery q;
