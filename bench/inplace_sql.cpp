@@ -6,7 +6,9 @@
 //   bench_inplace_sql [--file=F] [--rows=N] [benchmark flags]
 //
 // Without --file a CSV of N rows (default 2,000,000; id,customer_id,score,status,amount) is
-// written into a temporary folder and removed at the end. F must have those columns.
+// written into a temporary folder and removed at the end. F needs the columns customer_id, score,
+// status and amount (found by name; awk splits at every comma, so their fields must come before
+// any quoted comma).
 // Counters: matched, best_ms (best of 3), max_gui_step_ms, bytes_per_row (the row map and the
 // matches beyond the document, per document line), engine_best_ms, engine_count, engine_ratio
 // (ours over the engine's: below 1 is faster), awk_best_ms, awk_ratio.
@@ -17,6 +19,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -42,18 +45,18 @@ struct QueryCase {
   const char* name;
   const char16_t* query;
   std::string engineWhere;  // the same rows in the engine's SQL
-  std::string awkProgram;   // the same count with awk -F,
+  std::string awkProgram;   // the same count with awk -F, ($SCORE, $STATUS, $CUSTOMER: the columns)
   bool ordered = false;
 };
 
 const QueryCase kCases[] = {
     {"where", u"WHERE score > 500 AND status = 'Active'", "WHERE score > 500 AND lower(status) = 'active'",
-     "NR > 1 && $3 + 0 > 500 && tolower($4) == \"active\" { n++ } END { print n + 0 }"},
+     "NR > 1 && $SCORE + 0 > 500 && tolower($STATUS) == \"active\" { n++ } END { print n + 0 }"},
     {"like", u"WHERE customer_id LIKE '%_17%'", "WHERE customer_id ILIKE '%\\_17%' ESCAPE '\\'",
-     "NR > 1 && index(tolower($2), \"_17\") { n++ } END { print n + 0 }"},
+     "NR > 1 && index(tolower($CUSTOMER), \"_17\") { n++ } END { print n + 0 }"},
     {"order_limit", u"WHERE score > 500 AND status = 'Active' ORDER BY amount LIMIT 100",
      "WHERE score > 500 AND lower(status) = 'active' ORDER BY amount LIMIT 100",
-     "NR > 1 && $3 + 0 > 500 && tolower($4) == \"active\" { n++ } END { print (n < 100 ? n : 100) }", true},
+     "NR > 1 && $SCORE + 0 > 500 && tolower($STATUS) == \"active\" { n++ } END { print (n < 100 ? n : 100) }", true},
 };
 
 void WriteCorpus(const std::string& path) {
@@ -138,6 +141,18 @@ Run RunOnce(EditorSession* s, const std::vector<std::u16string>& header, const s
   return run;
 }
 
+// The awk program with $SCORE, $STATUS and $CUSTOMER replaced by the header's field numbers.
+std::string AwkFor(std::string program, const std::vector<std::u16string>& header) {
+  const std::pair<std::string, std::u16string> names[] = {
+      {"$SCORE", u"score"}, {"$STATUS", u"status"}, {"$CUSTOMER", u"customer_id"}};
+  for (const auto& [word, name] : names) {
+    const auto at = std::find(header.begin(), header.end(), name);
+    const std::string field = "$" + std::to_string(at == header.end() ? 0 : at - header.begin() + 1);
+    for (size_t p; (p = program.find(word)) != std::string::npos;) program.replace(p, word.size(), field);
+  }
+  return program;
+}
+
 // The engine's count of the same rows, best of 3.
 double EngineBestMs(const QueryCase& c, long long* count) {
   const std::string out = g_file + ".count.csv";
@@ -189,7 +204,7 @@ void BM_InPlace(benchmark::State& state, const QueryCase& c, bool mapped) {
   }
   long long engineCount = -1;
   const double engineMs = EngineBestMs(c, &engineCount);
-  const BenchMain::ToolRuns awk = BenchMain::BestOfThree("awk -F, '" + c.awkProgram + "' " + BenchMain::ShellQuoted(g_file));
+  const BenchMain::ToolRuns awk = BenchMain::BestOfThree("awk -F, '" + AwkFor(c.awkProgram, header) + "' " + BenchMain::ShellQuoted(g_file));
   state.counters["matched"] = double(best.matched);
   state.counters["best_ms"] = best.ms;
   state.counters["max_gui_step_ms"] = maxStep;
