@@ -12,6 +12,10 @@
 #include "dbbuilder/reports/scripts/host/script_host.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
 #include "dbbuilder/ui/database/dbb_database.h"
+#include "dbbuilder/ui/form/form_later.h"
+#include "dbbuilder/ui/form/form_load.h"
+#include "dbbuilder/ui/form/form_state.h"
+#include "dbbuilder/forms/script/form_script_slots.h"
 #include "dbbuilder/ui/launch/dbb_launch.h"
 #include "dbbuilder/ui/window/dbb_commands.h"
 #include "dbbuilder/ui/window/dbb_window.h"
@@ -71,6 +75,20 @@ void WireScriptHost() {
   g.autoEnterEval = [](const std::u16string& expression, std::u16string* error) {
     return Dbb::DBB_AutoEnterEval(expression, error);
   };
+  // A script's form is the window's live form.
+  Dbb::DbbFormScriptSlots& f = Dbb::G_DbbFormScript;
+  auto form = [](void* p) { return static_cast<Dbb::DbbForm*>(p); };
+  f.formCurrentRow = [form](void* p) { return form(p)->current_row; };
+  f.formTableSource = [form](void* p) { return form(p)->source; };
+  f.formWindow = [form](void* p) { return form(p)->window; };
+  f.formLayoutName = [form](void* p) { return form(p)->layout_name; };
+  f.formLoadRecord = [form](void* p, int64_t row) { return Dbb::DBB_Form_LoadRecord(form(p), row) == 0 ? 1 : 0; };
+  f.formFocusColumn = [form](void* p, int64_t column) { return Dbb::DbbFormFocusFieldOfColumn(form(p), column); };
+  f.formShowFieldValue = [form](void* p, int64_t column, const std::u16string& value) {
+    return Dbb::DbbFormShowFieldValue(form(p), column, value);
+  };
+  f.formRevertRecord = [form](void* p) { Dbb::DBB_Form_RevertRecord(form(p)); };
+  f.formSetLayoutName = [form](void* p, const std::u16string& name) { form(p)->layout_name = name; };
 }
 
 }  // namespace

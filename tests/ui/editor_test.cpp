@@ -1,5 +1,7 @@
 // The editor gadget (selection, undoable replacement, colour spans that are no edits), filters
 // that keep keys from a field, option and date gadgets, toolbar states and image resizing.
+#include <cstdlib>
+
 #include "platform/ui/ui_clipboard.h"
 #include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_editor.h"
@@ -109,6 +111,44 @@ TEST_F(UiTest, OptionsOfOneParentExcludeEachOtherAndDatesAreSeconds) {
   Ui::SetGadgetState(320, 1735689600);   // 2025-01-01 00:00
   EXPECT_EQ(Ui::GetGadgetState(320), 1735689600);
   EXPECT_EQ(Ui::GetGadgetText(320), u"2025-01-01 00:00");
+}
+
+TEST_F(UiTest, ADateFieldCanBeEmptyAndDeleteEmptiesIt) {
+  ASSERT_EQ(Ui::DateGadget(321, {1, -1, 0, 0, 150, 24}, u"%yyyy-%mm-%dd"), 321);
+  Ui::SetGadgetState(321, 0);
+  EXPECT_EQ(Ui::GetGadgetState(321), 0);
+  EXPECT_EQ(Ui::GetGadgetText(321), u"");
+  Ui::SetGadgetState(321, 1735689600);
+  EXPECT_EQ(Ui::GetGadgetText(321), u"2025-01-01");
+  Ui::SetActiveGadget(321);
+  Ui::SimulateKey(1, 321, Ui::VK_Delete);
+  EXPECT_EQ(Ui::GetGadgetState(321), 0);
+  EXPECT_EQ(Ui::GetGadgetText(321), u"");
+}
+
+TEST_F(UiTest, APlaceholderShowsOnlyWhileTheFieldIsEmptyAndIsNotItsText) {
+  ASSERT_EQ(Ui::StringGadget(322, {1, -1, 0, 0, 150, 24}, u""), 322);
+  Ui::SetGadgetColor(322, Ui::Color_Front, Ui::Rgb(225, 225, 225));
+  Ui::SetGadgetPlaceholder(322, u"<INV1001>");
+  EXPECT_EQ(Ui::GetGadgetPlaceholder(322), u"<INV1001>");
+  EXPECT_EQ(Ui::GetGadgetText(322), u"");
+  const int shown = Ui::GrabGadgetImage(322, Ui::Any);
+  ASSERT_GE(shown, 0);
+  bool grey = false;  // the preview is drawn in grey
+  for (int y = 0; y < Ui::ImageHeight(shown) && !grey; ++y)
+    for (int x = 0; x < Ui::ImageWidth(shown) && !grey; ++x) {
+      const int p = Ui::GetImagePixel(shown, x, y);
+      const int r = p & 255, g = (p >> 8) & 255, b = (p >> 16) & 255;
+      grey = r > 100 && r < 160 && std::abs(r - g) < 8 && std::abs(r - b) < 8;
+    }
+  EXPECT_TRUE(grey);
+  Ui::FreeImage(shown);
+  Ui::SetActiveGadget(322);
+  Ui::SimulateKey(1, 322, '7', u"7");
+  EXPECT_EQ(Ui::GetGadgetText(322), u"7");
+  Ui::SetGadgetPlaceholder(322, u"");
+  EXPECT_EQ(Ui::GetGadgetPlaceholder(322), u"");
+  EXPECT_EQ(Ui::GetGadgetPlaceholder(9999), u"");
 }
 
 TEST_F(UiTest, ToolbarButtonsKeepStatesAndGeometry) {

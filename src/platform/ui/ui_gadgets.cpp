@@ -424,12 +424,35 @@ QString DateFormat(const std::u16string& mask) {
   return f;
 }
 
+// A date field that can be empty: its lowest date stands for "no date" and shows as a blank;
+// Delete empties it.
+class EmptiableDateEdit : public QDateTimeEdit {
+ public:
+  EmptiableDateEdit() {
+    setMinimumDateTime(EmptyDateTime());
+    setSpecialValueText(QStringLiteral(" "));
+  }
+  static QDateTime EmptyDateTime() { return QDateTime(QDate(1600, 1, 1), QTime(0, 0), QTimeZone::utc()); }
+  bool IsEmpty() const { return dateTime() == minimumDateTime(); }
+  void SetEmpty() { setDateTime(minimumDateTime()); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier) {
+      SetEmpty();
+      e->accept();
+      return;
+    }
+    QDateTimeEdit::keyPressEvent(e);
+  }
+};
+
 }  // namespace
 
 int DateGadget(int gadget, const Place& at, const std::u16string& mask) {
   const int n = Begin(gadget, at);
   if (n < 0) return -1;
-  auto* d = new QDateTimeEdit;
+  auto* d = new EmptiableDateEdit;
   d->setTimeSpec(Qt::UTC);   // dates are taken as written, without a zone
   d->setDisplayFormat(DateFormat(mask));
   d->setCalendarPopup(true);
@@ -631,9 +654,42 @@ std::u16string GetGadgetText(int gadget) {
   if (auto* s = qobject_cast<QSpinBox*>(w)) return FromQ(QString::number(s->value()));
   if (auto* l = qobject_cast<QListWidget*>(w)) return l->currentItem() ? FromQ(l->currentItem()->text()) : u"";
   if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return FromQ(p->toPlainText());
-  if (auto* d = qobject_cast<QDateTimeEdit*>(w)) return FromQ(d->text());
+  if (auto* d = dynamic_cast<EmptiableDateEdit*>(w)) return d->IsEmpty() ? std::u16string() : FromQ(d->text());
   if (auto* f = qobject_cast<QGroupBox*>(w)) return FromQ(f->title());
   return {};
+}
+
+namespace {
+
+// Italic while the placeholder shows: the field is empty and has one.
+void FollowPlaceholder(QLineEdit* e) {
+  QFont f = e->font();
+  const bool italic = e->text().isEmpty() && !e->placeholderText().isEmpty();
+  if (f.italic() != italic) {
+    f.setItalic(italic);
+    e->setFont(f);
+  }
+}
+
+}  // namespace
+
+void SetGadgetPlaceholder(int gadget, const std::u16string& text) {
+  auto* e = WidgetAs<QLineEdit>(gadget);
+  if (!e) return;
+  if (!e->property("quorvexPlaceholder").isValid()) {
+    e->setProperty("quorvexPlaceholder", true);
+    QPalette p = e->palette();
+    p.setColor(QPalette::PlaceholderText, QColor(128, 128, 128));
+    e->setPalette(p);
+    QObject::connect(e, &QLineEdit::textChanged, e, [e] { FollowPlaceholder(e); });
+  }
+  e->setPlaceholderText(ToQ(text));
+  FollowPlaceholder(e);
+}
+
+std::u16string GetGadgetPlaceholder(int gadget) {
+  auto* e = WidgetAs<QLineEdit>(gadget);
+  return e ? FromQ(e->placeholderText()) : std::u16string();
 }
 
 void SetRichText(int gadget, const std::u16string& html) {
@@ -652,7 +708,10 @@ void SetGadgetState(int gadget, int64_t state) {
       static_cast<QAbstractButton*>(w)->setChecked(s != 0);
       break;
     case Gadget_Date:
-      static_cast<QDateTimeEdit*>(w)->setDateTime(QDateTime::fromSecsSinceEpoch(state, QTimeZone::utc()));
+      if (state == 0)
+        static_cast<EmptiableDateEdit*>(w)->SetEmpty();
+      else
+        static_cast<QDateTimeEdit*>(w)->setDateTime(QDateTime::fromSecsSinceEpoch(state, QTimeZone::utc()));
       break;
     case Gadget_ComboBox:
       static_cast<QComboBox*>(w)->setCurrentIndex(s);
@@ -693,8 +752,10 @@ int64_t GetGadgetState(int gadget) {
     case Gadget_Button:
     case Gadget_Option:
       return static_cast<QAbstractButton*>(w)->isChecked() ? 1 : 0;
-    case Gadget_Date:
-      return static_cast<QDateTimeEdit*>(w)->dateTime().toSecsSinceEpoch();
+    case Gadget_Date: {
+      auto* d = static_cast<EmptiableDateEdit*>(w);
+      return d->IsEmpty() ? 0 : d->dateTime().toSecsSinceEpoch();
+    }
     case Gadget_ComboBox:
       return static_cast<QComboBox*>(w)->currentIndex();
     case Gadget_Spin:
@@ -797,6 +858,7 @@ void SetGadgetColor(int gadget, int kind, int color) {
   if (g->back >= 0) {
     for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) p.setColor(role, ColorFromInt(g->back));
   }
+  if (w->property("quorvexPlaceholder").isValid()) p.setColor(QPalette::PlaceholderText, QColor(128, 128, 128));
   w->setAutoFillBackground(g->back >= 0);
   w->setPalette(p);
 }

@@ -86,7 +86,9 @@ int OptionGadget(int gadget, const Place& at, const std::u16string& text);
 // the same parent made after it (they lie above it).
 int FrameGadget(int gadget, const Place& at, const std::u16string& caption);
 // A date (and time) field. state = seconds since 1970-01-01 00:00 of the shown date and time,
-// taken as written (no time zone). The mask uses %yyyy %mm %dd %hh %ii %ss ("%yyyy-%mm-%dd").
+// taken as written (no time zone); state 0 is no date: the field shows empty (its text is "")
+// until a date is chosen, and Delete empties it. The mask uses %yyyy %mm %dd %hh %ii %ss
+// ("%yyyy-%mm-%dd").
 int DateGadget(int gadget, const Place& at, const std::u16string& mask);
 
 void FreeGadget(int gadget);
@@ -128,6 +130,10 @@ int GetActiveGadget();   // -1 when no gadget of ours has the focus
 // row text. State: check box / toggle (0, 1), combo / list / virtual list selection (-1 none),
 // spin value, panel tab, splitter position, progress value.
 void SetGadgetText(int gadget, const std::u16string& text);
+// A string gadget's placeholder: grey italic text shown only while the field is empty; it is not
+// the field's text. "" removes it.
+void SetGadgetPlaceholder(int gadget, const std::u16string& text);
+std::u16string GetGadgetPlaceholder(int gadget);
 // The 0-based index of the character of a left-aligned text gadget's text under x (gadget
 // pixels), measured with its font; -1 left of the text, past its end, or for other gadgets.
 int GadgetTextIndexAt(int gadget, int x);

@@ -173,6 +173,28 @@ TEST_F(TableSourceTest, DisplayTextsByFieldType) {
   EXPECT_EQ(U8(DbbCurrencyMinorUnitsText(1234)), "12,34");
 }
 
+TEST_F(TableSourceTest, TypedValuesAreWhatTheUserWouldTypeToStoreTheSameValue) {
+  sqlite3* db = Open(kTable);
+  SetField(db, u"amount", u"currency", u"", u"");
+  DbExec(db, u"UPDATE t SET amount = 1234, r = 2.25, pr = 3.0 WHERE id = 17;");
+  DbbTableSource* ts = Source(u"t");
+  auto typed = [&](const char* column) {
+    DbbStoredValue v;
+    const DbbColumn c = ColumnNamed(ts, column);
+    EXPECT_TRUE(DbbTableSource_ReadStoredValue(ts, 17, c.Index, &v));
+    return U8(DbbTypedValue(c, v));
+  };
+  EXPECT_EQ(typed("amount"), "12.34");
+  EXPECT_EQ(typed("r"), "2.25");
+  EXPECT_EQ(typed("pr"), "3");
+  EXPECT_EQ(typed("n"), "1");
+  EXPECT_EQ(typed("v"), "x");
+  EXPECT_EQ(typed("d"), "");
+  SetLocaleSeparators(u",", u".");
+  EXPECT_EQ(typed("amount"), "12,34");
+  EXPECT_EQ(typed("r"), "2,25");
+}
+
 TEST_F(TableSourceTest, ConstraintFailuresInUserWords) {
   sqlite3* db = Open(kTable);
   DbExec(db, u"INSERT INTO _dbb_fields (field_id, table_name, column_name, display_label) VALUES ('fe', 't', 'e', "

@@ -350,4 +350,19 @@ std::u16string DbbTableSource_ConstraintMessage(DbbTableSource* ts, const std::u
   return text;
 }
 
+std::u16string DbbTypedValue(const DbbColumn& c, const DbbStoredValue& v) {
+  if (AsciiLowerCopy(c.FieldType) == u"currency" && v.type == SQLITE_INTEGER)
+    return DbbCurrencyMinorUnitsText(v.intValue);
+  switch (v.type) {
+    case SQLITE_INTEGER:
+      return FormatIntU16(v.intValue);
+    case SQLITE_FLOAT:
+      return DBB_FormatReal(v.realValue, -1, LocaleDecimalSeparator());
+    case SQLITE_NULL:
+      return u"";
+    default:
+      return v.text;
+  }
+}
+
 }  // namespace Dbb

@@ -49,6 +49,12 @@ bool DbbIsCurrencyText(std::u16string_view value, std::u16string_view separator)
 std::u16string DbbCurrencyMinorUnitsText(int64_t minorUnits);
 
 struct DbbColumn;
+struct DbbStoredValue;
+
+// A stored value as the user would type it, so that reading it back stores the same value: a
+// currency column's integer minor units as the amount ("12.34" for 1234), a real in full with
+// the user's decimal separator, an integer as its digits, NULL as "", anything else unchanged.
+std::u16string DbbTypedValue(const DbbColumn& column, const DbbStoredValue& value);
 
 // How one column shows its values, worked out once (a page reads it for every cell of the column).
 struct DbbDisplayRule {

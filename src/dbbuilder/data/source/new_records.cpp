@@ -94,24 +94,6 @@ std::u16string DerivedValue(const DbbColumn& c) {
   return u"";
 }
 
-// A stored value as the user would type it, so the copy validates and stores the same value: a
-// currency column's minor units as the amount, a real with the user's decimal separator.
-std::u16string TypedValue(const DbbColumn& c, const DbbStoredValue& v) {
-  const std::u16string sep = LocaleDecimalSeparator();
-  if (AsciiLowerCopy(c.FieldType) == u"currency" && v.type == SQLITE_INTEGER)
-    return DbbCurrencyMinorUnitsText(v.intValue);
-  switch (v.type) {
-    case SQLITE_INTEGER:
-      return FormatIntU16(v.intValue);
-    case SQLITE_FLOAT:
-      return DBB_FormatReal(v.realValue, -1, sep);
-    case SQLITE_NULL:
-      return u"";
-    default:
-      return v.text;
-  }
-}
-
 }  // namespace
 
 // Common start: staged work is committed first; leftover cells of an earlier new row go.
@@ -205,7 +187,7 @@ int64_t DbbTableSource::DbbTableSource_DuplicateRecord(int64_t sourceRow, int64_
       } else {
         DbbStoredValue stored;
         DbbTableSource_ReadStoredValue(this, sourceRowId, c.Index, &stored);
-        value = TypedValue(c, stored);
+        value = DbbTypedValue(c, stored);
       }
     }
     copies.push_back({c.Index, value});

@@ -1,5 +1,6 @@
 // The DB Builder database of all windows; see dbb_database.h.
 #include "dbbuilder/ui/database/dbb_database.h"
+#include "dbbuilder/ui/form/form_view.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -144,6 +145,7 @@ int CloseDbbSessionDatabase() {
       if (!DbbTableSource_Commit(s->source, DbbTableSource_EditRow(s->source), &error, 1, 0, owner, 0)) return 0;
     }
     for (DbbSession* s : sessions) {
+      DBB_FormWindow(s->form, nullptr);
       GridSetTableSource(s->grid, nullptr);
       DbbTableSource_Free(s->source);
       s->source = nullptr;

@@ -7,6 +7,8 @@
 #include "dbbuilder/data/dbb_prompts.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
 #include "dbbuilder/ui/database/dbb_database.h"
+#include "dbbuilder/ui/form/form_load.h"
+#include "dbbuilder/ui/form/form_view.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
 #include "dbbuilder/ui/window/dbb_view_modes.h"
@@ -103,7 +105,11 @@ int HandleDbbWindowEvent(int command, DbbSession* session) {
 int HandleDbbGadgetEvent(int64_t gadget, int eventType, DbbSession* session) {
   session = CurrentDbbSession(session);
   if (!session) return 0;
-  if (gadget == session->table_combo) {
+  if (DBB_Form_HandleBarEvent(session->form, int(gadget), eventType)) {
+    if (eventType == Ui::TypeLeftClick && session->grid && session->form->source == session->source)
+      session->grid->CurRow = session->grid->AnchorRow = session->form->current_row;
+    UpdateDbbCounter(session);
+  } else if (gadget == session->table_combo) {
     if (eventType != Ui::TypeChange) return 0;
     const std::u16string table = Ui::GetGadgetText(int(gadget));
     if (!table.empty() && table != DbbTableSource_TableName(session->source)) SwitchDbbTable(table, session);
@@ -143,6 +149,11 @@ void HandleDbbCountEvent(DbbSession* session) {
       g->CurRow = g->AnchorRow = std::clamp<int64_t>(g->CurRow, 0, last);
       GridEnsureRowVisible(g, g->CurRow);
       RefreshGrid(g);
+    }
+    // The form's record counter waited for the count too.
+    if (session->view_mode == 1 && session->form && session->form->source == session->source) {
+      const int64_t rows = DbbTableSource_RowCount(session->source);
+      if (rows > 0) DBB_Form_LoadRecord(session->form, std::clamp<int64_t>(session->form->current_row, 0, rows - 1));
     }
   }
   UpdateDbbCounter(session);

@@ -6,8 +6,10 @@
 #include "dbbuilder/data/dbb_prompts.h"
 #include "dbbuilder/forms/database/user_tables.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
+#include "dbbuilder/ui/form/form_view.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "dbbuilder/ui/window/dbb_window.h"
+#include "dbbuilder/ui/window/dbb_view_modes.h"
 #include "dbbuilder/ui/window/dbb_window_menu.h"
 #include "platform/ui/ui_gadgets.h"
 
@@ -80,6 +82,11 @@ void SwitchDbbTable(const std::u16string& table, DbbSession* session) {
   }
   GridSetTableSource(session->grid, session->source);
   SelectComboTable(session, table);
+  // No widget of the previous table stays; a hidden form is built when it is shown.
+  if (session->view_mode == 1)
+    ShowDbbFormView(session);
+  else
+    DBB_FormWindow(session->form, nullptr);
   UpdateDbbCounter(session);
 }
 
@@ -90,8 +97,10 @@ void UpdateDbbCounter(DbbSession* session) {
   // A count still running keeps the counter as it was; its event updates it.
   if (DbbTableSource_IsCounting(session->source)) return;
   if (session->source) {
-    // The current record is the grid's; without a grid there is none (-1).
-    const int64_t position = session->grid ? session->grid->CurRow : -1;
+    // The current record is the form's while it shows, else the grid's; without either none (-1).
+    const int64_t position = session->view_mode == 1 && session->form ? session->form->current_row
+                             : session->grid                          ? session->grid->CurRow
+                                                                      : -1;
     text = FormatFoundSetCounter(position, DbbTableSource_RowCount(session->source),
                                  DbbTableSource_TotalRowCount(session->source));
   }

@@ -9,6 +9,9 @@
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_statement.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
+#include "dbbuilder/ui/form/form_later.h"
+#include "dbbuilder/ui/form/form_load.h"
+#include "dbbuilder/ui/form/form_view.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "dbbuilder/ui/window/dbb_toolbar_row.h"
 #include "dbbuilder/ui/window/dbb_window.h"
@@ -59,6 +62,9 @@ void SetDbbViewMode(int64_t mode, DbbSession* session) {
     SetText(session->designer_button, u"Designer");
   }
   if (mode != 0) GridCommitEdit(session->grid);
+  // The grid goes on from the record the form showed.
+  if (session->view_mode == 1 && session->form && session->grid && session->form->source == session->source)
+    session->grid->CurRow = session->grid->AnchorRow = session->form->current_row;
   switch (mode) {
     case 2:
       Show(session->canvas, false);
@@ -82,12 +88,21 @@ void SetDbbViewMode(int64_t mode, DbbSession* session) {
       break;
   }
   session->view_mode = mode;
+  if (mode == 1) ShowDbbFormView(session);
   if (mode == 0 && session->grid) {
     GridEnsureRowVisible(session->grid, session->grid->CurRow);
     RefreshGrid(session->grid);
   }
   UpdateDbbCounter(session);
   UpdateDbbEditMenu(session);
+}
+
+void ShowDbbFormView(DbbSession* session) {
+  session = CurrentDbbSession(session);
+  if (!session || !session->form) return;
+  DBB_FormWindow(session->form, session->source);
+  const int64_t row = session->grid ? session->grid->CurRow : 0;
+  if (row > 0) DBB_Form_LoadRecord(session->form, row);
 }
 
 void BuildDbbQuickFind(DbbTableSource* source, const std::u16string& text, std::u16string* where,
@@ -135,6 +150,7 @@ void DbbQuickFind(const std::u16string& text, DbbSession* session) {
     GridRepositionEditor(g);
     RefreshGrid(g);
   }
+  if (session->view_mode == 1 && session->form) DBB_Form_LoadRecord(session->form, 0);
   UpdateDbbCounter(session);
 }
 
@@ -243,7 +259,9 @@ void DeleteDbbRecord(DbbSession* session) {
 void CommitDbbRecord(DbbSession* session) {
   session = CurrentDbbSession(session);
   if (!session) return;
-  if (DbbGridContext* g = session->grid) {
+  if (session->view_mode == 1 && session->form) {
+    DBB_Form_CommitRecord(session->form, 1);
+  } else if (DbbGridContext* g = session->grid) {
     GridCommitEdit(g);  // what was typed is part of the record
     GridCommitRow(g);
     RefreshGrid(g);
@@ -254,7 +272,10 @@ void CommitDbbRecord(DbbSession* session) {
 void RevertDbbRecord(DbbSession* session) {
   session = CurrentDbbSession(session);
   if (!session) return;
-  GridRevertRow(session->grid);
+  if (session->view_mode == 1 && session->form)
+    DBB_Form_RevertRecord(session->form);
+  else
+    GridRevertRow(session->grid);
   UpdateDbbCounter(session);
 }
 

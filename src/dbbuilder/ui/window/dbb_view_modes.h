@@ -19,6 +19,8 @@ inline constexpr int kDbbQuickFindDelayMs = 250;
 
 // 0 grid, 1 form view, 2 designer; nothing when the session is missing or already there.
 void SetDbbViewMode(int64_t mode, DbbSession* session);
+// The form view is built again for the session's table and shows the grid's current record.
+void ShowDbbFormView(DbbSession* session);
 
 // The WHERE text and parameters of a quick find: every visible column whose declared type holds
 // no "INT", as `"col" LIKE ? ESCAPE '\'`, the text's own %, _ and \ searched as themselves. An

@@ -10,6 +10,8 @@
 #include "dbbuilder/forms/labels/label_map.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
 #include "dbbuilder/ui/database/dbb_database.h"
+#include "dbbuilder/ui/form/form_load.h"
+#include "dbbuilder/ui/form/form_view.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
 #include "dbbuilder/ui/window/dbb_toolbar_row.h"
@@ -77,6 +79,7 @@ void BuildViews(DbbSession* s, int width, int height) {
   s->designer_container = Container(w, width, viewHeight, kDesignerBack);
   ClearCanvas(int(s->canvas));
   s->grid = CreateGridContext(s->canvas, s->window, nullptr);
+  s->form = DBB_Form_New(int(s->form_container), s->window, nullptr);
 }
 
 bool AskSaveBeforeClose(DbbSession* s, bool* keepOpen) {
@@ -207,6 +210,8 @@ int CloseDbbWindow(int askSave, DbbSession* session) {
     if (keepOpen) return 0;
   }
   // The views go first, the source last.
+  DBB_Form_Destroy(session->form);
+  session->form = nullptr;
   GridCancelEdit(session->grid);
   FreeGridContext(session->grid);
   session->grid = nullptr;
@@ -237,6 +242,11 @@ int RefreshDbbWindowOnActivate(DbbSession* session) {
   if (DbbGridContext* g = session->grid) {
     g->CurRow = g->AnchorRow = std::clamp<int64_t>(g->CurRow, 0, std::max<int64_t>(GridRowCount(g) - 1, 0));
     GridEnsureRowVisible(g, g->CurRow);
+  }
+  // The form shows what the file holds now.
+  if (session->view_mode == 1 && session->form && session->form->source == session->source) {
+    const int64_t rows = DbbTableSource_RowCount(session->source);
+    if (rows > 0) DBB_Form_LoadRecord(session->form, std::clamp<int64_t>(session->form->current_row, 0, rows - 1));
   }
   UpdateDbbCounter(session);
   return 0;

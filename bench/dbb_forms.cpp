@@ -1,0 +1,208 @@
+// The DB Builder form view in a 1024 x 768 window offscreen, beside the sqlite3 shell.
+//
+//   bench_dbb_forms [--db=F] [--parents=N] [--rows=M] [benchmark flags]
+//
+// Without --db (or when F is not there) a database is made: table parent (id, name) of N rows
+// (default 10,000,000, about 200 MB), table wide of 128 columns of which four are foreign keys
+// to parent, and table rows40 of 40 columns and M rows (default 1,000,000, about 90 MB). A file
+// made in the temporary folder is removed at the end, a named one is kept.
+// BM_DefaultFormBuild: the default form of wide built (DBB_FormWindow), best of 3: build_ms,
+//   beside `sqlite3 F "SELECT count(*) FROM parent"` (best of 3), what a size test by counting
+//   would add per foreign key: count_ms and ratio (build / one count).
+// BM_FormNext: 2,000 "Next >" clicks over rows40, each to its settled window: max_step_ms,
+//   steps_over_16ms, mean_step_ms.
+// Goals: build <= 100 ms whatever the parents' size and below one count; no step over 16 ms.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "bench_main.h"
+#include "sqlite_fixture.h"
+#include "core/text/text_utf.h"
+#include "core/work/worker_registry.h"
+#include "dbbuilder/data/source/table_source.h"
+#include "dbbuilder/data/sql/db_open.h"
+#include "dbbuilder/ui/boxes/dbb_boxes.h"
+#include "dbbuilder/ui/database/dbb_database.h"
+#include "dbbuilder/ui/form/form_view.h"
+#include "dbbuilder/ui/launch/dbb_launch.h"
+#include "dbbuilder/ui/window/dbb_toolbar_row.h"
+#include "dbbuilder/ui/window/dbb_view_modes.h"
+#include "dbbuilder/ui/window/dbb_window.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_events.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_requesters.h"
+#include "platform/ui/ui_simulate.h"
+#include "platform/ui/ui_windows.h"
+
+namespace {
+
+constexpr int kNextClicks = 2000;
+std::string g_db, g_dir;
+int64_t g_parents = 10'000'000, g_rows = 1'000'000;
+
+void Pump() {
+  Ui::FlushToolkit();
+  while (Ui::WaitWindowEvent(0) != Ui::Ev_None) Dbb::RouteDbbWindowEvent(Ui::CurrentEvent());
+  Ui::FlushToolkit();
+}
+
+bool MakeDatabase(const std::string& path) {
+  std::string wide = "CREATE TABLE wide (id INTEGER PRIMARY KEY";
+  for (int i = 1; i <= 4; ++i) wide += ", fk" + std::to_string(i) + " INTEGER REFERENCES parent (id)";
+  for (int i = 5; i < 128; ++i) wide += ", c" + std::to_string(i) + " TEXT";
+  wide += "); INSERT INTO wide (id, fk1, c5) VALUES (1, 1, 'x'), (2, 2, 'y');";
+  std::string rows = "CREATE TABLE rows40 (id INTEGER PRIMARY KEY";
+  std::string select = "x";
+  for (int i = 1; i < 40; ++i) {
+    rows += ", v" + std::to_string(i) + (i % 3 ? " INTEGER" : " TEXT");
+    select += i % 3 ? ", (x * " + std::to_string(i) + ") % 1000" : ", 'r' || (x % 977)";
+  }
+  rows += ");";
+  auto series = [](int64_t n) {
+    return "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " + std::to_string(n) + ") ";
+  };
+  return RunFixtureScript(path, "CREATE TABLE parent (id INTEGER PRIMARY KEY, name TEXT);" + series(g_parents) +
+                                    "INSERT INTO parent SELECT x, 'p' || x FROM c;" + wide + rows + series(g_rows) +
+                                    "INSERT INTO rows40 SELECT " + select + " FROM c;");
+}
+
+struct Window {
+  int64_t window = 0;
+  Dbb::DbbSession* session = nullptr;
+};
+
+Window OpenOn(const std::u16string& table) {
+  Window w;
+  sqlite3* conn = nullptr;
+  std::u16string message;
+  if (Dbb::OpenDbbDatabase(Utf8ToUtf16(g_db), false, &conn, 0, &message) != 0) {
+    std::fprintf(stderr, "bench_dbb_forms: %s\n", Utf16ToUtf8(message).c_str());
+    return w;
+  }
+  w.window = Dbb::ShowDbbWindow(u"", 1024, 768);
+  if (w.window <= 0) return w;
+  Dbb::SetCurrentDbbDatabase(conn);
+  w.session = Dbb::DbbSessionByWindow(w.window);
+  Dbb::SwitchDbbTable(table, w.session);
+  Pump();
+  return w;
+}
+
+void CloseAll() {
+  Dbb::CloseAllDbbWindows(0);
+  Dbb::CloseDbbSessionDatabase();
+  Pump();
+}
+
+bool Shows(const Window& w, const std::u16string& table) {
+  return w.session && w.session->source && Dbb::DbbTableSource_TableName(w.session->source) == table;
+}
+
+void BM_DefaultFormBuild(benchmark::State& state) {
+  const BenchMain::ToolRuns count =
+      BenchMain::BestOfThree("sqlite3 " + BenchMain::ShellQuoted(g_db) + " \"SELECT count(*) FROM parent\"");
+  const Window w = OpenOn(u"wide");
+  if (!Shows(w, u"wide")) {
+    CloseAll();
+    return state.SkipWithError("the window did not open on table wide");
+  }
+  Dbb::SetDbbViewMode(1, w.session);
+  Pump();
+  double best = 1e300;
+  int64_t fields = 0;
+  for (auto _ : state) {
+    const double t0 = NowMs();
+    Dbb::DBB_FormWindow(w.session->form, w.session->source);
+    Pump();
+    best = std::min(best, NowMs() - t0);
+    fields = w.session->form->field_count;
+  }
+  CloseAll();
+  state.counters["build_ms"] = best;
+  state.counters["fields"] = double(fields);
+  state.counters["count_ms"] = count.bestMs;
+  state.counters["ratio"] = count.bestMs > 0 ? best / count.bestMs : 0;
+}
+
+void BM_FormNext(benchmark::State& state) {
+  const Window w = OpenOn(u"rows40");
+  if (!Shows(w, u"rows40")) {
+    CloseAll();
+    return state.SkipWithError("the window did not open on table rows40");
+  }
+  Dbb::SetDbbViewMode(1, w.session);
+  Pump();
+  double worst = 0, total = 0;
+  int64_t over = 0, steps = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kNextClicks; ++i) {
+      const double t0 = NowMs();
+      Ui::SimulateMouse(w.session->form->next_button, Ui::Mouse_Click, 5, 5);
+      Pump();
+      const double ms = NowMs() - t0;
+      worst = std::max(worst, ms);
+      total += ms;
+      over += ms > 16.0;
+      ++steps;
+    }
+  }
+  const int64_t row = w.session->form->current_row;
+  CloseAll();
+  if (row < kNextClicks) return state.SkipWithError("the clicks did not move the form");
+  state.counters["max_step_ms"] = worst;
+  state.counters["steps_over_16ms"] = double(over);
+  state.counters["mean_step_ms"] = steps ? total / double(steps) : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  g_dir = MakeTempFolder("quorvex-dbb-forms");
+  if (g_dir.empty()) return 1;
+  setenv("XDG_CONFIG_HOME", g_dir.c_str(), 1);  // the windows' settings stay in our folder
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--db=", 5) == 0) g_db = argv[i] + 5;
+    if (std::strncmp(argv[i], "--parents=", 10) == 0) g_parents = std::max<int64_t>(10, std::atoll(argv[i] + 10));
+    if (std::strncmp(argv[i], "--rows=", 7) == 0) g_rows = std::max<int64_t>(kNextClicks + 1, std::atoll(argv[i] + 7));
+  }
+  int code = 0;
+  bool made = false;
+  if (g_db.empty()) g_db = g_dir + "/forms.sqlite";
+  if (!std::filesystem::exists(g_db)) {
+    made = g_db.rfind(g_dir, 0) == 0;
+    std::printf("making %lld parents and %lld rows in %s ...\n", static_cast<long long>(g_parents),
+                static_cast<long long>(g_rows), g_db.c_str());
+    if (!MakeDatabase(g_db)) code = 1;
+  }
+  if (code == 0) {
+    std::string ignored;
+    BenchMain::RunShell("cat " + BenchMain::ShellQuoted(g_db) + " > /dev/null", &ignored);  // into the cache
+    if (!Ui::EnsureGuiContext()) {
+      std::fprintf(stderr, "bench_dbb_forms: no window runtime\n");
+      code = 1;
+    } else {
+      Dbb::RegisterDbbBoxSlots();
+      Ui::SetRequesterHook([](const Ui::RequesterCall&) { return Ui::RequesterAnswer{}; });
+      benchmark::RegisterBenchmark("BM_DefaultFormBuild", BM_DefaultFormBuild)->Iterations(3)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark("BM_FormNext", BM_FormNext)->Iterations(1)->Unit(benchmark::kMillisecond);
+      BenchMain::RunBenchmarks(argc, argv);
+      CloseAll();
+      ShutdownWorkers();
+      Ui::SetRequesterHook({});
+    }
+  }
+  if (made)
+    for (const char* side : {"", "-wal", "-shm", "-journal", ".lock"}) unlink((g_db + side).c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(g_dir, ignored);
+  return code;
+}
