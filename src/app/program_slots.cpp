@@ -4,6 +4,7 @@
 #include "app/filemanager_wiring.h"
 #include "app/diff_wiring.h"
 #include "app/find_wiring.h"
+#include "app/highlight_rules_wiring.h"
 #include "app/json_tools_wiring.h"
 #include "app/log_levels_wiring.h"
 #include "app/scripting_wiring.h"
@@ -50,6 +51,7 @@ void FillProgramSlots() {
   RegisterLogTemplateIndex();
   RegisterLogIndexJobs();
   WireLogLevelTools();
+  WireHighlightRules();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
   Shell_WireWorkerEventQueue();
