@@ -9,6 +9,7 @@
 #include "logtools/sqlfilter/inplace_sql_filter.h"
 #include "search/text/like_pattern.h"
 #include "selfcheck/fuzz/fuzz_random.h"
+#include "tabular/filter/csv_filter_pattern.h"
 #include "selfcheck/fuzz/fuzz_target.h"
 
 namespace {
@@ -75,11 +76,9 @@ std::string RunSqlFilterFuzzInput(std::string_view input) {
   (void)ApplyInPlaceSqlFilter(s, query, nullptr, nullptr);
   if (G_InPlaceSqlViewSlots.clearRowMap) G_InPlaceSqlViewSlots.clearRowMap(s);
   if (InPlaceSqlRowMapActive(s)) return "the row map stayed after it was cleared";
-  if (G_FuzzCsvFilterParsePatternSlot) {
-    std::u16string pattern;
-    int64_t flags = 0;
-    (void)G_FuzzCsvFilterParsePatternSlot(query, &pattern, &flags);
-  }
+  std::u16string pattern;
+  int64_t flags = 0;
+  (void)CsvFilterParsePattern(query, &pattern, &flags);
   (void)MatchLikePattern(u"sample_text_for_like", u"*sample*");
   return {};
 }

@@ -7,10 +7,6 @@
 #include <string>
 #include <string_view>
 
-// The column filter's pattern reader (the CSV column filter fills it); skipped while empty.
-inline int (*G_FuzzCsvFilterParsePatternSlot)(const std::u16string& input, std::u16string* pattern,
-                                              int64_t* flags) = nullptr;
-
 std::string GenerateSqlFilterFuzzInput();
 // "" when the oracle holds: the call returned and the row map is gone after the clear.
 std::string RunSqlFilterFuzzInput(std::string_view input);
