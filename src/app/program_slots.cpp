@@ -10,6 +10,7 @@
 #include "app/log_levels_wiring.h"
 #include "app/scripting_wiring.h"
 #include "app/search_wiring.h"
+#include "app/sql_filter_wiring.h"
 #include "app/tabular_wiring.h"
 #include "app/text_tools_wiring.h"
 #include "app/view_wiring.h"
@@ -68,6 +69,7 @@ void FillProgramSlots() {
   WireCsvGrid();
   WireJsonTools();
   WireSqlTools();
+  WireInPlaceSqlFilter();
   WireDbBuilder();
   WireFileManager();
   WireScriptRuns();
