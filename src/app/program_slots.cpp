@@ -7,9 +7,11 @@
 #include "app/find_wiring.h"
 #include "app/highlight_rules_wiring.h"
 #include "app/json_tools_wiring.h"
+#include "app/sql_tools_wiring.h"
 #include "app/log_levels_wiring.h"
 #include "app/scripting_wiring.h"
 #include "app/search_wiring.h"
+#include "app/sql_filter_wiring.h"
 #include "app/tabular_wiring.h"
 #include "app/text_tools_wiring.h"
 #include "app/view_wiring.h"
@@ -68,6 +70,8 @@ void FillProgramSlots() {
   WireCsvGrid();
   WireCsvJoin();
   WireJsonTools();
+  WireSqlTools();
+  WireInPlaceSqlFilter();
   WireDbBuilder();
   WireFileManager();
   WireScriptRuns();

@@ -20,6 +20,9 @@
 #include "selfcheck/search/headless_workers_check.h"
 #include "selfcheck/logs/highlight_rules_check.h"
 #include "selfcheck/logs/log_correlate_check.h"
+#include "selfcheck/sql/sql_bench_modes.h"
+#include "selfcheck/sql/sql_groupby_check.h"
+#include "selfcheck/sql/sql_join_check.h"
 #include "selfcheck/cli/public_cli_check.h"
 #include "selfcheck/shell/menu_dump_source.h"
 #include "selfcheck/view/multiclick_check.h"
@@ -72,6 +75,16 @@ void SelfCheck_RegisterBuiltModes() {
   SelfCheck_RegisterMode("test-regex-corpus", RunRegexCorpusMode);
   SelfCheck_RegisterMode("test-public-cli",
                          [](const ModeRunArgs&, std::string* detail) { return RunPublicCliTests(detail); });
+  SelfCheck_RegisterMode("test-sql-groupby",
+                         [](const ModeRunArgs&, std::string* detail) { return RunSqlGroupByTests(detail); });
+  SelfCheck_RegisterMode("test-sql-join",
+                         [](const ModeRunArgs&, std::string* detail) { return RunSqlJoinTests(detail); });
+  SelfCheck_RegisterMode("bench-sql-groupby", [](const ModeRunArgs& a, std::string* detail) {
+    return RunBenchSqlGroupBy(a.benchFile, a.benchOutPath, detail);
+  });
+  SelfCheck_RegisterMode("bench-sql-join", [](const ModeRunArgs& a, std::string* detail) {
+    return RunBenchSqlJoin(a.benchFile, a.secondFile, a.benchOutPath, detail);
+  });
   SelfCheck_RegisterMode("test-highlight-rules",
                          [](const ModeRunArgs&, std::string* detail) { return RunHighlightRulesTests(detail); });
   SelfCheck_RegisterMode("test-log-correlate",
