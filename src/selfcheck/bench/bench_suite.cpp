@@ -27,7 +27,11 @@
 #include "selfcheck/bench/scratch_document.h"
 #include "selfcheck/bench/timing_probes.h"
 #include "selfcheck/frame/mode_table.h"
+#include "tabular/csv_table_info.h"
 #include "tabular/grid/csv_delimiter_score.h"
+#include "tabular/join/csv_hash_join.h"
+#include "tabular/join/csv_join_lines.h"
+#include "tabular/join/csv_table_peek.h"
 #include "tabular/sort/csv_sort_run.h"
 #include "tabular/sort/csv_sort_source.h"
 
@@ -35,6 +39,7 @@ namespace {
 
 constexpr int64_t kMiB = 1048576;
 constexpr int64_t kMaxMatches = 10000;
+constexpr int64_t kSuiteJoinRows = 10000;
 
 // Writes a file made of `lines` lines only when none is there (created O_EXCL, so a planted link
 // or a file someone else made is never written through). 1 when the file is there afterwards.
@@ -123,6 +128,33 @@ double TimeGridSort(const std::string& path, int64_t column) {
   const int64_t start = G_ProbeClockMs();
   if (!RunCsvSort(source, request, CsvSortControl{}, outcome)) return -1;
   return double(std::max<int64_t>(1, G_ProbeClockMs() - start));
+}
+
+// The inner hash join of the first 10,000 data rows of both files on their first columns (the
+// join core's row cap 10,000). The time, and in *error why there is none ("failed",
+// "row_cap_exceeded").
+double TimeHeadJoin(const std::string& left, const std::string& right, std::string* error) {
+  const int64_t start = G_ProbeClockMs();
+  CsvTableInfo leftInfo, rightInfo;
+  if (!CsvPeekFile(left, &leftInfo, 5) || !CsvPeekFile(right, &rightInfo, 5)) {
+    *error = "failed";
+    return -1;
+  }
+  leftInfo.estimatedRowCount = std::min<int64_t>(leftInfo.estimatedRowCount, kSuiteJoinRows);
+  rightInfo.estimatedRowCount = std::min<int64_t>(rightInfo.estimatedRowCount, kSuiteJoinRows);
+  CsvJoinLines leftLines, rightLines;
+  if (CsvJoin_LoadRows(left, leftLines, kSuiteJoinRows) < 0 || CsvJoin_LoadRows(right, rightLines, kSuiteJoinRows) < 0) {
+    *error = "failed";
+    return -1;
+  }
+  CsvJoinResult result;
+  CsvBuildHashJoinFromLines(&leftInfo, 0, leftLines, &rightInfo, 0, rightLines, 1, &result, 0, nullptr, kSuiteJoinRows);
+  const double ms = double(std::max<int64_t>(1, G_ProbeClockMs() - start));
+  if (!result.ok) {
+    *error = result.errorCode == 1 ? "row_cap_exceeded" : "failed";
+    return -1;
+  }
+  return ms;
 }
 
 }  // namespace
@@ -225,9 +257,8 @@ int RunBenchSuite(const BenchSuiteInputs& in, std::string* out) {
 
   // Sorting by the second column.
   const double sortMs = TimeGridSort(mainFile, 1);
-  // The join of the heads waits for the CSV join core.
-  const double joinMs = -1.0;
-  const std::string joinError = "not_built";
+  std::string joinError;
+  const double joinMs = TimeHeadJoin(mainFile, secondFile, &joinError);
 
   bool passed = true;
   std::string r = "mode=bench-suite\r\n";
@@ -256,6 +287,10 @@ int RunBenchSuite(const BenchSuiteInputs& in, std::string* out) {
   AppendReferenceLines(figures, "regex_filter", double(searchMs), {{"grep", "grep", {"-c", "-F", "--", pattern, logFile}}});
   AppendReferenceLines(figures, "csv_sort", sortMs,
                        {{"sort", "env", {"LC_ALL=C", "sort", "-t,", "-k2,2", "-S", "1G", "--parallel=8", mainFile}}});
+  AppendEngineLines(figures, "csv_join_first_10k", joinMs,
+                    u"COPY (SELECT * FROM (SELECT * FROM read_csv('" + SqlPath(mainFile) + u"') LIMIT 10000) l JOIN "
+                    u"(SELECT * FROM read_csv('" + SqlPath(secondFile) + u"') LIMIT 10000) r ON l.#1 = r.#1) TO '/dev/null' "
+                    u"(FORMAT csv)");
   AppendEngineLines(figures, "csv_sort", sortMs,
                     u"COPY (SELECT * FROM read_csv('" + SqlPath(mainFile) + u"') ORDER BY 2) TO '/dev/null' (FORMAT csv)");
   r += passed ? "status=PASS\r\n" : "status=FAIL\r\n";

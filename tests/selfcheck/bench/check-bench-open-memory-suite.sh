@@ -3,8 +3,7 @@
 # user runs it, on files made here (TMPDIR is the test's private folder).
 #   open-time  a ten-line file and its .gz: both open, the backing file of the .gz is gone after
 #   memory     a generated 64 MiB log passes, its anonymous growth reported
-#   suite      no corpus: the generated stand-ins are used and reported; until the CSV join is in
-#              this build the join's "not_built" is the only failure allowed
+#   suite      no corpus: the generated stand-ins are used, reported and measured, every figure
 set -u
 exe=$1
 mode=$2
@@ -46,9 +45,8 @@ PY
     echo "$out" | grep -q '^fallback=1' || fail "no fallback reported"
     echo "$out" | grep -q '^file=.*/qv_bench_temp\.csv' || fail "the stand-in CSV is not named"
     python3 -c 'import json,sys; json.load(open(sys.argv[1]))' "$TMPDIR/suite.json" || fail "the JSON file does not read"
-    errors=$(echo "$out" | grep '_error=' | grep -v '^csv_join_error=not_built$')
-    [ -z "$errors" ] || fail "unexpected: $errors"
-    if [ $rc -ne 0 ] && ! echo "$out" | grep -q '^csv_join_error=not_built'; then fail "failed without cause"; fi
+    ! echo "$out" | grep -q '_error=' || fail "a figure was not measured"
+    [ $rc -eq 0 ] || fail "the run failed"
     ;;
   *) fail "unknown mode $mode" ;;
 esac

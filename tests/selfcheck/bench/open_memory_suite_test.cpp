@@ -9,10 +9,12 @@
 #include <string>
 
 #include "core/text/text_utf.h"
+#include "logtools/duckdb_memory.h"
 #include "search/inspect/json_document.h"
 #include "selfcheck/bench/bench_memory.h"
 #include "selfcheck/bench/bench_open_time.h"
 #include "selfcheck/bench/bench_suite.h"
+#include "tests/logtools/engine_test_support.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
@@ -124,6 +126,21 @@ TEST(BenchMemory, Reports) {
   QuorvexTest::WriteBytes(dir + "/rows.ndjson", ndjson);
   ASSERT_EQ(RunBenchMemory(dir + "/rows.ndjson", 50, &report), 1) << report;
   EXPECT_EQ(LineValue(report, "rss_before_mb"), "<missing>") << "the _mb lines are the plain road's";
+}
+
+TEST(BenchMemory, AParquetFileOpensAsItsGrid) {
+  EngineTest::UseBuiltLibrary();
+  const std::string path = QuorvexTest::TestDir() + "/rows.parquet";
+  ASSERT_EQ(DuckDbExecuteInMemory(u"COPY (SELECT i AS id, 'v' || i AS name FROM range(6000) t(i)) TO '" +
+                                      Utf8ToUtf16(path) + u"' (FORMAT PARQUET);",
+                                  nullptr, nullptr, 0),
+            1);
+  std::string report;
+  ASSERT_EQ(RunBenchMemory(path, 50, &report), 1) << report;
+  EXPECT_EQ(LineValue(report, "rss_before_mb"), "<missing>");
+  EXPECT_NE(LineValue(report, "rss_anon_after_open_bytes"), "<missing>");
+  ASSERT_EQ(RunBenchOpenTime(path, "", &report), 1) << report;
+  EXPECT_NE(LineValue(report, "open_time_ms"), "<missing>");
 }
 
 class BenchSuite : public ::testing::Test {
