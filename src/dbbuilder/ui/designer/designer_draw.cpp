@@ -79,6 +79,42 @@ void DrawHandles(const DbbDesignerWidget& w, Px px) {
   }
 }
 
+// Whether any of the widget (box, label, selection outlines) can reach the canvas.
+bool Visible(const DbbDesignerWidget& w, Px px, int width, int height) {
+  const int margin = 3 + kHandleSize;
+  const int left = std::min(px(w.x), px(w.label_x)) - margin, top = std::min(px(w.y), px(w.label_y)) - margin;
+  const int right = std::max(px(w.x) + px(w.width), px(w.label_x) + std::max(px(w.label_width), 400)) + margin;
+  const int bottom = std::max(px(w.y) + px(w.height), px(w.label_y) + std::max(px(w.label_height), 40)) + margin;
+  return right >= 0 && bottom >= 0 && left < width && top < height;
+}
+
+// The background with its grid dots, drawn once per size, colour and step and then copied: a
+// drag redraws on every mouse move, and ten thousand dots are most of a frame.
+struct Backdrop {
+  int image = -1;
+  int width = 0, height = 0, back = 0, step = 0;
+};
+
+// The image of that backdrop, made when missing; -1 when it cannot be made. Call it while no
+// drawing target is open.
+int BackdropImage(int width, int height, int back, int step) {
+  static Backdrop cache[4];
+  static int next = 0;
+  for (const Backdrop& b : cache)
+    if (Ui::IsImage(b.image) && b.width == width && b.height == height && b.back == back && b.step == step)
+      return b.image;
+  Backdrop& b = cache[next];
+  next = (next + 1) % 4;
+  if (Ui::IsImage(b.image)) Ui::FreeImage(b.image);
+  b = Backdrop{Ui::CreateImage(Ui::Any, width, height, back | int(0xFF000000u)), width, height, back, step};
+  if (b.image >= 0 && Ui::StartDrawingImage(b.image)) {
+    for (int gy = step; gy < height; gy += step)
+      for (int gx = step; gx < width; gx += step) Ui::Plot(gx, gy, kGridDot);
+    Ui::StopDrawing();
+  }
+  return b.image;
+}
+
 }  // namespace
 
 int64_t LoadDesignerFont(int64_t points) {
@@ -86,26 +122,27 @@ int64_t LoadDesignerFont(int64_t points) {
 }
 
 void DrawDesignerCanvas(DbbLayoutDesigner* d, int64_t canvas, const std::u16string& band) {
-  if (!d || !Ui::IsGadget(int(canvas)) || !Ui::StartDrawingCanvas(int(canvas))) return;
+  if (!d || !Ui::IsGadget(int(canvas))) return;
   const Px px{d->display_scale};
   const int width = Ui::GadgetWidth(int(canvas)), height = Ui::GadgetHeight(int(canvas));
+  const int back = band == u"header" || band == u"footer" ? kBandBack : kBodyBack;
+  const int step = d->grid_visible && d->grid_spacing >= 1 ? px(d->grid_spacing) : 0;
+  const int backdrop = step >= 4 && width > 0 && height > 0 ? BackdropImage(width, height, back, step) : -1;
+  if (!Ui::StartDrawingCanvas(int(canvas))) return;
   if (!Ui::IsFont(int(d->font))) d->font = LoadDesignerFont(9);
   Ui::DrawingFont(Ui::IsFont(int(d->font)) ? int(d->font) : -1);
   d->text_height = Ui::TextHeight(u"Mg");
   Ui::SetDrawingMode(Ui::Draw_Default);
-  Ui::Box(0, 0, width, height, band == u"header" || band == u"footer" ? kBandBack : kBodyBack);
-  if (d->grid_visible && d->grid_spacing >= 1) {
-    const int step = px(d->grid_spacing);
-    if (step >= 4)
-      for (int gy = step; gy < height; gy += step)
-        for (int gx = step; gx < width; gx += step) Ui::Plot(gx, gy, kGridDot);
-  }
+  if (Ui::IsImage(backdrop))
+    Ui::DrawImage(backdrop, 0, 0);
+  else
+    Ui::Box(0, 0, width, height, back);
   const bool list = band != u"form";
   if (list) Ui::DrawText(width - 70, 4, Upper(band), kCaption);
   const DbbDesignerWidget* only = nullptr;
   for (const DbbDesignerWidget& w : d->widgets) {
     if (list && DesignerWidgetBand(w) != band) continue;
-    DrawWidget(w, px);
+    if (Visible(w, px, width, height)) DrawWidget(w, px);
     if (w.selected && d->selection_count == 1) only = &w;
   }
   if (only) DrawHandles(*only, px);
