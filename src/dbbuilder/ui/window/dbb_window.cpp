@@ -193,7 +193,7 @@ int ResizeDbbWindow(DbbSession* session) {
   const int viewHeight = std::max(Ui::WindowHeight(window) - kDbbToolbarHeight, 50);
   for (int64_t g : {session->canvas, session->form_container, session->designer_container})
     if (Ui::IsGadget(int(g))) Ui::ResizeGadget(int(g), 0, kDbbToolbarHeight, width, viewHeight);
-  if (session->designer) ResizeDesigner(session->designer, width, viewHeight);
+  if (session->designer && session->view_mode == 2) ResizeDesigner(session->designer, width, viewHeight);
   if (session->grid) {
     GridEnsureRowVisible(session->grid, session->grid->CurRow);
     RefreshGrid(session->grid);

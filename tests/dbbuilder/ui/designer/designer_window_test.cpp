@@ -272,4 +272,22 @@ TEST_F(DesignerWindow, AFailedSaveOnLeavingIsShownAndTheModelStaysDirty) {
   EXPECT_EQ(d->dirty, 1);
 }
 
+TEST_F(DesignerWindow, ClosingTheDatabaseStoresTheLayoutAndEmptiesTheDesigner) {
+  Open();
+  SetDbbViewMode(2, session_);
+  DbbLayoutDesigner* d = D();
+  d->widgets[0].x += 16;
+  d->dirty = 1;
+  const std::u16string path = Dbb::DbFileName(G_DbbDatabase, u"main");
+  ASSERT_TRUE(CloseDbbSessionDatabase());
+  EXPECT_TRUE(d->widgets.empty());
+  EXPECT_EQ(d->db, nullptr);
+  EXPECT_EQ(d->dirty, 0);
+  RedrawDesigner(d);  // draws an empty canvas
+  sqlite3* db = nullptr;
+  ASSERT_EQ(Dbb::DbOpen(path, true, &db), 0);
+  EXPECT_NE(GetLayoutJson(db, u"orders", u"form"), u"");
+  Dbb::DbClose(db);
+}
+
 }  // namespace
