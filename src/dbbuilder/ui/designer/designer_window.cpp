@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/text/ascii_text.h"
 #include "dbbuilder/data/meta/meta_rows.h"
 #include "dbbuilder/forms/designer/designer_events.h"
 #include "dbbuilder/forms/designer/designer_history.h"
@@ -27,14 +28,7 @@ namespace {
 constexpr int64_t kBandGap = 4;
 
 std::u16string KindOf(const std::u16string& requested) {
-  size_t a = 0, b = requested.size();
-  while (a < b && (requested[a] == u' ' || requested[a] == u'\t' || requested[a] == u'\r' || requested[a] == u'\n')) ++a;
-  while (b > a && (requested[b - 1] == u' ' || requested[b - 1] == u'\t' || requested[b - 1] == u'\r' ||
-                   requested[b - 1] == u'\n'))
-    --b;
-  std::u16string kind = requested.substr(a, b - a);
-  for (char16_t& c : kind)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+  const std::u16string kind = AsciiLowerCopy(TrimBlanks(requested));
   return kind == u"list" ? kind : u"form";
 }
 
