@@ -1,0 +1,297 @@
+// The content test of Find Files; see find_text.h.
+#include "filemanager/tools/find_text.h"
+
+#include <cstring>
+
+#include "core/text/regex.h"
+#include "core/text/text_case.h"
+#include "core/text/text_utf.h"
+#include "platform/os/code_pages.h"
+
+namespace {
+
+bool IsWordChar(char16_t c) {
+  return c >= 128 || c == u'_' || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+unsigned char FoldAscii(unsigned char b) { return b >= 'a' && b <= 'z' ? static_cast<unsigned char>(b - 32) : b; }
+
+int64_t ZeroByteEnd(const unsigned char* bytes, int64_t length) {
+  const void* z = std::memchr(bytes, 0, size_t(length));
+  return z ? static_cast<const unsigned char*>(z) - bytes : length;
+}
+
+std::u16string DecodeUtf16Le(const unsigned char* bytes, int64_t length) {
+  std::u16string out;
+  out.reserve(size_t(length / 2));
+  for (int64_t i = 0; i + 1 < length; i += 2) {
+    const char16_t u = char16_t(bytes[i] | (bytes[i + 1] << 8));
+    if (u == 0) break;
+    out.push_back(u);
+  }
+  return out;
+}
+
+std::u16string DecodeCodePage(uint32_t codePage, const unsigned char* bytes, int64_t length) {
+  std::u16string out;
+  const int64_t end = ZeroByteEnd(bytes, length);
+  if (!Platform_CodePages::Decode(codePage, std::string_view(reinterpret_cast<const char*>(bytes), size_t(end)), out))
+    out.clear();
+  return out;
+}
+
+// Whether every byte is below 0x80.
+bool AllAscii(const unsigned char* bytes, int64_t length) {
+  int64_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, bytes + i, 8);
+    if (w & 0x8080808080808080ULL) return false;
+  }
+  for (; i < length; ++i)
+    if (bytes[i] & 0x80) return false;
+  return true;
+}
+
+// The decoded test of the plain search on one text.
+bool TextTest(const FindTextMatcher& m, std::u16string_view text) {
+  if (text.empty()) return false;
+  if (m.WholeWord) return FindWholeWord(text, m.Text, m.CaseSensitive);
+  if (m.CaseSensitive) return text.find(m.Text) != std::u16string_view::npos;
+  return Utf16ToLower(text).find(m.Compared) != std::u16string::npos;
+}
+
+bool RegexTestUtf8(const FindTextMatcher& m, const unsigned char* bytes, int64_t length) {
+  if (length <= 0) return false;
+  int64_t s = 0, e = 0;
+  return m.Regex->Match(bytes, length, 0, &s, &e) == 1;  // a limit hit (-1) is no match
+}
+
+bool RegexTest(const FindTextMatcher& m, std::u16string_view text) {
+  if (text.empty()) return false;
+  const std::string utf8 = Utf16ToUtf8(text);
+  return RegexTestUtf8(m, reinterpret_cast<const unsigned char*>(utf8.data()), int64_t(utf8.size()));
+}
+
+// The UTF-8 range of a window with characters cut by its edges left out: a window inside a file
+// may begin in the middle of a character and end before the end of one.
+void TrimCutCharacters(const unsigned char* bytes, int64_t& from, int64_t& to, const FindWindow& w) {
+  if (!w.AtFileStart)
+    for (int k = 0; k < 3 && from < to && Utf8IsContinuation(bytes[from]); ++k) ++from;
+  if (!w.AtFileEnd) {
+    for (int k = 1; k <= 3 && to - k >= from; ++k) {
+      const unsigned char b = bytes[to - k];
+      if (Utf8IsContinuation(b)) continue;
+      const int need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+      if (need > k) to -= k;
+      break;
+    }
+  }
+}
+
+bool ApplyBomTest(const FindTextMatcher& m, const unsigned char* bytes, int64_t length, const FindWindow& w) {
+  const int64_t skip = w.AtFileStart ? (w.Bom == FindBom_Utf8 ? 3 : 2) : 0;
+  bytes += skip;
+  length -= skip;
+  if (length <= 0) return false;
+  if (w.Bom == FindBom_Utf16) {
+    const std::u16string text = DecodeUtf16Le(bytes, length);
+    return m.UseRegex ? RegexTest(m, text) : TextTest(m, text);
+  }
+  int64_t from = 0, to = ZeroByteEnd(bytes, length);
+  TrimCutCharacters(bytes, from, to, w);
+  const std::u16string text = Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes + from), size_t(to - from)));
+  return m.UseRegex ? RegexTest(m, text) : TextTest(m, text);
+}
+
+// The UTF-8 decoding of the plain search: run when the buffer is valid UTF-8.
+bool Utf8PlainTest(const FindTextMatcher& m, const unsigned char* bytes, int64_t from, int64_t to) {
+  if (to <= from) return false;
+  if (m.Literal.usable && !m.WholeWord) {
+    if (m.Literal.never) return false;
+    int64_t end = 0;
+    return FindByteLiteral(m.Literal, bytes, from, to, from, to, &end) >= 0;
+  }
+  return TextTest(m, Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes + from), size_t(to - from))));
+}
+
+bool RawSearch(const FindTextMatcher& m, const unsigned char* bytes, int64_t length) {
+  auto has = [&](const std::string& needle) {
+    return FindBytes(bytes, length, reinterpret_cast<const unsigned char*>(needle.data()), int64_t(needle.size()),
+                     m.CaseSensitive) >= 0;
+  };
+  return has(m.Utf8Bytes) || has(m.Utf16Bytes);
+}
+
+bool ReadableAnsiAsAscii(uint32_t codePage) { return codePage == 1251 || codePage == 1252; }
+
+}  // namespace
+
+void PrepareFindText(std::u16string_view text, bool caseSensitive, bool wholeWord, bool useRegex, FindTextMatcher& m) {
+  m.Text.assign(text);
+  m.CaseSensitive = caseSensitive;
+  m.WholeWord = wholeWord;
+  m.UseRegex = useRegex;
+  m.Compared = caseSensitive ? m.Text : Utf16ToLower(text);
+  m.Utf8Bytes = Utf16ToUtf8(text);
+  m.Utf16Bytes.clear();
+  for (char16_t u : text) {
+    m.Utf16Bytes.push_back(char(u & 0xFF));
+    m.Utf16Bytes.push_back(char(u >> 8));
+  }
+  m.Literal = ByteLiteral{};
+  if (!useRegex && !text.empty()) PrepareByteLiteral(text, caseSensitive ? 1 : 0, m.Literal);
+  m.Regex.reset();
+  if (useRegex && !text.empty()) {
+    auto regex = std::make_unique<ByteRegex>();
+    const uint32_t flags = (caseSensitive ? 0u : Regex_NoCase) | Regex_MultiLine | Regex_DotAll;
+    if (regex->Compile(text, flags, false)) m.Regex = std::move(regex);
+  }
+  bool ascii = !text.empty();
+  for (char16_t u : m.Compared) {
+    if (u >= 0x80) ascii = false;
+    // U+0130 and U+212A lower to "i" and "k".
+    if (!caseSensitive && (u == u'i' || u == u'k')) ascii = false;
+  }
+  m.RawIsSuperset = !useRegex && ascii && ReadableAnsiAsAscii(Platform_CodePages::AnsiCodePage());
+}
+
+FindBom FindBomOf(const unsigned char* bytes, int64_t length) {
+  if (length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) return FindBom_Utf8;
+  if (length >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) return FindBom_Utf16;
+  return FindBom_None;
+}
+
+bool BufferContainsText(const FindTextMatcher& m, const unsigned char* bytes, int64_t length) {
+  FindWindow w;
+  if (bytes && length > 0) w.Bom = FindBomOf(bytes, length);
+  return BufferContainsText(m, bytes, length, w);
+}
+
+bool BufferContainsText(const FindTextMatcher& m, const unsigned char* bytes, int64_t length, const FindWindow& w) {
+  if (m.Text.empty()) return true;
+  if (!bytes || length <= 0) return false;
+  if (m.UseRegex && !m.Regex) return false;
+  bool rawHit = false;
+  if (!m.UseRegex && (m.RawIsSuperset || !m.WholeWord)) {
+    rawHit = RawSearch(m, bytes, length);
+    if (m.RawIsSuperset && !rawHit) return false;
+  }
+  if (w.Bom != FindBom_None) return ApplyBomTest(m, bytes, length, w);
+  if (rawHit && !m.WholeWord) return true;
+
+  const int64_t zero = ZeroByteEnd(bytes, length);
+  int64_t from = 0, to = length;
+  TrimCutCharacters(bytes, from, to, w);
+  const bool valid = FindIsValidUtf8(bytes + from, to - from);
+  const bool ascii = valid && AllAscii(bytes, zero);
+  const uint32_t ansi = Platform_CodePages::AnsiCodePage();
+  if (m.UseRegex) {
+    if (valid) {
+      const int64_t end = std::min(to, zero);
+      const std::string_view piece(reinterpret_cast<const char*>(bytes + from), size_t(std::max<int64_t>(0, end - from)));
+      if (Utf8FirstInvalid(piece) < 0) {
+        if (RegexTestUtf8(m, bytes + from, int64_t(piece.size()))) return true;
+      } else if (RegexTest(m, Utf8ToUtf16(piece))) {
+        return true;
+      }
+    }
+    if (RegexTest(m, DecodeUtf16Le(bytes, length))) return true;
+    if (ascii && ReadableAnsiAsAscii(ansi)) return false;  // 1251 and ANSI read it as UTF-8 did
+    return RegexTest(m, DecodeCodePage(1251, bytes, length)) || RegexTest(m, DecodeCodePage(ansi, bytes, length));
+  }
+  if (valid && Utf8PlainTest(m, bytes, from, std::min(to, zero))) return true;
+  // An ASCII text: the UTF-16 test finds nothing the raw UTF-16 search did not.
+  if (!(m.RawIsSuperset && !m.WholeWord) && TextTest(m, DecodeUtf16Le(bytes, length))) return true;
+  if (ascii && ReadableAnsiAsAscii(ansi)) return false;
+  if (TextTest(m, DecodeCodePage(1251, bytes, length))) return true;
+  if (ansi != 1251 && TextTest(m, DecodeCodePage(ansi, bytes, length))) return true;
+  return false;
+}
+
+bool FindWholeWord(std::u16string_view text, std::u16string_view word, bool caseSensitive) {
+  if (word.empty()) return false;
+  std::u16string loweredText, loweredWord;
+  if (!caseSensitive) {
+    loweredText = Utf16ToLower(text);
+    loweredWord = Utf16ToLower(word);
+    text = loweredText;
+    word = loweredWord;
+  }
+  for (size_t at = text.find(word); at != std::u16string_view::npos; at = text.find(word, at + 1)) {
+    const size_t after = at + word.size();
+    if ((at == 0 || !IsWordChar(text[at - 1])) && (after >= text.size() || !IsWordChar(text[after]))) return true;
+  }
+  return false;
+}
+
+bool FindIsValidUtf8(const unsigned char* bytes, int64_t length) {
+  int64_t i = 0;
+  while (i < length) {
+    if (i + 8 <= length) {
+      uint64_t w;
+      std::memcpy(&w, bytes + i, 8);
+      if (!(w & 0x8080808080808080ULL)) {
+        i += 8;
+        continue;
+      }
+    }
+    const unsigned char b = bytes[i];
+    int need = 0;
+    unsigned char secondMin = 0x80;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      need = 1;
+    } else if ((b & 0xF0) == 0xE0) {
+      need = 2;
+      if (b == 0xE0) secondMin = 0xA0;
+    } else if ((b & 0xF8) == 0xF0) {
+      need = 3;
+      if (b == 0xF0) secondMin = 0x90;
+    } else {
+      return false;
+    }
+    if (length - i <= need) return false;
+    for (int k = 1; k <= need; ++k)
+      if (!Utf8IsContinuation(bytes[i + k])) return false;
+    if (bytes[i + 1] < secondMin) return false;
+    i += need + 1;
+  }
+  return true;
+}
+
+int64_t FindBytes(const unsigned char* haystack, int64_t length, const unsigned char* needle, int64_t needleLength,
+                  bool caseSensitive) {
+  if (!haystack || !needle || needleLength <= 0 || length < needleLength) return -1;
+  if (caseSensitive) {
+    const void* at = memmem(haystack, size_t(length), needle, size_t(needleLength));
+    return at ? static_cast<const unsigned char*>(at) - haystack : -1;
+  }
+  const unsigned char upper = FoldAscii(needle[0]);
+  const unsigned char lower = upper >= 'A' && upper <= 'Z' ? static_cast<unsigned char>(upper + 32) : upper;
+  const int64_t last = length - needleLength;  // the last start
+  const unsigned char* const none = haystack + last + 1;
+  const unsigned char* next[2] = {haystack, lower == upper ? none : haystack};
+  bool stale[2] = {true, lower != upper};
+  int64_t from = 0;
+  while (from <= last) {
+    // The next start whose first byte matches: two memchr runs, each redone only once passed.
+    for (int k = 0; k < 2; ++k) {
+      if (next[k] != none && (stale[k] || next[k] < haystack + from)) {
+        const void* at = std::memchr(haystack + from, k == 0 ? upper : lower, size_t(last - from + 1));
+        next[k] = at ? static_cast<const unsigned char*>(at) : none;
+        stale[k] = false;
+      }
+    }
+    const unsigned char* candidate = next[0] < next[1] ? next[0] : next[1];
+    if (candidate == none) return -1;
+    const int64_t at = candidate - haystack;
+    int64_t k = 1;
+    while (k < needleLength && FoldAscii(haystack[at + k]) == FoldAscii(needle[k])) ++k;
+    if (k == needleLength) return at;
+    from = at + 1;
+  }
+  return -1;
+}
