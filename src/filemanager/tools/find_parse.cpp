@@ -99,3 +99,5 @@ int64_t ParseDateText(std::u16string_view text, bool endOfDay) {
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return -1;
   return CalendarFromFields(year, month, day, hour, minute, second);
 }
+
+int64_t ParseWholeNumberText(std::u16string_view text) { return WholeNumber(text); }

@@ -14,3 +14,6 @@ int64_t ParseSizeText(std::u16string_view text);
 // text, -1 for an invalid one (year outside 1970..2099, a field out of range, a day the month does
 // not have).
 int64_t ParseDateText(std::u16string_view text, bool endOfDay);
+
+// A sign and the digits after it (the rest ignored); text that is no number reads as 0.
+int64_t ParseWholeNumberText(std::u16string_view text);
