@@ -2,10 +2,13 @@
 #include "filemanager/tools/find_files.h"
 
 #include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 #include "core/document/worker_events.h"
 #include "filemanager/panels/fs_listing.h"
@@ -49,8 +52,14 @@ void PostProgress() {
   if (post) PostWorkerEvent(Event_FindFilesProgress, 0, WorkerEventWindow);
 }
 
-bool IsHit(const FmEntry& entry, const std::string& fullPath) {
+// Whether the entry is a hit; the mask is tested on the name alone, and only names it passes are
+// asked of the file system (a name-only search over a big tree then costs one read of each
+// folder, as find's does).
+bool IsHit(const std::string& name, const std::string& fullPath, FmEntry& entry) {
   FindEngine& e = E();
+  if (!FindFilesMaskPasses(e.Request, name)) return false;
+  if (!FmEntryAt(AT_FDCWD, fullPath, entry)) return false;  // gone meanwhile
+  entry.Name = name;
   if (!FindFilesPassesFilters(e.Request, entry.Name, entry.Size, entry.Modified, entry.IsDir)) return false;
   if (e.Request.Text.empty()) return true;
   if (entry.IsDir) return false;
@@ -74,30 +83,40 @@ void AddHit(const std::string& root, const std::string& fullPath, const FmEntry&
   e.Progress.Matches = e.Results.Matches;
 }
 
-// 1 to go on, 0 to stop.
+// The names of a folder with their kinds, read once; false when it cannot be listed.
+bool ListFolder(const std::string& folder, std::vector<FmDirName>& names) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const int error = ListFolderNamesAt(fd, names);
+  close(fd);
+  return error == 0;
+}
+
+// 1 to go on, 0 to stop. Folders are entered in listing order as they are met; linked folders
+// are not entered (the kind comes from lstat: a link is a link).
 int FindFilesWalk(const std::string& root, const std::string& folder, int64_t depth) {
   FindEngine& e = E();
   if (e.Cancel.load()) return 0;
   if (IsRemote(folder)) return 1;
-  std::vector<FmEntry> entries;
-  if (!ListDirectory(folder, entries)) return 1;
+  std::vector<FmDirName> names;
+  if (!ListFolder(folder, names)) return 1;
   const std::string base = EndsWithSlash(folder) ? folder : folder + "/";
-  for (const FmEntry& entry : entries) {
+  const FindFilesOptions& o = e.Request;
+  FmEntry entry;
+  for (const FmDirName& n : names) {
     if (e.Cancel.load()) return 0;
-    if (entry.IsParent || entry.Name == "..") continue;
-    const std::string fullPath = base + entry.Name;
+    const std::string fullPath = base + n.name;
     {
       std::lock_guard<std::mutex> lock(e.ProgressLock);
       ++e.Progress.Scanned;
       e.Progress.CurrentPath = fullPath;
     }
     PostProgress();
-    if (IsHit(entry, fullPath)) {
+    if (IsHit(n.name, fullPath, entry)) {
       AddHit(root, fullPath, entry);
       PostProgress();
     }
-    const FindFilesOptions& o = e.Request;
-    if (entry.IsDir && !entry.IsLink && o.Recursive && (o.MaxDepth <= 0 || depth < o.MaxDepth))
+    if (n.type == DT_DIR && o.Recursive && (o.MaxDepth <= 0 || depth < o.MaxDepth))
       if (!FindFilesWalk(root, fullPath + "/", depth + 1)) return 0;
   }
   return 1;
@@ -194,9 +213,13 @@ void GetFindFilesResults(FindFilesResults& out) {
   out = e.Results;
 }
 
+bool FindFilesMaskPasses(const FindFilesOptions& o, const std::string& name) {
+  return o.Mask.empty() || o.Mask == "*.*" || o.Mask == "*" || MatchesMask(name, o.Mask, false);
+}
+
 bool FindFilesPassesFilters(const FindFilesOptions& o, const std::string& name, int64_t size, int64_t modified,
                             bool isDir) {
-  if (!o.Mask.empty() && o.Mask != "*.*" && o.Mask != "*" && !MatchesMask(name, o.Mask, false)) return false;
+  if (!FindFilesMaskPasses(o, name)) return false;
   if (!isDir) {
     if (o.MinSize >= 0 && size < o.MinSize) return false;
     if (o.MaxSize >= 0 && size > o.MaxSize) return false;
@@ -219,8 +242,9 @@ bool FileContainsText(const FindTextMatcher& m, const std::string& path, int64_t
   if (!Platform_Files::MapFileView(path, view)) return false;
   const int64_t length = std::min(size, view.size);
   const int64_t overlap = FindWindowOverlap(m.Text, m.UseRegex);
-  // Each window is copied out under the bus-fault guard (the file may shrink under the mapping)
-  // and the copy is tested: the test allocates, and a fault must not cut it short.
+  // The raw searches run over the mapping under the bus-fault guard (the file may shrink under
+  // it; they allocate nothing, so a fault cuts nothing in half). A window they leave undecided is
+  // copied out under the guard and decoded from the copy.
   thread_local std::string copy;
   FindWindow w;
   bool found = false;
@@ -229,13 +253,21 @@ bool FileContainsText(const FindTextMatcher& m, const std::string& path, int64_t
     if (G_FindWindowHook) G_FindWindowHook(path, offset);
     if (cancel && cancel->load()) break;
     const int64_t n = std::min(kFindWindowBytes, length - offset);
-    copy.resize(size_t(n));
-    if (!Platform_Files::CopyMappedBytes(copy.data(), view.viewAddress + offset, n)) break;  // cut short
-    const auto* bytes = reinterpret_cast<const unsigned char*>(copy.data());
-    if (offset == 0) w.Bom = FindBomOf(bytes, n);
+    const unsigned char* window = view.viewAddress + offset;
     w.AtFileStart = offset == 0;
     w.AtFileEnd = offset + n >= length;
-    found = BufferContainsText(m, bytes, n, w);
+    int raw = -1;
+    const bool read = Platform_Files::GuardedMappedRead([&] {
+      if (w.AtFileStart) w.Bom = FindBomOf(window, n);
+      raw = RawBufferDecision(m, window, n, w);
+    });
+    if (!read) break;  // cut short: no match
+    if (raw < 0) {
+      copy.resize(size_t(n));
+      if (!Platform_Files::CopyMappedBytes(copy.data(), window, n)) break;
+      raw = DecodedBufferContainsText(m, reinterpret_cast<const unsigned char*>(copy.data()), n, w) ? 1 : 0;
+    }
+    found = raw == 1;
     released = Platform_Files::ReleaseMappedPages(view, released, offset + n - overlap);
     if (w.AtFileEnd) break;
     offset += n - overlap;

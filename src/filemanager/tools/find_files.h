@@ -71,6 +71,7 @@ void GetFindFilesProgress(FindFilesProgress& out);
 void GetFindFilesResults(FindFilesResults& out);
 
 // The filters and the content test of the running request, for the worker and for tests.
+bool FindFilesMaskPasses(const FindFilesOptions& o, const std::string& name);
 bool FindFilesPassesFilters(const FindFilesOptions& o, const std::string& name, int64_t size, int64_t modified,
                             bool isDir);
 struct FindTextMatcher;

@@ -1,6 +1,7 @@
 // The content test of Find Files; see find_text.h.
 #include "filemanager/tools/find_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/text/regex.h"
@@ -115,12 +116,15 @@ bool Utf8PlainTest(const FindTextMatcher& m, const unsigned char* bytes, int64_t
   return TextTest(m, Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes + from), size_t(to - from))));
 }
 
-bool RawSearch(const FindTextMatcher& m, const unsigned char* bytes, int64_t length) {
+bool RawSearch(const FindTextMatcher& m, const unsigned char* bytes, int64_t length, bool hasZeroByte) {
   auto has = [&](const std::string& needle) {
     return FindBytes(bytes, length, reinterpret_cast<const unsigned char*>(needle.data()), int64_t(needle.size()),
                      m.CaseSensitive) >= 0;
   };
-  return has(m.Utf8Bytes) || has(m.Utf16Bytes);
+  if (has(m.Utf8Bytes)) return true;
+  // The UTF-16 bytes of most texts hold a zero byte, which most buffers do not.
+  if (!hasZeroByte && m.Utf16Bytes.find('\0') != std::string::npos) return false;
+  return has(m.Utf16Bytes);
 }
 
 bool ReadableAnsiAsAscii(uint32_t codePage) { return codePage == 1251 || codePage == 1252; }
@@ -168,18 +172,25 @@ bool BufferContainsText(const FindTextMatcher& m, const unsigned char* bytes, in
   return BufferContainsText(m, bytes, length, w);
 }
 
-bool BufferContainsText(const FindTextMatcher& m, const unsigned char* bytes, int64_t length, const FindWindow& w) {
-  if (m.Text.empty()) return true;
-  if (!bytes || length <= 0) return false;
-  if (m.UseRegex && !m.Regex) return false;
-  bool rawHit = false;
-  if (!m.UseRegex && (m.RawIsSuperset || !m.WholeWord)) {
-    rawHit = RawSearch(m, bytes, length);
-    if (m.RawIsSuperset && !rawHit) return false;
-  }
-  if (w.Bom != FindBom_None) return ApplyBomTest(m, bytes, length, w);
-  if (rawHit && !m.WholeWord) return true;
+int RawBufferDecision(const FindTextMatcher& m, const unsigned char* bytes, int64_t length, const FindWindow& w) {
+  if (m.Text.empty()) return 1;
+  if (!bytes || length <= 0) return 0;
+  if (m.UseRegex) return m.Regex ? -1 : 0;
+  if (!m.RawIsSuperset && m.WholeWord) return -1;
+  const bool rawHit = RawSearch(m, bytes, length, ZeroByteEnd(bytes, length) < length);
+  if (m.RawIsSuperset && !rawHit) return 0;
+  if (w.Bom != FindBom_None) return -1;  // a marked file answers from its decoded text alone
+  return rawHit && !m.WholeWord ? 1 : -1;
+}
 
+bool BufferContainsText(const FindTextMatcher& m, const unsigned char* bytes, int64_t length, const FindWindow& w) {
+  const int raw = RawBufferDecision(m, bytes, length, w);
+  return raw >= 0 ? raw == 1 : DecodedBufferContainsText(m, bytes, length, w);
+}
+
+bool DecodedBufferContainsText(const FindTextMatcher& m, const unsigned char* bytes, int64_t length,
+                               const FindWindow& w) {
+  if (w.Bom != FindBom_None) return ApplyBomTest(m, bytes, length, w);
   const int64_t zero = ZeroByteEnd(bytes, length);
   int64_t from = 0, to = length;
   TrimCutCharacters(bytes, from, to, w);
@@ -265,33 +276,37 @@ bool FindIsValidUtf8(const unsigned char* bytes, int64_t length) {
 int64_t FindBytes(const unsigned char* haystack, int64_t length, const unsigned char* needle, int64_t needleLength,
                   bool caseSensitive) {
   if (!haystack || !needle || needleLength <= 0 || length < needleLength) return -1;
-  if (caseSensitive) {
-    const void* at = memmem(haystack, size_t(length), needle, size_t(needleLength));
-    return at ? static_cast<const unsigned char*>(at) - haystack : -1;
-  }
-  const unsigned char upper = FoldAscii(needle[0]);
-  const unsigned char lower = upper >= 'A' && upper <= 'Z' ? static_cast<unsigned char>(upper + 32) : upper;
-  const int64_t last = length - needleLength;  // the last start
-  const unsigned char* const none = haystack + last + 1;
-  const unsigned char* next[2] = {haystack, lower == upper ? none : haystack};
-  bool stale[2] = {true, lower != upper};
-  int64_t from = 0;
-  while (from <= last) {
-    // The next start whose first byte matches: two memchr runs, each redone only once passed.
-    for (int k = 0; k < 2; ++k) {
-      if (next[k] != none && (stale[k] || next[k] < haystack + from)) {
-        const void* at = std::memchr(haystack + from, k == 0 ? upper : lower, size_t(last - from + 1));
-        next[k] = at ? static_cast<const unsigned char*>(at) : none;
-        stale[k] = false;
-      }
+  // Candidates come from the needle's rarest byte (without case, both cases of a letter), found
+  // with memchr, which runs far faster than a byte loop.
+  int64_t k = 0;
+  for (int64_t i = 1; i < needleLength; ++i)
+    if (ByteCommonness(needle[i]) < ByteCommonness(needle[k])) k = i;
+  const unsigned char upper = caseSensitive ? needle[k] : FoldAscii(needle[k]);
+  const unsigned char lower =
+      !caseSensitive && upper >= 'A' && upper <= 'Z' ? static_cast<unsigned char>(upper + 32) : upper;
+  const unsigned char* const first = haystack + k;            // where the anchor of start 0 lies
+  const unsigned char* const none = haystack + length;        // past the anchor of the last start
+  const unsigned char* next[2] = {nullptr, lower == upper ? none : nullptr};
+  for (int64_t from = 0; from <= length - needleLength;) {
+    // The next anchor of either case at or after the anchor of `from`; each run redone once passed.
+    const unsigned char* const at = first + from;
+    const size_t span = size_t(length - needleLength - from + 1);
+    for (int c = 0; c < 2; ++c) {
+      if (next[c] == none || (next[c] && next[c] >= at)) continue;
+      const void* found = std::memchr(at, c == 0 ? upper : lower, span);
+      next[c] = found ? static_cast<const unsigned char*>(found) : none;
     }
-    const unsigned char* candidate = next[0] < next[1] ? next[0] : next[1];
+    const unsigned char* candidate = std::min(next[0], next[1]);
     if (candidate == none) return -1;
-    const int64_t at = candidate - haystack;
-    int64_t k = 1;
-    while (k < needleLength && FoldAscii(haystack[at + k]) == FoldAscii(needle[k])) ++k;
-    if (k == needleLength) return at;
-    from = at + 1;
+    const int64_t start = (candidate - haystack) - k;
+    if (caseSensitive) {
+      if (std::memcmp(haystack + start, needle, size_t(needleLength)) == 0) return start;
+    } else {
+      int64_t i = 0;
+      while (i < needleLength && FoldAscii(haystack[start + i]) == FoldAscii(needle[i])) ++i;
+      if (i == needleLength) return start;
+    }
+    from = start + 1;
   }
   return -1;
 }

@@ -53,6 +53,13 @@ struct FindWindow {
 bool BufferContainsText(const FindTextMatcher& m, const unsigned char* bytes, int64_t length);
 bool BufferContainsText(const FindTextMatcher& m, const unsigned char* bytes, int64_t length, const FindWindow& w);
 
+// The same in two steps. The raw byte searches alone, which neither allocate nor decode (so they
+// may run straight over mapped bytes under the bus-fault guard): 1 match, 0 none, -1 when only the
+// decoded texts can tell. Then the decoded tests, for a buffer the raw step left at -1.
+int RawBufferDecision(const FindTextMatcher& m, const unsigned char* bytes, int64_t length, const FindWindow& w);
+bool DecodedBufferContainsText(const FindTextMatcher& m, const unsigned char* bytes, int64_t length,
+                               const FindWindow& w);
+
 // An occurrence of `word` in `text` with no word character (ASCII letters and digits, "_", any
 // code of 128 or more) just before or after it. The empty word never matches.
 bool FindWholeWord(std::u16string_view text, std::u16string_view word, bool caseSensitive);
