@@ -4,10 +4,12 @@
 #include "app/filemanager_wiring.h"
 #include "app/diff_wiring.h"
 #include "app/find_wiring.h"
+#include "app/highlight_rules_wiring.h"
 #include "app/json_tools_wiring.h"
 #include "app/log_levels_wiring.h"
 #include "app/scripting_wiring.h"
 #include "app/search_wiring.h"
+#include "app/sql_filter_wiring.h"
 #include "app/tabular_wiring.h"
 #include "app/text_tools_wiring.h"
 #include "app/view_wiring.h"
@@ -49,6 +51,7 @@ void FillProgramSlots() {
   RegisterLogTemplateIndex();
   RegisterLogIndexJobs();
   WireLogLevelTools();
+  WireHighlightRules();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
   Shell_WireWorkerEventQueue();
@@ -64,6 +67,7 @@ void FillProgramSlots() {
   WireDiffTools();
   WireCsvGrid();
   WireJsonTools();
+  WireInPlaceSqlFilter();
   WireDbBuilder();
   WireFileManager();
   WireScriptRuns();

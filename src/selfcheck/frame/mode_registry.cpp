@@ -18,6 +18,7 @@
 #include "selfcheck/text/encoding_errors_check.h"
 #include "selfcheck/text/encodings_check.h"
 #include "selfcheck/search/headless_workers_check.h"
+#include "selfcheck/logs/highlight_rules_check.h"
 #include "selfcheck/logs/log_correlate_check.h"
 #include "selfcheck/cli/public_cli_check.h"
 #include "selfcheck/shell/menu_dump_source.h"
@@ -36,6 +37,7 @@
 #include "selfcheck/stability/runner/stability_suite.h"
 #include "selfcheck/view/word_motion_check.h"
 #include "selfcheck/view/word_wrap_check.h"
+#include "selfcheck/tabular/csv_column_filter_check.h"
 #include "selfcheck/tabular/csv_sort_bench.h"
 #include "selfcheck/tabular/csv_sort_check.h"
 
@@ -68,6 +70,8 @@ void SelfCheck_RegisterBuiltModes() {
   SelfCheck_RegisterMode("test-regex-corpus", RunRegexCorpusMode);
   SelfCheck_RegisterMode("test-public-cli",
                          [](const ModeRunArgs&, std::string* detail) { return RunPublicCliTests(detail); });
+  SelfCheck_RegisterMode("test-highlight-rules",
+                         [](const ModeRunArgs&, std::string* detail) { return RunHighlightRulesTests(detail); });
   SelfCheck_RegisterMode("test-log-correlate",
                          [](const ModeRunArgs&, std::string* detail) { return RunLogCorrelateTests(detail); });
   SelfCheck_RegisterMode("test-archive-search",
@@ -88,6 +92,8 @@ void SelfCheck_RegisterBuiltModes() {
   SelfCheck_RegisterMode("fuzz-piece-table", RunPieceTableFuzzMode);
   SelfCheck_RegisterMode("test-csv-sort",
                          [](const ModeRunArgs&, std::string* detail) { return RunCsvSortTests(detail); });
+  SelfCheck_RegisterMode("test-csv-column-filter",
+                         [](const ModeRunArgs&, std::string* detail) { return RunCsvColumnFilterTests(detail); });
   SelfCheck_RegisterMode("bench-csv-sort", [](const ModeRunArgs& args, std::string* detail) {
     return RunBenchCsvSort(args.csvPath, args.csvColumn, args.csvRepeatCount, detail);
   });

@@ -14,6 +14,8 @@
 #include "filemanager/ui/dialogs/fm_dialog_records.h"
 #include "filemanager/ui/dialogs/fm_run_dialogs.h"
 #include "filemanager/ui/draw/fm_panel_draw.h"
+#include "filemanager/ui/ftp/fm_ftp_connect.h"
+#include "filemanager/ui/ftp/fm_ftp_manager.h"
 #include "filemanager/ui/loop/fm_loop.h"
 #include "filemanager/ui/panels/fm_panels.h"
 #include "filemanager/window/fm_layout.h"
@@ -276,6 +278,10 @@ void CloseFileManager() {
   Ui::RemoveWindowTimer(FmIds::Window, FmIds::MaskSaveTimer);
   SaveFileManagerState();
   CancelFindFiles();  // the worker touches no window; it ends at its next folder, entry or window
+  JoinCertificateCheck();
+  CloseFtpConnectionManager();
+  CloseCertificateTrustDialog();
+  G_CertPromptPanel = -1;
   bool operationEnded = true;
   if (FmOperationBusy()) {
     FmCancelOperation();
