@@ -5,17 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "core/text/ascii_text.h"
 #include "filemanager/panels/fm_entry.h"
 
 namespace {
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-
-std::u16string_view Trim(std::u16string_view t) {
-  while (!t.empty() && IsBlank(t.front())) t.remove_prefix(1);
-  while (!t.empty() && IsBlank(t.back())) t.remove_suffix(1);
-  return t;
-}
+std::u16string_view Trim(std::u16string_view t) { return TrimBlanks(t); }
 
 // A sign and the digits that follow; the rest is ignored, no digits read as 0. Saturates.
 int64_t WholeNumber(std::u16string_view t) {

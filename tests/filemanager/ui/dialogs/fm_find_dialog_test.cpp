@@ -60,29 +60,14 @@ class FmFindDialogTest : public ::testing::Test {
     G_FindWindowHook = nullptr;
     FmWindowTestEvents::End(saved);
   }
-  void Pump() {
-    Ui::FlushToolkit();
-    for (int kind; (kind = Ui::WaitWindowEvent(0)) != Ui::Ev_None;) FileManagerLoop(kind, Ui::CurrentEvent());
-  }
+  void Pump() { FmWindowTestEvents::Pump(); }
   template <class Done>
   bool PumpUntil(Done done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      const int kind = Ui::WaitWindowEvent(20);
-      if (kind != Ui::Ev_None) FileManagerLoop(kind, Ui::CurrentEvent());
-    }
-    Pump();
-    return true;
+    return FmWindowTestEvents::PumpUntil(done);
   }
   void Click(int gadget) {
     ASSERT_TRUE(Ui::IsGadget(gadget));
-    Ui::UiEvent e;
-    e.kind = Ui::Ev_Gadget;
-    e.window = kDialog;
-    e.gadget = gadget;
-    e.type = Ui::TypeLeftClick;
-    FileManagerLoop(Ui::Ev_Gadget, e);
+    FmWindowTestEvents::SendClick(kDialog, gadget);
   }
   // The dialog's gadget placed at (x, y).
   int At(int x, int y) {
