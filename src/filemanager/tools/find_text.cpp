@@ -62,17 +62,20 @@ bool TextTest(const FindTextMatcher& m, std::u16string_view text) {
   return Utf16ToLower(text).find(m.Compared) != std::u16string::npos;
 }
 
-bool RegexTestUtf8(const FindTextMatcher& m, const unsigned char* bytes, int64_t length) {
-  if (length <= 0) return false;
+// 1 match, 0 none, -1 the match or depth limit was hit.
+int RegexMatchUtf8(const FindTextMatcher& m, const unsigned char* bytes, int64_t length) {
+  if (length <= 0) return 0;
   int64_t s = 0, e = 0;
-  return m.Regex->Match(bytes, length, 0, &s, &e) == 1;  // a limit hit (-1) is no match
+  return m.Regex->Match(bytes, length, 0, &s, &e);
 }
 
-bool RegexTest(const FindTextMatcher& m, std::u16string_view text) {
-  if (text.empty()) return false;
+int RegexMatch(const FindTextMatcher& m, std::u16string_view text) {
+  if (text.empty()) return 0;
   const std::string utf8 = Utf16ToUtf8(text);
-  return RegexTestUtf8(m, reinterpret_cast<const unsigned char*>(utf8.data()), int64_t(utf8.size()));
+  return RegexMatchUtf8(m, reinterpret_cast<const unsigned char*>(utf8.data()), int64_t(utf8.size()));
 }
+
+bool RegexTest(const FindTextMatcher& m, std::u16string_view text) { return RegexMatch(m, text) == 1; }
 
 // The UTF-8 range of a window with characters cut by its edges left out: a window inside a file
 // may begin in the middle of a character and end before the end of one.
@@ -198,18 +201,18 @@ bool DecodedBufferContainsText(const FindTextMatcher& m, const unsigned char* by
   const bool ascii = valid && AllAscii(bytes, zero);
   const uint32_t ansi = Platform_CodePages::AnsiCodePage();
   if (m.UseRegex) {
-    if (valid) {
-      const int64_t end = std::min(to, zero);
-      const std::string_view piece(reinterpret_cast<const char*>(bytes + from), size_t(std::max<int64_t>(0, end - from)));
-      if (Utf8FirstInvalid(piece) < 0) {
-        if (RegexTestUtf8(m, bytes + from, int64_t(piece.size()))) return true;
-      } else if (RegexTest(m, Utf8ToUtf16(piece))) {
-        return true;
-      }
+    // The decodings in order; the first match answers, and so does a limit hit (no match for
+    // the whole buffer: a pattern that runs away on one decoding would on the next).
+    const int64_t end = std::min(to, zero);
+    const std::string_view piece(reinterpret_cast<const char*>(bytes + from), size_t(std::max<int64_t>(0, end - from)));
+    int r = Utf8FirstInvalid(piece) < 0 ? RegexMatchUtf8(m, bytes + from, int64_t(piece.size()))
+                                        : RegexMatch(m, Utf8ToUtf16(piece));
+    if (r == 0) r = RegexMatch(m, DecodeUtf16Le(bytes, length));
+    if (r == 0 && !(ascii && ReadableAnsiAsAscii(ansi))) {  // else 1251 and ANSI read it as UTF-8 did
+      r = RegexMatch(m, DecodeCodePage(1251, bytes, length));
+      if (r == 0 && ansi != 1251) r = RegexMatch(m, DecodeCodePage(ansi, bytes, length));
     }
-    if (RegexTest(m, DecodeUtf16Le(bytes, length))) return true;
-    if (ascii && ReadableAnsiAsAscii(ansi)) return false;  // 1251 and ANSI read it as UTF-8 did
-    return RegexTest(m, DecodeCodePage(1251, bytes, length)) || RegexTest(m, DecodeCodePage(ansi, bytes, length));
+    return r == 1;
   }
   if (valid && Utf8PlainTest(m, bytes, from, std::min(to, zero))) return true;
   // An ASCII text: the UTF-16 test finds nothing the raw UTF-16 search did not.
