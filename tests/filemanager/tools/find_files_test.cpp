@@ -187,6 +187,9 @@ TEST(FindFilesText, PlainWholeWordEncodingsAndZeroBytes) {
   EXPECT_TRUE(Contains(Utf16Le(u"ERROR 7", false), u"error \\d", false, false, true));
   EXPECT_TRUE(Contains(cp1251, u"^привет", false, false, true));
   EXPECT_FALSE(Contains("anything", u"(unclosed", false, false, true));
+  // The regular expression reads invalid UTF-8 as decoded (a stray byte becomes U+FFFD).
+  EXPECT_TRUE(Contains("\xff \xd0\xb6\xd1\x91\xd0\xbb\xd1\x82\xd1\x8b\xd0\xb9", u"ЖЁЛТЫЙ$", false, false, true));
+  EXPECT_FALSE(Contains("\xff \xd0\xb6\xd1\x91\xd0\xbb\xd1\x82\xd1\x8b\xd0\xb9", u"ЖЁЛТЫЙ$", true, false, true));
   EXPECT_TRUE(Contains("anything", u""));
 
   EXPECT_TRUE(FindIsValidUtf8(reinterpret_cast<const unsigned char*>(""), 0));
