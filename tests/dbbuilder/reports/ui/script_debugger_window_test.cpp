@@ -24,7 +24,13 @@ using DbbTest::U8;
 namespace {
 
 std::atomic<uint64_t> g_now{100000};
-uint64_t FixedTick() { return g_now.load(); }
+std::u16string g_statusDuringPause;
+// The watchdog reads the clock inside the wait, so the clock also sees the status line there.
+uint64_t FixedTick() {
+  const Dbb::ScriptDebuggerUI& d = Dbb::G_ScriptDebugger();
+  if (d.statusLine >= 0 && Ui::IsGadget(int(d.statusLine))) g_statusDuringPause = Ui::GetGadgetText(int(d.statusLine));
+  return g_now.load();
+}
 
 constexpr char16_t kBody[] =
     uR"([{"id":"s1","type":"set_variable","name":"$a","value":"1"},)"
@@ -55,6 +61,7 @@ class ScriptDebuggerWindowTest : public ::testing::Test {
     DBB_Debug_ClearAllBreakpoints();
     ResetGlobalVars();
     JsHostSetTickSource(nullptr);
+    g_statusDuringPause.clear();
   }
   static int Window() { return int(G_ScriptDebugger().window); }
   static std::u16string Text(int64_t gadget) { return Ui::GetGadgetText(int(gadget)); }
@@ -128,15 +135,14 @@ TEST_F(ScriptDebuggerWindowTest, APauseShowsTheRunAndReturnsTheChosenCommand) {
   EXPECT_EQ(ScriptDebuggerPause(nullptr), kDebugContinue);
 }
 
-TEST_F(ScriptDebuggerWindowTest, ThePausedStatusLineWhileWaiting) {
-  // The clock is fixed, so a deadline already reached ends the first pass; the status before that
-  // is the paused one, seen through the debugger's own refresh of the step list.
+TEST_F(ScriptDebuggerWindowTest, TheLockWatchdogOnAFixedClock) {
   run.transactionActive = 1;
   run.lockDeadline = int64_t(g_now.load()) + 14999;
   ASSERT_GT(OpenScriptDebugger(0, u""), 0);
   const ScriptDebuggerUI& d = G_ScriptDebugger();
   Press(Ui::VK_F1 + 4);
   EXPECT_EQ(ScriptDebuggerPause(&run), kDebugContinue);
+  EXPECT_EQ(U8(g_statusDuringPause), "Paused at node [s2] (Depth: 1, Pauses: 3)");
   EXPECT_EQ(U8(Text(d.modeLabel)), "[TRANSACTION ACTIVE: SQLITE WRITE LOCK HELD]");
   EXPECT_EQ(U8(Text(d.countdownLabel)), "Lock Watchdog: 14s remaining (Ext: 0/3)  [WARNING: EXTEND LOCK!]");
   EXPECT_TRUE(Ui::IsGadgetEnabled(int(d.extend)));
@@ -176,9 +182,13 @@ TEST_F(ScriptDebuggerWindowTest, DoubleClicksToggleTheSelectedStepsBreakpoint) {
   ScriptDebugger_ToggleBreakpoint(&run);
   EXPECT_EQ(U8(Cell(d.stepList, 0, 0)), " ");
   EXPECT_EQ(DBB_Debug_IsBreakpoint(u"demo", u"s1"), 0);
-  // Both rows of s2 share one key.
-  Ui::SetGadgetState(int(d.stepList), 1);
-  ScriptDebugger_ToggleBreakpoint(&run);
+  // A double-click during a pause acts on the row the pause selected (the later s2); both rows
+  // of s2 share one key.
+  Ui::SimulateMouse(int(d.stepList), Ui::Mouse_DoubleClick, 40, 40);
+  Press(Ui::VK_F1 + 4);
+  EXPECT_EQ(ScriptDebuggerPause(&run), kDebugContinue);
+  EXPECT_EQ(DBB_Debug_IsBreakpoint(u"Demo", u"s2"), 1);
+  EXPECT_EQ(U8(Cell(d.stepList, 1, 0)), "[\u25CF]");
   EXPECT_EQ(U8(Cell(d.stepList, 2, 0)), "[\u25CF]");
 }
 
