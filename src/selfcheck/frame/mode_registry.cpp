@@ -37,6 +37,7 @@
 #include "selfcheck/stability/runner/stability_suite.h"
 #include "selfcheck/view/word_motion_check.h"
 #include "selfcheck/view/word_wrap_check.h"
+#include "selfcheck/tabular/csv_clipboard_check.h"
 #include "selfcheck/tabular/csv_column_filter_check.h"
 #include "selfcheck/tabular/csv_sort_bench.h"
 #include "selfcheck/tabular/csv_sort_check.h"
@@ -94,6 +95,8 @@ void SelfCheck_RegisterBuiltModes() {
                          [](const ModeRunArgs&, std::string* detail) { return RunCsvSortTests(detail); });
   SelfCheck_RegisterMode("test-csv-column-filter",
                          [](const ModeRunArgs&, std::string* detail) { return RunCsvColumnFilterTests(detail); });
+  SelfCheck_RegisterMode("test-csv-clipboard",
+                         [](const ModeRunArgs&, std::string* detail) { return RunCsvClipboardTests(detail); });
   SelfCheck_RegisterMode("bench-csv-sort", [](const ModeRunArgs& args, std::string* detail) {
     return RunBenchCsvSort(args.csvPath, args.csvColumn, args.csvRepeatCount, detail);
   });
