@@ -40,6 +40,7 @@
 #include "selfcheck/stability/runner/stability_suite.h"
 #include "selfcheck/view/word_motion_check.h"
 #include "selfcheck/view/word_wrap_check.h"
+#include "selfcheck/tabular/csv_cell_edit_check.h"
 #include "selfcheck/tabular/csv_clipboard_check.h"
 #include "selfcheck/tabular/csv_column_filter_check.h"
 #include "selfcheck/tabular/csv_sort_bench.h"
@@ -115,6 +116,8 @@ void SelfCheck_RegisterBuiltModes() {
   });
   SelfCheck_RegisterMode("test-csv-column-filter",
                          [](const ModeRunArgs&, std::string* detail) { return RunCsvColumnFilterTests(detail); });
+  SelfCheck_RegisterMode("test-csv-cell-edit",
+                         [](const ModeRunArgs&, std::string* detail) { return RunCsvCellEditTests(detail); });
   SelfCheck_RegisterMode("test-csv-clipboard",
                          [](const ModeRunArgs&, std::string* detail) { return RunCsvClipboardTests(detail); });
   SelfCheck_RegisterMode("bench-csv-sort", [](const ModeRunArgs& args, std::string* detail) {
