@@ -81,12 +81,70 @@ bool NeedsQuotes(std::u16string_view value, std::u16string_view delimiter) {
   return false;
 }
 
-// Walks the block and hands each cell's unquoted value to `cell`, with the separators before it
-// to `text`. Answers the rows taken.
+// A cell as it lies in its row: the raw units, unquoted on the fly (a quoted field loses its
+// outer quotes and each doubled quote counts once), so no cell becomes a string of its own.
+struct Cell {
+  std::u16string_view raw;
+  bool quoted = false;
+};
+
+template <typename OnUnit>
+void ForEachUnit(const Cell& c, OnUnit unit) {
+  if (!c.quoted) {
+    for (const char16_t u : c.raw) unit(u);
+    return;
+  }
+  const std::u16string_view inner = c.raw.substr(1, c.raw.size() - 2);
+  for (size_t i = 0; i < inner.size(); ++i) {
+    unit(inner[i]);
+    if (inner[i] == u'"' && i + 1 < inner.size() && inner[i + 1] == u'"') ++i;
+  }
+}
+
+std::u16string CellValue(const Cell& c) {
+  std::u16string value;
+  ForEachUnit(c, [&](char16_t u) { value += u; });
+  return value;
+}
+
+// The cell's length unquoted, its quotes, and whether it must be quoted.
+struct CellShape {
+  size_t units = 0, quotes = 0;
+  bool needsQuotes = false;
+};
+
+CellShape ShapeOf(const Cell& c, std::u16string_view delimiter) {
+  CellShape shape;
+  const char16_t d = delimiter.empty() ? u',' : delimiter[0];
+  ForEachUnit(c, [&](char16_t u) {
+    ++shape.units;
+    if (u == u'"') ++shape.quotes;
+    if (u == u'"' || u == u'\n' || u == u'\r' || (u == d && delimiter.size() <= 1)) shape.needsQuotes = true;
+  });
+  if (!shape.needsQuotes && delimiter.size() > 1) shape.needsQuotes = NeedsQuotes(CellValue(c), delimiter);
+  return shape;
+}
+
+void AppendCell(std::u16string& out, const Cell& c, std::u16string_view delimiter) {
+  const CellShape shape = ShapeOf(c, delimiter);
+  if (!shape.needsQuotes) {
+    if (!c.quoted) out.append(c.raw);
+    else ForEachUnit(c, [&](char16_t u) { out += u; });
+    return;
+  }
+  out += u'"';
+  ForEachUnit(c, [&](char16_t u) {
+    if (u == u'"') out += u'"';
+    out += u;
+  });
+  out += u'"';
+}
+
+// Walks the block and hands each cell to `cell`, with the separators before it to `text`.
+// Answers the rows taken.
 template <typename OnText, typename OnCell>
 int64_t WalkBlock(EditorSession* s, const Block& b, OnText text, OnCell cell) {
   std::vector<CsvGridField> fields;
-  std::u16string value;
   int64_t taken = 0;
   for (const int64_t row : b.rows) {
     const std::u16string line = RowText(s, row);
@@ -98,24 +156,10 @@ int64_t WalkBlock(EditorSession* s, const Block& b, OnText text, OnCell cell) {
       const int64_t c = b.columns[i];
       if (c < 0 || c >= int64_t(fields.size())) continue;
       const CsvGridField& f = fields[size_t(c)];
-      value = CsvFieldText(line, f.start, f.length, f.quoted);
-      cell(value);
+      cell(Cell{std::u16string_view(line).substr(size_t(f.start - 1), size_t(f.length)), f.quoted != 0});
     }
   }
   return taken;
-}
-
-void AppendCell(std::u16string& out, std::u16string_view value, std::u16string_view delimiter) {
-  if (!NeedsQuotes(value, delimiter)) {
-    out.append(value);
-    return;
-  }
-  out += u'"';
-  for (const char16_t c : value) {
-    if (c == u'"') out += u'"';
-    out += c;
-  }
-  out += u'"';
 }
 
 }  // namespace
@@ -127,9 +171,9 @@ int CopyCsvSelectionToClipboard(EditorSession* s, int64_t* rows) {
   size_t total = 0;
   const int64_t taken = WalkBlock(
       s, b, [&](std::u16string_view t) { total += t.size(); },
-      [&](std::u16string_view v) {
-        total += v.size();
-        if (NeedsQuotes(v, b.delimiter)) total += size_t(std::count(v.begin(), v.end(), u'"')) + 2;
+      [&](const Cell& c) {
+        const CellShape shape = ShapeOf(c, b.delimiter);
+        total += shape.units + (shape.needsQuotes ? shape.quotes + 2 : 0);
       });
   if (rows) *rows = taken;
   if (total == 0 || taken == 0) return 0;
@@ -141,7 +185,7 @@ int CopyCsvSelectionToClipboard(EditorSession* s, int64_t* rows) {
   }
   WalkBlock(
       s, b, [&](std::u16string_view t) { out.append(t); },
-      [&](std::u16string_view v) { AppendCell(out, v, b.delimiter); });
+      [&](const Cell& c) { AppendCell(out, c, b.delimiter); });
   if (!Document_Core::G_SetClipboardText || !Document_Core::G_SetClipboardText(std::move(out))) return -1;
   s->rect.clipboardState = 0;
   s->rect.lastCopiedText.clear();
@@ -155,7 +199,7 @@ std::u16string CopyCsvSelectionAsText(EditorSession* s, int64_t* rows) {
   std::u16string out;
   const int64_t taken = WalkBlock(
       s, b, [&](std::u16string_view t) { out.append(t); },
-      [&](std::u16string_view v) { AppendCell(out, v, b.delimiter); });
+      [&](const Cell& c) { AppendCell(out, c, b.delimiter); });
   if (rows) *rows = taken;
   return out;
 }
