@@ -119,13 +119,11 @@ TEST_F(Profiler, ProfilesTheTabAtOnceFiltersAndCaches) {
 TEST_F(Profiler, ExportsWriteWholeFilesAndSayWhenTheyCannot) {
   saveAs = Utf8ToUtf16(dir_ + "/data_profile");
   const std::string blocked = dir_ + "/no-such-folder/out.json";
-  Run({UntilIdle(), Do([&](int) {
-         Press(C().exportMarkdown);
+  Run({UntilIdle(), Do([&](int) { Press(C().exportMarkdown); }), Do([&](int) {
          saveAs = Utf8ToUtf16(blocked);
          Press(C().exportJson);
-         Press(C().copyMarkdown);
-         Press(C().close);
-       })});
+       }),
+       Do([](int) { Press(C().copyMarkdown); }), Do([](int) { Press(C().close); })});
   const std::string md = EngineTest::ReadBytes(dir_ + "/data_profile.md");
   EXPECT_EQ(md.rfind("# Quorvex Data Profile Report\r\n", 0), 0u);
   EXPECT_FALSE(std::filesystem::exists(blocked));
@@ -167,6 +165,8 @@ TEST_F(Profiler, AnInvalidPathWarnsAndAFailedRunShowsTheError) {
                    u"Select a dataset and click 'Profile Data' to analyze column quality.");
          Ui::SetGadgetText(C().path, Utf8ToUtf16(dir_));
          Press(C().profile);
+       }),
+       Do([&](int) {
          EXPECT_FALSE(DataProfilerRunning());
          const std::string bad = dir_ + "/bad.parquet";
          EngineTest::WriteBytes(bad, "not parquet");
