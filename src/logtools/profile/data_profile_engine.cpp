@@ -84,7 +84,8 @@ struct Run {
     struct stat st {};
     if (::stat(options.path.c_str(), &st) != 0 || st.st_size >= memoryMb * 1024 * 1024) return direct;
     Answer load;
-    std::string sql = "CREATE TABLE ";
+    // Row order means nothing to the statistics; without it the engine loads in parallel.
+    std::string sql = "SET preserve_insertion_order = false; CREATE TABLE ";
     sql.append(kLoadedTable).append(" AS SELECT * FROM ").append(direct).append(";");
     if (Query(load, sql)) return std::string(kLoadedTable);
     return direct;  // out of memory, say: the statements as written report any real error of the file
