@@ -5,6 +5,7 @@
 #include "app/diff_wiring.h"
 #include "app/find_wiring.h"
 #include "app/highlight_rules_wiring.h"
+#include "app/live_tail_wiring.h"
 #include "app/json_tools_wiring.h"
 #include "app/log_levels_wiring.h"
 #include "app/scripting_wiring.h"
@@ -51,6 +52,7 @@ void FillProgramSlots() {
   RegisterLogIndexJobs();
   WireLogLevelTools();
   WireHighlightRules();
+  WireLiveTail();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
   Shell_WireWorkerEventQueue();

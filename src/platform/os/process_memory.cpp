@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -55,6 +56,8 @@ int64_t ResidentBytesFromFile(const char* path) {
 }
 
 }  // namespace
+
+void TrimProcessHeap() { malloc_trim(0); }
 
 int64_t GetProcessMemoryUsage() { return ResidentBytesFromFile("/proc/self/statm"); }
 

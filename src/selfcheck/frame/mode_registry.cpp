@@ -19,6 +19,7 @@
 #include "selfcheck/text/encodings_check.h"
 #include "selfcheck/search/headless_workers_check.h"
 #include "selfcheck/logs/highlight_rules_check.h"
+#include "selfcheck/logs/live_tail_check.h"
 #include "selfcheck/logs/log_correlate_check.h"
 #include "selfcheck/cli/public_cli_check.h"
 #include "selfcheck/shell/menu_dump_source.h"
@@ -72,6 +73,8 @@ void SelfCheck_RegisterBuiltModes() {
                          [](const ModeRunArgs&, std::string* detail) { return RunPublicCliTests(detail); });
   SelfCheck_RegisterMode("test-highlight-rules",
                          [](const ModeRunArgs&, std::string* detail) { return RunHighlightRulesTests(detail); });
+  SelfCheck_RegisterMode("test-live-tail",
+                         [](const ModeRunArgs&, std::string* detail) { return RunLiveTailTests(detail); });
   SelfCheck_RegisterMode("test-log-correlate",
                          [](const ModeRunArgs&, std::string* detail) { return RunLogCorrelateTests(detail); });
   SelfCheck_RegisterMode("test-archive-search",

@@ -1,0 +1,74 @@
+// Switching Live Tail on and off; see live_tail.h.
+#include "logtools/tail/live_tail.h"
+
+#include <sys/stat.h>
+
+#include "core/document/disk_space.h"
+#include "core/document/document_hooks.h"
+#include "core/document/editor_session.h"
+#include "core/work/background_op.h"
+#include "core/work/slot_call.h"
+#include "logtools/tail/live_tail_file.h"
+
+namespace {
+
+using Document_Core::G_DocumentHooks;
+
+void UpdateChrome(EditorSession* s) {
+  CallSlot(G_DocumentHooks.updateModeMenuChecks, s);
+  CallSlot(G_DocumentHooks.updateCommandStates, s);
+  CallSlot(G_DocumentHooks.updateMainWindowTitle);
+  CallSlot(G_DocumentHooks.refreshStatusBar);
+}
+
+int Refuse(const char16_t* text) {
+  Document_Core::ShowTimedStatusText(text, LiveTail::kStatusMs);
+  return 0;
+}
+
+// The reason Live Tail cannot start, or null.
+const char16_t* RefusalOf(EditorSession* s, struct stat& st) {
+  if (CallSlot(G_DocumentHooks.isSideBySideDiffActive)) return u"Live Tail: unavailable in side-by-side diff view.";
+  if (s->lineFilter.filterAsYouType) return u"Live Tail: disable Filter-as-you-type first.";
+  if (s->table.CsvTableMode) return u"Live Tail: disable CSV table mode first.";
+  if (!IsSessionReadOnly(s) && (s->stamp.modified || s->text.modified))
+    return u"Live Tail: save or discard local edits first.";
+  if (s->path.empty()) return u"Live Tail: open a file first.";
+  // A file still opening in the background is not whole yet: its end is not the file's end.
+  if (IsBackgroundOpRunning()) return u"Live Tail: wait until the file has finished opening.";
+  if (stat(s->path.c_str(), &st) != 0) return u"Live Tail: file is unavailable on disk.";
+  return nullptr;
+}
+
+}  // namespace
+
+int ToggleLiveTail(EditorSession* session) {
+  EditorSession* s = GetSessionOrActive(session);
+  if (!s) return 0;
+  if (s->liveTail.LiveTailEnabledState) {
+    ClearLiveTailState(s, 1);
+    UpdateChrome(s);
+    Document_Core::ShowTimedStatusText(u"Live Tail: off.", LiveTail::kStatusMs);
+    return 1;
+  }
+  struct stat st {};
+  if (const char16_t* refusal = RefusalOf(s, st)) return Refuse(refusal);
+  ClearLiveTailState(s, 1);
+  SessionLiveTail& t = s->liveTail;
+  t.LiveTailEnabledState = 1;
+  t.LiveTailFollowState = 1;
+  t.bytesConsumed = int64_t(st.st_size);
+  t.fileDevice = int64_t(st.st_dev);
+  t.fileInode = int64_t(st.st_ino);
+  ReopenLiveTailWatch(s, s->path);
+  SessionFileStamp& stamp = s->stamp;
+  stamp.stampKnown = 1;
+  stamp.stampSize = int64_t(st.st_size);
+  stamp.stampDate = int64_t(st.st_mtime);
+  stamp.changePending = 0;
+  stamp.observedSize = -1;
+  stamp.observedDate = 0;
+  UpdateChrome(s);
+  Document_Core::ShowTimedStatusText(u"Live Tail: on.", LiveTail::kStatusMs);
+  return 1;
+}
