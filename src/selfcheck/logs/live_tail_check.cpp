@@ -189,10 +189,14 @@ void Case6(Check& c) {
 }
 
 EditorSession* FindOrCreateSession() {
+  // Before the main window no tab record is active: the editor's own one serves the run.
+  if (!G_ActiveTab) G_ActiveTab = &G_MainTab;
   EditorSession* s = SessionManager::GetActiveSession(nullptr);
   if (s) return s;
   TabContext* tab = GetActiveTabContext();
-  return tab ? SessionManager::NewSession(tab) : nullptr;
+  s = tab ? SessionManager::NewSession(tab) : nullptr;
+  if (s) SessionManager::ActivateSession(tab, s);
+  return s;
 }
 
 }  // namespace

@@ -105,6 +105,7 @@ TEST_F(LiveTailTest, DecodingCarriesAnIncompleteCharacterToTheNextRead) {
 TEST_F(LiveTailTest, AppendedLinesArriveOnceWithCrLfAndSplitCharactersWhole) {
   OpenTailed("first\r\n");
   EXPECT_EQ(LastStatus(), u"Live Tail: on.");
+  const size_t undoSteps = session_->text.undoList.size();
   Write("second\r");  // the LF of this line comes with the next write
   ASSERT_EQ(Poll(), 1);
   Write("\nthird \xE2\x82");
@@ -117,7 +118,7 @@ TEST_F(LiveTailTest, AppendedLinesArriveOnceWithCrLfAndSplitCharactersWhole) {
   EXPECT_EQ(Line(3), "");
   EXPECT_EQ(session_->liveTail.bytesConsumed, Size());
   EXPECT_EQ(session_->text.modified, 0);
-  EXPECT_TRUE(session_->text.undoList.empty());
+  EXPECT_EQ(session_->text.undoList.size(), undoSteps) << "appending records no undo";
   EXPECT_EQ(PollLiveTail(nullptr, path_, 1, 0), 0);
   EXPECT_EQ(PollLiveTail(session_, "", 1, 0), 0);
   EXPECT_EQ(PollLiveTail(session_, path_, -1, 0), 0);
