@@ -39,6 +39,8 @@ inline constexpr int64_t kStatusMs = 2500;
 
 // What the poll needs of the editor view, filled at start-up (empty: nothing).
 struct LiveTailViewSlots {
+  // The view's cached rows from the line on are stale (lines completed or shifted).
+  std::function<void(EditorSession*, int64_t fromLine)> dropRowsFrom;
   // Top line at the end, caret at the end of the last line, kept visible.
   std::function<void(EditorSession*)> followEnd;
   // Scroll bars updated and the editor redrawn.

@@ -134,6 +134,7 @@ void TakeNewLines(EditorSession* s, int64_t first, int64_t end) {
 }
 
 void AfterNewText(EditorSession* s, int64_t fromLine) {
+  CallSlot(G_LiveTailViewSlots.dropRowsFrom, s, fromLine);
   CallSlot(Document_Core::G_DocumentHooks.onSessionTextChanged, s, fromLine);
   SetSessionModified(0, s);
   if (s->liveTail.LiveTailFollowState) CallSlot(G_LiveTailViewSlots.followEnd, s);

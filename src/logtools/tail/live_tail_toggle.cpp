@@ -40,6 +40,17 @@ const char16_t* RefusalOf(EditorSession* s, struct stat& st) {
   return nullptr;
 }
 
+// What the document already holds is not read again. A document loaded from the file holds the
+// bytes its load read (the stamp taken then): lines written between the load and now are read by
+// the first poll instead of being skipped. Otherwise what the file holds now counts as shown.
+int64_t StartOffset(EditorSession* s, const struct stat& st) {
+  const SessionFileStamp& stamp = s->stamp;
+  if (!IsMappedLargeFile(s) && stamp.stampKnown && !stamp.changePending && stamp.stampSize >= 0 &&
+      stamp.stampSize <= int64_t(st.st_size))
+    return stamp.stampSize;
+  return int64_t(st.st_size);
+}
+
 }  // namespace
 
 int ToggleLiveTail(EditorSession* session) {
@@ -57,7 +68,7 @@ int ToggleLiveTail(EditorSession* session) {
   SessionLiveTail& t = s->liveTail;
   t.LiveTailEnabledState = 1;
   t.LiveTailFollowState = 1;
-  t.bytesConsumed = int64_t(st.st_size);
+  t.bytesConsumed = StartOffset(s, st);
   t.fileDevice = int64_t(st.st_dev);
   t.fileInode = int64_t(st.st_ino);
   ReopenLiveTailWatch(s, s->path);

@@ -15,6 +15,7 @@
 
 #include "core/document/disk_space.h"
 #include "core/document/document_hooks.h"
+#include "core/document/document_open.h"
 #include "core/document/document_save.h"
 #include "core/document/editor_session.h"
 #include "core/document/large_file_session.h"
@@ -177,6 +178,22 @@ TEST_F(LiveTailTest, TheRollingCapKeepsAlertsAndTheLevelFilterOnTheAppendedLines
     const std::string text = Line(line);
     EXPECT_TRUE(text.rfind("ERROR", 0) == 0 || text.rfind("FATAL", 0) == 0) << text;
   }
+}
+
+// Lines written between loading the file and switching Live Tail on are not skipped.
+TEST_F(LiveTailTest, LinesWrittenAfterTheLoadAndBeforeSwitchingOnArrive) {
+  Write("loaded\n", false);
+  LogTest::AppendText(session_, "loaded\n");
+  session_->text.modified = 0;
+  session_->path = path_;
+  Document_Core::RememberFileStampOf(session_, Size(), 0);  // as the load saw the file
+  Write("between\n");
+  ASSERT_EQ(ToggleLiveTail(session_), 1);
+  Write("after\n");
+  Poll();
+  ASSERT_EQ(Lines(), 4);
+  EXPECT_EQ(Line(1), "between");
+  EXPECT_EQ(Line(2), "after");
 }
 
 TEST_F(LiveTailTest, OnlyLinesThatArriveRaiseAlerts) {
