@@ -12,7 +12,10 @@
 #include "selfcheck/files/export_formats_check.h"
 #include "selfcheck/bench/bench_core.h"
 #include "selfcheck/bench/bench_find.h"
+#include "selfcheck/bench/bench_memory.h"
+#include "selfcheck/bench/bench_open_time.h"
 #include "selfcheck/bench/bench_p1.h"
+#include "selfcheck/bench/bench_suite.h"
 #include "selfcheck/bench/bench_cold_start.h"
 #include "selfcheck/files/chunk_checks.h"
 #include "selfcheck/text/encoding_errors_check.h"
@@ -21,6 +24,9 @@
 #include "selfcheck/logs/highlight_rules_check.h"
 #include "selfcheck/logs/live_tail_check.h"
 #include "selfcheck/logs/log_correlate_check.h"
+#include "selfcheck/sql/sql_bench_modes.h"
+#include "selfcheck/sql/sql_groupby_check.h"
+#include "selfcheck/sql/sql_join_check.h"
 #include "selfcheck/cli/public_cli_check.h"
 #include "selfcheck/shell/menu_dump_source.h"
 #include "selfcheck/view/multiclick_check.h"
@@ -41,6 +47,8 @@
 #include "selfcheck/tabular/csv_column_filter_check.h"
 #include "selfcheck/tabular/csv_sort_bench.h"
 #include "selfcheck/tabular/csv_sort_check.h"
+#include "selfcheck/tabular/csv_join_check.h"
+#include "selfcheck/bench/csv_join_stress_bench.h"
 
 void SelfCheck_RegisterBuiltModes() {
   G_ShowProbeWindow = ShowStartupProbeWindow;
@@ -71,6 +79,16 @@ void SelfCheck_RegisterBuiltModes() {
   SelfCheck_RegisterMode("test-regex-corpus", RunRegexCorpusMode);
   SelfCheck_RegisterMode("test-public-cli",
                          [](const ModeRunArgs&, std::string* detail) { return RunPublicCliTests(detail); });
+  SelfCheck_RegisterMode("test-sql-groupby",
+                         [](const ModeRunArgs&, std::string* detail) { return RunSqlGroupByTests(detail); });
+  SelfCheck_RegisterMode("test-sql-join",
+                         [](const ModeRunArgs&, std::string* detail) { return RunSqlJoinTests(detail); });
+  SelfCheck_RegisterMode("bench-sql-groupby", [](const ModeRunArgs& a, std::string* detail) {
+    return RunBenchSqlGroupBy(a.benchFile, a.benchOutPath, detail);
+  });
+  SelfCheck_RegisterMode("bench-sql-join", [](const ModeRunArgs& a, std::string* detail) {
+    return RunBenchSqlJoin(a.benchFile, a.secondFile, a.benchOutPath, detail);
+  });
   SelfCheck_RegisterMode("test-highlight-rules",
                          [](const ModeRunArgs&, std::string* detail) { return RunHighlightRulesTests(detail); });
   SelfCheck_RegisterMode("test-live-tail",
@@ -95,6 +113,11 @@ void SelfCheck_RegisterBuiltModes() {
   SelfCheck_RegisterMode("fuzz-piece-table", RunPieceTableFuzzMode);
   SelfCheck_RegisterMode("test-csv-sort",
                          [](const ModeRunArgs&, std::string* detail) { return RunCsvSortTests(detail); });
+  SelfCheck_RegisterMode("test-csv-join",
+                         [](const ModeRunArgs&, std::string* detail) { return RunCsvJoinTests(detail); });
+  SelfCheck_RegisterMode("bench-csv-join-stress", [](const ModeRunArgs& args, std::string* detail) {
+    return int64_t(RunBenchCsvJoinStress(args.benchFile, args.secondFile, args.benchOutPath, detail));
+  });
   SelfCheck_RegisterMode("test-csv-column-filter",
                          [](const ModeRunArgs&, std::string* detail) { return RunCsvColumnFilterTests(detail); });
   SelfCheck_RegisterMode("bench-csv-sort", [](const ModeRunArgs& args, std::string* detail) {
@@ -124,5 +147,8 @@ void SelfCheck_RegisterBuiltModes() {
   SelfCheck_RegisterMode("bench-find", RunBenchFindMode);
   SelfCheck_RegisterMode("bench-core", RunBenchCoreMode);
   SelfCheck_RegisterMode("bench-p1", RunBenchP1Mode);
+  SelfCheck_RegisterMode("bench-open-time", RunBenchOpenTimeMode);
+  SelfCheck_RegisterMode("bench-memory", RunBenchMemoryMode);
+  SelfCheck_RegisterMode("bench-suite", RunBenchSuiteMode);
   G_ExportRunnerJobs.SnapshotStress = [](CliOptions&) { return RunSnapshotStressTest(); };
 }
