@@ -10,6 +10,7 @@
 #include "core/buffer/undo_history.h"
 #include "core/document/disk_space.h"
 #include "core/document/document_hooks.h"
+#include "core/document/document_open.h"
 #include "core/document/editor_session.h"
 #include "core/document/large_file_buffer.h"
 #include "core/text/text_decoding.h"
@@ -199,13 +200,7 @@ int PollLiveTail(EditorSession* s, const std::string& path, int64_t size, int64_
   if (IsMappedLargeFile(s)) PollMapped(s, size);
   else PollDocument(s, path, size);
   t.lastPollMs = SteadyMs();
-  SessionFileStamp& stamp = s->stamp;
-  stamp.stampKnown = 1;
-  stamp.stampSize = size;
-  stamp.stampDate = date;
-  stamp.changePending = 0;
-  stamp.observedSize = -1;
-  stamp.observedDate = 0;
+  Document_Core::RememberFileStampOf(s, size, date);
   return 1;
 }
 

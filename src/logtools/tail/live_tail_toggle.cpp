@@ -5,6 +5,7 @@
 
 #include "core/document/disk_space.h"
 #include "core/document/document_hooks.h"
+#include "core/document/document_open.h"
 #include "core/document/editor_session.h"
 #include "core/work/background_op.h"
 #include "core/work/slot_call.h"
@@ -72,13 +73,7 @@ int ToggleLiveTail(EditorSession* session) {
   t.fileDevice = int64_t(st.st_dev);
   t.fileInode = int64_t(st.st_ino);
   ReopenLiveTailWatch(s, s->path);
-  SessionFileStamp& stamp = s->stamp;
-  stamp.stampKnown = 1;
-  stamp.stampSize = int64_t(st.st_size);
-  stamp.stampDate = int64_t(st.st_mtime);
-  stamp.changePending = 0;
-  stamp.observedSize = -1;
-  stamp.observedDate = 0;
+  Document_Core::RememberFileStampOf(s, int64_t(st.st_size), int64_t(st.st_mtime));
   UpdateChrome(s);
   Document_Core::ShowTimedStatusText(u"Live Tail: on.", LiveTail::kStatusMs);
   return 1;
