@@ -22,6 +22,7 @@
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
 #include "dbbuilder/ui/launch/dbb_launch.h"
 #include "dbbuilder/ui/window/dbb_commands.h"
+#include "dbbuilder/ui/window/dbb_toolbar_row.h"
 #include "dbbuilder/ui/window/dbb_view_modes.h"
 #include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_events.h"
@@ -344,6 +345,12 @@ TEST_F(FormEdit, FindRequestsOrTheirCriteriaAndEmptyCriteriaKeepTheRecord) {
   EXPECT_EQ(Ui::GetGadgetText(Field(u"a")->gadget), u"");
   EXPECT_EQ(Ui::GetGadgetColor(Field(u"a")->gadget, Ui::Color_Front), Ui::Rgb(128, 128, 128));
   EXPECT_EQ(Ui::GetGadgetState(Field(u"ok")->gadget), 0);
+  form->find_requests.resize(3);
+  form->find_request_index = 1;
+  UpdateDbbCounter(session_);
+  EXPECT_EQ(Ui::GetGadgetText(int(session_->counter_label)), u"Find Request 2 of 3");
+  form->find_requests.resize(1);
+  form->find_request_index = 0;
   EXPECT_EQ(DBB_Form_PerformFind(form), 0);  // nothing typed
   EXPECT_EQ(DBB_Form_IsFindMode(form), 0);
   EXPECT_EQ(form->current_row, 2);
@@ -362,7 +369,9 @@ TEST_F(FormEdit, FindRequestsOrTheirCriteriaAndEmptyCriteriaKeepTheRecord) {
   Pump();
   Key(b, Ui::VK_Return, u"\r");
   EXPECT_EQ(DBB_Form_IsFindMode(form), 0);
-  for (int i = 0; i < 500 && DbbTableSource_IsCounting(form->source); ++i) {
+  // The found set's count runs on a worker; its arrival loads the first found record.
+  for (int i = 0; i < 1000 && (DbbTableSource_IsCounting(form->source) || DbbTableSource_RowCount(form->source) != 2);
+       ++i) {
     Pump();
     usleep(2000);
   }
