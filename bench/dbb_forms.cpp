@@ -271,19 +271,29 @@ void BM_Find(benchmark::State& state) {
   int64_t found = 0;
   for (auto _ : state) {
     Dbb::DbbTableSource_ShowAll(form->source);
-    Pump();
+    for (int i = 0; i < 20000 && Dbb::DbbTableSource_IsCounting(form->source); ++i) {
+      usleep(500);
+      Pump();
+    }
     const double t0 = NowMs();
     steps.Run([&] { Dbb::DBB_Form_EnterFindMode(form, 0); });
-    const int v1 = form->fields[size_t(form->tab_order[1])].gadget, v2 = form->fields[size_t(form->tab_order[2])].gadget;
-    steps.Run([&] { Ui::SetGadgetText(v1, u"7"); });
-    steps.Run([&] { Ui::SetGadgetText(v2, u"14"); });
+    int v1 = -1, v2 = -1;
+    for (int64_t i = 0; i < form->field_count; ++i) {
+      if (form->fields[size_t(i)].column_name == u"v1") v1 = form->fields[size_t(i)].gadget;
+      if (form->fields[size_t(i)].column_name == u"v2") v2 = form->fields[size_t(i)].gadget;
+    }
+    steps.Run([&] { Ui::SetGadgetText(v1, u"==7"); });
+    steps.Run([&] { Ui::SetGadgetText(v2, u"==14"); });
     steps.Run([&] { Ui::SimulateKey(window, v2, Ui::VK_Return, u"\r"); });
     for (int i = 0; i < 20000 && Dbb::DbbTableSource_IsCounting(form->source); ++i) steps.Run([] { usleep(500); });
     best = std::min(best, NowMs() - t0);
     found = Dbb::DbbTableSource_RowCount(form->source);
   }
   CloseAll();
-  if (found != count.count) return state.SkipWithError("the find did not give the shell's count");
+  if (found != count.count) {
+    std::fprintf(stderr, "found %lld, the shell counted %lld\n", static_cast<long long>(found), count.count);
+    return state.SkipWithError("the find did not give the shell's count");
+  }
   state.counters["max_step_ms"] = steps.worst;
   state.counters["steps_over_16ms"] = double(steps.over);
   state.counters["find_ms"] = best;
