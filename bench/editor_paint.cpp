@@ -17,7 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
-#include "canvas_session.h"
+#include "mapped_paint_harness.h"
 #include "draw_list_replay.h"
 
 #include <chrono>
@@ -52,25 +52,8 @@ namespace {
 std::string g_file;
 double g_scrollMeanMs = 0;
 
-struct Harness : CanvasSession {
-  Harness() {
-    if (!Ui::EnsureGuiContext()) return;
-    if (Ui::OpenWindow(1, 0, 0, 1000, 700, u"Paint", Ui::Window_Invisible) != 1) return;
-    if (Ui::CanvasGadget(17, Ui::Place{1, -1, 0, 0, 1000, 700}) != 17) return;
-    ConfigSetDefaults();
-    RegisterViewHooks();
-    RegisterViewWindowSlots();
-    RegisterViewPainting();
-    G_ActiveTab = &tab;
-    G_EditorFont = Ui::LoadFont(Ui::Any, u"DejaVu Sans Mono", 10, Ui::Font_Monospace);
-    MeasureEditorFontMetrics();
-    G_VisibleRows = 700 / G_LineHeight;
-    ready = true;
-  }
-  bool Open() {
-    Fresh();
-    return session && OpenLargeFileInSession(session, g_file, 0) == 1;
-  }
+struct Harness : MappedPaintHarness {
+  bool Open() { return MappedPaintHarness::Open(g_file); }
 };
 
 Harness& H() {

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "cli/cli_startup_mode.h"
+#include "filemanager/ftp/profiles/ftp_profiles.h"
+#include "filemanager/panels/fs_drives.h"
 #include "filemanager/ui/window/fm_window.h"
 #include "shell/commands/command_services.h"
 #include "shell/favorites/recipes_folder.h"
@@ -22,5 +24,6 @@ int RunFileManagerModeChecked(const std::string& startPath) {
 void WireFileManager() {
   G_StartupApplications.RunFileManager = RunFileManagerModeChecked;
   G_CommandServices.openRecipesFolder = OpenRecipesFolder;
+  G_FmFtpProfileNamesSlot = FtpProfileNames;
   G_FmWindowSlots.openHelp = [](const std::u16string& topic, int window) { OpenHelp(topic, window); };
 }

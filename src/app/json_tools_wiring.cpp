@@ -10,6 +10,8 @@
 #include "logtools/json/json_array_grid.h"
 #include "logtools/json/json_format_command.h"
 #include "logtools/json/ndjson_grid.h"
+#include "logtools/parquet/parquet_grid.h"
+#include "logtools/parquet/parquet_grid_mode.h"
 #include "selfcheck/bench/timing_probes.h"
 #include "shell/bars/status_messages.h"
 #include "shell/commands/command_services.h"
@@ -105,18 +107,21 @@ int OpenPreviewTab(const std::u16string& text) {
 int64_t GridModelColumnCount(EditorSession* s) {
   if (JsonGrid* m = SessionJsonGrid(s)) return int64_t(m->columns.size());
   if (NdjsonGrid* m = SessionNdjsonGrid(s)) return NdjsonGrid_ColumnCount(m);
-  return 0;  // the Parquet grid is not in the build
+  if (ParquetGrid* m = SessionParquetGrid(s)) return ParquetGrid_ColumnCount(m);
+  return 0;
 }
 
 std::u16string GridModelRowText(EditorSession* s, int64_t row) {
   if (JsonGrid* m = SessionJsonGrid(s)) return JsonRecordToRowText(m, row);
   if (NdjsonGrid* m = SessionNdjsonGrid(s)) return NdjsonGrid_GetRowText(m, row);
+  if (ParquetGrid* m = SessionParquetGrid(s)) return ParquetGrid_GetRowText(m, row);
   return {};
 }
 
 void FillModelSlots() {
   Document_Core::DocumentHooks& d = Document_Core::G_DocumentHooks;
   d.openNdjsonGrid = OpenNdjsonGrid;
+  d.openParquetAsGrid = OpenParquetAsGrid;
   d.buildNdjsonContext = [](EditorSession* s, int64_t maxLines, int64_t maxDepth) -> void* {
     return BuildNDJsonContext(s, maxLines, maxDepth);
   };
@@ -124,6 +129,7 @@ void FillModelSlots() {
   G_SessionHooks.freeJsonGrid = FreeJsonGridModel;
   G_SessionHooks.freeGrids = [](EditorSession* s) {
     FreeSessionJsonGrid(s);
+    CloseParquetGrid(s);
     CloseNdjsonGrid(s);
   };
   G_CsvGridModelColumnCountSlot = GridModelColumnCount;
@@ -145,6 +151,11 @@ void FillModelSlots() {
   l.ndjsonRowCount = [](EditorSession* s) { return NdjsonGrid_RowCount(SessionNdjsonGrid(s)); };
   l.ndjsonRowText = [](EditorSession* s, int64_t row) { return NdjsonGrid_GetRowText(SessionNdjsonGrid(s), row); };
   l.isJsonArrayFile = IsJsonArrayOfObjectsFile;
+  l.parquetRowCount = [](EditorSession* s) { return ParquetGrid_RowCount(SessionParquetGrid(s)); };
+  // Painting: a row whose page is still being read draws empty until it lands (FollowGrowingGrids).
+  l.parquetRowText = [](EditorSession* s, int64_t row) {
+    return ParquetGrid_GetRowTextNoWait(SessionParquetGrid(s), row, nullptr);
+  };
 }
 
 void FillCommandSlots() {
@@ -157,11 +168,17 @@ void FillCommandSlots() {
 }
 
 // While a mapped index grows under the active NDJSON grid, its row count follows; the scroll
-// bar is brought up to date at most every 100 ms, and the grid repainted when rows appeared.
+// bar is brought up to date at most every 100 ms, and the grid repainted when rows appeared. A
+// Parquet page that landed is drawn at once.
 void FollowGrowingGrids() {
   static int64_t lastMs = 0, lastRows = -1;
   static const EditorSession* lastSession = nullptr;
   EditorSession* s = G_ActiveTab ? G_ActiveTab->activeSession : nullptr;
+  // A Parquet page the worker read: one redraw shows its rows.
+  if (ParquetGrid_TakeLanded(SessionParquetGrid(s))) {
+    InvalidateViewportCache(s);
+    RefreshActiveEditor();
+  }
   NdjsonGrid* m = SessionNdjsonGrid(s);
   if (!m || !IsMappedLargeFile(s)) return;
   const int64_t now = ProbeMilliseconds();
@@ -182,6 +199,8 @@ void FillProbeSlots() {
     return SampleStatistics(samples, p50, p95);
   };
   G_GridProbeSlots.scrollNdjsonGrid = NdjsonGrid_ScrollProbe;
+  G_GridProbeSlots.probeParquetFile = ProbeParquetFile;
+  G_GridProbeSlots.scrollParquetGrid = ParquetGrid_ScrollProbe;
   G_MainLoopSlots.followGrowingGrids = FollowGrowingGrids;
 }
 

@@ -1,13 +1,17 @@
 // The start-up registration; see program_slots.h.
 #include "app/program_slots.h"
+#include "app/csv_join_wiring.h"
 #include "app/dbbuilder_wiring.h"
 #include "app/filemanager_wiring.h"
 #include "app/diff_wiring.h"
 #include "app/find_wiring.h"
+#include "app/highlight_rules_wiring.h"
 #include "app/json_tools_wiring.h"
+#include "app/sql_tools_wiring.h"
 #include "app/log_levels_wiring.h"
 #include "app/scripting_wiring.h"
 #include "app/search_wiring.h"
+#include "app/sql_filter_wiring.h"
 #include "app/tabular_wiring.h"
 #include "app/text_tools_wiring.h"
 #include "app/view_wiring.h"
@@ -49,6 +53,7 @@ void FillProgramSlots() {
   RegisterLogTemplateIndex();
   RegisterLogIndexJobs();
   WireLogLevelTools();
+  WireHighlightRules();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
   Shell_WireWorkerEventQueue();
@@ -63,7 +68,10 @@ void FillProgramSlots() {
   WireSearchTools();
   WireDiffTools();
   WireCsvGrid();
+  WireCsvJoin();
   WireJsonTools();
+  WireSqlTools();
+  WireInPlaceSqlFilter();
   WireDbBuilder();
   WireFileManager();
   WireScriptRuns();

@@ -9,6 +9,7 @@
 #include "shell/settings/settings_apply.h"
 #include "tabular/csv_cells.h"
 #include "tabular/csv_fields.h"
+#include "tabular/editor/filter/csv_column_filter.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/grid/csv_selection_stats.h"
 #include "tabular/editor/grid/csv_table_mode.h"
@@ -20,6 +21,7 @@
 #include "tabular/grid/csv_column_layout.h"
 #include "tabular/grid/csv_row_fields.h"
 #include "tabular/tabular_slots.h"
+#include "tabular/ui/csv_filter_dialog.h"
 #include "view/grid/grid_columns.h"
 #include "view/paint/viewport_cache.h"
 #include "view/wiring/view_calls.h"
@@ -109,6 +111,13 @@ void FillShellSlots() {
   c.clearCsvRowMap = ClearCsvRowMap;
   c.beginAsyncCsvSort = [](EditorSession* s, int column, int ascending) { BeginAsyncCsvSort(s, column, ascending, 0); };
   G_SearchShellSlots.resetCsvSortState = ResetCsvSortState;
+  c.showCsvFilterDialog = ShowCsvFilterDialog;
+  c.resetCsvColumnFilter = [](EditorSession* s, int) { ResetCsvColumnFilter(s, 1); };
+  c.csvColumnFilterApplied = IsCsvColumnFilterApplied;
+  G_SearchShellSlots.csvColumnFilterSet = [](EditorSession* s) {
+    return s && !s->table.CsvFilterPatterns.empty() ? 1 : 0;
+  };
+  G_SearchShellSlots.resetCsvColumnFilter = [](EditorSession* s) { ResetCsvColumnFilter(s, 1); };
   G_CanvasInputSlots.handleCsvGridMouseMove = [](EditorSession* s, int x, int y) { HandleCsvGridMouseMove(s, x, y); };
   G_CanvasInputSlots.clearCsvGridHover = ClearCsvGridHover;
   G_SettingsApplySlots.refreshCsvGrid = [](EditorSession* s) {
@@ -132,6 +141,7 @@ void FillCoreSlots() {
     ClearHiddenCsvColumns(s);
   };
   G_WorkerEventHooks.finishAsyncCsvSort = [] { FinishAsyncCsvSort(nullptr); };
+  G_WorkerEventHooks.applyCsvFilterResult = ApplyCsvFilterWorkerResult;
   G_WorkerEventHooks.resetGridCaches = [](EditorSession* s) {
     ResetCsvGridState(s, 1);
     InvalidateViewportCache(s);

@@ -70,6 +70,8 @@ bool BindEntryPoints(void* handle, DuckDbApi& api) {
   Bind(handle, "duckdb_free", api.duckdb_free);
   Bind(handle, "duckdb_library_version", api.duckdb_library_version);
   Bind(handle, "duckdb_interrupt", api.duckdb_interrupt);
+  Bind(handle, "duckdb_extract_statements", api.duckdb_extract_statements);
+  Bind(handle, "duckdb_destroy_extracted", api.duckdb_destroy_extracted);
   return api.duckdb_open && api.duckdb_close && api.duckdb_connect && api.duckdb_disconnect &&
          api.duckdb_query && api.duckdb_destroy_result;
 }
@@ -91,6 +93,8 @@ void ClearEntryPoints(DuckDbApi& api) {
   api.duckdb_free = nullptr;
   api.duckdb_library_version = nullptr;
   api.duckdb_interrupt = nullptr;
+  api.duckdb_extract_statements = nullptr;
+  api.duckdb_destroy_extracted = nullptr;
 }
 
 }  // namespace

@@ -67,6 +67,13 @@ typedef const char* (*duckdb_result_error_fn)(duckdb_result* result);
 typedef void (*duckdb_free_fn)(void* ptr);
 typedef const char* (*duckdb_library_version_fn)(void);
 typedef void (*duckdb_interrupt_fn)(duckdb_connection connection);
+typedef struct _duckdb_extracted_statements {
+  void* internal_ptr;
+} * duckdb_extracted_statements;
+// Splits a text into statements without running them: the count, 0 on a parse error.
+typedef idx_t (*duckdb_extract_statements_fn)(duckdb_connection connection, const char* query,
+                                              duckdb_extracted_statements* out_extracted_statements);
+typedef void (*duckdb_destroy_extracted_fn)(duckdb_extracted_statements* extracted_statements);
 }
 
 // --- The program-wide table of entry points ------------------------------------------------
@@ -90,6 +97,8 @@ struct DuckDbApi {
   duckdb_free_fn duckdb_free = nullptr;
   duckdb_library_version_fn duckdb_library_version = nullptr;
   duckdb_interrupt_fn duckdb_interrupt = nullptr;
+  duckdb_extract_statements_fn duckdb_extract_statements = nullptr;
+  duckdb_destroy_extracted_fn duckdb_destroy_extracted = nullptr;
 };
 
 inline DuckDbApi G_DuckDbApi;

@@ -124,3 +124,12 @@ bool DuckDbInterrupt(DuckDbConnectionPlace& place) {
   G_DuckDbApi.duckdb_interrupt(place.connection);
   return true;
 }
+
+int64_t DuckDbCountStatements(DuckDbInstance& instance, std::u16string_view sql) {
+  const DuckDbApi& api = G_DuckDbApi;
+  if (!instance.connection || !api.duckdb_extract_statements || !api.duckdb_destroy_extracted) return -1;
+  duckdb_extracted_statements extracted = nullptr;
+  const idx_t count = api.duckdb_extract_statements(instance.connection, Utf16ToUtf8(sql).c_str(), &extracted);
+  api.duckdb_destroy_extracted(&extracted);
+  return static_cast<int64_t>(count);
+}

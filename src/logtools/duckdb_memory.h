@@ -60,3 +60,7 @@ int DuckDbExecuteInMemory(std::u16string_view sql, std::u16string* error, DuckDb
 // Asks the statement running on the place's connection to stop. true when a statement was
 // running and the engine was asked; false when none was (not started yet, or already done).
 bool DuckDbInterrupt(DuckDbConnectionPlace& place);
+
+// How many statements the engine reads in sql, without running any: 0 when it does not parse,
+// -1 when the library lacks the entry points (the question cannot be asked).
+int64_t DuckDbCountStatements(DuckDbInstance& instance, std::u16string_view sql);

@@ -2,6 +2,7 @@
 #include "logtools/highlight_rules.h"
 
 #include "core/text/regex.h"
+#include "core/text/text_case.h"
 
 namespace HighlightAlertRules {
 namespace {
@@ -31,6 +32,7 @@ void FreeCompiledRules(HighlightRuleSet* set) {
     RegexFree(r.compiledHandle);
     r.compiledHandle = 0;
     r.valid = 0;
+    r.foldedPattern.clear();
   }
 }
 
@@ -40,6 +42,7 @@ void CompileRuleSet(HighlightRuleSet* set) {
   for (HighlightRule& r : set->rules) {
     if (!r.enabled || r.pattern.empty()) continue;
     if (!r.is_regex) {
+      if (r.ignore_case) r.foldedPattern = Utf16ToLower(r.pattern);
       r.valid = 1;
       continue;
     }
@@ -79,6 +82,15 @@ void SetActiveRuleSet(const HighlightRuleSet* set) {
 }
 
 const HighlightRuleSet* ActiveRuleSet() { return g_initialised ? &g_active : nullptr; }
+HighlightRuleSet* ActiveRuleSetForMatching() { return g_initialised ? &g_active : nullptr; }
+
+void EnsureDefaultRules() {
+  if (g_initialised) return;
+  HighlightRuleSet set;
+  BuildDefaultRuleSet(&set);
+  SetActiveRuleSet(&set);
+  FreeCompiledRules(&set);
+}
 
 void ClearRuleSets() {
   for (HighlightRuleSet& s : G_HighlightRuleSets) FreeCompiledRules(&s);

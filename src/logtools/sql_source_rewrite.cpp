@@ -6,6 +6,8 @@
 
 #include "core/text/ascii_text.h"
 #include "core/text/sql_literal.h"
+#include "logtools/sql_text_scan.h"
+#include "logtools/sqlrun/sql_query_text.h"
 
 namespace {
 
@@ -58,16 +60,7 @@ void AddKeyColumn(std::u16string_view side, std::vector<SqlTableRef>& tables) {
     qualifier = WithoutDoubleQuotes(TrimBlanks(side.substr(0, dot)));
     column = TrimBlanks(side.substr(dot + 1));
   }
-  column = WithoutDoubleQuotes(column);
-  if (column.empty()) return;
-  for (SqlTableRef& table : tables) {
-    const bool matches = qualifier.empty() || AsciiEqualIgnoreCase(qualifier, table.alias) ||
-                         AsciiEqualIgnoreCase(qualifier, table.tableName);
-    if (!matches) continue;
-    const bool known = std::any_of(table.textColumns.begin(), table.textColumns.end(),
-                                   [column](const std::u16string& c) { return AsciiEqualIgnoreCase(c, column); });
-    if (!known) table.textColumns.emplace_back(column);
-  }
+  AddSqlTextColumn(qualifier, WithoutDoubleQuotes(column), tables);
 }
 
 // Length of pattern `kind` (1 to 6) for table at text[at..], the keyword already matched, or 0.
@@ -91,8 +84,21 @@ size_t MatchReference(std::u16string_view text, size_t at, int kind, const SqlTa
 
 }  // namespace
 
+void AddSqlTextColumn(std::u16string_view qualifier, std::u16string_view column, std::vector<SqlTableRef>& tables) {
+  if (column.empty()) return;
+  for (SqlTableRef& table : tables) {
+    const bool matches = qualifier.empty() || AsciiEqualIgnoreCase(qualifier, table.alias) ||
+                         AsciiEqualIgnoreCase(qualifier, table.tableName);
+    if (!matches) continue;
+    const bool known = std::any_of(table.textColumns.begin(), table.textColumns.end(),
+                                   [column](const std::u16string& c) { return AsciiEqualIgnoreCase(c, column); });
+    if (!known) table.textColumns.emplace_back(column);
+  }
+}
+
 void CollectJoinKeyColumns(std::u16string_view query, std::vector<SqlTableRef>& tables) {
-  const std::u16string upper = AsciiUpperCopy(query);
+  // Keywords are looked for with the literals blanked: " ON " inside a string is no condition.
+  const std::u16string upper = AsciiUpperCopy(BlankSqlLiterals(query));
   for (size_t on = upper.find(u" ON "); on != npos;) {
     const size_t start = on + 4;
     const size_t end = ConditionEnd(upper, start);
@@ -117,10 +123,13 @@ std::u16string BuildReadCsvTypesClause(const std::vector<std::u16string>& column
   return clause + u"}";
 }
 
-std::u16string BuildSqlSourceExpr(const SqlTableRef& table) {
+std::u16string BuildSqlSourceExpr(const SqlTableRef& table) { return BuildSqlSourceExprWithHeader(table, u"true"); }
+
+std::u16string BuildSqlSourceExprWithHeader(const SqlTableRef& table, std::u16string_view headerValue) {
   const std::u16string path = DuckDbPathLiteral(table.filePath);
   if (table.isParquet) return u"read_parquet('" + path + u"')";
-  std::u16string expr = u"read_csv('" + path + u"', auto_detect=true, null_padding=true, header=true";
+  std::u16string expr = u"read_csv('" + path + u"', auto_detect=true, null_padding=true, header=";
+  expr += headerValue;
   if (!table.delimiter.empty() && table.delimiter != u",") expr += u", delim='" + SqlSingleQuotedBody(table.delimiter) + u"'";
   const std::u16string types = BuildReadCsvTypesClause(table.textColumns);
   if (!types.empty()) expr += u", " + types;
@@ -136,21 +145,26 @@ std::u16string RewriteFromJoinSources(std::u16string_view query, const std::vect
   sources.reserve(tables.size());
   for (const SqlTableRef& table : tables) sources.push_back(BuildSqlSourceExpr(table));
 
+  // A keyword inside a literal is text: "WHERE note = 'from orders'" keeps its string.
+  // Line breaks between the words count as spaces, as the FROM parser reads them.
+  const std::u16string blank = BlankSqlLiterals(query);
+  const std::u16string norm = NormalizeSqlWhitespace(query);
   std::u16string out;
   out.reserve(query.size() + 128 * tables.size());
   size_t i = 0;
   while (i < query.size()) {
     const bool keywordStart = i == 0 || !IsNameChar(query[i - 1]);
     std::u16string_view keyword;
-    if (keywordStart && query.size() - i > 5 && query[i + 4] == u' ') {
-      if (AsciiEqualIgnoreCase(query.substr(i, 4), u"FROM")) keyword = u"FROM";
-      if (AsciiEqualIgnoreCase(query.substr(i, 4), u"JOIN")) keyword = u"JOIN";
+    if (keywordStart && query.size() - i > 5 && blank[i + 4] == u' ') {
+      const std::u16string_view word = std::u16string_view(blank).substr(i, 4);
+      if (AsciiEqualIgnoreCase(word, u"FROM")) keyword = u"FROM";
+      if (AsciiEqualIgnoreCase(word, u"JOIN")) keyword = u"JOIN";
     }
     size_t matched = 0;
     size_t which = 0;
     for (int kind = 1; !keyword.empty() && kind <= 6 && matched == 0; ++kind) {
       for (size_t t = 0; t < tables.size() && matched == 0; ++t) {
-        matched = MatchReference(query, i + 5, kind, tables[t]);
+        matched = MatchReference(norm, i + 5, kind, tables[t]);
         which = t;
       }
     }

@@ -11,15 +11,23 @@
 #include <string_view>
 #include <vector>
 
+struct EditorSession;
+
 // One table named in a query's FROM or JOIN clause.
 struct SqlTableRef {
   std::u16string tableName;                // as written in the query
   std::u16string alias;                    // as written, or derived by the FROM parser
+  EditorSession* session = nullptr;        // the tab (or detached file session) that supplies the rows
   std::u16string filePath;                 // the file the engine reads
+  bool isTemporary = false;                // filePath is a temporary CSV copy of the session's text
   bool isParquet = false;
   std::u16string delimiter;                // CSV only; "" or "," writes no delimiter option
   std::vector<std::u16string> textColumns;  // columns read as VARCHAR, in the order added
 };
+
+// Adds the column to the text-column lists of the tables whose alias or name is the qualifier
+// (every table for an empty one), once per table ignoring letter case.
+void AddSqlTextColumn(std::u16string_view qualifier, std::u16string_view column, std::vector<SqlTableRef>& tables);
 
 // Adds the columns compared by "ON a.x = b.y AND ..." conditions to the text-column lists of
 // the tables their qualifiers name (an unqualified column goes to every table), once per table
@@ -32,6 +40,8 @@ std::u16string BuildReadCsvTypesClause(const std::vector<std::u16string>& column
 // "read_parquet('<path>')" or "read_csv('<path>', auto_detect=true, null_padding=true,
 // header=true[, delim='<d>'][, types={...}])".
 std::u16string BuildSqlSourceExpr(const SqlTableRef& table);
+// The same with the header option's value given ("1" or "0" on the one-source road).
+std::u16string BuildSqlSourceExprWithHeader(const SqlTableRef& table, std::u16string_view headerValue);
 
 // The query with every "FROM/JOIN <table> [[AS] <alias>]" of the listed tables replaced by
 // "FROM/JOIN <source expression> AS <alias>". Only whole names are replaced (a table t never

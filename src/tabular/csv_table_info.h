@@ -14,6 +14,8 @@ struct CsvTableInfo {
   std::vector<std::u16string> columns;     // column names, in header order
   int64_t estimatedRowCount = 0;           // data rows (header excluded), an estimate for big files
   std::vector<std::u16string> previewLines;  // the first lines, as read
+  int64_t previewLineCount = 0;            // entries of previewLines
+  int64_t fromOpenTab = 0;                 // 1 when the lines came from an open tab's text
 };
 
 // 0-based index of the first column whose name equals `name` exactly (case-sensitive); -1 when

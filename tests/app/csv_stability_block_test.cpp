@@ -15,6 +15,7 @@ TEST(CsvStabilityBlock, PassesAllButTheCopyStep) {
   FillProgramSlots();
   TabContext tab;
   G_ActiveTab = &tab;
+  const auto visibleRows = G_VisibleRows;  // the main window's tests after this one rely on it
   G_VisibleRows = 20;
   EditorSession* s = CreateEditorSession(&tab);
   tab.activeSession = s;
@@ -30,7 +31,7 @@ TEST(CsvStabilityBlock, PassesAllButTheCopyStep) {
   EXPECT_EQ(GetSessionLine(s, 2), u"3,4,5,6,7,8,9,10");
   DestroyEditorSession(s);
   G_ActiveTab = nullptr;
-  G_VisibleRows = 1;
+  G_VisibleRows = visibleRows;
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <ctime>
 #include <fstream>
+#include <functional>
 #include <netinet/in.h>
 #include <random>
 #include <sstream>
@@ -88,12 +90,8 @@ inline void StopGroup(pid_t& pid) {
   pid = -1;
 }
 
-// A self-signed certificate for 127.0.0.1 and its public-key pin ("sha256//" + Base64).
-inline bool MakeCertificate(const std::string& dir, std::string& pin) {
-  if (!Run("cd '" + dir + "' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
-           "-keyout key.pem -out cert.pem -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 "
-           ">/dev/null 2>&1"))
-    return false;
+// The public-key pin ("sha256//" + Base64) of dir/cert.pem, computed by openssl.
+inline bool PinOfCertificate(const std::string& dir, std::string& pin) {
   if (!Run("cd '" + dir + "' && openssl x509 -in cert.pem -pubkey -noout | openssl pkey -pubin -outform der "
            "| openssl dgst -sha256 -binary | base64 > pin.txt"))
     return false;
@@ -101,6 +99,60 @@ inline bool MakeCertificate(const std::string& dir, std::string& pin) {
   while (!pin.empty() && (pin.back() == '\n' || pin.back() == '\r')) pin.pop_back();
   pin = "sha256//" + pin;
   return true;
+}
+
+// A self-signed certificate for 127.0.0.1 and its public-key pin ("sha256//" + Base64).
+inline bool MakeCertificate(const std::string& dir, std::string& pin) {
+  if (!Run("cd '" + dir + "' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+           "-keyout key.pem -out cert.pem -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 "
+           ">/dev/null 2>&1"))
+    return false;
+  return PinOfCertificate(dir, pin);
+}
+
+// A test CA in `caDir` (ca.pem, ca.key), trusted only through G_FtpTestCaFile.
+inline bool MakeTestCa(const std::string& caDir) {
+  mkdir(caDir.c_str(), 0755);
+  return Run("cd '" + caDir + "' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+             "-keyout ca.key -out ca.pem -days 2 -subj '/CN=Quorvex Test CA/O=Quorvex Tests' "
+             "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign "
+             ">/dev/null 2>&1");
+}
+
+// dir/cert.pem and dir/key.pem made by `openssl ca`: for the common name `cn` with the
+// alternative names `san` (openssl's form, "IP:127.0.0.1,DNS:x"; empty: none), signed by the CA
+// in `caDir` or self-signed when it is empty, valid from `start` to `end` (YYYYMMDDHHMMSSZ); and
+// its pin.
+inline bool MakeSignedCertificate(const std::string& dir, const std::string& caDir, const std::string& cn,
+                                  const std::string& san, const std::string& start, const std::string& end,
+                                  std::string& pin) {
+  const std::string db = dir + "/ca-db";
+  mkdir(db.c_str(), 0755);
+  QuorvexTest::WriteBytes(db + "/index.txt", "");
+  QuorvexTest::WriteBytes(db + "/serial", "1000\n");
+  QuorvexTest::WriteBytes(db + "/ca.cnf",
+                          "[ca]\ndefault_ca=d\n[d]\ndatabase=" + db + "/index.txt\nnew_certs_dir=" + db +
+                              "\nserial=" + db + "/serial\ndefault_md=sha256\npolicy=p\nunique_subject=no\n"
+                              "[p]\ncommonName=supplied\n[ext]\nbasicConstraints=CA:FALSE\n" +
+                              (san.empty() ? "" : "subjectAltName=" + san + "\n"));
+  const std::string signer = caDir.empty() ? "-selfsign -keyfile key.pem"
+                                           : "-cert '" + caDir + "/ca.pem' -keyfile '" + caDir + "/ca.key'";
+  if (!Run("cd '" + dir + "' && openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+           "-keyout key.pem -out req.csr -subj '/CN=" + cn + "' >/dev/null 2>&1 && openssl ca -batch -notext "
+           "-config '" + db + "/ca.cnf' -extensions ext " + signer + " -in req.csr -out cert.pem -startdate " +
+           start + " -enddate " + end + " >/dev/null 2>&1"))
+    return false;
+  return PinOfCertificate(dir, pin);
+}
+
+// openssl's date form for now + `days` (negative: in the past).
+inline std::string CertDate(int days) {
+  const time_t t = time(nullptr) + time_t(days) * 86400;
+  struct tm g {};
+  gmtime_r(&t, &g);
+  char buf[32];
+  strftime(buf, sizeof buf, "%Y%m%d%H%M%SZ", &g);
+  return buf;
 }
 
 // What both servers are: a process group listening on a port, with a private folder, and why it
@@ -136,6 +188,8 @@ struct Vsftpd : ServerProcess {
   std::string root;  // what the server shows as "/"
   std::string pub;   // root + "/pub", writable by the server
   std::string pin;
+  // Makes dir/cert.pem and dir/key.pem and sets `pin`; a self-signed one for 127.0.0.1 when unset.
+  std::function<bool(Vsftpd&)> certificate;
 
   // `base` must be a folder the server may enter (every folder above it searchable by others).
   bool Start(bool implicitTls, const std::string& base) {
@@ -150,7 +204,8 @@ struct Vsftpd : ServerProcess {
     mkdir(pub.c_str(), 0755);
     mkdir((dir + "/empty").c_str(), 0755);
     if (!Run("chown ftp:ftp '" + pub + "' && chmod 555 '" + root + "'")) return Fail("the ftp user is missing");
-    if (!MakeCertificate(dir, pin)) return Fail("openssl could not make a certificate");
+    if (!(certificate ? certificate(*this) : MakeCertificate(dir, pin)))
+      return Fail("openssl could not make a certificate");
     port = FreePort();
     std::mt19937 random(unsigned(getpid()) * 7919u + unsigned(counter));
     const int pasv = 30000 + int(random() % 30000);
@@ -167,6 +222,11 @@ struct Vsftpd : ServerProcess {
          << (implicitTls ? "implicit_ssl=YES\n" : "") << "vsftpd_log_file=" << dir << "/vsftpd.log\n"
          << "log_ftp_protocol=YES\nxferlog_enable=YES\n";
     conf.close();
+    return Launch({"vsftpd", dir + "/vsftpd.conf"}, "vsftpd");
+  }
+  // The same server started again on its port (after its certificate files were replaced).
+  bool Restart() {
+    StopGroup(pid);
     return Launch({"vsftpd", dir + "/vsftpd.conf"}, "vsftpd");
   }
   // The commands the server received ("FTP command: ..." lines of its log), in order.

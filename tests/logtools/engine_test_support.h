@@ -10,7 +10,10 @@
 #include <sstream>
 #include <string>
 
+#include "core/document/editor_session.h"
 #include "core/text/sql_literal.h"
+#include "core/work/background_op.h"
+#include "logtools/duckdb_api.h"
 #include "core/text/text_utf.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
@@ -38,5 +41,29 @@ inline std::string TestFolder() {
 }
 
 inline std::u16string Lit(const std::string& path) { return DuckDbPathLiteral(Utf8ToUtf16(path)); }
+
+// Tests of sessions over the engine: the build's copy of the library (loaded afresh), a folder
+// of the test's own, and no session, active tab or session hook left behind.
+class SessionFixture : public testing::Test {
+ protected:
+  void SetUp() override {
+    ClearSessions();
+    UnloadDuckDbLibrary();
+    G_DuckDbLibrarySetting = nullptr;
+    UseBuiltLibrary();
+    dir_ = TestFolder();
+  }
+  void TearDown() override {
+    ClearSessions();
+    G_DuckDbLibrarySetting = nullptr;
+    setenv("QUORVEX_DUCKDB_LIB", kBuiltLibrary.c_str(), 1);
+  }
+  static void ClearSessions() {
+    while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
+    G_ActiveTab = nullptr;
+    G_SessionHooks = SessionHooks{};
+  }
+  std::string dir_;
+};
 
 }  // namespace EngineTest

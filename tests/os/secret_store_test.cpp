@@ -16,6 +16,7 @@
 
 #include "platform/os/folders.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/keyring_session.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -143,7 +144,7 @@ TEST(SecretMemory, WipeZeroFills) {
 
 // Runs inside the private session bus that the test below starts; skipped anywhere else.
 TEST(SecretKeyringChild, RoundTripsThroughTheKeyring) {
-  if (!std::getenv("QUORVEX_KEYRING_CHILD")) GTEST_SKIP() << "runs inside the keyring test's session";
+  if (!QuorvexTest::InKeyringChild()) GTEST_SKIP() << "runs inside the keyring test's session";
   ASSERT_EQ(PreferredSecretStore(), kStoreKeyring);
   const std::string stored = ProtectSecret("sk-test-41");
   ASSERT_EQ(stored.rfind("qvsec1:ss:", 0), 0u) << stored;
@@ -154,31 +155,11 @@ TEST(SecretKeyringChild, RoundTripsThroughTheKeyring) {
   EXPECT_EQ(UnprotectSecret(stored), "");
 }
 
-bool OnPath(const char* program) {
-  const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
 TEST(SecretKeyring, RealSecretServiceInAPrivateSession) {
-  if (!OnPath("dbus-run-session") || !OnPath("gnome-keyring-daemon"))
-    GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed";
-  const std::string home = QuorvexTest::TempDir() + "/keyring-home";
-  for (const char* sub : {"", "/config", "/data", "/state", "/run", "/.cache"}) fs::create_directories(home + sub);
-  fs::permissions(home + "/run", fs::perms::owner_all);
-  const std::string self = fs::read_symlink("/proc/self/exe");
-  const std::string command =
-      "env -u DBUS_SESSION_BUS_ADDRESS HOME='" + home + "' XDG_CONFIG_HOME='" + home + "/config' XDG_DATA_HOME='" +
-      home + "/data' XDG_STATE_HOME='" + home + "/state' XDG_RUNTIME_DIR='" + home +
-      "/run' QUORVEX_KEYRING_CHILD=1 QUORVEX_KEYRING_HOME='" + home + "' QUORVEX_TEST_ROOT='" + home +
-      "/runs' timeout 120 dbus-run-session -- sh -c \"printf quorvex | gnome-keyring-daemon --unlock "
-      "--components=secrets >/dev/null 2>&1; exec '" +
-      self + "' --gtest_filter=SecretKeyringChild.*\" 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
+  if (const std::string why = QuorvexTest::KeyringUnavailableReason(); !why.empty()) GTEST_SKIP() << why;
   std::string output;
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  const int status = pclose(pipe);
+  const int status =
+      QuorvexTest::RunInPrivateKeyring(QuorvexTest::TempDir() + "/keyring-home", "SecretKeyringChild.*", output);
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
   EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;

@@ -133,6 +133,13 @@ TEST_F(UiTest, AKeyboardShortcutBecomesAMenuEventWhateverHasTheFocus) {
   EXPECT_EQ(menus[0].menu, 42);
   EXPECT_EQ(menus[0].window, 1);
   EXPECT_EQ(menus[1].menu, 30);
+  // A disabled window's shortcuts do nothing until it is enabled again.
+  Ui::DisableWindow(1, true);
+  Ui::SimulateKey(1, -1, Ui::KeyCtrl | 'O', u"\x0f");
+  EXPECT_TRUE(OfKind(TakeAll(), Ui::Ev_Menu).empty());
+  Ui::DisableWindow(1, false);
+  Ui::SimulateKey(1, -1, Ui::KeyCtrl | 'O', u"\x0f");
+  EXPECT_EQ(OfKind(TakeAll(), Ui::Ev_Menu).size(), 1u);
   Ui::RemoveKeyboardShortcut(1, Ui::KeyCtrl | 'O');
   Ui::SimulateKey(1, -1, Ui::KeyCtrl | 'O', u"\x0f");
   EXPECT_TRUE(OfKind(TakeAll(), Ui::Ev_Menu).empty());

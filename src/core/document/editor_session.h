@@ -24,6 +24,7 @@
 //             (closing a tab) or FreeEditorSession (program exit, once the workers are joined).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -279,6 +280,10 @@ struct SessionTableMode {
   // Column filter.
   int64_t CsvFilterActive = 0;
   int64_t CsvFilterRunning = 0;         // a column-filter worker runs for this session
+  // The running worker's request generation and its stop flag (set by a reset, Esc or a newer
+  // request of the session; the worker reads it at every 128th row).
+  int64_t CsvFilterRunGeneration = 0;
+  std::shared_ptr<std::atomic<int>> CsvFilterStop;
   int64_t CsvFilterRowCount = 0;
   int64_t CsvFilterRevision = -1;
   std::u16string CsvFilterDelimiter;

@@ -121,21 +121,44 @@ void HandleSortDone(CsvSortResult& r) {
   if (G_WorkerEventHooks.finishAsyncCsvSort) G_WorkerEventHooks.finishAsyncCsvSort();
 }
 
+// The run is over: nothing more is computed for the filter. A run that ended without rows
+// clears CsvFilterActive too (its patterns stay for the dialog), so the grid and the sort command
+// agree that no filter is shown.
+void EndFilterRun(EditorSession* s, bool installed) {
+  SessionTableMode& t = s->table;
+  t.CsvFilterRunning = 0;
+  t.CsvFilterStop.reset();
+  if (!installed) t.CsvFilterActive = 0;
+}
+
 void HandleFilterDone(EditorSession* s, CsvFilterResult& r) {
-  s->table.CsvFilterRunning = 0;
   const bool active = s == ActiveSession();
-  if (r.status == 1) {
-    if (G_WorkerEventHooks.applyCsvFilterResult)
-      G_WorkerEventHooks.applyCsvFilterResult(s, r.rowMap, r.matchedRows, r.stamp.generation);
-    if (active) {
-      if (G_WorkerEventHooks.resetGridCaches) G_WorkerEventHooks.resetGridCaches(s);
-      MarkSessionChanged(s, kDirtyAll);
-      Status(u"CSV filter: matched " + N(r.matchedRows) +
-             u" rows. [Ctrl+Shift+P \u2192 'CSV: Copy Active Column Filter as CLI Command']");
-    }
-  } else if (active) {
+  const bool staged = r.status == kCsvFilterCompleted && G_WorkerEventHooks.applyCsvFilterResult &&
+                      G_WorkerEventHooks.applyCsvFilterResult(s, r);
+  EndFilterRun(s, staged);
+  if (!active) return;
+  if (staged) {
+    if (G_WorkerEventHooks.resetGridCaches) G_WorkerEventHooks.resetGridCaches(s);
+    Status(u"CSV filter: matched " + N(r.matchedRows) +
+           u" rows. [Ctrl+Shift+P \u2192 'CSV: Copy Active Column Filter as CLI Command']");
+  } else if (r.status == kCsvFilterTooComplex) {
+    Status(u"CSV filter: pattern too complex.");
+  } else if (r.status == kCsvFilterCompleted || r.status == kCsvFilterFailed) {
+    Status(u"CSV filter: failed to apply.");
+  } else {
     Status(u"CSV filter: canceled.");
   }
+  MarkSessionChanged(s, kDirtyAll);
+}
+
+// A filter result of an older request: the run it belongs to ends (when it is still the
+// session's running one) as a canceled run does, so nothing stays waiting for it.
+void DropStaleFilterResult(const CsvFilterResult& r) {
+  EditorSession* s = ResolveStampedSessionAnyRequest(r.stamp);
+  if (!s || !s->table.CsvFilterRunning || s->table.CsvFilterRunGeneration != r.stamp.generation) return;
+  EndFilterRun(s, false);
+  if (s == ActiveSession()) Status(u"CSV filter: canceled.");
+  MarkSessionChanged(s, kDirtyAll);
 }
 
 // Result events: the record is freed on every path.
@@ -149,6 +172,8 @@ void HandleResult(int id, WorkerResult* raw) {
     if (id == Event_DiffDone && G_WorkerEventHooks.dropDiffResult) G_WorkerEventHooks.dropDiffResult(result->token);
     if (id == Event_ReplaceFilesDone) EndBackgroundOp(result->token);
     if (id == Event_PasteDone) EndPasteUnapplied(result->token);
+    if (id == Event_CsvFilterDone && result->kind == kResultCsvFilter)
+      DropStaleFilterResult(static_cast<const CsvFilterResult&>(*result));
     // The sort job ends too, or every later sort would wait for it.
     if (id == Event_CsvSortDone && G_CsvSortProgress.active && G_CsvSortProgress.token == result->token &&
         G_WorkerEventHooks.finishAsyncCsvSort)
@@ -316,6 +341,7 @@ int HandleWorkerEvent(const WorkerEvent& event) {
       return 1;
     }
     case Event_CsvFilterProgress:
+      StopStaleCsvFilterRuns();
       Status(u"CSV filter: " + N(Percent(data)) + u"%");
       return 1;
     case Event_Unused:
@@ -415,4 +441,14 @@ int DispatchPendingEvents() {
   WorkerEvent e;
   while (TakePendingWorkerEvent(e)) HandleWorkerEvent(e);  // unknown events are dropped
   return 0;
+}
+
+void StopCsvFilterRun(EditorSession* s) {
+  if (s && s->table.CsvFilterStop) s->table.CsvFilterStop->store(1);
+}
+
+void StopStaleCsvFilterRuns() {
+  for (EditorSession* s : G_SessionList)
+    if (s && s->table.CsvFilterRunning && s->language.requestGeneration != s->table.CsvFilterRunGeneration)
+      StopCsvFilterRun(s);
 }

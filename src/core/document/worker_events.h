@@ -89,9 +89,8 @@ struct WorkerEventHooks {
   std::function<void(FindInFilesResult&)> replayFindInFilesResults;
   std::function<void(EditorSession*)> findInFilesCompletion;  // null when the session is gone
   std::function<void()> finishAsyncCsvSort;                   // installs or discards the sorted order
-  // Installs a filter result; answers 1 when the row map now belongs to the session.
-  std::function<int(EditorSession*, std::vector<int64_t>& rowMap, int64_t matched, int64_t generation)>
-      applyCsvFilterResult;
+  // Stages a completed filter result (its maps move into the session); answers 1 when staged.
+  std::function<int(EditorSession*, CsvFilterResult&)> applyCsvFilterResult;
   std::function<void(EditorSession*)> resetGridCaches;        // cell selection, hover, viewport cache
   std::function<void(DiffResult&)> listDiffHunks;
   std::function<void()> onSideBySideDiffDone;
@@ -108,6 +107,13 @@ struct WorkerEventHooks {
   std::function<void(int64_t token)> endPasteUnapplied;
 };
 inline WorkerEventHooks G_WorkerEventHooks;
+
+// GUI thread. Asks the session's column-filter worker to stop (Esc, a reset); its result then
+// comes back canceled or is dropped.
+void StopCsvFilterRun(EditorSession* session);
+// Stops every column-filter worker whose session has moved on to a newer request (a find, a
+// reset): they would only compute rows nobody is shown.
+void StopStaleCsvFilterRuns();
 
 // 1 when the event is one of the worker events, else 0.
 int HandleWorkerEvent(const WorkerEvent& event);

@@ -107,11 +107,19 @@ struct CsvSortResult : WorkerResult {
   int64_t elapsedMs = 0;
 };
 
+enum CsvFilterStatus : int64_t {
+  kCsvFilterCompleted = 1,
+  kCsvFilterCanceled = 2,
+  kCsvFilterFailed = 3,       // out of memory, or the snapshot could not be read
+  kCsvFilterTooComplex = 4,   // a match ended with a limit (regex.h): no answer for that row
+};
+
 struct CsvFilterResult : WorkerResult {
   CsvFilterResult() : WorkerResult(kResultCsvFilter) {}
-  int64_t status = 0;        // 1 completed, else canceled
+  int64_t status = kCsvFilterCanceled;  // CsvFilterStatus
   int64_t matchedRows = 0;
-  std::vector<int64_t> rowMap;
+  std::vector<int32_t> rowMap;     // matched document rows in view order (the view-to-document map)
+  std::vector<int32_t> docToView;  // one entry per document line (-1: filtered out), or empty
 };
 
 // The line diff's result. Lines are 0-based; ranges of a hunk are inclusive, those of its change

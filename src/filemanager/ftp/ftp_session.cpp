@@ -103,6 +103,7 @@ void FtpApplySessionOptions(FtpSessionState* state) {
   if (s.TlsMode > 0) {
     // Peers are checked against the system's CA bundle (no CURLSSLOPT_NATIVE_CA on this system).
     setLong(CURLOPT_CERTINFO, 1L);
+    if (!G_FtpTestCaFile.empty()) setText(CURLOPT_CAINFO, G_FtpTestCaFile.c_str());
     std::string pin = s.PinSpki;
     while (!pin.empty() && pin.front() == ' ') pin.erase(0, 1);
     while (!pin.empty() && pin.back() == ' ') pin.pop_back();

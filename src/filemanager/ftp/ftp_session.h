@@ -63,6 +63,10 @@ struct FtpSessionState {
 
 inline constexpr size_t kFtpTranscriptBytes = 64 << 10;
 
+// Tests only: a CA file that sessions and the certificate check trust in place of the system's
+// bundle (CURLOPT_CAINFO), so that a test CA never enters the system store. Empty in the program.
+inline std::string G_FtpTestCaFile;
+
 struct FtpError {
   int64_t Code = 0;
   std::string Message;

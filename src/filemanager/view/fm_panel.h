@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "filemanager/ftp/cert/ftp_cert_check.h"
+#include "filemanager/ftp/profiles/ftp_profiles.h"
 #include "filemanager/panels/fm_entry.h"
 #include "filemanager/view/fm_panel_view.h"
 
@@ -36,8 +38,17 @@ struct FmPanel {
   FtpSession* Session = nullptr;
   std::string ProfileName;
   std::string ProfileId;
+  FtpProfile Profile;             // a copy of the connected profile
   bool Busy = false;
   std::string LastLocalPath;
+  // A server-certificate decision awaited for this panel: the check, the profile of that
+  // connection, and where the listing goes on once it is decided.
+  bool CertPending = false;
+  FtpCertCheck CertInfo;
+  std::string CertProfileId;
+  FtpProfile CertProfile;
+  std::string CertPath;
+  std::string CertSelectName;
 };
 
 // "ftp://" or "ftps://" at the start, ignoring case.

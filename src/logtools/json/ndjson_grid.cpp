@@ -8,6 +8,7 @@
 #include "core/document/app_helpers.h"
 #include "core/document/editor_session.h"
 #include "core/document/large_file_buffer.h"
+#include "logtools/grid_row_timing.h"
 #include "logtools/json/json_cell_text.h"
 #include "logtools/json/json_formatter.h"
 #include "search/inspect/json_document.h"
@@ -205,24 +206,9 @@ int64_t NdjsonGrid_ScrollProbe(const std::string& path, int64_t rows, int64_t* f
     LargeFile_Buffer::Close(index);
     return -1;
   }
-  const int64_t total = NdjsonGrid_RowCount(m);
-  const int64_t steps = std::max<int64_t>(1, std::min(total, std::max<int64_t>(1, rows)));
-  const int64_t stride = std::max<int64_t>(1, total / steps);
-  int64_t got = 0, slow = 0, worst = 0;
-  const int64_t start = NowMs();
-  for (int64_t k = 0, row = 0; k < steps && row < total; ++k, row += stride) {
-    const int64_t before = NowMs();
-    NdjsonGrid_GetRowText(m, row);
-    const int64_t took = NowMs() - before;
-    ++got;
-    if (took > 16) ++slow;
-    worst = std::max(worst, took);
-  }
-  const int64_t pass = NowMs() - start;
+  const int64_t pass = TimeSpreadRowReads(
+      NdjsonGrid_RowCount(m), rows, [m](int64_t row) { NdjsonGrid_GetRowText(m, row); }, fetched, freezes, longest);
   NdjsonGrid_Free(m);
   LargeFile_Buffer::Close(index);
-  if (fetched) *fetched = got;
-  if (freezes) *freezes = slow;
-  if (longest) *longest = worst;
   return pass;
 }

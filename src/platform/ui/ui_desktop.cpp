@@ -74,6 +74,10 @@ int DoubleClickDistance() {
   return EnsureGuiContext() ? QGuiApplication::styleHints()->mouseDoubleClickDistance() : 4;
 }
 
+void Beep() {
+  if (EnsureGuiContext()) QApplication::beep();
+}
+
 void DesktopWorkArea(int* x, int* y, int* width, int* height) {
   QRect r(0, 0, 1024, 768);
   if (EnsureGuiContext()) {

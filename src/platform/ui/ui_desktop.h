@@ -26,6 +26,8 @@ int DesktopMouseX();
 int DesktopMouseY();
 int DoubleClickTimeMs();
 int DoubleClickDistance();   // pixels the mouse may move between the clicks of a double click
+// The desktop's alert sound (a no-op where the platform has none, as offscreen).
+void Beep();
 
 // The usable part of the primary screen (without panels and docks), in logical pixels.
 void DesktopWorkArea(int* x, int* y, int* width, int* height);

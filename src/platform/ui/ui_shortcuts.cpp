@@ -11,6 +11,7 @@
 
 #include "platform/ui/ui_menus.h"
 #include "platform/ui/ui_private.h"
+#include "platform/ui/ui_windows.h"
 
 namespace Ui {
 
@@ -52,6 +53,8 @@ void InstallKeyFilter() {
 bool HandleShortcutKey(QWidget* target, int fullKeyCode) {
   const int window = WindowOfWidget(target);
   if (window < 0) return false;
+  // A disabled window (under a dialog that disabled it) takes no keys, its shortcuts included.
+  if (FindFramedWindow(window) && !IsWindowEnabled(window)) return true;
   auto it = Shortcuts().find({window, fullKeyCode});
   if (it == Shortcuts().end()) return false;
   QueueMenuEvent(window, it->second);

@@ -18,7 +18,11 @@
 #include "selfcheck/text/encoding_errors_check.h"
 #include "selfcheck/text/encodings_check.h"
 #include "selfcheck/search/headless_workers_check.h"
+#include "selfcheck/logs/highlight_rules_check.h"
 #include "selfcheck/logs/log_correlate_check.h"
+#include "selfcheck/sql/sql_bench_modes.h"
+#include "selfcheck/sql/sql_groupby_check.h"
+#include "selfcheck/sql/sql_join_check.h"
 #include "selfcheck/cli/public_cli_check.h"
 #include "selfcheck/shell/menu_dump_source.h"
 #include "selfcheck/view/multiclick_check.h"
@@ -36,8 +40,11 @@
 #include "selfcheck/stability/runner/stability_suite.h"
 #include "selfcheck/view/word_motion_check.h"
 #include "selfcheck/view/word_wrap_check.h"
+#include "selfcheck/tabular/csv_column_filter_check.h"
 #include "selfcheck/tabular/csv_sort_bench.h"
 #include "selfcheck/tabular/csv_sort_check.h"
+#include "selfcheck/tabular/csv_join_check.h"
+#include "selfcheck/bench/csv_join_stress_bench.h"
 
 void SelfCheck_RegisterBuiltModes() {
   G_ShowProbeWindow = ShowStartupProbeWindow;
@@ -68,6 +75,18 @@ void SelfCheck_RegisterBuiltModes() {
   SelfCheck_RegisterMode("test-regex-corpus", RunRegexCorpusMode);
   SelfCheck_RegisterMode("test-public-cli",
                          [](const ModeRunArgs&, std::string* detail) { return RunPublicCliTests(detail); });
+  SelfCheck_RegisterMode("test-sql-groupby",
+                         [](const ModeRunArgs&, std::string* detail) { return RunSqlGroupByTests(detail); });
+  SelfCheck_RegisterMode("test-sql-join",
+                         [](const ModeRunArgs&, std::string* detail) { return RunSqlJoinTests(detail); });
+  SelfCheck_RegisterMode("bench-sql-groupby", [](const ModeRunArgs& a, std::string* detail) {
+    return RunBenchSqlGroupBy(a.benchFile, a.benchOutPath, detail);
+  });
+  SelfCheck_RegisterMode("bench-sql-join", [](const ModeRunArgs& a, std::string* detail) {
+    return RunBenchSqlJoin(a.benchFile, a.secondFile, a.benchOutPath, detail);
+  });
+  SelfCheck_RegisterMode("test-highlight-rules",
+                         [](const ModeRunArgs&, std::string* detail) { return RunHighlightRulesTests(detail); });
   SelfCheck_RegisterMode("test-log-correlate",
                          [](const ModeRunArgs&, std::string* detail) { return RunLogCorrelateTests(detail); });
   SelfCheck_RegisterMode("test-archive-search",
@@ -88,6 +107,13 @@ void SelfCheck_RegisterBuiltModes() {
   SelfCheck_RegisterMode("fuzz-piece-table", RunPieceTableFuzzMode);
   SelfCheck_RegisterMode("test-csv-sort",
                          [](const ModeRunArgs&, std::string* detail) { return RunCsvSortTests(detail); });
+  SelfCheck_RegisterMode("test-csv-join",
+                         [](const ModeRunArgs&, std::string* detail) { return RunCsvJoinTests(detail); });
+  SelfCheck_RegisterMode("bench-csv-join-stress", [](const ModeRunArgs& args, std::string* detail) {
+    return int64_t(RunBenchCsvJoinStress(args.benchFile, args.secondFile, args.benchOutPath, detail));
+  });
+  SelfCheck_RegisterMode("test-csv-column-filter",
+                         [](const ModeRunArgs&, std::string* detail) { return RunCsvColumnFilterTests(detail); });
   SelfCheck_RegisterMode("bench-csv-sort", [](const ModeRunArgs& args, std::string* detail) {
     return RunBenchCsvSort(args.csvPath, args.csvColumn, args.csvRepeatCount, detail);
   });

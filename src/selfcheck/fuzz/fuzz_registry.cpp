@@ -6,11 +6,13 @@
 #include "selfcheck/fuzz/json_parser_fuzz.h"
 #include "selfcheck/fuzz/syntax_target.h"
 #include "selfcheck/logs/timestamp_fuzz.h"
+#include "selfcheck/sqlbar/sql_filter_fuzz.h"
 
 void FuzzRegisterBuiltTargets() {
   RegisterSyntaxFuzzTarget();
   RegisterCsvFuzzTarget();
   RegisterJsonFuzzTarget();
+  RegisterSqlFilterFuzzTarget();
   FuzzTargetHooks timestamp;
   timestamp.generate = [] { return MakeTimestampFuzzBytes(FuzzR); };
   timestamp.run = ParseTimestampFuzzBytes;

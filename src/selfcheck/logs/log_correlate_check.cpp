@@ -12,6 +12,7 @@
 #include "core/text/log_timestamps.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
+#include "logtools/highlight_rules.h"
 #include "logtools/log_correlation.h"
 #include "platform/os/folders.h"
 #include "selfcheck/common/case_flags_report.h"
@@ -162,10 +163,17 @@ void Case4(Check& c) {
             "  [FAIL] Clock skew test failed.");
 }
 
-// Case 5 needs the highlight and alert rules, which this build does not have yet.
+// The default rules (or the set the settings made active) on a source-tagged output line.
 void Case5(Check& c) {
   CliPrintLine("--- [Case 5: Verification of P2-18 Highlighting on Correlated Output] ---");
-  c.Verdict(5, false, "", "  [FAIL] P2-18 Highlighting integration verification failed. (not built: highlight rules)");
+  HighlightAlertRules::EnsureDefaultRules();
+  HighlightAlertRules::LineVisual v;
+  const bool ok = HighlightAlertRules::MatchLineVisual(
+                      nullptr, u"[pay-svc] 2026-08-21 12:00:03.120 [FATAL] Critical database panic - emergency recovery",
+                      &v) == 1 &&
+                  v.backColor == 0x00008B && v.textColor == 0xFFFFFF && v.gutterIcon == u"!";
+  c.Verdict(5, ok, "  [PASS] P2-18 Highlighting Rules correctly apply to source-tagged correlated log lines.",
+            "  [FAIL] P2-18 Highlighting integration verification failed.");
 }
 
 void Case6(Check& c) {

@@ -4,8 +4,6 @@
 // entry, an in-memory document beside a file, a 45-second clock skew, the default highlight
 // rules on a tagged line, and 30,000 lines timed. Syslog lines carry no year, so the check reads
 // every date-less time stamp on 2026-08-21, the day its fixtures are dated.
-//
-// A case whose procedures are not in this build reports FAIL with "not built: <what>".
 #pragma once
 
 #include <string>

@@ -18,6 +18,7 @@
 #include "scripting/runs/script_files.h"
 #include "scripting/runs/script_runs.h"
 #include "selfcheck/common/check_text.h"
+#include "selfcheck/sqlbar/sql_projection_cases.h"
 
 namespace DC = Document_Core;
 
@@ -206,10 +207,6 @@ int64_t RunScriptingTests(std::string* details) {
     const char* key;
     const char* reason;
   } kLater[] = {
-      {"[Case 10] View-to-document mapping under in-place SQL filters...", "case_10_view_doc_mapping",
-       "the in-place SQL filter mapping check"},
-      {"[Case 11] Undo and redo over changing projections...", "case_11_undo_redo_projections",
-       "the projection undo check"},
       {"[Case 12] Bulk operations on filtered rows...", "case_12_bulk_operations", "the bulk operations check"},
       {"[Case 13] Mutation lock state matrix...", "case_13_mutation_locks_matrix", "the mutation lock matrix"},
       {"--- [Case 14: Bulk Operations Scaling Guard (10k vs 50k Lines)] ---", "case_14_bulk_scaling_guard",
@@ -221,6 +218,9 @@ int64_t RunScriptingTests(std::string* details) {
       {"[Case 18] csv.profile...", "case_18_csv_profile", "Scripting 3"},
       {"[Case 19] csv.diff...", "case_19_csv_diff", "Scripting 3"},
   };
+  const auto print = [](const std::string& line) { CliPrintLine(line); };
+  RunSqlViewDocMappingCase(t.session, print, &t.report, &t.allPassed);
+  RunSqlUndoRedoProjectionsCase(t.session, print, &t.report, &t.allPassed);
   for (const auto& c : kLater) NotBuilt(t, c.title, c.key, c.reason);
   FreeEditorSession(t.session);
 

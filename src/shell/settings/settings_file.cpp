@@ -16,6 +16,7 @@
 #include "core/text/json_text.h"
 #include "core/text/text_utf.h"
 #include "logtools/highlight_rules.h"
+#include "logtools/rules/highlight_rule_sets.h"
 #include "logtools/sql_history.h"
 #include "platform/os/file_replace.h"
 #include "platform/os/folders.h"
@@ -123,20 +124,27 @@ void ReadRuleSets(const OrderedJson& root) {
   G_ActiveRuleSetName = active != root.end() && active->is_string() ? JsonTextValue(*active) : u"Default";
 }
 
-// Every run has rule sets: the default set when none was stored, and the stored active one (the
-// name compared exactly) made active.
+// Every run has rule sets: the default set when none was stored, and the stored active one made
+// active (the name compared exactly, else as the rule sets' editing compares names).
 void ActivateRuleSet() {
   if (G_HighlightRuleSets.empty()) {
     HighlightRuleSet set;
     HighlightAlertRules::BuildDefaultRuleSet(&set);
     G_HighlightRuleSets.push_back(std::move(set));
   }
-  for (const HighlightRuleSet& set : G_HighlightRuleSets) {
+  const HighlightRuleSet* active = nullptr;
+  for (const HighlightRuleSet& set : G_HighlightRuleSets)
     if (set.name == G_ActiveRuleSetName) {
-      HighlightAlertRules::SetActiveRuleSet(&set);
+      active = &set;
       break;
     }
-  }
+  // Activating a set by a typed name stores the name as typed (" production " stores
+  // "production" for the set "Production"); the next start finds it the same way.
+  if (!active) active = FindConfiguredHighlightRuleSet(G_ActiveRuleSetName);
+  if (!active) return;
+  const std::u16string stored = G_ActiveRuleSetName;
+  HighlightAlertRules::SetActiveRuleSet(active);
+  G_ActiveRuleSetName = stored;  // the file keeps the name as it was
 }
 
 void ReadDuckDbLibrary(const OrderedJson& root) {

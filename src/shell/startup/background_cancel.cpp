@@ -1,6 +1,8 @@
 // Cancelling background operations; see background_cancel.h.
 #include "shell/startup/background_cancel.h"
 
+#include "core/document/editor_session.h"
+#include "core/document/worker_events.h"
 #include "core/work/background_op.h"
 
 int64_t GetBackgroundOpJobId(int kind) {
@@ -20,6 +22,7 @@ int CancelBackgroundOperation() {
     if (tab->cancelTimeMs == 0) tab->cancelTimeMs = G_ElapsedMsClock();
     kind = tab->runningKind.load();
     G_LastCancelledKind = kind;
+    StopCsvFilterRun(tab->activeSession);  // the column filter's worker runs outside the kinds
   }
   // The first request of one run is the one timed; a repeated Esc keeps its time.
   const int64_t job = GetBackgroundOpJobId(kind);

@@ -1,5 +1,6 @@
 // The editor's start-up and shutdown; see editor_startup.h.
 #include "shell/startup/editor_startup.h"
+#include "shell/window/main_window_slots.h"
 #include "shell/wiring/ui_hooks.h"
 
 #include <cstdlib>
@@ -219,6 +220,7 @@ void ShutdownEditor() {
   if (Document_Core::G_ConfigDirty || missing) Call(W().saveConfigState);
   FreeLogTimestampRegexes();  // the workers that read them are joined
   Call(W().freeFavoritesBar);
+  Call(G_MainWindowSlots.removeTrayIcon);
   ShutdownScriptHost();  // a script still running is asked to stop; the script lock goes
   JsHostShutdownEngine();
   UnloadDuckDbLibrary();

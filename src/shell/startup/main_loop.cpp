@@ -83,6 +83,7 @@ void OnTimer(const Ui::UiEvent& e) {
     ScrollDragSteps();
     RunPendingTailStart();
     Call(L().followGrowingGrids);
+    Call(L().highlightAlertsFrameStep);
   }
 }
 
@@ -263,6 +264,7 @@ void RouteEvent(const Ui::UiEvent& e) {
       if (e.window != kMainWindow && Ask(L().isDbbWindow, e.window)) Call(L().handleDbbWindowDrop, e.window, e);
       break;
     case Ui::Ev_CloseWindow: OnCloseRequest(e); break;
+    case Ui::Ev_Tray: Call(L().handleTrayEvent, e.type); break;
     default:
       if (e.kind >= Ui::Ev_FirstCustom) OnCustomEvent(e);
       break;

@@ -69,6 +69,10 @@ struct MainLoopSlots {
   // Before the editor ends: every DB Builder window closed with its save prompt and the DB
   // Builder database closed; 0 when the user kept a window open, which stops the exit.
   std::function<int()> closeAllDbbWindows;
+  // Every frame: highlight alerts that waited for their cooldown are delivered.
+  std::function<void()> highlightAlertsFrameStep;
+  // A click on the tray icon or its balloon (Ui::TrayEventType).
+  std::function<void(int type)> handleTrayEvent;
   // After each event.
   std::function<void(EditorSession*)> tryApplyPendingSessionResults;
   std::function<void(EditorSession*)> updateToolbarToggleStates;

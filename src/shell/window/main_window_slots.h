@@ -40,7 +40,8 @@ struct MainWindowSlots {
   std::function<int(EditorSession*, int pane, int* trackX, int* trackWidth, int* thumbX, int* thumbWidth)>
       horizontalScrollBar;
   std::function<int()> hScrollDragPane;  // -1 while no thumb is dragged
-  // The log tools' tray icon, added when the main window opens.
+  // The log tools' tray icon, added when the main window opens and removed at the end of the run.
   std::function<void(int window)> ensureTrayIcon;
+  std::function<void()> removeTrayIcon;
 };
 inline MainWindowSlots G_MainWindowSlots;

@@ -23,6 +23,14 @@ std::shared_ptr<const Platform_Files::MappedFileView> ShareMappedFile(const Plat
   return copy;
 }
 
+bool IsWholeMappedOriginal(const Document_Core::PieceTable& pt) {
+  if (!pt.mapped || !pt.map.viewAddress) return false;
+  if (pt.pieces.size() != 1) return pt.pieces.empty() && pt.length == 0;
+  const Document_Core::Piece& piece = pt.pieces.front();
+  return piece.source == Document_Core::kSourceOriginal && piece.start == 0 && piece.length == pt.length &&
+         pt.length == pt.charTotal;
+}
+
 std::shared_ptr<const Document_Core::PieceTable> CopyTextStoreForReading(const Document_Core::PieceTable& from) {
   auto to = std::make_shared<Document_Core::PieceTable>();
   if (from.mapped) {

@@ -46,6 +46,9 @@ int64_t CsvSortSourceDocRow(const CsvSortSource& source, int64_t viewRow);
 // cannot be mapped again at its old size at least.
 std::shared_ptr<const Platform_Files::MappedFileView> ShareMappedFile(const Platform_Files::MappedFileView& view);
 
+// True for an unedited mapped text store, which is read as the bytes of its file.
+bool IsWholeMappedOriginal(const Document_Core::PieceTable& table);
+
 // A private copy of a text store for reading lines on another thread; null when a mapped
 // original cannot be mapped again.
 std::shared_ptr<const Document_Core::PieceTable> CopyTextStoreForReading(const Document_Core::PieceTable& table);

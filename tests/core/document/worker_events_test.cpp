@@ -216,11 +216,11 @@ TEST_F(WorkerEvents, IndexingEventsFindTheSessionByItsIndex) {
 
 TEST_F(WorkerEvents, FilterResultsAreAppliedToTheActiveSession) {
   EditorSession* s = CreateEditorSession(&tab_);
-  std::vector<int64_t> installed;
-  G_WorkerEventHooks.applyCsvFilterResult = [&](EditorSession* to, std::vector<int64_t>& map, int64_t, int64_t gen) {
+  std::vector<int32_t> installed;
+  G_WorkerEventHooks.applyCsvFilterResult = [&](EditorSession* to, CsvFilterResult& r) {
     EXPECT_EQ(to, s);
-    EXPECT_EQ(gen, to->language.requestGeneration);
-    installed = std::move(map);
+    EXPECT_EQ(r.stamp.generation, to->language.requestGeneration);
+    installed = std::move(r.rowMap);
     return 1;
   };
   auto r = std::make_unique<CsvFilterResult>();
@@ -231,7 +231,7 @@ TEST_F(WorkerEvents, FilterResultsAreAppliedToTheActiveSession) {
   r->rowMap = {4, 9};
   PostWorkerResult(Event_CsvFilterDone, std::move(r));
   DispatchPendingEvents();
-  EXPECT_EQ(installed, (std::vector<int64_t>{4, 9}));
+  EXPECT_EQ(installed, (std::vector<int32_t>{4, 9}));
   EXPECT_EQ(s->table.CsvFilterRunning, 0);
   EXPECT_EQ(G_StatusMessage,
             u"CSV filter: matched 2 rows. [Ctrl+Shift+P \u2192 'CSV: Copy Active Column Filter as CLI Command']");
@@ -276,7 +276,9 @@ TEST_F(WorkerEvents, StressManyWorkersWhileSessionsComeAndGo) {
 
   std::atomic<int> freed{0}, made{0}, posted{0};
   int applied = 0, wrong = 0;
-  G_WorkerEventHooks.applyCsvFilterResult = [&](EditorSession* to, std::vector<int64_t>& map, int64_t, int64_t gen) {
+  G_WorkerEventHooks.applyCsvFilterResult = [&](EditorSession* to, CsvFilterResult& r) {
+    const std::vector<int32_t>& map = r.rowMap;
+    const int64_t gen = r.stamp.generation;
     ++applied;
     // The row map carries what the worker was told: serial A, serial B, generation.
     if (map.size() != 3 || map[0] != to->serials.serialA || map[1] != to->serials.serialB || map[2] != gen ||
@@ -306,7 +308,7 @@ TEST_F(WorkerEvents, StressManyWorkersWhileSessionsComeAndGo) {
             r->freed = &freed;
             r->stamp = st;
             r->status = 1;
-            r->rowMap = {st.serialA, st.serialB, st.generation};
+            r->rowMap = {int32_t(st.serialA), int32_t(st.serialB), int32_t(st.generation)};
             made.fetch_add(1);
             PostWorkerResult(Event_CsvFilterDone, std::move(r));
             posted.fetch_add(1);

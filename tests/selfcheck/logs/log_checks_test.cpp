@@ -7,7 +7,13 @@
 #include "cli/cli_console.h"
 #include "cli/cli_public.h"
 #include "core/text/log_timestamps.h"
+#include "logtools/highlight_rules.h"
+#include "logtools/rules/highlight_alerts.h"
+#include "selfcheck/logs/highlight_rules_check.h"
 #include "selfcheck/logs/log_correlate_check.h"
+#include "shell/settings/settings_file.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/test_env.h"
 #include "selfcheck/cli/public_cli_check.h"
 
 namespace {
@@ -30,18 +36,39 @@ std::vector<std::string> LinesWith(const std::string& text, const std::string& w
   return out;
 }
 
-TEST(LogCorrelateCheck, OnlyTheHighlightRulesCaseFailsAndTheDayIsRestored) {
+TEST(LogCorrelateCheck, AllCasesPassAndTheDayIsRestored) {
   const TodayFn before = G_TimestampToday;
+  HighlightAlertRules::ClearRuleSets();  // case 5 makes the default set active
   std::string report;
   CliOutputCapture capture;
-  EXPECT_EQ(RunLogCorrelateTests(&report), 0);
+  EXPECT_EQ(RunLogCorrelateTests(&report), 1) << capture.lines;
   EXPECT_EQ(G_TimestampToday, before);
-  EXPECT_NE(report.find("c1=1 c2=1 c3=1 c4=1 c5=0 c6=1\r\n"), std::string::npos) << report;
-  EXPECT_NE(report.find("passed=5\r\nfailed=1\r\n"), std::string::npos);
-  const auto fails = LinesWith(capture.lines, "[FAIL]");
-  ASSERT_EQ(fails.size(), 1u);
-  EXPECT_NE(fails[0].find("(not built: highlight rules)"), std::string::npos);
+  EXPECT_NE(report.find("c1=1 c2=1 c3=1 c4=1 c5=1 c6=1\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("passed=6\r\nfailed=0\r\n"), std::string::npos);
+  EXPECT_TRUE(LinesWith(capture.lines, "[FAIL]").empty());
   EXPECT_NE(capture.lines.find("  [INFO] 30,000 lines correlated in "), std::string::npos);
+  HighlightAlertRules::ClearRuleSets();
+}
+
+// The settings round trip runs on a file of its own: the user's file and the kept path stay.
+TEST(HighlightRulesCheck, PassesWithoutTouchingTheUsersSettingsFile) {
+  const std::string user = QuorvexTest::TestDir() + "/settings.json";
+  const std::string bytes = "{\n  \"active_highlight_rule_set\": \"Default\",\n  \"other\": 1\n}\n";
+  QuorvexTest::WriteBytes(user, bytes);
+  G_SettingsPath = user;
+  const std::string programFolder = G_ProgramFolder;
+  std::string report;
+  CliOutputCapture capture;
+  EXPECT_EQ(RunHighlightRulesTests(&report), 1) << capture.lines;
+  EXPECT_EQ(report.rfind("mode=test-highlight-rules\r\nstatus=PASS\r\ntotal_cases=6\r\n", 0), 0u) << report;
+  EXPECT_NE(report.find("c1=1 c2=1 c3=1 c4=1 c5=1 c6=1\r\nburst_10k_ms="), std::string::npos);
+  EXPECT_NE(capture.lines.find("         'Quorvex Alert: FATAL Alert (10000 occurrences)'"), std::string::npos);
+  EXPECT_EQ(QuorvexTest::ReadBytes(user), bytes);
+  EXPECT_EQ(G_SettingsPath, user);
+  EXPECT_EQ(G_ProgramFolder, programFolder);
+  ResetSettingsFileState();
+  HighlightAlertRules::ClearRuleSets();
+  HighlightAlertRules::ResetAlertState();
 }
 
 TEST(PublicCliCheck, EveryFailureIsSomethingNotBuilt) {

@@ -194,7 +194,7 @@ TEST_F(SettingsFile, OlderRecentFilesTextIsReadAndSavedInTheNewForm) {
   EXPECT_EQ(saved["recent_files"], OrderedJson::array({"/a/one.txt", "/b/two.txt"}));
 }
 
-TEST_F(SettingsFile, RuleSetsLoadWithTheirDefaultsAndTheActiveNameMatchesExactly) {
+TEST_F(SettingsFile, RuleSetsLoadWithTheirDefaultsAndTheActiveNameFindsItsSet) {
   WriteUserFile(R"({"ConfigVersion": 9, "highlight_rule_sets": []})");
   LoadConfigState();
   ASSERT_EQ(G_HighlightRuleSets.size(), 1u);
@@ -214,7 +214,8 @@ TEST_F(SettingsFile, RuleSetsLoadWithTheirDefaultsAndTheActiveNameMatchesExactly
   EXPECT_EQ(rule.gutter_color, -1);
   EXPECT_EQ(rule.valid, 1);
   EXPECT_NE(rule.compiledHandle, 0);
-  EXPECT_EQ(HighlightAlertRules::ActiveRuleSet(), nullptr) << "\"mine\" differs from \"Mine\" in case";
+  ASSERT_NE(HighlightAlertRules::ActiveRuleSet(), nullptr) << "\"mine\", as a typed name is stored, finds \"Mine\"";
+  EXPECT_EQ(HighlightAlertRules::ActiveRuleSet()->name, u"Mine");
 
   ASSERT_EQ(SaveConfigState(), 1);
   const OrderedJson saved = ReadJson(UserFile());

@@ -10,6 +10,8 @@
 #include "filemanager/ui/dialogs/fm_dialog_records.h"
 #include "filemanager/ui/dialogs/fm_run_dialogs.h"
 #include "filemanager/ui/draw/fm_panel_draw.h"
+#include "filemanager/ui/ftp/fm_ftp_connect.h"
+#include "filemanager/ui/ftp/fm_ftp_manager.h"
 #include "filemanager/ui/panels/fm_panels.h"
 #include "filemanager/ui/window/fm_window.h"
 #include "platform/ui/ui_events.h"
@@ -188,6 +190,8 @@ bool HandleFmDialogEvent(int kind, const UiEvent& e) {
     case FmDialogIds::Summary:
       NoticeEvent(kind, e, FmMenu_SummaryClose, G_FmDialogGadgets.Summary.Ok, CloseSummaryDialog);
       return true;
+    case FmManagerIds::Window: FtpManagerWindowEvent(kind, e); return true;
+    case FmDialogIds::Certificate: CertificateWindowEvent(kind, e); return true;
     default: return false;
   }
 }

@@ -7,6 +7,7 @@
 #include "filemanager/theme/fm_palette.h"
 #include "filemanager/ui/commands/fm_commands.h"
 #include "filemanager/ui/draw/fm_panel_draw.h"
+#include "filemanager/ui/ftp/fm_ftp_connect.h"
 #include "filemanager/ui/loop/fm_dialog_events.h"
 #include "filemanager/ui/panels/fm_panels.h"
 #include "filemanager/ui/window/fm_window.h"
@@ -243,7 +244,7 @@ void DriveChange(int p) {
   if (t == "[Disconnect FTP]") {
     DisconnectPanelFtp(p, false, "");
   } else if (t.rfind("FTP", 0) == 0) {
-    SetFmStatus(u"FTP Connection Manager: not available in this build.");
+    ConnectPanelFtp(p, t);
   } else if (IsFtpPanel(panel)) {
     DisconnectPanelFtp(p, false, DriveEntryRoot(t));
   } else {
@@ -300,6 +301,10 @@ void RunTypeAhead(int p) {
 
 int FileManagerLoop(int kind, const UiEvent& e) {
   if (HandleFmWorkerEvent(kind)) return 0;
+  if (kind == Event_FtpCertificateChecked) {
+    FinishCertificateCheck();
+    return 0;
+  }
   if (e.window != FmIds::Window) {
     HandleFmDialogEvent(kind, e);
     return 0;

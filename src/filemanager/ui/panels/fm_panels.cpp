@@ -1,6 +1,8 @@
 // Panel state on the window; see fm_panels.h.
 #include "filemanager/ui/panels/fm_panels.h"
 
+#include <curl/curl.h>
+
 #include <algorithm>
 
 #include "core/text/text_utf.h"
@@ -12,6 +14,7 @@
 #include "filemanager/panels/fs_sorting.h"
 #include "filemanager/theme/fm_palette.h"
 #include "filemanager/ui/commands/fm_commands.h"
+#include "filemanager/ui/ftp/fm_ftp_connect.h"
 #include "filemanager/ui/window/fm_window.h"
 #include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_gadgets.h"
@@ -29,7 +32,10 @@ std::string Trimmed(std::string s) {
 
 int64_t PanelOfView(const FmPanelView& view) { return &view == G_FmPanels[1].View ? 1 : 0; }
 
-void ShowFailure(int64_t p, const std::string& path, std::string text) {
+}  // namespace
+
+void ShowPanelFailure(int64_t p, const std::string& path, std::string text) {
+  if (!IsPanelIndex(p)) return;
   FmPanel& panel = G_FmPanels[p];
   panel.Visible.clear();
   if (text.empty()) text = "Access Denied / Drive Not Ready";
@@ -37,8 +43,6 @@ void ShowFailure(int64_t p, const std::string& path, std::string text) {
   if (Ui::IsGadget(panel.PathGadget)) Ui::SetGadgetText(panel.PathGadget, Utf8ToUtf16(path + " [" + text + "]"));
   DrawPanelInfoLine(p);
 }
-
-}  // namespace
 
 bool IsPanelIndex(int64_t p) { return p == 0 || p == 1; }
 
@@ -75,12 +79,17 @@ void LoadPanel(int64_t p, std::string path, const std::string& selectName) {
       FtpError e;
       if (panel.Session->LastError) panel.Session->LastError(panel.Session, &e);
       error = e.Message;
+      // The server's certificate was refused or no longer matches its pin: it is examined, and
+      // the user decides in the trust window.
+      if ((e.Code == CURLE_PEER_FAILED_VERIFICATION || e.Code == kFtpErrPinMismatch) &&
+          StartCertificateCheck(p, path, selectName, error))
+        return;
     }
   } else {
     ok = ListDirectory(path, panel.Entries, &error);
   }
   if (!ok) {
-    ShowFailure(p, path, error);
+    ShowPanelFailure(p, path, error);
     return;
   }
   panel.SearchMode = false;

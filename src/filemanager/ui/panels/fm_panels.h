@@ -13,6 +13,9 @@ extern FmPanel G_FmPanels[2];
 bool IsPanelIndex(int64_t p);
 
 void LoadPanel(int64_t p, std::string path, const std::string& selectName);
+// The panel shows no rows but `text` ("Access Denied / Drive Not Ready" when empty), and its path
+// field path + " [" + text + "]"; Path keeps the folder shown before.
+void ShowPanelFailure(int64_t p, const std::string& path, std::string text);
 void RefreshPanelView(int64_t p, std::string selectName);
 void OnPanelHeaderClick(FmPanelView& view, int64_t column);
 void OnPanelRowActivate(FmPanelView& view, int64_t row);

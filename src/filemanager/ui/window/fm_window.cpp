@@ -13,6 +13,8 @@
 #include "filemanager/ui/dialogs/fm_dialog_records.h"
 #include "filemanager/ui/dialogs/fm_run_dialogs.h"
 #include "filemanager/ui/draw/fm_panel_draw.h"
+#include "filemanager/ui/ftp/fm_ftp_connect.h"
+#include "filemanager/ui/ftp/fm_ftp_manager.h"
 #include "filemanager/ui/loop/fm_loop.h"
 #include "filemanager/ui/panels/fm_panels.h"
 #include "filemanager/window/fm_layout.h"
@@ -274,6 +276,10 @@ void CloseFileManager() {
   if (!FmWindowOpen) return;
   Ui::RemoveWindowTimer(FmIds::Window, FmIds::MaskSaveTimer);
   SaveFileManagerState();
+  JoinCertificateCheck();
+  CloseFtpConnectionManager();
+  CloseCertificateTrustDialog();
+  G_CertPromptPanel = -1;
   bool operationEnded = true;
   if (FmOperationBusy()) {
     FmCancelOperation();

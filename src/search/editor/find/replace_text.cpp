@@ -1,4 +1,4 @@
-// Replacement texts, LIKE matching and cyclic steps; see replace_text.h.
+// Replacement texts and cyclic steps; see replace_text.h.
 #include "search/editor/find/replace_text.h"
 
 #include <string_view>
@@ -20,33 +20,6 @@ int RegexReplaceText(const std::u16string& pattern, const std::u16string& replac
   RegexFree(handle);
   if (rc < 0) return 0;  // a malformed replacement is an error, not the subject unchanged
   if (out) *out = std::move(text);
-  return 1;
-}
-
-int MatchLikePattern(const std::u16string& value, const std::u16string& pattern) {
-  const std::u16string text = Utf16ToLower(value), like = Utf16ToLower(pattern);
-  const std::u16string_view t(text), p(like);
-  // The pieces between the percent signs: the first must begin the value, the last end it, and
-  // the ones between follow in order (the leftmost place of each leaves the most room).
-  size_t percent = p.find(u'%');
-  if (percent == std::u16string_view::npos) return t == p ? 1 : 0;
-  const std::u16string_view head = p.substr(0, percent);
-  if (t.substr(0, head.size()) != head) return 0;
-  size_t at = head.size();
-  const size_t lastPercent = p.rfind(u'%');
-  const std::u16string_view tail = p.substr(lastPercent + 1);
-  if (t.size() < at + tail.size()) return 0;
-  const size_t tailStart = t.size() - tail.size();
-  if (t.substr(tailStart) != tail) return 0;
-  while (percent < lastPercent) {
-    const size_t next = p.find(u'%', percent + 1);
-    const std::u16string_view piece = p.substr(percent + 1, next - percent - 1);
-    percent = next;
-    if (piece.empty()) continue;
-    const size_t found = t.substr(0, tailStart).find(piece, at);
-    if (found == std::u16string_view::npos) return 0;
-    at = found + piece.size();
-  }
   return 1;
 }
 

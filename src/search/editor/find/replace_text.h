@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "search/text/like_pattern.h"
+
 // The text that replaces `subject` (the matched text): the replacement as it stands for a plain
 // search; with the regex bit (4) of findFlags, every match of the pattern inside the subject
 // substituted (global, extended replacement syntax, unset groups empty). 1 with `out`; 0 when
@@ -13,10 +15,6 @@
 int RegexReplaceText(const std::u16string& pattern, const std::u16string& replacement, int64_t findFlags,
                      const std::u16string& subject, std::u16string* out);
 
-// SQL LIKE, ignoring case: "%" stands for any run of characters (the empty one too) wherever it
-// stands; every other character, "_" included, stands for itself; the whole value must match.
-// 1 on a match, else 0.
-int MatchLikePattern(const std::u16string& value, const std::u16string& pattern);
 // The name the SQL filter and the fuzzer know the same rule by.
 inline int WildcardToRegex(const std::u16string& text, const std::u16string& pattern) {
   return MatchLikePattern(text, pattern);

@@ -3,6 +3,7 @@
 
 #include "core/document/editor_session.h"
 #include "core/document/progress_records.h"
+#include "core/document/worker_events.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/rows/csv_projections.h"
 #include "tabular/grid/csv_table_format.h"
@@ -68,11 +69,41 @@ void ClearCsvColumnFilterPatterns(EditorSession* s) {
   if (!s) return;
   s->table.CsvFilterPatterns.clear();
   s->table.CsvFilterPatternFlags.clear();
+  s->table.CsvFilterPattern.clear();
+  s->table.CsvFilterFlags = 0;
+}
+
+void DropCsvStagedFilter(EditorSession* s) {
+  if (!s) return;
+  SessionTableMode& t = s->table;
+  CsvRowArray().swap(t.PendingFilterDocToView);
+  CsvRowArray().swap(t.PendingFilterViewToDoc);
+  t.PendingFilterReady = t.PendingFilterActive = 0;
+  t.PendingFilterDocToViewCount = t.PendingFilterViewToDocCount = t.PendingFilterRowCount = 0;
+  if (!t.PendingSortReady) t.PendingResults = t.PendingResultsGeneration = 0;
+}
+
+void DropCsvStagedResults(EditorSession* s) {
+  if (!s) return;
+  SessionTableMode& t = s->table;
+  CsvRowArray().swap(t.PendingSortDocToView);
+  CsvRowArray().swap(t.PendingSortViewToDoc);
+  t.PendingSortDocToViewCount = t.PendingSortViewToDocCount = 0;
+  t.PendingSortReady = t.PendingSortRowCount = t.PendingSortColumn = t.PendingSortAscending = 0;
+  t.PendingSortNumeric = t.PendingSortActive = 0;
+  DropCsvStagedFilter(s);
 }
 
 void ResetCsvColumnFilter(EditorSession* s, int clearPatterns) {
   if (!s) return;
   SessionTableMode& t = s->table;
+  if (t.CsvFilterRunning && t.CsvFilterStop) {
+    // The running worker stops at its next row, and its late result finds a newer generation.
+    StopCsvFilterRun(s);
+    BeginSessionRequest(s);
+  }
+  t.CsvFilterStop.reset();
+  DropCsvStagedFilter(s);  // a staged result belongs to the rows as they were
   t.CsvFilterRunning = t.CsvFilterActive = t.CsvFilterRowCount = 0;
   t.CsvFilterRevision = s->find.textRevision;
   t.CsvFilterDelimiter = GetSessionDelimiter(s);

@@ -11,10 +11,14 @@ void ResetCsvSortState(EditorSession* session);
 void ResetCsvRowIndex(EditorSession* session);
 // Frees the sort projection's arrays (counts 0).
 void FreeCsvSortProjection(EditorSession* session);
-// Drops the column filter's projection and state (stamped with the revision and delimiter), with
-// clearPatterns also its patterns; the grid state is reset keeping its scroll.
+// Drops the column filter's projection, a staged result and its state (stamped with the revision
+// and delimiter), with clearPatterns also its patterns; the grid state is reset keeping its
+// scroll. A running worker is stopped and the session moves to a new request generation.
 void ResetCsvColumnFilter(EditorSession* session, int clearPatterns);
 void ClearCsvColumnFilterPatterns(EditorSession* session);
+// The session's staged worker results (csv_sort_job.h) freed: all of them, or the filter's.
+void DropCsvStagedResults(EditorSession* session);
+void DropCsvStagedFilter(EditorSession* session);
 // After the delimiter changed: the column filter (patterns kept), the sort and the grid state
 // (scroll kept) go. Start-up puts it in G_CsvDelimiterChangedSlot.
 void ResetCsvViewsAfterDelimiterChange(EditorSession* session);

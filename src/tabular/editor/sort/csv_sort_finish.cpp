@@ -29,21 +29,10 @@ void FreePendingSort(SessionTableMode& t) {
   t.PendingSortDocToViewCount = t.PendingSortViewToDocCount = 0;
 }
 
-void ClearPendingBlock(SessionTableMode& t) {
-  FreePendingSort(t);
-  CsvRowArray().swap(t.PendingFilterDocToView);
-  CsvRowArray().swap(t.PendingFilterViewToDoc);
-  t.PendingResults = t.PendingResultsGeneration = t.PendingSortReady = 0;
-  t.PendingSortRowCount = t.PendingSortColumn = t.PendingSortAscending = t.PendingSortNumeric = 0;
-  t.PendingSortActive = t.PendingFilterReady = 0;
-  t.PendingFilterDocToViewCount = t.PendingFilterViewToDocCount = t.PendingFilterRowCount = 0;
-  t.PendingFilterActive = 0;
-}
-
 void Stage(EditorSession* s, CsvSortProgress& job) {
   SessionTableMode& t = s->table;
   const int64_t generation = job.stamp.generation >= 1 ? job.stamp.generation : s->language.requestGeneration;
-  if (t.PendingResults && t.PendingResultsGeneration != generation) ClearPendingBlock(t);
+  if (t.PendingResults && t.PendingResultsGeneration != generation) DropCsvStagedResults(s);
   if (t.PendingSortReady) FreePendingSort(t);
   t.PendingSortViewToDocCount = int64_t(job.viewToDoc.size());
   t.PendingSortDocToViewCount = int64_t(job.docToView.size());
@@ -139,6 +128,6 @@ int PublishStagedSessionResults(EditorSession* s) {
       published = true;
     }
   }
-  ClearPendingBlock(t);  // what was not moved (stale, or out of table mode) is freed
+  DropCsvStagedResults(s);  // what was not moved (stale, or out of table mode) is freed
   return published ? 1 : 0;
 }

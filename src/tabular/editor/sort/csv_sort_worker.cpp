@@ -17,15 +17,6 @@
 
 namespace {
 
-// An unedited mapped text store is read as the bytes of its file.
-bool IsWholeMappedOriginal(const Document_Core::PieceTable& pt) {
-  if (!pt.mapped || !pt.map.viewAddress) return false;
-  if (pt.pieces.size() != 1) return pt.pieces.empty() && pt.length == 0;
-  const Document_Core::Piece& piece = pt.pieces.front();
-  return piece.source == Document_Core::kSourceOriginal && piece.start == 0 && piece.length == pt.length &&
-         pt.length == pt.charTotal;
-}
-
 // What the worker reads, copied now (GUI thread): the rows of the view, and the text behind
 // them held apart from the session.
 std::unique_ptr<CsvSortSource> TakeSnapshot(EditorSession* s, const CsvSortProgress& job) {

@@ -53,9 +53,13 @@ class DbbGridFixture : public DbbWindowTest::DbbWindowFixture {
   // The waiting events, then, while the grid's found set counts, its count and the event that
   // tells the window, so what follows sees the settled grid.
   void Pump() {
-    do {
+    PumpEvents();
+    while (WaitForCountThreads()) {
+      // The count's event is posted from its thread: on a busy machine it can arrive after the
+      // queue looked empty, so wait for it before pumping on.
+      if (Ui::WaitWindowEvent(2000) != Ui::Ev_None) Dbb::RouteDbbWindowEvent(Ui::CurrentEvent());
       PumpEvents();
-    } while (WaitForCountThreads());
+    }
   }
   void PumpEvents() {
     Ui::FlushToolkit();

@@ -20,6 +20,7 @@
 #include "filemanager/ui/commands/fm_launch.h"
 #include "filemanager/ui/dialogs/fm_ask_dialogs.h"
 #include "filemanager/ui/dialogs/fm_dialog_frame.h"
+#include "filemanager/ui/ftp/fm_ftp_manager.h"
 #include "filemanager/ui/dialogs/fm_dialog_records.h"
 #include "filemanager/ui/dialogs/fm_run_dialogs.h"
 #include "filemanager/ui/loop/fm_loop.h"
@@ -512,7 +513,7 @@ TEST_F(FmCommandsTest, CtrlCCopiesThePathsJoinedWithLineFeeds) {
   EXPECT_EQ(Ui::GetClipboardText(), Utf8ToUtf16(src + "b.txt\n" + src + "c.txt"));
 }
 
-TEST_F(FmCommandsTest, TheFtpEntriesOfADriveSelectorSayTheManagerIsNotHereYet) {
+TEST_F(FmCommandsTest, TheFtpEntryOfADriveSelectorOpensTheConnectionManager) {
   const int combo = FmIds::LeftDrive;
   int ftpEntry = -1;
   for (int i = 0; i < Ui::CountGadgetItems(combo); ++i)
@@ -525,7 +526,7 @@ TEST_F(FmCommandsTest, TheFtpEntriesOfADriveSelectorSayTheManagerIsNotHereYet) {
   e.gadget = combo;
   e.type = Ui::TypeChange;
   FileManagerLoop(Ui::Ev_Gadget, e);
-  EXPECT_EQ(FmStatusText(), u"FTP Connection Manager: not available in this build.");
+  EXPECT_TRUE(Ui::IsWindow(FmManagerIds::Window));
   EXPECT_EQ(Left().Path, src);
 }
 

@@ -1,0 +1,49 @@
+// The highlight and alert rules' registration; see highlight_rules_wiring.h.
+#include "app/highlight_rules_wiring.h"
+
+#include "logtools/highlight_rules.h"
+#include "logtools/rules/highlight_alerts.h"
+#include "logtools/ui/highlight_rules_dialog.h"
+#include "logtools/ui/highlight_tray.h"
+#include "shell/bars/status_messages.h"
+#include "shell/commands/command_services.h"
+#include "shell/settings/settings_file.h"
+#include "shell/startup/main_loop.h"
+#include "shell/window/main_window_slots.h"
+#include "view/wiring/view_slots.h"
+
+namespace {
+
+constexpr int64_t kTurnedOffMessageMs = 8000;
+
+// Each frame: an alert that waited for the cooldown goes out, and a rule painting turned off is
+// named once (outside the paint, which must not touch the status line).
+void AlertsFrameStep() {
+  HighlightAlertRules::FlushPendingAlerts(0);
+  const std::u16string name = HighlightAlertRules::TakeTurnedOffRuleName();
+  if (!name.empty())
+    ShowStatusMessage(u"Highlight rule '" + name + u"' is too slow and was turned off.", kTurnedOffMessageMs);
+}
+
+}  // namespace
+
+void WireHighlightRules() {
+  RegisterHighlightTray();
+  G_HighlightRulesDialogSlots.saveSettings = [] { return SaveConfigState(); };
+  G_CommandServices.showHighlightRulesDialog = [](EditorSession*) { ShowHighlightRulesDialog(); };
+  G_ViewLogToolsSlots.matchLineVisual = [](EditorSession*, const std::u16string& text) {
+    HighlightAlertRules::LineVisual v;
+    HighlightRuleVisual out;
+    if (HighlightAlertRules::MatchLineVisualForPaint(text, &v)) {
+      out.textColor = v.textColor;
+      out.backColor = v.backColor;
+      out.gutterColor = v.gutterColor;
+      out.gutterIcon = std::move(v.gutterIcon);
+    }
+    return out;
+  };
+  G_MainWindowSlots.ensureTrayIcon = [](int window) { HighlightAlertRules::EnsureTrayIcon(window); };
+  G_MainWindowSlots.removeTrayIcon = [] { HighlightAlertRules::RemoveTrayIcon(); };
+  G_MainLoopSlots.highlightAlertsFrameStep = AlertsFrameStep;
+  G_MainLoopSlots.handleTrayEvent = [](int type) { HandleHighlightTrayEvent(type); };
+}

@@ -1,0 +1,54 @@
+// The Parquet grid in a session; see parquet_grid_mode.h.
+#include "logtools/parquet/parquet_grid_mode.h"
+
+#include "core/document/document_hooks.h"
+#include "core/document/editor_session.h"
+#include "logtools/json/grid_mode_state.h"
+#include "logtools/json/grid_view_slots.h"
+#include "logtools/parquet/parquet_grid.h"
+
+namespace {
+
+constexpr char16_t kReadOnlyReason[] = u"Parquet Dataset (Read-Only)";
+constexpr int64_t kLineEndingLf = 1;
+
+}  // namespace
+
+ParquetGrid* SessionParquetGrid(EditorSession* s) {
+  return s && s->table.ParquetGridMode ? static_cast<ParquetGrid*>(s->table.parquetModel) : nullptr;
+}
+
+void CloseParquetGrid(EditorSession* s) {
+  if (!s) return;
+  ParquetGrid_Free(static_cast<ParquetGrid*>(s->table.parquetModel));
+  s->table.parquetModel = nullptr;
+  s->table.ParquetGridMode = 0;
+}
+
+int OpenParquetAsGrid(EditorSession* s, const std::string& path) {
+  if (!s || path.empty()) return 0;
+  CloseParquetGrid(s);
+  ParquetGrid* model = nullptr;
+  if (!ParquetGrid_Open(path, &model) || !model) return 0;
+  // Painting never waits for a page: a worker reads them (without one, rows are read in place).
+  ParquetGrid_StartFetcher(model);
+  s->table.parquetModel = model;
+  s->table.ParquetGridMode = 1;
+  ShowAsReadOnlyGrid(s, kReadOnlyReason);
+  s->path = path;
+  // The rows live in the model: the text store stays an empty document named after the file.
+  Document_Core::SetText(s->text, u"", path, kLineEndingLf);
+  s->text.modified = 0;
+  s->stamp.modified = 0;
+  s->view.TopLineValue = 0;
+  s->view.firstColumnPane0 = 0;
+  s->caret.blinkPhase = 1;
+  PlaceGridCursorAtStart(s);
+  s->table.CsvGridColumnCount = ParquetGrid_ColumnCount(model);
+  // Every row cache of the old document goes: the rows are the model's now.
+  if (const auto& replaced = Document_Core::G_DocumentHooks.onSessionTextReplaced) replaced(s);
+  CallGridViewSlot(G_JsonGridViewSlots.resetCsvView, s, true);
+  CallGridViewSlot(G_JsonGridViewSlots.openedGridFile, s, path);
+  CallGridViewSlot(G_JsonGridViewSlots.refreshView, s);
+  return 1;
+}

@@ -1,0 +1,392 @@
+// The in-place filter's evaluator; see inplace_sql_eval.h.
+#include "logtools/sqlfilter/inplace_sql_eval.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <thread>
+
+#include "core/buffer/mapped_text.h"
+#include "core/buffer/piece_table.h"
+#include "core/text/text_utf.h"
+#include "logtools/sqlfilter/inplace_sql_cells.h"
+#include "tabular/sort/parallel_parts.h"
+
+namespace {
+
+constexpr int64_t kSliceRows = 2048;
+constexpr int64_t kMinChunkBytes = int64_t(1) << 18;
+
+// What one slice of rows found: its matches in document order and, with an ORDER BY, their
+// numeric keys while every key so far was numeric (bytes road: the line offset of each match,
+// so that text keys can be read again).
+struct SliceOut {
+  std::vector<int32_t> rows;
+  std::vector<double> keys;
+  std::vector<int64_t> offsets;
+  bool numeric = true;
+  int64_t lines = 0;
+};
+
+struct Scratch {
+  std::u16string text;
+};
+
+bool Compare(InPlaceSqlOp op, int cmp) {
+  switch (op) {
+    case InPlaceSqlOp::Equal: return cmp == 0;
+    case InPlaceSqlOp::NotEqual: return cmp != 0;
+    case InPlaceSqlOp::Less: return cmp < 0;
+    case InPlaceSqlOp::Greater: return cmp > 0;
+    case InPlaceSqlOp::LessEqual: return cmp <= 0;
+    case InPlaceSqlOp::GreaterEqual: return cmp >= 0;
+    default: return false;
+  }
+}
+
+template <typename Cells>
+bool Holds(const InPlaceSqlCondition& c, const Cells& cells, Scratch& s) {
+  switch (c.op) {
+    case InPlaceSqlOp::IsNull:
+    case InPlaceSqlOp::IsNotNull:
+      cells.Text(c.Column, s.text);
+      return s.text.empty() == (c.op == InPlaceSqlOp::IsNull);
+    case InPlaceSqlOp::Like:
+      cells.Text(c.Column, s.text);
+      LowerCellText(s.text);
+      return MatchLikeLowered(c.like, s.text) != 0;
+    case InPlaceSqlOp::In:
+      cells.Text(c.Column, s.text);
+      LowerCellText(s.text);
+      return std::find(c.loweredInValues.begin(), c.loweredInValues.end(), s.text) != c.loweredInValues.end();
+    default:
+      break;
+  }
+  if (c.Numeric) {
+    // A cell that is no number fails every numeric comparison but "!=".
+    double v = 0;
+    if (!cells.Number(c.Column, &v, s.text)) return c.op == InPlaceSqlOp::NotEqual;
+    return Compare(c.op, v < c.number ? -1 : v > c.number ? 1 : 0);
+  }
+  cells.Text(c.Column, s.text);
+  LowerCellText(s.text);
+  const int cmp = s.text.compare(c.loweredValue);
+  return Compare(c.op, cmp < 0 ? -1 : cmp > 0 ? 1 : 0);
+}
+
+template <typename Cells>
+bool RowMatches(const InPlaceSqlQuery& q, const Cells& cells, Scratch& s) {
+  for (const InPlaceSqlCondition& c : q.Conditions)
+    if (!Holds(c, cells, s)) return false;
+  return true;
+}
+
+// Records a matched row and its order key.
+template <typename Cells>
+void Keep(const InPlaceSqlQuery& q, const Cells& cells, Scratch& s, SliceOut& out, int64_t row) {
+  out.rows.push_back(int32_t(row));
+  if (q.OrderColumn < 0 || !out.numeric) return;
+  double key = 0;
+  if (cells.Number(q.OrderColumn, &key, s.text)) {
+    out.keys.push_back(key);
+  } else {
+    out.numeric = false;
+    std::vector<double>().swap(out.keys);
+  }
+}
+
+bool Canceled(const InPlaceSqlControl& c) { return c.cancel && c.cancel->load(std::memory_order_relaxed); }
+
+void AddProgress(const InPlaceSqlControl& c, int64_t rows) {
+  if (c.rowsDone) c.rowsDone->fetch_add(rows, std::memory_order_relaxed);
+}
+
+int ThreadCount(const InPlaceSqlControl& control, int64_t parts) {
+  const int64_t hardware = std::max<int64_t>(1, int64_t(std::thread::hardware_concurrency()));
+  return int(std::clamp<int64_t>(std::min({int64_t(control.maxThreads), parts, hardware}), 1, 8));
+}
+
+// ---- rows by number: a text store, or the rows of a grid model -------------------------------
+
+void RunNumberedRows(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src, const InPlaceSqlControl& control,
+                     std::vector<SliceOut>& slices) {
+  const int64_t dataRows = std::max<int64_t>(0, src.lineCount - 1);
+  const int threadsWanted = src.table ? control.maxThreads : 1;
+  const int64_t sliceRows =
+      std::max<int64_t>(kSliceRows, (dataRows + int64_t(threadsWanted) * 8 - 1) / (int64_t(threadsWanted) * 8));
+  const int64_t count = (dataRows + sliceRows - 1) / sliceRows;
+  slices.assign(size_t(count), SliceOut{});
+  std::atomic<int64_t> next{0};
+  auto work = [&](int) {
+    Document_Core::MappedLocateCache cache;
+    std::u16string line;
+    Scratch s;
+    InPlaceSqlTextCells cells(src.delimiter);
+    for (int64_t k; (k = next.fetch_add(1)) < count;) {
+      if (Canceled(control)) return;
+      const int64_t first = 1 + k * sliceRows, end = std::min<int64_t>(src.lineCount, first + sliceRows);
+      SliceOut& out = slices[size_t(k)];
+      for (int64_t row = first; row < end; ++row) {
+        if (src.table) {
+          Document_Core::ReadLineText(*src.table, row, cache, line);
+        } else {
+          line = src.rowText(row);
+        }
+        cells.SetLine(line);
+        if (RowMatches(q, cells, s)) Keep(q, cells, s, out, row);
+      }
+      AddProgress(control, end - first);
+    }
+  };
+  const int threads = src.table ? ThreadCount(control, count) : 1;
+  RunInParallelParts(threads, work);
+}
+
+// ---- the bytes road: lines counted while they are read ----------------------------------------
+
+// The offset just after the line break that ends the line at pos, or -1 when the line runs to
+// the end; *lineEnd receives the end of the line's text (a CR before the LF excluded).
+int64_t NextLine(const unsigned char* text, int64_t size, int64_t pos, bool loneCr, int64_t* lineEnd) {
+  const unsigned char* p = text + pos;
+  const unsigned char* end = text + size;
+  const unsigned char* lf = static_cast<const unsigned char*>(std::memchr(p, '\n', size_t(end - p)));
+  if (loneCr) {
+    const unsigned char* cr = static_cast<const unsigned char*>(std::memchr(p, '\r', size_t((lf ? lf : end) - p)));
+    if (cr && (cr + 1 == end || cr[1] != '\n')) {
+      *lineEnd = cr - text;
+      return cr + 1 - text;
+    }
+  }
+  if (!lf) {
+    *lineEnd = size;
+    return -1;
+  }
+  int64_t e = lf - text;
+  if (e > pos && text[e - 1] == '\r') --e;
+  *lineEnd = e;
+  return lf + 1 - text;
+}
+
+// Where the chunk that holds offset `cut` may start: just after the next line break.
+int64_t ChunkStart(const unsigned char* text, int64_t size, int64_t cut, bool loneCr) {
+  int64_t lineEnd = 0;
+  const int64_t next = NextLine(text, size, cut, loneCr, &lineEnd);
+  return next < 0 ? size : next;
+}
+
+template <typename Cells>
+void ScanChunk(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src, const InPlaceSqlControl& control, Cells& cells,
+               int64_t begin, int64_t end, bool first, bool last, SliceOut& out) {
+  Scratch s;
+  const char* text = reinterpret_cast<const char*>(src.bytes);
+  int64_t pos = begin, local = 0, sinceCheck = 0;
+  while (true) {
+    int64_t lineEnd = 0;
+    const int64_t next = pos < src.byteCount ? NextLine(src.bytes, src.byteCount, pos, src.loneCrBreaks, &lineEnd)
+                                             : (lineEnd = pos, -1);
+    if (next < 0 && !last) break;
+    if (!(first && local == 0)) {
+      cells.SetLine(text + pos, lineEnd - pos);
+      if (RowMatches(q, cells, s)) {
+        Keep(q, cells, s, out, local);
+        if (q.OrderColumn >= 0) out.offsets.push_back(pos);
+      }
+    }
+    ++local;
+    if (++sinceCheck == kSliceRows) {
+      AddProgress(control, sinceCheck);
+      sinceCheck = 0;
+      if (Canceled(control)) break;
+    }
+    if (next < 0 || (next >= end && !last)) break;
+    pos = next;
+  }
+  AddProgress(control, sinceCheck);
+  out.lines = local;
+}
+
+// A reader of UTF-16 lines decoded from bytes, for delimiters that are no single ASCII byte.
+class DecodedLineCells {
+ public:
+  explicit DecodedLineCells(std::u16string_view delimiter) : cells_(delimiter) {}
+  void SetLine(const char* line, int64_t length);
+  void Text(int64_t column, std::u16string& out) const { cells_.Text(column, out); }
+  bool Number(int64_t column, double* value, std::u16string& scratch) const {
+    return cells_.Number(column, value, scratch);
+  }
+
+ private:
+  std::u16string line_;
+  InPlaceSqlTextCells cells_;
+};
+
+void DecodedLineCells::SetLine(const char* line, int64_t length) {
+  line_ = Utf8ToUtf16(std::string_view(line, size_t(length)));
+  cells_.SetLine(line_);
+}
+
+bool SingleByteDelimiter(const std::u16string& d) { return d.size() == 1 && d[0] > 0 && d[0] < 0x80; }
+
+void RunBytes(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src, const InPlaceSqlControl& control,
+              std::vector<SliceOut>& slices) {
+  const int64_t size = src.bytes ? std::max<int64_t>(0, src.byteCount) : 0;
+  const int threads = ThreadCount(control, std::max<int64_t>(1, size / kMinChunkBytes));
+  const int64_t wanted = std::max<int64_t>(1, std::min<int64_t>(int64_t(threads) * 8, size / kMinChunkBytes));
+  std::vector<int64_t> starts{0};
+  for (int64_t k = 1; k < wanted; ++k) {
+    const int64_t at = ChunkStart(src.bytes, size, std::max(starts.back(), size / wanted * k), src.loneCrBreaks);
+    if (at >= size) break;
+    if (at > starts.back()) starts.push_back(at);
+  }
+  const int64_t count = int64_t(starts.size());
+  starts.push_back(size);
+  slices.assign(size_t(count), SliceOut{});
+  std::atomic<int64_t> next{0};
+  InPlaceSqlRowSource bounded = src;
+  bounded.byteCount = size;
+  auto work = [&](int) {
+    for (int64_t k; (k = next.fetch_add(1)) < count;) {
+      if (Canceled(control)) return;
+      const bool first = k == 0, last = k == count - 1;
+      if (SingleByteDelimiter(src.delimiter)) {
+        InPlaceSqlByteCells cells(char(src.delimiter[0]));
+        ScanChunk(q, bounded, control, cells, starts[size_t(k)], starts[size_t(k) + 1], first, last, slices[size_t(k)]);
+      } else {
+        DecodedLineCells cells(src.delimiter);
+        ScanChunk(q, bounded, control, cells, starts[size_t(k)], starts[size_t(k) + 1], first, last, slices[size_t(k)]);
+      }
+    }
+  };
+  RunInParallelParts(threads, work);
+  // Chunk-local rows become document rows.
+  int64_t base = 0;
+  for (SliceOut& s : slices) {
+    for (int32_t& r : s.rows) r = int32_t(base + r);
+    base += s.lines;
+  }
+}
+
+// ---- order and limit ---------------------------------------------------------------------------
+
+// The lower-cased text of the order cell of every match, read again from the source.
+std::vector<std::u16string> OrderTexts(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src,
+                                       const std::vector<SliceOut>& slices) {
+  std::vector<std::u16string> texts;
+  Document_Core::MappedLocateCache cache;
+  std::u16string line;
+  InPlaceSqlTextCells textCells(src.delimiter);
+  DecodedLineCells decoded(src.delimiter);
+  for (const SliceOut& s : slices) {
+    for (size_t i = 0; i < s.rows.size(); ++i) {
+      std::u16string cell;
+      if (src.bytes) {
+        int64_t lineEnd = 0;
+        NextLine(src.bytes, src.byteCount, s.offsets[i], src.loneCrBreaks, &lineEnd);
+        const char* at = reinterpret_cast<const char*>(src.bytes) + s.offsets[i];
+        if (SingleByteDelimiter(src.delimiter)) {
+          InPlaceSqlByteCells cells(char(src.delimiter[0]));
+          cells.SetLine(at, lineEnd - s.offsets[i]);
+          cells.Text(q.OrderColumn, cell);
+        } else {
+          decoded.SetLine(at, lineEnd - s.offsets[i]);
+          decoded.Text(q.OrderColumn, cell);
+        }
+      } else {
+        if (src.table) Document_Core::ReadLineText(*src.table, s.rows[i], cache, line);
+        else line = src.rowText(s.rows[i]);
+        textCells.SetLine(line);
+        textCells.Text(q.OrderColumn, cell);
+      }
+      LowerCellText(cell);
+      texts.push_back(std::move(cell));
+    }
+  }
+  return texts;
+}
+
+// Sorts the matches by their keys; equal keys keep document order in both directions. With a
+// limit only the first rows are put in order.
+template <typename Key>
+void OrderRows(std::vector<int32_t>& rows, const std::vector<Key>& keys, int ascending, int64_t limit) {
+  std::vector<uint32_t> order(rows.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+  auto before = [&](uint32_t a, uint32_t b) {
+    if (keys[a] < keys[b]) return ascending != 0;
+    if (keys[b] < keys[a]) return ascending == 0;
+    return a < b;
+  };
+  if (limit > 0 && size_t(limit) < order.size()) {
+    std::partial_sort(order.begin(), order.begin() + limit, order.end(), before);
+    order.resize(size_t(limit));
+  } else {
+    std::sort(order.begin(), order.end(), before);
+  }
+  std::vector<int32_t> sorted(order.size());
+  for (size_t i = 0; i < order.size(); ++i) sorted[i] = rows[order[i]];
+  rows.swap(sorted);
+}
+
+}  // namespace
+
+int EvaluateInPlaceSql(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src, const InPlaceSqlControl& control,
+                       InPlaceSqlResult& result) {
+  result = InPlaceSqlResult{};
+  try {
+    std::vector<SliceOut> slices;
+    if (src.bytes) {
+      RunBytes(q, src, control, slices);
+      result.lineCount = 0;
+      for (const SliceOut& s : slices) result.lineCount += s.lines;
+      if (slices.empty()) result.lineCount = 1;
+    } else if (src.table || src.rowText) {
+      RunNumberedRows(q, src, control, slices);
+      result.lineCount = std::max<int64_t>(1, src.lineCount);
+    } else {
+      result.lineCount = 1;
+    }
+    if (Canceled(control)) {
+      result.canceled = 1;
+      return 0;
+    }
+    if (result.lineCount >= int64_t(std::numeric_limits<int32_t>::max())) {
+      result.error = u"The document has too many lines for the in-place filter.";
+      return 0;
+    }
+    size_t matched = 0;
+    bool numeric = true;
+    for (const SliceOut& s : slices) matched += s.rows.size(), numeric = numeric && s.numeric;
+    result.rows.reserve(matched);
+    for (const SliceOut& s : slices) result.rows.insert(result.rows.end(), s.rows.begin(), s.rows.end());
+    if (q.OrderColumn >= 0 && matched >= 2) {
+      if (numeric) {
+        std::vector<double> keys;
+        keys.reserve(matched);
+        for (SliceOut& s : slices) {
+          keys.insert(keys.end(), s.keys.begin(), s.keys.end());
+          std::vector<double>().swap(s.keys);
+        }
+        OrderRows(result.rows, keys, q.OrderAscending, q.Limit);
+      } else {
+        OrderRows(result.rows, OrderTexts(q, src, slices), q.OrderAscending, q.Limit);
+      }
+    }
+    if (q.Limit > 0 && int64_t(result.rows.size()) > q.Limit) result.rows.resize(size_t(q.Limit));
+    try {
+      result.docToView.assign(size_t(result.lineCount), -1);
+    } catch (const std::bad_alloc&) {
+      result = InPlaceSqlResult{};
+      result.error = u"Out of memory allocating DocToView buffer.";
+      return 0;
+    }
+    for (size_t v = 0; v < result.rows.size(); ++v) {
+      const int32_t d = result.rows[v];
+      if (d >= 0 && d < result.lineCount) result.docToView[size_t(d)] = int32_t(v);
+    }
+    return 1;
+  } catch (const std::bad_alloc&) {
+    result = InPlaceSqlResult{};
+    result.error = u"Out of memory evaluating the in-place filter.";
+    return 0;
+  }
+}

@@ -1,0 +1,57 @@
+// Evaluating a parsed in-place query over the rows of a tab: the conditions on every data row
+// (document rows 1 .. L - 1), then the order and the limit. The evaluator only reads its row
+// source and the query, so any thread may run it; it works in slices of at least 2,048 rows on
+// up to 8 threads, joins the matches in document order, and stops between slices when the
+// cancel flag is set.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "logtools/sqlfilter/inplace_sql_query.h"
+
+namespace Document_Core {
+struct PieceTable;
+}
+
+// The rows the evaluator reads, held apart from the session while it runs. One road is set:
+//   bytes   UTF-8 text [bytes, bytes + byteCount), lines ended by LF (a CR before it is not part
+//           of the line; with loneCrBreaks a CR alone ends a line too); the lines are counted
+//           while they are read;
+//   table   a text store no one changes while the evaluator runs, lineCount lines;
+//   rowText the rows of a grid model, lineCount rows; called on the running thread only, so
+//           this road runs on one thread (the GUI thread, for the grid models).
+struct InPlaceSqlRowSource {
+  const unsigned char* bytes = nullptr;
+  int64_t byteCount = 0;
+  bool loneCrBreaks = false;
+  const Document_Core::PieceTable* table = nullptr;
+  std::function<std::u16string(int64_t row)> rowText;
+  int64_t lineCount = 0;
+  std::u16string delimiter = u",";
+  // Whatever keeps the bytes or the table alive (a second mapping, a copied text store).
+  std::shared_ptr<const void> keepAlive;
+};
+
+struct InPlaceSqlControl {
+  const std::atomic<int>* cancel = nullptr;    // set: stop at the next slice
+  std::atomic<int64_t>* rowsDone = nullptr;    // rows read so far, for progress
+  int maxThreads = 8;
+};
+
+struct InPlaceSqlResult {
+  std::vector<int32_t> rows;       // the document rows to show, in view order
+  std::vector<int32_t> docToView;  // per document line its view row, -1 when not shown (L entries)
+  int64_t lineCount = 0;           // document lines the source holds (L)
+  int canceled = 0;
+  std::u16string error;        // not empty: the evaluation failed (nothing else is valid)
+};
+
+// 1 on success (also for 0 matches), 0 when canceled or failed (see the result). Both blocks of
+// the row map are made here, so that installing them on the GUI thread costs nothing.
+int EvaluateInPlaceSql(const InPlaceSqlQuery& query, const InPlaceSqlRowSource& source,
+                       const InPlaceSqlControl& control, InPlaceSqlResult& result);

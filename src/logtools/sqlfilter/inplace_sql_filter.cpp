@@ -1,0 +1,138 @@
+// The in-place filter's synchronous road and its row map; see inplace_sql_filter.h.
+#include "logtools/sqlfilter/inplace_sql_filter.h"
+
+#include <new>
+
+#include "core/document/editor_session.h"
+#include "tabular/csv_cells.h"
+#include "tabular/grid/csv_column_layout.h"
+#include "tabular/grid/csv_table_format.h"
+#include "tabular/sort/csv_sort_source.h"
+
+namespace {
+
+bool ShowsRecordGrid(const EditorSession* s) {
+  const SessionTableMode& t = s->table;
+  return (t.JsonGridMode && t.jsonGridModel) || t.ParquetGridMode || t.NdjsonGridMode;
+}
+
+// The columns the query chose are shown, every other one hidden; the hidden set from before is
+// kept to be given back when the row map goes.
+void ShowChosenColumns(EditorSession* s, const InPlaceSqlQuery& q) {
+  SessionTableMode& t = s->table;
+  t.CsvRowMapSavedHidden = t.CsvHiddenColumns;
+  t.CsvHiddenColumns.clear();
+  const int64_t columns = GetCsvColumnCount(s, 0);
+  for (int64_t c = 0; c < columns; ++c) t.CsvHiddenColumns[c] = 1;
+  for (int64_t c : q.Columns) t.CsvHiddenColumns.erase(c);
+  RebuildCsvVisibleColumns(s);
+}
+
+}  // namespace
+
+InPlaceSqlRowSource InPlaceSqlSourceOfSession(EditorSession* s) {
+  InPlaceSqlRowSource src;
+  if (!s) return src;
+  src.delimiter = GetSessionDelimiter(s);
+  if (src.delimiter.empty()) src.delimiter = u",";
+  if (ShowsRecordGrid(s)) {
+    const auto& count = G_InPlaceSqlViewSlots.recordGridRowCount;
+    src.lineCount = count && G_CsvGridModelRowTextSlot ? std::max<int64_t>(1, count(s)) : 1;
+    src.delimiter = u",";
+    src.rowText = [s](int64_t row) { return G_CsvGridModelRowTextSlot(s, row); };
+    return src;
+  }
+  if (IsMappedLargeFile(s)) {
+    const MappedLineIndex& index = s->largeIndex;
+    if (index.view.viewAddress && index.view.size >= index.textStart) {
+      src.bytes = index.view.viewAddress + index.textStart;
+      src.byteCount = index.view.size - index.textStart;
+      return src;
+    }
+  }
+  src.table = &s->text;
+  src.lineCount = GetSessionLineCount(s);
+  return src;
+}
+
+InPlaceSqlRowSource InPlaceSqlSourceOfSnapshot(std::shared_ptr<const CsvSortSource> snapshot) {
+  InPlaceSqlRowSource src;
+  if (!snapshot) return src;
+  src.delimiter = snapshot->delimiter.empty() ? std::u16string(u",") : snapshot->delimiter;
+  if (snapshot->bytes) {
+    src.bytes = snapshot->bytes;
+    src.byteCount = snapshot->byteCount;
+    src.loneCrBreaks = snapshot->loneCrBreaks;
+  } else {
+    src.table = snapshot->table.get();
+    src.lineCount = snapshot->table ? snapshot->lineCount : 0;
+  }
+  src.keepAlive = std::move(snapshot);
+  return src;
+}
+
+std::u16string InstallInPlaceSqlRowMap(EditorSession* s, const InPlaceSqlQuery& q, InPlaceSqlResult&& r) {
+  if (!s) return u"No active session.";
+  if (G_InPlaceSqlViewSlots.clearRowMap) G_InPlaceSqlViewSlots.clearRowMap(s);
+  SessionTableMode& t = s->table;
+  const int64_t count = int64_t(r.rows.size());
+  const int64_t lines = std::max<int64_t>(1, r.lineCount);
+  CsvRowArray viewToDoc, docToView;
+  try {
+    viewToDoc.swap(r.rows);
+    if (viewToDoc.empty()) viewToDoc.push_back(-1);  // an empty map still has its block
+  } catch (const std::bad_alloc&) {
+    return u"Out of memory allocating ViewToDoc buffer.";
+  }
+  if (int64_t(r.docToView.size()) == lines) {
+    docToView.swap(r.docToView);  // made by the evaluator
+  } else {
+    try {
+      docToView.assign(size_t(lines), -1);
+    } catch (const std::bad_alloc&) {
+      return u"Out of memory allocating DocToView buffer.";
+    }
+    for (int64_t v = 0; v < count; ++v) {
+      const int32_t d = viewToDoc[size_t(v)];
+      if (d >= 0 && d < lines) docToView[size_t(d)] = int32_t(v);
+    }
+  }
+  t.CsvRowMapViewToDoc.swap(viewToDoc);
+  t.CsvRowMapDocToView.swap(docToView);
+  t.CsvRowMapRowCount = t.CsvRowMapViewToDocCapacity = count;
+  t.CsvRowMapDocToViewCount = lines;
+  t.CsvRowMapActive = 1;
+  t.CsvRowMapColumns = q.ColumnsText;
+  if (!q.ColumnsText.empty()) ShowChosenColumns(s, q);
+  if (G_InPlaceSqlViewSlots.rowsChanged) G_InPlaceSqlViewSlots.rowsChanged(s);
+  return {};
+}
+
+std::u16string ApplyInPlaceSqlFilter(EditorSession* s, const std::u16string& query, int64_t* errorPosition,
+                                     int64_t* errorLength) {
+  if (errorPosition) *errorPosition = 0;
+  if (errorLength) *errorLength = 0;
+  InPlaceSqlQuery q;
+  InPlaceSqlError e;
+  if (!ParseInPlaceSqlQuery(s, query, q, e)) {
+    if (errorPosition) *errorPosition = e.position;
+    if (errorLength) *errorLength = e.length;
+    return e.message;
+  }
+  InPlaceSqlResult r;
+  if (!EvaluateInPlaceSql(q, InPlaceSqlSourceOfSession(s), InPlaceSqlControl{}, r))
+    return r.error.empty() ? u"The in-place filter was canceled." : r.error;
+  return InstallInPlaceSqlRowMap(s, q, std::move(r));
+}
+
+int InPlaceSqlRowMapActive(EditorSession* s) {
+  return s && s->table.CsvRowMapActive && !s->table.CsvRowMapViewToDoc.empty() ? 1 : 0;
+}
+
+int64_t InPlaceSqlLineToRow(EditorSession* s, int64_t line) {
+  if (!InPlaceSqlRowMapActive(s)) return -1;
+  const SessionTableMode& t = s->table;
+  if (line < 0 || line >= t.CsvRowMapDocToViewCount || line >= int64_t(t.CsvRowMapDocToView.size())) return -1;
+  const int32_t v = t.CsvRowMapDocToView[size_t(line)];
+  return v >= 0 && v < t.CsvRowMapRowCount ? v : -1;
+}

@@ -1,0 +1,35 @@
+// The direct-read test of the SQL runner; see sql_direct_read.h.
+#include "logtools/sqlrun/sql_direct_read.h"
+
+#include <sys/stat.h>
+
+#include "core/document/editor_session.h"
+#include "core/text/ascii_text.h"
+
+namespace {
+
+constexpr int64_t kUtf8Encoding = 1;
+
+}  // namespace
+
+int IsParquetSession(EditorSession* s) {
+  if (!s) return 0;
+  if (s->table.ParquetGridMode) return 1;
+  const std::string& path = s->path;
+  return path.size() >= 8 && AsciiStartsWithIgnoreCase(std::string_view(path).substr(path.size() - 8), ".parquet") ? 1 : 0;
+}
+
+int CanQuerySessionFileDirectly(EditorSession* s) {
+  if (!s || s->path.empty()) return 0;
+  if (!IsParquetSession(s)) {
+    if (s->text.modified || s->stamp.modified) return 0;
+    // An unmodified CP1252 or UTF-16 tab would reach the engine as bytes it misreads.
+    if (s->encoding.decodedEncoding != kUtf8Encoding) return 0;
+  }
+  struct stat st {};
+  if (::stat(s->path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return 0;
+  const SessionTableMode& t = s->table;
+  const bool lineFilter = !s->lineFilter.filterText.empty() || s->lineFilter.filterState[0];
+  if (lineFilter || t.CsvFilterActive || t.CsvSortActive || t.CsvRowMapActive) return 0;
+  return 1;
+}

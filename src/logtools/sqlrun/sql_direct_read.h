@@ -1,0 +1,13 @@
+// Whether the analytical engine may read a tab's file on disk instead of a copy of its text.
+#pragma once
+
+struct EditorSession;
+
+// 1 when the session's file exists and is not empty, its document shows exactly what the file
+// holds (a Parquet grid, or no unsaved edits and the file read as UTF-8 or plain ASCII: the
+// engine reads files as UTF-8), and no line filter, column filter, sort order or in-place SQL
+// row map is active on it; else 0.
+int CanQuerySessionFileDirectly(EditorSession* session);
+
+// 1 when the session reads as a Parquet table: a Parquet grid, or a path ending in ".parquet".
+int IsParquetSession(EditorSession* session);

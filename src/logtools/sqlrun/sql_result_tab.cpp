@@ -1,0 +1,77 @@
+// The result tab of a query; see sql_result_tab.h.
+#include "logtools/sqlrun/sql_result_tab.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "core/document/document_hooks.h"
+#include "core/document/document_open.h"
+#include "core/document/editor_session.h"
+#include "core/text/text_utf.h"
+#include "core/work/background_op.h"
+#include "logtools/sqlrun/sql_run.h"
+#include "logtools/sqlrun/sql_temp_files.h"
+
+namespace {
+
+constexpr int64_t kLineEndingLf = 1;
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+bool ReadWhole(const std::string& path, int64_t size, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.resize(static_cast<size_t>(size));
+  in.read(bytes.data(), size);
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return true;
+}
+
+EditorSession* NewTab() {
+  const auto& make = Document_Core::G_DocumentHooks.newSession;
+  return make ? make() : CreateEditorSession(G_ActiveTab);
+}
+
+void ShowAsResultGrid(EditorSession* s) {
+  s->table.CsvTableMode = 1;
+  s->table.CsvGridView = 1;
+  s->table.CsvFreezeHeader = 1;
+  s->table.CsvDelimiter.assign(1, u',');
+}
+
+}  // namespace
+
+EditorSession* OpenSqlResultTab(const std::string& resultPath, bool removeFolder) {
+  struct stat st {};
+  if (::stat(resultPath.c_str(), &st) != 0) return nullptr;
+  const int64_t size = static_cast<int64_t>(st.st_size);
+  std::string bytes;
+  const bool whole = size <= kSqlResultReadWholeBytes;
+  if (whole && !ReadWhole(resultPath, size, bytes)) return nullptr;
+
+  EditorSession* s = NewTab();
+  if (!s) return nullptr;
+  if (whole) {
+    ResetSessionToNewDocument(s);
+    Document_Core::SetText(s->text, Utf8ToUtf16(bytes), "", kLineEndingLf);
+    s->path.clear();
+    s->text.modified = 0;
+    s->stamp.modified = 0;
+    if (removeFolder) RemoveSqlTempFolder(FolderOf(resultPath));
+  } else {
+    // The tab reads the file over time (or maps it) and may be saved back to it: the folder stays.
+    if (!Document_Core::OpenPathUsingCurrentPreferences(s, resultPath)) {
+      DestroyEditorSession(s);
+      return nullptr;
+    }
+  }
+  ShowAsResultGrid(s);
+  if (const auto& changed = Document_Core::G_DocumentHooks.onSessionTextChanged) changed(s, 0);
+  const SqlRunSlots& slots = G_SqlRunSlots;
+  if (slots.windowExists && slots.windowExists() && slots.activateResultTab) slots.activateResultTab(s);
+  return s;
+}

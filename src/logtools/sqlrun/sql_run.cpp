@@ -1,0 +1,223 @@
+// Preparing and running a query on the analytical engine; see sql_run.h.
+#include "logtools/sqlrun/sql_run.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "core/document/editor_session.h"
+#include "core/text/ascii_text.h"
+#include "core/text/number_text.h"
+#include "core/text/sql_literal.h"
+#include "core/text/text_utf.h"
+#include "logtools/duckdb_memory.h"
+#include "logtools/sql_source_rewrite.h"
+#include "logtools/sql_text_scan.h"
+#include "logtools/sqlrun/sql_direct_read.h"
+#include "logtools/sqlrun/sql_query_text.h"
+#include "logtools/sqlrun/sql_result_tab.h"
+#include "logtools/sqlrun/sql_single_source.h"
+#include "logtools/sqlrun/sql_temp_files.h"
+
+namespace {
+
+void Fail(SqlRunJob& job, std::u16string text) {
+  job.ok = 0;
+  job.error = std::move(text);
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The file the engine reads for a session: its own, or a copy of its text written into a new
+// folder of `prefix`. "" when the copy could not be written.
+std::u16string SourceFile(SqlRunJob& job, EditorSession* s, const std::string& prefix, const std::string& fileName,
+                          bool& temporary) {
+  temporary = false;
+  if (CanQuerySessionFileDirectly(s)) return Utf8ToUtf16(s->path);
+  temporary = true;
+  const std::string folder = MakeSqlTempFolder(prefix);
+  if (folder.empty()) return u"";
+  job.sourceFolders.push_back(folder);
+  const std::string path = folder + "/" + fileName;
+  return WriteSessionToTempCsv(s, path) ? Utf8ToUtf16(path) : u"";
+}
+
+void RemoveSources(SqlRunJob& job) {
+  for (const std::string& folder : job.sourceFolders) RemoveSqlTempFolder(folder);
+  job.sourceFolders.clear();
+}
+
+// GROUP BY columns of a join: "e.dept" goes to the table aliased or named e, "dept" to all.
+void AddGroupByColumnsAsText(std::u16string_view query, std::vector<SqlTableRef>& tables) {
+  std::vector<std::u16string> columns;
+  CollectGroupByColumns(query, columns);
+  for (const std::u16string& item : columns) {
+    std::u16string qualifier, column = item;
+    if (const size_t dot = item.find(u'.'); dot != std::u16string::npos) {
+      qualifier = UnquoteSqlName(std::u16string_view(item).substr(0, dot));
+      column = UnquoteSqlName(std::u16string_view(item).substr(dot + 1));
+    }
+    AddSqlTextColumn(qualifier, column, tables);
+  }
+}
+
+bool PrepareJoin(EditorSession* session, SqlRunJob& job, std::u16string& rewritten) {
+  std::vector<SqlTableRef> tables;
+  if (!ParseSqlFromClause(job.query, session, tables, job.detached, &job.error, &job.errorStart, &job.errorLength)) {
+    return false;
+  }
+  CollectJoinKeyColumns(job.query, tables);
+  AddGroupByColumnsAsText(job.query, tables);
+  for (size_t i = 0; i < tables.size(); ++i) {
+    SqlTableRef& t = tables[i];
+    t.delimiter = u",";
+    t.isParquet = IsParquetSession(t.session);
+    const std::string index = FormatInt(static_cast<int64_t>(i));
+    t.filePath = SourceFile(job, t.session, "qv_sql_join_" + index + "_", "source_" + index + ".csv", t.isTemporary);
+    if (t.filePath.empty()) {
+      Fail(job, u"Failed to export session to temp CSV");
+      return false;
+    }
+  }
+  rewritten = RewriteFromJoinSources(job.query, tables);
+  return true;
+}
+
+bool PrepareOneSource(EditorSession* session, SqlRunJob& job, std::u16string& rewritten) {
+  if (!session) {
+    Fail(job, u"No active session for SQL execution");
+    return false;
+  }
+  // The table the FROM clause names, when it names one the resolution knows; else the tab the
+  // query came from.
+  EditorSession* source = session;
+  size_t start = 0, end = 0;
+  if (FindSingleSourceToken(job.query, start, end)) {
+    const std::u16string_view token = std::u16string_view(job.query).substr(start, end - start);
+    if (EditorSession* named = ResolveSqlTableName(token, session, nullptr, job.detached)) source = named;
+  }
+  const bool parquet = IsParquetSession(source);
+  bool temporary = false;
+  const std::u16string path = SourceFile(job, source, "qv_sql_", "active_source.csv", temporary);
+  if (path.empty()) {
+    Fail(job, u"Failed to create temp source CSV for SQL execution");
+    return false;
+  }
+  std::vector<std::u16string> textColumns;
+  CollectGroupByColumns(job.query, textColumns);
+  rewritten = RewriteSqlSources(job.query, path, u",", true, textColumns, parquet);
+  return true;
+}
+
+}  // namespace
+
+SqlRunJob::~SqlRunJob() {
+  RemoveSources(*this);
+  if (!resultHandedOut) RemoveSqlTempFolder(resultFolder);
+}
+
+int PrepareSqlRun(EditorSession* session, std::u16string_view query, int64_t memoryLimitMb, SqlRunJob& job) {
+  job.query = TrimSqlQuery(query);
+  job.memoryLimitMb = memoryLimitMb;
+  job.ok = 0;
+  job.error.clear();
+  job.errorStart = job.errorLength = 0;
+
+  const std::u16string upper = AsciiUpperCopy(BlankSqlLiterals(job.query));
+  std::u16string rewritten;
+  const bool join = FindSqlWord(upper, u"JOIN") != std::u16string::npos;
+  if (!(join ? PrepareJoin(session, job, rewritten) : PrepareOneSource(session, job, rewritten))) {
+    RemoveSources(job);
+    return 0;
+  }
+
+  job.resultFolder = MakeSqlTempFolder("qv_sql_res_");
+  if (job.resultFolder.empty()) {
+    RemoveSources(job);
+    Fail(job, u"Failed to create a temporary folder for the SQL result.");
+    return 0;
+  }
+  job.resultPath = job.resultFolder + "/result.csv";
+  job.statement = u"COPY (" + rewritten + u"\n) TO '" + DuckDbPathLiteral(Utf8ToUtf16(job.resultPath)) +
+                  u"' (HEADER, DELIMITER ',');";
+  return 1;
+}
+
+int RunPreparedSql(SqlRunJob& job) {
+  job.ok = 0;
+  DuckDbInstance instance;
+  if (DuckDbOpenInstance(instance, &job.error, job.memoryLimitMb)) {
+    const int64_t inQuery = DuckDbCountStatements(instance, job.query);
+    const int64_t inStatement = DuckDbCountStatements(instance, job.statement);
+    const bool single = (inQuery < 0 || inQuery == 1) && (inStatement < 0 || inStatement == 1);
+    if (!single) {
+      job.error = kOnlyOneStatement;
+    } else {
+      job.ok = DuckDbRunStatement(instance, job.statement, &job.error, job.connectionPlace);
+    }
+    DuckDbCloseInstance(instance);
+  }
+  RemoveSources(job);
+  if (job.ok && !FileExists(job.resultPath)) job.ok = 0;
+  if (!job.ok) {
+    if (job.error.empty()) job.error = u"The query did not produce a result.";
+    if (job.error != kOnlyOneStatement) LocateSqlErrorInQuery(job.query, job.error, job.errorStart, job.errorLength);
+    RemoveSqlTempFolder(job.resultFolder);
+    job.resultFolder.clear();
+  }
+  return job.ok;
+}
+
+int FinishSqlRun(SqlRunJob& job, bool openTab, EditorSession** newSession, std::u16string* resultPath) {
+  if (newSession) *newSession = nullptr;
+  if (!job.ok) return 0;
+  if (resultPath) {
+    *resultPath = Utf8ToUtf16(job.resultPath);
+    job.resultHandedOut = true;
+  }
+  if (openTab) {
+    EditorSession* tab = OpenSqlResultTab(job.resultPath, !job.resultHandedOut);
+    if (!tab) {
+      job.ok = 0;
+      job.error = u"Could not open the query result in a new tab.";
+      return 0;
+    }
+    // The tab holds the text, or reads the file and removes its folder when done with it.
+    if (!job.resultHandedOut) job.resultFolder.clear();
+    if (newSession) *newSession = tab;
+  }
+  return 1;
+}
+
+int RunSqlOnSession(EditorSession* session, std::u16string_view query, std::u16string* error,
+                    EditorSession** newSession, bool openTab, DuckDbConnectionPlace* connectionPlace,
+                    int64_t memoryLimitMb, std::u16string* resultPath, int* errorStart, int* errorLength) {
+  if (errorStart) *errorStart = 0;
+  if (errorLength) *errorLength = 0;
+  if (newSession) *newSession = nullptr;
+  SqlRunJob job;
+  job.connectionPlace = connectionPlace;
+  const int ok = PrepareSqlRun(session, query, memoryLimitMb, job) && RunPreparedSql(job) &&
+                 FinishSqlRun(job, openTab, newSession, resultPath);
+  if (!ok) {
+    if (error) *error = job.error;
+    if (errorStart) *errorStart = job.errorStart;
+    if (errorLength) *errorLength = job.errorLength;
+  }
+  return ok;
+}
+
+int RunSqlOnCsvFile(const std::u16string& csvPath, const std::u16string& query, std::u16string* resultPath,
+                    std::u16string* error) {
+  DetachedSessions holder;
+  EditorSession* file = holder.MakeForFile(Utf16ToUtf8(csvPath));
+  if (!file) {
+    if (error) *error = u"No active session for SQL execution";
+    return 0;
+  }
+  int start = 0, length = 0;
+  return RunSqlOnSession(file, query, error, nullptr, false, nullptr, 2048, resultPath, &start, &length);
+}

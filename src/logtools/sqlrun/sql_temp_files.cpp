@@ -1,0 +1,165 @@
+// Temporary folders and source copies of the SQL runner; see sql_temp_files.h.
+#include "logtools/sqlrun/sql_temp_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "core/buffer/piece_table.h"
+#include "core/document/editor_session.h"
+#include "core/text/number_text.h"
+#include "core/text/text_utf.h"
+#include "platform/os/file_calls.h"
+#include "platform/os/folders.h"
+
+namespace {
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = Platform_Files::FileWrite(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string MakeSqlTempFolder(const std::string& prefix) {
+  const std::string base = Platform_Folders::EnsurePrivateTempDir();
+  if (base.empty()) return "";
+  std::string pattern = base + "/" + prefix + FormatInt(NowMs()) + "_XXXXXX";
+  if (!::mkdtemp(pattern.data())) return "";
+  return pattern;
+}
+
+void RemoveSqlTempFolder(const std::string& folder) {
+  if (folder.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+
+void RemoveSqlResultFile(const std::string& resultPath) {
+  if (resultPath.empty()) return;
+  RemoveSqlTempFolder(std::filesystem::path(resultPath).parent_path().string());
+}
+
+namespace {
+
+// The line road (mapped large-file views): one document line at a time.
+bool WriteLines(EditorSession* session, int fd) {
+  constexpr size_t kFlushBytes = 1 << 20;
+  std::string buffer;
+  buffer.reserve(kFlushBytes + 4096);
+  // A final empty line is the break after the last row, not a row of its own: written, the
+  // engine would read it as one more row of NULLs.
+  int64_t lines = GetSessionLineCount(session);
+  if (lines > 1 && GetSessionLineLength(session, lines - 1) == 0) --lines;
+  for (int64_t line = 0; line < lines; ++line) {
+    AppendUtf16AsUtf8(buffer, GetSessionLine(session, line));
+    buffer += "\r\n";
+    if (buffer.size() >= kFlushBytes) {
+      if (!WriteAll(fd, buffer)) return false;
+      buffer.clear();
+    }
+  }
+  return buffer.empty() || WriteAll(fd, buffer);
+}
+
+// One slice as the file's bytes: UTF-8, each LF not already after a CR given one before it.
+void ConvertSlice(const std::u16string& slice, std::string& utf8, std::string& bytes) {
+  utf8.clear();
+  AppendUtf16AsUtf8(utf8, slice);
+  bytes.clear();
+  bytes.reserve(utf8.size() + utf8.size() / 16 + 16);
+  const char* p = utf8.data();
+  const char* const end = p + utf8.size();
+  while (p < end) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    if (!lf) {
+      bytes.append(p, end);
+      break;
+    }
+    bytes.append(p, lf);
+    if (lf == utf8.data() || lf[-1] != '\r') bytes += '\r';
+    bytes += '\n';
+    p = lf + 1;
+  }
+}
+
+// The text-store road: the document in slices, each line break written as CR LF, the same bytes
+// as the line road at a fraction of its cost. A slice never ends inside a surrogate pair or
+// between a CR and its LF. The text store is read on this thread (it is not for several); the
+// slices of a batch are converted side by side, then written in order.
+bool WriteTextStore(const Document_Core::PieceTable& text, int fd) {
+  constexpr int64_t kSlice = 1 << 20;
+  constexpr size_t kBatch = 4;
+  const int64_t length = Document_Core::GetLength(text);
+  struct SliceWork {
+    std::u16string slice;
+    std::string utf8, bytes;
+  };
+  std::vector<SliceWork> parts(kBatch);
+  for (int64_t at = 0; at < length;) {
+    size_t filled = 0;
+    for (; filled < kBatch && at < length; ++filled) {
+      std::u16string& slice = parts[filled].slice;
+      slice.clear();
+      Document_Core::AppendTextRange(text, at, std::min(kSlice, length - at), slice);
+      at += static_cast<int64_t>(slice.size());
+      if (at < length && !slice.empty() &&
+          ((slice.back() >= 0xD800 && slice.back() <= 0xDBFF) || slice.back() == u'\r')) {
+        slice.pop_back();
+        --at;
+      }
+      if (slice.empty()) return false;  // nothing readable (cannot happen for a non-empty range)
+    }
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < filled; ++i) {
+      try {
+        helpers.emplace_back([&part = parts[i]] { ConvertSlice(part.slice, part.utf8, part.bytes); });
+      } catch (...) {
+        ConvertSlice(parts[i].slice, parts[i].utf8, parts[i].bytes);  // no thread: convert here
+      }
+    }
+    ConvertSlice(parts[0].slice, parts[0].utf8, parts[0].bytes);
+    for (std::thread& t : helpers) t.join();
+    for (size_t i = 0; i < filled; ++i) {
+      if (!WriteAll(fd, parts[i].bytes)) return false;
+    }
+  }
+  // The last line ends with a break too, unless the text already did (or is a lone empty line).
+  const bool endsInBreak = length > 0 && Document_Core::GetText(text, length - 1, 1) == u"\n";
+  return endsInBreak || WriteAll(fd, "\r\n");
+}
+
+}  // namespace
+
+int WriteSessionToTempCsv(EditorSession* session, const std::string& path) {
+  if (!session || path.empty()) return 0;
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (!folder.empty() && !std::filesystem::exists(folder)) ::mkdir(folder.c_str(), 0700);
+  const int fd = Platform_Files::FileOpen(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return 0;
+  const bool mappedView = IsMappedLargeFile(session) || session->largeFile.largeFileMode;
+  const bool ok = mappedView ? WriteLines(session, fd) : WriteTextStore(session->text, fd);
+  ::close(fd);
+  struct stat st {};
+  if (!ok || ::stat(path.c_str(), &st) != 0 || st.st_size <= 0) {
+    ::unlink(path.c_str());
+    return 0;
+  }
+  return 1;
+}

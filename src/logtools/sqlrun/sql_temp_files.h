@@ -1,0 +1,19 @@
+// The SQL runner's temporary files: a folder of its own for every source copy and every result,
+// made new with mkdtemp inside the program's private temp folder (mode 0700, a name no other
+// process can predict or take first), and the tab's text written there as a CSV file.
+#pragma once
+
+#include <string>
+
+struct EditorSession;
+
+// "<private temp>/<prefix><ms>_XXXXXX" made by mkdtemp; "" when it cannot be made.
+std::string MakeSqlTempFolder(const std::string& prefix);
+// Removes the folder with everything in it; nothing for "".
+void RemoveSqlTempFolder(const std::string& folder);
+// Removes a result file the runner handed out, with its folder.
+void RemoveSqlResultFile(const std::string& resultPath);
+
+// Every document line of the session, first to last, as UTF-8 followed by CR LF, no byte-order
+// mark; filters, sort and hidden columns do not apply. 1 when a non-empty file was written.
+int WriteSessionToTempCsv(EditorSession* session, const std::string& path);

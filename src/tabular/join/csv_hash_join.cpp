@@ -1,0 +1,384 @@
+#include "tabular/join/csv_hash_join.h"
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <thread>
+#include <new>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/document/document_open.h"
+#include "core/text/text_utf.h"
+#include "core/work/background_op.h"
+#include "tabular/csv_fields.h"
+#include "tabular/join/csv_numeric_text.h"
+#include "tabular/sort/parallel_parts.h"
+
+namespace {
+
+std::u16string_view TrimSpaces(std::u16string_view t) {
+  while (!t.empty() && t.front() == u' ') t.remove_prefix(1);
+  while (!t.empty() && t.back() == u' ') t.remove_suffix(1);
+  return t;
+}
+
+// The key of a line: a view into the line, or into `owned` when unquoting changed the text.
+std::u16string_view KeyOf(std::u16string_view line, std::u16string_view delimiter, int64_t column,
+                          std::u16string& owned) {
+  int64_t start = 1, length = 0, quoted = 0;
+  if (!CsvLocateField(line, delimiter, column, &start, &length, &quoted) || length <= 0) return {};
+  std::u16string_view field = line.substr(size_t(start - 1), size_t(length));
+  if (quoted) {
+    field = field.substr(1, field.size() - 2);
+    if (field.find(u'"') != std::u16string_view::npos) {
+      owned = CsvFieldText(line, start, length, quoted);
+      field = owned;
+    }
+  }
+  return TrimSpaces(field);
+}
+
+// One side of a row onto `out`: a line already in the output's form (same delimiter, the exact
+// number of fields, nothing to quote) is copied whole; any other is split and re-quoted.
+void AppendSide(std::u16string& out, std::u16string_view line, char16_t sideDelimiter, int64_t columns,
+                char16_t outDelimiter, std::vector<std::u16string>& fields) {
+  if (columns <= 0) return;
+  if (sideDelimiter == outDelimiter) {
+    int64_t separators = 0;
+    bool plain = true;
+    for (const char16_t c : line) {
+      if (c == sideDelimiter) ++separators;
+      else if (c == u'"' || c == u'\r' || c == u'\n') {
+        plain = false;
+        break;
+      }
+    }
+    if (plain && separators == columns - 1) {
+      out.append(line);
+      return;
+    }
+  }
+  const std::u16string_view delimiter(&sideDelimiter, 1);
+  const int64_t count = CsvSplitLine(line, delimiter, fields);
+  for (int64_t j = 0; j < columns; ++j) {
+    if (j > 0) out.push_back(outDelimiter);
+    if (j < count) AppendCsvQuotedField(out, fields[size_t(j)], outDelimiter);
+  }
+}
+
+void AppendEmptySide(std::u16string& out, int64_t columns, char16_t outDelimiter) {
+  for (int64_t j = 1; j < columns; ++j) out.push_back(outDelimiter);
+}
+
+struct Bucket {
+  int32_t head = -1, tail = -1;
+  int64_t size = 0;
+};
+
+struct KeyHash {
+  size_t operator()(std::u16string_view key) const noexcept {
+    // FNV-1a over the code units: keys are short, and this beats a general byte hash on them.
+    uint64_t h = 1469598103934665603ULL;
+    for (const char16_t c : key) h = (h ^ uint64_t(c)) * 1099511628211ULL;
+    return size_t(h ^ (h >> 29));
+  }
+};
+
+// Gathers output rows and moves a full buffer to its chunks.
+struct OutputBuffer {
+  std::vector<std::u16string> chunks;
+  std::u16string buffer;
+  OutputBuffer() { buffer.reserve(size_t(kCsvJoinChunkChars) + 4096); }
+  void EndRow() {
+    if (int64_t(buffer.size()) < kCsvJoinChunkChars) return;
+    chunks.push_back(std::move(buffer));
+    buffer = std::u16string();
+    buffer.reserve(size_t(kCsvJoinChunkChars) + 4096);
+  }
+  void MoveTo(std::vector<std::u16string>& out) {
+    for (std::u16string& c : chunks) out.push_back(std::move(c));
+    if (!buffer.empty()) out.push_back(std::move(buffer));
+    chunks.clear();
+    buffer = std::u16string();
+  }
+};
+
+// Left rows from this many on are probed in parts on threads of their own.
+constexpr int64_t kParallelLeftRows = 65536;
+constexpr int kMostParts = 8;
+
+bool TokenGone(int64_t token) {
+  return token > 0 && (!IsBackgroundOpKind(kOpCsvJoin, token) || IsBackgroundOpStale(token));
+}
+
+int JoinCore(const CsvTableInfo& L, int64_t leftKey, const CsvJoinLines& leftLines, const CsvTableInfo& R,
+             int64_t rightKey, const CsvJoinLines& rightLines, int64_t joinType, CsvJoinResult& result,
+             int64_t token, CsvJoinCancelCallback cancel, int64_t maxRows) {
+  const std::u16string_view leftDelim = L.delimiter.empty() ? std::u16string_view(u",") : L.delimiter;
+  const std::u16string_view rightDelim = R.delimiter.empty() ? std::u16string_view(u",") : R.delimiter;
+  const char16_t outChar = CsvDelimiterChar(leftDelim), rightChar = CsvDelimiterChar(rightDelim);
+  const int64_t leftCols = L.columnCount, rightCols = R.columnCount;
+  result.delimiter.assign(1, outChar);
+  result.columnCount = leftCols + rightCols;
+  if (leftKey < 0 || leftKey >= leftCols || rightKey < 0 || rightKey >= rightCols) {
+    result.errorCode = CsvJoinError_KeyOutOfRange;
+    return 0;
+  }
+  const int64_t m = int64_t(rightLines.size());
+  if (m > INT32_MAX - 1) {
+    result.errorCode = CsvJoinError_ResultTooLarge;
+    return 0;
+  }
+
+  // Build: each key's rows chained in ascending order.
+  std::deque<std::u16string> ownedKeys;
+  std::unordered_map<std::u16string_view, Bucket, KeyHash> buckets;
+  buckets.reserve(size_t(m));
+  std::vector<int32_t> next(size_t(m), -1);
+  std::unique_ptr<std::atomic<uint8_t>[]> matched(new std::atomic<uint8_t>[size_t(m) + 1]());
+  CsvNumericColumnTally rightTally;
+  std::u16string owned;
+  int64_t largest = 0;
+  for (int64_t r = 0; r < m; ++r) {
+    owned.clear();
+    std::u16string_view key = KeyOf(rightLines[size_t(r)], rightDelim, rightKey, owned);
+    if (!owned.empty() && key.data() >= owned.data() && key.data() <= owned.data() + owned.size()) {
+      const size_t offset = size_t(key.data() - owned.data());
+      ownedKeys.push_back(std::move(owned));
+      owned = std::u16string();
+      key = std::u16string_view(ownedKeys.back()).substr(offset, key.size());
+    }
+    if (rightTally.allNumeric) rightTally.Add(key);
+    Bucket& b = buckets[key];
+    if (b.tail < 0) b.head = int32_t(r);
+    else next[size_t(b.tail)] = int32_t(r);
+    b.tail = int32_t(r);
+    if (++b.size > largest) largest = b.size;
+  }
+
+  // The worst case, before any row is made.
+  const int64_t n = int64_t(leftLines.size());
+  const __int128 estimate = __int128(n) * (largest > 0 ? largest : 1) +
+                            ((joinType == CsvJoin_Right || joinType == CsvJoin_Full) ? m : 0);
+  if (estimate > __int128(maxRows)) {
+    result.errorCode = CsvJoinError_ResultTooLarge;
+    return 0;
+  }
+
+  // Probe: the left rows in parts (one without a cancel callback, which sees every row in
+  // order), each part formatting into buffers of its own; joined in order they are the output.
+  // The estimate above bounds the rows, so no part can pass the cap.
+  const bool keepUnmatchedLeft = joinType == CsvJoin_Left || joinType == CsvJoin_Full;
+  int parts = 1;
+  if (!cancel && n >= kParallelLeftRows)
+    parts = std::max(1, std::min<int>(kMostParts, int(std::thread::hardware_concurrency())));
+  std::vector<OutputBuffer> outs(static_cast<size_t>(parts));
+  std::vector<CsvNumericColumnTally> tallies(static_cast<size_t>(parts));
+  std::vector<int64_t> counts(static_cast<size_t>(parts), 0);
+  std::atomic<int> stopped{0}, outOfMemory{0}, overCap{0};
+  const std::u16string_view outDelim(&outChar, 1);
+  outs[0].buffer = CsvJoin_BuildHeader(L, leftKey, R, rightKey, outDelim, u"_left", u"_right");
+  const auto probe = [&](int part) {
+    OutputBuffer& out = outs[size_t(part)];
+    CsvNumericColumnTally& tally = tallies[size_t(part)];
+    int64_t& rows = counts[size_t(part)];
+    std::vector<std::u16string> fields;
+    std::u16string keyCopy;
+    const int64_t from = n * part / parts, to = n * (part + 1) / parts;
+    // One row: the left line with right row r, or with empty right fields for r < 0.
+    const auto emit = [&](std::u16string_view line, int32_t r) {
+      out.buffer.push_back(u'\n');
+      AppendSide(out.buffer, line, outChar, leftCols, outChar, fields);
+      out.buffer.push_back(outChar);
+      if (r >= 0) {
+        matched[size_t(r)].store(1, std::memory_order_relaxed);
+        AppendSide(out.buffer, rightLines[size_t(r)], rightChar, rightCols, outChar, fields);
+      } else {
+        AppendEmptySide(out.buffer, rightCols, outChar);
+      }
+      out.EndRow();
+      if (++rows <= maxRows) return true;
+      overCap.store(1);
+      stopped.store(1);
+      return false;
+    };
+    try {
+      for (int64_t i = from; i < to; ++i) {
+        if ((cancel && cancel(i)) || stopped.load(std::memory_order_relaxed) || TokenGone(token)) {
+          stopped.store(1);
+          return;
+        }
+        const std::u16string_view line = leftLines[size_t(i)];
+        keyCopy.clear();
+        const std::u16string_view key = KeyOf(line, leftDelim, leftKey, keyCopy);
+        if (tally.allNumeric) tally.Add(key);
+        const auto found = buckets.find(key);
+        if (found != buckets.end()) {
+          for (int32_t r = found->second.head; r >= 0; r = next[size_t(r)])
+            if (!emit(line, r)) return;
+        } else if (keepUnmatchedLeft && !emit(line, -1)) {
+          return;
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      outOfMemory.store(1);
+      stopped.store(1);
+    }
+  };
+  if (parts == 1) probe(0);
+  else RunInParallelParts(parts, probe);
+  if (outOfMemory.load()) throw std::bad_alloc();
+  if (overCap.load()) return result.errorCode = CsvJoinError_ResultTooLarge, 0;
+  if (stopped.load()) return 0;  // canceled, or the token moved on: no error
+
+  int64_t rows = 0;
+  for (const int64_t c : counts) rows += c;
+  OutputBuffer& last = outs.back();
+  if (joinType == CsvJoin_Right || joinType == CsvJoin_Full) {
+    std::vector<std::u16string> fields;
+    for (int64_t r = 0; r < m; ++r) {
+      if (matched[size_t(r)].load(std::memory_order_relaxed)) continue;
+      last.buffer.push_back(u'\n');
+      AppendEmptySide(last.buffer, leftCols, outChar);
+      last.buffer.push_back(outChar);
+      AppendSide(last.buffer, rightLines[size_t(r)], rightChar, rightCols, outChar, fields);
+      last.EndRow();
+      if (++rows > maxRows) return result.errorCode = CsvJoinError_ResultTooLarge, 0;
+    }
+  }
+  CsvNumericColumnTally leftTally;
+  for (const CsvNumericColumnTally& t : tallies) {
+    leftTally.seenValue = leftTally.seenValue || t.seenValue;
+    leftTally.allNumeric = leftTally.allNumeric && t.allNumeric;
+  }
+  if (leftTally.Numeric() != rightTally.Numeric()) result.warning = 1;
+  for (OutputBuffer& out : outs) out.MoveTo(result.chunks);
+  if (result.chunks.size() == 1) result.text = result.chunks.front();
+  result.rowCount = rows;
+  result.ok = 1;
+  return 1;
+}
+
+void ResetResult(CsvJoinResult& result) {
+  result.ok = result.warning = result.errorCode = result.rowCount = result.columnCount = 0;
+  result.text.clear();
+  result.chunks.clear();
+}
+
+}  // namespace
+
+int CsvBuildHashJoinFromLines(const CsvTableInfo* leftInfo, int64_t leftKey, const CsvJoinLines& leftLines,
+                              const CsvTableInfo* rightInfo, int64_t rightKey, const CsvJoinLines& rightLines,
+                              int64_t joinType, CsvJoinResult* result, int64_t token,
+                              CsvJoinCancelCallback cancelCallback, int64_t maxRows) {
+  if (!result) return 0;
+  ResetResult(*result);
+  if (!leftInfo || !rightInfo) {
+    result->errorCode = CsvJoinError_MissingInput;
+    return 0;
+  }
+  try {
+    return JoinCore(*leftInfo, leftKey, leftLines, *rightInfo, rightKey, rightLines, joinType, *result, token,
+                    cancelCallback, maxRows);
+  } catch (const std::bad_alloc&) {
+    // Out of memory is a result too large for this machine: the partial output goes.
+    result->ok = 0;
+    result->text = std::u16string();
+    result->chunks = std::vector<std::u16string>();
+    result->errorCode = CsvJoinError_ResultTooLarge;
+    return 0;
+  }
+}
+
+int CsvBuildHashJoin(const CsvTableInfo* leftInfo, int64_t leftKey, const CsvTableInfo* rightInfo, int64_t rightKey,
+                     int64_t joinType, CsvJoinResult* result, int64_t token, CsvJoinCancelCallback cancelCallback,
+                     int64_t maxRows) {
+  if (!result) return 0;
+  if (!leftInfo || !rightInfo) {
+    ResetResult(*result);
+    result->errorCode = CsvJoinError_MissingInput;
+    return 0;
+  }
+  CsvJoinLines left, right;
+  try {
+    int64_t leftRead = -1, rightRead = -1;
+    // Sides open in a tab are read here (the tab belongs to this thread); two files at once.
+    if (Document_Core::FindSessionByPath(leftInfo->path) || Document_Core::FindSessionByPath(rightInfo->path)) {
+      leftRead = CsvJoin_LoadRows(leftInfo->path, left, -1);
+      rightRead = leftRead < 0 ? -1 : CsvJoin_LoadRows(rightInfo->path, right, -1);
+    } else {
+      CsvJoin_LoadFilePair(leftInfo->path, left, &leftRead, rightInfo->path, right, &rightRead);
+    }
+    if (leftRead < 0 || rightRead < 0) {
+      ResetResult(*result);
+      result->errorCode = CsvJoinError_MissingInput;
+      return 0;
+    }
+  } catch (const std::bad_alloc&) {
+    left.clear();
+    right.clear();
+    ResetResult(*result);
+    result->errorCode = CsvJoinError_ResultTooLarge;
+    return 0;
+  }
+  return CsvBuildHashJoinFromLines(leftInfo, leftKey, left, rightInfo, rightKey, right, joinType, result, token,
+                                   cancelCallback, maxRows);
+}
+
+std::u16string CsvJoin_BuildHeader(const CsvTableInfo& leftInfo, int64_t leftKey, const CsvTableInfo& rightInfo,
+                                   int64_t rightKey, std::u16string_view delimiter, std::u16string_view leftSuffix,
+                                   std::u16string_view rightSuffix) {
+  const std::unordered_set<std::u16string> leftNames(leftInfo.columns.begin(), leftInfo.columns.end());
+  const std::unordered_set<std::u16string> rightNames(rightInfo.columns.begin(), rightInfo.columns.end());
+  std::u16string header;
+  if (!leftInfo.columns.empty()) {
+    for (size_t j = 0; j < leftInfo.columns.size(); ++j) {
+      if (j > 0) header.append(delimiter);
+      std::u16string name = leftInfo.columns[j];
+      if (int64_t(j) != leftKey && rightNames.count(name)) name.append(leftSuffix);
+      header.append(CsvQuoteField(name, delimiter));
+    }
+  } else {
+    for (int64_t j = 1; j <= leftInfo.columnCount; ++j) {
+      if (j > 1) header.append(delimiter);
+      header.append(u"left").append(AsciiToUtf16(std::to_string(j)));
+    }
+  }
+  if (!rightInfo.columns.empty()) {
+    for (size_t j = 0; j < rightInfo.columns.size(); ++j) {
+      std::u16string name = rightInfo.columns[j];
+      if (int64_t(j) != rightKey && leftNames.count(name)) name.append(rightSuffix);
+      header.append(delimiter).append(CsvQuoteField(name, delimiter));
+    }
+  } else {
+    for (int64_t j = 1; j <= rightInfo.columnCount; ++j) header.append(delimiter).append(u"right").append(AsciiToUtf16(std::to_string(j)));
+  }
+  return header;
+}
+
+std::u16string CsvJoin_FormatRow(std::u16string_view leftLine, std::u16string_view leftDelimiter,
+                                 int64_t leftColumns, std::u16string_view rightLine,
+                                 std::u16string_view rightDelimiter, int64_t rightColumns, int64_t hasRight,
+                                 std::u16string_view outDelimiter) {
+  const char16_t outChar = CsvDelimiterChar(outDelimiter);
+  std::vector<std::u16string> fields;
+  std::u16string row;
+  AppendSide(row, leftLine, CsvDelimiterChar(leftDelimiter), leftColumns, outChar, fields);
+  if (rightColumns <= 0) return row;
+  row.push_back(outChar);
+  if (hasRight == 1) AppendSide(row, rightLine, CsvDelimiterChar(rightDelimiter), rightColumns, outChar, fields);
+  else AppendEmptySide(row, rightColumns, outChar);
+  return row;
+}
+
+std::u16string CsvJoinResultText(const CsvJoinResult& result) {
+  if (result.chunks.empty()) return result.text;
+  std::u16string all;
+  size_t total = 0;
+  for (const std::u16string& c : result.chunks) total += c.size();
+  all.reserve(total);
+  for (const std::u16string& c : result.chunks) all.append(c);
+  return all;
+}

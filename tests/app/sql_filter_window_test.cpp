@@ -1,0 +1,76 @@
+// The in-place SQL filter in the real main window: the grid shows the rows and columns the query
+// chose, in its order, and a click lands on the document row shown there. With QUORVEX_SHOT_DIR
+// set the window is saved there as sql_filter.png.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "core/document/document_open.h"
+#include "core/text/text_utf.h"
+#include "logtools/sqlfilter/inplace_sql_filter.h"
+#include "platform/ui/ui_drawing.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_simulate.h"
+#include "shell/window/control_numbers.h"
+#include "tabular/editor/rows/csv_projections.h"
+#include "tests/app/main_window_fixture.h"
+#include "view/rows/row_mappings.h"
+#include "view/wiring/view_settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SqlFilterWindow : public QuorvexTest::MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    dir_ = fs::path(testing::TempDir()) / "sql_filter_window";
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    path_ = (dir_ / "people.csv").string();
+    std::ofstream(path_) << "id,name,city,score\n1,Alice,\"New York, NY\",90\n2,Bob,Boston,80\n3,Carol,LA,70\n"
+                            "4,Dan,Austin,85\n";
+  }
+  void TearDown() override {
+    MainWindowFixture::TearDown();
+    fs::remove_all(dir_);
+  }
+  fs::path dir_;
+  std::string path_;
+};
+
+TEST_F(SqlFilterWindow, TheGridShowsTheChosenRowsAndColumns) {
+  EditorSession* blank = Session(u"", 0);
+  ASSERT_EQ(Document_Core::OpenFileInNewSession(blank, path_), 1);
+  Pump();
+  EditorSession* s = tab_.activeSession;
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->table.CsvTableMode, 1);
+  EXPECT_EQ(Utf16ToUtf8(ApplyInPlaceSqlFilter(s, u"SELECT score, name WHERE score >= 80 ORDER BY score DESC;", nullptr,
+                                              nullptr)),
+            "");
+  Pump();
+  EXPECT_EQ(GetCsvVisibleRowCount(s), 3);
+  EXPECT_EQ(s->table.CsvVisibleColumns, (std::vector<int64_t>{1, 3}));
+  EXPECT_EQ(DocLineToGridRow(s, 4), 1);   // Dan, 85, second
+  EXPECT_EQ(DocLineToGridRow(s, 3), -1);  // Carol is not shown
+  // A click on the grid's third row (view row 2) lands on Bob's document row.
+  Ui::SetActiveGadget(Gadget_EditorCanvas);
+  Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Click, 100, int(2 * G_LineHeight + G_LineHeight / 2));
+  Pump();
+  EXPECT_EQ(s->table.CsvCursorRow, 2);
+  if (const char* shots = std::getenv("QUORVEX_SHOT_DIR")) {
+    const int window = Ui::GrabWindowImage(1, Ui::Any);
+    Ui::SaveImagePng(window, Utf8ToUtf16(std::string(shots) + "/sql_filter.png"));
+    Ui::FreeImage(window);
+  }
+  ClearCsvRowMap(s);
+  Pump();
+  EXPECT_EQ(GetCsvVisibleRowCount(s), 6);  // the header, four rows and the empty line after the last break
+  EXPECT_EQ(s->table.CsvVisibleColumns, (std::vector<int64_t>{0, 1, 2, 3}));
+}
+
+}  // namespace

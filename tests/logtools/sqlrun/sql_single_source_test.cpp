@@ -1,0 +1,69 @@
+// The one-source rewrite (the FROM table replaced, or a FROM clause inserted) and the GROUP BY
+// columns read as text.
+#include <gtest/gtest.h>
+
+#include "core/text/text_utf.h"
+#include "logtools/sqlrun/sql_single_source.h"
+
+namespace {
+
+std::string Rewrite(const std::u16string& query, const std::vector<std::u16string>& textColumns = {},
+                    const std::u16string& delimiter = u",", bool parquet = false, bool header = true) {
+  return Utf16ToUtf8(RewriteSqlSources(query, u"/tmp/t.csv", delimiter, header, textColumns, parquet));
+}
+
+std::string GroupBy(const std::u16string& query) {
+  std::vector<std::u16string> columns{u"stale"};
+  CollectGroupByColumns(query, columns);
+  std::string joined;
+  for (const std::u16string& c : columns) joined += (joined.empty() ? "" : "|") + Utf16ToUtf8(c);
+  return joined;
+}
+
+const std::string kSource = "read_csv('/tmp/t.csv', auto_detect=true, null_padding=true, header=1";
+
+TEST(SqlSingleSource, RewritesOfTheExamples) {
+  EXPECT_EQ(Rewrite(u"SELECT dept, count(*) AS cnt, sum(amount) AS total GROUP BY dept HAVING count(*) >= 2 ORDER BY dept",
+                    {u"dept"}),
+            "SELECT dept, count(*) AS cnt, sum(amount) AS total FROM read_csv('/tmp/t.csv', auto_detect=true, "
+            "null_padding=true, header=1, types={'dept': 'VARCHAR'}) GROUP BY dept HAVING count(*) >= 2 ORDER BY dept");
+  EXPECT_EQ(Rewrite(u"SELECT count(DISTINCT dept) AS uniq_dept, count(*) AS total_rows"),
+            "SELECT count(DISTINCT dept) AS uniq_dept, count(*) AS total_rows FROM " + kSource + ")");
+  EXPECT_EQ(Rewrite(u"SELECT code, count(*) AS cnt, sum(amount) AS total FROM active_table GROUP BY code ORDER BY code",
+                    {u"code"}),
+            "SELECT code, count(*) AS cnt, sum(amount) AS total FROM " + kSource +
+                ", types={'code': 'VARCHAR'}) GROUP BY code ORDER BY code");
+  EXPECT_EQ(Rewrite(u"SELECT * FROM data WHERE a > 1", {u"a"}, u",", true), "SELECT * FROM read_parquet('/tmp/t.csv') WHERE a > 1");
+  EXPECT_EQ(Rewrite(u"SELECT * FROM t", {}, u";"), "SELECT * FROM " + kSource + ", delim=';')");
+  EXPECT_EQ(Rewrite(u"SELECT * FROM t", {}, u"\t"), "SELECT * FROM " + kSource + ", delim='\t')");
+  EXPECT_EQ(Rewrite(u"SELECT * FROM t", {}, u",", false, false),
+            "SELECT * FROM read_csv('/tmp/t.csv', auto_detect=true, null_padding=true, header=0)");
+  EXPECT_EQ(Utf16ToUtf8(RewriteSqlSources(u"SELECT * FROM t", u"/d/o'neil.csv", u",", true, {}, false)),
+            "SELECT * FROM read_csv('/d/o''neil.csv', auto_detect=true, null_padding=true, header=1)");
+}
+
+TEST(SqlSingleSource, LiteralsSubqueriesAndLineBreaks) {
+  // Text inside literals is neither a FROM nor a table.
+  EXPECT_EQ(Rewrite(u"SELECT 'a FROM b' AS x FROM current"), "SELECT 'a FROM b' AS x FROM " + kSource + ")");
+  EXPECT_EQ(Rewrite(u"SELECT * FROM 'my file.csv' WHERE a = 1"), "SELECT * FROM " + kSource + ") WHERE a = 1");
+  EXPECT_EQ(Rewrite(u"SELECT x WHERE note = ' GROUP BY '"), "SELECT x FROM " + kSource + ") WHERE note = ' GROUP BY '");
+  // A subquery stays; the FROM inside it names the table.
+  EXPECT_EQ(Rewrite(u"SELECT s.a FROM (SELECT a FROM current WHERE a > 1) s"),
+            "SELECT s.a FROM (SELECT a FROM " + kSource + ") WHERE a > 1) s");
+  EXPECT_EQ(Rewrite(u"SELECT * FROM (SELECT * FROM tab1) s"), "SELECT * FROM (SELECT * FROM " + kSource + ")) s");
+  EXPECT_EQ(Rewrite(u"SELECT * FROM (SELECT 1 AS a) s"), "SELECT * FROM (SELECT 1 AS a) s");
+  // Line breaks are read as spaces but kept, so a "--" comment still ends at its line.
+  EXPECT_EQ(Rewrite(u"SELECT a -- the key\nFROM\ttab1\nWHERE a = 1"),
+            "SELECT a -- the key\nFROM\t" + kSource + ")\nWHERE a = 1");
+}
+
+TEST(SqlSingleSource, GroupByColumns) {
+  EXPECT_EQ(GroupBy(u"SELECT dept, count(*) FROM t GROUP BY dept, \"Region\" ORDER BY dept"), "dept|Region");
+  EXPECT_EQ(GroupBy(u"SELECT * FROM t GROUP BY 1, 2"), "");
+  EXPECT_EQ(GroupBy(u"SELECT * FROM t GROUP BY upper(city), e.dept LIMIT 3"), "e.dept");
+  EXPECT_EQ(GroupBy(u"SELECT * FROM t GROUP BY 2019_sales, 'code' HAVING count(*) > 1"), "code");
+  EXPECT_EQ(GroupBy(u"SELECT * FROM t WHERE a = 'GROUP BY x'"), "");
+  EXPECT_EQ(GroupBy(u"SELECT * FROM t"), "");
+}
+
+}  // namespace
