@@ -244,6 +244,7 @@ void BM_EditCommit(benchmark::State& state) {
   if (!moved || replay.empty()) return state.SkipWithError("the edits were not committed");
   const std::string file = g_dir + "/commit.sql";
   std::ofstream(file) << replay;
+  if (std::getenv("QUORVEX_BENCH_SHOW_SQL")) std::fprintf(stderr, "%s", replay.c_str());
   const BenchMain::ToolRuns shell = BenchMain::BestOfThree("sqlite3 " + BenchMain::ShellQuoted(g_db) + " < " +
                                                            BenchMain::ShellQuoted(file) + " > /dev/null");
   state.counters["max_step_ms"] = steps.worst;

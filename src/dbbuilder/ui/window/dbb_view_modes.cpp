@@ -209,6 +209,13 @@ void DuplicateDbbRecord(DbbSession* session) {
 
 void DeleteDbbRecord(DbbSession* session) {
   session = CurrentDbbSession(session);
+  if (session && session->view_mode == 1 && session->form) {
+    // The form's own delete: its on-delete trigger, the question, and its edits kept on refusal.
+    DBB_DeleteRecord(session->form, 1);
+    SyncDbbSessionCounters(session);
+    UpdateDbbCounter(session);
+    return;
+  }
   DbbGridContext* grid = session ? session->grid : nullptr;
   DbbTableSource* source = session ? session->source : nullptr;
   if (!grid || !source || !G_DbbDatabase) return;
