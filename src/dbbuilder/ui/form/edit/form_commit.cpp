@@ -58,6 +58,15 @@ DbbFormField* FirstFailingRule(DbbForm* form, std::u16string* message) {
   return failing;
 }
 
+// The written row's staged state goes. A saved row only drops it and its cached page (the rows
+// are the same, so the found set stays: no scan of a large table); an inserted one reloads.
+void DropCommitted(DbbTableSource* source, int64_t row) {
+  if (row >= 0 && DbbTableSource_RowIdAt(source, row) >= 1 && !DbbTableSource_IsNewRowPending(source))
+    DbbTableSource_DiscardRow(source, row);
+  else
+    DbbTableSource_ClearRowEdits(source, row);
+}
+
 bool ShowsBoxes(DbbForm* form, int showMessages) {
   return showMessages && form->window && G_DbbIsWindowVisible && G_DbbIsWindowVisible(form->window);
 }
@@ -144,10 +153,10 @@ int DBB_Form_CommitRecord(DbbForm* form, std::u16string* errorOut, int showMessa
     return Fail(form, errorOut, failure);
   }
   if (G_DbbGlobalsTransaction.commit) G_DbbGlobalsTransaction.commit();
-  if (rowDirty) DbbTableSource_ClearRowEdits(form->source, form->current_row);
+  if (rowDirty) DropCommitted(form->source, form->current_row);
   for (DbbFormPortal& p : form->portals) {
     if (!p.source || !DbbTableSource_RowHasEdits(p.source, -1)) continue;
-    DbbTableSource_ClearRowEdits(p.source, -1);
+    DropCommitted(p.source, -1);
     if (p.grid) RefreshGrid(p.grid);
   }
   DbbTableSource_InvalidateCache(form->source);
