@@ -10,6 +10,11 @@
 // counter ratio_to_python is our best round trip over python's. BM_DragModel: 1,000 mouse moves
 // of a 20-widget selection with snapping on, then the button up (which records and saves);
 // the counter move_ms is the time of one move.
+// BM_DesignerDrag: the window's designer on that layout in a 1024 x 768 window offscreen; a
+// selection of 20 dragged over 1,000 mouse moves through the toolkit (each move redraws) and
+// released (undo step and save). Wall-clock counters max_step_ms, steps_over_16ms (the release
+// included), mean_frame_ms, release_ms. BM_DesignerFloor: the same frames (the same widget
+// positions) drawn with the drawing calls alone; mean_frame_ms, and ratio_to_floor on the drag.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -36,6 +41,11 @@
 #include "dbbuilder/forms/designer/designer_selection.h"
 #include "dbbuilder/forms/layouts/layout_load.h"
 #include "dbbuilder/forms/layouts/layout_save.h"
+#include "dbbuilder/ui/designer/designer_draw.h"
+#include "dbbuilder/ui/designer/designer_window.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_simulate.h"
+#include "platform/ui/ui_windows.h"
 
 namespace {
 
@@ -201,5 +211,94 @@ void BM_DragModel(benchmark::State& state) {
   std::printf("BM_DragModel: %.4f ms per move (best)\n", bestMove);
 }
 BENCHMARK(BM_DragModel)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The window's designer over the stored layout with 20 widgets selected, in its own window.
+struct WindowDesigner {
+  int window = -1;
+  Dbb::DbbLayoutDesigner* d = nullptr;
+  explicit WindowDesigner(const Fixture& f) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    Dbb::SaveDbbLayout(f.db, u"t", u"t Form", u"form", Utf8ToUtf16(f.text));
+    window = Ui::OpenWindow(Ui::Any, 0, 0, 1024, 768, u"designer", 0);
+    const int container = Ui::ContainerGadget(Ui::Any, Ui::Place{window, -1, 0, 0, 1024, 768});
+    d = Dbb::OpenLayoutDesigner(container, window, f.db, u"t", u"form");
+    for (int i = 0; d && i < kSelected; ++i) Dbb::SelectWidget(d, d->widgets[size_t(i) * 8].id, 1);
+  }
+  ~WindowDesigner() {
+    Dbb::FreeLayoutDesigner(d);
+    if (window >= 0) Ui::CloseWindow(window);
+  }
+  int MoveX(int m) const { return 10 + m % 97; }
+  int MoveY(int m) const { return 10 + m % 53; }
+};
+
+double g_floorMeanMs = 0;
+
+void BM_DesignerFloor(benchmark::State& state) {
+  WindowDesigner w(Shared());
+  if (!w.d) return state.SkipWithError("no designer");
+  Dbb::DbbLayoutDesigner* d = w.d;
+  std::vector<Dbb::DbbDesignerWidget*> moved;
+  for (Dbb::DbbDesignerWidget& widget : d->widgets)
+    if (widget.selected) moved.push_back(&widget);
+  std::vector<std::pair<int64_t, int64_t>> home;
+  for (const Dbb::DbbDesignerWidget* widget : moved) home.emplace_back(widget->x, widget->y);
+  double best = 1e300;
+  for (auto _ : state) {
+    const double start = NowMs();
+    for (int m = 0; m < kMoves; ++m) {
+      for (size_t i = 0; i < moved.size(); ++i) {
+        moved[i]->x = home[i].first + w.MoveX(m) - 5;
+        moved[i]->y = home[i].second + w.MoveY(m) - 5;
+      }
+      Dbb::DrawDesignerCanvas(d, d->canvas, u"form");
+    }
+    best = std::min(best, (NowMs() - start) / kMoves);
+  }
+  g_floorMeanMs = best;
+  state.counters["mean_frame_ms"] = best;
+  std::printf("BM_DesignerFloor: %.3f ms per frame (best)\n", best);
+}
+BENCHMARK(BM_DesignerFloor)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_DesignerDrag(benchmark::State& state) {
+  const Fixture& f = Shared();
+  double maxStep = 0, bestMean = 1e300, release = 0;
+  int64_t over = 0;
+  for (auto _ : state) {
+    WindowDesigner w(f);
+    if (!w.d) return state.SkipWithError("no designer");
+    const int canvas = int(w.d->canvas);
+    const Dbb::DbbDesignerWidget& first = w.d->widgets[0];
+    const int x0 = int(first.x) + 5, y0 = int(first.y) + 5;
+    Ui::SimulateMouse(canvas, Ui::Mouse_Press, x0, y0);
+    double total = 0;
+    for (int m = 0; m < kMoves; ++m) {
+      const double start = NowMs();
+      Ui::SimulateMouse(canvas, Ui::Mouse_Move, x0 + w.MoveX(m), y0 + w.MoveY(m));
+      const double step = NowMs() - start;
+      total += step;
+      maxStep = std::max(maxStep, step);
+      over += step > 16.0;
+    }
+    const double start = NowMs();
+    Ui::SimulateMouse(canvas, Ui::Mouse_Release, x0 + w.MoveX(kMoves - 1), y0 + w.MoveY(kMoves - 1));
+    release = NowMs() - start;
+    maxStep = std::max(maxStep, release);
+    over += release > 16.0;
+    if (w.d->undo_steps.size() != 1 || w.d->dirty) state.SkipWithError("the drag was not recorded and saved");
+    bestMean = std::min(bestMean, total / kMoves);
+  }
+  state.counters["max_step_ms"] = maxStep;
+  state.counters["steps_over_16ms"] = double(over);
+  state.counters["mean_frame_ms"] = bestMean;
+  state.counters["release_ms"] = release;
+  if (g_floorMeanMs > 0) state.counters["ratio_to_floor"] = bestMean / g_floorMeanMs;
+  std::printf("BM_DesignerDrag: max step %.2f ms, %lld over 16 ms, mean frame %.3f ms (floor %.3f ms, ratio %.2f), "
+              "release %.2f ms\n",
+              maxStep, static_cast<long long>(over), bestMean, g_floorMeanMs,
+              g_floorMeanMs > 0 ? bestMean / g_floorMeanMs : 0.0, release);
+}
+BENCHMARK(BM_DesignerDrag)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,10 +4,24 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
+
+// The executables link mimalloc (libraries and tests may not): its calls are weak, so they are
+// there exactly when it is.
+#if __has_include(<mimalloc.h>)
+#include <mimalloc.h>
+#pragma weak mi_collect
+#pragma weak mi_option_get
+#pragma weak mi_option_set
+#define QUORVEX_MIMALLOC_HEADER 1
+#else
+#define QUORVEX_MIMALLOC_HEADER 0
+#endif
 
 namespace Platform_Process {
 
@@ -60,6 +74,50 @@ int64_t GetProcessMemoryUsage() { return ResidentBytesFromFile("/proc/self/statm
 
 int64_t GetProcessMemoryUsageOf(int pid) {
   return ResidentBytesFromFile(("/proc/" + std::to_string(pid) + "/statm").c_str());
+}
+
+int64_t AnonymousBytesFromStatus(const char* text) {
+  if (!text) return -1;
+  const char* key = "RssAnon:";
+  for (const char* line = text; line && *line;) {
+    if (std::strncmp(line, key, std::strlen(key)) == 0) {
+      const char* p = line + std::strlen(key);
+      int64_t kb = 0;
+      if (!ReadField(p, kb) || kb > INT64_MAX / 1024) return -1;
+      return kb * 1024;
+    }
+    line = std::strchr(line, '\n');
+    if (line) ++line;
+  }
+  return -1;
+}
+
+int64_t GetProcessAnonymousMemory() {
+  const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  std::string text;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || text.size() > 65536) break;
+    text.append(buf, size_t(n));
+  }
+  ::close(fd);
+  return AnonymousBytesFromStatus(text.c_str());
+}
+
+void ReturnFreedMemory() {
+#if QUORVEX_MIMALLOC_HEADER
+  // mimalloc gives freed pages back after a delay; for this collect, at once.
+  if (&mi_collect && &mi_option_get && &mi_option_set) {
+    const long delay = mi_option_get(mi_option_decommit_delay);
+    mi_option_set(mi_option_decommit_delay, 0);
+    mi_collect(true);
+    mi_option_set(mi_option_decommit_delay, delay);
+  }
+#endif
+  ::malloc_trim(0);
 }
 
 int64_t CurrentThreadId() { return static_cast<int64_t>(::syscall(SYS_gettid)); }

@@ -16,6 +16,17 @@ int64_t GetProcessMemoryUsageOf(int pid);
 // not two whole numbers. Split out so that odd files can be checked without a running process.
 int64_t ResidentBytesFromStatm(const char* text, int64_t pageSize);
 
+// The anonymous part of the resident set in bytes (RssAnon of /proc/self/status): what the
+// process allocated itself, without the pages of files it maps. -1 when it cannot be read.
+int64_t GetProcessAnonymousMemory();
+// Parses the text of /proc/self/status for its "RssAnon:" line (in kB), -1 when it has none.
+int64_t AnonymousBytesFromStatus(const char* text);
+
+// Hands memory the allocator keeps after frees back to the system (mimalloc's collect when the
+// program links it, glibc's malloc_trim), so that a reading after a large free shows what is
+// really still held.
+void ReturnFreedMemory();
+
 // false in a sanitizer build, whose allocator (quarantine, shadow memory) inflates the resident
 // set: memory bounds judged from it are then skipped.
 constexpr bool ResidentSetIsMeaningful() {

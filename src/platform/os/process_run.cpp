@@ -29,7 +29,8 @@ std::string FindProgramOnPath(const std::string& program) {
   return {};
 }
 
-RunResult RunAndWait(const std::string& program, const std::vector<std::string>& args, size_t keepOutput) {
+RunResult RunAndWait(const std::string& program, const std::vector<std::string>& args, size_t keepOutput,
+                     const std::string& outputFile) {
   RunResult result;
   const std::string resolved = FindProgramOnPath(program);
   if (resolved.empty()) return result;
@@ -40,10 +41,16 @@ RunResult RunAndWait(const std::string& program, const std::vector<std::string>&
   argv.push_back(nullptr);
 
   int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return result;
+  if (!outputFile.empty()) {
+    out[0] = -1;
+    out[1] = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out[1] < 0) return result;
+  } else if (pipe2(out, O_CLOEXEC) != 0) {
+    return result;
+  }
   posix_spawn_file_actions_t actions;
   if (posix_spawn_file_actions_init(&actions) != 0) {
-    close(out[0]);
+    if (out[0] >= 0) close(out[0]);
     close(out[1]);
     return result;
   }
@@ -55,12 +62,12 @@ RunResult RunAndWait(const std::string& program, const std::vector<std::string>&
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   if (rc != 0) {
-    close(out[0]);
+    if (out[0] >= 0) close(out[0]);
     return result;
   }
   result.started = true;
   char buffer[65536];
-  for (;;) {
+  for (; out[0] >= 0;) {
     const ssize_t n = read(out[0], buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -68,7 +75,7 @@ RunResult RunAndWait(const std::string& program, const std::vector<std::string>&
     if (result.output.size() < keepOutput)
       result.output.append(buffer, std::min(size_t(n), keepOutput - result.output.size()));
   }
-  close(out[0]);
+  if (out[0] >= 0) close(out[0]);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

@@ -19,7 +19,10 @@ struct RunResult {
 };
 
 // The program is looked up on PATH when its name holds no "/". args excludes the program itself.
-RunResult RunAndWait(const std::string& program, const std::vector<std::string>& args, size_t keepOutput = 0);
+// With an outputFile its standard output goes into that file (created or emptied) instead of
+// the pipe; a file that cannot be created is a program that did not start.
+RunResult RunAndWait(const std::string& program, const std::vector<std::string>& args, size_t keepOutput = 0,
+                     const std::string& outputFile = "");
 
 // The program's path on PATH (or itself when it holds a "/" and is executable); empty when none.
 std::string FindProgramOnPath(const std::string& program);

@@ -28,6 +28,10 @@ Qt::CursorShape Shape(int kind) {
     case Cursor_Wait: return Qt::WaitCursor;
     case Cursor_IBeam: return Qt::IBeamCursor;
     case Cursor_Hand: return Qt::PointingHandCursor;
+    case Cursor_SizeNWSE: return Qt::SizeFDiagCursor;
+    case Cursor_SizeNESW: return Qt::SizeBDiagCursor;
+    case Cursor_SizeAll: return Qt::SizeAllCursor;
+    case Cursor_Cross: return Qt::CrossCursor;
     default: return Qt::ArrowCursor;
   }
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -66,6 +67,24 @@ std::string JsonQuoted(std::string_view text) {
     }
   }
   return out + "\"";
+}
+
+std::string JsonObjectLines(const std::vector<JsonMember>& members, int indent) {
+  const std::string pad(size_t(std::max(0, indent)), ' ');
+  std::string text = "{\r\n";
+  for (size_t i = 0; i < members.size(); ++i)
+    text += pad + JsonQuoted(members[i].key) + ": " + members[i].value + (i + 1 < members.size() ? ",\r\n" : "\r\n");
+  return text + pad.substr(std::min<size_t>(2, pad.size())) + "}";
+}
+
+int WriteJsonReportFile(const std::string& path, const std::string& text) {
+  const size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) {
+    std::string folder = path.substr(0, slash);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    ::mkdir(folder.c_str(), 0755);  // one level: a missing parent stays missing and the write fails
+  }
+  return Platform_Files::ReplaceFileContents(path, text).ok ? 1 : 0;
 }
 
 int WriteBenchJsonReport(const std::string& path, bool smoke, bool gatePassed, const std::string& samples) {

@@ -23,6 +23,18 @@ std::string JsonReportPathFor(const std::string& csvPath);
 // character escaped; everything else as it stands).
 std::string JsonQuoted(std::string_view text);
 
+// One JSON object, a member a line ("  \"key\": value", commas between), lines ending in CR LF.
+// Values are given as they are written: JsonQuoted text or a bare number. `indent` spaces go
+// before each member, indent - 2 before the closing brace; the opening brace is not indented.
+struct JsonMember {
+  std::string key, value;
+};
+std::string JsonObjectLines(const std::vector<JsonMember>& members, int indent = 2);
+
+// Writes a JSON report to path, first creating its folder when that is missing but its parent
+// exists (one level). 1 when written.
+int WriteJsonReportFile(const std::string& path, const std::string& text);
+
 // The six-line JSON report ({ generated_at, smoke_mode, smoke_gate_passed, samples: [...] }),
 // each line ending in CR LF. 1 when written.
 int WriteBenchJsonReport(const std::string& path, bool smoke, bool gatePassed, const std::string& samples);

@@ -11,7 +11,7 @@ double TimeReferenceTool(const ReferenceTool& tool, int runs) {
   double best = -1;
   for (int i = 0; i < std::max(1, runs); ++i) {
     const auto start = std::chrono::steady_clock::now();
-    const Platform_Process::RunResult run = Platform_Process::RunAndWait(tool.program, tool.args);
+    const Platform_Process::RunResult run = Platform_Process::RunAndWait(tool.program, tool.args, 0, tool.outputFile);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (!run.started || !run.exited || run.exitCode > 1) return -1;
     best = best < 0 ? ms : std::min(best, ms);

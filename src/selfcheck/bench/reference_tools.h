@@ -12,12 +12,17 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ReferenceTool {
   std::string key;                // the <tool> of the report keys ("grep", "rg", "grep_m1", ...)
   std::string program;            // looked up on PATH
   std::vector<std::string> args;
+  std::string outputFile;         // its standard output goes into this file when given
+  ReferenceTool() = default;
+  ReferenceTool(std::string k, std::string p, std::vector<std::string> a, std::string o = {})
+      : key(std::move(k)), program(std::move(p)), args(std::move(a)), outputFile(std::move(o)) {}
 };
 
 // Best wall time in ms of `runs` runs (at least 1); -1 when the program is not on PATH, cannot

@@ -12,7 +12,10 @@
 #include "selfcheck/files/export_formats_check.h"
 #include "selfcheck/bench/bench_core.h"
 #include "selfcheck/bench/bench_find.h"
+#include "selfcheck/bench/bench_memory.h"
+#include "selfcheck/bench/bench_open_time.h"
 #include "selfcheck/bench/bench_p1.h"
+#include "selfcheck/bench/bench_suite.h"
 #include "selfcheck/bench/bench_cold_start.h"
 #include "selfcheck/files/chunk_checks.h"
 #include "selfcheck/text/encoding_errors_check.h"
@@ -141,5 +144,8 @@ void SelfCheck_RegisterBuiltModes() {
   SelfCheck_RegisterMode("bench-find", RunBenchFindMode);
   SelfCheck_RegisterMode("bench-core", RunBenchCoreMode);
   SelfCheck_RegisterMode("bench-p1", RunBenchP1Mode);
+  SelfCheck_RegisterMode("bench-open-time", RunBenchOpenTimeMode);
+  SelfCheck_RegisterMode("bench-memory", RunBenchMemoryMode);
+  SelfCheck_RegisterMode("bench-suite", RunBenchSuiteMode);
   G_ExportRunnerJobs.SnapshotStress = [](CliOptions&) { return RunSnapshotStressTest(); };
 }

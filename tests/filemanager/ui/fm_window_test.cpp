@@ -9,6 +9,8 @@
 #include "core/files/settings_document.h"
 #include "core/text/text_utf.h"
 #include "filemanager/theme/fm_palette.h"
+#include "filemanager/ui/dialogs/fm_dialog_frame.h"
+#include "filemanager/ui/dialogs/fm_find_dialog.h"
 #include "filemanager/ui/loop/fm_loop.h"
 #include "filemanager/ui/panels/fm_panels.h"
 #include "filemanager/ui/window/fm_window.h"
@@ -197,8 +199,10 @@ TEST_F(FmWindowTest, TabKeyBarAndF2InAPathField) {
   if (Ui::GetActiveGadget() == FmIds::LeftPath) {
     EXPECT_EQ(FmStatusText(), u"x");
   }
-  Menu(2030);
-  EXPECT_EQ(FmStatusText(), u"Find Files: not available in this build.");
+  Menu(2030);  // Alt+F7 opens Find Files on the active panel's folder
+  EXPECT_TRUE(Ui::IsWindow(FmDialogIds::FindFiles));
+  CloseFindFilesDialog();
+  EXPECT_FALSE(Ui::IsWindow(FmDialogIds::FindFiles));
   auto click = [&](int x) {
     Ui::UiEvent e;
     e.kind = Ui::Ev_Gadget;

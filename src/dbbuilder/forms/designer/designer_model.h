@@ -88,6 +88,16 @@ struct DesignerWidgetSnapshot {
   std::u16string band;
 };
 
+// One undoable command: the affected widgets before and after, and the whole widget order before
+// and after when the command changed it (both empty otherwise).
+struct DesignerUndoStep {
+  std::u16string label;  // "Move", "Resize", "Bring to Front", ..., "Group", "Ungroup"
+  std::vector<DesignerWidgetSnapshot> before, after;
+  std::vector<std::u16string> order_before, order_after;
+  std::u16string step_primary_id;
+  std::vector<std::u16string> selection_ids;  // selected when recorded, list order
+};
+
 // The cursor roles the model asks the window for; the window maps them to its own shapes.
 enum class DesignerCursor {
   kArrow,
@@ -158,6 +168,8 @@ struct DbbLayoutDesigner {
   // layout that was not read from the database.
   std::u16string raw_root_json;
   std::u16string raw_header_json, raw_body_json, raw_footer_json;
+  // Undo history (oldest first, at most 50) and the steps Undo moved out of it.
+  std::vector<DesignerUndoStep> undo_steps, redo_steps;
   DesignerWindowCallbacks calls;
 };
 

@@ -106,6 +106,9 @@ int64_t SetDesignerTable(DbbLayoutDesigner* d, const std::u16string& table) {
   ClearDesignerSelection(d);
   d->moving = d->resizing = d->marquee = d->dirty = 0;
   d->widgets.clear();
+  // Ids such as "w_1" recur between tables: a step of the old table would move widgets of the new.
+  d->undo_steps.clear();
+  d->redo_steps.clear();
   d->raw_root_json.clear();
   d->raw_header_json.clear();
   d->raw_body_json.clear();

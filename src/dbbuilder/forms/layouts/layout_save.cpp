@@ -6,6 +6,7 @@
 #include "dbbuilder/forms/designer/designer_model.h"
 #include "dbbuilder/forms/layouts/layout_json.h"
 #include "dbbuilder/forms/layouts/layout_json_copy.h"
+#include "dbbuilder/data/sql/db_access.h"
 
 namespace Dbb {
 
@@ -214,6 +215,9 @@ int64_t SaveLayout(DbbLayoutDesigner* d) {
   if (stored) {
     d->dirty = 0;
     d->layout_exists = 1;
+  } else {
+    const std::u16string reason = DbErrorMessage(d->db);
+    d->error_text = u"The layout could not be stored" + (reason.empty() ? u"." : u": " + reason);
   }
   return stored ? 1 : 0;
 }

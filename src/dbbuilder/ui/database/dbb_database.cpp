@@ -1,6 +1,7 @@
 // The DB Builder database of all windows; see dbb_database.h.
 #include "dbbuilder/ui/database/dbb_database.h"
 #include "dbbuilder/ui/form/form_view.h"
+#include "dbbuilder/ui/window/dbb_designer_view.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -145,6 +146,7 @@ int CloseDbbSessionDatabase() {
       if (!DbbTableSource_Commit(s->source, DbbTableSource_EditRow(s->source), &error, 1, 0, owner, 0)) return 0;
     }
     for (DbbSession* s : sessions) {
+      DetachDbbDesigner(s);
       DBB_FormWindow(s->form, nullptr);
       GridSetTableSource(s->grid, nullptr);
       DbbTableSource_Free(s->source);

@@ -11,6 +11,7 @@
 #include "dbbuilder/ui/form/form_view.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
+#include "dbbuilder/ui/window/dbb_designer_view.h"
 #include "dbbuilder/ui/window/dbb_view_modes.h"
 #include "dbbuilder/ui/window/dbb_table_commands.h"
 #include "dbbuilder/ui/window/dbb_toolbar_row.h"
@@ -41,6 +42,7 @@ void OpenReportWindow(DbbSession* session, const std::u16string& label, Slot& sl
 int HandleDbbWindowEvent(int command, DbbSession* session) {
   session = CurrentDbbSession(session);
   if (!session) return 0;
+  if (RunDbbDesignerCommand(session, command)) return 0;
   switch (command) {
     case 1010: SaveDbbClone(session); break;
     case 1011: SaveDbbCompactedCopy(session); break;

@@ -12,6 +12,8 @@
 #include "dbbuilder/ui/form/form_view.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "dbbuilder/ui/window/dbb_window.h"
+#include "dbbuilder/forms/designer/designer_model.h"
+#include "dbbuilder/ui/window/dbb_designer_view.h"
 #include "dbbuilder/ui/window/dbb_view_modes.h"
 #include "dbbuilder/ui/window/dbb_window_menu.h"
 #include "platform/ui/ui_gadgets.h"
@@ -86,6 +88,7 @@ void SwitchDbbTable(const std::u16string& table, DbbSession* session) {
   GridSetTableSource(session->grid, session->source);
   SelectComboTable(session, table);
   // No widget of the previous table stays; a hidden form is built when it is shown.
+  if (session->view_mode == 2) SyncDbbDesigner(session);
   if (session->view_mode == 1)
     ShowDbbFormView(session);
   else
@@ -111,14 +114,22 @@ void UpdateDbbCounter(DbbSession* session) {
     text = FormatFoundSetCounter(position, DbbTableSource_RowCount(session->source),
                                  DbbTableSource_TotalRowCount(session->source));
   }
+  // The designer's last refusal or warning is shown where the counter is while it is shown.
+  if (session->view_mode == 2 && session->designer) {
+    const DbbLayoutDesigner* d = session->designer;
+    if (!d->error_text.empty()) text = d->error_text;
+    else if (!d->warning_text.empty()) text = d->warning_text;
+  }
   Ui::SetGadgetText(int(session->counter_label), text);
 }
 
 void UpdateDbbEditMenu(DbbSession* session) {
   session = CurrentDbbSession(session);
   if (!session || !session->menu) return;
-  // Only the designer enables them, and it is not part of the window yet.
-  for (int command = 1020; command <= 1027; ++command) SetDbbEditCommandEnabled(session->window, command, false);
+  // Only the designer enables them; their shortcuts are installed only while they are enabled, so
+  // elsewhere Ctrl+Z and Ctrl+[ reach the focused field.
+  for (int command = 1020; command <= 1027; ++command)
+    SetDbbEditCommandEnabled(session->window, command, DbbDesignerCommandEnabled(session, command));
 }
 
 }  // namespace Dbb

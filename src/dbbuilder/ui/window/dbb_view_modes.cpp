@@ -15,6 +15,7 @@
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_view.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
+#include "dbbuilder/ui/window/dbb_designer_view.h"
 #include "dbbuilder/ui/window/dbb_toolbar_row.h"
 #include "dbbuilder/ui/window/dbb_window.h"
 #include "platform/ui/ui_events.h"
@@ -60,6 +61,7 @@ void SetDbbViewMode(int64_t mode, DbbSession* session) {
   session = CurrentDbbSession(session);
   if (!session || session->view_mode == mode || mode < 0 || mode > 2) return;
   if (session->view_mode == 2) {
+    LeaveDbbDesigner(session);  // the form is built from what it stored
     Show(session->designer_container, false);
     SetText(session->designer_button, u"Designer");
   }
@@ -91,6 +93,7 @@ void SetDbbViewMode(int64_t mode, DbbSession* session) {
   }
   session->view_mode = mode;
   if (mode == 1) ShowDbbFormView(session);
+  if (mode == 2) SyncDbbDesigner(session);
   if (mode == 0 && session->grid) {
     GridEnsureRowVisible(session->grid, session->grid->CurRow);
     RefreshGrid(session->grid);

@@ -10,11 +10,13 @@
 #include "dbbuilder/forms/labels/label_map.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
 #include "dbbuilder/ui/database/dbb_database.h"
+#include "dbbuilder/ui/designer/designer_window.h"
 #include "dbbuilder/ui/form/edit/form_focus.h"
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_view.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
+#include "dbbuilder/ui/window/dbb_designer_view.h"
 #include "dbbuilder/ui/window/dbb_toolbar_row.h"
 #include "dbbuilder/ui/window/dbb_view_modes.h"
 #include "dbbuilder/ui/window/dbb_window_menu.h"
@@ -81,6 +83,7 @@ void BuildViews(DbbSession* s, int width, int height) {
   ClearCanvas(int(s->canvas));
   s->grid = CreateGridContext(s->canvas, s->window, nullptr);
   s->form = DBB_Form_New(int(s->form_container), s->window, nullptr);
+  OpenDbbDesigner(s);
 }
 
 bool AskSaveBeforeClose(DbbSession* s, bool* keepOpen) {
@@ -192,6 +195,7 @@ int ResizeDbbWindow(DbbSession* session) {
   for (int64_t g : {session->canvas, session->form_container, session->designer_container})
     if (Ui::IsGadget(int(g))) Ui::ResizeGadget(int(g), 0, kDbbToolbarHeight, width, viewHeight);
   if (session->form) DBB_Form_Resize(session->form, width, viewHeight);
+  if (session->designer && session->view_mode == 2) ResizeDesigner(session->designer, width, viewHeight);
   if (session->grid) {
     GridEnsureRowVisible(session->grid, session->grid->CurRow);
     RefreshGrid(session->grid);
@@ -212,6 +216,7 @@ int CloseDbbWindow(int askSave, DbbSession* session) {
     if (keepOpen) return 0;
   }
   // The views go first, the source last.
+  FreeDbbDesigner(session);
   DBB_Form_Destroy(session->form);
   session->form = nullptr;
   GridCancelEdit(session->grid);

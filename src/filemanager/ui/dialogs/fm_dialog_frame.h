@@ -7,7 +7,7 @@
 
 namespace FmDialogIds {
 constexpr int CreateDirectory = 85, Target = 95, Delete = 96, Rename = 97, Progress = 98, Conflict = 99,
-              Recovery = 100, Summary = 134, Sync = 170, Certificate = 213;
+              Recovery = 100, Summary = 134, FindFiles = 138, Sync = 170, Certificate = 213;
 }  // namespace FmDialogIds
 
 // The menu events the dialogs' shortcuts arrive as.
@@ -15,6 +15,7 @@ enum FmDialogMenu : int {
   FmMenu_CreateDirOk = 2010, FmMenu_CreateDirCancel = 2011, FmMenu_TargetOk = 2021, FmMenu_TargetCancel = 2022,
   FmMenu_DeleteOk = 2023, FmMenu_DeleteCancel = 2024, FmMenu_RenameOk = 2025, FmMenu_RenameCancel = 2026,
   FmMenu_ConflictEscape = 2027, FmMenu_RecoveryClose = 2028, FmMenu_SummaryClose = 2029,
+  FmMenu_FindStart = 2031, FmMenu_FindStop = 2032,
 };
 
 // Opens dialog window `window` (width x height logical pixels) over window 70, centred on it, with

@@ -4,10 +4,13 @@
 #include "core/text/text_utf.h"
 #include "filemanager/ops/fm_journal.h"
 #include "filemanager/panels/fs_marks.h"
+#include "filemanager/tools/find_files.h"
+#include "filemanager/tools/find_texts.h"
 #include "filemanager/ui/commands/fm_commands.h"
 #include "filemanager/ui/dialogs/fm_ask_dialogs.h"
 #include "filemanager/ui/dialogs/fm_dialog_frame.h"
 #include "filemanager/ui/dialogs/fm_dialog_records.h"
+#include "filemanager/ui/dialogs/fm_find_dialog.h"
 #include "filemanager/ui/dialogs/fm_run_dialogs.h"
 #include "filemanager/ui/draw/fm_panel_draw.h"
 #include "filemanager/ui/ftp/fm_ftp_connect.h"
@@ -160,6 +163,47 @@ void ConflictEvent(int kind, const UiEvent& e) {
   }
 }
 
+void FindProgress() {
+  FindFilesProgress p;
+  GetFindFilesProgress(p);
+  FindFilesDialogProgress(p.Scanned, p.Matches, p.CurrentPath);
+  SetFmStatus(FindStatusProgressText(p.Scanned, p.Matches));
+}
+
+void FindDone() {
+  FindFilesResults r;
+  GetFindFilesResults(r);
+  FindFilesDialogDone(r.Status, r.Matches);
+  SetFmStatus(FindStatusDoneText(r.Status, r.Matches));
+  if (r.Matches > 0) ShowSearchResultsInPanel(ActivePanel, r);
+}
+
+void StartFindFromDialog() {
+  FindFilesOptions o;
+  if (!ReadFindFilesDialog(o)) return;
+  if (FindTextTooLong(o.Text, o.UseRegex)) {
+    FindFilesDialogMessage(u"The search text is too long.");
+    return;
+  }
+  StartFindFiles(o);  // refused while a search runs: nothing changes
+}
+
+void FindEvent(int kind, const UiEvent& e) {
+  if (kind == Ev_CloseWindow) {
+    CloseFindFilesDialog();
+  } else if ((kind == Ev_Menu && e.menu == FmMenu_FindStart) || (kind == Ev_Gadget && Clicked(e, FmFindIds::Find))) {
+    StartFindFromDialog();
+  } else if ((kind == Ev_Menu && e.menu == FmMenu_FindStop) || (kind == Ev_Gadget && Clicked(e, FmFindIds::Cancel))) {
+    if (IsFindFilesRunning()) CancelFindFiles();
+    else CloseFindFilesDialog();
+  } else if (kind == Ev_Gadget && Clicked(e, FmFindIds::ViewInPanel)) {
+    FindFilesResults r;
+    GetFindFilesResults(r);
+    CloseFindFilesDialog();
+    ShowSearchResultsInPanel(ActivePanel, r);
+  }
+}
+
 void NoticeEvent(int kind, const UiEvent& e, int menu, int ok, void (*close)()) {
   if (kind == Ev_CloseWindow || (kind == Ev_Menu && e.menu == menu) || (kind == Ev_Gadget && Clicked(e, ok))) close();
 }
@@ -171,6 +215,8 @@ bool HandleFmWorkerEvent(int kind) {
     case Event_FmProgress: Progress(); return true;
     case Event_FmConflict: Conflict(); return true;
     case Event_FmDone: OperationDone(); return true;
+    case Event_FindFilesProgress: FindProgress(); return true;
+    case Event_FindFilesDone: FindDone(); return true;
     default: return false;
   }
 }
@@ -184,6 +230,7 @@ bool HandleFmDialogEvent(int kind, const UiEvent& e) {
     case FmDialogIds::Rename: RenameEvent(kind, e); return true;
     case FmDialogIds::Progress: ProgressEvent(kind, e); return true;
     case FmDialogIds::Conflict: ConflictEvent(kind, e); return true;
+    case FmDialogIds::FindFiles: FindEvent(kind, e); return true;
     case FmDialogIds::Recovery:
       NoticeEvent(kind, e, FmMenu_RecoveryClose, G_FmDialogGadgets.Recovery.Ok, CloseRecoveryNotice);
       return true;

@@ -6,6 +6,7 @@
 #include "core/text/text_utf.h"
 #include "filemanager/theme/fm_palette.h"
 #include "filemanager/ui/commands/fm_commands.h"
+#include "filemanager/ui/dialogs/fm_find_dialog.h"
 #include "filemanager/ui/draw/fm_panel_draw.h"
 #include "filemanager/ui/ftp/fm_ftp_connect.h"
 #include "filemanager/ui/loop/fm_dialog_events.h"
@@ -144,6 +145,17 @@ void OpenDriveList(int gadget) {
   SetActiveGadget(gadget);
 }
 
+// Alt+F7: the dialog over the active panel's folder, its selection and the other panel's folder.
+void OpenFindFiles() {
+  const FmPanel& active = Active();
+  const FmPanel& other = G_FmPanels[1 - ActivePanel];
+  // A panel showing results searches from the folder it showed before.
+  std::vector<std::string> selected;
+  GetSelectedPaths(active, selected, nullptr);
+  FindFilesDialog(active.SearchMode ? active.SavedPath : active.Path, selected,
+                  other.SearchMode ? other.SavedPath : other.Path);
+}
+
 int Menu(int id) {
   int quit = 0;
   switch (id) {
@@ -172,7 +184,7 @@ int Menu(int id) {
     case Cmd_MkDir: ShowCreateDirectoryDialog(); break;
     case Cmd_Delete: StartDelete(false); break;
     case Cmd_DeleteNow: StartDelete(true); break;
-    case Cmd_FindFiles: NotAvailable(u"Find Files"); break;
+    case Cmd_FindFiles: OpenFindFiles(); break;
     case Cmd_LeftDrive: OpenDriveList(FmIds::LeftDrive); break;
     case Cmd_RightDrive: OpenDriveList(FmIds::RightDrive); break;
     case Cmd_Quit: quit = 1; break;

@@ -12,6 +12,7 @@
 #include "filemanager/panels/fs_listing.h"
 #include "filemanager/panels/fs_masks.h"
 #include "filemanager/panels/fs_sorting.h"
+#include "filemanager/tools/find_files.h"
 #include "filemanager/theme/fm_palette.h"
 #include "filemanager/ui/commands/fm_commands.h"
 #include "filemanager/ui/ftp/fm_ftp_connect.h"
@@ -154,6 +155,36 @@ void OnPanelRowActivate(FmPanelView& view, int64_t row) {
     return;
   }
   ViewOrEditCurrentFile(false);
+}
+
+void ShowSearchResultsInPanel(int64_t p, const FindFilesResults& results) {
+  if (!IsPanelIndex(p) || results.Items.empty()) return;
+  FmPanel& panel = G_FmPanels[p];
+  if (!panel.View) return;
+  if (!panel.SearchMode) {
+    panel.SavedPath = panel.Path;
+    panel.SavedName = PanelCursorName(p);
+    panel.SearchMode = true;
+  }
+  panel.Path = "Search Results: " + std::to_string(results.Matches) + " hits";
+  UpdatePanelPathField(p);
+  panel.Entries.clear();
+  for (const FindFilesResult& item : results.Items) {
+    FmEntry e;
+    e.Name = item.RelPath;
+    e.FullPath = item.FullPath;
+    e.Ext = item.IsDir ? std::string() : FmEntryExtension(item.Name);
+    e.Size = item.Size;
+    e.Modified = item.Modified;
+    e.Attributes = item.Attributes;
+    e.IsDir = item.IsDir;
+    e.FromSearch = true;
+    panel.Entries.push_back(std::move(e));
+  }
+  panel.Visible = panel.Entries;
+  FilePanelSetEntries(*panel.View, panel.Visible, u"");
+  FilePanelSetCursor(*panel.View, 0);
+  DrawPanelInfoLine(p);
 }
 
 void SetPanelBusy(int64_t p, bool busy) {

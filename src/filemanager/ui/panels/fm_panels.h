@@ -8,6 +8,8 @@
 
 #include "filemanager/view/fm_panel.h"
 
+struct FindFilesResults;
+
 // Index 0 left, 1 right.
 extern FmPanel G_FmPanels[2];
 bool IsPanelIndex(int64_t p);
@@ -20,6 +22,10 @@ void RefreshPanelView(int64_t p, std::string selectName);
 void OnPanelHeaderClick(FmPanelView& view, int64_t column);
 void OnPanelRowActivate(FmPanelView& view, int64_t row);
 void SetPanelBusy(int64_t p, bool busy);
+// Shows Find Files hits in place of the panel's folder (search-results mode): each row is named
+// by its path below the searched folder and remembers its full path; Escape or Backspace returns
+// to the folder shown before the first search. Nothing happens without hits or a view.
+void ShowSearchResultsInPanel(int64_t p, const FindFilesResults& results);
 void UpdatePanelPathField(int64_t p);
 void UpdateDriveSelector(int64_t p);
 // The gadget property holding the entry UpdateDriveSelector selected.

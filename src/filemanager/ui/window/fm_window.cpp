@@ -9,6 +9,7 @@
 #include "filemanager/ops/fm_journal.h"
 #include "filemanager/ops/fm_recovery.h"
 #include "filemanager/theme/fm_palette.h"
+#include "filemanager/tools/find_files.h"
 #include "filemanager/ui/dialogs/fm_dialog_frame.h"
 #include "filemanager/ui/dialogs/fm_dialog_records.h"
 #include "filemanager/ui/dialogs/fm_run_dialogs.h"
@@ -276,6 +277,7 @@ void CloseFileManager() {
   if (!FmWindowOpen) return;
   Ui::RemoveWindowTimer(FmIds::Window, FmIds::MaskSaveTimer);
   SaveFileManagerState();
+  CancelFindFiles();  // the worker touches no window; it ends at its next folder, entry or window
   JoinCertificateCheck();
   CloseFtpConnectionManager();
   CloseCertificateTrustDialog();
@@ -297,7 +299,7 @@ void CloseFileManager() {
     panel.View = nullptr;
   }
   for (int dialog : {FmDialogIds::CreateDirectory, FmDialogIds::Target, FmDialogIds::Delete, FmDialogIds::Rename,
-                     FmDialogIds::Progress, FmDialogIds::Conflict, FmDialogIds::Recovery, FmDialogIds::Summary})
+                     FmDialogIds::Progress, FmDialogIds::Conflict, FmDialogIds::Recovery, FmDialogIds::Summary, FmDialogIds::FindFiles})
     if (Ui::IsWindow(dialog)) Ui::CloseWindow(dialog);
   ResetFmDialogRecords();
   Ui::SetWindowSizeCallback(FmIds::Window, nullptr);

@@ -79,21 +79,10 @@ class FmCommandsTest : public ::testing::Test {
     G_FmLaunchSeamForTest = nullptr;
     Ui::SetEventClockForTests(nullptr);
   }
-  void Pump() {
-    Ui::FlushToolkit();
-    for (int kind; (kind = Ui::WaitWindowEvent(0)) != Ui::Ev_None;) FileManagerLoop(kind, Ui::CurrentEvent());
-  }
-  // Hands events to the loop until `done` holds (or a generous bound passes: a hang fails the test).
+  void Pump() { FmWindowTestEvents::Pump(); }
   template <class Done>
   bool PumpUntil(Done done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      const int kind = Ui::WaitWindowEvent(20);
-      if (kind != Ui::Ev_None) FileManagerLoop(kind, Ui::CurrentEvent());
-    }
-    Pump();
-    return true;
+    return FmWindowTestEvents::PumpUntil(done);
   }
   bool WaitDone() {
     return PumpUntil([] { return !FmOperationBusy() && !Ui::IsWindow(FmDialogIds::Progress); });
@@ -103,12 +92,7 @@ class FmCommandsTest : public ::testing::Test {
   void Command(int menu) { Send(FmIds::Window, menu); }
   void Click(int window, int gadget) {
     ASSERT_TRUE(Ui::IsGadget(gadget));
-    Ui::UiEvent e;
-    e.kind = Ui::Ev_Gadget;
-    e.window = window;
-    e.gadget = gadget;
-    e.type = Ui::TypeLeftClick;
-    FileManagerLoop(Ui::Ev_Gadget, e);
+    FmWindowTestEvents::SendClick(window, gadget);
   }
   // Return or Esc as the user presses it on the dialog, through the window's shortcuts.
   void Key(int window, int key) {

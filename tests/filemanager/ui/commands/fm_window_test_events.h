@@ -3,6 +3,8 @@
 // stopped and joined, the window closed, the queue drained, the globals reset.
 #pragma once
 
+#include <chrono>
+
 #include "core/document/worker_events.h"
 #include "filemanager/ops/fm_journal.h"
 #include "filemanager/ui/dialogs/fm_dialog_records.h"
@@ -32,6 +34,35 @@ inline void SendMenu(int window, int menu) {
   e.window = window;
   e.menu = menu;
   FileManagerLoop(Ui::Ev_Menu, e);
+}
+
+// Hands every waiting event to the loop.
+inline void Pump() {
+  Ui::FlushToolkit();
+  for (int kind; (kind = Ui::WaitWindowEvent(0)) != Ui::Ev_None;) FileManagerLoop(kind, Ui::CurrentEvent());
+}
+
+// Hands events to the loop until `done` holds (or a generous bound passes: a hang fails the test).
+template <class Done>
+bool PumpUntil(Done done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    const int kind = Ui::WaitWindowEvent(20);
+    if (kind != Ui::Ev_None) FileManagerLoop(kind, Ui::CurrentEvent());
+  }
+  Pump();
+  return true;
+}
+
+// A left click on a dialog's gadget handed to the loop as it arrives.
+inline void SendClick(int window, int gadget) {
+  Ui::UiEvent e;
+  e.kind = Ui::Ev_Gadget;
+  e.window = window;
+  e.gadget = gadget;
+  e.type = Ui::TypeLeftClick;
+  FileManagerLoop(Ui::Ev_Gadget, e);
 }
 
 inline void End(const WorkerEventQueueSlots& saved) {

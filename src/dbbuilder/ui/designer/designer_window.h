@@ -1,0 +1,33 @@
+// The layout designer in a DB Builder window: its canvases in the designer container (one for a
+// form layout, one per band for a list layout), the designer settings, the mouse and keys of the
+// canvases, adapting the view to a new container size, and freeing it all.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct sqlite3;
+
+namespace Dbb {
+
+struct DbbLayoutDesigner;
+
+// A designer in the container, or null when the container is not a gadget. The table's stored
+// layout of the kind is loaded, else its default layout built (both only with a database).
+// after_event runs after every canvas event the designer handled (the window's menu follows it).
+DbbLayoutDesigner* OpenLayoutDesigner(int64_t container, int64_t owner, sqlite3* db, const std::u16string& table,
+                                      const std::u16string& kind, std::function<void()> after_event = {});
+// Reads "designer.grid_spacing", "designer.grid_visible" and "designer.snap_enabled"; nothing
+// without a database.
+void ApplyDesignerSettings(DbbLayoutDesigner* designer);
+// Switches to the band canvases of a list layout: 1, or 0 without a designer or container.
+int64_t CreateBandCanvases(DbbLayoutDesigner* designer);
+void LayoutBandCanvases(DbbLayoutDesigner* designer);
+// The container's new size: the canvases shown follow it; the model (the widgets and the stored
+// canvas size) does not change.
+void ResizeDesigner(DbbLayoutDesigner* designer, int64_t width, int64_t height);
+void FreeLayoutDesigner(DbbLayoutDesigner* designer);
+int64_t MaxOf(int64_t a, int64_t b);
+
+}  // namespace Dbb

@@ -1,0 +1,293 @@
+// The layout designer in a DB Builder window offscreen: opening with the container's size and the
+// designer settings, the pixels of its canvases, band canvases, resizing, the Edit menu and the
+// switches into and out of the designer.
+#include <string>
+
+#include "dbbuilder/data/meta/meta_rows.h"
+#include "dbbuilder/data/source/table_source.h"
+#include "dbbuilder/forms/designer/designer_events.h"
+#include "dbbuilder/forms/designer/designer_model.h"
+#include "dbbuilder/forms/designer/designer_selection.h"
+#include "dbbuilder/forms/state/dbb_form.h"
+#include "dbbuilder/ui/designer/designer_draw.h"
+#include "dbbuilder/ui/designer/designer_window.h"
+#include "dbbuilder/ui/grid/dbb_grid.h"
+#include "dbbuilder/ui/launch/dbb_launch.h"
+#include "dbbuilder/ui/window/dbb_view_modes.h"
+#include "dbbuilder/ui/window/dbb_window.h"
+#include "platform/ui/ui_drawing.h"
+#include "platform/ui/ui_events.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_keys.h"
+#include "platform/ui/ui_menus.h"
+#include "platform/ui/ui_simulate.h"
+#include "platform/ui/ui_windows.h"
+#include "tests/dbbuilder/ui/dbb_window_fixture.h"
+
+namespace {
+
+using namespace Dbb;
+using DbbWindowTest::DbbWindowFixture;
+
+constexpr int kBack = Ui::Rgb(30, 32, 36);
+constexpr int kDot = Ui::Rgb(55, 60, 70);
+constexpr int kHandle = Ui::Rgb(255, 255, 255);
+constexpr int kGuide = Ui::Rgb(0, 225, 255);
+
+const std::u16string kOrders =
+    u"CREATE TABLE orders(id INTEGER PRIMARY KEY, customer TEXT, total REAL);"
+    u"WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 9) "
+    u"INSERT INTO orders SELECT i, 'c' || i, i * 1.5 FROM k;";
+
+class DesignerWindow : public DbbWindowFixture {
+ protected:
+  void Open(const std::u16string& extra = u"") {
+    session_ = OpenInWindow("designer.sqlite", kOrders + extra);
+    ASSERT_NE(session_, nullptr);
+    ASSERT_NE(session_->designer, nullptr);
+  }
+  void Pump() {
+    Ui::FlushToolkit();
+    while (Ui::WaitWindowEvent(0)) RouteDbbWindowEvent(Ui::CurrentEvent());
+  }
+  // The canvas's pixel as red + 256 green + 65536 blue.
+  int Pixel(int64_t canvas, int x, int y) {
+    const int image = Ui::GrabGadgetImage(int(canvas), Ui::Any);
+    const int p = Ui::GetImagePixel(image, x, y) & 0xFFFFFF;
+    Ui::FreeImage(image);
+    return p;
+  }
+  int CountPixels(int64_t canvas, int color) {
+    const int image = Ui::GrabGadgetImage(int(canvas), Ui::Any);
+    int n = 0;
+    for (int y = 0; y < Ui::ImageHeight(image); ++y)
+      for (int x = 0; x < Ui::ImageWidth(image); ++x) n += (Ui::GetImagePixel(image, x, y) & 0xFFFFFF) == color;
+    Ui::FreeImage(image);
+    return n;
+  }
+  // A designer of no table in a new container of the session's window.
+  DbbLayoutDesigner* Bare(int width, int height, const std::u16string& kind = u"form") {
+    const int container =
+        Ui::ContainerGadget(Ui::Any, Ui::Place{int(session_->window), -1, 0, 40, width, height});
+    return OpenLayoutDesigner(container, session_->window, G_DbbDatabase, u"", kind);
+  }
+  DbbLayoutDesigner* D() { return session_->designer; }
+  std::u16string StoredLayout() { return GetLayoutJson(G_DbbDatabase, u"orders", u"form"); }
+  DbbSession* session_ = nullptr;
+};
+
+TEST_F(DesignerWindow, OpensWithTheContainerSizeAndReadsTheDesignerSettings) {
+  Open();
+  struct Case {
+    const char16_t *spacing, *visible, *snap;
+    int64_t want_spacing, want_visible, want_snap;
+  };
+  const Case cases[] = {
+      {u"", u"", u"", 8, 1, 1},
+      {u"0", u"0", u"abc", 8, 0, 0},
+      {u"12", u"yes", u"2", 12, 0, 1},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [key, value] : {std::pair{u"designer.grid_spacing", c.spacing},
+                                     std::pair{u"designer.grid_visible", c.visible},
+                                     std::pair{u"designer.snap_enabled", c.snap}})
+      ASSERT_TRUE(SetDbbSetting(G_DbbDatabase, key, value));
+    DbbLayoutDesigner* d = Bare(50, 300);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->canvas_width, 800);
+    EXPECT_EQ(d->canvas_height, 300);
+    EXPECT_EQ(Ui::GadgetWidth(int(d->canvas)), 800);
+    EXPECT_EQ(d->grid_spacing, c.want_spacing);
+    EXPECT_EQ(d->grid_visible, c.want_visible);
+    EXPECT_EQ(d->snap_enabled, c.want_snap);
+    const int64_t s = d->grid_spacing;
+    EXPECT_EQ(Pixel(d->canvas, int(s), int(s)), c.want_visible ? kDot : kBack);
+    EXPECT_EQ(Pixel(d->canvas, int(s) + 1, int(s)), kBack);
+    FreeLayoutDesigner(d);
+  }
+  // A spacing under 4 device pixels draws no dots.
+  DbbLayoutDesigner* d = Bare(400, 300);
+  d->grid_visible = 1;
+  d->grid_spacing = 3;
+  RedrawDesigner(d);
+  EXPECT_EQ(CountPixels(d->canvas, kDot), 0);
+  d->grid_spacing = 4;
+  RedrawDesigner(d);
+  EXPECT_GT(CountPixels(d->canvas, kDot), 1000);
+  FreeLayoutDesigner(d);
+  EXPECT_EQ(OpenLayoutDesigner(-1, session_->window, G_DbbDatabase, u"orders", u"form"), nullptr);
+}
+
+TEST_F(DesignerWindow, ListLayoutsStackTheirBandCanvasesFourPixelsApart) {
+  Open();
+  DbbLayoutDesigner* d = Bare(600, 400, u" LIST ");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->kind, u"list");
+  EXPECT_EQ(d->canvas, -1);
+  EXPECT_EQ(Ui::GadgetY(int(d->header_canvas)), 0);
+  EXPECT_EQ(Ui::GadgetHeight(int(d->header_canvas)), 40);
+  EXPECT_EQ(Ui::GadgetY(int(d->body_canvas)), 44);
+  EXPECT_FALSE(Ui::IsGadgetVisible(int(d->footer_canvas)));
+  d->has_footer = 1;
+  LayoutBandCanvases(d);
+  EXPECT_EQ(Ui::GadgetY(int(d->footer_canvas)), 44 + 32 + 4);
+  d->has_header = d->has_footer = 0;
+  LayoutBandCanvases(d);
+  EXPECT_FALSE(Ui::IsGadgetVisible(int(d->header_canvas)));
+  EXPECT_TRUE(Ui::IsGadgetVisible(int(d->body_canvas)));
+  EXPECT_EQ(Ui::GadgetY(int(d->body_canvas)), 0);
+  FreeLayoutDesigner(d);
+}
+
+TEST_F(DesignerWindow, HandlesForOneSelectedWidgetAndGuidesOnlyDuringASnappedDrag) {
+  Open();
+  SetDbbViewMode(2, session_);
+  DbbLayoutDesigner* d = D();
+  ASSERT_GE(d->widgets.size(), 3u);
+  const DbbDesignerWidget first = d->widgets[1];  // the first lies on the canvas's top edge
+  ASSERT_GE(first.y, 10);
+  EXPECT_EQ(Pixel(d->canvas, int(first.x), int(first.y)), Ui::Rgb(70, 76, 88));  // the box outline
+  SelectWidget(d, first.id, 0);
+  RedrawDesigner(d);
+  EXPECT_EQ(Pixel(d->canvas, int(first.x) - 2, int(first.y) - 2), kHandle);
+  EXPECT_EQ(CountPixels(d->canvas, kHandle), 8 * 16);  // eight 6x6 squares, their insides white
+  SelectWidget(d, d->widgets[2].id, 1);
+  RedrawDesigner(d);
+  EXPECT_EQ(CountPixels(d->canvas, kHandle), 0);
+  EXPECT_EQ(CountPixels(d->canvas, kGuide), 0);
+  // A drag of the first widget near the second's left edge snaps and shows a guide.
+  ClearDesignerSelection(d);
+  const int64_t canvas = d->canvas;
+  Ui::SimulateMouse(int(canvas), Ui::Mouse_Press, int(first.x) + 5, int(first.y) + 5);
+  Ui::SimulateMouse(int(canvas), Ui::Mouse_Move, int(first.x) + 8, int(first.y) + 5);
+  Ui::SimulateMouse(int(canvas), Ui::Mouse_Move, int(first.x) + 5, int(first.y) + 9);
+  EXPECT_EQ(d->moving, 1);
+  EXPECT_TRUE(d->guide_x >= 0 || d->guide_y >= 0);
+  EXPECT_GT(CountPixels(canvas, kGuide), 100);
+  Ui::SimulateMouse(int(canvas), Ui::Mouse_Release, int(first.x) + 5, int(first.y) + 9);
+  EXPECT_EQ(CountPixels(canvas, kGuide), 0);
+}
+
+TEST_F(DesignerWindow, ResizingTheWindowChangesNeitherTheStoredLayoutNorTheWidgets) {
+  Open();
+  SetDbbViewMode(2, session_);
+  DbbLayoutDesigner* d = D();
+  d->widgets[0].anchor_right = 1;
+  d->widgets[1].anchor_left = d->widgets[1].anchor_right = 1;
+  d->dirty = 1;
+  SetDbbViewMode(0, session_);  // leaving stores it
+  const std::u16string stored = StoredLayout();
+  ASSERT_FALSE(stored.empty());
+  SetDbbViewMode(2, session_);
+  const auto geometry = [&] {
+    std::vector<int64_t> g;
+    for (const DbbDesignerWidget& w : d->widgets) g.insert(g.end(), {w.x, w.y, w.width, w.height, w.label_x});
+    return g;
+  };
+  const std::vector<int64_t> before = geometry();
+  const int window = int(session_->window);
+  for (int dw : {100, -1000}) {
+    Ui::ResizeWindow(window, Ui::WindowX(window), Ui::WindowY(window), std::max(Ui::WindowWidth(window) + dw, 200),
+                     Ui::WindowHeight(window));
+    ResizeDbbWindow(session_);
+    EXPECT_EQ(geometry(), before) << dw;
+    EXPECT_EQ(d->canvas_width, 1024) << dw;
+    EXPECT_EQ(d->dirty, 0) << dw;
+  }
+  SetDbbViewMode(0, session_);
+  EXPECT_EQ(StoredLayout(), stored);
+}
+
+TEST_F(DesignerWindow, TheEditMenuFollowsTheHistoryAndTheSelection) {
+  Open();
+  const int window = int(session_->window);
+  SetDbbViewMode(2, session_);
+  DbbLayoutDesigner* d = D();
+  const auto enabled = [&](int id) { return Ui::IsMenuItemEnabled(window, id); };
+  for (int id = 1020; id <= 1027; ++id) EXPECT_FALSE(enabled(id)) << id;
+  // One click selects one widget: the arrange items and Ungroup, not Group.
+  Ui::SimulateMouse(int(d->canvas), Ui::Mouse_Click, int(d->widgets[0].x) + 5, int(d->widgets[0].y) + 5);
+  EXPECT_EQ(d->selection_count, 1);
+  for (int id = 1022; id <= 1025; ++id) EXPECT_TRUE(enabled(id)) << id;
+  EXPECT_FALSE(enabled(1026));
+  EXPECT_TRUE(enabled(1027));
+  EXPECT_FALSE(enabled(1020));
+  Ui::SimulateMouse(int(d->canvas), Ui::Mouse_Click, int(d->widgets[1].x) + 5, int(d->widgets[1].y) + 5, 1,
+                    Ui::ModCtrl);
+  ASSERT_EQ(d->selection_count, 2);
+  EXPECT_TRUE(enabled(1026));
+  Ui::SimulateKey(window, int(d->canvas), 'G' | Ui::KeyCtrl);
+  Pump();
+  EXPECT_FALSE(d->widgets[0].group_id.empty());
+  EXPECT_EQ(d->widgets[0].group_id, d->widgets[1].group_id);
+  EXPECT_TRUE(enabled(1020));
+  EXPECT_FALSE(enabled(1021));
+  Ui::SimulateKey(window, int(d->canvas), 'Z' | Ui::KeyCtrl);
+  Pump();
+  EXPECT_TRUE(d->widgets[0].group_id.empty());
+  EXPECT_TRUE(enabled(1021));
+  // Outside the designer the items are disabled and Ctrl+Z reaches the focused field.
+  SetDbbViewMode(0, session_);
+  for (int id = 1020; id <= 1027; ++id) EXPECT_FALSE(enabled(id)) << id;
+  const int field = int(session_->find_field);
+  Ui::SetActiveGadget(field);
+  Ui::SimulateKey(window, field, 'a', u"a");
+  Ui::SimulateKey(window, field, 'b', u"b");
+  ASSERT_EQ(Ui::GetGadgetText(field), u"ab");
+  Ui::SimulateKey(window, field, 'Z' | Ui::KeyCtrl);
+  Pump();
+  EXPECT_NE(Ui::GetGadgetText(field), u"ab");
+}
+
+TEST_F(DesignerWindow, TheSwitchKeepsTheRowAndLeavingStoresTheLayout) {
+  Open();
+  SetDbbViewMode(1, session_);
+  ASSERT_NE(session_->form, nullptr);
+  session_->form->current_row = 5;
+  SetDbbViewMode(2, session_);
+  EXPECT_EQ(session_->grid->CurRow, 5);
+  DbbLayoutDesigner* d = D();
+  ASSERT_FALSE(d->widgets.empty());
+  EXPECT_TRUE(StoredLayout().empty());  // a default layout is stored by the first change
+  d->widgets[0].x += 40;
+  d->dirty = 1;
+  SetDbbViewMode(1, session_);
+  EXPECT_NE(StoredLayout().find(u"\"x\": " + Utf8ToUtf16(std::to_string(d->widgets[0].x))), std::u16string::npos);
+  EXPECT_EQ(session_->view_mode, 1);
+}
+
+TEST_F(DesignerWindow, AFailedSaveOnLeavingIsShownAndTheModelStaysDirty) {
+  Open();
+  SetDbbViewMode(2, session_);
+  DbbLayoutDesigner* d = D();
+  d->kind = u"list";
+  d->body_height = 0;
+  d->dirty = 1;
+  calls_.clear();
+  SetDbbViewMode(1, session_);
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_EQ(calls_[0].title, u"Layout Designer");
+  EXPECT_EQ(calls_[0].text, u"List layout requires a valid body_band with height > 0");
+  EXPECT_EQ(session_->view_mode, 1);
+  EXPECT_EQ(d->dirty, 1);
+}
+
+TEST_F(DesignerWindow, ClosingTheDatabaseStoresTheLayoutAndEmptiesTheDesigner) {
+  Open();
+  SetDbbViewMode(2, session_);
+  DbbLayoutDesigner* d = D();
+  d->widgets[0].x += 16;
+  d->dirty = 1;
+  const std::u16string path = Dbb::DbFileName(G_DbbDatabase, u"main");
+  ASSERT_TRUE(CloseDbbSessionDatabase());
+  EXPECT_TRUE(d->widgets.empty());
+  EXPECT_EQ(d->db, nullptr);
+  EXPECT_EQ(d->dirty, 0);
+  RedrawDesigner(d);  // draws an empty canvas
+  sqlite3* db = nullptr;
+  ASSERT_EQ(Dbb::DbOpen(path, true, &db), 0);
+  EXPECT_NE(GetLayoutJson(db, u"orders", u"form"), u"");
+  Dbb::DbClose(db);
+}
+
+}  // namespace

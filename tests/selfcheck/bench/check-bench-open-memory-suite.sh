@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# check-bench-open-memory-suite.sh <quorvex> <open-time|memory|suite>: one of the three modes as a
+# user runs it, on files made here (TMPDIR is the test's private folder).
+#   open-time  a ten-line file and its .gz: both open, the backing file of the .gz is gone after
+#   memory     a generated 64 MiB log passes, its anonymous growth reported
+#   suite      no corpus: the generated stand-ins are used, reported and measured, every figure
+set -u
+exe=$1
+mode=$2
+fail() { echo "$*"; exit 1; }
+case $mode in
+  open-time)
+    seq 1 10 | sed 's/^/line /' > "$TMPDIR/ten.log"
+    gzip -k "$TMPDIR/ten.log"
+    for f in "$TMPDIR/ten.log" "$TMPDIR/ten.log.gz"; do
+      out=$("$exe" --bench-open-time --file "$f") || fail "$out"
+      echo "$out"
+      echo "$out" | grep -q '^open_time_ms=[0-9]*\.[0-9][0-9]' || fail "no open time for $f"
+    done
+    echo "$out" | grep -qx "decompressed_size_bytes=$(stat -c %s "$TMPDIR/ten.log")" || fail "the .gz was not decompressed"
+    ! ls "$TMPDIR"/quorvex-*/qv_archive_decomp_* > /dev/null 2>&1 || fail "a backing file was left"
+    ;;
+  memory)
+    python3 - "$TMPDIR/memory.log" <<'PY'
+import sys
+with open(sys.argv[1], "wb") as f:
+    written, n = 0, 0
+    while written < 64 * 1048576:
+        n += 1
+        line = ("2026-01-01T00:00:00Z %s id=%08d payload=alpha beta gamma delta\r\n"
+                % ("ERROR token=NEEDLE" if n % 40 == 0 else "INFO token=none", n)).encode()
+        f.write(line)
+        written += len(line)
+PY
+    out=$("$exe" --bench-memory --file "$TMPDIR/memory.log") || fail "$out"
+    echo "$out"
+    echo "$out" | grep -q '^rss_anon_after_open_bytes=[0-9]' || fail "no anonymous reading"
+    rm -f "$TMPDIR/memory.log"
+    ;;
+  suite)
+    cd "$TMPDIR" && unset QUORVEX_DEVROOT
+    out=$("$exe" --bench-suite --bench-out "$TMPDIR/suite.json")
+    rc=$?
+    echo "$out"
+    echo "$out" | grep -q '^fallback=1' || fail "no fallback reported"
+    echo "$out" | grep -q '^file=.*/qv_bench_temp\.csv' || fail "the stand-in CSV is not named"
+    python3 -c 'import json,sys; json.load(open(sys.argv[1]))' "$TMPDIR/suite.json" || fail "the JSON file does not read"
+    ! echo "$out" | grep -q '_error=' || fail "a figure was not measured"
+    [ $rc -eq 0 ] || fail "the run failed"
+    ;;
+  *) fail "unknown mode $mode" ;;
+esac
