@@ -7,6 +7,7 @@
 #include "app/find_wiring.h"
 #include "app/highlight_rules_wiring.h"
 #include "app/json_tools_wiring.h"
+#include "app/sql_bar_wiring.h"
 #include "app/sql_tools_wiring.h"
 #include "app/log_levels_wiring.h"
 #include "app/scripting_wiring.h"
@@ -72,6 +73,7 @@ void FillProgramSlots() {
   WireJsonTools();
   WireSqlTools();
   WireInPlaceSqlFilter();
+  WireSqlBar();
   WireDbBuilder();
   WireFileManager();
   WireScriptRuns();
