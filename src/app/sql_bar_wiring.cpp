@@ -2,8 +2,10 @@
 #include "app/sql_bar_wiring.h"
 
 #include "logtools/sqlbar/sql_history_list.h"
+#include "logtools/ui/sqlbar/sql_bar_colors.h"
 #include "logtools/ui/sqlbar/sql_bar_events.h"
 #include "logtools/ui/sqlbar/sql_bar_run.h"
+#include "shell/commands/command_services.h"
 #include "shell/commands/command_states.h"
 #include "shell/startup/session_registry.h"
 #include "shell/window/control_events.h"
@@ -22,5 +24,10 @@ void WireSqlBar() {
     if (!started) RebuildSqlHistoryArray();
     started = true;
     InstallSqlBarFieldFilter();
+    ApplySqlBarTheme();
   };
+  G_CommandServices.applySqlBarTheme = ApplySqlBarTheme;
+  G_CommandServices.recolorSqlBar = RecolorSqlBar;
+  G_CommandServices.pasteIntoSqlBar = PasteIntoSqlBar;
+  G_CommandServices.focusSqlBarQuery = FocusSqlBarQuery;
 }

@@ -13,7 +13,11 @@
 #include "core/work/main_thread_calls.h"
 #include "logtools/sql_history.h"
 #include "logtools/sqlbar/sql_history_list.h"
+#include "logtools/sqlbar/sql_tokenizer.h"
+#include "logtools/ui/sqlbar/sql_bar_colors.h"
 #include "logtools/ui/sqlbar/sql_bar_run.h"
+#include "core/document/settings_record.h"
+#include "view/rows/row_mappings.h"
 #include "platform/ui/ui_editor.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_keys.h"
@@ -75,6 +79,15 @@ TEST_F(SqlBarWindow, EnterRunsTheQueryInPlaceAndShowsEachOutcome) {
   EXPECT_EQ(StatusColor(), kSqlStatusGreen);
   EXPECT_EQ(Utf16ToUtf8(Ui::GetGadgetText(kField)), "SELECT * WHERE score >= 80");  // Enter broke no line
   ASSERT_EQ(G_SqlHistory.size(), 1u);
+  // The query is coloured: SELECT as a keyword, the number as a number.
+  const int keyword = SqlTokenColor(kSqlTokenKeyword, AppConfig.Theme);
+  EXPECT_EQ(Ui::EditorColorAt(kField, 0), keyword);
+  EXPECT_EQ(Ui::EditorColorAt(kField, 24), SqlTokenColor(kSqlTokenNumber, AppConfig.Theme));
+  ApplySqlBarTheme();  // a theme switch keeps the token colours
+  EXPECT_EQ(Ui::EditorColorAt(kField, 0), keyword);
+  // The first match is not under the frozen header: the grid shows the header, then Alice.
+  EXPECT_EQ(DocLineToGridRow(s, 0), 0);
+  EXPECT_EQ(DocLineToGridRow(s, 1), 1);
 
   Run(u"SELECT invalid_col FROM active_table");
   EXPECT_EQ(StatusColor(), kSqlStatusRed);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "logtools/sqlbar/sql_history_list.h"
+#include "logtools/ui/sqlbar/sql_bar_colors.h"
 #include "logtools/ui/sqlbar/sql_bar_run.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_editor.h"
@@ -24,6 +25,7 @@ void Recall(bool older) {
   std::u16string text;
   if (!StepSqlHistoryRecall(older, &text)) return;
   Ui::SetGadgetText(kField, text);
+  RecolorSqlBar(kField);
   Ui::SetEditorSelection(kField, int64_t(text.size()), int64_t(text.size()));
 }
 
@@ -58,7 +60,24 @@ void InstallSqlBarFieldFilter() {
 }
 
 void HandleSqlBarControlEvent(const Ui::UiEvent& event) {
+  if (event.gadget == kField && event.type == Ui::TypeChange) RecolorSqlBar(kField);
   if (event.type != Ui::TypeLeftClick) return;
   if (event.gadget == kRun) ExecuteSqlBarQuery();
   else if (event.gadget == kClose) CloseBar();
+}
+
+void PasteIntoSqlBar(const std::u16string& text) {
+  if (!Ui::HasGuiContext() || !Ui::IsGadget(kField)) return;
+  Ui::ReplaceEditorSelection(kField, text);
+  RecolorSqlBar(kField);
+}
+
+void FocusSqlBarQuery(const std::u16string& sql) {
+  if (!Ui::HasGuiContext() || !Ui::IsGadget(kField)) return;
+  if (!sql.empty()) {
+    Ui::SetGadgetText(kField, sql);
+    Ui::SetEditorSelection(kField, int64_t(sql.size()), int64_t(sql.size()));
+    RecolorSqlBar(kField);
+  }
+  Ui::SetActiveGadget(kField);
 }
