@@ -15,6 +15,7 @@
 #include "logtools/sqlbar/sql_history_list.h"
 #include "logtools/sqlbar/sql_tokenizer.h"
 #include "logtools/ui/sqlbar/sql_bar_colors.h"
+#include "logtools/ui/sqlbar/sql_bar_events.h"
 #include "logtools/ui/sqlbar/sql_bar_run.h"
 #include "core/document/settings_record.h"
 #include "view/rows/row_mappings.h"
@@ -25,6 +26,7 @@
 #include "shell/startup/session_registry.h"
 #include "shell/window/panel_visibility.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/logtools/engine_test_support.h"
 
 namespace {
 
@@ -35,6 +37,7 @@ class SqlBarWindow : public QuorvexTest::MainWindowFixture {
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
+    MainThreadCalls::SetMainThread();  // the worker hands its result to this thread, as at start-up
     G_SqlHistory.clear();
     RebuildSqlHistoryArray();
     dir_ = fs::path(testing::TempDir()) / "sql_bar_window";
@@ -102,6 +105,10 @@ TEST_F(SqlBarWindow, EnterRunsTheQueryInPlaceAndShowsEachOutcome) {
   EXPECT_EQ(StatusColor(), kSqlStatusGrey);
   EXPECT_EQ(s->table.CsvRowMapActive, 0);
 
+  PromptSaveSqlQuery();  // the field is blank: nothing to ask
+  EXPECT_EQ(Status(), "No query to save.");
+  EXPECT_EQ(StatusColor(), kSqlStatusOrange);
+
   // Up recalls the newest query.
   Ui::SimulateKey(1, kField, Ui::VK_Up);
   Pump();
@@ -109,13 +116,13 @@ TEST_F(SqlBarWindow, EnterRunsTheQueryInPlaceAndShowsEachOutcome) {
 }
 
 TEST_F(SqlBarWindow, AnEngineQueryRunsOnAWorkerAndOpensItsResultTab) {
+  EngineTest::UseBuiltLibrary();
   EditorSession* s = OpenCsv();
   ASSERT_NE(s, nullptr);
   SetSqlBarVisible(1);
   Pump();
   Run(u"SELECT city, count(*) AS n FROM current GROUP BY city ORDER BY city");
-  if (Status().find("Running query") == std::string::npos && StatusColor() == kSqlStatusRed)
-    GTEST_SKIP() << "the analytical engine is not available: " << Status();
+  EXPECT_EQ(Status(), "Running query\u2026");
   for (int i = 0; i < 1000 && SqlBarQueryRunning(); ++i) {
     MainThreadCalls::Service();
     Pump();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/document/recent_files.h"
+#include "core/text/ascii_text.h"
 #include "core/text/text_case.h"
 #include "logtools/sql_history.h"
 
@@ -12,12 +13,7 @@ namespace {
 std::vector<std::u16string> g_recall;
 size_t g_position = 0;  // g_recall.size() while nothing is shown
 
-std::u16string Trimmed(std::u16string_view text) {
-  size_t b = 0, e = text.size();
-  while (b < e && (text[b] == u' ' || text[b] == u'\t' || text[b] == u'\r' || text[b] == u'\n')) ++b;
-  while (e > b && (text[e - 1] == u' ' || text[e - 1] == u'\t' || text[e - 1] == u'\r' || text[e - 1] == u'\n')) --e;
-  return std::u16string(text.substr(b, e - b));
-}
+std::u16string Trimmed(std::u16string_view text) { return std::u16string(TrimBlanks(text)); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/text/ascii_text.h"
 #include "logtools/sqlbar/sql_history_list.h"
 #include "logtools/ui/sqlbar/sql_bar_colors.h"
 #include "logtools/ui/sqlbar/sql_bar_run.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/ui_editor.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_keys.h"
+#include "platform/ui/ui_requesters.h"
 
 namespace {
 
@@ -64,6 +66,21 @@ void HandleSqlBarControlEvent(const Ui::UiEvent& event) {
   if (event.type != Ui::TypeLeftClick) return;
   if (event.gadget == kRun) ExecuteSqlBarQuery();
   else if (event.gadget == kClose) CloseBar();
+  else if (event.gadget == kSave) PromptSaveSqlQuery();
+}
+
+void PromptSaveSqlQuery() {
+  if (!Ui::HasGuiContext() || !Ui::IsGadget(kField)) return;
+  const std::u16string query = std::u16string(TrimBlanks(Ui::GetGadgetText(kField)));
+  if (query.empty()) {
+    ShowSqlBarStatus(u"No query to save.", kSqlStatusOrange);
+    return;
+  }
+  const Ui::TextChoice answer = Ui::InputRequester(u"Save SQL Query", u"Enter a name for this saved query:", u"My Query");
+  const std::u16string name = std::u16string(TrimBlanks(answer.text));
+  if (answer.cancelled || name.empty()) return;
+  SaveSqlQuery(name, query);
+  ShowSqlBarStatus(u"Saved as '" + name + u"'.", kSqlStatusGreen);
 }
 
 void PasteIntoSqlBar(const std::u16string& text) {

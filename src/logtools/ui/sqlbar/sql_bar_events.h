@@ -17,3 +17,5 @@ void PasteIntoSqlBar(const std::u16string& text);
 // The query (when not empty) becomes the field's text, coloured, with the caret at its end; the
 // field gets the focus. Nothing runs.
 void FocusSqlBarQuery(const std::u16string& sql);
+// The Save button: asks a name for the query and keeps it ("No query to save." for an empty one).
+void PromptSaveSqlQuery();
