@@ -135,4 +135,39 @@ TEST_F(SqlBarWindow, AnEngineQueryRunsOnAWorkerAndOpensItsResultTab) {
   ASSERT_EQ(G_SqlHistory.size(), 1u);
 }
 
+TEST_F(SqlBarWindow, EscInterruptsTheEngineAndTheWindowGoesOn) {
+  EngineTest::UseBuiltLibrary();
+  {
+    std::ofstream out(path_);
+    out << "id,name,city,score\n";
+    for (int i = 0; i < 3000; ++i) out << i << ",n" << i << ",c" << i % 7 << "," << i % 100 << "\n";
+  }
+  EditorSession* s = OpenCsv();
+  ASSERT_NE(s, nullptr);
+  SetSqlBarVisible(1);
+  Pump();
+  // Minutes of work for the engine: a sum over 27 billion rows of a cross join.
+  Run(u"SELECT sum(a.score * b.score + c.score) AS n FROM current a CROSS JOIN current b CROSS JOIN current c");
+  ASSERT_EQ(Status(), "Running query\u2026");
+  for (int i = 0; i < 10; ++i) {
+    MainThreadCalls::Service();
+    Pump();  // the loop goes on while the engine works
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(SqlBarQueryRunning(), 1);
+  Ui::SimulateKey(1, kField, Ui::VK_Escape);
+  const auto asked = std::chrono::steady_clock::now();
+  for (int i = 0; i < 1000 && SqlBarQueryRunning(); ++i) {
+    MainThreadCalls::Service();
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(SqlBarQueryRunning(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+  EXPECT_EQ(Status(), "Query canceled.");
+  EXPECT_EQ(tab_.activeSession, s);  // no result tab
+  EXPECT_TRUE(G_SqlHistory.empty());
+  EXPECT_EQ(G_SqlBarVisible, 1);  // Esc stopped the query; it did not close the bar
+}
+
 }  // namespace
