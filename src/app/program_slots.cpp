@@ -6,6 +6,8 @@
 #include "app/diff_wiring.h"
 #include "app/find_wiring.h"
 #include "app/highlight_rules_wiring.h"
+#include "app/profiler_wiring.h"
+#include "app/live_tail_wiring.h"
 #include "app/json_tools_wiring.h"
 #include "app/sql_bar_wiring.h"
 #include "app/sql_tools_wiring.h"
@@ -55,6 +57,8 @@ void FillProgramSlots() {
   RegisterLogIndexJobs();
   WireLogLevelTools();
   WireHighlightRules();
+  WireDataProfiler();
+  WireLiveTail();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
   Shell_WireWorkerEventQueue();

@@ -22,6 +22,7 @@
 #include "selfcheck/text/encodings_check.h"
 #include "selfcheck/search/headless_workers_check.h"
 #include "selfcheck/logs/highlight_rules_check.h"
+#include "selfcheck/logs/live_tail_check.h"
 #include "selfcheck/logs/log_correlate_check.h"
 #include "selfcheck/sql/sql_bench_modes.h"
 #include "selfcheck/sql/sql_groupby_check.h"
@@ -43,6 +44,8 @@
 #include "selfcheck/stability/runner/stability_suite.h"
 #include "selfcheck/view/word_motion_check.h"
 #include "selfcheck/view/word_wrap_check.h"
+#include "selfcheck/tabular/csv_cell_edit_check.h"
+#include "selfcheck/tabular/csv_clipboard_check.h"
 #include "selfcheck/tabular/csv_column_filter_check.h"
 #include "selfcheck/tabular/csv_sort_bench.h"
 #include "selfcheck/tabular/csv_sort_check.h"
@@ -90,6 +93,8 @@ void SelfCheck_RegisterBuiltModes() {
   });
   SelfCheck_RegisterMode("test-highlight-rules",
                          [](const ModeRunArgs&, std::string* detail) { return RunHighlightRulesTests(detail); });
+  SelfCheck_RegisterMode("test-live-tail",
+                         [](const ModeRunArgs&, std::string* detail) { return RunLiveTailTests(detail); });
   SelfCheck_RegisterMode("test-log-correlate",
                          [](const ModeRunArgs&, std::string* detail) { return RunLogCorrelateTests(detail); });
   SelfCheck_RegisterMode("test-archive-search",
@@ -117,6 +122,10 @@ void SelfCheck_RegisterBuiltModes() {
   });
   SelfCheck_RegisterMode("test-csv-column-filter",
                          [](const ModeRunArgs&, std::string* detail) { return RunCsvColumnFilterTests(detail); });
+  SelfCheck_RegisterMode("test-csv-cell-edit",
+                         [](const ModeRunArgs&, std::string* detail) { return RunCsvCellEditTests(detail); });
+  SelfCheck_RegisterMode("test-csv-clipboard",
+                         [](const ModeRunArgs&, std::string* detail) { return RunCsvClipboardTests(detail); });
   SelfCheck_RegisterMode("bench-csv-sort", [](const ModeRunArgs& args, std::string* detail) {
     return RunBenchCsvSort(args.csvPath, args.csvColumn, args.csvRepeatCount, detail);
   });
