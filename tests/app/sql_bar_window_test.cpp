@@ -37,7 +37,10 @@ class SqlBarWindow : public QuorvexTest::MainWindowFixture {
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    MainThreadCalls::SetMainThread();  // the worker hands its result to this thread, as at start-up
+    // The worker hands its result to this thread, as at start-up (and an earlier run's shutdown
+    // would make it give up).
+    MainThreadCalls::EndShutdown();
+    MainThreadCalls::SetMainThread();
     G_SqlHistory.clear();
     RebuildSqlHistoryArray();
     dir_ = fs::path(testing::TempDir()) / "sql_bar_window";
