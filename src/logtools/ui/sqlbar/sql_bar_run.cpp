@@ -68,9 +68,11 @@ void ShowError(const std::u16string& error, int64_t position, int64_t length) {
 
 // GUI thread, when the worker is done: the result tab, or why there is none.
 void FinishEngineQuery(const std::shared_ptr<RunningQuery>& run) {
+  const bool superseded = g_running && g_running != run;  // a newer query runs: its status stays
   if (g_running == run) g_running.reset();
   const bool current = IsBackgroundOpStillCurrent(kOpSqlQuery, run->token) != 0;
   EndBackgroundOp(run->token);
+  if (superseded) return;
   if (!current || run->interrupt.load()) {
     ShowSqlBarStatus(u"Query canceled.", kSqlStatusGrey);
     return;
