@@ -6,6 +6,9 @@
 #include "cli/cli_script.h"
 #include "cli/cli_split_merge.h"
 #include "cli/cli_stream_replace.h"
+#include "cli/data/cli_convert.h"
+#include "cli/data/cli_join.h"
+#include "cli/data/cli_sql.h"
 
 void Cli_RegisterBuiltCommands() {
   Cli_RegisterCommand("filter", CliCommandFilter);
@@ -15,4 +18,7 @@ void Cli_RegisterBuiltCommands() {
   Cli_RegisterCommand("split", CliCommandSplit);
   Cli_RegisterCommand("merge", CliCommandMerge);
   Cli_RegisterCommand("script", CliCommandScript);
+  Cli_RegisterCommand("convert", CliCommandConvert);
+  Cli_RegisterCommand("sql", CliCommandSql);
+  Cli_RegisterCommand("join", CliCommandJoin);
 }
