@@ -6,7 +6,9 @@
 #include "cli/cli_script.h"
 #include "cli/cli_split_merge.h"
 #include "cli/cli_stream_replace.h"
+#include "cli/cli_export_entry.h"
 #include "cli/data/cli_convert.h"
+#include "cli/data/cli_export_runner.h"
 #include "cli/data/cli_join.h"
 #include "cli/data/cli_sql.h"
 
@@ -21,4 +23,6 @@ void Cli_RegisterBuiltCommands() {
   Cli_RegisterCommand("convert", CliCommandConvert);
   Cli_RegisterCommand("sql", CliCommandSql);
   Cli_RegisterCommand("join", CliCommandJoin);
+  G_ExportRunnerJobs.ExportRun = CliExportRun;
+  G_ExportRunnerJobs.CancelStress = CliExportCancelStress;
 }
