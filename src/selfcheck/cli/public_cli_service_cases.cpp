@@ -22,6 +22,7 @@
 #include "search/inspect/value_inspector.h"
 #include "selfcheck/cli/public_cli_frame.h"
 #include "shell/commands/command_dispatcher.h"
+#include "shell/commands/command_services.h"
 #include "shell/commands/command_states.h"
 #include "tabular/export_job.h"
 #include "tabular/dataset_split_merge.h"
@@ -163,7 +164,9 @@ void CliBridgeCase(Frame& f) {
   f.Count(ok, "  [PASS] CLI Bridge command generators, GUI/CLI parity, and real Session/Palette dispatch verified.",
           "  [FAIL] CLI Bridge verification failed (esc=" + d(esc) + ", fil=" + d(fil) + ", sql=" + d(sq) +
               ", join=" + d(jn) + ", exp=" + d(exp) + ", parity=" + d(parity) + ", filterDisp=" + d(filterDisp) +
-              ", expDisp=" + d(expDisp) + ").\n    clipFilterText: '" + Utf16ToUtf8(filterText) +
+              ", expDisp=" + d(expDisp) + ")." +
+              (G_CommandServices.copyCliCommand ? "" : " (not built: the copy commands' start-up wiring)") +
+              "\n    clipFilterText: '" + Utf16ToUtf8(filterText) +
               "' (enabled=" + std::to_string(enabled206) + ")\n    clipExportText: '" + Utf16ToUtf8(exportText) +
               "' (pre=" + std::to_string(before) + ", post=" + std::to_string(after) + ")");
 }
