@@ -1,5 +1,6 @@
 // The command handlers of this build, registered once at start-up (see cli_public.h).
 #include "cli/cli_correlate_logs.h"
+#include "cli/cli_diff.h"
 #include "cli/cli_filter.h"
 #include "cli/cli_log_report.h"
 #include "cli/cli_public.h"
@@ -15,4 +16,5 @@ void Cli_RegisterBuiltCommands() {
   Cli_RegisterCommand("split", CliCommandSplit);
   Cli_RegisterCommand("merge", CliCommandMerge);
   Cli_RegisterCommand("script", CliCommandScript);
+  Cli_RegisterCommand("diff", CliCommandDiff);
 }
