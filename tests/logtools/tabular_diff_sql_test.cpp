@@ -212,12 +212,7 @@ TEST_F(TabularDiffOnEngine, ParquetSidesAreReadAsParquet) {
             1)
       << Utf16ToUtf8(error);
   EXPECT_EQ(EngineTest::ReadBytes(out),
-            "_diff_status,id,orig_v,new_v
-UNCHANGED,1,a,a
-CHANGED,2,b,B
-REMOVED,3,c,
-ADDED,4,,d
-");
+            "_diff_status,id,orig_v,new_v\nUNCHANGED,1,a,a\nCHANGED,2,b,B\nREMOVED,3,c,\nADDED,4,,d\n");
 }
 
 }  // namespace
