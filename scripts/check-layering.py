@@ -33,7 +33,7 @@ CORE_FOLDERS = ["text", "buffer", "archive", "work", "files", "document"]
 UI_FOLDERS = ("platform/ui/", "view/", "shell/", "icons/")
 UI_FILES = {"main.cpp", "selfcheck/frame/post_window_modes.cpp", "selfcheck/bench/probe_window.cpp",
             "selfcheck/bench/probe_window.h", "selfcheck/shell/menu_dump_source.cpp", "selfcheck/view/markdown_ui_smoke.cpp",
-            "selfcheck/stability/runner/suite_window.cpp"}
+            "selfcheck/stability/runner/suite_window.cpp", "selfcheck/tabular/csv_cell_edit_check.cpp"}
 
 
 # The engines, and the view-bound folders they must not include (paths relative to src/).

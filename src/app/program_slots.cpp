@@ -6,6 +6,7 @@
 #include "app/diff_wiring.h"
 #include "app/find_wiring.h"
 #include "app/highlight_rules_wiring.h"
+#include "app/profiler_wiring.h"
 #include "app/json_tools_wiring.h"
 #include "app/sql_tools_wiring.h"
 #include "app/log_levels_wiring.h"
@@ -54,6 +55,7 @@ void FillProgramSlots() {
   RegisterLogIndexJobs();
   WireLogLevelTools();
   WireHighlightRules();
+  WireDataProfiler();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
   Shell_WireWorkerEventQueue();

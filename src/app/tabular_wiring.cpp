@@ -10,6 +10,8 @@
 #include "tabular/csv_cells.h"
 #include "tabular/csv_fields.h"
 #include "tabular/editor/filter/csv_column_filter.h"
+#include "tabular/editor/grid/csv_cell_copy.h"
+#include "tabular/editor/grid/csv_cell_edit.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/grid/csv_selection_stats.h"
 #include "tabular/editor/grid/csv_table_mode.h"
@@ -21,6 +23,7 @@
 #include "tabular/grid/csv_column_layout.h"
 #include "tabular/grid/csv_row_fields.h"
 #include "tabular/tabular_slots.h"
+#include "tabular/ui/csv_cell_editor.h"
 #include "tabular/ui/csv_filter_dialog.h"
 #include "view/grid/grid_columns.h"
 #include "view/paint/viewport_cache.h"
@@ -96,6 +99,9 @@ void FillViewSlots() {
   v.updateCsvGridColumnCount = UpdateCsvGridColumnCount;
   v.selectionStatsText = UpdateCsvSelectionStats;
   v.publishStagedResults = PublishStagedSessionResults;
+  v.commitCsvCellEdit = CommitCsvCellEdit;
+  v.copyCsvSelectionToClipboard = [](EditorSession* s) { return CopyCsvSelectionToClipboard(s); };
+  v.csvSelectionAsText = [](EditorSession* s) { return CopyCsvSelectionAsText(s); };
 }
 
 void FillShellSlots() {
@@ -120,6 +126,14 @@ void FillShellSlots() {
   G_SearchShellSlots.resetCsvColumnFilter = [](EditorSession* s) { ResetCsvColumnFilter(s, 1); };
   G_CanvasInputSlots.handleCsvGridMouseMove = [](EditorSession* s, int x, int y) { HandleCsvGridMouseMove(s, x, y); };
   G_CanvasInputSlots.clearCsvGridHover = ClearCsvGridHover;
+  InstallCsvCellEditorControl();
+  c.startCsvCellEdit = [](EditorSession* s, int64_t row, int column) { StartCsvCellEdit(s, row, column); };
+  c.commitCsvCellEdit = CommitCsvCellEdit;
+  c.cancelCsvCellEdit = CancelCsvCellEdit;
+  G_CanvasInputSlots.startCsvCellEdit = StartCsvCellEdit;
+  G_CanvasInputSlots.csvGridMoveCellCursor = [](EditorSession* s, int64_t row, int64_t column, int direction) {
+    CsvGridMoveCellCursor(s, row, column, direction);
+  };
   G_SettingsApplySlots.refreshCsvGrid = [](EditorSession* s) {
     if (s && s->table.CsvTableMode) ResetCsvGridState(s, 1);
   };

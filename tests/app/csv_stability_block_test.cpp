@@ -1,6 +1,6 @@
 // The stability suite's CSV block on a fresh session with the program's own registrations: every
-// check passes except the copy of a cell block, which is not in the build yet and fails with its
-// own lines; the block leaves the session out of table mode with the ".json" path.
+// check passes, the copy of a cell block too; the block leaves the session out of table mode with
+// the ".json" path.
 #include <gtest/gtest.h>
 
 #include "app/program_slots.h"
@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST(CsvStabilityBlock, PassesAllButTheCopyStep) {
+TEST(CsvStabilityBlock, PassesEveryCheck) {
   FillProgramSlots();
   TabContext tab;
   G_ActiveTab = &tab;
@@ -21,9 +21,8 @@ TEST(CsvStabilityBlock, PassesAllButTheCopyStep) {
   tab.activeSession = s;
   StabilityBlockResult r;
   RunCsvTableModeChecks(&tab, s, "/tmp/scratch", r);
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.failures, (std::vector<std::u16string>{u"CSV cell copy missing selected cells (got []).",
-                                                      u"CSV cell copy row count mismatch (0)."}));
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.failures, std::vector<std::u16string>{});
   EXPECT_EQ(s->table.CsvTableMode, 0);
   EXPECT_EQ(s->path, "/tmp/scratch/auto_csv_mode.json");
   ASSERT_EQ(s->table.CsvColumnWidths.count(0), 1u);  // the resize stays

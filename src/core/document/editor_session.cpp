@@ -96,6 +96,7 @@ void ResetEditorSession(EditorSession* s) {
   s->language = SessionLanguagePreview{};
   s->logLevels = SessionLogLevels{};
   s->encodingErrors.Reset();
+  s->profileCache = SessionProfileCache{};
   s->logLevels.indexMutex = std::make_unique<std::mutex>();
   SetIndexMemoryBudget(s, 0);
 }

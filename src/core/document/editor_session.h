@@ -438,6 +438,17 @@ struct SessionLogLevels {
   int64_t reindexDueUs = 0;
 };
 
+// Group 22: the data profiler's last profile of the tab's own file. Usable while the path, the
+// text revision and the file's size and modification time are those it was made for.
+struct SessionProfileCache {
+  int64_t valid = 0;
+  int64_t revision = 0;
+  std::string path;
+  std::string json;  // as DataProfileToJson writes it
+  int64_t fileSize = -1;
+  int64_t fileModifiedNs = 0;
+};
+
 struct EditorSession {
   Document_Core::PieceTable text;        // 1: first member, see above
   SessionViewState view;                 // 2
@@ -460,6 +471,7 @@ struct EditorSession {
   SessionSerials serials;                // 19
   SessionLogLevels logLevels;            // 20
   EncodingErrorState encodingErrors;     // 21
+  SessionProfileCache profileCache;      // 22
 };
 
 // Program-wide state (GUI thread).

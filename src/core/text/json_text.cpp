@@ -416,6 +416,13 @@ std::u16string FormatThousands(std::u16string_view digits) {
   return out;
 }
 
+std::u16string FormatIntegerThousands(int64_t value) {
+  const uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
+  std::u16string digits;
+  for (const char c : std::to_string(magnitude)) digits += char16_t(c);
+  return (value < 0 ? u"-" : u"") + FormatThousands(digits);
+}
+
 std::u16string JsonFormatNumber(double value) {
   const double a = std::fabs(value);
   int digits = 0;

@@ -91,3 +91,5 @@ std::u16string FormatDoubleText(double value, int decimals, int keepPointZero);
 
 // A digit text grouped by "," in threes from the right; "0" for an empty text.
 std::u16string FormatThousands(std::u16string_view digits);
+// The value in decimal grouped the same way, "-" in front of a negative value.
+std::u16string FormatIntegerThousands(int64_t value);

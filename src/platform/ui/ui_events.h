@@ -85,6 +85,9 @@ struct UiEvent {
   int character = 0;          // TypeInput: the character (a Unicode code point)
   int wheelNotches = 0;       // TypeMouseWheel: whole notches, positive away from the user
   int wheelRaw = 0;           // TypeMouseWheel: the raw delta of this movement (120 per notch)
+  // TypeLostFocus: where the focus went: the gadget taking it, 0 for a window of the program
+  // without a gadget of ours in focus, -1 for none of ours (another application, or no window).
+  int focusTo = -1;
   std::vector<std::u16string> files;  // Ev_WindowDrop: the dropped paths
 };
 

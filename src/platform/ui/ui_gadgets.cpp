@@ -46,6 +46,16 @@ void SetVirtualListState(int gadget, int64_t row);
 
 namespace {
 
+// Where the focus went when a gadget lost it (UiEvent::focusTo). The toolkit has already moved
+// its focus widget and active window when the focus-out arrives.
+int FocusDestination() {
+  for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+    const QVariant number = w->property("quorvexGadget");
+    if (number.isValid()) return number.toInt();
+  }
+  return QApplication::activeWindow() ? 0 : -1;
+}
+
 // Focus, hover, keys and right clicks of a standard gadget's widgets.
 class Watcher : public QObject {
  public:
@@ -58,9 +68,13 @@ class Watcher : public QObject {
       case QEvent::FocusIn:
         EmitGadgetEvent(number_, TypeFocus);
         break;
-      case QEvent::FocusOut:
-        EmitGadgetEvent(number_, TypeLostFocus);
+      case QEvent::FocusOut: {
+        UiEvent ev;
+        ev.type = TypeLostFocus;
+        ev.focusTo = FocusDestination();
+        EmitGadgetEvent(number_, std::move(ev));
         break;
+      }
       case QEvent::Enter:
         if (obj->property("quorvexGadget").isValid()) EmitGadgetEvent(number_, TypeMouseEnter);
         break;
@@ -258,6 +272,7 @@ int StringGadget(int gadget, const Place& at, const std::u16string& text, int fl
   auto* e = (flags & String_JoinPastedLines) ? new JoinedPasteLineEdit(ToQ(text)) : new QLineEdit(ToQ(text));
   if (flags & String_Password) e->setEchoMode(QLineEdit::Password);
   if (flags & String_ReadOnly) e->setReadOnly(true);
+  if (flags & String_NoFrame) e->setFrame(false);
   if (flags & String_Numeric)
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
   QObject::connect(e, &QLineEdit::textChanged, e, [n] { EmitGadgetEvent(n, TypeChange); });

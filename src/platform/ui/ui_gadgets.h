@@ -46,9 +46,10 @@ enum CanvasFlags : int {
   Canvas_ClaimTab = 2,   // Tab and Shift+Tab are key events of the canvas, not focus moves
   Canvas_Border = 4,
 };
-// numeric: digits only; joinPastedLines: every paste (keys, context menu, middle button) drops the
+// noFrame: a borderless field (laid over other content); numeric: digits only; joinPastedLines: every paste (keys, context menu, middle button) drops the
 // CR and LF characters of the pasted text, as one undoable edit.
-enum StringFlags : int { String_Password = 1, String_ReadOnly = 2, String_Numeric = 4, String_JoinPastedLines = 8 };
+enum StringFlags : int { String_Password = 1, String_ReadOnly = 2, String_Numeric = 4, String_JoinPastedLines = 8,
+                   String_NoFrame = 16 };
 enum ButtonFlags : int { Button_Toggle = 1, Button_Default = 2 };
 enum ComboFlags : int { Combo_Editable = 1 };
 // wrap: the text breaks into lines at spaces and starts at the top.

@@ -134,6 +134,13 @@ void SimulateCloseRequest(int window) {
   if (QWidget* f = WindowFrameWidget(window)) f->close();
 }
 
+void SimulateFocusLoss(int gadget, int focusTo) {
+  UiEvent ev;
+  ev.type = TypeLostFocus;
+  ev.focusTo = focusTo;
+  Detail::EmitGadgetEvent(gadget, std::move(ev));
+}
+
 void FlushToolkit() { ProcessPendingEvents(); }
 
 }  // namespace Ui

@@ -23,6 +23,9 @@ void SimulateFileDrop(int window, const std::vector<std::u16string>& paths, int 
 // The pointer moves over the toolbar button with this id (0: off the toolbar), as enter and
 // leave events.
 void SimulateToolbarHover(int window, int id);
+// The gadget loses the keyboard focus to focusTo (a gadget, 0 a window of ours, -1 another
+// application), as its event filter and the event queue see it; the toolkit's focus is unchanged.
+void SimulateFocusLoss(int gadget, int focusTo);
 // The user asks to close the window (its close button).
 void SimulateCloseRequest(int window);
 // Runs the toolkit until it has nothing left to do right now (paints, deferred deletes), without

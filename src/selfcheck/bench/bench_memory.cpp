@@ -41,10 +41,8 @@ std::string ReadSmallFile(const std::string& path) {
   return text;
 }
 
-int64_t Resident() { return G_BenchResidentBytes ? G_BenchResidentBytes() : Platform_Process::GetProcessMemoryUsage(); }
-int64_t Anonymous() {
-  return G_BenchAnonymousBytes ? G_BenchAnonymousBytes() : Platform_Process::GetProcessAnonymousMemory();
-}
+int64_t Resident() { return G_BenchResidentBytes(); }
+int64_t Anonymous() { return G_BenchAnonymousBytes(); }
 
 // The failure report: its lines with CR LF between them and none after the last.
 int Failure(const std::string& error, const std::string& path, std::string* out) {

@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/os/process_memory.h"
+
 struct ModeRunArgs;
 
-// The readings the mode takes (tests plant their own).
-inline int64_t (*G_BenchResidentBytes)() = nullptr;   // null: the process's resident set
-inline int64_t (*G_BenchAnonymousBytes)() = nullptr;  // null: the process's RssAnon
+// The readings the mode takes: the process's resident set and its RssAnon (tests plant their own).
+inline int64_t (*G_BenchResidentBytes)() = Platform_Process::GetProcessMemoryUsage;
+inline int64_t (*G_BenchAnonymousBytes)() = Platform_Process::GetProcessAnonymousMemory;
 
 // The anonymous growth the gate allows for a file of `lines` lines.
 int64_t MemoryAllowanceBytes(int64_t lines, int64_t limitMb);

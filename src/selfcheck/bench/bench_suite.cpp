@@ -96,6 +96,18 @@ void AppendEngineLines(std::string& report, const std::string& scenario, double 
   report += scenario + "_vs_engine=" + (ours >= 0 && theirs > 0 ? TwoDecimals(ours / theirs) : std::string("-1")) + "\r\n";
 }
 
+// The first column of a CSV file as a quoted SQL name ("" when the file has no header).
+std::u16string FirstColumnSql(const std::string& path) {
+  CsvTableInfo info;
+  if (!CsvPeekFile(path, &info, 1) || info.columns.empty()) return u"";
+  std::u16string out = u"\"";
+  for (char16_t c : info.columns[0]) {
+    out += c;
+    if (c == u'"') out += u'"';
+  }
+  return out + u"\"";
+}
+
 std::u16string SqlPath(const std::string& path) {
   std::u16string out;
   for (char16_t c : Utf8ToUtf16(path)) {
@@ -289,7 +301,8 @@ int RunBenchSuite(const BenchSuiteInputs& in, std::string* out) {
                        {{"sort", "env", {"LC_ALL=C", "sort", "-t,", "-k2,2", "-S", "1G", "--parallel=8", mainFile}}});
   AppendEngineLines(figures, "csv_join_first_10k", joinMs,
                     u"COPY (SELECT * FROM (SELECT * FROM read_csv('" + SqlPath(mainFile) + u"') LIMIT 10000) l JOIN "
-                    u"(SELECT * FROM read_csv('" + SqlPath(secondFile) + u"') LIMIT 10000) r ON l.#1 = r.#1) TO '/dev/null' "
+                    u"(SELECT * FROM read_csv('" + SqlPath(secondFile) + u"') LIMIT 10000) r ON l." + FirstColumnSql(mainFile) +
+                        u" = r." + FirstColumnSql(secondFile) + u") TO '/dev/null' "
                     u"(FORMAT csv)");
   AppendEngineLines(figures, "csv_sort", sortMs,
                     u"COPY (SELECT * FROM read_csv('" + SqlPath(mainFile) + u"') ORDER BY 2) TO '/dev/null' (FORMAT csv)");

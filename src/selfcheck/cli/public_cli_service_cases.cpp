@@ -3,6 +3,7 @@
 // tabular diff, the value inspector and the data sanitizer, each ending with the menu command it
 // stands for (see public_cli_check.h). The services this build does not have yet print their
 // FAIL line with "(not built: ...)"; the command checks ask the command table.
+#include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -11,6 +12,7 @@
 #include "core/document/editor_session.h"
 #include "core/text/text_utf.h"
 #include "logtools/diff/tabular_diff_run.h"
+#include "logtools/profile/data_profile.h"
 #include "search/inspect/value_inspector.h"
 #include "selfcheck/cli/public_cli_frame.h"
 #include "shell/commands/command_states.h"
@@ -26,6 +28,82 @@ bool CommandEnabled(int id, const char* name) {
   const bool ok = IsCommandEnabled(&cleared, id, CommandStateInputs{}) == 1;
   return Frame::Line(ok, std::string("  [PASS] #") + name + " command registered and enabled.",
                      std::string("  [FAIL] #") + name + " command not enabled.");
+}
+
+const ColumnProfile* ColumnNamed(const DataProfileResult& r, const std::string& name) {
+  for (const ColumnProfile& c : r.columns)
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+// Ten characters of the sparkline (each block one code point), the last a full block.
+bool SparklineOfTen(const ColumnProfile* c, bool lastFull) {
+  if (!c) return false;
+  const std::u16string text = Utf8ToUtf16(c->sparkline);
+  return text.size() == 10 && (!lastFull || text.back() == u'\u2588');
+}
+
+// The profiler on dirty values and on a uniform file, then the tab cache's revision rule.
+bool ProfilerCase(Frame& f) {
+  bool ok = true;
+  f.WriteLines("profile_test.csv", {"id,dirty_val,category,score", "1,100,Alpha,95.5", "2,200,Beta,80.0",
+                                    "3,N/A,Alpha,70.0", "4,400,Gamma,85.0", "5,-,Alpha,90.0"});
+  const DataProfileOptions options = DataProfileDefaultOptions(f.Temp("profile_test.csv"));
+  DataProfileResult first;
+  DataProfile_Run(&options, &first, nullptr, nullptr, nullptr);
+  if (first.success && first.totalRows == 5 && first.columnCount == 4) {
+    const ColumnProfile* dirtyCol = ColumnNamed(first, "dirty_val");
+    const ColumnProfile* scoreCol = ColumnNamed(first, "score");
+    const ColumnProfile* categoryCol = ColumnNamed(first, "category");
+    const bool dirty = dirtyCol && dirtyCol->typeConflictCount == 2;
+    const bool score = scoreCol && scoreCol->q95 != "-" && scoreCol->sparkline != "-";
+    const bool category = categoryCol && categoryCol->topValues.find("Alpha") != std::string::npos;
+    if (dirty && score && category) {
+      const std::string uniformPath = std::filesystem::temp_directory_path().string() + "/prof_uniform_test.csv";
+      std::vector<std::string> lines = {"seq_id,const_val"};
+      for (int i = 1; i <= 1000; ++i) lines.push_back(std::to_string(i) + ",50");
+      {
+        std::FILE* out = std::fopen(uniformPath.c_str(), "wb");
+        if (out) {
+          for (const std::string& line : lines) std::fprintf(out, "%s\n", line.c_str());
+          std::fclose(out);
+        }
+      }
+      DataProfileResult second;
+      const DataProfileOptions uniformOptions = DataProfileDefaultOptions(uniformPath);
+      DataProfile_Run(&uniformOptions, &second, nullptr, nullptr, nullptr);
+      std::remove(uniformPath.c_str());
+      const bool uniform = second.success && second.totalRows == 1000 && SparklineOfTen(ColumnNamed(second, "seq_id"), true);
+      const bool constant = SparklineOfTen(ColumnNamed(second, "const_val"), false);
+      ok = Frame::Line(uniform && constant,
+                       "  [PASS] Data Profiler analysis, type conflict detection, and 10-bin sparklines verified.",
+                       "  [FAIL] Data Profiler 10-bin sparkline uniformity verification failed (uni=" +
+                           std::to_string(uniform) + " const=" + std::to_string(constant) + ").");
+    } else {
+      ok = Frame::Line(false, "",
+                       "  [FAIL] Data Profiler metric details verification failed (dirty=" + std::to_string(dirty) +
+                           " score=" + std::to_string(score) + " cat=" + std::to_string(category) + ").");
+    }
+  } else {
+    ok = Frame::Line(false, "", "  [FAIL] Data Profiler analysis failed: " + first.errorMessage);
+  }
+
+  EditorSession session;
+  session.path = f.Temp("profile_test.csv");
+  session.profileCache.valid = 1;
+  session.profileCache.revision = session.find.textRevision;
+  session.profileCache.path = session.path;
+  session.profileCache.json = DataProfileToJson(&first);
+  auto hit = [&] {
+    return session.profileCache.valid != 0 && session.profileCache.path == session.path &&
+           session.profileCache.revision == session.find.textRevision;
+  };
+  const bool held = hit();
+  ++session.find.textRevision;
+  ok = Frame::Line(held && !hit(), "  [PASS] Document metadata caching and edit-invalidation verified.",
+                   "  [FAIL] Document metadata cache verification failed.") &&
+       ok;
+  return ok;
 }
 
 }  // namespace
@@ -101,7 +179,7 @@ void ServiceCases(Frame& f) {
   }
   {
     f.Heading("--- [Case 23: P2-22 Data Profiler Engine, Type Conflicts & Caching] ---");
-    bool ok = Frame::Line(false, "", "  [FAIL] Data Profiler analysis failed: ", "the data profiler");
+    bool ok = ProfilerCase(f);
     ok = CommandEnabled(565, "Cmd_Data_Profiler") && ok;
     ++(ok ? f.passed : f.failed);
   }

@@ -43,6 +43,8 @@
 #include "selfcheck/stability/runner/stability_suite.h"
 #include "selfcheck/view/word_motion_check.h"
 #include "selfcheck/view/word_wrap_check.h"
+#include "selfcheck/tabular/csv_cell_edit_check.h"
+#include "selfcheck/tabular/csv_clipboard_check.h"
 #include "selfcheck/tabular/csv_column_filter_check.h"
 #include "selfcheck/tabular/csv_sort_bench.h"
 #include "selfcheck/tabular/csv_sort_check.h"
@@ -117,6 +119,10 @@ void SelfCheck_RegisterBuiltModes() {
   });
   SelfCheck_RegisterMode("test-csv-column-filter",
                          [](const ModeRunArgs&, std::string* detail) { return RunCsvColumnFilterTests(detail); });
+  SelfCheck_RegisterMode("test-csv-cell-edit",
+                         [](const ModeRunArgs&, std::string* detail) { return RunCsvCellEditTests(detail); });
+  SelfCheck_RegisterMode("test-csv-clipboard",
+                         [](const ModeRunArgs&, std::string* detail) { return RunCsvClipboardTests(detail); });
   SelfCheck_RegisterMode("bench-csv-sort", [](const ModeRunArgs& args, std::string* detail) {
     return RunBenchCsvSort(args.csvPath, args.csvColumn, args.csvRepeatCount, detail);
   });

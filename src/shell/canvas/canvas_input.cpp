@@ -85,6 +85,7 @@ void OnLeftDoubleClick(const Ui::UiEvent& e) {
   EditorSession* s = Current();
   if (!s || Busy()) return;
   if (IsCsvGridActive(s)) {
+    s->table.CsvEditRefocusOnce = 1;  // the press's own focus change must not commit the new editor
     CallSlot(S().startCsvCellEdit, s, s->table.CsvCursorRow, s->table.CsvCursorColumn);
     return;
   }
@@ -262,7 +263,7 @@ int HandleTabShortcut(int shift) {
   EditorSession* s = Current();
   const int focus = Ui::GetActiveGadget();
   if (s && s->table.CsvEditModeActive && s->table.CsvEditGadgetID > 0 && focus == int(s->table.CsvEditGadgetID)) {
-    const int64_t row = s->table.CsvCursorRow, column = s->table.CsvCursorColumn;
+    const int64_t row = s->table.CsvEditRow, column = s->table.CsvEditColumn;  // a data column
     CallSlot(G_CommandServices.commitCsvCellEdit, s);
     CallSlot(S().csvGridMoveCellCursor, s, row, column, shift ? 2 : 1);
     return 1;

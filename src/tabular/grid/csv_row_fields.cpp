@@ -93,6 +93,13 @@ int64_t SplitCsvRowFields(EditorSession* s, std::u16string_view text, std::u16st
   return count;
 }
 
+void CsvGridLineFields(std::u16string_view text, std::u16string_view delimiter, std::vector<CsvGridField>& out) {
+  out.clear();
+  WalkCsvFields(text, CsvDelimiterChar(delimiter), [&](int64_t start, int64_t length) {
+    out.push_back(CsvGridField{start, length, QuotedSpan(text, start, length) ? 1 : 0});
+  });
+}
+
 int64_t GetCsvRowFieldCount(EditorSession* s, int64_t row, const std::u16string& text) {
   if (!s || row < 0) return 0;
   std::u16string modelText;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct EditorSession;
 struct CsvRowFields;
@@ -26,6 +27,12 @@ int64_t SplitCsvRowFields(EditorSession* session, std::u16string_view text, std:
                           CsvRowFields* entry);
 // 1 when the entry's arrays hold at least `needed` entries (the old contents are not kept).
 int EnsureCsvRowFieldCapacity(EditorSession* session, CsvRowFields* entry, int64_t needed);
+// The grid's fields of a line without the cache: 1-based start, length with the quotes, quoted
+// flag; at least one field. Any thread.
+struct CsvGridField {
+  int64_t start = 1, length = 0, quoted = 0;
+};
+void CsvGridLineFields(std::u16string_view text, std::u16string_view delimiter, std::vector<CsvGridField>& out);
 // The shown text of one field (unquoted with the flag; cut with "..." above maxLength > 0).
 std::u16string CsvCellText(EditorSession* session, std::u16string_view line, int64_t start, int64_t length,
                            int64_t quoted, int64_t maxLength);

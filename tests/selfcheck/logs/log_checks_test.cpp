@@ -2,6 +2,8 @@
 // whose procedures are here passes, and every other one says what is not built.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <sstream>
 
 #include "cli/cli_console.h"
@@ -75,7 +77,13 @@ TEST(PublicCliCheck, EveryFailureIsSomethingNotBuilt) {
   BuiltCommands built;
   std::string report;
   CliOutputCapture capture;
+  // The build's copy of the analytical engine, which the data profiler's case needs.
+  const char* before = std::getenv("QUORVEX_DUCKDB_LIB");
+  const std::string engine = before ? before : "";
+  setenv("QUORVEX_DUCKDB_LIB", QUORVEX_BIN_DIR "/libduckdb.so", 1);
   RunPublicCliTests(&report);
+  if (before) setenv("QUORVEX_DUCKDB_LIB", engine.c_str(), 1);
+  else unsetenv("QUORVEX_DUCKDB_LIB");
   EXPECT_EQ(report.rfind("mode=test-public-cli\r\nstatus=", 0), 0u);
   EXPECT_NE(report.find("total_cases=25\r\n"), std::string::npos);
   for (const std::string& line : LinesWith(capture.lines, "[FAIL]"))
@@ -85,7 +93,10 @@ TEST(PublicCliCheck, EveryFailureIsSomethingNotBuilt) {
                            "  [PASS] --log-report analyzed log levels, time gaps, and repeated messages accurately.",
                            "  [PASS] Log Report Markdown export verified (valid GFM sections).",
                            "  [PASS] Log Report HTML export verified (valid HTML5 document).",
-                           "  [PASS] #Cmd_Log_Report command registered and enabled."})
+                           "  [PASS] #Cmd_Log_Report command registered and enabled.",
+                           "  [PASS] Data Profiler analysis, type conflict detection, and 10-bin sparklines verified.",
+                           "  [PASS] Document metadata caching and edit-invalidation verified.",
+                           "  [PASS] #Cmd_Data_Profiler command registered and enabled."})
     EXPECT_NE(capture.lines.find(pass), std::string::npos) << pass;
   EXPECT_NE(capture.lines.find("Public CLI Tests Complete: "), std::string::npos);
 }

@@ -13,12 +13,7 @@
 
 namespace {
 
-std::u16string IntegerText(double v) {
-  const int64_t r = int64_t(std::llround(v));
-  std::u16string digits;
-  for (const char c : std::to_string(r < 0 ? -r : r)) digits += char16_t(c);
-  return (r < 0 ? u"-" : u"") + FormatThousands(digits);
-}
+std::u16string IntegerText(double v) { return FormatIntegerThousands(int64_t(std::llround(v))); }
 
 struct Stats {
   int64_t count = 0;

@@ -1,0 +1,134 @@
+// The CSV grid's cell block copy and the cell editor's commit, on a 1000 x 700 offscreen canvas
+// with the program's slots, beside `cut` over the same rows and columns.
+//
+//   bench_csv_cell_copy [--file=F] [benchmark flags]
+//
+// Without --file bench/make-csv-corpus.sh writes 3,500,000 rows (about 380 MB, the time-sliced
+// open) into a temporary folder, removed at the end.
+// BM_CopyCells: rows 1 .. 1,000,000 x columns 2-5 through CopyCsvSelectionToClipboard, best of 3:
+//   copy_ms, chars, peak_rss_mb, rss_growth_mb, utf16_mb (the copied text's UTF-16 size),
+//   max_gui_step_ms (the copy runs as one GUI step), cut_best_ms and ratio_to_cut.
+// BM_CellCommit: 1,000 commits of a changed cell at random rows: max_step_ms, mean_step_ms.
+// Goals: copy <= 1.0 x cut, growth <= 2 x the UTF-16 size, no GUI step over 16 ms, commit <= 2 ms.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench_main.h"
+#include "core/buffer/clipboard_slot.h"
+#include "core/document/document_open.h"
+#include "grid_canvas.h"
+#include "tabular/editor/grid/csv_cell_copy.h"
+#include "tabular/editor/grid/csv_cell_edit.h"
+
+namespace {
+
+std::string g_file, g_folder;
+
+double RssMb(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + std::strlen(key)) / 1024.0;
+  return 0;
+}
+
+EditorSession* OpenGrid(Harness& h) {
+  h.Fresh();
+  if (Document_Core::OpenPathUsingCurrentPreferences(h.session, g_file) != 1) return nullptr;
+  EditorSession* s = h.tab.activeSession;
+  for (int64_t step = 0; step < 10000000 && !IndexComplete(s); ++step) Tick(s);
+  return s->table.CsvTableMode ? s : nullptr;
+}
+
+void BM_CopyCells(benchmark::State& state) {
+  Harness& h = H();
+  if (!h.ready) return state.SkipWithError("no window runtime");
+  EditorSession* s = OpenGrid(h);
+  if (!s) return state.SkipWithError("the file did not open as a grid");
+  s->table.CsvAnchorRow = 1, s->table.CsvCursorRow = 1000000;
+  s->table.CsvAnchorColumn = 1, s->table.CsvCursorColumn = 4;
+  double best = 1e300, before = RssMb("VmRSS:");
+  std::ofstream("/proc/self/clear_refs") << "5";
+  for (auto _ : state) {
+    const double t0 = NowMs();
+    const int rc = CopyCsvSelectionToClipboard(s);
+    best = std::min(best, NowMs() - t0);
+    if (rc != 1) return state.SkipWithError("the copy failed");
+  }
+  const double peak = RssMb("VmHWM:");
+  const size_t chars = Document_Core::G_GetClipboardText ? Document_Core::G_GetClipboardText().size() : 0;
+  const BenchMain::ToolRuns cut = BenchMain::BestOfThree("tail -n +2 " + BenchMain::ShellQuoted(g_file) +
+                                                         " | head -n 1000000 | cut -d, -f2-5 > /dev/null");
+  state.counters["copy_ms"] = best;
+  state.counters["max_gui_step_ms"] = best;
+  state.counters["chars"] = double(chars);
+  state.counters["utf16_mb"] = double(chars) * 2 / 1048576.0;
+  state.counters["peak_rss_mb"] = peak;
+  state.counters["rss_growth_mb"] = peak - before;
+  state.counters["cut_best_ms"] = cut.bestMs;
+  if (cut.bestMs > 0) state.counters["ratio_to_cut"] = best / cut.bestMs;
+}
+
+void BM_CellCommit(benchmark::State& state) {
+  Harness& h = H();
+  if (!h.ready) return state.SkipWithError("no window runtime");
+  EditorSession* s = OpenGrid(h);
+  if (!s) return state.SkipWithError("the file did not open as a grid");
+  const int64_t lines = GetSessionLineCount(s);
+  double worst = 0, total = 0;
+  int64_t steps = 0;
+  uint64_t r = 11;
+  for (auto _ : state) {
+    for (int i = 0; i < 1000; ++i) {
+      r = r * 6364136223846793005ull + 1442695040888963407ull;
+      const int64_t row = 1 + int64_t((r >> 11) % uint64_t(std::max<int64_t>(1, lines - 2)));
+      StartCsvCellEdit(s, row, 1);
+      if (!s->table.CsvEditModeActive) return state.SkipWithError("the editor did not open");
+      G_CsvCellEditorControl.setText(s->table.CsvEditGadgetID, u"edited" + std::u16string(1, char16_t(u'a' + i % 26)));
+      const double t0 = NowMs();
+      CommitCsvCellEdit(s);
+      const double ms = NowMs() - t0;
+      worst = std::max(worst, ms);
+      total += ms;
+      ++steps;
+    }
+  }
+  state.counters["max_step_ms"] = worst;
+  state.counters["mean_step_ms"] = steps ? total / double(steps) : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--file=", 7) == 0) g_file = argv[i] + 7;
+    else rest.push_back(argv[i]);
+  }
+  if (g_file.empty()) {
+    g_folder = MakeTempFolder("quorvex-csv-cell-copy");
+    g_file = g_folder + "/rows.csv";
+    const std::string script = std::string(QUORVEX_SOURCE_DIR) + "/bench/make-csv-corpus.sh";
+    std::string out;
+    if (BenchMain::RunShell("bash " + BenchMain::ShellQuoted(script) + " " + BenchMain::ShellQuoted(g_file) +
+                                " '' 3500000",
+                            &out) != 0)
+      return 1;
+  }
+  benchmark::RegisterBenchmark("BM_CopyCells", BM_CopyCells)->Iterations(3)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_CellCommit", BM_CellCommit)->Iterations(1)->Unit(benchmark::kMillisecond);
+  int count = int(rest.size());
+  benchmark::Initialize(&count, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  H().Close();
+  if (!g_folder.empty()) std::filesystem::remove_all(g_folder);
+  return 0;
+}

@@ -1,0 +1,90 @@
+// The data profiler: the quality and distribution of every column of one CSV, TSV or Parquet
+// file, measured by the analytical engine.
+//
+// DataProfile_Run opens a private in-memory database, lets the engine read the file straight
+// from disk, runs one SUMMARIZE scan and then one analysis query per column, and fills one
+// DataProfileResult. A CSV file smaller than the memory limit is loaded once into a table of
+// that database first, so the scan and the column queries read memory instead of sniffing and
+// parsing the file again for every column; the statistics are the same either way.
+//
+// Texts are UTF-8 (the engine's own encoding, and the path in the file system's bytes). Every
+// statistic other than the counts stays text exactly as the engine prints it; "-" marks one
+// that has no value.
+//
+// Threads: a run shares nothing with other runs and calls its progress callback on the thread
+// that runs it. The cancel flag is read fresh before every statement; a caller that wants a
+// running statement stopped at once also passes a DuckDbConnectionPlace and calls
+// DuckDbInterrupt on it after setting the flag (the run then ends as canceled, not failed).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DuckDbConnectionPlace;
+
+struct DataProfileOptions {
+  std::string path;
+  std::string delimiter = ",";  // empty or "," lets the engine detect it
+  int hasHeader = 1;
+  int64_t maxMemoryMb = 1024;   // 0 or less means 1024
+  int forceParquet = 0;         // read as Parquet whatever the extension
+};
+
+// The options every caller starts from: forceParquet set exactly for a ".parquet" path.
+DataProfileOptions DataProfileDefaultOptions(const std::string& path);
+
+struct ColumnProfile {
+  std::string name;
+  std::string type;
+  int64_t totalRows = 0;
+  int64_t nullCount = 0;
+  double nullPct = 0.0;
+  int64_t distinctHll = 0;
+  std::string min = "-", max = "-", mean = "-", std = "-";
+  std::string q25 = "-", median = "-", q75 = "-", q95 = "-";
+  int64_t typeConflictCount = 0;
+  double typeConflictPct = 0.0;
+  std::string sparkline = "-";
+  std::string topValues = "-";
+};
+
+struct DataProfileResult {
+  std::string filePath;
+  int64_t totalRows = 0;
+  int64_t columnCount = 0;
+  int64_t elapsedMs = 0;
+  int success = 0;
+  int canceled = 0;
+  std::string errorMessage;
+  std::vector<ColumnProfile> columns;
+};
+
+using DataProfileProgressFn = void (*)(int percent, const std::string& text, void* data);
+
+// 1 on success, 0 otherwise (the reason in result->errorMessage, or result->canceled set).
+// options or result null: 0, nothing touched.
+int DataProfile_Run(const DataProfileOptions* options, DataProfileResult* result, DataProfileProgressFn progress,
+                    const std::atomic<int64_t>* cancel, void* data, DuckDbConnectionPlace* connectionPlace = nullptr);
+
+// The compact JSON document of a result; "{}" for null.
+std::string DataProfileToJson(const DataProfileResult* result);
+// Reads a document DataProfileToJson wrote (the profile cache); false when it is not one.
+// "canceled" and "errorMessage" are not restored.
+bool DataProfileFromJson(const std::string& json, DataProfileResult& result);
+// The Markdown report, CR LF line ends; "" for null.
+std::string DataProfileToMarkdown(const DataProfileResult* result);
+// Ten block characters (U+2581..U+2588) scaled to the fullest bin; ten blanks when all are 0.
+std::string DataProfileSparkline(const int64_t bins[10]);
+
+// The SQL pieces of a run, apart so they can be checked on their own.
+namespace DataProfileSql {
+bool ReadsParquet(const DataProfileOptions& options);
+// read_parquet('...') or read_csv('...', ...), the path and delimiter quoted.
+std::string Source(const DataProfileOptions& options);
+// Numeric by type name: INT, DOUBLE, FLOAT, DECIMAL, DATE or TIMESTAMP in it.
+bool IsNumericType(const std::string& type);
+std::string NumericQuery(const std::string& column, const std::string& source);
+std::string TextQuery(const std::string& column, const std::string& source);
+}  // namespace DataProfileSql

@@ -1,0 +1,75 @@
+// The statements of a profile run. The path, the delimiter and the column names come from the
+// file and the user, so each is quoted as a string literal or an identifier and can never end
+// the statement early.
+#include <algorithm>
+#include <cctype>
+
+#include "core/text/sql_literal.h"
+#include "core/text/text_utf.h"
+#include "logtools/profile/data_profile.h"
+
+namespace {
+
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+  return text;
+}
+
+bool EndsWithParquet(const std::string& path) {
+  static const std::string kExt = ".PARQUET";
+  return path.size() >= kExt.size() && Upper(path.substr(path.size() - kExt.size())) == kExt;
+}
+
+std::string Identifier(const std::string& name) { return Utf16ToUtf8(SqlQuotedIdentifier(Utf8ToUtf16(name))); }
+
+}  // namespace
+
+DataProfileOptions DataProfileDefaultOptions(const std::string& path) {
+  DataProfileOptions options;
+  options.path = path;
+  options.forceParquet = EndsWithParquet(path) ? 1 : 0;
+  return options;
+}
+
+namespace DataProfileSql {
+
+bool ReadsParquet(const DataProfileOptions& options) { return options.forceParquet != 0 || EndsWithParquet(options.path); }
+
+std::string Source(const DataProfileOptions& options) {
+  const std::string literal = SqlSingleQuotedBody(std::string_view(options.path));
+  if (ReadsParquet(options)) return "read_parquet('" + literal + "')";
+  std::string sql = "read_csv('" + literal + "', auto_detect=true, null_padding=true, header=";
+  sql += options.hasHeader ? "1" : "0";
+  if (!options.delimiter.empty() && options.delimiter != ",")
+    sql += ", delim='" + SqlSingleQuotedBody(std::string_view(options.delimiter)) + "'";
+  return sql + ")";
+}
+
+bool IsNumericType(const std::string& type) {
+  const std::string upper = Upper(type);
+  for (const char* word : {"INT", "DOUBLE", "FLOAT", "DECIMAL", "DATE", "TIMESTAMP"})
+    if (upper.find(word) != std::string::npos) return true;
+  return false;
+}
+
+std::string NumericQuery(const std::string& column, const std::string& source) {
+  const std::string q = Identifier(column);
+  return "WITH src AS (SELECT " + q + " AS val FROM " + source + " WHERE " + q +
+         " IS NOT NULL), bounds AS (SELECT min(val) as min_v, max(val) as max_v, approx_quantile(val, 0.95) as q95_v "
+         "FROM src), buckets AS (  SELECT     CASE WHEN max_v = min_v THEN 0          ELSE LEAST(9, CAST(floor(10.0 * "
+         "(val - min_v) / NULLIF(max_v - min_v, 0)) AS BIGINT))     END AS bin_idx   FROM src, bounds ) SELECT   "
+         "(SELECT cast(q95_v AS VARCHAR) FROM bounds) AS q95_str,   bin_idx,   count(*) as bin_cnt FROM buckets GROUP "
+         "BY bin_idx ORDER BY bin_idx;";
+}
+
+std::string TextQuery(const std::string& column, const std::string& source) {
+  return "WITH src AS (SELECT " + Identifier(column) + " AS raw_val FROM " + source +
+         "), top_vals AS (  SELECT raw_val, count(*) as cnt   FROM src WHERE raw_val IS NOT NULL AND trim(raw_val) <> "
+         "''   GROUP BY raw_val ORDER BY cnt DESC LIMIT 3), conflicts AS (  SELECT     count(TRY_CAST(raw_val AS "
+         "DOUBLE)) as valid_num_cnt,     count(*) - count(TRY_CAST(raw_val AS DOUBLE)) - count(CASE WHEN raw_val IS "
+         "NULL OR trim(raw_val) = '' THEN 1 END) as conflict_cnt,     count(*) as total_cnt   FROM src) SELECT   "
+         "c.valid_num_cnt, c.conflict_cnt, c.total_cnt,   t.raw_val, t.cnt FROM conflicts c LEFT JOIN top_vals t ON "
+         "1=1;";
+}
+
+}  // namespace DataProfileSql

@@ -1,0 +1,20 @@
+// Copying the grid's cell block (between the selection anchor and the cell cursor) as delimited
+// text: rows in screen order when both corner rows are shown, else in document order; each cell
+// unquoted and quoted again only where the output rule needs it; cells joined by the session's
+// delimiter, rows by its line break, no break after the last row and no header added.
+//
+// The clipboard road counts the text first and fills one string of exactly that size in place,
+// building no string per cell. GUI thread (it reads the session's rows).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct EditorSession;
+
+// 1 when the text went to the clipboard, 0 when there was nothing to copy, -1 when the string
+// could not be allocated or the clipboard refused it (the caller builds the text instead).
+// *rows (when given) receives the number of rows copied.
+int CopyCsvSelectionToClipboard(EditorSession* session, int64_t* rows = nullptr);
+// The same text built row by row ("" when there is nothing to copy).
+std::u16string CopyCsvSelectionAsText(EditorSession* session, int64_t* rows = nullptr);

@@ -1,0 +1,191 @@
+// The in-place cell editor: opening, commit into the line (quoting, padding, undo), cancel, key
+// moves, the chunk-editing rule and the editor's geometry.
+#include "tabular/editor/grid/csv_cell_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/buffer/undo_history.h"
+#include "core/document/progress_status.h"
+#include "tabular/editor/grid/csv_edit_geometry.h"
+#include "tests/tabular/editor/grid/editor_grid_fixture.h"
+
+namespace {
+
+class CsvCellEdit : public GridTest::EditorGridFixture {
+ protected:
+  void SetUp() override {
+    EditorGridFixture::SetUp();
+    TextArea(900);
+    G_StatusMessage.clear();
+    CsvCellEditorControl& c = G_CsvCellEditorControl;
+    c.open = [this](EditorSession*, int64_t x, int64_t y, int64_t w, int64_t h, const std::u16string& text, int64_t,
+                    int64_t) {
+      fields_[++next_] = text;
+      rect_[0] = x, rect_[1] = y, rect_[2] = w, rect_[3] = h;
+      return next_;
+    };
+    c.text = [this](int64_t g) { return fields_[g]; };
+    c.setText = [this](int64_t g, const std::u16string& t) { fields_[g] = t; };
+    c.close = [this](int64_t g) { fields_.erase(g); };
+    c.exists = [this](int64_t g) { return fields_.count(g) ? 1 : 0; };
+  }
+  void TearDown() override {
+    G_CsvCellEditorControl = CsvCellEditorControl{};
+    G_StatusMessage.clear();
+    EditorGridFixture::TearDown();
+  }
+  // Opens the editor on the cell and commits `value`.
+  void Edit(EditorSession* s, int64_t row, int64_t position, const std::u16string& value) {
+    StartCsvCellEdit(s, row, position);
+    ASSERT_TRUE(s->table.CsvEditModeActive);
+    fields_[s->table.CsvEditGadgetID] = value;
+    CommitCsvCellEdit(s);
+    EXPECT_FALSE(s->table.CsvEditModeActive);
+  }
+  std::u16string Editor(EditorSession* s) { return fields_[s->table.CsvEditGadgetID]; }
+
+  std::map<int64_t, std::u16string> fields_;
+  int64_t next_ = 0;
+  int64_t rect_[4] = {0, 0, 0, 0};
+};
+
+TEST_F(CsvCellEdit, OpensWithTheCellTextAndCancelsWithoutWriting) {
+  EditorSession* s = Table(u"id,name,score\n101,Alice,95\n102,Bob,88");
+  StartCsvCellEdit(s, 1, 1);
+  ASSERT_TRUE(s->table.CsvEditModeActive);
+  EXPECT_EQ(s->table.CsvEditOriginalText, u"Alice");
+  EXPECT_EQ(Editor(s), u"Alice");
+  EXPECT_EQ(rect_[1], 16);  // row 1 under the header
+  StartCsvCellEdit(s, 2, 2);  // a second open is ignored
+  EXPECT_EQ(s->table.CsvEditRow, 1);
+  fields_[s->table.CsvEditGadgetID] = u"changed";
+  CancelCsvCellEdit(s);
+  EXPECT_FALSE(s->table.CsvEditModeActive);
+  EXPECT_TRUE(fields_.empty());
+  EXPECT_EQ(GetSessionLine(s, 1), u"101,Alice,95");
+  CancelCsvCellEdit(s);  // safe without an editor
+  CommitCsvCellEdit(s);
+}
+
+TEST_F(CsvCellEdit, CommitWritesAQuotedFieldAsOneUndoStep) {
+  struct Case {
+    const char16_t* line;
+    int64_t column;
+    const char16_t* value;
+    const char16_t* expected;
+  };
+  const Case cases[] = {
+      {u"1,2,3", 1, u"a,b", u"1,\"a,b\",3"},
+      {u"1,2,3", 1, u"say \"hi\"", u"1,\"say \"\"hi\"\"\",3"},
+      {u"1,2,3", 4, u"x", u"1,2,3,,x"},
+      {u"a,b\"c,d", 2, u"z", u"a,\"b\"\"c\",z"},
+      {u"1,\"2\",3", 0, u"9", u"9,2,3"},
+  };
+  for (const Case& c : cases) {
+    EditorSession* s = Table(std::u16string(u"h0,h1,h2,h3,h4\n") + c.line);
+    Edit(s, 1, c.column, c.value);
+    EXPECT_EQ(GetSessionLine(s, 1), c.expected);
+    EXPECT_EQ(s->stamp.modified, 1);
+    Document_Core::Undo(s->text);
+    EXPECT_EQ(GetSessionLine(s, 1), c.line);
+  }
+}
+
+TEST_F(CsvCellEdit, TheSameTextLeavesTheDocumentAlone) {
+  EditorSession* s = Table(u"a,b\n1,2");
+  const size_t undoSteps = s->text.undoList.size();
+  StartCsvCellEdit(s, 1, 1);
+  fields_[s->table.CsvEditGadgetID] = u"\n2\r";  // line breaks go before the comparison
+  CommitCsvCellEdit(s);
+  EXPECT_EQ(GetSessionLine(s, 1), u"1,2");
+  EXPECT_EQ(s->stamp.modified, 0);
+  EXPECT_EQ(s->text.undoList.size(), undoSteps);
+}
+
+TEST_F(CsvCellEdit, EditsFollowTheColumnLayout) {
+  EditorSession* s = Table(u"id,name,score\n101,Alice,95");
+  HideCsvColumn(s, 0, 1);
+  RebuildCsvVisibleColumns(s);
+  Edit(s, 1, 0, u"AliceHidden");  // display position 0 is the name column now
+  EXPECT_EQ(GetSessionLine(s, 1), u"101,AliceHidden,95");
+}
+
+TEST_F(CsvCellEdit, KeyMovesReopenTheEditorOnTheNextCell) {
+  EditorSession* s = Table(u"a,b,c\n1,2,3\n4,5,6");
+  StartCsvCellEdit(s, 1, 2);
+  CommitCsvCellEdit(s);
+  CsvGridMoveCellCursor(s, 1, 2, 1);  // Tab on the last column: the next row's first column
+  EXPECT_TRUE(s->table.CsvEditModeActive);
+  EXPECT_EQ(s->table.CsvEditRow, 2);
+  EXPECT_EQ(s->table.CsvEditColumn, 0);
+  EXPECT_EQ(Editor(s), u"4");
+  CommitCsvCellEdit(s);
+  CsvGridMoveCellCursor(s, 2, 0, 0);  // down at the last line: nothing opens
+  EXPECT_FALSE(s->table.CsvEditModeActive);
+  CsvGridMoveCellCursor(s, 0, 0, 2);  // Shift+Tab on row 0's first column
+  EXPECT_FALSE(s->table.CsvEditModeActive);
+  EXPECT_EQ(s->table.CsvCursorRow, 0);
+  CsvGridMoveCellCursor(s, 2, 0, 2);  // previous: the row above's last column
+  EXPECT_EQ(s->table.CsvEditRow, 1);
+  EXPECT_EQ(s->table.CsvEditColumn, 2);
+  CommitCsvCellEdit(s);
+  CsvGridMoveCellCursor(s, 1, 2, 3);  // up
+  EXPECT_EQ(s->table.CsvEditRow, 0);
+  EXPECT_EQ(Editor(s), u"c");
+  EXPECT_EQ(s->caret.caretLine, 0);
+}
+
+TEST_F(CsvCellEdit, ChunkEditingTakesOnlySameLengthLines) {
+  EditorSession* s = Table(u"h1,h2,h3,h4\n1,abc,xyz,99");
+  s->largeFile.largeFileMode = 1;
+  s->largeFile.chunkEditingAllowed = 1;
+  Edit(s, 1, 1, u"ab");
+  EXPECT_EQ(G_StatusMessage, u"Chunk edit rejected: same-length replacement required (old: 12B, new: 11B).");
+  EXPECT_TRUE(s->largeFile.chunks.empty());
+  EXPECT_EQ(GetSessionLine(s, 1), u"1,abc,xyz,99");
+  Edit(s, 1, 1, u"abd");
+  ASSERT_EQ(s->largeFile.chunks.size(), 1u);
+  EXPECT_EQ(std::string(s->largeFile.chunks[0].after.begin(), s->largeFile.chunks[0].after.end()), "1,abd,xyz,99");
+  s->largeFile.chunkEditingAllowed = 0;  // a large file without chunk editing opens no editor
+  StartCsvCellEdit(s, 1, 1);
+  EXPECT_FALSE(s->table.CsvEditModeActive);
+}
+
+TEST_F(CsvCellEdit, ScrollingARowIntoViewForEditing) {
+  std::u16string text = u"h";
+  for (int i = 1; i < 100; ++i) text += u"\n" + std::u16string(1, char16_t(u'a' + i % 26));
+  EditorSession* s = Table(text);
+  G_VisibleRows = 10;
+  s->view.TopLineValue = 20;
+  EnsureGridRowVisibleForEdit(s, 20);  // under the frozen header: up one row
+  EXPECT_EQ(s->view.TopLineValue, 19);
+  EnsureGridRowVisibleForEdit(s, 0);  // the header never scrolls the pane
+  EXPECT_EQ(s->view.TopLineValue, 19);
+  EnsureGridRowVisibleForEdit(s, 28);  // the last, partly drawn row: up one
+  EXPECT_EQ(s->view.TopLineValue, 20);
+  EnsureGridRowVisibleForEdit(s, 25);
+  EXPECT_EQ(s->view.TopLineValue, 20);
+}
+
+TEST_F(CsvCellEdit, CellRectanglesAreCutOrRefused) {
+  EditorSession* s = Table(u"a,b,c,d,e,f,g,h\n1,2,3,4,5,6,7,8");
+  int64_t x = 0, y = 0, w = 0, h = 0;
+  ASSERT_EQ(GetCsvCellRect(s, 1, 0, &x, &y, &w, &h), 1);
+  EXPECT_EQ(x, 60);  // right of the gutter
+  EXPECT_EQ(y, 16);
+  EXPECT_EQ(w, 144);
+  EXPECT_EQ(h, 16);
+  TextArea(300);  // the canvas is 362 wide: column 2 starts at 348 and is cut
+  ASSERT_EQ(GetCsvCellRect(s, 1, 2, &x, &y, &w, &h), 1);
+  EXPECT_EQ(w, 362 - x);
+  EXPECT_EQ(GetCsvCellRect(s, 1, 4, &x, &y, &w, &h), 0);  // wholly to the right
+  s->table.CsvScrollColumn = 2;                           // column 0 lies under the gutter
+  EXPECT_EQ(GetCsvCellRect(s, 1, 0, &x, &y, &w, &h), 0);
+  s->table.CsvScrollColumn = 0;
+  G_ViewWindowSlots.editorCanvasHeight = [] { return int64_t(20); };  // row 1 is cut at the bottom
+  EXPECT_EQ(GetCsvCellRect(s, 1, 0, &x, &y, &w, &h), 0);
+}
+
+}  // namespace
