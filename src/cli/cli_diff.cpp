@@ -15,7 +15,6 @@
 #include "logtools/diff/tabular_diff_run.h"
 #include "platform/os/folders.h"
 #include "tabular/csv_table_info.h"
-#include "tabular/join/csv_table_peek.h"
 
 namespace {
 
@@ -52,7 +51,7 @@ std::string NameList(const std::vector<std::u16string>& names) {
 std::string SchemaDiffJson(const std::string& left, const std::string& right) {
   CsvTableInfo leftInfo, rightInfo;
   std::vector<std::u16string> leftOnly, rightOnly;
-  if (CsvPeekFile(left, &leftInfo, 5) && CsvPeekFile(right, &rightInfo, 5)) {
+  if (PeekTabularDiffSide(left, &leftInfo) && PeekTabularDiffSide(right, &rightInfo)) {
     CsvDiffSchemaColumns(&leftInfo, &rightInfo, &leftOnly, &rightOnly);
   }
   return "{\"left_only\": " + NameList(leftOnly) + ", \"right_only\": " + NameList(rightOnly) + "}";

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
 #include "core/text/sql_literal.h"
 #include "core/text/text_utf.h"
@@ -23,13 +24,39 @@ namespace {
 
 constexpr char16_t kBuildFailed[] = u"Failed to build Tabular Diff SQL query (check key columns).";
 
+bool IsParquetPath(const std::string& path) {
+  return path.size() >= 8 && AsciiLowerCopy(Utf8ToUtf16(path.substr(path.size() - 8))) == u".parquet";
+}
+
+// The column names of a Parquet file, as the engine reads its schema.
+bool ParquetColumns(const std::string& path, std::vector<std::u16string>& columns) {
+  DuckDbInstance instance;
+  if (!DuckDbOpenInstance(instance, nullptr, 0)) return false;
+  const std::string sql = "DESCRIBE SELECT * FROM read_parquet('" +
+                          Utf16ToUtf8(DuckDbPathLiteral(Utf8ToUtf16(path))) + "');";
+  const DuckDbApi& api = G_DuckDbApi;
+  duckdb_result rows{};
+  const bool ok = api.duckdb_query(instance.connection, sql.c_str(), &rows) == DuckDBSuccess;
+  if (ok) {
+    const idx_t count = api.duckdb_row_count(&rows);
+    for (idx_t r = 0; r < count; ++r) {
+      char* name = api.duckdb_value_varchar(&rows, 0, r);
+      columns.push_back(Utf8ToUtf16(name ? name : ""));
+      if (name) api.duckdb_free(name);
+    }
+  }
+  api.duckdb_destroy_result(&rows);
+  DuckDbCloseInstance(instance);
+  return ok;
+}
+
 // The columns and delimiter of one side; a side whose peek fails keeps no columns and the
 // delimiter it was given.
 void PeekSide(const std::string& path, std::u16string_view given, std::vector<std::u16string>& columns,
               std::u16string& delimiter) {
   delimiter = std::u16string(given);
   CsvTableInfo info;
-  if (!CsvPeekFile(path, &info, 5)) return;
+  if (!PeekTabularDiffSide(path, &info)) return;
   columns = info.columns;
   if (delimiter.empty()) delimiter = info.delimiter.empty() ? u"," : info.delimiter;
 }
@@ -61,6 +88,17 @@ bool RegularFileExists(const std::string& path) {
 }
 
 }  // namespace
+
+int PeekTabularDiffSide(const std::string& path, CsvTableInfo* info) {
+  if (!info) return 0;
+  if (!IsParquetPath(path)) return CsvPeekFile(path, info, 5);
+  *info = CsvTableInfo{};
+  info->path = path;
+  info->delimiter = u",";
+  if (!ParquetColumns(path, info->columns)) return 0;
+  info->columnCount = int64_t(info->columns.size());
+  return 1;
+}
 
 int CountTabularDiffStatuses(const std::string& resultPath, TabularDiffResult* result) {
   if (!result) return 0;

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+struct CsvTableInfo;
+
 struct TabularDiffResult {
   int64_t TotalRows = 0;  // every status row counted, whatever its status
   int64_t Added = 0;
@@ -28,6 +30,11 @@ int RunTabularDiff(const std::string& leftPath, const std::string& rightPath, st
                    std::u16string_view leftDelimiter, std::u16string_view rightDelimiter,
                    const std::string& outputPath, bool openInNewTab, TabularDiffResult* result,
                    std::u16string* error, int64_t memoryLimitMb);
+
+// The header of one side as the diff reads it: a CSV file through CsvPeekFile (5 preview lines),
+// a ".parquet" file (any case) through the engine's reading of its schema, never as text.
+// 1 when `info` was filled.
+int PeekTabularDiffSide(const std::string& path, CsvTableInfo* info);
 
 // The status counts of a diff result file, read by the engine into *result (counts only).
 // 1 when the count query ran.

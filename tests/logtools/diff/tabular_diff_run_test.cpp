@@ -6,7 +6,9 @@
 
 #include <filesystem>
 
+#include "logtools/duckdb_memory.h"
 #include "platform/os/folders.h"
+#include "tabular/csv_table_info.h"
 #include "tests/logtools/engine_test_support.h"
 
 namespace {
@@ -92,6 +94,24 @@ TEST_F(TabularDiffRun, OutputFileAndColumns) {
   for (const auto& e : std::filesystem::directory_iterator(dir_ + "/sub")) {
     EXPECT_EQ(e.path().filename().string(), "diff.csv");  // no temp left beside it
   }
+}
+
+TEST_F(TabularDiffRun, ParquetSideByItsSchema) {
+  const std::string left = File("l.csv", "id,v\n1,a\n2,b\n3,c\n");
+  const std::string right = dir_ + "/r.Parquet";
+  std::u16string error;
+  ASSERT_EQ(DuckDbExecuteInMemory(u"COPY (SELECT * FROM (VALUES (1, 'a'), (2, 'B'), (4, 'd')) AS t(id, v)) TO '" +
+                                      EngineTest::Lit(right) + u"' (FORMAT PARQUET);",
+                                  &error, nullptr, 0),
+            1)
+      << Utf16ToUtf8(error);
+  TabularDiffResult r;
+  ASSERT_EQ(RunTabularDiff(left, right, u"id", u"", u"", dir_ + "/out.csv", false, &r, &error, 1024), 1)
+      << Utf16ToUtf8(error);
+  EXPECT_EQ(Counts(r), "total=4 added=1 removed=1 changed=1 unchanged=1");
+  CsvTableInfo info;
+  ASSERT_EQ(PeekTabularDiffSide(right, &info), 1);
+  EXPECT_EQ(info.columns, (std::vector<std::u16string>{u"id", u"v"}));
 }
 
 TEST_F(TabularDiffRun, FailuresLeaveTheOutputAlone) {
