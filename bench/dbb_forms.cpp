@@ -11,7 +11,15 @@
 //   would add per foreign key: count_ms and ratio (build / one count).
 // BM_FormNext: 2,000 "Next >" clicks over rows40, each to its settled window: max_step_ms,
 //   steps_over_16ms, mean_step_ms.
-// Goals: build <= 100 ms whatever the parents' size and below one count; no step over 16 ms.
+// BM_EditCommit: over 500 records of rows40, a digit typed into each of the 40 fields with Tab,
+//   then Ctrl+Enter and "Next >": max_step_ms, steps_over_16ms, commit_ms (the best Ctrl+Enter),
+//   beside the sqlite3 shell replaying one commit's statements (traced, values inlined) best of
+//   3: replay_ms and ratio (commit / replay).
+// BM_Find: find mode, criteria on two fields, Enter, until the found set's count arrived:
+//   max_step_ms, steps_over_16ms, find_ms, beside `sqlite3 F "SELECT count(*) ... WHERE ..."`
+//   (best of 3): count_ms and ratio.
+// Goals: build <= 100 ms whatever the parents' size and below one count; no step over 16 ms;
+// the commit no slower than the shell's replay.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -20,7 +28,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+
+#include <sqlite3.h>
+
+#include <fstream>
 
 #include "bench_main.h"
 #include "sqlite_fixture.h"
@@ -28,8 +41,10 @@
 #include "core/work/worker_registry.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/data/sql/db_open.h"
+#include "dbbuilder/forms/session/dbb_session.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
 #include "dbbuilder/ui/database/dbb_database.h"
+#include "dbbuilder/ui/form/edit/form_find.h"
 #include "dbbuilder/ui/form/form_view.h"
 #include "dbbuilder/ui/launch/dbb_launch.h"
 #include "dbbuilder/ui/window/dbb_toolbar_row.h"
@@ -38,6 +53,7 @@
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_events.h"
 #include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_keys.h"
 #include "platform/ui/ui_requesters.h"
 #include "platform/ui/ui_simulate.h"
 #include "platform/ui/ui_windows.h"
@@ -162,6 +178,131 @@ void BM_FormNext(benchmark::State& state) {
   state.counters["mean_step_ms"] = steps ? total / double(steps) : 0;
 }
 
+// Worst and count of GUI-thread steps, each a simulated input and the events it caused.
+struct Steps {
+  double worst = 0;
+  int64_t over = 0;
+  double Run(const std::function<void()>& input) {
+    const double t0 = NowMs();
+    input();
+    Pump();
+    const double ms = NowMs() - t0;
+    worst = std::max(worst, ms);
+    over += ms > 16.0;
+    return ms;
+  }
+};
+
+// The statements one traced call ran, with their values inlined, one per line.
+int TraceStatement(unsigned, void* out, void* stmt, void*) {
+  if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt))) {
+    *static_cast<std::string*>(out) += std::string(sql) + ";\n";
+    sqlite3_free(sql);
+  }
+  return 0;
+}
+
+constexpr int kEditRecords = 500;
+
+void BM_EditCommit(benchmark::State& state) {
+  const Window w = OpenOn(u"rows40");
+  if (!Shows(w, u"rows40")) {
+    CloseAll();
+    return state.SkipWithError("the window did not open on table rows40");
+  }
+  Dbb::SetDbbViewMode(1, w.session);
+  Pump();
+  Dbb::DbbForm* form = w.session->form;
+  const int window = int(w.session->window);
+  Ui::ActivateWindow(window);
+  Steps steps;
+  double bestCommit = 1e300;
+  std::string replay;
+  for (auto _ : state) {
+    for (int r = 0; r < kEditRecords; ++r) {
+      // From the second field on: the key stays as it is.
+      Ui::SetActiveGadget(form->fields[size_t(form->tab_order[1])].gadget);
+      Pump();
+      for (int64_t k = 1; k < int64_t(form->tab_order.size()); ++k) {
+        const int g = Ui::GetActiveGadget();
+        const char16_t digit = char16_t(u'1' + (r + k) % 9);
+        steps.Run([&] { Ui::SimulateKey(window, g, int(digit), std::u16string(1, digit)); });
+        steps.Run([&] { Ui::SimulateKey(window, g, Ui::VK_Tab, u"\t"); });
+      }
+      const int g = Ui::GetActiveGadget();
+      const bool traced = r == kEditRecords - 1;
+      if (traced) sqlite3_trace_v2(Dbb::G_DbbDatabase, SQLITE_TRACE_STMT, TraceStatement, &replay);
+      bestCommit = std::min(bestCommit, steps.Run([&] {
+        Ui::SimulateKey(window, g, Ui::VK_Return | Ui::KeyCtrl, u"\r");
+      }));
+      if (traced) sqlite3_trace_v2(Dbb::G_DbbDatabase, 0, nullptr, nullptr);
+      steps.Run([&] { Ui::SimulateMouse(form->next_button, Ui::Mouse_Click, 5, 5); });
+    }
+  }
+  const bool moved = form->current_row >= kEditRecords && !form->dirty;
+  CloseAll();
+  if (!moved || replay.empty()) return state.SkipWithError("the edits were not committed");
+  const std::string file = g_dir + "/commit.sql";
+  std::ofstream(file) << replay;
+  if (std::getenv("QUORVEX_BENCH_SHOW_SQL")) std::fprintf(stderr, "%s", replay.c_str());
+  const BenchMain::ToolRuns shell = BenchMain::BestOfThree("sqlite3 " + BenchMain::ShellQuoted(g_db) + " < " +
+                                                           BenchMain::ShellQuoted(file) + " > /dev/null");
+  state.counters["max_step_ms"] = steps.worst;
+  state.counters["steps_over_16ms"] = double(steps.over);
+  state.counters["commit_ms"] = bestCommit;
+  state.counters["replay_ms"] = shell.bestMs;
+  state.counters["ratio"] = shell.bestMs > 0 ? bestCommit / shell.bestMs : 0;
+}
+
+void BM_Find(benchmark::State& state) {
+  const BenchMain::ToolRuns count = BenchMain::BestOfThree(
+      "sqlite3 " + BenchMain::ShellQuoted(g_db) + " \"SELECT count(*) FROM rows40 WHERE v1 = 7 AND v2 = 14\"");
+  const Window w = OpenOn(u"rows40");
+  if (!Shows(w, u"rows40")) {
+    CloseAll();
+    return state.SkipWithError("the window did not open on table rows40");
+  }
+  Dbb::SetDbbViewMode(1, w.session);
+  Pump();
+  Dbb::DbbForm* form = w.session->form;
+  const int window = int(w.session->window);
+  Ui::ActivateWindow(window);
+  Steps steps;
+  double best = 1e300;
+  int64_t found = 0;
+  for (auto _ : state) {
+    Dbb::DbbTableSource_ShowAll(form->source);
+    for (int i = 0; i < 20000 && Dbb::DbbTableSource_IsCounting(form->source); ++i) {
+      usleep(500);
+      Pump();
+    }
+    const double t0 = NowMs();
+    steps.Run([&] { Dbb::DBB_Form_EnterFindMode(form, 0); });
+    int v1 = -1, v2 = -1;
+    for (int64_t i = 0; i < form->field_count; ++i) {
+      if (form->fields[size_t(i)].column_name == u"v1") v1 = form->fields[size_t(i)].gadget;
+      if (form->fields[size_t(i)].column_name == u"v2") v2 = form->fields[size_t(i)].gadget;
+    }
+    steps.Run([&] { Ui::SetGadgetText(v1, u"==7"); });
+    steps.Run([&] { Ui::SetGadgetText(v2, u"==14"); });
+    steps.Run([&] { Ui::SimulateKey(window, v2, Ui::VK_Return, u"\r"); });
+    for (int i = 0; i < 20000 && Dbb::DbbTableSource_IsCounting(form->source); ++i) steps.Run([] { usleep(500); });
+    best = std::min(best, NowMs() - t0);
+    found = Dbb::DbbTableSource_RowCount(form->source);
+  }
+  CloseAll();
+  if (found != count.count) {
+    std::fprintf(stderr, "found %lld, the shell counted %lld\n", static_cast<long long>(found), count.count);
+    return state.SkipWithError("the find did not give the shell's count");
+  }
+  state.counters["max_step_ms"] = steps.worst;
+  state.counters["steps_over_16ms"] = double(steps.over);
+  state.counters["find_ms"] = best;
+  state.counters["found"] = double(found);
+  state.counters["count_ms"] = count.bestMs;
+  state.counters["ratio"] = count.bestMs > 0 ? best / count.bestMs : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,6 +335,8 @@ int main(int argc, char** argv) {
       Ui::SetRequesterHook([](const Ui::RequesterCall&) { return Ui::RequesterAnswer{}; });
       benchmark::RegisterBenchmark("BM_DefaultFormBuild", BM_DefaultFormBuild)->Iterations(3)->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark("BM_FormNext", BM_FormNext)->Iterations(1)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark("BM_EditCommit", BM_EditCommit)->Iterations(1)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark("BM_Find", BM_Find)->Iterations(3)->Unit(benchmark::kMillisecond);
       BenchMain::RunBenchmarks(argc, argv);
       CloseAll();
       ShutdownWorkers();

@@ -12,6 +12,8 @@
 #include "dbbuilder/reports/scripts/host/script_host.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
 #include "dbbuilder/ui/database/dbb_database.h"
+#include "dbbuilder/ui/form/edit/form_commit.h"
+#include "dbbuilder/ui/form/edit/form_records.h"
 #include "dbbuilder/ui/form/form_later.h"
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_state.h"
@@ -88,6 +90,10 @@ void WireScriptHost() {
     return Dbb::DbbFormShowFieldValue(form(p), column, value);
   };
   f.formRevertRecord = [form](void* p) { Dbb::DBB_Form_RevertRecord(form(p)); };
+  f.formCommitRecord = [form](void* p, std::u16string* error, int messages) {
+    return Dbb::DBB_Form_CommitRecord(form(p), error, messages);
+  };
+  f.formDeleteRecord = [form](void* p, int ask) { return Dbb::DBB_DeleteRecord(form(p), ask); };
   f.formSetLayoutName = [form](void* p, const std::u16string& name) { form(p)->layout_name = name; };
 }
 

@@ -7,6 +7,7 @@
 #include "app/find_wiring.h"
 #include "app/highlight_rules_wiring.h"
 #include "app/profiler_wiring.h"
+#include "app/live_tail_wiring.h"
 #include "app/json_tools_wiring.h"
 #include "app/sql_tools_wiring.h"
 #include "app/log_levels_wiring.h"
@@ -56,6 +57,7 @@ void FillProgramSlots() {
   WireLogLevelTools();
   WireHighlightRules();
   WireDataProfiler();
+  WireLiveTail();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
   Shell_WireWorkerEventQueue();

@@ -5,12 +5,17 @@
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/reports/json/report_json_reader.h"
 #include "dbbuilder/reports/model/report_definition.h"
+#include "dbbuilder/reports/ui/debugger/script_debugger_window.h"
 #include "dbbuilder/reports/ui/preview/preview_window.h"
 #include "dbbuilder/reports/ui/preview/report_window_slots.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
 
 void WireReportWindows() {
   Dbb::RegisterReportWindowSlots();
+  Dbb::InstallScriptDebugger();
+  Dbb::G_DbbReportWindowSlots.openScriptDebugger = [](int64_t owner, const std::u16string& script) {
+    Dbb::RunScriptDebuggerFromMenu(owner, script);
+  };
   // Report Viewer: the table's stored report, or a plain one over its records.
   Dbb::G_DbbReportWindowSlots.reportViewer = [](int64_t owner, sqlite3* db, Dbb::DbbTableSource* source) {
     const std::u16string table = Dbb::DbbTableSource_TableName(source);

@@ -273,10 +273,7 @@ int LoadProbedDocument(EditorSession* session, const std::string& path, Platform
   session->largeFile.largeFileMode = 0;
   session->largeFile.chunkEditingAllowed = 0;
   ChunkWalFree(session->largeFile.chunks);
-  session->liveTail.LiveTailEnabledState = 0;
-  session->liveTail.LiveTailFollowState = 1;
-  session->liveTail.bytesConsumed = 0;
-  ResetSessionSubState(session);
+  ClearLiveTailState(session, 0);
 
   BreakTypingRun(session->text);
 

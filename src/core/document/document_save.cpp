@@ -2,6 +2,7 @@
 #include "core/document/document_save.h"
 #include "core/work/slot_call.h"
 #include "platform/os/file_calls.h"
+#include "platform/os/path_parts.h"
 #include "platform/os/regular_file_copy.h"
 
 #include <cerrno>
@@ -263,6 +264,11 @@ int SaveDocumentToPath(EditorSession* session, const std::string& path) {
   }
   if (path.empty() || !session) return 0;
   EditorSession* s = session;
+  // Live Tail's rolling cap dropped the start of the text: writing it back would cut the log.
+  if (s->liveTail.trimmed && !s->path.empty() && SamePath(path, s->path)) {
+    SetError(u"This tab holds only the end of " + U(Platform_Files::NameOfPath(s->path)) + u"; use Save As.");
+    return 0;
+  }
   if (G_DocumentHooks.trimTrailingWhitespaceOnSave && G_DocumentHooks.trimTrailingWhitespaceOnSave() &&
       CommandUnavailableReason(u"Trim Trailing Whitespace", s, 0).empty())
     CallSlot(G_DocumentHooks.trimTrailingWhitespace, s);
@@ -356,6 +362,8 @@ int SaveSessionAs(EditorSession* session) {
     ok = SaveDocumentToPath(s, target);
   }
   if (!ok) ShowSaveError(target);
+  // The tab's text is now the whole of the file it was written to.
+  if (ok && SamePath(target, s->path)) s->liveTail.trimmed = 0;
   return ok;
 }
 

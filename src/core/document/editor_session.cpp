@@ -18,6 +18,7 @@
 #include "core/document/large_file_buffer.h"
 #include "core/document/crash_recovery.h"
 #include "core/document/index_memory_budget.h"
+#include "platform/os/watch/file_watch.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void ResetEditorSession(EditorSession* s) {
   s->path.clear();
   s->encoding = SessionEncodingState{};
   s->stamp = SessionFileStamp{};
-  s->liveTail = SessionLiveTail{};
+  ClearLiveTailState(s, 0);
   s->recovery = SessionRecovery{};
   // 8 to 21.
   if (s->largeIndex.open.load()) ReleaseLargeFile(s);
@@ -123,6 +124,14 @@ void ResetSessionSubState(EditorSession* s) {
   std::fill(std::begin(s->liveTail.carried), std::end(s->liveTail.carried), 0);
 }
 
+void ClearLiveTailState(EditorSession* s, int keepTrimmed) {
+  if (!s) return;
+  Platform_Files::CloseFileWatch(s->liveTail.watch);
+  const int64_t trimmed = keepTrimmed ? s->liveTail.trimmed : 0;
+  s->liveTail = SessionLiveTail{};
+  s->liveTail.trimmed = trimmed;
+}
+
 int FreeSessionJsonGrid(EditorSession* s) {
   if (!s) return 0;
   CallSlot(G_SessionHooks.freeJsonGrid, s);
@@ -133,6 +142,7 @@ int FreeSessionJsonGrid(EditorSession* s) {
 
 int DestroyEditorSession(EditorSession* s) {
   if (!s) return 0;
+  ClearLiveTailState(s, 0);
   CallSlot(G_SessionHooks.writeCsvSidecar, s);
   if (s->language.previewEnabled || !s->language.previewPaths[0].empty() || !s->language.previewPaths[1].empty())
     CallSlot(G_SessionHooks.endPreview, s);

@@ -116,6 +116,16 @@ struct SessionLiveTail {
   int64_t LiveTailFollowState = 1;
   int64_t bytesConsumed = 0;
   int64_t carried[5] = {0, 0, 0, 0, 0};  // up to 4 bytes of a split UTF-8 sequence, then their count
+  int64_t crPending = 0;                // the last read ended in CR: an LF next belongs to it
+  int64_t fileDevice = -1;              // the file being followed (a new inode at the path: rotation)
+  int64_t fileInode = -1;
+  int64_t failingSinceMs = -1;          // reads have failed since then (-1: the last one worked)
+  int64_t failureShown = 0;
+  // The rolling cap deleted the document's first lines: the tab holds only the end of its file,
+  // so saving over that file is refused until the tab is loaded again.
+  int64_t trimmed = 0;
+  int watch = -1;                       // the file's change watch (platform/os/watch), -1 none
+  int64_t lastPollMs = 0;
 };
 
 // Group 7 (crash recovery).
@@ -539,6 +549,9 @@ int64_t BeginSessionRequest(EditorSession* session);
 // Accessors (see the table of each in editor_session.cpp).
 EditorSession* GetSessionOrActive(EditorSession* session);
 int IsMappedLargeFile(EditorSession* session);
+// Live Tail off with its whole state cleared and its file watch closed; keepTrimmed keeps the
+// mark that the tab holds only the end of its file (switching off keeps it, a load clears it).
+void ClearLiveTailState(EditorSession* session, int keepTrimmed);
 int IsSessionReadOnly(EditorSession* session);
 // 1 when a script may change the session: it exists, is not read-only (flag or mapped large
 // file), not in large-file mode, live tail or the JSON grid, has no line filter on, and the

@@ -27,18 +27,6 @@ bool ReadStamp(const std::string& path, int64_t& size, int64_t& date) {
   return true;
 }
 
-void StopLiveTailForMissingFile(EditorSession* s) {
-  using namespace Document_Core;
-  s->liveTail.LiveTailEnabledState = 0;
-  s->liveTail.LiveTailFollowState = 1;
-  s->liveTail.bytesConsumed = 0;
-  ResetSessionSubState(s);
-  CallSlot(G_DocumentHooks.updateModeMenuChecks, s);
-  CallSlot(G_DocumentHooks.updateCommandStates, s);
-  CallSlot(G_DocumentHooks.updateMainWindowTitle);
-  CallSlot(G_DocumentHooks.refreshStatusBar);
-  ShowTimedStatusText(u"Live Tail: stopped (file unavailable).", 2500);
-}
 
 void AskAboutChange(EditorSession* s, bool exists, int64_t size, int64_t date) {
   using namespace Document_Core;
@@ -71,6 +59,16 @@ void AskAboutChange(EditorSession* s, bool exists, int64_t size, int64_t date) {
 }
 
 }  // namespace
+
+void StopLiveTailForMissingFile(EditorSession* s) {
+  using namespace Document_Core;
+  ClearLiveTailState(s, 1);
+  CallSlot(G_DocumentHooks.updateModeMenuChecks, s);
+  CallSlot(G_DocumentHooks.updateCommandStates, s);
+  CallSlot(G_DocumentHooks.updateMainWindowTitle);
+  CallSlot(G_DocumentHooks.refreshStatusBar);
+  ShowTimedStatusText(u"Live Tail: stopped (file unavailable).", 2500);
+}
 
 void CheckExternalFileChange(EditorSession* session) {
   if (G_RecoveryRestoreActive || IsBackgroundOpRunning()) return;

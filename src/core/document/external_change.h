@@ -26,6 +26,9 @@ inline int64_t G_LastExternalCheckMs = 0;
 // The tail reader (log tools): appends what the file gained. Empty: nothing.
 inline void (*G_PollLiveTail)(EditorSession* session, const std::string& path, int64_t size, int64_t date) = nullptr;
 
+// Live Tail off because its file is gone, with the status "Live Tail: stopped (file unavailable).".
+void StopLiveTailForMissingFile(EditorSession* session);
+
 // `session` null means the current one. Called from the fast timer right after the autosave.
 void CheckExternalFileChange(EditorSession* session);
 

@@ -47,10 +47,7 @@ int OpenLargeFileInSession(EditorSession* session, const std::string& path, int6
   const TextEncodingId requested = NormalizeEncodingId(TextEncodingId(encoding), 1);
   BreakTypingRun(session->text);
   ReleaseSessionLargeFile(session);
-  session->liveTail.LiveTailEnabledState = 0;
-  session->liveTail.LiveTailFollowState = 1;
-  session->liveTail.bytesConsumed = 0;
-  ResetSessionSubState(session);
+  ClearLiveTailState(session, 0);
 
   // An interrupted in-place save is settled before the bytes are mapped; one that could not be
   // undone leaves the file without in-place edits until it is.

@@ -42,6 +42,19 @@ bool PreadAllBytes(int fd, void* data, size_t n, off_t at) {
   return true;
 }
 
+long long PreadUpTo(int fd, void* data, size_t n, off_t at) {
+  char* p = static_cast<char*>(data);
+  long long got = 0;
+  while (n > 0) {
+    const ssize_t r = pread(fd, p, n, at);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    if (r == 0) break;
+    p += r, n -= size_t(r), at += r, got += r;
+  }
+  return got;
+}
+
 bool PwriteAllBytes(int fd, const void* data, size_t n, off_t at) {
   const char* p = static_cast<const char*>(data);
   while (n > 0) {

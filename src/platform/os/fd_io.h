@@ -12,5 +12,7 @@ bool WriteAllBytes(int fd, const void* data, size_t n);
 bool ReadAllBytes(int fd, void* data, size_t n);
 bool PreadAllBytes(int fd, void* data, size_t n, off_t at);
 bool PwriteAllBytes(int fd, const void* data, size_t n, off_t at);
+// Up to n bytes from `at` (fewer when the file ends first); -1 on a read error.
+long long PreadUpTo(int fd, void* data, size_t n, off_t at);
 
 }  // namespace Platform_Files

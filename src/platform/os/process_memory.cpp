@@ -70,6 +70,8 @@ int64_t ResidentBytesFromFile(const char* path) {
 
 }  // namespace
 
+void TrimProcessHeap() { malloc_trim(0); }
+
 int64_t GetProcessMemoryUsage() { return ResidentBytesFromFile("/proc/self/statm"); }
 
 int64_t GetProcessMemoryUsageOf(int pid) {

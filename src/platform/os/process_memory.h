@@ -37,6 +37,10 @@ constexpr bool ResidentSetIsMeaningful() {
 #endif
 }
 
+// Hands the heap's free pages back to the system (malloc_trim): after a large delete, the
+// resident set follows the memory in use.
+void TrimProcessHeap();
+
 // The kernel's id of the calling thread (gettid).
 int64_t CurrentThreadId();
 

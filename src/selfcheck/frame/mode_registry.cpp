@@ -22,6 +22,7 @@
 #include "selfcheck/text/encodings_check.h"
 #include "selfcheck/search/headless_workers_check.h"
 #include "selfcheck/logs/highlight_rules_check.h"
+#include "selfcheck/logs/live_tail_check.h"
 #include "selfcheck/logs/log_correlate_check.h"
 #include "selfcheck/sql/sql_bench_modes.h"
 #include "selfcheck/sql/sql_groupby_check.h"
@@ -92,6 +93,8 @@ void SelfCheck_RegisterBuiltModes() {
   });
   SelfCheck_RegisterMode("test-highlight-rules",
                          [](const ModeRunArgs&, std::string* detail) { return RunHighlightRulesTests(detail); });
+  SelfCheck_RegisterMode("test-live-tail",
+                         [](const ModeRunArgs&, std::string* detail) { return RunLiveTailTests(detail); });
   SelfCheck_RegisterMode("test-log-correlate",
                          [](const ModeRunArgs&, std::string* detail) { return RunLogCorrelateTests(detail); });
   SelfCheck_RegisterMode("test-archive-search",

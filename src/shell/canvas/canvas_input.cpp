@@ -25,6 +25,7 @@
 #include "view/editing/caret_editing.h"
 #include "view/carets/caret_motion.h"
 #include "view/carets/caret_visibility.h"
+#include "view/carets/live_tail_follow.h"
 #include "view/editing/clipboard_edits.h"
 #include "view/rows/display_rows.h"
 #include "view/find/find_scope.h"
@@ -143,11 +144,6 @@ void OnFocusLost() {
     FinishCsvColumnResize(s);
     RefreshActiveEditor();
   }
-}
-
-void ShowLiveTailState(const char16_t* text) {
-  ShowStatusMessage(text, 2500);
-  UpdateStatusBar();
 }
 
 // Ctrl with a letter or digit, Ctrl+Shift+P, Ctrl+Page keys: 1 when taken; *record says whether
@@ -306,33 +302,14 @@ void HandleEditorCanvasWheel(int x, int y, int delta, int modifiers) {
   }
   if (!s) return;
   const int64_t steps = delta % 120 == 0 ? delta / 120 : delta;
-  int64_t pane = 0, top = s->view.TopLineValue, rows = std::max<int64_t>(1, G_VisibleRows);
-  const bool split = IsSplitViewActive(s) != 0;
-  if (split) {
+  int64_t pane = 0, top = s->view.TopLineValue;
+  if (IsSplitViewActive(s)) {
     SplitPaneHit hit;
     HitTestSplitPane(s, x, y, &hit);
     pane = hit.pane == 1 ? 1 : 0;
     top = pane == 1 ? GetSecondaryPaneTopLine(s) : s->view.TopLineValue;
-    rows = std::max<int64_t>(1, GetPaneVisibleRows(pane, s));
   }
-  const int64_t largest = std::max<int64_t>(0, GetDisplayLineCount(s, pane) - rows);
-  const int64_t next = std::clamp<int64_t>(top - steps * 3, 0, largest);
-  if (next != top) {
-    if (split) SetPaneTopLine(pane, next, s);
-    else s->view.TopLineValue = next;
-  }
-  SessionLiveTail& tail = s->liveTail;
-  if (tail.LiveTailEnabledState) {
-    if (next < largest && tail.LiveTailFollowState) {
-      tail.LiveTailFollowState = 0;
-      ShowLiveTailState(u"Live Tail: frozen (auto-scroll paused).");
-    } else if (next >= largest && !tail.LiveTailFollowState) {
-      tail.LiveTailFollowState = 1;
-      ShowLiveTailState(u"Live Tail: following (auto-scroll on).");
-    }
-  }
-  UpdateVerticalScrollBars();
-  RefreshActiveEditor();
+  ScrollSessionToTop(s, pane, top - steps * 3);
 }
 
 void HandleEditorCanvasEvent(const Ui::UiEvent& e) {

@@ -83,6 +83,7 @@ void OnTimer(const Ui::UiEvent& e) {
     ScrollDragSteps();
     RunPendingTailStart();
     Call(L().followGrowingGrids);
+    Call(L().liveTailFrameStep);
     Call(L().highlightAlertsFrameStep);
   }
 }

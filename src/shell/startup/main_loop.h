@@ -71,6 +71,8 @@ struct MainLoopSlots {
   std::function<int()> closeAllDbbWindows;
   // Every frame: highlight alerts that waited for their cooldown are delivered.
   std::function<void()> highlightAlertsFrameStep;
+  // Polls the tailing tabs whose file changed (or whose fallback interval passed).
+  std::function<void()> liveTailFrameStep;
   // A click on the tray icon or its balloon (Ui::TrayEventType).
   std::function<void(int type)> handleTrayEvent;
   // After each event.

@@ -14,7 +14,31 @@
 
 namespace {
 constexpr int64_t kMessageMs = 2500;
+
+void Say(const char16_t* text) {
+  CallSlot(G_ViewShellSlots.showStatusMessage, text, kMessageMs);
+  ShellUpdateStatusBar();
+}
+
+int64_t PaneRows(EditorSession* s, int64_t pane) {
+  return std::max<int64_t>(1, IsSplitViewActive(s) ? GetPaneVisibleRows(pane, s) : G_VisibleRows);
+}
+
+int64_t PaneTop(EditorSession* s, int64_t pane) {
+  return pane == 1 ? GetSecondaryPaneTopLine(s) : s->view.TopLineValue;
+}
 }  // namespace
+
+void FollowLiveTailEnd(EditorSession* session) {
+  EditorSession* s = GetSessionOrActive(session);
+  if (!s) return;
+  SetPaneTopLine(0, HighestPaneTop(s, 0), s);
+  const int64_t last = std::max<int64_t>(0, GetSessionLineCountOrZero(s) - 1);
+  s->caret.caretLine = last;
+  s->caret.caretColumn = GetSessionLineLength(s, last);
+  ClampSessionCaret(s);
+  EnsureCaretVisible(s);
+}
 
 int ToggleLiveTailFollow(EditorSession* session) {
   EditorSession* s = GetSessionOrActive(session);
@@ -22,18 +46,42 @@ int ToggleLiveTailFollow(EditorSession* session) {
   SessionLiveTail& tail = s->liveTail;
   tail.LiveTailFollowState = tail.LiveTailFollowState ? 0 : 1;
   if (tail.LiveTailFollowState) {
-    SetPaneTopLine(0, std::max<int64_t>(0, GetDisplayLineCount(s, 0) - G_VisibleRows), s);
-    const int64_t last = std::max<int64_t>(0, GetSessionLineCountOrZero(s) - 1);
-    s->caret.caretLine = last;
-    s->caret.caretColumn = GetSessionLineLength(s, last);
-    ClampSessionCaret(s);
-    EnsureCaretVisible(s);
+    FollowLiveTailEnd(s);
     UpdateScrollBars(s, 1);
     RefreshActiveEditor();
-    CallSlot(G_ViewShellSlots.showStatusMessage, u"Live Tail: following (auto-scroll on).", kMessageMs);
+    Say(u"Live Tail: following (auto-scroll on).");
   } else {
-    CallSlot(G_ViewShellSlots.showStatusMessage, u"Live Tail: frozen (auto-scroll paused).", kMessageMs);
+    Say(u"Live Tail: frozen (auto-scroll paused).");
   }
-  ShellUpdateStatusBar();
   return 1;
+}
+
+int64_t HighestPaneTop(EditorSession* s, int64_t pane) {
+  if (!s) return 0;
+  return std::max<int64_t>(0, GetDisplayLineCount(s, pane) - PaneRows(s, pane));
+}
+
+void ScrollSessionToTop(EditorSession* session, int64_t pane, int64_t top) {
+  EditorSession* s = GetSessionOrActive(session);
+  if (!s || (pane == 1 && !IsSplitViewActive(s))) return;
+  const int64_t highest = HighestPaneTop(s, pane);
+  const int64_t next = std::clamp<int64_t>(top, 0, highest);
+  if (next != PaneTop(s, pane)) {
+    if (s->table.CsvEditModeActive) CallSlot(G_ViewTabularSlots.commitCsvCellEdit, s);
+    if (pane == 1 || IsSplitViewActive(s)) SetPaneTopLine(pane, next, s);
+    else s->view.TopLineValue = next;
+    SchedulePreviewUpdate(s, next);
+  }
+  SessionLiveTail& tail = s->liveTail;
+  if (tail.LiveTailEnabledState) {
+    if (next >= highest && !tail.LiveTailFollowState) {
+      tail.LiveTailFollowState = 1;
+      Say(u"Live Tail: following (auto-scroll on).");
+    } else if (next < highest && tail.LiveTailFollowState) {
+      tail.LiveTailFollowState = 0;
+      Say(u"Live Tail: frozen (auto-scroll paused).");
+    }
+  }
+  UpdateScrollBars(s, 0);
+  RefreshActiveEditor();
 }

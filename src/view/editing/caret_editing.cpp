@@ -209,10 +209,7 @@ void ResetSessionToEmptyDocument(EditorSession* s) {
   OnSessionTextChanged(0, s);
   InvalidateViewportCache(s);
   s->encoding = SessionEncodingState{};
-  s->liveTail.LiveTailEnabledState = 0;
-  s->liveTail.LiveTailFollowState = 1;
-  s->liveTail.bytesConsumed = 0;
-  ResetSessionSubState(s);
+  ClearLiveTailState(s, 0);
   Document_Core::RememberFileStamp(s, "");
   DeleteRecoveryFiles(s);
   Document_Core::UpdateSessionPreviewMode(s, "");

@@ -374,10 +374,7 @@ int FinishAsyncOpen(EditorSession* s) {
   enc.hadByteOrderMark = mark;
   enc.writeUtf8Bom = read == 1 ? mark : 0;
   enc.writeUtf16Bom = (read == 2 || read == 3) ? mark : 0;
-  s->liveTail.LiveTailEnabledState = 0;
-  s->liveTail.LiveTailFollowState = 1;
-  s->liveTail.bytesConsumed = 0;
-  ResetSessionSubState(s);
+  ClearLiveTailState(s, 0);
   s->view.TopLineValue = 0;
   CollapseRectSelectionToCaret(s);
   InvalidateViewportCache(s);

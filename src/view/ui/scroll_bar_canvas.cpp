@@ -17,12 +17,15 @@
 #include "view/chrome/scroll_bar_geometry.h"
 #include "view/chrome/scroll_overview.h"
 #include "view/rows/split_panes.h"
+#include "view/carets/live_tail_follow.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "view/ui/editor_canvas.h"
 
 namespace {
+
+int64_t g_barValue[2] = {0, 0};  // the stored positions of bars 20 and 21
 
 bool Exists(int gadget) { return Ui::HasGuiContext() && Ui::IsGadget(gadget); }
 int Pane(int64_t pane) { return pane == 1 ? 1 : 0; }
@@ -303,10 +306,36 @@ void HandleScrollbarGadgetEvent(EditorSession* s) {
   const int64_t y = Ui::WindowMouseY(kEditorMainWindow) - Ui::GadgetY(gadget);
   const ScrollThumb t = VerticalThumb(s, d.pane);
   const int64_t top = ScrollPositionForThumb(t, y - d.grab);
-  if (top == TopOf(s, d.pane)) return;
-  SetTop(s, d.pane, top);
-  DrawScrollBarCanvas(s, d.pane);
-  PaintActiveEditor();
+  // A drag to the end also follows a frozen Live Tail whose top is already there.
+  if (top == TopOf(s, d.pane) && !s->liveTail.LiveTailEnabledState) return;
+  ScrollSessionFromBar(s, gadget, d.pane, top);
+}
+
+void SetScrollBarValue(int bar, int64_t value) {
+  if (!Exists(bar) || (bar != kVScrollGadget[0] && bar != kVScrollGadget[1])) return;
+  const int pane = bar == kVScrollGadget[1] ? 1 : 0;
+  g_barValue[pane] = value;
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (s) DrawScrollBarCanvas(s, pane);
+}
+
+int64_t GetScrollBarValue(int bar) { return bar == kVScrollGadget[1] ? g_barValue[1] : g_barValue[0]; }
+
+void ScrollSessionFromBar(EditorSession* s, int bar, int64_t pane, int64_t position) {
+  if (!s || !Exists(bar) || (pane == 1 && !IsSplitViewActive(s))) return;
+  const int p = Pane(pane);
+  if (position < 0) {
+    // A canvas bar has no state of its own: its stored value is what it shows.
+    if (TopOf(s, p) != g_barValue[p]) RefreshScrollBarCanvases(s, 0);
+    return;
+  }
+  SetScrollBarValue(bar, position);
+  ScrollSessionToTop(s, p, position);
+  g_barValue[p] = TopOf(s, p);
+}
+
+void ScrollActiveSessionFromBar(int bar, int64_t pane, int64_t position) {
+  ScrollSessionFromBar(GetSessionOrActive(nullptr), bar, pane, position);
 }
 
 void HandleHScrollBarPress(EditorSession* s, int64_t pane, int64_t x) {

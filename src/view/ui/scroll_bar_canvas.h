@@ -44,6 +44,14 @@ void HandleVScrollBarPress(EditorSession* session, int64_t pane, int64_t y, int 
 void EndVScrollBarDrag();
 // One step of a vertical thumb drag (timer 2 and after every event).
 void HandleScrollbarGadgetEvent(EditorSession* session);
+// A vertical bar's new position (bar gadget 20 or 21, pane 0 or 1; -1: the bar's stored value)
+// moves the pane's top row through ScrollSessionToTop (view/carets/live_tail_follow.h), so the bar
+// freezes and follows Live Tail as the wheel does. Nothing without the bar, or for pane 1 unsplit.
+void ScrollSessionFromBar(EditorSession* session, int bar, int64_t pane, int64_t position);
+void ScrollActiveSessionFromBar(int bar, int64_t pane, int64_t position);
+// The stored position of bar 20 or 21 (the bar is redrawn for the active session).
+void SetScrollBarValue(int bar, int64_t value);
+int64_t GetScrollBarValue(int bar);
 // Presses on a horizontal bar (x in the bar's pixels) start its thumb drag.
 void HandleHScrollBarPress(EditorSession* session, int64_t pane, int64_t x);
 void EndHScrollBarDrag();

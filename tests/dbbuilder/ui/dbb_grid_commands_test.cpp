@@ -37,6 +37,15 @@ class DbbGridCommands : public DbbGridTest::DbbGridFixture {
     Pump();
   }
   int Command(int id) { return HandleDbbWindowEvent(id, session()); }
+  // Pumps until the found set holds `rows` rows (a find's count comes from its thread; on a busy
+  // machine after the first pump), at most 10 s; answers the rows it holds.
+  int64_t PumpUntilRows(int64_t rows) {
+    for (int i = 0; i < 1000 && DbbTableSource_RowCount(session()->source) != rows; ++i) {
+      if (Ui::WaitWindowEvent(10) != Ui::Ev_None) Dbb::RouteDbbWindowEvent(Ui::CurrentEvent());
+      Pump();
+    }
+    return DbbTableSource_RowCount(session()->source);
+  }
 };
 
 TEST_F(DbbGridCommands, TheQuickFindSearchesTextColumnsWithEscapedPatterns) {
@@ -72,20 +81,20 @@ TEST_F(DbbGridCommands, TypingRunsOneFindAfterThePauseAndTheCounterFollows) {
   EXPECT_TRUE(Ui::HasWindowTimer(int(window()), kDbbQuickFindTimer));
   Later(kDbbQuickFindDelayMs);
   EXPECT_FALSE(Ui::HasWindowTimer(int(window()), kDbbQuickFindTimer)) << "one shot";
-  EXPECT_EQ(DbbTableSource_RowCount(session()->source), 1);  // "Tab<tab>here"
+  EXPECT_EQ(PumpUntilRows(1), 1);  // "Tab<tab>here"
   EXPECT_EQ(Counter(), u"1 of 1 (found) / 10 (total)");
 
   // Enter searches at once; % is searched as itself.
   Ui::SetGadgetText(int(session()->find_field), u"%");
   Ui::SimulateKey(int(window()), int(session()->find_field), Ui::VK_Return);
   Pump();
-  EXPECT_EQ(DbbTableSource_RowCount(session()->source), 0);
+  EXPECT_EQ(PumpUntilRows(0), 0);
   EXPECT_EQ(Counter(), u"0 of 0 (found) / 10 (total)");
 
   Ui::SetGadgetText(int(session()->find_field), u"a");
   Ui::SimulateKey(int(window()), int(session()->find_field), Ui::VK_Return);
   Pump();
-  EXPECT_EQ(DbbTableSource_RowCount(session()->source), 4);  // Ann, Tab, Fay, Hal
+  EXPECT_EQ(PumpUntilRows(4), 4);  // Ann, Tab, Fay, Hal
   Key(Ui::VK_Down);
   Key(Ui::VK_Down);
   EXPECT_EQ(Counter(), u"3 of 4 (found) / 10 (total)");
@@ -94,7 +103,7 @@ TEST_F(DbbGridCommands, TypingRunsOneFindAfterThePauseAndTheCounterFollows) {
   Ui::SimulateMouse(int(session()->find_clear_button), Ui::Mouse_Click, 5, 5);
   Pump();
   EXPECT_EQ(Ui::GetGadgetText(int(session()->find_field)), u"");
-  EXPECT_EQ(DbbTableSource_RowCount(session()->source), 10);
+  EXPECT_EQ(PumpUntilRows(10), 10);
   EXPECT_EQ(Ui::GetActiveGadget(), canvas());
   EXPECT_EQ(Counter(), u"1 of 10");
 }

@@ -53,4 +53,35 @@ TEST_F(LiveTailFollow, FreezingAndFollowingAgain) {
   EXPECT_EQ(s->caret.caretColumn, 13);
 }
 
+// The wheel, the bar and keys move the top row through one road: leaving the end freezes,
+// reaching it again follows; without Live Tail only the top moves.
+TEST_F(LiveTailFollow, MovingTheTopAwayFromTheEndFreezesAndBackFollows) {
+  std::u16string text;
+  for (int i = 0; i < 50; ++i) text += u"line\n";
+  EditorSession* s = Active(text);
+  const int64_t rows = G_VisibleRows;
+  G_VisibleRows = 10;
+  s->liveTail.LiveTailEnabledState = 1;
+  const int64_t end = HighestPaneTop(s, 0);
+  ASSERT_GT(end, 1);
+  ScrollSessionToTop(s, 0, end);
+  EXPECT_TRUE(said_.empty()) << "already following at the end";
+  ScrollSessionToTop(s, 0, end - 1);
+  EXPECT_EQ(s->view.TopLineValue, end - 1);
+  EXPECT_EQ(s->liveTail.LiveTailFollowState, 0);
+  EXPECT_EQ(said_.back(), u"Live Tail: frozen (auto-scroll paused).");
+  ScrollSessionToTop(s, 0, end + 100);  // past the end is the end
+  EXPECT_EQ(s->view.TopLineValue, end);
+  EXPECT_EQ(s->liveTail.LiveTailFollowState, 1);
+  EXPECT_EQ(said_.back(), u"Live Tail: following (auto-scroll on).");
+  s->liveTail.LiveTailEnabledState = 0;
+  said_.clear();
+  ScrollSessionToTop(s, 0, 3);
+  EXPECT_EQ(s->view.TopLineValue, 3);
+  EXPECT_TRUE(said_.empty());
+  ScrollSessionToTop(s, 1, 0);  // no second pane without a split
+  EXPECT_EQ(s->view.TopLineValue, 3);
+  G_VisibleRows = rows;
+}
+
 }  // namespace

@@ -51,6 +51,9 @@ struct DbbFormField {
   std::u16string current_value;  // value last loaded or read back
   // The exact text put into the control at the load: only a differing text is an edit.
   std::u16string control_text;
+  // What the control read back right after the load: a read-back equal to it is no edit.
+  std::u16string loaded_readback;
+  int64_t staged_since_load = 0;  // a read-back of this field staged a value since the load
   int64_t valid = 0;
   std::u16string validation_error;
   int64_t editing = 0;

@@ -7,6 +7,11 @@
 #include "dbbuilder/data/expr/expr_tree.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/forms/render/render_type.h"
+#include "dbbuilder/ui/form/edit/form_commit.h"
+#include "dbbuilder/ui/form/edit/form_find.h"
+#include "dbbuilder/ui/form/edit/form_focus.h"
+#include "dbbuilder/ui/form/edit/form_readback.h"
+#include "dbbuilder/ui/form/edit/form_records.h"
 #include "dbbuilder/ui/form/form_later.h"
 #include "dbbuilder/ui/form/form_state.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
@@ -92,7 +97,7 @@ bool KeyDown(DbbForm* form, DbbFormField* field, int64_t column, const Ui::UiEve
       if (e.modifiers & Ui::ModCtrl) {
         DBB_Form_CollectAndValidate(form, column);
         if (field) field->editing = 0;
-        DBB_Form_CommitRecord(form, 1);
+        DBB_Form_CommitRecord(form, nullptr, 1);
         return true;
       }
       if (multiline) return false;

@@ -11,6 +11,8 @@
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_open.h"
 #include "dbbuilder/forms/render/render_type.h"
+#include "dbbuilder/ui/form/edit/form_readback.h"
+#include "dbbuilder/ui/form/edit/form_records.h"
 #include "dbbuilder/ui/form/form_later.h"
 #include "dbbuilder/ui/form/form_state.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
@@ -212,6 +214,7 @@ int DBB_Form_LoadRecord(DbbForm* form, int64_t row) {
     f.editing = 0;
     if (Ui::IsGadget(f.gadget)) ShowValue(form, f, i, row, raw);
   }
+  DbbFormNoteLoadedReadBack(form);
   --form->filling;
   DBB_Form_UpdateDirtyState(form);
   DBB_Form_RefreshPortals(form);

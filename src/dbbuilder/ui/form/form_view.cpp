@@ -9,6 +9,8 @@
 #include "dbbuilder/forms/lookup/table_lookups.h"
 #include "dbbuilder/ui/form/form_controls.h"
 #include "dbbuilder/ui/form/form_default.h"
+#include "dbbuilder/ui/form/edit/form_commit.h"
+#include "dbbuilder/ui/form/edit/form_records.h"
 #include "dbbuilder/ui/form/form_later.h"
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_state.h"
@@ -109,10 +111,10 @@ bool DBB_Form_HandleBarEvent(DbbForm* form, int gadget, int eventType) {
     return false;
   if (eventType != Ui::TypeLeftClick) return true;
   if (gadget == form->save_button) {
-    DBB_Form_CommitRecord(form, 1);
+    DBB_Form_CommitRecord(form, nullptr, 1);
   } else if (gadget == form->revert_button) {
     DBB_Form_RevertRecord(form);
-  } else if (DBB_Form_CommitRecord(form, 1)) {
+  } else if (DBB_Form_CommitRecord(form, nullptr, 1)) {
     DBB_Form_LoadRecord(form, form->current_row + (gadget == form->next_button ? 1 : -1));
   }
   return true;

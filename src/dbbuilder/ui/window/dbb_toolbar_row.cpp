@@ -1,9 +1,12 @@
 // The toolbar row's table list, table switch and counter; see dbb_toolbar_row.h.
 #include "dbbuilder/ui/window/dbb_toolbar_row.h"
 
+#include <algorithm>
+
 #include "dbbuilder/data/foundset/found_set_count.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/data/dbb_prompts.h"
+#include "dbbuilder/data/expr/value_format.h"
 #include "dbbuilder/forms/database/user_tables.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
 #include "dbbuilder/ui/form/form_view.h"
@@ -99,7 +102,11 @@ void UpdateDbbCounter(DbbSession* session) {
   std::u16string text = u"0 of 0";
   // A count still running keeps the counter as it was; its event updates it.
   if (DbbTableSource_IsCounting(session->source)) return;
-  if (session->source) {
+  if (DbbForm* form = session->view_mode == 1 ? session->form : nullptr; form && form->find_mode) {
+    // Find mode counts the find requests.
+    text = u"Find Request " + DBB_IntToText(form->find_request_index + 1) + u" of " +
+           DBB_IntToText(std::max<int64_t>(int64_t(form->find_requests.size()), 1));
+  } else if (session->source) {
     // The current record is the form's while it shows, else the grid's; without either none (-1).
     const int64_t position = session->view_mode == 1 && session->form ? session->form->current_row
                              : session->grid                          ? session->grid->CurRow

@@ -9,6 +9,8 @@
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_statement.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
+#include "dbbuilder/ui/form/edit/form_commit.h"
+#include "dbbuilder/ui/form/edit/form_records.h"
 #include "dbbuilder/ui/form/form_later.h"
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_view.h"
@@ -210,6 +212,13 @@ void DuplicateDbbRecord(DbbSession* session) {
 
 void DeleteDbbRecord(DbbSession* session) {
   session = CurrentDbbSession(session);
+  if (session && session->view_mode == 1 && session->form) {
+    // The form's own delete: its on-delete trigger, the question, and its edits kept on refusal.
+    DBB_DeleteRecord(session->form, 1);
+    SyncDbbSessionCounters(session);
+    UpdateDbbCounter(session);
+    return;
+  }
   DbbGridContext* grid = session ? session->grid : nullptr;
   DbbTableSource* source = session ? session->source : nullptr;
   if (!grid || !source || !G_DbbDatabase) return;
@@ -263,7 +272,7 @@ void CommitDbbRecord(DbbSession* session) {
   session = CurrentDbbSession(session);
   if (!session) return;
   if (session->view_mode == 1 && session->form) {
-    DBB_Form_CommitRecord(session->form, 1);
+    DBB_Form_CommitRecord(session->form, nullptr, 1);
   } else if (DbbGridContext* g = session->grid) {
     GridCommitEdit(g);  // what was typed is part of the record
     GridCommitRow(g);

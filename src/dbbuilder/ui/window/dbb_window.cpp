@@ -11,6 +11,7 @@
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
 #include "dbbuilder/ui/database/dbb_database.h"
 #include "dbbuilder/ui/designer/designer_window.h"
+#include "dbbuilder/ui/form/edit/form_focus.h"
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_view.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
@@ -193,6 +194,7 @@ int ResizeDbbWindow(DbbSession* session) {
   const int viewHeight = std::max(Ui::WindowHeight(window) - kDbbToolbarHeight, 50);
   for (int64_t g : {session->canvas, session->form_container, session->designer_container})
     if (Ui::IsGadget(int(g))) Ui::ResizeGadget(int(g), 0, kDbbToolbarHeight, width, viewHeight);
+  if (session->form) DBB_Form_Resize(session->form, width, viewHeight);
   if (session->designer && session->view_mode == 2) ResizeDesigner(session->designer, width, viewHeight);
   if (session->grid) {
     GridEnsureRowVisible(session->grid, session->grid->CurRow);

@@ -8,6 +8,7 @@
 #include "selfcheck/stability/files/find_in_files_checks.h"
 #include "selfcheck/stability/files/save_encoding_checks.h"
 #include "selfcheck/stability/json_formatter_checks.h"
+#include "selfcheck/stability/live_tail_checks.h"
 #include "selfcheck/stability/log_level_filter_checks.h"
 #include "selfcheck/stability/time_delta_checks.h"
 
@@ -42,7 +43,7 @@ const std::vector<StabilityGroupEntry>& StabilityGroupEntries() {
       {"Find core route and Filter-as-you-type", nullptr, {}},
       {"CSV table mode", RunCsvTableModeGroup, {}},
       {"Log level and log filter", RunLogLevelFilterChecks, {}},
-      {"Live Tail", nullptr, {}},
+      {"Live Tail", RunLiveTailChecks, {}},
       {"JSON formatter", RunJsonFormatterChecks, {}},
       {"Session lifecycle", nullptr, {}},
       {"Syntax highlighting", nullptr, {}},

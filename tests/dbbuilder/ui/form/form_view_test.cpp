@@ -235,8 +235,10 @@ TEST_F(FormView, EscPutsBackOnlyTheFieldBeingEditedAndTheDirtyLabelFollows) {
   EXPECT_EQ(Ui::GetGadgetText(a), u"x");
   EXPECT_EQ(Ui::GetGadgetText(b), u"yz");
   EXPECT_EQ(Field(u"a")->editing, 0);
-  EXPECT_EQ(form->dirty, 0);
-  EXPECT_FALSE(Ui::IsGadgetVisible(form->dirty_label));
+  // b's typed text was staged when it was left: the record keeps that edit.
+  EXPECT_EQ(DbbTableSource_CellValue(form->source, 0, Field(u"b")->column_index), u"yz");
+  EXPECT_EQ(form->dirty, 1);
+  EXPECT_TRUE(Ui::IsGadgetVisible(form->dirty_label));
   // Tab never types a tab: it moves to the next field.
   Ui::SimulateKey(int(session_->window), a, Ui::VK_Tab, u"\t");
   Pump();

@@ -1,0 +1,23 @@
+// Find mode on a live form: the controls hold criteria instead of values, one set per find
+// request (requests are OR-ed, the criteria of one request AND-ed). Entering blanks the
+// controls; performing the find applies the requests to the table source's found set and shows
+// its first record; leaving discards the requests. GUI thread only.
+#pragma once
+
+#include "dbbuilder/forms/state/dbb_form.h"
+
+namespace Dbb {
+
+int DBB_Form_IsFindMode(DbbForm* form);
+// Check boxes unchecked, choices without selection, text fields empty in grey italic. 0.
+int DBB_Form_ClearWidgets(DbbForm* form);
+// Every field control back to the normal text colour and font. 0.
+int DBB_Form_ResetFieldColours(DbbForm* form);
+// 1 (0 without a form); already in find mode keeps the requests.
+int DBB_Form_EnterFindMode(DbbForm* form, int fromList);
+// 1 when not in find mode (nothing done), else 0; reload 1 shows the current record again.
+int DBB_Form_LeaveFindMode(DbbForm* form, int reload);
+// 1 when a find was applied; empty criteria leave find mode on the same record (0).
+int DBB_Form_PerformFind(DbbForm* form);
+
+}  // namespace Dbb

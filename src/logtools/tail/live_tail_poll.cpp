@@ -1,0 +1,222 @@
+// Taking in what a tailed file gained; see live_tail.h.
+#include "logtools/tail/live_tail.h"
+
+#include <algorithm>
+#include <chrono>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "core/buffer/undo_history.h"
+#include "core/document/disk_space.h"
+#include "core/document/document_hooks.h"
+#include "core/document/document_open.h"
+#include "core/document/editor_session.h"
+#include "core/document/large_file_buffer.h"
+#include "core/text/text_decoding.h"
+#include "core/work/background_op.h"
+#include "core/work/slot_call.h"
+#include "logtools/levels/level_filter.h"
+#include "logtools/rules/highlight_alerts.h"
+#include "core/document/external_change.h"
+#include "logtools/tail/live_tail_file.h"
+#include "platform/os/fd_io.h"
+#include "platform/os/process_memory.h"
+#include "platform/os/regular_open.h"
+
+namespace {
+
+using namespace LiveTail;
+
+int64_t SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void ClearCarry(SessionLiveTail& t) {
+  std::fill(std::begin(t.carried), std::end(t.carried), 0);
+  t.crPending = 0;
+}
+
+// Reads that keep failing are said once, after kUnavailableAfterMs.
+void NoteReadFailure(SessionLiveTail& t) {
+  const int64_t now = SteadyMs();
+  if (t.failingSinceMs < 0) t.failingSinceMs = now;
+  if (!t.failureShown && now - t.failingSinceMs >= kUnavailableAfterMs) {
+    t.failureShown = 1;
+    Document_Core::ShowTimedStatusText(u"Live Tail: file is unavailable on disk.", kStatusMs);
+  }
+}
+
+void NoteReadSuccess(SessionLiveTail& t) {
+  t.failingSinceMs = -1;
+  t.failureShown = 0;
+}
+
+// CR LF and lone CR become LF, as a loaded document holds them; a CR at the end waits for the
+// next read, which may bring its LF.
+void NormalizeAppended(SessionLiveTail& t, std::u16string& text) {
+  if (t.crPending && !text.empty()) {
+    t.crPending = 0;
+    if (text.empty() || text.front() != u'\n') text.insert(text.begin(), u'\n');
+  }
+  if (!text.empty() && text.back() == u'\r') {
+    text.pop_back();
+    t.crPending = 1;
+  }
+  NormalizeLineBreaks(text);
+}
+
+// Up to the budget of bytes from the read offset to `size`, decoded. Stops at a read error.
+std::u16string ReadAppended(EditorSession* s, const std::string& path, int64_t size) {
+  SessionLiveTail& t = s->liveTail;
+  std::u16string text;
+  const int fd = Platform_Files::OpenRegularForRead(path);
+  if (fd < 0) {
+    NoteReadFailure(t);
+    return text;
+  }
+  std::vector<unsigned char> buffer;
+  const int64_t started = SteadyMs();
+  while (t.bytesConsumed < size) {
+    const int64_t n = std::min(size - t.bytesConsumed, kReadStepBytes);
+    buffer.resize(size_t(n));
+    const long long got = Platform_Files::PreadUpTo(fd, buffer.data(), size_t(n), off_t(t.bytesConsumed));
+    if (got < 0) {
+      NoteReadFailure(t);
+      break;
+    }
+    NoteReadSuccess(t);
+    if (got == 0) break;  // cut short since the size was taken
+    t.bytesConsumed += got;
+    text += DecodeLiveTailBytes(s, buffer.data(), got);
+    if (SteadyMs() - started >= kPollBudgetMs) break;
+  }
+  close(fd);
+  NormalizeAppended(t, text);
+  return text;
+}
+
+// The rolling cap: the first lines go so that kCapKeepLines remain. Answers the lines removed.
+int64_t TrimToCap(EditorSession* s) {
+  Document_Core::PieceTable& pt = s->text;
+  const int64_t count = Document_Core::GetLineCount(pt);
+  if (count <= kCapTriggerLines) return 0;
+  const int64_t removed = count - kCapKeepLines;
+  const int64_t end = Document_Core::LineColToPos(pt, removed, 0);
+  pt.undoEnabled = 0;
+  Document_Core::DeleteRange(pt, 0, end);
+  pt.undoEnabled = 1;
+  // Undo records hold positions of the text before the cut.
+  Document_Core::ClearUndoHistory(pt);
+  s->liveTail.trimmed = 1;
+  const int64_t length = Document_Core::GetLength(pt);
+  if (length > 0 && pt.addBuffer.size() - length > kCompactSlackChars) {
+    Document_Core::Compact(pt);
+    Platform_Process::TrimProcessHeap();
+  }
+  // The caret, a frozen view and the level filter keep to the same text.
+  s->caret.caretLine = std::max<int64_t>(0, s->caret.caretLine - removed);
+  s->view.TopLineValue = std::max<int64_t>(0, s->view.TopLineValue - removed);
+  std::vector<int64_t>& shown = s->logLevels.levelFilterLines;
+  shown.erase(shown.begin(), std::lower_bound(shown.begin(), shown.end(), removed));
+  for (int64_t& line : shown) line -= removed;
+  s->logLevels.levelFilterLineCount = int64_t(shown.size());
+  return removed;
+}
+
+// Lines [first, end) are new: alerts, then the level filter.
+void TakeNewLines(EditorSession* s, int64_t first, int64_t end) {
+  if (end <= first) return;
+  for (int64_t line = first; line < end; ++line)
+    HighlightAlertRules::EvaluateDeltaLineAlerts(nullptr, GetSessionLine(s, line));
+  HighlightAlertRules::FlushPendingAlerts(0);
+  AppendFilteredLevelLines(s, first, end);
+}
+
+void AfterNewText(EditorSession* s, int64_t fromLine) {
+  CallSlot(G_LiveTailViewSlots.dropRowsFrom, s, fromLine);
+  CallSlot(Document_Core::G_DocumentHooks.onSessionTextChanged, s, fromLine);
+  SetSessionModified(0, s);
+  if (s->liveTail.LiveTailFollowState) CallSlot(G_LiveTailViewSlots.followEnd, s);
+  CallSlot(G_LiveTailViewSlots.refreshView, s);
+}
+
+// A document session: the bytes read are appended without undo.
+void PollDocument(EditorSession* s, const std::string& path, int64_t size) {
+  if (size <= s->liveTail.bytesConsumed) return;
+  std::u16string text = ReadAppended(s, path, size);
+  if (text.empty()) return;
+  Document_Core::PieceTable& pt = s->text;
+  // The line the old text ended in was not whole before (or was the empty last line): it is the
+  // first line this append completes, and the new last line is not whole yet.
+  const int64_t before = Document_Core::GetLineCount(pt);
+  pt.undoEnabled = 0;
+  Document_Core::InsertText(pt, Document_Core::GetLength(pt), text);
+  pt.undoEnabled = 1;
+  Document_Core::BreakTypingRun(pt);
+  pt.modified = 0;
+  const int64_t removed = TrimToCap(s);
+  const int64_t after = Document_Core::GetLineCount(pt);
+  const int64_t first = std::max<int64_t>(0, before - 1 - removed);
+  TakeNewLines(s, first, after - 1);
+  AfterNewText(s, removed > 0 ? 0 : first);
+}
+
+// A mapped read-only session grows through its line index.
+void PollMapped(EditorSession* s, int64_t size) {
+  if (size <= s->liveTail.bytesConsumed) return;
+  MappedLineIndex& index = s->largeIndex;
+  const int64_t before = LargeFile_Buffer::GetLineCount(index);
+  if (!LargeFile_Buffer::Refresh(index)) {
+    NoteReadFailure(s->liveTail);
+    return;
+  }
+  NoteReadSuccess(s->liveTail);
+  s->liveTail.bytesConsumed = size;
+  const int64_t after = LargeFile_Buffer::GetLineCount(index);
+  TakeNewLines(s, std::max<int64_t>(0, before - 1), after - 1);
+  AfterNewText(s, 0);
+}
+
+}  // namespace
+
+int PollLiveTail(EditorSession* s, const std::string& path, int64_t size, int64_t date) {
+  if (!s || path.empty() || size < 0) return 0;
+  SessionLiveTail& t = s->liveTail;
+  if (t.bytesConsumed < 0) t.bytesConsumed = 0;
+  const LiveTailFileId id = LiveTailFileIdOf(path);
+  const bool replaced = id.known() && t.fileInode >= 0 && (id.device != t.fileDevice || id.inode != t.fileInode);
+  if (replaced || size < t.bytesConsumed) {
+    t.bytesConsumed = 0;
+    ClearCarry(t);
+    if (replaced) ReopenLiveTailWatch(s, path);
+    Document_Core::ShowTimedStatusText(u"Live Tail: file truncated or rotated, resyncing.", kStatusMs);
+  }
+  if (id.known()) {
+    t.fileDevice = id.device;
+    t.fileInode = id.inode;
+  }
+  if (IsMappedLargeFile(s)) PollMapped(s, size);
+  else PollDocument(s, path, size);
+  t.lastPollMs = SteadyMs();
+  Document_Core::RememberFileStampOf(s, size, date);
+  return 1;
+}
+
+void StepLiveTails() {
+  if (IsBackgroundOpRunning()) return;
+  const int64_t now = SteadyMs();
+  const std::vector<EditorSession*> sessions = G_SessionList;  // a poll may stop a tail
+  for (EditorSession* s : sessions) {
+    if (!FindOpenSession(s) || !s->liveTail.LiveTailEnabledState || s->path.empty()) continue;
+    const bool fired = LiveTailWatchFired(s);
+    if (!fired && now - s->liveTail.lastPollMs < kFallbackPollMs) continue;
+    struct stat st {};
+    if (stat(s->path.c_str(), &st) != 0) {
+      StopLiveTailForMissingFile(s);
+      continue;
+    }
+    PollLiveTail(s, s->path, int64_t(st.st_size), int64_t(st.st_mtime));
+  }
+}
