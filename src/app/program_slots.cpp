@@ -9,6 +9,7 @@
 #include "app/profiler_wiring.h"
 #include "app/live_tail_wiring.h"
 #include "app/json_tools_wiring.h"
+#include "app/sql_bar_wiring.h"
 #include "app/sql_tools_wiring.h"
 #include "app/log_levels_wiring.h"
 #include "app/scripting_wiring.h"
@@ -76,6 +77,7 @@ void FillProgramSlots() {
   WireJsonTools();
   WireSqlTools();
   WireInPlaceSqlFilter();
+  WireSqlBar();
   WireDbBuilder();
   WireFileManager();
   WireScriptRuns();
