@@ -10,6 +10,7 @@
 #include "app/profiler_wiring.h"
 #include "app/live_tail_wiring.h"
 #include "app/json_tools_wiring.h"
+#include "app/sql_bar_wiring.h"
 #include "app/sql_tools_wiring.h"
 #include "app/log_levels_wiring.h"
 #include "app/scripting_wiring.h"
@@ -78,6 +79,7 @@ void FillProgramSlots() {
   WireJsonTools();
   WireSqlTools();
   WireInPlaceSqlFilter();
+  WireSqlBar();
   WireDbBuilder();
   WireFileManager();
   WireScriptRuns();

@@ -1,5 +1,6 @@
 // The command handlers of this build, registered once at start-up (see cli_public.h).
 #include "cli/cli_correlate_logs.h"
+#include "cli/cli_diff.h"
 #include "cli/cli_filter.h"
 #include "cli/cli_log_report.h"
 #include "cli/cli_public.h"
@@ -25,4 +26,5 @@ void Cli_RegisterBuiltCommands() {
   Cli_RegisterCommand("join", CliCommandJoin);
   G_ExportRunnerJobs.ExportRun = CliExportRun;
   G_ExportRunnerJobs.CancelStress = CliExportCancelStress;
+  Cli_RegisterCommand("diff", CliCommandDiff);
 }

@@ -16,6 +16,7 @@
 #include "shell/window/control_numbers.h"
 #include "tabular/editor/rows/csv_projections.h"
 #include "tests/app/main_window_fixture.h"
+#include "view/rows/display_rows.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_settings.h"
 
@@ -55,11 +56,23 @@ TEST_F(SqlFilterWindow, TheGridShowsTheChosenRowsAndColumns) {
   Pump();
   EXPECT_EQ(GetCsvVisibleRowCount(s), 3);
   EXPECT_EQ(s->table.CsvVisibleColumns, (std::vector<int64_t>{1, 3}));
-  EXPECT_EQ(DocLineToGridRow(s, 4), 1);   // Dan, 85, second
+  // The grid shows the header as its row 0 and the matches below it, so the frozen header
+  // covers none of them.
+  EXPECT_EQ(DocLineToGridRow(s, 0), 0);
+  EXPECT_EQ(DocLineToGridRow(s, 1), 1);   // Alice, 90, first
+  EXPECT_EQ(DocLineToGridRow(s, 4), 2);   // Dan, 85, second
   EXPECT_EQ(DocLineToGridRow(s, 3), -1);  // Carol is not shown
-  // A click on the grid's third row (view row 2) lands on Bob's document row.
+  EXPECT_EQ(GetDisplayLineCount(s, 0), 4);
+  EXPECT_EQ(CsvViewRowToDocRow(s, 0), 0);
+  EXPECT_EQ(CsvViewRowToDocRow(s, 1), 1);
+  EXPECT_EQ(CsvViewRowToDocRow(s, 3), 2);
+  // A click on the grid's fourth screen row (under the header: Alice, Dan, Bob) lands on Bob's
+  // document row, and one on the second on Alice's.
   Ui::SetActiveGadget(Gadget_EditorCanvas);
-  Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Click, 100, int(2 * G_LineHeight + G_LineHeight / 2));
+  Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Click, 100, int(1 * G_LineHeight + G_LineHeight / 2));
+  Pump();
+  EXPECT_EQ(s->table.CsvCursorRow, 1);
+  Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Click, 100, int(3 * G_LineHeight + G_LineHeight / 2));
   Pump();
   EXPECT_EQ(s->table.CsvCursorRow, 2);
   if (const char* shots = std::getenv("QUORVEX_SHOT_DIR")) {

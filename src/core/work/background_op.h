@@ -37,6 +37,7 @@ enum BackgroundOpKind : int {
   kOpBatchConvert = 10,
   kOpPaste = 11,
   kOpLevelFilter = 12,  // the log level filter's (or level navigation's) scan of a large text
+  kOpSqlQuery = 13,     // the SQL bar's query on the analytical engine (a worker)
 };
 
 struct TabContext {

@@ -18,6 +18,7 @@
 #include "core/buffer/clipboard_slot.h"
 #include "core/document/editor_session.h"
 #include "core/text/text_utf.h"
+#include "logtools/diff/tabular_diff_run.h"
 #include "logtools/profile/data_profile.h"
 #include "search/inspect/value_inspector.h"
 #include "selfcheck/cli/public_cli_frame.h"
@@ -326,12 +327,32 @@ void ServiceCases(Frame& f) {
   }
   {
     f.Heading("--- [Case 24: Tabular Diff by Key & CLI --diff] ---");
-    bool ok = Frame::Line(false, "", "  [FAIL] Single-key Tabular Diff categorization failed: total=0 err=",
-                          "the tabular diff");
     f.WriteLines("case24_left.csv", {"id,name,score,status,extra", "1,Alice,90,Active,E1", "2,Bob,80,Active,E2",
                                      "3,Charlie,70,Pending,E3"});
     f.WriteLines("case24_right.csv", {"id,name,score,status,city", "1,Alice,95,Active,NYC", "2,Bob,80,Active,LA",
                                       "4,David,85,Active,CHI"});
+    f.WriteLines("case24_comp_left.csv", {"country,year,val", "US,2020,100", "US,2021,200", "UK,2020,50"});
+    f.WriteLines("case24_comp_right.csv", {"country,year,val", "US,2020,105", "US,2021,200", "FR,2020,80"});
+    TabularDiffResult single;
+    std::u16string error;
+    bool ran = RunTabularDiff(f.Temp("case24_left.csv"), f.Temp("case24_right.csv"), u"id", u",", u",",
+                              f.Temp("case24_out.csv"), false, &single, &error, 1024) == 1;
+    bool ok = Frame::Line(ran && single.TotalRows == 4 && single.Added == 1 && single.Removed == 1 &&
+                              single.Changed == 1 && single.Unchanged == 1,
+                          "  [PASS] Single-key Tabular Diff row categorization verified (1 added, 1 removed, 1 "
+                          "changed, 1 unchanged).",
+                          "  [FAIL] Single-key Tabular Diff categorization failed: total=" +
+                              std::to_string(single.TotalRows) + " err=" + Utf16ToUtf8(error));
+    TabularDiffResult composite;
+    std::u16string compositeError;
+    ran = RunTabularDiff(f.Temp("case24_comp_left.csv"), f.Temp("case24_comp_right.csv"), u"country,year", u",", u",",
+                         f.Temp("case24_comp_out.csv"), false, &composite, &compositeError, 1024) == 1;
+    ok = Frame::Line(ran && composite.TotalRows == 4 && composite.Added == 1 && composite.Removed == 1 &&
+                         composite.Changed == 1 && composite.Unchanged == 1,
+                     "  [PASS] Composite-key (2 columns) Tabular Diff verified.",
+                     "  [FAIL] Composite-key Tabular Diff failed: total=" + std::to_string(composite.TotalRows) +
+                         " err=" + Utf16ToUtf8(compositeError)) &&
+         ok;
     CliOptions o;
     o.CommandGiven = 1;
     o.CommandName = "diff";

@@ -191,7 +191,7 @@ int64_t GetDisplayLineCount(EditorSession* s, int64_t pane) {
     } else if (FilterProjection(s)) {
       rows = G_ViewTabularSlots.filterProjectionRowCount(s);
     } else if (G_ViewTabularSlots.gridVisibleRowCount) {
-      rows = G_ViewTabularSlots.gridVisibleRowCount(s);
+      rows = G_ViewTabularSlots.gridVisibleRowCount(s) + SqlRowMapShown(s);  // the header above the matches
     } else {
       rows = GetFilterVisibleLineCount(s);
     }

@@ -85,8 +85,11 @@ int64_t DocLineToGridRow(EditorSession* s, int64_t line) {
   if (!s) return -1;
   if (ShownRecordGrid(s) != kNoGrid) return line < 0 || line >= RecordGridRowCount(s) ? -1 : line;
   line = ClampLine(s, line);
-  if (G_ViewLogToolsSlots.sqlRowMapActive && G_ViewLogToolsSlots.sqlLineToRow && G_ViewLogToolsSlots.sqlRowMapActive(s))
-    return G_ViewLogToolsSlots.sqlLineToRow(s, line);
+  if (SqlRowMapShown(s)) {
+    if (line == 0 || !G_ViewLogToolsSlots.sqlLineToRow) return line == 0 ? 0 : -1;
+    const int64_t match = G_ViewLogToolsSlots.sqlLineToRow(s, line);
+    return match < 0 ? -1 : match + 1;
+  }
   if (FilterProjection(s)) {
     const int64_t row = G_ViewTabularSlots.filterProjectionLineToRow(s, line);
     const int64_t rows = std::max<int64_t>(1, G_ViewTabularSlots.filterProjectionRowCount
@@ -117,8 +120,20 @@ int64_t GridViewRowToDocLine(EditorSession* s, int64_t row) {
   return std::max<int64_t>(0, G_ViewTabularSlots.sortRowToLine(s, std::clamp<int64_t>(row, 0, rows - 1)));
 }
 
+int SqlRowMapShown(EditorSession* s) {
+  return s && ShownRecordGrid(s) == kNoGrid && G_ViewLogToolsSlots.sqlRowMapActive &&
+                 G_ViewLogToolsSlots.sqlRowMapActive(s)
+             ? 1
+             : 0;
+}
+
 int64_t CsvViewRowToDocRow(EditorSession* s, int64_t row) {
   if (!s) return 0;
+  if (SqlRowMapShown(s)) {
+    // The header is the grid's row 0; the matches follow it.
+    if (row <= 0) return 0;
+    --row;
+  }
   const int64_t line = G_ViewTabularSlots.csvViewRowToDocRow ? G_ViewTabularSlots.csvViewRowToDocRow(s, row)
                                                              : FilterViewRowToDocLine(s, row);
   return std::max<int64_t>(0, line);

@@ -22,12 +22,15 @@ int64_t GetFilterVisibleLineCount(EditorSession* session);
 // The nearest line the filter shows, forward first for direction >= 0, else backward first.
 int64_t FindNearestVisibleLine(EditorSession* session, int64_t line, int64_t direction);
 
+// 1 while the in-place SQL filter's row map is shown. Its rows are the matches only, so the grid
+// shows the header as its row 0 and match r as row r + 1: the frozen header never covers a match.
+int SqlRowMapShown(EditorSession* session);
 int64_t DocLineToGridRow(EditorSession* session, int64_t line);
 int64_t DocLineToDisplayRow(EditorSession* session, int64_t line);
 // Never -1.
 int64_t GridViewRowToDocLine(EditorSession* session, int64_t row);
 // The document line of a grid view row (the CSV projections when the data tools are there, the
-// line filter otherwise); never negative.
+// line filter otherwise; under the SQL row map row 0 is the header); never negative.
 int64_t CsvViewRowToDocRow(EditorSession* session, int64_t row);
 
 // After an edit at a line: under wrap every visible row is marked dirty; otherwise the edited

@@ -60,7 +60,7 @@ std::u16string UpdateCsvSelectionStats(EditorSession* s) {
   if (n > kCsvStatsRowLimit) return text + u" | Sum/Avg: select fewer rows";
   Stats stats;
   for (int64_t i = 0; i < n; ++i)
-    AddRow(s, shown ? Tabular::CsvViewRowToDocRow(s, g0 + i) : r0 + i, c0, c1, stats);
+    AddRow(s, shown ? CsvViewRowToDocRow(s, g0 + i) : r0 + i, c0, c1, stats);
   if (stats.count == 0) return text;
   const auto value = [&](double v) { return stats.integers ? IntegerText(v) : FormatDoubleText(v, 3, 0); };
   text += u" | Sum: " + value(stats.sum) + u" | Avg: " + FormatDoubleText(stats.sum / double(stats.count), 3, 1) +

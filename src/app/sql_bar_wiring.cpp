@@ -1,0 +1,33 @@
+// The SQL bar's slots; see sql_bar_wiring.h.
+#include "app/sql_bar_wiring.h"
+
+#include "logtools/sqlbar/sql_history_list.h"
+#include "logtools/ui/sqlbar/sql_bar_colors.h"
+#include "logtools/ui/sqlbar/sql_bar_events.h"
+#include "logtools/ui/sqlbar/sql_bar_run.h"
+#include "shell/commands/command_services.h"
+#include "shell/commands/command_states.h"
+#include "shell/startup/session_registry.h"
+#include "shell/window/control_events.h"
+#include "shell/window/main_window_slots.h"
+#include "shell/window/panel_visibility.h"
+
+void WireSqlBar() {
+  G_SqlBarSlots.activeSession = [] { return CurrentSession(); };
+  G_SqlBarSlots.updateCommandStates = UpdateCommandStates;
+  G_SqlBarSlots.setSqlBarVisible = SetSqlBarVisible;
+  G_ControlEventSlots.sqlBarControlEvent = HandleSqlBarControlEvent;
+  // Called once the bar's controls exist (and on every theme change): the field gets its keys,
+  // and the recall list starts from the history the settings file loaded.
+  G_MainWindowSlots.applySqlBarTheme = [] {
+    static bool started = false;
+    if (!started) RebuildSqlHistoryArray();
+    started = true;
+    InstallSqlBarFieldFilter();
+    ApplySqlBarTheme();
+  };
+  G_CommandServices.applySqlBarTheme = ApplySqlBarTheme;
+  G_CommandServices.recolorSqlBar = RecolorSqlBar;
+  G_CommandServices.pasteIntoSqlBar = PasteIntoSqlBar;
+  G_CommandServices.focusSqlBarQuery = FocusSqlBarQuery;
+}

@@ -1,0 +1,64 @@
+// The SQL bar's history and saved queries; see sql_history_list.h.
+#include "logtools/sqlbar/sql_history_list.h"
+
+#include <algorithm>
+
+#include "core/document/recent_files.h"
+#include "core/text/ascii_text.h"
+#include "core/text/text_case.h"
+#include "logtools/sql_history.h"
+
+namespace {
+
+std::vector<std::u16string> g_recall;
+size_t g_position = 0;  // g_recall.size() while nothing is shown
+
+std::u16string Trimmed(std::u16string_view text) { return std::u16string(TrimBlanks(text)); }
+
+}  // namespace
+
+void AddSqlHistoryEntry(std::u16string_view query) {
+  std::u16string t = Trimmed(query);
+  if (t.empty()) return;
+  auto same = std::find(G_SqlHistory.begin(), G_SqlHistory.end(), t);
+  if (same != G_SqlHistory.end()) G_SqlHistory.erase(same);
+  G_SqlHistory.insert(G_SqlHistory.begin(), std::move(t));
+  if (G_SqlHistory.size() > kSqlHistoryLimit) G_SqlHistory.resize(kSqlHistoryLimit);
+  Document_Core::MarkSettingsDirty();
+}
+
+void ClearSqlHistory() {
+  G_SqlHistory.clear();
+  Document_Core::MarkSettingsDirty();
+}
+
+void SaveSqlQuery(std::u16string_view name, std::u16string_view query) {
+  std::u16string n = Trimmed(name), q = Trimmed(query);
+  if (n.empty() || q.empty()) return;
+  const std::u16string key = Utf16ToUpper(n);
+  auto same = std::find_if(G_SqlSavedQueries.begin(), G_SqlSavedQueries.end(),
+                           [&](const SqlSavedQuery& s) { return Utf16ToUpper(s.name) == key; });
+  if (same != G_SqlSavedQueries.end()) *same = SqlSavedQuery{std::move(n), std::move(q)};
+  else G_SqlSavedQueries.push_back(SqlSavedQuery{std::move(n), std::move(q)});
+  Document_Core::MarkSettingsDirty();
+}
+
+void RebuildSqlHistoryArray() {
+  g_recall.assign(G_SqlHistory.begin(), G_SqlHistory.begin() + std::min(G_SqlHistory.size(), kSqlHistoryLimit));
+  g_position = g_recall.size();
+}
+
+bool StepSqlHistoryRecall(bool older, std::u16string* text) {
+  const size_t count = g_recall.size();
+  if (count == 0) return false;
+  if (older) {
+    g_position = g_position >= count ? 0 : std::min(g_position + 1, count - 1);
+  } else {
+    if (g_position >= count) return false;
+    g_position = g_position == 0 ? count : g_position - 1;
+  }
+  *text = g_position < count ? g_recall[g_position] : std::u16string();
+  return true;
+}
+
+int SqlHistoryRecallPosition() { return g_position < g_recall.size() ? int(g_position) : -1; }

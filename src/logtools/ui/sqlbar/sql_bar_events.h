@@ -1,0 +1,21 @@
+// The SQL bar's controls: the query field's keys (Enter runs, Esc cancels a running query or
+// closes the bar, Up and Down recall the history) and the Run and Close buttons. GUI thread only.
+#pragma once
+
+#include <string>
+
+#include "platform/ui/ui_events.h"
+
+// Puts the key handling on the query field (once per field; harmless to repeat).
+void InstallSqlBarFieldFilter();
+// One control event of the bar (controls 88 to 92 and 101 to 105).
+void HandleSqlBarControlEvent(const Ui::UiEvent& event);
+// The query field's key filter: true when the key was the bar's.
+bool HandleSqlFieldKey(const Ui::UiEvent& event);
+// The text (already one line) replaces the field's selection, and the field is re-coloured.
+void PasteIntoSqlBar(const std::u16string& text);
+// The query (when not empty) becomes the field's text, coloured, with the caret at its end; the
+// field gets the focus. Nothing runs.
+void FocusSqlBarQuery(const std::u16string& sql);
+// The Save button: asks a name for the query and keeps it ("No query to save." for an empty one).
+void PromptSaveSqlQuery();

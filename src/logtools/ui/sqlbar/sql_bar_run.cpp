@@ -1,0 +1,168 @@
+// The SQL bar's run command; see sql_bar_run.h.
+#include "logtools/ui/sqlbar/sql_bar_run.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "core/document/editor_session.h"
+#include "core/text/number_text.h"
+#include "core/work/background_op.h"
+#include "core/work/main_thread_calls.h"
+#include "core/work/worker_registry.h"
+#include "logtools/duckdb_memory.h"
+#include "logtools/sqlbar/sql_bar_routing.h"
+#include "logtools/sqlbar/sql_history_list.h"
+#include "logtools/sqlfilter/inplace_sql_filter.h"
+#include "logtools/sqlrun/sql_run.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_editor.h"
+#include "platform/ui/ui_gadgets.h"
+#include "tabular/editor/rows/csv_projections.h"
+
+namespace {
+
+using namespace SqlBarGadgets;
+
+constexpr int64_t kEngineMemoryLimitMb = 1024;
+
+// The engine query on its way: the job, where to interrupt it, and the operation's token.
+struct RunningQuery {
+  SqlRunJob job;
+  DuckDbConnectionPlace place;
+  int64_t token = 0;
+  std::atomic<int> interrupt{0};
+};
+std::shared_ptr<RunningQuery> g_running;
+
+bool Live(int gadget) { return Ui::HasGuiContext() && Ui::IsGadget(gadget); }
+
+std::u16string TrimmedQuery(const std::u16string& text) {
+  size_t b = 0, e = text.size();
+  while (b < e && text[b] == u' ') ++b;
+  while (e > b && text[e - 1] == u' ') --e;
+  return text.substr(b, e - b);
+}
+
+EditorSession* ActiveSession() {
+  if (G_SqlBarSlots.activeSession) return G_SqlBarSlots.activeSession();
+  return G_ActiveTab ? G_ActiveTab->activeSession : nullptr;
+}
+
+void UpdateStates(EditorSession* s) {
+  if (s && G_SqlBarSlots.updateCommandStates) G_SqlBarSlots.updateCommandStates(s);
+}
+
+void Remember(const std::u16string& query) {
+  AddSqlHistoryEntry(query);
+  RebuildSqlHistoryArray();
+}
+
+void ShowError(const std::u16string& error, int64_t position, int64_t length) {
+  ShowSqlBarStatus(error, kSqlStatusRed);
+  if (position < 1 || !Live(kField)) return;
+  Ui::SetEditorSelection(kField, position - 1, position + length - 1);
+  Ui::SetActiveGadget(kField);
+}
+
+// GUI thread, when the worker is done: the result tab, or why there is none.
+void FinishEngineQuery(const std::shared_ptr<RunningQuery>& run) {
+  const bool superseded = g_running && g_running != run;  // a newer query runs: its status stays
+  if (g_running == run) g_running.reset();
+  const bool current = IsBackgroundOpStillCurrent(kOpSqlQuery, run->token) != 0;
+  EndBackgroundOp(run->token);
+  if (superseded) return;
+  if (!current || run->interrupt.load()) {
+    ShowSqlBarStatus(u"Query canceled.", kSqlStatusGrey);
+    return;
+  }
+  EditorSession* opened = nullptr;
+  if (!FinishSqlRun(run->job, true, &opened, nullptr)) {
+    ShowError(run->job.error, run->job.errorStart, run->job.errorLength);
+    return;
+  }
+  ShowSqlBarStatus(u"Query opened as new tab.", kSqlStatusGreen);
+  Remember(run->job.query);
+  UpdateStates(opened);
+}
+
+// The worker: runs the statement on a thread of its own and interrupts the engine as soon as
+// the operation is cancelled, then hands the job back to the GUI thread.
+void RunEngineQuery(const std::shared_ptr<RunningQuery>& run, WorkerHandle& handle) {
+  std::atomic<bool> done{false};
+  std::thread engine([&] {
+    RunPreparedSql(run->job);
+    done.store(true);
+  });
+  while (!done.load()) {
+    if (handle.cancel.load() || !IsBackgroundOpStillCurrent(kOpSqlQuery, run->token)) {
+      run->interrupt.store(1);
+      DuckDbInterrupt(run->place);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  engine.join();
+  MainThreadCalls::Call([run] { FinishEngineQuery(run); }, &handle.cancel);
+}
+
+void StartEngineQuery(EditorSession* session, const std::u16string& query) {
+  auto run = std::make_shared<RunningQuery>();
+  run->job.connectionPlace = &run->place;
+  if (!PrepareSqlRun(session, query, kEngineMemoryLimitMb, run->job)) {
+    ShowError(run->job.error, run->job.errorStart, run->job.errorLength);
+    return;
+  }
+  run->job.connectionPlace = &run->place;
+  run->token = BeginBackgroundOp(kOpSqlQuery);
+  g_running = run;
+  ShowSqlBarStatus(u"Running query\u2026", kSqlStatusGrey);
+  if (!StartRegisteredWorker([run](WorkerHandle& handle) { RunEngineQuery(run, handle); })) {
+    g_running.reset();
+    EndBackgroundOp(run->token);
+    ShowSqlBarStatus(u"The query could not be started: no worker thread is available.", kSqlStatusRed);
+  }
+}
+
+}  // namespace
+
+void ShowSqlBarStatus(const std::u16string& text, int color) {
+  if (!Live(kStatus)) return;
+  Ui::SetGadgetColor(kStatus, Ui::Color_Front, color);
+  Ui::SetGadgetText(kStatus, text);
+}
+
+int SqlBarQueryRunning() { return g_running ? 1 : 0; }
+
+void CancelSqlBarQuery() {
+  if (!g_running) return;
+  g_running->interrupt.store(1);
+  RequestBackgroundCancel(g_running->token);
+  DuckDbInterrupt(g_running->place);
+}
+
+void ExecuteSqlBarQuery() {
+  EditorSession* session = ActiveSession();
+  if (!session || !Live(kField)) return;
+  const std::u16string query = TrimmedQuery(Ui::GetGadgetText(kField));
+  if (query.empty()) {
+    ClearCsvRowMap(session);
+    UpdateStates(session);
+    ShowSqlBarStatus(u"Query cleared.", kSqlStatusGrey);
+    return;
+  }
+  if (g_running) CancelSqlBarQuery();
+  if (SqlNeedsAnalyticalEngine(query)) {
+    StartEngineQuery(session, query);
+    return;
+  }
+  int64_t position = 0, length = 0;
+  const std::u16string error = ApplyInPlaceSqlFilter(session, query, &position, &length);
+  if (!error.empty()) {
+    ShowError(error, position, length);
+    return;
+  }
+  ShowSqlBarStatus(u"Matched: " + FormatIntU16(session->table.CsvRowMapRowCount) + u" rows", kSqlStatusGreen);
+  Remember(query);
+  UpdateStates(session);
+}

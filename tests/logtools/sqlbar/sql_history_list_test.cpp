@@ -1,0 +1,78 @@
+// The SQL bar's history (most recent first, distinct, at most 100), its recall by Up and Down,
+// and the saved queries (names unique without regard to case).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/text/text_utf.h"
+#include "logtools/sql_history.h"
+#include "logtools/sqlbar/sql_history_list.h"
+
+namespace {
+
+class SqlHistoryList : public testing::Test {
+ protected:
+  void SetUp() override { Reset(); }
+  void TearDown() override { Reset(); }
+  static void Reset() {
+    G_SqlHistory.clear();
+    G_SqlSavedQueries.clear();
+    RebuildSqlHistoryArray();
+  }
+  static std::string Step(bool older) {
+    std::u16string text = u"unchanged";
+    if (!StepSqlHistoryRecall(older, &text)) return "<none>";
+    return Utf16ToUtf8(text);
+  }
+};
+
+TEST_F(SqlHistoryList, KeepsDistinctTrimmedQueriesNewestFirst) {
+  AddSqlHistoryEntry(u"  a = 1 ");
+  AddSqlHistoryEntry(u"b = 2");
+  AddSqlHistoryEntry(u"   ");
+  AddSqlHistoryEntry(u"a = 1");
+  AddSqlHistoryEntry(u"A = 1");
+  ASSERT_EQ(G_SqlHistory.size(), 3u);
+  EXPECT_EQ(G_SqlHistory[0], u"A = 1");
+  EXPECT_EQ(G_SqlHistory[1], u"a = 1");
+  EXPECT_EQ(G_SqlHistory[2], u"b = 2");
+  for (int i = 0; i < 150; ++i) AddSqlHistoryEntry(Utf8ToUtf16("q" + std::to_string(i)));
+  ASSERT_EQ(G_SqlHistory.size(), kSqlHistoryLimit);
+  EXPECT_EQ(G_SqlHistory.front(), u"q149");
+  EXPECT_EQ(G_SqlHistory.back(), u"q50");
+  ClearSqlHistory();
+  EXPECT_TRUE(G_SqlHistory.empty());
+}
+
+TEST_F(SqlHistoryList, UpShowsTheNewestFirstAndDownStepsBackToTheEmptyField) {
+  EXPECT_EQ(Step(true), "<none>");  // nothing to recall
+  AddSqlHistoryEntry(u"old");
+  AddSqlHistoryEntry(u"mid");
+  AddSqlHistoryEntry(u"new");
+  RebuildSqlHistoryArray();
+  EXPECT_EQ(SqlHistoryRecallPosition(), -1);
+  EXPECT_EQ(Step(false), "<none>");  // Down with nothing shown keeps the field
+  EXPECT_EQ(Step(true), "new");
+  EXPECT_EQ(Step(true), "mid");
+  EXPECT_EQ(Step(true), "old");
+  EXPECT_EQ(Step(true), "old");  // the oldest stays
+  EXPECT_EQ(Step(false), "mid");
+  EXPECT_EQ(Step(false), "new");
+  EXPECT_EQ(Step(false), "");  // past the newest: the empty field
+  EXPECT_EQ(SqlHistoryRecallPosition(), -1);
+  EXPECT_EQ(Step(true), "new");
+}
+
+TEST_F(SqlHistoryList, SavedQueriesReplaceByNameWithoutRegardToCase) {
+  SaveSqlQuery(u" Big ", u" SELECT 1 ");
+  SaveSqlQuery(u"other", u"SELECT 2");
+  SaveSqlQuery(u"BIG", u"SELECT 3");
+  SaveSqlQuery(u"", u"SELECT 4");
+  SaveSqlQuery(u"empty", u"  ");
+  ASSERT_EQ(G_SqlSavedQueries.size(), 2u);
+  EXPECT_EQ(G_SqlSavedQueries[0].name, u"BIG");
+  EXPECT_EQ(G_SqlSavedQueries[0].query, u"SELECT 3");
+  EXPECT_EQ(G_SqlSavedQueries[1].name, u"other");
+}
+
+}  // namespace
