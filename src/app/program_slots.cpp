@@ -1,5 +1,6 @@
 // The start-up registration; see program_slots.h.
 #include "app/program_slots.h"
+#include "app/cli_copy_wiring.h"
 #include "app/csv_join_wiring.h"
 #include "app/dbbuilder_wiring.h"
 #include "app/filemanager_wiring.h"
@@ -74,6 +75,7 @@ void FillProgramSlots() {
   WireDiffTools();
   WireCsvGrid();
   WireCsvJoin();
+  WireCliCopy();
   WireJsonTools();
   WireSqlTools();
   WireInPlaceSqlFilter();

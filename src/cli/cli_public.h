@@ -80,6 +80,9 @@ void CliWriteStdout(const std::string& path);
 // returns its path; empty when there is no standard input, the file cannot be made, or the copy
 // could not be completed (then no partial copy is left). The caller deletes the file.
 std::string CliReadStdinToTemp();
+// Makes a new empty file "<prefix><tick>_<n>.tmp" in the private temp folder (O_EXCL, mode 0600)
+// and returns its path, "" on failure. With fdOut the file stays open for writing there.
+std::string CliCreatePrivateTempFile(std::string_view prefix, int* fdOut = nullptr);
 
 // 1 (already reported) when the input path names a 7z, RAR, TAR or compressed TAR archive by its
 // name; 0 otherwise (empty, "-", single compressed files).

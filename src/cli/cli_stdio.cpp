@@ -38,21 +38,30 @@ void CliWriteStdout(const std::string& path) {
   ::close(fd);
 }
 
-std::string CliReadStdinToTemp() {
-  if (::fcntl(STDIN_FILENO, F_GETFD) < 0) return {};
+std::string CliCreatePrivateTempFile(std::string_view prefix, int* fdOut) {
   const std::string folder = Platform_Folders::EnsurePrivateTempDir();
   if (folder.empty()) return {};
   static std::mt19937 rng{std::random_device{}()};
   std::uniform_int_distribution<int> pick(0, 999999);
-
-  std::string path;
-  int fd = -1;
-  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-    path = folder + "/qv_stdin_" + std::to_string(ProgramMilliseconds()) + "_" + std::to_string(pick(rng)) + ".tmp";
-    fd = Platform_Files::FileOpen(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) return {};
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::string path = folder + "/" + std::string(prefix) + std::to_string(ProgramMilliseconds()) + "_" +
+                             std::to_string(pick(rng)) + ".tmp";
+    const int fd = Platform_Files::FileOpen(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      if (fdOut) *fdOut = fd;
+      else ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST) return {};
   }
-  if (fd < 0) return {};
+  return {};
+}
+
+std::string CliReadStdinToTemp() {
+  if (::fcntl(STDIN_FILENO, F_GETFD) < 0) return {};
+  int fd = -1;
+  const std::string path = CliCreatePrivateTempFile("qv_stdin_", &fd);
+  if (path.empty()) return {};
 
   std::string block(kBlock, '\0');
   bool complete = true;

@@ -8,15 +8,23 @@
 
 namespace {
 
+constexpr std::u16string_view kLeftPresence = u"__qv_l";
+constexpr std::u16string_view kRightPresence = u"__qv_r";
+
 bool Contains(const std::vector<std::u16string>& list, std::u16string_view name) {
   return std::find(list.begin(), list.end(), name) != list.end();
 }
 
-std::u16string DiffSource(std::u16string_view path, std::u16string_view delimiter, int header) {
+// Every value is read as text, as the keyed row matching compares them: a column of numbers on
+// one side and "n/a" on the other must not fail the query, and keys 007 and 7 stay apart. The
+// presence column tells the sides of a row apart even where its keys are empty.
+std::u16string DiffSource(std::u16string_view path, std::u16string_view delimiter, int header,
+                          std::u16string_view presence) {
   const std::u16string lower = AsciiLowerCopy(path);
   const std::u16string literal = DuckDbPathLiteral(path);
   if (lower.size() >= 8 && lower.compare(lower.size() - 8, 8, u".parquet") == 0) {
-    return u"read_parquet('" + literal + u"')";
+    return u"(SELECT COLUMNS(*)::VARCHAR, true AS " + std::u16string(presence) + u" FROM read_parquet('" + literal +
+           u"'))";
   }
   std::u16string delim;
   if (delimiter == u"\t") {
@@ -24,8 +32,8 @@ std::u16string DiffSource(std::u16string_view path, std::u16string_view delimite
   } else if (delimiter != u",") {
     delim = u"delim='" + SqlSingleQuotedBody(delimiter) + u"', ";
   }
-  return u"read_csv('" + literal + u"', " + delim + u"auto_detect=true, null_padding=true, header=" +
-         (header ? u"1" : u"0") + u")";
+  return u"(SELECT *, true AS " + std::u16string(presence) + u" FROM read_csv('" + literal + u"', " + delim +
+         u"auto_detect=true, null_padding=true, header=" + (header ? u"1" : u"0") + u", all_varchar=true))";
 }
 
 std::vector<std::u16string> SplitKeys(std::u16string_view keyText) {
@@ -62,7 +70,7 @@ std::u16string BuildTabularDiffSql(std::u16string_view leftPath, std::u16string_
   auto q = [](std::u16string_view name) { return SqlQuotedIdentifier(name); };
 
   std::vector<std::u16string> joinParts;
-  for (const std::u16string& k : keys) joinParts.push_back(u"a." + q(k) + u" = b." + q(k));
+  for (const std::u16string& k : keys) joinParts.push_back(u"a." + q(k) + u" IS NOT DISTINCT FROM b." + q(k));
 
   std::vector<std::u16string> changedParts;
   for (const std::u16string& c : leftColumns) {
@@ -70,9 +78,8 @@ std::u16string BuildTabularDiffSql(std::u16string_view leftPath, std::u16string_
     changedParts.push_back(u"(a." + q(c) + u" IS DISTINCT FROM b." + q(c) + u")");
   }
 
-  const std::u16string& k1 = keys.front();
-  std::u16string select = u"CASE \n  WHEN a." + q(k1) + u" IS NULL THEN 'ADDED'\n  WHEN b." + q(k1) +
-                          u" IS NULL THEN 'REMOVED'\n";
+  std::u16string select = u"CASE \n  WHEN a." + std::u16string(kLeftPresence) + u" IS NULL THEN 'ADDED'\n  WHEN b." +
+                          std::u16string(kRightPresence) + u" IS NULL THEN 'REMOVED'\n";
   if (!changedParts.empty()) select += u"  WHEN " + Join(changedParts, u" OR ") + u" THEN 'CHANGED'\n";
   select += u"  ELSE 'UNCHANGED'\nEND AS _diff_status";
 
@@ -88,6 +95,6 @@ std::u16string BuildTabularDiffSql(std::u16string_view leftPath, std::u16string_
     select += next + u"b." + q(c) + u" AS " + q(u"new_" + c);
   }
 
-  return u"SELECT " + select + u"\r\nFROM " + DiffSource(leftPath, leftDelimiter, leftHeader) + u" a\r\nFULL OUTER JOIN " +
-         DiffSource(rightPath, rightDelimiter, rightHeader) + u" b\r\nON " + Join(joinParts, u" AND ") + u";";
+  return u"SELECT " + select + u"\r\nFROM " + DiffSource(leftPath, leftDelimiter, leftHeader, kLeftPresence) + u" a\r\nFULL OUTER JOIN " +
+         DiffSource(rightPath, rightDelimiter, rightHeader, kRightPresence) + u" b\r\nON " + Join(joinParts, u" AND ") + u";";
 }

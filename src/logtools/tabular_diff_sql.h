@@ -7,7 +7,9 @@
 // of whichever side has the row; for every other left column "orig_<name>" (left value), followed
 // by "new_<name>" (right value) when the right file has that column; then "new_<name>" for every
 // right column the left file lacks. A column counts as compared when both files have it (exact
-// name match) and it is not a key. Only the first key decides ADDED and REMOVED.
+// name match) and it is not a key. Every value is read as text (CSV all_varchar, Parquet columns
+// cast to VARCHAR), keys pair with IS NOT DISTINCT FROM (empty keys pair like any other), and a
+// presence column on each side decides ADDED and REMOVED.
 //
 // Pure text building: the engine sees the query only when the caller runs it (usually inside
 // "COPY (...) TO ..."). Names and paths that the files bring are quoted, never pasted raw.

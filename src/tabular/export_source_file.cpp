@@ -15,7 +15,35 @@ ExportSourceFile::~ExportSourceFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool ExportSourceFile::Open(const std::string& path) {
+namespace {
+
+// Carries the quoted-field state of a record over one more line: true when the line ends inside
+// a quoted field.
+bool EndsInsideQuotes(std::string_view line, char delimiter, bool inQuotes) {
+  bool fieldStart = !inQuotes;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (inQuotes) {
+      if (c != '"') continue;
+      if (i + 1 < line.size() && line[i + 1] == '"') {
+        ++i;
+        continue;
+      }
+      inQuotes = false;
+    } else if (c == '"' && fieldStart) {
+      inQuotes = true;
+      fieldStart = false;
+    } else {
+      fieldStart = c == delimiter;
+    }
+  }
+  return inQuotes;
+}
+
+}  // namespace
+
+bool ExportSourceFile::Open(const std::string& path, std::u16string_view delimiter) {
+  delimiter_ = !delimiter.empty() && delimiter[0] < 0x80 ? char(delimiter[0]) : ',';
   fd_ = Platform_Files::OpenRegularForRead(path);
   if (fd_ < 0) return false;
   ready_ = BufLineReader_Init(&reader_, fd_, kExportReaderBytes) == 1;
@@ -34,7 +62,26 @@ ExportSourceFile::Step ExportSourceFile::Next(std::u16string& text) {
     spill_ = std::string();  // give the memory back now
     return kTooLong;
   }
-  AppendUtf8AsUtf16(text, std::string_view(line, size_t(length)));
+  bool inQuotes = EndsInsideQuotes(std::string_view(line, size_t(length)), delimiter_, false);
+  if (!inQuotes) {
+    AppendUtf8AsUtf16(text, std::string_view(line, size_t(length)));
+    return kLine;
+  }
+  // A quoted field goes on over the line break: gather the record, within the same bound.
+  std::string record(line, size_t(length));
+  while (inQuotes) {
+    const int more = BufLineReader_NextWhole(&reader_, spill_, kExportMaxLineBytes, &line, &length);
+    if (more == 0) break;  // an unclosed quote at the end: what there is
+    ++lineNumber_;
+    if (more < 0 || int64_t(record.size()) + 1 + length > kExportMaxLineBytes) {
+      spill_ = std::string();
+      return kTooLong;
+    }
+    record += '\n';
+    record.append(line, size_t(length));
+    inQuotes = EndsInsideQuotes(std::string_view(line, size_t(length)), delimiter_, true);
+  }
+  AppendUtf8AsUtf16(text, record);
   return kLine;
 }
 

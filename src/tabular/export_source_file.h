@@ -1,5 +1,6 @@
-// The lines of a delimited source file as the export writers read them: whole lines (a line
-// longer than the reader's buffer is gathered from its pieces, so that one record stays one row),
+// The records of a delimited source file as the export writers read them: whole lines (a line
+// longer than the reader's buffer is gathered from its pieces, so that one record stays one row;
+// a line break inside a quoted field joins the next line to the record, as LF),
 // decoded from UTF-8, numbered from 1 for the messages. A line longer than 64 MiB stops the
 // export with "Line N is too long to export (over 64 MiB).", which bounds the memory one row
 // can take.
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "tabular/buf_line_reader.h"
 
@@ -22,8 +24,9 @@ class ExportSourceFile {
   ExportSourceFile& operator=(const ExportSourceFile&) = delete;
   ~ExportSourceFile();
 
-  // False when the file cannot be opened or the reader's buffer cannot be had.
-  bool Open(const std::string& path);
+  // False when the file cannot be opened or the reader's buffer cannot be had. A quote opens a
+  // quoted field only at the start of a field, after the delimiter (the job's first character).
+  bool Open(const std::string& path, std::u16string_view delimiter = u",");
   // The next line, decoded, in `text` (cleared first).
   Step Next(std::u16string& text);
   // 1-based number of the line Next() read last (the one that was too long, after kTooLong).
@@ -37,4 +40,5 @@ class ExportSourceFile {
   bool ready_ = false;
   std::string spill_;  // a long line's gathered pieces
   int64_t lineNumber_ = 0;
+  char delimiter_ = ',';
 };

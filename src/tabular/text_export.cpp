@@ -159,7 +159,7 @@ class RowSource {
       kind_ = kSession;
     } else if (!job_->sourcePath.empty()) {
       kind_ = kFile;
-      if (!file_.Open(job_->sourcePath)) return false;
+      if (!file_.Open(job_->sourcePath, job_->delimiter)) return false;
       if (job_->headerLine.empty()) {
         std::u16string header;
         const ExportSourceFile::Step step = file_.Next(header);

@@ -353,7 +353,7 @@ int WriteXlsxExport(ExportJob* job) {
     kind = kFromSession;
   } else {
     kind = kFromFile;
-    if (!file.Open(job->sourcePath)) {
+    if (!file.Open(job->sourcePath, job->delimiter)) {
       job->errorText = u"Cannot read SourceFilePath: " + Utf8ToUtf16(job->sourcePath);
       return cleanup(0);
     }

@@ -13,6 +13,7 @@
 namespace {
 
 using CliTest::ReadFile;
+using CliTest::WriteFile;
 
 struct ProgramRun {
   int code = -1;
@@ -46,7 +47,7 @@ TEST(Program, PublicRoadAndModeSelection) {
       {"quorvex", "--bogus --also-bad --json", 2, "...\"errors\": [\"Unknown or unsupported option: --bogus\"]\n}\n"},
       {"quorvex", "--convert --bogus", 2, "Error: Unknown or unsupported option: --bogus\n"},
       {"quorvex", "--help", 0, "...Usage: quorvex <command> [options] [--in <file>] [--out <file>]\n"},
-      {"quorvex", "--sql 'SELECT 1'", 1, "Error: sql is not available in this build.\n"},
+      {"quorvex", "--sql 'SELECT 1'", 2, "Error: Missing required --sql <query> or --in <file>\n"},
       {"quorvex", "--test-mode-select --mode=fm --cli-log=m.log", 0, "mode=fm\n"},
       {"quorvex-fm", "--test-mode-select", 0, "mode=fm\n"},
       {"quorvex-db", "--test-mode-select", 0, "mode=db\n"},
@@ -54,8 +55,9 @@ TEST(Program, PublicRoadAndModeSelection) {
       {"quorvex", "--test-ai-config-prefs", 0, "...Results: 5 Passed, 0 Failed ("},
       {"quorvex", "--run-core-tests --cli-log=c.log", 1, "mode=run-core-tests\nstatus=FAIL\nerror=not_built\n\ncli_log=c.log\n"},
       {"quorvex", "--test-csv-export-cancel-stress", 1,
-       "mode=test-csv-export-cancel-stress\nstatus=FAIL\nerror=not_built\n"},
-      {"quorvex", "--export out.tsv --file in.csv", 1, "mode=test-csv-export\nstatus=FAIL\nerror=not_built\n"},
+       "Usage: quorvex --test-csv-export-cancel-stress --file <in_file> --csv-export-path <out_file> [--repeats <count>]\n"},
+      {"quorvex", "--export out.tsv --file missing.csv", 1, "...\nexport_format=TSV\n\n"},
+      {"quorvex", "--export out.tsv", 1, "Usage: quorvex --export <out_file> --file <in_file> [--export-format <csv|tsv|jsonl|markdown|sql>] [--export-delimiter <char>] [--export-table <name>]\n"},
       {"quorvex", "--uninstall --export out.tsv", 0, ""},
       {"quorvex", "--test-startup-visibility --cli-log=v.log", 0,
        "mode=test-startup-visibility\nstatus=PASS\nwas_created_invisible=1\nis_revealed_visible=1\n\ncli_log=v.log\n"},
@@ -104,6 +106,44 @@ TEST(Program, AClosedStandardOutputKeepsTheExitCode) {
   const int status2 = std::system(("bash -c \"" + piped + "\"").c_str());
   ASSERT_TRUE(WIFEXITED(status2));
   EXPECT_EQ(WEXITSTATUS(status2), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Program, HeadlessExportRunAndItsCancelStress) {
+  const std::string cwd = QuorvexTest::TempDir() + "/export_runner";
+  std::filesystem::remove_all(cwd);
+  std::filesystem::create_directories(cwd);
+  WriteFile(cwd + "/in.csv", "id,name\n1,Alice\n2,\"B, b\"\n");
+  const struct {
+    const char* args;
+    int code;
+    const char* out;
+  } cases[] = {
+      {"--export out.tsv --file in.csv", 0, "mode=test-csv-export\nstatus=PASS\ncsv_export_elapsed_ms="},
+      {"--export out.tsv --file in.csv", 0, "\nexport_format=TSV\n\n"},
+      {"--export out.sql --file in.csv --export-format SQL_INSERT --export-table t", 0, "\nexport_format=SQL INSERT\n"},
+      {"--export out.csv --file in.csv --cli-log=/proc/none/x.log", 1, "\ncli_log_write_failed=1\n\ncli_log=/proc/none/x.log\n"},
+      {"--test-csv-export-cancel-stress --file in.csv --csv-export-path gone.csv --repeats 0", 0,
+       "mode=test-csv-export-cancel-stress\nstatus=PASS\ncsv_export_cancel_repeats=1\ncsv_export_cancel_rss_start="},
+      {"--uninstall --export never.csv --file in.csv", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ProgramRun r = RunProgram("quorvex", c.args, cwd);
+    EXPECT_EQ(r.code, c.code);
+    if (*c.out) {
+      EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    } else {
+      EXPECT_EQ(r.out, "");
+    }
+  }
+  EXPECT_EQ(ReadFile(cwd + "/out.tsv"), "id\tname\n1\tAlice\n2\tB, b\n");
+  EXPECT_NE(ReadFile(cwd + "/out.sql").find("INSERT INTO"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(cwd + "/gone.csv"));
+  EXPECT_FALSE(std::filesystem::exists(cwd + "/never.csv"));
 }
 
 }  // namespace

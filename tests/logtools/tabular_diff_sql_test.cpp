@@ -26,8 +26,8 @@ TEST(TabularDiffSql, TheCommonCaseReadsExactlySo) {
                                {u"id", u"name", u"city"});
   EXPECT_EQ(sql,
             "SELECT CASE \n"
-            "  WHEN a.\"id\" IS NULL THEN 'ADDED'\n"
-            "  WHEN b.\"id\" IS NULL THEN 'REMOVED'\n"
+            "  WHEN a.__qv_l IS NULL THEN 'ADDED'\n"
+            "  WHEN b.__qv_r IS NULL THEN 'REMOVED'\n"
             "  WHEN (a.\"name\" IS DISTINCT FROM b.\"name\") THEN 'CHANGED'\n"
             "  ELSE 'UNCHANGED'\n"
             "END AS _diff_status, \n"
@@ -35,26 +35,28 @@ TEST(TabularDiffSql, TheCommonCaseReadsExactlySo) {
             "  a.\"name\" AS \"orig_name\", b.\"name\" AS \"new_name\", \n"
             "  a.\"score\" AS \"orig_score\", \n"
             "  b.\"city\" AS \"new_city\"\r\n"
-            "FROM read_csv('/data/old.csv', auto_detect=true, null_padding=true, header=1) a\r\n"
-            "FULL OUTER JOIN read_csv('/data/new.csv', auto_detect=true, null_padding=true, header=1) b\r\n"
-            "ON a.\"id\" = b.\"id\";");
+            "FROM (SELECT *, true AS __qv_l FROM read_csv('/data/old.csv', auto_detect=true, null_padding=true, "
+            "header=1, all_varchar=true)) a\r\n"
+            "FULL OUTER JOIN (SELECT *, true AS __qv_r FROM read_csv('/data/new.csv', auto_detect=true, "
+            "null_padding=true, header=1, all_varchar=true)) b\r\n"
+            "ON a.\"id\" IS NOT DISTINCT FROM b.\"id\";");
 }
 
 TEST(TabularDiffSql, KeysSourcesAndBranchesFollowTheInputs) {
   auto has = [](const std::string& sql, const char* piece) { return sql.find(piece) != std::string::npos; };
 
-  // Blanks and a trailing comma around two keys: both join, only the first decides ADDED/REMOVED.
+  // Blanks and a trailing comma around two keys: both join; the presence columns decide ADDED/REMOVED.
   std::string sql = Diff(u"/l.csv", u"/r.csv", u" id , region ,", {u"id", u"region", u"v"}, {u"id", u"region", u"v"});
-  EXPECT_TRUE(has(sql, "ON a.\"id\" = b.\"id\" AND a.\"region\" = b.\"region\";"));
-  EXPECT_TRUE(has(sql, "WHEN a.\"id\" IS NULL THEN 'ADDED'"));
-  EXPECT_FALSE(has(sql, "a.\"region\" IS NULL"));
+  EXPECT_TRUE(has(sql, "ON a.\"id\" IS NOT DISTINCT FROM b.\"id\" AND a.\"region\" IS NOT DISTINCT FROM b.\"region\";"));
+  EXPECT_TRUE(has(sql, "WHEN a.__qv_l IS NULL THEN 'ADDED'"));
+  EXPECT_FALSE(has(sql, "\" IS NULL"));
   EXPECT_TRUE(has(sql, "COALESCE(a.\"region\", b.\"region\") AS \"region\""));
   EXPECT_TRUE(has(sql, "WHEN (a.\"v\" IS DISTINCT FROM b.\"v\") THEN 'CHANGED'"));
 
   // No shared non-key column: no CHANGED branch at all.
   sql = Diff(u"/l.csv", u"/r.csv", u"id", {u"id", u"x"}, {u"id", u"y"});
   EXPECT_FALSE(has(sql, "THEN 'CHANGED'"));
-  EXPECT_TRUE(has(sql, "WHEN b.\"id\" IS NULL THEN 'REMOVED'\n  ELSE 'UNCHANGED'"));
+  EXPECT_TRUE(has(sql, "WHEN b.__qv_r IS NULL THEN 'REMOVED'\n  ELSE 'UNCHANGED'"));
 
   // No key name at all.
   for (const char16_t* keys : {u"", u" , ,", u"   "}) {
@@ -68,11 +70,11 @@ TEST(TabularDiffSql, KeysSourcesAndBranchesFollowTheInputs) {
     int header;
     const char* source;
   } sources[] = {
-      {u"/d/T.PARQUET", u";", 0, "FROM read_parquet('/d/T.PARQUET') a"},
-      {u"/d/t.tsv", u"\t", 1, "FROM read_csv('/d/t.tsv', delim='\\t', auto_detect=true, null_padding=true, header=1) a"},
-      {u"/d/t.csv", u";", 0, "FROM read_csv('/d/t.csv', delim=';', auto_detect=true, null_padding=true, header=0) a"},
-      {u"/d/t.csv", u"'", 1, "FROM read_csv('/d/t.csv', delim='''', auto_detect=true, null_padding=true, header=1) a"},
-      {u"/d/it's\\here.csv", u",", 1, "FROM read_csv('/d/it''s\\here.csv', auto_detect=true, null_padding=true, header=1) a"},
+      {u"/d/T.PARQUET", u";", 0, "FROM (SELECT COLUMNS(*)::VARCHAR, true AS __qv_l FROM read_parquet('/d/T.PARQUET')) a"},
+      {u"/d/t.tsv", u"\t", 1, "read_csv('/d/t.tsv', delim='\\t', auto_detect=true, null_padding=true, header=1, all_varchar=true)) a"},
+      {u"/d/t.csv", u";", 0, "read_csv('/d/t.csv', delim=';', auto_detect=true, null_padding=true, header=0, all_varchar=true)) a"},
+      {u"/d/t.csv", u"'", 1, "read_csv('/d/t.csv', delim='''', auto_detect=true, null_padding=true, header=1, all_varchar=true)) a"},
+      {u"/d/it's\\here.csv", u",", 1, "read_csv('/d/it''s\\here.csv', auto_detect=true, null_padding=true, header=1, all_varchar=true)) a"},
   };
   for (const auto& s : sources) {
     sql = Diff(s.path, u"/r.csv", u"id", {u"id"}, {u"id"}, s.delimiter, u",", s.header, 1);
@@ -82,7 +84,7 @@ TEST(TabularDiffSql, KeysSourcesAndBranchesFollowTheInputs) {
   // Names with a double quote are doubled inside identifiers.
   sql = Diff(u"/l.csv", u"/r.csv", u"k\"ey", {u"k\"ey", u"say \"hi\""}, {u"k\"ey", u"say \"hi\""});
   EXPECT_TRUE(has(sql, "a.\"say \"\"hi\"\"\" AS \"orig_say \"\"hi\"\"\", b.\"say \"\"hi\"\"\" AS \"new_say \"\"hi\"\"\""));
-  EXPECT_TRUE(has(sql, "ON a.\"k\"\"ey\" = b.\"k\"\"ey\";"));
+  EXPECT_TRUE(has(sql, "ON a.\"k\"\"ey\" IS NOT DISTINCT FROM b.\"k\"\"ey\";"));
 }
 
 // Runs the diff on the engine; the status counts come from a count query of the test's own.
@@ -163,8 +165,14 @@ TEST_F(TabularDiffOnEngine, VariationsRunAndCountAsExpected) {
        {u"id", u"y"}, u",", u",", 1, 1, "ADDED=1 REMOVED=1 UNCHANGED=1"},
       {"duplicate keys multiply", "id,v\n5,a\n5,b\n", "id,v\n5,a\n5,c\n", u"id", {u"id", u"v"}, {u"id", u"v"}, u",",
        u",", 1, 1, "CHANGED=3 UNCHANGED=1"},
-      {"a left-only row with an empty first key counts as added", "id,v\n,a\n1,b\n", "id,v\n1,b\n", u"id",
-       {u"id", u"v"}, {u"id", u"v"}, u",", u",", 1, 1, "ADDED=1 UNCHANGED=1"},
+      {"a left-only row with an empty key is removed", "id,v\n,a\n1,b\n", "id,v\n1,b\n", u"id",
+       {u"id", u"v"}, {u"id", u"v"}, u",", u",", 1, 1, "REMOVED=1 UNCHANGED=1"},
+      {"empty keys pair like any key", "id,v\n,a\n1,b\n", "id,v\n,a\n1,b\n", u"id", {u"id", u"v"},
+       {u"id", u"v"}, u",", u",", 1, 1, "UNCHANGED=2"},
+      {"a composite key decides by every column", "id,year,v\n1,,a\n", "id,year,v\n1,2020,a\n", u"id,year",
+       {u"id", u"year", u"v"}, {u"id", u"year", u"v"}, u",", u",", 1, 1, "ADDED=1 REMOVED=1"},
+      {"numbers against text compare as text", "id,v\n1,10\n2,20\n007,1\n", "id,v\n1,n/a\n2,20\n7,1\n", u"id",
+       {u"id", u"v"}, {u"id", u"v"}, u",", u",", 1, 1, "ADDED=1 CHANGED=1 REMOVED=1 UNCHANGED=1"},
       {"tab, semicolon and quote delimiters", "id\tv\n1\ta\n2\tb\n", "id;v\n1;a\n2;c\n", u"id", {u"id", u"v"},
        {u"id", u"v"}, u"\t", u";", 1, 1, "CHANGED=1 UNCHANGED=1"},
       {"files without a header line", "1,a\n2,b\n", "1,a\n3,c\n", u"column0", {u"column0", u"column1"},
@@ -195,6 +203,16 @@ TEST_F(TabularDiffOnEngine, ParquetSidesAreReadAsParquet) {
   const std::u16string sql = BuildTabularDiffSql(Utf8ToUtf16(csv), Utf8ToUtf16(parquet), u"id", {u"id", u"v"},
                                                  {u"id", u"v"}, u",", u"|", 1, 0);
   EXPECT_EQ(Counts(sql), "ADDED=1 CHANGED=1 REMOVED=1 UNCHANGED=1");
+
+  // The cast to text keeps the Parquet columns' names and order.
+  const std::string out = dir_ + "/parquet_diff.csv";
+  ASSERT_EQ(DuckDbExecuteInMemory(u"COPY (SELECT * FROM (" + WithoutSemicolon(sql) + u") ORDER BY id) TO '" +
+                                      EngineTest::Lit(out) + u"' (HEADER, DELIMITER ',');",
+                                  &error, nullptr, 1024),
+            1)
+      << Utf16ToUtf8(error);
+  EXPECT_EQ(EngineTest::ReadBytes(out),
+            "_diff_status,id,orig_v,new_v\nUNCHANGED,1,a,a\nCHANGED,2,b,B\nREMOVED,3,c,\nADDED,4,,d\n");
 }
 
 }  // namespace

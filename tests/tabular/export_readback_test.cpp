@@ -299,14 +299,12 @@ TEST(ExportReadBack, TrickyValuesFromATextComeBackThroughEveryReader) {
   ExportAndReadBack(NewFolder("readback-text"), table, false);
 }
 
-// A record is one line: a line feed inside quotes ends it, and the rest of the value is the next
-// record, in every format alike.
-TEST(ExportReadBack, ALineFeedInsideQuotesEndsTheRecord) {
+// A line feed inside quotes belongs to its value: the record goes on over it, in every format alike.
+TEST(ExportReadBack, ALineFeedInsideQuotesStaysInItsValue) {
   const std::string dir = NewFolder("readback-lf");
   WriteBytes(dir + "/source.csv", "label,value,after\nlf,\"x\ny\",end\n");
   for (const char* ext : {"csv", "jsonl", "sql", "xlsx"}) {
     SCOPED_TRACE(ext);
-    const bool typed = std::string(ext) == "sql" || std::string(ext) == "xlsx";
     ExportJob job;
     job.sourcePath = dir + "/source.csv";
     job.targetPath = dir + "/lf." + ext;
@@ -319,11 +317,9 @@ TEST(ExportReadBack, ALineFeedInsideQuotesEndsTheRecord) {
     job.columnCount = 3;
     ASSERT_EQ(ExportDataset(&job), 1);
     const auto rows = ReadBack(ext, job.targetPath, "lf");
-    const Cell empty = typed ? Cell{'z', u""} : Cell{'s', u""};
     const std::vector<std::vector<Cell>> want = {
         {{'s', u"label"}, {'s', u"value"}, {'s', u"after"}},
-        {{'s', u"lf"}, {'s', u"\"x"}, empty},
-        {{'s', u"y\",end"}, empty, empty},
+        {{'s', u"lf"}, {'s', u"x\ny"}, {'s', u"end"}},
     };
     EXPECT_EQ(rows, want);
   }

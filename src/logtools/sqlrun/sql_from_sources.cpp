@@ -91,14 +91,24 @@ Reference ReadReference(Reader& r, std::initializer_list<std::u16string_view> st
   r.SkipSpaces();
   ref.nameStart = r.pos;
   if (r.pos < r.norm.size() && r.norm[r.pos] == u'"') {
-    const size_t close = r.norm.find(u'"', r.pos + 1);
-    if (close == npos) {
-      ref.name = r.norm.substr(r.pos + 1);
-      r.pos = r.norm.size();
-      return ref;
+    // A quoted name ends at the first lone quote; "" inside it stands for one quote.
+    size_t at = r.pos + 1;
+    for (;;) {
+      const size_t close = r.norm.find(u'"', at);
+      if (close == npos) {
+        ref.name += r.norm.substr(at);
+        r.pos = r.norm.size();
+        return ref;
+      }
+      ref.name += r.norm.substr(at, close - at);
+      if (close + 1 < r.norm.size() && r.norm[close + 1] == u'"') {
+        ref.name += u'"';
+        at = close + 2;
+        continue;
+      }
+      r.pos = close + 1;
+      break;
     }
-    ref.name = r.norm.substr(r.pos + 1, close - r.pos - 1);
-    r.pos = close + 1;
   } else {
     ref.name = std::u16string(r.Word());
   }

@@ -12,6 +12,7 @@
 #include "cli/cli_public.h"
 #include "platform/os/folders.h"
 #include "selfcheck/cli/public_cli_frame.h"
+#include "tabular/export_job.h"
 
 namespace PublicCliCheck {
 
@@ -102,8 +103,10 @@ void ContractCases(Frame& f) {
       o.Format = format;
       ok = Frame::Run("convert", o) == 0 && f.Exists(f.Temp(out)) && ok;
     }
+    std::string missing = MissingCommands({"convert"});
+    if (missing.empty() && !G_WriteParquetExportSlot) missing = "the Parquet writer";
     f.Count(ok, "  [PASS] --convert successfully converted CSV to TSV, JSONL, Markdown, Parquet.",
-            "  [FAIL] --convert pipeline failed.", MissingCommands({"convert"}));
+            "  [FAIL] --convert pipeline failed.", missing);
   }
   {
     f.Heading("--- [Case 03: --sql Command Execution] ---");

@@ -99,6 +99,15 @@ TEST_F(SqlFromSources, FileNamesOfTabsAndFilesOnDisk) {
   EXPECT_EQ(file->table.CsvTableMode, 1);
   EXPECT_EQ(file->table.CsvDelimiter, u",");
 
+  // Inside a double-quoted name "" stands for one quote.
+  const std::string quoted = dir_ + "/say \"hi\".csv";
+  std::ofstream(quoted) << "id\n1\n";
+  p = Parse(u"SELECT * FROM current AS t1 JOIN \"" + Utf8ToUtf16(dir_) + u"/say \"\"hi\"\".csv\" AS t2 ON a = b", orders);
+  ASSERT_EQ(p.ok, 1) << p.error;
+  ASSERT_NE(p.tables[1].session, nullptr);
+  EXPECT_EQ(p.tables[1].session->path, quoted);
+  EXPECT_EQ(p.tables[1].alias, u"t2");
+
   // A full path compares exactly: the file system tells these apart.
   p = Parse(u"SELECT * FROM \"/DATA/ORDERS.CSV\" JOIN tab1 ON a = b", nullptr);
   EXPECT_EQ(p.ok, 0);

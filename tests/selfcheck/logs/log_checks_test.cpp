@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/cli_console.h"
+#include "cli/cli_export_entry.h"
 #include "cli/cli_public.h"
 #include "core/text/log_timestamps.h"
 #include "logtools/highlight_rules.h"
@@ -27,6 +28,7 @@ struct BuiltCommands {
   BuiltCommands() { Cli_RegisterBuiltCommands(); }
   ~BuiltCommands() {
     for (const char* w : kWords) Cli_RegisterCommand(w, {});
+    G_ExportRunnerJobs = {};
   }
 };
 

@@ -35,6 +35,7 @@ CsvJoinWizardControls g_c;
 struct WizardState {
   std::unique_ptr<CsvJoinJob> job;
   int running = 0, canceling = 0, closing = 0, succeeded = 0;
+  EditorSession* session = nullptr;  // the active tab when the wizard opened
 };
 WizardState g_state;
 std::function<void(int)> g_probe;
@@ -239,8 +240,21 @@ void OnFailed() {
 void CopyCli() {
   if (Ui::GetGadgetText(g_c.leftPath).empty() || Ui::GetGadgetText(g_c.rightPath).empty())
     return Warn(u"Join CLI Command", u"Please select both Left and Right CSV files first.");
-  // The command-line builder (quoting for a POSIX shell) is not part of this build yet.
-  Status(u"Copy CLI: not available in this build.");
+  if (!G_CsvJoinCopyCliSlot) return Status(u"Copy CLI: not available in this build.");
+  if (Ui::MessageRequester(u"Join CLI Command",
+                           u"The command line runs the join through the analytical engine, without this wizard's "
+                           u"in-memory limit of 5000000 rows; row order and the names of colliding columns may "
+                           u"differ.\n\nCopy the command line?",
+                           Ui::Msg_YesNo | Ui::Msg_IconQuestion, g_c.window) != Ui::Answer_Yes)
+    return;
+  const auto keyOrId = [](int combo) {
+    const std::u16string key = Ui::GetGadgetText(combo);
+    return key.empty() ? std::u16string(u"id") : key;
+  };
+  EditorSession* active = g_state.session;
+  G_CsvJoinCopyCliSlot(Ui::GetGadgetText(g_c.leftPath), Ui::GetGadgetText(g_c.rightPath), keyOrId(g_c.leftKey),
+                       keyOrId(g_c.rightKey), SelectedJoinType(), active && active->stamp.modified ? 1 : 0);
+  Status(u"CLI Join command copied to clipboard.");
 }
 
 void RequestClose() {
@@ -308,6 +322,7 @@ bool Build(EditorSession* session) {
   g_c = CsvJoinWizardControls{};
   g_state = WizardState{};
   g_state.job = std::make_unique<CsvJoinJob>();
+  g_state.session = session;
   const int owner = Ui::IsWindow(kEditorMainWindow) ? kEditorMainWindow : -1;
   g_c.window = Ui::OpenWindow(Ui::Any, 0, 0, 540, 430, u"CSV Join Wizard", Ui::Window_ScreenCentered, owner);
   if (g_c.window < 0) return false;

@@ -5,9 +5,17 @@
 // tab stops hearing from its worker while the wizard is open. GUI thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 struct EditorSession;
+
+// The command line's copy of a join (the command line sits above this layer): left and right
+// file, key column names, CsvJoinType, the active document's modified flag. Filled at start-up.
+inline std::function<void(const std::u16string& left, const std::u16string& right, const std::u16string& leftKey,
+                          const std::u16string& rightKey, int64_t joinType, int modified)>
+    G_CsvJoinCopyCliSlot;
 
 // 1 when a join succeeded and its result opened in a new tab, else 0.
 int CsvJoinWizard(EditorSession* session);

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# compare-cli.sh <folder> [rows]
+# The sql, join and convert commands beside the tools a user would pick instead, on the SQL
+# corpus of make-csv-corpus.sh --sql (default 10,000,000 rows): best of 3 wall-clock runs each,
+# the load printed first. sql and join are compared with duckdb_direct running the statement the
+# program sends (the query over read_csv of the file, wrapped in a COPY to CSV); join also with
+# sort + join(1); convert to TSV with the engine's own COPY to TSV. Generated files are removed.
+set -eu
+folder=$1
+rows=${2:-10000000}
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${QUORVEX_BUILD_DIR:-$here/build}
+export QUORVEX_DUCKDB_LIB=${QUORVEX_DUCKDB_LIB:-$build/bin/libduckdb.so}
+q=$build/bin/quorvex
+direct=$build/bench/duckdb_direct
+F=$folder/csv_1gb.csv
+G=$folder/csv_1gb_join.csv
+[ -f "$F" ] || bash "$here/bench/make-csv-corpus.sh" --sql "$folder" "$rows"
+out=$folder/out
+sqlfile=$(mktemp)
+trap 'rm -f "$sqlfile" "$out" "$out.tsv" "$folder"/s1 "$folder"/s2' EXIT
+uptime
+
+best() {  # best of 3 of the command, in ms
+  local b=999999999 s e ms
+  for _ in 1 2 3; do
+    s=$(date +%s%N); "$@" > /dev/null; e=$(date +%s%N)
+    ms=$(( (e - s) / 1000000 )); [ "$ms" -lt "$b" ] && b=$ms
+  done
+  echo "$b"
+}
+engine() {  # best of 3 of one statement in duckdb_direct, in ms
+  printf '%s\n' "$1" > "$sqlfile"
+  "$direct" --lib "$QUORVEX_DUCKDB_LIB" --sql "$sqlfile" --runs 3 | sed -n 's/.*best \([0-9.]*\) ms.*/\1/p' | head -1
+}
+ratio() { awk -v a="$2" -v b="$3" -v n="$1" 'BEGIN { printf "%-24s %8.0f ms  %8.0f ms  ratio %.3f\n", n, a, b, a / b }'; }
+
+src="read_csv('$F', auto_detect=true, null_padding=true, header=1)"
+Q="SELECT region, count(*) AS n, sum(amount) AS total FROM current GROUP BY region ORDER BY region"
+a=$(best "$q" --sql "$Q" --in "$F" --out "$out")
+b=$(engine "COPY (SELECT region, count(*) AS n, sum(amount) AS total FROM $src GROUP BY region ORDER BY region) TO '$out' (HEADER, DELIMITER ',');")
+ratio "sql vs engine" "$a" "$b"
+
+a=$(best "$q" --join --in "$F" --file2 "$G" --on id=id --out "$out")
+b=$(engine "COPY (SELECT * FROM $src AS t1 INNER JOIN read_csv('$G', auto_detect=true, null_padding=true, header=1) AS t2 ON t1.\"id\" = t2.\"id\") TO '$out' (HEADER, DELIMITER ',');")
+ratio "join vs engine" "$a" "$b"
+c=$(best bash -c "tail -n +2 '$F' | LC_ALL=C sort -t, -k1,1 > '$folder/s1'; tail -n +2 '$G' | LC_ALL=C sort -t, -k1,1 > '$folder/s2'; LC_ALL=C join -t, '$folder/s1' '$folder/s2' > '$out'")
+ratio "join vs sort + join" "$a" "$c"
+
+a=$(best "$q" --convert --in "$F" --out "$out.tsv")
+b=$(engine "COPY (SELECT * FROM $src) TO '$out.tsv' (HEADER, DELIMITER '\t');")
+ratio "convert tsv vs engine" "$a" "$b"

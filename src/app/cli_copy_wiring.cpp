@@ -1,0 +1,53 @@
+#include "app/cli_copy_wiring.h"
+
+#include "cli/copy/cli_copy_command.h"
+#include "core/document/editor_session.h"
+#include "core/document/worker_events.h"
+#include "core/text/text_utf.h"
+#include "shell/bars/status_messages.h"
+#include "shell/commands/command_services.h"
+#include "tabular/export_job.h"
+#include "tabular/join/csv_hash_join.h"
+#include "tabular/ui/join/csv_join_wizard.h"
+
+namespace {
+
+void ShowStatus(const std::u16string& text) {
+  if (!text.empty()) ShowStatusMessage(text, 0);
+}
+
+const char16_t* JoinTypeName(int64_t type) {
+  switch (type) {
+    case CsvJoin_Left: return u"left";
+    case CsvJoin_Right: return u"right";
+    case CsvJoin_Full: return u"full";
+    default: return u"inner";
+  }
+}
+
+}  // namespace
+
+void WireCliCopy() {
+  G_CommandServices.copyLastExportAsCli = [](int modified) { ShowStatus(CopyLastExportAsCli(modified)); };
+  G_CommandServices.exportMadeThisRun = [] { return G_LastExportInfo.valid; };
+  G_CommandServices.buildFilterCliCommand = [](const std::u16string& file, const std::u16string& text, int64_t column,
+                                               int inverted, const std::u16string& delimiter) {
+    return BuildFilterCliCommand(file, text, column, inverted, delimiter);
+  };
+  G_CommandServices.copyCliCommand = [](const std::u16string& command, const std::u16string& label, int modified) {
+    ShowStatus(CopyCliCommand(command, label, modified));
+  };
+  G_WorkerEventHooks.rememberLastExport = [](CsvExportJob& done) {
+    const auto* job = dynamic_cast<const ExportJob*>(&done);
+    if (!job) return;
+    const std::string input = job->session && !job->session->path.empty() ? job->session->path : job->sourcePath;
+    RememberLastExport(Utf8ToUtf16(input), Utf8ToUtf16(job->targetPath),
+                       CliFormatKeyOfLabel(ExportFormatLabel(job->format), job->exporterName), job->delimiter,
+                       job->tableName, job->rowsWritten.load());
+  };
+  G_CsvJoinCopyCliSlot = [](const std::u16string& left, const std::u16string& right, const std::u16string& leftKey,
+                            const std::u16string& rightKey, int64_t joinType, int modified) {
+    ShowStatus(CopyCliCommand(BuildJoinCliCommand(left, right, leftKey, rightKey, JoinTypeName(joinType), u""),
+                              u"Join", modified));
+  };
+}

@@ -1,0 +1,182 @@
+// The sql command (see cli_sql.h).
+#include "cli/data/cli_sql.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cli/cli_console.h"
+#include "cli/cli_files.h"
+#include "cli/cli_process.h"
+#include "cli/cli_public.h"
+#include "cli/data/cli_export_formats.h"
+#include "core/text/text_utf.h"
+#include "logtools/sql_text_scan.h"
+#include "logtools/sqlrun/sql_run.h"
+#include "logtools/sqlrun/sql_temp_files.h"
+#include "platform/os/fd_io.h"
+#include "platform/os/file_replace.h"
+#include "platform/os/regular_open.h"
+#include "tabular/export_job.h"
+
+namespace {
+
+constexpr const char* kWord = "sql";
+
+// Removes the file when the record goes, on every road out of the command.
+struct TempFile {
+  std::string path;
+  ~TempFile() {
+    if (!path.empty()) ::unlink(path.c_str());
+  }
+};
+
+// The engine's result: a file in a folder of its own, both removed when the record goes.
+struct EngineResult {
+  std::string path;
+  ~EngineResult() { RemoveSqlResultFile(path); }
+};
+
+int64_t ElapsedSince(int64_t start) {
+  const int64_t ms = ProgramMilliseconds() - start;
+  return ms < 0 ? 0 : ms;
+}
+
+bool IsRegularOrAbsent(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+}
+
+// A device or FIFO output (/dev/null, a named pipe) takes the bytes as they are: renaming over it
+// would destroy the node.
+std::string CopyIntoOutput(const std::string& from, const std::string& to) {
+  CliOutputFile out;
+  std::string error = CliOutputBegin(out, to);
+  if (!error.empty()) return error;
+  const int in = Platform_Files::OpenRegularForRead(from);
+  bool written = in >= 0;
+  std::string block(65536, '\0');
+  while (written) {
+    const ssize_t got = ::read(in, block.data(), block.size());
+    if (got == 0) break;
+    if (got < 0) {
+      written = false;
+      break;
+    }
+    written = Platform_Files::WriteAllBytes(out.fd, block.data(), size_t(got));
+  }
+  if (in >= 0) ::close(in);
+  return CliOutputCommit(out, written);
+}
+
+// The result CSV becomes the output: renamed on one file system, copied beside the output and
+// renamed across two; an existing output is replaced only by a whole file.
+std::string PlaceResult(const std::string& result, const std::string& out) {
+  if (!IsRegularOrAbsent(out)) return CopyIntoOutput(result, out);
+  const Platform_Files::ReplaceResult r = Platform_Files::ReplaceWithFile(result, out);
+  if (r.ok) return {};
+  return "Failed to write output file: " + out;
+}
+
+std::string ConversionFailure(const ExportJob& job) {
+  std::string text = "Export / conversion failed";
+  if (!job.errorText.empty()) text += ": " + Utf16ToUtf8(job.errorText);
+  return text;
+}
+
+}  // namespace
+
+std::string CliSqlWithLimit(const std::string& query, int64_t limit) {
+  if (limit < 1) return query;
+  const std::u16string text = Utf8ToUtf16(query);
+  std::u16string upper = BlankSqlLiterals(text);
+  for (char16_t& c : upper)
+    if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+  if (ContainsSqlWord(upper, u"LIMIT")) return query;
+  // Trailing blanks and semicolons go (only where the blanked copy shows them, outside quotes).
+  size_t end = text.size();
+  while (end > 0 && (upper[end - 1] == u' ' || upper[end - 1] == u';')) --end;
+  return Utf16ToUtf8(std::u16string_view(text).substr(0, end)) + "\nLIMIT " + std::to_string(limit);
+}
+
+int CliCommandSql(CliOptions& options) {
+  const std::string inputOption = CliInputPath(options);
+  if (options.SqlText.empty() || inputOption.empty())
+    return CliReportError(options, kWord, 2, "Missing required --sql <query> or --in <file>");
+
+  CliInputFile input;
+  input.path = inputOption;
+  if (input.path == "-") {
+    input.stdinCopy = CliReadStdinToTemp();
+    if (input.stdinCopy.empty()) {
+      if (options.Json) return CliReportError(options, kWord, 1, "Failed to read from standard input (stdin)");
+      CliPrintLine("Error: Failed to read from stdin");
+      return 1;
+    }
+    input.path = input.stdinCopy;
+  } else if (CliRegularFileSize(input.path) < 0) {
+    return CliReportError(options, kWord, 1, "Input file not found: " + input.path);
+  }
+  if (CliRejectArchiveInput(kWord, input.path, options)) return 1;
+
+  const int64_t start = ProgramMilliseconds();
+  const std::string query = CliSqlWithLimit(options.SqlText, options.Limit);
+  std::u16string resultPath, engineError;
+  const int ran = RunSqlOnCsvFile(Utf8ToUtf16(input.path), Utf8ToUtf16(query), &resultPath, &engineError);
+  const int64_t elapsed = ElapsedSince(start);
+  input.Drop();
+
+  EngineResult result{Utf16ToUtf8(resultPath)};
+  if (ran != 1 || result.path.empty() || CliRegularFileSize(result.path) < 0) {
+    std::string error = Utf16ToUtf8(engineError);
+    if (options.Json) {
+      if (error.empty()) error = "SQL execution failed";
+      CliWriteEnvelope(kWord, "error", 1, CliMetricsJson(elapsed, 0), CliJsonStringArray(error), "", "[]");
+    } else {
+      if (error.rfind("Error: ", 0) == 0) error.erase(0, 7);
+      CliPrintLine("SQL Error: " + error);
+    }
+    return 1;
+  }
+
+  const bool toStdout = options.OutputPath.empty() || options.OutputPath == "-";
+  const int64_t format = CliExportFormatOfKey(options.Format, false);
+  const std::string formatKey = CliLowerAscii(options.Format);
+  if (formatKey.empty() || formatKey == "csv") {
+    if (toStdout) {
+      CliWriteStdout(result.path);
+    } else {
+      const std::string error = PlaceResult(result.path, options.OutputPath);
+      if (!error.empty()) return CliReportError(options, kWord, 1, error);
+    }
+  } else {
+    TempFile stdoutCopy;
+    ExportJob job;
+    job.sourcePath = result.path;
+    if (toStdout) {
+      stdoutCopy.path = CliCreatePrivateTempFile("qv_sql_conv_");
+      if (stdoutCopy.path.empty()) return CliReportError(options, kWord, 1, "Failed to create a temporary file.");
+      job.targetPath = stdoutCopy.path;
+    } else {
+      job.targetPath = options.OutputPath;
+    }
+    job.format = format > 0 ? format : kExportCsv;
+    if (format == kExportPlugin) job.exporterName = Utf8ToUtf16(formatKey);
+    job.delimiter = u",";
+    job.tableName = u"query_result";
+    job.encoding = 1;
+    job.typeInference = options.ParquetInferTypes;
+    if (ExportDataset(&job) != 1) return CliReportError(options, kWord, 1, ConversionFailure(job));
+    if (toStdout) CliWriteStdout(stdoutCopy.path);
+  }
+
+  if (options.Json) {
+    const int64_t bytes = toStdout ? 0 : CliRegularFileSize(options.OutputPath);
+    const std::string warnings =
+        options.Limit >= 1 ? CliJsonStringArray("Query results capped by --limit " + std::to_string(options.Limit))
+                           : "[]";
+    CliWriteEnvelope(kWord, "success", 0, CliMetricsJson(elapsed, bytes), "[]", "", warnings);
+  } else if (!toStdout && !options.Quiet) {
+    CliPrintLine("SQL query executed in " + std::to_string(elapsed) + " ms -> '" + options.OutputPath + "'.");
+  }
+  return 0;
+}

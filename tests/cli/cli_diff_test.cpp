@@ -1,0 +1,101 @@
+// The diff command: usage errors, the envelope and its counts, standard-output mode, and the
+// result file as python's csv or any reader sees it.
+#include "cli/cli_diff.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "cli/cli_console.h"
+#include "cli/cli_public.h"
+#include "tests/cli/cli_test_support.h"
+#include "tests/logtools/engine_test_support.h"
+
+namespace {
+
+using namespace CliTest;
+
+class DiffCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EngineTest::UseBuiltLibrary();
+    Cli_RegisterCommand("diff", CliCommandDiff);
+    dir_ = TestFolder();
+    left_ = dir_ + "/left.csv";
+    right_ = dir_ + "/right.csv";
+    WriteFile(left_, "id,name,score\n1,ann,10\n2,bob,20\n3,cid,30\n");
+    WriteFile(right_, "id,name,city\n2,bob,Oslo\n3,cyd,Rome\n4,dan,Nice\n");
+  }
+  void TearDown() override { Cli_RegisterCommand("diff", {}); }
+  int Run(const std::vector<std::string>& args, CliOutputCapture& capture) {
+    (void)capture;
+    CliOptions o = Options(args);
+    return RunPublicCli(o);
+  }
+  std::string dir_, left_, right_;
+};
+
+TEST_F(DiffCommand, UsageAndInputErrors) {
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    const char* line;
+  } cases[] = {
+      {{"--diff", "--right", "r.csv", "--key", "id"}, 2,
+       "Error: Missing required input files: provide --left <file1> and --right <file2>\n"},
+      {{"--diff", "--left", "l.csv", "--key", "id"}, 2,
+       "Error: Missing required input files: provide --left <file1> and --right <file2>\n"},
+      {{"--diff", "--left", "l.csv", "--right", "r.csv"}, 2, "Error: Missing required option --key <columns>\n"},
+      {{"--diff", "--left", "/nonexistent/l.csv", "--right", "r.csv", "--key", "id"}, 1,
+       "Error: Left input file not found: /nonexistent/l.csv\n"},
+  };
+  for (const auto& c : cases) {
+    CliOutputCapture capture;
+    EXPECT_EQ(Run(c.args, capture), c.code);
+    EXPECT_EQ(capture.lines, c.line);
+  }
+  CliOutputCapture capture;
+  EXPECT_EQ(Run({"--diff", "--left", left_, "--right", right_, "--key", " , ", "--out", dir_ + "/o.csv"}, capture), 1);
+  EXPECT_EQ(capture.lines,
+            "Error: Diff execution failed: Failed to build Tabular Diff SQL query (check key columns).\n");
+  EXPECT_EQ(CountTempFiles("qv_diff_out_"), 0);
+}
+
+TEST_F(DiffCommand, JsonCountsAndSchema) {
+  const std::string out = dir_ + "/o.csv";
+  CliOutputCapture capture;
+  ASSERT_EQ(Run({"--diff", "--left", left_, "--right", right_, "--key", "id", "--out", out, "--json"}, capture), 0)
+      << capture.lines;
+  EXPECT_NE(capture.lines.find("\"data\": {\"total_rows\": 4, \"added\": 1, \"removed\": 1, \"changed\": 1, "
+                               "\"unchanged\": 1, \"schema_diff\": {\"left_only\": [\"score\"], \"right_only\": "
+                               "[\"city\"]}}"),
+            std::string::npos)
+      << capture.lines;
+  EXPECT_NE(capture.lines.find("\"bytes_out\": "), std::string::npos);
+  // The file's statuses agree with the counts.
+  std::map<std::string, int> statuses;
+  const std::string text = ReadFile(out);
+  for (size_t at = text.find('\n') + 1; at < text.size(); at = text.find('\n', at) + 1) {
+    ++statuses[text.substr(at, text.find(',', at) - at)];
+  }
+  EXPECT_EQ(statuses, (std::map<std::string, int>{{"ADDED", 1}, {"CHANGED", 1}, {"REMOVED", 1}, {"UNCHANGED", 1}}));
+}
+
+TEST_F(DiffCommand, PlainLineAndStandardOutput) {
+  const std::string out = dir_ + "/o.csv";
+  {
+    CliOutputCapture capture;
+    ASSERT_EQ(Run({"--diff", "--left", left_, "--right", right_, "-k", "id", "--out", out}, capture), 0);
+    EXPECT_EQ(capture.lines, "Tabular Diff completed successfully -> " + out +
+                                 " (Total: 4, Added: 1, Removed: 1, Changed: 1, Unchanged: 1)\n");
+  }
+  CliOutputCapture capture;
+  ASSERT_EQ(Run({"--diff", "--left", left_, "--right", right_, "--key", "id", "--out", "-", "--json"}, capture), 0);
+  EXPECT_EQ(capture.data, ReadFile(out));  // the same CSV, streamed
+  EXPECT_NE(capture.lines.find("\"status\": \"success\""), std::string::npos);
+  EXPECT_EQ(capture.lines.find("bytes_out"), std::string::npos);
+  EXPECT_EQ(CountTempFiles("qv_diff_out_"), 0);
+  EXPECT_EQ(CountTempFiles(".qv_diff_out_"), 0);
+}
+
+}  // namespace
