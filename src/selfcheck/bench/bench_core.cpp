@@ -91,13 +91,9 @@ int RunBenchCore(const std::string& outputPath, bool smoke, std::string* out) {
     if (out) *out = text;
     return passed;
   };
-  const std::string folder = BenchmarkFolder();
-  if (folder.empty()) return finish(BenchEarlyFailure(mode, "benchmark_root_not_available"), 0);
   BenchRunOutcome run;
-  run.mode = mode;
-  run.smoke = smoke;
-  run.csvPath = outputPath.empty() ? folder + "/core_bench_" + BenchFileStamp() + ".csv" : outputPath;
-  run.jsonPath = JsonReportPathFor(run.csvPath);
+  std::string folder, failure;
+  if (!BeginBenchRun(mode, smoke, outputPath, "core_bench", run, folder, &failure)) return finish(failure, 0);
 
   std::string datasets[2];
   int64_t toWrite = 0;

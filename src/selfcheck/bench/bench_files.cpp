@@ -145,3 +145,17 @@ std::string BenchRunOutcome::ReportText() const {
   if (!details.empty()) text += "details:\r\n" + details;
   return text;
 }
+
+bool BeginBenchRun(const std::string& mode, bool smoke, const std::string& outputPath, const std::string& prefix,
+                   BenchRunOutcome& run, std::string& folder, std::string* failure) {
+  folder = BenchmarkFolder();
+  if (folder.empty()) {
+    if (failure) *failure = BenchEarlyFailure(mode, "benchmark_root_not_available");
+    return false;
+  }
+  run.mode = mode;
+  run.smoke = smoke;
+  run.csvPath = outputPath.empty() ? folder + "/" + prefix + "_" + BenchFileStamp() + ".csv" : outputPath;
+  run.jsonPath = JsonReportPathFor(run.csvPath);
+  return true;
+}

@@ -77,6 +77,12 @@ struct BenchRunOutcome {
   std::string ReportText() const;
 };
 
+// The start of a P1 or core run: the benchmark folder (into `folder`), the mode, and the CSV
+// report's path (the output path, else <folder>/<prefix>_<stamp>.csv) with the JSON one beside
+// it. False, with the early-failure report in *failure, when the folder cannot be had.
+bool BeginBenchRun(const std::string& mode, bool smoke, const std::string& outputPath, const std::string& prefix,
+                   BenchRunOutcome& run, std::string& folder, std::string* failure);
+
 // The free-space query the benchmarks use (tests replace it).
 bool BenchFreeBytes(const std::string& path, int64_t& freeBytes);
 inline bool (*G_BenchFreeBytes)(const std::string& path, int64_t& freeBytes) = BenchFreeBytes;

@@ -33,17 +33,6 @@ int EarlyFailure(const std::string& error, const std::string& file, std::string*
   return 0;
 }
 
-// The tool that decompresses this kind to its standard output, or an empty program.
-ReferenceTool DecompressionTool(int64_t kind, const std::string& path) {
-  switch (kind) {
-    case Platform_Archive::kCompressionGzip: return {"gzip", "gzip", {"-dc", path}};
-    case Platform_Archive::kCompressionZstd: return {"zstd", "zstd", {"-dc", path}};
-    case Platform_Archive::kCompressionXz: return {"xz", "xz", {"-dc", path}};
-    case Platform_Archive::kCompressionBzip2: return {"bzip2", "bzip2", {"-dc", path}};
-    default: return {};
-  }
-}
-
 // Best of 3 of our decompression of the file into a temp copy (deleted after each), in ms; -1
 // when it fails.
 double TimeOurDecompression(const std::string& path, int64_t kind) {
@@ -116,7 +105,7 @@ int RunBenchFind(const std::string& rawFile, const std::string& rawPattern, int6
   }
   const int64_t kind = Platform_Archive::CompressionKind(file);
   if (Platform_Archive::IsCompressedFile(file)) {
-    const ReferenceTool tool = DecompressionTool(kind, file);
+    const ReferenceTool tool = DecompressorFor(kind, file);
     if (!tool.program.empty()) AppendReferenceLines(r, "decompression", TimeOurDecompression(file, kind), {tool});
   } else {
     AppendReferenceLines(r, "search", double(p50),

@@ -38,16 +38,6 @@ int Failure(const std::string& error, const std::string& file, std::string* out)
   return 0;
 }
 
-// The decompressor of this kind writing into a file, or an empty program.
-ReferenceTool DecompressorInto(int64_t kind, const std::string& path, const std::string& output) {
-  const char* program = kind == Platform_Archive::kCompressionGzip    ? "gzip"
-                        : kind == Platform_Archive::kCompressionZstd  ? "zstd"
-                        : kind == Platform_Archive::kCompressionXz    ? "xz"
-                        : kind == Platform_Archive::kCompressionBzip2 ? "bzip2"
-                                                                      : "";
-  return {program, program, {"-dc", path}, output};
-}
-
 }  // namespace
 
 int RunBenchOpenTime(const std::string& file, const std::string& jsonPath, std::string* out) {
@@ -95,7 +85,7 @@ int RunBenchOpenTime(const std::string& file, const std::string& jsonPath, std::
               {"mmap_index_ms", mapIndex, false},         {"cleanup_ms", cleanup, false}};
     // The decompressor into a file of the same temp folder, then cp of what it wrote.
     const std::string temp = Platform_Folders::EnsurePrivateTempDir();
-    const ReferenceTool tool = DecompressorInto(kind, file, temp + "/qv_bench_ref_decompressed");
+    const ReferenceTool tool = DecompressorFor(kind, file, temp + "/qv_bench_ref_decompressed");
     if (!temp.empty() && !tool.program.empty()) {
       AppendReferenceLines(references, "decompress", double(decompress), {tool});
       AppendReferenceLines(references, "decompress", double(decompress),

@@ -2,16 +2,14 @@
 #include "selfcheck/bench/bench_p1.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "core/buffer/buffer_io.h"
 #include "core/document/document_open.h"
-#include "platform/os/fd_io.h"
-#include "platform/os/file_calls.h"
 #include "selfcheck/bench/bench_files.h"
+#include "selfcheck/common/block_file_writer.h"
 #include "selfcheck/bench/csv_bench_dataset.h"
 #include "selfcheck/bench/csv_parse_probe.h"
 #include "selfcheck/bench/reference_tools.h"
@@ -25,7 +23,6 @@ namespace {
 
 constexpr int64_t kMiB = 1048576;
 constexpr int64_t kSortableCsvBytes = 16777216;
-constexpr size_t kFlushBytes = size_t(1) << 20;
 
 std::string Joined(const std::vector<int64_t>& values) {
   std::string out;
@@ -40,29 +37,6 @@ std::string JsonObject(const char* scenario, const std::vector<std::pair<const c
   return out + tail + "}";
 }
 
-// A file written in large blocks of whole lines.
-struct BlockWriter {
-  int fd = -1;
-  std::string buffer;
-  bool ok = true;
-  explicit BlockWriter(const std::string& path)
-      : fd(Platform_Files::FileOpen(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {}
-  void Add(const char* text, size_t n) {
-    buffer.append(text, n);
-    if (buffer.size() >= kFlushBytes) Flush();
-  }
-  void Flush() {
-    if (ok && !buffer.empty()) ok = Platform_Files::WriteAllBytes(fd, buffer.data(), buffer.size());
-    buffer.clear();
-  }
-  bool Close() {
-    Flush();
-    if (fd >= 0 && ::close(fd) != 0) ok = false;
-    fd = -1;
-    return ok;
-  }
-  ~BlockWriter() { Close(); }
-};
 
 // The smoke gates; each failure appends its line to `details`.
 struct P1Figures {
@@ -98,27 +72,26 @@ bool PassesGates(int64_t size, const P1Figures& f, std::string& details) {
 }  // namespace
 
 int WriteP1DiffPair(const std::string& pathA, const std::string& pathB, int64_t sizeMb, int* failed) {
-  BlockWriter a(pathA);
-  if (a.fd < 0) {
+  BlockFileWriter a(pathA);
+  if (!a.IsOpen()) {
     if (failed) *failed = 1;
     return 0;
   }
-  BlockWriter b(pathB);
-  if (b.fd < 0) {
-    a.Close();
+  BlockFileWriter b(pathB);
+  if (!b.IsOpen()) {
     if (failed) *failed = 2;
     return 0;
   }
   const int64_t target = std::max<int64_t>(1, sizeMb) * kMiB;
   char line[128];
-  for (int64_t n = 1, bytes = 0; bytes < target && a.ok && b.ok; ++n) {
+  for (int64_t n = 1, bytes = 0; bytes < target && a.Ok() && b.Ok(); ++n) {
     const long long id = n;
     int len = std::snprintf(line, sizeof line, "2026-01-01T00:00:00Z INFO event=%08lld payload=alpha beta gamma\r\n", id);
-    a.Add(line, size_t(len));
+    a.Add(std::string_view(line, size_t(len)));
     bytes += len;  // the text and its CR LF
     if (n % 53 == 0)
       len = std::snprintf(line, sizeof line, "2026-01-01T00:00:00Z ERROR event=%08lld payload=DIFF signature\r\n", id);
-    b.Add(line, size_t(len));
+    b.Add(std::string_view(line, size_t(len)));
   }
   const bool okA = a.Close(), okB = b.Close();
   if (!okA || !okB) {
@@ -135,13 +108,9 @@ int RunBenchP1(const std::string& outputPath, bool smoke, std::string* out) {
     if (out) *out = text;
     return passed;
   };
-  const std::string folder = BenchmarkFolder();
-  if (folder.empty()) return finish(BenchEarlyFailure(mode, "benchmark_root_not_available"), 0);
   BenchRunOutcome run;
-  run.mode = mode;
-  run.smoke = smoke;
-  run.csvPath = outputPath.empty() ? folder + "/p1_bench_" + BenchFileStamp() + ".csv" : outputPath;
-  run.jsonPath = JsonReportPathFor(run.csvPath);
+  std::string folder, failure;
+  if (!BeginBenchRun(mode, smoke, outputPath, "p1_bench", run, folder, &failure)) return finish(failure, 0);
   const std::string tag = std::to_string(size) + "mb";
   const std::string filterPath = folder + "/p1_filter_" + tag + ".log";
   const std::string csvDataPath = folder + "/p1_csv_" + tag + ".csv";

@@ -2,7 +2,6 @@
 #include "selfcheck/bench/bench_suite.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,11 +17,10 @@
 #include "core/document/document_open.h"
 #include "core/text/text_utf.h"
 #include "logtools/duckdb_memory.h"
-#include "platform/os/fd_io.h"
-#include "platform/os/file_calls.h"
 #include "platform/os/folders.h"
 #include "platform/os/process_memory.h"
 #include "selfcheck/bench/bench_files.h"
+#include "selfcheck/common/block_file_writer.h"
 #include "selfcheck/bench/reference_tools.h"
 #include "selfcheck/bench/scratch_document.h"
 #include "selfcheck/bench/timing_probes.h"
@@ -46,22 +44,14 @@ constexpr int64_t kSuiteJoinRows = 10000;
 template <class LineOf>
 int WriteOnce(const std::string& path, const std::string& header, int64_t lines, LineOf lineOf) {
   if (Document_Core::FileSizeOrMissing(path) >= 0) return 1;
-  const int fd = Platform_Files::FileOpen(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return 0;
-  std::string buffer = header;
-  bool ok = true;
-  for (int64_t i = 1; i <= lines && ok; ++i) {
-    buffer += lineOf(i);
-    buffer += "\r\n";
-    if (buffer.size() >= (size_t(1) << 20)) {
-      ok = Platform_Files::WriteAllBytes(fd, buffer.data(), buffer.size());
-      buffer.clear();
-    }
+  BlockFileWriter file(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (!file.IsOpen()) return 0;
+  file.Add(header);
+  for (int64_t i = 1; i <= lines && file.Ok(); ++i) {
+    file.Add(lineOf(i));
+    file.Add("\r\n");
   }
-  if (ok && !buffer.empty()) ok = Platform_Files::WriteAllBytes(fd, buffer.data(), buffer.size());
-  if (::close(fd) != 0) ok = false;
-  if (!ok) ::unlink(path.c_str());
-  return ok ? 1 : 0;
+  return file.Close() ? 1 : 0;
 }
 
 std::string CorpusFolder() {

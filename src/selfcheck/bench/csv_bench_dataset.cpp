@@ -1,23 +1,17 @@
 // The CSV benchmark dataset; see csv_bench_dataset.h.
 #include "selfcheck/bench/csv_bench_dataset.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
 #include "core/document/document_hooks.h"
 #include "core/document/worker_events.h"
 #include "core/text/number_text.h"
-#include "platform/os/fd_io.h"
-#include "platform/os/file_calls.h"
+#include "selfcheck/common/block_file_writer.h"
 
 namespace {
 
 constexpr int64_t kMiB = 1048576;
-constexpr size_t kFlushBytes = size_t(1) << 20;
 constexpr int64_t kProgressEveryRows = 1024;
 
 int64_t ClampColumns(int64_t columns) { return std::clamp<int64_t>(columns, 5, 512); }
@@ -48,29 +42,19 @@ std::string CsvBenchDatasetRow(int64_t r, int64_t columns) {
 
 int GenerateCsvBenchDataset(const std::string& path, int64_t sizeMb, int64_t columns) {
   const int64_t target = std::max<int64_t>(1, sizeMb) * kMiB;
-  const int fd = Platform_Files::FileOpen(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return 0;
-  std::string buffer = CsvBenchDatasetHeader(columns);
-  int64_t written = int64_t(buffer.size());
-  bool ok = true;
-  for (int64_t r = 1; written < target && ok; ++r) {
+  BlockFileWriter file(path);
+  if (!file.IsOpen()) return 0;
+  const std::string header = CsvBenchDatasetHeader(columns);
+  file.Add(header);
+  int64_t written = int64_t(header.size());
+  for (int64_t r = 1; written < target && file.Ok(); ++r) {
     const std::string row = CsvBenchDatasetRow(r, columns);
-    buffer += row;
+    file.Add(row);
     written += int64_t(row.size());
-    if (buffer.size() >= kFlushBytes) {
-      ok = Platform_Files::WriteAllBytes(fd, buffer.data(), buffer.size());
-      buffer.clear();
-    }
     if (r % kProgressEveryRows == 0) {
       Document_Core::ShowStatusText(u"Generating csv dataset: " + FormatIntU16(written * 100 / target) + u"%");
       DispatchPendingEvents();
     }
   }
-  if (ok && !buffer.empty()) ok = Platform_Files::WriteAllBytes(fd, buffer.data(), buffer.size());
-  if (::close(fd) != 0) ok = false;
-  if (!ok) {
-    ::unlink(path.c_str());
-    return 0;
-  }
-  return 1;
+  return file.Close() ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "core/archive/archive_kinds.h"
 #include "platform/os/process_run.h"
 
 double TimeReferenceTool(const ReferenceTool& tool, int runs) {
@@ -17,6 +18,15 @@ double TimeReferenceTool(const ReferenceTool& tool, int runs) {
     best = best < 0 ? ms : std::min(best, ms);
   }
   return best;
+}
+
+ReferenceTool DecompressorFor(int64_t kind, const std::string& path, const std::string& outputFile) {
+  const char* program = kind == Platform_Archive::kCompressionGzip    ? "gzip"
+                        : kind == Platform_Archive::kCompressionZstd  ? "zstd"
+                        : kind == Platform_Archive::kCompressionXz    ? "xz"
+                        : kind == Platform_Archive::kCompressionBzip2 ? "bzip2"
+                                                                      : "";
+  return {program, program, {"-dc", path}, outputFile};
 }
 
 std::string TwoDecimals(double value) {

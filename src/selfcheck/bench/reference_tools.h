@@ -33,5 +33,9 @@ double TimeReferenceTool(const ReferenceTool& tool, int runs = 3);
 void AppendReferenceLines(std::string& report, const std::string& scenario, double ourMs,
                           const std::vector<ReferenceTool>& tools);
 
+// The tool that decompresses a file of this compression kind (gzip, zstd, xz, bzip2) to its
+// standard output, or into outputFile when given; an empty program for any other kind.
+ReferenceTool DecompressorFor(int64_t compressionKind, const std::string& path, const std::string& outputFile = "");
+
 // A number with two decimals, locale-independent ("12.34", "-1" for a negative value).
 std::string TwoDecimals(double value);

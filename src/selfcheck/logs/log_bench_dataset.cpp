@@ -6,18 +6,16 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
 #include "core/document/document_hooks.h"
 #include "core/document/worker_events.h"
 #include "core/text/number_text.h"
-#include "platform/os/fd_io.h"
 #include "platform/os/file_calls.h"
+#include "selfcheck/common/block_file_writer.h"
 
 namespace {
 
 constexpr int64_t kMiB = 1048576;
-constexpr size_t kFlushBytes = size_t(1) << 20;  // whole lines are gathered into writes of about this size
 constexpr int64_t kProgressEveryLines = 2048;
 
 // The line's bytes with its CR LF.
@@ -66,31 +64,18 @@ bool IsLogBenchDataset(const std::string& path, int64_t sizeMb) {
 
 int GenerateLogBenchDataset(const std::string& path, int64_t sizeMb) {
   const int64_t target = (sizeMb < 1 ? 1 : sizeMb) * kMiB;
-  const int fd = Platform_Files::FileOpen(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return 0;
-  std::vector<char> buffer;
-  buffer.reserve(kFlushBytes + 256);
-  bool ok = true;
+  BlockFileWriter file(path);
+  if (!file.IsOpen()) return 0;
   int64_t written = 0;
   char line[160];
-  for (int64_t n = 1; written < target && ok; ++n) {
+  for (int64_t n = 1; written < target && file.Ok(); ++n) {
     const size_t length = FormatLine(n, line, sizeof line);
-    buffer.insert(buffer.end(), line, line + length);
+    file.Add(std::string_view(line, length));
     written += int64_t(length);
-    if (buffer.size() >= kFlushBytes) {
-      ok = Platform_Files::WriteAllBytes(fd, buffer.data(), buffer.size());
-      buffer.clear();
-    }
     if (n % kProgressEveryLines == 0) {
       Document_Core::ShowStatusText(u"Generating log dataset: " + FormatIntU16(written * 100 / target) + u"%");
       DispatchPendingEvents();
     }
   }
-  if (ok && !buffer.empty()) ok = Platform_Files::WriteAllBytes(fd, buffer.data(), buffer.size());
-  if (::close(fd) != 0) ok = false;
-  if (!ok) {
-    ::unlink(path.c_str());
-    return 0;
-  }
-  return 1;
+  return file.Close() ? 1 : 0;
 }
