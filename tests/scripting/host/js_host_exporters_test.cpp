@@ -234,9 +234,13 @@ TEST_F(JsHostExportersTest, EscStopsARunawayExporterWithoutDisablingIt) {
     error = err;
     finished = true;
   });
+  // Pressed until the call ends: a press before the call has started (a busy machine can hold the
+  // worker back that long) is cleared by the call's start, as a stale press should be.
   std::thread presser([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    esc = 1;
+    while (!finished) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      esc = 1;
+    }
   });
   MainThreadCalls::JoinWhileServicing(worker, finished);
   presser.join();
