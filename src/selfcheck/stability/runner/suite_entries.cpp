@@ -10,6 +10,7 @@
 #include "selfcheck/stability/json_formatter_checks.h"
 #include "selfcheck/stability/live_tail_checks.h"
 #include "selfcheck/stability/log_level_filter_checks.h"
+#include "selfcheck/stability/macros/macro_checks.h"
 #include "selfcheck/stability/time_delta_checks.h"
 
 namespace {
@@ -53,7 +54,7 @@ const std::vector<StabilityGroupEntry>& StabilityGroupEntries() {
       {"Async diff", RunAsyncDiffChecks, {}},
       {"Side-by-side diff", RunSideBySideDiffChecks, {}},
       {"Scroll bar overview and Menu dispatch", nullptr, {&R::scrollbarOverviewFlag}},
-      {"Macro recording", nullptr, {}},
+      {"Macro recording", RunMacroRecordingChecks, {}},
   };
   return entries;
 }
