@@ -33,6 +33,7 @@ class MacroWindow : public QuorvexTest::MainWindowFixture {
   void SetUp() override {
     MainWindowFixture::SetUp();
     ResetMacroState();
+    G_StatusMessage.clear();
     G_MacroHotkeyText = u"Ctrl+Shift+M";
     G_MacroHotkeyKey = 0;
     G_EditorWindowSlots.installMacroHotkey();
@@ -110,6 +111,7 @@ TEST_F(MacroWindow, TheHotkeyDuringARecordingPlaysWithoutRecordingThePlayback) {
   const std::vector<MacroStep> old = MacroSteps;
   Ui::SetActiveGadget(kCanvas);
   MacroIsRecording = 1;  // a recording that keeps the old steps, so the hotkey has one to play
+  UpdateCommandStates(s);
   Press(Ui::KeyCtrl | Ui::KeyShift | 'M');
   EXPECT_EQ(Text(s), u"z");
   EXPECT_EQ(MacroSteps.size(), 1u) << "neither the hotkey nor what it played was recorded";
@@ -140,8 +142,8 @@ TEST_F(MacroWindow, PlaybackRunsReplayableCommandsAndEditingKeys) {
 }
 
 TEST_F(MacroWindow, ThePromptsOfTheMacroCommands) {
-  Session(u"", 0);
-  ExecuteCommand(73, &G_QuitRequested);
+  EditorSession* s = Session(u"", 0);
+  HandleMenuCommand(s, 73, 0, &G_QuitRequested);  // the menu item is disabled without steps
   EXPECT_EQ(G_StatusMessage, u"Macro: nothing to edit.");
 
   MacroStep a;

@@ -139,7 +139,9 @@ TEST_F(MacroFile, AFailedSaveLeavesTheOldFileByteIdentical) {
       },
       [&](int64_t step, int answer) {
         const std::string now = QuorvexTest::ReadBytes(path_);
-        if (answer == 0) EXPECT_TRUE(now == old || now.find("T|97") != std::string::npos) << step;
+        if (answer == 0) {
+          EXPECT_TRUE(now == old || now.find("T|97") != std::string::npos) << step;
+        }
         EXPECT_EQ(QuorvexTest::RegularFileCount(dir_), 1) << step;  // no temporary left behind
       });
   EXPECT_GT(calls, 0);

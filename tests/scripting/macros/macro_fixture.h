@@ -54,7 +54,6 @@ class MacroFixture : public ::testing::Test {
     G_MacroHotkeyText = u"Ctrl+Shift+M";
     G_MacroHotkeyKey = G_MacroHotkeyCtrl = G_MacroHotkeyShift = G_MacroHotkeyAlt = 0;
     InitMacroHotkey();
-    ClearBackgroundOpState();
     FreeEditorSession(session_);
   }
   static MacroStep Command(int64_t id, std::u16string text = {}) {

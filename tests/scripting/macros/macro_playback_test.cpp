@@ -35,11 +35,11 @@ TEST_F(MacroPlayback, RecordsKeysCharactersAndCommandsWithTheirFindText) {
 
 TEST_F(MacroPlayback, StartIsRefusedWhileAnOperationRunsAndDiscardsTheOldMacro) {
   MacroSteps = {Char('q')};
-  BeginBackgroundOp(1);
+  const int64_t token = BeginBackgroundOp(1);
   StartMacroRecording();
   EXPECT_EQ(MacroIsRecording, 0);
   EXPECT_EQ(MacroSteps.size(), 1u);
-  ClearBackgroundOpState();
+  EndBackgroundOp(token);
   ToggleMacroRecording();
   EXPECT_EQ(MacroIsRecording, 1);
   EXPECT_TRUE(MacroSteps.empty());
@@ -60,10 +60,11 @@ TEST_F(MacroPlayback, RefusesSilentlyWhileBusyAndSaysWhenEmpty) {
   EXPECT_EQ(statuses_, Log({"Macro: nothing recorded. @2500"}));
   MacroSteps = {Char('a')};
   statuses_.clear();
-  BeginBackgroundOp(1);
+  const int64_t token = BeginBackgroundOp(1);
   EXPECT_EQ(PlayMacro(1), 0);
   EXPECT_TRUE(log_.empty());
   EXPECT_TRUE(statuses_.empty());
+  EndBackgroundOp(token);
 }
 
 TEST_F(MacroPlayback, ACommandStepSetsTheFindTextBeforeItRuns) {

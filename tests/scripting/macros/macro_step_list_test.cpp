@@ -22,7 +22,7 @@ TEST_F(MacroStepList, TheSummaryListsFortyStepsAndCountsTheRest) {
   Fill(41);
   summary = Summary();
   EXPECT_EQ(summary.substr(0, 10), "Steps: 41\r");
-  EXPECT_EQ(summary.substr(summary.size() - 17), "\r\n... (1 more)");
+  EXPECT_TRUE(summary.ends_with("\r\n40. Text 'n'\r\n... (1 more)")) << summary;
   EXPECT_EQ(summary.find("41. "), std::string::npos);
 }
 
