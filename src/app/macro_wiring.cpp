@@ -4,12 +4,11 @@
 #include "core/document/editor_session.h"
 #include "core/document/large_file_session.h"
 #include "core/text/text_utf.h"
-#include "platform/ui/ui_context.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
 #include "scripting/macros/macro_file.h"
 #include "scripting/macros/macro_state.h"
 #include "scripting/ui/macros/macro_dialogs.h"
+#include "scripting/ui/macros/macro_playback_window.h"
+#include "shell/bars/find_bar_sync.h"
 #include "shell/bars/status_messages.h"
 #include "shell/canvas/canvas_input.h"
 #include "shell/commands/command_dispatcher.h"
@@ -19,7 +18,6 @@
 #include "shell/startup/main_loop.h"
 #include "shell/startup/session_registry.h"
 #include "shell/window/control_events.h"
-#include "shell/window/control_numbers.h"
 #include "shell/wiring/ui_hooks.h"
 #include "view/carets/caret_motion.h"
 #include "view/carets/selections.h"
@@ -97,16 +95,12 @@ void WireMacroHost() {
   h.runReplayCommand = [](int64_t id) { HandleMenuCommand(CurrentSession(), int(id), 1, &G_QuitRequested); };
   h.runKeyAction = RunKeyAction;
   h.typeText = TypeText;
-  h.showFindText = [](const std::u16string& text) {
-    if (Ui::HasGuiContext() && Ui::IsGadget(Gadget_FindField)) Ui::SetGadgetText(Gadget_FindField, text);
-  };
+  h.showFindText = [](const std::u16string&) { FindBar_SyncFromSession(CurrentSession()); };
   h.status = [](const std::u16string& text, int64_t ms) { ShowStatusMessage(text, ms); };
   h.refreshStatusBar = [] { UpdateStatusBar(); };
   h.refreshCommandStates = [] { UpdateCommandStates(CurrentSession()); };
   h.installHotkey = InstallMacroHotkeyShortcut;
-  h.pumpWindowEvents = Ui::ProcessPendingEvents;
-  h.escapePressed = [] { return Ui::EscapePressed() ? 1 : 0; };
-  h.clearEscape = Ui::ClearEscapePressed;
+  WireMacroPlaybackWindow();
 }
 
 void WireShellRecorders() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/text/hotkey_text.h"
+#include "core/text/json_text.h"
 #include "core/text/text_utf.h"
 
 namespace {
@@ -12,7 +13,7 @@ constexpr char16_t kEol[] = u"\r\n";
 
 bool NeedsUnicodeEscape(std::u16string_view text, size_t i) {
   const char16_t c = text[i];
-  if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) return true;
+  if ((c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) return true;
   if (IsHighSurrogate(c)) return i + 1 >= text.size() || !IsLowSurrogate(text[i + 1]);
   if (IsLowSurrogate(c)) return i == 0 || !IsHighSurrogate(text[i - 1]);
   return false;
@@ -32,6 +33,16 @@ class ScriptWriter {
     pending_.clear();
   }
   void Key(const MacroStep& step);
+  // Ctrl+Left and Ctrl+Right: a block that walks the caret's line with the two loops given.
+  void WordJump(std::u16string_view firstLoop, std::u16string_view secondLoop) {
+    Line(u"  (() => {");
+    Line(u"    const line = document.getLine(curLine) || '';");
+    Line(u"    let p = curCol;");
+    Line(firstLoop);
+    Line(secondLoop);
+    Line(u"    curCol = p;");
+    Line(u"  })();");
+  }
   std::u16string Take() { return std::move(out_); }
 
  private:
@@ -57,30 +68,16 @@ void ScriptWriter::Key(const MacroStep& step) {
       return;
     case 46: Line(u"  document.deleteRange(curLine, curCol, curLine, curCol + 1);"); return;
     case 37:
-      if (!ctrl) {
-        Line(u"  if (curCol > 0) curCol -= 1;");
-        return;
-      }
-      Line(u"  (() => {");
-      Line(u"    const line = document.getLine(curLine) || '';");
-      Line(u"    let p = curCol;");
-      Line(u"    while (p > 0 && /\\s/.test(line[p - 1])) p--;");
-      Line(u"    while (p > 0 && !/\\s/.test(line[p - 1])) p--;");
-      Line(u"    curCol = p;");
-      Line(u"  })();");
+      if (ctrl)
+        WordJump(u"    while (p > 0 && /\\s/.test(line[p - 1])) p--;",
+                 u"    while (p > 0 && !/\\s/.test(line[p - 1])) p--;");
+      else Line(u"  if (curCol > 0) curCol -= 1;");
       return;
     case 39:
-      if (!ctrl) {
-        Line(u"  curCol += 1;");
-        return;
-      }
-      Line(u"  (() => {");
-      Line(u"    const line = document.getLine(curLine) || '';");
-      Line(u"    let p = curCol;");
-      Line(u"    while (p < line.length && !/\\s/.test(line[p])) p++;");
-      Line(u"    while (p < line.length && /\\s/.test(line[p])) p++;");
-      Line(u"    curCol = p;");
-      Line(u"  })();");
+      if (ctrl)
+        WordJump(u"    while (p < line.length && !/\\s/.test(line[p])) p++;",
+                 u"    while (p < line.length && /\\s/.test(line[p])) p++;");
+      else Line(u"  curCol += 1;");
       return;
     case 38: Line(u"  if (curLine > 0) curLine -= 1;"); return;
     case 40: Line(u"  curLine += 1;"); return;
@@ -99,20 +96,15 @@ void ScriptWriter::Key(const MacroStep& step) {
 }  // namespace
 
 std::u16string ScriptStringLiteral(std::u16string_view text) {
+  // The JSON escapes, then what JSON allows raw but a script literal does not take (or the
+  // engine's UTF-8 bridge would mangle).
   static constexpr char16_t kHex[] = u"0123456789abcdef";
+  const std::u16string json = JsonEscapeString(text);
   std::u16string out = u"\"";
-  out.reserve(text.size() + 2);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    switch (c) {
-      case u'\\': out += u"\\\\"; continue;
-      case u'"': out += u"\\\""; continue;
-      case u'\r': out += u"\\r"; continue;
-      case u'\n': out += u"\\n"; continue;
-      case u'\t': out += u"\\t"; continue;
-      default: break;
-    }
-    if (!NeedsUnicodeEscape(text, i)) {
+  out.reserve(json.size() + 2);
+  for (size_t i = 0; i < json.size(); ++i) {
+    const char16_t c = json[i];
+    if (!NeedsUnicodeEscape(json, i)) {
       out += c;
       continue;
     }

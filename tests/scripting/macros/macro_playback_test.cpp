@@ -2,6 +2,9 @@
 // asked for.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "tests/scripting/macros/macro_fixture.h"
 
 namespace {
@@ -150,6 +153,19 @@ TEST_F(MacroPlayback, CharactersAboveTheBasicPlaneAreOneStep) {
   EXPECT_EQ(MacroSteps[0].text, u"\U0001F600");
   ASSERT_EQ(PlayMacro(1), 1);
   EXPECT_EQ(log_, Log({"type \xF0\x9F\x98\x80"}));
+}
+
+TEST_F(MacroPlayback, ALongPlaybackLetsTheWindowBreathe) {
+  int pumps = 0;
+  G_MacroHostSlots.pumpWindowEvents = [&] { ++pumps; };
+  G_MacroHostSlots.typeText = [](EditorSession*, const std::u16string&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(6));
+    return 1;
+  };
+  MacroSteps = {Char('a')};
+  ASSERT_EQ(PlayMacro(20), 1);  // about 120 ms of playback
+  EXPECT_GE(pumps, 3);
+  EXPECT_LE(pumps, 20);
 }
 
 }  // namespace

@@ -47,6 +47,13 @@ TEST_F(MacroScript, TypingIsCollectedUntilAKeyOrCommand) {
   EXPECT_EQ(Body({Command(28), Command(31, u"x")}), "  // Menu command: 28\r\n  // Menu command: 31\r\n");
   EXPECT_EQ(Body({Key('Z', 0, 1)}), "  // Key action: Z\r\n");
   EXPECT_EQ(Body({Key(36, 0, 1), Key(36)}), "  curLine = 0; curCol = 0;\r\n  curCol = 0;\r\n");
+  EXPECT_EQ(Body({Key(37, 1, 1)}),
+            "  (() => {\r\n    const line = document.getLine(curLine) || '';\r\n    let p = curCol;\r\n"
+            "    while (p > 0 && /\\s/.test(line[p - 1])) p--;\r\n    while (p > 0 && !/\\s/.test(line[p - 1])) p--;\r\n"
+            "    curCol = p;\r\n  })();\r\n");
+  EXPECT_EQ(Body({Key(46), Key(8)}),
+            "  document.deleteRange(curLine, curCol, curLine, curCol + 1);\r\n  if (curCol > 0) {\r\n"
+            "    document.deleteRange(curLine, curCol - 1, curLine, curCol);\r\n    curCol -= 1;\r\n  }\r\n");
 }
 
 TEST_F(MacroScript, LiteralsEscapeWhatWouldBreakThem) {
