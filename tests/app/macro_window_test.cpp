@@ -228,4 +228,39 @@ TEST_F(MacroWindow, TheScriptOpensInANewJavaScriptTabThatOneUndoEmpties) {
   EXPECT_EQ(Text(tab), u"");
 }
 
+TEST_F(MacroWindow, EscStopsALongPlaybackBetweenSteps) {
+  EditorSession* s = Session(u"", 0);
+  MacroStep x;
+  x.kind = kMacroCharStep;
+  x.character = 'x';
+  x.text = u"x";
+  MacroSteps = {x};
+  const auto typeText = G_MacroHostSlots.typeText;
+  int typed = 0;
+  G_MacroHostSlots.typeText = [&](EditorSession* session, const std::u16string& text) {
+    if (++typed == 3) Ui::SimulateKey(1, -1, Ui::VK_Escape);  // the user presses Esc
+    return typeText(session, text);
+  };
+  EXPECT_EQ(PlayMacro(1000), 0);
+  G_MacroHostSlots.typeText = typeText;
+  EXPECT_EQ(Text(s), u"xxx");
+  EXPECT_EQ(G_StatusMessage, u"Macro: playback stopped.");
+  EXPECT_EQ(MacroIsPlaying, 0);
+}
+
+TEST_F(MacroWindow, TheStepEditorAsksAgainWhenNoStepIsLeft) {
+  Session(u"", 0);
+  MacroStep a;
+  a.kind = kMacroKeyStep;
+  a.virtualKey = 8;
+  MacroSteps = {a};
+  UpdateCommandStates(G_ActiveTab->activeSession);
+  Answer({u"del 1", u""});
+  ExecuteCommand(73, &G_QuitRequested);
+  ASSERT_EQ(prompts_.size(), 2u);
+  EXPECT_EQ(prompts_[0], "Steps: 1\r\n1. Key Backspace\r\n\r\nCommands: del N | dup N | swap A B | done");
+  EXPECT_EQ(prompts_[1], "Steps: 0\r\n\r\nCommands: del N | dup N | swap A B | done");
+  EXPECT_EQ(G_StatusMessage, u"Macro: steps updated (0).");
+}
+
 }  // namespace
