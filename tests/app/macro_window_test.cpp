@@ -263,4 +263,24 @@ TEST_F(MacroWindow, TheStepEditorAsksAgainWhenNoStepIsLeft) {
   EXPECT_EQ(G_StatusMessage, u"Macro: steps updated (0).");
 }
 
+TEST_F(MacroWindow, TheFindBarRecordsItsCommandWithItsText) {
+  constexpr int kFindField = 3;
+  EditorSession* s = Session(u"one two two", 0);
+  Ui::SetActiveGadget(kCanvas);
+  Ui::SimulateKey(1, -1, Ui::KeyCtrl | 'F');
+  Pump();
+  StartMacroRecording();
+  Ui::SetGadgetText(kFindField, u"two");
+  Ui::SimulateKey(1, kFindField, Ui::KeyShift | Ui::VK_Return);
+  Pump();
+  StopMacroRecording();
+  EXPECT_EQ(MacroStepsSummary(40), u"Steps: 1\r\n1. Menu 32 (two)");
+  EXPECT_EQ(GetSelectionStart(s), 8);  // Find Previous from the start wraps to the last match
+  // Played back on another find text, the step searches for its own.
+  s->find.SearchText = u"one";
+  ASSERT_EQ(PlayMacro(1), 1);
+  EXPECT_EQ(s->find.SearchText, u"two");
+  EXPECT_EQ(GetSelectionStart(s), 4);
+}
+
 }  // namespace
