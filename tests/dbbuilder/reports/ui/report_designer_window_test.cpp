@@ -324,7 +324,7 @@ TEST_F(ReportDesignerWindowTest, PageSetupFlagsWidgetsThatLeaveThePage) {
       }),
       setRightMargin(u"40"),  // 519 printable: qty (300 + 100) and price (380 + 120) still fit
       Do([&](int) { Press(C()->page_setup_button); }),
-      setRightMargin(u"150"),  // 409: both leave
+      setRightMargin(u"200"),  // 359: both leave
       Do([&](int) {
         flaggedPrice = DBB_ReportDesigner_IsFlagged(C(), u"price");
         Press(C()->close_button);
@@ -346,7 +346,7 @@ TEST_F(ReportDesignerWindowTest, BandPropertiesAndTheNameFieldGoIntoTheSavedRepo
   std::string dialogTitle;
   double detailHeight = 0;
   DialogTest::DialogScript script({
-      Do([&](int) { DBB_ReportDesigner_BandProperties(C()->window, C(), 0); }),
+      Do([&](int) { Ui::SimulateMouse(C()->band_list, Ui::Mouse_DoubleClick, 20, 3); }),  // the detail line
       InDialog(u"Band Properties - detail",
                [&](int w) {
                  dialogTitle = U8(Ui::GetWindowTitle(w));
