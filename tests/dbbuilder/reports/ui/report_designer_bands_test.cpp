@@ -76,6 +76,7 @@ TEST(ReportDesignerBandsTest, RowsFollowTheBandsInDisplayOrderAndKeepTheLeastHei
   EXPECT_EQ(U8(c->band_rows[2].sort_direction), "DESC");
   EXPECT_EQ(U8(DBB_ReportDesigner_RowLabel(c->band_rows[2])), "GROUP_HEADER (region DESC)  [22.0 pt]");
   EXPECT_EQ(c->band_rows[4].sort_direction, u"");  // footers carry no direction
+  EXPECT_EQ(U8(DBB_ReportDesigner_RowLabel(c->band_rows[4])), "GROUP_FOOTER (region)  [20.0 pt]");
   EXPECT_EQ(c->band_rows[5].group_level, -1);
 }
 

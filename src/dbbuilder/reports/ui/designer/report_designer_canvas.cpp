@@ -49,7 +49,9 @@ std::u16string DBB_ReportDesigner_WidgetCaption(const ReportWidget& w) {
 
 std::u16string DBB_ReportDesigner_RowLabel(const DesignerBandRow& row) {
   std::u16string text = AsciiUpperCopy(row.name);
-  if (!row.group_field.empty()) text += u" (" + row.group_field + u" " + row.sort_direction + u")";
+  // Footers carry no direction: their label shows the break column alone.
+  if (!row.group_field.empty())
+    text += u" (" + row.group_field + (row.sort_direction.empty() ? u"" : u" " + row.sort_direction) + u")";
   return text + u"  [" + FormatDoubleU16(row.height, 1) + u" pt]";
 }
 
