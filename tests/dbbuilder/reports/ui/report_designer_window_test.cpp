@@ -335,8 +335,10 @@ TEST_F(ReportDesignerWindowTest, PageSetupFlagsWidgetsThatLeaveThePage) {
   EXPECT_TRUE(script.AllRun());
   EXPECT_EQ(title, "Report Designer - Q1");
   EXPECT_EQ(flaggedPrice, 1);
-  ASSERT_GE(calls.size(), 1u);
+  // One alert: the first Page Setup, which left every widget inside, showed none.
+  ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(U8(calls[0].title), "Page Setup Alert");
+  EXPECT_EQ(U8(calls[1].title), "Report Designer");  // Close asking about the new page
   EXPECT_EQ(U8(calls[0].text),
             "2 widget(s) now extend outside the printable area and have been flagged with a warning badge.");
   EXPECT_TRUE(calls[0].flags & Ui::Msg_IconWarning);
