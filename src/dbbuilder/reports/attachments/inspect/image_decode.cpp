@@ -1,0 +1,178 @@
+// The format dispatch of the image module, and its PNG and JPEG decoders; see image_decode.h.
+//
+// libpng and libjpeg report errors by longjmp. Each decoder keeps every object with a destructor
+// in a state record owned by its caller, so the jump never skips a destructor, and the function
+// that calls setjmp touches that record only through an unchanged pointer.
+#include "dbbuilder/reports/attachments/inspect/image_decode.h"
+
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
+
+namespace Dbb {
+namespace {
+
+bool StartsWith(std::string_view bytes, std::string_view magic) {
+  return bytes.size() >= magic.size() && bytes.compare(0, magic.size(), magic) == 0;
+}
+
+// --- PNG -----------------------------------------------------------------------------------
+
+struct PngState {
+  std::string_view bytes;
+  size_t at = 0;
+  int64_t maxPixels = 0;
+  DecodedImage* out = nullptr;
+  std::vector<png_bytep> rows;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngState() {
+    if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  }
+};
+
+void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarning(png_structp, png_const_charp) {}
+
+void PngRead(png_structp png, png_bytep to, size_t n) {
+  auto* s = static_cast<PngState*>(png_get_io_ptr(png));
+  if (n > s->bytes.size() - s->at) png_error(png, "truncated");
+  std::memcpy(to, s->bytes.data() + s->at, n);
+  s->at += n;
+}
+
+bool RunPng(PngState* s) {
+  s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+  if (!s->png) return false;
+  s->info = png_create_info_struct(s->png);
+  if (!s->info) return false;
+  if (setjmp(png_jmpbuf(s->png))) return false;
+  png_set_read_fn(s->png, s, PngRead);
+  png_set_user_limits(s->png, 0x7fffffff, 0x7fffffff);
+  png_read_info(s->png, s->info);
+  const int64_t w = png_get_image_width(s->png, s->info), h = png_get_image_height(s->png, s->info);
+  if (!ImageSizeAllowed(w, h, s->maxPixels)) return false;
+  png_set_expand(s->png);
+  png_set_strip_16(s->png);
+  png_set_gray_to_rgb(s->png);
+  png_set_add_alpha(s->png, 0xff, PNG_FILLER_AFTER);
+  png_set_interlace_handling(s->png);
+  png_read_update_info(s->png, s->info);
+  if (png_get_rowbytes(s->png, s->info) != static_cast<size_t>(w) * 4) return false;
+  s->out->rgba.resize(static_cast<size_t>(w * h * 4));
+  s->rows.resize(static_cast<size_t>(h));
+  for (int64_t y = 0; y < h; ++y) s->rows[y] = reinterpret_cast<png_bytep>(&s->out->rgba[static_cast<size_t>(y * w * 4)]);
+  png_read_image(s->png, s->rows.data());
+  s->out->width = w;
+  s->out->height = h;
+  return true;
+}
+
+// --- JPEG ----------------------------------------------------------------------------------
+
+struct JpegError {
+  jpeg_error_mgr mgr;
+  jmp_buf jump;
+};
+
+struct JpegState {
+  std::string_view bytes;
+  int64_t maxPixels = 0;
+  DecodedImage* out = nullptr;
+  std::vector<unsigned char> row;
+  jpeg_decompress_struct cinfo{};
+  JpegError error{};
+  bool created = false;
+  ~JpegState() {
+    if (created) jpeg_destroy_decompress(&cinfo);
+  }
+};
+
+void JpegExit(j_common_ptr cinfo) { longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
+void JpegMessage(j_common_ptr, int) {}
+
+bool RunJpeg(JpegState* s) {
+  s->cinfo.err = jpeg_std_error(&s->error.mgr);
+  s->error.mgr.error_exit = JpegExit;
+  s->error.mgr.emit_message = JpegMessage;
+  if (setjmp(s->error.jump)) return false;
+  jpeg_create_decompress(&s->cinfo);
+  s->created = true;
+  jpeg_mem_src(&s->cinfo, reinterpret_cast<const unsigned char*>(s->bytes.data()),
+               static_cast<unsigned long>(s->bytes.size()));
+  if (jpeg_read_header(&s->cinfo, TRUE) != JPEG_HEADER_OK) return false;
+  const int64_t w = s->cinfo.image_width, h = s->cinfo.image_height;
+  if (!ImageSizeAllowed(w, h, s->maxPixels)) return false;
+  // CMYK (as Adobe writes it, inverted) is converted here; everything else by the library.
+  const bool cmyk = s->cinfo.jpeg_color_space == JCS_CMYK || s->cinfo.jpeg_color_space == JCS_YCCK;
+  s->cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+  jpeg_start_decompress(&s->cinfo);
+  if (static_cast<int64_t>(s->cinfo.output_width) != w || static_cast<int64_t>(s->cinfo.output_height) != h ||
+      s->cinfo.output_components != 4)
+    return false;
+  s->out->rgba.resize(static_cast<size_t>(w * h * 4));
+  while (s->cinfo.output_scanline < s->cinfo.output_height) {
+    auto* line = reinterpret_cast<unsigned char*>(&s->out->rgba[static_cast<size_t>(s->cinfo.output_scanline) * w * 4]);
+    JSAMPROW rows[1] = {line};
+    if (jpeg_read_scanlines(&s->cinfo, rows, 1) != 1) return false;
+    if (cmyk) {
+      for (int64_t x = 0; x < w; ++x) {
+        unsigned char* p = line + x * 4;
+        const unsigned k = p[3];
+        p[0] = static_cast<unsigned char>(p[0] * k / 255);
+        p[1] = static_cast<unsigned char>(p[1] * k / 255);
+        p[2] = static_cast<unsigned char>(p[2] * k / 255);
+        p[3] = 255;
+      }
+    }
+  }
+  jpeg_finish_decompress(&s->cinfo);
+  s->out->width = w;
+  s->out->height = h;
+  return true;
+}
+
+}  // namespace
+
+bool ImageSizeAllowed(int64_t width, int64_t height, int64_t maxPixels) {
+  if (width <= 0 || height <= 0 || width > maxPixels || height > maxPixels) return false;
+  return width * height <= maxPixels && width * height <= (int64_t(1) << 40) / 4;
+}
+
+bool DecodePngBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out) {
+  *out = {};
+  PngState s;
+  s.bytes = bytes;
+  s.maxPixels = maxPixels;
+  s.out = out;
+  if (RunPng(&s)) return true;
+  *out = {};
+  return false;
+}
+
+bool DecodeJpegBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out) {
+  *out = {};
+  JpegState s;
+  s.bytes = bytes;
+  s.maxPixels = maxPixels;
+  s.out = out;
+  if (RunJpeg(&s)) return true;
+  *out = {};
+  return false;
+}
+
+bool DecodeImageBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out) {
+  *out = {};
+  if (StartsWith(bytes, "\x89PNG\r\n\x1a\n")) return DecodePngBytes(bytes, maxPixels, out);
+  if (StartsWith(bytes, "\xFF\xD8\xFF")) return DecodeJpegBytes(bytes, maxPixels, out);
+  if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return DecodeGifBytes(bytes, maxPixels, out);
+  if (StartsWith(bytes, std::string_view("II*\0", 4)) || StartsWith(bytes, std::string_view("MM\0*", 4)))
+    return DecodeTiffBytes(bytes, maxPixels, out);
+  if (StartsWith(bytes, "BM")) return DecodeBmpBytes(bytes, maxPixels, out);
+  return DecodeTgaBytes(bytes, maxPixels, out);
+}
+
+}  // namespace Dbb

@@ -1,0 +1,41 @@
+// The image module of DB Builder: encoded bytes of PNG, JPEG, GIF, TIFF, BMP or TGA in, RGBA
+// pixels out (4 bytes a pixel, rows top down, alpha not premultiplied). The attachments take
+// their image size and thumbnail from it and the report renderer its pictures.
+//
+// PNG, JPEG, GIF and TIFF go through their libraries, with every library message silenced and
+// every error turned into a false answer; BMP and TGA are read here. The format is found from the
+// bytes (TGA, which has no signature, when nothing else matched). Every header is checked against
+// `maxPixels` before any pixel buffer is allocated, so a hostile header naming 100,000 × 100,000
+// pixels costs nothing. Any thread; nothing is shared.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Dbb {
+
+// Attachments above this many pixels are not decoded: no size, no thumbnail.
+constexpr int64_t kMaxAttachmentImagePixels = 100'000'000;
+
+struct DecodedImage {
+  int64_t width = 0, height = 0;
+  std::string rgba;  // width * height * 4 bytes
+};
+
+// True with `out` filled when the bytes are a whole image of a known format of at most maxPixels
+// pixels; false (out emptied) for anything else: unknown, truncated, corrupt, too large.
+bool DecodeImageBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out);
+
+// The decoders one by one (the same contract as DecodeImageBytes, for bytes known to be that format).
+bool DecodePngBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out);
+bool DecodeJpegBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out);
+bool DecodeGifBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out);
+bool DecodeTiffBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out);
+bool DecodeBmpBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out);
+bool DecodeTgaBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out);
+
+// Whether width × height (each above 0) is within maxPixels, and small enough to allocate.
+bool ImageSizeAllowed(int64_t width, int64_t height, int64_t maxPixels);
+
+}  // namespace Dbb

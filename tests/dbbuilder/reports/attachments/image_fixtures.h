@@ -1,0 +1,132 @@
+// Encoded pictures for the image tests, made with libjpeg and our PNG encoder
+// or byte by byte (BMP, TGA): a gradient whose pixel (x, y) is (x, y, x + y) mod 256.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "dbbuilder/reports/attachments/inspect/image_scale.h"
+
+namespace AttachmentTest {
+
+inline unsigned char Shade(int64_t v) { return static_cast<unsigned char>(v & 0xFF); }
+
+inline Dbb::DecodedImage Gradient(int64_t w, int64_t h) {
+  Dbb::DecodedImage image;
+  image.width = w;
+  image.height = h;
+  image.rgba.resize(static_cast<size_t>(w * h * 4));
+  for (int64_t y = 0; y < h; ++y)
+    for (int64_t x = 0; x < w; ++x) {
+      char* p = &image.rgba[static_cast<size_t>((y * w + x) * 4)];
+      p[0] = static_cast<char>(Shade(x));
+      p[1] = static_cast<char>(Shade(y));
+      p[2] = static_cast<char>(Shade(x + y));
+      p[3] = static_cast<char>(255);
+    }
+  return image;
+}
+
+inline std::string GradientPng(int64_t w, int64_t h) { return Dbb::EncodePng(Gradient(w, h)); }
+
+inline std::string GradientJpeg(int w, int h) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr e{};
+  c.err = jpeg_std_error(&e);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = static_cast<JDIMENSION>(w);
+  c.image_height = static_cast<JDIMENSION>(h);
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<unsigned char> row(static_cast<size_t>(w) * 3);
+  while (c.next_scanline < c.image_height) {
+    const int y = static_cast<int>(c.next_scanline);
+    for (int x = 0; x < w; ++x) {
+      row[x * 3] = Shade(x);
+      row[x * 3 + 1] = Shade(y);
+      row[x * 3 + 2] = Shade(x + y);
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&c, rows, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::string bytes(reinterpret_cast<char*>(out), size);
+  free(out);
+  return bytes;
+}
+
+inline void Le16(std::string& s, unsigned v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>((v >> 8) & 0xFF);
+}
+inline void Le32(std::string& s, uint32_t v) {
+  Le16(s, v & 0xFFFF);
+  Le16(s, v >> 16);
+}
+
+// A 24-bit bottom-up BMP.
+inline std::string GradientBmp(int w, int h) {
+  const int stride = (w * 3 + 3) / 4 * 4;
+  std::string s = "BM";
+  Le32(s, static_cast<uint32_t>(54 + stride * h));
+  Le32(s, 0);
+  Le32(s, 54);
+  Le32(s, 40);
+  Le32(s, static_cast<uint32_t>(w));
+  Le32(s, static_cast<uint32_t>(h));
+  Le16(s, 1);
+  Le16(s, 24);
+  for (int i = 0; i < 6; ++i) Le32(s, 0);
+  for (int row = h - 1; row >= 0; --row) {
+    std::string line;
+    for (int x = 0; x < w; ++x) {
+      line += static_cast<char>(Shade(x + row));
+      line += static_cast<char>(Shade(row));
+      line += static_cast<char>(Shade(x));
+    }
+    line.resize(static_cast<size_t>(stride), '\0');
+    s += line;
+  }
+  return s;
+}
+
+// A run-length encoded true-colour TGA (type 10, 24 bits, top-left origin): each row one run
+// of (x = 0) colour then raw pixels.
+inline std::string GradientRleTga(int w, int h) {
+  std::string s(18, '\0');
+  s[2] = 10;
+  s[12] = static_cast<char>(w & 0xFF);
+  s[13] = static_cast<char>(w >> 8);
+  s[14] = static_cast<char>(h & 0xFF);
+  s[15] = static_cast<char>(h >> 8);
+  s[16] = 24;
+  s[17] = 0x20;
+  for (int y = 0; y < h; ++y) {
+    // Two pixels of the row's first colour as one run, the rest raw (at most 128 a packet).
+    s += static_cast<char>(0x80 | 1);
+    s += static_cast<char>(Shade(y));
+    s += static_cast<char>(Shade(y));
+    s += static_cast<char>(0);
+    for (int x = 2; x < w;) {
+      const int n = std::min(128, w - x);
+      s += static_cast<char>(n - 1);
+      for (int k = 0; k < n; ++k, ++x) {
+        s += static_cast<char>(Shade(x + y));
+        s += static_cast<char>(Shade(y));
+        s += static_cast<char>(Shade(x));
+      }
+    }
+  }
+  return s;
+}
+
+}  // namespace AttachmentTest
