@@ -1,12 +1,16 @@
-// Encoded pictures for the image tests, made with libjpeg and our PNG encoder
-// or byte by byte (BMP, TGA): a gradient whose pixel (x, y) is (x, y, x + y) mod 256.
+// Encoded pictures for the image tests, made with the formats' own libraries (JPEG, GIF, TIFF),
+// our PNG encoder, or byte by byte (BMP, TGA): a gradient whose pixel (x, y) is (x, y, x + y) mod 256.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include <gif_lib.h>
 #include <jpeglib.h>
+#include <tiffio.h>
+
+#include "tests/support/file_bytes.h"
 
 #include "dbbuilder/reports/attachments/inspect/image_scale.h"
 
@@ -127,6 +131,59 @@ inline std::string GradientRleTga(int w, int h) {
     }
   }
   return s;
+}
+
+// An RGB TIFF written by libtiff to `path`; answers its bytes.
+inline std::string GradientTiff(const std::string& path, int w, int h) {
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 4);
+  std::vector<unsigned char> row(static_cast<size_t>(w) * 3);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      row[x * 3] = Shade(x);
+      row[x * 3 + 1] = Shade(y);
+      row[x * 3 + 2] = Shade(x + y);
+    }
+    TIFFWriteScanline(t, row.data(), static_cast<uint32_t>(y), 0);
+  }
+  TIFFClose(t);
+  return QuorvexTest::ReadBytes(path);
+}
+
+// A GIF of a 256-grey palette, pixel (x, y) = grey (x + y), index 0 transparent; answers its bytes.
+inline std::string GreyGif(const std::string& path, int w, int h, bool interlace) {
+  int error = 0;
+  GifFileType* g = EGifOpenFileName(path.c_str(), false, &error);
+  GifColorType colours[256];
+  for (int i = 0; i < 256; ++i) colours[i] = {static_cast<GifByteType>(i), static_cast<GifByteType>(i), static_cast<GifByteType>(i)};
+  ColorMapObject* map = GifMakeMapObject(256, colours);
+  EGifPutScreenDesc(g, w, h, 8, 0, map);
+  const GifByteType control[4] = {1, 0, 0, 0};  // transparent index 0
+  EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, control);
+  EGifPutImageDesc(g, 0, 0, w, h, interlace, nullptr);
+  std::vector<GifPixelType> line(static_cast<size_t>(w));
+  // Interlaced rows are written in pass order.
+  std::vector<int> order;
+  if (interlace) {
+    const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+    for (int p = 0; p < 4; ++p)
+      for (int y = start[p]; y < h; y += step[p]) order.push_back(y);
+  } else {
+    for (int y = 0; y < h; ++y) order.push_back(y);
+  }
+  for (int y : order) {
+    for (int x = 0; x < w; ++x) line[x] = Shade(x + y);
+    EGifPutLine(g, line.data(), w);
+  }
+  EGifCloseFile(g, &error);
+  GifFreeMapObject(map);
+  return QuorvexTest::ReadBytes(path);
 }
 
 }  // namespace AttachmentTest

@@ -43,6 +43,60 @@ TEST_F(AttachmentImages, EachFormatDecodesItsPixels) {
   }
 }
 
+TEST_F(AttachmentImages, TiffAndGifDecodeThroughTheirLibraries) {
+  DecodedImage image;
+  ASSERT_TRUE(DecodeImageBytes(GradientTiff(dir_ + "/g.tif", 37, 21), kMaxAttachmentImagePixels, &image));
+  ASSERT_EQ(image.width, 37);
+  ASSERT_EQ(image.height, 21);
+  for (int64_t y : {0, 20})
+    for (int64_t x : {0, 36}) {
+      EXPECT_EQ(Channel(image, x, y, 0), unsigned(x));
+      EXPECT_EQ(Channel(image, x, y, 1), unsigned(y));
+      EXPECT_EQ(Channel(image, x, y, 2), unsigned(x + y));
+    }
+  for (bool interlace : {false, true}) {
+    SCOPED_TRACE(interlace ? "interlaced" : "progressive");
+    ASSERT_TRUE(DecodeImageBytes(GreyGif(dir_ + "/g.gif", 30, 19, interlace), kMaxAttachmentImagePixels, &image));
+    ASSERT_EQ(image.width, 30);
+    ASSERT_EQ(image.height, 19);
+    EXPECT_EQ(Channel(image, 0, 0, 3), 0u) << "index 0 is transparent";
+    for (int64_t y : {1, 7, 18})
+      for (int64_t x : {0, 29}) {
+        EXPECT_EQ(Channel(image, x, y, 0), unsigned(x + y));
+        EXPECT_EQ(Channel(image, x, y, 3), 255u);
+      }
+  }
+}
+
+// An RLE8 BMP of 6 × 2 grey pixels: per row a run of three and an absolute stretch of three.
+TEST_F(AttachmentImages, RunLengthBmpDecodesRunsAndStretches) {
+  std::string s = "BM";
+  Le32(s, 0);
+  Le32(s, 0);
+  Le32(s, 54 + 1024);
+  Le32(s, 40);
+  Le32(s, 6);
+  Le32(s, 2);
+  Le16(s, 1);
+  Le16(s, 8);
+  Le32(s, 1);  // RLE8
+  for (int i = 0; i < 5; ++i) Le32(s, 0);
+  for (int i = 0; i < 256; ++i) s += std::string{static_cast<char>(i), static_cast<char>(i), static_cast<char>(i), 0};
+  for (int row = 0; row < 2; ++row) {
+    s += std::string{3, static_cast<char>(10 + row)};                       // run
+    s += std::string{0, 3, 40, 50, 60, 0};                                  // stretch, padded
+    s += std::string{0, 0};                                                 // end of line
+  }
+  s += std::string{0, 1};  // end of picture
+  DecodedImage image;
+  ASSERT_TRUE(DecodeImageBytes(s, kMaxAttachmentImagePixels, &image));
+  ASSERT_EQ(image.width, 6);
+  // Bottom-up: the first stored row is the last one shown.
+  const unsigned expected[2][6] = {{11, 11, 11, 40, 50, 60}, {10, 10, 10, 40, 50, 60}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(Channel(image, x, y, 0), expected[y][x]) << x << "," << y;
+}
+
 TEST_F(AttachmentImages, RunLengthTgaDecodesRunsAndRawPackets) {
   DecodedImage image;
   ASSERT_TRUE(DecodeImageBytes(GradientRleTga(300, 3), kMaxAttachmentImagePixels, &image));
