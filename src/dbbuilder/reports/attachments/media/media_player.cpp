@@ -42,7 +42,7 @@ void ClosePlayer() {
 }  // namespace
 
 int DBB_PlayAudio(sqlite3* db, const std::u16string& table, const std::u16string& column, int64_t recordId) {
-  if (!db || table.empty() || column.empty() || recordId <= 0) return 4;
+  if (!ValidAttachmentKey(db, table, column, recordId)) return 4;
   DBB_Media_Stop();
   DbbMediaPlayer& p = Player();
   p.lastError.clear();

@@ -36,10 +36,6 @@ std::u16string& LastError() {
   return text;
 }
 
-bool ValidKey(sqlite3* db, const std::u16string& table, const std::u16string& column, int64_t recordId) {
-  return db && !table.empty() && !column.empty() && recordId > 0;
-}
-
 bool IsRegularFile(const std::u16string& path) {
   struct stat st {};
   return !path.empty() && stat(Utf16ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -86,8 +82,7 @@ int ExtractLinked(const std::u16string& source, const std::u16string& target) {
   request.replace = true;
   Platform_Files::FileCopyOutcome outcome;
   if (!Platform_Files::CopyRegularFile(request, outcome)) return 3;
-  struct stat st {};
-  if (stat(request.target.c_str(), &st) == 0 && (st.st_mode & 0111)) chmod(request.target.c_str(), st.st_mode & 0666);
+  DropExecuteBits(target);
   return 0;
 }
 
@@ -150,7 +145,7 @@ bool StartsLikeProgram(const std::u16string& path) {
 
 int DBB_Attachment_ExtractBlob(sqlite3* db, const std::u16string& table, const std::u16string& column, int64_t recordId,
                                const std::u16string& targetPath) {
-  if (!ValidKey(db, table, column, recordId) || targetPath.empty()) return 4;
+  if (!ValidAttachmentKey(db, table, column, recordId) || targetPath.empty()) return 4;
   DbbAttachmentInfo info;
   if (const int code = DBB_Attachment_Load(db, table, column, recordId, &info)) return code;
   if (info.storage_mode == 1) return ExtractEmbedded(db, table, column, recordId, targetPath);
@@ -162,7 +157,7 @@ int DBB_Attachment_ExtractBlob(sqlite3* db, const std::u16string& table, const s
 
 int DBB_Attachment_GetLocalFile(sqlite3* db, const std::u16string& table, const std::u16string& column, int64_t recordId,
                                 std::u16string* outPath) {
-  if (!ValidKey(db, table, column, recordId) || !outPath) return 4;
+  if (!ValidAttachmentKey(db, table, column, recordId) || !outPath) return 4;
   outPath->clear();
   DbbAttachmentInfo info;
   if (const int code = DBB_Attachment_Load(db, table, column, recordId, &info)) return code;

@@ -97,6 +97,12 @@ bool DeleteLinkedCopy(const std::u16string& databasePath, const std::u16string& 
   return unlink(path8.c_str()) == 0;
 }
 
+void DropExecuteBits(const std::u16string& path) {
+  const std::string path8 = Utf16ToUtf8(path);
+  struct stat st {};
+  if (stat(path8.c_str(), &st) == 0 && (st.st_mode & 0111)) chmod(path8.c_str(), st.st_mode & 0666);
+}
+
 std::u16string SafeNamePart(const std::u16string& name, bool keepSpace) {
   std::u16string out;
   for (size_t i = 0; i < name.size(); ++i) {

@@ -29,6 +29,10 @@ std::u16string DBB_Attachment_ResolvePath(const std::u16string& databasePath, co
 // link). True when a file was deleted.
 bool DeleteLinkedCopy(const std::u16string& databasePath, const std::u16string& storedPath);
 
+// Clears the execute bits of a file the attachments wrote: a copy out of a database is data,
+// never a program.
+void DropExecuteBits(const std::u16string& path);
+
 // A name from the database as a file-name part: [A-Za-z0-9_-] kept, anything else "_" (one
 // per character). `keepSpace` also keeps blanks (the preview base).
 std::u16string SafeNamePart(const std::u16string& name, bool keepSpace);

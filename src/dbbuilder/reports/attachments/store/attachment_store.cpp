@@ -22,10 +22,6 @@ namespace {
 
 constexpr std::u16string_view kKeyWhere = u" WHERE table_name = ?1 AND column_name = ?2 AND record_id = ?3";
 
-bool ValidKey(sqlite3* db, const std::u16string& table, const std::u16string& column, int64_t recordId) {
-  return db && !table.empty() && !column.empty() && recordId > 0;
-}
-
 std::u16string DatabasePath(sqlite3* db) { return DbFileName(db, u"main"); }
 
 // What an attachment's row says of its file, gathered before anything is written.
@@ -62,8 +58,7 @@ bool MakeLinkedCopy(const std::u16string& databasePath, const std::u16string& ta
     request.target = folder8 + Utf16ToUtf8(name);
     Platform_Files::FileCopyOutcome outcome;
     if (Platform_Files::CopyRegularFile(request, outcome)) {
-      // A copy out of a database is data, never a program.
-      if (stat(request.target.c_str(), &st) == 0 && (st.st_mode & 0111)) chmod(request.target.c_str(), st.st_mode & 0666);
+      DropExecuteBits(folder + name);
       *relPath = DBB_Attachment_FolderName(databasePath) + u"/" + name;
       *copyPath = folder + name;
       return true;
@@ -163,6 +158,10 @@ bool ParseWholeNumber(const std::u16string& text, int64_t* out) {
 
 }  // namespace
 
+bool ValidAttachmentKey(sqlite3* db, const std::u16string& table, const std::u16string& column, int64_t recordId) {
+  return db && !table.empty() && !column.empty() && recordId > 0;
+}
+
 void DBB_EnsureAttachmentTables(sqlite3* db) {
   if (!db) return;
   if (DbExec(db,
@@ -191,7 +190,7 @@ int64_t DBB_Attachment_ThresholdBytes(sqlite3* db) {
 
 int DBB_AttachFile(sqlite3* db, const std::u16string& table, const std::u16string& column, int64_t recordId,
                    const std::u16string& sourcePath, int64_t thresholdBytes) {
-  if (!ValidKey(db, table, column, recordId)) return 0;
+  if (!ValidAttachmentKey(db, table, column, recordId)) return 0;
   const int64_t size = RegularFileSize(sourcePath);
   if (size < 0) return 0;
   DBB_Attachment_InitImageCodecs();
@@ -290,7 +289,7 @@ std::string DBB_Attachment_LoadThumbnail(sqlite3* db, const std::u16string& tabl
 }
 
 int DBB_Attachment_Clear(sqlite3* db, const std::u16string& table, const std::u16string& column, int64_t recordId) {
-  if (!ValidKey(db, table, column, recordId)) return 0;
+  if (!ValidAttachmentKey(db, table, column, recordId)) return 0;
   DBB_EnsureAttachmentTables(db);
   StoredLink earlier;
   {
@@ -307,7 +306,7 @@ int DBB_Attachment_Clear(sqlite3* db, const std::u16string& table, const std::u1
 
 int DBB_Attachment_Replace(sqlite3* db, const std::u16string& table, const std::u16string& column, int64_t recordId,
                            const std::u16string& newSourcePath) {
-  if (!ValidKey(db, table, column, recordId)) return 0;
+  if (!ValidAttachmentKey(db, table, column, recordId)) return 0;
   const int64_t size = RegularFileSize(newSourcePath);
   if (size < 0) return 0;
   const StoredLink earlier = ReadStoredLink(db, table, column, recordId);

@@ -39,6 +39,9 @@ struct DbbAttachmentInfo {
   std::u16string rel_path, created_at;
 };
 
+// A connection, both names and a record id above 0.
+bool ValidAttachmentKey(sqlite3* db, const std::u16string& table, const std::u16string& column, int64_t recordId);
+
 // _dbb_attachments, its lookup index and _dbb_settings, when missing; a failing first statement
 // skips the others.
 void DBB_EnsureAttachmentTables(sqlite3* db);
