@@ -138,6 +138,25 @@ TEST_F(AttachmentImages, ThumbnailsKeepTheAspectWithin128) {
   }
 }
 
+TEST_F(AttachmentImages, LargePhotosAreReducedWhileDecodingYetKeepTheirSize) {
+  const std::string path = File("photo.jpg", GradientJpeg(2000, 1000));
+  DecodedImage reduced;
+  ASSERT_TRUE(DecodeImageBytes(QuorvexTest::ReadBytes(path), kMaxAttachmentImagePixels, &reduced, 128));
+  EXPECT_EQ(reduced.width, 500) << "1/4 keeps twice the thumbnail's side";
+  EXPECT_EQ(reduced.sourceWidth, 2000);
+  int64_t w = 0, h = 0;
+  DBB_Attachment_ImageSize(U(path), &w, &h);
+  EXPECT_EQ(w, 2000);
+  EXPECT_EQ(h, 1000);
+  DecodedImage thumb;
+  ASSERT_TRUE(DecodePngBytes(DBB_Attachment_MakeThumbnail(U(path)), kMaxAttachmentImagePixels, &thumb));
+  EXPECT_EQ(thumb.width, 128);
+  EXPECT_EQ(thumb.height, 64);
+  // The top left thumbnail pixel averages source columns and rows 0 to 15.
+  EXPECT_NEAR(Channel(thumb, 0, 0, 0), 7.5, 6.0);
+  EXPECT_NEAR(Channel(thumb, 0, 0, 1), 7.5, 6.0);
+}
+
 TEST_F(AttachmentImages, TheDownscaleAveragesAreas) {
   // Columns alternating black and white become an even grey, not one of the two.
   DecodedImage stripes = Gradient(256, 2);

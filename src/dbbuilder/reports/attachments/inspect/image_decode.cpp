@@ -5,6 +5,7 @@
 // that calls setjmp touches that record only through an unchanged pointer.
 #include "dbbuilder/reports/attachments/inspect/image_decode.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <vector>
@@ -81,6 +82,7 @@ struct JpegError {
 struct JpegState {
   std::string_view bytes;
   int64_t maxPixels = 0;
+  int64_t reduceForSide = 0;
   DecodedImage* out = nullptr;
   std::vector<unsigned char> row;
   jpeg_decompress_struct cinfo{};
@@ -104,15 +106,27 @@ bool RunJpeg(JpegState* s) {
   jpeg_mem_src(&s->cinfo, reinterpret_cast<const unsigned char*>(s->bytes.data()),
                static_cast<unsigned long>(s->bytes.size()));
   if (jpeg_read_header(&s->cinfo, TRUE) != JPEG_HEADER_OK) return false;
-  const int64_t w = s->cinfo.image_width, h = s->cinfo.image_height;
+  int64_t w = s->cinfo.image_width, h = s->cinfo.image_height;
   if (!ImageSizeAllowed(w, h, s->maxPixels)) return false;
   // CMYK (as Adobe writes it, inverted) is converted here; everything else by the library.
   const bool cmyk = s->cinfo.jpeg_color_space == JCS_CMYK || s->cinfo.jpeg_color_space == JCS_YCCK;
   s->cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+  // The smallest DCT scale whose longer side keeps twice the requested pixels.
+  const int64_t longer = std::max(w, h);
+  unsigned denominator = 1;
+  if (s->reduceForSide > 0)
+    while (denominator < 8 && (longer + denominator * 2 - 1) / (denominator * 2) >= 2 * s->reduceForSide) denominator *= 2;
+  s->cinfo.scale_num = 1;
+  s->cinfo.scale_denom = denominator;
   jpeg_start_decompress(&s->cinfo);
-  if (static_cast<int64_t>(s->cinfo.output_width) != w || static_cast<int64_t>(s->cinfo.output_height) != h ||
+  const int64_t outW = s->cinfo.output_width, outH = s->cinfo.output_height;
+  if (outW != (w + denominator - 1) / denominator || outH != (h + denominator - 1) / denominator ||
       s->cinfo.output_components != 4)
     return false;
+  s->out->sourceWidth = w;
+  s->out->sourceHeight = h;
+  w = outW;
+  h = outH;
   s->out->rgba.resize(static_cast<size_t>(w * h * 4));
   while (s->cinfo.output_scanline < s->cinfo.output_height) {
     auto* line = reinterpret_cast<unsigned char*>(&s->out->rgba[static_cast<size_t>(s->cinfo.output_scanline) * w * 4]);
@@ -153,26 +167,38 @@ bool DecodePngBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out
   return false;
 }
 
-bool DecodeJpegBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out) {
+bool DecodeJpegBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out, int64_t reduceForSide) {
   *out = {};
   JpegState s;
   s.bytes = bytes;
   s.maxPixels = maxPixels;
+  s.reduceForSide = reduceForSide;
   s.out = out;
   if (RunJpeg(&s)) return true;
   *out = {};
   return false;
 }
 
-bool DecodeImageBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out) {
+bool DecodeImageBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out, int64_t reduceForSide) {
   *out = {};
-  if (StartsWith(bytes, "\x89PNG\r\n\x1a\n")) return DecodePngBytes(bytes, maxPixels, out);
-  if (StartsWith(bytes, "\xFF\xD8\xFF")) return DecodeJpegBytes(bytes, maxPixels, out);
-  if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return DecodeGifBytes(bytes, maxPixels, out);
-  if (StartsWith(bytes, std::string_view("II*\0", 4)) || StartsWith(bytes, std::string_view("MM\0*", 4)))
-    return DecodeTiffBytes(bytes, maxPixels, out);
-  if (StartsWith(bytes, "BM")) return DecodeBmpBytes(bytes, maxPixels, out);
-  return DecodeTgaBytes(bytes, maxPixels, out);
+  bool ok = false;
+  if (StartsWith(bytes, "\x89PNG\r\n\x1a\n"))
+    ok = DecodePngBytes(bytes, maxPixels, out);
+  else if (StartsWith(bytes, "\xFF\xD8\xFF"))
+    ok = DecodeJpegBytes(bytes, maxPixels, out, reduceForSide);
+  else if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a"))
+    ok = DecodeGifBytes(bytes, maxPixels, out);
+  else if (StartsWith(bytes, std::string_view("II*\0", 4)) || StartsWith(bytes, std::string_view("MM\0*", 4)))
+    ok = DecodeTiffBytes(bytes, maxPixels, out);
+  else if (StartsWith(bytes, "BM"))
+    ok = DecodeBmpBytes(bytes, maxPixels, out);
+  else
+    ok = DecodeTgaBytes(bytes, maxPixels, out);
+  if (ok && !out->sourceWidth) {
+    out->sourceWidth = out->width;
+    out->sourceHeight = out->height;
+  }
+  return ok;
 }
 
 }  // namespace Dbb

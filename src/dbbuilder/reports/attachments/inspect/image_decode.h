@@ -21,15 +21,20 @@ constexpr int64_t kMaxAttachmentImagePixels = 100'000'000;
 struct DecodedImage {
   int64_t width = 0, height = 0;
   std::string rgba;  // width * height * 4 bytes
+  // The picture's own size: larger than width × height only for a reduced decode (below).
+  int64_t sourceWidth = 0, sourceHeight = 0;
 };
 
 // True with `out` filled when the bytes are a whole image of a known format of at most maxPixels
 // pixels; false (out emptied) for anything else: unknown, truncated, corrupt, too large.
-bool DecodeImageBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out);
+// With reduceForSide above 0 a decoder may give a smaller copy whose longer side is still at least
+// twice that many pixels (JPEG decodes at 1/2, 1/4 or 1/8 scale, far cheaper for photos); the
+// thumbnails ask for it.
+bool DecodeImageBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out, int64_t reduceForSide = 0);
 
 // The decoders one by one (the same contract as DecodeImageBytes, for bytes known to be that format).
 bool DecodePngBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out);
-bool DecodeJpegBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out);
+bool DecodeJpegBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out, int64_t reduceForSide = 0);
 bool DecodeGifBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out);
 bool DecodeTiffBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out);
 bool DecodeBmpBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out);

@@ -20,13 +20,13 @@ void InspectImageFile(const std::u16string& path, int64_t* width, int64_t* heigh
   std::string bytes;
   if (!ReadSourceBytes(path, kMaxImageFileBytes, &bytes) || bytes.empty()) return;
   DecodedImage image;
-  if (!DecodeImageBytes(bytes, kMaxAttachmentImagePixels, &image)) return;
+  if (!DecodeImageBytes(bytes, kMaxAttachmentImagePixels, &image, kThumbnailSide)) return;
   bytes = {};
-  *width = image.width;
-  *height = image.height;
+  *width = image.sourceWidth;
+  *height = image.sourceHeight;
   if (!thumbnail) return;
   int64_t tw = 0, th = 0;
-  ThumbnailSize(image.width, image.height, &tw, &th);
+  ThumbnailSize(image.sourceWidth, image.sourceHeight, &tw, &th);
   *thumbnail = EncodePng(tw == image.width && th == image.height ? image : DownscaleArea(image, tw, th));
 }
 
