@@ -160,7 +160,10 @@ TEST_F(AttachmentExtract, StoredPathsNeverReachFilesOutsideTheFolder) {
     EXPECT_EQ(QuorvexTest::ReadBytes(victim), "precious");
     ++id;
   }
-  // A hostile table name becomes name characters in the copy's name.
+  // A table named "../t": its stored path is refused like any other, and a new copy's name
+  // keeps name characters only.
+  PlantRow(1, 2, "../victim.txt", "DBB\x02../victim.txt", "../t");
+  EXPECT_EQ(DBB_Attachment_ExtractBlob(db_, u"../t", u"doc", 1, U(dir_ + "/out")), 2);
   ASSERT_EQ(DBB_AttachFile(db_, u"../t", u"doc", 1, U(File("n.txt", "n")), 0), 1);
   DbbAttachmentInfo info;
   ASSERT_EQ(DBB_Attachment_Load(db_, u"../t", u"doc", 1, &info), 0);
