@@ -8,6 +8,7 @@
 
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <png.h>
 #include <tiffio.h>
 
 #include "tests/support/file_bytes.h"
@@ -35,6 +36,35 @@ inline Dbb::DecodedImage Gradient(int64_t w, int64_t h) {
 }
 
 inline std::string GradientPng(int64_t w, int64_t h) { return Dbb::EncodePng(Gradient(w, h)); }
+
+// The gradient as an interlaced (Adam7) RGB PNG, written by libpng.
+inline std::string InterlacedGradientPng(int w, int h) {
+  std::string bytes;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &bytes, [](png_structp p, png_bytep data, size_t n) {
+        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<std::vector<unsigned char>> rows(static_cast<size_t>(h), std::vector<unsigned char>(static_cast<size_t>(w) * 3));
+  std::vector<png_bytep> pointers;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      rows[y][x * 3] = Shade(x);
+      rows[y][x * 3 + 1] = Shade(y);
+      rows[y][x * 3 + 2] = Shade(x + y);
+    }
+    pointers.push_back(rows[y].data());
+  }
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return bytes;
+}
 
 inline std::string GradientJpeg(int w, int h) {
   jpeg_compress_struct c{};

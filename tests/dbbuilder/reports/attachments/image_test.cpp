@@ -26,7 +26,7 @@ TEST_F(AttachmentImages, EachFormatDecodesItsPixels) {
     std::string bytes;
     int tolerance;  // JPEG is lossy
   };
-  const Case cases[] = {{"png", GradientPng(37, 21), 0}, {"bmp", GradientBmp(37, 21), 0}, {"jpeg", GradientJpeg(37, 21), 24}};
+  const Case cases[] = {{"png", GradientPng(37, 21), 0}, {"interlaced png", InterlacedGradientPng(37, 21), 0}, {"bmp", GradientBmp(37, 21), 0}, {"jpeg", GradientJpeg(37, 21), 24}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DecodedImage image;

@@ -26,7 +26,8 @@ struct PngState {
   std::string_view bytes;
   size_t at = 0;
   int64_t maxPixels = 0;
-  DecodedImage* out = nullptr;
+  const ImageRowSink* sink = nullptr;
+  std::string pixels;  // one row, or the whole picture when it is interlaced
   std::vector<png_bytep> rows;
   png_structp png = nullptr;
   png_infop info = nullptr;
@@ -60,15 +61,24 @@ bool RunPng(PngState* s) {
   png_set_strip_16(s->png);
   png_set_gray_to_rgb(s->png);
   png_set_add_alpha(s->png, 0xff, PNG_FILLER_AFTER);
-  png_set_interlace_handling(s->png);
+  const bool interlaced = png_set_interlace_handling(s->png) > 1;
   png_read_update_info(s->png, s->info);
-  if (png_get_rowbytes(s->png, s->info) != static_cast<size_t>(w) * 4) return false;
-  s->out->rgba.resize(static_cast<size_t>(w * h * 4));
+  const size_t stride = static_cast<size_t>(w) * 4;
+  if (png_get_rowbytes(s->png, s->info) != stride || !s->sink->begin(w, h, w, h)) return false;
+  if (!interlaced) {
+    s->pixels.resize(stride);
+    for (int64_t y = 0; y < h; ++y) {
+      png_read_row(s->png, reinterpret_cast<png_bytep>(s->pixels.data()), nullptr);
+      s->sink->row(y, reinterpret_cast<const unsigned char*>(s->pixels.data()));
+    }
+    return true;
+  }
+  // The passes of an interlaced picture fill rows all over it: it is read whole.
+  s->pixels.resize(stride * static_cast<size_t>(h));
   s->rows.resize(static_cast<size_t>(h));
-  for (int64_t y = 0; y < h; ++y) s->rows[y] = reinterpret_cast<png_bytep>(&s->out->rgba[static_cast<size_t>(y * w * 4)]);
+  for (int64_t y = 0; y < h; ++y) s->rows[static_cast<size_t>(y)] = reinterpret_cast<png_bytep>(&s->pixels[stride * y]);
   png_read_image(s->png, s->rows.data());
-  s->out->width = w;
-  s->out->height = h;
+  for (int64_t y = 0; y < h; ++y) s->sink->row(y, s->rows[static_cast<size_t>(y)]);
   return true;
 }
 
@@ -83,8 +93,8 @@ struct JpegState {
   std::string_view bytes;
   int64_t maxPixels = 0;
   int64_t reduceForSide = 0;
-  DecodedImage* out = nullptr;
-  std::vector<unsigned char> row;
+  const ImageRowSink* sink = nullptr;
+  std::vector<unsigned char> line;
   jpeg_decompress_struct cinfo{};
   JpegError error{};
   bool created = false;
@@ -106,7 +116,7 @@ bool RunJpeg(JpegState* s) {
   jpeg_mem_src(&s->cinfo, reinterpret_cast<const unsigned char*>(s->bytes.data()),
                static_cast<unsigned long>(s->bytes.size()));
   if (jpeg_read_header(&s->cinfo, TRUE) != JPEG_HEADER_OK) return false;
-  int64_t w = s->cinfo.image_width, h = s->cinfo.image_height;
+  const int64_t w = s->cinfo.image_width, h = s->cinfo.image_height;
   if (!ImageSizeAllowed(w, h, s->maxPixels)) return false;
   // CMYK (as Adobe writes it, inverted) is converted here; everything else by the library.
   const bool cmyk = s->cinfo.jpeg_color_space == JCS_CMYK || s->cinfo.jpeg_color_space == JCS_YCCK;
@@ -121,20 +131,16 @@ bool RunJpeg(JpegState* s) {
   jpeg_start_decompress(&s->cinfo);
   const int64_t outW = s->cinfo.output_width, outH = s->cinfo.output_height;
   if (outW != (w + denominator - 1) / denominator || outH != (h + denominator - 1) / denominator ||
-      s->cinfo.output_components != 4)
+      s->cinfo.output_components != 4 || !s->sink->begin(outW, outH, w, h))
     return false;
-  s->out->sourceWidth = w;
-  s->out->sourceHeight = h;
-  w = outW;
-  h = outH;
-  s->out->rgba.resize(static_cast<size_t>(w * h * 4));
+  s->line.resize(static_cast<size_t>(outW) * 4);
   while (s->cinfo.output_scanline < s->cinfo.output_height) {
-    auto* line = reinterpret_cast<unsigned char*>(&s->out->rgba[static_cast<size_t>(s->cinfo.output_scanline) * w * 4]);
-    JSAMPROW rows[1] = {line};
+    const int64_t y = s->cinfo.output_scanline;
+    JSAMPROW rows[1] = {s->line.data()};
     if (jpeg_read_scanlines(&s->cinfo, rows, 1) != 1) return false;
     if (cmyk) {
-      for (int64_t x = 0; x < w; ++x) {
-        unsigned char* p = line + x * 4;
+      for (int64_t x = 0; x < outW; ++x) {
+        unsigned char* p = &s->line[static_cast<size_t>(x) * 4];
         const unsigned k = p[3];
         p[0] = static_cast<unsigned char>(p[0] * k / 255);
         p[1] = static_cast<unsigned char>(p[1] * k / 255);
@@ -142,11 +148,50 @@ bool RunJpeg(JpegState* s) {
         p[3] = 255;
       }
     }
+    s->sink->row(y, s->line.data());
   }
   jpeg_finish_decompress(&s->cinfo);
-  s->out->width = w;
-  s->out->height = h;
   return true;
+}
+
+// A sink that keeps the whole picture.
+ImageRowSink CollectInto(DecodedImage* out) {
+  return {[out](int64_t w, int64_t h, int64_t sw, int64_t sh) {
+            out->width = w;
+            out->height = h;
+            out->sourceWidth = sw;
+            out->sourceHeight = sh;
+            out->rgba.resize(static_cast<size_t>(w * h * 4));
+            return true;
+          },
+          [out](int64_t y, const unsigned char* rgba) {
+            std::memcpy(&out->rgba[static_cast<size_t>(y * out->width * 4)], rgba, static_cast<size_t>(out->width * 4));
+          }};
+}
+
+bool RunPngRows(std::string_view bytes, int64_t maxPixels, const ImageRowSink& sink) {
+  PngState s;
+  s.bytes = bytes;
+  s.maxPixels = maxPixels;
+  s.sink = &sink;
+  return RunPng(&s);
+}
+
+bool RunJpegRows(std::string_view bytes, int64_t maxPixels, int64_t reduceForSide, const ImageRowSink& sink) {
+  JpegState s;
+  s.bytes = bytes;
+  s.maxPixels = maxPixels;
+  s.reduceForSide = reduceForSide;
+  s.sink = &sink;
+  return RunJpeg(&s);
+}
+
+bool IsPng(std::string_view bytes) { return StartsWith(bytes, "\x89PNG\r\n\x1a\n"); }
+bool IsJpeg(std::string_view bytes) { return StartsWith(bytes, "\xFF\xD8\xFF"); }
+
+bool DecodeImageRowsInto(std::string_view bytes, int64_t maxPixels, int64_t reduceForSide, DecodedImage* out) {
+  return IsPng(bytes) ? RunPngRows(bytes, maxPixels, CollectInto(out))
+                      : RunJpegRows(bytes, maxPixels, reduceForSide, CollectInto(out));
 }
 
 }  // namespace
@@ -158,34 +203,34 @@ bool ImageSizeAllowed(int64_t width, int64_t height, int64_t maxPixels) {
 
 bool DecodePngBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out) {
   *out = {};
-  PngState s;
-  s.bytes = bytes;
-  s.maxPixels = maxPixels;
-  s.out = out;
-  if (RunPng(&s)) return true;
+  if (RunPngRows(bytes, maxPixels, CollectInto(out))) return true;
   *out = {};
   return false;
 }
 
 bool DecodeJpegBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out, int64_t reduceForSide) {
   *out = {};
-  JpegState s;
-  s.bytes = bytes;
-  s.maxPixels = maxPixels;
-  s.reduceForSide = reduceForSide;
-  s.out = out;
-  if (RunJpeg(&s)) return true;
+  if (RunJpegRows(bytes, maxPixels, reduceForSide, CollectInto(out))) return true;
   *out = {};
   return false;
+}
+
+bool DecodeImageRows(std::string_view bytes, int64_t maxPixels, int64_t reduceForSide, const ImageRowSink& sink) {
+  if (IsPng(bytes)) return RunPngRows(bytes, maxPixels, sink);
+  if (IsJpeg(bytes)) return RunJpegRows(bytes, maxPixels, reduceForSide, sink);
+  DecodedImage whole;
+  if (!DecodeImageBytes(bytes, maxPixels, &whole) || !sink.begin(whole.width, whole.height, whole.width, whole.height))
+    return false;
+  for (int64_t y = 0; y < whole.height; ++y)
+    sink.row(y, reinterpret_cast<const unsigned char*>(&whole.rgba[static_cast<size_t>(y * whole.width * 4)]));
+  return true;
 }
 
 bool DecodeImageBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out, int64_t reduceForSide) {
   *out = {};
   bool ok = false;
-  if (StartsWith(bytes, "\x89PNG\r\n\x1a\n"))
-    ok = DecodePngBytes(bytes, maxPixels, out);
-  else if (StartsWith(bytes, "\xFF\xD8\xFF"))
-    ok = DecodeJpegBytes(bytes, maxPixels, out, reduceForSide);
+  if (IsPng(bytes) || IsJpeg(bytes))
+    ok = DecodeImageRowsInto(bytes, maxPixels, reduceForSide, out);
   else if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a"))
     ok = DecodeGifBytes(bytes, maxPixels, out);
   else if (StartsWith(bytes, std::string_view("II*\0", 4)) || StartsWith(bytes, std::string_view("MM\0*", 4)))
@@ -194,11 +239,15 @@ bool DecodeImageBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* o
     ok = DecodeBmpBytes(bytes, maxPixels, out);
   else
     ok = DecodeTgaBytes(bytes, maxPixels, out);
-  if (ok && !out->sourceWidth) {
+  if (!ok) {
+    *out = {};
+    return false;
+  }
+  if (!out->sourceWidth) {
     out->sourceWidth = out->width;
     out->sourceHeight = out->height;
   }
-  return ok;
+  return true;
 }
 
 }  // namespace Dbb

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,17 @@ struct DecodedImage {
 // twice that many pixels (JPEG decodes at 1/2, 1/4 or 1/8 scale, far cheaper for photos); the
 // thumbnails ask for it.
 bool DecodeImageBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out, int64_t reduceForSide = 0);
+
+// A picture handed over row by row, top down: first begin(width, height, sourceWidth,
+// sourceHeight) of the rows to come (false stops the decode), then row(y, rgba) for each.
+struct ImageRowSink {
+  std::function<bool(int64_t width, int64_t height, int64_t sourceWidth, int64_t sourceHeight)> begin;
+  std::function<void(int64_t y, const unsigned char* rgba)> row;
+};
+// DecodeImageBytes without the whole picture in memory where the format allows: PNG (not
+// interlaced) and JPEG hand each row over as it is decoded; other formats are decoded whole
+// first. False when the bytes are not a whole picture (rows may have been handed over already).
+bool DecodeImageRows(std::string_view bytes, int64_t maxPixels, int64_t reduceForSide, const ImageRowSink& sink);
 
 // The decoders one by one (the same contract as DecodeImageBytes, for bytes known to be that format).
 bool DecodePngBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out);

@@ -10,25 +10,6 @@
 namespace Dbb {
 namespace {
 
-// For each target index: the source indexes it covers and their weights (summing to 1).
-struct Span {
-  int64_t first = 0;
-  std::vector<float> weights;
-};
-
-std::vector<Span> AreaSpans(int64_t source, int64_t target) {
-  std::vector<Span> spans(static_cast<size_t>(target));
-  const double scale = static_cast<double>(source) / static_cast<double>(target);
-  for (int64_t t = 0; t < target; ++t) {
-    const double from = t * scale, to = std::min<double>((t + 1) * scale, static_cast<double>(source));
-    Span& s = spans[static_cast<size_t>(t)];
-    s.first = static_cast<int64_t>(from);
-    for (int64_t i = s.first; i < source && static_cast<double>(i) < to; ++i)
-      s.weights.push_back(static_cast<float>((std::min<double>(to, i + 1) - std::max<double>(from, i)) / scale));
-  }
-  return spans;
-}
-
 struct PngWriteState {
   std::string bytes;
   std::vector<png_bytep> rows;
@@ -79,57 +60,81 @@ void ThumbnailSize(int64_t width, int64_t height, int64_t* outWidth, int64_t* ou
   *outHeight = width >= height ? other : kThumbnailSide;
 }
 
-DecodedImage DownscaleArea(const DecodedImage& source, int64_t width, int64_t height) {
-  DecodedImage out;
-  if (width <= 0 || height <= 0 || source.width <= 0 || source.height <= 0) return out;
-  const std::vector<Span> xs = AreaSpans(source.width, width), ys = AreaSpans(source.height, height);
-  // Each source row is reduced across once, then added into the (at most two) target rows it feeds.
-  std::vector<float> across(static_cast<size_t>(width * 4)), sums(static_cast<size_t>(width * height * 4), 0.0f);
-  std::vector<std::pair<int64_t, float>> feeds;  // target row, weight, of the current source row
-  size_t nextTarget = 0;
-  const auto* src = reinterpret_cast<const unsigned char*>(source.rgba.data());
-  for (int64_t sy = 0; sy < source.height; ++sy) {
-    feeds.clear();
-    while (nextTarget < ys.size() && ys[nextTarget].first + int64_t(ys[nextTarget].weights.size()) <= sy) ++nextTarget;
-    for (size_t t = nextTarget; t < ys.size() && ys[t].first <= sy; ++t) {
-      const int64_t k = sy - ys[t].first;
-      if (k < int64_t(ys[t].weights.size())) feeds.push_back({int64_t(t), ys[t].weights[static_cast<size_t>(k)]});
-    }
-    if (feeds.empty()) continue;
-    const unsigned char* row = src + static_cast<size_t>(sy * source.width * 4);
-    for (int64_t tx = 0; tx < width; ++tx) {
-      float r = 0, g = 0, b = 0, a = 0;
-      const Span& s = xs[static_cast<size_t>(tx)];
-      for (size_t k = 0; k < s.weights.size(); ++k) {
-        const unsigned char* p = row + (s.first + int64_t(k)) * 4;
-        const float w = s.weights[k], wa = w * p[3];
-        r += wa * p[0];
-        g += wa * p[1];
-        b += wa * p[2];
-        a += wa;
-      }
-      float* c = &across[static_cast<size_t>(tx * 4)];
-      c[0] = r;
-      c[1] = g;
-      c[2] = b;
-      c[3] = a;
-    }
-    for (const auto& [ty, w] : feeds) {
-      float* dst = &sums[static_cast<size_t>(ty * width * 4)];
-      for (int64_t i = 0; i < width * 4; ++i) dst[i] += across[static_cast<size_t>(i)] * w;
-    }
+std::vector<AreaDownscaler::Span> AreaDownscaler::AreaSpans(int64_t source, int64_t target) {
+  std::vector<Span> spans(static_cast<size_t>(target));
+  const double scale = static_cast<double>(source) / static_cast<double>(target);
+  for (int64_t t = 0; t < target; ++t) {
+    const double from = t * scale, to = std::min<double>((t + 1) * scale, static_cast<double>(source));
+    Span& s = spans[static_cast<size_t>(t)];
+    s.first = static_cast<int64_t>(from);
+    for (int64_t i = s.first; i < source && static_cast<double>(i) < to; ++i)
+      s.weights.push_back(static_cast<float>((std::min<double>(to, i + 1) - std::max<double>(from, i)) / scale));
   }
-  out.width = width;
-  out.height = height;
-  out.rgba.resize(static_cast<size_t>(width * height * 4));
-  for (int64_t i = 0; i < width * height; ++i) {
-    const float* c = &sums[static_cast<size_t>(i * 4)];
+  return spans;
+}
+
+AreaDownscaler::AreaDownscaler(int64_t sourceWidth, int64_t sourceHeight, int64_t width, int64_t height)
+    : sourceWidth_(sourceWidth),
+      width_(width),
+      height_(height),
+      xs_(AreaSpans(sourceWidth, width)),
+      ys_(AreaSpans(sourceHeight, height)),
+      across_(static_cast<size_t>(width * 4)),
+      sums_(static_cast<size_t>(width * height * 4), 0.0f) {}
+
+void AreaDownscaler::AddRow(int64_t sy, const unsigned char* row) {
+  // The target rows this source row feeds (at most two), skipping those already done.
+  while (nextTarget_ < ys_.size() && ys_[nextTarget_].first + int64_t(ys_[nextTarget_].weights.size()) <= sy) ++nextTarget_;
+  bool any = false;
+  for (size_t t = nextTarget_; t < ys_.size() && ys_[t].first <= sy && !any; ++t) any = sy - ys_[t].first < int64_t(ys_[t].weights.size());
+  if (!any) return;
+  for (int64_t tx = 0; tx < width_; ++tx) {
+    float r = 0, g = 0, b = 0, a = 0;
+    const Span& s = xs_[static_cast<size_t>(tx)];
+    for (size_t k = 0; k < s.weights.size(); ++k) {
+      const unsigned char* p = row + (s.first + int64_t(k)) * 4;
+      const float wa = s.weights[k] * p[3];
+      r += wa * p[0];
+      g += wa * p[1];
+      b += wa * p[2];
+      a += wa;
+    }
+    float* c = &across_[static_cast<size_t>(tx * 4)];
+    c[0] = r;
+    c[1] = g;
+    c[2] = b;
+    c[3] = a;
+  }
+  for (size_t t = nextTarget_; t < ys_.size() && ys_[t].first <= sy; ++t) {
+    const int64_t k = sy - ys_[t].first;
+    if (k >= int64_t(ys_[t].weights.size())) continue;
+    const float w = ys_[t].weights[static_cast<size_t>(k)];
+    float* dst = &sums_[t * static_cast<size_t>(width_ * 4)];
+    for (int64_t i = 0; i < width_ * 4; ++i) dst[i] += across_[static_cast<size_t>(i)] * w;
+  }
+}
+
+DecodedImage AreaDownscaler::Finish() const {
+  DecodedImage out;
+  out.width = out.sourceWidth = width_;
+  out.height = out.sourceHeight = height_;
+  out.rgba.resize(static_cast<size_t>(width_ * height_ * 4));
+  for (int64_t i = 0; i < width_ * height_; ++i) {
+    const float* c = &sums_[static_cast<size_t>(i * 4)];
     auto* p = reinterpret_cast<unsigned char*>(&out.rgba[static_cast<size_t>(i * 4)]);
     const float a = c[3];
     for (int k = 0; k < 3; ++k) p[k] = a > 0 ? static_cast<unsigned char>(std::clamp(c[k] / a + 0.5f, 0.0f, 255.0f)) : 0;
     p[3] = static_cast<unsigned char>(std::clamp(a + 0.5f, 0.0f, 255.0f));
   }
   return out;
+}
+
+DecodedImage DownscaleArea(const DecodedImage& source, int64_t width, int64_t height) {
+  if (width <= 0 || height <= 0 || width > source.width || height > source.height) return {};
+  AreaDownscaler down(source.width, source.height, width, height);
+  for (int64_t y = 0; y < source.height; ++y)
+    down.AddRow(y, reinterpret_cast<const unsigned char*>(source.rgba.data()) + static_cast<size_t>(y * source.width * 4));
+  return down.Finish();
 }
 
 std::string EncodePng(const DecodedImage& image) {

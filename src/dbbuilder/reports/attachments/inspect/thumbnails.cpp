@@ -1,6 +1,9 @@
 // Image size and thumbnails of attachment files; see thumbnails.h.
 #include "dbbuilder/reports/attachments/inspect/thumbnails.h"
 
+#include <cstring>
+#include <optional>
+
 #include "dbbuilder/reports/attachments/inspect/file_kinds.h"
 #include "dbbuilder/reports/attachments/inspect/image_decode.h"
 #include "dbbuilder/reports/attachments/inspect/image_scale.h"
@@ -19,15 +22,36 @@ void InspectImageFile(const std::u16string& path, int64_t* width, int64_t* heigh
   if (!DBB_IsImageExtension(path)) return;
   std::string bytes;
   if (!ReadSourceBytes(path, kMaxImageFileBytes, &bytes) || bytes.empty()) return;
-  DecodedImage image;
-  if (!DecodeImageBytes(bytes, kMaxAttachmentImagePixels, &image, kThumbnailSide)) return;
-  bytes = {};
-  *width = image.sourceWidth;
-  *height = image.sourceHeight;
-  if (!thumbnail) return;
-  int64_t tw = 0, th = 0;
-  ThumbnailSize(image.sourceWidth, image.sourceHeight, &tw, &th);
-  *thumbnail = EncodePng(tw == image.width && th == image.height ? image : DownscaleArea(image, tw, th));
+  // Rows go straight into the thumbnail (a small picture is kept as it is): the decoded picture
+  // itself is never held whole where the format streams.
+  int64_t sourceWidth = 0, sourceHeight = 0, tw = 0, th = 0;
+  DecodedImage same;
+  std::optional<AreaDownscaler> down;
+  ImageRowSink sink;
+  sink.begin = [&](int64_t w, int64_t h, int64_t sw, int64_t sh) {
+    sourceWidth = sw;
+    sourceHeight = sh;
+    ThumbnailSize(sw, sh, &tw, &th);
+    if (!thumbnail || tw > w || th > h) return true;  // a reduced decode never comes out smaller
+    if (tw == w && th == h) {
+      same.width = same.sourceWidth = w;
+      same.height = same.sourceHeight = h;
+      same.rgba.resize(static_cast<size_t>(w * h * 4));
+    } else {
+      down.emplace(w, h, tw, th);
+    }
+    return true;
+  };
+  sink.row = [&](int64_t y, const unsigned char* rgba) {
+    if (down)
+      down->AddRow(y, rgba);
+    else if (!same.rgba.empty())
+      std::memcpy(&same.rgba[static_cast<size_t>(y * same.width * 4)], rgba, static_cast<size_t>(same.width * 4));
+  };
+  if (!DecodeImageRows(bytes, kMaxAttachmentImagePixels, kThumbnailSide, sink)) return;
+  *width = sourceWidth;
+  *height = sourceHeight;
+  if (thumbnail && (down || !same.rgba.empty())) *thumbnail = EncodePng(down ? down->Finish() : same);
 }
 
 void DBB_Attachment_ImageSize(const std::u16string& path, int64_t* outWidth, int64_t* outHeight) {
