@@ -7,5 +7,5 @@
 
 void WireLogAnalysisDialogs() {
   G_CommandServices.showLogAnalysisDialog = [](EditorSession* session) { ShowLogAnalysisDialog(session, false); };
-  G_CommandServices.openCorrelateLogsDialog = [](EditorSession* session) { ShowCorrelateLogsDialog(session); };
+  G_CommandServices.openCorrelateLogsDialog = OpenCorrelateLogsDialog;
 }

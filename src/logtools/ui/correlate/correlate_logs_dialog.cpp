@@ -285,3 +285,5 @@ int ShowCorrelateLogsDialog(EditorSession* session) {
   if (!open.empty()) Document_Core::OpenFileInNewSession(GetSessionOrActive(session), open);
   return 1;
 }
+
+void OpenCorrelateLogsDialog(EditorSession* session) { ShowCorrelateLogsDialog(session); }

@@ -21,6 +21,8 @@ struct CorrelateLogsControls {
 // Opens the window for the session (its first row; none: an empty list) and returns once it has
 // closed: 1, or 0 when the window could not be opened.
 int ShowCorrelateLogsDialog(EditorSession* session);
+// The command's entry: shows the window for the session and nothing else.
+void OpenCorrelateLogsDialog(EditorSession* session);
 
 // The open window's gadgets and rows, and whether a merge runs (tests).
 const CorrelateLogsControls& CorrelateLogsGadgets();
