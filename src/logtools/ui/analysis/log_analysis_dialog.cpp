@@ -75,7 +75,7 @@ void Analyze() {
   }
   if (g_state.running) return;
   LogReportTask& task = *g_state.task;
-  JoinLogReportTask(task);  // the previous worker has posted its last event: only its return is left
+  task.worker.Join();  // the previous worker has posted its last event: only its return is left
   task.request = LogAnalysisRequest(path);
   task.window = g_c.window;
   task.cancel.store(0);
@@ -253,7 +253,7 @@ int ShowLogAnalysisDialog(EditorSession* session, bool closeWhenDone) {
   // A canceled worker stops at its next check; nothing it posted reaches a later window of the
   // same number.
   g_state.task->cancel.store(1);
-  JoinLogReportTask(*g_state.task);
+  g_state.task->worker.Join();
   Ui::DiscardWindowEvents(window);
   g_state = DialogState{};
   g_c = LogAnalysisControls{};

@@ -1,9 +1,6 @@
 // The log report's worker; see log_report_task.h.
 #include "logtools/ui/analysis/log_report_task.h"
 
-#include <system_error>
-
-#include "core/work/main_thread_calls.h"
 #include "platform/ui/ui_events.h"
 
 LogReportRequest LogAnalysisRequest(const std::string& path) {
@@ -32,24 +29,12 @@ void LogReportThread(std::shared_ptr<LogReportTask> task) {
   RunLogReport(&task->request, LogReportProgressCallback, &task->cancel, &task->result, task.get());
   const int event = task->cancel.load() ? Event_LogReportCanceled : Event_LogReportDone;
   Ui::PostEvent(event, task->window, 0, reinterpret_cast<intptr_t>(task.get()));
-  task->finished.store(true);
 }
 
 bool StartLogReportTask(const std::shared_ptr<LogReportTask>& task) {
-  JoinLogReportTask(*task);
-  task->finished.store(false);
+  task->worker.Join();
   task->progressPercent.store(0);
   task->progressLines.store(0);
   task->progressBytes.store(0);
-  try {
-    task->worker = std::thread(LogReportThread, task);
-  } catch (const std::system_error&) {
-    task->finished.store(true);
-    return false;
-  }
-  return true;
-}
-
-void JoinLogReportTask(LogReportTask& task) {
-  if (task.worker.joinable()) MainThreadCalls::JoinWhileServicing(task.worker, task.finished);
+  return task->worker.Start([task] { LogReportThread(task); });
 }

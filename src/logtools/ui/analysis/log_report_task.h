@@ -3,22 +3,21 @@
 // The dialog fills the request, names its window and starts LogReportThread on the task. The
 // worker runs RunLogReport; its progress callback stores the percent, lines and bytes in the
 // task and posts Event_LogReportProgress; when the run returns the worker posts exactly one of
-// Event_LogReportDone (cancel flag clear) and Event_LogReportCanceled (set), then marks the task
-// finished. Every event carries the task's address as its data.
+// Event_LogReportDone (cancel flag clear) and Event_LogReportCanceled (set). Every event carries
+// the task's address as its data.
 //
 // Ownership: the task is shared (the dialog and the running worker each hold it), so a canceled
-// worker never writes into freed memory; the dialog still joins the worker before it closes,
-// servicing the main thread's queued calls while it waits. The result is written by the worker
-// and read by the GUI thread only after the worker's last event; the event queue carries the
-// hand-over.
+// worker never writes into freed memory; the dialog still joins the worker (serviced_worker.h)
+// before it closes. The result is written by the worker and read by the GUI thread only after the
+// worker's last event; the event queue carries the hand-over.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 #include "logtools/log_report.h"
+#include "logtools/ui/worker/serviced_worker.h"
 
 inline constexpr int Event_LogReportProgress = 0x1001E;
 inline constexpr int Event_LogReportDone = 0x1001F;
@@ -28,8 +27,7 @@ struct LogReportTask {
   LogReportRequest request;
   LogReportResult result;            // written by the worker until it has posted its last event
   std::atomic<int> cancel{0};        // set by the GUI thread to stop the engine
-  std::thread worker;
-  std::atomic<bool> finished{false}; // the worker's last act
+  ServicedWorker worker;
   int window = -1;                   // the dialog, target of the events
   std::atomic<int64_t> progressPercent{0};
   std::atomic<int64_t> progressLines{0};
@@ -46,10 +44,6 @@ int LogReportProgressCallback(int64_t percent, int64_t lines, int64_t bytes, voi
 // The thread body: nothing without a task.
 void LogReportThread(std::shared_ptr<LogReportTask> task);
 
-// Starts a run on the task's own thread (an earlier worker of the task is joined first). False
-// when no thread could be started; nothing runs then.
+// Starts a run on the task's own worker (an earlier one is joined first). False when no thread
+// could be started; nothing runs then.
 bool StartLogReportTask(const std::shared_ptr<LogReportTask>& task);
-
-// Waits until the task's worker has ended and joins it, running queued main-thread calls
-// meanwhile. Nothing when no worker was started.
-void JoinLogReportTask(LogReportTask& task);

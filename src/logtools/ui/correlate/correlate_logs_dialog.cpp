@@ -110,7 +110,7 @@ void Correlate() {
     }
   }
   CorrelateTask& task = *g_state.task;
-  JoinCorrelateTask(task);
+  task.worker.Join();
   task.sources = CorrelateSourcesOf(g_state.rows);  // tabs are copied here, on the GUI thread
   task.outputPath = output;
   task.windowMs = Ui::GetGadgetState(g_c.lookahead);
@@ -128,7 +128,7 @@ void Correlate() {
 void Finished() {
   ShowRunning(false);
   CorrelateTask& task = *g_state.task;
-  JoinCorrelateTask(task);
+  task.worker.Join();
   const bool canceled = task.cancel.load() != 0;
   if (!task.ok || canceled) {
     if (g_state.reservedOutput) ::unlink(task.outputPath.c_str());
@@ -276,7 +276,7 @@ int ShowCorrelateLogsDialog(EditorSession* session) {
   Ui::RunModalDialog(dialog);
   CorrelateTask& task = *g_state.task;
   if (g_state.running) task.cancel.store(1);
-  JoinCorrelateTask(task);
+  task.worker.Join();
   if (g_state.running && g_state.reservedOutput) ::unlink(task.outputPath.c_str());  // canceled: nothing to open
   Ui::DiscardWindowEvents(window);
   const std::string open = g_state.openWhenClosed;

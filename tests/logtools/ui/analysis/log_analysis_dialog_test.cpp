@@ -301,12 +301,12 @@ TEST_F(LogReportWorker, PostsProgressThenOneEndEvent) {
   for (int kind : kinds) EXPECT_EQ(kind, Event_LogReportProgress);
   EXPECT_EQ(task->progressPercent.load(), 100);
   EXPECT_EQ(task->progressLines.load(), 3000);
-  EXPECT_TRUE(task->finished.load());
+  
   EXPECT_EQ(task->result.success, 1);
 
   task->cancel.store(1);
   ASSERT_TRUE(StartLogReportTask(task));
-  JoinLogReportTask(*task);
+  task->worker.Join();
   kinds = Events(*task);
   ASSERT_FALSE(kinds.empty());
   EXPECT_EQ(kinds.back(), Event_LogReportCanceled);
@@ -317,7 +317,7 @@ TEST_F(LogReportWorker, PostsProgressThenOneEndEvent) {
   task->cancel.store(0);
   task->request = LogAnalysisRequest(dir_ + "/missing.log");
   ASSERT_TRUE(StartLogReportTask(task));
-  JoinLogReportTask(*task);
+  task->worker.Join();
   EXPECT_EQ(Events(*task), std::vector<int>{Event_LogReportDone});
   EXPECT_EQ(task->result.errorMessage, Utf8ToUtf16("Input file not found: " + dir_ + "/missing.log"));
 }
