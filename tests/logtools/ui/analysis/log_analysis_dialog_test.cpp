@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "core/document/editor_session.h"
 #include "core/text/text_utf.h"
 #include "logtools/ui/analysis/log_analysis_view.h"
 #include "logtools/ui/analysis/log_report_task.h"
+#include "platform/os/file_calls.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
 #include "platform/ui/ui_windows.h"
@@ -61,6 +64,7 @@ class LogAnalysis : public UiTest {
   }
   void TearDown() override {
     Ui::SetRequesterHook({});
+    Platform_Files::ClearFileFaultForTest();
     G_LogReportTuning = LogReportTuning{};
     UiTest::TearDown();
   }
@@ -193,6 +197,12 @@ TEST_F(LogAnalysis, ExportsWriteTheRenderingsAndSayWhenTheyCannot) {
          Press(C().exportMarkdown);
        }),
        Do([&](int) {
+         saveAs = Utf8ToUtf16(kept);  // the write fails: the file there stays as it was
+         Platform_Files::SetFileFaultForTest(Platform_Files::kCallWrite, 1, ENOSPC);
+         Press(C().exportText);
+       }),
+       Do([&](int) {
+         Platform_Files::ClearFileFaultForTest();
          saveAs.clear();  // canceled
          Press(C().exportText);
        }),
@@ -212,6 +222,7 @@ TEST_F(LogAnalysis, ExportsWriteTheRenderingsAndSayWhenTheyCannot) {
   EXPECT_TRUE(Said(u"Quorvex|Report successfully exported to " + Utf8ToUtf16(dir_ + "/report.md")));
   EXPECT_TRUE(Said(u"Quorvex|Report successfully saved to " + Utf8ToUtf16(dir_ + "/raw.txt")));
   EXPECT_TRUE(Said(u"Quorvex|Could not write " + Utf8ToUtf16(blocked) + u": "));
+  EXPECT_TRUE(Said(u"Quorvex|Could not write " + Utf8ToUtf16(kept) + u": " + Utf8ToUtf16(std::strerror(ENOSPC)) + u"."));
   EXPECT_TRUE(Said(u"Export Log Report as HTML|"));
 }
 
