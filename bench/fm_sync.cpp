@@ -32,6 +32,7 @@
 #include "filemanager/ui/dialogs/fm_dialog_records.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_simulate.h"
 #include "platform/ui/ui_windows.h"
 
 namespace {

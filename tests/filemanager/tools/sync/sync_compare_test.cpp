@@ -4,6 +4,7 @@
 // side is remote, and the operation a plan becomes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -185,7 +186,9 @@ TEST_F(SyncCompare, PathsMatchExactlyAndCaseCollisionsNeedACaseBlindLeftSide) {
   G_SyncCaseProbeForTest = [](const std::string&) { return 0; };
   EXPECT_EQ(Compare().Items.size(), 2u);
   G_SyncCaseProbeForTest = nullptr;
-  if (!SyncFolderIgnoresCase(left_)) EXPECT_EQ(Compare().Items.size(), 2u);  // ext4 and the like
+  if (!SyncFolderIgnoresCase(left_)) {
+    EXPECT_EQ(Compare().Items.size(), 2u);  // ext4 and the like
+  }
 
   Put(right_ + "/a.txt", 2, kBase);
   Put(right_ + "/A.txt", 3, kBase);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "filemanager/tools/sync/sync_compare.h"

@@ -5,6 +5,7 @@
 // are refused; a collision's warning in its last cell; a folder gone meanwhile opens nothing.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,8 +82,9 @@ class FmSyncDialogTest : public ::testing::Test {
   // F2 in the window, then the worker's end.
   void PressF2() {
     Ui::SimulateKey(FmIds::Window, -1, Ui::VK_F1 + 1);
-    ASSERT_TRUE(FmWindowTestEvents::PumpUntil([] { return Ui::IsWindow(kDialog) || !IsSyncCompareRunning(); }));
     Pump();
+    EXPECT_EQ(FmStatusText(), u"Comparing\u2026");
+    ASSERT_TRUE(FmWindowTestEvents::PumpUntil([] { return FmStatusText() != u"Comparing\u2026"; }));
   }
   void Click(int gadget) { FmWindowTestEvents::SendClick(kDialog, gadget); }
   void Check(int gadget, bool on) {
