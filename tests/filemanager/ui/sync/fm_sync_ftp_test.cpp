@@ -1,0 +1,97 @@
+// Folder synchronisation between a local panel and an FTP panel on vsftpd (offscreen): F2
+// compares through the panel's session on the worker, and Synchronize uploads the new file and
+// deletes the target-only one on the server.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "core/files/settings_document.h"
+#include "filemanager/ops/fm_journal.h"
+#include "filemanager/theme/fm_palette.h"
+#include "filemanager/ui/dialogs/fm_dialog_frame.h"
+#include "filemanager/ui/loop/fm_loop.h"
+#include "filemanager/ui/panels/fm_panels.h"
+#include "filemanager/ui/sync/fm_sync_dialog.h"
+#include "filemanager/ui/window/fm_window.h"
+#include "filemanager/window/fm_layout.h"
+#include "filemanager/window/fm_settings.h"
+#include "platform/os/curl_library.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_keys.h"
+#include "platform/ui/ui_simulate.h"
+#include "platform/ui/ui_windows.h"
+#include "tests/filemanager/fm_tree.h"
+#include "tests/filemanager/ftp_test_sessions.h"
+#include "tests/filemanager/ui/commands/fm_window_test_events.h"
+
+namespace {
+
+using namespace FtpTestServers;
+using namespace FmTree;
+
+class FmSyncFtpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Curl_IsLoaded()) GTEST_SKIP() << Curl_LoadError();
+    if (!StartVsftpd(server_, false)) GTEST_SKIP() << server_.why;
+    ASSERT_TRUE(Ui::EnsureGuiContext());
+    ResetSettingsDocumentState();
+    FM_ResetPalette();
+    saved_ = FmWindowTestEvents::Begin();
+    begun_ = true;
+    dir_ = FreshDir("synclocal") + "/";
+    MakeDir(dir_ + "docs");
+    WriteBytes(dir_ + "docs/new.txt", "uploaded by the sync");
+    WriteBytes(server_.pub + "/gone.txt", "only on the server");
+    EXPECT_EQ(system(("chown -R ftp:ftp '" + server_.pub + "'").c_str()), 0);
+    unlink(FileManagerSettingsPath().c_str());
+    ASSERT_EQ(BuildFileManagerWindow(u"Quorvex File Manager", 1000, 650), FmIds::Window);
+    LoadPanel(0, dir_, "");
+    FtpConnectSettings settings = Local(server_.port);
+    settings.User = "anonymous";
+    settings.Password = "guest@example.com";
+    FtpSession* s = FtpSession_Create(settings);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->Connect(s, "/"), 1);
+    FmPanel& ftp = G_FmPanels[1];
+    ftp.Session = s;  // the window's close disconnects and frees it
+    ftp.ProfileName = "site";
+    LoadPanel(1, "ftp://127.0.0.1:" + std::to_string(server_.port) + "/pub/", "");
+    ASSERT_TRUE(IsFtpPanel(ftp));
+    SetActivePanel(0);
+  }
+  void TearDown() override {
+    if (begun_) FmWindowTestEvents::End(saved_);
+  }
+  Vsftpd server_;
+  WorkerEventQueueSlots saved_;
+  bool begun_ = false;
+  std::string dir_;
+};
+
+TEST_F(FmSyncFtpTest, AnUploadAndARemoteDeletionRunAsOnePlan) {
+  Ui::SimulateKey(FmIds::Window, -1, Ui::VK_F1 + 1);
+  FmWindowTestEvents::Pump();
+  ASSERT_TRUE(FmWindowTestEvents::PumpUntil([] { return FmStatusText() != u"Comparing\u2026"; }));
+  ASSERT_TRUE(Ui::IsWindow(FmDialogIds::Sync)) << std::string(FmStatusText().begin(), FmStatusText().end());
+  EXPECT_FALSE(G_FmPanels[1].Busy);  // the comparison gave the session back
+  const SyncPlan& plan = SyncDialogPlan();
+  ASSERT_EQ(plan.Items.size(), 2u);
+  EXPECT_EQ(plan.Items[0].RelPath, "docs/new.txt");
+  EXPECT_EQ(plan.Items[1].RelPath, "gone.txt");
+  EXPECT_EQ(plan.RightRoot, "/pub/");
+  Ui::SetGadgetState(FmSyncIds::DeleteOption, 1);
+  FmWindowTestEvents::SendClick(FmDialogIds::Sync, FmSyncIds::DeleteOption);
+  FmWindowTestEvents::SendMenu(FmDialogIds::Sync, FmMenu_SyncRun);  // Enter
+  EXPECT_FALSE(Ui::IsWindow(FmDialogIds::Sync));
+  ASSERT_TRUE(FmWindowTestEvents::PumpUntil([] { return !FmOperationBusy(); }));
+  EXPECT_EQ(FmStatusText(), u"Operation completed successfully");
+  EXPECT_EQ(ReadBytes(server_.pub + "/docs/new.txt"), "uploaded by the sync");
+  EXPECT_FALSE(Exists(server_.pub + "/gone.txt"));
+  bool listed = false;
+  for (const FmEntry& e : G_FmPanels[1].Entries) listed = listed || e.Name == "docs";
+  EXPECT_TRUE(listed);  // the FTP panel reloaded
+}
+
+}  // namespace
