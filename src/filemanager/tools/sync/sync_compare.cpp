@@ -138,6 +138,8 @@ int CompareFolders(const std::string& left, const std::string& right, FtpSession
     rightDone[i] = 1;
   }
 
+  if (Stop(cancel)) return 0;
+
   // Left pass.
   const bool refineLeft = InexactDates(leftRemote, leftFs), refineRight = InexactDates(rightRemote, rightFs);
   plan.Items.reserve(plan.Items.size() + L.size() + R.size());

@@ -8,7 +8,7 @@
 
 #include "filemanager/tools/sync/sync_plan.h"
 
-enum SyncCompareEventId : int { Event_SyncCompareDone = 0x1001b };
+enum SyncCompareEventId : int { Event_SyncCompareDone = 0x1001c };
 
 // 1 when a worker was started; 0 while one runs or when no thread can be made.
 int StartSyncCompare(const std::string& left, const std::string& right, FtpSession* leftFs, FtpSession* rightFs);

@@ -2,11 +2,15 @@
 // opens "Synchronize Directories" with its plan; the summary, the class filters, row clicks,
 // "All", the delete option and its warning; Synchronize runs the plan and both panels reload;
 // nothing selected starts nothing; a running operation keeps the window open; two FTP panels
-// are refused; a collision's warning in its last cell; a folder gone meanwhile opens nothing.
+// are refused; a collision's warning in its last cell; Esc cancels a comparison; a folder gone
+// meanwhile opens nothing.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <atomic>
+#include <chrono>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "core/files/settings_document.h"
@@ -83,7 +87,6 @@ class FmSyncDialogTest : public ::testing::Test {
   void PressF2() {
     Ui::SimulateKey(FmIds::Window, -1, Ui::VK_F1 + 1);
     Pump();
-    EXPECT_EQ(FmStatusText(), u"Comparing\u2026");
     ASSERT_TRUE(FmWindowTestEvents::PumpUntil([] { return FmStatusText() != u"Comparing\u2026"; }));
   }
   void Click(int gadget) { FmWindowTestEvents::SendClick(kDialog, gadget); }
@@ -166,11 +169,12 @@ TEST_F(FmSyncDialogTest, F2OpensThePlanAndItsEditsFollowTheSummary) {
   ClickRow(RowOf("extra.txt"));
   EXPECT_EQ(Cell("extra.txt", 2), u"skip");
 
-  // Esc closes; F2 again compares afresh with the option off.
+  // Esc closes; F2 again compares afresh (on the worker) with the option off.
   FmWindowTestEvents::SendMenu(kDialog, FmMenu_SyncClose);
   EXPECT_FALSE(Ui::IsWindow(kDialog));
-  PressF2();
-  ASSERT_TRUE(Ui::IsWindow(kDialog));
+  FmWindowTestEvents::SendMenu(FmIds::Window, 2039);
+  EXPECT_EQ(FmStatusText(), u"Comparing\u2026");
+  ASSERT_TRUE(FmWindowTestEvents::PumpUntil([] { return Ui::IsWindow(kDialog); }));
   EXPECT_EQ(Summary(), u"To copy: 2 (15 B)  |  To delete: 0  |  Equal: 2  |  Total items: 6");
 }
 
@@ -253,7 +257,25 @@ TEST_F(FmSyncDialogTest, TwoFtpPanelsAreRefusedAndACollisionShowsItsWarning) {
   EXPECT_EQ(Cell("a.txt", 2), u"del ->");
 }
 
-TEST_F(FmSyncDialogTest, AFolderThatCannotBeListedOpensNothing) {
+TEST_F(FmSyncDialogTest, EscCancelsAComparisonAndAFolderThatCannotBeListedOpensNothing) {
+  // The case probe runs on the worker after both walks: it holds the comparison there.
+  std::atomic<bool> probed{false}, release{false};
+  G_SyncCaseProbeForTest = [&](const std::string&) {
+    probed = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 0;
+  };
+  FmWindowTestEvents::SendMenu(FmIds::Window, 2039);
+  ASSERT_TRUE(FmWindowTestEvents::PumpUntil([&] { return probed.load(); }));
+  EXPECT_EQ(FmStatusText(), u"Comparing\u2026");
+  FmWindowTestEvents::SendMenu(FmIds::Window, 2014);  // Esc
+  release = true;
+  ASSERT_TRUE(FmWindowTestEvents::PumpUntil([] { return !IsSyncCompareRunning(); }));
+  FmWindowTestEvents::Pump();
+  EXPECT_FALSE(Ui::IsWindow(kDialog));
+  EXPECT_EQ(FmStatusText(), u"Comparison cancelled");
+  G_SyncCaseProbeForTest = nullptr;
+
   EXPECT_EQ(system(("rm -rf '" + right_ + "'").c_str()), 0);
   PressF2();
   EXPECT_FALSE(Ui::IsWindow(kDialog));
