@@ -23,6 +23,7 @@
 #include "platform/ui/ui_windows.h"
 #include "tests/filemanager/fm_tree.h"
 #include "tests/filemanager/ftp_test_sessions.h"
+#include "tests/filemanager/ui/commands/fm_ftp_panel_bind.h"
 #include "tests/filemanager/ui/commands/fm_window_test_events.h"
 
 namespace {
@@ -48,17 +49,7 @@ class FmSyncFtpTest : public ::testing::Test {
     unlink(FileManagerSettingsPath().c_str());
     ASSERT_EQ(BuildFileManagerWindow(u"Quorvex File Manager", 1000, 650), FmIds::Window);
     LoadPanel(0, dir_, "");
-    FtpConnectSettings settings = Local(server_.port);
-    settings.User = "anonymous";
-    settings.Password = "guest@example.com";
-    FtpSession* s = FtpSession_Create(settings);
-    ASSERT_NE(s, nullptr);
-    ASSERT_EQ(s->Connect(s, "/"), 1);
-    FmPanel& ftp = G_FmPanels[1];
-    ftp.Session = s;  // the window's close disconnects and frees it
-    ftp.ProfileName = "site";
-    LoadPanel(1, "ftp://127.0.0.1:" + std::to_string(server_.port) + "/pub/", "");
-    ASSERT_TRUE(IsFtpPanel(ftp));
+    ASSERT_TRUE(FmWindowTestEvents::BindAnonymousFtpPanel(1, server_.port));
     SetActivePanel(0);
   }
   void TearDown() override {
