@@ -150,6 +150,13 @@ TEST_F(FmSyncDialogTest, F2OpensThePlanAndItsEditsFollowTheSummary) {
   }
   EXPECT_EQ(Ui::GetGadgetState(FmSyncIds::List), row);
 
+  // "Class" on that row: its class goes off, then on again.
+  Click(FmSyncIds::Class);
+  EXPECT_EQ(Cell("newer.txt", 2), u"skip");
+  EXPECT_EQ(Cell("newer.txt", 0), u" ");
+  Click(FmSyncIds::Class);
+  EXPECT_EQ(Cell("newer.txt", 2), u"->");
+
   // "All": the newer right file comes back; the right-only one too (no delete option).
   Click(FmSyncIds::All);
   EXPECT_EQ(Cell("back.txt", 2), u"<-");
@@ -280,6 +287,27 @@ TEST_F(FmSyncDialogTest, EscCancelsAComparisonAndAFolderThatCannotBeListedOpensN
   PressF2();
   EXPECT_FALSE(Ui::IsWindow(kDialog));
   EXPECT_EQ(FmStatusText(), u"The folders could not be compared: a folder could not be listed.");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FmSyncDialogTest, ARowClickKeepsTheListWhereItWas) {
+  MakeDir(left_ + "many");
+  for (int i = 0; i < 300; ++i) Put(left_ + "many/f" + std::to_string(1000 + i), "x", kBase);
+  PressF2();
+  ASSERT_TRUE(Ui::IsWindow(kDialog));
+  ASSERT_EQ(Ui::VirtualListRowCount(FmSyncIds::List), 306);
+  Ui::EnsureVirtualListRowVisible(FmSyncIds::List, 250);
+  const int64_t top = Ui::VirtualListTopRow(FmSyncIds::List);
+  ASSERT_GT(top, 0);
+  ClickRow(250);
+  EXPECT_EQ(Ui::VirtualListTopRow(FmSyncIds::List), top);
+  EXPECT_EQ(Ui::GetGadgetState(FmSyncIds::List), 250);
+  EXPECT_EQ(Ui::VirtualListCellText(FmSyncIds::List, 250, 2), u"<-");
+  Click(FmSyncIds::All);
+  EXPECT_EQ(Ui::VirtualListTopRow(FmSyncIds::List), top);
 }
 
 }  // namespace
