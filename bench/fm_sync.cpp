@@ -87,6 +87,10 @@ void BM_FmCompareFolders(benchmark::State& state) {
   const std::string tool = "rsync -rn --delete --out-format=%n " + BenchMain::ShellQuoted(g_left + "/") + " " +
                            BenchMain::ShellQuoted(g_right + "/");
   const BenchMain::ToolRuns runs = BenchMain::BestOfThree(tool + " >/dev/null");
+  if (!runs.succeeded) {
+    state.SkipWithError("rsync did not run (scripts/install-deps.sh installs it)");
+    return;
+  }
   std::string out;
   BenchMain::RunShell(tool, &out);
   std::set<std::string> toolCopies, toolDeletes;
