@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <unordered_map>
 
+#include "core/text/text_case.h"
+#include "core/text/text_utf.h"
 #include "filemanager/ftp/ftp_session.h"
 #include "filemanager/ops/fm_paths.h"
 #include "filemanager/tools/sync/sync_walk.h"
@@ -46,11 +48,17 @@ void RefineRemoteDate(FtpSession* fs, const std::string& path, int64_t& size, in
   size = e.Size;
 }
 
-std::string AsciiLower(std::string_view s) {
+// The key under which a case-blind file system sees a path: ASCII folded in place, anything else
+// through the Unicode lower case (a name that is no UTF-8 may then meet another one: it is only
+// held back as a collision, never copied over it).
+std::string CaseKey(std::string_view s) {
   std::string out(s);
-  for (char& c : out)
+  bool ascii = true;
+  for (char& c : out) {
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
+    else if ((unsigned char)c >= 0x80) ascii = false;
+  }
+  return ascii ? out : Utf16ToUtf8(Utf16ToLower(Utf8ToUtf16(out)));
 }
 
 void Classify(SyncPlanItem& item) {
@@ -124,7 +132,7 @@ int CompareFolders(const std::string& left, const std::string& right, FtpSession
   for (size_t i = 0; i < R.size(); ++i) {
     rightAt.emplace(R[i].RelPath, i);
     if (!foldCase) continue;
-    const auto [at, fresh] = firstSpelling.emplace(AsciiLower(R[i].RelPath), i);
+    const auto [at, fresh] = firstSpelling.emplace(CaseKey(R[i].RelPath), i);
     if (fresh || R[at->second].RelPath == R[i].RelPath) continue;
     SyncPlanItem item;
     item.RelPath = R[i].RelPath;

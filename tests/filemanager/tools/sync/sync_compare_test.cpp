@@ -203,6 +203,13 @@ TEST_F(SyncCompare, PathsMatchExactlyAndCaseCollisionsNeedACaseBlindLeftSide) {
   EXPECT_FALSE(collision.Selected);
   EXPECT_TRUE(collision.HasWarning);
   EXPECT_EQ(collision.Warning, "Case collision: collapses locally with 'a.txt'");
+  // Letters beyond ASCII fold too.
+  Put(right_ + "/\xC3\xA9t\xC3\xA9.txt", 1, kBase);  // "été.txt"
+  Put(right_ + "/\xC3\x89T\xC3\x89.txt", 1, kBase);  // "ÉTÉ.txt"
+  plan = Compare();
+  ASSERT_EQ(plan.Items.size(), 6u);
+  EXPECT_EQ(plan.Items[1].RelPath, "\xC3\xA9t\xC3\xA9.txt");
+  EXPECT_EQ(plan.Items[1].Warning, "Case collision: collapses locally with '\xC3\x89T\xC3\x89.txt'");
   SyncPlanSetDeleteTargetOnly(plan, true);
   SyncPlanSelectAll(plan, true);
   SyncPlanSelectClass(plan, kSyncRightOnly, true);
