@@ -39,13 +39,21 @@ bool InexactDates(bool remote, const FtpSession* fs) {
   return remote && fs && fs->State && !fs->State->MachineListing;
 }
 
-// The exact date of a remote file from the session (MDTM); the listing's when it cannot be had.
-void RefineRemoteDate(FtpSession* fs, const std::string& path, int64_t& size, int64_t& modified) {
-  if (!fs->Stat) return;
+// The exact date of a remote file from the session (MDTM). false when the server gave none: the
+// listing's date stays, and so it does for the rest of that side (a server without SIZE or MDTM
+// would answer each file with a listing of its folder).
+bool RefineRemoteDate(FtpSession* fs, const std::string& path, int64_t& size, int64_t& modified) {
+  if (!fs->Stat || !fs->State) return false;
+  const int64_t mark = fs->State->TranscriptTotal;
   FmEntry e;
-  if (!fs->Stat(fs, path, &e) || e.IsDir || e.Modified <= 0) return;
+  if (!fs->Stat(fs, path, &e) || e.IsDir || e.Modified <= 0) return false;
+  // A server that refuses SIZE or MDTM has the file's folder listed instead, which knows no more
+  // than the walk did.
+  const std::string said = FtpTranscriptSince(fs->State, mark);
+  if (said.find("LIST\r\n") != std::string::npos || said.find("MLSD\r\n") != std::string::npos) return false;
   modified = e.Modified;
   size = e.Size;
+  return true;
 }
 
 // The key under which a case-blind file system sees a path: ASCII folded in place, anything else
@@ -149,7 +157,7 @@ int CompareFolders(const std::string& left, const std::string& right, FtpSession
   if (Stop(cancel)) return 0;
 
   // Left pass.
-  const bool refineLeft = InexactDates(leftRemote, leftFs), refineRight = InexactDates(rightRemote, rightFs);
+  bool refineLeft = InexactDates(leftRemote, leftFs), refineRight = InexactDates(rightRemote, rightFs);
   plan.Items.reserve(plan.Items.size() + L.size() + R.size());
   for (const SyncWalkEntry& l : L) {
     SyncPlanItem item;
@@ -167,8 +175,9 @@ int CompareFolders(const std::string& left, const std::string& right, FtpSession
       item.RightSize = r.Size;
       item.RightModified = r.Modified;
       if (Stop(cancel)) return 0;
-      if (refineLeft) RefineRemoteDate(leftFs, plan.LeftRoot + l.RelPath, item.LeftSize, item.LeftModified);
-      if (refineRight) RefineRemoteDate(rightFs, plan.RightRoot + r.RelPath, item.RightSize, item.RightModified);
+      if (refineLeft) refineLeft = RefineRemoteDate(leftFs, plan.LeftRoot + l.RelPath, item.LeftSize, item.LeftModified);
+      if (refineRight)
+        refineRight = RefineRemoteDate(rightFs, plan.RightRoot + r.RelPath, item.RightSize, item.RightModified);
       Classify(item);
     }
     plan.Items.push_back(std::move(item));

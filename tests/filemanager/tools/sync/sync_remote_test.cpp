@@ -1,7 +1,7 @@
 // The folder comparison against vsftpd, whose LIST gives minutes in UTC: a tree copied with its
 // times compares Equal in any time zone (the files with a counterpart are dated by MDTM), a file
 // touched an hour later on the left is Newer Left, and two spellings of one name on the server
-// collide on a case-blind local left side.
+// collide on a case-blind local left side. A server without MDTM is asked once, not per file.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -128,6 +128,29 @@ TEST_P(SyncCompareVsftpd, TwoSpellingsOnTheServerCollideOnACaseBlindLeftSide) {
   SyncPlanSetDeleteTargetOnly(plan, true);
   EXPECT_EQ(SyncActionLabel(plan.Items.front().Action), "skip");
   EXPECT_EQ(plan.DeleteCount, 2);
+}
+
+class SyncComparePeer : public PeerTest {};
+
+TEST_F(SyncComparePeer, AServerWithoutMdtmIsAskedOnceAndKeepsItsListingDates) {
+  ASSERT_TRUE(Start("--no-mdtm")) << why_;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "/f" + std::to_string(i) + ".txt";
+    WriteBytes(peer_.root + name, "same");
+    WriteBytes(local_ + name, "same");
+  }
+  FtpConnectSettings settings = Local(peer_.port);
+  SessionPtr session(settings);
+  SyncPlan plan;
+  ASSERT_EQ(CompareFolders(local_, "/", nullptr, session, plan, false), 1) << ErrorOf(session).Message;
+  EXPECT_EQ(plan.Items.size(), 20u);
+  int64_t mdtm = 0, lists = 0;
+  for (const std::string& c : peer_.Commands()) {
+    mdtm += c.rfind("MDTM", 0) == 0;
+    lists += c.rfind("LIST", 0) == 0;
+  }
+  EXPECT_EQ(mdtm, 1);
+  EXPECT_LE(lists, 2);  // the walk's, and the fallback of the one refused date
 }
 
 }  // namespace
