@@ -7,6 +7,7 @@
 #include <string_view>
 #include <sys/ioctl.h>
 #include <sys/vfs.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -126,9 +127,15 @@ int CompareFolders(const std::string& left, const std::string& right, FtpSession
 
   std::vector<SyncWalkEntry> L, R;
   int rightOk = 0;
-  std::thread rightWalk([&] { rightOk = Walk(rightRemote, rightFs, plan.RightRoot, R, cancel); });
+  const auto walkRight = [&] { rightOk = Walk(rightRemote, rightFs, plan.RightRoot, R, cancel); };
+  std::thread rightWalk;
+  try {
+    rightWalk = std::thread(walkRight);
+  } catch (const std::system_error&) {
+    walkRight();  // no thread to be had: one walk after the other
+  }
   const int leftOk = Walk(leftRemote, leftFs, plan.LeftRoot, L, cancel);
-  rightWalk.join();
+  if (rightWalk.joinable()) rightWalk.join();
   if (!leftOk || !rightOk || Stop(cancel)) return 0;
 
   // Right pass: exact positions, and the collisions a case-blind left folder could not hold.
