@@ -1,0 +1,63 @@
+// Colour values of layout widgets; see format_color.h.
+#include "dbbuilder/forms/formats/format_color.h"
+
+#include "core/text/text_utf.h"
+#include "dbbuilder/forms/layouts/layout_json.h"
+
+namespace Dbb {
+
+namespace {
+
+int HexDigit(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+}  // namespace
+
+int64_t DbbColorFromText(const std::u16string& text, int64_t fallback) {
+  size_t a = 0, b = text.size();
+  while (a < b && IsBlank(text[a])) ++a;
+  while (b > a && IsBlank(text[b - 1])) --b;
+  if (a == b) return fallback;
+  if (text[a] == u'#') ++a;
+  if (b - a == 6) {
+    int64_t component[3] = {0, 0, 0};
+    bool hex = true;
+    for (size_t i = 0; i < 6 && hex; ++i) {
+      const int d = HexDigit(text[a + i]);
+      hex = d >= 0;
+      component[i / 2] = component[i / 2] * 16 + d;
+    }
+    if (hex) return component[0] | (component[1] << 8) | (component[2] << 16);
+  }
+  // Decimal: the leading digits, kept below 2^53 so that a long run of digits cannot overflow.
+  int64_t value = 0;
+  for (size_t i = a; i < b && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    if (value > (int64_t(1) << 53) / 10) break;
+    value = value * 10 + (text[i] - u'0');
+  }
+  return value;
+}
+
+int64_t DbbColorFromJson(const DbbJson* value, int64_t fallback) {
+  if (!value) return fallback;
+  if (value->is_number()) return LayoutJsonInteger(*value);
+  if (value->is_string()) return DbbColorFromText(Utf8ToUtf16(value->get_ref<const std::string&>()), fallback);
+  return fallback;
+}
+
+int64_t DbbColorMember(const DbbJson& object, const char* key, const char* alias, int64_t fallback) {
+  if (!object.is_object()) return fallback;
+  for (const char* name : {key, alias}) {
+    if (!name) continue;
+    if (auto it = object.find(name); it != object.end()) return DbbColorFromJson(&*it, fallback);
+  }
+  return fallback;
+}
+
+}  // namespace Dbb
