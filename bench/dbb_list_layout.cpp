@@ -39,6 +39,7 @@
 #include "dbbuilder/data/dbb_log.h"
 #include "dbbuilder/data/expr/expr_context.h"
 #include "dbbuilder/data/meta/meta_rows.h"
+#include "dbbuilder/data/meta/meta_schema.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/data/sql/db_open.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
@@ -117,7 +118,8 @@ Window OpenWindow() {
     std::fprintf(stderr, "bench_dbb_list_layout: %s\n", Utf16ToUtf8(message).c_str());
     return w;
   }
-  Dbb::SaveDbbLayout(conn, u"t", u"bench list", u"list", Utf8ToUtf16(kLayout));
+  if (!Dbb::CreateDbbSchema(conn, u"1.0.0") || !Dbb::SaveDbbLayout(conn, u"t", u"bench list", u"list", Utf8ToUtf16(kLayout)))
+    std::fprintf(stderr, "bench_dbb_list_layout: could not store the list layout\n");
   w.window = Dbb::ShowDbbWindow(u"", 1024, 768);
   if (w.window <= 0) return w;
   Dbb::SetCurrentDbbDatabase(conn);

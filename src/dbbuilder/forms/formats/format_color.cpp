@@ -1,6 +1,7 @@
 // Colour values of layout widgets; see format_color.h.
 #include "dbbuilder/forms/formats/format_color.h"
 
+#include "core/text/ascii_text.h"
 #include "core/text/text_utf.h"
 #include "dbbuilder/forms/layouts/layout_json.h"
 
@@ -15,21 +16,17 @@ int HexDigit(char16_t c) {
   return -1;
 }
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-
 }  // namespace
 
 int64_t DbbColorFromText(const std::u16string& text, int64_t fallback) {
-  size_t a = 0, b = text.size();
-  while (a < b && IsBlank(text[a])) ++a;
-  while (b > a && IsBlank(text[b - 1])) --b;
-  if (a == b) return fallback;
-  if (text[a] == u'#') ++a;
-  if (b - a == 6) {
+  std::u16string_view t = TrimBlanks(text);
+  if (t.empty()) return fallback;
+  if (t.front() == u'#') t.remove_prefix(1);
+  if (t.size() == 6) {
     int64_t component[3] = {0, 0, 0};
     bool hex = true;
     for (size_t i = 0; i < 6 && hex; ++i) {
-      const int d = HexDigit(text[a + i]);
+      const int d = HexDigit(t[i]);
       hex = d >= 0;
       component[i / 2] = component[i / 2] * 16 + d;
     }
@@ -37,9 +34,9 @@ int64_t DbbColorFromText(const std::u16string& text, int64_t fallback) {
   }
   // Decimal: the leading digits, kept below 2^53 so that a long run of digits cannot overflow.
   int64_t value = 0;
-  for (size_t i = a; i < b && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+  for (size_t i = 0; i < t.size() && t[i] >= u'0' && t[i] <= u'9'; ++i) {
     if (value > (int64_t(1) << 53) / 10) break;
-    value = value * 10 + (text[i] - u'0');
+    value = value * 10 + (t[i] - u'0');
   }
   return value;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "core/text/ascii_text.h"
 #include "core/text/text_case.h"
 #include "dbbuilder/data/expr/expr_context.h"
 #include "dbbuilder/data/expr/expr_eval.h"
@@ -87,11 +88,7 @@ bool Checked(const Frame& f, const DbbListWidget& w, int64_t r) {
   if (w.Binding.empty() || !f.source || r < 0) return false;
   const int64_t col = f.Column(w.Binding);
   if (col < 0) return false;
-  std::u16string raw = Utf16ToLower(DbbTableSource_CellValue(f.source, r, col));
-  size_t a = 0, b = raw.size();
-  while (a < b && (raw[a] == u' ' || raw[a] == u'\t' || raw[a] == u'\r' || raw[a] == u'\n')) ++a;
-  while (b > a && (raw[b - 1] == u' ' || raw[b - 1] == u'\t' || raw[b - 1] == u'\r' || raw[b - 1] == u'\n')) --b;
-  raw = raw.substr(a, b - a);
+  const std::u16string raw = Utf16ToLower(TrimBlanks(DbbTableSource_CellValue(f.source, r, col)));
   return raw == u"1" || raw == u"true" || raw == u"yes";
 }
 

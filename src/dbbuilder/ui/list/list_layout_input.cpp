@@ -48,10 +48,12 @@ void LeftDown(DbbListLayoutView* view, int x, int y) {
   if (zone != 1 || row < 0 || row >= DbbTableSource_RowCount(view->Source)) return;
   view->SelectedRow = row;
   const DbbListWidget* w = id.empty() ? nullptr : WidgetById(view->BodyWidgets, id);
-  if (w && !w->ActionScript.empty() && G_DbbScriptSlots.layoutScriptRunner)
-    Run(view, w->ActionScript, row);
-  else
-    Run(view, view->BodyAction, row);
+  const std::u16string& script = w && !w->ActionScript.empty() ? w->ActionScript : view->BodyAction;
+  if (!script.empty() && G_DbbScriptSlots.layoutScriptRunner) {
+    DBB_DrawLayout(view);  // the record shows selected while its action runs (a dialog may open)
+    Run(view, script, row);
+    if (!DBB_ListViewAlive(view)) return;
+  }
   DBB_DrawLayout(view);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 
+#include "core/text/ascii_text.h"
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/expr/expr_parser.h"
 #include "dbbuilder/forms/formats/format_color.h"
@@ -145,12 +146,10 @@ void ReadEdgeBand(const DbbJson& root, const char* key, const char16_t* name, in
   ReadWidgets(*band, name, widgets);
 }
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-
 }  // namespace
 
 int DBB_ParseLayout(DbbListLayoutView* view, DbbTableSource* source, sqlite3*, const std::u16string& text) {
-  if (!view || std::all_of(text.begin(), text.end(), IsBlank)) return 0;
+  if (!view || TrimBlanks(text).empty()) return 0;
   DbbJson root;
   if (!ParseLayoutText(text, &root, nullptr) || root.is_null()) return 0;
   const int64_t loaded = view->Loaded, shown = view->Shown;

@@ -2,6 +2,7 @@
 #include "dbbuilder/ui/list/list_layout_view.h"
 
 #include <new>
+#include <unordered_set>
 
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
 #include "platform/ui/ui_drawing.h"
@@ -15,6 +16,11 @@ namespace {
 constexpr DbbListColors kColors{Ui::Rgb(40, 42, 48), Ui::Rgb(30, 30, 30),   Ui::Rgb(34, 34, 34),
                                 Ui::Rgb(45, 60, 85), Ui::Rgb(55, 60, 72),   Ui::Rgb(225, 225, 225)};
 
+std::unordered_set<const DbbListLayoutView*>& LiveViews() {
+  static std::unordered_set<const DbbListLayoutView*> views;
+  return views;
+}
+
 }  // namespace
 
 DbbListLayoutView* CreateListLayoutView(int64_t canvas, int64_t window, DbbTableSource* source) {
@@ -25,17 +31,21 @@ DbbListLayoutView* CreateListLayoutView(int64_t canvas, int64_t window, DbbTable
   view->Source = source;
   view->Colors = kColors;
   view->Font = Ui::LoadFont(Ui::Any, u"Segoe UI", 9);
+  LiveViews().insert(view);
   if (G_DbbGlobalsSlots.addGlobalsListener) G_DbbGlobalsSlots.addGlobalsListener(DBB_ListGlobalsChanged, view);
   return view;
 }
 
 void FreeListLayoutView(DbbListLayoutView* view) {
   if (!view) return;
+  LiveViews().erase(view);
   if (G_DbbGlobalsSlots.removeGlobalsListener) G_DbbGlobalsSlots.removeGlobalsListener(DBB_ListGlobalsChanged, view);
   DBB_ListClearLayout(view);
   if (view->Font >= 0 && Ui::IsFont(int(view->Font))) Ui::FreeFont(int(view->Font));
   delete view;
 }
+
+bool DBB_ListViewAlive(const DbbListLayoutView* view) { return view && LiveViews().count(view) > 0; }
 
 void DBB_ListSetSource(DbbListLayoutView* view, DbbTableSource* source) {
   if (!view) return;

@@ -82,6 +82,8 @@ void DBB_ListClearLayout(DbbListLayoutView* view);
 // Stores the runner that clicks call (view, JavaScript, row); one for all views. Empty: none.
 void DBB_Layout_SetScriptRunner(
     std::function<void(DbbListLayoutView* view, const std::u16string& script, int64_t row)> runner);
+// Whether the view was created and not yet freed (a script run from a click may close windows).
+bool DBB_ListViewAlive(const DbbListLayoutView* view);
 // The listener of the global variables: repaints the view (data) while its canvas shows it.
 void DBB_ListGlobalsChanged(const std::u16string& name, void* view);
 

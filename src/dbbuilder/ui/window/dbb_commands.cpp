@@ -133,9 +133,10 @@ int HandleDbbGadgetEvent(int64_t gadget, int eventType, DbbSession* session) {
     if (eventType == Ui::TypeLeftClick) SetDbbViewMode(session->view_mode == 2 ? 1 : 2, session);
   } else if (gadget == session->canvas && DbbListShown(session)) {
     DbbListLayoutView* list = session->list_view;
+    const int64_t window = session->window;
     HandleListLayoutEvent(list, eventType, -1, -1);
     // The grid follows the selected record (a script may have closed the window meanwhile).
-    if (G_DbbSessionMap.Find(session->window) != session) return 0;
+    if (G_DbbSessionMap.Find(window) != session) return 0;
     if (session->grid && session->list_view == list)
       session->grid->CurRow = session->grid->AnchorRow = list->SelectedRow;
     UpdateDbbCounter(session);
