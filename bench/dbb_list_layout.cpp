@@ -10,8 +10,8 @@
 // (two templates, a Hide-When and a conditional format on each, a checkbox, a button); one rule
 // of one widget does not compile.
 // BM_ListScroll: 2,000 Page Down presses and 2,000 wheel notches, each to its painted frame:
-//   max_frame_ms, frames_over_16ms, mean_frame_ms, and log_lines (lines the sweep added to the
-//   DB Builder log: 1, the broken rule once). Beside it the page statements of one frame: the
+//   max_frame_ms, frames_over_16ms, mean_frame_ms, and log_lines (lines the DB Builder log
+//   gained from the window's opening to the sweep's end: 1, the broken rule once). Beside it the page statements of one frame: the
 //   view's page read with an empty cache (page_ms, best of 20) and the sqlite3 shell replaying
 //   the same statements (shell_page_ms, processor time, best of 3): page_ratio.
 // BM_ListFloor: frames of the sweep laid out beforehand (boxes, outlines, the texts the widgets
@@ -190,6 +190,7 @@ DrawList LayoutFrame(Dbb::DbbListLayoutView* v) {
 }
 
 void BM_ListScroll(benchmark::State& state) {
+  const int64_t before = LogLines();  // the layout is read and first painted as the window opens
   const Window w = OpenWindow();
   if (!ShowsList(w)) {
     CloseWindow();
@@ -212,7 +213,6 @@ void BM_ListScroll(benchmark::State& state) {
     v->SelectedRow = v->TopRow = 0;
     Dbb::DBB_DrawLayout(v);
     Pump();
-    const int64_t before = LogLines();
     for (int i = 0; i < kPresses; ++i) {
       step([&] { Ui::SimulateKey(int(w.window), w.canvas(), Ui::VK_Next); });
       if (g_frames.size() < 300) g_frames.push_back(LayoutFrame(v));

@@ -256,6 +256,7 @@ int RefreshDbbWindowOnActivate(DbbSession* session) {
   }
   // The list or the form shows what the file holds now.
   if (DbbListShown(session)) {
+    DBB_ListSelectRow(session->list_view, session->list_view->SelectedRow);  // within the records now
     DBB_DrawLayout(session->list_view);
   } else if (session->view_mode == 1 && session->form && session->form->source == session->source) {
     const int64_t rows = DbbTableSource_RowCount(session->source);
