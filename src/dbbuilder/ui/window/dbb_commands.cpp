@@ -103,8 +103,12 @@ int HandleDbbWindowEvent(int command, DbbSession* session) {
     default: break;
   }
   if (G_DbbSessionMap.Find(session->window) != session) return 0;
-  // A command that moved the grid repainted the canvas under a shown list.
-  if (DbbListShown(session)) DBB_DrawLayout(session->list_view);
+  // A record command worked on the grid's row and repainted the canvas under a shown list: the
+  // list selects that row and paints again.
+  if (DbbListShown(session)) {
+    if (session->grid) DBB_ListSelectRow(session->list_view, session->grid->CurRow);
+    DBB_DrawLayout(session->list_view);
+  }
   UpdateDbbCounter(session);
   return 0;
 }

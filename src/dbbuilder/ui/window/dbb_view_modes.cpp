@@ -57,6 +57,12 @@ void PutGridOn(DbbGridContext* grid, int64_t row, bool firstColumn) {
   RefreshGrid(grid);
 }
 
+// The form view shows the form itself (not the list that stands in for it): record commands
+// then act on the form's record, else on the grid's row, which the list's selection follows.
+bool FormShown(const DbbSession* session) {
+  return session->view_mode == 1 && session->form && !DbbListShown(session);
+}
+
 }  // namespace
 
 void SetDbbViewMode(int64_t mode, DbbSession* session) {
@@ -232,7 +238,7 @@ void DuplicateDbbRecord(DbbSession* session) {
 
 void DeleteDbbRecord(DbbSession* session) {
   session = CurrentDbbSession(session);
-  if (session && session->view_mode == 1 && session->form) {
+  if (session && FormShown(session)) {
     // The form's own delete: its on-delete trigger, the question, and its edits kept on refusal.
     DBB_DeleteRecord(session->form, 1);
     SyncDbbSessionCounters(session);
@@ -291,7 +297,7 @@ void DeleteDbbRecord(DbbSession* session) {
 void CommitDbbRecord(DbbSession* session) {
   session = CurrentDbbSession(session);
   if (!session) return;
-  if (session->view_mode == 1 && session->form) {
+  if (FormShown(session)) {
     DBB_Form_CommitRecord(session->form, nullptr, 1);
   } else if (DbbGridContext* g = session->grid) {
     GridCommitEdit(g);  // what was typed is part of the record
@@ -304,7 +310,7 @@ void CommitDbbRecord(DbbSession* session) {
 void RevertDbbRecord(DbbSession* session) {
   session = CurrentDbbSession(session);
   if (!session) return;
-  if (session->view_mode == 1 && session->form)
+  if (FormShown(session))
     DBB_Form_RevertRecord(session->form);
   else
     GridRevertRow(session->grid);

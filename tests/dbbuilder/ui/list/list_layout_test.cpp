@@ -15,6 +15,7 @@
 #include "dbbuilder/ui/list/list_layout_geometry.h"
 #include "dbbuilder/ui/list/list_layout_view.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
+#include "dbbuilder/ui/window/dbb_commands.h"
 #include "dbbuilder/ui/window/dbb_list_view.h"
 #include "dbbuilder/ui/window/dbb_toolbar_row.h"
 #include "dbbuilder/ui/window/dbb_view_modes.h"
@@ -405,6 +406,28 @@ TEST_F(ListLayout, TheFormViewShowsTheListOnlyForATableWhoseNewestLayoutIsAList)
   SwitchDbbTable(u"people", session());
   EXPECT_EQ(list()->Loaded, 1);
   EXPECT_TRUE(Ui::IsGadgetVisible(canvas()));
+}
+
+TEST_F(ListLayout, RecordCommandsActOnTheSelectedRecord) {
+  OpenList();
+  DbbListLayoutView* v = list();
+  Key(Ui::VK_Down);
+  Key(Ui::VK_Down);
+  Answer(Ui::Answer_Yes);
+  HandleDbbWindowEvent(1003, session());
+  Pump();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].text.find(u"record 3?"), std::u16string::npos) << Utf16ToUtf8(Messages()[0].text);
+  EXPECT_EQ(Stored(u"SELECT count(*) FROM people"), u"99");
+  EXPECT_EQ(Stored(u"SELECT count(*) FROM people WHERE id = 3"), u"0");
+  EXPECT_TRUE(DbbListShown(session()));
+  EXPECT_EQ(v->SelectedRow, 2);
+  EXPECT_EQ(DBB_ListFieldText(v, v->BodyWidgets[0], 2, nullptr), u"P4");
+  HandleDbbWindowEvent(1001, session());  // a new record: pending at the end, selected
+  Pump();
+  EXPECT_EQ(v->SelectedRow, 99);
+  EXPECT_EQ(v->TopRow, 100 - DBB_ListVisibleRowCount(v));
+  EXPECT_EQ(Counter(), u"100 of 100");
 }
 
 TEST_F(ListLayout, ABrokenRuleIsLoggedOncePerParseHoweverOftenItPaints) {
