@@ -20,49 +20,31 @@
 // Goals: no frame over 16 ms, mean frame <= 2 x the floor, page_ratio <= 1.0, log_lines 1.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "bench_main.h"
-#include "draw_list_replay.h"
+#include "dbb_window_bench.h"
 #include "sqlite_fixture.h"
 #include "sqlite_replay.h"
 #include "core/text/text_utf.h"
-#include "core/work/worker_registry.h"
 #include "dbbuilder/data/dbb_log.h"
 #include "dbbuilder/data/expr/expr_context.h"
 #include "dbbuilder/data/meta/meta_rows.h"
 #include "dbbuilder/data/meta/meta_schema.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/data/sql/db_open.h"
-#include "dbbuilder/ui/boxes/dbb_boxes.h"
-#include "dbbuilder/ui/database/dbb_database.h"
-#include "dbbuilder/ui/launch/dbb_launch.h"
 #include "dbbuilder/ui/list/list_layout_geometry.h"
 #include "dbbuilder/ui/list/list_layout_view.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
 #include "dbbuilder/ui/window/dbb_view_modes.h"
-#include "dbbuilder/ui/window/dbb_window.h"
-#include "platform/ui/ui_context.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_keys.h"
-#include "platform/ui/ui_requesters.h"
 #include "platform/ui/ui_simulate.h"
-#include "platform/ui/ui_windows.h"
 
 namespace {
 
 constexpr int kPresses = 2000, kNotches = 2000;
-std::string g_db, g_dir;
-int64_t g_rows = 1'000'000;
+DbbWindowBench::Program g_program;
 double g_sweepMeanMs = 0;
 std::vector<DrawList> g_frames;
 
@@ -95,12 +77,7 @@ constexpr char kLayout[] = R"({
     {"type": "static_text", "x": 10, "y": 8, "width": 400, "height": 20, "raw_template": "Table <<UPPER('t')>>"}]}
 })";
 
-// Every waiting event, routed as DB Builder mode's loop routes it.
-void Pump() {
-  Ui::FlushToolkit();
-  while (Ui::WaitWindowEvent(0) != Ui::Ev_None) Dbb::RouteDbbWindowEvent(Ui::CurrentEvent());
-  Ui::FlushToolkit();
-}
+using DbbWindowBench::Pump;
 
 struct Window {
   int64_t window = 0;
@@ -114,7 +91,7 @@ Window OpenWindow() {
   Window w;
   sqlite3* conn = nullptr;
   std::u16string message;
-  if (Dbb::OpenDbbDatabase(Utf8ToUtf16(g_db), false, &conn, 0, &message) != 0) {
+  if (Dbb::OpenDbbDatabase(Utf8ToUtf16(g_program.db), false, &conn, 0, &message) != 0) {
     std::fprintf(stderr, "bench_dbb_list_layout: %s\n", Utf16ToUtf8(message).c_str());
     return w;
   }
@@ -130,11 +107,7 @@ Window OpenWindow() {
   return w;
 }
 
-void CloseWindow() {
-  Dbb::CloseAllDbbWindows(0);
-  Dbb::CloseDbbSessionDatabase();
-  Pump();
-}
+void CloseWindow() { DbbWindowBench::CloseWindows(); }
 
 bool ShowsList(const Window& w) {
   return w.list() && w.list()->Loaded && w.list()->Source && Dbb::DbbTableSource_RowCount(w.list()->Source) > 0;
@@ -241,7 +214,7 @@ void BM_ListScroll(benchmark::State& state) {
     Dbb::DbbTableSource_FetchPage(v->Source, first, count);
     page = std::min(page, NowMs() - t0);
   }
-  const double shell = statements.empty() ? -1 : SqliteReplay::ShellMs(g_db, statements, g_dir, 100);
+  const double shell = statements.empty() ? -1 : SqliteReplay::ShellMs(g_program.db, statements, g_program.dir, 100);
   state.counters["page_ms"] = page;
   state.counters["shell_page_ms"] = shell;
   state.counters["statements"] = double(statements.size());
@@ -258,11 +231,7 @@ void BM_ListFloor(benchmark::State& state) {
   }
   const int canvas = w.canvas(), font = int(w.list()->Font);
   double floor = 1e300;
-  for (auto _ : state)
-    floor = std::min(floor, ReplayDrawListsMs(g_frames, 3, canvas, font, [canvas] {
-                       Ui::RepaintGadgetNow(canvas);
-                       Ui::FlushToolkit();
-                     }));
+  for (auto _ : state) floor = std::min(floor, DbbWindowBench::FloorMs(g_frames, canvas, font));
   state.counters["floor_mean_ms"] = floor;
   state.counters["sweep_mean_ms"] = g_sweepMeanMs;
   if (floor > 0) state.counters["ratio"] = g_sweepMeanMs / floor;
@@ -272,51 +241,16 @@ void BM_ListFloor(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  g_dir = MakeTempFolder("quorvex-dbb-list");
-  if (g_dir.empty()) return 1;
-  // Settings and the DB Builder log in a folder of our own, never the user's.
-  setenv("XDG_CONFIG_HOME", g_dir.c_str(), 1);
-  setenv("XDG_STATE_HOME", g_dir.c_str(), 1);
-  bool made = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--db=", 5) == 0) g_db = argv[i] + 5;
-    if (std::strncmp(argv[i], "--rows=", 7) == 0) g_rows = std::max<int64_t>(100, std::atoll(argv[i] + 7));
-  }
-  int code = 0;
-  if (g_db.empty()) g_db = g_dir + "/list.sqlite";
-  if (!std::filesystem::exists(g_db)) {
-    made = g_db.rfind(g_dir, 0) == 0;
-    std::printf("making %lld rows in %s ...\n", static_cast<long long>(g_rows), g_db.c_str());
-    if (!MakePagingTable(g_db, g_rows)) code = 1;
-  }
-  if (code == 0) {
-    std::string ignored;
-    BenchMain::RunShell("cat " + BenchMain::ShellQuoted(g_db) + " > /dev/null", &ignored);  // into the cache
-    if (!Ui::EnsureGuiContext()) {
-      std::fprintf(stderr, "bench_dbb_list_layout: no window runtime\n");
-      code = 1;
-    } else {
-      Dbb::RegisterDbbBoxSlots();
-      Ui::SetRequesterHook([](const Ui::RequesterCall&) { return Ui::RequesterAnswer{}; });
-      // Actions compile to a script of their own text; the runner is empty, so clicks only select.
-      Dbb::G_DbbScriptSlots.compileActionTreeToJS = [](const std::u16string& json, std::u16string* js,
-                                                       std::u16string*, int64_t, int64_t*) {
-        *js = json;
-        return int64_t(1);
-      };
-      benchmark::RegisterBenchmark("BM_ListScroll", BM_ListScroll)->Iterations(1)->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark("BM_ListFloor", BM_ListFloor)->Iterations(1)->Unit(benchmark::kMillisecond);
-      BenchMain::RunBenchmarks(argc, argv);
-      Dbb::CloseAllDbbWindows(0);
-      Dbb::CloseDbbSessionDatabase();
-      ShutdownWorkers();
-      Ui::SetRequesterHook({});
-    }
-  }
-  if (made)
-    for (const char* side : {"", "-wal", "-shm", "-journal", ".lock"}) unlink((g_db + side).c_str());
-  std::error_code ignored;
-  std::filesystem::remove_all(g_dir, ignored);
-  return code;
+  g_program.name = "dbb_list_layout";
+  g_program.rows = 1'000'000;
+  return DbbWindowBench::Main(argc, argv, &g_program, MakePagingTable, [] {
+    // Actions compile to a script of their own text; the runner is empty, so clicks only select.
+    Dbb::G_DbbScriptSlots.compileActionTreeToJS = [](const std::u16string& json, std::u16string* js, std::u16string*,
+                                                     int64_t, int64_t*) {
+      *js = json;
+      return int64_t(1);
+    };
+    benchmark::RegisterBenchmark("BM_ListScroll", BM_ListScroll)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ListFloor", BM_ListFloor)->Iterations(1)->Unit(benchmark::kMillisecond);
+  });
 }

@@ -7,17 +7,6 @@
 
 namespace Dbb {
 
-namespace {
-
-int HexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
 int64_t DbbColorFromText(const std::u16string& text, int64_t fallback) {
   std::u16string_view t = TrimBlanks(text);
   if (t.empty()) return fallback;
@@ -26,7 +15,7 @@ int64_t DbbColorFromText(const std::u16string& text, int64_t fallback) {
     int64_t component[3] = {0, 0, 0};
     bool hex = true;
     for (size_t i = 0; i < 6 && hex; ++i) {
-      const int d = HexDigit(t[i]);
+      const int d = AsciiHexDigitValue(t[i]);
       hex = d >= 0;
       component[i / 2] = component[i / 2] * 16 + d;
     }
