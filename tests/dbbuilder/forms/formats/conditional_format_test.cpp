@@ -5,30 +5,22 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/dbb_log.h"
 #include "dbbuilder/data/expr/expr_context.h"
 #include "dbbuilder/forms/formats/conditional_format.h"
 #include "dbbuilder/forms/formats/format_color.h"
+#include "tests/dbbuilder/dbb_log_lines.h"
 
 namespace {
 
 using namespace Dbb;
 
-std::vector<std::string> LogLines() {
-  std::ifstream in(DbbLogPath(), std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using DbbTest::DbbLogLines;
 
-class ConditionalFormat : public ::testing::Test {
+class ConditionalFormat : public DbbTest::WithoutDbbLog {
  protected:
-  void SetUp() override { std::filesystem::remove(DbbLogPath()); }
-  void TearDown() override { std::filesystem::remove(DbbLogPath()); }
-
   static DbbFormatRule Rule(const std::u16string& condition, int64_t fill, int64_t text, int64_t bold = 0,
                             int64_t italic = 0) {
     return DbbCompileFormatRule(condition, fill, text, bold, italic);
@@ -48,7 +40,7 @@ TEST_F(ConditionalFormat, TheFirstTrueRuleDecidesEveryFieldIncludingItsNoChangeC
   EXPECT_EQ(r.text_color, 0x0000FF);
   EXPECT_EQ(r.bold, 0);
   EXPECT_EQ(r.italic, 1);
-  EXPECT_TRUE(LogLines().empty());
+  EXPECT_TRUE(DbbLogLines().empty());
 
   // A later call with no true rule leaves no trace of the earlier match.
   FreeConditionalFormatRules(&rules);
@@ -93,7 +85,7 @@ TEST_F(ConditionalFormat, ValuesAreTrueByTheirKind) {
     EXPECT_EQ(EvalConditionalFormat(&rules, &ctx, &r), c.matches) << c.name;
     EXPECT_EQ(r.fill_color, c.matches ? 7 : -1) << c.name;
   }
-  EXPECT_TRUE(LogLines().empty());
+  EXPECT_TRUE(DbbLogLines().empty());
 }
 
 TEST_F(ConditionalFormat, BrokenRulesLogAndTheNextRuleApplies) {
@@ -108,7 +100,7 @@ TEST_F(ConditionalFormat, BrokenRulesLogAndTheNextRuleApplies) {
   DbbFormatResult r;
   EXPECT_EQ(EvalConditionalFormat(&rules, &ctx_, &r), 1);
   EXPECT_EQ(r.fill_color, 4);
-  const std::vector<std::string> lines = LogLines();
+  const std::vector<std::string> lines = DbbLogLines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_NE(lines[0].find("[1] Conditional format rule syntax error: price >"), std::string::npos) << lines[0];
   EXPECT_NE(lines[1].find("[1] Conditional format rule syntax error: \r"), std::string::npos) << lines[1];
@@ -119,10 +111,10 @@ TEST_F(ConditionalFormat, BrokenRulesLogAndTheNextRuleApplies) {
   std::filesystem::remove(DbbLogPath());
   DbbLogOnce once;
   for (int i = 0; i < 50; ++i) EvalConditionalFormat(&rules, &ctx_, &r, &once);
-  EXPECT_EQ(LogLines().size(), 3u);
+  EXPECT_EQ(DbbLogLines().size(), 3u);
   once.Reset();
   EvalConditionalFormat(&rules, &ctx_, &r, &once);
-  EXPECT_EQ(LogLines().size(), 6u);
+  EXPECT_EQ(DbbLogLines().size(), 6u);
 }
 
 TEST_F(ConditionalFormat, NoRulesNoContextOrNoResultAnswerZeroQuietly) {
@@ -139,7 +131,7 @@ TEST_F(ConditionalFormat, NoRulesNoContextOrNoResultAnswerZeroQuietly) {
   EXPECT_EQ(r.fill_color, -1);
   EXPECT_EQ(EvalConditionalFormat(nullptr, &ctx_, &r), 0);
   EXPECT_EQ(EvalConditionalFormat(&broken, &ctx_, nullptr), 0);
-  EXPECT_TRUE(LogLines().empty());
+  EXPECT_TRUE(DbbLogLines().empty());
 }
 
 TEST(FormatColor, HexAndDecimalTextsNumbersAndDefaults) {

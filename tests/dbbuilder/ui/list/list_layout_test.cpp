@@ -4,7 +4,6 @@
 // the list, the form and the grid, what is logged while it repaints, and the global variables.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "dbbuilder/ui/window/dbb_toolbar_row.h"
 #include "dbbuilder/ui/window/dbb_view_modes.h"
 #include "platform/ui/ui_keys.h"
+#include "tests/dbbuilder/dbb_log_lines.h"
 #include "tests/dbbuilder/ui/grid/dbb_grid_fixture.h"
 
 namespace {
@@ -122,10 +122,9 @@ class ListLayout : public DbbGridTest::DbbGridFixture {
   }
   static int BodyY(int64_t band) { return int(40 + 30 * band); }
   static size_t LogCount(const std::string& needle) {
-    std::ifstream in(DbbLogPath(), std::ios::binary);
-    size_t n = 0;
-    for (std::string line; std::getline(in, line);) n += line.find(needle) != std::string::npos;
-    return n;
+    const std::vector<std::string> lines = DbbTest::DbbLogLines();
+    return size_t(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.find(needle) != std::string::npos; }));
   }
 
   std::vector<Call> calls_;
