@@ -20,6 +20,9 @@ namespace {
 
 // Lengths and positions beyond this are clamped: far outside any canvas, far inside int.
 constexpr int64_t kGeometryLimit = 1000000;
+// Widgets read per band; a stored text of millions of empty objects would otherwise cost a record
+// (and every paint a pass) each. Far beyond any layout a person arranges.
+constexpr size_t kMaxBandWidgets = 10000;
 
 const DbbJson* Member(const DbbJson& object, const char* key) {
   if (!object.is_object()) return nullptr;
@@ -128,8 +131,10 @@ DbbListWidget ReadWidget(const DbbJson& object, const char16_t* band) {
 void ReadWidgets(const DbbJson& band, const char16_t* name, std::vector<DbbListWidget>* out) {
   const DbbJson* widgets = Member(band, "widgets");
   if (!widgets || !widgets->is_array()) return;
-  for (const DbbJson& element : *widgets)
+  for (const DbbJson& element : *widgets) {
+    if (out->size() >= kMaxBandWidgets) break;
     if (element.is_object()) out->push_back(ReadWidget(element, name));
+  }
 }
 
 // A header or footer band: its flag, its height (a negative number gives 0) and its widgets.

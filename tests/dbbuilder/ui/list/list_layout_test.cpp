@@ -150,6 +150,13 @@ TEST_F(ListLayout, RefusedTextsLeaveTheViewAsItWasOrEmptiedWithoutABody) {
   DBB_ListClearLayout(v);
   EXPECT_EQ(v->Loaded, 0);
   EXPECT_EQ(v->HeaderWidgets.size(), 0u);
+
+  // A stored text of a million empty widgets: the band keeps the first ten thousand.
+  std::u16string many = u"{\"body_band\": {\"widgets\": [{}";
+  for (int i = 1; i < 1000000; ++i) many += u",{}";
+  many += u"]}}";
+  ASSERT_EQ(DBB_ParseLayout(v, v->Source, nullptr, many), 1);
+  EXPECT_EQ(v->BodyWidgets.size(), 10000u);
 }
 
 TEST_F(ListLayout, WidgetFieldsKeysAliasesAndDefaults) {
