@@ -70,6 +70,7 @@ void SetDbbViewMode(int64_t mode, DbbSession* session) {
   if (!session || session->view_mode == mode || mode < 0 || mode > 2) return;
   if (session->view_mode == 2) {
     LeaveDbbDesigner(session);  // the form is built from what it stored
+    LoadDbbListLayout(session);  // and the list is read again: the designer may have changed it
     Show(session->designer_container, false);
     SetText(session->designer_button, u"Designer");
   }

@@ -412,6 +412,17 @@ TEST_F(ListLayout, TheFormViewShowsTheListOnlyForATableWhoseNewestLayoutIsAList)
   SwitchDbbTable(u"people", session());
   EXPECT_EQ(list()->Loaded, 1);
   EXPECT_TRUE(Ui::IsGadgetVisible(canvas()));
+
+  // What the designer stored is what the list shows when the designer is left.
+  Key(Ui::VK_Down);
+  Key(Ui::VK_Down);
+  SetDbbViewMode(2, session());
+  ASSERT_TRUE(SaveDbbLayout(G_DbbDatabase, u"people", u"L", u"list", uR"({"body_band": {"height": 50}})"));
+  SetDbbViewMode(1, session());
+  EXPECT_TRUE(DbbListShown(session()));
+  EXPECT_EQ(list()->BodyHeight, 50);
+  EXPECT_TRUE(list()->BodyWidgets.empty());
+  EXPECT_EQ(list()->SelectedRow, 2) << "the record it showed before";
 }
 
 TEST_F(ListLayout, RecordCommandsActOnTheSelectedRecord) {
