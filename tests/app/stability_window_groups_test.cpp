@@ -6,6 +6,7 @@
 #include "platform/ui/ui_gadgets.h"
 #include "selfcheck/stability/stability_suite_run.h"
 #include "selfcheck/stability/ui/main_window_handler_checks.h"
+#include "selfcheck/stability/ui/split_scroll_checks.h"
 #include "selfcheck/stability/ui/toolbar_theme_checks.h"
 #include "shell/window/panel_visibility.h"
 #include "tests/app/main_window_fixture.h"
@@ -30,6 +31,22 @@ TEST_F(StabilityWindowGroups, PassInTheMainWindow) {
   EXPECT_EQ(G_FindBarVisible, 0);
   EXPECT_FALSE(Ui::IsGadgetVisible(3));  // the find field is hidden again
   EXPECT_EQ(AppConfig.Theme.BgColor, background);
+}
+
+TEST_F(StabilityWindowGroups, SplitAndScrollGroupsPassInTheMainWindow) {
+  EditorSession* s = Session(u"", 0);
+  StabilitySuiteRun run;
+  run.session = s;
+  run.tab = &tab_;
+  RunSplitLayoutChecks(run);
+  RunVScrollBehaviorChecks(run);
+  RunDpiLayoutChecks(run);
+  EXPECT_EQ(run.failureText, "");
+  EXPECT_EQ(run.splitScrollLayoutFlag, 1);  // the main window's bars: the group ran
+  EXPECT_EQ(run.vscrollBehaviorFlag, 1);
+  EXPECT_EQ(GetSessionLineCount(s), 800);   // the fixture stays
+  EXPECT_EQ(s->view.splitMode, 0);
+  EXPECT_EQ(s->view.TopLineValue, 0);
 }
 
 }  // namespace

@@ -27,6 +27,15 @@ void RunToolbarThemeGroup(StabilitySuiteRun& run) {
   else run.Fail("Toolbar theme and icon checks: not built.");
 }
 
+void RunSplitScrollGroup(StabilitySuiteRun& run) {
+  if (G_StabilityWindowGroups.splitScrollChecks) {
+    G_StabilityWindowGroups.splitScrollChecks(run);
+    return;
+  }
+  run.Fail("Split layout checks: not built.");
+  run.splitScrollLayoutFlag = run.vscrollBehaviorFlag = run.dpiLayoutFlag = 0;
+}
+
 void RunFindBarAndHandlerGroup(StabilitySuiteRun& run) {
   if (G_StabilityWindowGroups.findBarAndHandlerChecks) {
     G_StabilityWindowGroups.findBarAndHandlerChecks(run);
@@ -62,7 +71,7 @@ const std::vector<StabilityGroupEntry>& StabilityGroupEntries() {
       {"JSON formatter", RunJsonFormatterChecks, {}},
       {"Session lifecycle", nullptr, {}},
       {"Syntax highlighting", nullptr, {}},
-      {"Split layout", nullptr, {&R::splitScrollLayoutFlag, &R::vscrollBehaviorFlag, &R::dpiLayoutFlag}},
+      {"Split layout", RunSplitScrollGroup, {&R::splitScrollLayoutFlag, &R::vscrollBehaviorFlag, &R::dpiLayoutFlag}},
       {"Find/Replace layout and MainWindow handler", RunFindBarAndHandlerGroup, {&R::mainWindowHandlerFlag}},
       {"Time-delta parser", RunTimeDeltaParserChecks, {}},
       {"Async diff", RunAsyncDiffChecks, {}},
