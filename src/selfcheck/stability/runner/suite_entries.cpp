@@ -11,6 +11,7 @@
 #include "selfcheck/stability/live_tail_checks.h"
 #include "selfcheck/stability/stability_window_groups.h"
 #include "selfcheck/stability/log_level_filter_checks.h"
+#include "selfcheck/stability/overview_menu_checks.h"
 #include "selfcheck/stability/time_delta_checks.h"
 
 namespace {
@@ -25,6 +26,11 @@ void RunCsvTableModeGroup(StabilitySuiteRun& run) {
 void RunToolbarThemeGroup(StabilitySuiteRun& run) {
   if (G_StabilityWindowGroups.toolbarThemeChecks) G_StabilityWindowGroups.toolbarThemeChecks(run);
   else run.Fail("Toolbar theme and icon checks: not built.");
+}
+
+void RunOverviewAndMenuGroup(StabilitySuiteRun& run) {
+  RunScrollOverviewChecks(run);
+  RunMenuDispatchChecks(run);
 }
 
 void RunSplitScrollGroup(StabilitySuiteRun& run) {
@@ -76,7 +82,7 @@ const std::vector<StabilityGroupEntry>& StabilityGroupEntries() {
       {"Time-delta parser", RunTimeDeltaParserChecks, {}},
       {"Async diff", RunAsyncDiffChecks, {}},
       {"Side-by-side diff", RunSideBySideDiffChecks, {}},
-      {"Scroll bar overview and Menu dispatch", nullptr, {&R::scrollbarOverviewFlag}},
+      {"Scroll bar overview and Menu dispatch", RunOverviewAndMenuGroup, {&R::scrollbarOverviewFlag}},
       {"Macro recording", nullptr, {}},
   };
   return entries;
