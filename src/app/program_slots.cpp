@@ -1,5 +1,6 @@
 // The start-up registration; see program_slots.h.
 #include "app/program_slots.h"
+#include "app/attachments_wiring.h"
 #include "app/cli_copy_wiring.h"
 #include "app/csv_join_wiring.h"
 #include "app/dbbuilder_wiring.h"
@@ -8,11 +9,13 @@
 #include "app/find_wiring.h"
 #include "app/highlight_rules_wiring.h"
 #include "app/profiler_wiring.h"
+#include "app/log_analysis_wiring.h"
 #include "app/live_tail_wiring.h"
 #include "app/json_tools_wiring.h"
 #include "app/sql_bar_wiring.h"
 #include "app/sql_tools_wiring.h"
 #include "app/log_levels_wiring.h"
+#include "app/macro_wiring.h"
 #include "app/scripting_wiring.h"
 #include "app/search_wiring.h"
 #include "app/sql_filter_wiring.h"
@@ -59,6 +62,7 @@ void FillProgramSlots() {
   WireLogLevelTools();
   WireHighlightRules();
   WireDataProfiler();
+  WireLogAnalysisDialogs();
   WireLiveTail();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
@@ -81,6 +85,8 @@ void FillProgramSlots() {
   WireInPlaceSqlFilter();
   WireSqlBar();
   WireDbBuilder();
+  WireAttachments();
   WireFileManager();
   WireScriptRuns();
+  WireMacros();
 }

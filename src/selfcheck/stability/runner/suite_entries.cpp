@@ -11,6 +11,7 @@
 #include "selfcheck/stability/live_tail_checks.h"
 #include "selfcheck/stability/stability_window_groups.h"
 #include "selfcheck/stability/log_level_filter_checks.h"
+#include "selfcheck/stability/macros/macro_checks.h"
 #include "selfcheck/stability/overview_menu_checks.h"
 #include "selfcheck/stability/time_delta_checks.h"
 
@@ -83,7 +84,7 @@ const std::vector<StabilityGroupEntry>& StabilityGroupEntries() {
       {"Async diff", RunAsyncDiffChecks, {}},
       {"Side-by-side diff", RunSideBySideDiffChecks, {}},
       {"Scroll bar overview and Menu dispatch", RunOverviewAndMenuGroup, {&R::scrollbarOverviewFlag}},
-      {"Macro recording", nullptr, {}},
+      {"Macro recording", RunMacroRecordingChecks, {}},
   };
   return entries;
 }
