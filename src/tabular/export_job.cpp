@@ -94,5 +94,9 @@ int64_t CreateExportFile(const std::string& path) {
 void ReportExportProgress(ExportJob* job, int64_t rowsWritten) {
   if (!job) return;
   job->rowsWritten.store(rowsWritten, std::memory_order_relaxed);
+  if (job->parent) {
+    ReportExportProgress(job->parent, rowsWritten);
+    return;
+  }
   if (job->session) PostExportJobEvent(Event_CsvExportProgress, job);
 }

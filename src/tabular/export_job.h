@@ -20,12 +20,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/document/worker_results.h"
 
 struct EditorSession;
+struct ExportReadSnapshot;
 
 enum ExportFormat : int64_t {
   kExportCsv = 1,
@@ -63,6 +66,19 @@ struct ExportJob : CsvExportJob {
   int64_t ruleCodeCount = 0;
   std::u16string salt;                  // empty: a new one for this export; never logged
   std::u16string sanitizeRules;         // rules text, used when ruleCodes is absent or empty
+  // A session's rows taken by SnapshotCsvExportRows: the arrays rowList and columnMap point into,
+  // and the copy of the text the writers read instead of the live session.
+  std::vector<int32_t> snapshotRows;
+  std::vector<int32_t> snapshotColumns;
+  std::shared_ptr<const ExportReadSnapshot> readSnapshot;
+  // 1: an intermediate CSV for another writer (the Parquet one): "," between the fields whatever
+  // the source's delimiter, every empty value written as "" (so that it reads back as an empty
+  // text, not as a missing value), never a byte copy of the source.
+  int64_t intermediateCsv = 0;
+  const std::atomic<int>* workerCancel = nullptr;
+  // An intermediate job's caller (the Parquet writer's CSV step): its cancel flags stop this job
+  // too, and the progress is the caller's (this job posts no event of its own).
+  ExportJob* parent = nullptr;  // the worker thread's own cancel flag (shutdown)
 };
 
 int ExportDataset(ExportJob* job);
@@ -85,5 +101,7 @@ int64_t CreateExportFile(const std::string& path);
 void ReportExportProgress(ExportJob* job, int64_t rowsWritten);
 // True once either cancel flag is set.
 inline bool ExportCanceled(const ExportJob* job) {
-  return job->cancelFlag.load(std::memory_order_relaxed) == 1 || job->canceled.load(std::memory_order_relaxed) != 0;
+  if (job->parent && ExportCanceled(job->parent)) return true;
+  return job->cancelFlag.load(std::memory_order_relaxed) == 1 || job->canceled.load(std::memory_order_relaxed) != 0 ||
+         (job->workerCancel && job->workerCancel->load(std::memory_order_relaxed) != 0);
 }

@@ -15,12 +15,12 @@
 #include "tabular/decimal_text.h"
 #include "tabular/export_job.h"
 #include "tabular/export_source_file.h"
+#include "tabular/export/export_row_source.h"
 #include "platform/os/regular_open.h"
 
 namespace {
 
 constexpr int64_t kWriterBytes = 65536;
-constexpr int64_t kFileRowLimit = 2147483647;
 constexpr int64_t kRowsPerStatement = 500;
 constexpr int64_t kProgressEvery = 1000;
 
@@ -145,96 +145,6 @@ bool IsPlainSqlIdentifier(std::u16string_view name) {
   return !IsSqlKeyword(name);
 }
 
-// Where the rows come from, one at a time.
-class RowSource {
- public:
-  enum Kind { kSession, kFile, kText };
-  enum Step { kRow, kSkip, kEnd, kTooLong };
-
-  RowSource(ExportJob* job) : job_(job) {}
-  // False when the source file cannot be read, or its header line is too long (with the job's
-  // error text set).
-  bool Open() {
-    if (job_->session) {
-      kind_ = kSession;
-    } else if (!job_->sourcePath.empty()) {
-      kind_ = kFile;
-      if (!file_.Open(job_->sourcePath, job_->delimiter)) return false;
-      if (job_->headerLine.empty()) {
-        std::u16string header;
-        const ExportSourceFile::Step step = file_.Next(header);
-        if (step == ExportSourceFile::kTooLong) {
-          job_->errorText = file_.TooLongText();
-          return false;
-        }
-        if (step == ExportSourceFile::kLine) {
-          if (!header.empty() && header[0] == 0xFEFF) header.erase(0, 1);
-          job_->headerLine = std::move(header);
-          job_->headerFlag = 1;
-        }
-      }
-    } else {
-      kind_ = kText;
-    }
-    if (kind_ == kFile) {
-      limit_ = kFileRowLimit;
-    } else {
-      limit_ = job_->rowCount;
-      if (limit_ < 1 && !job_->sourceText.empty()) {
-        limit_ = 1;
-        for (char16_t c : job_->sourceText) limit_ += c == u'\n' ? 1 : 0;
-      }
-    }
-    job_->totalRows.store(limit_, std::memory_order_relaxed);
-    return true;
-  }
-  int64_t Limit() const { return limit_; }
-  // The sentence for a row that came back kTooLong.
-  std::u16string TooLongText() const { return file_.TooLongText(); }
-
-  // Row r (0-based, r < Limit()) into `text`.
-  Step Next(int64_t r, std::u16string& text) {
-    text.clear();
-    switch (kind_) {
-      case kSession: {
-        int64_t row = r;
-        if (job_->rowList) {
-          row = job_->rowList[r];
-          if (row < 0) return kSkip;
-        }
-        text = GetSessionLine(job_->session, row);
-        return kRow;
-      }
-      case kFile:
-        switch (file_.Next(text)) {
-          case ExportSourceFile::kLine: return kRow;
-          case ExportSourceFile::kTooLong: return kTooLong;
-          case ExportSourceFile::kEnd: return kEnd;
-        }
-        return kEnd;
-      case kText: {
-        const std::u16string& all = job_->sourceText;
-        if (textPos_ > all.size()) return kEnd;
-        size_t lf = all.find(u'\n', textPos_);
-        if (lf == std::u16string::npos) lf = all.size();
-        size_t end = lf;
-        if (end > textPos_ && all[end - 1] == u'\r') --end;
-        text.assign(all, textPos_, end - textPos_);
-        textPos_ = lf + 1;
-        return kRow;
-      }
-    }
-    return kEnd;
-  }
-
- private:
-  ExportJob* job_;
-  Kind kind_ = kText;
-  ExportSourceFile file_;
-  size_t textPos_ = 0;
-  int64_t limit_ = 0;
-};
-
 // One format's header and rows.
 struct FormatWriter {
   int64_t format;
@@ -244,6 +154,7 @@ struct FormatWriter {
   std::vector<std::string> jsonKeys;  // ", " + "name" + ": ", encoded once
   std::string sqlColumns;             // "a, b, c", encoded once
   int64_t statementRows = 0;          // rows in the open INSERT statement
+  bool quoteEmpty = false;            // every empty CSV value written as ""
 
   FormatWriter(int64_t f, char16_t d, const ExportColumns& c, std::u16string table)
       : format(f), delimiter(d), columns(c), tableName(std::move(table)) {
@@ -331,7 +242,8 @@ struct FormatWriter {
       default:
         for (int64_t i = 0; i < n; ++i) {
           if (i > 0) BufWriter_WriteChar(w, delimiter);
-          WriteCsvField(w, f[size_t(i)], delimiter);
+          if (quoteEmpty && f[size_t(i)].length == 0) PutAscii(w, "\"\"");
+          else WriteCsvField(w, f[size_t(i)], delimiter);
         }
         BufWriter_WriteByte(w, '\n');
         return;
@@ -498,7 +410,7 @@ int WriteTextExport(ExportJob* job) {
   if (!job || job->targetPath.empty()) return 0;
   if (job->format <= 0) job->format = ExportFormatFromName(job->targetPath);
   // A plain CSV-to-CSV export is a byte copy; picking or reordering columns is not plain.
-  if (!job->session && !job->sourcePath.empty() && !job->rowList && job->format == kExportCsv &&
+  if (!job->session && !job->sourcePath.empty() && !job->rowList && job->format == kExportCsv && !job->intermediateCsv &&
       job->sanitizeRules.empty() && !job->ruleCodes && !job->columnMap && job->columnCount <= 0)
     return CopyCsvFileForExport(job->sourcePath, job->targetPath, &job->cancelFlag, &job->canceled);
 
@@ -515,12 +427,13 @@ int WriteTextExport(ExportJob* job) {
     AbandonExportTarget(target);
     return result;
   };
-  RowSource source(job);
+  ExportRowSource source(job);
   if (!source.Open()) return fail(0);
 
   const ExportColumns columns = PrepareExportColumns(job);
-  FormatWriter out(job->format, ExportDelimiter(job), columns,
+  FormatWriter out(job->format, job->intermediateCsv ? u',' : ExportDelimiter(job), columns,
                    job->format == kExportSqlInsert ? ExportTableName(job) : std::u16string());
+  out.quoteEmpty = job->intermediateCsv != 0;
   out.Header(&w, job->headerFlag != 0);
 
   std::u16string text;
@@ -531,10 +444,10 @@ int WriteTextExport(ExportJob* job) {
   const int64_t limit = source.Limit();
   for (int64_t r = 0; r < limit; ++r) {
     if (ExportCanceled(job)) return fail(2);
-    const RowSource::Step step = source.Next(r, text);
-    if (step == RowSource::kEnd) break;
-    if (step == RowSource::kSkip) continue;
-    if (step == RowSource::kTooLong) {
+    const ExportRowSource::Step step = source.Next(r, text);
+    if (step == ExportRowSource::kEnd) break;
+    if (step == ExportRowSource::kSkip) continue;
+    if (step == ExportRowSource::kTooLong) {
       job->errorText = source.TooLongText();
       return fail(0);
     }

@@ -23,6 +23,7 @@
 #include "tabular/export_job.h"
 #include "tabular/export_rows.h"
 #include "tabular/export_source_file.h"
+#include "tabular/export/export_read_snapshot.h"
 #include "platform/os/regular_open.h"
 
 namespace {
@@ -301,7 +302,9 @@ int WriteXlsxExport(ExportJob* job) {
     expected = 1;
     for (char16_t c : job->sourceText) expected += c == u'\n' ? 1 : 0;
   }
-  if (expected > kXlsxRowLimit) {
+  // The sheet's rows hold the header line too.
+  const int64_t dataRowLimit = kXlsxRowLimit - (job->headerFlag ? 1 : 0);
+  if (expected > dataRowLimit) {
     job->errorText = u"Excel row limit exceeded: " + FormatIntU16(expected);
     return 0;
   }
@@ -368,8 +371,8 @@ int WriteXlsxExport(ExportJob* job) {
   std::vector<std::u16string> sanitized;
   std::u16string value;
   int64_t index = 0, written = 0;
+  ExportRowReader reader;
   while (!ExportCanceled(job)) {
-    if (rowNumber > kXlsxRowLimit) break;
     int64_t docRow = index;
     if (kind != kFromFile && job->rowList) {
       if (index >= expected) break;
@@ -387,6 +390,13 @@ int WriteXlsxExport(ExportJob* job) {
         job->errorText = file.TooLongText();
         return cleanup(0);
       }
+      if (rowNumber > kXlsxRowLimit) {  // a file of unknown length does not fit: count it all for the message
+        int64_t rows = written + 1;
+        while (!ExportCanceled(job) && file.Next(text) == ExportSourceFile::kLine) ++rows;
+        if (ExportCanceled(job)) return cleanup(2);
+        job->errorText = u"Excel row limit exceeded: " + FormatIntU16(rows);
+        return cleanup(0);
+      }
     } else if (kind == kFromText) {
       if (docRow >= 0 && size_t(docRow) < lineStarts.size()) {
         const size_t from = lineStarts[size_t(docRow)];
@@ -394,8 +404,8 @@ int WriteXlsxExport(ExportJob* job) {
         if (to > from && job->sourceText[to - 1] == u'\r') --to;
         text.assign(job->sourceText, from, to - from);
       }
-    } else if (docRow >= 0) {
-      text = GetSessionLine(job->session, docRow);
+    } else {
+      ReadExportJobRow(job, index, docRow, reader, text);
     }
     const int64_t fieldCount = SplitLineToFieldSpans(text, delimiter, fields);
     MapExportRow(job, columns, fields, fieldCount, row, sanitized);

@@ -34,6 +34,11 @@ std::vector<std::u16string> OpenFilesRequester(const std::u16string& title, cons
 std::u16string SaveFileRequester(const std::u16string& title, const std::u16string& initialPath,
                                  const std::u16string& patterns, int patternIndex = 0);
 int SelectedFilePattern();
+// The path a save requester gave back, with the chosen pattern's extension appended when it has
+// none: the field of the "|"-separated extension list at the selected pattern index (an empty
+// field or "*" adds nothing; a leading dot is dropped).
+std::u16string ApplySaveRequesterExtension(const std::u16string& path, const std::u16string& extensionList);
+std::u16string AppendSelectedFilterExtension(const std::u16string& path, const std::u16string& extensionList, int index);
 std::u16string PathRequester(const std::u16string& title, const std::u16string& initialPath);
 
 // The colour dialog with the program's 16 custom colours; -1 when cancelled.

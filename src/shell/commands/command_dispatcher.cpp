@@ -541,24 +541,3 @@ int HandleMenuCommand(EditorSession* s, int id, int replay, int* quitFlag) {
   return r < 0 ? 0 : r;
 }
 
-std::u16string AppendSelectedFilterExtension(const std::u16string& path, const std::u16string& extensionList, int index) {
-  if (path.empty()) return path;
-  const size_t slash = path.find_last_of(u'/');
-  const std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
-  if (name.find(u'.') != std::u16string::npos) return path;
-  size_t start = 0;
-  for (int i = 0; i < index && start != std::u16string::npos; ++i) {
-    start = extensionList.find(u'|', start);
-    if (start != std::u16string::npos) ++start;
-  }
-  if (start == std::u16string::npos || index < 0) return path;
-  const size_t end = extensionList.find(u'|', start);
-  std::u16string field = extensionList.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
-  if (field.empty() || field == u"*") return path;
-  if (field[0] == u'.') field.erase(0, 1);
-  return field.empty() ? path : path + u"." + field;
-}
-
-std::u16string ApplySaveRequesterExtension(const std::u16string& path, const std::u16string& extensionList) {
-  return AppendSelectedFilterExtension(path, extensionList, Ui::SelectedFilePattern());
-}

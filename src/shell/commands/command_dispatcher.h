@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "platform/ui/ui_requesters.h"
+
 struct EditorSession;
 
 // 1 when the command was handled; 0 when it may not run now or has no action.
@@ -25,11 +27,9 @@ int IsCommandReplayable(int id);
 // "<label without ...>: not available in this build." in the status bar; answers 0.
 int ReportCommandNotAvailable(int id);
 
-// The path a save requester gave back, with the chosen pattern's extension appended when it has
-// none: the field of the "|"-separated extension list at the selected pattern index (an empty
-// field or "*" adds nothing; a leading dot is dropped).
-std::u16string ApplySaveRequesterExtension(const std::u16string& path, const std::u16string& extensionList);
-std::u16string AppendSelectedFilterExtension(const std::u16string& path, const std::u16string& extensionList, int index);
+// The save requester's extension rule lives beside the requester (platform/ui/ui_requesters.h).
+using Ui::ApplySaveRequesterExtension;
+using Ui::AppendSelectedFilterExtension;
 
 inline constexpr char16_t kOpenFilePatterns[] =
     u"All files (*.*)|*.*|Text files (*.txt)|*.txt|Log files (*.log)|*.log|CSV files (*.csv)|*.csv|Markdown files "

@@ -1,0 +1,196 @@
+// The grid's export through the export worker: the row snapshot of an open tab under a column
+// filter on region (/^us-/, about half the rows) and of the whole tab, to Parquet and XLSX, with
+// the worker's events pumped every 16 ms as the timer does; beside the analytical engine's own
+// COPY of the same rows to Parquet (best of 3 each).
+//
+//   bench_export_grid [--file=F] [--rows=N] [benchmark flags]
+//
+// Without --file bench/make-csv-corpus.sh writes N rows (default 3,500,000) into a temporary
+// folder (removed at the end). Counters: rows (written), peak_rss_mb, max_gui_step_ms (every pump
+// step and the launch), engine_best_ms and engine_ratio (our time over theirs: below 1 is
+// faster). Goals: filtered Parquet <= 1.0 x the engine, whole file <= 1.3 x, no GUI step over 16 ms.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_main.h"
+#include "core/document/document_open.h"
+#include "core/document/worker_events.h"
+#include "engine_library.h"
+#include "grid_canvas.h"
+#include "logtools/duckdb_memory.h"
+#include "tabular/editor/filter/csv_column_filter.h"
+#include "tabular/editor/rows/csv_projections.h"
+#include "tabular/filter/csv_filter_pattern.h"
+#include "tabular/export_job.h"
+#include "tabular/ui/export/csv_export_command.h"
+#include "view/editing/session_change_pass.h"
+
+namespace {
+
+std::string g_file, g_folder, g_out;
+
+double PeakRssMb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_maxrss) / 1024.0;
+}
+
+EditorSession* Open(benchmark::State& state) {
+  Harness& h = H();
+  if (!h.ready) {
+    state.SkipWithError("no window");
+    return nullptr;
+  }
+  h.Fresh();
+  if (Document_Core::OpenPathUsingCurrentPreferences(h.session, g_file) != 1) {
+    state.SkipWithError("open failed");
+    return nullptr;
+  }
+  EditorSession* s = h.tab.activeSession;
+  for (int64_t step = 0; step < 1000000 && !IndexComplete(s); ++step) Tick(s);
+  s->table.CsvTableMode = 1;
+  s->table.CsvGridView = 1;
+  return s;
+}
+
+bool FilterUsRegion(EditorSession* s) {
+  std::u16string pattern;
+  int64_t flags = 0;
+  CsvFilterParsePattern(u"/^us-/", &pattern, &flags);
+  if (LaunchCsvColumnFilter(s, 4, pattern, flags) != 1) return false;
+  while (s->table.CsvFilterRunning || s->table.PendingResults) {
+    DispatchPendingEvents();
+    TryApplyPendingSessionResults(s);
+    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+  }
+  return IsCsvFilterProjectionActive(s) != 0;
+}
+
+struct ExportRun {
+  double totalMs = -1, maxStepMs = 0;
+  int64_t rows = -1;
+};
+
+// One export from the launch to the worker's last event, the events pumped as the timer does.
+ExportRun ExportOnce(EditorSession* s, int64_t format) {
+  ExportRun run;
+  const double t0 = NowMs();
+  if (LaunchCsvExport(s, std::u16string(g_out.begin(), g_out.end()), format, u"", nullptr) != 1) return run;
+  run.maxStepMs = NowMs() - t0;
+  ExportJob* job = static_cast<ExportJob*>(s->table.CsvRunningExportJob);
+  int64_t rows = 0;
+  while (s->table.CsvExportRunning) {
+    const double a = NowMs();
+    rows = job->rowsWritten.load();  // the handler frees the job with the last event
+    DispatchPendingEvents();
+    const double ms = NowMs() - a;
+    run.maxStepMs = std::max(run.maxStepMs, ms);
+    if (s->table.CsvExportRunning && ms < 16)
+      std::this_thread::sleep_for(std::chrono::microseconds(int64_t((16 - ms) * 1000)));
+  }
+  run.totalMs = NowMs() - t0;
+  std::error_code ec;
+  if (std::filesystem::file_size(g_out, ec) > 0 && !ec) run.rows = rows;
+  std::filesystem::remove(g_out, ec);
+  return run;
+}
+
+double EngineBestMs(bool filtered) {
+  const std::string target = g_folder + "/engine.parquet";
+  const std::string sql = "COPY (SELECT * FROM read_csv('" + g_file + "', all_varchar=true)" +
+                          (filtered ? " WHERE region LIKE 'us-%'" : "") + ") TO '" + target +
+                          "' (FORMAT PARQUET, COMPRESSION ZSTD)";
+  double best = -1;
+  for (int i = 0; i < 3; ++i) {
+    std::u16string error;
+    const double t0 = NowMs();
+    if (!DuckDbExecuteInMemory(std::u16string(sql.begin(), sql.end()), &error, nullptr, 0)) return -1;
+    const double ms = NowMs() - t0;
+    if (best < 0 || ms < best) best = ms;
+    std::filesystem::remove(target);
+  }
+  return best;
+}
+
+void Run(benchmark::State& state, int64_t format, bool filtered) {
+  EditorSession* s = Open(state);
+  if (!s) return;
+  if (filtered && !FilterUsRegion(s)) {
+    state.SkipWithError("the column filter did not install");
+    return;
+  }
+  double best = 1e300, maxStep = 0;
+  int64_t rows = -1;
+  for (auto _ : state) {
+    const ExportRun run = ExportOnce(s, format);
+    if (run.rows < 0) {
+      state.SkipWithError("the export failed");
+      break;
+    }
+    rows = run.rows;
+    best = std::min(best, run.totalMs);
+    maxStep = std::max(maxStep, run.maxStepMs);
+    state.SetIterationTime(run.totalMs / 1000.0);
+  }
+  state.counters["rows"] = double(rows);
+  state.counters["best_ms"] = best;
+  state.counters["peak_rss_mb"] = PeakRssMb();
+  state.counters["max_gui_step_ms"] = maxStep;
+  if (format == kExportParquet) {
+    const double engine = EngineBestMs(filtered);
+    state.counters["engine_best_ms"] = engine;
+    if (engine > 0) state.counters["engine_ratio"] = best / engine;
+  }
+}
+
+void BM_ExportGridParquet(benchmark::State& state) { Run(state, kExportParquet, true); }
+void BM_ExportGridParquetWhole(benchmark::State& state) { Run(state, kExportParquet, false); }
+void BM_ExportGridXlsx(benchmark::State& state) { Run(state, kExportXlsx, true); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  std::vector<char*> rest;
+  int64_t rows = 3500000;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--file=", 7) == 0) g_file = argv[i] + 7;
+    else if (std::strncmp(argv[i], "--rows=", 7) == 0) rows = std::max(2LL, std::atoll(argv[i] + 7));
+    else rest.push_back(argv[i]);
+  }
+  g_folder = MakeTempFolder("quorvex-export-grid");
+  g_out = g_folder + "/out";
+  const bool ownFile = g_file.empty();
+  if (ownFile) {
+    g_file = g_folder + "/rows.csv";
+    const std::string script = std::string(QUORVEX_SOURCE_DIR) + "/bench/make-csv-corpus.sh";
+    std::string out;
+    if (BenchMain::RunShell("bash " + BenchMain::ShellQuoted(script) + " " + BenchMain::ShellQuoted(g_file) + " '' " +
+                                std::to_string(rows),
+                            &out) != 0)
+      return 1;
+  }
+  benchmark::RegisterBenchmark("BM_ExportGridParquet", BM_ExportGridParquet)
+      ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_ExportGridParquetWhole", BM_ExportGridParquetWhole)
+      ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_ExportGridXlsx", BM_ExportGridXlsx)
+      ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+  int count = int(rest.size());
+  benchmark::Initialize(&count, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  H().Close();
+  std::filesystem::remove_all(g_folder);
+  return 0;
+}

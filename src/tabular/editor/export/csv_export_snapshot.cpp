@@ -1,0 +1,145 @@
+// The export's row snapshot; see csv_export_snapshot.h.
+#include "tabular/editor/export/csv_export_snapshot.h"
+
+#include <algorithm>
+#include <new>
+
+#include "core/buffer/piece_table.h"
+#include "core/document/editor_session.h"
+#include "core/document/large_file_buffer.h"
+#include "platform/os/mapped_file.h"
+#include "tabular/editor/rows/csv_projections.h"
+#include "tabular/export/export_read_snapshot.h"
+#include "tabular/export_job.h"
+#include "tabular/grid/csv_column_layout.h"
+#include "tabular/sort/csv_sort_source.h"
+#include "view/grid/grid_columns.h"
+#include "view/rows/row_mappings.h"
+
+namespace {
+
+bool LineFilterMapShown(EditorSession* s) {
+  const SessionLineFilter& f = s->lineFilter;
+  return IsLineFilterActive(s) && !f.filterText.empty() && !f.filterState[1];
+}
+
+// The empty line after a final line break, which no export writes.
+bool IsTrailingEmptyLine(EditorSession* s, int64_t line, int64_t n) {
+  if (n <= 1 || line != n - 1) return false;
+  if (IsMappedLargeFile(s)) {
+    int64_t start = 0, end = 0;
+    return LargeFile_Buffer::GetLineBounds(s->largeIndex, line, &start, &end) && end == start;
+  }
+  return Document_Core::GetLineStart(s->text, line) >= Document_Core::GetLength(s->text);
+}
+
+// The document rows the grid shows, in its order, through the first projection that applies.
+struct RowMap {
+  const CsvRowArray* rows = nullptr;
+  int64_t count = 0;
+  std::vector<int32_t> lineFilterRows;  // the line filter's map, read through its accessor
+};
+
+void PickRowMap(EditorSession* s, RowMap& map) {
+  const SessionTableMode& t = s->table;
+  if (HasCsvRowMap(s)) {
+    map.rows = &t.CsvRowMapViewToDoc;
+    map.count = t.CsvRowMapRowCount;
+  } else if (IsCsvFilterProjectionActive(s)) {
+    map.rows = &t.CsvFilterViewToDoc;
+    map.count = std::min(t.CsvFilterRowCount, t.CsvFilterViewToDocCount);
+  } else if (Tabular::IsCsvSortProjectionActive(s)) {
+    map.rows = &t.CsvSortViewToDoc;
+    map.count = std::min(t.CsvSortRowCount, t.CsvSortViewToDocCount);
+  } else if (LineFilterMapShown(s)) {
+    map.count = GetFilterVisibleLineCount(s);
+    map.lineFilterRows.resize(size_t(std::max<int64_t>(0, map.count)));
+    for (int64_t v = 0; v < map.count; ++v) map.lineFilterRows[size_t(v)] = int32_t(FilterViewRowToDocLine(s, v));
+    map.rows = &map.lineFilterRows;
+  }
+  if (map.rows) map.count = std::clamp<int64_t>(map.count, 0, int64_t(map.rows->size()));
+}
+
+// The copy of the text the worker reads; null when it cannot be made.
+std::shared_ptr<ExportReadSnapshot> TakeReadSnapshot(EditorSession* s, const std::vector<int32_t>& rows) {
+  auto snapshot = std::make_shared<ExportReadSnapshot>();
+  if (IsMappedLargeFile(s)) {
+    MappedLineIndex& index = s->largeIndex;
+    snapshot->mapping = ShareMappedFile(index.view);
+    if (!snapshot->mapping || !snapshot->mapping->viewAddress) return nullptr;
+    snapshot->bytes = snapshot->mapping->viewAddress + index.textStart;
+    snapshot->byteCount = std::max<int64_t>(0, index.view.size - index.textStart);
+    snapshot->rowBytes.resize(rows.size() * 2);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      int64_t start = 0, end = 0;
+      LargeFile_Buffer::GetLineBounds(index, rows[i], &start, &end);
+      snapshot->rowBytes[i * 2] = start;
+      snapshot->rowBytes[i * 2 + 1] = end;
+    }
+    return snapshot;
+  }
+  snapshot->table = CopyTextStoreForReading(s->text);
+  return snapshot->table ? snapshot : nullptr;
+}
+
+}  // namespace
+
+int SnapshotCsvExportRows(EditorSession* s, ExportJob* job) {
+  if (!s || !job) return 0;
+  try {
+    const int64_t n = std::max<int64_t>(1, GetSessionLineCount(s));
+    const SessionTableMode& t = s->table;
+    const bool tableMode = t.CsvTableMode != 0;
+    const bool hasHeader = tableMode && t.CsvFreezeHeader != 0;
+    job->headerFlag = hasHeader ? 1 : 0;
+    job->headerLine = hasHeader ? GetSessionLine(s, 0) : std::u16string();
+    if (hasHeader && !job->headerLine.empty() && job->headerLine[0] == 0xFEFF) job->headerLine.erase(0, 1);
+
+    job->snapshotColumns.clear();
+    if (tableMode) {
+      const int64_t c = std::max<int64_t>(1, Tabular::GetVisibleCsvColumnCount(s));
+      job->snapshotColumns.reserve(size_t(c));
+      for (int64_t i = 0; i < c; ++i) job->snapshotColumns.push_back(int32_t(CsvDisplayToDataColumn(s, i)));
+    }
+    job->columnMap = job->snapshotColumns.empty() ? nullptr : job->snapshotColumns.data();
+    job->columnCount = int64_t(job->snapshotColumns.size());
+
+    RowMap map;
+    PickRowMap(s, map);
+    std::vector<int32_t>& rows = job->snapshotRows;
+    rows.clear();
+    rows.reserve(size_t(std::max<int64_t>(1, map.rows ? std::min(n, map.count) : n)));
+    const int64_t first = hasHeader ? 1 : 0;
+    if (map.rows) {
+      for (int64_t v = 0; v < map.count; ++v) {
+        const int64_t d = (*map.rows)[size_t(v)];
+        if (d < 0 || d >= n || (d == 0 && hasHeader) || IsTrailingEmptyLine(s, d, n)) continue;
+        rows.push_back(int32_t(d));
+      }
+    } else {
+      for (int64_t d = first; d < n; ++d)
+        if (!IsTrailingEmptyLine(s, d, n)) rows.push_back(int32_t(d));
+    }
+    job->rowList = rows.data();
+    job->rowCount = int64_t(rows.size());
+    job->totalRows.store(job->rowCount);
+    job->readSnapshot = TakeReadSnapshot(s, rows);
+    if (!job->readSnapshot) return 0;
+    // An empty snapshot still needs a row list, or the writers would read every line.
+    if (rows.empty()) {
+      rows.reserve(1);
+      job->rowList = rows.data();
+    }
+    return 1;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
+int CsvHasExportableView(EditorSession* s) {
+  if (!s) return 0;
+  return HasCsvRowMap(s) || IsCsvFilterProjectionActive(s) || Tabular::IsCsvSortProjectionActive(s) ||
+                 LineFilterMapShown(s)
+             ? 1
+             : 0;
+}

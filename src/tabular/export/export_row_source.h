@@ -1,0 +1,103 @@
+// The row source of the streaming export writers (text, plugin); see the class comment.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tabular/export/export_read_snapshot.h"
+#include "tabular/export_job.h"
+#include "tabular/export_source_file.h"
+
+inline constexpr int64_t kExportFileRowLimit = 2147483647;
+
+// Where an export's rows come from, one at a time: the job's session rows (through its read
+// snapshot), its source file or its source text. Shared by the writers that stream rows.
+class ExportRowSource {
+ public:
+  enum Kind { kSession, kFile, kText };
+  enum Step { kRow, kSkip, kEnd, kTooLong };
+
+  explicit ExportRowSource(ExportJob* job) : job_(job) {}
+  // False when the source file cannot be read, or its header line is too long (with the job's
+  // error text set).
+  bool Open() {
+    if (job_->session) {
+      kind_ = kSession;
+    } else if (!job_->sourcePath.empty()) {
+      kind_ = kFile;
+      if (!file_.Open(job_->sourcePath, job_->delimiter)) return false;
+      if (job_->headerLine.empty()) {
+        std::u16string header;
+        const ExportSourceFile::Step step = file_.Next(header);
+        if (step == ExportSourceFile::kTooLong) {
+          job_->errorText = file_.TooLongText();
+          return false;
+        }
+        if (step == ExportSourceFile::kLine) {
+          if (!header.empty() && header[0] == 0xFEFF) header.erase(0, 1);
+          job_->headerLine = std::move(header);
+          job_->headerFlag = 1;
+        }
+      }
+    } else {
+      kind_ = kText;
+    }
+    if (kind_ == kFile) {
+      limit_ = kExportFileRowLimit;
+    } else {
+      limit_ = job_->rowCount;
+      if (limit_ < 1 && !job_->sourceText.empty()) {
+        limit_ = 1;
+        for (char16_t c : job_->sourceText) limit_ += c == u'\n' ? 1 : 0;
+      }
+    }
+    job_->totalRows.store(limit_, std::memory_order_relaxed);
+    return true;
+  }
+  int64_t Limit() const { return limit_; }
+  // The sentence for a row that came back kTooLong.
+  std::u16string TooLongText() const { return file_.TooLongText(); }
+
+  // Row r (0-based, r < Limit()) into `text`.
+  Step Next(int64_t r, std::u16string& text) {
+    text.clear();
+    switch (kind_) {
+      case kSession: {
+        int64_t row = r;
+        if (job_->rowList) {
+          row = job_->rowList[r];
+          if (row < 0) return kSkip;
+        }
+        ReadExportJobRow(job_, r, row, reader_, text);
+        return kRow;
+      }
+      case kFile:
+        switch (file_.Next(text)) {
+          case ExportSourceFile::kLine: return kRow;
+          case ExportSourceFile::kTooLong: return kTooLong;
+          case ExportSourceFile::kEnd: return kEnd;
+        }
+        return kEnd;
+      case kText: {
+        const std::u16string& all = job_->sourceText;
+        if (textPos_ > all.size()) return kEnd;
+        size_t lf = all.find(u'\n', textPos_);
+        if (lf == std::u16string::npos) lf = all.size();
+        size_t end = lf;
+        if (end > textPos_ && all[end - 1] == u'\r') --end;
+        text.assign(all, textPos_, end - textPos_);
+        textPos_ = lf + 1;
+        return kRow;
+      }
+    }
+    return kEnd;
+  }
+
+ private:
+  ExportJob* job_;
+  Kind kind_ = kText;
+  ExportSourceFile file_;
+  ExportRowReader reader_;
+  size_t textPos_ = 0;
+  int64_t limit_ = 0;
+};
