@@ -352,7 +352,7 @@ int WriteXlsxExport(ExportJob* job) {
     lineStarts.push_back(0);
     for (size_t i = 0; i < job->sourceText.size(); ++i)
       if (job->sourceText[i] == u'\n') lineStarts.push_back(i + 1);
-  } else if (job->session) {
+  } else if (job->session || job->readSnapshot) {
     kind = kFromSession;
   } else {
     kind = kFromFile;

@@ -40,5 +40,5 @@ void ReadExportJobRow(const ExportJob* job, int64_t index, int64_t docRow, Expor
     ReadExportSnapshotRow(*job->readSnapshot, index, docRow, reader, text);
     return;
   }
-  text = docRow >= 0 ? GetSessionLine(job->session, docRow) : std::u16string();
+  text = docRow >= 0 && job->session ? GetSessionLine(job->session, docRow) : std::u16string();
 }

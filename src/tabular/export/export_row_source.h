@@ -21,7 +21,7 @@ class ExportRowSource {
   // False when the source file cannot be read, or its header line is too long (with the job's
   // error text set).
   bool Open() {
-    if (job_->session) {
+    if (job_->session || job_->readSnapshot) {
       kind_ = kSession;
     } else if (!job_->sourcePath.empty()) {
       kind_ = kFile;

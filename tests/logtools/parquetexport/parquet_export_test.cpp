@@ -37,16 +37,12 @@ class ParquetExport : public EngineTest::SessionFixture {
 
 TEST_F(ParquetExport, CellsComeBackAsTheGridShowsThem) {
   const std::string longText(40000, 'x');
-  const std::u16string text = u"code,text\n007,NULL\n\"\",\"a,b\"\n,\"x\"\"y\"\n" + Utf8ToUtf16(longText) +
-                              u",M\u00fcller \U0001F600\n";
+  const std::u16string text = u"007,NULL\n\"\",\"a,b\"\n,\"x\"\"y\"\n" + Utf8ToUtf16(longText) +
+                              u",M\u00fcller \U0001F600";
   ExportJob job;
   job.sourceText = text;
   job.headerLine = u"code,text";
   job.headerFlag = 1;
-  job.rowCount = 0;
-  const int32_t rows[] = {1, 2, 3, 4};
-  job.rowList = rows;
-  job.rowCount = 4;
   job.targetPath = dir_ + "/it's.parquet";
   job.format = kExportParquet;
   ASSERT_EQ(ConvertCsvToParquet(&job), 1);
@@ -61,12 +57,9 @@ TEST_F(ParquetExport, CellsComeBackAsTheGridShowsThem) {
 
 TEST_F(ParquetExport, InferenceTypesAnIntegerColumn) {
   ExportJob job;
-  job.sourceText = u"n,s\n1,a\n22,b";
+  job.sourceText = u"1,a\n22,b";
   job.headerLine = u"n,s";
   job.headerFlag = 1;
-  const int32_t rows[] = {1, 2};
-  job.rowList = rows;
-  job.rowCount = 2;
   job.targetPath = dir_ + "/typed.parquet";
   job.typeInference = 1;
   ASSERT_EQ(ConvertCsvToParquet(&job), 1);
