@@ -1,0 +1,86 @@
+// The bulk commands on a big document: a worker rewrites it, the step installs the result with
+// its one undo step, and Esc or an edit meanwhile drops it.
+#include "tabular/editor/bulk/csv_bulk_job.h"
+
+#include <gtest/gtest.h>
+
+#include "core/document/progress_status.h"
+#include "core/work/background_op.h"
+#include "core/work/worker_registry.h"
+#include "tests/tabular/editor/bulk/bulk_fixture.h"
+
+namespace {
+
+class BulkJobTest : public BulkTest::BulkFixture {
+ protected:
+  void SetUp() override {
+    BulkFixture::SetUp();
+    ClearBackgroundOpState();
+    G_ActiveTab = &tab_;
+  }
+  void TearDown() override {
+    FinishCsvBulkJobNow();
+    ShutdownWorkers();
+    ClearBackgroundOpState();
+    G_ActiveTab = nullptr;
+    G_StatusMessage.clear();
+    BulkFixture::TearDown();
+  }
+  EditorSession* Big() {
+    std::u16string text = u"id,region";
+    for (int i = 1; i <= kCsvBulkBackgroundLines; ++i) text += u"\n" + N(i) + (i % 3 ? u",eu" : u",us");
+    EditorSession* s = Table(text);
+    s->table.CsvDelimiter = u",";
+    tab_.activeSession = s;
+    return s;
+  }
+};
+
+TEST_F(BulkJobTest, ABigDocumentIsRewrittenInTheBackground) {
+  EditorSession* s = Big();
+  const std::u16string before = Text(s);
+  CsvBulkRequest r = CsvBulkRequestFor(s, kCsvBulkFill);
+  r.column = 1;
+  r.value = u"x";
+  StartCsvBulkCommand(s, r);
+  ASSERT_EQ(CsvBulkJobRunning(), 1);
+  EXPECT_EQ(G_RunningBackgroundKind.load(), kOpCsvBulk);
+  EXPECT_EQ(G_StatusMessage.rfind(u"CSV: Fill Column with Value ", 0), 0u);
+  StartCsvBulkCommand(s, r);  // one at a time
+  EXPECT_EQ(status_, u"CSV: Fill Column with Value: wait for the current bulk operation to finish.");
+  FinishCsvBulkJobNow();
+  EXPECT_EQ(CsvBulkJobRunning(), 0);
+  EXPECT_EQ(Line(s, 3), u"3,x");
+  EXPECT_EQ(s->stamp.modified, 1);
+  EXPECT_EQ(G_RunningBackgroundKind.load(), kOpNone);
+  ASSERT_EQ(Document_Core::Undo(s->text), 1);
+  EXPECT_EQ(Text(s), before);
+}
+
+TEST_F(BulkJobTest, ACancelledOrOvertakenRunInstallsNothing) {
+  EditorSession* s = Big();
+  const std::u16string before = Text(s);
+  StartCsvBulkCommand(s, CsvBulkRequestFor(s, kCsvBulkDeleteVisible));
+  ASSERT_EQ(CsvBulkJobRunning(), 1);
+  RequestBackgroundCancel(0);  // Esc
+  FinishCsvBulkJobNow();
+  EXPECT_EQ(Text(s), before);
+  EXPECT_TRUE(s->text.undoList.empty());
+  EXPECT_EQ(status_, u"CSV: Delete Visible Rows canceled.");
+  EXPECT_TRUE(SnapshotFiles().empty());
+
+  StartCsvBulkCommand(s, CsvBulkRequestFor(s, kCsvBulkDeleteHidden));  // nothing hidden: 0
+  FinishCsvBulkJobNow();
+  EXPECT_EQ(Text(s), before);
+
+  InstallRowMap(s, {2, 4});
+  StartCsvBulkCommand(s, CsvBulkRequestFor(s, kCsvBulkDeleteHidden));
+  Document_Core::InsertText(s->text, 0, u"x");  // the user typed meanwhile
+  FinishCsvBulkJobNow();
+  EXPECT_EQ(Line(s, 0), u"xid,region");
+  EXPECT_EQ(LineCount(s), kCsvBulkBackgroundLines + 1);
+  EXPECT_EQ(status_, u"CSV: Delete Hidden Rows canceled: the document changed while it ran.");
+  EXPECT_TRUE(SnapshotFiles().empty());
+}
+
+}  // namespace
