@@ -45,8 +45,9 @@ TEST_F(CsvBulkBench, ReportsEveryOperationAndLeavesTheFileAlone) {
   CliOutputCapture capture;
   ASSERT_EQ(RunBenchCsvBulk(" " + path + " ", "", &report), 1);
   size_t at = 0;
+  // The lines after the header that the filter does not show, the empty one after the final break too.
   for (const char* key : {"mode=bench-csv-bulk", "total_lines=402", "load_time_ms=",
-                          "filter_query=SELECT * WHERE region = 'us-east-1'", "visible_rows=100", "hidden_rows=300",
+                          "filter_query=SELECT * WHERE region = 'us-east-1'", "visible_rows=100", "hidden_rows=301",
                           "filter_time_ms=", "op4_copy_visible_ms=", "op3_replace_visible_ms=", "op3_undo_ms=",
                           "op5_number_visible_ms=", "op5_undo_ms=", "op6_fill_column_ms=", "op6_undo_ms=",
                           "op1_delete_visible_ms=", "op1_undo_ms=", "op2_delete_hidden_ms=", "op2_undo_ms=",
