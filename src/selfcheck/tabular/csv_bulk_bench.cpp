@@ -60,14 +60,13 @@ void Key(std::string& report, const char* key, int64_t value) {
   report += std::string(key) + std::to_string(value) + "\r\n";
 }
 
-// The view reads the row map through these; a run before start-up fills them gets them here.
-void EnsureRowMapSlots() {
+}  // namespace
+
+void EnsureInPlaceRowMapSlots() {
   ViewLogToolsSlots& l = G_ViewLogToolsSlots;
   if (!l.sqlRowMapActive) l.sqlRowMapActive = InPlaceSqlRowMapActive;
   if (!l.sqlLineToRow) l.sqlLineToRow = InPlaceSqlLineToRow;
 }
-
-}  // namespace
 
 int64_t RunBenchCsvBulk(const std::string& rawPath, const std::string& rawSelector, std::string* report) {
   const std::string path = Trim(rawPath);
@@ -119,7 +118,7 @@ int64_t RunBenchCsvBulk(const std::string& rawPath, const std::string& rawSelect
   Key(r, "total_lines=", lines);
   Key(r, "load_time_ms=", loadMs);
 
-  EnsureRowMapSlots();
+  EnsureInPlaceRowMapSlots();
   std::u16string query = u"SELECT * WHERE region = 'us-east-1'";
   int64_t visible = 0, hidden = 0, filterMs = 0;
   auto filter = [&] {

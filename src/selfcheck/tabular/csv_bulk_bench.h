@@ -10,3 +10,7 @@
 #include <string>
 
 int64_t RunBenchCsvBulk(const std::string& path, const std::string& selector, std::string* report);
+
+// The view reads the in-place filter's row map through two slots; a run before start-up fills
+// them (the self-checks) gets them here. Filled slots stay as they are.
+void EnsureInPlaceRowMapSlots();

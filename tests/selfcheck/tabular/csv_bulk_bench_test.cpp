@@ -2,6 +2,9 @@
 // fall-back filter and the failures; the file itself is never written.
 #include "selfcheck/tabular/csv_bulk_bench.h"
 
+#include "core/document/editor_session.h"
+#include "selfcheck/scripting/bulk_cases.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -88,6 +91,24 @@ TEST_F(CsvBulkBench, AMissingOrEmptyFileFails) {
     EXPECT_EQ(report, "mode=bench-csv-bulk\r\nstatus=FAIL\r\nerror=file_not_found\r\n");
     EXPECT_NE(capture.lines.find("[Error] CSV file path missing or not found: "), std::string::npos);
   }
+}
+
+TEST_F(CsvBulkBench, TheScriptingSuitesBulkCasesPass) {
+  EditorSession* s = new EditorSession;
+  ResetEditorSession(s);
+  std::string report, console;
+  int64_t allPassed = 1;
+  const auto print = [&](const std::string& line) { console += line + "\n"; };
+  EXPECT_TRUE(RunScriptingBulkCase("case_12_bulk_operations", s, print, &report, &allPassed));
+  EXPECT_TRUE(RunScriptingBulkCase("case_14_bulk_scaling_guard", s, print, &report, &allPassed));
+  EXPECT_FALSE(RunScriptingBulkCase("case_13_mutation_locks_matrix", s, print, &report, &allPassed));
+  FreeEditorSession(s);
+  EXPECT_EQ(allPassed, 1) << console << report;
+  for (const char* line : {"  sub_12_a=PASS", "  sub_12_f=PASS", "  sub_12_h=PASS", "  sub_12_i=PASS", "  sub_12_j=PASS",
+                           "case_12_bulk_operations=PASS\r\n", "case_14_bulk_scaling_guard=PASS (ratio="})
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+  EXPECT_NE(console.find("  10k rows (deleted 5000): "), std::string::npos) << console;
+  EXPECT_NE(console.find("  50k rows (deleted 25000): "), std::string::npos) << console;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/document/editor_session.h"
 #include "platform/os/mapped_file.h"
+#include "tabular/editor/rows/csv_projections.h"
 #include "tabular/sort/csv_sort_source.h"
 #include "view/rows/row_mappings.h"
 
@@ -29,7 +30,7 @@ bool TakeCsvBulkRows(EditorSession* s, CsvBulkRows& rows) {
   }
   const SessionTableMode& t = s->table;
   int64_t first = -1;
-  if (SqlRowMapShown(s) && t.CsvRowMapDocToViewCount <= int64_t(t.CsvRowMapDocToView.size())) {
+  if (CsvRowMapShown(s) && t.CsvRowMapDocToViewCount <= int64_t(t.CsvRowMapDocToView.size())) {
     // The SQL row map read straight: the header is grid row 0, match r is row r + 1.
     rows.gridRows[0] = 0;
     const int64_t mapped = std::min(n, t.CsvRowMapDocToViewCount);

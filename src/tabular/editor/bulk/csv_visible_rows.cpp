@@ -34,14 +34,17 @@ std::u16string Decimal(int64_t v) {
 int64_t CsvGridRowCount(EditorSession* s) {
   if (!s) return 0;
   const SessionTableMode& t = s->table;
-  if (SqlRowMapShown(s)) return t.CsvRowMapRowCount + 1;
+  if (CsvRowMapShown(s)) return t.CsvRowMapRowCount + 1;
   if (IsCsvFilterProjectionActive(s)) return std::max<int64_t>(1, t.CsvFilterRowCount);
   return GetCsvVisibleRowCount(s);
 }
 
 void ForEachCsvGridRow(EditorSession* s, const std::function<void(int64_t line)>& visit) {
   const int64_t rows = CsvGridRowCount(s);
-  for (int64_t r = 0; r < rows; ++r) visit(CsvViewRowToDocRow(s, r));
+  // Under the SQL row map the grid shows the header as its row 0 and match r as row r + 1.
+  const int64_t shift = CsvRowMapShown(s) ? 1 : 0;
+  if (shift) visit(0);
+  for (int64_t r = shift; r < rows; ++r) visit(Tabular::CsvViewRowToDocRow(s, r - shift));
 }
 
 std::u16string CopyVisibleLinesToClipboard(EditorSession* s) {
