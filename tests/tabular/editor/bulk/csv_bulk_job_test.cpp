@@ -8,6 +8,7 @@
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
 #include "tests/tabular/editor/bulk/bulk_fixture.h"
+#include "view/editing/caret_editing.h"
 
 namespace {
 
@@ -81,6 +82,21 @@ TEST_F(BulkJobTest, ACancelledOrOvertakenRunInstallsNothing) {
   EXPECT_EQ(LineCount(s), kCsvBulkBackgroundLines + 1);
   EXPECT_EQ(status_, u"CSV: Delete Hidden Rows canceled: the document changed while it ran.");
   EXPECT_TRUE(SnapshotFiles().empty());
+}
+
+// Undo in the grid takes back a bulk step (and Redo puts it back); a plain edit stays refused there.
+TEST_F(BulkJobTest, UndoInTheGridTakesBackABulkStep) {
+  EditorSession* s = Table(u"id,v\n1,a\n2,b");
+  tab_.activeSession = s;
+  ASSERT_EQ(FillCsvColumnWithValue(s, 1, u"x"), 2);
+  UndoEdit();
+  EXPECT_EQ(Text(s), u"id,v\n1,a\n2,b");
+  RedoEdit();
+  EXPECT_EQ(Text(s), u"id,v\n1,x\n2,x");
+  Document_Core::InsertText(s->text, 0, u"#");
+  UndoEdit();
+  EXPECT_EQ(Text(s), u"#id,v\n1,x\n2,x");
+  EXPECT_EQ(status_, u"Undo: unavailable in CSV table mode.");
 }
 
 }  // namespace
