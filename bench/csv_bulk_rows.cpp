@@ -15,6 +15,8 @@
 // Counters: rows, op_ms, awk_ms, ratio_to_awk, undo_ms, undo_ratio (undo / op) and
 // peak_rss_growth_mb (anonymous memory above the start, sampled every 2 ms: the mapped file's
 // pages are not the program's memory). Goals: op <= 1.0 x awk, undo <= 0.1 x op, growth <= 64 MB.
+// BM_FillCommandSteps: the same fill as the command runs it, in the background: max_gui_step_ms
+// (goal: 16 ms at most) and run_ms.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -38,7 +40,7 @@
 #include "core/work/background_op.h"
 #include "logtools/sqlfilter/inplace_sql_filter.h"
 #include "tabular/csv_fields_bytes.h"
-#include "tabular/editor/bulk/csv_bulk_commands.h"
+#include "tabular/editor/bulk/csv_bulk_job.h"
 #include "view/wiring/view_slots.h"
 
 namespace {
@@ -163,6 +165,34 @@ void BM_DeleteHidden(benchmark::State& state) {
   RunBeside(state, DeleteHiddenCsvRows, "awk -F, '$5==\"us-east-1\"'");
 }
 
+// The command as the window runs it (Fill Column in the background): the longest GUI-thread step,
+// the start included, and the whole run.
+void BM_FillCommandSteps(benchmark::State& state) {
+  EditorSession* s = Session();
+  if (!s) return state.SkipWithError("the file could not be mapped");
+  double worst = 0, total = 0;
+  for (auto _ : state) {
+    CsvBulkRequest r = CsvBulkRequestFor(s, kCsvBulkFill);
+    r.column = 5;
+    r.value = u"BulkBenchVal";
+    const double t0 = NowMs();
+    StartCsvBulkCommand(s, r);
+    worst = std::max(worst, NowMs() - t0);
+    while (CsvBulkJobRunning()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+      const double step = NowMs();
+      StepCsvBulkJob();
+      worst = std::max(worst, NowMs() - step);
+    }
+    total = NowMs() - t0;
+    if (Document_Core::Undo(s->text) != 1) return state.SkipWithError("the command changed nothing");
+    Document_Core::DeleteSnapshotFiles(s->text);
+    Document_Core::StartFreshHistory(s->text, 1);
+  }
+  state.counters["max_gui_step_ms"] = worst;
+  state.counters["run_ms"] = total;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,7 +219,8 @@ int main(int argc, char** argv) {
                                                      {"BM_ReplaceInVisible", BM_ReplaceInVisible},
                                                      {"BM_NumberVisible", BM_NumberVisible},
                                                      {"BM_DeleteVisible", BM_DeleteVisible},
-                                                     {"BM_DeleteHidden", BM_DeleteHidden}};
+                                                     {"BM_DeleteHidden", BM_DeleteHidden},
+                                                     {"BM_FillCommandSteps", BM_FillCommandSteps}};
   for (const auto& [name, body] : benchmarks)
     benchmark::RegisterBenchmark(name, body)->Iterations(3)->Unit(benchmark::kMillisecond);
   int count = int(rest.size());

@@ -82,9 +82,12 @@ int SaveSnapshot(PieceTable& pt, const std::string& tag, std::string& outPath) {
   return 1;
 }
 
-int RestoreSnapshot(PieceTable& pt, const std::string& path) {
+PreparedSnapshot::~PreparedSnapshot() {
+  if (view.fileHandle >= 0 || view.viewAddress) Platform_Files::UnmapFileView(view);
+}
+
+int PrepareSnapshot(const std::string& path, PreparedSnapshot& out) {
   if (path.empty() || access(path.c_str(), F_OK) != 0) return 0;
-  // Map and scan the new file before letting go of the current text, so a failure changes nothing.
   Platform_Files::MappedFileView view;
   if (!Platform_Files::MapFileView(path, view)) return 0;
   int64_t textStart = 0;
@@ -101,28 +104,51 @@ int RestoreSnapshot(PieceTable& pt, const std::string& path) {
     Platform_Files::UnmapFileView(view);
     return 0;
   }
+  if (out.view.fileHandle >= 0 || out.view.viewAddress) Platform_Files::UnmapFileView(out.view);
+  out.path = path;
+  out.view = view;
+  out.textStart = textStart;
+  out.units = scan.units;
+  out.lineStarts.Assign(std::move(scan.lineStarts));
+  out.checkpoints = std::move(scan.checkpoints);
+  out.lineEndingKind = scan.lineEndingKind;
+  out.isAscii = scan.isAscii;
+  out.ready = true;
+  return 1;
+}
+
+int InstallPreparedSnapshot(PieceTable& pt, PreparedSnapshot& p) {
+  if (!p.ready) return 0;
   CloseMapping(pt);
   FreeLineArray(pt);
   pt.originalText = std::u16string();
   pt.addBuffer.clear();
-  pt.sourcePath = path;
+  pt.sourcePath = p.path;
   pt.modified = 1;
   pt.typingRun = 0;
   ++pt.generation;
-  pt.map = view;
+  pt.map = p.view;
+  p.view = Platform_Files::MappedFileView{};  // the document holds the mapping now
+  p.ready = false;
   pt.mapped = 1;
   pt.mappedReadError = 0;
-  pt.textStart = textStart;
+  pt.textStart = p.textStart;
   pt.pieces.clear();
-  pt.length = pt.charTotal = scan.units;
-  pt.lineStarts.Assign(std::move(scan.lineStarts));
-  pt.lineEndingKind = scan.lineEndingKind;
-  pt.isAscii = scan.isAscii;
-  SetCharCheckpoints(pt, std::move(scan.checkpoints));
+  pt.length = pt.charTotal = p.units;
+  pt.lineStarts = std::move(p.lineStarts);
+  pt.lineEndingKind = p.lineEndingKind;
+  pt.isAscii = p.isAscii;
+  SetCharCheckpoints(pt, std::move(p.checkpoints));
   SyncLineArray(pt);
   if (pt.length > 0) pt.pieces.push_back(Piece{kSourceOriginal, 0, pt.length});
   InvalidateFindCache(pt);
   return 1;
+}
+
+int RestoreSnapshot(PieceTable& pt, const std::string& path) {
+  // Mapped and scanned before the current text is let go, so a failure changes nothing.
+  PreparedSnapshot prepared;
+  return PrepareSnapshot(path, prepared) && InstallPreparedSnapshot(pt, prepared) ? 1 : 0;
 }
 
 int RecordSnapshot(PieceTable& pt, const std::string& beforePath, const std::string& afterPath, int64_t oldLength,

@@ -18,6 +18,30 @@
 
 namespace Document_Core {
 
+// A snapshot file mapped and indexed, ready to become a document's text: made on any thread (a
+// worker that wrote the file), installed on the GUI thread without reading the file again. The
+// mapping is released with the record unless it was installed.
+struct PreparedSnapshot {
+  std::string path;
+  Platform_Files::MappedFileView view;
+  int64_t textStart = 0;
+  int64_t units = 0;
+  LineStartIndex lineStarts;
+  std::vector<int64_t> checkpoints;
+  int64_t lineEndingKind = 1;
+  int64_t isAscii = 1;
+  bool ready = false;
+  PreparedSnapshot() = default;
+  PreparedSnapshot(const PreparedSnapshot&) = delete;
+  PreparedSnapshot& operator=(const PreparedSnapshot&) = delete;
+  ~PreparedSnapshot();
+};
+// Maps and scans the file: 1, or 0 (nothing held) when it cannot be read. Any thread.
+int PrepareSnapshot(const std::string& path, PreparedSnapshot& out);
+// The prepared file becomes the document's whole text (as RestoreSnapshot does): 1, or 0 when it
+// is not ready (the document unchanged). GUI thread.
+int InstallPreparedSnapshot(PieceTable& pt, PreparedSnapshot& prepared);
+
 inline int64_t G_SnapshotCounter = 0;
 
 // The snapshot folder, created when missing; "" when the private temp folder is unusable.

@@ -72,7 +72,7 @@ int PrepareCsvBulkOperation(EditorSession* s, const CsvBulkRequest& r, CsvBulkPr
 }
 
 int64_t FinishCsvBulkOperation(EditorSession* s, const CsvBulkRequest& r, CsvBulkPrepared& p,
-                               const CsvBulkOutcome& outcome) {
+                               const CsvBulkOutcome& outcome, Document_Core::PreparedSnapshot* indexed) {
   Document_Core::PieceTable& pt = s->text;
   if (outcome.state == kCsvBulkFailed) {
     DropCsvBulkFiles(p, false);
@@ -85,7 +85,9 @@ int64_t FinishCsvBulkOperation(EditorSession* s, const CsvBulkRequest& r, CsvBul
     return 0;
   }
   const int64_t oldLength = Document_Core::GetLength(pt);
-  if (!Document_Core::RestoreSnapshot(pt, p.after)) {
+  const bool installed = indexed && indexed->ready ? Document_Core::InstallPreparedSnapshot(pt, *indexed)
+                                                  : Document_Core::RestoreSnapshot(pt, p.after);
+  if (!installed) {
     DropCsvBulkFiles(p, true);
     return 0;
   }

@@ -18,6 +18,9 @@
 #include "tabular/bulk/csv_bulk_rewrite.h"
 
 struct EditorSession;
+namespace Document_Core {
+struct PreparedSnapshot;
+}
 
 int64_t DeleteVisibleCsvRows(EditorSession* session);
 int64_t DeleteHiddenCsvRows(EditorSession* session);
@@ -46,8 +49,9 @@ void DropCsvBulkFiles(CsvBulkPrepared& prepared, bool afterWritten);
 // The checks, the rows and the snapshot: 1 when the rewrite may run.
 int PrepareCsvBulkOperation(EditorSession* session, const CsvBulkRequest& request, CsvBulkPrepared& prepared);
 // After the rewrite: installs the new text with its undo step (kCsvBulkWritten), else drops the
-// files, says a failure, and answers 0.
+// files, says a failure, and answers 0. `indexed`, when ready, is the new file already mapped and
+// indexed (by the worker), so the GUI thread need not read it.
 int64_t FinishCsvBulkOperation(EditorSession* session, const CsvBulkRequest& request, CsvBulkPrepared& prepared,
-                               const CsvBulkOutcome& outcome);
+                               const CsvBulkOutcome& outcome, Document_Core::PreparedSnapshot* indexed = nullptr);
 // Runs one request to its end on the calling thread.
 int64_t RunCsvBulkOperation(EditorSession* session, const CsvBulkRequest& request);

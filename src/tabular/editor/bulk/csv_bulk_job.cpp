@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/buffer/piece_table.h"
+#include "core/buffer/undo_snapshots.h"
 #include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"
 #include "core/document/progress_status.h"
@@ -30,6 +31,7 @@ struct WorkerPart {
   std::atomic<int> finished{0};
   std::atomic<int> stop{0};  // raised by the GUI thread's step after Esc or a newer operation
   CsvBulkOutcome outcome;
+  Document_Core::PreparedSnapshot indexed;  // the new text mapped and indexed, for the GUI thread
 };
 
 struct Job {
@@ -54,6 +56,7 @@ void Worker(const std::shared_ptr<WorkerPart>& w, WorkerHandle& handle) {
   control.progress = [&](int64_t lines, int64_t) { w->linesDone.store(lines, std::memory_order_relaxed); };
   w->outcome = RunCsvBulkRewrite(*w->source, w->rows, w->request, w->after, control);
   w->source.reset();  // the mapping or the text copy goes before the result is taken
+  if (w->outcome.state == kCsvBulkWritten && !w->stop.load()) Document_Core::PrepareSnapshot(w->after, w->indexed);
   w->finished.store(1, std::memory_order_release);
 }
 
@@ -136,7 +139,7 @@ void StepCsvBulkJob() {
   std::unique_ptr<Job> done = std::move(g_job);
   EndBackgroundOp(w.token);
   SetStatusMessage(u"");
-  FinishCsvBulkOperation(s, w.request, prepared, outcome);
+  FinishCsvBulkOperation(s, w.request, prepared, outcome, &w.indexed);
 }
 
 void FinishCsvBulkJobNow() {
