@@ -32,14 +32,19 @@ bool SameFile(const std::string& path, int fd) {
 }  // namespace
 
 std::string SnapshotFolder() {
+  const std::string folder = SnapshotFolderPath();
+  return !folder.empty() && Platform_Folders::MakeDirectories(folder, 0700) ? folder : std::string();
+}
+
+std::string SnapshotFolderPath() {
   const std::string base = Platform_Folders::EnsurePrivateTempDir();
-  if (base.empty()) return {};
-  const std::string folder = base + "/Quorvex_Snapshots";
-  return Platform_Folders::MakeDirectories(folder, 0700) ? folder : std::string();
+  return base.empty() ? std::string() : base + "/Quorvex_Snapshots";
 }
 
 bool IsSnapshotFile(const std::string& path) {
-  const std::string folder = SnapshotFolder();
+  // Asked of any path (a document's own file too): the folder is not made for the question.
+  if (path.find("/Quorvex_Snapshots/") == std::string::npos) return false;
+  const std::string folder = SnapshotFolderPath();
   if (folder.empty() || path.size() <= folder.size() + 1 || path.compare(0, folder.size() + 1, folder + "/") != 0)
     return false;
   const std::string name = path.substr(folder.size() + 1);
@@ -154,7 +159,6 @@ int RestoreSnapshot(PieceTable& pt, const std::string& path) {
 int RecordSnapshot(PieceTable& pt, const std::string& beforePath, const std::string& afterPath, int64_t oldLength,
                    int64_t keep) {
   if (!pt.undoEnabled) return 1;
-  ClearRedoHistory(pt);
   UndoRecord r;
   r.kind = kUndoSnapshot;
   r.position = oldLength;
@@ -163,6 +167,7 @@ int RecordSnapshot(PieceTable& pt, const std::string& beforePath, const std::str
   r.beforeFile = beforePath;
   r.afterFile = afterPath;
   pt.undoList.push_back(std::move(r));
+  ClearRedoHistory(pt);  // after the new step is in: a file it starts from stays
   pt.typingRun = 0;
   if (keep < 1) keep = 1;
   int64_t snapshots = 0;
@@ -180,8 +185,18 @@ int RecordSnapshot(PieceTable& pt, const std::string& beforePath, const std::str
 }
 
 void DiscardRedoSnapshots(PieceTable& pt) {
-  for (const UndoRecord& r : pt.redoList)
-    if (r.kind == kUndoSnapshot && r.afterFile != pt.sourcePath) DeleteIfSnapshot(r.afterFile);
+  // A file no step that stays names goes: the steps' after files, and their before files (one of
+  // them may be the file the text stands on now; its mapping outlives the name).
+  auto kept = [&](const std::string& path) {
+    for (const UndoRecord& u : pt.undoList)
+      if (u.kind == kUndoSnapshot && (u.beforeFile == path || u.afterFile == path)) return true;
+    return false;
+  };
+  for (const UndoRecord& r : pt.redoList) {
+    if (r.kind != kUndoSnapshot) continue;
+    if (r.afterFile != pt.sourcePath && !kept(r.afterFile)) DeleteIfSnapshot(r.afterFile);
+    if (!kept(r.beforeFile)) DeleteIfSnapshot(r.beforeFile);
+  }
 }
 
 void DeleteSnapshotFiles(PieceTable& pt) {
@@ -191,6 +206,11 @@ void DeleteSnapshotFiles(PieceTable& pt) {
     DeleteIfSnapshot(r.beforeFile);
     DeleteIfSnapshot(r.afterFile);
   }
+}
+
+void DeleteDocumentSnapshotFiles(PieceTable& pt) {
+  DeleteSnapshotFiles(pt);
+  DeleteIfSnapshot(pt.sourcePath);
 }
 
 }  // namespace Document_Core

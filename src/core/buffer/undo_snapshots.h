@@ -46,6 +46,8 @@ inline int64_t G_SnapshotCounter = 0;
 
 // The snapshot folder, created when missing; "" when the private temp folder is unusable.
 std::string SnapshotFolder();
+// Where it is, whether or not it exists yet.
+std::string SnapshotFolderPath();
 // A fresh snapshot file name (not created); "" when there is no snapshot folder.
 std::string SnapshotTempPath(const std::string& tag);
 int SaveSnapshot(PieceTable& pt, const std::string& tag, std::string& outPath);
@@ -53,7 +55,11 @@ int RestoreSnapshot(PieceTable& pt, const std::string& path);
 int RecordSnapshot(PieceTable& pt, const std::string& beforePath, const std::string& afterPath, int64_t oldLength,
                    int64_t keep);
 void DiscardRedoSnapshots(PieceTable& pt);
+// The snapshot files of the table's history (its history is going: Reset, Free).
 void DeleteSnapshotFiles(PieceTable& pt);
+// Those and the snapshot the text itself stands on (after an undo, the file a step was taken
+// from): for a document that goes, never for a copy that only reads it.
+void DeleteDocumentSnapshotFiles(PieceTable& pt);
 // True for an existing regular file directly inside the snapshot folder.
 bool IsSnapshotFile(const std::string& path);
 

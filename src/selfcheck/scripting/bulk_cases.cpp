@@ -1,6 +1,9 @@
 // The scripting suite's bulk cases; see bulk_cases.h.
 #include "selfcheck/scripting/bulk_cases.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 
@@ -11,6 +14,7 @@
 #include "core/document/editor_session.h"
 #include "core/text/text_utf.h"
 #include "logtools/sqlfilter/inplace_sql_filter.h"
+#include "platform/os/folders.h"
 #include "scripting/runs/script_runs.h"
 #include "selfcheck/tabular/csv_bulk_bench.h"
 #include "tabular/editor/bulk/csv_bulk_commands.h"
@@ -43,6 +47,7 @@ bool Has(const std::string& text, const char* part) { return text.find(part) != 
 
 void Fill(EditorSession* s, const std::u16string& text) {
   ClearCsvRowMap(s);
+  DC::DeleteSnapshotFiles(s->text);
   ResetEditorSession(s);
   DC::InsertText(s->text, 0, text);
   s->table.CsvTableMode = 1;
@@ -196,6 +201,7 @@ bool MixedUndoRedo(EditorSession* s, const Out& out) {
 
 bool UndoChain(EditorSession* s, const Out& out) {
   ClearCsvRowMap(s);
+  DC::DeleteSnapshotFiles(s->text);
   ResetEditorSession(s);
   DC::InsertText(s->text, 0, u"id,val,category,status\n1,10,Tech,Init\n2,20,Tech,Init\n3,30,Tech,Init");
   DC::ClearUndoHistory(s->text);
@@ -224,6 +230,7 @@ bool UndoChain(EditorSession* s, const Out& out) {
 bool DiskBudget(EditorSession* s, const Out& out) {
   const std::u16string fixture = u"id,name,status\n1,UserA,Original\n2,UserB,Original";
   ClearCsvRowMap(s);
+  DC::DeleteSnapshotFiles(s->text);
   ResetEditorSession(s);
   DC::InsertText(s->text, 0, fixture);
   s->table.CsvTableMode = 1;
@@ -315,6 +322,7 @@ void Case15(const Out& out) {
   out.Console("--- [Case 15: L2 Canary Test [KNOWN_LIMITATION: L2_TIGHT_LOOP_REPLACE]] ---");
   EditorSession* s = new (std::nothrow) EditorSession;
   if (!s) return;
+  DC::DeleteSnapshotFiles(s->text);
   ResetEditorSession(s);
   std::u16string text;
   for (int i = 1; i <= 2000; ++i) {
@@ -343,6 +351,18 @@ bool RunScriptingBulkCase(const std::string& key, EditorSession* suiteSession,
                           const std::function<void(const std::string&)>& print, std::string* report,
                           int64_t* allPassed) {
   const Out out{print, report};
+  // The snapshot folder the bulk commands make goes again when the case made it (and it is empty).
+  const std::string temp = Platform_Folders::EnsurePrivateTempDir();
+  const std::string snapshots = temp.empty() ? std::string() : temp + "/Quorvex_Snapshots";
+  struct stat st {};
+  const bool hadSnapshots = snapshots.empty() || stat(snapshots.c_str(), &st) == 0;
+  struct Tidy {
+    const std::string& folder;
+    bool keep;
+    ~Tidy() {
+      if (!keep) rmdir(folder.c_str());
+    }
+  } tidy{snapshots, hadSnapshots};
   if (key == "case_12_bulk_operations") {
     Case12(suiteSession, out, allPassed);
   } else if (key == "case_14_bulk_scaling_guard") {

@@ -175,6 +175,11 @@ TEST_F(BulkFixture, EveryStepUndoesAndRedoes) {
     EXPECT_NE(Line(c, 1).find(expect), std::u16string::npos) << Utf16ToUtf8(Line(c, 1));
   }
   EXPECT_EQ(Document_Core::Undo(c->text), 0);
+  // A new document in the tab takes the steps' files with the history, the one the text stood on too.
+  EXPECT_FALSE(SnapshotFiles().empty());
+  ResetEditorSession(c);
+  ResetEditorSession(s);
+  EXPECT_TRUE(SnapshotFiles().empty());
 }
 
 // The bulk operations under the filters the scripting self-check applies (the row maps its
