@@ -4,7 +4,6 @@
 #include "core/work/background_op.h"
 #include "shell/commands/command_services.h"
 #include "tabular/editor/bulk/csv_bulk_job.h"
-#include "tabular/editor/bulk/csv_visible_rows.h"
 #include "tabular/ui/bulk/csv_bulk_prompts.h"
 
 namespace {
@@ -28,7 +27,7 @@ void WireCsvBulkOperations() {
   c.numberVisibleCsvRows = [](EditorSession* s) { Start(s, kCsvBulkNumber); };
   c.replaceInVisibleCsvRows = PromptReplaceInVisibleRows;
   c.fillCsvColumnWithValue = PromptFillCsvColumn;
-  c.copyVisibleCsvRows = [](EditorSession* s) { CopyVisibleLinesToClipboard(s); };
-  c.extractCsvColumnToTab = [](EditorSession* s, int column) { return ExtractCsvColumnToTab(s, column); };
+  c.copyVisibleCsvRows = StartCsvCopyVisibleCommand;
+  c.extractCsvColumnToTab = [](EditorSession* s, int column) { return StartCsvExtractColumnCommand(s, column); };
   G_BackgroundStepSlots.stepCsvBulk = StepCsvBulkJob;
 }

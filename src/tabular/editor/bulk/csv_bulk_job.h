@@ -17,6 +17,11 @@ inline constexpr int64_t kCsvBulkBackgroundLines = 100000;
 
 // Runs the request on the session (in the background from kCsvBulkBackgroundLines lines).
 void StartCsvBulkCommand(EditorSession* session, const CsvBulkRequest& request);
+// Copy Visible Rows (553) and Extract Column (47) the same way: from kCsvBulkBackgroundLines lines
+// a worker reads the rows from a copy of the text store; the clipboard or the new tab gets them
+// on the GUI thread. Extract answers 0 when the column cannot be extracted.
+void StartCsvCopyVisibleCommand(EditorSession* session);
+int StartCsvExtractColumnCommand(EditorSession* session, int64_t column);
 // The background step of kind 14: the progress text, and the result once the worker is done.
 void StepCsvBulkJob();
 // 1 while a background bulk operation runs.

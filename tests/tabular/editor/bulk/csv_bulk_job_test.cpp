@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/buffer/clipboard_slot.h"
 #include "core/document/progress_status.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
@@ -82,6 +83,36 @@ TEST_F(BulkJobTest, ACancelledOrOvertakenRunInstallsNothing) {
   EXPECT_EQ(LineCount(s), kCsvBulkBackgroundLines + 1);
   EXPECT_EQ(status_, u"CSV: Delete Hidden Rows canceled: the document changed while it ran.");
   EXPECT_TRUE(SnapshotFiles().empty());
+}
+
+// Copy Visible Rows and Extract Column read a big document's rows on a worker, in grid order.
+TEST_F(BulkJobTest, CopyAndExtractReadTheRowsInTheBackground) {
+  std::u16string clipboard;
+  Document_Core::G_SetClipboardText = [&](std::u16string&& text) {
+    clipboard = std::move(text);
+    return true;
+  };
+  Document_Core::G_DocumentHooks.newSession = [this] {
+    EditorSession* t = CreateEditorSession(&tab_);
+    sessions_.push_back(t);
+    return t;
+  };
+  EditorSession* s = Big();
+  InstallRowMap(s, {kCsvBulkBackgroundLines, 3, 1});
+  StartCsvCopyVisibleCommand(s);
+  EXPECT_EQ(CsvBulkJobRunning(), 1);
+  FinishCsvBulkJobNow();
+  EXPECT_EQ(clipboard, u"id,region\n" + N(kCsvBulkBackgroundLines) + u",eu\n3,us\n1,eu\n");
+  EXPECT_EQ(StartCsvExtractColumnCommand(s, 1), 1);
+  FinishCsvBulkJobNow();
+  EditorSession* tab = sessions_.back();
+  ASSERT_NE(tab, s);
+  EXPECT_EQ(Text(tab), u"region\neu\nus\neu");
+  EXPECT_EQ(status_, u"CSV extract: column 2 opened in a new tab.");
+  HideCsvColumn(s, 1, 1);
+  EXPECT_EQ(StartCsvExtractColumnCommand(s, 1), 0);
+  EXPECT_EQ(CsvBulkJobRunning(), 0);
+  Document_Core::G_SetClipboardText = nullptr;
 }
 
 // Undo in the grid takes back a bulk step (and Redo puts it back); a plain edit stays refused there.
