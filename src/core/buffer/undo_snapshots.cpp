@@ -74,7 +74,12 @@ int SaveSnapshot(PieceTable& pt, const std::string& tag, std::string& outPath) {
     return 1;
   }
   const std::string path = SnapshotTempPath(tag);
-  if (path.empty()) return 0;
+  if (path.empty() || !WriteSnapshotFile(pt, path)) return 0;
+  outPath = path;
+  return 1;
+}
+
+int WriteSnapshotFile(const PieceTable& pt, const std::string& path) {
   // Claim the name (0600, O_EXCL); the write then replaces it keeping that mode.
   const int fd = Platform_Files::FileOpen(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return 0;
@@ -83,7 +88,6 @@ int SaveSnapshot(PieceTable& pt, const std::string& tag, std::string& outPath) {
     unlink(path.c_str());
     return 0;
   }
-  outPath = path;
   return 1;
 }
 

@@ -51,6 +51,9 @@ std::string SnapshotFolderPath();
 // A fresh snapshot file name (not created); "" when there is no snapshot folder.
 std::string SnapshotTempPath(const std::string& tag);
 int SaveSnapshot(PieceTable& pt, const std::string& tag, std::string& outPath);
+// The text written as a new snapshot file at `path` (a SnapshotTempPath name): 1, or 0 with no
+// file left. Reads the table only, so a worker may write a private copy of it.
+int WriteSnapshotFile(const PieceTable& pt, const std::string& path);
 int RestoreSnapshot(PieceTable& pt, const std::string& path);
 int RecordSnapshot(PieceTable& pt, const std::string& beforePath, const std::string& afterPath, int64_t oldLength,
                    int64_t keep);

@@ -49,7 +49,7 @@ std::u16string CsvBulkOperationName(int kind) {
   }
 }
 
-int PrepareCsvBulkOperation(EditorSession* s, const CsvBulkRequest& r, CsvBulkPrepared& p) {
+int PrepareCsvBulkOperation(EditorSession* s, const CsvBulkRequest& r, CsvBulkPrepared& p, bool beforeOnWorker) {
   if (!s) return 0;
   if (r.kind == kCsvBulkReplace && r.find.empty()) return 0;
   if ((r.kind == kCsvBulkFill) && r.column < 0) return 0;
@@ -61,8 +61,15 @@ int PrepareCsvBulkOperation(EditorSession* s, const CsvBulkRequest& r, CsvBulkPr
   p.keep = 2;
   if (!Document_Core::CheckTempDiskSpace(Document_Core::GetLength(pt), &p.keep)) return 0;
   if (!TakeCsvBulkRows(s, p.rows)) return 0;
-  if (!Document_Core::SaveSnapshot(pt, "bulk", p.before)) return 0;
-  p.ownBefore = p.before != pt.sourcePath;
+  if (beforeOnWorker && !IsWholeMappedOriginal(pt)) {
+    // An edited text is written out by the worker, from its copy: no long step here.
+    p.before = Document_Core::SnapshotTempPath("bulk");
+    if (p.before.empty()) return 0;
+    p.ownBefore = p.beforePending = true;
+  } else {
+    if (!Document_Core::SaveSnapshot(pt, "bulk", p.before)) return 0;
+    p.ownBefore = p.before != pt.sourcePath;
+  }
   p.after = Document_Core::SnapshotTempPath("bulk");
   if (p.after.empty()) {
     DropCsvBulkFiles(p, false);

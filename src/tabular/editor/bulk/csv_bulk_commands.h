@@ -43,11 +43,14 @@ struct CsvBulkPrepared {
   std::string before, after;  // the snapshot of the text now, and the file the new text goes to
   int64_t keep = 2;           // snapshot steps the undo history may hold
   bool ownBefore = false;     // `before` was made for this operation (not the document's own file)
+  bool beforePending = false; // `before` is named but still to be written (by the worker)
 };
 // Removes the files of an operation that installs nothing (the new text, and a snapshot of its own).
 void DropCsvBulkFiles(CsvBulkPrepared& prepared, bool afterWritten);
-// The checks, the rows and the snapshot: 1 when the rewrite may run.
-int PrepareCsvBulkOperation(EditorSession* session, const CsvBulkRequest& request, CsvBulkPrepared& prepared);
+// The checks, the rows and the snapshot: 1 when the rewrite may run. With beforeOnWorker the
+// snapshot of an edited text is only named (beforePending), for the worker to write.
+int PrepareCsvBulkOperation(EditorSession* session, const CsvBulkRequest& request, CsvBulkPrepared& prepared,
+                            bool beforeOnWorker = false);
 // After the rewrite: installs the new text with its undo step (kCsvBulkWritten), else drops the
 // files, says a failure, and answers 0. `indexed`, when ready, is the new file already mapped and
 // indexed (by the worker), so the GUI thread need not read it.

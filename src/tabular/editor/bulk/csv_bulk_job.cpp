@@ -2,6 +2,7 @@
 #include "tabular/editor/bulk/csv_bulk_job.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <new>
@@ -32,6 +33,7 @@ struct WorkerPart {
   CsvBulkRows rows;
   CsvBulkRequest request;
   std::string after;
+  std::string pendingBefore;  // the snapshot of an edited text, written here first
   int64_t token = 0;
   int64_t total = 0;
   std::atomic<int64_t> linesDone{0};
@@ -91,7 +93,13 @@ void Worker(const std::shared_ptr<WorkerPart>& w, WorkerHandle& handle) {
   CsvBulkControl control;
   control.stopRequested = [&] { return handle.cancel.load() || w->stop.load(); };
   control.progress = [&](int64_t lines, int64_t) { w->linesDone.store(lines, std::memory_order_relaxed); };
-  w->outcome = RunCsvBulkRewrite(*w->source, w->rows, w->request, w->after, control);
+  errno = 0;
+  if (!w->pendingBefore.empty() && !Document_Core::WriteSnapshotFile(*w->source->table, w->pendingBefore)) {
+    w->outcome.state = kCsvBulkFailed;
+    w->outcome.errorNumber = errno ? errno : EIO;
+  } else {
+    w->outcome = RunCsvBulkRewrite(*w->source, w->rows, w->request, w->after, control);
+  }
   w->source.reset();  // the mapping or the text copy goes before the result is taken
   if (w->outcome.state == kCsvBulkWritten && !w->stop.load()) Document_Core::PrepareSnapshot(w->after, w->indexed);
   w->finished.store(1, std::memory_order_release);
@@ -143,7 +151,7 @@ void StartCsvBulkCommand(EditorSession* s, const CsvBulkRequest& request) {
     return;
   }
   auto job = std::make_unique<Job>();
-  if (!PrepareCsvBulkOperation(s, request, job->prepared)) return;
+  if (!PrepareCsvBulkOperation(s, request, job->prepared, true)) return;
   auto work = std::make_shared<WorkerPart>();
   work->source = TakeCsvBulkSourceCopy(s);
   if (!work->source) {
@@ -154,6 +162,14 @@ void StartCsvBulkCommand(EditorSession* s, const CsvBulkRequest& request) {
   work->rows = std::move(job->prepared.rows);
   work->request = request;
   work->after = job->prepared.after;
+  if (job->prepared.beforePending) {
+    if (!work->source->table) {  // a mapped copy cannot write the edited text
+      DropCsvBulkFiles(job->prepared, false);
+      Document_Core::ShowStatusText(u"CSV: " + name + u" failed: the document could not be read.");
+      return;
+    }
+    work->pendingBefore = job->prepared.before;
+  }
   work->total = work->source->lineCount;
   job->stamp = StampSessionRequest(s);
   job->generation = s->text.generation;

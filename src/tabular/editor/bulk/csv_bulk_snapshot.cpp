@@ -41,8 +41,12 @@ bool TakeCsvBulkRows(EditorSession* s, CsvBulkRows& rows) {
       if (first < 0 || v + 1 < first) first = v + 1;
     }
   } else {
+    // The projection is chosen once; the column filter and the sort are read straight.
+    int64_t (*rowOf)(EditorSession*, int64_t) = DocLineToGridRow;
+    if (IsCsvFilterProjectionActive(s)) rowOf = CsvFilterDocRowToViewRow;
+    else if (Tabular::IsCsvSortProjectionActive(s)) rowOf = CsvSortDocRowToViewRow;
     for (int64_t line = 0; line < n; ++line) {
-      const int64_t g = DocLineToGridRow(s, line);
+      const int64_t g = rowOf(s, line);
       rows.gridRows[size_t(line)] = int32_t(g);
       if (line > 0 && g >= 0 && (first < 0 || g < first)) first = g;
     }

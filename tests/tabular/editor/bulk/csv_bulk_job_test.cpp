@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "core/buffer/clipboard_slot.h"
 #include "core/document/progress_status.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
+#include "platform/os/file_calls.h"
 #include "tests/tabular/editor/bulk/bulk_fixture.h"
 #include "view/editing/caret_editing.h"
 
@@ -82,6 +85,20 @@ TEST_F(BulkJobTest, ACancelledOrOvertakenRunInstallsNothing) {
   EXPECT_EQ(Line(s, 0), u"xid,region");
   EXPECT_EQ(LineCount(s), kCsvBulkBackgroundLines + 1);
   EXPECT_EQ(status_, u"CSV: Delete Hidden Rows canceled: the document changed while it ran.");
+  EXPECT_TRUE(SnapshotFiles().empty());
+}
+
+// The worker writes the snapshot of an edited text itself; a full disk there changes nothing.
+TEST_F(BulkJobTest, AFullDiskOnTheWorkerLeavesTheDocumentAsItWas) {
+  EditorSession* s = Big();
+  const std::u16string before = Text(s);
+  Platform_Files::SetFileFaultForTest(Platform_Files::kCallWrite, 1, ENOSPC);
+  StartCsvBulkCommand(s, CsvBulkRequestFor(s, kCsvBulkDeleteVisible));
+  FinishCsvBulkJobNow();
+  Platform_Files::ClearFileFaultForTest();
+  EXPECT_EQ(Text(s), before);
+  EXPECT_TRUE(s->text.undoList.empty());
+  EXPECT_EQ(status_, u"CSV: Delete Visible Rows failed: No space left on device.");
   EXPECT_TRUE(SnapshotFiles().empty());
 }
 
