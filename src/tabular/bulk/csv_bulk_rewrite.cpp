@@ -104,16 +104,16 @@ class LineEditor {
   const std::string& FillText() const { return fillText_; }
 
   bool SetField(std::string_view line, int64_t column, std::string_view text, std::string& out) {
-    if (ascii_) return CsvSetLineField<char>(line, narrowDelimiter_, column, text, out);
+    if (ascii_) return SetCsvLineField<char>(line, narrowDelimiter_, column, text, out);
     std::u16string changed;
-    if (!CsvSetLineField<char16_t>(Utf8ToUtf16(line), wideDelimiter_, column, Utf8ToUtf16(text), changed)) return false;
+    if (!SetCsvLineField<char16_t>(Utf8ToUtf16(line), wideDelimiter_, column, Utf8ToUtf16(text), changed)) return false;
     out = Utf16ToUtf8(changed);
     return true;
   }
   bool Replace(std::string_view line, std::string& out) {
-    if (ascii_ || r_.column < 0) return CsvReplaceInLineField<char>(line, narrowDelimiter_, r_.column, replace_, out);
+    if (ascii_ || r_.column < 0) return ReplaceInCsvLineField<char>(line, narrowDelimiter_, r_.column, replace_, out);
     std::u16string changed;
-    if (!CsvReplaceInLineField<char16_t>(Utf8ToUtf16(line), wideDelimiter_, r_.column, wideReplace_, changed))
+    if (!ReplaceInCsvLineField<char16_t>(Utf8ToUtf16(line), wideDelimiter_, r_.column, wideReplace_, changed))
       return false;
     out = Utf16ToUtf8(changed);
     return true;

@@ -146,7 +146,7 @@ Text<Unit> CsvQuoteValue(View<Unit> value, Unit delimiter) {
 }
 
 template <typename Unit>
-bool CsvSetLineField(View<Unit> line, Unit delimiter, int64_t column, View<Unit> fieldText, Text<Unit>& out) {
+bool SetCsvLineField(View<Unit> line, Unit delimiter, int64_t column, View<Unit> fieldText, Text<Unit>& out) {
   if (column < 0) return false;
   int64_t start = 0, length = 0;
   if (Locate(line, delimiter, column, start, length)) {
@@ -166,7 +166,7 @@ bool CsvSetLineField(View<Unit> line, Unit delimiter, int64_t column, View<Unit>
 }
 
 template <typename Unit>
-bool CsvReplaceInLineField(View<Unit> line, Unit delimiter, int64_t column, const CsvFieldReplace<Unit>& replace,
+bool ReplaceInCsvLineField(View<Unit> line, Unit delimiter, int64_t column, const CsvFieldReplace<Unit>& replace,
                            Text<Unit>& out) {
   if (column < 0) return ReplaceValue<Unit>(line, replace, out);
   int64_t start = 0, length = 0;
@@ -189,8 +189,8 @@ Text<Unit> CsvLineFieldValue(View<Unit> line, Unit delimiter, int64_t column) {
 
 #define QV_CSV_LINE_EDIT(Unit)                                                                                     \
   template Text<Unit> CsvQuoteValue<Unit>(View<Unit>, Unit);                                                       \
-  template bool CsvSetLineField<Unit>(View<Unit>, Unit, int64_t, View<Unit>, Text<Unit>&);                         \
-  template bool CsvReplaceInLineField<Unit>(View<Unit>, Unit, int64_t, const CsvFieldReplace<Unit>&, Text<Unit>&); \
+  template bool SetCsvLineField<Unit>(View<Unit>, Unit, int64_t, View<Unit>, Text<Unit>&);                         \
+  template bool ReplaceInCsvLineField<Unit>(View<Unit>, Unit, int64_t, const CsvFieldReplace<Unit>&, Text<Unit>&); \
   template Text<Unit> CsvLineFieldValue<Unit>(View<Unit>, Unit, int64_t);
 QV_CSV_LINE_EDIT(char)
 QV_CSV_LINE_EDIT(char16_t)

@@ -29,13 +29,13 @@ std::basic_string<Unit> CsvQuoteValue(std::basic_string_view<Unit> value, Unit d
 // needed); a line with fewer fields is padded with empty ones. A padding of 65,536 fields or
 // more leaves the line as it was (and answers false).
 template <typename Unit>
-bool CsvSetLineField(std::basic_string_view<Unit> line, Unit delimiter, int64_t column,
+bool SetCsvLineField(std::basic_string_view<Unit> line, Unit delimiter, int64_t column,
                      std::basic_string_view<Unit> fieldText, std::basic_string<Unit>& out);
 
 // Replace inside field `column`'s unquoted value (column < 0: in the whole line, raw). True with
 // the new line in `out` when the text changed; false (out untouched) otherwise.
 template <typename Unit>
-bool CsvReplaceInLineField(std::basic_string_view<Unit> line, Unit delimiter, int64_t column,
+bool ReplaceInCsvLineField(std::basic_string_view<Unit> line, Unit delimiter, int64_t column,
                            const CsvFieldReplace<Unit>& replace, std::basic_string<Unit>& out);
 
 // The unquoted value of field `column`; empty when the line has no such field.
