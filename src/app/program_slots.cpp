@@ -10,6 +10,7 @@
 #include "app/find_wiring.h"
 #include "app/highlight_rules_wiring.h"
 #include "app/profiler_wiring.h"
+#include "app/log_analysis_wiring.h"
 #include "app/live_tail_wiring.h"
 #include "app/json_tools_wiring.h"
 #include "app/sql_bar_wiring.h"
@@ -61,6 +62,7 @@ void FillProgramSlots() {
   WireLogLevelTools();
   WireHighlightRules();
   WireDataProfiler();
+  WireLogAnalysisDialogs();
   WireLiveTail();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
