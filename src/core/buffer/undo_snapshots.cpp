@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include "core/buffer/buffer_io.h"
+#include "core/buffer/mapped_scan_parts.h"
 #include "core/buffer/mapped_text.h"
+#include "core/buffer/scan_parts.h"
 #include "core/text/text_utf.h"
 #include "core/buffer/undo_history.h"
 #include "platform/os/folders.h"
@@ -106,9 +108,16 @@ int PrepareSnapshot(const std::string& path, PreparedSnapshot& out) {
     Platform_Files::UnmapFileView(view);
     return 0;
   }
+  // On as many cores as the size is worth, as a mapped open indexes: the same tables as one pass.
   MappedTextScan scan;
-  BeginMappedScan(scan, view.viewAddress ? view.viewAddress + textStart : nullptr, view.size - textStart);
-  StepMappedScan(scan, 0);
+  const int64_t bytes = view.size - textStart;
+  const unsigned char* text = view.viewAddress ? view.viewAddress + textStart : nullptr;
+  if (text && bytes > 0) {
+    ScanMappedTextInParts(text, bytes, LargeFile_Buffer::ScanPartCount(bytes), scan, nullptr, nullptr);
+  } else {
+    BeginMappedScan(scan, text, bytes);
+    StepMappedScan(scan, 0);
+  }
   if (scan.readError) {
     Platform_Files::UnmapFileView(view);
     return 0;
