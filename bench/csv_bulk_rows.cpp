@@ -170,26 +170,31 @@ void BM_DeleteHidden(benchmark::State& state) {
 void BM_FillCommandSteps(benchmark::State& state) {
   EditorSession* s = Session();
   if (!s) return state.SkipWithError("the file could not be mapped");
-  double worst = 0, total = 0;
+  double worst = 0, total = 0, start = 0, finish = 0;
   for (auto _ : state) {
     CsvBulkRequest r = CsvBulkRequestFor(s, kCsvBulkFill);
     r.column = 5;
     r.value = u"BulkBenchVal";
     const double t0 = NowMs();
     StartCsvBulkCommand(s, r);
-    worst = std::max(worst, NowMs() - t0);
+    start = std::max(start, NowMs() - t0);
     while (CsvBulkJobRunning()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(16));
       const double step = NowMs();
       StepCsvBulkJob();
-      worst = std::max(worst, NowMs() - step);
+      const double ms = NowMs() - step;
+      worst = std::max(worst, ms);
+      if (!CsvBulkJobRunning()) finish = std::max(finish, ms);
     }
+    worst = std::max(worst, start);
     total = NowMs() - t0;
     if (Document_Core::Undo(s->text) != 1) return state.SkipWithError("the command changed nothing");
     Document_Core::DeleteSnapshotFiles(s->text);
     Document_Core::StartFreshHistory(s->text, 1);
   }
   state.counters["max_gui_step_ms"] = worst;
+  state.counters["start_step_ms"] = start;
+  state.counters["finish_step_ms"] = finish;
   state.counters["run_ms"] = total;
 }
 

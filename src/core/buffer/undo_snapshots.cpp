@@ -95,6 +95,7 @@ int WriteSnapshotFile(const PieceTable& pt, const std::string& path) {
 
 PreparedSnapshot::~PreparedSnapshot() {
   if (view.fileHandle >= 0 || view.viewAddress) Platform_Files::UnmapFileView(view);
+  if (releasedView.fileHandle >= 0 || releasedView.viewAddress) Platform_Files::UnmapFileView(releasedView);
 }
 
 int PrepareSnapshot(const std::string& path, PreparedSnapshot& out) {
@@ -137,9 +138,16 @@ int PrepareSnapshot(const std::string& path, PreparedSnapshot& out) {
 
 int InstallPreparedSnapshot(PieceTable& pt, PreparedSnapshot& p) {
   if (!p.ready) return 0;
+  // The old text goes to the record, which lets it go when it is freed.
+  if (p.releasedView.fileHandle >= 0 || p.releasedView.viewAddress) Platform_Files::UnmapFileView(p.releasedView);
+  p.releasedView = pt.map;
+  pt.map = Platform_Files::MappedFileView{};
   CloseMapping(pt);
+  p.releasedLines = std::move(pt.lineStarts);
   FreeLineArray(pt);
+  p.releasedText = std::move(pt.originalText);
   pt.originalText = std::u16string();
+  p.releasedAdd = std::move(pt.addBuffer);
   pt.addBuffer.clear();
   pt.sourcePath = p.path;
   pt.modified = 1;

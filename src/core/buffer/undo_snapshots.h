@@ -31,6 +31,12 @@ struct PreparedSnapshot {
   int64_t lineEndingKind = 1;
   int64_t isAscii = 1;
   bool ready = false;
+  // After the install: the text the document held before, handed over so that whoever holds the
+  // record decides where it is let go (a big mapping takes a while to unmap).
+  Platform_Files::MappedFileView releasedView;
+  std::u16string releasedText;
+  AddBuffer releasedAdd;
+  LineStartIndex releasedLines;
   PreparedSnapshot() = default;
   PreparedSnapshot(const PreparedSnapshot&) = delete;
   PreparedSnapshot& operator=(const PreparedSnapshot&) = delete;

@@ -267,6 +267,9 @@ void StepCsvBulkJob() {
   EndBackgroundOp(w.token);
   SetStatusMessage(u"");
   FinishCsvBulkOperation(s, w.request, prepared, outcome, &w.indexed);
+  // The old text (its mapping, its line index) is let go on a thread of its own.
+  // (A thread that cannot be had drops it here, with the function.)
+  StartRegisteredWorker([release = std::move(done->work)](WorkerHandle&) mutable { release.reset(); });
 }
 
 void FinishCsvBulkJobNow() {
