@@ -16,6 +16,7 @@
 #include "app/sql_bar_wiring.h"
 #include "app/sql_tools_wiring.h"
 #include "app/log_levels_wiring.h"
+#include "app/macro_wiring.h"
 #include "app/scripting_wiring.h"
 #include "app/search_wiring.h"
 #include "app/sql_filter_wiring.h"
@@ -89,4 +90,5 @@ void FillProgramSlots() {
   WireAttachments();
   WireFileManager();
   WireScriptRuns();
+  WireMacros();
 }
