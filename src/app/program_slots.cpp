@@ -1,6 +1,7 @@
 // The start-up registration; see program_slots.h.
 #include "app/program_slots.h"
 #include "app/cli_copy_wiring.h"
+#include "app/csv_compare_wiring.h"
 #include "app/csv_join_wiring.h"
 #include "app/dbbuilder_wiring.h"
 #include "app/filemanager_wiring.h"
@@ -75,6 +76,7 @@ void FillProgramSlots() {
   WireDiffTools();
   WireCsvGrid();
   WireCsvJoin();
+  WireCsvCompare();
   WireCliCopy();
   WireJsonTools();
   WireSqlTools();
