@@ -113,8 +113,9 @@ void BuildFilesPage(int tab) {
   g_c.mergedOutputBrowse = Ui::ButtonGadget(Ui::Any, At(500, 354, 100, 24, tab), u"Browse...");
 }
 
+// "&&" in a tab or frame title shows one "&" (the toolkit reads a single one as a mnemonic).
 void BuildOptionsPage(int tab) {
-  Ui::FrameGadget(Ui::Any, At(10, 6, 595, 190, tab), u"Split Mode & Parameters");
+  Ui::FrameGadget(Ui::Any, At(10, 6, 595, 190, tab), u"Split Mode && Parameters");
   const int split = Ui::ContainerGadget(Ui::Any, At(20, 28, 575, 96, tab));
   g_c.byLines = Ui::OptionGadget(Ui::Any, At(0, 2, 220, 22, split), u"By line count (rows):");
   g_c.lines = Ui::StringGadget(Ui::Any, At(230, 0, 120, 24, split), u"10000");
@@ -128,7 +129,7 @@ void BuildOptionsPage(int tab) {
   Ui::TextGadget(Ui::Any, At(370, 140, 70, 18, tab), u"Delimiter:");
   g_c.splitDelimiter = Ui::StringGadget(Ui::Any, At(440, 136, 60, 24, tab), u",");
 
-  Ui::FrameGadget(Ui::Any, At(10, 206, 595, 190, tab), u"Merge Mode & Schema Handling");
+  Ui::FrameGadget(Ui::Any, At(10, 206, 595, 190, tab), u"Merge Mode && Schema Handling");
   const int merge = Ui::ContainerGadget(Ui::Any, At(20, 228, 575, 90, tab));
   g_c.strict = Ui::OptionGadget(Ui::Any, At(0, 2, 500, 22, merge), u"Strict Schema (verify identical columns)");
   g_c.unionSchema = Ui::OptionGadget(Ui::Any, At(0, 32, 500, 22, merge), u"Union Schema (combine disparate columns)");
@@ -401,9 +402,9 @@ bool Build(EditorSession* session) {
                               Ui::Window_ScreenCentered | Ui::Window_Tool, owner);
   if (g_c.window < 0) return false;
   g_c.panel = Ui::PanelGadget(Ui::Any, At(10, 10, 620, 435));
-  BuildFilesPage(Ui::AddPanelTab(g_c.panel, Ui::Any, u"1. Mode & Files"));
+  BuildFilesPage(Ui::AddPanelTab(g_c.panel, Ui::Any, u"1. Mode && Files"));
   BuildOptionsPage(Ui::AddPanelTab(g_c.panel, Ui::Any, u"2. Options"));
-  BuildRunPage(Ui::AddPanelTab(g_c.panel, Ui::Any, u"3. Run & Progress"));
+  BuildRunPage(Ui::AddPanelTab(g_c.panel, Ui::Any, u"3. Run && Progress"));
   g_c.back = Ui::ButtonGadget(Ui::Any, At(10, 455, 90, 28), u"< Back");
   g_c.next = Ui::ButtonGadget(Ui::Any, At(105, 455, 90, 28), u"Next >");
   g_c.start = Ui::ButtonGadget(Ui::Any, At(415, 455, 110, 28), u"Start Operation");
