@@ -60,6 +60,16 @@ bool MakeCsv(const std::string& path) {
   return bool(out);
 }
 
+// The dialogs are driven for the table above: a file of another shape would leave the wizard
+// open on its mapping page with nobody to close it.
+bool HasExpectedHeader(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string first;
+  std::getline(in, first);
+  if (!first.empty() && first.back() == '\r') first.pop_back();
+  return first == "name,qty,price,note";
+}
+
 int FindButton(int window, const std::u16string& text) {
   for (int g : Ui::WindowGadgets(window))
     if (Ui::GadgetKindOf(g) == Ui::Gadget_Button && Ui::GetGadgetText(g) == text) return g;
@@ -237,6 +247,11 @@ int main(int argc, char** argv) {
     if (g_csv.empty()) g_csv = g_dir + "/records.csv";
     std::printf("making %lld records in %s ...\n", static_cast<long long>(kRecords), g_csv.c_str());
     if (!MakeCsv(g_csv)) return 1;
+  } else if (!HasExpectedHeader(g_csv)) {
+    std::fprintf(stderr, "%s does not start with the header \"name,qty,price,note\"; give such a file or none.\n",
+                 g_csv.c_str());
+    rmdir(g_dir.c_str());
+    return 2;
   }
   g_owner = Ui::OpenWindow(Ui::Any, 0, 0, 1024, 768, u"bench", Ui::Window_Invisible);
   Ui::SetRequesterHook([](const Ui::RequesterCall& call) {

@@ -35,10 +35,12 @@ awk -v rows="$rows" 'BEGIN {
   split("ok pending failed refunded", states, " ");
   print "id,timestamp,customer_id,score,region,status,amount,payload";
   for (i = 1; i <= rows; i++) {
-    printf "%d,2026-01-%02dT%02d:%02d:%02dZ,%d,%.2f,%s,%s,%.2f,payload-%08x-%08x-%08x-%s\n",
+    # Every third payload holds a comma, so the whole field is quoted.
+    q = (i % 3 == 0) ? "\"" : "";
+    printf "%d,2026-01-%02dT%02d:%02d:%02dZ,%d,%.2f,%s,%s,%.2f,%spayload-%08x-%08x-%08x-%s%s\n",
       i, 1 + i % 28, i % 24, i % 60, (i * 7) % 60, 100000 + (i * 7919) % 900000, (i % 1000) / 10.0,
-      regions[1 + i % 4], states[1 + (i * 3) % 4], (i * 37 % 100000) / 100.0, i * 2654435761 % 4294967296, i * 40503 % 4294967296, i * 2246822519 % 4294967296,
-      (i % 3 == 0 ? "\"quoted, with comma\"" : "plain");
+      regions[1 + i % 4], states[1 + (i * 3) % 4], (i * 37 % 100000) / 100.0, q, i * 2654435761 % 4294967296, i * 40503 % 4294967296, i * 2246822519 % 4294967296,
+      (i % 3 == 0 ? "quoted, with comma" : "plain"), q;
   }
 }' > "$big"
 if [ -n "$head_file" ]; then head -n 3500001 "$big" > "$head_file"; fi

@@ -6,6 +6,8 @@
 #include "logtools/log_levels.h"
 #include "selfcheck/archives/archive_search_check.h"
 #include "selfcheck/common/check_results.h"
+#include "selfcheck/stability/stability_window_groups.h"
+#include "selfcheck/stability/ui/toolbar_theme_checks.h"
 #include "selfcheck/text/encoding_errors_check.h"
 #include "view/editing/edit_queue.h"
 #include "selfcheck/frame/mode_table.h"
@@ -179,6 +181,7 @@ void WireViewIntoShell() {
     return GetDisplayLineText(line, session);
   };
   G_EncodingErrorRenderCase = [] { return RunEncodingErrorRenderCase(); };
+  G_StabilityWindowGroups.toolbarThemeChecks = [](StabilitySuiteRun& run) { RunToolbarThemeChecks(run); };
   G_OpenCheckCanvasWindow = [] { return OpenHiddenEditorCanvasWindow(u"Scrolled Viewport Integrity"); };
   G_CloseCheckCanvasWindow = [] { CloseHiddenEditorCanvasWindow(); };
   SelfCheck_RegisterMode("test-tab-hittest", [](const ModeRunArgs&, std::string* detail) { return RunTabHitTestTests(detail); });

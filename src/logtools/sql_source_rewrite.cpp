@@ -6,8 +6,11 @@
 
 #include "core/text/ascii_text.h"
 #include "core/text/sql_literal.h"
+#include "core/text/text_utf.h"
 #include "logtools/sql_text_scan.h"
 #include "logtools/sqlrun/sql_query_text.h"
+#include "tabular/csv_fields.h"
+#include "tabular/join/csv_join_lines.h"
 
 namespace {
 
@@ -82,6 +85,32 @@ size_t MatchReference(std::u16string_view text, size_t at, int kind, const SqlTa
   return pattern.size();
 }
 
+// The columns to read as text that the file's header has, in the header's spelling: the engine
+// refuses a types entry for a column the file lacks, and a GROUP BY or join column can be an
+// alias or belong to another table. A file whose header cannot be read keeps the list as given.
+std::vector<std::u16string> HeaderTextColumns(const SqlTableRef& table) {
+  CsvTextLineReader reader;
+  std::u16string_view header;
+  constexpr int64_t kHeaderUnits = int64_t(1) << 20;
+  if (table.textColumns.empty() || !reader.Open(Utf16ToUtf8(table.filePath)) ||
+      !reader.Next(header, kHeaderUnits)) {
+    return table.textColumns;
+  }
+  if (!header.empty() && header.back() == u'\r') header.remove_suffix(1);
+  std::vector<std::u16string> names;
+  CsvSplitLine(header, table.delimiter.empty() ? u"," : std::u16string_view(table.delimiter), names);
+  std::vector<std::u16string> kept;
+  for (const std::u16string& column : table.textColumns) {
+    for (const std::u16string& name : names) {
+      if (AsciiEqualIgnoreCase(name, column)) {
+        kept.push_back(name);
+        break;
+      }
+    }
+  }
+  return kept;
+}
+
 }  // namespace
 
 void AddSqlTextColumn(std::u16string_view qualifier, std::u16string_view column, std::vector<SqlTableRef>& tables) {
@@ -131,7 +160,8 @@ std::u16string BuildSqlSourceExprWithHeader(const SqlTableRef& table, std::u16st
   std::u16string expr = u"read_csv('" + path + u"', auto_detect=true, null_padding=true, header=";
   expr += headerValue;
   if (!table.delimiter.empty() && table.delimiter != u",") expr += u", delim='" + SqlSingleQuotedBody(table.delimiter) + u"'";
-  const std::u16string types = BuildReadCsvTypesClause(table.textColumns);
+  const bool hasHeader = headerValue == u"true" || headerValue == u"1";
+  const std::u16string types = BuildReadCsvTypesClause(hasHeader ? HeaderTextColumns(table) : table.textColumns);
   if (!types.empty()) expr += u", " + types;
   return expr + u")";
 }

@@ -132,6 +132,22 @@ TEST_F(SqlRun, JoinsOfTabsAndFiles) {
   EXPECT_EQ(length, 4);
 }
 
+// GROUP BY names that are not columns of a source (an alias, a column of the other table of a
+// join) are left to the engine to bind, not read as text columns the file does not have.
+TEST_F(SqlRun, GroupByNamesThatAreNotColumnsOfTheSource) {
+  EditorSession* one = FileTab("sales.csv", "Region,amount\nnorth,1\nsouth,2\nnorth,3\n");
+  EXPECT_EQ(Query(one, u"SELECT upper(region) AS r, sum(amount) AS s FROM current GROUP BY r ORDER BY r"),
+            "r,s\nNORTH,4\nSOUTH,2\n");
+  // The column's case differs from the header's: it is still the header's column, read as text.
+  EXPECT_EQ(Query(one, u"SELECT region, count(*) AS n FROM current GROUP BY region ORDER BY region"),
+            "Region,n\nnorth,2\nsouth,1\n");
+  const std::string names = dir_ + "/names.csv";
+  WriteBytes(names, "Region,label\nnorth,N\nsouth,S\n");
+  EXPECT_EQ(Query(one, u"SELECT label, sum(amount) AS s FROM current c JOIN '" + Utf8ToUtf16(names) +
+                           u"' n ON c.Region = n.Region GROUP BY label ORDER BY label"),
+            "label,s\nN,4\nS,2\n");
+}
+
 TEST_F(SqlRun, OnlyOneStatementRuns) {
   EditorSession* s = FileTab("t.csv", "a\n1\n");
   const std::string outside = dir_ + "/escaped.csv";

@@ -9,6 +9,7 @@
 #include "selfcheck/stability/files/save_encoding_checks.h"
 #include "selfcheck/stability/json_formatter_checks.h"
 #include "selfcheck/stability/live_tail_checks.h"
+#include "selfcheck/stability/stability_window_groups.h"
 #include "selfcheck/stability/log_level_filter_checks.h"
 #include "selfcheck/stability/time_delta_checks.h"
 
@@ -19,6 +20,11 @@ void RunCsvTableModeGroup(StabilitySuiteRun& run) {
   StabilityBlockResult result;
   RunCsvTableModeChecks(run.tab, run.session, run.scratchFolder, result);
   for (const std::u16string& line : result.failures) run.Fail(Utf16ToUtf8(line));
+}
+
+void RunToolbarThemeGroup(StabilitySuiteRun& run) {
+  if (G_StabilityWindowGroups.toolbarThemeChecks) G_StabilityWindowGroups.toolbarThemeChecks(run);
+  else run.Fail("Toolbar theme and icon checks: not built.");
 }
 
 using R = StabilitySuiteRun;
@@ -59,6 +65,6 @@ const std::vector<StabilityGroupEntry>& StabilityGroupEntries() {
 }
 
 const StabilityGroupEntry& StabilityToolbarEntry() {
-  static const StabilityGroupEntry entry = {"Toolbar theme and icon", nullptr, {}};
+  static const StabilityGroupEntry entry = {"Toolbar theme and icon", RunToolbarThemeGroup, {}};
   return entry;
 }

@@ -1,0 +1,14 @@
+// The stability suite's groups that open windows of their own. They live in ui/ and link the
+// window runtime, so the runner reaches them through this table, which the program fills at
+// start-up; an empty entry reports its group as not built.
+#pragma once
+
+#include <functional>
+
+struct StabilitySuiteRun;
+
+struct StabilityWindowGroupSlots {
+  // The toolbar drawn on each theme's background and the icons' line-drawing rules.
+  std::function<void(StabilitySuiteRun&)> toolbarThemeChecks;
+};
+inline StabilityWindowGroupSlots G_StabilityWindowGroups;
