@@ -9,7 +9,8 @@
 // Without the files bench/make-csv-corpus.sh writes 1,000,000 rows into a temporary folder
 // (removed at the end) and the right file is made from it: 1 % of the rows with a changed score,
 // 1 % removed, 1 % added under new ids. Counters: best_ms, modified, added, removed, unchanged,
-// max_gui_step_ms (the longest GUI-thread step: a wait turn or the attach), engine_best_ms,
+// max_gui_step_ms (the longest GUI-thread step: a wait turn or the attach), load_ms (reading both
+// files alone), engine_best_ms,
 // engine_modified / engine_added / engine_removed (the engine's CHANGED, ADDED and REMOVED) and
 // engine_ratio (ours over the engine's: below 1 is faster). Goals: <= 1.0 x the engine, the
 // same counts, no GUI step over 16 ms.
@@ -32,6 +33,7 @@
 #include "logtools/duckdb_memory.h"
 #include "logtools/tabular_diff_sql.h"
 #include "tabular/csv_table_info.h"
+#include "tabular/join/csv_join_lines.h"
 #include "tabular/join/csv_table_peek.h"
 
 namespace {
@@ -125,6 +127,16 @@ void BM_CompareHighlight(benchmark::State& state) {
     FreeCsvCompareResult(lookup);
     kept = std::move(rows);
   }
+  // Reading both sides alone, for where the time goes.
+  double loadMs = 0;
+  {
+    CsvJoinLines l, r;
+    int64_t lr = 0, rr = 0;
+    const double t0 = NowMs();
+    CsvJoin_LoadFilePair(g_left, l, &lr, g_right, r, &rr);
+    loadMs = NowMs() - t0;
+  }
+  state.counters["load_ms"] = loadMs;
   EngineCounts engine;
   const double engineMs = EngineBestMs(left, right, &engine);
   state.counters["best_ms"] = best;

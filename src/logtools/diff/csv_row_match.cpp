@@ -2,6 +2,10 @@
 #include "logtools/diff/csv_row_match.h"
 
 #include <algorithm>
+#include <exception>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "tabular/csv_fields.h"
 #include "tabular/csv_table_info.h"
@@ -144,20 +148,37 @@ int MatchRowsByKey(const CsvTableInfo* left, std::u16string_view leftKey, const 
   }
 
   const std::u16string_view leftDelimiter = DelimiterOf(left), rightDelimiter = DelimiterOf(right);
+  // The left side is keyed on a helper thread while this one keys the right side and builds the
+  // table (on this thread alone when no thread can be made).
+  std::optional<SideKeys> leftKeys;
+  bool leftNumeric = false;
+  std::exception_ptr leftFailure;
+  auto keyLeft = [&] {
+    try {
+      leftKeys.emplace(leftRows, leftDelimiter, leftColumn, trim);
+      leftNumeric = CsvColumnIsNumeric(leftRows, leftDelimiter, leftColumn);
+    } catch (...) {
+      leftFailure = std::current_exception();
+    }
+  };
+  std::thread helper;
+  try {
+    helper = std::thread(keyLeft);
+  } catch (const std::system_error&) {
+  }
   const SideKeys rightKeys(rightRows, rightDelimiter, rightColumn, trim);
   KeyTable table(rightKeys);
-  const SideKeys leftKeys(leftRows, leftDelimiter, leftColumn, trim);
-
-  if (CsvColumnIsNumeric(leftRows, leftDelimiter, leftColumn) !=
-      CsvColumnIsNumeric(rightRows, rightDelimiter, rightColumn)) {
-    result->WarningCode = CsvMatchWarn_KeyTypeMismatch;
-  }
+  const bool rightNumeric = CsvColumnIsNumeric(rightRows, rightDelimiter, rightColumn);
+  if (helper.joinable()) helper.join();
+  else keyLeft();
+  if (leftFailure) std::rethrow_exception(leftFailure);
+  if (leftNumeric != rightNumeric) result->WarningCode = CsvMatchWarn_KeyTypeMismatch;
 
   std::vector<char> matched(rightRows.size(), 0);
   result->Pairs.reserve(leftRows.size());
   for (size_t i = 0; i < leftRows.size(); ++i) {
     if (cancel && cancel(int64_t(i))) return 0;
-    CsvMatchPair pair{int64_t(i), table.Take(leftKeys.keys[i], leftKeys.hashes[i])};
+    CsvMatchPair pair{int64_t(i), table.Take(leftKeys->keys[i], leftKeys->hashes[i])};
     if (pair.RightRow >= 0) matched[size_t(pair.RightRow)] = 1;
     result->Pairs.push_back(pair);
   }
