@@ -14,16 +14,6 @@
 
 namespace {
 
-std::u16string_view TrimSpaces(std::u16string_view text) {
-  while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
-  return text;
-}
-
-std::u16string_view DelimiterOf(const CsvTableInfo* table) {
-  return table->delimiter.empty() ? std::u16string_view(u",") : std::u16string_view(table->delimiter);
-}
-
 bool HasColumn(const CsvTableInfo* table, std::u16string_view name) {
   return std::find(table->columns.begin(), table->columns.end(), name) != table->columns.end();
 }
@@ -59,7 +49,7 @@ struct SideKeys {
       } else if (lengths[i] > 0) {
         key = rows[i].substr(size_t(starts[i] - 1), size_t(lengths[i]));
       }
-      keys[i] = trim ? TrimSpaces(key) : key;
+      keys[i] = trim ? CsvTrimSpaces(key) : key;
       hashes[i] = hash(keys[i]);
     }
   }
@@ -147,7 +137,7 @@ int MatchRowsByKey(const CsvTableInfo* left, std::u16string_view leftKey, const 
     CsvDiffSchemaColumns(left, right, &result->LeftOnlyColumns, &result->RightOnlyColumns);
   }
 
-  const std::u16string_view leftDelimiter = DelimiterOf(left), rightDelimiter = DelimiterOf(right);
+  const std::u16string_view leftDelimiter = CsvTableDelimiter(left), rightDelimiter = CsvTableDelimiter(right);
   // The left side is keyed on a helper thread while this one keys the right side and builds the
   // table (on this thread alone when no thread can be made).
   std::optional<SideKeys> leftKeys;

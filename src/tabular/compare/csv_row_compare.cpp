@@ -11,20 +11,20 @@
 #include "tabular/csv_table_info.h"
 #include "tabular/join/csv_join_lines.h"
 
-namespace {
-
-std::u16string_view TrimSpaces(std::u16string_view text) {
+std::u16string_view CsvTrimSpaces(std::u16string_view text) {
   while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
   return text;
 }
 
-std::u16string_view DelimiterOf(const CsvTableInfo* table) {
+std::u16string_view CsvTableDelimiter(const CsvTableInfo* table) {
   return table->delimiter.empty() ? std::u16string_view(u",") : std::u16string_view(table->delimiter);
 }
 
+namespace {
+
 std::u16string_view FieldOrEmpty(const std::vector<std::u16string>& fields, int64_t column, int64_t count) {
-  return column < count ? TrimSpaces(fields[size_t(column)]) : std::u16string_view();
+  return column < count ? CsvTrimSpaces(fields[size_t(column)]) : std::u16string_view();
 }
 
 // Reused across rows, so splitting a million lines allocates only when a field grows.
@@ -44,9 +44,9 @@ struct RowComparer {
   }
 
   void Compare(std::u16string_view leftLine, std::u16string_view rightLine, CsvRowDiff* row) {
-    if (sameLayout && TrimSpaces(leftLine) == TrimSpaces(rightLine)) return;
-    const int64_t leftCount = CsvSplitLine(leftLine, DelimiterOf(left), leftFields);
-    const int64_t rightCount = CsvSplitLine(rightLine, DelimiterOf(right), rightFields);
+    if (sameLayout && CsvTrimSpaces(leftLine) == CsvTrimSpaces(rightLine)) return;
+    const int64_t leftCount = CsvSplitLine(leftLine, CsvTableDelimiter(left), leftFields);
+    const int64_t rightCount = CsvSplitLine(rightLine, CsvTableDelimiter(right), rightFields);
     for (const auto& [k, j] : columnPairs) {
       if (FieldOrEmpty(leftFields, k, leftCount) != FieldOrEmpty(rightFields, j, rightCount))
         row->ChangedColumns.push_back(k);

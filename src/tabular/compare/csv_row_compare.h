@@ -12,10 +12,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 struct CsvTableInfo;
 struct CsvJoinLines;
+
+// The text without spaces (code 32 only) at both ends, as keys and fields compare.
+std::u16string_view CsvTrimSpaces(std::u16string_view text);
+// The table's delimiter, "," when it names none.
+std::u16string_view CsvTableDelimiter(const CsvTableInfo* table);
 
 // One pair of data rows (0-based, header excluded); -1 on the side without a partner.
 struct CsvMatchPair {

@@ -10,10 +10,8 @@
 #include "core/document/document_hooks.h"
 #include "core/document/document_open.h"
 #include "core/document/editor_session.h"
-#include "core/document/worker_events.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
-#include "core/work/main_thread_calls.h"
 #include "core/work/worker_registry.h"
 #include "logtools/diff/csv_row_diff.h"
 #include "logtools/diff/tabular_diff_run.h"
@@ -27,6 +25,7 @@
 #include "tabular/join/csv_table_peek.h"
 #include "tabular/ui/csv_column_combo.h"
 #include "tabular/ui/csv_column_preview.h"
+#include "tabular/ui/wizard_run.h"
 #include "view/ui/editor_canvas.h"
 
 namespace {
@@ -339,13 +338,6 @@ int OnEvent(const Ui::UiEvent& e) {
   return g_state.closing ? Ui::Modal_End : Ui::Modal_Continue;
 }
 
-// Other windows' events: their workers' results are the editor's to apply now.
-int OnOtherEvent(const Ui::UiEvent& e) {
-  if (e.kind >= Ui::Ev_FirstCustom && !HandleWorkerEvent(WorkerEvent{e.kind, e.window, e.data}))
-    return Ui::Modal_Keep;
-  return Ui::Modal_Continue;
-}
-
 bool Build(EditorSession* session) {
   g_c = CsvCompareWizardControls{};
   g_state = WizardState{};
@@ -415,20 +407,7 @@ void SetCsvCompareWizardProbe(std::function<void(int window)> probe) { g_probe =
 
 int CompareCsvFilesWizard(EditorSession* session) {
   if (!Build(session)) return 0;
-  Ui::ModalDialog dialog;
-  dialog.window = g_c.window;
-  dialog.owner = Ui::IsWindow(kEditorMainWindow) ? kEditorMainWindow : -1;
-  dialog.pollMs = 20;
-  dialog.onIdle = [] {
-    if (g_probe) g_probe(g_c.window);
-    MainThreadCalls::Service();
-    return !g_state.closing;
-  };
-  dialog.onEvent = OnEvent;
-  dialog.onOtherEvent = OnOtherEvent;
-  Ui::RunModalDialog(dialog);
-  if (g_probe) g_probe(-1);
-  if (Ui::IsGadget(kEditorCanvasGadget)) Ui::SetActiveGadget(kEditorCanvasGadget);
+  RunWizardWindow(WizardRun{g_c.window, OnEvent, [] { return !g_state.closing; }, g_probe});
   const std::shared_ptr<HighlightJob> finished = std::move(g_state.finished);
   const std::u16string tabularStatus = g_state.tabularStatus;
   if (finished) AttachHighlight(*finished);

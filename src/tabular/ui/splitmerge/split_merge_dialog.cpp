@@ -10,9 +10,7 @@
 #include <vector>
 
 #include "core/document/editor_session.h"
-#include "core/document/worker_events.h"
 #include "core/text/text_utf.h"
-#include "core/work/main_thread_calls.h"
 #include "core/work/worker_registry.h"
 #include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/ui_events.h"
@@ -20,6 +18,7 @@
 #include "platform/ui/ui_requesters.h"
 #include "platform/ui/ui_windows.h"
 #include "tabular/dataset_split_merge.h"
+#include "tabular/ui/wizard_run.h"
 #include "view/ui/editor_canvas.h"
 
 namespace {
@@ -386,13 +385,6 @@ int OnEvent(const Ui::UiEvent& e) {
   return g_state.quit ? Ui::Modal_End : Ui::Modal_Continue;
 }
 
-// Other windows' events: their workers' results are the editor's to apply now.
-int OnOtherEvent(const Ui::UiEvent& e) {
-  if (e.kind >= Ui::Ev_FirstCustom && !HandleWorkerEvent(WorkerEvent{e.kind, e.window, e.data}))
-    return Ui::Modal_Keep;
-  return Ui::Modal_Continue;
-}
-
 bool Build(EditorSession* session) {
   g_c = SplitMergeDialogControls{};
   g_state = DialogState{};
@@ -445,20 +437,7 @@ void SetSplitMergeDialogProbe(std::function<void(int window)> probe) { g_probe =
 
 int SplitMergeDatasetsDialog(EditorSession* session) {
   if (!Build(session)) return 0;
-  Ui::ModalDialog dialog;
-  dialog.window = g_c.window;
-  dialog.owner = Ui::IsWindow(kEditorMainWindow) ? kEditorMainWindow : -1;
-  dialog.pollMs = 20;
-  dialog.onIdle = [] {
-    if (g_probe) g_probe(g_c.window);
-    MainThreadCalls::Service();
-    return !g_state.quit;
-  };
-  dialog.onEvent = OnEvent;
-  dialog.onOtherEvent = OnOtherEvent;
-  Ui::RunModalDialog(dialog);
-  if (g_probe) g_probe(-1);
-  if (Ui::IsGadget(kEditorCanvasGadget)) Ui::SetActiveGadget(kEditorCanvasGadget);
+  RunWizardWindow(WizardRun{g_c.window, OnEvent, [] { return !g_state.quit; }, g_probe});
   g_state = DialogState{};
   g_c = SplitMergeDialogControls{};
   return 1;
