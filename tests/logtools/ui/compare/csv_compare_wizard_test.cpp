@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/document/document_hooks.h"
+#include "core/work/background_op.h"
 #include "core/document/editor_session.h"
 #include "core/work/worker_registry.h"
 #include "platform/ui/ui_gadgets.h"
@@ -246,6 +247,38 @@ TEST_F(CsvCompareWizardTest, AFailedRunStaysOpenAndACancelAttachesNothing) {
             0);
   EXPECT_EQ(tab_.table.csvCompareResult, nullptr);
   EXPECT_EQ(status_, u"");
+}
+
+TEST_F(CsvCompareWizardTest, ALeftFileOfNoTabOpensInANewTabThatGetsTheHighlight) {
+  TabContext tabs;
+  TabContext* savedTab = G_ActiveTab;
+  G_ActiveTab = &tabs;
+  std::vector<EditorSession*> made;
+  Document_Core::G_DocumentHooks.newSession = [&] {
+    made.push_back(CreateEditorSession(&tabs));
+    return made.back();
+  };
+  tab_.path = File("notes.txt", "not the left file\n");  // the wizard's tab shows another file
+  tab_.table.CsvTableMode = 0;
+  EXPECT_EQ(RunWizard({[&] {
+                         EXPECT_EQ(Text(C().leftPath), u"");
+                         chosen_ = left_;
+                         Click(C().leftBrowse);
+                         return true;
+                       },
+                       RightFile("id,name,score\n1,Alice,95\n2,Bob,80\n4,Di,60\n"), Press(&C_::next),
+                       Press(&C_::next), Press(&C_::run)},
+                      true),
+            1);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(tabs.activeSession, made[0]);
+  EXPECT_EQ(made[0]->path, left_);
+  EXPECT_EQ(tab_.table.csvCompareResult, nullptr);
+  const auto* lookup = static_cast<const CsvCompareResult*>(made[0]->table.csvCompareResult);
+  EXPECT_EQ(CsvCompareResult_GetRowStatus(lookup, 2), CsvRow_Removed);
+  EXPECT_EQ(status_, u"CSV Diff active - Unchanged: 1  Modified: 1  Added: 1  Removed: 1");
+  for (EditorSession* s : made) DestroyEditorSession(s);  // frees its compare result too
+  G_ActiveTab = savedTab;
 }
 
 }  // namespace
