@@ -2,6 +2,7 @@
 #include "logtools/diff/csv_row_match.h"
 
 #include <algorithm>
+#include <deque>
 #include <exception>
 #include <optional>
 #include <system_error>
@@ -23,34 +24,24 @@ bool HasColumn(const CsvTableInfo* table, std::u16string_view name) {
 struct SideKeys {
   std::vector<std::u16string_view> keys;
   std::vector<uint64_t> hashes;
-  std::vector<std::u16string> unquoted;  // reserved up front: views into it stay valid
+  std::deque<std::u16string> unquoted;  // a deque: views into it stay valid as it grows
 
   SideKeys(const CsvJoinLines& rows, std::u16string_view delimiter, int64_t column, bool trim) {
-    keys.resize(rows.size());
-    hashes.resize(rows.size());
-    size_t quotedCount = 0;
-    std::vector<int64_t> starts(rows.size()), lengths(rows.size());
-    std::vector<char> quoted(rows.size(), 0);
-    for (size_t i = 0; i < rows.size(); ++i) {
-      int64_t start = 1, length = 0, q = 0;
-      CsvLocateField(rows[i], delimiter, column, &start, &length, &q);
-      starts[i] = start;
-      lengths[i] = length;
-      quoted[i] = char(q != 0);
-      quotedCount += q != 0;
-    }
-    unquoted.reserve(quotedCount);
+    keys.reserve(rows.size());
+    hashes.reserve(rows.size());
     const std::hash<std::u16string_view> hash;
     for (size_t i = 0; i < rows.size(); ++i) {
+      int64_t start = 1, length = 0, quoted = 0;
+      CsvLocateField(rows[i], delimiter, column, &start, &length, &quoted);
       std::u16string_view key;
-      if (quoted[i]) {
-        unquoted.push_back(CsvFieldText(rows[i], starts[i], lengths[i], 1));
+      if (quoted) {
+        unquoted.push_back(CsvFieldText(rows[i], start, length, 1));
         key = unquoted.back();
-      } else if (lengths[i] > 0) {
-        key = rows[i].substr(size_t(starts[i] - 1), size_t(lengths[i]));
+      } else if (length > 0) {
+        key = rows[i].substr(size_t(start - 1), size_t(length));
       }
-      keys[i] = trim ? CsvTrimSpaces(key) : key;
-      hashes[i] = hash(keys[i]);
+      keys.push_back(trim ? CsvTrimSpaces(key) : key);
+      hashes.push_back(hash(keys.back()));
     }
   }
 };
