@@ -1,5 +1,6 @@
 // The start-up registration; see program_slots.h.
 #include "app/program_slots.h"
+#include "app/attachments_wiring.h"
 #include "app/cli_copy_wiring.h"
 #include "app/csv_compare_wiring.h"
 #include "app/csv_join_wiring.h"
@@ -83,6 +84,7 @@ void FillProgramSlots() {
   WireInPlaceSqlFilter();
   WireSqlBar();
   WireDbBuilder();
+  WireAttachments();
   WireFileManager();
   WireScriptRuns();
 }

@@ -6,6 +6,7 @@
 #include "dbbuilder/reports/json/report_json_reader.h"
 #include "dbbuilder/reports/model/report_definition.h"
 #include "dbbuilder/reports/ui/debugger/script_debugger_window.h"
+#include "dbbuilder/reports/ui/designer/report_designer_window.h"
 #include "dbbuilder/reports/ui/preview/preview_window.h"
 #include "dbbuilder/reports/ui/preview/report_window_slots.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
@@ -15,6 +16,20 @@ void WireReportWindows() {
   Dbb::InstallScriptDebugger();
   Dbb::G_DbbReportWindowSlots.openScriptDebugger = [](int64_t owner, const std::u16string& script) {
     Dbb::RunScriptDebuggerFromMenu(owner, script);
+  };
+  // Report Designer: the Label Designer instead when the table's stored report is a label sheet
+  // and that window is there; else this designer (whose Save asks before replacing the sheet).
+  Dbb::G_DbbReportWindowSlots.reportDesigner = [](int64_t owner, sqlite3* db, const std::u16string& table,
+                                                  const std::u16string& name) {
+    if (Dbb::G_DbbReportWindowSlots.labelDesigner) {
+      Dbb::ReportDefinition stored;
+      const std::u16string text = Dbb::GetLayoutJson(db, table, u"report");
+      if (!text.empty() && Dbb::ParseReportJson(text, &stored, nullptr) && stored.label_grid.enabled) {
+        Dbb::G_DbbReportWindowSlots.labelDesigner(owner, db, table, name, 0);
+        return;
+      }
+    }
+    Dbb::DBB_ReportDesigner(owner, db, table, name);
   };
   // Report Viewer: the table's stored report, or a plain one over its records.
   Dbb::G_DbbReportWindowSlots.reportViewer = [](int64_t owner, sqlite3* db, Dbb::DbbTableSource* source) {

@@ -7,6 +7,7 @@
 #include "selfcheck/archives/archive_search_check.h"
 #include "selfcheck/common/check_results.h"
 #include "selfcheck/stability/stability_window_groups.h"
+#include "selfcheck/stability/ui/main_window_handler_checks.h"
 #include "selfcheck/stability/ui/toolbar_theme_checks.h"
 #include "selfcheck/text/encoding_errors_check.h"
 #include "view/editing/edit_queue.h"
@@ -182,6 +183,10 @@ void WireViewIntoShell() {
   };
   G_EncodingErrorRenderCase = [] { return RunEncodingErrorRenderCase(); };
   G_StabilityWindowGroups.toolbarThemeChecks = [](StabilitySuiteRun& run) { RunToolbarThemeChecks(run); };
+  G_StabilityWindowGroups.findBarAndHandlerChecks = [](StabilitySuiteRun& run) {
+    RunFindBarLayoutChecks(run);
+    RunMainWindowHandlerChecks(run);
+  };
   G_OpenCheckCanvasWindow = [] { return OpenHiddenEditorCanvasWindow(u"Scrolled Viewport Integrity"); };
   G_CloseCheckCanvasWindow = [] { CloseHiddenEditorCanvasWindow(); };
   SelfCheck_RegisterMode("test-tab-hittest", [](const ModeRunArgs&, std::string* detail) { return RunTabHitTestTests(detail); });

@@ -10,5 +10,7 @@ struct StabilitySuiteRun;
 struct StabilityWindowGroupSlots {
   // The toolbar drawn on each theme's background and the icons' line-drawing rules.
   std::function<void(StabilitySuiteRun&)> toolbarThemeChecks;
+  // The find bar laid out at two widths, then the main window's message helper.
+  std::function<void(StabilitySuiteRun&)> findBarAndHandlerChecks;
 };
 inline StabilityWindowGroupSlots G_StabilityWindowGroups;

@@ -22,6 +22,7 @@
 #include "shell/window/control_numbers.h"
 #include "shell/commands/edit_shortcut_routing.h"
 #include "shell/window/panel_visibility.h"
+#include "shell/window/window_messages.h"
 #include "shell/startup/session_registry.h"
 #include "shell/startup/shutdown_signals.h"
 #include "shell/wiring/ui_hooks.h"
@@ -238,6 +239,12 @@ void HandleMainWindowCloseRequest() {
 
 namespace {
 
+// The main window's size procedure: lay it out for its new client size.
+int LayoutForSize(int, int, int, int64_t) {
+  Call(G_CommandServices.layoutMainWindow, CurrentSession());
+  return 0;
+}
+
 void RouteEvent(const Ui::UiEvent& e) {
   switch (e.kind) {
     case Ui::Ev_Timer: OnTimer(e); break;
@@ -257,7 +264,10 @@ void RouteEvent(const Ui::UiEvent& e) {
       break;
     case Ui::Ev_SizeWindow:
       if (e.window == kMainWindow)
-        Call(G_CommandServices.layoutMainWindow, CurrentSession());
+        HandleWindowSizeAndScroll(e.window, kMessageSize, 0, (int64_t(Ui::WindowHeight(e.window)) << 16) |
+                                                                 (Ui::WindowWidth(e.window) & 0xFFFF),
+                                  kMainWindow, Gadget_VScrollPane0, Gadget_VScrollPane1, 0, 1, LayoutForSize, nullptr,
+                                  nullptr);
       else if (Ask(L().isDbbWindow, e.window))
         Call(L().resizeDbbWindow, e.window);
       break;

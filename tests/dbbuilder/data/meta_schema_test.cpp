@@ -121,6 +121,19 @@ TEST(MetaRows, SettingsAndLayouts) {
   DbExec(d.db, u"UPDATE _dbb_layouts SET modified_at = '2030-01-01T00:00:00Z' WHERE table_name = 'Items';");
   DbExec(d.db, u"INSERT INTO _dbb_layouts VALUES ('lay_x', 'Items', 'R', 'report', '{\"r\":1}', '2031-01-01T00:00:00Z');");
   EXPECT_EQ(GetLatestLayoutKind(d.db, u"Items"), u"report");
+
+  // A statement that does not complete is a failure with the library's text, for the update and
+  // the insert alike; the stored row stays as it was.
+  DbExec(d.db, u"CREATE TRIGGER lock_update BEFORE UPDATE ON _dbb_layouts BEGIN SELECT RAISE(ABORT, 'locked'); END;");
+  DbExec(d.db, u"CREATE TRIGGER lock_insert BEFORE INSERT ON _dbb_layouts BEGIN SELECT RAISE(ABORT, 'full'); END;");
+  std::u16string error = u"stale";
+  EXPECT_FALSE(SaveDbbLayout(d.db, u"Orders", u"Main", u"form", u"{\"v\":3}", &error));
+  EXPECT_EQ(error, u"locked");
+  EXPECT_EQ(GetLayoutJson(d.db, u"Orders", u"form"), u"{\"v\":2}");
+  EXPECT_FALSE(SaveDbbLayout(d.db, u"Orders", u"R", u"report", u"{}", &error));
+  EXPECT_EQ(error, u"full");
+  EXPECT_FALSE(DbbLayoutExists(d.db, u"Orders", u"report"));
+  EXPECT_TRUE(SaveDbbLayout(d.db, u"", u"x", u"form", u"{}", &error) == false && error.empty());
 }
 
 TEST(MetaRows, FieldIdsAndSerials) {

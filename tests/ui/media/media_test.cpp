@@ -6,32 +6,13 @@
 
 #include "platform/ui/media/ui_media.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wav_clip.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace {
 
-void Put32(std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); }
-void Put16(std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); }
-
-// A mono 16-bit PCM WAV of the given length with a quiet square wave.
 std::u16string WriteWav(const std::string& name, int ms) {
-  const std::string path = QuorvexTest::TempDir() + "/" + name;
-  const uint32_t rate = 8000, samples = rate * static_cast<uint32_t>(ms) / 1000;
-  std::ofstream o(path, std::ios::binary);
-  o.write("RIFF", 4);
-  Put32(o, 36 + samples * 2);
-  o.write("WAVEfmt ", 8);
-  Put32(o, 16);
-  Put16(o, 1);
-  Put16(o, 1);
-  Put32(o, rate);
-  Put32(o, rate * 2);
-  Put16(o, 2);
-  Put16(o, 16);
-  o.write("data", 4);
-  Put32(o, samples * 2);
-  for (uint32_t i = 0; i < samples; ++i) Put16(o, static_cast<uint16_t>((i / 20) % 2 ? 800 : -800));
-  return std::u16string(path.begin(), path.end());
+  return QuorvexTest::WriteWavClip(QuorvexTest::TempDir() + "/" + name, ms);
 }
 
 TEST_F(UiTest, AWavFilePlaysPausesAndStops) {

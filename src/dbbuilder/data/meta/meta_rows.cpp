@@ -44,8 +44,14 @@ std::u16string GetLatestLayoutKind(sqlite3* db, const std::u16string& table) {
 }
 
 bool SaveDbbLayout(sqlite3* db, const std::u16string& table, const std::u16string& nameIn, const std::u16string& kindIn,
-                   const std::u16string& json) {
+                   const std::u16string& json, std::u16string* error) {
+  if (error) error->clear();
   if (!db || table.empty()) return false;
+  const auto done = [error](DbStatement& s) {
+    if (s.ok() && s.Step() == SQLITE_DONE) return true;
+    if (error) *error = s.error();
+    return false;
+  };
   const std::u16string name = nameIn.empty() ? table + u" Form" : nameIn;
   const std::u16string kind = kindIn.empty() ? u"form" : kindIn;
   std::u16string existing;
@@ -58,18 +64,14 @@ bool SaveDbbLayout(sqlite3* db, const std::u16string& table, const std::u16strin
     DbStatement update(
         db, u"UPDATE _dbb_layouts SET layout_name = ?, layout_def_json = ?, modified_at = ? WHERE layout_id = ?;",
         {name, json, now, existing});
-    if (!update.ok()) return false;
-    update.Step();
-    return true;
+    return done(update);
   }
   DbStatement insert(
       db,
       u"INSERT INTO _dbb_layouts (layout_id, table_name, layout_name, kind, layout_def_json, modified_at) "
       u"VALUES (?, ?, ?, ?, ?, ?);",
       {u"lay_" + NewUuid(), table, name, kind, json, now});
-  if (!insert.ok()) return false;
-  insert.Step();
-  return true;
+  return done(insert);
 }
 
 std::u16string EnsureFieldId(sqlite3* db, const std::u16string& table, const std::u16string& column) {

@@ -1,5 +1,6 @@
 // Accessors of the metadata rows many modules share: settings, layouts, field ids, serials.
-// They report only through their results (a default, "", false) and never set an error text.
+// They report through their results (a default, "", false); only SaveDbbLayout also gives the
+// failure's text, for the designers that show it.
 #pragma once
 
 #include <string>
@@ -14,9 +15,11 @@ bool SetDbbSetting(sqlite3* db, const std::u16string& key, const std::u16string&
 std::u16string GetLayoutJson(sqlite3* db, const std::u16string& table, const std::u16string& kind);
 bool DbbLayoutExists(sqlite3* db, const std::u16string& table, const std::u16string& kind);
 std::u16string GetLatestLayoutKind(sqlite3* db, const std::u16string& table);
-// One row per table and kind: updates it, or inserts one with a new "lay_" id.
+// One row per table and kind: updates it, or inserts one with a new "lay_" id. False unless the
+// statement completed (a trigger that raises, a read-only or full file); then *error (when given)
+// holds the library's text.
 bool SaveDbbLayout(sqlite3* db, const std::u16string& table, const std::u16string& name, const std::u16string& kind,
-                   const std::u16string& json);
+                   const std::u16string& json, std::u16string* error = nullptr);
 
 // The field id of a column, made ("fld_" + UUID) and recorded when it has none yet.
 std::u16string EnsureFieldId(sqlite3* db, const std::u16string& table, const std::u16string& column);

@@ -27,6 +27,15 @@ void RunToolbarThemeGroup(StabilitySuiteRun& run) {
   else run.Fail("Toolbar theme and icon checks: not built.");
 }
 
+void RunFindBarAndHandlerGroup(StabilitySuiteRun& run) {
+  if (G_StabilityWindowGroups.findBarAndHandlerChecks) {
+    G_StabilityWindowGroups.findBarAndHandlerChecks(run);
+    return;
+  }
+  run.Fail("Find/Replace layout and MainWindow handler checks: not built.");
+  run.mainWindowHandlerFlag = 0;
+}
+
 using R = StabilitySuiteRun;
 
 }  // namespace
@@ -54,7 +63,7 @@ const std::vector<StabilityGroupEntry>& StabilityGroupEntries() {
       {"Session lifecycle", nullptr, {}},
       {"Syntax highlighting", nullptr, {}},
       {"Split layout", nullptr, {&R::splitScrollLayoutFlag, &R::vscrollBehaviorFlag, &R::dpiLayoutFlag}},
-      {"Find/Replace layout and MainWindow handler", nullptr, {&R::mainWindowHandlerFlag}},
+      {"Find/Replace layout and MainWindow handler", RunFindBarAndHandlerGroup, {&R::mainWindowHandlerFlag}},
       {"Time-delta parser", RunTimeDeltaParserChecks, {}},
       {"Async diff", RunAsyncDiffChecks, {}},
       {"Side-by-side diff", RunSideBySideDiffChecks, {}},
