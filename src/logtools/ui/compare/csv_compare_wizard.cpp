@@ -15,6 +15,7 @@
 #include "core/work/worker_registry.h"
 #include "logtools/diff/csv_row_diff.h"
 #include "logtools/diff/tabular_diff_run.h"
+#include "logtools/sqlrun/sql_temp_files.h"
 #include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/ui_desktop.h"
 #include "platform/ui/ui_events.h"
@@ -38,27 +39,35 @@ const char16_t* const kTip = u"Tip: Specify comma-separated columns (e.g. id,yea
 const char16_t* const kCompositeTip = u"Composite key detected: Output forced to 'Open Diff in New Tab' (DuckDB engine).";
 constexpr int64_t kProgressEveryMs = 100;
 
-// One highlight run: the worker fills it; the wizard reads it only after the done event.
-struct HighlightJob {
+// One run, highlight or tabular: the worker fills it; the wizard reads it only after the done
+// event. What it holds and nobody took (a lookup, a result folder) goes with it.
+struct CompareJob {
+  bool tabular = false;
   CsvTableInfo left, right;
   std::u16string leftKey, rightKey;
-  CsvMatchResult match;
+  CsvMatchResult match;                // highlight
   CsvRowDiffResult rows;
   CsvCompareResult* lookup = nullptr;  // built on the worker; owned here until attached
+  TabularDiffPlan plan;                // tabular
+  TabularDiffResult counts;
+  std::u16string error;
+  std::string resultPath, resultFolder;
   int ok = 0;
   std::atomic<int> cancel{0};
   int window = -1;
   std::chrono::steady_clock::time_point lastPost{};
-  ~HighlightJob() { FreeCsvCompareResult(lookup); }
+  ~CompareJob() {
+    FreeCsvCompareResult(lookup);
+    if (!resultFolder.empty()) RemoveSqlTempFolder(resultFolder);
+  }
 };
 
 struct WizardState {
   EditorSession* session = nullptr;
   CsvTableInfo left, right;
   int running = 0, closing = 0, canceling = 0;
-  std::shared_ptr<HighlightJob> job;
-  std::shared_ptr<HighlightJob> finished;  // a successful highlight run, attached after closing
-  std::u16string tabularStatus;            // shown once a tabular run closed the wizard
+  std::shared_ptr<CompareJob> job;
+  std::shared_ptr<CompareJob> finished;  // a successful run, shown once the wizard closed
 };
 
 CsvCompareWizardControls g_c;
@@ -186,7 +195,7 @@ void RunFailed(const std::u16string& text) {
 
 // ---- the highlight worker ----
 
-void PostProgress(HighlightJob* job, int stage, int64_t done) {
+void PostProgress(CompareJob* job, int stage, int64_t done) {
   const auto now = std::chrono::steady_clock::now();
   if (now - job->lastPost < std::chrono::milliseconds(kProgressEveryMs)) return;
   job->lastPost = now;
@@ -197,10 +206,15 @@ void PostProgress(HighlightJob* job, int stage, int64_t done) {
   Ui::PostEvent(Event_CsvCompareProgress, job->window, 0, intptr_t(percent));
 }
 
-void RunHighlightJob(const std::shared_ptr<HighlightJob>& job, WorkerHandle& handle) {
+void RunCompareJob(const std::shared_ptr<CompareJob>& job, WorkerHandle& handle) {
   if (G_CsvCompareWorkerHold) G_CsvCompareWorkerHold();
+  if (job->tabular) {
+    job->ok = ExecuteTabularDiff(job->plan, "", &job->counts, &job->error, 1024, &job->resultPath, &job->resultFolder);
+    Ui::PostEvent(Event_CsvCompareDone, job->window, 0, reinterpret_cast<intptr_t>(job.get()));
+    return;
+  }
   const CsvMatchOptions options{1};
-  HighlightJob* j = job.get();
+  CompareJob* j = job.get();
   const CsvRowDiffCancel cancel = [j, &handle](int stage, int64_t done) {
     if (j->cancel.load() || handle.cancel.load()) return true;
     if (done % 4096 == 0) PostProgress(j, stage, done);
@@ -219,29 +233,25 @@ void RunHighlightJob(const std::shared_ptr<HighlightJob>& job, WorkerHandle& han
   Ui::PostEvent(Event_CsvCompareDone, job->window, 0, reinterpret_cast<intptr_t>(job.get()));
 }
 
-void StartHighlight(const std::u16string& leftKey, const std::u16string& rightKey) {
-  auto job = std::make_shared<HighlightJob>();
-  job->left = g_state.left;
-  job->right = g_state.right;
-  job->leftKey = leftKey;
-  job->rightKey = rightKey;
+void Start(const std::shared_ptr<CompareJob>& job) {
   job->window = g_c.window;
   ReapFinishedWorkers();
-  if (!StartRegisteredWorker([job](WorkerHandle& handle) { RunHighlightJob(job, handle); }))
+  if (!StartRegisteredWorker([job](WorkerHandle& handle) { RunCompareJob(job, handle); }))
     return RunFailed(u"Diff failed: the compare could not be started.");
   g_state.job = job;
   g_state.running = 1;
 }
 
-void OnHighlightDone(const Ui::UiEvent& e) {
+void OnJobDone(const Ui::UiEvent& e) {
   if (!g_state.job || e.data != reinterpret_cast<intptr_t>(g_state.job.get())) return;
-  std::shared_ptr<HighlightJob> job = std::move(g_state.job);
+  std::shared_ptr<CompareJob> job = std::move(g_state.job);
   g_state.running = 0;
   if (g_state.canceling) {
     Ui::EndWaitCursor();
     g_state.closing = 1;
     return;
   }
+  if (!job->ok && job->tabular) return RunFailed(u"Diff failed: " + job->error);
   if (!job->ok) {
     const int code = job->rows.ErrorCode ? job->rows.ErrorCode : job->match.ErrorCode;
     return RunFailed(u"Diff failed (err=" + Dec(code) + u").");
@@ -261,20 +271,23 @@ void Run() {
   Result(u"Comparing CSV files...");
   EnableButtons(false);
   Ui::BeginWaitCursor();
-  if (!Ui::GetGadgetState(g_c.tabular)) return StartHighlight(leftKey, rightKey);
+  auto job = std::make_shared<CompareJob>();
+  if (!Ui::GetGadgetState(g_c.tabular)) {
+    job->left = g_state.left;
+    job->right = g_state.right;
+    job->leftKey = leftKey;
+    job->rightKey = rightKey;
+    return Start(job);
+  }
   // The right file is keyed by the left key names: refuse when they are not the same.
   if (leftKey != rightKey) return RunFailed(u"Tabular diff needs the same key column names in both files.");
-  TabularDiffResult counts;
-  std::u16string error;
-  if (!RunTabularDiff(g_state.left.path, g_state.right.path, leftKey, g_state.left.delimiter, g_state.right.delimiter,
-                      "", true, &counts, &error, 1024))
-    return RunFailed(u"Diff failed: " + error);
-  Ui::EndWaitCursor();
-  Ui::SetGadgetState(g_c.progress, 100);
-  g_state.tabularStatus = u"Tabular Diff opened in new tab - Total: " + Dec(counts.TotalRows) + u"  Added: " +
-                          Dec(counts.Added) + u"  Removed: " + Dec(counts.Removed) + u"  Changed: " +
-                          Dec(counts.Changed) + u"  Unchanged: " + Dec(counts.Unchanged);
-  g_state.closing = 1;
+  // The query is made here (a side open in a tab is peeked from the tab); the engine runs it on
+  // the worker.
+  job->tabular = true;
+  if (!PlanTabularDiff(g_state.left.path, g_state.right.path, leftKey, g_state.left.delimiter,
+                       g_state.right.delimiter, &job->plan, &job->error))
+    return RunFailed(u"Diff failed: " + job->error);
+  Start(job);
 }
 
 void RequestClose() {
@@ -330,7 +343,7 @@ int OnEvent(const Ui::UiEvent& e) {
   } else if (e.kind == Event_CsvCompareProgress && e.window == g_c.window) {
     if (g_state.running && !g_state.canceling) Ui::SetGadgetState(g_c.progress, int64_t(e.data));
   } else if (e.kind == Event_CsvCompareDone && e.window == g_c.window) {
-    OnHighlightDone(e);
+    OnJobDone(e);
   } else if (e.kind == Ui::Ev_Gadget && e.window == g_c.window) {
     OnGadget(e);
   }
@@ -365,7 +378,7 @@ bool Build(EditorSession* session) {
   return true;
 }
 
-std::u16string ActiveStatus(const HighlightJob& job) {
+std::u16string ActiveStatus(const CompareJob& job) {
   const CsvRowDiffResult& r = job.rows;
   std::u16string text = u"CSV Diff active - Unchanged: " + Dec(r.Unchanged) + u"  Modified: " + Dec(r.Modified) +
                         u"  Added: " + Dec(r.Added) + u"  Removed: " + Dec(r.Removed);
@@ -382,7 +395,7 @@ std::u16string ActiveStatus(const HighlightJob& job) {
 }
 
 // The left file's tab: the wizard's when it shows that very path, else the file opened anew.
-void AttachHighlight(HighlightJob& job) {
+void AttachHighlight(CompareJob& job) {
   EditorSession* target = g_state.session;
   if (!target || target->path != job.left.path) {
     target = nullptr;
@@ -400,6 +413,16 @@ void AttachHighlight(HighlightJob& job) {
   Document_Core::ShowStatusText(ActiveStatus(job));
 }
 
+// The tabular result as a new tab; the folder it came in is the tab's now (or removed).
+void ShowTabularResult(CompareJob& job) {
+  OpenTabularDiffResult(job.resultPath, job.resultFolder);
+  job.resultFolder.clear();
+  const TabularDiffResult& c = job.counts;
+  Document_Core::ShowStatusText(u"Tabular Diff opened in new tab - Total: " + Dec(c.TotalRows) + u"  Added: " +
+                                Dec(c.Added) + u"  Removed: " + Dec(c.Removed) + u"  Changed: " + Dec(c.Changed) +
+                                u"  Unchanged: " + Dec(c.Unchanged));
+}
+
 }  // namespace
 
 const CsvCompareWizardControls& CsvCompareWizardGadgets() { return g_c; }
@@ -408,11 +431,10 @@ void SetCsvCompareWizardProbe(std::function<void(int window)> probe) { g_probe =
 int CompareCsvFilesWizard(EditorSession* session) {
   if (!Build(session)) return 0;
   RunWizardWindow(WizardRun{g_c.window, OnEvent, [] { return !g_state.closing; }, g_probe});
-  const std::shared_ptr<HighlightJob> finished = std::move(g_state.finished);
-  const std::u16string tabularStatus = g_state.tabularStatus;
-  if (finished) AttachHighlight(*finished);
-  else if (!tabularStatus.empty()) Document_Core::ShowStatusText(tabularStatus);
+  const std::shared_ptr<CompareJob> finished = std::move(g_state.finished);
+  if (finished && finished->tabular) ShowTabularResult(*finished);
+  else if (finished) AttachHighlight(*finished);
   g_state = WizardState{};
   g_c = CsvCompareWizardControls{};
-  return finished ? 1 : 0;
+  return finished && !finished->tabular ? 1 : 0;
 }

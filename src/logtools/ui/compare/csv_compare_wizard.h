@@ -2,7 +2,8 @@
 // preview of their first values and the output, run) that compares two CSV files by key. The
 // highlight output runs the keyed row diff on a worker (files read there too) and attaches the
 // finished lookup to the tab of the left file, whose grid then paints removed rows and changed
-// cells; the tabular output runs the analytical engine's diff and opens its result in a new tab.
+// cells; the tabular output runs the analytical engine's diff on a worker too (its query made on
+// the GUI thread, which may read an open tab) and opens its result in a new tab.
 // Events of other windows go on to the editor's dispatcher while the wizard is open. GUI thread.
 #pragma once
 

@@ -15,6 +15,7 @@
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
 #include "tabular/compare/csv_row_compare.h"
+#include "tests/logtools/engine_test_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/ui/ui_fixture.h"
 
@@ -279,6 +280,16 @@ TEST_F(CsvCompareWizardTest, ALeftFileOfNoTabOpensInANewTabThatGetsTheHighlight)
   EXPECT_EQ(status_, u"CSV Diff active - Unchanged: 1  Modified: 1  Added: 1  Removed: 1");
   for (EditorSession* s : made) DestroyEditorSession(s);  // frees its compare result too
   G_ActiveTab = savedTab;
+}
+
+TEST_F(CsvCompareWizardTest, TabularRunGoesToTheEngineOnTheWorker) {
+  EngineTest::UseBuiltLibrary();
+  EXPECT_EQ(RunWizard({RightFile("id,name,score\n1,Alice,95\n2,Bob,80\n4,Di,60\n"), Press(&C_::next),
+                       Press(&C_::tabular), Press(&C_::next), Press(&C_::run)},
+                      true),
+            0);  // only a highlight run answers 1
+  EXPECT_EQ(status_, u"Tabular Diff opened in new tab - Total: 4  Added: 1  Removed: 1  Changed: 1  Unchanged: 1");
+  EXPECT_EQ(tab_.table.csvCompareResult, nullptr);
 }
 
 }  // namespace
