@@ -21,6 +21,7 @@ packages=(
   libsecret-1-dev libsodium-dev libssl-dev openssl gnome-keyring dbus
   xdg-utils fonts-dejavu-core fonts-liberation2 xvfb xauth poppler-utils vsftpd
   lftp  # the FTP tree benchmark runs its mirror beside ours
+  rsync  # the folder compare benchmark lists its plan beside ours
   ripgrep zstd bzip2 time  # the benchmarks time and measure them beside ours
   ca-certificates xz-utils dpkg-dev python3 python3-openpyxl
 )

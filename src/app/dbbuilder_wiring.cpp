@@ -19,6 +19,7 @@
 #include "dbbuilder/ui/form/form_state.h"
 #include "dbbuilder/forms/script/form_script_slots.h"
 #include "dbbuilder/ui/launch/dbb_launch.h"
+#include "dbbuilder/ui/list/list_layout_view.h"
 #include "dbbuilder/ui/window/dbb_commands.h"
 #include "dbbuilder/ui/window/dbb_window.h"
 #include "shell/commands/command_services.h"
@@ -65,8 +66,9 @@ void WireScriptHost() {
                                               const std::u16string& arg) {
     return int64_t(Dbb::DBB_RunScriptBody(form, script, arg == u"1" ? 1 : 0));
   };
-  Dbb::G_DbbScriptSlots.layoutScriptRunner = [](Dbb::DbbListLayoutView* view, const std::u16string& script,
-                                                int64_t row) { Dbb::DBB_RunLayoutScriptBody(view, script, row); };
+  Dbb::DBB_Layout_SetScriptRunner([](Dbb::DbbListLayoutView* view, const std::u16string& script, int64_t row) {
+    Dbb::DBB_RunLayoutScriptBody(view, script, row);
+  });
   Dbb::DbbGlobalsSlots& g = Dbb::G_DbbGlobalsSlots;
   g.loadPersistentGlobals = [](sqlite3* db) { Dbb::LoadPersistentGlobals(db); };
   g.resolveGlobalForExpr = [](Dbb::ExprContext* context) { Dbb::ResolveGlobalForExpr(context); };
@@ -95,6 +97,15 @@ void WireScriptHost() {
   };
   f.formDeleteRecord = [form](void* p, int ask) { return Dbb::DBB_DeleteRecord(form(p), ask); };
   f.formSetLayoutName = [form](void* p, const std::u16string& name) { form(p)->layout_name = name; };
+  // A script's list is the window's list-layout view.
+  auto list = [](void* p) { return static_cast<Dbb::DbbListLayoutView*>(p); };
+  f.viewTableSource = [list](void* p) { return list(p)->Source; };
+  f.viewWindow = [list](void* p) { return list(p)->Window; };
+  f.viewDraw = [list](void* p) { return Dbb::DBB_DrawLayout(list(p)); };
+  f.viewSelectRow = [list](void* p, int64_t row) { Dbb::DBB_ListSelectRow(list(p), row); };
+  f.viewParseLayout = [list](void* p, Dbb::DbbTableSource* source, sqlite3* db, const std::u16string& json) {
+    return Dbb::DBB_ParseLayout(list(p), source, db, json);
+  };
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The find engine's slots; see find_wiring.h.
 #include "app/find_wiring.h"
 
+#include "scripting/macros/macro_state.h"
+
 #include "core/document/editor_session.h"
 #include "core/work/background_op.h"
 #include "core/document/find_hooks.h"
@@ -89,10 +91,7 @@ void WireFindBar() {
       if (G_PaletteSlots.hideCommandPalette) G_PaletteSlots.hideCommandPalette(0);
     };
     b.drawClearButton = [](int hot) { DrawFindClearButton(hot); };
-    b.recordMacroCommand = [](int id, const std::u16string&) {
-      const CommandServiceSlots& c = G_CommandServices;
-      if (c.isMacroRecording && c.isMacroRecording() && c.recordMacroCommandStep) c.recordMacroCommandStep(id);
-    };
+    b.recordMacroCommand = [](int id, const std::u16string& text) { RecordMacroCommandWithText(id, text); };
     FindBar_Bind(b);
   };
 }

@@ -10,11 +10,13 @@
 #include "app/find_wiring.h"
 #include "app/highlight_rules_wiring.h"
 #include "app/profiler_wiring.h"
+#include "app/log_analysis_wiring.h"
 #include "app/live_tail_wiring.h"
 #include "app/json_tools_wiring.h"
 #include "app/sql_bar_wiring.h"
 #include "app/sql_tools_wiring.h"
 #include "app/log_levels_wiring.h"
+#include "app/macro_wiring.h"
 #include "app/scripting_wiring.h"
 #include "app/search_wiring.h"
 #include "app/sql_filter_wiring.h"
@@ -61,6 +63,7 @@ void FillProgramSlots() {
   WireLogLevelTools();
   WireHighlightRules();
   WireDataProfiler();
+  WireLogAnalysisDialogs();
   WireLiveTail();
   Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
@@ -87,4 +90,5 @@ void FillProgramSlots() {
   WireAttachments();
   WireFileManager();
   WireScriptRuns();
+  WireMacros();
 }

@@ -6,8 +6,10 @@
 #include "logtools/log_levels.h"
 #include "selfcheck/archives/archive_search_check.h"
 #include "selfcheck/common/check_results.h"
+#include "selfcheck/stability/overview_menu_checks.h"
 #include "selfcheck/stability/stability_window_groups.h"
 #include "selfcheck/stability/ui/main_window_handler_checks.h"
+#include "selfcheck/stability/ui/split_scroll_checks.h"
 #include "selfcheck/stability/ui/toolbar_theme_checks.h"
 #include "selfcheck/text/encoding_errors_check.h"
 #include "view/editing/edit_queue.h"
@@ -183,6 +185,12 @@ void WireViewIntoShell() {
   };
   G_EncodingErrorRenderCase = [] { return RunEncodingErrorRenderCase(); };
   G_StabilityWindowGroups.toolbarThemeChecks = [](StabilitySuiteRun& run) { RunToolbarThemeChecks(run); };
+  G_ReadOverviewRail = [] { return CountOverviewRailMarkers(); };
+  G_StabilityWindowGroups.splitScrollChecks = [](StabilitySuiteRun& run) {
+    RunSplitLayoutChecks(run);
+    RunVScrollBehaviorChecks(run);
+    RunDpiLayoutChecks(run);
+  };
   G_StabilityWindowGroups.findBarAndHandlerChecks = [](StabilitySuiteRun& run) {
     RunFindBarLayoutChecks(run);
     RunMainWindowHandlerChecks(run);

@@ -53,6 +53,11 @@ int ReadNextCorrelationLine(LogCorrelationSource& s) {
     if (got < 0) s.tooLong = 1;
     if (got != 1) return 0;
     s.line = std::string_view(bytes, size_t(length));
+  } else if (s.copiedLines) {
+    if (s.lineIndex >= s.lineCount) return 0;
+    const std::string& text = (*s.copiedLines)[size_t(s.lineIndex++)];
+    if (s.lineIndex == s.lineCount && text.empty()) return 0;  // the empty line after the last break
+    s.line = text;
   } else if (s.document) {
     if (s.lineIndex >= s.lineCount) return 0;
     const std::u16string text = GetSessionLine(s.document, s.lineIndex++);
@@ -117,6 +122,8 @@ int CorrelateLogsByTimeTo(std::vector<LogCorrelationSource>& sources,
           return fail("Failed to open source file: " + s.path);
         }
       }
+    } else if (s.copiedLines) {
+      s.lineCount = int64_t(s.copiedLines->size());
     } else if (s.document) {
       s.lineCount = GetSessionLineCountOrZero(s.document);
     }
@@ -200,9 +207,9 @@ int CorrelateLogsByTime(std::vector<LogCorrelationSource>& sources, const std::s
   const int ok = CorrelateLogsByTimeTo(
       sources, [fd](std::string_view bytes) { return Platform_Files::WriteAllBytes(fd, bytes.data(), bytes.size()); },
       outputPath, context, result);
-  if (!ok) {
-    OutputFileAbort(out);
-    return 0;
+  if (!ok || (context && context->cancel && context->cancel->load())) {
+    OutputFileAbort(out);  // a failed or stopped merge leaves nothing behind
+    return ok;
   }
   if (!OutputFileCommit(out)) return fail("Failed to write output file: " + outputPath);
   return 1;

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,9 @@ struct EditorSession;
 struct LogCorrelationSource {
   std::string path;                 // the file to read (UTF-8 path); empty for a document source
   EditorSession* document = nullptr;  // read when path is empty
+  // A document's lines copied beforehand (UTF-8), read in place of `document` when set, so that
+  // a merge on a worker thread never reads a session.
+  std::shared_ptr<const std::vector<std::string>> copiedLines;
   std::string tag;                  // written in brackets; the default tag when empty (UTF-8)
   // Engine state.
   int file = -1;
@@ -79,10 +83,11 @@ int ReadNextCorrelationLine(LogCorrelationSource& source);
 // Whether `outputPath` names the file of one of the sources (links and relative names resolved).
 bool LogCorrelationOutputIsSource(const std::vector<LogCorrelationSource>& sources, const std::string& outputPath);
 
-// Merges into the file at outputPath; 1 on success (also when stopped through the cancel flag),
-// 0 with the error text in the result: "Invalid source list or output path", "The output file is
+// Merges into the file at outputPath; 1 on success, 0 with the error text in the result: "Invalid source list or output path", "The output file is
 // one of the sources: " + path, "Failed to create output file: " + path, "Failed to open source
 // file: " + path, "Line N of <path> is longer than 256 MiB.", "Failed to write output file: " + path.
+// A stop through the cancel flag answers 1 with the lines merged so far but leaves no output:
+// the temp is dropped and a file already at outputPath stays as it was.
 int CorrelateLogsByTime(std::vector<LogCorrelationSource>& sources, const std::string& outputPath,
                         const LogCorrelationContext* context, LogCorrelationResult* result);
 

@@ -155,6 +155,25 @@ TEST_F(LogCorrelation, ACancelFlagStopsWithWhatWasWritten) {
   LogCorrelationResult r;
   EXPECT_EQ(CorrelateLogsByTime(sources, dir_ + "/o.log", &context, &r), 1);
   EXPECT_EQ(r.totalLines, 0);
+  // A stopped merge leaves no output, and a file already there as it was.
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/o.log"));
+  QuorvexTest::WriteBytes(dir_ + "/o.log", "old");
+  EXPECT_EQ(CorrelateLogsByTime(sources, dir_ + "/o.log", &context, &r), 1);
+  EXPECT_EQ(QuorvexTest::ReadBytes(dir_ + "/o.log"), "old");
+}
+
+TEST_F(LogCorrelation, CopiedDocumentLinesMergeLikeAFile) {
+  auto sources = Sources({{"a.log", "2026-08-21 10:00:01.000 a\n"}});
+  LogCorrelationSource copied;
+  copied.copiedLines = std::make_shared<std::vector<std::string>>(
+      std::vector<std::string>{"2026-08-21 10:00:00.000 first", "  continued \xC3\xA9", ""});
+  sources.push_back(copied);
+  LogCorrelationResult r;
+  ASSERT_EQ(CorrelateLogsByTime(sources, dir_ + "/o.log", nullptr, &r), 1);
+  EXPECT_EQ(QuorvexTest::ReadBytes(dir_ + "/o.log"),
+            "[src2] 2026-08-21 10:00:00.000 first\r\n[src2]   continued \xC3\xA9\r\n[a] 2026-08-21 10:00:01.000 a\r\n");
+  EXPECT_EQ(r.totalLines, 3);
+  EXPECT_EQ(r.continuationLines, 1);
 }
 
 }  // namespace

@@ -395,9 +395,11 @@ void RedetectSessionLanguage(EditorSession* session, int force) {
   if (!session) return;
   const std::u16string firstLine = GetSessionLine(session, 0);
   const std::string ext = LowerExtension(session->path);
-  const int64_t language =
-      G_DocumentHooks.languageFromShebang ? G_DocumentHooks.languageFromShebang(firstLine, ext) : 0;
   const int64_t oldLanguage = session->language.CurrentHostGrammarID;
+  int64_t language = G_DocumentHooks.languageFromShebang ? G_DocumentHooks.languageFromShebang(firstLine, ext) : 0;
+  // An untitled tab keeps the language it was opened with (a generated script, a JSON preview)
+  // while its text names none; a new document starts as plain text.
+  if (language == 0 && session->path.empty()) language = oldLanguage;
   const int64_t oldPreview = session->language.previewEnabled;
   session->language.CurrentHostGrammarID = language;
   CallSlot(G_DocumentHooks.setDocumentLanguage, session, language);

@@ -14,6 +14,7 @@
 
 #include "core/work/background_op.h"
 #include "core/buffer/undo_history.h"
+#include "core/document/document_hooks.h"
 #include "core/document/worker_results.h"
 #include "core/document/large_file_buffer.h"
 #include "core/document/crash_recovery.h"
@@ -112,6 +113,10 @@ void ResetSessionToNewDocument(EditorSession* s) {
   } else {
     Document_Core::Reset(s->text);
     s->caret = SessionCaret{};
+  }
+  if (s->language.CurrentHostGrammarID != 0) {
+    s->language.CurrentHostGrammarID = 0;
+    CallSlot(Document_Core::G_DocumentHooks.setDocumentLanguage, s, int64_t(0));
   }
   CallSlot(G_SessionHooks.clampCaret, s);
   CallSlot(G_SessionHooks.ensureCaretVisible, s);

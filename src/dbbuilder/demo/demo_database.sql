@@ -72,3 +72,36 @@ WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)
 INSERT INTO order_lines (id, order_id, product_id, quantity, unit_price)
 SELECT i, 1 + (i - 1) % 150, 1 + (i * 11) % 40, 1 + i % 5, (SELECT price FROM products WHERE id = 1 + (i * 11) % 40)
 FROM n;
+
+-- The products' list layout: a header with the column titles, one band per product (a low stock
+-- shows in red, a button per band) and a footer whose total comes from a persistent global.
+INSERT INTO _dbb_globals (var_name, var_type, var_value, is_persistent)
+SELECT 'stock_total', 'text', CAST(SUM(stock) AS TEXT), 1 FROM products;
+
+INSERT INTO _dbb_layouts (layout_id, table_name, layout_name, kind, layout_def_json, modified_at)
+VALUES ('products_list', 'products', 'Products List', 'list', '{
+  "header_band": {"height": 36, "widgets": [
+    {"id": "h_name", "type": "static_text", "x": 12, "y": 8, "width": 260, "height": 20, "label_text": "Product"},
+    {"id": "h_category", "type": "static_text", "x": 284, "y": 8, "width": 120, "height": 20, "label_text": "Category"},
+    {"id": "h_price", "type": "static_text", "x": 416, "y": 8, "width": 90, "height": 20, "label_text": "Price"},
+    {"id": "h_stock", "type": "static_text", "x": 518, "y": 8, "width": 120, "height": 20, "label_text": "Stock"}
+  ]},
+  "body_band": {"height": 34, "widgets": [
+    {"id": "b_name", "type": "text", "column_name": "name", "x": 8, "y": 5, "width": 264, "height": 24},
+    {"id": "b_category", "type": "field", "column_name": "products.category", "x": 280, "y": 5, "width": 124,
+     "height": 24},
+    {"id": "b_price", "type": "text", "x": 412, "y": 5, "width": 94, "height": 24, "raw_template": "<<price>> EUR"},
+    {"id": "b_stock", "type": "text", "x": 514, "y": 5, "width": 124, "height": 24,
+     "raw_template": "<<stock>> in stock",
+     "conditional_format_rules": [
+       {"condition_expr": "stock < 10", "fill_color": "#7A1E1E", "text_color": "#FFD8D8"},
+       {"condition_expr": "stock >= 80", "fill_color": "#1E4D2B"}
+     ]},
+    {"id": "b_details", "type": "button", "x": 652, "y": 5, "width": 90, "height": 24, "label_text": "Details",
+     "action_tree": [{"type": "show_message", "message": "Open the form view of products to edit this record."}]}
+  ]},
+  "footer_band": {"height": 36, "widgets": [
+    {"id": "f_total", "type": "static_text", "x": 12, "y": 9, "width": 500, "height": 20,
+     "raw_template": "Total stock: <<$$stock_total>> units"}
+  ]}
+}', '2026-01-01 00:00:00');

@@ -3,6 +3,7 @@
 
 #include <ctime>
 
+#include "core/text/ascii_text.h"
 #include "core/text/text_utf.h"
 
 namespace {
@@ -57,12 +58,7 @@ int Base64Digit(char16_t c) {
   return -1;
 }
 
-int HexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
+int HexDigit(char16_t c) { return AsciiHexDigitValue(c); }
 
 }  // namespace
 

@@ -15,6 +15,8 @@
 #include "platform/os/file_replace.h"
 #include "platform/os/folders.h"
 #include "scripting/callback_table.h"
+#include "scripting/macros/macro_script.h"
+#include "scripting/macros/macro_state.h"
 #include "scripting/runs/script_files.h"
 #include "scripting/runs/script_runs.h"
 #include "selfcheck/common/check_text.h"
@@ -116,6 +118,25 @@ void Case4(Suite& t) {
     t.Line(false, "  -> FAILED: Mutation was not blocked under active filter: " + t.error, "case_4_filter_lock=FAIL");
 }
 
+void Case5(Suite& t) {
+  t.Title("[Case 5] Macro Journal to JavaScript Transpiler...");
+  StartMacroRecording();
+  for (char c : std::string("Hello")) RecordMacroCharStep(c);
+  RecordMacroKeyStep(13, 0, 0, 0);
+  for (char c : std::string("World")) RecordMacroCharStep(c);
+  StopMacroRecording();
+  const std::string script = Utf16ToUtf8(MacroToScript());
+  t.Reset();
+  const int ok = t.Run(script, 5000);
+  const std::string text = WholeText(t.session);
+  if (ok == 1 && Contains(script, "document.insert") && Contains(text, "Hello") && Contains(text, "World"))
+    t.Line(true, "  -> SUCCESS: Macro translated to JS and executed accurately. Result text: '" + text + "'",
+           "case_5_macro_to_js=PASS");
+  else
+    t.Line(false, "  -> FAILED: Macro transpilation error. JS: " + script + " Output: " + t.error,
+           "case_5_macro_to_js=FAIL");
+}
+
 void Case6(Suite& t) {
   t.Title("[Case 6] User Script File Execution & Discovery...");
   const std::string path = GetScriptsFolder() + "qv_test_runner_p104.js";
@@ -193,7 +214,7 @@ int64_t RunScriptingTests(std::string* details) {
   Case2(t);
   Case3(t);
   Case4(t);
-  NotBuilt(t, "[Case 5] Macro Journal to JavaScript Transpiler...", "case_5_macro_to_js", "Scripting 4");
+  Case5(t);
   Case6(t);
   NotBuilt(t, "[Case 7] Script Hotkey Persistence & Conflict Detection...", "case_7_hotkeys", "Scripting 5");
   Case8(t);

@@ -10,6 +10,8 @@ struct StabilitySuiteRun;
 struct StabilityWindowGroupSlots {
   // The toolbar drawn on each theme's background and the icons' line-drawing rules.
   std::function<void(StabilitySuiteRun&)> toolbarThemeChecks;
+  // The bars alone and in both splits, the vertical bar's moves, the display scale's formulas.
+  std::function<void(StabilitySuiteRun&)> splitScrollChecks;
   // The find bar laid out at two widths, then the main window's message helper.
   std::function<void(StabilitySuiteRun&)> findBarAndHandlerChecks;
 };

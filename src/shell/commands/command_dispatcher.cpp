@@ -409,8 +409,10 @@ int TabsMacrosToolsCommand(EditorSession* s, int id) {
       std::u16string path = Ui::SaveFileRequester(u"Save Macro", u"macro.tmacro", kMacroFilePatterns, 0);
       if (path.empty()) return 1;
       path = ApplySaveRequesterExtension(path, u"tmacro|*");
-      if (!S().saveMacroToFile(path))
-        Ui::MessageRequester(u"Macro", u"Could not save macro file.", Ui::Msg_Ok | Ui::Msg_IconError);
+      std::u16string error;
+      if (!S().saveMacroToFile(path, &error))
+        Ui::MessageRequester(u"Macro", error.empty() ? u"Could not save macro file." : error,
+                             Ui::Msg_Ok | Ui::Msg_IconError);
       return 1;
     }
     case 72: {

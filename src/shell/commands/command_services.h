@@ -152,7 +152,8 @@ struct CommandServiceSlots {
   std::function<void()> startMacroRecording;
   std::function<void()> stopMacroRecording;
   std::function<void()> playMacro;                            // with the configured repeat count
-  std::function<int(const std::u16string& path)> saveMacroToFile;
+  // 1 when saved; else *error holds the sentence to show.
+  std::function<int(const std::u16string& path, std::u16string* error)> saveMacroToFile;
   std::function<int(const std::u16string& path)> loadMacroFromFile;
   std::function<void()> editMacroSteps;
   std::function<void()> setMacroRepeatDialog;

@@ -21,6 +21,7 @@
 #include "shell/commands/command_table.h"
 #include "shell/window/control_numbers.h"
 #include "shell/commands/edit_shortcut_routing.h"
+#include "shell/settings/hotkeys.h"
 #include "shell/window/panel_visibility.h"
 #include "shell/window/window_messages.h"
 #include "shell/startup/session_registry.h"
@@ -163,6 +164,10 @@ void OnMenu(const Ui::UiEvent& e) {
     } else if (id >= int(Document_Core::kRecentMenuFirstId) &&
                id < int(Document_Core::kRecentMenuFirstId + Document_Core::kRecentMenuEntries)) {
       Document_Core::OpenRecentFileByMenuId(CurrentSession(), id);
+    } else if (id == kPlayMacroCommand && Ui::GetActiveGadget() == Gadget_EditorCanvas) {
+      // The macro hotkey pressed in the editor plays the macro also while a recording runs (the
+      // menu item is disabled then); the playback records nothing.
+      Call(G_CommandServices.playMacro);
     } else {
       ExecuteCommand(id, &G_QuitRequested);
     }

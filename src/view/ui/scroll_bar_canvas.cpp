@@ -2,6 +2,7 @@
 #include "view/ui/scroll_bar_canvas.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/document/editor_session.h"
 #include "core/document/settings_record.h"
@@ -259,7 +260,11 @@ void UpdatePaneHScrollBars(EditorSession* s) {
 }
 
 void RefreshScrollBarCanvases(EditorSession* s, int force) {
-  const int64_t height = Exists(kVScrollGadget[0]) ? std::max(1, Ui::GadgetHeight(kVScrollGadget[0])) : 128;
+  // One bucket per device pixel row of the bar: the painter maps them onto its logical rows.
+  const int64_t height =
+      Exists(kVScrollGadget[0])
+          ? std::max<int64_t>(1, std::llround(Ui::GadgetHeight(kVScrollGadget[0]) * Ui::ScreenPixelScale()))
+          : 128;
   UpdateScrollOverview(s, force, height);
 }
 

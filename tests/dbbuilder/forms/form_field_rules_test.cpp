@@ -13,24 +13,16 @@
 #include "dbbuilder/forms/json/widget_json.h"
 #include "dbbuilder/forms/lookup/table_lookups.h"
 #include "dbbuilder/forms/render/render_type.h"
+#include "tests/dbbuilder/dbb_log_lines.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
 using namespace Dbb;
 
-std::vector<std::string> LogLines() {
-  std::ifstream in(DbbLogPath(), std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using DbbTest::DbbLogLines;
 
-class RenderTypes : public ::testing::Test {
- protected:
-  void SetUp() override { std::filesystem::remove(DbbLogPath()); }
-  void TearDown() override { std::filesystem::remove(DbbLogPath()); }
-};
+class RenderTypes : public DbbTest::WithoutDbbLog {};
 
 TEST_F(RenderTypes, LayoutTypeThenFieldTypeThenDeclaredTypeDecide) {
   const struct {
@@ -55,17 +47,17 @@ TEST_F(RenderTypes, LayoutTypeThenFieldTypeThenDeclaredTypeDecide) {
     EXPECT_EQ(calc, c.calc) << Utf16ToUtf8(c.field);
   }
   EXPECT_EQ(DBB_ResolveRenderType(u"t", u"c", u"", u"calculation", u"", nullptr), u"text");
-  EXPECT_TRUE(LogLines().empty());
+  EXPECT_TRUE(DbbLogLines().empty());
 }
 
 TEST_F(RenderTypes, AnUnknownTypeIsTextWithOneLogLineNamingItAsWritten) {
   EXPECT_EQ(DBB_ResolveRenderType(u"t", u"c", u"", u"", u"VARCHAR(255)", nullptr), u"text");
-  std::vector<std::string> lines = LogLines();
+  std::vector<std::string> lines = DbbLogLines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("[ERROR] Unknown render type 'VARCHAR(255)' for table 't', column 'c'"), std::string::npos)
       << lines[0];
   EXPECT_EQ(DBB_ResolveRenderType(u"orders", u"state", u"radio_set", u"", u"TEXT", nullptr), u"text");
-  lines = LogLines();
+  lines = DbbLogLines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[1].find("'radio_set' for table 'orders', column 'state'"), std::string::npos) << lines[1];
 }

@@ -212,8 +212,8 @@ TEST_F(FmWindowTest, TabKeyBarAndF2InAPathField) {
     e.mouseX = x;
     return FileManagerLoop(Ui::Ev_Gadget, e);
   };
-  EXPECT_EQ(click(150), 0);
-  EXPECT_EQ(FmStatusText(), u"Synchronize: not available in this build.");
+  EXPECT_EQ(click(150), 0);  // key 2 compares the two panels' folders
+  EXPECT_EQ(FmStatusText(), u"Comparing\u2026");
   EXPECT_EQ(click(999), 1);
 }
 

@@ -29,7 +29,7 @@ TEST(ScriptingCheck, TheBuiltCasesPassAndTheUserScriptsFolderIsUntouched) {
   for (const char* line : {"case_1_1m_scan=PASS (dur_ms=", "case_2_timeout_interrupt=PASS (abort_ms=",
                            "case_3_batch_undo=PASS (undo_depth=1)\r\n", "case_4_filter_lock=PASS\r\n",
                            "case_6_file_exec=PASS\r\n", "case_8_results_panel=PASS\r\n",
-                           "case_5_macro_to_js=FAIL (not built: ", "case_7_hotkeys=FAIL (not built: ",
+                           "case_5_macro_to_js=PASS\r\n", "case_7_hotkeys=FAIL (not built: ",
                            "case_19_csv_diff=FAIL (not built: "})
     EXPECT_NE(details.find(line), std::string::npos) << line << "\n" << details;
   EXPECT_TRUE(details.ends_with("status=FAIL\r\n")) << details;

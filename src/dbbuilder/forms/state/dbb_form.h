@@ -19,12 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "dbbuilder/forms/formats/conditional_format.h"
+
 namespace Dbb {
 
 struct DbbTableSource;
 struct DbbGridContext;
 struct DbbAttachmentRecord;
-struct DbbFormatRule;
 struct Expression;
 
 struct DbbFormField {
@@ -71,7 +72,7 @@ struct DbbFormField {
   std::u16string hide_when_text;
   Expression* hide_when = nullptr;
   std::u16string tooltip_template, tooltip_text;
-  std::vector<std::shared_ptr<DbbFormatRule>> format_rules;
+  DbbFormatRuleList format_rules;
   std::u16string on_validate_text;
   Expression* on_validate = nullptr;
   std::u16string on_validate_message;
@@ -91,7 +92,7 @@ struct DbbFormStatic {
   std::u16string hide_when_text;
   Expression* hide_when = nullptr;
   std::u16string tooltip_template, tooltip_text;
-  std::vector<std::shared_ptr<DbbFormatRule>> format_rules;
+  DbbFormatRuleList format_rules;
   std::u16string action_tree, action_tree_js;
   std::u16string on_enter, on_enter_js, on_exit, on_exit_js, on_modify, on_modify_js;
 };

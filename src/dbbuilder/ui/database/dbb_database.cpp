@@ -16,6 +16,9 @@
 #include "dbbuilder/data/meta/meta_schema.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
+#include "dbbuilder/ui/list/list_layout_view.h"
+#include "dbbuilder/ui/slots/dbb_ui_slots.h"
+#include "dbbuilder/ui/window/dbb_list_view.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_open.h"
 #include "dbbuilder/forms/database/database_files.h"
@@ -125,6 +128,9 @@ int DbbOpenDatabase(const std::u16string& path, DbbSession* session) {
 
 void SetCurrentDbbDatabase(sqlite3* db) {
   G_DbbDatabase = db;
+  // The persistent globals load once per database; views only read them while they paint, so a
+  // value a script set and has not committed is not overwritten by a repaint.
+  if (db && G_DbbGlobalsSlots.loadPersistentGlobals) G_DbbGlobalsSlots.loadPersistentGlobals(db);
   const std::u16string file = db ? DbFileName(db, u"main") : u"";
   for (DbbSession* s : G_DbbSessionMap.Sessions()) {
     SyncDbbSessionCounters(s);
@@ -149,6 +155,8 @@ int CloseDbbSessionDatabase() {
       DetachDbbDesigner(s);
       DBB_FormWindow(s->form, nullptr);
       GridSetTableSource(s->grid, nullptr);
+      DBB_ListSetSource(s->list_view, nullptr);
+      if (DbbListShown(s)) DBB_DrawLayout(s->list_view);  // "No table selected."
       DbbTableSource_Free(s->source);
       s->source = nullptr;
       if (Ui::IsGadget(int(s->table_combo))) Ui::ClearGadgetItems(int(s->table_combo));

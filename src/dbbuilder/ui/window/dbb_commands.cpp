@@ -10,8 +10,10 @@
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_view.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
+#include "dbbuilder/ui/list/list_layout_view.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
 #include "dbbuilder/ui/window/dbb_designer_view.h"
+#include "dbbuilder/ui/window/dbb_list_view.h"
 #include "dbbuilder/ui/window/dbb_view_modes.h"
 #include "dbbuilder/ui/window/dbb_table_commands.h"
 #include "dbbuilder/ui/window/dbb_toolbar_row.h"
@@ -100,7 +102,14 @@ int HandleDbbWindowEvent(int command, DbbSession* session) {
       break;
     default: break;
   }
-  if (G_DbbSessionMap.Find(session->window) == session) UpdateDbbCounter(session);
+  if (G_DbbSessionMap.Find(session->window) != session) return 0;
+  // A record command worked on the grid's row and repainted the canvas under a shown list: the
+  // list selects that row and paints again.
+  if (DbbListShown(session)) {
+    if (session->grid) DBB_ListSelectRow(session->list_view, session->grid->CurRow);
+    DBB_DrawLayout(session->list_view);
+  }
+  UpdateDbbCounter(session);
   return 0;
 }
 
@@ -126,6 +135,15 @@ int HandleDbbGadgetEvent(int64_t gadget, int eventType, DbbSession* session) {
     if (eventType == Ui::TypeLeftClick) SetDbbViewMode(session->view_mode == 0 ? 1 : 0, session);
   } else if (gadget == session->designer_button) {
     if (eventType == Ui::TypeLeftClick) SetDbbViewMode(session->view_mode == 2 ? 1 : 2, session);
+  } else if (gadget == session->canvas && DbbListShown(session)) {
+    DbbListLayoutView* list = session->list_view;
+    const int64_t window = session->window;
+    HandleListLayoutEvent(list, eventType, -1, -1);
+    // The grid follows the selected record (a script may have closed the window meanwhile).
+    if (G_DbbSessionMap.Find(window) != session) return 0;
+    if (session->grid && session->list_view == list)
+      session->grid->CurRow = session->grid->AnchorRow = list->SelectedRow;
+    UpdateDbbCounter(session);
   } else if (gadget == session->canvas && session->view_mode != 2) {
     HandleGridEvent(session->grid, gadget, eventType, -1, -1);
     UpdateDbbCounter(session);
@@ -152,6 +170,7 @@ void HandleDbbCountEvent(DbbSession* session) {
       GridEnsureRowVisible(g, g->CurRow);
       RefreshGrid(g);
     }
+    if (DbbListShown(session)) DBB_DrawLayout(session->list_view);  // the list's rows are known now
     // The form's record counter waited for the count too.
     if (session->view_mode == 1 && session->form && session->form->source == session->source) {
       const int64_t rows = DbbTableSource_RowCount(session->source);

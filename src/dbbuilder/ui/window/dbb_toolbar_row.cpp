@@ -13,7 +13,9 @@
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "dbbuilder/ui/window/dbb_window.h"
 #include "dbbuilder/forms/designer/designer_model.h"
+#include "dbbuilder/ui/list/list_layout_view.h"
 #include "dbbuilder/ui/window/dbb_designer_view.h"
+#include "dbbuilder/ui/window/dbb_list_view.h"
 #include "dbbuilder/ui/window/dbb_view_modes.h"
 #include "dbbuilder/ui/window/dbb_window_menu.h"
 #include "platform/ui/ui_gadgets.h"
@@ -86,6 +88,7 @@ void SwitchDbbTable(const std::u16string& table, DbbSession* session) {
     DbbTableSource_SetCountWindow(session->source, session->window);
   }
   GridSetTableSource(session->grid, session->source);
+  LoadDbbListLayout(session);
   SelectComboTable(session, table);
   // No widget of the previous table stays; a hidden form is built when it is shown.
   if (session->view_mode == 2) SyncDbbDesigner(session);
@@ -108,9 +111,10 @@ void UpdateDbbCounter(DbbSession* session) {
            DBB_IntToText(std::max<int64_t>(int64_t(form->find_requests.size()), 1));
   } else if (session->source) {
     // The current record is the form's while it shows, else the grid's; without either none (-1).
-    const int64_t position = session->view_mode == 1 && session->form ? session->form->current_row
-                             : session->grid                          ? session->grid->CurRow
-                                                                      : -1;
+    const int64_t position = DbbListShown(session)                    ? session->list_view->SelectedRow
+                             : session->view_mode == 1 && session->form ? session->form->current_row
+                             : session->grid                            ? session->grid->CurRow
+                                                                        : -1;
     text = FormatFoundSetCounter(position, DbbTableSource_RowCount(session->source),
                                  DbbTableSource_TotalRowCount(session->source));
   }

@@ -15,7 +15,9 @@
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_view.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
+#include "dbbuilder/ui/list/list_layout_view.h"
 #include "dbbuilder/ui/window/dbb_designer_view.h"
+#include "dbbuilder/ui/window/dbb_list_view.h"
 #include "dbbuilder/ui/window/dbb_toolbar_row.h"
 #include "dbbuilder/ui/window/dbb_window.h"
 #include "platform/ui/ui_events.h"
@@ -55,6 +57,12 @@ void PutGridOn(DbbGridContext* grid, int64_t row, bool firstColumn) {
   RefreshGrid(grid);
 }
 
+// The form view shows the form itself (not the list that stands in for it): record commands
+// then act on the form's record, else on the grid's row, which the list's selection follows.
+bool FormShown(const DbbSession* session) {
+  return session->view_mode == 1 && session->form && !DbbListShown(session);
+}
+
 }  // namespace
 
 void SetDbbViewMode(int64_t mode, DbbSession* session) {
@@ -62,13 +70,17 @@ void SetDbbViewMode(int64_t mode, DbbSession* session) {
   if (!session || session->view_mode == mode || mode < 0 || mode > 2) return;
   if (session->view_mode == 2) {
     LeaveDbbDesigner(session);  // the form is built from what it stored
+    LoadDbbListLayout(session);  // and the list is read again: the designer may have changed it
     Show(session->designer_container, false);
     SetText(session->designer_button, u"Designer");
   }
   if (mode != 0) GridCommitEdit(session->grid);
-  // The grid goes on from the record the form showed.
-  if (session->view_mode == 1 && session->form && session->grid && session->form->source == session->source)
+  // The grid goes on from the record the list or the form showed.
+  if (DbbListShown(session) && session->grid)
+    session->grid->CurRow = session->grid->AnchorRow = session->list_view->SelectedRow;
+  else if (session->view_mode == 1 && session->form && session->grid && session->form->source == session->source)
     session->grid->CurRow = session->grid->AnchorRow = session->form->current_row;
+  if (session->list_view) session->list_view->Shown = 0;  // the grid or the designer takes over
   switch (mode) {
     case 2:
       Show(session->canvas, false);
@@ -104,7 +116,17 @@ void SetDbbViewMode(int64_t mode, DbbSession* session) {
 
 void ShowDbbFormView(DbbSession* session) {
   session = CurrentDbbSession(session);
-  if (!session || !session->form) return;
+  if (!session) return;
+  if (DbbListShown(session)) {
+    // The list stands in for the form, which keeps no widgets of the table meanwhile.
+    DBB_FormWindow(session->form, nullptr);
+    ShowDbbList(session);
+    return;
+  }
+  if (session->list_view) session->list_view->Shown = 0;
+  Show(session->canvas, false);
+  Show(session->form_container, true);
+  if (!session->form) return;
   DBB_FormWindow(session->form, session->source);
   const int64_t row = session->grid ? session->grid->CurRow : 0;
   if (row > 0) DBB_Form_LoadRecord(session->form, row);
@@ -155,7 +177,12 @@ void DbbQuickFind(const std::u16string& text, DbbSession* session) {
     GridRepositionEditor(g);
     RefreshGrid(g);
   }
-  if (session->view_mode == 1 && session->form) DBB_Form_LoadRecord(session->form, 0);
+  if (DbbListShown(session)) {
+    session->list_view->TopRow = session->list_view->SelectedRow = 0;
+    DBB_DrawLayout(session->list_view);
+  } else if (session->view_mode == 1 && session->form) {
+    DBB_Form_LoadRecord(session->form, 0);
+  }
   UpdateDbbCounter(session);
 }
 
@@ -212,7 +239,7 @@ void DuplicateDbbRecord(DbbSession* session) {
 
 void DeleteDbbRecord(DbbSession* session) {
   session = CurrentDbbSession(session);
-  if (session && session->view_mode == 1 && session->form) {
+  if (session && FormShown(session)) {
     // The form's own delete: its on-delete trigger, the question, and its edits kept on refusal.
     DBB_DeleteRecord(session->form, 1);
     SyncDbbSessionCounters(session);
@@ -271,7 +298,7 @@ void DeleteDbbRecord(DbbSession* session) {
 void CommitDbbRecord(DbbSession* session) {
   session = CurrentDbbSession(session);
   if (!session) return;
-  if (session->view_mode == 1 && session->form) {
+  if (FormShown(session)) {
     DBB_Form_CommitRecord(session->form, nullptr, 1);
   } else if (DbbGridContext* g = session->grid) {
     GridCommitEdit(g);  // what was typed is part of the record
@@ -284,7 +311,7 @@ void CommitDbbRecord(DbbSession* session) {
 void RevertDbbRecord(DbbSession* session) {
   session = CurrentDbbSession(session);
   if (!session) return;
-  if (session->view_mode == 1 && session->form)
+  if (FormShown(session))
     DBB_Form_RevertRecord(session->form);
   else
     GridRevertRow(session->grid);

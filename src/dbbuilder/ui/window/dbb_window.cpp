@@ -15,8 +15,10 @@
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_view.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
+#include "dbbuilder/ui/list/list_layout_view.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
 #include "dbbuilder/ui/window/dbb_designer_view.h"
+#include "dbbuilder/ui/window/dbb_list_view.h"
 #include "dbbuilder/ui/window/dbb_toolbar_row.h"
 #include "dbbuilder/ui/window/dbb_view_modes.h"
 #include "dbbuilder/ui/window/dbb_window_menu.h"
@@ -84,6 +86,7 @@ void BuildViews(DbbSession* s, int width, int height) {
   s->grid = CreateGridContext(s->canvas, s->window, nullptr);
   s->form = DBB_Form_New(int(s->form_container), s->window, nullptr);
   OpenDbbDesigner(s);
+  s->list_view = CreateListLayoutView(s->canvas, w, nullptr);
 }
 
 bool AskSaveBeforeClose(DbbSession* s, bool* keepOpen) {
@@ -196,12 +199,11 @@ int ResizeDbbWindow(DbbSession* session) {
     if (Ui::IsGadget(int(g))) Ui::ResizeGadget(int(g), 0, kDbbToolbarHeight, width, viewHeight);
   if (session->form) DBB_Form_Resize(session->form, width, viewHeight);
   if (session->designer && session->view_mode == 2) ResizeDesigner(session->designer, width, viewHeight);
-  if (session->grid) {
-    GridEnsureRowVisible(session->grid, session->grid->CurRow);
-    RefreshGrid(session->grid);
-  } else {
+  if (session->grid) GridEnsureRowVisible(session->grid, session->grid->CurRow);
+  if (session->grid || DbbListShown(session))
+    RepaintDbbCanvas(session);
+  else
     ClearCanvas(int(session->canvas));
-  }
   UpdateDbbCounter(session);
   return 0;
 }
@@ -222,6 +224,8 @@ int CloseDbbWindow(int askSave, DbbSession* session) {
   GridCancelEdit(session->grid);
   FreeGridContext(session->grid);
   session->grid = nullptr;
+  FreeListLayoutView(session->list_view);
+  session->list_view = nullptr;
   if (session->source) DbbTableSource_Free(session->source);
   session->source = nullptr;
   if (DbbWindowExists(session)) Ui::CloseWindow(int(session->window));
@@ -250,8 +254,11 @@ int RefreshDbbWindowOnActivate(DbbSession* session) {
     g->CurRow = g->AnchorRow = std::clamp<int64_t>(g->CurRow, 0, std::max<int64_t>(GridRowCount(g) - 1, 0));
     GridEnsureRowVisible(g, g->CurRow);
   }
-  // The form shows what the file holds now.
-  if (session->view_mode == 1 && session->form && session->form->source == session->source) {
+  // The list or the form shows what the file holds now.
+  if (DbbListShown(session)) {
+    DBB_ListSelectRow(session->list_view, session->list_view->SelectedRow);  // within the records now
+    DBB_DrawLayout(session->list_view);
+  } else if (session->view_mode == 1 && session->form && session->form->source == session->source) {
     const int64_t rows = DbbTableSource_RowCount(session->source);
     if (rows > 0) DBB_Form_LoadRecord(session->form, std::clamp<int64_t>(session->form->current_row, 0, rows - 1));
   }

@@ -77,7 +77,7 @@ bool IsValidItemName(const std::string& name, bool ftp) {
   return true;
 }
 
-void StartFmOperation(const FmOperation& op) {
+std::string StartFmOperation(const FmOperation& op) {
   const FmPanel* src = nullptr;
   const FmPanel* dst = nullptr;
   for (const FmPanel& panel : G_FmPanels) {
@@ -87,11 +87,19 @@ void StartFmOperation(const FmOperation& op) {
   std::u16string label;
   if (op.SrcFs) label = Utf8ToUtf16(op.SrcProfileId);
   else if (op.DstFs) label = Utf8ToUtf16(op.DstProfileId);
+  // A panel already busy lends its session to a folder comparison (or a certificate check).
+  for (const FmPanel* panel : {src, dst}) {
+    if (panel && panel->Busy) {
+      SetFmStatus(u"The FTP session is busy; try again when the panel is ready.");
+      return "";
+    }
+  }
   for (int p = 0; p < 2; ++p)
     if (&G_FmPanels[p] == src || &G_FmPanels[p] == dst) SetPanelBusy(p, true);
   FileOperationProgressDialog(op.Kind, label);
-  BeginFmJournal(&op);
+  std::string id = BeginFmJournal(&op);
   DrawFunctionKeyBar();
+  return id;
 }
 
 void ShowCreateDirectoryDialog() { CreateDirectoryDialog(Active().Path); }

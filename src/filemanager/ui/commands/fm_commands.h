@@ -24,8 +24,9 @@ void ConfirmDelete();
 // loads `folder` when given.
 int DisconnectPanelFtp(int64_t p, bool forced, const std::string& folder);
 
-// The common start of an operation: the busy panels, the progress dialog, the journal.
-void StartFmOperation(const FmOperation& op);
+// The common start of an operation: the busy panels, the progress dialog, the journal. The new
+// operation's id, or "" when nothing was started.
+std::string StartFmOperation(const FmOperation& op);
 
 // A name this system can give an item: not "", "." or "..", without "/" or NUL, and on an FTP
 // panel without CR or LF.

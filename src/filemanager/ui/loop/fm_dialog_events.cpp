@@ -16,6 +16,8 @@
 #include "filemanager/ui/ftp/fm_ftp_connect.h"
 #include "filemanager/ui/ftp/fm_ftp_manager.h"
 #include "filemanager/ui/panels/fm_panels.h"
+#include "filemanager/ui/sync/fm_sync_dialog.h"
+#include "filemanager/tools/sync/sync_compare_worker.h"
 #include "filemanager/ui/window/fm_window.h"
 #include "platform/ui/ui_events.h"
 #include "platform/ui/ui_gadgets.h"
@@ -217,6 +219,7 @@ bool HandleFmWorkerEvent(int kind) {
     case Event_FmDone: OperationDone(); return true;
     case Event_FindFilesProgress: FindProgress(); return true;
     case Event_FindFilesDone: FindDone(); return true;
+    case Event_SyncCompareDone: FinishFolderCompare(); return true;
     default: return false;
   }
 }
@@ -239,6 +242,7 @@ bool HandleFmDialogEvent(int kind, const UiEvent& e) {
       return true;
     case FmManagerIds::Window: FtpManagerWindowEvent(kind, e); return true;
     case FmDialogIds::Certificate: CertificateWindowEvent(kind, e); return true;
+    case FmDialogIds::Sync: SyncDialogEvent(kind, e); return true;
     default: return false;
   }
 }

@@ -11,6 +11,7 @@
 #include "filemanager/ui/ftp/fm_ftp_connect.h"
 #include "filemanager/ui/loop/fm_dialog_events.h"
 #include "filemanager/ui/panels/fm_panels.h"
+#include "filemanager/ui/sync/fm_sync_dialog.h"
 #include "filemanager/ui/window/fm_window.h"
 #include "filemanager/window/fm_layout.h"
 #include "platform/ui/ui_desktop.h"
@@ -45,7 +46,7 @@ void Help() {
 void RunKeyBarKey(int key, int& quit) {
   switch (key) {
     case 1: Help(); break;
-    case 2: NotAvailable(u"Synchronize"); break;
+    case 2: StartFolderSync(); break;
     case 3: ViewOrEditCurrentFile(true); break;
     case 4: ViewOrEditCurrentFile(false); break;
     case 5: StartCopy(); break;
@@ -104,6 +105,7 @@ void SaveMaskNow() {
 }
 
 void Escape() {
+  if (CancelFolderCompare()) return;
   FmPanel& panel = Active();
   const int p = int(ActivePanel);
   if (panel.SearchMode) {
@@ -173,7 +175,7 @@ int Menu(int id) {
       const int focus = GetActiveGadget();
       const bool field = focus == FmIds::LeftPath || focus == FmIds::RightPath || focus == FmIds::LeftEdit ||
                          focus == FmIds::RightEdit;
-      if (!field && Active().QuickSearch.empty()) NotAvailable(u"Synchronize");
+      if (!field && Active().QuickSearch.empty()) StartFolderSync();
       break;
     }
     case Cmd_View: ViewOrEditCurrentFile(true); break;

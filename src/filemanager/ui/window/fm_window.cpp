@@ -18,6 +18,7 @@
 #include "filemanager/ui/ftp/fm_ftp_manager.h"
 #include "filemanager/ui/loop/fm_loop.h"
 #include "filemanager/ui/panels/fm_panels.h"
+#include "filemanager/ui/sync/fm_sync_dialog.h"
 #include "filemanager/window/fm_layout.h"
 #include "filemanager/window/fm_settings.h"
 #include "platform/ui/ui_context.h"
@@ -278,6 +279,7 @@ void CloseFileManager() {
   Ui::RemoveWindowTimer(FmIds::Window, FmIds::MaskSaveTimer);
   SaveFileManagerState();
   CancelFindFiles();  // the worker touches no window; it ends at its next folder, entry or window
+  EndFolderSync();    // a comparison may be listing through the panels' sessions: it ends first
   JoinCertificateCheck();
   CloseFtpConnectionManager();
   CloseCertificateTrustDialog();

@@ -11,6 +11,8 @@
 #include "selfcheck/stability/live_tail_checks.h"
 #include "selfcheck/stability/stability_window_groups.h"
 #include "selfcheck/stability/log_level_filter_checks.h"
+#include "selfcheck/stability/macros/macro_checks.h"
+#include "selfcheck/stability/overview_menu_checks.h"
 #include "selfcheck/stability/time_delta_checks.h"
 
 namespace {
@@ -25,6 +27,20 @@ void RunCsvTableModeGroup(StabilitySuiteRun& run) {
 void RunToolbarThemeGroup(StabilitySuiteRun& run) {
   if (G_StabilityWindowGroups.toolbarThemeChecks) G_StabilityWindowGroups.toolbarThemeChecks(run);
   else run.Fail("Toolbar theme and icon checks: not built.");
+}
+
+void RunOverviewAndMenuGroup(StabilitySuiteRun& run) {
+  RunScrollOverviewChecks(run);
+  RunMenuDispatchChecks(run);
+}
+
+void RunSplitScrollGroup(StabilitySuiteRun& run) {
+  if (G_StabilityWindowGroups.splitScrollChecks) {
+    G_StabilityWindowGroups.splitScrollChecks(run);
+    return;
+  }
+  run.Fail("Split layout checks: not built.");
+  run.splitScrollLayoutFlag = run.vscrollBehaviorFlag = run.dpiLayoutFlag = 0;
 }
 
 void RunFindBarAndHandlerGroup(StabilitySuiteRun& run) {
@@ -62,13 +78,13 @@ const std::vector<StabilityGroupEntry>& StabilityGroupEntries() {
       {"JSON formatter", RunJsonFormatterChecks, {}},
       {"Session lifecycle", nullptr, {}},
       {"Syntax highlighting", nullptr, {}},
-      {"Split layout", nullptr, {&R::splitScrollLayoutFlag, &R::vscrollBehaviorFlag, &R::dpiLayoutFlag}},
+      {"Split layout", RunSplitScrollGroup, {&R::splitScrollLayoutFlag, &R::vscrollBehaviorFlag, &R::dpiLayoutFlag}},
       {"Find/Replace layout and MainWindow handler", RunFindBarAndHandlerGroup, {&R::mainWindowHandlerFlag}},
       {"Time-delta parser", RunTimeDeltaParserChecks, {}},
       {"Async diff", RunAsyncDiffChecks, {}},
       {"Side-by-side diff", RunSideBySideDiffChecks, {}},
-      {"Scroll bar overview and Menu dispatch", nullptr, {&R::scrollbarOverviewFlag}},
-      {"Macro recording", nullptr, {}},
+      {"Scroll bar overview and Menu dispatch", RunOverviewAndMenuGroup, {&R::scrollbarOverviewFlag}},
+      {"Macro recording", RunMacroRecordingChecks, {}},
   };
   return entries;
 }

@@ -25,6 +25,7 @@
 #include "platform/ui/ui_simulate.h"
 #include "platform/ui/ui_windows.h"
 #include "tests/filemanager/ftp_test_sessions.h"
+#include "tests/filemanager/ui/commands/fm_ftp_panel_bind.h"
 #include "tests/filemanager/ui/commands/fm_window_test_events.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
@@ -48,17 +49,7 @@ class FmFtpPanelTest : public ::testing::Test {
     unlink(FileManagerSettingsPath().c_str());
     ASSERT_EQ(BuildFileManagerWindow(u"Quorvex File Manager", 1000, 650), FmIds::Window);
     LoadPanel(0, dir, "up.txt");
-    FtpConnectSettings settings = Local(server.port);
-    settings.User = "anonymous";
-    settings.Password = "guest@example.com";
-    FtpSession* s = FtpSession_Create(settings);
-    ASSERT_NE(s, nullptr);
-    ASSERT_EQ(s->Connect(s, "/"), 1);
-    FmPanel& ftp = G_FmPanels[1];
-    ftp.Session = s;  // the window's close disconnects and frees it
-    ftp.ProfileName = "site";
-    LoadPanel(1, "ftp://127.0.0.1:" + std::to_string(server.port) + "/pub/", "");
-    ASSERT_TRUE(IsFtpPanel(ftp));
+    ASSERT_TRUE(FmWindowTestEvents::BindAnonymousFtpPanel(1, server.port));
   }
   void TearDown() override {
     if (begun) FmWindowTestEvents::End(savedQueue);

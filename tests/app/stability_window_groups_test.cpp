@@ -1,0 +1,52 @@
+// The stability suite's window groups in the real main window, offscreen: the find bar laid out
+// at two widths, the message helper fed its five messages and the toolbar on every theme all pass
+// on the program's own layout, helper and artwork, and the window is left as they found it.
+#include <gtest/gtest.h>
+
+#include "platform/ui/ui_gadgets.h"
+#include "selfcheck/stability/stability_suite_run.h"
+#include "selfcheck/stability/ui/main_window_handler_checks.h"
+#include "selfcheck/stability/ui/split_scroll_checks.h"
+#include "selfcheck/stability/ui/toolbar_theme_checks.h"
+#include "shell/window/panel_visibility.h"
+#include "tests/app/main_window_fixture.h"
+
+namespace {
+
+class StabilityWindowGroups : public QuorvexTest::MainWindowFixture {};
+
+TEST_F(StabilityWindowGroups, PassInTheMainWindow) {
+  EditorSession* s = Session(u"alpha\nbeta\n", 0);
+  const int64_t background = AppConfig.Theme.BgColor;
+  StabilitySuiteRun run;
+  run.session = s;
+  run.tab = &tab_;
+  RunFindBarLayoutChecks(run);
+  RunMainWindowHandlerChecks(run);
+  RunToolbarThemeChecks(run);
+  EXPECT_EQ(run.failureText, "");
+  EXPECT_EQ(run.mainWindowHandlerFlag, 1);  // the main window's own bars were used
+  EXPECT_TRUE(Ui::IsWindow(1));
+  EXPECT_EQ(Ui::WindowWidth(1), 1000);
+  EXPECT_EQ(G_FindBarVisible, 0);
+  EXPECT_FALSE(Ui::IsGadgetVisible(3));  // the find field is hidden again
+  EXPECT_EQ(AppConfig.Theme.BgColor, background);
+}
+
+TEST_F(StabilityWindowGroups, SplitAndScrollGroupsPassInTheMainWindow) {
+  EditorSession* s = Session(u"", 0);
+  StabilitySuiteRun run;
+  run.session = s;
+  run.tab = &tab_;
+  RunSplitLayoutChecks(run);
+  RunVScrollBehaviorChecks(run);
+  RunDpiLayoutChecks(run);
+  EXPECT_EQ(run.failureText, "");
+  EXPECT_EQ(run.splitScrollLayoutFlag, 1);  // the main window's bars: the group ran
+  EXPECT_EQ(run.vscrollBehaviorFlag, 1);
+  EXPECT_EQ(GetSessionLineCount(s), 800);   // the fixture stays
+  EXPECT_EQ(s->view.splitMode, 0);
+  EXPECT_EQ(s->view.TopLineValue, 0);
+}
+
+}  // namespace

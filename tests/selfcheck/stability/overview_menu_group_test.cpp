@@ -1,0 +1,59 @@
+// The overview rail and menu dispatch groups on a fresh suite record, headless: both pass on the
+// program's own rail and command route, and leave the state they promise (no results or hunks,
+// wrap off, the find scope over the whole document).
+#include <gtest/gtest.h>
+
+#include "app/program_slots.h"
+#include "core/document/editor_session.h"
+#include "core/work/background_op.h"
+#include "search/diff/diff_hunks.h"
+#include "search/editor/find/find_options.h"
+#include "selfcheck/stability/overview_menu_checks.h"
+#include "selfcheck/stability/stability_suite_run.h"
+#include "shell/startup/session_registry.h"
+#include "tests/support/test_env.h"
+#include "view/find/find_scope.h"
+
+namespace {
+
+class OverviewMenuGroups : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FillProgramSlots();
+    G_ActiveTab = &tab_;
+    run_.tab = &tab_;
+    run_.session = SessionManager::NewSession(&tab_);
+    run_.scratchFolder = QuorvexTest::TestDir();
+  }
+  void TearDown() override {
+    while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
+    G_ActiveTab = nullptr;
+    ClearDiffHunks();
+    G_DiffPathA.clear();
+    G_DiffPathB.clear();
+    G_FindBarVisible = 0;
+    G_WordWrapMode = 0;
+    G_FindScope = kFindInDocument;
+    G_FindLineRangeFirst = G_FindLineRangeLast = 1;
+  }
+  TabContext tab_;
+  StabilitySuiteRun run_;
+};
+
+TEST_F(OverviewMenuGroups, PassAndLeaveTheirState) {
+  RunScrollOverviewChecks(run_);
+  EXPECT_EQ(run_.failureText, "");
+  EXPECT_EQ(run_.scrollbarOverviewFlag, 1);
+  EXPECT_EQ(GetSessionLineCount(run_.session), 240);
+  EXPECT_EQ(G_SessionList.size(), 1u);  // the second tab is gone
+  const OverviewRailCounts after = CountOverviewRailMarkers();
+  EXPECT_EQ(after.search + after.diff + after.activeDiff + after.progress, 0);
+
+  RunMenuDispatchChecks(run_);
+  EXPECT_EQ(run_.failureText, "");
+  EXPECT_EQ(G_WordWrapMode, 0);
+  EXPECT_EQ(G_FindScope, kFindInDocument);
+  EXPECT_EQ(G_FindLineRangeFirst, 1);
+}
+
+}  // namespace
