@@ -3,6 +3,7 @@
 #include "app/attachments_wiring.h"
 #include "app/cli_copy_wiring.h"
 #include "app/csv_bulk_wiring.h"
+#include "app/csv_compare_wiring.h"
 #include "app/csv_join_wiring.h"
 #include "app/dbbuilder_wiring.h"
 #include "app/filemanager_wiring.h"
@@ -81,6 +82,7 @@ void FillProgramSlots() {
   WireCsvGrid();
   WireCsvJoin();
   WireCsvBulkOperations();
+  WireCsvCompare();
   WireCliCopy();
   WireJsonTools();
   WireSqlTools();
