@@ -378,8 +378,17 @@ TEST(TextExport, FailureAndCancelLeaveTheTargetAlone) {
 
 TEST(TextExport, SessionExportsPostProgressEveryThousandRows) {
   auto session = std::make_unique<EditorSession>();
+  // An inline job of a session posts nothing: it may be gone before its event is handled.
+  ExportJob inlineJob;
+  inlineJob.session = session.get();
+  inlineJob.targetPath = NewFolder("progress-inline") + "/rows.csv";
+  inlineJob.rowCount = 2500;
+  ASSERT_EQ(ExportDataset(&inlineJob), 1);
+  EXPECT_EQ(HeadlessWorkerEventCount(), 0u);
+  // A tab's running job is stamped by its starter.
   ExportJob job;
   job.session = session.get();
+  job.stamp.session = session.get();
   job.targetPath = NewFolder("progress") + "/rows.csv";
   job.rowCount = 2500;
   ASSERT_EQ(ExportDataset(&job), 1);
@@ -473,19 +482,33 @@ TEST(XlsxExport, WorkbookReadsBackWithTheRightParts) {
   EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"book.xlsx"});  // the temp sheet is gone
 }
 
-TEST(XlsxExport, AFullSheetKeepsTheHeaderAndDropsTheRowsPastTheLimit) {
+TEST(XlsxExport, AFileThatOverfillsTheSheetFailsAndKeepsTheTarget) {
   const std::string dir = NewFolder("xlsx-full");
+  const std::string target = dir + "/full.xlsx";
   std::string lines;
-  lines.reserve(2 * 1048576);
+  lines.reserve(2 * 1048577);
   for (int i = 0; i < 1048577; ++i) lines += "1\n";  // after the skipped first line: 1,048,576 data rows
   WriteBytes(dir + "/rows.csv", lines);
-  ExportJob job;
-  job.sourcePath = dir + "/rows.csv";
-  job.targetPath = dir + "/full.xlsx";
-  job.headerLine = u"n";
-  job.headerFlag = 1;  // the file has no header line of its own: its first line is skipped
-  ASSERT_EQ(ExportDataset(&job), 1);
-  EXPECT_EQ(job.rowsWritten.load(), 1048575);  // 1,048,576 sheet rows with the header
+  WriteBytes(target, "old workbook");
+  ExportJob over;
+  over.sourcePath = dir + "/rows.csv";
+  over.targetPath = target;
+  over.headerLine = u"n";
+  over.headerFlag = 1;  // the file has no header line of its own: its first line is skipped
+  EXPECT_EQ(ExportDataset(&over), 0);  // one row more than the sheet holds beside the header
+  EXPECT_EQ(over.errorText, u"Excel row limit exceeded: 1048576");
+  EXPECT_EQ(ReadBytes(target), "old workbook");
+  EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"full.xlsx", "rows.csv"}));
+
+  lines.resize(lines.size() - 2);  // 1,048,575 data rows and the header: a full sheet
+  WriteBytes(dir + "/rows.csv", lines);
+  ExportJob full;
+  full.sourcePath = dir + "/rows.csv";
+  full.targetPath = target;
+  full.headerLine = u"n";
+  full.headerFlag = 1;
+  ASSERT_EQ(ExportDataset(&full), 1);
+  EXPECT_EQ(full.rowsWritten.load(), 1048575);
 }
 
 TEST(XlsxExport, RowLimitFailsBeforeAnythingIsWritten) {
