@@ -47,5 +47,6 @@ std::string MissingCommands(std::initializer_list<const char*> words);
 void ContractCases(Frame& f);
 void DatasetCases(Frame& f);
 void ServiceCases(Frame& f);
+void SanitizerCase(Frame& f);  // case 26
 
 }  // namespace PublicCliCheck

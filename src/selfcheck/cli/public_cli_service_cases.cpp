@@ -418,10 +418,7 @@ void ServiceCases(Frame& f) {
     ok = CommandEnabled(566, "Cmd_Smart_Cell_Inspector") && ok;
     ++(ok ? f.passed : f.failed);
   }
-  {
-    f.Heading("--- Case 26: Data Sanitizer Multi-Format & JOIN-Preserving Tests ---");
-    f.Count(false, "", "  [FAIL] Data sanitizer verification failed.", "the data sanitizer cases");
-  }
+  SanitizerCase(f);
 }
 
 }  // namespace PublicCliCheck
