@@ -4,6 +4,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -13,12 +14,15 @@
 #include "core/files/find_files_task.h"
 #include "core/files/path_masks.h"
 #include "core/files/replace_files_task.h"
+#include "core/document/editor_session.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "platform/os/folders.h"
 #include "search/editor/files/find_in_files.h"
 #include "search/editor/files/replace_in_files.h"
 #include "selfcheck/common/check_text.h"
+#include "tabular/export/csv_export_worker.h"
+#include "tabular/export_job.h"
 
 namespace {
 
@@ -96,6 +100,20 @@ bool FindCase(Suite& s) {
   return received;
 }
 
+// The export job of a (blank) session on its own thread; the job comes back with its event.
+bool CsvExportCase(Suite& s) {
+  auto session = std::make_unique<EditorSession>();
+  auto* job = new ExportJob;
+  job->session = session.get();
+  job->targetPath = s.folder + "/headless_export.csv";
+  job->sourceText = u"col1,col2\nval1,val2\n";
+  job->encoding = 1;
+  std::thread worker([job] { CsvExportWorker(job); });
+  const bool received = AwaitDelivery({Event_CsvExportWorker_Complete, Event_CsvExportFailed});
+  worker.join();
+  return received;
+}
+
 }  // namespace
 
 int RunHeadlessWorkersTests(std::string* details) {
@@ -122,7 +140,7 @@ int RunHeadlessWorkersTests(std::string* details) {
       {"--- [Case 03: BatchConvert Headless Worker Event Delivery] ---",
        "BatchConvert worker completes and delivers #Event_BatchConvertDone via #WorkerEventWindow", nullptr},
       {"--- [Case 04: CsvExport Headless Worker Event Delivery] ---",
-       "CsvExport worker completes and delivers #Event_CsvExportWorker_Complete via #WorkerEventWindow", nullptr},
+       "CsvExport worker completes and delivers #Event_CsvExportWorker_Complete via #WorkerEventWindow", CsvExportCase},
   };
   for (size_t k = 0; k < cases.size(); ++k) {
     const Case& c = cases[k];
