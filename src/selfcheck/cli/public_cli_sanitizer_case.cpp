@@ -7,6 +7,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/document/editor_session.h"
 #include "core/text/text_utf.h"
+#include "logtools/duckdb_api.h"
 #include "selfcheck/cli/public_cli_frame.h"
 #include "shell/commands/command_states.h"
 #include "tabular/export_job.h"
@@ -97,8 +98,11 @@ void SanitizerCase(Frame& f) {
   for (int64_t format = 1; format <= 7; ++format) {
     const std::string target = f.Temp(kTargets[format - 1]);
     if (ExportRows(&session, target, format, true) != 1 || !f.Exists(target)) {
+      std::string missing;
+      if (format == kExportParquet)
+        missing = !G_WriteParquetExportSlot ? "the Parquet writer" : DuckDbAvailable() ? "" : "the analytical engine";
       Frame::Line(false, "", "  [FAIL] Sanitized export failed for format code " + std::to_string(format) + " (" +
-                                 target + ")");
+                                 target + ")", missing);
       allFormats = false;
     }
   }
