@@ -12,9 +12,11 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/crash_recovery.h"
+#include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"
 #include "core/document/settings_record.h"
 #include "platform/os/folders.h"
+#include "search/editor/lines/line_operations.h"
 #include "selfcheck/common/check_results.h"
 #include "selfcheck/core/suite/grid_cell_text.h"
 #include "selfcheck/core/suite/run_folder.h"
@@ -48,12 +50,19 @@ class CoreSuite : public ::testing::Test {
     SetRecoveryFolderOverride(run.folder);
     settingsBefore = G_SettingsPath;
     config = AppConfig;
+    hooks = Document_Core::G_DocumentHooks;
+    // As the main window wires it: saving reads the live setting.
+    Document_Core::G_DocumentHooks.trimTrailingWhitespaceOnSave = [] {
+      return int(AppConfig.Editor.TrimTrailingWhitespaceOnSave);
+    };
+    Document_Core::G_DocumentHooks.trimTrailingWhitespace = [](EditorSession* s) { TrimTrailingWhitespace(s, 0); };
   }
   void TearDown() override {
     SetRecoveryFolderOverride("");
     RemoveRunFolder(run.folder);
     G_SettingsPath = settingsBefore;
     AppConfig = config;
+    Document_Core::G_DocumentHooks = hooks;
   }
   // The failure text of a run of the sections that need no window.
   std::string Run() {
@@ -63,6 +72,7 @@ class CoreSuite : public ::testing::Test {
   CoreSuiteRun run;
   std::string settingsBefore;
   ConfigState config;
+  Document_Core::DocumentHooks hooks;
 };
 
 TEST_F(CoreSuite, EveryWindowlessSectionHolds) {
@@ -142,12 +152,12 @@ TEST_F(CoreSuite, PlantedFaultsGiveTheirTextsInRunOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    run = CoreSuiteRun{};
-    run.folder = MakeRunFolder();
-    for (const char* sub : {"/build", "/scratch"}) fs::create_directory(run.folder + sub);
-    c.plant(run.procs);
-    const std::string failures = Run();
-    EXPECT_EQ(run.allPassed, 0);
+    CoreSuiteRun planted;
+    planted.folder = MakeRunFolder();
+    for (const char* sub : {"/build", "/scratch"}) fs::create_directory(planted.folder + sub);
+    c.plant(planted.procs);
+    EXPECT_EQ(RunCoreSuite(planted, false), 0);
+    const std::string& failures = planted.failures;
     size_t at = 0;
     for (const std::string& text : c.want) {
       const size_t found = failures.find(text + "\r\n", at);
@@ -155,7 +165,7 @@ TEST_F(CoreSuite, PlantedFaultsGiveTheirTextsInRunOrder) {
       if (found != std::string::npos) at = found + text.size();
     }
     for (const std::string& text : c.absent) EXPECT_EQ(failures.find(text), std::string::npos) << text << "\n" << failures;
-    RemoveRunFolder(run.folder);
+    RemoveRunFolder(planted.folder);
   }
 }
 
@@ -169,6 +179,13 @@ TEST_F(CoreSuite, FailedTypingUndoSkipsOnlyItsTextCheck) {
   EXPECT_EQ(failures.rfind("Undo typing group failed (no undo)\r\nRedo typing group failed (no redo)\r\n", 0), 0u)
       << failures;
   EXPECT_EQ(failures.find("(wrong text)"), std::string::npos) << failures;
+}
+
+// A trim-on-save whose save cannot happen fails with the path, never passes silently.
+TEST_F(CoreSuite, TrimOnSaveFailsWhenTheSaveFails) {
+  fs::remove(run.folder + "/scratch");
+  const std::string failures = Run();
+  EXPECT_EQ(failures, "Preferences test: SaveDocumentToPath failed: " + run.folder + "/scratch/test_trim_save.txt\r\n");
 }
 
 TEST(CoreSuiteGridCell, MarkersSayWhatIsMissing) {
