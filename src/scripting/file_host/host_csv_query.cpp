@@ -23,6 +23,12 @@ void AppendJsonString(std::string& out, const std::string& text) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
     } else if (u < 0x20) {
       static const char kHex[] = "0123456789abcdef";
       out += "\\u00";

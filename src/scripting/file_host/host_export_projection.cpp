@@ -1,8 +1,8 @@
 // app.exportProjection: the script's tab exported through the export job, run to its end on the
 // calling thread (see file_host.h).
 //
-// The rows are the tab's lines in order after the header line, which is what the row snapshot
-// gives a tab without sort or filter projections.
+// The rows are the tab's lines in order after the header line (an empty last line left out),
+// which is what the row snapshot gives a tab without sort or filter projections.
 #include <cctype>
 #include <limits>
 #include <vector>
@@ -92,7 +92,9 @@ const char* HostExportProjection(void* host, const char* optionsJson) {
     else if (!extension.empty()) format = ExportFormatFromName(targetPath);
   }
 
-  const int64_t lines = GetSessionLineCountOrZero(s);
+  // A final line break ends the last row; the empty line after it is no row.
+  int64_t lines = GetSessionLineCountOrZero(s);
+  if (lines > 1 && GetSessionLine(s, lines - 1).empty()) --lines;
   if (lines - 1 > std::numeric_limits<int32_t>::max()) return Early("Out of memory for row projection");
   std::vector<int32_t> rows;
   try {

@@ -14,11 +14,13 @@
 #include "scripting/callback_table.h"
 #include "scripting/file_host/file_host.h"
 #include "scripting/host/js_host.h"
+#include "tests/logtools/engine_test_support.h"
 #include "tests/support/test_env.h"
 
 class FileHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    EngineTest::UseBuiltLibrary();
     RegisterJsHostCallbacks();
     dir_ = QuorvexTest::TestDir();
     ResetEditorSession(&session_);
