@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench_main.h"
+#include "engine_library.h"
 #include "bench_timing.h"
 #include "core/buffer/buffer_io.h"
 #include "core/document/editor_session.h"
@@ -23,6 +24,7 @@
 #include "logtools/sqlrun/sql_run.h"
 #include "logtools/sqlrun/sql_temp_files.h"
 #include "scripting/callback_table.h"
+#include "scripting/file_host/file_host.h"
 #include "scripting/host/js_host.h"
 
 namespace {
@@ -56,17 +58,25 @@ void BM_CsvQueryRows(benchmark::State& state) {
   }
   // The same result file for the reference.
   std::u16string error, resultPath;
+  const double engineStart = NowMs();
   if (!RunSqlOnSession(g_session, Utf8ToUtf16(query), &error, nullptr, false, nullptr, 1024, &resultPath, nullptr,
                        nullptr)) {
     state.SkipWithError(Utf16ToUtf8(error).c_str());
     return;
   }
   const std::string result = Utf16ToUtf8(resultPath);
+  const double engineMs = NowMs() - engineStart;
+  std::string json;
+  const double jsonStart = NowMs();
+  CsvResultFileToJson(result, kCsvQueryAnswerLimit, json);
+  const double jsonMs = NowMs() - jsonStart;
   const BenchMain::ToolRuns python = BenchMain::BestOfThree(
       "python3 -c \"import csv,sys; rows=list(csv.DictReader(open(sys.argv[1], newline=''))); print(len(rows))\" " +
       BenchMain::ShellQuoted(result));
   RemoveSqlResultFile(result);
   state.counters["ms"] = best;
+  state.counters["engine_ms"] = engineMs;  // of which the runner
+  state.counters["to_json_ms"] = jsonMs;   // and the result file read into JSON text
   state.counters["python_best_ms"] = python.bestMs;
   state.counters["python_rows"] = double(python.count);
   if (python.bestMs > 0) state.counters["ratio"] = best / python.bestMs;

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "scripting/host/js_host_tables.h"
@@ -31,5 +30,6 @@ const char* HostCsvProfile(void* host, const char* optionsJson);
 const char* HostCsvDiff(void* host, const char* optionsJson);
 
 // The query's result file (a CSV file with a header line, "," and double quotes) as the JSON
-// array of csv.query, read from where the file stands; 0 when the text grew past `limit` bytes.
-int CsvResultFileToJson(FILE* file, int64_t limit, std::string& out);
+// array of csv.query: 1 done; 0 when the file or the text is larger than `limit` bytes (out is
+// then empty); -1 when the file cannot be read.
+int CsvResultFileToJson(const std::string& path, int64_t limit, std::string& out);

@@ -1,10 +1,17 @@
 // csv.query: the SQL bar's runner over the script's tab, its result file read back as an array
 // of objects whose values are all strings (see file_host.h).
 //
-// The result file is read in blocks and turned into JSON text as it goes, so memory holds the
-// answer only; past kCsvQueryAnswerLimit the call gives up (a SELECT * over a huge file would
-// otherwise end the program) and tells the user why on the status bar.
-#include <cstdio>
+// The result file is mapped and turned into JSON text in one pass, copying whole runs of plain
+// bytes. Every field's bytes reach the answer at least once, so a result file larger than
+// kCsvQueryAnswerLimit is refused before it is read; past the limit the call gives up (a SELECT *
+// over a huge file would otherwise end the program) and tells the user why on the status bar.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "core/text/text_utf.h"
@@ -16,115 +23,146 @@
 
 namespace {
 
-void AppendJsonString(std::string& out, const std::string& text) {
-  out += '"';
-  for (const char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (u < 0x20) {
-      static const char kHex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
-}
+inline bool NeedsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
-// Records of a CSV file with "," and double quotes (a quoted field may hold "," and line breaks,
-// "" inside one is one quote), read in blocks.
-class ResultCsvReader {
- public:
-  explicit ResultCsvReader(FILE* file) : file_(file), buffer_(1 << 20) {}
-  // The next record's fields; false at the end of the file.
-  bool Next(std::vector<std::string>& fields, bool* emptyLine) {
-    fields.clear();
-    std::string field;
-    bool quoted = false, any = false, wasQuoted = false;
-    int c;
-    while ((c = Get()) >= 0) {
-      any = true;
-      if (quoted) {
-        if (c == '"') {
-          if (Peek() == '"') Get(), field += '"';
-          else quoted = false;
-        } else {
-          field += char(c);
-        }
-      } else if (c == '"') {
-        quoted = wasQuoted = true;
-      } else if (c == ',') {
-        fields.push_back(std::move(field));
-        field.clear();
-      } else if (c == '\n' || c == '\r') {
-        if (c == '\r' && Peek() == '\n') Get();
-        break;
-      } else {
-        field += char(c);
+// The bytes as the inside of a JSON string.
+void AppendEscaped(std::string& out, std::string_view text) {
+  size_t run = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (!NeedsEscape(c)) continue;
+    out.append(text.data() + run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: {
+        static const char kHex[] = "0123456789abcdef";
+        const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+        out.append(escape, sizeof escape);
       }
     }
-    if (!any) return false;
-    *emptyLine = fields.empty() && field.empty() && !wasQuoted;
-    fields.push_back(std::move(field));
-    return true;
+  }
+  out.append(text.data() + run, text.size() - run);
+}
+
+// Fields of a CSV text with "," and double quotes (a quoted field may hold "," and line breaks,
+// "" inside one is one quote), each handed over as JSON string text.
+class ResultCsv {
+ public:
+  ResultCsv(const char* begin, const char* end) : p_(begin), end_(end) {}
+  bool AtEnd() const { return p_ >= end_; }
+  // Steps over the line ends before a record; false at the end.
+  bool SkipEmptyLines() {
+    while (p_ < end_ && (*p_ == '\n' || *p_ == '\r')) ++p_;
+    return p_ < end_;
+  }
+  // Appends the next field as a JSON string; answers false when it ended its record.
+  bool Field(std::string& out) {
+    out += '"';
+    if (p_ < end_ && *p_ == '"') {
+      ++p_;
+      for (;;) {
+        const char* quote = static_cast<const char*>(std::memchr(p_, '"', size_t(end_ - p_)));
+        if (!quote) quote = end_;
+        AppendEscaped(out, std::string_view(p_, size_t(quote - p_)));
+        p_ = quote < end_ ? quote + 1 : end_;
+        if (p_ < end_ && *p_ == '"') {
+          out += "\\\"";
+          ++p_;
+          continue;
+        }
+        break;
+      }
+    }
+    const char* start = p_;
+    while (p_ < end_ && *p_ != ',' && *p_ != '\n' && *p_ != '\r') ++p_;
+    AppendEscaped(out, std::string_view(start, size_t(p_ - start)));
+    out += '"';
+    if (p_ < end_ && *p_ == ',') {
+      ++p_;
+      return true;
+    }
+    if (p_ < end_ && *p_ == '\r') ++p_;
+    if (p_ < end_ && *p_ == '\n') ++p_;
+    return false;
   }
 
  private:
-  bool Fill() {
-    if (at_ < size_) return true;
-    size_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-    at_ = 0;
-    return size_ > 0;
-  }
-  int Get() { return Fill() ? static_cast<unsigned char>(buffer_[at_++]) : -1; }
-  int Peek() { return Fill() ? static_cast<unsigned char>(buffer_[at_]) : -1; }
-
-  FILE* file_;
-  std::vector<char> buffer_;
-  size_t at_ = 0, size_ = 0;
+  const char* p_;
+  const char* end_;
 };
 
-}  // namespace
-
-int CsvResultFileToJson(FILE* file, int64_t limit, std::string& out) {
-  ResultCsvReader reader(file);
-  std::vector<std::string> header, fields;
-  bool empty = false;
+// The answer of a mapped result text; 0 when it grew past the limit.
+int ResultTextToJson(const char* begin, const char* end, int64_t limit, std::string& out) {
+  if (end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0) begin += 3;
+  ResultCsv csv(begin, end);
   out = "[";
-  if (!reader.Next(header, &empty)) return out += "]", 1;
-  if (!header.empty() && header[0].compare(0, 3, "\xEF\xBB\xBF") == 0) header[0].erase(0, 3);
+  if (!csv.SkipEmptyLines()) return out += "]", 1;
   std::vector<std::string> names;
-  for (const std::string& name : header) {
+  bool more = true;
+  while (more) {
     names.emplace_back();
-    AppendJsonString(names.back(), name);
+    more = csv.Field(names.back());
     names.back() += ':';
   }
   bool first = true;
-  while (reader.Next(fields, &empty)) {
-    if (empty) continue;
+  while (csv.SkipEmptyLines()) {
     out += first ? "{" : ",{";
     first = false;
+    bool inRecord = true;
     for (size_t i = 0; i < names.size(); ++i) {
       if (i) out += ',';
       out += names[i];
-      if (i < fields.size()) AppendJsonString(out, fields[i]);
+      if (inRecord) inRecord = csv.Field(out);
       else out += "\"\"";
+    }
+    while (inRecord) {  // fields past the header's count are dropped
+      std::string extra;
+      inRecord = csv.Field(extra);
     }
     out += '}';
     if (int64_t(out.size()) > limit) return 0;
   }
   out += ']';
   return 1;
+}
+
+}  // namespace
+
+int CsvResultFileToJson(const std::string& path, int64_t limit, std::string& out) {
+  out.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  if (st.st_size > limit) {
+    ::close(fd);
+    return 0;
+  }
+  if (st.st_size == 0) {
+    ::close(fd);
+    out = "[]";
+    return 1;
+  }
+  void* map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (map == MAP_FAILED) return -1;
+  ::madvise(map, size_t(st.st_size), MADV_SEQUENTIAL);
+  const char* text = static_cast<const char*>(map);
+  const int result = ResultTextToJson(text, text + st.st_size, limit, out);
+  ::munmap(map, size_t(st.st_size));
+  if (result == 0) {
+    out.clear();
+    out.shrink_to_fit();
+  }
+  return result;
 }
 
 const char* HostCsvQuery(void* host, const char* sql) {
@@ -135,19 +173,9 @@ const char* HostCsvQuery(void* host, const char* sql) {
   if (!ok || resultPath.empty()) return EditorHost::AnswerUtf8("[]");
   const std::string path = Utf16ToUtf8(resultPath);
   std::string answer;
-  bool fits = true;
-  if (FILE* file = std::fopen(path.c_str(), "rb")) {
-    fits = CsvResultFileToJson(file, kCsvQueryAnswerLimit, answer) == 1;
-    std::fclose(file);
-  } else {
-    answer = "[]";
-  }
+  const int read = CsvResultFileToJson(path, kCsvQueryAnswerLimit, answer);
   RemoveSqlResultFile(path);
-  if (!fits) {
-    answer.clear();
-    answer.shrink_to_fit();
-    EditorHostStatus(u"csv.query: the result is too large; add a LIMIT.");
-    return EditorHost::AnswerUtf8("[]");
-  }
+  if (read == 0) EditorHostStatus(u"csv.query: the result is too large; add a LIMIT.");
+  if (read != 1) return EditorHost::AnswerUtf8("[]");
   return EditorHost::AnswerUtf8(std::move(answer));
 }

@@ -1,7 +1,5 @@
 // csv.query, csv.profile / csv.profileColumn and csv.diff through the bridge: the values as
 // strings, the refusals, the column filter of the profile and the diff's counts and schema.
-#include <cstdio>
-
 #include <nlohmann/json.hpp>
 
 #include "tests/scripting/file_host/file_host_fixture.h"
@@ -36,14 +34,15 @@ TEST_F(CsvDataHost, ASecondStatementNeverRuns) {
 TEST_F(CsvDataHost, TheResultReaderKeepsQuotesLineBreaksAndItsLimit) {
   const std::string path = Write("result.csv", "\xEF\xBB\xBF\"a b\",\"c\"\"d\"\r\n\"x,\ny\",\"q\"\"\"\r\n\r\nshort\r\n");
   std::string out;
-  FILE* file = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(CsvResultFileToJson(file, 1 << 20, out), 1);
-  std::fclose(file);
+  EXPECT_EQ(CsvResultFileToJson(path, 1 << 20, out), 1);
   EXPECT_EQ(out, "[{\"a b\":\"x,\\ny\",\"c\\\"d\":\"q\\\"\"},{\"a b\":\"short\",\"c\\\"d\":\"\"}]");
-  file = std::fopen(path.c_str(), "rb");
-  EXPECT_EQ(CsvResultFileToJson(file, 10, out), 0);
-  std::fclose(file);
+  EXPECT_EQ(CsvResultFileToJson(path, 30, out), 0);  // the file alone is larger
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(CsvResultFileToJson(path, 45, out), 0);  // the answer grows past it
+  EXPECT_EQ(CsvResultFileToJson(Path("none.csv"), 1 << 20, out), -1);
+  // Extra fields are dropped, a backslash and a tab are escaped.
+  EXPECT_EQ(CsvResultFileToJson(Write("extra.csv", "a\n1,2,3\nx\\y\tz\n"), 1 << 20, out), 1);
+  EXPECT_EQ(out, "[{\"a\":\"1\"},{\"a\":\"x\\\\y\\tz\"}]");
 }
 
 class CsvProfileHost : public FileHostTest {
