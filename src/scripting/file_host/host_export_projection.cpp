@@ -112,7 +112,7 @@ const char* HostExportProjection(void* host, const char* optionsJson) {
   job.rowList = rows.data();
   job.rowCount = int64_t(rows.size());
   job.headerLine = lines > 0 ? GetSessionLine(s, 0) : std::u16string();
-  job.headerFlag = lines > 0 ? 1 : 0;
+  job.headerFlag = job.headerLine.empty() ? 0 : 1;  // an empty tab has no header to write
   job.delimiter = Utf8ToUtf16(HostOptions::Text(options.First({"delimiter"}), ","));
   job.encoding = s->encoding.saveEncoding;
   job.format = format;

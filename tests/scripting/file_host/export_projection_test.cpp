@@ -44,6 +44,14 @@ TEST_F(ExportProjection, TheHeaderAndTheLinesAreWrittenInOrder) {
   EXPECT_EQ(Read(Path("out.csv")), "a,b\n1,x\n2,y\n3,z\n");
 }
 
+TEST_F(ExportProjection, AnEmptyTabWritesNoHeaderAndNoRows) {
+  ResetEditorSession(&session_);
+  const Json r = Export("{\"targetPath\":\"" + Path("empty.csv") + "\"}");
+  EXPECT_EQ(r["success"], true) << r.dump();
+  EXPECT_EQ(r["rowsWritten"], 0);
+  EXPECT_EQ(Read(Path("empty.csv")), "");
+}
+
 TEST_F(ExportProjection, FormatNamesAnyCaseAndUnknownNamesFallBackToCsv) {
   const struct {
     const char* name;
