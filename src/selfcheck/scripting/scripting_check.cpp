@@ -20,6 +20,7 @@
 #include "scripting/runs/script_files.h"
 #include "scripting/runs/script_runs.h"
 #include "selfcheck/common/check_text.h"
+#include "selfcheck/scripting/bulk_cases.h"
 #include "selfcheck/scripting/file_api_cases.h"
 #include "selfcheck/sqlbar/sql_projection_cases.h"
 
@@ -239,7 +240,8 @@ int64_t RunScriptingTests(std::string* details) {
   const auto print = [](const std::string& line) { CliPrintLine(line); };
   RunSqlViewDocMappingCase(t.session, print, &t.report, &t.allPassed);
   RunSqlUndoRedoProjectionsCase(t.session, print, &t.report, &t.allPassed);
-  for (const auto& c : kLater) NotBuilt(t, c.title, c.key, c.reason);
+  for (const auto& c : kLater)
+    if (!RunScriptingBulkCase(c.key, t.session, print, &t.report, &t.allPassed)) NotBuilt(t, c.title, c.key, c.reason);
   RunFileApiCases(t.session, print, &t.report, &t.allPassed);
   FreeEditorSession(t.session);
 
