@@ -1,12 +1,16 @@
 // The canvas gadget: a widget backed by an image. Drawing goes into the image at any time
 // (ui_drawing.cpp); a paint shows the image. Mouse, wheel, key, character and focus input become
-// gadget events. With Canvas_ClaimTab, or a tab capture installed, Tab never moves the focus away.
+// gadget events; with Canvas_AcceptDrop dropped local files are an Ev_WindowDrop of the canvas. With Canvas_ClaimTab, or a tab capture installed, Tab never moves the focus away.
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -23,6 +27,7 @@ class Canvas : public QWidget {
     setMouseTracking(true);
     setFocusPolicy((flags & (Canvas_Keyboard | Canvas_ClaimTab)) ? Qt::StrongFocus : Qt::NoFocus);
     setAttribute(Qt::WA_InputMethodEnabled, (flags & Canvas_Keyboard) != 0);
+    setAcceptDrops((flags & Canvas_AcceptDrop) != 0);
   }
 
   int number_;
@@ -168,6 +173,24 @@ class Canvas : public QWidget {
       ev.modifiers = EventModifiersFromToolkit(mods);
       EmitGadgetEvent(number_, std::move(ev));
     }
+  }
+
+  void dragEnterEvent(QDragEnterEvent* e) override {
+    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+  }
+  void dropEvent(QDropEvent* e) override {
+    UiEvent ev;
+    ev.kind = Ev_WindowDrop;
+    const GadgetRec* g = FindGadget(number_);
+    ev.window = g ? g->window : -1;
+    ev.gadget = number_;
+    ev.mouseX = static_cast<int>(e->position().x());
+    ev.mouseY = static_cast<int>(e->position().y());
+    for (const QUrl& url : e->mimeData()->urls())
+      if (url.isLocalFile()) ev.files.push_back(FromQ(url.toLocalFile()));
+    if (ev.files.empty()) return;
+    e->acceptProposedAction();
+    QueueEvent(std::move(ev));
   }
 
   void focusInEvent(QFocusEvent* e) override {
