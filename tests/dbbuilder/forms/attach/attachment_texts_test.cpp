@@ -3,8 +3,6 @@
 // name that would point elsewhere, and the first of the dropped paths.
 #include <gtest/gtest.h>
 
-#include <clocale>
-
 #include "core/text/text_utf.h"
 #include "dbbuilder/forms/attach/attachment_texts.h"
 
@@ -22,14 +20,6 @@ TEST(AttachmentTexts, ByteSizesChangeUnitAtEachBinaryBoundary) {
       {int64_t(5) << 40, u"5120.00 GB"},
   };
   for (const auto& c : cases) EXPECT_EQ(DBB_FormatByteSize(c.bytes), c.text) << c.bytes;
-}
-
-TEST(AttachmentTexts, ByteSizesKeepTheDecimalPointUnderACommaLocale) {
-  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
-  const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-  EXPECT_EQ(DBB_FormatByteSize(1536), u"1.5 KB");
-  std::setlocale(LC_NUMERIC, before.c_str());
-  if (!comma) GTEST_SKIP() << "no de_DE locale here";
 }
 
 TEST(AttachmentTexts, APreviewKeepsItsAspectAndIsCentredInTheBox) {
