@@ -10,7 +10,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QUrl>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -179,18 +178,8 @@ class Canvas : public QWidget {
     if (e->mimeData()->hasUrls()) e->acceptProposedAction();
   }
   void dropEvent(QDropEvent* e) override {
-    UiEvent ev;
-    ev.kind = Ev_WindowDrop;
     const GadgetRec* g = FindGadget(number_);
-    ev.window = g ? g->window : -1;
-    ev.gadget = number_;
-    ev.mouseX = static_cast<int>(e->position().x());
-    ev.mouseY = static_cast<int>(e->position().y());
-    for (const QUrl& url : e->mimeData()->urls())
-      if (url.isLocalFile()) ev.files.push_back(FromQ(url.toLocalFile()));
-    if (ev.files.empty()) return;
-    e->acceptProposedAction();
-    QueueEvent(std::move(ev));
+    QueueFileDrop(e, g ? g->window : -1, number_);
   }
 
   void focusInEvent(QFocusEvent* e) override {

@@ -411,11 +411,18 @@ TEST_F(AttachmentField, ADropAttachesTheFirstFileAndCountsTheOthers) {
   DBB_Form_HandleFileDrop(session_->form, Field(u"name").gadget, {a});
   DBB_Form_HandleFileDrop(session_->form, canvas, {});
   EXPECT_EQ(Field(u"pic").attachment->file_name, u"b.txt");
+  // The menu's first item attaches the file the requester chose.
+  choice_ = DbbAttach_Choose;
+  AnswerPath(c);
+  Event(u"pic", Ui::TypeRightClick);
+  EXPECT_EQ(calls_.back().title, u"Choose File to Attach");
+  EXPECT_EQ(calls_.back().patterns, u"All Files|*");
+  EXPECT_EQ(Field(u"pic").attachment->file_name, u"c.txt");
   // A file that does not exist is said so; nothing changes.
   DBB_Form_HandleFileDrop(session_->form, canvas, {Utf8ToUtf16(dir_ + "/gone.txt")});
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_NE(Messages()[0].text.find(u"not a file that exists"), U::npos);
-  EXPECT_EQ(Field(u"pic").attachment->file_name, u"b.txt");
+  EXPECT_EQ(Field(u"pic").attachment->file_name, u"c.txt");
 }
 
 TEST_F(AttachmentField, ClearOpenAndRelinkShowWhatTheStoreReallyHolds) {
