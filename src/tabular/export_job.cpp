@@ -98,7 +98,5 @@ void ReportExportProgress(ExportJob* job, int64_t rowsWritten) {
     ReportExportProgress(job->parent, rowsWritten);
     return;
   }
-  // Only a tab's running job (stamped by its starter) reports; an inline job may be gone before
-  // its event would be handled.
-  if (job->session && job->stamp.session) PostExportJobEvent(Event_CsvExportProgress, job);
+  if (job->session && !job->quietProgress) PostExportJobEvent(Event_CsvExportProgress, job);
 }

@@ -66,6 +66,9 @@ struct ExportJob : CsvExportJob {
   int64_t ruleCodeCount = 0;
   std::u16string salt;                  // empty: a new one for this export; never logged
   std::u16string sanitizeRules;         // rules text, used when ruleCodes is absent or empty
+  // 1: post no progress events for the session (an export run to its end on the GUI thread,
+  // whose job is gone before the events would be handled).
+  int64_t quietProgress = 0;
   // A session's rows taken by SnapshotCsvExportRows: the arrays rowList and columnMap point into,
   // and the copy of the text the writers read instead of the live session.
   std::vector<int32_t> snapshotRows;
@@ -78,7 +81,7 @@ struct ExportJob : CsvExportJob {
   const std::atomic<int>* workerCancel = nullptr;
   // An intermediate job's caller (the Parquet writer's CSV step): its cancel flags stop this job
   // too, and the progress is the caller's (this job posts no event of its own).
-  ExportJob* parent = nullptr;  // the worker thread's own cancel flag (shutdown)
+  ExportJob* parent = nullptr;
 };
 
 int ExportDataset(ExportJob* job);

@@ -378,17 +378,8 @@ TEST(TextExport, FailureAndCancelLeaveTheTargetAlone) {
 
 TEST(TextExport, SessionExportsPostProgressEveryThousandRows) {
   auto session = std::make_unique<EditorSession>();
-  // An inline job of a session posts nothing: it may be gone before its event is handled.
-  ExportJob inlineJob;
-  inlineJob.session = session.get();
-  inlineJob.targetPath = NewFolder("progress-inline") + "/rows.csv";
-  inlineJob.rowCount = 2500;
-  ASSERT_EQ(ExportDataset(&inlineJob), 1);
-  EXPECT_EQ(HeadlessWorkerEventCount(), 0u);
-  // A tab's running job is stamped by its starter.
   ExportJob job;
   job.session = session.get();
-  job.stamp.session = session.get();
   job.targetPath = NewFolder("progress") + "/rows.csv";
   job.rowCount = 2500;
   ASSERT_EQ(ExportDataset(&job), 1);

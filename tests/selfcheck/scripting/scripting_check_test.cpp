@@ -1,5 +1,6 @@
 // The scripting self-check: the cases this build can run pass, the later ones say what is
-// missing, and the user's Scripts folder and the temp folder are left as they were.
+// missing, and the user's Scripts folder and the temp folder are left as they were (the file
+// cases' folders included).
 #include "selfcheck/scripting/scripting_check.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,14 @@
 #include "cli/cli_console.h"
 #include "platform/os/folders.h"
 #include "scripting/runs/script_files.h"
+#include "tests/logtools/engine_test_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
 TEST(ScriptingCheck, TheBuiltCasesPassAndTheUserScriptsFolderIsUntouched) {
+  EngineTest::UseBuiltLibrary();
   SetScriptFolders("", "");
   const std::string userFolder = GetScriptsFolder();
   QuorvexTest::WriteBytes(userFolder + "mine.js", "'mine'");
@@ -30,7 +33,10 @@ TEST(ScriptingCheck, TheBuiltCasesPassAndTheUserScriptsFolderIsUntouched) {
                            "case_3_batch_undo=PASS (undo_depth=1)\r\n", "case_4_filter_lock=PASS\r\n",
                            "case_6_file_exec=PASS\r\n", "case_8_results_panel=PASS\r\n",
                            "case_5_macro_to_js=PASS\r\n", "case_7_hotkeys=FAIL (not built: ",
-                           "case_19_csv_diff=FAIL (not built: "})
+                           "  sub_16_c=PASS (app.mergeFiles strict)\r\ncase_16_app_split_merge=PASS\r\n",
+                           "  sub_17_b=PASS (Log Report CopyStructure lifecycle)\r\n", "case_17_log_generate_report=PASS\r\n",
+                           "  sub_18_b=PASS (csv.profileColumn)\r\ncase_18_csv_profile=PASS\r\n",
+                           "  sub_19_a=PASS (csv.diff)\r\ncase_19_csv_diff=PASS\r\n"})
     EXPECT_NE(details.find(line), std::string::npos) << line << "\n" << details;
   EXPECT_TRUE(details.ends_with("status=FAIL\r\n")) << details;
   EXPECT_NE(capture.lines.find(" Quorvex Scripting Engine Validation Suite (SpiderMonkey)\n"), std::string::npos);
