@@ -436,24 +436,17 @@ int WriteTextExport(ExportJob* job) {
   out.quoteEmpty = job->intermediateCsv != 0;
   out.Header(&w, job->headerFlag != 0);
 
-  std::u16string text;
-  std::vector<FieldSpan> fields, row;
-  std::vector<std::u16string> sanitized;
+  ExportRowSource::Row row;
   const char16_t delimiter = ExportDelimiter(job);
   int64_t written = 0;
   const int64_t limit = source.Limit();
   for (int64_t r = 0; r < limit; ++r) {
     if (ExportCanceled(job)) return fail(2);
-    const ExportRowSource::Step step = source.Next(r, text);
+    const ExportRowSource::Step step = source.NextMapped(r, columns, delimiter, row);
     if (step == ExportRowSource::kEnd) break;
     if (step == ExportRowSource::kSkip) continue;
-    if (step == ExportRowSource::kTooLong) {
-      job->errorText = source.TooLongText();
-      return fail(0);
-    }
-    const int64_t fieldCount = SplitLineToFieldSpans(text, delimiter, fields);
-    MapExportRow(job, columns, fields, fieldCount, row, sanitized);
-    out.Row(&w, row, r + 1 == limit);
+    if (step == ExportRowSource::kTooLong) return fail(0);
+    out.Row(&w, row.cells, r + 1 == limit);
     ++written;
     if (written % kProgressEvery == 0) {
       if (w.error) return fail(0);

@@ -107,9 +107,7 @@ int WritePluginExport(ExportJob* job) {
   for (const std::u16string& n : columns.names) headers.push_back(Utf16ToUtf8(n));
   const char16_t delimiter = ExportDelimiter(job);
 
-  std::u16string text;
-  std::vector<FieldSpan> fields, row;
-  std::vector<std::u16string> sanitized;
+  ExportRowSource::Row row;
   std::vector<std::vector<std::string>> batch;
   std::vector<std::string> results;
   std::string error;
@@ -147,18 +145,13 @@ int WritePluginExport(ExportJob* job) {
   const int64_t limit = source.Limit();
   for (int64_t r = 0; r < limit; ++r) {
     if (ExportCanceled(job)) return fail(2);
-    const ExportRowSource::Step step = source.Next(r, text);
+    const ExportRowSource::Step step = source.NextMapped(r, columns, delimiter, row);
     if (step == ExportRowSource::kEnd) break;
     if (step == ExportRowSource::kSkip) continue;
-    if (step == ExportRowSource::kTooLong) {
-      job->errorText = source.TooLongText();
-      return fail(0);
-    }
-    const int64_t fieldCount = SplitLineToFieldSpans(text, delimiter, fields);
-    MapExportRow(job, columns, fields, fieldCount, row, sanitized);
+    if (step == ExportRowSource::kTooLong) return fail(0);
     std::vector<std::string>& values = batch.emplace_back();
     values.reserve(size_t(columns.count));
-    for (int64_t i = 0; i < columns.count; ++i) values.push_back(Utf16ToUtf8(FieldSpanText(row[size_t(i)])));
+    for (int64_t i = 0; i < columns.count; ++i) values.push_back(Utf16ToUtf8(FieldSpanText(row.cells[size_t(i)])));
     if (batch.size() >= kBatchRows && !flush()) return fail(ending);
   }
   if (!flush()) return fail(ending);

@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tabular/export/export_read_snapshot.h"
 #include "tabular/export_job.h"
+#include "tabular/export_rows.h"
 #include "tabular/export_source_file.h"
 
 inline constexpr int64_t kExportFileRowLimit = 2147483647;
@@ -57,6 +59,23 @@ class ExportRowSource {
   int64_t Limit() const { return limit_; }
   // The sentence for a row that came back kTooLong.
   std::u16string TooLongText() const { return file_.TooLongText(); }
+
+  // What one row becomes on its way to a writer, reused from row to row.
+  struct Row {
+    std::u16string text;
+    std::vector<FieldSpan> fields, cells;  // cells: one per output column
+    std::vector<std::u16string> sanitized;
+  };
+  // Row r fetched, split and placed into the output columns (row.cells); kTooLong also sets the
+  // job's error text.
+  Step NextMapped(int64_t r, const ExportColumns& columns, char16_t delimiter, Row& row) {
+    const Step step = Next(r, row.text);
+    if (step == kTooLong) job_->errorText = TooLongText();
+    if (step != kRow) return step;
+    const int64_t fieldCount = SplitLineToFieldSpans(row.text, delimiter, row.fields);
+    MapExportRow(job_, columns, row.fields, fieldCount, row.cells, row.sanitized);
+    return kRow;
+  }
 
   // Row r (0-based, r < Limit()) into `text`.
   Step Next(int64_t r, std::u16string& text) {
