@@ -15,6 +15,7 @@
 #include "platform/os/file_replace.h"
 #include "platform/os/folders.h"
 #include "scripting/callback_table.h"
+#include "scripting/hotkeys/script_hotkey_file.h"
 #include "scripting/macros/macro_script.h"
 #include "scripting/macros/macro_state.h"
 #include "scripting/runs/script_files.h"
@@ -155,6 +156,27 @@ void Case6(Suite& t) {
            "case_6_file_exec=FAIL");
 }
 
+void Case7(Suite& t) {
+  t.Title("[Case 7] Script Hotkey Persistence & Conflict Detection...");
+  const std::u16string folder = Utf8ToUtf16(GetScriptsFolder());
+  const std::u16string tool = folder + u"custom_tool.js";
+  const int okAssign = AssignScriptHotkey(tool, u"Ctrl+Alt+K", nullptr);
+  LoadScriptHotkeys();
+  const std::string label = Utf16ToUtf8(FindScriptHotkey(tool));
+  std::u16string error;
+  const int conflictRejected = AssignScriptHotkey(folder + u"another_script.js", u"Ctrl+N", &error) == 0 ? 1 : 0;
+  AssignScriptHotkey(tool, u"", nullptr);
+  const std::string err = Utf16ToUtf8(error);
+  if (okAssign == 1 && label == "Ctrl+Alt+K" && conflictRejected == 1 && Contains(err, "conflict"))
+    t.Line(true, "  -> SUCCESS: Hotkey persisted (" + label + ") and conflict with 'Ctrl+N' safely rejected.",
+           "case_7_hotkeys=PASS");
+  else
+    t.Line(false,
+           "  -> FAILED: Hotkey test failed. okAssign=" + std::to_string(okAssign) + " label=" + label +
+               " conflictRejected=" + std::to_string(conflictRejected) + " err=" + err,
+           "case_7_hotkeys=FAIL");
+}
+
 void Case8(Suite& t) {
   t.Title("[Case 8] Results Panel Output Routing (Multiline & Errors)...");
   const int ok8 = RunScriptOnSession(t.session,
@@ -216,7 +238,7 @@ int64_t RunScriptingTests(std::string* details) {
   Case4(t);
   Case5(t);
   Case6(t);
-  NotBuilt(t, "[Case 7] Script Hotkey Persistence & Conflict Detection...", "case_7_hotkeys", "Scripting 5");
+  Case7(t);
   Case8(t);
   NotBuilt(t, "[Case 9] Script Library Full Suite Verification (12 Scripts)...", "case_9_script_library", "Scripting 5");
   NotBuilt(t, "[Case 9b] Script Library Corpus-Scale Verification (bench/corpus, 100MB tier)...",

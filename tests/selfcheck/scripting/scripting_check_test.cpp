@@ -8,7 +8,9 @@
 
 #include "cli/cli_console.h"
 #include "platform/os/folders.h"
+#include "scripting/hotkeys/script_hotkey_file.h"
 #include "scripting/runs/script_files.h"
+#include "shell/settings/hotkeys.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
@@ -16,6 +18,7 @@ namespace {
 
 TEST(ScriptingCheck, TheBuiltCasesPassAndTheUserScriptsFolderIsUntouched) {
   SetScriptFolders("", "");
+  G_ScriptCommandSlots.hotkeyOwnerText = HotkeyOwnerText;  // as start-up fills it
   const std::string userFolder = GetScriptsFolder();
   QuorvexTest::WriteBytes(userFolder + "mine.js", "'mine'");
   const std::vector<std::string> userBefore = QuorvexTest::FolderEntries(userFolder);
@@ -29,7 +32,7 @@ TEST(ScriptingCheck, TheBuiltCasesPassAndTheUserScriptsFolderIsUntouched) {
   for (const char* line : {"case_1_1m_scan=PASS (dur_ms=", "case_2_timeout_interrupt=PASS (abort_ms=",
                            "case_3_batch_undo=PASS (undo_depth=1)\r\n", "case_4_filter_lock=PASS\r\n",
                            "case_6_file_exec=PASS\r\n", "case_8_results_panel=PASS\r\n",
-                           "case_5_macro_to_js=PASS\r\n", "case_7_hotkeys=FAIL (not built: ",
+                           "case_5_macro_to_js=PASS\r\n", "case_7_hotkeys=PASS\r\n",
                            "case_19_csv_diff=FAIL (not built: "})
     EXPECT_NE(details.find(line), std::string::npos) << line << "\n" << details;
   EXPECT_TRUE(details.ends_with("status=FAIL\r\n")) << details;
@@ -45,6 +48,7 @@ TEST(ScriptingCheck, TheBuiltCasesPassAndTheUserScriptsFolderIsUntouched) {
   EXPECT_EQ(QuorvexTest::ReadBytes(userFolder + "mine.js"), "'mine'");
   EXPECT_EQ(QuorvexTest::FolderEntries(temp), tempBefore);
   std::filesystem::remove(userFolder + "mine.js");
+  G_ScriptCommandSlots = {};
 }
 
 }  // namespace
