@@ -9,11 +9,11 @@
 
 struct ScriptHotkey {
   std::u16string scriptFileName;  // the script's file name, extension included
-  std::u16string scriptPath;      // the Scripts folder + name on loading; the chosen path for a new one
   std::u16string hotkeyText;      // as the user wrote it ("Ctrl+Alt+K"), untrimmed
+  int64_t keyCode = 0;            // full key code with modifier bits
+  std::u16string scriptPath;      // the Scripts folder + name on loading; the chosen path for a new one
   int64_t virtualKey = 0;
   int64_t ctrl = 0, shift = 0, alt = 0;
-  int64_t keyCode = 0;  // full key code with modifier bits
 };
 
 inline std::vector<ScriptHotkey> G_ScriptHotkeys;

@@ -13,6 +13,7 @@
 
 #include "core/document/editor_session.h"
 #include "core/text/text_utf.h"
+#include "core/work/background_op.h"
 #include "scripting/callback_table.h"
 #include "scripting/recipes/recipe_folders.h"
 #include "scripting/recipes/recipe_run.h"
@@ -158,7 +159,7 @@ TEST_F(Recipes, TheTemplateIsThirtyCrLfLinesAndNeverReplacesARecipe) {
   for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
   EXPECT_EQ(lines, 30u);
   EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);
-  EXPECT_EQ(text.compare(0, 31, "/**\r\n * @recipe Daily Report / EU"), 0);
+  EXPECT_EQ(text.rfind("/**\r\n * @recipe Daily Report / EU\r\n * @description", 0), 0u);
   EXPECT_NE(text.find("\r\n  const inPath = 'input.csv';\r\n  const outPath = 'output.jsonl';\r\n"), std::string::npos);
   EXPECT_NE(text.find("\r\n  const doc = app.getActiveTab();\r\n"), std::string::npos);
   EXPECT_NE(text.find("'C:\\\\Users\\\\name\\\\...'"), std::string::npos);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/document/document_hooks.h"
 #include "core/text/text_utf.h"
 #include "platform/ui/ui_menus.h"
 #include "platform/ui/ui_requesters.h"
@@ -30,6 +31,7 @@ class ScriptCommands : public UiTest {
     SetScriptFolders(dir_ + "/Scripts", dir_ + "/bundled");
     G_ScriptHotkeys.clear();
     G_UserScripts.clear();
+    Document_Core::G_DocumentHooks.mainWindowExists = [] { return 1; };
     G_ScriptCommandSlots.registerCommand = [this](int id, const std::u16string& label, const std::u16string& shortcut,
                                                   int keyCode, int menuId) {
       registered.push_back({id, label, shortcut, keyCode, menuId});
@@ -50,6 +52,7 @@ class ScriptCommands : public UiTest {
   void TearDown() override {
     Ui::SetRequesterHook({});
     Ui::RemoveAllKeyboardShortcuts(1);
+    Document_Core::G_DocumentHooks.mainWindowExists = {};
     G_ScriptCommandSlots = {};
     G_ScriptHotkeys.clear();
     G_UserScripts.clear();

@@ -12,6 +12,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/document/editor_session.h"
 #include "core/text/text_utf.h"
+#include "core/work/background_op.h"
 #include "platform/ui/ui_clipboard.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
