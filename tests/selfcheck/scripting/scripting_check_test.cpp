@@ -17,7 +17,7 @@
 namespace {
 
 TEST(ScriptingCheck, TheBuiltCasesPassAndTheUserScriptsFolderIsUntouched) {
-  SetScriptFolders("", "");
+  SetScriptFolders("", QUORVEX_SOURCE_DIR "/data/scripts/bundled");  // the shipped library
   G_ScriptCommandSlots.hotkeyOwnerText = HotkeyOwnerText;  // as start-up fills it
   const std::string userFolder = GetScriptsFolder();
   QuorvexTest::WriteBytes(userFolder + "mine.js", "'mine'");
@@ -33,6 +33,8 @@ TEST(ScriptingCheck, TheBuiltCasesPassAndTheUserScriptsFolderIsUntouched) {
                            "case_3_batch_undo=PASS (undo_depth=1)\r\n", "case_4_filter_lock=PASS\r\n",
                            "case_6_file_exec=PASS\r\n", "case_8_results_panel=PASS\r\n",
                            "case_5_macro_to_js=PASS\r\n", "case_7_hotkeys=PASS\r\n",
+                           "case_9_script_library=PASS (12/12)\r\n", "  script_4=pii_masking.js (PASS)\r\n",
+                           "case_9c_pii_content_verification=PASS\r\n",
                            "case_19_csv_diff=FAIL (not built: "})
     EXPECT_NE(details.find(line), std::string::npos) << line << "\n" << details;
   EXPECT_TRUE(details.ends_with("status=FAIL\r\n")) << details;
@@ -49,6 +51,7 @@ TEST(ScriptingCheck, TheBuiltCasesPassAndTheUserScriptsFolderIsUntouched) {
   EXPECT_EQ(QuorvexTest::FolderEntries(temp), tempBefore);
   std::filesystem::remove(userFolder + "mine.js");
   G_ScriptCommandSlots = {};
+  SetScriptFolders("", "");
 }
 
 }  // namespace
