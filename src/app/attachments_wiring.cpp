@@ -1,6 +1,7 @@
 // The DB Builder attachments at start-up; see attachments_wiring.h.
 #include "app/attachments_wiring.h"
 
+#include "dbbuilder/reports/attachments/inspect/file_kinds.h"
 #include "dbbuilder/reports/attachments/inspect/image_decode.h"
 #include "dbbuilder/reports/attachments/media/media_player.h"
 #include "dbbuilder/reports/attachments/store/attachment_extract.h"
@@ -59,6 +60,9 @@ void WireAttachmentStore() {
     return Dbb::DBB_Attachment_ExtractBlob(db, table, column, id, target);
   };
   s.deletePreviewFiles = [] { Dbb::DBB_Attachment_DeletePreviewFiles(); };
+  s.lastError = [] { return Dbb::DBB_Attachment_LastError(); };
+  s.isAudioExtension = [](const U& path) { return Dbb::DBB_IsAudioExtension(path); };
+  s.isVideoExtension = [](const U& path) { return Dbb::DBB_IsVideoExtension(path); };
 }
 
 void WireMediaPlayer() {
@@ -74,6 +78,7 @@ void WireMediaPlayer() {
   m.pause = [] { Dbb::DBB_Media_Pause(); };
   m.resume = [] { Dbb::DBB_Media_Resume(); };
   m.stop = [] { Dbb::DBB_Media_Stop(); };
+  m.formatDurationMs = [](int64_t ms) { return Dbb::DBB_FormatDurationMs(ms); };
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ void WireEditorLoop() {
   l.handleDbbMenuEvent = [](int window, int id) { Dbb::HandleDbbWindowEvent(id, SessionOf(window)); };
   l.refreshDbbWindowOnActivate = [](int window) { Dbb::RefreshDbbWindowOnActivate(SessionOf(window)); };
   l.resizeDbbWindow = [](int window) { Dbb::ResizeDbbWindow(SessionOf(window)); };
-  l.handleDbbWindowDrop = [](int window, const Ui::UiEvent& e) { Dbb::HandleDbbWindowDrop(e.gadget, SessionOf(window)); };
+  l.handleDbbWindowDrop = [](int window, const Ui::UiEvent& e) { Dbb::HandleDbbWindowDrop(e.gadget, e.files, SessionOf(window)); };
   l.closeDbbWindow = [](int window) { Dbb::CloseDbbWindow(1, SessionOf(window)); };
   l.activateCurrentDbbWindow = [] { Dbb::ActivateCurrentDbbWindow(); };
   l.handleDbbCountEvent = [](int window) { Dbb::HandleDbbCountEvent(SessionOf(window)); };

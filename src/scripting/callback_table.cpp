@@ -7,6 +7,7 @@
 #include "core/document/editor_session.h"
 #include "logtools/log_report.h"
 #include "scripting/editor_host/editor_host.h"
+#include "scripting/file_host/file_host.h"
 #include "scripting/host/js_host.h"
 #include "scripting/host/js_host_exporters.h"
 #include "scripting/script_run_state.h"
@@ -51,6 +52,7 @@ int RegisterJsHostCallbacks() {
 
   QVCallbackTable& t = G_QVCallbackTable;
   FillEditorHostCallbacks(t);
+  FillFileHostCallbacks(t);
   // Slots 0 to 31 and 35 to 37 take the host procedures of the document, selection, CSV, log
   // and app callbacks, the file tools, the export projection, the CSV query/profile/diff
   // callbacks, log analysis and the plugin registry as each becomes part of the program; until

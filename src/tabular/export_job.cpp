@@ -94,5 +94,5 @@ int64_t CreateExportFile(const std::string& path) {
 void ReportExportProgress(ExportJob* job, int64_t rowsWritten) {
   if (!job) return;
   job->rowsWritten.store(rowsWritten, std::memory_order_relaxed);
-  if (job->session) PostExportJobEvent(Event_CsvExportProgress, job);
+  if (job->session && !job->quietProgress) PostExportJobEvent(Event_CsvExportProgress, job);
 }

@@ -63,6 +63,9 @@ struct ExportJob : CsvExportJob {
   int64_t ruleCodeCount = 0;
   std::u16string salt;                  // empty: a new one for this export; never logged
   std::u16string sanitizeRules;         // rules text, used when ruleCodes is absent or empty
+  // 1: post no progress events for the session (an export run to its end on the GUI thread,
+  // whose job is gone before the events would be handled).
+  int64_t quietProgress = 0;
 };
 
 int ExportDataset(ExportJob* job);

@@ -53,7 +53,7 @@ TEST(Program, PublicRoadAndModeSelection) {
       {"quorvex-db", "--test-mode-select", 0, "mode=db\n"},
       {"quorvex", "--test-mode-select", 0, "mode=editor\n"},
       {"quorvex", "--test-ai-config-prefs", 0, "...Results: 5 Passed, 0 Failed ("},
-      {"quorvex", "--run-core-tests --cli-log=c.log", 1, "mode=run-core-tests\nstatus=FAIL\nerror=not_built\n\ncli_log=c.log\n"},
+      {"quorvex", "--run-core-tests --cli-log=c.log", 0, "mode=run-core-tests\nstatus=PASS\n\ncli_log=c.log\n"},
       {"quorvex", "--test-csv-export-cancel-stress", 1,
        "Usage: quorvex --test-csv-export-cancel-stress --file <in_file> --csv-export-path <out_file> [--repeats <count>]\n"},
       {"quorvex", "--export out.tsv --file missing.csv", 1, "...\nexport_format=TSV\n\n"},
@@ -74,7 +74,7 @@ TEST(Program, PublicRoadAndModeSelection) {
     }
   }
   EXPECT_EQ(ReadFile(cwd + "/m.log"), "mode=fm\r\n");
-  EXPECT_EQ(ReadFile(cwd + "/c.log"), "mode=run-core-tests\r\nstatus=FAIL\r\nerror=not_built\r\n");
+  EXPECT_EQ(ReadFile(cwd + "/c.log"), "mode=run-core-tests\r\nstatus=PASS\r\n");
   // Without a display the file manager says that its window cannot open.
   const ProgramRun fm = RunProgram("quorvex-fm", "", cwd, "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY ");
   EXPECT_EQ(fm.code, 1);

@@ -169,6 +169,9 @@ void UnlinkRecord(const std::string& meta) {
   unlink(LockPathOf(meta).c_str());
 }
 
+// A folder that stands in for the computed one (SetRecoveryFolderOverride).
+std::string g_folderOverride;
+
 bool EndsWithMetaIgnoringCase(const std::string& path) {
   if (path.size() < 5) return false;
   std::string tail = path.substr(path.size() - 5);
@@ -186,7 +189,13 @@ int64_t RecoveryDateSeconds() {
   return int64_t(now) + int64_t(local.tm_gmtoff);
 }
 
+void SetRecoveryFolderOverride(const std::string& folder) {
+  g_folderOverride = folder;
+  if (!g_folderOverride.empty() && g_folderOverride.back() != '/') g_folderOverride += '/';
+}
+
 std::string GetRecoveryFolder() {
+  if (!g_folderOverride.empty()) return g_folderOverride;
   if (!g_folderKnown) {
     g_folder = ComputeFolder();
     g_folderKnown = true;

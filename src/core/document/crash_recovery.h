@@ -43,6 +43,9 @@ inline int64_t (*G_RecoveryDateClock)() = RecoveryDateSeconds;
 std::string GetRecoveryFolder();
 // Forgets the computed folder (tests that move the state folder).
 void ForgetRecoveryFolder();
+// While non-empty, GetRecoveryFolder answers this folder (a trailing "/" added) in place of the
+// user's: a self-check run keeps its records out of the folder the next start offers. "" ends it.
+void SetRecoveryFolderOverride(const std::string& folder);
 
 int WriteRecoveryFiles(EditorSession* session);
 void DeleteRecoveryFiles(EditorSession* session);

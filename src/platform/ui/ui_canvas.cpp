@@ -1,9 +1,12 @@
 // The canvas gadget: a widget backed by an image. Drawing goes into the image at any time
 // (ui_drawing.cpp); a paint shows the image. Mouse, wheel, key, character and focus input become
-// gadget events. With Canvas_ClaimTab, or a tab capture installed, Tab never moves the focus away.
+// gadget events; with Canvas_AcceptDrop dropped local files are an Ev_WindowDrop of the canvas. With Canvas_ClaimTab, or a tab capture installed, Tab never moves the focus away.
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -23,6 +26,7 @@ class Canvas : public QWidget {
     setMouseTracking(true);
     setFocusPolicy((flags & (Canvas_Keyboard | Canvas_ClaimTab)) ? Qt::StrongFocus : Qt::NoFocus);
     setAttribute(Qt::WA_InputMethodEnabled, (flags & Canvas_Keyboard) != 0);
+    setAcceptDrops((flags & Canvas_AcceptDrop) != 0);
   }
 
   int number_;
@@ -168,6 +172,14 @@ class Canvas : public QWidget {
       ev.modifiers = EventModifiersFromToolkit(mods);
       EmitGadgetEvent(number_, std::move(ev));
     }
+  }
+
+  void dragEnterEvent(QDragEnterEvent* e) override {
+    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+  }
+  void dropEvent(QDropEvent* e) override {
+    const GadgetRec* g = FindGadget(number_);
+    QueueFileDrop(e, g ? g->window : -1, number_);
   }
 
   void focusInEvent(QFocusEvent* e) override {

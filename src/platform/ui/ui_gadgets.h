@@ -45,6 +45,8 @@ enum CanvasFlags : int {
   Canvas_Keyboard = 1,   // takes the keyboard focus and reports keys and characters
   Canvas_ClaimTab = 2,   // Tab and Shift+Tab are key events of the canvas, not focus moves
   Canvas_Border = 4,
+  // Accepts dropped local files: Ev_WindowDrop with the canvas as gadget and the paths in files.
+  Canvas_AcceptDrop = 8,
 };
 // noFrame: a borderless field (laid over other content); numeric: digits only; joinPastedLines: every paste (keys, context menu, middle button) drops the
 // CR and LF characters of the pasted text, as one undoable edit.

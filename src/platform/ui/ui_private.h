@@ -13,6 +13,7 @@
 #include <QWidget>
 
 class QAction;
+class QDropEvent;
 class QKeyEvent;
 class QPainter;
 class QPrinter;
@@ -67,6 +68,9 @@ int NewGadgetNumber();
 // Queue an event made on the GUI thread (mouse moves and size events are merged with a waiting
 // event of the same gadget or window).
 void QueueEvent(UiEvent&& event);
+// Queues Ev_WindowDrop for the local files of a drop (gadget -1: the window's client area) and
+// accepts it; a drop without local files is left alone.
+void QueueFileDrop(QDropEvent* drop, int window, int gadget);
 // The menu event of command `id` in the window: what a menu item, a toolbar button and a
 // shortcut all send.
 void QueueMenuEvent(int window, int id);

@@ -115,19 +115,32 @@ void SimulateWindowClick(int window, int x, int y) {
   QApplication::sendEvent(w->client, &release);
 }
 
-void SimulateFileDrop(int window, const std::vector<std::u16string>& paths, int x, int y) {
-  WindowRec* w = FindFramedWindow(window);
-  if (!w || !w->client->acceptDrops()) return;
+namespace {
+
+void DropOn(QWidget* target, const std::vector<std::u16string>& paths, int x, int y) {
+  if (!target || !target->acceptDrops()) return;
   QMimeData mime;
   QList<QUrl> urls;
   for (const auto& p : paths) urls << QUrl::fromLocalFile(ToQ(p));
   mime.setUrls(urls);
   const QPointF at(x, y);
   QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(w->client, &enter);
+  QApplication::sendEvent(target, &enter);
   if (!enter.isAccepted()) return;
   QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(w->client, &drop);
+  QApplication::sendEvent(target, &drop);
+}
+
+}  // namespace
+
+void SimulateFileDrop(int window, const std::vector<std::u16string>& paths, int x, int y) {
+  WindowRec* w = FindFramedWindow(window);
+  if (w) DropOn(w->client, paths, x, y);
+}
+
+void SimulateGadgetFileDrop(int gadget, const std::vector<std::u16string>& paths, int x, int y) {
+  GadgetRec* g = FindGadget(gadget);
+  if (g) DropOn(g->widget.data(), paths, x, y);
 }
 
 void SimulateCloseRequest(int window) {

@@ -20,6 +20,8 @@ void SimulateWheel(int gadget, int x, int y, int rawDelta, int modifiers = 0);
 void SimulateWindowClick(int window, int x, int y);
 // Files dropped on a window's client area (the window must accept drops).
 void SimulateFileDrop(int window, const std::vector<std::u16string>& paths, int x = 10, int y = 10);
+// Files dropped on a gadget (a canvas made with Canvas_AcceptDrop), at gadget coordinates.
+void SimulateGadgetFileDrop(int gadget, const std::vector<std::u16string>& paths, int x = 10, int y = 10);
 // The pointer moves over the toolbar button with this id (0: off the toolbar), as enter and
 // leave events.
 void SimulateToolbarHover(int window, int id);

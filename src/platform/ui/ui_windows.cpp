@@ -26,6 +26,20 @@
 
 namespace Ui::Detail {
 
+void QueueFileDrop(QDropEvent* e, int window, int gadget) {
+  UiEvent ev;
+  ev.kind = Ev_WindowDrop;
+  ev.window = window;
+  ev.gadget = gadget;
+  ev.mouseX = static_cast<int>(e->position().x());
+  ev.mouseY = static_cast<int>(e->position().y());
+  for (const QUrl& url : e->mimeData()->urls())
+    if (url.isLocalFile()) ev.files.push_back(FromQ(url.toLocalFile()));
+  if (ev.files.empty()) return;
+  e->acceptProposedAction();
+  QueueEvent(std::move(ev));
+}
+
 class ClientArea : public QWidget {
  public:
   explicit ClientArea(int window) : number_(window) {}
@@ -55,18 +69,7 @@ class ClientArea : public QWidget {
   void dragEnterEvent(QDragEnterEvent* e) override {
     if (e->mimeData()->hasUrls()) e->acceptProposedAction();
   }
-  void dropEvent(QDropEvent* e) override {
-    UiEvent ev;
-    ev.kind = Ev_WindowDrop;
-    ev.window = number_;
-    ev.mouseX = static_cast<int>(e->position().x());
-    ev.mouseY = static_cast<int>(e->position().y());
-    for (const QUrl& url : e->mimeData()->urls())
-      if (url.isLocalFile()) ev.files.push_back(FromQ(url.toLocalFile()));
-    if (ev.files.empty()) return;
-    e->acceptProposedAction();
-    QueueEvent(std::move(ev));
-  }
+  void dropEvent(QDropEvent* e) override { QueueFileDrop(e, number_, -1); }
 };
 
 class WindowFrame : public QMainWindow {

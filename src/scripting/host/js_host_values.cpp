@@ -116,6 +116,13 @@ bool Stringify(JSContext* cx, JS::HandleValue value, std::string* out, bool* pro
 }
 
 bool ParseJson(JSContext* cx, std::string_view utf8, JS::MutableHandleValue out) {
+  // ASCII text (most answers) becomes a one-byte string the parser reads as it is, without a
+  // UTF-16 copy twice its size.
+  if (utf8.size() <= UINT32_MAX && std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; })) {
+    JS::RootedString text(cx, JS_NewStringCopyN(cx, utf8.data(), utf8.size()));
+    if (!text) return false;
+    return JS_ParseJSON(cx, text, out);
+  }
   std::u16string wide = Utf8ToUtf16(utf8);
   if (wide.size() > UINT32_MAX) return Throw(cx, JSEXN_RANGEERR, "JSON answer too long");
   return JS_ParseJSON(cx, wide.data(), static_cast<uint32_t>(wide.size()), out);

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/document/editor_session.h"
 #include "core/text/text_utf.h"
 
 void ReportTestResult(std::string_view name, int64_t passed, std::string_view detail, int64_t* allPassed,
@@ -55,7 +56,12 @@ void CheckPrevWordStart(std::u16string_view text, int64_t position, int64_t expe
 std::string WriteBuildTestFile(std::string_view fileName, std::u16string_view content) {
   char cwd[4096];
   if (!::getcwd(cwd, sizeof cwd)) return {};
-  const std::string path = std::string(cwd) + "/build/" + std::string(fileName);
+  return WriteBuildTestFile(nullptr, cwd, fileName, content);
+}
+
+std::string WriteBuildTestFile(EditorSession* session, std::string_view baseFolder, std::string_view fileName,
+                               std::u16string_view content) {
+  const std::string path = std::string(baseFolder) + "/build/" + std::string(fileName);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return {};
   const std::string bytes = Utf16ToUtf8(content);
@@ -71,7 +77,16 @@ std::string WriteBuildTestFile(std::string_view fileName, std::u16string_view co
     done += size_t(n);
   }
   if (::close(fd) != 0) ok = false;
-  return ok ? path : std::string();
+  if (!ok) return {};
+  if (session) {
+    session->path = path;
+    SessionTableMode& t = session->table;  // the JSON-grid badge cache
+    t.jsonInts2[0] = 0;
+    t.jsonInts2[1] = 0;
+    t.jsonMinusOne = -1;
+    t.jsonInt2 = 0;
+  }
+  return path;
 }
 
 bool WriteCheckFixture(const std::string& path, const std::string& bytes) {

@@ -37,7 +37,13 @@ void ReportWordStartCase(std::string_view motion, std::u16string_view text, int6
 void CheckPrevWordStart(std::u16string_view text, int64_t position, int64_t expected, std::string_view name,
                         int64_t* allPassed, std::string* report, std::string* failures);
 
-// Writes a fixture file "<current folder>/build/<fileName>" (the folder must exist), replacing
-// one that is there; UTF-8 without a byte-order mark. Returns the full path, "" on failure.
-// Pointing an editor session at the file is the caller's part until sessions exist.
+struct EditorSession;
+
+// Writes a fixture file "<baseFolder>/build/<fileName>" (the folder must exist), replacing one
+// that is there; UTF-8 without a byte-order mark. Returns the full path, "" on failure (the
+// session then untouched). With a session, its path becomes the file and its JSON-grid badge
+// cache is reset, so the next badge check reads the new file.
+std::string WriteBuildTestFile(EditorSession* session, std::string_view baseFolder, std::string_view fileName,
+                               std::u16string_view content);
+// The same with the current folder as the base and no session.
 std::string WriteBuildTestFile(std::string_view fileName, std::u16string_view content);

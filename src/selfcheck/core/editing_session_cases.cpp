@@ -9,6 +9,7 @@
 #include "core/document/editor_session.h"
 #include "core/document/large_file_session.h"
 #include "core/work/background_op.h"
+#include "platform/os/folders.h"
 #include "view/editing/edit_queue.h"
 #include "cli/cli_process.h"
 #include "selfcheck/common/check_results.h"
@@ -42,10 +43,13 @@ void SelectToStartAndDelete() {
   DeleteForward();
 }
 
+// Installed beside the program first, so a run from any folder finds it; then the working
+// folder's "tests/fixtures" (a source checkout), then the folder tests name.
 std::string RoadmapPath() {
   const std::string name(kRoadmapFixtureName);
-  std::string path = "tests/fixtures/";
-  path.append(name);
+  const std::string installed = Platform_Folders::ExecutableDir() + "/data/selfcheck/" + name;
+  if (access(installed.c_str(), R_OK) == 0) return installed;
+  const std::string path = "tests/fixtures/" + name;
   if (access(path.c_str(), R_OK) == 0 || G_EditingCaseFixtureFolder.empty()) return path;
   return G_EditingCaseFixtureFolder + "/" + name;
 }

@@ -344,8 +344,8 @@ void FreshOpenUndoCase(Suite& s, const std::string& folder) {
 }  // namespace
 
 int TextsEqualUtf8(const std::u16string& a, const std::u16string& b) {
-  const auto head = [](const std::u16string& s) { return Utf16ToUtf8(std::u16string_view(s).substr(0, s.find(u'\0'))); };
-  return head(a) == head(b) ? 1 : 0;
+  // Whole texts: a NUL inside a document is text like any other.
+  return Utf16ToUtf8(a) == Utf16ToUtf8(b) ? 1 : 0;
 }
 
 int64_t RunPieceTableTests(std::string* report) {

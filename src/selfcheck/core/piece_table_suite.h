@@ -14,5 +14,5 @@
 int64_t RunPieceTableTests(std::string* report);
 int64_t RunPieceTableTestsMode(const ModeRunArgs& args, std::string* detail);
 
-// 1 when the two texts are byte for byte equal in UTF-8, each taken up to its first NUL.
+// 1 when the two whole texts are byte for byte equal in UTF-8 (a NUL compares like any character).
 int TextsEqualUtf8(const std::u16string& a, const std::u16string& b);

@@ -39,6 +39,7 @@
 #include "selfcheck/search/replace_in_files_check.h"
 #include "selfcheck/search/search_panel_check.h"
 #include "selfcheck/core/snapshot_stress.h"
+#include "selfcheck/core/suite/core_suite.h"
 #include "selfcheck/search/stream_replace_check.h"
 #include "selfcheck/scripting/scripting_check.h"
 #include "selfcheck/stability/runner/stability_suite.h"
@@ -160,5 +161,6 @@ void SelfCheck_RegisterBuiltModes() {
   SelfCheck_RegisterMode("bench-open-time", RunBenchOpenTimeMode);
   SelfCheck_RegisterMode("bench-memory", RunBenchMemoryMode);
   SelfCheck_RegisterMode("bench-suite", RunBenchSuiteMode);
+  SelfCheck_RegisterMode("run-core-tests", [](const ModeRunArgs&, std::string*) { return RunCoreSelfTests(); });
   G_ExportRunnerJobs.SnapshotStress = [](CliOptions&) { return RunSnapshotStressTest(); };
 }

@@ -22,6 +22,7 @@
 #include "scripting/runs/script_runs.h"
 #include "selfcheck/common/check_text.h"
 #include "selfcheck/scripting/bulk_cases.h"
+#include "selfcheck/scripting/file_api_cases.h"
 #include "selfcheck/sqlbar/sql_projection_cases.h"
 
 namespace DC = Document_Core;
@@ -329,16 +330,13 @@ int64_t RunScriptingTests(std::string* details) {
        "the bulk scaling guard"},
       {"--- [Case 15: L2 Canary Test [KNOWN_LIMITATION: L2_TIGHT_LOOP_REPLACE]] ---",
        "case_15_l2_canary_tight_loop_replace", "the tight-loop canary"},
-      {"[Case 16] app.splitFile and app.mergeFiles...", "case_16_app_split_merge", "Scripting 3"},
-      {"[Case 17] log.generateReport...", "case_17_log_generate_report", "Scripting 3"},
-      {"[Case 18] csv.profile...", "case_18_csv_profile", "Scripting 3"},
-      {"[Case 19] csv.diff...", "case_19_csv_diff", "Scripting 3"},
   };
   const auto print = [](const std::string& line) { CliPrintLine(line); };
   RunSqlViewDocMappingCase(t.session, print, &t.report, &t.allPassed);
   RunSqlUndoRedoProjectionsCase(t.session, print, &t.report, &t.allPassed);
   for (const auto& c : kLater)
     if (!RunScriptingBulkCase(c.key, t.session, print, &t.report, &t.allPassed)) NotBuilt(t, c.title, c.key, c.reason);
+  RunFileApiCases(t.session, print, &t.report, &t.allPassed);
   FreeEditorSession(t.session);
 
   t.report += t.allPassed ? "status=PASS\r\n" : "status=FAIL\r\n";

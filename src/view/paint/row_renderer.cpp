@@ -51,16 +51,9 @@ void SliceBox(const RowView& r, int64_t gutter, int64_t y, int64_t from, int64_t
 }
 
 void LayoutIndentGuides(const RowView& r, int64_t gutter, int64_t y, int64_t width, int64_t base, DrawList& list) {
-  const int64_t tab = std::max<int64_t>(1, ResolveTabSize(0));
-  int64_t indent = 0;
-  for (const char16_t c : r.lineText) {
-    if (c == u' ') ++indent;
-    else if (c == u'\t') indent = (indent / tab + 1) * tab;
-    else break;
-  }
   const int64_t color = MixColors(base, 1, AppConfig.Theme.LineNumberColor, 1);
-  for (int64_t k = 1; k <= indent / tab; ++k) {
-    const int64_t x = gutter + ((k - 1) * tab - r.startColumn) * Cw();
+  for (const int64_t column : IndentGuideColumns(r.lineText, 0)) {
+    const int64_t x = gutter + (column - r.startColumn) * Cw();
     if (x >= gutter && x < width) list.Line(x, y, x, y + Lh() - 1, color);
   }
 }

@@ -17,6 +17,19 @@ int64_t ResolveTabSize(int64_t tabSize) {
   return G_TabSize >= 1 ? G_TabSize : 4;
 }
 
+std::vector<int64_t> IndentGuideColumns(std::u16string_view text, int64_t tabSize) {
+  const int64_t tab = std::max<int64_t>(1, ResolveTabSize(tabSize));
+  int64_t indent = 0;
+  for (const char16_t c : text) {
+    if (c == u' ') ++indent;
+    else if (c == u'\t') indent = (indent / tab + 1) * tab;
+    else break;
+  }
+  std::vector<int64_t> columns;
+  for (int64_t k = 0; k < indent / tab; ++k) columns.push_back(k * tab);
+  return columns;
+}
+
 int64_t BufferColToVisualCol(std::u16string_view text, int64_t column, int64_t tabSize) {
   const int64_t tab = ResolveTabSize(tabSize);
   if (column <= 0 || text.empty()) return std::max<int64_t>(column, 0);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct EditorSession;
 
@@ -20,6 +21,9 @@ int64_t BufferColToVisualCol(std::u16string_view text, int64_t column, int64_t t
 int64_t VisualColToBufferCol(std::u16string_view text, int64_t visualColumn, int64_t tabSize);
 // The line with every tab replaced by spaces up to the next multiple of the tab size.
 std::u16string ExpandTabsInLine(std::u16string_view text, int64_t tabSize);
+// The visual columns of a line's indent guides: one per full tab stop of its leading spaces and
+// tabs (0, tabSize, 2 x tabSize, ...). The painter draws them; the self-checks compare them.
+std::vector<int64_t> IndentGuideColumns(std::u16string_view text, int64_t tabSize);
 
 // First visible column of a pane (pane 1's only while the split mode is 1 or 2; every other
 // case reads and writes pane 0's). 0 without a session; negatives are stored as 0.

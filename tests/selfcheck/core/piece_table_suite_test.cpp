@@ -66,9 +66,10 @@ TEST_F(PieceTableSuite, EveryCasePassesButTheCanvasOne) {
   EXPECT_NE(report.find("linestarts_fuzz_seed=54321 iterations=2500\r\n"), std::string::npos);
 }
 
-TEST(PieceTableSuiteHelpers, TextsEqualUtf8StopsAtNul) {
+TEST(PieceTableSuiteHelpers, TextsEqualUtf8ComparesWholeTexts) {
   EXPECT_EQ(TextsEqualUtf8(u"abc", u"abc"), 1);
-  EXPECT_EQ(TextsEqualUtf8(std::u16string(u"ab\0x", 4), u"ab"), 1);
+  EXPECT_EQ(TextsEqualUtf8(std::u16string(u"ab\0x", 4), u"ab"), 0);  // text after a NUL counts
+  EXPECT_EQ(TextsEqualUtf8(std::u16string(u"ab\0x", 4), std::u16string(u"ab\0x", 4)), 1);
   EXPECT_EQ(TextsEqualUtf8(u"", u""), 1);
   EXPECT_EQ(TextsEqualUtf8(u"ab", u"abc"), 0);
 }

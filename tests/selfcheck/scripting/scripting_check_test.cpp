@@ -1,5 +1,6 @@
 // The scripting self-check: the cases this build can run pass, the later ones say what is
-// missing, and the user's Scripts folder and the temp folder are left as they were.
+// missing, and the user's Scripts folder and the temp folder are left as they were (the file
+// cases' folders included).
 #include "selfcheck/scripting/scripting_check.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,14 @@
 #include "scripting/hotkeys/script_hotkey_file.h"
 #include "scripting/runs/script_files.h"
 #include "shell/settings/hotkeys.h"
+#include "tests/logtools/engine_test_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
 TEST(ScriptingCheck, TheBuiltCasesPassAndTheUserScriptsFolderIsUntouched) {
+  EngineTest::UseBuiltLibrary();
   SetScriptFolders("", QUORVEX_SOURCE_DIR "/data/scripts/bundled");  // the shipped library
   G_ScriptCommandSlots.hotkeyOwnerText = HotkeyOwnerText;  // as start-up fills it
   const std::string userFolder = GetScriptsFolder();
@@ -35,7 +38,10 @@ TEST(ScriptingCheck, TheBuiltCasesPassAndTheUserScriptsFolderIsUntouched) {
                            "case_5_macro_to_js=PASS\r\n", "case_7_hotkeys=PASS\r\n",
                            "case_9_script_library=PASS (12/12)\r\n", "  script_4=pii_masking.js (PASS)\r\n",
                            "case_9c_pii_content_verification=PASS\r\n",
-                           "case_19_csv_diff=FAIL (not built: "})
+                           "  sub_16_c=PASS (app.mergeFiles strict)\r\ncase_16_app_split_merge=PASS\r\n",
+                           "  sub_17_b=PASS (Log Report CopyStructure lifecycle)\r\n", "case_17_log_generate_report=PASS\r\n",
+                           "  sub_18_b=PASS (csv.profileColumn)\r\ncase_18_csv_profile=PASS\r\n",
+                           "  sub_19_a=PASS (csv.diff)\r\ncase_19_csv_diff=PASS\r\n"})
     EXPECT_NE(details.find(line), std::string::npos) << line << "\n" << details;
   EXPECT_TRUE(details.ends_with("status=FAIL\r\n")) << details;
   EXPECT_NE(capture.lines.find(" Quorvex Scripting Engine Validation Suite (SpiderMonkey)\n"), std::string::npos);

@@ -118,7 +118,7 @@ void MakeControl(DbbForm* form, DbbFormField& f, int64_t index, int top, sqlite3
   if (!f.is_foreign_key && kind == u"checkbox") {
     f.gadget = Ui::CheckBoxGadget(Ui::Any, at, u"");
   } else if (!f.is_foreign_key && kind == u"attachment") {
-    f.gadget = Ui::CanvasGadget(Ui::Any, at, Ui::Canvas_Keyboard);
+    f.gadget = Ui::CanvasGadget(Ui::Any, at, Ui::Canvas_Keyboard | Ui::Canvas_AcceptDrop);
     canvas = true;
   } else if (!f.is_foreign_key) {
     f.gadget = Ui::StringGadget(Ui::Any, at, u"", f.is_calculation ? Ui::String_ReadOnly : 0);

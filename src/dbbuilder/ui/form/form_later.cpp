@@ -12,7 +12,6 @@ int DBB_Form_BuildFromLayout(DbbForm*, DbbTableSource*, sqlite3*, const std::u16
 int DBB_Form_RefreshPortals(DbbForm*) { return 0; }
 int DBB_Form_BuildRelatedPanel(DbbForm*) { return 0; }
 bool DBB_FormContainerProc(DbbForm*, int, const Ui::UiEvent&) { return false; }
-int DBB_Form_DrawAttachment(DbbForm*, int64_t) { return 0; }
 int DBB_Form_AdvanceOnEnter(DbbForm*) { return 0; }
 void DBB_Form_OnGlobalChanged(const std::u16string&, void*) {}
 

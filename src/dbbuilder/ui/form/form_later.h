@@ -1,7 +1,7 @@
 // Form operations whose behaviour comes with the form's later features: script triggers, field
-// events, Hide-When, forms built from layouts, portals and the related-records panel, attachment
-// drawing, Enter-advance. Each answers the neutral value until its feature lands, which is the
-// whole behaviour of a default form without widget triggers, Hide-When, portals or attachments.
+// events, Hide-When, forms built from layouts, portals and the related-records panel,
+// Enter-advance. Each answers the neutral value until its feature lands, which is the whole
+// behaviour of a default form without widget triggers, Hide-When or portals.
 // FocusPane only moves the keyboard between the fields and the related grid. GUI thread only.
 #pragma once
 
@@ -24,7 +24,6 @@ int DBB_Form_RefreshPortals(DbbForm* form);
 int DBB_Form_BuildRelatedPanel(DbbForm* form);
 // The container filter: true when it handled the event.
 bool DBB_FormContainerProc(DbbForm* form, int gadget, const Ui::UiEvent& event);
-int DBB_Form_DrawAttachment(DbbForm* form, int64_t fieldIndex);
 int DBB_Form_AdvanceOnEnter(DbbForm* form);
 int DBB_Form_FocusPane(DbbForm* form, int pane);
 // A global variable changed (the form's listener; data is the form).

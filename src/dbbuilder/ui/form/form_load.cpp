@@ -13,6 +13,7 @@
 #include "dbbuilder/forms/render/render_type.h"
 #include "dbbuilder/ui/form/edit/form_readback.h"
 #include "dbbuilder/ui/form/edit/form_records.h"
+#include "dbbuilder/ui/form/attach/attachment_draw.h"
 #include "dbbuilder/ui/form/form_later.h"
 #include "dbbuilder/ui/form/form_state.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
@@ -239,6 +240,14 @@ int64_t DbbFormShowFieldValue(DbbForm* form, int64_t column, const std::u16strin
   }
   --form->filling;
   return index;
+}
+
+int DbbFormReloadAttachment(DbbForm* form, int64_t fieldIndex) {
+  if (!form || !form->source || fieldIndex < 0 || fieldIndex >= form->field_count ||
+      fieldIndex >= int64_t(form->fields.size()))
+    return 0;
+  LoadAttachment(form, form->fields[size_t(fieldIndex)], fieldIndex, true);
+  return 1;
 }
 
 int DBB_Form_AttachFile(DbbForm* form, int64_t fieldIndex, const std::u16string& path) {

@@ -21,6 +21,10 @@ int64_t DbbFormShowFieldValue(DbbForm* form, int64_t column, const std::u16strin
 // Attaches the file to the attachment field of the current (saved) record and shows it: 1 done.
 int DBB_Form_AttachFile(DbbForm* form, int64_t fieldIndex, const std::u16string& path);
 
+// The field shows again what the store holds for the current record (attachment, status,
+// thumbnail; the notice and any playback error are cleared): 1 done, 0 invalid form or index.
+int DbbFormReloadAttachment(DbbForm* form, int64_t fieldIndex);
+
 // The text a text or number control gets for the cell: what the user would type to store it.
 std::u16string DbbFormControlText(DbbTableSource* source, int64_t row, int64_t column, bool numberKind);
 

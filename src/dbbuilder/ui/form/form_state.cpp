@@ -7,6 +7,7 @@
 #include "dbbuilder/data/expr/value_format.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/forms/render/render_type.h"
+#include "dbbuilder/ui/form/attach/attachment_draw.h"
 #include "dbbuilder/ui/form/form_later.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "platform/ui/ui_drawing.h"

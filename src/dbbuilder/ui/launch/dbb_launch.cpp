@@ -46,7 +46,7 @@ void RouteDbbWindowEvent(const Ui::UiEvent& e) {
     case Ui::Ev_SizeWindow: ResizeDbbWindow(session); return;
     case Ui::Ev_Menu: HandleDbbWindowEvent(e.menu, session); return;
     case Ui::Ev_Gadget: HandleDbbGadgetEvent(e.gadget, e.type, session); return;
-    case Ui::Ev_WindowDrop: HandleDbbWindowDrop(e.gadget, session); return;
+    case Ui::Ev_WindowDrop: HandleDbbWindowDrop(e.gadget, e.files, session); return;
     case kDbbActivateEvent: ActivateCurrentDbbWindow(); return;
     case kDbbCountEvent: HandleDbbCountEvent(session); return;
     default: return;

@@ -83,6 +83,11 @@ struct DbbAttachmentSlots {
       extractBlob;
   // The temporary preview copies made so far. Empty: there are none.
   std::function<void()> deletePreviewFiles;
+  // Why the last open failed. Empty: "".
+  std::function<std::u16string()> lastError;
+  // The audio and video classes of a file name. Empty: false.
+  std::function<bool(const std::u16string& path)> isAudioExtension;
+  std::function<bool(const std::u16string& path)> isVideoExtension;
 };
 inline DbbAttachmentSlots G_DbbAttachmentSlots;
 
@@ -96,6 +101,8 @@ struct DbbMediaSlots {
   std::function<void()> pause;
   std::function<void()> resume;
   std::function<void()> stop;
+  // Milliseconds as "mm:ss". Empty: "".
+  std::function<std::u16string(int64_t milliseconds)> formatDurationMs;
 };
 inline DbbMediaSlots G_DbbMediaSlots;
 

@@ -7,6 +7,7 @@
 #include "dbbuilder/data/dbb_prompts.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
 #include "dbbuilder/ui/database/dbb_database.h"
+#include "dbbuilder/ui/form/attach/attachment_actions.h"
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_view.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
@@ -151,8 +152,11 @@ int HandleDbbGadgetEvent(int64_t gadget, int eventType, DbbSession* session) {
   return 0;
 }
 
-void HandleDbbWindowDrop(int64_t, DbbSession*) {
-  // Dropped files reach a form's attachment fields; the grid view ignores them.
+void HandleDbbWindowDrop(int64_t gadget, const std::vector<std::u16string>& files, DbbSession* session) {
+  // Dropped files reach a form's attachment fields; the other views ignore them.
+  session = CurrentDbbSession(session);
+  if (!session || session->view_mode != 1 || !session->form) return;
+  DBB_Form_HandleFileDrop(session->form, int(gadget), files);
 }
 
 void HandleDbbWindowTimer(int timer, DbbSession* session) {

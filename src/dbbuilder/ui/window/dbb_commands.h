@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "dbbuilder/forms/session/dbb_session.h"
 
@@ -21,7 +23,9 @@ inline constexpr int kDbbCountEvent = 0x10064;
 
 int HandleDbbWindowEvent(int command, DbbSession* session);
 int HandleDbbGadgetEvent(int64_t gadget, int eventType, DbbSession* session);
-void HandleDbbWindowDrop(int64_t gadget, DbbSession* session);
+// Files dropped on the window or one of its gadgets: while the form view shows, an attachment
+// field's canvas attaches the first.
+void HandleDbbWindowDrop(int64_t gadget, const std::vector<std::u16string>& files, DbbSession* session);
 // A timer of the window: the quick find's pause ran out.
 void HandleDbbWindowTimer(int timer, DbbSession* session);
 // A count the window asked for has finished: the counter shows it.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "dbbuilder/data/foundset/found_set.h"
 #include "dbbuilder/data/sql/db_statement.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/ui/form/form_controls.h"
@@ -379,7 +380,10 @@ TEST_F(FormView, AQuickFindShowsTheFirstFoundRecordAndTheCounterFollowsTheForm) 
   UpdateDbbCounter(session_);
   EXPECT_EQ(Ui::GetGadgetText(int(session_->counter_label)), u"4 of 4");
   DbbQuickFind(u"be", session_);
-  for (int i = 0; i < 500 && DbbTableSource_IsCounting(form->source); ++i) {
+  // The count's event can land a few turns after the count ended.
+  for (int i = 0; i < 500 && (DbbTableSource_IsCounting(form->source) ||
+                              DbbTableSource_RowCount(form->source) != FoundSetFoundCount(form->source->Found));
+       ++i) {
     Pump();
     usleep(2000);
   }

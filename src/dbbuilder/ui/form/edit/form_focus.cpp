@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "dbbuilder/ui/form/attach/attachment_actions.h"
 #include "dbbuilder/ui/form/edit/form_readback.h"
 #include "dbbuilder/ui/form/form_later.h"
 #include "dbbuilder/ui/form/form_state.h"
@@ -68,10 +69,9 @@ int DbbFormApplyLookupChoice(DbbForm* form, DbbFormField* field, const std::u16s
 
 void DBB_Form_FieldEvent(DbbForm* form, int gadget, int eventType) {
   // Focus, focus loss and typing of a field control are handled by its own filter; the lookup
-  // dialog and the attachment actions come with their features.
-  (void)form;
-  (void)gadget;
-  (void)eventType;
+  // dialog comes with its feature.
+  const int64_t attachment = DbbAttachmentFieldOfGadget(form, gadget);
+  if (attachment >= 0) DbbFormAttachmentEvent(form, attachment, eventType);
 }
 
 int DBB_Form_MoveFocus(DbbForm* form, int backward) {
