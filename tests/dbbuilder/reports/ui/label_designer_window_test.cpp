@@ -6,13 +6,21 @@
 
 #include <chrono>
 #include <deque>
+#include <regex>
+#include <set>
+#include <sstream>
 
 #include "core/text/text_utf.h"
+#include "core/work/worker_registry.h"
 #include "dbbuilder/data/meta/meta_rows.h"
 #include "dbbuilder/reports/json/report_json_reader.h"
 #include "dbbuilder/reports/json/report_json_writer.h"
 #include "dbbuilder/reports/paper/label_templates.h"
 #include "dbbuilder/reports/paper/paper_sizes.h"
+#include "dbbuilder/data/source/table_source.h"
+#include "dbbuilder/reports/pdf/report_pdf.h"
+#include "dbbuilder/reports/preview/report_preview.h"
+#include "dbbuilder/reports/ui/preview/preview_window.h"
 #include "dbbuilder/reports/ui/labels/label_designer_window.h"
 #include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_gadgets.h"
@@ -20,6 +28,7 @@
 #include "platform/ui/ui_simulate.h"
 #include "platform/ui/ui_windows.h"
 #include "tests/dbbuilder/data/dbb_test_files.h"
+#include "tests/dbbuilder/reports/render/report_fixture.h"
 #include "tests/dbbuilder/ui/dialogs/dialog_script.h"
 
 using namespace Dbb;
@@ -50,6 +59,8 @@ class LabelDesignerWindowTest : public ::testing::Test {
     Ui::SetModalIdleHook({});
     Ui::SetRequesterHook({});
     Ui::SetDisplayScaleForTests(0);
+    G_ReportSaveRequester = nullptr;
+    ShutdownWorkers();
     if (Ui::IsWindow(owner)) Ui::CloseWindow(owner);
     LabelTemplates.clear();
     PaperSizes.clear();
@@ -297,6 +308,39 @@ TEST_F(LabelDesignerWindowTest, PreviewBoxesWithoutTableOrRows) {
   EXPECT_EQ(Titles(), (std::vector<std::string>{"Preview: No table bound to this layout.",
                                                 "Validation Error: No table bound to this layout.",
                                                 "Preview: Table 'orders' contains 0 rows."}));
+}
+
+// The sheet the Preview button shows, through the preview window's own pieces (its loop takes no
+// test steps): two sheets of 30 cells for 35 records, each record's label in the exported PDF.
+TEST_F(LabelDesignerWindowTest, PreviewShowsEveryRecordAsALabel) {
+  std::string sql = "BEGIN;";
+  for (int i = 1; i <= 35; ++i)
+    sql += "INSERT INTO orders(name, city) VALUES ('Customer " + std::to_string(i) + "', 'Town');";
+  DbbTest::Exec(file.path, sql + "COMMIT;");
+  const std::string pdf = DbbTest::NewFolder() + "/labels.pdf";
+  G_ReportSaveRequester = [&](int64_t, const std::u16string&, const std::u16string&, const std::u16string&) {
+    return Utf8ToUtf16(pdf);
+  };
+  LabelDesignerContext* c = DBB_LabelDesigner_New(-1, -1, file.db, u"orders", u"");
+  DBB_LabelDesigner_AddWidget(c, u"field", 10, 10, 100, 16, u"name");
+  const ReportDefinition sheet = DBB_LabelDesigner_PreviewSheet(c);
+  DbbTableSource* source = DbbTableSource_New(file.db, u"orders");
+  ASSERT_NE(source, nullptr);
+  ReportPreview* preview = OpenPreviewWindow(owner, &sheet, source, 1);
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->page_count, 2);
+  EXPECT_EQ(ExportReportPdf(preview), 1);
+  ClosePreviewWindow(preview);
+  DbbTableSource_Free(source);
+  DBB_LabelDesigner_Free(c);
+  // Cells side by side may share a line of the text.
+  const std::string text = ReportTest::CommandOutput("pdftotext '" + pdf + "' - 2>/dev/null");
+  std::set<std::string> names;
+  const std::regex name("Customer [0-9]+");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), name); it != std::sregex_iterator(); ++it)
+    names.insert(it->str());
+  EXPECT_EQ(names.size(), 35u) << text;
+  EXPECT_NE(ReportTest::CommandOutput("pdfinfo '" + pdf + "'").find("Pages:           2"), std::string::npos);
 }
 
 TEST_F(LabelDesignerWindowTest, NewLabelLayoutAsksWhenASheetIsStored) {

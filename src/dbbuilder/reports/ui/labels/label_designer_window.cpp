@@ -259,6 +259,15 @@ bool DBB_LabelDesigner_Save(LabelDesignerWindow* d) {
   return true;
 }
 
+ReportDefinition DBB_LabelDesigner_PreviewSheet(const LabelDesignerContext* c) {
+  // What Save would store: an enabled grid whose detail band is one cell.
+  ReportDefinition sheet = c->definition;
+  sheet.label_grid.enabled = 1;
+  sheet.detail_band.height = sheet.label_grid.cell_height;
+  sheet.has_detail = 1;
+  return sheet;
+}
+
 void DBB_LabelDesigner_Preview(LabelDesignerWindow* d) {
   LabelDesignerContext* c = d ? d->c : nullptr;
   if (!c || !Ui::IsWindow(d->window)) return;
@@ -277,11 +286,7 @@ void DBB_LabelDesigner_Preview(LabelDesignerWindow* d) {
     Message(d, u"Preview", u"Table " + Quoted(table) + u" contains 0 rows.", Ui::Msg_Ok | Ui::Msg_IconInfo);
     return;
   }
-  // The preview prints what Save would store: an enabled grid whose detail band is one cell.
-  ReportDefinition sheet = c->definition;
-  sheet.label_grid.enabled = 1;
-  sheet.detail_band.height = sheet.label_grid.cell_height;
-  sheet.has_detail = 1;
+  const ReportDefinition sheet = DBB_LabelDesigner_PreviewSheet(c);
   OpenReportPreview(d->window, &sheet, source, 1);
   DbbTableSource_Free(source);
 }

@@ -67,6 +67,8 @@ void DBB_LabelDesigner_InspectorEdit(LabelDesignerWindow* designer);
 // True when the sheet is stored now.
 bool DBB_LabelDesigner_Save(LabelDesignerWindow* designer);
 void DBB_LabelDesigner_Preview(LabelDesignerWindow* designer);
+// The definition Preview shows: the sheet as Save would store it.
+ReportDefinition DBB_LabelDesigner_PreviewSheet(const LabelDesignerContext* context);
 
 // The canvas (label_designer_canvas.cpp): the whole canvas drawn, and one canvas event.
 void DBB_LabelDesigner_Draw(LabelDesignerWindow* designer);
