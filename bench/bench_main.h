@@ -192,6 +192,24 @@ inline int RunShell(const std::string& command, std::string* out) {
   return pclose(p);
 }
 
+// The CSV benchmarks' input: --file=F from the arguments (the others go to `rest`), else the
+// 3,500,000-row corpus of make-csv-corpus.sh (the source folder's script) written into a new
+// temporary folder under the prefix, which *folder names (the caller removes it). False when the
+// corpus could not be made.
+inline bool CsvFileOrCorpus(int argc, char** argv, const char* sourceDir, const char* prefix, std::string* file,
+                            std::string* folder, std::vector<char*>* rest) {
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--file=", 7) == 0) *file = argv[i] + 7;
+    else rest->push_back(argv[i]);
+  }
+  if (!file->empty()) return true;
+  *folder = MakeTempFolder(prefix);
+  *file = *folder + "/rows.csv";
+  const std::string script = std::string(sourceDir) + "/bench/make-csv-corpus.sh";
+  std::string out;
+  return RunShell("bash " + ShellQuoted(script) + " " + ShellQuoted(*file) + " '' 3500000", &out) == 0;
+}
+
 // Three runs of an outside tool.
 struct ToolRuns {
   double bestMs = -1;        // the best wall time; -1 when the tool could not be started

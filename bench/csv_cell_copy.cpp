@@ -108,20 +108,8 @@ void BM_CellCommit(benchmark::State& state) {
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   std::vector<char*> rest;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--file=", 7) == 0) g_file = argv[i] + 7;
-    else rest.push_back(argv[i]);
-  }
-  if (g_file.empty()) {
-    g_folder = MakeTempFolder("quorvex-csv-cell-copy");
-    g_file = g_folder + "/rows.csv";
-    const std::string script = std::string(QUORVEX_SOURCE_DIR) + "/bench/make-csv-corpus.sh";
-    std::string out;
-    if (BenchMain::RunShell("bash " + BenchMain::ShellQuoted(script) + " " + BenchMain::ShellQuoted(g_file) +
-                                " '' 3500000",
-                            &out) != 0)
-      return 1;
-  }
+  if (!BenchMain::CsvFileOrCorpus(argc, argv, QUORVEX_SOURCE_DIR, "quorvex-csv-cell-copy", &g_file, &g_folder, &rest))
+    return 1;
   benchmark::RegisterBenchmark("BM_CopyCells", BM_CopyCells)->Iterations(3)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_CellCommit", BM_CellCommit)->Iterations(1)->Unit(benchmark::kMillisecond);
   int count = int(rest.size());

@@ -39,6 +39,7 @@
 #include "sqlite_fixture.h"
 #include "core/text/text_utf.h"
 #include "core/work/worker_registry.h"
+#include "dbbuilder/data/foundset/found_set.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/data/sql/db_open.h"
 #include "dbbuilder/forms/session/dbb_session.h"
@@ -286,7 +287,13 @@ void BM_Find(benchmark::State& state) {
     steps.Run([&] { Ui::SetGadgetText(v1, u"==7"); });
     steps.Run([&] { Ui::SetGadgetText(v2, u"==14"); });
     steps.Run([&] { Ui::SimulateKey(window, v2, Ui::VK_Return, u"\r"); });
-    for (int i = 0; i < 20000 && Dbb::DbbTableSource_IsCounting(form->source); ++i) steps.Run([] { usleep(500); });
+    // Done when the form shows the find's count: the find ran (find mode left), its count ended,
+    // and the count's event reached the source (under load it lands a few turns after the end).
+    const auto shown = [&] {
+      return !Dbb::DBB_Form_IsFindMode(form) && !Dbb::DbbTableSource_IsCounting(form->source) &&
+             Dbb::DbbTableSource_RowCount(form->source) == Dbb::FoundSetFoundCount(form->source->Found);
+    };
+    for (int i = 0; i < 20000 && !shown(); ++i) steps.Run([] { usleep(500); });
     best = std::min(best, NowMs() - t0);
     found = Dbb::DbbTableSource_RowCount(form->source);
   }

@@ -2,6 +2,8 @@
 #include "app/program_slots.h"
 #include "app/attachments_wiring.h"
 #include "app/cli_copy_wiring.h"
+#include "app/csv_bulk_wiring.h"
+#include "app/csv_compare_wiring.h"
 #include "app/csv_join_wiring.h"
 #include "app/dbbuilder_wiring.h"
 #include "app/filemanager_wiring.h"
@@ -79,6 +81,8 @@ void FillProgramSlots() {
   WireDiffTools();
   WireCsvGrid();
   WireCsvJoin();
+  WireCsvBulkOperations();
+  WireCsvCompare();
   WireCliCopy();
   WireJsonTools();
   WireSqlTools();

@@ -26,11 +26,11 @@ std::string Delimiter(const std::string& given, const std::string& path);
 
 struct Checkpoint {
   DatasetProgress progress = nullptr;
-  const int64_t* cancel = nullptr;
+  const std::atomic<int64_t>* cancel = nullptr;
   void* user = nullptr;
   int64_t lines = 0;  // input lines over the whole operation
   bool canceled = false;
-  bool Canceled() const { return cancel && __atomic_load_n(cancel, __ATOMIC_RELAXED) != 0; }
+  bool Canceled() const { return cancel && cancel->load(std::memory_order_relaxed) != 0; }
   // After each input line; true when the run must stop.
   bool Step(int64_t doneLines, int64_t doneBytes) {
     if (++lines % 512 != 0) return false;

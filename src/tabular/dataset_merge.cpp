@@ -235,7 +235,7 @@ struct Merger {
 
 }  // namespace
 
-int MergeDatasets(const MergeOptions& options, DatasetProgress progress, const int64_t* cancelFlag,
+int MergeDatasets(const MergeOptions& options, DatasetProgress progress, const std::atomic<int64_t>* cancelFlag,
                   MergeResult* result, void* user) {
   const auto start = std::chrono::steady_clock::now();
   MergeResult local;

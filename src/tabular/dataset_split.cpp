@@ -234,7 +234,7 @@ std::string SanitizeSplitFileName(const std::string& text) {
   return out.empty() ? "unnamed" : out;
 }
 
-int SplitDataset(const SplitOptions& options, DatasetProgress progress, const int64_t* cancelFlag,
+int SplitDataset(const SplitOptions& options, DatasetProgress progress, const std::atomic<int64_t>* cancelFlag,
                  SplitResult* result, void* user) {
   const auto start = std::chrono::steady_clock::now();
   SplitResult local;

@@ -12,10 +12,11 @@
 // writes through a temp beside the output, so a failed or canceled merge leaves an existing
 // output as it was, and a merge never reads its own output (a wildcard may match it).
 //
-// The cancel flag is a 64-bit integer another thread sets to non-zero; it and the progress
+// The cancel flag is an atomic 64-bit integer another thread sets to non-zero; it and the progress
 // callback are looked at every 512 input lines (and per file and 256 KB block when copying raw).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -76,9 +77,9 @@ struct MergeResult {
 using DatasetProgress = void (*)(int64_t percent, int64_t lines, int64_t bytes, void* user);
 
 // Both answer the exit code.
-int SplitDataset(const SplitOptions& options, DatasetProgress progress, const int64_t* cancelFlag,
+int SplitDataset(const SplitOptions& options, DatasetProgress progress, const std::atomic<int64_t>* cancelFlag,
                  SplitResult* result, void* user);
-int MergeDatasets(const MergeOptions& options, DatasetProgress progress, const int64_t* cancelFlag,
+int MergeDatasets(const MergeOptions& options, DatasetProgress progress, const std::atomic<int64_t>* cancelFlag,
                   MergeResult* result, void* user);
 
 // The text usable as part of a file name: \ / : * ? " < > | and control characters become "_",

@@ -169,9 +169,9 @@ TEST(SplitDataset, UsageErrorsAndCancelLeaveNoParts) {
   EXPECT_EQ(r.errorMessage, "Input file not found: " + dir + "/missing.csv");
   o.inputPath = in;
   // Canceled after some parts were finished: every part goes.
-  int64_t cancel = 0;
+  std::atomic<int64_t> cancel = 0;
   SplitDataset(o, [](int64_t, int64_t lines, int64_t, void* user) {
-        if (lines >= 1500) *static_cast<int64_t*>(user) = 1;
+        if (lines >= 1500) static_cast<std::atomic<int64_t>*>(user)->store(1);
       }, &cancel, &r, &cancel);
   EXPECT_EQ(r.exitCode, 130);
   EXPECT_EQ(r.canceled, 1);
@@ -283,7 +283,7 @@ TEST(MergeDatasets, ErrorsAndCancelKeepAnExistingOutput) {
     EXPECT_EQ(MergeDatasets(o, nullptr, nullptr, &r, nullptr), 1);
     EXPECT_EQ(r.errorMessage, "Failed to open file: " + dir + "/locked.csv");
   }
-  const int64_t cancel = 1;
+  const std::atomic<int64_t> cancel = 1;
   o.inputPattern = dir + "/a.csv";
   EXPECT_EQ(MergeDatasets(o, nullptr, &cancel, &r, nullptr), 130);
   EXPECT_EQ(r.canceled, 1);

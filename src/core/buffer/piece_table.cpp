@@ -163,6 +163,7 @@ void DropEmptyPieces(PieceTable& pt) { pt.pieces.RemoveEmpty(); }
 void Reset(PieceTable& pt) {
   static std::atomic<int64_t> contentSerials{0};
   pt.contentSerial = ++contentSerials;
+  DeleteSnapshotFiles(pt);  // the history goes, and with it the files of its bulk steps
   CloseMapping(pt);
   pt.originalText.clear();
   pt.addBuffer.clear();

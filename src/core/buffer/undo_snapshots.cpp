@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include "core/buffer/buffer_io.h"
+#include "core/buffer/mapped_scan_parts.h"
 #include "core/buffer/mapped_text.h"
+#include "core/buffer/scan_parts.h"
 #include "core/text/text_utf.h"
 #include "core/buffer/undo_history.h"
 #include "platform/os/folders.h"
@@ -32,14 +34,19 @@ bool SameFile(const std::string& path, int fd) {
 }  // namespace
 
 std::string SnapshotFolder() {
+  const std::string folder = SnapshotFolderPath();
+  return !folder.empty() && Platform_Folders::MakeDirectories(folder, 0700) ? folder : std::string();
+}
+
+std::string SnapshotFolderPath() {
   const std::string base = Platform_Folders::EnsurePrivateTempDir();
-  if (base.empty()) return {};
-  const std::string folder = base + "/Quorvex_Snapshots";
-  return Platform_Folders::MakeDirectories(folder, 0700) ? folder : std::string();
+  return base.empty() ? std::string() : base + "/Quorvex_Snapshots";
 }
 
 bool IsSnapshotFile(const std::string& path) {
-  const std::string folder = SnapshotFolder();
+  // Asked of any path (a document's own file too): the folder is not made for the question.
+  if (path.find("/Quorvex_Snapshots/") == std::string::npos) return false;
+  const std::string folder = SnapshotFolderPath();
   if (folder.empty() || path.size() <= folder.size() + 1 || path.compare(0, folder.size() + 1, folder + "/") != 0)
     return false;
   const std::string name = path.substr(folder.size() + 1);
@@ -69,7 +76,12 @@ int SaveSnapshot(PieceTable& pt, const std::string& tag, std::string& outPath) {
     return 1;
   }
   const std::string path = SnapshotTempPath(tag);
-  if (path.empty()) return 0;
+  if (path.empty() || !WriteSnapshotFile(pt, path)) return 0;
+  outPath = path;
+  return 1;
+}
+
+int WriteSnapshotFile(const PieceTable& pt, const std::string& path) {
   // Claim the name (0600, O_EXCL); the write then replaces it keeping that mode.
   const int fd = Platform_Files::FileOpen(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return 0;
@@ -78,13 +90,16 @@ int SaveSnapshot(PieceTable& pt, const std::string& tag, std::string& outPath) {
     unlink(path.c_str());
     return 0;
   }
-  outPath = path;
   return 1;
 }
 
-int RestoreSnapshot(PieceTable& pt, const std::string& path) {
+PreparedSnapshot::~PreparedSnapshot() {
+  if (view.fileHandle >= 0 || view.viewAddress) Platform_Files::UnmapFileView(view);
+  if (releasedView.fileHandle >= 0 || releasedView.viewAddress) Platform_Files::UnmapFileView(releasedView);
+}
+
+int PrepareSnapshot(const std::string& path, PreparedSnapshot& out) {
   if (path.empty() || access(path.c_str(), F_OK) != 0) return 0;
-  // Map and scan the new file before letting go of the current text, so a failure changes nothing.
   Platform_Files::MappedFileView view;
   if (!Platform_Files::MapFileView(path, view)) return 0;
   int64_t textStart = 0;
@@ -94,41 +109,77 @@ int RestoreSnapshot(PieceTable& pt, const std::string& path) {
     Platform_Files::UnmapFileView(view);
     return 0;
   }
+  // On as many cores as the size is worth, as a mapped open indexes: the same tables as one pass.
   MappedTextScan scan;
-  BeginMappedScan(scan, view.viewAddress ? view.viewAddress + textStart : nullptr, view.size - textStart);
-  StepMappedScan(scan, 0);
+  const int64_t bytes = view.size - textStart;
+  const unsigned char* text = view.viewAddress ? view.viewAddress + textStart : nullptr;
+  if (text && bytes > 0) {
+    ScanMappedTextInParts(text, bytes, LargeFile_Buffer::ScanPartCount(bytes), scan, nullptr, nullptr);
+  } else {
+    BeginMappedScan(scan, text, bytes);
+    StepMappedScan(scan, 0);
+  }
   if (scan.readError) {
     Platform_Files::UnmapFileView(view);
     return 0;
   }
+  if (out.view.fileHandle >= 0 || out.view.viewAddress) Platform_Files::UnmapFileView(out.view);
+  out.path = path;
+  out.view = view;
+  out.textStart = textStart;
+  out.units = scan.units;
+  out.lineStarts.Assign(std::move(scan.lineStarts));
+  out.checkpoints = std::move(scan.checkpoints);
+  out.lineEndingKind = scan.lineEndingKind;
+  out.isAscii = scan.isAscii;
+  out.ready = true;
+  return 1;
+}
+
+int InstallPreparedSnapshot(PieceTable& pt, PreparedSnapshot& p) {
+  if (!p.ready) return 0;
+  // The old text goes to the record, which lets it go when it is freed.
+  if (p.releasedView.fileHandle >= 0 || p.releasedView.viewAddress) Platform_Files::UnmapFileView(p.releasedView);
+  p.releasedView = pt.map;
+  pt.map = Platform_Files::MappedFileView{};
   CloseMapping(pt);
+  p.releasedLines = std::move(pt.lineStarts);
   FreeLineArray(pt);
+  p.releasedText = std::move(pt.originalText);
   pt.originalText = std::u16string();
+  p.releasedAdd = std::move(pt.addBuffer);
   pt.addBuffer.clear();
-  pt.sourcePath = path;
+  pt.sourcePath = p.path;
   pt.modified = 1;
   pt.typingRun = 0;
   ++pt.generation;
-  pt.map = view;
+  pt.map = p.view;
+  p.view = Platform_Files::MappedFileView{};  // the document holds the mapping now
+  p.ready = false;
   pt.mapped = 1;
   pt.mappedReadError = 0;
-  pt.textStart = textStart;
+  pt.textStart = p.textStart;
   pt.pieces.clear();
-  pt.length = pt.charTotal = scan.units;
-  pt.lineStarts.Assign(std::move(scan.lineStarts));
-  pt.lineEndingKind = scan.lineEndingKind;
-  pt.isAscii = scan.isAscii;
-  SetCharCheckpoints(pt, std::move(scan.checkpoints));
+  pt.length = pt.charTotal = p.units;
+  pt.lineStarts = std::move(p.lineStarts);
+  pt.lineEndingKind = p.lineEndingKind;
+  pt.isAscii = p.isAscii;
+  SetCharCheckpoints(pt, std::move(p.checkpoints));
   SyncLineArray(pt);
   if (pt.length > 0) pt.pieces.push_back(Piece{kSourceOriginal, 0, pt.length});
   InvalidateFindCache(pt);
   return 1;
 }
 
+int RestoreSnapshot(PieceTable& pt, const std::string& path) {
+  // Mapped and scanned before the current text is let go, so a failure changes nothing.
+  PreparedSnapshot prepared;
+  return PrepareSnapshot(path, prepared) && InstallPreparedSnapshot(pt, prepared) ? 1 : 0;
+}
+
 int RecordSnapshot(PieceTable& pt, const std::string& beforePath, const std::string& afterPath, int64_t oldLength,
                    int64_t keep) {
   if (!pt.undoEnabled) return 1;
-  ClearRedoHistory(pt);
   UndoRecord r;
   r.kind = kUndoSnapshot;
   r.position = oldLength;
@@ -137,6 +188,7 @@ int RecordSnapshot(PieceTable& pt, const std::string& beforePath, const std::str
   r.beforeFile = beforePath;
   r.afterFile = afterPath;
   pt.undoList.push_back(std::move(r));
+  ClearRedoHistory(pt);  // after the new step is in: a file it starts from stays
   pt.typingRun = 0;
   if (keep < 1) keep = 1;
   int64_t snapshots = 0;
@@ -154,8 +206,18 @@ int RecordSnapshot(PieceTable& pt, const std::string& beforePath, const std::str
 }
 
 void DiscardRedoSnapshots(PieceTable& pt) {
-  for (const UndoRecord& r : pt.redoList)
-    if (r.kind == kUndoSnapshot && r.afterFile != pt.sourcePath) DeleteIfSnapshot(r.afterFile);
+  // A file no step that stays names goes: the steps' after files, and their before files (one of
+  // them may be the file the text stands on now; its mapping outlives the name).
+  auto kept = [&](const std::string& path) {
+    for (const UndoRecord& u : pt.undoList)
+      if (u.kind == kUndoSnapshot && (u.beforeFile == path || u.afterFile == path)) return true;
+    return false;
+  };
+  for (const UndoRecord& r : pt.redoList) {
+    if (r.kind != kUndoSnapshot) continue;
+    if (r.afterFile != pt.sourcePath && !kept(r.afterFile)) DeleteIfSnapshot(r.afterFile);
+    if (!kept(r.beforeFile)) DeleteIfSnapshot(r.beforeFile);
+  }
 }
 
 void DeleteSnapshotFiles(PieceTable& pt) {
@@ -165,6 +227,11 @@ void DeleteSnapshotFiles(PieceTable& pt) {
     DeleteIfSnapshot(r.beforeFile);
     DeleteIfSnapshot(r.afterFile);
   }
+}
+
+void DeleteDocumentSnapshotFiles(PieceTable& pt) {
+  DeleteSnapshotFiles(pt);
+  DeleteIfSnapshot(pt.sourcePath);
 }
 
 }  // namespace Document_Core

@@ -18,18 +18,57 @@
 
 namespace Document_Core {
 
+// A snapshot file mapped and indexed, ready to become a document's text: made on any thread (a
+// worker that wrote the file), installed on the GUI thread without reading the file again. The
+// mapping is released with the record unless it was installed.
+struct PreparedSnapshot {
+  std::string path;
+  Platform_Files::MappedFileView view;
+  int64_t textStart = 0;
+  int64_t units = 0;
+  LineStartIndex lineStarts;
+  std::vector<int64_t> checkpoints;
+  int64_t lineEndingKind = 1;
+  int64_t isAscii = 1;
+  bool ready = false;
+  // After the install: the text the document held before, handed over so that whoever holds the
+  // record decides where it is let go (a big mapping takes a while to unmap).
+  Platform_Files::MappedFileView releasedView;
+  std::u16string releasedText;
+  AddBuffer releasedAdd;
+  LineStartIndex releasedLines;
+  PreparedSnapshot() = default;
+  PreparedSnapshot(const PreparedSnapshot&) = delete;
+  PreparedSnapshot& operator=(const PreparedSnapshot&) = delete;
+  ~PreparedSnapshot();
+};
+// Maps and scans the file: 1, or 0 (nothing held) when it cannot be read. Any thread.
+int PrepareSnapshot(const std::string& path, PreparedSnapshot& out);
+// The prepared file becomes the document's whole text (as RestoreSnapshot does): 1, or 0 when it
+// is not ready (the document unchanged). GUI thread.
+int InstallPreparedSnapshot(PieceTable& pt, PreparedSnapshot& prepared);
+
 inline int64_t G_SnapshotCounter = 0;
 
 // The snapshot folder, created when missing; "" when the private temp folder is unusable.
 std::string SnapshotFolder();
+// Where it is, whether or not it exists yet.
+std::string SnapshotFolderPath();
 // A fresh snapshot file name (not created); "" when there is no snapshot folder.
 std::string SnapshotTempPath(const std::string& tag);
 int SaveSnapshot(PieceTable& pt, const std::string& tag, std::string& outPath);
+// The text written as a new snapshot file at `path` (a SnapshotTempPath name): 1, or 0 with no
+// file left. Reads the table only, so a worker may write a private copy of it.
+int WriteSnapshotFile(const PieceTable& pt, const std::string& path);
 int RestoreSnapshot(PieceTable& pt, const std::string& path);
 int RecordSnapshot(PieceTable& pt, const std::string& beforePath, const std::string& afterPath, int64_t oldLength,
                    int64_t keep);
 void DiscardRedoSnapshots(PieceTable& pt);
+// The snapshot files of the table's history (its history is going: Reset, Free).
 void DeleteSnapshotFiles(PieceTable& pt);
+// Those and the snapshot the text itself stands on (after an undo, the file a step was taken
+// from): for a document that goes, never for a copy that only reads it.
+void DeleteDocumentSnapshotFiles(PieceTable& pt);
 // True for an existing regular file directly inside the snapshot folder.
 bool IsSnapshotFile(const std::string& path);
 

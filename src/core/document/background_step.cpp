@@ -49,6 +49,9 @@ int RunBackgroundOpStep(EditorSession* session) {
     case kOpLevelFilter:
       CallSlot(slots.stepLevelFilter);
       break;
+    case kOpCsvBulk:
+      CallSlot(slots.stepCsvBulk);
+      break;
     default:
       break;  // worker-thread kinds need no step
   }

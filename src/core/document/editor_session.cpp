@@ -14,6 +14,7 @@
 
 #include "core/work/background_op.h"
 #include "core/buffer/undo_history.h"
+#include "core/buffer/undo_snapshots.h"
 #include "core/document/document_hooks.h"
 #include "core/document/worker_results.h"
 #include "core/document/large_file_buffer.h"
@@ -70,7 +71,8 @@ void ResetEditorSession(EditorSession* s) {
   s->serials = SessionSerials{};
   s->serials.serialA = s->serials.snapshotSerialA = ++G_SessionSerialCounterA;
   s->serials.serialB = s->serials.snapshotSerialB = ++G_SessionSerialCounterB;
-  // 1: the text store.
+  // 1: the text store (the snapshot files of its history and of its text go with it).
+  Document_Core::DeleteDocumentSnapshotFiles(s->text);
   Document_Core::Reset(s->text);
   Document_Core::BreakTypingRun(s->text);
   // 2.
@@ -186,6 +188,7 @@ int FreeEditorSession(EditorSession* s) {
   CallSlot(G_SessionHooks.freeGrids, s);
   if (s->table.csvCompareResult) CallSlot(G_SessionHooks.freeCsvCompare, s->table.csvCompareResult);
   CallSlot(G_SessionHooks.freeHighlightState, s);
+  Document_Core::DeleteDocumentSnapshotFiles(s->text);
   Document_Core::Free(s->text);
   if (s->table.CsvEditModeActive && s->table.CsvEditGadgetID) CallSlot(G_SessionHooks.freeGadget, s->table.CsvEditGadgetID);
   ClearCsvRowCacheBuffers(s);

@@ -38,6 +38,18 @@ std::string FormatInt(int64_t value) {
 
 std::u16string FormatIntU16(int64_t value) { return Widen(FormatInt(value)); }
 
+std::string FormatHexUpper(uint64_t value) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  do {
+    out.insert(out.begin(), kDigits[value & 15]);
+    value >>= 4;
+  } while (value);
+  return out;
+}
+
+std::u16string FormatHexUpperU16(uint64_t value) { return Widen(FormatHexUpper(value)); }
+
 std::string FormatDouble(double value, int decimals) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";

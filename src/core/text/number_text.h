@@ -14,6 +14,9 @@
 
 std::string FormatInt(int64_t value);
 std::u16string FormatIntU16(int64_t value);
+// Upper-case hexadecimal without leading zeros ("0" for 0).
+std::string FormatHexUpper(uint64_t value);
+std::u16string FormatHexUpperU16(uint64_t value);
 // "1 file", "3 files": the count and the noun that fits it.
 std::u16string CountedNoun(int64_t count, std::u16string_view one, std::u16string_view many);
 

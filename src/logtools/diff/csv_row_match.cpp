@@ -2,7 +2,11 @@
 #include "logtools/diff/csv_row_match.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <deque>
+#include <exception>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "tabular/csv_fields.h"
 #include "tabular/csv_table_info.h"
@@ -11,24 +15,78 @@
 
 namespace {
 
-std::u16string_view TrimSpaces(std::u16string_view text) {
-  while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
-  return text;
-}
-
-std::u16string_view DelimiterOf(const CsvTableInfo* table) {
-  return table->delimiter.empty() ? std::u16string_view(u",") : std::u16string_view(table->delimiter);
-}
-
 bool HasColumn(const CsvTableInfo* table, std::u16string_view name) {
   return std::find(table->columns.begin(), table->columns.end(), name) != table->columns.end();
 }
 
-// The right rows with one key, and how many of them are handed out.
-struct KeyRows {
-  std::vector<int64_t> rows;
-  size_t cursor = 0;
+// The key field of every line of one side, as views: into the line when the field is plain, into
+// a kept copy when it had to be unquoted. Both sides are keyed once, with no string per row.
+struct SideKeys {
+  std::vector<std::u16string_view> keys;
+  std::vector<uint64_t> hashes;
+  std::deque<std::u16string> unquoted;  // a deque: views into it stay valid as it grows
+
+  SideKeys(const CsvJoinLines& rows, std::u16string_view delimiter, int64_t column, bool trim) {
+    keys.reserve(rows.size());
+    hashes.reserve(rows.size());
+    const std::hash<std::u16string_view> hash;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      int64_t start = 1, length = 0, quoted = 0;
+      CsvLocateField(rows[i], delimiter, column, &start, &length, &quoted);
+      std::u16string_view key;
+      if (quoted) {
+        unquoted.push_back(CsvFieldText(rows[i], start, length, 1));
+        key = unquoted.back();
+      } else if (length > 0) {
+        key = rows[i].substr(size_t(start - 1), size_t(length));
+      }
+      keys.push_back(trim ? CsvTrimSpaces(key) : key);
+      hashes.push_back(hash(keys.back()));
+    }
+  }
+};
+
+// The right rows by key, open addressing: a slot holds the next right row to hand out for its
+// key (-1 once all are taken) and a row that shows the key; rows of one key chain in order.
+class KeyTable {
+ public:
+  explicit KeyTable(const SideKeys& right) : right_(right), next_(right.keys.size(), -1) {
+    size_t capacity = 16;
+    while (capacity < right.keys.size() * 2) capacity <<= 1;
+    mask_ = capacity - 1;
+    slots_.assign(capacity, Slot{});
+    for (size_t j = right.keys.size(); j-- > 0;) {  // backwards, so each chain runs in file order
+      Slot& slot = Find(right.keys[j], right.hashes[j]);
+      if (slot.shown < 0) slot.shown = int64_t(j);
+      next_[j] = slot.cursor;
+      slot.cursor = int64_t(j);
+    }
+  }
+  // The next right row with this key, or -1.
+  int64_t Take(std::u16string_view key, uint64_t hash) {
+    Slot& slot = Find(key, hash);
+    const int64_t row = slot.cursor;
+    if (row >= 0) slot.cursor = next_[size_t(row)];
+    return row;
+  }
+
+ private:
+  struct Slot {
+    int64_t shown = -1;
+    int64_t cursor = -1;
+  };
+  Slot& Find(std::u16string_view key, uint64_t hash) {
+    for (size_t i = size_t(hash) & mask_;; i = (i + 1) & mask_) {
+      Slot& slot = slots_[i];
+      if (slot.shown < 0) return slot;
+      const size_t shown = size_t(slot.shown);
+      if (right_.hashes[shown] == hash && right_.keys[shown] == key) return slot;
+    }
+  }
+  const SideKeys& right_;
+  std::vector<int64_t> next_;
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
 };
 
 }  // namespace
@@ -70,32 +128,39 @@ int MatchRowsByKey(const CsvTableInfo* left, std::u16string_view leftKey, const 
     CsvDiffSchemaColumns(left, right, &result->LeftOnlyColumns, &result->RightOnlyColumns);
   }
 
-  const std::u16string_view leftDelimiter = DelimiterOf(left), rightDelimiter = DelimiterOf(right);
-  auto keyOf = [trim](std::u16string_view line, std::u16string_view delimiter, int64_t column) {
-    std::u16string key = CsvFieldAt(line, delimiter, column);
-    return trim ? std::u16string(TrimSpaces(key)) : key;
+  const std::u16string_view leftDelimiter = CsvTableDelimiter(left), rightDelimiter = CsvTableDelimiter(right);
+  // The left side is keyed on a helper thread while this one keys the right side and builds the
+  // table (on this thread alone when no thread can be made).
+  std::optional<SideKeys> leftKeys;
+  bool leftNumeric = false;
+  std::exception_ptr leftFailure;
+  auto keyLeft = [&] {
+    try {
+      leftKeys.emplace(leftRows, leftDelimiter, leftColumn, trim);
+      leftNumeric = CsvColumnIsNumeric(leftRows, leftDelimiter, leftColumn);
+    } catch (...) {
+      leftFailure = std::current_exception();
+    }
   };
-  std::unordered_map<std::u16string, KeyRows> keyMap;
-  keyMap.reserve(std::max<size_t>(512, rightRows.size()));
-  for (size_t j = 0; j < rightRows.size(); ++j) {
-    keyMap[keyOf(rightRows[j], rightDelimiter, rightColumn)].rows.push_back(int64_t(j));
+  std::thread helper;
+  try {
+    helper = std::thread(keyLeft);
+  } catch (const std::system_error&) {
   }
-
-  if (CsvColumnIsNumeric(leftRows, leftDelimiter, leftColumn) !=
-      CsvColumnIsNumeric(rightRows, rightDelimiter, rightColumn)) {
-    result->WarningCode = CsvMatchWarn_KeyTypeMismatch;
-  }
+  const SideKeys rightKeys(rightRows, rightDelimiter, rightColumn, trim);
+  KeyTable table(rightKeys);
+  const bool rightNumeric = CsvColumnIsNumeric(rightRows, rightDelimiter, rightColumn);
+  if (helper.joinable()) helper.join();
+  else keyLeft();
+  if (leftFailure) std::rethrow_exception(leftFailure);
+  if (leftNumeric != rightNumeric) result->WarningCode = CsvMatchWarn_KeyTypeMismatch;
 
   std::vector<char> matched(rightRows.size(), 0);
   result->Pairs.reserve(leftRows.size());
   for (size_t i = 0; i < leftRows.size(); ++i) {
     if (cancel && cancel(int64_t(i))) return 0;
-    CsvMatchPair pair{int64_t(i), -1};
-    auto found = keyMap.find(keyOf(leftRows[i], leftDelimiter, leftColumn));
-    if (found != keyMap.end() && found->second.cursor < found->second.rows.size()) {
-      pair.RightRow = found->second.rows[found->second.cursor++];
-      matched[size_t(pair.RightRow)] = 1;
-    }
+    CsvMatchPair pair{int64_t(i), table.Take(leftKeys->keys[i], leftKeys->hashes[i])};
+    if (pair.RightRow >= 0) matched[size_t(pair.RightRow)] = 1;
     result->Pairs.push_back(pair);
   }
   for (size_t j = 0; j < rightRows.size(); ++j) {

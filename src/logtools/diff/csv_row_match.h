@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tabular/compare/csv_row_compare.h"  // CsvMatchPair
+
 struct CsvTableInfo;
 struct CsvJoinLines;
 
@@ -29,11 +31,6 @@ enum CsvMatchError : int {
   CsvMatchErr_None = 0,
   CsvMatchErr_NoInput = 2,       // a table is missing or its rows could not be loaded
   CsvMatchErr_BadKeyColumn = 3,  // a key column is not in its table's header
-};
-
-struct CsvMatchPair {
-  int64_t LeftRow = -1;   // 0-based data row (header excluded); -1 = no partner
-  int64_t RightRow = -1;
 };
 
 struct CsvMatchResult {

@@ -133,22 +133,30 @@ int CountTabularDiffStatuses(const std::string& resultPath, TabularDiffResult* r
   return ok;
 }
 
-int RunTabularDiff(const std::string& leftPath, const std::string& rightPath, std::u16string_view keyColumns,
-                   std::u16string_view leftDelimiter, std::u16string_view rightDelimiter,
-                   const std::string& outputPath, bool openInNewTab, TabularDiffResult* result,
-                   std::u16string* error, int64_t memoryLimitMb) {
-  auto fail = [&](std::u16string message) {
-    if (error) *error = std::move(message);
-    return 0;
-  };
+int PlanTabularDiff(const std::string& leftPath, const std::string& rightPath, std::u16string_view keyColumns,
+                    std::u16string_view leftDelimiter, std::u16string_view rightDelimiter, TabularDiffPlan* plan,
+                    std::u16string* error) {
+  if (!plan) return 0;
   std::vector<std::u16string> leftColumns, rightColumns;
   std::u16string leftDelim, rightDelim;
   PeekSide(leftPath, leftDelimiter, leftColumns, leftDelim);
   PeekSide(rightPath, rightDelimiter, rightColumns, rightDelim);
-  const std::u16string query = BuildTabularDiffSql(Utf8ToUtf16(leftPath), Utf8ToUtf16(rightPath), keyColumns,
-                                                   leftColumns, rightColumns, leftDelim, rightDelim, 1, 1);
-  if (query.empty()) return fail(kBuildFailed);
-  if (result) result->SqlText = query;
+  plan->query = BuildTabularDiffSql(Utf8ToUtf16(leftPath), Utf8ToUtf16(rightPath), keyColumns, leftColumns,
+                                    rightColumns, leftDelim, rightDelim, 1, 1);
+  if (!plan->query.empty()) return 1;
+  if (error) *error = kBuildFailed;
+  return 0;
+}
+
+int ExecuteTabularDiff(const TabularDiffPlan& plan, const std::string& outputPath, TabularDiffResult* result,
+                       std::u16string* error, int64_t memoryLimitMb, std::string* resultPath,
+                       std::string* defaultFolder) {
+  auto fail = [&](std::u16string message) {
+    if (error) *error = std::move(message);
+    return 0;
+  };
+  if (plan.query.empty()) return fail(kBuildFailed);
+  if (result) result->SqlText = plan.query;
 
   // Where the engine writes: a temp beside the given output, or the default folder.
   const bool isDefault = outputPath.empty();
@@ -165,7 +173,7 @@ int RunTabularDiff(const std::string& leftPath, const std::string& rightPath, st
     if (writePath.empty()) return fail(u"Failed to create output file: " + Utf8ToUtf16(outputPath));
   }
 
-  const std::u16string copy = u"COPY (" + WithoutTrailingSemicolons(query) + u") TO '" +
+  const std::u16string copy = u"COPY (" + WithoutTrailingSemicolons(plan.query) + u") TO '" +
                               DuckDbPathLiteral(Utf8ToUtf16(writePath)) + u"' (HEADER, DELIMITER ',');";
   std::u16string engineError;
   const int ran = DuckDbExecuteInMemory(copy, &engineError, nullptr, memoryLimitMb);
@@ -183,11 +191,30 @@ int RunTabularDiff(const std::string& leftPath, const std::string& rightPath, st
   }
 
   if (result) CountTabularDiffStatuses(finalPath, result);
-  if (openInNewTab) {
-    // A default result small enough to read whole leaves nothing behind once the tab holds it.
-    if (!OpenSqlResultTab(finalPath, isDefault) && isDefault) RemoveSqlTempFolder(folder);
-  } else if (isDefault) {
-    RemoveSqlTempFolder(folder);
-  }
+  if (resultPath) *resultPath = finalPath;
+  if (defaultFolder) *defaultFolder = folder;
+  else if (isDefault) RemoveSqlTempFolder(folder);
+  return 1;
+}
+
+int OpenTabularDiffResult(const std::string& resultPath, const std::string& defaultFolder) {
+  // A default result small enough to read whole leaves nothing behind once the tab holds it.
+  const bool isDefault = !defaultFolder.empty();
+  if (OpenSqlResultTab(resultPath, isDefault)) return 1;
+  if (isDefault) RemoveSqlTempFolder(defaultFolder);
+  return 0;
+}
+
+int RunTabularDiff(const std::string& leftPath, const std::string& rightPath, std::u16string_view keyColumns,
+                   std::u16string_view leftDelimiter, std::u16string_view rightDelimiter,
+                   const std::string& outputPath, bool openInNewTab, TabularDiffResult* result,
+                   std::u16string* error, int64_t memoryLimitMb) {
+  TabularDiffPlan plan;
+  if (!PlanTabularDiff(leftPath, rightPath, keyColumns, leftDelimiter, rightDelimiter, &plan, error)) return 0;
+  std::string resultPath, folder;
+  if (!ExecuteTabularDiff(plan, outputPath, result, error, memoryLimitMb, &resultPath,
+                          openInNewTab ? &folder : nullptr))
+    return 0;
+  if (openInNewTab) OpenTabularDiffResult(resultPath, folder);
   return 1;
 }

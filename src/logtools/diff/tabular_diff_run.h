@@ -31,6 +31,25 @@ int RunTabularDiff(const std::string& leftPath, const std::string& rightPath, st
                    const std::string& outputPath, bool openInNewTab, TabularDiffResult* result,
                    std::u16string* error, int64_t memoryLimitMb);
 
+// The same in three steps, so that only the first and the last need the GUI thread. The plan is
+// the diff query, made where the peek of a side may read an open tab (GUI thread then); 0 with
+// "Failed to build Tabular Diff SQL query (check key columns)." when no key name is left.
+struct TabularDiffPlan {
+  std::u16string query;
+};
+int PlanTabularDiff(const std::string& leftPath, const std::string& rightPath, std::u16string_view keyColumns,
+                    std::u16string_view leftDelimiter, std::u16string_view rightDelimiter, TabularDiffPlan* plan,
+                    std::u16string* error);
+// Runs a plan on the engine and counts the statuses: any thread. Without an output path the
+// result goes to a new default folder, handed to *defaultFolder when given (its owner then opens
+// or removes it), else removed again. *resultPath gets the result file.
+int ExecuteTabularDiff(const TabularDiffPlan& plan, const std::string& outputPath, TabularDiffResult* result,
+                       std::u16string* error, int64_t memoryLimitMb, std::string* resultPath,
+                       std::string* defaultFolder);
+// Opens a result as a new tab (GUI thread); a default folder goes once the tab holds the text,
+// or when no tab was made. 1 when a tab opened.
+int OpenTabularDiffResult(const std::string& resultPath, const std::string& defaultFolder);
+
 // The header of one side as the diff reads it: a CSV file through CsvPeekFile (5 preview lines),
 // a ".parquet" file (any case) through the engine's reading of its schema, never as text.
 // 1 when `info` was filled.

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/document/editor_session.h"
+#include "core/text/number_text.h"
 #include "core/text/text_case.h"
 #include "logtools/sqlfilter/inplace_sql_query.h"
 #include "tabular/csv_cells.h"
@@ -350,27 +351,7 @@ class Parser {
  public:
   // Leading spaces and tabs, an optional sign, then digits (after "$" hexadecimal, after "%"
   // binary) up to the first other character; no digits give 0.
-  static int64_t ReadLimitNumber(View text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
-    int base = 10;
-    if (i < text.size() && text[i] == u'$') base = 16, ++i;
-    else if (i < text.size() && text[i] == u'%') base = 2, ++i;
-    uint64_t value = 0;
-    for (; i < text.size(); ++i) {
-      const char16_t c = text[i];
-      int digit = -1;
-      if (c >= u'0' && c <= u'9') digit = c - u'0';
-      else if (base == 16 && c >= u'a' && c <= u'f') digit = c - u'a' + 10;
-      else if (base == 16 && c >= u'A' && c <= u'F') digit = c - u'A' + 10;
-      if (digit < 0 || digit >= base) break;
-      value = value * uint64_t(base) + uint64_t(digit);
-      if (value > uint64_t(INT64_MAX)) value = uint64_t(INT64_MAX);
-    }
-    return negative ? -int64_t(value) : int64_t(value);
-  }
+  static int64_t ReadLimitNumber(View text) { return LeadingInt(text); }
 
  private:
   const std::vector<std::u16string>& header_;

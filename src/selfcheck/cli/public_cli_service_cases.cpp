@@ -259,7 +259,7 @@ void ServiceCases(Frame& f) {
     f.Heading("--- [Case 21: P2-14 Cancellation, Cleanup & GUI Dispatch] ---");
     const std::string splitDir = f.Temp("cancel_split_out");
     ::mkdir(splitDir.c_str(), 0755);
-    const int64_t cancelSplit = 1;
+    const std::atomic<int64_t> cancelSplit = 1;
     SplitOptions split;
     split.inputPath = f.Temp("large_stream_in.csv");
     split.outputDir = splitDir + "/";
@@ -274,7 +274,7 @@ void ServiceCases(Frame& f) {
                           "  [FAIL] SplitDataset cancellation failed (canceled=" + std::to_string(splitResult.canceled) +
                               ", exit=" + std::to_string(splitResult.exitCode) +
                               ", dangling=" + std::to_string(dangling) + ").");
-    const int64_t cancelMerge = 1;
+    const std::atomic<int64_t> cancelMerge = 1;
     MergeOptions merge;
     merge.inputPattern = f.Temp("split_lines_out/") + "split_source_part_*.csv";
     merge.outputPath = f.Temp("cancel_merge_out.csv");

@@ -47,6 +47,7 @@
 #include "selfcheck/tabular/csv_cell_edit_check.h"
 #include "selfcheck/tabular/csv_clipboard_check.h"
 #include "selfcheck/tabular/csv_column_filter_check.h"
+#include "selfcheck/tabular/csv_bulk_bench.h"
 #include "selfcheck/tabular/csv_sort_bench.h"
 #include "selfcheck/tabular/csv_sort_check.h"
 #include "selfcheck/tabular/csv_join_check.h"
@@ -126,6 +127,9 @@ void SelfCheck_RegisterBuiltModes() {
                          [](const ModeRunArgs&, std::string* detail) { return RunCsvCellEditTests(detail); });
   SelfCheck_RegisterMode("test-csv-clipboard",
                          [](const ModeRunArgs&, std::string* detail) { return RunCsvClipboardTests(detail); });
+  SelfCheck_RegisterMode("bench-csv-bulk", [](const ModeRunArgs& args, std::string* detail) {
+    return RunBenchCsvBulk(args.benchFile, args.ops, detail);
+  });
   SelfCheck_RegisterMode("bench-csv-sort", [](const ModeRunArgs& args, std::string* detail) {
     return RunBenchCsvSort(args.csvPath, args.csvColumn, args.csvRepeatCount, detail);
   });

@@ -20,6 +20,7 @@
 #include "scripting/runs/script_files.h"
 #include "scripting/runs/script_runs.h"
 #include "selfcheck/common/check_text.h"
+#include "selfcheck/scripting/bulk_cases.h"
 #include "selfcheck/sqlbar/sql_projection_cases.h"
 
 namespace DC = Document_Core;
@@ -242,7 +243,8 @@ int64_t RunScriptingTests(std::string* details) {
   const auto print = [](const std::string& line) { CliPrintLine(line); };
   RunSqlViewDocMappingCase(t.session, print, &t.report, &t.allPassed);
   RunSqlUndoRedoProjectionsCase(t.session, print, &t.report, &t.allPassed);
-  for (const auto& c : kLater) NotBuilt(t, c.title, c.key, c.reason);
+  for (const auto& c : kLater)
+    if (!RunScriptingBulkCase(c.key, t.session, print, &t.report, &t.allPassed)) NotBuilt(t, c.title, c.key, c.reason);
   FreeEditorSession(t.session);
 
   t.report += t.allPassed ? "status=PASS\r\n" : "status=FAIL\r\n";

@@ -161,7 +161,10 @@ void ReplayHistory(bool redo) {
   if (!s || s->table.CsvEditModeActive) return;
   const int64_t oldTop = s->view.TopLineValue, oldLine = s->caret.caretLine, oldPos = GetCaretPos(s);
   const int64_t hadSelection = s->caret.hasStreamSelection;
-  if (!CheckCommandAvailable(redo ? u"Redo" : u"Undo", s, 0)) return;
+  // A whole-document step of the grid's bulk commands is undone in the grid it was made in.
+  const std::vector<Document_Core::UndoRecord>& steps = redo ? s->text.redoList : s->text.undoList;
+  const int inTable = !steps.empty() && steps.back().kind == Document_Core::kUndoSnapshot ? 1 : 0;
+  if (!CheckCommandAvailable(redo ? u"Redo" : u"Undo", s, inTable)) return;
   if (!(redo ? Document_Core::Redo(s->text) : Document_Core::Undo(s->text))) return;
   SetSessionCaretFromPos(std::min(oldPos, GetSessionTextLength(s)), s);
   ClearSelectionAtCaret(s);

@@ -68,6 +68,33 @@ TEST(UndoSnapshots, UndoAndRedoReloadTheFiles) {
   EXPECT_FALSE(Exists(after));
 }
 
+// A step undone and then replaced by a new edit leaves no file behind, unless the new step starts
+// from it.
+TEST(UndoSnapshots, ReplacedStepsTakeTheirFiles) {
+  PieceTable pt;
+  SetText(pt, U("v0\n"), "", 1);
+  std::string s0, a1;
+  ASSERT_TRUE(BulkRewrite(pt, U("v1\n"), 5, &s0, &a1));
+  ASSERT_EQ(Undo(pt), 1);
+  std::string shared, a2;
+  ASSERT_TRUE(BulkRewrite(pt, U("v2\n"), 5, &shared, &a2));
+  EXPECT_EQ(shared, s0);  // the unchanged text shares the file it stands on
+  EXPECT_TRUE(Exists(s0));
+  EXPECT_FALSE(Exists(a1));
+  ASSERT_EQ(Undo(pt), 1);
+  EXPECT_TRUE(Consistent(pt, U("v0\n")));
+  InsertText(pt, 0, U("x"));  // a plain edit drops the redo step and both its files
+  EXPECT_FALSE(Exists(a2));
+  EXPECT_FALSE(Exists(s0));
+  EXPECT_TRUE(Consistent(pt, U("xv0\n")));  // the text still reads from its mapping
+  std::string s1;
+  ASSERT_TRUE(BulkRewrite(pt, U("v3\n"), 5, &s1));
+  ASSERT_EQ(Undo(pt), 1);
+  EXPECT_TRUE(Consistent(pt, U("xv0\n")));
+  Free(pt);
+  EXPECT_FALSE(Exists(s1));
+}
+
 TEST(UndoSnapshots, KeepCountDropsTheOldestBeforeFile) {
   PieceTable pt;
   SetText(pt, U("v0"), "", 1);

@@ -24,6 +24,9 @@ TEST(NumberText, FormatsWithoutTheLocale) {
   EXPECT_EQ(FormatInt(std::numeric_limits<int64_t>::min()), "-9223372036854775808");
   EXPECT_EQ(FormatIntU16(-42), u"-42");
   EXPECT_EQ(FormatDoubleU16(3.25), u"3.25");
+  EXPECT_EQ(FormatHexUpper(0), "0");
+  EXPECT_EQ(FormatHexUpper(0xFF28231F), "FF28231F");
+  EXPECT_EQ(FormatHexUpperU16(~uint64_t(0)), u"FFFFFFFFFFFFFFFF");
   std::setlocale(LC_ALL, "C");
 }
 

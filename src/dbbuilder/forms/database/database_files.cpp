@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "core/text/number_text.h"
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/sql/lock_marker.h"
 #include "platform/os/regular_file_copy.h"
@@ -22,16 +23,6 @@ bool IsRegularFile(const std::u16string& path) {
 std::u16string Joined(const std::u16string& folder, const std::u16string& rest) {
   if (folder.empty()) return rest;
   return folder.back() == u'/' ? folder + rest : folder + u"/" + rest;
-}
-
-std::u16string UpperHex(uint64_t value) {
-  static const char16_t kDigits[] = u"0123456789ABCDEF";
-  std::u16string out;
-  do {
-    out.insert(out.begin(), kDigits[value & 15]);
-    value >>= 4;
-  } while (value);
-  return out;
 }
 
 int64_t RandomBelow2Pow31() {
@@ -54,7 +45,7 @@ std::u16string FindDbbDemoDatabase(const std::u16string& currentDir, const std::
 }
 
 std::u16string DbbDemoCopyName(int64_t seconds, int64_t random) {
-  return u"Quorvex_DBB_demo_" + UpperHex(uint64_t(seconds)) + u"_" + UpperHex(uint64_t(random)) + u".sqlite";
+  return u"Quorvex_DBB_demo_" + FormatHexUpperU16(uint64_t(seconds)) + u"_" + FormatHexUpperU16(uint64_t(random)) + u".sqlite";
 }
 
 void DeleteDbbFileAndMarker(const std::u16string& path) {

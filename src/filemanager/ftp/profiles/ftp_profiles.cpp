@@ -5,6 +5,7 @@
 #include <ctime>
 #include <random>
 
+#include "core/text/number_text.h"
 #include "filemanager/ftp/cert/ftp_cert_check.h"
 #include "filemanager/ftp/cert/ftp_cert_names.h"
 #include "filemanager/ftp/ftp_session.h"
@@ -14,16 +15,6 @@
 namespace {
 
 constexpr char kMember[] = "ftp_profiles";
-
-std::string UpperHex(uint64_t v) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  do {
-    out.insert(out.begin(), kDigits[v & 15]);
-    v >>= 4;
-  } while (v);
-  return out;
-}
 
 // Seconds since 1970 counted in local time (the file manager's date values).
 int64_t LocalDateValueNow() {
@@ -157,7 +148,7 @@ FtpProfile::~FtpProfile() { Platform_Secrets::WipeString(password); }
 
 std::string NewFtpProfileId() {
   static std::mt19937 random{std::random_device{}()};
-  return "prof_" + UpperHex(uint64_t(LocalDateValueNow())) + "_" + UpperHex(random() % 65536);
+  return "prof_" + FormatHexUpper(uint64_t(LocalDateValueNow())) + "_" + FormatHexUpper(random() % 65536);
 }
 
 void InitFtpProfile(FtpProfile& profile) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/document/settings_record.h"
+#include "core/text/number_text.h"
 #include "icons/toolbar_icons.h"
 #include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_menus.h"
@@ -30,11 +31,7 @@ constexpr ThemeCase kThemes[] = {
 
 constexpr int kIconCount = 35;
 
-std::string Hex(int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value));
-  return text;
-}
+std::string Hex(int value) { return FormatHexUpper(static_cast<uint32_t>(value)); }
 
 void SetThemeColours(int background, int icon) {
   AppConfig.Theme.BgColor = background;

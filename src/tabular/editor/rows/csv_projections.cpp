@@ -61,6 +61,8 @@ int HasCsvRowMap(EditorSession* s) {
   return s && s->table.CsvRowMapActive && !s->table.CsvRowMapViewToDoc.empty() ? 1 : 0;
 }
 
+int CsvRowMapShown(EditorSession* s) { return HasCsvRowMap(s) && RecordGridRows(s) < 0 ? 1 : 0; }
+
 int IsCsvFilterProjectionActive(EditorSession* s) {
   if (!s) return 0;
   const SessionTableMode& t = s->table;

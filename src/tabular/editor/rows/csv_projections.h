@@ -19,6 +19,8 @@ int IsCsvSortProjectionActive(EditorSession* session);
 // other count at least 1; 1 without a session).
 int64_t GetCsvVisibleRowCount(EditorSession* session);
 int HasCsvRowMap(EditorSession* session);
+// The row map is what the grid shows: installed, and no JSON, Parquet or NDJSON grid over it.
+int CsvRowMapShown(EditorSession* session);
 int IsCsvFilterProjectionActive(EditorSession* session);
 // The view row of a document row under the sort or the filter projection, -1 when not shown.
 int64_t CsvSortDocRowToViewRow(EditorSession* session, int64_t docRow);

@@ -6,10 +6,8 @@
 #include <vector>
 
 #include "core/document/editor_session.h"
-#include "core/document/worker_events.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
-#include "core/work/main_thread_calls.h"
 #include "core/work/worker_registry.h"
 #include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/ui_desktop.h"
@@ -22,6 +20,7 @@
 #include "tabular/ui/csv_column_combo.h"
 #include "tabular/ui/csv_column_preview.h"
 #include "tabular/ui/join/join_result_tab.h"
+#include "tabular/ui/wizard_run.h"
 #include "view/ui/editor_canvas.h"
 
 namespace {
@@ -309,9 +308,6 @@ int OnEvent(const Ui::UiEvent& e) {
     if (g_state.running && IsThisJob(e)) OnFailed();
   } else if (e.kind == Ui::Ev_Gadget && e.window == g_c.window) {
     OnGadget(e);
-  } else if (e.kind >= Ui::Ev_FirstCustom) {
-    // Other tabs' workers go on reporting; their results are the editor's to apply now.
-    if (!HandleWorkerEvent(WorkerEvent{e.kind, e.window, e.data})) step = Ui::Modal_Keep;
   }
   UpdateNavigation();
   if (g_state.closing) step |= Ui::Modal_End;
@@ -355,20 +351,7 @@ void SetCsvJoinWizardProbe(std::function<void(int window)> probe) { g_probe = st
 
 int CsvJoinWizard(EditorSession* session) {
   if (!Build(session)) return 0;
-  Ui::ModalDialog dialog;
-  dialog.window = g_c.window;
-  dialog.owner = Ui::IsWindow(kEditorMainWindow) ? kEditorMainWindow : -1;
-  dialog.pollMs = 20;
-  dialog.onIdle = [] {
-    if (g_probe) g_probe(g_c.window);
-    MainThreadCalls::Service();
-    return !g_state.closing;
-  };
-  dialog.onEvent = OnEvent;
-  dialog.onOtherEvent = OnEvent;
-  Ui::RunModalDialog(dialog);
-  if (g_probe) g_probe(-1);
-  if (Ui::IsGadget(kEditorCanvasGadget)) Ui::SetActiveGadget(kEditorCanvasGadget);
+  RunWizardWindow(WizardRun{g_c.window, OnEvent, [] { return !g_state.closing; }, g_probe});
   const int succeeded = g_state.succeeded;
   if (succeeded) {
     if (Job().result.warning == 1)

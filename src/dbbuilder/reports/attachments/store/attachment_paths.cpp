@@ -10,6 +10,7 @@
 #include <random>
 #include <string_view>
 
+#include "core/text/number_text.h"
 #include "core/text/text_utf.h"
 #include "dbbuilder/reports/attachments/inspect/file_kinds.h"
 
@@ -19,16 +20,6 @@ namespace {
 bool NameChar(char16_t c, bool keepSpace) {
   return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-' ||
          (keepSpace && c == u' ');
-}
-
-std::u16string Hex(uint64_t value) {
-  static const char16_t kDigits[] = u"0123456789ABCDEF";
-  std::u16string out;
-  do {
-    out.insert(out.begin(), kDigits[value & 15]);
-    value >>= 4;
-  } while (value);
-  return out;
 }
 
 std::u16string FolderOf(const std::u16string& path) {
@@ -117,7 +108,7 @@ std::u16string SafeNamePart(const std::u16string& name, bool keepSpace) {
 std::u16string UniqueNameTail() {
   static std::mt19937 random{std::random_device{}()};
   std::uniform_int_distribution<uint32_t> pick(0, 2147483647u);
-  return Hex(static_cast<uint64_t>(std::time(nullptr))) + u"_" + Hex(pick(random));
+  return FormatHexUpperU16(static_cast<uint64_t>(std::time(nullptr))) + u"_" + FormatHexUpperU16(pick(random));
 }
 
 std::u16string LinkedCopyName(const std::u16string& table, const std::u16string& column, int64_t recordId,

@@ -1,0 +1,31 @@
+#include "app/csv_compare_wiring.h"
+
+#include "core/document/editor_session.h"
+#include "logtools/ui/compare/csv_compare_wizard.h"
+#include "selfcheck/tabular/csv_join_check.h"
+#include "selfcheck/tabular/diff/csv_diff_sanity.h"
+#include "shell/commands/command_services.h"
+#include "tabular/compare/csv_row_compare.h"
+#include "tabular/ui/splitmerge/split_merge_dialog.h"
+#include "view/wiring/view_slots.h"
+
+namespace {
+
+const CsvCompareResult* LookupOf(EditorSession* s) {
+  return s ? static_cast<const CsvCompareResult*>(s->table.csvCompareResult) : nullptr;
+}
+
+}  // namespace
+
+void WireCsvCompare() {
+  G_ViewTabularSlots.compareRowStatus = [](EditorSession* s, int64_t row) {
+    return int(CsvCompareResult_GetRowStatus(LookupOf(s), row));
+  };
+  G_ViewTabularSlots.compareCellChanged = [](EditorSession* s, int64_t row, int64_t column) {
+    return CsvCompareResult_GetCellChange(LookupOf(s), row, column);
+  };
+  G_CommandServices.compareCsvFilesWizard = [](EditorSession* s) { CompareCsvFilesWizard(s); };
+  G_CommandServices.splitMergeDatasetsDialog = [](EditorSession* s) { SplitMergeDatasetsDialog(s); };
+  G_CsvDiffSanitySuite = RunCsvDiffSanityTests;
+  G_SessionHooks.freeCsvCompare = [](void* lookup) { FreeCsvCompareResult(static_cast<CsvCompareResult*>(lookup)); };
+}
