@@ -7,6 +7,7 @@
 #include "dbbuilder/reports/model/report_definition.h"
 #include "dbbuilder/reports/ui/debugger/script_debugger_window.h"
 #include "dbbuilder/reports/ui/designer/report_designer_window.h"
+#include "dbbuilder/reports/ui/labels/label_designer_window.h"
 #include "dbbuilder/reports/ui/preview/preview_window.h"
 #include "dbbuilder/reports/ui/preview/report_window_slots.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
@@ -16,6 +17,15 @@ void WireReportWindows() {
   Dbb::InstallScriptDebugger();
   Dbb::G_DbbReportWindowSlots.openScriptDebugger = [](int64_t owner, const std::u16string& script) {
     Dbb::RunScriptDebuggerFromMenu(owner, script);
+  };
+  // The Label Designer: on the stored sheet (startNew 0), or the New Label Layout command (1), which
+  // asks first when the table has a label layout.
+  Dbb::G_DbbReportWindowSlots.labelDesigner = [](int64_t owner, sqlite3* db, const std::u16string& table,
+                                                 const std::u16string& name, int64_t startNew) {
+    if (startNew)
+      Dbb::DBB_LabelDesigner_NewLabelLayout(owner, db, table);
+    else
+      Dbb::DBB_LabelDesigner(owner, db, table, name, 0);
   };
   // Report Designer: the Label Designer instead when the table's stored report is a label sheet
   // and that window is there; else this designer (whose Save asks before replacing the sheet).

@@ -6,13 +6,20 @@
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
+#include "scripting/hotkeys/script_hotkey_file.h"
 #include "scripting/runs/script_files.h"
 #include "scripting/runs/script_runs.h"
+#include "scripting/ui/hotkeys/script_hotkey_commands.h"
+#include "scripting/ui/recipes/recipe_dialogs.h"
+#include "scripting/ui/recipes/recipes_manager_window.h"
 #include "scripting/ui/script_commands_ui.h"
 #include "search/editor/results/search_panel.h"
 #include "search/editor/results/search_results.h"
 #include "search/editor/results/search_slots.h"
 #include "shell/commands/command_services.h"
+#include "shell/commands/command_table.h"
+#include "shell/settings/hotkeys.h"
+#include "shell/startup/editor_startup.h"
 #include "shell/palette/command_palette.h"
 
 namespace {
@@ -50,4 +57,11 @@ void WireScriptRuns() {
   c.runScriptFileDialog = RunScriptFileDialog;
   c.openScriptsFolder = OpenScriptsFolder;
   c.runScriptMenuItem = RunScriptMenuItem;
+  c.assignScriptHotkeyDialog = AssignScriptHotkeyDialog;
+  c.recipesManagerWindow = RecipesManagerWindow;
+  c.runRecipeDialog = RunRecipeDialog;
+  c.newRecipeDialog = [](EditorSession* session) { NewRecipeDialog(session); };
+  G_ScriptCommandSlots.hotkeyOwnerText = HotkeyOwnerText;
+  G_ScriptCommandSlots.registerCommand = RegisterCommand;
+  G_EditorWindowSlots.registerScriptHotkeys = RegisterScriptHotkeys;
 }

@@ -30,6 +30,7 @@
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
@@ -408,6 +409,15 @@ int ProgressBarGadget(int gadget, const Place& at, int minimum, int maximum) {
   return RegisterGadget(n, at, Gadget_ProgressBar, p);
 }
 
+int TrackBarGadget(int gadget, const Place& at, int minimum, int maximum) {
+  const int n = Begin(gadget, at);
+  if (n < 0) return -1;
+  auto* t = new QSlider(Qt::Horizontal);
+  t->setRange(std::min(minimum, maximum), std::max(minimum, maximum));
+  QObject::connect(t, &QSlider::valueChanged, t, [n] { EmitGadgetEvent(n, TypeChange); });
+  return RegisterGadget(n, at, Gadget_TrackBar, t);
+}
+
 int OptionGadget(int gadget, const Place& at, const std::u16string& text) {
   const int n = Begin(gadget, at);
   if (n < 0) return -1;
@@ -746,6 +756,9 @@ void SetGadgetState(int gadget, int64_t state) {
     case Gadget_ProgressBar:
       static_cast<QProgressBar*>(w)->setValue(s);
       break;
+    case Gadget_TrackBar:
+      static_cast<QSlider*>(w)->setValue(s);
+      break;
     case Gadget_Splitter: {
       auto* sp = static_cast<QSplitter*>(w);
       const int total = sp->orientation() == Qt::Horizontal ? sp->width() : sp->height();
@@ -783,6 +796,8 @@ int64_t GetGadgetState(int gadget) {
       return static_cast<QTabWidget*>(w)->currentIndex();
     case Gadget_ProgressBar:
       return static_cast<QProgressBar*>(w)->value();
+    case Gadget_TrackBar:
+      return static_cast<QSlider*>(w)->value();
     case Gadget_Splitter: {
       auto* sp = static_cast<QSplitter*>(w);
       const QList<int> sizes = sp->sizes();

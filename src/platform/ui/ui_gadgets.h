@@ -31,6 +31,7 @@ enum GadgetKind : int {
   Gadget_Splitter, Gadget_Panel, Gadget_ProgressBar, Gadget_WebView, Gadget_Editor, Gadget_Option, Gadget_Date,
   Gadget_Tree,
   Gadget_Frame,
+  Gadget_TrackBar,
 };
 
 // Where a gadget goes: the window, and optionally a container gadget (a container, a panel tab)
@@ -83,6 +84,8 @@ int SplitterGadget(int gadget, const Place& at, int first, int second, int flags
 int PanelGadget(int gadget, const Place& at);
 int AddPanelTab(int panel, int containerGadget, const std::u16string& title);
 int ProgressBarGadget(int gadget, const Place& at, int minimum, int maximum);
+// A horizontal slider over a range; state = its value; a new value sends TypeChange.
+int TrackBarGadget(int gadget, const Place& at, int minimum, int maximum);
 // A radio button; the options of one parent form a group (choosing one clears the others).
 int OptionGadget(int gadget, const Place& at, const std::u16string& text);
 // A titled frame around a group of controls: the caption is its text. The controls are gadgets of

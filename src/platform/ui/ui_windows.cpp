@@ -201,6 +201,7 @@ int OpenWindow(int window, int x, int y, int width, int height, const std::u16st
   if (flags & Window_MinimizeGadget) wf |= Qt::WindowMinimizeButtonHint;
   if (flags & Window_Tool) wf = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
   if (flags & Window_Borderless) wf = Qt::Window | Qt::FramelessWindowHint;
+  if (flags & Window_StayOnTop) wf |= Qt::WindowStaysOnTopHint;
   frame->setWindowFlags(wf);
   frame->setAttribute(Qt::WA_DeleteOnClose, false);
   auto* client = new ClientArea(window);

@@ -31,6 +31,7 @@ enum WindowFlags : int {
   Window_Tool = 32,            // a small tool window without taskbar entry
   Window_Borderless = 64,
   Window_Maximized = 128,
+  Window_StayOnTop = 256,      // kept above the other windows of the desktop
 };
 
 // Opens a window; parent makes it owned by that window (it stays above it). Answers the

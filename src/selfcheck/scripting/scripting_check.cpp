@@ -15,6 +15,7 @@
 #include "platform/os/file_replace.h"
 #include "platform/os/folders.h"
 #include "scripting/callback_table.h"
+#include "scripting/hotkeys/script_hotkey_file.h"
 #include "scripting/macros/macro_script.h"
 #include "scripting/macros/macro_state.h"
 #include "scripting/runs/script_files.h"
@@ -157,6 +158,27 @@ void Case6(Suite& t) {
            "case_6_file_exec=FAIL");
 }
 
+void Case7(Suite& t) {
+  t.Title("[Case 7] Script Hotkey Persistence & Conflict Detection...");
+  const std::u16string folder = Utf8ToUtf16(GetScriptsFolder());
+  const std::u16string tool = folder + u"custom_tool.js";
+  const int okAssign = AssignScriptHotkey(tool, u"Ctrl+Alt+K", nullptr);
+  LoadScriptHotkeys();
+  const std::string label = Utf16ToUtf8(FindScriptHotkey(tool));
+  std::u16string error;
+  const int conflictRejected = AssignScriptHotkey(folder + u"another_script.js", u"Ctrl+N", &error) == 0 ? 1 : 0;
+  AssignScriptHotkey(tool, u"", nullptr);
+  const std::string err = Utf16ToUtf8(error);
+  if (okAssign == 1 && label == "Ctrl+Alt+K" && conflictRejected == 1 && Contains(err, "conflict"))
+    t.Line(true, "  -> SUCCESS: Hotkey persisted (" + label + ") and conflict with 'Ctrl+N' safely rejected.",
+           "case_7_hotkeys=PASS");
+  else
+    t.Line(false,
+           "  -> FAILED: Hotkey test failed. okAssign=" + std::to_string(okAssign) + " label=" + label +
+               " conflictRejected=" + std::to_string(conflictRejected) + " err=" + err,
+           "case_7_hotkeys=FAIL");
+}
+
 void Case8(Suite& t) {
   t.Title("[Case 8] Results Panel Output Routing (Multiline & Errors)...");
   const int ok8 = RunScriptOnSession(t.session,
@@ -174,6 +196,77 @@ void Case8(Suite& t) {
            "case_8_results_panel=FAIL");
 }
 
+// The twelve shipped library scripts, in the suite's order.
+constexpr const char* kLibraryScripts[] = {
+    "trace_session_grouper.js", "time_delta_markers.js",  "dictionary_map_replace.js",
+    "pii_masking.js",           "log_error_frequency.js", "log_find_first_pattern_after_ts.js",
+    "log_export_severity.js",   "csv_column_stats.js",    "csv_find_duplicates.js",
+    "csv_type_converter.js",    "csv_schema_validator.js", "tab_key_summary_compare.js"};
+
+constexpr char16_t kLogFixture[] =
+    u"2026-08-15 01:00:00 [INFO] [req-1001] Service initialized trace_id=abc12345\r\n"
+    u"2026-08-15 01:00:05 [WARN] [req-1001] Slow response user=jane.doe@example.com phone=+1-555-0199\r\n"
+    u"2026-08-15 01:01:10 [ERROR] [req-1002] OutOfMemory crash trace_id=abc12345 code=ERR_500\r\n"
+    u"2026-08-15 01:01:15 [FATAL] [req-1003] Database Deadlock trace_id=def67890 token=walrus_pebble_kit_908172635\r\n"
+    u"2026-08-15 01:02:00 [INFO] [req-1004] Recovered STATUS_FAIL card=4111-2222-3333-4444\r\n";
+constexpr char16_t kCsvFixture[] =
+    u"id,name,amount,status\r\n1, Avrel ,150.50,active\r\n2, Bix ,200.00,pending\r\n3, Cadmoro ,50.25,active\r\n"
+    u"1, Avrel ,150.50,active\r\n";
+constexpr char16_t kMaskingFixture[] =
+    u"user_id=123-45-6789 status=ok\r\ntxn=4111 2222 3333 4444 status=approved\r\ncontact 555-847-2093 regarding ticket\r\n";
+
+void Case9(Suite& t) {
+  t.Title("[Case 9] Script Library Full Suite Verification (12 Scripts)...");
+  const std::string folder = GetScriptsFolder();
+  InstallBundledScripts();
+  bool all = true;
+  for (int i = 1; i <= 12; ++i) {
+    const std::string name = kLibraryScripts[i - 1];
+    t.Reset();
+    DC::InsertText(t.session->text, 0, name.compare(0, 3, "csv") == 0 ? kCsvFixture : kLogFixture);
+    const bool passed = RunScriptFile(t.session, folder + name, 30000) == 1;
+    const std::string n = std::to_string(i);
+    CliPrintLine("  -> [" + n + "/12] " + name + (passed ? ": PASS" : ": FAILED"));
+    t.report += "  script_" + n + "=" + name + (passed ? " (PASS)\r\n" : " (FAIL)\r\n");
+    all = all && passed;
+  }
+  if (all)
+    t.Line(true, "  -> SUCCESS: All 12 library scripts executed successfully.", "case_9_script_library=PASS (12/12)");
+  else
+    t.Line(false, "  -> FAILED: Some scripts in library failed.", "case_9_script_library=FAIL");
+}
+
+void Case9c(Suite& t) {
+  t.Title("[Case 9c] PII Masking Content Validation (Unlabeled PII strings)...");
+  t.Reset();
+  DC::InsertText(t.session->text, 0, kMaskingFixture);
+  const bool ran = RunScriptFile(t.session, GetScriptsFolder() + "pii_masking.js", 5000) == 1;
+  const std::string text = WholeText(t.session);
+  t.Reset();
+  bool leaked = false;
+  static const struct {
+    const char* raw;
+    const char* line;
+  } kRaw[] = {{"123-45-6789", "  -> FAILED: SSN '123-45-6789' leaked (not masked)"},
+              {"4111 2222 3333 4444", "  -> FAILED: Card '4111 2222 3333 4444' leaked (not masked)"},
+              {"555-847-2093", "  -> FAILED: Phone '555-847-2093' leaked (not masked)"}};
+  for (const auto& r : kRaw)
+    if (Contains(text, r.raw)) {
+      CliPrintLine(r.line);
+      leaked = true;
+    }
+  if (ran && !leaked && Contains(text, "[MASKED_SSN]") && Contains(text, "[MASKED_CARD]") &&
+      Contains(text, "[MASKED_PHONE]")) {
+    t.Line(true,
+           "  -> SUCCESS: All unlabeled PII patterns masked accurately ([MASKED_SSN], [MASKED_CARD], [MASKED_PHONE]).",
+           "case_9c_pii_content_verification=PASS");
+  } else {
+    std::string shown;
+    for (const char c : text) shown += c == '\n' ? std::string(" \\n ") : std::string(1, c);
+    t.Line(false, "  -> FAILED: PII content masking verification failed: " + shown, "case_9c_pii_content_verification=FAIL");
+  }
+}
+
 // A case whose procedures are not part of the program yet.
 void NotBuilt(Suite& t, const char* title, const char* key, const char* reason) {
   t.Title(title);
@@ -183,14 +276,16 @@ void NotBuilt(Suite& t, const char* title, const char* key, const char* reason) 
 // A Scripts folder of the run's own, so the user's folder and shipped copies stay as they are.
 struct PrivateScriptsFolder {
   std::string root;
+  std::string bundled = GetBundledScriptsFolder();
   PrivateScriptsFolder() {
     const std::string base = Platform_Folders::EnsurePrivateTempDir();
     std::string pattern = (base.empty() ? std::string("/tmp") : base) + "/qv_scripting_check_XXXXXX";
     if (::mkdtemp(pattern.data())) root = pattern;
-    SetScriptFolders(root.empty() ? std::string() : root + "/Scripts", root.empty() ? std::string() : root + "/none");
+    // The shipped library stays where it is: case 9 installs it into the private folder.
+    SetScriptFolders(root.empty() ? std::string() : root + "/Scripts", bundled);
   }
   ~PrivateScriptsFolder() {
-    SetScriptFolders("", "");
+    SetScriptFolders("", bundled);
     if (!root.empty()) DeleteDirectoryTree(root + "/");
   }
 };
@@ -218,13 +313,12 @@ int64_t RunScriptingTests(std::string* details) {
   Case4(t);
   Case5(t);
   Case6(t);
-  NotBuilt(t, "[Case 7] Script Hotkey Persistence & Conflict Detection...", "case_7_hotkeys", "Scripting 5");
+  Case7(t);
   Case8(t);
-  NotBuilt(t, "[Case 9] Script Library Full Suite Verification (12 Scripts)...", "case_9_script_library", "Scripting 5");
+  Case9(t);
   NotBuilt(t, "[Case 9b] Script Library Corpus-Scale Verification (bench/corpus, 100MB tier)...",
            "case_9b_corpus_verification", "Scripting 5");
-  NotBuilt(t, "[Case 9c] PII Masking Content Validation (Unlabeled PII strings)...",
-           "case_9c_pii_content_verification", "Scripting 5");
+  Case9c(t);
   static const struct {
     const char* title;
     const char* key;

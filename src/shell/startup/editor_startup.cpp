@@ -178,6 +178,7 @@ int RunEditor(CliOptions& options, const EditorStartupChecks& checks) {
   OpenTailFile(options);
   G_PendingTailStart = int(options.TailPending);
   if (options.CliLogPath.empty()) Call(W().warnGlobalHotkeyConflicts);
+  Call(W().registerScriptHotkeys);
 
   Ui::MaximizeWindow(kMainWindow);
   Ui::ShowWindow(kMainWindow);

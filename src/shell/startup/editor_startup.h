@@ -46,6 +46,8 @@ struct EditorWindowSlots {
   // the one-time notice about shortcuts that other programs hold.
   std::function<void()> installMacroHotkey;
   std::function<void()> warnGlobalHotkeyConflicts;
+  // The user scripts as commands 144 to 194, their hotkeys as shortcuts of the main window.
+  std::function<void()> registerScriptHotkeys;
   // The find bar: the regex probe, binding it to the window, hiding it.
   std::function<void()> probeRegexEngine;
   std::function<void()> findBarBind;

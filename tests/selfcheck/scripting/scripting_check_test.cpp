@@ -9,7 +9,9 @@
 
 #include "cli/cli_console.h"
 #include "platform/os/folders.h"
+#include "scripting/hotkeys/script_hotkey_file.h"
 #include "scripting/runs/script_files.h"
+#include "shell/settings/hotkeys.h"
 #include "tests/logtools/engine_test_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
@@ -18,7 +20,8 @@ namespace {
 
 TEST(ScriptingCheck, TheBuiltCasesPassAndTheUserScriptsFolderIsUntouched) {
   EngineTest::UseBuiltLibrary();
-  SetScriptFolders("", "");
+  SetScriptFolders("", QUORVEX_SOURCE_DIR "/data/scripts/bundled");  // the shipped library
+  G_ScriptCommandSlots.hotkeyOwnerText = HotkeyOwnerText;  // as start-up fills it
   const std::string userFolder = GetScriptsFolder();
   QuorvexTest::WriteBytes(userFolder + "mine.js", "'mine'");
   const std::vector<std::string> userBefore = QuorvexTest::FolderEntries(userFolder);
@@ -32,7 +35,9 @@ TEST(ScriptingCheck, TheBuiltCasesPassAndTheUserScriptsFolderIsUntouched) {
   for (const char* line : {"case_1_1m_scan=PASS (dur_ms=", "case_2_timeout_interrupt=PASS (abort_ms=",
                            "case_3_batch_undo=PASS (undo_depth=1)\r\n", "case_4_filter_lock=PASS\r\n",
                            "case_6_file_exec=PASS\r\n", "case_8_results_panel=PASS\r\n",
-                           "case_5_macro_to_js=PASS\r\n", "case_7_hotkeys=FAIL (not built: ",
+                           "case_5_macro_to_js=PASS\r\n", "case_7_hotkeys=PASS\r\n",
+                           "case_9_script_library=PASS (12/12)\r\n", "  script_4=pii_masking.js (PASS)\r\n",
+                           "case_9c_pii_content_verification=PASS\r\n",
                            "  sub_16_c=PASS (app.mergeFiles strict)\r\ncase_16_app_split_merge=PASS\r\n",
                            "  sub_17_b=PASS (Log Report CopyStructure lifecycle)\r\n", "case_17_log_generate_report=PASS\r\n",
                            "  sub_18_b=PASS (csv.profileColumn)\r\ncase_18_csv_profile=PASS\r\n",
@@ -51,6 +56,8 @@ TEST(ScriptingCheck, TheBuiltCasesPassAndTheUserScriptsFolderIsUntouched) {
   EXPECT_EQ(QuorvexTest::ReadBytes(userFolder + "mine.js"), "'mine'");
   EXPECT_EQ(QuorvexTest::FolderEntries(temp), tempBefore);
   std::filesystem::remove(userFolder + "mine.js");
+  G_ScriptCommandSlots = {};
+  SetScriptFolders("", "");
 }
 
 }  // namespace

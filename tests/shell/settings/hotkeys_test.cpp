@@ -85,7 +85,7 @@ TEST_F(Hotkeys, OwnerIsTheFirstCommandOrAnotherScript) {
   EXPECT_EQ(HotkeyOwnerText(0, u"", &owner), 0);
   EXPECT_EQ(HotkeyOwnerText(kCtrl + 'S', u"", &owner), 1);
   EXPECT_EQ(owner, u"Command: Save");
-  G_ScriptHotkeys = {{u"tidy.js", u"Ctrl+Alt+K", kCtrl + kAlt + 'K'}};
+  G_ScriptHotkeys = {{u"tidy.js", u"Ctrl+Alt+K", kCtrl + kAlt + 'K', u"", 'K', 1, 0, 1}};
   EXPECT_EQ(HotkeyOwnerText(kCtrl + kAlt + 'K', u"/home/u/scripts/tidy.js", &owner), 0) << "not its own owner";
   EXPECT_EQ(HotkeyOwnerText(kCtrl + kAlt + 'K', u"/home/u/scripts/other.js", &owner), 1);
   EXPECT_EQ(owner, u"Script: tidy.js");
