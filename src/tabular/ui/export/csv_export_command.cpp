@@ -116,7 +116,7 @@ int LaunchCsvExport(EditorSession* s, const std::u16string& path, int64_t format
   // A worksheet spends one of its rows on the header line.
   if (format == kExportXlsx && job->rowCount + (job->headerFlag ? 1 : 0) > kXlsxRowLimit) {
     ErrorBox(u"Export Error",
-             u"Excel XLSX format is limited to 1,048,576 rows per worksheet by Microsoft Excel specification.\n"
+             u"Excel XLSX format is limited to 1,048,576 rows per worksheet, a limit of Excel itself.\n"
              u"Please choose Parquet, CSV, or TSV for larger datasets.");
     return 0;
   }

@@ -157,7 +157,7 @@ TEST_F(CsvExportCommandTest, XlsxLimitCountsTheHeader) {
   EXPECT_EQ(StartCsvExportFiltered(s, 0), 0);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0],
-            u"Excel XLSX format is limited to 1,048,576 rows per worksheet by Microsoft Excel specification.\n"
+            u"Excel XLSX format is limited to 1,048,576 rows per worksheet, a limit of Excel itself.\n"
             u"Please choose Parquet, CSV, or TSV for larger datasets.");
   EXPECT_EQ(s->table.CsvExportRunning, 0);
   EXPECT_FALSE(std::filesystem::exists(answer_));
