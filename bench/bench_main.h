@@ -196,6 +196,17 @@ inline int RunShell(const std::string& command, std::string* out) {
 // 3,500,000-row corpus of make-csv-corpus.sh (the source folder's script) written into a new
 // temporary folder under the prefix, which *folder names (the caller removes it). False when the
 // corpus could not be made.
+// The shell command that writes `rows` rows of the source folder's bench/make-csv-corpus.sh
+// into `path`, and running it (true when it exited with 0).
+inline std::string CsvCorpusCommand(const char* sourceDir, const std::string& path, long long rows) {
+  return "bash " + ShellQuoted(std::string(sourceDir) + "/bench/make-csv-corpus.sh") + " " + ShellQuoted(path) +
+         " '' " + std::to_string(rows);
+}
+inline bool MakeCsvCorpus(const char* sourceDir, const std::string& path, long long rows) {
+  std::string out;
+  return RunShell(CsvCorpusCommand(sourceDir, path, rows), &out) == 0;
+}
+
 inline bool CsvFileOrCorpus(int argc, char** argv, const char* sourceDir, const char* prefix, std::string* file,
                             std::string* folder, std::vector<char*>* rest) {
   for (int i = 0; i < argc; ++i) {
@@ -205,9 +216,7 @@ inline bool CsvFileOrCorpus(int argc, char** argv, const char* sourceDir, const 
   if (!file->empty()) return true;
   *folder = MakeTempFolder(prefix);
   *file = *folder + "/rows.csv";
-  const std::string script = std::string(sourceDir) + "/bench/make-csv-corpus.sh";
-  std::string out;
-  return RunShell("bash " + ShellQuoted(script) + " " + ShellQuoted(*file) + " '' 3500000", &out) == 0;
+  return MakeCsvCorpus(sourceDir, *file, 3500000);
 }
 
 // Three runs of an outside tool.

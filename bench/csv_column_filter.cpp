@@ -239,12 +239,7 @@ int main(int argc, char** argv) {
   if (g_file.empty()) {
     g_folder = MakeTempFolder("quorvex-csv-column-filter");
     g_file = g_folder + "/rows.csv";
-    const std::string script = std::string(QUORVEX_SOURCE_DIR) + "/bench/make-csv-corpus.sh";
-    std::string out;
-    if (BenchMain::RunShell("bash " + BenchMain::ShellQuoted(script) + " " + BenchMain::ShellQuoted(g_file) + " '' " +
-                                std::to_string(rows),
-                            &out) != 0)
-      return 1;
+    if (!BenchMain::MakeCsvCorpus(QUORVEX_SOURCE_DIR, g_file, rows)) return 1;
   }
   benchmark::RegisterBenchmark("BM_ColumnFilterWorker", BM_ColumnFilterWorker)
       ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -165,16 +165,14 @@ int main(int argc, char** argv) {
     g_folder = MakeTempFolder("quorvex-csv-compare");
     g_left = g_folder + "/left.csv";
     g_right = g_folder + "/right.csv";
-    const std::string script = std::string(QUORVEX_SOURCE_DIR) + "/bench/make-csv-corpus.sh";
     // Row n: n % 100 == 0 removed, == 1 a changed score, == 2 also copied under a new id.
     const std::string derive =
         "awk -F, -v OFS=, 'NR == 1 { print; next } { n = NR - 1 } n % 100 == 0 { next } "
         "n % 100 == 1 { $4 = $4 + 0.5; print; next } n % 100 == 2 { print; $1 = $1 + 100000000; print; next } "
         "{ print }' ";
     std::string out;
-    if (BenchMain::RunShell("bash " + BenchMain::ShellQuoted(script) + " " + BenchMain::ShellQuoted(g_left) +
-                                " '' 1000000 && " + derive + BenchMain::ShellQuoted(g_left) + " > " +
-                                BenchMain::ShellQuoted(g_right),
+    if (BenchMain::RunShell(BenchMain::CsvCorpusCommand(QUORVEX_SOURCE_DIR, g_left, 1000000) + " && " + derive +
+                                BenchMain::ShellQuoted(g_left) + " > " + BenchMain::ShellQuoted(g_right),
                             &out) != 0)
       return 1;
   }

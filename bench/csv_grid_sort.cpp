@@ -259,10 +259,8 @@ int main(int argc, char** argv) {
   } else {
     g_folder = MakeTempFolder("quorvex-csv-grid-sort");
     const std::string big = g_folder + "/rows.csv", head = g_folder + "/head.csv";
-    const std::string script = std::string(QUORVEX_SOURCE_DIR) + "/bench/make-csv-corpus.sh";
     std::string out;
-    if (BenchMain::RunShell("bash " + BenchMain::ShellQuoted(script) + " " + BenchMain::ShellQuoted(big) + " '' " +
-                                std::to_string(rows) + " && head -n " + std::to_string(rows * 35 / 100 + 1) + " " +
+    if (BenchMain::RunShell(BenchMain::CsvCorpusCommand(QUORVEX_SOURCE_DIR, big, rows) + " && head -n " + std::to_string(rows * 35 / 100 + 1) + " " +
                                 BenchMain::ShellQuoted(big) + " > " + BenchMain::ShellQuoted(head),
                             &out) != 0)
       return 1;

@@ -129,12 +129,8 @@ int main(int argc, char** argv) {
     g_folder = MakeTempFolder("quorvex-csv-join");
     g_left = g_folder + "/csv_100mb.csv";
     g_right = g_folder + "/csv_100mb_join.csv";
-    const std::string script = std::string(QUORVEX_SOURCE_DIR) + "/bench/make-csv-corpus.sh";
-    std::string out;
-    if (BenchMain::RunShell("bash " + BenchMain::ShellQuoted(script) + " " + BenchMain::ShellQuoted(g_left) +
-                                " '' 1200000 && bash " + BenchMain::ShellQuoted(script) + " " +
-                                BenchMain::ShellQuoted(g_right) + " '' 1000000",
-                            &out) != 0)
+    if (!BenchMain::MakeCsvCorpus(QUORVEX_SOURCE_DIR, g_left, 1200000) ||
+        !BenchMain::MakeCsvCorpus(QUORVEX_SOURCE_DIR, g_right, 1000000))
       return 1;
   }
   // Into the page cache, for both sides alike.

@@ -173,12 +173,7 @@ int main(int argc, char** argv) {
   const bool ownFile = g_file.empty();
   if (ownFile) {
     g_file = g_folder + "/rows.csv";
-    const std::string script = std::string(QUORVEX_SOURCE_DIR) + "/bench/make-csv-corpus.sh";
-    std::string out;
-    if (BenchMain::RunShell("bash " + BenchMain::ShellQuoted(script) + " " + BenchMain::ShellQuoted(g_file) + " '' " +
-                                std::to_string(rows),
-                            &out) != 0)
-      return 1;
+    if (!BenchMain::MakeCsvCorpus(QUORVEX_SOURCE_DIR, g_file, rows)) return 1;
   }
   benchmark::RegisterBenchmark("BM_ExportGridParquet", BM_ExportGridParquet)
       ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -123,11 +123,7 @@ int main(int argc, char** argv) {
        .generateMissing = true,
        .generate =
            [](const std::string& path) {
-             std::string out;
-             const std::string script = std::string(QUORVEX_SOURCE_DIR) + "/bench/make-csv-corpus.sh";
-             BenchMain::RunShell("bash " + BenchMain::ShellQuoted(script) + " " + BenchMain::ShellQuoted(path) +
-                                     " '' 1000000",
-                                 &out);
+             BenchMain::MakeCsvCorpus(QUORVEX_SOURCE_DIR, path, 1000000);
            }},
       {});
   if (!input.Ready()) return 1;
