@@ -175,9 +175,10 @@ bool Build() {
   g_c.run = Ui::ButtonGadget(Ui::Any, At(10, buttonsY, 95, 30), u"Run Recipe");
   g_c.newRecipe = Ui::ButtonGadget(Ui::Any, At(115, buttonsY, 95, 30), u"New Recipe...");
   g_c.edit = Ui::ButtonGadget(Ui::Any, At(220, buttonsY, 95, 30), u"Edit Recipe");
-  g_c.copyCli = Ui::ButtonGadget(Ui::Any, At(325, buttonsY, 115, 30), u"Copy CLI Command");
-  g_c.openFolder = Ui::ButtonGadget(Ui::Any, At(450, buttonsY, 90, 30), u"Open Folder");
-  g_c.remove = Ui::ButtonGadget(Ui::Any, At(550, buttonsY, 70, 30), u"Delete");
+  // Wide enough for its caption in the toolkit's button font (115 cut the ends off).
+  g_c.copyCli = Ui::ButtonGadget(Ui::Any, At(325, buttonsY, 130, 30), u"Copy CLI Command");
+  g_c.openFolder = Ui::ButtonGadget(Ui::Any, At(463, buttonsY, 84, 30), u"Open Folder");
+  g_c.remove = Ui::ButtonGadget(Ui::Any, At(555, buttonsY, 66, 30), u"Delete");
   g_c.close = Ui::ButtonGadget(Ui::Any, At(630, buttonsY, 80, 30), u"Close");
   return true;
 }
