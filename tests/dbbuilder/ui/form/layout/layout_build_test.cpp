@@ -96,11 +96,8 @@ TEST_F(LayoutForm, TabOrderBodyHeightAndTheRelatedPanel) {
   ASSERT_TRUE(Ui::IsGadget(form->related_panel));
   EXPECT_EQ(Ui::GadgetY(form->related_panel), 348 + 45 + 8);
 
-  DBB_Form_Clear(form);
-  ASSERT_EQ(DBB_Form_BuildFromLayout(form, form->source, G_DbbDatabase,
-                                     u"{\"widgets\": [{\"binding\": \"id\", \"y\": 100}, {\"binding\": \"name\", \"x\": 0, "
-                                     u"\"y\": 106}]}"),
-            1);
+  form = Rebuild(u"{\"widgets\": [{\"binding\": \"id\", \"y\": 100}, {\"binding\": \"name\", \"x\": 0, \"y\": 106}]}");
+  ASSERT_EQ(form->from_layout, 1);
   EXPECT_EQ(form->fields[size_t(form->tab_order[0])].column_name, u"id");  // 6 apart: two rows
 }
 
@@ -134,10 +131,7 @@ TEST_F(LayoutForm, PortalsAndTheRelatedPanel) {
   EXPECT_FALSE(Ui::IsGadget(form->related_panel));  // a "portal" replaces the panel
 
   // "Portal" builds a portal too but keeps the related panel.
-  DBB_Form_Clear(form);
-  ASSERT_EQ(DBB_Form_BuildFromLayout(form, form->source, G_DbbDatabase,
-                                     u"{\"widgets\": [{\"type\": \"Portal\", \"rel_id\": \"\"}]}"),
-            1);
+  form = Rebuild(u"{\"widgets\": [{\"type\": \"Portal\", \"rel_id\": \"\"}]}");
   EXPECT_EQ(form->portals.size(), 1u);
   EXPECT_EQ(form->portal_count, 0);
   EXPECT_TRUE(Ui::IsGadget(form->related_panel));

@@ -35,7 +35,7 @@ TEST_F(LayoutForm, FieldControlsByWidget) {
                              u"{\"widgets\": ["
                              u"{\"binding\": \"must\", \"label_width\": 0},"
                              u"{\"binding\": \"big_id\", \"x\": 100, \"y\": 40, \"width\": 50},"
-                             u"{\"binding\": \"kind\", \"type\": \"Radio_Set\", \"display_mode\": \"radio_set\","
+                             u"{\"binding\": \"kind\", \"type\": \"choice\", \"display_mode\": \"radio_set\","
                              u" \"options\": [\"a\", \"b\", \"c\"], \"width\": 120, \"y\": 80, \"height\": 70},"
                              u"{\"binding\": \"mode\", \"type\": \"choice\", \"display_mode\": \"Radio_Set\","
                              u" \"options\": [\"x\", 5], \"y\": 160},"
@@ -87,20 +87,14 @@ TEST_F(LayoutForm, APortalOfARelationshipGetsASortedGridWithNoRowsYet) {
       u"CREATE TABLE lines(id INTEGER PRIMARY KEY, order_id INTEGER REFERENCES orders(id), qty INTEGER);"
       u"INSERT INTO orders VALUES (1, 'A');"
       u"INSERT INTO lines VALUES (1, 1, 5), (2, 1, 7)";
-  session_ = OpenInWindow("portal.sqlite", sql);
+  OpenLayout(sql, u"orders", u"{\"widgets\": []}");
   std::vector<DbbRelationship> rels;
   ASSERT_TRUE(SyncFromSchema(G_DbbDatabase));
   ASSERT_TRUE(LoadRelationships(G_DbbDatabase, rels));
   ASSERT_EQ(rels.size(), 1u);
-  SwitchDbbTable(u"orders", session_);
-  SetDbbViewMode(1, session_);
-  DbbForm* form = session_->form;
-  DBB_Form_Clear(form);
-  ASSERT_EQ(DBB_Form_BuildFromLayout(form, form->source, G_DbbDatabase,
-                                     u"{\"widgets\": [{\"type\": \"portal\", \"rel_id\": \"" + rels[0].rel_id +
-                                         u"\", \"sort_column\": \"QTY\", \"sort_direction\": \"desc\", \"row_height\": 30,"
-                                         u" \"allow_edit\": true, \"visible_columns\": [\"qty\", \"id\"]}]}"),
-            1);
+  DbbForm* form = Rebuild(u"{\"widgets\": [{\"type\": \"portal\", \"rel_id\": \"" + rels[0].rel_id +
+                          u"\", \"sort_column\": \"QTY\", \"sort_direction\": \"desc\", \"row_height\": 30,"
+                          u" \"allow_edit\": true, \"visible_columns\": [\"qty\", \"id\"]}]}");
   ASSERT_EQ(form->portals.size(), 1u);
   const DbbFormPortal& p = form->portals[0];
   EXPECT_EQ(p.missing_relationship, 0);

@@ -12,11 +12,15 @@
 #include "dbbuilder/data/dbb_log.h"
 #include "dbbuilder/data/sql/db_statement.h"
 #include "dbbuilder/ui/form/form_view.h"
+#include "dbbuilder/ui/launch/dbb_launch.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
 #include "dbbuilder/ui/trust/script_trust.h"
 #include "dbbuilder/ui/window/dbb_toolbar_row.h"
 #include "dbbuilder/ui/window/dbb_commands.h"
 #include "dbbuilder/ui/window/dbb_view_modes.h"
+#include "platform/ui/ui_events.h"
+#include "platform/ui/ui_simulate.h"
+#include "platform/ui/ui_windows.h"
 #include "tests/dbbuilder/dbb_log_lines.h"
 #include "tests/dbbuilder/ui/dbb_window_fixture.h"
 
@@ -82,6 +86,20 @@ class LayoutForm : public DbbWindowTest::DbbWindowFixture {
     Dbb::SwitchDbbTable(table, session_);
     Dbb::SetDbbViewMode(1, session_);
     EXPECT_NE(session_->form, nullptr);
+    return session_->form;
+  }
+
+  void Pump() {
+    Ui::FlushToolkit();
+    while (Ui::WaitWindowEvent(0)) Dbb::RouteDbbWindowEvent(Ui::CurrentEvent());
+  }
+
+  // The stored layout replaced and the form built again as the window builds it.
+  Dbb::DbbForm* Rebuild(const std::u16string& layout) {
+    Dbb::DbStatement update(Dbb::G_DbbDatabase, u"UPDATE _dbb_layouts SET layout_def_json = ? WHERE layout_id = 'L1';",
+                            {layout});
+    EXPECT_TRUE(update.Run());
+    Dbb::DBB_FormWindow(session_->form, session_->form->source);
     return session_->form;
   }
 
