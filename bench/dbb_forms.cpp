@@ -21,9 +21,10 @@
 // BM_LayoutFormNext: rows40 shown through a stored form layout of 60 fields, each with a
 //   Hide-When, a tooltip template and a conditional format, and four static templates (one rule
 //   broken on purpose); 2,000 "Next >" clicks: max_step_ms, steps_over_16ms, mean_step_ms,
-//   log_lines (the DB Builder log's lines the run wrote).
+//   log_lines (the DB Builder log's lines the run wrote); then the same records loaded without
+//   the event loop's repaints: record_ms (the form's own time per record).
 // BM_ExprFloor: the same expressions compiled once and evaluated for the same 2,000 records
-//   without controls: mean_record_ms, beside which the layout form's mean step is the ratio.
+//   without controls: mean_record_ms, and ratio = the layout form's record_ms / mean_record_ms.
 // Goals: build <= 100 ms whatever the parents' size and below one count; no step over 16 ms;
 // the commit no slower than the shell's replay; the layout form's record at most twice the
 // floor, and one log line for the broken rule.
@@ -63,6 +64,7 @@
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
 #include "dbbuilder/ui/database/dbb_database.h"
 #include "dbbuilder/ui/form/edit/form_find.h"
+#include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_view.h"
 #include "dbbuilder/ui/launch/dbb_launch.h"
 #include "dbbuilder/ui/window/dbb_toolbar_row.h"
@@ -331,11 +333,11 @@ void BM_Find(benchmark::State& state) {
 // templates; the format rule of the last field names a column that does not exist.
 constexpr int kLayoutFields = 60;
 
-std::string ColumnOf(int i) { return i % 40 == 0 ? "x" : "v" + std::to_string(i % 40); }
+std::string ColumnOf(int i) { return i % 40 == 0 ? "id" : "v" + std::to_string(i % 40); }
 std::string HideWhenOf(int i) { return ColumnOf(i) + " = -1"; }
-std::string TooltipOf(int i) { return "<<" + ColumnOf(i) + ">> of <<x>>"; }
+std::string TooltipOf(int i) { return "<<" + ColumnOf(i) + ">> of <<id>>"; }
 std::string ConditionOf(int i) { return i == kLayoutFields - 1 ? "missing_column > 1" : ColumnOf(i) + " > 500"; }
-std::string StaticTemplateOf(int k) { return "Row <<x>> / <<v" + std::to_string(k + 1) + ">>"; }
+std::string StaticTemplateOf(int k) { return "Row <<id>> / <<v" + std::to_string(k + 1) + ">>"; }
 
 std::string LayoutText() {
   std::string w;
@@ -350,7 +352,7 @@ std::string LayoutText() {
   return "{\"widgets\": [" + w + "]}";
 }
 
-double g_layoutMeanStepMs = 0;
+double g_layoutRecordMs = 0;  // the layout form's own time per record
 
 void BM_LayoutFormNext(benchmark::State& state) {
   Window w = OpenOn(u"rows40");
@@ -376,7 +378,9 @@ void BM_LayoutFormNext(benchmark::State& state) {
   Pump();
   double worst = 0, total = 0;
   int64_t over = 0, steps = 0;
-  const bool fromLayout = w.session->form && w.session->form->from_layout && w.session->form->field_count == kLayoutFields;
+  const int64_t fromLayoutFlag = w.session->form ? w.session->form->from_layout : 0;
+  const int64_t fieldCount = w.session->form ? w.session->form->field_count : 0;
+  const bool fromLayout = fromLayoutFlag && fieldCount == kLayoutFields;
   for (auto _ : state) {
     for (int i = 0; fromLayout && i < kNextClicks; ++i) {
       const double t0 = NowMs();
@@ -390,17 +394,31 @@ void BM_LayoutFormNext(benchmark::State& state) {
     }
   }
   const int64_t row = w.session->form->current_row;
+  // The form's own work per record (load, Hide-When, formats, templates) without the repaints
+  // the event loop adds: the same records loaded directly, best of 3.
+  double bestLoad = 1e300;
+  for (int pass = 0; fromLayout && pass < 3; ++pass) {
+    const double t0 = NowMs();
+    for (int64_t r = 1; r <= kNextClicks; ++r) Dbb::DBB_Form_LoadRecord(w.session->form, r);
+    bestLoad = std::min(bestLoad, NowMs() - t0);
+  }
+  Pump();
   Dbb::DbExec(db, u"DELETE FROM _dbb_layouts WHERE layout_id = 'bench_rows40';");
   CloseAll();
-  if (!fromLayout) return state.SkipWithError("the form was not built from the layout");
+  if (!fromLayout) {
+    std::fprintf(stderr, "from_layout %lld, %lld fields\n", static_cast<long long>(fromLayoutFlag),
+                 static_cast<long long>(fieldCount));
+    return state.SkipWithError("the form was not built from the layout");
+  }
   if (row < kNextClicks) return state.SkipWithError("the clicks did not move the form");
   int64_t lines = 0;
   std::ifstream log(Dbb::DbbLogPath());
   for (std::string line; std::getline(log, line);) ++lines;
-  g_layoutMeanStepMs = steps ? total / double(steps) : 0;
+  g_layoutRecordMs = bestLoad / kNextClicks;
   state.counters["max_step_ms"] = worst;
   state.counters["steps_over_16ms"] = double(over);
-  state.counters["mean_step_ms"] = g_layoutMeanStepMs;
+  state.counters["mean_step_ms"] = steps ? total / double(steps) : 0;
+  state.counters["record_ms"] = g_layoutRecordMs;
   state.counters["log_lines"] = double(lines);
 }
 
@@ -447,8 +465,8 @@ void BM_ExprFloor(benchmark::State& state) {
   Dbb::CloseDbbDatabase(db, Utf8ToUtf16(g_db));
   const double perRecord = best / kNextClicks;
   state.counters["mean_record_ms"] = perRecord;
-  state.counters["layout_step_ms"] = g_layoutMeanStepMs;
-  state.counters["ratio"] = perRecord > 0 ? g_layoutMeanStepMs / perRecord : 0;
+  state.counters["layout_record_ms"] = g_layoutRecordMs;
+  state.counters["ratio"] = perRecord > 0 ? g_layoutRecordMs / perRecord : 0;
 }
 
 }  // namespace

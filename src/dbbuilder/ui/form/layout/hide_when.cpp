@@ -3,6 +3,8 @@
 // One expression context per pass, bound to the current record with the globals copied in;
 // every expression was compiled when the form was built, so this only evaluates. A problem is
 // logged once per widget and build (the widget stays visible), not once per record.
+#include <utility>
+
 #include "dbbuilder/data/dbb_log.h"
 #include "dbbuilder/data/expr/expr_context.h"
 #include "dbbuilder/data/expr/expr_eval.h"
@@ -23,6 +25,29 @@ constexpr int kFieldBack = Ui::Rgb(38, 38, 38);
 constexpr int kPlaceholderFront = Ui::Rgb(128, 128, 128);
 constexpr int kStaticFront = Ui::Rgb(200, 200, 200);
 constexpr int kStaticBack = Ui::Rgb(30, 30, 30);
+
+// The control's style font is marked on it, so that a pass resets only the fonts a format set.
+constexpr char kStyledProp[] = "DBB_StyleFont";
+
+// Setting a colour rebuilds the control's palette: only a change is set.
+void SetColour(int gadget, int kind, int colour) {
+  if (Ui::GetGadgetColor(gadget, kind) != colour) Ui::SetGadgetColor(gadget, kind, colour);
+}
+
+void SetFont(int gadget, int font) {
+  const bool styled = font > 0;
+  if (!styled && !Ui::HasGadgetProperty(gadget, kStyledProp)) return;
+  if (styled && Ui::GetGadgetProperty(gadget, kStyledProp) == font) return;
+  Ui::SetGadgetFont(gadget, styled ? font : -1);
+  if (styled)
+    Ui::SetGadgetProperty(gadget, kStyledProp, font);
+  else
+    Ui::RemoveGadgetProperty(gadget, kStyledProp);
+}
+
+void Show(int gadget, bool hidden) {
+  if (Ui::IsGadget(gadget) && Ui::IsGadgetVisible(gadget) == hidden) Ui::HideGadget(gadget, hidden);
+}
 
 void LogOnce(DbbLogOnce& logged, const std::u16string& message) {
   if (logged.First(message)) DbbLog(1, message);
@@ -57,27 +82,41 @@ bool Hidden(const std::u16string& text, const Expression* compiled, const ExprCo
   return Truth(v);
 }
 
-void ApplyFormats(DbbForm* form, int gadget, const DbbFormatRuleList& rules, const ExprContext* c, DbbLogOnce& logged) {
+// What a control shows this record: its base look, then the matching format's changes. -1 leaves
+// a colour as it is; font -1 is the default font.
+struct Look {
+  int back = -1, front = -1, font = -1;
+};
+
+void Format(DbbForm* form, const DbbFormatRuleList& rules, const ExprContext* c, DbbLogOnce& logged, Look* look) {
   if (rules.empty()) return;
   DbbFormatResult r;
-  if (!EvalConditionalFormat(&rules, c, &r, &logged) || !r.matched || !Ui::IsGadget(gadget)) return;
-  if (r.fill_color != -1) Ui::SetGadgetColor(gadget, Ui::Color_Back, int(r.fill_color));
-  if (r.text_color != -1) Ui::SetGadgetColor(gadget, Ui::Color_Front, int(r.text_color));
+  if (!EvalConditionalFormat(&rules, c, &r, &logged) || !r.matched) return;
+  if (r.fill_color != -1) look->back = int(r.fill_color);
+  if (r.text_color != -1) look->front = int(r.text_color);
   if (r.bold || r.italic) {
     const int font = DBB_Form_StyleFont(form, int(r.bold), int(r.italic));
-    if (font > 0 && Ui::IsFont(font)) Ui::SetGadgetFont(gadget, font);
+    if (font > 0 && Ui::IsFont(font)) look->font = font;
   }
+}
+
+// Only what changed is set: a colour rebuilds the control's palette.
+void Apply(int gadget, const Look& look) {
+  if (!Ui::IsGadget(gadget)) return;
+  if (look.back != -1) SetColour(gadget, Ui::Color_Back, look.back);
+  if (look.front != -1) SetColour(gadget, Ui::Color_Front, look.front);
+  SetFont(gadget, look.font);
 }
 
 void Tooltip(int gadget, const std::u16string& templ, std::u16string* resolved, const ExprContext* c) {
   if (templ.empty()) return;
-  *resolved = ExprMergeTemplate(templ, c);
-  if (Ui::IsGadget(gadget)) Ui::SetGadgetToolTip(gadget, *resolved);
+  std::u16string text = ExprMergeTemplate(templ, c);
+  if (Ui::IsGadget(gadget) && text != *resolved) Ui::SetGadgetToolTip(gadget, text);
+  *resolved = std::move(text);
 }
 
 void ShowField(DbbFormField& f, bool hidden) {
-  for (int g : {f.gadget, f.label_gadget, f.required_marker, f.hint_gadget, f.lookup_button})
-    if (Ui::IsGadget(g)) Ui::HideGadget(g, hidden);
+  for (int g : {f.gadget, f.label_gadget, f.required_marker, f.hint_gadget, f.lookup_button}) Show(g, hidden);
 }
 
 void EvaluateField(DbbForm* form, DbbFormField& f, const ExprContext* c) {
@@ -89,34 +128,35 @@ void EvaluateField(DbbForm* form, DbbFormField& f, const ExprContext* c) {
     ShowField(f, hidden);
   }
   Tooltip(f.gadget, f.tooltip_template, &f.tooltip_text, c);
-  if (Ui::IsGadget(f.gadget)) {
-    Ui::SetGadgetColor(f.gadget, Ui::Color_Back, kFieldBack);
-    const int italic = f.placeholder_shown ? DBB_Form_StyleFont(form, 0, 1) : -1;
-    Ui::SetGadgetColor(f.gadget, Ui::Color_Front, f.placeholder_shown ? kPlaceholderFront : kFieldFront);
-    Ui::SetGadgetFont(f.gadget, italic > 0 && Ui::IsFont(italic) ? italic : -1);
-  }
-  ApplyFormats(form, f.gadget, f.format_rules, c, f.logged);
+  if (!Ui::IsGadget(f.gadget)) return;
+  Look look;
+  look.back = kFieldBack;
+  look.front = f.placeholder_shown ? kPlaceholderFront : kFieldFront;
+  const int italic = f.placeholder_shown ? DBB_Form_StyleFont(form, 0, 1) : -1;
+  if (italic > 0 && Ui::IsFont(italic)) look.font = italic;
+  Format(form, f.format_rules, c, f.logged, &look);
+  Apply(f.gadget, look);
 }
 
 void EvaluateStatic(DbbForm* form, DbbFormStatic& s, const ExprContext* c) {
   if (!s.hide_when_text.empty()) {
     const bool hidden = Hidden(s.hide_when_text, s.hide_when, c, s.logged, u"Hide-When syntax error on static widget: ",
                                u"Hide-When evaluation error on static widget: ");
-    if (Ui::IsGadget(s.gadget)) Ui::HideGadget(s.gadget, hidden);
+    Show(s.gadget, hidden);
   }
   if (!s.template_text.empty() && s.type == u"static_text" && Ui::IsGadget(s.gadget)) {
     const std::u16string text = ExprMergeTemplate(s.template_text, c);
     if (Ui::GetGadgetText(s.gadget) != text) Ui::SetGadgetText(s.gadget, text);
   }
   Tooltip(s.gadget, s.tooltip_template, &s.tooltip_text, c);
-  if (Ui::IsGadget(s.gadget)) {
-    if (s.type == u"static_text") {
-      Ui::SetGadgetColor(s.gadget, Ui::Color_Back, kStaticBack);
-      Ui::SetGadgetColor(s.gadget, Ui::Color_Front, kStaticFront);
-    }
-    Ui::SetGadgetFont(s.gadget, -1);
+  if (!Ui::IsGadget(s.gadget)) return;
+  Look look;
+  if (s.type == u"static_text") {
+    look.back = kStaticBack;
+    look.front = kStaticFront;
   }
-  ApplyFormats(form, s.gadget, s.format_rules, c, s.logged);
+  Format(form, s.format_rules, c, s.logged, &look);
+  Apply(s.gadget, look);
 }
 
 }  // namespace
