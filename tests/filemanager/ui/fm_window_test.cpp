@@ -217,6 +217,18 @@ TEST_F(FmWindowTest, TabKeyBarAndF2InAPathField) {
   EXPECT_EQ(click(999), 1);
 }
 
+TEST_F(FmWindowTest, AltF1AndAltF2OpenTheDriveListsWideEnoughForTheirEntries) {
+  for (const auto& [command, selector] : {std::pair{2035, FmIds::LeftDrive}, std::pair{2036, FmIds::RightDrive}}) {
+    EXPECT_EQ(Ui::OpenComboListWidth(selector), 0);
+    Menu(command);
+    Ui::FlushToolkit();
+    const int width = Ui::OpenComboListWidth(selector);
+    EXPECT_GE(width, 200) << command;
+    EXPECT_GE(width, Ui::ComboItemsTextWidth(selector) + 24) << command;
+    Pump();
+  }
+}
+
 TEST_F(FmWindowTest, ColumnDragIsSavedAndDrawingFollowsTheTheme) {
   FmPanelView& v = *Left().View;
   int64_t xs[4], ws[4];
