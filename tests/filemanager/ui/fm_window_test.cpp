@@ -104,6 +104,12 @@ TEST_F(FmWindowTest, OpensOnTheHomeFolderAndQuitsWithF10) {
   EXPECT_EQ(j["file_manager"]["right_col_widths"], nlohmann::ordered_json::parse("[200, 50, 80, 130]"));
 }
 
+TEST_F(FmWindowTest, TheCloseBoxEndsTheLoop) {
+  Ui::SimulateCloseRequest(FmIds::Window);
+  EXPECT_EQ(Pump(), 1);
+  EXPECT_TRUE(Ui::IsWindow(FmIds::Window)) << "the loop's caller closes it and writes the settings";
+}
+
 TEST_F(FmWindowTest, NavigationUpAndIntoFoldersAndFailures) {
   LoadPanel(0, dir + "/data/logs", "");
   EXPECT_EQ(Left().Path, dir + "/data/logs/");
