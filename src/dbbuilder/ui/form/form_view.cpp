@@ -73,6 +73,7 @@ DbbForm* DBB_Form_New(int container, int64_t window, DbbTableSource* source) {
 
 void DBB_Form_Destroy(DbbForm* form) {
   if (!form) return;
+  if (G_DbbMediaSlots.stop) G_DbbMediaSlots.stop();  // an attachment of this form may be playing
   if (G_DbbGlobalsSlots.removeGlobalsListener) G_DbbGlobalsSlots.removeGlobalsListener(DBB_Form_OnGlobalChanged, form);
   DBB_Form_Clear(form);
   delete form;

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "dbbuilder/data/dbb_prompts.h"
+#include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/forms/state/dbb_form.h"
 #include "dbbuilder/forms/triggers/form_triggers.h"
+#include "dbbuilder/ui/form/edit/form_find.h"
 #include "dbbuilder/ui/form/edit/form_records.h"
 #include "dbbuilder/ui/form/form_controls.h"
 #include "dbbuilder/ui/form/form_later.h"
@@ -135,6 +137,20 @@ TEST_F(LayoutForm, EnterInTheLastFieldOfTheLastRecordCommitsAndFocusesTheFirst) 
   DbStatement q(G_DbbDatabase, u"SELECT b FROM t WHERE id = 2;");
   ASSERT_TRUE(q.Row());
   EXPECT_EQ(DbColumnText(q.get(), 0), u"typed");
+}
+
+TEST_F(LayoutForm, TheFirstRecordsCommandAddsAFindRequestInFindMode) {
+  DbbForm* form = OpenLayout(kScripts, u"t", u"{\"widgets\": [{\"binding\": \"a\"}, {\"binding\": \"b\", \"y\": 40}]}");
+  EXPECT_EQ(DBB_Form_NewFindRequest(form), 0);  // outside find mode nothing changes
+  EXPECT_EQ(DBB_Form_FindRequestCount(form), 0);
+  ASSERT_EQ(DBB_Form_EnterFindMode(form, 0), 1);
+  Ui::SetGadgetText(form->fields[0].gadget, u"x");
+  HandleDbbWindowEvent(1001, session_);
+  EXPECT_EQ(DBB_Form_FindRequestCount(form), 2);
+  EXPECT_EQ(form->find_request_index, 1);
+  EXPECT_EQ(form->find_requests[0].at(u"a"), u"x");  // the first request kept its criterion
+  EXPECT_EQ(Ui::GetGadgetText(form->fields[0].gadget), u"");
+  EXPECT_EQ(DbbTableSource_RowCount(form->source), 2);  // no record was added
 }
 
 TEST_F(LayoutForm, ADatabaseIsAskedOnceBeforeItsScriptsRun) {
