@@ -142,6 +142,29 @@ bool Shows(const Window& w, const std::u16string& table) {
   return w.session && w.session->source && Dbb::DbbTableSource_TableName(w.session->source) == table;
 }
 
+// 2,000 "Next >" clicks on the form, each to its settled window.
+struct NextClicks {
+  double worst = 0, total = 0;
+  int64_t over = 0, steps = 0;
+  void Run(Dbb::DbbForm* form) {
+    for (int i = 0; i < kNextClicks; ++i) {
+      const double t0 = NowMs();
+      Ui::SimulateMouse(form->next_button, Ui::Mouse_Click, 5, 5);
+      Pump();
+      const double ms = NowMs() - t0;
+      worst = std::max(worst, ms);
+      total += ms;
+      over += ms > 16.0;
+      ++steps;
+    }
+  }
+  void Report(benchmark::State& state) const {
+    state.counters["max_step_ms"] = worst;
+    state.counters["steps_over_16ms"] = double(over);
+    state.counters["mean_step_ms"] = steps ? total / double(steps) : 0;
+  }
+};
+
 void BM_DefaultFormBuild(benchmark::State& state) {
   const BenchMain::ToolRuns count =
       BenchMain::BestOfThree("sqlite3 " + BenchMain::ShellQuoted(g_db) + " \"SELECT count(*) FROM parent\"");
@@ -176,26 +199,12 @@ void BM_FormNext(benchmark::State& state) {
   }
   Dbb::SetDbbViewMode(1, w.session);
   Pump();
-  double worst = 0, total = 0;
-  int64_t over = 0, steps = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < kNextClicks; ++i) {
-      const double t0 = NowMs();
-      Ui::SimulateMouse(w.session->form->next_button, Ui::Mouse_Click, 5, 5);
-      Pump();
-      const double ms = NowMs() - t0;
-      worst = std::max(worst, ms);
-      total += ms;
-      over += ms > 16.0;
-      ++steps;
-    }
-  }
+  NextClicks clicks;
+  for (auto _ : state) clicks.Run(w.session->form);
   const int64_t row = w.session->form->current_row;
   CloseAll();
   if (row < kNextClicks) return state.SkipWithError("the clicks did not move the form");
-  state.counters["max_step_ms"] = worst;
-  state.counters["steps_over_16ms"] = double(over);
-  state.counters["mean_step_ms"] = steps ? total / double(steps) : 0;
+  clicks.Report(state);
 }
 
 // Worst and count of GUI-thread steps, each a simulated input and the events it caused.
@@ -376,23 +385,12 @@ void BM_LayoutFormNext(benchmark::State& state) {
   std::filesystem::remove(Dbb::DbbLogPath());
   Dbb::SetDbbViewMode(1, w.session);
   Pump();
-  double worst = 0, total = 0;
-  int64_t over = 0, steps = 0;
+  NextClicks clicks;
   const int64_t fromLayoutFlag = w.session->form ? w.session->form->from_layout : 0;
   const int64_t fieldCount = w.session->form ? w.session->form->field_count : 0;
   const bool fromLayout = fromLayoutFlag && fieldCount == kLayoutFields;
-  for (auto _ : state) {
-    for (int i = 0; fromLayout && i < kNextClicks; ++i) {
-      const double t0 = NowMs();
-      Ui::SimulateMouse(w.session->form->next_button, Ui::Mouse_Click, 5, 5);
-      Pump();
-      const double ms = NowMs() - t0;
-      worst = std::max(worst, ms);
-      total += ms;
-      over += ms > 16.0;
-      ++steps;
-    }
-  }
+  for (auto _ : state)
+    if (fromLayout) clicks.Run(w.session->form);
   const int64_t row = w.session->form->current_row;
   // The form's own work per record (load, Hide-When, formats, templates) without the repaints
   // the event loop adds: the same records loaded directly, best of 3.
@@ -415,9 +413,7 @@ void BM_LayoutFormNext(benchmark::State& state) {
   std::ifstream log(Dbb::DbbLogPath());
   for (std::string line; std::getline(log, line);) ++lines;
   g_layoutRecordMs = bestLoad / kNextClicks;
-  state.counters["max_step_ms"] = worst;
-  state.counters["steps_over_16ms"] = double(over);
-  state.counters["mean_step_ms"] = steps ? total / double(steps) : 0;
+  clicks.Report(state);
   state.counters["record_ms"] = g_layoutRecordMs;
   state.counters["log_lines"] = double(lines);
 }
