@@ -3,7 +3,6 @@
 // found flag without looking at the token is caught by the latest-wins check.
 #include <gtest/gtest.h>
 
-#include "app/program_slots.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/editor_session.h"
 #include "core/document/find_hooks.h"
@@ -12,35 +11,22 @@
 #include "selfcheck/stability/find/find_route_checks.h"
 #include "selfcheck/stability/stability_suite_run.h"
 #include "shell/startup/session_registry.h"
-#include "tests/support/test_env.h"
+#include "tests/selfcheck/stability/suite_group_fixture.h"
 #include "view/carets/selections.h"
 #include "view/find/find_scope.h"
 
 namespace {
 
-class FindRouteGroup : public ::testing::Test {
+class FindRouteGroup : public QuorvexTest::SuiteGroupTest {
  protected:
-  void SetUp() override {
-    FillProgramSlots();
-    G_ActiveTab = &tab_;
-    run_.tab = &tab_;
-    run_.session = SessionManager::NewSession(&tab_);
-    run_.scratchFolder = QuorvexTest::TestDir();
-    run_.checkpoint = [this](const std::string& line) { points_.push_back(line); };
-  }
   void TearDown() override {
-    FillProgramSlots();  // puts back a planted hook
     CancelAsyncFind();
     FinishAsyncFind(nullptr);
     ClearBackgroundOpState();
-    while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
-    G_ActiveTab = nullptr;
     G_FindScope = kFindInDocument;
     G_FindLineRangeFirst = G_FindLineRangeLast = 1;
+    SuiteGroupTest::TearDown();
   }
-  TabContext tab_;
-  StabilitySuiteRun run_;
-  std::vector<std::string> points_;
 };
 
 TEST_F(FindRouteGroup, PassesAndLeavesTheLastFixture) {

@@ -3,7 +3,6 @@
 // wrap off, the find scope over the whole document).
 #include <gtest/gtest.h>
 
-#include "app/program_slots.h"
 #include "core/document/editor_session.h"
 #include "core/work/background_op.h"
 #include "search/diff/diff_hunks.h"
@@ -11,23 +10,15 @@
 #include "selfcheck/stability/overview_menu_checks.h"
 #include "selfcheck/stability/stability_suite_run.h"
 #include "shell/startup/session_registry.h"
-#include "tests/support/test_env.h"
+#include "tests/selfcheck/stability/suite_group_fixture.h"
 #include "view/find/find_scope.h"
 
 namespace {
 
-class OverviewMenuGroups : public ::testing::Test {
+class OverviewMenuGroups : public QuorvexTest::SuiteGroupTest {
  protected:
-  void SetUp() override {
-    FillProgramSlots();
-    G_ActiveTab = &tab_;
-    run_.tab = &tab_;
-    run_.session = SessionManager::NewSession(&tab_);
-    run_.scratchFolder = QuorvexTest::TestDir();
-  }
   void TearDown() override {
-    while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
-    G_ActiveTab = nullptr;
+    SuiteGroupTest::TearDown();
     ClearDiffHunks();
     G_DiffPathA.clear();
     G_DiffPathB.clear();
@@ -36,8 +27,6 @@ class OverviewMenuGroups : public ::testing::Test {
     G_FindScope = kFindInDocument;
     G_FindLineRangeFirst = G_FindLineRangeLast = 1;
   }
-  TabContext tab_;
-  StabilitySuiteRun run_;
 };
 
 TEST_F(OverviewMenuGroups, PassAndLeaveTheirState) {

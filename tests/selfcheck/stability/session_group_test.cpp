@@ -7,41 +7,29 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/program_slots.h"
 #include "core/document/editor_session.h"
 #include "core/document/recent_files.h"
 #include "core/work/background_op.h"
 #include "selfcheck/stability/sessions/session_checks.h"
 #include "selfcheck/stability/stability_suite_run.h"
 #include "shell/startup/session_registry.h"
-#include "tests/support/test_env.h"
+#include "tests/selfcheck/stability/suite_group_fixture.h"
 #include "view/carets/pointer_selection.h"
 #include "view/carets/selections.h"
 #include "view/wiring/view_settings.h"
 
 namespace {
 
-class SessionGroup : public ::testing::Test {
+class SessionGroup : public QuorvexTest::SuiteGroupTest {
  protected:
   void SetUp() override {
-    FillProgramSlots();
     Document_Core::G_FilePositions.clear();
-    G_ActiveTab = &tab_;
-    run_.tab = &tab_;
-    run_.session = SessionManager::NewSession(&tab_);
-    SessionManager::ActivateSession(&tab_, run_.session);
-    run_.scratchFolder = QuorvexTest::TestDir();
-    run_.checkpoint = [this](const std::string& line) { points_.push_back(line); };
+    SuiteGroupTest::SetUp();
   }
   void TearDown() override {
-    FillProgramSlots();  // puts back a planted hook
-    while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
-    G_ActiveTab = nullptr;
+    SuiteGroupTest::TearDown();
     Document_Core::G_FilePositions.clear();
   }
-  TabContext tab_;
-  StabilitySuiteRun run_;
-  std::vector<std::string> points_;
 };
 
 TEST_F(SessionGroup, PassesAndLeavesOnlyTheTestSession) {

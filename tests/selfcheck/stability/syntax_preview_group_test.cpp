@@ -7,42 +7,32 @@
 
 #include <filesystem>
 
-#include "app/program_slots.h"
 #include "core/document/editor_session.h"
 #include "core/work/background_op.h"
 #include "selfcheck/stability/highlight/syntax_preview_checks.h"
 #include "selfcheck/stability/stability_suite_run.h"
 #include "shell/startup/session_registry.h"
-#include "tests/support/test_env.h"
+#include "tests/selfcheck/stability/suite_group_fixture.h"
 #include "view/highlight/grammar_files.h"
 #include "view/preview/markdown_render.h"
 #include "view/wiring/view_settings.h"
 
 namespace {
 
-class SyntaxPreviewGroup : public ::testing::Test {
+class SyntaxPreviewGroup : public QuorvexTest::SuiteGroupTest {
  protected:
   void SetUp() override {
-    FillProgramSlots();
+    SuiteGroupTest::SetUp();
     savedFolder_ = std::filesystem::current_path();
     std::filesystem::current_path(QUORVEX_SOURCE_DIR);  // holds data/grammars
     ResetGrammarsForTests();
-    G_ActiveTab = &tab_;
-    run_.tab = &tab_;
-    run_.session = SessionManager::NewSession(&tab_);
-    run_.scratchFolder = QuorvexTest::TestDir();
-    run_.checkpoint = [this](const std::string& line) { points_.push_back(line); };
   }
   void TearDown() override {
     std::filesystem::current_path(savedFolder_);
     ResetGrammarsForTests();
-    while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
-    G_ActiveTab = nullptr;
     G_MarkdownPreviewWrap = 1;
+    SuiteGroupTest::TearDown();
   }
-  TabContext tab_;
-  StabilitySuiteRun run_;
-  std::vector<std::string> points_;
   std::filesystem::path savedFolder_;
 };
 

@@ -186,32 +186,32 @@ void ContextMenu(Group& g) {
   states();
   g.Expect(!m.cut && !m.copy && !m.remove && m.selectAll == 1,
            "GetContextMenuItemStates: writable session without selection failed (Cut/Copy/Delete expected #False).");
-  SetStreamSelection(0, 6, s);
-  s->largeFile.largeFileMode = 1;
-  states();
-  g.Expect(readable(),
-           "GetContextMenuItemStates: LargeFileReadOnlyState failed (Cut/Delete/Paste must be #False, Copy/SelectAll "
-           "must be #True).");
-  s->largeFile.largeFileMode = 0;
-  SetStreamSelection(0, 6, s);
-  s->source.readOnly = 1;
-  states();
-  g.Expect(readable(),
-           "GetContextMenuItemStates: bReadOnly failed (Cut/Delete/Paste must be #False, Copy/SelectAll must be "
-           "#True).");
-  s->source.readOnly = 0;
-  s->table.ParquetGridMode = 1;
-  states();
-  g.Expect(locked(), "GetContextMenuItemStates: ParquetGridMode failed to lock Cut/Delete/Paste.");
-  s->table.ParquetGridMode = 0;
-  s->liveTail.LiveTailEnabledState = 1;
-  states();
-  g.Expect(locked(), "GetContextMenuItemStates: LiveTailEnabledState failed to lock Cut/Delete/Paste.");
-  s->liveTail.LiveTailEnabledState = 0;
-  s->table.JsonGridMode = 1;
-  states();
-  g.Expect(locked(), "GetContextMenuItemStates: JsonGridMode failed to lock Cut/Delete/Paste.");
-  s->table.JsonGridMode = 0;
+  // The five locked modes, each on alone over the selection: the first two still copy.
+  const struct {
+    void (*lock)(EditorSession*, int on);
+    bool copies;
+    const char* text;
+  } locks[] = {
+      {[](EditorSession* e, int on) { e->largeFile.largeFileMode = on; }, true,
+       "GetContextMenuItemStates: LargeFileReadOnlyState failed (Cut/Delete/Paste must be #False, Copy/SelectAll "
+       "must be #True)."},
+      {[](EditorSession* e, int on) { e->source.readOnly = uint8_t(on); }, true,
+       "GetContextMenuItemStates: bReadOnly failed (Cut/Delete/Paste must be #False, Copy/SelectAll must be "
+       "#True)."},
+      {[](EditorSession* e, int on) { e->table.ParquetGridMode = on; }, false,
+       "GetContextMenuItemStates: ParquetGridMode failed to lock Cut/Delete/Paste."},
+      {[](EditorSession* e, int on) { e->liveTail.LiveTailEnabledState = on; }, false,
+       "GetContextMenuItemStates: LiveTailEnabledState failed to lock Cut/Delete/Paste."},
+      {[](EditorSession* e, int on) { e->table.JsonGridMode = on; }, false,
+       "GetContextMenuItemStates: JsonGridMode failed to lock Cut/Delete/Paste."},
+  };
+  for (const auto& c : locks) {
+    SetStreamSelection(0, 6, s);
+    c.lock(s, 1);
+    states();
+    g.Expect(c.copies ? readable() : locked(), c.text);
+    c.lock(s, 0);
+  }
   ClearSelectionAtCaret(s);
 }
 
