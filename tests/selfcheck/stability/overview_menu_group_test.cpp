@@ -1,6 +1,6 @@
 // The overview rail and menu dispatch groups on a fresh suite record, headless: both pass on the
 // program's own rail and command route, and leave the state they promise (no results or hunks,
-// wrap off, the find scope over the whole document).
+// wrap off, the find scope over the whole document); a rail that keeps its marks under wrap is caught.
 #include <gtest/gtest.h>
 
 #include "core/document/editor_session.h"
@@ -12,6 +12,7 @@
 #include "shell/startup/session_registry.h"
 #include "tests/selfcheck/stability/suite_group_fixture.h"
 #include "view/find/find_scope.h"
+#include "view/wiring/view_slots.h"
 
 namespace {
 
@@ -43,6 +44,18 @@ TEST_F(OverviewMenuGroups, PassAndLeaveTheirState) {
   EXPECT_EQ(G_WordWrapMode, 0);
   EXPECT_EQ(G_FindScope, kFindInDocument);
   EXPECT_EQ(G_FindLineRangeFirst, 1);
+}
+
+// A scroll bar refresh that leaves the rail alone while wrap is on keeps its marks under wrap.
+TEST_F(OverviewMenuGroups, ARailThatKeepsItsMarksUnderWrapIsCaught) {
+  const auto refresh = G_ViewWindowSlots.updateScrollBars;
+  ASSERT_TRUE(refresh);
+  G_ViewWindowSlots.updateScrollBars = [refresh](EditorSession* s, int force) {
+    if (G_WordWrapMode == 0) refresh(s, force);
+  };
+  RunScrollOverviewChecks(run_);
+  EXPECT_EQ(run_.scrollbarOverviewFlag, 0);
+  EXPECT_EQ(run_.failureText, "Overview rail wrap-mode invalidation did not clear buckets.\r\n");
 }
 
 }  // namespace
