@@ -1,7 +1,7 @@
-// The stability suite's find route, session and highlighting groups beside the real main window,
-// offscreen, with the preview's web view made: every check holds, the two preview-contract checks
-// among them (they are skipped headless), and the preview view shows the log-styling probe's page
-// without running its script.
+// The stability suite's editor groups (find routes, sessions, highlighting, the overview rail and
+// menu dispatch) beside the real main window, offscreen, with the preview's web view made: every
+// check holds, the two preview-contract checks among them (they are skipped headless), and the
+// preview view shows the log-styling probe's page without running its script.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include "platform/ui/web/ui_webview.h"
 #include "selfcheck/stability/find/find_route_checks.h"
 #include "selfcheck/stability/highlight/syntax_preview_checks.h"
+#include "selfcheck/stability/overview_menu_checks.h"
 #include "selfcheck/stability/sessions/session_checks.h"
 #include "selfcheck/stability/stability_suite_run.h"
 #include "tests/app/main_window_fixture.h"
@@ -55,9 +56,12 @@ TEST_F(StabilityEditorGroupsWindow, EveryCheckHoldsWithThePreviewView) {
   RunFindRouteChecks(run);
   RunSessionChecks(run);
   RunSyntaxPreviewChecks(run);
+  RunScrollOverviewChecks(run);
+  RunMenuDispatchChecks(run);
   EXPECT_EQ(run.failureText, "");
   EXPECT_EQ(run.ok, 1);
-  EXPECT_EQ(points.size(), 6u);
+  EXPECT_EQ(run.scrollbarOverviewFlag, 1);
+  EXPECT_EQ(points.size(), 7u);
   EXPECT_EQ(G_SessionList, std::vector<EditorSession*>{run.session});
   EXPECT_EQ(tab_.activeSession, run.session);
 }
