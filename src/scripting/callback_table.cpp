@@ -10,6 +10,7 @@
 #include "scripting/file_host/file_host.h"
 #include "scripting/host/js_host.h"
 #include "scripting/host/js_host_exporters.h"
+#include "scripting/plugins/plugin_loader.h"
 #include "scripting/script_run_state.h"
 
 namespace {
@@ -62,6 +63,8 @@ int RegisterJsHostCallbacks() {
   t.fsReadFile = nullptr;
   t.reserved33 = nullptr;
   t.reserved34 = nullptr;
+  t.registerHighlightRule = HostRegisterHighlightRule;
+  t.registerExporter = HostRegisterExporter;
 
   if (G_PluginRegistrySetBridgeProcs) G_PluginRegistrySetBridgeProcs(JsHostFreeExporters, JsHostDestroyContext);
   return 0;

@@ -80,6 +80,9 @@ struct JsHostParams {
   uint64_t softMemoryLimit = 512ull << 20;
   size_t nativeStackQuota = 0;        // bytes, read when the engine starts; 0 = from the stack limit
   uint64_t exporterBatchMs = 10;      // main-thread time of one batch of exporter rows
+  // Time limit of one batch of exporter rows (0 = none): a serializeRow that never returns fails
+  // its export with "InternalError: interrupted" instead of hanging it.
+  uint64_t exporterTimeLimitMs = 10000;
   size_t exporterResultLimit = 65535; // bytes kept of one exporter result (batched calls)
 };
 JsHostParams JsHostGetParams();

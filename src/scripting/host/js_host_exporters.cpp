@@ -62,8 +62,9 @@ struct RowResult {
 };
 
 // Main thread: runs serializeRow(values, headers) of a slot whose generation still matches.
+// A loop that never returns ends at the exporter time limit, counted from `since` (the batch's start).
 RowResult CallRow(int slotNumber, uint64_t generation, const std::vector<std::string>& headers,
-                  const std::vector<std::string>& values) {
+                  const std::vector<std::string>& values, uint64_t since) {
   RowResult result;
   JSContext* cx = JsHostEngine::ContextIfOnThread();
   Slot* slot = slotNumber >= 0 && slotNumber < kJsHostExporterSlotCount ? &g_slots[slotNumber] : nullptr;
@@ -82,6 +83,12 @@ RowResult CallRow(int slotNumber, uint64_t generation, const std::vector<std::st
     result.code = -1;
     result.text = "serializeRow threw exception: InternalError: interrupted";
     return result;
+  }
+  const uint64_t savedLimit = context->timeLimit, savedStart = context->startTick;
+  const uint64_t limit = JsHostGetParams().exporterTimeLimitMs;
+  if (limit > 0 && context->evalDepth == 0 && context->activeCount == 0) {
+    context->timeLimit = limit;
+    context->startTick = since;
   }
   {
     JSAutoRealm realm(cx, context->global);
@@ -141,6 +148,8 @@ RowResult CallRow(int slotNumber, uint64_t generation, const std::vector<std::st
     }
     context->stopReason = kJsHostStopNone;
   }
+  context->timeLimit = savedLimit;
+  context->startTick = savedStart;
   JsHostEngine::ReleaseIfDoomed(context);
   return result;
 }
@@ -167,7 +176,8 @@ void RunBatch(Batch& batch, bool withBudget) {
   JsHostParams params = JsHostGetParams();
   uint64_t start = JsHostEngine::Now();
   while (batch.next < batch.rows.size()) {
-    RowResult row = CallRow(batch.exporter.slot, batch.exporter.generation, batch.headers, batch.rows[batch.next]);
+    RowResult row =
+        CallRow(batch.exporter.slot, batch.exporter.generation, batch.headers, batch.rows[batch.next], start);
     if (row.code != 0) {
       batch.code = row.code;
       batch.error = std::move(row.text);
@@ -221,7 +231,8 @@ int JsHostCallExporter(int slot, const char* const* headers, size_t headerCount,
     row.code = -3;
     row.text = BadSlotText(slot);
   } else if (JsHostEngine::ContextIfOnThread()) {
-    row = CallRow(slot, exporter.generation, TextsOf(headers, headerCount), TextsOf(values, valueCount));
+    row = CallRow(slot, exporter.generation, TextsOf(headers, headerCount), TextsOf(values, valueCount),
+                  JsHostEngine::Now());
   } else {
     // A worker: the call runs on the main thread; the request owns its copies and its result.
     auto request = std::make_shared<std::pair<Batch, RowResult>>();
@@ -231,7 +242,8 @@ int JsHostCallExporter(int slot, const char* const* headers, size_t headerCount,
     int ran = MainThreadCalls::Call(
         [request] {
           Batch& batch = request->first;
-          request->second = CallRow(batch.exporter.slot, batch.exporter.generation, batch.headers, batch.rows[0]);
+          request->second =
+              CallRow(batch.exporter.slot, batch.exporter.generation, batch.headers, batch.rows[0], JsHostEngine::Now());
         },
         nullptr);
     if (ran) {
@@ -321,14 +333,15 @@ bool JsHostRegisterExporterNative(JSContext* cx, unsigned argc, JS::Value* vp) {
   if (!function.isObject() || !JS::IsCallable(&function.toObject()))
     return JsHostJs::Throw(cx, JSEXN_TYPEERR, "plugin.registerExporter: 'serializeRow' must be a function");
 
-  // The slot: the one holding this id, else the first free one.
+  // The slot: the one this context registered under this id, else the first free one (another
+  // plugin's exporter of the same id keeps its own).
   std::string storedId = JsHostJs::CutUtf8(id, 127);
   int chosen = -1;
   {
     std::lock_guard<std::mutex> lock(g_slotMutex);
     if (!id.empty()) {
       for (int i = 0; i < kJsHostExporterSlotCount && chosen < 0; ++i)
-        if (g_slots[i].inUse && id == g_slots[i].id) chosen = i;
+        if (g_slots[i].inUse && g_slots[i].context == context && id == g_slots[i].id) chosen = i;
     }
     for (int i = 0; i < kJsHostExporterSlotCount && chosen < 0; ++i)
       if (!g_slots[i].inUse) chosen = i;
