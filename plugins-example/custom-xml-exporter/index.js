@@ -1,12 +1,21 @@
 // Writes each row as <record> with one element per column, named after its header.
+var special = /[&<>]/;
 function escapeText(text) {
-  return String(text).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+  text = String(text);
+  if (!special.test(text)) return text;
+  return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 }
+// The element names are made once for a header row and kept while the headers stay the same.
 var names = [];
-var namesFor = null;
+var namesFor = [];
+function sameHeaders(headers) {
+  if (headers.length !== namesFor.length) return false;
+  for (var i = 0; i < headers.length; i++) if (headers[i] !== namesFor[i]) return false;
+  return true;
+}
 function elementNames(headers) {
-  if (namesFor === headers.join('\u0001')) return names;
-  namesFor = headers.join('\u0001');
+  if (sameHeaders(headers)) return names;
+  namesFor = headers.slice();
   names = headers.map(function (h, i) {
     var n = String(h).replace(/[^A-Za-z0-9_.-]/g, '_');
     if (!/^[A-Za-z_]/.test(n)) n = '_' + n;

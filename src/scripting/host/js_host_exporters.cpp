@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "core/work/main_thread_calls.h"
 #include "scripting/host/js_host_exporters.h"
@@ -54,6 +55,35 @@ std::string BadSlotText(int slot) {
   return JsHostJs::FormatMessage("Invalid or uninitialized exporter slot %d", slot);
 }
 
+// The exporter time limit, counted from `since`, for an outermost call into the context; the
+// context's own limit and clock come back afterwards. Inside a script of the context (or a batch
+// that already holds the clock) the running limit stays.
+class ExporterClock {
+ public:
+  ExporterClock(JsHostContext* context, uint64_t since) : context_(context) {
+    const uint64_t limit = JsHostGetParams().exporterTimeLimitMs;
+    if (!context_ || limit == 0 || context_->evalDepth != 0 || context_->activeCount != 0) {
+      context_ = nullptr;
+      return;
+    }
+    savedLimit_ = context_->timeLimit;
+    savedStart_ = context_->startTick;
+    context_->timeLimit = limit;
+    context_->startTick = since;
+  }
+  ~ExporterClock() {
+    if (!context_) return;
+    context_->timeLimit = savedLimit_;
+    context_->startTick = savedStart_;
+  }
+  ExporterClock(const ExporterClock&) = delete;
+  ExporterClock& operator=(const ExporterClock&) = delete;
+
+ private:
+  JsHostContext* context_;
+  uint64_t savedLimit_ = 0, savedStart_ = 0;
+};
+
 // The outcome of one row.
 struct RowResult {
   int code = 0;
@@ -84,12 +114,7 @@ RowResult CallRow(int slotNumber, uint64_t generation, const std::vector<std::st
     result.text = "serializeRow threw exception: InternalError: interrupted";
     return result;
   }
-  const uint64_t savedLimit = context->timeLimit, savedStart = context->startTick;
-  const uint64_t limit = JsHostGetParams().exporterTimeLimitMs;
-  if (limit > 0 && context->evalDepth == 0 && context->activeCount == 0) {
-    context->timeLimit = limit;
-    context->startTick = since;
-  }
+  ExporterClock clock(context, since);
   {
     JSAutoRealm realm(cx, context->global);
     JsHostEngine::ActiveScope scope(context, JsHostEngine::kEntryExporter);
@@ -148,8 +173,6 @@ RowResult CallRow(int slotNumber, uint64_t generation, const std::vector<std::st
     }
     context->stopReason = kJsHostStopNone;
   }
-  context->timeLimit = savedLimit;
-  context->startTick = savedStart;
   JsHostEngine::ReleaseIfDoomed(context);
   return result;
 }
@@ -172,9 +195,35 @@ struct Batch {
   std::string error;
 };
 
+bool SlotLooksValid(const JsHostExporterRef& exporter) {
+  std::lock_guard<std::mutex> lock(g_slotMutex);
+  if (exporter.slot < 0 || exporter.slot >= kJsHostExporterSlotCount) return false;
+  const Slot& slot = g_slots[exporter.slot];
+  return slot.inUse && (exporter.generation == 0 || slot.generation == exporter.generation);
+}
+
+// The rows of a batch run inside one engine entry of their context, so the per-entry work (the
+// resident-set reading, the realm switch) is paid once a batch rather than once a row; the batch
+// holds the exporter time limit.
 void RunBatch(Batch& batch, bool withBudget) {
   JsHostParams params = JsHostGetParams();
   uint64_t start = JsHostEngine::Now();
+  JsHostContext* context = nullptr;
+  if (JsHostEngine::ContextIfOnThread() && SlotLooksValid(batch.exporter)) context = g_slots[batch.exporter.slot].context;
+  JSContext* cx = JsHostEngine::ContextIfOnThread();
+  // Last to go: a context destroyed by one of its rows is freed once the batch has left it.
+  struct FreeIfDoomed {
+    JsHostContext* context;
+    ~FreeIfDoomed() { JsHostEngine::ReleaseIfDoomed(context); }
+  } freeIfDoomed{context};
+  std::optional<ExporterClock> clock;
+  std::optional<JSAutoRealm> realm;
+  std::optional<JsHostEngine::ActiveScope> scope;
+  if (context && context->global.get()) {
+    clock.emplace(context, start);
+    realm.emplace(cx, context->global);
+    scope.emplace(context, JsHostEngine::kEntryExporter);
+  }
   while (batch.next < batch.rows.size()) {
     RowResult row =
         CallRow(batch.exporter.slot, batch.exporter.generation, batch.headers, batch.rows[batch.next], start);
@@ -188,13 +237,6 @@ void RunBatch(Batch& batch, bool withBudget) {
     ++batch.next;
     if (withBudget && JsHostEngine::Now() - start >= params.exporterBatchMs) return;
   }
-}
-
-bool SlotLooksValid(const JsHostExporterRef& exporter) {
-  std::lock_guard<std::mutex> lock(g_slotMutex);
-  if (exporter.slot < 0 || exporter.slot >= kJsHostExporterSlotCount) return false;
-  const Slot& slot = g_slots[exporter.slot];
-  return slot.inUse && (exporter.generation == 0 || slot.generation == exporter.generation);
 }
 
 }  // namespace
