@@ -88,6 +88,10 @@ struct JsHostParams {
 JsHostParams JsHostGetParams();
 void JsHostSetParams(const JsHostParams& params);
 
+// A full, shrinking collection at once (the engine's thread; elsewhere nothing): what a destroyed
+// context held goes back to the system, e.g. after a plugin that allocated without end.
+void JsHostCollectGarbage();
+
 // Ends the engine (program exit): stops the watchdog and frees the engine context. Contexts
 // still alive must not be used afterwards; the engine cannot be started again in this process.
 void JsHostShutdownEngine();

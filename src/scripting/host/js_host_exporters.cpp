@@ -93,8 +93,23 @@ struct RowResult {
 
 // Main thread: runs serializeRow(values, headers) of a slot whose generation still matches.
 // A loop that never returns ends at the exporter time limit, counted from `since` (the batch's start).
+// A new array of the texts as strings (or of the given strings); null on failure.
+JSObject* NewTextArray(JSContext* cx, const std::vector<std::string>& texts, const JS::RootedValueVector* given) {
+  if (given) return JS::NewArrayObject(cx, JS::HandleValueArray(*given));
+  JS::RootedValueVector items(cx);
+  if (!items.reserve(texts.size())) return nullptr;
+  for (const std::string& text : texts) {
+    JSString* string = JsHostJs::NewString(cx, text);
+    if (!string) return nullptr;
+    items.infallibleAppend(JS::StringValue(string));
+  }
+  return JS::NewArrayObject(cx, JS::HandleValueArray(items));
+}
+
+// `headerStrings`: the headers made into strings once for a batch (null: made here).
 RowResult CallRow(int slotNumber, uint64_t generation, const std::vector<std::string>& headers,
-                  const std::vector<std::string>& values, uint64_t since) {
+                  const std::vector<std::string>& values, uint64_t since,
+                  const JS::RootedValueVector* headerStrings = nullptr) {
   RowResult result;
   JSContext* cx = JsHostEngine::ContextIfOnThread();
   Slot* slot = slotNumber >= 0 && slotNumber < kJsHostExporterSlotCount ? &g_slots[slotNumber] : nullptr;
@@ -119,26 +134,10 @@ RowResult CallRow(int slotNumber, uint64_t generation, const std::vector<std::st
     JSAutoRealm realm(cx, context->global);
     JsHostEngine::ActiveScope scope(context, JsHostEngine::kEntryExporter);
     JS::RootedValue function(cx, slot->function->get());
-    JS::RootedObject headerArray(cx, JS::NewArrayObject(cx, headers.size()));
-    JS::RootedObject valueArray(cx, JS::NewArrayObject(cx, values.size()));
+    // A fresh header array per row (the function may change it), of the batch's strings.
+    JS::RootedObject headerArray(cx, NewTextArray(cx, headers, headerStrings));
+    JS::RootedObject valueArray(cx, headerArray ? NewTextArray(cx, values, nullptr) : nullptr);
     bool ok = headerArray && valueArray;
-    JS::RootedValue item(cx);
-    for (size_t i = 0; ok && i < headers.size(); ++i) {
-      JSString* text = JsHostJs::NewString(cx, headers[i]);
-      ok = text != nullptr;
-      if (ok) {
-        item.setString(text);
-        ok = JS_SetElement(cx, headerArray, static_cast<uint32_t>(i), item);
-      }
-    }
-    for (size_t i = 0; ok && i < values.size(); ++i) {
-      JSString* text = JsHostJs::NewString(cx, values[i]);
-      ok = text != nullptr;
-      if (ok) {
-        item.setString(text);
-        ok = JS_SetElement(cx, valueArray, static_cast<uint32_t>(i), item);
-      }
-    }
     JS::RootedValueArray<2> arguments(cx);
     JS::RootedValue answer(cx);
     if (ok) {
@@ -219,14 +218,24 @@ void RunBatch(Batch& batch, bool withBudget) {
   std::optional<ExporterClock> clock;
   std::optional<JSAutoRealm> realm;
   std::optional<JsHostEngine::ActiveScope> scope;
+  std::optional<JS::RootedValueVector> headerStrings;
   if (context && context->global.get()) {
     clock.emplace(context, start);
     realm.emplace(cx, context->global);
     scope.emplace(context, JsHostEngine::kEntryExporter);
+    headerStrings.emplace(cx);
+    for (const std::string& header : batch.headers) {
+      JSString* string = JsHostJs::NewString(cx, header);
+      if (!string || !headerStrings->append(JS::StringValue(string))) {
+        JS_ClearPendingException(cx);
+        headerStrings.reset();
+        break;
+      }
+    }
   }
   while (batch.next < batch.rows.size()) {
-    RowResult row =
-        CallRow(batch.exporter.slot, batch.exporter.generation, batch.headers, batch.rows[batch.next], start);
+    RowResult row = CallRow(batch.exporter.slot, batch.exporter.generation, batch.headers, batch.rows[batch.next], start,
+                            headerStrings ? &*headerStrings : nullptr);
     if (row.code != 0) {
       batch.code = row.code;
       batch.error = std::move(row.text);

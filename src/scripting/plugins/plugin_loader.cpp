@@ -219,6 +219,7 @@ int LoadPlugin(const std::string& folderIn, std::u16string* pluginId, std::u16st
   if (evaluated != 0) {
     // Its exporters go with the context, so no export can call into a destroyed context.
     PluginRegistry_EndLoad(context);
+    JsHostCollectGarbage();  // a script stopped at the memory limit leaves no heap behind
     const std::u16string text = u"Plugin '" + id + u"' script error: " + Utf8ToUtf16(message.data());
     record(u"Failed", text);
     return out.Fail(text);

@@ -15,6 +15,7 @@
 
 #include "core/text/text_utf.h"
 #include "core/work/main_thread_calls.h"
+#include "platform/os/process_memory.h"
 #include "scripting/callback_table.h"
 #include "scripting/host/js_host.h"
 #include "scripting/host/js_host_exporters.h"
@@ -200,12 +201,19 @@ TEST_F(PluginLoaderTest, ScriptsThatThrowLoopOrAllocateFailOnlyThemselves) {
   EXPECT_EQ(U8(error).rfind("Plugin 'syntax' script error: SyntaxError", 0), 0u) << U8(error);
   EXPECT_EQ(Load(root_ + "ok", &error), 1);
 
+  // The memory limit, not the (short) time limit, must stop this one, whatever the load.
+  SetPluginLoadTimeLimit(0);
   JsHostParams params = JsHostGetParams();
   params.softMemoryLimit = 64ull << 20;
   JsHostSetParams(params);
   Plugin("hog", Manifest("hog"), "var a = []; for (;;) a.push('x'.repeat(1000) + a.length);");
+  const int64_t before = Platform_Process::GetProcessMemoryUsage();
   EXPECT_EQ(Load(root_ + "hog", &error), 0);
   EXPECT_EQ(error, u"Plugin 'hog' script error: InternalError: out of memory");
+  const int64_t after = Platform_Process::GetProcessMemoryUsage();
+  if (before > 0 && after > 0) {
+    EXPECT_LT(after - before, 64ll << 20);  // the failed context's memory went with it
+  }
   EXPECT_EQ(RecordOf(u"hog").state, u"Failed");
   EXPECT_EQ(RecordOf(u"ok").state, u"Loaded");
 }
