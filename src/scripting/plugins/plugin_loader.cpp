@@ -233,6 +233,19 @@ int LoadPlugin(const std::string& folderIn, std::u16string* pluginId, std::u16st
 
 int64_t PluginLoader_ReloadPlugins(const std::string& folderIn, int64_t* loadedOut, int64_t* failedOut,
                                    std::u16string* summary) {
+  // An entry script pumps the window's events while it runs, so Reload Plugins can be chosen
+  // during a reload: that second one would destroy the context being evaluated. It is ignored.
+  static bool reloading = false;
+  if (reloading) {
+    if (loadedOut) *loadedOut = 0;
+    if (failedOut) *failedOut = 0;
+    if (summary) *summary = PluginRegistry_Summary();
+    return 0;
+  }
+  struct Reloading {
+    Reloading() { reloading = true; }
+    ~Reloading() { reloading = false; }
+  } guard;
   PluginRegistry_Init();
   PluginRegistry_Clear();
   const std::string folder = folderIn.empty() ? GetPluginsFolder() : WithSlash(folderIn);

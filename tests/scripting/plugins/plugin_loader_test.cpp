@@ -248,6 +248,25 @@ TEST_F(PluginLoaderTest, ExportersOfFailedLoadsAndOldLoadsCannotBeCalled) {
   EXPECT_EQ(JsHostCallExporterRows(old, {"a"}, {{"v"}}, nullptr, &results, &rowError), -3);
 }
 
+// The window's events are pumped while an entry script runs; Reload Plugins chosen then is ignored
+// instead of destroying the context being evaluated.
+TEST_F(PluginLoaderTest, AReloadDuringALoadIsIgnored) {
+  Plugin("slow", Manifest("slow"),
+         "var t = Date.now(); while (Date.now() - t < 150) {} plugin.registerHighlightRule({ pattern: 'S' });");
+  static std::string folder;
+  static int nested = 0;
+  folder = root_;
+  nested = 0;
+  JsHostSetEventPump([] {
+    if (PluginLoader_ReloadPlugins(folder, nullptr, nullptr, nullptr) == 0) ++nested;
+  });
+  EXPECT_EQ(PluginLoader_ReloadPlugins(root_, nullptr, nullptr, nullptr), 1);
+  JsHostSetEventPump(nullptr);
+  EXPECT_GT(nested, 0);
+  EXPECT_EQ(RecordOf(u"slow").state, u"Loaded");
+  EXPECT_EQ(PluginRegistry_HighlightRuleCount(), 1);
+}
+
 TEST_F(PluginLoaderTest, AMissingFolderLoadsNothing) {
   std::u16string summary;
   EXPECT_EQ(PluginLoader_ReloadPlugins(root_ + "nowhere", nullptr, nullptr, &summary), 0);
