@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "dbbuilder/reports/scripts/builder/script_builder_state.h"
+#include "dbbuilder/reports/scripts/script_storage.h"
 #include "dbbuilder/reports/ui/vscript/script_builder_window.h"
 #include "platform/ui/ui_clipboard.h"
 #include "platform/ui/ui_gadgets.h"
@@ -30,7 +31,7 @@ class ScriptBuilderWindowTest : public ::testing::Test {
     Ui::SetRequesterHook([this](const Ui::RequesterCall& call) {
       questions.push_back(U8(call.title) + ": " + U8(call.text));
       Ui::RequesterAnswer a;
-      a.answer = Ui::Answer_Cancel;
+      a.answer = Ui::Answer_No;  // a script that overran closes without saving
       if (!answers.empty()) {
         a.answer = answers.front();
         answers.pop_front();
@@ -71,6 +72,12 @@ class ScriptBuilderWindowTest : public ::testing::Test {
   static void DoubleClickCatalog(const std::u16string& text) {
     const int y = ClickRow(W()->catalog, CatalogRow(text));
     if (y >= 0) Ui::SimulateMouse(W()->catalog, Ui::Mouse_DoubleClick, 20, y);
+  }
+  // The catalog row selected, then the insert button (one per step: the button reads the row
+  // when its click is handled).
+  static void PickAndInsert(const std::u16string& text) {
+    Ui::SetGadgetState(W()->catalog, CatalogRow(text));
+    Press(W()->insert);
   }
   int Run(const std::u16string& reference = u"") { return DBB_ScriptBuilderDialog(owner, file.db, reference); }
   std::string Stored(const std::string& column) {
@@ -140,11 +147,10 @@ TEST_F(ScriptBuilderWindowTest, BuildingCheckingAndSavingAScript) {
       }),
       Do([&](int) {
         afterMoves.push_back(Text(W()->inspectorHeader));
-        for (const char16_t* row : {u"  Loop", u"  Set Variable ($local)", u"  End Loop"}) {
-          Ui::SetGadgetState(W()->catalog, CatalogRow(row));
-          Press(W()->insert);
-        }
+        PickAndInsert(u"  Loop");
       }),
+      Do([&](int) { PickAndInsert(u"  Set Variable ($local)"); }),
+      Do([&](int) { PickAndInsert(u"  End Loop"); }),
       Do([&](int) {
         afterLoop = Lines();
         ClickRow(W()->stepList, 0);
@@ -172,8 +178,7 @@ TEST_F(ScriptBuilderWindowTest, BuildingCheckingAndSavingAScript) {
       }),
       Do([&](int) {
         saveFail = Status();
-        Ui::SetGadgetState(W()->catalog, CatalogRow(u"  End Loop"));
-        Press(W()->insert);
+        PickAndInsert(u"  End Loop");
       }),
       Do([&](int) { Press(W()->checkSyntax); }),
       Do([&](int) {
@@ -204,13 +209,12 @@ TEST_F(ScriptBuilderWindowTest, BuildingCheckingAndSavingAScript) {
   EXPECT_EQ(afterMoves[1], "1. Loop");
   EXPECT_EQ(afterMoves[2], "3. End Loop");
   EXPECT_EQ(afterMoves[3], "Action: set_variable");
-  EXPECT_EQ(checkStatus, "Syntax Error at step 1: Malformed action tree: unclosed 'loop' block (opened at node 0)");
+  EXPECT_EQ(checkStatus, "Syntax Error at step 1: Malformed action tree: unclosed 'loop' at node 0");
   EXPECT_EQ(selectedAfterCheck, 0);
   EXPECT_EQ(afterError, (std::vector<std::string>{
-                            "1. Loop  << [ERROR: Malformed action tree: unclosed 'loop' block (opened at node 0)]",
+                            "1. Loop  << [ERROR: Malformed action tree: unclosed 'loop' at node 0]",
                             "2.     Set Variable [$var = 0]"}));
-  EXPECT_EQ(saveFail, "Cannot save: syntax error at step 1: Malformed action tree: unclosed 'loop' block (opened "
-                      "at node 0)");
+  EXPECT_EQ(saveFail, "Cannot save: syntax error at step 1: Malformed action tree: unclosed 'loop' at node 0");
   EXPECT_EQ(okStatus, "Syntax OK: Action tree is balanced and structurally valid.");
   EXPECT_EQ(afterFix, (std::vector<std::string>{"1. Loop", "2.     Set Variable [$var = 0]", "3. End Loop"}));
   EXPECT_EQ(saveOk, "Saved successfully at " + Stored("modified_at"));

@@ -141,9 +141,7 @@ TEST_F(ScriptBuilderStateTest, SaveRevertAndTheUnsavedCheck) {
   Insert({u"loop"});
   EXPECT_TRUE(ScriptBuilder_HasUnsavedChanges(state, u"New Script", u""));
   EXPECT_EQ(ScriptBuilder_Save(&state, u"New Script", u"", &status), 0);
-  EXPECT_EQ(U8(status), "Cannot save: syntax error at step 1: Malformed action tree: unclosed 'loop' block (opened "
-                        "at node 0)")
-      << U8(status);
+  EXPECT_EQ(U8(status), "Cannot save: syntax error at step 1: Malformed action tree: unclosed 'loop' at node 0");
   EXPECT_EQ(Stored("count(*)"), "0");
 
   Insert({u"end_loop"});
@@ -193,14 +191,14 @@ TEST_F(ScriptBuilderStateTest, TheInspectorEditsTheMembersEachKindWrites) {
     const char* json;  // the step's members after Apply, without id and type
   } cases[] = {
       {u"set_variable", "Variable Name:", "Value Expression:", true, u"$n", u"1 + 2",
-       R"("name":"$n","expr":"1 + 2","value":"0")"},
+       R"("name":"$n","expr":"1 + 2")"},
       {u"if", "Condition Expression:", "(Expression evaluated as boolean)", false, u"a > 1", u"ignored",
        R"("condition":"a > 1")"},
       {u"perform_script", "Script Name:", "Parameter Expr:", true, u"Other", u"$x",
-       R"("script":"Other","param_expr":"$x","parameter":"")"},
+       R"("script":"Other","param_expr":"$x")"},
       {u"set_field", "Field Name:", "Value:", true, u"city", u" Paris ", R"("field":"city","value":" Paris ")"},
       {u"go_to_record", "Target (first/next/prev/last):", "Record ID (if by_id):", true, u"by_id", u"12",
-       R"("target":"by_id","record_id":"12")"},
+       R"("target":"by_id","record_id":12)"},
       {u"confirm", "Message Text:", "Dialog Title:", true, u"Sure?", u"Ask", R"("message":"Sure?","title":"Ask")"},
       {u"clear_field", "Field Name:", "", false, u"notes", u"", R"("field":"notes")"},
       {u"sort", "Field Name:", "Direction (ASC/DESC):", true, u"name", u" desc ", R"("field":"name","direction":2)"},
@@ -211,7 +209,7 @@ TEST_F(ScriptBuilderStateTest, TheInspectorEditsTheMembersEachKindWrites) {
       {u"delete_record", "Ask first (1/0):", "", false, u"0", u"", R"("prompt":false)"},
       {u"new_child_record", "Ask first (1/0):", "", false, u" 1", u"", R"("prompt":true)"},
       {u"Run_JavaScript", "Value / Parameter:", "Expression / Formula:", true, u"v", u"log(1)",
-       R"("code":"log(1)")"},
+       R"j("code":"log(1)")j"},
   };
   for (const auto& c : cases) {
     ScriptBuilder_Load(&state, file.db, u"");
