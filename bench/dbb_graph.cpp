@@ -1,13 +1,14 @@
 // The relationship graph editor over a database of 300 tables of 12 columns joined by 299
 // foreign keys, beside the sqlite3 shell running the statements of its open.
 //
-//   bench_dbb_graph [benchmark flags]
+//   bench_dbb_graph [--sql-out=S] [benchmark flags]
 //
 // BM_GraphOpen: OpenRelationshipGraph (offscreen) until its first drawing is on the canvas (the
 // relationship sync, every table's columns and foreign keys, the relationship rows, the window
-// and the drawing), then closed; counter open_ms (processor time, best iteration). Beside it the
+// and the drawing), then closed; counter open_ms (processor time, best iteration), load_ms the
+// tables' load alone (LoadGraphTables, no window). Beside it the
 // statements the open ran on its connection (traced, values written in) are replayed by the
-// sqlite3 shell, best of 3 (shell_ms, ratio_to_shell).
+// sqlite3 shell, best of 3 (shell_ms, ratio_to_shell); S receives them.
 // BM_GraphDrag: a box header pressed and dragged over 1,000 mouse moves through the toolkit and
 // the editor's event loop, each move redrawn, then released (undo step and stored arrangement).
 // BM_GraphPan: 1,000 moves with the right button held. Wall-clock counters max_step_ms,
@@ -17,7 +18,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -94,6 +97,7 @@ void RunEditor(const std::function<bool(int turn)>& each) {
   Ui::SetModalIdleHook({});
 }
 
+std::string g_sqlOut;
 double g_openMs = 1e300;
 std::vector<std::string> g_openStatements;
 
@@ -108,19 +112,33 @@ void BM_GraphOpen(benchmark::State& state) {
     });
     g_openMs = std::min(g_openMs, opened);
   }
-  // The statements of one open, as the shell would run them.
+  // The tables' load alone (no window), and the statements of one open as the shell would run them.
+  double load = 1e300;
+  for (int run = 0; run < 3; ++run) {
+    Dbb::DbbRelationshipGraph* g = Dbb::NewGraphState(f.db, Utf8ToUtf16(f.path));
+    const double start = OwnCpuMs();
+    Dbb::LoadGraphTables(g);
+    load = std::min(load, OwnCpuMs() - start);
+    Dbb::FreeGraphState(g);
+  }
+  state.counters["load_ms"] = load;
   g_openStatements = SqliteReplay::TraceStatements(f.db, [&] {
     Dbb::DbbRelationshipGraph* g = Dbb::NewGraphState(f.db, Utf8ToUtf16(f.path));
     Dbb::LoadGraphTables(g);
     Dbb::FreeGraphState(g);
   });
+  if (!g_sqlOut.empty()) {
+    std::ofstream out(g_sqlOut);
+    for (const std::string& statement : g_openStatements) out << statement << "\n";
+  }
   const double shell = SqliteReplay::ShellMs(f.path, g_openStatements, f.dir, 5);
   state.counters["open_ms"] = g_openMs;
   state.counters["shell_ms"] = shell;
   state.counters["ratio_to_shell"] = shell > 0 ? g_openMs / shell : 0;
   state.counters["statements"] = double(g_openStatements.size());
-  std::printf("open %.1f ms (processor) beside the shell's replay of its %zu statements %.1f ms: ratio %.2f\n",
-              g_openMs, g_openStatements.size(), shell, shell > 0 ? g_openMs / shell : 0);
+  std::printf("open %.1f ms (processor; the tables' load alone %.1f ms) beside the shell's replay of its %zu "
+              "statements %.1f ms: ratio %.2f\n",
+              g_openMs, load, g_openStatements.size(), shell, shell > 0 ? g_openMs / shell : 0);
 }
 
 // Presses at (x, y) with the button, moves 1,000 times and releases, each step timed until the
@@ -166,4 +184,17 @@ BENCHMARK(BM_GraphOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GraphDrag)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GraphPan)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i)
+    if (std::strncmp(argv[i], "--sql-out=", 10) == 0)
+      g_sqlOut = argv[i] + 10;
+    else
+      args.push_back(argv[i]);
+  int benchArgc = int(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&benchArgc, args.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
