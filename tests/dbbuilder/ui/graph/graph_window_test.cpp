@@ -185,6 +185,58 @@ TEST_F(GraphWindow, AFailedAddOrDropSaysWhyAndKeepsTheDialogAndSelection) {
   EXPECT_TRUE(fks.empty());
 }
 
+TEST_F(GraphWindow, PansWithTheMiddleButtonAndUndoesADragFromItsButtons) {
+  DbbSession* s = OpenInWindow("shop.db", kShop);
+  ASSERT_NE(s, nullptr);
+  const auto mouse = [](int action, int x, int y, int button) {
+    Ui::SimulateMouse(int(G()->canvas), action, x, y, button);
+  };
+  DialogScript script({
+      InDialog(kTitle,
+               [&](int) {
+                 mouse(Ui::Mouse_Press, 450, 300, 4);
+                 mouse(Ui::Mouse_Move, 470, 310, 4);
+                 mouse(Ui::Mouse_Release, 470, 310, 4);
+                 mouse(Ui::Mouse_Move, 600, 400, 0);
+               }),
+      Do([&](int) {
+        EXPECT_EQ(G()->pan_x, 20);
+        EXPECT_EQ(G()->pan_y, 10);
+        EXPECT_EQ(G()->panning, 0);
+        // The orders header (600, 40 on the layout) is at 620, 50 on the canvas now.
+        mouse(Ui::Mouse_Press, 625, 55, 1);
+        mouse(Ui::Mouse_Move, 665, 95, 1);
+        mouse(Ui::Mouse_Release, 665, 95, 1);
+      }),
+      Do([&](int) {
+        ASSERT_EQ(G()->boxes.size(), 4u);
+        EXPECT_EQ(G()->boxes[2].x, 640);
+        EXPECT_EQ(G()->boxes[2].y, 80);
+        ClickButton(G()->undo_button);
+      }),
+      Do([&](int) {
+        EXPECT_EQ(G()->boxes[2].x, 600);
+        ClickButton(G()->redo_button);
+      }),
+      Do([&](int) {
+        EXPECT_EQ(G()->boxes[2].x, 640);
+        ClickButton(G()->reset_button);
+      }),
+      Do([&](int w) {
+        EXPECT_EQ(G()->boxes[2].x, 600);
+        EXPECT_EQ(G()->undo_steps.size(), 1u);
+        Ui::ResizeWindow(w, Ui::Any, Ui::Any, 700, 500);
+      }),
+      Do([&](int w) {
+        EXPECT_EQ(Ui::GadgetWidth(int(G()->canvas)), Ui::WindowWidth(w));
+        EXPECT_EQ(Ui::GadgetHeight(int(G()->canvas)), Ui::WindowHeight(w) - 62);
+        Ui::SimulateCloseRequest(w);
+      }),
+  });
+  HandleDbbWindowEvent(1034, s);
+  EXPECT_TRUE(script.AllRun()) << script.StepsRun();
+}
+
 TEST_F(GraphWindow, DoesNotOpenWithoutAConnection) { EXPECT_EQ(OpenRelationshipGraph(-1, nullptr, u""), 0); }
 
 }  // namespace
