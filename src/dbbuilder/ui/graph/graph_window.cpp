@@ -171,8 +171,7 @@ int OpenRelationshipGraph(int64_t owner, sqlite3* db, const std::u16string& dbPa
   InstallCalls(g, std::move(onSchemaChanged));
   LayoutGraphWindow(g);
   LoadGraphTables(g);
-  UpdateGraphStatus(g);
-  DrawGraph(g);
+  UpdateGraphStatus(g);  // drawn once shown
   DbbRelationshipGraph* const previous = g_running;
   g_running = g;
   Ui::ModalDialog dialog;
