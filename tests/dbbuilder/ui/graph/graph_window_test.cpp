@@ -9,6 +9,7 @@
 #include "dbbuilder/forms/graph/graph_events.h"
 #include "dbbuilder/ui/graph/graph_window.h"
 #include "dbbuilder/ui/window/dbb_commands.h"
+#include "dbbuilder/ui/window/dbb_window.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_simulate.h"
 #include "platform/ui/ui_windows.h"
@@ -60,6 +61,14 @@ class GraphWindow : public DbbWindowTest::DbbWindowFixture {
 TEST_F(GraphWindow, SelectsDeletesAndAddsRelationshipsFromTheWindow) {
   DbbSession* s = OpenInWindow("shop.db", kShop);
   ASSERT_NE(s, nullptr);
+  SwitchDbbTable(u"order_lines", s);
+  // What the window's source says of order_id: it follows each change at once.
+  const auto windowSeesForeignKey = [s] {
+    DbbColumn column;
+    DbbTableSource_GetColumn(s->source, 1, &column);
+    return column.IsForeignKey != 0 && column.FkTable == u"orders";
+  };
+  ASSERT_TRUE(windowSeesForeignKey());
   std::u16string opened;
   DialogScript script({
       InDialog(kTitle,
@@ -89,6 +98,7 @@ TEST_F(GraphWindow, SelectsDeletesAndAddsRelationshipsFromTheWindow) {
                [&](int) {
                  EXPECT_TRUE(G()->relationships.empty());
                  EXPECT_EQ(Status(), kGraphReadyStatus);
+                 EXPECT_FALSE(windowSeesForeignKey());
                  ClickButton(G()->add_button);
                }),
       InDialog(kAddTitle,
@@ -119,6 +129,7 @@ TEST_F(GraphWindow, SelectsDeletesAndAddsRelationshipsFromTheWindow) {
                [&](int w) {
                  ASSERT_EQ(G()->relationships.size(), 1u);
                  EXPECT_EQ(G()->relationships[0].from_column, u"order_id");
+                 EXPECT_TRUE(windowSeesForeignKey());
                  Ui::SimulateCloseRequest(w);
                }),
   });
