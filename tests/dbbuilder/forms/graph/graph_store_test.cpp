@@ -53,6 +53,14 @@ TEST_F(Store, MembersOfTheWrongTypeAreSkippedAndTablesGoneIgnored) {
   }
 }
 
+TEST_F(Store, DeeplyNestedTextIsRefusedWithoutHarm) {
+  Open(kShopSql);
+  const std::u16string deep = u"{\"tables\":" + std::u16string(200000, u'[') + std::u16string(200000, u']') + u"}";
+  ASSERT_TRUE(SetDbbSetting(file_->db, kGraphLayoutSetting, deep));
+  EXPECT_EQ(LoadGraphLayout(graph_), 0);
+  EXPECT_EQ(Box(u"orders").x, 600);
+}
+
 TEST_F(Store, AReadOnlyFileSaysTheArrangementIsNotStoredAndTheGraphGoesOn) {
   Open(kShopSql);
   const std::string path = file_->path;
