@@ -1,7 +1,6 @@
 // The Relationship Graph Editor window; see graph_window.h.
 #include "dbbuilder/ui/graph/graph_window.h"
 
-#include "dbbuilder/data/schema/alter_batch.h"
 #include "dbbuilder/data/meta/schema_introspection.h"
 #include "dbbuilder/forms/graph/graph_events.h"
 #include "dbbuilder/forms/graph/graph_foreign_keys.h"
