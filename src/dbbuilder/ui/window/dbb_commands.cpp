@@ -58,6 +58,7 @@ int HandleDbbWindowEvent(int command, DbbSession* session) {
     case 1008: OpenDbbFieldOptions(session); break;
     case 1009: OpenDbbImportWizard(session); break;
     case 1033: OpenDbbEditSchema(session); break;
+    case 1034: OpenDbbRelationshipGraph(session); break;
     case 1001: NewDbbRecord(1, session); break;
     case 1002: DuplicateDbbRecord(session); break;
     case 1003: DeleteDbbRecord(session); break;
