@@ -84,9 +84,9 @@ int CopyCsvSelectionToClipboard(EditorSession* s, int64_t* rows) {
   if (rows) *rows = 0;
   CsvCellBlock b;
   if (!ReadBlock(s, &b)) return 0;
-  // The worker reads a snapshot of the text store; a mapped large file and the model grids are
-  // read where they are, on this thread.
-  if (b.CellCount() > kCsvCopyWorkerCells && !InModelGrid(s) && !IsMappedLargeFile(s)) {
+  // The worker reads a snapshot: of the text store, or of a mapped large file's rows in order.
+  // The model grids, and a projection of a mapped file, are read where they are, here.
+  if (b.CellCount() > kCsvCopyWorkerCells && !InModelGrid(s) && (!IsMappedLargeFile(s) || b.rows.empty())) {
     const int started = StartCsvCellCopyJob(s, b);
     if (started != 0) {
       if (rows && started > 0) *rows = b.RowCount();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include "core/text/json_text.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
+#include "tabular/editor/grid/copy/csv_mapped_rows.h"
 #include "tabular/sort/csv_sort_source.h"
 
 namespace {
@@ -22,7 +24,7 @@ namespace {
 // What the worker owns while it runs; the GUI thread reads it after `finished`.
 struct CopyWork {
   CsvCellBlock block;
-  std::shared_ptr<const Document_Core::PieceTable> table;
+  std::function<CsvBlockRowReader()> makeReader;  // over the snapshot, one reader a slice
   std::unique_ptr<Document_Core::ClipboardTextBuffer> text;
   int64_t units = -1;  // the counted size, -1 when the rows could not be counted
   int64_t token = 0;
@@ -44,24 +46,17 @@ int SliceCount() {
 }
 
 void Worker(const std::shared_ptr<CopyWork>& w, WorkerHandle& handle) {
-  const std::shared_ptr<const Document_Core::PieceTable> table = w->table;
-  const auto makeReader = [table]() -> CsvBlockRowReader {
-    auto cache = std::make_shared<Document_Core::MappedLocateCache>();
-    return [table, cache](int64_t row, std::u16string& line) {
-      return Document_Core::ReadLineText(*table, row, *cache, line);
-    };
-  };
   const int64_t token = w->token;
   const auto stop = [&] {
     return handle.cancel.load() || w->stop.load() || !IsBackgroundOpStillCurrent(kOpCsvCopy, token);
   };
   try {
-    w->text = BuildCsvCellBlockText(w->block, makeReader, SliceCount(), Document_Core::MakeClipboardTextBuffer, stop,
+    w->text = BuildCsvCellBlockText(w->block, w->makeReader, SliceCount(), Document_Core::MakeClipboardTextBuffer, stop,
                                     &w->rowsDone, &w->units);
   } catch (const std::bad_alloc&) {
     w->text.reset();
   }
-  w->table.reset();  // the snapshot goes before the GUI thread takes the text
+  w->makeReader = nullptr;  // the snapshot goes before the GUI thread takes the text
   w->finished.store(1, std::memory_order_release);
 }
 
@@ -84,8 +79,22 @@ int StartCsvCellCopyJob(EditorSession* s, CsvCellBlock block) {
     return -1;
   }
   auto work = std::make_shared<CopyWork>();
-  work->table = CopyTextStoreForReading(s->text);
-  if (!work->table) return 0;
+  if (IsMappedLargeFile(s)) {
+    // A mapped large file: its rows in order from a mapping of the copy's own.
+    if (!block.rows.empty()) return 0;
+    std::shared_ptr<const CsvMappedRows> rows = TakeCsvMappedRows(s, block.firstRow, block.rowSpan);
+    if (!rows) return 0;
+    work->makeReader = [rows] { return MakeCsvMappedRowReader(rows); };
+  } else {
+    std::shared_ptr<const Document_Core::PieceTable> table = CopyTextStoreForReading(s->text);
+    if (!table) return 0;
+    work->makeReader = [table]() -> CsvBlockRowReader {
+      auto cache = std::make_shared<Document_Core::MappedLocateCache>();
+      return [table, cache](int64_t row, std::u16string& line) {
+        return Document_Core::ReadLineText(*table, row, *cache, line);
+      };
+    };
+  }
   work->block = std::move(block);
   work->token = BeginBackgroundOp(kOpCsvCopy);
   auto job = std::make_unique<Job>();

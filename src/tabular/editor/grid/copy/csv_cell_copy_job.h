@@ -1,6 +1,7 @@
 // Copying a block of more than kCsvCopyWorkerCells cells of the CSV grid on a worker
 // (background operation 15): the GUI thread only takes the block's rows and a read snapshot of
-// the text (a second mapping of the file, or a copy of the text store); the worker counts and
+// the text (a copy of the text store, whose line index and mapping are shared, or of a mapped
+// large file the mapping and where the rows start, csv_mapped_rows.h); the worker counts and
 // writes the text in slices straight into the clipboard's own string, with
 // "CSV copy: n / m rows" in the status bar and Esc to cancel; the GUI thread's step then hands
 // the string to the clipboard (no copy). At most one runs. GUI thread.

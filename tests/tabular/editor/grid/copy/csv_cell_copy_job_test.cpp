@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/buffer/clipboard_slot.h"
+#include "core/document/chunk_wal.h"
+#include "core/document/large_file_buffer.h"
 #include "core/document/progress_status.h"
+#include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
 #include "tabular/editor/grid/copy/csv_cell_block_text.h"
+#include "tabular/editor/grid/copy/csv_mapped_rows.h"
 #include "tabular/editor/grid/csv_cell_copy.h"
+#include "tests/support/test_env.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
 
 namespace {
@@ -157,6 +164,53 @@ TEST_F(CsvCellCopyJob, EscCancelsAndAnEditMeanwhileDoesNotReachTheWorker) {
   FinishCsvCellCopyJobNow();
   EXPECT_TRUE(clipboard_ == expected);
   EXPECT_EQ(status_, u"CSV copy: 250,001 rows copied.");
+}
+
+// A mapped large file (CR LF breaks, a chunk edit waiting to be saved): the worker reads its
+// rows from a mapping of its own, as the session shows them.
+TEST_F(CsvCellCopyJob, AMappedFileIsCopiedOnAWorkerWithItsWaitingEdits) {
+  const std::vector<std::u16string> lines = MixedLines(250000);
+  std::string bytes;
+  for (const std::u16string& line : lines) bytes += Utf16ToUtf8(line) + "\r\n";
+  bytes += "250001,last,\"row\",0";  // no break after the last line
+  const std::string path = QuorvexTest::TestDir() + "/mapped.csv";
+  std::ofstream(path, std::ios::binary) << bytes;
+  EditorSession* s = Plain(u"");
+  tab_.activeSession = s;
+  s->largeFile.largeFileMode = 1;
+  ASSERT_EQ(LargeFile_Buffer::Open(s->largeIndex, path), 1);
+  s->table.CsvTableMode = 1;
+  s->table.CsvGridView = 1;
+  RebuildCsvVisibleColumns(s);
+  ASSERT_EQ(LargeFile_Buffer::GetLineCount(s->largeIndex), 250002);  // indexed to the end
+  ASSERT_EQ(GetSessionLineCount(s), 250002);
+  const int64_t at = LargeFile_Buffer::GetLineStart(s->largeIndex, 5);  // "5,plain,b"c,1" -> "5,PLAIN,..."
+  ASSERT_EQ(ChunkWalAddChunk(s->largeFile.chunks, at + 2, 5, reinterpret_cast<const unsigned char*>("plain"),
+                             reinterpret_cast<const unsigned char*>("PLAIN")),
+            1);
+  s->table.CsvAnchorRow = 250001, s->table.CsvAnchorColumn = 3;
+  s->table.CsvCursorRow = 0, s->table.CsvCursorColumn = 0;
+  const std::u16string expected = CopyCsvSelectionAsText(s);
+  ASSERT_NE(expected.find(u"\n5,PLAIN,\"b\"\"c\",1\n"), std::u16string::npos);
+  ASSERT_EQ(CopyCsvSelectionToClipboard(s), 1);
+  ASSERT_EQ(CsvCellCopyJobRunning(), 1);
+  FinishCsvCellCopyJobNow();
+  EXPECT_EQ(clipboard_.size(), expected.size());
+  EXPECT_TRUE(clipboard_ == expected);
+  const std::u16string last = u"\n250001,last,row,0";
+  EXPECT_EQ(clipboard_.compare(clipboard_.size() - last.size(), last.size(), last), 0);
+
+  // A reader jumps back and forth between its samples.
+  const std::shared_ptr<const CsvMappedRows> rows = TakeCsvMappedRows(s, 1, 250001);
+  ASSERT_NE(rows, nullptr);
+  CsvBlockRowReader read = MakeCsvMappedRowReader(rows);
+  std::u16string line;
+  for (const int64_t row : {250001, 4097, 4098, 1, 9000, 5, 250000}) {
+    ASSERT_TRUE(read(row, line)) << row;
+    EXPECT_EQ(line, GetSessionLine(s, row)) << row;
+  }
+  EXPECT_FALSE(read(0, line));  // outside the rows taken
+  LargeFile_Buffer::Close(s->largeIndex);
 }
 
 }  // namespace
