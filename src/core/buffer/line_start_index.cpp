@@ -2,6 +2,7 @@
 #include "core/buffer/line_start_index.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "core/buffer/scan_parts.h"
 
@@ -17,8 +18,10 @@ std::shared_ptr<std::vector<int64_t>> Entries(std::vector<int64_t>::const_iterat
 }  // namespace
 
 std::vector<int64_t>& LineStartIndex::Block::Mut() {
-  // Only the thread that owns the index copies it, so a count of 1 means no copy shares it.
+  // Only the thread that owns the index copies it, so a count of 1 means no copy shares it any
+  // more; the fence orders the last reads of a copy let go on another thread before our writes.
   if (v.use_count() > 1) v = std::make_shared<std::vector<int64_t>>(*v);
+  else std::atomic_thread_fence(std::memory_order_acquire);
   return *v;
 }
 
