@@ -87,10 +87,14 @@ int CopyCsvSelectionToClipboard(EditorSession* s, int64_t* rows) {
   // The worker reads a snapshot: of the text store, or of a mapped large file's rows in order.
   // The model grids, and a projection of a mapped file, are read where they are, here.
   if (b.CellCount() > kCsvCopyWorkerCells && !InModelGrid(s) && (!IsMappedLargeFile(s) || b.rows.empty())) {
-    const int started = StartCsvCellCopyJob(s, b);
-    if (started != 0) {
-      if (rows && started > 0) *rows = b.RowCount();
-      return started > 0 ? 1 : 0;
+    const int64_t count = b.RowCount();
+    const int started = StartCsvCellCopyJob(s, std::move(b));
+    if (started < 0) return 0;
+    if (started > 0) {
+      if (rows) *rows = count;
+      s->rect.clipboardState = 0;
+      s->rect.lastCopiedText.clear();
+      return 1;
     }
   }
   int64_t units = 0;

@@ -72,7 +72,7 @@ void EndJob(std::unique_ptr<Job> job, const std::u16string& status) {
 
 int CsvCellCopyJobRunning() { return g_job ? 1 : 0; }
 
-int StartCsvCellCopyJob(EditorSession* s, CsvCellBlock block) {
+int StartCsvCellCopyJob(EditorSession* s, CsvCellBlock&& block) {
   if (!s) return 0;
   if (g_job || IsBackgroundOpRunning()) {
     Document_Core::ShowStatusText(kCsvCopyBusy);
@@ -101,6 +101,7 @@ int StartCsvCellCopyJob(EditorSession* s, CsvCellBlock block) {
   job->work = work;
   if (!StartRegisteredWorker([work](WorkerHandle& handle) { Worker(work, handle); })) {
     EndBackgroundOp(work->token);
+    block = std::move(work->block);
     return 0;
   }
   g_job = std::move(job);

@@ -15,9 +15,10 @@ struct EditorSession;
 
 inline constexpr int64_t kCsvCopyWorkerCells = 1000000;
 
-// Starts the worker for `block` of the session's text: 1 started; 0 when it cannot start (the
-// caller copies at once), -1 when another operation runs (nothing is copied, the status says so).
-int StartCsvCellCopyJob(EditorSession* session, CsvCellBlock block);
+// Starts the worker for `block` of the session's text (taking the block): 1 started; 0 when it
+// cannot start (the block is left to the caller, who copies at once), -1 when another operation
+// runs (nothing is copied, the status says so).
+int StartCsvCellCopyJob(EditorSession* session, CsvCellBlock&& block);
 // The background step of kind 15: the progress text, and the clipboard once the worker is done.
 void StepCsvCellCopyJob();
 // 1 while a copy runs on the worker.
