@@ -161,6 +161,7 @@ void HandleDbbWindowDrop(int64_t gadget, const std::vector<std::u16string>& file
 
 void HandleDbbWindowTimer(int timer, DbbSession* session) {
   if (timer == kDbbQuickFindTimer) RunScheduledDbbQuickFind(session);
+  else if (timer == kDbbDesignerSaveTimer) SaveScheduledDbbDesignerLayout(CurrentDbbSession(session));
 }
 
 void HandleDbbCountEvent(DbbSession* session) {
