@@ -59,6 +59,7 @@ int HandleDbbWindowEvent(int command, DbbSession* session) {
     case 1008: OpenDbbFieldOptions(session); break;
     case 1009: OpenDbbImportWizard(session); break;
     case 1033: OpenDbbEditSchema(session); break;
+    case 1034: OpenDbbRelationshipGraph(session); break;
     case 1001:
       // In find mode the first Records command adds a find request instead of a record.
       if (session->view_mode == 1 && DBB_Form_IsFindMode(session->form)) {
