@@ -45,11 +45,6 @@ std::u16string TrimmedQuery(const std::u16string& text) {
   return text.substr(b, e - b);
 }
 
-EditorSession* ActiveSession() {
-  if (G_SqlBarSlots.activeSession) return G_SqlBarSlots.activeSession();
-  return G_ActiveTab ? G_ActiveTab->activeSession : nullptr;
-}
-
 void UpdateStates(EditorSession* s) {
   if (s && G_SqlBarSlots.updateCommandStates) G_SqlBarSlots.updateCommandStates(s);
 }
@@ -126,6 +121,11 @@ void StartEngineQuery(EditorSession* session, const std::u16string& query) {
 
 }  // namespace
 
+EditorSession* SqlBarActiveSession() {
+  if (G_SqlBarSlots.activeSession) return G_SqlBarSlots.activeSession();
+  return G_ActiveTab ? G_ActiveTab->activeSession : nullptr;
+}
+
 void ShowSqlBarStatus(const std::u16string& text, int color) {
   if (!Live(kStatus)) return;
   Ui::SetGadgetColor(kStatus, Ui::Color_Front, color);
@@ -142,7 +142,7 @@ void CancelSqlBarQuery() {
 }
 
 void ExecuteSqlBarQuery() {
-  EditorSession* session = ActiveSession();
+  EditorSession* session = SqlBarActiveSession();
   if (!session || !Live(kField)) return;
   const std::u16string query = TrimmedQuery(Ui::GetGadgetText(kField));
   if (query.empty()) {

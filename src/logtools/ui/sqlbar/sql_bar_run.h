@@ -15,7 +15,8 @@
 struct EditorSession;
 
 namespace SqlBarGadgets {
-inline constexpr int kBar = 88, kField = 89, kRun = 90, kClose = 91, kStatus = 92, kHistory = 101, kSave = 102;
+inline constexpr int kBar = 88, kField = 89, kRun = 90, kClose = 91, kStatus = 92, kHistory = 101, kSave = 102,
+                     kCopyCli = 105;
 }
 
 // Colours (red + 256 * green + 65536 * blue) of the status text.
@@ -29,9 +30,13 @@ struct SqlBarSlots {
   std::function<EditorSession*()> activeSession;
   std::function<void(EditorSession*)> updateCommandStates;
   std::function<void(int visible)> setSqlBarVisible;
+  // Copy CLI: the command line of the query over the input, copied with the "SQL" label.
+  std::function<void(const std::u16string& input, const std::u16string& query, int modified)> copySqlCliCommand;
 };
 inline SqlBarSlots G_SqlBarSlots;
 
+// The tab the bar works on.
+EditorSession* SqlBarActiveSession();
 void ExecuteSqlBarQuery();
 // 1 while an engine query of the bar runs.
 int SqlBarQueryRunning();
