@@ -29,6 +29,19 @@ std::u16string LongQuery() {
   return q;
 }
 
+// The tokenizer alone, to tell its share from the field's re-layout.
+void BM_Tokenize(benchmark::State& state) {
+  InitSqlWordTables();
+  const std::u16string query = LongQuery();
+  std::vector<SqlToken> tokens;
+  for (auto _ : state) {
+    TokenizeSql(query, tokens);
+    benchmark::DoNotOptimize(tokens.data());
+  }
+  state.SetLabel(std::to_string(tokens.size()) + " tokens");
+}
+BENCHMARK(BM_Tokenize)->Unit(benchmark::kMicrosecond);
+
 void BM_TokenizeRecolor(benchmark::State& state) {
   Ui::EnsureGuiContext();
   if (!Ui::IsWindow(1)) Ui::OpenWindow(1, 0, 0, 1000, 300, u"Quorvex", Ui::Window_Invisible);

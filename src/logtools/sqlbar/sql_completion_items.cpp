@@ -12,6 +12,9 @@
 #include "logtools/sql_history.h"
 #include "logtools/sqlrun/sql_from_sources.h"
 #include "tabular/csv_cells.h"
+#include "tabular/csv_fields.h"
+#include "tabular/grid/csv_row_fields.h"
+#include "tabular/grid/csv_table_format.h"
 
 namespace {
 
@@ -37,15 +40,25 @@ std::u16string FileNameOf(const std::string& path) {
 
 bool IsTab(const EditorSession* s) { return std::find(G_SessionList.begin(), G_SessionList.end(), s) != G_SessionList.end(); }
 
-// The non-empty header names of a tab (row 0), in column order.
+// The non-empty header names of a tab (row 0), in column order. A delimited document's header
+// line is read and split once (per-cell reads would scan it once per column); the grid models
+// answer cell by cell.
 std::vector<std::u16string> HeaderNames(EditorSession* s) {
   std::vector<std::u16string> names;
-  const int64_t columns = GetCsvColumnCount(s, 0);
-  names.reserve(size_t(columns));
-  for (int64_t c = 0; c < columns; ++c) {
-    std::u16string name = GetCsvCellText(s, 0, c);
-    if (!name.empty()) names.push_back(std::move(name));
+  const bool model = s->table.JsonGridMode || s->table.ParquetGridMode || s->table.NdjsonGridMode;
+  if (model || GetSessionLineCount(s) < 1) {
+    const int64_t columns = GetCsvColumnCount(s, 0);
+    for (int64_t c = 0; c < columns; ++c)
+      if (std::u16string name = GetCsvCellText(s, 0, c); !name.empty()) names.push_back(std::move(name));
+    return names;
   }
+  const std::u16string line = GetSessionLine(s, 0);
+  std::vector<CsvGridField> fields;
+  CsvGridLineFields(line, GetSessionDelimiter(s), fields);
+  names.reserve(fields.size());
+  for (const CsvGridField& f : fields)
+    if (std::u16string name = CsvFieldText(line, f.start, f.length, f.quoted); !name.empty())
+      names.push_back(std::move(name));
   return names;
 }
 
