@@ -17,6 +17,7 @@
 #include "logtools/ui/sqlbar/sql_bar_colors.h"
 #include "logtools/ui/sqlbar/sql_bar_events.h"
 #include "logtools/ui/sqlbar/sql_bar_run.h"
+#include "logtools/ui/sqlbar/sql_bar_inplace_run.h"
 #include "logtools/ui/sqlbar/sql_completion_popup.h"
 #include "logtools/sqlbar/sql_completion_list.h"
 #include "platform/ui/ui_clipboard.h"
@@ -316,6 +317,54 @@ TEST_F(SqlBarWindow, TheRoutingSelfCheckDrivesTheFieldsOfTheMainWindow) {
   for (const char* line : {"test=sqlbar_focused_paste status=PASS", "test=sqlbar_focused_selectall status=PASS",
                            "test=canvas_focused_paste_regression status=PASS"})
     EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+}
+
+TEST_F(SqlBarWindow, ALargeTabIsFilteredOnAWorkerForTheRequestThatStartedIt) {
+  {
+    std::ofstream out(path_);
+    out << "id,name,city,score\n";
+    for (int i = 0; i < 13000; ++i) out << i << ",n" << i << ",c" << i % 7 << "," << i % 100 << "\n";
+  }
+  EditorSession* s = OpenCsv();
+  ASSERT_NE(s, nullptr);
+  SetSqlBarVisible(1);
+  Pump();
+  auto wait = [&] {
+    for (int i = 0; i < 1000 && SqlBarQueryRunning(); ++i) {
+      MainThreadCalls::Service();
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  Ui::SetGadgetText(kField, u"SELECT * WHERE score >= 90");
+  ExecuteSqlBarQuery();
+  EXPECT_EQ(Status(), "Running query\u2026");
+  EXPECT_EQ(InPlaceSqlRunActive(), 1);
+  wait();
+  EXPECT_EQ(Status(), "Matched: 1300 rows");
+  EXPECT_EQ(s->table.CsvRowMapRowCount, 1300);
+  ASSERT_EQ(G_SqlHistory.size(), 1u);
+
+  // An edit while the worker runs: its rows are for text that is gone.
+  Ui::SetGadgetText(kField, u"SELECT * WHERE score < 10");
+  ExecuteSqlBarQuery();
+  ASSERT_EQ(InPlaceSqlRunActive(), 1);
+  ++s->find.textRevision;  // what every edit of the document raises
+  wait();
+  EXPECT_EQ(Status(), "Query canceled.");
+  EXPECT_EQ(s->table.CsvRowMapRowCount, 1300);  // the earlier filter stays
+  EXPECT_EQ(G_SqlHistory.size(), 1u);
+
+  // Esc stops it too.
+  ExecuteSqlBarQuery();
+  ASSERT_EQ(InPlaceSqlRunActive(), 1);
+  CancelSqlBarQuery();
+  wait();
+  EXPECT_EQ(Status(), "Query canceled.");
+  // A small query error still shows at once, before any worker.
+  Run(u"SELECT nosuch WHERE score > 1");
+  EXPECT_EQ(StatusColor(), kSqlStatusRed);
+  EXPECT_EQ(InPlaceSqlRunActive(), 0);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The SQL bar's run command and the outcome it shows.
 //
 // ExecuteSqlBarQuery reads the query field (control 89) and takes one of two roads
-// (SqlNeedsAnalyticalEngine): the in-place filter of the active CSV tab, answered at once; or
+// (SqlNeedsAnalyticalEngine): the in-place filter of the active CSV tab (sql_bar_inplace_run.h:
+// at once for a small tab, on a worker from 12,000 rows); or
 // the analytical engine, which runs on a worker as the tab's background operation ("Running
 // query…" in grey) while the window goes on. Esc (CancelSqlBarQuery, or the tab's own cancel)
 // interrupts the engine: "Query canceled.". The result tab opens when the worker is done. The
@@ -42,5 +43,10 @@ void ExecuteSqlBarQuery();
 int SqlBarQueryRunning();
 // Asks the running engine query to stop (nothing when none runs).
 void CancelSqlBarQuery();
+// The outcomes both roads show: an error in red with its stretch (1-based, 0 for none) marked
+// and the field focused; a query that succeeded into the history; the tab's command states.
+void ShowSqlBarError(const std::u16string& error, int64_t position, int64_t length);
+void RememberSqlBarQuery(const std::u16string& query);
+void UpdateSqlBarCommandStates(EditorSession* session);
 // Shows text in the status control in colour.
 void ShowSqlBarStatus(const std::u16string& text, int color);
