@@ -25,6 +25,7 @@
 #include "platform/ui/ui_windows.h"
 #include "search/ui/find_bar.h"
 #include "selfcheck/sqlbar/ui/sql_bar_routing_check.h"
+#include "selfcheck/sqlbar/ui/sql_query_ux_check.h"
 #include "core/document/settings_record.h"
 #include "view/rows/row_mappings.h"
 #include "platform/ui/ui_editor.h"
@@ -365,6 +366,19 @@ TEST_F(SqlBarWindow, ALargeTabIsFilteredOnAWorkerForTheRequestThatStartedIt) {
   Run(u"SELECT nosuch WHERE score > 1");
   EXPECT_EQ(StatusColor(), kSqlStatusRed);
   EXPECT_EQ(InPlaceSqlRunActive(), 0);
+}
+
+TEST_F(SqlBarWindow, TheQueryUxSelfCheckReadsTheFieldsDefaultColour) {
+  EngineTest::UseBuiltLibrary();
+  EditorSession* s = OpenCsv();
+  ASSERT_NE(s, nullptr);
+  SetSqlBarVisible(1);
+  Pump();
+  Ui::SetGadgetText(kField, u"SELECT 1");
+  std::string report;
+  EXPECT_EQ(RunSqlQueryUxTests(&report), 1) << report;
+  EXPECT_EQ(Utf16ToUtf8(Ui::GetGadgetText(kField)), "SELECT 1");  // the field's text is put back
+  EXPECT_EQ(SqlCompletionVisible(), 0);
 }
 
 }  // namespace

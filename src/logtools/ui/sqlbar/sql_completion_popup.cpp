@@ -180,6 +180,11 @@ void SqlAutocompleteDraw() {
   Ui::StopDrawing();
 }
 
+int SqlCompletionItemAtCanvasY(int y) {
+  const int height = Live(kCanvas) ? Ui::GadgetHeight(kCanvas) : SqlCompletionPanelHeight(G_SqlCompletion);
+  return SqlCompletionItemAtY(G_SqlCompletion, y, height);
+}
+
 void MoveSqlCompletionSelectionShown(int delta) {
   if (G_SqlCompletion.shown.empty()) return;
   MoveSqlCompletionSelection(G_SqlCompletion, delta, SqlCompletionVisibleRows());
@@ -200,7 +205,7 @@ void AcceptSqlCompletion(int queryField) {
 
 void HandleSqlCompletionCanvasEvent(const Ui::UiEvent& event) {
   if (!g_visible || !Live(kCanvas)) return;
-  const int index = SqlCompletionItemAtY(G_SqlCompletion, event.mouseY, Ui::GadgetHeight(kCanvas));
+  const int index = SqlCompletionItemAtCanvasY(event.mouseY);
   if (event.type == Ui::TypeMouseMove) {
     if (index != G_SqlCompletion.hover) {
       G_SqlCompletion.hover = index;

@@ -31,6 +31,9 @@ int SqlCompletionVisible();
 int SqlCompletionMode();
 // Canvas height / 24, at least 1 (1 while the canvas does not exist).
 int SqlCompletionVisibleRows();
+// The shown item under a canvas y (the canvas's height, or the panel's for the items while no
+// canvas exists), or -1.
+int SqlCompletionItemAtCanvasY(int y);
 // Up (-1) or Down (+1) in the list, redrawn.
 void MoveSqlCompletionSelectionShown(int delta);
 // Inserts the selected item into the field, re-coloured, and closes the popup.
