@@ -20,6 +20,7 @@ void WireCsvExport() {
   G_WorkerEventHooks.freeExportJob = [](CsvExportJob* job) { FreeCsvExportJob(job); };
   G_WriteParquetExportSlot = ConvertCsvToParquet;
   G_WritePluginExportSlot = WritePluginExport;
+  G_SnapshotCsvExportRowsSlot = SnapshotCsvExportRows;
   G_PluginRegistryFindExporterSlot = [](const std::u16string& idOrExtension) {
     return FindPluginExporterSlot(idOrExtension) >= 0 ? 1 : 0;
   };

@@ -95,6 +95,11 @@ std::u16string ExportFormatExtension(int64_t format);
 inline int (*G_WriteParquetExportSlot)(ExportJob* job) = nullptr;
 inline int (*G_WritePluginExportSlot)(ExportJob* job) = nullptr;
 
+// The row snapshot of what a CSV tab shows (the editor's table tools take it): the header, the
+// visible columns in display order and the rows in the grid's order, filled into the job. 1 done;
+// unset or 0, no snapshot could be taken.
+inline int (*G_SnapshotCsvExportRowsSlot)(EditorSession* session, ExportJob* job) = nullptr;
+
 // Creates (truncating) a file for an export writer: a descriptor, or -1 for an empty path or on
 // failure.
 int64_t CreateExportFile(const std::string& path);

@@ -50,11 +50,27 @@ std::u16string CountQuery(const std::u16string& literal) {
   return u"SELECT count(*) FROM read_parquet('" + literal + u"')";
 }
 // Every cell as the engine's text (nested values too, which the value reader gives no text
-// for); file_row_number stays a number so the rows come in file order.
-std::u16string PageQuery(const std::u16string& literal, int64_t first, int64_t end) {
+// for), in file order: through the engine's file_row_number, which lets it skip row groups,
+// unless the file has a column of that name, whose place it would take; then by position (the
+// engine keeps the file's order for a plain scan).
+std::u16string PageQuery(const std::u16string& literal, bool ownsRowNumberName, int64_t first, int64_t end) {
+  if (ownsRowNumberName)
+    return u"SELECT COLUMNS(*)::VARCHAR FROM read_parquet('" + literal + u"') LIMIT " + FormatIntU16(end - first) +
+           u" OFFSET " + FormatIntU16(first);
   return u"SELECT COLUMNS(c -> c != 'file_row_number')::VARCHAR FROM read_parquet('" + literal +
          u"', file_row_number=true) WHERE file_row_number >= " + FormatIntU16(first) + u" AND file_row_number < " +
          FormatIntU16(end) + u" ORDER BY file_row_number";
+}
+
+bool NamesFileRowNumber(const std::vector<ParquetColumn>& columns) {
+  for (const ParquetColumn& c : columns) {
+    if (c.name.size() != 15) continue;
+    std::u16string lower = c.name;
+    for (char16_t& ch : lower)
+      if (ch >= u'A' && ch <= u'Z') ch = char16_t(ch - u'A' + u'a');
+    if (lower == u"file_row_number") return true;  // the engine's names ignore case
+  }
+  return false;
 }
 
 // The root's direct children from the schema's depth-first element list (row 0 the root). A
@@ -95,10 +111,10 @@ bool FileExists(const std::string& path) {
 namespace {
 
 // Reads data rows [first, end) on the connection as rendered lines; false on a failed query.
-bool ReadPageRows(duckdb_connection connection, const std::u16string& literal, int64_t columns, int64_t first,
-                  int64_t end, std::vector<std::u16string>& rows) {
+bool ReadPageRows(duckdb_connection connection, const ParquetGrid* m, int64_t columns, int64_t first, int64_t end,
+                  std::vector<std::u16string>& rows) {
   rows.clear();
-  Result page(connection, PageQuery(literal, first, end));
+  Result page(connection, PageQuery(m->literal, m->ownsRowNumberName, first, end));
   if (!page.ok) return false;
   const int64_t n = page.Rows();
   const int64_t shown = std::min(columns, page.Columns());
@@ -160,6 +176,7 @@ int ParquetGrid_Open(const std::string& path, ParquetGrid** model) {
   m->path = path;
   m->literal = literal;
   m->columns = std::move(columns);
+  m->ownsRowNumberName = NamesFileRowNumber(m->columns);
   {
     Result count(m->instance.connection, CountQuery(literal));
     std::u16string text;
@@ -198,7 +215,7 @@ void FetchPages(ParquetGrid* m, ParquetPageFetcher* f) {
     }
     std::vector<std::u16string> rows;
     const int64_t end = std::min(first + kParquetPageRows, m->rowCount);
-    const bool ok = ReadPageRows(f->connection, m->literal, columns, first, end, rows);
+    const bool ok = ReadPageRows(f->connection, m, columns, first, end, rows);
     std::lock_guard<std::mutex> guard(f->lock);
     if (!ok) {
       f->asked = -1;  // asked again by the next paint
@@ -292,7 +309,7 @@ int ParquetGrid_LoadPage(ParquetGrid* m, int64_t first) {
   std::vector<std::u16string> rows;
   if (first < m->rowCount) {
     const int64_t end = std::min(first + kParquetPageRows, m->rowCount);
-    if (!ReadPageRows(m->instance.connection, m->literal, ParquetGrid_ColumnCount(m), first, end, rows)) return 0;
+    if (!ReadPageRows(m->instance.connection, m, ParquetGrid_ColumnCount(m), first, end, rows)) return 0;
   }
   if (rows.empty()) {  // past the end, or the engine gave none: an empty page at first
     m->pageFirstRow = first;
@@ -346,7 +363,7 @@ int64_t ProbeParquetFile(const std::string& path, int64_t iterations, int64_t* m
     {
       Result schema(instance.connection, SchemaQuery(literal));
       Result count(instance.connection, CountQuery(literal));
-      Result page(instance.connection, PageQuery(literal, 0, 1024));
+      Result page(instance.connection, PageQuery(literal, false, 0, 1024));
     }
     DuckDbCloseInstance(instance);
     times.push_back(std::max<int64_t>(1, GridTimingNowMs() - start));

@@ -32,6 +32,9 @@ struct ParquetGrid {
   std::u16string literal;  // the path for use between single quotes
   int64_t rowCount = 0;    // data rows; 0 when the count failed
   std::vector<ParquetColumn> columns;
+  // The file has a column of the name the engine gives its row numbers ("file_row_number"):
+  // pages are then read by position instead.
+  bool ownsRowNumberName = false;
   bool headerBuilt = false;
   std::u16string headerText;
   int64_t pageFirstRow = 0;

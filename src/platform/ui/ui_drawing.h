@@ -55,6 +55,10 @@ int GrabGadgetImage(int gadget, int image);
 int GrabWindowImage(int window, int image);
 // The pixel as Rgba (not premultiplied); 0 outside the image.
 int GetImagePixel(int image, int x, int y);
+// The desktop's small icon for folders (folder true) or for files with the extension key (".pdf")
+// as a new image of size x size pixels, from the icon theme, else the style's generic folder or
+// file icon; -1 when there is none.
+int ShellIconImage(int image, const std::u16string& extensionKey, bool folder, int size);
 
 // ---- fonts
 enum FontFlags : int { Font_Bold = 1, Font_Italic = 2, Font_Underline = 4, Font_HighQuality = 8, Font_Monospace = 16 };

@@ -155,6 +155,13 @@ void ClearGadgetItems(int gadget);
 int CountGadgetItems(int gadget);
 std::u16string GetGadgetItemText(int gadget, int position);
 void SetGadgetItemText(int gadget, int position, const std::u16string& text);
+// A drop-down's list: the widest item text in the control's font (0 for none), the least width
+// its list opens with (never narrower than the control), opening it, and its width while it is
+// open (0 when closed).
+int ComboItemsTextWidth(int gadget);
+void SetComboListMinimumWidth(int gadget, int width);
+void OpenComboList(int gadget);
+int OpenComboListWidth(int gadget);
 
 // Colours (red + 256 * green + 65536 * blue; -1 = default).
 enum ColorKind : int { Color_Front = 1, Color_Back = 2 };

@@ -1,11 +1,9 @@
 // app.exportProjection: the script's tab exported through the export job, run to its end on the
 // calling thread (see file_host.h).
 //
-// The rows are the tab's lines in order after the header line (an empty last line left out),
-// which is what the row snapshot gives a tab without sort or filter projections.
+// The rows are those the tab's grid shows, in its sort and filter order, with its visible columns
+// in display order: the row snapshot that Export Filtered Rows takes, through its slot.
 #include <cctype>
-#include <limits>
-#include <vector>
 
 #include "core/document/editor_session.h"
 #include "core/text/text_utf.h"
@@ -92,27 +90,13 @@ const char* HostExportProjection(void* host, const char* optionsJson) {
     else if (!extension.empty()) format = ExportFormatFromName(targetPath);
   }
 
-  // A final line break ends the last row; the empty line after it is no row.
-  int64_t lines = GetSessionLineCountOrZero(s);
-  if (lines > 1 && GetSessionLine(s, lines - 1).empty()) --lines;
-  if (lines - 1 > std::numeric_limits<int32_t>::max()) return Early("Out of memory for row projection");
-  std::vector<int32_t> rows;
-  try {
-    rows.resize(size_t(lines > 1 ? lines - 1 : 0));
-  } catch (const std::bad_alloc&) {
-    return Early("Out of memory for row projection");
-  }
-  for (size_t i = 0; i < rows.size(); ++i) rows[i] = int32_t(i + 1);
-
   ExportJob job;
+  if (!G_SnapshotCsvExportRowsSlot || G_SnapshotCsvExportRowsSlot(s, &job) != 1)
+    return Early("Out of memory for row projection");
   job.session = s;
   job.quietProgress = 1;
   job.generation = SessionContentGeneration(s);
   job.targetPath = targetPath;
-  job.rowList = rows.data();
-  job.rowCount = int64_t(rows.size());
-  job.headerLine = lines > 0 ? GetSessionLine(s, 0) : std::u16string();
-  job.headerFlag = job.headerLine.empty() ? 0 : 1;  // an empty tab has no header to write
   job.delimiter = Utf8ToUtf16(HostOptions::Text(options.First({"delimiter"}), ","));
   job.encoding = s->encoding.saveEncoding;
   job.format = format;

@@ -36,8 +36,6 @@ ControlEventSlots& S() { return G_ControlEventSlots; }
 constexpr int kPreviewSplitter = 18, kPreview = 19;
 constexpr int kReplaceField = 5, kFindNext = 6, kFindPrevious = 7, kReplace = 8, kReplaceAll = 9, kCloseFindBar = 10;
 constexpr int kCopyFindFilterCli = 106;
-constexpr int kResultSetSelector = 94, kResultFilter = 95, kCollapseAll = 97, kExpandAll = 98, kExportResults = 99,
-              kClearResults = 100;
 constexpr int kAddToFavorites = 1;
 
 bool g_previewDrag = false;
@@ -134,33 +132,6 @@ void OnResultsList(const Ui::UiEvent& e, bool refreshStatus) {
   CallSlot(Document_Core::G_SearchResultHooks.selectDiffHunkByLine, row);
   Document_Core::OpenSearchResultRow(row, CurrentSession());
   if (refreshStatus) UpdateStatusBar();
-}
-
-void RefreshResults() { CallSlot(Document_Core::G_SearchResultHooks.refreshResultsList); }
-
-void OnResultsControl(const Ui::UiEvent& e) {
-  switch (e.gadget) {
-    case kResultFilter:
-      if (e.type == Ui::TypeChange) RefreshResults();
-      return;
-    case kResultSetSelector:
-      if (e.type != Ui::TypeChange) return;
-      CallSlot(S().setActiveResultSet, int(Ui::GetGadgetState(kResultSetSelector)));
-      RefreshResults();
-      return;
-    case kCollapseAll: CallSlot(S().collapseAllResults); RefreshResults(); return;
-    case kExpandAll: CallSlot(S().expandAllResults); RefreshResults(); return;
-    case kExportResults: {
-      if (!S().exportResultsToClipboard) return;
-      const int64_t count = S().exportResultsToClipboard();
-      std::u16string n;
-      for (const char c : std::to_string(count)) n += char16_t(c);
-      ShowStatusMessage(u"Exported " + n + u" search results to clipboard.", 2500);
-      return;
-    }
-    case kClearResults: CallSlot(S().clearResults); return;
-    default: return;
-  }
 }
 
 void OnTabBar(const Ui::UiEvent& e) {
@@ -284,11 +255,6 @@ void HandleMainWindowGadgetEvent(const Ui::UiEvent& e) {
     return;
   }
   if (e.window != kMainWindow) return;
-  const int favorites = S().favoritesBarGadget ? S().favoritesBarGadget() : -1;
-  if (favorites >= 0 && e.gadget == favorites) {
-    CallSlot(S().handleFavoritesBarEvent, e.type, e.gadget, e.mouseX, e.mouseY);
-    return;
-  }
   const int g = e.gadget;
   if (g == Gadget_EditorCanvas) {
     HandleEditorCanvasEvent(e);
@@ -320,8 +286,6 @@ void HandleMainWindowGadgetEvent(const Ui::UiEvent& e) {
   } else if (g == Gadget_SearchResultsList) {
     if (e.type == Ui::TypeChange || e.type == Ui::TypeLeftClick) OnResultsList(e, true);
     else if (e.type == Ui::TypeLeftDoubleClick) OnResultsList(e, false);
-  } else if (g == kResultSetSelector || g == kResultFilter || In(g, kCollapseAll, kClearResults)) {
-    OnResultsControl(e);
   } else if (g == kPreviewSplitter) {
     OnPreviewSplitter(e);
   }

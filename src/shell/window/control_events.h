@@ -22,20 +22,10 @@ struct EditorSession;
 struct ControlEventSlots {
   // DB Builder windows (the window holds a DB Builder session).
   std::function<void(const Ui::UiEvent& event)> handleDbbGadgetEvent;
-  // The favourites bar: its control number (-1 while it has none) and its events.
-  std::function<int()> favoritesBarGadget;
-  std::function<void(int eventType, int gadget, int x, int y)> handleFavoritesBarEvent;
   // The find bar: its fields and options read into the session, and a find button recorded as
   // a macro step.
   std::function<void(EditorSession*)> readFindBarOptions;
   std::function<void(int commandId, const std::u16string& text)> recordMacroCommandWithText;
-  // The results panel: the set shown, collapse and expand all, the export to the clipboard (the
-  // number of matches exported), clearing it.
-  std::function<void(int set)> setActiveResultSet;
-  std::function<void()> collapseAllResults;
-  std::function<void()> expandAllResults;
-  std::function<int64_t()> exportResultsToClipboard;
-  std::function<void()> clearResults;
   // The SQL bar and its popups (controls 88 to 117): their own routing.
   std::function<void(const Ui::UiEvent& event)> sqlBarControlEvent;
 };

@@ -104,6 +104,12 @@ TEST_F(FmWindowTest, OpensOnTheHomeFolderAndQuitsWithF10) {
   EXPECT_EQ(j["file_manager"]["right_col_widths"], nlohmann::ordered_json::parse("[200, 50, 80, 130]"));
 }
 
+TEST_F(FmWindowTest, TheCloseBoxEndsTheLoop) {
+  Ui::SimulateCloseRequest(FmIds::Window);
+  EXPECT_EQ(Pump(), 1);
+  EXPECT_TRUE(Ui::IsWindow(FmIds::Window)) << "the loop's caller closes it and writes the settings";
+}
+
 TEST_F(FmWindowTest, NavigationUpAndIntoFoldersAndFailures) {
   LoadPanel(0, dir + "/data/logs", "");
   EXPECT_EQ(Left().Path, dir + "/data/logs/");
@@ -215,6 +221,18 @@ TEST_F(FmWindowTest, TabKeyBarAndF2InAPathField) {
   EXPECT_EQ(click(150), 0);  // key 2 compares the two panels' folders
   EXPECT_EQ(FmStatusText(), u"Comparing\u2026");
   EXPECT_EQ(click(999), 1);
+}
+
+TEST_F(FmWindowTest, AltF1AndAltF2OpenTheDriveListsWideEnoughForTheirEntries) {
+  for (const auto& [command, selector] : {std::pair{2035, FmIds::LeftDrive}, std::pair{2036, FmIds::RightDrive}}) {
+    EXPECT_EQ(Ui::OpenComboListWidth(selector), 0);
+    Menu(command);
+    Ui::FlushToolkit();
+    const int width = Ui::OpenComboListWidth(selector);
+    EXPECT_GE(width, 200) << command;
+    EXPECT_GE(width, Ui::ComboItemsTextWidth(selector) + 24) << command;
+    Pump();
+  }
 }
 
 TEST_F(FmWindowTest, ColumnDragIsSavedAndDrawingFollowsTheTheme) {

@@ -61,6 +61,19 @@ TEST_F(ParquetGridTest, PagesOf256Rows) {
   EXPECT_EQ(ParquetGrid_GetRowText(nullptr, 0), u"");
 }
 
+TEST_F(ParquetGridTest, AColumnNamedFileRowNumberIsShownAndKeepsTheFileOrder) {
+  // The engine's own row-number column has this name; the file's column must not give way to it.
+  const std::string path = MakeParquet(
+      "own.parquet", "SELECT 1000 - i AS file_row_number, 'r' || i AS name FROM range(300) t(i) ORDER BY i");
+  ParquetGrid* m = nullptr;
+  ASSERT_EQ(ParquetGrid_Open(path, &m), 1);
+  EXPECT_EQ(ParquetGrid_ColumnCount(m), 2);
+  EXPECT_EQ(ParquetGrid_GetRowText(m, 1), u"1000,r0");
+  EXPECT_EQ(ParquetGrid_GetRowText(m, 300), u"701,r299");
+  EXPECT_EQ(ParquetGrid_GetRowText(m, 257), u"744,r256");
+  ParquetGrid_Free(m);
+}
+
 TEST_F(ParquetGridTest, PaintingWaitsForNoPage) {
   const std::string path = MakeParquet("rows.parquet", "SELECT i AS id, 'v' || i AS name FROM range(2000) t(i)");
   ParquetGrid* m = nullptr;

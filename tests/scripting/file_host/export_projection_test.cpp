@@ -2,7 +2,9 @@
 // that reach the export job, and the rows written.
 #include <nlohmann/json.hpp>
 
+#include "tabular/editor/export/csv_export_snapshot.h"
 #include "tabular/export_job.h"
+#include "tabular/grid/csv_column_layout.h"
 #include "tests/scripting/file_host/file_host_fixture.h"
 
 using Json = nlohmann::json;
@@ -14,11 +16,20 @@ class ExportProjection : public FileHostTest {
   void SetUp() override {
     FileHostTest::SetUp();
     SetText(u"a,b\n1,x\n2,y\n3,z\n");
+    ShowAsGrid();
     G_WriteParquetExportSlot = nullptr;
+    G_SnapshotCsvExportRowsSlot = SnapshotCsvExportRows;
   }
   void TearDown() override {
     G_WriteParquetExportSlot = nullptr;
+    G_SnapshotCsvExportRowsSlot = nullptr;
     FileHostTest::TearDown();
+  }
+  // The tab as a script finds a CSV file: in table mode, its first line the header.
+  void ShowAsGrid() {
+    session_.table.CsvTableMode = 1;
+    session_.table.CsvGridView = 1;
+    RebuildCsvVisibleColumns(&session_);
   }
   Json Export(const std::string& options) { return Json::parse(HostExportProjection(&session_, options.c_str())); }
 };
@@ -44,8 +55,34 @@ TEST_F(ExportProjection, TheHeaderAndTheLinesAreWrittenInOrder) {
   EXPECT_EQ(Read(Path("out.csv")), "a,b\n1,x\n2,y\n3,z\n");
 }
 
+TEST_F(ExportProjection, TheRowsAndColumnsAreThoseTheGridShowsInItsOrder) {
+  ResetEditorSession(&session_);
+  SetText(u"id,name,city\n1,ann,rome\n2,bob,oslo\n3,cy,rome\n4,di,lima\n");
+  ShowAsGrid();
+  HideCsvColumn(&session_, 1, 1);
+  SessionTableMode& t = session_.table;
+  t.CsvFilterActive = 1;  // rows 1, 3 and 4 pass the filter, shown as 4, 1, 3
+  t.CsvFilterPatterns[0].assign(1, u'x');
+  t.CsvFilterViewToDoc = {4, 1, 3};
+  t.CsvFilterDocToView.assign(8, -1);
+  t.CsvFilterViewToDocCount = t.CsvFilterRowCount = 3;
+  t.CsvFilterDocToViewCount = 8;
+  const Json r = Export("{\"targetPath\":\"" + Path("view.csv") + "\"}");
+  EXPECT_EQ(r["success"], true) << r.dump();
+  EXPECT_EQ(r["rowsWritten"], 3);
+  EXPECT_EQ(Read(Path("view.csv")), "id,city\n4,lima\n1,rome\n3,rome\n");
+}
+
+TEST_F(ExportProjection, WithoutTheTableToolsNoSnapshotIsTakenAndNothingIsWritten) {
+  G_SnapshotCsvExportRowsSlot = nullptr;
+  EXPECT_STREQ(HostExportProjection(&session_, ("{\"targetPath\":\"" + Path("none.csv") + "\"}").c_str()),
+               "{\"success\":false,\"error\":\"Out of memory for row projection\"}");
+  EXPECT_FALSE(Exists(Path("none.csv")));
+}
+
 TEST_F(ExportProjection, AnEmptyTabWritesNoHeaderAndNoRows) {
   ResetEditorSession(&session_);
+  ShowAsGrid();
   const Json r = Export("{\"targetPath\":\"" + Path("empty.csv") + "\"}");
   EXPECT_EQ(r["success"], true) << r.dump();
   EXPECT_EQ(r["rowsWritten"], 0);

@@ -6,6 +6,7 @@
 
 #include "core/text/text_utf.h"
 #include "filemanager/theme/fm_palette.h"
+#include "filemanager/ui/draw/fm_file_icons.h"
 #include "filemanager/ui/panels/fm_panels.h"
 #include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_gadgets.h"
@@ -28,6 +29,16 @@ void OutlineD(int64_t x, int64_t y, int64_t w, int64_t h, int64_t color) {
 }
 void LineD(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t color) { Ui::LineXY(L(x1), L(y1), L(x2), L(y2), int(color)); }
 void TextD(int64_t x, int64_t y, const std::u16string& t, int64_t color) { Ui::DrawText(L(x), L(y), t, int(color)); }
+
+// The row's icon at (x, y), size device pixels square: the width it took, 0 when it has none
+// (the ".." row never has one).
+int64_t DrawRowIcon(const FmEntry& e, int64_t x, int64_t y, int64_t size) {
+  if (e.IsParent) return 0;
+  const int image = FM_FileIcon(e.Ext, e.IsDir != 0, size);
+  if (image < 0) return 0;
+  Ui::DrawImageScaled(image, L(x), L(y), L(x + size) - L(x), L(y + size) - L(y));
+  return size;
+}
 
 std::u16string DateText(int64_t modified) {
   const time_t t = time_t(modified);
@@ -57,7 +68,9 @@ void DrawRows(const FmPanelView& v, const FmPalette& pal, const int64_t xs[4], c
     if (cursor) OutlineD(0, y, W - S, v.RowHeight, v.Active ? pal.CursorFrameActive : pal.CursorFrame);
     const int64_t color = marked ? pal.MarkedText : e.IsDir ? pal.DirText : pal.FileText;
     const int64_t ty = y + int64_t(std::lround(double(v.RowHeight - mg) / 2));
-    const int64_t offset = FM_ScaleX(6);
+    const int64_t iconSize = FM_ScaleY(16);
+    const int64_t icon = DrawRowIcon(e, xs[0] + FM_ScaleX(4), y + (v.RowHeight - iconSize) / 2, iconSize);
+    const int64_t offset = icon ? FM_ScaleX(4) + icon + FM_ScaleX(4) : FM_ScaleX(6);
     TextD(xs[0] + offset, ty, FitTextToWidth(Utf8ToUtf16(e.Name), ws[0] - offset - FM_ScaleX(4), measure), color);
     if (!e.IsDir) TextD(xs[1] + FM_ScaleX(4), ty, FitTextToWidth(Utf8ToUtf16(e.Ext), ws[1] - FM_ScaleX(8), measure), color);
     const std::u16string size = FmSizeText(e);

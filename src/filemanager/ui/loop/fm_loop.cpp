@@ -145,6 +145,7 @@ void Enter() {
 void OpenDriveList(int gadget) {
   if (!IsGadget(gadget)) return;
   SetActiveGadget(gadget);
+  OpenComboList(gadget);
 }
 
 // Alt+F7: the dialog over the active panel's folder, its selection and the other panel's folder.

@@ -224,6 +224,8 @@ void UpdateDriveSelector(int64_t p) {
   for (const std::string& d : drives) Ui::AddGadgetItem(panel.DriveGadget, -1, Utf8ToUtf16(d));
   const int64_t selected = SelectedDriveEntry(drives, panel.Path, ftp, panel.ProfileName);
   Ui::SetGadgetState(panel.DriveGadget, selected);
+  // The list opens wide enough for its longest entry ("FTP: <profile>"), never under 200.
+  Ui::SetComboListMinimumWidth(panel.DriveGadget, std::max(Ui::ComboItemsTextWidth(panel.DriveGadget) + 24, 200));
   // The change events of this refill arrive later; the loop tells them from a choice by this.
   Ui::SetGadgetProperty(panel.DriveGadget, kFmShownDriveProperty, intptr_t(selected));
 }

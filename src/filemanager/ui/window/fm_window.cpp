@@ -13,6 +13,7 @@
 #include "filemanager/ui/dialogs/fm_dialog_frame.h"
 #include "filemanager/ui/dialogs/fm_dialog_records.h"
 #include "filemanager/ui/dialogs/fm_run_dialogs.h"
+#include "filemanager/ui/draw/fm_file_icons.h"
 #include "filemanager/ui/draw/fm_panel_draw.h"
 #include "filemanager/ui/ftp/fm_ftp_connect.h"
 #include "filemanager/ui/ftp/fm_ftp_manager.h"
@@ -309,6 +310,7 @@ void CloseFileManager() {
   FreeUiFont(g_statusFont);
   FreeUiFont(g_uiFont);
   FreeUiFont(g_keyBarFont);
+  FM_ReleaseIcons();
   FmWindowOpen = 0;
 }
 

@@ -91,9 +91,9 @@ int SnapshotCsvExportRows(EditorSession* s, ExportJob* job) {
     const SessionTableMode& t = s->table;
     const bool tableMode = t.CsvTableMode != 0;
     const bool hasHeader = tableMode && t.CsvFreezeHeader != 0;
-    job->headerFlag = hasHeader ? 1 : 0;
     job->headerLine = hasHeader ? GetSessionLine(s, 0) : std::u16string();
     if (hasHeader && !job->headerLine.empty() && job->headerLine[0] == 0xFEFF) job->headerLine.erase(0, 1);
+    job->headerFlag = hasHeader && !job->headerLine.empty() ? 1 : 0;  // an empty tab has no header to write
 
     job->snapshotColumns.clear();
     if (tableMode) {
