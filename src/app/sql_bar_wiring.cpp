@@ -33,6 +33,7 @@ void WireSqlBar() {
     InstallSqlBarFieldFilter();
     ApplySqlBarTheme();
   };
+  G_MainWindowSlots.sqlBarExpanded = SqlBarExpanded;
   G_MainWindowSlots.sqlCompletionVisible = SqlCompletionVisible;
   G_MainWindowSlots.layoutSqlCompletionPopup = LayoutSqlCompletionPopup;
   G_MainWindowSlots.hideSqlCompletionPopup = HideSqlCompletionPopup;

@@ -266,6 +266,16 @@ TEST_F(SqlBarWindow, HistoryAndSavedButtonsListTheirQueriesAndAClickReplacesTheQ
   Ui::SimulateMouse(SqlPopupGadgets::kCanvas, Ui::Mouse_Click, 40, 10);
   Pump();
   EXPECT_EQ(Utf16ToUtf8(Ui::GetGadgetText(kField)), "SELECT * WHERE score > 85");
+
+  // The expand button gives the field three rows; pressed again, one.
+  const int barHeight = Ui::GadgetHeight(kBar);
+  Ui::SimulateMouse(108, Ui::Mouse_Click, 5, 5);
+  Pump();
+  EXPECT_EQ(Ui::GadgetHeight(kBar), 96);
+  EXPECT_EQ(Ui::GadgetHeight(kField), 88);
+  Ui::SimulateMouse(108, Ui::Mouse_Click, 5, 5);
+  Pump();
+  EXPECT_EQ(Ui::GadgetHeight(kBar), barHeight);
 }
 
 TEST_F(SqlBarWindow, TheFieldMenuPastesOneLineAndCopyCliCopiesTheQuery) {

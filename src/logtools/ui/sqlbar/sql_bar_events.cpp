@@ -25,6 +25,8 @@ namespace {
 using namespace SqlBarGadgets;
 
 constexpr char kFilterProperty[] = "sqlbar.filter";
+constexpr int kExpand = 108;
+int g_expanded = 0;
 
 void CloseBar() {
   HideSqlCompletionPopup();
@@ -170,7 +172,14 @@ void HandleSqlBarControlEvent(const Ui::UiEvent& event) {
   else if (event.gadget == kSave && (event.modifiers & (Ui::ModCtrl | Ui::ModShift))) PromptSaveSqlQuery();
   else if (event.gadget == kSave) TogglePopup(kSqlPopupSaved);
   else if (event.gadget == kCopyCli) CopyCli();
+  else if (event.gadget == kExpand) {
+    g_expanded = !g_expanded;
+    HideSqlCompletionPopup();
+    if (G_SqlBarSlots.setSqlBarVisible) G_SqlBarSlots.setSqlBarVisible(1);  // laid out again, field focused
+  }
 }
+
+int SqlBarExpanded() { return g_expanded; }
 
 int HandleSqlBarEscape() {
   if (SqlCompletionVisible()) {

@@ -14,6 +14,8 @@ void InstallSqlBarFieldFilter();
 void HandleSqlBarControlEvent(const Ui::UiEvent& event);
 // The query field's key filter: true when the key was the bar's.
 bool HandleSqlFieldKey(const Ui::UiEvent& event);
+// 1 while the bar shows its expanded multi-line view (the \u2922 button toggles it).
+int SqlBarExpanded();
 // Esc as the window's Cancel Operation sees it (the shortcut takes the key before the field):
 // closes the popup, else closes the bar when its query field has the focus. 1 when it did.
 int HandleSqlBarEscape();

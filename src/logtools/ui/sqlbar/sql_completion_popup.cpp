@@ -149,7 +149,8 @@ void LayoutSqlCompletionPopup(int x, int y, int width) {
 
 void PlaceSqlCompletionPopup() {
   if (!Live(SqlBarGadgets::kBar) || !Live(SqlBarGadgets::kField)) return;
-  LayoutSqlCompletionPopup(8, Ui::GadgetY(SqlBarGadgets::kBar) + 32, Ui::GadgetWidth(SqlBarGadgets::kField));
+  LayoutSqlCompletionPopup(8, Ui::GadgetY(SqlBarGadgets::kBar) + Ui::GadgetHeight(SqlBarGadgets::kBar),
+                           Ui::GadgetWidth(SqlBarGadgets::kField));
 }
 
 void SqlAutocompleteDraw() {
