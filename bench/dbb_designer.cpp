@@ -12,9 +12,11 @@
 // the counter move_ms is the time of one move.
 // BM_DesignerDrag: the window's designer on that layout in a 1024 x 768 window offscreen; a
 // selection of 20 dragged over 1,000 mouse moves through the toolkit (each move redraws) and
-// released (undo step and save). Wall-clock counters max_step_ms, steps_over_16ms (the release
-// included), mean_frame_ms, release_ms. BM_DesignerFloor: the same frames (the same widget
-// positions) drawn with the drawing calls alone; mean_frame_ms, and ratio_to_floor on the drag.
+// released (the undo step; the save is scheduled, as the DB Builder window does) and the save
+// then run as its own step. Wall-clock counters max_step_ms, steps_over_16ms (the release and
+// the save included), mean_frame_ms, release_ms, save_ms. BM_DesignerFloor: the same frames
+// (the same widget positions) drawn with the drawing calls alone; mean_frame_ms, and
+// ratio_to_floor on the drag.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -216,12 +218,15 @@ BENCHMARK(BM_DragModel)->Iterations(3)->Unit(benchmark::kMillisecond);
 struct WindowDesigner {
   int window = -1;
   Dbb::DbbLayoutDesigner* d = nullptr;
+  bool saveAsked = false;
   explicit WindowDesigner(const Fixture& f) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     Dbb::SaveDbbLayout(f.db, u"t", u"t Form", u"form", Utf8ToUtf16(f.text));
     window = Ui::OpenWindow(Ui::Any, 0, 0, 1024, 768, u"designer", 0);
     const int container = Ui::ContainerGadget(Ui::Any, Ui::Place{window, -1, 0, 0, 1024, 768});
     d = Dbb::OpenLayoutDesigner(container, window, f.db, u"t", u"form");
+    // As the DB Builder window does: the release asks for the save, which runs after it.
+    if (d) d->calls.schedule_save = [this](Dbb::DbbLayoutDesigner*) { saveAsked = true; };
     for (int i = 0; d && i < kSelected; ++i) Dbb::SelectWidget(d, d->widgets[size_t(i) * 8].id, 1);
   }
   ~WindowDesigner() {
@@ -263,7 +268,7 @@ BENCHMARK(BM_DesignerFloor)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_DesignerDrag(benchmark::State& state) {
   const Fixture& f = Shared();
-  double maxStep = 0, bestMean = 1e300, release = 0;
+  double maxStep = 0, bestMean = 1e300, release = 0, save = 0;
   int64_t over = 0;
   for (auto _ : state) {
     WindowDesigner w(f);
@@ -284,8 +289,13 @@ void BM_DesignerDrag(benchmark::State& state) {
     const double start = NowMs();
     Ui::SimulateMouse(canvas, Ui::Mouse_Release, x0 + w.MoveX(kMoves - 1), y0 + w.MoveY(kMoves - 1));
     release = NowMs() - start;
-    maxStep = std::max(maxStep, release);
-    over += release > 16.0;
+    const double saveStart = NowMs();
+    if (w.saveAsked) Dbb::SaveLayout(w.d);
+    save = NowMs() - saveStart;
+    for (const double step : {release, save}) {
+      maxStep = std::max(maxStep, step);
+      over += step > 16.0;
+    }
     if (w.d->undo_steps.size() != 1 || w.d->dirty) state.SkipWithError("the drag was not recorded and saved");
     bestMean = std::min(bestMean, total / kMoves);
   }
@@ -293,11 +303,12 @@ void BM_DesignerDrag(benchmark::State& state) {
   state.counters["steps_over_16ms"] = double(over);
   state.counters["mean_frame_ms"] = bestMean;
   state.counters["release_ms"] = release;
+  state.counters["save_ms"] = save;
   if (g_floorMeanMs > 0) state.counters["ratio_to_floor"] = bestMean / g_floorMeanMs;
   std::printf("BM_DesignerDrag: max step %.2f ms, %lld over 16 ms, mean frame %.3f ms (floor %.3f ms, ratio %.2f), "
-              "release %.2f ms\n",
+              "release %.2f ms, save %.2f ms\n",
               maxStep, static_cast<long long>(over), bestMean, g_floorMeanMs,
-              g_floorMeanMs > 0 ? bestMean / g_floorMeanMs : 0.0, release);
+              g_floorMeanMs > 0 ? bestMean / g_floorMeanMs : 0.0, release, save);
 }
 BENCHMARK(BM_DesignerDrag)->Iterations(3)->Unit(benchmark::kMillisecond);
 

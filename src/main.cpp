@@ -4,7 +4,8 @@
 //   1. the start tick, the program's arguments, the procedure slots (FillProgramSlots);
 //   2. the application mode (editor, DB Builder, file manager), then in editor mode the script
 //      host's callback table (RegisterJsHostCallbacks);
-//   3. the option parser, then the headless export runner;
+//   3. the option parser, the plugins for a command that may write a plugin's format, then the
+//      headless export runner;
 //   4. the settings, then the pre-window dispatcher: a public command or a self-check, benchmark
 //      or fuzz mode;
 //   5. the editor: its main window, the post-window modes, the event loop.
@@ -20,6 +21,7 @@
 #include "cli/cli_startup_mode.h"
 #include "core/work/main_thread_calls.h"
 #include "scripting/callback_table.h"
+#include "scripting/plugins/plugin_loader.h"
 #include "selfcheck/frame/mode_result.h"
 #include "selfcheck/frame/mode_table.h"
 #include "selfcheck/frame/post_window_modes.h"
@@ -70,6 +72,7 @@ int main(int argc, char** argv) {
   if (ParseStartupMode()) return G_ExitCode;
   RegisterJsHostCallbacks();
   ParseCommandLine(&G_CliOptions);
+  if (CliRunMayWritePluginFormat(G_CliOptions)) LoadStartupPlugins();
   if (RunExportCli(G_CliOptions)) return G_ExitCode;
   PrepareEditorSettings(G_CliOptions);
   if (RunStartupModes(G_CliOptions)) return G_ExitCode;

@@ -10,6 +10,7 @@
 #include "dbbuilder/reports/ui/labels/label_designer_window.h"
 #include "dbbuilder/reports/ui/preview/preview_window.h"
 #include "dbbuilder/reports/ui/preview/report_window_slots.h"
+#include "dbbuilder/reports/ui/vscript/script_builder_window.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
 
 void WireReportWindows() {
@@ -17,6 +18,9 @@ void WireReportWindows() {
   Dbb::InstallScriptDebugger();
   Dbb::G_DbbReportWindowSlots.openScriptDebugger = [](int64_t owner, const std::u16string& script) {
     Dbb::RunScriptDebuggerFromMenu(owner, script);
+  };
+  Dbb::G_DbbReportWindowSlots.scriptBuilderDialog = [](int64_t owner, sqlite3* db, const std::u16string& script) {
+    Dbb::DBB_ScriptBuilderDialog(owner, db, script);
   };
   // The Label Designer: on the stored sheet (startNew 0), or the New Label Layout command (1), which
   // asks first when the table has a label layout.

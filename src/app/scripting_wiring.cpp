@@ -6,7 +6,10 @@
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
+#include "scripting/callback_table.h"
 #include "scripting/hotkeys/script_hotkey_file.h"
+#include "scripting/plugins/plugin_loader.h"
+#include "scripting/plugins/plugin_registry.h"
 #include "scripting/runs/script_files.h"
 #include "scripting/runs/script_runs.h"
 #include "scripting/ui/hotkeys/script_hotkey_commands.h"
@@ -16,6 +19,7 @@
 #include "search/editor/results/search_panel.h"
 #include "search/editor/results/search_results.h"
 #include "search/editor/results/search_slots.h"
+#include "shell/bars/status_messages.h"
 #include "shell/commands/command_services.h"
 #include "shell/commands/command_table.h"
 #include "shell/settings/hotkeys.h"
@@ -64,4 +68,11 @@ void WireScriptRuns() {
   G_ScriptCommandSlots.hotkeyOwnerText = HotkeyOwnerText;
   G_ScriptCommandSlots.registerCommand = RegisterCommand;
   G_EditorWindowSlots.registerScriptHotkeys = RegisterScriptHotkeys;
+
+  // Plugins: the registry takes the bridge's release procedures when the host table is filled.
+  G_PluginRegistrySetBridgeProcs = PluginRegistry_SetBridgeProcs;
+  G_EditorWindowSlots.loadPlugins = [] { LoadStartupPlugins(); };
+  G_PluginReloadStatusSlot = [](const std::u16string& text) { ShowStatusMessage(text, 2500); };
+  c.reloadPlugins = [] { ReloadPluginsCommand(std::string(), nullptr); };
+  c.pluginsFolder = GetPluginsFolder;
 }

@@ -4,12 +4,14 @@
 #include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"
 #include "core/document/worker_events.h"
+#include "core/work/background_op.h"
 #include "shell/canvas/canvas_input.h"
 #include "shell/commands/command_services.h"
 #include "shell/settings/settings_apply.h"
 #include "tabular/csv_cells.h"
 #include "tabular/csv_fields.h"
 #include "tabular/editor/filter/csv_column_filter.h"
+#include "tabular/editor/grid/copy/csv_cell_copy_job.h"
 #include "tabular/editor/grid/csv_cell_copy.h"
 #include "tabular/editor/grid/csv_cell_edit.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
@@ -102,6 +104,7 @@ void FillViewSlots() {
   v.commitCsvCellEdit = CommitCsvCellEdit;
   v.copyCsvSelectionToClipboard = [](EditorSession* s) { return CopyCsvSelectionToClipboard(s); };
   v.csvSelectionAsText = [](EditorSession* s) { return CopyCsvSelectionAsText(s); };
+  G_BackgroundStepSlots.stepCsvCopy = StepCsvCellCopyJob;
 }
 
 void FillShellSlots() {

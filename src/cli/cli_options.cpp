@@ -374,3 +374,10 @@ void ParseCommandLineArgs(CliOptions* options, const std::vector<std::string>& a
     o.CommandGiven = 1;
   }
 }
+
+int CliRunMayWritePluginFormat(const CliOptions& options) {
+  if (options.ExportRun && !options.ExportOutPath.empty()) return 1;
+  if (!options.CommandGiven || options.HelpRequested || options.VersionRequested || options.ParseStatus != 0) return 0;
+  const std::string& name = options.CommandName;
+  return name == "convert" || name == "sql" || name == "join" || name == "script" ? 1 : 0;
+}

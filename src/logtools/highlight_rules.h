@@ -76,6 +76,8 @@ struct LineVisual {
   int64_t textColor = -1, backColor = -1, gutterColor = -1;
   std::u16string gutterIcon;
 };
+// Writes the rule's colours other than -1 and its non-empty icon into `out` (may be null).
+void WriteRuleVisual(const HighlightRule& rule, LineVisual* out);
 // Plugins' rules, asked when no own rule applies to a call without a set. The visual hook writes
 // only what it has into the outputs and answers 1 on a match; the alert hook answers non-zero
 // when the line raised an alert (the plugin delivers its own notification).

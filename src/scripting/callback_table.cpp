@@ -10,6 +10,7 @@
 #include "scripting/file_host/file_host.h"
 #include "scripting/host/js_host.h"
 #include "scripting/host/js_host_exporters.h"
+#include "scripting/plugins/plugin_loader.h"
 #include "scripting/script_run_state.h"
 
 namespace {
@@ -53,15 +54,17 @@ int RegisterJsHostCallbacks() {
   QVCallbackTable& t = G_QVCallbackTable;
   FillEditorHostCallbacks(t);
   FillFileHostCallbacks(t);
-  // Slots 0 to 31 and 35 to 37 take the host procedures of the document, selection, CSV, log
-  // and app callbacks, the file tools, the export projection, the CSV query/profile/diff
-  // callbacks, log analysis and the plugin registry as each becomes part of the program; until
-  // then a slot stays null and its script member answers "Unbound host".
+  // Slots 0 to 31 and 35 take the host procedures of the document, selection, CSV, log and app
+  // callbacks, the file tools, the export projection, the CSV query/profile/diff callbacks and
+  // log analysis as each becomes part of the program; until then a slot stays null and its
+  // script member answers "Unbound host". Slots 36 and 37 file plugin registrations.
   // fs.readFile (32) and the reserved slots 33 and 34 stay null by design.
   t.logGenerateReport = HostLogGenerateReport;
   t.fsReadFile = nullptr;
   t.reserved33 = nullptr;
   t.reserved34 = nullptr;
+  t.registerHighlightRule = HostRegisterHighlightRule;
+  t.registerExporter = HostRegisterExporter;
 
   if (G_PluginRegistrySetBridgeProcs) G_PluginRegistrySetBridgeProcs(JsHostFreeExporters, JsHostDestroyContext);
   return 0;

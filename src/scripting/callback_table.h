@@ -17,8 +17,8 @@
 // read afterwards (export workers included), so it needs no lock.
 inline QVCallbackTable G_QVCallbackTable = {};
 
-// The plugin registry's PluginRegistry_SetBridgeProcs, late-bound until the registry is part of
-// the program: (release every exporter slot, destroy a bridge context).
+// The plugin registry's PluginRegistry_SetBridgeProcs, filled at start-up registration: (release
+// every exporter slot, destroy a bridge context).
 using PluginRegistrySetBridgeProcsProc = void (*)(void (*freeExporters)(), void (*destroyContext)(JsHostContext*));
 inline PluginRegistrySetBridgeProcsProc G_PluginRegistrySetBridgeProcs = nullptr;
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,46 @@ struct SharedText {
   size_t size = 0;
   std::u16string_view View() const { return units ? std::u16string_view(units.get(), size) : std::u16string_view(); }
 };
+// A text filled in place (on any thread) and handed to the clipboard without a copy.
+struct ClipboardTextBuffer {
+  virtual ~ClipboardTextBuffer() = default;
+  virtual char16_t* Units() = 0;
+  virtual size_t Size() const = 0;
+};
+// The runtime's buffer of `units` units (any thread; null when they cannot be had), and the
+// clipboard taking one (GUI thread). Filled together at start-up.
+using ClipboardBufferMaker = std::function<std::unique_ptr<ClipboardTextBuffer>(size_t units)>;
+inline ClipboardBufferMaker G_MakeClipboardBuffer;
+using ClipboardBufferSetter = std::function<bool(std::unique_ptr<ClipboardTextBuffer> text)>;
+inline ClipboardBufferSetter G_SetClipboardBuffer;
+
+// A buffer of our own, for a clipboard without buffers of its own (it goes to G_SetClipboardText).
+struct StringClipboardBuffer final : ClipboardTextBuffer {
+  std::u16string text;
+  char16_t* Units() override { return text.data(); }
+  size_t Size() const override { return text.size(); }
+};
+
+// G_MakeClipboardBuffer's buffer, or while it is empty a string of our own; null without memory.
+inline std::unique_ptr<ClipboardTextBuffer> MakeClipboardTextBuffer(size_t units) {
+  if (G_MakeClipboardBuffer && G_SetClipboardBuffer) return G_MakeClipboardBuffer(units);
+  try {
+    auto own = std::make_unique<StringClipboardBuffer>();
+    own->text.resize(units);
+    return own;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+// The buffer's text on the clipboard; true when the clipboard took it.
+inline bool SetClipboardTextBuffer(std::unique_ptr<ClipboardTextBuffer> text) {
+  if (!text) return false;
+  if (auto* own = dynamic_cast<StringClipboardBuffer*>(text.get()))
+    return G_SetClipboardText && G_SetClipboardText(std::move(own->text));
+  return G_SetClipboardBuffer && G_SetClipboardBuffer(std::move(text));
+}
+
 // The clipboard's text without a copy (no units when it holds none).
 using SharedClipboardTextGetter = std::function<SharedText()>;
 inline SharedClipboardTextGetter G_GetSharedClipboardText;

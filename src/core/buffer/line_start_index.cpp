@@ -2,10 +2,28 @@
 #include "core/buffer/line_start_index.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "core/buffer/scan_parts.h"
 
 namespace Document_Core {
+
+namespace {
+
+std::shared_ptr<std::vector<int64_t>> Entries(std::vector<int64_t>::const_iterator from,
+                                              std::vector<int64_t>::const_iterator to) {
+  return std::make_shared<std::vector<int64_t>>(from, to);
+}
+
+}  // namespace
+
+std::vector<int64_t>& LineStartIndex::Block::Mut() {
+  // Only the thread that owns the index copies it, so a count of 1 means no copy shares it any
+  // more; the fence orders the last reads of a copy let go on another thread before our writes.
+  if (v.use_count() > 1) v = std::make_shared<std::vector<int64_t>>(*v);
+  else std::atomic_thread_fence(std::memory_order_acquire);
+  return *v;
+}
 
 size_t LineStartIndex::BlockOf(size_t i) const {
   return size_t(std::upper_bound(first_.begin(), first_.end(), i) - first_.begin()) - 1;
@@ -13,14 +31,14 @@ size_t LineStartIndex::BlockOf(size_t i) const {
 
 int64_t LineStartIndex::operator[](size_t i) const {
   const size_t b = BlockOf(i);
-  return blocks_[b].v[i - first_[b]] + blocks_[b].shift;
+  return (*blocks_[b].v)[i - first_[b]] + blocks_[b].shift;
 }
 
 std::vector<int64_t> LineStartIndex::Flat() const {
   std::vector<int64_t> out;
   out.reserve(total_);
   for (const Block& b : blocks_)
-    for (int64_t x : b.v) out.push_back(x + b.shift);
+    for (int64_t x : *b.v) out.push_back(x + b.shift);
   return out;
 }
 
@@ -32,10 +50,10 @@ void LineStartIndex::clear() {
 
 void LineStartIndex::Renumber(size_t fromBlock) {
   first_.resize(blocks_.size());
-  size_t at = fromBlock == 0 ? 0 : first_[fromBlock - 1] + blocks_[fromBlock - 1].v.size();
+  size_t at = fromBlock == 0 ? 0 : first_[fromBlock - 1] + blocks_[fromBlock - 1].v->size();
   for (size_t b = fromBlock; b < blocks_.size(); ++b) {
     first_[b] = at;
-    at += blocks_[b].v.size();
+    at += blocks_[b].v->size();
   }
   total_ = at;
 }
@@ -50,7 +68,7 @@ void LineStartIndex::Assign(std::vector<int64_t> flat) {
   LargeFile_Buffer::RunScanParts(parts, [&](int k) {
     const size_t from = blocks_.size() * size_t(k) / size_t(parts), to = blocks_.size() * size_t(k + 1) / size_t(parts);
     for (size_t b = from; b < to; ++b)
-      blocks_[b].v.assign(flat.begin() + long(b * per), flat.begin() + long(std::min(flat.size(), (b + 1) * per)));
+      blocks_[b].v = Entries(flat.begin() + long(b * per), flat.begin() + long(std::min(flat.size(), (b + 1) * per)));
   });
   Renumber(0);
 }
@@ -60,12 +78,12 @@ size_t LineStartIndex::UpperBound(int64_t pos) const {
   size_t lo = 0, hi = blocks_.size();
   while (lo < hi) {
     const size_t mid = (lo + hi) / 2;
-    if (blocks_[mid].v.front() + blocks_[mid].shift <= pos) lo = mid + 1;
+    if (blocks_[mid].v->front() + blocks_[mid].shift <= pos) lo = mid + 1;
     else hi = mid;
   }
   if (lo == 0) return 0;
   const Block& b = blocks_[lo - 1];
-  return first_[lo - 1] + size_t(std::upper_bound(b.v.begin(), b.v.end(), pos - b.shift) - b.v.begin());
+  return first_[lo - 1] + size_t(std::upper_bound(b.v->begin(), b.v->end(), pos - b.shift) - b.v->begin());
 }
 
 void LineStartIndex::Splice(size_t from, size_t count, const std::vector<int64_t>& fresh, int64_t delta) {
@@ -73,8 +91,8 @@ void LineStartIndex::Splice(size_t from, size_t count, const std::vector<int64_t
     // Only a shift: the entries from `from` on.
     if (delta == 0 || from >= total_) return;
     const size_t b0 = BlockOf(from);
-    Block& b = blocks_[b0];
-    for (size_t k = from - first_[b0]; k < b.v.size(); ++k) b.v[k] += delta;
+    std::vector<int64_t>& v = blocks_[b0].Mut();
+    for (size_t k = from - first_[b0]; k < v.size(); ++k) v[k] += delta;
     for (size_t b = b0 + 1; b < blocks_.size(); ++b) blocks_[b].shift += delta;
     return;
   }
@@ -91,22 +109,23 @@ void LineStartIndex::Splice(size_t from, size_t count, const std::vector<int64_t
     // The usual edit: one block changes in place.
     Block& blk = blocks_[bFrom];
     const size_t off = from - first_[bFrom];
-    const size_t size = blk.v.size() - count + fresh.size();
+    const size_t size = blk.v->size() - count + fresh.size();
     if (size >= blockSize / 4 || blocks_.size() == 1) {
       if (size > 0 && size <= 2 * blockSize) {
-        for (size_t k = off + count; k < blk.v.size(); ++k) blk.v[k] += delta;
-        blk.v.erase(blk.v.begin() + long(off), blk.v.begin() + long(off + count));
-        blk.v.insert(blk.v.begin() + long(off), fresh.begin(), fresh.end());
-        for (size_t k = off; k < off + fresh.size(); ++k) blk.v[k] -= blk.shift;
+        std::vector<int64_t>& v = blk.Mut();
+        for (size_t k = off + count; k < v.size(); ++k) v[k] += delta;
+        v.erase(v.begin() + long(off), v.begin() + long(off + count));
+        v.insert(v.begin() + long(off), fresh.begin(), fresh.end());
+        for (size_t k = off; k < off + fresh.size(); ++k) v[k] -= blk.shift;
         if (size > blockSize + blockSize / 2) {  // split a block that grew too big
           Block tail;
-          tail.v.assign(blk.v.begin() + long(blockSize), blk.v.end());
+          tail.v = Entries(v.begin() + long(blockSize), v.end());
           tail.shift = blk.shift;
-          blk.v.resize(blockSize);
+          v.resize(blockSize);
           blocks_.insert(blocks_.begin() + long(bFrom) + 1, std::move(tail));
         }
         if (delta != 0)
-          for (size_t b = bFrom + 1 + (blocks_[bFrom].v.size() < size ? 1 : 0); b < blocks_.size(); ++b)
+          for (size_t b = bFrom + 1 + (blocks_[bFrom].v->size() < size ? 1 : 0); b < blocks_.size(); ++b)
             blocks_[b].shift += delta;
         Renumber(bFrom);
         return;
@@ -115,14 +134,14 @@ void LineStartIndex::Splice(size_t from, size_t count, const std::vector<int64_t
   }
   std::vector<int64_t> merged;
   size_t span = 0;
-  for (size_t b = bFrom; b <= bTo; ++b) span += blocks_[b].v.size();
+  for (size_t b = bFrom; b <= bTo; ++b) span += blocks_[b].v->size();
   // A region that shrank to a sliver takes in the next block, so blocks stay big.
-  if (span - count + fresh.size() < std::max<size_t>(1, G_LineBlockSize) / 4 && bTo + 1 < blocks_.size()) span += blocks_[++bTo].v.size();
+  if (span - count + fresh.size() < std::max<size_t>(1, G_LineBlockSize) / 4 && bTo + 1 < blocks_.size()) span += blocks_[++bTo].v->size();
   merged.reserve(span - count + fresh.size());
   const size_t base = first_[bFrom];
   size_t index = base;
   for (size_t b = bFrom; b <= bTo; ++b) {
-    for (int64_t x : blocks_[b].v) {
+    for (int64_t x : *blocks_[b].v) {
       if (index == from) merged.insert(merged.end(), fresh.begin(), fresh.end());
       if (index < from) merged.push_back(x + blocks_[b].shift);
       else if (index >= from + count) merged.push_back(x + blocks_[b].shift + delta);
@@ -134,7 +153,7 @@ void LineStartIndex::Splice(size_t from, size_t count, const std::vector<int64_t
   std::vector<Block> cut;
   for (size_t i = 0; i < merged.size(); i += std::max<size_t>(1, G_LineBlockSize)) {
     Block nb;
-    nb.v.assign(merged.begin() + long(i), merged.begin() + long(std::min(merged.size(), i + std::max<size_t>(1, G_LineBlockSize))));
+    nb.v = Entries(merged.begin() + long(i), merged.begin() + long(std::min(merged.size(), i + std::max<size_t>(1, G_LineBlockSize))));
     cut.push_back(std::move(nb));
   }
   // Move the new blocks into the old places; open or close a gap only for the difference.
@@ -156,9 +175,9 @@ size_t LineStartIndex::BlockStartingAt(size_t i) {
   const size_t b = BlockOf(i), off = i - first_[b];
   if (off == 0) return b;
   Block tail;
-  tail.v.assign(blocks_[b].v.begin() + long(off), blocks_[b].v.end());
+  tail.v = Entries(blocks_[b].v->begin() + long(off), blocks_[b].v->end());
   tail.shift = blocks_[b].shift;
-  blocks_[b].v.resize(off);
+  blocks_[b].Mut().resize(off);
   blocks_.insert(blocks_.begin() + long(b) + 1, std::move(tail));
   Renumber(b);
   return b + 1;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Document_Core {
@@ -46,9 +47,12 @@ class LineStartIndex {
   LineStartIndex ExtractIndex(size_t from, size_t count, int64_t base, int64_t delta);
 
  private:
+  // A copy of the index shares its blocks' entries (a snapshot for another thread costs one
+  // pointer a block); a change copies a shared block first, so no copy ever sees it.
   struct Block {
-    std::vector<int64_t> v;  // never empty
-    int64_t shift = 0;       // added to every entry of v
+    std::shared_ptr<std::vector<int64_t>> v;  // never empty; read through *v
+    int64_t shift = 0;                        // added to every entry of v
+    std::vector<int64_t>& Mut();              // the entries, unshared first
   };
   size_t BlockOf(size_t i) const;  // block holding entry i (i < total_)
   // The block that begins with entry i (blocks_.size() for i == total_), split there if need be.

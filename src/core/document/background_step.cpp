@@ -52,6 +52,9 @@ int RunBackgroundOpStep(EditorSession* session) {
     case kOpCsvBulk:
       CallSlot(slots.stepCsvBulk);
       break;
+    case kOpCsvCopy:
+      CallSlot(slots.stepCsvCopy);
+      break;
     default:
       break;  // worker-thread kinds need no step
   }

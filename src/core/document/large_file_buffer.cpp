@@ -331,17 +331,41 @@ int GetLineBytes(MappedLineIndex& index, int64_t line, const unsigned char** byt
   return 1;
 }
 
-std::u16string GetLineText(MappedLineIndex& index, int64_t line) {
-  const unsigned char* p = nullptr;
-  int64_t n = 0;
-  if (!GetLineBytes(index, line, &p, &n) || n <= 0) return {};
+std::u16string DecodeMappedLine(const unsigned char* p, int64_t n, int64_t offset,
+                                const std::vector<WalChunk>* chunks) {
+  if (!p || n <= 0) return {};
   const bool cut = n > kMaxDecodedLine;
   if (cut) n = kMaxDecodedLine;
   std::string bytes(size_t(n), '\0');
   if (!Platform_Files::CopyMappedBytes(bytes.data(), p, n)) return {};
+  if (chunks) {
+    for (const WalChunk& c : *chunks) {
+      const int64_t from = std::max(offset, c.offset), to = std::min(offset + n, c.offset + c.length);
+      if (from >= to || int64_t(c.after.size()) < c.length) continue;
+      std::memcpy(bytes.data() + (from - offset), c.after.data() + (from - c.offset), size_t(to - from));
+    }
+  }
   std::u16string text = Utf8ToUtf16(bytes);
   if (cut) text += u" \u2026[line truncated at 1 MB]";
   return text;
+}
+
+namespace {
+
+// The line's bytes decoded, with every waiting edit that overlaps them laid over them first.
+std::u16string DecodeLine(MappedLineIndex& index, int64_t line, const std::vector<WalChunk>* chunks) {
+  const unsigned char* p = nullptr;
+  int64_t n = 0;
+  if (!GetLineBytes(index, line, &p, &n) || n <= 0) return {};
+  return DecodeMappedLine(p, n, p - View(index), chunks);
+}
+
+}  // namespace
+
+std::u16string GetLineText(MappedLineIndex& index, int64_t line) { return DecodeLine(index, line, nullptr); }
+
+std::u16string GetLineTextWithChunks(MappedLineIndex& index, int64_t line, const std::vector<WalChunk>& chunks) {
+  return DecodeLine(index, line, chunks.empty() ? nullptr : &chunks);
 }
 
 int64_t GetLineLength(MappedLineIndex& index, int64_t line) { return int64_t(GetLineText(index, line).size()); }

@@ -21,7 +21,10 @@
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
 #include "core/buffer/mapped_line_index.h"
+#include "core/document/wal_chunk.h"
 
 namespace LargeFile_Buffer {
 
@@ -40,6 +43,14 @@ int EnsureLineIndexed(MappedLineIndex& index, int64_t line);
 int64_t GetLineStart(MappedLineIndex& index, int64_t line);
 int GetLineBounds(MappedLineIndex& index, int64_t line, int64_t* start, int64_t* end);
 std::u16string GetLineText(MappedLineIndex& index, int64_t line);
+// The line as it reads once the same-length edits waiting in `chunks` are written (they are
+// laid over the mapped bytes, so an edit shows before it is saved).
+std::u16string GetLineTextWithChunks(MappedLineIndex& index, int64_t line, const std::vector<WalChunk>& chunks);
+// The text of the n bytes of a line (its break left out) at `bytes`, absolute offset `offset` of
+// a mapping of the file, decoded as GetLineText decodes them, `chunks` (when given) laid over
+// them. Any thread, for a mapping it holds.
+std::u16string DecodeMappedLine(const unsigned char* bytes, int64_t n, int64_t offset,
+                                const std::vector<WalChunk>* chunks);
 int GetLineBytes(MappedLineIndex& index, int64_t line, const unsigned char** bytes, int64_t* length);
 int64_t GetLineLength(MappedLineIndex& index, int64_t line);
 int64_t GetTextLength(const MappedLineIndex& index);

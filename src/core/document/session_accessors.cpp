@@ -64,7 +64,7 @@ int64_t GetSessionLineCount(EditorSession* s) { return s ? GetSessionLineCountOr
 
 std::u16string GetSessionLine(EditorSession* s, int64_t line) {
   if (!s || line < 0 || line >= GetSessionLineCountOrZero(s)) return {};
-  if (Mapped(s)) return LargeFile_Buffer::GetLineText(s->largeIndex, line);
+  if (Mapped(s)) return LargeFile_Buffer::GetLineTextWithChunks(s->largeIndex, line, s->largeFile.chunks);
   return Document_Core::GetLineText(s->text, line);
 }
 

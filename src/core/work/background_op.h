@@ -39,6 +39,7 @@ enum BackgroundOpKind : int {
   kOpLevelFilter = 12,  // the log level filter's (or level navigation's) scan of a large text
   kOpSqlQuery = 13,     // the SQL bar's query on the analytical engine (a worker)
   kOpCsvBulk = 14,      // a bulk row operation of the CSV grid rewriting a big document (a worker)
+  kOpCsvCopy = 15,      // the CSV grid's copy of a block of millions of cells (a worker)
 };
 
 struct TabContext {
@@ -97,6 +98,7 @@ struct BackgroundStepSlots {
   std::function<void()> stepLineFilter;      // kind 6
   std::function<void()> stepLevelFilter;     // kind 12
   std::function<void()> stepCsvBulk;         // kind 14: its progress and, once done, its result
+  std::function<void()> stepCsvCopy;         // kind 15: its progress and, once done, the clipboard
   std::function<void(EditorSession*)> advanceHighlighting;
   std::function<void(EditorSession*)> writePreview;
   std::function<void()> warmMarkdownRenderer;

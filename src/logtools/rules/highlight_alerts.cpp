@@ -53,6 +53,17 @@ std::u16string Cut(const std::u16string& text, size_t limit) {
 
 }  // namespace
 
+void AddPendingAlert(const std::u16string& title, std::u16string_view text, bool sound, bool notify) {
+  PendingAlert& p = g_alerts.pending;
+  ++p.count;
+  p.sound = p.sound || sound;
+  p.notify = p.notify || notify;
+  if (p.title.empty()) p.title = title;
+  // The first 250 characters (one more is taken so that a pair at the cut is seen), trimmed.
+  const std::u16string head = Cut(std::u16string(text.substr(0, kAlertTextLimit + 1)), kAlertTextLimit);
+  p.text = std::u16string(TrimBlanks(head));
+}
+
 int EvaluateDeltaLineAlerts(HighlightRuleSet* set, std::u16string_view text) {
   if (text.empty()) return 0;
   const bool ownSet = set != nullptr;
@@ -60,14 +71,7 @@ int EvaluateDeltaLineAlerts(HighlightRuleSet* set, std::u16string_view text) {
   if (set) {
     for (const HighlightRule& rule : set->rules) {
       if (!rule.enabled || !(rule.sound || rule.notify) || !MatchRule(rule, text)) continue;
-      PendingAlert& p = g_alerts.pending;
-      ++p.count;
-      p.sound = p.sound || rule.sound;
-      p.notify = p.notify || rule.notify;
-      if (p.title.empty()) p.title = u"Quorvex Alert: " + rule.name;
-      // The first 250 characters (one more is taken so that a pair at the cut is seen), trimmed.
-      const std::u16string head = Cut(std::u16string(text.substr(0, kAlertTextLimit + 1)), kAlertTextLimit);
-      p.text = std::u16string(TrimBlanks(head));
+      AddPendingAlert(u"Quorvex Alert: " + rule.name, text, rule.sound != 0, rule.notify != 0);
       return 1;
     }
   }

@@ -39,6 +39,10 @@ inline constexpr int kTrayBalloonClick = 1029;
 // A new line against the set (null: the active set; without one, the plugin alert hook). 1 when
 // the line raised an alert.
 int EvaluateDeltaLineAlerts(HighlightRuleSet* set, std::u16string_view text);
+// Files an alert for a line into the pending alert (the first title of a burst stays, the count
+// grows, the text is the line's first 250 characters trimmed); plugin rules raise theirs here too,
+// so a burst of matching lines gives one delivery a cooldown.
+void AddPendingAlert(const std::u16string& title, std::u16string_view text, bool sound, bool notify);
 // Each line as above, then one forced flush when any alerted; the number of alerting lines.
 int64_t EvaluateLineListAlerts(HighlightRuleSet* set, const std::vector<std::u16string>& lines);
 // Delivers the pending alert unless the last one was delivered less than the cooldown ago

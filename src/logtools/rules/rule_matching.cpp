@@ -44,14 +44,6 @@ Outcome Match(const HighlightRule& rule, LineText& line) {
   return found > 0 ? Outcome::Match : found < 0 ? Outcome::TooSlow : Outcome::NoMatch;
 }
 
-void WriteVisual(const HighlightRule& rule, LineVisual* out) {
-  if (!out) return;
-  if (rule.fg_color != -1) out->textColor = rule.fg_color;
-  if (rule.bg_color != -1) out->backColor = rule.bg_color;
-  if (!rule.gutter_icon.empty()) out->gutterIcon = rule.gutter_icon;
-  if (rule.gutter_color != -1) out->gutterColor = rule.gutter_color;
-}
-
 // `turnOff`: a rule that ran out of steps loses its handle, so it stays quiet until the set is
 // compiled again, and its name is kept once for the status line.
 int MatchVisual(HighlightRuleSet* set, std::u16string_view text, LineVisual* out, bool turnOff) {
@@ -63,7 +55,7 @@ int MatchVisual(HighlightRuleSet* set, std::u16string_view text, LineVisual* out
     for (HighlightRule& rule : set->rules) {
       const Outcome o = Match(rule, line);
       if (o == Outcome::Match) {
-        WriteVisual(rule, out);
+        WriteRuleVisual(rule, out);
         return 1;
       }
       if (o == Outcome::TooSlow && turnOff) {
@@ -79,6 +71,14 @@ int MatchVisual(HighlightRuleSet* set, std::u16string_view text, LineVisual* out
 }
 
 }  // namespace
+
+void WriteRuleVisual(const HighlightRule& rule, LineVisual* out) {
+  if (!out) return;
+  if (rule.fg_color != -1) out->textColor = rule.fg_color;
+  if (rule.bg_color != -1) out->backColor = rule.bg_color;
+  if (!rule.gutter_icon.empty()) out->gutterIcon = rule.gutter_icon;
+  if (rule.gutter_color != -1) out->gutterColor = rule.gutter_color;
+}
 
 int MatchRule(const HighlightRule& rule, std::u16string_view text) {
   LineText line(text);

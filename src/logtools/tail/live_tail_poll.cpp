@@ -200,7 +200,11 @@ int PollLiveTail(EditorSession* s, const std::string& path, int64_t size, int64_
   if (IsMappedLargeFile(s)) PollMapped(s, size);
   else PollDocument(s, path, size);
   t.lastPollMs = SteadyMs();
-  Document_Core::RememberFileStampOf(s, size, date);
+  // The stamp says how much of the file the tab shows: a poll may stop short of the size (its time
+  // budget), and bytes held back (a split character, a CR waiting for its LF) are not shown yet.
+  // Switched off and on again, Live Tail goes on from there, so nothing is skipped.
+  const int64_t shown = IsMappedLargeFile(s) ? size : t.bytesConsumed - t.carried[4] - t.crPending;
+  Document_Core::RememberFileStampOf(s, std::max<int64_t>(0, shown), date);
   return 1;
 }
 

@@ -125,6 +125,7 @@ class Canvas : public QWidget {
       EmitGadgetEvent(number_, Mouse(TypeRightButtonUp, m));
       if (inside) EmitGadgetEvent(number_, Mouse(TypeRightClick, m));
     }
+    if (m->button() == Qt::MiddleButton) EmitGadgetEvent(number_, Mouse(TypeMiddleButtonUp, m));
   }
   void mouseMoveEvent(QMouseEvent* m) override { EmitGadgetEvent(number_, Mouse(TypeMouseMove, m)); }
   void enterEvent(QEnterEvent*) override { EmitGadgetEvent(number_, TypeMouseEnter); }

@@ -3,6 +3,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QString>
+#include <new>
 
 #include "platform/ui/ui_clipboard.h"
 #include "platform/ui/ui_context.h"
@@ -48,6 +50,36 @@ bool ClipboardHasText() {
 void ClearClipboard() {
   if (!EnsureGuiContext()) return;
   if (QClipboard* c = QGuiApplication::clipboard()) c->clear();
+}
+
+struct ClipboardTextBuffer::Text {
+  QString units;
+};
+
+ClipboardTextBuffer::ClipboardTextBuffer(std::unique_ptr<Text> text) : text_(std::move(text)) {}
+ClipboardTextBuffer::~ClipboardTextBuffer() = default;
+
+std::unique_ptr<ClipboardTextBuffer> ClipboardTextBuffer::Make(size_t units) {
+  if (units > size_t(INT64_MAX / 4)) return nullptr;
+  try {
+    auto text = std::make_unique<Text>();
+    text->units = QString(qsizetype(units), Qt::Uninitialized);
+    if (size_t(text->units.size()) != units) return nullptr;
+    return std::unique_ptr<ClipboardTextBuffer>(new ClipboardTextBuffer(std::move(text)));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+char16_t* ClipboardTextBuffer::Units() { return reinterpret_cast<char16_t*>(text_->units.data()); }
+size_t ClipboardTextBuffer::Size() const { return size_t(text_->units.size()); }
+
+bool SetClipboardText(std::unique_ptr<ClipboardTextBuffer> text) {
+  if (!text || !EnsureGuiContext()) return false;
+  QClipboard* c = QGuiApplication::clipboard();
+  if (!c) return false;
+  c->setText(std::move(text->text_->units));
+  return true;
 }
 
 }  // namespace Ui

@@ -17,4 +17,23 @@ std::shared_ptr<const char16_t> GetClipboardTextShared(size_t* size);
 bool ClipboardHasText();
 void ClearClipboard();
 
+// A clipboard text written in place and handed over without a copy: the toolkit's own string,
+// made and filled on any thread, then given to the clipboard on the GUI thread.
+class ClipboardTextBuffer {
+ public:
+  // Null when the units cannot be had.
+  static std::unique_ptr<ClipboardTextBuffer> Make(size_t units);
+  ~ClipboardTextBuffer();
+  char16_t* Units();
+  size_t Size() const;
+
+ private:
+  struct Text;
+  explicit ClipboardTextBuffer(std::unique_ptr<Text> text);
+  std::unique_ptr<Text> text_;
+  friend bool SetClipboardText(std::unique_ptr<ClipboardTextBuffer> text);
+};
+// Puts the buffer's text on the clipboard (the string is shared, not copied).
+bool SetClipboardText(std::unique_ptr<ClipboardTextBuffer> text);
+
 }  // namespace Ui

@@ -32,6 +32,7 @@ Qt::CursorShape Shape(int kind) {
     case Cursor_SizeNESW: return Qt::SizeBDiagCursor;
     case Cursor_SizeAll: return Qt::SizeAllCursor;
     case Cursor_Cross: return Qt::CrossCursor;
+    case Cursor_OpenHand: return Qt::OpenHandCursor;
     default: return Qt::ArrowCursor;
   }
 }

@@ -10,7 +10,8 @@
 namespace Ui {
 
 enum CursorKind : int { Cursor_Arrow = 0, Cursor_SizeWE = 1, Cursor_SizeNS = 2, Cursor_Wait = 3, Cursor_IBeam = 4, Cursor_Hand = 5,
-                       Cursor_SizeNWSE = 6, Cursor_SizeNESW = 7, Cursor_SizeAll = 8, Cursor_Cross = 9 };
+                       Cursor_SizeNWSE = 6, Cursor_SizeNESW = 7, Cursor_SizeAll = 8, Cursor_Cross = 9,
+                       Cursor_OpenHand = 10 };
 // The cursor of one gadget while the mouse is over it.
 void SetGadgetCursor(int gadget, int kind);
 // The cursor shown now: set on the gadget holding the mouse capture, else on the one under the
@@ -23,6 +24,10 @@ void EndWaitCursor();
 // ModShift | ModAlt | ModCtrl (ui_events.h) held now.
 int KeyboardModifierState();
 bool IsLeftButtonDown();
+// Whether the key (a key code of ui_keys.h, without modifier bits) is held now: the runtime saw it
+// pressed and not yet released, in any window of the program.
+bool IsKeyDown(int keyCode);
+void ForgetHeldKeysForTests();
 int DesktopMouseX();
 int DesktopMouseY();
 int DoubleClickTimeMs();

@@ -63,6 +63,7 @@ enum GadgetEventType : int {
   TypeLostFocus = 15,
   TypeChange = 16,          // text, state, selection or tab changed
   TypeRightButtonUp = 17,
+  TypeMiddleButtonUp = 18,
 };
 
 // Modifier bits of mouse and key events.

@@ -2,13 +2,17 @@
 //
 // The filter sees every key press before the focused widget does, so a shortcut wins over the
 // gadget with the focus (as accelerators do), and Esc sets the program's Esc flag wherever it is
-// pressed, also inside dialogs, so a running script can be interrupted.
+// pressed, also inside dialogs, so a running script can be interrupted. It also notes which keys
+// are held (IsKeyDown): pressed and not yet released, forgotten when the program loses the
+// keyboard (a release there never reaches us).
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
 
 #include <map>
+#include <set>
 
+#include "platform/ui/ui_desktop.h"
 #include "platform/ui/ui_menus.h"
 #include "platform/ui/ui_private.h"
 #include "platform/ui/ui_windows.h"
@@ -24,9 +28,32 @@ std::map<std::pair<int, int>, int>& Shortcuts() {   // (window, full key code) -
   return *s;
 }
 
+std::set<int>& HeldKeys() {
+  static auto* keys = new std::set<int>;
+  return *keys;
+}
+
+// Notes presses and releases of the keys held; a key press goes on to the shortcuts.
+void NoteHeldKeys(const QEvent* e) {
+  if (e->type() == QEvent::ApplicationDeactivate) {
+    HeldKeys().clear();
+    return;
+  }
+  if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return;
+  const auto* k = static_cast<const QKeyEvent*>(e);
+  if (k->isAutoRepeat()) return;
+  const int code = KeyCodeFromToolkitKey(k->key(), (k->modifiers() & Qt::KeypadModifier) != 0);
+  if (!code) return;
+  if (e->type() == QEvent::KeyPress)
+    HeldKeys().insert(code);
+  else
+    HeldKeys().erase(code);
+}
+
 class KeyFilter : public QObject {
  protected:
   bool eventFilter(QObject* obj, QEvent* e) override {
+    NoteHeldKeys(e);
     if (e->type() != QEvent::KeyPress || !obj->isWidgetType()) return false;
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_Escape) SetEscapePressed();
@@ -62,6 +89,10 @@ bool HandleShortcutKey(QWidget* target, int fullKeyCode) {
 }
 
 }  // namespace Detail
+
+bool IsKeyDown(int keyCode) { return HeldKeys().count(keyCode) != 0; }
+
+void ForgetHeldKeysForTests() { HeldKeys().clear(); }
 
 void AddKeyboardShortcut(int window, int fullKeyCode, int menuId) { Shortcuts()[{window, fullKeyCode}] = menuId; }
 

@@ -7,6 +7,7 @@
 #include "core/text/text_utf.h"
 #include "scripting/host/js_host.h"
 #include "scripting/host/js_host_exporters.h"
+#include "scripting/plugins/plugin_registry.h"
 #include "tabular/buf_writer.h"
 #include "tabular/export/export_row_source.h"
 #include "tabular/export_job.h"
@@ -17,17 +18,6 @@ namespace {
 constexpr int64_t kWriterBytes = 65536;
 constexpr size_t kResultLimit = 65535;
 constexpr size_t kBatchRows = 1000;
-
-std::u16string Lower(std::u16string text) {
-  for (char16_t& c : text)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-  return text;
-}
-
-std::u16string WithoutDot(std::u16string text) {
-  if (!text.empty() && text[0] == u'.') text.erase(0, 1);
-  return text;
-}
 
 std::u16string TargetExtension(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -54,23 +44,16 @@ void PreparePluginExportResultLimit() {
 }
 
 int FindPluginExporterSlot(const std::u16string& idOrExtension) {
-  const std::u16string want = Lower(WithoutDot(idOrExtension));
-  if (want.empty()) return -1;
-  for (int slot = 0; slot < kJsHostExporterSlotCount; ++slot) {
-    const JsHostExporterInfo info = JsHostGetExporterInfo(slot);
-    if (!info.inUse) continue;
-    if (Lower(Utf8ToUtf16(info.id)) == want || Lower(WithoutDot(Utf8ToUtf16(info.fileExtension))) == want) return slot;
-  }
-  return -1;
+  PluginExporterInfo info;
+  if (!PluginRegistry_FindExporter(idOrExtension, &info)) return -1;
+  return int(info.bridgeSlot);
 }
 
 std::vector<PluginExporterEntry> ListPluginExporters() {
   std::vector<PluginExporterEntry> out;
-  for (int slot = 0; slot < kJsHostExporterSlotCount; ++slot) {
-    const JsHostExporterInfo info = JsHostGetExporterInfo(slot);
-    if (!info.inUse) continue;
-    out.push_back({Utf8ToUtf16(info.id), Utf8ToUtf16(info.label), WithoutDot(Utf8ToUtf16(info.fileExtension))});
-  }
+  PluginExporterInfo info;
+  for (int64_t i = 0; PluginRegistry_GetExporter(i, &info); ++i)
+    out.push_back({info.exporterId, info.label, info.fileExtension});
   return out;
 }
 

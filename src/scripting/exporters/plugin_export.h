@@ -3,8 +3,8 @@
 // written one after the other, nothing added. The function runs on the main thread, where the
 // script engine lives; a writer on a worker hands it the rows in batches and waits.
 //
-// Until the plugin registry exists the exporters are found in the host's slot table, by id or
-// by file extension (a leading "." ignored, any case). A result over 65,535 bytes fails the
+// The exporters are found through the plugin registry: by key, short id or file extension (a
+// leading "." ignored, any case). A result over 65,535 bytes fails the
 // export (it is never written cut); a failed or canceled export leaves the target as it was.
 #pragma once
 
@@ -20,7 +20,7 @@ int WritePluginExport(ExportJob* job);
 // a longer result is seen as too long instead of arriving cut.
 void PreparePluginExportResultLimit();
 
-// The exporter slot registered under the id or extension, or -1.
+// The bridge slot of the exporter the registry finds under the name, or -1.
 int FindPluginExporterSlot(const std::u16string& idOrExtension);
 
 struct PluginExporterEntry {
@@ -28,5 +28,5 @@ struct PluginExporterEntry {
   std::u16string label;
   std::u16string extension;  // without the dot
 };
-// The registered exporters in slot order.
+// The registered exporters in registration order (id: the namespaced key).
 std::vector<PluginExporterEntry> ListPluginExporters();

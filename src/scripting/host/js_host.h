@@ -80,10 +80,17 @@ struct JsHostParams {
   uint64_t softMemoryLimit = 512ull << 20;
   size_t nativeStackQuota = 0;        // bytes, read when the engine starts; 0 = from the stack limit
   uint64_t exporterBatchMs = 10;      // main-thread time of one batch of exporter rows
+  // Time limit of one batch of exporter rows (0 = none): a serializeRow that never returns fails
+  // its export with "InternalError: interrupted" instead of hanging it.
+  uint64_t exporterTimeLimitMs = 10000;
   size_t exporterResultLimit = 65535; // bytes kept of one exporter result (batched calls)
 };
 JsHostParams JsHostGetParams();
 void JsHostSetParams(const JsHostParams& params);
+
+// A full, shrinking collection at once (the engine's thread; elsewhere nothing): what a destroyed
+// context held goes back to the system, e.g. after a plugin that allocated without end.
+void JsHostCollectGarbage();
 
 // Ends the engine (program exit): stops the watchdog and frees the engine context. Contexts
 // still alive must not be used afterwards; the engine cannot be started again in this process.

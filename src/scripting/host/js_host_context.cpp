@@ -252,3 +252,10 @@ int JsHostGetGlobalText(JsHostContext* context, const char* name, char* out, siz
   JsHostJs::CopyToBuffer(out, outSize, text);
   return 0;
 }
+
+void JsHostCollectGarbage() {
+  JSContext* cx = JsHostEngine::ContextIfOnThread();
+  if (!cx) return;
+  JS::PrepareForFullGC(cx);
+  JS::NonIncrementalGC(cx, JS::GCOptions::Shrink, JS::GCReason::API);
+}

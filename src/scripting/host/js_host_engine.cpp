@@ -259,11 +259,14 @@ ActiveScope::ActiveScope(JsHostContext* context, EntryKind kind) {
                         ClampToUint32(uint64_t(engine.entryHeap) + g_params.softMemoryLimit * 2));
     engine.entryResident = Platform_Process::GetProcessMemoryUsage();
   }
+  bool first = false;
   {
     std::lock_guard<std::mutex> lock(engine.watchMutex);
-    ++engine.armed;
+    first = engine.armed++ == 0;
   }
-  engine.watchWake.notify_all();
+  // Only the first open entry wakes the watchdog: while one is open it ticks on its own, and a
+  // wake for every nested entry (an exporter row) would poll the script once per row.
+  if (first) engine.watchWake.notify_all();
   engine.active.push_back({context, kind});
   if (context) ++context->activeCount;
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "core/work/main_thread_calls.h"
 #include "scripting/host/js_host_exporters.h"
@@ -54,6 +55,35 @@ std::string BadSlotText(int slot) {
   return JsHostJs::FormatMessage("Invalid or uninitialized exporter slot %d", slot);
 }
 
+// The exporter time limit, counted from `since`, for an outermost call into the context; the
+// context's own limit and clock come back afterwards. Inside a script of the context (or a batch
+// that already holds the clock) the running limit stays.
+class ExporterClock {
+ public:
+  ExporterClock(JsHostContext* context, uint64_t since) : context_(context) {
+    const uint64_t limit = JsHostGetParams().exporterTimeLimitMs;
+    if (!context_ || limit == 0 || context_->evalDepth != 0 || context_->activeCount != 0) {
+      context_ = nullptr;
+      return;
+    }
+    savedLimit_ = context_->timeLimit;
+    savedStart_ = context_->startTick;
+    context_->timeLimit = limit;
+    context_->startTick = since;
+  }
+  ~ExporterClock() {
+    if (!context_) return;
+    context_->timeLimit = savedLimit_;
+    context_->startTick = savedStart_;
+  }
+  ExporterClock(const ExporterClock&) = delete;
+  ExporterClock& operator=(const ExporterClock&) = delete;
+
+ private:
+  JsHostContext* context_;
+  uint64_t savedLimit_ = 0, savedStart_ = 0;
+};
+
 // The outcome of one row.
 struct RowResult {
   int code = 0;
@@ -62,8 +92,24 @@ struct RowResult {
 };
 
 // Main thread: runs serializeRow(values, headers) of a slot whose generation still matches.
+// A loop that never returns ends at the exporter time limit, counted from `since` (the batch's start).
+// A new array of the texts as strings (or of the given strings); null on failure.
+JSObject* NewTextArray(JSContext* cx, const std::vector<std::string>& texts, const JS::RootedValueVector* given) {
+  if (given) return JS::NewArrayObject(cx, JS::HandleValueArray(*given));
+  JS::RootedValueVector items(cx);
+  if (!items.reserve(texts.size())) return nullptr;
+  for (const std::string& text : texts) {
+    JSString* string = JsHostJs::NewString(cx, text);
+    if (!string) return nullptr;
+    items.infallibleAppend(JS::StringValue(string));
+  }
+  return JS::NewArrayObject(cx, JS::HandleValueArray(items));
+}
+
+// `headerStrings`: the headers made into strings once for a batch (null: made here).
 RowResult CallRow(int slotNumber, uint64_t generation, const std::vector<std::string>& headers,
-                  const std::vector<std::string>& values) {
+                  const std::vector<std::string>& values, uint64_t since,
+                  const JS::RootedValueVector* headerStrings = nullptr) {
   RowResult result;
   JSContext* cx = JsHostEngine::ContextIfOnThread();
   Slot* slot = slotNumber >= 0 && slotNumber < kJsHostExporterSlotCount ? &g_slots[slotNumber] : nullptr;
@@ -83,30 +129,15 @@ RowResult CallRow(int slotNumber, uint64_t generation, const std::vector<std::st
     result.text = "serializeRow threw exception: InternalError: interrupted";
     return result;
   }
+  ExporterClock clock(context, since);
   {
     JSAutoRealm realm(cx, context->global);
     JsHostEngine::ActiveScope scope(context, JsHostEngine::kEntryExporter);
     JS::RootedValue function(cx, slot->function->get());
-    JS::RootedObject headerArray(cx, JS::NewArrayObject(cx, headers.size()));
-    JS::RootedObject valueArray(cx, JS::NewArrayObject(cx, values.size()));
+    // A fresh header array per row (the function may change it), of the batch's strings.
+    JS::RootedObject headerArray(cx, NewTextArray(cx, headers, headerStrings));
+    JS::RootedObject valueArray(cx, headerArray ? NewTextArray(cx, values, nullptr) : nullptr);
     bool ok = headerArray && valueArray;
-    JS::RootedValue item(cx);
-    for (size_t i = 0; ok && i < headers.size(); ++i) {
-      JSString* text = JsHostJs::NewString(cx, headers[i]);
-      ok = text != nullptr;
-      if (ok) {
-        item.setString(text);
-        ok = JS_SetElement(cx, headerArray, static_cast<uint32_t>(i), item);
-      }
-    }
-    for (size_t i = 0; ok && i < values.size(); ++i) {
-      JSString* text = JsHostJs::NewString(cx, values[i]);
-      ok = text != nullptr;
-      if (ok) {
-        item.setString(text);
-        ok = JS_SetElement(cx, valueArray, static_cast<uint32_t>(i), item);
-      }
-    }
     JS::RootedValueArray<2> arguments(cx);
     JS::RootedValue answer(cx);
     if (ok) {
@@ -163,11 +194,48 @@ struct Batch {
   std::string error;
 };
 
+bool SlotLooksValid(const JsHostExporterRef& exporter) {
+  std::lock_guard<std::mutex> lock(g_slotMutex);
+  if (exporter.slot < 0 || exporter.slot >= kJsHostExporterSlotCount) return false;
+  const Slot& slot = g_slots[exporter.slot];
+  return slot.inUse && (exporter.generation == 0 || slot.generation == exporter.generation);
+}
+
+// The rows of a batch run inside one engine entry of their context, so the per-entry work (the
+// resident-set reading, the realm switch) is paid once a batch rather than once a row; the batch
+// holds the exporter time limit.
 void RunBatch(Batch& batch, bool withBudget) {
   JsHostParams params = JsHostGetParams();
   uint64_t start = JsHostEngine::Now();
+  JsHostContext* context = nullptr;
+  if (JsHostEngine::ContextIfOnThread() && SlotLooksValid(batch.exporter)) context = g_slots[batch.exporter.slot].context;
+  JSContext* cx = JsHostEngine::ContextIfOnThread();
+  // Last to go: a context destroyed by one of its rows is freed once the batch has left it.
+  struct FreeIfDoomed {
+    JsHostContext* context;
+    ~FreeIfDoomed() { JsHostEngine::ReleaseIfDoomed(context); }
+  } freeIfDoomed{context};
+  std::optional<ExporterClock> clock;
+  std::optional<JSAutoRealm> realm;
+  std::optional<JsHostEngine::ActiveScope> scope;
+  std::optional<JS::RootedValueVector> headerStrings;
+  if (context && context->global.get()) {
+    clock.emplace(context, start);
+    realm.emplace(cx, context->global);
+    scope.emplace(context, JsHostEngine::kEntryExporter);
+    headerStrings.emplace(cx);
+    for (const std::string& header : batch.headers) {
+      JSString* string = JsHostJs::NewString(cx, header);
+      if (!string || !headerStrings->append(JS::StringValue(string))) {
+        JS_ClearPendingException(cx);
+        headerStrings.reset();
+        break;
+      }
+    }
+  }
   while (batch.next < batch.rows.size()) {
-    RowResult row = CallRow(batch.exporter.slot, batch.exporter.generation, batch.headers, batch.rows[batch.next]);
+    RowResult row = CallRow(batch.exporter.slot, batch.exporter.generation, batch.headers, batch.rows[batch.next], start,
+                            headerStrings ? &*headerStrings : nullptr);
     if (row.code != 0) {
       batch.code = row.code;
       batch.error = std::move(row.text);
@@ -178,13 +246,6 @@ void RunBatch(Batch& batch, bool withBudget) {
     ++batch.next;
     if (withBudget && JsHostEngine::Now() - start >= params.exporterBatchMs) return;
   }
-}
-
-bool SlotLooksValid(const JsHostExporterRef& exporter) {
-  std::lock_guard<std::mutex> lock(g_slotMutex);
-  if (exporter.slot < 0 || exporter.slot >= kJsHostExporterSlotCount) return false;
-  const Slot& slot = g_slots[exporter.slot];
-  return slot.inUse && (exporter.generation == 0 || slot.generation == exporter.generation);
 }
 
 }  // namespace
@@ -221,7 +282,8 @@ int JsHostCallExporter(int slot, const char* const* headers, size_t headerCount,
     row.code = -3;
     row.text = BadSlotText(slot);
   } else if (JsHostEngine::ContextIfOnThread()) {
-    row = CallRow(slot, exporter.generation, TextsOf(headers, headerCount), TextsOf(values, valueCount));
+    row = CallRow(slot, exporter.generation, TextsOf(headers, headerCount), TextsOf(values, valueCount),
+                  JsHostEngine::Now());
   } else {
     // A worker: the call runs on the main thread; the request owns its copies and its result.
     auto request = std::make_shared<std::pair<Batch, RowResult>>();
@@ -231,7 +293,8 @@ int JsHostCallExporter(int slot, const char* const* headers, size_t headerCount,
     int ran = MainThreadCalls::Call(
         [request] {
           Batch& batch = request->first;
-          request->second = CallRow(batch.exporter.slot, batch.exporter.generation, batch.headers, batch.rows[0]);
+          request->second =
+              CallRow(batch.exporter.slot, batch.exporter.generation, batch.headers, batch.rows[0], JsHostEngine::Now());
         },
         nullptr);
     if (ran) {
@@ -321,14 +384,15 @@ bool JsHostRegisterExporterNative(JSContext* cx, unsigned argc, JS::Value* vp) {
   if (!function.isObject() || !JS::IsCallable(&function.toObject()))
     return JsHostJs::Throw(cx, JSEXN_TYPEERR, "plugin.registerExporter: 'serializeRow' must be a function");
 
-  // The slot: the one holding this id, else the first free one.
+  // The slot: the one this context registered under this id, else the first free one (another
+  // plugin's exporter of the same id keeps its own).
   std::string storedId = JsHostJs::CutUtf8(id, 127);
   int chosen = -1;
   {
     std::lock_guard<std::mutex> lock(g_slotMutex);
     if (!id.empty()) {
       for (int i = 0; i < kJsHostExporterSlotCount && chosen < 0; ++i)
-        if (g_slots[i].inUse && id == g_slots[i].id) chosen = i;
+        if (g_slots[i].inUse && g_slots[i].context == context && id == g_slots[i].id) chosen = i;
     }
     for (int i = 0; i < kJsHostExporterSlotCount && chosen < 0; ++i)
       if (!g_slots[i].inUse) chosen = i;

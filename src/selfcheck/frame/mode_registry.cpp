@@ -22,6 +22,7 @@
 #include "selfcheck/text/encodings_check.h"
 #include "selfcheck/search/headless_workers_check.h"
 #include "selfcheck/logs/highlight_rules_check.h"
+#include "selfcheck/scripting/plugin_loader_check.h"
 #include "selfcheck/logs/live_tail_check.h"
 #include "selfcheck/logs/log_correlate_check.h"
 #include "selfcheck/sql/sql_bench_modes.h"
@@ -113,6 +114,8 @@ void SelfCheck_RegisterBuiltModes() {
                          [](const ModeRunArgs&, std::string* detail) { return RunReplaceInFilesTests(detail); });
   SelfCheck_RegisterMode("test-headless-workers",
                          [](const ModeRunArgs&, std::string* detail) { return RunHeadlessWorkersTests(detail); });
+  SelfCheck_RegisterMode("test-plugin-loader",
+                         [](const ModeRunArgs&, std::string* detail) { return RunPluginLoaderTests(detail); });
   SelfCheck_RegisterMode("test-scripting",
                          [](const ModeRunArgs&, std::string* detail) { return RunScriptingTests(detail); });
   SelfCheck_RegisterMode("test-search-panel",

@@ -78,6 +78,12 @@ void RunScrollOverviewChecks(StabilitySuiteRun& run) {
     fail("Overview rail: active session missing.");
     return;
   }
+  // While the find bar shows, the rail also marks the in-document matches of the session's find
+  // text: one an earlier group left ("ERROR" of the find routes) would match the fixture's ERROR
+  // lines and keep marks after the results are cleared. The suite's restore step puts it back.
+  s->find.SearchText.clear();
+  s->find.matchesByLine.clear();
+  ++s->find.findRevision;
   Document_Core::InsertText(s->text, 0, LogFixture());
   s->path = run.Path("overview_source.log");
   ClearResultsForNewOperation();

@@ -2,6 +2,8 @@
 // help when no help pages ship beside the program) and the plugin catalogue.
 #pragma once
 
+#include "core/text/program_version.h"  // kProgramVersion
+
 inline constexpr char16_t kProductWebsiteUrl[] = u"https://quorvex.dev";
 inline constexpr char16_t kOnlineDocumentationUrl[] = u"https://quorvex.dev/docs/";
 inline constexpr char16_t kPluginCatalogUrl[] = u"https://quorvex.dev/plugins/";
@@ -11,5 +13,3 @@ inline constexpr char16_t kProductVersion[] = u"1.2.0 (x64)";
 // offers when the document names none.
 inline constexpr char16_t kUpdateCheckUrl[] = u"https://quorvex.dev/version.json";
 inline constexpr char16_t kDownloadPageUrl[] = u"https://quorvex.dev/download/";
-// The version the program compares with the newest release (also in its HTTP user agent).
-inline constexpr char16_t kProgramVersion[] = u"1.2.0";

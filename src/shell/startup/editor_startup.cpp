@@ -174,6 +174,7 @@ int RunEditor(CliOptions& options, const EditorStartupChecks& checks) {
   Layout();
 
   if (checks.runPostWindowModes && checks.runPostWindowModes(options)) return G_ExitCode;
+  Call(W().loadPlugins);
   OpenCommandLineFile(options);
   OpenTailFile(options);
   G_PendingTailStart = int(options.TailPending);

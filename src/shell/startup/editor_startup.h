@@ -48,6 +48,8 @@ struct EditorWindowSlots {
   std::function<void()> warnGlobalHotkeyConflicts;
   // The user scripts as commands 144 to 194, their hotkeys as shortcuts of the main window.
   std::function<void()> registerScriptHotkeys;
+  // The plugins of the user's plugins folder (nothing when there is none).
+  std::function<void()> loadPlugins;
   // The find bar: the regex probe, binding it to the window, hiding it.
   std::function<void()> probeRegexEngine;
   std::function<void()> findBarBind;

@@ -10,8 +10,29 @@
 #include "platform/ui/ui_requesters.h"
 #include "scripting/host/js_host.h"
 
+namespace {
+
+// The runtime's clipboard string as the core sees a buffer.
+struct RuntimeClipboardBuffer final : Document_Core::ClipboardTextBuffer {
+  std::unique_ptr<Ui::ClipboardTextBuffer> text;
+  char16_t* Units() override { return text->Units(); }
+  size_t Size() const override { return text->Size(); }
+};
+
+}  // namespace
+
 void FillRuntimeSlots() {
   Document_Core::G_SetClipboardText = [](std::u16string&& text) { return Ui::SetClipboardText(text); };
+  Document_Core::G_MakeClipboardBuffer = [](size_t units) -> std::unique_ptr<Document_Core::ClipboardTextBuffer> {
+    auto buffer = std::make_unique<RuntimeClipboardBuffer>();
+    buffer->text = Ui::ClipboardTextBuffer::Make(units);
+    if (!buffer->text) return nullptr;
+    return buffer;
+  };
+  Document_Core::G_SetClipboardBuffer = [](std::unique_ptr<Document_Core::ClipboardTextBuffer> text) {
+    auto* runtime = dynamic_cast<RuntimeClipboardBuffer*>(text.get());
+    return runtime && Ui::SetClipboardText(std::move(runtime->text));
+  };
   Document_Core::G_GetClipboardText = [] { return Ui::GetClipboardText(); };
   Document_Core::G_GetSharedClipboardText = [] {
     Document_Core::SharedText text;

@@ -96,6 +96,7 @@ StatusLineText ComposeStatusLine() {
   StatusLineText out;
   if (Ask(G_ViewShellSlots.statusMessageHoldsLine)) {
     out.keep = true;
+    out.text = G_StatusMessage;
     return out;
   }
   EditorSession* s = GetSessionOrActive(nullptr);

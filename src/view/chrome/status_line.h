@@ -15,7 +15,9 @@ inline std::u16string G_StatusBarExtraText;
 inline std::u16string G_StatusBarExtraTooltip;
 
 struct StatusLineText {
-  bool keep = false;  // a transient message holds the line: leave it as it is
+  // A transient message holds the line: the line shows it (text) and nothing else. A message
+  // given before the line existed shows once it does.
+  bool keep = false;
   std::u16string text;
 };
 StatusLineText ComposeStatusLine();

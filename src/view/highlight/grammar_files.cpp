@@ -206,7 +206,13 @@ Grammar* FindGrammar(int64_t language) {
 
 std::string GrammarFolder() {
   if (!G_GrammarFolder.empty()) return G_GrammarFolder;
-  return Platform_Folders::ExecutableDir() + "/data/grammars";
+  const std::string beside = Platform_Folders::ExecutableDir() + "/data/grammars";
+  struct stat info {};
+  if (stat(beside.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return beside;
+  char current[PATH_MAX];
+  if (!getcwd(current, sizeof current)) return beside;
+  const std::string here = std::string(current) + "/data/grammars";
+  return stat(here.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? here : beside;
 }
 
 void LoadGrammar(int64_t language) {

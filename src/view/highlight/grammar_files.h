@@ -59,8 +59,9 @@ Grammar* FindGrammar(int64_t language);
 // Makes sure the language's grammar is in the map and loaded (at most once per run).
 void LoadGrammar(int64_t language);
 
-// Where grammar files are read; empty (the default) means data/grammars beside the executable.
-// Tests point it elsewhere.
+// Where grammar files are read; empty (the default) means data/grammars beside the executable,
+// or the current folder's data/grammars when the program's folder has none (a program run from
+// a build tree). Tests point it elsewhere.
 inline std::string G_GrammarFolder;
 std::string GrammarFolder();
 

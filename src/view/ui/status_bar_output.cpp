@@ -9,7 +9,8 @@ bool StatusLineExists() { return Ui::HasGuiContext() && Ui::IsGadget(kStatusLine
 
 void RenderStatusBar() {
   const StatusLineText line = ComposeStatusLine();
-  if (line.keep || !StatusLineExists()) return;
+  if (!StatusLineExists()) return;
   if (Ui::GetGadgetText(kStatusLineGadget) != line.text) Ui::SetGadgetText(kStatusLineGadget, line.text);
+  if (line.keep) return;
   Ui::SetGadgetToolTip(kStatusLineGadget, line.text.empty() ? std::u16string() : G_StatusBarExtraTooltip);
 }

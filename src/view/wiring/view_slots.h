@@ -15,7 +15,7 @@ struct EditorSession;
 struct TabContext;
 struct ColumnInsertBlock;  // view/editing/typing_edits.h
 
-// One field of a CSV row, in UTF-16 units of the row's text.
+// One field of a CSV row, in UTF-16 units of the row's text: its 1-based start and its length.
 struct CsvFieldSpan {
   int64_t start = 0, length = 0;
   int quoted = 0;

@@ -24,6 +24,7 @@ TEST(LineStartIndex, SplicesAgreeWithAVector) {
     std::vector<int64_t> model{0};
     LineStartIndex index;
     index.Assign(model);
+    std::vector<std::pair<LineStartIndex, std::vector<int64_t>>> copies;
     for (int step = 0; step < 3000; ++step) {
       // An edit at pos removing `removed` units holding some starts and inserting new ones.
       const int64_t end = model.back() + 5;
@@ -46,7 +47,17 @@ TEST(LineStartIndex, SplicesAgreeWithAVector) {
       ASSERT_EQ(index.size(), model.size());
       const size_t probe = size_t(rng() % model.size());
       ASSERT_EQ(index[probe], model[probe]);
+      // Copies share their blocks with the index: each keeps the entries it was taken with
+      // while the index goes on changing, and a change of a copy leaves the index alone.
+      if (step % 500 == 250) {
+        copies.emplace_back(index, model);
+        LineStartIndex changed = index;
+        changed.Splice(0, 0, {}, 7);
+        changed.Splice(changed.size() / 2, 1, {}, -1);
+        ASSERT_EQ(index.Flat(), model);
+      }
     }
+    for (const auto& [copy, taken] : copies) ASSERT_EQ(copy.Flat(), taken) << block;
   }
 }
 

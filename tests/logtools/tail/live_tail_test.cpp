@@ -125,6 +125,22 @@ TEST_F(LiveTailTest, AppendedLinesArriveOnceWithCrLfAndSplitCharactersWhole) {
   EXPECT_EQ(PollLiveTail(session_, path_, -1, 0), 0);
 }
 
+TEST_F(LiveTailTest, OffAndOnAgainGoesOnFromTheBytesTheTabShows) {
+  OpenTailed("first\n");
+  Write("x \xE2\x82");  // a split character, held back
+  Poll();
+  ASSERT_EQ(ToggleLiveTail(session_), 1);
+  EXPECT_EQ(LastStatus(), u"Live Tail: off.");
+  Write("\xAC\r");  // its last byte, and a CR alone ending the line
+  ASSERT_EQ(ToggleLiveTail(session_), 1);
+  Write("y\n");
+  Poll();
+  EXPECT_EQ(Line(1), "x \xE2\x82\xAC");
+  EXPECT_EQ(Line(2), "y");
+  EXPECT_EQ(Lines(), 4);
+  EXPECT_EQ(session_->liveTail.bytesConsumed, Size());
+}
+
 TEST_F(LiveTailTest, ATruncatedOrRotatedFileIsReadAgainFromItsStartOnce) {
   OpenTailed("a1\na2\n");
   Write("a3\n");

@@ -12,6 +12,8 @@
 #include "scripting/callback_table.h"
 #include "scripting/host/js_host.h"
 #include "scripting/host/js_host_exporters.h"
+#include "scripting/plugins/plugin_loader.h"
+#include "scripting/plugins/plugin_registry.h"
 #include "tabular/export_job.h"
 #include "tests/support/test_env.h"
 
@@ -22,14 +24,15 @@ class PluginExportTest : public ::testing::Test {
   void SetUp() override {
     MainThreadCalls::SetMainThread();
     saved_ = JsHostGetParams();
-    // The registry's side of a registration, which only has to accept it here.
-    table_.registerExporter = [](void*, const char*, int) { return 0; };
+    // Registrations go to the plugin registry (filed under "anonymous": no plugin is loading).
+    table_.registerExporter = HostRegisterExporter;
     PreparePluginExportResultLimit();
     context_ = JsHostCreateEditorContext(nullptr, &table_);
     ASSERT_NE(context_, nullptr);
     dir_ = QuorvexTest::TestDir();
   }
   void TearDown() override {
+    PluginRegistry_Clear();
     JsHostFreeExporters();
     JsHostDestroyContext(context_);
     JsHostSetParams(saved_);
@@ -98,6 +101,37 @@ TEST_F(PluginExportTest, FailuresKeepTheTarget) {
   ASSERT_EQ(Export(target, u"fits"), 1);
   EXPECT_EQ(std::filesystem::file_size(target), 2u * 65535u);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 1);
+}
+
+// A serializeRow that never returns ends its export at the batch time limit, and the exporter
+// works again for the next export.
+TEST_F(PluginExportTest, ALoopingExporterFailsItsExportAtTheTimeLimit) {
+  JsHostParams params = JsHostGetParams();
+  params.exporterTimeLimitMs = 300;
+  JsHostSetParams(params);
+  Eval("var calls = 0; plugin.registerExporter({ id: 'spin', serializeRow() { if (calls++ == 0) for (;;) {} return 'ok'; } })");
+  const std::string target = dir_ + "/spin.txt";
+  EXPECT_EQ(Export(target, u"spin"), 0);
+  EXPECT_EQ(error_, u"serializeRow threw exception: InternalError: interrupted");
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_EQ(Export(target, u"spin"), 1) << std::string(error_.begin(), error_.end());
+}
+
+// Two scripts registering the same exporter id keep a slot each.
+TEST_F(PluginExportTest, SameIdFromAnotherContextTakesItsOwnSlot) {
+  Eval("plugin.registerExporter({ id: 'dup', serializeRow() { return 'first'; } })");
+  JsHostContext* other = JsHostCreateEditorContext(nullptr, &table_);
+  ASSERT_NE(other, nullptr);
+  char out[256] = {};
+  JsHostEval(other, "plugin.registerExporter({ id: 'dup', serializeRow() { return 'second'; } })", out, sizeof out);
+  EXPECT_NE(JsHostGetExporterInfo(0).inUse, 0);
+  EXPECT_NE(JsHostGetExporterInfo(1).inUse, 0);
+  const std::string target = dir_ + "/dup.txt";
+  ASSERT_EQ(Export(target, u"dup"), 1);
+  EXPECT_EQ(Read(target), "secondsecond");  // the registry's entry points at the later slot
+  PluginRegistry_Clear();
+  JsHostDestroyContext(other);
+  EXPECT_EQ(JsHostGetExporterInfo(1).inUse, 0);
 }
 
 }  // namespace

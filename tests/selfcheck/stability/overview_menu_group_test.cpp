@@ -1,9 +1,8 @@
 // The overview rail and menu dispatch groups on a fresh suite record, headless: both pass on the
 // program's own rail and command route, and leave the state they promise (no results or hunks,
-// wrap off, the find scope over the whole document).
+// wrap off, the find scope over the whole document); a rail that keeps its marks under wrap is caught.
 #include <gtest/gtest.h>
 
-#include "app/program_slots.h"
 #include "core/document/editor_session.h"
 #include "core/work/background_op.h"
 #include "search/diff/diff_hunks.h"
@@ -11,23 +10,16 @@
 #include "selfcheck/stability/overview_menu_checks.h"
 #include "selfcheck/stability/stability_suite_run.h"
 #include "shell/startup/session_registry.h"
-#include "tests/support/test_env.h"
+#include "tests/selfcheck/stability/suite_group_fixture.h"
 #include "view/find/find_scope.h"
+#include "view/wiring/view_slots.h"
 
 namespace {
 
-class OverviewMenuGroups : public ::testing::Test {
+class OverviewMenuGroups : public QuorvexTest::SuiteGroupTest {
  protected:
-  void SetUp() override {
-    FillProgramSlots();
-    G_ActiveTab = &tab_;
-    run_.tab = &tab_;
-    run_.session = SessionManager::NewSession(&tab_);
-    run_.scratchFolder = QuorvexTest::TestDir();
-  }
   void TearDown() override {
-    while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
-    G_ActiveTab = nullptr;
+    SuiteGroupTest::TearDown();
     ClearDiffHunks();
     G_DiffPathA.clear();
     G_DiffPathB.clear();
@@ -36,8 +28,6 @@ class OverviewMenuGroups : public ::testing::Test {
     G_FindScope = kFindInDocument;
     G_FindLineRangeFirst = G_FindLineRangeLast = 1;
   }
-  TabContext tab_;
-  StabilitySuiteRun run_;
 };
 
 TEST_F(OverviewMenuGroups, PassAndLeaveTheirState) {
@@ -54,6 +44,18 @@ TEST_F(OverviewMenuGroups, PassAndLeaveTheirState) {
   EXPECT_EQ(G_WordWrapMode, 0);
   EXPECT_EQ(G_FindScope, kFindInDocument);
   EXPECT_EQ(G_FindLineRangeFirst, 1);
+}
+
+// A scroll bar refresh that leaves the rail alone while wrap is on keeps its marks under wrap.
+TEST_F(OverviewMenuGroups, ARailThatKeepsItsMarksUnderWrapIsCaught) {
+  const auto refresh = G_ViewWindowSlots.updateScrollBars;
+  ASSERT_TRUE(refresh);
+  G_ViewWindowSlots.updateScrollBars = [refresh](EditorSession* s, int force) {
+    if (G_WordWrapMode == 0) refresh(s, force);
+  };
+  RunScrollOverviewChecks(run_);
+  EXPECT_EQ(run_.scrollbarOverviewFlag, 0);
+  EXPECT_EQ(run_.failureText, "Overview rail wrap-mode invalidation did not clear buckets.\r\n");
 }
 
 }  // namespace

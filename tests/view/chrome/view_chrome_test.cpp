@@ -2,6 +2,7 @@
 // the side-by-side diff's keys, all without a window.
 #include <gtest/gtest.h>
 
+#include "core/document/progress_status.h"
 #include "core/document/settings_record.h"
 #include "tests/view/caret_fixture.h"
 #include "view/carets/diff_view_keys.h"
@@ -125,7 +126,10 @@ TEST_F(CaretFixture, TheStatusLineNamesPositionEncodingLineEndsAndTabs) {
   s->table.CsvFilterRunning = 1;
   EXPECT_NE(ComposeStatusLine().text.find(u" F:..."), std::u16string::npos);
   G_ViewShellSlots.statusMessageHoldsLine = [] { return 1; };
+  G_StatusMessage = u"Font: a fallback";  // given before the line existed, so never shown yet
   EXPECT_TRUE(ComposeStatusLine().keep);
+  EXPECT_EQ(ComposeStatusLine().text, u"Font: a fallback");
+  G_StatusMessage.clear();
   G_ViewShellSlots.statusMessageHoldsLine = nullptr;
   tab_.activeSession = nullptr;
   G_StatusBarExtraText = u"extra";

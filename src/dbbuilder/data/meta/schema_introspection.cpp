@@ -82,18 +82,26 @@ int DBB_LoadTableColumns(sqlite3* db, const std::u16string& table, std::vector<D
       columns.push_back(std::move(c));
     }
   }
-  // Looked up only: a read leaves the file as it was (a read-only file included).
-  for (DbbColumnInfo& c : columns) c.field_id = DBB_FindFieldIdForColumn(db, table, c.name);
-
+  // The field ids are looked up only: a read leaves the file as it was (a read-only file
+  // included). One pass over the table's field rows, in the order a lookup per column would meet
+  // them (the first row of a column gives its id), instead of one scan per column.
   DbStatement meta(
       db,
-      u"SELECT column_name, calculation_expr, generation_type FROM _dbb_fields WHERE table_name = ? COLLATE NOCASE;",
+      u"SELECT column_name, calculation_expr, generation_type, field_id FROM _dbb_fields WHERE table_name = ? "
+      u"COLLATE NOCASE;",
       {table});
+  std::vector<char> idFound(columns.size(), 0);
   while (meta.Row()) {
+    const std::u16string name = DbColumnText(meta.get(), 0);
+    for (size_t i = 0; i < columns.size(); ++i)
+      if (!idFound[i] && AsciiEqualIgnoreCase(columns[i].name, name)) {
+        columns[i].field_id = DbColumnText(meta.get(), 3);
+        idFound[i] = 1;
+        break;
+      }
     const std::u16string expr = DbColumnText(meta.get(), 1);
     const std::u16string kind = DbColumnText(meta.get(), 2);
     if (expr.empty() && kind.empty()) continue;
-    const std::u16string name = DbColumnText(meta.get(), 0);
     for (DbbColumnInfo& c : columns) {
       if (!AsciiEqualIgnoreCase(c.name, name)) continue;
       c.is_generated = 1;

@@ -90,7 +90,10 @@ void FinishDrag(DbbLayoutDesigner* d, const char16_t* label) {
     d->drag_snapshots.clear();
     d->drag_recorded = 0;
   }
-  if (d->dirty) SaveLayout(d);
+  if (d->dirty) {
+    if (d->calls.schedule_save) d->calls.schedule_save(d);
+    else SaveLayout(d);
+  }
   RedrawDesigner(d);
 }
 

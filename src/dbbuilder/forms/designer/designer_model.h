@@ -123,6 +123,9 @@ struct DesignerWindowCallbacks {
   std::function<int64_t(DbbLayoutDesigner*, const std::u16string& label, const std::vector<DesignerWidgetSnapshot>& before,
                         const std::vector<DesignerWidgetSnapshot>& after, const std::u16string& primary_id)>
       record_geometry_step;
+  // Stores the layout soon after the event that changed it (its frame is drawn first); empty:
+  // the layout is stored at once.
+  std::function<void(DbbLayoutDesigner*)> schedule_save;
 };
 
 // One per DB Builder window that has a designer. Gadget numbers are -1 when absent.

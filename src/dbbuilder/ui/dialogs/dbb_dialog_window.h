@@ -12,8 +12,10 @@ constexpr int DbbRgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 inline constexpr int kDbbDialogText = DbbRgb(225, 225, 225);
 
 // A hidden window of that client size centred on parent (on the screen when parent is not an
-// open window), owned by it, with the background colour; -1 when it does not open.
-int OpenDbbDialogWindow(int64_t parent, int width, int height, const std::u16string& title, int background);
+// open window), owned by it, with the background colour; -1 when it does not open. flags: more of
+// the runtime's Window_ flags (a resizable window with a maximise box).
+int OpenDbbDialogWindow(int64_t parent, int width, int height, const std::u16string& title, int background,
+                        int flags = 0);
 // A label or check box in the dialogs' text colour.
 int DbbDialogLabel(int window, int x, int y, int width, int height, const std::u16string& text);
 int DbbDialogCheckBox(int window, int x, int y, int width, int height, const std::u16string& text);

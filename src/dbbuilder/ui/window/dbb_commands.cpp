@@ -58,6 +58,7 @@ int HandleDbbWindowEvent(int command, DbbSession* session) {
     case 1008: OpenDbbFieldOptions(session); break;
     case 1009: OpenDbbImportWizard(session); break;
     case 1033: OpenDbbEditSchema(session); break;
+    case 1034: OpenDbbRelationshipGraph(session); break;
     case 1001: NewDbbRecord(1, session); break;
     case 1002: DuplicateDbbRecord(session); break;
     case 1003: DeleteDbbRecord(session); break;
@@ -161,6 +162,7 @@ void HandleDbbWindowDrop(int64_t gadget, const std::vector<std::u16string>& file
 
 void HandleDbbWindowTimer(int timer, DbbSession* session) {
   if (timer == kDbbQuickFindTimer) RunScheduledDbbQuickFind(session);
+  else if (timer == kDbbDesignerSaveTimer) SaveScheduledDbbDesignerLayout(CurrentDbbSession(session));
 }
 
 void HandleDbbCountEvent(DbbSession* session) {

@@ -12,7 +12,9 @@
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
 #include "dbbuilder/ui/designer/designer_window.h"
 #include "dbbuilder/ui/window/dbb_toolbar_row.h"
+#include "dbbuilder/ui/window/dbb_view_modes.h"
 #include "dbbuilder/ui/window/dbb_window.h"
+#include "platform/ui/ui_events.h"
 #include "platform/ui/ui_gadgets.h"
 
 namespace Dbb {
@@ -26,6 +28,19 @@ void OpenDbbDesigner(DbbSession* s) {
       UpdateDbbCounter(session);
     }
   });
+  // Every road out of the designer stores a dirty layout, so a save still waiting then is moot.
+  if (s->designer)
+    s->designer->calls.schedule_save = [window](DbbLayoutDesigner*) {
+      Ui::AddWindowTimer(int(window), kDbbDesignerSaveTimer, 1);
+    };
+}
+
+void SaveScheduledDbbDesignerLayout(DbbSession* s) {
+  if (s && s->window >= 0) Ui::RemoveWindowTimer(int(s->window), kDbbDesignerSaveTimer);
+  DbbLayoutDesigner* d = s ? s->designer : nullptr;
+  if (!d || !d->dirty || !d->db) return;
+  SaveLayout(d);  // a failure keeps the model dirty and its reason in the counter
+  UpdateDbbCounter(s);
 }
 
 void SyncDbbDesigner(DbbSession* s) {

@@ -12,6 +12,8 @@ struct DbbSession;
 // The designer in the session's designer container (no table yet: it follows the window's table
 // when it is shown).
 void OpenDbbDesigner(DbbSession* session);
+// The save a drag scheduled (the window's designer save timer): stores a still dirty layout.
+void SaveScheduledDbbDesignerLayout(DbbSession* session);
 // Points the designer at the open database (settings read again) and the window's table.
 void SyncDbbDesigner(DbbSession* session);
 // Stores a changed layout; a failure is shown in a box and the model stays dirty for the next save.

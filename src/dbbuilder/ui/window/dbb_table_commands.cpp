@@ -11,6 +11,7 @@
 #include "dbbuilder/forms/database/user_tables.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
 #include "dbbuilder/ui/dialogs/dbb_field_options_dialog.h"
+#include "dbbuilder/ui/graph/graph_window.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "dbbuilder/ui/import/dbb_import_wizard.h"
 #include "dbbuilder/ui/schema/dbb_edit_schema_dialog.h"
@@ -55,17 +56,11 @@ int OpenDbbImportWizard(DbbSession* session) {
   return 1;
 }
 
-int OpenDbbEditSchema(DbbSession* session) {
-  if (!session || !session->source || !G_DbbDatabase) return 0;
-  const std::u16string table = DbbTableSource_TableName(session->source);
-  const std::vector<std::u16string> before = DbbUserTableNames(G_DbbDatabase);
-  std::vector<std::u16string> touched;
-  if (!DBB_EditSchemaDialog(session->window, G_DbbDatabase, DbFileName(G_DbbDatabase, u"main"), table, &touched))
-    return 0;
-  if (touched.empty()) return 1;  // nothing was applied
+void ReloadDbbWindowsAfterSchemaChange(const std::u16string& table, const std::vector<std::u16string>& before,
+                                       const std::vector<std::u16string>& touched) {
   const std::vector<std::u16string> after = DbbUserTableNames(G_DbbDatabase);
   std::u16string renamedTo;  // the table's new name when it was renamed
-  if (!Named(after, table))
+  if (!table.empty() && !Named(after, table))
     for (const std::u16string& name : after)
       if (!Named(before, name)) renamedTo = name;
   for (DbbSession* s : G_DbbSessionMap.Sessions()) {
@@ -79,6 +74,27 @@ int OpenDbbEditSchema(DbbSession* session) {
     FillDbbTableList(s);  // a dropped table: the list and the source follow
     ReloadRows(s);
   }
+}
+
+int OpenDbbRelationshipGraph(DbbSession* session) {
+  if (!session || !G_DbbDatabase) return 0;
+  const std::vector<std::u16string> before = DbbUserTableNames(G_DbbDatabase);
+  // A foreign key added or dropped rebuilt its child table: every window on it reloads at once.
+  return OpenRelationshipGraph(session->window, G_DbbDatabase, DbFileName(G_DbbDatabase, u"main"),
+                               [before](const std::vector<std::u16string>& touched) {
+                                 ReloadDbbWindowsAfterSchemaChange(u"", before, touched);
+                               });
+}
+
+int OpenDbbEditSchema(DbbSession* session) {
+  if (!session || !session->source || !G_DbbDatabase) return 0;
+  const std::u16string table = DbbTableSource_TableName(session->source);
+  const std::vector<std::u16string> before = DbbUserTableNames(G_DbbDatabase);
+  std::vector<std::u16string> touched;
+  if (!DBB_EditSchemaDialog(session->window, G_DbbDatabase, DbFileName(G_DbbDatabase, u"main"), table, &touched))
+    return 0;
+  if (touched.empty()) return 1;  // nothing was applied
+  ReloadDbbWindowsAfterSchemaChange(table, before, touched);
   std::u16string list;
   for (const std::u16string& name : touched) list += (list.empty() ? u"" : u", ") + name;
   ShowDbbMessage(session->window, u"Schema Updated", u"The schema was changed for: " + list + u".",

@@ -15,6 +15,8 @@ namespace Dbb {
 
 // The quick find's one-shot timer: it runs the find this long after the last change.
 inline constexpr int kDbbQuickFindTimer = 5051;
+// Stores the designer's layout after a drag (the release is drawn first).
+inline constexpr int kDbbDesignerSaveTimer = 5052;
 inline constexpr int kDbbQuickFindDelayMs = 250;
 
 // 0 grid, 1 form view, 2 designer; nothing when the session is missing or already there.

@@ -87,7 +87,7 @@ int SyncCsvCellToMatch(EditorSession* s, int64_t position) {
   }
   size_t field = fields.size() - 1;
   for (size_t i = 0; i < fields.size(); ++i) {
-    const int64_t start = fields[i].start + 1;  // spans are 0-based units of the row text
+    const int64_t start = fields[i].start;  // 1-based, as the column
     if (start <= column && column <= start + fields[i].length) {
       field = i;
       break;

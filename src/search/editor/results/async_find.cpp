@@ -20,18 +20,7 @@
 
 namespace {
 
-struct AsyncFindTask {
-  int active = 0, cancel = 0;
-  int64_t token = 0;
-  std::u16string needle;
-  int matchCase = 0, wholeWord = 0, wrap = 0;
-  int64_t fromPosition = 0, startLine = 0, startColumn = 0, currentLine = 0;
-  int wrapped = 0, done = 0, found = 0;
-  int64_t matchPosition = 0;
-  int64_t lineCount = 0, linesToScan = 1, linesScanned = 0;
-};
-
-AsyncFindTask g_find;
+AsyncFindState& g_find = G_AsyncFindState;
 
 void ShowProgress() {
   FindProgress& p = G_FindProgress;
@@ -58,7 +47,7 @@ int BeginAsyncFind(EditorSession* s, int64_t fromPosition, int wrap) {
       s->find.SearchText.find_first_of(u"\r\n") != std::u16string::npos)
     return 0;
   fromPosition = std::clamp<int64_t>(fromPosition, 0, GetSessionTextLength(s));
-  g_find = AsyncFindTask{};
+  g_find = AsyncFindState{};
   g_find.token = BeginBackgroundOp(kOpFind);
   s->language.requestGeneration = g_find.token;
   g_find.active = 1;
@@ -138,7 +127,7 @@ int FinishAsyncFind(EditorSession* s) {
   const int64_t position = g_find.matchPosition;
   const int64_t length = int64_t(g_find.needle.size());
   const int64_t token = g_find.token;
-  g_find = AsyncFindTask{};
+  g_find = AsyncFindState{};
   G_FindProgress = FindProgress{};
   if (current && s) s->language.requestGeneration = 0;
   EndBackgroundOp(token);

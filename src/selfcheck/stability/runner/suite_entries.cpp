@@ -7,12 +7,15 @@
 #include "selfcheck/stability/files/find_cancel_checks.h"
 #include "selfcheck/stability/files/find_in_files_checks.h"
 #include "selfcheck/stability/files/save_encoding_checks.h"
+#include "selfcheck/stability/highlight/syntax_preview_checks.h"
+#include "selfcheck/stability/find/find_route_checks.h"
 #include "selfcheck/stability/json_formatter_checks.h"
 #include "selfcheck/stability/live_tail_checks.h"
 #include "selfcheck/stability/stability_window_groups.h"
 #include "selfcheck/stability/log_level_filter_checks.h"
 #include "selfcheck/stability/macros/macro_checks.h"
 #include "selfcheck/stability/overview_menu_checks.h"
+#include "selfcheck/stability/sessions/session_checks.h"
 #include "selfcheck/stability/time_delta_checks.h"
 
 namespace {
@@ -71,13 +74,13 @@ const std::vector<StabilityGroupEntry>& StabilityGroupEntries() {
       {"Encoding", RunEncodingChecks, {}},
       {"Find in files", RunFindInFilesChecks, {}},
       {"Find in files cancellation", RunFindCancelChecks, {}},
-      {"Find core route and Filter-as-you-type", nullptr, {}},
+      {"Find core route and Filter-as-you-type", RunFindRouteChecks, {}},
       {"CSV table mode", RunCsvTableModeGroup, {}},
       {"Log level and log filter", RunLogLevelFilterChecks, {}},
       {"Live Tail", RunLiveTailChecks, {}},
       {"JSON formatter", RunJsonFormatterChecks, {}},
-      {"Session lifecycle", nullptr, {}},
-      {"Syntax highlighting", nullptr, {}},
+      {"Session lifecycle", RunSessionChecks, {}},
+      {"Syntax highlighting", RunSyntaxPreviewChecks, {}},
       {"Split layout", RunSplitScrollGroup, {&R::splitScrollLayoutFlag, &R::vscrollBehaviorFlag, &R::dpiLayoutFlag}},
       {"Find/Replace layout and MainWindow handler", RunFindBarAndHandlerGroup, {&R::mainWindowHandlerFlag}},
       {"Time-delta parser", RunTimeDeltaParserChecks, {}},

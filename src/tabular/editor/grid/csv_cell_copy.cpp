@@ -9,6 +9,8 @@
 #include "core/document/editor_session.h"
 #include "tabular/csv_cells.h"
 #include "tabular/csv_fields.h"
+#include "tabular/editor/grid/copy/csv_cell_block_text.h"
+#include "tabular/editor/grid/copy/csv_cell_copy_job.h"
 #include "tabular/editor/rows/csv_projections.h"
 #include "tabular/grid/csv_row_fields.h"
 #include "tabular/grid/csv_table_format.h"
@@ -37,14 +39,9 @@ std::u16string RowText(EditorSession* s, int64_t row) {
   return GetSessionLine(s, row);
 }
 
-// The block's corners in order, its data columns, and the document rows it takes in order.
-struct Block {
-  std::vector<int64_t> rows;
-  std::vector<int64_t> columns;
-  std::u16string delimiter, newline;
-};
-
-bool ReadBlock(EditorSession* s, Block* b) {
+// The block between the anchor and the cursor: its data columns, and the document rows it
+// takes in screen order (a plain range when no projection reorders them).
+bool ReadBlock(EditorSession* s, CsvCellBlock* b) {
   if (!s || !s->table.CsvTableMode || !s->table.CsvGridView) return false;
   const int64_t count = GridRowCount(s);
   if (count < 1) return false;
@@ -56,137 +53,57 @@ bool ReadBlock(EditorSession* s, Block* b) {
   const int64_t c1 = std::max<int64_t>(0, std::max(t.CsvAnchorColumn, t.CsvCursorColumn));
   for (int64_t c = c0; c <= c1; ++c) b->columns.push_back(CsvDisplayToDataColumn(s, c));
   const int64_t v0 = DocLineToGridRow(s, r0), v1 = DocLineToGridRow(s, r1);
-  if (v0 >= 0 && v1 >= 0) {
+  // A plain range when no projection reorders or hides rows between the corners.
+  const bool plain = v0 == r0 && v1 == r1 && !InModelGrid(s) && !HasCsvRowMap(s) &&
+                     !IsCsvFilterProjectionActive(s) && !Tabular::IsCsvSortProjectionActive(s);
+  if (v0 >= 0 && v1 >= 0 && !plain) {
     for (int64_t v = std::min(v0, v1); v <= std::max(v0, v1); ++v) {
       const int64_t row = Tabular::CsvViewRowToDocRow(s, v);
       if (row >= 0 && row < count) b->rows.push_back(row);
     }
+    if (b->rows.empty()) return false;
   } else {
-    for (int64_t row = r0; row <= r1; ++row) b->rows.push_back(row);
+    b->firstRow = r0;
+    b->rowSpan = r1 - r0 + 1;
   }
   b->delimiter = GetSessionDelimiter(s);
   b->newline = GetSessionNewline(s);
   return true;
 }
 
-// Whether the unquoted value at `text` must be quoted: a quote, LF, CR or the delimiter.
-bool NeedsQuotes(std::u16string_view value, std::u16string_view delimiter) {
-  for (size_t i = 0; i < value.size(); ++i) {
-    const char16_t c = value[i];
-    if (c == u'"' || c == u'\n' || c == u'\r') return true;
-    if (!delimiter.empty() && c == delimiter[0] &&
-        (delimiter.size() == 1 || value.substr(i, delimiter.size()) == delimiter))
-      return true;
-  }
-  return false;
-}
-
-// A cell as it lies in its row: the raw units, unquoted on the fly (a quoted field loses its
-// outer quotes and each doubled quote counts once), so no cell becomes a string of its own.
-struct Cell {
-  std::u16string_view raw;
-  bool quoted = false;
-};
-
-template <typename OnUnit>
-void ForEachUnit(const Cell& c, OnUnit unit) {
-  if (!c.quoted) {
-    for (const char16_t u : c.raw) unit(u);
-    return;
-  }
-  const std::u16string_view inner = c.raw.substr(1, c.raw.size() - 2);
-  for (size_t i = 0; i < inner.size(); ++i) {
-    unit(inner[i]);
-    if (inner[i] == u'"' && i + 1 < inner.size() && inner[i + 1] == u'"') ++i;
-  }
-}
-
-std::u16string CellValue(const Cell& c) {
-  std::u16string value;
-  ForEachUnit(c, [&](char16_t u) { value += u; });
-  return value;
-}
-
-// The cell's length unquoted, its quotes, and whether it must be quoted.
-struct CellShape {
-  size_t units = 0, quotes = 0;
-  bool needsQuotes = false;
-};
-
-CellShape ShapeOf(const Cell& c, std::u16string_view delimiter) {
-  CellShape shape;
-  const char16_t d = delimiter.empty() ? u',' : delimiter[0];
-  ForEachUnit(c, [&](char16_t u) {
-    ++shape.units;
-    if (u == u'"') ++shape.quotes;
-    if (u == u'"' || u == u'\n' || u == u'\r' || (u == d && delimiter.size() <= 1)) shape.needsQuotes = true;
-  });
-  if (!shape.needsQuotes && delimiter.size() > 1) shape.needsQuotes = NeedsQuotes(CellValue(c), delimiter);
-  return shape;
-}
-
-void AppendCell(std::u16string& out, const Cell& c, std::u16string_view delimiter) {
-  const CellShape shape = ShapeOf(c, delimiter);
-  if (!shape.needsQuotes) {
-    if (!c.quoted) out.append(c.raw);
-    else ForEachUnit(c, [&](char16_t u) { out += u; });
-    return;
-  }
-  out += u'"';
-  ForEachUnit(c, [&](char16_t u) {
-    if (u == u'"') out += u'"';
-    out += u;
-  });
-  out += u'"';
-}
-
-// Walks the block and hands each cell to `cell`, with the separators before it to `text`.
-// Answers the rows taken.
-template <typename OnText, typename OnCell>
-int64_t WalkBlock(EditorSession* s, const Block& b, OnText text, OnCell cell) {
-  std::vector<CsvGridField> fields;
-  int64_t taken = 0;
-  for (const int64_t row : b.rows) {
-    const std::u16string line = RowText(s, row);
-    CsvGridLineFields(line, b.delimiter, fields);
-    if (fields.empty()) continue;
-    if (taken++) text(b.newline);
-    for (size_t i = 0; i < b.columns.size(); ++i) {
-      if (i) text(b.delimiter);
-      const int64_t c = b.columns[i];
-      if (c < 0 || c >= int64_t(fields.size())) continue;
-      const CsvGridField& f = fields[size_t(c)];
-      cell(Cell{std::u16string_view(line).substr(size_t(f.start - 1), size_t(f.length)), f.quoted != 0});
-    }
-  }
-  return taken;
+CsvBlockRowReader SessionReader(EditorSession* s) {
+  return [s](int64_t row, std::u16string& line) {
+    line = RowText(s, row);
+    return true;
+  };
 }
 
 }  // namespace
 
 int CopyCsvSelectionToClipboard(EditorSession* s, int64_t* rows) {
   if (rows) *rows = 0;
-  Block b;
+  CsvCellBlock b;
   if (!ReadBlock(s, &b)) return 0;
-  size_t total = 0;
-  const int64_t taken = WalkBlock(
-      s, b, [&](std::u16string_view t) { total += t.size(); },
-      [&](const Cell& c) {
-        const CellShape shape = ShapeOf(c, b.delimiter);
-        total += shape.units + (shape.needsQuotes ? shape.quotes + 2 : 0);
-      });
-  if (rows) *rows = taken;
-  if (total == 0 || taken == 0) return 0;
-  std::u16string out;
-  try {
-    out.reserve(total);
-  } catch (const std::bad_alloc&) {
-    return -1;
+  // The worker reads a snapshot: of the text store, or of a mapped large file's rows in order.
+  // The model grids, and a projection of a mapped file, are read where they are, here.
+  if (b.CellCount() > kCsvCopyWorkerCells && !InModelGrid(s) && (!IsMappedLargeFile(s) || b.rows.empty())) {
+    const int64_t count = b.RowCount();
+    const int started = StartCsvCellCopyJob(s, std::move(b));
+    if (started < 0) return 0;
+    if (started > 0) {
+      if (rows) *rows = count;
+      s->rect.clipboardState = 0;
+      s->rect.lastCopiedText.clear();
+      return 1;
+    }
   }
-  WalkBlock(
-      s, b, [&](std::u16string_view t) { out.append(t); },
-      [&](const Cell& c) { AppendCell(out, c, b.delimiter); });
-  if (!Document_Core::G_SetClipboardText || !Document_Core::G_SetClipboardText(std::move(out))) return -1;
+  int64_t units = 0;
+  std::unique_ptr<Document_Core::ClipboardTextBuffer> text =
+      BuildCsvCellBlockText(b, [s] { return SessionReader(s); }, 1, Document_Core::MakeClipboardTextBuffer, {}, nullptr,
+                            &units);
+  if (units == 0) return 0;
+  if (rows) *rows = b.RowCount();
+  if (!text || !Document_Core::SetClipboardTextBuffer(std::move(text))) return -1;
   s->rect.clipboardState = 0;
   s->rect.lastCopiedText.clear();
   return 1;
@@ -194,12 +111,13 @@ int CopyCsvSelectionToClipboard(EditorSession* s, int64_t* rows) {
 
 std::u16string CopyCsvSelectionAsText(EditorSession* s, int64_t* rows) {
   if (rows) *rows = 0;
-  Block b;
+  CsvCellBlock b;
   if (!ReadBlock(s, &b)) return {};
-  std::u16string out;
-  const int64_t taken = WalkBlock(
-      s, b, [&](std::u16string_view t) { out.append(t); },
-      [&](const Cell& c) { AppendCell(out, c, b.delimiter); });
-  if (rows) *rows = taken;
+  const CsvBlockRowReader read = SessionReader(s);
+  const int64_t units = CountCsvCellBlockText(b, 0, b.RowCount(), read);
+  if (units <= 0) return {};
+  std::u16string out(size_t(units), u'\0');
+  if (!WriteCsvCellBlockText(b, 0, b.RowCount(), read, out.data(), out.size())) return {};
+  if (rows) *rows = b.RowCount();
   return out;
 }

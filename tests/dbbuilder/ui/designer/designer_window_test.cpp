@@ -239,6 +239,38 @@ TEST_F(DesignerWindow, TheEditMenuFollowsTheHistoryAndTheSelection) {
   EXPECT_NE(Ui::GetGadgetText(field), u"ab");
 }
 
+TEST_F(DesignerWindow, ADragIsStoredJustAfterItsReleaseIsDrawn) {
+  Open();
+  SetDbbViewMode(2, session_);
+  DbbLayoutDesigner* d = D();
+  ASSERT_GE(d->widgets.size(), 2u);
+  const DbbDesignerWidget first = d->widgets[1];
+  const int64_t canvas = d->canvas;
+  Ui::SimulateMouse(int(canvas), Ui::Mouse_Press, int(first.x) + 5, int(first.y) + 5);
+  Ui::SimulateMouse(int(canvas), Ui::Mouse_Move, int(first.x) + 45, int(first.y) + 5);
+  Ui::SimulateMouse(int(canvas), Ui::Mouse_Release, int(first.x) + 45, int(first.y) + 5);
+  EXPECT_EQ(d->dirty, 1) << "the release is drawn before the layout is stored";
+  EXPECT_TRUE(StoredLayout().empty());
+  for (int i = 0; i < 50 && d->dirty; ++i) {
+    Ui::FlushToolkit();
+    if (Ui::WaitWindowEvent(20)) RouteDbbWindowEvent(Ui::CurrentEvent());
+  }
+  EXPECT_EQ(d->dirty, 0);
+  const std::u16string moved = Utf8ToUtf16(std::to_string(FindDesignerWidget(d, first.id)->x));
+  EXPECT_NE(StoredLayout().find(u"\"x\": " + moved), std::u16string::npos);
+
+  // Leaving at once stores the next drag itself; the waiting save then has nothing to do.
+  Ui::SimulateMouse(int(canvas), Ui::Mouse_Press, int(first.x) + 45, int(first.y) + 5);
+  Ui::SimulateMouse(int(canvas), Ui::Mouse_Move, int(first.x) + 85, int(first.y) + 5);
+  Ui::SimulateMouse(int(canvas), Ui::Mouse_Release, int(first.x) + 85, int(first.y) + 5);
+  SetDbbViewMode(1, session_);
+  EXPECT_EQ(d->dirty, 0);
+  const std::u16string again = Utf8ToUtf16(std::to_string(FindDesignerWidget(d, first.id)->x));
+  EXPECT_NE(StoredLayout().find(u"\"x\": " + again), std::u16string::npos);
+  Pump();
+  EXPECT_EQ(d->dirty, 0);
+}
+
 TEST_F(DesignerWindow, TheSwitchKeepsTheRowAndLeavingStoresTheLayout) {
   Open();
   SetDbbViewMode(1, session_);

@@ -192,7 +192,7 @@ TEST_F(FindEngine, CsvGridCellFollowsTheMatch) {
     int64_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i)
       if (i == text.size() || text[i] == u',') {
-        spans.push_back({start, int64_t(i) - start, 0});
+        spans.push_back({start + 1, int64_t(i) - start, 0});  // 1-based, as the program's own
         start = int64_t(i) + 1;
       }
     return spans;
@@ -202,6 +202,11 @@ TEST_F(FindEngine, CsvGridCellFollowsTheMatch) {
   EXPECT_EQ(s->table.CsvCursorRow, 1);
   EXPECT_EQ(s->table.CsvCursorColumn, 2);
   EXPECT_EQ(s->table.CsvAnchorColumn, 2);
+  // A match at a field's first character is that field's, not the one before it.
+  Find(s, u"ee");
+  SetSessionCaretFromPos(0, s);
+  ASSERT_EQ(ExecuteFindNext(s), 1);
+  EXPECT_EQ(s->table.CsvCursorColumn, 1);
 }
 
 // Skipping lines without an occurrence gives what visiting every line gives, on mapped files and

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "core/buffer/undo_history.h"
+#include "core/document/large_file_buffer.h"
 #include "core/document/progress_status.h"
 #include "tabular/editor/grid/csv_edit_geometry.h"
+#include "tests/support/test_env.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
 
 namespace {
@@ -151,6 +155,35 @@ TEST_F(CsvCellEdit, ChunkEditingTakesOnlySameLengthLines) {
   s->largeFile.chunkEditingAllowed = 0;  // a large file without chunk editing opens no editor
   StartCsvCellEdit(s, 1, 1);
   EXPECT_FALSE(s->table.CsvEditModeActive);
+}
+
+TEST_F(CsvCellEdit, ChunkEditsOfAMappedFileShowBeforeSaving) {
+  const std::string path = QuorvexTest::TestDir() + "/chunks.csv";
+  const std::string bytes = "h1,h2,h3,h4\r\n1,abc,xyz,99\r\n2,d\xc3\xa9" "f,uvw,98\r\n";
+  std::ofstream(path, std::ios::binary) << bytes;
+  EditorSession* s = Plain(u"");
+  s->largeFile.largeFileMode = 1;
+  s->largeFile.chunkEditingAllowed = 1;
+  ASSERT_EQ(LargeFile_Buffer::Open(s->largeIndex, path), 1);
+  s->table.CsvTableMode = 1;
+  s->table.CsvGridView = 1;
+  RebuildCsvVisibleColumns(s);
+  Edit(s, 1, 1, u"abd");
+  EXPECT_EQ(GetSessionLine(s, 1), u"1,abd,xyz,99");
+  EXPECT_EQ(GetSessionLine(s, 2), u"2,d\u00e9f,uvw,98");
+  Edit(s, 1, 2, u"XYZ");  // a second edit of the line builds on the first
+  Edit(s, 2, 1, u"d\u00e8f");
+  EXPECT_EQ(GetSessionLine(s, 1), u"1,abd,XYZ,99");
+  EXPECT_EQ(GetSessionLine(s, 2), u"2,d\u00e8f,uvw,98");
+  ASSERT_EQ(s->largeFile.chunks.size(), 2u);
+  const WalChunk& first = s->largeFile.chunks[0];
+  EXPECT_EQ(std::string(first.before.begin(), first.before.end()), "1,abc,xyz,99");
+  EXPECT_EQ(std::string(first.after.begin(), first.after.end()), "1,abd,XYZ,99");
+  EXPECT_EQ(first.offset, 13);
+  std::ostringstream onDisk;
+  onDisk << std::ifstream(path, std::ios::binary).rdbuf();
+  EXPECT_EQ(onDisk.str(), bytes);  // the file changes only when saved
+  LargeFile_Buffer::Close(s->largeIndex);
 }
 
 TEST_F(CsvCellEdit, ScrollingARowIntoViewForEditing) {

@@ -1,0 +1,200 @@
+// The relationship graph editor over a database of 300 tables of 12 columns joined by 299
+// foreign keys, beside the sqlite3 shell running the statements of its open.
+//
+//   bench_dbb_graph [--sql-out=S] [benchmark flags]
+//
+// BM_GraphOpen: OpenRelationshipGraph (offscreen) until its first drawing is on the canvas (the
+// relationship sync, every table's columns and foreign keys, the relationship rows, the window
+// and the drawing), then closed; counter open_ms (processor time, best iteration), load_ms the
+// tables' load alone (LoadGraphTables, no window). Beside it the
+// statements the open ran on its connection (traced, values written in) are replayed by the
+// sqlite3 shell, best of 3 (shell_ms, ratio_to_shell); S receives them.
+// BM_GraphDrag: a box header pressed and dragged over 1,000 mouse moves through the toolkit and
+// the editor's event loop, each move redrawn, then released (undo step and stored arrangement).
+// BM_GraphPan: 1,000 moves with the right button held. Wall-clock counters max_step_ms,
+// steps_over_16ms and mean_step_ms; a step is a simulated event until the loop has handled it.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench_timing.h"
+#include "sqlite_fixture.h"
+#include "sqlite_replay.h"
+#include "core/text/text_utf.h"
+#include "core/work/worker_registry.h"
+#include "dbbuilder/data/meta/meta_schema.h"
+#include "dbbuilder/data/sql/db_open.h"
+#include "dbbuilder/forms/graph/graph_state.h"
+#include "dbbuilder/ui/graph/graph_window.h"
+#include "platform/ui/modal/ui_modal.h"
+#include "platform/ui/ui_simulate.h"
+#include "platform/ui/ui_windows.h"
+
+namespace {
+
+constexpr int kTables = 300, kColumns = 12, kMoves = 1000;
+
+std::string MakeSchema() {
+  std::string sql = "BEGIN;";
+  for (int t = 0; t < kTables; ++t) {
+    char name[16];
+    std::snprintf(name, sizeof name, "t%03d", t);
+    sql += std::string("CREATE TABLE ") + name + " (id INTEGER PRIMARY KEY";
+    if (t > 0) {
+      char parent[16];
+      std::snprintf(parent, sizeof parent, "t%03d", t - 1);
+      sql += std::string(", parent_id INTEGER REFERENCES ") + parent + "(id)";
+    }
+    for (int c = t > 0 ? 2 : 1; c < kColumns; ++c) sql += ", c" + std::to_string(c) + (c % 2 ? " TEXT" : " REAL");
+    sql += ");";
+  }
+  return sql + "COMMIT;";
+}
+
+struct Fixture {
+  std::string dir, path;
+  sqlite3* db = nullptr;
+  Fixture() {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    dir = MakeTempFolder("quorvex-bench-graph");
+    path = dir + "/graph.sqlite";
+    std::u16string message;
+    if (dir.empty() || !RunFixtureScript(path, MakeSchema()) ||
+        Dbb::OpenDbbDatabase(Utf8ToUtf16(path), false, &db, 0, &message) != 0 || !Dbb::CreateDbbSchema(db, u"1.0.0")) {
+      std::fprintf(stderr, "bench_dbb_graph: cannot make the database: %s\n", Utf16ToUtf8(message).c_str());
+      std::exit(1);
+    }
+  }
+  ~Fixture() {
+    Dbb::CloseDbbDatabase(db, Utf8ToUtf16(path));
+    ShutdownWorkers();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+};
+
+Fixture& Shared() {
+  static Fixture fixture;
+  return fixture;
+}
+
+// Runs the editor; `each` is called on every empty turn of its loop with the turn's number and
+// answers false once it is done (the editor then closes).
+void RunEditor(const std::function<bool(int turn)>& each) {
+  int turn = 0;
+  Ui::SetModalIdleHook([&](int window) {
+    if (!each(turn++)) Ui::SimulateCloseRequest(window);
+  });
+  Dbb::OpenRelationshipGraph(-1, Shared().db, Utf8ToUtf16(Shared().path));
+  Ui::SetModalIdleHook({});
+}
+
+std::string g_sqlOut;
+double g_openMs = 1e300;
+std::vector<std::string> g_openStatements;
+
+void BM_GraphOpen(benchmark::State& state) {
+  Fixture& f = Shared();
+  for (auto _ : state) {
+    const double start = OwnCpuMs();
+    double opened = 0;
+    RunEditor([&](int turn) {
+      if (turn == 0) opened = OwnCpuMs() - start;
+      return false;
+    });
+    g_openMs = std::min(g_openMs, opened);
+  }
+  // The tables' load alone (no window), and the statements of one open as the shell would run them.
+  double load = 1e300;
+  for (int run = 0; run < 3; ++run) {
+    Dbb::DbbRelationshipGraph* g = Dbb::NewGraphState(f.db, Utf8ToUtf16(f.path));
+    const double start = OwnCpuMs();
+    Dbb::LoadGraphTables(g);
+    load = std::min(load, OwnCpuMs() - start);
+    Dbb::FreeGraphState(g);
+  }
+  state.counters["load_ms"] = load;
+  g_openStatements = SqliteReplay::TraceStatements(f.db, [&] {
+    Dbb::DbbRelationshipGraph* g = Dbb::NewGraphState(f.db, Utf8ToUtf16(f.path));
+    Dbb::LoadGraphTables(g);
+    Dbb::FreeGraphState(g);
+  });
+  if (!g_sqlOut.empty()) {
+    std::ofstream out(g_sqlOut);
+    for (const std::string& statement : g_openStatements) out << statement << "\n";
+  }
+  const double shell = SqliteReplay::ShellMs(f.path, g_openStatements, f.dir, 5);
+  state.counters["open_ms"] = g_openMs;
+  state.counters["shell_ms"] = shell;
+  state.counters["ratio_to_shell"] = shell > 0 ? g_openMs / shell : 0;
+  state.counters["statements"] = double(g_openStatements.size());
+  std::printf("open %.1f ms (processor; the tables' load alone %.1f ms) beside the shell's replay of its %zu "
+              "statements %.1f ms: ratio %.2f\n",
+              g_openMs, load, g_openStatements.size(), shell, shell > 0 ? g_openMs / shell : 0);
+}
+
+// Presses at (x, y) with the button, moves 1,000 times and releases, each step timed until the
+// editor's loop handled it.
+void Gesture(benchmark::State& state, int button, int x, int y) {
+  double maxStep = 0, total = 0;
+  int64_t over = 0, steps = 0;
+  for (auto _ : state) {
+    double sent = 0;
+    RunEditor([&](int turn) {
+      Dbb::DbbRelationshipGraph* g = Dbb::RunningRelationshipGraph();
+      if (turn > 1) {
+        const double step = NowMs() - sent;
+        maxStep = std::max(maxStep, step);
+        total += step;
+        over += step > 16.0;
+        ++steps;
+      }
+      if (turn > kMoves + 1) return false;
+      sent = NowMs();
+      const int canvas = int(g->canvas);
+      if (turn == 0)
+        Ui::SimulateMouse(canvas, Ui::Mouse_Press, x, y, button);
+      else if (turn <= kMoves)
+        Ui::SimulateMouse(canvas, Ui::Mouse_Move, x + turn % 211, y + turn % 97, button);
+      else
+        Ui::SimulateMouse(canvas, Ui::Mouse_Release, x + kMoves % 211, y + kMoves % 97, button);
+      return true;
+    });
+  }
+  state.counters["max_step_ms"] = maxStep;
+  state.counters["steps_over_16ms"] = double(over);
+  state.counters["mean_step_ms"] = steps ? total / double(steps) : 0;
+}
+
+// The header of the second box (t001 at 320, 40).
+void BM_GraphDrag(benchmark::State& state) { Gesture(state, 1, 330, 45); }
+void BM_GraphPan(benchmark::State& state) { Gesture(state, 2, 450, 300); }
+
+}  // namespace
+
+BENCHMARK(BM_GraphOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GraphDrag)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GraphPan)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv) {
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i)
+    if (std::strncmp(argv[i], "--sql-out=", 10) == 0)
+      g_sqlOut = argv[i] + 10;
+    else
+      args.push_back(argv[i]);
+  int benchArgc = int(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&benchArgc, args.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

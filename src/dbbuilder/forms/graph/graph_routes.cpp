@@ -1,0 +1,108 @@
+// The relationship graph's geometry; see graph_routes.h.
+#include "dbbuilder/forms/graph/graph_routes.h"
+
+#include <cmath>
+
+#include "core/text/ascii_text.h"
+
+namespace Dbb {
+
+namespace {
+
+const GraphTableBox* Find(const DbbRelationshipGraph* g, const std::u16string& name) {
+  for (const GraphTableBox& box : g->boxes)
+    if (box.name == name) return &box;
+  return nullptr;
+}
+
+double RouteDistance(const GraphRelationship& r, double x, double y) {
+  const double a = PointSegmentDistance(x, y, double(r.x1), double(r.y1), double(r.mid_x), double(r.y1));
+  const double b = PointSegmentDistance(x, y, double(r.mid_x), double(r.y1), double(r.mid_x), double(r.y2));
+  const double c = PointSegmentDistance(x, y, double(r.mid_x), double(r.y2), double(r.x2), double(r.y2));
+  return std::fmin(a, std::fmin(b, c));
+}
+
+}  // namespace
+
+int64_t GraphColumnAnchorY(const GraphTableBox& box, const std::u16string& column) {
+  const int64_t shown = box.visible_rows < int64_t(box.columns.size()) ? box.visible_rows : int64_t(box.columns.size());
+  for (int64_t row = 0; row < shown; ++row)
+    if (AsciiEqualIgnoreCase(box.columns[size_t(row)].name, column))
+      return box.y + box.header_height + row * box.row_height + box.row_height / 2;
+  return box.y + box.height / 2;
+}
+
+void ComputeRelationshipRoutes(DbbRelationshipGraph* g) {
+  if (!g) return;
+  for (GraphRelationship& r : g->relationships) {
+    const GraphTableBox* a = Find(g, r.from_table);
+    const GraphTableBox* b = Find(g, r.to_table);
+    if (!a || !b) {
+      r.x1 = r.y1 = r.mid_x = r.x2 = r.y2 = -1;
+      continue;
+    }
+    r.y1 = GraphColumnAnchorY(*a, r.from_column);
+    r.y2 = GraphColumnAnchorY(*b, r.to_column);
+    const int64_t aRight = a->x + a->width, bRight = b->x + b->width;
+    if (b->x < aRight && a->x < bRight) {  // overlapping horizontally: a loop on the right
+      r.x1 = aRight;
+      r.x2 = bRight;
+      r.mid_x = (r.x1 > r.x2 ? r.x1 : r.x2) + 30;
+    } else if (bRight <= a->x) {  // the parent wholly left
+      r.x1 = a->x;
+      r.x2 = bRight;
+      r.mid_x = (r.x1 + r.x2) / 2;
+    } else {
+      r.x1 = aRight;
+      r.x2 = b->x;
+      r.mid_x = (r.x1 + r.x2) / 2;
+    }
+  }
+}
+
+std::u16string HitTestTableBox(const DbbRelationshipGraph* g, int64_t x, int64_t y, int* onHeader) {
+  if (onHeader) *onHeader = 0;
+  if (!g) return u"";
+  for (size_t i = g->boxes.size(); i-- > 0;) {
+    const GraphTableBox& box = g->boxes[i];
+    if (x < box.x || x > box.x + box.width || y < box.y || y > box.y + box.height) continue;
+    if (onHeader) *onHeader = y <= box.y + box.header_height ? 1 : 0;
+    return box.name;
+  }
+  return u"";
+}
+
+std::u16string HitTestRelationship(const DbbRelationshipGraph* g, int64_t x, int64_t y) {
+  if (!g) return u"";
+  const GraphRelationship* nearest = nullptr;
+  double best = kGraphLineReach;
+  for (const GraphRelationship& r : g->relationships) {
+    if (r.x1 < 0) continue;
+    const double d = RouteDistance(r, double(x), double(y));
+    if (d < best) {
+      best = d;
+      nearest = &r;
+    }
+  }
+  return nearest ? nearest->rel_id : u"";
+}
+
+double PointSegmentDistance(double px, double py, double x1, double y1, double x2, double y2) {
+  const double dx = x2 - x1, dy = y2 - y1;
+  const double lengthSquared = dx * dx + dy * dy;
+  double cx = x1, cy = y1;
+  if (lengthSquared >= 0.0001) {
+    double t = ((px - x1) * dx + (py - y1) * dy) / lengthSquared;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    cx = x1 + t * dx;
+    cy = y1 + t * dy;
+  }
+  return std::hypot(px - cx, py - cy);
+}
+
+int64_t SnapGraphCoordinate(int64_t value, int64_t grid) {
+  if (grid < 1) return value;
+  return int64_t(std::llround(double(value) / double(grid))) * grid;
+}
+
+}  // namespace Dbb

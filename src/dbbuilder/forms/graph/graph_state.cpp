@@ -1,0 +1,144 @@
+// The relationship graph's record and its loading; see graph_state.h.
+#include "dbbuilder/forms/graph/graph_state.h"
+
+#include <new>
+#include <unordered_map>
+
+#include "core/text/ascii_text.h"
+#include "dbbuilder/data/meta/relationships.h"
+#include "dbbuilder/data/meta/schema_introspection.h"
+#include "dbbuilder/data/sql/db_access.h"
+#include "dbbuilder/data/sql/db_statement.h"
+#include "dbbuilder/forms/graph/graph_layout_store.h"
+#include "dbbuilder/forms/graph/graph_routes.h"
+
+namespace Dbb {
+
+namespace {
+
+// SQLite's own tables and the metadata tables, by their literal prefixes (LIKE would read "_" as
+// any character and hide "x_dbb_" style names).
+constexpr char16_t kGraphTables[] =
+    u"SELECT name FROM sqlite_master WHERE type = 'table' AND substr(name, 1, 7) <> 'sqlite_' AND "
+    u"substr(name, 1, 5) <> '_dbb_' ORDER BY name;";
+
+std::vector<std::u16string> GraphTableNames(sqlite3* db) {
+  std::vector<std::u16string> names;
+  DbStatement s(db, kGraphTables);
+  while (s.Row()) names.push_back(DbColumnText(s.get(), 0));
+  return names;
+}
+
+std::u16string DisplayName(sqlite3* db, const std::u16string& table) {
+  DbStatement s(db, u"SELECT display_name FROM _dbb_tables WHERE table_name = ?;", {table});
+  const std::u16string name = s.Row() ? DbColumnText(s.get(), 0) : u"";
+  return name.empty() ? table : name;
+}
+
+GraphTableBox MakeBox(sqlite3* db, const std::u16string& table) {
+  GraphTableBox box;
+  box.name = table;
+  box.display_name = DisplayName(db, table);
+  std::vector<DbbColumnInfo> columns;
+  DBB_LoadTableColumns(db, table, columns);
+  std::vector<DbbForeignKeyInfo> fks;
+  DBB_LoadForeignKeys(db, table, fks);
+  for (const DbbColumnInfo& c : columns) {
+    GraphBoxColumn column{c.name, c.type, c.pk, 0, c.field_id};
+    for (const DbbForeignKeyInfo& fk : fks)
+      if (AsciiEqualIgnoreCase(fk.from, c.name)) column.fk = 1;
+    box.columns.push_back(std::move(column));
+  }
+  box.column_count = int64_t(box.columns.size());
+  box.visible_rows = box.column_count < kGraphMaxRows ? box.column_count : kGraphMaxRows;
+  box.height = GraphBoxHeight(box.column_count);
+  return box;
+}
+
+}  // namespace
+
+DbbRelationshipGraph* NewGraphState(sqlite3* db, const std::u16string& path) {
+  DbbRelationshipGraph* g = new (std::nothrow) DbbRelationshipGraph;
+  if (!g) return nullptr;
+  g->db = db;
+  g->db_path = path;
+  return g;
+}
+
+void FreeGraphState(DbbRelationshipGraph* g) { delete g; }
+
+int64_t GraphBoxHeight(int64_t columnCount) {
+  const int64_t rows = columnCount < kGraphMaxRows ? columnCount : kGraphMaxRows;
+  return kGraphHeaderHeight + rows * kGraphRowHeight + (columnCount > kGraphMaxRows ? 18 : 0) + 6;
+}
+
+void GraphGridPosition(int64_t index, int64_t* x, int64_t* y) {
+  *x = 40 + 280 * (index % 3);
+  *y = 40 + 240 * (index / 3);
+}
+
+GraphTableBox* FindGraphBox(DbbRelationshipGraph* g, const std::u16string& name) {
+  if (!g || name.empty()) return nullptr;
+  for (GraphTableBox& box : g->boxes)
+    if (box.name == name) return &box;
+  return nullptr;
+}
+
+const GraphRelationship* FindGraphRelationship(const DbbRelationshipGraph* g, const std::u16string& relId) {
+  if (!g || relId.empty()) return nullptr;
+  for (const GraphRelationship& r : g->relationships)
+    if (r.rel_id == relId) return &r;
+  return nullptr;
+}
+
+void GraphRedraw(DbbRelationshipGraph* g) {
+  if (g && g->calls.redraw) g->calls.redraw(g);
+}
+
+int LoadGraphTables(DbbRelationshipGraph* g) {
+  if (!g || !g->db) return 0;
+  SyncFromSchema(g->db);  // a read-only file keeps the rows it has; the graph still opens
+  std::unordered_map<std::u16string, std::pair<int64_t, int64_t>> remembered;
+  for (const GraphTableBox& box : g->boxes) remembered[box.name] = {box.x, box.y};
+  g->boxes.clear();
+  g->relationships.clear();
+  for (const std::u16string& table : GraphTableNames(g->db)) {
+    GraphTableBox box = MakeBox(g->db, table);
+    if (const auto it = remembered.find(table); it != remembered.end()) {
+      box.x = it->second.first;
+      box.y = it->second.second;
+    }
+    box.selected = !g->selected_table.empty() && table == g->selected_table;
+    g->boxes.push_back(std::move(box));
+  }
+  LoadGraphLayout(g);
+  bool placed = false;
+  for (size_t i = 0; i < g->boxes.size(); ++i) {
+    GraphTableBox& box = g->boxes[i];
+    if (box.x >= 0 && box.y >= 0) continue;
+    GraphGridPosition(int64_t(i), &box.x, &box.y);
+    placed = true;
+  }
+  if (placed) SaveGraphLayout(g);
+  std::vector<DbbRelationship> rows;
+  LoadRelationships(g->db, rows);
+  for (const DbbRelationship& row : rows) {
+    GraphRelationship r;
+    r.rel_id = row.rel_id;
+    r.from_table = row.from_table;
+    r.from_column = row.from_column;
+    r.to_table = row.to_table;
+    r.to_column = row.to_column;
+    if (!row.cardinality.empty()) r.cardinality = row.cardinality;
+    r.on_delete = row.on_delete;
+    r.on_update = row.on_update;
+    r.cascade_delete = row.cascade_delete;
+    // Ids are stable across the sync: a line selected before the reload stays the selected one.
+    r.selected = !g->selected_rel_id.empty() && r.rel_id == g->selected_rel_id;
+    g->relationships.push_back(std::move(r));
+  }
+  ComputeRelationshipRoutes(g);
+  return 1;
+}
+
+}  // namespace Dbb

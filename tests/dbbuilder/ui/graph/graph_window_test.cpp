@@ -1,0 +1,253 @@
+// The Relationship Graph Editor opened from a DB Builder window (command 1034) and driven through
+// its canvas, buttons and the Add Foreign Key Relationship dialog with simulated mouse input over
+// a real database.
+#include <gtest/gtest.h>
+
+#include "dbbuilder/data/meta/schema_introspection.h"
+#include "dbbuilder/data/source/table_source.h"
+#include "dbbuilder/data/sql/db_access.h"
+#include "dbbuilder/forms/graph/graph_events.h"
+#include "dbbuilder/ui/graph/graph_window.h"
+#include "dbbuilder/ui/window/dbb_commands.h"
+#include "dbbuilder/ui/window/dbb_window.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_simulate.h"
+#include "platform/ui/ui_windows.h"
+#include "tests/dbbuilder/ui/dbb_window_fixture.h"
+#include "tests/dbbuilder/ui/dialogs/dialog_script.h"
+
+namespace {
+
+using namespace Dbb;
+using namespace DialogTest;
+
+constexpr char16_t kShop[] =
+    u"CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT);"
+    u"CREATE TABLE order_lines (id INTEGER PRIMARY KEY, order_id INTEGER REFERENCES orders(id) ON DELETE CASCADE, "
+    u"qty INTEGER);"
+    u"CREATE TABLE orders (id INTEGER PRIMARY KEY, customer_id INTEGER, placed TEXT);"
+    u"CREATE TABLE scribbles (text_only TEXT);"
+    u"INSERT INTO customers VALUES (1, 'Ann');"
+    u"INSERT INTO orders VALUES (1, 1, 'today');"
+    u"INSERT INTO order_lines VALUES (3, 1, 4), (8, 1, 2);";
+
+constexpr char16_t kTitle[] = u"Relationship Graph Editor";
+constexpr char16_t kAddTitle[] = u"Add Foreign Key Relationship";
+
+class GraphWindow : public DbbWindowTest::DbbWindowFixture {
+ protected:
+  static DbbRelationshipGraph* G() { return RunningRelationshipGraph(); }
+  static std::u16string Status() { return Ui::GetGadgetText(int(G()->status_text)); }
+  static void ClickCanvas(int x, int y) { Ui::SimulateMouse(int(G()->canvas), Ui::Mouse_Click, x, y); }
+  static void ClickButton(int64_t button) { Ui::SimulateMouse(int(button), Ui::Mouse_Click, 5, 5); }
+  static void Choose(int combo, int index) {
+    Ui::SetGadgetState(combo, index);
+    Ui::PostEvent(Ui::Ev_Gadget, Ui::GadgetWindow(combo), combo, 0, Ui::TypeChange);
+  }
+  static std::vector<std::u16string> Items(int combo) {
+    std::vector<std::u16string> out;
+    for (int i = 0; i < Ui::CountGadgetItems(combo); ++i) out.push_back(Ui::GetGadgetItemText(combo, i));
+    return out;
+  }
+  std::vector<std::u16string> MessageTexts() const {
+    std::vector<std::u16string> out;
+    for (const Ui::RequesterCall& c : Messages()) out.push_back(c.title + u": " + c.text);
+    return out;
+  }
+};
+
+// Boxes start on the grid: customers at 40, order_lines at 320, orders at 600, scribbles at 40, 280.
+// The order_lines line leaves at x 540, y 93 (its order_id row) towards orders.
+TEST_F(GraphWindow, SelectsDeletesAndAddsRelationshipsFromTheWindow) {
+  DbbSession* s = OpenInWindow("shop.db", kShop);
+  ASSERT_NE(s, nullptr);
+  SwitchDbbTable(u"order_lines", s);
+  // What the window's source says of order_id: it follows each change at once.
+  const auto windowSeesForeignKey = [s] {
+    DbbColumn column;
+    DbbTableSource_GetColumn(s->source, 1, &column);
+    return column.IsForeignKey != 0 && column.FkTable == u"orders";
+  };
+  ASSERT_TRUE(windowSeesForeignKey());
+  std::u16string opened;
+  DialogScript script({
+      InDialog(kTitle,
+               [&](int w) {
+                 opened = Status();
+                 EXPECT_EQ(Ui::WindowWidth(w), 900);
+                 EXPECT_EQ(Ui::WindowHeight(w), 650);
+                 EXPECT_EQ(Ui::GadgetHeight(int(G()->canvas)), 650 - 62);
+                 EXPECT_FALSE(Ui::IsGadgetEnabled(int(G()->delete_button)));
+                 ClickCanvas(555, 93 + 6);
+               }),
+      Do([&](int) {
+        EXPECT_EQ(Status(), u"Selected Relationship: order_lines.order_id -> orders.id (1:M, ON DELETE CASCADE)");
+        EXPECT_TRUE(Ui::IsGadgetEnabled(int(G()->delete_button)));
+        ClickCanvas(700, 100);
+      }),
+      Do([&](int) {
+        EXPECT_EQ(Status(), u"Selected Table: orders");
+        EXPECT_FALSE(Ui::IsGadgetEnabled(int(G()->delete_button)));
+        ClickCanvas(555, 93);
+      }),
+      Do([&](int) {
+        Answer(Ui::Answer_Yes);
+        ClickButton(G()->delete_button);
+      }),
+      InDialog(kTitle,
+               [&](int) {
+                 EXPECT_TRUE(G()->relationships.empty());
+                 EXPECT_EQ(Status(), kGraphReadyStatus);
+                 EXPECT_FALSE(windowSeesForeignKey());
+                 ClickButton(G()->add_button);
+               }),
+      InDialog(kAddTitle,
+               [&](int w) {
+                 const int childTables = NthGadget(w, Ui::Gadget_ComboBox, 0);
+                 const int parentTables = NthGadget(w, Ui::Gadget_ComboBox, 2);
+                 EXPECT_EQ(Items(childTables),
+                           (std::vector<std::u16string>{u"customers", u"order_lines", u"orders", u"scribbles"}));
+                 EXPECT_EQ(Items(NthGadget(w, Ui::Gadget_ComboBox, 4)).size(), 5u);
+                 Choose(parentTables, 3);  // scribbles: no key column to offer
+               }),
+      Do([&](int w) {
+        EXPECT_TRUE(Items(NthGadget(w, Ui::Gadget_ComboBox, 3)).empty());
+        Click(w, u"Create FK");
+      }),
+      InDialog(kAddTitle,
+               [&](int w) {
+                 Choose(NthGadget(w, Ui::Gadget_ComboBox, 0), 1);
+                 Choose(NthGadget(w, Ui::Gadget_ComboBox, 2), 2);
+               }),
+      Do([&](int w) {
+        EXPECT_EQ(Ui::GetGadgetText(NthGadget(w, Ui::Gadget_ComboBox, 1)), u"id");
+        EXPECT_EQ(Items(NthGadget(w, Ui::Gadget_ComboBox, 3)), std::vector<std::u16string>{u"id"});
+        Choose(NthGadget(w, Ui::Gadget_ComboBox, 1), 1);  // order_id
+        Click(w, u"Create FK");
+      }),
+      InDialog(kTitle,
+               [&](int w) {
+                 ASSERT_EQ(G()->relationships.size(), 1u);
+                 EXPECT_EQ(G()->relationships[0].from_column, u"order_id");
+                 EXPECT_TRUE(windowSeesForeignKey());
+                 Ui::SimulateCloseRequest(w);
+               }),
+  });
+  HandleDbbWindowEvent(1034, s);
+  EXPECT_TRUE(script.AllRun()) << script.StepsRun();
+  EXPECT_EQ(script.Overrun(), 0);
+  EXPECT_EQ(opened, kGraphReadyStatus);
+  const std::vector<std::u16string> messages = MessageTexts();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], u"Confirm Delete: Are you sure you want to drop this foreign key relationship?");
+  EXPECT_EQ(messages[1], u"Validation Error: Please select source and target tables and columns.");
+  std::vector<DbbForeignKeyInfo> fks;
+  DBB_LoadForeignKeys(G_DbbDatabase, u"order_lines", fks);
+  ASSERT_EQ(fks.size(), 1u);
+  EXPECT_EQ(fks[0].on_delete, u"NO ACTION");
+  EXPECT_EQ(RunningRelationshipGraph(), nullptr);
+}
+
+TEST_F(GraphWindow, AFailedAddOrDropSaysWhyAndKeepsTheDialogAndSelection) {
+  DbbSession* s = OpenInWindow("shop.db", kShop);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(DbExec(G_DbbDatabase, u"INSERT INTO orders VALUES (9, 77, 'x');"), 0);
+  DialogScript script({
+      InDialog(kTitle, [&](int) { ClickButton(G()->add_button); }),
+      InDialog(kAddTitle,
+               [&](int w) {
+                 Choose(NthGadget(w, Ui::Gadget_ComboBox, 0), 2);  // orders.customer_id -> customers.id
+                 Choose(NthGadget(w, Ui::Gadget_ComboBox, 2), 0);
+               }),
+      Do([&](int w) {
+        Choose(NthGadget(w, Ui::Gadget_ComboBox, 1), 1);
+        Click(w, u"Create FK");  // customer 77 does not exist
+      }),
+      InDialog(kAddTitle, [&](int w) {
+        EXPECT_EQ(Ui::GetGadgetText(NthGadget(w, Ui::Gadget_ComboBox, 1)), u"customer_id");
+        Click(w, u"Cancel");
+      }),
+      InDialog(kTitle,
+               [&](int) {
+                 EXPECT_EQ(G()->relationships.size(), 1u);
+                 G()->relationships[0].from_column = u"no_such_column";  // the drop cannot find it
+                 ClickCanvas(555, 93);
+               }),
+      Do([&](int) {
+        ASSERT_FALSE(G()->selected_rel_id.empty());
+        Answer(Ui::Answer_Yes);
+        ClickButton(G()->delete_button);
+      }),
+      InDialog(kTitle, [&](int w) {
+        EXPECT_FALSE(G()->selected_rel_id.empty());
+        Ui::SimulateCloseRequest(w);
+      }),
+  });
+  HandleDbbWindowEvent(1034, s);
+  EXPECT_TRUE(script.AllRun()) << script.StepsRun();
+  const std::vector<std::u16string> messages = MessageTexts();
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0].rfind(u"Error: Failed to add foreign key relationship:\n", 0), 0u) << Utf16ToUtf8(messages[0]);
+  EXPECT_GT(messages[0].size(), std::u16string(u"Error: Failed to add foreign key relationship:\n").size());
+  EXPECT_EQ(messages[2], u"Error: Failed to drop relationship:\nTable order_lines has no foreign key from no_such_column to "
+                         u"orders.id.");
+  std::vector<DbbForeignKeyInfo> fks;
+  DBB_LoadForeignKeys(G_DbbDatabase, u"orders", fks);
+  EXPECT_TRUE(fks.empty());
+}
+
+TEST_F(GraphWindow, PansWithTheMiddleButtonAndUndoesADragFromItsButtons) {
+  DbbSession* s = OpenInWindow("shop.db", kShop);
+  ASSERT_NE(s, nullptr);
+  const auto mouse = [](int action, int x, int y, int button) {
+    Ui::SimulateMouse(int(G()->canvas), action, x, y, button);
+  };
+  DialogScript script({
+      InDialog(kTitle,
+               [&](int) {
+                 mouse(Ui::Mouse_Press, 450, 300, 4);
+                 mouse(Ui::Mouse_Move, 470, 310, 4);
+                 mouse(Ui::Mouse_Release, 470, 310, 4);
+                 mouse(Ui::Mouse_Move, 600, 400, 0);
+               }),
+      Do([&](int) {
+        EXPECT_EQ(G()->pan_x, 20);
+        EXPECT_EQ(G()->pan_y, 10);
+        EXPECT_EQ(G()->panning, 0);
+        // The orders header (600, 40 on the layout) is at 620, 50 on the canvas now.
+        mouse(Ui::Mouse_Press, 625, 55, 1);
+        mouse(Ui::Mouse_Move, 665, 95, 1);
+        mouse(Ui::Mouse_Release, 665, 95, 1);
+      }),
+      Do([&](int) {
+        ASSERT_EQ(G()->boxes.size(), 4u);
+        EXPECT_EQ(G()->boxes[2].x, 640);
+        EXPECT_EQ(G()->boxes[2].y, 80);
+        ClickButton(G()->undo_button);
+      }),
+      Do([&](int) {
+        EXPECT_EQ(G()->boxes[2].x, 600);
+        ClickButton(G()->redo_button);
+      }),
+      Do([&](int) {
+        EXPECT_EQ(G()->boxes[2].x, 640);
+        ClickButton(G()->reset_button);
+      }),
+      Do([&](int w) {
+        EXPECT_EQ(G()->boxes[2].x, 600);
+        EXPECT_EQ(G()->undo_steps.size(), 1u);
+        Ui::ResizeWindow(w, Ui::Any, Ui::Any, 700, 500);
+      }),
+      Do([&](int w) {
+        EXPECT_EQ(Ui::GadgetWidth(int(G()->canvas)), Ui::WindowWidth(w));
+        EXPECT_EQ(Ui::GadgetHeight(int(G()->canvas)), Ui::WindowHeight(w) - 62);
+        Ui::SimulateCloseRequest(w);
+      }),
+  });
+  HandleDbbWindowEvent(1034, s);
+  EXPECT_TRUE(script.AllRun()) << script.StepsRun();
+}
+
+TEST_F(GraphWindow, DoesNotOpenWithoutAConnection) { EXPECT_EQ(OpenRelationshipGraph(-1, nullptr, u""), 0); }
+
+}  // namespace
