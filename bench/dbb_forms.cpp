@@ -18,8 +18,16 @@
 // BM_Find: find mode, criteria on two fields, Enter, until the found set's count arrived:
 //   max_step_ms, steps_over_16ms, find_ms, beside `sqlite3 F "SELECT count(*) ... WHERE ..."`
 //   (best of 3): count_ms and ratio.
+// BM_LayoutFormNext: rows40 shown through a stored form layout of 60 fields, each with a
+//   Hide-When, a tooltip template and a conditional format, and four static templates (one rule
+//   broken on purpose); 2,000 "Next >" clicks: max_step_ms, steps_over_16ms, mean_step_ms,
+//   log_lines (the DB Builder log's lines the run wrote); then the same records loaded without
+//   the event loop's repaints: record_ms (the form's own time per record).
+// BM_ExprFloor: the same expressions compiled once and evaluated for the same 2,000 records
+//   without controls: mean_record_ms, and ratio = the layout form's record_ms / mean_record_ms.
 // Goals: build <= 100 ms whatever the parents' size and below one count; no step over 16 ms;
-// the commit no slower than the shell's replay.
+// the commit no slower than the shell's replay; the layout form's record at most twice the
+// floor, and one log line for the broken rule.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -39,13 +47,24 @@
 #include "sqlite_fixture.h"
 #include "core/text/text_utf.h"
 #include "core/work/worker_registry.h"
+#include "dbbuilder/data/dbb_log.h"
+#include "dbbuilder/data/expr/expr_context.h"
+#include "dbbuilder/data/expr/expr_eval.h"
+#include "dbbuilder/data/expr/expr_parser.h"
+#include "dbbuilder/data/expr/expr_template.h"
+#include "dbbuilder/data/expr/expr_tree.h"
 #include "dbbuilder/data/foundset/found_set.h"
+#include "dbbuilder/data/meta/meta_schema.h"
+#include "dbbuilder/data/sql/db_access.h"
+#include "dbbuilder/data/sql/db_statement.h"
+#include "dbbuilder/forms/formats/conditional_format.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/data/sql/db_open.h"
 #include "dbbuilder/forms/session/dbb_session.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
 #include "dbbuilder/ui/database/dbb_database.h"
 #include "dbbuilder/ui/form/edit/form_find.h"
+#include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_view.h"
 #include "dbbuilder/ui/launch/dbb_launch.h"
 #include "dbbuilder/ui/window/dbb_toolbar_row.h"
@@ -123,6 +142,29 @@ bool Shows(const Window& w, const std::u16string& table) {
   return w.session && w.session->source && Dbb::DbbTableSource_TableName(w.session->source) == table;
 }
 
+// 2,000 "Next >" clicks on the form, each to its settled window.
+struct NextClicks {
+  double worst = 0, total = 0;
+  int64_t over = 0, steps = 0;
+  void Run(Dbb::DbbForm* form) {
+    for (int i = 0; i < kNextClicks; ++i) {
+      const double t0 = NowMs();
+      Ui::SimulateMouse(form->next_button, Ui::Mouse_Click, 5, 5);
+      Pump();
+      const double ms = NowMs() - t0;
+      worst = std::max(worst, ms);
+      total += ms;
+      over += ms > 16.0;
+      ++steps;
+    }
+  }
+  void Report(benchmark::State& state) const {
+    state.counters["max_step_ms"] = worst;
+    state.counters["steps_over_16ms"] = double(over);
+    state.counters["mean_step_ms"] = steps ? total / double(steps) : 0;
+  }
+};
+
 void BM_DefaultFormBuild(benchmark::State& state) {
   const BenchMain::ToolRuns count =
       BenchMain::BestOfThree("sqlite3 " + BenchMain::ShellQuoted(g_db) + " \"SELECT count(*) FROM parent\"");
@@ -157,26 +199,12 @@ void BM_FormNext(benchmark::State& state) {
   }
   Dbb::SetDbbViewMode(1, w.session);
   Pump();
-  double worst = 0, total = 0;
-  int64_t over = 0, steps = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < kNextClicks; ++i) {
-      const double t0 = NowMs();
-      Ui::SimulateMouse(w.session->form->next_button, Ui::Mouse_Click, 5, 5);
-      Pump();
-      const double ms = NowMs() - t0;
-      worst = std::max(worst, ms);
-      total += ms;
-      over += ms > 16.0;
-      ++steps;
-    }
-  }
+  NextClicks clicks;
+  for (auto _ : state) clicks.Run(w.session->form);
   const int64_t row = w.session->form->current_row;
   CloseAll();
   if (row < kNextClicks) return state.SkipWithError("the clicks did not move the form");
-  state.counters["max_step_ms"] = worst;
-  state.counters["steps_over_16ms"] = double(over);
-  state.counters["mean_step_ms"] = steps ? total / double(steps) : 0;
+  clicks.Report(state);
 }
 
 // Worst and count of GUI-thread steps, each a simulated input and the events it caused.
@@ -310,6 +338,133 @@ void BM_Find(benchmark::State& state) {
   state.counters["ratio"] = count.bestMs > 0 ? best / count.bestMs : 0;
 }
 
+// The layout of BM_LayoutFormNext: 60 fields over rows40's 40 columns (some twice), four static
+// templates; the format rule of the last field names a column that does not exist.
+constexpr int kLayoutFields = 60;
+
+std::string ColumnOf(int i) { return i % 40 == 0 ? "id" : "v" + std::to_string(i % 40); }
+std::string HideWhenOf(int i) { return ColumnOf(i) + " = -1"; }
+std::string TooltipOf(int i) { return "<<" + ColumnOf(i) + ">> of <<id>>"; }
+std::string ConditionOf(int i) { return i == kLayoutFields - 1 ? "missing_column > 1" : ColumnOf(i) + " > 500"; }
+std::string StaticTemplateOf(int k) { return "Row <<id>> / <<v" + std::to_string(k + 1) + ">>"; }
+
+std::string LayoutText() {
+  std::string w;
+  for (int i = 0; i < kLayoutFields; ++i)
+    w += std::string(i ? "," : "") + "{\"binding\": \"" + ColumnOf(i) + "\", \"x\": " + std::to_string(180 + (i % 2) * 400) +
+         ", \"y\": " + std::to_string((i / 2) * 26) + ", \"width\": 200, \"hide_when\": \"" + HideWhenOf(i) +
+         "\", \"tooltip\": \"" + TooltipOf(i) + "\", \"conditional_format_rules\": [{\"condition\": \"" + ConditionOf(i) +
+         "\", \"fill_color\": 4210752, \"bold\": 1}]}";
+  for (int k = 0; k < 4; ++k)
+    w += ",{\"type\": \"static_text\", \"x\": 800, \"y\": " + std::to_string(k * 26) + ", \"template\": \"" +
+         StaticTemplateOf(k) + "\"}";
+  return "{\"widgets\": [" + w + "]}";
+}
+
+double g_layoutRecordMs = 0;  // the layout form's own time per record
+
+void BM_LayoutFormNext(benchmark::State& state) {
+  Window w = OpenOn(u"rows40");
+  if (!Shows(w, u"rows40")) {
+    CloseAll();
+    return state.SkipWithError("the window did not open on table rows40");
+  }
+  sqlite3* db = Dbb::G_DbbDatabase;
+  const std::u16string insert = u"INSERT OR REPLACE INTO _dbb_layouts (layout_id, table_name, layout_name, kind, "
+                                u"layout_def_json) VALUES ('bench_rows40', 'rows40', 'Bench', 'form', ?);";
+  const std::u16string layout = Utf8ToUtf16(LayoutText());
+  bool stored = Dbb::CreateDbbSchema(db, u"1.0.0");
+  if (stored) {
+    Dbb::DbStatement st(db, insert, {layout});
+    stored = st.ok() && st.Run();
+  }
+  if (!stored) {
+    CloseAll();
+    return state.SkipWithError("the layout could not be stored");
+  }
+  std::filesystem::remove(Dbb::DbbLogPath());
+  Dbb::SetDbbViewMode(1, w.session);
+  Pump();
+  NextClicks clicks;
+  const int64_t fromLayoutFlag = w.session->form ? w.session->form->from_layout : 0;
+  const int64_t fieldCount = w.session->form ? w.session->form->field_count : 0;
+  const bool fromLayout = fromLayoutFlag && fieldCount == kLayoutFields;
+  for (auto _ : state)
+    if (fromLayout) clicks.Run(w.session->form);
+  const int64_t row = w.session->form->current_row;
+  // The form's own work per record (load, Hide-When, formats, templates) without the repaints
+  // the event loop adds: the same records loaded directly, best of 3.
+  double bestLoad = 1e300;
+  for (int pass = 0; fromLayout && pass < 3; ++pass) {
+    const double t0 = NowMs();
+    for (int64_t r = 1; r <= kNextClicks; ++r) Dbb::DBB_Form_LoadRecord(w.session->form, r);
+    bestLoad = std::min(bestLoad, NowMs() - t0);
+  }
+  Pump();
+  Dbb::DbExec(db, u"DELETE FROM _dbb_layouts WHERE layout_id = 'bench_rows40';");
+  CloseAll();
+  if (!fromLayout) {
+    std::fprintf(stderr, "from_layout %lld, %lld fields\n", static_cast<long long>(fromLayoutFlag),
+                 static_cast<long long>(fieldCount));
+    return state.SkipWithError("the form was not built from the layout");
+  }
+  if (row < kNextClicks) return state.SkipWithError("the clicks did not move the form");
+  int64_t lines = 0;
+  std::ifstream log(Dbb::DbbLogPath());
+  for (std::string line; std::getline(log, line);) ++lines;
+  g_layoutRecordMs = bestLoad / kNextClicks;
+  clicks.Report(state);
+  state.counters["record_ms"] = g_layoutRecordMs;
+  state.counters["log_lines"] = double(lines);
+}
+
+void BM_ExprFloor(benchmark::State& state) {
+  sqlite3* db = nullptr;
+  std::u16string message;
+  if (Dbb::OpenDbbDatabase(Utf8ToUtf16(g_db), false, &db, 0, &message) != 0)
+    return state.SkipWithError("the database did not open");
+  Dbb::DbbTableSource* source = Dbb::DbbTableSource_New(db, u"rows40");
+  std::vector<Dbb::Expression*> hides;
+  std::vector<std::u16string> templates;
+  Dbb::DbbFormatRuleList rules[kLayoutFields];
+  for (int i = 0; i < kLayoutFields; ++i) {
+    hides.push_back(Dbb::ExprCompile(Utf8ToUtf16(HideWhenOf(i))));
+    templates.push_back(Utf8ToUtf16(TooltipOf(i)));
+    rules[i].push_back(Dbb::DbbCompileFormatRule(Utf8ToUtf16(ConditionOf(i)), 4210752, -1, 1, 0));
+  }
+  for (int k = 0; k < 4; ++k) templates.push_back(Utf8ToUtf16(StaticTemplateOf(k)));
+  Dbb::DbbLogOnce once;
+  double best = 1e300;
+  size_t sink = 0;
+  for (auto _ : state) {
+    const double t0 = NowMs();
+    for (int64_t row = 1; row <= kNextClicks; ++row) {
+      Dbb::ExprContext* c = Dbb::ExprNewContext();
+      Dbb::ExprContextSetRecord(c, source, row);
+      Dbb::ExprContextSetRecordNumber(c, row + 1);
+      for (int i = 0; i < kLayoutFields; ++i) {
+        Dbb::ExprValue v;
+        Dbb::ExprEvaluate(hides[size_t(i)], c, &v);
+        Dbb::DbbFormatResult r;
+        Dbb::EvalConditionalFormat(&rules[i], c, &r, &once);
+        sink += size_t(v.kind + r.matched);
+      }
+      for (const std::u16string& t : templates) sink += Dbb::ExprMergeTemplate(t, c).size();
+      Dbb::ExprFreeContext(c);
+    }
+    best = std::min(best, NowMs() - t0);
+  }
+  benchmark::DoNotOptimize(sink);
+  for (Dbb::Expression* e : hides)
+    if (e) Dbb::ExprFree(e);
+  Dbb::DbbTableSource_Free(source);
+  Dbb::CloseDbbDatabase(db, Utf8ToUtf16(g_db));
+  const double perRecord = best / kNextClicks;
+  state.counters["mean_record_ms"] = perRecord;
+  state.counters["layout_record_ms"] = g_layoutRecordMs;
+  state.counters["ratio"] = perRecord > 0 ? g_layoutRecordMs / perRecord : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -344,6 +499,8 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark("BM_FormNext", BM_FormNext)->Iterations(1)->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark("BM_EditCommit", BM_EditCommit)->Iterations(1)->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark("BM_Find", BM_Find)->Iterations(3)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark("BM_LayoutFormNext", BM_LayoutFormNext)->Iterations(1)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark("BM_ExprFloor", BM_ExprFloor)->Iterations(3)->Unit(benchmark::kMillisecond);
       BenchMain::RunBenchmarks(argc, argv);
       CloseAll();
       ShutdownWorkers();

@@ -17,6 +17,7 @@
 #include "dbbuilder/ui/form/form_later.h"
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_state.h"
+#include "dbbuilder/ui/form/form_view.h"
 #include "dbbuilder/forms/script/form_script_slots.h"
 #include "dbbuilder/ui/launch/dbb_launch.h"
 #include "dbbuilder/ui/list/list_layout_view.h"
@@ -97,6 +98,12 @@ void WireScriptHost() {
   };
   f.formDeleteRecord = [form](void* p, int ask) { return Dbb::DBB_DeleteRecord(form(p), ask); };
   f.formSetLayoutName = [form](void* p, const std::u16string& name) { form(p)->layout_name = name; };
+  f.formBuildFromLayout = [form](void* p, Dbb::DbbTableSource* source, sqlite3*, const std::u16string& json) {
+    return Dbb::DBB_FormWindowWithLayout(form(p), source, json);
+  };
+  f.formRunWidgetTrigger = [form](void* p, int64_t widget, int kind, int64_t) {
+    return Dbb::DBB_Form_RunWidgetTrigger(form(p), widget, kind);
+  };
   // A script's list is the window's list-layout view.
   auto list = [](void* p) { return static_cast<Dbb::DbbListLayoutView*>(p); };
   f.viewTableSource = [list](void* p) { return list(p)->Source; };

@@ -105,3 +105,39 @@ VALUES ('products_list', 'products', 'Products List', 'list', '{
      "raw_template": "Total stock: <<$$stock_total>> units"}
   ]}
 }', '2026-01-01 00:00:00');
+
+-- The orders' form layout: a tab strip, the order's fields (the customer anchored to both sides
+-- so that it widens with the window), the status in green while open, a note shown only for
+-- orders that are no longer open, a button and a portal of the order's lines. The portal names
+-- the relationship order_lines -> orders, whose field ids are fixed here so that the layout can.
+INSERT INTO _dbb_fields (field_id, table_name, column_name)
+VALUES ('fld_orders_id', 'orders', 'id'), ('fld_order_lines_order_id', 'order_lines', 'order_id');
+INSERT INTO _dbb_relationships (rel_id, from_table, from_field_id, to_table, to_field_id, cardinality, cascade_delete)
+VALUES ('rel_order_lines_orders', 'order_lines', 'fld_order_lines_order_id', 'orders', 'fld_orders_id', '1:M', 1);
+
+INSERT INTO _dbb_layouts (layout_id, table_name, layout_name, kind, layout_def_json, modified_at)
+VALUES ('orders_form', 'orders', 'Orders Form', 'form', '{
+  "canvas_w": 760, "canvas_h": 430,
+  "widgets": [
+    {"id": "w_tabs", "type": "tab_control", "x": 12, "y": 4, "width": 736, "height": 30},
+    {"id": "w_id", "type": "field", "field_id": "fld_orders_id", "label": "Order", "x": 180, "y": 44,
+     "width": 120, "height": 24, "label_y": 47, "tab_order": 1},
+    {"id": "w_customer", "type": "field", "binding": "orders.customer_id", "label": "Customer", "x": 180, "y": 76,
+     "width": 265, "height": 24, "label_y": 79, "anchors": {"left": true, "right": true}, "tab_order": 2,
+     "tooltip": "Customer <<customer_id>>"},
+    {"id": "w_date", "type": "field", "binding": "order_date", "label": "Date", "x": 180, "y": 108,
+     "width": 160, "height": 24, "label_y": 111, "tab_order": 3},
+    {"id": "w_status", "type": "field", "binding": "status", "label": "Status", "x": 180, "y": 140,
+     "width": 160, "height": 24, "label_y": 143, "tab_order": 4,
+     "conditional_format_rules": [
+       {"condition_expr": "status = ''open''", "fill_color": "#1E4D2B", "text_color": "#D8FFD8", "bold": 1}
+     ]},
+    {"id": "w_note", "type": "static_text", "x": 356, "y": 143, "width": 300, "height": 20,
+     "template": "Order <<id>> is <<status>>: lines are final.", "hide_when": "status = ''open''"},
+    {"id": "w_summary", "type": "button", "label": "Order Summary", "x": 470, "y": 44, "width": 150, "height": 26,
+     "action_tree": [{"type": "show_message", "message": "Order lines are listed below the order."}]},
+    {"id": "w_lines", "type": "portal", "rel_id": "rel_order_lines_orders", "x": 16, "y": 180, "width": 730,
+     "height": 220, "visible_columns": ["product_id", "quantity", "unit_price"], "sort_column": "id",
+     "row_height": 24, "show_header": true}
+  ]
+}', '2026-01-01 00:00:00');

@@ -83,6 +83,9 @@ struct DbbFormField {
   std::u16string attachment_notice;
   std::u16string playback_error;
   bool filter_installed = false;  // its gadget event filter is in place
+  // Expression problems already logged since the form was built: each distinct message of a
+  // widget is written once per build, not once per record. Checks that only read the field log too.
+  mutable DbbLogOnce logged;
 };
 
 struct DbbFormStatic {
@@ -95,6 +98,7 @@ struct DbbFormStatic {
   DbbFormatRuleList format_rules;
   std::u16string action_tree, action_tree_js;
   std::u16string on_enter, on_enter_js, on_exit, on_exit_js, on_modify, on_modify_js;
+  DbbLogOnce logged;  // as a field's
 };
 
 struct DbbFormPortal {
@@ -160,6 +164,8 @@ struct DbbForm {
   std::vector<std::map<std::u16string, std::u16string>> find_requests;
   // Set while the form writes into its own controls, so that their change events are not typing.
   int64_t filling = 0;
+  // The database's scripts were refused and a click said so once since the form was built.
+  int64_t scripts_refused_shown = 0;
 };
 
 }  // namespace Dbb

@@ -18,6 +18,7 @@
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "dbbuilder/ui/list/list_layout_view.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
+#include "dbbuilder/ui/trust/script_trust.h"
 #include "dbbuilder/ui/window/dbb_list_view.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_open.h"
@@ -166,6 +167,7 @@ int CloseDbbSessionDatabase() {
     const std::u16string file = DbFileName(db, u"main");
     G_DbbDatabase = nullptr;
     CloseDbbDatabase(db, file);
+    DbbScriptTrustForget(db);  // a database opened later, even at this address, is asked again
     for (DbbSession* s : sessions) {
       SyncDbbSessionCounters(s);
       if (DbbWindowExists(s)) Ui::SetWindowTitle(int(s->window), u"DB Builder");
@@ -199,7 +201,9 @@ int NewDbbDatabase(DbbSession* session) {
     Box(owner, u"New Database Error", u"Failed to create database:\n" + error, DbbIcon_Error);
     return 0;
   }
-  return Replace(db, path);
+  if (!Replace(db, path)) return 0;
+  DbbScriptTrustAllow(db);  // the user's own, made just now
+  return 1;
 }
 
 int OpenDbbDatabaseCommand(DbbSession* session) {

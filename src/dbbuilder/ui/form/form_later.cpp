@@ -1,4 +1,5 @@
-// Form operations of later features, neutral until they land; see form_later.h.
+// Form operations of later features, neutral until they land; see form_later.h (the rest are in
+// form/layout).
 #include "dbbuilder/ui/form/form_later.h"
 
 #include "dbbuilder/ui/form/edit/form_focus.h"
@@ -6,14 +7,9 @@
 
 namespace Dbb {
 
-int DBB_Form_RunWidgetTrigger(DbbForm*, int64_t, int) { return 1; }
-int DBB_Form_EvaluateHideWhen(DbbForm*) { return 0; }
-int DBB_Form_BuildFromLayout(DbbForm*, DbbTableSource*, sqlite3*, const std::u16string&) { return 0; }
 int DBB_Form_RefreshPortals(DbbForm*) { return 0; }
 int DBB_Form_BuildRelatedPanel(DbbForm*) { return 0; }
 bool DBB_FormContainerProc(DbbForm*, int, const Ui::UiEvent&) { return false; }
-int DBB_Form_AdvanceOnEnter(DbbForm*) { return 0; }
-void DBB_Form_OnGlobalChanged(const std::u16string&, void*) {}
 
 int DBB_Form_FocusPane(DbbForm* form, int pane) {
   if (!form) return 0;

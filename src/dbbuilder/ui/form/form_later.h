@@ -1,8 +1,8 @@
-// Form operations whose behaviour comes with the form's later features: script triggers, field
-// events, Hide-When, forms built from layouts, portals and the related-records panel,
-// Enter-advance. Each answers the neutral value until its feature lands, which is the whole
-// behaviour of a default form without widget triggers, Hide-When or portals.
-// FocusPane only moves the keyboard between the fields and the related grid. GUI thread only.
+// Form operations around the form built from a layout (form/layout): widget triggers, Hide-When,
+// the build itself, Enter's advance and the globals listener; and those that come with later
+// features (portal refresh, the related-records panel, the container filter), which answer the
+// neutral value until their feature lands. FocusPane only moves the keyboard between the fields
+// and the related grid. GUI thread only.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +15,14 @@ struct sqlite3;
 
 namespace Dbb {
 
-// Widget triggers: 1 to go on, 0 to cancel. kind 1 on-enter, 2 on-exit, 3 on-modify.
-int DBB_Form_RunWidgetTrigger(DbbForm* form, int64_t fieldIndex, int kind);
+// Widget triggers: 1 to go on, 0 to cancel (refused at ten nested scripts, or vetoed). kind 1
+// on-enter, 2 on-exit, 3 on-modify (then the form's on-field-change runs too); a static widget's
+// when staticIndex is 0 or more, else the field's.
+int DBB_Form_RunWidgetTrigger(DbbForm* form, int64_t fieldIndex, int kind, int64_t staticIndex = -1);
+// Hide-When, tooltips, static templates and conditional formats for the current record; 1 when
+// there is no form or source, else 0.
 int DBB_Form_EvaluateHideWhen(DbbForm* form);
-// 1 when the layout built the form.
+// 1 when the layout built the form; 0 when the text is not a form layout (only from_layout set).
 int DBB_Form_BuildFromLayout(DbbForm* form, DbbTableSource* source, sqlite3* db, const std::u16string& layoutJson);
 int DBB_Form_RefreshPortals(DbbForm* form);
 int DBB_Form_BuildRelatedPanel(DbbForm* form);

@@ -46,7 +46,8 @@ void SetText(DbbFormField& f, const std::u16string& text) {
 void NormalLook(DbbFormField& f) {
   if (f.placeholder_shown || !Ui::GetGadgetPlaceholder(f.gadget).empty()) Ui::SetGadgetPlaceholder(f.gadget, u"");
   f.placeholder_shown = 0;
-  Ui::SetGadgetColor(f.gadget, Ui::Color_Front, kTextFront);
+  // A colour rebuilds the control's palette: set only when it differs.
+  if (Ui::GetGadgetColor(f.gadget, Ui::Color_Front) != kTextFront) Ui::SetGadgetColor(f.gadget, Ui::Color_Front, kTextFront);
 }
 
 void RebuildOptions(DbbForm* form, DbbFormField& f, int64_t row) {

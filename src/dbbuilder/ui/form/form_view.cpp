@@ -73,17 +73,22 @@ DbbForm* DBB_Form_New(int container, int64_t window, DbbTableSource* source) {
 
 void DBB_Form_Destroy(DbbForm* form) {
   if (!form) return;
+  if (G_DbbMediaSlots.stop) G_DbbMediaSlots.stop();  // an attachment of this form may be playing
   if (G_DbbGlobalsSlots.removeGlobalsListener) G_DbbGlobalsSlots.removeGlobalsListener(DBB_Form_OnGlobalChanged, form);
   DBB_Form_Clear(form);
   delete form;
 }
 
-void DBB_FormWindow(DbbForm* form, DbbTableSource* source) {
-  if (!form) return;
+namespace {
+
+// Clears the view and builds it for the source: the given layout text, else the stored form
+// layout, else the default form. 1 when a layout built it.
+int BuildView(DbbForm* form, DbbTableSource* source, const std::u16string* layoutJson) {
+  if (!form) return 0;
   DBB_Form_Clear(form);
   form->source = source;
   form->current_row = form->current_rowid = 0;
-  if (!source || !Ui::IsGadget(form->container)) return;
+  if (!source || !Ui::IsGadget(form->container)) return 0;
   sqlite3* db = DbbTableSource_Database(source);
   BuildBar(form);
   DbbFormTieContainer(form, form->container);
@@ -95,13 +100,24 @@ void DBB_FormWindow(DbbForm* form, DbbTableSource* source) {
   for (int64_t i = 0, n = DbbTableSource_ColumnCount(source); i < n; ++i)
     if (DbbTableSource_GetColumn(source, i, &c) && c.Name == form->primary_key_column) form->primary_key_index = i;
   const std::u16string kind = DBB_Form_LayoutKind(form);
-  if (kind == u"list") return;
+  if (kind == u"list") return 0;
   bool built = false;
-  if (db && DbbLayoutExists(db, table, kind)) {
+  if (layoutJson) {
+    built = DBB_Form_BuildFromLayout(form, source, db, *layoutJson) != 0;
+  } else if (db && DbbLayoutExists(db, table, kind)) {
     const std::u16string json = GetLayoutJson(db, table, kind);
     if (!json.empty()) built = DBB_Form_BuildFromLayout(form, source, db, json) != 0;
   }
   if (!built) DBB_Form_BuildDefault(form, source, db);
+  return built ? 1 : 0;
+}
+
+}  // namespace
+
+void DBB_FormWindow(DbbForm* form, DbbTableSource* source) { BuildView(form, source, nullptr); }
+
+int DBB_FormWindowWithLayout(DbbForm* form, DbbTableSource* source, const std::u16string& layoutJson) {
+  return BuildView(form, source, &layoutJson);
 }
 
 bool DBB_Form_HandleBarEvent(DbbForm* form, int gadget, int eventType) {

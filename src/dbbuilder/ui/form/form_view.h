@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "dbbuilder/forms/state/dbb_form.h"
 
@@ -21,6 +22,9 @@ DbbForm* DBB_Form_New(int container, int64_t window, DbbTableSource* source);
 void DBB_Form_Destroy(DbbForm* form);
 // Rebuilds the view for the source; null (no table, a closed database) leaves it empty.
 void DBB_FormWindow(DbbForm* form, DbbTableSource* source);
+// The same with the form layout given (a script's goToLayout): 1 when the layout built the form,
+// 0 when the text is not a form layout and the default form shows instead.
+int DBB_FormWindowWithLayout(DbbForm* form, DbbTableSource* source, const std::u16string& layoutJson);
 
 // A gadget of the navigation bar was used: Prev and Next commit staged edits first and then
 // show the neighbour record, Save commits, Revert puts the record back. False when the gadget is

@@ -2,10 +2,12 @@
 // clicked widgets and of the body band, and scrolling; see list_layout_view.h.
 #include <algorithm>
 
+#include "dbbuilder/data/dbb_prompts.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/ui/list/list_layout_geometry.h"
 #include "dbbuilder/ui/list/list_layout_view.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
+#include "dbbuilder/ui/trust/script_trust.h"
 #include "platform/ui/ui_events.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_keys.h"
@@ -29,6 +31,11 @@ const DbbListWidget* WidgetById(const std::vector<DbbListWidget>& widgets, const
 
 void Run(DbbListLayoutView* view, const std::u16string& script, int64_t row) {
   if (script.empty() || !G_DbbScriptSlots.layoutScriptRunner) return;
+  if (!DbbScriptsAllowed(DbbTableSource_Database(view->Source))) {
+    if (!view->ScriptsRefusedShown && G_DbbMessageBox) G_DbbMessageBox(u"DB Builder", kDbbScriptsDisabled, DbbIcon_Information);
+    view->ScriptsRefusedShown = 1;
+    return;
+  }
   // The runner may run a script that repaints or reparses this view: it gets its own copy.
   const std::u16string copy = script;
   G_DbbScriptSlots.layoutScriptRunner(view, copy, row);

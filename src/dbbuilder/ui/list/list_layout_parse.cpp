@@ -161,6 +161,7 @@ int DBB_ParseLayout(DbbListLayoutView* view, DbbTableSource* source, sqlite3*, c
   DBB_ListClearLayout(view);
   view->Loaded = loaded;
   view->Shown = shown;
+  view->ScriptsRefusedShown = 0;
   view->Source = source;
   ReadEdgeBand(root, "header_band", u"header", &view->HasHeader, &view->HeaderHeight, &view->HeaderWidgets);
   const DbbJson* body = Member(root, "body_band");

@@ -68,6 +68,8 @@ struct DbbListLayoutView {
   // Set by the window: 1 while the canvas shows this view rather than the grid, so that a change
   // of a global variable repaints the list only where it is what the user sees.
   int64_t Shown = 0;
+  // The database's scripts were refused and the user was told once since the layout was read.
+  int64_t ScriptsRefusedShown = 0;
 };
 
 // ---- lifecycle (list_layout_view.cpp)

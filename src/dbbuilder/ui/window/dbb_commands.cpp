@@ -8,6 +8,7 @@
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
 #include "dbbuilder/ui/database/dbb_database.h"
 #include "dbbuilder/ui/form/attach/attachment_actions.h"
+#include "dbbuilder/ui/form/edit/form_find.h"
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_view.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
@@ -59,7 +60,15 @@ int HandleDbbWindowEvent(int command, DbbSession* session) {
     case 1009: OpenDbbImportWizard(session); break;
     case 1033: OpenDbbEditSchema(session); break;
     case 1034: OpenDbbRelationshipGraph(session); break;
-    case 1001: NewDbbRecord(1, session); break;
+    case 1001:
+      // In find mode the first Records command adds a find request instead of a record.
+      if (session->view_mode == 1 && DBB_Form_IsFindMode(session->form)) {
+        DBB_Form_NewFindRequest(session->form);
+        UpdateDbbCounter(session);
+      } else {
+        NewDbbRecord(1, session);
+      }
+      break;
     case 1002: DuplicateDbbRecord(session); break;
     case 1003: DeleteDbbRecord(session); break;
     case 1004: CommitDbbRecord(session); break;

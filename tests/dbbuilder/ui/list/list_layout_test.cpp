@@ -14,6 +14,7 @@
 #include "dbbuilder/ui/list/list_layout_geometry.h"
 #include "dbbuilder/ui/list/list_layout_view.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
+#include "dbbuilder/ui/trust/script_trust.h"
 #include "dbbuilder/ui/window/dbb_commands.h"
 #include "dbbuilder/ui/window/dbb_list_view.h"
 #include "dbbuilder/ui/window/dbb_toolbar_row.h"
@@ -97,6 +98,7 @@ class ListLayout : public DbbGridTest::DbbGridFixture {
   // A window on people with the list layout given, in the form view (so showing the list).
   void OpenList(const std::string& layout = kLayout) {
     ASSERT_TRUE(OpenWindow(kTables + LayoutRow("people", layout)));
+    DbbScriptTrustAllow(G_DbbDatabase);  // the actions these tests click run
     SwitchDbbTable(u"people", session());
     SetDbbViewMode(1, session());
     Pump();
@@ -343,6 +345,24 @@ TEST_F(ListLayout, ClicksSelectAndRunTheWidgetsActionOrTheBands) {
   Click(450, BodyY(1) + 10);
   EXPECT_EQ(v->SelectedRow, 96);
   EXPECT_EQ(calls_.size(), 3u);
+}
+
+TEST_F(ListLayout, ARefusedDatabaseRunsNoActionAndSaysSoOnce) {
+  OpenList();
+  DbbScriptTrustForget(G_DbbDatabase);
+  int asked = 0;
+  std::vector<std::u16string> boxes;
+  G_DbbAskYesNo = [&](const std::u16string&, const std::u16string&) {
+    ++asked;
+    return false;
+  };
+  G_DbbMessageBox = [&](const std::u16string&, const std::u16string& text, int) { boxes.push_back(text); };
+  Click(450, BodyY(3) + 10);
+  Click(50, BodyY(2) + 10);
+  EXPECT_EQ(list()->SelectedRow, 2);  // the clicks still select
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(boxes, (std::vector<std::u16string>{u"Scripts of this database are disabled."}));
 }
 
 TEST_F(ListLayout, KeysMoveTheSelectionAndTheWheelScrollsThreeRowsANotch) {

@@ -61,6 +61,17 @@ int DBB_Form_ResetFieldColours(DbbForm* form) {
   return 0;
 }
 
+namespace {
+
+void FocusFirstField(DbbForm* form) {
+  if (form->field_count <= 0 || form->tab_order.empty()) return;
+  const int64_t first = form->tab_order.front();
+  if (first >= 0 && first < form->field_count && Ui::IsGadget(form->fields[size_t(first)].gadget))
+    Ui::SetActiveGadget(form->fields[size_t(first)].gadget);
+}
+
+}  // namespace
+
 int DBB_Form_EnterFindMode(DbbForm* form, int fromList) {
   if (!form) return 0;
   if (form->find_mode) return 1;
@@ -71,14 +82,22 @@ int DBB_Form_EnterFindMode(DbbForm* form, int fromList) {
   DBB_Form_ClearWidgets(form);
   for (int64_t i = 0; i < form->field_count && i < int64_t(form->fields.size()); ++i)
     form->fields[size_t(i)].editing = 0;
-  if (form->field_count > 0 && !form->tab_order.empty()) {
-    const int64_t first = form->tab_order.front();
-    if (first >= 0 && first < form->field_count && Ui::IsGadget(form->fields[size_t(first)].gadget))
-      Ui::SetActiveGadget(form->fields[size_t(first)].gadget);
-  }
+  FocusFirstField(form);
   DBB_Form_UpdateDirtyState(form);
   return 1;
 }
+
+int DBB_Form_NewFindRequest(DbbForm* form) {
+  if (!form || !form->find_mode) return 0;
+  DBB_Form_CaptureFindRequest(form);
+  form->find_requests.emplace_back();
+  form->find_request_index = int64_t(form->find_requests.size()) - 1;
+  DBB_Form_ClearWidgets(form);
+  FocusFirstField(form);
+  return 1;
+}
+
+int64_t DBB_Form_FindRequestCount(DbbForm* form) { return form ? int64_t(form->find_requests.size()) : 0; }
 
 int DBB_Form_LeaveFindMode(DbbForm* form, int reload) {
   if (!form || !form->find_mode) return 1;

@@ -19,5 +19,11 @@ int DBB_Form_EnterFindMode(DbbForm* form, int fromList);
 int DBB_Form_LeaveFindMode(DbbForm* form, int reload);
 // 1 when a find was applied; empty criteria leave find mode on the same record (0).
 int DBB_Form_PerformFind(DbbForm* form);
+// In find mode: keeps the controls' criteria in the current request, appends an empty request
+// that becomes the current one, empties the controls and focuses the first field. 1 when added,
+// 0 outside find mode (nothing changes).
+int DBB_Form_NewFindRequest(DbbForm* form);
+// The number of find requests; 0 without a form.
+int64_t DBB_Form_FindRequestCount(DbbForm* form);
 
 }  // namespace Dbb

@@ -100,7 +100,8 @@ int DbbFormCheckRule(const DbbFormField& field, const ExprContext* context, std:
   ExprValue v;
   if (!ExprEvaluate(field.on_validate, context, &v)) {
     // A rule that cannot be evaluated never blocks the user.
-    DbbLog(1, u"On-validate evaluation warning on field '" + field.column_name + u"': " + v.errorMessage);
+    const std::u16string warning = u"On-validate evaluation warning on field '" + field.column_name + u"': " + v.errorMessage;
+    if (field.logged.First(warning)) DbbLog(1, warning);
     return 1;
   }
   std::u16string own;

@@ -12,14 +12,13 @@
 #include "dbbuilder/ui/form/edit/form_focus.h"
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_state.h"
+#include "dbbuilder/ui/form/layout/form_scripts.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
 
 namespace Dbb {
 
 namespace {
-
-constexpr int64_t kTriggerDepthLimit = 10;
 
 // current_row within the rows (row 0 of an empty table), then loaded.
 void ShowClampedRow(DbbForm* form) {
@@ -109,10 +108,9 @@ int DBB_Form_RevertPortalRow(DbbForm* form, DbbFormPortal* portal) {
 int DBB_Form_RunTrigger(DbbForm* form, const std::u16string& name, const std::u16string& script, int64_t arg) {
   (void)name;
   if (!form || TrimBlanks(script).empty()) return 1;
-  if (form->trigger_depth >= kTriggerDepthLimit) return 0;
+  if (form->trigger_depth >= kDbbTriggerDepthLimit) return 0;
   ++form->trigger_depth;
-  int64_t result = 1;
-  if (G_DbbScriptSlots.formScriptRunner) result = G_DbbScriptSlots.formScriptRunner(form, script, DBB_IntToText(arg));
+  const int64_t result = DbbFormCallRunner(form, script, arg);
   --form->trigger_depth;
   return result ? 1 : 0;
 }

@@ -20,6 +20,7 @@
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_state.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
+#include "dbbuilder/ui/trust/script_trust.h"
 #include "dbbuilder/ui/launch/dbb_launch.h"
 #include "dbbuilder/ui/window/dbb_commands.h"
 #include "dbbuilder/ui/window/dbb_toolbar_row.h"
@@ -47,6 +48,7 @@ class FormEdit : public DbbWindowFixture {
   DbbForm* OpenForm(const std::u16string& sql) {
     session_ = OpenInWindow("edit.sqlite", sql);
     EXPECT_NE(session_, nullptr);
+    DbbScriptTrustAllow(G_DbbDatabase);  // the scripts these tests install run
     SetDbbViewMode(1, session_);
     EXPECT_NE(session_->form, nullptr);
     Ui::ActivateWindow(int(session_->window));
