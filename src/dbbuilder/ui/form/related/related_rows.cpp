@@ -1,6 +1,7 @@
 // New, copied, deleted and committed related rows; see related_rows.h.
 #include "dbbuilder/ui/form/related/related_rows.h"
 
+#include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
 #include "dbbuilder/data/dbb_prompts.h"
 #include "dbbuilder/data/source/row_delete.h"
@@ -35,6 +36,23 @@ void PutGridOnRowId(DbbGridContext* grid, int64_t rowid) {
       break;
     }
   RefreshGrid(grid);
+}
+
+// Interactive: the cell editor opens on the grid's (new) row, in the first column the user may
+// type in other than the foreign key, which already holds the parent's key.
+void OpenEditor(DbbGridContext* grid, const std::u16string& foreignKeyColumn, int interactive) {
+  if (!interactive || !grid || grid->ReadOnly || grid->CurRow < 0) return;
+  DbbTableSource* source = grid->Source;
+  DbbColumn c;
+  for (int64_t at = 0, n = DbbTableSource_ColumnCount(source); at < n; ++at) {
+    const int64_t column = DbbTableSource_ColumnAtDisplay(source, at);
+    if (!DbbTableSource_GetColumn(source, column, &c) || c.Hidden || AsciiEqualIgnoreCase(c.Name, foreignKeyColumn) ||
+        !DbbTableSource_IsCellEditable(source, grid->CurRow, column))
+      continue;
+    grid->CurCol = grid->AnchorCol = column;
+    GridBeginEdit(grid, grid->CurRow, column);
+    return;
+  }
 }
 
 // Writes the source's pending new row; on failure the row is dropped and the text shown when
@@ -99,6 +117,7 @@ int64_t DBB_AddRelatedRecord(DbbForm* form, DbbFormPortal* portal, int interacti
     DBB_Form_LoadRecord(form, form->current_row);
     DbbFormPortal& p = form->portals[size_t(index)];
     PutGridOnRowId(p.grid, rowid);
+    OpenEditor(p.grid, p.foreign_key_column, interactive);
     form->active_portal = index;
     form->focus_in_related = 1;
     return rowid;
@@ -113,6 +132,7 @@ int64_t DBB_AddRelatedRecord(DbbForm* form, DbbFormPortal* portal, int interacti
   if (rowid <= 0) return 0;
   if (Ui::IsGadget(form->related_count_label))
     Ui::SetGadgetText(form->related_count_label, FormatIntU16(DbbTableSource_RowCount(form->related_source)) + u" records");
+  OpenEditor(form->related_grid, link.column, interactive);
   form->focus_in_related = 1;
   return rowid;
 }

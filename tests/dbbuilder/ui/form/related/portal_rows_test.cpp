@@ -5,10 +5,13 @@
 
 #include "dbbuilder/data/meta/relationships.h"
 #include "core/text/number_text.h"
+#include "dbbuilder/ui/form/form_later.h"
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/related/portal_filter.h"
 #include "dbbuilder/ui/form/related/related_rows.h"
+#include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
+#include "platform/ui/ui_gadgets.h"
 #include "tests/dbbuilder/ui/form/layout/layout_form_fixture.h"
 
 namespace {
@@ -18,7 +21,7 @@ using LayoutFormTest::LayoutForm;
 
 // orders 1, 2, 3 with 2, 1 and 0 lines; lines need a status, a positive qty and price, and
 // (in `extra`) whatever else the case adds.
-std::u16string OrdersSql(const std::u16string& extra = u"") {
+std::u16string OrdersSql(const std::u16string& extra, bool lines) {
   return u"CREATE TABLE orders(id INTEGER PRIMARY KEY, ref TEXT);"
          u"CREATE TABLE order_lines(id INTEGER PRIMARY KEY, order_id INTEGER NOT NULL REFERENCES orders(id),"
          u" status TEXT NOT NULL CHECK (status IN ('open','closed')), qty INTEGER NOT NULL CHECK (qty > 0),"
@@ -26,9 +29,10 @@ std::u16string OrdersSql(const std::u16string& extra = u"") {
          u" note TEXT NOT NULL DEFAULT 'n'" +
          extra +
          u");"
-         u"INSERT INTO orders VALUES (1, 'A'), (2, 'B'), (3, 'C');"
-         u"INSERT INTO order_lines(id, order_id, status, qty, min5, price) VALUES"
-         u" (10, 1, 'open', 2, 5, 1.5), (11, 1, 'closed', 3, 6, 2.5), (12, 2, 'open', 4, 7, 3.5)";
+         u"INSERT INTO orders VALUES (1, 'A'), (2, 'B'), (3, 'C');" +
+         std::u16string(lines ? u"INSERT INTO order_lines(id, order_id, status, qty, min5, price) VALUES"
+                                u" (10, 1, 'open', 2, 5, 1.5), (11, 1, 'closed', 3, 6, 2.5), (12, 2, 'open', 4, 7, 3.5)"
+                              : u"SELECT 1");
 }
 
 class PortalRows : public LayoutForm {
@@ -39,8 +43,8 @@ class PortalRows : public LayoutForm {
   }
 
   // The orders form with `count` portals of order_lines (allow_add and allow_edit as given).
-  DbbForm* OpenOrders(const std::u16string& extra = u"", int count = 1, bool allowAdd = true) {
-    OpenLayout(OrdersSql(extra), u"orders", u"{\"widgets\": []}");
+  DbbForm* OpenOrders(const std::u16string& extra = u"", int count = 1, bool allowAdd = true, bool lines = true) {
+    OpenLayout(OrdersSql(extra, lines), u"orders", u"{\"widgets\": []}");
     std::vector<DbbRelationship> rels;
     EXPECT_TRUE(SyncFromSchema(G_DbbDatabase));
     EXPECT_TRUE(LoadRelationships(G_DbbDatabase, rels));
@@ -126,6 +130,8 @@ TEST_F(PortalRows, ANewChildRowGetsValuesEveryConstraintAccepts) {
   // The portal lists it and stands on it.
   EXPECT_EQ(RowIds(p), (std::vector<int64_t>{10, 11, rowid}));
   EXPECT_EQ(p.grid->CurRow, 2);
+  EXPECT_EQ(p.grid->Editing, 1);  // the new row opens in the portal's editor
+  EXPECT_EQ(p.grid->EditRow, 2);
   EXPECT_EQ(form->active_portal, 0);
   EXPECT_EQ(form->focus_in_related, 1);
 }
@@ -164,11 +170,13 @@ TEST_F(PortalRows, WithoutAFocusedPortalAddUsesActivePortalElseTheFirst) {
 TEST_F(PortalRows, RefusalsInsertNothingAndSayWhy) {
   // A second required foreign key whose parent table is empty: no row, the constraint's text.
   DbbForm* form = OpenOrders(u", wh_id INTEGER NOT NULL REFERENCES warehouses(id));"
-                             u"CREATE TABLE warehouses(id INTEGER PRIMARY KEY");
+                             u"CREATE TABLE warehouses(id INTEGER PRIMARY KEY",
+                             1, true, false);
+  ASSERT_EQ(form->portals.size(), 1u);
   EXPECT_EQ(DBB_AddRelatedRecord(form, nullptr, 1), 0);
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].rfind(u"DB Builder - Schema Constraint: Cannot create record: Foreign key field 'wh_id'", 0), 0u);
-  EXPECT_EQ(Stored(u"SELECT count(*) FROM order_lines"), u"3");
+  EXPECT_EQ(Stored(u"SELECT count(*) FROM order_lines"), u"0");
   EXPECT_EQ(DbbTableSource_IsNewRowPending(form->portals[0].source), 0);
 
   // The database refuses the insert: the source's text in the record-error box, nothing stays.
@@ -181,9 +189,9 @@ TEST_F(PortalRows, RefusalsInsertNothingAndSayWhy) {
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].rfind(u"DB Builder - Record Error: ", 0), 0u);
   EXPECT_NE(boxes_[0].find(u"lines are closed"), std::u16string::npos) << Utf16ToUtf8(boxes_[0]);
-  EXPECT_EQ(Stored(u"SELECT count(*) FROM order_lines"), u"3");
+  EXPECT_EQ(Stored(u"SELECT count(*) FROM order_lines"), u"0");
   EXPECT_EQ(DbbTableSource_IsNewRowPending(form->portals[0].source), 0);
-  EXPECT_EQ(RowIds(form->portals[0]), (std::vector<int64_t>{10, 11}));
+  EXPECT_TRUE(RowIds(form->portals[0]).empty());
 }
 
 TEST_F(PortalRows, ADuplicatedRowGetsANewKeyAndFreshAutoEnterValues) {
