@@ -119,7 +119,7 @@ constexpr const char* kOneLiners[12] = {
     "LC_ALL=C sed -E 's/[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}/[MASKED_EMAIL]/g;"
     " s/\\b[0-9]{4}([ -])[0-9]{4}\\1[0-9]{4}\\1[0-9]{4}\\b|\\b[0-9]{16}\\b/[MASKED_CARD]/g;"
     " s/\\b[0-9]{3}-[0-9]{2}-[0-9]{4}\\b/[MASKED_SSN]/g;"
-    " s/(\\+[0-9]{1,3}[ -])?\\(?\\b[0-9]{3}\\)?[ -][0-9]{3}[ -][0-9]{4}\\b/[MASKED_PHONE]/g' %F > /dev/null",
+    " s/(\\+[0-9]{1,3}[ -])?\\(?\\b[0-9]{3}\\)?[ -][0-9]{3}[ -][0-9]{4}\\b|\\+[0-9]{1,3}-[0-9]{3}-[0-9]{4}\\b/[MASKED_PHONE]/g' %F > /dev/null",
     // log_error_frequency.js: ERROR lines per minute.
     "LC_ALL=C awk '/ERROR/ { e++; n[substr($0, 1, 16)]++ } END { for (k in n) c++; print e, c }' %F",
     // log_find_first_pattern_after_ts.js
