@@ -38,7 +38,7 @@ std::string Resolve(const char* name) {
 void WriteSettings(EditorSession* s, bool csv) {
   s->table.CsvTableMode = csv ? 1 : 0;
   s->table.CsvGridView = csv ? 1 : 0;
-  if (csv) s->table.CsvDelimiter = u",";
+  if (csv) s->table.CsvDelimiter.assign(1, u',');
   s->lineFilter.visibleCount = 0;
   s->lineFilter.filterAsYouType = 0;
   s->source.readOnly = 0;
@@ -75,6 +75,9 @@ CorpusRun RunOnCorpus(EditorSession* session, const std::string& scriptPath, con
     return run;
   }
   session->path = corpusPath;
+  // The corpus is opened read-only: a run may not change it (the editing scripts then report
+  // what they would change), and a 100 MB document never piles up a run's worth of edits.
+  session->source.readOnly = 1;
   const int64_t start = NowMs();
   run.mapMs = start - mapStart;
   std::string result, error;

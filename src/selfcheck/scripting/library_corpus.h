@@ -46,8 +46,8 @@ struct CorpusRun {
   std::string status;  // the status text the script left (its error on a failure)
 };
 
-// Resets the session, writes the settings of the corpus kind, maps the corpus as the document,
-// runs the script file with the time limit and releases the document again.
+// Resets the session, writes the settings of the corpus kind, maps the corpus as the document
+// (read-only, so edits are refused), runs the script file with the time limit and releases the document again.
 CorpusRun RunOnCorpus(EditorSession* session, const std::string& scriptPath, const std::string& corpusPath, bool csv,
                       int64_t limitMs);
 
