@@ -24,6 +24,12 @@ namespace {
 
 constexpr char kBundled[] = QUORVEX_SOURCE_DIR "/data/scripts/bundled/";
 
+std::string BundledScript(const std::string& name) {
+  std::string path(kBundled);
+  path.append(name);
+  return path;
+}
+
 // A few hundred lines of the shapes the scripts look for.
 std::string SmallLog() {
   std::string text;
@@ -71,7 +77,7 @@ TEST_F(LibraryCorpusTest, EachScriptRunsOnTheMappedCorpusAndEditsOnlyReportWhatT
   const std::string logBefore = QuorvexTest::ReadBytes(log_), csvBefore = QuorvexTest::ReadBytes(csv_);
   for (const LibraryCorpus::LibraryScript& script : LibraryCorpus::kScripts) {
     const LibraryCorpus::CorpusRun run =
-        LibraryCorpus::RunOnCorpus(session_, std::string(kBundled) + script.name, script.csv ? csv_ : log_, script.csv, 30000);
+        LibraryCorpus::RunOnCorpus(session_, BundledScript(script.name), script.csv ? csv_ : log_, script.csv, 30000);
     EXPECT_EQ(run.outcome, LibraryCorpus::RunOutcome::Passed) << script.name << ": " << run.status;
     EXPECT_GE(run.runMs, 0);
   }
@@ -85,11 +91,11 @@ TEST_F(LibraryCorpusTest, EachScriptRunsOnTheMappedCorpusAndEditsOnlyReportWhatT
                   {"csv_type_converter.js", true, "would convert 300 rows (the document cannot be edited)"}};
   for (const auto& e : kEditing) {
     const LibraryCorpus::CorpusRun run =
-        LibraryCorpus::RunOnCorpus(session_, std::string(kBundled) + e.name, e.csv ? csv_ : log_, e.csv, 30000);
+        LibraryCorpus::RunOnCorpus(session_, BundledScript(e.name), e.csv ? csv_ : log_, e.csv, 30000);
     EXPECT_EQ(run.status.rfind(e.start, 0), 0u) << e.name << ": " << run.status;
   }
   const LibraryCorpus::CorpusRun dups = LibraryCorpus::RunOnCorpus(
-      session_, std::string(kBundled) + "csv_find_duplicates.js", csv_, true, 30000);
+      session_, BundledScript("csv_find_duplicates.js"), csv_, true, 30000);
   EXPECT_EQ(dups.status.rfind("50 duplicate rows\n", 0), 0u) << dups.status;
   EXPECT_EQ(QuorvexTest::ReadBytes(log_), logBefore);
   EXPECT_EQ(QuorvexTest::ReadBytes(csv_), csvBefore);
@@ -100,7 +106,7 @@ TEST_F(LibraryCorpusTest, MissingScriptAndUnmappableCorpusFailApart) {
   LibraryCorpus::CorpusRun run = LibraryCorpus::RunOnCorpus(session_, dir_ + "/none.js", log_, false, 30000);
   EXPECT_EQ(run.outcome, LibraryCorpus::RunOutcome::Failed);
   EXPECT_EQ(run.status, "Script not found: " + dir_ + "/none.js");
-  run = LibraryCorpus::RunOnCorpus(session_, std::string(kBundled) + "pii_masking.js", dir_ + "/gone.log", false, 30000);
+  run = LibraryCorpus::RunOnCorpus(session_, BundledScript("pii_masking.js"), dir_ + "/gone.log", false, 30000);
   EXPECT_EQ(run.outcome, LibraryCorpus::RunOutcome::MapFailed);
 }
 
