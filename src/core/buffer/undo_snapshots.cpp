@@ -141,27 +141,15 @@ int PrepareSnapshot(const std::string& path, PreparedSnapshot& out, const Snapsh
     Platform_Files::UnmapFileView(view);
     return 0;
   }
-  if (known && textStart == known->textStart && DescribesFile(*known, view.fileHandle, view.size)) {
-    // The file is the one the tables were taken from: nothing to read.
-    if (out.view.fileHandle >= 0 || out.view.viewAddress) Platform_Files::UnmapFileView(out.view);
-    out.path = path;
-    out.view = view;
-    out.textStart = textStart;
-    out.units = known->units;
-    out.lineStarts = known->lineStarts;
-    out.checkpoints = known->checkpoints;
-    out.lineEndingKind = known->lineEndingKind;
-    out.isAscii = known->isAscii;
-    out.ready = true;
-    return 1;
-  }
-  // On as many cores as the size is worth, as a mapped open indexes: the same tables as one pass.
+  // A file that is still the one the tables were taken from is not read at all.
+  const bool reuse = known && textStart == known->textStart && DescribesFile(*known, view.fileHandle, view.size);
+  // Else on as many cores as the size is worth, as a mapped open indexes: the same tables as one pass.
   MappedTextScan scan;
   const int64_t bytes = view.size - textStart;
   const unsigned char* text = view.viewAddress ? view.viewAddress + textStart : nullptr;
-  if (text && bytes > 0) {
+  if (!reuse && text && bytes > 0) {
     ScanMappedTextInParts(text, bytes, LargeFile_Buffer::ScanPartCount(bytes), scan, nullptr, nullptr);
-  } else {
+  } else if (!reuse) {
     BeginMappedScan(scan, text, bytes);
     StepMappedScan(scan, 0);
   }
@@ -173,11 +161,19 @@ int PrepareSnapshot(const std::string& path, PreparedSnapshot& out, const Snapsh
   out.path = path;
   out.view = view;
   out.textStart = textStart;
-  out.units = scan.units;
-  out.lineStarts.Assign(std::move(scan.lineStarts));
-  out.checkpoints = std::move(scan.checkpoints);
-  out.lineEndingKind = scan.lineEndingKind;
-  out.isAscii = scan.isAscii;
+  if (reuse) {
+    out.units = known->units;
+    out.lineStarts = known->lineStarts;  // shares the blocks
+    out.checkpoints = known->checkpoints;
+    out.lineEndingKind = known->lineEndingKind;
+    out.isAscii = known->isAscii;
+  } else {
+    out.units = scan.units;
+    out.lineStarts.Assign(std::move(scan.lineStarts));
+    out.checkpoints = std::move(scan.checkpoints);
+    out.lineEndingKind = scan.lineEndingKind;
+    out.isAscii = scan.isAscii;
+  }
   out.ready = true;
   return 1;
 }
