@@ -160,14 +160,10 @@ int PrepareSnapshot(const std::string& path, PreparedSnapshot& out, const Snapsh
   if (out.view.fileHandle >= 0 || out.view.viewAddress) Platform_Files::UnmapFileView(out.view);
   out.path = path;
   out.view = view;
-  out.textStart = textStart;
   if (reuse) {
-    out.units = known->units;
-    out.lineStarts = known->lineStarts;  // shares the blocks
-    out.checkpoints = known->checkpoints;
-    out.lineEndingKind = known->lineEndingKind;
-    out.isAscii = known->isAscii;
+    static_cast<MappedTextTables&>(out) = *known;  // the line starts share their blocks
   } else {
+    out.textStart = textStart;
     out.units = scan.units;
     out.lineStarts.Assign(std::move(scan.lineStarts));
     out.checkpoints = std::move(scan.checkpoints);

@@ -24,17 +24,22 @@
 
 namespace Document_Core {
 
-// The tables a scan of a snapshot file gives, kept from a text that stood whole on the file.
-struct SnapshotTextIndex {
-  // The file they describe: device, inode, size and change time of the open file.
-  uint64_t device = 0, inode = 0;
-  int64_t size = 0, mtimeSec = 0, mtimeNsec = 0;
+// What a scan of a mapped text file gives: where the text starts (after a byte-order mark), its
+// length in UTF-16 units, its line starts and checkpoints, its line-ending kind and ASCII flag.
+struct MappedTextTables {
   int64_t textStart = 0;
   int64_t units = 0;
   LineStartIndex lineStarts;
   std::vector<int64_t> checkpoints;
   int64_t lineEndingKind = 1;
   int64_t isAscii = 1;
+};
+
+// The tables a scan of a snapshot file gives, kept from a text that stood whole on the file.
+struct SnapshotTextIndex : MappedTextTables {
+  // The file they describe: device, inode, size and change time of the open file.
+  uint64_t device = 0, inode = 0;
+  int64_t size = 0, mtimeSec = 0, mtimeNsec = 0;
 };
 // The tables of the table's text as the index of the file at `path`: null unless the text is
 // that file, mapped whole and unedited. Costs a pointer per line block, not a read.
@@ -43,15 +48,9 @@ std::shared_ptr<const SnapshotTextIndex> KeepSnapshotIndex(const PieceTable& pt,
 // A snapshot file mapped and indexed, ready to become a document's text: made on any thread (a
 // worker that wrote the file), installed on the GUI thread without reading the file again. The
 // mapping is released with the record unless it was installed.
-struct PreparedSnapshot {
+struct PreparedSnapshot : MappedTextTables {
   std::string path;
   Platform_Files::MappedFileView view;
-  int64_t textStart = 0;
-  int64_t units = 0;
-  LineStartIndex lineStarts;
-  std::vector<int64_t> checkpoints;
-  int64_t lineEndingKind = 1;
-  int64_t isAscii = 1;
   bool ready = false;
   // After the install: the text the document held before, handed over so that whoever holds the
   // record decides where it is let go (a big mapping takes a while to unmap).
