@@ -115,6 +115,13 @@ TEST_F(SqlBarWindow, EnterRunsTheQueryInPlaceAndShowsEachOutcome) {
   EXPECT_EQ(end, 18);
   EXPECT_EQ(G_SqlHistory.size(), 1u);  // a failed query is not remembered
 
+  const int64_t shown = s->table.CsvRowMapRowCount;
+  tab_.runningKind = kOpAsyncOpen;  // a file still opening is not queried
+  Run(u"SELECT * WHERE score >= 90");
+  EXPECT_EQ(Status(), "Query: wait until the file has finished opening.");
+  EXPECT_EQ(s->table.CsvRowMapRowCount, shown);
+  tab_.runningKind = kOpNone;
+
   Run(u"   ");
   EXPECT_EQ(Status(), "Query cleared.");
   EXPECT_EQ(StatusColor(), kSqlStatusGrey);

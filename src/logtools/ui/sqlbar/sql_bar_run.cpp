@@ -152,6 +152,11 @@ void ExecuteSqlBarQuery() {
     ShowSqlBarStatus(u"Query cleared.", kSqlStatusGrey);
     return;
   }
+  // A file still opening holds only its first part: a query would read that part as the whole.
+  if (G_ActiveTab && G_ActiveTab->runningKind.load() == kOpAsyncOpen) {
+    ShowSqlBarStatus(u"Query: wait until the file has finished opening.", kSqlStatusOrange);
+    return;
+  }
   if (SqlBarQueryRunning()) CancelSqlBarQuery();
   if (SqlNeedsAnalyticalEngine(query)) {
     StartEngineQuery(session, query);
