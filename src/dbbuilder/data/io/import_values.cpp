@@ -53,7 +53,8 @@ bool ParseCurrency(std::u16string_view value, std::u16string_view sep, CurrencyA
 }
 
 // The type check; empty message when the value fits.
-std::u16string TypeMessage(const ImportColumn& c, Kind kind, std::u16string_view value, std::u16string_view sep) {
+std::u16string TypeMessage(const ImportColumn& c, Kind kind, std::u16string_view value, std::u16string_view sep,
+                           ImportNumber* number) {
   auto invalid = [&](const char16_t* what) {  // made only for a value that does not fit
     return u"Invalid " + std::u16string(what) + u" value '" + std::u16string(value) + u"' for column '" + c.column_name +
            u"'.";
@@ -61,11 +62,16 @@ std::u16string TypeMessage(const ImportColumn& c, Kind kind, std::u16string_view
   int64_t isInt = 0, i = 0, date = 0, flag = 0;
   double r = 0;
   CurrencyAmount amount;
+  auto readNumber = [&] {
+    const bool read = ParseNumber(value, sep, &isInt, &i, &r);
+    if (number) *number = {read, isInt, i, r};
+    return read;
+  };
   switch (kind) {
     case Kind::Int:
-      return ParseNumber(value, sep, &isInt, &i, &r) && isInt ? u"" : invalid(u"integer");
+      return readNumber() && isInt ? u"" : invalid(u"integer");
     case Kind::Real:
-      return ParseNumber(value, sep, &isInt, &i, &r) ? u"" : invalid(u"numeric");
+      return readNumber() ? u"" : invalid(u"numeric");
     case Kind::Currency:
       return ParseCurrency(value, sep, &amount) ? u"" : invalid(u"currency");
     case Kind::Bool:
@@ -142,12 +148,13 @@ ImportValuePlan DBB_PlanImportColumn(const ImportColumn& column) {
 }
 
 bool DBB_ValidatePlannedValue(const ImportColumn& column, const ImportValuePlan& plan, std::u16string_view value,
-                              std::u16string* message, std::u16string_view separator) {
+                              std::u16string* message, std::u16string_view separator, ImportNumber* number) {
+  if (number) number->read = false;
   std::u16string text;
   if (value.empty()) {
     if (column.not_null) text = u"Column '" + column.column_name + u"' cannot be NULL.";
   } else {
-    text = TypeMessage(column, plan.check, value, separator);
+    text = TypeMessage(column, plan.check, value, separator, number);
   }
   if (text.empty()) text = RuleMessage(column, value, separator);
   if (text.empty()) return true;
@@ -163,7 +170,7 @@ bool DBB_ValidateImportValue(const ImportColumn* column, std::u16string_view val
 }
 
 void DBB_BindPlannedValue(sqlite3_stmt* stmt, int index, const ImportValuePlan& plan, std::u16string_view value,
-                          std::u16string_view separator) {
+                          std::u16string_view separator, const ImportNumber* number) {
   if (value.empty()) {
     DbBindNull(stmt, index);
     return;
@@ -171,12 +178,20 @@ void DBB_BindPlannedValue(sqlite3_stmt* stmt, int index, const ImportValuePlan& 
   int64_t isInt = 0, i = 0, flag = 0;
   double r = 0;
   CurrencyAmount amount;
+  // The check read the number when the value was checked as one, with the same separator.
+  auto readNumber = [&] {
+    if (!number || !number->read) return ParseNumber(value, separator, &isInt, &i, &r);
+    isInt = number->isInt;
+    i = number->i;
+    r = number->r;
+    return true;
+  };
   switch (plan.bind) {
     case Kind::Int:
-      DbBindInt(stmt, index, ParseNumber(value, separator, &isInt, &i, &r) ? (isInt ? i : TruncToInt64(r)) : LeadingInt(value));
+      DbBindInt(stmt, index, readNumber() ? (isInt ? i : TruncToInt64(r)) : LeadingInt(value));
       return;
     case Kind::Real:
-      DbBindDouble(stmt, index, ParseNumber(value, separator, &isInt, &i, &r) ? (isInt ? double(i) : r) : LeadingDouble(value));
+      DbBindDouble(stmt, index, readNumber() ? (isInt ? double(i) : r) : LeadingDouble(value));
       return;
     case Kind::Currency:
       DbBindInt(stmt, index, ParseCurrency(value, separator, &amount) ? amount.amount : LeadingInt(value));

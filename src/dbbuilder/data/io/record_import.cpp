@@ -325,6 +325,7 @@ bool DBB_ExecuteImport(sqlite3* db, const std::u16string& table, const std::u16s
   const std::string noField;
   std::vector<std::string> fields;
   std::vector<std::u16string> values(columns.size());
+  std::vector<ImportNumber> numbers(columns.size());
   for (int got; (got = source->NextRowUtf8(&fields)) != 0;) {
     if (got < 0) {
       r.total_rows = row;
@@ -344,10 +345,11 @@ bool DBB_ExecuteImport(sqlite3* db, const std::u16string& table, const std::u16s
     for (size_t i = 0; i < columns.size(); ++i) {
       const std::string& field = fieldOf(columns[i]);
       values[i].clear();
+      numbers[i].read = false;
       if (plans[i].plainText && (!field.empty() || !columns[i].not_null)) continue;
       AppendUtf8AsUtf16(values[i], field);
       std::u16string message;
-      if (!DBB_ValidatePlannedValue(columns[i], plans[i], values[i], &message, separator))
+      if (!DBB_ValidatePlannedValue(columns[i], plans[i], values[i], &message, separator, &numbers[i]))
         return stop(u"Validation failure on row " + RowText(row) + u": " + message, true, true);
     }
     auto valueOf = [&](const ImportColumn* c) -> const std::u16string& { return values[size_t(c - columns.data())]; };
@@ -367,7 +369,7 @@ bool DBB_ExecuteImport(sqlite3* db, const std::u16string& table, const std::u16s
     auto bind = [&](const ImportColumn* c) {
       const size_t i = size_t(c - columns.data());
       if (plans[i].plainText) DBB_BindPlainUtf8(write.get(), index++, fieldOf(*c));
-      else DBB_BindPlannedValue(write.get(), index++, plans[i], values[i], separator);
+      else DBB_BindPlannedValue(write.get(), index++, plans[i], values[i], separator, &numbers[i]);
     };
     if (mode == kImportUpdate) {
       for (const ImportColumn* c : otherCols) bind(c);
