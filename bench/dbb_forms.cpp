@@ -317,9 +317,12 @@ void BM_Find(benchmark::State& state) {
     steps.Run([&] { Ui::SimulateKey(window, v2, Ui::VK_Return, u"\r"); });
     // Done when the form shows the find's count: the find ran (find mode left), its count ended,
     // and the count's event reached the source (under load it lands a few turns after the end).
+    // Until the count starts, the source and the found set both answer 0; the shell's count
+    // tells that apart, and a wrong count still ends the wait and fails below.
     const auto shown = [&] {
+      const int64_t rows = Dbb::DbbTableSource_RowCount(form->source);
       return !Dbb::DBB_Form_IsFindMode(form) && !Dbb::DbbTableSource_IsCounting(form->source) &&
-             Dbb::DbbTableSource_RowCount(form->source) == Dbb::FoundSetFoundCount(form->source->Found);
+             rows == Dbb::FoundSetFoundCount(form->source->Found) && (rows == count.count || rows > 0);
     };
     for (int i = 0; i < 20000 && !shown(); ++i) steps.Run([] { usleep(500); });
     best = std::min(best, NowMs() - t0);

@@ -18,6 +18,7 @@
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_state.h"
 #include "dbbuilder/ui/form/form_view.h"
+#include "dbbuilder/ui/form/related/related_rows.h"
 #include "dbbuilder/forms/script/form_script_slots.h"
 #include "dbbuilder/ui/launch/dbb_launch.h"
 #include "dbbuilder/ui/list/list_layout_view.h"
@@ -97,6 +98,9 @@ void WireScriptHost() {
     return Dbb::DBB_Form_CommitRecord(form(p), error, messages);
   };
   f.formDeleteRecord = [form](void* p, int ask) { return Dbb::DBB_DeleteRecord(form(p), ask); };
+  f.formAddRelatedRecord = [form](void* p, int messages) {
+    return Dbb::DBB_AddRelatedRecord(form(p), nullptr, messages) > 0 ? 1 : 0;
+  };
   f.formSetLayoutName = [form](void* p, const std::u16string& name) { form(p)->layout_name = name; };
   f.formBuildFromLayout = [form](void* p, Dbb::DbbTableSource* source, sqlite3*, const std::u16string& json) {
     return Dbb::DBB_FormWindowWithLayout(form(p), source, json);

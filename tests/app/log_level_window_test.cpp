@@ -17,6 +17,7 @@
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_keys.h"
 #include "platform/ui/ui_simulate.h"
+#include "shell/bars/status_messages.h"
 #include "shell/commands/command_states.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/file_bytes.h"
@@ -46,8 +47,11 @@ class LogLevelWindow : public QuorvexTest::MainWindowFixture {
     LargeFile_Buffer::IndexTo(s_->largeIndex, s_->largeIndex.view.size);
     UpdateCommandStates(s_);
     Ui::SetActiveGadget(kCanvas);
+    // Status messages last while the tests read them, however slow the machine.
+    G_StatusClockForTest = [] { return int64_t(1000); };
   }
   void TearDown() override {
+    G_StatusClockForTest = nullptr;
     ClearDeferredJobs();
     MainWindowFixture::TearDown();
   }

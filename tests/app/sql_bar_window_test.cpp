@@ -17,6 +17,15 @@
 #include "logtools/ui/sqlbar/sql_bar_colors.h"
 #include "logtools/ui/sqlbar/sql_bar_events.h"
 #include "logtools/ui/sqlbar/sql_bar_run.h"
+#include "logtools/ui/sqlbar/sql_bar_inplace_run.h"
+#include "logtools/ui/sqlbar/sql_completion_popup.h"
+#include "logtools/sqlbar/sql_completion_list.h"
+#include "platform/ui/ui_clipboard.h"
+#include "platform/ui/ui_menus.h"
+#include "platform/ui/ui_windows.h"
+#include "search/ui/find_bar.h"
+#include "selfcheck/sqlbar/ui/sql_bar_routing_check.h"
+#include "selfcheck/sqlbar/ui/sql_query_ux_check.h"
 #include "core/document/settings_record.h"
 #include "view/rows/row_mappings.h"
 #include "platform/ui/ui_editor.h"
@@ -50,6 +59,9 @@ class SqlBarWindow : public QuorvexTest::MainWindowFixture {
     std::ofstream(path_) << "id,name,city,score\n1,Alice,Boston,90\n2,Bob,Boston,80\n3,Carol,LA,70\n4,Dan,Austin,85\n";
   }
   void TearDown() override {
+    Ui::SetPopupMenuHook(nullptr);
+    HideSqlCompletionPopup();
+    G_SqlSavedQueries.clear();
     SetSqlBarVisible(0);
     G_SqlHistory.clear();
     RebuildSqlHistoryArray();
@@ -171,6 +183,212 @@ TEST_F(SqlBarWindow, EscInterruptsTheEngineAndTheWindowGoesOn) {
   EXPECT_EQ(tab_.activeSession, s);  // no result tab
   EXPECT_TRUE(G_SqlHistory.empty());
   EXPECT_EQ(G_SqlBarVisible, 1);  // Esc stopped the query; it did not close the bar
+}
+
+TEST_F(SqlBarWindow, CtrlSpaceCompletesTheWordAndEnterAcceptsWithoutRunning) {
+  EditorSession* s = OpenCsv();
+  ASSERT_NE(s, nullptr);
+  SetSqlBarVisible(1);
+  Pump();
+  Ui::SetGadgetText(kField, u"SELECT sc");
+  Ui::SetEditorSelection(kField, 9, 9);
+  Ui::SetActiveGadget(kField);
+  Ui::SimulateKey(1, kField, Ui::VK_Space | Ui::KeyCtrl);
+  Pump();
+  ASSERT_EQ(SqlCompletionVisible(), 1);
+  EXPECT_EQ(SqlCompletionMode(), kSqlPopupComplete);
+  ASSERT_FALSE(G_SqlCompletion.shown.empty());
+  EXPECT_EQ(G_SqlCompletion.shown[0].label, u"score");  // the column first, ranked by the typed word
+  // The panel lies inside the window, below the bar or above it.
+  const int panelY = Ui::GadgetY(SqlPopupGadgets::kPanel), panelH = Ui::GadgetHeight(SqlPopupGadgets::kPanel);
+  EXPECT_GE(panelY, 0);
+  EXPECT_LE(panelY + panelH, Ui::WindowHeight(Ui::GadgetWindow(SqlPopupGadgets::kPanel)));
+  EXPECT_GE(Ui::GadgetWidth(SqlPopupGadgets::kPanel), 320);
+  EXPECT_TRUE(Ui::IsGadgetVisible(SqlPopupGadgets::kPanel));
+
+  Ui::SimulateKey(1, kField, Ui::VK_Return);
+  Pump();
+  EXPECT_EQ(Utf16ToUtf8(Ui::GetGadgetText(kField)), "SELECT score");
+  EXPECT_EQ(SqlCompletionVisible(), 0);
+  EXPECT_EQ(s->table.CsvRowMapActive, 0);  // accepting ran nothing
+  EXPECT_TRUE(G_SqlHistory.empty());
+
+  // Esc with the popup open closes only the popup.
+  Ui::SimulateKey(1, kField, Ui::VK_Space | Ui::KeyCtrl);
+  Pump();
+  ASSERT_EQ(SqlCompletionVisible(), 1);
+  Ui::SimulateKey(1, kField, Ui::VK_Escape);
+  Pump();
+  EXPECT_EQ(SqlCompletionVisible(), 0);
+  EXPECT_EQ(G_SqlBarVisible, 1);
+  // Esc again, the popup closed: the bar closes and the in-place filter goes with it.
+  Run(u"SELECT * WHERE score >= 80");
+  ASSERT_EQ(s->table.CsvRowMapActive, 1);
+  Ui::SetActiveGadget(kField);
+  Ui::SimulateKey(1, kField, Ui::VK_Escape);
+  Pump();
+  EXPECT_EQ(G_SqlBarVisible, 0);
+  EXPECT_EQ(s->table.CsvRowMapActive, 0);
+}
+
+TEST_F(SqlBarWindow, HistoryAndSavedButtonsListTheirQueriesAndAClickReplacesTheQuery) {
+  EditorSession* s = OpenCsv();
+  ASSERT_NE(s, nullptr);
+  SetSqlBarVisible(1);
+  Pump();
+  Run(u"SELECT * WHERE score >= 80");
+  Ui::SetGadgetText(kField, u"SELECT x");
+  Ui::SimulateMouse(kHistory, Ui::Mouse_Click, 5, 5);
+  Pump();
+  ASSERT_EQ(SqlCompletionMode(), kSqlPopupHistory);
+  ASSERT_EQ(G_SqlCompletion.shown.size(), 1u);
+  Ui::SimulateMouse(SqlPopupGadgets::kCanvas, Ui::Mouse_Click, 40, 10);
+  Pump();
+  EXPECT_EQ(Utf16ToUtf8(Ui::GetGadgetText(kField)), "SELECT * WHERE score >= 80");
+  EXPECT_EQ(SqlCompletionVisible(), 0);
+
+  // A plain Save lists the saved queries ("No matches" while there are none) and asks nothing;
+  // pressed again it closes the list.
+  Ui::SimulateMouse(kSave, Ui::Mouse_Click, 5, 5);
+  Pump();
+  EXPECT_EQ(SqlCompletionMode(), kSqlPopupSaved);
+  EXPECT_TRUE(G_SqlCompletion.shown.empty());
+  Ui::SimulateMouse(kSave, Ui::Mouse_Click, 5, 5);
+  Pump();
+  EXPECT_EQ(SqlCompletionVisible(), 0);
+  G_SqlSavedQueries = {{u"top", u"SELECT * WHERE score > 85"}};
+  Ui::SimulateMouse(kSave, Ui::Mouse_Click, 5, 5);
+  Pump();
+  ASSERT_EQ(G_SqlCompletion.shown.size(), 1u);
+  Ui::SimulateMouse(SqlPopupGadgets::kCanvas, Ui::Mouse_Click, 40, 100);  // below the last item
+  Pump();
+  EXPECT_EQ(SqlCompletionVisible(), 1);
+  Ui::SimulateMouse(SqlPopupGadgets::kCanvas, Ui::Mouse_Click, 40, 10);
+  Pump();
+  EXPECT_EQ(Utf16ToUtf8(Ui::GetGadgetText(kField)), "SELECT * WHERE score > 85");
+
+  // The expand button gives the field three rows; pressed again, one.
+  const int barHeight = Ui::GadgetHeight(kBar);
+  Ui::SimulateMouse(108, Ui::Mouse_Click, 5, 5);
+  Pump();
+  EXPECT_EQ(Ui::GadgetHeight(kBar), 96);
+  EXPECT_EQ(Ui::GadgetHeight(kField), 88);
+  Ui::SimulateMouse(108, Ui::Mouse_Click, 5, 5);
+  Pump();
+  EXPECT_EQ(Ui::GadgetHeight(kBar), barHeight);
+}
+
+TEST_F(SqlBarWindow, TheFieldMenuPastesOneLineAndCopyCliCopiesTheQuery) {
+  EditorSession* s = OpenCsv();
+  ASSERT_NE(s, nullptr);
+  SetSqlBarVisible(1);
+  Pump();
+  std::vector<Ui::MenuEntry> shown;
+  int choice = 4;  // Paste
+  Ui::SetPopupMenuHook([&](const std::vector<Ui::MenuEntry>& entries) {
+    shown = entries;
+    return choice;
+  });
+  Ui::SetGadgetText(kField, u"");
+  Ui::SetClipboardText(u"SELECT *\n  WHERE score > 80 -- high\n");
+  Ui::SimulateMouse(kField, Ui::Mouse_Click, 10, 5, 2);
+  Pump();
+  std::vector<std::string> labels;
+  for (const Ui::MenuEntry& e : shown)
+    if (!e.separator) labels.push_back(Utf16ToUtf8(e.text) + (e.enabled ? "" : " (off)"));
+  EXPECT_EQ(labels, (std::vector<std::string>{"Undo\tCtrl+Z (off)", "Cut\tCtrl+X (off)", "Copy\tCtrl+C (off)",
+                                              "Paste\tCtrl+V", "Delete\tDel (off)", "Select All\tCtrl+A (off)"}));
+  EXPECT_EQ(Utf16ToUtf8(Ui::GetGadgetText(kField)), "SELECT * WHERE score > 80 /* high */");
+  choice = 6;  // Select All
+  Ui::SimulateMouse(kField, Ui::Mouse_Click, 10, 5, 2);
+  Pump();
+  int64_t start = -1, end = -1;
+  Ui::GetEditorSelection(kField, &start, &end);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, int64_t(Ui::GetGadgetText(kField).size()));
+
+  Ui::SimulateMouse(kCopyCli, Ui::Mouse_Click, 5, 5);
+  Pump();
+  EXPECT_EQ(Status(), "CLI command copied [DuckDB engine]");
+  const std::string copied = Utf16ToUtf8(Ui::GetClipboardText());
+  EXPECT_NE(copied.find("people.csv"), std::string::npos) << copied;
+  EXPECT_NE(copied.find("WHERE score > 80"), std::string::npos) << copied;
+}
+
+TEST_F(SqlBarWindow, TheRoutingSelfCheckDrivesTheFieldsOfTheMainWindow) {
+  EditorSession* s = OpenCsv();
+  ASSERT_NE(s, nullptr);
+  SetSqlBarVisible(1);
+  Pump();
+  FindBar_Show(1, 0);  // the find field takes the focus only while it is shown
+  Pump();
+  std::string report;
+  EXPECT_EQ(RunSqlBarRoutingTests(&report), 1) << report;
+  EXPECT_EQ(report.find("SKIP #String_SqlQuery"), std::string::npos) << report;
+  for (const char* line : {"test=sqlbar_focused_paste status=PASS", "test=sqlbar_focused_selectall status=PASS",
+                           "test=canvas_focused_paste_regression status=PASS"})
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+}
+
+TEST_F(SqlBarWindow, ALargeTabIsFilteredOnAWorkerForTheRequestThatStartedIt) {
+  {
+    std::ofstream out(path_);
+    out << "id,name,city,score\n";
+    for (int i = 0; i < 13000; ++i) out << i << ",n" << i << ",c" << i % 7 << "," << i % 100 << "\n";
+  }
+  EditorSession* s = OpenCsv();
+  ASSERT_NE(s, nullptr);
+  SetSqlBarVisible(1);
+  Pump();
+  auto wait = [&] {
+    for (int i = 0; i < 1000 && SqlBarQueryRunning(); ++i) {
+      MainThreadCalls::Service();
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  Ui::SetGadgetText(kField, u"SELECT * WHERE score >= 90");
+  ExecuteSqlBarQuery();
+  EXPECT_EQ(Status(), "Running query\u2026");
+  EXPECT_EQ(InPlaceSqlRunActive(), 1);
+  wait();
+  EXPECT_EQ(Status(), "Matched: 1300 rows");
+  EXPECT_EQ(s->table.CsvRowMapRowCount, 1300);
+  ASSERT_EQ(G_SqlHistory.size(), 1u);
+
+  // An edit while the worker runs: its rows are for text that is gone.
+  Ui::SetGadgetText(kField, u"SELECT * WHERE score < 10");
+  ExecuteSqlBarQuery();
+  ASSERT_EQ(InPlaceSqlRunActive(), 1);
+  ++s->find.textRevision;  // what every edit of the document raises
+  wait();
+  EXPECT_EQ(Status(), "Query canceled.");
+  EXPECT_EQ(s->table.CsvRowMapRowCount, 1300);  // the earlier filter stays
+  EXPECT_EQ(G_SqlHistory.size(), 1u);
+
+  // Esc stops it too.
+  ExecuteSqlBarQuery();
+  ASSERT_EQ(InPlaceSqlRunActive(), 1);
+  CancelSqlBarQuery();
+  wait();
+  EXPECT_EQ(Status(), "Query canceled.");
+  // A small query error still shows at once, before any worker.
+  Run(u"SELECT nosuch WHERE score > 1");
+  EXPECT_EQ(StatusColor(), kSqlStatusRed);
+  EXPECT_EQ(InPlaceSqlRunActive(), 0);
+}
+
+TEST_F(SqlBarWindow, TheQueryUxSelfCheckReadsTheFieldsDefaultColour) {
+  EngineTest::UseBuiltLibrary();
+  EditorSession* s = OpenCsv();
+  ASSERT_NE(s, nullptr);
+  SetSqlBarVisible(1);
+  Pump();
+  Ui::SetGadgetText(kField, u"SELECT 1");
+  std::string report;
+  EXPECT_EQ(RunSqlQueryUxTests(&report), 1) << report;
+  EXPECT_EQ(Utf16ToUtf8(Ui::GetGadgetText(kField)), "SELECT 1");  // the field's text is put back
+  EXPECT_EQ(SqlCompletionVisible(), 0);
 }
 
 }  // namespace

@@ -43,6 +43,19 @@ void SaveSqlQuery(std::u16string_view name, std::u16string_view query) {
   Document_Core::MarkSettingsDirty();
 }
 
+void DeleteSavedSqlQuery(std::u16string_view name) {
+  const std::u16string key = Utf16ToUpper(TrimBlanks(name));
+  if (key.empty()) return;
+  const auto same = std::find_if(G_SqlSavedQueries.begin(), G_SqlSavedQueries.end(),
+                                 [&](const SqlSavedQuery& s) { return Utf16ToUpper(s.name) == key; });
+  if (same == G_SqlSavedQueries.end()) return;
+  G_SqlSavedQueries.erase(same);
+  Document_Core::MarkSettingsDirty();
+}
+
+void CopySqlHistory(std::vector<std::u16string>& list) { list = G_SqlHistory; }
+void CopySavedSqlQueries(std::vector<SqlSavedQuery>& list) { list = G_SqlSavedQueries; }
+
 void RebuildSqlHistoryArray() {
   g_recall.assign(G_SqlHistory.begin(), G_SqlHistory.begin() + std::min(G_SqlHistory.size(), kSqlHistoryLimit));
   g_position = g_recall.size();

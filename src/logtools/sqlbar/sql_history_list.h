@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "logtools/sql_history.h"
+
 inline constexpr size_t kSqlHistoryLimit = 100;
 
 // Trimmed; an empty query is ignored; an equal entry moves to the front; at most 100 kept.
@@ -16,6 +18,13 @@ void AddSqlHistoryEntry(std::u16string_view query);
 void ClearSqlHistory();
 // Adds or replaces (name compared without letter case) a saved query; both trimmed, empty ignored.
 void SaveSqlQuery(std::u16string_view name, std::u16string_view query);
+
+// Removes the first saved query of that name (letter case ignored, blanks trimmed); a blank
+// name or no match changes nothing.
+void DeleteSavedSqlQuery(std::u16string_view name);
+// The lists copied into the caller's (cleared first).
+void CopySqlHistory(std::vector<std::u16string>& list);
+void CopySavedSqlQueries(std::vector<SqlSavedQuery>& list);
 
 // The recall array is refilled from the history and nothing is shown.
 void RebuildSqlHistoryArray();

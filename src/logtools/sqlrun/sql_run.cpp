@@ -18,6 +18,7 @@
 #include "logtools/sqlrun/sql_result_tab.h"
 #include "logtools/sqlrun/sql_single_source.h"
 #include "logtools/sqlrun/sql_temp_files.h"
+#include "tabular/sort/csv_sort_source.h"
 
 namespace {
 
@@ -42,7 +43,22 @@ std::u16string SourceFile(SqlRunJob& job, EditorSession* s, const std::string& p
   if (folder.empty()) return u"";
   job.sourceFolders.push_back(folder);
   const std::string path = folder + "/" + fileName;
+  if (job.deferCopies && SessionTextStoreIsTheDocument(s)) {
+    std::shared_ptr<const Document_Core::PieceTable> text = CopyTextStoreForReading(s->text);
+    if (!text) return u"";
+    job.pendingCopies.push_back({std::move(text), path});
+    return Utf8ToUtf16(path);
+  }
   return WriteSessionToTempCsv(s, path) ? Utf8ToUtf16(path) : u"";
+}
+
+// The deferred copies, on the thread that runs the statement.
+bool WritePendingCopies(SqlRunJob& job) {
+  bool ok = true;
+  for (const SqlRunJob::PendingCopy& copy : job.pendingCopies)
+    ok = ok && WriteTextStoreToTempCsv(*copy.text, copy.path);
+  job.pendingCopies.clear();
+  return ok;
 }
 
 void RemoveSources(SqlRunJob& job) {
@@ -149,7 +165,9 @@ int PrepareSqlRun(EditorSession* session, std::u16string_view query, int64_t mem
 int RunPreparedSql(SqlRunJob& job) {
   job.ok = 0;
   DuckDbInstance instance;
-  if (DuckDbOpenInstance(instance, &job.error, job.memoryLimitMb)) {
+  if (!WritePendingCopies(job)) {
+    job.error = u"Failed to export session to temp CSV";
+  } else if (DuckDbOpenInstance(instance, &job.error, job.memoryLimitMb)) {
     const int64_t inQuery = DuckDbCountStatements(instance, job.query);
     const int64_t inStatement = DuckDbCountStatements(instance, job.statement);
     const bool single = (inQuery < 0 || inQuery == 1) && (inStatement < 0 || inStatement == 1);

@@ -7,9 +7,10 @@
 // back by path, or both.
 //
 // Three steps, so that a worker can run the statement while the window goes on:
-//   PrepareSqlRun   GUI thread: resolves the tables, writes the temporary copies, builds the
-//                   statement (reads sessions);
-//   RunPreparedSql  any thread: runs it and removes the copies (reads only the job);
+//   PrepareSqlRun   GUI thread: resolves the tables, writes the temporary copies (or, with
+//                   deferCopies, takes read copies of the tabs' texts), builds the statement;
+//   RunPreparedSql  any thread: writes the deferred copies, runs the statement and removes the
+//                   copies (reads only the job);
 //   FinishSqlRun    GUI thread: opens the result tab, hands out the result path.
 // RunSqlOnSession does all three on the calling thread (the CLI, scripts and the checks).
 //
@@ -23,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,9 @@
 
 struct EditorSession;
 struct DuckDbConnectionPlace;
+namespace Document_Core {
+struct PieceTable;
+}
 
 inline constexpr char16_t kOnlyOneStatement[] = u"Only one SELECT statement can run here.";
 // Results up to this size are read into the tab whole; larger ones go through the open road.
@@ -52,6 +57,15 @@ struct SqlRunJob {
   int64_t memoryLimitMb = 0;
   DuckDbConnectionPlace* connectionPlace = nullptr;  // where another thread may interrupt it
   DetachedSessions detached;                         // sessions made for files named by path
+  // Set before PrepareSqlRun by a caller that runs the statement on a worker: an edited tab's
+  // copy is then written by RunPreparedSql from a private copy of its text store, off the GUI
+  // thread (a tab over a mapped big file is still written while preparing).
+  bool deferCopies = false;
+  struct PendingCopy {
+    std::shared_ptr<const Document_Core::PieceTable> text;
+    std::string path;
+  };
+  std::vector<PendingCopy> pendingCopies;
 
   // Outcome.
   int ok = 0;

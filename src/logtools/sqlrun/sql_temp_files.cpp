@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -147,14 +148,16 @@ bool WriteTextStore(const Document_Core::PieceTable& text, int fd) {
 
 }  // namespace
 
-int WriteSessionToTempCsv(EditorSession* session, const std::string& path) {
-  if (!session || path.empty()) return 0;
+namespace {
+
+// Opens the file, writes it with `write` and keeps it only when it holds something.
+int WriteTempCsv(const std::string& path, const std::function<bool(int fd)>& write) {
+  if (path.empty()) return 0;
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (!folder.empty() && !std::filesystem::exists(folder)) ::mkdir(folder.c_str(), 0700);
   const int fd = Platform_Files::FileOpen(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return 0;
-  const bool mappedView = IsMappedLargeFile(session) || session->largeFile.largeFileMode;
-  const bool ok = mappedView ? WriteLines(session, fd) : WriteTextStore(session->text, fd);
+  const bool ok = write(fd);
   ::close(fd);
   struct stat st {};
   if (!ok || ::stat(path.c_str(), &st) != 0 || st.st_size <= 0) {
@@ -162,4 +165,20 @@ int WriteSessionToTempCsv(EditorSession* session, const std::string& path) {
     return 0;
   }
   return 1;
+}
+
+}  // namespace
+
+int SessionTextStoreIsTheDocument(EditorSession* session) {
+  return session && !IsMappedLargeFile(session) && !session->largeFile.largeFileMode ? 1 : 0;
+}
+
+int WriteSessionToTempCsv(EditorSession* session, const std::string& path) {
+  if (!session) return 0;
+  const bool mappedView = !SessionTextStoreIsTheDocument(session);
+  return WriteTempCsv(path, [&](int fd) { return mappedView ? WriteLines(session, fd) : WriteTextStore(session->text, fd); });
+}
+
+int WriteTextStoreToTempCsv(const Document_Core::PieceTable& text, const std::string& path) {
+  return WriteTempCsv(path, [&](int fd) { return WriteTextStore(text, fd); });
 }

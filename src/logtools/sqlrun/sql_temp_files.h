@@ -6,6 +6,9 @@
 #include <string>
 
 struct EditorSession;
+namespace Document_Core {
+struct PieceTable;
+}
 
 // "<private temp>/<prefix><ms>_XXXXXX" made by mkdtemp; "" when it cannot be made.
 std::string MakeSqlTempFolder(const std::string& prefix);
@@ -17,3 +20,8 @@ void RemoveSqlResultFile(const std::string& resultPath);
 // Every document line of the session, first to last, as UTF-8 followed by CR LF, no byte-order
 // mark; filters, sort and hidden columns do not apply. 1 when a non-empty file was written.
 int WriteSessionToTempCsv(EditorSession* session, const std::string& path);
+// 1 when the session's text store holds its document (not a mapped big file read line by line),
+// so a copy of the store can be written on another thread.
+int SessionTextStoreIsTheDocument(EditorSession* session);
+// The text store's lines written the same way, on any thread (the store is a private copy).
+int WriteTextStoreToTempCsv(const Document_Core::PieceTable& text, const std::string& path);

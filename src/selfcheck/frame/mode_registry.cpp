@@ -28,6 +28,8 @@
 #include "selfcheck/sql/sql_bench_modes.h"
 #include "selfcheck/sql/sql_groupby_check.h"
 #include "selfcheck/sql/sql_join_check.h"
+#include "selfcheck/sqlbar/ui/sql_bar_routing_check.h"
+#include "selfcheck/sqlbar/ui/sql_query_ux_check.h"
 #include "selfcheck/cli/public_cli_check.h"
 #include "selfcheck/shell/menu_dump_source.h"
 #include "selfcheck/view/multiclick_check.h"
@@ -86,6 +88,10 @@ void SelfCheck_RegisterBuiltModes() {
                          [](const ModeRunArgs&, std::string* detail) { return RunPublicCliTests(detail); });
   SelfCheck_RegisterMode("test-sql-groupby",
                          [](const ModeRunArgs&, std::string* detail) { return RunSqlGroupByTests(detail); });
+  SelfCheck_RegisterMode("test-sqlbar-routing",
+                         [](const ModeRunArgs&, std::string* detail) { return RunSqlBarRoutingTests(detail); });
+  SelfCheck_RegisterMode("test-sql-ux",
+                         [](const ModeRunArgs&, std::string* detail) { return RunSqlQueryUxTests(detail); });
   SelfCheck_RegisterMode("test-sql-join",
                          [](const ModeRunArgs&, std::string* detail) { return RunSqlJoinTests(detail); });
   SelfCheck_RegisterMode("bench-sql-groupby", [](const ModeRunArgs& a, std::string* detail) {

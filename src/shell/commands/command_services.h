@@ -144,6 +144,9 @@ struct CommandServiceSlots {
   std::function<void(const std::u16string& text)> pasteIntoSqlBar;
   // The SQL bar's query becomes the text (when not empty) and its field gets the focus.
   std::function<void(const std::u16string& sql)> focusSqlBarQuery;
+  // Esc (Cancel Operation) with nothing running: 1 when the SQL bar took it (its popup closed, or
+  // the bar closed from its focused query field).
+  std::function<int()> sqlBarEscape;
 
   // --- macros, scripts, plugins and recipes
   std::function<void(int id)> recordMacroCommandStep;

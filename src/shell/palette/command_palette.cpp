@@ -6,6 +6,7 @@
 
 #include "core/document/settings_record.h"
 #include "core/text/ascii_text.h"
+#include "core/text/fuzzy_match.h"
 #include "core/text/text_case.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_drawing.h"
@@ -28,10 +29,6 @@
 namespace {
 
 constexpr int kMaxScriptRows = kLastScriptCommand - kFirstScriptCommand + 1;
-
-bool IsWordSeparator(char16_t c) {
-  return std::u16string_view(u" :-_/\\.()[]").find(c) != std::u16string_view::npos;
-}
 
 bool PanelExists() { return Ui::HasGuiContext() && Ui::IsGadget(Gadget_PaletteContainer); }
 bool ListExists() { return Ui::HasGuiContext() && Ui::IsGadget(Gadget_PaletteList); }
@@ -93,33 +90,6 @@ void DrawPaletteCommandIcon(int64_t id, int x, int y, int size, int color) {
 }
 
 }  // namespace
-
-int64_t FuzzyMatchScore(std::u16string_view query, std::u16string_view candidate) {
-  const std::u16string q = Utf16ToLower(TrimBlanks(query));
-  const std::u16string c = Utf16ToLower(candidate);
-  if (q.empty()) return 1;
-  if (c.empty()) return 0;
-  int64_t score = c.compare(0, q.size(), q) == 0 ? 100 : 0;
-  size_t from = 0;
-  int64_t previous = -1, run = 0;  // positions count from 1; -1: nothing found yet
-  for (char16_t ch : q) {
-    const size_t at = c.find(ch, from);
-    if (at == std::u16string::npos) return 0;
-    const int64_t p = int64_t(at) + 1;
-    if (p == 1 || IsWordSeparator(c[at - 1])) score += 50;
-    if (p == previous + 1) {
-      ++run;
-      score += run + 10;
-    } else {
-      run = 0;
-      score += 1;
-    }
-    previous = p;
-    from = at + 1;
-  }
-  score -= previous - int64_t(q.size());
-  return score < 1 ? 1 : score;
-}
 
 int IsPaletteCommand(int64_t id) {
   if (id < 1 || id >= kCommandTableSize || id == kExitCommandId || id == kPaletteCommandId) return 0;

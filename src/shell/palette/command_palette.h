@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text/fuzzy_match.h"
+
 namespace Ui {
 struct UiEvent;
 }
@@ -33,10 +35,6 @@ inline constexpr int kPaletteMaxItems = 100;
 
 // The user scripts' paths in their list order (the scripting side fills it); empty: none.
 inline std::function<std::vector<std::u16string>()> G_ListUserScriptsSlot;
-
-// The match score of a query against a candidate, 0 for no match (an empty query scores 1).
-// The query is trimmed; both are compared lower-cased, character by character.
-int64_t FuzzyMatchScore(std::u16string_view query, std::u16string_view candidate);
 
 // 1 for a registered command of 1..600 other than Exit (22) and the palette itself (30).
 int IsPaletteCommand(int64_t id);

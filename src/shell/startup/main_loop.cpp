@@ -151,6 +151,8 @@ void OnMenu(const Ui::UiEvent& e) {
         Call(L().hideCommandPalette, 1);
       else if (busy)
         CancelBackgroundOperation();
+      else if (G_CommandServices.sqlBarEscape && G_CommandServices.sqlBarEscape())
+        return;  // the SQL bar's popup or the bar itself, from its query field
       else if (FindBarVisible())
         Call(G_CommandServices.findBarClose);
     } else if (id == 30) {

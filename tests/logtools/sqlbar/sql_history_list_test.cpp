@@ -73,6 +73,14 @@ TEST_F(SqlHistoryList, SavedQueriesReplaceByNameWithoutRegardToCase) {
   EXPECT_EQ(G_SqlSavedQueries[0].name, u"BIG");
   EXPECT_EQ(G_SqlSavedQueries[0].query, u"SELECT 3");
   EXPECT_EQ(G_SqlSavedQueries[1].name, u"other");
+
+  // Deleting ignores letter case and blanks; a blank or unknown name changes nothing.
+  DeleteSavedSqlQuery(u"   ");
+  DeleteSavedSqlQuery(u"nosuch");
+  EXPECT_EQ(G_SqlSavedQueries.size(), 2u);
+  DeleteSavedSqlQuery(u" big ");
+  ASSERT_EQ(G_SqlSavedQueries.size(), 1u);
+  EXPECT_EQ(G_SqlSavedQueries[0].name, u"other");
 }
 
 }  // namespace

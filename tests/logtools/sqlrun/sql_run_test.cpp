@@ -209,6 +209,27 @@ TEST_F(SqlRun, ResultTabAndTheSplitSteps) {
   RemoveSqlResultFile(Utf16ToUtf8(csvResult));
 }
 
+// A worker's run writes an edited tab's copy itself, from the text as it was when prepared.
+TEST_F(SqlRun, DeferredCopiesAreWrittenByTheRunFromTheTextAsPrepared) {
+  EditorSession* s = UntitledTab("a,b\n1,x\n2,y\n");
+  s->table.CsvTableMode = 1;
+  SqlRunJob job;
+  job.deferCopies = true;
+  ASSERT_EQ(PrepareSqlRun(s, u"SELECT sum(a) AS s FROM current", 256, job), 1) << Utf16ToUtf8(job.error);
+  ASSERT_EQ(job.pendingCopies.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(job.pendingCopies[0].path));  // nothing written on this thread
+  Document_Core::InsertText(s->text, 0, u"a,b\n40,z\n");           // an edit after preparing
+  int ran = 0;
+  std::thread worker([&] { ran = RunPreparedSql(job); });
+  worker.join();
+  ASSERT_EQ(ran, 1) << Utf16ToUtf8(job.error);
+  EXPECT_TRUE(job.pendingCopies.empty());
+  std::u16string path;
+  ASSERT_EQ(FinishSqlRun(job, false, nullptr, &path), 1);
+  EXPECT_EQ(ReadBytes(Utf16ToUtf8(path)), "s\n3\n");
+  RemoveSqlResultFile(Utf16ToUtf8(path));
+}
+
 // In a fresh process: a library once loaded stays mapped, where the system's search finds it.
 TEST_F(SqlRun, WithoutTheEngineNothingIsLeft) {
   EXPECT_EQ(Query(nullptr, u"SELECT 1"), "<error> No active session for SQL execution");

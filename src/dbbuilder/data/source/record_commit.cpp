@@ -259,7 +259,10 @@ static int64_t CommitNewRow(DbbTableSource* ts, std::u16string* errorText, bool 
     failure = insert.error();
     return refuse();
   }
+  // Read before the globals' rows go in, which move the connection's last rowid.
+  const int64_t newRowId = DbLastInsertRowId(db);
   if (!txn.Commit(failure)) return Refused(ts, failure, {}, errorText, boxes);
+  ts->LastNewRowId = newRowId;
   ts->LastErrorKind = 0;
   ts->LastErrorText.clear();
   if (nested) return 1;

@@ -192,6 +192,7 @@ struct DbbTableSource {
   std::u16string NewRowPresetColumn;
   std::u16string NewRowPresetValue;
   int64_t NewRowPresetFlag = 0;
+  int64_t LastNewRowId = 0;  // rowid of the last new row a commit wrote (0 none yet)
   std::u16string OrderText;
   std::u16string SelectListCache;  // DbbTableSource_SelectList of the loaded columns; "" = not made
   // The page queries, one per window size, parsed once; emptied when the columns load again.

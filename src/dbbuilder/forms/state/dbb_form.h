@@ -161,6 +161,9 @@ struct DbbForm {
   int64_t find_mode = 0;
   int64_t find_request_index = 0;
   int64_t find_from_list = 0;
+  // Set by the window showing the form: Enter (perform 1) and Esc (perform 0) in find mode end
+  // the find there, so that a find begun from the list returns to it. Null: the form ends it.
+  void (*find_end_handler)(DbbForm* form, int perform) = nullptr;
   std::vector<std::map<std::u16string, std::u16string>> find_requests;
   // Set while the form writes into its own controls, so that their change events are not typing.
   int64_t filling = 0;

@@ -91,7 +91,7 @@ bool KeyDown(DbbForm* form, DbbFormField* field, int64_t column, const Ui::UiEve
     case Ui::VK_Return:
       if (form->find_mode) {
         if (multiline) return false;
-        DBB_Form_PerformFind(form);
+        DBB_Form_EndFind(form, 1);
         return true;
       }
       if (e.modifiers & Ui::ModCtrl) {
@@ -105,7 +105,7 @@ bool KeyDown(DbbForm* form, DbbFormField* field, int64_t column, const Ui::UiEve
       return true;
     case Ui::VK_Escape:
       if (form->find_mode) {
-        DBB_Form_LeaveFindMode(form, 1);
+        DBB_Form_EndFind(form, 0);
       } else if (field && Ui::IsGadget(field->gadget) && field->editing) {
         form->focus_column = field->column_index;
         DBB_Form_RevertField(form);

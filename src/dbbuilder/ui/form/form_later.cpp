@@ -7,13 +7,14 @@
 
 namespace Dbb {
 
-int DBB_Form_RefreshPortals(DbbForm*) { return 0; }
-int DBB_Form_BuildRelatedPanel(DbbForm*) { return 0; }
 bool DBB_FormContainerProc(DbbForm*, int, const Ui::UiEvent&) { return false; }
 
 int DBB_Form_FocusPane(DbbForm* form, int pane) {
   if (!form) return 0;
-  if (pane == 0) return DBB_Form_FocusCurrentField(form);
+  if (pane == 0) {
+    form->focus_in_related = 0;
+    return DBB_Form_FocusCurrentField(form);
+  }
   if (!Ui::IsGadget(form->related_canvas)) return 0;
   Ui::SetActiveGadget(form->related_canvas);
   form->focus_in_related = 1;

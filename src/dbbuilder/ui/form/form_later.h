@@ -1,6 +1,6 @@
 // Form operations around the form built from a layout (form/layout): widget triggers, Hide-When,
 // the build itself, Enter's advance and the globals listener; and those that come with later
-// features (portal refresh, the related-records panel, the container filter), which answer the
+// features (the container filter; the portal refresh and the related panel are form/related's), which answer the
 // neutral value until their feature lands. FocusPane only moves the keyboard between the fields
 // and the related grid. GUI thread only.
 #pragma once
@@ -24,7 +24,10 @@ int DBB_Form_RunWidgetTrigger(DbbForm* form, int64_t fieldIndex, int kind, int64
 int DBB_Form_EvaluateHideWhen(DbbForm* form);
 // 1 when the layout built the form; 0 when the text is not a form layout (only from_layout set).
 int DBB_Form_BuildFromLayout(DbbForm* form, DbbTableSource* source, sqlite3* db, const std::u16string& layoutJson);
+// Re-filters the related panel and every portal to the current record (form/related): 1 without
+// a form or source, else 0.
 int DBB_Form_RefreshPortals(DbbForm* form);
+// The related-records panel for the form's table (form/related).
 int DBB_Form_BuildRelatedPanel(DbbForm* form);
 // The container filter: true when it handled the event.
 bool DBB_FormContainerProc(DbbForm* form, int gadget, const Ui::UiEvent& event);

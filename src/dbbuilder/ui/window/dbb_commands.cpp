@@ -9,6 +9,9 @@
 #include "dbbuilder/ui/database/dbb_database.h"
 #include "dbbuilder/ui/form/attach/attachment_actions.h"
 #include "dbbuilder/ui/form/edit/form_find.h"
+#include "dbbuilder/ui/form/edit/form_focus.h"
+#include "dbbuilder/ui/form/form_later.h"
+#include "dbbuilder/ui/form/form_state.h"
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_view.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
@@ -73,8 +76,20 @@ int HandleDbbWindowEvent(int command, DbbSession* session) {
     case 1003: DeleteDbbRecord(session); break;
     case 1004: CommitDbbRecord(session); break;
     case kDbbCommandRevert: RevertDbbRecord(session); break;
-    case 1006:
-      if (Ui::IsGadget(int(session->find_field))) Ui::SetActiveGadget(int(session->find_field));
+    case 1006: EnterDbbFindMode(session); break;
+    case kDbbCommandTab:
+    case kDbbCommandShiftTab:
+      if (session->view_mode == 1 && session->form && !DBB_Form_FocusInRelated(session->form))
+        DBB_Form_MoveFocus(session->form, command == kDbbCommandShiftTab ? 1 : 0);
+      break;
+    case kDbbCommandEnter:
+      if (session->view_mode != 1 || !session->form) break;
+      if (DBB_Form_IsFindMode(session->form)) {
+        EndDbbFind(session, 1);
+      } else if (!DBB_Form_FocusInRelated(session->form)) {
+        DBB_Form_AdvanceOnEnter(session->form);
+        UpdateDbbCounter(session);
+      }
       break;
     case 1017: SetDbbViewMode(session->view_mode == 0 ? 1 : 0, session); break;
     case 1019: SetDbbViewMode(session->view_mode == 2 ? 1 : 2, session); break;
@@ -116,9 +131,9 @@ int HandleDbbWindowEvent(int command, DbbSession* session) {
   if (G_DbbSessionMap.Find(session->window) != session) return 0;
   // A record command worked on the grid's row and repainted the canvas under a shown list: the
   // list selects that row and paints again.
-  if (DbbListShown(session)) {
+  if (DbbListShown(session) && !DBB_Form_IsFindMode(session->form)) {
     if (session->grid) DBB_ListSelectRow(session->list_view, session->grid->CurRow);
-    DBB_DrawLayout(session->list_view);
+    if (!DbbTableSource_IsCounting(session->source)) DBB_DrawLayout(session->list_view);  // else its event does
   }
   UpdateDbbCounter(session);
   return 0;
@@ -187,7 +202,8 @@ void HandleDbbCountEvent(DbbSession* session) {
     }
     if (DbbListShown(session)) DBB_DrawLayout(session->list_view);  // the list's rows are known now
     // The form's record counter waited for the count too.
-    if (session->view_mode == 1 && session->form && session->form->source == session->source) {
+    if (session->view_mode == 1 && !DbbListShown(session) && session->form &&
+        session->form->source == session->source) {
       const int64_t rows = DbbTableSource_RowCount(session->source);
       if (rows > 0) DBB_Form_LoadRecord(session->form, std::clamp<int64_t>(session->form->current_row, 0, rows - 1));
     }

@@ -34,7 +34,8 @@ void ShowDbbList(DbbSession* session) {
   if (session->grid) view->SelectedRow = session->grid->CurRow;
   DBB_ListScrollToRow(view, view->SelectedRow);
   view->Shown = 1;
-  DBB_DrawLayout(view);
+  // Rows read during a count would wait for it: the count's event paints the list instead.
+  if (!DbbTableSource_IsCounting(session->source)) DBB_DrawLayout(view);
 }
 
 void RepaintDbbCanvas(DbbSession* session) {

@@ -10,6 +10,7 @@
 #include "dbbuilder/data/sql/db_statement.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
 #include "dbbuilder/ui/form/edit/form_commit.h"
+#include "dbbuilder/ui/form/edit/form_find.h"
 #include "dbbuilder/ui/form/edit/form_records.h"
 #include "dbbuilder/ui/form/form_later.h"
 #include "dbbuilder/ui/form/form_load.h"
@@ -59,8 +60,9 @@ void PutGridOn(DbbGridContext* grid, int64_t row, bool firstColumn) {
 
 // The form view shows the form itself (not the list that stands in for it): record commands
 // then act on the form's record, else on the grid's row, which the list's selection follows.
+// The form shows in the form view, and over the list while it holds find requests.
 bool FormShown(const DbbSession* session) {
-  return session->view_mode == 1 && session->form && !DbbListShown(session);
+  return session->view_mode == 1 && session->form && (!DbbListShown(session) || session->form->find_mode);
 }
 
 }  // namespace
@@ -308,9 +310,65 @@ void CommitDbbRecord(DbbSession* session) {
   UpdateDbbCounter(session);
 }
 
+void EnterDbbFindMode(DbbSession* session) {
+  session = CurrentDbbSession(session);
+  if (!session) return;
+  if (session->view_mode != 1 || !session->form) {
+    // The other views search with the toolbar's quick find.
+    if (Ui::IsGadget(int(session->find_field))) Ui::SetActiveGadget(int(session->find_field));
+    return;
+  }
+  DbbForm* form = session->form;
+  if (!form->find_mode && DbbListShown(session)) {
+    // Find requests are always edited in the form: it is built over the list for them.
+    if (session->grid && session->list_view) session->grid->CurRow = session->list_view->SelectedRow;
+    DBB_FormWindow(form, session->source);
+    DBB_Form_EnterFindMode(form, 1);
+    Show(session->canvas, false);
+    Show(session->form_container, true);
+  } else {
+    DBB_Form_EnterFindMode(form, 0);
+  }
+  UpdateDbbCounter(session);
+}
+
+void EndDbbFind(DbbSession* session, int perform) {
+  session = CurrentDbbSession(session);
+  DbbForm* form = session ? session->form : nullptr;
+  if (!form || !form->find_mode) return;
+  const bool toList = form->find_from_list && DbbListShown(session);
+  if (perform) DBB_Form_PerformFind(form);
+  else DBB_Form_LeaveFindMode(form, 1);
+  if (toList) {
+    // Back to the list, from its first record after a find. The form's controls stay built
+    // (hidden) until the form view is built again: this may run inside one of their own key
+    // events.
+    if (perform && session->grid) session->grid->CurRow = session->grid->AnchorRow = 0;
+    if (perform) session->list_view->TopRow = session->list_view->SelectedRow = 0;
+    ShowDbbList(session);
+  }
+  UpdateDbbCounter(session);
+}
+
+void InstallDbbFindEnd(DbbSession* session) {
+  if (!session || !session->form) return;
+  session->form->find_end_handler = [](DbbForm* form, int perform) {
+    if (DbbSession* s = G_DbbSessionMap.Find(form->window); s && s->form == form) {
+      EndDbbFind(s, perform);
+    } else {
+      form->find_end_handler = nullptr;  // the window is gone: the form ends its find itself
+      DBB_Form_EndFind(form, perform);
+    }
+  };
+}
+
 void RevertDbbRecord(DbbSession* session) {
   session = CurrentDbbSession(session);
   if (!session) return;
+  if (session->view_mode == 1 && DBB_Form_IsFindMode(session->form)) {
+    EndDbbFind(session, 0);
+    return;
+  }
   if (FormShown(session))
     DBB_Form_RevertRecord(session->form);
   else

@@ -43,6 +43,16 @@ int NewDbbRecord(int showMessages, DbbSession* session);
 void DuplicateDbbRecord(DbbSession* session);
 void DeleteDbbRecord(DbbSession* session);
 void CommitDbbRecord(DbbSession* session);
+// Esc: in find mode leaves it (EndDbbFind), else reverts the form's field or record or the grid's row.
 void RevertDbbRecord(DbbSession* session);
+
+// Ctrl+F: the form view enters find mode (over the list when it shows one, which the find's end
+// returns to); the other views focus the quick find.
+void EnterDbbFindMode(DbbSession* session);
+// Enter (perform 1) or Esc (0) in find mode: the find runs or is left; begun from the list, the
+// list shows again (at its first record after a find). Nothing outside find mode.
+void EndDbbFind(DbbSession* session, int perform);
+// Makes Enter and Esc in the form's own fields end a find through EndDbbFind.
+void InstallDbbFindEnd(DbbSession* session);
 
 }  // namespace Dbb

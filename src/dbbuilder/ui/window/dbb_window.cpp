@@ -85,6 +85,7 @@ void BuildViews(DbbSession* s, int width, int height) {
   ClearCanvas(int(s->canvas));
   s->grid = CreateGridContext(s->canvas, s->window, nullptr);
   s->form = DBB_Form_New(int(s->form_container), s->window, nullptr);
+  InstallDbbFindEnd(s);
   OpenDbbDesigner(s);
   s->list_view = CreateListLayoutView(s->canvas, w, nullptr);
 }

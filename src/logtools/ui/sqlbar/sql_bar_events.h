@@ -1,5 +1,7 @@
 // The SQL bar's controls: the query field's keys (Enter runs, Esc cancels a running query or
-// closes the bar, Up and Down recall the history) and the Run and Close buttons. GUI thread only.
+// closes the bar, Up and Down recall the history, Ctrl+Space completes; while the popup is shown
+// Esc, Up, Down, Enter and Tab are its), the field's right-click menu, and the buttons (Run,
+// Close, History, Save, Copy CLI). GUI thread only.
 #pragma once
 
 #include <string>
@@ -12,10 +14,17 @@ void InstallSqlBarFieldFilter();
 void HandleSqlBarControlEvent(const Ui::UiEvent& event);
 // The query field's key filter: true when the key was the bar's.
 bool HandleSqlFieldKey(const Ui::UiEvent& event);
+// 1 while the bar shows its expanded multi-line view (the \u2922 button toggles it).
+int SqlBarExpanded();
+// Esc as the window's Cancel Operation sees it (the shortcut takes the key before the field):
+// closes the popup, else closes the bar when its query field has the focus. 1 when it did.
+int HandleSqlBarEscape();
+// The clipboard's text flattened to one line, pasted over the field's selection.
+void PasteSqlAsSingleLine();
 // The text (already one line) replaces the field's selection, and the field is re-coloured.
 void PasteIntoSqlBar(const std::u16string& text);
 // The query (when not empty) becomes the field's text, coloured, with the caret at its end; the
 // field gets the focus. Nothing runs.
 void FocusSqlBarQuery(const std::u16string& sql);
-// The Save button: asks a name for the query and keeps it ("No query to save." for an empty one).
+// Save with Ctrl or Shift held (a plain click lists the saved queries): asks a name for the query and keeps it ("No query to save." for an empty one).
 void PromptSaveSqlQuery();

@@ -2,9 +2,7 @@
 #include "logtools/ui/sqlbar/sql_bar_run.h"
 
 #include <atomic>
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include "core/document/editor_session.h"
 #include "core/text/number_text.h"
@@ -16,6 +14,8 @@
 #include "logtools/sqlbar/sql_history_list.h"
 #include "logtools/sqlfilter/inplace_sql_filter.h"
 #include "logtools/sqlrun/sql_run.h"
+#include "logtools/ui/sqlbar/sql_bar_inplace_run.h"
+#include "logtools/ui/sqlbar/sql_bar_worker.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_editor.h"
 #include "platform/ui/ui_gadgets.h"
@@ -45,25 +45,10 @@ std::u16string TrimmedQuery(const std::u16string& text) {
   return text.substr(b, e - b);
 }
 
-EditorSession* ActiveSession() {
-  if (G_SqlBarSlots.activeSession) return G_SqlBarSlots.activeSession();
-  return G_ActiveTab ? G_ActiveTab->activeSession : nullptr;
-}
-
-void UpdateStates(EditorSession* s) {
-  if (s && G_SqlBarSlots.updateCommandStates) G_SqlBarSlots.updateCommandStates(s);
-}
-
-void Remember(const std::u16string& query) {
-  AddSqlHistoryEntry(query);
-  RebuildSqlHistoryArray();
-}
-
+void UpdateStates(EditorSession* s) { UpdateSqlBarCommandStates(s); }
+void Remember(const std::u16string& query) { RememberSqlBarQuery(query); }
 void ShowError(const std::u16string& error, int64_t position, int64_t length) {
-  ShowSqlBarStatus(error, kSqlStatusRed);
-  if (position < 1 || !Live(kField)) return;
-  Ui::SetEditorSelection(kField, position - 1, position + length - 1);
-  Ui::SetActiveGadget(kField);
+  ShowSqlBarError(error, position, length);
 }
 
 // GUI thread, when the worker is done: the result tab, or why there is none.
@@ -90,25 +75,19 @@ void FinishEngineQuery(const std::shared_ptr<RunningQuery>& run) {
 // The worker: runs the statement on a thread of its own and interrupts the engine as soon as
 // the operation is cancelled, then hands the job back to the GUI thread.
 void RunEngineQuery(const std::shared_ptr<RunningQuery>& run, WorkerHandle& handle) {
-  std::atomic<bool> done{false};
-  std::thread engine([&] {
-    RunPreparedSql(run->job);
-    done.store(true);
-  });
-  while (!done.load()) {
-    if (handle.cancel.load() || !IsBackgroundOpStillCurrent(kOpSqlQuery, run->token)) {
-      run->interrupt.store(1);
-      DuckDbInterrupt(run->place);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  engine.join();
+  RunInterruptible([&] { RunPreparedSql(run->job); },
+                   [&] { return handle.cancel.load() || !IsBackgroundOpStillCurrent(kOpSqlQuery, run->token); },
+                   [&] {
+                     run->interrupt.store(1);
+                     DuckDbInterrupt(run->place);
+                   });
   MainThreadCalls::Call([run] { FinishEngineQuery(run); }, &handle.cancel);
 }
 
 void StartEngineQuery(EditorSession* session, const std::u16string& query) {
   auto run = std::make_shared<RunningQuery>();
   run->job.connectionPlace = &run->place;
+  run->job.deferCopies = true;  // an edited tab's copy is written on the worker
   if (!PrepareSqlRun(session, query, kEngineMemoryLimitMb, run->job)) {
     ShowError(run->job.error, run->job.errorStart, run->job.errorLength);
     return;
@@ -126,15 +105,37 @@ void StartEngineQuery(EditorSession* session, const std::u16string& query) {
 
 }  // namespace
 
+void UpdateSqlBarCommandStates(EditorSession* s) {
+  if (s && G_SqlBarSlots.updateCommandStates) G_SqlBarSlots.updateCommandStates(s);
+}
+
+void RememberSqlBarQuery(const std::u16string& query) {
+  AddSqlHistoryEntry(query);
+  RebuildSqlHistoryArray();
+}
+
+void ShowSqlBarError(const std::u16string& error, int64_t position, int64_t length) {
+  ShowSqlBarStatus(error, kSqlStatusRed);
+  if (position < 1 || !Live(kField)) return;
+  Ui::SetEditorSelection(kField, position - 1, position + length - 1);
+  Ui::SetActiveGadget(kField);
+}
+
+EditorSession* SqlBarActiveSession() {
+  if (G_SqlBarSlots.activeSession) return G_SqlBarSlots.activeSession();
+  return G_ActiveTab ? G_ActiveTab->activeSession : nullptr;
+}
+
 void ShowSqlBarStatus(const std::u16string& text, int color) {
   if (!Live(kStatus)) return;
   Ui::SetGadgetColor(kStatus, Ui::Color_Front, color);
   Ui::SetGadgetText(kStatus, text);
 }
 
-int SqlBarQueryRunning() { return g_running ? 1 : 0; }
+int SqlBarQueryRunning() { return g_running || InPlaceSqlRunActive() ? 1 : 0; }
 
 void CancelSqlBarQuery() {
+  CancelInPlaceSqlRun();
   if (!g_running) return;
   g_running->interrupt.store(1);
   RequestBackgroundCancel(g_running->token);
@@ -142,7 +143,7 @@ void CancelSqlBarQuery() {
 }
 
 void ExecuteSqlBarQuery() {
-  EditorSession* session = ActiveSession();
+  EditorSession* session = SqlBarActiveSession();
   if (!session || !Live(kField)) return;
   const std::u16string query = TrimmedQuery(Ui::GetGadgetText(kField));
   if (query.empty()) {
@@ -151,18 +152,10 @@ void ExecuteSqlBarQuery() {
     ShowSqlBarStatus(u"Query cleared.", kSqlStatusGrey);
     return;
   }
-  if (g_running) CancelSqlBarQuery();
+  if (SqlBarQueryRunning()) CancelSqlBarQuery();
   if (SqlNeedsAnalyticalEngine(query)) {
     StartEngineQuery(session, query);
     return;
   }
-  int64_t position = 0, length = 0;
-  const std::u16string error = ApplyInPlaceSqlFilter(session, query, &position, &length);
-  if (!error.empty()) {
-    ShowError(error, position, length);
-    return;
-  }
-  ShowSqlBarStatus(u"Matched: " + FormatIntU16(session->table.CsvRowMapRowCount) + u" rows", kSqlStatusGreen);
-  Remember(query);
-  UpdateStates(session);
+  StartInPlaceSqlRun(session, query);
 }

@@ -10,7 +10,10 @@
 #include "dbbuilder/data/dbb_log.h"
 #include "dbbuilder/data/expr/expr_context.h"
 #include "dbbuilder/data/meta/meta_rows.h"
+#include "dbbuilder/data/foundset/found_set.h"
 #include "dbbuilder/data/source/table_source.h"
+#include "dbbuilder/data/sql/db_statement.h"
+#include "dbbuilder/ui/form/edit/form_find.h"
 #include "dbbuilder/ui/list/list_layout_geometry.h"
 #include "dbbuilder/ui/list/list_layout_view.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
@@ -465,6 +468,71 @@ TEST_F(ListLayout, RecordCommandsActOnTheSelectedRecord) {
   EXPECT_EQ(v->SelectedRow, 99);
   EXPECT_EQ(v->TopRow, 100 - DBB_ListVisibleRowCount(v));
   EXPECT_EQ(Counter(), u"100 of 100");
+}
+
+TEST_F(ListLayout, FindModeFromTheListEditsRequestsInTheFormAndReturnsToTheList) {
+  OpenList();
+  Key(Ui::VK_Down);
+  Key(Ui::VK_Down);
+  DbbForm* form = session()->form;
+  const auto field = [&](const std::u16string& column) {
+    for (int64_t i = 0; i < form->field_count; ++i)
+      if (form->fields[size_t(i)].column_name == column) return form->fields[size_t(i)].gadget;
+    ADD_FAILURE() << "no field " << Utf16ToUtf8(column);
+    return -1;
+  };
+  const auto enterFind = [&] {
+    HandleDbbWindowEvent(1006, session());
+    PumpEvents();
+    ASSERT_EQ(DBB_Form_IsFindMode(form), 1);
+    EXPECT_EQ(form->find_from_list, 1);
+    EXPECT_FALSE(Ui::IsGadgetVisible(canvas()));
+    EXPECT_TRUE(Ui::IsGadgetVisible(int(session()->form_container))) << "requests are edited in the form";
+    EXPECT_EQ(Counter(), u"Find Request 1 of 1");
+  };
+  enterFind();
+  // Esc in a field: back to the list on the record it showed, every record still found.
+  Ui::SimulateKey(int(window()), field(u"name"), Ui::VK_Escape);
+  Pump();
+  EXPECT_EQ(DBB_Form_IsFindMode(form), 0);
+  EXPECT_TRUE(DbbListShown(session()));
+  EXPECT_TRUE(Ui::IsGadgetVisible(canvas()));
+  EXPECT_FALSE(Ui::IsGadgetVisible(int(session()->form_container)));
+  EXPECT_EQ(list()->SelectedRow, 2);
+  EXPECT_EQ(Counter(), u"3 of 100");
+
+  // Enter: the find starts without the window waiting for its count; the list comes back at its
+  // first row and paints once the count arrived.
+  Key(Ui::VK_Down);
+  enterFind();
+  const int qty = field(u"qty");
+  Ui::SetGadgetText(qty, u">95");
+  {
+    DbLock hold(G_DbbDatabase);  // the count thread waits at its first statement
+    G_FoundSetBlockingWaits = 0;
+    Ui::SimulateKey(int(window()), qty, Ui::VK_Return);
+    PumpEvents();
+    EXPECT_EQ(G_FoundSetBlockingWaits.load(), 0) << "the find waited for its count";
+    EXPECT_TRUE(DbbTableSource_IsCounting(session()->source));
+    EXPECT_EQ(DBB_Form_IsFindMode(form), 0);
+    EXPECT_TRUE(Ui::IsGadgetVisible(canvas()));
+  }
+  Pump();
+  EXPECT_FALSE(DbbTableSource_IsCounting(session()->source));
+  EXPECT_EQ(DbbTableSource_RowCount(session()->source), 5);
+  EXPECT_EQ(list()->SelectedRow, 0);
+  EXPECT_EQ(list()->TopRow, 0);
+  EXPECT_EQ(DBB_ListFieldText(list(), list()->BodyWidgets[0], 0, nullptr), u"P96");
+  EXPECT_EQ(Counter(), u"1 of 5 (found) / 100 (total)");
+
+  // Enter through the window's command (the focus outside a field) ends the find the same way.
+  enterFind();
+  Ui::SetGadgetText(field(u"qty"), u"<3");
+  HandleDbbWindowEvent(kDbbCommandEnter, session());
+  Pump();
+  EXPECT_TRUE(DbbListShown(session()));
+  EXPECT_EQ(DbbTableSource_RowCount(session()->source), 2);
+  EXPECT_EQ(Counter(), u"1 of 2 (found) / 100 (total)");
 }
 
 TEST_F(ListLayout, ABrokenRuleIsLoggedOncePerParseHoweverOftenItPaints) {

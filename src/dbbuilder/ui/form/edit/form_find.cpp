@@ -5,6 +5,7 @@
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/forms/render/render_type.h"
 #include "dbbuilder/ui/form/edit/form_focus.h"
+#include "dbbuilder/ui/form/edit/form_readback.h"
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_state.h"
 #include "platform/ui/ui_drawing.h"
@@ -122,9 +123,30 @@ int DBB_Form_PerformFind(DbbForm* form) {
     return 0;
   }
   DbbTableSource_Find(form->source, where, params);
-  DBB_Form_LeaveFindMode(form, 0);
   form->current_row = 0;
+  if (DbbTableSource_IsCounting(form->source)) {
+    // The count runs on a worker and its event reaches the window, which loads row 0 then:
+    // reading a row now would wait for it here. Meanwhile the controls show no record, and an
+    // untouched control stages nothing.
+    DBB_Form_ClearWidgets(form);
+    DBB_Form_LeaveFindMode(form, 0);
+    DbbFormNoteLoadedReadBack(form);
+    DBB_Form_UpdateDirtyState(form);
+    return 1;
+  }
+  DBB_Form_LeaveFindMode(form, 0);
   if (DBB_Form_LoadRecord(form, 0) != 0) DBB_Form_UpdateDirtyState(form);
+  return 1;
+}
+
+int DBB_Form_EndFind(DbbForm* form, int perform) {
+  if (!form || !form->find_mode) return 0;
+  if (form->find_end_handler) {
+    form->find_end_handler(form, perform);
+    return 1;
+  }
+  if (perform) DBB_Form_PerformFind(form);
+  else DBB_Form_LeaveFindMode(form, 1);
   return 1;
 }
 

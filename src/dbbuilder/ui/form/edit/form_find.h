@@ -17,8 +17,14 @@ int DBB_Form_ResetFieldColours(DbbForm* form);
 int DBB_Form_EnterFindMode(DbbForm* form, int fromList);
 // 1 when not in find mode (nothing done), else 0; reload 1 shows the current record again.
 int DBB_Form_LeaveFindMode(DbbForm* form, int reload);
-// 1 when a find was applied; empty criteria leave find mode on the same record (0).
+// 1 when a find was applied; empty criteria leave find mode on the same record (0). While the
+// found set's count runs on its worker (a count window is set), the controls are left empty and
+// row 0 loads when the count's event reaches the window.
 int DBB_Form_PerformFind(DbbForm* form);
+// Enter (perform 1) or Esc (perform 0) in find mode: through the form's `find_end_handler` when
+// one is set (the window, which returns to its list), else performed or left here. 0 outside
+// find mode.
+int DBB_Form_EndFind(DbbForm* form, int perform);
 // In find mode: keeps the controls' criteria in the current request, appends an empty request
 // that becomes the current one, empties the controls and focuses the first field. 1 when added,
 // 0 outside find mode (nothing changes).

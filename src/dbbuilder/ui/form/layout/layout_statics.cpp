@@ -10,6 +10,7 @@
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/forms/layouts/layout_json.h"
 #include "dbbuilder/ui/form/layout/form_scripts.h"
+#include "dbbuilder/ui/form/related/portal_filter.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_gadgets.h"
@@ -24,8 +25,6 @@ constexpr int kStaticBack = Ui::Rgb(30, 30, 30);
 constexpr int kBrokenText = Ui::Rgb(240, 100, 100);
 constexpr int kBrokenFill = Ui::Rgb(40, 30, 30);
 constexpr int kBrokenOutline = Ui::Rgb(180, 60, 60);
-// A portal's parent value before the parent is known: it matches no real key.
-constexpr char16_t kNoParent[] = u"__no_parent_id__";
 
 Ui::Place PlaceOf(DbbForm* form, const DbbLayoutWidget& w) {
   return Ui::Place{Ui::GadgetWindow(form->body), form->body, int(w.x), int(w.y), int(w.width), int(w.height)};
@@ -101,18 +100,14 @@ void SetUpGrid(DbbForm* form, DbbFormPortal& p, int64_t index, sqlite3* db) {
       }
   }
   // No parent yet: no related rows until the form's record filters the portal.
-  if (p.source && !p.foreign_key_column.empty())
-    DbbTableSource_Find(p.source, QuoteSqlIdent(p.foreign_key_column) + u" = ?", {SqlParam{3, kNoParent, 0, 0}});
-  if (p.grid) RefreshGrid(p.grid);
+  if (!p.foreign_key_column.empty())
+    DbbFilterRelatedRows(p.source, p.grid, p.foreign_key_column, u"");
+  else if (p.grid)
+    RefreshGrid(p.grid);
   const int canvas = p.list_gadget;
   Ui::SetGadgetProperty(canvas, "DBB_Form", reinterpret_cast<intptr_t>(form));
   Ui::SetGadgetProperty(canvas, "DBB_PortalIndex", intptr_t(index));
-  Ui::SetGadgetEventFilter(canvas, [form, canvas](const Ui::UiEvent& e) {
-    const int64_t i = Ui::GetGadgetProperty(canvas, "DBB_PortalIndex");
-    if (i >= 0 && i < int64_t(form->portals.size()) && form->portals[size_t(i)].grid)
-      HandleGridEvent(form->portals[size_t(i)].grid, canvas, e.type, -1, -1);
-    return false;
-  });
+  Ui::SetGadgetEventFilter(canvas, [canvas](const Ui::UiEvent& e) { return DBB_PortalGridEvent(canvas, e.type); });
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST_F(LayoutForm, FieldControlsByWidget) {
   EXPECT_EQ(Ui::GetGadgetText(form->statics[4].gadget), u"[Unknown: gauge]");
 }
 
-TEST_F(LayoutForm, APortalOfARelationshipGetsASortedGridWithNoRowsYet) {
+TEST_F(LayoutForm, APortalOfARelationshipGetsASortedGridOfTheRecordsLines) {
   const std::u16string sql =
       u"CREATE TABLE orders(id INTEGER PRIMARY KEY, ref TEXT);"
       u"CREATE TABLE lines(id INTEGER PRIMARY KEY, order_id INTEGER REFERENCES orders(id), qty INTEGER);"
@@ -106,7 +106,7 @@ TEST_F(LayoutForm, APortalOfARelationshipGetsASortedGridWithNoRowsYet) {
   EXPECT_EQ(p.grid->ReadOnly, 0);
   EXPECT_EQ(p.grid->RowHeight, 30);
   EXPECT_EQ(DbbTableSource_SortDirection(p.source), 2);
-  EXPECT_EQ(DbbTableSource_RowCount(p.source), 0);  // no parent filter yet
+  EXPECT_EQ(DbbTableSource_RowCount(p.source), 2);  // the lines of order 1
   EXPECT_EQ(Ui::GetGadgetProperty(p.list_gadget, "DBB_PortalIndex"), 0);
 }
 

@@ -1,0 +1,95 @@
+// One keystroke's work in the SQL bar, offscreen: colouring a 4 KiB query in the field
+// (tokenizer and colour spans), the completion candidates of a tab of 2,000 columns with the
+// caret after WHERE, and ranking 1,000 candidates for the popup. Goal at most 1 ms each, so
+// the field keeps up with typing inside a frame.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "core/document/editor_session.h"
+#include "core/buffer/piece_table.h"
+#include "core/work/background_op.h"
+#include "logtools/sqlbar/sql_completion_items.h"
+#include "logtools/sqlbar/sql_completion_list.h"
+#include "logtools/sqlbar/sql_tokenizer.h"
+#include "logtools/ui/sqlbar/sql_bar_colors.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_editor.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_windows.h"
+
+namespace {
+
+std::u16string LongQuery() {
+  std::u16string q = u"SELECT ";
+  for (int i = 0; q.size() < 4096; ++i)
+    q += u"sum(amount_" + std::u16string(1, char16_t(u'a' + i % 26)) + u") AS 'total " +
+         std::u16string(1, char16_t(u'a' + i % 26)) + u"', 42.5 * count(*), ";
+  q += u"1 FROM sales WHERE region = 'north' -- done";
+  return q;
+}
+
+// The tokenizer alone, to tell its share from the field's re-layout.
+void BM_Tokenize(benchmark::State& state) {
+  InitSqlWordTables();
+  const std::u16string query = LongQuery();
+  std::vector<SqlToken> tokens;
+  for (auto _ : state) {
+    TokenizeSql(query, tokens);
+    benchmark::DoNotOptimize(tokens.data());
+  }
+  state.SetLabel(std::to_string(tokens.size()) + " tokens");
+}
+BENCHMARK(BM_Tokenize)->Unit(benchmark::kMicrosecond);
+
+void BM_TokenizeRecolor(benchmark::State& state) {
+  Ui::EnsureGuiContext();
+  if (!Ui::IsWindow(1)) Ui::OpenWindow(1, 0, 0, 1000, 300, u"Quorvex", Ui::Window_Invisible);
+  if (!Ui::IsGadget(89)) Ui::EditorGadget(89, Ui::Place{1, -1, 8, 4, 900, 24});
+  InitSqlWordTables();
+  Ui::SetGadgetText(89, LongQuery());
+  for (auto _ : state) RecolorSqlBar(89);
+  state.SetLabel("goal <= 1 ms, a 4 KiB query");
+}
+BENCHMARK(BM_TokenizeRecolor)->Unit(benchmark::kMicrosecond);
+
+void BM_Autocomplete(benchmark::State& state) {
+  static TabContext tab;
+  G_ActiveTab = &tab;
+  EditorSession* s = CreateEditorSession(&tab);
+  std::u16string header, row;
+  for (int c = 0; c < 2000; ++c) {
+    header += (c ? u"," : u"") + (u"column_" + std::u16string(1, char16_t(u'a' + c % 26))) +
+              std::u16string(1, char16_t(u'0' + c % 10)) + std::u16string(1, char16_t(u'a' + c / 26 % 26));
+    row += c ? u",1" : u"1";
+  }
+  Document_Core::InsertText(s->text, 0, header + u"\n" + row + u"\n");
+  s->table.CsvTableMode = 1;
+  const std::u16string query = u"SELECT * FROM current WHERE col";
+  std::vector<SqlCompletionItem> items;
+  SqlCompletionWord word;
+  for (auto _ : state) {
+    SqlAutocomplete(s, query, int64_t(query.size()), items, word);
+    benchmark::DoNotOptimize(items.data());
+  }
+  state.SetLabel("goal <= 1 ms, 2,000 columns, " + std::to_string(items.size()) + " candidates");
+  DestroyEditorSession(s);
+}
+BENCHMARK(BM_Autocomplete)->Unit(benchmark::kMicrosecond);
+
+void BM_PopupRank(benchmark::State& state) {
+  SqlCompletionList list;
+  for (int i = 0; i < 1000; ++i) {
+    const std::u16string name = u"customer_" + std::u16string(1, char16_t(u'a' + i % 26)) + u"_field_" +
+                                std::u16string(1, char16_t(u'0' + i % 10));
+    list.candidates.push_back({name, name, u"Column"});
+  }
+  for (auto _ : state) {
+    SqlAutocompleteUpdate(list, u"cusf");
+    benchmark::DoNotOptimize(list.shown.data());
+  }
+  state.SetLabel("goal <= 1 ms, 1,000 candidates");
+}
+BENCHMARK(BM_PopupRank)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

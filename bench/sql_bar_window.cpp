@@ -1,0 +1,196 @@
+// bench_sql_bar_window [--rows=N] (default 1,500,000: a file under 32 MB, which opens at once)
+//
+// The SQL bar end to end in the real main window (offscreen), from Enter in the query field to
+// the outcome in its status text, the loop driven as the program drives it:
+//   group_by  a GROUP BY on the analytical road, to "Query opened as new tab.";
+//   in_place  an in-place filter of the tab, to "Matched: N rows";
+//   esc       Esc 100 ms into a long cross join, to "Query canceled." (goal <= 100 ms).
+// For each road: best of 3 of the whole road, the longest single pass of the loop meanwhile (the
+// stall a user would feel; goal <= 16 ms), and beside it the engine alone on the same statement
+// (build/bench/duckdb_direct, every row fetched), with the ratio (goal <= 1.05). A CSV of
+// id,status,amount is written to a temporary folder and removed at the end. Exits 0 whatever the
+// figures (the machine may be loaded).
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/program_slots.h"
+#include "core/document/document_open.h"
+#include "core/document/editor_session.h"
+#include "core/document/settings_record.h"
+#include "core/text/text_utf.h"
+#include "core/work/background_op.h"
+#include "core/work/main_thread_calls.h"
+#include "logtools/sqlrun/sql_temp_files.h"
+#include "logtools/ui/sqlbar/sql_bar_run.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_keys.h"
+#include "platform/ui/ui_simulate.h"
+#include "platform/ui/ui_windows.h"
+#include "shell/startup/editor_startup.h"
+#include "shell/startup/main_loop.h"
+#include "shell/window/main_window.h"
+#include "shell/window/panel_visibility.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+const char* const kStatuses[] = {"ok", "pending", "failed", "refunded"};
+
+void WriteCsv(const std::string& path, int64_t rows) {
+  std::ofstream out(path, std::ios::binary);
+  out << "id,status,amount\n";
+  std::string line;
+  for (int64_t i = 0; i < rows; ++i) {
+    line = std::to_string(i) + "," + kStatuses[(i * 3) % 4] + "," + std::to_string((i * 37) % 100000) + "\n";
+    out << line;
+  }
+}
+
+// One pass of the loop as the program makes it; answers how long it took.
+double Pass() {
+  const auto t0 = Clock::now();
+  Ui::FlushToolkit();
+  MainLoopPass(0);
+  MainThreadCalls::Service();
+  return Ms(Clock::now() - t0);
+}
+
+std::string Status() { return Utf16ToUtf8(Ui::GetGadgetText(SqlBarGadgets::kStatus)); }
+
+struct RoadRun {
+  double ms = 0, stall = 0;
+  std::string status;
+};
+
+// Enter in the field, then the loop until the query is done.
+RoadRun RunRoad(const std::u16string& query) {
+  Ui::SetGadgetText(SqlBarGadgets::kField, query);
+  Ui::SetActiveGadget(SqlBarGadgets::kField);
+  RoadRun r;
+  const auto t0 = Clock::now();
+  Ui::SimulateKey(1, SqlBarGadgets::kField, Ui::VK_Return);
+  int passes = 0;
+  do {
+    r.stall = std::max(r.stall, Pass());
+    usleep(200);
+    if (++passes % 20000 == 0) std::fprintf(stderr, "  still: '%s'\n", Status().c_str());
+  } while (SqlBarQueryRunning() || Status().empty() || Status().starts_with("Running"));
+  r.ms = Ms(Clock::now() - t0);
+  r.status = Status();
+  return r;
+}
+
+double DirectBest(const std::string& statement, const std::string& folder) {
+  const std::string sqlFile = folder + "/direct.sql";
+  std::ofstream(sqlFile) << statement << ";\n";
+  const std::string command = std::string(QUORVEX_BENCH_DIR) + "/duckdb_direct --lib '" + QUORVEX_BIN_DIR +
+                              "/libduckdb.so' --sql '" + sqlFile + "' --runs 3";
+  FILE* out = popen(command.c_str(), "r");
+  if (!out) return -1;
+  double ms = -1;
+  char line[512];
+  while (std::fgets(line, sizeof line, out)) std::sscanf(line, "statement %*d: best %lf ms", &ms);
+  return pclose(out) == 0 ? ms : -1;
+}
+
+void Report(const char* name, const RoadRun& best, double direct) {
+  std::printf("%-9s road %8.0f ms  longest loop pass %6.1f ms  duckdb_direct %8.0f ms  ratio %.3f  (%s)\n", name,
+              best.ms, best.stall, direct, direct > 0 ? best.ms / direct : 0.0, best.status.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int64_t rows = 1500000;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]).starts_with("--rows=")) rows = std::atoll(argv[i] + 7);
+  setenv("QUORVEX_DUCKDB_LIB", QUORVEX_BIN_DIR "/libduckdb.so", 0);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  const std::string folder = MakeSqlTempFolder("qv_bench_sql_bar_");
+  const std::string csv = folder + "/orders.csv";
+  WriteCsv(csv, rows);
+
+  if (!Ui::EnsureGuiContext()) return 1;
+  MainThreadCalls::SetMainThread();  // the workers hand their results to this thread
+  ConfigSetDefaults();
+  FillProgramSlots();
+  static TabContext tab;
+  G_ActiveTab = &tab;
+  if (!OpenMainWindow(kMainWindowWidth, kMainWindowHeight)) return 1;
+  BuildMainMenu();
+  CreateSqlBar();
+  G_EditorWindowSlots.probeRegexEngine();
+  G_EditorWindowSlots.findBarBind();
+  Ui::ShowWindow(1);
+  EditorSession* blank = CreateEditorSession(&tab);
+  tab.activeSession = blank;
+  if (Document_Core::OpenFileInNewSession(blank, csv) != 1) return 1;
+  // A big file loads in time slices: wait for its last line.
+  for (int i = 0; i < 120000; ++i) {
+    EditorSession* a = tab.activeSession;
+    if (!IsBackgroundOpRunning() && a && a->path == csv && GetSessionLineCount(a) >= rows + 1) break;
+    Pass();
+    usleep(500);
+  }
+  EditorSession* s = tab.activeSession;
+  if (!s || GetSessionLineCount(s) < rows + 1) {
+    std::fprintf(stderr, "\nbench_sql_bar_window: the file did not load (%lld lines)\n",
+                 static_cast<long long>(s ? GetSessionLineCount(s) : -1));
+    return 1;
+  }
+  s->table.CsvTableMode = 1;
+  SetSqlBarVisible(1);
+  Pass();
+
+  const std::u16string groupBy =
+      u"SELECT status, count(*) AS cnt, sum(amount) AS total FROM current GROUP BY status ORDER BY status";
+  const std::u16string inPlace = u"SELECT * WHERE amount >= 99000";
+  RoadRun bestGroup{1e300, 0, ""}, bestInPlace{1e300, 0, ""};
+  for (int run = 0; run < 3; ++run) {
+    const RoadRun g = RunRoad(groupBy);
+    if (g.ms < bestGroup.ms) bestGroup = g;
+    bestGroup.stall = std::max(bestGroup.stall, g.stall);
+    for (EditorSession* result : G_SessionList)  // the result tabs go, the source stays
+      if (result != s && G_SessionList.size() > 1) {
+        DestroyEditorSession(result);
+        break;
+      }
+    tab.activeSession = s;
+    const RoadRun f = RunRoad(inPlace);
+    if (f.ms < bestInPlace.ms) bestInPlace = f;
+    bestInPlace.stall = std::max(bestInPlace.stall, f.stall);
+  }
+  // Esc 100 ms into a query that would run for minutes (a cross join of the tab with itself).
+  Ui::SetGadgetText(SqlBarGadgets::kField, u"SELECT sum(a.amount * b.amount) AS n FROM current a CROSS JOIN current b");
+  Ui::SimulateKey(1, SqlBarGadgets::kField, Ui::VK_Return);
+  const auto started = Clock::now();
+  while (Ms(Clock::now() - started) < 100) Pass();
+  const bool wasRunning = SqlBarQueryRunning() != 0;
+  const auto asked = Clock::now();
+  CancelSqlBarQuery();
+  while (SqlBarQueryRunning()) Pass();
+  const double escMs = Ms(Clock::now() - asked);
+
+  const std::string source = "read_csv('" + csv + "', auto_detect=true, header=true)";
+  const double directGroup = DirectBest(
+      "SELECT status, count(*) AS cnt, sum(amount) AS total FROM " + source + " GROUP BY status ORDER BY status", folder);
+  const double directFilter = DirectBest("SELECT * FROM " + source + " WHERE amount >= 99000", folder);
+  std::printf("bench_sql_bar_window: %lld rows, best of 3\n", static_cast<long long>(rows));
+  Report("group_by", bestGroup, directGroup);
+  Report("in_place", bestInPlace, directFilter);
+  std::printf("esc       %s, stopped %.1f ms after Esc (%s)\n", wasRunning ? "running" : "already done", escMs,
+              Status().c_str());
+  Ui::CloseWindow(1);
+  RemoveSqlTempFolder(folder);
+  return 0;
+}
