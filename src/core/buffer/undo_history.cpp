@@ -174,7 +174,7 @@ void ApplyUndoRecord(PieceTable& pt, UndoRecord& r) {
       RestoreCrBreaks(pt, r.position, r.crBreaks);
       break;
     case kUndoSnapshot:
-      RestoreSnapshot(pt, r.beforeFile);
+      RestoreSnapshot(pt, r.beforeFile, r.beforeIndex.get());
       break;
     default:
       break;
@@ -212,7 +212,7 @@ void ApplyRedoRecord(PieceTable& pt, UndoRecord& r) {
       if (!r.secondText.empty()) InsertText(pt, r.position, r.secondText);
       break;
     case kUndoSnapshot:
-      RestoreSnapshot(pt, r.afterFile);
+      RestoreSnapshot(pt, r.afterFile, r.afterIndex.get());
       break;
     default:
       break;

@@ -10,6 +10,8 @@
 
 namespace Document_Core {
 
+struct SnapshotTextIndex;  // core/buffer/undo_snapshots.h
+
 enum UndoKind : int64_t { kUndoInsert = 1, kUndoDelete = 2, kUndoReplace = 3, kUndoGroup = 4, kUndoSnapshot = 5 };
 
 struct UndoRecord {
@@ -31,6 +33,9 @@ struct UndoRecord {
   // Snapshot: the exact paths of the before and after files (text and secondText show them).
   std::string beforeFile;
   std::string afterFile;
+  // Snapshot: the tables of each file's text as the step found them (null: the file is scanned).
+  std::shared_ptr<const SnapshotTextIndex> beforeIndex;
+  std::shared_ptr<const SnapshotTextIndex> afterIndex;
 };
 
 // The length of the text a record holds (`text`, or the shared text of a prepared insert).

@@ -31,6 +31,21 @@ bool SameFile(const std::string& path, int fd) {
          a.st_size == b.st_size;
 }
 
+// The text is still exactly its mapped file: one whole original piece, nothing added.
+bool StandsWholeOnMapping(const PieceTable& pt) {
+  return pt.mapped && pt.map.viewAddress && pt.addBuffer.empty() && pt.pieces.size() == 1 &&
+         pt.pieces[0].source == kSourceOriginal && pt.pieces[0].start == 0 && pt.pieces[0].length == pt.charTotal &&
+         pt.length == pt.charTotal && !pt.sourcePath.empty() && SameFile(pt.sourcePath, pt.map.fileHandle);
+}
+
+// Whether the open file is still the one `known` was taken from (not rewritten, nor replaced).
+bool DescribesFile(const SnapshotTextIndex& known, int fd, int64_t mappedSize) {
+  struct stat st {};
+  return fd >= 0 && fstat(fd, &st) == 0 && uint64_t(st.st_dev) == known.device && uint64_t(st.st_ino) == known.inode &&
+         int64_t(st.st_size) == known.size && mappedSize == known.size && int64_t(st.st_mtim.tv_sec) == known.mtimeSec &&
+         int64_t(st.st_mtim.tv_nsec) == known.mtimeNsec;
+}
+
 }  // namespace
 
 std::string SnapshotFolder() {
@@ -67,11 +82,28 @@ std::string SnapshotTempPath(const std::string& tag) {
          std::to_string(r) + ".tmp";
 }
 
+std::shared_ptr<const SnapshotTextIndex> KeepSnapshotIndex(const PieceTable& pt, const std::string& path) {
+  if (path.empty() || path != pt.sourcePath || pt.mappedReadError || !StandsWholeOnMapping(pt)) return nullptr;
+  struct stat st {};
+  if (fstat(pt.map.fileHandle, &st) != 0 || int64_t(st.st_size) != pt.map.size) return nullptr;
+  auto index = std::make_shared<SnapshotTextIndex>();
+  index->device = uint64_t(st.st_dev);
+  index->inode = uint64_t(st.st_ino);
+  index->size = int64_t(st.st_size);
+  index->mtimeSec = int64_t(st.st_mtim.tv_sec);
+  index->mtimeNsec = int64_t(st.st_mtim.tv_nsec);
+  index->textStart = pt.textStart;
+  index->units = pt.charTotal;
+  index->lineStarts = pt.lineStarts;  // shares the blocks
+  index->checkpoints = pt.checkpoints;
+  index->lineEndingKind = pt.lineEndingKind;
+  index->isAscii = pt.isAscii;
+  return index;
+}
+
 int SaveSnapshot(PieceTable& pt, const std::string& tag, std::string& outPath) {
   // Still exactly the mapped file (one whole original piece, the same file on disk): share it.
-  if (pt.mapped && pt.map.viewAddress && pt.addBuffer.empty() && pt.pieces.size() == 1 &&
-      pt.pieces[0].source == kSourceOriginal && pt.pieces[0].start == 0 && pt.pieces[0].length == pt.charTotal &&
-      !pt.sourcePath.empty() && SameFile(pt.sourcePath, pt.map.fileHandle)) {
+  if (StandsWholeOnMapping(pt)) {
     outPath = pt.sourcePath;
     return 1;
   }
@@ -98,7 +130,7 @@ PreparedSnapshot::~PreparedSnapshot() {
   if (releasedView.fileHandle >= 0 || releasedView.viewAddress) Platform_Files::UnmapFileView(releasedView);
 }
 
-int PrepareSnapshot(const std::string& path, PreparedSnapshot& out) {
+int PrepareSnapshot(const std::string& path, PreparedSnapshot& out, const SnapshotTextIndex* known) {
   if (path.empty() || access(path.c_str(), F_OK) != 0) return 0;
   Platform_Files::MappedFileView view;
   if (!Platform_Files::MapFileView(path, view)) return 0;
@@ -109,13 +141,15 @@ int PrepareSnapshot(const std::string& path, PreparedSnapshot& out) {
     Platform_Files::UnmapFileView(view);
     return 0;
   }
-  // On as many cores as the size is worth, as a mapped open indexes: the same tables as one pass.
+  // A file that is still the one the tables were taken from is not read at all.
+  const bool reuse = known && textStart == known->textStart && DescribesFile(*known, view.fileHandle, view.size);
+  // Else on as many cores as the size is worth, as a mapped open indexes: the same tables as one pass.
   MappedTextScan scan;
   const int64_t bytes = view.size - textStart;
   const unsigned char* text = view.viewAddress ? view.viewAddress + textStart : nullptr;
-  if (text && bytes > 0) {
+  if (!reuse && text && bytes > 0) {
     ScanMappedTextInParts(text, bytes, LargeFile_Buffer::ScanPartCount(bytes), scan, nullptr, nullptr);
-  } else {
+  } else if (!reuse) {
     BeginMappedScan(scan, text, bytes);
     StepMappedScan(scan, 0);
   }
@@ -127,11 +161,19 @@ int PrepareSnapshot(const std::string& path, PreparedSnapshot& out) {
   out.path = path;
   out.view = view;
   out.textStart = textStart;
-  out.units = scan.units;
-  out.lineStarts.Assign(std::move(scan.lineStarts));
-  out.checkpoints = std::move(scan.checkpoints);
-  out.lineEndingKind = scan.lineEndingKind;
-  out.isAscii = scan.isAscii;
+  if (reuse) {
+    out.units = known->units;
+    out.lineStarts = known->lineStarts;  // shares the blocks
+    out.checkpoints = known->checkpoints;
+    out.lineEndingKind = known->lineEndingKind;
+    out.isAscii = known->isAscii;
+  } else {
+    out.units = scan.units;
+    out.lineStarts.Assign(std::move(scan.lineStarts));
+    out.checkpoints = std::move(scan.checkpoints);
+    out.lineEndingKind = scan.lineEndingKind;
+    out.isAscii = scan.isAscii;
+  }
   out.ready = true;
   return 1;
 }
@@ -171,14 +213,14 @@ int InstallPreparedSnapshot(PieceTable& pt, PreparedSnapshot& p) {
   return 1;
 }
 
-int RestoreSnapshot(PieceTable& pt, const std::string& path) {
+int RestoreSnapshot(PieceTable& pt, const std::string& path, const SnapshotTextIndex* known) {
   // Mapped and scanned before the current text is let go, so a failure changes nothing.
   PreparedSnapshot prepared;
-  return PrepareSnapshot(path, prepared) && InstallPreparedSnapshot(pt, prepared) ? 1 : 0;
+  return PrepareSnapshot(path, prepared, known) && InstallPreparedSnapshot(pt, prepared) ? 1 : 0;
 }
 
 int RecordSnapshot(PieceTable& pt, const std::string& beforePath, const std::string& afterPath, int64_t oldLength,
-                   int64_t keep) {
+                   int64_t keep, std::shared_ptr<const SnapshotTextIndex> beforeIndex) {
   if (!pt.undoEnabled) return 1;
   UndoRecord r;
   r.kind = kUndoSnapshot;
@@ -187,6 +229,8 @@ int RecordSnapshot(PieceTable& pt, const std::string& beforePath, const std::str
   r.secondText = Utf8ToUtf16(afterPath);
   r.beforeFile = beforePath;
   r.afterFile = afterPath;
+  r.beforeIndex = std::move(beforeIndex);
+  r.afterIndex = KeepSnapshotIndex(pt, afterPath);
   pt.undoList.push_back(std::move(r));
   ClearRedoHistory(pt);  // after the new step is in: a file it starts from stays
   pt.typingRun = 0;

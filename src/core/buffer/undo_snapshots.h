@@ -7,16 +7,38 @@
 // RestoreSnapshot(after) -> RecordSnapshot(before, after, old length, keep). When the restore
 // fails the caller deletes the after file and records nothing.
 //
+// Undo and redo need not read a file again: the step keeps the line index (its blocks shared
+// with the text's own, see line_start_index.h) and the checkpoints the text had while it stood
+// whole on that file, and uses them as long as the file is still the very one they came from.
+//
 // Files are deleted only inside the snapshot folder: a path elsewhere (the user's own file, which
 // a snapshot may share) is never touched.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/buffer/piece_table.h"
 
 namespace Document_Core {
+
+// The tables a scan of a snapshot file gives, kept from a text that stood whole on the file.
+struct SnapshotTextIndex {
+  // The file they describe: device, inode, size and change time of the open file.
+  uint64_t device = 0, inode = 0;
+  int64_t size = 0, mtimeSec = 0, mtimeNsec = 0;
+  int64_t textStart = 0;
+  int64_t units = 0;
+  LineStartIndex lineStarts;
+  std::vector<int64_t> checkpoints;
+  int64_t lineEndingKind = 1;
+  int64_t isAscii = 1;
+};
+// The tables of the table's text as the index of the file at `path`: null unless the text is
+// that file, mapped whole and unedited. Costs a pointer per line block, not a read.
+std::shared_ptr<const SnapshotTextIndex> KeepSnapshotIndex(const PieceTable& pt, const std::string& path);
 
 // A snapshot file mapped and indexed, ready to become a document's text: made on any thread (a
 // worker that wrote the file), installed on the GUI thread without reading the file again. The
@@ -42,8 +64,10 @@ struct PreparedSnapshot {
   PreparedSnapshot& operator=(const PreparedSnapshot&) = delete;
   ~PreparedSnapshot();
 };
-// Maps and scans the file: 1, or 0 (nothing held) when it cannot be read. Any thread.
-int PrepareSnapshot(const std::string& path, PreparedSnapshot& out);
+// Maps and scans the file: 1, or 0 (nothing held) when it cannot be read. Any thread. With
+// `known` (KeepSnapshotIndex of this path) the scan is skipped while the file is still the one
+// it describes.
+int PrepareSnapshot(const std::string& path, PreparedSnapshot& out, const SnapshotTextIndex* known = nullptr);
 // The prepared file becomes the document's whole text (as RestoreSnapshot does): 1, or 0 when it
 // is not ready (the document unchanged). GUI thread.
 int InstallPreparedSnapshot(PieceTable& pt, PreparedSnapshot& prepared);
@@ -60,9 +84,11 @@ int SaveSnapshot(PieceTable& pt, const std::string& tag, std::string& outPath);
 // The text written as a new snapshot file at `path` (a SnapshotTempPath name): 1, or 0 with no
 // file left. Reads the table only, so a worker may write a private copy of it.
 int WriteSnapshotFile(const PieceTable& pt, const std::string& path);
-int RestoreSnapshot(PieceTable& pt, const std::string& path);
+int RestoreSnapshot(PieceTable& pt, const std::string& path, const SnapshotTextIndex* known = nullptr);
+// Records the step; the text must stand on the after file (just restored). `beforeIndex` is the
+// before text's KeepSnapshotIndex, taken before the restore (null: undo scans the file).
 int RecordSnapshot(PieceTable& pt, const std::string& beforePath, const std::string& afterPath, int64_t oldLength,
-                   int64_t keep);
+                   int64_t keep, std::shared_ptr<const SnapshotTextIndex> beforeIndex = nullptr);
 void DiscardRedoSnapshots(PieceTable& pt);
 // The snapshot files of the table's history (its history is going: Reset, Free).
 void DeleteSnapshotFiles(PieceTable& pt);

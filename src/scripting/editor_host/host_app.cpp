@@ -89,11 +89,23 @@ int64_t HostLogGetSeverityCount(void* host, const char* level) {
     const std::shared_ptr<LogLevelIndex>& index = s->logLevels.levelIndex;
     if (index && index->Generation == SessionContentGeneration(s)) return index->LevelLines[LevelBitIndex(flag)].Count;
   }
-  int64_t count = 0;
-  const int64_t lines = GetSessionLineCount(s);
-  for (int64_t line = 0; line < lines; ++line)
-    if (ClassifyLogLevel(GetSessionLine(s, line)) == flag) ++count;
-  return count;
+  // Without an index, one pass counts every level, kept for the text it was taken of: a script
+  // asking for several levels scans the document once.
+  struct ScannedCounts {
+    int64_t serial = -1, generation = -1;
+    int64_t counts[6] = {};
+  };
+  thread_local ScannedCounts scanned;
+  if (scanned.serial != s->text.contentSerial || scanned.generation != s->text.generation) {
+    scanned = {};
+    const int64_t lines = GetSessionLineCount(s);
+    for (int64_t line = 0; line < lines; ++line)
+      if (const int64_t at = LevelBitIndex(ClassifyLogLevel(GetSessionLine(s, line))); at >= 0) ++scanned.counts[at];
+    scanned.serial = s->text.contentSerial;
+    scanned.generation = s->text.generation;
+  }
+  const int64_t at = LevelBitIndex(flag);
+  return at >= 0 ? scanned.counts[at] : 0;
 }
 
 int EditorHostHasWindow() {

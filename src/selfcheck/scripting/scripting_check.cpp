@@ -23,6 +23,7 @@
 #include "selfcheck/common/check_text.h"
 #include "selfcheck/scripting/bulk_cases.h"
 #include "selfcheck/scripting/file_api_cases.h"
+#include "selfcheck/scripting/library_corpus.h"
 #include "selfcheck/sqlbar/sql_projection_cases.h"
 
 namespace DC = Document_Core;
@@ -196,13 +197,6 @@ void Case8(Suite& t) {
            "case_8_results_panel=FAIL");
 }
 
-// The twelve shipped library scripts, in the suite's order.
-constexpr const char* kLibraryScripts[] = {
-    "trace_session_grouper.js", "time_delta_markers.js",  "dictionary_map_replace.js",
-    "pii_masking.js",           "log_error_frequency.js", "log_find_first_pattern_after_ts.js",
-    "log_export_severity.js",   "csv_column_stats.js",    "csv_find_duplicates.js",
-    "csv_type_converter.js",    "csv_schema_validator.js", "tab_key_summary_compare.js"};
-
 constexpr char16_t kLogFixture[] =
     u"2026-08-15 01:00:00 [INFO] [req-1001] Service initialized trace_id=abc12345\r\n"
     u"2026-08-15 01:00:05 [WARN] [req-1001] Slow response user=jane.doe@example.com phone=+1-555-0199\r\n"
@@ -221,9 +215,9 @@ void Case9(Suite& t) {
   InstallBundledScripts();
   bool all = true;
   for (int i = 1; i <= 12; ++i) {
-    const std::string name = kLibraryScripts[i - 1];
+    const std::string name = LibraryCorpus::kScripts[i - 1].name;
     t.Reset();
-    DC::InsertText(t.session->text, 0, name.compare(0, 3, "csv") == 0 ? kCsvFixture : kLogFixture);
+    DC::InsertText(t.session->text, 0, LibraryCorpus::kScripts[i - 1].csv ? kCsvFixture : kLogFixture);
     const bool passed = RunScriptFile(t.session, folder + name, 30000) == 1;
     const std::string n = std::to_string(i);
     CliPrintLine("  -> [" + n + "/12] " + name + (passed ? ": PASS" : ": FAILED"));
@@ -234,6 +228,60 @@ void Case9(Suite& t) {
     t.Line(true, "  -> SUCCESS: All 12 library scripts executed successfully.", "case_9_script_library=PASS (12/12)");
   else
     t.Line(false, "  -> FAILED: Some scripts in library failed.", "case_9_script_library=FAIL");
+}
+
+// One library script on its corpus; false when it failed. `fixedTexts`: the key summary's lines,
+// which name no corpus path.
+bool CorpusLine(Suite& t, const std::string& folder, const LibraryCorpus::LibraryScript& script,
+                const std::string& corpus, const std::string& key, bool fixedTexts) {
+  using LibraryCorpus::RunOutcome;
+  const std::string name = script.name;
+  const LibraryCorpus::CorpusRun run =
+      LibraryCorpus::RunOnCorpus(t.session, folder + name, corpus, script.csv, 60000);
+  const std::string dur = std::to_string(run.runMs);
+  std::string console, line;
+  if (run.outcome == RunOutcome::MapFailed) {
+    console = "  -> [" + name + "] FAILED: could not map " + corpus;
+    line = key + name + " (FAIL: map_failed)";
+  } else if (run.outcome == RunOutcome::Passed) {
+    console = "  -> [" + name + "] PASS (" + dur + (fixedTexts ? " ms)" : " ms on " + corpus + ")");
+    line = key + name + " (PASS, dur_ms=" + dur + ")";
+  } else {
+    console = "  -> [" + name + "] FAILED on real corpus (dur_ms=" + dur + ")";
+    line = key + name + " (FAIL, dur_ms=" + dur + ")";
+  }
+  CliPrintLine(console);
+  if (run.outcome == RunOutcome::Failed && !run.status.empty()) CliPrintLine("     " + run.status);
+  t.report += line + "\r\n";
+  return run.outcome == RunOutcome::Passed;
+}
+
+void Case9b(Suite& t) {
+  t.Title("[Case 9b] Script Library Corpus-Scale Verification (bench/corpus, 100MB tier)...");
+  const LibraryCorpus::CorpusPaths paths = LibraryCorpus::ResolveCorpusPaths();
+  if (!paths.present) {
+    CliPrintLine("  -> SKIPPED: bench/corpus files not present at expected paths (" + paths.log + " / " + paths.csv +
+                 ").");
+    t.report += "case_9b_corpus_verification=SKIP (corpus files not found)\r\n";
+    return;
+  }
+  const std::string folder = GetScriptsFolder();
+  bool all = true;
+  int logN = 0, csvN = 0;
+  // The log scripts, the key summary (the last of the twelve), then the CSV scripts.
+  for (const int i : {0, 1, 2, 3, 4, 5, 6, 11, 7, 8, 9, 10}) {
+    const LibraryCorpus::LibraryScript& script = LibraryCorpus::kScripts[i];
+    const std::string key = script.csv ? "  corpus_csv_" + std::to_string(++csvN) + "="
+                                       : "  corpus_log_" + std::to_string(++logN) + "=";
+    all = CorpusLine(t, folder, script, script.csv ? paths.csv : paths.log, key, i == 11) && all;
+  }
+  t.Reset();
+  if (all)
+    t.Line(true, "  -> SUCCESS: All 12 scripts executed successfully against real P0-04 corpus (100MB tier).",
+           "case_9b_corpus_verification=PASS");
+  else
+    t.Line(false, "  -> FAILED: One or more scripts failed against real corpus data.",
+           "case_9b_corpus_verification=FAIL");
 }
 
 void Case9c(Suite& t) {
@@ -316,8 +364,7 @@ int64_t RunScriptingTests(std::string* details) {
   Case7(t);
   Case8(t);
   Case9(t);
-  NotBuilt(t, "[Case 9b] Script Library Corpus-Scale Verification (bench/corpus, 100MB tier)...",
-           "case_9b_corpus_verification", "Scripting 5");
+  Case9b(t);
   Case9c(t);
   static const struct {
     const char* title;

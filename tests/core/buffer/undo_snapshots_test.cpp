@@ -29,12 +29,35 @@ bool BulkRewrite(PieceTable& pt, const std::u16string& newText, int64_t keep, st
   SetText(next, newText, "", 1);
   if (!SaveToFile(next, a)) return false;
   const int64_t oldLength = GetLength(pt);
+  auto beforeIndex = KeepSnapshotIndex(pt, b);
   if (!RestoreSnapshot(pt, a)) return false;
-  RecordSnapshot(pt, b, a, oldLength, keep);
+  RecordSnapshot(pt, b, a, oldLength, keep, std::move(beforeIndex));
   if (before) *before = b;
   if (after) *after = a;
   return true;
 }
+
+// The tables a fresh open of `path` gives: the text, its line starts, checkpoints and kinds.
+::testing::AssertionResult SameAsFreshOpen(const PieceTable& pt, const std::string& path) {
+  PieceTable fresh;
+  if (InitFromMappedFile(fresh, path) != 1) return ::testing::AssertionFailure() << "cannot open " << path;
+  if (GetText(pt, 0, pt.length) != GetText(fresh, 0, fresh.length)) return ::testing::AssertionFailure() << "text";
+  if (pt.lineStarts.Flat() != fresh.lineStarts.Flat() || pt.lineCount != fresh.lineCount)
+    return ::testing::AssertionFailure() << "line starts";
+  if (pt.checkpoints != fresh.checkpoints || pt.textStart != fresh.textStart || pt.charTotal != fresh.charTotal)
+    return ::testing::AssertionFailure() << "checkpoints";
+  if (pt.lineEndingKind != fresh.lineEndingKind || pt.isAscii != fresh.isAscii)
+    return ::testing::AssertionFailure() << "kinds";
+  for (int64_t line = 0; line < fresh.lineCount; line += 97)
+    if (GetLineText(pt, line) != GetLineText(fresh, line)) return ::testing::AssertionFailure() << "line " << line;
+  return ::testing::AssertionSuccess();
+}
+
+struct SmallLineBlocks {
+  size_t saved = G_LineBlockSize;
+  SmallLineBlocks() { G_LineBlockSize = 4; }
+  ~SmallLineBlocks() { G_LineBlockSize = saved; }
+};
 
 TEST(UndoSnapshots, UndoAndRedoReloadTheFiles) {
   PieceTable pt;
@@ -149,6 +172,57 @@ TEST(UndoSnapshots, FilesOutsideTheFolderAreNeverDeleted) {
   EXPECT_EQ(cut.sourcePath, mine);  // taking a snapshot does not change the document
   EXPECT_EQ(cut.modified, 1);
   unlink(copy.c_str());
+}
+
+// Undo and redo of a mapped text take the tables the step kept instead of reading the file, and
+// they are exactly what reading it gives: BOM, CR LF, a lone CR, surrogate pairs past several
+// checkpoints, many line blocks, undone and redone twice.
+TEST(UndoSnapshots, KeptTablesMatchAFreshRead) {
+  SmallLineBlocks small;
+  std::string bytes = "\xEF\xBB\xBFid,name\r\n";
+  for (int i = 0; i < 2000; ++i)
+    bytes += std::to_string(i) + (i % 7 ? ",caf\xC3\xA9" : ",\xF0\x9F\x98\x80x") + (i % 50 == 3 ? "\r" : "\r\n");
+  const std::string mine = QuorvexTest::TempDir() + "/kept.csv";
+  TextStoreTest::WriteFile(mine, bytes);
+  PieceTable pt;
+  ASSERT_EQ(InitFromMappedFile(pt, mine), 1);
+  ASSERT_GT(pt.checkpoints.size(), 3u);
+  EXPECT_EQ(KeepSnapshotIndex(pt, mine + ".other"), nullptr);  // only the file the text stands on
+
+  std::string before, after;
+  ASSERT_TRUE(BulkRewrite(pt, U("id,name\r\n1,\xF0\x9F\x98\x80\r\n2,b\r\n"), 5, &before, &after));
+  EXPECT_EQ(before, mine);
+  ASSERT_NE(pt.undoList.back().beforeIndex, nullptr);
+  ASSERT_NE(pt.undoList.back().afterIndex, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(Undo(pt), 1);
+    EXPECT_TRUE(SameAsFreshOpen(pt, mine)) << round;
+    ASSERT_EQ(Redo(pt), 1);
+    EXPECT_TRUE(SameAsFreshOpen(pt, after)) << round;
+  }
+  // Edits after the step are undone first; the step's tables still fit its file.
+  InsertText(pt, 0, U("x"));
+  EXPECT_EQ(KeepSnapshotIndex(pt, after), nullptr);  // an edited text is not its file
+  ASSERT_EQ(Undo(pt), 1);
+  ASSERT_EQ(Undo(pt), 1);
+  EXPECT_TRUE(SameAsFreshOpen(pt, mine));
+  Free(pt);
+  unlink(mine.c_str());
+}
+
+// A before file changed on disk after the step is read again, not taken from the kept tables.
+TEST(UndoSnapshots, AFileChangedBehindTheStepIsReadAgain) {
+  const std::string mine = QuorvexTest::TempDir() + "/changed.csv";
+  TextStoreTest::WriteFile(mine, "h\n1\n2\n");
+  PieceTable pt;
+  ASSERT_EQ(InitFromMappedFile(pt, mine), 1);
+  ASSERT_TRUE(BulkRewrite(pt, U("h\n"), 5));
+  ASSERT_NE(pt.undoList.back().beforeIndex, nullptr);
+  TextStoreTest::WriteFile(mine, "h\n10\n20\n30\n");
+  ASSERT_EQ(Undo(pt), 1);
+  EXPECT_TRUE(Consistent(pt, U("h\n10\n20\n30\n")));
+  Free(pt);
+  unlink(mine.c_str());
 }
 
 TEST(UndoSnapshots, AFailedRestoreLeavesTheDocumentAlone) {

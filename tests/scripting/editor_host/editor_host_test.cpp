@@ -209,6 +209,15 @@ TEST_F(EditorHost, SeverityCountsComeFromTheTextOrThePublishedIndex) {
   s_.logLevels.levelIndex = index;
   EXPECT_EQ(t_.logGetSeverityCount(&s_, "error"), 5);
   s_.logLevels.levelIndex.reset();
+
+  // The counts of one pass are kept for the text they were taken of: an edit or another
+  // document counts anew.
+  EXPECT_EQ(t_.logGetSeverityCount(&s_, "ERROR"), 2);
+  DC::InsertText(s_.text, 0, u"ERROR x\n");
+  EXPECT_EQ(t_.logGetSeverityCount(&s_, "ERROR"), 3);
+  SetText(u"INFO only\n");
+  EXPECT_EQ(t_.logGetSeverityCount(&s_, "ERROR"), 0);
+  EXPECT_EQ(t_.logGetSeverityCount(&s_, "INFO"), 1);
 }
 
 TEST_F(EditorHost, TheActiveTabIsJsonWithAnEscapedTitle) {

@@ -92,13 +92,15 @@ int64_t FinishCsvBulkOperation(EditorSession* s, const CsvBulkRequest& r, CsvBul
     return 0;
   }
   const int64_t oldLength = Document_Core::GetLength(pt);
+  // The text's tables as they stand, so that the undo need not read the before file again.
+  auto beforeIndex = Document_Core::KeepSnapshotIndex(pt, p.before);
   const bool installed = indexed && indexed->ready ? Document_Core::InstallPreparedSnapshot(pt, *indexed)
                                                   : Document_Core::RestoreSnapshot(pt, p.after);
   if (!installed) {
     DropCsvBulkFiles(p, true);
     return 0;
   }
-  Document_Core::RecordSnapshot(pt, p.before, p.after, oldLength, p.keep);
+  Document_Core::RecordSnapshot(pt, p.before, p.after, oldLength, p.keep, std::move(beforeIndex));
   ++s->find.textRevision;
   if (Removes(r.kind)) {
     // Rows left the document: no projection still names the right ones.

@@ -270,6 +270,30 @@ TEST_F(BulkFixture, AMappedFileKeepsItsBytes) {
   EXPECT_EQ(Text(s), u"id,v\r\n1,\"a,b\"\r\n2,c\r\n3,d\r\n");
   std::ifstream in(path, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "id,v\r\n1,\"a,b\"\r\n2,c\r\n3,d\r\n");
+
+  // Two steps on the mapped text: each keeps the tables of the text it started from, and undo and
+  // redo land on exactly the lines a fresh read gives.
+  auto lines = [](const std::string& file) {
+    Document_Core::PieceTable fresh;
+    EXPECT_EQ(Document_Core::InitFromMappedFile(fresh, file), 1);
+    return fresh.lineStarts.Flat();
+  };
+  ASSERT_EQ(Document_Core::Redo(s->text), 1);
+  InstallRowMap(s, {2});
+  EXPECT_EQ(DeleteHiddenCsvRows(s), 2);
+  EXPECT_EQ(Text(s), u"id,v\r\n2,c\r\n");
+  ASSERT_EQ(s->text.undoList.size(), 2u);
+  for (const Document_Core::UndoRecord& r : s->text.undoList) EXPECT_NE(r.beforeIndex, nullptr);
+  const std::string filled = s->text.undoList.back().beforeFile;
+  ASSERT_EQ(Document_Core::Undo(s->text), 1);
+  EXPECT_EQ(Text(s), u"id,v\r\n1,x\r\n2,c\r\n3,x\r\n");
+  EXPECT_EQ(s->text.lineStarts.Flat(), lines(filled));
+  ASSERT_EQ(Document_Core::Undo(s->text), 1);
+  EXPECT_EQ(s->text.lineStarts.Flat(), lines(path));
+  ASSERT_EQ(Document_Core::Redo(s->text), 1);
+  ASSERT_EQ(Document_Core::Redo(s->text), 1);
+  EXPECT_EQ(Text(s), u"id,v\r\n2,c\r\n");
+  EXPECT_EQ(s->text.lineStarts.Flat(), lines(s->text.sourcePath));
 }
 
 }  // namespace

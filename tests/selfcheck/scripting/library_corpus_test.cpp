@@ -1,0 +1,160 @@
+// The shipped scripts on a corpus opened as a read-only mapping (the runs of --test-scripting
+// case 9b and bench_script_library): each runs to a value, the editing ones report what they
+// would change and the file stays as it was; where the corpus is looked for and when the case
+// skips; and the case itself over a small corpus under $QUORVEX_DEVROOT.
+#include "selfcheck/scripting/library_corpus.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "cli/cli_console.h"
+#include "core/document/editor_session.h"
+#include "scripting/callback_table.h"
+#include "scripting/hotkeys/script_hotkey_file.h"
+#include "scripting/runs/script_files.h"
+#include "selfcheck/scripting/scripting_check.h"
+#include "shell/settings/hotkeys.h"
+#include "tests/logtools/engine_test_support.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+constexpr char kBundled[] = QUORVEX_SOURCE_DIR "/data/scripts/bundled/";
+
+std::string BundledScript(const std::string& name) {
+  std::string path(kBundled);
+  path.append(name);
+  return path;
+}
+
+// A few hundred lines of the shapes the scripts look for.
+std::string SmallLog() {
+  std::string text;
+  for (int i = 0; i < 300; ++i)
+    text += "2026-08-15 01:0" + std::to_string(i / 60 % 10) + ":" + std::to_string(10 + i % 50) + " [" +
+            (i % 7 == 0 ? "ERROR" : "WARN") + "] [req-" + std::to_string(i % 9) + "] trace_id=t" +
+            std::to_string(i % 5) + " user=someone@example.com card=4111-2222-3333-4444 code=ERR_500\n";
+  return text;
+}
+std::string SmallCsv() {
+  std::string text = "id,name,amount,status\n";
+  for (int i = 0; i < 300; ++i) text += std::to_string(i % 250) + ", name" + std::to_string(i % 250) + " ,1.5,active\n";
+  return text;
+}
+
+// The suite session and callbacks, as the self-check sets them up.
+class LibraryCorpusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterJsHostCallbacks();
+    session_ = new EditorSession;
+    ResetEditorSession(session_);
+    dir_ = QuorvexTest::TestDir();
+    std::filesystem::create_directories(dir_ + "/bench/corpus");
+    log_ = dir_ + "/bench/corpus/log_100mb.log";
+    csv_ = dir_ + "/bench/corpus/csv_100mb.csv";
+    QuorvexTest::WriteBytes(log_, SmallLog());
+    QuorvexTest::WriteBytes(csv_, SmallCsv());
+    const char* root = std::getenv("QUORVEX_DEVROOT");
+    if (root) savedRoot_ = root;
+    hadRoot_ = root != nullptr;
+    setenv("QUORVEX_DEVROOT", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadRoot_) setenv("QUORVEX_DEVROOT", savedRoot_.c_str(), 1);
+    else unsetenv("QUORVEX_DEVROOT");
+    DestroyEditorSession(session_);
+  }
+  EditorSession* session_ = nullptr;
+  std::string dir_, log_, csv_, savedRoot_;
+  bool hadRoot_ = false;
+};
+
+TEST_F(LibraryCorpusTest, EachScriptRunsOnTheMappedCorpusAndEditsOnlyReportWhatTheyWould) {
+  const std::string logBefore = QuorvexTest::ReadBytes(log_), csvBefore = QuorvexTest::ReadBytes(csv_);
+  for (const LibraryCorpus::LibraryScript& script : LibraryCorpus::kScripts) {
+    const LibraryCorpus::CorpusRun run =
+        LibraryCorpus::RunOnCorpus(session_, BundledScript(script.name), script.csv ? csv_ : log_, script.csv, 30000);
+    EXPECT_EQ(run.outcome, LibraryCorpus::RunOutcome::Passed) << script.name << ": " << run.status;
+    EXPECT_GE(run.runMs, 0);
+  }
+  // The three editing scripts found work to do and said so instead of throwing.
+  const struct {
+    const char* name;
+    bool csv;
+    const char* start;
+  } kEditing[] = {{"pii_masking.js", false, "would mask 300 lines: "},
+                  {"dictionary_map_replace.js", false, "would replace 557 words on 300 lines (the document cannot be edited)"},
+                  {"csv_type_converter.js", true, "would convert 300 rows (the document cannot be edited)"}};
+  for (const auto& e : kEditing) {
+    const LibraryCorpus::CorpusRun run =
+        LibraryCorpus::RunOnCorpus(session_, BundledScript(e.name), e.csv ? csv_ : log_, e.csv, 30000);
+    EXPECT_EQ(run.status.rfind(e.start, 0), 0u) << e.name << ": " << run.status;
+  }
+  const LibraryCorpus::CorpusRun dups = LibraryCorpus::RunOnCorpus(
+      session_, BundledScript("csv_find_duplicates.js"), csv_, true, 30000);
+  EXPECT_EQ(dups.status.rfind("50 duplicate rows\n", 0), 0u) << dups.status;
+  EXPECT_EQ(QuorvexTest::ReadBytes(log_), logBefore);
+  EXPECT_EQ(QuorvexTest::ReadBytes(csv_), csvBefore);
+  EXPECT_EQ(Document_Core::GetLength(session_->text), 0) << "the corpus is released after the run";
+}
+
+TEST_F(LibraryCorpusTest, MissingScriptAndUnmappableCorpusFailApart) {
+  LibraryCorpus::CorpusRun run = LibraryCorpus::RunOnCorpus(session_, dir_ + "/none.js", log_, false, 30000);
+  EXPECT_EQ(run.outcome, LibraryCorpus::RunOutcome::Failed);
+  EXPECT_EQ(run.status, "Script not found: " + dir_ + "/none.js");
+  run = LibraryCorpus::RunOnCorpus(session_, BundledScript("pii_masking.js"), dir_ + "/gone.log", false, 30000);
+  EXPECT_EQ(run.outcome, LibraryCorpus::RunOutcome::MapFailed);
+}
+
+TEST_F(LibraryCorpusTest, CorpusIsLookedForUnderTheDevRootAndBothMustBeThere) {
+  LibraryCorpus::CorpusPaths paths = LibraryCorpus::ResolveCorpusPaths();
+  EXPECT_TRUE(paths.present);
+  EXPECT_EQ(paths.log, log_);
+  EXPECT_EQ(paths.csv, csv_);
+  std::filesystem::remove(csv_);
+  paths = LibraryCorpus::ResolveCorpusPaths();
+  EXPECT_FALSE(paths.present);
+  EXPECT_EQ(paths.log, log_);
+  EXPECT_EQ(paths.csv, std::filesystem::current_path().string() + "/bench/corpus/csv_100mb.csv")
+      << "a file missing under the root is looked for under the current folder";
+  QuorvexTest::WriteBytes(csv_, "");
+  EXPECT_FALSE(LibraryCorpus::ResolveCorpusPaths().present) << "an empty file counts as missing";
+}
+
+// The case in the suite: the twelve lines and the verdict over the small corpus; with one file
+// gone, the skip line naming both paths.
+TEST_F(LibraryCorpusTest, Case9bPassesOnTheCorpusAndSkipsWithoutIt) {
+  EngineTest::UseBuiltLibrary();
+  SetScriptFolders(dir_ + "/Scripts", QUORVEX_SOURCE_DIR "/data/scripts/bundled");
+  G_ScriptCommandSlots.hotkeyOwnerText = HotkeyOwnerText;
+  {
+    CliOutputCapture capture;
+    std::string details;
+    RunScriptingTests(&details);
+    for (const char* line :
+         {"  corpus_log_1=trace_session_grouper.js (PASS, dur_ms=", "  corpus_log_7=log_export_severity.js (PASS, dur_ms=",
+          "  corpus_log_8=tab_key_summary_compare.js (PASS, dur_ms=", "  corpus_csv_1=csv_column_stats.js (PASS, dur_ms=",
+          "  corpus_csv_4=csv_schema_validator.js (PASS, dur_ms=", "case_9b_corpus_verification=PASS\r\n"})
+      EXPECT_NE(details.find(line), std::string::npos) << line << "\n" << details;
+    EXPECT_NE(capture.lines.find(" ms on " + log_ + ")\n"), std::string::npos) << capture.lines;
+    EXPECT_NE(capture.lines.find("  -> SUCCESS: All 12 scripts executed successfully against real P0-04 corpus (100MB tier).\n"),
+              std::string::npos);
+  }
+  std::filesystem::remove(log_);
+  CliOutputCapture capture;
+  std::string details;
+  RunScriptingTests(&details);
+  EXPECT_NE(details.find("case_9b_corpus_verification=SKIP (corpus files not found)\r\n"), std::string::npos) << details;
+  EXPECT_NE(capture.lines.find("  -> SKIPPED: bench/corpus files not present at expected paths (" +
+                               std::filesystem::current_path().string() + "/bench/corpus/log_100mb.log / " + csv_ + ").\n"),
+            std::string::npos)
+      << capture.lines;
+  G_ScriptCommandSlots = {};
+  SetScriptFolders("", "");
+}
+
+}  // namespace
