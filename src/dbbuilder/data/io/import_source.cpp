@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <nlohmann/json.hpp>
 
 #include "core/text/text_utf.h"
@@ -33,27 +35,53 @@ int64_t LineBreaks(const std::string& bytes, size_t end) {
   return n;
 }
 
-// A record's text: decoded, trimmed of spaces and of a leading U+FEFF.
-std::u16string RecordText(std::string_view bytes) {
-  std::u16string text = Utf8ToUtf16(bytes);
-  std::u16string_view view = TrimSpaces(text);
-  if (!view.empty() && view.front() == u'\uFEFF') view = TrimSpaces(view.substr(1));
-  return std::u16string(view);
+// Bytes that end a run of plain record bytes: a quote and the line breaks.
+struct RecordStops {
+  bool stop[256] = {};
+  constexpr RecordStops() { stop[uint8_t('"')] = stop[uint8_t('\r')] = stop[uint8_t('\n')] = true; }
+};
+constexpr RecordStops kStops;
+
+// A record's bytes trimmed of spaces and of a leading U+FEFF.
+std::string_view TrimRecord(std::string_view bytes) {
+  auto trim = [](std::string_view v) {
+    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+    while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+    return v;
+  };
+  std::string_view view = trim(bytes);
+  if (view.substr(0, 3) == "\xEF\xBB\xBF") view = trim(view.substr(3));
+  return view;
 }
 
 class DelimitedSource final : public ImportSource {
  public:
   DelimitedSource(int fd, std::u16string delimiter) : fd_(fd), delimiter_(std::move(delimiter)) {
     buffer_.resize(kReadBuffer);
+    const char16_t d = CsvDelimiterChar(delimiter_);
+    // A surrogate half splits UTF-16 where no UTF-8 byte sequence can: such a delimiter is split
+    // on the decoded text.
+    splitsBytes_ = d < 0xD800 || d > 0xDFFF;
+    if (splitsBytes_) delimiterUtf8_ = Utf16ToUtf8(std::u16string_view(&d, 1));
   }
   ~DelimitedSource() override { close(fd_); }
 
   int NextRow(std::vector<std::u16string>* fields) override {
     if (!headerRead_ && ReadHeader() < 0) return -1;
-    std::u16string text;
-    const int got = NextRecord(&text);
+    std::string_view bytes;
+    const int got = NextRecord(&bytes);
     if (got <= 0) return got;
-    CsvSplitLine(text, delimiter_, *fields);
+    CsvSplitLine(Utf8ToUtf16(bytes), delimiter_, *fields);
+    return 1;
+  }
+
+  int NextRowUtf8(std::vector<std::string>* fields) override {
+    if (!splitsBytes_) return ImportSource::NextRowUtf8(fields);
+    if (!headerRead_ && ReadHeader() < 0) return -1;
+    std::string_view bytes;
+    const int got = NextRecord(&bytes);
+    if (got <= 0) return got;
+    SplitBytes(bytes, fields);
     return 1;
   }
 
@@ -65,54 +93,113 @@ class DelimitedSource final : public ImportSource {
  private:
   int ReadHeader() {
     headerRead_ = true;
-    std::u16string text;
-    const int got = NextRecord(&text);
-    if (got > 0) CsvSplitLine(text, delimiter_, header_);
+    std::string_view bytes;
+    const int got = NextRecord(&bytes);
+    if (got > 0) CsvSplitLine(Utf8ToUtf16(bytes), delimiter_, header_);
     return got;
   }
 
-  // Next byte of the file; -1 at the end (a failed read counts as the end, reported once).
-  int NextByte() {
-    if (pos_ == filled_) {
-      if (eof_) return -1;
-      ssize_t n;
-      do n = read(fd_, buffer_.data(), buffer_.size());
-      while (n < 0 && errno == EINTR);
-      if (n <= 0) {
-        eof_ = true;
-        if (n < 0) readFailed_ = true;
-        return -1;
+  // CsvSplitLine over UTF-8: the delimiter and the quote are whole characters in both encodings.
+  void SplitBytes(std::string_view line, std::vector<std::string>* fields) const {
+    size_t count = 0;
+    auto nextField = [&]() -> std::string& {
+      if (count == fields->size()) fields->emplace_back();
+      std::string& field = (*fields)[count++];
+      field.clear();
+      return field;
+    };
+    std::string* field = &nextField();
+    const std::string_view delim = delimiterUtf8_;
+    const char* c = line.data();
+    const char* const end = c + line.size();
+    bool inQuotes = false;
+    while (c < end) {
+      if (inQuotes) {
+        const char* q = static_cast<const char*>(memchr(c, '"', size_t(end - c)));
+        if (!q) q = end;
+        field->append(c, q);
+        if (q == end) break;  // an unterminated quote runs to the end of the line
+        if (q + 1 < end && q[1] == '"') {
+          field->push_back('"');
+          c = q + 2;
+        } else {
+          inQuotes = false;
+          c = q + 1;
+        }
+        continue;
       }
-      filled_ = size_t(n);
-      pos_ = 0;
+      const char* x = c;
+      while (x < end && *x != '"' && !(*x == delim[0] && std::string_view(x, size_t(end - x)).starts_with(delim))) ++x;
+      field->append(c, x);
+      if (x == end) break;
+      if (*x == '"') {
+        inQuotes = true;  // anywhere in the field
+        c = x + 1;
+      } else {
+        field = &nextField();
+        c = x + delim.size();
+      }
     }
-    return static_cast<unsigned char>(buffer_[pos_++]);
-  }
-  int PeekByte() {
-    const int b = NextByte();
-    if (b >= 0) --pos_;
-    return b;
+    fields->resize(count);
   }
 
-  // The next non-empty record: 1 with its text, 0 at the end, -1 on a refusal.
-  int NextRecord(std::u16string* text) {
+  // Refills the buffer when it is used up; false at the end (a failed read counts as the end,
+  // reported once).
+  bool Fill() {
+    if (pos_ < filled_) return true;
+    if (eof_) return false;
+    ssize_t n;
+    do n = read(fd_, buffer_.data(), buffer_.size());
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      eof_ = true;
+      if (n < 0) readFailed_ = true;
+      return false;
+    }
+    filled_ = size_t(n);
+    pos_ = 0;
+    return true;
+  }
+  // Next byte of the file; -1 at the end.
+  int NextByte() { return Fill() ? static_cast<unsigned char>(buffer_[pos_++]) : -1; }
+  int PeekByte() { return Fill() ? static_cast<unsigned char>(buffer_[pos_]) : -1; }
+
+  // The next non-empty record, trimmed, as a view of record_: 1, 0 at the end, -1 on a refusal.
+  int NextRecord(std::string_view* text) {
     for (;;) {
       if (error_.size()) return -1;
       std::string& bytes = record_;
       bytes.clear();
       const int64_t startLine = line_;
       bool inQuotes = false, ended = false;
-      for (;;) {
-        const int b = NextByte();
-        if (b < 0) break;
-        if (firstByte_) {
-          firstByte_ = false;
-          const int next = PeekByte();
-          if ((b == 0xFF && next == 0xFE) || (b == 0xFE && next == 0xFF)) {
-            error_ = u"The file is not valid UTF-8 text (line 1): it begins with a UTF-16 byte-order mark.";
-            return -1;
-          }
+      auto tooLong = [&] {
+        error_ = u"Line " + LineText(startLine) + u" is longer than 64 MiB.";
+        return -1;
+      };
+      if (firstByte_ && Fill()) {
+        firstByte_ = false;  // a file's first read holds its first two bytes when it has them
+        const int b = static_cast<unsigned char>(buffer_[pos_]);
+        const int next = pos_ + 1 < filled_ ? static_cast<unsigned char>(buffer_[pos_ + 1]) : -1;
+        if ((b == 0xFF && next == 0xFE) || (b == 0xFE && next == 0xFF)) {
+          error_ = u"The file is not valid UTF-8 text (line 1): it begins with a UTF-16 byte-order mark.";
+          return -1;
         }
+      }
+      for (;;) {
+        if (!Fill()) break;
+        // A run of plain bytes is copied at once.
+        const char* run = buffer_.data() + pos_;
+        const char* const stop = buffer_.data() + filled_;
+        const char* x = run;
+        while (x < stop && !kStops.stop[static_cast<unsigned char>(*x)]) ++x;
+        if (x > run) {
+          const size_t n = size_t(x - run);
+          if (int64_t(bytes.size() + n) > kImportMaxRecordBytes) return tooLong();
+          bytes.append(run, n);
+          pos_ += n;
+          continue;
+        }
+        const int b = NextByte();
         if (!inQuotes && (b == '\r' || b == '\n')) {
           if (b == '\r' && PeekByte() == '\n') NextByte();
           ++line_;
@@ -121,10 +208,7 @@ class DelimitedSource final : public ImportSource {
         }
         if (b == '"') inQuotes = !inQuotes;
         if (b == '\n' || (b == '\r' && PeekByte() != '\n')) ++line_;
-        if (int64_t(bytes.size()) >= kImportMaxRecordBytes) {
-          error_ = u"Line " + LineText(startLine) + u" is longer than 64 MiB.";
-          return -1;
-        }
+        if (int64_t(bytes.size()) >= kImportMaxRecordBytes) return tooLong();
         bytes.push_back(char(b));
       }
       if (readFailed_) {
@@ -137,7 +221,7 @@ class DelimitedSource final : public ImportSource {
         error_ = NotUtf8(startLine + LineBreaks(bytes, size_t(bad)));
         return -1;
       }
-      *text = RecordText(bytes);
+      *text = TrimRecord(bytes);
       if (!text->empty()) return 1;
       if (!ended) return 0;
     }
@@ -145,6 +229,8 @@ class DelimitedSource final : public ImportSource {
 
   int fd_;
   std::u16string delimiter_;
+  std::string delimiterUtf8_;
+  bool splitsBytes_ = true;
   std::string buffer_, record_;
   size_t pos_ = 0, filled_ = 0;
   bool eof_ = false, readFailed_ = false, firstByte_ = true, headerRead_ = false;
@@ -226,6 +312,14 @@ bool StartsAsJsonArray(int fd) {
 }
 
 }  // namespace
+
+int ImportSource::NextRowUtf8(std::vector<std::string>* fields) {
+  const int got = NextRow(&wide_);
+  if (got <= 0) return got;
+  fields->resize(wide_.size());
+  for (size_t i = 0; i < wide_.size(); ++i) (*fields)[i] = Utf16ToUtf8(wide_[i]);
+  return 1;
+}
 
 std::unique_ptr<ImportSource> OpenImportSource(const std::string& path, const std::u16string& delimiter) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -29,6 +29,9 @@ class ImportSource {
   // 1 with the next data row in *fields, 0 at the end, -1 on a refusal (Error() says why).
   // The first call also reads the header.
   virtual int NextRow(std::vector<std::u16string>* fields) = 0;
+  // As NextRow with the fields as UTF-8: the same texts, encoded the way SQLite stores them (the
+  // delimited source splits its bytes without decoding them at all).
+  virtual int NextRowUtf8(std::vector<std::string>* fields);
   // The header names; read on demand. Empty when the file holds no header (or on a refusal).
   virtual const std::vector<std::u16string>& Header() = 0;
   virtual bool IsJson() const { return false; }
@@ -36,6 +39,9 @@ class ImportSource {
 
  protected:
   std::u16string error_;
+
+ private:
+  std::vector<std::u16string> wide_;  // NextRowUtf8's row before encoding
 };
 
 // The source for path, or null when the file cannot be opened (errno tells why).

@@ -1,6 +1,8 @@
 // Import value validation and binding.
 #include "dbbuilder/data/io/import_values.h"
 
+#include <sqlite3.h>
+
 #include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
 #include "core/text/text_case.h"
@@ -12,7 +14,7 @@ namespace Dbb {
 
 namespace {
 
-enum class Kind { Int, Real, Currency, Bool, Date, Text };
+using Kind = ImportValueKind;
 
 bool IsAscii(std::u16string_view text) {
   for (char16_t c : text)
@@ -51,7 +53,8 @@ bool ParseCurrency(std::u16string_view value, std::u16string_view sep, CurrencyA
 }
 
 // The type check; empty message when the value fits.
-std::u16string TypeMessage(const ImportColumn& c, std::u16string_view value, std::u16string_view sep) {
+std::u16string TypeMessage(const ImportColumn& c, Kind kind, std::u16string_view value, std::u16string_view sep,
+                           ImportNumber* number) {
   auto invalid = [&](const char16_t* what) {  // made only for a value that does not fit
     return u"Invalid " + std::u16string(what) + u" value '" + std::u16string(value) + u"' for column '" + c.column_name +
            u"'.";
@@ -59,11 +62,16 @@ std::u16string TypeMessage(const ImportColumn& c, std::u16string_view value, std
   int64_t isInt = 0, i = 0, date = 0, flag = 0;
   double r = 0;
   CurrencyAmount amount;
-  switch (KindOf(c.widget_type, c.declared_type, false)) {
+  auto readNumber = [&] {
+    const bool read = ParseNumber(value, sep, &isInt, &i, &r);
+    if (number) *number = {read, isInt, i, r};
+    return read;
+  };
+  switch (kind) {
     case Kind::Int:
-      return ParseNumber(value, sep, &isInt, &i, &r) && isInt ? u"" : invalid(u"integer");
+      return readNumber() && isInt ? u"" : invalid(u"integer");
     case Kind::Real:
-      return ParseNumber(value, sep, &isInt, &i, &r) ? u"" : invalid(u"numeric");
+      return readNumber() ? u"" : invalid(u"numeric");
     case Kind::Currency:
       return ParseCurrency(value, sep, &amount) ? u"" : invalid(u"currency");
     case Kind::Bool:
@@ -131,24 +139,38 @@ std::u16string RuleMessage(const ImportColumn& c, std::u16string_view value, std
 
 }  // namespace
 
+ImportValuePlan DBB_PlanImportColumn(const ImportColumn& column) {
+  ImportValuePlan plan;
+  plan.check = KindOf(column.widget_type, column.declared_type, false);
+  plan.bind = KindOf(column.widget_type, column.declared_type, true);
+  plan.plainText = plan.check == Kind::Text && plan.bind == Kind::Text && column.validation_kind.empty();
+  return plan;
+}
+
+bool DBB_ValidatePlannedValue(const ImportColumn& column, const ImportValuePlan& plan, std::u16string_view value,
+                              std::u16string* message, std::u16string_view separator, ImportNumber* number) {
+  if (number) number->read = false;
+  std::u16string text;
+  if (value.empty()) {
+    if (column.not_null) text = u"Column '" + column.column_name + u"' cannot be NULL.";
+  } else {
+    text = TypeMessage(column, plan.check, value, separator, number);
+  }
+  if (text.empty()) text = RuleMessage(column, value, separator);
+  if (text.empty()) return true;
+  if (message) *message = column.validation_message.empty() ? text : column.validation_message;
+  return false;
+}
+
 bool DBB_ValidateImportValue(const ImportColumn* column, std::u16string_view value, std::u16string* message,
                              std::u16string_view separator) {
   if (!column) return true;
   const std::u16string sep = separator.empty() ? LocaleDecimalSeparator() : std::u16string(separator);
-  std::u16string text;
-  if (value.empty()) {
-    if (column->not_null) text = u"Column '" + column->column_name + u"' cannot be NULL.";
-  } else {
-    text = TypeMessage(*column, value, sep);
-  }
-  if (text.empty()) text = RuleMessage(*column, value, sep);
-  if (text.empty()) return true;
-  if (message) *message = column->validation_message.empty() ? text : column->validation_message;
-  return false;
+  return DBB_ValidatePlannedValue(*column, DBB_PlanImportColumn(*column), value, message, sep);
 }
 
-void DBB_BindImportValue(sqlite3_stmt* stmt, int index, std::u16string_view value, std::u16string_view fieldType,
-                         std::u16string_view declaredType, std::u16string_view separator) {
+void DBB_BindPlannedValue(sqlite3_stmt* stmt, int index, const ImportValuePlan& plan, std::u16string_view value,
+                          std::u16string_view separator, const ImportNumber* number) {
   if (value.empty()) {
     DbBindNull(stmt, index);
     return;
@@ -156,12 +178,20 @@ void DBB_BindImportValue(sqlite3_stmt* stmt, int index, std::u16string_view valu
   int64_t isInt = 0, i = 0, flag = 0;
   double r = 0;
   CurrencyAmount amount;
-  switch (KindOf(fieldType, declaredType, true)) {
+  // The check read the number when the value was checked as one, with the same separator.
+  auto readNumber = [&] {
+    if (!number || !number->read) return ParseNumber(value, separator, &isInt, &i, &r);
+    isInt = number->isInt;
+    i = number->i;
+    r = number->r;
+    return true;
+  };
+  switch (plan.bind) {
     case Kind::Int:
-      DbBindInt(stmt, index, ParseNumber(value, separator, &isInt, &i, &r) ? (isInt ? i : TruncToInt64(r)) : LeadingInt(value));
+      DbBindInt(stmt, index, readNumber() ? (isInt ? i : TruncToInt64(r)) : LeadingInt(value));
       return;
     case Kind::Real:
-      DbBindDouble(stmt, index, ParseNumber(value, separator, &isInt, &i, &r) ? (isInt ? double(i) : r) : LeadingDouble(value));
+      DbBindDouble(stmt, index, readNumber() ? (isInt ? double(i) : r) : LeadingDouble(value));
       return;
     case Kind::Currency:
       DbBindInt(stmt, index, ParseCurrency(value, separator, &amount) ? amount.amount : LeadingInt(value));
@@ -176,6 +206,18 @@ void DBB_BindImportValue(sqlite3_stmt* stmt, int index, std::u16string_view valu
       DbBindText(stmt, index, value);
       return;
   }
+}
+
+void DBB_BindImportValue(sqlite3_stmt* stmt, int index, std::u16string_view value, std::u16string_view fieldType,
+                         std::u16string_view declaredType, std::u16string_view separator) {
+  ImportValuePlan plan;
+  plan.bind = KindOf(fieldType, declaredType, true);
+  DBB_BindPlannedValue(stmt, index, plan, value, separator);
+}
+
+void DBB_BindPlainUtf8(sqlite3_stmt* stmt, int index, std::string_view value) {
+  if (value.empty()) DbBindNull(stmt, index);
+  else sqlite3_bind_text(stmt, index, value.data(), int(value.size()), SQLITE_STATIC);
 }
 
 }  // namespace Dbb

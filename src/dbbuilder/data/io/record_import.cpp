@@ -84,10 +84,14 @@ int64_t DBB_ReadCsvHeaders(const std::u16string& path, std::vector<std::u16strin
   return int64_t(headers->size());
 }
 
-bool DBB_ImportPreflight(sqlite3* db, const std::u16string& table, const std::u16string& path, int mode,
-                         std::vector<ImportFieldMapping>* mappings, const std::vector<std::u16string>& matchKeys,
-                         ImportResult* result, const std::u16string& delimiter) {
-  if (!result) return false;
+namespace {
+
+// The pre-flight's checks that read no data row: the source with its header read, or null with
+// the failure in *r.
+std::unique_ptr<ImportSource> OpenChecked(sqlite3* db, const std::u16string& table, const std::u16string& path,
+                                          int mode, std::vector<ImportFieldMapping>* mappings,
+                                          const std::vector<std::u16string>& matchKeys, ImportResult* result,
+                                          const std::u16string& delimiter) {
   ImportResult& r = *result;
   r.success = 0;
   r.failed = 0;
@@ -95,23 +99,36 @@ bool DBB_ImportPreflight(sqlite3* db, const std::u16string& table, const std::u1
   r.errors.clear();
   if (!db || table.empty() || !mappings || !FileHasBytes(path)) {
     Fail(&r, u"Invalid parameters or input file not found");
-    return false;
+    return nullptr;
   }
-  const bool keyed = Keyed(mode);
-  if (keyed && matchKeys.empty()) {
+  if (Keyed(mode) && matchKeys.empty()) {
     Fail(&r, u"Update and upsert modes require at least one match key field to be specified");
-    return false;
+    return nullptr;
   }
-  const auto source = OpenImportSource(Utf16ToUtf8(path), delimiter);
+  auto source = OpenImportSource(Utf16ToUtf8(path), delimiter);
   if (!source) {
     Fail(&r, u"Cannot open source file for reading");
-    return false;
+    return nullptr;
   }
-  const std::vector<std::u16string>& header = source->Header();
+  source->Header();
   if (!source->Error().empty()) {
     Fail(&r, source->Error());
-    return false;
+    return nullptr;
   }
+  return source;
+}
+
+}  // namespace
+
+bool DBB_ImportPreflight(sqlite3* db, const std::u16string& table, const std::u16string& path, int mode,
+                         std::vector<ImportFieldMapping>* mappings, const std::vector<std::u16string>& matchKeys,
+                         ImportResult* result, const std::u16string& delimiter) {
+  if (!result) return false;
+  ImportResult& r = *result;
+  const auto source = OpenChecked(db, table, path, mode, mappings, matchKeys, &r, delimiter);
+  if (!source) return false;
+  const bool keyed = Keyed(mode);
+  const std::vector<std::u16string>& header = source->Header();
   std::vector<KeyColumn> keys;
   std::unique_ptr<DbStatement> count;
   if (keyed) {
@@ -186,6 +203,9 @@ bool DBB_ImportPreflight(sqlite3* db, const std::u16string& table, const std::u1
   return true;
 }
 
+// Adding needs no pre-flight over the rows: the one pass that writes them meets a refusal of the
+// reader where the pre-flight would, and the transaction takes back what was written. The keyed
+// modes check every key against the table before the first write.
 bool DBB_ExecuteImport(sqlite3* db, const std::u16string& table, const std::u16string& path, int mode,
                        std::vector<ImportFieldMapping>* mappings, const std::vector<std::u16string>& matchKeys,
                        ImportProgress* progress, ImportResult* result, const std::u16string& delimiter,
@@ -193,15 +213,21 @@ bool DBB_ExecuteImport(sqlite3* db, const std::u16string& table, const std::u16s
   ImportResult local;
   ImportResult& r = result ? *result : local;
   r = ImportResult();
-  if (!DBB_ImportPreflight(db, table, path, mode, mappings, matchKeys, &r, delimiter)) return false;
+  const bool keyed = Keyed(mode);
+  std::unique_ptr<ImportSource> source;
+  if (keyed) {
+    if (!DBB_ImportPreflight(db, table, path, mode, mappings, matchKeys, &r, delimiter)) return false;
+  } else {
+    source = OpenChecked(db, table, path, mode, mappings, matchKeys, &r, delimiter);
+    if (!source) return false;
+  }
   auto cancelled = [progress] { return progress && progress->cancel.load(std::memory_order_relaxed) != 0; };
   if (progress) progress->rowsDone.store(0, std::memory_order_relaxed);
   if (cancelled()) {
     Fail(&r, u"Import cancelled before execution");
     return false;
   }
-  const bool keyed = Keyed(mode);
-  const auto source = OpenImportSource(Utf16ToUtf8(path), delimiter);
+  if (keyed) source = OpenImportSource(Utf16ToUtf8(path), delimiter);
   if (source) ResolvePositions(source->Header(), mappings);
 
   std::vector<ImportColumn> columns;
@@ -261,32 +287,70 @@ bool DBB_ExecuteImport(sqlite3* db, const std::u16string& table, const std::u16s
     Fail(&r, u"Failed to begin the import: " + DbErrorMessage(db));
     return false;
   }
-  auto stop = [&](std::u16string text, bool listed) {
+  int64_t row = 0;
+  // Without a pre-flight the rows after a failing one are still read: a refusal of the reader
+  // further on is reported in its place, as the pre-flight would have, and total_rows counts all.
+  auto preferLaterRefusal = [&] {
+    if (keyed || !source) return;
+    std::vector<std::string> rest;
+    int64_t rows = row;
+    for (int got; (got = source->NextRowUtf8(&rest)) != 0; ++rows) {
+      if (got < 0) {
+        r.errors.clear();
+        r.error = source->Error();
+        break;
+      }
+    }
+    r.total_rows = rows;
+  };
+  auto stop = [&](std::u16string text, bool listed, bool readOn) {
     if (listed) r.errors.push_back(text);
     Fail(&r, std::move(text));
     DbReset(write.get());
     DbReset(exists.get());
     DbRollback(db);
+    if (readOn) preferLaterRefusal();
     r.success = r.added = r.updated = r.skipped = 0;  // nothing stays written
     return false;
   };
-  if (!source) return stop(u"Cannot open source file during transaction", false);
+  if (!source) return stop(u"Cannot open source file during transaction", false, false);
   const std::u16string separator = decimalSeparator.empty() ? LocaleDecimalSeparator() : decimalSeparator;
 
-  std::vector<std::u16string> fields, values(columns.size());
-  int64_t row = 0;
-  for (int got; (got = source->NextRow(&fields)) != 0;) {
-    if (got < 0) return stop(source->Error(), false);
+  // Each column's kind is decided once; plain text goes from the file's bytes into the statement.
+  std::vector<ImportValuePlan> plans;
+  for (const ImportColumn& c : columns) {
+    plans.push_back(DBB_PlanImportColumn(c));
+    if (c.is_key) plans.back().plainText = false;  // keys are also bound to the existence check
+  }
+  const std::string noField;
+  std::vector<std::string> fields;
+  std::vector<std::u16string> values(columns.size());
+  std::vector<ImportNumber> numbers(columns.size());
+  for (int got; (got = source->NextRowUtf8(&fields)) != 0;) {
+    if (got < 0) {
+      r.total_rows = row;
+      return stop(source->Error(), false, false);
+    }
     ++row;
     if (row % 1000 == 0) {
       if (progress) progress->rowsDone.store(row - 1, std::memory_order_relaxed);
-      if (cancelled()) return stop(u"Import cancelled by user at row " + RowText(row), false);
+      if (cancelled()) {
+        r.total_rows = row - 1;
+        return stop(u"Import cancelled by user at row " + RowText(row), false, false);
+      }
     }
+    auto fieldOf = [&](const ImportColumn& c) -> const std::string& {
+      return size_t(c.src_idx) < fields.size() ? fields[size_t(c.src_idx)] : noField;
+    };
     for (size_t i = 0; i < columns.size(); ++i) {
-      values[i] = FieldOf(fields, columns[i].src_idx);
+      const std::string& field = fieldOf(columns[i]);
+      values[i].clear();
+      numbers[i].read = false;
+      if (plans[i].plainText && (!field.empty() || !columns[i].not_null)) continue;
+      AppendUtf8AsUtf16(values[i], field);
       std::u16string message;
-      if (!DBB_ValidateImportValue(&columns[i], values[i], &message, separator))
-        return stop(u"Validation failure on row " + RowText(row) + u": " + message, true);
+      if (!DBB_ValidatePlannedValue(columns[i], plans[i], values[i], &message, separator, &numbers[i]))
+        return stop(u"Validation failure on row " + RowText(row) + u": " + message, true, true);
     }
     auto valueOf = [&](const ImportColumn* c) -> const std::u16string& { return values[size_t(c - columns.data())]; };
     bool found = false;
@@ -303,7 +367,9 @@ bool DBB_ExecuteImport(sqlite3* db, const std::u16string& table, const std::u16s
     DbReset(write.get());
     int index = 1;
     auto bind = [&](const ImportColumn* c) {
-      DBB_BindImportValue(write.get(), index++, valueOf(c), c->widget_type, c->declared_type, separator);
+      const size_t i = size_t(c - columns.data());
+      if (plans[i].plainText) DBB_BindPlainUtf8(write.get(), index++, fieldOf(*c));
+      else DBB_BindPlannedValue(write.get(), index++, plans[i], values[i], separator, &numbers[i]);
     };
     if (mode == kImportUpdate) {
       for (const ImportColumn* c : otherCols) bind(c);
@@ -312,10 +378,11 @@ bool DBB_ExecuteImport(sqlite3* db, const std::u16string& table, const std::u16s
       for (const ImportColumn& c : columns) bind(&c);
     }
     if (DbStep(write.get()) != kDbDone)
-      return stop(u"SQLite execution error at row " + RowText(row) + u": " + DbErrorMessage(db), true);
+      return stop(u"SQLite execution error at row " + RowText(row) + u": " + DbErrorMessage(db), true, true);
     if (mode == kImportUpdate || (mode == kImportUpsert && found)) ++r.updated;
     else ++r.added;
   }
+  r.total_rows = row;
   DbReset(write.get());
   DbReset(exists.get());
   if (progress) progress->rowsDone.store(row, std::memory_order_relaxed);

@@ -1,11 +1,13 @@
 // Record import: the rows of a delimited text file (or a JSON array of objects) written into one
 // table, by adding every row, updating rows whose match key exists, or updating-or-inserting.
 //
-// Two passes over the file. The pre-flight checks the parameters, refuses hostile text (see
-// import_source.h) and, in the keyed modes, finds keys repeated in the file and keys matching
-// more than one existing row; it writes nothing. The execution validates and binds every value
-// (import_values.h) and writes all rows inside one BEGIN IMMEDIATE transaction: any failure,
-// a cancel or a failed COMMIT rolls it back, so a table holds the whole import or none of it.
+// The pre-flight checks the parameters, refuses hostile text (see import_source.h) and, in the
+// keyed modes, finds keys repeated in the file and keys matching more than one existing row; it
+// writes nothing. The execution validates and binds every value (import_values.h) and writes all
+// rows inside one BEGIN IMMEDIATE transaction: any failure, a cancel or a failed COMMIT rolls it
+// back, so a table holds the whole import or none of it. Adding reads the file once: the pass
+// that writes does the pre-flight's refusals (a failure still reads on, so a refusal further on
+// is reported as the pre-flight would; a cancel does not); the keyed modes read it twice.
 // Messages count the header as row 1; blank lines are not counted.
 #pragma once
 

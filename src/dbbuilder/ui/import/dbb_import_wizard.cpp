@@ -1,6 +1,7 @@
 // The Import Records dialog; see dbb_import_wizard.h.
 #include "dbbuilder/ui/import/dbb_import_wizard.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,7 @@ struct ImportDialog {
   std::shared_ptr<ImportProgress> progress = std::make_shared<ImportProgress>();
   std::shared_ptr<RunOutcome> outcome;
   int64_t shownRows = -1;
+  std::chrono::steady_clock::time_point shownAt;  // when the count last changed on screen
 };
 
 std::u16string FileNameOf(const std::u16string& path) {
@@ -146,9 +148,12 @@ bool RunEnded(ImportDialog& d) {
 bool Idle(ImportDialog& d) {
   if (d.job.TakeFinished()) return !RunEnded(d);
   if (d.job.Busy() && !d.outcome->preview) {
+    // Ten counts a second are plenty to watch; redrawing every thousand rows took the worker's CPU.
     const int64_t rows = d.progress->rowsDone.load();
-    if (rows != d.shownRows) {
+    const auto now = std::chrono::steady_clock::now();
+    if (rows != d.shownRows && now - d.shownAt >= std::chrono::milliseconds(100)) {
       d.shownRows = rows;
+      d.shownAt = now;
       Ui::SetGadgetText(d.g.status, u"Importing… " + FormatIntU16(rows));
     }
   }
