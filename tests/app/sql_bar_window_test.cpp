@@ -137,6 +137,19 @@ TEST_F(SqlBarWindow, EnterRunsTheQueryInPlaceAndShowsEachOutcome) {
   EXPECT_EQ(Utf16ToUtf8(Ui::GetGadgetText(kField)), "SELECT * WHERE score >= 80");
 }
 
+TEST_F(SqlBarWindow, CtrlQShowsTheBarWithTheQueryFieldFocused) {
+  ASSERT_NE(OpenCsv(), nullptr);
+  Ui::SetActiveGadget(17);
+  Ui::SimulateKey(1, -1, Ui::KeyCtrl | 'Q');
+  Pump();
+  EXPECT_EQ(G_SqlBarVisible, 1);
+  EXPECT_EQ(Ui::GetActiveGadget(), kField) << "typing goes to the query, not to the grid";
+  Ui::SimulateKey(1, -1, Ui::KeyCtrl | 'Q');
+  Pump();
+  EXPECT_EQ(G_SqlBarVisible, 0);
+  EXPECT_EQ(Ui::GetActiveGadget(), 17);
+}
+
 TEST_F(SqlBarWindow, AnEngineQueryRunsOnAWorkerAndOpensItsResultTab) {
   EngineTest::UseBuiltLibrary();
   EditorSession* s = OpenCsv();

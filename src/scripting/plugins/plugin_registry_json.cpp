@@ -28,17 +28,25 @@ void TakeColor(const Json* value, int64_t* field) {
   if (value && value->is_number()) *field = HostOptions::Count(value, *field);
 }
 
-// The text before the first NUL, so a text with a NUL inside parses as what the script sent.
-std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
+// The options object of a registration call (the text before the first NUL, so a text with a
+// NUL inside parses as what the script sent); false with the reason in `error`.
+bool ReadOptionsObject(std::string_view text, const char16_t* invalid, const char16_t* notObject,
+                       HostOptions::Options* out, std::u16string* error) {
+  text = text.substr(0, text.find('\0'));
+  if (text.empty()) return Refuse(error, u"Empty JSON options");
+  *out = HostOptions::Parse(std::string(text).c_str());
+  if (!out->parsed) return Refuse(error, invalid);
+  if (!out->IsObject()) return Refuse(error, notObject);
+  return true;
+}
 
 }  // namespace
 
 int RegisterHighlightRuleFromJson(const std::u16string& pluginId, std::string_view optionsJson, std::u16string* error) {
-  optionsJson = UpToNul(optionsJson);
-  if (optionsJson.empty()) return Refuse(error, u"Empty JSON specification");
-  const HostOptions::Options o = HostOptions::Parse(std::string(optionsJson).c_str());
-  if (!o.parsed) return Refuse(error, u"Invalid JSON in registerHighlightRule");
-  if (!o.IsObject()) return Refuse(error, u"Rule options must be a JSON object");
+  HostOptions::Options o;
+  if (!ReadOptionsObject(optionsJson, u"Invalid JSON in registerHighlightRule", u"Rule options must be a JSON object", &o,
+                         error))
+    return 0;
   HighlightRule rule;
   TakeText(Member(o, "id"), &rule.name);
   TakeText(Member(o, "pattern"), &rule.pattern);
@@ -57,11 +65,10 @@ int RegisterHighlightRuleFromJson(const std::u16string& pluginId, std::string_vi
 
 int RegisterExporterFromJson(const std::u16string& pluginId, std::string_view optionsJson, int64_t bridgeSlot,
                              std::u16string* error) {
-  optionsJson = UpToNul(optionsJson);
-  if (optionsJson.empty()) return Refuse(error, u"Empty JSON specification");
-  const HostOptions::Options o = HostOptions::Parse(std::string(optionsJson).c_str());
-  if (!o.parsed) return Refuse(error, u"Invalid JSON in registerExporter");
-  if (!o.IsObject()) return Refuse(error, u"Exporter options must be a JSON object");
+  HostOptions::Options o;
+  if (!ReadOptionsObject(optionsJson, u"Invalid JSON in registerExporter", u"Exporter options must be a JSON object", &o,
+                         error))
+    return 0;
   std::u16string id, label, extension;
   TakeText(Member(o, "id"), &id);
   TakeText(Member(o, "label"), &label);

@@ -58,6 +58,8 @@ void ReturnFocus(bool checkQuit) {
   if (!Live(Gadget_EditorCanvas)) return;
   if (checkQuit && G_QuitRequested) return;
   if (PaletteVisible() || FindBarVisible() || PreferencesOpen()) return;
+  // The SQL bar's query field keeps the focus it was given (SQL Query shows the bar and focuses it).
+  if (G_SqlBarVisible && Ui::GetActiveGadget() == Gadget_SqlField) return;
   EditorSession* s = CurrentSession();
   if (s && s->table.CsvEditModeActive && s->table.CsvEditGadgetID > 0 && Live(int(s->table.CsvEditGadgetID))) {
     Ui::SetActiveGadget(int(s->table.CsvEditGadgetID));

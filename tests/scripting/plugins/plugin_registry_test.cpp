@@ -27,7 +27,7 @@ TEST_F(PluginRegistryTest, RuleOptionsAreReadByTypeAndRefusedWithTheirMessage) {
   struct Case {
     const char* json;
     const char16_t* error;
-  } refused[] = {{"", u"Empty JSON specification"},
+  } refused[] = {{"", u"Empty JSON options"},
                  {"{ nope", u"Invalid JSON in registerHighlightRule"},
                  {"[1,2]", u"Rule options must be a JSON object"},
                  {"{\"id\":\"x\"}", u"Missing required 'pattern' field in highlight rule options"},
@@ -144,7 +144,7 @@ TEST_F(PluginRegistryTest, ExportersAreKeyedAndFoundByKeyShortIdAndExtension) {
   struct Case {
     const char* json;
     const char16_t* error;
-  } refused[] = {{"", u"Empty JSON specification"},
+  } refused[] = {{"", u"Empty JSON options"},
                  {"nope", u"Invalid JSON in registerExporter"},
                  {"7", u"Exporter options must be a JSON object"},
                  {"{\"id\":3}", u"Missing required 'id' field in exporter options"}};
