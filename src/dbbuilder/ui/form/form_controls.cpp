@@ -51,7 +51,7 @@ void FocusIn(DbbForm* form, DbbFormField* field, int64_t column) {
   form->focus_column = column;
   form->focus_in_related = 0;
   if (!field) return;
-  field->editing = 1;
+  if (!form->find_mode) field->editing = 1;
   DBB_Form_RunWidgetTrigger(form, FieldIndexOf(form, field), 1);
 }
 

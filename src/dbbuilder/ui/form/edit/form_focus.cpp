@@ -49,7 +49,7 @@ void DbbFormFocusField(DbbForm* form, DbbFormField* field) {
   if (!form || !field || !Ui::IsGadget(field->gadget)) return;
   Ui::SetActiveGadget(field->gadget);
   form->focus_column = field->column_index;
-  field->editing = 1;
+  if (!form->find_mode) field->editing = 1;  // a find request's text is no edit of the record
   form->focus_in_related = 0;
   const int kind = Ui::GadgetKindOf(field->gadget);
   if (kind == Ui::Gadget_String) Ui::GadgetEditRequest(field->gadget, Ui::EditRequest_SelectAll);

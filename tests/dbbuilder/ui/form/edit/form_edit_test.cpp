@@ -229,6 +229,7 @@ TEST_F(FormEdit, OnValidateRulesMarkTheFieldAndTheCommitReportsOnlyTheFirstFailu
   // In find mode nothing is staged.
   DBB_Form_RevertRecord(form);
   DBB_Form_EnterFindMode(form, 0);
+  EXPECT_EQ(form->dirty, 0) << "a find request is no edit of the record";
   Ui::SetGadgetText(qty->gadget, u"9");
   DBB_Form_CollectAndValidate(form, qty->column_index);
   EXPECT_EQ(DbbTableSource_IsRowDirty(form->source, 0), 0);
