@@ -9,6 +9,8 @@
 //
 // Form 6 (a comma fraction) never runs here: its pattern matches a subset of form 2's texts and
 // both read them alike, so it can only succeed where form 2 already did.
+#include <cstring>
+
 #include "core/text/log_timestamps_detail.h"
 #include "core/text/text_utf.h"
 
@@ -98,16 +100,22 @@ int64_t FractionMs(const unsigned char* p, int64_t n) {
 }
 
 // Seconds of y-m-d h:i:s as the text parser validates them; -1 when invalid. The day number of
-// the last date asked for is kept: a log asks for the same few dates over and over.
+// the last date asked for is kept (only a valid one): a log asks for the same few dates over and
+// over, so the day's check and count are mostly skipped.
 int64_t CivilSeconds(int64_t y, int64_t mo, int64_t d, int64_t h, int64_t mi, int64_t s) {
-  if (mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || s > 59) return -1;
-  thread_local int64_t lastKey = -1, lastDays = 0;
-  const int64_t key = (y * 13 + mo) * 32 + d;
-  if (key != lastKey) {
-    lastKey = key;
-    lastDays = DaysFromCivil(y, mo, d);
+  if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59) return -1;
+  struct LastDay {
+    int64_t key = -1, days = 0;
+  };
+  thread_local LastDay last;
+  LastDay& cached = last;
+  const int64_t key = (y * 13 + mo) * 32 + d;  // one key per date in the ranges checked above
+  if (key != cached.key) {
+    if (d > DaysInMonth(y, mo)) return -1;
+    cached.key = key;
+    cached.days = DaysFromCivil(y, mo, d);
   }
-  return lastDays * 86400 + h * 3600 + mi * 60 + s;
+  return cached.days * 86400 + h * 3600 + mi * 60 + s;
 }
 
 // The date and time of a checked "yyyy-mm-dd?hh:ii:ss" at p; the text parser wants a space (or
@@ -248,6 +256,14 @@ int Form7(const Bytes& b, const CivilDate& today, int64_t* timeMs, int64_t* form
 
 #undef QV_NEED
 
+// Whether every byte of `word` that `mask` selects is an ASCII digit: x ^ '0' must be 0..9, so
+// its high nibble is clear and stays clear when 6 is added (no byte carries into the next one:
+// a byte above 0x0F fails already).
+inline bool DigitBytes(uint64_t word, uint64_t mask) {
+  const uint64_t t = (word ^ 0x3030303030303030ull) & mask;
+  return ((t | (t + (0x0606060606060606ull & mask))) & 0xF0F0F0F0F0F0F0F0ull) == 0;
+}
+
 // The commonest stamps, "yyyy-mm-dd hh:ii:ss" or with "T", each with an optional fraction, read
 // in one pass: 1 when forms 1 or 2 take the line, kUndecided when this road does not decide it
 // (a shape that differs anywhere, a date that does not exist, a fraction that stops at a byte
@@ -257,9 +273,15 @@ inline int CommonDateTime(const Bytes& b, int64_t* timeMs, int64_t* form) {
   const unsigned char* p = b.p;
   const unsigned char sep = p[10];
   if (sep != ' ' && sep != 'T') return kUndecided;
-  unsigned bad = 0;
-  for (const int i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) bad |= unsigned(p[i] - '0') >= 10;
-  if (bad || p[4] != '-' || p[7] != '-' || p[13] != ':' || p[16] != ':') return kUndecided;
+  // Eight bytes at a time: "dddd-dd-" at 0 and "dd:dd:dd" at 11 (byte k of a word at bits 8k).
+  uint64_t date = 0, time = 0;
+  std::memcpy(&date, p, 8);
+  std::memcpy(&time, p + 11, 8);
+  constexpr uint64_t kDateDigits = 0x00FFFF00FFFFFFFFull, kDateDashes = 0x2D00002D00000000ull;
+  constexpr uint64_t kTimeDigits = 0xFFFF00FFFF00FFFFull, kTimeColons = 0x00003A00003A0000ull;
+  if (!DigitBytes(date, kDateDigits) || (date & ~kDateDigits) != kDateDashes || !DigitBytes(time, kTimeDigits) ||
+      (time & ~kTimeDigits) != kTimeColons || unsigned(p[8] - '0') >= 10 || unsigned(p[9] - '0') >= 10)
+    return kUndecided;
   auto two = [p](int i) { return int64_t(p[i] - '0') * 10 + (p[i + 1] - '0'); };
   const int64_t secs = CivilSeconds(two(0) * 100 + two(2), two(5), two(8), two(11), two(14), two(17));
   if (secs < 1) return kUndecided;
