@@ -40,7 +40,10 @@ using LogReportScan::Window;
 namespace {
 
 constexpr int64_t kDefaultChunkBytes = int64_t(8) << 20;
-constexpr int64_t kMaxThreads = 16;
+// Each scanning thread holds a chunk's template table (up to about 1 MiB) and chunks wait for the
+// merge at most one more than there are threads, so the thread count bounds the memory the report
+// takes; eight already scan faster than the disk cache hands a log out to one reader.
+constexpr int64_t kMaxThreads = 8;
 
 struct Limits {
   size_t topGaps, topSpikes, topTemplates;
@@ -97,9 +100,9 @@ struct Merged {
     if (templates.Closed()) return;
     size_t fresh = 0;
     if (c.templatesScanned)
-      for (const auto* entry : c.templates.order) fresh += !templates.Holds(entry->first);
-    if (c.templatesScanned && !c.templates.Closed() && templates.Size() + fresh < kLogTemplateCap) {
-      for (const auto* entry : c.templates.order) templates.Add(entry->first, entry->second);
+      for (const auto& entry : c.templates.entries) fresh += !templates.Holds(c.templates.Text(entry));
+    if (c.templatesScanned && templates.Size() + fresh < kLogTemplateCap) {
+      for (const auto& entry : c.templates.entries) templates.Add(c.templates.Text(entry), entry.count);
     } else {
       LogReportScan::CountTemplates(begin, end, final, templates);
     }
@@ -194,10 +197,10 @@ void Fill(LogReportResult& r, Merged& m) {
   }
 
   std::vector<const LogTemplateTable::Entry*> repeated;
-  for (const auto* entry : m.templates.order)
-    if (entry->second >= 2) repeated.push_back(entry);
-  LogReportScan::TrimLargest(repeated, m.limits.topTemplates, [](const auto* e) { return e->second; }, true);
-  for (const auto* entry : repeated) r.templates.push_back({entry->second, Utf8ToUtf16(entry->first)});
+  for (const auto& entry : m.templates.entries)
+    if (entry.count >= 2) repeated.push_back(&entry);
+  LogReportScan::TrimLargest(repeated, m.limits.topTemplates, [](const auto* e) { return e->count; }, true);
+  for (const auto* entry : repeated) r.templates.push_back({entry->count, Utf8ToUtf16(m.templates.Text(*entry))});
 }
 
 // What the workers share with the merging (calling) thread.

@@ -140,7 +140,11 @@ struct Scanner {
         out.canceled = true;
         return false;
       }
-      if (out.templatesScanned && !TemplatesWanted()) out.templatesScanned = false;
+      if (out.templatesScanned && !TemplatesWanted()) {
+        // The merged table is full: this chunk's table would never be read, so it goes now.
+        out.templatesScanned = false;
+        out.templates = LogTemplateTable();
+      }
     }
     const std::string_view bytes = View(p, length);
     const int level = ReportLevelOfFlag(ClassifyLogLevelBytes(bytes));
@@ -157,9 +161,15 @@ struct Scanner {
     }
     if (ms >= 1) Timestamped(ms, kind, line, level, bytes);
 
-    if (out.templatesScanned && !out.templates.Closed()) {
+    if (out.templatesScanned) {
       LogTemplateOfBytes(bytes, key);
       out.templates.Count(key);
+      if (out.templates.Closed()) {
+        // A chunk whose own table fills up is counted again by the merge, line by line (its counts
+        // cannot tell which lines came before the cap): the table would never be read, so it goes.
+        out.templatesScanned = false;
+        out.templates = LogTemplateTable();
+      }
     }
     return true;
   }

@@ -61,8 +61,10 @@ struct Chunk {
   Window head;                  // the first window (windows >= 1)
   Window tail;                  // the last window (windows >= 2)
   std::vector<Window> middle;   // closed windows between them with 2 lines or more, the busiest kept
-  LogTemplateTable templates;   // this chunk's lines only, until its own table closed
-  bool templatesScanned = false;  // false when the scan skipped them (the merged table was closed)
+  LogTemplateTable templates;   // this chunk's lines only, while templatesScanned
+  // False when the scan gave its templates up: the merged table was closed before this chunk, or
+  // the chunk's own table reached the cap (the merge then counts the chunk itself if it must).
+  bool templatesScanned = false;
   bool canceled = false;
 };
 

@@ -98,13 +98,49 @@ void LogTemplateOfBytes(std::string_view line, std::string& out) {
   }
 }
 
-void LogTemplateTable::Count(const std::string& text) {
+void LogTemplateTable::Count(std::string_view text) {
   if (Closed() || text.empty()) return;
   Add(text, 1);
 }
 
-void LogTemplateTable::Add(const std::string& text, int64_t n) {
-  auto [it, added] = counts.try_emplace(text, 0);
-  if (added) order.push_back(&*it);
-  it->second += n;
+uint32_t LogTemplateTable::HashOf(std::string_view text) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a, folded to 32 bits
+  for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return uint32_t(h ^ (h >> 32));
+}
+
+const LogTemplateTable::Entry* LogTemplateTable::Find(std::string_view text, uint32_t hash) const {
+  if (slots.empty()) return nullptr;
+  const size_t mask = slots.size() - 1;
+  for (size_t i = hash & mask; slots[i] != 0; i = (i + 1) & mask) {
+    const Entry& e = entries[slots[i] - 1];
+    if (e.hash == hash && Text(e) == text) return &e;
+  }
+  return nullptr;
+}
+
+void LogTemplateTable::Grow() {
+  std::vector<uint32_t> bigger(slots.empty() ? 256 : slots.size() * 2, 0);
+  const size_t mask = bigger.size() - 1;
+  for (size_t n = 0; n < entries.size(); ++n) {
+    size_t i = entries[n].hash & mask;
+    while (bigger[i] != 0) i = (i + 1) & mask;
+    bigger[i] = uint32_t(n + 1);
+  }
+  slots.swap(bigger);
+}
+
+void LogTemplateTable::Add(std::string_view text, int64_t n) {
+  const uint32_t hash = HashOf(text);
+  if (const Entry* found = Find(text, hash)) {
+    entries[size_t(found - entries.data())].count += n;
+    return;
+  }
+  if ((entries.size() + 1) * 2 > slots.size()) Grow();
+  entries.push_back({uint32_t(texts.size()), uint32_t(text.size()), hash, n});
+  texts.append(text);
+  const size_t mask = slots.size() - 1;
+  size_t i = hash & mask;
+  while (slots[i] != 0) i = (i + 1) & mask;
+  slots[i] = uint32_t(entries.size());
 }

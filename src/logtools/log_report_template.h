@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 inline constexpr size_t kLogTemplateCap = 5000;
@@ -19,16 +18,31 @@ inline constexpr size_t kLogTemplateCap = 5000;
 // messages are worked on in place; any other message goes through LogReport_MessageBody.
 void LogTemplateOfBytes(std::string_view line, std::string& out);
 
+// Compact, since every scanning thread holds one: the texts one after the other in one string, an
+// entry of 24 bytes per template and an open-addressed table of entry numbers (a node per template
+// with its own string took four times as much).
 struct LogTemplateTable {
-  using Entry = std::pair<const std::string, int64_t>;  // template, count
-  std::unordered_map<std::string, int64_t> counts;      // nodes stay put, so `order` may point at them
-  std::vector<Entry*> order;                            // first seen first
+  struct Entry {
+    uint32_t at = 0;      // in `texts`
+    uint32_t length = 0;
+    uint32_t hash = 0;
+    int64_t count = 0;
+  };
+  std::string texts;
+  std::vector<Entry> entries;   // first seen first
+  std::vector<uint32_t> slots;  // entry number + 1, 0 empty; a power of two, at most half full
 
-  bool Closed() const { return order.size() >= kLogTemplateCap; }
-  size_t Size() const { return order.size(); }
+  bool Closed() const { return entries.size() >= kLogTemplateCap; }
+  size_t Size() const { return entries.size(); }
+  std::string_view Text(const Entry& e) const { return std::string_view(texts).substr(e.at, e.length); }
   // Counts one line's template (an empty template is not counted). Nothing once Closed().
-  void Count(const std::string& text);
+  void Count(std::string_view text);
   // Adds `n` to a template, appending it when new (no cap: the caller checked).
-  void Add(const std::string& text, int64_t n);
-  bool Holds(const std::string& text) const { return counts.count(text) != 0; }
+  void Add(std::string_view text, int64_t n);
+  bool Holds(std::string_view text) const { return Find(text, HashOf(text)) != nullptr; }
+
+ private:
+  static uint32_t HashOf(std::string_view text);
+  const Entry* Find(std::string_view text, uint32_t hash) const;
+  void Grow();
 };
