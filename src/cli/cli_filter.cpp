@@ -236,6 +236,7 @@ int CliCommandFilter(CliOptions& options) {
       return CliReportError(options, kWord, 1, error);
     }
     sink.fd = file.fd;
+    sink.output = &file;
   } else if (options.Json) {
     sink.discard = true;  // the envelope is the output: kept lines are counted, not printed
   } else if (stream) {
