@@ -330,12 +330,14 @@ TEST_P(LogReportParallel, RunsEqualTheOrderedPass) {
   const std::string expectedText = U8(LogReport_ToText(&expected));
 
   std::string firstHtml;
-  for (LogReportTuning tuning : {LogReportTuning{int64_t(1) << 30, 1}, LogReportTuning{65536, 4},
-                                 LogReportTuning{1000, 3}, LogReportTuning{300000, 0}}) {
+  // Windows smaller than the long lines, and smaller than most lines (CR LF split at the edges).
+  for (LogReportTuning tuning : {LogReportTuning{int64_t(1) << 30, 1, 0}, LogReportTuning{65536, 4, 4096},
+                                 LogReportTuning{1000, 3, 0}, LogReportTuning{300000, 0, 777},
+                                 LogReportTuning{1 << 20, 2, 64}}) {
     G_LogReportTuning = tuning;
     const LogReportResult r = Run(path, q);
-    EXPECT_EQ(U8(r.json), expectedJson) << tuning.chunkBytes << "/" << tuning.threads;
-    EXPECT_EQ(U8(r.text), expectedText) << tuning.chunkBytes << "/" << tuning.threads;
+    EXPECT_EQ(U8(r.json), expectedJson) << tuning.chunkBytes << "/" << tuning.threads << "/" << tuning.windowBytes;
+    EXPECT_EQ(U8(r.text), expectedText) << tuning.chunkBytes << "/" << tuning.threads << "/" << tuning.windowBytes;
     if (firstHtml.empty()) firstHtml = U8(r.html) + U8(r.markdown);
     EXPECT_EQ(U8(r.html) + U8(r.markdown), firstHtml);
   }
