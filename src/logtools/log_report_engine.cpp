@@ -102,9 +102,9 @@ struct Merged {
     if (templates.Closed()) return true;
     size_t fresh = 0;
     if (c.templatesScanned)
-      for (const auto& entry : c.templates.entries) fresh += !templates.Holds(c.templates.Text(entry));
+      for (const auto& entry : c.templates.entries) fresh += !templates.Holds(LogTemplateTable::Text(entry));
     if (c.templatesScanned && templates.Size() + fresh < kLogTemplateCap) {
-      for (const auto& entry : c.templates.entries) templates.Add(c.templates.Text(entry), entry.count);
+      for (const auto& entry : c.templates.entries) templates.Add(LogTemplateTable::Text(entry), entry.count);
     } else if (!LogReportScan::CountTemplates(range, templates)) {
       return false;
     }
@@ -204,7 +204,7 @@ void Fill(LogReportResult& r, Merged& m) {
   for (const auto& entry : m.templates.entries)
     if (entry.count >= 2) repeated.push_back(&entry);
   LogReportScan::TrimLargest(repeated, m.limits.topTemplates, [](const auto* e) { return e->count; }, true);
-  for (const auto* entry : repeated) r.templates.push_back({entry->count, Utf8ToUtf16(m.templates.Text(*entry))});
+  for (const auto* entry : repeated) r.templates.push_back({entry->count, Utf8ToUtf16(LogTemplateTable::Text(*entry))});
 }
 
 // What the workers share with the merging (calling) thread.

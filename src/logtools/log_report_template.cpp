@@ -1,6 +1,10 @@
 // Message templates (see log_report_template.h and LogReport_MessageBody in log_report.h).
 #include "logtools/log_report_template.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 #include "core/text/text_utf.h"
 #include "logtools/log_report.h"
 
@@ -110,24 +114,39 @@ uint32_t LogTemplateTable::HashOf(std::string_view text) {
 }
 
 const LogTemplateTable::Entry* LogTemplateTable::Find(std::string_view text, uint32_t hash) const {
-  if (slots.empty()) return nullptr;
-  const size_t mask = slots.size() - 1;
-  for (size_t i = hash & mask; slots[i] != 0; i = (i + 1) & mask) {
-    const Entry& e = entries[slots[i] - 1];
+  if (slots_.empty()) return nullptr;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask) {
+    const Entry& e = entries[slots_[i] - 1];
     if (e.hash == hash && Text(e) == text) return &e;
   }
   return nullptr;
 }
 
+const char* LogTemplateTable::Keep(std::string_view text) {
+  constexpr size_t kBlockBytes = size_t(64) << 10;
+  if (blocks_.empty() || blockSize_ - blockUsed_ < text.size()) {
+    blockSize_ = std::max(kBlockBytes, text.size());
+    blocks_.push_back(std::make_unique<char[]>(blockSize_));
+    blockUsed_ = 0;
+  }
+  char* at = blocks_.back().get() + blockUsed_;
+  std::memcpy(at, text.data(), text.size());
+  blockUsed_ += text.size();
+  return at;
+}
+
 void LogTemplateTable::Grow() {
-  std::vector<uint32_t> bigger(slots.empty() ? 256 : slots.size() * 2, 0);
+  // Sized for the cap at once (at most half full), so a table never rehashes on the way there.
+  std::vector<uint32_t> bigger(slots_.empty() ? 2 * std::bit_ceil(kLogTemplateCap) : slots_.size() * 2, 0);
   const size_t mask = bigger.size() - 1;
   for (size_t n = 0; n < entries.size(); ++n) {
     size_t i = entries[n].hash & mask;
     while (bigger[i] != 0) i = (i + 1) & mask;
     bigger[i] = uint32_t(n + 1);
   }
-  slots.swap(bigger);
+  slots_.swap(bigger);
+  if (entries.capacity() < kLogTemplateCap) entries.reserve(kLogTemplateCap);
 }
 
 void LogTemplateTable::Add(std::string_view text, int64_t n) {
@@ -136,11 +155,10 @@ void LogTemplateTable::Add(std::string_view text, int64_t n) {
     entries[size_t(found - entries.data())].count += n;
     return;
   }
-  if ((entries.size() + 1) * 2 > slots.size()) Grow();
-  entries.push_back({uint32_t(texts.size()), uint32_t(text.size()), hash, n});
-  texts.append(text);
-  const size_t mask = slots.size() - 1;
+  if ((entries.size() + 1) * 2 > slots_.size()) Grow();
+  entries.push_back({Keep(text), uint32_t(text.size()), hash, n});
+  const size_t mask = slots_.size() - 1;
   size_t i = hash & mask;
-  while (slots[i] != 0) i = (i + 1) & mask;
-  slots[i] = uint32_t(entries.size());
+  while (slots_[i] != 0) i = (i + 1) & mask;
+  slots_[i] = uint32_t(entries.size());
 }

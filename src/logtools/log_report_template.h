@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,23 +19,27 @@ inline constexpr size_t kLogTemplateCap = 5000;
 // messages are worked on in place; any other message goes through LogReport_MessageBody.
 void LogTemplateOfBytes(std::string_view line, std::string& out);
 
-// Compact, since every scanning thread holds one: the texts one after the other in one string, an
-// entry of 24 bytes per template and an open-addressed table of entry numbers (a node per template
-// with its own string took four times as much).
+// Compact, since every scanning thread holds one: the texts one after the other in blocks that
+// never move (no copy of the texts seen so far when they grow), an entry of 24 bytes per template
+// and an open-addressed table of entry numbers, both sized once for the cap.
 struct LogTemplateTable {
   struct Entry {
-    uint32_t at = 0;      // in `texts`
+    const char* text = nullptr;  // in one of the blocks
     uint32_t length = 0;
     uint32_t hash = 0;
     int64_t count = 0;
   };
-  std::string texts;
-  std::vector<Entry> entries;   // first seen first
-  std::vector<uint32_t> slots;  // entry number + 1, 0 empty; a power of two, at most half full
+  std::vector<Entry> entries;  // first seen first
+
+  LogTemplateTable() = default;
+  LogTemplateTable(LogTemplateTable&&) = default;
+  LogTemplateTable& operator=(LogTemplateTable&&) = default;
+  LogTemplateTable(const LogTemplateTable&) = delete;  // entries point into the blocks
+  LogTemplateTable& operator=(const LogTemplateTable&) = delete;
 
   bool Closed() const { return entries.size() >= kLogTemplateCap; }
   size_t Size() const { return entries.size(); }
-  std::string_view Text(const Entry& e) const { return std::string_view(texts).substr(e.at, e.length); }
+  static std::string_view Text(const Entry& e) { return {e.text, e.length}; }
   // Counts one line's template (an empty template is not counted). Nothing once Closed().
   void Count(std::string_view text);
   // Adds `n` to a template, appending it when new (no cap: the caller checked).
@@ -42,7 +47,12 @@ struct LogTemplateTable {
   bool Holds(std::string_view text) const { return Find(text, HashOf(text)) != nullptr; }
 
  private:
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t blockUsed_ = 0, blockSize_ = 0;  // of the last block
+  std::vector<uint32_t> slots_;  // entry number + 1, 0 empty; a power of two, at most half full
+
   static uint32_t HashOf(std::string_view text);
   const Entry* Find(std::string_view text, uint32_t hash) const;
+  const char* Keep(std::string_view text);
   void Grow();
 };

@@ -206,32 +206,47 @@ int Form4(const Bytes& b, const CivilDate& today, int64_t* timeMs, int64_t* form
   return Found(TimeOfDaySeconds(b.p + 1, today), FractionMs(b.p + 10, run), 4, timeMs, form);
 }
 
+// The first byte at or after `from` that is not ASCII, or n; eight bytes at a time.
+int64_t FirstNonAscii(const unsigned char* p, int64_t from, int64_t n) {
+  int64_t i = from;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (w & 0x8080808080808080ull) break;
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
+
 // Form 5: (^|[\s\[=,])(\d{10}(\d{3})?) anywhere, the leftmost match only. A match can begin
-// only where a run of ten digits or more begins, right after a delimiter or at the start, so one
-// pass that counts digit runs finds the leftmost one.
+// only where a run of ten digits or more begins, right after a delimiter or at the start. The
+// runs are taken in order up to the first byte that is not ASCII (it could be a digit or a
+// delimiter of its own: from there the patterns decide). Ten consecutive bytes hold one whose
+// index is a multiple of ten, so only those bytes are looked at until one is a digit.
 int Form5(const Bytes& b, int64_t* timeMs, int64_t* form) {
-  int64_t runStart = -1;
-  for (int64_t i = 0; i < b.n; ++i) {
-    const unsigned char c = b.p[i];
-    if (c >= 0x80) return kUndecided;  // could be a digit or a delimiter of its own
-    if (unsigned(c - '0') >= 10) {
-      runStart = -1;
-      continue;
-    }
-    if (runStart < 0) runStart = i;
-    if (i - runStart != 9) continue;
-    if (runStart > 0) {
-      const unsigned char d = b.p[runStart - 1];
+  const unsigned char* p = b.p;
+  const int64_t ascii = FirstNonAscii(p, 0, b.n);
+  auto digit = [p](int64_t i) { return unsigned(p[i] - '0') < 10; };
+  int64_t after = 0;  // the runs before this were looked at
+  for (int64_t probe = 0; probe < ascii; probe += 10) {
+    if (!digit(probe)) continue;
+    int64_t start = probe, end = probe + 1;
+    while (start > after && digit(start - 1)) --start;
+    while (end < ascii && digit(end)) ++end;
+    after = end;
+    probe = (end + 9) / 10 * 10 - 10;  // the next probe is the first multiple of ten from `end`
+    if (end - start < 10) continue;
+    if (start > 0) {
+      const unsigned char d = p[start - 1];
       if (!(d == ' ' || unsigned(d - '\t') <= 4 || d == '[' || d == '=' || d == ',')) continue;
     }
-    const unsigned char* digits = b.p + runStart;
-    const int64_t secs = Num(digits, 10);
+    const int64_t secs = Num(p + start, 10);
     if (secs <= kEpochLow || secs >= kEpochHigh) return 0;
-    const int three = Digits(b, runStart + 10, 3);
+    const int three = Digits(b, start + 10, 3);
     if (three == kUndecided) return kUndecided;  // a Unicode digit among the milliseconds
-    return Found(secs, three == 1 ? Num(digits + 10, 3) : 0, 5, timeMs, form);
+    return Found(secs, three == 1 ? Num(p + start + 10, 3) : 0, 5, timeMs, form);
   }
-  return 0;
+  return ascii < b.n ? kUndecided : 0;
 }
 
 // Form 7: ^(\[\d{4}-\d{2}-\d{2}\s\d{2}:\d{2}:\d{2}\.\d{3}\]|\d{2}:\d{2}:\d{2}\.\d{3})

@@ -168,6 +168,14 @@ TEST_F(LogTimestamps, ByteRoadAgreesWithThePatterns) {
       line[rng() % line.size()] = kBytes[rng() % (sizeof kBytes - 1)];
     check(line);
   }
+  // Lines of digits and delimiters at every offset, for the epoch search that looks at every
+  // tenth byte first.
+  static const char kEpochBytes[] = "0123456789117 =[,x\xd9\xa1";
+  for (int i = 0; i < 40000; ++i) {
+    std::string line(rng() % 60, ' ');
+    for (char& c : line) c = rng() % 4 ? "1709634030"[rng() % 10] : kEpochBytes[rng() % (sizeof kEpochBytes - 1)];
+    check(line);
+  }
 }
 
 TEST_F(LogTimestamps, TextParser) {
