@@ -24,7 +24,6 @@
 #include "dbbuilder/ui/list/list_layout_view.h"
 #include "dbbuilder/ui/window/dbb_commands.h"
 #include "dbbuilder/ui/window/dbb_window.h"
-#include "platform/ui/ui_windows.h"
 #include "shell/commands/command_services.h"
 #include "shell/window/control_events.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
@@ -103,11 +102,8 @@ void WireScriptHost() {
     return Dbb::DBB_AddRelatedRecord(form(p), nullptr, messages) > 0 ? 1 : 0;
   };
   f.formRelatedTableSource = [form](void* p) { return Dbb::DbbFormRelatedSource(form(p)); };
-  // The close box's road, later: the window asks to save a changed record, and no script or
-  // form code still running on the window's event sees its form go.
-  f.closeWindow = [](int64_t window) {
-    if (window > 0 && Dbb::IsDbbWindow(window)) Ui::RequestWindowClose(int(window));
-  };
+  // The close box's road, later: no script or form code still running sees its form go.
+  f.closeWindow = [](int64_t window) { Dbb::RequestDbbWindowClose(window); };
   f.formSetLayoutName = [form](void* p, const std::u16string& name) { form(p)->layout_name = name; };
   f.formBuildFromLayout = [form](void* p, Dbb::DbbTableSource* source, sqlite3*, const std::u16string& json) {
     return Dbb::DBB_FormWindowWithLayout(form(p), source, json);
