@@ -128,83 +128,75 @@ void ClearProjections(EditorSession* s) {
   t.CsvSortActive = 0;
 }
 
-// One check of 1B: the snapshot of the session exported as CSV and read back.
-struct SnapshotExport {
-  int snapshot = 0;
-  int64_t rowCount = 0;
-  int64_t headerFlag = 0;
-  int result = 0;
-  std::string text;
-  int64_t lines = 0;
-
-  bool Is(int64_t rows, int64_t lineCount) const {
-    return snapshot != 0 && rowCount == rows && headerFlag == 1 && result == 1 && lines == lineCount;
-  }
-  std::string Line(size_t k) const { return LineOf(text, k); }
-  std::string Counts() const {
-    return "ViewCount=" + std::to_string(rowCount) + " Lines=" + std::to_string(lines);
-  }
+// One check of 1B: a session (with a projection installed, or none), its snapshot exported as
+// CSV and read back. A line check wants line k to hold its text, or to be exactly it.
+struct LineCheck {
+  size_t line;
+  const char* text;
+  bool exact;
+};
+struct SnapshotCheck {
+  const char* sessionText;
+  bool finalLineBreak;              // one LF more after the text
+  void (*install)(EditorSession*);  // null: the plain document
+  const char* file;
+  int64_t rows, lines;
+  std::vector<LineCheck> lineChecks;
+  const char* pass;
+  const char* fail;  // followed by the counts (and the file's text when showContent)
+  bool showContent;
 };
 
-SnapshotExport ExportSnapshot(EditorSession* s, const std::string& target) {
-  SnapshotExport e;
+const std::vector<SnapshotCheck>& SnapshotChecks() {
+  static const std::vector<SnapshotCheck> kChecks = {
+      {kEmployees, true, nullptr, "proj_b1.csv", 5, 6,
+       {{1, "id,name,notes,salary", false}, {2, "1,Doe John", false}, {6, "5,Charlie Brown", false}},
+       "  [PASS] 1B.1: Trailing newline handled, header not duplicated (exactly 5 data rows).", "  [FAIL] 1B.1: Failed. ",
+       true},
+      {"id,name,notes,salary\n1,Doe John,notes1,50000\n2,Jane Smith,notes2,60000", false, nullptr, "proj_b2.csv", 2, 3,
+       {{1, "id,name,notes,salary", true}, {3, "2,Jane Smith,notes2,60000", true}},
+       "  [PASS] 1B.2: Non-trailing newline document exports all data rows intact.", "  [FAIL] 1B.2: Failed. ", false},
+      {"id,name,val\n1,A,10\n2,B,20\n3,C,30\n4,D,40\n", false, InstallColumnFilter, "proj_b3.csv", 2, 3,
+       {{1, "id,name,val", false}, {2, "2,B,20", false}, {3, "4,D,40", false}},
+       "  [PASS] 1B.3: Column filter drops header row 0 from data rows payload.", "  [FAIL] 1B.3: Failed. ", true},
+      {"id,val\n1,10\n2,20\n3,30\n", false, InstallSort, "proj_b4.csv", 3, 4,
+       {{1, "id,val", false}, {2, "3,30", false}, {3, "2,20", false}, {4, "1,10", false}},
+       "  [PASS] 1B.4: Sort projection drops header row 0 from data rows payload.", "  [FAIL] 1B.4: Failed. ", false},
+  };
+  return kChecks;
+}
+
+void RunSnapshotCheck(CaseTally& tally, const SnapshotCheck& c, const std::string& scratch) {
+  std::string sessionText = c.sessionText;
+  if (c.finalLineBreak) sessionText.push_back('\n');
+  CaseSession session(sessionText);
+  EditorSession* s = session.get();
+  if (c.install) c.install(s);
   ExportJob job;
-  e.snapshot = SnapshotCsvExportRows(s, &job);
-  e.rowCount = job.rowCount;
-  e.headerFlag = job.headerFlag;
+  const int snapshot = SnapshotCsvExportRows(s, &job);
+  const int64_t rowCount = job.rowCount, headerFlag = job.headerFlag;
   job.session = s;
   job.quietProgress = 1;
-  job.targetPath = target;
+  job.targetPath = scratch + c.file;
   job.format = kExportCsv;
   job.delimiter.assign(1, u',');
-  e.result = ExportDataset(&job);
-  e.text = ReadText(target);
-  e.lines = LineCount(e.text);
-  return e;
+  const int result = ExportDataset(&job);
+  ClearProjections(s);
+  const std::string text = ReadText(job.targetPath);
+  const int64_t lines = LineCount(text);
+  bool ok = snapshot != 0 && rowCount == c.rows && headerFlag == 1 && result == 1 && lines == c.lines;
+  for (const LineCheck& l : c.lineChecks) {
+    const std::string line = LineOf(text, l.line);
+    ok = ok && (l.exact ? line == l.text : Contains(line, l.text));
+  }
+  std::string fail = c.fail + ("ViewCount=" + std::to_string(rowCount) + " Lines=" + std::to_string(lines));
+  if (c.showContent) fail += " Content=" + text;
+  Verdict(tally, ok, c.pass, fail);
 }
 
 void Case01B(CaseTally& tally, const std::string& scratch) {
   CliPrintLine("--- [Case 01B: Header Deduplication & Trailing EOL Strip] ---");
-  {
-    std::string text = kEmployees;
-    text.push_back('\n');
-    CaseSession session(text);
-    const SnapshotExport e = ExportSnapshot(session.get(), scratch + "proj_b1.csv");
-    Verdict(tally,
-            e.Is(5, 6) && Contains(e.Line(1), "id,name,notes,salary") && Contains(e.Line(2), "1,Doe John") &&
-                Contains(e.Line(6), "5,Charlie Brown"),
-            "  [PASS] 1B.1: Trailing newline handled, header not duplicated (exactly 5 data rows).",
-            "  [FAIL] 1B.1: Failed. " + e.Counts() + " Content=" + e.text);
-  }
-  {
-    CaseSession session("id,name,notes,salary\n1,Doe John,notes1,50000\n2,Jane Smith,notes2,60000");
-    const SnapshotExport e = ExportSnapshot(session.get(), scratch + "proj_b2.csv");
-    Verdict(tally, e.Is(2, 3) && e.Line(1) == "id,name,notes,salary" && e.Line(3) == "2,Jane Smith,notes2,60000",
-            "  [PASS] 1B.2: Non-trailing newline document exports all data rows intact.",
-            "  [FAIL] 1B.2: Failed. " + e.Counts());
-  }
-  {
-    CaseSession session("id,name,val\n1,A,10\n2,B,20\n3,C,30\n4,D,40\n");
-    InstallColumnFilter(session.get());
-    const SnapshotExport e = ExportSnapshot(session.get(), scratch + "proj_b3.csv");
-    ClearProjections(session.get());
-    Verdict(tally,
-            e.Is(2, 3) && Contains(e.Line(1), "id,name,val") && Contains(e.Line(2), "2,B,20") &&
-                Contains(e.Line(3), "4,D,40"),
-            "  [PASS] 1B.3: Column filter drops header row 0 from data rows payload.",
-            "  [FAIL] 1B.3: Failed. " + e.Counts() + " Content=" + e.text);
-  }
-  {
-    CaseSession session("id,val\n1,10\n2,20\n3,30\n");
-    InstallSort(session.get());
-    const SnapshotExport e = ExportSnapshot(session.get(), scratch + "proj_b4.csv");
-    ClearProjections(session.get());
-    Verdict(tally,
-            e.Is(3, 4) && Contains(e.Line(1), "id,val") && Contains(e.Line(2), "3,30") &&
-                Contains(e.Line(3), "2,20") && Contains(e.Line(4), "1,10"),
-            "  [PASS] 1B.4: Sort projection drops header row 0 from data rows payload.",
-            "  [FAIL] 1B.4: Failed. " + e.Counts());
-  }
+  for (const SnapshotCheck& c : SnapshotChecks()) RunSnapshotCheck(tally, c, scratch);
 }
 
 }  // namespace
