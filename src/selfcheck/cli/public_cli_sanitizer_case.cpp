@@ -79,7 +79,8 @@ bool ScriptedExport(const Frame& f, EditorSession* s) {
   RegisterJsHostCallbacks();
   std::string result, error;
   if (BeginScriptRun(s, script, 10000, &result, &error) == 0 || !f.Exists(target))
-    return Frame::Line(false, "", "  [FAIL] QuickJS script execution with sanitize options failed: " + error);
+    return Frame::Line(false, "", "  [FAIL] QuickJS script execution with sanitize options failed: " + error,
+                       G_SnapshotCsvExportRowsSlot ? "" : "the export's row snapshot");
   if (!std::ifstream(target, std::ios::binary)) return true;
   return Frame::Line(f.Contains(target, "user_***@" + kD3) && f.Contains(target, "****-****-****-4444"),
                      "  [PASS] QuickJS app.exportProjection with sanitize options verified.",
