@@ -32,12 +32,13 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The file the engine reads for a session: its own, or a copy of its text written into a new
-// folder of `prefix`. "" when the copy could not be written.
+// The file the engine reads for a session: its own when it holds the session's text (the view
+// shown does not matter: a copy would hold the document's lines, not the view's), or a copy of
+// its text written into a new folder of `prefix`. "" when the copy could not be written.
 std::u16string SourceFile(SqlRunJob& job, EditorSession* s, const std::string& prefix, const std::string& fileName,
                           bool& temporary) {
   temporary = false;
-  if (CanQuerySessionFileDirectly(s)) return Utf8ToUtf16(s->path);
+  if (SessionFileHoldsItsText(s)) return Utf8ToUtf16(s->path);
   temporary = true;
   const std::string folder = MakeSqlTempFolder(prefix);
   if (folder.empty()) return u"";
