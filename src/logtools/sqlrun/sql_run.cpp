@@ -163,7 +163,7 @@ int PrepareSqlRun(EditorSession* session, std::u16string_view query, int64_t mem
   return 1;
 }
 
-int RunPreparedSql(SqlRunJob& job) {
+int RunPreparedSql(SqlRunJob& job, const std::function<void()>& jobDone) {
   job.ok = 0;
   DuckDbInstance instance;
   if (!WritePendingCopies(job)) {
@@ -177,7 +177,6 @@ int RunPreparedSql(SqlRunJob& job) {
     } else {
       job.ok = DuckDbRunStatement(instance, job.statement, &job.error, job.connectionPlace);
     }
-    DuckDbCloseInstance(instance);
   }
   RemoveSources(job);
   if (job.ok && !FileExists(job.resultPath)) job.ok = 0;
@@ -187,7 +186,11 @@ int RunPreparedSql(SqlRunJob& job) {
     RemoveSqlTempFolder(job.resultFolder);
     job.resultFolder.clear();
   }
-  return job.ok;
+  // The job is final: it may be handed on while the engine shuts its threads down.
+  const int ok = job.ok;
+  if (jobDone) jobDone();
+  DuckDbCloseInstance(instance);
+  return ok;
 }
 
 int FinishSqlRun(SqlRunJob& job, bool openTab, EditorSession** newSession, std::u16string* resultPath) {
