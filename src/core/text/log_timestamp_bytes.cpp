@@ -206,18 +206,6 @@ int Form4(const Bytes& b, const CivilDate& today, int64_t* timeMs, int64_t* form
   return Found(TimeOfDaySeconds(b.p + 1, today), FractionMs(b.p + 10, run), 4, timeMs, form);
 }
 
-// The first byte at or after `from` that is not ASCII, or n; eight bytes at a time.
-int64_t FirstNonAscii(const unsigned char* p, int64_t from, int64_t n) {
-  int64_t i = from;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    if (w & 0x8080808080808080ull) break;
-  }
-  while (i < n && p[i] < 0x80) ++i;
-  return i;
-}
-
 // Form 5: (^|[\s\[=,])(\d{10}(\d{3})?) anywhere, the leftmost match only. A match can begin
 // only where a run of ten digits or more begins, right after a delimiter or at the start. The
 // runs are taken in order up to the first byte that is not ASCII (it could be a digit or a
@@ -225,7 +213,7 @@ int64_t FirstNonAscii(const unsigned char* p, int64_t from, int64_t n) {
 // index is a multiple of ten, so only those bytes are looked at until one is a digit.
 int Form5(const Bytes& b, int64_t* timeMs, int64_t* form) {
   const unsigned char* p = b.p;
-  const int64_t ascii = FirstNonAscii(p, 0, b.n);
+  const int64_t ascii = Utf8AsciiPrefixLength(std::string_view(reinterpret_cast<const char*>(p), size_t(b.n)));
   auto digit = [p](int64_t i) { return unsigned(p[i] - '0') < 10; };
   int64_t after = 0;  // the runs before this were looked at
   for (int64_t probe = 0; probe < ascii; probe += 10) {

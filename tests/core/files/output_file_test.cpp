@@ -31,13 +31,21 @@ std::string BigOutput() {
   return bytes;
 }
 
-TEST(OutputFile, AWholeBigOutputReplacesTheOldFile) {
-  const std::string dir = QuorvexTest::TestDir();
-  const std::string path = dir + "/out.log";
-  WriteAll(path, "old contents\n");
+// A folder holding "out.log" with old contents, and an output begun over it.
+class OutputFileOverOld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = QuorvexTest::TestDir();
+    path = dir + "/out.log";
+    WriteAll(path, "old contents\n");
+    ASSERT_TRUE(OutputFileBegin(out, path));
+  }
+  std::string dir, path;
   const std::string bytes = BigOutput();
   OutputFile out;
-  ASSERT_TRUE(OutputFileBegin(out, path));
+};
+
+TEST_F(OutputFileOverOld, AWholeBigOutputReplacesTheOldFile) {
   for (size_t at = 0; at < bytes.size(); at += 1000003)
     ASSERT_TRUE(OutputFileWrite(out, std::string_view(bytes).substr(at, 1000003)));
   EXPECT_EQ(out.written, int64_t(bytes.size()));
@@ -47,13 +55,7 @@ TEST(OutputFile, AWholeBigOutputReplacesTheOldFile) {
   EXPECT_EQ(QuorvexTest::FolderEntries(dir), std::vector<std::string>{"out.log"});
 }
 
-TEST(OutputFile, AnAbortedOutputLeavesTheOldFile) {
-  const std::string dir = QuorvexTest::TestDir();
-  const std::string path = dir + "/out.log";
-  WriteAll(path, "old contents\n");
-  const std::string bytes = BigOutput();
-  OutputFile out;
-  ASSERT_TRUE(OutputFileBegin(out, path));
+TEST_F(OutputFileOverOld, AnAbortedOutputLeavesTheOldFile) {
   ASSERT_TRUE(OutputFileWrite(out, bytes));
   OutputFileAbort(out);
   EXPECT_EQ(ReadAll(path), "old contents\n");
