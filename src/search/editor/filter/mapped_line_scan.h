@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -83,8 +84,10 @@ class MappedScanWorker {
   MappedScanWorker(const MappedScanWorker&) = delete;
   MappedScanWorker& operator=(const MappedScanWorker&) = delete;
   ~MappedScanWorker() { Drop(); }
-  // False when the thread cannot be had (the scan is then run at once on this thread).
-  void Start(std::unique_ptr<MappedLineScan> scan);
+  // When no thread can be had the scan is run at once on this thread. `then`, when given, runs
+  // after the scan on the same thread, before Finished answers true (a caller's own work on the
+  // hits, kept off the GUI thread).
+  void Start(std::unique_ptr<MappedLineScan> scan, std::function<void(MappedLineScan&)> then = {});
   bool Running() const { return scan_ != nullptr; }
   bool Finished() const { return scan_ && finished_.load(); }
   const MappedLineScan* Peek() const { return scan_.get(); }

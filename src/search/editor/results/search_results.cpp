@@ -139,46 +139,71 @@ int SearchPanel_BeginResultSet(const std::u16string& title) {
   return chosen;
 }
 
-void SearchPanel_AddMatch(int set, const std::u16string& path, const std::u16string& displayName,
-                          const std::u16string& entryKey, int64_t encoding, int64_t position, int64_t length,
-                          int64_t line, int64_t column, const std::u16string& preview, int64_t kind,
-                          EditorSession* session, int64_t tabIndex, int64_t entry) {
+namespace {
+
+// The set, claimed in place when free (neither made active nor cleared).
+SearchResultSet& ClaimedSet(int set) {
   SearchResultSet& s = SetAt(set);
-  if (s.serial == 0) {  // a free set is claimed in place, neither made active nor cleared
+  if (s.serial == 0) {
     s.serial = g_serialCounter++;
     s.title = u"Search " + FormatIntU16(s.serial);
     s.created = Now();
   }
-  SearchMatch match{position, length, line, column, PrepareSearchPreview(preview, false), entry};
-  std::lock_guard<std::mutex> lock(g_modelMutex);
+  return s;
+}
+
+// The group a match of (path, entry key, session) joins, made at the end when there is none.
+// Under the model mutex.
+SearchFileGroup& GroupLocked(SearchResultSet& s, const std::u16string& path, const std::u16string& displayName,
+                             const std::u16string& entryKey, int64_t encoding, int64_t kind, EditorSession* session,
+                             int64_t tabIndex) {
   // The last group first (results arrive file by file), then backwards. Tabs are told apart by
   // their session too: two untitled tabs share the empty path.
-  SearchFileGroup* group = nullptr;
   for (size_t k = s.groups.size(); k-- > 0;) {
     SearchFileGroup& g = s.groups[k];
     if (g.path == path && g.entryKey == entryKey && (g.kind != kGroupOpenTab || g.session == session)) {
-      group = &g;
       // An earlier group grows: its rows sit amid the others, so the next projection starts over.
       if (k + 1 != s.groups.size()) s.appendable = false;
-      break;
+      return g;
     }
   }
-  if (!group) {
-    if (s.groups.size() == s.groups.capacity()) s.groups.reserve(s.groups.size() * 2 + 17);
-    SearchFileGroup g;
-    g.path = path;
-    g.displayName = displayName.empty() ? path : displayName;
-    g.encoding = encoding;
-    g.entryKey = entryKey;
-    g.kind = kind;
-    g.session = session;
-    g.tabIndex = tabIndex;
-    s.groups.push_back(std::move(g));
-    group = &s.groups.back();
-    ++s.fileCount;
-  }
-  group->matches.push_back(std::move(match));
+  if (s.groups.size() == s.groups.capacity()) s.groups.reserve(s.groups.size() * 2 + 17);
+  SearchFileGroup g;
+  g.path = path;
+  g.displayName = displayName.empty() ? path : displayName;
+  g.encoding = encoding;
+  g.entryKey = entryKey;
+  g.kind = kind;
+  g.session = session;
+  g.tabIndex = tabIndex;
+  s.groups.push_back(std::move(g));
+  ++s.fileCount;
+  return s.groups.back();
+}
+
+}  // namespace
+
+void SearchPanel_AddMatch(int set, const std::u16string& path, const std::u16string& displayName,
+                          const std::u16string& entryKey, int64_t encoding, int64_t position, int64_t length,
+                          int64_t line, int64_t column, const std::u16string& preview, int64_t kind,
+                          EditorSession* session, int64_t tabIndex, int64_t entry) {
+  SearchResultSet& s = ClaimedSet(set);
+  SearchMatch match{position, length, line, column, PrepareSearchPreview(preview, false), entry};
+  std::lock_guard<std::mutex> lock(g_modelMutex);
+  GroupLocked(s, path, displayName, entryKey, encoding, kind, session, tabIndex).matches.push_back(std::move(match));
   ++s.matchCount;
+}
+
+void SearchPanel_AddTabMatches(int set, const std::u16string& path, const std::u16string& displayName,
+                               int64_t encoding, EditorSession* session, int64_t tabIndex, SearchMatch* matches,
+                               size_t count) {
+  if (count == 0) return;
+  SearchResultSet& s = ClaimedSet(set);
+  std::lock_guard<std::mutex> lock(g_modelMutex);
+  std::deque<SearchMatch>& to =
+      GroupLocked(s, path, displayName, u"", encoding, kGroupOpenTab, session, tabIndex).matches;
+  for (size_t k = 0; k < count; ++k) to.push_back(std::move(matches[k]));
+  s.matchCount += int64_t(count);
 }
 
 void SearchPanel_RebuildRows(int set, const std::u16string& filterText) {

@@ -124,6 +124,11 @@ void SearchPanel_AddMatch(int set, const std::u16string& path, const std::u16str
                           const std::u16string& entryKey, int64_t encoding, int64_t position, int64_t length,
                           int64_t line, int64_t column, const std::u16string& preview, int64_t kind,
                           EditorSession* session, int64_t tabIndex, int64_t entry = -1);
+// A slice of matches of one open tab, moved into its group in order with one look-up for the
+// slice (a search feeding a million matches); their previews must be prepared already.
+void SearchPanel_AddTabMatches(int set, const std::u16string& path, const std::u16string& displayName,
+                               int64_t encoding, EditorSession* session, int64_t tabIndex, SearchMatch* matches,
+                               size_t count);
 void SearchPanel_RebuildRows(int set, const std::u16string& filterText);
 void SearchPanel_ToggleGroup(int set, int64_t group);
 void SearchPanel_ExpandAll(int set);
