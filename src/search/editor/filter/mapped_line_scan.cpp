@@ -7,6 +7,7 @@
 #include "core/buffer/buffer_find.h"
 #include "core/buffer/line_feed_scan.h"
 #include "core/buffer/scan_parts.h"
+#include "core/buffer/scan_parts.h"
 #include "core/text/byte_literal.h"
 #include "core/text/regex.h"
 #include "core/text/regex_budget.h"
@@ -140,10 +141,18 @@ void ScanPart(const Matcher& m, const unsigned char* t, int64_t lo, int64_t hi, 
     line += feeds;
     cursor = p;
   };
+  // The shared counters grow at each poll, not at each hit: eight cores adding to one cache
+  // line at every hit would wait on each other.
+  int64_t hitsCounted = 0;
+  auto count = [&] {
+    hitsFound.fetch_add(out.hitCount - hitsCounted, std::memory_order_relaxed);
+    hitsCounted = out.hitCount;
+  };
   auto poll = [&](int64_t p) {
     if (p - polled < kPollBytes) return true;
     bytesDone.fetch_add(p - polled);
     polled = p;
+    count();
     return cancel.load(std::memory_order_relaxed) == 0;
   };
   if (m.useLiteral) {
@@ -161,11 +170,10 @@ void ScanPart(const Matcher& m, const unsigned char* t, int64_t lo, int64_t hi, 
         continue;
       }
       advanceTo(s);
-      if (lineEnd < 0) lineEnd = LineEnd(t, s, hi);
       Keep(m, line, lineStart, s, endByte, out);
-      hitsFound.fetch_add(1, std::memory_order_relaxed);
       from = std::max(s + 1, endByte);  // hits do not overlap, as in the editor's search
       if (m.scan->linesOnly) {
+        if (lineEnd < 0) lineEnd = LineEnd(t, s, hi);
         if (lineEnd >= hi) break;
         from = lineEnd + 1;
         advanceTo(from);  // the next line begins past the LF
@@ -174,12 +182,11 @@ void ScanPart(const Matcher& m, const unsigned char* t, int64_t lo, int64_t hi, 
   } else {
     for (int64_t ls = lo; ls < hi;) {
       const int64_t le = LineEnd(t, ls, hi);
-      const int64_t before = out.hitCount;
       const bool matched = MatchDecodedLine(m, t, line, ls, le, out);
-      hitsFound.fetch_add(out.hitCount - before, std::memory_order_relaxed);
       if (!matched) {
         out.matchError = RegexLastError();  // this thread's: the part ran here
         out.lineFeeds = line;
+        count();
         return;
       }
       if (le >= hi) break;
@@ -192,11 +199,13 @@ void ScanPart(const Matcher& m, const unsigned char* t, int64_t lo, int64_t hi, 
     }
     out.lineFeeds = line;
     bytesDone.fetch_add(hi - polled);
+    count();
     return;
   }
   advanceTo(hi);
   out.lineFeeds = line;
   bytesDone.fetch_add(hi - polled);
+  count();
 }
 
 // The filter's maps from the parts' lines, in the worker.
@@ -360,28 +369,39 @@ void MappedScanWorker::Start(std::unique_ptr<MappedLineScan> scan, std::function
   Drop();
   scan_ = std::move(scan);
   finished_.store(false);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = false;
+  }
   MappedLineScan* raw = scan_.get();
   auto work = [this, raw, then = std::move(then)] {
     raw->Run();
     if (then) then(*raw);
     finished_.store(true);
+    std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = true;
+    endedSignal_.notify_all();
   };
-  try {
-    thread_ = std::thread(work);
-  } catch (...) {
-    work();
-  }
+  // On a helper that outlives the scan (its results are the memory it allocated), else here.
+  if (!LargeFile_Buffer::RunOnHelper(work)) work();
+}
+
+void MappedScanWorker::Wait() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  endedSignal_.wait(lock, [this] { return ended_ || !scan_; });
 }
 
 std::unique_ptr<MappedLineScan> MappedScanWorker::Take() {
-  if (thread_.joinable()) thread_.join();
+  Wait();
   finished_.store(false);
   return std::move(scan_);
 }
 
 void MappedScanWorker::Drop() {
-  if (scan_) scan_->cancel.store(1);
-  if (thread_.joinable()) thread_.join();
+  if (scan_) {
+    scan_->cancel.store(1);
+    Wait();
+  }
   scan_.reset();
   finished_.store(false);
 }

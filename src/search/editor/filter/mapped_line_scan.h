@@ -18,7 +18,8 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 class RegexBudget;
@@ -75,9 +76,9 @@ struct MappedLineScan {
 };
 
 
-// One scan on a thread of its own, for the time-sliced steps: Start runs it, Finished polls
-// without waiting, Take joins a finished scan and hands it over. Dropping a running scan cancels
-// and joins it.
+// One scan on a helper thread (core/buffer/scan_parts.h), for the time-sliced steps: Start runs
+// it, Finished polls without waiting, Take waits for a finished scan and hands it over. Dropping
+// a running scan cancels it and waits for its end.
 class MappedScanWorker {
  public:
   MappedScanWorker() = default;
@@ -95,7 +96,10 @@ class MappedScanWorker {
   void Drop();
 
  private:
+  void Wait();
   std::unique_ptr<MappedLineScan> scan_;
-  std::thread thread_;
   std::atomic<bool> finished_{false};
+  std::mutex mutex_;
+  std::condition_variable endedSignal_;
+  bool ended_ = true;
 };

@@ -32,8 +32,12 @@ namespace {
 // (from the caret on for the starting tab, wrapping round; backwards reversed) as the flat
 // list's entries and the panel's matches, so the GUI thread only moves them in.
 struct MappedTabResults {
-  std::vector<SearchResultEntry> entries;
-  std::vector<SearchMatch> matches;
+  // In shares, each made (and its memory first touched) by a core of its own.
+  struct Share {
+    std::vector<SearchResultEntry> entries;
+    std::vector<SearchMatch> matches;
+  };
+  std::vector<Share> shares;
   std::u16string path, displayName;  // the tab's group
   int64_t encoding = 0;
   int64_t notKept = 0;
@@ -70,20 +74,24 @@ void MakeMappedTabResults(const MappedTabInfo& tab, MappedLineScan& scan, Mapped
     if (tab.direction > 0) return hits[i < n - split ? split + i : i - (n - split)];
     return hits[i < split ? split - 1 - i : n - 1 - (i - split)];
   };
-  try {
-    out.entries.resize(n);
-    out.matches.resize(n);
-  } catch (const std::bad_alloc&) {
-    out.entries.clear();
-    out.matches.clear();
-    out.notKept += int64_t(n);
-    return;
-  }
   const int shares = int(std::min<size_t>(size_t(std::max(1, LargeFile_Buffer::ScanPartCount(int64_t(n) * 4096))), n));
+  out.shares.resize(size_t(shares));
+  std::atomic<int> failed{0};
   LargeFile_Buffer::RunScanParts(shares, [&](int k) {
-    for (size_t i = n * size_t(k) / size_t(shares), hi = n * size_t(k + 1) / size_t(shares); i < hi; ++i) {
+    const size_t lo = n * size_t(k) / size_t(shares), hi = n * size_t(k + 1) / size_t(shares);
+    MappedTabResults::Share& share = out.shares[size_t(k)];
+    try {
+      share.entries.resize(hi - lo);
+      share.matches.resize(hi - lo);
+    } catch (const std::bad_alloc&) {
+      std::vector<SearchResultEntry>().swap(share.entries);
+      std::vector<SearchMatch>().swap(share.matches);
+      failed = 1;
+      return;
+    }
+    for (size_t i = lo; i < hi; ++i) {
       MappedScanHit& h = hitAt(i);
-      SearchResultEntry& e = out.entries[i];
+      SearchResultEntry& e = share.entries[i - lo];
       e.kind = kEntryTabMatch;
       e.tabIndex = tab.tab;
       e.session = tab.session;
@@ -95,9 +103,13 @@ void MakeMappedTabResults(const MappedTabInfo& tab, MappedLineScan& scan, Mapped
       e.line = h.line;
       e.column = h.column;
       e.preview = h.preview;
-      out.matches[i] = SearchMatch{e.position, e.length, e.line, e.column, std::move(h.preview), -1};
+      share.matches[i - lo] = SearchMatch{e.position, e.length, e.line, e.column, std::move(h.preview), -1};
     }
   });
+  if (failed) {  // no memory for a share: the tab lists none of them (the order has no gaps)
+    out.shares.clear();
+    out.notKept += int64_t(n);
+  }
   std::vector<MappedScanHit>().swap(hits);
 }
 
@@ -128,7 +140,7 @@ struct FindAllTask {
   MappedScanWorker scan;
   std::unique_ptr<MappedTabResults> made;
   bool scanTaken = false;
-  size_t delivered = 0;
+  size_t share = 0, delivered = 0;  // the next result to hand on: its share and its place there
 };
 
 FindAllTask g_task;
@@ -138,7 +150,7 @@ void DropMappedTabResults() {
   if (g_task.made) DisposeAside(std::move(g_task.made));
   g_task.made.reset();
   g_task.scanTaken = false;
-  g_task.delivered = 0;
+  g_task.share = g_task.delivered = 0;
 }
 
 void ResetTask() {
@@ -236,7 +248,7 @@ bool StepMappedTab(EditorSession* s, int64_t tab, int64_t sliceStart) {
                                         : (g_task.direction > 0 ? 0 : INT64_MAX);
     info.direction = g_task.direction;
     g_task.made = std::make_unique<MappedTabResults>();
-    g_task.delivered = 0;
+    g_task.share = g_task.delivered = 0;
     MappedTabResults* made = g_task.made.get();
     g_task.scan.Start(std::move(scan),
                       [info = std::move(info), made](MappedLineScan& done) { MakeMappedTabResults(info, done, *made); });
@@ -254,13 +266,21 @@ bool StepMappedTab(EditorSession* s, int64_t tab, int64_t sliceStart) {
     g_task.found += g_task.made->notKept;
   }
   MappedTabResults& made = *g_task.made;
-  while (g_task.delivered < made.entries.size()) {
+  while (g_task.share < made.shares.size()) {
+    MappedTabResults::Share& share = made.shares[g_task.share];
+    if (g_task.delivered >= share.entries.size()) {
+      DisposeAside(std::move(share.entries));  // moved-from strings: only the blocks, freed aside
+      DisposeAside(std::move(share.matches));
+      ++g_task.share;
+      g_task.delivered = 0;
+      continue;
+    }
     if (SearchStepNow() - sliceStart >= kBackgroundSliceMs) return false;
     const size_t from = g_task.delivered;
-    const size_t count = std::min<size_t>(made.entries.size() - from, size_t(kFindAllMappedSlice));
-    SearchPanel_AddTabMatches(-1, made.path, made.displayName, made.encoding, s, tab, made.matches.data() + from,
+    const size_t count = std::min<size_t>(share.entries.size() - from, size_t(kFindAllMappedSlice));
+    SearchPanel_AddTabMatches(-1, made.path, made.displayName, made.encoding, s, tab, share.matches.data() + from,
                               count);
-    for (size_t k = from; k < from + count; ++k) G_SearchResults.push_back(std::move(made.entries[k]));
+    for (size_t k = from; k < from + count; ++k) G_SearchResults.push_back(std::move(share.entries[k]));
     g_task.delivered += count;
     g_task.found += int64_t(count);
     g_task.currentPosition = G_SearchResults.back().position;
@@ -333,6 +353,7 @@ int FindAllMatches(EditorSession* s, int direction) {
 
 void FindAllStep(EditorSession* active) {
   if (!g_task.active) return;
+  FreeEmptiedResults();  // the last run's, while the scan keeps this thread idle
   const int64_t sliceStart = SearchStepNow();
   int64_t sliceMatches = 0;
   const RegexBudgetScope charged(g_task.budget.get());

@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -13,6 +17,65 @@
 namespace {
 
 constexpr int64_t kDisposeAsideAbove = 100000;
+
+// A big list of results on its way out (see FreeEmptiedResults): `release` frees the list once
+// a helper has emptied it (`ready`).
+struct EmptiedResults {
+  std::atomic<bool> ready{false};
+  std::function<bool(int64_t deadline)> release;  // true once all is freed
+};
+
+// The GUI thread frees emptied lists for at most this long at a time.
+constexpr int64_t kFreeSliceMs = 3;
+
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Frees the front of an emptied list until the deadline: true when nothing is left.
+bool FreeUntil(std::deque<SearchResultEntry>& entries, int64_t deadline) {
+  for (size_t n = 1; !entries.empty(); ++n) {
+    entries.pop_front();
+    if ((n & 4095) == 0 && SteadyMs() >= deadline) return entries.empty();
+  }
+  return true;
+}
+bool FreeUntil(std::vector<SearchFileGroup>& groups, int64_t deadline) {
+  for (size_t n = 1; !groups.empty(); ++n) {
+    std::deque<SearchMatch>& matches = groups.back().matches;
+    if (matches.empty()) groups.pop_back();
+    else matches.pop_front();
+    if ((n & 4095) == 0 && SteadyMs() >= deadline) return groups.empty();
+  }
+  return true;
+}
+std::mutex g_emptiedMutex;
+std::vector<std::shared_ptr<EmptiedResults>> g_emptied;
+
+// The first step: `empty` frees the strings of the list on a helper thread (here when none can
+// be had); the GUI thread frees the rest in FreeEmptiedResults.
+template <class Container, class Empty>
+void DisposeInTwoSteps(Container&& items, Empty empty) {
+  auto held = std::make_shared<Container>(std::move(items));
+  auto entry = std::make_shared<EmptiedResults>();
+  entry->release = [held](int64_t deadline) { return FreeUntil(*held, deadline); };
+  Container* list = held.get();
+  EmptiedResults* flag = entry.get();
+  {
+    std::lock_guard<std::mutex> lock(g_emptiedMutex);
+    g_emptied.push_back(entry);  // it holds the list until the GUI thread releases it
+  }
+  try {
+    std::thread([list, flag, empty] {
+      empty(*list);
+      flag->ready.store(true);  // the last touch: the GUI thread may free both from here on
+    }).detach();
+  } catch (...) {
+    empty(*list);
+    flag->ready.store(true);
+  }
+}
 
 std::array<SearchResultSet, kSearchResultSetCount> g_sets;
 int g_activeSet = 0;
@@ -35,7 +98,11 @@ void ClearLocked(SearchResultSet& s) {
   std::vector<SearchFileGroup> groups;
   groups.swap(s.groups);
   std::deque<SearchResultRow>().swap(s.rows);
-  if (big) DisposeAside(std::move(groups));
+  if (big)
+    DisposeInTwoSteps(std::move(groups), [](std::vector<SearchFileGroup>& emptied) {
+      for (SearchFileGroup& g : emptied)
+        for (SearchMatch& m : g.matches) std::u16string().swap(m.preview);
+    });
 }
 
 bool Contains(const std::u16string& haystackLower, const std::u16string& needleLower) {
@@ -96,9 +163,36 @@ std::u16string FileNamePart(const std::u16string& name) {
 }  // namespace
 
 void DiscardSearchResults() {
+  FreeEmptiedResults();
   std::deque<SearchResultEntry> old;
   old.swap(G_SearchResults);
-  if (int64_t(old.size()) > kDisposeAsideAbove) DisposeAside(std::move(old));
+  if (int64_t(old.size()) > kDisposeAsideAbove)
+    DisposeInTwoSteps(std::move(old), [](std::deque<SearchResultEntry>& entries) {
+      for (SearchResultEntry& e : entries) {
+        std::u16string().swap(e.displayName);
+        std::u16string().swap(e.path);
+        std::u16string().swap(e.entryKey);
+        std::u16string().swap(e.preview);
+      }
+    });
+}
+
+void FreeEmptiedResults() {
+  const int64_t deadline = SteadyMs() + kFreeSliceMs;
+  for (;;) {
+    std::shared_ptr<EmptiedResults> next;
+    {
+      std::lock_guard<std::mutex> lock(g_emptiedMutex);
+      for (const std::shared_ptr<EmptiedResults>& r : g_emptied)
+        if (r->ready.load()) {
+          next = r;
+          break;
+        }
+    }
+    if (!next || !next->release(deadline)) return;  // none ready, or the slice is spent
+    std::lock_guard<std::mutex> lock(g_emptiedMutex);
+    g_emptied.erase(std::find(g_emptied.begin(), g_emptied.end(), next));
+  }
 }
 
 int64_t SearchPanelElapsedMs() { return G_ElapsedMsClock(); }

@@ -87,9 +87,16 @@ struct SearchResultEntry {
 };
 
 inline std::deque<SearchResultEntry> G_SearchResults;
-// Empties G_SearchResults; a big list is freed on a thread of its own, so that a new search does
-// not wait for a million strings to be released.
+// Empties G_SearchResults; a big list is freed in two steps (FreeEmptiedResults), so that a new
+// search does not wait for a million strings to be released.
 void DiscardSearchResults();
+// The second step of freeing a big list of results: a helper thread frees the strings in it
+// (most were made on other threads), then this frees the emptied blocks of the list on the GUI
+// thread, which allocated them, a few milliseconds at a time. Blocks freed by another thread go
+// back to the allocator of the thread that made them in one lump at its next allocation: half a
+// million of them held the GUI thread 50 ms and more. Called where the GUI thread passes often
+// (the list's refresh, Find All's steps, the discard). GUI thread only.
+void FreeEmptiedResults();
 
 // Frees a big container on a helper thread (nothing in it may be shared).
 template <class Container>
