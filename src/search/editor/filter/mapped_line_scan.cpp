@@ -7,7 +7,6 @@
 #include "core/buffer/buffer_find.h"
 #include "core/buffer/line_feed_scan.h"
 #include "core/buffer/scan_parts.h"
-#include "core/buffer/scan_parts.h"
 #include "core/text/byte_literal.h"
 #include "core/text/regex.h"
 #include "core/text/regex_budget.h"

@@ -50,6 +50,7 @@ bool FreeUntil(std::vector<SearchFileGroup>& groups, int64_t deadline) {
   }
   return true;
 }
+
 std::mutex g_emptiedMutex;
 std::vector<std::shared_ptr<EmptiedResults>> g_emptied;
 
@@ -60,20 +61,20 @@ void DisposeInTwoSteps(Container&& items, Empty empty) {
   auto held = std::make_shared<Container>(std::move(items));
   auto entry = std::make_shared<EmptiedResults>();
   entry->release = [held](int64_t deadline) { return FreeUntil(*held, deadline); };
-  Container* list = held.get();
-  EmptiedResults* flag = entry.get();
   {
     std::lock_guard<std::mutex> lock(g_emptiedMutex);
-    g_emptied.push_back(entry);  // it holds the list until the GUI thread releases it
+    g_emptied.push_back(entry);  // it holds the list until the GUI thread has freed it
   }
+  // The helper shares the list, so that it stays while the program ends under it; once it is
+  // ready the GUI thread frees its blocks, and whichever lets go last drops what is left.
+  auto emptyIt = [held, entry, empty] {
+    empty(*held);
+    entry->ready.store(true);
+  };
   try {
-    std::thread([list, flag, empty] {
-      empty(*list);
-      flag->ready.store(true);  // the last touch: the GUI thread may free both from here on
-    }).detach();
+    std::thread(emptyIt).detach();
   } catch (...) {
-    empty(*list);
-    flag->ready.store(true);
+    emptyIt();
   }
 }
 
