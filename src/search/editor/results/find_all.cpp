@@ -353,8 +353,8 @@ int FindAllMatches(EditorSession* s, int direction) {
 
 void FindAllStep(EditorSession* active) {
   if (!g_task.active) return;
-  FreeEmptiedResults();  // the last run's, while the scan keeps this thread idle
   const int64_t sliceStart = SearchStepNow();
+  FreeEmptiedResults();  // the last run's, while the scan keeps this thread idle (in the slice)
   int64_t sliceMatches = 0;
   const RegexBudgetScope charged(g_task.budget.get());
   while (g_task.active && !g_task.done) {

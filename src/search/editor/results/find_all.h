@@ -25,7 +25,7 @@ struct EditorSession;
 
 inline constexpr int64_t kFindAllKeepLimit = 1000000;
 inline constexpr int64_t kFindAllSliceMatches = 128;
-inline constexpr int64_t kFindAllMappedSlice = 8192;  // a mapped tab's results moved in at once
+inline constexpr int64_t kFindAllMappedSlice = 4096;  // a mapped tab's results moved in at once
 inline constexpr int64_t kBackgroundSliceMs = 10;
 
 int FindAllMatches(EditorSession* session, int direction);
