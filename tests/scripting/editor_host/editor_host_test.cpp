@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table.h"
 #include "core/buffer/undo_history.h"
 #include "core/document/document_hooks.h"
@@ -84,6 +85,53 @@ TEST_F(EditorHost, AMappedLargeFileIsReadWholeAndNeverEdited) {
   EXPECT_EQ(t_.logGetSeverityCount(&s_, "info"), 0);
   LargeFile_Buffer::Close(s_.largeIndex);
   s_.largeFile.largeFileMode = 0;
+  std::remove(path.c_str());
+}
+
+// A mapped original answers its lines from the bytes where they are well-formed UTF-8: the
+// answers must be what decoding the same text gives, for every kind of break and byte, and
+// after edits that split the original into several stretches.
+TEST_F(EditorHost, MappedOriginalLinesAnswerWhatTheDecodedTextGives) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"ascii lf", "alpha\nbeta\n\ngamma"},
+      {"crlf and lone cr", "one\r\ntwo\rthree\r\n\r\nfour\r"},
+      {"two- three- and four-byte", "caf\xc3\xa9\n\xe2\x82\xac 5\r\n\xf0\x9f\x98\x80 smile\nend"},
+      {"ill-formed bytes", "ok\n\xff\xfe bad\nlead \xe2\x82 cut\nstray \x80\r\nC0 \xc0\xaf\n"},
+      {"surrogate encoded", "\xed\xa0\x80 x\nfine \xc3\xa9"},
+      {"byte order mark", "\xef\xbb\xbfmarked\nsecond"},
+  };
+  const std::string path = QuorvexTest::TempDir() + "/editor_host_mapped_original.txt";
+  // What decoding gives: the line's units up to its LF and CR, as UTF-8.
+  const auto decodedLine = [&](int64_t line) {
+    const int64_t start = DC::GetLineStart(s_.text, line);
+    const int64_t end = line + 1 < DC::GetLineCount(s_.text) ? DC::GetLineStart(s_.text, line + 1) : s_.text.length;
+    std::u16string text = DC::GetText(s_.text, start, end - start);
+    if (!text.empty() && text.back() == u'\n') text.pop_back();
+    if (!text.empty() && text.back() == u'\r') text.pop_back();
+    return Utf16ToUtf8(text);
+  };
+  for (const Case& c : cases) {
+    QuorvexTest::WriteBytes(path, c.bytes);
+    ResetEditorSession(&s_);
+    ASSERT_EQ(DC::InitFromMappedFile(s_.text, path), 1) << c.name;
+    const auto expectDecodedLines = [&](const char* when) {
+      ASSERT_GT(t_.documentGetLineCount(&s_), 1) << c.name;
+      for (int64_t line = t_.documentGetLineCount(&s_) - 1; line >= 0; --line)
+        EXPECT_EQ(t_.documentGetLine(&s_, line), decodedLine(line)) << c.name << when << " line " << line;
+    };
+    expectDecodedLines("");
+    // An insert in the first line and a deletion in the last leave original stretches between.
+    DC::InsertText(s_.text, 1, u"\u00e9+");
+    DC::DeleteRange(s_.text, DC::GetLength(s_.text) - 1, 1);
+    expectDecodedLines(" after edits");
+  }
+  EXPECT_STREQ(t_.documentGetLine(&s_, 0), "m\xc3\xa9+arked");
+  EXPECT_STREQ(t_.documentGetLine(&s_, 1), "secon");
+  ResetEditorSession(&s_);
   std::remove(path.c_str());
 }
 
