@@ -8,7 +8,7 @@
 #include "core/document/editor_session.h"
 #include "core/text/text_decoding.h"
 #include "core/text/text_utf.h"
-#include "platform/os/mapped_file.h"
+#include "scripting/editor_host/mapped_line_bytes.h"
 
 namespace EditorHost {
 
@@ -16,56 +16,12 @@ namespace {
 
 std::string g_lastHostResult;
 
-namespace DC = Document_Core;
-
-// Units [from, to) of the original as the bytes that hold them, when both ends are sequence
-// boundaries (not inside a surrogate pair). False when the pages went away.
-bool OriginalByteRange(const DC::PieceTable& pt, int64_t from, int64_t to, int64_t* byteFrom, int64_t* byteTo) {
-  const unsigned char* bytes = DC::MappedTextBytes(pt);
-  const int64_t count = DC::MappedTextByteCount(pt);
-  if (pt.isAscii) {
-    *byteFrom = std::min(from, count);
-    *byteTo = std::min(to, count);
-    return true;
-  }
-  DC::MappedUnitPos a, z;
-  const bool read = Platform_Files::GuardedMappedRead([&] {
-    a = DC::LocateMappedUnit(bytes, count, pt.checkpoints, false, from, &pt.locateCache);
-    z = DC::LocateMappedUnit(bytes, count, pt.checkpoints, false, to, &pt.locateCache);
-  });
-  if (!read || a.second || z.second) return false;
-  *byteFrom = a.byte;
-  *byteTo = z.byte;
-  return true;
-}
-
-// The fast road of AnswerLine: a line that lies inside one unedited stretch of a mapped UTF-8
-// original is answered from its bytes, with no decoding to UTF-16 and back. Only well-formed
-// UTF-8 takes it (the decoding road turns every ill-formed byte into U+FFFD), so the answer is
-// byte for byte what the decoding road gives. False: take the decoding road.
-bool AnswerMappedLine(const DC::PieceTable& pt, int64_t start, int64_t end) {
-  if (!pt.mapped || end <= start) return false;
-  int64_t pieceStart = 0;
-  size_t index = pt.pieces.FindEndingAtOrAfter(start, pieceStart);
-  if (index >= pt.pieces.size()) return false;
-  const DC::Piece* piece = &pt.pieces[index];
-  if (pieceStart + piece->length == start) {  // ends where the line begins
-    pieceStart += piece->length;
-    if (++index >= pt.pieces.size()) return false;
-    piece = &pt.pieces[index];
-  }
-  if (piece->source != DC::kSourceOriginal || start < pieceStart || end > pieceStart + piece->length) return false;
-  const int64_t from = piece->start + (start - pieceStart);
-  int64_t byteFrom = 0, byteTo = 0;
-  if (!OriginalByteRange(pt, from, from + (end - start), &byteFrom, &byteTo) || byteTo < byteFrom) return false;
-  g_lastHostResult.resize(size_t(byteTo - byteFrom));
-  if (!Platform_Files::CopyMappedBytes(g_lastHostResult.data(), DC::MappedTextBytes(pt) + byteFrom, byteTo - byteFrom))
-    return false;
-  if (!g_lastHostResult.empty() && g_lastHostResult.back() == '\n') g_lastHostResult.pop_back();
-  if (!g_lastHostResult.empty() && g_lastHostResult.back() == '\r') g_lastHostResult.pop_back();
-  return pt.isAscii ||
-         IsValidUtf8Buffer(reinterpret_cast<const unsigned char*>(g_lastHostResult.data()),
-                           int64_t(g_lastHostResult.size()));
+// A line of a mapped original answers its bytes when they are well-formed UTF-8: decoding them
+// to UTF-16 and back gives the same bytes (and turns every ill-formed byte into U+FFFD).
+bool AnswerMappedLine(const Document_Core::PieceTable& pt, int64_t line) {
+  if (!MappedLineBytes(pt, line, g_lastHostResult)) return false;
+  return pt.isAscii || IsValidUtf8Buffer(reinterpret_cast<const unsigned char*>(g_lastHostResult.data()),
+                                         int64_t(g_lastHostResult.size()));
 }
 
 }  // namespace
@@ -81,9 +37,9 @@ const char* AnswerLine(EditorSession* s, int64_t line) {
   if (IsMappedLargeFile(s)) return Answer(GetSessionLine(s, line));
   static std::u16string text;
   const Document_Core::PieceTable& pt = s->text;
+  if (AnswerMappedLine(pt, line)) return g_lastHostResult.c_str();
   const int64_t start = Document_Core::GetLineStart(pt, line);
   const int64_t end = line + 1 < Document_Core::GetLineCount(pt) ? Document_Core::GetLineStart(pt, line + 1) : pt.length;
-  if (AnswerMappedLine(pt, start, end)) return g_lastHostResult.c_str();
   text.clear();
   Document_Core::AppendTextRange(pt, start, end - start, text);
   if (!text.empty() && text.back() == u'\n') text.pop_back();

@@ -268,6 +268,29 @@ TEST_F(EditorHost, SeverityCountsComeFromTheTextOrThePublishedIndex) {
   EXPECT_EQ(t_.logGetSeverityCount(&s_, "INFO"), 1);
 }
 
+// A mapped log is counted from its bytes: the counts its decoded lines give ("ERR" in
+// "Terrible" counts), with CR LF and lone CR breaks, other scripts, ill-formed bytes and an
+// edited line among them.
+TEST_F(EditorHost, SeverityCountsOfAMappedLogAreThoseOfItsText) {
+  const std::string bytes =
+      "2026-01-01 ERROR a\r\n\xc3\xa9t\xc3\xa9 info b\rWARN \xff c\r\nFATAL d ERROR\n\xe2\x82 error e\nTerrible\n"
+      "\xf0\x9f\x98\x80 DEBUG\ntrace\r\n";
+  const std::string path = QuorvexTest::TempDir() + "/editor_host_mapped_levels.log";
+  QuorvexTest::WriteBytes(path, bytes);
+  ResetEditorSession(&s_);
+  ASSERT_EQ(DC::InitFromMappedFile(s_.text, path), 1);
+  const struct {
+    const char* level;
+    int64_t count;
+  } cases[] = {{"ERROR", 3}, {"FATAL", 1}, {"WARN", 1}, {"INFO", 1}, {"DEBUG", 1}, {"TRACE", 1}};
+  for (const auto& c : cases) EXPECT_EQ(t_.logGetSeverityCount(&s_, c.level), c.count) << c.level;
+  DC::InsertText(s_.text, DC::GetLineStart(s_.text, 1), u"FATAL ");
+  EXPECT_EQ(t_.logGetSeverityCount(&s_, "FATAL"), 2);
+  EXPECT_EQ(t_.logGetSeverityCount(&s_, "INFO"), 0);
+  ResetEditorSession(&s_);
+  std::remove(path.c_str());
+}
+
 TEST_F(EditorHost, TheActiveTabIsJsonWithAnEscapedTitle) {
   SetText(u"");
   const std::string id = std::to_string(s_.serials.serialA);
