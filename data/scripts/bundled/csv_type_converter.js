@@ -6,7 +6,8 @@
   let changed = 0, refused = false;
   for (let i = 0; i < count; i++) {
     const line = document.getLine(i);
-    if (line.indexOf('"') >= 0) continue;
+    // Only blanks can change (what trim() removes is what \s matches).
+    if (line.indexOf('"') >= 0 || !/\s/.test(line)) continue;
     const next = line.split(',').map((v) => v.trim()).join(',');
     if (next === line) continue;
     changed++;
