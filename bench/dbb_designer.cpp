@@ -13,8 +13,9 @@
 // BM_DesignerDrag: the window's designer on that layout in a 1024 x 768 window offscreen; a
 // selection of 20 dragged over 1,000 mouse moves through the toolkit (each move redraws) and
 // released (the undo step; the save is scheduled, as the DB Builder window does) and the save
-// then run as its own step. Wall-clock counters max_step_ms, steps_over_16ms (the release and
-// the save included), mean_frame_ms, release_ms, save_ms. BM_DesignerFloor: the same frames
+// then run as its own step: composed on this thread, stored on a worker. Wall-clock counters
+// max_step_ms, steps_over_16ms (the release and the save included), mean_frame_ms, release_ms,
+// save_ms, and store_wait_ms (the worker's store, waited for outside the steps). BM_DesignerFloor: the same frames
 // (the same widget positions) drawn with the drawing calls alone; mean_frame_ms, and
 // ratio_to_floor on the drag.
 #include <benchmark/benchmark.h>
@@ -43,6 +44,7 @@
 #include "dbbuilder/forms/designer/designer_selection.h"
 #include "dbbuilder/forms/layouts/layout_load.h"
 #include "dbbuilder/forms/layouts/layout_save.h"
+#include "dbbuilder/forms/layouts/layout_store_job.h"
 #include "dbbuilder/ui/designer/designer_draw.h"
 #include "dbbuilder/ui/designer/designer_window.h"
 #include "platform/ui/ui_gadgets.h"
@@ -268,7 +270,7 @@ BENCHMARK(BM_DesignerFloor)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_DesignerDrag(benchmark::State& state) {
   const Fixture& f = Shared();
-  double maxStep = 0, bestMean = 1e300, release = 0, save = 0;
+  double maxStep = 0, bestMean = 1e300, release = 0, save = 0, store = 0;
   int64_t over = 0;
   for (auto _ : state) {
     WindowDesigner w(f);
@@ -289,9 +291,14 @@ void BM_DesignerDrag(benchmark::State& state) {
     const double start = NowMs();
     Ui::SimulateMouse(canvas, Ui::Mouse_Release, x0 + w.MoveX(kMoves - 1), y0 + w.MoveY(kMoves - 1));
     release = NowMs() - start;
+    // As the window's save timer does: the layout is composed here and stored on a worker,
+    // whose wait is not a step of this thread.
     const double saveStart = NowMs();
-    if (w.saveAsked) Dbb::SaveLayout(w.d);
+    if (w.saveAsked && !Dbb::StartLayoutStore(w.d)) Dbb::SaveLayout(w.d);
     save = NowMs() - saveStart;
+    const double storeStart = NowMs();
+    Dbb::SettleLayoutStore(w.d);
+    store = NowMs() - storeStart;
     for (const double step : {release, save}) {
       maxStep = std::max(maxStep, step);
       over += step > 16.0;
@@ -304,11 +311,12 @@ void BM_DesignerDrag(benchmark::State& state) {
   state.counters["mean_frame_ms"] = bestMean;
   state.counters["release_ms"] = release;
   state.counters["save_ms"] = save;
+  state.counters["store_wait_ms"] = store;
   if (g_floorMeanMs > 0) state.counters["ratio_to_floor"] = bestMean / g_floorMeanMs;
   std::printf("BM_DesignerDrag: max step %.2f ms, %lld over 16 ms, mean frame %.3f ms (floor %.3f ms, ratio %.2f), "
-              "release %.2f ms, save %.2f ms\n",
+              "release %.2f ms, save %.2f ms (the store's own wait on its worker %.2f ms)\n",
               maxStep, static_cast<long long>(over), bestMean, g_floorMeanMs,
-              g_floorMeanMs > 0 ? bestMean / g_floorMeanMs : 0.0, release, save);
+              g_floorMeanMs > 0 ? bestMean / g_floorMeanMs : 0.0, release, save, store);
 }
 BENCHMARK(BM_DesignerDrag)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 #include "tabular/csv_fields.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "tabular/csv_scan.h"
 
@@ -79,26 +80,33 @@ std::u16string CsvFieldAt(std::u16string_view line, std::u16string_view delimite
   return CsvFieldText(line, start, length, quoted);
 }
 
-int64_t CsvSplitLine(std::u16string_view line, std::u16string_view delimiter, std::vector<std::u16string>& fields) {
-  const char16_t delim = CsvDelimiterChar(delimiter);
+namespace {
+
+// One splitter for both encodings: the delimiter and the quote are whole characters in UTF-16
+// and UTF-8 alike. findQuote(c, end) finds the next quote, findStop(c, end) the next quote or
+// delimiter start (end when none); a UTF-8 delimiter may be several bytes long.
+template <class Char, class FindQuote, class FindStop>
+int64_t SplitQuotedLine(std::basic_string_view<Char> line, size_t delimiterLength,
+                        std::vector<std::basic_string<Char>>& fields, FindQuote findQuote, FindStop findStop) {
+  constexpr Char quote = Char('"');
   size_t count = 0;
-  auto nextField = [&]() -> std::u16string& {
+  auto nextField = [&]() -> std::basic_string<Char>& {
     if (count == fields.size()) fields.emplace_back();
-    std::u16string& field = fields[count++];
+    std::basic_string<Char>& field = fields[count++];
     field.clear();
     return field;
   };
-  std::u16string* field = &nextField();
-  const char16_t* c = line.data();
-  const char16_t* const end = c + line.size();
+  std::basic_string<Char>* field = &nextField();
+  const Char* c = line.data();
+  const Char* const end = c + line.size();
   bool inQuotes = false;
   while (c < end) {
     if (inQuotes) {
-      const char16_t* q = CsvScan::FindOne(c, end, kQuote);
+      const Char* q = findQuote(c, end);
       field->append(c, q);
       if (q == end) break;  // an unterminated quote runs to the end of the line
-      if (q + 1 < end && q[1] == kQuote) {
-        field->push_back(kQuote);
+      if (q + 1 < end && q[1] == quote) {
+        field->push_back(quote);
         c = q + 2;
       } else {
         inQuotes = false;
@@ -106,18 +114,43 @@ int64_t CsvSplitLine(std::u16string_view line, std::u16string_view delimiter, st
       }
       continue;
     }
-    const char16_t* x = CsvScan::FindEither(c, end, delim, kQuote);
+    const Char* x = findStop(c, end);
     field->append(c, x);
     if (x == end) break;
-    if (*x == kQuote) {
+    if (*x == quote) {
       inQuotes = true;  // anywhere in the field, unlike the locator
+      c = x + 1;
     } else {
       field = &nextField();
+      c = x + delimiterLength;
     }
-    c = x + 1;
   }
   fields.resize(count);
   return int64_t(count);
+}
+
+}  // namespace
+
+int64_t CsvSplitLine(std::u16string_view line, std::u16string_view delimiter, std::vector<std::u16string>& fields) {
+  const char16_t delim = CsvDelimiterChar(delimiter);
+  return SplitQuotedLine<char16_t>(
+      line, 1, fields, [](const char16_t* c, const char16_t* end) { return CsvScan::FindOne(c, end, kQuote); },
+      [delim](const char16_t* c, const char16_t* end) { return CsvScan::FindEither(c, end, delim, kQuote); });
+}
+
+int64_t CsvSplitLineUtf8(std::string_view line, std::string_view delimiter, std::vector<std::string>& fields) {
+  if (delimiter.empty()) delimiter = ",";
+  return SplitQuotedLine<char>(
+      line, delimiter.size(), fields,
+      [](const char* c, const char* end) {
+        const char* q = static_cast<const char*>(memchr(c, '"', size_t(end - c)));
+        return q ? q : end;
+      },
+      [delimiter](const char* c, const char* end) {
+        while (c < end && *c != '"' && !(*c == delimiter[0] && std::string_view(c, size_t(end - c)).starts_with(delimiter)))
+          ++c;
+        return c;
+      });
 }
 
 int64_t CsvSplitLineCopy(std::u16string_view line, std::u16string_view delimiter,

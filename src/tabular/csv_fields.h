@@ -47,6 +47,9 @@ std::u16string CsvFieldAt(std::u16string_view line, std::u16string_view delimite
 int64_t CsvSplitLine(std::u16string_view line, std::u16string_view delimiter, std::vector<std::u16string>& fields);
 int64_t CsvSplitLineCopy(std::u16string_view line, std::u16string_view delimiter,
                          std::vector<std::u16string>& fields);
+// The same split over UTF-8 bytes with the delimiter character in UTF-8 (one or more bytes;
+// "," when empty): the fields are those CsvSplitLine gives for the decoded line, in UTF-8.
+int64_t CsvSplitLineUtf8(std::string_view line, std::string_view delimiter, std::vector<std::string>& fields);
 
 // The value as it is written into a delimited line: quoted (quotes doubled) only when it holds
 // the delimiter character, a quote, a line feed or a carriage return; an empty value stays empty.

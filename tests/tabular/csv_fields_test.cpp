@@ -145,6 +145,7 @@ TEST(CsvFields, SplitsLines) {
       {"x;y;z", ";", {"x", "y", "z"}},
       {"x,y", "", {"x", "y"}},
       {"\xC3\xA9,\xF0\x9F\x98\x80", ",", {"\xC3\xA9", "\xF0\x9F\x98\x80"}},
+      {"a\xC2\xA7\"b\xC2\xA7\"\xC2\xA7\xC2\xA7" "c", "\xC2\xA7", {"a", "b\xC2\xA7", "", "c"}},  // a two-byte delimiter
   };
   std::vector<std::u16string> fields = {u"left over", u"from before", u"x", u"y", u"z"};
   for (const auto& c : cases) {
@@ -156,6 +157,9 @@ TEST(CsvFields, SplitsLines) {
     std::vector<std::u16string> copy;
     EXPECT_EQ(CsvSplitLineCopy(U(c.line), U(c.delimiter), copy), int64_t(c.fields.size()));
     EXPECT_EQ(copy, fields);
+    std::vector<std::string> bytes = {"left over"};
+    EXPECT_EQ(CsvSplitLineUtf8(c.line, c.delimiter, bytes), int64_t(c.fields.size()));
+    EXPECT_EQ(bytes, c.fields);
   }
 }
 

@@ -1,5 +1,6 @@
 // Standard gadgets: texts, states and items, events and their filters, properties, the virtual
 // list's on-demand texts, and the clipboard.
+#include <algorithm>
 #include <set>
 
 #include "platform/ui/ui_clipboard.h"
@@ -71,6 +72,26 @@ TEST_F(UiTest, TextsStatesAndItems) {
   Ui::SetGadgetColor(3, Ui::Color_Back, Ui::Rgb(30, 30, 30));
   EXPECT_EQ(Ui::GetGadgetColor(3, Ui::Color_Back), Ui::Rgb(30, 30, 30));
   EXPECT_EQ(Ui::GetGadgetColor(3, Ui::Color_Front), -1);
+}
+
+TEST_F(UiTest, AColouredGadgetStillLooksDisabled) {
+  ASSERT_EQ(Ui::ButtonGadget(7, {1, -1, 0, 0, 120, 30}, u"WWWW"), 7);
+  Ui::SetGadgetColor(7, Ui::Color_Back, Ui::Rgb(30, 30, 30));
+  Ui::SetGadgetColor(7, Ui::Color_Front, Ui::Rgb(250, 250, 250));
+  // The brightest text pixel of the button's face: the caption's colour.
+  auto brightest = [] {
+    const int img = Ui::GrabGadgetImage(7, Ui::Any);
+    int best = 0;
+    for (int y = 0; y < Ui::ImageHeight(img); ++y)
+      for (int x = 0; x < Ui::ImageWidth(img); ++x) best = std::max(best, Ui::RedOf(Ui::GetImagePixel(img, x, y)));
+    Ui::FreeImage(img);
+    return best;
+  };
+  const int enabled = brightest();
+  Ui::DisableGadget(7, true);
+  const int disabled = brightest();
+  EXPECT_GT(enabled, 200);
+  EXPECT_LT(disabled, enabled - 40) << "the disabled caption is drawn dimmer";
 }
 
 TEST_F(UiTest, ChangesAndClicksBecomeGadgetEvents) {

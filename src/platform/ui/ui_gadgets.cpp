@@ -882,8 +882,17 @@ void SetGadgetColor(int gadget, int kind, int color) {
   if (kind == Color_Back) g->back = color;
   QPalette p = QApplication::palette(w);
   if (g->front >= 0) {
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-      p.setColor(role, ColorFromInt(g->front));
+    // A disabled gadget keeps a dimmed text: halfway to its background (the theme's, when the
+    // gadget has none of its own), so it reads as disabled on any theme.
+    const QColor front = ColorFromInt(g->front);
+    const QColor back = g->back >= 0 ? ColorFromInt(g->back) : p.color(QPalette::Active, QPalette::Window);
+    const QColor dimmed((front.red() + back.red()) / 2, (front.green() + back.green()) / 2,
+                        (front.blue() + back.blue()) / 2);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+      p.setColor(QPalette::Active, role, front);
+      p.setColor(QPalette::Inactive, role, front);
+      p.setColor(QPalette::Disabled, role, dimmed);
+    }
   }
   if (g->back >= 0) {
     for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) p.setColor(role, ColorFromInt(g->back));

@@ -81,7 +81,7 @@ class DelimitedSource final : public ImportSource {
     std::string_view bytes;
     const int got = NextRecord(&bytes);
     if (got <= 0) return got;
-    SplitBytes(bytes, fields);
+    CsvSplitLineUtf8(bytes, delimiterUtf8_, *fields);
     return 1;
   }
 
@@ -97,50 +97,6 @@ class DelimitedSource final : public ImportSource {
     const int got = NextRecord(&bytes);
     if (got > 0) CsvSplitLine(Utf8ToUtf16(bytes), delimiter_, header_);
     return got;
-  }
-
-  // CsvSplitLine over UTF-8: the delimiter and the quote are whole characters in both encodings.
-  void SplitBytes(std::string_view line, std::vector<std::string>* fields) const {
-    size_t count = 0;
-    auto nextField = [&]() -> std::string& {
-      if (count == fields->size()) fields->emplace_back();
-      std::string& field = (*fields)[count++];
-      field.clear();
-      return field;
-    };
-    std::string* field = &nextField();
-    const std::string_view delim = delimiterUtf8_;
-    const char* c = line.data();
-    const char* const end = c + line.size();
-    bool inQuotes = false;
-    while (c < end) {
-      if (inQuotes) {
-        const char* q = static_cast<const char*>(memchr(c, '"', size_t(end - c)));
-        if (!q) q = end;
-        field->append(c, q);
-        if (q == end) break;  // an unterminated quote runs to the end of the line
-        if (q + 1 < end && q[1] == '"') {
-          field->push_back('"');
-          c = q + 2;
-        } else {
-          inQuotes = false;
-          c = q + 1;
-        }
-        continue;
-      }
-      const char* x = c;
-      while (x < end && *x != '"' && !(*x == delim[0] && std::string_view(x, size_t(end - x)).starts_with(delim))) ++x;
-      field->append(c, x);
-      if (x == end) break;
-      if (*x == '"') {
-        inQuotes = true;  // anywhere in the field
-        c = x + 1;
-      } else {
-        field = &nextField();
-        c = x + delim.size();
-      }
-    }
-    fields->resize(count);
   }
 
   // Refills the buffer when it is used up; false at the end (a failed read counts as the end,

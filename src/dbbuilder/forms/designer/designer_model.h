@@ -110,6 +110,7 @@ enum class DesignerCursor {
 };
 
 struct DbbLayoutDesigner;
+struct LayoutStoreJob;
 
 // What the model asks of the window and of the undo history. Each is empty until the window
 // fills it when it creates the designer; an empty one does nothing (and records nothing).
@@ -174,6 +175,8 @@ struct DbbLayoutDesigner {
   // Undo history (oldest first, at most 50) and the steps Undo moved out of it.
   std::vector<DesignerUndoStep> undo_steps, redo_steps;
   DesignerWindowCallbacks calls;
+  // The store running off the GUI thread (layout_store_job.h), until it is settled.
+  std::shared_ptr<LayoutStoreJob> pending_store;
 };
 
 // Layout units to device pixels and back: floor(v * s + 0.5) and floor(v / s + 0.5).

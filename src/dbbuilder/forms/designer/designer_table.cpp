@@ -12,6 +12,7 @@
 #include "dbbuilder/forms/designer/designer_selection.h"
 #include "dbbuilder/forms/layouts/layout_load.h"
 #include "dbbuilder/forms/layouts/layout_save.h"
+#include "dbbuilder/forms/layouts/layout_store_job.h"
 
 namespace Dbb {
 
@@ -100,6 +101,7 @@ void BuildDefaultDesignerLayout(DbbLayoutDesigner* d) {
 
 int64_t SetDesignerTable(DbbLayoutDesigner* d, const std::u16string& table) {
   if (!d) return 0;
+  SettleLayoutStore(d);
   if (d->dirty) SaveLayout(d);
   d->table_name = table;
   d->layout_name = table + (DesignerIsList(*d) ? u" List" : u" Form");

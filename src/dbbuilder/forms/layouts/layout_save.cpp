@@ -6,6 +6,7 @@
 #include "dbbuilder/forms/designer/designer_model.h"
 #include "dbbuilder/forms/layouts/layout_json.h"
 #include "dbbuilder/forms/layouts/layout_json_copy.h"
+#include "dbbuilder/forms/layouts/layout_store_job.h"
 #include "dbbuilder/data/sql/db_access.h"
 
 namespace Dbb {
@@ -192,15 +193,15 @@ void WidgetToJson(nlohmann::ordered_json* target, const DbbDesignerWidget& w) {
   }
 }
 
-int64_t SaveLayout(DbbLayoutDesigner* d) {
-  if (!d || !d->db || d->table_name.empty()) return 0;
+bool ComposeLayoutText(DbbLayoutDesigner* d, std::u16string* text) {
+  if (!d || !d->db || d->table_name.empty()) return false;
   d->error_text.clear();
   d->warning_text.clear();
   const bool list = DesignerIsList(*d);
   if (list) {
     if (d->body_height < 1) {
       d->error_text = u"List layout requires a valid body_band with height > 0";
-      return 0;
+      return false;
     }
     CheckBandBounds(d);
   }
@@ -211,14 +212,27 @@ int64_t SaveLayout(DbbLayoutDesigner* d) {
     ComposeList(*d, &root);
   else
     ComposeForm(*d, &root);
-  const bool stored = SaveDbbLayout(d->db, d->table_name, d->layout_name, d->kind, LayoutJsonPretty(root));
+  *text = LayoutJsonPretty(root);
+  return true;
+}
+
+void ApplyLayoutStoreOutcome(DbbLayoutDesigner* d, bool stored, const std::u16string& reason) {
   if (stored) {
-    d->dirty = 0;
     d->layout_exists = 1;
-  } else {
-    const std::u16string reason = DbErrorMessage(d->db);
-    d->error_text = u"The layout could not be stored" + (reason.empty() ? u"." : u": " + reason);
+    return;
   }
+  d->dirty = 1;
+  d->error_text = u"The layout could not be stored" + (reason.empty() ? u"." : u": " + reason);
+}
+
+int64_t SaveLayout(DbbLayoutDesigner* d) {
+  SettleLayoutStore(d);
+  std::u16string text;
+  if (!ComposeLayoutText(d, &text)) return 0;
+  std::u16string reason;
+  const bool stored = SaveDbbLayout(d->db, d->table_name, d->layout_name, d->kind, text, &reason);
+  if (stored) d->dirty = 0;
+  ApplyLayoutStoreOutcome(d, stored, reason);
   return stored ? 1 : 0;
 }
 

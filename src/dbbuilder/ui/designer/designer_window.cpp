@@ -11,6 +11,7 @@
 #include "dbbuilder/forms/designer/designer_history.h"
 #include "dbbuilder/forms/designer/designer_model.h"
 #include "dbbuilder/forms/designer/designer_table.h"
+#include "dbbuilder/forms/layouts/layout_store_job.h"
 #include "dbbuilder/ui/designer/designer_draw.h"
 #include "platform/ui/ui_desktop.h"
 #include "platform/ui/ui_drawing.h"
@@ -225,6 +226,7 @@ void ResizeDesigner(DbbLayoutDesigner* d, int64_t width, int64_t height) {
 
 void FreeLayoutDesigner(DbbLayoutDesigner* d) {
   if (!d) return;
+  SettleLayoutStore(d);  // the worker's outcome has a model to go to
   for (int64_t* g : {&d->canvas, &d->header_canvas, &d->body_canvas, &d->footer_canvas}) FreeCanvas(g);
   if (Ui::IsFont(int(d->font))) Ui::FreeFont(int(d->font));
   ClearDesignerHistory(d);

@@ -97,11 +97,13 @@ void DrawBox(const GraphTableBox& box, const Screen& s) {
     const GraphBoxColumn& c = box.columns[size_t(i)];
     const int ry = y + header + int(i) * row;
     if (i % 2 == 1) Ui::Box(x + 1, ry, w - 2, row, kStripe);
-    if (c.pk)
-      Ui::DrawText(x + 6, ry + 2, u"[PK]", kPkTag);
-    else if (c.fk)
-      Ui::DrawText(x + 6, ry + 2, u"[FK]", kFkTag);
-    Ui::DrawText(x + 32, ry + 2, c.name, kColumnName);
+    // The name starts at x + 32, or further right when the font draws the tag wider than that.
+    int nameX = x + 32;
+    if (c.pk || c.fk) {
+      const int tagEnd = Ui::DrawText(x + 6, ry + 2, c.pk ? u"[PK]" : u"[FK]", c.pk ? kPkTag : kFkTag);
+      nameX = std::max(nameX, tagEnd + 4);
+    }
+    Ui::DrawText(nameX, ry + 2, c.name, kColumnName);
     if (!c.type.empty()) Ui::DrawText(x + w - 55, ry + 2, AsciiLowerCopy(c.type), kColumnType);
   }
   if (box.column_count > kGraphMaxRows)

@@ -40,19 +40,22 @@ std::u16string Chosen(int combo) {
   return index >= 0 && index < Ui::CountGadgetItems(combo) ? Ui::GetGadgetItemText(combo, int(index)) : u"";
 }
 
+// Labels take the column's whole width up to the next column (a wider fallback font needs it).
+constexpr int kLabelWidth = 205;
+
 void Build(FkDialog& d) {
   const int w = d.window;
-  DbbDialogLabel(w, 20, 20, 180, 18, u"From Table (Child / Foreign Key):");
+  DbbDialogLabel(w, 20, 20, kLabelWidth, 18, u"From Table (Child / Foreign Key):");
   d.childTables = Combo(w, 20, 40);
-  DbbDialogLabel(w, 230, 20, 180, 18, u"From Column:");
+  DbbDialogLabel(w, 230, 20, kLabelWidth, 18, u"From Column:");
   d.childColumns = Combo(w, 230, 40);
-  DbbDialogLabel(w, 20, 80, 180, 18, u"To Table (Parent / Referenced):");
+  DbbDialogLabel(w, 20, 80, kLabelWidth, 18, u"To Table (Parent / Referenced):");
   d.parentTables = Combo(w, 20, 100);
-  DbbDialogLabel(w, 230, 80, 180, 18, u"To Column (PK or UNIQUE):");
+  DbbDialogLabel(w, 230, 80, kLabelWidth, 18, u"To Column (PK or UNIQUE):");
   d.parentColumns = Combo(w, 230, 100);
-  DbbDialogLabel(w, 20, 140, 180, 18, u"ON DELETE Action:");
+  DbbDialogLabel(w, 20, 140, kLabelWidth, 18, u"ON DELETE Action:");
   d.onDelete = Combo(w, 20, 160);
-  DbbDialogLabel(w, 230, 140, 180, 18, u"ON UPDATE Action:");
+  DbbDialogLabel(w, 230, 140, kLabelWidth, 18, u"ON UPDATE Action:");
   d.onUpdate = Combo(w, 230, 160);
   d.create = Ui::ButtonGadget(Ui::Any, Ui::Place{w, -1, 250, 240, 95, 26}, u"Create FK", Ui::Button_Default);
   d.cancel = Ui::ButtonGadget(Ui::Any, Ui::Place{w, -1, 355, 240, 95, 26}, u"Cancel");

@@ -32,16 +32,21 @@ void Place(int64_t gadget, int x, int y, int width, int height) {
 void CreateGadgets(DbbRelationshipGraph* g) {
   const int w = int(g->window);
   g->toolbar = Ui::ContainerGadget(Ui::Any, Ui::Place{w, -1, 0, 0, Ui::WindowWidth(w), kToolbarHeight});
-  if (g->toolbar >= 0) Ui::SetGadgetColor(int(g->toolbar), Ui::Color_Back, DbbRgb(38, 38, 38));
+  if (g->toolbar >= 0) {
+    // The buttons take the bar's colours: light captions on its dark faces (dimmed when disabled).
+    Ui::SetGadgetColor(int(g->toolbar), Ui::Color_Back, DbbRgb(38, 38, 38));
+    Ui::SetGadgetColor(int(g->toolbar), Ui::Color_Front, kDbbDialogText);
+  }
   const int bar = int(g->toolbar);
   const auto button = [w, bar](int x, int width, const std::u16string& text) {
     return Ui::ButtonGadget(Ui::Any, Ui::Place{w, bar, x, 6, width, 26}, text);
   };
-  g->add_button = button(8, 130, u"+ Add Relationship...");
-  g->delete_button = button(144, 130, u"Delete Relationship");
-  g->reset_button = button(280, 100, u"Reset Layout");
-  g->undo_button = button(386, 70, u"Undo");
-  g->redo_button = button(460, 70, u"Redo");
+  // The first caption needs 140 pixels in the fallback font; the rest keep their spacing after it.
+  g->add_button = button(8, 140, u"+ Add Relationship...");
+  g->delete_button = button(154, 130, u"Delete Relationship");
+  g->reset_button = button(290, 100, u"Reset Layout");
+  g->undo_button = button(396, 70, u"Undo");
+  g->redo_button = button(470, 70, u"Redo");
   if (Ui::IsGadget(int(g->delete_button))) Ui::DisableGadget(int(g->delete_button), true);
   g->status_text = DbbDialogLabel(w, 8, Ui::WindowHeight(w) - 20, Ui::WindowWidth(w) - 16, 18, u"");
   g->canvas = Ui::CanvasGadget(Ui::Any, Ui::Place{w, -1, 0, kToolbarHeight, Ui::WindowWidth(w), 100},

@@ -8,6 +8,7 @@
 #include "dbbuilder/forms/designer/designer_model.h"
 #include "dbbuilder/forms/designer/designer_table.h"
 #include "dbbuilder/forms/layouts/layout_save.h"
+#include "dbbuilder/forms/layouts/layout_store_job.h"
 #include "dbbuilder/forms/session/dbb_session.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
 #include "dbbuilder/ui/designer/designer_window.h"
@@ -38,8 +39,23 @@ void OpenDbbDesigner(DbbSession* s) {
 void SaveScheduledDbbDesignerLayout(DbbSession* s) {
   if (s && s->window >= 0) Ui::RemoveWindowTimer(int(s->window), kDbbDesignerSaveTimer);
   DbbLayoutDesigner* d = s ? s->designer : nullptr;
-  if (!d || !d->dirty || !d->db) return;
-  SaveLayout(d);  // a failure keeps the model dirty and its reason in the counter
+  if (!d) return;
+  // The store runs on a worker; the timer comes back until it has ended, then its outcome (a
+  // failure leaves the model dirty and its reason in the counter) is taken in.
+  if (LayoutStorePending(d)) {
+    if (!LayoutStoreEnded(d)) {
+      Ui::AddWindowTimer(int(s->window), kDbbDesignerSaveTimer, kDbbDesignerStorePollMs);
+      return;
+    }
+    SettleLayoutStore(d);
+    UpdateDbbCounter(s);
+    return;
+  }
+  if (!d->dirty || !d->db) return;
+  if (StartLayoutStore(d))
+    Ui::AddWindowTimer(int(s->window), kDbbDesignerSaveTimer, kDbbDesignerStorePollMs);
+  else
+    SaveLayout(d);  // refused or no worker: as before, on this thread
   UpdateDbbCounter(s);
 }
 
@@ -48,6 +64,7 @@ void SyncDbbDesigner(DbbSession* s) {
   if (!d) return;
   const std::u16string table = s->source ? DbbTableSource_TableName(s->source) : u"";
   if (d->db != G_DbbDatabase) {
+    SettleLayoutStore(d);
     d->db = G_DbbDatabase;
     ApplyDesignerSettings(d);
     d->table_name.clear();
@@ -62,6 +79,7 @@ void SyncDbbDesigner(DbbSession* s) {
 
 void LeaveDbbDesigner(DbbSession* s) {
   DbbLayoutDesigner* d = s ? s->designer : nullptr;
+  SettleLayoutStore(d);  // what comes next reads the stored layout
   if (!d || !d->dirty || !d->db) return;
   if (!SaveLayout(d) && !d->error_text.empty())
     ShowDbbMessage(s->window, u"Layout Designer", d->error_text, DbbIcon_Error);
@@ -76,6 +94,7 @@ void DetachDbbDesigner(DbbSession* s) {
 
 void FreeDbbDesigner(DbbSession* s) {
   if (!s || !s->designer) return;
+  SettleLayoutStore(s->designer);
   if (s->designer->dirty && s->designer->db) SaveLayout(s->designer);
   FreeLayoutDesigner(s->designer);
   s->designer = nullptr;

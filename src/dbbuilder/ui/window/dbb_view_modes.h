@@ -17,6 +17,8 @@ namespace Dbb {
 inline constexpr int kDbbQuickFindTimer = 5051;
 // Stores the designer's layout after a drag (the release is drawn first).
 inline constexpr int kDbbDesignerSaveTimer = 5052;
+// How often the save timer looks whether a layout store on its worker has ended.
+inline constexpr int kDbbDesignerStorePollMs = 15;
 inline constexpr int kDbbQuickFindDelayMs = 250;
 
 // 0 grid, 1 form view, 2 designer; nothing when the session is missing or already there.

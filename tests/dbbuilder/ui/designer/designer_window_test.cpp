@@ -7,6 +7,7 @@
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/forms/designer/designer_events.h"
 #include "dbbuilder/forms/designer/designer_model.h"
+#include "dbbuilder/forms/layouts/layout_store_job.h"
 #include "dbbuilder/forms/designer/designer_selection.h"
 #include "dbbuilder/forms/state/dbb_form.h"
 #include "dbbuilder/ui/designer/designer_draw.h"
@@ -251,11 +252,13 @@ TEST_F(DesignerWindow, ADragIsStoredJustAfterItsReleaseIsDrawn) {
   Ui::SimulateMouse(int(canvas), Ui::Mouse_Release, int(first.x) + 45, int(first.y) + 5);
   EXPECT_EQ(d->dirty, 1) << "the release is drawn before the layout is stored";
   EXPECT_TRUE(StoredLayout().empty());
-  for (int i = 0; i < 50 && d->dirty; ++i) {
+  // The timer starts the store on a worker and takes its outcome in when it has ended.
+  for (int i = 0; i < 100 && (d->dirty || LayoutStorePending(d)); ++i) {
     Ui::FlushToolkit();
     if (Ui::WaitWindowEvent(20)) RouteDbbWindowEvent(Ui::CurrentEvent());
   }
   EXPECT_EQ(d->dirty, 0);
+  EXPECT_FALSE(LayoutStorePending(d));
   const std::u16string moved = Utf8ToUtf16(std::to_string(FindDesignerWidget(d, first.id)->x));
   EXPECT_NE(StoredLayout().find(u"\"x\": " + moved), std::u16string::npos);
 

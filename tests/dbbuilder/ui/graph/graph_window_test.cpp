@@ -3,13 +3,18 @@
 // a real database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "dbbuilder/data/meta/schema_introspection.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/forms/graph/graph_events.h"
+#include "dbbuilder/ui/graph/graph_draw.h"
 #include "dbbuilder/ui/graph/graph_window.h"
 #include "dbbuilder/ui/window/dbb_commands.h"
 #include "dbbuilder/ui/window/dbb_window.h"
+#include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_simulate.h"
 #include "platform/ui/ui_windows.h"
@@ -249,5 +254,44 @@ TEST_F(GraphWindow, PansWithTheMiddleButtonAndUndoesADragFromItsButtons) {
 }
 
 TEST_F(GraphWindow, DoesNotOpenWithoutAConnection) { EXPECT_EQ(OpenRelationshipGraph(-1, nullptr, u""), 0); }
+
+}  // namespace
+
+namespace {
+
+// A key column's tag and its name do not touch, also in a font that draws the tag wider than
+// the 26 pixels the layout leaves it.
+TEST(GraphDrawing, AKeyTagLeavesRoomForTheNameInAWideFont) {
+  const int window = Ui::OpenWindow(Ui::Any, 0, 0, 400, 200, u"graph", 0);
+  ASSERT_GE(window, 0);
+  Dbb::DbbRelationshipGraph g;
+  g.canvas = Ui::CanvasGadget(Ui::Any, {window, -1, 0, 0, 400, 200});
+  g.font = Ui::LoadFont(Ui::Any, u"DejaVu Sans", 16);
+  Dbb::GraphTableBox box;
+  box.name = box.display_name = u"t";
+  box.x = box.y = 10;
+  box.height = 100;
+  box.column_count = box.visible_rows = 1;
+  box.columns.push_back({u"IIII", u"INTEGER", 1, 0, u""});
+  g.boxes.push_back(box);
+  Dbb::DrawGraph(&g);
+  const int img = Ui::GrabGadgetImage(int(g.canvas), Ui::Any);
+  ASSERT_GE(img, 0);
+  // In the column's row: the rightmost orange (tag) pixel and the leftmost light grey (name) one.
+  int tagRight = -1, nameLeft = 10000;
+  const int top = 10 + int(Dbb::kGraphHeaderHeight), bottom = top + int(Dbb::kGraphRowHeight) + 6;
+  for (int y = top; y < bottom && y < Ui::ImageHeight(img); ++y)
+    for (int x = 12; x < 200; ++x) {
+      const int c = Ui::GetImagePixel(img, x, y);
+      const int r = Ui::RedOf(c), gr = Ui::GreenOf(c), b = Ui::BlueOf(c);
+      if (r > 150 && r - b > 90) tagRight = std::max(tagRight, x);
+      else if (r > 120 && std::abs(r - b) < 30 && std::abs(r - gr) < 30) nameLeft = std::min(nameLeft, x);
+    }
+  Ui::FreeImage(img);
+  Ui::FreeFont(int(g.font));
+  Ui::CloseWindow(window);
+  ASSERT_GT(tagRight, 0) << "the tag is drawn";
+  EXPECT_LT(tagRight + 2, nameLeft) << "the name starts after the tag";
+}
 
 }  // namespace
