@@ -88,6 +88,20 @@ TEST_F(EditorHost, AMappedLargeFileIsReadWholeAndNeverEdited) {
   std::remove(path.c_str());
 }
 
+// Over a megabyte of lines of many lengths, one longer than 256 KiB, some with non-ASCII text:
+// lines that begin and end in different stretches of what the host copies out of the mapping.
+std::string LongLines() {
+  std::string text;
+  for (int i = 0; i < 9000; ++i) {
+    text += std::to_string(i);
+    text.append(size_t(i * 37 % 211), char('a' + i % 26));
+    if (i % 7 == 0) text += " \xc3\xa9\xe2\x82\xac";
+    text += i % 5 == 0 ? "\r\n" : "\n";
+    if (i == 4000) text.append(300000, 'L').push_back('\n');
+  }
+  return text;
+}
+
 // A mapped original answers its lines from the bytes where they are well-formed UTF-8: the
 // answers must be what decoding the same text gives, for every kind of break and byte, and
 // after edits that split the original into several stretches.
@@ -102,6 +116,7 @@ TEST_F(EditorHost, MappedOriginalLinesAnswerWhatTheDecodedTextGives) {
       {"two- three- and four-byte", "caf\xc3\xa9\n\xe2\x82\xac 5\r\n\xf0\x9f\x98\x80 smile\nend"},
       {"ill-formed bytes", "ok\n\xff\xfe bad\nlead \xe2\x82 cut\nstray \x80\r\nC0 \xc0\xaf\n"},
       {"surrogate encoded", "\xed\xa0\x80 x\nfine \xc3\xa9"},
+      {"lines across the copied stretches", LongLines()},
       {"byte order mark", "\xef\xbb\xbfmarked\nsecond"},
   };
   const std::string path = QuorvexTest::TempDir() + "/editor_host_mapped_original.txt";
@@ -120,8 +135,11 @@ TEST_F(EditorHost, MappedOriginalLinesAnswerWhatTheDecodedTextGives) {
     ASSERT_EQ(DC::InitFromMappedFile(s_.text, path), 1) << c.name;
     const auto expectDecodedLines = [&](const char* when) {
       ASSERT_GT(t_.documentGetLineCount(&s_), 1) << c.name;
-      for (int64_t line = t_.documentGetLineCount(&s_) - 1; line >= 0; --line)
-        EXPECT_EQ(t_.documentGetLine(&s_, line), decodedLine(line)) << c.name << when << " line " << line;
+      const int64_t count = t_.documentGetLineCount(&s_);
+      for (int64_t line = 0; line < count; ++line)
+        ASSERT_EQ(t_.documentGetLine(&s_, line), decodedLine(line)) << c.name << when << " line " << line;
+      for (int64_t line = count - 1; line >= 0; line -= 3)
+        ASSERT_EQ(t_.documentGetLine(&s_, line), decodedLine(line)) << c.name << when << " line " << line;
     };
     expectDecodedLines("");
     // An insert in the first line and a deletion in the last leave original stretches between.
