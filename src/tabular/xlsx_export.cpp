@@ -24,6 +24,7 @@
 #include "tabular/export_rows.h"
 #include "tabular/export_source_file.h"
 #include "tabular/export/export_read_snapshot.h"
+#include "tabular/export/export_row_source.h"
 #include "platform/os/regular_open.h"
 
 namespace {
@@ -330,20 +331,6 @@ int WriteXlsxExport(ExportJob* job) {
     return result;
   };
 
-  const ExportColumns columns = PrepareExportColumns(job);
-  const char16_t delimiter = ExportDelimiter(job);
-  CellRefs refs(columns.count);
-  BufWriter_WriteBytes(&w, kXmlHead);
-  BufWriter_WriteBytes(&w, kSheetStart);
-  BufWriter_WriteBytes(&w, "<sheetData>\n");
-  int64_t rowNumber = 1;
-  if (job->headerFlag) {
-    PutRowStart(&w, refs, rowNumber);
-    for (int64_t i = 0; i < columns.count; ++i) PutTextCell(&w, refs, i, columns.names[size_t(i)]);
-    BufWriter_WriteBytes(&w, "</row>\n");
-    ++rowNumber;
-  }
-
   std::u16string text;
   enum { kFromText, kFromFile, kFromSession } kind;
   std::vector<size_t> lineStarts;  // of the source text, so rows can be picked by number
@@ -360,11 +347,30 @@ int WriteXlsxExport(ExportJob* job) {
       job->errorText = u"Cannot read SourceFilePath: " + Utf8ToUtf16(job->sourcePath);
       return cleanup(0);
     }
-    if (job->headerFlag && file.Next(text) == ExportSourceFile::kTooLong) {
+    // The file's header names the columns as in the text exports; a header the job brings
+    // stands for the file's first line, which is skipped.
+    const bool headerGiven = !job->headerLine.empty();
+    if (!TakeExportFileHeader(job, file)) return cleanup(0);
+    if (headerGiven && job->headerFlag && file.Next(text) == ExportSourceFile::kTooLong) {
       job->errorText = file.TooLongText();
       return cleanup(0);
     }
   }
+
+  const ExportColumns columns = PrepareExportColumns(job);
+  const char16_t delimiter = ExportDelimiter(job);
+  CellRefs refs(columns.count);
+  BufWriter_WriteBytes(&w, kXmlHead);
+  BufWriter_WriteBytes(&w, kSheetStart);
+  BufWriter_WriteBytes(&w, "<sheetData>\n");
+  int64_t rowNumber = 1;
+  if (job->headerFlag) {
+    PutRowStart(&w, refs, rowNumber);
+    for (int64_t i = 0; i < columns.count; ++i) PutTextCell(&w, refs, i, columns.names[size_t(i)]);
+    BufWriter_WriteBytes(&w, "</row>\n");
+    ++rowNumber;
+  }
+
   job->totalRows.store(expected > 0 ? expected : 0, std::memory_order_relaxed);
 
   std::vector<FieldSpan> fields, row;

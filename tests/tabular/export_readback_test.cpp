@@ -257,8 +257,8 @@ void ExportAndReadBack(const std::string& dir, const std::vector<Tricky>& table,
       job.sourceText = source.substr(source.find(u'\n') + 1);
       job.sourceText.pop_back();  // a final LF would give one more, empty row
     }
-    if (!fromFile || f == kXlsx) {
-      job.headerLine = u"label,value,after";  // the workbook writer never reads it from the file
+    if (!fromFile) {  // every writer reads the header from a file itself
+      job.headerLine = u"label,value,after";
       job.headerFlag = 1;
     }
     if (f == kCsv) {
@@ -307,11 +307,7 @@ TEST(ExportReadBack, ALineFeedInsideQuotesStaysInItsValue) {
     SCOPED_TRACE(ext);
     ExportJob job;
     job.sourcePath = dir + "/source.csv";
-    job.targetPath = dir + "/lf." + ext;
-    if (std::string(ext) == "xlsx") {  // the text writers read the header from the file
-      job.headerLine = u"label,value,after";
-      job.headerFlag = 1;
-    }
+    job.targetPath = dir + "/lf." + ext;  // each writer reads the header from the file
     const int32_t identity[] = {0, 1, 2};
     job.columnMap = identity;
     job.columnCount = 3;

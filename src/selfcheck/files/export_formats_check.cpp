@@ -8,6 +8,7 @@
 #include "core/files/path_masks.h"
 #include "platform/os/folders.h"
 #include "selfcheck/common/case_tally.h"
+#include "selfcheck/files/export/export_format_cases.h"
 #include "selfcheck/files/theme_contrast_case.h"
 
 int64_t RunExportFormatsTests(std::string* details) {
@@ -23,14 +24,8 @@ int64_t RunExportFormatsTests(std::string* details) {
   CliPrintLine(banner);
   std::string report = "mode=test-export-formats\r\n";
   CaseTally tally(report);
-  if (G_ExportFormatCasesSlot) {
-    G_ExportFormatCasesSlot(tally, scratch);
-  } else {
-    for (const char* c : {"01", "01B", "02", "03", "04"}) {
-      CliPrintLine(std::string("  [FAIL] Case ") + c + " (not built: the export writers' cases are not in this build)");
-      tally.Count(false);
-    }
-  }
+  RunExportProjectionCases(tally, scratch);
+  RunExportLimitCases(tally, scratch);
   RunThemeContrastCase(tally);
   DeleteDirectoryTree(scratch);
   const int64_t elapsed = ProgramMilliseconds() - start;

@@ -12,6 +12,24 @@
 
 inline constexpr int64_t kExportFileRowLimit = 2147483647;
 
+// A source file's first line as the job's header when the job brings none (a byte-order mark
+// dropped; the header flag set). False when that line is too long (the job's error text says so).
+inline bool TakeExportFileHeader(ExportJob* job, ExportSourceFile& file) {
+  if (!job->headerLine.empty()) return true;
+  std::u16string header;
+  const ExportSourceFile::Step step = file.Next(header);
+  if (step == ExportSourceFile::kTooLong) {
+    job->errorText = file.TooLongText();
+    return false;
+  }
+  if (step == ExportSourceFile::kLine) {
+    if (!header.empty() && header[0] == 0xFEFF) header.erase(0, 1);
+    job->headerLine = std::move(header);
+    job->headerFlag = 1;
+  }
+  return true;
+}
+
 // Where an export's rows come from, one at a time: the job's session rows (through its read
 // snapshot), its source file or its source text. Shared by the writers that stream rows.
 class ExportRowSource {
@@ -27,20 +45,7 @@ class ExportRowSource {
       kind_ = kSession;
     } else if (!job_->sourcePath.empty()) {
       kind_ = kFile;
-      if (!file_.Open(job_->sourcePath, job_->delimiter)) return false;
-      if (job_->headerLine.empty()) {
-        std::u16string header;
-        const ExportSourceFile::Step step = file_.Next(header);
-        if (step == ExportSourceFile::kTooLong) {
-          job_->errorText = file_.TooLongText();
-          return false;
-        }
-        if (step == ExportSourceFile::kLine) {
-          if (!header.empty() && header[0] == 0xFEFF) header.erase(0, 1);
-          job_->headerLine = std::move(header);
-          job_->headerFlag = 1;
-        }
-      }
+      if (!file_.Open(job_->sourcePath, job_->delimiter) || !TakeExportFileHeader(job_, file_)) return false;
     } else {
       kind_ = kText;
     }

@@ -44,7 +44,8 @@ void DetectCsvDelimiter(EditorSession* s) {
   CsvDelimiterScore score;
   for (int64_t line = 0; line < lines; ++line) AddCsvDelimiterSample(score, GetSessionLine(s, line));
   s->table.CsvDelimiter = CandidateText(CsvDelimiterWinner(score));
-  if (s->table.CsvDelimiter == before) return;
+  // Not chosen yet reads as ",": choosing "," first changes nothing a filter or sort was built on.
+  if (s->table.CsvDelimiter == (before.empty() ? u"," : before)) return;
   if (G_CsvDelimiterChangedSlot) G_CsvDelimiterChangedSlot(s);
 }
 

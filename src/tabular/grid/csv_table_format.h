@@ -3,7 +3,8 @@
 // The delimiter is chosen from the first 400 lines among ",", ";", "|" and TAB by a score of
 // lines-containing x 1,000,000 + occurrences; ties keep the earlier candidate. Every reader of
 // cells asks GetSessionDelimiter. A changed choice calls G_CsvDelimiterChangedSlot
-// (tabular_slots.h), which drops the filter, the sort and the grid state the old delimiter made.
+// (tabular_slots.h), which drops the filter, the sort and the grid state the old delimiter made;
+// a delimiter not chosen yet reads as ",", so a first choice of "," is no change.
 // GUI thread only.
 #pragma once
 

@@ -69,6 +69,10 @@ TEST_F(GridFixture, OnlyAChangedChoiceCallsTheDelimiterSlot) {
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(GetSessionDelimiter(fresh), u"|");
   EXPECT_EQ(calls, 2);
+  // "," is how a delimiter not chosen yet reads, so choosing it first drops no view built on it.
+  EditorSession* comma = Plain(u"id,val\n1,10");
+  EXPECT_EQ(GetSessionDelimiter(comma), u",");
+  EXPECT_EQ(calls, 2);
 }
 
 TEST_F(GridFixture, CsvPathsByExtension) {
