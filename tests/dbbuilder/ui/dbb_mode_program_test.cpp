@@ -48,9 +48,14 @@ TEST(DbbModeProgram, ATerminateSignalClosesTheWindowAndTheDatabase) {
   ASSERT_TRUE(Dbb::CreateDbbSchema(db, u"1.0.0"));
   ASSERT_EQ(Dbb::DbExec(db, u"CREATE TABLE items(id INTEGER PRIMARY KEY, name TEXT);"), 0);
   Dbb::DbClose(db);
-  // Offscreen: nobody sees the window, the signal ends it.
-  const int code = RunIn(cwd, "QT_QPA_PLATFORM=offscreen timeout --preserve-status -s TERM 4 '" +
-                                std::string(QUORVEX_BIN_DIR) + "/quorvex-db' shop.sqlite > out.txt 2> err.txt < /dev/null");
+  // Offscreen: nobody sees the window, the signal ends it. The signal is sent once the database
+  // is open (its lock marker exists), by when the handler is in place however slow the start on a
+  // busy machine; a program that does not end within 60 s after it is killed outright.
+  const int code = RunIn(cwd, "QT_QPA_PLATFORM=offscreen '" + std::string(QUORVEX_BIN_DIR) +
+                                  "/quorvex-db' shop.sqlite > out.txt 2> err.txt < /dev/null & p=$!; "
+                                  "i=0; while [ ! -e shop.sqlite.lock ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done; "
+                                  "kill -TERM $p; (sleep 60; kill -KILL $p) > /dev/null 2>&1 & w=$!; "
+                                  "wait $p; c=$?; kill $w 2>/dev/null; exit $c");
   EXPECT_EQ(code, 0) << Read(cwd + "/err.txt");
   EXPECT_TRUE(std::filesystem::exists(cwd + "/shop.sqlite"));
   EXPECT_FALSE(std::filesystem::exists(cwd + "/shop.sqlite.lock"));
