@@ -119,15 +119,23 @@ bool Utf8PlainTest(const FindTextMatcher& m, const unsigned char* bytes, int64_t
   return TextTest(m, Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes + from), size_t(to - from))));
 }
 
-bool RawSearch(const FindTextMatcher& m, const unsigned char* bytes, int64_t length, bool hasZeroByte) {
-  auto has = [&](const std::string& needle) {
-    return FindBytes(bytes, length, reinterpret_cast<const unsigned char*>(needle.data()), int64_t(needle.size()),
-                     m.CaseSensitive) >= 0;
-  };
-  if (has(m.Utf8Bytes)) return true;
+// The raw search for the text's UTF-8 bytes: the prepared literal's SIMD scan where it compares
+// exactly those bytes, else the plain byte search.
+bool RawUtf8Search(const FindTextMatcher& m, const unsigned char* bytes, int64_t length) {
+  if (m.RawUtf8Literal) {
+    int64_t end = 0;
+    return FindByteLiteral(m.Literal, bytes, 0, length, 0, length, &end) >= 0;
+  }
+  return FindBytes(bytes, length, reinterpret_cast<const unsigned char*>(m.Utf8Bytes.data()),
+                   int64_t(m.Utf8Bytes.size()), m.CaseSensitive) >= 0;
+}
+
+bool RawSearch(const FindTextMatcher& m, const unsigned char* bytes, int64_t length) {
+  if (RawUtf8Search(m, bytes, length)) return true;
   // The UTF-16 bytes of most texts hold a zero byte, which most buffers do not.
-  if (!hasZeroByte && m.Utf16Bytes.find('\0') != std::string::npos) return false;
-  return has(m.Utf16Bytes);
+  if (m.Utf16Bytes.find('\0') != std::string::npos && ZeroByteEnd(bytes, length) == length) return false;
+  return FindBytes(bytes, length, reinterpret_cast<const unsigned char*>(m.Utf16Bytes.data()),
+                   int64_t(m.Utf16Bytes.size()), m.CaseSensitive) >= 0;
 }
 
 bool ReadableAnsiAsAscii(uint32_t codePage) { return codePage == 1251 || codePage == 1252; }
@@ -148,6 +156,9 @@ void PrepareFindText(std::u16string_view text, bool caseSensitive, bool wholeWor
   }
   m.Literal = ByteLiteral{};
   if (!useRegex && !text.empty()) PrepareByteLiteral(text, caseSensitive ? 1 : 0, m.Literal);
+  // Case-sensitive and fixed, the literal is exactly the UTF-8 bytes: its scan is the raw one.
+  m.RawUtf8Literal = caseSensitive && m.Literal.usable && !m.Literal.never && m.Literal.fixedBytes &&
+                     m.Literal.bytes == m.Utf8Bytes;
   m.Regex.reset();
   if (useRegex && !text.empty()) {
     auto regex = std::make_unique<ByteRegex>();
@@ -180,7 +191,7 @@ int RawBufferDecision(const FindTextMatcher& m, const unsigned char* bytes, int6
   if (!bytes || length <= 0) return 0;
   if (m.UseRegex) return m.Regex ? -1 : 0;
   if (!m.RawIsSuperset && m.WholeWord) return -1;
-  const bool rawHit = RawSearch(m, bytes, length, ZeroByteEnd(bytes, length) < length);
+  const bool rawHit = RawSearch(m, bytes, length);
   if (m.RawIsSuperset && !rawHit) return 0;
   if (w.Bom != FindBom_None) return -1;  // a marked file answers from its decoded text alone
   return rawHit && !m.WholeWord ? 1 : -1;

@@ -177,6 +177,25 @@ TEST(FindFilesText, PlainWholeWordEncodingsAndZeroBytes) {
            {"", u"x", false, false},
        })
     EXPECT_EQ(Contains(c.bytes, c.text, false, c.ww), c.found) << c.bytes;
+  // Case-sensitive: the raw literal scan answers what the decoded texts would, to the buffer's edges.
+  for (const Case& c : std::initializer_list<Case>{
+           {"needle", u"needle", false, true},
+           {"needlexx", u"needle", false, true},
+           {"xxneedle", u"needle", false, true},
+           {"xxneedl", u"needle", false, false},
+           {"a Needle", u"needle", false, false},
+           {"\xfd\xfe\xff needle", u"needle", false, true},
+           {"\xd0\xb6\xd1\x91\xd0\xbb\xd1\x82\xd1\x8b\xd0\xb9", u"жёлтый", false, true},
+           {"\xd0\xb6\xd1\x91\xd0\xbb\xd1\x82\xd1\x8b\xd0\xb9", u"Жёлтый", false, false},
+           {Utf16Le(u"Привет", false), u"Привет", false, true},
+           {Utf16Le(u"Привет", false), u"привет", false, false},
+           {Utf16Le(u"a Log", true), u"Log", false, true},
+           {cp1251, u"Привет", false, true},
+           {cp1251, u"привет", false, false},
+           {std::string("head\0 the needle", 16), u"needle", false, true},
+           {"\xFF\xFElog", u"log", false, false},
+       })
+    EXPECT_EQ(Contains(c.bytes, c.text, true, c.ww), c.found) << c.bytes;
   // A UTF-16 file with its mark answers from its UTF-16 text alone.
   EXPECT_FALSE(Contains("\xFF\xFElog", u"log"));
   EXPECT_TRUE(Contains("Case", u"Case", true));
@@ -236,9 +255,11 @@ TEST_F(FindFilesTest, MatchesAcrossWindowEdgesOfALargeFile) {
       std::string around(128 * 1024, ' ');
       around.replace(size_t(64 * 1024 - before), c.bytes.size(), c.bytes);
       const std::string path = SparseFile(dir, 100LL << 20, kFindWindowBytes - 64 * 1024, around);
-      FindTextMatcher m;
-      PrepareFindText(c.text, false, c.wholeWord, false, m);
-      EXPECT_TRUE(FileContainsText(m, path, -1)) << c.bytes << " " << before;
+      for (bool caseSensitive : {false, true}) {
+        FindTextMatcher m;
+        PrepareFindText(c.text, caseSensitive, c.wholeWord, false, m);
+        EXPECT_TRUE(FileContainsText(m, path, -1)) << c.bytes << " " << before << " " << caseSensitive;
+      }
     }
   }
   FindTextMatcher m;
