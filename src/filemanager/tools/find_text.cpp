@@ -156,9 +156,14 @@ void PrepareFindText(std::u16string_view text, bool caseSensitive, bool wholeWor
   }
   m.Literal = ByteLiteral{};
   if (!useRegex && !text.empty()) PrepareByteLiteral(text, caseSensitive ? 1 : 0, m.Literal);
-  // Case-sensitive and fixed, the literal is exactly the UTF-8 bytes: its scan is the raw one.
-  m.RawUtf8Literal = caseSensitive && m.Literal.usable && !m.Literal.never && m.Literal.fixedBytes &&
-                     m.Literal.bytes == m.Utf8Bytes;
+  // A fixed literal compares its bytes as FindBytes does (exactly, or up to ASCII case): where
+  // they are the text's UTF-8 bytes, its scan is the raw one.
+  const auto sameBytes = [caseSensitive](char a, char b) {
+    return caseSensitive ? a == b : FoldAscii(static_cast<unsigned char>(a)) == FoldAscii(static_cast<unsigned char>(b));
+  };
+  m.RawUtf8Literal = m.Literal.usable && !m.Literal.never && m.Literal.fixedBytes &&
+                     std::equal(m.Literal.bytes.begin(), m.Literal.bytes.end(), m.Utf8Bytes.begin(),
+                                m.Utf8Bytes.end(), sameBytes);
   m.Regex.reset();
   if (useRegex && !text.empty()) {
     auto regex = std::make_unique<ByteRegex>();

@@ -164,6 +164,10 @@ TEST(FindFilesText, PlainWholeWordEncodingsAndZeroBytes) {
            {"log\xc3\xa9", u"log", true, false},
            {"catalog", u"log", false, true},
            {"A LOG", u"log", false, true},
+           {"xxNEEDLE", u"needle", false, true},
+           {"NeedleXx", u"needle", false, true},
+           {"xxNEEDL", u"needle", false, false},
+           {"\xe2\x84\xaa" "ey", u"key", false, true},  // the Kelvin sign lowers to "k"
            {Utf16Le(u"a log file", true), u"LOG", true, true},
            {Utf16Le(u"a log file", false), u"log", true, true},
            {Utf16Le(u"Привет", false), u"привет", false, true},
