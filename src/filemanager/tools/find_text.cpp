@@ -119,23 +119,30 @@ bool Utf8PlainTest(const FindTextMatcher& m, const unsigned char* bytes, int64_t
   return TextTest(m, Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes + from), size_t(to - from))));
 }
 
-// The raw search for the text's UTF-8 bytes: the prepared literal's SIMD scan where it compares
-// exactly those bytes, else the plain byte search.
-bool RawUtf8Search(const FindTextMatcher& m, const unsigned char* bytes, int64_t length) {
+// Whether the text's UTF-8 bytes begin in [from, limit) of the buffer: the prepared literal's
+// SIMD scan where it compares exactly those bytes, else the plain byte search.
+bool RawUtf8Search(const FindTextMatcher& m, const unsigned char* bytes, int64_t length, int64_t from, int64_t limit) {
   if (m.RawUtf8Literal) {
     int64_t end = 0;
-    return FindByteLiteral(m.Literal, bytes, 0, length, 0, length, &end) >= 0;
+    return FindByteLiteral(m.Literal, bytes, 0, length, from, limit, &end) >= 0;
   }
-  return FindBytes(bytes, length, reinterpret_cast<const unsigned char*>(m.Utf8Bytes.data()),
-                   int64_t(m.Utf8Bytes.size()), m.CaseSensitive) >= 0;
+  const int64_t n = int64_t(m.Utf8Bytes.size());
+  return FindBytes(bytes + from, std::min(length, limit + n - 1) - from,
+                   reinterpret_cast<const unsigned char*>(m.Utf8Bytes.data()), n, m.CaseSensitive) >= 0;
 }
 
 bool RawSearch(const FindTextMatcher& m, const unsigned char* bytes, int64_t length) {
-  if (RawUtf8Search(m, bytes, length)) return true;
-  // The UTF-16 bytes of most texts hold a zero byte, which most buffers do not.
-  if (m.Utf16Bytes.find('\0') != std::string::npos && ZeroByteEnd(bytes, length) == length) return false;
-  return FindBytes(bytes, length, reinterpret_cast<const unsigned char*>(m.Utf16Bytes.data()),
-                   int64_t(m.Utf16Bytes.size()), m.CaseSensitive) >= 0;
+  // The UTF-16 bytes of most texts hold a zero byte, which most buffers do not. The buffer is
+  // looked at for both in chunks that stay in cache, so the zero-byte test reads no memory twice.
+  constexpr int64_t kChunk = 64 * 1024;
+  bool zeroSeen = m.Utf16Bytes.find('\0') == std::string::npos;  // or not needed
+  for (int64_t from = 0; from < length; from += kChunk) {
+    const int64_t limit = std::min(length, from + kChunk);
+    if (RawUtf8Search(m, bytes, length, from, limit)) return true;
+    if (!zeroSeen) zeroSeen = std::memchr(bytes + from, 0, size_t(limit - from)) != nullptr;
+  }
+  return zeroSeen && FindBytes(bytes, length, reinterpret_cast<const unsigned char*>(m.Utf16Bytes.data()),
+                               int64_t(m.Utf16Bytes.size()), m.CaseSensitive) >= 0;
 }
 
 bool ReadableAnsiAsAscii(uint32_t codePage) { return codePage == 1251 || codePage == 1252; }

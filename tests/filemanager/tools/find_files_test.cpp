@@ -234,6 +234,26 @@ TEST(FindFilesText, PlainWholeWordEncodingsAndZeroBytes) {
   EXPECT_FALSE(FindTextTooLong(std::u16string(1024 * 1024, u'a'), true));
 }
 
+// The raw searches step through a buffer in 64 KiB pieces: a text across a piece edge, and a
+// UTF-16 text whose buffer holds its first zero byte pieces later, are still found.
+TEST(FindFilesText, RawSearchesReachAcrossTheirInnerSteps) {
+  for (bool caseSensitive : {false, true}) {
+    for (int64_t edge : {int64_t(64 * 1024), int64_t(128 * 1024)}) {
+      for (int64_t before : {int64_t(1), int64_t(3), int64_t(5)}) {
+        std::string bytes(200 * 1024, 'x');
+        bytes.replace(size_t(edge - before), 6, "needle");
+        EXPECT_TRUE(Contains(bytes, u"needle", caseSensitive)) << edge << " " << before;
+        bytes.replace(size_t(edge - before), 6, "needl.");
+        EXPECT_FALSE(Contains(bytes, u"needle", caseSensitive)) << edge << " " << before;
+      }
+    }
+    std::string wide(200 * 1024, 'x');
+    const std::string text = Utf16Le(u"wide", false);
+    wide.replace(size_t(150 * 1024), text.size(), text);
+    EXPECT_TRUE(Contains(wide, u"wide", caseSensitive));
+  }
+}
+
 // A sparse file with `bytes` written at `offset`.
 std::string SparseFile(const std::string& dir, int64_t size, int64_t offset, const std::string& bytes) {
   const std::string path = dir + "/big.bin";
