@@ -1,6 +1,6 @@
 // The DB Builder form view in a 1024 x 768 window offscreen, beside the sqlite3 shell.
 //
-//   bench_dbb_forms [--db=F] [--parents=N] [--rows=M] [benchmark flags]
+//   bench_dbb_forms [--db=F] [--parents=N] [--rows=M] [--lines=L] [benchmark flags]
 //
 // Without --db (or when F is not there) a database is made: table parent (id, name) of N rows
 // (default 10,000,000, about 200 MB), table wide of 128 columns of which four are foreign keys
@@ -25,19 +25,31 @@
 //   the event loop's repaints: record_ms (the form's own time per record).
 // BM_ExprFloor: the same expressions compiled once and evaluated for the same 2,000 records
 //   without controls: mean_record_ms, and ratio = the layout form's record_ms / mean_record_ms.
+// BM_PortalsNext: an orders form (a field and two portals of order_lines, stored as a layout) over
+//   a child table of L lines (--lines, default 4,000,000, about 150 MB: 10,000,000 would not fit
+//   the disk; an index on the foreign key), 2,000 "Next >" clicks: max_step_ms, steps_over_16ms,
+//   count_settle_ms (the mean time from a click until both portals' counts are known), beside
+//   the sqlite3 shell counting the same 2,000 orders' lines (`sqlite3 F "SELECT count(*) FROM
+//   order_lines WHERE order_id = K"` per order, best of 3): shell_count_ms per count and ratio
+//   (count_settle_ms / shell_count_ms: both portals' counts against one shell count), and
+//   shell_query_ms, the same counts in one shell run (the query without the start).
+// BM_RelatedPanelNext: the default form of orders, whose related panel lists order_lines, the
+//   same clicks and counters beside one shell count per click.
 // Goals: build <= 100 ms whatever the parents' size and below one count; no step over 16 ms;
 // the commit no slower than the shell's replay; the layout form's record at most twice the
-// floor, and one log line for the broken rule.
+// floor, and one log line for the broken rule; each portal's count no slower than the shell's.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -54,6 +66,7 @@
 #include "dbbuilder/data/expr/expr_template.h"
 #include "dbbuilder/data/expr/expr_tree.h"
 #include "dbbuilder/data/foundset/found_set.h"
+#include "dbbuilder/data/meta/relationships.h"
 #include "dbbuilder/data/meta/meta_schema.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_statement.h"
@@ -468,6 +481,147 @@ void BM_ExprFloor(benchmark::State& state) {
   state.counters["ratio"] = perRecord > 0 ? g_layoutRecordMs / perRecord : 0;
 }
 
+// The orders database of BM_PortalsNext and BM_RelatedPanelNext, made on first use beside the
+// main one: orders of 50 lines each, the lines of an order spread over the table.
+constexpr int64_t kLinesPerOrder = 50;
+int64_t g_lines = 4'000'000;
+std::string g_ordersDb, g_portalLayout;
+
+std::u16string U16(const std::string& s) { return Utf8ToUtf16(s); }
+
+bool MakeOrdersDatabase() {
+  if (!g_ordersDb.empty()) return !g_portalLayout.empty();
+  g_ordersDb = g_dir + "/orders.sqlite";
+  const int64_t orders = std::max<int64_t>(kNextClicks + 1, g_lines / kLinesPerOrder);
+  auto series = [](int64_t n) {
+    return "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " + std::to_string(n) + ") ";
+  };
+  std::printf("making %lld orders and %lld lines in %s ...\n", static_cast<long long>(orders),
+              static_cast<long long>(g_lines), g_ordersDb.c_str());
+  if (!RunFixtureScript(g_ordersDb,
+                        "CREATE TABLE orders (id INTEGER PRIMARY KEY, ref TEXT);"
+                        "CREATE TABLE order_lines (id INTEGER PRIMARY KEY, order_id INTEGER NOT NULL REFERENCES orders (id),"
+                        " product TEXT, qty INTEGER, price REAL);" +
+                            series(orders) + "INSERT INTO orders SELECT x, 'O' || x FROM c;" + series(g_lines) +
+                            "INSERT INTO order_lines SELECT x, 1 + (x - 1) % " + std::to_string(orders) +
+                            ", 'item ' || (x % 991), 1 + x % 9, 0.5 + (x % 200) FROM c;"
+                            "CREATE INDEX order_lines_order ON order_lines (order_id);"))
+    return false;
+  sqlite3* db = nullptr;
+  if (Dbb::DbOpen(U16(g_ordersDb), false, &db) != 0) return false;
+  std::vector<Dbb::DbbRelationship> rels;
+  std::u16string relId;
+  if (Dbb::CreateDbbSchema(db, u"1.0.0") && Dbb::SyncFromSchema(db) && Dbb::LoadRelationships(db, rels))
+    for (const Dbb::DbbRelationship& r : rels)
+      if (r.from_table == u"order_lines" && r.to_table == u"orders") relId = r.rel_id;
+  Dbb::DbClose(db);
+  if (relId.empty()) return false;
+  std::string widgets = "{\"id\": \"ref\", \"binding\": \"ref\", \"x\": 10, \"y\": 10}";
+  for (int i = 0; i < 2; ++i)
+    widgets += ", {\"type\": \"portal\", \"rel_id\": \"" + Utf16ToUtf8(relId) + "\", \"x\": 10, \"y\": " +
+               std::to_string(50 + 220 * i) + ", \"width\": 600, \"height\": 200, \"sort_column\": \"id\"}";
+  g_portalLayout = "{\"canvas_w\": 800, \"widgets\": [" + widgets + "]}";
+  return true;
+}
+
+// Stores or removes the orders form's layout (no layout: the default form with its panel).
+bool SetOrdersLayout(bool stored) {
+  sqlite3* db = nullptr;
+  if (Dbb::DbOpen(U16(g_ordersDb), false, &db) != 0) return false;
+  bool ok = Dbb::DbExec(db, u"DELETE FROM _dbb_layouts WHERE layout_id = 'bench_orders';") == 0;
+  if (ok && stored) {
+    Dbb::DbStatement add(db, u"INSERT INTO _dbb_layouts (layout_id, table_name, layout_name, kind, layout_def_json)"
+                             u" VALUES ('bench_orders', 'orders', 'Orders', 'form', ?);",
+                         {U16(g_portalLayout)});
+    ok = add.ok() && add.Run();
+  }
+  Dbb::DbClose(db);
+  return ok;
+}
+
+// The sqlite3 shell counting the lines of each order the clicks show (orders 2 ... 2,001), best
+// of 3: perCallMs a shell run per order (what a user would type), perQueryMs all counts in one
+// run (the query alone). 0 when the shell failed.
+struct ShellCounts {
+  double perCallMs = 0, perQueryMs = 0;
+};
+ShellCounts ShellCountMs() {
+  const std::string db = BenchMain::ShellQuoted(g_ordersDb);
+  const std::string keys = "$(seq 2 " + std::to_string(kNextClicks + 1) + ")";
+  const BenchMain::ToolRuns calls = BenchMain::BestOfThree(
+      "for k in " + keys + "; do sqlite3 " + db + " \"SELECT count(*) FROM order_lines WHERE order_id = $k\" || exit 1; done");
+  const BenchMain::ToolRuns batch = BenchMain::BestOfThree(
+      "for k in " + keys + "; do echo \"SELECT count(*) FROM order_lines WHERE order_id = $k;\"; done | sqlite3 " + db);
+  ShellCounts out;
+  if (calls.succeeded && calls.bestMs > 0) out.perCallMs = calls.bestMs / kNextClicks;
+  if (batch.succeeded && batch.bestMs > 0) out.perQueryMs = batch.bestMs / kNextClicks;
+  return out;
+}
+
+// The clicks of BM_PortalsNext and BM_RelatedPanelNext: each step to its settled window, and the
+// time until the related sources' counts are known.
+void RelatedNext(benchmark::State& state, bool portals) {
+  if (!MakeOrdersDatabase() || !SetOrdersLayout(portals)) return state.SkipWithError("the orders database was not made");
+  const ShellCounts shell = ShellCountMs();
+  const std::string mainDb = g_db;
+  g_db = g_ordersDb;
+  const Window w = OpenOn(u"orders");
+  g_db = mainDb;
+  if (!Shows(w, u"orders")) {
+    CloseAll();
+    return state.SkipWithError("the window did not open on table orders");
+  }
+  Dbb::SetDbbViewMode(1, w.session);
+  Pump();
+  Dbb::DbbForm* form = w.session->form;
+  std::vector<Dbb::DbbTableSource*> related;
+  if (form && portals)
+    for (const Dbb::DbbFormPortal& p : form->portals) related.push_back(p.source);
+  if (form && !portals) related.push_back(form->related_source);
+  const size_t wanted = portals ? 2 : 1;
+  if (related.size() != wanted || std::count(related.begin(), related.end(), nullptr) > 0) {
+    CloseAll();
+    return state.SkipWithError("the form has not the related grids it should");
+  }
+  auto settled = [&related] {
+    for (Dbb::DbbTableSource* s : related)
+      if (Dbb::DbbTableSource_IsCounting(s)) return false;
+    return true;
+  };
+  double worst = 0, settleTotal = 0;
+  int64_t over = 0, lines = 0;
+  for (auto _ : state)
+    for (int i = 0; i < kNextClicks; ++i) {
+      const double t0 = NowMs();
+      Ui::SimulateMouse(form->next_button, Ui::Mouse_Click, 5, 5);
+      Pump();
+      const double step = NowMs() - t0;
+      while (!settled()) {
+        Ui::WaitWindowEvent(1);
+        if (Ui::CurrentEvent().kind != Ui::Ev_None) Dbb::RouteDbbWindowEvent(Ui::CurrentEvent());
+      }
+      settleTotal += NowMs() - t0;
+      worst = std::max(worst, step);
+      over += step > 16.0;
+      lines += Dbb::DbbTableSource_RowCount(related.front());
+    }
+  const int64_t row = form->current_row;
+  CloseAll();
+  SetOrdersLayout(false);
+  if (row < kNextClicks) return state.SkipWithError("the clicks did not move the form");
+  const double settle = settleTotal / kNextClicks;
+  state.counters["max_step_ms"] = worst;
+  state.counters["steps_over_16ms"] = double(over);
+  state.counters["count_settle_ms"] = settle;
+  state.counters["mean_lines"] = double(lines) / kNextClicks;
+  state.counters["shell_count_ms"] = shell.perCallMs;
+  state.counters["shell_query_ms"] = shell.perQueryMs;
+  state.counters["ratio"] = shell.perCallMs > 0 ? settle / shell.perCallMs : 0;
+}
+
+void BM_PortalsNext(benchmark::State& state) { RelatedNext(state, true); }
+void BM_RelatedPanelNext(benchmark::State& state) { RelatedNext(state, false); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -478,6 +632,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--db=", 5) == 0) g_db = argv[i] + 5;
     if (std::strncmp(argv[i], "--parents=", 10) == 0) g_parents = std::max<int64_t>(10, std::atoll(argv[i] + 10));
+    if (std::strncmp(argv[i], "--lines=", 8) == 0) g_lines = std::max<int64_t>(kNextClicks + 1, std::atoll(argv[i] + 8));
     if (std::strncmp(argv[i], "--rows=", 7) == 0) g_rows = std::max<int64_t>(kNextClicks + 1, std::atoll(argv[i] + 7));
   }
   int code = 0;
@@ -504,12 +659,16 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark("BM_Find", BM_Find)->Iterations(3)->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark("BM_LayoutFormNext", BM_LayoutFormNext)->Iterations(1)->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark("BM_ExprFloor", BM_ExprFloor)->Iterations(3)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark("BM_PortalsNext", BM_PortalsNext)->Iterations(1)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark("BM_RelatedPanelNext", BM_RelatedPanelNext)->Iterations(1)->Unit(benchmark::kMillisecond);
       BenchMain::RunBenchmarks(argc, argv);
       CloseAll();
       ShutdownWorkers();
       Ui::SetRequesterHook({});
     }
   }
+  if (!g_ordersDb.empty())
+    for (const char* side : {"", "-wal", "-shm", "-journal", ".lock"}) unlink((g_ordersDb + side).c_str());
   if (made)
     for (const char* side : {"", "-wal", "-shm", "-journal", ".lock"}) unlink((g_db + side).c_str());
   std::error_code ignored;

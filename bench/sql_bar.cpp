@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/document/editor_session.h"
+#include "core/document/settings_record.h"
 #include "core/buffer/piece_table.h"
 #include "core/work/background_op.h"
 #include "logtools/sqlbar/sql_completion_items.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_editor.h"
 #include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_simulate.h"
 #include "platform/ui/ui_windows.h"
 
 namespace {
@@ -42,16 +44,60 @@ void BM_Tokenize(benchmark::State& state) {
 }
 BENCHMARK(BM_Tokenize)->Unit(benchmark::kMicrosecond);
 
-void BM_TokenizeRecolor(benchmark::State& state) {
+void OpenField() {
   Ui::EnsureGuiContext();
   if (!Ui::IsWindow(1)) Ui::OpenWindow(1, 0, 0, 1000, 300, u"Quorvex", Ui::Window_Invisible);
   if (!Ui::IsGadget(89)) Ui::EditorGadget(89, Ui::Place{1, -1, 8, 4, 900, 24});
+  Ui::ShowWindow(1);  // laid out at its size, as in the main window
+  Ui::FlushToolkit();
   InitSqlWordTables();
-  Ui::SetGadgetText(89, LongQuery());
-  for (auto _ : state) RecolorSqlBar(89);
-  state.SetLabel("goal <= 1 ms, a 4 KiB query");
+}
+
+// Letters typed into a name in the middle of a 4 KiB query and taken out again, in turns; each
+// keystroke recoloured as the field does it, or (for reference) left uncoloured.
+void TypeIntoLongQuery(benchmark::State& state, bool recolor) {
+  OpenField();
+  const std::u16string query = LongQuery();
+  Ui::SetGadgetText(89, query);
+  if (recolor) RecolorSqlBar(89);
+  else Ui::SetEditorColorSpans(89, {}, -1);
+  const int64_t at = int64_t(query.find(u"amount_m")) + 8;
+  bool typed = false;
+  for (auto _ : state) {
+    Ui::SetEditorSelection(89, at, typed ? at + 1 : at);
+    Ui::ReplaceEditorSelection(89, typed ? u"" : u"x");
+    if (recolor) RecolorSqlBar(89);
+    typed = !typed;
+  }
+}
+
+// One keystroke as the field handles it: the edit (the field re-lays out its text), then the
+// tokenizer and the new colour spans.
+void BM_TokenizeRecolor(benchmark::State& state) {
+  TypeIntoLongQuery(state, true);
+  state.SetLabel("goal <= 1 ms, a keystroke in a 4 KiB query");
 }
 BENCHMARK(BM_TokenizeRecolor)->Unit(benchmark::kMicrosecond);
+
+// The same keystroke in a field with no colours: the field's own floor.
+void BM_KeystrokeUncoloured(benchmark::State& state) {
+  TypeIntoLongQuery(state, false);
+  state.SetLabel("for reference");
+}
+BENCHMARK(BM_KeystrokeUncoloured)->Unit(benchmark::kMicrosecond);
+
+// Every unit coloured anew (a theme switch, a pasted query): the field's whole re-layout.
+void BM_RecolorWhole(benchmark::State& state) {
+  OpenField();
+  Ui::SetGadgetText(89, LongQuery());
+  int turn = 0;
+  for (auto _ : state) {
+    AppConfig.Theme.CommandPaletteInputTextColor = (turn++ % 2) ? 0x202020 : 0x303030;
+    RecolorSqlBar(89);
+  }
+  state.SetLabel("every unit of a 4 KiB query, for reference");
+}
+BENCHMARK(BM_RecolorWhole)->Unit(benchmark::kMicrosecond);
 
 void BM_Autocomplete(benchmark::State& state) {
   static TabContext tab;

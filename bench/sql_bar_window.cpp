@@ -1,4 +1,5 @@
-// bench_sql_bar_window [--rows=N] (default 1,500,000: a file under 32 MB, which opens at once)
+// bench_sql_bar_window [--rows=N] (default 1,500,000: a file under 32 MB, which opens at once;
+// a bigger one opens in time slices, mapped, first)
 //
 // The SQL bar end to end in the real main window (offscreen), from Enter in the query field to
 // the outcome in its status text, the loop driven as the program drives it:
@@ -9,7 +10,7 @@
 // stall a user would feel; goal <= 16 ms), and beside it the engine alone on the same statement
 // (build/bench/duckdb_direct, every row fetched), with the ratio (goal <= 1.05). A CSV of
 // id,status,amount is written to a temporary folder and removed at the end. Exits 0 whatever the
-// figures (the machine may be loaded).
+// figures (the machine may be loaded). 10,000,000 rows make a file of about 195 MB.
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,7 +52,7 @@ void WriteCsv(const std::string& path, int64_t rows) {
   out << "id,status,amount\n";
   std::string line;
   for (int64_t i = 0; i < rows; ++i) {
-    line = std::to_string(i) + "," + kStatuses[(i * 3) % 4] + "," + std::to_string((i * 37) % 100000) + "\n";
+    line = std::to_string(i) + "," + kStatuses[(i * 3) % 4] + "," + std::to_string((i * 37) % 10000) + "\n";
     out << line;
   }
 }
@@ -132,6 +133,8 @@ int main(int argc, char** argv) {
   G_EditorWindowSlots.probeRegexEngine();
   G_EditorWindowSlots.findBarBind();
   Ui::ShowWindow(1);
+  // The frame timer drives the time-sliced work (a big file's open, deferred jobs), as at start-up.
+  Ui::AddWindowTimer(1, kTimerFrame, 16);
   EditorSession* blank = CreateEditorSession(&tab);
   tab.activeSession = blank;
   if (Document_Core::OpenFileInNewSession(blank, csv) != 1) return 1;
@@ -154,7 +157,7 @@ int main(int argc, char** argv) {
 
   const std::u16string groupBy =
       u"SELECT status, count(*) AS cnt, sum(amount) AS total FROM current GROUP BY status ORDER BY status";
-  const std::u16string inPlace = u"SELECT * WHERE amount >= 99000";
+  const std::u16string inPlace = u"SELECT * WHERE amount >= 9900";
   RoadRun bestGroup{1e300, 0, ""}, bestInPlace{1e300, 0, ""};
   for (int run = 0; run < 3; ++run) {
     const RoadRun g = RunRoad(groupBy);
@@ -184,7 +187,7 @@ int main(int argc, char** argv) {
   const std::string source = "read_csv('" + csv + "', auto_detect=true, header=true)";
   const double directGroup = DirectBest(
       "SELECT status, count(*) AS cnt, sum(amount) AS total FROM " + source + " GROUP BY status ORDER BY status", folder);
-  const double directFilter = DirectBest("SELECT * FROM " + source + " WHERE amount >= 99000", folder);
+  const double directFilter = DirectBest("SELECT * FROM " + source + " WHERE amount >= 9900", folder);
   std::printf("bench_sql_bar_window: %lld rows, best of 3\n", static_cast<long long>(rows));
   Report("group_by", bestGroup, directGroup);
   Report("in_place", bestInPlace, directFilter);

@@ -101,6 +101,9 @@ void WireScriptHost() {
   f.formAddRelatedRecord = [form](void* p, int messages) {
     return Dbb::DBB_AddRelatedRecord(form(p), nullptr, messages) > 0 ? 1 : 0;
   };
+  f.formRelatedTableSource = [form](void* p) { return Dbb::DbbFormRelatedSource(form(p)); };
+  // The close box's road, later: no script or form code still running sees its form go.
+  f.closeWindow = [](int64_t window) { Dbb::RequestDbbWindowClose(window); };
   f.formSetLayoutName = [form](void* p, const std::u16string& name) { form(p)->layout_name = name; };
   f.formBuildFromLayout = [form](void* p, Dbb::DbbTableSource* source, sqlite3*, const std::u16string& json) {
     return Dbb::DBB_FormWindowWithLayout(form(p), source, json);

@@ -150,6 +150,29 @@ TEST_F(SqlBarWindow, CtrlQShowsTheBarWithTheQueryFieldFocused) {
   EXPECT_EQ(Ui::GetActiveGadget(), 17);
 }
 
+// Closing the bar from its field (Esc, as the window's shortcut delivers it, or the Close
+// button) gives the focus back to the editor: the keys typed next go to the text or the grid.
+TEST_F(SqlBarWindow, ClosingTheBarGivesTheFocusBackToTheEditor) {
+  ASSERT_NE(OpenCsv(), nullptr);
+  Ui::SetActiveGadget(17);
+  Ui::SimulateKey(1, -1, Ui::KeyCtrl | 'Q');
+  Pump();
+  ASSERT_EQ(G_SqlBarVisible, 1);
+  ASSERT_EQ(Ui::GetActiveGadget(), kField);
+  Ui::SimulateKey(1, kField, Ui::VK_Escape);
+  Pump();
+  EXPECT_EQ(G_SqlBarVisible, 0);
+  EXPECT_EQ(Ui::GetActiveGadget(), 17) << "Esc";
+
+  SetSqlBarVisible(1);
+  Pump();
+  ASSERT_EQ(Ui::GetActiveGadget(), kField);
+  Ui::SimulateMouse(kClose, Ui::Mouse_Click, 4, 4);
+  Pump();
+  EXPECT_EQ(G_SqlBarVisible, 0);
+  EXPECT_EQ(Ui::GetActiveGadget(), 17) << "Close";
+}
+
 TEST_F(SqlBarWindow, AnEngineQueryRunsOnAWorkerAndOpensItsResultTab) {
   EngineTest::UseBuiltLibrary();
   EditorSession* s = OpenCsv();

@@ -1,6 +1,7 @@
 // The editor gadget (selection, undoable replacement, colour spans that are no edits), filters
 // that keep keys from a field, option and date gadgets, toolbar states and image resizing.
 #include <cstdlib>
+#include <vector>
 
 #include "platform/ui/ui_clipboard.h"
 #include "platform/ui/ui_drawing.h"
@@ -76,6 +77,47 @@ TEST_F(UiTest, ColourSpansAreShownButAreNoEdits) {
   Ui::SetGadgetText(89, u"x");
   Ui::SetGadgetRedraw(89, true);
   EXPECT_EQ(Ui::GetGadgetText(89), u"x");
+}
+
+// Between an edit and the caller's recolouring the spans move with the text: a word typed on
+// keeps its colour, what follows shifts, what was removed goes. Only the stretch in view is
+// coloured in the layout; scrolled far along a long query, the colours are there too.
+TEST_F(UiTest, ColourSpansFollowEditsAndTheView) {
+  ASSERT_EQ(Ui::EditorGadget(89, {1, -1, 0, 0, 300, 24}), 89);
+  Ui::SetGadgetText(89, u"select a from t");
+  const int red = Ui::Rgb(255, 0, 0), blue = Ui::Rgb(0, 0, 255);
+  Ui::SetEditorColorSpans(89, {{0, 6, red}, {9, 4, red}}, blue);
+  Ui::SetEditorSelection(89, 6, 6);
+  Ui::ReplaceEditorSelection(89, u"ed");  // "selected a from t"
+  EXPECT_EQ(Ui::EditorColorAt(89, 7), red) << "typed on at the end of a word";
+  EXPECT_EQ(Ui::EditorColorAt(89, 11), red) << "the later span moved by two";
+  EXPECT_EQ(Ui::EditorColorAt(89, 10), blue);
+  Ui::SetEditorSelection(89, 0, 9);
+  Ui::ReplaceEditorSelection(89, u"");  // "a from t"
+  EXPECT_EQ(Ui::EditorColorAt(89, 0), blue) << "the removed word took its colour along";
+  EXPECT_EQ(Ui::EditorColorAt(89, 2), red);
+
+  std::u16string text;
+  std::vector<Ui::ColorSpan> spans;
+  for (int i = 0; i < 400; ++i) {
+    spans.push_back({int64_t(text.size()), 5, red});
+    text += u"words ";
+  }
+  Ui::SetGadgetColor(89, Ui::Color_Back, Ui::Rgb(0, 0, 0));
+  Ui::SetGadgetText(89, text);
+  Ui::SetEditorColorSpans(89, spans, blue);
+  Ui::SetEditorSelection(89, int64_t(text.size()), int64_t(text.size()));  // scrolls to the end
+  const int shot = Ui::GrabGadgetImage(89, Ui::Any);
+  int reddish = 0, bluish = 0;
+  for (int py = 0; py < 20; ++py)
+    for (int px = 0; px < 280; ++px) {
+      const int c = Ui::GetImagePixel(shot, px, py);
+      if (Ui::RedOf(c) > 150 && Ui::BlueOf(c) < 80) ++reddish;
+      if (Ui::BlueOf(c) > 150 && Ui::RedOf(c) < 80) ++bluish;
+    }
+  Ui::FreeImage(shot);
+  EXPECT_GT(reddish, 10) << "the words at the end are coloured";
+  EXPECT_LT(bluish, reddish) << "only the spaces between them are not";
 }
 
 TEST_F(UiTest, AFilterThatTakesAKeyKeepsItFromTheField) {

@@ -19,7 +19,7 @@ int IsParquetSession(EditorSession* s) {
   return path.size() >= 8 && AsciiStartsWithIgnoreCase(std::string_view(path).substr(path.size() - 8), ".parquet") ? 1 : 0;
 }
 
-int CanQuerySessionFileDirectly(EditorSession* s) {
+int SessionFileHoldsItsText(EditorSession* s) {
   if (!s || s->path.empty()) return 0;
   if (!IsParquetSession(s)) {
     if (s->text.modified || s->stamp.modified) return 0;
@@ -27,7 +27,11 @@ int CanQuerySessionFileDirectly(EditorSession* s) {
     if (s->encoding.decodedEncoding != kUtf8Encoding) return 0;
   }
   struct stat st {};
-  if (::stat(s->path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return 0;
+  return ::stat(s->path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 ? 1 : 0;
+}
+
+int CanQuerySessionFileDirectly(EditorSession* s) {
+  if (!SessionFileHoldsItsText(s)) return 0;
   const SessionTableMode& t = s->table;
   const bool lineFilter = !s->lineFilter.filterText.empty() || s->lineFilter.filterState[0];
   if (lineFilter || t.CsvFilterActive || t.CsvSortActive || t.CsvRowMapActive) return 0;

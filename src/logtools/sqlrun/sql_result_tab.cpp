@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "core/buffer/piece_table.h"
 #include "core/document/document_hooks.h"
 #include "core/document/document_open.h"
 #include "core/document/editor_session.h"
@@ -56,7 +57,9 @@ EditorSession* OpenSqlResultTab(const std::string& resultPath, bool removeFolder
   EditorSession* s = NewTab();
   if (!s) return nullptr;
   if (whole) {
-    ResetSessionToNewDocument(s);
+    // A tab made just now is already an empty document; resetting it would repaint the source
+    // tab still shown (a big grid) for nothing.
+    if (!s->path.empty() || Document_Core::GetLength(s->text) > 0 || s->text.modified) ResetSessionToNewDocument(s);
     Document_Core::SetText(s->text, Utf8ToUtf16(bytes), "", kLineEndingLf);
     s->path.clear();
     s->text.modified = 0;

@@ -32,12 +32,13 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The file the engine reads for a session: its own, or a copy of its text written into a new
-// folder of `prefix`. "" when the copy could not be written.
+// The file the engine reads for a session: its own when it holds the session's text (the view
+// shown does not matter: a copy would hold the document's lines, not the view's), or a copy of
+// its text written into a new folder of `prefix`. "" when the copy could not be written.
 std::u16string SourceFile(SqlRunJob& job, EditorSession* s, const std::string& prefix, const std::string& fileName,
                           bool& temporary) {
   temporary = false;
-  if (CanQuerySessionFileDirectly(s)) return Utf8ToUtf16(s->path);
+  if (SessionFileHoldsItsText(s)) return Utf8ToUtf16(s->path);
   temporary = true;
   const std::string folder = MakeSqlTempFolder(prefix);
   if (folder.empty()) return u"";
@@ -162,7 +163,7 @@ int PrepareSqlRun(EditorSession* session, std::u16string_view query, int64_t mem
   return 1;
 }
 
-int RunPreparedSql(SqlRunJob& job) {
+int RunPreparedSql(SqlRunJob& job, const std::function<void()>& jobDone) {
   job.ok = 0;
   DuckDbInstance instance;
   if (!WritePendingCopies(job)) {
@@ -176,7 +177,6 @@ int RunPreparedSql(SqlRunJob& job) {
     } else {
       job.ok = DuckDbRunStatement(instance, job.statement, &job.error, job.connectionPlace);
     }
-    DuckDbCloseInstance(instance);
   }
   RemoveSources(job);
   if (job.ok && !FileExists(job.resultPath)) job.ok = 0;
@@ -186,7 +186,11 @@ int RunPreparedSql(SqlRunJob& job) {
     RemoveSqlTempFolder(job.resultFolder);
     job.resultFolder.clear();
   }
-  return job.ok;
+  // The job is final: it may be handed on while the engine shuts its threads down.
+  const int ok = job.ok;
+  if (jobDone) jobDone();
+  DuckDbCloseInstance(instance);
+  return ok;
 }
 
 int FinishSqlRun(SqlRunJob& job, bool openTab, EditorSession** newSession, std::u16string* resultPath) {

@@ -77,8 +77,10 @@ struct SqlRunJob {
 
 // GUI thread. 1 when the job is ready to run; 0 with its error (the job holds nothing then).
 int PrepareSqlRun(EditorSession* session, std::u16string_view query, int64_t memoryLimitMb, SqlRunJob& job);
-// Any thread. Runs the prepared statement; 1 when the result file is there.
-int RunPreparedSql(SqlRunJob& job);
+// Any thread. Runs the prepared statement; 1 when the result file is there. jobDone, when given,
+// is called once the job holds its outcome and is touched no more, before the engine's database
+// is closed (a worker hands the job back to the GUI thread there, not after the close).
+int RunPreparedSql(SqlRunJob& job, const std::function<void()>& jobDone = {});
 // GUI thread. On success: the result tab when asked (out in *newSession), the result path when
 // asked (then it belongs to the caller: RemoveSqlResultFile). 1 on success, else 0.
 int FinishSqlRun(SqlRunJob& job, bool openTab, EditorSession** newSession, std::u16string* resultPath);

@@ -4,10 +4,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPaintEvent>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
+#include <climits>
 #include <map>
 
 #include "platform/ui/ui_context.h"
@@ -16,11 +19,19 @@
 
 namespace Ui::Detail {
 
+// A word character: typed at the end of a span, it continues the span (a name or keyword being
+// typed keeps its colour until the caller recolours).
+bool IsWordUnit(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
 class SpanHighlighter : public QSyntaxHighlighter {
  public:
   explicit SpanHighlighter(QTextDocument* doc) : QSyntaxHighlighter(doc) {}
   std::vector<ColorSpan> spans_;   // sorted by start
   int default_ = -1;
+  // Only the spans in this stretch go into the layout (the rest shows in the default colour):
+  // each coloured stretch is a run of its own for the text shaper, and a long query has far
+  // more of them than the field shows. The editor keeps the stretch around what is in view.
+  int64_t windowStart_ = 0, windowEnd_ = INT64_MAX;
 
   int ColorAt(int64_t pos) const {
     for (const ColorSpan& s : spans_)
@@ -28,31 +39,116 @@ class SpanHighlighter : public QSyntaxHighlighter {
     return default_;
   }
 
+  // Moves the spans with an edit, before the document's own re-highlighting of the edited block
+  // reads them: spans after the edit shift, the span the edit falls in grows or shrinks. The
+  // caller's recolouring then mostly finds the spans it would set already in place.
+  void FollowEdit(int position, int removed, int added) {
+    const QTextDocument* doc = document();
+    const auto wordAt = [doc](int at) { return at >= 0 && IsWordUnit(doc->characterAt(at)); };
+    bool addedWord = added > 0;
+    for (int i = 0; i < added && addedWord; ++i) addedWord = wordAt(position + i);
+    // Word units typed just before a span that starts with one join it.
+    const bool joinsNext = addedWord && removed == 0 && wordAt(position + added);
+    const int64_t delta = int64_t(added) - removed, editEnd = int64_t(position) + removed;
+    std::vector<ColorSpan> kept;
+    kept.reserve(spans_.size());
+    for (ColorSpan sp : spans_) {
+      const int64_t end = sp.start + sp.length;
+      if (end < position || (end == position && !(addedWord && wordAt(position - 1)))) {
+        kept.push_back(sp);  // before the edit
+        continue;
+      }
+      if (removed > 0 && sp.start >= position && end <= editEnd) continue;  // removed with the edit
+      if (sp.start >= editEnd && !(sp.start == position && joinsNext)) {
+        sp.start += delta;  // after it
+        kept.push_back(sp);
+        continue;
+      }
+      // The edit touches the span: what it removed of the span goes, what it added is inside.
+      const int64_t overlap = std::min(end, editEnd) - std::max(sp.start, int64_t(position));
+      sp.length += added - std::max<int64_t>(overlap, 0);
+      if (sp.start > position) sp.start = position;
+      if (sp.length > 0) kept.push_back(sp);
+    }
+    spans_ = std::move(kept);
+  }
+
  protected:
   void highlightBlock(const QString& text) override {
     const int64_t blockStart = currentBlock().position();
     const int64_t blockEnd = blockStart + text.size();
-    if (default_ >= 0) setFormat(0, static_cast<int>(text.size()), ColorFromInt(default_));
-    for (const ColorSpan& s : spans_) {
-      const int64_t a = std::max(s.start, blockStart), b = std::min(s.start + s.length, blockEnd);
-      if (a < b) setFormat(static_cast<int>(a - blockStart), static_cast<int>(b - a), ColorFromInt(s.color));
+    // Each unit is set once: the gaps in the default colour, the spans in theirs.
+    int64_t at = blockStart;
+    const int64_t from = std::max(blockStart, windowStart_), to = std::min(blockEnd, windowEnd_);
+    auto first = std::lower_bound(spans_.begin(), spans_.end(), from,
+                                  [](const ColorSpan& s, int64_t pos) { return s.start + s.length <= pos; });
+    for (auto it = first; it != spans_.end() && it->start < to; ++it) {
+      const int64_t a = std::max({it->start, at, from}), b = std::min(it->start + it->length, to);
+      if (a >= b) continue;
+      if (a > at) Paint(at - blockStart, a - at, default_);
+      Paint(a - blockStart, b - a, it->color);
+      at = b;
     }
+    if (at < blockEnd) Paint(at - blockStart, blockEnd - at, default_);
   }
+
+ private:
+  void Paint(int64_t start, int64_t count, int color) {
+    if (color < 0) return;
+    auto found = formats_.find(color);
+    if (found == formats_.end()) {
+      QTextCharFormat format;
+      format.setForeground(ColorFromInt(color));
+      found = formats_.emplace(color, format).first;
+    }
+    setFormat(static_cast<int>(start), static_cast<int>(count), found->second);
+  }
+  std::map<int, QTextCharFormat> formats_;   // one format per colour, made once
 };
 
 class Editor : public QPlainTextEdit {
  public:
-  explicit Editor(int number) : number_(number), highlighter_(new SpanHighlighter(document())) {
+  explicit Editor(int number) : number_(number) {
     setContextMenuPolicy(Qt::NoContextMenu);
+    // Connected before the highlighter exists, so the spans follow an edit before the highlighter
+    // re-highlights the edited block.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+      if (removed || added) highlighter_->FollowEdit(position, removed, added);
+    });
+    highlighter_ = new SpanHighlighter(document());
     // Real edits only: colouring changes formats, which the document also reports.
     connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
       if (removed || added) EmitGadgetEvent(number_, TypeChange);
     });
   }
   int number_;
-  SpanHighlighter* highlighter_;
+  SpanHighlighter* highlighter_ = nullptr;
+
+  // Puts the coloured stretch around the text in view (a view's worth of text on each side),
+  // when asked to or when the view has left it. True when it moved.
+  bool PlaceColorWindow(bool always) {
+    const QRect view = viewport()->rect();
+    const int64_t first = cursorForPosition(view.topLeft()).position();
+    const int64_t last = cursorForPosition(view.bottomRight()).position();
+    SpanHighlighter* h = highlighter_;
+    if (!always && first >= h->windowStart_ && last <= h->windowEnd_) return false;
+    const int64_t margin = (last - first) + 256;
+    h->windowStart_ = std::max<int64_t>(0, first - margin);
+    h->windowEnd_ = last + margin;
+    return true;
+  }
+  void Rehighlight() {
+    const QSignalBlocker block(document());   // recolouring is not an edit
+    highlighter_->rehighlight();
+  }
 
  protected:
+  // Scrolled, resized or edited out of the coloured stretch: the new view is coloured before it
+  // is painted.
+  void paintEvent(QPaintEvent* p) override {
+    if (!highlighter_->spans_.empty() && PlaceColorWindow(false)) Rehighlight();
+    QPlainTextEdit::paintEvent(p);
+  }
   void mouseReleaseEvent(QMouseEvent* m) override {
     QPlainTextEdit::mouseReleaseEvent(m);
     if (m->button() != Qt::RightButton) return;
@@ -145,10 +241,18 @@ void SetEditorColorSpans(int gadget, const std::vector<ColorSpan>& spans, int de
   for (const ColorSpan& s : spans)
     if (s.length > 0 && s.start >= 0) sorted.push_back(s);
   std::sort(sorted.begin(), sorted.end(), [](const ColorSpan& a, const ColorSpan& b) { return a.start < b.start; });
-  e->highlighter_->spans_ = std::move(sorted);
-  e->highlighter_->default_ = defaultColor;
-  const QSignalBlocker block(e->document());   // recolouring is not an edit
-  e->highlighter_->rehighlight();
+  SpanHighlighter* h = e->highlighter_;
+  const auto same = [](const ColorSpan& a, const ColorSpan& b) {
+    return a.start == b.start && a.length == b.length && a.color == b.color;
+  };
+  // The colours shown already (the spans followed the edit that asked for this): no new layout.
+  if (h->default_ == defaultColor && std::equal(sorted.begin(), sorted.end(), h->spans_.begin(), h->spans_.end(), same)) {
+    return;  // a view moved off the coloured stretch is coloured before it is painted
+  }
+  h->spans_ = std::move(sorted);
+  h->default_ = defaultColor;
+  e->PlaceColorWindow(true);
+  e->Rehighlight();
 }
 
 int EditorColorAt(int gadget, int64_t position) {

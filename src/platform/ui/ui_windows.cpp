@@ -240,6 +240,14 @@ int OpenEventWindow(int window) {
   return window;
 }
 
+void RequestWindowClose(int window) {
+  if (!FindWindow(window)) return;
+  UiEvent ev;
+  ev.kind = Ev_CloseWindow;
+  ev.window = window;
+  QueueEvent(std::move(ev));
+}
+
 void CloseWindow(int window) {
   WindowRec* w = FindWindow(window);
   if (!w) return;

@@ -40,6 +40,9 @@ int OpenWindow(int window, int x, int y, int width, int height, const std::u16st
                int flags, int parent = -1);
 int OpenEventWindow(int window);
 void CloseWindow(int window);
+// Queues the window's close request (Ev_CloseWindow), as its close button does: the loop that
+// handles it decides, later, whether and how the window closes. Nothing for a closed window.
+void RequestWindowClose(int window);
 bool IsWindow(int window);
 bool IsEventWindow(int window);
 

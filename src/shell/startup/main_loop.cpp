@@ -20,6 +20,7 @@
 #include "shell/commands/command_services.h"
 #include "shell/commands/command_table.h"
 #include "shell/window/control_numbers.h"
+#include "shell/window/editor_focus.h"
 #include "shell/commands/edit_shortcut_routing.h"
 #include "shell/settings/hotkeys.h"
 #include "shell/window/panel_visibility.h"
@@ -60,12 +61,7 @@ void ReturnFocus(bool checkQuit) {
   if (PaletteVisible() || FindBarVisible() || PreferencesOpen()) return;
   // The SQL bar's query field keeps the focus it was given (SQL Query shows the bar and focuses it).
   if (G_SqlBarVisible && Ui::GetActiveGadget() == Gadget_SqlField) return;
-  EditorSession* s = CurrentSession();
-  if (s && s->table.CsvEditModeActive && s->table.CsvEditGadgetID > 0 && Live(int(s->table.CsvEditGadgetID))) {
-    Ui::SetActiveGadget(int(s->table.CsvEditGadgetID));
-    return;
-  }
-  Ui::SetActiveGadget(Gadget_EditorCanvas);
+  FocusEditorView(CurrentSession());
 }
 
 void OnTimer(const Ui::UiEvent& e) {

@@ -6,6 +6,7 @@
 #include "shell/commands/command_services.h"
 #include "shell/commands/command_states.h"
 #include "shell/window/control_numbers.h"
+#include "shell/window/editor_focus.h"
 #include "search/editor/results/search_panel.h"
 #include "core/document/settings_record.h"
 #include "shell/startup/session_registry.h"
@@ -19,12 +20,25 @@ void Layout(EditorSession* s) {
 }
 bool Live(int gadget) { return gadget >= 0 && Ui::HasGuiContext() && Ui::IsGadget(gadget); }
 
+// Whether the keyboard focus is on the SQL bar or one of its controls (or on nothing: a hidden
+// control lost it).
+bool FocusInSqlBar() {
+  if (!Live(Gadget_SqlBar)) return false;
+  for (int g = Ui::GetActiveGadget(); g >= 0; g = Ui::GadgetParent(g))
+    if (g == Gadget_SqlBar) return true;
+  return Ui::GetActiveGadget() < 0;
+}
+
 }  // namespace
 
 void SetSqlBarVisible(int show) {
+  // Closing the bar from its own controls (Esc in the field, the Close button) hands the keys
+  // back to the editor; a focus elsewhere (the find bar, a dialog) stays where it is.
+  const bool focusInBar = !show && G_SqlBarVisible && FocusInSqlBar();
   G_SqlBarVisible = show ? 1 : 0;
   EditorSession* s = CurrentSession();
   Layout(s);
+  if (focusInBar) FocusEditorView(s);
   if (G_SqlBarVisible) {
     if (Live(Gadget_SqlField)) Ui::SetActiveGadget(Gadget_SqlField);
     if (G_CommandServices.applySqlBarTheme) G_CommandServices.applySqlBarTheme();

@@ -234,3 +234,34 @@ TEST(FoundSetCount, NoIndexOfferOnAReadOnlyFile) {
   G_DbbAskYesNo = nullptr;
   CloseDbbDatabase(db, U16(path));
 }
+
+// A filtered count keeps the table's total while nothing could have changed it, and counts it
+// again after every kind of change: a row of this connection, a commit of another one, a
+// transaction still open (and its rollback), a table made again under the same name.
+TEST(FoundSetCount, TheTotalIsCountedAgainAfterAnyChange) {
+  TestDb f(Rows(300));
+  FoundSet* fs = NewFoundSet(f.db, u"t");
+  auto find = [fs](int64_t k) {
+    FoundSetFind(fs, u"k = ?", {Int(k)});
+    return FoundSetTotalCount(fs);
+  };
+  EXPECT_EQ(find(1), 300);
+  EXPECT_EQ(find(2), 300);  // the kept total
+  EXPECT_EQ(DbExec(f.db, u"INSERT INTO t (k) VALUES (2);"), 0);
+  EXPECT_EQ(find(2), 301);
+  EXPECT_EQ(FoundSetFoundCount(fs), QueryInt(f.db, "SELECT COUNT(*) FROM t WHERE k = 2;"));
+
+  sqlite3* other = f.Other();
+  EXPECT_EQ(DbExec(other, u"DELETE FROM t WHERE id <= 10;"), 0);
+  EXPECT_EQ(find(3), 291);
+
+  EXPECT_EQ(DbExec(f.db, u"BEGIN; INSERT INTO t (k) VALUES (3);"), 0);
+  EXPECT_EQ(find(3), 292);
+  EXPECT_EQ(DbExec(f.db, u"ROLLBACK;"), 0);
+  EXPECT_EQ(find(3), 291);
+
+  EXPECT_EQ(DbExec(other, u"DROP TABLE t; CREATE TABLE t (id INTEGER PRIMARY KEY, k INTEGER, c TEXT);"), 0);
+  EXPECT_EQ(find(3), 0);
+  DbClose(other);
+  FreeFoundSet(fs);
+}

@@ -89,6 +89,27 @@ TEST_F(SqlRun, ReadsTheTabItsFromClauseNames) {
   EXPECT_EQ(Query(two, u"SELECT count(*) AS n WHERE id > 1"), "n\n1\n");
 }
 
+// A filter, a sort or an in-place SQL row map is a view: a copy would hold the document's lines
+// all the same, so the engine reads the file itself and the rows are the document's.
+TEST_F(SqlRun, ATabShowingAViewOfItsFileIsReadFromTheFile) {
+  EditorSession* s = FileTab("v.csv", "id,v\n1,10\n2,20\n3,30\n");
+  const auto views = {&SessionTableMode::CsvRowMapActive, &SessionTableMode::CsvFilterActive,
+                      &SessionTableMode::CsvSortActive};
+  for (auto view : views) {
+    s->table.*view = 1;
+    EXPECT_EQ(CanQuerySessionFileDirectly(s), 0);
+    SqlRunJob job;
+    ASSERT_EQ(PrepareSqlRun(s, u"SELECT sum(v) AS total FROM current", 1024, job), 1);
+    EXPECT_TRUE(job.sourceFolders.empty()) << "a copy was written";
+    EXPECT_NE(job.statement.find(Utf8ToUtf16(s->path)), std::u16string::npos);
+    EXPECT_EQ(Query(s, u"SELECT sum(v) AS total FROM current"), "total\n60\n");
+    s->table.*view = 0;
+  }
+  s->lineFilter.filterText = u"2";
+  EXPECT_EQ(Query(s, u"SELECT count(*) AS n FROM current"), "n\n3\n");
+  s->lineFilter.filterText.clear();
+}
+
 TEST_F(SqlRun, ChangedAndNonUtf8TabsAreReadFromACopy) {
   EditorSession* s = FileTab("t.csv", "id,v\n1,999\n");
   Document_Core::InsertText(s->text, Document_Core::GetLength(s->text), u"2,888\n");

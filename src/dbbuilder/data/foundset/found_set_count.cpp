@@ -55,6 +55,53 @@ bool InTransaction(sqlite3* db) {
   return sqlite3_get_autocommit(db) == 0;
 }
 
+// What moves when any table's rows may have changed: this connection's row changes, another
+// connection's commits, the schema and this connection's rollbacks. Empty inside a transaction,
+// whose rows a rollback may still take back: nothing is kept from there.
+std::vector<int64_t> FoundSetTableState(const FoundSetCountRequest& r) {
+  if (r.inTransaction || InTransaction(r.db)) return {};
+  std::vector<int64_t> state;
+  {
+    DbLock lock(r.db);
+    state.push_back(int64_t(sqlite3_total_changes64(r.db)));
+  }
+  for (const char16_t* pragma : {u"PRAGMA data_version;", u"PRAGMA schema_version;"}) {
+    DbStatement s(r.db, pragma);
+    if (!s.Row()) return {};
+    state.push_back(DbColumnInt(s.get(), 0));
+  }
+  state.push_back(int64_t(r.rollbackMark));
+  return state;
+}
+
+// The table's rows: the kept number when the connection's state is still the one it was
+// counted in, else a COUNT(*) (then kept). -1 and `missing` set when the table is gone; -2 when
+// the count failed.
+int64_t TableTotal(const FoundSetCountRequest& r, bool& missing) {
+  missing = false;
+  const std::vector<int64_t> before = FoundSetTableState(r);
+  if (!before.empty()) {
+    std::lock_guard<std::mutex> guard(r.state->countMutex);
+    if (r.state->knownTotal >= 0 && r.state->knownTotalTable == r.table && r.state->knownTotalState == before)
+      return r.state->knownTotal;
+  }
+  DbStatement count(r.db, u"SELECT COUNT(*) FROM " + QuoteSqlIdent(r.table) + u";");
+  if (NamesSomethingMissing(count)) {
+    missing = true;
+    return -1;
+  }
+  if (!count.Row()) return -2;
+  const int64_t total = DbColumnInt(count.get(), 0);
+  // Kept only when nothing moved while it counted.
+  if (!before.empty() && FoundSetTableState(r) == before) {
+    std::lock_guard<std::mutex> guard(r.state->countMutex);
+    r.state->knownTotal = total;
+    r.state->knownTotalTable = r.table;
+    r.state->knownTotalState = before;
+  }
+  return total;
+}
+
 CountOutcome RunCount(const FoundSetCountRequest& r, const DbWorkerScope& scope, FoundSetCounts& out, bool& scanned) {
   scanned = false;
   out = FoundSetCounts{};
@@ -69,10 +116,10 @@ CountOutcome RunCount(const FoundSetCountRequest& r, const DbWorkerScope& scope,
   const std::u16string table = QuoteSqlIdent(r.table);
   int64_t total = -1;
   if (!r.whereText.empty()) {
-    DbStatement count(r.db, u"SELECT COUNT(*) FROM " + table + u";");
-    if (NamesSomethingMissing(count)) return CountOutcome::Done;
-    if (!count.Row()) return scope.Stopped() ? CountOutcome::Stale : CountOutcome::Failed;
-    total = DbColumnInt(count.get(), 0);
+    bool missing = false;
+    total = TableTotal(r, missing);
+    if (missing) return CountOutcome::Done;
+    if (total < 0) return scope.Stopped() ? CountOutcome::Stale : CountOutcome::Failed;
   }
   if (scope.Stopped()) return CountOutcome::Stale;
 

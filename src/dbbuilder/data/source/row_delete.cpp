@@ -8,6 +8,7 @@ namespace Dbb {
 
 std::u16string DbbDeleteStoredRow(sqlite3* db, const std::u16string& table, int64_t rowid) {
   if (!db) return u"Invalid database handle";
+  DbLock lock(db);  // each step's error text is the step's, not a worker's statement's
   if (DbBeginImmediate(db) != kDbOk) return DbErrorMessage(db);
   std::u16string failure;
   {

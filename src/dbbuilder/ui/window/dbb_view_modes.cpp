@@ -5,6 +5,7 @@
 
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/dbb_prompts.h"
+#include "dbbuilder/data/source/row_delete.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_statement.h"
@@ -265,27 +266,12 @@ void DeleteDbbRecord(DbbSession* session) {
   if (rowid == -1 || (DbbTableSource_IsNewRowPending(source) && row == rows - 1)) {
     DbbTableSource_DiscardRow(source, row);  // the pending record: no SQL
   } else {
-    sqlite3* db = DbbTableSource_Database(source);
-    const std::u16string sql = u"DELETE FROM " + QuoteSqlIdent(DbbTableSource_TableName(source)) + u" WHERE rowid = ?;";
     // In a transaction of its own, so the commit counter moves and other windows reload.
-    std::u16string failure;
-    if (DbBeginImmediate(db) != kDbOk) {
-      failure = DbErrorMessage(db);
-    } else {
-      bool deleted = false;
-      {
-        DbStatement st(db, sql);
-        deleted = st.ok() && DbBindInt(st.get(), 1, rowid) == kDbOk && st.Run();
-        if (!deleted) failure = st.error().empty() ? DbErrorMessage(db) : st.error();
-      }
-      if (deleted && DbCommit(db) != kDbOk) {
-        failure = DbErrorMessage(db);
-        deleted = false;
-      }
-      if (!deleted) DbRollback(db);
-      if (deleted) DbbTableSource_DiscardRow(source, row);  // its staged edits went with it
-    }
-    if (!failure.empty())
+    const std::u16string failure =
+        DbbDeleteStoredRow(DbbTableSource_Database(source), DbbTableSource_TableName(source), rowid);
+    if (failure.empty())
+      DbbTableSource_DiscardRow(source, row);  // its staged edits went with it
+    else
       ShowDbbMessage(session->window, u"Delete Record", u"Could not delete the record: " + failure, DbbIcon_Error);
     DbbTableSource_Reload(source);
     SyncDbbSessionCounters(session);

@@ -239,6 +239,10 @@ int CloseDbbWindow(int askSave, DbbSession* session) {
   return 1;
 }
 
+void RequestDbbWindowClose(int64_t window) {
+  if (window > 0 && IsDbbWindow(window)) Ui::RequestWindowClose(int(window));
+}
+
 int CloseAllDbbWindows(int askSave) {
   while (DbbSession* first = G_DbbSessionMap.First())
     if (!CloseDbbWindow(askSave, first)) break;

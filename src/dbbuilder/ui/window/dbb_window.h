@@ -38,6 +38,10 @@ int ResizeDbbWindow(DbbSession* session);
 // 1 when closed (or no session), 0 when cancelled or the pending record's commit failed.
 int CloseDbbWindow(int askSave, DbbSession* session);
 int CloseAllDbbWindows(int askSave);
+// Queues the close request of a DB Builder window, as its close box does: it closes on a later
+// turn of the loop (asking to save a changed record), so the caller may still use its form.
+// Nothing for any other window.
+void RequestDbbWindowClose(int64_t window);
 int RefreshDbbWindowOnActivate(DbbSession* session);
 // The title "DB Builder - <file part>", or "DB Builder" without a file name.
 std::u16string DbbWindowTitleFor(const std::u16string& databaseFile);

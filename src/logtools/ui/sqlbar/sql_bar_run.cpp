@@ -75,13 +75,13 @@ void FinishEngineQuery(const std::shared_ptr<RunningQuery>& run) {
 // The worker: runs the statement on a thread of its own and interrupts the engine as soon as
 // the operation is cancelled, then hands the job back to the GUI thread.
 void RunEngineQuery(const std::shared_ptr<RunningQuery>& run, WorkerHandle& handle) {
-  RunInterruptible([&] { RunPreparedSql(run->job); },
+  const auto handBack = [run, &handle] { MainThreadCalls::Call([run] { FinishEngineQuery(run); }, &handle.cancel); };
+  RunInterruptible([&] { RunPreparedSql(run->job, handBack); },
                    [&] { return handle.cancel.load() || !IsBackgroundOpStillCurrent(kOpSqlQuery, run->token); },
                    [&] {
                      run->interrupt.store(1);
                      DuckDbInterrupt(run->place);
                    });
-  MainThreadCalls::Call([run] { FinishEngineQuery(run); }, &handle.cancel);
 }
 
 void StartEngineQuery(EditorSession* session, const std::u16string& query) {

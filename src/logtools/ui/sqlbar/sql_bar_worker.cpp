@@ -1,20 +1,28 @@
 // The SQL bar's interruptible worker step; see sql_bar_worker.h.
 #include "logtools/ui/sqlbar/sql_bar_worker.h"
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 void RunInterruptible(const std::function<void()>& work, const std::function<bool()>& shouldStop,
                       const std::function<void()>& interrupt) {
-  std::atomic<bool> done{false};
+  std::mutex lock;
+  std::condition_variable ended;
+  bool done = false;
   std::thread runner([&] {
     work();
-    done.store(true);
+    std::lock_guard<std::mutex> guard(lock);
+    done = true;
+    ended.notify_one();
   });
-  while (!done.load()) {
+  // Woken as soon as the work ends, not at the next poll.
+  std::unique_lock<std::mutex> held(lock);
+  while (!done) {
     if (shouldStop()) interrupt();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ended.wait_for(held, std::chrono::milliseconds(5), [&] { return done; });
   }
+  held.unlock();
   runner.join();
 }

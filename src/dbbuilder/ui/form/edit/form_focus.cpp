@@ -3,10 +3,12 @@
 
 #include <algorithm>
 
+#include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/ui/form/attach/attachment_actions.h"
 #include "dbbuilder/ui/form/edit/form_readback.h"
 #include "dbbuilder/ui/form/form_later.h"
 #include "dbbuilder/ui/form/form_state.h"
+#include "dbbuilder/ui/form/related/lookup_dialog.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "platform/ui/ui_editor.h"
 #include "platform/ui/ui_gadgets.h"
@@ -68,8 +70,20 @@ int DbbFormApplyLookupChoice(DbbForm* form, DbbFormField* field, const std::u16s
 }
 
 void DBB_Form_FieldEvent(DbbForm* form, int gadget, int eventType) {
-  // Focus, focus loss and typing of a field control are handled by its own filter; the lookup
-  // dialog comes with its feature.
+  // Focus, focus loss and typing of a field control are handled by its own filter.
+  if (!form) return;
+  if (eventType == Ui::TypeLeftClick)
+    for (int64_t i = 0; i < form->field_count && i < int64_t(form->fields.size()); ++i) {
+      DbbFormField& f = form->fields[size_t(i)];
+      if (f.lookup_button < 0 || f.lookup_button != gadget) continue;
+      const std::u16string current = Ui::IsGadget(f.gadget) ? Ui::GetGadgetText(f.gadget) : std::u16string();
+      sqlite3* db = form->source ? DbbTableSource_Database(form->source) : nullptr;
+      const std::u16string chosen =
+          DBB_LookupDialog(form->window, db, f.parent_table, f.parent_column, f.lookup_display_column, current);
+      // The dialog ran its own loop: the form may have lost the field's control meanwhile.
+      if (i < int64_t(form->fields.size())) DbbFormApplyLookupChoice(form, &form->fields[size_t(i)], chosen);
+      return;
+    }
   const int64_t attachment = DbbAttachmentFieldOfGadget(form, gadget);
   if (attachment >= 0) DbbFormAttachmentEvent(form, attachment, eventType);
 }

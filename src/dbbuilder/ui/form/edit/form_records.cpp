@@ -6,6 +6,7 @@
 #include "core/text/ascii_text.h"
 #include "dbbuilder/data/dbb_prompts.h"
 #include "dbbuilder/data/expr/value_format.h"
+#include "dbbuilder/data/source/row_delete.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_statement.h"
@@ -25,25 +26,6 @@ void ShowClampedRow(DbbForm* form) {
   const int64_t rows = DbbTableSource_RowCount(form->source);
   form->current_row = std::clamp<int64_t>(form->current_row, 0, std::max<int64_t>(rows - 1, 0));
   if (DBB_Form_LoadRecord(form, form->current_row) != 0) DBB_Form_UpdateDirtyState(form);
-}
-
-// The DELETE of one row in its own transaction: empty on success, else SQLite's text.
-std::u16string DeleteRow(sqlite3* db, const std::u16string& table, int64_t rowid) {
-  std::u16string failure;
-  DbLock lock(db);
-  if (DbBeginImmediate(db) != 0) return DbErrorMessage(db);
-  {
-    DbStatement del(db, u"DELETE FROM " + QuoteSqlIdent(table) + u" WHERE rowid = ?;");
-    if (!del.ok()) {
-      failure = del.error();
-    } else {
-      DbBindInt(del.get(), 1, rowid);
-      if (!del.Run()) failure = del.error();
-    }
-  }
-  if (failure.empty() && DbCommit(db) != 0) failure = DbErrorMessage(db);
-  if (!failure.empty()) DbRollback(db);
-  return failure;
 }
 
 }  // namespace
@@ -74,7 +56,7 @@ int DBB_DeleteRecord(DbbForm* form, int confirm) {
   }
   sqlite3* db = DbbTableSource_Database(form->source);
   if (!db || rowid < 1) return 0;
-  const std::u16string failure = DeleteRow(db, DbbTableSource_TableName(form->source), rowid);
+  const std::u16string failure = DbbDeleteStoredRow(db, DbbTableSource_TableName(form->source), rowid);
   if (!failure.empty()) {
     // The record and its edits stay; the user learns why.
     if (G_DbbMessageBox) G_DbbMessageBox(u"Delete Record", u"Could not delete the record: " + failure, DbbIcon_Warning);

@@ -93,6 +93,12 @@ DbbFormPortal* DbbFormTargetPortal(DbbForm* form) {
   return &form->portals.front();
 }
 
+DbbTableSource* DbbFormRelatedSource(DbbForm* form) {
+  if (!form) return nullptr;
+  if (DbbFormPortal* portal = DbbFormTargetPortal(form)) return portal->source;
+  return form->related_source;
+}
+
 int64_t DBB_AddRelatedRecord(DbbForm* form, DbbFormPortal* portal, int interactive) {
   if (!form) return 0;
   if (!portal) portal = DbbFormTargetPortal(form);

@@ -22,6 +22,9 @@ int64_t DBB_Form_InsertRecordWithAutoEnter(DbbTableSource* source, DbbGridContex
 // The portal an add or duplicate without a named portal acts on: the active one, else the one
 // at active_portal, else the first; null without portals.
 DbbFormPortal* DbbFormTargetPortal(DbbForm* form);
+// The table source of the form's related rows: the target portal's, else the related panel's
+// (a form without portals); null when it has neither.
+DbbTableSource* DbbFormRelatedSource(DbbForm* form);
 
 // Adds a child row of the current record to the portal (null: the target portal, or the
 // related panel when the form has no portals). Non-zero when a row was added.

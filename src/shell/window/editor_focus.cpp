@@ -1,0 +1,16 @@
+// The editor's focus; see editor_focus.h.
+#include "shell/window/editor_focus.h"
+
+#include "core/document/editor_session.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_gadgets.h"
+#include "shell/window/control_numbers.h"
+
+void FocusEditorView(EditorSession* s) {
+  if (!Ui::HasGuiContext() || !Ui::IsGadget(Gadget_EditorCanvas)) return;
+  if (s && s->table.CsvEditModeActive && s->table.CsvEditGadgetID > 0 && Ui::IsGadget(int(s->table.CsvEditGadgetID))) {
+    Ui::SetActiveGadget(int(s->table.CsvEditGadgetID));
+    return;
+  }
+  Ui::SetActiveGadget(Gadget_EditorCanvas);
+}
