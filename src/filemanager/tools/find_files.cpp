@@ -268,8 +268,8 @@ bool FileContainsText(const FindTextMatcher& m, const std::string& path, int64_t
       raw = DecodedBufferContainsText(m, reinterpret_cast<const unsigned char*>(copy.data()), n, w) ? 1 : 0;
     }
     found = raw == 1;
+    if (found || w.AtFileEnd) break;  // the whole mapping goes just below
     released = Platform_Files::ReleaseMappedPages(view, released, offset + n - overlap);
-    if (w.AtFileEnd) break;
     offset += n - overlap;
   }
   Platform_Files::UnmapFileView(view);

@@ -119,15 +119,30 @@ bool Utf8PlainTest(const FindTextMatcher& m, const unsigned char* bytes, int64_t
   return TextTest(m, Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes + from), size_t(to - from))));
 }
 
-bool RawSearch(const FindTextMatcher& m, const unsigned char* bytes, int64_t length, bool hasZeroByte) {
-  auto has = [&](const std::string& needle) {
-    return FindBytes(bytes, length, reinterpret_cast<const unsigned char*>(needle.data()), int64_t(needle.size()),
-                     m.CaseSensitive) >= 0;
-  };
-  if (has(m.Utf8Bytes)) return true;
-  // The UTF-16 bytes of most texts hold a zero byte, which most buffers do not.
-  if (!hasZeroByte && m.Utf16Bytes.find('\0') != std::string::npos) return false;
-  return has(m.Utf16Bytes);
+// Whether the text's UTF-8 bytes begin in [from, limit) of the buffer: the prepared literal's
+// SIMD scan where it compares exactly those bytes, else the plain byte search.
+bool RawUtf8Search(const FindTextMatcher& m, const unsigned char* bytes, int64_t length, int64_t from, int64_t limit) {
+  if (m.RawUtf8Literal) {
+    int64_t end = 0;
+    return FindByteLiteral(m.Literal, bytes, 0, length, from, limit, &end) >= 0;
+  }
+  const int64_t n = int64_t(m.Utf8Bytes.size());
+  return FindBytes(bytes + from, std::min(length, limit + n - 1) - from,
+                   reinterpret_cast<const unsigned char*>(m.Utf8Bytes.data()), n, m.CaseSensitive) >= 0;
+}
+
+bool RawSearch(const FindTextMatcher& m, const unsigned char* bytes, int64_t length) {
+  // The UTF-16 bytes of most texts hold a zero byte, which most buffers do not. The buffer is
+  // looked at for both in chunks that stay in cache, so the zero-byte test reads no memory twice.
+  constexpr int64_t kChunk = 64 * 1024;
+  bool zeroSeen = m.Utf16Bytes.find('\0') == std::string::npos;  // or not needed
+  for (int64_t from = 0; from < length; from += kChunk) {
+    const int64_t limit = std::min(length, from + kChunk);
+    if (RawUtf8Search(m, bytes, length, from, limit)) return true;
+    if (!zeroSeen) zeroSeen = std::memchr(bytes + from, 0, size_t(limit - from)) != nullptr;
+  }
+  return zeroSeen && FindBytes(bytes, length, reinterpret_cast<const unsigned char*>(m.Utf16Bytes.data()),
+                               int64_t(m.Utf16Bytes.size()), m.CaseSensitive) >= 0;
 }
 
 bool ReadableAnsiAsAscii(uint32_t codePage) { return codePage == 1251 || codePage == 1252; }
@@ -148,6 +163,14 @@ void PrepareFindText(std::u16string_view text, bool caseSensitive, bool wholeWor
   }
   m.Literal = ByteLiteral{};
   if (!useRegex && !text.empty()) PrepareByteLiteral(text, caseSensitive ? 1 : 0, m.Literal);
+  // A fixed literal compares its bytes as FindBytes does (exactly, or up to ASCII case): where
+  // they are the text's UTF-8 bytes, its scan is the raw one.
+  const auto sameBytes = [caseSensitive](char a, char b) {
+    return caseSensitive ? a == b : FoldAscii(static_cast<unsigned char>(a)) == FoldAscii(static_cast<unsigned char>(b));
+  };
+  m.RawUtf8Literal = m.Literal.usable && !m.Literal.never && m.Literal.fixedBytes &&
+                     std::equal(m.Literal.bytes.begin(), m.Literal.bytes.end(), m.Utf8Bytes.begin(),
+                                m.Utf8Bytes.end(), sameBytes);
   m.Regex.reset();
   if (useRegex && !text.empty()) {
     auto regex = std::make_unique<ByteRegex>();
@@ -180,7 +203,7 @@ int RawBufferDecision(const FindTextMatcher& m, const unsigned char* bytes, int6
   if (!bytes || length <= 0) return 0;
   if (m.UseRegex) return m.Regex ? -1 : 0;
   if (!m.RawIsSuperset && m.WholeWord) return -1;
-  const bool rawHit = RawSearch(m, bytes, length, ZeroByteEnd(bytes, length) < length);
+  const bool rawHit = RawSearch(m, bytes, length);
   if (m.RawIsSuperset && !rawHit) return 0;
   if (w.Bom != FindBom_None) return -1;  // a marked file answers from its decoded text alone
   return rawHit && !m.WholeWord ? 1 : -1;

@@ -28,6 +28,7 @@ struct FindTextMatcher {
   std::string Utf8Bytes;     // the text's UTF-8 bytes (raw search)
   std::string Utf16Bytes;    // its UTF-16LE bytes (raw search)
   ByteLiteral Literal;       // the decoded UTF-8 test without decoding
+  bool RawUtf8Literal = false;  // Literal's scan finds what FindBytes would of Utf8Bytes, faster
   std::unique_ptr<ByteRegex> Regex;  // null when the pattern does not compile
   // The raw byte searches find every place any decoded test could match (an ASCII text without
   // the letters that non-ASCII characters lower to, single-byte ANSI code page): a buffer they

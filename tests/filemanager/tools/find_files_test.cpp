@@ -164,6 +164,10 @@ TEST(FindFilesText, PlainWholeWordEncodingsAndZeroBytes) {
            {"log\xc3\xa9", u"log", true, false},
            {"catalog", u"log", false, true},
            {"A LOG", u"log", false, true},
+           {"xxNEEDLE", u"needle", false, true},
+           {"NeedleXx", u"needle", false, true},
+           {"xxNEEDL", u"needle", false, false},
+           {"\xe2\x84\xaa" "ey", u"key", false, true},  // the Kelvin sign lowers to "k"
            {Utf16Le(u"a log file", true), u"LOG", true, true},
            {Utf16Le(u"a log file", false), u"log", true, true},
            {Utf16Le(u"Привет", false), u"привет", false, true},
@@ -177,6 +181,25 @@ TEST(FindFilesText, PlainWholeWordEncodingsAndZeroBytes) {
            {"", u"x", false, false},
        })
     EXPECT_EQ(Contains(c.bytes, c.text, false, c.ww), c.found) << c.bytes;
+  // Case-sensitive: the raw literal scan answers what the decoded texts would, to the buffer's edges.
+  for (const Case& c : std::initializer_list<Case>{
+           {"needle", u"needle", false, true},
+           {"needlexx", u"needle", false, true},
+           {"xxneedle", u"needle", false, true},
+           {"xxneedl", u"needle", false, false},
+           {"a Needle", u"needle", false, false},
+           {"\xfd\xfe\xff needle", u"needle", false, true},
+           {"\xd0\xb6\xd1\x91\xd0\xbb\xd1\x82\xd1\x8b\xd0\xb9", u"жёлтый", false, true},
+           {"\xd0\xb6\xd1\x91\xd0\xbb\xd1\x82\xd1\x8b\xd0\xb9", u"Жёлтый", false, false},
+           {Utf16Le(u"Привет", false), u"Привет", false, true},
+           {Utf16Le(u"Привет", false), u"привет", false, false},
+           {Utf16Le(u"a Log", true), u"Log", false, true},
+           {cp1251, u"Привет", false, true},
+           {cp1251, u"привет", false, false},
+           {std::string("head\0 the needle", 16), u"needle", false, true},
+           {"\xFF\xFElog", u"log", false, false},
+       })
+    EXPECT_EQ(Contains(c.bytes, c.text, true, c.ww), c.found) << c.bytes;
   // A UTF-16 file with its mark answers from its UTF-16 text alone.
   EXPECT_FALSE(Contains("\xFF\xFElog", u"log"));
   EXPECT_TRUE(Contains("Case", u"Case", true));
@@ -211,6 +234,26 @@ TEST(FindFilesText, PlainWholeWordEncodingsAndZeroBytes) {
   EXPECT_FALSE(FindTextTooLong(std::u16string(1024 * 1024, u'a'), true));
 }
 
+// The raw searches step through a buffer in 64 KiB pieces: a text across a piece edge, and a
+// UTF-16 text whose buffer holds its first zero byte pieces later, are still found.
+TEST(FindFilesText, RawSearchesReachAcrossTheirInnerSteps) {
+  for (bool caseSensitive : {false, true}) {
+    for (int64_t edge : {int64_t(64 * 1024), int64_t(128 * 1024)}) {
+      for (int64_t before : {int64_t(1), int64_t(3), int64_t(5)}) {
+        std::string bytes(200 * 1024, 'x');
+        bytes.replace(size_t(edge - before), 6, "needle");
+        EXPECT_TRUE(Contains(bytes, u"needle", caseSensitive)) << edge << " " << before;
+        bytes.replace(size_t(edge - before), 6, "needl.");
+        EXPECT_FALSE(Contains(bytes, u"needle", caseSensitive)) << edge << " " << before;
+      }
+    }
+    std::string wide(200 * 1024, 'x');
+    const std::string text = Utf16Le(u"wide", false);
+    wide.replace(size_t(150 * 1024), text.size(), text);
+    EXPECT_TRUE(Contains(wide, u"wide", caseSensitive));
+  }
+}
+
 // A sparse file with `bytes` written at `offset`.
 std::string SparseFile(const std::string& dir, int64_t size, int64_t offset, const std::string& bytes) {
   const std::string path = dir + "/big.bin";
@@ -236,9 +279,11 @@ TEST_F(FindFilesTest, MatchesAcrossWindowEdgesOfALargeFile) {
       std::string around(128 * 1024, ' ');
       around.replace(size_t(64 * 1024 - before), c.bytes.size(), c.bytes);
       const std::string path = SparseFile(dir, 100LL << 20, kFindWindowBytes - 64 * 1024, around);
-      FindTextMatcher m;
-      PrepareFindText(c.text, false, c.wholeWord, false, m);
-      EXPECT_TRUE(FileContainsText(m, path, -1)) << c.bytes << " " << before;
+      for (bool caseSensitive : {false, true}) {
+        FindTextMatcher m;
+        PrepareFindText(c.text, caseSensitive, c.wholeWord, false, m);
+        EXPECT_TRUE(FileContainsText(m, path, -1)) << c.bytes << " " << before << " " << caseSensitive;
+      }
     }
   }
   FindTextMatcher m;
