@@ -14,6 +14,7 @@
 #include "core/files/find_files_task.h"
 #include "core/files/path_masks.h"
 #include "core/files/replace_files_task.h"
+#include "core/document/batch_convert_worker.h"
 #include "core/document/editor_session.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
@@ -29,9 +30,17 @@ namespace {
 using CheckText::kRule;
 using CheckText::NowMs;
 
+// The data an event carries belongs to its receiver; the batch totals have a free of their own.
+void FreeEventData(const WorkerEvent& e) {
+  if (e.id == Event_BatchConvertDone)
+    FreeBatchConvertTotals(reinterpret_cast<BatchConvertTotals*>(e.data));
+  else
+    FreeWorkerEventData(e.id, e.data);
+}
+
 void Drain() {
   WorkerEvent e;
-  while (TakePendingWorkerEvent(e)) FreeWorkerEventData(e.id, e.data);
+  while (TakePendingWorkerEvent(e)) FreeEventData(e);
 }
 
 // Waits up to 5 s for one of the awaited events addressed to the worker-event window; what else
@@ -46,7 +55,7 @@ bool AwaitDelivery(std::initializer_list<int> awaited) {
     }
     bool wanted = false;
     for (int id : awaited) wanted = wanted || (e.id == id && e.window == WorkerEventWindow);
-    FreeWorkerEventData(e.id, e.data);
+    FreeEventData(e);
     if (wanted) return true;
   }
   return false;
@@ -100,6 +109,21 @@ bool FindCase(Suite& s) {
   return received;
 }
 
+// Converts the suite's text files to UTF-16 LE; the totals come back with the done event.
+bool BatchConvertCase(Suite& s) {
+  auto task = std::make_unique<BatchConvertOptions>();
+  task->token = BeginBackgroundOp(kOpBatchConvert);
+  task->folder = Utf8ToUtf16(s.folder);
+  task->maskText = u"*.txt";
+  task->targetEncoding = 2;
+  const int64_t token = task->token;
+  std::thread worker([task = std::move(task)]() mutable { BatchConvertWorker(std::move(task)); });
+  const bool received = AwaitDelivery({Event_BatchConvertDone});
+  worker.join();
+  EndBackgroundOp(token);
+  return received;
+}
+
 // The export job of a (blank) session on its own thread; the job comes back with its event.
 bool CsvExportCase(Suite& s) {
   auto session = std::make_unique<EditorSession>();
@@ -130,7 +154,7 @@ int RunHeadlessWorkersTests(std::string* details) {
   struct Case {
     const char* header;
     std::string description;
-    std::function<bool(Suite&)> run;  // empty: the worker is not in the build
+    std::function<bool(Suite&)> run;
   };
   const std::vector<Case> cases = {
       {"--- [Case 01: ReplaceFiles Headless Worker Event Delivery] ---",
@@ -138,7 +162,7 @@ int RunHeadlessWorkersTests(std::string* details) {
       {"--- [Case 02: FindFiles Headless Worker Event Delivery] ---",
        "FindFiles worker completes and delivers #Event_WorkerDone via #WorkerEventWindow", FindCase},
       {"--- [Case 03: BatchConvert Headless Worker Event Delivery] ---",
-       "BatchConvert worker completes and delivers #Event_BatchConvertDone via #WorkerEventWindow", nullptr},
+       "BatchConvert worker completes and delivers #Event_BatchConvertDone via #WorkerEventWindow", BatchConvertCase},
       {"--- [Case 04: CsvExport Headless Worker Event Delivery] ---",
        "CsvExport worker completes and delivers #Event_CsvExportWorker_Complete via #WorkerEventWindow", CsvExportCase},
   };
@@ -147,10 +171,7 @@ int RunHeadlessWorkersTests(std::string* details) {
     const int n = int(k) + 1;
     CliPrintLine(c.header);
     const int64_t caseStart = NowMs();
-    if (c.run)
-      s.Judge(n, c.run(s), c.description);
-    else
-      s.Judge(n, false, c.description + " (not built)");
+    s.Judge(n, c.run(s), c.description);
     CliPrintLine("  Case 0" + std::to_string(n) + " completed in " + std::to_string(NowMs() - caseStart) + " ms.");
   }
   DeleteDirectoryTree(scratch);

@@ -9,6 +9,8 @@
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "logtools/sqlrun/sql_run.h"
+#include "scripting/callback_table.h"
+#include "scripting/runs/script_runs.h"
 #include "selfcheck/sql/sql_check_support.h"
 
 namespace {
@@ -89,6 +91,28 @@ void NewTabCase(SqlCheck::Run& run) {
   G_ActiveTab = before;
 }
 
+// The same aggregation reached from a script: csv.query answers its rows as objects of texts.
+void ScriptBridgeCase(SqlCheck::Run& run) {
+  CliPrintLine("--- [Case 06: QuickJS Scripting Bridge (csv.query with GROUP BY)] ---");
+  EditorSession s;
+  PrepareSession(&s, {"dept,salary", "Dev,1000", "Dev,2000", "QA,1500"});
+  RegisterJsHostCallbacks();
+  const std::string script =
+      "(() => {\n"
+      "  const rows = csv.query(\"SELECT dept, count(*) as cnt, sum(salary) as total GROUP BY dept ORDER BY dept\");\n"
+      "  return JSON.stringify({count: rows.length, firstDept: rows[0].dept, firstTotal: rows[0].total});\n"
+      "})()";
+  std::string result, error;
+  const int ran = BeginScriptRun(&s, script, 10000, &result, &error);
+  ShutdownScriptHost();
+  const bool ok = ran && result.find("\"count\":2") != std::string::npos &&
+                  result.find("\"firstDept\":\"Dev\"") != std::string::npos &&
+                  result.find("\"firstTotal\":\"3000\"") != std::string::npos;
+  run.Verdict(ok, "  [PASS] QuickJS csv.query executed GROUP BY aggregation and returned structured JS objects.",
+              "  [FAIL] QuickJS csv.query failed. Result: " + result + " / Error: " + error);
+  Document_Core::Free(s.text);
+}
+
 }  // namespace
 
 int RunSqlGroupByTests(std::string* details) {
@@ -116,8 +140,7 @@ int RunSqlGroupByTests(std::string* details) {
   for (const FixtureCase& c : fixtures) RunFixtureCase(run, c);
   LeadingZeroCase(run);
   NewTabCase(run);
-  CliPrintLine("--- [Case 06: QuickJS Scripting Bridge (csv.query with GROUP BY)] ---");
-  run.Verdict(false, "", "  [FAIL] QuickJS csv.query failed. (not built: the scripts' csv.query host callback)");
+  ScriptBridgeCase(run);
   const std::string report =
       run.End("test-sql-groupby", " SQL GROUP BY Tests: ", 6);
   if (details) *details = report;

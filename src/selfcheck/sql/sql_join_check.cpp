@@ -1,12 +1,17 @@
 // The SQL JOIN self-check; see sql_join_check.h.
 #include "selfcheck/sql/sql_join_check.h"
 
+#include <utility>
+
 #include "cli/cli_console.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/editor_session.h"
 #include "core/text/text_utf.h"
 #include "logtools/sqlrun/sql_run.h"
 #include "logtools/sqlrun/sql_temp_files.h"
+#include "tabular/csv_table_info.h"
+#include "tabular/join/csv_hash_join.h"
+#include "tabular/join/csv_table_peek.h"
 #include "selfcheck/sql/sql_check_support.h"
 
 namespace {
@@ -21,9 +26,9 @@ struct Tabs {
   void Open(EditorSession* first, EditorSession* second) { G_SessionList = {first, second}; }
 };
 
-void FileTab(EditorSession* s, const std::string& path, bool tableMode) {
+void FileTab(EditorSession* s, std::string path, bool tableMode) {
   ResetEditorSession(s);
-  s->path = path;
+  s->path = std::move(path);
   if (tableMode) {
     s->table.CsvTableMode = 1;
     s->table.CsvFreezeHeader = 1;
@@ -39,17 +44,48 @@ bool Ran(EditorSession* s, const std::u16string& sql, std::u16string* error, boo
   return ok != 0;
 }
 
+const std::vector<std::string> kCustomers = {"id,name,city", "1,Alice,NYC", "2,Bob,LA", "3,Charlie,SF"};
+const std::vector<std::string> kOrders = {"order_id,cust_id,amount", "101,1,50", "102,1,150", "103,2,200", "104,3,300"};
+
+// A file tab as the program opens one: its file's lines loaded, nothing unsaved.
+void LoadedFileTab(EditorSession* s, const std::vector<std::string>& lines) {
+  const std::string path = s->path;
+  PrepareSession(s, lines);
+  s->path = path;
+  s->text.modified = 0;
+}
+
+// The CSV Join wizard's inner join of customers.id with orders.cust_id, both files open in tabs
+// (the wizard reads an open file through its tab); 1 when it succeeded.
+bool WizardJoin(Tabs& t) {
+  LoadedFileTab(&t.C, kCustomers);
+  LoadedFileTab(&t.O, kOrders);
+  CsvTableInfo left, right;
+  CsvJoinResult result;
+  const bool ok = CsvPeekFile(t.C.path, &left, 5) && CsvPeekFile(t.O.path, &right, 5) &&
+                  CsvBuildHashJoin(&left, 0, &right, 1, CsvJoin_Inner, &result, 0, nullptr, kCsvJoinMaxRows) == 1;
+  Document_Core::Free(t.C.text);
+  Document_Core::Free(t.O.text);
+  return ok;
+}
+
 void WizardParityCase(SqlCheck::Run& run, Tabs& t) {
   CliPrintLine("--- [Case 01: Parity with CSV Join Wizard] ---");
-  run.Verdict(false, "", "  [FAIL] SQL JOIN wizard parity failed. Error: (not built: the CSV Join wizard's CsvPeekFile and "
-                         "CsvBuildHashJoin)");
-  // The SQL side runs all the same, so its road is exercised.
   t.Open(&t.C, &t.O);
+  const bool wizard = WizardJoin(t);
+  // The SQL side reads the same two files directly.
+  FileTab(&t.C, t.C.path, true);
+  FileTab(&t.O, t.O.path, true);
   std::vector<std::string> lines;
-  QueryLines(&t.C,
-             "SELECT c.id, c.name, o.order_id, o.amount FROM customers AS c JOIN orders AS o ON c.id = o.cust_id "
-             "ORDER BY c.id, o.order_id",
-             5, lines, nullptr);
+  std::string error;
+  bool ok = QueryLines(&t.C,
+                       "SELECT c.id, c.name, o.order_id, o.amount FROM customers AS c JOIN orders AS o ON c.id = o.cust_id "
+                       "ORDER BY c.id, o.order_id",
+                       5, lines, &error);
+  ok = ok && wizard && Contains(lines, 1, "1,Alice,101,50") && Contains(lines, 2, "1,Alice,102,150") &&
+       Contains(lines, 3, "2,Bob,103,200") && Contains(lines, 4, "3,Charlie,104,300");
+  run.Verdict(ok, "  [PASS] SQL JOIN results match CSV Join wizard output.",
+              "  [FAIL] SQL JOIN wizard parity failed. Error: " + error);
 }
 
 void LeadingZeroCase(SqlCheck::Run& run, Tabs& t) {
@@ -116,8 +152,8 @@ void HybridCase(SqlCheck::Run& run, Tabs& t) {
 int RunSqlJoinTests(std::string* details) {
   SqlCheck::Run run;
   run.Begin("qv_sql_join_test_", " Quorvex P2-07 SQL JOIN Between Open Tabs Test Suite");
-  run.WriteLines("customers.csv", {"id,name,city", "1,Alice,NYC", "2,Bob,LA", "3,Charlie,SF"});
-  run.WriteLines("orders.csv", {"order_id,cust_id,amount", "101,1,50", "102,1,150", "103,2,200", "104,3,300"});
+  run.WriteLines("customers.csv", kCustomers);
+  run.WriteLines("orders.csv", kOrders);
   run.WriteLines("dept.csv", {"code,dept_name", "7,General", "007,Secret Service"});
   run.WriteLines("emp.csv", {"emp_id,dept_code,codename", "1,7,Smith", "2,007,Bond"});
 
