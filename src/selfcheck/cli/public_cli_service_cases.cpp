@@ -45,8 +45,8 @@ bool CommandEnabled(int id, const char* name) {
 // text, its generation and the session's revision stay as they were.
 bool InspectionLeavesDocument() {
   const auto& show = G_CommandServices.showSmartValueInspector;
-  if (!show)
-    return Frame::Line(false, "", "  [FAIL] Document mutation detected during cell inspection!", "the inspector window");
+  const char* fail = "  [FAIL] Document mutation detected during cell inspection!";
+  if (!show) return Frame::Line(false, "", fail, "the inspector window");
   const std::u16string text = u"id,name,val\r\n1,Alice,100\r\n";
   EditorSession s;
   ResetEditorSession(&s);
@@ -59,7 +59,7 @@ bool InspectionLeavesDocument() {
   return Frame::Line(same,
                      "  [PASS] Strict read-only invariance verified (Revision & DocumentRev unchanged, "
                      "byte-identical text).",
-                     "  [FAIL] Document mutation detected during cell inspection!");
+                     fail);
 }
 
 // What `sh -c 'printf %s <quoted>'` prints: the argument a POSIX shell makes of the quoted text.

@@ -197,7 +197,8 @@ void CatchableError(Matrix& m) {
   }
   const bool caught = output.find("CAUGHT_ERROR") != std::string::npos;
   if (!caught && context) m.print("  -> [13.H] Eval Result: " + output);
-  m.Sub(caught, "  -> [13.H] PASS: QuickJS script execution correctly raises catchable EditorMutationError on locked state.",
+  m.Sub(caught,
+        "  -> [13.H] PASS: QuickJS script execution correctly raises catchable EditorMutationError on locked state.",
         "  sub_13_h=PASS (QuickJS catchable EditorMutationError)\r\n",
         "  -> [13.H] FAIL: QuickJS did not catch mutation error on locked state.",
         "  sub_13_h=FAIL (QuickJS mutation error handling failed)\r\n");
