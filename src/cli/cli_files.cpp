@@ -60,7 +60,8 @@ std::string CliOutputCommit(CliOutputFile& out, bool written) {
 bool CliDataSink::Flush() {
   if (state != 1) return false;
   if (!buffer.empty()) {
-    if (fd >= 0) state = Platform_Files::WriteAllBytes(fd, buffer.data(), buffer.size()) ? 1 : -1;
+    if (output) state = OutputFileWrite(*output, buffer) ? 1 : -1;
+    else if (fd >= 0) state = Platform_Files::WriteAllBytes(fd, buffer.data(), buffer.size()) ? 1 : -1;
     else state = CliWriteData(buffer);
     buffer.clear();
   }

@@ -46,6 +46,9 @@ inline void CliOutputAbort(CliOutputFile& out) { OutputFileAbort(out); }
 // written; `state` tells why.
 struct CliDataSink {
   int fd = -1;
+  // Set: the output file `fd` belongs to, written through OutputFileWrite (its disk writeback
+  // starts as it grows, so the commit's flush of a big output is short).
+  CliOutputFile* output = nullptr;
   std::string buffer;
   int64_t block = 262144;
   int state = 1;  // 1 fine; 0 standard output's reader went away; -1 a write failed

@@ -98,6 +98,9 @@ struct Filter {
   bool literalIsPattern = false;
   ByteLiteral prepared;
   int64_t column = -1;  // 0-based; -1: the whole line
+  // Whether the byte road counts the lines between hits: only the envelope's rows_in and the
+  // sentence of a match that stopped name a line number.
+  bool countLines = true;
   std::u16string delimiter;
   std::u16string subject;
   std::vector<std::u16string> fields;
@@ -155,13 +158,14 @@ struct Filter {
       int64_t ignored = 0;
       const int64_t h = FindByteLiteral(prepared, base, 0, size, at, size, &ignored);
       if (h < 0) {
-        counts.rowsIn += LargeFile_Buffer::CountLineFeeds(base, at, size) + (base[size - 1] != '\n' ? 1 : 0);
+        if (countLines)
+          counts.rowsIn += LargeFile_Buffer::CountLineFeeds(base, at, size) + (base[size - 1] != '\n' ? 1 : 0);
         at = size;
         break;
       }
       const void* before = memrchr(base + at, '\n', size_t(h - at));
       const int64_t start = before ? static_cast<const unsigned char*>(before) - base + 1 : at;
-      counts.rowsIn += LargeFile_Buffer::CountLineFeeds(base, at, start) + 1;
+      if (countLines) counts.rowsIn += LargeFile_Buffer::CountLineFeeds(base, at, start) + 1;
       const void* lf = std::memchr(base + h, '\n', size_t(size - h));
       const int64_t end = lf ? static_cast<const unsigned char*>(lf) - base : size;
       int64_t n = end - start;
@@ -232,6 +236,7 @@ int CliCommandFilter(CliOptions& options) {
       return CliReportError(options, kWord, 1, error);
     }
     sink.fd = file.fd;
+    sink.output = &file;
   } else if (options.Json) {
     sink.discard = true;  // the envelope is the output: kept lines are counted, not printed
   } else if (stream) {
@@ -240,8 +245,9 @@ int CliCommandFilter(CliOptions& options) {
   }
 
   Counts counts;
-  Filter filter{options, lines, sink, counts, regex, {}, false, {}, -1, {}, {}, {}};
+  Filter filter{options, lines, sink, counts, regex, {}, false, {}, -1, true, {}, {}, {}};
   filter.literalIsPattern = IsPlainLiteral(options.FilterPattern);
+  filter.countLines = options.Json || !filter.literalIsPattern;
   const std::u16string required = filter.literalIsPattern ? Utf8ToUtf16(options.FilterPattern)
                                                           : RegexRequiredLiteral(Utf8ToUtf16(options.FilterPattern), false);
   if (!required.empty() && PrepareByteLiteral(required, 1, filter.prepared) && filter.prepared.fixedBytes)

@@ -10,13 +10,12 @@
 #include "core/files/output_file.h"
 #include "core/text/log_timestamps.h"
 #include "core/text/text_utf.h"
-#include "platform/os/fd_io.h"
 #include "platform/os/regular_open.h"
 
 namespace {
 
 constexpr int64_t kReaderBytes = 262144;
-constexpr size_t kWriteBlock = 262144;
+constexpr size_t kWriteBlock = size_t(1) << 20;
 
 bool IsRegularFile(const std::string& path) {
   struct stat st {};
@@ -136,6 +135,8 @@ int CorrelateLogsByTimeTo(std::vector<LogCorrelationSource>& sources,
     if (s.tooLong) return tooLong(s);
   }
 
+  std::vector<std::string> prefixes;  // "[" + tag + "] " per source
+  for (const LogCorrelationSource& s : sources) prefixes.push_back("[" + s.tag + "] ");
   std::string out;
   out.reserve(kWriteBlock + 4096);
   int64_t lastWritten = 0;
@@ -152,9 +153,7 @@ int CorrelateLogsByTimeTo(std::vector<LogCorrelationSource>& sources,
     }
     if (chosen == sources.size()) break;
     LogCorrelationSource& s = sources[chosen];
-    out += '[';
-    out += s.tag;
-    out += "] ";
+    out += prefixes[chosen];
     out += s.line;
     out += "\r\n";
     ++r.totalLines;
@@ -203,10 +202,8 @@ int CorrelateLogsByTime(std::vector<LogCorrelationSource>& sources, const std::s
     return fail("The output file is one of the sources: " + outputPath);
   OutputFile out;
   if (!OutputFileBegin(out, outputPath)) return fail("Failed to create output file: " + outputPath);
-  const int fd = out.fd;
   const int ok = CorrelateLogsByTimeTo(
-      sources, [fd](std::string_view bytes) { return Platform_Files::WriteAllBytes(fd, bytes.data(), bytes.size()); },
-      outputPath, context, result);
+      sources, [&out](std::string_view bytes) { return OutputFileWrite(out, bytes); }, outputPath, context, result);
   if (!ok || (context && context->cancel && context->cancel->load())) {
     OutputFileAbort(out);  // a failed or stopped merge leaves nothing behind
     return ok;

@@ -4,8 +4,9 @@
 // writers are in log_report_writers.h). The dialog, the log-report command and the scripts'
 // log.generateReport all run it.
 //
-// Reading. The file is mapped at the size it has when it is opened, so a log that grows meanwhile
-// gives consistent counts; a log that is cut short under the mapping ends the run with an error.
+// Reading. The file is read up to the size it has when it is opened, so a log that grows meanwhile
+// gives consistent counts; a log that is cut short during the run ends it with an error. Each
+// thread reads through a small window of its own, so memory stays bounded however big the log.
 // Only LF ends a line and a CR before it is dropped; a last line without LF counts when it holds
 // a byte. A line is one line whatever its length: past 4 MiB it is classified, timestamped and
 // templated on its first 4 MiB.
@@ -14,8 +15,8 @@
 // threads; their results are merged in file order so that the report is exactly the one a single
 // ordered pass gives (the lists trimmed to their limits, the template table closed at its 5000th
 // template, the first timestamped line deciding the format). ASCII lines are read byte by byte;
-// a line whose other characters could matter is decoded. LogReportTuning forces the chunk size
-// and the number of threads (tests, benchmarks).
+// a line whose other characters could matter is decoded. LogReportTuning forces the chunk size,
+// the number of threads and the reading window (tests, benchmarks).
 //
 // Times are milliseconds since 1970-01-01 00:00:00 without time-zone conversion, printed as
 // "YYYY-MM-DD hh:mm:ss.mmm". Line numbers count from 1. Lines without a level count as UNKNOWN.
@@ -104,6 +105,7 @@ using LogReportProgressFn = int (*)(int64_t percent, int64_t lines, int64_t byte
 struct LogReportTuning {
   int64_t chunkBytes = 0;
   int64_t threads = 0;
+  int64_t windowBytes = 0;  // what a chunk is read through at a time; 0: 256 KiB
 };
 inline LogReportTuning G_LogReportTuning;
 

@@ -1,4 +1,4 @@
-// RunLogReport: mapping the log, cutting it into chunks, scanning them on worker threads and
+// RunLogReport: opening the log, cutting it into chunks, scanning them on worker threads and
 // merging them in file order (see log_report.h and log_report_scan.h).
 //
 // The merge, chunk by chunk in file order, given what the chunks before have settled:
@@ -25,13 +25,15 @@
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 #include "core/text/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "logtools/log_report_scan.h"
 #include "logtools/log_report_writers.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/fd_io.h"
+#include "platform/os/regular_open.h"
 
 using LogReportScan::Chunk;
 using LogReportScan::Gap;
@@ -40,7 +42,10 @@ using LogReportScan::Window;
 namespace {
 
 constexpr int64_t kDefaultChunkBytes = int64_t(8) << 20;
-constexpr int64_t kMaxThreads = 16;
+// Each scanning thread holds a chunk's template table (up to about 1 MiB) and chunks wait for the
+// merge at most one more than there are threads, so the thread count bounds the memory the report
+// takes; eight already scan faster than the disk cache hands a log out to one reader.
+constexpr int64_t kMaxThreads = 8;
 
 struct Limits {
   size_t topGaps, topSpikes, topTemplates;
@@ -92,23 +97,24 @@ struct Merged {
     }
   }
 
-  void AddTemplates(const Chunk& c, int64_t number, const unsigned char* begin, const unsigned char* end,
-                    bool final) {
-    if (templates.Closed()) return;
+  // False when the chunk had to be read again and could not be.
+  bool AddTemplates(const Chunk& c, int64_t number, const LogReportScan::ChunkRange& range) {
+    if (templates.Closed()) return true;
     size_t fresh = 0;
     if (c.templatesScanned)
-      for (const auto* entry : c.templates.order) fresh += !templates.Holds(entry->first);
-    if (c.templatesScanned && !c.templates.Closed() && templates.Size() + fresh < kLogTemplateCap) {
-      for (const auto* entry : c.templates.order) templates.Add(entry->first, entry->second);
-    } else {
-      LogReportScan::CountTemplates(begin, end, final, templates);
+      for (const auto& entry : c.templates.entries) fresh += !templates.Holds(LogTemplateTable::Text(entry));
+    if (c.templatesScanned && templates.Size() + fresh < kLogTemplateCap) {
+      for (const auto& entry : c.templates.entries) templates.Add(LogTemplateTable::Text(entry), entry.count);
+    } else if (!LogReportScan::CountTemplates(range, templates)) {
+      return false;
     }
     if (templates.Closed()) templatesClosedAt = number;
+    return true;
   }
 
-  void Add(Chunk& c, int64_t number, const unsigned char* begin, const unsigned char* end, bool final) {
+  bool Add(Chunk& c, int64_t number, const LogReportScan::ChunkRange& range) {
     const int64_t offset = lines;
-    AddTemplates(c, number, begin, end, final);
+    if (!AddTemplates(c, number, range)) return false;
     lines += c.lines;
     bytes += c.bytes;
     for (int k = 0; k < kReportLevels; ++k) levels[k] += c.levels[k];
@@ -140,6 +146,7 @@ struct Merged {
         windowOpen = true;
       }
     }
+    return true;
   }
 };
 
@@ -194,16 +201,16 @@ void Fill(LogReportResult& r, Merged& m) {
   }
 
   std::vector<const LogTemplateTable::Entry*> repeated;
-  for (const auto* entry : m.templates.order)
-    if (entry->second >= 2) repeated.push_back(entry);
-  LogReportScan::TrimLargest(repeated, m.limits.topTemplates, [](const auto* e) { return e->second; }, true);
-  for (const auto* entry : repeated) r.templates.push_back({entry->second, Utf8ToUtf16(entry->first)});
+  for (const auto& entry : m.templates.entries)
+    if (entry.count >= 2) repeated.push_back(&entry);
+  LogReportScan::TrimLargest(repeated, m.limits.topTemplates, [](const auto* e) { return e->count; }, true);
+  for (const auto* entry : repeated) r.templates.push_back({entry->count, Utf8ToUtf16(LogTemplateTable::Text(*entry))});
 }
 
 // What the workers share with the merging (calling) thread.
 struct Run {
-  const unsigned char* base = nullptr;
-  const Platform_Files::MappedFileView* view = nullptr;
+  int fd = -1;
+  int64_t windowBytes = LogReportScan::kWindowBytes;
   std::vector<int64_t> starts;  // chunk i is [starts[i], starts[i + 1])
   LogReportScan::Params params;
   std::atomic<int64_t> templatesClosedAt{INT64_MAX};
@@ -218,20 +225,17 @@ struct Run {
 
   int64_t Count() const { return int64_t(starts.size()) - 1; }
 
-  // Scans chunk i inside a guarded read; false when the mapping failed under it.
+  LogReportScan::ChunkRange Range(int64_t i) const {
+    return {fd, starts[size_t(i)], starts[size_t(i) + 1], i + 1 == Count(), windowBytes};
+  }
+
+  // Scans chunk i; false when it could not be read.
   bool Scan(int64_t i, Chunk& chunk, int64_t lineOffset) {
     LogReportScan::Params p = params;
     p.chunkNumber = i;
     p.templatesClosedAt = &templatesClosedAt;
     p.lineOffset = lineOffset;
-    const unsigned char* b = base + starts[size_t(i)];
-    const unsigned char* e = base + starts[size_t(i) + 1];
-    const bool final = i + 1 == Count();
-    const bool ok = Platform_Files::GuardedMappedRead([&] { LogReportScan::ScanChunk(p, b, e, final, chunk); });
-    // Scanned chunks wait for the merge holding only their counts: the pages go back (the merge
-    // reads them again only when it must count a chunk's templates itself).
-    Platform_Files::ReleaseMappedPages(*view, starts[size_t(i)], starts[size_t(i) + 1]);
-    return ok;
+    return LogReportScan::ScanChunk(p, Range(i), chunk);
   }
 
   void Worker() {
@@ -253,20 +257,28 @@ struct Run {
   }
 };
 
-// Chunk starts: every chunkBytes, moved to the start of the next line.
-std::vector<int64_t> ChunkStarts(const unsigned char* base, int64_t size, int64_t chunkBytes, bool* ok) {
+// Chunk starts: every chunkBytes, moved to the start of the next line (read in small pieces).
+std::vector<int64_t> ChunkStarts(int fd, int64_t size, int64_t chunkBytes, bool* ok) {
   std::vector<int64_t> starts{0};
-  *ok = Platform_Files::GuardedMappedRead([&] {
-    int64_t at = chunkBytes;
-    while (at < size) {
-      const void* lf = std::memchr(base + at, '\n', size_t(size - at));
-      if (!lf) break;
-      const int64_t s = static_cast<const unsigned char*>(lf) - base + 1;
-      if (s >= size) break;
-      starts.push_back(s);
-      at = std::max(s, at + chunkBytes);
+  char piece[16384];
+  *ok = true;
+  int64_t at = chunkBytes;
+  while (at < size) {
+    const long long got = Platform_Files::PreadUpTo(fd, piece, size_t(std::min<int64_t>(sizeof piece, size - at)), off_t(at));
+    if (got <= 0) {
+      *ok = false;
+      break;
     }
-  });
+    const void* lf = std::memchr(piece, '\n', size_t(got));
+    if (!lf) {
+      at += got;  // a long line: look further
+      continue;
+    }
+    const int64_t s = at + (static_cast<const char*>(lf) - piece) + 1;
+    if (s >= size) break;
+    starts.push_back(s);
+    at = std::max(s, at + chunkBytes);
+  }
   starts.push_back(size);
   return starts;
 }
@@ -318,8 +330,13 @@ int RunLogReport(const LogReportRequest* request, LogReportProgressFn progress, 
   const std::string& path = request->inPath;
   const std::string refusal = InputFileRefusal(path, "Input file not found: " + path);
   if (!refusal.empty()) return Fail(r, 1, refusal, started);
-  Platform_Files::MappedFileView view;
-  if (!Platform_Files::MapFileView(path, view)) return Fail(r, 1, "Failed to open input file: " + path, started);
+  const int fd = Platform_Files::OpenRegularForRead(path);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    if (fd >= 0) ::close(fd);
+    return Fail(r, 1, "Failed to open input file: " + path, started);
+  }
+  const int64_t size = int64_t(st.st_size);
   CompileLogTimestampRegexes();
 
   Merged m;
@@ -329,8 +346,8 @@ int RunLogReport(const LogReportRequest* request, LogReportProgressFn progress, 
   m.limits.minGapMs = request->minGapMs < 1 ? 1000 : request->minGapMs;
 
   Run run;
-  run.base = view.viewAddress;
-  run.view = &view;
+  run.fd = fd;
+  if (G_LogReportTuning.windowBytes > 0) run.windowBytes = G_LogReportTuning.windowBytes;
   run.params.timeCol = request->timeCol;
   run.params.topGaps = m.limits.topGaps;
   run.params.topSpikes = m.limits.topSpikes;
@@ -339,9 +356,9 @@ int RunLogReport(const LogReportRequest* request, LogReportProgressFn progress, 
   run.params.cancel = cancel;
   bool ok = true;
   const int64_t chunkBytes = G_LogReportTuning.chunkBytes > 0 ? G_LogReportTuning.chunkBytes : kDefaultChunkBytes;
-  run.starts = view.size > 0 ? ChunkStarts(run.base, view.size, chunkBytes, &ok) : std::vector<int64_t>{0, 0};
+  run.starts = size > 0 ? ChunkStarts(fd, size, chunkBytes, &ok) : std::vector<int64_t>{0, 0};
   const int64_t chunks = run.Count();
-  const int64_t threads = ok && view.size > 0 ? ThreadCount(chunks) : 1;
+  const int64_t threads = ok && size > 0 ? ThreadCount(chunks) : 1;
   run.done.resize(size_t(chunks));
   run.faulted.assign(size_t(chunks), false);
   run.ahead = threads + 1;
@@ -350,9 +367,9 @@ int RunLogReport(const LogReportRequest* request, LogReportProgressFn progress, 
   if (threads >= 2)
     for (int64_t t = 0; t < threads; ++t) workers.emplace_back([&run] { run.Worker(); });
 
-  const int64_t fileSize = std::max<int64_t>(1, view.size);
+  const int64_t fileSize = std::max<int64_t>(1, size);
   bool canceled = false;
-  for (int64_t i = 0; ok && !canceled && i < chunks && view.size > 0; ++i) {
+  for (int64_t i = 0; ok && !canceled && i < chunks && size > 0; ++i) {
     std::unique_ptr<Chunk> chunk;
     if (threads >= 2) {
       std::unique_lock<std::mutex> lock(run.mutex);
@@ -365,13 +382,8 @@ int RunLogReport(const LogReportRequest* request, LogReportProgressFn progress, 
     }
     canceled = chunk->canceled || (cancel && cancel->load(std::memory_order_relaxed) && chunk->lines >= 4096);
     if (ok && !canceled) {
-      const unsigned char* b = run.base + run.starts[size_t(i)];
-      const unsigned char* e = run.base + run.starts[size_t(i) + 1];
-      ok = Platform_Files::GuardedMappedRead([&] { m.Add(*chunk, i, b, e, i + 1 == chunks); });
+      ok = m.Add(*chunk, i, run.Range(i));
       run.templatesClosedAt.store(m.templatesClosedAt, std::memory_order_relaxed);
-      // Merged chunks are never read again: their pages go back, so a gigabyte log does not stay
-      // resident for the rest of the run.
-      Platform_Files::ReleaseMappedPages(view, run.starts[size_t(i)], run.starts[size_t(i) + 1]);
     }
     {
       std::lock_guard<std::mutex> lock(run.mutex);
@@ -388,7 +400,7 @@ int RunLogReport(const LogReportRequest* request, LogReportProgressFn progress, 
     run.changed.notify_all();
   }
   for (auto& w : workers) w.join();
-  Platform_Files::UnmapFileView(view);
+  ::close(fd);
 
   if (!ok) return Fail(r, 1, "Failed to read input file: " + path, started);
   if (canceled) {

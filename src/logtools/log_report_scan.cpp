@@ -1,35 +1,86 @@
-// The scan of one chunk of a mapped log (see log_report_scan.h).
+// The scan of one chunk of a log (see log_report_scan.h).
 #include "logtools/log_report_scan.h"
 
+#include <algorithm>
 #include <cstring>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "core/text/text_utf.h"
 #include "logtools/log_levels.h"
+#include "platform/os/fd_io.h"
 #include "tabular/csv_fields.h"
 
 namespace LogReportScan {
 
 namespace {
 
-// Mapped pages already read are handed back every this many bytes, so that the resident set stays
-// small on logs of any size (they are read again from the page cache should a later step need them).
-constexpr int64_t kReleaseStep = int64_t(256) << 10;
+// The bytes of one line longer than the window: the first kLineViewBytes kept (what the scan looks
+// at), the rest only counted.
+struct LongLine {
+  std::string head;
+  int64_t length = 0;
+  unsigned char last = 0;
+  void Add(const char* p, int64_t n) {
+    if (n <= 0) return;
+    const int64_t keep = std::min<int64_t>(n, kLineViewBytes - int64_t(head.size()));
+    if (keep > 0) head.append(p, size_t(keep));
+    length += n;
+    last = static_cast<unsigned char>(p[n - 1]);
+  }
+};
 
-// Calls fn(line, length) for every line of [begin, end): LF ends a line, a CR before it is left
-// out; an unterminated last piece counts when `final` and it holds a byte.
+// Calls fn(line, length) for every line of the range as read through a window: LF ends a line, a
+// CR before it is left out; an unterminated last piece counts when the range is final and it holds
+// a byte. A line longer than the window comes from a LongLine (its first kLineViewBytes, its whole
+// length). fn answers false to stop. False when the range could not be read whole.
 template <class Fn>
-void ForEachLine(const unsigned char* begin, const unsigned char* end, bool final, Fn&& fn) {
-  const unsigned char* p = begin;
-  while (p < end) {
-    const void* hit = std::memchr(p, '\n', size_t(end - p));
-    const unsigned char* lineEnd = hit ? static_cast<const unsigned char*>(hit) : end;
-    if (!hit && !final) break;
-    int64_t length = lineEnd - p;
-    if (length >= 1 && p[length - 1] == '\r') --length;
-    if (!fn(p, length)) return;
-    p = hit ? lineEnd + 1 : end;
+bool ForEachLine(const ChunkRange& r, Fn&& fn) {
+  const int64_t cap = std::max<int64_t>(2, r.windowBytes);
+  std::string window(size_t(cap), '\0');
+  char* buf = window.data();
+  LongLine longLine;
+  bool inLong = false;
+  int64_t have = 0, pos = 0, fileAt = r.from;
+  auto deliver = [&](const char* p, int64_t n) {  // the line's bytes before its LF (or the end)
+    if (!inLong) {
+      if (n >= 1 && p[n - 1] == '\r') --n;
+      return fn(reinterpret_cast<const unsigned char*>(p), n);
+    }
+    longLine.Add(p, n);
+    int64_t length = longLine.length;
+    if (length >= 1 && longLine.last == '\r') --length;
+    const bool go = fn(reinterpret_cast<const unsigned char*>(longLine.head.data()), length);
+    longLine = LongLine();
+    inLong = false;
+    return go;
+  };
+  for (;;) {
+    while (pos < have) {
+      const void* lf = std::memchr(buf + pos, '\n', size_t(have - pos));
+      if (!lf) break;
+      const int64_t end = static_cast<const char*>(lf) - buf;
+      if (!deliver(buf + pos, end - pos)) return true;
+      pos = end + 1;
+    }
+    if (fileAt >= r.to) {
+      // A range that is not final ends right after an LF: nothing is left.
+      if (r.final && (have > pos || inLong)) deliver(buf + pos, have - pos);
+      return true;
+    }
+    // The unfinished line moves to the front of the window, or, once it fills the window, aside.
+    int64_t rest = have - pos;
+    if (inLong || rest == cap) {
+      longLine.Add(buf + pos, rest);
+      inLong = true;
+      rest = 0;
+    } else if (rest > 0 && pos > 0) {
+      std::memmove(buf, buf + pos, size_t(rest));
+    }
+    have = rest;
+    pos = 0;
+    const int64_t want = std::min(cap - have, r.to - fileAt);
+    if (Platform_Files::PreadUpTo(r.fd, buf + have, size_t(want), off_t(fileAt)) != want) return false;
+    fileAt += want;
+    have += want;
   }
 }
 
@@ -42,25 +93,6 @@ void TakeSample(std::string& to, std::string_view line) {
 }
 
 bool IsError(int level) { return level == kReportFatal || level == kReportError; }
-
-// Hands mapped pages before `upTo` back to the kernel, one step at a time.
-struct PageRelease {
-  const unsigned char* from;
-  static uintptr_t PageMask() {
-    static const uintptr_t mask = uintptr_t(sysconf(_SC_PAGESIZE)) - 1;
-    return mask;
-  }
-  explicit PageRelease(const unsigned char* start)
-      : from(reinterpret_cast<const unsigned char*>((reinterpret_cast<uintptr_t>(start) + PageMask()) & ~PageMask())) {}
-  void Upto(const unsigned char* p, bool all = false) {
-    if (!all && p - from < kReleaseStep) return;
-    const auto* to = reinterpret_cast<const unsigned char*>(reinterpret_cast<uintptr_t>(p) & ~PageMask());
-    if (to > from) {
-      madvise(const_cast<unsigned char*>(from), size_t(to - from), MADV_DONTNEED);
-      from = to;
-    }
-  }
-};
 
 struct Scanner {
   const Params& params;
@@ -140,7 +172,11 @@ struct Scanner {
         out.canceled = true;
         return false;
       }
-      if (out.templatesScanned && !TemplatesWanted()) out.templatesScanned = false;
+      if (out.templatesScanned && !TemplatesWanted()) {
+        // The merged table is full: this chunk's table would never be read, so it goes now.
+        out.templatesScanned = false;
+        out.templates = LogTemplateTable();
+      }
     }
     const std::string_view bytes = View(p, length);
     const int level = ReportLevelOfFlag(ClassifyLogLevelBytes(bytes));
@@ -157,9 +193,15 @@ struct Scanner {
     }
     if (ms >= 1) Timestamped(ms, kind, line, level, bytes);
 
-    if (out.templatesScanned && !out.templates.Closed()) {
+    if (out.templatesScanned) {
       LogTemplateOfBytes(bytes, key);
       out.templates.Count(key);
+      if (out.templates.Closed()) {
+        // A chunk whose own table fills up is counted again by the merge, line by line (its counts
+        // cannot tell which lines came before the cap): the table would never be read, so it goes.
+        out.templatesScanned = false;
+        out.templates = LogTemplateTable();
+      }
     }
     return true;
   }
@@ -179,31 +221,24 @@ int ReportLevelOfFlag(int64_t flag) {
   }
 }
 
-void ScanChunk(const Params& params, const unsigned char* begin, const unsigned char* end, bool final, Chunk& out) {
+bool ScanChunk(const Params& params, const ChunkRange& range, Chunk& out) {
   Scanner scanner{params, out, {}, {}, {}, {}};
   out.templatesScanned = scanner.TemplatesWanted();
-  PageRelease release(begin);
-  ForEachLine(begin, end, final, [&](const unsigned char* p, int64_t length) {
-    release.Upto(p);
-    return scanner.Line(p, length);
-  });
-  release.Upto(end, true);
-  if (out.canceled) return;
+  const bool read = ForEachLine(range, [&](const unsigned char* p, int64_t length) { return scanner.Line(p, length); });
+  if (!read || out.canceled) return read;
   if (out.windows == 1) out.head = std::move(scanner.current);
   else if (out.windows >= 2) out.tail = std::move(scanner.current);
+  return true;
 }
 
-void CountTemplates(const unsigned char* begin, const unsigned char* end, bool final, LogTemplateTable& table) {
+bool CountTemplates(const ChunkRange& range, LogTemplateTable& table) {
   std::string key;
-  PageRelease release(begin);
-  ForEachLine(begin, end, final, [&](const unsigned char* p, int64_t length) {
-    release.Upto(p);
+  return ForEachLine(range, [&](const unsigned char* p, int64_t length) {
     if (table.Closed()) return false;
     LogTemplateOfBytes(View(p, length), key);
     table.Count(key);
     return true;
   });
-  release.Upto(end, true);
 }
 
 }  // namespace LogReportScan

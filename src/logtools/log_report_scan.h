@@ -8,8 +8,9 @@
 // closes at its 5000th template, which may lie in this chunk or before it). The merge
 // (log_report_engine.cpp) joins the chunks in file order.
 //
-// The scan reads mapped memory: its caller runs it inside a guarded read (a truncated file ends
-// it early) and throws the chunk away when it was cut short.
+// The scan reads its chunk through a small window of its own (pread), not through a mapping: the
+// system maps a file's cached pages in large pieces (up to 2 MiB a touch), so every scanning
+// thread would hold megabytes of the log resident however often it gave pages back.
 #pragma once
 
 #include <algorithm>
@@ -61,8 +62,10 @@ struct Chunk {
   Window head;                  // the first window (windows >= 1)
   Window tail;                  // the last window (windows >= 2)
   std::vector<Window> middle;   // closed windows between them with 2 lines or more, the busiest kept
-  LogTemplateTable templates;   // this chunk's lines only, until its own table closed
-  bool templatesScanned = false;  // false when the scan skipped them (the merged table was closed)
+  LogTemplateTable templates;   // this chunk's lines only, while templatesScanned
+  // False when the scan gave its templates up: the merged table was closed before this chunk, or
+  // the chunk's own table reached the cap (the merge then counts the chunk itself if it must).
+  bool templatesScanned = false;
   bool canceled = false;
 };
 
@@ -80,12 +83,24 @@ struct Params {
   int64_t chunkNumber = 0;
 };
 
-// Scans [begin, end). `final` tells that the chunk ends the file (its last line may lack an LF).
-void ScanChunk(const Params& params, const unsigned char* begin, const unsigned char* end, bool final, Chunk& out);
+// The window a chunk is read through (tests make it small).
+inline constexpr int64_t kWindowBytes = int64_t(256) << 10;
 
-// Counts the templates of [begin, end) into `table` line by line until it closes (the road of the
-// chunk in which the table reaches its cap).
-void CountTemplates(const unsigned char* begin, const unsigned char* end, bool final, LogTemplateTable& table);
+// Bytes [from, to) of an open file, a run of whole lines; `final` tells that it ends the file (its
+// last line may lack an LF).
+struct ChunkRange {
+  int fd = -1;
+  int64_t from = 0, to = 0;
+  bool final = false;
+  int64_t windowBytes = kWindowBytes;
+};
+
+// Scans the range; false when it could not be read whole (a read error, a file cut short).
+bool ScanChunk(const Params& params, const ChunkRange& range, Chunk& out);
+
+// Counts the templates of the range into `table` line by line until it closes (the road of the
+// chunk in which the table reaches its cap); false when it could not be read.
+bool CountTemplates(const ChunkRange& range, LogTemplateTable& table);
 
 // Keeps the `keep` largest of `items` by `key`, ties in their present order: once it holds more
 // than twice that many (the trim of the running lists), or always (the final cut).

@@ -1,6 +1,10 @@
 // Message templates (see log_report_template.h and LogReport_MessageBody in log_report.h).
 #include "logtools/log_report_template.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 #include "core/text/text_utf.h"
 #include "logtools/log_report.h"
 
@@ -98,13 +102,63 @@ void LogTemplateOfBytes(std::string_view line, std::string& out) {
   }
 }
 
-void LogTemplateTable::Count(const std::string& text) {
+void LogTemplateTable::Count(std::string_view text) {
   if (Closed() || text.empty()) return;
   Add(text, 1);
 }
 
-void LogTemplateTable::Add(const std::string& text, int64_t n) {
-  auto [it, added] = counts.try_emplace(text, 0);
-  if (added) order.push_back(&*it);
-  it->second += n;
+uint32_t LogTemplateTable::HashOf(std::string_view text) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a, folded to 32 bits
+  for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return uint32_t(h ^ (h >> 32));
+}
+
+const LogTemplateTable::Entry* LogTemplateTable::Find(std::string_view text, uint32_t hash) const {
+  if (slots_.empty()) return nullptr;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask) {
+    const Entry& e = entries[slots_[i] - 1];
+    if (e.hash == hash && Text(e) == text) return &e;
+  }
+  return nullptr;
+}
+
+const char* LogTemplateTable::Keep(std::string_view text) {
+  constexpr size_t kBlockBytes = size_t(64) << 10;
+  if (blocks_.empty() || blockSize_ - blockUsed_ < text.size()) {
+    blockSize_ = std::max(kBlockBytes, text.size());
+    blocks_.push_back(std::make_unique<char[]>(blockSize_));
+    blockUsed_ = 0;
+  }
+  char* at = blocks_.back().get() + blockUsed_;
+  std::memcpy(at, text.data(), text.size());
+  blockUsed_ += text.size();
+  return at;
+}
+
+void LogTemplateTable::Grow() {
+  // Sized for the cap at once (at most half full), so a table never rehashes on the way there.
+  std::vector<uint32_t> bigger(slots_.empty() ? 2 * std::bit_ceil(kLogTemplateCap) : slots_.size() * 2, 0);
+  const size_t mask = bigger.size() - 1;
+  for (size_t n = 0; n < entries.size(); ++n) {
+    size_t i = entries[n].hash & mask;
+    while (bigger[i] != 0) i = (i + 1) & mask;
+    bigger[i] = uint32_t(n + 1);
+  }
+  slots_.swap(bigger);
+  if (entries.capacity() < kLogTemplateCap) entries.reserve(kLogTemplateCap);
+}
+
+void LogTemplateTable::Add(std::string_view text, int64_t n) {
+  const uint32_t hash = HashOf(text);
+  if (const Entry* found = Find(text, hash)) {
+    entries[size_t(found - entries.data())].count += n;
+    return;
+  }
+  if ((entries.size() + 1) * 2 > slots_.size()) Grow();
+  entries.push_back({Keep(text), uint32_t(text.size()), hash, n});
+  const size_t mask = slots_.size() - 1;
+  size_t i = hash & mask;
+  while (slots_[i] != 0) i = (i + 1) & mask;
+  slots_[i] = uint32_t(entries.size());
 }

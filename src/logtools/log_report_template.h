@@ -8,9 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 inline constexpr size_t kLogTemplateCap = 5000;
@@ -19,16 +19,40 @@ inline constexpr size_t kLogTemplateCap = 5000;
 // messages are worked on in place; any other message goes through LogReport_MessageBody.
 void LogTemplateOfBytes(std::string_view line, std::string& out);
 
+// Compact, since every scanning thread holds one: the texts one after the other in blocks that
+// never move (no copy of the texts seen so far when they grow), an entry of 24 bytes per template
+// and an open-addressed table of entry numbers, both sized once for the cap.
 struct LogTemplateTable {
-  using Entry = std::pair<const std::string, int64_t>;  // template, count
-  std::unordered_map<std::string, int64_t> counts;      // nodes stay put, so `order` may point at them
-  std::vector<Entry*> order;                            // first seen first
+  struct Entry {
+    const char* text = nullptr;  // in one of the blocks
+    uint32_t length = 0;
+    uint32_t hash = 0;
+    int64_t count = 0;
+  };
+  std::vector<Entry> entries;  // first seen first
 
-  bool Closed() const { return order.size() >= kLogTemplateCap; }
-  size_t Size() const { return order.size(); }
+  LogTemplateTable() = default;
+  LogTemplateTable(LogTemplateTable&&) = default;
+  LogTemplateTable& operator=(LogTemplateTable&&) = default;
+  LogTemplateTable(const LogTemplateTable&) = delete;  // entries point into the blocks
+  LogTemplateTable& operator=(const LogTemplateTable&) = delete;
+
+  bool Closed() const { return entries.size() >= kLogTemplateCap; }
+  size_t Size() const { return entries.size(); }
+  static std::string_view Text(const Entry& e) { return {e.text, e.length}; }
   // Counts one line's template (an empty template is not counted). Nothing once Closed().
-  void Count(const std::string& text);
+  void Count(std::string_view text);
   // Adds `n` to a template, appending it when new (no cap: the caller checked).
-  void Add(const std::string& text, int64_t n);
-  bool Holds(const std::string& text) const { return counts.count(text) != 0; }
+  void Add(std::string_view text, int64_t n);
+  bool Holds(std::string_view text) const { return Find(text, HashOf(text)) != nullptr; }
+
+ private:
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t blockUsed_ = 0, blockSize_ = 0;  // of the last block
+  std::vector<uint32_t> slots_;  // entry number + 1, 0 empty; a power of two, at most half full
+
+  static uint32_t HashOf(std::string_view text);
+  const Entry* Find(std::string_view text, uint32_t hash) const;
+  const char* Keep(std::string_view text);
+  void Grow();
 };

@@ -267,9 +267,22 @@ TEST_F(LogReport, EscapersAndMarkdownFences) {
   EXPECT_NE(md.find("| `2026-08-21 10:00:00.000` |"), std::string::npos) << md;
 }
 
-// Chunked, multi-threaded runs give exactly what one ordered pass gives; the lists, the template
-// cap and windows and gaps that cross chunk boundaries included.
-TEST_F(LogReport, ParallelRunsEqualTheOrderedPass) {
+// Chunked, multi-threaded runs give exactly what one ordered pass gives; the lists, windows and
+// gaps that cross chunk boundaries included. The second log has more message shapes than the
+// template table takes (letters are not folded as numbers are), so the table fills: in a chunk of
+// its own, across chunks, and in the single pass.
+class LogReportParallel : public LogReport, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LogReportParallel, RunsEqualTheOrderedPass) {
+  const bool manyShapes = GetParam();
+  auto letters = [](unsigned n) {
+    std::string word;
+    for (; ; n /= 26) {
+      word += char('a' + n % 26);
+      if (n < 26) break;
+    }
+    return word;
+  };
   std::mt19937 rng(2026);
   std::string log;
   int64_t t = 1787300000000;  // 2026-08-21
@@ -296,8 +309,9 @@ TEST_F(LogReport, ParallelRunsEqualTheOrderedPass) {
       case 6: stamp = "    at frame"; break;  // no timestamp
       default: stamp = date + " " + hms + "." + Three(ms); break;
     }
-    std::string message = "message " + std::to_string(rng() % 7000) + " code " + std::to_string(rng() % 100) + " user" +
-                          std::to_string(rng() % 3) + (rng() % 50 == 0 ? " \xc3\xa9t\xc3\xa9 \xff" : "");
+    std::string message = manyShapes ? "shape " + letters(unsigned(rng() % 9000)) : "message " + std::to_string(rng() % 7000);
+    message += " code " + std::to_string(rng() % 100) + " user" + std::to_string(rng() % 3) +
+               (rng() % 50 == 0 ? " \xc3\xa9t\xc3\xa9 \xff" : "");
     if (rng() % 200 == 0) message += std::string(70000 + rng() % 70000, 'z');
     log += stamp + " " + kLevels[rng() % 14] + " " + message + (rng() % 4 == 0 ? "\r\n" : "\n");
     if (rng() % 300 == 0) log += "\n";
@@ -316,16 +330,19 @@ TEST_F(LogReport, ParallelRunsEqualTheOrderedPass) {
   const std::string expectedText = U8(LogReport_ToText(&expected));
 
   std::string firstHtml;
-  for (LogReportTuning tuning : {LogReportTuning{int64_t(1) << 30, 1}, LogReportTuning{65536, 4},
-                                 LogReportTuning{1000, 3}, LogReportTuning{300000, 0}}) {
+  // Windows smaller than the long lines, and smaller than most lines (CR LF split at the edges).
+  for (LogReportTuning tuning : {LogReportTuning{int64_t(1) << 30, 1, 0}, LogReportTuning{65536, 4, 4096},
+                                 LogReportTuning{1000, 3, 0}, LogReportTuning{300000, 0, 777},
+                                 LogReportTuning{1 << 20, 2, 64}}) {
     G_LogReportTuning = tuning;
     const LogReportResult r = Run(path, q);
-    EXPECT_EQ(U8(r.json), expectedJson) << tuning.chunkBytes << "/" << tuning.threads;
-    EXPECT_EQ(U8(r.text), expectedText) << tuning.chunkBytes << "/" << tuning.threads;
+    EXPECT_EQ(U8(r.json), expectedJson) << tuning.chunkBytes << "/" << tuning.threads << "/" << tuning.windowBytes;
+    EXPECT_EQ(U8(r.text), expectedText) << tuning.chunkBytes << "/" << tuning.threads << "/" << tuning.windowBytes;
     if (firstHtml.empty()) firstHtml = U8(r.html) + U8(r.markdown);
     EXPECT_EQ(U8(r.html) + U8(r.markdown), firstHtml);
   }
 }
+INSTANTIATE_TEST_SUITE_P(Logs, LogReportParallel, ::testing::Values(false, true));
 
 // Four renderings of one log, byte for byte.
 TEST_F(LogReport, GoldenRenderings) {

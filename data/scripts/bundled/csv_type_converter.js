@@ -4,9 +4,11 @@
 (() => {
   const count = document.getLineCount();
   let changed = 0, refused = false;
+  const blank = /\s/;
   for (let i = 0; i < count; i++) {
     const line = document.getLine(i);
-    if (line.indexOf('"') >= 0) continue;
+    // Only blanks can change (what trim() removes is what \s matches).
+    if (line.indexOf('"') >= 0 || !blank.test(line)) continue;
     const next = line.split(',').map((v) => v.trim()).join(',');
     if (next === line) continue;
     changed++;

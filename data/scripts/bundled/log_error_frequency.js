@@ -2,12 +2,13 @@
 (() => {
   const count = document.getLineCount();
   const perMinute = new Map();
+  const stamp = /^\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}/;
   let errors = 0;
   for (let i = 0; i < count; i++) {
     const line = document.getLine(i);
     if (line.indexOf('ERROR') < 0) continue;
     errors++;
-    const minute = /^\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}/.exec(line);
+    const minute = stamp.exec(line);
     const key = minute ? minute[0] : '(no time)';
     perMinute.set(key, (perMinute.get(key) || 0) + 1);
   }

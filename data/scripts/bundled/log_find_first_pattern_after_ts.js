@@ -3,10 +3,11 @@
 (() => {
   const after = '2026-08-15 01:01:00';
   const pattern = /ERROR|FATAL/;
+  const stamp = /^\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}:\d{2}/;
   const count = document.getLineCount();
   for (let i = 0; i < count; i++) {
     const line = document.getLine(i);
-    const ts = /^\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}:\d{2}/.exec(line);
+    const ts = stamp.exec(line);
     if (!ts || ts[0].replace('T', ' ') < after || !pattern.test(line)) continue;
     selection.setRange(i, 0, i, line.length);
     app.setStatus(`First match after ${after}: line ${i + 1}`);

@@ -3,9 +3,10 @@
 (() => {
   const count = document.getLineCount();
   const sessions = new Map();
+  const trace = /trace_id=([A-Za-z0-9_-]+)/, request = /\[(req-[A-Za-z0-9_-]+)\]/;
   for (let i = 0; i < count; i++) {
     const line = document.getLine(i);
-    const m = /trace_id=([A-Za-z0-9_-]+)/.exec(line) || /\[(req-[A-Za-z0-9_-]+)\]/.exec(line);
+    const m = trace.exec(line) || request.exec(line);
     if (!m) continue;
     const s = sessions.get(m[1]);
     if (s) { s.lines++; s.last = i + 1; } else sessions.set(m[1], { lines: 1, first: i + 1, last: i + 1 });

@@ -46,8 +46,22 @@ void CollectLineStarts(const unsigned char* bytes, int64_t from, int64_t to, std
 int64_t CountLineFeeds(const unsigned char* bytes, int64_t from, int64_t to) {
   int64_t i = from, count = 0;
 #if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  for (; i + 64 <= to; i += 64) count += __builtin_popcountll(LineFeedMask64(bytes + i, lf));
+  // Per byte lane: +1 for each LF (compares give -1), two per round in each accumulator, summed
+  // every 127 rounds before a lane can overflow. No bit count: the build targets no popcount
+  // instruction, so each would be a library call.
+  const __m128i lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+  while (i + 64 <= to) {
+    __m128i acc0 = zero, acc1 = zero;
+    for (int round = 0; round < 127 && i + 64 <= to; ++round, i += 64) {
+      const auto* p = reinterpret_cast<const __m128i*>(bytes + i);
+      acc0 = _mm_sub_epi8(acc0, _mm_cmpeq_epi8(_mm_loadu_si128(p), lf));
+      acc1 = _mm_sub_epi8(acc1, _mm_cmpeq_epi8(_mm_loadu_si128(p + 1), lf));
+      acc0 = _mm_sub_epi8(acc0, _mm_cmpeq_epi8(_mm_loadu_si128(p + 2), lf));
+      acc1 = _mm_sub_epi8(acc1, _mm_cmpeq_epi8(_mm_loadu_si128(p + 3), lf));
+    }
+    const __m128i sums = _mm_add_epi64(_mm_sad_epu8(acc0, zero), _mm_sad_epu8(acc1, zero));
+    count += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_srli_si128(sums, 8));
+  }
 #endif
   for (; i < to; ++i) count += bytes[i] == '\n';
   return count;

@@ -2,12 +2,86 @@
 #include "core/buffer/scan_parts.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "core/text/regex_budget.h"
 
 namespace LargeFile_Buffer {
+namespace {
+
+// The helper threads the parts run on. They live as long as the program: a thread that ends
+// leaves the memory it allocated (a scan's previews, a million strings) to the allocator's
+// abandoned list, which the next allocation of another thread, the GUI's included, then takes
+// over in one long step. Idle helpers wait for one part at a time; a call takes the idle ones
+// it can get and runs the rest of its parts itself, so a part may itself run parts.
+class PartHelpers {
+ public:
+  static PartHelpers& Get() {
+    static PartHelpers* helpers = new PartHelpers;  // never destroyed: the threads outlive exit
+    return *helpers;
+  }
+
+  // Runs `job` on an idle helper (one is started when fewer than kMaxHelpers exist); false when
+  // none can be had.
+  bool Give(std::function<void()> job) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (idle_ == 0) {
+      if (helpers_ >= kMaxHelpers) return false;
+      try {
+        std::thread([this] { Serve(); }).detach();
+      } catch (...) {
+        return false;
+      }
+      ++helpers_;
+      ++idle_;
+    }
+    try {
+      queue_.push_back(std::move(job));
+    } catch (...) {
+      return false;
+    }
+    --idle_;
+    wake_.notify_one();
+    return true;
+  }
+
+ private:
+  static constexpr int kMaxHelpers = 32;
+
+  void Serve() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [this] { return !queue_.empty(); });
+        job = std::move(queue_.back());
+        queue_.pop_back();
+      }
+      job();
+      job = nullptr;
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++idle_;
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<std::function<void()>> queue_;
+  int helpers_ = 0;
+  int idle_ = 0;
+};
+
+// One call's parts; the helpers count them down.
+struct Batch {
+  int pending = 0;
+  std::mutex mutex;
+  std::condition_variable done;
+};
+
+}  // namespace
 
 int ScanPartCount(int64_t bytes) {
   int threads = G_IndexScanThreads;
@@ -16,24 +90,37 @@ int ScanPartCount(int64_t bytes) {
   return int(std::clamp<int64_t>(bytes / minPart, 1, threads));
 }
 
+bool RunOnHelper(std::function<void()> job) { return PartHelpers::Get().Give(std::move(job)); }
+
 void RunScanParts(int count, const std::function<void(int)>& part) {
-  std::vector<std::thread> helpers;
-  std::vector<int> inline_parts;
+  if (count <= 0) return;
+  Batch batch;
   // The parts are one search: their matches are charged to the caller's budget.
   RegexBudget* budget = CurrentRegexBudget();
+  std::vector<int> inlineParts;
   for (int k = 1; k < count; ++k) {
-    try {
-      helpers.emplace_back([&part, budget, k] {
+    {
+      std::lock_guard<std::mutex> lock(batch.mutex);
+      ++batch.pending;
+    }
+    const bool given = RunOnHelper([&batch, &part, budget, k] {
+      {
         RegexBudgetScope scope(budget);
         part(k);
-      });
-    } catch (...) {  // no thread to be had: run it here
-      inline_parts.push_back(k);
+      }
+      std::lock_guard<std::mutex> lock(batch.mutex);
+      if (--batch.pending == 0) batch.done.notify_all();
+    });
+    if (!given) {  // no helper to be had: run it here
+      std::lock_guard<std::mutex> lock(batch.mutex);
+      --batch.pending;
+      inlineParts.push_back(k);
     }
   }
-  if (count > 0) part(0);
-  for (int k : inline_parts) part(k);
-  for (std::thread& t : helpers) t.join();
+  part(0);
+  for (int k : inlineParts) part(k);
+  std::unique_lock<std::mutex> lock(batch.mutex);
+  batch.done.wait(lock, [&] { return batch.pending == 0; });
 }
 
 }  // namespace LargeFile_Buffer

@@ -17,10 +17,15 @@ inline int64_t G_ScanPartMinBytes = int64_t(4) << 20;
 // The number of parts for a range of `bytes` bytes (at least 1).
 int ScanPartCount(int64_t bytes);
 
-// Runs part(0) .. part(count - 1) at the same time, part 0 on the calling thread, and returns when
-// all have ended. A part whose thread cannot be had runs on the calling thread. The parts charge
+// Runs part(0) .. part(count - 1) at the same time, part 0 on the calling thread, the others on
+// helper threads that live as long as the program, and returns when all have ended. A part no
+// idle helper can take runs on the calling thread. The parts charge
 // their matches to the calling thread's regex budget (core/text/regex_budget.h).
 void RunScanParts(int count, const std::function<void(int)>& part);
+
+// Runs `job` on one of those helpers and returns at once; false (nothing run) when no helper can
+// be had. For a worker whose allocations outlive it (see scan_parts.cpp).
+bool RunOnHelper(std::function<void()> job);
 
 // Where part k of count starts in [from, to): from + (to - from) * k / count.
 inline int64_t ScanPartStart(int64_t from, int64_t to, int k, int count) {

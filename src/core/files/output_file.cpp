@@ -5,7 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/os/fd_io.h"
 #include "platform/os/file_calls.h"
+
+namespace {
+
+constexpr int64_t kWritebackStep = int64_t(8) << 20;
+
+}  // namespace
 
 bool OutputFileBegin(OutputFile& out, const std::string& path) {
   out = OutputFile();
@@ -19,6 +26,16 @@ bool OutputFileBegin(OutputFile& out, const std::string& path) {
   }
   if (!Platform_Files::BeginReplacement(path, out.pending).ok) return false;
   out.fd = out.pending.fd;
+  return true;
+}
+
+bool OutputFileWrite(OutputFile& out, std::string_view bytes) {
+  if (out.fd < 0 || !Platform_Files::WriteAllBytes(out.fd, bytes.data(), bytes.size())) return false;
+  out.written += int64_t(bytes.size());
+  if (!out.direct && out.written - out.flushedTo >= kWritebackStep) {
+    Platform_Files::StartWriteback(out.fd, off_t(out.flushedTo), off_t(out.written - out.flushedTo));
+    out.flushedTo = out.written;
+  }
   return true;
 }
 

@@ -8,6 +8,7 @@
 // folder is refused.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,11 +18,17 @@ struct OutputFile {
   std::string path;      // as named
   int fd = -1;           // where to write; -1 until begun
   bool direct = false;   // writing straight to a device or FIFO
+  int64_t written = 0;   // bytes written through OutputFileWrite
+  int64_t flushedTo = 0; // the bytes before this were handed to the disk's writeback
   Platform_Files::PendingReplacement pending;
 };
 
 // Opens the output for writing; false when it cannot be created (or names a folder).
 bool OutputFileBegin(OutputFile& out, const std::string& path);
+// Writes every byte; false when that failed. A temp's bytes are handed to the system's writeback
+// every few MiB as they come, so that the commit's fsync of a big output waits for little more
+// than its last piece (the writing of the disk overlaps the work that produces the output).
+bool OutputFileWrite(OutputFile& out, std::string_view bytes);
 // Puts the written file in place (closes a direct output). With `written` false (an earlier
 // write failed) the temp is dropped instead. False when the file is not in place.
 bool OutputFileCommit(OutputFile& out, bool written = true);

@@ -1,10 +1,11 @@
 // The byte road of the log timestamp reader: ParseLineTimestampBytes (see log_timestamps.h).
 //
 // The seven patterns run with Unicode digits and spaces (PCRE2's UCP), so a character that is not
-// ASCII may take part in a match. A line that is all ASCII (nearly every log line) is therefore
-// matched here byte by byte, form by form in the patterns' order, with the text parser's rules
-// for what a match means; any other line is matched the same way up to the first point where a
-// byte that is not ASCII could decide, and is then decoded and handed to the patterns.
+// ASCII may take part in a match. A line is therefore matched here byte by byte, form by form in
+// the patterns' order, with the text parser's rules for what a match means, up to the first point
+// where a byte that is not ASCII could decide (never, on nearly every log line); such a line is
+// then decoded and handed to the patterns. Only the bytes a form looks at are read, so a stamp at
+// the start decides without a pass over the rest of the line.
 //
 // Form 6 (a comma fraction) never runs here: its pattern matches a subset of form 2's texts and
 // both read them alike, so it can only succeed where form 2 already did.
@@ -19,20 +20,19 @@ using namespace LogTimestampsDetail;
 
 constexpr int kUndecided = -1;
 
-// The bytes of a line. With kAscii every byte is known to be ASCII and no test can be undecided.
-template <bool kAscii>
+// The bytes of a line; a test of a byte that is not ASCII is undecided.
 struct Bytes {
   const unsigned char* p;
   int64_t n;
   // 1 yes, 0 no (also past the end), kUndecided: not ASCII.
   int Digit(int64_t i) const {
     if (i >= n) return 0;
-    if (!kAscii && p[i] >= 0x80) return kUndecided;
+    if (p[i] >= 0x80) return kUndecided;
     return unsigned(p[i] - '0') < 10;
   }
   int Space(int64_t i) const {
     if (i >= n) return 0;
-    if (!kAscii && p[i] >= 0x80) return kUndecided;
+    if (p[i] >= 0x80) return kUndecided;
     return p[i] == ' ' || unsigned(p[i] - '\t') <= 4;  // \t \n \v \f \r
   }
   bool Is(int64_t i, char c) const { return i < n && p[i] == static_cast<unsigned char>(c); }
@@ -45,15 +45,13 @@ struct Bytes {
     if (need_ != 1) return need_;    \
   } while (0)
 
-template <bool A>
-int Digits(const Bytes<A>& b, int64_t from, int64_t count) {
+int Digits(const Bytes& b, int64_t from, int64_t count) {
   for (int64_t i = from; i < from + count; ++i) QV_NEED(b.Digit(i));
   return 1;
 }
 
 // "dddd-dd-dd?dd:dd:dd" at `at` with the separator test `sep` (1, 0 or kUndecided) at at + 10.
-template <bool A>
-int DateTimeShape(const Bytes<A>& b, int64_t at, int sep) {
+int DateTimeShape(const Bytes& b, int64_t at, int sep) {
   QV_NEED(Digits(b, at, 4));
   QV_NEED(b.Is(at + 4, '-'));
   QV_NEED(Digits(b, at + 5, 2));
@@ -68,8 +66,7 @@ int DateTimeShape(const Bytes<A>& b, int64_t at, int sep) {
 }
 
 // "dd:dd:dd" at `at`.
-template <bool A>
-int TimeShape(const Bytes<A>& b, int64_t at) {
+int TimeShape(const Bytes& b, int64_t at) {
   QV_NEED(Digits(b, at, 2));
   QV_NEED(b.Is(at + 2, ':'));
   QV_NEED(Digits(b, at + 3, 2));
@@ -78,8 +75,7 @@ int TimeShape(const Bytes<A>& b, int64_t at) {
 }
 
 // The length of a run of digits from i; kUndecided when it stops at a byte that is not ASCII.
-template <bool A>
-int64_t DigitRun(const Bytes<A>& b, int64_t i) {
+int64_t DigitRun(const Bytes& b, int64_t i) {
   int64_t j = i;
   for (;;) {
     const int r = b.Digit(j);
@@ -104,16 +100,22 @@ int64_t FractionMs(const unsigned char* p, int64_t n) {
 }
 
 // Seconds of y-m-d h:i:s as the text parser validates them; -1 when invalid. The day number of
-// the last date asked for is kept: a log asks for the same few dates over and over.
+// the last date asked for is kept (only a valid one): a log asks for the same few dates over and
+// over, so the day's check and count are mostly skipped.
 int64_t CivilSeconds(int64_t y, int64_t mo, int64_t d, int64_t h, int64_t mi, int64_t s) {
-  if (mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || s > 59) return -1;
-  thread_local int64_t lastKey = -1, lastDays = 0;
-  const int64_t key = (y * 13 + mo) * 32 + d;
-  if (key != lastKey) {
-    lastKey = key;
-    lastDays = DaysFromCivil(y, mo, d);
+  if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59) return -1;
+  struct LastDay {
+    int64_t key = -1, days = 0;
+  };
+  thread_local LastDay last;
+  LastDay& cached = last;
+  const int64_t key = (y * 13 + mo) * 32 + d;  // one key per date in the ranges checked above
+  if (key != cached.key) {
+    if (d > DaysInMonth(y, mo)) return -1;
+    cached.key = key;
+    cached.days = DaysFromCivil(y, mo, d);
   }
-  return lastDays * 86400 + h * 3600 + mi * 60 + s;
+  return cached.days * 86400 + h * 3600 + mi * 60 + s;
 }
 
 // The date and time of a checked "yyyy-mm-dd?hh:ii:ss" at p; the text parser wants a space (or
@@ -135,8 +137,7 @@ int Found(int64_t secs, int64_t ms, int kind, int64_t* timeMs, int64_t* form) {
 }
 
 // Form 1: ^\d{4}-\d{2}-\d{2}(T\d{2}:\d{2}:\d{2}|\s\d{2}:\d{2}:\d{2}(?![\.,]\d{3}))([\.,]\d+)?Z?
-template <bool A>
-int Form1(const Bytes<A>& b, int64_t* timeMs, int64_t* form) {
+int Form1(const Bytes& b, int64_t* timeMs, int64_t* form) {
   const bool t = b.Is(10, 'T');
   QV_NEED(DateTimeShape(b, 0, t ? 1 : b.Space(10)));
   int64_t ms = 0;
@@ -154,8 +155,7 @@ int Form1(const Bytes<A>& b, int64_t* timeMs, int64_t* form) {
 }
 
 // Form 2: ^\d{4}-\d{2}-\d{2}\s\d{2}:\d{2}:\d{2}[,\.]\d{3}
-template <bool A>
-int Form2(const Bytes<A>& b, int64_t* timeMs, int64_t* form) {
+int Form2(const Bytes& b, int64_t* timeMs, int64_t* form) {
   QV_NEED(DateTimeShape(b, 0, b.Space(10)));
   QV_NEED(b.Is(19, ',') || b.Is(19, '.'));
   QV_NEED(Digits(b, 20, 3));
@@ -164,8 +164,7 @@ int Form2(const Bytes<A>& b, int64_t* timeMs, int64_t* form) {
 
 // Form 3: ^[A-Z][a-z]{2}\s+\d+\s+\d{2}:\d{2}:\d{2}. The text parser folds runs of spaces into one
 // and then wants "<month> <1 or 2 digits> hh:ii:ss" in the current year.
-template <bool A>
-int Form3(const Bytes<A>& b, const CivilDate& today, int64_t* timeMs, int64_t* form) {
+int Form3(const Bytes& b, const CivilDate& today, int64_t* timeMs, int64_t* form) {
   auto upper = [](unsigned char c) { return c >= 'A' && c <= 'Z'; };
   auto lower = [](unsigned char c) { return c >= 'a' && c <= 'z'; };
   if (b.n < 3 || !upper(b.p[0]) || !lower(b.p[1]) || !lower(b.p[2])) return 0;
@@ -197,8 +196,7 @@ int Form3(const Bytes<A>& b, const CivilDate& today, int64_t* timeMs, int64_t* f
 }
 
 // Form 4: ^\[\d{2}:\d{2}:\d{2}[\.,]\d+\]
-template <bool A>
-int Form4(const Bytes<A>& b, const CivilDate& today, int64_t* timeMs, int64_t* form) {
+int Form4(const Bytes& b, const CivilDate& today, int64_t* timeMs, int64_t* form) {
   QV_NEED(b.Is(0, '['));
   QV_NEED(TimeShape(b, 1));
   QV_NEED(b.Is(9, '.') || b.Is(9, ','));
@@ -209,37 +207,38 @@ int Form4(const Bytes<A>& b, const CivilDate& today, int64_t* timeMs, int64_t* f
 }
 
 // Form 5: (^|[\s\[=,])(\d{10}(\d{3})?) anywhere, the leftmost match only. A match can begin
-// only where a run of ten digits or more begins, right after a delimiter or at the start, so one
-// pass that counts digit runs finds the leftmost one.
-template <bool A>
-int Form5(const Bytes<A>& b, int64_t* timeMs, int64_t* form) {
-  int64_t runStart = -1;
-  for (int64_t i = 0; i < b.n; ++i) {
-    const unsigned char c = b.p[i];
-    if (!A && c >= 0x80) return kUndecided;  // could be a digit or a delimiter of its own
-    if (unsigned(c - '0') >= 10) {
-      runStart = -1;
-      continue;
-    }
-    if (runStart < 0) runStart = i;
-    if (i - runStart != 9) continue;
-    if (runStart > 0) {
-      const unsigned char d = b.p[runStart - 1];
+// only where a run of ten digits or more begins, right after a delimiter or at the start. The
+// runs are taken in order up to the first byte that is not ASCII (it could be a digit or a
+// delimiter of its own: from there the patterns decide). Ten consecutive bytes hold one whose
+// index is a multiple of ten, so only those bytes are looked at until one is a digit.
+int Form5(const Bytes& b, int64_t* timeMs, int64_t* form) {
+  const unsigned char* p = b.p;
+  const int64_t ascii = Utf8AsciiPrefixLength(std::string_view(reinterpret_cast<const char*>(p), size_t(b.n)));
+  auto digit = [p](int64_t i) { return unsigned(p[i] - '0') < 10; };
+  int64_t after = 0;  // the runs before this were looked at
+  for (int64_t probe = 0; probe < ascii; probe += 10) {
+    if (!digit(probe)) continue;
+    int64_t start = probe, end = probe + 1;
+    while (start > after && digit(start - 1)) --start;
+    while (end < ascii && digit(end)) ++end;
+    after = end;
+    probe = (end + 9) / 10 * 10 - 10;  // the next probe is the first multiple of ten from `end`
+    if (end - start < 10) continue;
+    if (start > 0) {
+      const unsigned char d = p[start - 1];
       if (!(d == ' ' || unsigned(d - '\t') <= 4 || d == '[' || d == '=' || d == ',')) continue;
     }
-    const unsigned char* digits = b.p + runStart;
-    const int64_t secs = Num(digits, 10);
+    const int64_t secs = Num(p + start, 10);
     if (secs <= kEpochLow || secs >= kEpochHigh) return 0;
-    const int three = Digits(b, runStart + 10, 3);
+    const int three = Digits(b, start + 10, 3);
     if (three == kUndecided) return kUndecided;  // a Unicode digit among the milliseconds
-    return Found(secs, three == 1 ? Num(digits + 10, 3) : 0, 5, timeMs, form);
+    return Found(secs, three == 1 ? Num(p + start + 10, 3) : 0, 5, timeMs, form);
   }
-  return 0;
+  return ascii < b.n ? kUndecided : 0;
 }
 
 // Form 7: ^(\[\d{4}-\d{2}-\d{2}\s\d{2}:\d{2}:\d{2}\.\d{3}\]|\d{2}:\d{2}:\d{2}\.\d{3})
-template <bool A>
-int Form7Bracketed(const Bytes<A>& b) {
+int Form7Bracketed(const Bytes& b) {
   QV_NEED(b.Is(0, '['));
   QV_NEED(DateTimeShape(b, 1, b.Space(11)));
   QV_NEED(b.Is(20, '.'));
@@ -248,8 +247,7 @@ int Form7Bracketed(const Bytes<A>& b) {
   return 1;
 }
 
-template <bool A>
-int Form7(const Bytes<A>& b, const CivilDate& today, int64_t* timeMs, int64_t* form) {
+int Form7(const Bytes& b, const CivilDate& today, int64_t* timeMs, int64_t* form) {
   const int bracketed = Form7Bracketed(b);
   if (bracketed == kUndecided) return kUndecided;
   if (bracketed == 1) return Found(DateTimeSeconds(b.p + 1, false), Num(b.p + 21, 3), 7, timeMs, form);
@@ -261,38 +259,67 @@ int Form7(const Bytes<A>& b, const CivilDate& today, int64_t* timeMs, int64_t* f
 
 #undef QV_NEED
 
+// Whether every byte of `word` that `mask` selects is an ASCII digit: x ^ '0' must be 0..9, so
+// its high nibble is clear and stays clear when 6 is added (no byte carries into the next one:
+// a byte above 0x0F fails already).
+inline bool DigitBytes(uint64_t word, uint64_t mask) {
+  const uint64_t t = (word ^ 0x3030303030303030ull) & mask;
+  return ((t | (t + (0x0606060606060606ull & mask))) & 0xF0F0F0F0F0F0F0F0ull) == 0;
+}
+
+// The commonest stamps, "yyyy-mm-dd hh:ii:ss" or with "T", each with an optional fraction, read
+// in one pass: 1 when forms 1 or 2 take the line, kUndecided when this road does not decide it
+// (a shape that differs anywhere, a date that does not exist, a fraction that stops at a byte
+// that is not ASCII) and the forms one by one must.
+inline int CommonDateTime(const Bytes& b, int64_t* timeMs, int64_t* form) {
+  if (b.n < 19) return kUndecided;
+  const unsigned char* p = b.p;
+  const unsigned char sep = p[10];
+  if (sep != ' ' && sep != 'T') return kUndecided;
+  // Eight bytes at a time: "dddd-dd-" at 0 and "dd:dd:dd" at 11 (byte k of a word at bits 8k).
+  uint64_t date = 0, time = 0;
+  std::memcpy(&date, p, 8);
+  std::memcpy(&time, p + 11, 8);
+  constexpr uint64_t kDateDigits = 0x00FFFF00FFFFFFFFull, kDateDashes = 0x2D00002D00000000ull;
+  constexpr uint64_t kTimeDigits = 0xFFFF00FFFF00FFFFull, kTimeColons = 0x00003A00003A0000ull;
+  if (!DigitBytes(date, kDateDigits) || (date & ~kDateDigits) != kDateDashes || !DigitBytes(time, kTimeDigits) ||
+      (time & ~kTimeDigits) != kTimeColons || unsigned(p[8] - '0') >= 10 || unsigned(p[9] - '0') >= 10)
+    return kUndecided;
+  auto two = [p](int i) { return int64_t(p[i] - '0') * 10 + (p[i + 1] - '0'); };
+  const int64_t secs = CivilSeconds(two(0) * 100 + two(2), two(5), two(8), two(11), two(14), two(17));
+  if (secs < 1) return kUndecided;
+  int64_t ms = 0;
+  int kind = 1;
+  if (b.n > 19 && (p[19] == '.' || p[19] == ',')) {
+    int64_t run = 0;
+    while (20 + run < b.n && unsigned(p[20 + run] - '0') < 10) ++run;
+    if (20 + run < b.n && p[20 + run] >= 0x80) return kUndecided;  // a Unicode digit could go on
+    if (sep == ' ' && run >= 3) kind = 2;  // a space and a three-digit fraction: form 2
+    ms = FractionMs(p + 20, run);
+  }
+  return Found(secs, ms, kind, timeMs, form);
+}
+
 // The forms in the patterns' order. Each answers 1 (parsed), 0 (go on with the next form) or
 // kUndecided. The first byte already rules most forms out.
-template <bool A>
-int AllForms(const Bytes<A>& b, const CivilDate& today, int64_t* timeMs, int64_t* form) {
+int AllForms(const Bytes& b, const CivilDate& today, int64_t* timeMs, int64_t* form) {
   const unsigned char first = b.n > 0 ? b.p[0] : 0;
   const bool digit = unsigned(first - '0') < 10;
   int r = 0;
   if (digit) {
+    if (CommonDateTime(b, timeMs, form) == 1) return 1;
     r = Form1(b, timeMs, form);
     if (r == 0) r = Form2(b, timeMs, form);
   } else if (first >= 'A' && first <= 'Z') {
     r = Form3(b, today, timeMs, form);
   } else if (first == '[') {
     r = Form4(b, today, timeMs, form);
-  } else if (!A && first >= 0x80) {
+  } else if (first >= 0x80) {
     return kUndecided;
   }
   if (r == 0) r = Form5(b, timeMs, form);
   if (r == 0 && (digit || first == '[')) r = Form7(b, today, timeMs, form);
   return r;
-}
-
-bool IsAscii(const unsigned char* p, int64_t n) {
-  uint64_t any = 0;
-  int64_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    any |= w;
-  }
-  for (; i < n; ++i) any |= p[i];
-  return (any & 0x8080808080808080ull) == 0;
 }
 
 }  // namespace
@@ -302,8 +329,7 @@ int ParseLineTimestampBytes(std::string_view line, CivilDate today, int64_t* tim
   if (form) *form = 0;
   const auto* p = reinterpret_cast<const unsigned char*>(line.data());
   const auto n = static_cast<int64_t>(line.size());
-  const int r = IsAscii(p, n) ? AllForms(Bytes<true>{p, n}, today, timeMs, form)
-                              : AllForms(Bytes<false>{p, n}, today, timeMs, form);
+  const int r = AllForms(Bytes{p, n}, today, timeMs, form);
   if (r != kUndecided) return r;
   if (timeMs) *timeMs = 0;
   if (form) *form = 0;

@@ -82,6 +82,10 @@ bool WellFormedUnits(const unsigned char* p, int64_t n, int64_t* units) {
 
 }  // namespace
 
+int64_t Utf8AsciiPrefixLength(std::string_view bytes) {
+  return SkipAscii(reinterpret_cast<const unsigned char*>(bytes.data()), 0, int64_t(bytes.size()));
+}
+
 int64_t Utf8DecodedLength(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const int64_t n = int64_t(bytes.size());

@@ -50,6 +50,8 @@ inline int Utf8SequenceLength(const unsigned char* bytes, int64_t i, int64_t end
 
 // UTF-16 code units that decoding bytes [0, size) yields.
 int64_t Utf8DecodedLength(std::string_view bytes);
+// The number of ASCII bytes that begin `bytes` (all of them when no other byte is there).
+int64_t Utf8AsciiPrefixLength(std::string_view bytes);
 
 // The offset of the first byte of bytes[0, size) that decoding turns into a U+FFFD of its own (a
 // byte that begins no well-formed sequence), or -1 when the bytes are well-formed UTF-8.

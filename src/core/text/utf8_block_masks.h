@@ -56,10 +56,12 @@ inline constexpr int kUtf8Compares = int(sizeof kUtf8GeBytes + sizeof kUtf8EqByt
   // Bytes are compared unsigned: flipping the top bit makes the signed compare do it.
   uint64_t r[kUtf8Compares];
   int at = 0;
+#pragma GCC unroll 8
   for (const unsigned char b : kUtf8GeBytes) {
     const __m128i t = _mm_set1_epi8(char((b - 1) ^ 0x80));
     r[at++] = Utf8Mask64(_mm_cmpgt_epi8(v[0], t), _mm_cmpgt_epi8(v[1], t), _mm_cmpgt_epi8(v[2], t), _mm_cmpgt_epi8(v[3], t));
   }
+#pragma GCC unroll 8
   for (const unsigned char b : kUtf8EqBytes) {
     const __m128i t = _mm_set1_epi8(char(b ^ 0x80));
     r[at++] = Utf8Mask64(_mm_cmpeq_epi8(v[0], t), _mm_cmpeq_epi8(v[1], t), _mm_cmpeq_epi8(v[2], t), _mm_cmpeq_epi8(v[3], t));
@@ -69,11 +71,14 @@ inline constexpr int kUtf8Compares = int(sizeof kUtf8GeBytes + sizeof kUtf8EqByt
 
 // The same with AVX-512BW, one compare per mask (callers check the processor first, and compile
 // their caller for the same target).
-[[gnu::target("avx512bw")]] inline Utf8BlockMasks Utf8MasksOf512(const unsigned char* q) {
+[[gnu::target("avx512bw"), gnu::always_inline]] inline Utf8BlockMasks Utf8MasksOf512(const unsigned char* q) {
   const __m512i v = _mm512_loadu_si512(q);
   uint64_t r[kUtf8Compares];
   int at = 0;
+  // Unrolled, the compares take their constants from registers and their masks stay in them.
+#pragma GCC unroll 8
   for (const unsigned char b : kUtf8GeBytes) r[at++] = uint64_t(_mm512_cmpge_epu8_mask(v, _mm512_set1_epi8(char(b))));
+#pragma GCC unroll 8
   for (const unsigned char b : kUtf8EqBytes) r[at++] = uint64_t(_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(char(b))));
   return Utf8AssembleMasks(r);
 }

@@ -3,6 +3,7 @@
 #include "platform/os/file_calls.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace Platform_Files {
@@ -64,6 +65,10 @@ bool PwriteAllBytes(int fd, const void* data, size_t n, off_t at) {
     p += w, n -= size_t(w), at += w;
   }
   return true;
+}
+
+void StartWriteback(int fd, off_t at, off_t n) {
+  if (n > 0) (void)sync_file_range(fd, at, n, SYNC_FILE_RANGE_WRITE);
 }
 
 }  // namespace Platform_Files

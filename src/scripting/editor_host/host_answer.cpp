@@ -6,13 +6,25 @@
 #include "core/buffer/piece_table.h"
 #include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"
+#include "core/text/text_decoding.h"
 #include "core/text/text_utf.h"
+#include "scripting/editor_host/mapped_line_bytes.h"
 
 namespace EditorHost {
 
 namespace {
+
 std::string g_lastHostResult;
+
+// A line of a mapped original answers its bytes when they are well-formed UTF-8: decoding them
+// to UTF-16 and back gives the same bytes (and turns every ill-formed byte into U+FFFD).
+bool AnswerMappedLine(const Document_Core::PieceTable& pt, int64_t line) {
+  if (!MappedLineBytes(pt, line, g_lastHostResult)) return false;
+  return pt.isAscii || IsValidUtf8Buffer(reinterpret_cast<const unsigned char*>(g_lastHostResult.data()),
+                                         int64_t(g_lastHostResult.size()));
 }
+
+}  // namespace
 
 const char* Answer(std::u16string_view text) { return AnswerUtf8(Utf16ToUtf8(text)); }
 
@@ -25,6 +37,7 @@ const char* AnswerLine(EditorSession* s, int64_t line) {
   if (IsMappedLargeFile(s)) return Answer(GetSessionLine(s, line));
   static std::u16string text;
   const Document_Core::PieceTable& pt = s->text;
+  if (AnswerMappedLine(pt, line)) return g_lastHostResult.c_str();
   const int64_t start = Document_Core::GetLineStart(pt, line);
   const int64_t end = line + 1 < Document_Core::GetLineCount(pt) ? Document_Core::GetLineStart(pt, line + 1) : pt.length;
   text.clear();

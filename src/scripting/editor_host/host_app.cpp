@@ -15,6 +15,7 @@
 #include "logtools/log_levels.h"
 #include "scripting/editor_host/editor_host.h"
 #include "scripting/editor_host/host_answer.h"
+#include "scripting/editor_host/mapped_line_bytes.h"
 
 using EditorHost::SessionOf;
 
@@ -99,8 +100,12 @@ int64_t HostLogGetSeverityCount(void* host, const char* level) {
   if (scanned.serial != s->text.contentSerial || scanned.generation != s->text.generation) {
     scanned = {};
     const int64_t lines = GetSessionLineCount(s);
-    for (int64_t line = 0; line < lines; ++line)
-      if (const int64_t at = LevelBitIndex(ClassifyLogLevel(GetSessionLine(s, line))); at >= 0) ++scanned.counts[at];
+    std::string bytes;  // a mapped line's bytes hold the level words where its decoded text does
+    for (int64_t line = 0; line < lines; ++line) {
+      const int64_t level = EditorHost::MappedLineBytes(s->text, line, bytes) ? ClassifyLogLevelBytes(bytes)
+                                                                               : ClassifyLogLevel(GetSessionLine(s, line));
+      if (const int64_t at = LevelBitIndex(level); at >= 0) ++scanned.counts[at];
+    }
     scanned.serial = s->text.contentSerial;
     scanned.generation = s->text.generation;
   }

@@ -81,9 +81,26 @@ bool ToUtf8(JSContext* cx, JS::HandleValue value, std::string* out) {
   return StringToUtf8(cx, string, out);
 }
 
+namespace {
+
+// No byte >= 0x80; eight bytes at a time, as every line a script reads passes here.
+bool IsAsciiText(std::string_view text) {
+  size_t i = 0;
+  uint64_t high = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    high |= word;
+  }
+  for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
+  return (high & 0x8080808080808080ull) == 0;
+}
+
+}  // namespace
+
 JSString* NewString(JSContext* cx, std::string_view utf8) {
   // ASCII is the common case (log lines, CSV cells): it becomes a one-byte string as it is.
-  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+  if (IsAsciiText(utf8))
     return JS_NewStringCopyN(cx, utf8.data(), utf8.size());
   std::u16string wide = Utf8ToUtf16(utf8);
   return JS_NewUCStringCopyN(cx, wide.data(), wide.size());
@@ -118,7 +135,7 @@ bool Stringify(JSContext* cx, JS::HandleValue value, std::string* out, bool* pro
 bool ParseJson(JSContext* cx, std::string_view utf8, JS::MutableHandleValue out) {
   // ASCII text (most answers) becomes a one-byte string the parser reads as it is, without a
   // UTF-16 copy twice its size.
-  if (utf8.size() <= UINT32_MAX && std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; })) {
+  if (utf8.size() <= UINT32_MAX && IsAsciiText(utf8)) {
     JS::RootedString text(cx, JS_NewStringCopyN(cx, utf8.data(), utf8.size()));
     if (!text) return false;
     return JS_ParseJSON(cx, text, out);

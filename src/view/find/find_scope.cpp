@@ -32,3 +32,7 @@ int64_t GetEffectiveFindScope(EditorSession* s) {
   }
   return scope;
 }
+
+int64_t GetFindCommandScope(EditorSession* s) {
+  return s && G_FindScope == kFindInAllTabs ? kFindInAllTabs : GetEffectiveFindScope(s);
+}

@@ -25,3 +25,7 @@ int GetFindScopeTextRange(EditorSession* session, int64_t* start, int64_t* end);
 // The scope to use: Selection without a stream selection, All Tabs and Files in Folder on a
 // read-only session, and a Line Range that resolves to nothing all become Current Document.
 int64_t GetEffectiveFindScope(EditorSession* session);
+// The scope Find Next and Find Previous use: the effective one, except that All Tabs stays All
+// Tabs on a read-only session (a mapped log): Find All only reads the tabs; the replace commands
+// keep the fall-back.
+int64_t GetFindCommandScope(EditorSession* session);

@@ -41,6 +41,7 @@ TEST(LineFeedScan, AgreesWithAByteByByteCount) {
     std::vector<int64_t> one;
     CollectLineStarts(p, r[0], r[1], one);
     EXPECT_EQ(one, Naive(b, r[0], r[1]));
+    EXPECT_EQ(CountLineFeeds(p, r[0], r[1]), int64_t(one.size()));
     for (int threads : {1, 2, 3, 7}) {
       G_IndexScanThreads = threads;
       G_ScanPartMinBytes = 1;
@@ -55,6 +56,16 @@ TEST(LineFeedScan, AgreesWithAByteByByteCount) {
   }
   G_IndexScanThreads = 0;
   G_ScanPartMinBytes = int64_t(4) << 20;
+}
+
+// The count adds per byte lane: a run of nothing but line feeds, long enough to overflow a lane
+// that is not emptied in time, counted from several offsets.
+TEST(LineFeedScan, CountsALongRunOfLineFeeds) {
+  std::string b(100000, '\n');
+  b[70000] = 'x';
+  const auto* p = reinterpret_cast<const unsigned char*>(b.data());
+  for (int64_t from : {0, 1, 63, 16255})
+    EXPECT_EQ(CountLineFeeds(p, from, int64_t(b.size())), int64_t(b.size()) - from - 1) << from;
 }
 
 TEST(LineFeedScan, AnIndexBuiltOnSeveralCoresEqualsOneBuiltOnOne) {

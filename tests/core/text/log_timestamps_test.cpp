@@ -123,7 +123,8 @@ TEST_F(LogTimestamps, ByteRoadAgreesWithThePatterns) {
   };
   const std::vector<std::string> tails = {
       R"()", R"(.250Z)", R"(.5)", R"(.1234567)", R"(,007)", R"(.)", R"(.x)", R"(Z)", R"(,12)", R"(.\xd9\xa1)",
-      R"(.12\xd9\xa1)", R"(])", R"(.250])", R"(,25])", R"(.123])", R"(.123] x)", R"( INFO x)",
+      R"(.12\xd9\xa1)", R"(.123\xd9\xa1)", R"(,1234\xc2\xa0)",
+      R"(])", R"(.250])", R"(,25])", R"(.123])", R"(.123] x)", R"( INFO x)",
       R"( ts=1709634030123 y)", R"(\xc3\xa9t\xc3\xa9 1709634030)", R"(123)", R"( [main])", R"(\tERROR)",
       R"( 1700000000)", R"(\x00)",
   };
@@ -165,6 +166,14 @@ TEST_F(LogTimestamps, ByteRoadAgreesWithThePatterns) {
     static const char kBytes[] = "0 9:-.,[]T\tZAgu=\xd9";
     for (int k = int(rng() % 3); k > 0 && !line.empty(); --k)
       line[rng() % line.size()] = kBytes[rng() % (sizeof kBytes - 1)];
+    check(line);
+  }
+  // Lines of digits and delimiters at every offset, for the epoch search that looks at every
+  // tenth byte first.
+  static const char kEpochBytes[] = "0123456789117 =[,x\xd9\xa1";
+  for (int i = 0; i < 40000; ++i) {
+    std::string line(rng() % 60, ' ');
+    for (char& c : line) c = rng() % 4 ? "1709634030"[rng() % 10] : kEpochBytes[rng() % (sizeof kEpochBytes - 1)];
     check(line);
   }
 }

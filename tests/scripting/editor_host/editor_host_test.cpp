@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table.h"
 #include "core/buffer/undo_history.h"
 #include "core/document/document_hooks.h"
@@ -84,6 +85,71 @@ TEST_F(EditorHost, AMappedLargeFileIsReadWholeAndNeverEdited) {
   EXPECT_EQ(t_.logGetSeverityCount(&s_, "info"), 0);
   LargeFile_Buffer::Close(s_.largeIndex);
   s_.largeFile.largeFileMode = 0;
+  std::remove(path.c_str());
+}
+
+// Over a megabyte of lines of many lengths, one longer than 256 KiB, some with non-ASCII text:
+// lines that begin and end in different stretches of what the host copies out of the mapping.
+std::string LongLines() {
+  std::string text;
+  for (int i = 0; i < 9000; ++i) {
+    text += std::to_string(i);
+    text.append(size_t(i * 37 % 211), char('a' + i % 26));
+    if (i % 7 == 0) text += " \xc3\xa9\xe2\x82\xac";
+    text += i % 5 == 0 ? "\r\n" : "\n";
+    if (i == 4000) text.append(300000, 'L').push_back('\n');
+  }
+  return text;
+}
+
+// A mapped original answers its lines from the bytes where they are well-formed UTF-8: the
+// answers must be what decoding the same text gives, for every kind of break and byte, and
+// after edits that split the original into several stretches.
+TEST_F(EditorHost, MappedOriginalLinesAnswerWhatTheDecodedTextGives) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"ascii lf", "alpha\nbeta\n\ngamma"},
+      {"crlf and lone cr", "one\r\ntwo\rthree\r\n\r\nfour\r"},
+      {"two- three- and four-byte", "caf\xc3\xa9\n\xe2\x82\xac 5\r\n\xf0\x9f\x98\x80 smile\nend"},
+      {"ill-formed bytes", "ok\n\xff\xfe bad\nlead \xe2\x82 cut\nstray \x80\r\nC0 \xc0\xaf\n"},
+      {"surrogate encoded", "\xed\xa0\x80 x\nfine \xc3\xa9"},
+      {"lines across the copied stretches", LongLines()},
+      {"byte order mark", "\xef\xbb\xbfmarked\nsecond"},
+  };
+  const std::string path = QuorvexTest::TempDir() + "/editor_host_mapped_original.txt";
+  // What decoding gives: the line's units up to its LF and CR, as UTF-8.
+  const auto decodedLine = [&](int64_t line) {
+    const int64_t start = DC::GetLineStart(s_.text, line);
+    const int64_t end = line + 1 < DC::GetLineCount(s_.text) ? DC::GetLineStart(s_.text, line + 1) : s_.text.length;
+    std::u16string text = DC::GetText(s_.text, start, end - start);
+    if (!text.empty() && text.back() == u'\n') text.pop_back();
+    if (!text.empty() && text.back() == u'\r') text.pop_back();
+    return Utf16ToUtf8(text);
+  };
+  for (const Case& c : cases) {
+    QuorvexTest::WriteBytes(path, c.bytes);
+    ResetEditorSession(&s_);
+    ASSERT_EQ(DC::InitFromMappedFile(s_.text, path), 1) << c.name;
+    const auto expectDecodedLines = [&](const char* when) {
+      ASSERT_GT(t_.documentGetLineCount(&s_), 1) << c.name;
+      const int64_t count = t_.documentGetLineCount(&s_);
+      for (int64_t line = 0; line < count; ++line)
+        ASSERT_EQ(t_.documentGetLine(&s_, line), decodedLine(line)) << c.name << when << " line " << line;
+      for (int64_t line = count - 1; line >= 0; line -= 3)
+        ASSERT_EQ(t_.documentGetLine(&s_, line), decodedLine(line)) << c.name << when << " line " << line;
+    };
+    expectDecodedLines("");
+    // An insert in the first line and a deletion in the last leave original stretches between.
+    DC::InsertText(s_.text, 1, u"\u00e9+");
+    DC::DeleteRange(s_.text, DC::GetLength(s_.text) - 1, 1);
+    expectDecodedLines(" after edits");
+  }
+  EXPECT_STREQ(t_.documentGetLine(&s_, 0), "m\xc3\xa9+arked");
+  EXPECT_STREQ(t_.documentGetLine(&s_, 1), "secon");
+  ResetEditorSession(&s_);
   std::remove(path.c_str());
 }
 
@@ -218,6 +284,29 @@ TEST_F(EditorHost, SeverityCountsComeFromTheTextOrThePublishedIndex) {
   SetText(u"INFO only\n");
   EXPECT_EQ(t_.logGetSeverityCount(&s_, "ERROR"), 0);
   EXPECT_EQ(t_.logGetSeverityCount(&s_, "INFO"), 1);
+}
+
+// A mapped log is counted from its bytes: the counts its decoded lines give ("ERR" in
+// "Terrible" counts), with CR LF and lone CR breaks, other scripts, ill-formed bytes and an
+// edited line among them.
+TEST_F(EditorHost, SeverityCountsOfAMappedLogAreThoseOfItsText) {
+  const std::string bytes =
+      "2026-01-01 ERROR a\r\n\xc3\xa9t\xc3\xa9 info b\rWARN \xff c\r\nFATAL d ERROR\n\xe2\x82 error e\nTerrible\n"
+      "\xf0\x9f\x98\x80 DEBUG\ntrace\r\n";
+  const std::string path = QuorvexTest::TempDir() + "/editor_host_mapped_levels.log";
+  QuorvexTest::WriteBytes(path, bytes);
+  ResetEditorSession(&s_);
+  ASSERT_EQ(DC::InitFromMappedFile(s_.text, path), 1);
+  const struct {
+    const char* level;
+    int64_t count;
+  } cases[] = {{"ERROR", 3}, {"FATAL", 1}, {"WARN", 1}, {"INFO", 1}, {"DEBUG", 1}, {"TRACE", 1}};
+  for (const auto& c : cases) EXPECT_EQ(t_.logGetSeverityCount(&s_, c.level), c.count) << c.level;
+  DC::InsertText(s_.text, DC::GetLineStart(s_.text, 1), u"FATAL ");
+  EXPECT_EQ(t_.logGetSeverityCount(&s_, "FATAL"), 2);
+  EXPECT_EQ(t_.logGetSeverityCount(&s_, "INFO"), 0);
+  ResetEditorSession(&s_);
+  std::remove(path.c_str());
 }
 
 TEST_F(EditorHost, TheActiveTabIsJsonWithAnEscapedTitle) {

@@ -102,6 +102,35 @@ TEST_F(LibraryCorpusTest, EachScriptRunsOnTheMappedCorpusAndEditsOnlyReportWhatT
   EXPECT_EQ(Document_Core::GetLength(session_->text), 0) << "the corpus is released after the run";
 }
 
+// The answers of the scripts that read their lines in their own ways, on mapped files with CR LF,
+// lone CR and non-ASCII lines: gaps across a day and a month, blanks of every kind around cells
+// (what trim() removes), an e-mail only where an @ is.
+TEST_F(LibraryCorpusTest, ScriptsAnswerTheSameOverBreaksAndNonAsciiLines) {
+  const struct {
+    const char* script;
+    bool csv;
+    std::string text;
+    const char* answer;
+  } cases[] = {
+      {"time_delta_markers.js", false,
+       "2026-08-15 23:59:30 a\r\n2026-08-16 00:00:40 b\r\n\xc3\xa9t\xc3\xa9 no stamp\r2026-08-16T00:02:00 c\n"
+       "2026-09-01 00:00:00 \xe2\x82\xac\n0050-01-01 00:00:00 old\n",
+       "5 stamped lines, 3 gaps\nline 2: +70 s\nline 4: +80 s\nline 5: +1382280 s"},
+      {"csv_type_converter.js", true,
+       "id,name\r\n1,plain\r\n2, padded \r\n3,\xc2\xa0nbsp\r\n4,\xe2\x80\x83" "em\r\n5,\"quoted \"\r\n6,tab\t\r\n7,caf\xc3\xa9\r\n",
+       "would convert 4 rows (the document cannot be edited)"},
+      {"pii_masking.js", false,
+       "id 123-45-6789\r\nmail a.b@example.com\r\nat@ no mail\nplain \xc3\xa9 line\n",
+       "would mask 2 lines: [MASKED_SSN] x1, [MASKED_EMAIL] x1 (the document cannot be edited)"},
+  };
+  const std::string path = dir_ + "/reading.txt";
+  for (const auto& c : cases) {
+    QuorvexTest::WriteBytes(path, c.text);
+    const LibraryCorpus::CorpusRun run = LibraryCorpus::RunOnCorpus(session_, BundledScript(c.script), path, c.csv, 30000);
+    EXPECT_EQ(run.status, c.answer) << c.script;
+  }
+}
+
 TEST_F(LibraryCorpusTest, MissingScriptAndUnmappableCorpusFailApart) {
   LibraryCorpus::CorpusRun run = LibraryCorpus::RunOnCorpus(session_, dir_ + "/none.js", log_, false, 30000);
   EXPECT_EQ(run.outcome, LibraryCorpus::RunOutcome::Failed);

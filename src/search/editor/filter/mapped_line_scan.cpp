@@ -45,9 +45,18 @@ std::string_view LineBytes(const unsigned char* t, int64_t lineStart, int64_t li
   return std::string_view(reinterpret_cast<const char*>(t + lineStart), size_t(e - lineStart));
 }
 
+// A hit as a part keeps it: its column and preview are made only for the hits the scan gives,
+// once the parts are joined and cut to the keep limit.
+struct PartHit {
+  int64_t line = 0;  // part-relative
+  int64_t lineStart = 0;
+  int64_t start = 0;
+  int64_t end = 0;
+};
+
 // What one part found.
 struct PartResult {
-  std::vector<MappedScanHit> hits;
+  std::vector<PartHit> hits;
   std::vector<int64_t> lines;  // part-relative lines of the hits (buildMaps)
   int64_t hitCount = 0;
   int64_t lineFeeds = 0;
@@ -64,9 +73,8 @@ struct Matcher {
   bool wholeWord = false;
 };
 
-// Adds a hit found at [s, e) of the line [ls, le) to the part.
-void Keep(const Matcher& m, const unsigned char* t, int64_t line, int64_t ls, int64_t le, int64_t s, int64_t e,
-          PartResult& out) {
+// Adds a hit found at [s, e) of the line that starts at ls to the part.
+void Keep(const Matcher& m, int64_t line, int64_t ls, int64_t s, int64_t e, PartResult& out) {
   ++out.hitCount;
   if (m.scan->buildMaps) {
     out.lines.push_back(line);
@@ -74,18 +82,15 @@ void Keep(const Matcher& m, const unsigned char* t, int64_t line, int64_t ls, in
   }
   const int64_t limit = m.scan->keepLimit;
   if (limit >= 0 && int64_t(out.hits.size()) >= limit) return;
-  MappedScanHit h;
-  h.line = line;
-  h.lineStart = ls;
-  h.start = s;
-  h.end = e;
-  if (m.scan->previews) {
-    h.column = Utf8DecodedLength(std::string_view(reinterpret_cast<const char*>(t + ls), size_t(s - ls)));
-    const std::string_view bytes = LineBytes(t, ls, le);
-    // Only the first 220 characters are shown: decode no more than their worst-case bytes.
-    h.preview = PrepareSearchPreview(Utf8ToUtf16(bytes.substr(0, std::min<size_t>(bytes.size(), 4 * 221))), true);
-  }
-  out.hits.push_back(std::move(h));
+  out.hits.push_back(PartHit{line, ls, s, e});
+}
+
+// The column and preview of a kept hit. Reads the bytes (call it inside the guard).
+void FillPreview(const unsigned char* t, int64_t textEnd, MappedScanHit& h) {
+  h.column = Utf8DecodedLength(std::string_view(reinterpret_cast<const char*>(t + h.lineStart), size_t(h.start - h.lineStart)));
+  const std::string_view bytes = LineBytes(t, h.lineStart, LineEnd(t, h.start, textEnd));
+  // Only the first 220 characters are shown: decode no more than their worst-case bytes.
+  h.preview = PrepareSearchPreview(Utf8ToUtf16(bytes.substr(0, std::min<size_t>(bytes.size(), 4 * 221))), true);
 }
 
 // Matches of the decoded line (regular expressions, and plain texts the bytes cannot answer),
@@ -111,7 +116,7 @@ bool MatchDecodedLine(const Matcher& m, const unsigned char* t, int64_t line, in
   for (; pos >= 0; pos = m.line.Find(text, from, &len)) {
     const int64_t s = byteOf(pos);
     const int64_t e = byteOf(pos + len);
-    Keep(m, t, line, ls, le, s, e, out);
+    Keep(m, line, ls, s, e, out);
     if (m.scan->linesOnly) return true;
     from = pos + std::max<int64_t>(1, len);  // hits do not overlap: the walk only goes on
   }
@@ -135,10 +140,18 @@ void ScanPart(const Matcher& m, const unsigned char* t, int64_t lo, int64_t hi, 
     line += feeds;
     cursor = p;
   };
+  // The shared counters grow at each poll, not at each hit: eight cores adding to one cache
+  // line at every hit would wait on each other.
+  int64_t hitsCounted = 0;
+  auto count = [&] {
+    hitsFound.fetch_add(out.hitCount - hitsCounted, std::memory_order_relaxed);
+    hitsCounted = out.hitCount;
+  };
   auto poll = [&](int64_t p) {
     if (p - polled < kPollBytes) return true;
     bytesDone.fetch_add(p - polled);
     polled = p;
+    count();
     return cancel.load(std::memory_order_relaxed) == 0;
   };
   if (m.useLiteral) {
@@ -156,11 +169,10 @@ void ScanPart(const Matcher& m, const unsigned char* t, int64_t lo, int64_t hi, 
         continue;
       }
       advanceTo(s);
-      if (lineEnd < 0) lineEnd = LineEnd(t, s, hi);
-      Keep(m, t, line, lineStart, lineEnd, s, endByte, out);
-      hitsFound.fetch_add(1, std::memory_order_relaxed);
+      Keep(m, line, lineStart, s, endByte, out);
       from = std::max(s + 1, endByte);  // hits do not overlap, as in the editor's search
       if (m.scan->linesOnly) {
+        if (lineEnd < 0) lineEnd = LineEnd(t, s, hi);
         if (lineEnd >= hi) break;
         from = lineEnd + 1;
         advanceTo(from);  // the next line begins past the LF
@@ -169,12 +181,11 @@ void ScanPart(const Matcher& m, const unsigned char* t, int64_t lo, int64_t hi, 
   } else {
     for (int64_t ls = lo; ls < hi;) {
       const int64_t le = LineEnd(t, ls, hi);
-      const int64_t before = out.hitCount;
       const bool matched = MatchDecodedLine(m, t, line, ls, le, out);
-      hitsFound.fetch_add(out.hitCount - before, std::memory_order_relaxed);
       if (!matched) {
         out.matchError = RegexLastError();  // this thread's: the part ran here
         out.lineFeeds = line;
+        count();
         return;
       }
       if (le >= hi) break;
@@ -187,11 +198,13 @@ void ScanPart(const Matcher& m, const unsigned char* t, int64_t lo, int64_t hi, 
     }
     out.lineFeeds = line;
     bytesDone.fetch_add(hi - polled);
+    count();
     return;
   }
   advanceTo(hi);
   out.lineFeeds = line;
   bytesDone.fetch_add(hi - polled);
+  count();
 }
 
 // The filter's maps from the parts' lines, in the worker.
@@ -306,15 +319,41 @@ void MappedLineScan::Run() {
   if (ok && buildMaps) ok = BuildMaps(*this, results);
   int64_t lineBase = firstLine;
   int64_t found = 0;
+  size_t kept = 0;
+  for (const PartResult& r : results) kept += r.hits.size();
+  if (keepLimit >= 0) kept = std::min(kept, size_t(keepLimit));
+  try {
+    hits.reserve(kept);
+  } catch (const std::bad_alloc&) {
+    ok = false;
+    kept = 0;
+  }
   for (PartResult& r : results) {
-    for (MappedScanHit& h : r.hits) {
-      if (keepLimit >= 0 && int64_t(hits.size()) >= keepLimit) break;
-      h.line += lineBase;
+    for (const PartHit& p : r.hits) {
+      if (hits.size() >= kept) break;
+      MappedScanHit h;
+      h.line = p.line + lineBase;
+      h.lineStart = p.lineStart;
+      h.start = p.start;
+      h.end = p.end;
       hits.push_back(std::move(h));
     }
     found += r.hitCount;
     lineBase += r.lineFeeds;
-    std::vector<MappedScanHit>().swap(r.hits);
+    std::vector<PartHit>().swap(r.hits);
+  }
+  if (previews && t && !hits.empty()) {
+    // The previews of the kept hits, in as many shares as the scan had parts.
+    const int shares = int(std::min<size_t>(size_t(parts), hits.size()));
+    std::atomic<int> unreadable{0};
+    LargeFile_Buffer::RunScanParts(shares, [&](int k) {
+      const size_t lo = hits.size() * size_t(k) / size_t(shares), hi = hits.size() * size_t(k + 1) / size_t(shares);
+      if (!Platform_Files::GuardedMappedRead([&] {
+            for (size_t i = lo; i < hi; ++i) FillPreview(t, end, hits[i]);
+          }))
+        unreadable = 1;
+    });
+    if (unreadable) ok = false;
   }
   linesScanned = lineBase - firstLine + 1;
   hitsFound.store(found);
@@ -325,31 +364,43 @@ void MappedLineScan::Run() {
   else status = ok ? kMappedScanDone : kMappedScanFailed;
 }
 
-void MappedScanWorker::Start(std::unique_ptr<MappedLineScan> scan) {
+void MappedScanWorker::Start(std::unique_ptr<MappedLineScan> scan, std::function<void(MappedLineScan&)> then) {
   Drop();
   scan_ = std::move(scan);
   finished_.store(false);
-  MappedLineScan* raw = scan_.get();
-  try {
-    thread_ = std::thread([this, raw] {
-      raw->Run();
-      finished_.store(true);
-    });
-  } catch (...) {
-    raw->Run();
-    finished_.store(true);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = false;
   }
+  MappedLineScan* raw = scan_.get();
+  auto work = [this, raw, then = std::move(then)] {
+    raw->Run();
+    if (then) then(*raw);
+    finished_.store(true);
+    std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = true;
+    endedSignal_.notify_all();
+  };
+  // On a helper that outlives the scan (its results are the memory it allocated), else here.
+  if (!LargeFile_Buffer::RunOnHelper(work)) work();
+}
+
+void MappedScanWorker::Wait() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  endedSignal_.wait(lock, [this] { return ended_ || !scan_; });
 }
 
 std::unique_ptr<MappedLineScan> MappedScanWorker::Take() {
-  if (thread_.joinable()) thread_.join();
+  Wait();
   finished_.store(false);
   return std::move(scan_);
 }
 
 void MappedScanWorker::Drop() {
-  if (scan_) scan_->cancel.store(1);
-  if (thread_.joinable()) thread_.join();
+  if (scan_) {
+    scan_->cancel.store(1);
+    Wait();
+  }
   scan_.reset();
   finished_.store(false);
 }

@@ -15,9 +15,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 class RegexBudget;
@@ -74,17 +76,19 @@ struct MappedLineScan {
 };
 
 
-// One scan on a thread of its own, for the time-sliced steps: Start runs it, Finished polls
-// without waiting, Take joins a finished scan and hands it over. Dropping a running scan cancels
-// and joins it.
+// One scan on a helper thread (core/buffer/scan_parts.h), for the time-sliced steps: Start runs
+// it, Finished polls without waiting, Take waits for a finished scan and hands it over. Dropping
+// a running scan cancels it and waits for its end.
 class MappedScanWorker {
  public:
   MappedScanWorker() = default;
   MappedScanWorker(const MappedScanWorker&) = delete;
   MappedScanWorker& operator=(const MappedScanWorker&) = delete;
   ~MappedScanWorker() { Drop(); }
-  // False when the thread cannot be had (the scan is then run at once on this thread).
-  void Start(std::unique_ptr<MappedLineScan> scan);
+  // When no thread can be had the scan is run at once on this thread. `then`, when given, runs
+  // after the scan on the same thread, before Finished answers true (a caller's own work on the
+  // hits, kept off the GUI thread).
+  void Start(std::unique_ptr<MappedLineScan> scan, std::function<void(MappedLineScan&)> then = {});
   bool Running() const { return scan_ != nullptr; }
   bool Finished() const { return scan_ && finished_.load(); }
   const MappedLineScan* Peek() const { return scan_.get(); }
@@ -92,7 +96,10 @@ class MappedScanWorker {
   void Drop();
 
  private:
+  void Wait();
   std::unique_ptr<MappedLineScan> scan_;
-  std::thread thread_;
   std::atomic<bool> finished_{false};
+  std::mutex mutex_;
+  std::condition_variable endedSignal_;
+  bool ended_ = true;
 };

@@ -31,8 +31,8 @@ int FindStep(EditorSession* s, int direction) {
     if (G_FindBarSlots.open) G_FindBarSlots.open(0);
     return 0;
   }
+  if (GetFindCommandScope(s) == kFindInAllTabs) return Hook_FindAllInDocument(s, direction);
   const int64_t scope = GetEffectiveFindScope(s);
-  if (scope == kFindInAllTabs) return Hook_FindAllInDocument(s, direction);
   if (scope == kFindInFolder) return Hook_ShowFindInFilesDialog(s);
   const int64_t from = s->caret.hasStreamSelection ? (direction < 0 ? GetSelectionStart(s) : GetSelectionEnd(s))
                                                    : GetCaretPos(s);

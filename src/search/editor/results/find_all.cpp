@@ -14,6 +14,7 @@
 #include "core/text/regex.h"
 #include "core/text/regex_budget.h"
 #include "core/text/text_utf.h"
+#include "core/buffer/scan_parts.h"
 #include "core/work/background_op.h"
 #include "search/editor/filter/mapped_line_scan.h"
 #include "search/editor/results/search_panel.h"
@@ -26,6 +27,91 @@
 #include "view/wiring/view_calls.h"
 
 namespace {
+
+// A mapped tab's results, made on its scan's thread: its hits in the order the run lists them
+// (from the caret on for the starting tab, wrapping round; backwards reversed) as the flat
+// list's entries and the panel's matches, so the GUI thread only moves them in.
+struct MappedTabResults {
+  // In shares, each made (and its memory first touched) by a core of its own.
+  struct Share {
+    std::vector<SearchResultEntry> entries;
+    std::vector<SearchMatch> matches;
+  };
+  std::vector<Share> shares;
+  std::u16string path, displayName;  // the tab's group
+  int64_t encoding = 0;
+  int64_t notKept = 0;
+  int status = kMappedScanFailed;
+  std::u16string matchError;
+};
+
+// What the scan's thread needs to know of the tab (copied: it never touches the session).
+struct MappedTabInfo {
+  EditorSession* session = nullptr;
+  int64_t tab = 0;
+  std::u16string displayName, path;
+  int64_t encoding = 0;
+  int64_t textStart = 0;
+  int64_t pivot = 0;  // the byte the run's order starts from
+  int direction = 1;
+};
+
+// Runs on the scan's thread, right after the scan: packs its hits into `out` and frees them there.
+void MakeMappedTabResults(const MappedTabInfo& tab, MappedLineScan& scan, MappedTabResults& out) {
+  out.status = scan.status;
+  out.matchError = scan.matchError;
+  out.path = tab.path;
+  out.displayName = tab.displayName;
+  out.encoding = tab.encoding;
+  std::vector<MappedScanHit>& hits = scan.hits;
+  out.notKept = scan.hitsFound.load() - int64_t(hits.size());
+  const size_t n = hits.size();
+  const size_t split = size_t(std::lower_bound(hits.begin(), hits.end(), tab.pivot,
+                                               [](const MappedScanHit& h, int64_t p) { return h.start < p; }) -
+                              hits.begin());
+  // The hit listed i-th.
+  auto hitAt = [&](size_t i) -> MappedScanHit& {
+    if (tab.direction > 0) return hits[i < n - split ? split + i : i - (n - split)];
+    return hits[i < split ? split - 1 - i : n - 1 - (i - split)];
+  };
+  const int shares = int(std::min<size_t>(size_t(std::max(1, LargeFile_Buffer::ScanPartCount(int64_t(n) * 4096))), n));
+  out.shares.resize(size_t(shares));
+  std::atomic<int> failed{0};
+  LargeFile_Buffer::RunScanParts(shares, [&](int k) {
+    const size_t lo = n * size_t(k) / size_t(shares), hi = n * size_t(k + 1) / size_t(shares);
+    MappedTabResults::Share& share = out.shares[size_t(k)];
+    try {
+      share.entries.resize(hi - lo);
+      share.matches.resize(hi - lo);
+    } catch (const std::bad_alloc&) {
+      std::vector<SearchResultEntry>().swap(share.entries);
+      std::vector<SearchMatch>().swap(share.matches);
+      failed = 1;
+      return;
+    }
+    for (size_t i = lo; i < hi; ++i) {
+      MappedScanHit& h = hitAt(i);
+      SearchResultEntry& e = share.entries[i - lo];
+      e.kind = kEntryTabMatch;
+      e.tabIndex = tab.tab;
+      e.session = tab.session;
+      e.displayName = tab.displayName;
+      e.path = tab.path;
+      e.encoding = tab.encoding;
+      e.position = h.start - tab.textStart;
+      e.length = h.end - h.start;
+      e.line = h.line;
+      e.column = h.column;
+      e.preview = h.preview;
+      share.matches[i - lo] = SearchMatch{e.position, e.length, e.line, e.column, std::move(h.preview), -1};
+    }
+  });
+  if (failed) {  // no memory for a share: the tab lists none of them (the order has no gaps)
+    out.shares.clear();
+    out.notKept += int64_t(n);
+  }
+  std::vector<MappedScanHit>().swap(hits);
+}
 
 struct FindAllTask {
   int active = 0;
@@ -50,22 +136,28 @@ struct FindAllTask {
   // is charged to it too); a match error stops the run with its reason.
   std::unique_ptr<RegexBudget> budget;
   std::u16string stopReason;
-  // A mapped tab: its scan, then its hits handed on in order.
+  // A mapped tab: its scan, whose thread also makes its results, then handed on in slices.
   MappedScanWorker scan;
-  std::unique_ptr<MappedLineScan> scanned;
-  std::vector<size_t> order;
-  size_t delivered = 0;
+  std::unique_ptr<MappedTabResults> made;
+  bool scanTaken = false;
+  size_t share = 0, delivered = 0;  // the next result to hand on: its share and its place there
 };
 
 FindAllTask g_task;
 
+// A million strings are freed on a helper thread.
+void DropMappedTabResults() {
+  if (g_task.made) DisposeAside(std::move(g_task.made));
+  g_task.made.reset();
+  g_task.scanTaken = false;
+  g_task.share = g_task.delivered = 0;
+}
+
 void ResetTask() {
-  g_task.scan.Drop();  // before the budget its scan is charged to
-  g_task.scanned.reset();
+  g_task.scan.Drop();  // before the budget its scan is charged to, and the results it makes
+  DropMappedTabResults();
   g_task.budget.reset();
   g_task.stopReason.clear();
-  g_task.order.clear();
-  g_task.delivered = 0;
   g_task.active = g_task.cancel = g_task.done = 0;
   g_task.token = 0;
   g_task.needle.clear();
@@ -107,10 +199,7 @@ void TabVisited(EditorSession* s) {
   ++g_task.tabsVisited;
   g_task.currentTab = -1;
   g_task.scan.Drop();
-  if (g_task.scanned) DisposeAside(std::move(g_task.scanned->hits));  // a million previews
-  g_task.scanned.reset();
-  g_task.order.clear();
-  g_task.delivered = 0;
+  DropMappedTabResults();
 }
 
 bool KeepMore() { return int64_t(G_SearchResults.size()) < kFindAllKeepLimit; }
@@ -135,10 +224,10 @@ void AddTabResult(EditorSession* s, int64_t tab, int64_t position, int64_t lengt
   G_SearchResults.push_back(std::move(e));
 }
 
-// A mapped tab: start its scan; once it is done hand its hits on in order, within the slice.
-// Answers true when the tab is finished.
+// A mapped tab: start its scan; once it and its results are made, hand them on in slices of
+// kFindAllMappedSlice within the step's time. Answers true when the tab is finished.
 bool StepMappedTab(EditorSession* s, int64_t tab, int64_t sliceStart) {
-  if (!g_task.scan.Running() && !g_task.scanned) {
+  if (!g_task.scan.Running() && !g_task.scanTaken) {
     auto scan = std::make_unique<MappedLineScan>();
     scan->path = s->largeIndex.path;
     scan->from = s->largeIndex.textStart;
@@ -147,7 +236,22 @@ bool StepMappedTab(EditorSession* s, int64_t tab, int64_t sliceStart) {
     scan->previews = true;
     scan->keepLimit = std::max<int64_t>(0, kFindAllKeepLimit - int64_t(G_SearchResults.size()));
     scan->budget = g_task.budget.get();
-    g_task.scan.Start(std::move(scan));
+    MappedTabInfo info;
+    info.session = s;
+    info.tab = tab;
+    info.displayName = GetTabTitle(s);
+    info.path = Utf8ToUtf16(s->path);
+    info.encoding = s->encoding.requestedEncoding;
+    info.textStart = s->largeIndex.textStart;
+    // The starting tab lists its hits from the caret on first, wrapping round.
+    info.pivot = tab == g_task.startTab ? g_task.startPosition + info.textStart
+                                        : (g_task.direction > 0 ? 0 : INT64_MAX);
+    info.direction = g_task.direction;
+    g_task.made = std::make_unique<MappedTabResults>();
+    g_task.share = g_task.delivered = 0;
+    MappedTabResults* made = g_task.made.get();
+    g_task.scan.Start(std::move(scan),
+                      [info = std::move(info), made](MappedLineScan& done) { MakeMappedTabResults(info, done, *made); });
   }
   if (g_task.scan.Running()) {
     const MappedLineScan* running = g_task.scan.Peek();
@@ -156,37 +260,30 @@ bool StepMappedTab(EditorSession* s, int64_t tab, int64_t sliceStart) {
       g_task.currentPosition = total * running->bytesDone.load() / std::max<int64_t>(1, running->totalBytes);
       return false;
     }
-    g_task.scanned = g_task.scan.Take();
-    if (g_task.scanned->status == kMappedScanMatchError) g_task.stopReason = g_task.scanned->matchError;
-    const std::vector<MappedScanHit>& hits = g_task.scanned->hits;
-    g_task.found += g_task.scanned->hitsFound.load() - int64_t(hits.size());  // the ones not kept
-    // The starting tab gives its hits from the caret on first, wrapping round; backwards the
-    // reverse.
-    const int64_t textStart = s->largeIndex.textStart;
-    const bool first = tab == g_task.startTab;
-    const int64_t pivot = first ? g_task.startPosition + textStart : (g_task.direction > 0 ? 0 : INT64_MAX);
-    const size_t split = size_t(std::lower_bound(hits.begin(), hits.end(), pivot,
-                                                 [](const MappedScanHit& h, int64_t p) { return h.start < p; }) -
-                                hits.begin());
-    g_task.order.clear();
-    g_task.order.reserve(hits.size());
-    if (g_task.direction > 0) {
-      for (size_t k = split; k < hits.size(); ++k) g_task.order.push_back(k);
-      for (size_t k = 0; k < split; ++k) g_task.order.push_back(k);
-    } else {
-      for (size_t k = split; k-- > 0;) g_task.order.push_back(k);
-      for (size_t k = hits.size(); k-- > split;) g_task.order.push_back(k);
-    }
-    g_task.delivered = 0;
+    g_task.scan.Take();  // its thread has ended; the results are made
+    g_task.scanTaken = true;
+    if (g_task.made->status == kMappedScanMatchError) g_task.stopReason = g_task.made->matchError;
+    g_task.found += g_task.made->notKept;
   }
-  const std::vector<MappedScanHit>& hits = g_task.scanned->hits;
-  const int64_t textStart = s->largeIndex.textStart;
-  while (g_task.delivered < g_task.order.size()) {
-    const MappedScanHit& h = hits[g_task.order[g_task.delivered++]];
-    ++g_task.found;
-    if (KeepMore()) AddTabResult(s, tab, h.start - textStart, h.end - h.start, h.line, h.column, h.preview);
-    g_task.currentPosition = h.start - textStart;
-    if ((g_task.delivered & 255) == 0 && SearchStepNow() - sliceStart >= kBackgroundSliceMs) return false;
+  MappedTabResults& made = *g_task.made;
+  while (g_task.share < made.shares.size()) {
+    MappedTabResults::Share& share = made.shares[g_task.share];
+    if (g_task.delivered >= share.entries.size()) {
+      DisposeAside(std::move(share.entries));  // moved-from strings: only the blocks, freed aside
+      DisposeAside(std::move(share.matches));
+      ++g_task.share;
+      g_task.delivered = 0;
+      continue;
+    }
+    if (SearchStepNow() - sliceStart >= kBackgroundSliceMs) return false;
+    const size_t from = g_task.delivered;
+    const size_t count = std::min<size_t>(share.entries.size() - from, size_t(kFindAllMappedSlice));
+    SearchPanel_AddTabMatches(-1, made.path, made.displayName, made.encoding, s, tab, share.matches.data() + from,
+                              count);
+    for (size_t k = from; k < from + count; ++k) G_SearchResults.push_back(std::move(share.entries[k]));
+    g_task.delivered += count;
+    g_task.found += int64_t(count);
+    g_task.currentPosition = G_SearchResults.back().position;
   }
   return true;
 }
@@ -217,7 +314,7 @@ void AddSessionMatchResult(EditorSession* s, int64_t tabIndex, int64_t position,
 }
 
 int FindAllMatches(EditorSession* s, int direction) {
-  if (!s || IsSessionReadOnly(s) || IsBackgroundOpRunning() || GetEffectiveFindScope(s) != kFindInAllTabs ||
+  if (!s || IsBackgroundOpRunning() || GetFindCommandScope(s) != kFindInAllTabs ||
       s->find.SearchText.empty())
     return 0;
   direction = direction == -1 ? -1 : 1;
@@ -257,6 +354,7 @@ int FindAllMatches(EditorSession* s, int direction) {
 void FindAllStep(EditorSession* active) {
   if (!g_task.active) return;
   const int64_t sliceStart = SearchStepNow();
+  FreeEmptiedResults();  // the last run's, while the scan keeps this thread idle (in the slice)
   int64_t sliceMatches = 0;
   const RegexBudgetScope charged(g_task.budget.get());
   while (g_task.active && !g_task.done) {

@@ -6,7 +6,9 @@
 // tab is searched from the caret (or the selection's edge) with wrap, so its matches before the
 // caret come last; each other tab from its start (forwards) or end (backwards). A tab of a mapped
 // large file has no piece table: its bytes are scanned on worker threads (search/editor/filter/mapped_line_scan.h)
-// which the step starts, polls and hands on in slices. At most 1,000,000 results are kept (the
+// which the step starts and polls; the scan's thread also makes the tab's results (entries and
+// panel matches, previews included), which the step then moves into the list and the panel in
+// slices of kFindAllMappedSlice, within the step's 10 ms. At most 1,000,000 results are kept (the
 // panel's design size); the rest are counted and the finish says so. The whole run has one budget
 // of matching steps (core/text/regex_budget.h) over every tab and step; a match error (its
 // limits, or the budget spent) ends the run with "Find All: search stopped: <reason>", the
@@ -23,6 +25,7 @@ struct EditorSession;
 
 inline constexpr int64_t kFindAllKeepLimit = 1000000;
 inline constexpr int64_t kFindAllSliceMatches = 128;
+inline constexpr int64_t kFindAllMappedSlice = 4096;  // a mapped tab's results moved in at once
 inline constexpr int64_t kBackgroundSliceMs = 10;
 
 int FindAllMatches(EditorSession* session, int direction);

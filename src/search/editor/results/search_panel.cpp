@@ -58,6 +58,7 @@ int AddSearchResult(const std::u16string& path, int64_t encoding, int64_t positi
 }
 
 void RefreshSearchResultsList() {
+  FreeEmptiedResults();
   const std::u16string filter = G_SearchPanelUi.filterText ? G_SearchPanelUi.filterText() : std::u16string();
   SearchPanel_RebuildRows(-1, filter);
   SetListRows(SearchPanel_GetRowCount(-1));

@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -13,6 +17,66 @@
 namespace {
 
 constexpr int64_t kDisposeAsideAbove = 100000;
+
+// A big list of results on its way out (see FreeEmptiedResults): `release` frees the list once
+// a helper has emptied it (`ready`).
+struct EmptiedResults {
+  std::atomic<bool> ready{false};
+  std::function<bool(int64_t deadline)> release;  // true once all is freed
+};
+
+// The GUI thread frees emptied lists for at most this long at a time.
+constexpr int64_t kFreeSliceMs = 3;
+
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Frees the front of an emptied list until the deadline: true when nothing is left.
+bool FreeUntil(std::deque<SearchResultEntry>& entries, int64_t deadline) {
+  for (size_t n = 1; !entries.empty(); ++n) {
+    entries.pop_front();
+    if ((n & 4095) == 0 && SteadyMs() >= deadline) return entries.empty();
+  }
+  return true;
+}
+bool FreeUntil(std::vector<SearchFileGroup>& groups, int64_t deadline) {
+  for (size_t n = 1; !groups.empty(); ++n) {
+    std::deque<SearchMatch>& matches = groups.back().matches;
+    if (matches.empty()) groups.pop_back();
+    else matches.pop_front();
+    if ((n & 4095) == 0 && SteadyMs() >= deadline) return groups.empty();
+  }
+  return true;
+}
+
+std::mutex g_emptiedMutex;
+std::vector<std::shared_ptr<EmptiedResults>> g_emptied;
+
+// The first step: `empty` frees the strings of the list on a helper thread (here when none can
+// be had); the GUI thread frees the rest in FreeEmptiedResults.
+template <class Container, class Empty>
+void DisposeInTwoSteps(Container&& items, Empty empty) {
+  auto held = std::make_shared<Container>(std::move(items));
+  auto entry = std::make_shared<EmptiedResults>();
+  entry->release = [held](int64_t deadline) { return FreeUntil(*held, deadline); };
+  {
+    std::lock_guard<std::mutex> lock(g_emptiedMutex);
+    g_emptied.push_back(entry);  // it holds the list until the GUI thread has freed it
+  }
+  // The helper shares the list, so that it stays while the program ends under it; once it is
+  // ready the GUI thread frees its blocks, and whichever lets go last drops what is left.
+  auto emptyIt = [held, entry, empty] {
+    empty(*held);
+    entry->ready.store(true);
+  };
+  try {
+    std::thread(emptyIt).detach();
+  } catch (...) {
+    emptyIt();
+  }
+}
 
 std::array<SearchResultSet, kSearchResultSetCount> g_sets;
 int g_activeSet = 0;
@@ -35,7 +99,11 @@ void ClearLocked(SearchResultSet& s) {
   std::vector<SearchFileGroup> groups;
   groups.swap(s.groups);
   std::deque<SearchResultRow>().swap(s.rows);
-  if (big) DisposeAside(std::move(groups));
+  if (big)
+    DisposeInTwoSteps(std::move(groups), [](std::vector<SearchFileGroup>& emptied) {
+      for (SearchFileGroup& g : emptied)
+        for (SearchMatch& m : g.matches) std::u16string().swap(m.preview);
+    });
 }
 
 bool Contains(const std::u16string& haystackLower, const std::u16string& needleLower) {
@@ -96,9 +164,36 @@ std::u16string FileNamePart(const std::u16string& name) {
 }  // namespace
 
 void DiscardSearchResults() {
+  FreeEmptiedResults();
   std::deque<SearchResultEntry> old;
   old.swap(G_SearchResults);
-  if (int64_t(old.size()) > kDisposeAsideAbove) DisposeAside(std::move(old));
+  if (int64_t(old.size()) > kDisposeAsideAbove)
+    DisposeInTwoSteps(std::move(old), [](std::deque<SearchResultEntry>& entries) {
+      for (SearchResultEntry& e : entries) {
+        std::u16string().swap(e.displayName);
+        std::u16string().swap(e.path);
+        std::u16string().swap(e.entryKey);
+        std::u16string().swap(e.preview);
+      }
+    });
+}
+
+void FreeEmptiedResults() {
+  const int64_t deadline = SteadyMs() + kFreeSliceMs;
+  for (;;) {
+    std::shared_ptr<EmptiedResults> next;
+    {
+      std::lock_guard<std::mutex> lock(g_emptiedMutex);
+      for (const std::shared_ptr<EmptiedResults>& r : g_emptied)
+        if (r->ready.load()) {
+          next = r;
+          break;
+        }
+    }
+    if (!next || !next->release(deadline)) return;  // none ready, or the slice is spent
+    std::lock_guard<std::mutex> lock(g_emptiedMutex);
+    g_emptied.erase(std::find(g_emptied.begin(), g_emptied.end(), next));
+  }
 }
 
 int64_t SearchPanelElapsedMs() { return G_ElapsedMsClock(); }
@@ -139,46 +234,71 @@ int SearchPanel_BeginResultSet(const std::u16string& title) {
   return chosen;
 }
 
-void SearchPanel_AddMatch(int set, const std::u16string& path, const std::u16string& displayName,
-                          const std::u16string& entryKey, int64_t encoding, int64_t position, int64_t length,
-                          int64_t line, int64_t column, const std::u16string& preview, int64_t kind,
-                          EditorSession* session, int64_t tabIndex, int64_t entry) {
+namespace {
+
+// The set, claimed in place when free (neither made active nor cleared).
+SearchResultSet& ClaimedSet(int set) {
   SearchResultSet& s = SetAt(set);
-  if (s.serial == 0) {  // a free set is claimed in place, neither made active nor cleared
+  if (s.serial == 0) {
     s.serial = g_serialCounter++;
     s.title = u"Search " + FormatIntU16(s.serial);
     s.created = Now();
   }
-  SearchMatch match{position, length, line, column, PrepareSearchPreview(preview, false), entry};
-  std::lock_guard<std::mutex> lock(g_modelMutex);
+  return s;
+}
+
+// The group a match of (path, entry key, session) joins, made at the end when there is none.
+// Under the model mutex.
+SearchFileGroup& GroupLocked(SearchResultSet& s, const std::u16string& path, const std::u16string& displayName,
+                             const std::u16string& entryKey, int64_t encoding, int64_t kind, EditorSession* session,
+                             int64_t tabIndex) {
   // The last group first (results arrive file by file), then backwards. Tabs are told apart by
   // their session too: two untitled tabs share the empty path.
-  SearchFileGroup* group = nullptr;
   for (size_t k = s.groups.size(); k-- > 0;) {
     SearchFileGroup& g = s.groups[k];
     if (g.path == path && g.entryKey == entryKey && (g.kind != kGroupOpenTab || g.session == session)) {
-      group = &g;
       // An earlier group grows: its rows sit amid the others, so the next projection starts over.
       if (k + 1 != s.groups.size()) s.appendable = false;
-      break;
+      return g;
     }
   }
-  if (!group) {
-    if (s.groups.size() == s.groups.capacity()) s.groups.reserve(s.groups.size() * 2 + 17);
-    SearchFileGroup g;
-    g.path = path;
-    g.displayName = displayName.empty() ? path : displayName;
-    g.encoding = encoding;
-    g.entryKey = entryKey;
-    g.kind = kind;
-    g.session = session;
-    g.tabIndex = tabIndex;
-    s.groups.push_back(std::move(g));
-    group = &s.groups.back();
-    ++s.fileCount;
-  }
-  group->matches.push_back(std::move(match));
+  if (s.groups.size() == s.groups.capacity()) s.groups.reserve(s.groups.size() * 2 + 17);
+  SearchFileGroup g;
+  g.path = path;
+  g.displayName = displayName.empty() ? path : displayName;
+  g.encoding = encoding;
+  g.entryKey = entryKey;
+  g.kind = kind;
+  g.session = session;
+  g.tabIndex = tabIndex;
+  s.groups.push_back(std::move(g));
+  ++s.fileCount;
+  return s.groups.back();
+}
+
+}  // namespace
+
+void SearchPanel_AddMatch(int set, const std::u16string& path, const std::u16string& displayName,
+                          const std::u16string& entryKey, int64_t encoding, int64_t position, int64_t length,
+                          int64_t line, int64_t column, const std::u16string& preview, int64_t kind,
+                          EditorSession* session, int64_t tabIndex, int64_t entry) {
+  SearchResultSet& s = ClaimedSet(set);
+  SearchMatch match{position, length, line, column, PrepareSearchPreview(preview, false), entry};
+  std::lock_guard<std::mutex> lock(g_modelMutex);
+  GroupLocked(s, path, displayName, entryKey, encoding, kind, session, tabIndex).matches.push_back(std::move(match));
   ++s.matchCount;
+}
+
+void SearchPanel_AddTabMatches(int set, const std::u16string& path, const std::u16string& displayName,
+                               int64_t encoding, EditorSession* session, int64_t tabIndex, SearchMatch* matches,
+                               size_t count) {
+  if (count == 0) return;
+  SearchResultSet& s = ClaimedSet(set);
+  std::lock_guard<std::mutex> lock(g_modelMutex);
+  std::deque<SearchMatch>& to =
+      GroupLocked(s, path, displayName, u"", encoding, kGroupOpenTab, session, tabIndex).matches;
+  for (size_t k = 0; k < count; ++k) to.push_back(std::move(matches[k]));
+  s.matchCount += int64_t(count);
 }
 
 void SearchPanel_RebuildRows(int set, const std::u16string& filterText) {

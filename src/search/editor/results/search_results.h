@@ -87,9 +87,16 @@ struct SearchResultEntry {
 };
 
 inline std::deque<SearchResultEntry> G_SearchResults;
-// Empties G_SearchResults; a big list is freed on a thread of its own, so that a new search does
-// not wait for a million strings to be released.
+// Empties G_SearchResults; a big list is freed in two steps (FreeEmptiedResults), so that a new
+// search does not wait for a million strings to be released.
 void DiscardSearchResults();
+// The second step of freeing a big list of results: a helper thread frees the strings in it
+// (most were made on other threads), then this frees the emptied blocks of the list on the GUI
+// thread, which allocated them, a few milliseconds at a time. Blocks freed by another thread go
+// back to the allocator of the thread that made them in one lump at its next allocation: half a
+// million of them held the GUI thread 50 ms and more. Called where the GUI thread passes often
+// (the list's refresh, Find All's steps, the discard). GUI thread only.
+void FreeEmptiedResults();
 
 // Frees a big container on a helper thread (nothing in it may be shared).
 template <class Container>
@@ -124,6 +131,11 @@ void SearchPanel_AddMatch(int set, const std::u16string& path, const std::u16str
                           const std::u16string& entryKey, int64_t encoding, int64_t position, int64_t length,
                           int64_t line, int64_t column, const std::u16string& preview, int64_t kind,
                           EditorSession* session, int64_t tabIndex, int64_t entry = -1);
+// A slice of matches of one open tab, moved into its group in order with one look-up for the
+// slice (a search feeding a million matches); their previews must be prepared already.
+void SearchPanel_AddTabMatches(int set, const std::u16string& path, const std::u16string& displayName,
+                               int64_t encoding, EditorSession* session, int64_t tabIndex, SearchMatch* matches,
+                               size_t count);
 void SearchPanel_RebuildRows(int set, const std::u16string& filterText);
 void SearchPanel_ToggleGroup(int set, int64_t group);
 void SearchPanel_ExpandAll(int set);

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <thread>
 
+#include "core/document/large_file_buffer.h"
 #include "core/document/large_file_session.h"
 #include "core/text/text_utf.h"
+#include "search/editor/find/find_commands.h"
 #include "search/editor/results/async_find.h"
 #include "tests/search/editor/search_fixture.h"
 #include "tests/support/test_env.h"
@@ -36,6 +39,39 @@ class FindAllTabs : public SearchFixture {
     b_->caret.caretLine = 0;
     b_->caret.caretColumn = 3;  // between the second and the third match of tab 2
     G_FindScope = kFindInAllTabs;
+  }
+  // A tab of a mapped large file of `lines` lines, "needle" on every 5th (at column 8 of
+  // "line NNNNN needle"), its line index finished.
+  EditorSession* MappedNeedles(int lines) {
+    RegisterLargeFileSession();
+    const std::string path = QuorvexTest::TestDir() + "/needles.log";
+    {
+      std::ofstream out(path, std::ios::binary);
+      char line[32];
+      for (int k = 0; k < lines; ++k) {
+        std::snprintf(line, sizeof line, "line %05d %s\n", k, k % 5 == 0 ? "needle" : "hay");
+        out << line;
+      }
+    }
+    EditorSession* big = CreateEditorSession(&tab_);
+    if (OpenLargeFileInSession(big, path, 0) != 1) return nullptr;
+    for (int k = 0; k < 5000 && !LargeFile_Buffer::IsIndexComplete(big->largeIndex); ++k)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return big;
+  }
+  // Steps until Find All ends, the scan's thread given time to work.
+  static void PumpWithWorker(EditorSession* active) {
+    for (int k = 0; k < 20000 && IsBackgroundOpRunning(); ++k) {
+      RunBackgroundOpStep(active);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+  // The lines of the results of tab `tab`, in order.
+  static std::vector<int64_t> LinesOfTab(int64_t tab) {
+    std::vector<int64_t> out;
+    for (const SearchResultEntry& e : G_SearchResults)
+      if (e.tabIndex == tab) out.push_back(e.line);
+    return out;
   }
   EditorSession *a_ = nullptr, *b_ = nullptr, *c_ = nullptr;
 };
@@ -214,6 +250,83 @@ TEST_F(FindAllTabs, ARunawayOverManyShortLinesStopsTheRunWithTheLimitError) {
     DestroyEditorSession(heavy);
     DestroyEditorSession(small);
   }
+}
+
+// A read-only tab (a mapped log) with the scope All Tabs: Find Next and Find Previous run Find
+// All over every tab, the mapped tab's hits from the caret on (backwards: before it, going back)
+// and wrapping round, then the other tab's.
+TEST_F(FindAllTabs, AllTabsOnAReadOnlyMappedTabRunsFindAllFromItsCaret) {
+  EditorSession* big = MappedNeedles(100);  // needles on lines 0, 5, ..., 95
+  ASSERT_NE(big, nullptr);
+  ASSERT_EQ(IsSessionReadOnly(big), 1);
+  EditorSession* small = Tab(u"needle");
+  Activate(big);
+  G_FindScope = kFindInAllTabs;
+  for (int direction : {1, -1}) {
+    Find(big, u"needle");
+    Find(small, u"needle");
+    big->caret.hasStreamSelection = 0;
+    big->caret.caretLine = 52;
+    big->caret.caretColumn = 0;
+    ASSERT_EQ(direction > 0 ? ExecuteFindNext(big) : ExecuteFindPrevious(big), 1) << direction;
+    EXPECT_EQ(IsFindAllActive(), 1);
+    PumpWithWorker(big);
+    ASSERT_EQ(IsBackgroundOpRunning(), 0);
+    ASSERT_EQ(G_SearchResults.size(), 21u);
+    std::vector<int64_t> want;
+    if (direction > 0) {
+      for (int64_t l = 55; l < 100; l += 5) want.push_back(l);
+      for (int64_t l = 0; l < 55; l += 5) want.push_back(l);
+    } else {
+      for (int64_t l = 50; l >= 0; l -= 5) want.push_back(l);
+      for (int64_t l = 95; l > 50; l -= 5) want.push_back(l);
+    }
+    EXPECT_EQ(LinesOfTab(0), want) << direction;
+    EXPECT_EQ(G_SearchResults.back().session, small);
+    EXPECT_EQ(G_SearchResults[0].preview, direction > 0 ? u"line 00055 needle" : u"line 00050 needle");
+    EXPECT_EQ(G_SearchResults[0].column, 11);
+    EXPECT_EQ(G_SearchResults[0].position, LineColToSessionPos(big, want[0], 11));
+  }
+  // The replace commands keep the fall-back: the effective scope stays Current Document.
+  EXPECT_EQ(GetEffectiveFindScope(big), kFindInDocument);
+  EXPECT_EQ(GetFindCommandScope(big), kFindInAllTabs);
+}
+
+// A mapped tab's results reach the list and the panel in slices: a step stops once its 10 ms
+// are spent, every slice refreshes the rows, and the whole run lists what one step would.
+TEST_F(FindAllTabs, AMappedTabsResultsAreHandedToThePanelInSlices) {
+  EditorSession* big = MappedNeedles(100000);  // 20,000 needles
+  ASSERT_NE(big, nullptr);
+  EditorSession* small = Tab(u"x");
+  Activate(small);
+  Find(small, u"needle");
+  G_FindScope = kFindInAllTabs;
+  ASSERT_EQ(FindAllMatches(small, 1), 1);
+  PumpWithWorker(small);  // the clock stands still: the scan's results go in at one step
+  ASSERT_EQ(G_SearchResults.size(), 20000u);
+  std::vector<int64_t> whole = LinesOfTab(1);
+
+  G_SearchStepClock = [] { return SearchTest::g_stepClock += 4; };  // each look costs 4 ms
+  ClearResultsForNewOperation();
+  ASSERT_EQ(FindAllMatches(small, 1), 1);
+  size_t before = 0;
+  int delivering = 0;
+  for (int k = 0; k < 20000 && IsBackgroundOpRunning(); ++k) {
+    RunBackgroundOpStep(small);
+    const size_t now = G_SearchResults.size();
+    EXPECT_LE(now - before, size_t(2 * kFindAllMappedSlice));
+    if (IsBackgroundOpRunning()) {
+      EXPECT_EQ(SearchPanel_GetRowCount(-1), now == 0 ? 0 : int64_t(now) + 1);
+    }
+    if (now > before) ++delivering;
+    before = now;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_EQ(IsBackgroundOpRunning(), 0);
+  EXPECT_GE(delivering, 2);
+  EXPECT_EQ(LinesOfTab(1), whole);
+  EXPECT_EQ(SearchPanel_GetMatchCount(-1), 20000);
+  EXPECT_EQ(SearchPanel_GetFileCount(-1), 1);
 }
 
 }  // namespace

@@ -1,0 +1,128 @@
+// Lines of a mapped original as its bytes (see mapped_line_bytes.h).
+#include "scripting/editor_host/mapped_line_bytes.h"
+
+#include <algorithm>
+
+#include "core/buffer/mapped_text.h"
+#include "core/buffer/piece_table.h"
+#include "platform/os/mapped_file.h"
+
+namespace EditorHost {
+
+namespace DC = Document_Core;
+
+namespace {
+
+// Bytes copied out of the mapping per window: a script reads line after line, and one guarded
+// copy then serves a few thousand of them.
+constexpr int64_t kWindowBytes = 256 * 1024;
+
+// What the last read of a table left: its stretch of copied bytes, the line read and the piece
+// that held it. Valid for one table at one generation (an edit moves pieces and line starts).
+struct LastRead {
+  const DC::PieceTable* table = nullptr;
+  const unsigned char* view = nullptr;
+  int64_t serial = -1, generation = -1;
+  int64_t windowFrom = 0;  // mapped byte offset of window[0]
+  std::string window;
+  int64_t line = -1, lineEnd = 0;  // the line read and where it ended (units)
+  size_t piece = 0;                // the piece that held it, and where that piece starts
+  int64_t pieceStart = 0;
+};
+// Host procedures run on the script engine's one thread (as the shared answer text does); a
+// thread_local here costs more than the copy it saves.
+LastRead g_last;
+
+bool SameTable(const DC::PieceTable& pt) {
+  return g_last.table == &pt && g_last.view == pt.map.viewAddress && g_last.serial == pt.contentSerial &&
+         g_last.generation == pt.generation;
+}
+
+// Units [from, to) of the original as the bytes that hold them, when both ends are sequence
+// boundaries (not inside a surrogate pair). False when the pages went away.
+bool OriginalByteRange(const DC::PieceTable& pt, int64_t from, int64_t to, int64_t* byteFrom, int64_t* byteTo) {
+  const unsigned char* bytes = DC::MappedTextBytes(pt);
+  const int64_t count = DC::MappedTextByteCount(pt);
+  if (pt.isAscii) {
+    *byteFrom = std::min(from, count);
+    *byteTo = std::min(to, count);
+    return true;
+  }
+  DC::MappedUnitPos a, z;
+  const bool read = Platform_Files::GuardedMappedRead([&] {
+    a = DC::LocateMappedUnit(bytes, count, pt.checkpoints, false, from, &pt.locateCache);
+    z = DC::LocateMappedUnit(bytes, count, pt.checkpoints, false, to, &pt.locateCache);
+  });
+  if (!read || a.second || z.second) return false;
+  *byteFrom = a.byte;
+  *byteTo = z.byte;
+  return true;
+}
+
+// The piece holding units [start, end) of the document, or false when no single piece does.
+bool PieceOf(const DC::PieceTable& pt, int64_t start, int64_t end, size_t* index, int64_t* pieceStart) {
+  if (SameTable(pt) && g_last.piece < pt.pieces.size()) {
+    const DC::Piece& p = pt.pieces[g_last.piece];
+    if (start >= g_last.pieceStart && end <= g_last.pieceStart + p.length) {
+      *index = g_last.piece;
+      *pieceStart = g_last.pieceStart;
+      return true;
+    }
+  }
+  *index = pt.pieces.FindEndingAtOrAfter(start, *pieceStart);
+  if (*index >= pt.pieces.size()) return false;
+  if (*pieceStart + pt.pieces[*index].length == start) {  // it ends where the line begins
+    *pieceStart += pt.pieces[*index].length;
+    if (++*index >= pt.pieces.size()) return false;
+  }
+  const DC::Piece& p = pt.pieces[*index];
+  return start >= *pieceStart && end <= *pieceStart + p.length;
+}
+
+// Copies mapped bytes [from, to) to `out` from the window, filling the window anew (under the
+// guard) when it does not hold them.
+bool CopyThroughWindow(const DC::PieceTable& pt, int64_t from, int64_t to, std::string& out) {
+  if (!SameTable(pt) || from < g_last.windowFrom || to > g_last.windowFrom + int64_t(g_last.window.size())) {
+    g_last.window.clear();
+    const int64_t stop = std::max(to, std::min(from + kWindowBytes, DC::MappedTextByteCount(pt)));
+    g_last.window.resize(size_t(stop - from));
+    if (!Platform_Files::CopyMappedBytes(g_last.window.data(), DC::MappedTextBytes(pt) + from, stop - from)) {
+      g_last.window.clear();
+      return false;
+    }
+    g_last.windowFrom = from;
+  }
+  out.assign(g_last.window, size_t(from - g_last.windowFrom), size_t(to - from));
+  return true;
+}
+
+}  // namespace
+
+bool MappedLineBytes(const DC::PieceTable& pt, int64_t line, std::string& out) {
+  if (!pt.mapped || line < 0 || line >= DC::GetLineCount(pt)) return false;
+  const int64_t start = SameTable(pt) && line == g_last.line + 1 ? g_last.lineEnd : DC::GetLineStart(pt, line);
+  const int64_t end = line + 1 < DC::GetLineCount(pt) ? DC::GetLineStart(pt, line + 1) : pt.length;
+  if (end <= start) return false;
+  size_t index = 0;
+  int64_t pieceStart = 0;
+  if (!PieceOf(pt, start, end, &index, &pieceStart)) return false;
+  const DC::Piece& piece = pt.pieces[index];
+  if (piece.source != DC::kSourceOriginal) return false;
+  const int64_t from = piece.start + (start - pieceStart);
+  int64_t byteFrom = 0, byteTo = 0;
+  if (!OriginalByteRange(pt, from, from + (end - start), &byteFrom, &byteTo) || byteTo < byteFrom) return false;
+  if (!CopyThroughWindow(pt, byteFrom, byteTo, out)) return false;
+  g_last.table = &pt;
+  g_last.view = pt.map.viewAddress;
+  g_last.serial = pt.contentSerial;
+  g_last.generation = pt.generation;
+  g_last.line = line;
+  g_last.lineEnd = end;
+  g_last.piece = index;
+  g_last.pieceStart = pieceStart;
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  if (!out.empty() && out.back() == '\r') out.pop_back();
+  return true;
+}
+
+}  // namespace EditorHost

@@ -1,0 +1,77 @@
+// Running a scan's parts: every part once, the later ones on helper threads that stay alive from
+// one call to the next (a thread that ends hands what it allocated to the next allocating thread
+// in one lump), parts that run parts of their own, and the caller's regex budget in each part.
+#include "core/buffer/scan_parts.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "core/text/regex_budget.h"
+
+namespace {
+
+std::atomic<int> g_threadsEnded{0};
+
+// Counts the ends of the threads that touched it.
+struct EndWatch {
+  bool touched = false;
+  ~EndWatch() {
+    if (touched) ++g_threadsEnded;
+  }
+};
+thread_local EndWatch t_watch;
+
+TEST(ScanParts, EachPartRunsOnceAndTheHelpersOutliveTheCall) {
+  const std::thread::id caller = std::this_thread::get_id();
+  g_threadsEnded = 0;
+  for (int round = 0; round < 5; ++round) {
+    std::vector<std::atomic<int>> runs(6);
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    LargeFile_Buffer::RunScanParts(6, [&](int k) {
+      ++runs[size_t(k)];
+      if (k > 0) t_watch.touched = true;
+      std::lock_guard<std::mutex> lock(mutex);
+      threads.insert(std::this_thread::get_id());
+    });
+    for (const std::atomic<int>& r : runs) EXPECT_EQ(r.load(), 1);
+    EXPECT_TRUE(threads.count(caller));
+    EXPECT_GT(threads.size(), 1u) << round;  // the others ran on helpers
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(g_threadsEnded.load(), 0);  // no helper ended between the calls
+}
+
+TEST(ScanParts, APartMayRunPartsAndEveryPartChargesTheCallersBudget) {
+  RegexBudget budget;
+  const RegexBudgetScope scope(&budget);
+  std::atomic<int> inner{0}, charged{0};
+  LargeFile_Buffer::RunScanParts(4, [&](int) {
+    if (CurrentRegexBudget() == &budget) ++charged;
+    LargeFile_Buffer::RunScanParts(4, [&](int) {
+      ++inner;
+      if (CurrentRegexBudget() == &budget) ++charged;
+    });
+  });
+  EXPECT_EQ(inner.load(), 16);
+  EXPECT_EQ(charged.load(), 20);
+}
+
+TEST(ScanParts, RunOnHelperRunsTheJobOffTheCallingThread) {
+  std::atomic<bool> done{false};
+  std::thread::id ran;
+  ASSERT_TRUE(LargeFile_Buffer::RunOnHelper([&] {
+    ran = std::this_thread::get_id();
+    done = true;
+  }));
+  for (int k = 0; k < 5000 && !done; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(done.load());
+  EXPECT_NE(ran, std::this_thread::get_id());
+}
+
+}  // namespace
