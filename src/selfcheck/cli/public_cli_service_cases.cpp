@@ -16,6 +16,7 @@
 #include "cli/copy/cli_copy_command.h"
 #include "cli/data/cli_convert.h"
 #include "core/buffer/clipboard_slot.h"
+#include "core/buffer/piece_table.h"
 #include "core/document/editor_session.h"
 #include "core/text/text_utf.h"
 #include "logtools/diff/tabular_diff_run.h"
@@ -38,6 +39,27 @@ bool CommandEnabled(int id, const char* name) {
   const bool ok = IsCommandEnabled(&cleared, id, CommandStateInputs{}) == 1;
   return Frame::Line(ok, std::string("  [PASS] #") + name + " command registered and enabled.",
                      std::string("  [FAIL] #") + name + " command not enabled.");
+}
+
+// The inspector over a CSV document with no main window: it analyses and shows nothing, and the
+// text, its generation and the session's revision stay as they were.
+bool InspectionLeavesDocument() {
+  const auto& show = G_CommandServices.showSmartValueInspector;
+  const char* fail = "  [FAIL] Document mutation detected during cell inspection!";
+  if (!show) return Frame::Line(false, "", fail, "the inspector window");
+  const std::u16string text = u"id,name,val\r\n1,Alice,100\r\n";
+  EditorSession s;
+  ResetEditorSession(&s);
+  Document_Core::InsertText(s.text, 0, text);
+  const int64_t generation = s.text.generation, revision = s.find.textRevision;
+  show(&s);
+  const bool same = s.text.generation == generation && s.find.textRevision == revision &&
+                    Document_Core::GetText(s.text, 0, Document_Core::GetLength(s.text)) == text;
+  ResetEditorSession(&s);
+  return Frame::Line(same,
+                     "  [PASS] Strict read-only invariance verified (Revision & DocumentRev unchanged, "
+                     "byte-identical text).",
+                     fail);
 }
 
 // What `sh -c 'printf %s <quoted>'` prints: the argument a POSIX shell makes of the quoted text.
@@ -413,8 +435,7 @@ void ServiceCases(Frame& f) {
     ok = Frame::Line(r.isHex && r.hexAscii == u"Hello", "  [PASS] Hex string decoding verified.",
                      "  [FAIL] Hex decoding failed.") && ok;
     FreeInspectorResult(r);
-    ok = Frame::Line(false, "", "  [FAIL] Document mutation detected during cell inspection!", "the inspector window") &&
-         ok;
+    ok = InspectionLeavesDocument() && ok;
     ok = CommandEnabled(566, "Cmd_Smart_Cell_Inspector") && ok;
     ++(ok ? f.passed : f.failed);
   }

@@ -16,6 +16,7 @@
 #include "logtools/sqlfilter/inplace_sql_filter.h"
 #include "platform/os/folders.h"
 #include "scripting/runs/script_runs.h"
+#include "selfcheck/scripting/mutation_lock_cases.h"
 #include "selfcheck/tabular/csv_bulk_bench.h"
 #include "tabular/editor/bulk/csv_bulk_commands.h"
 #include "tabular/editor/bulk/csv_visible_rows.h"
@@ -365,6 +366,9 @@ bool RunScriptingBulkCase(const std::string& key, EditorSession* suiteSession,
   } tidy{snapshots, hadSnapshots};
   if (key == "case_12_bulk_operations") {
     Case12(suiteSession, out, allPassed);
+  } else if (key == "case_13_mutation_locks_matrix") {
+    EnsureInPlaceRowMapSlots();
+    RunMutationLockMatrixCase(suiteSession, print, report, allPassed);
   } else if (key == "case_14_bulk_scaling_guard") {
     Case14(out, allPassed);
   } else if (key == "case_15_l2_canary_tight_loop_replace") {

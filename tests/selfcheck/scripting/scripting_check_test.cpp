@@ -1,6 +1,6 @@
-// The scripting self-check: the cases this build can run pass, the later ones say what is
-// missing, and the user's Scripts folder and the temp folder are left as they were (the file
-// cases' folders included).
+// The scripting self-check: every case passes with the edit guards answered as at start-up, and
+// the user's Scripts folder and the temp folder are left as they were (the file cases' folders
+// included).
 #include "selfcheck/scripting/scripting_check.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "cli/cli_console.h"
+#include "core/document/document_hooks.h"
+#include "core/document/editor_session.h"
 #include "platform/os/folders.h"
 #include "scripting/hotkeys/script_hotkey_file.h"
 #include "scripting/runs/script_files.h"
@@ -15,13 +17,20 @@
 #include "tests/logtools/engine_test_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
+#include "view/rows/row_mappings.h"
 
 namespace {
 
-TEST(ScriptingCheck, TheBuiltCasesPassAndTheUserScriptsFolderIsUntouched) {
+TEST(ScriptingCheck, EveryCasePassesAndTheUserScriptsFolderIsUntouched) {
   EngineTest::UseBuiltLibrary();
   SetScriptFolders("", QUORVEX_SOURCE_DIR "/data/scripts/bundled");  // the shipped library
   G_ScriptCommandSlots.hotkeyOwnerText = HotkeyOwnerText;  // as start-up fills it
+  // The grid and line-filter questions the edit guards ask, as start-up answers them.
+  auto& hooks = Document_Core::G_DocumentHooks;
+  const auto savedGridView = hooks.isCsvGridView;
+  const auto savedLineFilter = hooks.isLineFilterActive;
+  hooks.isCsvGridView = [](EditorSession* s) { return s && s->table.CsvTableMode && s->table.CsvGridView ? 1 : 0; };
+  hooks.isLineFilterActive = [](EditorSession* s) { return IsLineFilterActive(s); };
   const std::string userFolder = GetScriptsFolder();
   QuorvexTest::WriteBytes(userFolder + "mine.js", "'mine'");
   const std::vector<std::string> userBefore = QuorvexTest::FolderEntries(userFolder);
@@ -30,7 +39,7 @@ TEST(ScriptingCheck, TheBuiltCasesPassAndTheUserScriptsFolderIsUntouched) {
 
   CliOutputCapture capture;
   std::string details;
-  EXPECT_EQ(RunScriptingTests(&details), 0) << "the later cases are not built yet";
+  EXPECT_EQ(RunScriptingTests(&details), 1) << details;
   EXPECT_EQ(details.rfind("mode=test-scripting\r\n", 0), 0u);
   for (const char* line : {"case_1_1m_scan=PASS (dur_ms=", "case_2_timeout_interrupt=PASS (abort_ms=",
                            "case_3_batch_undo=PASS (undo_depth=1)\r\n", "case_4_filter_lock=PASS\r\n",
@@ -41,15 +50,19 @@ TEST(ScriptingCheck, TheBuiltCasesPassAndTheUserScriptsFolderIsUntouched) {
                            "  sub_16_c=PASS (app.mergeFiles strict)\r\ncase_16_app_split_merge=PASS\r\n",
                            "  sub_17_b=PASS (Log Report CopyStructure lifecycle)\r\n", "case_17_log_generate_report=PASS\r\n",
                            "  sub_18_b=PASS (csv.profileColumn)\r\ncase_18_csv_profile=PASS\r\n",
-                           "  sub_19_a=PASS (csv.diff)\r\ncase_19_csv_diff=PASS\r\n"})
+                           "  sub_19_a=PASS (csv.diff)\r\ncase_19_csv_diff=PASS\r\n",
+                           "  sub_13_h=PASS (QuickJS catchable EditorMutationError)\r\ncase_13_mutation_locks_matrix=PASS\r\n",
+                           "case_12_bulk_operations=PASS\r\n", "case_14_bulk_scaling_guard=PASS (ratio=",
+                           "case_15_l2_canary_tight_loop_replace=MONITORING (dur_ms="})
     EXPECT_NE(details.find(line), std::string::npos) << line << "\n" << details;
-  EXPECT_TRUE(details.ends_with("status=FAIL\r\n")) << details;
+  EXPECT_TRUE(details.ends_with("status=PASS\r\n")) << details;
+  EXPECT_EQ(details.find("not built"), std::string::npos) << details;
   EXPECT_NE(capture.lines.find(" Quorvex Scripting Engine Validation Suite (SpiderMonkey)\n"), std::string::npos);
   EXPECT_NE(capture.lines.find("  -> SUCCESS: Mutation correctly blocked under active filter (Blocked: "
                                "EditorMutationError: CSV cell editing is blocked when a filter is active.)\n"),
             std::string::npos)
       << capture.lines;
-  EXPECT_TRUE(capture.lines.ends_with("Overall Status: SOME SCRIPTING TESTS FAILED\n"));
+  EXPECT_TRUE(capture.lines.ends_with("Overall Status: ALL SCRIPTING TESTS PASSED\n")) << capture.lines;
 
   EXPECT_EQ(GetScriptsFolder(), userFolder) << "the run's own folder is given back";
   EXPECT_EQ(QuorvexTest::FolderEntries(userFolder), userBefore);
@@ -57,6 +70,8 @@ TEST(ScriptingCheck, TheBuiltCasesPassAndTheUserScriptsFolderIsUntouched) {
   EXPECT_EQ(QuorvexTest::FolderEntries(temp), tempBefore);
   std::filesystem::remove(userFolder + "mine.js");
   G_ScriptCommandSlots = {};
+  hooks.isCsvGridView = savedGridView;
+  hooks.isLineFilterActive = savedLineFilter;
   SetScriptFolders("", "");
 }
 
