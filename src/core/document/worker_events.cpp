@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/work/background_op.h"
+#include "core/document/batch_convert_worker.h"
 #include "core/document/editor_session.h"
 #include "core/text/number_text.h"
 #include "core/document/progress_records.h"
@@ -277,6 +278,8 @@ void FreeWorkerEventData(int id, intptr_t data) {
     FreeWorkerResult(reinterpret_cast<WorkerResult*>(data));
   else if (IsExportJobEvent(id))
     FreeExportJob(reinterpret_cast<CsvExportJob*>(data));
+  else if (id == Event_BatchConvertDone)
+    FreeBatchConvertTotals(reinterpret_cast<BatchConvertTotals*>(data));
 }
 
 void DiscardHeadlessWorkerEvents() {

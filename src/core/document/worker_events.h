@@ -119,7 +119,7 @@ void StopStaleCsvFilterRuns();
 int HandleWorkerEvent(const WorkerEvent& event);
 // Hands every pending event to HandleWorkerEvent without waiting; unknown events are dropped.
 int DispatchPendingEvents();
-// Frees what an event owns when it is dropped unhandled (results and export jobs).
+// Frees what an event owns when it is dropped unhandled (results, export jobs, batch totals).
 void FreeWorkerEventData(int id, intptr_t data);
 // Drops every event of the headless queue, freeing what they own (shutdown, test teardown).
 void DiscardHeadlessWorkerEvents();

@@ -30,17 +30,9 @@ namespace {
 using CheckText::kRule;
 using CheckText::NowMs;
 
-// The data an event carries belongs to its receiver; the batch totals have a free of their own.
-void FreeEventData(const WorkerEvent& e) {
-  if (e.id == Event_BatchConvertDone)
-    FreeBatchConvertTotals(reinterpret_cast<BatchConvertTotals*>(e.data));
-  else
-    FreeWorkerEventData(e.id, e.data);
-}
-
 void Drain() {
   WorkerEvent e;
-  while (TakePendingWorkerEvent(e)) FreeEventData(e);
+  while (TakePendingWorkerEvent(e)) FreeWorkerEventData(e.id, e.data);
 }
 
 // Waits up to 5 s for one of the awaited events addressed to the worker-event window; what else
@@ -55,7 +47,7 @@ bool AwaitDelivery(std::initializer_list<int> awaited) {
     }
     bool wanted = false;
     for (int id : awaited) wanted = wanted || (e.id == id && e.window == WorkerEventWindow);
-    FreeEventData(e);
+    FreeWorkerEventData(e.id, e.data);
     if (wanted) return true;
   }
   return false;
