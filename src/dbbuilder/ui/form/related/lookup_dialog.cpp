@@ -88,8 +88,9 @@ std::u16string DBB_LookupDialog(int64_t parentWindow, sqlite3* db, const std::u1
   if (!db || table.empty()) return currentValue;
   const int window = OpenDbbDialogWindow(parentWindow, 480, 360, u"Select " + table, kLookupBackground);
   if (window < 0) return currentValue;
-  DbbDialogLabel(window, 16, 12, 40, 20, u"Search:");
-  const int search = Ui::StringGadget(Ui::Any, Ui::Place{window, -1, 60, 10, 310, 24}, u"");
+  // The label is wide enough for its text in the fallback font too; the field still ends at 370.
+  DbbDialogLabel(window, 16, 12, 50, 20, u"Search:");
+  const int search = Ui::StringGadget(Ui::Any, Ui::Place{window, -1, 68, 10, 302, 24}, u"");
   const int searchButton = Ui::ButtonGadget(Ui::Any, Ui::Place{window, -1, 380, 10, 80, 24}, u"Search");
   const int list = Ui::VirtualListGadget(Ui::Any, Ui::Place{window, -1, 16, 45, 444, 255}, {keyColumn, displayColumn},
                                          {80, 340});
