@@ -46,15 +46,6 @@ std::string Line(EditorSession* s, int64_t line) { return Utf16ToUtf8(DC::GetLin
 std::string Whole(EditorSession* s) { return Utf16ToUtf8(DC::GetText(s->text, 0, DC::GetLength(s->text))); }
 bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-void Fill(EditorSession* s, const std::u16string& text) {
-  ClearCsvRowMap(s);
-  DC::DeleteSnapshotFiles(s->text);
-  ResetEditorSession(s);
-  DC::InsertText(s->text, 0, text);
-  s->table.CsvTableMode = 1;
-  s->table.CsvGridView = 1;
-  s->table.CsvDelimiter = u",";
-}
 
 void Filter(EditorSession* s, const char16_t* query) { ApplyInPlaceSqlFilter(s, query, nullptr, nullptr); }
 
@@ -172,7 +163,7 @@ void FiveThousandRowFill(EditorSession* s, const Out& out) {
 bool MixedUndoRedo(EditorSession* s, const Out& out) {
   const std::u16string fixture =
       u"id,name,category,status\n1,Avrel,Tech,Active\n2,Bix,Finance,Active\n3,Cadmoro,Tech,Active";
-  Fill(s, fixture);
+  LoadCsvCaseSession(s, fixture);
   auto fail = [&](const std::string& line) {
     out.Console(line);
     return false;
@@ -262,7 +253,7 @@ bool DiskBudget(EditorSession* s, const Out& out) {
 void Case12(EditorSession* s, const Out& out, int64_t* allPassed) {
   out.Console("[Test 12] Testing P1-08 Bulk Operations on Filtered Sets...");
   EnsureInPlaceRowMapSlots();
-  Fill(s, SixtyRows());
+  LoadCsvCaseSession(s, SixtyRows());
   bool ok = FilteredCommands(s, out);
   if (ok) FiveThousandRowFill(s, out);
   ok = ok && MixedUndoRedo(s, out);
@@ -282,7 +273,7 @@ void Case14(const Out& out, int64_t* allPassed) {
     ResetEditorSession(s);
     std::u16string text = u"id,val,category,status\n";
     for (int64_t i = 1; i <= n; ++i) text += Utf8ToUtf16(S(i) + "," + S(i * 10) + ",Tech,Active\n");
-    Fill(s, text);
+    LoadCsvCaseSession(s, text);
     Filter(s, query);
     return s;
   };
@@ -347,6 +338,16 @@ void Case15(const Out& out) {
 }
 
 }  // namespace
+
+void LoadCsvCaseSession(EditorSession* s, const std::u16string& text) {
+  ClearCsvRowMap(s);
+  DC::DeleteSnapshotFiles(s->text);
+  ResetEditorSession(s);
+  DC::InsertText(s->text, 0, text);
+  s->table.CsvTableMode = 1;
+  s->table.CsvGridView = 1;
+  s->table.CsvDelimiter = u",";
+}
 
 bool RunScriptingBulkCase(const std::string& key, EditorSession* suiteSession,
                           const std::function<void(const std::string&)>& print, std::string* report,

@@ -10,6 +10,10 @@
 
 struct EditorSession;
 
+// Resets the session (row map and undo snapshots included) to a comma-separated table of the text,
+// shown as a grid: how every bulk and lock case starts.
+void LoadCsvCaseSession(EditorSession* s, const std::u16string& text);
+
 // Runs the case named by its report key on the suite session (12, 13) or sessions of its own (14,
 // 15); false for a key that is not one of these.
 bool RunScriptingBulkCase(const std::string& key, EditorSession* suiteSession,

@@ -10,6 +10,7 @@
 #include "logtools/sqlfilter/inplace_sql_filter.h"
 #include "scripting/callback_table.h"
 #include "scripting/host/js_host.h"
+#include "selfcheck/scripting/bulk_cases.h"
 #include "shell/commands/command_states.h"
 #include "tabular/editor/bulk/csv_bulk_commands.h"
 #include "tabular/editor/rows/csv_projections.h"
@@ -212,13 +213,7 @@ void RunMutationLockMatrixCase(EditorSession* s, const std::function<void(const 
   print(rule);
   print(" Case 13: Mutation Locking State Matrix & Mode Combinations (P1-09)");
   print(rule);
-  ClearCsvRowMap(s);
-  DC::DeleteSnapshotFiles(s->text);
-  ResetEditorSession(s);
-  DC::InsertText(s->text, 0, kFixture);
-  s->table.CsvTableMode = 1;
-  s->table.CsvGridView = 1;
-  s->table.CsvDelimiter.assign(1, u',');
+  LoadCsvCaseSession(s, kFixture);
 
   Matrix m{s, print, report};
   // The program's own host procedures, as a script run reaches them.
