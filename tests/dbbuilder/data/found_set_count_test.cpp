@@ -13,6 +13,7 @@
 #include "dbbuilder/data/foundset/sort_index_offer.h"
 #include "dbbuilder/data/meta/meta_rows.h"
 #include "dbbuilder/data/sql/db_statement.h"
+#include "statement_trace.h"
 
 using namespace Dbb;
 using namespace DbbTest;
@@ -262,6 +263,42 @@ TEST(FoundSetCount, TheTotalIsCountedAgainAfterAnyChange) {
 
   EXPECT_EQ(DbExec(other, u"DROP TABLE t; CREATE TABLE t (id INTEGER PRIMARY KEY, k INTEGER, c TEXT);"), 0);
   EXPECT_EQ(find(3), 0);
+  DbClose(other);
+  FreeFoundSet(fs);
+}
+
+// An unfiltered count reads every row, so the find after it takes that as the table's total
+// instead of counting the table again; one made while a change could still be rolled back does
+// not, and neither does one counted before another connection's commit.
+TEST(FoundSetCount, AnUnfilteredCountServesAsTheTotalOfTheNextFind) {
+  TestDb f(Rows(300));
+  FoundSet* fs = NewFoundSet(f.db, u"t");
+  auto find = [&](int64_t k, const char* why) {
+    SCOPED_TRACE(why);
+    bool countedTheTable = false;
+    {
+      Trace trace(f.db);
+      FoundSetFind(fs, u"k = ?", {Int(k)});
+      FoundSetFoundCount(fs);
+      countedTheTable = trace.Find("SELECT COUNT(*) FROM \"t\";") != "<none>";
+    }
+    EXPECT_EQ(FoundSetFoundCount(fs), QueryInt(f.db, "SELECT COUNT(*) FROM t WHERE k = " + FormatInt(k) + ";"));
+    return std::make_pair(FoundSetTotalCount(fs), countedTheTable);
+  };
+  EXPECT_EQ(find(1, "after the unfiltered count of a new set"), std::make_pair(int64_t(300), false));
+
+  EXPECT_EQ(DbExec(f.db, u"BEGIN; INSERT INTO t (k) VALUES (1);"), 0);
+  FoundSetShowAll(fs);
+  EXPECT_EQ(FoundSetTotalCount(fs), 301);
+  EXPECT_EQ(DbExec(f.db, u"ROLLBACK;"), 0);
+  EXPECT_EQ(find(1, "after a rolled-back transaction"), std::make_pair(int64_t(300), true));
+
+  FoundSetShowAll(fs);
+  sqlite3* other = f.Other();
+  EXPECT_EQ(DbExec(other, u"DELETE FROM t WHERE id <= 10;"), 0);
+  EXPECT_EQ(find(2, "after another connection's commit"), std::make_pair(int64_t(290), true));
+  FoundSetShowAll(fs);
+  EXPECT_EQ(find(3, "after show all"), std::make_pair(int64_t(290), false));
   DbClose(other);
   FreeFoundSet(fs);
 }

@@ -74,6 +74,15 @@ std::vector<int64_t> FoundSetTableState(const FoundSetCountRequest& r) {
   return state;
 }
 
+// Keeps the table's rows counted in state `before`, when nothing moved while they were counted.
+void KeepTableTotal(const FoundSetCountRequest& r, const std::vector<int64_t>& before, int64_t total) {
+  if (before.empty() || FoundSetTableState(r) != before) return;
+  std::lock_guard<std::mutex> guard(r.state->countMutex);
+  r.state->knownTotal = total;
+  r.state->knownTotalTable = r.table;
+  r.state->knownTotalState = before;
+}
+
 // The table's rows: the kept number when the connection's state is still the one it was
 // counted in, else a COUNT(*) (then kept). -1 and `missing` set when the table is gone; -2 when
 // the count failed.
@@ -92,13 +101,7 @@ int64_t TableTotal(const FoundSetCountRequest& r, bool& missing) {
   }
   if (!count.Row()) return -2;
   const int64_t total = DbColumnInt(count.get(), 0);
-  // Kept only when nothing moved while it counted.
-  if (!before.empty() && FoundSetTableState(r) == before) {
-    std::lock_guard<std::mutex> guard(r.state->countMutex);
-    r.state->knownTotal = total;
-    r.state->knownTotalTable = r.table;
-    r.state->knownTotalState = before;
-  }
+  KeepTableTotal(r, before, total);
   return total;
 }
 
@@ -115,11 +118,16 @@ CountOutcome RunCount(const FoundSetCountRequest& r, const DbWorkerScope& scope,
   out.provisional = r.inTransaction || InTransaction(r.db);
   const std::u16string table = QuoteSqlIdent(r.table);
   int64_t total = -1;
+  // An unfiltered scan counts the whole table: what it counts is kept as the total for the
+  // filtered counts that follow (a quick find then scans the table once, not twice).
+  std::vector<int64_t> unfilteredState;
   if (!r.whereText.empty()) {
     bool missing = false;
     total = TableTotal(r, missing);
     if (missing) return CountOutcome::Done;
     if (total < 0) return scope.Stopped() ? CountOutcome::Stale : CountOutcome::Failed;
+  } else {
+    unfilteredState = FoundSetTableState(r);
   }
   if (scope.Stopped()) return CountOutcome::Stale;
 
@@ -157,6 +165,7 @@ CountOutcome RunCount(const FoundSetCountRequest& r, const DbWorkerScope& scope,
   }
   if (rc != SQLITE_DONE) return scope.Stopped() ? CountOutcome::Stale : CountOutcome::Failed;
   scanned = true;
+  if (r.whereText.empty()) KeepTableTotal(r, unfilteredState, n);
   out.foundCount = n;
   out.totalCount = total < 0 ? n : total;
   out.provisional = out.provisional || InTransaction(r.db);

@@ -75,9 +75,9 @@ struct FoundSetCountState {
   bool countFailed = false;                 // the latest count kept an older publication; under countMutex
   bool failureRetried = false;              // a reader counted again after that; under countMutex
   std::vector<FoundSetSlowSort> slowSorts;  // under countMutex
-  // The table's rows as the last filtered count counted them, and the connection's state then
-  // (FoundSetTableState): a filtered count in the same state takes them instead of counting the
-  // whole table again. Under countMutex.
+  // The table's rows as the last count counted them (a filtered count's COUNT(*) or an
+  // unfiltered count's scan), and the connection's state then (FoundSetTableState): a filtered
+  // count in the same state takes them instead of counting the whole table again. Under countMutex.
   int64_t knownTotal = -1;
   std::u16string knownTotalTable;
   std::vector<int64_t> knownTotalState;
