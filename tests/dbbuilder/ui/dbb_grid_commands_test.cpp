@@ -2,7 +2,9 @@
 // driven through the window's events offscreen.
 #include <functional>
 
+#include "dbbuilder/data/foundset/found_set.h"
 #include "dbbuilder/data/source/table_source.h"
+#include "dbbuilder/ui/grid/dbb_grid.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
 #include "dbbuilder/ui/window/dbb_commands.h"
 #include "dbbuilder/ui/window/dbb_view_modes.h"
@@ -160,6 +162,26 @@ TEST_F(DbbGridCommands, ASortOrAFindReturnsBeforeItsCountAndItsEventShowsTheResu
     EXPECT_EQ(DbbTableSource_CellText(s, 0, 1), c.firstName);
     EXPECT_EQ(Counter(), c.counter);
   }
+}
+
+// The rows a find's count brought, and a new record, are painted in one frame, not two.
+TEST_F(DbbGridCommands, TheCountsEventAndANewRecordPaintOneFrame) {
+  ASSERT_TRUE(OpenWindow(kPeople));
+  DbbTableSource* s = session()->source;
+  Ui::SetGadgetText(int(session()->find_field), u"a");
+  Ui::SimulateKey(int(window()), int(session()->find_field), Ui::VK_Return);
+  ASSERT_GE(WaitForFoundSetCount(DbbTableSource_FoundSet(s), 10000), 0);
+  G_GridFramesPainted = 0;
+  HandleDbbCountEvent(session());
+  EXPECT_EQ(G_GridFramesPainted, 1);
+  EXPECT_EQ(Counter(), u"1 of 4 (found) / 10 (total)");
+  EXPECT_EQ(DbbTableSource_CellText(s, 0, 1), u"Ann");
+  Pump();
+
+  G_GridFramesPainted = 0;
+  ASSERT_EQ(NewDbbRecord(0, session()), 1);
+  EXPECT_EQ(G_GridFramesPainted, 1);
+  EXPECT_EQ(grid()->CurRow, 4);
 }
 
 TEST_F(DbbGridCommands, DeleteAsksRemovesTheRowInItsOwnTransactionAndMovesUpAtTheEnd) {

@@ -60,6 +60,8 @@ struct DbbGridContext {
 };
 
 // ---- lifecycle and painting (dbb_grid_view.cpp)
+// Frames the grids painted (RefreshGrid calls that drew), for tests that check a step paints once.
+inline int64_t G_GridFramesPainted = 0;
 DbbGridContext* CreateGridContext(int64_t canvas, int64_t window, DbbTableSource* source);
 // Closes an open editor without staging it, frees the font and the record. Null: nothing.
 void FreeGridContext(DbbGridContext* grid);

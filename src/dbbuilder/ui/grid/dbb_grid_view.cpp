@@ -139,6 +139,7 @@ std::u16string GridCutText(const std::u16string& text, int available) {
 int RefreshGrid(DbbGridContext* grid) {
   if (!grid || !Ui::IsGadget(int(grid->Canvas))) return 1;
   if (!Ui::StartDrawingCanvas(int(grid->Canvas))) return 0;
+  ++G_GridFramesPainted;
   const int W = Ui::GadgetWidth(int(grid->Canvas)), H = Ui::GadgetHeight(int(grid->Canvas));
   Ui::Box(0, 0, W, H, grid->Colors.Background);
   if (grid->Font >= 0) Ui::DrawingFont(int(grid->Font));

@@ -197,8 +197,7 @@ void HandleDbbCountEvent(DbbSession* session) {
     if (DbbGridContext* g = session->grid) {
       const int64_t last = std::max<int64_t>(GridRowCount(g) - 1, 0);
       g->CurRow = g->AnchorRow = std::clamp<int64_t>(g->CurRow, 0, last);
-      GridEnsureRowVisible(g, g->CurRow);
-      RefreshGrid(g);
+      GridEnsureRowVisible(g, g->CurRow);  // which paints the rows
     }
     if (DbbListShown(session)) DBB_DrawLayout(session->list_view);  // the list's rows are known now
     // The form's record counter waited for the count too.

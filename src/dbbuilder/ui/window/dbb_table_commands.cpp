@@ -28,7 +28,6 @@ void ReloadRows(DbbSession* s) {
   if (DbbGridContext* g = s->grid) {
     g->CurRow = g->AnchorRow = std::clamp<int64_t>(g->CurRow, 0, std::max<int64_t>(GridRowCount(g) - 1, 0));
     GridEnsureRowVisible(g, g->CurRow);
-    RefreshGrid(g);
   }
   UpdateDbbCounter(s);
 }

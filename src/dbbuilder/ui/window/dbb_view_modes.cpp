@@ -56,7 +56,6 @@ void PutGridOn(DbbGridContext* grid, int64_t row, bool firstColumn) {
     if (c >= 0) grid->CurCol = grid->AnchorCol = c;
   }
   GridEnsureRowVisible(grid, row);
-  RefreshGrid(grid);
 }
 
 // The form view shows the form itself (not the list that stands in for it): record commands
@@ -279,7 +278,6 @@ void DeleteDbbRecord(DbbSession* session) {
   const int64_t after = DbbTableSource_RowCount(source);
   grid->CurRow = grid->AnchorRow = std::clamp<int64_t>(row, 0, std::max<int64_t>(after - 1, 0));
   GridEnsureRowVisible(grid, grid->CurRow);
-  RefreshGrid(grid);
   UpdateDbbCounter(session);
 }
 
