@@ -5,12 +5,15 @@
 // the outcome in its status text, the loop driven as the program drives it:
 //   group_by  a GROUP BY on the analytical road, to "Query opened as new tab.";
 //   in_place  an in-place filter of the tab, to "Matched: N rows";
+//   edited    the GROUP BY again once a cell of the tab is edited: the tab's text is copied for
+//             the worker (which writes it to a temporary CSV for the engine), not read from its file;
 //   esc       Esc 100 ms into a long cross join, to "Query canceled." (goal <= 100 ms).
-// For each road: best of 3 of the whole road, the longest single pass of the loop meanwhile (the
-// stall a user would feel; goal <= 16 ms), and beside it the engine alone on the same statement
-// (build/bench/duckdb_direct, every row fetched), with the ratio (goal <= 1.05). A CSV of
-// id,status,amount is written to a temporary folder and removed at the end. Exits 0 whatever the
-// figures (the machine may be loaded). 10,000,000 rows make a file of about 195 MB.
+// For each road: best of 3 of the whole road, the longest single pass of the loop meanwhile, Enter's
+// own handling counted as one (the stall a user would feel; goal <= 16 ms), and beside it the
+// engine alone on the same statement (build/bench/duckdb_direct, every row fetched), with the
+// ratio (goal <= 1.05). A CSV of id,status,amount is written to a temporary folder and removed at
+// the end. Exits 0 whatever the figures (the machine may be loaded). 10,000,000 rows make a file
+// of about 195 MB.
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +25,7 @@
 #include <string>
 
 #include "app/program_slots.h"
+#include "core/buffer/piece_table.h"
 #include "core/document/document_open.h"
 #include "core/document/editor_session.h"
 #include "core/document/settings_record.h"
@@ -79,7 +83,8 @@ RoadRun RunRoad(const std::u16string& query) {
   Ui::SetActiveGadget(SqlBarGadgets::kField);
   RoadRun r;
   const auto t0 = Clock::now();
-  Ui::SimulateKey(1, SqlBarGadgets::kField, Ui::VK_Return);
+  Ui::SimulateKey(1, SqlBarGadgets::kField, Ui::VK_Return);  // the run starts inside the key's handling
+  r.stall = Ms(Clock::now() - t0);
   int passes = 0;
   do {
     r.stall = std::max(r.stall, Pass());
@@ -173,6 +178,20 @@ int main(int argc, char** argv) {
     if (f.ms < bestInPlace.ms) bestInPlace = f;
     bestInPlace.stall = std::max(bestInPlace.stall, f.stall);
   }
+  // One cell edited (the first id gains a digit): the road now copies the tab's text store.
+  Document_Core::InsertText(s->text, Document_Core::GetLineStart(s->text, 1), u"9");
+  RoadRun bestEdited{1e300, 0, ""};
+  for (int run = 0; run < 3; ++run) {
+    const RoadRun e = RunRoad(groupBy);
+    if (e.ms < bestEdited.ms) bestEdited = e;
+    bestEdited.stall = std::max(bestEdited.stall, e.stall);
+    for (EditorSession* result : G_SessionList)
+      if (result != s && G_SessionList.size() > 1) {
+        DestroyEditorSession(result);
+        break;
+      }
+    tab.activeSession = s;
+  }
   // Esc 100 ms into a query that would run for minutes (a cross join of the tab with itself).
   Ui::SetGadgetText(SqlBarGadgets::kField, u"SELECT sum(a.amount * b.amount) AS n FROM current a CROSS JOIN current b");
   Ui::SimulateKey(1, SqlBarGadgets::kField, Ui::VK_Return);
@@ -191,6 +210,7 @@ int main(int argc, char** argv) {
   std::printf("bench_sql_bar_window: %lld rows, best of 3\n", static_cast<long long>(rows));
   Report("group_by", bestGroup, directGroup);
   Report("in_place", bestInPlace, directFilter);
+  Report("edited", bestEdited, directGroup);
   std::printf("esc       %s, stopped %.1f ms after Esc (%s)\n", wasRunning ? "running" : "already done", escMs,
               Status().c_str());
   Ui::CloseWindow(1);

@@ -253,7 +253,7 @@ bool AppendPieceUnits(const PieceTable& pt, const Piece& piece, int64_t offset, 
     return true;
   }
   if (!pt.mapped) {
-    const std::u16string& src = pt.originalText;
+    const std::u16string& src = pt.originalText.str();
     if (from >= int64_t(src.size())) return true;
     out.append(src, size_t(from), size_t(std::min<int64_t>(count, int64_t(src.size()) - from)));
     return true;

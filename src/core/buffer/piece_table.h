@@ -12,7 +12,9 @@
 // The invariants are listed in piece_table.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,9 +30,32 @@ namespace Document_Core {
 
 enum PieceSource : int64_t { kSourceOriginal = 0, kSourceAdd = 1 };
 
+// A decoded original: set whole, never changed afterwards, only let go. The read copies other
+// threads take of a table (a query's or a sort's) share it, so a copy costs a pointer, not the
+// text, and the table may drop or replace its own while a copy is still being read.
+class OriginalText {
+ public:
+  // Takes the text over (no copy: the string's buffer becomes the original).
+  OriginalText& operator=(std::u16string&& text) {
+    text_ = text.empty() ? nullptr : std::make_shared<const std::u16string>(std::move(text));
+    return *this;
+  }
+  const char16_t* data() const { return text_ ? text_->data() : u""; }
+  size_t size() const { return text_ ? text_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  void clear() { text_.reset(); }
+  const std::u16string& str() const {
+    static const std::u16string kNone;
+    return text_ ? *text_ : kNone;
+  }
+
+ private:
+  std::shared_ptr<const std::u16string> text_;
+};
+
 struct PieceTable {
   // Original buffer.
-  std::u16string originalText;         // the decoded original; empty when the original is mapped
+  OriginalText originalText;           // the decoded original; empty when the original is mapped
   int64_t mapped = 0;                  // 1: the original is `map`
   Platform_Files::MappedFileView map;  // owned while mapped
   int64_t textStart = 0;               // bytes skipped at the start of the view (3 for a UTF-8 BOM)

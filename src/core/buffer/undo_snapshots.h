@@ -55,7 +55,7 @@ struct PreparedSnapshot : MappedTextTables {
   // After the install: the text the document held before, handed over so that whoever holds the
   // record decides where it is let go (a big mapping takes a while to unmap).
   Platform_Files::MappedFileView releasedView;
-  std::u16string releasedText;
+  OriginalText releasedText;
   AddBuffer releasedAdd;
   LineStartIndex releasedLines;
   PreparedSnapshot() = default;

@@ -41,9 +41,10 @@ void EndOnMismatch(int code) {
 // The document is installed directly: one original piece, no line scan (it holds no line feed).
 void InstallDocument(EditorSession* s, const std::u16string& chunk, int64_t repeats) {
   Document_Core::PieceTable& pt = s->text;
-  pt.originalText.clear();
-  pt.originalText.reserve(chunk.size() * size_t(repeats));
-  for (int64_t k = 0; k < repeats; ++k) pt.originalText += chunk;
+  std::u16string text;
+  text.reserve(chunk.size() * size_t(repeats));
+  for (int64_t k = 0; k < repeats; ++k) text += chunk;
+  pt.originalText = std::move(text);
   pt.mapped = 0;
   pt.textStart = 0;
   pt.length = int64_t(pt.originalText.size());

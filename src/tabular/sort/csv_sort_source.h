@@ -3,8 +3,10 @@
 //
 // An edit, a reload or closing the tab never touches what a running sort reads: the bytes road
 // holds its own mapping of the file (the page cache is shared, nothing is copied), the text road
-// a private copy of the text store (pieces and add buffer copied, a mapped original mapped once
-// more), and the view rows are copied when a line filter picks them.
+// a private copy of the text store (pieces and the add buffer's open chunk copied; a decoded
+// original, the add buffer's sealed chunks and the line-start blocks shared, as nothing changes
+// them in place; a mapped original mapped once more), and the view rows are copied when a line
+// filter picks them.
 #pragma once
 
 #include <cstdint>
@@ -50,5 +52,6 @@ std::shared_ptr<const Platform_Files::MappedFileView> ShareMappedFile(const Plat
 bool IsWholeMappedOriginal(const Document_Core::PieceTable& table);
 
 // A private copy of a text store for reading lines on another thread; null when a mapped
-// original cannot be mapped again.
+// original cannot be mapped again. Its cost grows with the pieces, the line blocks and the text
+// typed since the last large insert, not with the document.
 std::shared_ptr<const Document_Core::PieceTable> CopyTextStoreForReading(const Document_Core::PieceTable& table);

@@ -1,0 +1,55 @@
+// The read copy of a text store another thread reads (a sort's, a query's): the same text as the
+// table, sharing the decoded original instead of copying it, and unharmed by what the table does
+// afterwards (edits, a reload, being freed).
+#include "tabular/sort/csv_sort_source.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/buffer/piece_table.h"
+
+namespace {
+
+using Document_Core::PieceTable;
+
+std::u16string Rows(int64_t count) {
+  std::u16string text = u"id,status,amount\n";
+  for (int64_t i = 0; i < count; ++i) {
+    const std::string line = std::to_string(i) + ",ok," + std::to_string(i % 97) + "\n";
+    text.append(line.begin(), line.end());
+  }
+  return text;
+}
+
+std::u16string AllText(const PieceTable& pt) { return Document_Core::GetText(pt, 0, Document_Core::GetLength(pt)); }
+
+TEST(CopyTextStoreForReading, AnEditedStoreSharesItsOriginalAndKeepsItsTextWhateverTheTableDoes) {
+  PieceTable pt;
+  ASSERT_EQ(Document_Core::SetText(pt, Rows(200000), "", 1), 1);
+  Document_Core::InsertText(pt, Document_Core::GetLineStart(pt, 1), u"9");
+  Document_Core::DeleteRange(pt, Document_Core::GetLineStart(pt, 5000), 3);
+  Document_Core::InsertText(pt, Document_Core::GetLength(pt), u"last,edited,1\n");
+  const std::u16string expected = AllText(pt);
+  const int64_t lines = Document_Core::GetLineCount(pt);
+
+  const std::shared_ptr<const PieceTable> copy = CopyTextStoreForReading(pt);
+  ASSERT_TRUE(copy);
+  // The copy costs pointers, not the text: its original is the table's own buffer.
+  EXPECT_EQ(copy->originalText.data(), pt.originalText.data());
+  EXPECT_EQ(AllText(*copy), expected);
+  EXPECT_EQ(Document_Core::GetLineCount(*copy), lines);
+
+  // The table goes on: more edits, then a reload with another text, then freed.
+  Document_Core::InsertText(pt, 0, u"changed\n");
+  EXPECT_EQ(AllText(*copy), expected);
+  ASSERT_EQ(Document_Core::SetText(pt, Rows(10), "", 1), 1);
+  EXPECT_EQ(AllText(*copy), expected);
+  Document_Core::Free(pt);
+  EXPECT_EQ(AllText(*copy), expected);
+  EXPECT_EQ(Document_Core::GetLineText(*copy, 1), u"90,ok,0");
+  EXPECT_EQ(Document_Core::GetLineCount(*copy), lines);
+}
+
+}  // namespace
