@@ -290,8 +290,7 @@ void PollWorkers(DeferredJob& job, LogScanState& st) {
   LogIndexWorkers& w = *st.Workers;
   const int64_t counted = w.linesCounted.load();
   if (job.kind == kJobLogTimeIndex && counted >= 0 && st.ReservedBytes == 0 && !w.finished.load()) {
-    // The scan waits for a running level job: it then reads the levels that job published.
-    if (LevelJobRunning(st.Session)) return;
+    // The scan takes the levels when they are published; else it asks again once its times are in.
     {
       std::lock_guard<std::mutex> lock(w.mutex);
       w.knownLevels = PublishedLevels(st.Session, st.Generation);
@@ -300,6 +299,14 @@ void PollWorkers(DeferredJob& job, LogScanState& st) {
     if (go) st.ReservedBytes = TimeJobBytes(counted);
     AnswerLogIndexWorkers(w, go);
     if (!go) return Finish(job, st, 0);
+  }
+  if (job.kind == kJobLogTimeIndex && w.levelsWanted.load() && !w.finished.load() && !LevelJobRunning(st.Session)) {
+    {
+      std::lock_guard<std::mutex> lock(w.mutex);
+      if (!w.levelsAnswered) w.knownLevels = PublishedLevels(st.Session, st.Generation);
+      w.levelsAnswered = 1;
+    }
+    w.answered.notify_all();
   }
   if (!w.finished.load()) return;
   if (w.thread.joinable()) w.thread.join();

@@ -24,6 +24,10 @@ constexpr int64_t kLeastChunkBytes = int64_t(1) << 20;
 constexpr int64_t kLeastPartBytes = int64_t(4) << 20;
 constexpr int64_t kMostParts = 16;
 constexpr int64_t kCancelEveryLines = 4096;
+// A line's histogram bucket as the time scan keeps it ahead of the levels: none, or before the
+// chunk's first timestamp (the chunks before decide).
+constexpr uint8_t kNoBucket = 255, kBeforeFirst = 254;
+static_assert(kHistogramBuckets < kBeforeFirst);
 
 // Where the lines of a stretch end, by the document's rule.
 struct LineRule {
@@ -335,6 +339,59 @@ class Run {
     return samples;
   }
 
+  // The level map of a record when it covers the run's lines, else null.
+  const uint8_t* LevelsOf(const LogLevelIndex* index) const {
+    return index && index->LevelMap && int64_t(index->LevelMap->size()) == lineCount_ ? index->LevelMap->data()
+                                                                                      : nullptr;
+  }
+
+  // The scan without levels: gaps and first timestamps as the full scan finds them, and for
+  // each line the histogram bucket an ERROR or FATAL line there would count in.
+  bool ScanTimesAhead(const TimeScanPlan& plan) {
+    buckets_.assign(size_t(lineCount_), kNoBucket);
+    return EachChunk([&](Chunk& c) {
+      TimeScanCarry carry;
+      return ForEachLine(rule_, c.from, c.to, c.final, c.firstLine, w_.cancel, [&](int64_t line, Bytes b, int64_t n) {
+        const bool had = carry.prevValid;
+        int64_t t = 0;
+        if (LineTimestamp(b, n, plan.today, &t)) {
+          if (had && t - carry.prevTimestamp >= plan.gapThresholdMs && line < plan.tailZoneStart)
+            c.tally.gapLines.push_back(line);
+          if (!had) c.firstTsLine = line;
+          carry.prevTimestamp = t;
+          carry.prevValid = true;
+        }
+        if (line >= lineCount_) return;
+        const int64_t bucket = carry.prevValid ? HistogramBucket(plan, carry.prevTimestamp) : -1;
+        buckets_[size_t(line)] = !carry.prevValid ? kBeforeFirst : bucket >= 0 ? uint8_t(bucket) : kNoBucket;
+      });
+    });
+  }
+
+  // Asks the GUI step for the level job's record once that job has ended; null when none.
+  std::shared_ptr<const LogLevelIndex> AwaitLevels() {
+    std::unique_lock<std::mutex> lock(w_.mutex);
+    w_.levelsWanted.store(1);
+    w_.answered.wait(lock, [&] { return w_.levelsAnswered != 0 || Canceled(); });
+    return Canceled() ? nullptr : w_.knownLevels;
+  }
+
+  // The ERROR and FATAL lines of the level map into the buckets the time scan kept.
+  void CountErrorBuckets(const uint8_t* levels) {
+    for (Chunk& c : chunks_) {
+      const int64_t end = std::min(lineCount_, c.firstLine + c.lines);
+      for (int64_t line = c.firstLine; line < end; ++line) {
+        if (levels[line] != kLevelError && levels[line] != kLevelFatal) continue;
+        const uint8_t bucket = buckets_[size_t(line)];
+        if (bucket == kBeforeFirst)
+          ++c.leadingErrors;
+        else if (bucket < kHistogramBuckets)
+          ++c.tally.histogram[bucket];
+      }
+    }
+    std::vector<uint8_t>().swap(buckets_);
+  }
+
   void Times() {
     if (!Count() || !Number()) return;
     std::vector<int64_t> samples = Sample();
@@ -354,10 +411,26 @@ class Run {
         break;
       }
     CompleteTimePlan(plan, lineCount_, first, last);
-    const LogLevelIndex* knownIndex = w_.knownLevels.get();
-    const uint8_t* known = knownIndex && knownIndex->LevelMap && int64_t(knownIndex->LevelMap->size()) == lineCount_
-                               ? knownIndex->LevelMap->data()
-                               : nullptr;
+    std::shared_ptr<const LogLevelIndex> knownIndex = w_.knownLevels;
+    const uint8_t* known = LevelsOf(knownIndex.get());
+    if (!known) {
+      // The level job is still at work: the times now, its levels when it is done.
+      if (!ScanTimesAhead(plan)) return;
+      knownIndex = AwaitLevels();
+      if (Canceled()) return;
+      known = LevelsOf(knownIndex.get());
+      if (known) {
+        CountErrorBuckets(known);
+        std::vector<uint8_t> none;
+        return Join(plan, none, knownIndex.get());
+      }
+      for (Chunk& c : chunks_) {  // no level record came: read the lines again, with levels
+        c.tally = LineScanTally{};
+        c.firstTsLine = -1;
+        c.leadingErrors = 0;
+      }
+    }
+    std::vector<uint8_t>().swap(buckets_);
     std::vector<uint8_t> map(known ? 0 : size_t(lineCount_), 0);
     const bool ok = EachChunk([&](Chunk& c) {
       TimeScanCarry carry;
@@ -374,7 +447,7 @@ class Run {
       });
     });
     if (!ok) return;
-    Join(plan, map, known ? knownIndex : nullptr);
+    Join(plan, map, known ? knownIndex.get() : nullptr);
   }
 
   // The chunks in file order: what each chunk's first timestamp and its leading error lines
@@ -416,6 +489,7 @@ class Run {
   int parts_ = 1;
   std::vector<Chunk> chunks_;
   int64_t lineCount_ = 1;
+  std::vector<uint8_t> buckets_;  // ScanTimesAhead's, per line
 };
 
 // The session's text as immutable bytes of its file: where they are and how lines end there.

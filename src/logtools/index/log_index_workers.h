@@ -10,9 +10,12 @@
 //
 // The time job's run: count the lines of every chunk (with each chunk's first and last
 // timestamp), sample the deltas, wait for the GUI step to reserve the index memory for that
-// many lines (and, once the level job has published, to hand over its record), then scan the
-// chunks for gaps and the histogram (and levels, when no level record came) and join them in
-// file order: a gap across a chunk boundary comes from the previous chunks' last timestamp.
+// many lines (with the level job's record when it has published), then scan the chunks for gaps
+// and the histogram and join them in file order: a gap across a chunk boundary comes from the
+// previous chunks' last timestamp. A scan that starts before the level job has published does
+// not wait for it: it keeps each line's histogram bucket (one byte a line), then asks for the
+// level record and counts its ERROR and FATAL lines into those buckets; only when no record
+// comes does it read the lines once more for their levels.
 //
 // The level filter's run (kFilter) reads every line once, as the level job does, and hands over
 // the ascending numbers of the lines whose level is in its mask (LevelFilterScanLines).
@@ -58,6 +61,11 @@ struct LogIndexWorkers {
   std::condition_variable answered;
   std::atomic<int64_t> linesCounted{-1};  // set when the count is in
   int permit = 0;                          // under mutex: 1 go on, -1 stop
+  // The time job's scan runs while the level job still does: it then asks for the levels
+  // once its times are in, and the GUI step answers (knownLevels set, or left null) when the
+  // level job has ended.
+  std::atomic<int> levelsWanted{0};
+  int levelsAnswered = 0;                  // under mutex
   // What the run hands over (read after `finished`).
   std::shared_ptr<LogLevelIndex> index;
   std::vector<int64_t> filterLines;      // kFilter

@@ -391,6 +391,41 @@ TEST_F(LogIndexRoads, AMappedPieceTableGivesTheSlicedRecord) {
   EXPECT_EQ(session_->logLevels.reservedIndexMemory, IndexReservedBytesNotIn(*Index(session_), nullptr));
 }
 
+// A time scan that gets going while the level job still runs counts that job's ERROR and FATAL
+// lines into the buckets it kept; when the level job publishes nothing, it reads the levels itself.
+TEST_F(LogIndexRoads, ATimeScanAheadOfTheLevelJobGivesTheSlicedRecord) {
+  const std::string path = QuorvexTest::TestDir() + "/ahead.log";
+  QuorvexTest::WriteBytes(path, Fixture(true));
+  ASSERT_EQ(Document_Core::InitFromMappedFile(session_->text, path), 1);
+  const Record sliced = RunRoad(session_, kJobLogTimeIndex, false);
+  RunRoad(session_, kJobLogLevelIndex, true);
+  const std::shared_ptr<LogLevelIndex> levels = Index(session_);
+  ASSERT_NE(levels, nullptr);
+  for (const bool published : {true, false}) {
+    session_->logLevels.levelIndex.reset();
+    session_->logLevels.indexGeneration = 0;
+    session_->logLevels.reservedIndexMemory = 0;
+    G_LogIndexWorkerRoad = true;
+    ASSERT_EQ(SetLogIndexJobFlag(session_, kLevelJobRunning), 1);  // the level job is at work
+    EnqueueDeferredJob(session_, kJobLogTimeIndex, 1);
+    for (int pump = 0; session_->logLevels.reservedIndexMemory == 0 && pump < 50000; ++pump) {
+      PumpDeferredJobs();
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_GT(session_->logLevels.reservedIndexMemory, 0) << "the scan starts without the levels";
+    if (published) {
+      ASSERT_EQ(MergeLevelIndex(session_, levels), 1);
+    }
+    ClearLogIndexJobFlag(session_, kLevelJobRunning);
+    Pump();
+    ASSERT_NE(Index(session_), nullptr);
+    EXPECT_TRUE(RecordOf(*Index(session_)) == sliced) << "published " << published;
+    if (published) {
+      EXPECT_EQ(Index(session_)->LevelMap.data, levels->LevelMap.data);
+    }
+  }
+}
+
 TEST_F(LogIndexRoads, AMappedLargeFileGivesTheSlicedRecord) {
   const std::string path = QuorvexTest::TestDir() + "/large.log";
   QuorvexTest::WriteBytes(path, Fixture(false));
