@@ -7,7 +7,6 @@
 #include "dbbuilder/forms/layouts/layout_json.h"
 #include "dbbuilder/forms/layouts/layout_json_copy.h"
 #include "dbbuilder/forms/layouts/layout_store_job.h"
-#include "dbbuilder/data/sql/db_access.h"
 
 namespace Dbb {
 

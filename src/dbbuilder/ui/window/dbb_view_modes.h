@@ -15,11 +15,11 @@ namespace Dbb {
 
 // The quick find's one-shot timer: it runs the find this long after the last change.
 inline constexpr int kDbbQuickFindTimer = 5051;
-// Stores the designer's layout after a drag (the release is drawn first).
-inline constexpr int kDbbDesignerSaveTimer = 5052;
-// How often the save timer looks whether a layout store on its worker has ended.
-inline constexpr int kDbbDesignerStorePollMs = 15;
 inline constexpr int kDbbQuickFindDelayMs = 250;
+// Stores the designer's layout after a drag (the release is drawn first), then looks this often
+// whether the store on its worker has ended.
+inline constexpr int kDbbDesignerSaveTimer = 5052;
+inline constexpr int kDbbDesignerStorePollMs = 15;
 
 // 0 grid, 1 form view, 2 designer; nothing when the session is missing or already there.
 void SetDbbViewMode(int64_t mode, DbbSession* session);
