@@ -88,6 +88,9 @@ bool ReadsParquet(const DataProfileOptions& options);
 std::string Source(const DataProfileOptions& options);
 // Numeric by type name: INT, DOUBLE, FLOAT, DECIMAL, DATE or TIMESTAMP in it.
 bool IsNumericType(const std::string& type);
+// SUMMARIZE of every column, or of one (its row is the one the whole scan gives that column).
+std::string SummaryQuery(const std::string& source);
+std::string ColumnSummaryQuery(const std::string& column, const std::string& source);
 std::string NumericQuery(const std::string& column, const std::string& source);
 std::string TextQuery(const std::string& column, const std::string& source);
 }  // namespace DataProfileSql

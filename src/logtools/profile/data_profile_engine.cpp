@@ -173,10 +173,8 @@ struct Run {
     return direct;  // out of memory, say: the statements as written report any real error of the file
   }
 
-  // The summary row of one column, into the column the description listed at that place.
-  void AddSummaryRow(Answer& summary, int64_t row, std::vector<ColumnProfile>& columns) {
-    if (row >= static_cast<int64_t>(columns.size())) columns.resize(static_cast<size_t>(row + 1));
-    ColumnProfile& column = columns[static_cast<size_t>(row)];
+  // One row of a SUMMARIZE answer, into column (the row count is taken once every scan ended).
+  static void ReadSummaryRow(Answer& summary, int64_t row, ColumnProfile& column) {
     std::string cell;
     if (summary.Cell(0, row, cell)) column.name = cell;
     if (summary.Cell(1, row, cell)) column.type = cell;
@@ -185,10 +183,7 @@ struct Run {
     for (int i = 0; i < 8; ++i)
       if (texts[i] && summary.Cell(2 + i, row, cell)) *texts[i] = cell;
     if (summary.Cell(4, row, cell)) column.distinctHll = LeadingInt(cell);
-    if (summary.Cell(10, row, cell)) {
-      column.totalRows = LeadingInt(cell);
-      if (result.totalRows == 0) result.totalRows = column.totalRows;
-    }
+    if (summary.Cell(10, row, cell)) column.totalRows = LeadingInt(cell);
     if (summary.Cell(11, row, cell)) {
       column.nullPct = LeadingDouble(cell);
       column.nullCount = std::llround(static_cast<double>(column.totalRows) * column.nullPct / 100.0);
@@ -213,29 +208,64 @@ struct Run {
     return true;
   }
 
-  // The scan (task 0) and every column query (task k for column k) side by side.
-  bool ScanAndAnalyse(const std::string& source, std::string& scanError) {
+  // One statement of the pool: the scan of one column (column -1: of all at once) or the analysis
+  // of one column.
+  struct Task {
+    bool scan;
+    int64_t column;
+  };
+
+  // The statements in the order they start. A table in memory is scanned column by column, so no
+  // one statement holds up the end; a file is scanned once, and read again only by the analyses.
+  // The grouping of text columns and the quantiles of numbers cost the most, so they go first.
+  static std::vector<Task> TaskOrder(const std::vector<ColumnProfile>& columns, bool perColumnScan) {
+    std::vector<Task> tasks;
+    if (!perColumnScan) tasks.push_back({true, -1});
+    const int64_t count = static_cast<int64_t>(columns.size());
+    for (int pass = 0; pass < 4; ++pass)
+      for (int64_t k = 0; k < count; ++k) {
+        const bool numeric = DataProfileSql::IsNumericType(columns[static_cast<size_t>(k)].type);
+        if (pass == 0 && !numeric) tasks.push_back({false, k});
+        if (pass == 1 && numeric && perColumnScan) tasks.push_back({true, k});
+        if (pass == 2 && numeric) tasks.push_back({false, k});
+        if (pass == 3 && !numeric && perColumnScan) tasks.push_back({true, k});
+      }
+    return tasks;
+  }
+
+  // The scans and every column query side by side.
+  bool ScanAndAnalyse(const std::string& source, bool perColumnScan, std::string& scanError) {
     const std::vector<ColumnProfile> described = result.columns;
     const int64_t count = static_cast<int64_t>(described.size());
+    const std::vector<Task> tasks = TaskOrder(described, perColumnScan);
     std::vector<ColumnProfile> summarized = described;
     std::vector<ColumnAnalysis> analyses(static_cast<size_t>(count));
-    bool scanned = false;
-    int64_t summaryRows = 0;
+    std::vector<char> scanned(static_cast<size_t>(count), 0);
+    std::mutex errorLock;
     auto task = [&](duckdb_connection connection, DuckDbConnectionPlace& taskPlace, int64_t index) {
       if (Canceled(cancel)) return;
+      const Task& todo = tasks[static_cast<size_t>(index)];
       Answer answer;
-      if (index == 0) {
-        if (!answer.Run(connection, "SUMMARIZE SELECT * FROM " + source + ";", &taskPlace)) {
-          scanError = answer.Error();
+      if (todo.scan) {
+        const std::string sql = todo.column < 0 ? DataProfileSql::SummaryQuery(source)
+                                                : DataProfileSql::ColumnSummaryQuery(
+                                                      described[static_cast<size_t>(todo.column)].name, source);
+        if (!answer.Run(connection, sql, &taskPlace)) {
+          std::lock_guard<std::mutex> guard(errorLock);
+          if (scanError.empty()) scanError = answer.Error();
+          if (scanError.empty()) scanError = "DuckDB SUMMARIZE execution failed";
           return;
         }
-        scanned = true;
-        summaryRows = answer.Rows();
-        for (int64_t row = 0; row < summaryRows; ++row) AddSummaryRow(answer, row, summarized);
+        const int64_t first = std::max<int64_t>(todo.column, 0);
+        const int64_t rows = std::min<int64_t>(answer.Rows(), count - first);
+        for (int64_t row = 0; row < rows; ++row) {
+          ReadSummaryRow(answer, row, summarized[static_cast<size_t>(first + row)]);
+          scanned[static_cast<size_t>(first + row)] = 1;
+        }
         return;
       }
-      const ColumnProfile& column = described[static_cast<size_t>(index - 1)];
-      ColumnAnalysis& analysis = analyses[static_cast<size_t>(index - 1)];
+      const ColumnProfile& column = described[static_cast<size_t>(todo.column)];
+      ColumnAnalysis& analysis = analyses[static_cast<size_t>(todo.column)];
       const bool numeric = DataProfileSql::IsNumericType(column.type);
       const std::string sql = numeric ? DataProfileSql::NumericQuery(column.name, source)
                                       : DataProfileSql::TextQuery(column.name, source);
@@ -246,17 +276,24 @@ struct Run {
       else
         AnalyseText(answer, analysis);
     };
+    int64_t analysesStarted = 0;
     auto started = [&](int64_t index) {
-      if (index == 0) return;
-      Report(static_cast<int>(50 + index * 45 / count), "Analyzing column " + FormatInt(index) + "/" +
-                                                             FormatInt(count) + " (" +
-                                                             described[static_cast<size_t>(index - 1)].name + ")...");
+      const Task& todo = tasks[static_cast<size_t>(index)];
+      if (todo.scan) return;
+      const int64_t k = ++analysesStarted;
+      Report(static_cast<int>(50 + k * 45 / count), "Analyzing column " + FormatInt(k) + "/" + FormatInt(count) + " (" +
+                                                         described[static_cast<size_t>(todo.column)].name + ")...");
     };
-    const bool finished = RunStatementPool(instance, count + 1, kPoolWidth, task, started, cancel);
-    if (!scanned) return false;  // canceled or failed: the described columns stay listed
-    result.columnCount = summaryRows;
-    summarized.resize(static_cast<size_t>(summaryRows));
-    for (int64_t k = 0; k < std::min(count, summaryRows); ++k) {
+    const bool finished =
+        RunStatementPool(instance, static_cast<int64_t>(tasks.size()), kPoolWidth, task, started, cancel);
+    if (!scanError.empty() || std::count(scanned.begin(), scanned.end(), 1) != count)
+      return false;  // canceled or failed: the described columns stay listed
+    result.columnCount = count;
+    for (int64_t k = 0; k < count; ++k) {
+      ColumnProfile& column = summarized[static_cast<size_t>(k)];
+      if (result.totalRows == 0) result.totalRows = column.totalRows;
+    }
+    for (int64_t k = 0; k < count; ++k) {
       ColumnProfile& column = summarized[static_cast<size_t>(k)];
       if (column.name != described[static_cast<size_t>(k)].name) continue;  // never another column's figures
       ApplyAnalysis(analyses[static_cast<size_t>(k)], DataProfileSql::IsNumericType(column.type), result.totalRows,
@@ -307,7 +344,7 @@ struct Run {
 
     Report(50, "Computing quantiles & distribution histograms...");
     std::string scanError;
-    const bool complete = ScanAndAnalyse(source, scanError);
+    const bool complete = ScanAndAnalyse(source, source == kLoadedTable, scanError);
     if (Canceled(cancel)) return Stop(1);  // the last query may have been interrupted
     if (!complete) {
       result.columns.clear();

@@ -52,6 +52,12 @@ bool IsNumericType(const std::string& type) {
   return false;
 }
 
+std::string SummaryQuery(const std::string& source) { return "SUMMARIZE SELECT * FROM " + source + ";"; }
+
+std::string ColumnSummaryQuery(const std::string& column, const std::string& source) {
+  return "SUMMARIZE SELECT " + Identifier(column) + " FROM " + source + ";";
+}
+
 std::string NumericQuery(const std::string& column, const std::string& source) {
   const std::string q = Identifier(column);
   return "WITH src AS (SELECT " + q + " AS val FROM " + source + " WHERE " + q +
