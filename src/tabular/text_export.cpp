@@ -9,6 +9,7 @@
 
 #include "core/document/editor_session.h"
 #include "core/text/sql_literal.h"
+#include "core/text/text_encodings.h"
 #include "core/text/text_utf.h"
 #include "tabular/buf_writer.h"
 #include "tabular/csv_fields.h"
@@ -410,8 +411,10 @@ int WriteTextExport(ExportJob* job) {
   if (!job || job->targetPath.empty()) return 0;
   if (job->format <= 0) job->format = ExportFormatFromName(job->targetPath);
   // A plain CSV-to-CSV export is a byte copy; picking or reordering columns is not plain.
+  // An intermediate CSV feeds the engine, which reads UTF-8 only.
+  const int64_t encoding = job->intermediateCsv ? 1 : NormalizeEncodingId(job->encoding, 0);
   if (!job->session && !job->sourcePath.empty() && !job->rowList && job->format == kExportCsv && !job->intermediateCsv &&
-      job->sanitizeRules.empty() && !job->ruleCodes && !job->columnMap && job->columnCount <= 0)
+      encoding == 1 && job->sanitizeRules.empty() && !job->ruleCodes && !job->columnMap && job->columnCount <= 0)
     return CopyCsvFileForExport(job->sourcePath, job->targetPath, &job->cancelFlag, &job->canceled);
 
   ExportTarget target;
@@ -427,6 +430,7 @@ int WriteTextExport(ExportJob* job) {
     AbandonExportTarget(target);
     return result;
   };
+  if (!BufWriter_SetEncoding(&w, encoding)) return fail(0);
   ExportRowSource source(job);
   if (!source.Open()) return fail(0);
 
