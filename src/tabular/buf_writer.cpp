@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -43,6 +44,14 @@ bool WriteEncoded(BufWriter* w, const char* from, int64_t count) {
 
 // Every byte that leaves the writer goes through here.
 bool WriteOut(BufWriter* w, const char* from, int64_t count) {
+  if (w->sink) {
+    try {
+      w->sink->append(from, size_t(count));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
   if (w->file < 0) return true;
   if (w->encoding == 1) return WriteFully(w->file, from, count) == count;
   return WriteEncoded(w, from, count);

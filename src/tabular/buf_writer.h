@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 inline constexpr int64_t kBufWriterNoFile = -1;
@@ -31,6 +32,7 @@ struct BufWriter {
   int64_t encoding = 1;           // output encoding id; 1 (UTF-8) writes the buffer as it is
   char carry[4] = {};             // the start of a UTF-8 sequence that a block cut (encoding != 1)
   int64_t carryLength = 0;
+  std::string* sink = nullptr;    // when set, flushed bytes are appended here instead of a file
 };
 
 // 1; or 0 with the error flag set when the buffer cannot be allocated (or capacity < 1).
