@@ -12,6 +12,7 @@
 #include "tabular/csv_table_info.h"
 #include "tabular/join/csv_join_lines.h"
 #include "tabular/join/csv_numeric_text.h"
+#include "tabular/join/csv_side_key.h"
 
 namespace {
 
@@ -22,26 +23,25 @@ bool HasColumn(const CsvTableInfo* table, std::u16string_view name) {
 // The key field of every line of one side, as views: into the line when the field is plain, into
 // a kept copy when it had to be unquoted. Both sides are keyed once, with no string per row.
 struct SideKeys {
-  std::vector<std::u16string_view> keys;
+  std::vector<std::string_view> keys;
   std::vector<uint64_t> hashes;
-  std::deque<std::u16string> unquoted;  // a deque: views into it stay valid as it grows
+  std::deque<std::string> unquoted;  // a deque: views into it stay valid as it grows
 
   SideKeys(const CsvJoinLines& rows, std::u16string_view delimiter, int64_t column, bool trim) {
     keys.reserve(rows.size());
     hashes.reserve(rows.size());
-    const std::hash<std::u16string_view> hash;
+    const std::hash<std::string_view> hash;
+    const CsvSideKeyReader reader(delimiter, column, trim);
+    std::string owned;
     for (size_t i = 0; i < rows.size(); ++i) {
-      int64_t start = 1, length = 0, quoted = 0;
-      CsvLocateField(rows[i], delimiter, column, &start, &length, &quoted);
-      std::u16string_view key;
-      if (quoted) {
-        unquoted.push_back(CsvFieldText(rows[i], start, length, 1));
+      const std::string_view line = rows[i];
+      std::string_view key = reader.Key(line, owned);
+      if (!key.empty() && (key.data() < line.data() || key.data() >= line.data() + line.size())) {
+        unquoted.emplace_back(key);
         key = unquoted.back();
-      } else if (length > 0) {
-        key = rows[i].substr(size_t(start - 1), size_t(length));
       }
-      keys.push_back(trim ? CsvTrimSpaces(key) : key);
-      hashes.push_back(hash(keys.back()));
+      keys.push_back(key);
+      hashes.push_back(hash(key));
     }
   }
 };
@@ -63,7 +63,7 @@ class KeyTable {
     }
   }
   // The next right row with this key, or -1.
-  int64_t Take(std::u16string_view key, uint64_t hash) {
+  int64_t Take(std::string_view key, uint64_t hash) {
     Slot& slot = Find(key, hash);
     const int64_t row = slot.cursor;
     if (row >= 0) slot.cursor = next_[size_t(row)];
@@ -75,7 +75,7 @@ class KeyTable {
     int64_t shown = -1;
     int64_t cursor = -1;
   };
-  Slot& Find(std::u16string_view key, uint64_t hash) {
+  Slot& Find(std::string_view key, uint64_t hash) {
     for (size_t i = size_t(hash) & mask_;; i = (i + 1) & mask_) {
       Slot& slot = slots_[i];
       if (slot.shown < 0) return slot;

@@ -14,31 +14,10 @@
 #include "core/work/background_op.h"
 #include "tabular/csv_fields.h"
 #include "tabular/join/csv_numeric_text.h"
+#include "tabular/join/csv_side_key.h"
 #include "tabular/sort/parallel_parts.h"
 
 namespace {
-
-std::u16string_view TrimSpaces(std::u16string_view t) {
-  while (!t.empty() && t.front() == u' ') t.remove_prefix(1);
-  while (!t.empty() && t.back() == u' ') t.remove_suffix(1);
-  return t;
-}
-
-// The key of a line: a view into the line, or into `owned` when unquoting changed the text.
-std::u16string_view KeyOf(std::u16string_view line, std::u16string_view delimiter, int64_t column,
-                          std::u16string& owned) {
-  int64_t start = 1, length = 0, quoted = 0;
-  if (!CsvLocateField(line, delimiter, column, &start, &length, &quoted) || length <= 0) return {};
-  std::u16string_view field = line.substr(size_t(start - 1), size_t(length));
-  if (quoted) {
-    field = field.substr(1, field.size() - 2);
-    if (field.find(u'"') != std::u16string_view::npos) {
-      owned = CsvFieldText(line, start, length, quoted);
-      field = owned;
-    }
-  }
-  return TrimSpaces(field);
-}
 
 // One side of a row onto `out`: a line already in the output's form (same delimiter, the exact
 // number of fields, nothing to quote) is copied whole; any other is split and re-quoted.
@@ -68,6 +47,32 @@ void AppendSide(std::u16string& out, std::u16string_view line, char16_t sideDeli
   }
 }
 
+// The same for a side's UTF-8 line, which becomes UTF-16 here, as it is written: a plain line
+// (an ASCII delimiter) straight onto the output, any other through `wide`.
+void AppendSide(std::u16string& out, std::string_view line, char16_t sideDelimiter, int64_t columns,
+                char16_t outDelimiter, std::vector<std::u16string>& fields, std::u16string& wide) {
+  if (columns <= 0) return;
+  if (sideDelimiter == outDelimiter && sideDelimiter < 0x80) {
+    const char d = char(sideDelimiter);
+    int64_t separators = 0;
+    bool plain = true;
+    for (const char c : line) {
+      if (c == d) ++separators;
+      else if (c == '"' || c == '\r' || c == '\n') {
+        plain = false;
+        break;
+      }
+    }
+    if (plain && separators == columns - 1) {
+      AppendUtf8AsUtf16(out, line);
+      return;
+    }
+  }
+  wide.clear();
+  AppendUtf8AsUtf16(wide, line);
+  AppendSide(out, wide, sideDelimiter, columns, outDelimiter, fields);
+}
+
 void AppendEmptySide(std::u16string& out, int64_t columns, char16_t outDelimiter) {
   for (int64_t j = 1; j < columns; ++j) out.push_back(outDelimiter);
 }
@@ -78,10 +83,10 @@ struct Bucket {
 };
 
 struct KeyHash {
-  size_t operator()(std::u16string_view key) const noexcept {
-    // FNV-1a over the code units: keys are short, and this beats a general byte hash on them.
+  size_t operator()(std::string_view key) const noexcept {
+    // FNV-1a over the bytes: keys are short, and this beats a general byte hash on them.
     uint64_t h = 1469598103934665603ULL;
-    for (const char16_t c : key) h = (h ^ uint64_t(c)) * 1099511628211ULL;
+    for (const char c : key) h = (h ^ uint64_t(static_cast<unsigned char>(c))) * 1099511628211ULL;
     return size_t(h ^ (h >> 29));
   }
 };
@@ -133,22 +138,21 @@ int JoinCore(const CsvTableInfo& L, int64_t leftKey, const CsvJoinLines& leftLin
   }
 
   // Build: each key's rows chained in ascending order.
-  std::deque<std::u16string> ownedKeys;
-  std::unordered_map<std::u16string_view, Bucket, KeyHash> buckets;
+  const CsvSideKeyReader leftKeys(leftDelim, leftKey, true), rightKeys(rightDelim, rightKey, true);
+  std::deque<std::string> ownedKeys;
+  std::unordered_map<std::string_view, Bucket, KeyHash> buckets;
   buckets.reserve(size_t(m));
   std::vector<int32_t> next(size_t(m), -1);
   std::unique_ptr<std::atomic<uint8_t>[]> matched(new std::atomic<uint8_t>[size_t(m) + 1]());
   CsvNumericColumnTally rightTally;
-  std::u16string owned;
+  std::string owned;
   int64_t largest = 0;
   for (int64_t r = 0; r < m; ++r) {
-    owned.clear();
-    std::u16string_view key = KeyOf(rightLines[size_t(r)], rightDelim, rightKey, owned);
-    if (!owned.empty() && key.data() >= owned.data() && key.data() <= owned.data() + owned.size()) {
-      const size_t offset = size_t(key.data() - owned.data());
-      ownedKeys.push_back(std::move(owned));
-      owned = std::u16string();
-      key = std::u16string_view(ownedKeys.back()).substr(offset, key.size());
+    const std::string_view line = rightLines[size_t(r)];
+    std::string_view key = rightKeys.Key(line, owned);
+    if (!key.empty() && (key.data() < line.data() || key.data() >= line.data() + line.size())) {
+      ownedKeys.emplace_back(key);  // unquoted: kept, as the map holds views
+      key = ownedKeys.back();
     }
     if (rightTally.allNumeric) rightTally.Add(key);
     Bucket& b = buckets[key];
@@ -185,16 +189,17 @@ int JoinCore(const CsvTableInfo& L, int64_t leftKey, const CsvJoinLines& leftLin
     CsvNumericColumnTally& tally = tallies[size_t(part)];
     int64_t& rows = counts[size_t(part)];
     std::vector<std::u16string> fields;
-    std::u16string keyCopy;
+    std::u16string wide;
+    std::string keyCopy;
     const int64_t from = n * part / parts, to = n * (part + 1) / parts;
     // One row: the left line with right row r, or with empty right fields for r < 0.
-    const auto emit = [&](std::u16string_view line, int32_t r) {
+    const auto emit = [&](std::string_view line, int32_t r) {
       out.buffer.push_back(u'\n');
-      AppendSide(out.buffer, line, outChar, leftCols, outChar, fields);
+      AppendSide(out.buffer, line, outChar, leftCols, outChar, fields, wide);
       out.buffer.push_back(outChar);
       if (r >= 0) {
         matched[size_t(r)].store(1, std::memory_order_relaxed);
-        AppendSide(out.buffer, rightLines[size_t(r)], rightChar, rightCols, outChar, fields);
+        AppendSide(out.buffer, rightLines[size_t(r)], rightChar, rightCols, outChar, fields, wide);
       } else {
         AppendEmptySide(out.buffer, rightCols, outChar);
       }
@@ -210,9 +215,8 @@ int JoinCore(const CsvTableInfo& L, int64_t leftKey, const CsvJoinLines& leftLin
           stopped.store(1);
           return;
         }
-        const std::u16string_view line = leftLines[size_t(i)];
-        keyCopy.clear();
-        const std::u16string_view key = KeyOf(line, leftDelim, leftKey, keyCopy);
+        const std::string_view line = leftLines[size_t(i)];
+        const std::string_view key = leftKeys.Key(line, keyCopy);
         if (tally.allNumeric) tally.Add(key);
         const auto found = buckets.find(key);
         if (found != buckets.end()) {
@@ -238,12 +242,13 @@ int JoinCore(const CsvTableInfo& L, int64_t leftKey, const CsvJoinLines& leftLin
   OutputBuffer& last = outs.back();
   if (joinType == CsvJoin_Right || joinType == CsvJoin_Full) {
     std::vector<std::u16string> fields;
+    std::u16string wide;
     for (int64_t r = 0; r < m; ++r) {
       if (matched[size_t(r)].load(std::memory_order_relaxed)) continue;
       last.buffer.push_back(u'\n');
       AppendEmptySide(last.buffer, leftCols, outChar);
       last.buffer.push_back(outChar);
-      AppendSide(last.buffer, rightLines[size_t(r)], rightChar, rightCols, outChar, fields);
+      AppendSide(last.buffer, rightLines[size_t(r)], rightChar, rightCols, outChar, fields, wide);
       last.EndRow();
       if (++rows > maxRows) return result.errorCode = CsvJoinError_ResultTooLarge, 0;
     }
@@ -304,16 +309,19 @@ int CsvBuildHashJoin(const CsvTableInfo* leftInfo, int64_t leftKey, const CsvTab
   CsvJoinLines left, right;
   try {
     int64_t leftRead = -1, rightRead = -1;
+    // A load stops once the token moves on (the callback is asked by row, from the first).
+    const CsvLoadCancel cancel = [token](int64_t) { return TokenGone(token); };
     // Sides open in a tab are read here (the tab belongs to this thread); two files at once.
     if (Document_Core::FindSessionByPath(leftInfo->path) || Document_Core::FindSessionByPath(rightInfo->path)) {
-      leftRead = CsvJoin_LoadRows(leftInfo->path, left, -1);
-      rightRead = leftRead < 0 ? -1 : CsvJoin_LoadRows(rightInfo->path, right, -1);
+      leftRead = CsvJoin_LoadRows(leftInfo->path, left, -1, cancel);
+      rightRead = leftRead < 0 ? leftRead : CsvJoin_LoadRows(rightInfo->path, right, -1, cancel);
     } else {
-      CsvJoin_LoadFilePair(leftInfo->path, left, &leftRead, rightInfo->path, right, &rightRead);
+      CsvJoin_LoadFilePair(leftInfo->path, left, &leftRead, rightInfo->path, right, &rightRead, cancel);
     }
     if (leftRead < 0 || rightRead < 0) {
       ResetResult(*result);
-      result->errorCode = CsvJoinError_MissingInput;
+      // Canceled while loading: no error, as for a cancel while joining.
+      if (leftRead != kCsvLoadCanceled && rightRead != kCsvLoadCanceled) result->errorCode = CsvJoinError_MissingInput;
       return 0;
     }
   } catch (const std::bad_alloc&) {
