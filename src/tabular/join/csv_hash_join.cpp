@@ -6,7 +6,6 @@
 #include <memory>
 #include <thread>
 #include <new>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "core/document/document_open.h"
@@ -77,18 +76,117 @@ void AppendEmptySide(std::u16string& out, int64_t columns, char16_t outDelimiter
   for (int64_t j = 1; j < columns; ++j) out.push_back(outDelimiter);
 }
 
-struct Bucket {
-  int32_t head = -1, tail = -1;
-  int64_t size = 0;
+uint64_t HashKey(std::string_view key) {
+  // FNV-1a over the bytes: keys are short, and this beats a general byte hash on them.
+  uint64_t h = 1469598103934665603ULL;
+  for (const char c : key) h = (h ^ uint64_t(static_cast<unsigned char>(c))) * 1099511628211ULL;
+  return h ^ (h >> 29);
+}
+
+// Left rows from this many on are probed, and right rows keyed, in parts on threads of their own.
+constexpr int64_t kParallelRows = 65536;
+constexpr int kMostParts = 8;
+
+int PartsFor(int64_t rows) {
+  if (rows < kParallelRows) return 1;
+  return std::max(1, std::min<int>(kMostParts, int(std::thread::hardware_concurrency())));
+}
+
+CsvNumericColumnTally Merged(const std::vector<CsvNumericColumnTally>& tallies) {
+  CsvNumericColumnTally all;
+  for (const CsvNumericColumnTally& t : tallies) {
+    all.seenValue = all.seenValue || t.seenValue;
+    all.allNumeric = all.allNumeric && t.allNumeric;
+  }
+  return all;
+}
+
+// The right side's keys in row order (views into its lines, or into kept copies where unquoting
+// changed the text) with their hashes and the key column's type; keyed in parts.
+struct RightSideKeys {
+  std::vector<std::string_view> keys;
+  std::vector<uint64_t> hashes;
+  std::vector<std::deque<std::string>> unquoted;  // per part; a deque keeps views valid
+  CsvNumericColumnTally tally;
+
+  RightSideKeys(const CsvJoinLines& lines, const CsvSideKeyReader& reader)
+      : keys(lines.size()), hashes(lines.size()) {
+    const int64_t m = int64_t(lines.size());
+    const int parts = PartsFor(m);
+    unquoted.resize(size_t(parts));
+    std::vector<CsvNumericColumnTally> tallies(static_cast<size_t>(parts));
+    std::atomic<int> outOfMemory{0};
+    RunInParallelParts(parts, [&](int part) {
+      try {
+        std::string scratch;
+        for (int64_t r = m * part / parts, to = m * (part + 1) / parts; r < to; ++r) {
+          const std::string_view line = lines[size_t(r)];
+          std::string_view key = reader.Key(line, scratch);
+          if (!key.empty() && (key.data() < line.data() || key.data() >= line.data() + line.size())) {
+            unquoted[size_t(part)].emplace_back(key);
+            key = unquoted[size_t(part)].back();
+          }
+          if (tallies[size_t(part)].allNumeric) tallies[size_t(part)].Add(key);
+          keys[size_t(r)] = key;
+          hashes[size_t(r)] = HashKey(key);
+        }
+      } catch (const std::bad_alloc&) {
+        outOfMemory.store(1);
+      }
+    });
+    if (outOfMemory.load()) throw std::bad_alloc();
+    tally = Merged(tallies);
+  }
 };
 
-struct KeyHash {
-  size_t operator()(std::string_view key) const noexcept {
-    // FNV-1a over the bytes: keys are short, and this beats a general byte hash on them.
-    uint64_t h = 1469598103934665603ULL;
-    for (const char c : key) h = (h ^ uint64_t(static_cast<unsigned char>(c))) * 1099511628211ULL;
-    return size_t(h ^ (h >> 29));
+// The right rows by key, open addressing: a slot holds its key's hash, the first and last row
+// with the key and their count; the rows of one key chain in ascending order through `next`.
+// Slots are fetched ahead while building, as a million keys land all over the table. Read-only
+// once built, so the probing parts share it.
+class JoinKeyTable {
+ public:
+  explicit JoinKeyTable(const RightSideKeys& right) : keys_(right.keys), next_(right.keys.size(), -1) {
+    constexpr size_t kAhead = 16;
+    size_t capacity = 16;
+    while (capacity < keys_.size() * 2) capacity <<= 1;
+    mask_ = capacity - 1;
+    slots_.assign(capacity, Slot{});
+    for (size_t r = 0; r < keys_.size(); ++r) {
+      if (r + kAhead < keys_.size()) __builtin_prefetch(&slots_[size_t(right.hashes[r + kAhead]) & mask_]);
+      Slot& slot = Find(keys_[r], right.hashes[r]);
+      if (slot.head < 0) {
+        slot.head = int32_t(r);
+        slot.hash = right.hashes[r];
+      } else {
+        next_[size_t(slot.tail)] = int32_t(r);
+      }
+      slot.tail = int32_t(r);
+      if (++slot.size > largest_) largest_ = slot.size;
+    }
   }
+  // The first right row with the key, or -1; then Next until -1.
+  int32_t First(std::string_view key) const { return const_cast<JoinKeyTable*>(this)->Find(key, HashKey(key)).head; }
+  int32_t Next(int32_t row) const { return next_[size_t(row)]; }
+  // The most rows any key has.
+  int64_t Largest() const { return largest_; }
+
+ private:
+  struct Slot {
+    uint64_t hash = 0;
+    int32_t head = -1, tail = -1;
+    int64_t size = 0;
+  };
+  Slot& Find(std::string_view key, uint64_t hash) {
+    for (size_t i = size_t(hash) & mask_;; i = (i + 1) & mask_) {
+      Slot& slot = slots_[i];
+      if (slot.head < 0 || (slot.hash == hash && keys_[size_t(slot.head)] == key)) return slot;
+    }
+  }
+  const std::vector<std::string_view>& keys_;
+  std::vector<int32_t> next_;
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  int64_t largest_ = 0;
 };
 
 // Gathers output rows and moves a full buffer to its chunks.
@@ -110,9 +208,6 @@ struct OutputBuffer {
   }
 };
 
-// Left rows from this many on are probed in parts on threads of their own.
-constexpr int64_t kParallelLeftRows = 65536;
-constexpr int kMostParts = 8;
 
 bool TokenGone(int64_t token) {
   return token > 0 && (!IsBackgroundOpKind(kOpCsvJoin, token) || IsBackgroundOpStale(token));
@@ -139,28 +234,10 @@ int JoinCore(const CsvTableInfo& L, int64_t leftKey, const CsvJoinLines& leftLin
 
   // Build: each key's rows chained in ascending order.
   const CsvSideKeyReader leftKeys(leftDelim, leftKey, true), rightKeys(rightDelim, rightKey, true);
-  std::deque<std::string> ownedKeys;
-  std::unordered_map<std::string_view, Bucket, KeyHash> buckets;
-  buckets.reserve(size_t(m));
-  std::vector<int32_t> next(size_t(m), -1);
+  const RightSideKeys right(rightLines, rightKeys);
+  const JoinKeyTable table(right);
+  const int64_t largest = table.Largest();
   std::unique_ptr<std::atomic<uint8_t>[]> matched(new std::atomic<uint8_t>[size_t(m) + 1]());
-  CsvNumericColumnTally rightTally;
-  std::string owned;
-  int64_t largest = 0;
-  for (int64_t r = 0; r < m; ++r) {
-    const std::string_view line = rightLines[size_t(r)];
-    std::string_view key = rightKeys.Key(line, owned);
-    if (!key.empty() && (key.data() < line.data() || key.data() >= line.data() + line.size())) {
-      ownedKeys.emplace_back(key);  // unquoted: kept, as the map holds views
-      key = ownedKeys.back();
-    }
-    if (rightTally.allNumeric) rightTally.Add(key);
-    Bucket& b = buckets[key];
-    if (b.tail < 0) b.head = int32_t(r);
-    else next[size_t(b.tail)] = int32_t(r);
-    b.tail = int32_t(r);
-    if (++b.size > largest) largest = b.size;
-  }
 
   // The worst case, before any row is made.
   const int64_t n = int64_t(leftLines.size());
@@ -175,9 +252,7 @@ int JoinCore(const CsvTableInfo& L, int64_t leftKey, const CsvJoinLines& leftLin
   // order), each part formatting into buffers of its own; joined in order they are the output.
   // The estimate above bounds the rows, so no part can pass the cap.
   const bool keepUnmatchedLeft = joinType == CsvJoin_Left || joinType == CsvJoin_Full;
-  int parts = 1;
-  if (!cancel && n >= kParallelLeftRows)
-    parts = std::max(1, std::min<int>(kMostParts, int(std::thread::hardware_concurrency())));
+  const int parts = cancel ? 1 : PartsFor(n);
   std::vector<OutputBuffer> outs(static_cast<size_t>(parts));
   std::vector<CsvNumericColumnTally> tallies(static_cast<size_t>(parts));
   std::vector<int64_t> counts(static_cast<size_t>(parts), 0);
@@ -218,9 +293,8 @@ int JoinCore(const CsvTableInfo& L, int64_t leftKey, const CsvJoinLines& leftLin
         const std::string_view line = leftLines[size_t(i)];
         const std::string_view key = leftKeys.Key(line, keyCopy);
         if (tally.allNumeric) tally.Add(key);
-        const auto found = buckets.find(key);
-        if (found != buckets.end()) {
-          for (int32_t r = found->second.head; r >= 0; r = next[size_t(r)])
+        if (const int32_t first = table.First(key); first >= 0) {
+          for (int32_t r = first; r >= 0; r = table.Next(r))
             if (!emit(line, r)) return;
         } else if (keepUnmatchedLeft && !emit(line, -1)) {
           return;
@@ -253,12 +327,7 @@ int JoinCore(const CsvTableInfo& L, int64_t leftKey, const CsvJoinLines& leftLin
       if (++rows > maxRows) return result.errorCode = CsvJoinError_ResultTooLarge, 0;
     }
   }
-  CsvNumericColumnTally leftTally;
-  for (const CsvNumericColumnTally& t : tallies) {
-    leftTally.seenValue = leftTally.seenValue || t.seenValue;
-    leftTally.allNumeric = leftTally.allNumeric && t.allNumeric;
-  }
-  if (leftTally.Numeric() != rightTally.Numeric()) result.warning = 1;
+  if (Merged(tallies).Numeric() != right.tally.Numeric()) result.warning = 1;
   for (OutputBuffer& out : outs) out.MoveTo(result.chunks);
   if (result.chunks.size() == 1) result.text = result.chunks.front();
   result.rowCount = rows;
