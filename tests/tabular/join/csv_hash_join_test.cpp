@@ -147,13 +147,16 @@ TEST_F(CsvHashJoin, LongOutputsComeInChunksThatMakeTheWholeText) {
 }
 
 TEST_F(CsvHashJoin, ManyLeftRowsAreProbedInPartsAndStayInOrder) {
-  // Enough left rows for the probe to run in parts; every third right row has no left partner.
+  // Enough rows for the probe and the keying to run in parts; every third right row has no left
+  // partner.
   std::string left = "id,n\n", right = "id,v\n", expected = "id,n,id,v";
   std::string unmatchedRight;
   for (int i = 0; i < 90000; ++i) left += std::to_string(i) + ",l" + std::to_string(i) + "\n";
   for (int i = 0; i < 90000; ++i) {
     const int id = i % 3 == 2 ? 100000 + i : i;
-    right += std::to_string(id) + ",r" + std::to_string(i) + "\n";
+    // Some right keys quoted, which read as the same keys in every part.
+    const std::string key = i % 5 == 0 ? "\"" + std::to_string(id) + "\"" : std::to_string(id);
+    right += key + ",r" + std::to_string(i) + "\n";
     if (id >= 100000) unmatchedRight += "\n,," + std::to_string(id) + ",r" + std::to_string(i);
   }
   for (int i = 0; i < 90000; ++i)
