@@ -46,12 +46,37 @@ void AppendSide(std::u16string& out, std::u16string_view line, char16_t sideDeli
   }
 }
 
+// A UTF-8 value onto the output as AppendCsvQuotedField writes it, for an ASCII delimiter.
+void AppendQuotedUtf8(std::u16string& out, std::string_view value, char delimiter) {
+  const char special[] = {delimiter, '"', '\n', '\r'};
+  if (value.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos) {
+    AppendUtf8AsUtf16(out, value);
+    return;
+  }
+  out.push_back(u'"');
+  for (size_t q; (q = value.find('"')) != std::string_view::npos; value.remove_prefix(q + 1)) {
+    AppendUtf8AsUtf16(out, value.substr(0, q));
+    out.append(u"\"\"");
+  }
+  AppendUtf8AsUtf16(out, value);
+  out.push_back(u'"');
+}
+
+// Reused across the rows of one thread, so a line becomes UTF-16 without new allocations.
+struct RowScratch {
+  std::vector<std::u16string> fields;
+  std::vector<std::string> byteFields;
+  std::u16string wide;
+};
+
 // The same for a side's UTF-8 line, which becomes UTF-16 here, as it is written: a plain line
-// (an ASCII delimiter) straight onto the output, any other through `wide`.
+// straight onto the output; with ASCII delimiters, any other is split as bytes and each field
+// converted as it is quoted; else through UTF-16 whole.
 void AppendSide(std::u16string& out, std::string_view line, char16_t sideDelimiter, int64_t columns,
-                char16_t outDelimiter, std::vector<std::u16string>& fields, std::u16string& wide) {
+                char16_t outDelimiter, RowScratch& scratch) {
   if (columns <= 0) return;
-  if (sideDelimiter == outDelimiter && sideDelimiter < 0x80) {
+  const bool ascii = sideDelimiter < 0x80 && outDelimiter < 0x80;
+  if (sideDelimiter == outDelimiter && ascii) {
     const char d = char(sideDelimiter);
     int64_t separators = 0;
     bool plain = true;
@@ -67,9 +92,18 @@ void AppendSide(std::u16string& out, std::string_view line, char16_t sideDelimit
       return;
     }
   }
-  wide.clear();
-  AppendUtf8AsUtf16(wide, line);
-  AppendSide(out, wide, sideDelimiter, columns, outDelimiter, fields);
+  if (ascii) {
+    const char d = char(sideDelimiter);
+    const int64_t count = CsvSplitLineUtf8(line, std::string_view(&d, 1), scratch.byteFields);
+    for (int64_t j = 0; j < columns; ++j) {
+      if (j > 0) out.push_back(outDelimiter);
+      if (j < count) AppendQuotedUtf8(out, scratch.byteFields[size_t(j)], char(outDelimiter));
+    }
+    return;
+  }
+  scratch.wide.clear();
+  AppendUtf8AsUtf16(scratch.wide, line);
+  AppendSide(out, scratch.wide, sideDelimiter, columns, outDelimiter, scratch.fields);
 }
 
 void AppendEmptySide(std::u16string& out, int64_t columns, char16_t outDelimiter) {
@@ -263,18 +297,17 @@ int JoinCore(const CsvTableInfo& L, int64_t leftKey, const CsvJoinLines& leftLin
     OutputBuffer& out = outs[size_t(part)];
     CsvNumericColumnTally& tally = tallies[size_t(part)];
     int64_t& rows = counts[size_t(part)];
-    std::vector<std::u16string> fields;
-    std::u16string wide;
+    RowScratch scratch;
     std::string keyCopy;
     const int64_t from = n * part / parts, to = n * (part + 1) / parts;
     // One row: the left line with right row r, or with empty right fields for r < 0.
     const auto emit = [&](std::string_view line, int32_t r) {
       out.buffer.push_back(u'\n');
-      AppendSide(out.buffer, line, outChar, leftCols, outChar, fields, wide);
+      AppendSide(out.buffer, line, outChar, leftCols, outChar, scratch);
       out.buffer.push_back(outChar);
       if (r >= 0) {
         matched[size_t(r)].store(1, std::memory_order_relaxed);
-        AppendSide(out.buffer, rightLines[size_t(r)], rightChar, rightCols, outChar, fields, wide);
+        AppendSide(out.buffer, rightLines[size_t(r)], rightChar, rightCols, outChar, scratch);
       } else {
         AppendEmptySide(out.buffer, rightCols, outChar);
       }
@@ -315,14 +348,13 @@ int JoinCore(const CsvTableInfo& L, int64_t leftKey, const CsvJoinLines& leftLin
   for (const int64_t c : counts) rows += c;
   OutputBuffer& last = outs.back();
   if (joinType == CsvJoin_Right || joinType == CsvJoin_Full) {
-    std::vector<std::u16string> fields;
-    std::u16string wide;
+    RowScratch scratch;
     for (int64_t r = 0; r < m; ++r) {
       if (matched[size_t(r)].load(std::memory_order_relaxed)) continue;
       last.buffer.push_back(u'\n');
       AppendEmptySide(last.buffer, leftCols, outChar);
       last.buffer.push_back(outChar);
-      AppendSide(last.buffer, rightLines[size_t(r)], rightChar, rightCols, outChar, fields, wide);
+      AppendSide(last.buffer, rightLines[size_t(r)], rightChar, rightCols, outChar, scratch);
       last.EndRow();
       if (++rows > maxRows) return result.errorCode = CsvJoinError_ResultTooLarge, 0;
     }
