@@ -144,6 +144,11 @@ void NextPage() {
   const int64_t page = Ui::GetGadgetState(g_c.panel);
   CsvJoinJob& job = Job();
   if (page == 0) {
+    // A path typed into a field (not chosen with Browse) is read now.
+    for (const bool left : {true, false}) {
+      const std::u16string typed = Ui::GetGadgetText(left ? g_c.leftPath : g_c.rightPath);
+      if (!typed.empty() && Utf16ToUtf8(typed) != (left ? job.left : job.right).path) Peek(left, typed);
+    }
     if (job.left.columnCount < 1 || job.right.columnCount < 1)
       return Warn(u"Join CSV Files", u"Please select both a left and a right file first.", 0);
     FillCsvColumnCombo(&job.left, g_c.leftKey);

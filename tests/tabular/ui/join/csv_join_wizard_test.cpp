@@ -157,6 +157,29 @@ TEST_F(CsvJoinWizardTest, FromACsvTabToASuffixedResultTab) {
   EXPECT_FALSE(Ui::IsWindow(C().window));
 }
 
+TEST_F(CsvJoinWizardTest, APathTypedIntoTheFieldIsReadOnNext) {
+  const std::string left = File("left.csv", "id,name\n1,Alice\n");
+  const std::string right = File("right.csv", "id,city\n1,NYC\n");
+  int turn = 0, step = 0;
+  SetCsvJoinWizardProbe([&](int window) {
+    if (window < 0) return;
+    if (++turn > 3000 || step == 2) return Ui::SimulateCloseRequest(window);
+    if (step == 0) {
+      Ui::SetGadgetText(C().leftPath, Utf16(left));
+      Ui::SetGadgetText(C().rightPath, Utf16(right));
+      Click(C().next);
+      step = 1;
+    } else if (Ui::GetGadgetState(C().panel) == 1) {
+      EXPECT_EQ(Ui::CountGadgetItems(C().rightKey), 2);
+      EXPECT_EQ(Text(C().rightSummary).rfind(u"Columns: 2", 0), 0u);
+      step = 2;
+    }
+  });
+  CsvJoinWizard(nullptr);
+  EXPECT_TRUE(messages_.empty()) << (messages_.empty() ? "" : std::string(messages_[0].begin(), messages_[0].end()));
+  EXPECT_EQ(step, 2);
+}
+
 TEST_F(CsvJoinWizardTest, ALeftFileEstimatedAboveTheLimitIsRefusedBeforeLoading) {
   // A sparse file: a few short lines, then a length that estimates far above 5,000,000 rows.
   const std::string left = File("huge.csv", "id,n\n1,a\n2,b\n3,c\n4,d\n5,e\n");
