@@ -8,18 +8,22 @@
 // The CSV (name, qty, price, note) is made in a temporary folder when F is not given. Each
 // iteration makes a fresh database; the figures are the best of 3. Counters: rows_per_s, and
 // max_step_ms, the longest turn of the GUI thread's dialog loop while the dialog ran (the loop
-// is kept turning by an event posted at each turn, so a turn is the GUI thread's own work).
+// is kept turning by an event posted at each turn, so a turn is the GUI thread's own work; a
+// millisecond's pause outside the timed turn keeps it from spinning against the worker, as a
+// real loop waits for its events).
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_timing.h"
@@ -76,10 +80,10 @@ int FindButton(int window, const std::u16string& text) {
   return -1;
 }
 
-// Runs a dialog: `act` once on its first turn; every turn is timed, the loop kept turning.
+// Runs a dialog through its steps (a step answering false is asked again on the next turn);
+// every turn is timed, the loop kept turning.
 struct Driver {
   double maxStepMs = 0, last = 0;
-  bool acted = false;
   std::vector<std::function<bool(int)>> steps;
   size_t next = 0;
   void Install() {
@@ -88,6 +92,7 @@ struct Driver {
       if (last > 0) maxStepMs = std::max(maxStepMs, now - last);
       if (next < steps.size() && steps[next](window)) ++next;
       Ui::PostEvent(kWakeEvent, window, 0, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
       last = NowMs();
     });
   }
@@ -188,7 +193,8 @@ void BM_EditSchemaRebuild(benchmark::State& state) {
     if (std::system(load.c_str()) != 0) state.SkipWithError("sqlite3 could not import the file");
     sqlite3* db = OpenForDialogs(path);
     Driver driver;
-    driver.steps = {[](int w) {
+    driver.steps = {[](int w) { return Ui::IsGadgetEnabled(FindButton(w, u"Apply Changes")); },  // columns read
+                    [](int w) {
                       Ui::SimulateMouse(FindButton(w, u"+ Add Column"), Ui::Mouse_Click, 5, 5);
                       return true;
                     },

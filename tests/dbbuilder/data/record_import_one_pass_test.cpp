@@ -76,3 +76,56 @@ TEST(RecordImportOnePass, ValuesLandAsDecodedText) {
             "2|'  x  '|NULL|NULL|NULL\n"
             "3|'a'|3|2.0|'''quoted'''\n");
 }
+
+// Adding writes many rows per statement: every row lands in file order whatever the count, and
+// a row the table refuses is named as if the rows were written one by one, wherever it falls (the
+// first statement, a later one, the rows after the last full one), with nothing left written.
+TEST(RecordImportOnePass, RowsWrittenTogetherLandInOrderAndARefusedOneIsNamed) {
+  OnePassDb t;
+  auto file = [](int rows, int duplicateAt) {
+    std::string csv = "id,name,qty\n";
+    for (int i = 1; i <= rows; ++i)
+      csv += std::to_string(i == duplicateAt ? 1 : i) + ",n" + std::to_string(i) + "," + std::to_string(i % 7) + "\n";
+    return csv;
+  };
+  for (int rows : {1, 63, 64, 65, 200}) {
+    SCOPED_TRACE(rows);
+    ImportResult r;
+    ASSERT_TRUE(t.Import(file(rows, 0), &r)) << Utf16ToUtf8(r.error);
+    EXPECT_EQ(r.added, rows);
+    std::string want;
+    for (int i = 1; i <= rows; ++i)
+      want += std::to_string(i) + "|'n" + std::to_string(i) + "'|" + std::to_string(i % 7) + "|NULL|NULL\n";
+    EXPECT_EQ(t.Rows(), want);
+    sqlite3_exec(t.db, "DELETE FROM t;", nullptr, nullptr, nullptr);
+  }
+  for (int at : {2, 64, 130, 199}) {
+    SCOPED_TRACE(at);
+    ImportResult r;
+    EXPECT_FALSE(t.Import(file(200, at), &r));
+    EXPECT_EQ(Utf16ToUtf8(r.error),
+              "SQLite execution error at row " + std::to_string(at + 1) + ": UNIQUE constraint failed: t.id");
+    EXPECT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.total_rows, 200);
+    EXPECT_EQ(r.added, 0);
+    EXPECT_EQ(t.Rows(), "");
+  }
+}
+
+// A database that fills up while rows are written: whether the library took back the statement
+// or the whole transaction, nothing stays written and the failure names the full database.
+TEST(RecordImportOnePass, AFullDatabaseWhileAddingWritesNothing) {
+  OnePassDb t;
+  std::string csv = "name,note\n";
+  for (int i = 0; i < 3000; ++i) csv += "n" + std::to_string(i) + "," + std::string(300, 'x') + "\n";
+  const int64_t pages = DbQueryInt(t.db, u"PRAGMA page_count;", 0);
+  sqlite3_exec(t.db, ("PRAGMA max_page_count = " + std::to_string(pages + 40) + ";").c_str(), nullptr, nullptr,
+               nullptr);
+  ImportResult r;
+  EXPECT_FALSE(t.Import(csv, &r));
+  EXPECT_NE(Utf16ToUtf8(r.error).find("database or disk is full"), std::string::npos) << Utf16ToUtf8(r.error);
+  EXPECT_EQ(r.added, 0);
+  EXPECT_FALSE(DbInTransaction(t.db));
+  sqlite3_exec(t.db, "PRAGMA max_page_count = 1000000;", nullptr, nullptr, nullptr);
+  EXPECT_EQ(t.Rows(), "");
+}

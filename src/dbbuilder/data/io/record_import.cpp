@@ -1,8 +1,10 @@
 // Record import: pre-flight over the whole file, then every row written in one transaction.
 #include "dbbuilder/data/io/record_import.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
@@ -71,6 +73,10 @@ struct KeyColumn {
   std::u16string name;
   int64_t src_idx;
 };
+
+// Adding binds this many rows to one statement at most: a statement's own start and end cost
+// more than a row's values.
+constexpr int kImportBatchRows = 64;
 
 }  // namespace
 
@@ -322,11 +328,88 @@ bool DBB_ExecuteImport(sqlite3* db, const std::u16string& table, const std::u16s
     plans.push_back(DBB_PlanImportColumn(c));
     if (c.is_key) plans.back().plainText = false;  // keys are also bound to the existence check
   }
+  // Adding binds several rows to one statement; the rows' plain text stays in its slot, bound
+  // without a copy, until the statement has run.
+  const int width = int(columns.size());
+  int batchRows = 1;
+  std::unique_ptr<DbStatement> batch;
+  if (mode == kImportAdd) {
+    batchRows = std::clamp(sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1) / width, 1, kImportBatchRows);
+    std::u16string sqlRows = insert;
+    for (int i = 1; i < batchRows; ++i) sqlRows += u", (" + Joined(all, u"?", u", ") + u")";
+    if (batchRows > 1) batch = std::make_unique<DbStatement>(db, sqlRows + u";");
+    if (batch && !batch->ok()) batchRows = 1;  // the one-row statement serves alone
+  }
   const std::string noField;
-  std::vector<std::string> fields;
+  std::vector<std::vector<std::string>> slots(static_cast<size_t>(batchRows));
+  size_t filled = 0;  // rows bound to the batch statement and not yet written
   std::vector<std::u16string> values(columns.size());
   std::vector<ImportNumber> numbers(columns.size());
-  for (int got; (got = source->NextRowUtf8(&fields)) != 0;) {
+  auto fieldOf = [&](const std::vector<std::string>& fields, const ImportColumn& c) -> const std::string& {
+    return size_t(c.src_idx) < fields.size() ? fields[size_t(c.src_idx)] : noField;
+  };
+  // The values of a data row checked into values and numbers: "" when valid, else the failure.
+  auto checkRow = [&](const std::vector<std::string>& fields, int64_t at) -> std::u16string {
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const std::string& field = fieldOf(fields, columns[i]);
+      values[i].clear();
+      numbers[i].read = false;
+      if (plans[i].plainText && (!field.empty() || !columns[i].not_null)) continue;
+      AppendUtf8AsUtf16(values[i], field);
+      std::u16string message;
+      if (!DBB_ValidatePlannedValue(columns[i], plans[i], values[i], &message, separator, &numbers[i]))
+        return u"Validation failure on row " + RowText(at) + u": " + message;
+    }
+    return {};
+  };
+  // Binds the row last checked from parameter `first` on.
+  auto bindRow = [&](sqlite3_stmt* stmt, int first, const std::vector<std::string>& fields) {
+    int index = first;
+    auto bind = [&](const ImportColumn* c) {
+      const size_t i = size_t(c - columns.data());
+      if (plans[i].plainText) DBB_BindPlainUtf8(stmt, index++, fieldOf(fields, *c));
+      else DBB_BindPlannedValue(stmt, index++, plans[i], values[i], separator, &numbers[i]);
+    };
+    if (mode == kImportUpdate) {
+      for (const ImportColumn* c : otherCols) bind(c);
+      for (const ImportColumn* c : keyCols) bind(c);
+    } else {
+      for (const ImportColumn& c : columns) bind(&c);
+    }
+  };
+  // Adds the rows held in the slots one by one (the rows after the last batch, or a failed batch's
+  // rows, to name the one that fails: the failed statement took back its own). False after stop.
+  auto addSingly = [&](size_t count, int64_t firstRow) {
+    for (size_t j = 0; j < count; ++j) {
+      const int64_t at = firstRow + int64_t(j);
+      const std::u16string failure = checkRow(slots[j], at);
+      if (!failure.empty()) return stop(failure, true, true);
+      DbReset(write.get());
+      bindRow(write.get(), 1, slots[j]);
+      if (DbStep(write.get()) != kDbDone)
+        return stop(u"SQLite execution error at row " + RowText(at) + u": " + DbErrorMessage(db), true, true);
+      ++r.added;
+    }
+    return true;
+  };
+  auto flushBatch = [&] {
+    const int64_t firstRow = row - int64_t(filled) + 1;
+    const size_t count = filled;
+    filled = 0;
+    if (DbStep(batch->get()) == kDbDone) {
+      DbReset(batch->get());
+      r.added += int64_t(count);
+      return true;
+    }
+    const std::u16string text = DbErrorMessage(db);
+    DbReset(batch->get());
+    // A failure that ended the transaction itself (a full disk, an I/O error) is not replayed:
+    // the rows would be written outside it.
+    if (DbInTransaction(db) && !addSingly(count, firstRow)) return false;
+    return stop(u"SQLite execution error at row " + RowText(firstRow) + u": " + text, true, true);
+  };
+  for (int got; (got = source->NextRowUtf8(&slots[filled])) != 0;) {
+    const std::vector<std::string>& fields = slots[filled];
     if (got < 0) {
       r.total_rows = row;
       return stop(source->Error(), false, false);
@@ -339,18 +422,12 @@ bool DBB_ExecuteImport(sqlite3* db, const std::u16string& table, const std::u16s
         return stop(u"Import cancelled by user at row " + RowText(row), false, false);
       }
     }
-    auto fieldOf = [&](const ImportColumn& c) -> const std::string& {
-      return size_t(c.src_idx) < fields.size() ? fields[size_t(c.src_idx)] : noField;
-    };
-    for (size_t i = 0; i < columns.size(); ++i) {
-      const std::string& field = fieldOf(columns[i]);
-      values[i].clear();
-      numbers[i].read = false;
-      if (plans[i].plainText && (!field.empty() || !columns[i].not_null)) continue;
-      AppendUtf8AsUtf16(values[i], field);
-      std::u16string message;
-      if (!DBB_ValidatePlannedValue(columns[i], plans[i], values[i], &message, separator, &numbers[i]))
-        return stop(u"Validation failure on row " + RowText(row) + u": " + message, true, true);
+    const std::u16string failure = checkRow(fields, row);
+    if (!failure.empty()) return stop(failure, true, true);
+    if (batchRows > 1) {
+      bindRow(batch->get(), int(filled) * width + 1, fields);
+      if (++filled == size_t(batchRows) && !flushBatch()) return false;
+      continue;
     }
     auto valueOf = [&](const ImportColumn* c) -> const std::u16string& { return values[size_t(c - columns.data())]; };
     bool found = false;
@@ -365,23 +442,13 @@ bool DBB_ExecuteImport(sqlite3* db, const std::u16string& table, const std::u16s
       continue;
     }
     DbReset(write.get());
-    int index = 1;
-    auto bind = [&](const ImportColumn* c) {
-      const size_t i = size_t(c - columns.data());
-      if (plans[i].plainText) DBB_BindPlainUtf8(write.get(), index++, fieldOf(*c));
-      else DBB_BindPlannedValue(write.get(), index++, plans[i], values[i], separator, &numbers[i]);
-    };
-    if (mode == kImportUpdate) {
-      for (const ImportColumn* c : otherCols) bind(c);
-      for (const ImportColumn* c : keyCols) bind(c);
-    } else {
-      for (const ImportColumn& c : columns) bind(&c);
-    }
+    bindRow(write.get(), 1, fields);
     if (DbStep(write.get()) != kDbDone)
       return stop(u"SQLite execution error at row " + RowText(row) + u": " + DbErrorMessage(db), true, true);
     if (mode == kImportUpdate || (mode == kImportUpsert && found)) ++r.updated;
     else ++r.added;
   }
+  if (filled > 0 && !addSingly(filled, row - int64_t(filled) + 1)) return false;
   r.total_rows = row;
   DbReset(write.get());
   DbReset(exists.get());

@@ -5,7 +5,9 @@
 // keyed modes, finds keys repeated in the file and keys matching more than one existing row; it
 // writes nothing. The execution validates and binds every value (import_values.h) and writes all
 // rows inside one BEGIN IMMEDIATE transaction: any failure, a cancel or a failed COMMIT rolls it
-// back, so a table holds the whole import or none of it. Adding reads the file once: the pass
+// back, so a table holds the whole import or none of it. Adding binds up to 64 rows to one
+// INSERT (a refused row is still named: that statement's rows are then written one by one, the
+// failed statement having taken back its own). Adding reads the file once: the pass
 // that writes does the pre-flight's refusals (a failure still reads on, so a refusal further on
 // is reported as the pre-flight would; a cancel does not); the keyed modes read it twice.
 // Messages count the header as row 1; blank lines are not counted.

@@ -28,11 +28,15 @@ struct SchemaGadgets {
   int status = -1, apply = -1, cancel = -1;
 };
 
-// What the worker hands back of a batch.
-// What the worker hands back: the impact checks of a batch (they read the whole table), then the
-// batch's own outcome.
+// What the worker is doing: reading the columns as the dialog opens, the impact checks of a batch
+// (they read the whole table), then the batch itself.
+enum class SchemaJob { Load, Checks, Batch };
+
+// What the worker hands back: the columns read, or a batch's checks and outcome.
 struct BatchOutcome {
-  bool checked = false;  // the checks ran; the batch itself has not
+  SchemaJob job = SchemaJob::Load;
+  bool loaded = false;
+  std::vector<DbbSchemaEditColumn> columns;
   std::vector<DbbAlterOp> ops;
   std::vector<DbbSchemaReference> references;
   std::vector<DbbConversionIssue> issues;
@@ -50,6 +54,7 @@ struct SchemaDialog {
   bool deleted = false;
   bool result = false;
   bool closeWhenDone = false;
+  bool loadFailed = false;
   SchemaGadgets g;
   DbbDialogJob job;
   BatchOutcome outcome;
@@ -201,9 +206,12 @@ void DeleteTable(SchemaDialog& d) {
   ShowColumn(d, nullptr);
 }
 
+// Busy: nothing takes input while the worker has the connection. The columns' load keeps Cancel,
+// which closes the dialog once the read ended; the batch cannot be stopped halfway.
 void SetBusy(SchemaDialog& d, bool busy) {
   const SchemaGadgets& g = d.g;
-  for (int gadget : {g.tableName, g.deleteTable, g.apply, g.cancel}) Ui::DisableGadget(gadget, busy);
+  for (int gadget : {g.tableName, g.deleteTable, g.apply}) Ui::DisableGadget(gadget, busy);
+  Ui::DisableGadget(g.cancel, busy && d.outcome.job != SchemaJob::Load);
   if (!d.deleted)
     for (int gadget : {g.grid, g.add, g.remove, g.up, g.down}) Ui::DisableGadget(gadget, busy);
   if (busy) {
@@ -225,13 +233,13 @@ bool Apply(SchemaDialog& d) {
     d.result = true;
     return true;
   }
-  SetBusy(d, true);
   d.outcome = BatchOutcome{};
+  d.outcome.job = SchemaJob::Checks;
   d.outcome.ops = std::move(ops);
+  SetBusy(d, true);
   BatchOutcome* outcome = &d.outcome;
   // The checks ask with the table's name as it was: the batch has not run yet.
   d.job.Start(d.db, [db = d.db, table = d.table, outcome](bool registered) {
-    outcome->checked = true;
     if (!registered) return;
     for (const DbbAlterOp& op : outcome->ops) {
       std::vector<DbbSchemaReference> references;
@@ -251,7 +259,6 @@ bool ChecksEnded(SchemaDialog& d) {
   SetBusy(d, false);
   if (d.closeWhenDone) return true;
   BatchOutcome& o = d.outcome;
-  o.checked = false;
   if (!o.references.empty() && !DBB_LayoutReferencesDialog(d.window, o.references)) {
     SetStatus(d, u"Apply cancelled due to layout dependencies.");
     return false;
@@ -265,6 +272,7 @@ bool ChecksEnded(SchemaDialog& d) {
     }
   }
   SetStatus(d, u"Applying schema changes...");
+  o.job = SchemaJob::Batch;
   SetBusy(d, true);
   BatchOutcome* outcome = &o;
   d.job.Start(d.db, [db = d.db, path = d.dbPath, action, outcome](bool registered) {
@@ -291,17 +299,53 @@ bool BatchEnded(SchemaDialog& d) {
   return d.closeWhenDone;
 }
 
+// The columns were read: the grid fills and takes input, or the dialog closes to say it could not.
+bool LoadEnded(SchemaDialog& d) {
+  if (!d.outcome.loaded) {
+    d.loadFailed = true;
+    return true;
+  }
+  d.columns = std::move(d.outcome.columns);
+  d.outcome = BatchOutcome{};
+  d.outcome.job = SchemaJob::Checks;  // whatever runs next; it sets its own
+  SetStatus(d, u"");
+  SetBusy(d, false);
+  if (d.closeWhenDone) return true;
+  Select(d, d.RowCount() > 0 ? 0 : -1);
+  return false;
+}
+
 // A worker run ended; true when the dialog is to close.
-bool JobEnded(SchemaDialog& d) { return d.outcome.checked ? ChecksEnded(d) : BatchEnded(d); }
+bool JobEnded(SchemaDialog& d) {
+  switch (d.outcome.job) {
+    case SchemaJob::Load: return LoadEnded(d);
+    case SchemaJob::Checks: return ChecksEnded(d);
+    case SchemaJob::Batch: return BatchEnded(d);
+  }
+  return true;
+}
+
+// The columns are read on the worker (their field ids may write missing metadata rows) while the
+// dialog shows that it loads.
+void StartLoad(SchemaDialog& d) {
+  d.outcome = BatchOutcome{};
+  SetStatus(d, u"Loading columns…");
+  SetBusy(d, true);
+  BatchOutcome* outcome = &d.outcome;
+  d.job.Start(d.db, [db = d.db, table = d.table, outcome](bool registered) {
+    outcome->loaded = registered && DBB_EditSchema_LoadColumns(db, table, &outcome->columns);
+  });
+}
 
 int HandleEvent(SchemaDialog& d, const Ui::UiEvent& e) {
-  if (e.kind == Ui::Ev_CloseWindow) {
+  const SchemaGadgets& g = d.g;
+  const bool cancelClick = e.kind == Ui::Ev_Gadget && e.type == Ui::TypeLeftClick && e.gadget == g.cancel;
+  if (e.kind == Ui::Ev_CloseWindow || (cancelClick && d.job.Busy() && d.outcome.job == SchemaJob::Load)) {
     if (!d.job.Busy()) return Ui::Modal_End;
-    d.closeWhenDone = true;  // the checks and the batch cannot be stopped halfway: they end first
+    d.closeWhenDone = true;  // the load, the checks and the batch cannot be stopped halfway: they end first
     return Ui::Modal_Continue;
   }
   if (e.kind != Ui::Ev_Gadget || d.job.Busy()) return Ui::Modal_Continue;
-  const SchemaGadgets& g = d.g;
   const bool click = e.type == Ui::TypeLeftClick;
   if (e.gadget == g.grid) {
     if ((click || e.type == Ui::TypeChange) && !d.deleted) {
@@ -380,15 +424,11 @@ bool DBB_EditSchemaDialog(int64_t parent, sqlite3* db, const std::u16string& dbP
   d.dbPath = dbPath;
   d.table = table;
   d.touched = touchedTables;
-  if (!DBB_EditSchema_LoadColumns(db, table, &d.columns)) {
-    DbbDialogMessage(int(parent), u"Error", u"Failed to load columns for table '" + table + u"'.",
-                     Ui::Msg_Ok | Ui::Msg_IconError);
-    return false;
-  }
   d.window = OpenDbbDialogWindow(parent, 740, 560, u"Edit Schema - " + table, DbbRgb(38, 38, 38));
   if (d.window < 0) return false;
   BuildDialog(d);
-  Select(d, d.RowCount() > 0 ? 0 : -1);
+  ShowColumn(d, nullptr);
+  StartLoad(d);
   Ui::ModalDialog dialog;
   dialog.window = d.window;
   dialog.owner = int(parent);
@@ -396,6 +436,9 @@ bool DBB_EditSchemaDialog(int64_t parent, sqlite3* db, const std::u16string& dbP
   dialog.onIdle = [&d] { return !d.job.TakeFinished() || !JobEnded(d); };
   Ui::RunModalDialog(dialog);
   d.job.Wait();
+  if (d.loadFailed && !d.closeWhenDone)
+    DbbDialogMessage(int(parent), u"Error", u"Failed to load columns for table '" + table + u"'.",
+                     Ui::Msg_Ok | Ui::Msg_IconError);
   return d.result;
 }
 

@@ -38,6 +38,21 @@ struct SchemaGadgets {
         status(NthGadget(w, Ui::Gadget_Text, 6)) {}
 };
 
+// The dialog reads its columns on a worker: a script's steps act once they arrived (Apply takes
+// input again).
+bool ColumnsLoaded(int w) { return Ui::IsGadgetEnabled(GadgetByText(w, Ui::Gadget_Button, u"Apply Changes")); }
+
+class SchemaScript : public DialogScript {
+ public:
+  explicit SchemaScript(std::vector<Step> steps) : DialogScript(AfterLoad(std::move(steps))) {}
+
+ private:
+  static std::vector<Step> AfterLoad(std::vector<Step> steps) {
+    steps.insert(steps.begin(), ColumnsLoaded);
+    return steps;
+  }
+};
+
 // A row chosen as the user's click does: the selection moves and the list reports the change.
 void SelectRow(int w, int row) {
   const SchemaGadgets g(w);
@@ -95,6 +110,28 @@ TEST_F(EditSchema, LoadedColumnsShowTheirTypesAndOwnChecks) {
   EXPECT_TRUE(touched.empty());
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].text, u"Failed to load columns for table 'missing'.");
+  EXPECT_TRUE(Ui::IsWindowEnabled(int(s->window)));
+}
+
+// The dialog opens before its columns are read; a Cancel on its first turn closes it once the
+// read ended (or at once when it already had), with nothing changed and nothing said.
+TEST_F(EditSchema, CancelOnTheFirstTurnClosesWithoutAChange) {
+  DbbSession* s = Open();
+  const std::u16string before = Snapshot();
+  DialogScript script({Do([](int w) {
+    const SchemaGadgets g(w);
+    if (!ColumnsLoaded(w)) {
+      EXPECT_EQ(Ui::GetGadgetText(g.status), u"Loading columns…");
+      EXPECT_FALSE(Ui::IsGadgetEnabled(g.tableName));
+      EXPECT_TRUE(Ui::IsGadgetEnabled(GadgetByText(w, Ui::Gadget_Button, u"Cancel")));
+    }
+    Click(w, u"Cancel");
+  })});
+  EXPECT_FALSE(Run(s));
+  EXPECT_EQ(script.Overrun(), 0);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_TRUE(Ui::IsWindowEnabled(int(s->window)));
 }
 
 // The operations of each kind of edit, the table's old name in the checks, new ones in the ops.
@@ -147,7 +184,7 @@ TEST_F(EditSchema, VisitingEveryRowAndApplyingChangesNothing) {
   DbbSession* s = Open();
   const std::u16string before = Snapshot();
   std::vector<std::u16string> shown;
-  DialogScript script({Do([&](int w) {
+  SchemaScript script({Do([&](int w) {
                          EXPECT_EQ(Ui::GetWindowTitle(w), u"Edit Schema - goods");
                          EXPECT_EQ(Ui::WindowWidth(w), 740);
                          EXPECT_FALSE(Ui::IsWindowEnabled(int(s->window)));
@@ -181,7 +218,7 @@ TEST_F(EditSchema, VisitingEveryRowAndApplyingChangesNothing) {
 
 TEST_F(EditSchema, RenamingTheTableAndAColumnKeepsTheRows) {
   DbbSession* s = Open();
-  DialogScript script({Do([](int w) {
+  SchemaScript script({Do([](int w) {
                          Ui::SetGadgetText(SchemaGadgets(w).tableName, u"stock");
                          SelectRow(w, 1);
                        }),
@@ -203,7 +240,7 @@ TEST_F(EditSchema, RemoveAddAndTheRefusals) {
   DbbSession* s = Open();
   const std::u16string before = Snapshot();
   std::u16string added;
-  DialogScript script(
+  SchemaScript script(
       {Do([](int w) { Click(w, u"- Remove"); }),  // row 0 is the key
        Do([](int w) { SelectRow(w, 2); }), Do([](int w) { Click(w, u"- Remove"); }),
        Do([](int w) { Click(w, u"+ Add Column"); }), Do([&](int w) {
@@ -228,7 +265,7 @@ TEST_F(EditSchema, DeleteTableSendsOneDropWhateverTheNameField) {
   DbbSession* s = Open();
   Answer(Ui::Answer_Yes);
   std::u16string status;
-  DialogScript script({Do([](int w) { Click(w, u"Delete Table..."); }), Do([&](int w) {
+  SchemaScript script({Do([](int w) { Click(w, u"Delete Table..."); }), Do([&](int w) {
                          const SchemaGadgets g(w);
                          status = Ui::GetGadgetText(g.status);
                          EXPECT_FALSE(Ui::IsGadgetEnabled(g.grid));
@@ -250,7 +287,7 @@ TEST_F(EditSchema, ALayoutOnADroppedColumnAsksFirstAndCancelKeepsTheSchema) {
   const std::u16string before = Snapshot();
   int64_t listed = -1;
   std::u16string status;
-  DialogScript script({Do([](int w) { SelectRow(w, 2); }), Do([](int w) { Click(w, u"- Remove"); }),
+  SchemaScript script({Do([](int w) { SelectRow(w, 2); }), Do([](int w) { Click(w, u"- Remove"); }),
                        Do([](int w) { Click(w, u"Apply Changes"); }),
                        InDialog(u"Layout References Warning",
                                 [&](int w) {
@@ -274,7 +311,7 @@ TEST_F(EditSchema, ConversionFailuresListFiftyAndConfirmUntouchedAborts) {
   const std::u16string before = Snapshot();
   std::u16string text, status;
   int64_t listed = -1;
-  DialogScript script({Do([](int w) { SelectRow(w, 1); }),
+  SchemaScript script({Do([](int w) { SelectRow(w, 1); }),
                        Do([](int w) { Ui::SetGadgetState(SchemaGadgets(w).type, 1); }),  // INTEGER
                        Do([](int w) { Click(w, u"Apply Changes"); }),
                        InDialog(u"Conversion Failures - goods",
@@ -298,7 +335,7 @@ TEST_F(EditSchema, AFailingBatchKeepsTheEditsAndASuccessReportsTheTables) {
   DbbSession* s = Open();
   const std::u16string before = Snapshot();
   std::u16string kept, status;
-  DialogScript script({Do([](int w) { SelectRow(w, 2); }),
+  SchemaScript script({Do([](int w) { SelectRow(w, 2); }),
                        Do([](int w) { Ui::SetGadgetText(SchemaGadgets(w).check, u"qty >>> ("); }),
                        Do([](int w) { Click(w, u"Apply Changes"); }),
                        [&](int w) {
