@@ -260,6 +260,43 @@ struct FormatWriter {
   }
 };
 
+// A CSV row that the writer would write exactly as it stands: ASCII without quotes or line
+// breaks, as many fields as the output has, and (for an intermediate, which writes an empty value
+// as "") no empty field.
+bool CsvRowStandsAsItIs(std::string_view row, char delimiter, int64_t fields, bool noEmpty) {
+  int64_t count = 1;
+  size_t fieldStart = 0;
+  for (size_t i = 0; i < row.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(row[i]);
+    if (c >= 0x80 || c == '"' || c == '\r' || c == '\n') return false;
+    if (c == static_cast<unsigned char>(delimiter)) {
+      if (noEmpty && i == fieldStart) return false;
+      ++count;
+      fieldStart = i + 1;
+    }
+  }
+  return count == fields && !(noEmpty && fieldStart == row.size());
+}
+
+// The byte-for-byte road of a CSV export whose columns keep their order and are not sanitized,
+// with the source's own single-byte delimiter; empty when it does not apply.
+ExportPassThrough CsvPassThrough(const ExportJob* job, const ExportColumns& columns, char16_t delimiter,
+                                 bool quoteEmpty) {
+  if (job->format != kExportCsv || columns.sanitizing || ExportDelimiter(job) != delimiter || delimiter >= 0x80)
+    return {};
+  if (job->columnMap)
+    for (int64_t i = 0; i < columns.count; ++i)
+      if (i >= job->columnCount || job->columnMap[i] != i) return {};
+  const int64_t fields = columns.count;
+  const char d = char(delimiter);
+  return [fields, d, quoteEmpty](BufWriter* w, std::string_view row) {
+    if (!CsvRowStandsAsItIs(row, d, fields, quoteEmpty)) return false;
+    BufWriter_WriteBytes(w, row);
+    BufWriter_WriteByte(w, '\n');
+    return true;
+  };
+}
+
 }  // namespace
 
 std::u16string CsvQuoteHeaderName(std::u16string_view name, std::u16string_view delimiter) {
@@ -444,12 +481,14 @@ int WriteTextExport(ExportJob* job) {
 
   if (CanBatchExportRows(job, source) && job->format != kExportSqlInsert) {
     // The helpers share the format writer: no format but SQL INSERT keeps state between rows.
+    const ExportPassThrough passThrough = CsvPassThrough(job, columns, out.delimiter, out.quoteEmpty);
     const int result = WriteExportRowsInBatches(
         job, source, columns,
         [&out](BufWriter* to, const std::vector<FieldSpan>& cells, int64_t) { out.Row(to, cells, false); },
         [&w](const ExportRowBatch& b) {
           return BufWriter_Write(&w, b.formatted.data(), int64_t(b.formatted.size())) && !w.error;
-        });
+        },
+        nullptr, passThrough ? &passThrough : nullptr);
     if (result != 1 || !BufWriter_Flush(&w) || w.error) return fail(result == 2 ? 2 : 0);
     BufWriter_Free(&w);
     return CommitExportTarget(target) ? 1 : 0;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -50,10 +51,15 @@ inline bool CanBatchExportRows(const ExportJob* job, const ExportRowSource& sour
 // helpers, once per row; writeOut(const ExportRowBatch&) -> bool runs on the calling thread in
 // order (false stops: the export failed, or the writer refuses more rows). `taken` counts the
 // rows taken from the source so far (read when writeOut stops, e.g. for a row-limit message).
+// `passThrough`, when given, is offered each row's UTF-8 bytes first where they come without
+// decoding (a file's records, a large file's rows) and answers true when it wrote the row
+// itself (a row that the format would write as it stands).
 // 1 written, 0 failed, 2 canceled; rowsWritten is set on success.
+using ExportPassThrough = std::function<bool(BufWriter*, std::string_view)>;
 template <typename FormatRow, typename WriteOut>
 int WriteExportRowsInBatches(ExportJob* job, ExportRowSource& source, const ExportColumns& columns,
-                             FormatRow formatRow, WriteOut writeOut, int64_t* taken = nullptr) {
+                             FormatRow formatRow, WriteOut writeOut, int64_t* taken = nullptr,
+                             const ExportPassThrough* passThrough = nullptr) {
   constexpr size_t kBatchRows = 2048;
   constexpr int64_t kFormattedBytes = 65536;
   const char16_t delimiter = ExportDelimiter(job);
@@ -108,11 +114,19 @@ int WriteExportRowsInBatches(ExportJob* job, ExportRowSource& source, const Expo
       b.row.text.clear();
       if (fromFile) {
         const size_t end = b.ends[size_t(k)];
-        AppendUtf8AsUtf16(b.row.text, std::string_view(b.bytes.data() + start, end - start));
+        const std::string_view bytes(b.bytes.data() + start, end - start);
         start = end;
+        if (passThrough && (*passThrough)(&b.out, bytes)) continue;
+        AppendUtf8AsUtf16(b.row.text, bytes);
       } else {
         const int64_t index = b.indices[size_t(k)];
-        ReadExportJobRow(job, index, job->rowList ? job->rowList[index] : index, b.reader, b.row.text);
+        if (passThrough && job->readSnapshot->bytes &&
+            ReadExportSnapshotRowBytes(*job->readSnapshot, index, b.reader.bytes)) {
+          if ((*passThrough)(&b.out, b.reader.bytes)) continue;
+          AppendUtf8AsUtf16(b.row.text, b.reader.bytes);
+        } else {
+          ReadExportJobRow(job, index, job->rowList ? job->rowList[index] : index, b.reader, b.row.text);
+        }
       }
       const int64_t fieldCount = SplitLineToFieldSpans(b.row.text, delimiter, b.row.fields);
       MapExportRow(job, columns, b.row.fields, fieldCount, b.row.cells, b.row.sanitized);
