@@ -1,14 +1,18 @@
 // The grid's export through the export worker: the row snapshot of an open tab under a column
-// filter on region (/^us-/, about half the rows) and of the whole tab, to Parquet and XLSX, with
-// the worker's events pumped every 16 ms as the timer does; beside the analytical engine's own
-// COPY of the same rows to Parquet (best of 3 each).
+// filter on region (/^us-/, about half the rows) and of the whole tab, with the worker's events
+// pumped every 16 ms as the timer does. Parquet goes beside the analytical engine's own COPY of
+// the same rows (best of 3 each); XLSX, of a tab whose filtered rows fit in one sheet (the
+// first --xlsx-rows rows of the corpus, default 2,000,000: about 1,000,000 filtered rows),
+// beside openpyxl's write-only workbook of the same rows read with python's csv module (Debian's
+// interpreter, which python3-openpyxl installs into).
 //
-//   bench_export_grid [--file=F] [--rows=N] [benchmark flags]
+//   bench_export_grid [--file=F] [--rows=N] [--xlsx-rows=N] [benchmark flags]
 //
 // Without --file bench/make-csv-corpus.sh writes N rows (default 3,500,000) into a temporary
 // folder (removed at the end). Counters: rows (written), peak_rss_mb, max_gui_step_ms (every pump
-// step and the launch), engine_best_ms and engine_ratio (our time over theirs: below 1 is
-// faster). Goals: filtered Parquet <= 1.0 x the engine, whole file <= 1.3 x, no GUI step over 16 ms.
+// step and the launch), best_ms, engine_best_ms / openpyxl_best_ms and engine_ratio /
+// openpyxl_ratio (our time over theirs: below 1 is faster). Goals: filtered Parquet <= 1.0 x the
+// engine, whole file <= 1.3 x, XLSX <= 0.5 x openpyxl, no GUI step over 16 ms.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -37,7 +41,7 @@
 
 namespace {
 
-std::string g_file, g_folder, g_out;
+std::string g_file, g_xlsxFile, g_folder, g_out;
 
 double PeakRssMb() {
   rusage u{};
@@ -45,14 +49,14 @@ double PeakRssMb() {
   return double(u.ru_maxrss) / 1024.0;
 }
 
-EditorSession* Open(benchmark::State& state) {
+EditorSession* Open(benchmark::State& state, const std::string& file) {
   Harness& h = H();
   if (!h.ready) {
     state.SkipWithError("no window");
     return nullptr;
   }
   h.Fresh();
-  if (Document_Core::OpenPathUsingCurrentPreferences(h.session, g_file) != 1) {
+  if (Document_Core::OpenPathUsingCurrentPreferences(h.session, file) != 1) {
     state.SkipWithError("open failed");
     return nullptr;
   }
@@ -122,8 +126,38 @@ double EngineBestMs(bool filtered) {
   return best;
 }
 
+// openpyxl's write-only workbook of the file's rows whose region starts with "us-"; prints the
+// rows written.
+constexpr char kOpenpyxlScript[] = R"(import csv, sys
+from openpyxl import Workbook
+wb = Workbook(write_only=True)
+ws = wb.create_sheet()
+n = 0
+with open(sys.argv[1], newline='', encoding='utf-8') as f:
+    r = csv.reader(f)
+    head = next(r)
+    ws.append(head)
+    k = head.index('region')
+    for row in r:
+        if row[k].startswith('us-'):
+            ws.append(row)
+            n += 1
+wb.save(sys.argv[2])
+print(n)
+)";
+
+BenchMain::ToolRuns OpenpyxlBest() {
+  const std::string python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+  const std::string target = g_folder + "/openpyxl.xlsx";
+  BenchMain::ToolRuns runs = BenchMain::BestOfThree(python + " -c " + BenchMain::ShellQuoted(kOpenpyxlScript) + " " +
+                                                    BenchMain::ShellQuoted(g_xlsxFile) + " " +
+                                                    BenchMain::ShellQuoted(target));
+  std::filesystem::remove(target);
+  return runs;
+}
+
 void Run(benchmark::State& state, int64_t format, bool filtered) {
-  EditorSession* s = Open(state);
+  EditorSession* s = Open(state, format == kExportXlsx ? g_xlsxFile : g_file);
   if (!s) return;
   if (filtered && !FilterUsRegion(s)) {
     state.SkipWithError("the column filter did not install");
@@ -150,6 +184,12 @@ void Run(benchmark::State& state, int64_t format, bool filtered) {
     const double engine = EngineBestMs(filtered);
     state.counters["engine_best_ms"] = engine;
     if (engine > 0) state.counters["engine_ratio"] = best / engine;
+  } else if (format == kExportXlsx) {
+    const BenchMain::ToolRuns theirs = OpenpyxlBest();
+    state.counters["openpyxl_best_ms"] = theirs.bestMs;
+    state.counters["openpyxl_rows"] = double(theirs.count);
+    if (theirs.succeeded && theirs.bestMs > 0) state.counters["openpyxl_ratio"] = best / theirs.bestMs;
+    else std::printf("openpyxl could not run (is python3-openpyxl installed?)\n");
   }
 }
 
@@ -162,10 +202,11 @@ void BM_ExportGridXlsx(benchmark::State& state) { Run(state, kExportXlsx, true);
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   std::vector<char*> rest;
-  int64_t rows = 3500000;
+  int64_t rows = 3500000, xlsxRows = 2000000;
   for (int i = 0; i < argc; ++i) {
     if (std::strncmp(argv[i], "--file=", 7) == 0) g_file = argv[i] + 7;
     else if (std::strncmp(argv[i], "--rows=", 7) == 0) rows = std::max(2LL, std::atoll(argv[i] + 7));
+    else if (std::strncmp(argv[i], "--xlsx-rows=", 12) == 0) xlsxRows = std::max(2LL, std::atoll(argv[i] + 12));
     else rest.push_back(argv[i]);
   }
   g_folder = MakeTempFolder("quorvex-export-grid");
@@ -175,6 +216,12 @@ int main(int argc, char** argv) {
     g_file = g_folder + "/rows.csv";
     if (!BenchMain::MakeCsvCorpus(QUORVEX_SOURCE_DIR, g_file, rows)) return 1;
   }
+  // The first rows of the same file (the header and xlsxRows rows).
+  g_xlsxFile = g_folder + "/xlsx_rows.csv";
+  std::string out;
+  if (BenchMain::RunShell("head -n " + std::to_string(xlsxRows + 1) + " " + BenchMain::ShellQuoted(g_file) + " > " +
+                              BenchMain::ShellQuoted(g_xlsxFile), &out) != 0)
+    return 1;
   benchmark::RegisterBenchmark("BM_ExportGridParquet", BM_ExportGridParquet)
       ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_ExportGridParquetWhole", BM_ExportGridParquetWhole)

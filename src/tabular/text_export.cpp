@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <thread>
 
 #include "core/document/editor_session.h"
 #include "core/text/sql_literal.h"
@@ -19,7 +18,7 @@
 #include "tabular/export_job.h"
 #include "tabular/export_source_file.h"
 #include "tabular/export/export_row_source.h"
-#include "tabular/export/ordered_batches.h"
+#include "tabular/export/export_row_batches.h"
 #include "platform/os/regular_open.h"
 
 namespace {
@@ -27,7 +26,6 @@ namespace {
 constexpr int64_t kWriterBytes = 65536;
 constexpr int64_t kRowsPerStatement = 500;
 constexpr int64_t kProgressEvery = 1000;
-constexpr size_t kBatchRows = 2048;
 
 void Put(BufWriter* w, std::u16string_view text) { BufWriter_WriteText(w, text); }
 void PutAscii(BufWriter* w, std::string_view bytes) { BufWriter_WriteBytes(w, bytes); }
@@ -262,84 +260,41 @@ struct FormatWriter {
   }
 };
 
-// A batch of a source file's records: read in order on the export's thread (bytes only), decoded,
-// split, mapped and formatted (UTF-8) on a helper, written in order.
-struct FileRowBatch {
-  std::string bytes;          // the records' UTF-8 one after another
-  std::vector<size_t> ends;   // where each record ends in `bytes`
-  std::string formatted;
-  ExportRowSource::Row row;   // the helper's scratch
-  BufWriter out;              // writes into `formatted`
-  FileRowBatch() = default;
-  FileRowBatch(const FileRowBatch&) = delete;
-  FileRowBatch& operator=(const FileRowBatch&) = delete;
-  ~FileRowBatch() { BufWriter_Free(&out); }
-};
+// A CSV row that the writer would write exactly as it stands: ASCII without quotes or line
+// breaks, as many fields as the output has, and (for an intermediate, which writes an empty value
+// as "") no empty field.
+bool CsvRowStandsAsItIs(std::string_view row, char delimiter, int64_t fields, bool noEmpty) {
+  int64_t count = 1;
+  size_t fieldStart = 0;
+  for (size_t i = 0; i < row.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(row[i]);
+    if (c >= 0x80 || c == '"' || c == '\r' || c == '\n') return false;
+    if (c == static_cast<unsigned char>(delimiter)) {
+      if (noEmpty && i == fieldStart) return false;
+      ++count;
+      fieldStart = i + 1;
+    }
+  }
+  return count == fields && !(noEmpty && fieldStart == row.size());
+}
 
-// The rows of a source file, formatted on several threads. Only for formats whose rows carry no
-// state from one to the next (every format but SQL INSERT), so the helpers share one writer.
-// 1 written, 0 failed, 2 canceled.
-int WriteFileRowsInBatches(ExportJob* job, ExportRowSource& source, const ExportColumns& columns,
-                           FormatWriter& format, BufWriter* w) {
-  const char16_t delimiter = ExportDelimiter(job);
-  const int64_t limit = source.Limit();
-  int64_t taken = 0, written = 0;
-  bool canceled = false, failed = false;
-  std::string_view record;
-  const int helpers = int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 2, 8)) - 1;
-
-  auto fill = [&](FileRowBatch& b) {
-    b.bytes.clear();
-    b.ends.clear();
-    if (ExportCanceled(job)) {
-      canceled = true;
-      return -1;
-    }
-    while (b.ends.size() < kBatchRows && taken < limit) {
-      const ExportRowSource::Step step = source.NextFileBytes(record);
-      if (step == ExportRowSource::kEnd) return 0;
-      if (step == ExportRowSource::kTooLong) {
-        job->errorText = source.TooLongText();
-        return -1;
-      }
-      b.bytes += record;
-      b.ends.push_back(b.bytes.size());
-      ++taken;
-    }
-    return taken < limit ? 1 : 0;
-  };
-  auto work = [&](FileRowBatch& b) {
-    b.formatted.clear();
-    if (!b.out.buffer) {
-      BufWriter_Init(&b.out, kBufWriterNoFile, kWriterBytes);
-      b.out.sink = &b.formatted;
-    }
-    b.out.error = b.out.buffer ? 0 : 1;
-    size_t start = 0;
-    for (const size_t end : b.ends) {
-      b.row.text.clear();
-      AppendUtf8AsUtf16(b.row.text, std::string_view(b.bytes.data() + start, end - start));
-      const int64_t fieldCount = SplitLineToFieldSpans(b.row.text, delimiter, b.row.fields);
-      MapExportRow(job, columns, b.row.fields, fieldCount, b.row.cells, b.row.sanitized);
-      format.Row(&b.out, b.row.cells, false);
-      start = end;
-    }
-    BufWriter_Flush(&b.out);
-  };
-  auto done = [&](FileRowBatch& b) {
-    if (b.out.error || !BufWriter_Write(w, b.formatted.data(), int64_t(b.formatted.size())) || w->error) {
-      failed = true;
-      return false;
-    }
-    written += int64_t(b.ends.size());
-    ReportExportProgress(job, written);
+// The byte-for-byte road of a CSV export whose columns keep their order and are not sanitized,
+// with the source's own single-byte delimiter; empty when it does not apply.
+ExportPassThrough CsvPassThrough(const ExportJob* job, const ExportColumns& columns, char16_t delimiter,
+                                 bool quoteEmpty) {
+  if (job->format != kExportCsv || columns.sanitizing || ExportDelimiter(job) != delimiter || delimiter >= 0x80)
+    return {};
+  if (job->columnMap)
+    for (int64_t i = 0; i < columns.count; ++i)
+      if (i >= job->columnCount || job->columnMap[i] != i) return {};
+  const int64_t fields = columns.count;
+  const char d = char(delimiter);
+  return [fields, d, quoteEmpty](BufWriter* w, std::string_view row) {
+    if (!CsvRowStandsAsItIs(row, d, fields, quoteEmpty)) return false;
+    BufWriter_WriteBytes(w, row);
+    BufWriter_WriteByte(w, '\n');
     return true;
   };
-  const bool ok = RunOrderedBatches<FileRowBatch>(
-      helpers, fill, [](const FileRowBatch& b) { return b.ends.empty(); }, work, done);
-  if (!ok) return canceled && !failed ? 2 : 0;
-  job->rowsWritten.store(written, std::memory_order_relaxed);
-  return 1;
 }
 
 }  // namespace
@@ -524,8 +479,16 @@ int WriteTextExport(ExportJob* job) {
   out.quoteEmpty = job->intermediateCsv != 0;
   out.Header(&w, job->headerFlag != 0);
 
-  if (source.SourceKind() == ExportRowSource::kFile && job->format != kExportSqlInsert) {
-    const int result = WriteFileRowsInBatches(job, source, columns, out, &w);
+  if (CanBatchExportRows(job, source) && job->format != kExportSqlInsert) {
+    // The helpers share the format writer: no format but SQL INSERT keeps state between rows.
+    const ExportPassThrough passThrough = CsvPassThrough(job, columns, out.delimiter, out.quoteEmpty);
+    const int result = WriteExportRowsInBatches(
+        job, source, columns,
+        [&out](BufWriter* to, const std::vector<FieldSpan>& cells, int64_t) { out.Row(to, cells, false); },
+        [&w](const ExportRowBatch& b) {
+          return BufWriter_Write(&w, b.formatted.data(), int64_t(b.formatted.size())) && !w.error;
+        },
+        nullptr, passThrough ? &passThrough : nullptr);
     if (result != 1 || !BufWriter_Flush(&w) || w.error) return fail(result == 2 ? 2 : 0);
     BufWriter_Free(&w);
     return CommitExportTarget(target) ? 1 : 0;

@@ -1,16 +1,9 @@
 // The XLSX writer (see xlsx_export.h).
 #include "tabular/xlsx_export.h"
-#include "platform/os/file_calls.h"
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <fcntl.h>
-#include <sys/random.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 
@@ -24,8 +17,8 @@
 #include "tabular/export_rows.h"
 #include "tabular/export_source_file.h"
 #include "tabular/export/export_read_snapshot.h"
+#include "tabular/export/export_row_batches.h"
 #include "tabular/export/export_row_source.h"
-#include "platform/os/regular_open.h"
 
 namespace {
 
@@ -84,24 +77,6 @@ std::u16string_view Trim(std::u16string_view t) {
   return t.substr(a, b - a);
 }
 
-std::string TempSheetPath(const std::string& target) {
-  uint32_t r = 0;
-  if (::getrandom(&r, sizeof r, 0) != ssize_t(sizeof r)) r = uint32_t(std::clock());
-  const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::steady_clock::now().time_since_epoch())
-                         .count();
-  char suffix[64];
-  std::snprintf(suffix, sizeof suffix, ".qv_sheet_tmp_%lld_%X.xml", static_cast<long long>(ms), r & 0x7FFFFFFFu);
-  return target + suffix;
-}
-
-int CreateTempFile(const std::string& path) {
-  int fd;
-  do fd = Platform_Files::FileOpen(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 // Adds one part to the package; false when libarchive refuses.
 bool AddPart(archive* a, const char* name, const char* bytes, size_t size) {
   archive_entry* e = archive_entry_new();
@@ -127,50 +102,47 @@ bool AddFixedPart(archive* a, const char* name, const char* body) {
   return AddPart(a, name, text.data(), text.size());
 }
 
-bool AddFilePart(archive* a, const char* name, const std::string& path) {
-  const int fd = Platform_Files::OpenRegularForRead(path);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0;
-  archive_entry* e = archive_entry_new();
-  archive_entry_set_pathname(e, name);
-  archive_entry_set_size(e, st.st_size);
-  archive_entry_set_filetype(e, AE_IFREG);
-  archive_entry_set_perm(e, 0644);
-  archive_entry_set_mtime(e, std::time(nullptr), 0);
-  ok = ok && archive_write_header(a, e) == ARCHIVE_OK;
-  std::vector<char> block(static_cast<size_t>(kWriterBytes));
-  int64_t left = st.st_size;
-  while (ok && left > 0) {
-    const ssize_t n = ::read(fd, block.data(), block.size());
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0 && archive_write_data(a, block.data(), size_t(n)) == n;
-    left -= n;
-  }
-  archive_entry_free(e);
-  ::close(fd);
-  return ok;
-}
-
-// The package at the temp of `target`: the five fixed parts, then the worksheet.
-bool WritePackage(ExportTarget& target, const std::string& sheetPath) {
+// The package's five fixed parts, then the worksheet's entry, whose bytes follow as they are
+// made (its size is not known before: the entry's sizes go after its data). Null when
+// libarchive refuses.
+archive* OpenPackage(int fd) {
   archive* a = archive_write_new();
-  if (!a) return false;
+  if (!a) return nullptr;
   bool ok = archive_write_set_format_zip(a) == ARCHIVE_OK;
   archive_write_set_options(a, "zip:compression=deflate");
   // Deflating the worksheet is most of an export's time: level 1 runs about 2.5 times as fast
   // as level 6 for a workbook about 30 % larger (measured by bench_export_formats).
   archive_write_set_options(a, "zip:compression-level=1");
-  ok = ok && archive_write_open_fd(a, target.pending.fd) == ARCHIVE_OK;
+  ok = ok && archive_write_open_fd(a, fd) == ARCHIVE_OK;
   ok = ok && AddFixedPart(a, "[Content_Types].xml", kContentTypes);
   ok = ok && AddFixedPart(a, "_rels/.rels", kRootRels);
   ok = ok && AddFixedPart(a, "xl/_rels/workbook.xml.rels", kWorkbookRels);
   ok = ok && AddFixedPart(a, "xl/workbook.xml", kWorkbook);
   ok = ok && AddFixedPart(a, "xl/styles.xml", kStyles);
-  ok = ok && AddFilePart(a, "xl/worksheets/sheet1.xml", sheetPath);
-  ok = archive_write_close(a) == ARCHIVE_OK && ok;
-  archive_write_free(a);
-  return ok;
+  if (ok) {
+    archive_entry* e = archive_entry_new();
+    archive_entry_set_pathname(e, "xl/worksheets/sheet1.xml");
+    archive_entry_set_filetype(e, AE_IFREG);
+    archive_entry_set_perm(e, 0644);
+    archive_entry_set_mtime(e, std::time(nullptr), 0);
+    ok = archive_write_header(a, e) == ARCHIVE_OK;
+    archive_entry_free(e);
+  }
+  if (!ok) {
+    archive_write_free(a);
+    return nullptr;
+  }
+  return a;
+}
+
+bool PutPackageBytes(archive* a, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const la_ssize_t n = archive_write_data(a, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
 }
 
 bool IsHexDigit(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'); }
@@ -228,24 +200,21 @@ void EscapeXmlText(std::u16string_view text, Out out) {
 
 bool IsXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
-// The cell references of one row: the column letters are worked out once per export and the
-// row number once per row.
-struct CellRefs {
-  std::vector<std::string> letters;  // per output column
-  std::string row;                   // the current row number
-  explicit CellRefs(int64_t columns) {
-    for (int64_t i = 0; i < columns; ++i) letters.push_back(Utf16ToUtf8(XlsxColumnLetters(i)));
-  }
-};
-
-void PutCellStart(BufWriter* w, const CellRefs& refs, int64_t column) {
-  BufWriter_WriteBytes(w, "<c r=\"");
-  BufWriter_WriteBytes(w, refs.letters[size_t(column)]);
-  BufWriter_WriteBytes(w, refs.row);
+// The column letters of every output column, worked out once per export.
+std::vector<std::string> ColumnLetters(int64_t columns) {
+  std::vector<std::string> letters;
+  for (int64_t i = 0; i < columns; ++i) letters.push_back(Utf16ToUtf8(XlsxColumnLetters(i)));
+  return letters;
 }
 
-void PutTextCell(BufWriter* w, const CellRefs& refs, int64_t column, std::u16string_view value) {
-  PutCellStart(w, refs, column);
+void PutCellStart(BufWriter* w, const std::string& letters, const std::string& row) {
+  BufWriter_WriteBytes(w, "<c r=\"");
+  BufWriter_WriteBytes(w, letters);
+  BufWriter_WriteBytes(w, row);
+}
+
+void PutTextCell(BufWriter* w, const std::string& letters, const std::string& row, std::u16string_view value) {
+  PutCellStart(w, letters, row);
   // Readers drop white space at either end of a text unless told to keep it.
   const bool keepSpaces = !value.empty() && (IsXmlSpace(value.front()) || IsXmlSpace(value.back()));
   BufWriter_WriteBytes(w, keepSpaces ? "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">"
@@ -254,18 +223,34 @@ void PutTextCell(BufWriter* w, const CellRefs& refs, int64_t column, std::u16str
   BufWriter_WriteBytes(w, "</t></is></c>");
 }
 
-void PutNumberCell(BufWriter* w, const CellRefs& refs, int64_t column, std::u16string_view value) {
-  PutCellStart(w, refs, column);
+void PutNumberCell(BufWriter* w, const std::string& letters, const std::string& row, std::u16string_view value) {
+  PutCellStart(w, letters, row);
   BufWriter_WriteBytes(w, "\"><v>");
   BufWriter_WriteText(w, Trim(value));
   BufWriter_WriteBytes(w, "</v></c>");
 }
 
-void PutRowStart(BufWriter* w, CellRefs& refs, int64_t row) {
-  refs.row = FormatInt(row);
+void PutRowStart(BufWriter* w, const std::string& row) {
   BufWriter_WriteBytes(w, "<row r=\"");
-  BufWriter_WriteBytes(w, refs.row);
+  BufWriter_WriteBytes(w, row);
   BufWriter_WriteBytes(w, "\">");
+}
+
+// One sheet row (1-based number) of the output cells; an empty value leaves its cell out.
+// `value` is the caller's scratch. Safe on any thread with a writer of its own.
+void PutSheetRow(BufWriter* w, const std::vector<std::string>& letters, int64_t rowNumber,
+                 const std::vector<FieldSpan>& cells, std::u16string& value) {
+  const std::string row = FormatInt(rowNumber);
+  PutRowStart(w, row);
+  for (size_t i = 0; i < letters.size(); ++i) {
+    const FieldSpan& cell = cells[i];
+    if (cell.quoted) value = FieldSpanText(cell);
+    else value.assign(cell.text ? cell.text : u"", size_t(cell.length > 0 ? cell.length : 0));
+    if (value.empty()) continue;
+    if (IsXlsxNumberCell(value)) PutNumberCell(w, letters[i], row, value);
+    else PutTextCell(w, letters[i], row, value);
+  }
+  BufWriter_WriteBytes(w, "</row>\n");
 }
 
 }  // namespace
@@ -310,149 +295,141 @@ int WriteXlsxExport(ExportJob* job) {
     return 0;
   }
 
-  const std::string sheetPath = TempSheetPath(job->targetPath);
-  const int sheetFd = CreateTempFile(sheetPath);
-  if (sheetFd < 0) {
-    job->errorText = u"Failed to create tmpSheetPath: " + Utf8ToUtf16(sheetPath);
-    return 0;
-  }
-  BufWriter w;
-  if (!BufWriter_Init(&w, sheetFd, kWriterBytes)) {
-    ::close(sheetFd);
-    ::unlink(sheetPath.c_str());
-    job->errorText = u"Failed to init outBuf for sheetFile";
-    return 0;
-  }
-  ExportSourceFile file;
-  auto cleanup = [&](int result) {
-    BufWriter_Free(&w);
-    ::close(sheetFd);
-    ::unlink(sheetPath.c_str());
-    return result;
-  };
-
-  std::u16string text;
-  enum { kFromText, kFromFile, kFromSession } kind;
-  std::vector<size_t> lineStarts;  // of the source text, so rows can be picked by number
-  if (!job->sourceText.empty()) {
-    kind = kFromText;
+  // The rows: a source text's picked by number, a file's or a session's through the row source.
+  ExportRowSource source(job);
+  std::vector<size_t> lineStarts;
+  const bool fromText = !job->sourceText.empty();
+  if (fromText) {
     lineStarts.push_back(0);
     for (size_t i = 0; i < job->sourceText.size(); ++i)
       if (job->sourceText[i] == u'\n') lineStarts.push_back(i + 1);
-  } else if (job->session || job->readSnapshot) {
-    kind = kFromSession;
   } else {
-    kind = kFromFile;
-    if (!file.Open(job->sourcePath, job->delimiter)) {
-      job->errorText = u"Cannot read SourceFilePath: " + Utf8ToUtf16(job->sourcePath);
-      return cleanup(0);
-    }
-    // The file's header names the columns as in the text exports; a header the job brings
-    // stands for the file's first line, which is skipped.
+    // A file's header names the columns as in the text exports; a header the job brings stands
+    // for the file's first line, which is skipped.
     const bool headerGiven = !job->headerLine.empty();
-    if (!TakeExportFileHeader(job, file)) return cleanup(0);
-    if (headerGiven && job->headerFlag && file.Next(text) == ExportSourceFile::kTooLong) {
-      job->errorText = file.TooLongText();
-      return cleanup(0);
+    if (!source.Open()) {
+      if (job->errorText.empty()) job->errorText = u"Cannot read SourceFilePath: " + Utf8ToUtf16(job->sourcePath);
+      return 0;
+    }
+    std::string_view first;
+    if (headerGiven && job->headerFlag && source.NextFileBytes(first) == ExportRowSource::kTooLong) {
+      job->errorText = source.TooLongText();
+      return 0;
     }
   }
-
-  const ExportColumns columns = PrepareExportColumns(job);
-  const char16_t delimiter = ExportDelimiter(job);
-  CellRefs refs(columns.count);
-  BufWriter_WriteBytes(&w, kXmlHead);
-  BufWriter_WriteBytes(&w, kSheetStart);
-  BufWriter_WriteBytes(&w, "<sheetData>\n");
-  int64_t rowNumber = 1;
-  if (job->headerFlag) {
-    PutRowStart(&w, refs, rowNumber);
-    for (int64_t i = 0; i < columns.count; ++i) PutTextCell(&w, refs, i, columns.names[size_t(i)]);
-    BufWriter_WriteBytes(&w, "</row>\n");
-    ++rowNumber;
-  }
-
   job->totalRows.store(expected > 0 ? expected : 0, std::memory_order_relaxed);
-
-  std::vector<FieldSpan> fields, row;
-  std::vector<std::u16string> sanitized;
-  std::u16string value;
-  int64_t index = 0, written = 0;
-  ExportRowReader reader;
-  while (!ExportCanceled(job)) {
-    int64_t docRow = index;
-    if (kind != kFromFile && job->rowList) {
-      if (index >= expected) break;
-      docRow = job->rowList[index];
-    } else if (kind != kFromFile && expected >= 0 && index >= expected) {
-      break;
-    } else if (kind == kFromSession && expected < 0) {
-      break;  // a session source needs the row count
-    }
-    text.clear();
-    if (kind == kFromFile) {
-      const ExportSourceFile::Step step = file.Next(text);
-      if (step == ExportSourceFile::kEnd) break;
-      if (step == ExportSourceFile::kTooLong) {
-        job->errorText = file.TooLongText();
-        return cleanup(0);
-      }
-      if (rowNumber > kXlsxRowLimit) {  // a file of unknown length does not fit: count it all for the message
-        int64_t rows = written + 1;
-        while (!ExportCanceled(job) && file.Next(text) == ExportSourceFile::kLine) ++rows;
-        if (ExportCanceled(job)) return cleanup(2);
-        job->errorText = u"Excel row limit exceeded: " + FormatIntU16(rows);
-        return cleanup(0);
-      }
-    } else if (kind == kFromText) {
-      if (docRow >= 0 && size_t(docRow) < lineStarts.size()) {
-        const size_t from = lineStarts[size_t(docRow)];
-        size_t to = size_t(docRow) + 1 < lineStarts.size() ? lineStarts[size_t(docRow) + 1] - 1 : job->sourceText.size();
-        if (to > from && job->sourceText[to - 1] == u'\r') --to;
-        text.assign(job->sourceText, from, to - from);
-      }
-    } else {
-      ReadExportJobRow(job, index, docRow, reader, text);
-    }
-    const int64_t fieldCount = SplitLineToFieldSpans(text, delimiter, fields);
-    MapExportRow(job, columns, fields, fieldCount, row, sanitized);
-    PutRowStart(&w, refs, rowNumber);
-    for (int64_t i = 0; i < columns.count; ++i) {
-      value = row[size_t(i)].quoted ? FieldSpanText(row[size_t(i)])
-                                    : std::u16string(row[size_t(i)].text ? row[size_t(i)].text : u"",
-                                                     size_t(row[size_t(i)].length));
-      if (value.empty()) continue;
-      if (IsXlsxNumberCell(value)) PutNumberCell(&w, refs, i, value);
-      else PutTextCell(&w, refs, i, value);
-    }
-    BufWriter_WriteBytes(&w, "</row>\n");
-    ++rowNumber;
-    ++index;
-    ++written;
-    if (written % kProgressEvery == 0) {
-      if (w.error) return cleanup(0);
-      ReportExportProgress(job, written);
-    }
-  }
-  if (ExportCanceled(job)) return cleanup(2);
-
-  BufWriter_WriteBytes(&w, "</sheetData>\n</worksheet>\n");
-  if (!BufWriter_Flush(&w) || w.error) return cleanup(0);
-  BufWriter_Free(&w);
-  ::close(sheetFd);
 
   ExportTarget target;
   if (!OpenExportTarget(job->targetPath, target)) {
-    ::unlink(sheetPath.c_str());
     job->errorText = u"CreatePack failed for " + Utf8ToUtf16(job->targetPath);
     return 0;
   }
-  const bool packed = WritePackage(target, sheetPath);
-  ::unlink(sheetPath.c_str());
-  if (!packed) {
+  archive* package = OpenPackage(int(target.pending.fd));
+  // The sheet's own bytes (its start, the header row, rows not made in batches) collect here and
+  // go to the package in blocks.
+  std::string chunk;
+  BufWriter w;
+  const bool started = package && BufWriter_Init(&w, kBufWriterNoFile, kWriterBytes);
+  w.sink = &chunk;
+  auto drain = [&] {
+    const bool ok = BufWriter_Flush(&w) && !w.error && PutPackageBytes(package, chunk);
+    chunk.clear();
+    return ok;
+  };
+  auto fail = [&](int result) {
+    BufWriter_Free(&w);
+    if (package) archive_write_free(package);
     AbandonExportTarget(target);
-    job->errorText = u"Could not write the workbook " + Utf8ToUtf16(job->targetPath) + u".";
-    return 0;
+    if (result == 0 && job->errorText.empty())
+      job->errorText = u"Could not write the workbook " + Utf8ToUtf16(job->targetPath) + u".";
+    return result;
+  };
+  if (!started) return fail(0);
+
+  const ExportColumns columns = PrepareExportColumns(job);
+  const char16_t delimiter = ExportDelimiter(job);
+  const std::vector<std::string> letters = ColumnLetters(columns.count);
+  std::u16string value;
+  BufWriter_WriteBytes(&w, kXmlHead);
+  BufWriter_WriteBytes(&w, kSheetStart);
+  BufWriter_WriteBytes(&w, "<sheetData>\n");
+  const int64_t firstDataRow = job->headerFlag ? 2 : 1;
+  if (job->headerFlag) {
+    const std::string row = FormatInt(1);
+    PutRowStart(&w, row);
+    for (int64_t i = 0; i < columns.count; ++i) PutTextCell(&w, letters[size_t(i)], row, columns.names[size_t(i)]);
+    BufWriter_WriteBytes(&w, "</row>\n");
   }
+  if (!drain()) return fail(0);
+
+  int64_t written = 0;
+  if (!fromText && CanBatchExportRows(job, source)) {
+    bool overLimit = false;
+    int64_t taken = 0;
+    const int result = WriteExportRowsInBatches(
+        job, source, columns,
+        [&](BufWriter* to, const std::vector<FieldSpan>& cells, int64_t position) {
+          thread_local std::u16string scratch;
+          PutSheetRow(to, letters, firstDataRow + position, cells, scratch);
+        },
+        [&](const ExportRowBatch& b) {
+          if (b.first + b.Count() > dataRowLimit) {
+            overLimit = true;  // a file of unknown length does not fit
+            return false;
+          }
+          return PutPackageBytes(package, b.formatted);
+        },
+        &taken);
+    if (overLimit) {
+      // Counted to its end for the message.
+      std::string_view record;
+      ExportRowSource::Step step;
+      while (!ExportCanceled(job) && (step = source.NextFileBytes(record)) == ExportRowSource::kRow) ++taken;
+      if (ExportCanceled(job)) return fail(2);
+      job->errorText = u"Excel row limit exceeded: " + FormatIntU16(taken);
+      return fail(0);
+    }
+    if (result != 1) return fail(result);
+    written = job->rowsWritten.load(std::memory_order_relaxed);
+  } else {
+    ExportRowSource::Row row;
+    const int64_t limit = fromText ? expected : source.Limit();
+    for (int64_t index = 0; index < limit; ++index) {
+      if (ExportCanceled(job)) return fail(2);
+      if (fromText) {
+        const int64_t docRow = job->rowList ? job->rowList[index] : index;
+        row.text.clear();
+        if (docRow >= 0 && size_t(docRow) < lineStarts.size()) {
+          const size_t from = lineStarts[size_t(docRow)];
+          size_t to = size_t(docRow) + 1 < lineStarts.size() ? lineStarts[size_t(docRow) + 1] - 1 : job->sourceText.size();
+          if (to > from && job->sourceText[to - 1] == u'\r') --to;
+          row.text.assign(job->sourceText, from, to - from);
+        }
+        const int64_t fieldCount = SplitLineToFieldSpans(row.text, delimiter, row.fields);
+        MapExportRow(job, columns, row.fields, fieldCount, row.cells, row.sanitized);
+      } else {
+        const ExportRowSource::Step step = source.NextMapped(index, columns, delimiter, row);
+        if (step == ExportRowSource::kEnd) break;
+        if (step == ExportRowSource::kSkip) continue;
+        if (step == ExportRowSource::kTooLong) return fail(0);
+      }
+      PutSheetRow(&w, letters, firstDataRow + written, row.cells, value);
+      ++written;
+      if (written % kProgressEvery == 0) {
+        if (!drain()) return fail(0);
+        ReportExportProgress(job, written);
+      }
+    }
+  }
+  if (ExportCanceled(job)) return fail(2);
+
+  BufWriter_WriteBytes(&w, "</sheetData>\n</worksheet>\n");
+  if (!drain()) return fail(0);
+  BufWriter_Free(&w);
+  const bool closed = archive_write_close(package) == ARCHIVE_OK;
+  archive_write_free(package);
+  package = nullptr;
+  if (!closed) return fail(0);
   if (!CommitExportTarget(target)) {
     job->errorText = u"Could not put the workbook in place at " + Utf8ToUtf16(job->targetPath) + u".";
     return 0;

@@ -355,6 +355,50 @@ TEST(TextExport, LargeFileSourcesComeOutAsTheSameRowsFromAText) {
   EXPECT_FALSE(Exists(canceled.targetPath));
 }
 
+TEST(TextExport, RowsThatStandAsTheyAreComeOutAsTheRewrittenOnesWould) {
+  // Rows a CSV export may copy byte for byte sit among rows it must rewrite; the intermediate
+  // CSV of the Parquet writer writes every empty value as "".
+  const std::string dir = NewFolder("as-they-are");
+  const std::string rows =
+      "1,a b, c \n2,,x\n3,x\n4,x,y,z\n5,\"q\",r\n6,\xC3\xA9,s\n7,x,\n,,\n";
+  WriteBytes(dir + "/in.csv", "id,p,q\n" + rows);
+  struct Case {
+    int64_t intermediate;
+    const char* expected;
+  } cases[] = {
+      {0, "id,p,q\n1,a b, c \n2,,x\n3,x,\n4,x,y\n5,\"q\",r\n6,\xC3\xA9,s\n7,x,\n,,\n"},
+      {1, "id,p,q\n1,a b, c \n2,\"\",x\n3,x,\"\"\n4,x,y\n5,\"q\",r\n6,\xC3\xA9,s\n7,x,\"\"\n\"\",\"\",\"\"\n"},
+  };
+  for (const Case& c : cases) {
+    ExportJob job;
+    job.sourcePath = dir + "/in.csv";
+    job.targetPath = dir + "/out.csv";
+    job.columnCount = 3;  // not a plain copy
+    job.intermediateCsv = c.intermediate;
+    ASSERT_EQ(ExportDataset(&job), 1) << c.intermediate;
+    EXPECT_EQ(ReadBytes(job.targetPath), c.expected) << c.intermediate;
+  }
+  // Another delimiter, or reordered columns, rewrite every row.
+  WriteBytes(dir + "/semi.csv", "id;p\n1;a,b\n2;c\n");
+  ExportJob semi;
+  semi.sourcePath = dir + "/semi.csv";
+  semi.targetPath = dir + "/semi-out.csv";
+  semi.delimiter = u";";
+  semi.columnCount = 2;
+  semi.intermediateCsv = 1;
+  ASSERT_EQ(ExportDataset(&semi), 1);
+  EXPECT_EQ(ReadBytes(semi.targetPath), "id,p\n1,\"a,b\"\n2,c\n");
+  static const int32_t swapped[2] = {1, 0};
+  ExportJob reordered;
+  reordered.sourcePath = dir + "/semi.csv";
+  reordered.targetPath = dir + "/swapped.csv";
+  reordered.delimiter = u";";
+  reordered.columnMap = swapped;
+  reordered.columnCount = 2;
+  ASSERT_EQ(ExportDataset(&reordered), 1);
+  EXPECT_EQ(ReadBytes(reordered.targetPath), "p;id\na,b;1\nc;2\n");
+}
+
 TEST(TextExport, SanitizesRuledColumns) {
   const std::string dir = NewFolder("sanitize");
   ExportJob job;

@@ -32,12 +32,17 @@ struct ExportReadSnapshot {
 // One reader per writer thread.
 struct ExportRowReader {
   Document_Core::MappedLocateCache cache;
+  std::string bytes;  // a large-file row's bytes, reused from row to row
 };
 
 // Output row `index` (document line `docRow`) of the snapshot into `text` (its line break left
 // out); false when the row cannot be read (it then comes back empty).
 bool ReadExportSnapshotRow(const ExportReadSnapshot& snapshot, int64_t index, int64_t docRow, ExportRowReader& reader,
                            std::u16string& text);
+
+// The large-file road's output row `index` as its UTF-8 bytes (its line break left out) into
+// `bytes`; false on the text road or when the row cannot be read.
+bool ReadExportSnapshotRowBytes(const ExportReadSnapshot& snapshot, int64_t index, std::string& bytes);
 
 // A session job's output row: from its read snapshot when it has one, else from the session
 // (inline runs on the GUI thread).

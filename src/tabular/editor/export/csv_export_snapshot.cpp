@@ -2,6 +2,7 @@
 #include "tabular/editor/export/csv_export_snapshot.h"
 
 #include <algorithm>
+#include <mutex>
 #include <new>
 
 #include "core/buffer/piece_table.h"
@@ -70,11 +71,20 @@ std::shared_ptr<ExportReadSnapshot> TakeReadSnapshot(EditorSession* s, const std
     snapshot->bytes = snapshot->mapping->viewAddress + index.textStart;
     snapshot->byteCount = std::max<int64_t>(0, index.view.size - index.textStart);
     snapshot->rowBytes.resize(rows.size() * 2);
+    // Every row's bounds under one hold of the index's lock (a lock per row costs the GUI
+    // thread a tenth of a second for a few million rows), once the last row is indexed.
+    int32_t last = -1;
+    for (const int32_t row : rows) last = std::max(last, row);
+    if (last >= 0) LargeFile_Buffer::EnsureLineIndexed(index, int64_t(last) + 1);
+    std::lock_guard<std::mutex> lock(*index.mutex);
+    const int64_t count = std::min<int64_t>(index.lineStartCount, int64_t(index.lineStarts.size()));
+    const int64_t size = index.view.viewAddress ? index.view.size : 0;
     for (size_t i = 0; i < rows.size(); ++i) {
-      int64_t start = 0, end = 0;
-      LargeFile_Buffer::GetLineBounds(index, rows[i], &start, &end);
+      const int64_t row = rows[i];
+      const int64_t start = row >= 0 && row < count ? index.lineStarts[size_t(row)] : 0;
+      const int64_t end = row >= 0 && row + 1 < count ? index.lineStarts[size_t(row) + 1] : row < count ? size : 0;
       snapshot->rowBytes[i * 2] = start;
-      snapshot->rowBytes[i * 2 + 1] = end;
+      snapshot->rowBytes[i * 2 + 1] = std::max(start, end);
     }
     return snapshot;
   }

@@ -129,5 +129,8 @@ int PublishStagedSessionResults(EditorSession* s) {
     }
   }
   DropCsvStagedResults(s);  // what was not moved (stale, or out of table mode) is freed
+  // The commands that need a projection (Export Filtered Rows) were weighed when the worker
+  // finished, before it was installed.
+  if (published) UpdateCommandStates();
   return published ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/buffer/piece_table.h"
+#include "core/text/text_utf.h"
 #include "core/document/worker_events.h"
 #include "tabular/editor/export/export_sanitizer_choices.h"
 #include "tabular/export/csv_export_worker.h"
@@ -157,6 +158,63 @@ TEST_F(ExportSnapshotTest, ACanceledOrFailedExportLeavesTheTargetAsItWas) {
     EXPECT_EQ(Read(target), "precious") << c.format;
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 1);
+}
+
+// The worksheet part of a workbook, as Python's zipfile reads it.
+std::string SheetXml(const std::string& workbook) {
+  std::string out;
+  const std::string command = "python3 -c \"import sys, zipfile; sys.stdout.write(zipfile.ZipFile(sys.argv[1])"
+                              ".read('xl/worksheets/sheet1.xml').decode())\" '" + workbook + "' 2>&1";
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+TEST_F(ExportSnapshotTest, ManyRowsComeOutInTheGridsOrderInEveryFormat) {
+  // Enough rows for batches on several helper threads; the sort reverses them.
+  constexpr int kRows = 7000;
+  std::u16string text = u"id,name,note\n";
+  std::string csv = "id,name,note\n", jsonl;
+  CsvRowArray order{0};
+  for (int i = 0; i < kRows; ++i) {
+    const std::string note = i % 3 ? "\"a, b\"" : "caf\xC3\xA9 \xF0\x9F\x98\x80";
+    text += Utf8ToUtf16(std::to_string(i) + ",n" + std::to_string(i % 10) + "," + note + "\n");
+  }
+  for (int i = kRows - 1; i >= 0; --i) {
+    order.push_back(i + 1);
+    const std::string note = i % 3 ? "a, b" : "caf\xC3\xA9 \xF0\x9F\x98\x80";
+    csv += std::to_string(i) + ",n" + std::to_string(i % 10) + "," + (i % 3 ? "\"a, b\"" : note) + "\n";
+    jsonl += "{\"id\": \"" + std::to_string(i) + "\", \"name\": \"n" + std::to_string(i % 10) + "\", \"note\": \"" +
+             note + "\"}\n";
+  }
+  EditorSession* s = Table(text);
+  InstallSort(s->table, order);
+  for (const char* name : {"rows.csv", "rows.jsonl", "rows.xlsx"}) {
+    ExportJob job;
+    ASSERT_EQ(SnapshotCsvExportRows(s, &job), 1);
+    job.targetPath = Path(name);
+    job.delimiter = u",";
+    ASSERT_EQ(RunCsvExportJob(&job), 1) << name;
+    EXPECT_EQ(job.rowsWritten.load(), kRows) << name;
+  }
+  EXPECT_EQ(Read(Path("rows.csv")), csv);
+  EXPECT_EQ(Read(Path("rows.jsonl")), jsonl);
+
+  // The same rows picked from a text, one at a time, make the same sheet.
+  ExportJob picked;
+  ASSERT_EQ(SnapshotCsvExportRows(s, &picked), 1);
+  picked.readSnapshot.reset();
+  picked.sourceText = text;
+  picked.targetPath = Path("picked.xlsx");
+  picked.delimiter = u",";
+  ASSERT_EQ(RunCsvExportJob(&picked), 1);
+  const std::string sheet = SheetXml(Path("rows.xlsx"));
+  EXPECT_NE(sheet.find("<row r=\"7001\"><c r=\"A7001\"><v>0</v></c>"), std::string::npos);
+  EXPECT_EQ(sheet, SheetXml(Path("picked.xlsx")));
 }
 
 TEST_F(ExportSnapshotTest, TheWorkerReportsToTheTabThroughItsEvents) {

@@ -17,6 +17,7 @@
 #include "core/document/worker_events.h"
 #include "core/work/worker_registry.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
+#include "view/wiring/view_slots.h"
 
 namespace {
 
@@ -71,7 +72,13 @@ TEST_F(CsvSortJob, ASortIsStagedThenPublishedWithItsStatus) {
   EXPECT_FALSE(Tabular::IsCsvSortProjectionActive(s));  // staged, not yet installed
   EXPECT_EQ(status_.rfind(u"CSV sort: column 2 ascending in ", 0), 0u) << std::string(status_.begin(), status_.end());
   EXPECT_NE(status_.find(u"(collect "), std::u16string::npos);
+  // Installing it weighs the commands again (Export Filtered Rows needs a projection).
+  const std::function<void()> saved = G_ViewShellSlots.updateCommandStates;
+  bool projectionSeen = false;
+  G_ViewShellSlots.updateCommandStates = [&] { projectionSeen = Tabular::IsCsvSortProjectionActive(s) != 0; };
   EXPECT_EQ(PublishStagedSessionResults(s), 1);
+  G_ViewShellSlots.updateCommandStates = saved;
+  EXPECT_TRUE(projectionSeen);
   EXPECT_EQ(ViewRows(s), (std::vector<int64_t>{0, 3, 2, 4, 1}));  // numbers: -2.5, 9, 9, 10
   EXPECT_EQ(s->table.CsvSortNumeric, 1);
   EXPECT_EQ(s->table.PendingResults, 0);
