@@ -6,11 +6,17 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/buffer/piece_table.h"
 #include "core/document/editor_session.h"
@@ -26,7 +32,7 @@ int64_t NowMs() {
       .count();
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = Platform_Files::FileWrite(fd, bytes.data() + done, bytes.size() - done);
@@ -57,6 +63,21 @@ void RemoveSqlResultFile(const std::string& resultPath) {
   RemoveSqlTempFolder(std::filesystem::path(resultPath).parent_path().string());
 }
 
+std::string MoveSqlResultOutOfFolder(const std::string& resultPath) {
+  const std::string base = Platform_Folders::EnsurePrivateTempDir();
+  if (base.empty() || resultPath.empty()) return "";
+  std::string moved = base + "/qv_sql_res_" + FormatInt(NowMs()) + "_XXXXXX.csv";
+  const int fd = ::mkstemps(moved.data(), 4);
+  if (fd < 0) return "";
+  ::close(fd);
+  if (std::rename(resultPath.c_str(), moved.c_str()) != 0) {
+    ::unlink(moved.c_str());
+    return "";
+  }
+  RemoveSqlResultFile(resultPath);
+  return moved;
+}
+
 namespace {
 
 // The line road (mapped large-file views): one document line at a time.
@@ -79,25 +100,69 @@ bool WriteLines(EditorSession* session, int fd) {
   return buffer.empty() || WriteAll(fd, buffer);
 }
 
-// One slice as the file's bytes: UTF-8, each LF not already after a CR given one before it.
-void ConvertSlice(const std::u16string& slice, std::string& utf8, std::string& bytes) {
-  utf8.clear();
-  AppendUtf16AsUtf8(utf8, slice);
-  bytes.clear();
-  bytes.reserve(utf8.size() + utf8.size() / 16 + 16);
-  const char* p = utf8.data();
-  const char* const end = p + utf8.size();
-  while (p < end) {
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    if (!lf) {
-      bytes.append(p, end);
-      break;
-    }
-    bytes.append(p, lf);
-    if (lf == utf8.data() || lf[-1] != '\r') bytes += '\r';
-    bytes += '\n';
-    p = lf + 1;
+// A unit as UTF-8 (an unpaired surrogate as U+FFFD); `i` moves past a pair's second unit.
+char* PutUtf8(const char16_t* text, size_t n, size_t& i, char* q) {
+  char32_t cp = text[i];
+  if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+    cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+    ++i;
+  } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+    cp = 0xFFFD;
   }
+  if (cp < 0x800) {
+    *q++ = char(0xC0 | (cp >> 6));
+    *q++ = char(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *q++ = char(0xE0 | (cp >> 12));
+    *q++ = char(0x80 | ((cp >> 6) & 0x3F));
+    *q++ = char(0x80 | (cp & 0x3F));
+  } else {
+    *q++ = char(0xF0 | (cp >> 18));
+    *q++ = char(0x80 | ((cp >> 12) & 0x3F));
+    *q++ = char(0x80 | ((cp >> 6) & 0x3F));
+    *q++ = char(0x80 | (cp & 0x3F));
+  }
+  return q;
+}
+
+// One slice as the file's bytes in a single pass: UTF-8, each LF not already after a CR given
+// one before it. Runs of 16 ASCII units without a LF (most of a table) are narrowed at once.
+// `bytes` keeps its size between slices (only `used` bytes count), so it is not cleared each time.
+void ConvertSlice(const std::u16string& slice, std::string& bytes, size_t& used) {
+  const size_t n = slice.size();
+  if (bytes.size() < 3 * n) bytes.resize(3 * n);  // the worst case: three bytes a unit
+  const char16_t* text = slice.data();
+  char* const out = bytes.data();
+  char* q = out;
+  size_t i = 0;
+  while (i < n) {
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i lf = _mm_set1_epi16('\n');
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8));
+      const __m128i ascii = _mm_and_si128(_mm_cmpeq_epi16(_mm_and_si128(a, high), zero),
+                                          _mm_cmpeq_epi16(_mm_and_si128(b, high), zero));
+      const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi16(a, lf), _mm_cmpeq_epi16(b, lf));
+      if (_mm_movemask_epi8(ascii) != 0xFFFF || _mm_movemask_epi8(breaks) != 0) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(a, b));
+      q += 16;
+      i += 16;
+    }
+    if (i >= n) break;
+#endif
+    const char16_t c = text[i];
+    if (c < 0x80) {
+      if (c == u'\n' && (i == 0 || text[i - 1] != u'\r')) *q++ = '\r';
+      *q++ = char(c);
+    } else {
+      q = PutUtf8(text, n, i, q);
+    }
+    ++i;
+  }
+  used = static_cast<size_t>(q - out);
 }
 
 // The text-store road: the document in slices, each line break written as CR LF, the same bytes
@@ -110,7 +175,8 @@ bool WriteTextStore(const Document_Core::PieceTable& text, int fd) {
   const int64_t length = Document_Core::GetLength(text);
   struct SliceWork {
     std::u16string slice;
-    std::string utf8, bytes;
+    std::string bytes;
+    size_t used = 0;
   };
   std::vector<SliceWork> parts(kBatch);
   for (int64_t at = 0; at < length;) {
@@ -130,15 +196,15 @@ bool WriteTextStore(const Document_Core::PieceTable& text, int fd) {
     std::vector<std::thread> helpers;
     for (size_t i = 1; i < filled; ++i) {
       try {
-        helpers.emplace_back([&part = parts[i]] { ConvertSlice(part.slice, part.utf8, part.bytes); });
+        helpers.emplace_back([&part = parts[i]] { ConvertSlice(part.slice, part.bytes, part.used); });
       } catch (...) {
-        ConvertSlice(parts[i].slice, parts[i].utf8, parts[i].bytes);  // no thread: convert here
+        ConvertSlice(parts[i].slice, parts[i].bytes, parts[i].used);  // no thread: convert here
       }
     }
-    ConvertSlice(parts[0].slice, parts[0].utf8, parts[0].bytes);
+    ConvertSlice(parts[0].slice, parts[0].bytes, parts[0].used);
     for (std::thread& t : helpers) t.join();
     for (size_t i = 0; i < filled; ++i) {
-      if (!WriteAll(fd, parts[i].bytes)) return false;
+      if (!WriteAll(fd, std::string_view(parts[i].bytes.data(), parts[i].used))) return false;
     }
   }
   // The last line ends with a break too, unless the text already did (or is a lone empty line).
