@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <thread>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -165,48 +167,85 @@ void ConvertSlice(const std::u16string& slice, std::string& bytes, size_t& used)
   used = static_cast<size_t>(q - out);
 }
 
-// The text-store road: the document in slices, each line break written as CR LF, the same bytes
-// as the line road at a fraction of its cost. A slice never ends inside a surrogate pair or
-// between a CR and its LF. The text store is read on this thread (it is not for several); the
-// slices of a batch are converted side by side, then written in order.
-bool WriteTextStore(const Document_Core::PieceTable& text, int fd) {
+struct SliceWork {
+  std::u16string slice;
+  std::string bytes;
+  size_t used = 0;
+};
+using SliceBatch = std::vector<SliceWork>;
+
+// Reads the next slices from `at` into the batch; the count filled, or -1 when nothing could be
+// read. A slice never ends inside a surrogate pair or between a CR and its LF.
+int FillBatch(const Document_Core::PieceTable& text, int64_t& at, SliceBatch& batch) {
   constexpr int64_t kSlice = 1 << 20;
-  constexpr size_t kBatch = 4;
   const int64_t length = Document_Core::GetLength(text);
-  struct SliceWork {
-    std::u16string slice;
-    std::string bytes;
-    size_t used = 0;
-  };
-  std::vector<SliceWork> parts(kBatch);
-  for (int64_t at = 0; at < length;) {
-    size_t filled = 0;
-    for (; filled < kBatch && at < length; ++filled) {
-      std::u16string& slice = parts[filled].slice;
-      slice.clear();
-      Document_Core::AppendTextRange(text, at, std::min(kSlice, length - at), slice);
-      at += static_cast<int64_t>(slice.size());
-      if (at < length && !slice.empty() &&
-          ((slice.back() >= 0xD800 && slice.back() <= 0xDBFF) || slice.back() == u'\r')) {
-        slice.pop_back();
-        --at;
-      }
-      if (slice.empty()) return false;  // nothing readable (cannot happen for a non-empty range)
+  int filled = 0;
+  for (; filled < static_cast<int>(batch.size()) && at < length; ++filled) {
+    std::u16string& slice = batch[static_cast<size_t>(filled)].slice;
+    slice.clear();
+    Document_Core::AppendTextRange(text, at, std::min(kSlice, length - at), slice);
+    at += static_cast<int64_t>(slice.size());
+    if (at < length && !slice.empty() &&
+        ((slice.back() >= 0xD800 && slice.back() <= 0xDBFF) || slice.back() == u'\r')) {
+      slice.pop_back();
+      --at;
     }
-    std::vector<std::thread> helpers;
-    for (size_t i = 1; i < filled; ++i) {
-      try {
-        helpers.emplace_back([&part = parts[i]] { ConvertSlice(part.slice, part.bytes, part.used); });
-      } catch (...) {
-        ConvertSlice(parts[i].slice, parts[i].bytes, parts[i].used);  // no thread: convert here
-      }
-    }
-    ConvertSlice(parts[0].slice, parts[0].bytes, parts[0].used);
-    for (std::thread& t : helpers) t.join();
-    for (size_t i = 0; i < filled; ++i) {
-      if (!WriteAll(fd, std::string_view(parts[i].bytes.data(), parts[i].used))) return false;
+    if (slice.empty()) return -1;  // nothing readable (cannot happen for a non-empty range)
+  }
+  return filled;
+}
+
+// The batch's slices converted side by side (the first on this thread).
+void ConvertBatch(SliceBatch& batch, int filled) {
+  std::vector<std::thread> helpers;
+  for (int i = 1; i < filled; ++i) {
+    SliceWork& part = batch[static_cast<size_t>(i)];
+    try {
+      helpers.emplace_back([&part] { ConvertSlice(part.slice, part.bytes, part.used); });
+    } catch (...) {
+      ConvertSlice(part.slice, part.bytes, part.used);  // no thread: convert here
     }
   }
+  if (filled > 0) ConvertSlice(batch[0].slice, batch[0].bytes, batch[0].used);
+  for (std::thread& t : helpers) t.join();
+}
+
+bool WriteBatch(int fd, const SliceBatch& batch, int filled) {
+  for (int i = 0; i < filled; ++i) {
+    const SliceWork& part = batch[static_cast<size_t>(i)];
+    if (!WriteAll(fd, std::string_view(part.bytes.data(), part.used))) return false;
+  }
+  return true;
+}
+
+// The text-store road: the document in slices, each line break written as CR LF, the same bytes
+// as the line road at a fraction of its cost. The text store is read on this thread (it is not
+// for several); a batch's slices are converted side by side while a writer puts the batch
+// before in the file, so the reading and converting hide behind the writing.
+bool WriteTextStore(const Document_Core::PieceTable& text, int fd) {
+  constexpr size_t kBatch = 4;
+  const int64_t length = Document_Core::GetLength(text);
+  SliceBatch current(kBatch), previous(kBatch);
+  int previousFilled = 0;
+  bool ok = true;
+  for (int64_t at = 0; ok && (at < length || previousFilled > 0);) {
+    bool written = true;
+    std::thread writer;
+    if (previousFilled > 0) {
+      try {
+        writer = std::thread([&] { written = WriteBatch(fd, previous, previousFilled); });
+      } catch (...) {
+        written = WriteBatch(fd, previous, previousFilled);  // no thread: write here first
+      }
+    }
+    const int filled = at < length ? FillBatch(text, at, current) : 0;
+    if (filled > 0) ConvertBatch(current, filled);
+    if (writer.joinable()) writer.join();
+    ok = written && filled >= 0;
+    std::swap(current, previous);
+    previousFilled = std::max(filled, 0);
+  }
+  if (!ok) return false;
   // The last line ends with a break too, unless the text already did (or is a lone empty line).
   const bool endsInBreak = length > 0 && Document_Core::GetText(text, length - 1, 1) == u"\n";
   return endsInBreak || WriteAll(fd, "\r\n");
