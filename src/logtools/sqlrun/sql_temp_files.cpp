@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -102,31 +103,6 @@ bool WriteLines(EditorSession* session, int fd) {
   return buffer.empty() || WriteAll(fd, buffer);
 }
 
-// A unit as UTF-8 (an unpaired surrogate as U+FFFD); `i` moves past a pair's second unit.
-char* PutUtf8(const char16_t* text, size_t n, size_t& i, char* q) {
-  char32_t cp = text[i];
-  if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-    cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-    ++i;
-  } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-    cp = 0xFFFD;
-  }
-  if (cp < 0x800) {
-    *q++ = char(0xC0 | (cp >> 6));
-    *q++ = char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    *q++ = char(0xE0 | (cp >> 12));
-    *q++ = char(0x80 | ((cp >> 6) & 0x3F));
-    *q++ = char(0x80 | (cp & 0x3F));
-  } else {
-    *q++ = char(0xF0 | (cp >> 18));
-    *q++ = char(0x80 | ((cp >> 12) & 0x3F));
-    *q++ = char(0x80 | ((cp >> 6) & 0x3F));
-    *q++ = char(0x80 | (cp & 0x3F));
-  }
-  return q;
-}
-
 // One slice as the file's bytes in a single pass: UTF-8, each LF not already after a CR given
 // one before it. Runs of 16 ASCII units without a LF (most of a table) are narrowed at once.
 // `bytes` keeps its size between slices (only `used` bytes count), so it is not cleared each time.
@@ -136,6 +112,7 @@ void ConvertSlice(const std::u16string& slice, std::string& bytes, size_t& used)
   const char16_t* text = slice.data();
   char* const out = bytes.data();
   char* q = out;
+  std::string run;
   size_t i = 0;
   while (i < n) {
 #if defined(__SSE2__)
@@ -159,10 +136,16 @@ void ConvertSlice(const std::u16string& slice, std::string& bytes, size_t& used)
     if (c < 0x80) {
       if (c == u'\n' && (i == 0 || text[i - 1] != u'\r')) *q++ = '\r';
       *q++ = char(c);
-    } else {
-      q = PutUtf8(text, n, i, q);
+      ++i;
+    } else {  // a run of other units (a surrogate pair stays in one run), rare in a table
+      size_t runEnd = i + 1;
+      while (runEnd < n && text[runEnd] >= 0x80) ++runEnd;
+      run.clear();
+      AppendUtf16AsUtf8(run, std::u16string_view(text + i, runEnd - i));
+      std::memcpy(q, run.data(), run.size());
+      q += run.size();
+      i = runEnd;
     }
-    ++i;
   }
   used = static_cast<size_t>(q - out);
 }
