@@ -1,7 +1,7 @@
 // The Parquet grid and the SQL road in the real main window: a .parquet file opens as a
 // read-only grid whose cells come from the model, and a query's result opens as the new active
 // tab in grid mode. With QUORVEX_SHOT_DIR set the grids are saved there as parquet_grid.png and
-// sql_result.png.
+// sql_result.png (and a result opened through the open road as sql_large_result.png).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -175,6 +175,7 @@ TEST_F(ParquetSqlWindow, ALargeResultOpensUntitledAndTakesItsFileAlongWhenClosed
       EXPECT_TRUE(fs::exists(backing)) << "the tab still reads it";
       EXPECT_EQ(result->largeFile.largeFileMode, road.largeViewFrom == 64 ? 1 : 0);
       EXPECT_EQ(result->largeFile.chunkEditingAllowed, 0);
+      if (road.slicedFrom == 64 && road.largeViewFrom != 64) Shot("sql_large_result.png");
     }
     DestroyEditorSession(result);
     EXPECT_FALSE(fs::exists(backing));
