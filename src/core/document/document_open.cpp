@@ -16,6 +16,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/document_save.h"
 #include "core/document/editor_session.h"
+#include "core/document/progress_records.h"
 #include "core/buffer/mapped_line_index.h"
 #include "core/files/path_identity.h"
 #include "core/document/recent_files.h"
@@ -230,6 +231,25 @@ int OpenPathUsingCurrentPreferences(EditorSession* session, const std::string& g
   });
 }
 
+int OpenTempFileAsUntitled(EditorSession* session, const std::string& given) {
+  if (!session) return 0;
+  const std::string path = LexicalAbsolutePath(given);
+  session->source.opensUntitled = 1;
+  const int opened = OpenPathUsingCurrentPreferences(session, path);
+  // A time-sliced open consumes the flag when it finishes (a cancel clears it); every other road
+  // has consumed it already, or failed.
+  const AsyncOpenProgress& pending = G_AsyncOpenProgress;
+  const bool finishing = opened && pending.active && pending.path == path;
+  if (!finishing) session->source.opensUntitled = 0;
+  if (!opened) return 0;
+  // Owned from here on: the open released what the tab held before (and with it any earlier
+  // temp file), and the tab's release deletes this one once nothing reads it.
+  SessionSourceState& src = session->source;
+  if (!src.tempDecompressedPath.empty() && src.tempDecompressedPath != path) unlink(src.tempDecompressedPath.c_str());
+  src.tempDecompressedPath = path;
+  return 1;
+}
+
 int LoadDocumentFromPathWithEncoding(EditorSession* session, const std::string& given, TextEncodingId encoding) {
   if (!session) return 0;
   const std::string path = LexicalAbsolutePath(given);
@@ -338,9 +358,11 @@ int OpenFileInNewSession(EditorSession* session, const std::string& given) {
 
 void ShowLoadedDocument(EditorSession* session, const std::string& path, int64_t stampSize, int64_t stampModified) {
   if (!session) return;
-  session->path = path;
+  const bool untitled = session->source.opensUntitled != 0;
+  session->source.opensUntitled = 0;
+  session->path = untitled ? std::string() : path;
   session->source.archiveEntryName.clear();
-  AddRecentOpenedFile(path);  // it was just read: it exists
+  if (!untitled) AddRecentOpenedFile(path);  // it was just read: it exists
   UpdateSessionPreviewMode(session, path);
   RedetectSessionLanguage(session, 0);
 
@@ -354,13 +376,17 @@ void ShowLoadedDocument(EditorSession* session, const std::string& path, int64_t
   CallSlot(G_SessionHooks.clampCaret, session);
   CallSlot(G_SessionHooks.ensureCaretVisible, session);
   SetSessionModified(0, session);
-  CallSlot(G_DocumentHooks.autoToggleCsvTableMode, session);
-  if (RestoreFilePosition(session, path)) {
+  if (untitled) {
+    CallSlot(G_DocumentHooks.autoToggleCsvTableModeByName, session, path);  // the file's name says what it holds
+  } else {
+    CallSlot(G_DocumentHooks.autoToggleCsvTableMode, session);
+  }
+  if (!untitled && RestoreFilePosition(session, path)) {
     CallSlot(G_DocumentHooks.clearSelectionAtCaret, session);
     CallSlot(G_SessionHooks.clampCaret, session);
     CallSlot(G_SessionHooks.ensureCaretVisible, session);
   }
-  RememberFileStampOf(session, stampSize, stampModified);
+  RememberFileStampOf(session, untitled ? -1 : stampSize, stampModified);
   CallSlot(G_DocumentHooks.scheduleLogIndexingJobs, session);
   DeleteRecoveryFiles(session);
   CallSlot(G_DocumentHooks.updateEncodingMenuChecks, session);

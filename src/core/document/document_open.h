@@ -34,6 +34,12 @@ inline int64_t G_LargeViewThresholdBytes = 1073741824;
 inline int64_t G_TimeSlicedThresholdBytes = 33554432;
 
 int OpenPathUsingCurrentPreferences(EditorSession* session, const std::string& path);
+// Opens a private temp file (a query result) through the same road, shown untitled: no path (a
+// save asks for one), no recent entry, remembered position or file stamp. The tab then owns the
+// file and deletes it when it releases its document (closed or replaced): the mapped and
+// time-sliced roads read it until then, and the log indexes may reopen it by path. 0 when it
+// could not be opened (the file stays the caller's).
+int OpenTempFileAsUntitled(EditorSession* session, const std::string& path);
 int LoadDocumentFromPathWithEncoding(EditorSession* session, const std::string& path, TextEncodingId encoding);
 int LoadDocumentFromPath(EditorSession* session, const std::string& path);
 int ReopenFileWithEncoding(EditorSession* session, TextEncodingId encoding);

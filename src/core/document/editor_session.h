@@ -148,8 +148,13 @@ struct SessionLargeFileMode {
 struct SessionSourceState {
   uint8_t readOnly = 0;
   std::u16string readOnlyReason;        // shown in the status bar (also the status notice)
-  std::string tempDecompressedPath;     // deleted when the mapping is released
+  // A private temp file the tab reads (a decompressed copy, a query result): deleted when the
+  // tab releases its document (closed or replaced).
+  std::string tempDecompressedPath;
   int64_t readsTempCopy = 0;
+  // The open under way shows its file untitled: no path (a save asks for one), no recent entry,
+  // remembered position or file stamp. Set by OpenTempFileAsUntitled, consumed by the open.
+  uint8_t opensUntitled = 0;
   std::string compressedSourcePath;
   // The archive entry an archive-item tab shows ("" for every other tab); with the path (the
   // container's) it tells the tabs of one archive's entries apart.

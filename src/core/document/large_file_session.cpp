@@ -69,8 +69,12 @@ int OpenLargeFileInSession(EditorSession* session, const std::string& path, int6
   enc.hadByteOrderMark = bom;
   enc.saveEncoding = 1;
   enc.writeUtf8Bom = bom;
-  session->path = path;
-  AddRecentFile(path);
+  // An untitled view (a temp file it reads) edits nothing in place: the bytes are not the user's.
+  const bool untitled = session->source.opensUntitled != 0;
+  session->source.opensUntitled = 0;
+  if (untitled) session->largeFile.chunkEditingAllowed = 0;
+  session->path = untitled ? std::string() : path;
+  if (!untitled) AddRecentFile(path);
   UpdateSessionPreviewMode(session, path);
   RedetectSessionLanguage(session, 0);
 
@@ -85,13 +89,21 @@ int OpenLargeFileInSession(EditorSession* session, const std::string& path, int6
   session->viewport.ViewportCache.clear();
   ClampAndShowCaret(session);
   SetSessionModified(0, session);
-  CallSlot(G_DocumentHooks.autoToggleCsvTableMode, session);
-  if (RestoreFilePosition(session, path)) {
+  if (untitled) {
+    CallSlot(G_DocumentHooks.autoToggleCsvTableModeByName, session, path);
+  } else {
+    CallSlot(G_DocumentHooks.autoToggleCsvTableMode, session);
+  }
+  if (!untitled && RestoreFilePosition(session, path)) {
     ClearSelectionsAtCaret(session);
     ClampAndShowCaret(session);
   }
 
-  RememberFileStamp(session, path);
+  if (untitled) {
+    RememberFileStampOf(session, -1, 0);
+  } else {
+    RememberFileStamp(session, path);
+  }
   CallSlot(G_DocumentHooks.scheduleLogIndexingJobs, session);
   DeleteRecoveryFiles(session);
   CallSlot(G_DocumentHooks.updateEncodingMenuChecks, session);

@@ -2,6 +2,7 @@
 #include "logtools/sqlrun/sql_result_tab.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -51,7 +52,7 @@ EditorSession* OpenSqlResultTab(const std::string& resultPath, bool removeFolder
   if (::stat(resultPath.c_str(), &st) != 0) return nullptr;
   const int64_t size = static_cast<int64_t>(st.st_size);
   std::string bytes;
-  const bool whole = size <= kSqlResultReadWholeBytes;
+  const bool whole = size <= G_SqlResultReadWholeBytes;
   if (whole && !ReadWhole(resultPath, size, bytes)) return nullptr;
 
   EditorSession* s = NewTab();
@@ -65,12 +66,18 @@ EditorSession* OpenSqlResultTab(const std::string& resultPath, bool removeFolder
     s->text.modified = 0;
     s->stamp.modified = 0;
     if (removeFolder) RemoveSqlTempFolder(FolderOf(resultPath));
-  } else {
-    // The tab reads the file over time (or maps it) and may be saved back to it: the folder stays.
-    if (!Document_Core::OpenPathUsingCurrentPreferences(s, resultPath)) {
+  } else if (removeFolder) {
+    // The tab reads the file over time (or maps it), untitled, and deletes it once nothing reads
+    // it; the folder goes at once.
+    const std::string moved = MoveSqlResultOutOfFolder(resultPath);
+    if (moved.empty() || !Document_Core::OpenTempFileAsUntitled(s, moved)) {
+      if (!moved.empty()) ::unlink(moved.c_str());
       DestroyEditorSession(s);
       return nullptr;
     }
+  } else if (!Document_Core::OpenPathUsingCurrentPreferences(s, resultPath)) {  // the caller's file
+    DestroyEditorSession(s);
+    return nullptr;
   }
   ShowAsResultGrid(s);
   if (const auto& changed = Document_Core::G_DocumentHooks.onSessionTextChanged) changed(s, 0);

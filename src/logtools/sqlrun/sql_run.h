@@ -37,8 +37,9 @@ struct PieceTable;
 }
 
 inline constexpr char16_t kOnlyOneStatement[] = u"Only one SELECT statement can run here.";
-// Results up to this size are read into the tab whole; larger ones go through the open road.
-inline constexpr int64_t kSqlResultReadWholeBytes = 32LL << 20;
+// Results up to this size are read into the tab whole; larger ones go through the open road
+// (tests lower it).
+inline int64_t G_SqlResultReadWholeBytes = 32LL << 20;
 
 // One query on its way through the three steps. Destroying it (GUI thread) removes whatever
 // temporary folder is still there, except a result file handed out by FinishSqlRun.

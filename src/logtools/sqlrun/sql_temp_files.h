@@ -16,6 +16,10 @@ std::string MakeSqlTempFolder(const std::string& prefix);
 void RemoveSqlTempFolder(const std::string& folder);
 // Removes a result file the runner handed out, with its folder.
 void RemoveSqlResultFile(const std::string& resultPath);
+// Moves a result file out of its folder to a new name of its own in the private temp folder
+// ("qv_sql_res_<ms>_XXXXXX.csv", made by mkstemps) and removes the folder: a tab that reads the
+// file for a while then owns only the file. The new path, or "" (nothing moved) on failure.
+std::string MoveSqlResultOutOfFolder(const std::string& resultPath);
 
 // Every document line of the session, first to last, as UTF-8 followed by CR LF, no byte-order
 // mark; filters, sort and hidden columns do not apply. 1 when a non-empty file was written.

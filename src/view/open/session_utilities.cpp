@@ -28,6 +28,7 @@ int CancelAsyncOpen(EditorSession* s, int resetSession) {
   const bool running = tab && tab->runningKind.load() == kOpAsyncOpen;
   const int64_t token = running ? tab->tokenCounter.load() : 0;
   if (G_ViewPendingSlots.resetAsyncOpenState) G_ViewPendingSlots.resetAsyncOpenState();
+  if (s) s->source.opensUntitled = 0;  // the next open into this tab is an ordinary one
   if (running && s) {
     Document_Core::StartFreshHistory(s->text, 1);
     s->language.requestGeneration = 0;

@@ -31,6 +31,23 @@ TEST(SqlTempFiles, SessionTextAsCsv) {
   seam += u"\n\U0001F600\n";
   std::string seamBytes((1 << 20) - 1, 'x');
   seamBytes.append("\r\n\xF0\x9F\x98\x80\r\n");
+  // Line breaks, non-ASCII units and lone surrogates at every place in and between runs of 16
+  // units (how much plain ASCII is narrowed at once).
+  std::u16string mixed;
+  std::string mixedBytes;
+  auto add = [&](std::u16string_view text, std::string_view bytes) {
+    mixed += text;
+    mixedBytes += bytes;
+  };
+  for (int k = 0; k < 40; ++k) {
+    add(std::u16string(size_t(k), u'a'), std::string(size_t(k), 'a'));
+    add(u"\n", "\r\n");
+    if (k % 3 == 0) add(u"\u00E9", "\xC3\xA9");
+    if (k % 5 == 0) add(u"\r\n", "\r\n");
+    if (k % 7 == 0) add(std::u16string(1, char16_t(0xD800)), "\xEF\xBF\xBD");
+    if (k % 4 == 0) add(u"\U0001F600", "\xF0\x9F\x98\x80");
+  }
+  add(u"end", "end\r\n");
   const Case cases[] = {
       {u"", "\r\n"},
       {u"a,b\n1,2", "a,b\r\n1,2\r\n"},
@@ -38,6 +55,7 @@ TEST(SqlTempFiles, SessionTextAsCsv) {
       {u"a\r\nb\r\n", "a\r\nb\r\n"},
       {u"caf\u00E9\n\n", "caf\xC3\xA9\r\n\r\n"},
       {seam, seamBytes},
+      {mixed, mixedBytes},
   };
   int n = 0;
   for (const Case& c : cases) {
