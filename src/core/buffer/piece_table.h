@@ -133,6 +133,8 @@ std::u16string GetLineText(const PieceTable& pt, int64_t line);
 // read through `cache` (one per thread) and nothing in the table is written. False when part of
 // the line could not be read from the mapped file (that part holds U+FFFD).
 bool ReadLineText(const PieceTable& pt, int64_t line, MappedLocateCache& cache, std::u16string& out);
+// AppendTextRange for such a reader: `cache` (one per thread) instead of the table's own.
+bool ReadTextRange(const PieceTable& pt, int64_t pos, int64_t len, MappedLocateCache& cache, std::u16string& out);
 int64_t LineColToPos(const PieceTable& pt, int64_t line, int64_t col);
 int64_t ClampColumn(const PieceTable& pt, int64_t pos);
 int64_t ColumnFromPos(const PieceTable& pt, int64_t pos);  // the same as ClampColumn

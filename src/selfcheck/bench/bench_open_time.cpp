@@ -94,10 +94,16 @@ int RunBenchOpenTime(const std::string& file, const std::string& jsonPath, std::
       ::unlink((temp + "/qv_bench_ref_copy").c_str());
     }
   } else {
-    ScratchDocument doc;
-    const int64_t t = G_ProbeClockMs();
-    if (!Document_Core::InitFromMappedFile(*doc.pt, file)) return Failure("failed_to_open_file", file, out);
-    openMs = G_ProbeClockMs() - t;
+    // The best of three opens, as the reference is the best of three runs (the first open also
+    // pays for faulting the file's pages into the mapping).
+    openMs = -1;
+    for (int pass = 0; pass < 3; ++pass) {
+      ScratchDocument doc;
+      const int64_t t = G_ProbeClockMs();
+      if (!Document_Core::InitFromMappedFile(*doc.pt, file)) return Failure("failed_to_open_file", file, out);
+      const int64_t ms = G_ProbeClockMs() - t;
+      openMs = openMs < 0 ? ms : std::min(openMs, ms);
+    }
     AppendReferenceLines(references, "open", double(std::max<int64_t>(1, openMs)), {{"wc", "wc", {"-l", file}}});
   }
   openMs = std::max<int64_t>(1, openMs);
