@@ -58,7 +58,6 @@ class LineBatchReader {
   MappedLocateCache cache_;
   int64_t next_ = 0;
   int64_t end_ = 0;
-  std::vector<int64_t> starts_;  // document offsets of the run's lines and the one after it
 };
 
 }  // namespace Document_Core
