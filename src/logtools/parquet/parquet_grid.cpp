@@ -350,6 +350,11 @@ std::u16string ParquetGrid_GetRowText(ParquetGrid* m, int64_t gridRow) {
   return m->pageRows[static_cast<size_t>(r - m->pageFirstRow)];
 }
 
+std::u16string ParquetGrid_ProbeQueries(const std::string& path) {
+  const std::u16string literal = DuckDbPathLiteral(Utf8ToUtf16(path));
+  return SchemaQuery(literal) + u";\n" + CountQuery(literal) + u";\n" + PageQuery(literal, false, 0, 1024) + u";";
+}
+
 int64_t ProbeParquetFile(const std::string& path, int64_t iterations, int64_t* median, int64_t* p95) {
   if (!DuckDbAvailable()) return -1;
   const int64_t n = std::max<int64_t>(1, iterations);

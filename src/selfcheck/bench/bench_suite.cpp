@@ -68,24 +68,6 @@ void WarmUp(const std::string& path) {
   Document_Core::InitFromMappedFile(*doc.pt, path);
 }
 
-// Best of 3 wall times of one statement on a fresh in-memory engine, in ms; -1 when it fails.
-double TimeEngine(const std::u16string& sql) {
-  double best = -1;
-  for (int i = 0; i < 3; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    if (!DuckDbExecuteInMemory(sql, nullptr, nullptr, 0)) return -1;
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    best = best < 0 ? ms : std::min(best, ms);
-  }
-  return best;
-}
-
-// The engine's answer as the two reference lines of a scenario.
-void AppendEngineLines(std::string& report, const std::string& scenario, double ours, const std::u16string& sql) {
-  const double theirs = TimeEngine(sql);
-  report += "ref_" + scenario + "_engine_ms=" + TwoDecimals(theirs) + "\r\n";
-  report += scenario + "_vs_engine=" + (ours >= 0 && theirs > 0 ? TwoDecimals(ours / theirs) : std::string("-1")) + "\r\n";
-}
 
 // The first column of a CSV file as a quoted SQL name ("" when the file has no header).
 std::u16string FirstColumnSql(const std::string& path) {
