@@ -365,12 +365,15 @@ int64_t ProbeParquetFile(const std::string& path, int64_t iterations, int64_t* m
     const int64_t start = GridTimingNowMs();
     DuckDbInstance instance;
     if (!DuckDbOpenInstance(instance, nullptr)) return -1;
+    bool read = false;
     {
       Result schema(instance.connection, SchemaQuery(literal));
       Result count(instance.connection, CountQuery(literal));
       Result page(instance.connection, PageQuery(literal, false, 0, 1024));
+      read = schema.ok && count.ok && page.ok;
     }
     DuckDbCloseInstance(instance);
+    if (!read) return -1;  // not a Parquet file the engine can read: no open to time
     times.push_back(std::max<int64_t>(1, GridTimingNowMs() - start));
   }
   std::sort(times.begin(), times.end());
