@@ -42,6 +42,22 @@ std::vector<int64_t> LineStartIndex::Flat() const {
   return out;
 }
 
+void LineStartIndex::AppendRange(size_t from, size_t count, std::vector<int64_t>& out) const {
+  if (from >= total_ || count == 0) return;
+  size_t left = std::min(count, total_ - from);
+  const size_t base = out.size();
+  out.resize(base + left);
+  int64_t* w = out.data() + base;
+  for (size_t b = BlockOf(from), k = from - first_[b]; left > 0 && b < blocks_.size(); ++b, k = 0) {
+    const int64_t* v = blocks_[b].v->data() + k;
+    const int64_t shift = blocks_[b].shift;
+    const size_t take = std::min(left, blocks_[b].v->size() - k);
+    for (size_t j = 0; j < take; ++j) w[j] = v[j] + shift;
+    w += take;
+    left -= take;
+  }
+}
+
 void LineStartIndex::clear() {
   blocks_.clear();
   first_.clear();

@@ -25,6 +25,9 @@ class LineStartIndex {
   int64_t operator[](size_t i) const;
   int64_t back() const { return (*this)[total_ - 1]; }
   std::vector<int64_t> Flat() const;
+  // Appends the entries [from, from + count) to `out`, walking the blocks in order (one lookup,
+  // not one per entry); entries past the end are left out.
+  void AppendRange(size_t from, size_t count, std::vector<int64_t>& out) const;
   bool operator==(const std::vector<int64_t>& flat) const { return Flat() == flat; }
 
   void clear();

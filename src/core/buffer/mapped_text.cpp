@@ -23,6 +23,7 @@ inline bool HasCrOrLfOrHigh(uint64_t chunk) {
 namespace portable {
 #if defined(__SSE2__)
 inline Utf8BlockMasks BlockMasks(const unsigned char* q) { return Utf8MasksOf(q); }
+inline void LineMasks(const unsigned char* q, uint64_t& high, uint64_t& lf, uint64_t& cr) { Utf8LineMasksOf(q, high, lf, cr); }
 #endif
 #include "core/buffer/mapped_scan_body.inc"
 }  // namespace portable
@@ -31,6 +32,7 @@ inline Utf8BlockMasks BlockMasks(const unsigned char* q) { return Utf8MasksOf(q)
 #pragma GCC target("popcnt")
 namespace popcnt {
 inline Utf8BlockMasks BlockMasks(const unsigned char* q) { return Utf8MasksOf(q); }
+inline void LineMasks(const unsigned char* q, uint64_t& high, uint64_t& lf, uint64_t& cr) { Utf8LineMasksOf(q, high, lf, cr); }
 #include "core/buffer/mapped_scan_body.inc"
 }  // namespace popcnt
 #pragma GCC pop_options
@@ -38,6 +40,9 @@ inline Utf8BlockMasks BlockMasks(const unsigned char* q) { return Utf8MasksOf(q)
 #pragma GCC target("avx512bw,popcnt")
 namespace wide {
 inline Utf8BlockMasks BlockMasks(const unsigned char* q) { return Utf8MasksOf512(q); }
+inline void LineMasks(const unsigned char* q, uint64_t& high, uint64_t& lf, uint64_t& cr) {
+  Utf8LineMasksOf512(q, high, lf, cr);
+}
 #include "core/buffer/mapped_scan_body.inc"
 }  // namespace wide
 #pragma GCC pop_options

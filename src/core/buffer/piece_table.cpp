@@ -301,6 +301,10 @@ bool AppendTextRange(const PieceTable& pt, int64_t pos, int64_t len, std::u16str
   return ok;
 }
 
+bool ReadTextRange(const PieceTable& pt, int64_t pos, int64_t len, MappedLocateCache& cache, std::u16string& out) {
+  return AppendRangeUnits(pt, pos, len, out, &cache);
+}
+
 std::u16string GetText(const PieceTable& pt, int64_t pos, int64_t len) {
   std::u16string out;
   AppendTextRange(pt, pos, len, out);

@@ -131,8 +131,11 @@ int64_t LineFromPos(const PieceTable& pt, int64_t pos);
 std::u16string GetLineText(const PieceTable& pt, int64_t line);
 // GetLineText for one of several threads reading a table no one changes: a mapped original is
 // read through `cache` (one per thread) and nothing in the table is written. False when part of
-// the line could not be read from the mapped file (that part holds U+FFFD).
+// the line could not be read from the mapped file (that part holds U+FFFD). A scan of many lines
+// in order reads them faster a run at a time (core/buffer/lines/line_batch_reader.h).
 bool ReadLineText(const PieceTable& pt, int64_t line, MappedLocateCache& cache, std::u16string& out);
+// AppendTextRange for such a reader: `cache` (one per thread) instead of the table's own.
+bool ReadTextRange(const PieceTable& pt, int64_t pos, int64_t len, MappedLocateCache& cache, std::u16string& out);
 int64_t LineColToPos(const PieceTable& pt, int64_t line, int64_t col);
 int64_t ClampColumn(const PieceTable& pt, int64_t pos);
 int64_t ColumnFromPos(const PieceTable& pt, int64_t pos);  // the same as ClampColumn

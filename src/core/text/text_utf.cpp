@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/text/utf8_block_masks.h"
 
 namespace {
@@ -143,7 +147,18 @@ void AppendUtf8AsUtf16(std::u16string& out, std::string_view bytes) {
   out.resize(base + bytes.size());
   char16_t* w = out.data() + base;
   for (int64_t i = 0; i < n;) {
-    // ASCII runs, eight bytes at a time: the common case of logs and CSV.
+    // ASCII runs, sixteen or eight bytes at a time: the common case of logs and CSV.
+#if defined(__SSE2__)
+    while (i + 16 <= n) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      if (_mm_movemask_epi8(chunk) != 0) break;
+      const __m128i zero = _mm_setzero_si128();
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi8(chunk, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 8), _mm_unpackhi_epi8(chunk, zero));
+      w += 16;
+      i += 16;
+    }
+#endif
     while (i + 8 <= n) {
       uint64_t chunk;
       std::memcpy(&chunk, p + i, 8);

@@ -69,6 +69,17 @@ inline constexpr int kUtf8Compares = int(sizeof kUtf8GeBytes + sizeof kUtf8EqByt
   return Utf8AssembleMasks(r);
 }
 
+// Only the bytes >= 0x80, the LFs and the CRs of q[0, 64), with SSE2: what a block needs when it
+// turns out to be ASCII.
+[[gnu::always_inline]] inline void Utf8LineMasksOf(const unsigned char* q, uint64_t& high, uint64_t& lf, uint64_t& cr) {
+  __m128i v[4];
+  for (int k = 0; k < 4; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k));
+  const __m128i n = _mm_set1_epi8('\n'), r = _mm_set1_epi8('\r');
+  high = Utf8Mask64(v[0], v[1], v[2], v[3]);
+  lf = Utf8Mask64(_mm_cmpeq_epi8(v[0], n), _mm_cmpeq_epi8(v[1], n), _mm_cmpeq_epi8(v[2], n), _mm_cmpeq_epi8(v[3], n));
+  cr = Utf8Mask64(_mm_cmpeq_epi8(v[0], r), _mm_cmpeq_epi8(v[1], r), _mm_cmpeq_epi8(v[2], r), _mm_cmpeq_epi8(v[3], r));
+}
+
 // The same with AVX-512BW, one compare per mask (callers check the processor first, and compile
 // their caller for the same target).
 [[gnu::target("avx512bw"), gnu::always_inline]] inline Utf8BlockMasks Utf8MasksOf512(const unsigned char* q) {
@@ -81,5 +92,13 @@ inline constexpr int kUtf8Compares = int(sizeof kUtf8GeBytes + sizeof kUtf8EqByt
 #pragma GCC unroll 8
   for (const unsigned char b : kUtf8EqBytes) r[at++] = uint64_t(_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(char(b))));
   return Utf8AssembleMasks(r);
+}
+
+[[gnu::target("avx512bw"), gnu::always_inline]] inline void Utf8LineMasksOf512(const unsigned char* q, uint64_t& high,
+                                                                               uint64_t& lf, uint64_t& cr) {
+  const __m512i v = _mm512_loadu_si512(q);
+  high = uint64_t(_mm512_movepi8_mask(v));
+  lf = uint64_t(_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n')));
+  cr = uint64_t(_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\r')));
 }
 #endif

@@ -350,6 +350,11 @@ std::u16string ParquetGrid_GetRowText(ParquetGrid* m, int64_t gridRow) {
   return m->pageRows[static_cast<size_t>(r - m->pageFirstRow)];
 }
 
+std::u16string ParquetGrid_ProbeQueries(const std::string& path) {
+  const std::u16string literal = DuckDbPathLiteral(Utf8ToUtf16(path));
+  return SchemaQuery(literal) + u";\n" + CountQuery(literal) + u";\n" + PageQuery(literal, false, 0, 1024) + u";";
+}
+
 int64_t ProbeParquetFile(const std::string& path, int64_t iterations, int64_t* median, int64_t* p95) {
   if (!DuckDbAvailable()) return -1;
   const int64_t n = std::max<int64_t>(1, iterations);
@@ -360,12 +365,15 @@ int64_t ProbeParquetFile(const std::string& path, int64_t iterations, int64_t* m
     const int64_t start = GridTimingNowMs();
     DuckDbInstance instance;
     if (!DuckDbOpenInstance(instance, nullptr)) return -1;
+    bool read = false;
     {
       Result schema(instance.connection, SchemaQuery(literal));
       Result count(instance.connection, CountQuery(literal));
       Result page(instance.connection, PageQuery(literal, false, 0, 1024));
+      read = schema.ok && count.ok && page.ok;
     }
     DuckDbCloseInstance(instance);
+    if (!read) return -1;  // not a Parquet file the engine can read: no open to time
     times.push_back(std::max<int64_t>(1, GridTimingNowMs() - start));
   }
   std::sort(times.begin(), times.end());

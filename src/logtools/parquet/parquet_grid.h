@@ -74,8 +74,10 @@ bool ParquetGrid_TakeLanded(ParquetGrid* model);
 
 // Times the open road: N times (at least 1) a fresh database, the schema, count and first-page
 // queries, closed again. The average in ms with the median and 95th percentile; -1 when the
-// engine is not available or a database cannot be opened.
+// engine is not available, a database cannot be opened or a query fails (not a Parquet file).
 int64_t ProbeParquetFile(const std::string& path, int64_t iterations, int64_t* median, int64_t* p95);
+// The probe's three queries as one SQL text (for a reference run straight through the engine).
+std::u16string ParquetGrid_ProbeQueries(const std::string& path);
 // Opens the model and reads `rows` grid rows spread evenly over it (the header first), each
 // timed: the pass time in ms, the rows read, how many took longer than 16 ms and the longest; -1
 // when the file cannot be opened.

@@ -48,10 +48,16 @@ int RunBenchOpenTime(const std::string& file, const std::string& jsonPath, std::
   std::string references;
   if (ext == "parquet" || ext == "jsonl" || ext == "ndjson") {
     const bool parquet = ext == "parquet";
+    // The best of three probes, as each reference is the best of three runs.
     int64_t p95 = 0;
-    openMs = parquet ? ProbeParquetFile(file, 1, nullptr, &p95) : MeasureOpen(file, 1, nullptr, &p95);
-    if (openMs < 0) return Failure("failed_to_open_file", file, out);
-    if (!parquet) AppendReferenceLines(references, "open", double(openMs), {{"wc", "wc", {"-l", file}}});
+    openMs = -1;
+    for (int pass = 0; pass < 3; ++pass) {
+      const int64_t ms = parquet ? ProbeParquetFile(file, 1, nullptr, &p95) : MeasureOpen(file, 1, nullptr, &p95);
+      if (ms < 0) return Failure("failed_to_open_file", file, out);
+      openMs = openMs < 0 ? ms : std::min(openMs, ms);
+    }
+    if (parquet) AppendEngineLines(references, "open", double(openMs), ParquetGrid_ProbeQueries(file));
+    else AppendReferenceLines(references, "open", double(openMs), {{"wc", "wc", {"-l", file}}});
   } else if (Platform_Archive::IsCompressedFile(file)) {
     const int64_t kind = Platform_Archive::CompressionKind(file);
     int64_t t = G_ProbeClockMs();
@@ -94,10 +100,16 @@ int RunBenchOpenTime(const std::string& file, const std::string& jsonPath, std::
       ::unlink((temp + "/qv_bench_ref_copy").c_str());
     }
   } else {
-    ScratchDocument doc;
-    const int64_t t = G_ProbeClockMs();
-    if (!Document_Core::InitFromMappedFile(*doc.pt, file)) return Failure("failed_to_open_file", file, out);
-    openMs = G_ProbeClockMs() - t;
+    // The best of three opens, as the reference is the best of three runs (the first open also
+    // pays for faulting the file's pages into the mapping).
+    openMs = -1;
+    for (int pass = 0; pass < 3; ++pass) {
+      ScratchDocument doc;
+      const int64_t t = G_ProbeClockMs();
+      if (!Document_Core::InitFromMappedFile(*doc.pt, file)) return Failure("failed_to_open_file", file, out);
+      const int64_t ms = G_ProbeClockMs() - t;
+      openMs = openMs < 0 ? ms : std::min(openMs, ms);
+    }
     AppendReferenceLines(references, "open", double(std::max<int64_t>(1, openMs)), {{"wc", "wc", {"-l", file}}});
   }
   openMs = std::max<int64_t>(1, openMs);

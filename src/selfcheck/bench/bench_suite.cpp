@@ -12,6 +12,7 @@
 #include "cli/cli_log.h"
 #include "core/buffer/buffer_find.h"
 #include "core/buffer/buffer_io.h"
+#include "core/buffer/lines/line_batch_reader.h"
 #include "core/buffer/mapped_text.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/document_open.h"
@@ -67,24 +68,6 @@ void WarmUp(const std::string& path) {
   Document_Core::InitFromMappedFile(*doc.pt, path);
 }
 
-// Best of 3 wall times of one statement on a fresh in-memory engine, in ms; -1 when it fails.
-double TimeEngine(const std::u16string& sql) {
-  double best = -1;
-  for (int i = 0; i < 3; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    if (!DuckDbExecuteInMemory(sql, nullptr, nullptr, 0)) return -1;
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    best = best < 0 ? ms : std::min(best, ms);
-  }
-  return best;
-}
-
-// The engine's answer as the two reference lines of a scenario.
-void AppendEngineLines(std::string& report, const std::string& scenario, double ours, const std::u16string& sql) {
-  const double theirs = TimeEngine(sql);
-  report += "ref_" + scenario + "_engine_ms=" + TwoDecimals(theirs) + "\r\n";
-  report += scenario + "_vs_engine=" + (ours >= 0 && theirs > 0 ? TwoDecimals(ours / theirs) : std::string("-1")) + "\r\n";
-}
 
 // The first column of a CSV file as a quoted SQL name ("" when the file has no header).
 std::u16string FirstColumnSql(const std::string& path) {
@@ -130,6 +113,30 @@ double TimeGridSort(const std::string& path, int64_t column) {
   const int64_t start = G_ProbeClockMs();
   if (!RunCsvSort(source, request, CsvSortControl{}, outcome)) return -1;
   return double(std::max<int64_t>(1, G_ProbeClockMs() - start));
+}
+
+// Every line's text in order, as a scan of the whole document reads it (runs of lines, each line
+// looked at): the best of three passes. *ok false when a pass lost lines or bytes (the file was
+// cut short under us): no figure then.
+double TimeFullScan(const Document_Core::PieceTable& pt, bool* ok) {
+  const int64_t lines = Document_Core::GetLineCount(pt), length = Document_Core::GetLength(pt);
+  int64_t best = -1;
+  *ok = true;
+  for (int pass = 0; pass < 3 && *ok; ++pass) {
+    const int64_t start = G_ProbeClockMs();
+    Document_Core::LineBatchReader reader(pt);
+    Document_Core::LineBatch batch;
+    int64_t linesRead = 0, units = 0;
+    while (reader.Next(batch)) {
+      linesRead += batch.count;
+      for (int64_t k = 0; k < batch.count; ++k) units += int64_t(batch.Line(k).size());
+      *ok = *ok && batch.ok;
+    }
+    const int64_t ms = Ms(start);
+    *ok = *ok && linesRead == lines && units <= length;
+    best = best < 0 ? ms : std::min(best, ms);
+  }
+  return double(best);
 }
 
 // The inner hash join of the first 10,000 data rows of both files on their first columns (the
@@ -229,12 +236,8 @@ int RunBenchSuite(const BenchSuiteInputs& in, std::string* out) {
     return 0;
   }
   const int64_t openMs = Ms(t);
-  const int64_t lines = Document_Core::GetLineCount(*doc->pt);
-  t = G_ProbeClockMs();
-  std::u16string text;
-  Document_Core::MappedLocateCache cache;
-  for (int64_t line = 0; line < lines; ++line) Document_Core::ReadLineText(*doc->pt, line, cache, text);
-  const int64_t scanMs = Ms(t);
+  bool scanOk = true;
+  const double scanMs = TimeFullScan(*doc->pt, &scanOk);
   const int64_t rssAfter = Platform_Process::GetProcessMemoryUsage();
   doc.reset();
   const double peakMb = double(std::max(rssBefore, rssAfter)) / double(kMiB);
@@ -271,7 +274,11 @@ int RunBenchSuite(const BenchSuiteInputs& in, std::string* out) {
   line("log_file", CliReportValue(logFile));
   if (fallback) line("fallback", "1");
   line("open_time_ms", TwoDecimals(double(openMs)));
-  line("full_scan_ms", TwoDecimals(double(scanMs)));
+  line("full_scan_ms", scanOk ? TwoDecimals(scanMs) : "-1.00");
+  if (!scanOk) {
+    line("full_scan_error", "failed");
+    passed = false;
+  }
   line("peak_rss_mb", TwoDecimals(peakMb));
   line("regex_filter_ms", TwoDecimals(double(searchMs)));
   line("regex_filter_matches", std::to_string(matches));
@@ -285,7 +292,7 @@ int RunBenchSuite(const BenchSuiteInputs& in, std::string* out) {
     line("csv_join_error", joinError);
     passed = false;
   }
-  AppendReferenceLines(figures, "full_scan", double(scanMs), {{"wc", "wc", {"-l", mainFile}}});
+  AppendReferenceLines(figures, "full_scan", scanOk ? scanMs : -1, {{"wc", "wc", {"-l", mainFile}}});
   AppendReferenceLines(figures, "regex_filter", double(searchMs), {{"grep", "grep", {"-c", "-F", "--", pattern, logFile}}});
   AppendReferenceLines(figures, "csv_sort", sortMs,
                        {{"sort", "env", {"LC_ALL=C", "sort", "-t,", "-k2,2", "-S", "1G", "--parallel=8", mainFile}}});
@@ -300,7 +307,7 @@ int RunBenchSuite(const BenchSuiteInputs& in, std::string* out) {
   r += figures;
 
   const std::vector<JsonMember> metrics = {{"open_time_ms", TwoDecimals(double(openMs))},
-                                           {"full_scan_ms", TwoDecimals(double(scanMs))},
+                                           {"full_scan_ms", scanOk ? TwoDecimals(scanMs) : "-1.00"},
                                            {"peak_rss_mb", TwoDecimals(peakMb)},
                                            {"regex_filter_ms", TwoDecimals(double(searchMs))},
                                            {"csv_sort_ms", sortMs < 0 ? "-1.00" : TwoDecimals(sortMs)},

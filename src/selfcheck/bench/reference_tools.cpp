@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/archive/archive_kinds.h"
+#include "logtools/duckdb_memory.h"
 #include "platform/os/process_run.h"
 
 double TimeReferenceTool(const ReferenceTool& tool, int runs) {
@@ -45,4 +46,21 @@ void AppendReferenceLines(std::string& report, const std::string& scenario, doub
     const bool both = ourMs >= 0 && theirs > 0;
     report += scenario + "_vs_" + tool.key + "=" + (both ? TwoDecimals(ourMs / theirs) : std::string("-1")) + "\r\n";
   }
+}
+
+double TimeEngine(const std::u16string& sql) {
+  double best = -1;
+  for (int i = 0; i < 3; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!DuckDbExecuteInMemory(sql, nullptr, nullptr, 0)) return -1;
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    best = best < 0 ? ms : std::min(best, ms);
+  }
+  return best;
+}
+
+void AppendEngineLines(std::string& report, const std::string& scenario, double ourMs, const std::u16string& sql) {
+  const double theirs = TimeEngine(sql);
+  report += "ref_" + scenario + "_engine_ms=" + TwoDecimals(theirs) + "\r\n";
+  report += scenario + "_vs_engine=" + (ourMs >= 0 && theirs > 0 ? TwoDecimals(ourMs / theirs) : std::string("-1")) + "\r\n";
 }

@@ -33,6 +33,12 @@ double TimeReferenceTool(const ReferenceTool& tool, int runs = 3);
 void AppendReferenceLines(std::string& report, const std::string& scenario, double ourMs,
                           const std::vector<ReferenceTool>& tools);
 
+// The analytical engine as the reference: `sql` on a fresh in-memory database, best of 3 wall
+// times in ms (-1 when it fails), and its two lines ref_<scenario>_engine_ms= and
+// <scenario>_vs_engine= appended to `report`.
+double TimeEngine(const std::u16string& sql);
+void AppendEngineLines(std::string& report, const std::string& scenario, double ourMs, const std::u16string& sql);
+
 // The tool that decompresses a file of this compression kind (gzip, zstd, xz, bzip2) to its
 // standard output, or into outputFile when given; an empty program for any other kind.
 ReferenceTool DecompressorFor(int64_t compressionKind, const std::string& path, const std::string& outputFile = "");

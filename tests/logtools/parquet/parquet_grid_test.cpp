@@ -186,6 +186,11 @@ TEST_F(ParquetGridTest, OpenProbe) {
   int64_t fetched = 0, freezes = 0, longest = 0;
   EXPECT_GE(ParquetGrid_ScrollProbe(path, 10, &fetched, &freezes, &longest), 0);
   EXPECT_EQ(fetched, 10);
+  // A file that only starts like Parquet opens nothing, so there is no open time.
+  const std::string fake = dir_ + "/fake.parquet";
+  EngineTest::WriteBytes(fake, "PAR1 and no more");
+  EXPECT_EQ(ProbeParquetFile(fake, 1, &median, &p95), -1);
+  EXPECT_EQ(ProbeParquetFile(dir_ + "/missing.parquet", 1, &median, &p95), -1);
 }
 
 // In a fresh process: a library once loaded stays mapped, where the system's search finds it.

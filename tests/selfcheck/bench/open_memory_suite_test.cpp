@@ -65,6 +65,7 @@ TEST(BenchOpenTime, Roads) {
   QuorvexTest::WriteBytes(dir + "/data.PARQUET", "PAR1");
   RunBenchOpenTime(dir + "/data.PARQUET", "", &report);
   EXPECT_EQ(report.find("ref_open_wc_ms"), std::string::npos) << "the Parquet road, not the plain one: " << report;
+  EXPECT_NE(report.find("error=failed_to_open_file"), std::string::npos) << "not a Parquet file: " << report;
 }
 
 TEST(BenchOpenTime, JsonReport) {
