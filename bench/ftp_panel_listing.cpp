@@ -28,6 +28,7 @@
 #include "platform/os/curl_library.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_events.h"
+#include "platform/ui/ui_simulate.h"
 #include "tests/filemanager/ftp_servers.h"
 #include "tests/filemanager/silent_server.h"
 

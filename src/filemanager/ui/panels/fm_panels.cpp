@@ -197,7 +197,7 @@ void SetPanelBusy(int64_t p, bool busy) {
   // A listing's worker holds the session until its answer arrives (an operation's end clears
   // both panels).
   panel.Busy = busy || RemoteListingRunning(p);
-  if (panel.View) FilePanelSetEntries(*panel.View, panel.Visible, busy ? u"busy" : u"");
+  if (panel.View) FilePanelSetEntries(*panel.View, panel.Visible, panel.Busy ? u"busy" : u"");
 }
 
 void UpdatePanelPathField(int64_t p) {

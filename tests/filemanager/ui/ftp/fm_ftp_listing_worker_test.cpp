@@ -46,6 +46,7 @@ class FmFtpListingWorkerTest : public FmFtpWindowTest {
 TEST_F(FmFtpListingWorkerTest, ASilentServerKeepsThePanelBusyWhileTheLoopRuns) {
   FmPanel& panel = BindSilent(2);
   ASSERT_NE(panel.Session, nullptr);
+  Pump();  // the window's first size event, which writes "Ready"
   SetFmStatus(u"Before");
   LoadPanel(1, Url(), "");
   ASSERT_TRUE(panel.Busy);
