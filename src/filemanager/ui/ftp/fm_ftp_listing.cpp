@@ -27,7 +27,7 @@ struct RemoteListingJob {
   bool answered = false;
   int ok = 0;
   FtpError error;
-  std::vector<FmEntry> entries;
+  FmPreparedRows rows;  // the panel's mask, filter and sort at the start; the answer's rows
   std::string path, selectName;
   std::u16string status;  // "Listing <path>…"
 };
@@ -55,18 +55,20 @@ void RestoreStatus(const std::u16string& mine) {
   SetFmStatus(g_statusBefore);
 }
 
-void RunListing(RemoteListingJob* job, FtpSession* session, std::string folder) {
-  std::vector<FmEntry> entries;
+// The rows are filtered and sorted here too: a folder of many thousand entries would otherwise
+// cost the GUI thread a frame or more.
+void RunListing(RemoteListingJob* job, FtpSession* session, std::string folder, FmPreparedRows rows) {
   FtpError error;
   session->State->AbortFlag = &job->abort;
-  const int ok = FtpSession_List(session, folder, entries);
+  const int ok = FtpSession_List(session, folder, rows.Entries);
   if (!ok && session->LastError) session->LastError(session, &error);
   session->State->AbortFlag = nullptr;
+  if (ok) PrepareFmRows(rows);
   {
     std::lock_guard<std::mutex> hold(job->lock);
     job->ok = ok;
     job->error = std::move(error);
-    job->entries = std::move(entries);
+    job->rows = std::move(rows);
     job->answered = true;
   }
   Ui::PostEvent(Event_FtpListingDone, FmIds::Window, 0, 0);
@@ -96,7 +98,7 @@ bool StartRemoteListing(int64_t p, const std::string& path, const std::string& s
   }
   SetPanelBusy(p, true);
   SetFmStatus(job.status);
-  job.worker = std::thread(RunListing, &job, G_FmPanels[p].Session, SessionPathOfDisplayUrl(path));
+  job.worker = std::thread(RunListing, &job, G_FmPanels[p].Session, SessionPathOfDisplayUrl(path), PanelRowSettings(p));
   return true;
 }
 
@@ -105,20 +107,21 @@ void FinishRemoteListings() {
     RemoteListingJob& job = g_jobs[p];
     int ok = 0;
     FtpError error;
-    std::vector<FmEntry> entries;
+    FmPreparedRows rows;
     {
       std::lock_guard<std::mutex> hold(job.lock);
       if (!job.running || !job.answered) continue;
       ok = job.ok;
       error = std::move(job.error);
-      entries = std::move(job.entries);
+      rows = std::move(job.rows);
       job.answered = false;
       job.running = false;
     }
     job.worker.join();
-    SetPanelBusy(p, false);
+    // Not SetPanelBusy: the view would get the old rows again, just before the new ones.
+    G_FmPanels[p].Busy = false;
     RestoreStatus(job.status);
-    FinishPanelLoad(p, job.path, job.selectName, ok, std::move(entries), error.Code, error.Message);
+    FinishPanelLoad(p, job.path, job.selectName, ok, std::move(rows), error.Code, error.Message);
   }
 }
 
@@ -133,7 +136,7 @@ void StopRemoteListings() {
       was = job.running;
       job.running = false;
       job.answered = false;
-      job.entries.clear();
+      job.rows = FmPreparedRows();
     }
     if (was) SetPanelBusy(p, false);
   }

@@ -77,16 +77,34 @@ void LoadPanel(int64_t p, std::string path, const std::string& selectName) {
     return;
   }
   std::string error;
-  std::vector<FmEntry> entries;
-  const int ok = ListDirectory(path, entries, &error);
-  FinishPanelLoad(p, path, selectName, ok, std::move(entries), 0, error);
+  FmPreparedRows rows;
+  const int ok = ListDirectory(path, rows.Entries, &error);
+  FinishPanelLoad(p, path, selectName, ok, std::move(rows), 0, error);
 }
 
-void FinishPanelLoad(int64_t p, const std::string& path, const std::string& selectName, int ok,
-                     std::vector<FmEntry> entries, int64_t errorCode, const std::string& error) {
+FmPreparedRows PanelRowSettings(int64_t p) {
+  FmPreparedRows rows;
+  if (!IsPanelIndex(p)) return rows;
+  const FmPanel& panel = G_FmPanels[p];
+  rows.Mask = panel.Mask;
+  rows.FilterText = panel.FilterText;
+  rows.SortColumn = panel.SortColumn;
+  rows.SortDescending = panel.SortDescending;
+  return rows;
+}
+
+void PrepareFmRows(FmPreparedRows& rows) {
+  FilterFmEntries(rows.Entries, rows.Visible, rows.Mask, rows.FilterText);
+  SortFmEntries(rows.Visible, rows.SortColumn, rows.SortDescending ? 1 : 0);
+  rows.Shown = rows.Visible;
+  rows.Prepared = true;
+}
+
+void FinishPanelLoad(int64_t p, const std::string& path, const std::string& selectName, int ok, FmPreparedRows rows,
+                     int64_t errorCode, const std::string& error) {
   if (!IsPanelIndex(p)) return;
   FmPanel& panel = G_FmPanels[p];
-  panel.Entries = std::move(entries);
+  panel.Entries = std::move(rows.Entries);
   if (!ok) {
     panel.Entries.clear();
     // The server's certificate was refused or no longer matches its pin: it is examined, and
@@ -102,7 +120,18 @@ void FinishPanelLoad(int64_t p, const std::string& path, const std::string& sele
   if (!remote) panel.LastLocalPath = path;
   UpdatePanelPathField(p);
   UpdateDriveSelector(p);
-  RefreshPanelView(p, selectName);
+  const bool current = rows.Prepared && rows.Mask == panel.Mask && rows.FilterText == panel.FilterText &&
+                       rows.SortColumn == panel.SortColumn && rows.SortDescending == panel.SortDescending;
+  if (!current || !panel.View || panel.Busy) {
+    RefreshPanelView(p, selectName);
+    return;
+  }
+  const std::string name = selectName.empty() ? PanelCursorName(p) : selectName;
+  panel.Visible = std::move(rows.Visible);
+  FilePanelTakeEntries(*panel.View, std::move(rows.Shown));
+  const int64_t row = FilePanelFindName(*panel.View, name);
+  FilePanelSetCursor(*panel.View, row < 0 ? 0 : row);
+  DrawPanelInfoLine(p);
 }
 
 void RefreshPanelView(int64_t p, std::string selectName) {
