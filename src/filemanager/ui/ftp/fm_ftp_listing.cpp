@@ -55,9 +55,11 @@ void RestoreStatus(const std::u16string& mine) {
   SetFmStatus(g_statusBefore);
 }
 
-// The rows are filtered and sorted here too: a folder of many thousand entries would otherwise
-// cost the GUI thread a frame or more.
-void RunListing(RemoteListingJob* job, FtpSession* session, std::string folder, FmPreparedRows rows) {
+// The rows shown before are freed here, and the new ones filtered and sorted here too: for a
+// folder of many thousand entries either would cost the GUI thread a frame or more.
+void RunListing(RemoteListingJob* job, FtpSession* session, std::string folder, FmPreparedRows rows,
+                std::vector<std::vector<FmEntry>> shownBefore) {
+  shownBefore.clear();
   FtpError error;
   session->State->AbortFlag = &job->abort;
   const int ok = FtpSession_List(session, folder, rows.Entries);
@@ -96,9 +98,17 @@ bool StartRemoteListing(int64_t p, const std::string& path, const std::string& s
     std::lock_guard<std::mutex> hold(job.lock);
     job.running = true;
   }
+  // The panel's rows go with the worker (a listing starts from no entries); the view shows
+  // "busy" and no rows until the answer.
+  FmPanel& panel = G_FmPanels[p];
+  std::vector<std::vector<FmEntry>> shownBefore;
+  shownBefore.push_back(std::exchange(panel.Entries, {}));
+  shownBefore.push_back(std::exchange(panel.Visible, {}));
+  if (panel.View) shownBefore.push_back(std::exchange(panel.View->Entries, {}));
   SetPanelBusy(p, true);
   SetFmStatus(job.status);
-  job.worker = std::thread(RunListing, &job, G_FmPanels[p].Session, SessionPathOfDisplayUrl(path), PanelRowSettings(p));
+  job.worker = std::thread(RunListing, &job, panel.Session, SessionPathOfDisplayUrl(path), PanelRowSettings(p),
+                           std::move(shownBefore));
   return true;
 }
 
