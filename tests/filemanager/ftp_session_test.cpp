@@ -8,6 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "filemanager/ftp/ftp_listing.h"
 #include "filemanager/ftp/ftp_requests.h"
 #include "filemanager/ftp/ftp_session.h"
@@ -18,6 +22,7 @@
 #include "tests/filemanager/fm_tree.h"
 #include "tests/filemanager/ftp_servers.h"
 #include "tests/filemanager/ftp_test_sessions.h"
+#include "tests/filemanager/silent_server.h"
 
 namespace {
 
@@ -112,6 +117,34 @@ TEST(FtpRequests, APathWithALineBreakSendsNothing) {
   EXPECT_EQ(ErrorOf(s).Message, "Invalid remote path (line break or NUL): /b\\0c");
   EXPECT_FALSE(s->State->Connected);
   EXPECT_EQ(s->State->Curl, nullptr);  // not even a handle was made
+}
+
+// A request waiting on a server that never greets ends once its thread's abort flag is set, long
+// before the connect time-out; a flag already set sends nothing; without a flag nothing changes.
+TEST(FtpRequests, AnAbortFlagEndsARequestWaitingOnASilentServer) {
+  if (!Curl_IsLoaded()) GTEST_SKIP() << Curl_LoadError();
+  SilentServer silent;
+  ASSERT_NE(silent.port, 0);
+  FtpConnectSettings settings = Local(silent.port);
+  settings.ConnectTimeout = 600;  // the flag, not the time-out, must end the wait
+  SessionPtr s(settings);
+  std::atomic<int32_t> abort{1};
+  s->State->AbortFlag = &abort;
+  std::vector<FmEntry> entries;
+  EXPECT_EQ(s->List(s, "/", entries), 0);
+  EXPECT_EQ(ErrorOf(s).Code, CURLE_ABORTED_BY_CALLBACK);
+
+  abort.store(0);
+  std::thread asker([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    abort.store(1);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(s->List(s, "/", entries), 0);
+  asker.join();
+  EXPECT_EQ(ErrorOf(s).Code, CURLE_ABORTED_BY_CALLBACK);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120));
+  s->State->AbortFlag = nullptr;
 }
 
 class FtpVsftpd : public ::testing::Test {

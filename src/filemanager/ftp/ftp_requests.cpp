@@ -63,10 +63,28 @@ void Set(FtpSessionState* st, CURLoption option, T value) {
   Curl_Api()->curl_easy_setopt(st->Curl, option, value);
 }
 
+int AbortProgress(void* state, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* flag = static_cast<const FtpSessionState*>(state)->AbortFlag;
+  return flag && flag->load(std::memory_order_relaxed) != 0 ? 1 : 0;
+}
+
 CURLcode Perform(FtpSessionState* st) {
   st->LastReply.clear();
   st->ReplyLineTooLong = false;
-  return Curl_Api()->curl_easy_perform(st->Curl);
+  // A request that may wait on a silent server stops when its thread is asked to end.
+  const bool watch = st->AbortFlag && !st->TransferProgress;
+  if (watch) {
+    if (st->AbortFlag->load(std::memory_order_relaxed) != 0) return CURLE_ABORTED_BY_CALLBACK;
+    Set(st, CURLOPT_NOPROGRESS, 0L);
+    Set(st, CURLOPT_XFERINFOFUNCTION, &AbortProgress);
+    Set(st, CURLOPT_XFERINFODATA, static_cast<void*>(st));
+  }
+  const CURLcode rc = Curl_Api()->curl_easy_perform(st->Curl);
+  if (watch) {
+    Set(st, CURLOPT_NOPROGRESS, 1L);
+    Set(st, CURLOPT_XFERINFOFUNCTION, static_cast<curl_xferinfo_callback>(nullptr));
+  }
+  return rc;
 }
 
 size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
@@ -126,12 +144,14 @@ int TransferProgress(void* data, curl_off_t dlTotal, curl_off_t dlNow, curl_off_
 }
 
 void SetProgress(FtpSessionState* st, FtpProgressContext* p) {
+  st->TransferProgress = true;
   Set(st, CURLOPT_NOPROGRESS, 0L);
   Set(st, CURLOPT_XFERINFOFUNCTION, &TransferProgress);
   Set(st, CURLOPT_XFERINFODATA, static_cast<void*>(p));
 }
 
 void ClearProgress(FtpSessionState* st) {
+  st->TransferProgress = false;
   Set(st, CURLOPT_NOPROGRESS, 1L);
   Set(st, CURLOPT_XFERINFOFUNCTION, static_cast<curl_xferinfo_callback>(nullptr));
 }

@@ -10,7 +10,7 @@
 // the system's CA bundle, or by a public-key pin.
 //
 // A session has no lock and is not re-entrant: one request at a time, on one thread at a time.
-// Only the cancel flag of a transfer may be set from another thread.
+// Only the cancel flag of a transfer and the state's AbortFlag may be set from another thread.
 #pragma once
 
 #include <atomic>
@@ -59,6 +59,11 @@ struct FtpSessionState {
   FtpListingStream* ListingFallback = nullptr;  // the sink, fed by the write callback instead
   bool ListingRaw = false;       // the sink got raw bytes through the trace
   bool ReplyLineTooLong = false; // libcurl refused an overlong reply line of the server
+  // Set by the thread that runs the requests: while it points at a flag, every request but a
+  // transfer (which has its own cancel flag) stops soon after the flag turns non-zero (libcurl
+  // asks about once a second while it waits), failing with libcurl's CURLE_ABORTED_BY_CALLBACK.
+  const std::atomic<int32_t>* AbortFlag = nullptr;
+  bool TransferProgress = false; // a transfer's progress routine is installed on the handle
 };
 
 inline constexpr size_t kFtpTranscriptBytes = 64 << 10;

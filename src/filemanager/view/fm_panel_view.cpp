@@ -140,15 +140,29 @@ void SetFilePanelTextHeight(FmPanelView& v, int64_t t) {
   v.HeaderHeight = t + FM_ScaleY(8);
 }
 
-void FilePanelSetEntries(FmPanelView& v, const std::vector<FmEntry>& entries, std::u16string_view message) {
-  v.Entries.clear();
-  v.Message = std::u16string(message);
-  if (message.empty()) v.Entries = entries;
+namespace {
+
+void RowsChanged(FmPanelView& v) {
   ResizeMarks(v.Marks, Rows(v));
   if (v.CursorIndex >= Rows(v)) v.CursorIndex = Rows(v) - 1;
   if (v.CursorIndex < 0) v.CursorIndex = 0;
   FilePanelEnsureCursorVisible(v);
   Redraw(v);
+}
+
+}  // namespace
+
+void FilePanelSetEntries(FmPanelView& v, const std::vector<FmEntry>& entries, std::u16string_view message) {
+  v.Entries.clear();
+  v.Message = std::u16string(message);
+  if (message.empty()) v.Entries = entries;
+  RowsChanged(v);
+}
+
+void FilePanelTakeEntries(FmPanelView& v, std::vector<FmEntry>&& entries) {
+  v.Message.clear();
+  v.Entries = std::move(entries);
+  RowsChanged(v);
 }
 
 int64_t FilePanelVisibleRows(const FmPanelView& v) {

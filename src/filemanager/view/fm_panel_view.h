@@ -78,6 +78,8 @@ void InitFilePanelView(FmPanelView& v, int64_t canvas, int64_t window);
 void SetFilePanelTextHeight(FmPanelView& v, int64_t textHeight);
 
 void FilePanelSetEntries(FmPanelView& v, const std::vector<FmEntry>& entries, std::u16string_view message);
+// The rows moved in, no message (a large listing costs the GUI thread no copy).
+void FilePanelTakeEntries(FmPanelView& v, std::vector<FmEntry>&& entries);
 int64_t FilePanelVisibleRows(const FmPanelView& v);
 void FilePanelEnsureCursorVisible(FmPanelView& v);
 void FilePanelSetCursor(FmPanelView& v, int64_t row);

@@ -9,6 +9,7 @@
 #include "filemanager/ui/dialogs/fm_find_dialog.h"
 #include "filemanager/ui/draw/fm_panel_draw.h"
 #include "filemanager/ui/ftp/fm_ftp_connect.h"
+#include "filemanager/ui/ftp/fm_ftp_listing.h"
 #include "filemanager/ui/loop/fm_dialog_events.h"
 #include "filemanager/ui/panels/fm_panels.h"
 #include "filemanager/ui/sync/fm_sync_dialog.h"
@@ -318,6 +319,10 @@ int FileManagerLoop(int kind, const UiEvent& e) {
   if (HandleFmWorkerEvent(kind)) return 0;
   if (kind == Event_FtpCertificateChecked) {
     FinishCertificateCheck();
+    return 0;
+  }
+  if (kind == Event_FtpListingDone) {
+    FinishRemoteListings();
     return 0;
   }
   if (e.window != FmIds::Window) {

@@ -16,6 +16,7 @@
 #include "filemanager/theme/fm_palette.h"
 #include "filemanager/ui/commands/fm_commands.h"
 #include "filemanager/ui/ftp/fm_ftp_connect.h"
+#include "filemanager/ui/ftp/fm_ftp_listing.h"
 #include "filemanager/ui/window/fm_window.h"
 #include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_gadgets.h"
@@ -70,35 +71,67 @@ void LoadPanel(int64_t p, std::string path, const std::string& selectName) {
     return;
   }
   path = PanelFolderPath(path);
-  panel.Entries.clear();
-  std::string error;
-  int ok = 0;
+  // The session lists by its own path form on a worker; the panel shows the display URL.
   if (panel.Session && remote) {
-    // The session lists by its own path form; the panel shows the display URL.
-    ok = FtpSession_List(panel.Session, SessionPathOfDisplayUrl(path), panel.Entries);
-    if (!ok) {
-      FtpError e;
-      if (panel.Session->LastError) panel.Session->LastError(panel.Session, &e);
-      error = e.Message;
-      // The server's certificate was refused or no longer matches its pin: it is examined, and
-      // the user decides in the trust window.
-      if ((e.Code == CURLE_PEER_FAILED_VERIFICATION || e.Code == kFtpErrPinMismatch) &&
-          StartCertificateCheck(p, path, selectName, error))
-        return;
-    }
-  } else {
-    ok = ListDirectory(path, panel.Entries, &error);
+    if (!StartRemoteListing(p, path, selectName)) ShowPanelFailure(p, path, "");
+    return;
   }
+  std::string error;
+  FmPreparedRows rows;
+  const int ok = ListDirectory(path, rows.Entries, &error);
+  FinishPanelLoad(p, path, selectName, ok, std::move(rows), 0, error);
+}
+
+FmPreparedRows PanelRowSettings(int64_t p) {
+  FmPreparedRows rows;
+  if (!IsPanelIndex(p)) return rows;
+  const FmPanel& panel = G_FmPanels[p];
+  rows.Mask = panel.Mask;
+  rows.FilterText = panel.FilterText;
+  rows.SortColumn = panel.SortColumn;
+  rows.SortDescending = panel.SortDescending;
+  return rows;
+}
+
+void PrepareFmRows(FmPreparedRows& rows) {
+  FilterFmEntries(rows.Entries, rows.Visible, rows.Mask, rows.FilterText);
+  SortFmEntries(rows.Visible, rows.SortColumn, rows.SortDescending ? 1 : 0);
+  rows.Shown = rows.Visible;
+  rows.Prepared = true;
+}
+
+void FinishPanelLoad(int64_t p, const std::string& path, const std::string& selectName, int ok, FmPreparedRows rows,
+                     int64_t errorCode, const std::string& error) {
+  if (!IsPanelIndex(p)) return;
+  FmPanel& panel = G_FmPanels[p];
+  panel.Entries = std::move(rows.Entries);
   if (!ok) {
+    panel.Entries.clear();
+    // The server's certificate was refused or no longer matches its pin: it is examined, and
+    // the user decides in the trust window.
+    const bool certificate = errorCode == CURLE_PEER_FAILED_VERIFICATION || errorCode == kFtpErrPinMismatch;
+    if (certificate && panel.Session && StartCertificateCheck(p, path, selectName, error)) return;
     ShowPanelFailure(p, path, error);
     return;
   }
+  const bool remote = IsFtpPath(path);
   panel.SearchMode = false;
   panel.Path = path;
   if (!remote) panel.LastLocalPath = path;
   UpdatePanelPathField(p);
   UpdateDriveSelector(p);
-  RefreshPanelView(p, selectName);
+  const bool current = rows.Prepared && rows.Mask == panel.Mask && rows.FilterText == panel.FilterText &&
+                       rows.SortColumn == panel.SortColumn && rows.SortDescending == panel.SortDescending;
+  if (!current || !panel.View || panel.Busy) {
+    RefreshPanelView(p, selectName);
+    return;
+  }
+  const std::string name = selectName.empty() ? PanelCursorName(p) : selectName;
+  panel.Visible = std::move(rows.Visible);
+  FilePanelTakeEntries(*panel.View, std::move(rows.Shown));
+  const int64_t row = FilePanelFindName(*panel.View, name);
+  FilePanelSetCursor(*panel.View, row < 0 ? 0 : row);
+  DrawPanelInfoLine(p);
 }
 
 void RefreshPanelView(int64_t p, std::string selectName) {
@@ -108,7 +141,7 @@ void RefreshPanelView(int64_t p, std::string selectName) {
   FilterFmEntries(panel.Entries, panel.Visible, panel.Mask, panel.FilterText);
   SortFmEntries(panel.Visible, panel.SortColumn, panel.SortDescending ? 1 : 0);
   if (panel.View) {
-    FilePanelSetEntries(*panel.View, panel.Visible, u"");
+    FilePanelSetEntries(*panel.View, panel.Visible, panel.Busy ? u"busy" : u"");
     const int64_t row = FilePanelFindName(*panel.View, selectName);
     FilePanelSetCursor(*panel.View, row < 0 ? 0 : row);
   }
@@ -190,8 +223,10 @@ void ShowSearchResultsInPanel(int64_t p, const FindFilesResults& results) {
 void SetPanelBusy(int64_t p, bool busy) {
   if (!IsPanelIndex(p)) return;
   FmPanel& panel = G_FmPanels[p];
-  panel.Busy = busy;
-  if (panel.View) FilePanelSetEntries(*panel.View, panel.Visible, busy ? u"busy" : u"");
+  // A listing's worker holds the session until its answer arrives (an operation's end clears
+  // both panels).
+  panel.Busy = busy || RemoteListingRunning(p);
+  if (panel.View) FilePanelSetEntries(*panel.View, panel.Visible, panel.Busy ? u"busy" : u"");
 }
 
 void UpdatePanelPathField(int64_t p) {

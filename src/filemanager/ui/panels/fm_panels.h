@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "filemanager/view/fm_panel.h"
 
@@ -14,13 +15,35 @@ struct FindFilesResults;
 extern FmPanel G_FmPanels[2];
 bool IsPanelIndex(int64_t p);
 
+// A local folder is listed at once; a remote one on a worker (fm_ftp_listing.h), and the panel
+// is "busy" until FinishPanelLoad gets the answer.
 void LoadPanel(int64_t p, std::string path, const std::string& selectName);
+// A listing made ready for its panel away from the GUI thread: the entries, the visible rows
+// filtered and sorted by the settings it holds, and a copy of those for the view.
+struct FmPreparedRows {
+  std::vector<FmEntry> Entries, Visible, Shown;
+  std::string Mask, FilterText;
+  int64_t SortColumn = 0;
+  bool SortDescending = false;
+  bool Prepared = false;
+};
+// The panel's mask, filter and sort, copied for PrepareFmRows (GUI thread).
+FmPreparedRows PanelRowSettings(int64_t p);
+// Filters and sorts rows.Entries into Visible and Shown; touches no panel (any thread).
+void PrepareFmRows(FmPreparedRows& rows);
+// The rest of a load once the folder `path` was listed (ok 1, rows.Entries) or not (ok 0, the
+// error's code and message): the rows shown with `selectName` at the cursor (the prepared ones
+// moved in when the panel's mask, filter and sort are still theirs), the failure shown, or for a
+// server-certificate failure (60 or 1002) the certificate check started.
+void FinishPanelLoad(int64_t p, const std::string& path, const std::string& selectName, int ok, FmPreparedRows rows,
+                     int64_t errorCode, const std::string& error);
 // The panel shows no rows but `text` ("Access Denied / Drive Not Ready" when empty), and its path
 // field path + " [" + text + "]"; Path keeps the folder shown before.
 void ShowPanelFailure(int64_t p, const std::string& path, std::string text);
 void RefreshPanelView(int64_t p, std::string selectName);
 void OnPanelHeaderClick(FmPanelView& view, int64_t column);
 void OnPanelRowActivate(FmPanelView& view, int64_t row);
+// A panel stays busy while its remote listing runs, whatever `busy` says.
 void SetPanelBusy(int64_t p, bool busy);
 // Shows Find Files hits in place of the panel's folder (search-results mode): each row is named
 // by its path below the searched folder and remembers its full path; Escape or Backspace returns

@@ -16,6 +16,7 @@
 #include "filemanager/ui/draw/fm_file_icons.h"
 #include "filemanager/ui/draw/fm_panel_draw.h"
 #include "filemanager/ui/ftp/fm_ftp_connect.h"
+#include "filemanager/ui/ftp/fm_ftp_listing.h"
 #include "filemanager/ui/ftp/fm_ftp_manager.h"
 #include "filemanager/ui/loop/fm_loop.h"
 #include "filemanager/ui/panels/fm_panels.h"
@@ -281,6 +282,7 @@ void CloseFileManager() {
   SaveFileManagerState();
   CancelFindFiles();  // the worker touches no window; it ends at its next folder, entry or window
   EndFolderSync();    // a comparison may be listing through the panels' sessions: it ends first
+  StopRemoteListings();  // a listing's worker holds its panel's session, freed below
   JoinCertificateCheck();
   CloseFtpConnectionManager();
   CloseCertificateTrustDialog();

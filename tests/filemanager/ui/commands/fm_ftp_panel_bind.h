@@ -1,5 +1,6 @@
 // A panel of the file manager window bound to an anonymous session on a loopback FTP server and
-// listed at its "pub" folder, as a connection from the drive selector leaves it.
+// listed at its "pub" folder, as a connection from the drive selector leaves it (the listing's
+// answer awaited).
 #pragma once
 
 #include <string>
@@ -7,6 +8,7 @@
 #include "filemanager/ftp/ftp_session.h"
 #include "filemanager/ui/panels/fm_panels.h"
 #include "tests/filemanager/ftp_test_sessions.h"
+#include "tests/filemanager/ui/commands/fm_window_test_events.h"
 
 namespace FmWindowTestEvents {
 
@@ -25,7 +27,7 @@ inline bool BindAnonymousFtpPanel(int64_t p, int port) {
   ftp.Session = s;
   ftp.ProfileName = "site";
   LoadPanel(p, "ftp://127.0.0.1:" + std::to_string(port) + "/pub/", "");
-  return IsFtpPanel(ftp);
+  return PumpUntil([&] { return !ftp.Busy; }) && IsFtpPanel(ftp);
 }
 
 }  // namespace FmWindowTestEvents

@@ -54,12 +54,14 @@ class FmFtpPanelTest : public ::testing::Test {
   void TearDown() override {
     if (begun) FmWindowTestEvents::End(savedQueue);
   }
+  // The operation ended and both panels were listed again.
   bool WaitDone() {
-    for (int i = 0; i < 1500 && (FmOperationBusy() || Ui::IsWindow(FmDialogIds::Progress)); ++i) {
-      const int kind = Ui::WaitWindowEvent(20);
-      if (kind != Ui::Ev_None) FileManagerLoop(kind, Ui::CurrentEvent());
-    }
-    return !FmOperationBusy() && !Ui::IsWindow(FmDialogIds::Progress);
+    return FmWindowTestEvents::PumpUntil([] {
+      return !FmOperationBusy() && !Ui::IsWindow(FmDialogIds::Progress) && !G_FmPanels[0].Busy && !G_FmPanels[1].Busy;
+    });
+  }
+  static bool WaitListed(int64_t p) {
+    return FmWindowTestEvents::PumpUntil([p] { return !G_FmPanels[p].Busy; });
   }
   void Send(int window, int menu) { FmWindowTestEvents::SendMenu(window, menu); }
   Vsftpd server;
@@ -78,6 +80,7 @@ TEST_F(FmFtpPanelTest, CreateDirectoryMakesTheRemoteFolder) {
   struct stat st {};
   ASSERT_EQ(stat((server.pub + "/made here").c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
+  ASSERT_TRUE(WaitListed(1));
   EXPECT_EQ(PanelCursorName(1), "made here");
   struct stat local {};
   EXPECT_NE(stat("/pub/made here", &local), 0);  // no local folder named after the remote path
@@ -114,6 +117,7 @@ TEST_F(FmFtpPanelTest, RenameAndDeleteActOnTheServer) {
   QuorvexTest::WriteBytes(server.pub + "/old.txt", "o");
   ASSERT_EQ(system(("chown ftp:ftp '" + server.pub + "/old.txt'").c_str()), 0);
   LoadPanel(1, G_FmPanels[1].Path, "old.txt");
+  ASSERT_TRUE(WaitListed(1));
   SetActivePanel(1);
   Send(FmIds::Window, 2017);  // Shift+F6
   ASSERT_TRUE(Ui::IsWindow(FmDialogIds::Rename));

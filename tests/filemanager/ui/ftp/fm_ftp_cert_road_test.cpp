@@ -63,12 +63,18 @@ TEST_F(FmFtpCertRoadTest, TrustPinsASelfSignedKeyAndAReplacedKeyIsAskedAgain) {
   const FtpProfile site = SaveSite(server.port);
   ASSERT_TRUE(PickDrive(1, u"FTP: site"));
   FmPanel& panel = G_FmPanels[1];
-  EXPECT_TRUE(panel.Busy || TrustWindowOpen());
-  if (panel.Busy) {
-    EXPECT_EQ(FmStatusText(), u"Checking the server certificate of 127.0.0.1\u2026");
-    EXPECT_EQ(panel.View->Message, u"busy");
-  }
-  ASSERT_TRUE(PumpUntil(TrustWindowOpen));
+  // The listing runs on a worker, then the check on another; the panel is busy throughout.
+  const std::u16string listing = u"Listing ftp://127.0.0.1:" + Utf8ToUtf16(std::to_string(server.port)) + u"/pub/\u2026";
+  bool sawListing = false, sawCheck = false;
+  ASSERT_TRUE(PumpUntil([&] {
+    if (panel.Busy && panel.View->Message == u"busy") {
+      sawListing |= FmStatusText() == listing;
+      sawCheck |= FmStatusText() == u"Checking the server certificate of 127.0.0.1\u2026";
+    }
+    return TrustWindowOpen();
+  }));
+  EXPECT_TRUE(sawListing);
+  EXPECT_TRUE(sawCheck);
   EXPECT_FALSE(panel.Busy);
   EXPECT_TRUE(panel.CertPending);
   EXPECT_EQ(panel.CertInfo.Status, FtpCert_Untrusted);
@@ -85,6 +91,7 @@ TEST_F(FmFtpCertRoadTest, TrustPinsASelfSignedKeyAndAReplacedKeyIsAskedAgain) {
   EXPECT_EQ(trusted.fingerprint, panel.CertInfo.Fingerprint);
   EXPECT_EQ(trusted.pin_without_ca, 1);
   EXPECT_EQ(FtpProfilePassword(trusted), "guest@example.com");
+  ASSERT_TRUE(PumpUntil([&] { return !panel.Busy; }));
   EXPECT_EQ(Rows(1), (std::vector<std::string>{"seen.txt"}));
 
   // A new key on the server: the pin no longer matches (1002), and the window says it changed.
@@ -129,5 +136,6 @@ TEST_F(FmFtpCertRoadTest, DontVerifyHostnameKeepsTheKeyPinned) {
   EXPECT_EQ(p.verify_host, 0);
   EXPECT_EQ(p.pin_spki, server.pin);
   EXPECT_EQ(p.pin_without_ca, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !panel.Busy; }));
   EXPECT_EQ(Rows(1), (std::vector<std::string>{"named.txt"}));
 }

@@ -87,7 +87,7 @@ TEST_F(FmSyncFtpTest, AnUploadAndARemoteDeletionRunAsOnePlan) {
   FmWindowTestEvents::SendClick(FmDialogIds::Sync, FmSyncIds::DeleteOption);
   FmWindowTestEvents::SendMenu(FmDialogIds::Sync, FmMenu_SyncRun);  // Enter
   EXPECT_FALSE(Ui::IsWindow(FmDialogIds::Sync));
-  ASSERT_TRUE(FmWindowTestEvents::PumpUntil([] { return !FmOperationBusy(); }));
+  ASSERT_TRUE(FmWindowTestEvents::PumpUntil([] { return !FmOperationBusy() && !G_FmPanels[1].Busy; }));
   EXPECT_EQ(FmStatusText(), u"Operation completed successfully");
   EXPECT_EQ(ReadBytes(server_.pub + "/docs/new.txt"), "uploaded by the sync");
   EXPECT_FALSE(Exists(server_.pub + "/gone.txt"));
