@@ -8,7 +8,8 @@
 //
 // Counters per tab: p99_latency_ms and max_latency_ms (write to the paint that shows the line),
 // max_stall_ms (longest gap between ticks of the 5 ms timer), behind_bytes_at_end (100 ms after
-// the writer stops), rss_growth_mib (the mapped tab: anonymous memory), lines. The file is
+// the writer stops), rss_growth_mib (the mapped tab: anonymous memory; the largest of the runs),
+// lines. The file is
 // written to the temporary folder and removed after each run; keep --rate x --seconds small
 // where disk is short.
 #include "mapped_paint_harness.h"
@@ -238,6 +239,12 @@ void Report(const char* name, const std::vector<Figures>& runs) {
     for (const Figures& f : runs) v = std::min(v, key(f));
     return v;
   };
+  // Memory is not noise: a later run may reuse what an earlier one freed, so the largest counts.
+  auto worst = [&](auto key) {
+    double v = -1e300;
+    for (const Figures& f : runs) v = std::max(v, key(f));
+    return v;
+  };
   const double p99 = best([](const Figures& f) { return f.p99; });
   const double tailP99 = best([](const Figures& f) { return f.tailP99; });
   const Figures& last = runs.back();
@@ -245,7 +252,7 @@ void Report(const char* name, const std::vector<Figures>& runs) {
               "lines=%lld ends_with_last_line=%d tail_F_p99_ms=%.2f ratio_p99=%.2f\n",
               name, p99, best([](const Figures& f) { return f.maxLatency; }),
               best([](const Figures& f) { return f.maxStall; }), static_cast<long long>(last.behind),
-              best([](const Figures& f) { return f.rssGrowthMib; }), static_cast<long long>(last.lines),
+              worst([](const Figures& f) { return f.rssGrowthMib; }), static_cast<long long>(last.lines),
               last.endsWithLast ? 1 : 0, tailP99, tailP99 > 0 ? p99 / tailP99 : 0.0);
 }
 

@@ -31,11 +31,15 @@ inline constexpr int64_t kPollBudgetMs = 8;
 inline constexpr int64_t kFallbackPollMs = 50;
 inline constexpr int64_t kCapTriggerLines = 102000;
 inline constexpr int64_t kCapKeepLines = 100000;
-inline constexpr int64_t kCompactSlackChars = 5242880;
+inline constexpr int64_t kHeapTrimLines = 1000000;
 inline constexpr int64_t kUnavailableAfterMs = 5000;
 inline constexpr int64_t kStatusMs = 2500;
 
 }  // namespace LiveTail
+
+// The poll's clock, steady milliseconds; empty: the steady clock. Tests step it by hand to reach
+// the read budget and the unavailable-file delay without waiting.
+inline std::function<int64_t()> G_LiveTailClockMs;
 
 // What the poll needs of the editor view, filled at start-up (empty: nothing).
 struct LiveTailViewSlots {
