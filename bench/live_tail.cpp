@@ -165,6 +165,7 @@ struct TailReader {
 
 struct Figures {
   double p99 = 0, maxLatency = 0, maxStall = 0, rssGrowthMib = 0, tailP99 = 0;
+  double maxPoll = 0;  // the longest poll of one tick (with its paint): where a stall went
   int64_t behind = 0, lines = 0;
   bool endsWithLast = false;
 };
@@ -188,10 +189,15 @@ Figures RunOnce(MappedPaintHarness& h, const Options& o, bool mapped, const std:
   w.seconds = o.seconds;
   w.Start();
   const char* rssField = mapped ? "RssAnon" : "VmRSS";
-  const int64_t rssBefore = StatusKib(rssField);
-  TailReader tail;
-  tail.Start(path, w);
+  // The bench's own records are touched before the memory is taken: only the tab's growth counts.
   std::vector<double> latencies;
+  TailReader tail;
+  for (std::vector<double>* v : {&latencies, &tail.latencies}) {
+    v->assign(w.writtenAt.size(), 0);
+    v->clear();
+  }
+  const int64_t rssBefore = StatusKib(rssField);
+  tail.Start(path, w);
   int64_t shownSeq = -1, lastTick = NowNs(), stoppedAt = -1;
   const int64_t tickNs = 5000000;
   int64_t next = NowNs() + tickNs;
@@ -201,8 +207,9 @@ Figures RunOnce(MappedPaintHarness& h, const Options& o, bool mapped, const std:
     f.maxStall = std::max(f.maxStall, double(tick - lastTick) / 1e6);
     lastTick = tick;
     next = std::max(next + tickNs, tick + 1);
+    // As the program's frame step: the poll appends and paints what it appended.
     StepLiveTails();
-    PaintFrame(s);
+    f.maxPoll = std::max(f.maxPoll, double(NowNs() - tick) / 1e6);
     // The newest line the paint showed: every line up to it was shown by now.
     const int64_t last = std::min<int64_t>(G_LastPaintLastLine, GetSessionLineCountOrZero(s) - 1);
     for (int64_t line = last; line >= 0 && line >= last - 2; --line) {
@@ -254,6 +261,13 @@ void Report(const char* name, const std::vector<Figures>& runs) {
               best([](const Figures& f) { return f.maxStall; }), static_cast<long long>(last.behind),
               worst([](const Figures& f) { return f.rssGrowthMib; }), static_cast<long long>(last.lines),
               last.endsWithLast ? 1 : 0, tailP99, tailP99 > 0 ? p99 / tailP99 : 0.0);
+  std::printf("%s runs: rss_growth_mib", name);
+  for (const Figures& f : runs) std::printf(" %.1f", f.rssGrowthMib);
+  std::printf(" max_stall_ms");
+  for (const Figures& f : runs) std::printf(" %.2f", f.maxStall);
+  std::printf(" max_poll_ms");
+  for (const Figures& f : runs) std::printf(" %.2f", f.maxPoll);
+  std::printf("\n");
 }
 
 }  // namespace

@@ -26,8 +26,11 @@ struct EditorSession;
 
 namespace LiveTail {
 
-inline constexpr int64_t kReadStepBytes = 524288;
+// One read; a poll reads steps until kReadBudgetMs, half of its budget of about kPollBudgetMs
+// (the other half appends, checks and paints what was read).
+inline constexpr int64_t kReadStepBytes = 131072;
 inline constexpr int64_t kPollBudgetMs = 8;
+inline constexpr int64_t kReadBudgetMs = kPollBudgetMs / 2;
 inline constexpr int64_t kFallbackPollMs = 50;
 inline constexpr int64_t kCapTriggerLines = 102000;
 inline constexpr int64_t kCapKeepLines = 100000;
@@ -61,6 +64,8 @@ int PollLiveTail(EditorSession* session, const std::string& path, int64_t size, 
 // The text of the complete UTF-8 sequences of the carried bytes followed by `bytes`; an
 // incomplete sequence at the end is carried to the next call.
 std::u16string DecodeLiveTailBytes(EditorSession* session, const unsigned char* bytes, int64_t count);
+// The same, appended to `out` (the poll's road: no copy of the bytes without a carry).
+void AppendLiveTailBytes(EditorSession* session, const unsigned char* bytes, int64_t count, std::u16string& out);
 // The main loop's frame step: polls every tailing session whose watch fired or whose fallback
 // interval has passed.
 void StepLiveTails();

@@ -79,11 +79,11 @@ std::u16string ReadAppended(EditorSession* s, const std::string& path, int64_t s
     NoteReadFailure(t);
     return text;
   }
-  std::vector<unsigned char> buffer;
+  std::vector<unsigned char> buffer(size_t(std::min(size - t.bytesConsumed, kReadStepBytes)));
+  text.reserve(size_t(std::min(size - t.bytesConsumed, 8 * kReadStepBytes)));
   const int64_t started = SteadyMs();
   while (t.bytesConsumed < size) {
     const int64_t n = std::min(size - t.bytesConsumed, kReadStepBytes);
-    buffer.resize(size_t(n));
     const long long got = Platform_Files::PreadUpTo(fd, buffer.data(), size_t(n), off_t(t.bytesConsumed));
     if (got < 0) {
       NoteReadFailure(t);
@@ -92,8 +92,10 @@ std::u16string ReadAppended(EditorSession* s, const std::string& path, int64_t s
     NoteReadSuccess(t);
     if (got == 0) break;  // cut short since the size was taken
     t.bytesConsumed += got;
-    text += DecodeLiveTailBytes(s, buffer.data(), got);
-    if (SteadyMs() - started >= kPollBudgetMs) break;
+    AppendLiveTailBytes(s, buffer.data(), got, text);
+    // Reading is about half of a poll's work: what was read is still to be indexed, checked and
+    // painted within the budget.
+    if (SteadyMs() - started >= kReadBudgetMs) break;
   }
   close(fd);
   NormalizeAppended(t, text);

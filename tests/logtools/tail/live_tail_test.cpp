@@ -94,6 +94,8 @@ TEST_F(LiveTailTest, DecodingCarriesAnIncompleteCharacterToTheNextRead) {
       {{{0xE2, 0x82}, u"", 2}, {{0xAC}, u"\u20AC", 0}},                            // two bytes, then one
       {{{0xF0, 0x9F}, u"", 2}, {{0x98}, u"", 3}, {{0x80, 0x21}, u"\U0001F600!", 0}},  // four in three reads
       {{{0x61, 0xFF, 0x62}, u"a\uFFFDb", 0}},                                      // a stray byte is not held
+      // The carry completed by a long read that itself ends in a split character.
+      {{{0xE2}, u"", 1}, {{0x82, 0xAC, 0x41, 0x42, 0x43, 0x44, 0x45, 0xE2, 0x82}, u"\u20ACABCDE", 2}},
   };
   for (const auto& run : runs) {
     ResetSessionSubState(session_);
@@ -150,14 +152,14 @@ TEST_F(LiveTailTest, APollCutShortByItsBudgetLeavesTheRestToTheNextOnes) {
   G_LiveTailClockMs = [&now] { return now += LiveTail::kPollBudgetMs; };
   OpenTailed("first\n");
   std::string lines;
-  const int count = 50000;  // about 2.7 read steps
+  const int count = 50000;  // about 11 read steps
   for (int i = 0; i < count; ++i) lines += "line " + std::to_string(100000 + i) + " of the busy log\n";
   Write(lines);
   Poll();
   EXPECT_EQ(session_->liveTail.bytesConsumed, 6 + LiveTail::kReadStepBytes);
   ASSERT_EQ(ToggleLiveTail(session_), 1);
   ASSERT_EQ(ToggleLiveTail(session_), 1);
-  for (int i = 0; i < 5 && session_->liveTail.bytesConsumed < Size(); ++i) Poll();
+  for (int i = 0; i < 40 && session_->liveTail.bytesConsumed < Size(); ++i) Poll();
   ASSERT_EQ(session_->liveTail.bytesConsumed, Size());
   ASSERT_EQ(Lines(), count + 2);
   for (int i = 0; i < count; ++i)
