@@ -4,11 +4,12 @@
 // While it is on, PollLiveTail takes what the file gained since the last poll: it is called when
 // the file's change watch fires, every 50 ms as a fallback (file systems that never report), and
 // by the 2 s external-change watcher. One poll reads, decodes and appends at once, bounded by
-// about 8 ms of reading; what is left is taken by the next poll. UTF-8 is never split: the bytes
-// of an incomplete sequence wait in the session's carry. An ordinary document keeps its last
-// 100,000 lines (the rolling cap; the tab then refuses Save over its file), a mapped read-only
-// one grows through its line index. Every appended line is checked against the alert rules and
-// joins an active level filter under its own number.
+// about 8 ms of work (reading stops at half of it); what is left is taken by the next poll.
+// UTF-8 is never split: the bytes of an incomplete sequence wait in the session's carry. An
+// ordinary document keeps its last 100,000 lines (the rolling cap, which lets go of the text it
+// cut; the tab then refuses Save over its file), a mapped read-only one grows through its line
+// index. Every appended line is checked against the alert rules and joins an active level
+// filter under its own number.
 //
 //   off --ToggleLiveTail--> on, following --scroll away from the end--> on, frozen
 //    ^                        |  ^------------scroll back to the end----------+

@@ -80,7 +80,7 @@ std::u16string ReadAppended(EditorSession* s, const std::string& path, int64_t s
     return text;
   }
   std::vector<unsigned char> buffer(size_t(std::min(size - t.bytesConsumed, kReadStepBytes)));
-  text.reserve(size_t(std::min(size - t.bytesConsumed, 8 * kReadStepBytes)));
+  text.reserve(size_t(std::min(size - t.bytesConsumed, 4 * kReadStepBytes)));
   const int64_t started = SteadyMs();
   while (t.bytesConsumed < size) {
     const int64_t n = std::min(size - t.bytesConsumed, kReadStepBytes);
