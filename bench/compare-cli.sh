@@ -3,7 +3,9 @@
 # The sql, join and convert commands beside the tools a user would pick instead, on the SQL
 # corpus of make-csv-corpus.sh --sql (default 10,000,000 rows): best of 3 wall-clock runs each,
 # the load printed first. sql and join are compared with duckdb_direct running the statement the
-# program sends (the query over read_csv of the file, wrapped in a COPY to CSV); join also with
+# program sends (the query over read_csv of the file, wrapped in a COPY to CSV): the statement's own
+# time, and for sql also the whole duckdb_direct process (start and library load, as the program's
+# wall time has them); join also with
 # sort + join(1); convert to TSV with the engine's own COPY to TSV. Generated files are removed.
 set -eu
 folder=$1
@@ -18,7 +20,7 @@ G=$folder/csv_1gb_join.csv
 [ -f "$F" ] || bash "$here/bench/make-csv-corpus.sh" --sql "$folder" "$rows"
 out=$folder/out
 sqlfile=$(mktemp)
-trap 'rm -f "$sqlfile" "$out" "$out.tsv" "$folder"/s1 "$folder"/s2' EXIT
+trap 'rm -f "$sqlfile" "$out" "$out.tsv" "$out.jsonl" "$folder"/s1 "$folder"/s2' EXIT
 uptime
 
 best() {  # best of 3 of the command, in ms
@@ -33,6 +35,10 @@ engine() {  # best of 3 of one statement in duckdb_direct, in ms
   printf '%s\n' "$1" > "$sqlfile"
   "$direct" --lib "$QUORVEX_DUCKDB_LIB" --sql "$sqlfile" --runs 3 | sed -n 's/.*best \([0-9.]*\) ms.*/\1/p' | head -1
 }
+engine_process() {  # best of 3 wall-clock runs of duckdb_direct as a process: start and library load included
+  printf '%s\n' "$1" > "$sqlfile"
+  best "$direct" --lib "$QUORVEX_DUCKDB_LIB" --sql "$sqlfile" --runs 1
+}
 ratio() { awk -v a="$2" -v b="$3" -v n="$1" 'BEGIN { printf "%-24s %8.0f ms  %8.0f ms  ratio %.3f\n", n, a, b, a / b }'; }
 
 src="read_csv('$F', auto_detect=true, null_padding=true, header=1)"
@@ -40,6 +46,8 @@ Q="SELECT region, count(*) AS n, sum(amount) AS total FROM current GROUP BY regi
 a=$(best "$q" --sql "$Q" --in "$F" --out "$out")
 b=$(engine "COPY (SELECT region, count(*) AS n, sum(amount) AS total FROM $src GROUP BY region ORDER BY region) TO '$out' (HEADER, DELIMITER ',');")
 ratio "sql vs engine" "$a" "$b"
+b=$(engine_process "COPY (SELECT region, count(*) AS n, sum(amount) AS total FROM $src GROUP BY region ORDER BY region) TO '$out' (HEADER, DELIMITER ',');")
+ratio "sql vs engine process" "$a" "$b"
 
 a=$(best "$q" --join --in "$F" --file2 "$G" --on id=id --out "$out")
 b=$(engine "COPY (SELECT * FROM $src AS t1 INNER JOIN read_csv('$G', auto_detect=true, null_padding=true, header=1) AS t2 ON t1.\"id\" = t2.\"id\") TO '$out' (HEADER, DELIMITER ',');")
@@ -50,3 +58,7 @@ ratio "join vs sort + join" "$a" "$c"
 a=$(best "$q" --convert --in "$F" --out "$out.tsv")
 b=$(engine "COPY (SELECT * FROM $src) TO '$out.tsv' (HEADER, DELIMITER '\t');")
 ratio "convert tsv vs engine" "$a" "$b"
+
+a=$(best "$q" --convert --in "$F" --out "$out.jsonl")
+b=$(engine "COPY (SELECT * FROM $src) TO '$out.jsonl' (FORMAT JSON);")
+ratio "convert jsonl vs engine" "$a" "$b"

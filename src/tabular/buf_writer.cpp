@@ -1,5 +1,9 @@
 // BufWriter (see buf_writer.h).
 #include "tabular/buf_writer.h"
+#include "core/files/document_writer.h"
+#include "core/text/text_decoding.h"
+#include "core/text/text_encodings.h"
+#include "core/text/text_utf.h"
 #include "platform/os/file_calls.h"
 
 #include <unistd.h>
@@ -7,6 +11,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 
 namespace {
 
@@ -20,6 +26,35 @@ int64_t WriteFully(int64_t file, const char* from, int64_t count) {
     done += n;
   }
   return done;
+}
+
+// UTF-8 bytes re-encoded into the writer's encoding and written; a sequence cut at the end waits
+// in the carry for the next block. False when the file refused a byte.
+bool WriteEncoded(BufWriter* w, const char* from, int64_t count) {
+  std::string utf8(w->carry, size_t(w->carryLength));
+  utf8.append(from, size_t(count));
+  const int64_t whole = Utf8CompletePrefixLength(reinterpret_cast<const unsigned char*>(utf8.data()), int64_t(utf8.size()));
+  w->carryLength = int64_t(utf8.size()) - whole;
+  std::memcpy(w->carry, utf8.data() + whole, size_t(w->carryLength));
+  std::string bytes;
+  if (!EncodeTextForEncoding(Utf8ToUtf16(std::string_view(utf8.data(), size_t(whole))), w->encoding, bytes, nullptr))
+    return false;
+  return WriteFully(w->file, bytes.data(), int64_t(bytes.size())) == int64_t(bytes.size());
+}
+
+// Every byte that leaves the writer goes through here.
+bool WriteOut(BufWriter* w, const char* from, int64_t count) {
+  if (w->sink) {
+    try {
+      w->sink->append(from, size_t(count));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
+  if (w->file < 0) return true;
+  if (w->encoding == 1) return WriteFully(w->file, from, count) == count;
+  return WriteEncoded(w, from, count);
 }
 
 int64_t Room(const BufWriter* w) { return w->capacity - (w->writePosition - w->buffer); }
@@ -76,7 +111,7 @@ int BufWriter_Flush(BufWriter* writer) {
   if (!w || w->error) return 0;
   const int64_t buffered = w->writePosition - w->buffer;
   if (buffered == 0) return 1;
-  if (w->file >= 0 && WriteFully(w->file, w->buffer, buffered) < buffered) {
+  if (!WriteOut(w, w->buffer, buffered)) {
     w->error = 1;
     return 0;
   }
@@ -100,7 +135,7 @@ int BufWriter_Write(BufWriter* writer, const void* source, int64_t length) {
     w->writePosition += length;
     return 1;
   }
-  if (w->file >= 0 && WriteFully(w->file, static_cast<const char*>(source), length) < length) {
+  if (!WriteOut(w, static_cast<const char*>(source), length)) {
     w->error = 1;
     return 0;
   }
@@ -168,6 +203,21 @@ int BufWriter_WriteText(BufWriter* writer, std::u16string_view text) {
       out += EncodeUtf8(u, out);
     }
     w->writePosition = out;
+  }
+  return 1;
+}
+
+int BufWriter_SetEncoding(BufWriter* writer, int64_t encoding) {
+  if (!writer || writer->error) return 0;
+  const TextEncodingId id = NormalizeEncodingId(encoding, 0);
+  writer->encoding = id;
+  writer->carryLength = 0;
+  if (id != 2 && id != 3) return 1;
+  const std::string_view mark = id == 2 ? std::string_view("\xFF\xFE", 2) : std::string_view("\xFE\xFF", 2);
+  if (!BufWriter_Flush(writer)) return 0;
+  if (writer->file >= 0 && WriteFully(writer->file, mark.data(), int64_t(mark.size())) < int64_t(mark.size())) {
+    writer->error = 1;
+    return 0;
   }
   return 1;
 }

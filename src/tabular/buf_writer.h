@@ -10,10 +10,15 @@
 // and after the final flush. Partial writes and EINTR are retried; only a write that moves no
 // byte, or fails, counts as short.
 //
+// A writer may be given an output encoding other than UTF-8: its buffer still collects UTF-8,
+// and each block is re-encoded on its way to the file (a character split between two blocks
+// waits for the rest of it), so every writer gets the encoding without knowing of it.
+//
 // Invariant: buffer <= writePosition <= buffer + capacity. One thread owns a writer.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 inline constexpr int64_t kBufWriterNoFile = -1;
@@ -24,6 +29,10 @@ struct BufWriter {
   int64_t capacity = 0;           // bytes
   int64_t file = kBufWriterNoFile;  // descriptor; negative: no file, flushed bytes are dropped
   int64_t error = 0;              // 1 after a failed allocation or a short write; sticky
+  int64_t encoding = 1;           // output encoding id; 1 (UTF-8) writes the buffer as it is
+  char carry[4] = {};             // the start of a UTF-8 sequence that a block cut (encoding != 1)
+  int64_t carryLength = 0;
+  std::string* sink = nullptr;    // when set, flushed bytes are appended here instead of a file
 };
 
 // 1; or 0 with the error flag set when the buffer cannot be allocated (or capacity < 1).
@@ -37,5 +46,10 @@ int BufWriter_WriteChar(BufWriter* writer, uint32_t codePoint);
 int BufWriter_WriteText(BufWriter* writer, std::u16string_view text);
 int BufWriter_WriteCrLf(BufWriter* writer);
 int BufWriter_Flush(BufWriter* writer);
+// Sets the output encoding (ids of the document core; 0 and unknown ids mean UTF-8) before
+// anything is written: UTF-16 LE and BE begin with their byte-order mark, as the editor's own
+// saves do, so that the program reads the file back in the same encoding. 0 when the mark
+// could not be written.
+int BufWriter_SetEncoding(BufWriter* writer, int64_t encoding);
 // Releases the buffer without flushing it.
 void BufWriter_Free(BufWriter* writer);

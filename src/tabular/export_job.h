@@ -51,7 +51,7 @@ struct ExportJob : CsvExportJob {
   const int32_t* rowList = nullptr;  // 0-based session rows in output order; null: 0..rowCount-1
   int64_t rowCount = 0;              // entries of rowList, or rows of the text; < 1: count the lines
   std::u16string delimiter;          // first character counts; empty: ","
-  int64_t encoding = 0;              // chosen by the front end; output is always UTF-8
+  int64_t encoding = 0;              // output encoding id of the text formats (0: UTF-8)
   std::atomic<int64_t> cancelFlag{0};   // 1: stop (as the front ends set it; `canceled` works too)
   int64_t format = 0;                   // ExportFormat; <= 0: from the target's extension
   std::u16string exporterName;          // format 100: the plugin exporter; empty: the extension

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
@@ -20,6 +21,7 @@ namespace {
 // Carries the quoted-field state of a record over one more line: true when the line ends inside
 // a quoted field.
 bool EndsInsideQuotes(std::string_view line, char delimiter, bool inQuotes) {
+  if (!inQuotes && !std::memchr(line.data(), '"', line.size())) return false;  // most lines
   bool fieldStart = !inQuotes;
   for (size_t i = 0; i < line.size(); ++i) {
     const char c = line[i];
@@ -52,6 +54,14 @@ bool ExportSourceFile::Open(const std::string& path, std::u16string_view delimit
 
 ExportSourceFile::Step ExportSourceFile::Next(std::u16string& text) {
   text.clear();
+  std::string_view record;
+  const Step step = NextBytes(record);
+  if (step == kLine) AppendUtf8AsUtf16(text, record);
+  return step;
+}
+
+ExportSourceFile::Step ExportSourceFile::NextBytes(std::string_view& record) {
+  record = {};
   if (!ready_) return kEnd;
   const char* line;
   int64_t length;
@@ -64,24 +74,25 @@ ExportSourceFile::Step ExportSourceFile::Next(std::u16string& text) {
   }
   bool inQuotes = EndsInsideQuotes(std::string_view(line, size_t(length)), delimiter_, false);
   if (!inQuotes) {
-    AppendUtf8AsUtf16(text, std::string_view(line, size_t(length)));
+    record = std::string_view(line, size_t(length));
     return kLine;
   }
   // A quoted field goes on over the line break: gather the record, within the same bound.
-  std::string record(line, size_t(length));
+  record_.assign(line, size_t(length));
   while (inQuotes) {
     const int more = BufLineReader_NextWhole(&reader_, spill_, kExportMaxLineBytes, &line, &length);
     if (more == 0) break;  // an unclosed quote at the end: what there is
     ++lineNumber_;
-    if (more < 0 || int64_t(record.size()) + 1 + length > kExportMaxLineBytes) {
+    if (more < 0 || int64_t(record_.size()) + 1 + length > kExportMaxLineBytes) {
       spill_ = std::string();
+      record_ = std::string();
       return kTooLong;
     }
-    record += '\n';
-    record.append(line, size_t(length));
+    record_ += '\n';
+    record_.append(line, size_t(length));
     inQuotes = EndsInsideQuotes(std::string_view(line, size_t(length)), delimiter_, true);
   }
-  AppendUtf8AsUtf16(text, record);
+  record = record_;
   return kLine;
 }
 

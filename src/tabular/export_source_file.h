@@ -29,6 +29,9 @@ class ExportSourceFile {
   bool Open(const std::string& path, std::u16string_view delimiter = u",");
   // The next line, decoded, in `text` (cleared first).
   Step Next(std::u16string& text);
+  // The next line's UTF-8 bytes as they stand in the file (a record over several lines joined by
+  // LF), valid until the next call.
+  Step NextBytes(std::string_view& record);
   // 1-based number of the line Next() read last (the one that was too long, after kTooLong).
   int64_t LineNumber() const { return lineNumber_; }
   // The sentence for a line over the bound.
@@ -38,7 +41,8 @@ class ExportSourceFile {
   int fd_ = -1;
   BufLineReader reader_;
   bool ready_ = false;
-  std::string spill_;  // a long line's gathered pieces
+  std::string spill_;   // a long line's gathered pieces
+  std::string record_;  // a record over several lines, gathered
   int64_t lineNumber_ = 0;
   char delimiter_ = ',';
 };

@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <thread>
 
 #include "core/document/editor_session.h"
 #include "core/text/sql_literal.h"
+#include "core/text/text_encodings.h"
 #include "core/text/text_utf.h"
 #include "tabular/buf_writer.h"
 #include "tabular/csv_fields.h"
@@ -16,6 +19,7 @@
 #include "tabular/export_job.h"
 #include "tabular/export_source_file.h"
 #include "tabular/export/export_row_source.h"
+#include "tabular/export/ordered_batches.h"
 #include "platform/os/regular_open.h"
 
 namespace {
@@ -23,6 +27,7 @@ namespace {
 constexpr int64_t kWriterBytes = 65536;
 constexpr int64_t kRowsPerStatement = 500;
 constexpr int64_t kProgressEvery = 1000;
+constexpr size_t kBatchRows = 2048;
 
 void Put(BufWriter* w, std::u16string_view text) { BufWriter_WriteText(w, text); }
 void PutAscii(BufWriter* w, std::string_view bytes) { BufWriter_WriteBytes(w, bytes); }
@@ -257,6 +262,86 @@ struct FormatWriter {
   }
 };
 
+// A batch of a source file's records: read in order on the export's thread (bytes only), decoded,
+// split, mapped and formatted (UTF-8) on a helper, written in order.
+struct FileRowBatch {
+  std::string bytes;          // the records' UTF-8 one after another
+  std::vector<size_t> ends;   // where each record ends in `bytes`
+  std::string formatted;
+  ExportRowSource::Row row;   // the helper's scratch
+  BufWriter out;              // writes into `formatted`
+  FileRowBatch() = default;
+  FileRowBatch(const FileRowBatch&) = delete;
+  FileRowBatch& operator=(const FileRowBatch&) = delete;
+  ~FileRowBatch() { BufWriter_Free(&out); }
+};
+
+// The rows of a source file, formatted on several threads. Only for formats whose rows carry no
+// state from one to the next (every format but SQL INSERT), so the helpers share one writer.
+// 1 written, 0 failed, 2 canceled.
+int WriteFileRowsInBatches(ExportJob* job, ExportRowSource& source, const ExportColumns& columns,
+                           FormatWriter& format, BufWriter* w) {
+  const char16_t delimiter = ExportDelimiter(job);
+  const int64_t limit = source.Limit();
+  int64_t taken = 0, written = 0;
+  bool canceled = false, failed = false;
+  std::string_view record;
+  const int helpers = int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 2, 8)) - 1;
+
+  auto fill = [&](FileRowBatch& b) {
+    b.bytes.clear();
+    b.ends.clear();
+    if (ExportCanceled(job)) {
+      canceled = true;
+      return -1;
+    }
+    while (b.ends.size() < kBatchRows && taken < limit) {
+      const ExportRowSource::Step step = source.NextFileBytes(record);
+      if (step == ExportRowSource::kEnd) return 0;
+      if (step == ExportRowSource::kTooLong) {
+        job->errorText = source.TooLongText();
+        return -1;
+      }
+      b.bytes += record;
+      b.ends.push_back(b.bytes.size());
+      ++taken;
+    }
+    return taken < limit ? 1 : 0;
+  };
+  auto work = [&](FileRowBatch& b) {
+    b.formatted.clear();
+    if (!b.out.buffer) {
+      BufWriter_Init(&b.out, kBufWriterNoFile, kWriterBytes);
+      b.out.sink = &b.formatted;
+    }
+    b.out.error = b.out.buffer ? 0 : 1;
+    size_t start = 0;
+    for (const size_t end : b.ends) {
+      b.row.text.clear();
+      AppendUtf8AsUtf16(b.row.text, std::string_view(b.bytes.data() + start, end - start));
+      const int64_t fieldCount = SplitLineToFieldSpans(b.row.text, delimiter, b.row.fields);
+      MapExportRow(job, columns, b.row.fields, fieldCount, b.row.cells, b.row.sanitized);
+      format.Row(&b.out, b.row.cells, false);
+      start = end;
+    }
+    BufWriter_Flush(&b.out);
+  };
+  auto done = [&](FileRowBatch& b) {
+    if (b.out.error || !BufWriter_Write(w, b.formatted.data(), int64_t(b.formatted.size())) || w->error) {
+      failed = true;
+      return false;
+    }
+    written += int64_t(b.ends.size());
+    ReportExportProgress(job, written);
+    return true;
+  };
+  const bool ok = RunOrderedBatches<FileRowBatch>(
+      helpers, fill, [](const FileRowBatch& b) { return b.ends.empty(); }, work, done);
+  if (!ok) return canceled && !failed ? 2 : 0;
+  job->rowsWritten.store(written, std::memory_order_relaxed);
+  return 1;
+}
+
 }  // namespace
 
 std::u16string CsvQuoteHeaderName(std::u16string_view name, std::u16string_view delimiter) {
@@ -410,8 +495,10 @@ int WriteTextExport(ExportJob* job) {
   if (!job || job->targetPath.empty()) return 0;
   if (job->format <= 0) job->format = ExportFormatFromName(job->targetPath);
   // A plain CSV-to-CSV export is a byte copy; picking or reordering columns is not plain.
+  // An intermediate CSV feeds the engine, which reads UTF-8 only.
+  const int64_t encoding = job->intermediateCsv ? 1 : NormalizeEncodingId(job->encoding, 0);
   if (!job->session && !job->sourcePath.empty() && !job->rowList && job->format == kExportCsv && !job->intermediateCsv &&
-      job->sanitizeRules.empty() && !job->ruleCodes && !job->columnMap && job->columnCount <= 0)
+      encoding == 1 && job->sanitizeRules.empty() && !job->ruleCodes && !job->columnMap && job->columnCount <= 0)
     return CopyCsvFileForExport(job->sourcePath, job->targetPath, &job->cancelFlag, &job->canceled);
 
   ExportTarget target;
@@ -427,6 +514,7 @@ int WriteTextExport(ExportJob* job) {
     AbandonExportTarget(target);
     return result;
   };
+  if (!BufWriter_SetEncoding(&w, encoding)) return fail(0);
   ExportRowSource source(job);
   if (!source.Open()) return fail(0);
 
@@ -435,6 +523,13 @@ int WriteTextExport(ExportJob* job) {
                    job->format == kExportSqlInsert ? ExportTableName(job) : std::u16string());
   out.quoteEmpty = job->intermediateCsv != 0;
   out.Header(&w, job->headerFlag != 0);
+
+  if (source.SourceKind() == ExportRowSource::kFile && job->format != kExportSqlInsert) {
+    const int result = WriteFileRowsInBatches(job, source, columns, out, &w);
+    if (result != 1 || !BufWriter_Flush(&w) || w.error) return fail(result == 2 ? 2 : 0);
+    BufWriter_Free(&w);
+    return CommitExportTarget(target) ? 1 : 0;
+  }
 
   ExportRowSource::Row row;
   const char16_t delimiter = ExportDelimiter(job);

@@ -8,6 +8,8 @@
 #include "selfcheck/stability/ui/main_window_handler_checks.h"
 #include "selfcheck/stability/ui/split_scroll_checks.h"
 #include "selfcheck/stability/ui/toolbar_theme_checks.h"
+#include "selfcheck/stability/ui/window_group_seams.h"
+#include "shell/window/control_numbers.h"
 #include "shell/window/panel_visibility.h"
 #include "tests/app/main_window_fixture.h"
 
@@ -47,6 +49,25 @@ TEST_F(StabilityWindowGroups, SplitAndScrollGroupsPassInTheMainWindow) {
   EXPECT_EQ(GetSessionLineCount(s), 800);   // the fixture stays
   EXPECT_EQ(s->view.splitMode, 0);
   EXPECT_EQ(s->view.TopLineValue, 0);
+}
+
+TEST_F(StabilityWindowGroups, BarsThatTouchInAVerticalSplitAreCaught) {
+  EditorSession* s = Session(u"", 0);
+  G_WindowGroupSeamsForTest.afterLayout = [](EditorSession* session) {
+    if (session->view.splitMode != 1) return;
+    const int touching = Ui::GadgetX(Gadget_VScrollPane0) + Ui::GadgetWidth(Gadget_VScrollPane0);
+    Ui::ResizeGadget(Gadget_VScrollPane1, touching, -1, -1, -1);
+  };
+  StabilitySuiteRun run;
+  run.session = s;
+  run.tab = &tab_;
+  RunSplitLayoutChecks(run);
+  G_WindowGroupSeamsForTest = {};
+  EXPECT_EQ(run.splitScrollLayoutFlag, 0);
+  EXPECT_NE(run.failureText.find("Split layout test: vertical split scrollbars overlap or touch gap incorrectly."),
+            std::string::npos)
+      << run.failureText;
+  EXPECT_EQ(s->view.splitMode, 0);
 }
 
 }  // namespace

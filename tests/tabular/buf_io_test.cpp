@@ -1,5 +1,6 @@
 // The buffered line reader and writer: line ends, pieces of long lines, pipes that deliver a few
-// bytes at a time, UTF-8 encoding, the straight-through write and the sticky error flag.
+// bytes at a time, UTF-8 encoding and the other output encodings, the straight-through write and
+// the sticky error flag.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -241,6 +242,35 @@ TEST_F(BufWriterTest, BlocksOfTheBufferSizeGoStraightThrough) {
   EXPECT_EQ(BufWriter_Flush(&w), 1);
   EXPECT_EQ(FileBytes(path_).size(), 48u);
   BufWriter_Free(&w);
+}
+
+TEST_F(BufWriterTest, ReencodesIntoTheOutputEncodingWhateverTheBufferSize) {
+  // "aé€" written as text, then "😀 при" and a line feed as raw UTF-8 a byte at a time, so that
+  // blocks cut characters at every place.
+  const std::string rest = "\xF0\x9F\x98\x80 \xD0\xBF\xD1\x80\xD0\xB8\n";
+  const struct {
+    int64_t encoding;
+    std::string expected;
+  } cases[] = {
+      {0, "a\xC3\xA9\xE2\x82\xAC" + rest},
+      {2, std::string("\xFF\xFE" "a\0\xE9\0\xAC\x20\x3D\xD8\x00\xDE \0\x3F\x04\x40\x04\x38\x04\n\0", 22)},
+      {3, std::string("\xFE\xFF" "\0a\0\xE9\x20\xAC\xD8\x3D\xDE\x00\0 \x04\x3F\x04\x40\x04\x38\0\n", 22)},
+      {11, "a?\x88? \xEF\xF0\xE8\n"},  // Windows-1251: no é nor 😀
+  };
+  for (const auto& c : cases) {
+    for (int64_t capacity : {1, 2, 3, 5, 4096}) {
+      ASSERT_EQ(::ftruncate(fd_, 0), 0);
+      ASSERT_EQ(::lseek(fd_, 0, SEEK_SET), 0);
+      BufWriter w;
+      ASSERT_EQ(BufWriter_Init(&w, fd_, capacity), 1);
+      ASSERT_EQ(BufWriter_SetEncoding(&w, c.encoding), 1);
+      EXPECT_EQ(BufWriter_WriteText(&w, u"a\u00E9\u20AC"), 1);
+      for (char b : rest) EXPECT_EQ(BufWriter_Write(&w, &b, 1), 1);
+      EXPECT_EQ(BufWriter_Flush(&w), 1);
+      BufWriter_Free(&w);
+      EXPECT_EQ(FileBytes(path_), c.expected) << "encoding " << c.encoding << " capacity " << capacity;
+    }
+  }
 }
 
 TEST(BufWriter, WithoutAFileAcceptsAndDropsEverything) {

@@ -306,6 +306,55 @@ TEST(TextExport, FileSourcesCopyOrConvert) {
   EXPECT_NE(ReadBytes(given.targetPath).find("| \xEF\xBB\xBFid | na\tme | \n"), std::string::npos);
 }
 
+TEST(TextExport, LargeFileSourcesComeOutAsTheSameRowsFromAText) {
+  // Enough rows for many batches written by helper threads, in order.
+  const std::string dir = NewFolder("batches");
+  std::string file = "id,name,note\n";
+  std::u16string rows;
+  for (int i = 0; i < 20000; ++i) {
+    std::string row = std::to_string(i) + (i % 3 ? ",\"Smith, J\"" : ",plain") +
+                      (i % 7 ? ",\"say \"\"hi\"\"\"" : ",caf\xC3\xA9 \xE2\x82\xAC|x\ty") + "\n";
+    file += row;
+    rows += Utf8ToUtf16(row);
+  }
+  const std::string source = dir + "/in.csv";
+  WriteBytes(source, file);
+  for (const char* name : {"out.csv", "out.tsv", "out.jsonl", "out.md"}) {
+    ExportJob fromFile;
+    fromFile.sourcePath = source;
+    fromFile.targetPath = dir + "/file-" + name;
+    fromFile.columnCount = 3;  // not a plain copy
+    ASSERT_EQ(ExportDataset(&fromFile), 1) << name;
+    EXPECT_EQ(fromFile.rowsWritten.load(), 20000) << name;
+    ExportJob fromText;
+    fromText.headerLine = u"id,name,note";
+    fromText.headerFlag = 1;
+    fromText.sourceText = rows.substr(0, rows.size() - 1);
+    fromText.targetPath = dir + "/text-" + name;
+    ASSERT_EQ(ExportDataset(&fromText), 1) << name;
+    EXPECT_EQ(ReadBytes(fromFile.targetPath), ReadBytes(fromText.targetPath)) << name;
+  }
+
+  // A record over two lines right where one batch ends and the next begins.
+  std::string split = "id,note\n";
+  for (int i = 0; i < 5000; ++i) split += std::to_string(i) + (i == 2047 ? ",\"two\nlines\"\n" : ",x\n");
+  WriteBytes(source, split);
+  ExportJob tsv;
+  tsv.sourcePath = source;
+  tsv.targetPath = dir + "/split.tsv";
+  ASSERT_EQ(ExportDataset(&tsv), 1);
+  EXPECT_EQ(tsv.rowsWritten.load(), 5000);
+  const std::string out = ReadBytes(tsv.targetPath);
+  EXPECT_NE(out.find("2046\tx\n2047\ttwo lines\n2048\tx\n"), std::string::npos);
+
+  ExportJob canceled;
+  canceled.sourcePath = source;
+  canceled.targetPath = dir + "/canceled.tsv";
+  canceled.cancelFlag = 1;
+  EXPECT_EQ(ExportDataset(&canceled), 2);
+  EXPECT_FALSE(Exists(canceled.targetPath));
+}
+
 TEST(TextExport, SanitizesRuledColumns) {
   const std::string dir = NewFolder("sanitize");
   ExportJob job;

@@ -62,6 +62,7 @@ class ExportRowSource {
     return true;
   }
   int64_t Limit() const { return limit_; }
+  Kind SourceKind() const { return kind_; }
   // The sentence for a row that came back kTooLong.
   std::u16string TooLongText() const { return file_.TooLongText(); }
 
@@ -80,6 +81,18 @@ class ExportRowSource {
     const int64_t fieldCount = SplitLineToFieldSpans(row.text, delimiter, row.fields);
     MapExportRow(job_, columns, row.fields, fieldCount, row.cells, row.sanitized);
     return kRow;
+  }
+
+  // The next record of a file source as UTF-8 bytes (see ExportSourceFile::NextBytes); kEnd for
+  // any other source.
+  Step NextFileBytes(std::string_view& record) {
+    if (kind_ != kFile) return kEnd;
+    switch (file_.NextBytes(record)) {
+      case ExportSourceFile::kLine: return kRow;
+      case ExportSourceFile::kTooLong: return kTooLong;
+      case ExportSourceFile::kEnd: return kEnd;
+    }
+    return kEnd;
   }
 
   // Row r (0-based, r < Limit()) into `text`.

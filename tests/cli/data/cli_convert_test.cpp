@@ -63,6 +63,26 @@ TEST_F(ConvertCommand, FormatByKeyOrExtensionAndStreams) {
   EXPECT_EQ(CountTempFiles("qv_stdout_") + CountTempFiles("qv_stdin_"), 0);
 }
 
+TEST_F(ConvertCommand, WritesTheOutputEncoding) {
+  WriteFile(in_, "id,name\n1,\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\n");  // "Иван"
+  const struct {
+    const char* encoding;
+    const char* out;
+    std::string expected;
+  } cases[] = {
+      {"utf16", "o16.csv", std::string("\xFF\xFEi\0d\0,\0n\0a\0m\0e\0\n\0" "1\0,\0\x18\x04\x32\x04\x30\x04\x3D\x04\n\0", 32)},
+      {"utf-16be", "o16be.tsv", std::string("\xFE\xFF\0i\0d\0\t\0n\0a\0m\0e\0\n" "\0" "1\0\t\x04\x18\x04\x32\x04\x30\x04\x3D\0\n", 32)},
+      {"cp1251", "o1251.csv", "id,name\n1,\xC8\xE2\xE0\xED\n"},
+      {"", "o8.csv", "id,name\n1,\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\n"},
+  };
+  for (const auto& c : cases) {
+    CliOutputCapture capture;
+    const std::string out = dir_ + "/" + c.out;
+    ASSERT_EQ(Run({"--in", in_, "--out", out, "--encoding", c.encoding, "--quiet"}), 0) << capture.lines;
+    EXPECT_EQ(ReadFile(out), c.expected) << c.encoding;
+  }
+}
+
 TEST_F(ConvertCommand, SaltGivenIsNeverEchoedGeneratedOneIsShown) {
   {
     CliOutputCapture capture;

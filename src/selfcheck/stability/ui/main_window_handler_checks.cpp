@@ -8,6 +8,7 @@
 #include "platform/ui/ui_windows.h"
 #include "search/ui/find_bar.h"
 #include "selfcheck/stability/stability_suite_run.h"
+#include "selfcheck/stability/ui/window_group_seams.h"
 #include "shell/window/control_numbers.h"
 #include "shell/window/main_window.h"
 #include "shell/window/panel_visibility.h"
@@ -54,7 +55,10 @@ void CheckNoOverlaps(StabilitySuiteRun& run, const Named (&row)[n]) {
   }
 }
 
-void Layout(EditorSession* session) { LayoutMainWindow(session); }
+void Layout(EditorSession* session) {
+  LayoutMainWindow(session);
+  if (G_WindowGroupSeamsForTest.afterLayout) G_WindowGroupSeamsForTest.afterLayout(session);
+}
 
 void CheckFindBarLayout(StabilitySuiteRun& run) {
   const bool madeCanvas = !Ui::IsGadget(Gadget_EditorCanvas);
@@ -129,6 +133,7 @@ void Expect(StabilitySuiteRun& run, bool holds, const char* failure) {
 
 int64_t Send(int handle, int message, int64_t first, int64_t second, int primary, int secondary) {
   ResetTestProbes();
+  if (const auto& planted = G_WindowGroupSeamsForTest.handler) return planted(handle, message, first, second, primary, secondary);
   return HandleWindowSizeAndScroll(handle, message, first, second, handle, primary, secondary, 0, 1,
                                    TestProbeRecordArgs3, TestProbeRecordArgs2, TestProbeRecordScroll);
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/window_helpers.h"
 #include "search/ui/find_bar.h"
 #include "selfcheck/stability/stability_suite_run.h"
+#include "selfcheck/stability/ui/window_group_seams.h"
 #include "shell/startup/session_registry.h"
 #include "shell/window/control_numbers.h"
 #include "shell/window/main_window.h"
@@ -36,6 +37,7 @@ std::string N(int64_t value) { return std::to_string(value); }
 void Relayout(EditorSession* s) {
   LayoutMainWindow(s);
   UpdateVerticalScrollBars();
+  if (G_WindowGroupSeamsForTest.afterLayout) G_WindowGroupSeamsForTest.afterLayout(s);
 }
 
 std::u16string Fixture() {

@@ -48,7 +48,7 @@ const CsvExportPluginChoice* PluginForExtension(const std::vector<CsvExportPlugi
   return nullptr;
 }
 
-// The output encoding: the session's save encoding (the writers write UTF-8 in any case).
+// The output encoding of the text formats: the session's save encoding.
 int64_t OutputEncoding(EditorSession* s) { return s->encoding.saveEncoding > 0 ? s->encoding.saveEncoding : 0; }
 
 }  // namespace
