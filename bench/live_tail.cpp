@@ -66,10 +66,9 @@ struct Writer {
   std::atomic<bool> done{false};
   std::thread thread;
 
-  void Start() {
-    writtenAt.assign(size_t(bytesPerSec * seconds / 60.0) + 1024, 0);  // touched now, not during the run
-    thread = std::thread([this] { Run(); });
-  }
+  // The records are touched before the run, not during it.
+  void Prepare() { writtenAt.assign(size_t(bytesPerSec * seconds / 60.0) + 1024, 0); }
+  void Start() { thread = std::thread([this] { Run(); }); }
   void Run() {
     const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) return;
@@ -187,9 +186,10 @@ Figures RunOnce(MappedPaintHarness& h, const Options& o, bool mapped, const std:
   w.path = path;
   w.bytesPerSec = o.rateMb * 1e6;
   w.seconds = o.seconds;
-  w.Start();
+  w.Prepare();
   const char* rssField = mapped ? "RssAnon" : "VmRSS";
-  // The bench's own records are touched before the memory is taken: only the tab's growth counts.
+  // The bench's own records are touched before the memory is taken (only the tab's growth counts)
+  // and before the writer starts, like `tail -F` (a fork), so the first lines wait for neither.
   std::vector<double> latencies;
   TailReader tail;
   for (std::vector<double>* v : {&latencies, &tail.latencies}) {
@@ -198,6 +198,7 @@ Figures RunOnce(MappedPaintHarness& h, const Options& o, bool mapped, const std:
   }
   const int64_t rssBefore = StatusKib(rssField);
   tail.Start(path, w);
+  w.Start();
   int64_t shownSeq = -1, lastTick = NowNs(), stoppedAt = -1;
   const int64_t tickNs = 5000000;
   int64_t next = NowNs() + tickNs;
