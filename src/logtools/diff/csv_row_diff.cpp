@@ -44,8 +44,16 @@ int RunDiff(const CsvTableInfo* left, std::u16string_view leftKey, const CsvTabl
             CsvRowDiffResult* rows, const CsvRowDiffCancel& cancel) {
   if (!left || !right) return NoInput(match, rows);
   CsvJoinLines leftLines, rightLines;
-  if (CsvJoin_LoadRows(left->path, leftLines, 0) < 0 || CsvJoin_LoadRows(right->path, rightLines, 0) < 0)
-    return NoInput(match, rows);
+  CsvLoadCancel loadCancel;
+  if (cancel) loadCancel = [&cancel](int64_t linesRead) { return cancel(0, linesRead); };
+  const int64_t leftRead = CsvJoin_LoadRows(left->path, leftLines, 0, loadCancel);
+  const int64_t rightRead = leftRead < 0 ? leftRead : CsvJoin_LoadRows(right->path, rightLines, 0, loadCancel);
+  if (leftRead == kCsvLoadCanceled || rightRead == kCsvLoadCanceled) {
+    if (match) *match = CsvMatchResult{};
+    if (rows) *rows = CsvRowDiffResult{};
+    return 0;
+  }
+  if (leftRead < 0 || rightRead < 0) return NoInput(match, rows);
   return DiffLoadedRows(left, leftKey, right, rightKey, leftLines, rightLines, options, match, rows, cancel);
 }
 
@@ -56,13 +64,15 @@ int RunDiffFromFiles(const CsvTableInfo* left, std::u16string_view leftKey, cons
   CsvJoinLines leftLines, rightLines;
   int64_t leftRead = -1, rightRead = -1;
   try {
-    CsvJoin_LoadFilePair(left->path, leftLines, &leftRead, right->path, rightLines, &rightRead);
-    if (leftRead < 0 || rightRead < 0) return NoInput(match, rows);
-    if (cancel && cancel(0, leftRead + rightRead)) {
+    CsvLoadCancel loadCancel;
+    if (cancel) loadCancel = [&cancel](int64_t linesRead) { return cancel(0, linesRead); };
+    CsvJoin_LoadFilePair(left->path, leftLines, &leftRead, right->path, rightLines, &rightRead, loadCancel);
+    if (leftRead == kCsvLoadCanceled || rightRead == kCsvLoadCanceled || (cancel && cancel(0, leftRead + rightRead))) {
       if (match) *match = CsvMatchResult{};
       if (rows) *rows = CsvRowDiffResult{};
       return 0;
     }
+    if (leftRead < 0 || rightRead < 0) return NoInput(match, rows);
     return DiffLoadedRows(left, leftKey, right, rightKey, leftLines, rightLines, options, match, rows, cancel);
   } catch (const std::bad_alloc&) {
     return NoInput(match, rows);

@@ -12,6 +12,7 @@
 #include "tabular/csv_table_info.h"
 #include "tabular/join/csv_join_lines.h"
 #include "tabular/join/csv_numeric_text.h"
+#include "tabular/join/csv_side_key.h"
 
 namespace {
 
@@ -22,48 +23,57 @@ bool HasColumn(const CsvTableInfo* table, std::u16string_view name) {
 // The key field of every line of one side, as views: into the line when the field is plain, into
 // a kept copy when it had to be unquoted. Both sides are keyed once, with no string per row.
 struct SideKeys {
-  std::vector<std::u16string_view> keys;
+  std::vector<std::string_view> keys;
   std::vector<uint64_t> hashes;
-  std::deque<std::u16string> unquoted;  // a deque: views into it stay valid as it grows
+  std::deque<std::string> unquoted;  // a deque: views into it stay valid as it grows
+  CsvNumericColumnTally numeric;     // the key column's type, told in the same pass
 
   SideKeys(const CsvJoinLines& rows, std::u16string_view delimiter, int64_t column, bool trim) {
     keys.reserve(rows.size());
     hashes.reserve(rows.size());
-    const std::hash<std::u16string_view> hash;
+    const std::hash<std::string_view> hash;
+    const CsvSideKeyReader reader(delimiter, column, trim);
+    std::string owned;
     for (size_t i = 0; i < rows.size(); ++i) {
-      int64_t start = 1, length = 0, quoted = 0;
-      CsvLocateField(rows[i], delimiter, column, &start, &length, &quoted);
-      std::u16string_view key;
-      if (quoted) {
-        unquoted.push_back(CsvFieldText(rows[i], start, length, 1));
+      const std::string_view line = rows[i];
+      std::string_view key = reader.Key(line, owned);
+      if (!key.empty() && (key.data() < line.data() || key.data() >= line.data() + line.size())) {
+        unquoted.emplace_back(key);
         key = unquoted.back();
-      } else if (length > 0) {
-        key = rows[i].substr(size_t(start - 1), size_t(length));
       }
-      keys.push_back(trim ? CsvTrimSpaces(key) : key);
-      hashes.push_back(hash(keys.back()));
+      keys.push_back(key);
+      hashes.push_back(hash(key));
+      if (numeric.allNumeric) numeric.Add(key);
     }
   }
 };
 
-// The right rows by key, open addressing: a slot holds the next right row to hand out for its
-// key (-1 once all are taken) and a row that shows the key; rows of one key chain in order.
+// The right rows by key, open addressing: a slot holds its key's hash, the next right row to hand
+// out for the key (-1 once all are taken) and a row that shows the key; rows of one key chain in
+// order. Slots are fetched ahead of use, as a million keys land all over the table.
 class KeyTable {
  public:
+  static constexpr size_t kAhead = 16;
+
   explicit KeyTable(const SideKeys& right) : right_(right), next_(right.keys.size(), -1) {
     size_t capacity = 16;
     while (capacity < right.keys.size() * 2) capacity <<= 1;
     mask_ = capacity - 1;
     slots_.assign(capacity, Slot{});
     for (size_t j = right.keys.size(); j-- > 0;) {  // backwards, so each chain runs in file order
+      if (j >= kAhead) Prefetch(right.hashes[j - kAhead]);
       Slot& slot = Find(right.keys[j], right.hashes[j]);
-      if (slot.shown < 0) slot.shown = int64_t(j);
+      if (slot.shown < 0) {
+        slot.shown = int64_t(j);
+        slot.hash = right.hashes[j];
+      }
       next_[j] = slot.cursor;
       slot.cursor = int64_t(j);
     }
   }
+  void Prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[size_t(hash) & mask_]); }
   // The next right row with this key, or -1.
-  int64_t Take(std::u16string_view key, uint64_t hash) {
+  int64_t Take(std::string_view key, uint64_t hash) {
     Slot& slot = Find(key, hash);
     const int64_t row = slot.cursor;
     if (row >= 0) slot.cursor = next_[size_t(row)];
@@ -72,15 +82,15 @@ class KeyTable {
 
  private:
   struct Slot {
+    uint64_t hash = 0;
     int64_t shown = -1;
     int64_t cursor = -1;
   };
-  Slot& Find(std::u16string_view key, uint64_t hash) {
+  Slot& Find(std::string_view key, uint64_t hash) {
     for (size_t i = size_t(hash) & mask_;; i = (i + 1) & mask_) {
       Slot& slot = slots_[i];
       if (slot.shown < 0) return slot;
-      const size_t shown = size_t(slot.shown);
-      if (right_.hashes[shown] == hash && right_.keys[shown] == key) return slot;
+      if (slot.hash == hash && right_.keys[size_t(slot.shown)] == key) return slot;
     }
   }
   const SideKeys& right_;
@@ -137,7 +147,7 @@ int MatchRowsByKey(const CsvTableInfo* left, std::u16string_view leftKey, const 
   auto keyLeft = [&] {
     try {
       leftKeys.emplace(leftRows, leftDelimiter, leftColumn, trim);
-      leftNumeric = CsvColumnIsNumeric(leftRows, leftDelimiter, leftColumn);
+      leftNumeric = leftKeys->numeric.Numeric();
     } catch (...) {
       leftFailure = std::current_exception();
     }
@@ -149,7 +159,7 @@ int MatchRowsByKey(const CsvTableInfo* left, std::u16string_view leftKey, const 
   }
   const SideKeys rightKeys(rightRows, rightDelimiter, rightColumn, trim);
   KeyTable table(rightKeys);
-  const bool rightNumeric = CsvColumnIsNumeric(rightRows, rightDelimiter, rightColumn);
+  const bool rightNumeric = rightKeys.numeric.Numeric();
   if (helper.joinable()) helper.join();
   else keyLeft();
   if (leftFailure) std::rethrow_exception(leftFailure);
@@ -159,6 +169,7 @@ int MatchRowsByKey(const CsvTableInfo* left, std::u16string_view leftKey, const 
   result->Pairs.reserve(leftRows.size());
   for (size_t i = 0; i < leftRows.size(); ++i) {
     if (cancel && cancel(int64_t(i))) return 0;
+    if (i + KeyTable::kAhead < leftRows.size()) table.Prefetch(leftKeys->hashes[i + KeyTable::kAhead]);
     CsvMatchPair pair{int64_t(i), table.Take(leftKeys->keys[i], leftKeys->hashes[i])};
     if (pair.RightRow >= 0) matched[size_t(pair.RightRow)] = 1;
     result->Pairs.push_back(pair);

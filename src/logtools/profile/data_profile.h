@@ -2,7 +2,8 @@
 // file, measured by the analytical engine.
 //
 // DataProfile_Run opens a private in-memory database, lets the engine read the file straight
-// from disk, runs one SUMMARIZE scan and then one analysis query per column, and fills one
+// from disk, reads the columns' names and types, runs one SUMMARIZE scan and one analysis query
+// per column side by side on a few connections of that database, and fills one
 // DataProfileResult. A CSV file smaller than the memory limit is loaded once into a table of
 // that database first, so the scan and the column queries read memory instead of sniffing and
 // parsing the file again for every column; the statistics are the same either way.
@@ -15,6 +16,8 @@
 // that runs it. The cancel flag is read fresh before every statement; a caller that wants a
 // running statement stopped at once also passes a DuckDbConnectionPlace and calls
 // DuckDbInterrupt on it after setting the flag (the run then ends as canceled, not failed).
+// While the scan and the column queries run side by side the run itself watches the flag and
+// interrupts all of them.
 #pragma once
 
 #include <atomic>
@@ -85,6 +88,9 @@ bool ReadsParquet(const DataProfileOptions& options);
 std::string Source(const DataProfileOptions& options);
 // Numeric by type name: INT, DOUBLE, FLOAT, DECIMAL, DATE or TIMESTAMP in it.
 bool IsNumericType(const std::string& type);
+// SUMMARIZE of every column, or of one (its row is the one the whole scan gives that column).
+std::string SummaryQuery(const std::string& source);
+std::string ColumnSummaryQuery(const std::string& column, const std::string& source);
 std::string NumericQuery(const std::string& column, const std::string& source);
 std::string TextQuery(const std::string& column, const std::string& source);
 }  // namespace DataProfileSql

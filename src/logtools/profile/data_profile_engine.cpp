@@ -1,15 +1,20 @@
-// DataProfile_Run: one SUMMARIZE scan, then one analysis query per column.
+// DataProfile_Run: the columns' description, then the SUMMARIZE scan and one analysis query per
+// column side by side.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
 #include "logtools/duckdb_api.h"
 #include "logtools/duckdb_memory.h"
 #include "logtools/profile/data_profile.h"
+#include "logtools/profile/statement_pool.h"
 
 namespace {
 
@@ -64,6 +69,83 @@ class Answer {
 
 bool Canceled(const std::atomic<int64_t>* cancel) { return cancel && cancel->load() != 0; }
 
+// Connections a run uses side by side for the scan and the column queries.
+constexpr int kPoolWidth = 4;
+
+// What one column query found, kept apart from the column until every statement has ended: the
+// queries run beside the scan, which fills the rest of the column (and the row count the
+// top-value shares are taken of).
+struct ColumnAnalysis {
+  bool ran = false;
+  std::string q95 = "-";
+  int64_t bins[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  bool counted = false;  // the text query's first row: numeric, conflicting and all values
+  int64_t valid = 0, conflicts = 0, total = 0;
+  std::vector<std::pair<std::string, int64_t>> top;
+};
+
+void AnalyseNumeric(Answer& answer, ColumnAnalysis& analysis) {
+  std::string cell, count;
+  const int64_t rows = answer.Rows();
+  if (rows > 0 && answer.Cell(0, 0, cell)) analysis.q95 = cell;
+  for (int64_t row = 0; row < rows; ++row) {
+    if (!answer.Cell(1, row, cell) || !answer.Cell(2, row, count)) continue;
+    const int64_t bin = LeadingInt(cell);
+    if (bin >= 0 && bin <= 9) analysis.bins[bin] = LeadingInt(count);
+  }
+}
+
+void AnalyseText(Answer& answer, ColumnAnalysis& analysis) {
+  const int64_t rows = answer.Rows();
+  std::string a, b, c;
+  if (rows > 0 && answer.Cell(0, 0, a) && answer.Cell(1, 0, b) && answer.Cell(2, 0, c)) {
+    analysis.counted = true;
+    analysis.valid = LeadingInt(a);
+    analysis.conflicts = LeadingInt(b);
+    analysis.total = LeadingInt(c);
+  }
+  std::string value, count;
+  for (int64_t row = 0; row < rows; ++row)
+    if (answer.Cell(3, row, value) && answer.Cell(4, row, count)) analysis.top.emplace_back(value, LeadingInt(count));
+}
+
+// "value (share%)" for the top values; a value over 20 characters keeps 18 and "..".
+std::string TopValuesText(const ColumnAnalysis& analysis, int64_t totalRows) {
+  std::string items;
+  for (const auto& [value, count] : analysis.top) {
+    std::u16string text = Utf8ToUtf16(value);
+    if (text.size() > 20) {
+      size_t cut = 18;
+      if (IsLowSurrogate(text[cut])) --cut;  // never split a character
+      text.resize(cut);
+      text.append(2, u'.');
+    }
+    const double share = totalRows ? static_cast<double>(count) * 100.0 / static_cast<double>(totalRows) : 0.0;
+    if (!items.empty()) items += ", ";
+    items += Utf16ToUtf8(text) + " (" + FormatDouble(share, 1) + "%)";
+  }
+  return items.empty() ? "-" : items;
+}
+
+void ApplyAnalysis(const ColumnAnalysis& analysis, bool numeric, int64_t totalRows, ColumnProfile& column) {
+  if (!analysis.ran) return;  // the statement failed: the column keeps its "-"
+  if (numeric) {
+    column.q95 = analysis.q95;
+    column.sparkline = DataProfileSparkline(analysis.bins);
+    return;
+  }
+  if (analysis.counted) {
+    const double valid = static_cast<double>(analysis.valid);
+    const double total = static_cast<double>(analysis.total);
+    // A text column mostly of numbers: the values that are not numbers are conflicts.
+    if (total > 0 && valid > 0 && analysis.conflicts > 0 && valid * 100.0 / total >= 50.0) {
+      column.typeConflictCount = analysis.conflicts;
+      column.typeConflictPct = static_cast<double>(analysis.conflicts) * 100.0 / total;
+    }
+  }
+  column.topValues = TopValuesText(analysis, totalRows);
+}
+
 struct Run {
   const DataProfileOptions& options;
   DataProfileResult& result;
@@ -91,8 +173,8 @@ struct Run {
     return direct;  // out of memory, say: the statements as written report any real error of the file
   }
 
-  void AddSummaryRow(Answer& summary, int64_t row) {
-    ColumnProfile column;
+  // One row of a SUMMARIZE answer, into column (the row count is taken once every scan ended).
+  static void ReadSummaryRow(Answer& summary, int64_t row, ColumnProfile& column) {
     std::string cell;
     if (summary.Cell(0, row, cell)) column.name = cell;
     if (summary.Cell(1, row, cell)) column.type = cell;
@@ -101,62 +183,124 @@ struct Run {
     for (int i = 0; i < 8; ++i)
       if (texts[i] && summary.Cell(2 + i, row, cell)) *texts[i] = cell;
     if (summary.Cell(4, row, cell)) column.distinctHll = LeadingInt(cell);
-    if (summary.Cell(10, row, cell)) {
-      column.totalRows = LeadingInt(cell);
-      if (result.totalRows == 0) result.totalRows = column.totalRows;
-    }
+    if (summary.Cell(10, row, cell)) column.totalRows = LeadingInt(cell);
     if (summary.Cell(11, row, cell)) {
       column.nullPct = LeadingDouble(cell);
       column.nullCount = std::llround(static_cast<double>(column.totalRows) * column.nullPct / 100.0);
     }
-    result.columns.push_back(std::move(column));
   }
 
-  void AnalyseNumeric(ColumnProfile& column, const std::string& source) {
-    Answer answer;
-    if (!Query(answer, DataProfileSql::NumericQuery(column.name, source))) return;
-    int64_t bins[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    std::string cell, count;
-    const int64_t rows = answer.Rows();
-    if (rows > 0 && answer.Cell(0, 0, cell)) column.q95 = cell;
-    for (int64_t row = 0; row < rows; ++row) {
-      if (!answer.Cell(1, row, cell) || !answer.Cell(2, row, count)) continue;
-      const int64_t bin = LeadingInt(cell);
-      if (bin >= 0 && bin <= 9) bins[bin] = LeadingInt(count);
+  // The columns' names and types, as the engine reads the source (the scan names the same).
+  bool Describe(const std::string& source) {
+    Answer described;
+    if (!Query(described, "DESCRIBE SELECT * FROM " + source + ";")) {
+      const std::string error = described.Error();
+      result.errorMessage = error.empty() ? "DuckDB SUMMARIZE execution failed" : error;
+      return false;
     }
-    column.sparkline = DataProfileSparkline(bins);
+    std::string cell;
+    for (int64_t row = 0; row < described.Rows(); ++row) {
+      ColumnProfile column;
+      if (described.Cell(0, row, cell)) column.name = cell;
+      if (described.Cell(1, row, cell)) column.type = cell;
+      result.columns.push_back(std::move(column));
+    }
+    return true;
   }
 
-  void AnalyseText(ColumnProfile& column, const std::string& source) {
-    Answer answer;
-    if (!Query(answer, DataProfileSql::TextQuery(column.name, source))) return;
-    const int64_t rows = answer.Rows();
-    std::string a, b, c;
-    if (rows > 0 && answer.Cell(0, 0, a) && answer.Cell(1, 0, b) && answer.Cell(2, 0, c)) {
-      const double valid = static_cast<double>(LeadingInt(a));
-      const int64_t conflicts = LeadingInt(b);
-      const double total = static_cast<double>(LeadingInt(c));
-      if (total > 0 && valid > 0 && conflicts > 0 && valid * 100.0 / total >= 50.0) {
-        column.typeConflictCount = conflicts;
-        column.typeConflictPct = static_cast<double>(conflicts) * 100.0 / total;
+  // One statement of the pool: the scan of one column (column -1: of all at once) or the analysis
+  // of one column.
+  struct Task {
+    bool scan;
+    int64_t column;
+  };
+
+  // The statements in the order they start. A table in memory is scanned column by column, so no
+  // one statement holds up the end; a file is scanned once, and read again only by the analyses.
+  // The grouping of text columns and the quantiles of numbers cost the most, so they go first.
+  static std::vector<Task> TaskOrder(const std::vector<ColumnProfile>& columns, bool perColumnScan) {
+    std::vector<Task> tasks;
+    if (!perColumnScan) tasks.push_back({true, -1});
+    const int64_t count = static_cast<int64_t>(columns.size());
+    for (int pass = 0; pass < 4; ++pass)
+      for (int64_t k = 0; k < count; ++k) {
+        const bool numeric = DataProfileSql::IsNumericType(columns[static_cast<size_t>(k)].type);
+        if (pass == 0 && !numeric) tasks.push_back({false, k});
+        if (pass == 1 && numeric && perColumnScan) tasks.push_back({true, k});
+        if (pass == 2 && numeric) tasks.push_back({false, k});
+        if (pass == 3 && !numeric && perColumnScan) tasks.push_back({true, k});
       }
-    }
-    std::string items, value, count;
-    for (int64_t row = 0; row < rows; ++row) {
-      if (!answer.Cell(3, row, value) || !answer.Cell(4, row, count)) continue;
-      std::u16string text = Utf8ToUtf16(value);
-      if (text.size() > 20) {
-        size_t cut = 18;
-        if (IsLowSurrogate(text[cut])) --cut;  // never split a character
-        text.resize(cut);
-        text.append(2, u'.');
+    return tasks;
+  }
+
+  // The scans and every column query side by side.
+  bool ScanAndAnalyse(const std::string& source, bool perColumnScan, std::string& scanError) {
+    const std::vector<ColumnProfile> described = result.columns;
+    const int64_t count = static_cast<int64_t>(described.size());
+    const std::vector<Task> tasks = TaskOrder(described, perColumnScan);
+    std::vector<ColumnProfile> summarized = described;
+    std::vector<ColumnAnalysis> analyses(static_cast<size_t>(count));
+    std::vector<char> scanned(static_cast<size_t>(count), 0);
+    std::mutex errorLock;
+    auto task = [&](duckdb_connection connection, DuckDbConnectionPlace& taskPlace, int64_t index) {
+      if (Canceled(cancel)) return;
+      const Task& todo = tasks[static_cast<size_t>(index)];
+      Answer answer;
+      if (todo.scan) {
+        const std::string sql = todo.column < 0 ? DataProfileSql::SummaryQuery(source)
+                                                : DataProfileSql::ColumnSummaryQuery(
+                                                      described[static_cast<size_t>(todo.column)].name, source);
+        if (!answer.Run(connection, sql, &taskPlace)) {
+          std::lock_guard<std::mutex> guard(errorLock);
+          if (scanError.empty()) scanError = answer.Error();
+          if (scanError.empty()) scanError = "DuckDB SUMMARIZE execution failed";
+          return;
+        }
+        const int64_t first = std::max<int64_t>(todo.column, 0);
+        const int64_t rows = std::min<int64_t>(answer.Rows(), count - first);
+        for (int64_t row = 0; row < rows; ++row) {
+          ReadSummaryRow(answer, row, summarized[static_cast<size_t>(first + row)]);
+          scanned[static_cast<size_t>(first + row)] = 1;
+        }
+        return;
       }
-      const double share =
-          result.totalRows ? static_cast<double>(LeadingInt(count)) * 100.0 / static_cast<double>(result.totalRows) : 0.0;
-      if (!items.empty()) items += ", ";
-      items += Utf16ToUtf8(text) + " (" + FormatDouble(share, 1) + "%)";
+      const ColumnProfile& column = described[static_cast<size_t>(todo.column)];
+      ColumnAnalysis& analysis = analyses[static_cast<size_t>(todo.column)];
+      const bool numeric = DataProfileSql::IsNumericType(column.type);
+      const std::string sql = numeric ? DataProfileSql::NumericQuery(column.name, source)
+                                      : DataProfileSql::TextQuery(column.name, source);
+      if (!answer.Run(connection, sql, &taskPlace)) return;
+      analysis.ran = true;
+      if (numeric)
+        AnalyseNumeric(answer, analysis);
+      else
+        AnalyseText(answer, analysis);
+    };
+    int64_t analysesStarted = 0;
+    auto started = [&](int64_t index) {
+      const Task& todo = tasks[static_cast<size_t>(index)];
+      if (todo.scan) return;
+      const int64_t k = ++analysesStarted;
+      Report(static_cast<int>(50 + k * 45 / count), "Analyzing column " + FormatInt(k) + "/" + FormatInt(count) + " (" +
+                                                         described[static_cast<size_t>(todo.column)].name + ")...");
+    };
+    const bool finished =
+        RunStatementPool(instance, static_cast<int64_t>(tasks.size()), kPoolWidth, task, started, cancel);
+    if (!scanError.empty() || std::count(scanned.begin(), scanned.end(), 1) != count)
+      return false;  // canceled or failed: the described columns stay listed
+    result.columnCount = count;
+    for (int64_t k = 0; k < count; ++k) {
+      ColumnProfile& column = summarized[static_cast<size_t>(k)];
+      if (result.totalRows == 0) result.totalRows = column.totalRows;
     }
-    if (!items.empty()) column.topValues = items;
+    for (int64_t k = 0; k < count; ++k) {
+      ColumnProfile& column = summarized[static_cast<size_t>(k)];
+      if (column.name != described[static_cast<size_t>(k)].name) continue;  // never another column's figures
+      ApplyAnalysis(analyses[static_cast<size_t>(k)], DataProfileSql::IsNumericType(column.type), result.totalRows,
+                    column);
+    }
+    result.columns = std::move(summarized);
+    return finished;
   }
 
   int Stop(int canceled) {
@@ -190,31 +334,23 @@ struct Run {
     Report(20, "Executing SUMMARIZE statistical scan...");
     const std::string source = LoadedOrDirectSource(direct, memoryMb);
     if (Canceled(cancel)) return Stop(1);
-    {
-      Answer summary;
-      if (!Query(summary, "SUMMARIZE SELECT * FROM " + source + ";")) {
-        if (Canceled(cancel)) return Stop(1);  // the statement was interrupted
-        const std::string error = summary.Error();
-        result.errorMessage = error.empty() ? "DuckDB SUMMARIZE execution failed" : error;
-        return Stop(0);
+    if (!Describe(source)) {
+      if (Canceled(cancel)) {  // the statement was interrupted
+        result.errorMessage.clear();
+        return Stop(1);
       }
-      result.columnCount = summary.Rows();
-      for (int64_t row = 0; row < result.columnCount; ++row) AddSummaryRow(summary, row);
+      return Stop(0);
     }
 
     Report(50, "Computing quantiles & distribution histograms...");
-    const int64_t count = static_cast<int64_t>(result.columns.size());
-    for (int64_t k = 1; k <= count; ++k) {
-      if (Canceled(cancel)) return Stop(1);
-      ColumnProfile& column = result.columns[static_cast<size_t>(k - 1)];
-      Report(static_cast<int>(50 + k * 45 / count),
-             "Analyzing column " + FormatInt(k) + "/" + FormatInt(count) + " (" + column.name + ")...");
-      if (DataProfileSql::IsNumericType(column.type))
-        AnalyseNumeric(column, source);
-      else
-        AnalyseText(column, source);
-    }
+    std::string scanError;
+    const bool complete = ScanAndAnalyse(source, source == kLoadedTable, scanError);
     if (Canceled(cancel)) return Stop(1);  // the last query may have been interrupted
+    if (!complete) {
+      result.columns.clear();
+      result.errorMessage = scanError.empty() ? "DuckDB SUMMARIZE execution failed" : scanError;
+      return Stop(0);
+    }
 
     DuckDbCloseInstance(instance);
     result.elapsedMs = NowMs() - start;

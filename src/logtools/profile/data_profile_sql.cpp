@@ -52,6 +52,12 @@ bool IsNumericType(const std::string& type) {
   return false;
 }
 
+std::string SummaryQuery(const std::string& source) { return "SUMMARIZE SELECT * FROM " + source + ";"; }
+
+std::string ColumnSummaryQuery(const std::string& column, const std::string& source) {
+  return "SUMMARIZE SELECT " + Identifier(column) + " FROM " + source + ";";
+}
+
 std::string NumericQuery(const std::string& column, const std::string& source) {
   const std::string q = Identifier(column);
   return "WITH src AS (SELECT " + q + " AS val FROM " + source + " WHERE " + q +
@@ -62,14 +68,18 @@ std::string NumericQuery(const std::string& column, const std::string& source) {
          "BY bin_idx ORDER BY bin_idx;";
 }
 
+// One pass over the column: its values are grouped once (a column of few values then tests only
+// those few for numbers), and the counts and the three most frequent values come from the groups.
+// The answer has the shape of one row per top value (at least one row): numeric values, values
+// that are neither numbers nor blank, all values, then the value and its count.
 std::string TextQuery(const std::string& column, const std::string& source) {
-  return "WITH src AS (SELECT " + Identifier(column) + " AS raw_val FROM " + source +
-         "), top_vals AS (  SELECT raw_val, count(*) as cnt   FROM src WHERE raw_val IS NOT NULL AND trim(raw_val) <> "
-         "''   GROUP BY raw_val ORDER BY cnt DESC LIMIT 3), conflicts AS (  SELECT     count(TRY_CAST(raw_val AS "
-         "DOUBLE)) as valid_num_cnt,     count(*) - count(TRY_CAST(raw_val AS DOUBLE)) - count(CASE WHEN raw_val IS "
-         "NULL OR trim(raw_val) = '' THEN 1 END) as conflict_cnt,     count(*) as total_cnt   FROM src) SELECT   "
-         "c.valid_num_cnt, c.conflict_cnt, c.total_cnt,   t.raw_val, t.cnt FROM conflicts c LEFT JOIN top_vals t ON "
-         "1=1;";
+  return "WITH groups AS MATERIALIZED (SELECT " + Identifier(column) + " AS raw_val, count(*) AS cnt FROM " + source +
+         " GROUP BY ALL), conflicts AS (SELECT coalesce(sum(cnt) FILTER (WHERE TRY_CAST(raw_val AS DOUBLE) IS NOT "
+         "NULL), 0) AS valid_num_cnt, coalesce(sum(cnt) FILTER (WHERE TRY_CAST(raw_val AS DOUBLE) IS NULL AND raw_val "
+         "IS NOT NULL AND trim(raw_val) <> ''), 0) AS conflict_cnt, coalesce(sum(cnt), 0) AS total_cnt FROM groups), "
+         "top_vals AS (SELECT raw_val, cnt FROM groups WHERE raw_val IS NOT NULL AND trim(raw_val) <> '' ORDER BY cnt "
+         "DESC LIMIT 3) SELECT c.valid_num_cnt, c.conflict_cnt, c.total_cnt, t.raw_val, t.cnt FROM conflicts c LEFT "
+         "JOIN top_vals t ON 1=1;";
 }
 
 }  // namespace DataProfileSql

@@ -228,7 +228,7 @@ void PreparedFromTabCase(Suite& s) {
       note(job.left.fromOpenTab == 1, "expected left schema to be sourced from the open session");
       note(CsvJoin_PrepareJobLines(&job) != 0, "CsvJoin_PrepareJobLines failed");
       note(job.leftLines.size() == 1, "expected 1 left line, got " + N(int64_t(job.leftLines.size())));
-      const std::string line = job.leftLines.empty() ? std::string() : Utf16ToUtf8(job.leftLines[0]);
+      const std::string line = job.leftLines.empty() ? std::string() : std::string(job.leftLines[0]);
       c.Check(Contains(line, "LiveUnsavedAlice"), "prepared lines did not reflect live session content: [" + line + "]") &&
           c.Check(!Contains(line, "StaleDiskAlice"), "prepared lines leaked stale disk content");
     }

@@ -7,9 +7,11 @@
 #include <string_view>
 #include <utility>
 
+#include "core/text/text_utf.h"
 #include "tabular/csv_fields.h"
 #include "tabular/csv_table_info.h"
 #include "tabular/join/csv_join_lines.h"
+#include "tabular/join/csv_side_key.h"
 
 std::u16string_view CsvTrimSpaces(std::u16string_view text) {
   while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
@@ -23,19 +25,25 @@ std::u16string_view CsvTableDelimiter(const CsvTableInfo* table) {
 
 namespace {
 
-std::u16string_view FieldOrEmpty(const std::vector<std::u16string>& fields, int64_t column, int64_t count) {
-  return column < count ? CsvTrimSpaces(fields[size_t(column)]) : std::u16string_view();
+std::string_view FieldOrEmpty(const std::vector<std::string>& fields, int64_t column, int64_t count) {
+  return column < count ? CsvTrimSpacesUtf8(fields[size_t(column)]) : std::string_view();
 }
 
-// Reused across rows, so splitting a million lines allocates only when a field grows.
+// Reused across rows, so splitting a million lines allocates only when a field grows. Lines are
+// compared as their UTF-8 bytes, which differ exactly where their text does.
 struct RowComparer {
   const CsvTableInfo* left;
   const CsvTableInfo* right;
   std::vector<std::pair<int64_t, int64_t>> columnPairs;  // (left column, right column) by name
   bool sameLayout = false;
-  std::vector<std::u16string> leftFields, rightFields;
+  std::string leftDelimiter, rightDelimiter;
+  std::vector<std::string> leftFields, rightFields;
 
-  RowComparer(const CsvTableInfo* l, const CsvTableInfo* r) : left(l), right(r) {
+  RowComparer(const CsvTableInfo* l, const CsvTableInfo* r)
+      : left(l),
+        right(r),
+        leftDelimiter(Utf16ToUtf8(CsvTableDelimiter(l).substr(0, 1))),
+        rightDelimiter(Utf16ToUtf8(CsvTableDelimiter(r).substr(0, 1))) {
     for (size_t k = 0; k < left->columns.size(); ++k) {
       const int64_t j = FindCsvColumnIndex(right, left->columns[k]);
       if (j >= 0) columnPairs.emplace_back(int64_t(k), j);
@@ -43,10 +51,10 @@ struct RowComparer {
     sameLayout = left->columns == right->columns;
   }
 
-  void Compare(std::u16string_view leftLine, std::u16string_view rightLine, CsvRowDiff* row) {
-    if (sameLayout && CsvTrimSpaces(leftLine) == CsvTrimSpaces(rightLine)) return;
-    const int64_t leftCount = CsvSplitLine(leftLine, CsvTableDelimiter(left), leftFields);
-    const int64_t rightCount = CsvSplitLine(rightLine, CsvTableDelimiter(right), rightFields);
+  void Compare(std::string_view leftLine, std::string_view rightLine, CsvRowDiff* row) {
+    if (sameLayout && CsvTrimSpacesUtf8(leftLine) == CsvTrimSpacesUtf8(rightLine)) return;
+    const int64_t leftCount = CsvSplitLineUtf8(leftLine, leftDelimiter, leftFields);
+    const int64_t rightCount = CsvSplitLineUtf8(rightLine, rightDelimiter, rightFields);
     for (const auto& [k, j] : columnPairs) {
       if (FieldOrEmpty(leftFields, k, leftCount) != FieldOrEmpty(rightFields, j, rightCount))
         row->ChangedColumns.push_back(k);

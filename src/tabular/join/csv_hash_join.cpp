@@ -6,7 +6,6 @@
 #include <memory>
 #include <thread>
 #include <new>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "core/document/document_open.h"
@@ -14,31 +13,10 @@
 #include "core/work/background_op.h"
 #include "tabular/csv_fields.h"
 #include "tabular/join/csv_numeric_text.h"
+#include "tabular/join/csv_side_key.h"
 #include "tabular/sort/parallel_parts.h"
 
 namespace {
-
-std::u16string_view TrimSpaces(std::u16string_view t) {
-  while (!t.empty() && t.front() == u' ') t.remove_prefix(1);
-  while (!t.empty() && t.back() == u' ') t.remove_suffix(1);
-  return t;
-}
-
-// The key of a line: a view into the line, or into `owned` when unquoting changed the text.
-std::u16string_view KeyOf(std::u16string_view line, std::u16string_view delimiter, int64_t column,
-                          std::u16string& owned) {
-  int64_t start = 1, length = 0, quoted = 0;
-  if (!CsvLocateField(line, delimiter, column, &start, &length, &quoted) || length <= 0) return {};
-  std::u16string_view field = line.substr(size_t(start - 1), size_t(length));
-  if (quoted) {
-    field = field.substr(1, field.size() - 2);
-    if (field.find(u'"') != std::u16string_view::npos) {
-      owned = CsvFieldText(line, start, length, quoted);
-      field = owned;
-    }
-  }
-  return TrimSpaces(field);
-}
 
 // One side of a row onto `out`: a line already in the output's form (same delimiter, the exact
 // number of fields, nothing to quote) is copied whole; any other is split and re-quoted.
@@ -68,22 +46,181 @@ void AppendSide(std::u16string& out, std::u16string_view line, char16_t sideDeli
   }
 }
 
+// A UTF-8 value onto the output as AppendCsvQuotedField writes it, for an ASCII delimiter.
+void AppendQuotedUtf8(std::u16string& out, std::string_view value, char delimiter) {
+  const char special[] = {delimiter, '"', '\n', '\r'};
+  if (value.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos) {
+    AppendUtf8AsUtf16(out, value);
+    return;
+  }
+  out.push_back(u'"');
+  for (size_t q; (q = value.find('"')) != std::string_view::npos; value.remove_prefix(q + 1)) {
+    AppendUtf8AsUtf16(out, value.substr(0, q));
+    out.append(u"\"\"");
+  }
+  AppendUtf8AsUtf16(out, value);
+  out.push_back(u'"');
+}
+
+// Reused across the rows of one thread, so a line becomes UTF-16 without new allocations.
+struct RowScratch {
+  std::vector<std::u16string> fields;
+  std::vector<std::string> byteFields;
+  std::u16string wide;
+};
+
+// The same for a side's UTF-8 line, which becomes UTF-16 here, as it is written: a plain line
+// straight onto the output; with ASCII delimiters, any other is split as bytes and each field
+// converted as it is quoted; else through UTF-16 whole.
+void AppendSide(std::u16string& out, std::string_view line, char16_t sideDelimiter, int64_t columns,
+                char16_t outDelimiter, RowScratch& scratch) {
+  if (columns <= 0) return;
+  const bool ascii = sideDelimiter < 0x80 && outDelimiter < 0x80;
+  if (sideDelimiter == outDelimiter && ascii) {
+    const char d = char(sideDelimiter);
+    int64_t separators = 0;
+    bool plain = true;
+    for (const char c : line) {
+      if (c == d) ++separators;
+      else if (c == '"' || c == '\r' || c == '\n') {
+        plain = false;
+        break;
+      }
+    }
+    if (plain && separators == columns - 1) {
+      AppendUtf8AsUtf16(out, line);
+      return;
+    }
+  }
+  if (ascii) {
+    const char d = char(sideDelimiter);
+    const int64_t count = CsvSplitLineUtf8(line, std::string_view(&d, 1), scratch.byteFields);
+    for (int64_t j = 0; j < columns; ++j) {
+      if (j > 0) out.push_back(outDelimiter);
+      if (j < count) AppendQuotedUtf8(out, scratch.byteFields[size_t(j)], char(outDelimiter));
+    }
+    return;
+  }
+  scratch.wide.clear();
+  AppendUtf8AsUtf16(scratch.wide, line);
+  AppendSide(out, scratch.wide, sideDelimiter, columns, outDelimiter, scratch.fields);
+}
+
 void AppendEmptySide(std::u16string& out, int64_t columns, char16_t outDelimiter) {
   for (int64_t j = 1; j < columns; ++j) out.push_back(outDelimiter);
 }
 
-struct Bucket {
-  int32_t head = -1, tail = -1;
-  int64_t size = 0;
+uint64_t HashKey(std::string_view key) {
+  // FNV-1a over the bytes: keys are short, and this beats a general byte hash on them.
+  uint64_t h = 1469598103934665603ULL;
+  for (const char c : key) h = (h ^ uint64_t(static_cast<unsigned char>(c))) * 1099511628211ULL;
+  return h ^ (h >> 29);
+}
+
+// Left rows from this many on are probed, and right rows keyed, in parts on threads of their own.
+constexpr int64_t kParallelRows = 65536;
+constexpr int kMostParts = 8;
+
+int PartsFor(int64_t rows) {
+  if (rows < kParallelRows) return 1;
+  return std::max(1, std::min<int>(kMostParts, int(std::thread::hardware_concurrency())));
+}
+
+CsvNumericColumnTally Merged(const std::vector<CsvNumericColumnTally>& tallies) {
+  CsvNumericColumnTally all;
+  for (const CsvNumericColumnTally& t : tallies) {
+    all.seenValue = all.seenValue || t.seenValue;
+    all.allNumeric = all.allNumeric && t.allNumeric;
+  }
+  return all;
+}
+
+// The right side's keys in row order (views into its lines, or into kept copies where unquoting
+// changed the text) with their hashes and the key column's type; keyed in parts.
+struct RightSideKeys {
+  std::vector<std::string_view> keys;
+  std::vector<uint64_t> hashes;
+  std::vector<std::deque<std::string>> unquoted;  // per part; a deque keeps views valid
+  CsvNumericColumnTally tally;
+
+  RightSideKeys(const CsvJoinLines& lines, const CsvSideKeyReader& reader)
+      : keys(lines.size()), hashes(lines.size()) {
+    const int64_t m = int64_t(lines.size());
+    const int parts = PartsFor(m);
+    unquoted.resize(size_t(parts));
+    std::vector<CsvNumericColumnTally> tallies(static_cast<size_t>(parts));
+    std::atomic<int> outOfMemory{0};
+    RunInParallelParts(parts, [&](int part) {
+      try {
+        std::string scratch;
+        for (int64_t r = m * part / parts, to = m * (part + 1) / parts; r < to; ++r) {
+          const std::string_view line = lines[size_t(r)];
+          std::string_view key = reader.Key(line, scratch);
+          if (!key.empty() && (key.data() < line.data() || key.data() >= line.data() + line.size())) {
+            unquoted[size_t(part)].emplace_back(key);
+            key = unquoted[size_t(part)].back();
+          }
+          if (tallies[size_t(part)].allNumeric) tallies[size_t(part)].Add(key);
+          keys[size_t(r)] = key;
+          hashes[size_t(r)] = HashKey(key);
+        }
+      } catch (const std::bad_alloc&) {
+        outOfMemory.store(1);
+      }
+    });
+    if (outOfMemory.load()) throw std::bad_alloc();
+    tally = Merged(tallies);
+  }
 };
 
-struct KeyHash {
-  size_t operator()(std::u16string_view key) const noexcept {
-    // FNV-1a over the code units: keys are short, and this beats a general byte hash on them.
-    uint64_t h = 1469598103934665603ULL;
-    for (const char16_t c : key) h = (h ^ uint64_t(c)) * 1099511628211ULL;
-    return size_t(h ^ (h >> 29));
+// The right rows by key, open addressing: a slot holds its key's hash, the first and last row
+// with the key and their count; the rows of one key chain in ascending order through `next`.
+// Slots are fetched ahead while building, as a million keys land all over the table. Read-only
+// once built, so the probing parts share it.
+class JoinKeyTable {
+ public:
+  explicit JoinKeyTable(const RightSideKeys& right) : keys_(right.keys), next_(right.keys.size(), -1) {
+    constexpr size_t kAhead = 16;
+    size_t capacity = 16;
+    while (capacity < keys_.size() * 2) capacity <<= 1;
+    mask_ = capacity - 1;
+    slots_.assign(capacity, Slot{});
+    for (size_t r = 0; r < keys_.size(); ++r) {
+      if (r + kAhead < keys_.size()) __builtin_prefetch(&slots_[size_t(right.hashes[r + kAhead]) & mask_]);
+      Slot& slot = Find(keys_[r], right.hashes[r]);
+      if (slot.head < 0) {
+        slot.head = int32_t(r);
+        slot.hash = right.hashes[r];
+      } else {
+        next_[size_t(slot.tail)] = int32_t(r);
+      }
+      slot.tail = int32_t(r);
+      if (++slot.size > largest_) largest_ = slot.size;
+    }
   }
+  // The first right row with the key, or -1; then Next until -1.
+  int32_t First(std::string_view key) const { return const_cast<JoinKeyTable*>(this)->Find(key, HashKey(key)).head; }
+  int32_t Next(int32_t row) const { return next_[size_t(row)]; }
+  // The most rows any key has.
+  int64_t Largest() const { return largest_; }
+
+ private:
+  struct Slot {
+    uint64_t hash = 0;
+    int32_t head = -1, tail = -1;
+    int64_t size = 0;
+  };
+  Slot& Find(std::string_view key, uint64_t hash) {
+    for (size_t i = size_t(hash) & mask_;; i = (i + 1) & mask_) {
+      Slot& slot = slots_[i];
+      if (slot.head < 0 || (slot.hash == hash && keys_[size_t(slot.head)] == key)) return slot;
+    }
+  }
+  const std::vector<std::string_view>& keys_;
+  std::vector<int32_t> next_;
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  int64_t largest_ = 0;
 };
 
 // Gathers output rows and moves a full buffer to its chunks.
@@ -105,9 +242,6 @@ struct OutputBuffer {
   }
 };
 
-// Left rows from this many on are probed in parts on threads of their own.
-constexpr int64_t kParallelLeftRows = 65536;
-constexpr int kMostParts = 8;
 
 bool TokenGone(int64_t token) {
   return token > 0 && (!IsBackgroundOpKind(kOpCsvJoin, token) || IsBackgroundOpStale(token));
@@ -133,30 +267,11 @@ int JoinCore(const CsvTableInfo& L, int64_t leftKey, const CsvJoinLines& leftLin
   }
 
   // Build: each key's rows chained in ascending order.
-  std::deque<std::u16string> ownedKeys;
-  std::unordered_map<std::u16string_view, Bucket, KeyHash> buckets;
-  buckets.reserve(size_t(m));
-  std::vector<int32_t> next(size_t(m), -1);
+  const CsvSideKeyReader leftKeys(leftDelim, leftKey, true), rightKeys(rightDelim, rightKey, true);
+  const RightSideKeys right(rightLines, rightKeys);
+  const JoinKeyTable table(right);
+  const int64_t largest = table.Largest();
   std::unique_ptr<std::atomic<uint8_t>[]> matched(new std::atomic<uint8_t>[size_t(m) + 1]());
-  CsvNumericColumnTally rightTally;
-  std::u16string owned;
-  int64_t largest = 0;
-  for (int64_t r = 0; r < m; ++r) {
-    owned.clear();
-    std::u16string_view key = KeyOf(rightLines[size_t(r)], rightDelim, rightKey, owned);
-    if (!owned.empty() && key.data() >= owned.data() && key.data() <= owned.data() + owned.size()) {
-      const size_t offset = size_t(key.data() - owned.data());
-      ownedKeys.push_back(std::move(owned));
-      owned = std::u16string();
-      key = std::u16string_view(ownedKeys.back()).substr(offset, key.size());
-    }
-    if (rightTally.allNumeric) rightTally.Add(key);
-    Bucket& b = buckets[key];
-    if (b.tail < 0) b.head = int32_t(r);
-    else next[size_t(b.tail)] = int32_t(r);
-    b.tail = int32_t(r);
-    if (++b.size > largest) largest = b.size;
-  }
 
   // The worst case, before any row is made.
   const int64_t n = int64_t(leftLines.size());
@@ -171,9 +286,7 @@ int JoinCore(const CsvTableInfo& L, int64_t leftKey, const CsvJoinLines& leftLin
   // order), each part formatting into buffers of its own; joined in order they are the output.
   // The estimate above bounds the rows, so no part can pass the cap.
   const bool keepUnmatchedLeft = joinType == CsvJoin_Left || joinType == CsvJoin_Full;
-  int parts = 1;
-  if (!cancel && n >= kParallelLeftRows)
-    parts = std::max(1, std::min<int>(kMostParts, int(std::thread::hardware_concurrency())));
+  const int parts = cancel ? 1 : PartsFor(n);
   std::vector<OutputBuffer> outs(static_cast<size_t>(parts));
   std::vector<CsvNumericColumnTally> tallies(static_cast<size_t>(parts));
   std::vector<int64_t> counts(static_cast<size_t>(parts), 0);
@@ -184,17 +297,17 @@ int JoinCore(const CsvTableInfo& L, int64_t leftKey, const CsvJoinLines& leftLin
     OutputBuffer& out = outs[size_t(part)];
     CsvNumericColumnTally& tally = tallies[size_t(part)];
     int64_t& rows = counts[size_t(part)];
-    std::vector<std::u16string> fields;
-    std::u16string keyCopy;
+    RowScratch scratch;
+    std::string keyCopy;
     const int64_t from = n * part / parts, to = n * (part + 1) / parts;
     // One row: the left line with right row r, or with empty right fields for r < 0.
-    const auto emit = [&](std::u16string_view line, int32_t r) {
+    const auto emit = [&](std::string_view line, int32_t r) {
       out.buffer.push_back(u'\n');
-      AppendSide(out.buffer, line, outChar, leftCols, outChar, fields);
+      AppendSide(out.buffer, line, outChar, leftCols, outChar, scratch);
       out.buffer.push_back(outChar);
       if (r >= 0) {
         matched[size_t(r)].store(1, std::memory_order_relaxed);
-        AppendSide(out.buffer, rightLines[size_t(r)], rightChar, rightCols, outChar, fields);
+        AppendSide(out.buffer, rightLines[size_t(r)], rightChar, rightCols, outChar, scratch);
       } else {
         AppendEmptySide(out.buffer, rightCols, outChar);
       }
@@ -210,13 +323,11 @@ int JoinCore(const CsvTableInfo& L, int64_t leftKey, const CsvJoinLines& leftLin
           stopped.store(1);
           return;
         }
-        const std::u16string_view line = leftLines[size_t(i)];
-        keyCopy.clear();
-        const std::u16string_view key = KeyOf(line, leftDelim, leftKey, keyCopy);
+        const std::string_view line = leftLines[size_t(i)];
+        const std::string_view key = leftKeys.Key(line, keyCopy);
         if (tally.allNumeric) tally.Add(key);
-        const auto found = buckets.find(key);
-        if (found != buckets.end()) {
-          for (int32_t r = found->second.head; r >= 0; r = next[size_t(r)])
+        if (const int32_t first = table.First(key); first >= 0) {
+          for (int32_t r = first; r >= 0; r = table.Next(r))
             if (!emit(line, r)) return;
         } else if (keepUnmatchedLeft && !emit(line, -1)) {
           return;
@@ -237,23 +348,18 @@ int JoinCore(const CsvTableInfo& L, int64_t leftKey, const CsvJoinLines& leftLin
   for (const int64_t c : counts) rows += c;
   OutputBuffer& last = outs.back();
   if (joinType == CsvJoin_Right || joinType == CsvJoin_Full) {
-    std::vector<std::u16string> fields;
+    RowScratch scratch;
     for (int64_t r = 0; r < m; ++r) {
       if (matched[size_t(r)].load(std::memory_order_relaxed)) continue;
       last.buffer.push_back(u'\n');
       AppendEmptySide(last.buffer, leftCols, outChar);
       last.buffer.push_back(outChar);
-      AppendSide(last.buffer, rightLines[size_t(r)], rightChar, rightCols, outChar, fields);
+      AppendSide(last.buffer, rightLines[size_t(r)], rightChar, rightCols, outChar, scratch);
       last.EndRow();
       if (++rows > maxRows) return result.errorCode = CsvJoinError_ResultTooLarge, 0;
     }
   }
-  CsvNumericColumnTally leftTally;
-  for (const CsvNumericColumnTally& t : tallies) {
-    leftTally.seenValue = leftTally.seenValue || t.seenValue;
-    leftTally.allNumeric = leftTally.allNumeric && t.allNumeric;
-  }
-  if (leftTally.Numeric() != rightTally.Numeric()) result.warning = 1;
+  if (Merged(tallies).Numeric() != right.tally.Numeric()) result.warning = 1;
   for (OutputBuffer& out : outs) out.MoveTo(result.chunks);
   if (result.chunks.size() == 1) result.text = result.chunks.front();
   result.rowCount = rows;
@@ -304,16 +410,19 @@ int CsvBuildHashJoin(const CsvTableInfo* leftInfo, int64_t leftKey, const CsvTab
   CsvJoinLines left, right;
   try {
     int64_t leftRead = -1, rightRead = -1;
+    // A load stops once the token moves on (the callback is asked by row, from the first).
+    const CsvLoadCancel cancel = [token](int64_t) { return TokenGone(token); };
     // Sides open in a tab are read here (the tab belongs to this thread); two files at once.
     if (Document_Core::FindSessionByPath(leftInfo->path) || Document_Core::FindSessionByPath(rightInfo->path)) {
-      leftRead = CsvJoin_LoadRows(leftInfo->path, left, -1);
-      rightRead = leftRead < 0 ? -1 : CsvJoin_LoadRows(rightInfo->path, right, -1);
+      leftRead = CsvJoin_LoadRows(leftInfo->path, left, -1, cancel);
+      rightRead = leftRead < 0 ? leftRead : CsvJoin_LoadRows(rightInfo->path, right, -1, cancel);
     } else {
-      CsvJoin_LoadFilePair(leftInfo->path, left, &leftRead, rightInfo->path, right, &rightRead);
+      CsvJoin_LoadFilePair(leftInfo->path, left, &leftRead, rightInfo->path, right, &rightRead, cancel);
     }
     if (leftRead < 0 || rightRead < 0) {
       ResetResult(*result);
-      result->errorCode = CsvJoinError_MissingInput;
+      // Canceled while loading: no error, as for a cancel while joining.
+      if (leftRead != kCsvLoadCanceled && rightRead != kCsvLoadCanceled) result->errorCode = CsvJoinError_MissingInput;
       return 0;
     }
   } catch (const std::bad_alloc&) {

@@ -38,29 +38,42 @@ int StartWorker(CsvJoinJob* job) {
   return 0;
 }
 
-// Reads the sides left to the worker; false when one cannot be read (error code set).
-bool LoadWorkerSides(CsvJoinJob* job) {
+enum class SidesLoaded { Yes, Failed, Canceled };
+
+// Reads the sides left to the worker; Failed sets the error code. A load stops once the token
+// is canceled or taken by another operation.
+SidesLoaded LoadWorkerSides(CsvJoinJob* job) {
+  const int64_t token = job->token;
+  const CsvLoadCancel cancel = [token](int64_t) {
+    return token > 0 && (!IsBackgroundOpKind(kOpCsvJoin, token) || IsBackgroundOpStale(token));
+  };
   try {
     int64_t leftRead = 0, rightRead = 0;
     if (job->leftOnWorker && job->rightOnWorker) {
-      CsvJoin_LoadFilePair(job->left.path, job->leftLines, &leftRead, job->right.path, job->rightLines, &rightRead);
+      CsvJoin_LoadFilePair(job->left.path, job->leftLines, &leftRead, job->right.path, job->rightLines, &rightRead,
+                           cancel);
     } else {
-      if (job->leftOnWorker) leftRead = CsvJoin_LoadFileRows(job->left.path, job->leftLines, -1);
-      if (job->rightOnWorker) rightRead = CsvJoin_LoadFileRows(job->right.path, job->rightLines, -1);
+      if (job->leftOnWorker) leftRead = CsvJoin_LoadFileRows(job->left.path, job->leftLines, -1, cancel);
+      if (job->rightOnWorker) rightRead = CsvJoin_LoadFileRows(job->right.path, job->rightLines, -1, cancel);
+    }
+    if (leftRead == kCsvLoadCanceled || rightRead == kCsvLoadCanceled) {
+      job->leftLines.clear();
+      job->rightLines.clear();
+      return SidesLoaded::Canceled;
     }
     if (leftRead < 0 || rightRead < 0) {
       job->result.errorCode = CsvJoinError_MissingInput;
-      return false;
+      return SidesLoaded::Failed;
     }
   } catch (const std::bad_alloc&) {
     job->leftLines.clear();
     job->rightLines.clear();
     job->result.errorCode = CsvJoinError_ResultTooLarge;
-    return false;
+    return SidesLoaded::Failed;
   }
   job->leftOnWorker = job->rightOnWorker = false;
   job->linesPrepared = 1;
-  return true;
+  return SidesLoaded::Yes;
 }
 
 }  // namespace
@@ -99,8 +112,10 @@ void CsvJoinWorker(CsvJoinJob* job) {
   {
     std::lock_guard<std::mutex> lock(job->mutex);
     job->result = CsvJoinResult{};
-    if ((job->leftOnWorker || job->rightOnWorker) && !LoadWorkerSides(job)) {
-      finished = true;
+    const SidesLoaded loaded =
+        job->leftOnWorker || job->rightOnWorker ? LoadWorkerSides(job) : SidesLoaded::Yes;
+    if (loaded != SidesLoaded::Yes) {
+      finished = loaded == SidesLoaded::Failed;
     } else {
       const int ok = CsvBuildHashJoinFromLines(&job->left, job->leftKey, job->leftLines, &job->right, job->rightKey,
                                                job->rightLines, job->joinType, &job->result, job->token, nullptr,

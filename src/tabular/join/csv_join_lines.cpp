@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <thread>
 
@@ -143,132 +147,189 @@ bool CsvTextLineReader::Next(std::u16string_view& line, int64_t maxLineUnits) {
   }
 }
 
+std::u16string CsvJoinLines::Wide(size_t i) const { return Utf8ToUtf16((*this)[i]); }
+
+void CsvJoinLines::push_back(std::u16string_view line) {
+  const int64_t start = int64_t(text.size());
+  AppendUtf16AsUtf8(text, line);
+  spans.push_back(Span{start, int64_t(text.size()) - start});
+}
+
 bool CsvJoin_IsBlankLine(std::u16string_view line) {
   for (const char16_t c : line)
     if (c != u' ') return false;
   return true;
 }
 
+bool CsvJoin_IsBlankLine(std::string_view line) {
+  for (const char c : line)
+    if (c != ' ') return false;
+  return true;
+}
+
 namespace {
 
-// Records the lines of text[from, to) (whole lines but maybe the last, at the end of the data).
-struct SpanCollector {
+constexpr int64_t kCancelEveryLines = 65536;
+
+// Keeps the data lines of a side: the header and blank lines are left out, the cap is honoured.
+struct RowKeeper {
   CsvJoinLines& lines;
   int64_t maxLines;
   int64_t read = 0;
   bool header = true;
   bool Full() const { return maxLines >= 1 && int64_t(lines.spans.size()) >= maxLines; }
+  // Bytes [start, end) of the side's text, the LF excluded.
   void Line(size_t start, size_t end) {
-    const std::u16string_view all(lines.text);
-    if (end > start && all[end - 1] == u'\r') --end;
+    if (end > start && lines.text[end - 1] == '\r') --end;
     ++read;
     if (header) {
       header = false;
       return;
     }
-    if (Full() || CsvJoin_IsBlankLine(all.substr(start, end - start))) return;
+    if (Full() || CsvJoin_IsBlankLine(std::string_view(lines.text).substr(start, end - start))) return;
     lines.spans.push_back(CsvJoinLines::Span{int64_t(start), int64_t(end - start)});
+  }
+  bool Keep(std::u16string_view line) {
+    ++read;
+    if (header) {
+      header = false;
+      return true;
+    }
+    if (!CsvJoin_IsBlankLine(line)) lines.push_back(line);
+    return !Full();
   }
 };
 
-// UTF-8 straight into the side's text: blocks cut after their last LF are decoded at its end and
-// their lines recorded where they lie, so nothing is copied twice.
-int64_t LoadUtf8Rows(int fd, int64_t size, CsvJoinLines& lines, int64_t maxLines) {
-  lines.text.reserve(size_t(size > 0 ? size : 0) + 1);
-  SpanCollector collect{lines, maxLines};
-  std::string raw;
-  size_t lineStart = 0;
+// A UTF-8 file read in blocks straight into the side's text (one buffer of the file's size unless
+// a cap keeps it short); each block's lines are recorded where they lie, and the cancel is asked
+// between blocks.
+int64_t LoadUtf8Rows(int fd, int64_t size, CsvJoinLines& lines, int64_t maxLines, const CsvLoadCancel& cancel) {
   constexpr size_t kBlock = size_t(4) << 20;
-  for (bool eof = false; !eof && !collect.Full();) {
-    const size_t carried = raw.size();
-    raw.resize(carried + kBlock);
+  const off_t at = lseek(fd, 0, SEEK_CUR);
+  const size_t expected = size_t(std::max<int64_t>(0, size - (at > 0 ? int64_t(at) : 0)));
+  std::string& text = lines.text;
+  // One byte over the size, so the read that finds the end needs no larger buffer.
+  text.resize(maxLines >= 1 ? std::min(expected, kBlock) + 1 : expected + 1);
+  RowKeeper keep{lines, maxLines};
+  size_t filled = 0, lineStart = 0;
+  for (;;) {
+    if (filled == text.size()) text.resize(std::max(text.size() + text.size() / 2, filled + kBlock));
     ssize_t got;
-    do got = read(fd, raw.data() + carried, kBlock);
+    do got = read(fd, text.data() + filled, std::min(kBlock, text.size() - filled));
     while (got < 0 && errno == EINTR);
     if (got < 0) return -1;
-    raw.resize(carried + size_t(got));
-    eof = got == 0;
-    size_t cut = raw.size();
-    if (!eof) {
-      const void* lf = memrchr(raw.data(), '\n', raw.size());
-      if (!lf) continue;  // a line longer than the block: read on
-      cut = size_t(static_cast<const char*>(lf) - raw.data()) + 1;
+    if (got == 0) break;
+    for (size_t from = filled, to = filled + size_t(got); from < to;) {
+      const void* lf = memchr(text.data() + from, '\n', to - from);
+      if (!lf) break;
+      const size_t end = size_t(static_cast<const char*>(lf) - text.data());
+      keep.Line(lineStart, end);
+      lineStart = from = end + 1;
+      if (keep.Full()) break;
     }
-    const size_t from = lines.text.size();
-    AppendUtf8AsUtf16(lines.text, std::string_view(raw.data(), cut));
-    raw.erase(0, cut);
-    const char16_t* const base = lines.text.data();
-    for (size_t i = from, end = lines.text.size(); i < end; ++i) {
-      if (base[i] != u'\n') continue;
-      collect.Line(lineStart, i);
-      lineStart = i + 1;
-    }
+    filled += size_t(got);
+    if (keep.Full()) break;
+    if (cancel && cancel(keep.read)) return kCsvLoadCanceled;
   }
-  if (!collect.Full() && lineStart < lines.text.size()) collect.Line(lineStart, lines.text.size());
-  return collect.read;
+  if (!keep.Full() && lineStart < filled) keep.Line(lineStart, filled);
+  text.resize(filled);
+  if (text.capacity() > filled + filled / 4 + kBlock) text.shrink_to_fit();
+  return keep.read;
 }
 
 }  // namespace
 
-int64_t CsvJoin_LoadFileRows(const std::string& path, CsvJoinLines& lines, int64_t maxLines) {
+int64_t CsvJoin_LoadFileRows(const std::string& path, CsvJoinLines& lines, int64_t maxLines,
+                             const CsvLoadCancel& cancel) {
   lines.clear();
   CsvTextLineReader reader;
   if (!reader.Open(path)) return -1;
-  if (reader.IsUtf8()) return LoadUtf8Rows(reader.Descriptor(), reader.FileSize(), lines, maxLines);
-  std::u16string_view line;
-  int64_t read = 0;
-  bool header = true;
-  while (reader.Next(line)) {
-    ++read;
-    if (header) {
-      header = false;
-      continue;
-    }
-    if (CsvJoin_IsBlankLine(line)) continue;
-    lines.push_back(line);
-    if (maxLines >= 1 && int64_t(lines.size()) >= maxLines) break;
+  if (reader.IsUtf8()) {
+    const int64_t read = LoadUtf8Rows(reader.Descriptor(), reader.FileSize(), lines, maxLines, cancel);
+    if (read < 0) lines.clear();
+    return read;
   }
-  if (reader.Failed()) return -1;
-  return read;
+  // UTF-16 and UTF-32 files are turned into UTF-8 line by line.
+  lines.text.reserve(size_t(reader.FileSize() > 0 ? reader.FileSize() : 0) / 2 + 1);
+  RowKeeper keep{lines, maxLines};
+  std::u16string_view line;
+  while (reader.Next(line)) {
+    if (!keep.Keep(line)) break;
+    if (cancel && keep.read % kCancelEveryLines == 0 && cancel(keep.read)) {
+      lines.clear();
+      return kCsvLoadCanceled;
+    }
+  }
+  if (reader.Failed()) {
+    lines.clear();
+    return -1;
+  }
+  return keep.read;
 }
 
-int64_t CsvJoin_LoadRows(const std::string& path, CsvJoinLines& lines, int64_t maxLines) {
+int64_t CsvJoin_LoadRows(const std::string& path, CsvJoinLines& lines, int64_t maxLines,
+                         const CsvLoadCancel& cancel) {
   lines.clear();
   if (EditorSession* session = Document_Core::FindSessionByPath(path)) {
     const int64_t n = GetSessionLineCount(session);
-    for (int64_t i = 1; i < n; ++i) {
-      const std::u16string line = GetSessionLine(session, i);
-      if (CsvJoin_IsBlankLine(line)) continue;
-      lines.push_back(line);
-      if (maxLines >= 1 && int64_t(lines.size()) >= maxLines) break;
+    RowKeeper keep{lines, maxLines};
+    for (int64_t i = 0; i < n; ++i) {
+      if (!keep.Keep(GetSessionLine(session, i))) break;
+      if (cancel && keep.read % kCancelEveryLines == 0 && cancel(keep.read)) {
+        lines.clear();
+        return kCsvLoadCanceled;
+      }
     }
     return n;
   }
-  return CsvJoin_LoadFileRows(path, lines, maxLines);
+  return CsvJoin_LoadFileRows(path, lines, maxLines, cancel);
 }
 
 void CsvJoin_LoadFilePair(const std::string& firstPath, CsvJoinLines& first, int64_t* firstRead,
-                          const std::string& secondPath, CsvJoinLines& second, int64_t* secondRead) {
+                          const std::string& secondPath, CsvJoinLines& second, int64_t* secondRead,
+                          const CsvLoadCancel& cancel) {
+  // The caller's cancel is asked on this thread only; the second load watches the flag it sets.
+  std::atomic<bool> stop{false}, secondDone{false};
+  const CsvLoadCancel asked = [&](int64_t read) {
+    if (stop.load(std::memory_order_relaxed)) return true;
+    if (cancel && cancel(read)) stop.store(true);
+    return stop.load(std::memory_order_relaxed);
+  };
+  const CsvLoadCancel watched = [&](int64_t) { return stop.load(std::memory_order_relaxed); };
   bool secondOutOfMemory = false;
-  const auto loadSecond = [&] {
+  const auto loadSecond = [&](const CsvLoadCancel& secondCancel) {
     try {
-      *secondRead = CsvJoin_LoadFileRows(secondPath, second, -1);
+      *secondRead = CsvJoin_LoadFileRows(secondPath, second, -1, secondCancel);
     } catch (const std::bad_alloc&) {
       secondOutOfMemory = true;
     }
+    secondDone.store(true);
   };
   std::thread thread;
   try {
-    thread = std::thread(loadSecond);
+    thread = std::thread(loadSecond, std::cref(watched));
   } catch (...) {
-    loadSecond();
+    loadSecond(asked);
   }
   bool firstOutOfMemory = false;
   try {
-    *firstRead = CsvJoin_LoadFileRows(firstPath, first, -1);
+    *firstRead = CsvJoin_LoadFileRows(firstPath, first, -1, asked);
   } catch (const std::bad_alloc&) {
     firstOutOfMemory = true;
+    stop.store(true);
   }
-  if (thread.joinable()) thread.join();
+  if (thread.joinable()) {
+    // The first side is done: keep asking while the second one reads.
+    while (!secondDone.load()) {
+      if (cancel && !stop.load() && cancel(*firstRead)) stop.store(true);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    thread.join();
+  }
+  if (stop.load() && !firstOutOfMemory && !secondOutOfMemory) {
+    // Canceled: neither side is kept half read.
+    if (*firstRead >= 0 || *firstRead == kCsvLoadCanceled) *firstRead = kCsvLoadCanceled;
+    if (*secondRead >= 0 || *secondRead == kCsvLoadCanceled) *secondRead = kCsvLoadCanceled;
+  }
   if (firstOutOfMemory || secondOutOfMemory) throw std::bad_alloc();
 }

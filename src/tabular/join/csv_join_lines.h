@@ -1,12 +1,14 @@
-// The data lines of one join side, and reading a text file line by line as UTF-16.
+// The data lines of one join or compare side, and reading a text file line by line as UTF-16.
 //
-// A side is held as one text with the offset and length of each line, so a million lines cost
-// one allocation and the join's keys can be views into it. Files are decoded by their byte-order
-// mark (UTF-8 without one); only LF ends a line, and a CR right before it (or at the very end of
-// the data) is not part of the line.
+// A side is held as its UTF-8 bytes with the offset and length of each line, so a million lines
+// cost one allocation, a UTF-8 file is read straight into it with nothing decoded, and keys are
+// views into it; a row becomes UTF-16 only when it is written out. Files are decoded by their
+// byte-order mark (UTF-8 without one; others are turned into UTF-8); only LF ends a line, and a
+// CR right before it (or at the very end of the data) is not part of the line.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,18 +18,21 @@ struct CsvJoinLines {
     int64_t start = 0;
     int64_t length = 0;
   };
-  std::u16string text;
+  std::string text;  // UTF-8
   std::vector<Span> spans;
 
   size_t size() const { return spans.size(); }
   bool empty() const { return spans.empty(); }
-  std::u16string_view operator[](size_t i) const {
-    return std::u16string_view(text).substr(size_t(spans[i].start), size_t(spans[i].length));
+  std::string_view operator[](size_t i) const {
+    return std::string_view(text).substr(size_t(spans[i].start), size_t(spans[i].length));
   }
-  void push_back(std::u16string_view line) {
-    spans.push_back(Span{int64_t(text.size()), int64_t(line.size())});
-    text.append(line);
+  // Line i as UTF-16.
+  std::u16string Wide(size_t i) const;
+  void push_back(std::string_view utf8Line) {
+    spans.push_back(Span{int64_t(text.size()), int64_t(utf8Line.size())});
+    text.append(utf8Line);
   }
+  void push_back(std::u16string_view line);
   void clear() {
     text.clear();
     text.shrink_to_fit();
@@ -35,6 +40,10 @@ struct CsvJoinLines {
     spans.shrink_to_fit();
   }
 };
+
+// Asked between blocks of a load with the lines read so far; true stops it (kCsvLoadCanceled).
+using CsvLoadCancel = std::function<bool(int64_t linesRead)>;
+inline constexpr int64_t kCsvLoadCanceled = -2;
 
 // Reads an open regular file as UTF-16 lines. One thread owns a reader.
 class CsvTextLineReader {
@@ -75,14 +84,19 @@ class CsvTextLineReader {
 // Fills `lines` with the data lines of `path`: from its open tab when one holds the path (the tab's
 // current text; GUI thread only), else from the file. The header and lines that are blank once
 // spaces are trimmed are left out; maxLines >= 1 caps the lines kept. Answers the number of lines
-// read (0 or more), or -1 when the file cannot be read.
-int64_t CsvJoin_LoadRows(const std::string& path, CsvJoinLines& lines, int64_t maxLines);
+// read (0 or more), -1 when the file cannot be read, or kCsvLoadCanceled.
+int64_t CsvJoin_LoadRows(const std::string& path, CsvJoinLines& lines, int64_t maxLines,
+                         const CsvLoadCancel& cancel = {});
 // The same from the file alone, never from a tab: any thread may call it. An allocation that
 // fails throws std::bad_alloc.
-int64_t CsvJoin_LoadFileRows(const std::string& path, CsvJoinLines& lines, int64_t maxLines);
+int64_t CsvJoin_LoadFileRows(const std::string& path, CsvJoinLines& lines, int64_t maxLines,
+                             const CsvLoadCancel& cancel = {});
 // Two files at once, the second on a thread of its own (on the calling thread when none can be
-// made): the answers of CsvJoin_LoadFileRows for each. std::bad_alloc from either is thrown here.
+// made): the answers of CsvJoin_LoadFileRows for each. Only the calling thread asks `cancel`; a
+// stop ends both loads. std::bad_alloc from either is thrown here.
 void CsvJoin_LoadFilePair(const std::string& firstPath, CsvJoinLines& first, int64_t* firstRead,
-                          const std::string& secondPath, CsvJoinLines& second, int64_t* secondRead);
+                          const std::string& secondPath, CsvJoinLines& second, int64_t* secondRead,
+                          const CsvLoadCancel& cancel = {});
 // 1 when the line holds nothing but spaces.
 bool CsvJoin_IsBlankLine(std::u16string_view line);
+bool CsvJoin_IsBlankLine(std::string_view line);

@@ -3,6 +3,7 @@
 #include "tabular/csv_fields.h"
 #include "tabular/csv_scan.h"
 #include "tabular/join/csv_join_lines.h"
+#include "tabular/join/csv_side_key.h"
 
 namespace {
 
@@ -40,8 +41,19 @@ void CsvNumericColumnTally::Add(std::u16string_view value) {
   if (allNumeric && !CsvScan::MatchNumber(t.data(), int64_t(t.size()), nullptr)) allNumeric = false;
 }
 
+void CsvNumericColumnTally::Add(std::string_view utf8Value) {
+  const std::string_view t = CsvTrimSpacesUtf8(utf8Value);
+  if (t.empty()) return;
+  seenValue = true;
+  // The grammar is ASCII, so the bytes match exactly where the decoded text does.
+  if (allNumeric && !CsvScan::MatchNumber(reinterpret_cast<const unsigned char*>(t.data()), int64_t(t.size()), nullptr))
+    allNumeric = false;
+}
+
 bool CsvColumnIsNumeric(const CsvJoinLines& lines, std::u16string_view delimiter, int64_t column) {
+  const CsvSideKeyReader keys(delimiter, column, true);
   CsvNumericColumnTally tally;
-  for (size_t i = 0; i < lines.size() && tally.allNumeric; ++i) tally.Add(CsvFieldAt(lines[i], delimiter, column));
+  std::string owned;
+  for (size_t i = 0; i < lines.size() && tally.allNumeric; ++i) tally.Add(keys.Key(lines[i], owned));
   return tally.Numeric();
 }

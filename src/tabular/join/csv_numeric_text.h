@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 struct CsvJoinLines;
@@ -17,8 +18,9 @@ struct CsvNumericColumnTally {
   bool seenValue = false;
   bool allNumeric = true;
   void Add(std::u16string_view value);
+  void Add(std::string_view utf8Value);
   bool Numeric() const { return seenValue && allNumeric; }
 };
 
-// The tally over field `column` (0-based) of every line.
+// The tally over field `column` (0-based) of every line (the key field, as CsvSideKeyReader reads it).
 bool CsvColumnIsNumeric(const CsvJoinLines& lines, std::u16string_view delimiter, int64_t column);

@@ -72,4 +72,27 @@ TEST(CsvRowDiff, Failures) {
   }
 }
 
+TEST(CsvRowDiff, CancelWhileLoading) {
+  // Two files of several read blocks each: the worker's road stops inside the load.
+  const std::string dir = QuorvexTest::TestDir();
+  std::string bytes = "id,name\n";
+  const int64_t rows = 300000;
+  for (int64_t i = 1; i <= rows; ++i) bytes += std::to_string(i) + ",a name long enough to fill the blocks\n";
+  const CsvTableInfo left = Peeked(dir + "/left.csv", bytes), right = Peeked(dir + "/right.csv", bytes);
+  int64_t askedAt = -1;
+  CsvMatchResult match;
+  CsvRowDiffResult diff;
+  EXPECT_EQ(RunDiffFromFiles(&left, u"id", &right, u"id", nullptr, &match, &diff,
+                             [&](int stage, int64_t done) {
+                               if (stage == 0 && askedAt < 0) askedAt = done;
+                               return stage == 0;
+                             }),
+            0);
+  EXPECT_GT(askedAt, 0);
+  EXPECT_LT(askedAt, rows) << "asked before a side was read whole";
+  EXPECT_EQ(match.ErrorCode, 0);
+  EXPECT_EQ(diff.ErrorCode, 0);
+  EXPECT_EQ(diff.Ok, 0);
+}
+
 }  // namespace

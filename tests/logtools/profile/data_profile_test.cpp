@@ -1,6 +1,7 @@
 // The data profiler engine over real files, its SQL, and its JSON and Markdown texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -123,6 +124,69 @@ TEST_F(DataProfile, QuotesInPathDelimiterAndNamesStayInsideTheirLiterals) {
   options.path = Write("quote.csv", "x'y\n1'2\n");
   options.delimiter = "'";
   EXPECT_EQ(Profile(options).columnCount, 2);
+}
+
+// The answer of one statement, one text per cell ("NULL" for none), its rows sorted; "failed"
+// alone when the engine refused it.
+std::vector<std::string> AnswerRows(DuckDbInstance& instance, const std::string& sql) {
+  duckdb_result result{};
+  std::vector<std::string> rows;
+  if (G_DuckDbApi.duckdb_query(instance.connection, sql.c_str(), &result) != DuckDBSuccess) {
+    rows.push_back("failed");
+  } else {
+    for (idx_t row = 0; row < G_DuckDbApi.duckdb_row_count(&result); ++row) {
+      std::string line;
+      for (idx_t column = 0; column < G_DuckDbApi.duckdb_column_count(&result); ++column) {
+        char* text = G_DuckDbApi.duckdb_value_varchar(&result, column, row);
+        line += (text ? text : "NULL") + std::string("|");
+        if (text) G_DuckDbApi.duckdb_free(text);
+      }
+      rows.push_back(line);
+    }
+  }
+  G_DuckDbApi.duckdb_destroy_result(&result);
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+TEST_F(DataProfile, GroupedTextQueryAnswersAsTheRowByRowOne) {
+  // The straightforward form: every row cast and trimmed, the top values grouped apart.
+  auto rowByRow = [](const std::string& q, const std::string& source) {
+    return "WITH src AS (SELECT " + q + " AS raw_val FROM " + source +
+           "), top_vals AS (SELECT raw_val, count(*) as cnt FROM src WHERE raw_val IS NOT NULL AND trim(raw_val) <> "
+           "'' GROUP BY raw_val ORDER BY cnt DESC LIMIT 3), conflicts AS (SELECT count(TRY_CAST(raw_val AS DOUBLE)) "
+           "as valid_num_cnt, count(*) - count(TRY_CAST(raw_val AS DOUBLE)) - count(CASE WHEN raw_val IS NULL OR "
+           "trim(raw_val) = '' THEN 1 END) as conflict_cnt, count(*) as total_cnt FROM src) SELECT c.valid_num_cnt, "
+           "c.conflict_cnt, c.total_cnt, t.raw_val, t.cnt FROM conflicts c LEFT JOIN top_vals t ON 1=1;";
+  };
+  const std::string path = Write("text.csv",
+                                 "mixed,words,flag,blank,spaced\n"
+                                 "1,a,true,,x\n"
+                                 "1,a,false,,x\n"
+                                 "1,a,true,,\" 7 \"\n"
+                                 "x,b,true,,x\n"
+                                 "x,b,,,\" 7 \"\n"
+                                 "2.5,c,false,,\" \"\n"
+                                 ",a,true,,\"\"\n");  // counts apart, so the top three are one answer
+  DuckDbInstance instance;
+  ASSERT_EQ(DuckDbOpenInstance(instance, nullptr, 256), 1);
+  const DataProfileOptions options = DataProfileDefaultOptions(path);
+  const std::vector<std::string> failed{"failed"};
+  for (const std::string& source : {DataProfileSql::Source(options), std::string("t")}) {
+    if (source == "t") {
+      ASSERT_NE(AnswerRows(instance, "CREATE TABLE t AS SELECT * FROM " + DataProfileSql::Source(options)), failed);
+    }
+    // A BOOLEAN column is refused by both (trim takes text), so the profile leaves it "-".
+    for (const char* column : {"mixed", "words", "flag", "blank", "spaced"}) {
+      const std::string q = "\"" + std::string(column) + "\"";
+      const std::vector<std::string> grouped = AnswerRows(instance, DataProfileSql::TextQuery(column, source));
+      EXPECT_EQ(grouped, AnswerRows(instance, rowByRow(q, source))) << column << " from " << source;
+      if (std::string(column) != "flag") {
+        EXPECT_NE(grouped, failed) << column;
+      }
+    }
+  }
+  DuckDbCloseInstance(instance);
 }
 
 TEST_F(DataProfile, SourceExpressionFollowsTheOptions) {

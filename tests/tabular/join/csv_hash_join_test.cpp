@@ -25,7 +25,7 @@ TEST_F(CsvHashJoin, TheFourKindsInTheirOrder) {
   const struct {
     const char* what;
     const char* left;
-    const char* right;
+    std::string right;
     int64_t kind;
     const char* output;
   } cases[] = {
@@ -51,6 +51,10 @@ TEST_F(CsvHashJoin, TheFourKindsInTheirOrder) {
        "id,n,id,v,w\n1,a,1,x,y\n2,b,2,,"},
       {"non-ASCII passes through", "id,n\n1,M\xC3\xBCller", "id,c\n1,Z\xC3\xBCrich", CsvJoin_Inner,
        "id,n,id,c\n1,M\xC3\xBCller,1,Z\xC3\xBCrich"},
+      {"a quoted key with a doubled quote", "id,n\n\"a\"\"b\",1", "id,v\n\"a\"\"b\",x\nab,y", CsvJoin_Inner,
+       "id,n,id,v\n\"a\"\"b\",1,\"a\"\"b\",x"},
+      {"a UTF-16 side", "id,n\n1,a\n2,b", std::string("\xFF\xFEi\0d\0,\0c\0\n\0" "2\0,\0\xFC\0", 18), CsvJoin_Inner,
+       "id,n,id,c\n2,b,2,\xC3\xBC"},
       {"semicolons throughout, right fields quoted for them", "id;n\n1;a", "id,c\n1,\"x;y\"", CsvJoin_Inner,
        "id;n;id;c\n1;a;1;\"x;y\""},
   };
@@ -143,13 +147,16 @@ TEST_F(CsvHashJoin, LongOutputsComeInChunksThatMakeTheWholeText) {
 }
 
 TEST_F(CsvHashJoin, ManyLeftRowsAreProbedInPartsAndStayInOrder) {
-  // Enough left rows for the probe to run in parts; every third right row has no left partner.
+  // Enough rows for the probe and the keying to run in parts; every third right row has no left
+  // partner.
   std::string left = "id,n\n", right = "id,v\n", expected = "id,n,id,v";
   std::string unmatchedRight;
   for (int i = 0; i < 90000; ++i) left += std::to_string(i) + ",l" + std::to_string(i) + "\n";
   for (int i = 0; i < 90000; ++i) {
     const int id = i % 3 == 2 ? 100000 + i : i;
-    right += std::to_string(id) + ",r" + std::to_string(i) + "\n";
+    // Some right keys quoted, which read as the same keys in every part.
+    const std::string key = i % 5 == 0 ? "\"" + std::to_string(id) + "\"" : std::to_string(id);
+    right += key + ",r" + std::to_string(i) + "\n";
     if (id >= 100000) unmatchedRight += "\n,," + std::to_string(id) + ",r" + std::to_string(i);
   }
   for (int i = 0; i < 90000; ++i)
@@ -159,6 +166,22 @@ TEST_F(CsvHashJoin, ManyLeftRowsAreProbedInPartsAndStayInOrder) {
   EXPECT_EQ(result_.rowCount, 90000 + 30000);
   EXPECT_EQ(result_.warning, 0);
   for (const std::u16string& chunk : result_.chunks) EXPECT_LT(int64_t(chunk.size()), kCsvJoinChunkChars + 64);
+}
+
+TEST_F(CsvHashJoin, DelimiterBeyondAscii) {
+  // Keys and rows of a side split by a character that is more than one UTF-8 byte.
+  CsvTableInfo left, right;
+  left.delimiter = right.delimiter = u"\u00a7";
+  left.columns = {u"id", u"n"};
+  right.columns = {u"id", u"c"};
+  left.columnCount = right.columnCount = 2;
+  CsvJoinLines leftLines, rightLines;
+  for (const char16_t* line : {u"1\u00a7a", u"\" 2 \"\u00a7b\u00a7extra"}) leftLines.push_back(line);
+  for (const char16_t* line : {u"2\u00a7x", u"1\u00a7y\u00a7"}) rightLines.push_back(line);
+  ASSERT_EQ(CsvBuildHashJoinFromLines(&left, 0, leftLines, &right, 0, rightLines, CsvJoin_Inner, &result_, 0, nullptr,
+                                      kCsvJoinMaxRows),
+            1);
+  EXPECT_EQ(CsvJoinResultText(result_), u"id\u00a7n\u00a7id\u00a7c\n1\u00a7a\u00a71\u00a7y\n 2 \u00a7b\u00a72\u00a7x");
 }
 
 TEST_F(CsvHashJoin, HeaderPlaceholdersAndRowFormatting) {

@@ -64,7 +64,7 @@ TEST_F(CsvJoinJobTest, PreparedLinesComeFromTheOpenTab) {
   OpenTab(job.left.path, u"id,name\n1,LiveUnsaved", u",");
   ASSERT_EQ(CsvJoin_PrepareJobLines(&job), 1);
   ASSERT_EQ(job.leftLines.size(), 1u);
-  EXPECT_EQ(job.leftLines[0], u"1,LiveUnsaved");
+  EXPECT_EQ(job.leftLines[0], "1,LiveUnsaved");
   job.right.path = dir_ + "/gone.csv";
   EXPECT_EQ(CsvJoin_PrepareJobLines(&job), 0);
   EXPECT_EQ(job.linesPrepared, 0);

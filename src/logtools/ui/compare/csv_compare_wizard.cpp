@@ -199,10 +199,12 @@ void PostProgress(CompareJob* job, int stage, int64_t done) {
   const auto now = std::chrono::steady_clock::now();
   if (now - job->lastPost < std::chrono::milliseconds(kProgressEveryMs)) return;
   job->lastPost = now;
-  // Loading is the longest part; matching and classifying are passes over the pairs.
+  // Loading counts the left file's lines (the right one is read beside it); matching and
+  // classifying are passes over the pairs.
   const int64_t pairs = std::max<int64_t>(1, job->left.estimatedRowCount + job->right.estimatedRowCount);
-  const int64_t within = std::min<int64_t>(100, done * 100 / pairs);
-  const int64_t percent = stage == 0 ? 40 : stage == 1 ? 40 + within * 30 / 100 : 70 + within * 25 / 100;
+  const int64_t of = stage == 0 ? std::max<int64_t>(1, job->left.estimatedRowCount) : pairs;
+  const int64_t within = std::min<int64_t>(100, done * 100 / of);
+  const int64_t percent = stage == 0 ? within * 40 / 100 : stage == 1 ? 40 + within * 30 / 100 : 70 + within * 25 / 100;
   Ui::PostEvent(Event_CsvCompareProgress, job->window, 0, intptr_t(percent));
 }
 
@@ -217,7 +219,7 @@ void RunCompareJob(const std::shared_ptr<CompareJob>& job, WorkerHandle& handle)
   CompareJob* j = job.get();
   const CsvRowDiffCancel cancel = [j, &handle](int stage, int64_t done) {
     if (j->cancel.load() || handle.cancel.load()) return true;
-    if (done % 4096 == 0) PostProgress(j, stage, done);
+    if (stage == 0 || done % 4096 == 0) PostProgress(j, stage, done);  // a load asks once a block
     return false;
   };
   job->ok = RunDiffFromFiles(&job->left, job->leftKey, &job->right, job->rightKey, &options, &job->match, &job->rows,
