@@ -8,7 +8,8 @@
 //
 // Counters per tab: p99_latency_ms and max_latency_ms (write to the paint that shows the line),
 // max_stall_ms (longest gap between ticks of the 5 ms timer), behind_bytes_at_end (100 ms after
-// the writer stops), rss_growth_mib (the mapped tab: anonymous memory), lines. The file is
+// the writer stops), rss_growth_mib (the mapped tab: anonymous memory; the largest of the runs),
+// lines. The file is
 // written to the temporary folder and removed after each run; keep --rate x --seconds small
 // where disk is short.
 #include "mapped_paint_harness.h"
@@ -65,10 +66,9 @@ struct Writer {
   std::atomic<bool> done{false};
   std::thread thread;
 
-  void Start() {
-    writtenAt.assign(size_t(bytesPerSec * seconds / 60.0) + 1024, 0);  // touched now, not during the run
-    thread = std::thread([this] { Run(); });
-  }
+  // The records are touched before the run, not during it.
+  void Prepare() { writtenAt.assign(size_t(bytesPerSec * seconds / 60.0) + 1024, 0); }
+  void Start() { thread = std::thread([this] { Run(); }); }
   void Run() {
     const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) return;
@@ -164,6 +164,7 @@ struct TailReader {
 
 struct Figures {
   double p99 = 0, maxLatency = 0, maxStall = 0, rssGrowthMib = 0, tailP99 = 0;
+  double maxPoll = 0;  // the longest poll of one tick (with its paint): where a stall went
   int64_t behind = 0, lines = 0;
   bool endsWithLast = false;
 };
@@ -185,12 +186,19 @@ Figures RunOnce(MappedPaintHarness& h, const Options& o, bool mapped, const std:
   w.path = path;
   w.bytesPerSec = o.rateMb * 1e6;
   w.seconds = o.seconds;
-  w.Start();
+  w.Prepare();
   const char* rssField = mapped ? "RssAnon" : "VmRSS";
-  const int64_t rssBefore = StatusKib(rssField);
-  TailReader tail;
-  tail.Start(path, w);
+  // The bench's own records are touched before the memory is taken (only the tab's growth counts)
+  // and before the writer starts, like `tail -F` (a fork), so the first lines wait for neither.
   std::vector<double> latencies;
+  TailReader tail;
+  for (std::vector<double>* v : {&latencies, &tail.latencies}) {
+    v->assign(w.writtenAt.size(), 0);
+    v->clear();
+  }
+  const int64_t rssBefore = StatusKib(rssField);
+  tail.Start(path, w);
+  w.Start();
   int64_t shownSeq = -1, lastTick = NowNs(), stoppedAt = -1;
   const int64_t tickNs = 5000000;
   int64_t next = NowNs() + tickNs;
@@ -200,8 +208,9 @@ Figures RunOnce(MappedPaintHarness& h, const Options& o, bool mapped, const std:
     f.maxStall = std::max(f.maxStall, double(tick - lastTick) / 1e6);
     lastTick = tick;
     next = std::max(next + tickNs, tick + 1);
+    // As the program's frame step: the poll appends and paints what it appended.
     StepLiveTails();
-    PaintFrame(s);
+    f.maxPoll = std::max(f.maxPoll, double(NowNs() - tick) / 1e6);
     // The newest line the paint showed: every line up to it was shown by now.
     const int64_t last = std::min<int64_t>(G_LastPaintLastLine, GetSessionLineCountOrZero(s) - 1);
     for (int64_t line = last; line >= 0 && line >= last - 2; --line) {
@@ -238,6 +247,12 @@ void Report(const char* name, const std::vector<Figures>& runs) {
     for (const Figures& f : runs) v = std::min(v, key(f));
     return v;
   };
+  // Memory is not noise: a later run may reuse what an earlier one freed, so the largest counts.
+  auto worst = [&](auto key) {
+    double v = -1e300;
+    for (const Figures& f : runs) v = std::max(v, key(f));
+    return v;
+  };
   const double p99 = best([](const Figures& f) { return f.p99; });
   const double tailP99 = best([](const Figures& f) { return f.tailP99; });
   const Figures& last = runs.back();
@@ -245,8 +260,15 @@ void Report(const char* name, const std::vector<Figures>& runs) {
               "lines=%lld ends_with_last_line=%d tail_F_p99_ms=%.2f ratio_p99=%.2f\n",
               name, p99, best([](const Figures& f) { return f.maxLatency; }),
               best([](const Figures& f) { return f.maxStall; }), static_cast<long long>(last.behind),
-              best([](const Figures& f) { return f.rssGrowthMib; }), static_cast<long long>(last.lines),
+              worst([](const Figures& f) { return f.rssGrowthMib; }), static_cast<long long>(last.lines),
               last.endsWithLast ? 1 : 0, tailP99, tailP99 > 0 ? p99 / tailP99 : 0.0);
+  std::printf("%s runs: rss_growth_mib", name);
+  for (const Figures& f : runs) std::printf(" %.1f", f.rssGrowthMib);
+  std::printf(" max_stall_ms");
+  for (const Figures& f : runs) std::printf(" %.2f", f.maxStall);
+  std::printf(" max_poll_ms");
+  for (const Figures& f : runs) std::printf(" %.2f", f.maxPoll);
+  std::printf("\n");
 }
 
 }  // namespace

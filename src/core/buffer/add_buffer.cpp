@@ -60,6 +60,19 @@ void AddBuffer::AppendUnits(int64_t start, int64_t count, std::u16string& out) c
   }
 }
 
+int64_t AddBuffer::DropChunksBefore(int64_t start) {
+  size_t gone = 0;
+  while (gone < sealed_.size() && sealed_[gone].start + int64_t(sealed_[gone].text->size()) <= start) ++gone;
+  const bool all = gone == sealed_.size() && start >= size();  // the open chunk too
+  const int64_t dropped = all ? size() : gone < sealed_.size() ? sealed_[gone].start : openStart_;
+  if (dropped <= 0) return 0;
+  sealed_.erase(sealed_.begin(), sealed_.begin() + long(gone));
+  for (Chunk& c : sealed_) c.start -= dropped;
+  if (all) open_ = std::u16string();
+  openStart_ = all ? 0 : openStart_ - dropped;
+  return dropped;
+}
+
 std::u16string AddBuffer::Flat() const {
   std::u16string out;
   out.reserve(size_t(size()));

@@ -29,6 +29,10 @@ class AddBuffer {
   const char16_t* Units(int64_t start) const;
   // Appends units [start, start + count) (inside one chunk) to `out`.
   void AppendUnits(int64_t start, int64_t count, std::u16string& out) const;
+  // Drops the chunks that end at or before `start` (no piece refers to them any more) and moves
+  // what is left to the front; answers the units dropped, which every piece start of the buffer
+  // must lose. A text kept only its end (a rolling log) so stops costing the memory of all it was.
+  int64_t DropChunksBefore(int64_t start);
   // The whole buffer as one string (snapshots copy it).
   std::u16string Flat() const;
 

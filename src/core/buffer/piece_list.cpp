@@ -135,4 +135,11 @@ void PieceList::Replace(size_t from, size_t count, const Piece* parts, size_t n)
   Renumber(bFrom);
 }
 
+void PieceList::ShiftStarts(int64_t source, int64_t delta) {
+  if (delta == 0) return;
+  for (Block& b : blocks_)
+    for (Piece& p : b.v)
+      if (p.source == source) p.start += delta;
+}
+
 }  // namespace Document_Core

@@ -81,6 +81,8 @@ class PieceList {
   size_t FindEndingAtOrAfter(int64_t pos, int64_t& start) const;
   // Replaces the pieces [from, from + count) by parts[0..n).
   void Replace(size_t from, size_t count, const Piece* parts, size_t n);
+  // Adds delta to the start of every piece of the source (its buffer was cut at the front).
+  void ShiftStarts(int64_t source, int64_t delta);
 
  private:
   struct Block {

@@ -589,6 +589,17 @@ int64_t ColumnFromPos(const PieceTable& pt, int64_t pos) { return ClampColumn(pt
 
 int64_t GetLineEndingKind(const PieceTable& pt) { return pt.lineEndingKind == 2 ? 2 : 1; }
 
+void DropUnreferencedText(PieceTable& pt) {
+  int64_t firstAdd = pt.addBuffer.size();
+  bool usesOriginal = false;
+  for (const Piece& p : pt.pieces) {
+    if (p.source == kSourceAdd) firstAdd = std::min(firstAdd, p.start);
+    else usesOriginal = true;
+  }
+  pt.pieces.ShiftStarts(kSourceAdd, -pt.addBuffer.DropChunksBefore(firstAdd));
+  if (!usesOriginal && !pt.mapped) pt.originalText.clear();
+}
+
 void Compact(PieceTable& pt) {
   if (pt.length > 0) {
     std::u16string all = GetText(pt, 0, pt.length);

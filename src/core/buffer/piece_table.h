@@ -141,6 +141,10 @@ int64_t ClampColumn(const PieceTable& pt, int64_t pos);
 int64_t ColumnFromPos(const PieceTable& pt, int64_t pos);  // the same as ClampColumn
 int64_t GetLineEndingKind(const PieceTable& pt);
 void Compact(PieceTable& pt);
+// Lets go of the text no piece refers to any more: the add buffer's chunks before the first one
+// in use and a decoded original no piece uses. Cheap (the pieces are walked, no text is copied),
+// so a document cut at the front again and again (a rolling log) stays the size of what it holds.
+void DropUnreferencedText(PieceTable& pt);
 
 // Internal helpers shared by the modules of the text store.
 void UpdateLineStarts(PieceTable& pt, int64_t pos, int64_t removedLen, const std::u16string& insertedText);

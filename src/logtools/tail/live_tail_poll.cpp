@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "core/buffer/prepared_text.h"
 #include "core/buffer/undo_history.h"
 #include "core/document/disk_space.h"
 #include "core/document/document_hooks.h"
@@ -29,6 +31,7 @@ namespace {
 using namespace LiveTail;
 
 int64_t SteadyMs() {
+  if (G_LiveTailClockMs) return G_LiveTailClockMs();
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
@@ -76,11 +79,11 @@ std::u16string ReadAppended(EditorSession* s, const std::string& path, int64_t s
     NoteReadFailure(t);
     return text;
   }
-  std::vector<unsigned char> buffer;
+  std::vector<unsigned char> buffer(size_t(std::min(size - t.bytesConsumed, kReadStepBytes)));
+  text.reserve(size_t(std::min(size - t.bytesConsumed, 4 * kReadStepBytes)));
   const int64_t started = SteadyMs();
   while (t.bytesConsumed < size) {
     const int64_t n = std::min(size - t.bytesConsumed, kReadStepBytes);
-    buffer.resize(size_t(n));
     const long long got = Platform_Files::PreadUpTo(fd, buffer.data(), size_t(n), off_t(t.bytesConsumed));
     if (got < 0) {
       NoteReadFailure(t);
@@ -89,8 +92,10 @@ std::u16string ReadAppended(EditorSession* s, const std::string& path, int64_t s
     NoteReadSuccess(t);
     if (got == 0) break;  // cut short since the size was taken
     t.bytesConsumed += got;
-    text += DecodeLiveTailBytes(s, buffer.data(), got);
-    if (SteadyMs() - started >= kPollBudgetMs) break;
+    AppendLiveTailBytes(s, buffer.data(), got, text);
+    // Reading is about half of a poll's work: what was read is still to be indexed, checked and
+    // painted within the budget.
+    if (SteadyMs() - started >= kReadBudgetMs) break;
   }
   close(fd);
   NormalizeAppended(t, text);
@@ -110,9 +115,13 @@ int64_t TrimToCap(EditorSession* s) {
   // Undo records hold positions of the text before the cut.
   Document_Core::ClearUndoHistory(pt);
   s->liveTail.trimmed = 1;
-  const int64_t length = Document_Core::GetLength(pt);
-  if (length > 0 && pt.addBuffer.size() - length > kCompactSlackChars) {
-    Document_Core::Compact(pt);
+  // Each append is a chunk of its own, so the chunks cut away are let go whole; no copy of what
+  // stays. The heap gives freed pages back now and then.
+  Document_Core::DropUnreferencedText(pt);
+  static int64_t linesSinceHeapTrim = 0;  // the heap is the process's, shared by every tab
+  linesSinceHeapTrim += removed;
+  if (linesSinceHeapTrim >= kHeapTrimLines) {
+    linesSinceHeapTrim = 0;
     Platform_Process::TrimProcessHeap();
   }
   // The caret, a frozen view and the level filter keep to the same text.
@@ -152,7 +161,10 @@ void PollDocument(EditorSession* s, const std::string& path, int64_t size) {
   // first line this append completes, and the new last line is not whole yet.
   const int64_t before = Document_Core::GetLineCount(pt);
   pt.undoEnabled = 0;
-  Document_Core::InsertText(pt, Document_Core::GetLength(pt), text);
+  // Adopted whole as a chunk of the add buffer (its line starts found in one scan): the rolling
+  // cap can then let it go whole once its lines are cut away.
+  Document_Core::InsertPrepared(pt, Document_Core::GetLength(pt),
+                                Document_Core::PrepareFinalText(std::make_shared<const std::u16string>(std::move(text))));
   pt.undoEnabled = 1;
   Document_Core::BreakTypingRun(pt);
   pt.modified = 0;

@@ -8,6 +8,7 @@
 #include "core/document/editor_session.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/caret_visibility.h"
+#include "view/carets/live_tail_follow.h"
 #include "view/rows/display_rows.h"
 #include "view/rows/display_text.h"
 #include "view/rows/row_mappings.h"
@@ -27,9 +28,13 @@ void RunCaretMove(int extend, bool collapseCells, Move move) {
   SessionCaret& c = s->caret;
   const int64_t oldLine = c.caretLine, oldTop = s->view.TopLineValue, oldPos = GetCaretPos(s);
   const int64_t oldFlag = c.hasStreamSelection, oldStart = GetSelectionStart(s), oldEnd = GetSelectionEnd(s);
+  const int64_t oldPaneTop = GetActivePaneTopLine(s);
   if (!move(s)) return;
   ClampSessionCaret(s);
   EnsureCaretVisible(s);
+  // A key that scrolled takes the road of the wheel and the bar: Live Tail freezes or follows.
+  if (s->liveTail.LiveTailEnabledState && GetActivePaneTopLine(s) != oldPaneTop)
+    ScrollSessionToTop(s, IsSplitViewActive(s) && s->view.activePane == 1 ? 1 : 0, GetActivePaneTopLine(s));
   if (extend) {
     if (!oldFlag) c.selectionAnchor = oldPos;
     c.selectionActive = GetCaretPos(s);

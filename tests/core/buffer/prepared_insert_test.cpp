@@ -157,4 +157,44 @@ TEST(PreparedInsert, ReplacingASelectionInOneGroupIsOneStep) {
   EXPECT_TRUE(Consistent(pt, U("keep new\ntext keep")));
 }
 
+// A log kept to its end: every append a chunk, the front cut again and again. The chunks and the
+// original no piece uses any more are let go, the rest reads the same and takes further edits.
+TEST(PreparedInsert, TextNoPieceUsesIsLetGoAfterTheFrontIsCut) {
+  PieceTable pt;
+  SetText(pt, U("orig0\norig1\n"), "", 1);
+  pt.undoEnabled = 0;
+  std::u16string expected = U("orig0\norig1\n");
+  for (int i = 0; i < 6; ++i) {
+    const std::u16string chunk = U(("chunk" + std::to_string(i) + "\n").c_str());
+    InsertPrepared(pt, pt.length, Prepared(chunk));
+    expected += chunk;
+  }
+  InsertText(pt, pt.length, U("typed"));  // the open chunk
+  expected += U("typed");
+  DropUnreferencedText(pt);
+  EXPECT_FALSE(pt.originalText.empty()) << "still in use";
+  EXPECT_EQ(pt.addBuffer.size(), 6 * 7 + 5);
+
+  // Cut into the third chunk: the first two and the original go.
+  const int64_t cut = 12 + 2 * 7 + 3;
+  DeleteRange(pt, 0, cut);
+  expected.erase(0, size_t(cut));
+  DropUnreferencedText(pt);
+  EXPECT_TRUE(pt.originalText.empty());
+  EXPECT_EQ(pt.addBuffer.size(), 4 * 7 + 5);
+  ASSERT_TRUE(Consistent(pt, expected));
+  InsertPrepared(pt, pt.length, Prepared(U("\nafter")));
+  InsertText(pt, 1, U("X"));
+  expected += U("\nafter");
+  expected.insert(1, U("X"));
+  ASSERT_TRUE(Consistent(pt, expected));
+
+  // Everything cut: the buffer is empty and the next append starts it again.
+  DeleteRange(pt, 0, pt.length);
+  DropUnreferencedText(pt);
+  EXPECT_EQ(pt.addBuffer.size(), 0);
+  InsertPrepared(pt, 0, Prepared(U("fresh\n")));
+  EXPECT_TRUE(Consistent(pt, U("fresh\n")));
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -46,6 +47,7 @@ class LiveTailTest : public ::testing::Test {
   }
   void TearDown() override {
     Document_Core::G_ShowTimedStatusText = nullptr;
+    G_LiveTailClockMs = nullptr;
     HighlightAlertRules::ResetAlertState();
     ClearRuleSets();
     G_LiveTailViewSlots = LiveTailViewSlots{};
@@ -92,6 +94,8 @@ TEST_F(LiveTailTest, DecodingCarriesAnIncompleteCharacterToTheNextRead) {
       {{{0xE2, 0x82}, u"", 2}, {{0xAC}, u"\u20AC", 0}},                            // two bytes, then one
       {{{0xF0, 0x9F}, u"", 2}, {{0x98}, u"", 3}, {{0x80, 0x21}, u"\U0001F600!", 0}},  // four in three reads
       {{{0x61, 0xFF, 0x62}, u"a\uFFFDb", 0}},                                      // a stray byte is not held
+      // The carry completed by a long read that itself ends in a split character.
+      {{{0xE2}, u"", 1}, {{0x82, 0xAC, 0x41, 0x42, 0x43, 0x44, 0x45, 0xE2, 0x82}, u"\u20ACABCDE", 2}},
   };
   for (const auto& run : runs) {
     ResetSessionSubState(session_);
@@ -139,6 +143,60 @@ TEST_F(LiveTailTest, OffAndOnAgainGoesOnFromTheBytesTheTabShows) {
   EXPECT_EQ(Line(2), "y");
   EXPECT_EQ(Lines(), 4);
   EXPECT_EQ(session_->liveTail.bytesConsumed, Size());
+}
+
+// Every look at the clock spends a whole budget, so each poll reads one step: the rest follows
+// at the next polls, and switching off and on in between skips none of it.
+TEST_F(LiveTailTest, APollCutShortByItsBudgetLeavesTheRestToTheNextOnes) {
+  int64_t now = 0;
+  G_LiveTailClockMs = [&now] { return now += LiveTail::kPollBudgetMs; };
+  OpenTailed("first\n");
+  std::string lines;
+  const int count = 50000;  // about 11 read steps
+  for (int i = 0; i < count; ++i) lines += "line " + std::to_string(100000 + i) + " of the busy log\n";
+  Write(lines);
+  Poll();
+  EXPECT_EQ(session_->liveTail.bytesConsumed, 6 + LiveTail::kReadStepBytes);
+  ASSERT_EQ(ToggleLiveTail(session_), 1);
+  ASSERT_EQ(ToggleLiveTail(session_), 1);
+  for (int i = 0; i < 40 && session_->liveTail.bytesConsumed < Size(); ++i) Poll();
+  ASSERT_EQ(session_->liveTail.bytesConsumed, Size());
+  ASSERT_EQ(Lines(), count + 2);
+  for (int i = 0; i < count; ++i)
+    ASSERT_EQ(Line(1 + i), "line " + std::to_string(100000 + i) + " of the busy log") << i;
+}
+
+// Reads that keep failing are said once, 5 s after the first; a read that works starts the
+// count again.
+TEST_F(LiveTailTest, AFileThatCannotBeReadIsSaidUnavailableOnceAfterFiveSeconds) {
+  int64_t now = 1000;
+  G_LiveTailClockMs = [&now] { return now; };
+  OpenTailed("first\n");
+  Write("second\n");
+  const std::string gone = dir_ + "/gone.log";
+  const std::u16string unavailable = u"Live Tail: file is unavailable on disk.";
+  auto said = [&] { return std::count(Statuses().begin(), Statuses().end(), unavailable); };
+  auto failAt = [&](int64_t ms) {
+    now = ms;
+    EXPECT_EQ(PollLiveTail(session_, gone, Size(), 0), 1);
+  };
+  failAt(1000);
+  failAt(5999);
+  EXPECT_EQ(said(), 0);
+  failAt(6000);
+  EXPECT_EQ(said(), 1);
+  failAt(9000);
+  EXPECT_EQ(said(), 1) << "said once";
+  EXPECT_EQ(Lines(), 2) << "a failed read appends nothing";
+  now = 9500;
+  Poll();
+  EXPECT_EQ(Line(1), "second");
+  Write("third\n");
+  failAt(10000);
+  failAt(14999);
+  EXPECT_EQ(said(), 1);
+  failAt(15000);
+  EXPECT_EQ(said(), 2);
 }
 
 TEST_F(LiveTailTest, ATruncatedOrRotatedFileIsReadAgainFromItsStartOnce) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/view/caret_fixture.h"
+#include "view/carets/caret_motion.h"
 #include "view/carets/live_tail_follow.h"
 #include "view/wiring/view_slots.h"
 
@@ -81,6 +82,30 @@ TEST_F(LiveTailFollow, MovingTheTopAwayFromTheEndFreezesAndBackFollows) {
   EXPECT_TRUE(said_.empty());
   ScrollSessionToTop(s, 1, 0);  // no second pane without a split
   EXPECT_EQ(s->view.TopLineValue, 3);
+  G_VisibleRows = rows;
+}
+
+// Page Up scrolls the view off the end: frozen, as the wheel would; Page Down back to the last
+// line reaches the end again: following.
+TEST_F(LiveTailFollow, PageKeysFreezeAndFollowThroughTheSameRoad) {
+  std::u16string text;
+  for (int i = 0; i < 50; ++i) text += u"line\n";
+  EditorSession* s = Active(text);
+  const int64_t rows = G_VisibleRows;
+  G_VisibleRows = 10;
+  s->liveTail.LiveTailEnabledState = 1;
+  FollowLiveTailEnd(s);
+  ASSERT_EQ(s->view.TopLineValue, HighestPaneTop(s, 0));
+  MoveCaretPageUp(0);
+  MoveCaretPageUp(0);
+  EXPECT_LT(s->view.TopLineValue, HighestPaneTop(s, 0));
+  EXPECT_EQ(s->liveTail.LiveTailFollowState, 0);
+  ASSERT_FALSE(said_.empty());
+  EXPECT_EQ(said_.back(), u"Live Tail: frozen (auto-scroll paused).");
+  for (int i = 0; i < 4; ++i) MoveCaretPageDown(0);
+  EXPECT_EQ(s->view.TopLineValue, HighestPaneTop(s, 0));
+  EXPECT_EQ(s->liveTail.LiveTailFollowState, 1);
+  EXPECT_EQ(said_.back(), u"Live Tail: following (auto-scroll on).");
   G_VisibleRows = rows;
 }
 
