@@ -16,6 +16,7 @@
 
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_drawing.h"
+#include "platform/ui/text/ui_text_cache.h"
 #include "platform/ui/ui_private.h"
 
 namespace Ui {
@@ -287,6 +288,7 @@ int LoadFont(int font, const std::u16string& face, double points, int flags) {
     if (whole >= 1 && std::abs(whole - advance) > 0.001) f.setLetterSpacing(QFont::AbsoluteSpacing, whole - advance);
   }
   rec.font = f;
+  if (Fonts().count(n)) ClearTextCache();
   Fonts()[n] = std::move(rec);
   return n;
 }
@@ -300,7 +302,10 @@ std::vector<std::u16string> FixedPitchFontFamilies() {
     if (QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family)) out.push_back(family.toStdU16String());
   return out;
 }
-void FreeFont(int font) { Fonts().erase(font); }
+void FreeFont(int font) {
+  Fonts().erase(font);
+  ClearTextCache();
+}
 
 std::u16string FontFamily(int font) {
   auto it = Fonts().find(font);
@@ -447,18 +452,14 @@ void DrawingFont(int font) {
 int DrawText(int x, int y, const std::u16string& text, int color) {
   QPainter* p = P();
   if (!p) return x;
-  const QString t = ToQ(text);
-  const QFontMetrics fm(g_drawing->font, p->device());
   p->setPen(ColorFor(color));
-  p->drawText(QPointF(x, y + fm.ascent()), t);
-  return x + fm.horizontalAdvance(t);
+  return DrawCachedText(*p, g_drawing->font, x, y, text);
 }
 
 int TextWidth(const std::u16string& text) {
   if (!g_drawing && !EnsureGuiContext()) return 0;
-  const QFont f = g_drawing ? g_drawing->font : QGuiApplication::font();
-  return g_drawing ? QFontMetrics(f, P()->device()).horizontalAdvance(ToQ(text))
-                   : QFontMetrics(f).horizontalAdvance(ToQ(text));
+  if (g_drawing) return CachedTextWidth(*P(), g_drawing->font, text);
+  return QFontMetrics(QGuiApplication::font()).horizontalAdvance(ToQ(text));
 }
 
 int TextHeight(const std::u16string&) {

@@ -1,0 +1,151 @@
+// The prepared-text cache (see ui_text_cache.h). A list, grid or graph frame draws mostly the
+// texts of the frame before; keeping each one shaped turns their drawing into glyph blitting.
+#include "platform/ui/text/ui_text_cache.h"
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QTextLayout>
+#include <QThread>
+
+#include <memory>
+#include <unordered_map>
+
+namespace Ui::Detail {
+
+namespace {
+
+// Bounds: a frame of a big grid draws about a thousand texts; longer texts are rare and costly
+// to keep, so they are drawn plainly.
+constexpr size_t kMaxEntries = 4096;
+constexpr size_t kMaxCachedLength = 1024;
+
+struct PreparedText {
+  std::unique_ptr<QTextLayout> layout;  // null until drawn once (a width may come first)
+  qreal lineAscent = 0;                 // the layout's baseline below its top
+  int advance = 0;
+};
+
+// Everything prepared for one font on one device resolution.
+struct FontTexts {
+  explicit FontTexts(const QFont& f, QPaintDevice* device) : metrics(f, device) {}
+  QFontMetrics metrics;
+  std::unordered_map<std::u16string, PreparedText> texts;
+};
+
+struct TextCache {
+  std::unordered_map<QString, std::unique_ptr<FontTexts>> fonts;
+  size_t entries = 0;
+  // The last font asked for, so a run of calls in one font skips the font lookup.
+  QFont lastFont;
+  int lastDpiX = -1, lastDpiY = -1;
+  FontTexts* last = nullptr;
+  bool enabled = true;
+};
+
+TextCache& Cache() {
+  static auto* c = new TextCache;
+  return *c;
+}
+
+bool OnGuiThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+// Texts the layout would lay out or decorate differently from QPainter::drawText: separators
+// (a layout breaks lines there), text joined by a variable-length separator (QFontMetrics
+// measures only its first part), and anything in a decorated font (a layout lines up the
+// underlines of mixed fonts, drawText does not).
+bool NeedsPlainDrawing(const QFont& font, const std::u16string& text) {
+  if (font.underline() || font.strikeOut() || font.overline() || text.size() > kMaxCachedLength) return true;
+  for (const char16_t c : text)
+    if (c < 0x20 ? c != u'\t' : (c == 0x9c || c == 0x2028 || c == 0x2029 || c == 0x85)) return true;
+  return false;
+}
+
+FontTexts& TextsFor(TextCache& cache, const QFont& font, QPaintDevice* device) {
+  const int dpiX = device->logicalDpiX(), dpiY = device->logicalDpiY();
+  if (cache.last && dpiX == cache.lastDpiX && dpiY == cache.lastDpiY && font == cache.lastFont &&
+      font.hintingPreference() == cache.lastFont.hintingPreference())
+    return *cache.last;
+  const QString key = font.key() + u'|' + QString::number(font.hintingPreference()) + u'|' +
+                      QString::number(dpiX) + u'x' + QString::number(dpiY);
+  auto& slot = cache.fonts[key];
+  if (!slot) slot = std::make_unique<FontTexts>(font, device);
+  cache.lastFont = font;
+  cache.lastDpiX = dpiX;
+  cache.lastDpiY = dpiY;
+  cache.last = slot.get();
+  return *slot;
+}
+
+// The entry of `text`, its advance measured; null when the text is drawn plainly.
+PreparedText* Find(QPainter& painter, const QFont& font, const std::u16string& text) {
+  if (!Cache().enabled || !OnGuiThread() || painter.layoutDirection() != Qt::LayoutDirectionAuto || NeedsPlainDrawing(font, text))
+    return nullptr;
+  TextCache& cache = Cache();
+  if (cache.entries >= kMaxEntries) ClearTextCache();
+  FontTexts& texts = TextsFor(cache, font, painter.device());
+  auto [it, added] = texts.texts.try_emplace(text);
+  if (added) {
+    ++cache.entries;
+    it->second.advance = texts.metrics.horizontalAdvance(QString::fromStdU16String(text));
+  }
+  return &it->second;
+}
+
+// Shapes the text once, as one unbroken line starting at its left, in the painter's font and
+// direction (the runtime leaves that to the text, which drawText then decides from its first letter).
+void Prepare(QPainter& painter, const std::u16string& text, PreparedText& entry) {
+  entry.layout = std::make_unique<QTextLayout>(QString::fromStdU16String(text), painter.font());
+  QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setTextDirection(Qt::LayoutDirectionAuto);  // as the painter: the text decides
+  entry.layout->setTextOption(option);
+  entry.layout->setCacheEnabled(true);
+  entry.layout->beginLayout();
+  QTextLine line = entry.layout->createLine();
+  entry.layout->endLayout();
+  entry.lineAscent = line.isValid() ? line.ascent() : 0;
+}
+
+}  // namespace
+
+int DrawCachedText(QPainter& painter, const QFont& font, int x, int y, const std::u16string& text) {
+  PreparedText* entry = Find(painter, font, text);
+  if (!entry) {
+    const QString t = QString::fromStdU16String(text);
+    const QFontMetrics fm(font, painter.device());
+    painter.drawText(QPointF(x, y + fm.ascent()), t);
+    return x + fm.horizontalAdvance(t);
+  }
+  if (!text.empty()) {
+    if (!entry->layout) Prepare(painter, text, *entry);
+    const int baseline = y + Cache().last->metrics.ascent();
+    entry->layout->draw(&painter, QPointF(x, baseline - entry->lineAscent));
+  }
+  return x + entry->advance;
+}
+
+int CachedTextWidth(QPainter& painter, const QFont& font, const std::u16string& text) {
+  if (const PreparedText* entry = Find(painter, font, text)) return entry->advance;
+  return QFontMetrics(font, painter.device()).horizontalAdvance(QString::fromStdU16String(text));
+}
+
+void ClearTextCache() {
+  TextCache& cache = Cache();
+  cache.fonts.clear();
+  cache.entries = 0;
+  cache.last = nullptr;
+}
+
+}  // namespace Ui::Detail
+
+namespace Ui::Detail {
+
+void SetTextCacheEnabled(bool enabled) {
+  ClearTextCache();
+  Cache().enabled = enabled;
+}
+
+}  // namespace Ui::Detail

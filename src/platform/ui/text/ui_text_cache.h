@@ -1,0 +1,28 @@
+// Prepared text for the drawing calls: a string shaped once for one font on one device, then
+// drawn and measured from the cache in every later frame. Drawing goes through QTextLayout, which
+// hands the painter the same glyph items as QPainter::drawText, so the pixels do not change.
+// GUI thread only (the drawing context is); other threads get no cache and draw plainly.
+#pragma once
+
+#include <string>
+
+class QFont;
+class QPainter;
+
+namespace Ui::Detail {
+
+// Draws `text` with its top-left corner at (x, y) (the baseline one font ascent lower) in the
+// painter's font and pen; answers x plus the advance QFontMetrics gives for `font` (the
+// drawing's font) on the painter's device.
+int DrawCachedText(QPainter& painter, const QFont& font, int x, int y, const std::u16string& text);
+
+// The advance of `text` in `font` on the painter's device, through the same cache.
+int CachedTextWidth(QPainter& painter, const QFont& font, const std::u16string& text);
+
+// Forgets every prepared text (a font was freed or replaced).
+void ClearTextCache();
+
+// Off: every text is drawn and measured plainly (tests compare the two roads).
+void SetTextCacheEnabled(bool enabled);
+
+}  // namespace Ui::Detail

@@ -1,0 +1,146 @@
+// Text drawn from the prepared-text cache lands on exactly the pixels, and measures exactly the
+// advances, of plain QPainter::drawText: tricky strings, several fonts and colours, a frame drawn
+// again from the cache, and a font number loaded anew.
+#include <string>
+#include <vector>
+
+#include "platform/ui/text/ui_text_cache.h"
+#include "platform/ui/ui_drawing.h"
+#include "tests/ui/ui_fixture.h"
+
+namespace {
+
+constexpr int kWidth = 900;
+constexpr int kRow = 26;
+
+std::u16string LongText(size_t n) {
+  std::u16string s;
+  while (s.size() < n) s += u"The quick brown fox ÄÖÜ jumps, 0123456789; ";
+  s.resize(n);
+  return s;
+}
+
+const std::vector<std::u16string>& TrickyTexts() {
+  static const std::vector<std::u16string> texts = {
+      u"",
+      u"Plain ASCII text",
+      u"a\tb\t\tc\tend",
+      u"\tleading tab",
+      u"e\u0301 a\u0308\u0323 n\u0303o\u0302\u0300",
+      u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD",
+      u"abc \u05E9\u05DC\u05D5\u05DD 123 def",
+      u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645",
+      u"\U0001F600\U0001F44D\U0001F3FD ok \U0001F1E9\U0001F1EA",
+      u"ffi fl ffl office",
+      u"\u6F22\u5B57\u304B\u306A \uD55C\uAE00",
+      u"trailing spaces   ",
+      u"   ",
+      u"line\nbreak",
+      u"sep\u2028arator",
+      u"ctl\x01\x1f chars",
+      u"lone \xD800 surrogate",
+      u"zero\u200Bwidth\u200Djoiner\uFEFF",
+      LongText(1000),
+      LongText(5000),
+  };
+  return texts;
+}
+
+struct Drawn {
+  int image = -1;
+  std::vector<int> ends;    // what DrawText answered
+  std::vector<int> widths;  // what TextWidth answered
+};
+
+// Draws every text in every font and two colours, `frames` times over (the last frame stays).
+Drawn DrawAll(const std::vector<int>& fonts, int frames) {
+  Drawn d;
+  const int rows = static_cast<int>(TrickyTexts().size() * fonts.size());
+  d.image = Ui::CreateImage(Ui::Any, kWidth, rows * kRow + 10, Ui::Rgb(255, 255, 255));
+  for (int frame = 0; frame < frames; ++frame) {
+    d.ends.clear();
+    d.widths.clear();
+    EXPECT_TRUE(Ui::StartDrawingImage(d.image));
+    Ui::Box(0, 0, kWidth, rows * kRow + 10, Ui::Rgb(255, 255, 255));
+    int y = 2;
+    for (size_t f = 0; f < fonts.size(); ++f) {
+      Ui::DrawingFont(fonts[f]);
+      for (size_t i = 0; i < TrickyTexts().size(); ++i, y += kRow) {
+        const int color = (i + f) % 2 ? Ui::Rgb(200, 30, 40) : Ui::Rgb(10, 10, 10);
+        const int x = 3 + static_cast<int>(i % 5);
+        d.widths.push_back(Ui::TextWidth(TrickyTexts()[i]));
+        d.ends.push_back(Ui::DrawText(x, y, TrickyTexts()[i], color));
+      }
+    }
+    Ui::StopDrawing();
+  }
+  return d;
+}
+
+// The first pixel where two images differ, as "x,y", or "" when they are equal.
+std::string FirstDifference(int a, int b) {
+  if (Ui::ImageWidth(a) != Ui::ImageWidth(b) || Ui::ImageHeight(a) != Ui::ImageHeight(b)) return "size";
+  for (int y = 0; y < Ui::ImageHeight(a); ++y)
+    for (int x = 0; x < Ui::ImageWidth(a); ++x)
+      if (Ui::GetImagePixel(a, x, y) != Ui::GetImagePixel(b, x, y))
+        return std::to_string(x) + "," + std::to_string(y) + " (row " + std::to_string((y - 2) / kRow) + ")";
+  return "";
+}
+
+class TextCacheTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    Ui::Detail::SetTextCacheEnabled(true);
+    for (const auto& [face, points, flags] : std::vector<std::tuple<std::u16string, double, int>>{
+             {u"DejaVu Sans", 10, 0},
+             {u"DejaVu Sans Mono", 11.5, Ui::Font_Monospace},
+             {u"DejaVu Serif", 13, Ui::Font_Bold | Ui::Font_Italic},
+             {u"DejaVu Sans", 9, Ui::Font_Underline}}) {
+      fonts_.push_back(Ui::LoadFont(Ui::Any, face, points, flags));
+      ASSERT_GE(fonts_.back(), 0);
+    }
+    fonts_.push_back(-1);  // the default UI font
+  }
+  void TearDown() override {
+    Ui::Detail::SetTextCacheEnabled(true);
+    for (int f : fonts_)
+      if (f >= 0) Ui::FreeFont(f);
+    UiTest::TearDown();
+  }
+  std::vector<int> fonts_;
+};
+
+TEST_F(TextCacheTest, CachedTextMatchesPlainDrawingPixelForPixel) {
+  Ui::Detail::SetTextCacheEnabled(false);
+  const Drawn plain = DrawAll(fonts_, 1);
+  Ui::Detail::SetTextCacheEnabled(true);
+  const Drawn first = DrawAll(fonts_, 1);   // shaped while drawn
+  const Drawn again = DrawAll(fonts_, 3);   // drawn from the cache
+
+  EXPECT_EQ(FirstDifference(plain.image, first.image), "");
+  EXPECT_EQ(FirstDifference(plain.image, again.image), "");
+  EXPECT_EQ(first.ends, plain.ends);
+  EXPECT_EQ(again.ends, plain.ends);
+  EXPECT_EQ(first.widths, plain.widths);
+  EXPECT_EQ(again.widths, plain.widths);
+  for (size_t i = 0; i < plain.ends.size(); ++i)
+    EXPECT_EQ(plain.ends[i] - (3 + static_cast<int>(i % TrickyTexts().size() % 5)), plain.widths[i]) << i;
+  for (int img : {plain.image, first.image, again.image}) Ui::FreeImage(img);
+}
+
+TEST_F(TextCacheTest, AFontNumberLoadedAnewIsNotDrawnFromTheOldFont) {
+  const int n = fonts_[0];
+  const Drawn before = DrawAll({n}, 2);
+  ASSERT_EQ(Ui::LoadFont(n, u"DejaVu Serif", 16, 0), n);
+  const Drawn cached = DrawAll({n}, 2);
+  Ui::Detail::SetTextCacheEnabled(false);
+  const Drawn plain = DrawAll({n}, 1);
+  EXPECT_NE(before.widths, plain.widths);
+  EXPECT_EQ(cached.widths, plain.widths);
+  EXPECT_EQ(cached.ends, plain.ends);
+  EXPECT_EQ(FirstDifference(plain.image, cached.image), "");
+  for (int img : {before.image, cached.image, plain.image}) Ui::FreeImage(img);
+}
+
+}  // namespace
