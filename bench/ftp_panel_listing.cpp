@@ -99,6 +99,28 @@ void Report(benchmark::State& state, const char* name, const LoadRun& best, doub
               best.answerMs, curl * 1000.0, best.answerMs / (curl * 1000.0), worst, best.rows);
 }
 
+// Three rounds of a listing through the window's loop beside curl's, best of each; the worst GUI
+// step of all rounds. Closes the window afterwards.
+template <typename BeforeRound>
+void RunListingRounds(benchmark::State& state, const char* name, const std::string& url, const std::string& curlCommand,
+                      BeforeRound beforeRound) {
+  LoadRun best;
+  best.answerMs = 1e30;
+  double worst = 0, curl = 1e30;
+  for (auto _ : state) {
+    for (int round = 0; round < 3; ++round) {
+      beforeRound();
+      const LoadRun run = LoadThroughLoop(url);
+      worst = std::max(worst, run.worstStepMs);
+      if (run.answerMs < best.answerMs) best = run;
+      curl = std::min(curl, CurlSeconds(curlCommand));
+    }
+    state.SetIterationTime(best.answerMs / 1000.0);
+  }
+  Report(state, name, best, worst, curl);
+  CloseFileManager();
+}
+
 void BM_SilentServerListing(benchmark::State& state) {
   if (!OpenWindow(state)) return;
   FtpTestServers::SilentServer silent;
@@ -109,20 +131,7 @@ void BM_SilentServerListing(benchmark::State& state) {
   }
   const std::string url = "ftp://127.0.0.1:" + std::to_string(silent.port) + "/pub/";
   BindSession(silent.port, 6);
-  LoadRun best;
-  best.answerMs = 1e30;
-  double worst = 0, curl = 1e30;
-  for (auto _ : state) {
-    for (int round = 0; round < 3; ++round) {
-      const LoadRun run = LoadThroughLoop(url);
-      worst = std::max(worst, run.worstStepMs);
-      if (run.answerMs < best.answerMs) best = run;
-      curl = std::min(curl, CurlSeconds("curl -s -o /dev/null --connect-timeout 6 " + url));
-    }
-    state.SetIterationTime(best.answerMs / 1000.0);
-  }
-  Report(state, "BM_SilentServerListing", best, worst, curl);
-  CloseFileManager();
+  RunListingRounds(state, "BM_SilentServerListing", url, "curl -s -o /dev/null --connect-timeout 6 " + url, [] {});
 }
 
 void BM_LargeFolderListing(benchmark::State& state) {
@@ -133,22 +142,9 @@ void BM_LargeFolderListing(benchmark::State& state) {
   if (!OpenWindow(state)) return;
   const std::string url = "ftp://127.0.0.1:" + std::to_string(gServer->port) + "/pub/";
   BindSession(gServer->port, 30);
-  LoadRun best;
-  best.answerMs = 1e30;
-  double worst = 0, curl = 1e30;
-  for (auto _ : state) {
-    for (int round = 0; round < 3; ++round) {
-      // A fresh connection each time, as a newly opened panel has.
-      G_FmPanels[1].Session->Disconnect(G_FmPanels[1].Session);
-      const LoadRun run = LoadThroughLoop(url);
-      worst = std::max(worst, run.worstStepMs);
-      if (run.answerMs < best.answerMs) best = run;
-      curl = std::min(curl, CurlSeconds("curl -s -o /dev/null -u anonymous:guest@example.com " + url));
-    }
-    state.SetIterationTime(best.answerMs / 1000.0);
-  }
-  Report(state, "BM_LargeFolderListing", best, worst, curl);
-  CloseFileManager();
+  // A fresh connection each time, as a newly opened panel has.
+  RunListingRounds(state, "BM_LargeFolderListing", url, "curl -s -o /dev/null -u anonymous:guest@example.com " + url,
+                   [] { G_FmPanels[1].Session->Disconnect(G_FmPanels[1].Session); });
 }
 
 std::string Flag(int argc, char** argv, const std::string& name, const std::string& fallback) {

@@ -293,11 +293,15 @@ TEST(FoundSetCount, AnUnfilteredCountServesAsTheTotalOfTheNextFind) {
   EXPECT_EQ(DbExec(f.db, u"ROLLBACK;"), 0);
   EXPECT_EQ(find(1, "after a rolled-back transaction"), std::make_pair(int64_t(300), true));
 
+  // Each show all's count (on a worker) is over before what follows, so that a slow one cannot
+  // run inside the next find's trace or after the other connection's commit.
   FoundSetShowAll(fs);
+  FoundSetTotalCount(fs);
   sqlite3* other = f.Other();
   EXPECT_EQ(DbExec(other, u"DELETE FROM t WHERE id <= 10;"), 0);
   EXPECT_EQ(find(2, "after another connection's commit"), std::make_pair(int64_t(290), true));
   FoundSetShowAll(fs);
+  FoundSetTotalCount(fs);
   EXPECT_EQ(find(3, "after show all"), std::make_pair(int64_t(290), false));
   DbClose(other);
   FreeFoundSet(fs);
