@@ -28,6 +28,8 @@ const std::vector<std::u16string>& TrickyTexts() {
       u"\tleading tab",
       u"e\u0301 a\u0308\u0323 n\u0303o\u0302\u0300",
       u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD",
+      u"\u05E9\u05DC\u05D5\u05DD   ",
+      u"  \u05E2\u05D5\u05DC\u05DD\tx ",
       u"abc \u05E9\u05DC\u05D5\u05DD 123 def",
       u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645",
       u"\U0001F600\U0001F44D\U0001F3FD ok \U0001F1E9\U0001F1EA",

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace Ui::Detail {
 
@@ -30,6 +31,7 @@ struct FontTexts {
   explicit FontTexts(const QFont& f, QPaintDevice* device) : metrics(f, device) {}
   QFontMetrics metrics;
   std::unordered_map<std::u16string, PreparedText> texts;
+  std::unordered_set<size_t> seen;  // hashes of texts met once and drawn plainly
 };
 
 struct TextCache {
@@ -79,15 +81,19 @@ FontTexts& TextsFor(TextCache& cache, const QFont& font, QPaintDevice* device) {
   return *slot;
 }
 
-// The entry of `text`, its advance measured; null when the text is drawn plainly.
+// The entry of `text`, its advance measured; null when the text is drawn plainly. A text is kept
+// from its second use on: a frame of new lines (a page down) then costs what it did uncached.
 PreparedText* Find(QPainter& painter, const QFont& font, const std::u16string& text) {
   if (!Cache().enabled || !OnGuiThread() || painter.layoutDirection() != Qt::LayoutDirectionAuto || NeedsPlainDrawing(font, text))
     return nullptr;
   TextCache& cache = Cache();
   if (cache.entries >= kMaxEntries) ClearTextCache();
   FontTexts& texts = TextsFor(cache, font, painter.device());
-  auto [it, added] = texts.texts.try_emplace(text);
-  if (added) {
+  auto it = texts.texts.find(text);
+  if (it == texts.texts.end()) {
+    if (texts.seen.size() >= 4 * kMaxEntries) texts.seen.clear();
+    if (texts.seen.insert(std::hash<std::u16string>{}(text)).second) return nullptr;
+    it = texts.texts.try_emplace(text).first;
     ++cache.entries;
     it->second.advance = texts.metrics.horizontalAdvance(QString::fromStdU16String(text));
   }
