@@ -20,9 +20,20 @@ class LiveTailFollow : public CaretFixture {
     };
   }
   void TearDown() override {
+    G_VisibleRows = savedRows_;
     G_ViewShellSlots.showStatusMessage = nullptr;
     CaretFixture::TearDown();
   }
+  // A tailed tab of 50 lines in a view of 10 rows.
+  EditorSession* TailedFiftyLines() {
+    std::u16string text;
+    for (int i = 0; i < 50; ++i) text += u"line\n";
+    EditorSession* s = Active(text);
+    G_VisibleRows = 10;
+    s->liveTail.LiveTailEnabledState = 1;
+    return s;
+  }
+  int64_t savedRows_ = G_VisibleRows;
   std::vector<std::u16string> said_;
   int64_t ms_ = 0;
 };
@@ -57,12 +68,7 @@ TEST_F(LiveTailFollow, FreezingAndFollowingAgain) {
 // The wheel, the bar and keys move the top row through one road: leaving the end freezes,
 // reaching it again follows; without Live Tail only the top moves.
 TEST_F(LiveTailFollow, MovingTheTopAwayFromTheEndFreezesAndBackFollows) {
-  std::u16string text;
-  for (int i = 0; i < 50; ++i) text += u"line\n";
-  EditorSession* s = Active(text);
-  const int64_t rows = G_VisibleRows;
-  G_VisibleRows = 10;
-  s->liveTail.LiveTailEnabledState = 1;
+  EditorSession* s = TailedFiftyLines();
   const int64_t end = HighestPaneTop(s, 0);
   ASSERT_GT(end, 1);
   ScrollSessionToTop(s, 0, end);
@@ -82,18 +88,12 @@ TEST_F(LiveTailFollow, MovingTheTopAwayFromTheEndFreezesAndBackFollows) {
   EXPECT_TRUE(said_.empty());
   ScrollSessionToTop(s, 1, 0);  // no second pane without a split
   EXPECT_EQ(s->view.TopLineValue, 3);
-  G_VisibleRows = rows;
 }
 
 // Page Up scrolls the view off the end: frozen, as the wheel would; Page Down back to the last
 // line reaches the end again: following.
 TEST_F(LiveTailFollow, PageKeysFreezeAndFollowThroughTheSameRoad) {
-  std::u16string text;
-  for (int i = 0; i < 50; ++i) text += u"line\n";
-  EditorSession* s = Active(text);
-  const int64_t rows = G_VisibleRows;
-  G_VisibleRows = 10;
-  s->liveTail.LiveTailEnabledState = 1;
+  EditorSession* s = TailedFiftyLines();
   FollowLiveTailEnd(s);
   ASSERT_EQ(s->view.TopLineValue, HighestPaneTop(s, 0));
   MoveCaretPageUp(0);
@@ -106,7 +106,6 @@ TEST_F(LiveTailFollow, PageKeysFreezeAndFollowThroughTheSameRoad) {
   EXPECT_EQ(s->view.TopLineValue, HighestPaneTop(s, 0));
   EXPECT_EQ(s->liveTail.LiveTailFollowState, 1);
   EXPECT_EQ(said_.back(), u"Live Tail: following (auto-scroll on).");
-  G_VisibleRows = rows;
 }
 
 }  // namespace

@@ -145,10 +145,6 @@ void ClearTextCache() {
   cache.last = nullptr;
 }
 
-}  // namespace Ui::Detail
-
-namespace Ui::Detail {
-
 void SetTextCacheEnabled(bool enabled) {
   ClearTextCache();
   Cache().enabled = enabled;
