@@ -270,6 +270,7 @@ bool FmJournalWriter::Open(const FmOperation& op, const std::string& opId, int64
   if (flock(fd_, LOCK_EX | LOCK_NB) != 0 || !FmWriteJsonFile(jsonPath_, FmJournalDocument(op, opId, startedAt))) {
     close(fd_);
     fd_ = -1;
+    unlink(jsonPath_.c_str());  // renamed in place but not made durable: not a record to recover from
     unlink(itemsPath_.c_str());
     return false;
   }
