@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "core/text/regex.h"
 #include "core/text/regex_literal.h"
 #include "core/text/text_utf.h"
@@ -116,6 +118,30 @@ TEST(LineReplaceStream, ALineTooLongIsNamed) {
       EXPECT_EQ(o.stats.error, LineReplaceError::LineTooLong);
       EXPECT_EQ(o.stats.errorLine, 2);
     }
+  }
+}
+
+// A file cut short while it is read ends the run as unreadable, never as a shorter success.
+TEST(LineReplaceStream, AFileThatShrinksMidwayIsUnreadable) {
+  const std::string in = QuorvexTest::TestDir() + "/shrinks.txt";
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "line ERROR " + std::to_string(i) + "\n";
+  WriteBytes(in, text);
+  for (bool plain : {true, false}) {
+    SCOPED_TRACE(plain);
+    WriteBytes(in, text);
+    const int64_t handle = RegexCompile(u"ERROR", 0, 1);
+    LineReplaceRun run;
+    run.regexHandle = handle;
+    run.replacement = u"X";
+    run.windowBytes = 64;
+    run.requiredLiteral = Utf8ToUtf16("ERROR");
+    if (plain) run.plainFrom = "ERROR", run.plainTo = "X";
+    run.progress = [&](int64_t, int64_t, int64_t) { ASSERT_EQ(truncate(in.c_str(), 100), 0); };
+    LineReplaceStats stats;
+    EXPECT_TRUE(StreamReplaceLines(in, run, stats));
+    RegexFree(handle);
+    EXPECT_EQ(stats.error, LineReplaceError::Unreadable);
   }
 }
 
