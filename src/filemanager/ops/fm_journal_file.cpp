@@ -61,8 +61,10 @@ void AppendJsonString(std::string& out, const std::string& s) {
       out.push_back(kHex[c & 15]);
       ++i;
     } else if (c < 0x80) {
-      out.push_back(char(c));
-      ++i;
+      int64_t run = i + 1;  // a run of plain ASCII goes in at once
+      while (run < n && bytes[run] >= 0x20 && bytes[run] < 0x80 && bytes[run] != '"' && bytes[run] != '\\') ++run;
+      out.append(s, size_t(i), size_t(run - i));
+      i = run;
     } else {
       const int len = Utf8SequenceLength(bytes, i, n);
       if (len == 1) {
