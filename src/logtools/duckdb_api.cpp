@@ -137,7 +137,7 @@ int DuckDbAvailable() {
 }
 
 void UnloadDuckDbLibrary() {
-  DuckDbJoinClosers();  // a closer still runs engine code
+  DuckDbWaitForBackgroundWork();  // a closer or a left run still runs engine code
   std::lock_guard<std::mutex> guard(g_loadLock);
   void* handle = G_DuckDbApi.library.exchange(nullptr, std::memory_order_acq_rel);
   if (!handle) return;

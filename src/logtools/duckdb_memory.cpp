@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <utility>
 
@@ -20,6 +21,8 @@ std::atomic<uint64_t> g_instanceSerial{0};
 // to terminate it.
 struct Closers {
   std::mutex lock;
+  std::condition_variable released;  // a background use ended
+  int uses = 0;                      // DuckDbBackgroundUse objects alive
   std::vector<std::thread> threads;
   ~Closers() {
     for (std::thread& thread : threads)
@@ -160,6 +163,30 @@ size_t DuckDbJoinClosers() {
   for (std::thread& thread : threads)
     if (thread.joinable()) thread.join();
   return threads.size();
+}
+
+DuckDbBackgroundUse::DuckDbBackgroundUse() {
+  Closers& closers = G_Closers();
+  std::lock_guard<std::mutex> guard(closers.lock);
+  ++closers.uses;
+}
+
+DuckDbBackgroundUse::~DuckDbBackgroundUse() {
+  Closers& closers = G_Closers();
+  {
+    std::lock_guard<std::mutex> guard(closers.lock);
+    --closers.uses;
+  }
+  closers.released.notify_all();
+}
+
+void DuckDbWaitForBackgroundWork() {
+  Closers& closers = G_Closers();
+  {
+    std::unique_lock<std::mutex> guard(closers.lock);
+    closers.released.wait(guard, [&] { return closers.uses == 0; });
+  }
+  DuckDbJoinClosers();
 }
 
 int64_t DuckDbCountStatements(DuckDbInstance& instance, std::u16string_view sql) {

@@ -21,8 +21,10 @@
 // load finishes its last part first), and a caller that must return at once on a cancel can
 // leave the statement, and the closing of its database, to the thread that runs it. That thread
 // is handed over with DuckDbAdoptCloser; whoever starts the next engine load takes the closers
-// first and waits for them (DuckDbTakeClosers), so two loads never pile up in memory, and
-// UnloadDuckDbLibrary waits for every closer before the library goes.
+// first and waits for them (DuckDbTakeClosers), so two loads never pile up in memory. Such a
+// thread also holds a DuckDbBackgroundUse for its whole life, from before it is handed over, and
+// UnloadDuckDbLibrary waits until no use is left and every closer is joined before the library
+// goes.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +78,17 @@ void DuckDbAdoptCloser(std::thread closer);
 std::vector<std::thread> DuckDbTakeClosers();
 // Joins every adopted closer; answers how many there were.
 size_t DuckDbJoinClosers();
+
+// Held by a thread that runs engine statements for a caller that may leave before it ends.
+class DuckDbBackgroundUse {
+ public:
+  DuckDbBackgroundUse();
+  ~DuckDbBackgroundUse();
+  DuckDbBackgroundUse(const DuckDbBackgroundUse&) = delete;
+  DuckDbBackgroundUse& operator=(const DuckDbBackgroundUse&) = delete;
+};
+// Waits until no DuckDbBackgroundUse is held, then joins every adopted closer.
+void DuckDbWaitForBackgroundWork();
 
 // How many statements the engine reads in sql, without running any: 0 when it does not parse,
 // -1 when the library lacks the entry points (the question cannot be asked).

@@ -72,7 +72,8 @@ void JoinClosers(std::vector<std::thread>& closers) {
   closers.clear();
 }
 
-void RunInside(const std::shared_ptr<SharedRun>& shared) {
+// use: taken by the caller, so that it is held from before the caller could leave; it ends here.
+void RunInside(const std::shared_ptr<SharedRun>& shared, std::unique_ptr<DuckDbBackgroundUse> use) {
   JoinClosers(shared->closers);  // one engine load at a time: the memory limit holds
   const int returned = DataProfileRunHere(shared->options, shared->result, QueueReport, &shared->stop, shared.get(),
                                           &shared->place, KeepListing);
@@ -82,6 +83,7 @@ void RunInside(const std::shared_ptr<SharedRun>& shared) {
     shared->returned = returned;
   }
   shared->changed.notify_all();
+  use.reset();  // the engine is closed: unloading it may go ahead
 }
 
 bool Canceled(const std::atomic<int64_t>* cancel) { return cancel && cancel->load() != 0; }
@@ -98,7 +100,7 @@ int DataProfile_Run(const DataProfileOptions* options, DataProfileResult* result
   shared->closers = DuckDbTakeClosers();
   std::thread inner;
   try {
-    inner = std::thread(RunInside, shared);
+    inner = std::thread(RunInside, shared, std::make_unique<DuckDbBackgroundUse>());
   } catch (const std::system_error&) {  // no thread to spare: the run happens here, as it is
     JoinClosers(shared->closers);
     return DataProfileRunHere(*options, *result, progress, cancel, data, nullptr, nullptr);
