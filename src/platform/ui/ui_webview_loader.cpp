@@ -4,12 +4,11 @@
 // library is looked for beside this runtime's own library, then by the loader's search. When it
 // cannot be opened, web views are not made (WebViewGadget answers -1, the rest do nothing) and
 // the reason is written once to stderr. GUI thread only.
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <string>
 #include <utility>
 
+#include "platform/ui/modules/ui_runtime_module.h"
 #include "platform/ui/web/ui_webview.h"
 #include "platform/ui/web/ui_webview_procs.h"
 
@@ -17,24 +16,12 @@ namespace Ui {
 
 namespace {
 
-std::string RuntimeFolder() {
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&WebViewGadget), &info) || !info.dli_fname) return {};
-  const std::string path = info.dli_fname;
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 const WebViewProcs* LoadProcs() {
-  const std::string folder = RuntimeFolder();
-  void* handle = nullptr;
-  if (!folder.empty()) handle = dlopen((folder + "/" + kWebViewLibraryName).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) handle = dlopen(kWebViewLibraryName, RTLD_NOW | RTLD_LOCAL);
   using ProcsFn = const WebViewProcs* (*)();
-  auto procs = handle ? reinterpret_cast<ProcsFn>(dlsym(handle, kWebViewProcsSymbol)) : nullptr;
+  std::string why;
+  auto procs = reinterpret_cast<ProcsFn>(OpenRuntimeModuleSymbol(kWebViewLibraryName, kWebViewProcsSymbol, &why));
   if (!procs) {
-    const char* why = dlerror();
-    std::fprintf(stderr, "The web view is not available: %s\n", why ? why : kWebViewLibraryName);
+    std::fprintf(stderr, "The web view is not available: %s\n", why.c_str());
     return nullptr;
   }
   return procs();

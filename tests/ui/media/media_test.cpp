@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/ui/media/ui_media.h"
+#include "platform/ui/media/ui_media_procs.h"
+#include "platform/ui/modules/ui_runtime_module.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wav_clip.h"
 #include "tests/ui/ui_fixture.h"
@@ -44,6 +46,19 @@ TEST_F(UiTest, FilesThatAreNotMediaFailWithASentence) {
   EXPECT_EQ(Ui::OpenMedia(Ui::Any, std::u16string(junk.begin(), junk.end()), 3000), -1);
   EXPECT_NE(Ui::MediaLastError().find(u"could not be opened"), std::u16string::npos);
   EXPECT_EQ(Ui::ProbeMediaLength(std::u16string(junk.begin(), junk.end()), 3000), -1);
+}
+
+// The media library is opened beside the runtime on first use; a library or entry point that
+// is not there is refused with the loader's reason, never a crash.
+TEST(RuntimeModule, OpensTheMediaLibraryAndRefusesWhatIsMissing) {
+  std::string why;
+  EXPECT_NE(Ui::OpenRuntimeModuleSymbol(Ui::kMediaLibraryName, Ui::kMediaProcsSymbol, &why), nullptr) << why;
+  why.clear();
+  EXPECT_EQ(Ui::OpenRuntimeModuleSymbol("libquorvex_no_such_module.so", Ui::kMediaProcsSymbol, &why), nullptr);
+  EXPECT_NE(why.find("libquorvex_no_such_module.so"), std::string::npos) << why;
+  why.clear();
+  EXPECT_EQ(Ui::OpenRuntimeModuleSymbol(Ui::kMediaLibraryName, "QuorvexNoSuchProcs", &why), nullptr);
+  EXPECT_NE(why.find("QuorvexNoSuchProcs"), std::string::npos) << why;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Media playback (see ui_media.h) on QMediaPlayer with an audio output. Loading is asynchronous
+// Media playback (see ui_media.h) on QMediaPlayer with an audio output, reached through the table
+// of ui_media_procs.h. Loading is asynchronous
 // in the toolkit; OpenMedia runs a local loop until the player knows whether the file is usable.
 #include <QAudioOutput>
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_private.h"
 #include "platform/ui/media/ui_media.h"
+#include "platform/ui/media/ui_media_procs.h"
 
 namespace Ui {
 
@@ -94,13 +96,13 @@ Player Load(const std::u16string& path, int timeoutMs) {
   return pl;
 }
 
-}  // namespace
+void Close(int media);
 
-int OpenMedia(int media, const std::u16string& path, int timeoutMs) {
+int Open(int media, const std::u16string& path, int timeoutMs) {
   if (!EnsureGuiContext()) return -1;
   if (media == Any) media = g_nextMedia++;
   if (media < 0) return -1;
-  CloseMedia(media);
+  Close(media);
   Player pl = Load(path, timeoutMs);
   if (!pl.player) return -1;
   const int n = media;
@@ -111,37 +113,37 @@ int OpenMedia(int media, const std::u16string& path, int timeoutMs) {
   return n;
 }
 
-void CloseMedia(int media) {
+void Close(int media) {
   auto it = Players().find(media);
   if (it == Players().end()) return;
   it->second.player->stop();
   Players().erase(it);
 }
 
-bool IsMedia(int media) { return Find(media) != nullptr; }
+bool IsOpen(int media) { return Find(media) != nullptr; }
 
-bool PlayMedia(int media) {
+bool Play(int media) {
   QMediaPlayer* p = Find(media);
   if (!p) return false;
   p->play();
   return p->error() == QMediaPlayer::NoError;
 }
 
-bool PauseMedia(int media) {
+bool Pause(int media) {
   QMediaPlayer* p = Find(media);
   if (!p || p->playbackState() != QMediaPlayer::PlayingState) return false;
   p->pause();
   return true;
 }
 
-bool StopMedia(int media) {
+bool Stop(int media) {
   QMediaPlayer* p = Find(media);
   if (!p) return false;
   p->stop();
   return true;
 }
 
-int MediaState(int media) {
+int State(int media) {
   QMediaPlayer* p = Find(media);
   if (!p) return Media_Stopped;
   if (p->mediaStatus() == QMediaPlayer::EndOfMedia) return Media_Stopped;
@@ -152,24 +154,24 @@ int MediaState(int media) {
   }
 }
 
-int64_t MediaLengthMs(int media) {
+int64_t LengthMs(int media) {
   QMediaPlayer* p = Find(media);
   return p ? p->duration() : 0;
 }
 
-int64_t MediaPositionMs(int media) {
+int64_t PositionMs(int media) {
   QMediaPlayer* p = Find(media);
   return p ? p->position() : 0;
 }
 
-void SetMediaVolume(int media, int percent) {
+void SetVolume(int media, int percent) {
   auto it = Players().find(media);
   if (it != Players().end()) it->second.output->setVolume(std::clamp(percent, 0, 100) / 100.0f);
 }
 
-std::u16string MediaLastError() { return FromQ(g_lastError); }
+std::u16string LastError() { return FromQ(g_lastError); }
 
-int64_t ProbeMediaLength(const std::u16string& path, int timeoutMs) {
+int64_t ProbeLength(const std::u16string& path, int timeoutMs) {
   if (!EnsureGuiContext()) return -1;
   Player pl = Load(path, timeoutMs);
   if (!pl.player) return -1;
@@ -179,4 +181,11 @@ int64_t ProbeMediaLength(const std::u16string& path, int timeoutMs) {
   return pl.player->duration() > 0 ? pl.player->duration() : -1;
 }
 
+const MediaProcs kProcs{Open,  Close,    IsOpen,     Play,      Pause,     Stop,
+                       State, LengthMs, PositionMs, SetVolume, LastError, ProbeLength};
+
+}  // namespace
+
 }  // namespace Ui
+
+extern "C" const Ui::MediaProcs* QuorvexMediaProcs() { return &Ui::kProcs; }
