@@ -37,3 +37,13 @@ function(quorvex_use_process_allocator target)
     target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/os/allocator/throwing_new.cpp)
   endif()
 endfunction()
+
+# The libraries nearly every symbol lookup ends in (the C and C++ runtimes and the toolkit) come
+# right after the allocator in an executable's list of needed libraries. The loader searches
+# that list in order for each symbol it binds; with them at the end every lookup first misses in
+# each of the program's own hundred libraries, which was most of the editor's start-up before main.
+function(quorvex_runtime_libraries_first target)
+  target_link_libraries(${target} PRIVATE
+    "-Wl,--push-state,--no-as-needed" -l:libstdc++.so.6 -l:libm.so.6 -l:libc.so.6
+    "$<TARGET_FILE:Qt6::Core>" "$<TARGET_FILE:Qt6::Gui>" "$<TARGET_FILE:Qt6::Widgets>" "-Wl,--pop-state")
+endfunction()
