@@ -1,6 +1,8 @@
 // The export's row snapshot; see csv_export_snapshot.h.
 #include "tabular/editor/export/csv_export_snapshot.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <mutex>
 #include <new>
@@ -92,6 +94,21 @@ std::shared_ptr<ExportReadSnapshot> TakeReadSnapshot(EditorSession* s, const std
   return snapshot->table ? snapshot : nullptr;
 }
 
+// The tab's file when the tab shows exactly its bytes, read as UTF-8: no unsaved edit, no change
+// seen on disk, and the size and modification time it was read with.
+void NoteUnchangedSource(EditorSession* s, ExportJob* job) {
+  job->unchangedSourcePath.clear();
+  const SessionFileStamp& stamp = s->stamp;
+  if (s->path.empty() || s->text.modified || stamp.modified || !stamp.stampKnown || stamp.changePending) return;
+  if (s->encoding.decodedEncoding != 1) return;
+  struct stat st {};
+  if (::stat(s->path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (int64_t(st.st_size) != stamp.stampSize || int64_t(st.st_mtime) != stamp.stampDate) return;
+  job->unchangedSourcePath = s->path;
+  job->unchangedSourceSize = int64_t(st.st_size);
+  job->unchangedSourceModified = int64_t(st.st_mtime);
+}
+
 }  // namespace
 
 int SnapshotCsvExportRows(EditorSession* s, ExportJob* job) {
@@ -133,6 +150,8 @@ int SnapshotCsvExportRows(EditorSession* s, ExportJob* job) {
     job->rowList = rows.data();
     job->rowCount = int64_t(rows.size());
     job->totalRows.store(job->rowCount);
+    job->sourceLineCount = n;
+    NoteUnchangedSource(s, job);
     job->readSnapshot = TakeReadSnapshot(s, rows);
     if (!job->readSnapshot) return 0;
     // An empty snapshot still needs a row list, or the writers would read every line.

@@ -1,0 +1,33 @@
+// Whether the analytical engine reads a delimited file exactly as the grid splits it, and where
+// its lines start: the test behind the Parquet export's direct road.
+//
+// The grid takes a record to be one line and splits it with CsvSplitLine; the engine joins lines
+// inside quotes, skips empty lines, and reads unusual quoting its own way. The two agree on the
+// plain form this scan accepts, and on nothing else it is asked to decide:
+//   - lines end in LF only (no CR anywhere), no NUL byte, none empty but the one after a final
+//     line break, none over kCsvSourceMaxLineBytes;
+//   - every line has the first line's number of fields;
+//   - a quote only opens a field, and closes it right before a delimiter or the line's end, with
+//     doubled quotes inside (so no field runs onto the next line);
+//   - a UTF-8 byte-order mark may open the file (the header line is skipped whole).
+// The delimiter is one ASCII character other than the quote, CR and LF. The bytes are scanned in
+// parallel pieces split at line feeds.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+inline constexpr int64_t kCsvSourceMaxLineBytes = 1 << 20;
+
+struct CsvSourceScan {
+  bool plain = false;               // the whole file is in the form above
+  int64_t fieldCount = 0;           // fields of every line
+  int64_t lineCount = 0;            // lines as the document counts them (a final LF opens an empty one)
+  std::vector<int64_t> lineStarts;  // offset of each line (with `wantStarts`), lineCount + 1 entries
+};
+
+// Scans `bytes`; stops early (plain false) at the first line outside the form or once `canceled`
+// answers true (asked from the scanning threads every few thousand lines).
+CsvSourceScan ScanCsvSource(const unsigned char* bytes, int64_t size, char delimiter, bool wantStarts,
+                            const std::function<bool()>& canceled);
