@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <thread>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "logtools/parquetexport/parquet_export_steps.h"
 #include "platform/os/mapped_file.h"
 #include "tabular/csv_fields.h"
+#include "tabular/export/export_read_snapshot.h"
 #include "tabular/export_job.h"
 #include "tabular/text_export.h"
 
@@ -99,9 +101,28 @@ std::string QuotedIdentifier(const std::string& name) {
   return out + "\"";
 }
 
+// The bytes of output row i: [start, end) from `base` (a final LF left out). The view's rows
+// come from the snapshot's byte ranges when it has them, else from the scan's line starts.
+struct RowSpans {
+  const unsigned char* base = nullptr;
+  const int64_t* pairs = nullptr;         // snapshot: start and end of each output row
+  const std::vector<int64_t>* lineStarts = nullptr;
+  const int32_t* rowList = nullptr;
+  void Span(int64_t i, int64_t& start, int64_t& end) const {
+    if (pairs) {
+      start = pairs[i * 2];
+      end = pairs[i * 2 + 1];
+    } else {
+      const size_t row = size_t(rowList[i]);
+      start = (*lineStarts)[row];
+      end = (*lineStarts)[row + 1];
+    }
+    if (end > start && base[end - 1] == '\n') --end;
+  }
+};
+
 // The rows' bytes, in the job's order and each ending in LF, into a new file; 2 when canceled.
-int CopyRowBytes(const ExportJob& job, const unsigned char* bytes, const std::vector<int64_t>& lineStarts,
-                 const std::string& path) {
+int CopyRowBytes(const ExportJob& job, const RowSpans& spans, const std::string& path) {
   const int fd = int(CreateExportFile(path));
   if (fd < 0) return 0;
   std::string buffer;
@@ -118,9 +139,9 @@ int CopyRowBytes(const ExportJob& job, const unsigned char* bytes, const std::ve
   };
   const bool read = Platform_Files::GuardedMappedRead([&] {
     for (int64_t i = 0; ok && i < job.rowCount; ++i) {
-      const size_t row = size_t(job.rowList[i]);
-      const int64_t start = lineStarts[row], end = lineStarts[row + 1] - 1;
-      buffer.append(reinterpret_cast<const char*>(bytes + start), size_t(end - start));
+      int64_t start = 0, end = 0;
+      spans.Span(i, start, end);
+      buffer.append(reinterpret_cast<const char*>(spans.base + start), size_t(end - start));
       buffer.push_back('\n');
       if (buffer.size() >= (1u << 20)) {
         flush();
@@ -132,6 +153,23 @@ int CopyRowBytes(const ExportJob& job, const unsigned char* bytes, const std::ve
   ok = ::close(fd) == 0 && ok && read;
   if (ExportCanceled(&job)) return 2;
   return ok ? 1 : 0;
+}
+
+// Whether the snapshot's mapping is of the file just mapped, and holds the byte range of every
+// output row inside its bytes.
+bool SnapshotKnowsRowBytes(const ExportJob& job, const MappedSource& source) {
+  const ExportReadSnapshot* snapshot = job.readSnapshot.get();
+  if (!snapshot || !snapshot->mapping || !snapshot->bytes || int64_t(snapshot->rowBytes.size()) != job.rowCount * 2)
+    return false;
+  struct stat a {}, b {};
+  if (::fstat(snapshot->mapping->fileHandle, &a) != 0 || ::fstat(source.view.fileHandle, &b) != 0 ||
+      a.st_dev != b.st_dev || a.st_ino != b.st_ino)
+    return false;
+  for (size_t i = 0; i < snapshot->rowBytes.size(); i += 2)
+    if (snapshot->rowBytes[i] < 0 || snapshot->rowBytes[i + 1] < snapshot->rowBytes[i] ||
+        snapshot->rowBytes[i + 1] > snapshot->byteCount)
+      return false;
+  return true;
 }
 
 // "read_csv('<path>', header=…, columns={'c0': 'VARCHAR', …}, …)": every field a text, empty
@@ -158,44 +196,66 @@ int WriteParquetFromSourceFile(ExportJob* job) {
   if (delimiter >= 0x80) return kNotTaken;
   MappedSource source;
   if (!MapUnchangedSource(*job, source)) return kNotTaken;
+  const unsigned char* bytes = source.view.viewAddress;
+  const int64_t size = source.view.size;
   const int64_t first = job->headerFlag ? 1 : 0;
   // The whole view: every data line in order; then the file is read in place.
   bool whole = true;
   for (int64_t i = 0; whole && i < job->rowCount; ++i) whole = job->rowList[i] == first + i;
-  const CsvSourceScan scan = ScanCsvSource(source.view.viewAddress, source.view.size, char(delimiter), !whole,
-                                           [job] { return ExportCanceled(job); });
-  if (ExportCanceled(job)) return 2;
-  if (!scan.plain || scan.lineCount != job->sourceLineCount) return kNotTaken;
-  // A tab without a header has no byte-order mark to skip.
-  if (!first && source.view.size >= 3 && std::memcmp(source.view.viewAddress, "\xEF\xBB\xBF", 3) == 0)
-    return kNotTaken;
-  const bool finalBreak = source.view.viewAddress[source.view.size - 1] == '\n';
-  const int64_t dataEnd = scan.lineCount - (finalBreak ? 1 : 0);
-  if (whole && first + job->rowCount != dataEnd) whole = false;
-  if (!whole) {
-    if (scan.lineStarts.empty()) return kNotTaken;
-    for (int64_t i = 0; i < job->rowCount; ++i)
-      if (job->rowList[i] < first || job->rowList[i] >= dataEnd) return kNotTaken;
-  }
-  const std::vector<int64_t> columns = OutputColumns(*job, scan.fieldCount);
-  if (columns.empty()) return kNotTaken;
+  const bool finalBreak = bytes[size - 1] == '\n';
 
-  DuckDbInstance instance;
-  if (!DuckDbOpenInstance(instance, nullptr, kParquetEngineMemoryMb)) return kNotTaken;
-  std::vector<std::string> names;
-  if (!IntermediateColumnNames(job, instance, names) || names.size() != columns.size()) {
-    DuckDbCloseInstance(instance);
-    return kNotTaken;
-  }
+  // The file's form is checked while the rows are copied when the snapshot knows their bytes;
+  // else the scan's line starts say where the rows are.
+  const bool fromSnapshot = !whole && SnapshotKnowsRowBytes(*job, source);
+  CsvSourceScan scan;
+  const auto runScan = [&] {
+    scan = ScanCsvSource(bytes, size, char(delimiter), !whole && !fromSnapshot, [job] { return ExportCanceled(job); });
+  };
+  std::thread scanner;
+  if (fromSnapshot) scanner = std::thread(runScan);
+  else runScan();
+  const auto scanFits = [&] {
+    if (scanner.joinable()) scanner.join();
+    if (ExportCanceled(job) || !scan.plain || scan.lineCount != job->sourceLineCount) return false;
+    // A tab without a header has no byte-order mark to skip.
+    if (!first && size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) return false;
+    const int64_t dataEnd = scan.lineCount - (finalBreak ? 1 : 0);
+    if (whole) return first + job->rowCount == dataEnd;
+    for (int64_t i = 0; i < job->rowCount; ++i)
+      if (job->rowList[i] < first || job->rowList[i] >= dataEnd) return false;
+    return fromSnapshot || !scan.lineStarts.empty();
+  };
+
   std::string rowsPath;
-  if (!whole) {
-    rowsPath = ParquetTempBeside(job->targetPath, ".csv");
-    const int copied = CopyRowBytes(*job, source.view.viewAddress, scan.lineStarts, rowsPath);
-    if (copied != 1) {
-      ::unlink(rowsPath.c_str());
-      DuckDbCloseInstance(instance);
-      return copied == 2 ? 2 : kNotTaken;
+  int result = kNotTaken;
+  DuckDbInstance instance;
+  std::vector<std::string> names;
+  if (fromSnapshot || scanFits()) {
+    if (!whole) {
+      RowSpans spans;
+      if (fromSnapshot) {
+        spans.base = job->readSnapshot->bytes;
+        spans.pairs = job->readSnapshot->rowBytes.data();
+      } else {
+        spans.base = bytes;
+        spans.lineStarts = &scan.lineStarts;
+        spans.rowList = job->rowList;
+      }
+      rowsPath = ParquetTempBeside(job->targetPath, ".csv");
+      const int copied = CopyRowBytes(*job, spans, rowsPath);
+      if (copied == 2) result = 2;
+      if (copied != 1) rowsPath.clear();
     }
+    if (result != 2 && (whole || !rowsPath.empty()) && scanFits() &&
+        DuckDbOpenInstance(instance, nullptr, kParquetEngineMemoryMb))
+      result = IntermediateColumnNames(job, instance, names) ? 1 : kNotTaken;
+  }
+  if (scanner.joinable()) scanner.join();
+  const std::vector<int64_t> columns = result == 1 ? OutputColumns(*job, scan.fieldCount) : std::vector<int64_t>();
+  if (result != 1 || columns.empty() || names.size() != columns.size()) {
+    if (!rowsPath.empty()) ::unlink(rowsPath.c_str());
+    DuckDbCloseInstance(instance);
+    return ExportCanceled(job) ? 2 : kNotTaken;
   }
   std::string select = "SELECT ";
   for (size_t i = 0; i < columns.size(); ++i)

@@ -11,6 +11,8 @@
 #include <filesystem>
 
 #include "core/document/document_open.h"
+#include "core/document/large_file_buffer.h"
+#include "core/document/large_file_session.h"
 #include "logtools/duckdb_memory.h"
 #include "logtools/parquetexport/parquet_export.h"
 #include "tabular/editor/export/csv_export_snapshot.h"
@@ -132,6 +134,42 @@ TEST_F(ParquetDirectExport, BothRoadsWriteTheSameParquetForEveryView) {
   {
     SCOPED_TRACE("sorted, columns picked and reordered");
     ExpectSameParquet(s, {4, 1, 3}, {2, 0}, 1,
+                      "{\"id\":\"z\",\"id_1\":\"4\"}\n{\"id\":\"NULL\",\"id_1\":\"007\"}\n"
+                      "{\"id\":\"a,b\",\"id_1\":\"3\"}\n");
+  }
+}
+
+// A mapped file's snapshot knows its rows' bytes (after the byte-order mark): the copy of a sorted
+// view's rows is taken from them.
+TEST_F(ParquetDirectExport, AMappedFileGivesTheSameParquetFromItsSnapshotsRowBytes) {
+  const std::string path = dir_ + "/mapped.csv";
+  WriteBytes(path, kTricky);
+  EditorSession* s = Table(u"");
+  ASSERT_EQ(OpenLargeFileInSession(s, path, 0), 1);
+  LargeFile_Buffer::GetLineCount(s->largeIndex);  // indexed whole, as the indexing thread leaves it
+  ASSERT_TRUE(IsMappedLargeFile(s));
+  s->table.CsvTableMode = s->table.CsvGridView = s->table.CsvFreezeHeader = 1;
+  const std::string whole =
+      "{\"id\":\"007\",\"name\":\"x\\\"y\",\"id_1\":\"NULL\"}\n"
+      "{\"id\":\"\",\"name\":\"\",\"id_1\":\"\"}\n"
+      "{\"id\":\"3\",\"name\":\"M\xC3\xBCller \xF0\x9F\x98\x80\",\"id_1\":\"a,b\"}\n"
+      "{\"id\":\"4\",\"name\":\"plain\",\"id_1\":\"z\"}\n";
+  {
+    SCOPED_TRACE("whole");
+    ExpectSameParquet(s, {}, {}, 1, whole);
+  }
+  SessionTableMode& t = s->table;
+  t.CsvSortActive = 1;
+  t.CsvSortViewToDoc = {0, 4, 1, 3};
+  t.CsvSortDocToView = {0, 2, -1, 3, 1, -1};
+  t.CsvSortViewToDocCount = t.CsvSortRowCount = 4;
+  t.CsvSortDocToViewCount = 6;
+  {
+    SCOPED_TRACE("sorted");
+    ExportJob job;
+    ASSERT_EQ(SnapshotCsvExportRows(s, &job), 1);
+    ASSERT_EQ(job.rowCount, 3);
+    ExpectSameParquet(s, {}, {2, 0}, 1,
                       "{\"id\":\"z\",\"id_1\":\"4\"}\n{\"id\":\"NULL\",\"id_1\":\"007\"}\n"
                       "{\"id\":\"a,b\",\"id_1\":\"3\"}\n");
   }
