@@ -86,6 +86,10 @@ void ScanPiece(const unsigned char* bytes, Piece& piece, unsigned char delimiter
 
 }  // namespace
 
+int64_t PlainCsvLineFields(const unsigned char* line, const unsigned char* end, char delimiter) {
+  return PlainFieldCount(line, end, static_cast<unsigned char>(delimiter));
+}
+
 CsvSourceScan ScanCsvSource(const unsigned char* bytes, int64_t size, char delimiter, bool wantStarts,
                             const std::function<bool()>& canceled) {
   CsvSourceScan scan;

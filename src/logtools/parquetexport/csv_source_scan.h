@@ -27,6 +27,9 @@ struct CsvSourceScan {
   std::vector<int64_t> lineStarts;  // offset of each line (with `wantStarts`), lineCount + 1 entries
 };
 
+// Fields of the line [line, end) in the form above (its LF left out), or -1 when it is not in it.
+int64_t PlainCsvLineFields(const unsigned char* line, const unsigned char* end, char delimiter);
+
 // Scans `bytes`; stops early (plain false) at the first line outside the form or once `canceled`
 // answers true (asked from the scanning threads every few thousand lines).
 CsvSourceScan ScanCsvSource(const unsigned char* bytes, int64_t size, char delimiter, bool wantStarts,

@@ -121,38 +121,64 @@ struct RowSpans {
   }
 };
 
-// The rows' bytes, in the job's order and each ending in LF, into a new file; 2 when canceled.
-int CopyRowBytes(const ExportJob& job, const RowSpans& spans, const std::string& path) {
-  const int fd = int(CreateExportFile(path));
-  if (fd < 0) return 0;
+// Writes output rows [from, to) at `offset` of the open file, each ending in LF; false on a write
+// error, a fault reading the mapping or a cancel.
+bool WriteRowRange(int fd, const ExportJob& job, const RowSpans& spans, int64_t from, int64_t to, int64_t offset) {
   std::string buffer;
   buffer.reserve(1 << 20);
   bool ok = true;
   const auto flush = [&] {
     size_t done = 0;
     while (ok && done < buffer.size()) {
-      const ssize_t n = ::write(fd, buffer.data() + done, buffer.size() - done);
+      const ssize_t n = ::pwrite(fd, buffer.data() + done, buffer.size() - done, off_t(offset));
       if (n <= 0) ok = false;
-      else done += size_t(n);
+      else done += size_t(n), offset += n;
     }
     buffer.clear();
+    if (ExportCanceled(&job)) ok = false;
   };
   const bool read = Platform_Files::GuardedMappedRead([&] {
-    for (int64_t i = 0; ok && i < job.rowCount; ++i) {
+    for (int64_t i = from; ok && i < to; ++i) {
       int64_t start = 0, end = 0;
       spans.Span(i, start, end);
       buffer.append(reinterpret_cast<const char*>(spans.base + start), size_t(end - start));
       buffer.push_back('\n');
-      if (buffer.size() >= (1u << 20)) {
-        flush();
-        if (ExportCanceled(&job)) ok = false;
-      }
+      if (buffer.size() >= (1u << 20)) flush();
     }
   });
   if (ok && read) flush();
-  ok = ::close(fd) == 0 && ok && read;
+  return ok && read;
+}
+
+// The rows' bytes, in the job's order and each ending in LF, into a new file, written by a few
+// threads each at its own place; 2 when canceled.
+int CopyRowBytes(const ExportJob& job, const RowSpans& spans, const std::string& path) {
+  const int fd = int(CreateExportFile(path));
+  if (fd < 0) return 0;
+  const int64_t threads = std::clamp<int64_t>(job.rowCount / 65536, 1, 4);
+  std::vector<int64_t> firstRow(size_t(threads) + 1), offset(size_t(threads) + 1, 0);
+  for (int64_t t = 0; t <= threads; ++t) firstRow[size_t(t)] = job.rowCount * t / threads;
+  for (int64_t t = 0; t < threads; ++t) {
+    int64_t bytes = 0;
+    for (int64_t i = firstRow[size_t(t)]; i < firstRow[size_t(t) + 1]; ++i) {
+      int64_t start = 0, end = 0;
+      spans.Span(i, start, end);
+      bytes += end - start + 1;
+    }
+    offset[size_t(t) + 1] = offset[size_t(t)] + bytes;
+  }
+  std::vector<char> ok(size_t(threads), 0);
+  std::vector<std::thread> workers;
+  const auto run = [&](int64_t t) {
+    ok[size_t(t)] = WriteRowRange(fd, job, spans, firstRow[size_t(t)], firstRow[size_t(t) + 1], offset[size_t(t)]);
+  };
+  for (int64_t t = 1; t < threads; ++t) workers.emplace_back(run, t);
+  run(0);
+  for (std::thread& w : workers) w.join();
+  bool written = std::all_of(ok.begin(), ok.end(), [](char v) { return v != 0; });
+  written = ::close(fd) == 0 && written;
   if (ExportCanceled(&job)) return 2;
-  return ok ? 1 : 0;
+  return written ? 1 : 0;
 }
 
 // Whether the snapshot's mapping is of the file just mapped, and holds the byte range of every
@@ -199,78 +225,91 @@ int WriteParquetFromSourceFile(ExportJob* job) {
   const unsigned char* bytes = source.view.viewAddress;
   const int64_t size = source.view.size;
   const int64_t first = job->headerFlag ? 1 : 0;
+  // A tab without a header has no byte-order mark to skip.
+  const bool mark = size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0;
+  if (!first && mark) return kNotTaken;
+  const void* firstBreak = std::memchr(bytes, '\n', size_t(size));
+  const int64_t fieldCount = PlainCsvLineFields(
+      bytes + (mark ? 3 : 0), firstBreak ? static_cast<const unsigned char*>(firstBreak) : bytes + size, char(delimiter));
+  const std::vector<int64_t> columns = OutputColumns(*job, fieldCount);
+  if (fieldCount < 1 || columns.empty()) return kNotTaken;
   // The whole view: every data line in order; then the file is read in place.
   bool whole = true;
   for (int64_t i = 0; whole && i < job->rowCount; ++i) whole = job->rowList[i] == first + i;
   const bool finalBreak = bytes[size - 1] == '\n';
 
-  // The file's form is checked while the rows are copied when the snapshot knows their bytes;
-  // else the scan's line starts say where the rows are.
+  // The file's form is checked beside the other steps (the engine's run included, stopped when the
+  // check fails), unless the rows must be found from the scan's line starts.
   const bool fromSnapshot = !whole && SnapshotKnowsRowBytes(*job, source);
+  const bool scanBeside = whole || fromSnapshot;
   CsvSourceScan scan;
-  const auto runScan = [&] {
-    scan = ScanCsvSource(bytes, size, char(delimiter), !whole && !fromSnapshot, [job] { return ExportCanceled(job); });
-  };
-  std::thread scanner;
-  if (fromSnapshot) scanner = std::thread(runScan);
-  else runScan();
-  const auto scanFits = [&] {
-    if (scanner.joinable()) scanner.join();
-    if (ExportCanceled(job) || !scan.plain || scan.lineCount != job->sourceLineCount) return false;
-    // A tab without a header has no byte-order mark to skip.
-    if (!first && size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) return false;
+  std::atomic<bool> outOfForm{false};
+  const auto fits = [&] {
+    if (!scan.plain || scan.fieldCount != fieldCount || scan.lineCount != job->sourceLineCount) return false;
     const int64_t dataEnd = scan.lineCount - (finalBreak ? 1 : 0);
     if (whole) return first + job->rowCount == dataEnd;
     for (int64_t i = 0; i < job->rowCount; ++i)
       if (job->rowList[i] < first || job->rowList[i] >= dataEnd) return false;
     return fromSnapshot || !scan.lineStarts.empty();
   };
+  const auto runScan = [&] {
+    scan = ScanCsvSource(bytes, size, char(delimiter), !scanBeside,
+                         [&] { return ExportCanceled(job) || outOfForm.load(); });
+    if (!fits()) outOfForm.store(true);
+  };
+  std::thread scanner;
+  if (scanBeside) scanner = std::thread(runScan);
+  else runScan();
+  struct Join {
+    std::thread& t;
+    ~Join() {
+      if (t.joinable()) t.join();
+    }
+  } joinScanner{scanner};
 
-  std::string rowsPath;
-  int result = kNotTaken;
+  // The names, found beside the copy of the rows.
   DuckDbInstance instance;
   std::vector<std::string> names;
-  if (fromSnapshot || scanFits()) {
-    if (!whole) {
-      RowSpans spans;
-      if (fromSnapshot) {
-        spans.base = job->readSnapshot->bytes;
-        spans.pairs = job->readSnapshot->rowBytes.data();
-      } else {
-        spans.base = bytes;
-        spans.lineStarts = &scan.lineStarts;
-        spans.rowList = job->rowList;
-      }
-      rowsPath = ParquetTempBeside(job->targetPath, ".csv");
-      const int copied = CopyRowBytes(*job, spans, rowsPath);
-      if (copied == 2) result = 2;
-      if (copied != 1) rowsPath.clear();
+  bool named = false;
+  std::thread namer([&] {
+    named = !outOfForm.load() && DuckDbOpenInstance(instance, nullptr, kParquetEngineMemoryMb) &&
+            IntermediateColumnNames(job, instance, names) && names.size() == columns.size();
+  });
+  std::string rowsPath;
+  int copied = 1;
+  if (!whole && !outOfForm.load()) {
+    RowSpans spans;
+    if (fromSnapshot) {
+      spans.base = job->readSnapshot->bytes;
+      spans.pairs = job->readSnapshot->rowBytes.data();
+    } else {
+      spans.base = bytes;
+      spans.lineStarts = &scan.lineStarts;
+      spans.rowList = job->rowList;
     }
-    if (result != 2 && (whole || !rowsPath.empty()) && scanFits() &&
-        DuckDbOpenInstance(instance, nullptr, kParquetEngineMemoryMb))
-      result = IntermediateColumnNames(job, instance, names) ? 1 : kNotTaken;
+    rowsPath = ParquetTempBeside(job->targetPath, ".csv");
+    copied = CopyRowBytes(*job, spans, rowsPath);
   }
-  if (scanner.joinable()) scanner.join();
-  const std::vector<int64_t> columns = result == 1 ? OutputColumns(*job, scan.fieldCount) : std::vector<int64_t>();
-  if (result != 1 || columns.empty() || names.size() != columns.size()) {
-    if (!rowsPath.empty()) ::unlink(rowsPath.c_str());
-    DuckDbCloseInstance(instance);
-    return ExportCanceled(job) ? 2 : kNotTaken;
-  }
-  std::string select = "SELECT ";
-  for (size_t i = 0; i < columns.size(); ++i)
-    select += (i ? ", c" : "c") + std::to_string(columns[i]) + " AS " + QuotedIdentifier(names[i]);
+  namer.join();
   const std::string parquetTemp = ParquetTempBeside(job->targetPath, ".parquet");
-  const std::u16string sql =
-      u"COPY (" + Utf8ToUtf16(select) + u" FROM " +
-      PlainFileRead(whole ? job->unchangedSourcePath : rowsPath, whole && first, scan.fieldCount, delimiter) +
-      u") TO '" + DuckDbPathLiteral(Utf8ToUtf16(parquetTemp)) + u"' (FORMAT PARQUET, COMPRESSION ZSTD)";
-  const int ok = RunParquetStatement(instance, sql, job);
+  int ok = 0;
+  if (named && copied == 1 && !outOfForm.load()) {
+    std::string select = "SELECT ";
+    for (size_t i = 0; i < columns.size(); ++i)
+      select += (i ? ", c" : "c") + std::to_string(columns[i]) + " AS " + QuotedIdentifier(names[i]);
+    const std::u16string sql =
+        u"COPY (" + Utf8ToUtf16(select) + u" FROM " +
+        PlainFileRead(whole ? job->unchangedSourcePath : rowsPath, whole && first, fieldCount, delimiter) + u") TO '" +
+        DuckDbPathLiteral(Utf8ToUtf16(parquetTemp)) + u"' (FORMAT PARQUET, COMPRESSION ZSTD)";
+    ok = RunParquetStatement(instance, sql, job, &outOfForm);
+  }
   DuckDbCloseInstance(instance);
+  if (scanner.joinable()) scanner.join();
   if (!rowsPath.empty()) ::unlink(rowsPath.c_str());
-  if (!ok) {
+  if (!ok || outOfForm.load()) {
     ::unlink(parquetTemp.c_str());
-    return ExportCanceled(job) ? 2 : kNotTaken;  // the engine refused the file: the other road
+    // Out of the form, or refused by the engine (invalid UTF-8, say): the other road.
+    return ExportCanceled(job) || copied == 2 ? 2 : kNotTaken;
   }
   const int r = PublishParquetTemp(parquetTemp, job);
   if (r == 1) ReportExportProgress(job, job->rowCount);

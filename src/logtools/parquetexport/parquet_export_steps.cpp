@@ -24,12 +24,13 @@ std::string ParquetTempBeside(const std::string& target, const char* suffix) {
   return target + ".qv_tmp_" + std::to_string(ms) + "_" + hex + suffix;
 }
 
-int RunParquetStatement(DuckDbInstance& instance, const std::u16string& sql, ExportJob* job) {
+int RunParquetStatement(DuckDbInstance& instance, const std::u16string& sql, ExportJob* job,
+                        const std::atomic<bool>* stop) {
   DuckDbConnectionPlace place;
   std::atomic<bool> done{false};
   std::thread watcher([&] {
     while (!done.load()) {
-      if (ExportCanceled(job)) DuckDbInterrupt(place);
+      if (ExportCanceled(job) || (stop && stop->load())) DuckDbInterrupt(place);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   });

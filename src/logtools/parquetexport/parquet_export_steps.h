@@ -3,6 +3,7 @@
 // form, and putting the finished temp in the target's place.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 struct DuckDbInstance;
@@ -13,8 +14,10 @@ inline constexpr long long kParquetEngineMemoryMb = 1024;
 // "<target>.qv_tmp_<ms>_<HEX><suffix>": beside the target, so the rename stays on its file system.
 std::string ParquetTempBeside(const std::string& target, const char* suffix);
 
-// Runs sql on the instance, interrupting the engine as soon as the job is canceled; 1 on success.
-int RunParquetStatement(DuckDbInstance& instance, const std::u16string& sql, ExportJob* job);
+// Runs sql on the instance, interrupting the engine as soon as the job is canceled or `stop` (when
+// given) is set; 1 on success.
+int RunParquetStatement(DuckDbInstance& instance, const std::u16string& sql, ExportJob* job,
+                        const std::atomic<bool>* stop = nullptr);
 
 // The read_csv options after the path for quoted fields with doubled quotes and `delimiter`,
 // every quoted value present (an empty "" is an empty text, not a missing value), no sniffing.
