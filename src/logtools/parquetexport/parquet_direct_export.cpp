@@ -272,7 +272,7 @@ int WriteParquetFromSourceFile(ExportJob* job) {
   std::vector<std::string> names;
   bool named = false;
   std::thread namer([&] {
-    named = !outOfForm.load() && DuckDbOpenInstance(instance, nullptr, kParquetEngineMemoryMb) &&
+    named = !outOfForm.load() && DuckDbOpenInstance(instance, nullptr, ParquetEngineMemoryMb()) &&
             IntermediateColumnNames(job, instance, names) && names.size() == columns.size();
   });
   std::string rowsPath;

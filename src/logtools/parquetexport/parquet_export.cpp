@@ -82,7 +82,7 @@ int ConvertCsvToParquet(ExportJob* job) {
   }
   const std::string parquetTemp = ParquetTempBeside(job->targetPath, ".parquet");
   DuckDbInstance instance;
-  int ok = DuckDbOpenInstance(instance, nullptr, kParquetEngineMemoryMb);
+  int ok = DuckDbOpenInstance(instance, nullptr, ParquetEngineMemoryMb());
   if (ok)
     ok = RunParquetStatement(instance,
                              ParquetExportStatement(Utf8ToUtf16(csvPath), Utf8ToUtf16(parquetTemp), header,

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,12 @@
 
 #include "logtools/duckdb_memory.h"
 #include "tabular/export_job.h"
+
+long long ParquetEngineMemoryMb() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+  const long long quarterMb = pages > 0 && pageSize > 0 ? (long long)pages / 4 * pageSize / (1 << 20) : 0;
+  return std::clamp(quarterMb, 1024LL, 4096LL);
+}
 
 std::string ParquetTempBeside(const std::string& target, const char* suffix) {
   const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -9,7 +9,9 @@
 struct DuckDbInstance;
 struct ExportJob;
 
-inline constexpr long long kParquetEngineMemoryMb = 1024;
+// The engine's memory bound for an export: a quarter of the machine's memory, between 1 and 4 GiB
+// (a COPY to Parquet under 1 GiB runs about 40 % slower on a few million rows).
+long long ParquetEngineMemoryMb();
 
 // "<target>.qv_tmp_<ms>_<HEX><suffix>": beside the target, so the rename stays on its file system.
 std::string ParquetTempBeside(const std::string& target, const char* suffix);
