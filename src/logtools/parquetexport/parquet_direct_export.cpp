@@ -218,6 +218,7 @@ std::u16string PlainFileRead(const std::string& path, bool header, int64_t field
 int WriteParquetFromSourceFile(ExportJob* job) {
   if (!job || job->unchangedSourcePath.empty() || !job->rowList || job->rowCount < 1 || SanitizedOrTyped(*job))
     return kNotTaken;
+  if (ExportCanceled(job)) return 2;
   const char16_t delimiter = CsvDelimiterChar(job->delimiter);
   if (delimiter >= 0x80) return kNotTaken;
   MappedSource source;

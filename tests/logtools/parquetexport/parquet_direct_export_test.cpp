@@ -2,7 +2,7 @@
 // unchanged: the same Parquet (names, cells, empty texts, order) for the whole view, a filtered
 // and a sorted row list and picked columns; the road declined for what the engine would read
 // otherwise (a quoted line break, CR, a ragged line), for an edited tab, and for a file changed
-// since the snapshot.
+// since the snapshot; a canceled export leaves the target as it was.
 #include "logtools/parquetexport/parquet_direct_export.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +139,16 @@ TEST_F(ParquetDirectExport, BothRoadsWriteTheSameParquetForEveryView) {
   }
 }
 
+// Enough rows for the copy to be written by several threads, each at its place: the order holds.
+TEST_F(ParquetDirectExport, ManyRowsKeepTheViewsOrder) {
+  std::string bytes = "n,text\n";
+  for (int i = 1; i <= 300000; ++i) bytes += std::to_string(i) + (i % 7 ? ",plain\n" : ",\"quoted, \"\"x\"\"\"\n");
+  EditorSession* s = TabOfFile(bytes, Utf8ToUtf16(bytes));
+  std::vector<int32_t> rows;
+  for (int32_t d = 300000; d >= 1; d -= 2) rows.push_back(d);
+  ExpectSameParquet(s, rows, {}, 1);
+}
+
 // A mapped file's snapshot knows its rows' bytes (after the byte-order mark): the copy of a sorted
 // view's rows is taken from them.
 TEST_F(ParquetDirectExport, AMappedFileGivesTheSameParquetFromItsSnapshotsRowBytes) {
@@ -196,8 +206,19 @@ TEST_F(ParquetDirectExport, FilesTheEngineWouldReadOtherwiseTakeTheIntermediateR
   }
 }
 
-TEST_F(ParquetDirectExport, AnEditedOrChangedFileIsNotReadDirectly) {
+TEST_F(ParquetDirectExport, AnEditedOrChangedFileIsNotReadDirectlyAndACancelKeepsTheTarget) {
   EditorSession* s = TabOfFile(kTricky, kTrickyText);
+  for (const std::vector<int32_t>& rows : {std::vector<int32_t>{}, std::vector<int32_t>{3, 1}}) {
+    ExportJob canceled;
+    Snapshot(s, canceled, rows, {}, "keep.parquet");
+    WriteBytes(canceled.targetPath, "precious");
+    canceled.cancelFlag.store(1);
+    EXPECT_EQ(WriteParquetFromSourceFile(&canceled), 2);
+    EXPECT_EQ(ReadBytes(canceled.targetPath), "precious");
+    std::filesystem::remove(canceled.targetPath);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 1);
+  }
+
   s->stamp.modified = 1;
   ExportJob edited;
   ASSERT_EQ(SnapshotCsvExportRows(s, &edited), 1);
