@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <mutex>
+#include <numeric>
+#include <system_error>
 #include <new>
+#include <thread>
 
 #include "core/buffer/piece_table.h"
 #include "core/document/editor_session.h"
@@ -20,6 +23,8 @@
 #include "view/rows/row_mappings.h"
 
 namespace {
+
+constexpr size_t kRowsPerFillThread = 500000;
 
 bool LineFilterMapShown(EditorSession* s) {
   const SessionLineFilter& f = s->lineFilter;
@@ -83,13 +88,29 @@ std::shared_ptr<ExportReadSnapshot> TakeReadSnapshot(EditorSession* s, const std
     const int64_t size = index.view.viewAddress ? index.view.size : 0;
     // The index holds offsets into the file; the snapshot's bytes start after a byte-order mark.
     const int64_t skip = index.textStart;
-    for (size_t i = 0; i < rows.size(); ++i) {
-      const int64_t row = rows[i];
-      const int64_t start = row >= 0 && row < count ? index.lineStarts[size_t(row)] : skip;
-      const int64_t end = row >= 0 && row + 1 < count ? index.lineStarts[size_t(row) + 1] : row < count ? size : skip;
-      snapshot->rowBytes[i * 2] = start - skip;
-      snapshot->rowBytes[i * 2 + 1] = std::max(start, end) - skip;
+    const auto fill = [&](size_t from, size_t to) {
+      for (size_t i = from; i < to; ++i) {
+        const int64_t row = rows[i];
+        const int64_t start = row >= 0 && row < count ? index.lineStarts[size_t(row)] : skip;
+        const int64_t end = row >= 0 && row + 1 < count ? index.lineStarts[size_t(row) + 1] : row < count ? size : skip;
+        snapshot->rowBytes[i * 2] = start - skip;
+        snapshot->rowBytes[i * 2 + 1] = std::max(start, end) - skip;
+      }
+    };
+    // A few million rows are filled by a few threads (the GUI thread waits the shorter).
+    const size_t parts = std::clamp<size_t>(rows.size() / kRowsPerFillThread, 1, 4);
+    std::vector<std::thread> helpers;
+    size_t handedOut = 1;  // part 0 is this thread's
+    for (; handedOut < parts; ++handedOut) {
+      try {
+        helpers.emplace_back(fill, rows.size() * handedOut / parts, rows.size() * (handedOut + 1) / parts);
+      } catch (const std::system_error&) {
+        break;
+      }
     }
+    fill(0, rows.size() / parts);
+    fill(rows.size() * handedOut / parts, rows.size());  // the parts no helper could be had for
+    for (std::thread& t : helpers) t.join();
     return snapshot;
   }
   snapshot->table = CopyTextStoreForReading(s->text);
@@ -146,8 +167,9 @@ int SnapshotCsvExportRows(EditorSession* s, ExportJob* job) {
         rows.push_back(int32_t(d));
       }
     } else {
-      for (int64_t d = first; d < n; ++d)
-        if (!IsTrailingEmptyLine(s, d, n)) rows.push_back(int32_t(d));
+      const int64_t end = IsTrailingEmptyLine(s, n - 1, n) ? n - 1 : n;
+      rows.resize(size_t(std::max<int64_t>(0, end - first)));
+      std::iota(rows.begin(), rows.end(), int32_t(first));
     }
     job->rowList = rows.data();
     job->rowCount = int64_t(rows.size());
