@@ -49,13 +49,23 @@ struct Piece {
   std::vector<int64_t> starts;
 };
 
-void ScanLines(const unsigned char* bytes, Piece& piece, unsigned char delimiter, bool wantStarts,
+// The starts only (`check` false), or the form checked and the lines counted.
+void ScanLines(const unsigned char* bytes, Piece& piece, unsigned char delimiter, bool check,
                const std::function<bool()>& canceled) {
   int64_t at = piece.from;
   int64_t sinceCheck = 0;
   while (at < piece.to) {
     const void* nl = std::memchr(bytes + at, '\n', size_t(piece.to - at));
     const int64_t end = nl ? static_cast<const unsigned char*>(nl) - bytes : piece.to;
+    if (!check) {
+      piece.starts.push_back(at);
+      at = end + 1;
+      if ((++sinceCheck & 4095) == 0 && canceled()) {
+        piece.plain = false;
+        return;
+      }
+      continue;
+    }
     const unsigned char* lineStart = bytes + at;
     if (at == 0 && end >= 3 && std::memcmp(lineStart, "\xEF\xBB\xBF", 3) == 0) lineStart += 3;
     const int64_t fields = PlainFieldCount(lineStart, bytes + end, delimiter);
@@ -64,7 +74,6 @@ void ScanLines(const unsigned char* bytes, Piece& piece, unsigned char delimiter
       return;
     }
     piece.fieldCount = fields;
-    if (wantStarts) piece.starts.push_back(at);
     ++piece.lines;
     at = end + 1;
     if ((sinceCheck += 1) == 4096) {
@@ -78,23 +87,15 @@ void ScanLines(const unsigned char* bytes, Piece& piece, unsigned char delimiter
 }
 
 // A file cut short under the mapping ends the scan as a fault, not as a crash.
-void ScanPiece(const unsigned char* bytes, Piece& piece, unsigned char delimiter, bool wantStarts,
+void ScanPiece(const unsigned char* bytes, Piece& piece, unsigned char delimiter, bool check,
                const std::function<bool()>& canceled) {
-  if (!Platform_Files::GuardedMappedRead([&] { ScanLines(bytes, piece, delimiter, wantStarts, canceled); }))
+  if (!Platform_Files::GuardedMappedRead([&] { ScanLines(bytes, piece, delimiter, check, canceled); }))
     piece.plain = false;
 }
 
-}  // namespace
-
-int64_t PlainCsvLineFields(const unsigned char* line, const unsigned char* end, char delimiter) {
-  return PlainFieldCount(line, end, static_cast<unsigned char>(delimiter));
-}
-
-CsvSourceScan ScanCsvSource(const unsigned char* bytes, int64_t size, char delimiter, bool wantStarts,
-                            const std::function<bool()>& canceled) {
-  CsvSourceScan scan;
-  const unsigned char d = static_cast<unsigned char>(delimiter);
-  if (!bytes || size <= 0 || d >= 0x80 || d == '"' || d == '\n' || d == '\r' || d == 0) return scan;
+// The bytes in pieces of whole lines, one per thread (at most 8), each scanned on its own thread.
+std::vector<Piece> ScanInPieces(const unsigned char* bytes, int64_t size, unsigned char delimiter, bool check,
+                                const std::function<bool()>& canceled) {
   const int64_t hardware = std::max<int64_t>(1, std::thread::hardware_concurrency());
   const int64_t count = std::clamp<int64_t>(size / kMinPieceBytes, 1, std::min<int64_t>(hardware, 8));
   std::vector<Piece> pieces(static_cast<size_t>(count));
@@ -111,31 +112,53 @@ CsvSourceScan ScanCsvSource(const unsigned char* bytes, int64_t size, char delim
   }
   std::vector<std::thread> threads;
   for (size_t i = 1; i < pieces.size(); ++i)
-    threads.emplace_back([&, i] { ScanPiece(bytes, pieces[i], d, wantStarts, canceled); });
-  ScanPiece(bytes, pieces[0], d, wantStarts, canceled);
+    threads.emplace_back([&, i] { ScanPiece(bytes, pieces[i], delimiter, check, canceled); });
+  ScanPiece(bytes, pieces[0], delimiter, check, canceled);
   for (std::thread& t : threads) t.join();
+  return pieces;
+}
 
+}  // namespace
+
+int64_t PlainCsvLineFields(const unsigned char* line, const unsigned char* end, char delimiter) {
+  return PlainFieldCount(line, end, static_cast<unsigned char>(delimiter));
+}
+
+CsvSourceScan ScanCsvSource(const unsigned char* bytes, int64_t size, char delimiter,
+                            const std::function<bool()>& canceled) {
+  CsvSourceScan scan;
+  const unsigned char d = static_cast<unsigned char>(delimiter);
+  if (!bytes || size <= 0 || d >= 0x80 || d == '"' || d == '\n' || d == '\r' || d == 0) return scan;
+  const std::vector<Piece> pieces = ScanInPieces(bytes, size, d, true, canceled);
   int64_t fields = -2;
-  size_t starts = 0;
   for (const Piece& p : pieces) {
     if (!p.plain) return scan;
     if (p.fieldCount == -2) continue;  // an empty piece
     if (fields != -2 && p.fieldCount != fields) return scan;
     fields = p.fieldCount;
-    starts += p.starts.size();
+    scan.lineCount += p.lines;
   }
   if (fields < 1) return scan;
   scan.plain = true;
   scan.fieldCount = fields;
-  const bool finalBreak = bytes[size - 1] == '\n';
-  for (const Piece& p : pieces) scan.lineCount += p.lines;
-  if (finalBreak) ++scan.lineCount;  // the empty line a final line break opens
-  if (wantStarts) {
-    // Line i ends one byte before line i + 1 starts (at its LF, or at the end of the file).
-    scan.lineStarts.reserve(starts + 2);
-    for (const Piece& p : pieces) scan.lineStarts.insert(scan.lineStarts.end(), p.starts.begin(), p.starts.end());
-    if (finalBreak) scan.lineStarts.push_back(size);
-    scan.lineStarts.push_back(size + 1);
-  }
+  if (bytes[size - 1] == '\n') ++scan.lineCount;  // the empty line a final line break opens
   return scan;
+}
+
+std::vector<int64_t> CsvLineStarts(const unsigned char* bytes, int64_t size, const std::function<bool()>& canceled) {
+  std::vector<int64_t> starts;
+  if (!bytes || size <= 0) return starts;
+  const std::vector<Piece> pieces = ScanInPieces(bytes, size, '\n', false, canceled);
+  size_t count = 0;
+  for (const Piece& p : pieces) {
+    if (!p.plain) return {};
+    count += p.starts.size();
+  }
+  // Line i ends one byte before line i + 1 starts (at its LF, or at the end of the file).
+  const bool finalBreak = bytes[size - 1] == '\n';
+  starts.reserve(count + 2);
+  for (const Piece& p : pieces) starts.insert(starts.end(), p.starts.begin(), p.starts.end());
+  if (finalBreak) starts.push_back(size);
+  starts.push_back(size + 1);
+  return starts;
 }

@@ -24,7 +24,6 @@ struct CsvSourceScan {
   bool plain = false;               // the whole file is in the form above
   int64_t fieldCount = 0;           // fields of every line
   int64_t lineCount = 0;            // lines as the document counts them (a final LF opens an empty one)
-  std::vector<int64_t> lineStarts;  // offset of each line (with `wantStarts`), lineCount + 1 entries
 };
 
 // Fields of the line [line, end) in the form above (its LF left out), or -1 when it is not in it.
@@ -32,5 +31,10 @@ int64_t PlainCsvLineFields(const unsigned char* line, const unsigned char* end, 
 
 // Scans `bytes`; stops early (plain false) at the first line outside the form or once `canceled`
 // answers true (asked from the scanning threads every few thousand lines).
-CsvSourceScan ScanCsvSource(const unsigned char* bytes, int64_t size, char delimiter, bool wantStarts,
+CsvSourceScan ScanCsvSource(const unsigned char* bytes, int64_t size, char delimiter,
                             const std::function<bool()>& canceled);
+
+// Where each line starts (LF alone ends a line), the form left unchecked: the document's line count
+// plus one entries, line i ending one byte before line i + 1 starts. Empty when canceled or when
+// the file cannot be read.
+std::vector<int64_t> CsvLineStarts(const unsigned char* bytes, int64_t size, const std::function<bool()>& canceled);

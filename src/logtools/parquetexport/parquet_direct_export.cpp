@@ -240,27 +240,20 @@ int WriteParquetFromSourceFile(ExportJob* job) {
   const bool finalBreak = bytes[size - 1] == '\n';
 
   // The file's form is checked beside the other steps (the engine's run included, stopped when the
-  // check fails), unless the rows must be found from the scan's line starts.
+  // check fails). A view's rows are found from the snapshot's byte ranges, else from the lines.
   const bool fromSnapshot = !whole && SnapshotKnowsRowBytes(*job, source);
-  const bool scanBeside = whole || fromSnapshot;
   CsvSourceScan scan;
   std::atomic<bool> outOfForm{false};
-  const auto fits = [&] {
-    if (!scan.plain || scan.fieldCount != fieldCount || scan.lineCount != job->sourceLineCount) return false;
+  const auto stopped = [&] { return ExportCanceled(job) || outOfForm.load(); };
+  std::thread scanner([&] {
+    scan = ScanCsvSource(bytes, size, char(delimiter), stopped);
     const int64_t dataEnd = scan.lineCount - (finalBreak ? 1 : 0);
-    if (whole) return first + job->rowCount == dataEnd;
-    for (int64_t i = 0; i < job->rowCount; ++i)
-      if (job->rowList[i] < first || job->rowList[i] >= dataEnd) return false;
-    return fromSnapshot || !scan.lineStarts.empty();
-  };
-  const auto runScan = [&] {
-    scan = ScanCsvSource(bytes, size, char(delimiter), !scanBeside,
-                         [&] { return ExportCanceled(job) || outOfForm.load(); });
-    if (!fits()) outOfForm.store(true);
-  };
-  std::thread scanner;
-  if (scanBeside) scanner = std::thread(runScan);
-  else runScan();
+    bool fits = scan.plain && scan.fieldCount == fieldCount && scan.lineCount == job->sourceLineCount;
+    if (whole) fits = fits && first + job->rowCount == dataEnd;
+    for (int64_t i = 0; fits && !whole && i < job->rowCount; ++i)
+      fits = job->rowList[i] >= first && job->rowList[i] < dataEnd;
+    if (!fits) outOfForm.store(true);
+  });
   struct Join {
     std::thread& t;
     ~Join() {
@@ -278,6 +271,13 @@ int WriteParquetFromSourceFile(ExportJob* job) {
   });
   std::string rowsPath;
   int copied = 1;
+  std::vector<int64_t> lineStarts;
+  if (!whole && !fromSnapshot) {
+    lineStarts = CsvLineStarts(bytes, size, stopped);
+    // Every row inside the lines (the scan checks them against the document's line count).
+    for (int64_t i = 0; i < job->rowCount && !outOfForm.load(); ++i)
+      if (job->rowList[i] < 0 || job->rowList[i] + 1 >= int64_t(lineStarts.size())) outOfForm.store(true);
+  }
   if (!whole && !outOfForm.load()) {
     RowSpans spans;
     if (fromSnapshot) {
@@ -285,7 +285,7 @@ int WriteParquetFromSourceFile(ExportJob* job) {
       spans.pairs = job->readSnapshot->rowBytes.data();
     } else {
       spans.base = bytes;
-      spans.lineStarts = &scan.lineStarts;
+      spans.lineStarts = &lineStarts;
       spans.rowList = job->rowList;
     }
     rowsPath = ParquetTempBeside(job->targetPath, ".csv");
