@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <thread>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/text/sql_literal.h"
@@ -158,14 +158,20 @@ int CopyRowBytes(const ExportJob& job, const RowSpans& spans, const std::string&
   const int64_t threads = std::clamp<int64_t>(job.rowCount / 65536, 1, 4);
   std::vector<int64_t> firstRow(size_t(threads) + 1), offset(size_t(threads) + 1, 0);
   for (int64_t t = 0; t <= threads; ++t) firstRow[size_t(t)] = job.rowCount * t / threads;
-  for (int64_t t = 0; t < threads; ++t) {
-    int64_t bytes = 0;
-    for (int64_t i = firstRow[size_t(t)]; i < firstRow[size_t(t) + 1]; ++i) {
-      int64_t start = 0, end = 0;
-      spans.Span(i, start, end);
-      bytes += end - start + 1;
+  const bool measured = Platform_Files::GuardedMappedRead([&] {  // a span looks at its last byte
+    for (int64_t t = 0; t < threads; ++t) {
+      int64_t bytes = 0;
+      for (int64_t i = firstRow[size_t(t)]; i < firstRow[size_t(t) + 1]; ++i) {
+        int64_t start = 0, end = 0;
+        spans.Span(i, start, end);
+        bytes += end - start + 1;
+      }
+      offset[size_t(t) + 1] = offset[size_t(t)] + bytes;
     }
-    offset[size_t(t) + 1] = offset[size_t(t)] + bytes;
+  });
+  if (!measured) {
+    ::close(fd);
+    return 0;
   }
   std::vector<char> ok(size_t(threads), 0);
   std::vector<std::thread> workers;
@@ -220,24 +226,32 @@ int WriteParquetFromSourceFile(ExportJob* job) {
     return kNotTaken;
   if (ExportCanceled(job)) return 2;
   const char16_t delimiter = CsvDelimiterChar(job->delimiter);
-  if (delimiter >= 0x80) return kNotTaken;
+  if (delimiter >= 0x80 || delimiter == u'"' || delimiter == u'\n' || delimiter == u'\r' || delimiter == 0)
+    return kNotTaken;
   MappedSource source;
   if (!MapUnchangedSource(*job, source)) return kNotTaken;
   const unsigned char* bytes = source.view.viewAddress;
   const int64_t size = source.view.size;
   const int64_t first = job->headerFlag ? 1 : 0;
+  // The first line's fields and whether the file ends in a line break (read under the guard: the
+  // file may be cut short under the mapping).
+  bool mark = false, finalBreak = false;
+  int64_t fieldCount = -1;
+  const bool headRead = Platform_Files::GuardedMappedRead([&] {
+    mark = size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0;
+    finalBreak = bytes[size - 1] == '\n';
+    const void* firstBreak = std::memchr(bytes, '\n', size_t(size));
+    fieldCount = PlainCsvLineFields(bytes + (mark ? 3 : 0),
+                                    firstBreak ? static_cast<const unsigned char*>(firstBreak) : bytes + size,
+                                    char(delimiter));
+  });
   // A tab without a header has no byte-order mark to skip.
-  const bool mark = size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0;
-  if (!first && mark) return kNotTaken;
-  const void* firstBreak = std::memchr(bytes, '\n', size_t(size));
-  const int64_t fieldCount = PlainCsvLineFields(
-      bytes + (mark ? 3 : 0), firstBreak ? static_cast<const unsigned char*>(firstBreak) : bytes + size, char(delimiter));
+  if (!headRead || (!first && mark)) return kNotTaken;
   const std::vector<int64_t> columns = OutputColumns(*job, fieldCount);
   if (fieldCount < 1 || columns.empty()) return kNotTaken;
   // The whole view: every data line in order; then the file is read in place.
   bool whole = true;
   for (int64_t i = 0; whole && i < job->rowCount; ++i) whole = job->rowList[i] == first + i;
-  const bool finalBreak = bytes[size - 1] == '\n';
 
   // The file's form is checked beside the other steps (the engine's run included, stopped when the
   // check fails). A view's rows are found from the snapshot's byte ranges, else from the lines.
