@@ -56,7 +56,7 @@ class ParquetDirectExport : public GridTest::EditorGridFixture {
   void Snapshot(EditorSession* s, ExportJob& job, const std::vector<int32_t>& rows, const std::vector<int32_t>& cols,
                 const char* name) {
     ASSERT_EQ(SnapshotCsvExportRows(s, &job), 1);
-    job.delimiter.assign(1, u',');
+    job.delimiter.assign(1, delimiter_);
     job.format = kExportParquet;
     job.targetPath = dir_;
     job.targetPath += '/';
@@ -108,6 +108,7 @@ class ParquetDirectExport : public GridTest::EditorGridFixture {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 1);
   }
   std::string dir_, path_;
+  char16_t delimiter_ = u',';
 };
 
 // Quotes, doubled quotes, empty fields quoted and not, "NULL", non-ASCII, a byte-order mark and a
@@ -136,6 +137,18 @@ TEST_F(ParquetDirectExport, BothRoadsWriteTheSameParquetForEveryView) {
     ExpectSameParquet(s, {4, 1, 3}, {2, 0}, 1,
                       "{\"id\":\"z\",\"id_1\":\"4\"}\n{\"id\":\"NULL\",\"id_1\":\"007\"}\n"
                       "{\"id\":\"a,b\",\"id_1\":\"3\"}\n");
+  }
+}
+
+// Other delimiters: a tab, and a quote of SQL's own.
+TEST_F(ParquetDirectExport, TabsAndApostrophesDelimitFieldsOnBothRoads) {
+  for (const char16_t d : {u'\t', u'\''}) {
+    std::string bytes = "a,x|b\n\"1,p\"|\"q\"\n\"2\"\"\"|\n";
+    for (char& c : bytes) if (c == '|') c = char(d);
+    delimiter_ = d;
+    EditorSession* s = TabOfFile(bytes, Utf8ToUtf16(bytes));
+    ExpectSameParquet(s, {}, {}, 1);
+    ExpectSameParquet(s, {2}, {1, 0}, 1);
   }
 }
 
