@@ -253,13 +253,13 @@ int WriteParquetFromSourceFile(ExportJob* job) {
   bool whole = true;
   for (int64_t i = 0; whole && i < job->rowCount; ++i) whole = job->rowList[i] == first + i;
 
-  // The file's form is checked beside the other steps (the engine's run included, stopped when the
-  // check fails). A view's rows are found from the snapshot's byte ranges, else from the lines.
+  // The file's form is checked beside the copy and the engine's run (which stops when the check
+  // fails). A view's rows are found from the snapshot's byte ranges, else from a line index.
   const bool fromSnapshot = !whole && SnapshotKnowsRowBytes(*job, source);
   CsvSourceScan scan;
   std::atomic<bool> outOfForm{false};
   const auto stopped = [&] { return ExportCanceled(job) || outOfForm.load(); };
-  std::thread scanner([&] {
+  const auto checkForm = [&] {
     scan = ScanCsvSource(bytes, size, char(delimiter), stopped);
     const int64_t dataEnd = scan.lineCount - (finalBreak ? 1 : 0);
     bool fits = scan.plain && scan.fieldCount == fieldCount && scan.lineCount == job->sourceLineCount;
@@ -267,7 +267,8 @@ int WriteParquetFromSourceFile(ExportJob* job) {
     for (int64_t i = 0; fits && !whole && i < job->rowCount; ++i)
       fits = job->rowList[i] >= first && job->rowList[i] < dataEnd;
     if (!fits) outOfForm.store(true);
-  });
+  };
+  std::thread scanner;
   struct Join {
     std::thread& t;
     ~Join() {
@@ -292,6 +293,7 @@ int WriteParquetFromSourceFile(ExportJob* job) {
     for (int64_t i = 0; i < job->rowCount && !outOfForm.load(); ++i)
       if (job->rowList[i] < 0 || job->rowList[i] + 1 >= int64_t(lineStarts.size())) outOfForm.store(true);
   }
+  scanner = std::thread(checkForm);  // after the line index, which wants every core first
   if (!whole && !outOfForm.load()) {
     RowSpans spans;
     if (fromSnapshot) {
