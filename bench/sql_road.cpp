@@ -5,7 +5,8 @@
 // fetched), best of 3 each:
 //   BM_TabGroupBy          GROUP BY over an unmodified tab of A (the engine reads the file);
 //   BM_ModifiedTabGroupBy  the same tab with one cell edited (its text goes to a temporary CSV
-//                          first), beside the engine plus a cp of A;
+//                          first: the file's unedited stretches copied from the file), beside the
+//                          engine plus a cp of A;
 //   BM_TabsJoin            a join of A and B as tab1 and tab2 (ids read as text on the road).
 // A holds id,customer_id,status,amount,region,score, B id,status,amount (bench/make-csv-corpus.sh
 // --sql makes both). The statements sent, unwrapped, go to S (else a temporary file). Prints each
@@ -20,8 +21,8 @@
 #include <vector>
 
 #include "bench_timing.h"
+#include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table.h"
-#include "core/document/document_open.h"
 #include "core/document/editor_session.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
@@ -139,14 +140,14 @@ int main(int argc, char** argv) {
   TabContext tab;
   G_ActiveTab = &tab;
 
-  // 1: an unmodified tab of A.
+  // 1: an unmodified tab of A, held as the editor holds a file this size: mapped, read as UTF-8.
   EditorSession a;
   FileSession(a, o.file);
-  if (!Document_Core::LoadDocumentFromPath(&a, o.file)) {
+  if (!Document_Core::InitFromMappedFile(a.text, o.file)) {
     std::fprintf(stderr, "cannot open %s\n", o.file.c_str());
     return 2;
   }
-  a.table.CsvTableMode = 1;
+  a.encoding.decodedEncoding = 1;
   const std::string groupBy = SentStatement(&a, kGroupBy);
   const double tabRoad = BestOfRoad(&a, kGroupBy);
 
