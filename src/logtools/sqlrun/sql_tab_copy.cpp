@@ -1,6 +1,7 @@
 // The tab's copy for the engine; see sql_tab_copy.h.
 #include "logtools/sqlrun/sql_tab_copy.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/buffer/mapped_text.h"
 #include "core/buffer/piece_table.h"
 #include "core/text/text_utf.h"
 #include "platform/os/file_calls.h"
@@ -206,22 +208,25 @@ bool HasLoneLf(const unsigned char* p, int64_t n, unsigned char before) {
   return false;
 }
 
-// One step of the copy: units [from, to) converted, or (fileAt >= 0) the file's bytes from fileAt.
+// One step of the copy: units [from, to) converted, or (fileAt >= 0) the text's bytes
+// [fileAt, fileEnd) from the file.
 struct CopyStep {
-  int64_t from = 0, to = 0, fileAt = -1;
+  int64_t from = 0, to = 0, fileAt = -1, fileEnd = -1;
 };
 
-void AddStep(std::vector<CopyStep>& steps, int64_t from, int64_t to, int64_t fileAt) {
-  if (to <= from) return;
+void AddStep(std::vector<CopyStep>& steps, const CopyStep& step) {
+  if (step.to <= step.from) return;
   if (!steps.empty()) {
     CopyStep& last = steps.back();
-    const bool joins = last.to == from && (fileAt < 0 ? last.fileAt < 0 : last.fileAt >= 0 && last.fileAt + (from - last.from) == fileAt);
-    if (joins) {
-      last.to = to;
+    const bool converted = step.fileAt < 0 && last.fileAt < 0;
+    const bool adjoining = step.fileAt >= 0 && last.fileAt >= 0 && last.fileEnd == step.fileAt;
+    if (last.to == step.from && (converted || adjoining)) {
+      last.to = step.to;
+      last.fileEnd = step.fileEnd;
       return;
     }
   }
-  steps.push_back(CopyStep{from, to, fileAt});
+  steps.push_back(step);
 }
 
 char16_t UnitBefore(const PieceTable& text, int64_t pos) {
@@ -230,38 +235,116 @@ char16_t UnitBefore(const PieceTable& text, int64_t pos) {
   return unit.empty() ? 0 : unit[0];
 }
 
-// The steps of the whole copy. False when the mapped file could not be read for the check.
+// A stretch of a mapped original that may come from the file: document units [from, to), the
+// text's bytes [at, end), both ends on a sequence boundary.
+struct FileBlock {
+  int64_t from = 0, to = 0, at = 0, end = 0;
+  bool startsPiece = false;  // the unit before is another piece's (a CR when afterCr)
+  bool afterCr = false;
+  bool fits = false;
+};
+
+// Whether the block's bytes are the copy's: well-formed UTF-8 (the decoder turns anything else
+// into U+FFFD) and, in a CR LF document, no LF without a CR before it. Reads the bytes.
+bool BlockFits(const unsigned char* bytes, const FileBlock& b, bool ascii, bool crlf) {
+  const std::string_view view(reinterpret_cast<const char*>(bytes + b.at), static_cast<size_t>(b.end - b.at));
+  if (!ascii && Utf8FirstInvalid(view) >= 0) return false;
+  const unsigned char before = b.startsPiece ? (b.afterCr ? '\r' : 0) : bytes[b.at - 1];
+  return !crlf || !HasLoneLf(bytes + b.at, b.end - b.at, before);
+}
+
+// The blocks checked side by side, each helper inside its own guard. False when the file
+// could not be read (cut short meanwhile).
+bool CheckBlocks(const unsigned char* bytes, std::vector<FileBlock>& blocks, bool ascii, bool crlf) {
+  if (ascii && !crlf) {  // nothing to check: every byte is a unit of its own and an LF stays
+    for (FileBlock& b : blocks) b.fits = true;
+    return true;
+  }
+  const size_t helpers = std::min<size_t>(4, blocks.size());
+  std::vector<char> read(helpers, 1);
+  auto check = [&](size_t k) {
+    read[k] = Platform_Files::GuardedMappedRead([&] {
+      for (size_t i = k; i < blocks.size(); i += helpers) blocks[i].fits = BlockFits(bytes, blocks[i], ascii, crlf);
+    });
+  };
+  std::vector<std::thread> threads;
+  for (size_t k = 1; k < helpers; ++k) {
+    try {
+      threads.emplace_back(check, k);
+    } catch (...) {
+      check(k);  // no thread: checked here
+    }
+  }
+  if (helpers > 0) check(0);
+  for (std::thread& t : threads) t.join();
+  for (char ok : read)
+    if (!ok) return false;
+  return true;
+}
+
+// The file blocks of one original piece at document position `pos`: blocks of about
+// G_TabCopyFileBlockUnits, each end moved off the middle of a surrogate pair (that pair is
+// then converted with what lies around it). Reads the bytes.
+void AddPieceBlocks(const PieceTable& text, const Document_Core::Piece& p, int64_t pos, std::vector<FileBlock>& blocks) {
+  const unsigned char* bytes = Document_Core::MappedTextBytes(text);
+  const int64_t byteCount = Document_Core::MappedTextByteCount(text);
+  const bool ascii = text.isAscii != 0;
+  auto locate = [&](int64_t unit) {
+    return ascii ? Document_Core::MappedUnitPos{unit, 0}
+                 : Document_Core::LocateMappedUnit(bytes, byteCount, text.checkpoints, false, unit);
+  };
+  const int64_t blockUnits = std::max<int64_t>(2, G_TabCopyFileBlockUnits);
+  const int64_t pieceEnd = p.start + p.length;
+  int64_t u = p.start;
+  Document_Core::MappedUnitPos at = locate(u);
+  if (at.second) at = locate(++u);
+  const bool afterCr = UnitBefore(text, pos) == u'\r';
+  while (u < pieceEnd) {
+    int64_t e = std::min(u + blockUnits, pieceEnd);
+    Document_Core::MappedUnitPos end = locate(e);
+    if (end.second) end = locate(--e);
+    if (e <= u || end.byte <= at.byte || end.byte > byteCount) break;
+    FileBlock b;
+    b.from = pos + (u - p.start);
+    b.to = pos + (e - p.start);
+    b.at = at.byte;
+    b.end = end.byte;
+    b.startsPiece = u == p.start;
+    b.afterCr = afterCr;
+    blocks.push_back(b);
+    u = e;
+    at = end;
+  }
+}
+
+// The steps of the whole copy. False when the mapped file could not be read for the checks.
 bool PlanCopy(const PieceTable& text, bool crlf, std::vector<CopyStep>& steps) {
   const unsigned char* bytes = Document_Core::MappedTextBytes(text);
   const int64_t byteCount = Document_Core::MappedTextByteCount(text);
-  // In an ASCII original a unit is a byte, so a unit's place in the file is plain arithmetic.
-  const bool fromFile = text.mapped && text.isAscii && text.map.fileHandle >= 0 && bytes;
-  const int64_t block = std::max<int64_t>(1, G_TabCopyFileBlockUnits);
-  int64_t pos = 0;
+  const bool fromFile = text.mapped && text.map.fileHandle >= 0 && bytes;
+  std::vector<FileBlock> blocks;
   bool read = true;
-  for (const Document_Core::Piece& p : text.pieces) {
-    const bool copied = fromFile && p.source == Document_Core::kSourceOriginal && p.length >= G_TabCopyMinFileUnits &&
-                        p.start >= 0 && p.start + p.length <= byteCount;
-    if (!copied) {
-      AddStep(steps, pos, pos + p.length, -1);
-      pos += p.length;
-      continue;
-    }
-    for (int64_t off = 0; off < p.length; off += block) {
-      const int64_t n = std::min(block, p.length - off);
-      const int64_t at = p.start + off;
-      bool lone = false;
-      if (crlf) {
-        const bool afterCr = off == 0 && UnitBefore(text, pos) == u'\r';
-        read = read && Platform_Files::GuardedMappedRead([&] {
-          lone = HasLoneLf(bytes + at, n, off > 0 ? bytes[at - 1] : afterCr ? '\r' : 0);
-        });
+  if (fromFile) {
+    read = Platform_Files::GuardedMappedRead([&] {
+      int64_t pos = 0;
+      for (const Document_Core::Piece& p : text.pieces) {
+        if (p.source == Document_Core::kSourceOriginal && p.length >= G_TabCopyMinFileUnits && p.start >= 0 &&
+            p.start + p.length <= text.charTotal && (!text.isAscii || p.start + p.length <= byteCount))
+          AddPieceBlocks(text, p, pos, blocks);
+        pos += p.length;
       }
-      AddStep(steps, pos + off, pos + off + n, lone ? -1 : at);
-    }
-    pos += p.length;
+    });
   }
-  return read;
+  if (!read || !CheckBlocks(bytes, blocks, text.isAscii != 0, crlf)) return false;
+  // Everything between the blocks that fit is converted.
+  int64_t pos = 0;
+  for (const FileBlock& b : blocks) {
+    AddStep(steps, CopyStep{pos, b.from, -1, -1});
+    AddStep(steps, b.fits ? CopyStep{b.from, b.to, b.at, b.end} : CopyStep{b.from, b.to, -1, -1});
+    pos = b.to;
+  }
+  AddStep(steps, CopyStep{pos, Document_Core::GetLength(text), -1, -1});
+  return true;
 }
 
 }  // namespace
@@ -272,7 +355,7 @@ bool WriteTextStoreCsv(const PieceTable& text, int fd) {
   if (!PlanCopy(text, crlf, steps)) return false;
   const int64_t fileStart = text.textStart;  // the mark is not copied
   for (const CopyStep& step : steps) {
-    const bool ok = step.fileAt >= 0 ? CopyFromFile(text, fileStart + step.fileAt, step.to - step.from, fd)
+    const bool ok = step.fileAt >= 0 ? CopyFromFile(text, fileStart + step.fileAt, step.fileEnd - step.fileAt, fd)
                                      : WriteConverted(text, step.from, step.to, UnitBefore(text, step.from), crlf, fd);
     if (!ok) return false;
   }

@@ -79,6 +79,14 @@ TEST(SqlTabCopy, EditedMappedFilesCopyAsTheConverterWrites) {
   std::string stray = Rows("\r\n", 20);
   stray.insert(stray.find("5,row 5") - 2, "x\ny");  // a lone LF between CR LF rows
   stray.insert(stray.find("9,row 9"), "a\rb");       // and a lone CR
+  // Pairs and two-byte letters on every row, so stretch ends fall inside and beside them, and
+  // one ill-formed byte.
+  std::string dense, denseCrlf;
+  for (int i = 0; i < 40; ++i) {
+    const std::string row = std::to_string(i) + ",\xC3\xA9\xF0\x9F\x98\x80" + std::string(size_t(i % 5), 'x');
+    dense += row + (i == 20 ? "\xFF\n" : "\n");
+    denseCrlf += row + (i == 30 ? "\n" : "\r\n");
+  }
   struct File {
     const char* name;
     std::string bytes;
@@ -92,6 +100,8 @@ TEST(SqlTabCopy, EditedMappedFilesCopyAsTheConverterWrites) {
       {"bom_crlf", "\xEF\xBB\xBF" + Rows("\r\n", 30)},
       {"utf8_text", Rows("\n", 10) + "10,caf\xC3\xA9 \xF0\x9F\x98\x80\n" + Rows("\n", 10)},
       {"cp1252_byte", Rows("\r\n", 10) + "10,caf\xE9\r\n" + Rows("\r\n", 10)},
+      {"dense_utf8", dense},
+      {"dense_utf8_crlf", denseCrlf},
       {"empty", ""},
   };
   struct Edit {
@@ -126,16 +136,20 @@ TEST(SqlTabCopy, EditedMappedFilesCopyAsTheConverterWrites) {
     const std::string path = dir + "/" + f.name + ".csv";
     QuorvexTest::WriteBytes(path, f.bytes);
     for (const Edit& e : edits) {
-      SCOPED_TRACE(std::string(f.name) + " / " + e.name);
-      DC::PieceTable pt;
-      ASSERT_EQ(DC::InitFromMappedFile(pt, path), 1);
-      e.apply(pt);
-      std::string converted;
-      const std::string copy = CopyOf(pt, dir + "/copy" + std::to_string(n++) + ".csv", &converted);
-      EXPECT_EQ(copy, converted);
-      EXPECT_EQ(copy, ExpectedCopy(pt));
+      for (const int64_t block : {16, 5}) {
+        G_TabCopyFileBlockUnits = block;
+        SCOPED_TRACE(std::string(f.name) + " / " + e.name + " / blocks of " + std::to_string(block));
+        DC::PieceTable pt;
+        ASSERT_EQ(DC::InitFromMappedFile(pt, path), 1);
+        e.apply(pt);
+        std::string converted;
+        const std::string copy = CopyOf(pt, dir + "/copy" + std::to_string(n++) + ".csv", &converted);
+        EXPECT_EQ(copy, converted);
+        EXPECT_EQ(copy, ExpectedCopy(pt));
+      }
     }
   }
+  G_TabCopyFileBlockUnits = 16;
 
   // The file's own bytes where nothing was edited: the mark dropped, CR LF and LF kept.
   DC::PieceTable pt;
