@@ -2,6 +2,7 @@
 #include "logtools/sqlrun/sql_tab_copy.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -208,27 +209,6 @@ bool HasLoneLf(const unsigned char* p, int64_t n, unsigned char before) {
   return false;
 }
 
-// One step of the copy: units [from, to) converted, or (fileAt >= 0) the text's bytes
-// [fileAt, fileEnd) from the file.
-struct CopyStep {
-  int64_t from = 0, to = 0, fileAt = -1, fileEnd = -1;
-};
-
-void AddStep(std::vector<CopyStep>& steps, const CopyStep& step) {
-  if (step.to <= step.from) return;
-  if (!steps.empty()) {
-    CopyStep& last = steps.back();
-    const bool converted = step.fileAt < 0 && last.fileAt < 0;
-    const bool adjoining = step.fileAt >= 0 && last.fileAt >= 0 && last.fileEnd == step.fileAt;
-    if (last.to == step.from && (converted || adjoining)) {
-      last.to = step.to;
-      last.fileEnd = step.fileEnd;
-      return;
-    }
-  }
-  steps.push_back(step);
-}
-
 char16_t UnitBefore(const PieceTable& text, int64_t pos) {
   if (pos <= 0) return 0;
   const std::u16string unit = Document_Core::GetText(text, pos - 1, 1);
@@ -241,7 +221,6 @@ struct FileBlock {
   int64_t from = 0, to = 0, at = 0, end = 0;
   bool startsPiece = false;  // the unit before is another piece's (a CR when afterCr)
   bool afterCr = false;
-  bool fits = false;
 };
 
 // Whether the block's bytes are the copy's: well-formed UTF-8 (the decoder turns anything else
@@ -253,34 +232,57 @@ bool BlockFits(const unsigned char* bytes, const FileBlock& b, bool ascii, bool 
   return !crlf || !HasLoneLf(bytes + b.at, b.end - b.at, before);
 }
 
-// The blocks checked side by side, each helper inside its own guard. False when the file
-// could not be read (cut short meanwhile).
-bool CheckBlocks(const unsigned char* bytes, std::vector<FileBlock>& blocks, bool ascii, bool crlf) {
-  if (ascii && !crlf) {  // nothing to check: every byte is a unit of its own and an LF stays
-    for (FileBlock& b : blocks) b.fits = true;
-    return true;
-  }
-  const size_t helpers = std::min<size_t>(4, blocks.size());
-  std::vector<char> read(helpers, 1);
-  auto check = [&](size_t k) {
-    read[k] = Platform_Files::GuardedMappedRead([&] {
-      for (size_t i = k; i < blocks.size(); i += helpers) blocks[i].fits = BlockFits(bytes, blocks[i], ascii, crlf);
-    });
-  };
-  std::vector<std::thread> threads;
-  for (size_t k = 1; k < helpers; ++k) {
-    try {
-      threads.emplace_back(check, k);
-    } catch (...) {
-      check(k);  // no thread: checked here
+// Checks the blocks on helper threads, ahead of the writer, which waits for each block's
+// answer in turn (Wait): the checking hides behind the copying. Each block is read inside its
+// own guard, so a file cut short meanwhile answers kUnreadable, not a crash.
+class BlockChecker {
+ public:
+  enum : int { kPending = 0, kFits = 1, kConverted = 2, kUnreadable = 3 };
+
+  BlockChecker(const unsigned char* bytes, const std::vector<FileBlock>& blocks, bool ascii, bool crlf)
+      : bytes_(bytes), blocks_(blocks), ascii_(ascii), crlf_(crlf), states_(blocks.size()) {
+    if (ascii && !crlf) {  // nothing to check: every byte is a unit of its own and an LF stays
+      for (std::atomic<int>& state : states_) state.store(kFits);
+      return;
+    }
+    const size_t helpers = std::min<size_t>(4, blocks.size());
+    for (size_t k = 0; k < helpers; ++k) {
+      try {
+        threads_.emplace_back([this, k, helpers] { CheckEvery(k, helpers); });
+      } catch (...) {
+        CheckEvery(k, helpers);  // no thread: checked here, before any is written
+      }
     }
   }
-  if (helpers > 0) check(0);
-  for (std::thread& t : threads) t.join();
-  for (char ok : read)
-    if (!ok) return false;
-  return true;
-}
+  ~BlockChecker() {
+    stop_.store(true);
+    for (std::thread& t : threads_) t.join();
+  }
+  BlockChecker(const BlockChecker&) = delete;
+  BlockChecker& operator=(const BlockChecker&) = delete;
+
+  int Wait(size_t i) {
+    states_[i].wait(kPending);
+    return states_[i].load();
+  }
+
+ private:
+  void CheckEvery(size_t first, size_t step) {
+    for (size_t i = first; i < blocks_.size() && !stop_.load(); i += step) {
+      bool fits = false;
+      const bool read = Platform_Files::GuardedMappedRead([&] { fits = BlockFits(bytes_, blocks_[i], ascii_, crlf_); });
+      states_[i].store(!read ? kUnreadable : fits ? kFits : kConverted);
+      states_[i].notify_all();
+    }
+  }
+
+  const unsigned char* bytes_;
+  const std::vector<FileBlock>& blocks_;
+  bool ascii_, crlf_;
+  std::vector<std::atomic<int>> states_;
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
 
 // The file blocks of one original piece at document position `pos`: blocks of about
 // G_TabCopyFileBlockUnits, each end moved off the middle of a surrogate pair (that pair is
@@ -317,50 +319,47 @@ void AddPieceBlocks(const PieceTable& text, const Document_Core::Piece& p, int64
   }
 }
 
-// The steps of the whole copy. False when the mapped file could not be read for the checks.
-bool PlanCopy(const PieceTable& text, bool crlf, std::vector<CopyStep>& steps) {
+// The file blocks of the whole text. False when the mapped file could not be read.
+bool FindFileBlocks(const PieceTable& text, std::vector<FileBlock>& blocks) {
   const unsigned char* bytes = Document_Core::MappedTextBytes(text);
   const int64_t byteCount = Document_Core::MappedTextByteCount(text);
-  const bool fromFile = text.mapped && text.map.fileHandle >= 0 && bytes;
-  std::vector<FileBlock> blocks;
-  bool read = true;
-  if (fromFile) {
-    read = Platform_Files::GuardedMappedRead([&] {
-      int64_t pos = 0;
-      for (const Document_Core::Piece& p : text.pieces) {
-        if (p.source == Document_Core::kSourceOriginal && p.length >= G_TabCopyMinFileUnits && p.start >= 0 &&
-            p.start + p.length <= text.charTotal && (!text.isAscii || p.start + p.length <= byteCount))
-          AddPieceBlocks(text, p, pos, blocks);
-        pos += p.length;
-      }
-    });
-  }
-  if (!read || !CheckBlocks(bytes, blocks, text.isAscii != 0, crlf)) return false;
-  // Everything between the blocks that fit is converted.
-  int64_t pos = 0;
-  for (const FileBlock& b : blocks) {
-    AddStep(steps, CopyStep{pos, b.from, -1, -1});
-    AddStep(steps, b.fits ? CopyStep{b.from, b.to, b.at, b.end} : CopyStep{b.from, b.to, -1, -1});
-    pos = b.to;
-  }
-  AddStep(steps, CopyStep{pos, Document_Core::GetLength(text), -1, -1});
-  return true;
+  if (!text.mapped || text.map.fileHandle < 0 || !bytes) return true;
+  return Platform_Files::GuardedMappedRead([&] {
+    int64_t pos = 0;
+    for (const Document_Core::Piece& p : text.pieces) {
+      if (p.source == Document_Core::kSourceOriginal && p.length >= G_TabCopyMinFileUnits && p.start >= 0 &&
+          p.start + p.length <= text.charTotal && (!text.isAscii || p.start + p.length <= byteCount))
+        AddPieceBlocks(text, p, pos, blocks);
+      pos += p.length;
+    }
+  });
 }
 
 }  // namespace
 
 bool WriteTextStoreCsv(const PieceTable& text, int fd) {
   const bool crlf = text.lineEndingKind == 2;
-  std::vector<CopyStep> steps;
-  if (!PlanCopy(text, crlf, steps)) return false;
+  std::vector<FileBlock> blocks;
+  if (!FindFileBlocks(text, blocks)) return false;
+  BlockChecker checker(Document_Core::MappedTextBytes(text), blocks, text.isAscii != 0, crlf);
+  auto convert = [&](int64_t from, int64_t to) {
+    return from >= to || WriteConverted(text, from, to, UnitBefore(text, from), crlf, fd);
+  };
   const int64_t fileStart = text.textStart;  // the mark is not copied
-  for (const CopyStep& step : steps) {
-    const bool ok = step.fileAt >= 0 ? CopyFromFile(text, fileStart + step.fileAt, step.fileEnd - step.fileAt, fd)
-                                     : WriteConverted(text, step.from, step.to, UnitBefore(text, step.from), crlf, fd);
+  int64_t pos = 0;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const FileBlock& b = blocks[i];
+    if (!convert(pos, b.from)) return false;
+    const int state = checker.Wait(i);
+    if (state == BlockChecker::kUnreadable) return false;
+    const bool ok = state == BlockChecker::kFits ? CopyFromFile(text, fileStart + b.at, b.end - b.at, fd)
+                                                  : convert(b.from, b.to);
     if (!ok) return false;
+    pos = b.to;
   }
-  // The last line ends with a break too, unless the text already did (or is a lone empty line).
   const int64_t length = Document_Core::GetLength(text);
+  if (!convert(pos, length)) return false;
+  // The last line ends with a break too, unless the text already did (or is a lone empty line).
   const bool endsInBreak = length > 0 && Document_Core::GetText(text, length - 1, 1) == u"\n";
   return endsInBreak || (crlf ? WriteAll(fd, "\r\n", 2) : WriteAll(fd, "\n", 1));
 }

@@ -4,10 +4,10 @@
 // break after the last line unless the text ends in one. A quoted field that holds a line break
 // thus reads as it does from the file itself.
 //
-// Stretches of a mapped ASCII original whose bytes already are the copy's (all of them in an LF
-// document; in a CR LF one, those without a lone LF) go from the file to the copy in the kernel
-// (copy_file_range, like cp), not through the decoder: an edited big tab costs about a cp of
-// its file. Everything else (edits, decoded originals, other text) is converted in slices.
+// Stretches of a mapped original whose bytes already are the copy's (well-formed UTF-8 and, in a
+// CR LF document, no lone LF) go from the file to the copy in the kernel (copy_file_range, like
+// cp), not through the decoder: an edited big tab costs about a cp of its file. Everything else
+// (edits, decoded originals, ill-formed bytes) is converted in slices.
 #pragma once
 
 #include <cstdint>
