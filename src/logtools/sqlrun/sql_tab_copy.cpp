@@ -189,7 +189,8 @@ bool CopyFromFile(const PieceTable& text, int64_t at, int64_t n, int fd) {
   return true;
 }
 
-// True when the ASCII bytes [p, p + n), after the byte `before`, hold an LF without a CR before it.
+// True when the bytes [p, p + n), after the byte `before`, hold an LF without a CR before it (in
+// UTF-8 neither byte is ever part of a longer sequence).
 bool HasLoneLf(const unsigned char* p, int64_t n, unsigned char before) {
   int64_t i = 0;
   if (n > 0 && p[0] == '\n' && before != '\r') return true;
