@@ -1,6 +1,8 @@
 // The tab's copy for the engine; see sql_tab_copy.h.
 #include "logtools/sqlrun/sql_tab_copy.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -164,14 +166,15 @@ bool WriteConverted(const PieceTable& text, int64_t from, int64_t to, char16_t b
   return ok;
 }
 
-// The file's bytes [at, at + n) appended to the copy: in the kernel where it can, else written
-// from the mapping (a file system that cannot copy between these two files).
-bool CopyFromFile(const PieceTable& text, int64_t at, int64_t n, int fd) {
+// The file's bytes [at, at + n) appended to the copy: in the kernel where it can (`inKernel`
+// goes false for the rest of the copy once the file system says it cannot copy between these
+// two files), else read and written as cp does.
+bool CopyFromFile(const PieceTable& text, int64_t at, int64_t n, int fd, bool& inKernel, std::string& buffer) {
   constexpr int64_t kCall = 1 << 30;
-  bool inKernel = true;
+  constexpr int64_t kBuffer = 1 << 20;
   for (int64_t done = 0; done < n;) {
-    const size_t part = static_cast<size_t>(std::min(kCall, n - done));
     if (inKernel) {
+      const size_t part = static_cast<size_t>(std::min(kCall, n - done));
       const ssize_t k = Platform_Files::FileCopyRangeFrom(text.map.fileHandle, at + done, fd, part);
       if (k > 0) {
         done += k;
@@ -182,9 +185,12 @@ bool CopyFromFile(const PieceTable& text, int64_t at, int64_t n, int fd) {
       if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF) return false;
       inKernel = false;
     }
-    // The kernel reads the mapping: pages cut off the file fail the write, not the process.
-    if (!WriteAll(fd, reinterpret_cast<const char*>(text.map.viewAddress + at + done), part)) return false;
-    done += static_cast<int64_t>(part);
+    buffer.resize(static_cast<size_t>(kBuffer));
+    const ssize_t got = ::pread(text.map.fileHandle, buffer.data(), static_cast<size_t>(std::min(kBuffer, n - done)),
+                                static_cast<off_t>(at + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0 || !WriteAll(fd, buffer.data(), static_cast<size_t>(got))) return false;
+    done += got;
   }
   return true;
 }
@@ -347,13 +353,15 @@ bool WriteTextStoreCsv(const PieceTable& text, int fd) {
     return from >= to || WriteConverted(text, from, to, UnitBefore(text, from), crlf, fd);
   };
   const int64_t fileStart = text.textStart;  // the mark is not copied
+  bool inKernel = G_TabCopyInKernel;
+  std::string buffer;
   int64_t pos = 0;
   for (size_t i = 0; i < blocks.size(); ++i) {
     const FileBlock& b = blocks[i];
     if (!convert(pos, b.from)) return false;
     const int state = checker.Wait(i);
     if (state == BlockChecker::kUnreadable) return false;
-    const bool ok = state == BlockChecker::kFits ? CopyFromFile(text, fileStart + b.at, b.end - b.at, fd)
+    const bool ok = state == BlockChecker::kFits ? CopyFromFile(text, fileStart + b.at, b.end - b.at, fd, inKernel, buffer)
                                                   : convert(b.from, b.to);
     if (!ok) return false;
     pos = b.to;

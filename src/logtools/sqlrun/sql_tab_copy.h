@@ -25,4 +25,7 @@ bool WriteTextStoreCsv(const Document_Core::PieceTable& text, int fd);
 // tests lower it. A CR LF document is checked for lone LFs in blocks of G_TabCopyFileBlockUnits.
 inline int64_t G_TabCopyMinFileUnits = 65536;
 inline int64_t G_TabCopyFileBlockUnits = 4 << 20;
+// False: the stretches are read and written as cp does where the kernel cannot copy between
+// the two files (tests take that road on one file system).
+inline bool G_TabCopyInKernel = true;
 

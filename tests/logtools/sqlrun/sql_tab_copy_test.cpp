@@ -37,6 +37,7 @@ struct SmallStretches {
   ~SmallStretches() {
     G_TabCopyMinFileUnits = 65536;
     G_TabCopyFileBlockUnits = 4 << 20;
+    G_TabCopyInKernel = true;
   }
 };
 
@@ -138,6 +139,7 @@ TEST(SqlTabCopy, EditedMappedFilesCopyAsTheConverterWrites) {
     for (const Edit& e : edits) {
       for (const int64_t block : {16, 5}) {
         G_TabCopyFileBlockUnits = block;
+        G_TabCopyInKernel = block == 16;  // the small blocks are read and written instead
         SCOPED_TRACE(std::string(f.name) + " / " + e.name + " / blocks of " + std::to_string(block));
         DC::PieceTable pt;
         ASSERT_EQ(DC::InitFromMappedFile(pt, path), 1);
@@ -150,6 +152,7 @@ TEST(SqlTabCopy, EditedMappedFilesCopyAsTheConverterWrites) {
     }
   }
   G_TabCopyFileBlockUnits = 16;
+  G_TabCopyInKernel = true;
 
   // The file's own bytes where nothing was edited: the mark dropped, CR LF and LF kept.
   DC::PieceTable pt;
@@ -187,6 +190,7 @@ TEST(SqlTabCopy, AFailedCopyOrAFileCutShortLeavesNoCopy) {
   QUORVEX_SKIP_WITHOUT_SIGBUS_GUARD();
   const std::string dir = QuorvexTest::TestDir();
   const SmallStretches small;
+  G_TabCopyFileBlockUnits = 8192;  // a few stretches, so the sweep stays short
   const std::string path = dir + "/rows.csv";
   const std::string body = Rows("\r\n", 2000);
   QuorvexTest::WriteBytes(path, body);
@@ -203,10 +207,17 @@ TEST(SqlTabCopy, AFailedCopyOrAFileCutShortLeavesNoCopy) {
   EXPECT_GT(calls, 2);
   EXPECT_EQ(QuorvexTest::ReadBytes(copy), ExpectedCopy(pt));
 
-  // Another program cuts the file short under the tab: an error, not a copy with a hole.
+  // Another program cuts the file short under the tab: an error, not a copy with a hole, on
+  // either road (an LF document is not read before it is copied).
   ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(body.size() / 3)), 0);
   EXPECT_EQ(WriteTextStoreToTempCsv(pt, copy), 0);
   EXPECT_FALSE(std::filesystem::exists(copy));
+  pt.lineEndingKind = 1;
+  for (const bool inKernel : {true, false}) {
+    G_TabCopyInKernel = inKernel;
+    EXPECT_EQ(WriteTextStoreToTempCsv(pt, copy), 0) << inKernel;
+    EXPECT_FALSE(std::filesystem::exists(copy)) << inKernel;
+  }
 }
 
 }  // namespace
