@@ -76,8 +76,14 @@ int64_t GetSessionTextLength(EditorSession* s) {
 
 int64_t GetSessionLineLength(EditorSession* s, int64_t line) {
   if (!s) return 0;
-  if (G_SessionHooks.displayLineText) return int64_t(G_SessionHooks.displayLineText(s, line).size());
-  return int64_t(GetSessionLine(s, line).size());
+  // The view's display text differs from the document's line only while the side-by-side diff
+  // shows its aligned rows; else a piece-table line is measured from its line starts, unread.
+  const auto& diffShown = Document_Core::G_DocumentHooks.isSideBySideDiffActive;
+  if (G_SessionHooks.displayLineText && diffShown && diffShown())
+    return int64_t(G_SessionHooks.displayLineText(s, line).size());
+  if (Mapped(s)) return int64_t(GetSessionLine(s, line).size());
+  if (line < 0 || line >= GetSessionLineCountOrZero(s)) return 0;
+  return Document_Core::LineColToPos(s->text, line, INT64_MAX) - Document_Core::GetLineStart(s->text, line);
 }
 
 int64_t GetSessionLineFromPos(EditorSession* s, int64_t pos) {

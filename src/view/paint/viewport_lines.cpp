@@ -20,14 +20,16 @@ const ViewportCacheEntry& Entry(EditorSession* s, int64_t line) {
   entry.text = GetDisplayLineText(line, s);
   entry.keys[0] = int64_t(entry.text.size()) * std::max<int64_t>(1, G_CharWidth);
   entry.keys[1] = G_ViewLogToolsSlots.detectLineLogLevel ? G_ViewLogToolsSlots.detectLineLogLevel(entry.text) : 0;
+  entry.keys[2] = entry.text.find(u'\t') != std::u16string::npos ? 1 : 0;
   return cache.emplace(line, std::move(entry)).first->second;
 }
 
 }  // namespace
 
-std::u16string GetViewportLineText(EditorSession* s, int64_t line, int64_t* width) {
+const std::u16string& GetViewportLineText(EditorSession* s, int64_t line, int64_t* width) {
+  static const std::u16string kNone;
   if (width) *width = 0;
-  if (!LineInView(s, line)) return {};
+  if (!LineInView(s, line)) return kNone;
   TrimViewportCache(s);
   const ViewportCacheEntry& e = Entry(s, line);
   if (width) *width = e.keys[0];
@@ -38,6 +40,12 @@ int64_t LookupViewportLineCache(EditorSession* s, int64_t line) {
   if (!LineInView(s, line)) return 0;
   TrimViewportCache(s);
   return Entry(s, line).keys[1];
+}
+
+int LookupViewportLineHasTab(EditorSession* s, int64_t line) {
+  if (!LineInView(s, line)) return 0;
+  TrimViewportCache(s);
+  return Entry(s, line).keys[2] ? 1 : 0;
 }
 
 void TrimViewportCache(EditorSession* s) {

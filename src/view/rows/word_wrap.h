@@ -12,10 +12,13 @@
 // break is hard at p + w. A line gets as many segments as it needs; none is wider than w (a
 // swallowed blank is not shown).
 //
-// Each pane keeps the segments of the line it was asked for last (key: session, line, width,
-// mode, tab size, revision, cache generation), as the expanded text and the start of every 16th
-// segment, so even a line of millions of rows costs little memory; the starts between two kept
-// ones are found again by stepping the break rule. GUI thread only.
+// Each pane keeps the segments of the last four lines it was asked for (key: session, line,
+// width, mode, tab size, revision, cache generation), each as the expanded text (and the raw one
+// only when it has tabs) and the start of every 16th segment, so even a line of millions of rows
+// is read once and costs little more than its text; the starts between two kept ones are found
+// again by stepping the break rule. The rows of a screen ask for their lines and the caret's in
+// turn, so a long line among them stays cached. "The pane's cached line" below is the one asked
+// for last. GUI thread only.
 #pragma once
 
 #include <cstdint>
