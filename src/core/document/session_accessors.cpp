@@ -8,6 +8,7 @@
 #include "core/document/document_hooks.h"
 #include "core/text/text_utf.h"
 #include "core/document/large_file_buffer.h"
+#include "core/document/session_line_head.h"
 
 namespace {
 
@@ -66,6 +67,14 @@ std::u16string GetSessionLine(EditorSession* s, int64_t line) {
   if (!s || line < 0 || line >= GetSessionLineCountOrZero(s)) return {};
   if (Mapped(s)) return LargeFile_Buffer::GetLineTextWithChunks(s->largeIndex, line, s->largeFile.chunks);
   return Document_Core::GetLineText(s->text, line);
+}
+
+std::u16string GetSessionLineHead(EditorSession* s, int64_t line, int64_t maxUnits) {
+  if (!s || line < 0 || line >= GetSessionLineCountOrZero(s) || maxUnits < 1) return {};
+  if (Mapped(s)) return GetSessionLine(s, line).substr(0, size_t(maxUnits));  // decoded up to 1 MB
+  const int64_t start = Document_Core::GetLineStart(s->text, line);
+  const int64_t length = Document_Core::LineColToPos(s->text, line, INT64_MAX) - start;
+  return Document_Core::GetText(s->text, start, std::min(length, maxUnits));
 }
 
 int64_t GetSessionTextLength(EditorSession* s) {

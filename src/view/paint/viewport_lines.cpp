@@ -12,14 +12,14 @@ namespace {
 
 bool LineInView(EditorSession* s, int64_t line) { return s && line >= 0 && line < GetSessionViewLineCount(s); }
 
-const ViewportCacheEntry& Entry(EditorSession* s, int64_t line) {
+ViewportCacheEntry& Entry(EditorSession* s, int64_t line) {
   auto& cache = s->viewport.ViewportCache;
   auto it = cache.find(line);
   if (it != cache.end()) return it->second;
   ViewportCacheEntry entry;
   entry.text = GetDisplayLineText(line, s);
   entry.keys[0] = int64_t(entry.text.size()) * std::max<int64_t>(1, G_CharWidth);
-  entry.keys[1] = G_ViewLogToolsSlots.detectLineLogLevel ? G_ViewLogToolsSlots.detectLineLogLevel(entry.text) : 0;
+  entry.keys[1] = -1;  // the severity is found when it is first asked for: only a log's rows show it
   entry.keys[2] = entry.text.find(u'\t') != std::u16string::npos ? 1 : 0;
   return cache.emplace(line, std::move(entry)).first->second;
 }
@@ -39,7 +39,10 @@ const std::u16string& GetViewportLineText(EditorSession* s, int64_t line, int64_
 int64_t LookupViewportLineCache(EditorSession* s, int64_t line) {
   if (!LineInView(s, line)) return 0;
   TrimViewportCache(s);
-  return Entry(s, line).keys[1];
+  ViewportCacheEntry& e = Entry(s, line);
+  if (e.keys[1] < 0)
+    e.keys[1] = G_ViewLogToolsSlots.detectLineLogLevel ? G_ViewLogToolsSlots.detectLineLogLevel(e.text) : 0;
+  return e.keys[1];
 }
 
 int LookupViewportLineHasTab(EditorSession* s, int64_t line) {

@@ -2,8 +2,8 @@
 // width at the character width and its log severity, read from the document only on a miss,
 // and the cache kept to the rows both panes show.
 //
-// Session fields (viewport group): ViewportCache[line] = {text, keys[0] width, keys[1] level,
-// keys[2] 1 when the text holds a tab};
+// Session fields (viewport group): ViewportCache[line] = {text, keys[0] width, keys[1] level (-1
+// until it is first asked for), keys[2] 1 when the text holds a tab};
 // windowStart / windowSize / cacheRevision are the top row, the visible rows and the revision
 // the cache was last trimmed for (-1: after an invalidation). GUI thread only.
 #pragma once
