@@ -137,6 +137,31 @@ void LayoutCarets(EditorSession* s, const RowView& r, int64_t row, int64_t gutte
   if (r.line == s->caret.caretLine) CaretAt(s, r, row, gutter, y, width, s->caret.caretColumn, list, caretRow);
 }
 
+// The highlight rules' colours of the row's line. The rows of a long line in one paint share
+// one match over it (a wrapped line of millions of characters has thousands of rows).
+HighlightRuleVisual RuleVisualOf(EditorSession* s, const RowView& r) {
+  if (r.text->empty() || !G_ViewLogToolsSlots.matchLineVisual) return {};
+  if (int64_t(r.text->size()) < kLongLineUnits) return G_ViewLogToolsSlots.matchLineVisual(s, *r.text);
+  static struct {
+    int64_t pass = -1, line = -1, revision = -1;
+    const EditorSession* session = nullptr;
+    const std::u16string* text = nullptr;
+    size_t size = 0;
+    HighlightRuleVisual visual;
+  } last;
+  if (last.pass != G_RowLayoutPass || last.session != s || last.line != r.line ||
+      last.revision != s->find.textRevision || last.text != r.text || last.size != r.text->size()) {
+    last.visual = G_ViewLogToolsSlots.matchLineVisual(s, *r.text);
+    last.pass = G_RowLayoutPass;
+    last.session = s;
+    last.line = r.line;
+    last.revision = s->find.textRevision;
+    last.text = r.text;
+    last.size = r.text->size();
+  }
+  return last.visual;
+}
+
 // Table rows: the grid or the plain table, and the caret bar on the caret's row.
 void LayoutTableRow(EditorSession* s, const RowView& r, int64_t row, int64_t y, int64_t width, DrawList& list) {
   const int64_t gutter = GetGutterWidthPx(s);
@@ -192,22 +217,24 @@ int LayoutTextRow(EditorSession* s, int64_t row, int64_t y, int64_t width, DrawL
   const SessionLineFilter& filter = s->lineFilter;
   if (filter.filterAsYouType && !filter.filterText.empty() && filter.visibleCount < 1) return blank();
   if (grid == kNoGrid) r.text = &GetViewportLineText(s, r.line);
-  // Tabs aside, the visual columns are the text's own: the slice is cut from it directly.
-  std::u16string expandedTabs;
-  std::u16string_view expanded = *r.text;
-  r.tabs = grid == kNoGrid && LookupViewportLineHasTab(s, r.line);
-  if (r.tabs) expanded = expandedTabs = ExpandTabsInLine(*r.text, G_TabSize);
   const int64_t gutter = GetGutterWidthPx(s);
   r.wrap = IsWordWrapActive(s) != 0;
-  int64_t count = 0;
-  if (!r.wrap) {
-    count = std::max<int64_t>(1, (width - gutter - 2) / Cw());
-    r.startColumn = std::clamp<int64_t>(GetPaneScrollColumn(s, pane), 0, int64_t(expanded.size()));
+  r.tabs = grid == kNoGrid && LookupViewportLineHasTab(s, r.line);
+  const int64_t wanted = r.wrap ? r.segmentStart : GetPaneScrollColumn(s, pane);
+  const int64_t count = r.wrap ? std::clamp<int64_t>(segmentLength, 0, std::max<int64_t>(1, GetWrapWidthColumns(s, pane)))
+                               : std::max<int64_t>(1, (width - gutter - 2) / Cw());
+  if (r.tabs && !r.wrap) {
+    // The one row of a line with tabs: only the cells it shows are expanded.
+    int64_t expandedLength = 0;
+    r.slice = ExpandTabsSlice(*r.text, G_TabSize, std::max<int64_t>(0, wanted), count, &expandedLength);
+    r.startColumn = std::clamp<int64_t>(wanted, 0, expandedLength);
   } else {
-    r.startColumn = std::clamp<int64_t>(r.segmentStart, 0, int64_t(expanded.size()));
-    count = std::clamp<int64_t>(segmentLength, 0, std::max<int64_t>(1, GetWrapWidthColumns(s, pane)));
+    // Without tabs the visual columns are the text's own; wrapped rows of a line with tabs share
+    // the segment cache's expanded copy.
+    const std::u16string_view expanded = r.tabs ? GetWrapExpandedLine(s, r.line, pane) : std::u16string_view(*r.text);
+    r.startColumn = std::clamp<int64_t>(wanted, 0, int64_t(expanded.size()));
+    r.slice = std::u16string(expanded.substr(size_t(r.startColumn), size_t(count)));
   }
-  r.slice = std::u16string(expanded.substr(size_t(r.startColumn), size_t(count)));
   if (grid == kNoGrid && s->caret.hasStreamSelection && !HasRectSelection(s)) {
     r.lineStart = LineColToSessionPos(s, r.line, 0);
     r.lineEnd = r.lineStart + int64_t(r.text->size());
@@ -221,8 +248,7 @@ int LayoutTextRow(EditorSession* s, int64_t row, int64_t y, int64_t width, DrawL
   const int64_t caretRow = r.line == s->caret.caretLine && r.wrap ? LogicalToVisualRow(s, r.line, s->caret.caretColumn) : -1;
   const bool caretLine = r.line == s->caret.caretLine && (!r.wrap || caretRow == row);
   const int64_t severity = IsLogDocument(s) ? LookupViewportLineCache(s, r.line) : 0;
-  HighlightRuleVisual rule;
-  if (!r.text->empty() && G_ViewLogToolsSlots.matchLineVisual) rule = G_ViewLogToolsSlots.matchLineVisual(s, *r.text);
+  const HighlightRuleVisual rule = RuleVisualOf(s, r);
   int64_t text = theme.TextColor, gutterText = theme.LineNumberColor, background = theme.BgColor;
   if (rule.backColor >= 0) {
     background = rule.backColor;

@@ -17,6 +17,9 @@ struct EditorSession;
 
 // The pane the renderer draws for (0 or 1): the split painter sets it around each pane.
 inline int64_t G_PaneBeingDrawn = 0;
+// Raised by the canvas at the start of each paint: what the rows of a long line share (its
+// highlight-rule colours) is worked out once per paint, not once per row.
+inline int64_t G_RowLayoutPass = 0;
 
 inline constexpr int64_t kEncodingErrorCellColor = 220 | (40 << 8) | (40 << 16);
 inline constexpr int64_t kStyledSliceLimit = 4000;

@@ -151,6 +151,11 @@ int64_t WrapSegmentStartAt(int64_t pane, int64_t index) { return StartAt(CacheOf
 int64_t WrapSegmentCount(int64_t pane) { return CacheOf(pane).count; }
 int64_t WrapSegmentTextLength(int64_t pane) { return int64_t(CacheOf(pane).text.size()); }
 
+std::u16string_view GetWrapExpandedLine(EditorSession* s, int64_t line, int64_t pane) {
+  GetLineWrapSegments(s, line, std::max<int64_t>(1, GetWrapWidthColumns(s, pane)), pane);
+  return CacheOf(pane).text;
+}
+
 int64_t GetWrapSegmentIndex(EditorSession* s, int64_t line, int64_t column, int64_t pane) {
   const int64_t count = GetLineWrapSegments(s, line, GetWrapWidthColumns(s, pane), pane);
   if (!s) return 0;

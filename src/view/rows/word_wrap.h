@@ -45,6 +45,9 @@ int64_t GetLineWrapSegments(EditorSession* session, int64_t line, int64_t width,
 int64_t WrapSegmentStartAt(int64_t pane, int64_t index);
 int64_t WrapSegmentCount(int64_t pane);
 int64_t WrapSegmentTextLength(int64_t pane);
+// The line with its tabs expanded as the pane's segment cache holds it (read once for all of its
+// rows); valid until the cache takes another line.
+std::u16string_view GetWrapExpandedLine(EditorSession* session, int64_t line, int64_t pane);
 
 // Index of the last segment whose start is at or before the column's visual position (the
 // column is a buffer column; negative counts as 0); 0 when none.
