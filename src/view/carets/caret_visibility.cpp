@@ -41,14 +41,7 @@ void ScrollGridColumnIntoView(EditorSession* s) {
 void ScrollTextColumnIntoView(EditorSession* s) {
   const int64_t cols = GetSessionTextColumns(s);
   const int64_t old = GetActivePaneScrollColumn(s);
-  const int64_t line = s->caret.caretLine, column = s->caret.caretColumn;
-  int64_t v = 0;
-  if (GetDisplayLineLength(line, s) < kLongLineUnits) {
-    v = BufferColToVisualCol(GetDisplayLineText(line, s), column, G_TabSize);
-  } else {  // the screen's own copy of a long line, walked only when it holds a tab
-    v = LookupViewportLineHasTab(s, line) ? BufferColToVisualCol(GetViewportLineText(s, line), column, G_TabSize)
-                                          : std::max<int64_t>(column, 0);
-  }
+  const int64_t v = LineBufferToVisualColumn(s, s->caret.caretLine, s->caret.caretColumn);
   int64_t first = old;
   if (v < first) first = v;
   else if (v >= first + cols) first = v - cols + 1;

@@ -4,8 +4,10 @@
 #include <algorithm>
 
 #include "core/document/editor_session.h"
+#include "view/rows/display_columns.h"
 #include "view/rows/display_text.h"
 #include "view/rows/split_panes.h"
+#include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 
 namespace {
@@ -49,6 +51,33 @@ int LookupViewportLineHasTab(EditorSession* s, int64_t line) {
   if (!LineInView(s, line)) return 0;
   TrimViewportCache(s);
   return Entry(s, line).keys[2] ? 1 : 0;
+}
+
+const std::u16string& LineTextForColumns(EditorSession* s, int64_t line, std::u16string& scratch) {
+  if (GetDisplayLineLength(line, s) >= kLongLineUnits && LineInView(s, line)) return GetViewportLineText(s, line);
+  scratch = GetDisplayLineText(line, s);
+  return scratch;
+}
+
+namespace {
+
+// True when the columns of the line need no walk: a long line of the screen without a tab.
+bool LongLineWithoutTabs(EditorSession* s, int64_t line) {
+  return GetDisplayLineLength(line, s) >= kLongLineUnits && LineInView(s, line) && !LookupViewportLineHasTab(s, line);
+}
+
+}  // namespace
+
+int64_t LineBufferToVisualColumn(EditorSession* s, int64_t line, int64_t column) {
+  if (LongLineWithoutTabs(s, line)) return std::max<int64_t>(column, 0);
+  std::u16string scratch;
+  return BufferColToVisualCol(LineTextForColumns(s, line, scratch), column, G_TabSize);
+}
+
+int64_t LineVisualToBufferColumn(EditorSession* s, int64_t line, int64_t visual) {
+  if (LongLineWithoutTabs(s, line)) return std::max<int64_t>(visual, 0);
+  std::u16string scratch;
+  return VisualColToBufferCol(LineTextForColumns(s, line, scratch), visual, G_TabSize);
 }
 
 void TrimViewportCache(EditorSession* s) {

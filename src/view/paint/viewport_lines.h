@@ -22,6 +22,14 @@ const std::u16string& GetViewportLineText(EditorSession* session, int64_t line, 
 int LookupViewportLineHasTab(EditorSession* session, int64_t line);
 // The cached severity of a line (0 .. 3), filling the entry when it is missing.
 int64_t LookupViewportLineCache(EditorSession* session, int64_t line);
+// The display text of a line for a question about its words or columns: a long line (from
+// kLongLineUnits on) is the screen's own copy above, never copied again; a shorter one is read
+// into `scratch`, as it always was.
+const std::u16string& LineTextForColumns(EditorSession* session, int64_t line, std::u16string& scratch);
+// A line's buffer column as a visual column (tabs expanded) and back (display_columns.h); a long
+// line without tabs is not walked, its columns being the same.
+int64_t LineBufferToVisualColumn(EditorSession* session, int64_t line, int64_t column);
+int64_t LineVisualToBufferColumn(EditorSession* session, int64_t line, int64_t visual);
 // Without word wrap: entries outside the rows either pane shows go when the top row, the row
 // count or the revision changed; under word wrap a changed revision empties the cache.
 void TrimViewportCache(EditorSession* session);

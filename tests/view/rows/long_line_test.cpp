@@ -9,6 +9,7 @@
 
 #include "tests/view/caret_fixture.h"
 #include "view/carets/caret_motion.h"
+#include "view/paint/viewport_lines.h"
 #include "view/rows/display_columns.h"
 #include "view/rows/display_rows.h"
 #include "view/rows/display_text.h"
@@ -146,6 +147,27 @@ TEST_F(CaretFixture, CaretStepsAlongALongLine) {
   EXPECT_EQ(GetCaretVisualColumn(s), 119);
   MoveCaretLineStart(0);
   EXPECT_EQ(s->caret.caretColumn, middle / 120 * 120);
+}
+
+// Word steps and the columns a click or a scroll asks for, on long lines with and without tabs,
+// are those of the line's own text.
+TEST_F(CaretFixture, WordStepsAndColumnsOfLongLines) {
+  const std::u16string plain = Words(100000);
+  std::u16string tabbed;
+  while (tabbed.size() < 100000) tabbed += u"ab\tcdefg ";
+  EditorSession* s = Active(plain + u"\n" + tabbed + u"\nshort\tline");
+  for (const int64_t line : {0, 1, 2}) {
+    const std::u16string text = GetSessionLine(s, line);
+    for (const int64_t column : {int64_t(0), int64_t(1), int64_t(7), int64_t(50003), int64_t(text.size())}) {
+      EXPECT_EQ(LineBufferToVisualColumn(s, line, column), BufferColToVisualCol(text, column, G_TabSize)) << line;
+      EXPECT_EQ(LineVisualToBufferColumn(s, line, column), VisualColToBufferCol(text, column, G_TabSize)) << line;
+    }
+  }
+  Caret(s, 0, 50004);  // inside "abcdefghi"
+  MoveCaretWordRight(0);
+  EXPECT_EQ(s->caret.caretColumn, 50010);
+  MoveCaretWordLeft(0);
+  EXPECT_EQ(s->caret.caretColumn, 50000);
 }
 
 }  // namespace
