@@ -284,7 +284,7 @@ void LayoutStyledLineText(EditorSession* s, int64_t line, int64_t y, int64_t sta
     GetLineStyleRuns(s, line, startColumn, int64_t(text.size()), runs);
   if (runs.empty()) {
     list.Text(x, y, text, color);
-    LayoutEncodingErrorMarks(s, line, y, startColumn, text, list);
+    LayoutEncodingErrorMarks(s, line, y, startColumn, text, list, lineText);
     return;
   }
   const std::u16string fetched = lineText ? std::u16string() : GetDisplayLineText(line, s);
@@ -312,17 +312,18 @@ void LayoutStyledLineText(EditorSession* s, int64_t line, int64_t y, int64_t sta
     piece(from, to, GetTokenColor(run.token, color));
   }
   if (cursor < end) piece(cursor, end, color);
-  LayoutEncodingErrorMarks(s, line, y, startColumn, text, list);
+  LayoutEncodingErrorMarks(s, line, y, startColumn, text, list, lineText);
 }
 
 void LayoutEncodingErrorMarks(EditorSession* s, int64_t line, int64_t y, int64_t firstColumn,
-                              const std::u16string& visibleText, DrawList& list) {
+                              const std::u16string& visibleText, DrawList& list, const std::u16string* lineText) {
   if (!s || s->encodingErrors.list.empty()) return;
   const std::vector<EncodingErrorRecord>& errors = s->encodingErrors.list;
   auto it = std::lower_bound(errors.begin(), errors.end(), line,
                              [](const EncodingErrorRecord& e, int64_t l) { return e.line < l; });
   if (it == errors.end() || it->line != line) return;
-  const std::u16string text = GetDisplayLineText(line, s);
+  const std::u16string fetched = lineText ? std::u16string() : GetDisplayLineText(line, s);
+  const std::u16string& text = lineText ? *lineText : fetched;
   const bool tabs = text.find(u'\t') != std::u16string::npos;
   const int64_t gutter = GetGutterWidthPx(s);
   for (; it != errors.end() && it->line == line; ++it) {

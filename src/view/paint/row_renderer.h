@@ -35,8 +35,9 @@ void LayoutStyledLineText(EditorSession* session, int64_t line, int64_t y, int64
                           const std::u16string& slice, int64_t color, DrawList& list,
                           const std::u16string* lineText = nullptr);
 // The encoding errors of a line that fall in the visible slice: a red cell with the character
-// (or U+FFFD) in white.
+// (or U+FFFD) in white. `lineText` (optional) is the line's display text when the caller has it.
 void LayoutEncodingErrorMarks(EditorSession* session, int64_t line, int64_t y, int64_t firstColumn,
-                              const std::u16string& visibleText, DrawList& list);
+                              const std::u16string& visibleText, DrawList& list,
+                              const std::u16string* lineText = nullptr);
 // 18 x G_CharWidth, at least 48 pixels: how far past the width grid columns are laid.
 int64_t GetGridOverscanWidth(EditorSession* session);
