@@ -289,7 +289,9 @@ void LayoutStyledLineText(EditorSession* s, int64_t line, int64_t y, int64_t sta
   }
   const std::u16string fetched = lineText ? std::u16string() : GetDisplayLineText(line, s);
   const std::u16string& full = lineText ? *lineText : fetched;
-  const bool tabs = full.find(u'\t') != std::u16string::npos;
+  // A long line's tab flag is the screen's, found once, not searched for on each of its rows.
+  const bool tabs = int64_t(full.size()) >= kLongLineUnits && lineText ? LookupViewportLineHasTab(s, line) != 0
+                                                                       : full.find(u'\t') != std::u16string::npos;
   const int64_t end = startColumn + int64_t(text.size());
   int64_t cursor = startColumn;
   const auto piece = [&](int64_t from, int64_t to, int64_t pieceColor) {
@@ -324,7 +326,8 @@ void LayoutEncodingErrorMarks(EditorSession* s, int64_t line, int64_t y, int64_t
   if (it == errors.end() || it->line != line) return;
   const std::u16string fetched = lineText ? std::u16string() : GetDisplayLineText(line, s);
   const std::u16string& text = lineText ? *lineText : fetched;
-  const bool tabs = text.find(u'\t') != std::u16string::npos;
+  const bool tabs = int64_t(text.size()) >= kLongLineUnits && lineText ? LookupViewportLineHasTab(s, line) != 0
+                                                                       : text.find(u'\t') != std::u16string::npos;
   const int64_t gutter = GetGutterWidthPx(s);
   for (; it != errors.end() && it->line == line; ++it) {
     const int64_t column = tabs ? BufferColToVisualCol(text, it->column, G_TabSize) : it->column;
