@@ -18,6 +18,7 @@ namespace {
 struct WrapSegmentCache {
   bool valid = false;
   const EditorSession* session = nullptr;
+  int64_t serialA = 0, serialB = 0;    // with the pointer: a freed session's lines never answer for a new one
   int64_t line = -1, width = 0, mode = -1, tabSize = 0, revision = -1;
   uint64_t generation = 0;
   std::u16string text;                 // the line, tabs expanded
@@ -37,7 +38,8 @@ WrapSegmentCache* LinesOf(int64_t pane) { return g_segments[pane == 1 ? 1 : 0]; 
 WrapSegmentCache& CacheOf(int64_t pane) { return LinesOf(pane)[0]; }
 
 bool Matches(const WrapSegmentCache& c, const EditorSession* s, int64_t line, int64_t width, int64_t tab) {
-  return c.valid && c.session == s && c.line == line && c.width == width && c.mode == G_WordWrapMode &&
+  return c.valid && c.session == s && c.serialA == s->serials.serialA && c.serialB == s->serials.serialB &&
+         c.line == line && c.width == width && c.mode == G_WordWrapMode &&
          c.tabSize == tab && c.revision == s->find.textRevision && c.generation == g_segmentGeneration;
 }
 
@@ -139,6 +141,8 @@ int64_t GetLineWrapSegments(EditorSession* s, int64_t line, int64_t width, int64
   c.count = count;
   c.valid = true;
   c.session = s;
+  c.serialA = s->serials.serialA;
+  c.serialB = s->serials.serialB;
   c.line = line;
   c.mode = G_WordWrapMode;
   c.tabSize = tab;
