@@ -228,14 +228,16 @@ int FindInFilesWorker(FindInFilesTask* task, FindInFilesResult* result) {
   // Batches searched in parallel, merged in collection order: the kept matches are the first
   // ones whatever the thread count.
   const int threads = ThreadCount(files);
-  const size_t batch = size_t(threads) * 8;
   int64_t kept = 0, total = 0;
   // One budget of matching steps for the whole run, every file and thread charged to it: once it
   // is spent every match fails, and the run stops with that error.
   RegexBudget budget;
-  for (size_t from = 0; from < files && result->stopReason.empty(); from += batch) {
+  for (size_t from = 0, to = 0; from < files && result->stopReason.empty(); from = to) {
     if (!Current(token)) return stale();
-    const size_t to = std::min(files, from + batch);
+    // Until the cap is reached every file of a batch builds its kept matches, so batches stay
+    // small; past it a file's hits are only counts, and bigger batches spare the threads most
+    // of their waits at the batch's end (where one thread the machine holds back stalls all).
+    to = std::min(files, from + size_t(threads) * (kept < task->cap ? 8 : 32));
     std::vector<FileHits> hits;
     const int64_t limit = std::max<int64_t>(0, task->cap - kept);
     std::atomic<size_t> next{from};

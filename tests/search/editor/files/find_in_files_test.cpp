@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <set>
+#include <tuple>
 #include <thread>
 
 #include "core/document/worker_results.h"
@@ -140,6 +141,30 @@ TEST_F(FindInFiles, TheFirstTenThousandAreKeptAtAnyThreadCount) {
     std::set<std::u16string> files;
     for (const SearchResultEntry& e : G_SearchResults) files.insert(e.path);
     EXPECT_EQ(files.size(), 20u);
+  }
+}
+
+// Past the cap the files are searched in bigger batches: every match is still counted, and the
+// kept ones are the same at every thread count.
+TEST_F(FindInFiles, MatchesPastTheCapAreCountedWhateverTheBatches) {
+  // 21 files of 500 matches and 300 of 3: 11,400 in all.
+  for (int f = 0; f < 21; ++f) {
+    std::string text;
+    for (int k = 0; k < 500; ++k) text += "needle " + std::to_string(f) + "\n";
+    File("big" + std::to_string(f) + ".txt", text);
+  }
+  for (int f = 0; f < 300; ++f) File("small" + std::to_string(f) + ".txt", "needle\nhay\nneedle needle\n");
+  std::vector<std::tuple<std::u16string, int64_t, int64_t, int64_t>> first;
+  for (int threads : {1, 2, 4}) {
+    G_FindFilesThreads = threads;
+    ClearResultsForNewOperation();
+    Run(u"*.txt");
+    ASSERT_EQ(G_SearchResults.size(), 10000u) << threads;
+    EXPECT_EQ(G_StatusMessage, u"Find in files: showing first 10000 of 11400 matches.") << threads;
+    std::vector<std::tuple<std::u16string, int64_t, int64_t, int64_t>> kept;
+    for (const SearchResultEntry& e : G_SearchResults) kept.emplace_back(e.path, e.position, e.line, e.column);
+    if (threads == 1) first = kept;
+    else EXPECT_TRUE(kept == first) << threads;
   }
 }
 
