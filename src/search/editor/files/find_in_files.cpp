@@ -26,6 +26,7 @@
 #include "core/text/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
+#include "platform/os/file_probe.h"
 #include "platform/os/mapped_file.h"
 #include "search/editor/results/search_panel.h"
 #include "search/editor/results/search_results.h"
@@ -122,13 +123,35 @@ bool LoadScratch(const std::string& path, Document_Core::PieceTable& scratch, in
   return true;
 }
 
+// What a file is, from its name and one read of its first bytes, asked in the archive readers'
+// order: compressed (by its name, then by its head), else an archive (the same), else text.
+struct FileKind {
+  int64_t compression = Platform_Archive::kCompressionNone;
+  bool archive = false;
+};
+
+FileKind KindOf(const std::string& path) {
+  using namespace Platform_Archive;
+  FileKind k;
+  k.compression = CompressionKindOf(path, {});
+  if (k.compression != kCompressionNone) return k;
+  Platform_Files::FileProbe probe;
+  const bool head = Platform_Files::OpenFileProbe(path, probe) && Platform_Files::ReadProbeHead(probe);
+  if (head) k.compression = CompressionKindOf(path, probe.head);
+  if (k.compression != kCompressionNone) return k;
+  k.archive = ArchiveKindOf(path, {}, 0) != kArchiveNone ||
+              (head && ArchiveKindOf(path, probe.head, probe.size) != kArchiveNone);
+  return k;
+}
+
 void SearchFileForMatches(const std::string& path, const FindInFilesTask& task, int64_t limit, FileHits& hits) {
   if (!Current(task.token)) {
     hits.stop = true;
     return;
   }
-  if (Platform_Archive::IsCompressedFile(path)) {
-    hits.zip = Platform_Archive::CompressionKind(path) == Platform_Archive::kCompressionZip;
+  const FileKind kind = KindOf(path);
+  if (kind.compression != Platform_Archive::kCompressionNone) {
+    hits.zip = kind.compression == Platform_Archive::kCompressionZip;
     if (hits.zip) {
       hits.unreadable.counts = EntryCounts;
       hits.unreadable.countsContext = &task;
@@ -140,7 +163,7 @@ void SearchFileForMatches(const std::string& path, const FindInFilesTask& task, 
     if (r == Platform_Archive::kScanPatternError) hits.matchError = RegexLastError();
     return;
   }
-  if (Platform_Archive::ArchiveKindByExtension(path) != 0) return;
+  if (kind.archive) return;
   Document_Core::PieceTable scratch;
   int64_t encoding = 0;
   if (!LoadScratch(path, scratch, &encoding)) return;
