@@ -123,11 +123,8 @@ void WriteMappedPiece(const PieceTable& pt, const Piece& p, Utf8Writer& w) {
   w.Units(tail);
 }
 
-int MapAndScan(PieceTable& pt, const std::string& path) {
-  if (!Platform_Files::MapFileView(path, pt.map)) {
-    SetError(SystemError("open", path, errno ? errno : EIO));
-    return 0;
-  }
+// Scans the mapping already in pt.map.
+int ScanOwnMapping(PieceTable& pt, const std::string& path) {
   pt.mapped = 1;
   pt.textStart = 0;
   if (pt.map.size >= 3) {
@@ -141,6 +138,25 @@ int MapAndScan(PieceTable& pt, const std::string& path) {
     SetError("The file \"" + path + "\" was cut short by another program while it was read.");
     return 0;
   }
+  return 1;
+}
+
+int MapAndScan(PieceTable& pt, const std::string& path) {
+  if (!Platform_Files::MapFileView(path, pt.map)) {
+    SetError(SystemError("open", path, errno ? errno : EIO));
+    return 0;
+  }
+  return ScanOwnMapping(pt, path);
+}
+
+int FinishMappedInit(PieceTable& pt, bool scanned) {
+  if (!scanned) {
+    Reset(pt);
+    return 0;
+  }
+  if (pt.length > 0) pt.pieces.push_back(Piece{kSourceOriginal, 0, pt.length});
+  pt.modified = 0;
+  pt.typingRun = 0;
   return 1;
 }
 
@@ -214,14 +230,14 @@ int LoadUtf8File(PieceTable& pt, const std::string& path) {
 
 int InitFromMappedFile(PieceTable& pt, const std::string& path) {
   Reset(pt);
-  if (!MapAndScan(pt, path)) {
-    Reset(pt);
-    return 0;
-  }
-  if (pt.length > 0) pt.pieces.push_back(Piece{kSourceOriginal, 0, pt.length});
-  pt.modified = 0;
-  pt.typingRun = 0;
-  return 1;
+  return FinishMappedInit(pt, MapAndScan(pt, path) != 0);
+}
+
+int InitFromMappedView(PieceTable& pt, const std::string& path, Platform_Files::MappedFileView& view) {
+  Reset(pt);
+  pt.map = view;
+  view = Platform_Files::MappedFileView{};
+  return FinishMappedInit(pt, ScanOwnMapping(pt, path) != 0);
 }
 
 LineStartIndex ScannedLineIndex(std::vector<int64_t> lineStarts, int64_t charCount) {

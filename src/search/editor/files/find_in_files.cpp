@@ -13,6 +13,7 @@
 #include "core/archive/archive_search.h"
 #include "core/buffer/buffer_find.h"
 #include "core/buffer/buffer_io.h"
+#include "core/text/byte_literal.h"
 #include "core/document/deferred_jobs.h"
 #include "core/document/editor_session.h"
 #include "core/document/progress_records.h"
@@ -103,24 +104,52 @@ int OnCompressedFileMatch(void* user, const std::u16string& entry, int64_t line,
   return 1;
 }
 
-// A file is mapped; a UTF-16 one (by its byte-order mark) is decoded whole instead.
-bool LoadScratch(const std::string& path, Document_Core::PieceTable& scratch, int64_t* encoding) {
+enum class Scratch { Unread, Loaded, NoMatch };
+
+// A file is mapped; a UTF-16 one (by its byte-order mark) is decoded whole instead. With
+// `literal` (a plain search the bytes can answer), a mapped file in which the literal never
+// occurs is left before its lines are scanned: most files of a tree hold no match.
+Scratch LoadScratch(const std::string& path, const ByteLiteral* literal, Document_Core::PieceTable& scratch,
+                    int64_t* encoding) {
   *encoding = 0;
-  if (!Document_Core::InitFromMappedFile(scratch, path)) return false;
-  const Platform_Files::MappedFileView& view = scratch.map;
+  Platform_Files::MappedFileView view;
+  if (!Platform_Files::MapFileView(path, view)) return Scratch::Unread;
   unsigned char head[2] = {0, 0};
   const bool utf16 = view.size >= 2 && Platform_Files::CopyMappedBytes(head, view.viewAddress, 2) &&
                      ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF));
-  if (!utf16) return true;
+  if (!utf16) {
+    if (literal && view.size > 0) {
+      // The whole file, a byte-order mark included: a candidate there only costs the full search.
+      int64_t end = 0;
+      bool absent = false;
+      const bool read = Platform_Files::GuardedMappedRead([&] {
+        absent = FindByteLiteral(*literal, view.viewAddress, 0, view.size, 0, view.size, &end) < 0;
+      });
+      if (read && absent) {
+        Platform_Files::UnmapFileView(view);
+        return Scratch::NoMatch;
+      }
+    }
+    return Document_Core::InitFromMappedView(scratch, path, view) ? Scratch::Loaded : Scratch::Unread;
+  }
   const int64_t size = view.size;
-  Document_Core::Free(scratch);
-  if (size > kWholeReadLimit) return false;
+  Platform_Files::UnmapFileView(view);
+  if (size > kWholeReadLimit) return Scratch::Unread;
   std::u16string text;
   TextEncodingId used = 0;
-  if (!ReadFileTextWithEncoding(nullptr, path, 0, &text, &used, nullptr, nullptr)) return false;
+  if (!ReadFileTextWithEncoding(nullptr, path, 0, &text, &used, nullptr, nullptr)) return Scratch::Unread;
   *encoding = used;
   Document_Core::InsertText(scratch, 0, text);
-  return true;
+  return Scratch::Loaded;
+}
+
+// The byte form of a plain search's text, for skipping files that cannot match; null for a
+// regular expression or a text the bytes cannot answer for.
+const ByteLiteral* PrepareSkipLiteral(const FindInFilesTask& task, ByteLiteral& literal) {
+  if ((task.flags & Document_Core::kFindRegex) || !Document_Core::G_FindByteRoad) return nullptr;
+  return PrepareByteLiteral(task.text, (task.flags & Document_Core::kFindMatchCase) ? 1 : 0, literal) && literal.usable
+             ? &literal
+             : nullptr;
 }
 
 // What a file is, from its name and one read of its first bytes, asked in the archive readers'
@@ -144,7 +173,8 @@ FileKind KindOf(const std::string& path) {
   return k;
 }
 
-void SearchFileForMatches(const std::string& path, const FindInFilesTask& task, int64_t limit, FileHits& hits) {
+void SearchFileForMatches(const std::string& path, const FindInFilesTask& task, const ByteLiteral* literal,
+                          int64_t limit, FileHits& hits) {
   if (!Current(task.token)) {
     hits.stop = true;
     return;
@@ -166,9 +196,11 @@ void SearchFileForMatches(const std::string& path, const FindInFilesTask& task, 
   if (kind.archive) return;
   Document_Core::PieceTable scratch;
   int64_t encoding = 0;
-  if (!LoadScratch(path, scratch, &encoding)) return;
+  const Scratch loaded = LoadScratch(path, literal, scratch, &encoding);
+  if (loaded == Scratch::Unread) return;
   std::vector<Document_Core::FindMatch> matches;
-  if (Document_Core::FindMatches(&scratch, task.text, task.flags, 0, Document_Core::GetLength(scratch), matches, 0,
+  if (loaded == Scratch::Loaded &&
+      Document_Core::FindMatches(&scratch, task.text, task.flags, 0, Document_Core::GetLength(scratch), matches, 0,
                                  0) == Document_Core::kFindMatchError)
     hits.matchError = RegexLastError();  // the matches before it are kept
   const std::u16string upath = Utf8ToUtf16(path);
@@ -255,6 +287,8 @@ int FindInFilesWorker(FindInFilesTask* task, FindInFilesResult* result) {
   // One budget of matching steps for the whole run, every file and thread charged to it: once it
   // is spent every match fails, and the run stops with that error.
   RegexBudget budget;
+  ByteLiteral skipLiteral;
+  const ByteLiteral* literal = PrepareSkipLiteral(*task, skipLiteral);
   for (size_t from = 0, to = 0; from < files && result->stopReason.empty(); from = to) {
     if (!Current(token)) return stale();
     // Until the cap is reached every file of a batch builds its kept matches, so batches stay
@@ -267,7 +301,7 @@ int FindInFilesWorker(FindInFilesTask* task, FindInFilesResult* result) {
     auto work = [&] {
       const RegexBudgetScope join(&budget);
       for (size_t i = next.fetch_add(1); i < to; i = next.fetch_add(1))
-        if (!task->files[i].empty()) SearchFileForMatches(task->files[i], *task, limit, hits[i - from]);
+        if (!task->files[i].empty()) SearchFileForMatches(task->files[i], *task, literal, limit, hits[i - from]);
     };
     auto searchBatch = [&](int batchThreads) {
       hits.assign(to - from, FileHits{});

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <set>
 #include <tuple>
 #include <thread>
 
+#include "core/buffer/buffer_find.h"
 #include "core/document/worker_results.h"
 #include "core/files/find_files_task.h"
 #include "core/text/regex.h"
@@ -165,6 +167,46 @@ TEST_F(FindInFiles, MatchesPastTheCapAreCountedWhateverTheBatches) {
     for (const SearchResultEntry& e : G_SearchResults) kept.emplace_back(e.path, e.position, e.line, e.column);
     if (threads == 1) first = kept;
     else EXPECT_TRUE(kept == first) << threads;
+  }
+}
+
+// A plain search leaves the files whose bytes never hold its text before scanning their lines;
+// what it finds is what the decoding search finds: in plain, byte-order-marked, UTF-16, CR LF
+// and not-UTF-8 files, with and without case, as whole words.
+TEST_F(FindInFiles, SkippingFilesWithoutTheTextChangesNoResult) {
+  File("plain.txt", "a gr\xC3\xB6\xC3\x9F" "e here\nnone\ngr\xC3\xB6\xC3\x9F" "er\n");
+  File("upper.txt", "GR\xC3\x96\xC3\x9F" "E and GR\xC3\x96SSE\n");
+  File("bom.txt", "\xEF\xBB\xBF" "Gr\xC3\xB6\xC3\x9F" "e\n");
+  File("crlf.txt", "x\r\n\r\nthe gr\xC3\xB6\xC3\x9F" "e\r\n");
+  File("utf16.txt", std::string("\xFF\xFE" "G\0r\0\xF6\0\xDF\0" "e\0\n\0", 14));
+  File("latin1.txt", "Gr\xF6\xDF" "e\n");
+  File("nothing.txt", "hay and straw\n");
+  File("empty.txt", "");
+  auto results = [&] {
+    std::vector<std::tuple<std::u16string, int64_t, int64_t, int64_t, int64_t, std::u16string>> out;
+    for (const SearchResultEntry& e : G_SearchResults)
+      out.emplace_back(e.path, e.encoding, e.position, e.line, e.column, e.preview);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const struct {
+    const char16_t* text;
+    int matchCase, wholeWord;
+    size_t found;
+  } cases[] = {{u"Gr\u00f6\u00dfe", 0, 0, 6}, {u"gr\u00f6\u00dfe", 1, 0, 3}, {u"Gr\u00f6\u00dfe", 0, 1, 5},
+               {u"straw", 1, 0, 1}, {u"absent", 0, 0, 0}};
+  for (const auto& c : cases) {
+    std::vector<std::tuple<std::u16string, int64_t, int64_t, int64_t, int64_t, std::u16string>> byRoad[2];
+    for (int road : {0, 1}) {
+      Document_Core::G_FindByteRoad = road;  // 0: the decoding search, no file skipped
+      Find(s_, c.text, c.matchCase, c.wholeWord);
+      ClearResultsForNewOperation();
+      Run(u"*.txt");
+      byRoad[road] = results();
+    }
+    Document_Core::G_FindByteRoad = 1;
+    EXPECT_EQ(byRoad[1].size(), c.found) << Utf16ToUtf8(c.text) << " " << c.matchCase << c.wholeWord;
+    EXPECT_TRUE(byRoad[0] == byRoad[1]) << Utf16ToUtf8(c.text) << " " << c.matchCase << c.wholeWord;
   }
 }
 
