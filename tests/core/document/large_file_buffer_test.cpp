@@ -27,13 +27,13 @@ std::string Fixture(const std::string& name, const std::string& bytes) {
 // Invariants 1 to 3 of the index, against the file's bytes.
 void ExpectIndexAgrees(MappedLineIndex& index, const std::string& bytes) {
   std::lock_guard<std::mutex> lock(*index.mutex);
-  ASSERT_EQ(index.lineStartCount, int64_t(index.lineStarts.size()));
+  ASSERT_EQ(index.lineStartCount, index.lineStarts.size());
   ASSERT_FALSE(index.lineStarts.empty());
   EXPECT_EQ(index.lineStarts[0], index.textStart);
   std::vector<int64_t> expected{index.textStart};
   for (int64_t i = index.textStart; i < index.indexedTo; ++i)
     if (bytes[size_t(i)] == '\n') expected.push_back(i + 1);
-  EXPECT_EQ(index.lineStarts, expected);
+  EXPECT_EQ(index.lineStarts.Flat(), expected);
   EXPECT_EQ(index.complete, index.indexedTo >= int64_t(bytes.size()) ? 1 : 0);
 }
 

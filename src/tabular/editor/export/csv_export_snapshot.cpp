@@ -77,12 +77,12 @@ std::shared_ptr<ExportReadSnapshot> TakeReadSnapshot(EditorSession* s, const std
     for (const int32_t row : rows) last = std::max(last, row);
     if (last >= 0) LargeFile_Buffer::EnsureLineIndexed(index, int64_t(last) + 1);
     std::lock_guard<std::mutex> lock(*index.mutex);
-    const int64_t count = std::min<int64_t>(index.lineStartCount, int64_t(index.lineStarts.size()));
+    const int64_t count = std::min<int64_t>(index.lineStartCount, index.lineStarts.size());
     const int64_t size = index.view.viewAddress ? index.view.size : 0;
     for (size_t i = 0; i < rows.size(); ++i) {
       const int64_t row = rows[i];
-      const int64_t start = row >= 0 && row < count ? index.lineStarts[size_t(row)] : 0;
-      const int64_t end = row >= 0 && row + 1 < count ? index.lineStarts[size_t(row) + 1] : row < count ? size : 0;
+      const int64_t start = row >= 0 && row < count ? index.lineStarts[row] : 0;
+      const int64_t end = row >= 0 && row + 1 < count ? index.lineStarts[row + 1] : row < count ? size : 0;
       snapshot->rowBytes[i * 2] = start;
       snapshot->rowBytes[i * 2 + 1] = std::max(start, end);
     }
