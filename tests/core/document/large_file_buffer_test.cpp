@@ -7,10 +7,12 @@
 #include <atomic>
 #include <fstream>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "core/document/worker_events.h"
+#include "core/text/text_utf.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
 
@@ -180,6 +182,66 @@ TEST(LargeFileBuffer, RefreshWhileTheThreadIndexesKeepsTheIndexWhole) {
   EXPECT_EQ(GetLineText(index, 400999), u"appended 999");
   ReapIndexingThread(index);
   EXPECT_EQ(GetLineCount(index), 401001);
+  ExpectIndexAgrees(index, bytes);
+  Close(index);
+  DiscardHeadlessWorkerEvents();
+}
+
+// A file cut shorter (a log truncated and written again) is indexed again from its start: no line
+// of the old bytes is left in the index.
+TEST(LargeFileBuffer, RefreshOfAShorterFileIndexesItAgainFromItsStart) {
+  std::string bytes;
+  for (int k = 0; k < 70000; ++k) bytes += "old " + std::to_string(k) + "\n";  // more than one block
+  const std::string path = Fixture("cut.log", bytes);
+  MappedLineIndex index;
+  Init(index);
+  ASSERT_EQ(Open(index, path), 1);
+  EXPECT_EQ(GetLineCount(index), 70001);
+  QuorvexTest::WriteBytes(path, "new one\nnew two\n");
+  ASSERT_EQ(Refresh(index), 1);
+  EXPECT_EQ(GetLineCount(index), 3);
+  EXPECT_EQ(GetLineText(index, 1), u"new two");
+  EXPECT_EQ(LineFromPos(index, 9), 1);
+  ExpectIndexAgrees(index, "new one\nnew two\n");
+  Close(index);
+}
+
+// Readers on two threads (the GUI's lazy reads and a worker's) meet the indexing thread and a
+// refresh of the growing file: every line read, at block edges of the index and between them,
+// is the line the file holds.
+TEST(LargeFileBuffer, ReadersOnTwoThreadsMeetTheIndexerAndAGrowingFile) {
+  auto text = [](int k) { return "line " + std::to_string(k) + std::string(size_t(k % 13), '.'); };
+  std::string bytes;
+  for (int k = 0; k < 200000; ++k) bytes += text(k) + "\n";
+  const std::string path = Fixture("readers.log", bytes);
+  MappedLineIndex index;
+  Init(index);
+  ASSERT_EQ(Open(index, path), 1);
+  StartLineIndexThread(index);
+  auto readAround = [&](int64_t from, int64_t to, std::atomic<int>& wrong) {
+    const int64_t block = Document_Core::ChunkedLineStarts::kBlockEntries;
+    for (int64_t edge = block; edge < to; edge += block)
+      for (int64_t line = edge - 2; line <= edge + 1; ++line)
+        if (line >= from && line < to && Utf16ToUtf8(GetLineText(index, line)) != text(int(line))) ++wrong;
+    for (int64_t line = from; line < to; line += 7919)
+      if (Utf16ToUtf8(GetLineText(index, line)) != text(int(line))) ++wrong;
+  };
+  std::atomic<int> wrong{0};
+  std::thread worker([&] { readAround(0, 200000, wrong); });
+  readAround(0, 200000, wrong);
+  std::string more;
+  for (int k = 200000; k < 270000; ++k) more += text(k) + "\n";
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << more;
+  }
+  bytes += more;
+  ASSERT_EQ(Refresh(index), 1);
+  readAround(150000, 270000, wrong);
+  worker.join();
+  EXPECT_EQ(wrong.load(), 0);
+  ReapIndexingThread(index);
+  EXPECT_EQ(GetLineCount(index), 270001);
   ExpectIndexAgrees(index, bytes);
   Close(index);
   DiscardHeadlessWorkerEvents();
