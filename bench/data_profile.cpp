@@ -6,8 +6,8 @@
 // Without --file bench/make-csv-corpus.sh writes N rows (default 3,500,000, 8 columns) into a
 // temporary folder, removed at the end. Best of 3 each. Counters of BM_ProfileCsv: columns,
 // peak_rss_mb, summarize_best_ms and ratio (the profile's time over the bare SUMMARIZE's;
-// goal <= 2.0). BM_CancelLatency: a cancel (flag and interrupt) 200 ms into a run until
-// DataProfile_Run returns (goal <= 50 ms).
+// goal <= 2.0). BM_CancelLatency/T: a cancel T ms into a run until DataProfile_Run returns (goal
+// <= 50 ms at 200 ms), and worst_closed_ms, until the run's closer had closed the engine.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -75,27 +75,33 @@ void BM_ProfileCsv(benchmark::State& state) {
   if (bestSummarize > 0) state.counters["ratio"] = best / bestSummarize;
 }
 
+// A cancel (the flag, as the dialog sets it) state.range(0) ms into a run until DataProfile_Run
+// returns; then, apart, how long the run's closer still took to stop the engine and close it.
 void BM_CancelLatency(benchmark::State& state) {
-  double worst = 0;
+  const auto delay = std::chrono::milliseconds(state.range(0));
+  double worst = 0, worstClose = 0;
   for (auto _ : state) {
     const DataProfileOptions options = DataProfileDefaultOptions(g_file);
     DataProfileResult result;
     std::atomic<int64_t> cancel{0};
-    DuckDbConnectionPlace place;
     std::atomic<double> canceledAt{0};
     std::thread stopper([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      std::this_thread::sleep_for(delay);
       canceledAt = NowMs();
       cancel.store(1);
-      DuckDbInterrupt(place);
     });
-    DataProfile_Run(&options, &result, nullptr, &cancel, nullptr, &place);
-    const double latency = canceledAt.load() > 0 ? NowMs() - canceledAt.load() : 0;
+    DataProfile_Run(&options, &result, nullptr, &cancel, nullptr);
+    const double returned = NowMs();
     stopper.join();
+    const double latency = canceledAt.load() > 0 ? returned - canceledAt.load() : 0;
+    DuckDbJoinClosers();  // every round starts with the engine closed
     worst = std::max(worst, latency);
+    if (canceledAt.load() > 0) worstClose = std::max(worstClose, NowMs() - canceledAt.load());
     state.SetIterationTime(latency / 1000.0);
   }
   state.counters["worst_cancel_ms"] = worst;
+  state.counters["worst_closed_ms"] = worstClose;
+  state.counters["peak_rss_mb"] = PeakRssMb();
 }
 
 }  // namespace
@@ -114,8 +120,9 @@ int main(int argc, char** argv) {
     if (!BenchMain::MakeCsvCorpus(QUORVEX_SOURCE_DIR, g_file, rows)) return 1;
   }
   benchmark::RegisterBenchmark("BM_ProfileCsv", BM_ProfileCsv)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+  // 200 ms is the measure; the others cancel inside the load, at its end and in the column queries.
   benchmark::RegisterBenchmark("BM_CancelLatency", BM_CancelLatency)
-      ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+      ->Arg(200)->Arg(100)->Arg(250)->Arg(400)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
   int count = int(rest.size());
   benchmark::Initialize(&count, rest.data());
   benchmark::RunSpecifiedBenchmarks();

@@ -6,15 +6,19 @@
 // BM_FmCopyTreeJournaled runs the tree copy through the journal and its worker until
 // Event_FmDone ("vs_plain_copy", goal at most 1.2), and BM_FmCopyTreeJournaled5000 a tree of
 // 5,000 files, so that the cost per file ("us_per_file") can be compared.
+// BM_FmCopyFlatJournaled copies one folder of 50,000 small files (100-999 bytes) plainly and
+// through the journal in turns, best of 3 each, and prints the ratio (goal at most 1.25): what
+// the journal (its item lines, its synced record and end) costs per operation.
 // BM_FmCopyTreeWindow starts the 50,000-file copy with F5 in a real file manager window
 // (offscreen unless a display is chosen) and runs the window's loop until Event_FmDone, the
 // progress dialog updated on every event: "vs_journaled" over BM_FmCopyTreeJournaled (goal at
 // most 1.05) and "max_step_ms", the longest the loop took for one event while the copy ran and
 // ended (goal at most 16); "start_ms" is what F5 and Return took (the two dialogs opened).
 //
-//   bench_fm_ops [--file=F] [--tree=D] [--work=W] [--file-mib=N] [--tree-files=N]
+//   bench_fm_ops [--file=F] [--tree=D] [--work=W] [--file-mib=N] [--tree-files=N] [--flat-files=N]
 // Inputs not given are generated inside W (default: a fresh folder under $TMPDIR), which must
-// be on the file system to measure; everything made there is removed at the end.
+// be on the file system to measure, when the first benchmark that needs them runs (so a
+// --benchmark_filter makes only its own); everything made there is removed at the end.
 #include <benchmark/benchmark.h>
 
 #include "bench_timing.h"
@@ -47,7 +51,9 @@
 
 namespace {
 
-std::string gFile, gTree, gSmallTree, gWork;
+std::string gFile, gTree, gSmallTree, gFlat, gBase, gWork;  // gBase: the inputs made here; gWork: the runs
+int64_t gFileMib = 2048, gFlatFiles = 50000;
+bool gMadeFile = false, gMadeTree = false;
 double gPlainTreeSeconds = 0;  // best of BM_FmCopyTree, for the journaled ratio
 double gJournaledTreeSeconds = 0;  // best of BM_FmCopyTreeJournaled, for the window's ratio
 int gRun = 0;
@@ -190,8 +196,46 @@ void Compare(benchmark::State& state, const char* name, const std::string& sourc
               ours, oursCpu, tool[0].c_str(), theirs, theirsCpu, theirs / ours, theirsCpu / oursCpu);
 }
 
-void BM_FmCopyFile(benchmark::State& state) { Compare(state, "BM_FmCopyFile", gFile, {"cp", "--"}); }
+// The inputs, made when first needed; false when they could not be written.
+bool EnsureFile() {
+  if (!gFile.empty()) return true;
+  gFile = gBase + "/input.bin";
+  gMadeFile = true;
+  return WriteFile(gFile, size_t(gFileMib) << 20, 7);
+}
+
+int64_t gTreeFiles = 50000;
+bool EnsureTree() {
+  if (!gTree.empty()) return true;
+  gTree = gBase + "/input-tree";
+  gMadeTree = true;
+  return MakeTree(gTree, int(gTreeFiles));
+}
+
+bool EnsureSmallTree() {
+  if (!gSmallTree.empty()) return true;
+  gSmallTree = gBase + "/input-tree-5000";
+  return MakeTree(gSmallTree, 5000);
+}
+
+bool EnsureFlat() {
+  if (!gFlat.empty()) return true;
+  gFlat = gBase + "/input-flat";
+  std::filesystem::create_directories(gFlat);
+  uint32_t x = 777;
+  for (int64_t i = 0; i < gFlatFiles; ++i) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    if (!WriteFile(gFlat + "/f" + std::to_string(i) + ".txt", 100 + x % 900, x)) return false;
+  }
+  return true;
+}
+
+void BM_FmCopyFile(benchmark::State& state) {
+  if (!EnsureFile()) return state.SkipWithError("the input file could not be written");
+  Compare(state, "BM_FmCopyFile", gFile, {"cp", "--"});
+}
 void BM_FmCopyTree(benchmark::State& state) {
+  if (!EnsureTree()) return state.SkipWithError("the input tree could not be written");
   Compare(state, "BM_FmCopyTree", gTree, {"cp", "-r", "--"});
   gPlainTreeSeconds = state.counters["ours_s"];
 }
@@ -231,8 +275,8 @@ void Journaled(benchmark::State& state, const std::string& tree, int64_t files) 
                   : "");
 }
 
-int64_t gTreeFiles = 50000;
 void BM_FmCopyTreeJournaled(benchmark::State& state) {
+  if (!EnsureTree()) return state.SkipWithError("the input tree could not be written");
   Journaled(state, gTree, gTreeFiles);
   gJournaledTreeSeconds = state.counters["ours_s"];
 }
@@ -274,6 +318,7 @@ bool WindowCopy(const std::string& into, double* maxStep) {
 }
 
 void BM_FmCopyTreeWindow(benchmark::State& state) {
+  if (!EnsureTree()) return state.SkipWithError("the input tree could not be written");
   if (!Ui::EnsureGuiContext() || BuildFileManagerWindow(u"Quorvex File Manager", 1000, 650) != FmIds::Window) {
     state.SkipWithError("the file manager window could not be opened");
     return;
@@ -309,12 +354,46 @@ void BM_FmCopyTreeWindow(benchmark::State& state) {
   std::printf("BM_FmCopyTreeWindow: %.3f s, journaled %.3f s: %.3f x; longest event %.2f ms (kind 0x%x); F5 and Return %.2f ms\n", best,
               gJournaledTreeSeconds, gJournaledTreeSeconds > 0 ? best / gJournaledTreeSeconds : 0.0, maxStep * 1000, unsigned(gLongestKind), startBest * 1000);
 }
-void BM_FmCopyTreeJournaled5000(benchmark::State& state) { Journaled(state, gSmallTree, 5000); }
+void BM_FmCopyTreeJournaled5000(benchmark::State& state) {
+  if (!EnsureSmallTree()) return state.SkipWithError("the input tree could not be written");
+  Journaled(state, gSmallTree, 5000);
+}
+
+// One folder of small files copied plainly and through the journal, in turns (which goes first
+// alternates), each into a fresh folder removed afterwards.
+void BM_FmCopyFlatJournaled(benchmark::State& state) {
+  if (!EnsureFlat()) return state.SkipWithError("the input folder could not be written");
+  double plain = 1e30, journaled = 1e30, plainCpu = 1e30, journaledCpu = 1e30;
+  for (auto _ : state) {
+    for (int round = 0; round < 3; ++round) {
+      for (int turn = 0; turn < 2; ++turn) {
+        const bool withJournal = (round + turn) % 2 == 1;
+        const std::string into = FreshTarget();
+        double cpu = 0;
+        const double s =
+            Seconds([&] { return withJournal ? JournaledCopy(gFlat, into) : OurCopy(gFlat, into); }, false, &cpu);
+        std::filesystem::remove_all(into);
+        if (s < 0) return state.SkipWithError("a copy failed");
+        (withJournal ? journaled : plain) = std::min(withJournal ? journaled : plain, s);
+        (withJournal ? journaledCpu : plainCpu) = std::min(withJournal ? journaledCpu : plainCpu, cpu);
+      }
+    }
+    state.SetIterationTime(journaled);
+  }
+  state.counters["plain_s"] = plain;
+  state.counters["journaled_s"] = journaled;
+  state.counters["vs_plain_copy"] = journaled / plain;
+  std::printf("BM_FmCopyFlatJournaled (%lld files in one folder): journaled %.3f s (cpu %.3f s), plain %.3f s "
+              "(cpu %.3f s): %.2f x the plain copy (cpu %.2f x)\n",
+              static_cast<long long>(gFlatFiles), journaled, journaledCpu, plain, plainCpu, journaled / plain,
+              journaledCpu / plainCpu);
+}
 
 BENCHMARK(BM_FmCopyFile)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FmCopyTree)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FmCopyTreeJournaled)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FmCopyTreeJournaled5000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FmCopyFlatJournaled)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FmCopyTreeWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -328,35 +407,31 @@ int main(int argc, char** argv) {
     if (work.empty()) return 1;
     madeWork = true;
   }
+  gBase = work;
   gWork = work + "/runs";
   std::filesystem::create_directories(gWork);
   gFile = Flag(argc, argv, "--file", "");
   gTree = Flag(argc, argv, "--tree", "");
-  if (gFile.empty()) {
-    gFile = work + "/input.bin";
-    const size_t mib = size_t(std::atoll(Flag(argc, argv, "--file-mib", "2048").c_str()));
-    if (!WriteFile(gFile, mib << 20, 7)) return 1;
-  }
+  gFileMib = std::atoll(Flag(argc, argv, "--file-mib", "2048").c_str());
+  gFlatFiles = std::atoll(Flag(argc, argv, "--flat-files", "50000").c_str());
   if (gTree.empty()) {
-    gTree = work + "/input-tree";
     gTreeFiles = std::atoll(Flag(argc, argv, "--tree-files", "50000").c_str());
-    if (!MakeTree(gTree, int(gTreeFiles))) return 1;
   } else {
     gTreeFiles = 0;
     for (auto it = std::filesystem::recursive_directory_iterator(gTree); it != std::filesystem::recursive_directory_iterator(); ++it)
       gTreeFiles += it->is_regular_file();
   }
-  gSmallTree = work + "/input-tree-5000";
-  if (!MakeTree(gSmallTree, 5000)) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::filesystem::remove_all(gWork);
-  if (madeWork) std::filesystem::remove_all(work);
-  else {
-    if (gFile == work + "/input.bin") std::filesystem::remove(gFile);
-    if (gTree == work + "/input-tree") std::filesystem::remove_all(gTree);
-    std::filesystem::remove_all(gSmallTree);
+  if (madeWork) {
+    std::filesystem::remove_all(work);
+  } else {
+    if (gMadeFile) std::filesystem::remove(gFile);
+    if (gMadeTree) std::filesystem::remove_all(gTree);
+    if (!gSmallTree.empty()) std::filesystem::remove_all(gSmallTree);
+    if (!gFlat.empty()) std::filesystem::remove_all(gFlat);
   }
   return 0;
 }

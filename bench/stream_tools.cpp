@@ -1,15 +1,20 @@
 // The two whole-file stream tools beside the tools a user would run instead, in one run:
-//   BM_StreamReplace  the literal ERROR replaced by FAILURE into a separate output, beside
-//   BM_Sed            sed 's/ERROR/FAILURE/g' F > out
+//   BM_StreamReplace       the literal ERROR replaced by FAILURE into a separate output, beside
+//   BM_Sed                 sed 's/ERROR/FAILURE/g' F > out
+//   BM_StreamReplaceRegex  'ERROR \[w([0-9]+)\]' replaced by 'FAILURE [worker $1]', beside
+//   BM_SedRegex            sed -E 's/ERROR \[w([0-9]+)\]/FAILURE [worker \1]/g' F > out
 //   BM_SplitLines     parts of 100,000 lines each, beside
 //   BM_Split          split -l 100000 F
 // Each runs three times; the best time counts. `rss_growth_mib` is the highest resident memory
 // seen during our runs (sampled every 5 ms) above what the process held before them. At the end
-// the ratios (ours over theirs, below 1 is faster) are printed.
+// the ratios (ours over theirs, below 1 is faster) are printed, and whether our replaced output
+// and sed's are the same bytes. Our output is synced before it is renamed into place (as every
+// output of the command line); sed's is not.
 //
 //   build/bench/bench_stream_tools --file=F     (a big log, e.g. from bench/make-big-log.sh)
 //
-// Outputs go to a temp folder beside nothing of the user's and are removed afterwards.
+// Outputs go to a temp folder ($TMPDIR, else /tmp) and each is removed as soon as it is measured
+// (and hashed), so no more than one copy of the file is ever there.
 #include <benchmark/benchmark.h>
 
 #include "bench_timing.h"
@@ -38,8 +43,11 @@ namespace {
 
 std::string g_file;
 std::string g_work;  // the run's temp folder
-double g_best[4] = {1e300, 1e300, 1e300, 1e300};
-enum Tool { kOurReplace, kSed, kOurSplit, kSplit };
+enum Tool { kOurReplace, kSed, kOurRegex, kSedRegex, kOurSplit, kSplit, kTools };
+double g_best[kTools] = {1e300, 1e300, 1e300, 1e300, 1e300, 1e300};
+uint64_t g_hash[kTools] = {};  // of the last output
+
+constexpr const char* kRegex = "ERROR \\[w([0-9]+)\\]";
 
 // Samples the resident set while a run goes on and keeps the highest value.
 class PeakSampler {
@@ -109,7 +117,20 @@ void Growth(benchmark::State& state, int64_t before, int64_t peak) {
   state.counters["rss_growth_mib"] = double(std::max<int64_t>(0, peak - before)) / 1048576.0;
 }
 
-void BM_StreamReplace(benchmark::State& state) {
+// A hash of the file's bytes, then the file removed.
+uint64_t HashAndRemove(const std::string& path) {
+  uint64_t h = 1469598103934665603ull;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::vector<unsigned char> block(1 << 20);
+    for (size_t n; (n = std::fread(block.data(), 1, block.size(), f)) > 0;)
+      for (size_t i = 0; i < n; ++i) h = (h ^ block[i]) * 1099511628211ull;
+    std::fclose(f);
+  }
+  std::remove(path.c_str());
+  return h;
+}
+
+void OurReplace(benchmark::State& state, Tool tool, const char* pattern, const char* with) {
   if (!HaveFile(state)) return;
   const int64_t before = Platform_Process::GetProcessMemoryUsage();
   int64_t peak = before;
@@ -119,26 +140,39 @@ void BM_StreamReplace(benchmark::State& state) {
     StreamReplaceSummary summary;
     PeakSampler sampler;
     const auto start = std::chrono::steady_clock::now();
-    const int ok = ExecuteStreamReplace(g_file, out, "ERROR", "FAILURE", 1, 0, nullptr, {}, 0, &summary);
-    Keep(kOurReplace, state, Seconds(start));
+    const int ok = ExecuteStreamReplace(g_file, out, pattern, with, 1, 0, nullptr, {}, 0, &summary);
+    Keep(tool, state, Seconds(start));
     peak = std::max(peak, sampler.Stop());
+    g_hash[tool] = HashAndRemove(out);
     if (!ok) state.SkipWithError(summary.error.c_str());
     state.SetLabel("lines_changed=" + std::to_string(summary.linesChanged));
   }
   Growth(state, before, peak);
 }
-BENCHMARK(BM_StreamReplace)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
-void BM_Sed(benchmark::State& state) {
+void Sed(benchmark::State& state, Tool tool, std::vector<std::string> args) {
   if (!HaveFile(state)) return;
+  args.push_back(g_file);
   for (auto _ : state) {
+    const std::string out = g_work + "/sed.log";
     const auto start = std::chrono::steady_clock::now();
-    const bool ok = RunTool({"sed", "s/ERROR/FAILURE/g", g_file}, g_work + "/sed.log");
-    Keep(kSed, state, Seconds(start));
+    const bool ok = RunTool(args, out);
+    Keep(tool, state, Seconds(start));
+    g_hash[tool] = HashAndRemove(out);
     if (!ok) state.SkipWithError("sed failed");
   }
 }
+
+void BM_StreamReplace(benchmark::State& state) { OurReplace(state, kOurReplace, "ERROR", "FAILURE"); }
+void BM_Sed(benchmark::State& state) { Sed(state, kSed, {"sed", "s/ERROR/FAILURE/g"}); }
+void BM_StreamReplaceRegex(benchmark::State& state) { OurReplace(state, kOurRegex, kRegex, "FAILURE [worker $1]"); }
+void BM_SedRegex(benchmark::State& state) {
+  Sed(state, kSedRegex, {"sed", "-E", std::string("s/") + kRegex + "/FAILURE [worker \\1]/g"});
+}
+BENCHMARK(BM_StreamReplace)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sed)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamReplaceRegex)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SedRegex)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 void BM_SplitLines(benchmark::State& state) {
   if (!HaveFile(state)) return;
@@ -197,6 +231,11 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   PrintRatio("stream replace / sed", kOurReplace, kSed);
+  PrintRatio("stream replace, expression / sed -E", kOurRegex, kSedRegex);
+  if (g_hash[kOurReplace] && g_hash[kSed])
+    std::printf("same bytes as sed: %s\n", g_hash[kOurReplace] == g_hash[kSed] ? "yes" : "NO");
+  if (g_hash[kOurRegex] && g_hash[kSedRegex])
+    std::printf("same bytes as sed -E: %s\n", g_hash[kOurRegex] == g_hash[kSedRegex] ? "yes" : "NO");
   PrintRatio("split by lines / split -l", kOurSplit, kSplit);
   std::error_code ec;
   std::filesystem::remove_all(g_work, ec);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "logtools/duckdb_memory.h"
 #include "platform/os/folders.h"
 
 namespace {
@@ -136,6 +137,7 @@ int DuckDbAvailable() {
 }
 
 void UnloadDuckDbLibrary() {
+  DuckDbWaitForBackgroundWork();  // a closer or a left run still runs engine code
   std::lock_guard<std::mutex> guard(g_loadLock);
   void* handle = G_DuckDbApi.library.exchange(nullptr, std::memory_order_acq_rel);
   if (!handle) return;

@@ -115,7 +115,8 @@ int LoadDuckDbLibrary();
 // 1 when the library is loaded, or when loading it now succeeds; else 0. While not loaded each
 // call runs the whole search again, so a library put in place while the program runs is found.
 int DuckDbAvailable();
-// Releases the library (program exit). The entry points are cleared.
+// Releases the library (program exit), once every background closer (duckdb_memory.h) has
+// ended. The entry points are cleared.
 void UnloadDuckDbLibrary();
 
 // The file the loaded library came from ("" while not loaded), for diagnostics.

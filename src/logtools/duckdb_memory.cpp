@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <utility>
 
 #include "core/text/number_text.h"
 #include "core/text/sql_literal.h"
@@ -14,6 +16,24 @@
 namespace {
 
 std::atomic<uint64_t> g_instanceSerial{0};
+
+// The adopted closers. A closer still listed when the program ends is joined then, never left
+// to terminate it.
+struct Closers {
+  std::mutex lock;
+  std::condition_variable released;  // a background use ended
+  int uses = 0;                      // DuckDbBackgroundUse objects alive
+  std::vector<std::thread> threads;
+  ~Closers() {
+    for (std::thread& thread : threads)
+      if (thread.joinable()) thread.join();
+  }
+};
+
+Closers& G_Closers() {
+  static Closers closers;
+  return closers;
+}
 
 void SetError(std::u16string* error, std::u16string_view text) {
   if (error) *error = std::u16string(text);
@@ -123,6 +143,50 @@ bool DuckDbInterrupt(DuckDbConnectionPlace& place) {
   if (!place.connection || !G_DuckDbApi.duckdb_interrupt) return false;
   G_DuckDbApi.duckdb_interrupt(place.connection);
   return true;
+}
+
+void DuckDbAdoptCloser(std::thread closer) {
+  if (!closer.joinable()) return;
+  Closers& closers = G_Closers();
+  std::lock_guard<std::mutex> guard(closers.lock);
+  closers.threads.push_back(std::move(closer));
+}
+
+std::vector<std::thread> DuckDbTakeClosers() {
+  Closers& closers = G_Closers();
+  std::lock_guard<std::mutex> guard(closers.lock);
+  return std::exchange(closers.threads, {});
+}
+
+size_t DuckDbJoinClosers() {
+  std::vector<std::thread> threads = DuckDbTakeClosers();  // joined outside the lock: a cancel may adopt meanwhile
+  for (std::thread& thread : threads)
+    if (thread.joinable()) thread.join();
+  return threads.size();
+}
+
+DuckDbBackgroundUse::DuckDbBackgroundUse() {
+  Closers& closers = G_Closers();
+  std::lock_guard<std::mutex> guard(closers.lock);
+  ++closers.uses;
+}
+
+DuckDbBackgroundUse::~DuckDbBackgroundUse() {
+  Closers& closers = G_Closers();
+  {
+    std::lock_guard<std::mutex> guard(closers.lock);
+    --closers.uses;
+  }
+  closers.released.notify_all();
+}
+
+void DuckDbWaitForBackgroundWork() {
+  Closers& closers = G_Closers();
+  {
+    std::unique_lock<std::mutex> guard(closers.lock);
+    closers.released.wait(guard, [&] { return closers.uses == 0; });
+  }
+  DuckDbJoinClosers();
 }
 
 int64_t DuckDbCountStatements(DuckDbInstance& instance, std::u16string_view sql) {

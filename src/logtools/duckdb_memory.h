@@ -16,12 +16,23 @@
 // the statement runs, and taken back under the lock before it is closed, so DuckDbInterrupt never
 // reaches a closed connection. The engine then fails the statement with its own interrupt error
 // ("INTERRUPT Error: Interrupted!") and the connection stays usable.
+//
+// Closing in the background: the engine may take a while to honour an interrupt (a parallel
+// load finishes its last part first), and a caller that must return at once on a cancel can
+// leave the statement, and the closing of its database, to the thread that runs it. That thread
+// is handed over with DuckDbAdoptCloser; whoever starts the next engine load takes the closers
+// first and waits for them (DuckDbTakeClosers), so two loads never pile up in memory. Such a
+// thread also holds a DuckDbBackgroundUse for its whole life, from before it is handed over, and
+// UnloadDuckDbLibrary waits until no use is left and every closer is joined before the library
+// goes.
 #pragma once
 
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "logtools/duckdb_api.h"
 
@@ -60,6 +71,24 @@ int DuckDbExecuteInMemory(std::u16string_view sql, std::u16string* error, DuckDb
 // Asks the statement running on the place's connection to stop. true when a statement was
 // running and the engine was asked; false when none was (not started yet, or already done).
 bool DuckDbInterrupt(DuckDbConnectionPlace& place);
+
+// Keeps a thread that is finishing an abandoned statement and will then close its database.
+void DuckDbAdoptCloser(std::thread closer);
+// The adopted closers, handed to the caller, which must join them (finished or not).
+std::vector<std::thread> DuckDbTakeClosers();
+// Joins every adopted closer; answers how many there were.
+size_t DuckDbJoinClosers();
+
+// Held by a thread that runs engine statements for a caller that may leave before it ends.
+class DuckDbBackgroundUse {
+ public:
+  DuckDbBackgroundUse();
+  ~DuckDbBackgroundUse();
+  DuckDbBackgroundUse(const DuckDbBackgroundUse&) = delete;
+  DuckDbBackgroundUse& operator=(const DuckDbBackgroundUse&) = delete;
+};
+// Waits until no DuckDbBackgroundUse is held, then joins every adopted closer.
+void DuckDbWaitForBackgroundWork();
 
 // How many statements the engine reads in sql, without running any: 0 when it does not parse,
 // -1 when the library lacks the entry points (the question cannot be asked).

@@ -18,6 +18,7 @@
 #include "filemanager/ops/fm_journal_file.h"
 #include "filemanager/ops/fm_paths.h"
 #include "filemanager/ops/fm_recovery.h"
+#include "platform/os/file_calls.h"
 #include "platform/os/folders.h"
 #include "platform/os/regular_file_copy.h"
 #include "tests/filemanager/fm_requests.h"
@@ -98,6 +99,7 @@ class FmJournal : public ::testing::Test {
     DiscardHeadlessWorkerEvents();
     G_FmWorkerCanStartForTest = true;
     Platform_Files::G_FileCopyChunkBytes = 8 << 20;
+    Platform_Files::ClearFileFaultForTest();
   }
   std::string root_, src_, dst_;
 };
@@ -491,6 +493,52 @@ TEST_F(FmJournal, ItemLinesAreJsonWhateverTheNames) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   ASSERT_EQ(stat(FM_StripTrailingSeparators(FmJournalFolder()).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// What recovery needs survives a power cut: the operation record is synced with its folder when
+// written, and the last lines when the journal stays; the item lines between are not synced one
+// by one. A record that cannot be made durable is not left behind.
+TEST_F(FmJournal, TheRecordAndTheLastLinesAreSyncedNotEveryItem) {
+  const int64_t never = int64_t(1) << 40;
+  FmOperation op = Copy({src_}, dst_);
+  ASSERT_TRUE(FmJournalEnsureFolders());
+  FmJournalWriter writer;
+  Platform_Files::SetFileFaultForTest(Platform_Files::kCallSync, never, EIO);  // counts syncs only
+  ASSERT_TRUE(writer.Open(op, "op_5_5_A", 1));
+  EXPECT_EQ(Platform_Files::FileCallCountForTest(), 2);  // the record and its folder
+  FmJournalItem item;
+  item.Src = src_ + "/f";
+  item.Dst = dst_ + "/f";
+  for (int i = 0; i < 500; ++i) {
+    writer.ItemStarted(item);
+    writer.ItemEnded(item, true);
+  }
+  EXPECT_EQ(Platform_Files::FileCallCountForTest(), 2);
+  writer.Sync();
+  EXPECT_EQ(Platform_Files::FileCallCountForTest(), 3);
+  writer.Close();
+
+  // Through the bridge: a failed run keeps its journal with its end synced.
+  WriteBytes(src_ + "/a", "new");
+  WriteBytes(dst_ + "/a", "old");
+  FmOperation failing = Copy({src_ + "/a"}, dst_, kFmKeep);
+  Platform_Files::SetFileFaultForTest(Platform_Files::kCallSync, never, EIO);
+  BeginFmJournal(&failing);
+  EXPECT_EQ(Loop{}.Run().Status, kFmFailed);
+  EXPECT_EQ(Platform_Files::FileCallCountForTest(), 3);
+
+  // A record whose sync fails leaves no journal.
+  for (int nth : {1, 2}) {
+    SCOPED_TRACE(nth);
+    EXPECT_EQ(system(("rm -rf '" + Platform_Folders::DataDir() + "/fm_journal'").c_str()), 0);
+    ASSERT_TRUE(FmJournalEnsureFolders());
+    Platform_Files::SetFileFaultForTest(Platform_Files::kCallSync, nth, EIO);
+    FmJournalWriter refused;
+    EXPECT_FALSE(refused.Open(op, "op_6_6_B", 1));
+    EXPECT_TRUE(Platform_Files::FileFaultFiredForTest());
+    EXPECT_TRUE(JournalFiles().empty());
+  }
+  Platform_Files::ClearFileFaultForTest();
 }
 
 // A journaled copy or move of a tree whose names are not UTF-8, killed in the middle of each of

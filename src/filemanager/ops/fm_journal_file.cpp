@@ -61,8 +61,10 @@ void AppendJsonString(std::string& out, const std::string& s) {
       out.push_back(kHex[c & 15]);
       ++i;
     } else if (c < 0x80) {
-      out.push_back(char(c));
-      ++i;
+      int64_t run = i + 1;  // a run of plain ASCII goes in at once
+      while (run < n && bytes[run] >= 0x20 && bytes[run] < 0x80 && bytes[run] != '"' && bytes[run] != '\\') ++run;
+      out.append(s, size_t(i), size_t(run - i));
+      i = run;
     } else {
       const int len = Utf8SequenceLength(bytes, i, n);
       if (len == 1) {
@@ -270,6 +272,7 @@ bool FmJournalWriter::Open(const FmOperation& op, const std::string& opId, int64
   if (flock(fd_, LOCK_EX | LOCK_NB) != 0 || !FmWriteJsonFile(jsonPath_, FmJournalDocument(op, opId, startedAt))) {
     close(fd_);
     fd_ = -1;
+    unlink(jsonPath_.c_str());  // renamed in place but not made durable: not a record to recover from
     unlink(itemsPath_.c_str());
     return false;
   }

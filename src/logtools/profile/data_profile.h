@@ -13,19 +13,19 @@
 // that has no value.
 //
 // Threads: a run shares nothing with other runs and calls its progress callback on the thread
-// that runs it. The cancel flag is read fresh before every statement; a caller that wants a
-// running statement stopped at once also passes a DuckDbConnectionPlace and calls
-// DuckDbInterrupt on it after setting the flag (the run then ends as canceled, not failed).
-// While the scan and the column queries run side by side the run itself watches the flag and
-// interrupts all of them.
+// that calls it. The statements run on a thread of the run's own, which the calling thread
+// watches: once the cancel flag is set (by any thread, or by the progress callback) the call
+// returns within a few milliseconds, as canceled, and calls the callback no more. The interrupted
+// statement may take the engine a while longer to stop; it ends, and its database closes and its
+// spill files go, on that inner thread in the background, which touches nothing of the caller's.
+// The next run waits for it before it opens the engine (one engine load at a time), and so does
+// UnloadDuckDbLibrary.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct DuckDbConnectionPlace;
 
 struct DataProfileOptions {
   std::string path;
@@ -66,10 +66,11 @@ struct DataProfileResult {
 
 using DataProfileProgressFn = void (*)(int percent, const std::string& text, void* data);
 
-// 1 on success, 0 otherwise (the reason in result->errorMessage, or result->canceled set).
+// 1 on success, 0 otherwise (the reason in result->errorMessage, or result->canceled set; a
+// canceled result keeps the columns the progress reports so far had listed, 50 and after).
 // options or result null: 0, nothing touched.
 int DataProfile_Run(const DataProfileOptions* options, DataProfileResult* result, DataProfileProgressFn progress,
-                    const std::atomic<int64_t>* cancel, void* data, DuckDbConnectionPlace* connectionPlace = nullptr);
+                    const std::atomic<int64_t>* cancel, void* data);
 
 // The compact JSON document of a result; "{}" for null.
 std::string DataProfileToJson(const DataProfileResult* result);

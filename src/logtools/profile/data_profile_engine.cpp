@@ -1,5 +1,5 @@
-// DataProfile_Run: the columns' description, then the SUMMARIZE scan and one analysis query per
-// column side by side.
+// The run itself (DataProfileRunHere): the columns' description, then the SUMMARIZE scan and one
+// analysis query per column side by side.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "logtools/duckdb_api.h"
 #include "logtools/duckdb_memory.h"
 #include "logtools/profile/data_profile.h"
+#include "logtools/profile/data_profile_run.h"
 #include "logtools/profile/statement_pool.h"
 
 namespace {
@@ -153,6 +154,7 @@ struct Run {
   const std::atomic<int64_t>* cancel;
   void* data;
   DuckDbConnectionPlace* place;
+  DataProfileListedFn listed;
   DuckDbInstance instance;
 
   void Report(int percent, const std::string& text) const {
@@ -205,6 +207,7 @@ struct Run {
       if (described.Cell(1, row, cell)) column.type = cell;
       result.columns.push_back(std::move(column));
     }
+    if (listed) listed(result.columns, data);
     return true;
   }
 
@@ -361,12 +364,12 @@ struct Run {
 
 }  // namespace
 
-int DataProfile_Run(const DataProfileOptions* options, DataProfileResult* result, DataProfileProgressFn progress,
-                    const std::atomic<int64_t>* cancel, void* data, DuckDbConnectionPlace* connectionPlace) {
-  if (!options || !result) return 0;
+int DataProfileRunHere(const DataProfileOptions& options, DataProfileResult& result, DataProfileProgressFn progress,
+                       const std::atomic<int64_t>* cancel, void* data, DuckDbConnectionPlace* connectionPlace,
+                       DataProfileListedFn listed) {
   const int64_t start = NowMs();
-  *result = DataProfileResult{};
-  result->filePath = options->path;
-  Run run{*options, *result, progress, cancel, data, connectionPlace, {}};
+  result = DataProfileResult{};
+  result.filePath = options.path;
+  Run run{options, result, progress, cancel, data, connectionPlace, listed, {}};
   return run.Go(start);
 }

@@ -25,6 +25,13 @@ int Percent(int64_t position, int64_t size) {
   return int(p > 100 ? 100 : p);
 }
 
+// A text that holds none of `specials` stands for itself: a pattern without the expression's
+// special characters (and no line break) matches just its own text, a replacement without `$` and
+// `\` is put in as it is.
+bool Plain(const std::string& text, std::string_view specials) {
+  return text.find_first_of(specials) == std::string::npos && Utf8FirstInvalid(text) < 0;
+}
+
 std::string StreamError(const LineReplaceStats& stats, const std::string& inputPath, const std::string& tempPath) {
   switch (stats.error) {
     case LineReplaceError::None: return {};
@@ -87,6 +94,11 @@ int ExecuteStreamReplace(const std::string& inputPath, const std::string& output
   // Whole word only narrows the matches of the pattern: its required literal still holds.
   run.requiredLiteral = RegexRequiredLiteral(Utf8ToUtf16(pattern), !matchCase);
   run.literalCaseless = !matchCase;
+  if (matchCase && !wholeWord && Plain(pattern, "\\^$.|?*+()[]{}\r\n") &&
+      Plain(replacement, "$\\")) {
+    run.plainFrom = pattern;
+    run.plainTo = replacement;
+  }
   int lastPercent = -1;
   Clock::time_point lastCall = start;
   int64_t sinceClock = 0;

@@ -1,7 +1,11 @@
 // The data profiler engine over real files, its SQL, and its JSON and Markdown texts.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <atomic>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -12,6 +16,7 @@
 #include "logtools/duckdb_api.h"
 #include "logtools/duckdb_memory.h"
 #include "logtools/profile/data_profile.h"
+#include "platform/os/folders.h"
 #include "tests/logtools/engine_test_support.h"
 
 namespace {
@@ -303,24 +308,131 @@ TEST_F(DataProfile, ProgressAndCancel) {
   }
 }
 
-TEST_F(DataProfile, InterruptStopsARunningStatement) {
-  // A file big enough that its scan outlasts the interrupt.
+// A file big enough that loading it outlasts a cancel: 1.5 M rows, about 40 MB.
+std::string BigCsv() {
   std::string csv = "a,b,c\n";
   csv.reserve(40 << 20);
   for (int i = 0; i < 1500000; ++i) csv += std::to_string(i) + ",text" + std::to_string(i % 977) + ",1.5\n";
-  DataProfileOptions options = DataProfileDefaultOptions(Write("big.csv", csv));
+  return csv;
+}
+
+// The engine's spill folders of this process that still exist.
+std::vector<std::string> SpillFolders() {
+  std::vector<std::string> found;
+  const std::string prefix = "duckdb-" + std::to_string(getpid()) + "-";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(Platform_Folders::EnsurePrivateTempDir(), ec))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path().string());
+  return found;
+}
+
+TEST_F(DataProfile, CancelFromAnotherThreadStopsARunningStatement) {
+  DataProfileOptions options = DataProfileDefaultOptions(Write("big.csv", BigCsv()));
   std::atomic<int64_t> cancel{0};
-  DuckDbConnectionPlace place;
   DataProfileResult result;
   std::thread stopper([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     cancel.store(1);
-    DuckDbInterrupt(place);
   });
-  EXPECT_EQ(DataProfile_Run(&options, &result, nullptr, &cancel, nullptr, &place), 0);
+  EXPECT_EQ(DataProfile_Run(&options, &result, nullptr, &cancel, nullptr), 0);
   stopper.join();
   EXPECT_EQ(result.canceled, 1);
   EXPECT_TRUE(result.errorMessage.empty()) << result.errorMessage;
+  DuckDbJoinClosers();
+  EXPECT_TRUE(SpillFolders().empty());
+}
+
+// The figures that do not depend on the engine's order of work (its quantiles and sums may).
+std::vector<std::string> StableFigures(const DataProfileResult& r) {
+  std::vector<std::string> figures{std::to_string(r.totalRows), std::to_string(r.columnCount)};
+  for (const ColumnProfile& c : r.columns)
+    figures.push_back(c.name + "|" + c.type + "|" + std::to_string(c.totalRows) + "|" + std::to_string(c.nullCount) +
+                      "|" + std::to_string(c.distinctHll) + "|" + c.min + "|" + c.max + "|" +
+                      std::to_string(c.typeConflictCount) + "|" + c.sparkline + "|" + c.topValues);
+  return figures;
+}
+
+struct CancelPoint {
+  int percent;  // canceled by the progress callback at this report; -1: from another thread
+  int afterMs;  // ... or this long after the run started
+};
+
+TEST_F(DataProfile, ACanceledRunTouchesNothingAfterItsReturnAndTheNextRunGivesTheSameFigures) {
+  std::string csv = "id,word,price,mixed\n";
+  // Value k = floor(sqrt(i mod 1000)) comes 2k + 1 times in 1000 rows: no two top values tie.
+  for (int i = 0; i < 200000; ++i) {
+    const std::string k = std::to_string(static_cast<int>(std::sqrt(i % 1000)));
+    csv += std::to_string(i) + ",w" + k + "," + std::to_string(i % 1000) + ".25," + ((i / 1000) % 4 ? k : "n/a") + "\n";
+  }
+  DataProfileOptions options = DataProfileDefaultOptions(Write("mid.csv", csv));
+  DataProfileResult reference;
+  ASSERT_EQ(DataProfile_Run(&options, &reference, nullptr, nullptr, nullptr), 1) << reference.errorMessage;
+  ASSERT_EQ(reference.columnCount, 4);
+
+  const CancelPoint points[] = {{5, 0}, {20, 0}, {50, 0}, {61, 0}, {95, 0}, {-1, 0}, {-1, 15}, {-1, 40}, {-1, 90}};
+  for (const CancelPoint& point : points) {
+    SCOPED_TRACE(testing::Message() << "cancel at " << point.percent << "% / " << point.afterMs << " ms");
+    std::atomic<int64_t> cancel{0};
+    Reports canceling;
+    canceling.cancelAt = &cancel;
+    canceling.cancelPercent = point.percent;
+    std::thread stopper;
+    if (point.percent < 0)
+      stopper = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(point.afterMs));
+        cancel.store(1);
+      });
+    DataProfileResult result;
+    const int returned = DataProfile_Run(&options, &result, Record, &cancel, &canceling);
+    if (stopper.joinable()) stopper.join();
+    EXPECT_EQ(returned, 0);
+    EXPECT_EQ(result.canceled, 1);
+    EXPECT_EQ(result.success, 0);
+    EXPECT_TRUE(result.errorMessage.empty()) << result.errorMessage;
+    // The listed columns stay from the report of 50 on, and only the names and types.
+    const bool listed = !canceling.percents.empty() && canceling.percents.back() >= 50;
+    EXPECT_EQ(result.columns.size(), listed ? 4u : 0u);
+    if (point.percent >= 0) {
+      EXPECT_EQ(canceling.percents.back(), point.percent);
+    }
+
+    const size_t reported = canceling.percents.size();
+    const std::string returnedJson = DataProfileToJson(&result);
+    EXPECT_LE(DuckDbJoinClosers(), 1u);  // the closer finishes the statement and closes the engine
+    EXPECT_EQ(canceling.percents.size(), reported);
+    EXPECT_EQ(DataProfileToJson(&result), returnedJson);
+    EXPECT_TRUE(SpillFolders().empty());
+
+    DataProfileResult again;
+    ASSERT_EQ(DataProfile_Run(&options, &again, nullptr, nullptr, nullptr), 1) << again.errorMessage;
+    EXPECT_EQ(StableFigures(again), StableFigures(reference));
+  }
+}
+
+TEST_F(DataProfile, ARunWaitsForTheCloserBeforeItsEngineAndUnloadingWaitsToo) {
+  DataProfileOptions options = DataProfileDefaultOptions(Write("big.csv", BigCsv()));
+  // Canceled while the load runs: the closer is left to stop it and close the engine.
+  std::atomic<int64_t> cancel{0};
+  Reports canceling;
+  canceling.cancelAt = &cancel;
+  canceling.cancelPercent = 20;
+  DataProfileResult result;
+  EXPECT_EQ(DataProfile_Run(&options, &result, Record, &cancel, &canceling), 0);
+  EXPECT_EQ(result.canceled, 1);
+
+  // The next run first waits for it, so it takes the closer over and none is left.
+  DataProfileOptions small = DataProfileDefaultOptions(Write("small.csv", "a,b\n1,x\n2,y\n"));
+  DataProfileResult next = Profile(small);
+  EXPECT_EQ(next.totalRows, 2);
+  EXPECT_EQ(DuckDbJoinClosers(), 0u);
+
+  // Shutdown while a closer runs: the library goes only once it has closed the engine.
+  cancel.store(0);
+  EXPECT_EQ(DataProfile_Run(&options, &result, Record, &cancel, &canceling), 0);
+  UnloadDuckDbLibrary();
+  EXPECT_EQ(DuckDbJoinClosers(), 0u);
+  EXPECT_TRUE(SpillFolders().empty());
+  EXPECT_EQ(Profile(small).totalRows, 2);  // the library loads again
 }
 
 TEST(DataProfileText, SparklineScalesToTheFullestBin) {

@@ -168,6 +168,9 @@ void ClearScripts(DbbFormField& f) {
 bool DBB_FieldControlProc(int gadget, const Ui::UiEvent& e) {
   DbbForm* form = FormOf(gadget);
   if (!form) return false;
+  // A record being loaded sets every control's text: those changes are the form's own, and
+  // queueing one event per control per record would only be dropped later.
+  if (form->filling && e.type == Ui::TypeChange) return true;
   const int64_t column = Ui::GetGadgetProperty(gadget, kColumnProp);
   DbbFormField* field = DbbFormFieldOfColumn(form, column);
   bool handled = false;

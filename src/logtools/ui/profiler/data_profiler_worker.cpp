@@ -17,7 +17,7 @@ void DataProfilerProgress(int percent, const std::string& text, void* data) {
 
 void DataProfilerThread(DataProfileJob* job) {
   if (!job) return;
-  DataProfile_Run(&job->options, &job->result, DataProfilerProgress, &job->cancel, job, &job->connection);
+  DataProfile_Run(&job->options, &job->result, DataProfilerProgress, &job->cancel, job);
   bool release = false;
   {
     std::lock_guard<std::mutex> guard(job->endLock);
@@ -50,7 +50,6 @@ void DataProfileJobProgress(DataProfileJob* job, int& percent, std::string& text
 
 void DataProfileCancelJob(DataProfileJob* job) {
   job->cancel.store(1);
-  DuckDbInterrupt(job->connection);
 }
 
 void DataProfileAbandonJob(DataProfileJob* job) {

@@ -7,8 +7,9 @@
 // and ends with 0x10023 when the cancel flag is set after the run, else 0x10022. Every event
 // carries the job as its data.
 //
-// Closing during a run: the dialog sets the cancel flag, interrupts the running statement and
-// calls DataProfileAbandonJob; from then on the worker posts nothing and frees the job itself when
+// Closing during a run: the dialog sets the cancel flag (the run then returns within a few
+// milliseconds and leaves the interrupted statement to a closer of its own) and calls
+// DataProfileAbandonJob; from then on the worker posts nothing and frees the job itself when
 // the run returns. A job whose worker has already ended is freed at once.
 #pragma once
 
@@ -18,7 +19,6 @@
 #include <string>
 #include <thread>
 
-#include "logtools/duckdb_memory.h"
 #include "logtools/profile/data_profile.h"
 
 inline constexpr int Event_ProfilerProgress = 0x10021;
@@ -31,7 +31,6 @@ struct DataProfileJob {
   std::atomic<int64_t> cancel{0};
   std::thread thread;
   int window = -1;                 // the dialog, target of the events
-  DuckDbConnectionPlace connection;  // the running statement, for the interrupt
 
   std::mutex progressLock;         // guards the two fields below
   int progressPercent = 0;
@@ -50,7 +49,7 @@ void DataProfilerProgress(int percent, const std::string& text, void* data);
 void DataProfileStartJob(DataProfileJob* job);
 // The last reported percent and text, read under the lock.
 void DataProfileJobProgress(DataProfileJob* job, int& percent, std::string& text);
-// Asks the run to stop now: the cancel flag, then the interrupt of the running statement.
+// Asks the run to stop now (it interrupts its own statements).
 void DataProfileCancelJob(DataProfileJob* job);
 // The dialog lets go of the job (see above); the pointer must not be used afterwards.
 void DataProfileAbandonJob(DataProfileJob* job);

@@ -67,16 +67,22 @@ bool Truth(const ExprValue& v) {
   }
 }
 
-// Whether the widget is hidden for this record; problems show it and are logged once.
+// The widget a Hide-When message names: a field by its column, else a static widget.
+std::u16string Subject(const std::u16string* fieldColumn) {
+  return fieldColumn ? u"field '" + *fieldColumn + u"'" : u"static widget";
+}
+
+// Whether the widget is hidden for this record; problems show it and are logged once. The
+// message is built only when there is one: this runs for every widget on every record.
 bool Hidden(const std::u16string& text, const Expression* compiled, const ExprContext* c, DbbLogOnce& logged,
-            const std::u16string& syntaxPrefix, const std::u16string& evalPrefix) {
+            const std::u16string* fieldColumn) {
   if (!compiled) {
-    LogOnce(logged, syntaxPrefix + text);
+    LogOnce(logged, u"Hide-When syntax error on " + Subject(fieldColumn) + u": " + text);
     return false;
   }
   ExprValue v;
   if (!ExprEvaluate(compiled, c, &v)) {
-    LogOnce(logged, evalPrefix + v.errorMessage);
+    LogOnce(logged, u"Hide-When evaluation error on " + Subject(fieldColumn) + u": " + v.errorMessage);
     return false;
   }
   return Truth(v);
@@ -121,9 +127,7 @@ void ShowField(DbbFormField& f, bool hidden) {
 
 void EvaluateField(DbbForm* form, DbbFormField& f, const ExprContext* c) {
   if (!f.hide_when_text.empty()) {
-    bool hidden = Hidden(f.hide_when_text, f.hide_when, c, f.logged,
-                         u"Hide-When syntax error on field '" + f.column_name + u"': ",
-                         u"Hide-When evaluation error on field '" + f.column_name + u"': ");
+    bool hidden = Hidden(f.hide_when_text, f.hide_when, c, f.logged, &f.column_name);
     if (f.editing) hidden = false;  // the control being typed in stays until it was read back
     ShowField(f, hidden);
   }
@@ -140,8 +144,7 @@ void EvaluateField(DbbForm* form, DbbFormField& f, const ExprContext* c) {
 
 void EvaluateStatic(DbbForm* form, DbbFormStatic& s, const ExprContext* c) {
   if (!s.hide_when_text.empty()) {
-    const bool hidden = Hidden(s.hide_when_text, s.hide_when, c, s.logged, u"Hide-When syntax error on static widget: ",
-                               u"Hide-When evaluation error on static widget: ");
+    const bool hidden = Hidden(s.hide_when_text, s.hide_when, c, s.logged, nullptr);
     Show(s.gadget, hidden);
   }
   if (!s.template_text.empty() && s.type == u"static_text" && Ui::IsGadget(s.gadget)) {
