@@ -148,7 +148,7 @@ TEST(LargeFileBuffer, CloseStopsARunningThread) {
   DiscardHeadlessWorkerEvents();  // what the thread reported before it stopped
 }
 
-TEST(LargeFileBuffer, RefreshIndexesWhatWasAppended) {
+TEST(LargeFileBuffer, RefreshIndexesWhatWasAppendedAndAShorterFileFromItsStart) {
   const std::string path = Fixture("tail.log", "one\ntwo\n");
   MappedLineIndex index;
   Init(index);
@@ -158,6 +158,22 @@ TEST(LargeFileBuffer, RefreshIndexesWhatWasAppended) {
   ASSERT_EQ(Refresh(index), 1);
   EXPECT_EQ(GetLineCount(index), 4);
   EXPECT_EQ(GetLineText(index, 3), u"four");
+  // Grown past one block of the index, then cut shorter (a log truncated and written again): it
+  // is indexed again from its start, and no line of the old bytes is left.
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << "\n";
+    for (int k = 0; k < 70000; ++k) out << "old " << k << "\n";
+  }
+  ASSERT_EQ(Refresh(index), 1);
+  EXPECT_EQ(GetLineCount(index), 70005);
+  EXPECT_EQ(GetLineText(index, 70003), u"old 69999");
+  QuorvexTest::WriteBytes(path, "new one\nnew two\n");
+  ASSERT_EQ(Refresh(index), 1);
+  EXPECT_EQ(GetLineCount(index), 3);
+  EXPECT_EQ(GetLineText(index, 1), u"new two");
+  EXPECT_EQ(LineFromPos(index, 9), 1);
+  ExpectIndexAgrees(index, "new one\nnew two\n");
   Close(index);
 }
 
@@ -185,25 +201,6 @@ TEST(LargeFileBuffer, RefreshWhileTheThreadIndexesKeepsTheIndexWhole) {
   ExpectIndexAgrees(index, bytes);
   Close(index);
   DiscardHeadlessWorkerEvents();
-}
-
-// A file cut shorter (a log truncated and written again) is indexed again from its start: no line
-// of the old bytes is left in the index.
-TEST(LargeFileBuffer, RefreshOfAShorterFileIndexesItAgainFromItsStart) {
-  std::string bytes;
-  for (int k = 0; k < 70000; ++k) bytes += "old " + std::to_string(k) + "\n";  // more than one block
-  const std::string path = Fixture("cut.log", bytes);
-  MappedLineIndex index;
-  Init(index);
-  ASSERT_EQ(Open(index, path), 1);
-  EXPECT_EQ(GetLineCount(index), 70001);
-  QuorvexTest::WriteBytes(path, "new one\nnew two\n");
-  ASSERT_EQ(Refresh(index), 1);
-  EXPECT_EQ(GetLineCount(index), 3);
-  EXPECT_EQ(GetLineText(index, 1), u"new two");
-  EXPECT_EQ(LineFromPos(index, 9), 1);
-  ExpectIndexAgrees(index, "new one\nnew two\n");
-  Close(index);
 }
 
 // Readers on two threads (the GUI's lazy reads and a worker's) meet the indexing thread and a
