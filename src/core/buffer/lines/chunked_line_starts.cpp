@@ -49,11 +49,26 @@ bool ChunkedLineStarts::push_back(int64_t offset) {
 bool ChunkedLineStarts::Append(const int64_t* offsets, size_t n) {
   const int64_t before = size_;
   if (!Reserve(int64_t(n))) return false;
-  for (size_t i = 0; i < n; ++i) {
-    if (!push_back(offsets[i])) {  // only a block that must widen can fail here
+  // A block's share of the run at a time; the offsets ascend, so the share's last one says
+  // whether all of it fits the block's narrow entries.
+  for (size_t i = 0; i < n;) {
+    Block& b = blocks_[size_t(size_ >> kBlockShift)];
+    const int64_t k = size_ & (kBlockEntries - 1);
+    const size_t take = size_t(std::min<int64_t>(int64_t(n - i), kBlockEntries - k));
+    if (k == 0) b.first = offsets[i];
+    const int64_t last = offsets[i + take - 1];
+    if (!b.wide && uint64_t(last - b.first) > std::numeric_limits<uint32_t>::max() && !Widen(b, k)) {
       Truncate(before);
       return false;
     }
+    if (b.wide) {
+      std::copy(offsets + i, offsets + i + take, b.wide.get() + k);
+    } else {
+      uint32_t* to = b.narrow.get() + k;
+      for (size_t j = 0; j < take; ++j) to[j] = uint32_t(offsets[i + j] - b.first);
+    }
+    size_ += int64_t(take);
+    i += take;
   }
   return true;
 }

@@ -106,6 +106,9 @@ TEST(ChunkedLineStarts, ABlockSpanningFourGibibytesKeepsItsExactOffsets) {
   for (size_t i = 0; i < 3; ++i) ASSERT_TRUE(c.push_back(v[i]));  // widened on the third entry
   ASSERT_TRUE(c.Append(v.data() + 3, v.size() - 3));
   ExpectSame(c, v);
+  ChunkedLineStarts run;  // widened inside one run
+  ASSERT_TRUE(run.Append(v));
+  ExpectSame(run, v);
   EXPECT_EQ(c.UpperBound(gib4 + 9), 3);
   c.Truncate(2);
   ASSERT_TRUE(c.push_back(20));
