@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,7 @@ class ResultCsv {
  public:
   ResultCsv(const char* begin, const char* end) : p_(begin), end_(end) {}
   bool AtEnd() const { return p_ >= end_; }
+  const char* Position() const { return p_; }
   // Steps over the line ends before a record; false at the end.
   bool SkipEmptyLines() {
     while (p_ < end_ && (*p_ == '\n' || *p_ == '\r')) ++p_;
@@ -96,6 +98,14 @@ class ResultCsv {
   const char* end_;
 };
 
+// After the first row (of the header and it, `read` bytes): room for the whole answer as that row
+// predicts it, within the limit, so the text is not copied again and again as it grows.
+void ReserveForRows(std::string& out, size_t read, size_t total, int64_t limit) {
+  if (read == 0) return;
+  const double predicted = double(out.size()) * double(total) / double(read) * 1.05;
+  out.reserve(size_t(std::min(predicted, double(limit) + 1)));
+}
+
 // The answer of a mapped result text; 0 when it grew past the limit.
 int ResultTextToJson(const char* begin, const char* end, int64_t limit, std::string& out) {
   if (end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0) begin += 3;
@@ -112,7 +122,6 @@ int ResultTextToJson(const char* begin, const char* end, int64_t limit, std::str
   bool first = true;
   while (csv.SkipEmptyLines()) {
     out += first ? "{" : ",{";
-    first = false;
     bool inRecord = true;
     for (size_t i = 0; i < names.size(); ++i) {
       if (i) out += ',';
@@ -126,6 +135,8 @@ int ResultTextToJson(const char* begin, const char* end, int64_t limit, std::str
     }
     out += '}';
     if (int64_t(out.size()) > limit) return 0;
+    if (first) ReserveForRows(out, size_t(csv.Position() - begin), size_t(end - begin), limit);
+    first = false;
   }
   out += ']';
   return 1;
