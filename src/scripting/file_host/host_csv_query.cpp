@@ -24,7 +24,32 @@
 
 namespace {
 
+// Bytes that end an unquoted field or need an escape in a JSON string.
+struct ByteClasses {
+  bool special[256] = {};
+  constexpr ByteClasses() {
+    for (int c = 0; c < 0x20; ++c) special[c] = true;
+    special[int('"')] = special[int('\\')] = special[int(',')] = true;
+  }
+};
+constexpr ByteClasses kBytes;
+
 inline bool NeedsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+void AppendEscapedByte(std::string& out, unsigned char c) {
+  switch (c) {
+    case '"': out += "\\\""; break;
+    case '\\': out += "\\\\"; break;
+    case '\n': out += "\\n"; break;
+    case '\r': out += "\\r"; break;
+    case '\t': out += "\\t"; break;
+    default: {
+      static const char kHex[] = "0123456789abcdef";
+      const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+      out.append(escape, sizeof escape);
+    }
+  }
+}
 
 // The bytes as the inside of a JSON string.
 void AppendEscaped(std::string& out, std::string_view text) {
@@ -34,18 +59,7 @@ void AppendEscaped(std::string& out, std::string_view text) {
     if (!NeedsEscape(c)) continue;
     out.append(text.data() + run, i - run);
     run = i + 1;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: {
-        static const char kHex[] = "0123456789abcdef";
-        const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-        out.append(escape, sizeof escape);
-      }
-    }
+    AppendEscapedByte(out, c);
   }
   out.append(text.data() + run, text.size() - run);
 }
@@ -80,9 +94,20 @@ class ResultCsv {
         break;
       }
     }
-    const char* start = p_;
-    while (p_ < end_ && *p_ != ',' && *p_ != '\n' && *p_ != '\r') ++p_;
-    AppendEscaped(out, std::string_view(start, size_t(p_ - start)));
+    // The unquoted rest in one pass: plain runs are copied whole.
+    const char* run = p_;
+    while (p_ < end_) {
+      const unsigned char c = static_cast<unsigned char>(*p_);
+      if (!kBytes.special[c]) {
+        ++p_;
+        continue;
+      }
+      if (c == ',' || c == '\n' || c == '\r') break;
+      out.append(run, size_t(p_ - run));
+      AppendEscapedByte(out, c);
+      run = ++p_;
+    }
+    out.append(run, size_t(p_ - run));
     out += '"';
     if (p_ < end_ && *p_ == ',') {
       ++p_;

@@ -154,6 +154,32 @@ JSFunction* CompileRowBuilder(JSContext* cx, const std::vector<Token>& keys) {
   return JS::CompileFunctionUtf8(cx, scope, options, "rows", 2, kArgs, source.data(), source.size());
 }
 
+// The last short values of a column, by their bytes, each with a cell holding its string: a
+// column of a few repeated values (a status, a region) then makes each string once.
+struct RecentValues {
+  struct Entry {
+    std::string_view bytes;
+    size_t cell = SIZE_MAX;
+  };
+  Entry entries[8];
+};
+
+bool AppendCell(JSContext* cx, const Token& token, size_t column, std::vector<RecentValues>& recent,
+                JS::RootedValueVector& cells) {
+  RecentValues::Entry* entry = nullptr;
+  const std::string_view bytes = token.inside;
+  if (token.plain && !bytes.empty() && bytes.size() <= 24) {
+    if (column >= recent.size()) recent.resize(column + 1);
+    const size_t slot = (bytes.size() * 31 + size_t(bytes.front()) * 7 + size_t(bytes.back())) & 7;
+    entry = &recent[column].entries[slot];
+    if (entry->cell != SIZE_MAX && entry->bytes == bytes) return cells.append(cells[entry->cell]);
+  }
+  JSString* string = NewTokenString(cx, token);
+  if (!string || !cells.append(JS::StringValue(string))) return false;
+  if (entry) *entry = {bytes, cells.length() - 1};
+  return true;
+}
+
 // Room for the cells of a text whose first row ends at firstRowEnd (each cell takes at least
 // the 6 bytes of "":"",), so the vector is not copied again and again as it grows.
 size_t EstimatedCells(size_t textBytes, size_t firstRowEnd, size_t keys) {
@@ -167,6 +193,7 @@ int ReadRecords(JSContext* cx, std::string_view text, std::vector<Token>* keys, 
                 uint32_t* rows) {
   RecordReader reader(text);
   *rows = 0;
+  std::vector<RecentValues> recent;
   if (!reader.Take('[')) return 0;
   if (reader.Take(']')) return reader.AtEnd() ? 1 : 0;
   Token token;
@@ -179,8 +206,7 @@ int ReadRecords(JSContext* cx, std::string_view text, std::vector<Token>* keys, 
         if (*rows == 0) keys->push_back(token);
         else if (column >= keys->size() || (*keys)[column].inside != token.inside) return 0;
         if (!reader.Take(':') || !reader.String(&token)) return 0;
-        JSString* string = NewTokenString(cx, token);
-        if (!string || !cells.append(JS::StringValue(string))) return -1;
+        if (!AppendCell(cx, token, column, recent, cells)) return -1;
         ++column;
       } while (reader.Take(','));
       if (!reader.Take('}')) return 0;
