@@ -10,7 +10,7 @@
 //
 // Without --file bench/make-csv-corpus.sh writes N rows (default 3,500,000) into a temporary
 // folder (removed at the end). Counters: rows (written), peak_rss_mb, max_gui_step_ms (every pump
-// step and the launch), best_ms, engine_best_ms / openpyxl_best_ms and engine_ratio /
+// step and the launch), max_launch_ms (the launch alone: the row snapshot), best_ms, engine_best_ms / openpyxl_best_ms and engine_ratio /
 // openpyxl_ratio (our time over theirs: below 1 is faster). Goals: filtered Parquet <= 1.0 x the
 // engine, whole file <= 1.3 x, XLSX <= 0.5 x openpyxl, no GUI step over 16 ms.
 #include <benchmark/benchmark.h>
@@ -81,7 +81,7 @@ bool FilterUsRegion(EditorSession* s) {
 }
 
 struct ExportRun {
-  double totalMs = -1, maxStepMs = 0;
+  double totalMs = -1, maxStepMs = 0, launchMs = 0;
   int64_t rows = -1;
 };
 
@@ -90,7 +90,7 @@ ExportRun ExportOnce(EditorSession* s, int64_t format) {
   ExportRun run;
   const double t0 = NowMs();
   if (LaunchCsvExport(s, std::u16string(g_out.begin(), g_out.end()), format, u"", nullptr) != 1) return run;
-  run.maxStepMs = NowMs() - t0;
+  run.maxStepMs = run.launchMs = NowMs() - t0;
   ExportJob* job = static_cast<ExportJob*>(s->table.CsvRunningExportJob);
   int64_t rows = 0;
   while (s->table.CsvExportRunning) {
@@ -163,7 +163,7 @@ void Run(benchmark::State& state, int64_t format, bool filtered) {
     state.SkipWithError("the column filter did not install");
     return;
   }
-  double best = 1e300, maxStep = 0;
+  double best = 1e300, maxStep = 0, maxLaunch = 0;
   int64_t rows = -1;
   for (auto _ : state) {
     const ExportRun run = ExportOnce(s, format);
@@ -174,12 +174,14 @@ void Run(benchmark::State& state, int64_t format, bool filtered) {
     rows = run.rows;
     best = std::min(best, run.totalMs);
     maxStep = std::max(maxStep, run.maxStepMs);
+    maxLaunch = std::max(maxLaunch, run.launchMs);
     state.SetIterationTime(run.totalMs / 1000.0);
   }
   state.counters["rows"] = double(rows);
   state.counters["best_ms"] = best;
   state.counters["peak_rss_mb"] = PeakRssMb();
   state.counters["max_gui_step_ms"] = maxStep;
+  state.counters["max_launch_ms"] = maxLaunch;
   if (format == kExportParquet) {
     const double engine = EngineBestMs(filtered);
     state.counters["engine_best_ms"] = engine;

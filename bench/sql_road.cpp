@@ -1,11 +1,12 @@
 // bench_sql_road --file=A --file2=B [--sql-out=S] [--lib=L]
 //
-// The SQL bar's analytical road up to the result tab, beside the engine alone on the statement
+// The SQL bar's analytical road up to the result tab (the statement on a worker), beside the engine alone on the statement
 // the road sends (build/bench/duckdb_direct, each statement in a fresh database, every row
-// fetched), best of 3 each:
+// fetched), best of 3 each, every road run beside its reference run in turn:
 //   BM_TabGroupBy          GROUP BY over an unmodified tab of A (the engine reads the file);
 //   BM_ModifiedTabGroupBy  the same tab with one cell edited (its text goes to a temporary CSV
-//                          first), beside the engine plus a cp of A;
+//                          first: the file's unedited stretches copied from the file), beside the
+//                          engine plus a cp of A;
 //   BM_TabsJoin            a join of A and B as tab1 and tab2 (ids read as text on the road).
 // A holds id,customer_id,status,amount,region,score, B id,status,amount (bench/make-csv-corpus.sh
 // --sql makes both). The statements sent, unwrapped, go to S (else a temporary file). Prints each
@@ -16,12 +17,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_timing.h"
+#include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table.h"
-#include "core/document/document_open.h"
 #include "core/document/editor_session.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
@@ -57,40 +60,49 @@ std::string SentStatement(EditorSession* s, const char16_t* sql) {
   return end == std::string::npos ? "" : statement.substr(6, end - 6);
 }
 
-// Best of 3 of the road up to the result tab, in ms; -1 when it failed.
-double BestOfRoad(EditorSession* s, const char16_t* sql) {
-  double best = -1;
-  for (int run = 0; run < 3; ++run) {
-    std::u16string error;
-    EditorSession* tab = nullptr;
-    const double start = NowMs();
-    const int ok = RunSqlOnSession(s, sql, &error, &tab, true, nullptr, 1024, nullptr, nullptr, nullptr);
-    const double took = NowMs() - start;
-    if (tab) DestroyEditorSession(tab);
-    if (!ok) {
-      std::fprintf(stderr, "road failed: %s\n", Utf16ToUtf8(error).c_str());
-      return -1;
-    }
-    best = best < 0 ? took : std::min(best, took);
+// The best of the runs given to it; -1 when any failed.
+struct Best {
+  double ms = -1;
+  bool failed = false;
+  void Add(double took) {
+    if (took < 0) failed = true;
+    else ms = ms < 0 ? took : std::min(ms, took);
   }
-  return best;
+  double Value() const { return failed ? -1 : ms; }
+};
+
+// One run of the SQL bar's road up to the result tab, in ms; -1 when it failed: prepared here,
+// run on a worker that hands the job back before the engine shuts down, the tab made here.
+double RoadOnce(EditorSession* s, const char16_t* sql) {
+  SqlRunJob job;
+  job.deferCopies = true;
+  const double start = NowMs();
+  int ok = PrepareSqlRun(s, sql, 1024, job);
+  EditorSession* tab = nullptr;
+  double took = -1;
+  if (ok) {
+    std::promise<void> handedBack;
+    std::thread worker([&] { RunPreparedSql(job, [&] { handedBack.set_value(); }); });
+    handedBack.get_future().wait();
+    ok = FinishSqlRun(job, true, &tab, nullptr);
+    took = NowMs() - start;
+    worker.join();
+  }
+  if (tab) DestroyEditorSession(tab);
+  if (!ok) std::fprintf(stderr, "road failed: %s\n", Utf16ToUtf8(job.error).c_str());
+  return ok ? took : -1;
 }
 
-// Best of 3 of a shell command, in ms.
-double BestOfCommand(const std::string& command) {
-  double best = -1;
-  for (int run = 0; run < 3; ++run) {
-    const double start = NowMs();
-    if (std::system(command.c_str()) != 0) return -1;
-    const double took = NowMs() - start;
-    best = best < 0 ? took : std::min(best, took);
-  }
-  return best;
+// One run of a shell command, in ms; -1 when it failed.
+double CommandOnce(const std::string& command) {
+  const double start = NowMs();
+  if (std::system(command.c_str()) != 0) return -1;
+  return NowMs() - start;
 }
 
-// The engine alone on the statements of a file: the sum of duckdb_direct's best times, in ms.
-double DirectBest(const std::string& command) {
-  FILE* out = popen(command.c_str(), "r");
+// The engine alone on the statements of a file, one run each: the sum of duckdb_direct's times, in ms.
+double DirectOnce(const std::string& command) {
+  FILE* out = popen((command + " --runs 1").c_str(), "r");
   if (!out) return -1;
   double total = 0;
   char line[512];
@@ -139,55 +151,53 @@ int main(int argc, char** argv) {
   TabContext tab;
   G_ActiveTab = &tab;
 
-  // 1: an unmodified tab of A.
-  EditorSession a;
-  FileSession(a, o.file);
-  if (!Document_Core::LoadDocumentFromPath(&a, o.file)) {
-    std::fprintf(stderr, "cannot open %s\n", o.file.c_str());
-    return 2;
+  // A tab of A held as the editor holds a file this size (mapped, read as UTF-8), unmodified and
+  // with one edited cell (its text goes to a temporary CSV first); A and B as tab1 and tab2.
+  EditorSession a, edited, b, fileA;
+  for (EditorSession* s : {&a, &edited}) {
+    FileSession(*s, o.file);
+    if (!Document_Core::InitFromMappedFile(s->text, o.file)) {
+      std::fprintf(stderr, "cannot open %s\n", o.file.c_str());
+      return 2;
+    }
+    s->encoding.decodedEncoding = 1;
   }
-  a.table.CsvTableMode = 1;
-  const std::string groupBy = SentStatement(&a, kGroupBy);
-  const double tabRoad = BestOfRoad(&a, kGroupBy);
-
-  // 2: the same tab with one edited cell.
-  Document_Core::InsertText(a.text, Document_Core::GetLineStart(a.text, 1), u"9");
-  a.text.modified = 1;
-  const double modifiedRoad = BestOfRoad(&a, kGroupBy);
-  double exportBest = -1;
-  for (int run = 0; run < 3; ++run) {
-    const double start = NowMs();
-    WriteSessionToTempCsv(&a, scratch + "/export.csv");
-    const double took = NowMs() - start;
-    exportBest = exportBest < 0 ? took : std::min(exportBest, took);
-  }
-  std::remove((scratch + "/export.csv").c_str());
-
-  // 3: A and B as tab1 and tab2.
-  EditorSession b;
+  Document_Core::InsertText(edited.text, Document_Core::GetLineStart(edited.text, 1), u"9");
+  edited.text.modified = 1;
   FileSession(b, o.file2);
-  EditorSession fileA;
   FileSession(fileA, o.file);
+  const std::string groupBy = SentStatement(&a, kGroupBy);
   G_SessionList = {&fileA, &b};
   const std::string join = SentStatement(&fileA, kJoin);
-  const double joinRoad = BestOfRoad(&fileA, kJoin);
-  G_SessionList.clear();
-
   std::ofstream(o.sqlOut) << groupBy << ";\n" << join << ";\n";
   std::ofstream(scratch + "/groupby.sql") << groupBy << ";\n";
   std::ofstream(scratch + "/join.sql") << join << ";\n";
   const std::string run = direct + " --lib " + Quoted(o.lib) + " --sql ";
-  const double groupByDirect = DirectBest(run + Quoted(scratch + "/groupby.sql"));
-  const double copy = BestOfCommand("cp " + Quoted(o.file) + " " + Quoted(scratch + "/copy.csv") + " && rm -f " +
-                                    Quoted(scratch + "/copy.csv"));
-  const double joinDirect = DirectBest(run + Quoted(scratch + "/join.sql"));
+  const std::string cp =
+      "cp " + Quoted(o.file) + " " + Quoted(scratch + "/copy.csv") + " && rm -f " + Quoted(scratch + "/copy.csv");
 
-  Report("BM_TabGroupBy", tabRoad, groupByDirect, "duckdb_direct");
-  Report("BM_ModifiedTabGroupBy", modifiedRoad, groupByDirect + copy, "direct+cp");
-  Report("BM_TabsJoin", joinRoad, joinDirect, "duckdb_direct");
-  std::printf("of which the tab's copy: %.0f ms, cp of the file: %.0f ms\n", exportBest, copy);
+  // Each road beside its reference, round after round, so a change of load falls on both.
+  Best tabRoad, groupByDirect, modifiedRoad, copy, exportBest, joinRoad, joinDirect;
+  for (int round = 0; round < 3; ++round) {
+    tabRoad.Add(RoadOnce(&a, kGroupBy));
+    groupByDirect.Add(DirectOnce(run + Quoted(scratch + "/groupby.sql")));
+    modifiedRoad.Add(RoadOnce(&edited, kGroupBy));
+    copy.Add(CommandOnce(cp));
+    const double start = NowMs();
+    exportBest.Add(WriteSessionToTempCsv(&edited, scratch + "/export.csv") ? NowMs() - start : -1);
+    std::remove((scratch + "/export.csv").c_str());
+    joinRoad.Add(RoadOnce(&fileA, kJoin));
+    joinDirect.Add(DirectOnce(run + Quoted(scratch + "/join.sql")));
+  }
+  G_SessionList.clear();
+
+  Report("BM_TabGroupBy", tabRoad.Value(), groupByDirect.Value(), "duckdb_direct");
+  Report("BM_ModifiedTabGroupBy", modifiedRoad.Value(), groupByDirect.Value() + copy.Value(), "direct+cp");
+  Report("BM_TabsJoin", joinRoad.Value(), joinDirect.Value(), "duckdb_direct");
+  std::printf("of which the tab's copy: %.0f ms, cp of the file: %.0f ms\n", exportBest.Value(), copy.Value());
   std::printf("statements sent: %s\n", o.sqlOut.c_str());
   Document_Core::Free(a.text);
+  Document_Core::Free(edited.text);
   if (o.sqlOut.rfind(scratch, 0) != 0) RemoveSqlTempFolder(scratch);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/document/editor_session.h"
+#include "core/document/session_line_head.h"
 #include "core/text/regex.h"
 #include "core/text/text_utf.h"
 
@@ -97,14 +98,18 @@ int64_t DetectLogDocumentKind(EditorSession* session) {
 
   const std::string ext = LowerExtension(session->path);
   if (ext == "jsonl" || ext == "ndjson") return 2;
-  if (IsJsonObjectLine(TrimSpaces(GetSessionLine(session, 0)))) return 2;
+  // The whole first line is read only when its start could open a JSON object.
+  const std::u16string head = GetSessionLineHead(session, 0, kSniffedLineUnits);
+  const std::u16string_view headTrimmed = TrimSpaces(head);
+  if ((headTrimmed.empty() || headTrimmed.front() == u'{') && IsJsonObjectLine(TrimSpaces(GetSessionLine(session, 0))))
+    return 2;
 
   int64_t nonEmpty = 0, threaded = 0, bracketed = 0;
   bool dateTime = false, tag = false, syslog = false, continuation = false;
   std::u16string previous;
   const int64_t sample = lineCount < 200 ? lineCount : 200;
   for (int64_t i = 0; i < sample; ++i) {
-    const std::u16string line = GetSessionLine(session, i);
+    const std::u16string line = GetSessionLineHead(session, i, kSniffedLineUnits);
     const std::u16string_view t = TrimSpaces(line);
     if (!t.empty()) {
       ++nonEmpty;

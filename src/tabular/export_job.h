@@ -78,6 +78,14 @@ struct ExportJob : CsvExportJob {
   // the source's delimiter, every empty value written as "" (so that it reads back as an empty
   // text, not as a missing value), never a byte copy of the source.
   int64_t intermediateCsv = 0;
+  // The tab's file, when the tab shows it exactly as it is on disk (no unsaved edit, read as
+  // UTF-8, its size and modification time those it was read with): the Parquet writer may let the
+  // engine read it in place of an intermediate CSV. Empty otherwise. sourceLineCount is the
+  // document's line count when the snapshot was taken (the writer checks the file still has it).
+  std::string unchangedSourcePath;
+  int64_t unchangedSourceSize = -1;
+  int64_t unchangedSourceModified = 0;
+  int64_t sourceLineCount = 0;
   const std::atomic<int>* workerCancel = nullptr;
   // An intermediate job's caller (the Parquet writer's CSV step): its cancel flags stop this job
   // too, and the progress is the caller's (this job posts no event of its own).

@@ -20,6 +20,7 @@
 #include "core/buffer/mapped_line_index.h"
 #include "core/files/path_identity.h"
 #include "core/document/recent_files.h"
+#include "core/document/session_line_head.h"
 #include "core/text/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "platform/os/file_probe.h"
@@ -419,7 +420,7 @@ void RememberFileStampOf(EditorSession* session, int64_t size, int64_t modified)
 
 void RedetectSessionLanguage(EditorSession* session, int force) {
   if (!session) return;
-  const std::u16string firstLine = GetSessionLine(session, 0);
+  const std::u16string firstLine = GetSessionLineHead(session, 0, kSniffedLineUnits);
   const std::string ext = LowerExtension(session->path);
   const int64_t oldLanguage = session->language.CurrentHostGrammarID;
   int64_t language = G_DocumentHooks.languageFromShebang ? G_DocumentHooks.languageFromShebang(firstLine, ext) : 0;

@@ -8,6 +8,7 @@
 #include "core/document/document_hooks.h"
 #include "core/text/text_utf.h"
 #include "core/document/large_file_buffer.h"
+#include "core/document/session_line_head.h"
 
 namespace {
 
@@ -68,6 +69,14 @@ std::u16string GetSessionLine(EditorSession* s, int64_t line) {
   return Document_Core::GetLineText(s->text, line);
 }
 
+std::u16string GetSessionLineHead(EditorSession* s, int64_t line, int64_t maxUnits) {
+  if (!s || line < 0 || line >= GetSessionLineCountOrZero(s) || maxUnits < 1) return {};
+  if (Mapped(s)) return GetSessionLine(s, line).substr(0, size_t(maxUnits));  // decoded up to 1 MB
+  const int64_t start = Document_Core::GetLineStart(s->text, line);
+  const int64_t length = Document_Core::LineColToPos(s->text, line, INT64_MAX) - start;
+  return Document_Core::GetText(s->text, start, std::min(length, maxUnits));
+}
+
 int64_t GetSessionTextLength(EditorSession* s) {
   if (!s) return 0;
   if (Mapped(s)) return std::max<int64_t>(0, s->largeIndex.view.size - s->largeIndex.textStart);
@@ -76,8 +85,14 @@ int64_t GetSessionTextLength(EditorSession* s) {
 
 int64_t GetSessionLineLength(EditorSession* s, int64_t line) {
   if (!s) return 0;
-  if (G_SessionHooks.displayLineText) return int64_t(G_SessionHooks.displayLineText(s, line).size());
-  return int64_t(GetSessionLine(s, line).size());
+  // The view's display text differs from the document's line only while the side-by-side diff
+  // shows its aligned rows; else a piece-table line is measured from its line starts, unread.
+  const auto& diffShown = Document_Core::G_DocumentHooks.isSideBySideDiffActive;
+  if (G_SessionHooks.displayLineText && diffShown && diffShown())
+    return int64_t(G_SessionHooks.displayLineText(s, line).size());
+  if (Mapped(s)) return int64_t(GetSessionLine(s, line).size());
+  if (line < 0 || line >= GetSessionLineCountOrZero(s)) return 0;
+  return Document_Core::LineColToPos(s->text, line, INT64_MAX) - Document_Core::GetLineStart(s->text, line);
 }
 
 int64_t GetSessionLineFromPos(EditorSession* s, int64_t pos) {

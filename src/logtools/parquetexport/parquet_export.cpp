@@ -1,45 +1,18 @@
 // The Parquet export writer; see parquet_export.h.
 #include "logtools/parquetexport/parquet_export.h"
 
-#include <sys/random.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <thread>
 
 #include "core/text/sql_literal.h"
 #include "core/text/text_utf.h"
 #include "logtools/duckdb_api.h"
 #include "logtools/duckdb_memory.h"
+#include "logtools/parquetexport/parquet_direct_export.h"
+#include "logtools/parquetexport/parquet_export_steps.h"
 #include "tabular/export_job.h"
 #include "tabular/text_export.h"
 
-namespace {
-
-constexpr int64_t kEngineMemoryMb = 1024;
-
-// "<target>.qv_tmp_<ms>_<HEX><suffix>": beside the target, so the rename stays on its file system.
-std::string TempBeside(const std::string& target, const char* suffix) {
-  const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::steady_clock::now().time_since_epoch())
-                         .count();
-  uint32_t r = 0;
-  if (::getrandom(&r, sizeof r, 0) != ssize_t(sizeof r)) r = uint32_t(ms * 2654435761u);
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "%X", unsigned(r & 0x7fffffffu));
-  return target + ".qv_tmp_" + std::to_string(ms) + "_" + hex + suffix;
-}
-
-bool NonEmptyFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-}
-
-// The intermediate CSV job: the caller's rows, columns, header and sanitizing.
-void FillIntermediate(const ExportJob& from, const std::string& csvPath, ExportJob& to) {
+void FillParquetIntermediateJob(const ExportJob& from, const std::string& csvPath, ExportJob& to) {
   to.parent = const_cast<ExportJob*>(&from);
   to.session = from.session;
   to.generation = from.generation;
@@ -65,33 +38,23 @@ void FillIntermediate(const ExportJob& from, const std::string& csvPath, ExportJ
   to.totalRows.store(from.totalRows.load());
 }
 
-// Runs the statement, interrupting the engine as soon as the job is canceled.
-int RunInterruptible(const std::u16string& sql, ExportJob* job) {
-  DuckDbConnectionPlace place;
-  std::atomic<bool> done{false};
-  std::thread watcher([&] {
-    while (!done.load()) {
-      if (ExportCanceled(job)) DuckDbInterrupt(place);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  });
-  const int ok = DuckDbExecuteInMemory(sql, nullptr, &place, kEngineMemoryMb);
-  done.store(true);
-  watcher.join();
-  return ok;
+std::u16string ParquetIntermediateRead(const std::u16string& csvPath, bool header, bool inferTypes) {
+  std::u16string read = inferTypes ? u"read_csv_auto('" : u"read_csv('";
+  read += DuckDbPathLiteral(csvPath);
+  read += u"', header=";
+  read += header ? u"true" : u"false";
+  if (!inferTypes) read += u", all_varchar=true";
+  read += u", null_padding=true, ";
+  read += PlainCsvReadOptions(u',');
+  read += u")";
+  return read;
 }
-
-}  // namespace
 
 std::u16string ParquetExportStatement(const std::u16string& csvPath, const std::u16string& parquetPath, bool header,
                                       bool inferTypes) {
   std::u16string sql = u"COPY (SELECT * FROM ";
-  sql += inferTypes ? u"read_csv_auto('" : u"read_csv('";
-  sql += DuckDbPathLiteral(csvPath);
-  sql += u"', header=";
-  sql += header ? u"true" : u"false";
-  if (!inferTypes) sql += u", all_varchar=true";
-  sql += u", null_padding=true, delim=',', quote='\"', escape='\"', allow_quoted_nulls=false)) TO '";
+  sql += ParquetIntermediateRead(csvPath, header, inferTypes);
+  sql += u") TO '";
   sql += DuckDbPathLiteral(parquetPath);
   sql += u"' (FORMAT PARQUET, COMPRESSION ZSTD)";
   return sql;
@@ -100,12 +63,14 @@ std::u16string ParquetExportStatement(const std::u16string& csvPath, const std::
 int ConvertCsvToParquet(ExportJob* job) {
   if (!job || job->targetPath.empty()) return 0;
   if (!DuckDbAvailable()) return 0;
-  const std::string csvPath = TempBeside(job->targetPath, ".csv");
+  const int direct = WriteParquetFromSourceFile(job);
+  if (direct >= 0) return direct;
+  const std::string csvPath = ParquetTempBeside(job->targetPath, ".csv");
   int r = 0;
   bool header = false;
   {
     ExportJob mid;
-    FillIntermediate(*job, csvPath, mid);
+    FillParquetIntermediateJob(*job, csvPath, mid);
     r = WriteTextExport(&mid);
     header = mid.headerFlag != 0;
     job->rowsWritten.store(mid.rowsWritten.load());
@@ -115,17 +80,19 @@ int ConvertCsvToParquet(ExportJob* job) {
     ::unlink(csvPath.c_str());
     return ExportCanceled(job) ? 2 : 0;
   }
-  const std::string parquetTemp = TempBeside(job->targetPath, ".parquet");
-  const int ok = RunInterruptible(
-      ParquetExportStatement(Utf8ToUtf16(csvPath), Utf8ToUtf16(parquetTemp), header, job->typeInference == 1), job);
+  const std::string parquetTemp = ParquetTempBeside(job->targetPath, ".parquet");
+  DuckDbInstance instance;
+  int ok = DuckDbOpenInstance(instance, nullptr, ParquetEngineMemoryMb());
+  if (ok)
+    ok = RunParquetStatement(instance,
+                             ParquetExportStatement(Utf8ToUtf16(csvPath), Utf8ToUtf16(parquetTemp), header,
+                                                    job->typeInference == 1),
+                             job);
+  DuckDbCloseInstance(instance);
   ::unlink(csvPath.c_str());
-  if (!ok || ExportCanceled(job) || !NonEmptyFile(parquetTemp)) {
+  if (!ok) {
     ::unlink(parquetTemp.c_str());
     return ExportCanceled(job) ? 2 : 0;
   }
-  if (std::rename(parquetTemp.c_str(), job->targetPath.c_str()) != 0) {
-    ::unlink(parquetTemp.c_str());
-    return 0;
-  }
-  return 1;
+  return PublishParquetTemp(parquetTemp, job);
 }

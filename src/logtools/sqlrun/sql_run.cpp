@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
+#include <thread>
 
 #include "core/document/editor_session.h"
 #include "core/text/ascii_text.h"
@@ -45,7 +47,9 @@ std::u16string SourceFile(SqlRunJob& job, EditorSession* s, const std::string& p
   job.sourceFolders.push_back(folder);
   const std::string path = folder + "/" + fileName;
   if (job.deferCopies && SessionTextStoreIsTheDocument(s)) {
-    std::shared_ptr<const Document_Core::PieceTable> text = CopyTextStoreForReading(s->text);
+    std::shared_ptr<const Document_Core::PieceTable> text =
+        job.borrowTextStores ? std::shared_ptr<const Document_Core::PieceTable>(std::shared_ptr<void>(), &s->text)
+                             : CopyTextStoreForReading(s->text);
     if (!text) return u"";
     job.pendingCopies.push_back({std::move(text), path});
     return Utf8ToUtf16(path);
@@ -166,9 +170,22 @@ int PrepareSqlRun(EditorSession* session, std::u16string_view query, int64_t mem
 int RunPreparedSql(SqlRunJob& job, const std::function<void()>& jobDone) {
   job.ok = 0;
   DuckDbInstance instance;
-  if (!WritePendingCopies(job)) {
+  // The copies are written while the engine starts (its threads, its memory): neither waits
+  // for the other.
+  bool copied = true;
+  std::thread copier;
+  if (!job.pendingCopies.empty()) {
+    try {
+      copier = std::thread([&] { copied = WritePendingCopies(job); });
+    } catch (...) {
+      copied = WritePendingCopies(job);  // no thread: write them here first
+    }
+  }
+  const int opened = DuckDbOpenInstance(instance, &job.error, job.memoryLimitMb);
+  if (copier.joinable()) copier.join();
+  if (!copied) {
     job.error = u"Failed to export session to temp CSV";
-  } else if (DuckDbOpenInstance(instance, &job.error, job.memoryLimitMb)) {
+  } else if (opened) {
     const int64_t inQuery = DuckDbCountStatements(instance, job.query);
     const int64_t inStatement = DuckDbCountStatements(instance, job.statement);
     const bool single = (inQuery < 0 || inQuery == 1) && (inStatement < 0 || inStatement == 1);
@@ -178,6 +195,13 @@ int RunPreparedSql(SqlRunJob& job, const std::function<void()>& jobDone) {
       job.ok = DuckDbRunStatement(instance, job.statement, &job.error, job.connectionPlace);
     }
   }
+  // The engine is done with the copies and its database: it shuts down while they are removed
+  // (both take a while for a big copy).
+  std::thread closer;
+  try {
+    closer = std::thread([&instance] { DuckDbCloseInstance(instance); });
+  } catch (...) {
+  }
   RemoveSources(job);
   if (job.ok && !FileExists(job.resultPath)) job.ok = 0;
   if (!job.ok) {
@@ -186,10 +210,14 @@ int RunPreparedSql(SqlRunJob& job, const std::function<void()>& jobDone) {
     RemoveSqlTempFolder(job.resultFolder);
     job.resultFolder.clear();
   }
-  // The job is final: it may be handed on while the engine shuts its threads down.
+  // The job is final: it may be handed on while the engine still shuts its threads down.
   const int ok = job.ok;
   if (jobDone) jobDone();
-  DuckDbCloseInstance(instance);
+  if (closer.joinable()) {
+    closer.join();
+  } else {
+    DuckDbCloseInstance(instance);  // no thread: closed here
+  }
   return ok;
 }
 
@@ -222,6 +250,8 @@ int RunSqlOnSession(EditorSession* session, std::u16string_view query, std::u16s
   if (newSession) *newSession = nullptr;
   SqlRunJob job;
   job.connectionPlace = connectionPlace;
+  job.deferCopies = true;
+  job.borrowTextStores = true;
   const int ok = PrepareSqlRun(session, query, memoryLimitMb, job) && RunPreparedSql(job) &&
                  FinishSqlRun(job, openTab, newSession, resultPath);
   if (!ok) {

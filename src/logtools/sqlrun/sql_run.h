@@ -62,6 +62,9 @@ struct SqlRunJob {
   // copy is then written by RunPreparedSql from a private copy of its text store, off the GUI
   // thread (a tab over a mapped big file is still written while preparing).
   bool deferCopies = false;
+  // Set by RunSqlOnSession, which holds the GUI thread from start to finish: the deferred copy
+  // reads the tab's own text store (nothing can change it meanwhile), not a private copy.
+  bool borrowTextStores = false;
   struct PendingCopy {
     std::shared_ptr<const Document_Core::PieceTable> text;
     std::string path;

@@ -21,8 +21,9 @@ void RemoveSqlResultFile(const std::string& resultPath);
 // file for a while then owns only the file. The new path, or "" (nothing moved) on failure.
 std::string MoveSqlResultOutOfFolder(const std::string& resultPath);
 
-// Every document line of the session, first to last, as UTF-8 followed by CR LF, no byte-order
-// mark; filters, sort and hidden columns do not apply. 1 when a non-empty file was written.
+// Every document line of the session, first to last, as UTF-8 followed by the document's line
+// break (CR LF in a CR LF document, else LF; see sql_tab_copy.h), no byte-order mark; filters,
+// sort and hidden columns do not apply. 1 when a non-empty file was written.
 int WriteSessionToTempCsv(EditorSession* session, const std::string& path);
 // 1 when the session's text store holds its document (not a mapped big file read line by line),
 // so a copy of the store can be written on another thread.

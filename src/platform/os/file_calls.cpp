@@ -52,6 +52,11 @@ ssize_t FileCopyRange(int fromFd, int toFd, size_t n) {
   return Fails(kCallWrite) ? -1 : copy_file_range(fromFd, nullptr, toFd, nullptr, n, 0);
 }
 
+ssize_t FileCopyRangeFrom(int fromFd, int64_t fromAt, int toFd, size_t n) {
+  loff_t at = fromAt;
+  return Fails(kCallWrite) ? -1 : copy_file_range(fromFd, &at, toFd, nullptr, n, 0);
+}
+
 int FileClone(int toFd, int fromFd) { return Fails(kCallWrite) ? -1 : ioctl(toFd, FICLONE, fromFd); }
 
 int FileSync(int fd) { return Fails(kCallSync) ? FailedSync(fd) : fsync(fd); }

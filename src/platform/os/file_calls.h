@@ -28,6 +28,9 @@ ssize_t FileWrite(int fd, const void* data, size_t n);
 // copy_file_range (counted as a write) and the FICLONE ioctl that shares a file's blocks with
 // another (also a write).
 ssize_t FileCopyRange(int fromFd, int toFd, size_t n);
+// The same from byte `fromAt` of `fromFd`, leaving its file offset alone (a descriptor shared
+// with other readers through dup keeps its place).
+ssize_t FileCopyRangeFrom(int fromFd, int64_t fromAt, int toFd, size_t n);
 int FileClone(int toFd, int fromFd);
 ssize_t FilePwrite(int fd, const void* data, size_t n, off_t at);
 int FileSync(int fd);

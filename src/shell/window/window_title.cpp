@@ -8,15 +8,18 @@
 #include "platform/ui/ui_windows.h"
 #include "shell/window/control_numbers.h"
 #include "shell/startup/session_registry.h"
+#include "view/open/time_sliced_open.h"
 
 using Document_Core::G_DocumentHooks;
 
 std::u16string MainWindowTitleText(EditorSession* s) {
   std::u16string title = u"Quorvex";
-  if (s && !s->path.empty()) {
-    const size_t slash = s->path.find_last_of('/');
-    std::string name = slash == std::string::npos ? s->path : s->path.substr(slash + 1);
-    if (name.empty()) name = s->path;
+  // A file being opened in the background names the window from the start.
+  const std::string path = !s ? std::string() : s->path.empty() ? PathBeingOpened(s) : s->path;
+  if (!path.empty()) {
+    const size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty()) name = path;
     title += u" - " + Utf8ToUtf16(name);
   }
   if (s && s->stamp.modified) title += u" *";

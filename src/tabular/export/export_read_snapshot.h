@@ -26,7 +26,7 @@ struct ExportReadSnapshot {
   std::shared_ptr<const Platform_Files::MappedFileView> mapping;     // large-file road
   const unsigned char* bytes = nullptr;                             // the mapped text's start
   int64_t byteCount = 0;
-  std::vector<int64_t> rowBytes;  // large-file road: start and end offset of each exported row, in output order
+  std::vector<int64_t> rowBytes;  // large-file road: start and end offset (from `bytes`) of each exported row, in output order
 };
 
 // One reader per writer thread.

@@ -10,6 +10,7 @@
 #include "view/carets/caret_visibility.h"
 #include "view/carets/live_tail_follow.h"
 #include "view/rows/display_rows.h"
+#include "view/paint/viewport_lines.h"
 #include "view/rows/display_text.h"
 #include "view/rows/row_mappings.h"
 #include "view/carets/selections.h"
@@ -172,7 +173,8 @@ void MoveCaretDocumentStart(int extend) {
 void MoveCaretWordRight(int extend) {
   RunCaretMove(extend, true, [](EditorSession* s) {
     SessionCaret& c = s->caret;
-    const int64_t next = FindNextWordStart(GetDisplayLineText(c.caretLine, s), c.caretColumn);
+    std::u16string scratch;
+    const int64_t next = FindNextWordStart(LineTextForColumns(s, c.caretLine, scratch), c.caretColumn);
     if (next >= 0) c.caretColumn = next;
     else if (c.caretLine < LastViewLine(s)) PlaceAt(s, c.caretLine + 1, 0);
     else c.caretColumn = GetSessionLineLength(s, c.caretLine);
@@ -183,7 +185,8 @@ void MoveCaretWordRight(int extend) {
 void MoveCaretWordLeft(int extend) {
   RunCaretMove(extend, true, [](EditorSession* s) {
     SessionCaret& c = s->caret;
-    const int64_t previous = FindPrevWordStart(GetDisplayLineText(c.caretLine, s), c.caretColumn);
+    std::u16string scratch;
+    const int64_t previous = FindPrevWordStart(LineTextForColumns(s, c.caretLine, scratch), c.caretColumn);
     if (previous >= 0) c.caretColumn = previous;
     else if (c.caretLine > 0) PlaceAt(s, c.caretLine - 1, GetSessionLineLength(s, c.caretLine - 1));
     else c.caretColumn = 0;

@@ -14,6 +14,7 @@
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
 #include "view/paint/viewport_cache.h"
+#include "view/paint/viewport_lines.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void ScrollGridColumnIntoView(EditorSession* s) {
 void ScrollTextColumnIntoView(EditorSession* s) {
   const int64_t cols = GetSessionTextColumns(s);
   const int64_t old = GetActivePaneScrollColumn(s);
-  const int64_t v = BufferColToVisualCol(GetDisplayLineText(s->caret.caretLine, s), s->caret.caretColumn, G_TabSize);
+  const int64_t v = LineBufferToVisualColumn(s, s->caret.caretLine, s->caret.caretColumn);
   int64_t first = old;
   if (v < first) first = v;
   else if (v >= first + cols) first = v - cols + 1;

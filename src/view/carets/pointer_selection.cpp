@@ -12,6 +12,7 @@
 #include "view/carets/caret_visibility.h"
 #include "view/rows/display_columns.h"
 #include "view/rows/display_rows.h"
+#include "view/paint/viewport_lines.h"
 #include "view/rows/display_text.h"
 #include "view/rows/row_mappings.h"
 #include "view/carets/selections.h"
@@ -46,7 +47,7 @@ void PointToPosition(EditorSession* s, int64_t x, int64_t y, int64_t topRow, int
   }
   *line = IsLineFilterActive(s) || s->logLevels.levelFilterActive ? LineOfRow(s, row) : row;
   const int64_t visual = x > gutter ? firstColumn + (x - gutter) / CharWidth() : firstColumn;
-  *column = VisualColToBufferCol(GetDisplayLineText(*line, s), visual, G_TabSize);
+  *column = LineVisualToBufferColumn(s, *line, visual);
 }
 
 // The position under a point in the view the session shows: its pane in split view (which
@@ -86,8 +87,7 @@ void PlaceCaretInDiffView(EditorSession* s, int64_t x, int64_t y) {
   const int64_t gutter = GetGutterWidthPx(s);
   const int64_t first = GetPaneScrollColumn(s, 0);
   const int64_t visual = x > gutter ? first + (x - gutter) / CharWidth() : first;
-  c.caretColumn = std::clamp<int64_t>(VisualColToBufferCol(GetDisplayLineText(c.caretLine, s), visual, G_TabSize), 0,
-                                      GetSessionLineLength(s, c.caretLine));
+  c.caretColumn = std::clamp<int64_t>(LineVisualToBufferColumn(s, c.caretLine, visual), 0, GetSessionLineLength(s, c.caretLine));
   ClearSelectionAtCaret(s);
   CollapseRectSelectionToCaret(s);
   c.blinkPhase = 1;
@@ -231,7 +231,7 @@ int IsPointInsideSelection(EditorSession* s, int64_t x, int64_t y) {
   const int64_t gutter = GetGutterWidthPx(s);
   const int64_t first = GetPaneScrollColumn(s, 0);
   const int64_t visual = x > gutter ? first + (x - gutter) / CharWidth() : first;
-  const int64_t column = VisualColToBufferCol(GetDisplayLineText(line, s), visual, G_TabSize);
+  const int64_t column = LineVisualToBufferColumn(s, line, visual);
   int64_t firstLine = 0, lastLine = 0, firstColumn = 0, lastColumn = 0;
   GetRectSelectionBounds(&firstLine, &lastLine, &firstColumn, &lastColumn, s);
   return line >= firstLine && line <= lastLine && column >= firstColumn && column <= lastColumn ? 1 : 0;

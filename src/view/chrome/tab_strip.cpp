@@ -11,6 +11,7 @@
 #include "core/document/settings_record.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
+#include "view/open/time_sliced_open.h"
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_slots.h"
 
@@ -45,12 +46,14 @@ int64_t TabUnits(int64_t units) { return int64_t(std::llround(double(units) * Vi
 std::u16string GetTabTitle(EditorSession* s) {
   if (!s) return {};
   std::u16string title;
-  if (s->path.empty()) {
+  // A file being opened in the background names its tab from the start.
+  const std::string path = s->path.empty() ? PathBeingOpened(s) : s->path;
+  if (path.empty()) {
     title = u"Untitled";
   } else {
-    const size_t slash = s->path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? s->path : s->path.substr(slash + 1);
-    title = Utf8ToUtf16(name.empty() ? s->path : name);
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    title = Utf8ToUtf16(name.empty() ? path : name);
   }
   if (s->stamp.modified) title += u" *";
   return title;

@@ -211,6 +211,11 @@ EditorSession* TimeSlicedOpenHead(EditorSession* s) {
   return o.active && s && o.session == s ? o.head : nullptr;
 }
 
+std::string PathBeingOpened(const EditorSession* s) {
+  const AsyncOpenState& o = O();
+  return o.active && s && o.session == s ? o.path : std::string();
+}
+
 void ResetAsyncOpenState() {
   AsyncOpenState& o = O();
   o.cancel.store(1);
@@ -292,6 +297,9 @@ int BeginTimeSlicedOpen(EditorSession* s, const std::string& path) {
     StartScanThread();
   }
   ShowProgress();
+  // The tab and the window are named after the file now, not when the scan is done.
+  CallSlot(G_SessionHooks.drawTabBar);
+  CallSlot(G_SessionHooks.updateWindowTitle);
   UpdateCommandStates();
   RefreshActiveEditor();
   return 1;

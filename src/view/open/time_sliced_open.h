@@ -89,6 +89,9 @@ int FinishAsyncOpen(EditorSession* session);
 void ResetAsyncOpenState();
 // The head document the tab shows while `session` is being opened, else null.
 EditorSession* TimeSlicedOpenHead(EditorSession* session);
+// The file `session` is being opened from (its tab and the window title show its name at once,
+// while the session itself has no path yet), else "".
+std::string PathBeingOpened(const EditorSession* session);
 // Fills the slots through which the open road, the timer step, Esc and CancelAsyncOpen reach
 // this module.
 void RegisterTimeSlicedOpen();

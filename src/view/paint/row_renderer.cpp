@@ -2,6 +2,7 @@
 #include "view/paint/row_renderer.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "core/document/app_helpers.h"
@@ -34,14 +35,26 @@ constexpr int64_t kRuleIconRed = 204;
 int64_t Lh() { return std::max<int64_t>(1, G_LineHeight); }
 int64_t Cw() { return std::max<int64_t>(1, G_CharWidth); }
 
+const std::u16string kNoText;
+
 // Everything a row needs to know about the line it shows.
 struct RowView {
   int64_t line = 0, segmentStart = 0, continuation = 0;
-  std::u16string lineText, slice;
+  // The line's display text: the viewport cache's own (a line of millions of characters is
+  // not copied for each of its rows); empty for a grid row.
+  const std::u16string* text = &kNoText;
+  bool tabs = false;  // the text holds a tab: its visual columns differ from its buffer columns
+  std::u16string slice;
   int64_t startColumn = 0;
   int64_t lineStart = 0, lineEnd = 0;
   bool wrap = false;
 };
+
+// The visual column of a buffer column of the row's line (without tabs the two are one, and the
+// line is not walked).
+int64_t VisualOf(const RowView& r, int64_t column) {
+  return r.tabs ? BufferColToVisualCol(*r.text, column, G_TabSize) : std::max<int64_t>(column, 0);
+}
 
 // A box over visual columns [from, to) of the line, clipped to the visible slice.
 void SliceBox(const RowView& r, int64_t gutter, int64_t y, int64_t from, int64_t to, int64_t color, DrawList& list) {
@@ -52,20 +65,19 @@ void SliceBox(const RowView& r, int64_t gutter, int64_t y, int64_t from, int64_t
 
 void LayoutIndentGuides(const RowView& r, int64_t gutter, int64_t y, int64_t width, int64_t base, DrawList& list) {
   const int64_t color = MixColors(base, 1, AppConfig.Theme.LineNumberColor, 1);
-  for (const int64_t column : IndentGuideColumns(r.lineText, 0)) {
+  for (const int64_t column : IndentGuideColumns(*r.text, 0)) {
     const int64_t x = gutter + (column - r.startColumn) * Cw();
     if (x >= gutter && x < width) list.Line(x, y, x, y + Lh() - 1, color);
   }
 }
 
 void LayoutFindBoxes(EditorSession* s, const RowView& r, int64_t gutter, int64_t y, DrawList& list) {
-  const std::vector<int64_t> matches = GetCachedLineFindMatches(r.line, r.lineText);
+  const std::vector<int64_t> matches = GetCachedLineFindMatches(r.line, *r.text);
   const bool shown = G_ViewShellSlots.findBarVisible && G_ViewShellSlots.findBarVisible();
   if (matches.empty() || s->find.SearchText.empty() || !shown || G_FindHighlightsDismissed) return;
   const int64_t length = int64_t(s->find.SearchText.size());
   for (const int64_t p : matches)
-    SliceBox(r, gutter, y, BufferColToVisualCol(r.lineText, p, G_TabSize),
-             BufferColToVisualCol(r.lineText, p + length, G_TabSize), AppConfig.Theme.SearchHighlightColor, list);
+    SliceBox(r, gutter, y, VisualOf(r, p), VisualOf(r, p + length), AppConfig.Theme.SearchHighlightColor, list);
 }
 
 void LayoutSelection(EditorSession* s, const RowView& r, int64_t gutter, int64_t y, DrawList& list) {
@@ -74,15 +86,13 @@ void LayoutSelection(EditorSession* s, const RowView& r, int64_t gutter, int64_t
     int64_t first = 0, last = 0, left = 0, right = 0;
     GetRectSelectionBounds(&first, &last, &left, &right, s);
     if (r.line >= first && r.line <= last)
-      SliceBox(r, gutter, y, BufferColToVisualCol(r.lineText, left, G_TabSize),
-               BufferColToVisualCol(r.lineText, right, G_TabSize), color, list);
+      SliceBox(r, gutter, y, VisualOf(r, left), VisualOf(r, right), color, list);
     return;
   }
   if (!s->caret.hasStreamSelection) return;
   const int64_t from = std::max(GetSelectionStart(s), r.lineStart), to = std::min(GetSelectionEnd(s), r.lineEnd);
   if (to > from)
-    SliceBox(r, gutter, y, BufferColToVisualCol(r.lineText, from - r.lineStart, G_TabSize),
-             BufferColToVisualCol(r.lineText, to - r.lineStart, G_TabSize), color, list);
+    SliceBox(r, gutter, y, VisualOf(r, from - r.lineStart), VisualOf(r, to - r.lineStart), color, list);
 }
 
 void LayoutGutter(EditorSession* s, const RowView& r, int64_t gutter, int64_t y, int64_t textColor,
@@ -100,12 +110,15 @@ void LayoutGutter(EditorSession* s, const RowView& r, int64_t gutter, int64_t y,
   }
 }
 
+// A caret at a buffer column of the row's line; under wrap only on the row that holds it
+// (`caretRow`, that row when the caller knows it, else -1).
 void CaretAt(EditorSession* s, const RowView& r, int64_t row, int64_t gutter, int64_t y, int64_t width, int64_t column,
-             DrawList& list) {
-  const int64_t visual = BufferColToVisualCol(r.lineText, column, G_TabSize);
+             DrawList& list, int64_t caretRow = -1) {
+  const int64_t visual = VisualOf(r, column);
   const int64_t color = AppConfig.Theme.CaretColor;
   if (r.wrap) {
-    if (LogicalToVisualRow(s, r.line, column) == row) list.Box(gutter + (visual - r.segmentStart) * Cw(), y, 2, Lh(), color);
+    if (caretRow < 0) caretRow = LogicalToVisualRow(s, r.line, column);
+    if (caretRow == row) list.Box(gutter + (visual - r.segmentStart) * Cw(), y, 2, Lh(), color);
     return;
   }
   const int64_t x = gutter + (visual - r.startColumn) * Cw();
@@ -113,7 +126,7 @@ void CaretAt(EditorSession* s, const RowView& r, int64_t row, int64_t gutter, in
 }
 
 void LayoutCarets(EditorSession* s, const RowView& r, int64_t row, int64_t gutter, int64_t y, int64_t width,
-                  DrawList& list) {
+                  int64_t caretRow, DrawList& list) {
   if (!s->caret.blinkPhase) return;
   if (s->view.splitMode != 0 && G_PaneBeingDrawn != (s->view.activePane == 1 ? 1 : 0)) return;
   if (IsMultiCaretActive(s)) {
@@ -121,7 +134,32 @@ void LayoutCarets(EditorSession* s, const RowView& r, int64_t row, int64_t gutte
     GetRectSelectionBounds(&first, &last, &column, nullptr, s);
     if (r.line >= first && r.line <= last && r.line != s->caret.caretLine) CaretAt(s, r, row, gutter, y, width, column, list);
   }
-  if (r.line == s->caret.caretLine) CaretAt(s, r, row, gutter, y, width, s->caret.caretColumn, list);
+  if (r.line == s->caret.caretLine) CaretAt(s, r, row, gutter, y, width, s->caret.caretColumn, list, caretRow);
+}
+
+// The highlight rules' colours of the row's line. The rows of a long line in one paint share
+// one match over it (a wrapped line of millions of characters has thousands of rows).
+HighlightRuleVisual RuleVisualOf(EditorSession* s, const RowView& r) {
+  if (r.text->empty() || !G_ViewLogToolsSlots.matchLineVisual) return {};
+  if (int64_t(r.text->size()) < kLongLineUnits) return G_ViewLogToolsSlots.matchLineVisual(s, *r.text);
+  static struct {
+    int64_t pass = -1, line = -1, revision = -1;
+    const EditorSession* session = nullptr;
+    const std::u16string* text = nullptr;
+    size_t size = 0;
+    HighlightRuleVisual visual;
+  } last;
+  if (last.pass != G_RowLayoutPass || last.session != s || last.line != r.line ||
+      last.revision != s->find.textRevision || last.text != r.text || last.size != r.text->size()) {
+    last.visual = G_ViewLogToolsSlots.matchLineVisual(s, *r.text);
+    last.pass = G_RowLayoutPass;
+    last.session = s;
+    last.line = r.line;
+    last.revision = s->find.textRevision;
+    last.text = r.text;
+    last.size = r.text->size();
+  }
+  return last.visual;
 }
 
 // Table rows: the grid or the plain table, and the caret bar on the caret's row.
@@ -130,14 +168,14 @@ void LayoutTableRow(EditorSession* s, const RowView& r, int64_t row, int64_t y, 
   const bool caretRow = s->caret.blinkPhase && s->caret.caretLine == r.line;
   int64_t x = gutter;
   if (s->table.CsvGridView) {
-    LayoutCsvGridRow(s, row, y, width, r.line, r.lineText, list);
+    LayoutCsvGridRow(s, row, y, width, r.line, *r.text, list);
     if (!caretRow) return;
     const int64_t limit = width + GetGridOverscanWidth(s);
     const int64_t columns = GetVisibleCsvColumnCount(s);
     for (int64_t p = std::max<int64_t>(0, s->table.CsvScrollColumn); p < s->table.CsvCursorColumn && p < columns && x <= limit; ++p)
       if (!s->table.CsvHiddenColumns.count(CsvDisplayToDataColumn(s, p))) x += GetCsvColumnWidthPx(s, p);
   } else {
-    LayoutCsvTableRow(s, r.lineText, y, width, r.line, list);
+    LayoutCsvTableRow(s, *r.text, y, width, r.line, list);
     if (!caretRow) return;
     x += s->caret.caretColumn * Cw();
   }
@@ -178,33 +216,39 @@ int LayoutTextRow(EditorSession* s, int64_t row, int64_t y, int64_t width, DrawL
   }
   const SessionLineFilter& filter = s->lineFilter;
   if (filter.filterAsYouType && !filter.filterText.empty() && filter.visibleCount < 1) return blank();
-  if (grid == kNoGrid) r.lineText = GetViewportLineText(s, r.line);
-  const std::u16string expanded = ExpandTabsInLine(r.lineText, G_TabSize);
+  if (grid == kNoGrid) r.text = &GetViewportLineText(s, r.line);
   const int64_t gutter = GetGutterWidthPx(s);
   r.wrap = IsWordWrapActive(s) != 0;
-  int64_t count = 0;
-  if (!r.wrap) {
-    count = std::max<int64_t>(1, (width - gutter - 2) / Cw());
-    r.startColumn = std::clamp<int64_t>(GetPaneScrollColumn(s, pane), 0, int64_t(expanded.size()));
+  r.tabs = grid == kNoGrid && LookupViewportLineHasTab(s, r.line);
+  const int64_t wanted = r.wrap ? r.segmentStart : GetPaneScrollColumn(s, pane);
+  const int64_t count = r.wrap ? std::clamp<int64_t>(segmentLength, 0, std::max<int64_t>(1, GetWrapWidthColumns(s, pane)))
+                               : std::max<int64_t>(1, (width - gutter - 2) / Cw());
+  if (r.tabs && !r.wrap) {
+    // The one row of a line with tabs: only the cells it shows are expanded.
+    int64_t expandedLength = 0;
+    r.slice = ExpandTabsSlice(*r.text, G_TabSize, std::max<int64_t>(0, wanted), count, &expandedLength);
+    r.startColumn = std::clamp<int64_t>(wanted, 0, expandedLength);
   } else {
-    r.startColumn = std::clamp<int64_t>(r.segmentStart, 0, int64_t(expanded.size()));
-    count = std::clamp<int64_t>(segmentLength, 0, std::max<int64_t>(1, GetWrapWidthColumns(s, pane)));
+    // Without tabs the visual columns are the text's own; wrapped rows of a line with tabs share
+    // the segment cache's expanded copy.
+    const std::u16string_view expanded = r.tabs ? GetWrapExpandedLine(s, r.line, pane) : std::u16string_view(*r.text);
+    r.startColumn = std::clamp<int64_t>(wanted, 0, int64_t(expanded.size()));
+    r.slice = std::u16string(expanded.substr(size_t(r.startColumn), size_t(count)));
   }
-  r.slice = expanded.substr(size_t(r.startColumn), size_t(count));
   if (grid == kNoGrid && s->caret.hasStreamSelection && !HasRectSelection(s)) {
     r.lineStart = LineColToSessionPos(s, r.line, 0);
-    r.lineEnd = r.lineStart + int64_t(r.lineText.size());
+    r.lineEnd = r.lineStart + int64_t(r.text->size());
   }
   if (s->table.CsvTableMode) {
     list.Box(0, y, width, Lh(), theme.BgColor);
     LayoutTableRow(s, r, row, y, width, list);
     return kRowLaidOut;
   }
-  const bool caretLine =
-      r.line == s->caret.caretLine && (!r.wrap || LogicalToVisualRow(s, s->caret.caretLine, s->caret.caretColumn) == row);
+  // The caret's row under wrap, asked once for the band and the caret.
+  const int64_t caretRow = r.line == s->caret.caretLine && r.wrap ? LogicalToVisualRow(s, r.line, s->caret.caretColumn) : -1;
+  const bool caretLine = r.line == s->caret.caretLine && (!r.wrap || caretRow == row);
   const int64_t severity = IsLogDocument(s) ? LookupViewportLineCache(s, r.line) : 0;
-  HighlightRuleVisual rule;
-  if (!r.lineText.empty() && G_ViewLogToolsSlots.matchLineVisual) rule = G_ViewLogToolsSlots.matchLineVisual(s, r.lineText);
+  const HighlightRuleVisual rule = RuleVisualOf(s, r);
   int64_t text = theme.TextColor, gutterText = theme.LineNumberColor, background = theme.BgColor;
   if (rule.backColor >= 0) {
     background = rule.backColor;
@@ -220,12 +264,12 @@ int LayoutTextRow(EditorSession* s, int64_t row, int64_t y, int64_t width, DrawL
     list.Box(gutter, y, width - gutter, Lh(), guideBase);
     gutterText = MixColors(theme.LineNumberColor, 1, theme.CaretColor, 2);
   }
-  if (G_ShowIndentGuides && !r.lineText.empty() && width > gutter) LayoutIndentGuides(r, gutter, y, width, guideBase, list);
+  if (G_ShowIndentGuides && !r.text->empty() && width > gutter) LayoutIndentGuides(r, gutter, y, width, guideBase, list);
   LayoutFindBoxes(s, r, gutter, y, list);
   LayoutSelection(s, r, gutter, y, list);
   LayoutGutter(s, r, gutter, y, gutterText, rule, list);
-  LayoutStyledLineText(s, r.line, y, r.startColumn, r.slice, text, list, grid == kNoGrid ? &r.lineText : nullptr);
-  LayoutCarets(s, r, row, gutter, y, width, list);
+  LayoutStyledLineText(s, r.line, y, r.startColumn, r.slice, text, list, grid == kNoGrid ? r.text : nullptr);
+  LayoutCarets(s, r, row, gutter, y, width, caretRow, list);
   return kRowLaidOut;
 }
 
@@ -240,12 +284,14 @@ void LayoutStyledLineText(EditorSession* s, int64_t line, int64_t y, int64_t sta
     GetLineStyleRuns(s, line, startColumn, int64_t(text.size()), runs);
   if (runs.empty()) {
     list.Text(x, y, text, color);
-    LayoutEncodingErrorMarks(s, line, y, startColumn, text, list);
+    LayoutEncodingErrorMarks(s, line, y, startColumn, text, list, lineText);
     return;
   }
   const std::u16string fetched = lineText ? std::u16string() : GetDisplayLineText(line, s);
   const std::u16string& full = lineText ? *lineText : fetched;
-  const bool tabs = full.find(u'\t') != std::u16string::npos;
+  // A long line's tab flag is the screen's, found once, not searched for on each of its rows.
+  const bool tabs = int64_t(full.size()) >= kLongLineUnits && lineText ? LookupViewportLineHasTab(s, line) != 0
+                                                                       : full.find(u'\t') != std::u16string::npos;
   const int64_t end = startColumn + int64_t(text.size());
   int64_t cursor = startColumn;
   const auto piece = [&](int64_t from, int64_t to, int64_t pieceColor) {
@@ -268,18 +314,20 @@ void LayoutStyledLineText(EditorSession* s, int64_t line, int64_t y, int64_t sta
     piece(from, to, GetTokenColor(run.token, color));
   }
   if (cursor < end) piece(cursor, end, color);
-  LayoutEncodingErrorMarks(s, line, y, startColumn, text, list);
+  LayoutEncodingErrorMarks(s, line, y, startColumn, text, list, lineText);
 }
 
 void LayoutEncodingErrorMarks(EditorSession* s, int64_t line, int64_t y, int64_t firstColumn,
-                              const std::u16string& visibleText, DrawList& list) {
+                              const std::u16string& visibleText, DrawList& list, const std::u16string* lineText) {
   if (!s || s->encodingErrors.list.empty()) return;
   const std::vector<EncodingErrorRecord>& errors = s->encodingErrors.list;
   auto it = std::lower_bound(errors.begin(), errors.end(), line,
                              [](const EncodingErrorRecord& e, int64_t l) { return e.line < l; });
   if (it == errors.end() || it->line != line) return;
-  const std::u16string text = GetDisplayLineText(line, s);
-  const bool tabs = text.find(u'\t') != std::u16string::npos;
+  const std::u16string fetched = lineText ? std::u16string() : GetDisplayLineText(line, s);
+  const std::u16string& text = lineText ? *lineText : fetched;
+  const bool tabs = int64_t(text.size()) >= kLongLineUnits && lineText ? LookupViewportLineHasTab(s, line) != 0
+                                                                       : text.find(u'\t') != std::u16string::npos;
   const int64_t gutter = GetGutterWidthPx(s);
   for (; it != errors.end() && it->line == line; ++it) {
     const int64_t column = tabs ? BufferColToVisualCol(text, it->column, G_TabSize) : it->column;

@@ -17,6 +17,9 @@ struct EditorSession;
 
 // The pane the renderer draws for (0 or 1): the split painter sets it around each pane.
 inline int64_t G_PaneBeingDrawn = 0;
+// Raised by the canvas at the start of each paint: what the rows of a long line share (its
+// highlight-rule colours) is worked out once per paint, not once per row.
+inline int64_t G_RowLayoutPass = 0;
 
 inline constexpr int64_t kEncodingErrorCellColor = 220 | (40 << 8) | (40 << 16);
 inline constexpr int64_t kStyledSliceLimit = 4000;
@@ -32,8 +35,9 @@ void LayoutStyledLineText(EditorSession* session, int64_t line, int64_t y, int64
                           const std::u16string& slice, int64_t color, DrawList& list,
                           const std::u16string* lineText = nullptr);
 // The encoding errors of a line that fall in the visible slice: a red cell with the character
-// (or U+FFFD) in white.
+// (or U+FFFD) in white. `lineText` (optional) is the line's display text when the caller has it.
 void LayoutEncodingErrorMarks(EditorSession* session, int64_t line, int64_t y, int64_t firstColumn,
-                              const std::u16string& visibleText, DrawList& list);
+                              const std::u16string& visibleText, DrawList& list,
+                              const std::u16string* lineText = nullptr);
 // 18 x G_CharWidth, at least 48 pixels: how far past the width grid columns are laid.
 int64_t GetGridOverscanWidth(EditorSession* session);

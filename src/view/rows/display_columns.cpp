@@ -72,6 +72,22 @@ std::u16string ExpandTabsInLine(std::u16string_view text, int64_t tabSize) {
   return out;
 }
 
+std::u16string ExpandTabsSlice(std::u16string_view text, int64_t tabSize, int64_t from, int64_t count,
+                               int64_t* expandedLength) {
+  const int64_t tab = ResolveTabSize(tabSize);
+  from = std::max<int64_t>(from, 0);
+  const int64_t to = from + std::max<int64_t>(count, 0);
+  std::u16string out;
+  int64_t v = 0;  // the visual column of the next unit
+  for (const char16_t c : text) {
+    const int64_t cells = c == u'\t' ? tab - v % tab : 1;
+    for (int64_t k = std::max(v, from); k < std::min(v + cells, to); ++k) out.push_back(c == u'\t' ? u' ' : c);
+    v += cells;
+  }
+  if (expandedLength) *expandedLength = v;
+  return out;
+}
+
 int64_t GetPaneScrollColumn(EditorSession* s, int64_t pane) {
   if (!s) return 0;
   return pane == 1 && PaneOneShown(s) ? s->view.firstColumnPane1 : s->view.firstColumnPane0;

@@ -21,6 +21,10 @@ int64_t BufferColToVisualCol(std::u16string_view text, int64_t column, int64_t t
 int64_t VisualColToBufferCol(std::u16string_view text, int64_t visualColumn, int64_t tabSize);
 // The line with every tab replaced by spaces up to the next multiple of the tab size.
 std::u16string ExpandTabsInLine(std::u16string_view text, int64_t tabSize);
+// Cells [from, from + count) of ExpandTabsInLine(text), and its whole length through
+// `expandedLength`, without making the whole expanded line.
+std::u16string ExpandTabsSlice(std::u16string_view text, int64_t tabSize, int64_t from, int64_t count,
+                               int64_t* expandedLength);
 // The visual columns of a line's indent guides: one per full tab stop of its leading spaces and
 // tabs (0, tabSize, 2 x tabSize, ...). The painter draws them; the self-checks compare them.
 std::vector<int64_t> IndentGuideColumns(std::u16string_view text, int64_t tabSize);

@@ -78,9 +78,13 @@ DisplayRowIndex::Key KeyFor(EditorSession* s, int64_t width, bool rows) {
 }
 
 // Calls fn(line, text) for the lines [from, to) of the session's display text, reading the text
-// store in chunks rather than line by line.
-template <class F>
-void ForEachLineText(EditorSession* s, int64_t from, int64_t to, F&& fn) {
+// store in chunks rather than line by line. A line longer than a chunk goes to longLine(line)
+// instead when the caller gives one (it needs the line's length, not its text).
+struct NoLongLineRoad {
+  bool operator()(int64_t) const { return false; }
+};
+template <class F, class L = NoLongLineRoad>
+void ForEachLineText(EditorSession* s, int64_t from, int64_t to, F&& fn, L&& longLine = L{}) {
   to = std::min(to, GetSessionViewLineCount(s));
   if (from >= to) return;
   if (SideBySideDiffActive() || IsMappedLargeFile(s)) {
@@ -102,6 +106,10 @@ void ForEachLineText(EditorSession* s, int64_t from, int64_t to, F&& fn) {
   for (int64_t line = from; line < to;) {
     int64_t last = std::min(to, line + kChunkLines);
     while (last > line + 1 && startOf(last) - startOf(line) > kChunkUnits) last = line + (last - line) / 2;
+    if (last == line + 1 && startOf(last) - startOf(line) > kChunkUnits && longLine(line)) {
+      ++line;
+      continue;
+    }
     const int64_t base = startOf(line);
     chunk.clear();
     Document_Core::AppendTextRange(pt, base, startOf(last) - base, chunk);
@@ -123,20 +131,33 @@ int64_t RowsOfText(std::u16string_view text, int64_t width, int64_t tab) {
   return CountWrapSegments(ExpandTabsInLine(text, tab), width);
 }
 
-std::vector<int64_t> CountRows(EditorSession* s, int64_t from, int64_t to, int64_t width) {
+// A line longer than a chunk is counted by the pane's segment cache, which then holds it for
+// the rows that show it (one read of the line serves both).
+std::vector<int64_t> CountRows(EditorSession* s, int64_t from, int64_t to, int64_t width, int64_t pane) {
   std::vector<int64_t> counts;
   counts.reserve(size_t(std::max<int64_t>(0, to - from)));
   const int64_t tab = ResolveTabSize(0);
-  ForEachLineText(s, from, to, [&](int64_t line, std::u16string_view text) {
-    counts.push_back(IsLineVisibleInFilter(s, line) ? RowsOfText(text, width, tab) : 0);
-  });
+  ForEachLineText(
+      s, from, to,
+      [&](int64_t line, std::u16string_view text) {
+        counts.push_back(IsLineVisibleInFilter(s, line) ? RowsOfText(text, width, tab) : 0);
+      },
+      [&](int64_t line) {
+        counts.push_back(IsLineVisibleInFilter(s, line) ? GetLineWrapSegments(s, line, width, pane) : 0);
+        return true;
+      });
   return counts;
 }
 
 std::vector<int64_t> MeasureLengths(EditorSession* s, int64_t from, int64_t to) {
   std::vector<int64_t> lengths;
   lengths.reserve(size_t(std::max<int64_t>(0, to - from)));
-  ForEachLineText(s, from, to, [&](int64_t, std::u16string_view text) { lengths.push_back(int64_t(text.size())); });
+  ForEachLineText(
+      s, from, to, [&](int64_t, std::u16string_view text) { lengths.push_back(int64_t(text.size())); },
+      [&](int64_t line) {
+        lengths.push_back(GetSessionLineLength(s, line));
+        return true;
+      });
   return lengths;
 }
 
@@ -150,7 +171,7 @@ const LineValueBlocks& RowCounts(EditorSession* s, int64_t pane, int64_t width) 
   DisplayRowIndex::Values& v = IndexOf(s).rows[pane == 1 ? 1 : 0];
   const DisplayRowIndex::Key key = KeyFor(s, width, true);
   if (!v.valid || !(v.key == key)) {
-    v.blocks.Assign(CountRows(s, 0, key.lineCount, width));
+    v.blocks.Assign(CountRows(s, 0, key.lineCount, width, pane));
     v.key = key;
     v.valid = true;
   }
@@ -356,7 +377,7 @@ void NoteTextEdit(EditorSession* s, int64_t generationBefore, int64_t firstLine,
       v.valid = false;
       continue;
     }
-    follow(v, KeyFor(s, width, true), [&] { return CountRows(s, firstLine, firstLine + insertedLines, width); });
+    follow(v, KeyFor(s, width, true), [&] { return CountRows(s, firstLine, firstLine + insertedLines, width, pane); });
   }
   follow(index.lengths, KeyFor(s, 0, false), [&] { return MeasureLengths(s, firstLine, firstLine + insertedLines); });
 }

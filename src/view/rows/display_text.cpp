@@ -23,6 +23,13 @@ std::u16string GetDisplayLineText(int64_t line, EditorSession* s) {
   return GetSessionLine(s, line);
 }
 
+int64_t GetDisplayLineLength(int64_t line, EditorSession* s) {
+  s = GetSessionOrActive(s);
+  if (!s) return 0;
+  if (SideBySideDiffActive()) return int64_t(GetDisplayLineText(line, s).size());
+  return GetSessionLineLength(s, line);
+}
+
 int ShownRecordGrid(EditorSession* s) {
   if (!s) return kNoGrid;
   if (s->table.JsonGridMode && G_ViewTabularSlots.jsonGridRecordCount) return kJsonGrid;
@@ -58,5 +65,5 @@ std::u16string RecordGridRowText(EditorSession* s, int64_t row) {
 
 int64_t DisplayRowTextLength(EditorSession* s, int64_t line) {
   if (ShownRecordGrid(s) != kNoGrid) return int64_t(RecordGridRowText(s, line).size());
-  return int64_t(GetDisplayLineText(line, s).size());
+  return GetDisplayLineLength(line, s);
 }

@@ -11,6 +11,12 @@
 struct EditorSession;
 
 std::u16string GetDisplayLineText(int64_t line, EditorSession* session);
+// From this length on a line is long: the view reads it through its caches (the screen's lines,
+// the wrap segments), never copying it for each question.
+inline constexpr int64_t kLongLineUnits = 65536;
+// The length of GetDisplayLineText's text; a line of the piece table is measured from its line
+// starts without reading it, so a line of millions of characters costs no copy.
+int64_t GetDisplayLineLength(int64_t line, EditorSession* session);
 
 enum ShownGrid : int { kNoGrid = 0, kJsonGrid = 1, kParquetGrid = 2, kNdjsonGrid = 3 };
 // The record grid the session shows (its flag is on and its model can be asked), else kNoGrid.

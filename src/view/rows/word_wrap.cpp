@@ -18,17 +18,35 @@ namespace {
 struct WrapSegmentCache {
   bool valid = false;
   const EditorSession* session = nullptr;
+  int64_t serialA = 0, serialB = 0;    // with the pointer: a freed session's lines never answer for a new one
   int64_t line = -1, width = 0, mode = -1, tabSize = 0, revision = -1;
   uint64_t generation = 0;
   std::u16string text;                 // the line, tabs expanded
+  std::u16string raw;                  // the line as it is, kept only when it has tabs
+  bool tabs = false;
   int64_t count = 1;
   std::vector<int64_t> checkpoints;    // start of segment k * kWrapCheckpointEvery
 };
 
-WrapSegmentCache g_segments[2];
+// Each pane keeps its last few lines, most recent first: the rows of a screen ask for their own
+// lines and the caret's line in turn, and a long line among them must not be read again each time.
+constexpr size_t kCachedLinesPerPane = 4;
+WrapSegmentCache g_segments[2][kCachedLinesPerPane];
 uint64_t g_segmentGeneration = 1;
 
-WrapSegmentCache& CacheOf(int64_t pane) { return g_segments[pane == 1 ? 1 : 0]; }
+WrapSegmentCache* LinesOf(int64_t pane) { return g_segments[pane == 1 ? 1 : 0]; }
+WrapSegmentCache& CacheOf(int64_t pane) { return LinesOf(pane)[0]; }
+
+bool Matches(const WrapSegmentCache& c, const EditorSession* s, int64_t line, int64_t width, int64_t tab) {
+  return c.valid && c.session == s && c.serialA == s->serials.serialA && c.serialB == s->serials.serialB &&
+         c.line == line && c.width == width && c.mode == G_WordWrapMode &&
+         c.tabSize == tab && c.revision == s->find.textRevision && c.generation == g_segmentGeneration;
+}
+
+// Moves entry k of the pane to the front (the others keep their order behind it).
+void MoveToFront(WrapSegmentCache* lines, size_t k) {
+  for (; k > 0; --k) std::swap(lines[k], lines[k - 1]);
+}
 
 int64_t StartAt(const WrapSegmentCache& c, int64_t index) {
   index = std::clamp<int64_t>(index, 0, c.count - 1);
@@ -80,20 +98,36 @@ int64_t GetWrapWidthColumns(EditorSession* s, int64_t pane) {
 }
 
 int64_t GetLineWrapSegments(EditorSession* s, int64_t line, int64_t width, int64_t pane) {
-  WrapSegmentCache& c = CacheOf(pane);
+  WrapSegmentCache* lines = LinesOf(pane);
   if (width < 1) width = 1;
   if (!s) {
+    WrapSegmentCache& c = lines[0];
     c.valid = false;
     c.count = 1;
     c.text.clear();
+    c.raw.clear();
+    c.tabs = false;
     c.checkpoints.assign(1, 0);
     return 1;
   }
   const int64_t tab = ResolveTabSize(0);
-  if (c.valid && c.session == s && c.line == line && c.width == width && c.mode == G_WordWrapMode &&
-      c.tabSize == tab && c.revision == s->find.textRevision && c.generation == g_segmentGeneration)
-    return c.count;
-  c.text = ExpandTabsInLine(GetDisplayLineText(line, s), tab);
+  for (size_t k = 0; k < kCachedLinesPerPane; ++k) {
+    if (!Matches(lines[k], s, line, width, tab)) continue;
+    MoveToFront(lines, k);
+    return lines[0].count;
+  }
+  // The least recently asked entry takes the line.
+  MoveToFront(lines, kCachedLinesPerPane - 1);
+  WrapSegmentCache& c = lines[0];
+  c.raw = GetDisplayLineText(line, s);
+  c.tabs = c.raw.find(u'\t') != std::u16string::npos;
+  if (c.tabs) {
+    c.text = ExpandTabsInLine(c.raw, tab);
+  } else {
+    c.text.swap(c.raw);
+    c.raw.clear();
+    c.raw.shrink_to_fit();
+  }
   c.checkpoints.clear();
   c.width = width;
   int64_t count = 0;
@@ -107,6 +141,8 @@ int64_t GetLineWrapSegments(EditorSession* s, int64_t line, int64_t width, int64
   c.count = count;
   c.valid = true;
   c.session = s;
+  c.serialA = s->serials.serialA;
+  c.serialB = s->serials.serialB;
   c.line = line;
   c.mode = G_WordWrapMode;
   c.tabSize = tab;
@@ -119,13 +155,17 @@ int64_t WrapSegmentStartAt(int64_t pane, int64_t index) { return StartAt(CacheOf
 int64_t WrapSegmentCount(int64_t pane) { return CacheOf(pane).count; }
 int64_t WrapSegmentTextLength(int64_t pane) { return int64_t(CacheOf(pane).text.size()); }
 
+std::u16string_view GetWrapExpandedLine(EditorSession* s, int64_t line, int64_t pane) {
+  GetLineWrapSegments(s, line, std::max<int64_t>(1, GetWrapWidthColumns(s, pane)), pane);
+  return CacheOf(pane).text;
+}
+
 int64_t GetWrapSegmentIndex(EditorSession* s, int64_t line, int64_t column, int64_t pane) {
   const int64_t count = GetLineWrapSegments(s, line, GetWrapWidthColumns(s, pane), pane);
   if (!s) return 0;
   column = std::max<int64_t>(column, 0);
-  const std::u16string raw = GetDisplayLineText(line, s);
-  const int64_t visual = raw.find(u'\t') != std::u16string::npos ? BufferColToVisualCol(raw, column, 0) : column;
   const WrapSegmentCache& c = CacheOf(pane);
+  const int64_t visual = c.tabs ? BufferColToVisualCol(c.raw, column, 0) : column;
   // The last kept start at or before the column, then step on from it.
   const auto it = std::upper_bound(c.checkpoints.begin(), c.checkpoints.end(), visual);
   if (it == c.checkpoints.begin()) return 0;
@@ -147,7 +187,7 @@ int64_t GetWrapSegmentStart(EditorSession* s, int64_t line, int64_t column, int6
 }
 
 int64_t GetWrapSegmentEnd(EditorSession* s, int64_t line, int64_t column, int64_t pane) {
-  if (!IsWordWrapActive(s)) return int64_t(GetDisplayLineText(line, s).size());
+  if (!IsWordWrapActive(s)) return GetDisplayLineLength(line, s);
   const int64_t index = GetWrapSegmentIndex(s, line, column, pane);
   if (index + 1 < WrapSegmentCount(pane)) return WrapSegmentStartAt(pane, index + 1) - 1;
   return WrapSegmentTextLength(pane);
@@ -183,5 +223,6 @@ void SetWordWrapMode(EditorSession* s, int64_t mode) {
 
 void InvalidateWrapSegmentCaches() {
   ++g_segmentGeneration;
-  for (WrapSegmentCache& c : g_segments) c.valid = false;
+  for (WrapSegmentCache* lines : {g_segments[0], g_segments[1]})
+    for (size_t k = 0; k < kCachedLinesPerPane; ++k) lines[k].valid = false;
 }

@@ -12,10 +12,13 @@
 // break is hard at p + w. A line gets as many segments as it needs; none is wider than w (a
 // swallowed blank is not shown).
 //
-// Each pane keeps the segments of the line it was asked for last (key: session, line, width,
-// mode, tab size, revision, cache generation), as the expanded text and the start of every 16th
-// segment, so even a line of millions of rows costs little memory; the starts between two kept
-// ones are found again by stepping the break rule. GUI thread only.
+// Each pane keeps the segments of the last four lines it was asked for (key: session, line,
+// width, mode, tab size, revision, cache generation), each as the expanded text (and the raw one
+// only when it has tabs) and the start of every 16th segment, so even a line of millions of rows
+// is read once and costs little more than its text; the starts between two kept ones are found
+// again by stepping the break rule. The rows of a screen ask for their lines and the caret's in
+// turn, so a long line among them stays cached. "The pane's cached line" below is the one asked
+// for last. GUI thread only.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +45,9 @@ int64_t GetLineWrapSegments(EditorSession* session, int64_t line, int64_t width,
 int64_t WrapSegmentStartAt(int64_t pane, int64_t index);
 int64_t WrapSegmentCount(int64_t pane);
 int64_t WrapSegmentTextLength(int64_t pane);
+// The line with its tabs expanded as the pane's segment cache holds it (read once for all of its
+// rows); valid until the cache takes another line.
+std::u16string_view GetWrapExpandedLine(EditorSession* session, int64_t line, int64_t pane);
 
 // Index of the last segment whose start is at or before the column's visual position (the
 // column is a buffer column; negative counts as 0); 0 when none.

@@ -33,6 +33,7 @@ int64_t Lh() { return std::max<int64_t>(1, G_LineHeight); }
 
 bool BeginCanvas() {
   if (!Ui::StartDrawingCanvas(kEditorCanvasGadget)) return false;
+  ++G_RowLayoutPass;
   if (G_EditorFont >= 0) Ui::DrawingFont(G_EditorFont);
   return true;
 }

@@ -6,6 +6,8 @@
 
 #include <set>
 
+#include "core/document/document_hooks.h"
+#include "core/document/session_line_head.h"
 #include "core/work/background_op.h"
 
 namespace {
@@ -15,6 +17,7 @@ class Sessions : public ::testing::Test {
   void SetUp() override { G_ActiveTab = &tab_; }
   void TearDown() override {
     G_SessionHooks = SessionHooks{};  // first: the tests' hooks capture their locals
+    Document_Core::G_DocumentHooks = Document_Core::DocumentHooks{};
     while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
     G_ActiveTab = nullptr;
     G_WordWrapMode = 0;
@@ -190,6 +193,33 @@ TEST_F(Sessions, AccessorEdgeCases) {
   EXPECT_EQ(IsSameSession(s, reinterpret_cast<intptr_t>(s)), 1);
   EXPECT_EQ(IsSameSession(s, intptr_t(s->serials.serialA)), 1);
   EXPECT_EQ(IsSameSession(s, intptr_t(s->serials.serialB) + 1000), 0);
+}
+
+// Line lengths come from the line starts (the view's hook is asked only while the side-by-side
+// diff shows its own rows); a line's head is its first units, never past its break.
+TEST_F(Sessions, LineLengthsAndHeadsWithoutTheWholeLine) {
+  EditorSession* s = CreateEditorSession(&tab_);
+  Document_Core::InsertText(s->text, 0, u"ab\r\n" + std::u16string(70000, u'x') + u"\n\nend");
+  int asked = 0;
+  G_SessionHooks.displayLineText = [&](EditorSession*, int64_t) {
+    ++asked;
+    return std::u16string(u"diff row");
+  };
+  const struct {
+    int64_t line, length;
+    std::u16string head3;
+  } lines[] = {{-1, 0, u""}, {0, 2, u"ab"}, {1, 70000, u"xxx"}, {2, 0, u""}, {3, 3, u"end"}, {4, 0, u""}};
+  for (const auto& l : lines) {
+    EXPECT_EQ(GetSessionLineLength(s, l.line), l.length) << l.line;
+    EXPECT_EQ(GetSessionLineHead(s, l.line, 3), l.head3) << l.line;
+  }
+  EXPECT_EQ(GetSessionLineHead(s, 1, 0), u"");
+  EXPECT_EQ(GetSessionLineHead(s, 1, kSniffedLineUnits), std::u16string(kSniffedLineUnits, u'x'));
+  EXPECT_EQ(GetSessionLineHead(s, 0, kSniffedLineUnits), u"ab");
+  EXPECT_EQ(asked, 0);
+  Document_Core::G_DocumentHooks.isSideBySideDiffActive = [] { return 1; };
+  EXPECT_EQ(GetSessionLineLength(s, 1), 8);
+  EXPECT_EQ(asked, 1);
 }
 
 TEST_F(Sessions, DestroyingTheActiveSessionClearsTheTabFirst) {

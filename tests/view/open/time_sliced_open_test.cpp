@@ -15,6 +15,7 @@
 #include "core/document/progress_status.h"
 #include "core/work/background_op.h"
 #include "tests/support/test_env.h"
+#include "view/chrome/tab_strip.h"
 #include "view/open/mapped_line_bytes.h"
 #include "view/open/session_utilities.h"
 #include "view/wiring/view_hooks.h"
@@ -131,6 +132,25 @@ TEST_F(TimeSlicedOpen, WhileItRunsTheTabIsEmptyAndShowsTheHead) {
   EXPECT_EQ(GetLineCount(session_->text), 20001);
   EXPECT_EQ(session_->table.gutterWidthPx, headGutter);  // the rows stay where the head had them
   EXPECT_EQ(Line(19999), u"2024-05-01 INFO line 19999");
+}
+
+// The tab and the window title name the file from the first moment, not when the scan is done.
+TEST_F(TimeSlicedOpen, TheTabIsNamedAfterTheFileAtOnce) {
+  const std::string path = File("named.log", std::string(200000, 'x'));
+  std::string titleAtUpdate = "(no update)";
+  int tabBarDraws = 0;
+  G_SessionHooks.updateWindowTitle = [&] { titleAtUpdate = PathBeingOpened(session_); };
+  G_SessionHooks.drawTabBar = [&] { ++tabBarDraws; };
+  ASSERT_EQ(BeginTimeSlicedOpen(session_, path), 1);
+  EXPECT_TRUE(session_->path.empty());
+  EXPECT_EQ(PathBeingOpened(session_), path);
+  EXPECT_EQ(titleAtUpdate, path);
+  EXPECT_GE(tabBarDraws, 1);
+  EXPECT_EQ(GetTabTitle(session_), u"named.log");
+  EXPECT_EQ(PathBeingOpened(CreateEditorSession(&tab_)), "");  // another tab is not the one opening
+  RunToEnd();
+  EXPECT_EQ(PathBeingOpened(session_), "");
+  EXPECT_EQ(GetTabTitle(session_), u"named.log");
 }
 
 TEST_F(TimeSlicedOpen, TheHeadOfATableIsAGrid) {

@@ -14,6 +14,9 @@
 #include "view/carets/selections.h"
 #include "view/highlight/token_colors.h"
 #include "view/paint/viewport_cache.h"
+#include "view/rows/display_columns.h"
+#include "view/rows/display_rows.h"
+#include "view/wiring/view_slots.h"
 
 namespace {
 
@@ -130,6 +133,50 @@ TEST_F(RowFixture, TokenColorsMixWithTheDefault) {
   EXPECT_EQ(GetTokenColor(201, 0xFFFFFF), 186 | (215 << 8) | (165 << 16));
   EXPECT_EQ(GetTokenColor(102, 0x123456), 0x123456);
   EXPECT_EQ(GetTokenColor(406, 0), MixColors(0, 1, AppConfig.LogColors.log_color_error, 2));
+}
+
+// The rows of a long line with tabs show the cells an expanded copy of the whole line would,
+// wrapped or not; the caret bar sits on the row that holds it; the highlight rules are matched
+// once for all the rows of the line in one paint, and again in the next paint.
+TEST_F(RowFixture, RowsOfALongLineWithTabs) {
+  std::u16string line;
+  while (line.size() < 100000) line += u"ab\tcdefg hij\t";
+  EditorSession* s = Active(u"top\n" + line + u"\nend");
+  const std::u16string expanded = ExpandTabsInLine(line, G_TabSize);
+  int matched = 0;
+  G_ViewLogToolsSlots.matchLineVisual = [&](EditorSession*, const std::u16string&) {
+    ++matched;
+    return HighlightRuleVisual{};
+  };
+  const int64_t columns = (800 - 60 - 2) / 8;
+  for (const int64_t scroll : {int64_t(0), int64_t(3), int64_t(50001), int64_t(expanded.size()) - 5}) {
+    s->view.firstColumnPane0 = scroll;
+    const std::u16string shown = expanded.substr(size_t(scroll), size_t(columns));
+    EXPECT_TRUE(HasText(Row(s, 1), shown)) << scroll;
+  }
+  s->view.firstColumnPane0 = 0;
+  Wrap(1, 40);
+  const int64_t middle = 60001;
+  Caret(s, 1, middle);
+  const int64_t caretRow = LogicalToVisualRow(s, 1, middle);
+  const int64_t before = matched;
+  ++G_RowLayoutPass;
+  for (int64_t row = caretRow - 2; row <= caretRow + 2; ++row) {
+    int64_t lineOf = 0, start = 0, length = 0;
+    ASSERT_EQ(GetVisualRowInfo(s, row, &lineOf, &start, &length, nullptr, 0), 1);
+    ASSERT_EQ(lineOf, 1);
+    const DrawList list = Row(s, row);
+    EXPECT_TRUE(HasText(list, expanded.substr(size_t(start), size_t(length)))) << row;
+    const std::vector<DrawItem> carets = Boxes(list, AppConfig.Theme.CaretColor);
+    ASSERT_EQ(carets.size(), row == caretRow ? 1u : 0u) << row;
+    if (row == caretRow) {
+      EXPECT_EQ(carets[0].x, 60 + (BufferColToVisualCol(line, middle, G_TabSize) - start) * 8);
+    }
+  }
+  EXPECT_EQ(matched, before + 1);
+  ++G_RowLayoutPass;
+  Row(s, caretRow);
+  EXPECT_EQ(matched, before + 2);
 }
 
 TEST_F(RowFixture, OneDirtyRowRepaintsAloneAndAScrollRepaintsAll) {

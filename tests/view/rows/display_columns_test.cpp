@@ -46,3 +46,27 @@ TEST(DisplayColumns, PaneOneHasAColumnOfItsOwnOnlyInASplit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A slice of the expanded line is the expanded line's own cells, whatever the tabs around it.
+TEST(DisplayColumns, ExpandedSlicesAreTheExpandedLinesCells) {
+  const std::u16string texts[] = {u"", u"plain text", u"\tab\tcd\t\te", u"x\t\U0001F600\ty", u"\t\t\t"};
+  for (const std::u16string& text : texts) {
+    for (const int64_t tab : {1, 4, 8}) {
+      const std::u16string expanded = ExpandTabsInLine(text, tab);
+      for (int64_t from = 0; from <= int64_t(expanded.size()) + 2; ++from) {
+        for (const int64_t count : {0, 1, 3, 100}) {
+          int64_t length = -1;
+          const std::u16string slice = ExpandTabsSlice(text, tab, from, count, &length);
+          EXPECT_EQ(length, int64_t(expanded.size()));
+          const std::u16string expected =
+              from < int64_t(expanded.size()) ? expanded.substr(size_t(from), size_t(count)) : std::u16string();
+          EXPECT_EQ(slice, expected) << "tab " << tab << " from " << from << " count " << count;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace

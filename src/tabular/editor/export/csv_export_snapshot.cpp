@@ -1,9 +1,14 @@
 // The export's row snapshot; see csv_export_snapshot.h.
 #include "tabular/editor/export/csv_export_snapshot.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <mutex>
+#include <numeric>
+#include <system_error>
 #include <new>
+#include <thread>
 
 #include "core/buffer/piece_table.h"
 #include "core/document/editor_session.h"
@@ -18,6 +23,8 @@
 #include "view/rows/row_mappings.h"
 
 namespace {
+
+constexpr size_t kRowsPerFillThread = 500000;
 
 bool LineFilterMapShown(EditorSession* s) {
   const SessionLineFilter& f = s->lineFilter;
@@ -77,19 +84,52 @@ std::shared_ptr<ExportReadSnapshot> TakeReadSnapshot(EditorSession* s, const std
     for (const int32_t row : rows) last = std::max(last, row);
     if (last >= 0) LargeFile_Buffer::EnsureLineIndexed(index, int64_t(last) + 1);
     std::lock_guard<std::mutex> lock(*index.mutex);
-    const int64_t count = std::min<int64_t>(index.lineStartCount, int64_t(index.lineStarts.size()));
+    const int64_t count = std::min<int64_t>(index.lineStartCount, index.lineStarts.size());
     const int64_t size = index.view.viewAddress ? index.view.size : 0;
-    for (size_t i = 0; i < rows.size(); ++i) {
-      const int64_t row = rows[i];
-      const int64_t start = row >= 0 && row < count ? index.lineStarts[size_t(row)] : 0;
-      const int64_t end = row >= 0 && row + 1 < count ? index.lineStarts[size_t(row) + 1] : row < count ? size : 0;
-      snapshot->rowBytes[i * 2] = start;
-      snapshot->rowBytes[i * 2 + 1] = std::max(start, end);
+    // The index holds offsets into the file; the snapshot's bytes start after a byte-order mark.
+    const int64_t skip = index.textStart;
+    const auto fill = [&](size_t from, size_t to) {
+      for (size_t i = from; i < to; ++i) {
+        const int64_t row = rows[i];
+        const int64_t start = row >= 0 && row < count ? index.lineStarts[row] : skip;
+        const int64_t end = row >= 0 && row + 1 < count ? index.lineStarts[row + 1] : row < count ? size : skip;
+        snapshot->rowBytes[i * 2] = start - skip;
+        snapshot->rowBytes[i * 2 + 1] = std::max(start, end) - skip;
+      }
+    };
+    // A few million rows are filled by a few threads (the GUI thread waits the shorter).
+    const size_t parts = std::clamp<size_t>(rows.size() / kRowsPerFillThread, 1, 4);
+    std::vector<std::thread> helpers;
+    size_t handedOut = 1;  // part 0 is this thread's
+    for (; handedOut < parts; ++handedOut) {
+      try {
+        helpers.emplace_back(fill, rows.size() * handedOut / parts, rows.size() * (handedOut + 1) / parts);
+      } catch (const std::system_error&) {
+        break;
+      }
     }
+    fill(0, rows.size() / parts);
+    fill(rows.size() * handedOut / parts, rows.size());  // the parts no helper could be had for
+    for (std::thread& t : helpers) t.join();
     return snapshot;
   }
   snapshot->table = CopyTextStoreForReading(s->text);
   return snapshot->table ? snapshot : nullptr;
+}
+
+// The tab's file when the tab shows exactly its bytes, read as UTF-8: no unsaved edit, no change
+// seen on disk, and the size and modification time it was read with.
+void NoteUnchangedSource(EditorSession* s, ExportJob* job) {
+  job->unchangedSourcePath.clear();
+  const SessionFileStamp& stamp = s->stamp;
+  if (s->path.empty() || s->text.modified || stamp.modified || !stamp.stampKnown || stamp.changePending) return;
+  if (s->encoding.decodedEncoding != 1) return;
+  struct stat st {};
+  if (::stat(s->path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (int64_t(st.st_size) != stamp.stampSize || int64_t(st.st_mtime) != stamp.stampDate) return;
+  job->unchangedSourcePath = s->path;
+  job->unchangedSourceSize = int64_t(st.st_size);
+  job->unchangedSourceModified = int64_t(st.st_mtime);
 }
 
 }  // namespace
@@ -127,12 +167,15 @@ int SnapshotCsvExportRows(EditorSession* s, ExportJob* job) {
         rows.push_back(int32_t(d));
       }
     } else {
-      for (int64_t d = first; d < n; ++d)
-        if (!IsTrailingEmptyLine(s, d, n)) rows.push_back(int32_t(d));
+      const int64_t end = IsTrailingEmptyLine(s, n - 1, n) ? n - 1 : n;
+      rows.resize(size_t(std::max<int64_t>(0, end - first)));
+      std::iota(rows.begin(), rows.end(), int32_t(first));
     }
     job->rowList = rows.data();
     job->rowCount = int64_t(rows.size());
     job->totalRows.store(job->rowCount);
+    job->sourceLineCount = n;
+    NoteUnchangedSource(s, job);
     job->readSnapshot = TakeReadSnapshot(s, rows);
     if (!job->readSnapshot) return 0;
     // An empty snapshot still needs a row list, or the writers would read every line.

@@ -10,6 +10,8 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/text/text_utf.h"
+#include "core/document/large_file_buffer.h"
+#include "core/document/large_file_session.h"
 #include "core/document/worker_events.h"
 #include "tabular/editor/export/export_sanitizer_choices.h"
 #include "tabular/export/csv_export_worker.h"
@@ -215,6 +217,31 @@ TEST_F(ExportSnapshotTest, ManyRowsComeOutInTheGridsOrderInEveryFormat) {
   const std::string sheet = SheetXml(Path("rows.xlsx"));
   EXPECT_NE(sheet.find("<row r=\"7001\"><c r=\"A7001\"><v>0</v></c>"), std::string::npos);
   EXPECT_EQ(sheet, SheetXml(Path("picked.xlsx")));
+}
+
+// A mapped file of a million rows and more: the rows' byte ranges are filled by several threads
+// and start after the byte-order mark, so every row comes out whole.
+TEST_F(ExportSnapshotTest, AMappedFileExportsEveryRowWholeAfterItsByteOrderMark) {
+  constexpr int kRows = 1100000;
+  std::string rows;
+  rows.reserve(size_t(kRows) * 12);
+  for (int i = 0; i < kRows; ++i) rows += std::to_string(i) + ",v" + std::to_string(i % 10) + "\n";
+  const std::string path = Path("mapped.csv");
+  std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBFid,v\n" << rows;
+  EditorSession* s = Table(u"");
+  ASSERT_EQ(OpenLargeFileInSession(s, path, 0), 1);
+  LargeFile_Buffer::GetLineCount(s->largeIndex);  // indexed whole, as the indexing thread leaves it
+  ASSERT_TRUE(IsMappedLargeFile(s));
+  s->table.CsvTableMode = s->table.CsvGridView = s->table.CsvFreezeHeader = 1;
+  ExportJob job;
+  ASSERT_EQ(SnapshotCsvExportRows(s, &job), 1);
+  ASSERT_EQ(job.rowCount, kRows);
+  job.targetPath = Path("out.tsv");
+  job.delimiter = u",";
+  ASSERT_EQ(RunCsvExportJob(&job), 1);
+  std::string tsv = "id\tv\n" + rows;
+  std::replace(tsv.begin(), tsv.end(), ',', '\t');
+  EXPECT_TRUE(Read(job.targetPath) == tsv);
 }
 
 TEST_F(ExportSnapshotTest, TheWorkerReportsToTheTabThroughItsEvents) {
