@@ -7,6 +7,9 @@
 //   BM_CsvQueryRows  csv.query('select * from current limit 200000') on a tab mapping F, through
 //                    to the script's array (ms), beside python3 reading the same result CSV with
 //                    csv.DictReader into a list (python_best_ms); ratio = ms / python_best_ms.
+//                    Its parts, once each: engine_ms (the runner to its result file), to_json_ms
+//                    (that file into the answer text), to_array_ms (the text into the script's
+//                    array, best of 3) beside json_parse_ms (JSON.parse of the same text).
 //   BM_SplitLines    app.splitFile of F by 100,000 lines, beside `split -l 100000 F`
 //                    (split_best_ms); ratio = ms / split_best_ms.
 // Goal for both: ratio <= 1.0.
