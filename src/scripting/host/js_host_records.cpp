@@ -172,7 +172,10 @@ bool AppendCell(JSContext* cx, const Token& token, size_t column, std::vector<Re
     if (column >= recent.size()) recent.resize(column + 1);
     const size_t slot = (bytes.size() * 31 + size_t(bytes.front()) * 7 + size_t(bytes.back())) & 7;
     entry = &recent[column].entries[slot];
-    if (entry->cell != SIZE_MAX && entry->bytes == bytes) return cells.append(cells[entry->cell]);
+    if (entry->cell != SIZE_MAX && entry->bytes == bytes) {
+      const JS::Value same = cells[entry->cell];  // a copy: appending may move the cells
+      return cells.append(same);
+    }
   }
   JSString* string = NewTokenString(cx, token);
   if (!string || !cells.append(JS::StringValue(string))) return false;

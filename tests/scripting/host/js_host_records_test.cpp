@@ -3,7 +3,9 @@
 // error, whether the direct build takes the text or leaves it to the parser.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/scripting/host/fake_hosts.h"
 
@@ -79,7 +81,17 @@ TEST_F(JsHostRecordsTest, RowsAreWhatJsonParseMakesOfTheAnswer) {
       R"([{"a"})",
       "[{\"a\":\"1\"}",
   };
-  for (const char* answer : answers) {
+  std::vector<std::string> texts(std::begin(answers), std::end(answers));
+  // Many rows of a few repeated values beside unique ones, past the first guess of their room.
+  std::string many = "[";
+  const char* states[] = {"ok", "pending", "failed", "x\\ny", "\u00e9t\u00e9"};
+  for (int i = 0; i < 3000; ++i) {
+    const std::string state = states[(i * 7) % 5], id = std::to_string(i);
+    many += (i ? ",{" : "{") + std::string("\"state\":\"") + state + "\",\"id\":\"" + (i < 3 ? "" : id + id) +
+            "\",\"again\":\"" + state + "\"}";
+  }
+  texts.push_back(many + "]");
+  for (const std::string& answer : texts) {
     host.text = answer;
     const std::string direct = Eval(context, "describe(function () { return csv.query('q'); })");
     const std::string parsed = Eval(context, "describe(function () { return JSON.parse(" + Literal(answer) + "); })");
