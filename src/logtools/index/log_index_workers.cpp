@@ -16,6 +16,7 @@
 #include "logtools/levels/error_line_scan.h"
 #include "logtools/log_level_index.h"
 #include "logtools/log_levels.h"
+#include "platform/os/process_memory.h"
 
 namespace {
 
@@ -277,6 +278,9 @@ class Run {
       map.insert(map.end(), c.levels.begin(), c.levels.end());
       std::vector<uint8_t>().swap(c.levels);
     }
+    // The chunks' bytes were the helpers' small blocks, which their allocator keeps: handed
+    // back before the lists take their place, the run never holds both.
+    Platform_Process::ReturnFreedMemory();
     if (map.empty()) map.push_back(0);
     auto index = std::make_shared<LogLevelIndex>();
     index->Generation = w_.generation;
