@@ -284,9 +284,15 @@ class Run {
     if (map.empty()) map.push_back(0);
     auto index = std::make_shared<LogLevelIndex>();
     index->Generation = w_.generation;
-    std::vector<int64_t> lists[6];
-    ListLevels(map, lists);
-    for (int k = 0; k < 6; ++k) index->LevelLines[k] = MakeLevelLineList(std::move(lists[k]));
+    if (LineNumbersFitNarrow(int64_t(map.size()))) {
+      std::vector<uint32_t> lists[6];
+      ListLevels(map, lists);
+      for (int k = 0; k < 6; ++k) index->LevelLines[k] = MakeNarrowLevelLineList(std::move(lists[k]));
+    } else {
+      std::vector<int64_t> lists[6];
+      ListLevels(map, lists);
+      for (int k = 0; k < 6; ++k) index->LevelLines[k] = MakeLevelLineList(std::move(lists[k]));
+    }
     index->LevelMap = MakeIndexBlock(std::move(map));
     w_.lineCount = lineCount_;
     w_.index = std::move(index);
@@ -295,7 +301,8 @@ class Run {
   // The lines of each level, as BuildLevelIndexRecord lists them, each chunk's on a scan part
   // at the place its counts give (the levels of a log change from line to line: the lines go
   // where a table sends them, without a branch to mispredict).
-  void ListLevels(const std::vector<uint8_t>& map, std::vector<int64_t> (&lists)[6]) {
+  template <class T>
+  void ListLevels(const std::vector<uint8_t>& map, std::vector<T> (&lists)[6]) {
     constexpr int kNone = 6;
     uint8_t slotOf[256];
     for (int level = 0; level < 256; ++level) {
@@ -314,14 +321,14 @@ class Run {
     LargeFile_Buffer::RunScanParts(parts_, [&](int) {
       for (size_t i; (i = next.fetch_add(1)) < chunks_.size();) {
         const Chunk& c = chunks_[i];
-        int64_t spare = 0;
-        int64_t* out[7];
+        T spare = 0;
+        T* out[7];
         for (int k = 0; k < 6; ++k) out[k] = lists[k].data() + starts[i][size_t(k)];
         out[kNone] = &spare;
         const int64_t end = std::min(c.firstLine + c.lines, int64_t(map.size()));
         for (int64_t line = c.firstLine; line < end; ++line) {
           const int slot = slotOf[map[size_t(line)]];
-          *out[slot] = line;
+          *out[slot] = T(line);
           out[slot] += slot != kNone;
         }
       }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <numeric>
@@ -116,10 +117,34 @@ TEST_F(LogIndexJobs, LevelsAndTheirLists) {
   const auto index = Index(session_);
   ASSERT_NE(index, nullptr);
   EXPECT_EQ(*index->LevelMap, (std::vector<uint8_t>{16, 16, 32, 4, 0, 8, 1, 0, 0}));
-  EXPECT_EQ(index->LevelLines[4].lines(), (std::vector<int64_t>{0, 1}));
-  EXPECT_EQ(index->LevelLines[5].lines(), (std::vector<int64_t>{2}));
+  EXPECT_EQ(index->LevelLines[4].lines().ToVector(), (std::vector<int64_t>{0, 1}));
+  EXPECT_EQ(index->LevelLines[5].lines().ToVector(), (std::vector<int64_t>{2}));
   EXPECT_EQ(index->LevelLines[0].Count, 1);
   EXPECT_EQ(index->Generation, SessionContentGeneration(session_));
+}
+
+// Line numbers are kept in four bytes while they fit; past 2^32 - 1 the list keeps eight, and
+// both answer the same searches.
+TEST(LineNumberLists, NarrowAndWideAnswerAlike) {
+  const int64_t top = int64_t(UINT32_MAX);
+  struct Case {
+    std::vector<int64_t> lines;
+    bool wide;
+  };
+  for (const Case& c : {Case{{0, 3, 4, top}, false}, Case{{0, 3, 4, top + 5}, true}, Case{{}, false}}) {
+    const LineNumberList list(std::vector<int64_t>(c.lines));
+    EXPECT_EQ(list.ToVector(), c.lines);
+    ASSERT_EQ(list.size(), int64_t(c.lines.size()));
+    for (int64_t line : {int64_t(-1), int64_t(0), int64_t(2), int64_t(3), int64_t(4), top - 1, top, top + 5,
+                         top + 9}) {
+      const auto below = std::lower_bound(c.lines.begin(), c.lines.end(), line) - c.lines.begin();
+      const auto upTo = std::upper_bound(c.lines.begin(), c.lines.end(), line) - c.lines.begin();
+      EXPECT_EQ(list.CountBelow(line), below) << line << (c.wide ? " wide" : " narrow");
+      EXPECT_EQ(list.CountUpTo(line), upTo) << line << (c.wide ? " wide" : " narrow");
+    }
+  }
+  EXPECT_TRUE(LineNumbersFitNarrow(top + 1));
+  EXPECT_FALSE(LineNumbersFitNarrow(top + 2));
 }
 
 // A newer index wins; one of the same generation shares what it lacks with the published one,
@@ -144,8 +169,8 @@ TEST_F(LogIndexJobs, MergeRefusesOlderAndSharesWithTheSameGeneration) {
   ASSERT_EQ(MergeLevelIndex(session_, same), 1);
   EXPECT_EQ(same->RecordBlock, six->RecordBlock);
   EXPECT_EQ(same->LevelMap.data, six->LevelMap.data);
-  EXPECT_EQ(same->LevelLines[4].lines(), (std::vector<int64_t>{0}));
-  EXPECT_EQ(same->LevelLines[2].lines(), (std::vector<int64_t>{1}));
+  EXPECT_EQ(same->LevelLines[4].lines().ToVector(), (std::vector<int64_t>{0}));
+  EXPECT_EQ(same->LevelLines[2].lines().ToVector(), (std::vector<int64_t>{1}));
   // The reader's record lost nothing.
   ASSERT_TRUE(reader->LevelMap);
   EXPECT_EQ(*reader->LevelMap, (std::vector<uint8_t>{16, 4}));
@@ -232,8 +257,8 @@ TEST_F(LogIndexJobs, WithoutTimestampsTheTimeJobStillPublishesLevels) {
   EXPECT_EQ(index->BucketCount, 0);
   EXPECT_EQ(index->GapCount, 0);
   EXPECT_EQ(*index->LevelMap, (std::vector<uint8_t>{16, 4, 0, 0}));
-  EXPECT_EQ(index->LevelLines[4].lines(), (std::vector<int64_t>{0}));
-  EXPECT_EQ(index->LevelLines[2].lines(), (std::vector<int64_t>{1}));
+  EXPECT_EQ(index->LevelLines[4].lines().ToVector(), (std::vector<int64_t>{0}));
+  EXPECT_EQ(index->LevelLines[2].lines().ToVector(), (std::vector<int64_t>{1}));
 }
 
 // Reload after reload, the session's index memory holds only what the published record does.
@@ -317,7 +342,7 @@ Record RecordOf(const LogLevelIndex& index) {
   if (index.LevelMap) r.levels = *index.LevelMap;
   if (index.GapFlags) r.gapFlags = *index.GapFlags;
   if (index.GapLines) r.gaps = *index.GapLines;
-  for (int k = 0; k < 6; ++k) r.lists[k] = index.LevelLines[k].lines();
+  for (int k = 0; k < 6; ++k) r.lists[k] = index.LevelLines[k].lines().ToVector();
   r.histogram.assign(std::begin(index.ErrorHistogram), std::end(index.ErrorHistogram));
   r.first = index.FirstTimestamp;
   r.last = index.LastTimestamp;
