@@ -10,8 +10,8 @@
 // max_stall_ms (longest gap between ticks of the 5 ms timer), behind_bytes_at_end (100 ms after
 // the writer stops), rss_growth_mib (the mapped tab: anonymous memory; the largest of the runs),
 // lines. The file is
-// written to the temporary folder and removed after each run; keep --rate x --seconds small
-// where disk is short.
+// written to $TMPDIR (else /tmp) and removed after each run; a 20 s run at 50 MB/s writes 1 GB,
+// so point TMPDIR at /dev/shm where disk is short.
 #include "mapped_paint_harness.h"
 
 #include <algorithm>

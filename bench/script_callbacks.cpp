@@ -7,11 +7,15 @@
 //   BM_CsvQueryRows  csv.query('select * from current limit 200000') on a tab mapping F, through
 //                    to the script's array (ms), beside python3 reading the same result CSV with
 //                    csv.DictReader into a list (python_best_ms); ratio = ms / python_best_ms.
+//                    Its parts, once each: engine_ms (the runner to its result file), to_json_ms
+//                    (that file into the answer text), to_array_ms (the text into the script's
+//                    array, best of 3) beside json_parse_ms (JSON.parse of the same text).
 //   BM_SplitLines    app.splitFile of F by 100,000 lines, beside `split -l 100000 F`
 //                    (split_best_ms); ratio = ms / split_best_ms.
 // Goal for both: ratio <= 1.0.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -31,10 +35,11 @@ namespace {
 
 std::string g_csv;
 EditorSession* g_session = nullptr;
+std::string g_answer;  // what the table below hands to csv.query and fs.readFile
 
 // The script's last value as text.
-std::string Eval(const std::string& script) {
-  JsHostContext* context = JsHostCreateEditorContext(g_session, &G_QVCallbackTable);
+std::string Eval(const std::string& script, QVCallbackTable* table = &G_QVCallbackTable) {
+  JsHostContext* context = JsHostCreateEditorContext(g_session, table);
   if (!context) return "no context";
   std::string out(4096, '\0');
   JsHostEval(context, script.c_str(), out.data(), out.size());
@@ -70,6 +75,22 @@ void BM_CsvQueryRows(benchmark::State& state) {
   const double jsonStart = NowMs();
   CsvResultFileToJson(result, kCsvQueryAnswerLimit, json);
   const double jsonMs = NowMs() - jsonStart;
+  // The same answer text into the script's array: the bridge's own build against JSON.parse.
+  QVCallbackTable answers = G_QVCallbackTable;
+  answers.csvQuery = [](void*, const char*) { return g_answer.c_str(); };
+  answers.fsReadFile = [](const char*) { return g_answer.c_str(); };
+  g_answer = json;
+  double buildMs = 1e300, parseMs = 1e300;
+  for (int run = 0; run < 3; ++run) {
+    const double buildStart = NowMs();
+    Eval("csv.query('q').length", &answers);
+    buildMs = std::min(buildMs, NowMs() - buildStart);
+    parseMs = std::min(parseMs, std::stod("0" + Eval("var t = fs.readFile('q'), s = Date.now(); JSON.parse(t).length, "
+                                                    "Date.now() - s",
+                                                    &answers)));
+  }
+  g_answer.clear();
+  g_answer.shrink_to_fit();
   const BenchMain::ToolRuns python = BenchMain::BestOfThree(
       "python3 -c \"import csv,sys; rows=list(csv.DictReader(open(sys.argv[1], newline=''))); print(len(rows))\" " +
       BenchMain::ShellQuoted(result));
@@ -77,6 +98,8 @@ void BM_CsvQueryRows(benchmark::State& state) {
   state.counters["ms"] = best;
   state.counters["engine_ms"] = engineMs;  // of which the runner
   state.counters["to_json_ms"] = jsonMs;   // and the result file read into JSON text
+  state.counters["to_array_ms"] = buildMs;  // and that text built into the script's array
+  state.counters["json_parse_ms"] = parseMs;  // where JSON.parse of the same text takes this
   state.counters["python_best_ms"] = python.bestMs;
   state.counters["python_rows"] = double(python.count);
   if (python.bestMs > 0) state.counters["ratio"] = best / python.bestMs;

@@ -16,8 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
-
+#include "core/buffer/lines/chunked_line_starts.h"
 #include "platform/os/mapped_file.h"
 
 struct MappedLineIndex {
@@ -25,9 +24,10 @@ struct MappedLineIndex {
   std::string path;
   Platform_Files::MappedFileView view;
   int64_t textStart = 0;                    // 3 after a UTF-8 byte-order mark, else 0
-  std::vector<int64_t> lineStarts;          // absolute byte offsets, ascending, first = textStart
-  int64_t lineStartCount = 0;
-  int64_t capacity = 0;                     // elements reserved in lineStarts
+  // Absolute byte offsets, ascending, first = textStart. Blocks of fixed size: a growing file
+  // appends in constant time and nothing stored moves (a tailed log grows for hours).
+  Document_Core::ChunkedLineStarts lineStarts;
+  int64_t lineStartCount = 0;               // lineStarts.size(), kept beside it for readers
   int64_t indexedTo = 0;                    // scanned for line feeds below this byte offset
   int64_t complete = 0;                     // 1 once the scan reached the file size
   std::thread* indexingThread = nullptr;    // owned by the index module; null when none runs

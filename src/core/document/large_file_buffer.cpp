@@ -17,46 +17,8 @@
 namespace LargeFile_Buffer {
 namespace {
 
-constexpr int64_t kMinCapacity = 8192;
-constexpr int64_t kMaxCapacity = 0x20000000;
-constexpr int64_t kSampleBytes = 0x800000;
-constexpr int kSampleLines = 2000;
-
 const unsigned char* View(const MappedLineIndex& index) { return index.view.viewAddress; }
 int64_t Size(const MappedLineIndex& index) { return index.view.viewAddress ? index.view.size : 0; }
-
-int64_t EstimateCapacity(const MappedLineIndex& index) {
-  const int64_t size = Size(index);
-  if (!View(index) || size <= index.textStart) return kMinCapacity;
-  const int64_t end = std::min(index.textStart + kSampleBytes, size);
-  int64_t lfs = 0, pos = index.textStart;
-  Platform_Files::GuardedMappedRead([&] {
-    while (pos < end && lfs < kSampleLines) {
-      const void* hit = std::memchr(View(index) + pos, '\n', size_t(end - pos));
-      if (!hit) {
-        pos = end;
-        break;
-      }
-      pos = static_cast<const unsigned char*>(hit) - View(index) + 1;
-      ++lfs;
-    }
-  });
-  if (lfs == 0) return kMinCapacity;
-  const double average = std::max(1.0, double(pos - index.textStart) / double(lfs));
-  const double estimate = double(size - index.textStart) / average * 1.1 + 1024;
-  return std::clamp<int64_t>(int64_t(estimate), kMinCapacity, kMaxCapacity);
-}
-
-// A big line-start array is asked to live on huge pages: filling it then costs a fault per
-// 2 MiB instead of per 4 KiB. Advice only.
-void AdviseHugePages(std::vector<int64_t>& v) {
-  const size_t bytes = v.capacity() * sizeof(int64_t);
-  if (bytes < (size_t(8) << 20)) return;
-  const uintptr_t huge = uintptr_t(2) << 20;
-  const uintptr_t a = (reinterpret_cast<uintptr_t>(v.data()) + huge - 1) & ~(huge - 1);
-  const uintptr_t b = (reinterpret_cast<uintptr_t>(v.data()) + bytes) & ~(huge - 1);
-  if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
-}
 
 // The scanned pages leave the process's resident set again (they stay in the page cache, and a
 // later read faults them back in): indexing a file of any size keeps the resident memory at the
@@ -71,17 +33,9 @@ void ReleaseScannedPages(const MappedLineIndex& index, int64_t from, int64_t to)
 }
 
 bool Append(MappedLineIndex& index, int64_t offset) {
-  try {
-    if (int64_t(index.lineStarts.size()) == index.capacity) {
-      const int64_t grown = std::max<int64_t>(index.capacity, kMinCapacity) * 2;
-      index.lineStarts.reserve(size_t(grown));
-      index.capacity = grown;
-    }
-    index.lineStarts.push_back(offset);
-  } catch (...) {
-    return false;  // no memory: the scan stops where it is, lines so far stay usable
-  }
-  index.lineStartCount = int64_t(index.lineStarts.size());
+  // No memory: the scan stops where it is, the lines so far stay usable.
+  if (!index.lineStarts.push_back(offset)) return false;
+  index.lineStartCount = index.lineStarts.size();
   return true;
 }
 
@@ -113,31 +67,16 @@ bool ScanLocked(MappedLineIndex& index, int64_t limit, More more) {
   return ok;
 }
 
-// Room for `added` more line starts (the capacity doubles); false when memory ran out.
-bool ReserveStarts(MappedLineIndex& index, size_t added) {
-  const int64_t need = int64_t(index.lineStarts.size() + added);
-  try {
-    if (need > index.capacity) {
-      int64_t grown = std::max<int64_t>(index.capacity, kMinCapacity);
-      while (grown < need) grown *= 2;
-      index.lineStarts.reserve(size_t(grown));
-      index.capacity = grown;
-      AdviseHugePages(index.lineStarts);
-    }
-  } catch (...) {
-    return false;
-  }
-  return true;
-}
-
-// Appends the parts' line starts in order, all or none (one reservation first).
+// Appends the parts' line starts in order, all or none.
 bool AppendParts(MappedLineIndex& index, const std::vector<std::vector<int64_t>>& parts) {
+  const int64_t before = index.lineStarts.size();
   size_t added = 0;
   for (const auto& p : parts) added += p.size();
-  if (!ReserveStarts(index, added)) return false;
-  for (const auto& p : parts) index.lineStarts.insert(index.lineStarts.end(), p.begin(), p.end());
-  index.lineStartCount = int64_t(index.lineStarts.size());
-  return true;
+  bool ok = index.lineStarts.Reserve(int64_t(added));
+  for (size_t k = 0; ok && k < parts.size(); ++k) ok = index.lineStarts.Append(parts[k]);
+  if (!ok) index.lineStarts.Truncate(before);
+  index.lineStartCount = index.lineStarts.size();
+  return ok;
 }
 
 // Scans [index.indexedTo, limit) completely, one 64 MiB window at a time (which bounds the
@@ -165,8 +104,9 @@ bool ScanAllLocked(MappedLineIndex& index, int64_t limit) {
 // below it has its entry). When the GUI thread indexed further meanwhile the rest is dropped and
 // the next step starts from there. `parts` is the thread's, kept from step to step: freeing and
 // faulting in fresh buffers every step stalls every thread of the process (the GUI's faults wait
-// for the unmapping). The scan mutex keeps the mapping in place for the step (Refresh remaps
-// under it). False when the view's pages went away or memory ran out.
+// for the unmapping). The index's blocks for the step are allocated in one reservation before
+// the slices. The scan mutex keeps the mapping in place for the step (Refresh remaps under it).
+// False when the view's pages went away or memory ran out.
 constexpr size_t kAppendSlice = 32768;
 
 bool IndexStepOutsideLock(MappedLineIndex& index, int64_t target, std::vector<std::vector<int64_t>>& parts) {
@@ -182,28 +122,19 @@ bool IndexStepOutsideLock(MappedLineIndex& index, int64_t target, std::vector<st
   ReleaseScannedPages(index, from, scannedTo);
   size_t added = 0;
   for (const auto& p : parts) added += p.size();
-  uintptr_t tail = 0;
   {
     std::lock_guard<std::mutex> lock(*index.mutex);
     if (index.indexedTo != from) return true;
-    if (!ReserveStarts(index, added)) return false;
-    tail = reinterpret_cast<uintptr_t>(index.lineStarts.data() + index.lineStarts.size());
+    if (!index.lineStarts.Reserve(int64_t(added))) return false;
   }
-  // The pages the appends will write are faulted in here, outside the mutex: a fault on a huge
-  // page may compact memory for tens of milliseconds. Populating changes no byte (and a range
-  // that was moved meanwhile only has pages faulted in), so the race with a reallocation is
-  // harmless.
-  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096);
-  const uintptr_t first = tail & ~(page - 1), last = tail + added * sizeof(int64_t);
-  if (added > 0) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
   int64_t expected = from;
   for (const auto& p : parts) {
     for (size_t i = 0; i < p.size(); i += kAppendSlice) {
       const size_t end = std::min(p.size(), i + kAppendSlice);
       std::lock_guard<std::mutex> lock(*index.mutex);
-      if (index.indexedTo != expected || !ReserveStarts(index, end - i)) return index.indexedTo != expected;
-      index.lineStarts.insert(index.lineStarts.end(), p.begin() + ptrdiff_t(i), p.begin() + ptrdiff_t(end));
-      index.lineStartCount = int64_t(index.lineStarts.size());
+      if (index.indexedTo != expected) return true;
+      if (!index.lineStarts.Append(p.data() + i, end - i)) return false;
+      index.lineStartCount = index.lineStarts.size();
       expected = index.indexedTo = p[end - 1];
     }
   }
@@ -221,9 +152,8 @@ void Init(MappedLineIndex& index) {
   index.path.clear();
   index.view = Platform_Files::MappedFileView{};
   index.textStart = 0;
-  std::vector<int64_t>().swap(index.lineStarts);
+  index.lineStarts.clear();
   index.lineStartCount = 0;
-  index.capacity = 0;
   index.indexedTo = 0;
   index.complete = 0;
   index.indexingThread = nullptr;
@@ -243,15 +173,11 @@ int Open(MappedLineIndex& index, const std::string& path) {
       bom[2] == 0xBF)
     index.textStart = 3;
   std::lock_guard<std::mutex> lock(*index.mutex);
-  try {
-    index.capacity = EstimateCapacity(index);
-    index.lineStarts.reserve(size_t(index.capacity));
-    AdviseHugePages(index.lineStarts);
-  } catch (...) {
-    index.capacity = 0;
+  if (!Append(index, index.textStart)) {
+    Platform_Files::UnmapFileView(index.view);
+    index.textStart = 0;
+    return 0;
   }
-  index.lineStarts.assign(1, index.textStart);
-  index.lineStartCount = 1;
   index.indexedTo = std::min(index.textStart, size);
   index.complete = index.indexedTo >= size ? 1 : 0;
   index.path = path;
@@ -302,15 +228,15 @@ int EnsureLineIndexed(MappedLineIndex& index, int64_t line) {
 int64_t GetLineStart(MappedLineIndex& index, int64_t line) {
   if (line < 0 || !EnsureLineIndexed(index, line)) return 0;
   std::lock_guard<std::mutex> lock(*index.mutex);
-  return index.lineStarts[size_t(line)];
+  return index.lineStarts[line];
 }
 
 int GetLineBounds(MappedLineIndex& index, int64_t line, int64_t* start, int64_t* end) {
   if (line < 0 || !EnsureLineIndexed(index, line)) return 0;
   EnsureLineIndexed(index, line + 1);  // the next start, when there is one
   std::lock_guard<std::mutex> lock(*index.mutex);
-  const int64_t s = index.lineStarts[size_t(line)];
-  const int64_t e = line + 1 < index.lineStartCount ? index.lineStarts[size_t(line + 1)] : Size(index);
+  const int64_t s = index.lineStarts[line];
+  const int64_t e = line + 1 < index.lineStartCount ? index.lineStarts[line + 1] : Size(index);
   if (start) *start = s;
   if (end) *end = std::max(s, e);
   return 1;
@@ -392,8 +318,7 @@ int64_t LineFromPos(MappedLineIndex& index, int64_t pos) {
   std::lock_guard<std::mutex> lock(*index.mutex);
   if (index.lineStartCount <= 1) return 0;
   const int64_t target = index.textStart + pos;
-  auto it = std::upper_bound(index.lineStarts.begin(), index.lineStarts.end(), target);
-  return std::max<int64_t>(0, int64_t(it - index.lineStarts.begin()) - 1);
+  return std::max<int64_t>(0, index.lineStarts.UpperBound(target) - 1);
 }
 
 int64_t ClampColumn(MappedLineIndex& index, int64_t pos) {
@@ -440,6 +365,13 @@ int Refresh(MappedLineIndex& index) {
     std::lock_guard<std::mutex> lock(*index.mutex);
     if (!Platform_Files::RemapFileView(index.view)) return 0;
     index.complete = 0;
+    // A shorter file was cut or rewritten: what was indexed may no longer be there, so it is
+    // indexed again from its start.
+    if (Size(index) < index.indexedTo) {
+      index.lineStarts.Truncate(1);
+      index.lineStartCount = index.lineStarts.size();
+      index.indexedTo = std::min(index.textStart, Size(index));
+    }
   }
   return IndexTo(index, Size(index));
 }

@@ -175,19 +175,25 @@ void PollDocument(EditorSession* s, const std::string& path, int64_t size) {
   AfterNewText(s, removed > 0 ? 0 : first);
 }
 
-// A mapped read-only session grows through its line index.
-void PollMapped(EditorSession* s, int64_t size) {
-  if (size <= s->liveTail.bytesConsumed) return;
+// A mapped read-only session grows through its line index. A new file at the path (rotation) is
+// mapped in place of the old one; a shorter one is indexed again from its start (Refresh): either
+// way every line is new.
+void PollMapped(EditorSession* s, const std::string& path, int64_t size, bool replaced) {
+  if (size <= s->liveTail.bytesConsumed && !replaced) return;
   MappedLineIndex& index = s->largeIndex;
   const int64_t before = LargeFile_Buffer::GetLineCount(index);
-  if (!LargeFile_Buffer::Refresh(index)) {
+  const bool read = replaced ? LargeFile_Buffer::Open(index, path) && LargeFile_Buffer::IndexTo(index, size)
+                             : LargeFile_Buffer::Refresh(index);
+  if (!read) {
     NoteReadFailure(s->liveTail);
     return;
   }
   NoteReadSuccess(s->liveTail);
+  const bool resynced = replaced || s->liveTail.bytesConsumed == 0;
   s->liveTail.bytesConsumed = size;
   const int64_t after = LargeFile_Buffer::GetLineCount(index);
-  TakeNewLines(s, std::max<int64_t>(0, before - 1), after - 1);
+  const bool anew = resynced || after < before;
+  TakeNewLines(s, anew ? 0 : std::max<int64_t>(0, before - 1), after - 1);
   AfterNewText(s, 0);
 }
 
@@ -209,7 +215,7 @@ int PollLiveTail(EditorSession* s, const std::string& path, int64_t size, int64_
     t.fileDevice = id.device;
     t.fileInode = id.inode;
   }
-  if (IsMappedLargeFile(s)) PollMapped(s, size);
+  if (IsMappedLargeFile(s)) PollMapped(s, path, size, replaced);
   else PollDocument(s, path, size);
   t.lastPollMs = SteadyMs();
   // The stamp says how much of the file the tab shows: a poll may stop short of the size (its time

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,32 @@
 
 namespace {
 
+// Bytes that end an unquoted field or need an escape in a JSON string.
+struct ByteClasses {
+  bool special[256] = {};
+  constexpr ByteClasses() {
+    for (int c = 0; c < 0x20; ++c) special[c] = true;
+    special[int('"')] = special[int('\\')] = special[int(',')] = true;
+  }
+};
+constexpr ByteClasses kBytes;
+
 inline bool NeedsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+void AppendEscapedByte(std::string& out, unsigned char c) {
+  switch (c) {
+    case '"': out += "\\\""; break;
+    case '\\': out += "\\\\"; break;
+    case '\n': out += "\\n"; break;
+    case '\r': out += "\\r"; break;
+    case '\t': out += "\\t"; break;
+    default: {
+      static const char kHex[] = "0123456789abcdef";
+      const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+      out.append(escape, sizeof escape);
+    }
+  }
+}
 
 // The bytes as the inside of a JSON string.
 void AppendEscaped(std::string& out, std::string_view text) {
@@ -33,18 +59,7 @@ void AppendEscaped(std::string& out, std::string_view text) {
     if (!NeedsEscape(c)) continue;
     out.append(text.data() + run, i - run);
     run = i + 1;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: {
-        static const char kHex[] = "0123456789abcdef";
-        const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-        out.append(escape, sizeof escape);
-      }
-    }
+    AppendEscapedByte(out, c);
   }
   out.append(text.data() + run, text.size() - run);
 }
@@ -55,6 +70,7 @@ class ResultCsv {
  public:
   ResultCsv(const char* begin, const char* end) : p_(begin), end_(end) {}
   bool AtEnd() const { return p_ >= end_; }
+  const char* Position() const { return p_; }
   // Steps over the line ends before a record; false at the end.
   bool SkipEmptyLines() {
     while (p_ < end_ && (*p_ == '\n' || *p_ == '\r')) ++p_;
@@ -78,9 +94,20 @@ class ResultCsv {
         break;
       }
     }
-    const char* start = p_;
-    while (p_ < end_ && *p_ != ',' && *p_ != '\n' && *p_ != '\r') ++p_;
-    AppendEscaped(out, std::string_view(start, size_t(p_ - start)));
+    // The unquoted rest in one pass: plain runs are copied whole.
+    const char* run = p_;
+    while (p_ < end_) {
+      const unsigned char c = static_cast<unsigned char>(*p_);
+      if (!kBytes.special[c]) {
+        ++p_;
+        continue;
+      }
+      if (c == ',' || c == '\n' || c == '\r') break;
+      out.append(run, size_t(p_ - run));
+      AppendEscapedByte(out, c);
+      run = ++p_;
+    }
+    out.append(run, size_t(p_ - run));
     out += '"';
     if (p_ < end_ && *p_ == ',') {
       ++p_;
@@ -95,6 +122,14 @@ class ResultCsv {
   const char* p_;
   const char* end_;
 };
+
+// After the first row (of the header and it, `read` bytes): room for the whole answer as that row
+// predicts it, within the limit, so the text is not copied again and again as it grows.
+void ReserveForRows(std::string& out, size_t read, size_t total, int64_t limit) {
+  if (read == 0) return;
+  const double predicted = double(out.size()) * double(total) / double(read) * 1.05;
+  out.reserve(size_t(std::min(predicted, double(limit) + 1)));
+}
 
 // The answer of a mapped result text; 0 when it grew past the limit.
 int ResultTextToJson(const char* begin, const char* end, int64_t limit, std::string& out) {
@@ -112,7 +147,6 @@ int ResultTextToJson(const char* begin, const char* end, int64_t limit, std::str
   bool first = true;
   while (csv.SkipEmptyLines()) {
     out += first ? "{" : ",{";
-    first = false;
     bool inRecord = true;
     for (size_t i = 0; i < names.size(); ++i) {
       if (i) out += ',';
@@ -126,6 +160,8 @@ int ResultTextToJson(const char* begin, const char* end, int64_t limit, std::str
     }
     out += '}';
     if (int64_t(out.size()) > limit) return 0;
+    if (first) ReserveForRows(out, size_t(csv.Position() - begin), size_t(end - begin), limit);
+    first = false;
   }
   out += ']';
   return 1;

@@ -274,7 +274,9 @@ bool CsvQuery(JSContext* cx, unsigned argc, JS::Value* vp) {
   if (!m.table || !m.table->csvQuery) return ThrowUnbound(cx);
   std::string sql;
   if (!m.Text(0, &sql)) return false;
-  return ReturnJson(m, m.table->csvQuery(m.host(), sql.c_str()), kEmptyArray);
+  const char* answer = m.table->csvQuery(m.host(), sql.c_str());
+  if (!answer || !*answer) return SetFallback(cx, m.args.rval(), kEmptyArray);
+  return JsHostJs::ParseRecordsJson(cx, answer, m.args.rval());
 }
 
 bool CsvIsFilterActive(JSContext* cx, unsigned argc, JS::Value* vp) {

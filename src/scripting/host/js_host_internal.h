@@ -108,6 +108,9 @@ JSString* NewStringOrEmpty(JSContext* cx, const char* utf8);
 // JSON.stringify of the value; *produced is false when it yields undefined (then *out is empty).
 bool Stringify(JSContext* cx, JS::HandleValue value, std::string* out, bool* produced);
 bool ParseJson(JSContext* cx, std::string_view utf8, JS::MutableHandleValue out);
+// ParseJson for an answer that is usually an array of records (one key order, string values):
+// such text is built into objects directly, any other text goes to ParseJson.
+bool ParseRecordsJson(JSContext* cx, std::string_view utf8, JS::MutableHandleValue out);
 
 // The text of a thrown value ("Name: message" for errors); false when it has none.
 bool ExceptionText(JSContext* cx, JS::HandleValue exception, std::string* out);

@@ -81,7 +81,7 @@ TEST(LineFeedScan, AnIndexBuiltOnSeveralCoresEqualsOneBuiltOnOne) {
     Init(index);
     ASSERT_EQ(Open(index, path), 1);
     EXPECT_EQ(GetLineCount(index), 20001);
-    lists[threads == 1 ? 0 : 1] = index.lineStarts;
+    lists[threads == 1 ? 0 : 1] = index.lineStarts.Flat();
     Close(index);
   }
   G_IndexScanThreads = 0;

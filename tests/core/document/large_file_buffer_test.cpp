@@ -7,10 +7,12 @@
 #include <atomic>
 #include <fstream>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "core/document/worker_events.h"
+#include "core/text/text_utf.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
 
@@ -27,13 +29,13 @@ std::string Fixture(const std::string& name, const std::string& bytes) {
 // Invariants 1 to 3 of the index, against the file's bytes.
 void ExpectIndexAgrees(MappedLineIndex& index, const std::string& bytes) {
   std::lock_guard<std::mutex> lock(*index.mutex);
-  ASSERT_EQ(index.lineStartCount, int64_t(index.lineStarts.size()));
+  ASSERT_EQ(index.lineStartCount, index.lineStarts.size());
   ASSERT_FALSE(index.lineStarts.empty());
   EXPECT_EQ(index.lineStarts[0], index.textStart);
   std::vector<int64_t> expected{index.textStart};
   for (int64_t i = index.textStart; i < index.indexedTo; ++i)
     if (bytes[size_t(i)] == '\n') expected.push_back(i + 1);
-  EXPECT_EQ(index.lineStarts, expected);
+  EXPECT_EQ(index.lineStarts.Flat(), expected);
   EXPECT_EQ(index.complete, index.indexedTo >= int64_t(bytes.size()) ? 1 : 0);
 }
 
@@ -146,7 +148,7 @@ TEST(LargeFileBuffer, CloseStopsARunningThread) {
   DiscardHeadlessWorkerEvents();  // what the thread reported before it stopped
 }
 
-TEST(LargeFileBuffer, RefreshIndexesWhatWasAppended) {
+TEST(LargeFileBuffer, RefreshIndexesWhatWasAppendedAndAShorterFileFromItsStart) {
   const std::string path = Fixture("tail.log", "one\ntwo\n");
   MappedLineIndex index;
   Init(index);
@@ -156,6 +158,22 @@ TEST(LargeFileBuffer, RefreshIndexesWhatWasAppended) {
   ASSERT_EQ(Refresh(index), 1);
   EXPECT_EQ(GetLineCount(index), 4);
   EXPECT_EQ(GetLineText(index, 3), u"four");
+  // Grown past one block of the index, then cut shorter (a log truncated and written again): it
+  // is indexed again from its start, and no line of the old bytes is left.
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << "\n";
+    for (int k = 0; k < 70000; ++k) out << "old " << k << "\n";
+  }
+  ASSERT_EQ(Refresh(index), 1);
+  EXPECT_EQ(GetLineCount(index), 70005);
+  EXPECT_EQ(GetLineText(index, 70003), u"old 69999");
+  QuorvexTest::WriteBytes(path, "new one\nnew two\n");
+  ASSERT_EQ(Refresh(index), 1);
+  EXPECT_EQ(GetLineCount(index), 3);
+  EXPECT_EQ(GetLineText(index, 1), u"new two");
+  EXPECT_EQ(LineFromPos(index, 9), 1);
+  ExpectIndexAgrees(index, "new one\nnew two\n");
   Close(index);
 }
 
@@ -180,6 +198,47 @@ TEST(LargeFileBuffer, RefreshWhileTheThreadIndexesKeepsTheIndexWhole) {
   EXPECT_EQ(GetLineText(index, 400999), u"appended 999");
   ReapIndexingThread(index);
   EXPECT_EQ(GetLineCount(index), 401001);
+  ExpectIndexAgrees(index, bytes);
+  Close(index);
+  DiscardHeadlessWorkerEvents();
+}
+
+// Readers on two threads (the GUI's lazy reads and a worker's) meet the indexing thread and a
+// refresh of the growing file: every line read, at block edges of the index and between them,
+// is the line the file holds.
+TEST(LargeFileBuffer, ReadersOnTwoThreadsMeetTheIndexerAndAGrowingFile) {
+  auto text = [](int k) { return "line " + std::to_string(k) + std::string(size_t(k % 13), '.'); };
+  std::string bytes;
+  for (int k = 0; k < 200000; ++k) bytes += text(k) + "\n";
+  const std::string path = Fixture("readers.log", bytes);
+  MappedLineIndex index;
+  Init(index);
+  ASSERT_EQ(Open(index, path), 1);
+  StartLineIndexThread(index);
+  auto readAround = [&](int64_t from, int64_t to, std::atomic<int>& wrong) {
+    const int64_t block = Document_Core::ChunkedLineStarts::kBlockEntries;
+    for (int64_t edge = block; edge < to; edge += block)
+      for (int64_t line = edge - 2; line <= edge + 1; ++line)
+        if (line >= from && line < to && Utf16ToUtf8(GetLineText(index, line)) != text(int(line))) ++wrong;
+    for (int64_t line = from; line < to; line += 7919)
+      if (Utf16ToUtf8(GetLineText(index, line)) != text(int(line))) ++wrong;
+  };
+  std::atomic<int> wrong{0};
+  std::thread worker([&] { readAround(0, 200000, wrong); });
+  readAround(0, 200000, wrong);
+  std::string more;
+  for (int k = 200000; k < 270000; ++k) more += text(k) + "\n";
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << more;
+  }
+  bytes += more;
+  ASSERT_EQ(Refresh(index), 1);
+  readAround(150000, 270000, wrong);
+  worker.join();
+  EXPECT_EQ(wrong.load(), 0);
+  ReapIndexingThread(index);
+  EXPECT_EQ(GetLineCount(index), 270001);
   ExpectIndexAgrees(index, bytes);
   Close(index);
   DiscardHeadlessWorkerEvents();

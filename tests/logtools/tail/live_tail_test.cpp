@@ -331,6 +331,41 @@ TEST_F(LiveTailTest, AMappedReadOnlyTabTailsThroughItsLineIndex) {
   EXPECT_EQ(HighlightAlertRules::GetAlertCount(), 1);
 }
 
+// A mapped tab shows the file itself: after a cut it shows the new bytes alone, after a rotation
+// the new file at the path (the renamed one is left alone), and every line of either is new.
+TEST_F(LiveTailTest, AMappedTabShowsTheNewFileAfterATruncationOrARotation) {
+  Write("a1\na2\n", false);
+  ASSERT_EQ(OpenLargeFileInSession(session_, path_, 1), 1);
+  ASSERT_EQ(ToggleLiveTail(session_), 1);
+  Write("a3 longer\n");
+  Poll();
+  auto lines = [&] {
+    std::vector<std::string> v;
+    for (int64_t i = 0; i < GetSessionLineCountOrZero(session_); ++i) v.push_back(Line(i));
+    return v;
+  };
+  EXPECT_EQ(lines(), (std::vector<std::string>{"a1", "a2", "a3 longer", ""}));
+  Write("b1 FATAL\n", false);  // shorter than what was read
+  Poll();
+  EXPECT_EQ(LastStatus(), u"Live Tail: file truncated or rotated, resyncing.");
+  EXPECT_EQ(lines(), (std::vector<std::string>{"b1 FATAL", ""}));
+  EXPECT_EQ(HighlightAlertRules::GetAlertCount(), 1);
+  ASSERT_EQ(std::rename(path_.c_str(), (path_ + ".1").c_str()), 0);
+  Write("c1 new file\nc2 new file\nc3 new file\n", false);
+  Statuses().clear();
+  Poll();
+  EXPECT_EQ(LastStatus(), u"Live Tail: file truncated or rotated, resyncing.");
+  EXPECT_EQ(lines(), (std::vector<std::string>{"c1 new file", "c2 new file", "c3 new file", ""}));
+  EXPECT_EQ(session_->liveTail.bytesConsumed, Size());
+  Statuses().clear();
+  Write("c4\n");
+  Poll();
+  EXPECT_TRUE(Statuses().empty());
+  EXPECT_EQ(Line(3), "c4");
+  std::ifstream renamed(path_ + ".1");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(renamed), {}), "b1 FATAL\n");
+}
+
 TEST_F(LiveTailTest, ATrimmedTabRefusesSaveOverItsFileButSavesElsewhere) {
   std::string initial;
   for (int i = 0; i < 101990; ++i) initial += "INFO " + std::to_string(i) + "\n";

@@ -21,6 +21,31 @@ TEST_F(CsvDataHost, QueryValuesComeBackWholeAsStrings) {
   EXPECT_EQ(Eval(nullptr, "JSON.stringify(csv.query('select 1'))"), "[]");
 }
 
+// The rows reach the script built directly from the answer; they must be what JSON.parse makes
+// of that answer, for names and values the build decodes itself.
+TEST_F(CsvDataHost, RowsAreTheParsedAnswerForLineBreaksQuotesAndNonAscii) {
+  SetText(u"\"na,me\",v\n\"line\nbreak\",\u00e9\u2713\n\"q\"\"uote\",\n1,\"\\t\"\n");
+  const char* queries[] = {
+      "select * from current",
+      "select \"na,me\" as \"\u00fc\", v as \"__proto__\", v as \"1\" from current",
+      "select v as a, \"na,me\" as a from current",
+  };
+  for (const char* query : queries) {
+    const std::string answer = HostCsvQuery(&session_, query);
+    ASSERT_NE(answer, "[]") << query;
+    EXPECT_EQ(Eval(&session_, "var q = " + Json(query).dump() + ", t = " + Json(answer).dump() +
+                                  "; var r = csv.query(q), p = JSON.parse(t);"
+                                  "JSON.stringify(r) === JSON.stringify(p) && r.every(function (o, i) {"
+                                  "  return Object.getPrototypeOf(o) === Object.prototype &&"
+                                  "         Reflect.ownKeys(o).join('\\u0000') === Reflect.ownKeys(p[i]).join('\\u0000'); })"),
+              "true")
+        << query << " " << answer;
+  }
+  EXPECT_EQ(Eval(&session_, "var r = csv.query('select * from current'); r.length + ' ' + r[0]['na,me'].split(/\\r?\\n/).join('|') + ' ' +"
+                            "r[0].v + ' ' + r[2].v"),
+            "3 line|break \u00e9\u2713 \\t");
+}
+
 TEST_F(CsvDataHost, ASecondStatementNeverRuns) {
   SetText(u"a\n1\n");
   const std::string target = Path("written.csv");

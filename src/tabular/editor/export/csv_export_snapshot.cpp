@@ -84,15 +84,15 @@ std::shared_ptr<ExportReadSnapshot> TakeReadSnapshot(EditorSession* s, const std
     for (const int32_t row : rows) last = std::max(last, row);
     if (last >= 0) LargeFile_Buffer::EnsureLineIndexed(index, int64_t(last) + 1);
     std::lock_guard<std::mutex> lock(*index.mutex);
-    const int64_t count = std::min<int64_t>(index.lineStartCount, int64_t(index.lineStarts.size()));
+    const int64_t count = std::min<int64_t>(index.lineStartCount, index.lineStarts.size());
     const int64_t size = index.view.viewAddress ? index.view.size : 0;
     // The index holds offsets into the file; the snapshot's bytes start after a byte-order mark.
     const int64_t skip = index.textStart;
     const auto fill = [&](size_t from, size_t to) {
       for (size_t i = from; i < to; ++i) {
         const int64_t row = rows[i];
-        const int64_t start = row >= 0 && row < count ? index.lineStarts[size_t(row)] : skip;
-        const int64_t end = row >= 0 && row + 1 < count ? index.lineStarts[size_t(row) + 1] : row < count ? size : skip;
+        const int64_t start = row >= 0 && row < count ? index.lineStarts[row] : skip;
+        const int64_t end = row >= 0 && row + 1 < count ? index.lineStarts[row + 1] : row < count ? size : skip;
         snapshot->rowBytes[i * 2] = start - skip;
         snapshot->rowBytes[i * 2 + 1] = std::max(start, end) - skip;
       }
