@@ -68,7 +68,7 @@ int64_t AnonymousResidentBytes() {
 // The bytes of the line starts the mapped document holds (not the index jobs' memory).
 int64_t LineIndexBytes(EditorSession* s) {
   std::lock_guard<std::mutex> lock(*s->largeIndex.mutex);
-  return s->largeIndex.lineStartCount * int64_t(sizeof(s->largeIndex.lineStarts[0]));
+  return s->largeIndex.lineStarts.MemoryBytes();
 }
 
 struct Publication {
