@@ -9,7 +9,9 @@
 //
 // Counters: publish_ms (best of 3), grep_best_ms, ratio (publish_ms / grep_best_ms), max_step_ms
 // (the longest pump), rss_growth_mib (the largest anonymous resident set seen minus the one
-// before the open: the mapped file's pages are not counted), budget_mib (the session's index
+// before the open: the mapped file's pages are not counted), index_growth_mib (the same less
+// the document's own line index, sampled together: what the index jobs hold at their peak),
+// line_index_mib (the document's line index at the end), budget_mib (the session's index
 // memory budget), lines; BM_LevelIndex also level_counts_equal (its counts against those of the
 // log report on the same file).
 #include <benchmark/benchmark.h>
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -62,10 +65,18 @@ int64_t AnonymousResidentBytes() {
   return (resident - shared) * ::sysconf(_SC_PAGESIZE);
 }
 
+// The bytes of the line starts the mapped document holds (not the index jobs' memory).
+int64_t LineIndexBytes(EditorSession* s) {
+  std::lock_guard<std::mutex> lock(*s->largeIndex.mutex);
+  return s->largeIndex.lineStarts.MemoryBytes();
+}
+
 struct Publication {
   double ms = -1;
   double maxStepMs = 0;
   int64_t growth = 0;
+  int64_t indexGrowth = 0;  // less the document's line index
+  int64_t lineIndex = 0;
   int64_t budget = 0;
   int64_t lines = 0;
   int64_t counts[6] = {};
@@ -81,10 +92,12 @@ Publication OpenAndIndex(Done published) {
   tab.activeSession = s;
   const int64_t before = AnonymousResidentBytes();
   std::atomic<bool> done{false};
-  std::atomic<int64_t> peak{before};
+  std::atomic<int64_t> peak{before}, indexPeak{before};
   std::thread sampler([&] {
     while (!done.load()) {
-      peak.store(std::max(peak.load(), AnonymousResidentBytes()));
+      const int64_t anonymous = AnonymousResidentBytes();
+      peak.store(std::max(peak.load(), anonymous));
+      indexPeak.store(std::max(indexPeak.load(), anonymous - LineIndexBytes(s)));
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   });
@@ -108,6 +121,8 @@ Publication OpenAndIndex(Done published) {
   done.store(true);
   sampler.join();
   p.growth = peak.load() - before;
+  p.indexGrowth = indexPeak.load() - before;
+  p.lineIndex = LineIndexBytes(s);
   p.budget = s->logLevels.indexMemoryBudget;
   ClearDeferredJobs();
   DestroyEditorSession(s);
@@ -119,7 +134,7 @@ template <class Done>
 void RunPublication(benchmark::State& state, Done published, Publication* last) {
   const double grepBest = BenchMain::BestOfThree("LC_ALL=C grep -c ERROR " + BenchMain::ShellQuoted(g_file)).bestMs;
   double best = 1e300, maxStep = 0;
-  int64_t growth = 0;
+  int64_t growth = 0, indexGrowth = 0;
   for (auto _ : state) {
     const Publication p = OpenAndIndex(published);
     if (p.ms < 0) {
@@ -129,6 +144,7 @@ void RunPublication(benchmark::State& state, Done published, Publication* last) 
     best = std::min(best, p.ms);
     maxStep = std::max(maxStep, p.maxStepMs);
     growth = std::max(growth, p.growth);
+    indexGrowth = std::max(indexGrowth, p.indexGrowth);
     *last = p;
   }
   state.counters["publish_ms"] = best;
@@ -136,6 +152,8 @@ void RunPublication(benchmark::State& state, Done published, Publication* last) 
   state.counters["ratio"] = best / grepBest;
   state.counters["max_step_ms"] = maxStep;
   state.counters["rss_growth_mib"] = double(growth) / 1048576.0;
+  state.counters["index_growth_mib"] = double(indexGrowth) / 1048576.0;
+  state.counters["line_index_mib"] = double(last->lineIndex) / 1048576.0;
   state.counters["budget_mib"] = double(last->budget) / 1048576.0;
   state.counters["lines"] = double(last->lines);
   std::printf("longest steps: template %.1f ms, time %.1f ms, level %.1f ms\n", g_longestStepMs[kJobLogChunkScan],

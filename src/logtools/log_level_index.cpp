@@ -46,6 +46,33 @@ int64_t BlockNotShared(const IndexBlock<T>& block, const IndexBlock<T>* other) {
 
 }  // namespace
 
+LineNumberList::LineNumberList(std::vector<int64_t>&& lines) {
+  const bool narrow = lines.empty() || (lines.front() >= 0 && lines.back() <= int64_t(UINT32_MAX));
+  if (!narrow) {
+    wide_ = std::move(lines);
+    return;
+  }
+  narrow_.assign(lines.begin(), lines.end());
+}
+
+int64_t LineNumberList::CountBelow(int64_t line) const {
+  if (!wide_.empty()) return int64_t(std::lower_bound(wide_.begin(), wide_.end(), line) - wide_.begin());
+  if (line <= 0) return 0;
+  if (line > int64_t(UINT32_MAX)) return size();
+  return int64_t(std::lower_bound(narrow_.begin(), narrow_.end(), uint32_t(line)) - narrow_.begin());
+}
+
+int64_t LineNumberList::CountUpTo(int64_t line) const {
+  if (!wide_.empty()) return int64_t(std::upper_bound(wide_.begin(), wide_.end(), line) - wide_.begin());
+  if (line < 0) return 0;
+  if (line >= int64_t(UINT32_MAX)) return size();
+  return int64_t(std::upper_bound(narrow_.begin(), narrow_.end(), uint32_t(line)) - narrow_.begin());
+}
+
+std::vector<int64_t> LineNumberList::ToVector() const {
+  return wide_.empty() ? std::vector<int64_t>(narrow_.begin(), narrow_.end()) : wide_;
+}
+
 std::unique_lock<std::mutex> LockLogIndex(EditorSession* s) {
   return s && s->logLevels.indexMutex ? std::unique_lock<std::mutex>(*s->logLevels.indexMutex)
                                       : std::unique_lock<std::mutex>();

@@ -25,19 +25,47 @@
 
 struct EditorSession;
 
+// Ascending line numbers, four bytes each while every one fits (a document of fewer than 2^32
+// lines: the lists of a log where every line has a level take half the memory), else eight.
+class LineNumberList {
+ public:
+  LineNumberList() = default;
+  explicit LineNumberList(std::vector<uint32_t>&& narrow) : narrow_(std::move(narrow)) {}
+  explicit LineNumberList(std::vector<int64_t>&& lines);  // kept narrow when they fit
+  int64_t size() const { return int64_t(wide_.empty() ? narrow_.size() : wide_.size()); }
+  bool empty() const { return size() == 0; }
+  int64_t operator[](int64_t i) const { return wide_.empty() ? int64_t(narrow_[size_t(i)]) : wide_[size_t(i)]; }
+  int64_t front() const { return (*this)[0]; }
+  int64_t back() const { return (*this)[size() - 1]; }
+  // The number of entries below `line` (lower bound) and at or below it (upper bound).
+  int64_t CountBelow(int64_t line) const;
+  int64_t CountUpTo(int64_t line) const;
+  std::vector<int64_t> ToVector() const;
+
+ private:
+  std::vector<uint32_t> narrow_;
+  std::vector<int64_t> wide_;
+};
+
 // The lines of one level, ascending, exactly Count long; shared by the records that hold it.
 struct LevelLineList {
   int64_t Count = 0;
-  std::shared_ptr<const std::vector<int64_t>> Lines;
-  const std::vector<int64_t>& lines() const {
-    static const std::vector<int64_t> kNone;
+  std::shared_ptr<const LineNumberList> Lines;
+  const LineNumberList& lines() const {
+    static const LineNumberList kNone;
     return Lines ? *Lines : kNone;
   }
 };
 inline LevelLineList MakeLevelLineList(std::vector<int64_t> lines) {
-  const int64_t count = int64_t(lines.size());
-  return LevelLineList{count, std::make_shared<const std::vector<int64_t>>(std::move(lines))};
+  auto list = std::make_shared<const LineNumberList>(std::move(lines));
+  return LevelLineList{list->size(), std::move(list)};
 }
+inline LevelLineList MakeNarrowLevelLineList(std::vector<uint32_t>&& lines) {
+  auto list = std::make_shared<const LineNumberList>(std::move(lines));
+  return LevelLineList{list->size(), std::move(list)};
+}
+// Whether line numbers below `lineCount` fit a narrow list.
+inline bool LineNumbersFitNarrow(int64_t lineCount) { return lineCount <= int64_t(UINT32_MAX) + 1; }
 
 // A block of a published index, shared by the records that hold it, with the index memory it
 // keeps reserved (0 when it was never counted).

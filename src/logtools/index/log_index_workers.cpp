@@ -2,6 +2,7 @@
 #include "logtools/index/log_index_workers.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "logtools/levels/error_line_scan.h"
 #include "logtools/log_level_index.h"
 #include "logtools/log_levels.h"
+#include "platform/os/process_memory.h"
 
 namespace {
 
@@ -105,6 +107,59 @@ bool ForEachLine(const LineRule& rule, int64_t from, int64_t to, bool final, int
   return true;
 }
 
+// The histogram bucket of every line of a chunk as the time scan keeps it ahead of the levels.
+// Timestamps mostly rise, so a bucket holds for long runs of lines: the trail keeps where each
+// run starts, and only a chunk whose buckets change more often than every 16 lines keeps one
+// byte per line.
+class BucketTrail {
+ public:
+  void Start(int64_t firstLine, int64_t lines) {
+    first_ = firstLine;
+    lines_ = lines;
+  }
+  void Set(int64_t line, uint8_t bucket) {
+    if (!perLine_.empty()) {
+      perLine_[size_t(line - first_)] = bucket;
+      return;
+    }
+    if (!runs_.empty() && runs_.back().bucket == bucket) return;
+    runs_.push_back(Run{line, bucket});
+    if (int64_t(runs_.size()) > lines_ / kLinesPerRun + 64) ToPerLine();
+  }
+  // Calls f(line, bucket) for the lines of [first, end) in order.
+  template <class F>
+  void ForEach(int64_t end, F&& f) const {
+    if (!perLine_.empty()) {
+      for (int64_t line = first_; line < end; ++line) f(line, perLine_[size_t(line - first_)]);
+      return;
+    }
+    for (size_t r = 0; r < runs_.size(); ++r) {
+      const int64_t to = std::min(end, r + 1 < runs_.size() ? runs_[r + 1].line : end);
+      for (int64_t line = runs_[r].line; line < to; ++line) f(line, runs_[r].bucket);
+    }
+  }
+  void Clear() {
+    std::vector<Run>().swap(runs_);
+    std::vector<uint8_t>().swap(perLine_);
+  }
+
+ private:
+  static constexpr int64_t kLinesPerRun = 16;
+  struct Run {
+    int64_t line;
+    uint8_t bucket;
+  };
+  void ToPerLine() {
+    std::vector<uint8_t> perLine(size_t(std::max<int64_t>(1, lines_)), 0);
+    ForEach(first_ + lines_, [&](int64_t line, uint8_t bucket) { perLine[size_t(line - first_)] = bucket; });
+    std::vector<Run>().swap(runs_);
+    perLine_ = std::move(perLine);
+  }
+  int64_t first_ = 0, lines_ = 0;
+  std::vector<Run> runs_;
+  std::vector<uint8_t> perLine_;
+};
+
 struct Chunk {
   int64_t from = 0, to = 0;
   bool final = false;
@@ -116,6 +171,7 @@ struct Chunk {
   LineScanTally tally;                 // time job (gap lines are global)
   int64_t firstTsLine = -1;            // the first timestamped line (its gap needs the chunks before)
   int64_t leadingErrors = 0;           // ERROR and FATAL lines before it
+  BucketTrail buckets;                 // time scan ahead of the levels
   bool ok = false;
 };
 
@@ -218,15 +274,65 @@ class Run {
     if (!Number()) return;
     std::vector<uint8_t> map;
     map.reserve(size_t(lineCount_));
-    int64_t counts[6] = {};
-    for (Chunk& c : chunks_) {
+    for (Chunk& c : chunks_) {  // each chunk's bytes go as soon as they are in the map
       map.insert(map.end(), c.levels.begin(), c.levels.end());
       std::vector<uint8_t>().swap(c.levels);
-      for (int k = 0; k < 6; ++k) counts[k] += c.tally.levelCounts[k];
     }
+    // The chunks' bytes were the helpers' small blocks, which their allocator keeps: handed
+    // back before the lists take their place, the run never holds both.
+    Platform_Process::ReturnFreedMemory();
     if (map.empty()) map.push_back(0);
+    auto index = std::make_shared<LogLevelIndex>();
+    index->Generation = w_.generation;
+    if (LineNumbersFitNarrow(int64_t(map.size()))) {
+      std::vector<uint32_t> lists[6];
+      ListLevels(map, lists);
+      for (int k = 0; k < 6; ++k) index->LevelLines[k] = MakeNarrowLevelLineList(std::move(lists[k]));
+    } else {
+      std::vector<int64_t> lists[6];
+      ListLevels(map, lists);
+      for (int k = 0; k < 6; ++k) index->LevelLines[k] = MakeLevelLineList(std::move(lists[k]));
+    }
+    index->LevelMap = MakeIndexBlock(std::move(map));
     w_.lineCount = lineCount_;
-    w_.index = BuildLevelIndexRecord(w_.generation, std::move(map), counts, 0);
+    w_.index = std::move(index);
+  }
+
+  // The lines of each level, as BuildLevelIndexRecord lists them, each chunk's on a scan part
+  // at the place its counts give (the levels of a log change from line to line: the lines go
+  // where a table sends them, without a branch to mispredict).
+  template <class T>
+  void ListLevels(const std::vector<uint8_t>& map, std::vector<T> (&lists)[6]) {
+    constexpr int kNone = 6;
+    uint8_t slotOf[256];
+    for (int level = 0; level < 256; ++level) {
+      const int64_t bit = LevelBitIndex(level);
+      slotOf[level] = uint8_t(bit >= 0 ? bit : kNone);
+    }
+    std::vector<std::array<int64_t, 6>> starts(chunks_.size());
+    int64_t counts[6] = {};
+    for (size_t i = 0; i < chunks_.size(); ++i)
+      for (int k = 0; k < 6; ++k) {
+        starts[i][size_t(k)] = counts[k];
+        counts[k] += chunks_[i].tally.levelCounts[k];
+      }
+    for (int k = 0; k < 6; ++k) lists[k].resize(size_t(counts[k]));
+    std::atomic<size_t> next{0};
+    LargeFile_Buffer::RunScanParts(parts_, [&](int) {
+      for (size_t i; (i = next.fetch_add(1)) < chunks_.size();) {
+        const Chunk& c = chunks_[i];
+        T spare = 0;
+        T* out[7];
+        for (int k = 0; k < 6; ++k) out[k] = lists[k].data() + starts[i][size_t(k)];
+        out[kNone] = &spare;
+        const int64_t end = std::min(c.firstLine + c.lines, int64_t(map.size()));
+        for (int64_t line = c.firstLine; line < end; ++line) {
+          const int slot = slotOf[map[size_t(line)]];
+          *out[slot] = T(line);
+          out[slot] += slot != kNone;
+        }
+      }
+    });
   }
 
   // The lines of the mask: each chunk keeps its own line numbers, joined in file order.
@@ -348,8 +454,8 @@ class Run {
   // The scan without levels: gaps and first timestamps as the full scan finds them, and for
   // each line the histogram bucket an ERROR or FATAL line there would count in.
   bool ScanTimesAhead(const TimeScanPlan& plan) {
-    buckets_.assign(size_t(lineCount_), kNoBucket);
     return EachChunk([&](Chunk& c) {
+      c.buckets.Start(c.firstLine, std::min(c.lines, lineCount_ - c.firstLine));
       TimeScanCarry carry;
       return ForEachLine(rule_, c.from, c.to, c.final, c.firstLine, w_.cancel, [&](int64_t line, Bytes b, int64_t n) {
         const bool had = carry.prevValid;
@@ -363,7 +469,7 @@ class Run {
         }
         if (line >= lineCount_) return;
         const int64_t bucket = carry.prevValid ? HistogramBucket(plan, carry.prevTimestamp) : -1;
-        buckets_[size_t(line)] = !carry.prevValid ? kBeforeFirst : bucket >= 0 ? uint8_t(bucket) : kNoBucket;
+        c.buckets.Set(line, !carry.prevValid ? kBeforeFirst : bucket >= 0 ? uint8_t(bucket) : kNoBucket);
       });
     });
   }
@@ -379,17 +485,15 @@ class Run {
   // The ERROR and FATAL lines of the level map into the buckets the time scan kept.
   void CountErrorBuckets(const uint8_t* levels) {
     for (Chunk& c : chunks_) {
-      const int64_t end = std::min(lineCount_, c.firstLine + c.lines);
-      for (int64_t line = c.firstLine; line < end; ++line) {
-        if (levels[line] != kLevelError && levels[line] != kLevelFatal) continue;
-        const uint8_t bucket = buckets_[size_t(line)];
+      c.buckets.ForEach(std::min(lineCount_, c.firstLine + c.lines), [&](int64_t line, uint8_t bucket) {
+        if (levels[line] != kLevelError && levels[line] != kLevelFatal) return;
         if (bucket == kBeforeFirst)
           ++c.leadingErrors;
         else if (bucket < kHistogramBuckets)
           ++c.tally.histogram[bucket];
-      }
+      });
+      c.buckets.Clear();
     }
-    std::vector<uint8_t>().swap(buckets_);
   }
 
   void Times() {
@@ -428,9 +532,9 @@ class Run {
         c.tally = LineScanTally{};
         c.firstTsLine = -1;
         c.leadingErrors = 0;
+        c.buckets.Clear();
       }
     }
-    std::vector<uint8_t>().swap(buckets_);
     std::vector<uint8_t> map(known ? 0 : size_t(lineCount_), 0);
     const bool ok = EachChunk([&](Chunk& c) {
       TimeScanCarry carry;
@@ -489,7 +593,6 @@ class Run {
   int parts_ = 1;
   std::vector<Chunk> chunks_;
   int64_t lineCount_ = 1;
-  std::vector<uint8_t> buckets_;  // ScanTimesAhead's, per line
 };
 
 // The session's text as immutable bytes of its file: where they are and how lines end there.

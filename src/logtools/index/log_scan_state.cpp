@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 #include <string_view>
+#include <type_traits>
 
 #include "core/document/editor_session.h"
 #include "logtools/index/log_index_workers.h"
@@ -113,14 +114,23 @@ std::shared_ptr<LogLevelIndex> BuildLevelIndexRecord(int64_t generation, std::ve
   try {
     auto index = std::make_shared<LogLevelIndex>();
     index->Generation = generation;
-    std::vector<int64_t> lists[6];
-    for (int k = 0; k < 6; ++k) lists[k].reserve(size_t(levelCounts[k]));
     const int64_t lines = int64_t(levelMap.size());
-    for (int64_t line = 0; line < lines; ++line) {
-      const int64_t bit = LevelBitIndex(levelMap[size_t(line)]);
-      if (bit >= 0) lists[bit].push_back(line);
+    auto list = [&](auto& lists) {
+      for (int k = 0; k < 6; ++k) lists[k].reserve(size_t(levelCounts[k]));
+      for (int64_t line = 0; line < lines; ++line) {
+        const int64_t bit = LevelBitIndex(levelMap[size_t(line)]);
+        if (bit >= 0) lists[bit].push_back(std::remove_reference_t<decltype(lists[0][0])>(line));
+      }
+    };
+    if (LineNumbersFitNarrow(lines)) {
+      std::vector<uint32_t> lists[6];
+      list(lists);
+      for (int k = 0; k < 6; ++k) index->LevelLines[k] = MakeNarrowLevelLineList(std::move(lists[k]));
+    } else {
+      std::vector<int64_t> lists[6];
+      list(lists);
+      for (int k = 0; k < 6; ++k) index->LevelLines[k] = MakeLevelLineList(std::move(lists[k]));
     }
-    for (int k = 0; k < 6; ++k) index->LevelLines[k] = MakeLevelLineList(std::move(lists[k]));
     index->LevelMap = MakeIndexBlock(std::move(levelMap), reservedForMap);
     return index;
   } catch (const std::bad_alloc&) {

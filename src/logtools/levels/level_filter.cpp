@@ -119,13 +119,13 @@ void RebuildLevelFilterLines(EditorSession* s, int64_t mask) {
     SwitchOff(s, mask);
     return;
   }
-  std::vector<const std::vector<int64_t>*> lists;
+  std::vector<const LineNumberList*> lists;
   size_t total = 0;
   for (int64_t level = 0; level < 6; ++level) {
     const LevelLineList& list = index->LevelLines[level];
     if (!(mask & LevelBitFromIndex(level)) || list.Count <= 0) continue;
     lists.push_back(&list.lines());
-    total += list.lines().size();
+    total += size_t(list.lines().size());
   }
   std::vector<int64_t> lines;
   if (total == 0 && index->LevelMap) {
@@ -135,10 +135,10 @@ void RebuildLevelFilterLines(EditorSession* s, int64_t mask) {
     for (int64_t line = 0; line < covered; ++line)
       if (map[size_t(line)] & mask) lines.push_back(line);
   } else if (lists.size() == 1) {
-    lines = *lists.front();
+    lines = lists.front()->ToVector();
   } else {
     lines.reserve(total);
-    std::vector<size_t> at(lists.size(), 0);
+    std::vector<int64_t> at(lists.size(), 0);
     for (;;) {
       size_t pick = lists.size();
       for (size_t k = 0; k < lists.size(); ++k)

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int64_t kErrorLevel = 4, kFatalLevel = 5;
 
-const std::vector<int64_t>* LevelList(EditorSession* s, int64_t level) {
+const LineNumberList* LevelList(EditorSession* s, int64_t level) {
   if (!s || level < 0 || level > 5) return nullptr;
   const auto& index = s->logLevels.levelIndex;
   if (!index || index->LevelLines[level].Count <= 0) return nullptr;
@@ -20,9 +20,7 @@ const std::vector<int64_t>* LevelList(EditorSession* s, int64_t level) {
 }
 
 // Entries of a list at or before `line`.
-int64_t CountUpTo(const std::vector<int64_t>* list, int64_t line) {
-  return list ? int64_t(std::upper_bound(list->begin(), list->end(), line) - list->begin()) : 0;
-}
+int64_t CountUpTo(const LineNumberList* list, int64_t line) { return list ? list->CountUpTo(line) : 0; }
 
 }  // namespace
 
@@ -36,17 +34,17 @@ bool SessionLineMatchesLevelMask(EditorSession* s, int64_t line, int64_t mask) {
 }
 
 int64_t NextLevelLine(EditorSession* s, int64_t level, int64_t line) {
-  const std::vector<int64_t>* list = LevelList(s, level);
+  const LineNumberList* list = LevelList(s, level);
   if (!list) return -1;
-  const auto it = std::upper_bound(list->begin(), list->end(), line);
-  return it == list->end() ? -1 : *it;
+  const int64_t at = list->CountUpTo(line);
+  return at == list->size() ? -1 : (*list)[at];
 }
 
 int64_t FindLevelLineBefore(EditorSession* s, int64_t level, int64_t line) {
-  const std::vector<int64_t>* list = LevelList(s, level);
+  const LineNumberList* list = LevelList(s, level);
   if (!list) return -1;
-  const auto it = std::lower_bound(list->begin(), list->end(), line);
-  return it == list->begin() ? -1 : *(it - 1);
+  const int64_t at = list->CountBelow(line);
+  return at == 0 ? -1 : (*list)[at - 1];
 }
 
 int64_t FindNextLineWithLevels(EditorSession* s, int64_t mask, int64_t line) {

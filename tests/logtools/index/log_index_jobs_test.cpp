@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,10 +117,34 @@ TEST_F(LogIndexJobs, LevelsAndTheirLists) {
   const auto index = Index(session_);
   ASSERT_NE(index, nullptr);
   EXPECT_EQ(*index->LevelMap, (std::vector<uint8_t>{16, 16, 32, 4, 0, 8, 1, 0, 0}));
-  EXPECT_EQ(index->LevelLines[4].lines(), (std::vector<int64_t>{0, 1}));
-  EXPECT_EQ(index->LevelLines[5].lines(), (std::vector<int64_t>{2}));
+  EXPECT_EQ(index->LevelLines[4].lines().ToVector(), (std::vector<int64_t>{0, 1}));
+  EXPECT_EQ(index->LevelLines[5].lines().ToVector(), (std::vector<int64_t>{2}));
   EXPECT_EQ(index->LevelLines[0].Count, 1);
   EXPECT_EQ(index->Generation, SessionContentGeneration(session_));
+}
+
+// Line numbers are kept in four bytes while they fit; past 2^32 - 1 the list keeps eight, and
+// both answer the same searches.
+TEST(LineNumberLists, NarrowAndWideAnswerAlike) {
+  const int64_t top = int64_t(UINT32_MAX);
+  struct Case {
+    std::vector<int64_t> lines;
+    bool wide;
+  };
+  for (const Case& c : {Case{{0, 3, 4, top}, false}, Case{{0, 3, 4, top + 5}, true}, Case{{}, false}}) {
+    const LineNumberList list(std::vector<int64_t>(c.lines));
+    EXPECT_EQ(list.ToVector(), c.lines);
+    ASSERT_EQ(list.size(), int64_t(c.lines.size()));
+    for (int64_t line : {int64_t(-1), int64_t(0), int64_t(2), int64_t(3), int64_t(4), top - 1, top, top + 5,
+                         top + 9}) {
+      const auto below = std::lower_bound(c.lines.begin(), c.lines.end(), line) - c.lines.begin();
+      const auto upTo = std::upper_bound(c.lines.begin(), c.lines.end(), line) - c.lines.begin();
+      EXPECT_EQ(list.CountBelow(line), below) << line << (c.wide ? " wide" : " narrow");
+      EXPECT_EQ(list.CountUpTo(line), upTo) << line << (c.wide ? " wide" : " narrow");
+    }
+  }
+  EXPECT_TRUE(LineNumbersFitNarrow(top + 1));
+  EXPECT_FALSE(LineNumbersFitNarrow(top + 2));
 }
 
 // A newer index wins; one of the same generation shares what it lacks with the published one,
@@ -143,8 +169,8 @@ TEST_F(LogIndexJobs, MergeRefusesOlderAndSharesWithTheSameGeneration) {
   ASSERT_EQ(MergeLevelIndex(session_, same), 1);
   EXPECT_EQ(same->RecordBlock, six->RecordBlock);
   EXPECT_EQ(same->LevelMap.data, six->LevelMap.data);
-  EXPECT_EQ(same->LevelLines[4].lines(), (std::vector<int64_t>{0}));
-  EXPECT_EQ(same->LevelLines[2].lines(), (std::vector<int64_t>{1}));
+  EXPECT_EQ(same->LevelLines[4].lines().ToVector(), (std::vector<int64_t>{0}));
+  EXPECT_EQ(same->LevelLines[2].lines().ToVector(), (std::vector<int64_t>{1}));
   // The reader's record lost nothing.
   ASSERT_TRUE(reader->LevelMap);
   EXPECT_EQ(*reader->LevelMap, (std::vector<uint8_t>{16, 4}));
@@ -231,8 +257,8 @@ TEST_F(LogIndexJobs, WithoutTimestampsTheTimeJobStillPublishesLevels) {
   EXPECT_EQ(index->BucketCount, 0);
   EXPECT_EQ(index->GapCount, 0);
   EXPECT_EQ(*index->LevelMap, (std::vector<uint8_t>{16, 4, 0, 0}));
-  EXPECT_EQ(index->LevelLines[4].lines(), (std::vector<int64_t>{0}));
-  EXPECT_EQ(index->LevelLines[2].lines(), (std::vector<int64_t>{1}));
+  EXPECT_EQ(index->LevelLines[4].lines().ToVector(), (std::vector<int64_t>{0}));
+  EXPECT_EQ(index->LevelLines[2].lines().ToVector(), (std::vector<int64_t>{1}));
 }
 
 // Reload after reload, the session's index memory holds only what the published record does.
@@ -316,7 +342,7 @@ Record RecordOf(const LogLevelIndex& index) {
   if (index.LevelMap) r.levels = *index.LevelMap;
   if (index.GapFlags) r.gapFlags = *index.GapFlags;
   if (index.GapLines) r.gaps = *index.GapLines;
-  for (int k = 0; k < 6; ++k) r.lists[k] = index.LevelLines[k].lines();
+  for (int k = 0; k < 6; ++k) r.lists[k] = index.LevelLines[k].lines().ToVector();
   r.histogram.assign(std::begin(index.ErrorHistogram), std::end(index.ErrorHistogram));
   r.first = index.FirstTimestamp;
   r.last = index.LastTimestamp;
@@ -333,8 +359,10 @@ class LogIndexRoads : public LogIndexJobs {
     LargeFile_Buffer::G_ScanPartMinBytes = 64 << 10;
   }
   // The fixture: CR LF and lone CR lines, a 5 MiB line in the middle, gaps on both sides of it,
-  // and ERROR lines without timestamps after a pause; no break after the last line.
-  static std::string Fixture(bool loneCr) {
+  // and ERROR lines without timestamps after a pause; no break after the last line. With
+  // `jumpingTimes` every other line is stamped from the far end of the span, so the buckets
+  // change at every line.
+  static std::string Fixture(bool loneCr, bool jumpingTimes = false) {
     std::string text;
     int64_t second = 0;
     auto stamp = [&](int64_t s) {
@@ -345,9 +373,10 @@ class LogIndexRoads : public LogIndexJobs {
     for (int i = 0; i < 60000; ++i) {
       second += (i % 9000 == 4500) ? 90 : (i % 3 == 0 ? 1 : 0);
       const char* end = loneCr && i % 5 == 1 ? "\r" : (i % 2 ? "\r\n" : "\n");
-      if (i == 30000) text += stamp(second) + " ERROR " + std::string(5 << 20, 'q') + end;
+      const int64_t at = jumpingTimes && i % 2 ? 40000 - second : second;
+      if (i == 30000) text += stamp(at) + " ERROR " + std::string(5 << 20, 'q') + end;
       else if (i % 11 == 5) text += std::string("  at ERROR frame ") + std::to_string(i) + end;
-      else text += stamp(second) + (i % 13 == 0 ? " FATAL x " : " INFO y ") + std::to_string(i) + end;
+      else text += stamp(at) + (i % 13 == 0 || i % 7 == 2 ? " FATAL x " : " INFO y ") + std::to_string(i) + end;
     }
     text += stamp(second + 1) + " WARN last";
     return text;
@@ -393,36 +422,41 @@ TEST_F(LogIndexRoads, AMappedPieceTableGivesTheSlicedRecord) {
 
 // A time scan that gets going while the level job still runs counts that job's ERROR and FATAL
 // lines into the buckets it kept; when the level job publishes nothing, it reads the levels itself.
+// Rising times keep few bucket runs; jumping times keep a bucket per line.
 TEST_F(LogIndexRoads, ATimeScanAheadOfTheLevelJobGivesTheSlicedRecord) {
-  const std::string path = QuorvexTest::TestDir() + "/ahead.log";
-  QuorvexTest::WriteBytes(path, Fixture(true));
-  ASSERT_EQ(Document_Core::InitFromMappedFile(session_->text, path), 1);
-  const Record sliced = RunRoad(session_, kJobLogTimeIndex, false);
-  RunRoad(session_, kJobLogLevelIndex, true);
-  const std::shared_ptr<LogLevelIndex> levels = Index(session_);
-  ASSERT_NE(levels, nullptr);
-  for (const bool published : {true, false}) {
-    session_->logLevels.levelIndex.reset();
-    session_->logLevels.indexGeneration = 0;
-    session_->logLevels.reservedIndexMemory = 0;
-    G_LogIndexWorkerRoad = true;
-    ASSERT_EQ(SetLogIndexJobFlag(session_, kLevelJobRunning), 1);  // the level job is at work
-    EnqueueDeferredJob(session_, kJobLogTimeIndex, 1);
-    for (int pump = 0; session_->logLevels.reservedIndexMemory == 0 && pump < 50000; ++pump) {
-      PumpDeferredJobs();
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
+  for (const bool jumping : {false, true}) {
+    SCOPED_TRACE(jumping ? "jumping times" : "rising times");
+    const std::string path = QuorvexTest::TestDir() + (jumping ? "/jumping.log" : "/ahead.log");
+    QuorvexTest::WriteBytes(path, Fixture(true, jumping));
+    ASSERT_EQ(Document_Core::InitFromMappedFile(session_->text, path), 1);
+    const Record sliced = RunRoad(session_, kJobLogTimeIndex, false);
+    RunRoad(session_, kJobLogLevelIndex, true);
+    const std::shared_ptr<LogLevelIndex> levels = Index(session_);
+    ASSERT_NE(levels, nullptr);
+    for (const bool published : {true, false}) {
+      session_->logLevels.levelIndex.reset();
+      session_->logLevels.indexGeneration = 0;
+      session_->logLevels.reservedIndexMemory = 0;
+      G_LogIndexWorkerRoad = true;
+      ASSERT_EQ(SetLogIndexJobFlag(session_, kLevelJobRunning), 1);  // the level job is at work
+      EnqueueDeferredJob(session_, kJobLogTimeIndex, 1);
+      for (int pump = 0; session_->logLevels.reservedIndexMemory == 0 && pump < 50000; ++pump) {
+        PumpDeferredJobs();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+      ASSERT_GT(session_->logLevels.reservedIndexMemory, 0) << "the scan starts without the levels";
+      if (published) {
+        ASSERT_EQ(MergeLevelIndex(session_, levels), 1);
+      }
+      ClearLogIndexJobFlag(session_, kLevelJobRunning);
+      Pump();
+      ASSERT_NE(Index(session_), nullptr);
+      EXPECT_TRUE(RecordOf(*Index(session_)) == sliced) << "published " << published;
+      if (published) {
+        EXPECT_EQ(Index(session_)->LevelMap.data, levels->LevelMap.data);
+      }
     }
-    ASSERT_GT(session_->logLevels.reservedIndexMemory, 0) << "the scan starts without the levels";
-    if (published) {
-      ASSERT_EQ(MergeLevelIndex(session_, levels), 1);
-    }
-    ClearLogIndexJobFlag(session_, kLevelJobRunning);
-    Pump();
-    ASSERT_NE(Index(session_), nullptr);
-    EXPECT_TRUE(RecordOf(*Index(session_)) == sliced) << "published " << published;
-    if (published) {
-      EXPECT_EQ(Index(session_)->LevelMap.data, levels->LevelMap.data);
-    }
+    EXPECT_GT(std::accumulate(sliced.histogram.begin(), sliced.histogram.end(), int64_t(0)), 0);
   }
 }
 
