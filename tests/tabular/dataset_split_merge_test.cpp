@@ -201,6 +201,95 @@ TEST(SplitDataset, AFailingFileCallRemovesEveryPart) {
   EXPECT_EQ(QuorvexTest::RegularFileCount(dir + "/out"), 3);
 }
 
+// Every part's bytes for inputs whose line ends, lengths and part boundaries are easy to get wrong.
+TEST(SplitDataset, PartBytesOnTrickyInputs) {
+  const std::string longLine(300000, 'x');     // longer than the reader's and the writer's buffers
+  const std::string crAtEdge(262143, 'y');     // its CR is the last byte of the first read
+  const std::string kib(1022, 'k');            // 1,024 bytes a line once written with CR LF
+  std::string exactMib, twoMib;
+  for (int i = 0; i < 1024; ++i) exactMib += kib + "\n";
+  twoMib = exactMib + exactMib;
+  std::string kibParts;
+  for (int i = 0; i < 1024; ++i) kibParts += kib + "\r\n";
+  struct Case {
+    const char* name;
+    std::string input;
+    int64_t lines, sizeMb, headerMode;
+    std::vector<std::string> parts;
+    std::vector<int64_t> partLines;
+  } cases[] = {
+      {"crlf input", "h\r\n1\r\n2\r\n3\r\n", 2, 0, kDatasetHeader, {"h\r\n1\r\n2\r\n", "h\r\n3\r\n"}, {2, 1}},
+      {"lone cr", "h\na\rb\n\rc\r", 1, 0, kDatasetHeader, {"h\r\na\rb\r\n", "h\r\n\rc\r\n"}, {1, 1}},
+      {"cr cr lf", "a\r\r\nb\r", 5, 0, kDatasetNoHeader, {"a\r\r\nb\r\n"}, {2}},
+      {"no final newline", "h\n1\n2", 5, 0, kDatasetHeader, {"h\r\n1\r\n2\r\n"}, {2}},
+      {"empty lines", "h\n\n\n1\n\n", 2, 0, kDatasetHeader, {"h\r\n\r\n\r\n", "h\r\n1\r\n\r\n"}, {2, 2}},
+      {"a lone final cr", "h\n1\n\r", 5, 0, kDatasetHeader, {"h\r\n1\r\n\r\n"}, {2}},
+      {"header only", "h", 3, 0, kDatasetHeader, {"h\r\n"}, {0}},
+      {"header only, crlf", "h\r\n", 3, 0, kDatasetHeader, {"h\r\n"}, {0}},
+      {"empty file", "", 3, 0, kDatasetHeader, {}, {}},
+      {"empty file, no header", "", 3, 0, kDatasetNoHeader, {}, {}},
+      {"boundary at the end", "h\n1\n2\n", 2, 0, kDatasetHeader, {"h\r\n1\r\n2\r\n"}, {2}},
+      {"boundary at the end, no header", "1\n2\n3\n4", 2, 0, kDatasetNoHeader, {"1\r\n2\r\n", "3\r\n4\r\n"}, {2, 2}},
+      {"a line longer than the buffers", longLine + "\r\nz\n" + longLine, 1, 0, kDatasetNoHeader,
+       {longLine + "\r\n", "z\r\n", longLine + "\r\n"}, {1, 1, 1}},
+      {"a long header", longLine + "\n1\n2\n", 1, 0, kDatasetHeader,
+       {longLine + "\r\n1\r\n", longLine + "\r\n2\r\n"}, {1, 1}},
+      {"cr at the edge of a read", crAtEdge + "\r\nz\r\n", 1, 0, kDatasetNoHeader,
+       {crAtEdge + "\r\n", "z\r\n"}, {1, 1}},
+      {"size: exactly 1 MiB a part", twoMib, 0, 1, kDatasetNoHeader, {kibParts, kibParts}, {1024, 1024}},
+      {"size: one line over", twoMib + "q", 0, 1, kDatasetNoHeader, {kibParts, kibParts, "q\r\n"}, {1024, 1024, 1}},
+      {"size: the header counts", kib + "\n" + exactMib, 0, 1, kDatasetHeader,
+       {kib + "\r\n" + kibParts.substr(0, 1023 * 1024), kib + "\r\n" + kib + "\r\n"}, {1023, 1}},
+  };
+  const std::string dir = QuorvexTest::TestDir();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir + "/out");
+    WriteBytes(dir + "/in.txt", c.input);
+    SplitOptions o;
+    o.inputPath = dir + "/in.txt";
+    o.outputDir = dir + "/out";
+    o.linesPerPart = c.lines;
+    o.sizePerPartMb = c.sizeMb;
+    o.headerMode = c.headerMode;
+    SplitResult r;
+    ASSERT_EQ(SplitDataset(o, nullptr, nullptr, &r, nullptr), 0) << r.errorMessage;
+    ASSERT_EQ(r.files.size(), c.parts.size());
+    EXPECT_EQ(QuorvexTest::RegularFileCount(dir + "/out"), int(c.parts.size()));
+    int64_t lines = 0, bytes = 0;
+    for (size_t i = 0; i < c.parts.size(); ++i) {
+      SCOPED_TRACE(i);
+      char name[64];
+      std::snprintf(name, sizeof name, "/out/in_part_%04zu.txt", i + 1);
+      EXPECT_EQ(r.files[i].path, dir + name);
+      EXPECT_TRUE(ReadBytes(r.files[i].path) == c.parts[i]);
+      EXPECT_EQ(r.files[i].bytes, int64_t(c.parts[i].size()));
+      EXPECT_EQ(r.files[i].lines, c.partLines[i]);
+      lines += r.files[i].lines;
+      bytes += r.files[i].bytes;
+    }
+    EXPECT_EQ(r.totalLines, lines);
+    EXPECT_EQ(r.totalBytes, bytes);
+  }
+}
+
+// Progress comes every 512 input lines with the bytes of the parts finished so far.
+TEST(SplitDataset, ProgressEvery512LinesWithFinishedBytes) {
+  const std::string dir = QuorvexTest::TestDir(), in = dir + "/data.csv";
+  WriteBytes(in, Rows(2000));
+  SplitOptions o;
+  o.inputPath = in;
+  o.outputDir = dir + "/out";
+  o.linesPerPart = 300;
+  std::vector<std::pair<int64_t, int64_t>> seen;
+  SplitResult r;
+  ASSERT_EQ(SplitDataset(o, [](int64_t, int64_t lines, int64_t bytes, void* user) {
+              static_cast<std::vector<std::pair<int64_t, int64_t>>*>(user)->push_back({lines, bytes});
+            }, nullptr, &r, &seen), 0);
+  const std::vector<std::pair<int64_t, int64_t>> expected = {{512, 2793}, {1024, 8811}, {1536, 15831}};
+  EXPECT_EQ(seen, expected);
+}
+
 TEST(MergeDatasets, StrictSortsInputsAndChecksHeaders) {
   const std::string dir = QuorvexTest::TestDir();
   WriteBytes(dir + "/b.csv", "id,name\n2,b\n");
