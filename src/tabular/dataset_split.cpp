@@ -1,5 +1,9 @@
 // Splitting one delimited file into parts; see dataset_split_merge.h.
 #include <fcntl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +12,7 @@
 #include "core/text/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "platform/os/file_calls.h"
+#include "platform/os/mapped_file.h"
 #include "tabular/buf_writer.h"
 #include "tabular/csv_fields.h"
 #include "tabular/dataset_common.h"
@@ -20,6 +25,8 @@ using namespace DatasetCommon;
 // and reopened to append when its next line comes.
 constexpr size_t kMaxOpenParts = 256;
 constexpr int64_t kColumnPartBuffer = 65536;
+// A mapped input's pages are given back every this many bytes read, so the resident set stays small.
+constexpr int64_t kReleaseBytes = int64_t(16) << 20;
 
 // One part file being written.
 struct Part {
@@ -78,6 +85,99 @@ std::string PartNumber(int64_t n) {
   return digits.size() < 4 ? std::string(4 - digits.size(), '0') + digits : digits;
 }
 
+// The lines and size modes read the input mapped: line ends are found in place and each line
+// goes straight into its part's buffer with its CR LF, a batch of lines per call. Lines follow
+// the line reader's rules (only LF ends a line; a CR before it or at the very end is left out).
+// Every touch of the view runs inside the SIGBUS guard, so a file cut short under us ends the
+// split with an error instead of a crash.
+struct MappedInput {
+  Platform_Files::MappedFileView view;
+  int64_t position = 0;
+  int64_t released = 0;  // the view's pages before this are given back
+  int64_t lineNumber = 0;
+  bool Open(const std::string& path) { return Platform_Files::MapFileView(path, view) != 0; }
+  void Close() {
+    Platform_Files::UnmapFileView(view);
+    position = released = 0;
+  }
+  ~MappedInput() { Close(); }
+  const char* Data() const { return reinterpret_cast<const char*>(view.viewAddress); }
+  // The line at `from`: its length without its end, and where the next line begins.
+  static void LineAt(const char* data, int64_t size, int64_t from, int64_t* length, int64_t* next) {
+    const void* lf = std::memchr(data + from, '\n', size_t(size - from));
+    const int64_t end = lf ? static_cast<const char*>(lf) - data : size;
+    *length = end - from - (end > from && data[end - 1] == '\r' ? 1 : 0);
+    *next = lf ? end + 1 : size;
+  }
+  // 1 with the first line copied into `line`, 0 at the end, -1 too long, -2 the file went short.
+  int First(std::string& line) {
+    if (position >= view.size) return 0;
+    int64_t length = 0, next = 0;
+    if (!Platform_Files::GuardedMappedRead([&] { LineAt(Data(), view.size, position, &length, &next); })) return -2;
+    ++lineNumber;
+    if (length > kMaxLineBytes) return -1;
+    line.resize(size_t(length));
+    if (!Platform_Files::CopyMappedBytes(line.data(), view.viewAddress + position, length)) return -2;
+    position = next;
+    return 1;
+  }
+};
+
+// Appends bytes, flushing the buffer each time it fills (a line longer than it passes in steps).
+void PutBytes(BufWriter* w, const char* bytes, int64_t n) {
+  while (n > 0 && !w->error) {
+    const int64_t room = w->capacity - (w->writePosition - w->buffer);
+    if (room == 0) {
+      BufWriter_Flush(w);
+      continue;
+    }
+    const int64_t step = std::min(room, n);
+    std::memcpy(w->writePosition, bytes, size_t(step));
+    w->writePosition += step;
+    bytes += step;
+    n -= step;
+  }
+}
+
+// One batch: lines into a part until maxLines of them, the line that brings `bytes` to
+// byteLimit, the input's end, a line over the limit, or a write error. Runs inside the guard;
+// holds nothing that would need releasing when a fault cuts it short.
+struct LineBatch {
+  const char* data = nullptr;
+  int64_t size = 0;
+  int64_t position = 0;
+  BufWriter* writer = nullptr;
+  int64_t maxLines = 1;
+  int64_t byteLimit = 0;
+  int64_t bytes = 0;  // the part's bytes, header included
+  int64_t lines = 0;
+  bool tooLong = false;
+
+  void Run() {
+    BufWriter* w = writer;
+    while (position < size && !w->error) {
+      int64_t length = 0, next = 0;
+      MappedInput::LineAt(data, size, position, &length, &next);
+      if (length > kMaxLineBytes) {
+        tooLong = true;
+        return;
+      }
+      if (length + 2 <= w->capacity - (w->writePosition - w->buffer)) {
+        std::memcpy(w->writePosition, data + position, size_t(length));
+        w->writePosition[length] = '\r';
+        w->writePosition[length + 1] = '\n';
+        w->writePosition += length + 2;
+      } else {
+        PutBytes(w, data + position, length);
+        PutBytes(w, "\r\n", 2);
+      }
+      position = next;
+      bytes += length + 2;
+      if (++lines >= maxLines || bytes >= byteLimit) return;
+    }
+  }
+};
+
 // The run's state: the parts made (every one of them is removed when the split does not finish).
 struct Splitter {
   Splitter(const SplitOptions& o, SplitResult& result, Checkpoint c) : options(o), r(result), check(c) {}
@@ -86,7 +186,9 @@ struct Splitter {
   Checkpoint check;
   std::string folder, base, ext, header, delimiter;
   bool hasHeader = false;
-  LineInput in;
+  LineInput in;          // column mode, and the other modes when the input cannot be mapped
+  MappedInput mapped;
+  std::string readFailure;
   std::vector<Part> parts;  // column mode, in the order made
   Part current;             // lines and size mode
   std::vector<std::string> made;
@@ -98,6 +200,7 @@ struct Splitter {
   }
   int Fail(int code, std::string message) {
     in.Close();
+    mapped.Close();
     RemoveMade();
     r.exitCode = code;
     r.errorMessage = std::move(message);
@@ -112,8 +215,39 @@ struct Splitter {
     return true;
   }
 
+  // Lines of the input into `part`: answers how many (at least 1, at most maxLines, the last
+  // one the first to bring its bytes to byteLimit), 0 at the end, or -1 with `readFailure` set.
+  int64_t NextLines(Part& part, int64_t maxLines, int64_t byteLimit) {
+    if (mapped.view.fileHandle < 0) {
+      const char* line = nullptr;
+      int64_t length = 0;
+      const int got = in.Next(&line, &length);
+      if (got < 0) readFailure = TooLongMessage(in.lineNumber, options.inputPath);
+      if (got <= 0) return got;
+      part.Line(line, length);
+      return 1;
+    }
+    if (mapped.position >= mapped.view.size) return 0;
+    LineBatch batch{mapped.Data(), mapped.view.size, mapped.position, &part.writer, maxLines, byteLimit, part.bytes};
+    if (!Platform_Files::GuardedMappedRead([&] { batch.Run(); })) {
+      readFailure = "Failed to read input file: " + options.inputPath;
+      return -1;
+    }
+    mapped.position = batch.position;
+    mapped.lineNumber += batch.lines;
+    part.bytes = batch.bytes;
+    if (batch.tooLong) {
+      readFailure = TooLongMessage(mapped.lineNumber + 1, options.inputPath);
+      return -1;
+    }
+    if (mapped.position - mapped.released >= kReleaseBytes)
+      mapped.released = Platform_Files::ReleaseMappedPages(mapped.view, mapped.released, mapped.position);
+    return batch.lines;
+  }
+
   int ByCount() {
     const int64_t limit = options.sizePerPartMb * 1048576;
+    const int64_t byteLimit = options.linesPerPart > 0 ? std::numeric_limits<int64_t>::max() : limit;
     int64_t number = 1;
     Part& part = current;
     auto start = [&] {
@@ -122,13 +256,17 @@ struct Splitter {
       return Begin(part, false, kBufferBytes);
     };
     if (!start()) return Fail(1, "Failed to create chunk file: " + part.path);
-    const char* line = nullptr;
-    int64_t length = 0;
-    int got = 0;
-    while ((got = in.Next(&line, &length)) > 0) {
-      part.Line(line, length);
-      ++part.lines;
-      ++r.totalLines;
+    int64_t got = 0;
+    for (;;) {
+      // A batch ends at the part's last line or at the next checkpoint, so what follows runs
+      // after the same lines as it would after each line.
+      const int64_t toCheckpoint = 512 - check.lines % 512;
+      const int64_t maxLines =
+          options.linesPerPart > 0 ? std::min(options.linesPerPart - part.lines, toCheckpoint) : toCheckpoint;
+      if ((got = NextLines(part, maxLines, byteLimit)) <= 0) break;
+      part.lines += got;
+      r.totalLines += got;
+      check.lines += got - 1;
       const bool full = options.linesPerPart > 0 ? part.lines >= options.linesPerPart : part.bytes >= limit;
       if (full) {
         if (!part.Close()) return Fail(1, "Failed to write chunk file: " + part.path);
@@ -140,7 +278,7 @@ struct Splitter {
       if (part.writer.error) return Fail(1, "Failed to write chunk file: " + part.path);
       if (check.Step(r.totalLines, r.totalBytes)) break;
     }
-    if (got < 0) return Fail(1, TooLongMessage(in.lineNumber, options.inputPath));
+    if (got < 0) return Fail(1, readFailure);
     if (!part.Close()) return Fail(1, "Failed to write chunk file: " + part.path);
     if (check.canceled) return 0;
     if (part.lines > 0 || (number == 1 && !header.empty())) {
@@ -256,19 +394,23 @@ int SplitDataset(const SplitOptions& options, DatasetProgress progress, const st
   s.ext = dot == std::string::npos ? "" : name.substr(dot);
   s.hasHeader = HasHeader(options.headerMode, options.inputPath);
   s.delimiter = Delimiter(options.delimiter, options.inputPath);
-  const int opened = s.in.Open(options.inputPath);
-  if (opened == 1) return s.Fail(1, "Failed to open input file: " + options.inputPath);
-  if (opened == 2) return s.Fail(1, "Failed to initialize stream reader");
+  if (!options.column.empty() || !s.mapped.Open(options.inputPath)) {
+    const int opened = s.in.Open(options.inputPath);
+    if (opened == 1) return s.Fail(1, "Failed to open input file: " + options.inputPath);
+    if (opened == 2) return s.Fail(1, "Failed to initialize stream reader");
+  }
   if (s.hasHeader) {
     const char* line = nullptr;
     int64_t length = 0;
-    const int got = s.in.Next(&line, &length);
+    const int got = s.mapped.view.fileHandle >= 0 ? s.mapped.First(s.header) : s.in.Next(&line, &length);
+    if (got == -2) return s.Fail(1, "Failed to read input file: " + options.inputPath);
     if (got < 0) return s.Fail(1, TooLongMessage(1, options.inputPath));
-    if (got > 0) s.header.assign(line, size_t(length));
+    if (got > 0 && line) s.header.assign(line, size_t(length));
   }
   const int code = options.column.empty() ? s.ByCount() : s.ByColumn();
   if (code != 0) return code;
   s.in.Close();
+  s.mapped.Close();
   if (s.check.canceled) {
     s.RemoveMade();
     r = SplitResult{};
