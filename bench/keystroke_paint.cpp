@@ -19,7 +19,7 @@
 
 #include "bench_main.h"
 #include "core/work/worker_registry.h"
-#include "canvas_session.h"
+#include "keyboard_canvas.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,21 +48,8 @@ namespace {
 
 std::string g_file;
 
-struct Harness : CanvasSession {
-  Harness() {
-    FillProgramSlots();
-    if (!Ui::EnsureGuiContext()) return;
-    if (Ui::OpenWindow(1, 0, 0, 1000, 700, u"Keys", 0) != 1) return;
-    if (Ui::CanvasGadget(17, Ui::Place{1, -1, 0, 0, 1000, 676}, Ui::Canvas_Keyboard | Ui::Canvas_ClaimTab) != 17) return;
-    // The status bar, where a background operation shows its progress.
-    if (Ui::TextGadget(25, Ui::Place{1, -1, 0, 676, 1000, 24}, u"", Ui::Text_Border) != 25) return;
-    ConfigSetDefaults();
-    G_ActiveTab = &tab;
-    MeasureEditorFontMetrics();
-    G_VisibleRows = 676 / std::max<int64_t>(1, G_LineHeight);
-    Ui::SetActiveGadget(17);
-    ready = true;
-  }
+struct Harness : KeyboardCanvasSession {
+  Harness() : KeyboardCanvasSession(u"Keys", true) {}
 };
 
 Harness& H() {
@@ -70,19 +57,12 @@ Harness& H() {
   return harness;
 }
 
-// Runs the main loop until nothing waits.
-void Drain() {
-  Ui::FlushToolkit();
-  while (MainLoopPass(0)) {
-  }
-}
-
 // One key, from the simulated press to the painted canvas (the caret move paints its rows, the
 // loop's change pass after the event paints an edit).
 double KeyToPaint(int fullKeyCode, const std::u16string& text) {
   const double t0 = NowMs();
   Ui::SimulateKey(1, 17, fullKeyCode, text);
-  Drain();
+  DrainMainLoop();
   return NowMs() - t0;
 }
 

@@ -18,7 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
-#include "canvas_session.h"
+#include "keyboard_canvas.h"
 #include "core/work/worker_registry.h"
 
 #include <algorithm>
@@ -52,19 +52,8 @@ int64_t g_bytes = 200000000, g_wrapChars = 30000000;
 std::string g_folderSwitch, g_folder, g_long, g_wrapLong, g_floor;
 std::map<std::string, std::map<std::string, double>> g_results;  // case -> counter -> ms
 
-struct Harness : CanvasSession {
-  Harness() {
-    FillProgramSlots();
-    if (!Ui::EnsureGuiContext()) return;
-    if (Ui::OpenWindow(1, 0, 0, 1000, 700, u"Long line", 0) != 1) return;
-    if (Ui::CanvasGadget(17, Ui::Place{1, -1, 0, 0, 1000, 676}, Ui::Canvas_Keyboard | Ui::Canvas_ClaimTab) != 17) return;
-    ConfigSetDefaults();
-    G_ActiveTab = &tab;
-    MeasureEditorFontMetrics();
-    G_VisibleRows = 676 / std::max<int64_t>(1, G_LineHeight);
-    Ui::SetActiveGadget(17);
-    ready = true;
-  }
+struct Harness : KeyboardCanvasSession {
+  Harness() : KeyboardCanvasSession(u"Long line", false) {}
 };
 
 Harness& H() {
@@ -72,16 +61,10 @@ Harness& H() {
   return harness;
 }
 
-void Drain() {
-  Ui::FlushToolkit();
-  while (MainLoopPass(0)) {
-  }
-}
-
 double KeyToPaint(int key) {
   const double t0 = NowMs();
   Ui::SimulateKey(1, 17, key, u"");
-  Drain();
+  DrainMainLoop();
   return NowMs() - t0;
 }
 
@@ -146,7 +129,7 @@ void RunCase(benchmark::State& state, const std::string& name, const std::string
       if (G_AsyncOpen.active) usleep(1000);
     }
     PaintFrame(h.session);
-    Drain();
+    DrainMainLoop();
     const double open = NowMs() - t0;
     if (Document_Core::GetLength(h.session->text) == 0) {
       state.SkipWithError("the open left an empty tab");
