@@ -290,6 +290,23 @@ TEST(SplitDataset, ProgressEvery512LinesWithFinishedBytes) {
   EXPECT_EQ(seen, expected);
 }
 
+// An input cut short by another program while it is split fails the split (no crash, no parts).
+TEST(SplitDataset, AnInputCutShortMidwayFailsCleanly) {
+  const std::string dir = QuorvexTest::TestDir(), in = dir + "/data.csv";
+  WriteBytes(in, Rows(30000));
+  SplitOptions o;
+  o.inputPath = in;
+  o.outputDir = dir + "/out";
+  o.linesPerPart = 1000;
+  SplitResult r;
+  const std::string* path = &in;
+  EXPECT_EQ(SplitDataset(o, [](int64_t, int64_t lines, int64_t, void* user) {
+              if (lines == 512) ::truncate(static_cast<const std::string*>(user)->c_str(), 100);
+            }, nullptr, &r, const_cast<std::string*>(path)), 1);
+  EXPECT_EQ(r.errorMessage, "Failed to read input file: " + in);
+  EXPECT_EQ(QuorvexTest::RegularFileCount(dir + "/out"), 0);
+}
+
 TEST(MergeDatasets, StrictSortsInputsAndChecksHeaders) {
   const std::string dir = QuorvexTest::TestDir();
   WriteBytes(dir + "/b.csv", "id,name\n2,b\n");
