@@ -3,9 +3,11 @@
 // SplitDataset cuts one input into part files by a number of lines, by an approximate size, or
 // by the distinct values of one column; MergeDatasets joins many inputs into one output,
 // checking that their headers agree (strict), combining their columns (union), or concatenating
-// their bytes (raw). Both read through BufLineReader and write through BufWriter, so no input is
-// held whole, and both report through a result record; they show nothing themselves and run on
-// whatever thread calls them (the command line, scripts, the wizard's workers).
+// their bytes (raw). Both write through BufWriter and never hold an input whole: a split by lines
+// or size reads its input mapped (under the SIGBUS guard; an input cut short while it is read
+// fails the split), everything else reads through BufLineReader. Both report through a result
+// record; they show nothing themselves and run on whatever thread calls them (the command line,
+// scripts, the wizard's workers).
 //
 // Every output line of split, strict and union ends with CR LF. A line longer than 256 MiB is
 // refused with its number. A split that fails or is canceled removes every part it made; a merge
