@@ -113,9 +113,12 @@ int BufLineReader_NextWhole(BufLineReader* reader, std::string& spill, int64_t m
   spill.assign(part, size_t(partLength));
   while (reader->piece) {
     if (int64_t(spill.size()) > maxBytes) return -1;
-    // The line ends with the next part; an empty last part (or none) means that the previous
-    // piece ended right before the line feed or the end, so its final CR is the line end's.
-    if (!BufLineReader_Next(reader, &part, &partLength) || (partLength == 0 && !reader->piece)) {
+    // The line ends with the next part. None, or an empty last part that is the line feed
+    // itself, means that the previous piece ended right before the line end, so its final CR is
+    // the line end's. An empty last part that was a CR (dropped as the line end's) leaves the
+    // piece's CR in the line.
+    if (!BufLineReader_Next(reader, &part, &partLength) ||
+        (partLength == 0 && !reader->piece && *part != '\r')) {
       if (!spill.empty() && spill.back() == '\r') spill.pop_back();
       break;
     }

@@ -115,6 +115,8 @@ TEST(BufLineReader, GathersThePiecesOfLongLinesUpToABound) {
       {"ab\r\ncd\r\n", 3, 100, {"ab", "cd"}, false},  // CR LF split by a full buffer
       {"abc\r", 4, 100, {"abc"}, false},             // a piece's CR at the very end
       {"abc\rdef\n", 4, 100, {"abc\rdef"}, false},  // a piece's CR inside the line stays
+      {"abc\r\r\n", 4, 100, {"abc\r"}, false},     // a piece's CR before the line end's CR LF
+      {"abc\r\r", 4, 100, {"abc\r"}, false},        // a piece's CR before the final CR
       {"abc\n", 1, 100, {"abc"}, false},
       {"\n\nx", 1, 100, {"", "", "x"}, false},
       {"0123456789\nab\n", 4, 10, {"0123456789", "ab"}, false},  // exactly the bound
