@@ -27,6 +27,7 @@
 #include "core/text/text_utf.h"
 #include "tabular/csv_fields.h"
 #include "tabular/export_job.h"
+#include "tests/support/command_output.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
@@ -122,13 +123,7 @@ std::vector<std::vector<Cell>> ReadBack(const std::string& format, const std::st
   WriteBytes(script, kReader);
   const std::string command =
       Python() + " " + script + " " + format + " '" + path + "' label,value,after " + table + " 2>&1";
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
+  const std::string out = QuorvexTest::CommandOutput(command);
   std::vector<std::vector<Cell>> rows;
   std::istringstream lines(out);
   std::string line;

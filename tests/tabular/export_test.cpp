@@ -21,6 +21,7 @@
 #include "tabular/tabular_slots.h"
 #include "tabular/text_export.h"
 #include "tabular/xlsx_export.h"
+#include "tests/support/command_output.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
@@ -536,14 +537,7 @@ std::string ReadBackWorkbook(const std::string& path) {
             "        else:\n"
             "            cells.append(c.get('r') + '=n:' + c.find('m:v', ns).text)\n"
             "    print(row.get('r') + ' ' + ' '.join(cells))\n");
-  std::string out;
-  if (FILE* p = ::popen(("python3 " + script + " " + path + " 2>&1").c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
+  return QuorvexTest::CommandOutput("python3 " + script + " " + path + " 2>&1");
 }
 
 TEST(XlsxExport, WorkbookReadsBackWithTheRightParts) {

@@ -18,6 +18,7 @@
 #include "tabular/export_job.h"
 #include "tabular/grid/csv_column_layout.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
+#include "tests/support/command_output.h"
 
 namespace {
 
@@ -164,16 +165,9 @@ TEST_F(ExportSnapshotTest, ACanceledOrFailedExportLeavesTheTargetAsItWas) {
 
 // The worksheet part of a workbook, as Python's zipfile reads it.
 std::string SheetXml(const std::string& workbook) {
-  std::string out;
-  const std::string command = "python3 -c \"import sys, zipfile; sys.stdout.write(zipfile.ZipFile(sys.argv[1])"
-                              ".read('xl/worksheets/sheet1.xml').decode())\" '" + workbook + "' 2>&1";
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
+  return QuorvexTest::CommandOutput(
+      "python3 -c \"import sys, zipfile; sys.stdout.write(zipfile.ZipFile(sys.argv[1])"
+      ".read('xl/worksheets/sheet1.xml').decode())\" '" + workbook + "' 2>&1");
 }
 
 TEST_F(ExportSnapshotTest, ManyRowsComeOutInTheGridsOrderInEveryFormat) {
