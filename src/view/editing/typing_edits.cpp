@@ -19,6 +19,7 @@
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_cache.h"
+#include "view/paint/viewport_lines.h"
 
 namespace {
 
@@ -69,8 +70,12 @@ void DeleteAtCaret(bool backward) {
   if (s->caret.hasStreamSelection && DeleteSelectedText(s)) return;
   int64_t start = 0, length = 0;
   if (!CharacterRangeAtCaret(s, backward, &start, &length)) return;
+  // A character inside a long line leaves it without tabs when it had none.
+  const int64_t line = GetSessionLineFromPos(s, start);
+  const bool tabFree = GetSessionLineFromPos(s, start + length) == line && IsLongLineKnownTabFree(s, line);
   SetStreamSelection(start, start + length, s);
   DeleteSelectedText(s);
+  KeepLongLineTabFree(s, line, tabFree);
 }
 
 }  // namespace
@@ -89,13 +94,17 @@ InsertedTextBreaks CountInsertedBreaks(const std::u16string& text) {
 
 namespace {
 
-// The text at the caret, replacing the selection: `length` units with the breaks `b`, put into the
-// document at an offset by `insert`.
+// The text at the caret, replacing the selection: `length` units with the breaks `b` (`tabs`:
+// it may hold a tab), put into the document at an offset by `insert`.
 template <class Insert>
-void InsertAtCaret(EditorSession* s, int64_t length, const InsertedTextBreaks& b, Insert insert) {
+void InsertAtCaret(EditorSession* s, int64_t length, const InsertedTextBreaks& b, bool tabs, Insert insert) {
   if (!s || IsBackgroundOpRunning() || !CheckCommandAvailable(u"", s, 0)) return;
   if (HasRectSelectionOrMultiCaret(s)) return;
   const bool selected = s->caret.hasStreamSelection && GetSelectionEnd(s) > GetSelectionStart(s);
+  // Typing inside a long line without tabs keeps it so: it is not searched for tabs again.
+  const bool tabFree = !tabs && b.breaks == 0 && IsLongLineKnownTabFree(s, s->caret.caretLine) &&
+                       (!selected || (GetSessionLineFromPos(s, GetSelectionStart(s)) == s->caret.caretLine &&
+                                      GetSessionLineFromPos(s, GetSelectionEnd(s)) == s->caret.caretLine));
   if (length == 0 && !selected) return;
   // Replacing a selection is one undo step.
   const bool group = selected && length > 0 && !s->text.groupOpen;
@@ -113,6 +122,7 @@ void InsertAtCaret(EditorSession* s, int64_t length, const InsertedTextBreaks& b
       s->caret.caretColumn = std::max<int64_t>(0, b.tailLength);
     }
   }
+  KeepLongLineTabFree(s, line, tabFree);
   EnsureCaretVisible(s);
   ClearSelectionAtCaret(s);
   CollapseRectSelectionToCaret(s);
@@ -125,14 +135,14 @@ void InsertAtCaret(EditorSession* s, int64_t length, const InsertedTextBreaks& b
 }  // namespace
 
 void InsertTextAtCaret(EditorSession* s, const std::u16string& text) {
-  InsertAtCaret(s, int64_t(text.size()), CountInsertedBreaks(text),
+  InsertAtCaret(s, int64_t(text.size()), CountInsertedBreaks(text), text.find(u'\t') != std::u16string::npos,
                 [&](int64_t pos) { ReplaceSessionText(s, pos, 0, text); });
 }
 
 void InsertPreparedAtCaret(EditorSession* s, Document_Core::PreparedText&& text) {
   if (!text.text) return;
   const InsertedTextBreaks b{text.breaks, text.tailLength};
-  InsertAtCaret(s, int64_t(text.text->size()), b,
+  InsertAtCaret(s, int64_t(text.text->size()), b, true,
                 [&](int64_t pos) { InsertPreparedSessionText(s, pos, std::move(text)); });
 }
 

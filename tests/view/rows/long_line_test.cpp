@@ -168,6 +168,16 @@ TEST_F(CaretFixture, WordStepsAndColumnsOfLongLines) {
   EXPECT_EQ(s->caret.caretColumn, 50010);
   MoveCaretWordLeft(0);
   EXPECT_EQ(s->caret.caretColumn, 50000);
+  // A word longer than the part of the line read around the caret: the steps cross it whole.
+  EditorSession* t = Active(u"ab " + std::u16string(300000, u'x') + u" cd");
+  Caret(t, 0, 5);
+  MoveCaretWordRight(0);
+  EXPECT_EQ(t->caret.caretColumn, 300004);
+  Caret(t, 0, 300002);
+  MoveCaretWordLeft(0);
+  EXPECT_EQ(t->caret.caretColumn, 3);
+  MoveCaretWordLeft(0);
+  EXPECT_EQ(t->caret.caretColumn, 0);
 }
 
 }  // namespace
