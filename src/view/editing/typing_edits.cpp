@@ -70,12 +70,17 @@ void DeleteAtCaret(bool backward) {
   if (s->caret.hasStreamSelection && DeleteSelectedText(s)) return;
   int64_t start = 0, length = 0;
   if (!CharacterRangeAtCaret(s, backward, &start, &length)) return;
-  // A character inside a long line leaves it without tabs when it had none.
-  const int64_t line = GetSessionLineFromPos(s, start);
-  const bool tabFree = GetSessionLineFromPos(s, start + length) == line && IsLongLineKnownTabFree(s, line);
+  // A character inside a line: a long line without tabs stays so, and its rows can follow it.
+  LineEdit edit;
+  edit.line = GetSessionLineFromPos(s, start);
+  edit.column = start - LineColToSessionPos(s, edit.line, 0);
+  edit.removed = length;
+  edit.before = s->text.generation;
+  const bool inLine = GetSessionLineFromPos(s, start + length) == edit.line;
+  const bool tabFree = inLine && IsLongLineKnownTabFree(s, edit.line);
   SetStreamSelection(start, start + length, s);
   DeleteSelectedText(s);
-  KeepLongLineTabFree(s, line, tabFree);
+  NoteLineEdit(s, edit, inLine, tabFree);
 }
 
 }  // namespace
@@ -101,10 +106,17 @@ void InsertAtCaret(EditorSession* s, int64_t length, const InsertedTextBreaks& b
   if (!s || IsBackgroundOpRunning() || !CheckCommandAvailable(u"", s, 0)) return;
   if (HasRectSelectionOrMultiCaret(s)) return;
   const bool selected = s->caret.hasStreamSelection && GetSelectionEnd(s) > GetSelectionStart(s);
-  // Typing inside a long line without tabs keeps it so: it is not searched for tabs again.
-  const bool tabFree = !tabs && b.breaks == 0 && IsLongLineKnownTabFree(s, s->caret.caretLine) &&
-                       (!selected || (GetSessionLineFromPos(s, GetSelectionStart(s)) == s->caret.caretLine &&
-                                      GetSessionLineFromPos(s, GetSelectionEnd(s)) == s->caret.caretLine));
+  // Typing inside a line: a long line without tabs stays so when no tab comes in, and its rows
+  // can follow the edit.
+  LineEdit edit;
+  edit.line = s->caret.caretLine;
+  edit.column = selected ? GetSelectionStart(s) - LineColToSessionPos(s, edit.line, 0) : s->caret.caretColumn;
+  edit.removed = selected ? GetSelectionEnd(s) - GetSelectionStart(s) : 0;
+  edit.inserted = length;
+  edit.before = s->text.generation;
+  const bool inLine = b.breaks == 0 && (!selected || (GetSessionLineFromPos(s, GetSelectionStart(s)) == edit.line &&
+                                                      GetSessionLineFromPos(s, GetSelectionEnd(s)) == edit.line));
+  const bool tabFree = inLine && !tabs && IsLongLineKnownTabFree(s, edit.line);
   if (length == 0 && !selected) return;
   // Replacing a selection is one undo step.
   const bool group = selected && length > 0 && !s->text.groupOpen;
@@ -122,7 +134,7 @@ void InsertAtCaret(EditorSession* s, int64_t length, const InsertedTextBreaks& b
       s->caret.caretColumn = std::max<int64_t>(0, b.tailLength);
     }
   }
-  KeepLongLineTabFree(s, line, tabFree);
+  NoteLineEdit(s, edit, inLine, tabFree);
   EnsureCaretVisible(s);
   ClearSelectionAtCaret(s);
   CollapseRectSelectionToCaret(s);

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
+#include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"
 #include "core/document/session_line_head.h"
 #include "view/carets/word_motion.h"
 #include "view/open/session_text_range.h"
-#include "core/document/document_hooks.h"
 #include "view/rows/display_columns.h"
 #include "view/rows/display_text.h"
 #include "view/rows/split_panes.h"
@@ -110,6 +110,12 @@ ViewportLineWindow GetViewportLineWindow(EditorSession* s, int64_t line, int64_t
   return w;
 }
 
+bool IsLongLineWindowed(EditorSession* s, int64_t line) {
+  if (!LineInView(s, line)) return false;
+  TrimViewportCache(s);
+  return Entry(s, line).length >= 0;
+}
+
 std::u16string ViewportLineHead(EditorSession* s, int64_t line, int64_t maxUnits) {
   if (!LineInView(s, line) || maxUnits < 1) return {};
   TrimViewportCache(s);
@@ -179,10 +185,32 @@ bool IsLongLineKnownTabFree(EditorSession* s, int64_t line) {
   return it != v.ViewportCache.end() && it->second.length >= 0 && v.cacheRevision == s->find.textRevision;
 }
 
-void KeepLongLineTabFree(EditorSession* s, int64_t line, bool wasTabFree) {
+namespace {
+
+// The last edit noted, with the identity of its session (a freed one's never answers for another).
+struct NotedEdit {
+  const EditorSession* session = nullptr;
+  int64_t serialA = 0, serialB = 0;
+  LineEdit edit;
+} g_notedEdit;
+
+}  // namespace
+
+void NoteLineEdit(EditorSession* s, LineEdit edit, bool inLine, bool wasTabFree) {
   if (!s) return;
-  s->viewport.tabFreeLine = wasTabFree ? line : -1;
-  s->viewport.tabFreeGeneration = wasTabFree ? s->text.generation : -1;
+  edit.after = s->text.generation;
+  s->viewport.tabFreeLine = inLine && wasTabFree ? edit.line : -1;
+  s->viewport.tabFreeGeneration = inLine && wasTabFree ? edit.after : -1;
+  g_notedEdit = inLine ? NotedEdit{s, s->serials.serialA, s->serials.serialB, edit} : NotedEdit{};
+}
+
+bool LastLineEdit(EditorSession* s, LineEdit* edit) {
+  const NotedEdit& n = g_notedEdit;
+  if (!s || n.session != s || n.serialA != s->serials.serialA || n.serialB != s->serials.serialB ||
+      n.edit.after != s->text.generation)
+    return false;
+  if (edit) *edit = n.edit;
+  return true;
 }
 
 namespace {

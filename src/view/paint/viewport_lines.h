@@ -33,6 +33,8 @@ struct ViewportLineWindow {
   bool windowed = false;  // a long line without tabs, only part of it held
 };
 ViewportLineWindow GetViewportLineWindow(EditorSession* session, int64_t line, int64_t first, int64_t count);
+// True when the line is a long line held as a window (it holds no tab).
+bool IsLongLineWindowed(EditorSession* session, int64_t line);
 // The first units of a line (up to `maxUnits`), for questions about how it begins (its log level,
 // its indentation, the highlight rules of a long line): never more of a long line.
 std::u16string ViewportLineHead(EditorSession* session, int64_t line, int64_t maxUnits);
@@ -49,10 +51,19 @@ int64_t PrevWordStartInLine(EditorSession* session, int64_t line, int64_t column
 // True when the line is known to hold no tab: a long line of the screen kept as a window, or one
 // an edit left so (below).
 bool IsLongLineKnownTabFree(EditorSession* session, int64_t line);
-// After an edit inside one line that brought no tab and changed no line break: when the line was
-// known to hold no tab before it (`wasTabFree`), it still does, and its next read does not search
-// it for tabs again. Anything else forgets what was known.
-void KeepLongLineTabFree(EditorSession* session, int64_t line, bool wasTabFree);
+// An edit at the caret: `removed` units at `column` of `line` replaced by `inserted` ones, the
+// text going from generation `before` to `after`.
+struct LineEdit {
+  int64_t line = -1, column = 0, removed = 0, inserted = 0;
+  int64_t before = -1, after = -1;
+};
+// Called after an edit at the caret made at text generation `edit.before` (`after` is taken
+// now). `inLine`: it changed no line break, so what is kept of the line's rows can follow it
+// (word_wrap.h); `wasTabFree`: besides, it brought no tab into a line known to hold none, which
+// then still holds none and is not searched for tabs again. Any other edit forgets both.
+void NoteLineEdit(EditorSession* session, LineEdit edit, bool inLine, bool wasTabFree);
+// The last edit noted for the session while it was the last change of its text; false else.
+bool LastLineEdit(EditorSession* session, LineEdit* edit);
 // A line's buffer column as a visual column (tabs expanded) and back (display_columns.h); a long
 // line without tabs is not walked, its columns being the same.
 int64_t LineBufferToVisualColumn(EditorSession* session, int64_t line, int64_t column);
