@@ -67,15 +67,23 @@ void SliceBox(const RowView& r, int64_t gutter, int64_t y, int64_t from, int64_t
   if (from < to) list.Box(gutter + (from - r.startColumn) * Cw(), y, std::max<int64_t>(1, (to - from) * Cw()), Lh(), color);
 }
 
-// Units of a windowed line's start read for its indentation (guides further right are not drawn).
-constexpr int64_t kIndentHeadUnits = 4096;
+// Units of a windowed line's start read for its indentation: a few, then more only while they
+// are all blanks (guides past the last are not drawn).
+constexpr int64_t kIndentPeekUnits = 64, kIndentHeadUnits = 4096;
+
+// The start of a windowed line that holds its indentation.
+std::u16string IndentHead(EditorSession* s, int64_t line) {
+  std::u16string head = ViewportLineHead(s, line, kIndentPeekUnits);
+  if (head.find_first_not_of(u" \t") == std::u16string::npos) head = ViewportLineHead(s, line, kIndentHeadUnits);
+  return head;
+}
 // Units on each side of a row's columns its window also holds: matches that cross the row's edges.
 constexpr int64_t kRowReach = 1024;
 
 void LayoutIndentGuides(EditorSession* s, const RowView& r, int64_t gutter, int64_t y, int64_t width, int64_t base,
                         DrawList& list) {
   const int64_t color = MixColors(base, 1, AppConfig.Theme.LineNumberColor, 1);
-  const std::u16string head = r.windowed && r.textFrom > 0 ? ViewportLineHead(s, r.line, kIndentHeadUnits) : std::u16string();
+  const std::u16string head = r.windowed && r.textFrom > 0 ? IndentHead(s, r.line) : std::u16string();
   for (const int64_t column : IndentGuideColumns(r.windowed && r.textFrom > 0 ? head : *r.text, 0)) {
     const int64_t x = gutter + (column - r.startColumn) * Cw();
     if (x >= gutter && x < width) list.Line(x, y, x, y + Lh() - 1, color);
