@@ -55,6 +55,22 @@ bool CharacterRangeAtCaret(EditorSession* s, bool backward, int64_t* start, int6
   return true;
 }
 
+// Deletes `length` units from `start` (`select`: selected first, else they are the selection):
+// an edit inside one line keeps a long line without tabs so, and its rows can follow it.
+bool DeleteNoted(EditorSession* s, int64_t start, int64_t length, bool select) {
+  LineEdit edit;
+  edit.line = GetSessionLineFromPos(s, start);
+  edit.column = start - LineColToSessionPos(s, edit.line, 0);
+  edit.removed = length;
+  edit.before = s->text.generation;
+  const bool inLine = GetSessionLineFromPos(s, start + length) == edit.line;
+  const bool tabFree = inLine && IsLongLineKnownTabFree(s, edit.line);
+  if (select) SetStreamSelection(start, start + length, s);
+  const bool deleted = DeleteSelectedText(s) != 0;
+  NoteLineEdit(s, edit, inLine && deleted, tabFree && deleted);
+  return deleted;
+}
+
 void DeleteAtCaret(bool backward) {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s || s->table.CsvEditModeActive) return;
@@ -67,20 +83,12 @@ void DeleteAtCaret(bool backward) {
     RepaintAfterEdit(s, oldTop);
     return;
   }
-  if (s->caret.hasStreamSelection && DeleteSelectedText(s)) return;
+  if (s->caret.hasStreamSelection &&
+      DeleteNoted(s, GetSelectionStart(s), GetSelectionEnd(s) - GetSelectionStart(s), false))
+    return;
   int64_t start = 0, length = 0;
   if (!CharacterRangeAtCaret(s, backward, &start, &length)) return;
-  // A character inside a line: a long line without tabs stays so, and its rows can follow it.
-  LineEdit edit;
-  edit.line = GetSessionLineFromPos(s, start);
-  edit.column = start - LineColToSessionPos(s, edit.line, 0);
-  edit.removed = length;
-  edit.before = s->text.generation;
-  const bool inLine = GetSessionLineFromPos(s, start + length) == edit.line;
-  const bool tabFree = inLine && IsLongLineKnownTabFree(s, edit.line);
-  SetStreamSelection(start, start + length, s);
-  DeleteSelectedText(s);
-  NoteLineEdit(s, edit, inLine, tabFree);
+  DeleteNoted(s, start, length, true);
 }
 
 }  // namespace
@@ -154,7 +162,8 @@ void InsertTextAtCaret(EditorSession* s, const std::u16string& text) {
 void InsertPreparedAtCaret(EditorSession* s, Document_Core::PreparedText&& text) {
   if (!text.text) return;
   const InsertedTextBreaks b{text.breaks, text.tailLength};
-  InsertAtCaret(s, int64_t(text.text->size()), b, true,
+  const bool tabs = text.text->find(u'\t') != std::u16string::npos;
+  InsertAtCaret(s, int64_t(text.text->size()), b, tabs,
                 [&](int64_t pos) { InsertPreparedSessionText(s, pos, std::move(text)); });
 }
 

@@ -138,8 +138,8 @@ TEST_F(RowFixture, TokenColorsMixWithTheDefault) {
 
 // A long line without tabs is shown from a window around the columns a row asks for: each
 // scroll, its find boxes and its selection far along it, and its wrapped rows are the line's own,
-// while the screen holds a small part of it. Typing in it keeps it so without searching it for a
-// tab again; a typed tab makes it whole.
+// while the screen holds a small part of it. Typing or deleting in it keeps it so without
+// searching it for a tab again; a typed tab makes it whole.
 TEST_F(RowFixture, ALongLineWithoutTabsIsShownFromAWindow) {
   std::u16string line;
   for (int k = 0; line.size() < 400000; ++k) {
@@ -198,6 +198,12 @@ TEST_F(RowFixture, ALongLineWithoutTabsIsShownFromAWindow) {
   line.insert(200000, u"Z");
   EXPECT_TRUE(HasText(Row(s, 1), line.substr(199990, size_t(columns))));
   EXPECT_GE(s->viewport.ViewportCache.at(1).length, 0);
+  SetStreamSelection(lineStart + 199995, lineStart + 199998, s);  // a selection inside the line deleted
+  DeleteForward();
+  EXPECT_EQ(s->viewport.tabFreeLine, 1);
+  line.erase(199995, 3);
+  EXPECT_TRUE(HasText(Row(s, 1), line.substr(199990, size_t(columns))));
+  Caret(s, 1, 200001);
   InsertTextAtCaret(s, u"\t");
   EXPECT_EQ(s->viewport.tabFreeLine, -1);
   line.insert(200001, u"\t");
