@@ -95,17 +95,27 @@ ViewportLineWindow GetViewportLineWindow(EditorSession* s, int64_t line, int64_t
   w.text = &kNone;
   if (!LineInView(s, line)) return w;
   TrimViewportCache(s);
-  ViewportCacheEntry& e = Entry(s, line);
-  w.text = &e.text;
-  if (e.length < 0) {
-    w.length = int64_t(e.text.size());
+  ViewportCacheEntry* e = &Entry(s, line);
+  if (e->length >= 0) {
+    const int64_t from = std::clamp<int64_t>(first, 0, e->length);
+    const int64_t to = std::clamp<int64_t>(from + std::max<int64_t>(count, 0), from, e->length);
+    if (from < e->from || to > e->from + int64_t(e->text.size())) {
+      // A part is read from the text as it is now: an entry an edit left behind is read anew
+      // (whole or windowed) rather than pieced together from two texts.
+      if (GetDisplayLineLength(line, s) != e->length) {
+        s->viewport.ViewportCache.erase(line);
+        e = &Entry(s, line);
+      }
+      if (e->length >= 0) ReadWindow(s, line, *e, from, to - from);
+    }
+  }
+  w.text = &e->text;
+  if (e->length < 0) {
+    w.length = int64_t(e->text.size());
     return w;
   }
-  first = std::clamp<int64_t>(first, 0, e.length);
-  const int64_t last = std::clamp<int64_t>(first + std::max<int64_t>(count, 0), first, e.length);
-  if (first < e.from || last > e.from + int64_t(e.text.size())) ReadWindow(s, line, e, first, last - first);
-  w.from = e.from;
-  w.length = e.length;
+  w.from = e->from;
+  w.length = e->length;
   w.windowed = true;
   return w;
 }
