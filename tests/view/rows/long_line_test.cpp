@@ -133,7 +133,7 @@ TEST_F(ViewFixture, TheSegmentCacheAnswersForEachLineAskedInTurn) {
   EXPECT_EQ(WrapSegmentStartAt(0, 1), 11);
 }
 
-// Typing and deleting inside a wrapped long line: its rows follow each edit (only the rows
+// Typing, deleting, Undo and Redo inside a wrapped long line: its rows follow each edit (only the rows
 // around it are worked out again) and stay those of the break rule on the new text, whether the
 // rows after the edit fall back into step (words) or never do (one token, hard breaks).
 TEST_F(CaretFixture, TheRowsOfAWrappedLongLineFollowEditsInIt) {
@@ -178,6 +178,21 @@ TEST_F(CaretFixture, TheRowsOfAWrappedLongLineFollowEditsInIt) {
       }
       EXPECT_EQ(LogicalToVisualRow(s, 2, 0), n + 1);
     }
+    // Undo and Redo steps inside the line are followed as well.
+    for (const bool redo : {false, false, false, true}) {
+      if (redo) RedoEdit();
+      else UndoEdit();
+      line = GetSessionLine(s, 1);
+      const std::vector<int64_t> starts = ReferenceStarts(line, 30);
+      const int64_t n = int64_t(starts.size());
+      ASSERT_EQ(GetLineRowCount(s, 1, 0), n) << redo;
+      for (int64_t k = 0; k < n; k += n / 97 + 1) {
+        const int64_t end = k + 1 < n ? starts[size_t(k + 1)] : int64_t(line.size());
+        EXPECT_EQ(RowInfo(s, 1 + k), (ViewTest::Row{1, starts[size_t(k)], std::min<int64_t>(end - starts[size_t(k)], 30), k > 0, 1}))
+            << redo << " row " << k;
+      }
+    }
+    EXPECT_NE(line, c.line);
   }
 }
 
