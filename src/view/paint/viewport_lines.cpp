@@ -187,6 +187,28 @@ int64_t PrevWordStartInLine(EditorSession* s, int64_t line, int64_t column) {
       [](int64_t found, const ViewportLineWindow& w) { return w.from == 0 || found > w.from; });
 }
 
+void WordRunInLongLine(EditorSession* s, int64_t line, int64_t column, int64_t* from, int64_t* to) {
+  *from = *to = 0;
+  if (!LineInView(s, line)) return;
+  for (int64_t reach = 4096;; reach *= 4) {
+    const ViewportLineWindow w = GetViewportLineWindow(s, line, column - reach, 2 * reach);
+    const std::u16string_view text(*w.text);
+    const int64_t n = int64_t(text.size());
+    if (w.length < 1 || n < 1) return;
+    const int64_t at = std::clamp<int64_t>(column, 0, w.length - 1) - w.from;
+    const int cls = GetCharClassAt(text, at);
+    int64_t first = at, last = at + 1;
+    while (first > 0 && GetCharClassAt(text, first - 1) == cls) --first;
+    while (last < n && GetCharClassAt(text, last) == cls) ++last;
+    // Settled when the run ends inside the window or at the line's own edges.
+    if ((first > 0 || w.from == 0) && (last < n || w.from + n >= w.length)) {
+      *from = w.from + first;
+      *to = w.from + last;
+      return;
+    }
+  }
+}
+
 bool IsLongLineKnownTabFree(EditorSession* s, int64_t line) {
   if (!s) return false;
   const SessionViewport& v = s->viewport;

@@ -48,6 +48,9 @@ int64_t LookupViewportLineCache(EditorSession* session, int64_t line);
 // column at a time, widened only while a word runs past its edge.
 int64_t NextWordStartInLine(EditorSession* session, int64_t line, int64_t column);
 int64_t PrevWordStartInLine(EditorSession* session, int64_t line, int64_t column);
+// The run of one character class around a column of a long line of the screen (what a double
+// click selects, word_motion.h), as columns [*from, *to), read a window at a time.
+void WordRunInLongLine(EditorSession* session, int64_t line, int64_t column, int64_t* from, int64_t* to);
 // True when the line is known to hold no tab: a long line of the screen kept as a window, or one
 // an edit left so (below).
 bool IsLongLineKnownTabFree(EditorSession* session, int64_t line);

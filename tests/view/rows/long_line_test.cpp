@@ -9,6 +9,7 @@
 
 #include "tests/view/caret_fixture.h"
 #include "view/carets/caret_motion.h"
+#include "view/carets/word_motion.h"
 #include "view/editing/typing_edits.h"
 #include "view/paint/viewport_lines.h"
 #include "view/rows/display_columns.h"
@@ -263,6 +264,16 @@ TEST_F(CaretFixture, WordStepsAndColumnsOfLongLines) {
   EXPECT_EQ(t->caret.caretColumn, 3);
   MoveCaretWordLeft(0);
   EXPECT_EQ(t->caret.caretColumn, 0);
+  // What a double click selects: the whole run of its class, however far it reaches.
+  const struct {
+    int64_t column, from, to;
+  } runs[] = {{5, 3, 300003}, {300003, 300003, 300004}, {300005, 300004, 300006}, {0, 0, 2}, {900000, 300004, 300006}};
+  for (const auto& r : runs) {
+    int64_t from = -1, to = -1;
+    GetWordBoundsAt(t, 0, r.column, &from, &to);
+    EXPECT_EQ(from, r.from) << r.column;
+    EXPECT_EQ(to, r.to) << r.column;
+  }
 }
 
 }  // namespace
