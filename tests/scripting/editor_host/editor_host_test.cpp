@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "core/document/large_file_buffer.h"
 #include "core/text/text_utf.h"
 #include "logtools/log_level_index.h"
+#include "scripting/editor_host/mapped_line_bytes.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
@@ -102,8 +104,8 @@ std::string LongLines() {
   return text;
 }
 
-// A mapped original answers its lines from the bytes where they are well-formed UTF-8: the
-// answers must be what decoding the same text gives, for every kind of break and byte, and
+// A mapped original answers its lines and ranges from the bytes where they are well-formed
+// UTF-8: the answers must be what decoding the same text gives, for every kind of break and byte, and
 // after edits that split the original into several stretches.
 TEST_F(EditorHost, MappedOriginalLinesAnswerWhatTheDecodedTextGives) {
   struct Case {
@@ -140,8 +142,24 @@ TEST_F(EditorHost, MappedOriginalLinesAnswerWhatTheDecodedTextGives) {
         ASSERT_EQ(t_.documentGetLine(&s_, line), decodedLine(line)) << c.name << when << " line " << line;
       for (int64_t line = count - 1; line >= 0; line -= 3)
         ASSERT_EQ(t_.documentGetLine(&s_, line), decodedLine(line)) << c.name << when << " line " << line;
+      // Blocks of lines read through the selection, and the whole text, breaks included.
+      const auto decodedRange = [&](int64_t from, int64_t to) { return Utf16ToUtf8(DC::GetText(s_.text, from, to - from)); };
+      ASSERT_EQ(t_.documentGetText(&s_), decodedRange(0, s_.text.length)) << c.name << when;
+      for (int64_t first = 0; first < count; first += std::max<int64_t>(1, count / 40))
+        for (int64_t last : {first + 1, first + 2, std::min(count, first + 500), count}) {
+          if (last > count) continue;
+          // The last block ends at the end of the last line.
+          t_.selectionSetRange(&s_, first, 0, last < count ? last : count - 1, last < count ? 0 : int64_t(1) << 40);
+          const int64_t from = DC::GetLineStart(s_.text, first);
+          const int64_t to = last < count ? DC::GetLineStart(s_.text, last) : s_.text.length;
+          ASSERT_EQ(t_.selectionGetText(&s_), decodedRange(from, to)) << c.name << when << " lines " << first << "-" << last;
+        }
     };
     expectDecodedLines("");
+    // The unedited original is one stretch: its whole text comes as the file's bytes.
+    std::string bytes;
+    ASSERT_TRUE(::EditorHost::MappedRangeBytes(s_.text, 0, s_.text.length, bytes)) << c.name;
+    EXPECT_EQ(bytes, c.bytes.rfind("\xef\xbb\xbf", 0) == 0 ? c.bytes.substr(3) : c.bytes) << c.name;
     // An insert in the first line and a deletion in the last leave original stretches between.
     DC::InsertText(s_.text, 1, u"\u00e9+");
     DC::DeleteRange(s_.text, DC::GetLength(s_.text) - 1, 1);

@@ -122,6 +122,24 @@ TEST_F(LibraryCorpusTest, ScriptsAnswerTheSameOverBreaksAndNonAsciiLines) {
       {"pii_masking.js", false,
        "id 123-45-6789\r\nmail a.b@example.com\r\nat@ no mail\nplain \xc3\xa9 line\n",
        "would mask 2 lines: [MASKED_SSN] x1, [MASKED_EMAIL] x1 (the document cannot be edited)"},
+      // The scripts that read blocks of lines: matches at block and line edges, lone CR breaks,
+      // a word that only contains a level, ill-formed bytes.
+      {"pii_masking.js", false,
+       "card 4111 1111 1111 1111 and 4111-1111-1111-1111\rx 4111 1111-1111 1111 555-123-4567\r\n"
+       "\xff a@b.example.org 123-45-6789\n(555) 123-4567\xc3\xa9",
+       "would mask 4 lines: [MASKED_CARD] x2, [MASKED_PHONE] x2, [MASKED_EMAIL] x1, [MASKED_SSN] x1 (the document cannot be "
+       "edited)"},
+      {"log_error_frequency.js", false,
+       "2026-08-15 01:02:03 ERROR a\r\nno stamp ERROR\r2026-08-15T01:02:59 ERROR ERROR twice\n"
+       "\xc3\xa9 2026-08-15 01:03:00 ERROR\n2026-08-15 01:03:00 fine\n\xff 2026-08-15 01:04:00\nERROR",
+       "5 ERROR lines in 3 minutes\n2026-08-15 01:02  1\n(no time)  3\n2026-08-15T01:02  1"},
+      {"log_export_severity.js", false,
+       "x FATAL y\r\nERRORS no\r\xc3\xa9 ERROR\nFATAL_x no\n_ERROR no\n\xff(ERROR)\r\nlast ERROR",
+       "4 lines (ERROR=5 FATAL=2)\n1: x FATAL y\n3: \xc3\xa9 ERROR\n6: \xef\xbf\xbd(ERROR)\n7: last ERROR"},
+      {"csv_find_duplicates.js", true,
+       "a,b\r\n1,2\r\n\r\n1,2\r1,2\n\xc3\xa9,\xff\n\xc3\xa9,\xff\n1,2 \n\n1,2",
+       "4 duplicate rows\nline 4 repeats line 2: 1,2\nline 5 repeats line 2: 1,2\nline 7 repeats line 6: \xc3\xa9,\xef\xbf\xbd\n"
+       "line 10 repeats line 2: 1,2"},
   };
   const std::string path = dir_ + "/reading.txt";
   for (const auto& c : cases) {
