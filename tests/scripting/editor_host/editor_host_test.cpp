@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table.h"
@@ -19,6 +20,7 @@
 #include "core/document/large_file_buffer.h"
 #include "core/text/text_utf.h"
 #include "logtools/log_level_index.h"
+#include "logtools/log_levels.h"
 #include "scripting/editor_host/mapped_line_bytes.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
@@ -323,6 +325,40 @@ TEST_F(EditorHost, SeverityCountsOfAMappedLogAreThoseOfItsText) {
   DC::InsertText(s_.text, DC::GetLineStart(s_.text, 1), u"FATAL ");
   EXPECT_EQ(t_.logGetSeverityCount(&s_, "FATAL"), 2);
   EXPECT_EQ(t_.logGetSeverityCount(&s_, "INFO"), 0);
+  ResetEditorSession(&s_);
+  std::remove(path.c_str());
+}
+
+// An ASCII mapped log is counted a batch of lines at a time from one copy of their bytes: the
+// counts are those of its decoded lines, across batches, breaks of every kind and an edit.
+TEST_F(EditorHost, SeverityCountsOfALongAsciiMappedLogAreThoseOfItsDecodedLines) {
+  static const char* const kWords[] = {"ERROR", "warn", "FATAL x", "", "info", "ERR_500", "debug", "trace", "plain"};
+  static const char* const kBreaks[] = {"\n", "\r\n", "\r", "\n"};
+  std::string bytes;
+  for (int i = 0; i < 10000; ++i) bytes += std::string("line ") + kWords[i * 7 % 9] + kBreaks[i % 4];
+  const std::string path = QuorvexTest::TempDir() + "/editor_host_mapped_ascii_levels.log";
+  QuorvexTest::WriteBytes(path, bytes);
+  static const int64_t kFlags[] = {kLevelError, kLevelFatal, kLevelWarn, kLevelInfo, kLevelDebug, kLevelTrace};
+  static const char* const kLevels[] = {"ERROR", "FATAL", "WARN", "INFO", "DEBUG", "TRACE"};
+  const auto counted = [&] {
+    std::vector<int64_t> out;
+    for (const char* level : kLevels) out.push_back(t_.logGetSeverityCount(&s_, level));
+    return out;
+  };
+  const auto decoded = [&] {
+    std::vector<int64_t> out(6, 0);
+    for (int64_t line = 0; line < GetSessionLineCount(&s_); ++line)
+      for (size_t k = 0; k < 6; ++k) out[k] += ClassifyLogLevel(GetSessionLine(&s_, line)) == kFlags[k] ? 1 : 0;
+    return out;
+  };
+  ResetEditorSession(&s_);
+  ASSERT_EQ(DC::InitFromMappedFile(s_.text, path), 1);
+  const std::vector<int64_t> before = decoded();
+  EXPECT_EQ(counted(), before);
+  EXPECT_GT(before[0], 2000);
+  DC::InsertText(s_.text, DC::GetLineStart(s_.text, 5000), u"FATAL ");
+  EXPECT_EQ(counted(), decoded());
+  EXPECT_EQ(counted()[1], before[1] + 1);
   ResetEditorSession(&s_);
   std::remove(path.c_str());
 }
