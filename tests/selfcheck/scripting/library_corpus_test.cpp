@@ -10,10 +10,12 @@
 #include <filesystem>
 
 #include "cli/cli_console.h"
+#include "core/buffer/buffer_io.h"
 #include "core/document/editor_session.h"
 #include "scripting/callback_table.h"
 #include "scripting/hotkeys/script_hotkey_file.h"
 #include "scripting/runs/script_files.h"
+#include "scripting/runs/script_runs.h"
 #include "selfcheck/scripting/scripting_check.h"
 #include "shell/settings/hotkeys.h"
 #include "tests/logtools/engine_test_support.h"
@@ -147,6 +149,32 @@ TEST_F(LibraryCorpusTest, ScriptsAnswerTheSameOverBreaksAndNonAsciiLines) {
     const LibraryCorpus::CorpusRun run = LibraryCorpus::RunOnCorpus(session_, BundledScript(c.script), path, c.csv, 30000);
     EXPECT_EQ(run.status, c.answer) << c.script;
   }
+}
+
+// The scripts that read blocks of lines through the selection put it back, and under a
+// rectangular selection (which could not be put back) they read line by line to the same answer.
+TEST_F(LibraryCorpusTest, BlockReadingScriptsLeaveTheSelectionAsItWas) {
+  std::string script;
+  ASSERT_EQ(ReadScriptFile(BundledScript("log_error_frequency.js"), &script), ScriptFileRead::kRead);
+  const std::string expected = "43 ERROR lines in 5 minutes";
+  for (const bool rect : {false, true}) {
+    ResetEditorSession(session_);
+    ASSERT_EQ(Document_Core::InitFromMappedFile(session_->text, log_), 1);
+    session_->caret.selectionAnchor = LineColToSessionPos(session_, 7, 3);
+    session_->caret.selectionActive = LineColToSessionPos(session_, 2, 5);
+    session_->caret.hasStreamSelection = 1;
+    session_->rect = {};
+    if (rect) session_->rect.shown = 1, session_->rect.anchorLine = 1, session_->rect.anchorColumn = 2,
+              session_->rect.activeLine = 4, session_->rect.activeColumn = 6;
+    std::string result, error;
+    ASSERT_EQ(BeginScriptRun(session_, script, 30000, &result, &error), 1) << error;
+    EXPECT_EQ(result.substr(0, result.find('\n')), expected) << rect;
+    EXPECT_EQ(session_->caret.selectionAnchor, LineColToSessionPos(session_, 7, 3)) << rect;
+    EXPECT_EQ(session_->caret.selectionActive, LineColToSessionPos(session_, 2, 5)) << rect;
+    EXPECT_EQ(session_->rect.shown, rect ? 1 : 0);
+    EXPECT_EQ(session_->rect.activeColumn, rect ? 6 : 0);
+  }
+  ResetEditorSession(session_);
 }
 
 TEST_F(LibraryCorpusTest, MissingScriptAndUnmappableCorpusFailApart) {
