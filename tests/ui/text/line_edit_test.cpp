@@ -41,9 +41,9 @@ TEST_F(UiTest, ASetTextReadsBackAtOnceAndIsAnnouncedOncePerChange) {
     EXPECT_EQ(Ui::GetGadgetText(3), text);
   }
   EXPECT_TRUE(WidgetOf(3)->HasWaitingText()) << "an unfocused field lays its text out later";
+  EXPECT_EQ(WidgetOf(3)->text(), QString::fromUtf16(u"first"));
   EXPECT_EQ(GadgetEvents(TakeAll(), 3, Ui::TypeChange).size(), 3u) << "the unchanged set announces nothing";
   // The widget takes the text when it is painted, and announces nothing more then.
-  EXPECT_EQ(WidgetOf(3)->text(), QString::fromUtf16(u"first"));
   Pixels(3);
   EXPECT_FALSE(WidgetOf(3)->HasWaitingText());
   EXPECT_EQ(WidgetOf(3)->text(), QString::fromUtf16(u"naïve ✓ \U0001F600"));
@@ -64,10 +64,23 @@ TEST_F(UiTest, AFieldWhoseTextWaitedPaintsAsOneGivenItAtOnce) {
   // Hidden while it was set: shown, it paints the text too.
   Ui::HideGadget(7, true);
   Ui::SetGadgetText(7, u"Total: 1,250.50");
-  Ui::HideGadget(7, false);
   Ui::FlushToolkit();
-  EXPECT_FALSE(WidgetOf(7)->HasWaitingText());
+  EXPECT_TRUE(WidgetOf(7)->HasWaitingText()) << "not laid out while hidden";
+  Ui::HideGadget(7, false);
+  for (int turn = 0; turn < 20 && WidgetOf(7)->HasWaitingText(); ++turn) Ui::FlushToolkit();
+  EXPECT_FALSE(WidgetOf(7)->HasWaitingText()) << "shown, it is painted";
   EXPECT_EQ(Pixels(7), Pixels(5));
+}
+
+TEST_F(UiTest, AShownFieldIsRepaintedWithTheTextThatWaited) {
+  ASSERT_EQ(Ui::StringGadget(11, {1, -1, 0, 0, 200, 24}, u"before"), 11);
+  for (int turn = 0; turn < 5; ++turn) Ui::FlushToolkit();  // its first paints are over
+  Ui::SetGadgetText(11, u"after");
+  EXPECT_TRUE(WidgetOf(11)->HasWaitingText());
+  // The event loop repaints it, as it would after a direct set.
+  for (int turn = 0; turn < 20 && WidgetOf(11)->HasWaitingText(); ++turn) Ui::FlushToolkit();
+  EXPECT_FALSE(WidgetOf(11)->HasWaitingText());
+  EXPECT_EQ(WidgetOf(11)->text(), QString::fromUtf16(u"after"));
 }
 
 TEST_F(UiTest, KeysFocusAndEditRequestsWorkOnTheTextThatWaited) {

@@ -53,6 +53,7 @@ void LineEdit::SetTextLater(const QString& text) {
   }
   // Kept even when unchanged: setText also puts the cursor at the end and forgets the undo steps.
   waiting_ = cut;
+  update();  // the next paint takes it (none comes while the field is hidden or out of view)
   if (changed) TextChanged();
 }
 
