@@ -71,6 +71,24 @@ TEST(Relationships, SyncMirrorsTheForeignKeys) {
   EXPECT_EQ(DBB_Relationships_GetLastError(), u"Null database pointer passed to SyncFromSchema");
 }
 
+// A sync over an unchanged schema writes nothing (a graph opens the file without changing it);
+// a row that no longer says what its key says is brought back in line.
+TEST(Relationships, SyncWritesOnlyWhatChanged) {
+  TestDb f(kShop);
+  ASSERT_TRUE(SyncFromSchema(f.db));
+  const int64_t changes = sqlite3_total_changes64(f.db);
+  ASSERT_TRUE(SyncFromSchema(f.db));
+  EXPECT_EQ(sqlite3_total_changes64(f.db), changes);
+  DbExec(f.db, u"UPDATE _dbb_relationships SET cardinality = '1:1', cascade_delete = 0 WHERE from_table = 'orders';");
+  DbExec(f.db, u"UPDATE _dbb_relationships SET cardinality = '1:m' WHERE from_table = 'profiles';");
+  ASSERT_EQ(sqlite3_total_changes64(f.db), changes + 2);
+  ASSERT_TRUE(SyncFromSchema(f.db));
+  EXPECT_EQ(sqlite3_total_changes64(f.db), changes + 4);  // the two repairs
+  EXPECT_EQ(QueryText(f.db, "SELECT cardinality FROM _dbb_relationships WHERE from_table = 'orders';"), "1:M");
+  EXPECT_EQ(QueryInt(f.db, "SELECT cascade_delete FROM _dbb_relationships WHERE from_table = 'orders';"), 1);
+  EXPECT_EQ(QueryText(f.db, "SELECT cardinality FROM _dbb_relationships WHERE from_table = 'profiles';"), "1:1");
+}
+
 // A statement of the sync that fails undoes the whole sync and says why.
 TEST(Relationships, FailedSyncChangesNothing) {
   TestDb f(kShop);

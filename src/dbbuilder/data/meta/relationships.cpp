@@ -158,14 +158,20 @@ bool SyncFromSchema(sqlite3* db) {
       keys.push_back({table, fromId, fk.table, toId});
 
       std::u16string existing;
+      bool current = false;  // the row already says what the key says: nothing to write
       {
         DbStatement find(db,
-                         u"SELECT rel_id FROM _dbb_relationships WHERE from_table = ? AND from_field_id = ? AND "
-                         u"to_table = ? AND to_field_id = ?;",
-                         {table, fromId, fk.table, toId});
-        if (find.Row()) existing = DbColumnText(find.get(), 0);
+                         u"SELECT rel_id, cardinality IS ?5 AND cascade_delete IS ?6 FROM _dbb_relationships WHERE "
+                         u"from_table = ?1 AND from_field_id = ?2 AND to_table = ?3 AND to_field_id = ?4;",
+                         {table, fromId, fk.table, toId, cardinality});
+        DbBindInt(find.get(), 6, cascade);
+        if (find.Row()) {
+          existing = DbColumnText(find.get(), 0);
+          current = DbColumnInt(find.get(), 1) != 0;
+        }
         if (find.code() != 0) return FailSync(db, find.error());
       }
+      if (current) continue;
       if (!existing.empty()) {
         DbStatement update(db, u"UPDATE _dbb_relationships SET cardinality = ?, cascade_delete = ? WHERE rel_id = ?;",
                            {cardinality});
