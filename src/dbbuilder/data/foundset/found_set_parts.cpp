@@ -90,7 +90,9 @@ PartedCount CountInRowidParts(const FoundSetCountRequest& r, const DbWorkerScope
   if (path.empty() || before.empty()) return PartedCount::NotRun;
   int64_t low = 0, high = 0;
   {
-    DbStatement bounds(r.db, u"SELECT min(rowid), max(rowid) FROM " + QuoteSqlIdent(r.table) + u";");
+    // Two subqueries: each reads one end of the table; min and max side by side would scan it.
+    const std::u16string table = QuoteSqlIdent(r.table);
+    DbStatement bounds(r.db, u"SELECT (SELECT min(rowid) FROM " + table + u"), (SELECT max(rowid) FROM " + table + u");");
     if (!bounds.Row() || DbColumnType(bounds.get(), 0) == kDbTypeNull) return PartedCount::NotRun;
     low = DbColumnInt(bounds.get(), 0);
     high = DbColumnInt(bounds.get(), 1);
