@@ -4,8 +4,10 @@
 //   bench_log_index [--file=PATH] [benchmark flags]
 //
 // The file (else a 1 GiB log from bench/make-big-log.sh, removed at the end) is opened mapped
-// into a session as the editor opens it, and the deferred-job queue is pumped every 16 ms as the
-// main loop's timer does, until the index is published.
+// into a session as the editor opens it, and the deferred-job queue is pumped by the runtime's
+// 16 ms frame timer (headless) as the main loop does, until the index is published. As in the
+// editor, a worker with something for its job's GUI step hurries the timer; --tick-only leaves
+// that wake out (every hand-over then waits for the next tick).
 //
 // Counters: publish_ms (best of 3), grep_best_ms, ratio (publish_ms / grep_best_ms), max_step_ms
 // (the longest pump), rss_growth_mib (the largest anonymous resident set seen minus the one
@@ -20,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -39,11 +42,15 @@
 #include "logtools/log_levels.h"
 #include "logtools/log_report.h"
 #include "logtools/log_template_index.h"
+#include "platform/ui/ui_events.h"
+#include "platform/ui/ui_windows.h"
 
 namespace {
 
 std::unique_ptr<BenchLog::BigLogFile> g_log;
 std::string g_file;
+bool g_tickOnly = false;
+constexpr int kEventWindow = 1, kFrameTimer = 2;
 double g_longestStepMs[7] = {};  // the longest step of each job kind: which job a long pump was
 
 double Ms() {
@@ -102,8 +109,11 @@ Publication OpenAndIndex(Done published) {
     }
   });
   const double start = Ms();
+  Ui::AddWindowTimer(kEventWindow, kFrameTimer, 16);
+  if (!g_tickOnly) SetDeferredJobPumpWake([] { Ui::HurryWindowTimer(kEventWindow, kFrameTimer); });
   if (OpenLargeFileInSession(s, g_file, 0)) {
-    for (int tick = 0; tick < 60 * 60 * 5; ++tick) {  // five minutes at most
+    while (Ms() - start < 5 * 60 * 1000.0) {  // five minutes at most
+      if (Ui::WaitWindowEvent(1000) != Ui::Ev_Timer) continue;
       const double pumpStart = Ms();
       PumpDeferredJobs();
       p.maxStepMs = std::max(p.maxStepMs, Ms() - pumpStart);
@@ -114,10 +124,10 @@ Publication OpenAndIndex(Done published) {
         for (int k = 0; k < 6; ++k) p.counts[k] = index->LevelLines[k].Count;
         break;
       }
-      const double next = pumpStart + 16;
-      while (Ms() < next) std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
   }
+  SetDeferredJobPumpWake(nullptr);
+  Ui::RemoveWindowTimer(kEventWindow, kFrameTimer);
   done.store(true);
   sampler.join();
   p.growth = peak.load() - before;
@@ -210,6 +220,15 @@ void TimeEachStep() {
 }
 
 int main(int argc, char** argv) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--tick-only") == 0)
+      g_tickOnly = true;
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  if (Ui::OpenEventWindow(kEventWindow) != kEventWindow) return 1;
   g_log = std::make_unique<BenchLog::BigLogFile>(argc, argv, QUORVEX_SOURCE_DIR, 1073741824LL, "");
   g_file = g_log->Path();
   if (g_file.empty()) return 1;
