@@ -10,7 +10,8 @@
 // that wake out (every hand-over then waits for the next tick).
 //
 // Counters: publish_ms (best of 3), grep_best_ms, ratio (publish_ms / grep_best_ms), max_step_ms
-// (the longest pump), rss_growth_mib (the largest anonymous resident set seen minus the one
+// (the longest pump), max_handover_ms (the longest time from a worker's last wake, its result,
+// to the publication: the pump plus the merge), rss_growth_mib (the largest anonymous resident set seen minus the one
 // before the open: the mapped file's pages are not counted), index_growth_mib (the same less
 // the document's own line index, sampled together: what the index jobs hold at their peak),
 // line_index_mib (the document's line index at the end), budget_mib (the session's index
@@ -51,6 +52,14 @@ std::unique_ptr<BenchLog::BigLogFile> g_log;
 std::string g_file;
 bool g_tickOnly = false;
 constexpr int kEventWindow = 1, kFrameTimer = 2;
+std::atomic<double> g_lastWakeMs{0};  // when a worker last asked for the pump (hurried or not)
+
+double Ms();
+
+void NoteWake() {
+  g_lastWakeMs.store(Ms());
+  if (!g_tickOnly) Ui::HurryWindowTimer(kEventWindow, kFrameTimer);
+}
 double g_longestStepMs[7] = {};  // the longest step of each job kind: which job a long pump was
 
 double Ms() {
@@ -80,6 +89,7 @@ int64_t LineIndexBytes(EditorSession* s) {
 
 struct Publication {
   double ms = -1;
+  double handoverMs = -1;  // from the worker's last wake (its result) to the publication
   double maxStepMs = 0;
   int64_t growth = 0;
   int64_t indexGrowth = 0;  // less the document's line index
@@ -110,7 +120,8 @@ Publication OpenAndIndex(Done published) {
   });
   const double start = Ms();
   Ui::AddWindowTimer(kEventWindow, kFrameTimer, 16);
-  if (!g_tickOnly) SetDeferredJobPumpWake([] { Ui::HurryWindowTimer(kEventWindow, kFrameTimer); });
+  SetDeferredJobPumpWake(NoteWake);
+  g_lastWakeMs.store(0);
   if (OpenLargeFileInSession(s, g_file, 0)) {
     while (Ms() - start < 5 * 60 * 1000.0) {  // five minutes at most
       if (Ui::WaitWindowEvent(1000) != Ui::Ev_Timer) continue;
@@ -120,6 +131,7 @@ Publication OpenAndIndex(Done published) {
       const auto index = s->logLevels.levelIndex;
       if (index && published(*index)) {
         p.ms = Ms() - start;
+        p.handoverMs = g_lastWakeMs.load() > 0 ? Ms() - g_lastWakeMs.load() : -1;
         p.lines = index->LevelMap ? int64_t(index->LevelMap->size()) : 0;
         for (int k = 0; k < 6; ++k) p.counts[k] = index->LevelLines[k].Count;
         break;
@@ -143,7 +155,7 @@ Publication OpenAndIndex(Done published) {
 template <class Done>
 void RunPublication(benchmark::State& state, Done published, Publication* last) {
   const double grepBest = BenchMain::BestOfThree("LC_ALL=C grep -c ERROR " + BenchMain::ShellQuoted(g_file)).bestMs;
-  double best = 1e300, maxStep = 0;
+  double best = 1e300, maxStep = 0, handover = 0;
   int64_t growth = 0, indexGrowth = 0;
   for (auto _ : state) {
     const Publication p = OpenAndIndex(published);
@@ -153,6 +165,7 @@ void RunPublication(benchmark::State& state, Done published, Publication* last) 
     }
     best = std::min(best, p.ms);
     maxStep = std::max(maxStep, p.maxStepMs);
+    handover = std::max(handover, p.handoverMs);
     growth = std::max(growth, p.growth);
     indexGrowth = std::max(indexGrowth, p.indexGrowth);
     *last = p;
@@ -161,6 +174,7 @@ void RunPublication(benchmark::State& state, Done published, Publication* last) 
   state.counters["grep_best_ms"] = grepBest;
   state.counters["ratio"] = best / grepBest;
   state.counters["max_step_ms"] = maxStep;
+  state.counters["max_handover_ms"] = handover;
   state.counters["rss_growth_mib"] = double(growth) / 1048576.0;
   state.counters["index_growth_mib"] = double(indexGrowth) / 1048576.0;
   state.counters["line_index_mib"] = double(last->lineIndex) / 1048576.0;
