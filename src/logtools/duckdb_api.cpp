@@ -142,6 +142,7 @@ int DuckDbAvailable() {
 }
 
 void UnloadDuckDbLibrary() {
+  DuckDbCloseSpareInstance();
   DuckDbWaitForBackgroundWork();  // a closer or a left run still runs engine code
   std::lock_guard<std::mutex> guard(g_loadLock);
   void* handle = G_DuckDbApi.library.exchange(nullptr, std::memory_order_acq_rel);
