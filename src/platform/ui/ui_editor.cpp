@@ -140,15 +140,16 @@ class Editor : public QPlainTextEdit {
   int number_;
   std::unique_ptr<SpanColors> highlighter_;
 
-  // Puts the coloured stretch around the text in view (a view's worth of text on each side),
-  // when asked to or when the view has left it. True when it moved.
+  // Puts the coloured stretch around the text in view (a quarter of a view's worth and a few
+  // words more on each side: each span in it costs the text shaper on every keystroke), when asked
+  // to or when the view has left it. True when it moved.
   bool PlaceColorWindow(bool always) {
     const QRect view = viewport()->rect();
     const int64_t first = cursorForPosition(view.topLeft()).position();
     const int64_t last = cursorForPosition(view.bottomRight()).position();
     SpanColors* h = highlighter_.get();
     if (!always && first >= h->windowStart_ && last <= h->windowEnd_) return false;
-    const int64_t margin = (last - first) + 256;
+    const int64_t margin = (last - first) / 4 + 64;
     h->windowStart_ = std::max<int64_t>(0, first - margin);
     h->windowEnd_ = last + margin;
     return true;
