@@ -51,7 +51,9 @@ struct SqlRunJob {
 
   // Prepared.
   std::u16string query;      // trimmed, trailing ";" removed; error positions count in it
-  std::u16string statement;  // COPY (<rewritten query>\n) TO '<result>' (HEADER, DELIMITER ',');
+  // COPY (<rewritten query>\n) TO '<result>' (HEADER, DELIMITER ','); into a caller's file the
+  // engine writes in place (USE_TMP_FILE false) rather than through a temp of its own beside it.
+  std::u16string statement;
   std::string resultFolder;
   // Set before PrepareSqlRun to have the engine write the result to a file of the caller's (an
   // output's temp, so that no copy follows): no result folder is made then.
