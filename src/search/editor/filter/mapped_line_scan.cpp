@@ -6,6 +6,7 @@
 
 #include "core/buffer/buffer_find.h"
 #include "core/buffer/line_feed_scan.h"
+#include "core/buffer/mapped_text.h"
 #include "core/buffer/scan_parts.h"
 #include "core/text/byte_literal.h"
 #include "core/text/regex.h"
@@ -256,8 +257,7 @@ void MappedLineScan::Run() {
   }
   if (!(flags & kFindRegex) && !pattern.empty())
     m.useLiteral = PrepareByteLiteral(pattern, (flags & kFindMatchCase) ? 1 : 0, m.literal) && m.literal.usable;
-  Platform_Files::MappedFileView view;
-  if (!Platform_Files::MapFileView(path, view)) return;
+  if (view.fileHandle < 0 && !Platform_Files::MapFileView(path, view)) return;
   const int64_t end = to < 0 ? view.size : std::min(to, view.size);
   const int64_t begin = std::clamp<int64_t>(from, 0, end);
   totalBytes = end - begin;
@@ -342,14 +342,22 @@ void MappedLineScan::Run() {
     lineBase += r.lineFeeds;
     std::vector<PartHit>().swap(r.hits);
   }
-  if (previews && t && !hits.empty()) {
-    // The previews of the kept hits, in as many shares as the scan had parts.
+  if ((previews || countUnits) && t && !hits.empty()) {
+    // The previews and unit positions of the kept hits, in as many shares as the scan had parts.
     const int shares = int(std::min<size_t>(size_t(parts), hits.size()));
     std::atomic<int> unreadable{0};
     LargeFile_Buffer::RunScanParts(shares, [&](int k) {
       const size_t lo = hits.size() * size_t(k) / size_t(shares), hi = hits.size() * size_t(k + 1) / size_t(shares);
+      Document_Core::MappedUnitCounter units{t + begin, end - begin, &checkpoints, textIsAscii};
       if (!Platform_Files::GuardedMappedRead([&] {
-            for (size_t i = lo; i < hi; ++i) FillPreview(t, end, hits[i]);
+            for (size_t i = lo; i < hi; ++i) {
+              MappedScanHit& h = hits[i];
+              if (previews) FillPreview(t, end, h);
+              if (countUnits) {  // ascending within the share: each count walks on from the last
+                h.unitStart = units.UnitAt(h.start - begin);
+                h.unitLength = units.UnitAt(h.end - begin) - h.unitStart;
+              }
+            }
           }))
         unreadable = 1;
     });

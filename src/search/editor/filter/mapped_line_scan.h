@@ -22,6 +22,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/os/mapped_file.h"
+
 class RegexBudget;
 
 struct MappedScanHit {
@@ -31,6 +33,9 @@ struct MappedScanHit {
   int64_t end = 0;
   int64_t column = 0;      // UTF-16 units before the hit in its line (with previews only)
   std::u16string preview;  // the line's text, cut as the results panel stores it
+  // With countUnits: the hit as UTF-16 units of the text that begins at `from`.
+  int64_t unitStart = 0;
+  int64_t unitLength = 0;
 };
 
 enum MappedScanStatus : int {
@@ -60,6 +65,14 @@ struct MappedLineScan {
   // The budget of matching steps the scan is charged to (core/text/regex_budget.h): the one of
   // the search it is a part of, or null for one of its own. Must outlive the run.
   RegexBudget* budget = nullptr;
+  // A mapping the caller made for the scan (a second view of an open document's file, see
+  // Platform_Files::DuplicateFileView): read instead of mapping `path`, and unmapped at the end.
+  Platform_Files::MappedFileView view;
+  // Unit positions of the kept hits (an editable document counts UTF-16 units): `checkpoints` are
+  // those of the text that begins at `from` (core/buffer/mapped_text.h), unused when textIsAscii.
+  bool countUnits = false;
+  bool textIsAscii = false;
+  std::vector<int64_t> checkpoints;
   std::atomic<int> cancel{0};
   // Out (progress while it runs).
   std::atomic<int64_t> bytesDone{0};
@@ -73,6 +86,7 @@ struct MappedLineScan {
   std::vector<int32_t> visibleToLine;
 
   void Run();
+  ~MappedLineScan() { Platform_Files::UnmapFileView(view); }
 };
 
 
