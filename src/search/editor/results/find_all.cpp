@@ -206,9 +206,18 @@ std::unique_ptr<MappedLineScan> TabScan(EditorSession* s, int64_t tab, bool edit
 
 enum class TabScanStep { kBusy, kDone, kRefused };
 
+// An editable tab's scan that cannot answer for its document: dropped, the tab searched as the
+// others are.
+TabScanStep RefuseTabScan(EditorSession* s, int64_t tab) {
+  DropMappedTabResults();
+  g_task.refusedTab = tab;
+  g_task.currentPosition = TabStartPosition(s);
+  return TabScanStep::kRefused;
+}
+
 // A tab scanned in its bytes: start its scan; once it and its results are made, hand them on in
-// slices of kFindAllMappedSlice within the step's time. kRefused: an editable tab whose scan
-// cannot answer for the document (it is searched as the other tabs are).
+// slices of kMappedTabShare within the step's time. kRefused: an editable tab whose scan cannot
+// answer for the document.
 TabScanStep StepMappedTab(EditorSession* s, int64_t tab, bool editable, int64_t sliceStart) {
   if ((g_task.scan.Running() || g_task.scanTaken) && g_task.scanSession != s) {
     g_task.scan.Drop();  // another tab took this place meanwhile
@@ -225,36 +234,32 @@ TabScanStep StepMappedTab(EditorSession* s, int64_t tab, bool editable, int64_t 
     g_task.scanGeneration = s->text.generation;
     g_task.scanLines = GetSessionLineCount(s);
     MappedTabResults* made = g_task.made.get();
-    g_task.scan.Start(std::move(scan),
-                      [info = std::move(info), made](MappedLineScan& done) { MakeMappedTabResults(info, done, *made); });
+    const MappedLineScan* raw = scan.get();
+    scan->makeFromKept = [info = std::move(info), made, raw](const MappedKeptHits& kept) {
+      MakeMappedTabResults(info, *raw, kept, *made);
+    };
+    g_task.scan.Start(std::move(scan));
   }
+  MappedTabResults& made = *g_task.made;
   if (g_task.scan.Running()) {
-    const MappedLineScan* running = g_task.scan.Peek();
     if (!g_task.scan.Finished()) {
+      const MappedLineScan* running = g_task.scan.Peek();
       const int64_t total = std::max<int64_t>(1, GetSessionTextLength(s));
       g_task.currentPosition = total * running->bytesDone.load() / std::max<int64_t>(1, running->totalBytes);
       return TabScanStep::kBusy;
     }
     g_task.scan.Take();  // its thread has ended; the results are made
     g_task.scanTaken = true;
-    const MappedTabResults& made = *g_task.made;
     if (g_task.scanEditable &&
         ((made.status != kMappedScanDone && made.status != kMappedScanMatchError) ||
-         made.linesScanned != g_task.scanLines || s->text.generation != g_task.scanGeneration)) {
-      DropMappedTabResults();
-      g_task.refusedTab = tab;
-      g_task.currentPosition = TabStartPosition(s);
-      return TabScanStep::kRefused;
-    }
+         made.linesScanned != g_task.scanLines || s->text.generation != g_task.scanGeneration))
+      return RefuseTabScan(s, tab);
     if (made.status == kMappedScanMatchError) g_task.stopReason = made.matchError;
-    g_task.found += made.notKept;
+    g_task.found += made.notKept.load();
   }
-  MappedTabResults& made = *g_task.made;
   while (g_task.share < made.shares.size()) {
     MappedTabResults::Share& share = made.shares[g_task.share];
-    if (g_task.delivered >= share.entries.size()) {
-      DisposeAside(std::move(share.entries));  // moved-from strings: only the blocks, freed aside
-      DisposeAside(std::move(share.matches));
+    if (g_task.delivered >= share.entries.size()) {  // its moved-from shells go with the rest, aside
       ++g_task.share;
       g_task.delivered = 0;
       continue;

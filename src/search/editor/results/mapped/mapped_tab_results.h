@@ -6,6 +6,7 @@
 // the GUI thread only moves them in (search/editor/results/find_all.h).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,7 +17,8 @@
 struct EditorSession;
 
 struct MappedTabResults {
-  // In shares, each made (and its memory first touched) by a core of its own.
+  // In listing order, kMappedTabShare results each, made by several cores at once. A share no
+  // memory was left for, or whose bytes went away under the scan, is empty (its hits counted).
   struct Share {
     std::vector<SearchResultEntry> entries;
     std::vector<SearchMatch> matches;
@@ -24,11 +26,13 @@ struct MappedTabResults {
   std::vector<Share> shares;
   std::u16string path, displayName;  // the tab's group
   int64_t encoding = 0;
-  int64_t notKept = 0;
+  std::atomic<int64_t> notKept{0};  // hits past the keep limit, and those no memory was left for
   int64_t linesScanned = 0;  // the scan's: line feeds + 1
   int status = kMappedScanFailed;
   std::u16string matchError;
 };
+
+inline constexpr size_t kMappedTabShare = 4096;
 
 // What the scan's thread needs to know of the tab (copied: it never touches the session).
 struct MappedTabInfo {
@@ -42,5 +46,7 @@ struct MappedTabInfo {
   bool unitPositions = false;  // an editable tab: the hits' unit positions (the scan counted them)
 };
 
-// Packs the scan's hits into `out` and frees them. Runs on the scan's thread.
-void MakeMappedTabResults(const MappedTabInfo& tab, MappedLineScan& scan, MappedTabResults& out);
+// Makes the kept hits of a finished scan into `out` (MappedLineScan::makeFromKept, on the scan's
+// thread). Stops between shares once the scan's cancel flag is set.
+void MakeMappedTabResults(const MappedTabInfo& tab, const MappedLineScan& scan, const MappedKeptHits& kept,
+                          MappedTabResults& out);
