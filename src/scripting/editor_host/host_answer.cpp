@@ -3,12 +3,15 @@
 
 #include <algorithm>
 
+#include "core/buffer/mapped_text.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"
 #include "core/text/text_decoding.h"
 #include "core/text/text_utf.h"
+#include "platform/os/mapped_file.h"
 #include "scripting/editor_host/mapped_line_bytes.h"
+#include "scripting/host/js_host_tables.h"
 
 namespace EditorHost {
 
@@ -22,6 +25,23 @@ bool AnswerMappedLine(const Document_Core::PieceTable& pt, int64_t line) {
   if (!MappedLineBytes(pt, line, g_lastHostResult)) return false;
   return pt.isAscii || IsValidUtf8Buffer(reinterpret_cast<const unsigned char*>(g_lastHostResult.data()),
                                          int64_t(g_lastHostResult.size()));
+}
+
+// From this size on an ASCII range of a mapped original is copied once, into a buffer the
+// bridge makes the script's string as it is (a script reading a block at a time); below it the
+// shared answer text serves, with no allocation.
+constexpr int64_t kAsciiAnswerBytes = 64 * 1024;
+
+// Units [from, to) of an ASCII mapped original as the bridge's ASCII answer buffer, or null when
+// the range is short, edited or its pages went away.
+const char* AnswerAsciiRange(const Document_Core::PieceTable& pt, int64_t from, int64_t to) {
+  int64_t byteFrom = 0, byteTo = 0;
+  if (!pt.mapped || !pt.isAscii || to - from < kAsciiAnswerBytes || !MappedRangeSpan(pt, from, to, &byteFrom, &byteTo))
+    return nullptr;
+  char* buffer = JsHostAsciiAnswerBuffer(size_t(byteTo - byteFrom));
+  if (!buffer || !Platform_Files::CopyMappedBytes(buffer, Document_Core::MappedTextBytes(pt) + byteFrom, byteTo - byteFrom))
+    return nullptr;
+  return buffer;
 }
 
 }  // namespace
@@ -63,9 +83,10 @@ const char* AnswerRange(EditorSession* s, int64_t from, int64_t to) {
     const char* text = reinterpret_cast<const char*>(s->largeIndex.view.viewAddress + s->largeIndex.textStart);
     return AnswerUtf8(std::string(text + from, size_t(to - from)));
   }
+  const Document_Core::PieceTable& pt = s->text;
+  if (const char* text = AnswerAsciiRange(pt, from, to)) return text;
   // A range of a mapped original is its bytes when they are well-formed UTF-8 (as for a line).
   std::string bytes;
-  const Document_Core::PieceTable& pt = s->text;
   if (MappedRangeBytes(pt, from, to, bytes) &&
       (pt.isAscii || IsValidUtf8Buffer(reinterpret_cast<const unsigned char*>(bytes.data()), int64_t(bytes.size()))))
     return AnswerUtf8(std::move(bytes));

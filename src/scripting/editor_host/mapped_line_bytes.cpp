@@ -108,11 +108,16 @@ bool OriginalBytesOf(const DC::PieceTable& pt, int64_t start, int64_t end, size_
 
 }  // namespace
 
-bool MappedRangeBytes(const DC::PieceTable& pt, int64_t from, int64_t to, std::string& out) {
+bool MappedRangeSpan(const DC::PieceTable& pt, int64_t from, int64_t to, int64_t* byteFrom, int64_t* byteTo) {
   if (!pt.mapped || from < 0 || to <= from || to > pt.length) return false;
   size_t index = 0;
-  int64_t pieceStart = 0, byteFrom = 0, byteTo = 0;
-  if (!OriginalBytesOf(pt, from, to, &index, &pieceStart, &byteFrom, &byteTo)) return false;
+  int64_t pieceStart = 0;
+  return OriginalBytesOf(pt, from, to, &index, &pieceStart, byteFrom, byteTo);
+}
+
+bool MappedRangeBytes(const DC::PieceTable& pt, int64_t from, int64_t to, std::string& out) {
+  int64_t byteFrom = 0, byteTo = 0;
+  if (!MappedRangeSpan(pt, from, to, &byteFrom, &byteTo)) return false;
   out.resize(size_t(byteTo - byteFrom));
   return Platform_Files::CopyMappedBytes(out.data(), DC::MappedTextBytes(pt) + byteFrom, byteTo - byteFrom);
 }

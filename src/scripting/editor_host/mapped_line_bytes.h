@@ -20,6 +20,10 @@ namespace EditorHost {
 // away: read the decoded text then.
 bool MappedLineBytes(const Document_Core::PieceTable& pt, int64_t line, std::string& out);
 
+// Where units [from, to) of the document lie in the mapping, as mapped bytes [*byteFrom, *byteTo),
+// when one unedited stretch of the original holds them all; false otherwise.
+bool MappedRangeSpan(const Document_Core::PieceTable& pt, int64_t from, int64_t to, int64_t* byteFrom,
+                     int64_t* byteTo);
 // The bytes of units [from, to) into `out` (line breaks as in the file), when the range lies
 // inside one stretch of the mapped original and both ends are character boundaries: a script
 // reading a block of lines at a time gets them with one copy. False as for MappedLineBytes, and

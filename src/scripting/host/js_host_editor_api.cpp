@@ -26,18 +26,32 @@ constexpr size_t kLargeTextBytes = 64 * 1024;
 constexpr size_t kCollectAfterLargeTextBytes = 8u << 20;
 size_t g_largeTextBytes = 0;  // handed out since the last collection asked for (engine thread)
 
+// The buffer of JsHostAsciiAnswerBuffer until a text member takes it over (engine thread).
+JS::UniqueLatin1Chars g_asciiAnswer;
+size_t g_asciiAnswerLength = 0;
+
+bool IsAsciiAnswer(const char* text) { return text && text == reinterpret_cast<const char*>(g_asciiAnswer.get()); }
+
+// The ASCII answer buffer as a string, up to its first NUL as for any answer.
+JSString* AdoptAsciiAnswer(JSContext* cx) {
+  const size_t length = strnlen(reinterpret_cast<const char*>(g_asciiAnswer.get()), g_asciiAnswerLength);
+  g_asciiAnswerLength = 0;
+  return JS_NewLatin1String(cx, std::move(g_asciiAnswer), length);
+}
+
 struct Member : JsHostJs::MemberCall<QVCallbackTable, &JsHostContext::editorTable> {
   using MemberCall::MemberCall;
 
   bool Int(unsigned i, int64_t* out) { return JsHostJs::ToInt64(cx, args.get(i), out); }
   bool Text(unsigned i, std::string* out) { return JsHostJs::ToUtf8(cx, args.get(i), out); }
   bool ReturnText(const char* text) {
-    const size_t bytes = text ? std::strlen(text) : 0;
+    const bool adopt = IsAsciiAnswer(text);
+    const size_t bytes = adopt ? g_asciiAnswerLength : text ? std::strlen(text) : 0;
     if (bytes >= kLargeTextBytes && (g_largeTextBytes += bytes) > kCollectAfterLargeTextBytes) {
       g_largeTextBytes = 0;
       JS_GC(cx);
     }
-    JSString* string = JsHostJs::NewStringOrEmpty(cx, text);
+    JSString* string = adopt ? AdoptAsciiAnswer(cx) : JsHostJs::NewStringOrEmpty(cx, text);
     if (!string) return false;
     args.rval().setString(string);
     return true;
@@ -464,4 +478,15 @@ bool JsHostDefineEditorApi(JSContext* cx, JS::HandleObject global) {
             DefineApiObject(cx, global, "dbb_debug", kDebug, QV_COUNT(kDebug), &debug);
 #undef QV_COUNT
   return ok;
+}
+
+char* JsHostAsciiAnswerBuffer(size_t length) {
+  g_asciiAnswer.reset();
+  g_asciiAnswerLength = 0;
+  if (length == SIZE_MAX) return nullptr;
+  g_asciiAnswer.reset(js_pod_arena_malloc<JS::Latin1Char>(js::StringBufferArena, length + 1));
+  if (!g_asciiAnswer) return nullptr;
+  g_asciiAnswer[length] = 0;
+  g_asciiAnswerLength = length;
+  return reinterpret_cast<char*>(g_asciiAnswer.get());
 }

@@ -14,6 +14,7 @@
 // An empty slot is null: the script member throws "Unbound host" or answers its quiet fallback.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct JsHostContext;
@@ -103,3 +104,9 @@ struct DBBCallbackTable {
 
 inline constexpr int kQvCallbackSlotCount = 38;
 inline constexpr int kDbbCallbackSlotCount = 31;
+
+// A large ASCII text answer that the bridge takes over instead of copying it: the host asks for a
+// buffer of `length` bytes and a NUL, fills it with bytes below 0x80 and answers its address; the
+// text member then makes it the characters of the script's string as they are. Engine thread
+// only. A buffer never answered is freed by the next request; null when memory is short.
+char* JsHostAsciiAnswerBuffer(size_t length);
