@@ -94,12 +94,14 @@ TEST_F(EditorHost, AMappedLargeFileIsReadWholeAndNeverEdited) {
 
 // Over a megabyte of lines of many lengths, one longer than 256 KiB, some with non-ASCII text:
 // lines that begin and end in different stretches of what the host copies out of the mapping.
-std::string LongLines() {
+// Lines long and short, CR LF among LF (and, unless `ascii`, non-ASCII characters), past the
+// size from which an ASCII block is handed over in a buffer of its own.
+std::string LongLines(bool ascii = false) {
   std::string text;
   for (int i = 0; i < 9000; ++i) {
     text += std::to_string(i);
     text.append(size_t(i * 37 % 211), char('a' + i % 26));
-    if (i % 7 == 0) text += " \xc3\xa9\xe2\x82\xac";
+    if (i % 7 == 0) text += ascii ? " \t~" : " \xc3\xa9\xe2\x82\xac";
     text += i % 5 == 0 ? "\r\n" : "\n";
     if (i == 4000) text.append(300000, 'L').push_back('\n');
   }
@@ -121,6 +123,7 @@ TEST_F(EditorHost, MappedOriginalLinesAnswerWhatTheDecodedTextGives) {
       {"ill-formed bytes", "ok\n\xff\xfe bad\nlead \xe2\x82 cut\nstray \x80\r\nC0 \xc0\xaf\n"},
       {"surrogate encoded", "\xed\xa0\x80 x\nfine \xc3\xa9"},
       {"lines across the copied stretches", LongLines()},
+      {"long ascii lines", LongLines(true) + "lone\rcr\n"},
       {"byte order mark", "\xef\xbb\xbfmarked\nsecond"},
   };
   const std::string path = QuorvexTest::TempDir() + "/editor_host_mapped_original.txt";

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "scripting/host/js_host.h"
+#include "scripting/host/js_host_tables.h"
 #include "tests/scripting/host/fake_hosts.h"
 
 namespace {
@@ -57,6 +58,42 @@ TEST_F(JsHostEditorApiTest, SelectionMembers) {
       {"selection.getSelectedText()", std::nullopt, 0, "", "getSelectedText()"},
   };
   RunCases(cases, sizeof cases / sizeof cases[0]);
+}
+
+// A host answering a block in the ASCII answer buffer: the string is its text up to its first NUL,
+// as for any text answer, and a buffer asked for but never answered leaves the next answer alone.
+TEST_F(JsHostEditorApiTest, TheAsciiAnswerBufferBecomesTheString) {
+  static std::string g_block;
+  static bool g_answerBuffer = true;
+  table.selectionGetText = [](void*) -> const char* {
+    char* buffer = JsHostAsciiAnswerBuffer(g_block.size());
+    if (!buffer) return nullptr;
+    g_block.copy(buffer, g_block.size());
+    return g_answerBuffer ? buffer : "other";
+  };
+  struct Case {
+    const char* head;  // then `repeat` times 'a', then the tail
+    size_t headBytes, repeat;
+    const char* tail;
+    bool answerBuffer;
+    const char* script;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"", 0, 200000, "\r\nend", true, "const t = selection.getSelectedText(); [t.length, t.slice(-5)].join()",
+       "200005,\r\nend"},
+      {"cut\0", 4, 100000, "", true, "selection.getSelectedText()", "cut"},
+      {"", 0, 0, "", true, "selection.getSelectedText().length", "0"},
+      {"", 0, 70000, "", false, "selection.getSelectedText()", "other"},
+      {"twice", 5, 0, "", true, "selection.getSelectedText() + selection.getSelectedText()", "twicetwice"},
+  };
+  for (const Case& c : cases) {
+    g_block.assign(c.head, c.headBytes);
+    g_block.append(c.repeat, 'a');
+    g_block += c.tail;
+    g_answerBuffer = c.answerBuffer;
+    EXPECT_EQ(Eval(context, c.script), c.result) << c.script;
+  }
 }
 
 TEST_F(JsHostEditorApiTest, CsvMembers) {
