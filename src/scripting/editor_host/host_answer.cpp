@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "core/buffer/mapped_text.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"

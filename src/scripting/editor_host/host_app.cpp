@@ -1,12 +1,15 @@
 // The log and app members of the editor host (severity counts, the active tab, status texts,
 // message boxes, confirmations, the progress call), and the filling of the table.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/buffer/piece_table.h"
+#include "core/buffer/scan_parts.h"
 #include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"
 #include "core/document/search_result_open.h"
@@ -108,6 +111,28 @@ bool CountMappedAsciiLines(const Document_Core::PieceTable& pt, int64_t from, in
   return true;
 }
 
+// Counts the batches of lines [0, lines) that CountMappedAsciiLines can count, in parts at the
+// same time (a batch only reads the table and the mapping); answers which batches it counted,
+// the others to be counted line by line.
+std::vector<char> CountMappedAsciiBatches(const Document_Core::PieceTable& pt, int64_t lines, int64_t counts[6]) {
+  const int64_t batches = (lines + kCountBatchLines - 1) / kCountBatchLines;
+  std::vector<char> counted(size_t(batches), 0);
+  if (!pt.mapped || !pt.isAscii || batches == 0) return counted;
+  const int parts = int(std::min<int64_t>(batches, LargeFile_Buffer::ScanPartCount(Document_Core::MappedTextByteCount(pt))));
+  std::vector<std::array<int64_t, 6>> partCounts(size_t(parts), std::array<int64_t, 6>{});
+  LargeFile_Buffer::RunScanParts(parts, [&](int k) {
+    std::string bytes;
+    for (int64_t b = batches * k / parts; b < batches * (k + 1) / parts; ++b) {
+      const int64_t from = b * kCountBatchLines;
+      counted[size_t(b)] = CountMappedAsciiLines(pt, from, std::min(lines, from + kCountBatchLines),
+                                                 partCounts[size_t(k)].data(), bytes);
+    }
+  });
+  for (const std::array<int64_t, 6>& part : partCounts)
+    for (size_t i = 0; i < part.size(); ++i) counts[i] += part[i];
+  return counted;
+}
+
 }  // namespace
 
 int64_t HostLogGetSeverityCount(void* host, const char* level) {
@@ -130,10 +155,11 @@ int64_t HostLogGetSeverityCount(void* host, const char* level) {
   if (scanned.serial != s->text.contentSerial || scanned.generation != s->text.generation) {
     scanned = {};
     const int64_t lines = GetSessionLineCount(s);
+    const std::vector<char> counted = CountMappedAsciiBatches(s->text, lines, scanned.counts);
     std::string bytes;  // a mapped line's bytes hold the level words where its decoded text does
     for (int64_t from = 0; from < lines; from += kCountBatchLines) {
       const int64_t to = std::min(lines, from + kCountBatchLines);
-      if (CountMappedAsciiLines(s->text, from, to, scanned.counts, bytes)) continue;
+      if (counted[size_t(from / kCountBatchLines)]) continue;
       for (int64_t line = from; line < to; ++line) {
         const int64_t level = EditorHost::MappedLineBytes(s->text, line, bytes) ? ClassifyLogLevelBytes(bytes)
                                                                                  : ClassifyLogLevel(GetSessionLine(s, line));
