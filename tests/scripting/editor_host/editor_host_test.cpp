@@ -14,6 +14,7 @@
 
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table.h"
+#include "core/buffer/scan_parts.h"
 #include "core/buffer/undo_history.h"
 #include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"
@@ -338,7 +339,7 @@ TEST_F(EditorHost, SeverityCountsOfALongAsciiMappedLogAreThoseOfItsDecodedLines)
   static const char* const kWords[] = {"ERROR", "warn", "FATAL x", "", "info", "ERR_500", "debug", "trace", "plain"};
   static const char* const kBreaks[] = {"\n", "\r\n", "\r", "\n"};
   std::string bytes;
-  for (int i = 0; i < 10000; ++i) bytes += std::string("line ") + kWords[i * 7 % 9] + kBreaks[i % 4];
+  for (int i = 0; i < 22000; ++i) bytes += std::string("line ") + kWords[i * 7 % 9] + kBreaks[i % 4];
   const std::string path = QuorvexTest::TempDir() + "/editor_host_mapped_ascii_levels.log";
   QuorvexTest::WriteBytes(path, bytes);
   static const int64_t kFlags[] = {kLevelError, kLevelFatal, kLevelWarn, kLevelInfo, kLevelDebug, kLevelTrace};
@@ -354,14 +355,21 @@ TEST_F(EditorHost, SeverityCountsOfALongAsciiMappedLogAreThoseOfItsDecodedLines)
       for (size_t k = 0; k < 6; ++k) out[k] += ClassifyLogLevel(GetSessionLine(&s_, line)) == kFlags[k] ? 1 : 0;
     return out;
   };
-  ResetEditorSession(&s_);
-  ASSERT_EQ(DC::InitFromMappedFile(s_.text, path), 1);
-  const std::vector<int64_t> before = decoded();
-  EXPECT_EQ(counted(), before);
-  EXPECT_GT(before[0], 2000);
-  DC::InsertText(s_.text, DC::GetLineStart(s_.text, 5000), u"FATAL ");
-  EXPECT_EQ(counted(), decoded());
-  EXPECT_EQ(counted()[1], before[1] + 1);
+  // In one part, and in four at the same time (batches split unevenly between them).
+  for (const int parts : {1, 4}) {
+    LargeFile_Buffer::G_IndexScanThreads = parts;
+    LargeFile_Buffer::G_ScanPartMinBytes = 1;
+    ResetEditorSession(&s_);
+    ASSERT_EQ(DC::InitFromMappedFile(s_.text, path), 1);
+    const std::vector<int64_t> before = decoded();
+    EXPECT_EQ(counted(), before) << parts;
+    EXPECT_GT(before[0], 2000);
+    DC::InsertText(s_.text, DC::GetLineStart(s_.text, 5000), u"FATAL ");
+    EXPECT_EQ(counted(), decoded()) << parts;
+    EXPECT_EQ(counted()[1], before[1] + 1) << parts;
+  }
+  LargeFile_Buffer::G_IndexScanThreads = 0;
+  LargeFile_Buffer::G_ScanPartMinBytes = int64_t(4) << 20;
   ResetEditorSession(&s_);
   std::remove(path.c_str());
 }
