@@ -38,20 +38,38 @@
     }
   };
 
-  const perMinute = new Map();
+  const perMinute = new Map();  // minutes in the order they first appear
   const stamp = /\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}/y;  // at a line's start
   let errors = 0;
+  // The minute of the last lines counted and how many of them are not yet in perMinute: a line
+  // that starts with that same stamp is counted without the expression or the map.
+  let minute = '', pending = 0;
+  const flush = () => {
+    if (pending) perMinute.set(minute, (perMinute.get(minute) || 0) + pending);
+    pending = 0;
+  };
   eachBlock((text) => {
     for (let at = text.indexOf('ERROR'); at >= 0;) {
       errors++;
-      stamp.lastIndex = text.lastIndexOf('\n', at) + 1;
-      const minute = stamp.exec(text);
-      const key = minute ? minute[0] : '(no time)';
-      perMinute.set(key, (perMinute.get(key) || 0) + 1);
+      const start = text.lastIndexOf('\n', at) + 1;
+      if (pending && text.startsWith(minute, start)) {
+        pending++;
+      } else {
+        flush();
+        stamp.lastIndex = start;
+        const found = stamp.exec(text);
+        if (found) {
+          minute = found[0];
+          pending = 1;
+        } else {
+          perMinute.set('(no time)', (perMinute.get('(no time)') || 0) + 1);
+        }
+      }
       const end = text.indexOf('\n', at);  // a line counts once
       at = end < 0 ? -1 : text.indexOf('ERROR', end);
     }
   });
+  flush();
   const out = [`${errors} ERROR lines in ${perMinute.size} minutes`];
   let shown = 0;
   for (const [minute, n] of perMinute) {
