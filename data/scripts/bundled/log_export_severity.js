@@ -48,7 +48,8 @@
     const next = levels.map(() => -2);  // -2: not searched yet
     return (from) => {
       let best = -1;
-      levels.forEach((level, k) => {
+      for (let k = 0; k < levels.length; k++) {
+        const level = levels[k];
         let at = next[k];
         if (at !== -1 && at < from) {
           for (at = text.indexOf(level, from); at >= 0; at = text.indexOf(level, at + 1))
@@ -56,7 +57,7 @@
           next[k] = at;
         }
         if (at >= 0 && (best < 0 || at < best)) best = at;
-      });
+      }
       return best;
     };
   };
