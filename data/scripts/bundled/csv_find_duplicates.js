@@ -1,17 +1,75 @@
 // Lists the data rows of the document that repeat an earlier row exactly (the header excluded).
 (() => {
-  const count = document.getLineCount();
-  const seen = new Map();
+  // CR LF becomes LF, and so does a lone CR where the document counts it as a break (a mapped
+  // original does): then the text holds fewer LFs than the `breaks` of its lines.
+  const crToLf = (text, breaks) => {
+    text = text.replace(/\r\n/g, '\n');
+    if (text.indexOf('\r') < 0) return text;
+    let lf = 0;
+    for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) lf++;
+    return lf < breaks ? text.replace(/\r/g, '\n') : text;
+  };
+  // Calls visit(text, first, last) with the text of lines [first, last), their breaks as LF, in
+  // blocks of `bytes` to four times that: one host call per block instead of one per line. The
+  // blocks are read through the selection, which is put back afterwards; under a rectangular
+  // selection (which could not be put back) each line is a block of its own. visit may answer
+  // false to stop.
+  const eachBlock = (visit, bytes = 1048576) => {
+    const count = document.getLineCount();
+    const kept = selection.getRange();
+    if (kept.isRect) {
+      for (let i = 0; i < count; i++) if (visit(document.getLine(i), i, i + 1) === false) return;
+      return;
+    }
+    try {
+      for (let first = 0, step = 1024; first < count;) {
+        const last = Math.min(count, first + step);
+        if (last < count) selection.setRange(first, 0, last, 0);
+        else selection.setRange(first, 0, count - 1, Number.MAX_SAFE_INTEGER);
+        let text = selection.getSelectedText();
+        if (text.indexOf('\r') >= 0) text = crToLf(text, last - first - (last < count ? 0 : 1));
+        if (visit(text, first, last) === false) return;
+        first = last;
+        if (text.length > 4 * bytes) step = Math.max(16, step >> 1);
+        else if (text.length < bytes && step < 1048576) step *= 2;
+      }
+    } finally {
+      selection.setRange(kept.startLine, kept.startCol, kept.endLine, kept.endCol);
+    }
+  };
+
+  // Each row is known by a 32-bit hash of its text, kept with the first line that gave it (or
+  // with all of them, when different rows share a hash): rows are compared as texts only where
+  // hashes meet, so no row is kept as a text of its own.
+  const firstOf = new Map();
   const dups = [];
   let total = 0;
-  for (let i = 1; i < count; i++) {
-    const line = document.getLine(i);
-    if (line === '') continue;
-    const first = seen.get(line);
-    if (first === undefined) { seen.set(line, i + 1); continue; }
+  const row = (text, start, end, line) => {
+    if (end === start || line === 0) return;
+    let h = 0x811c9dc5;
+    for (let k = start; k < end; k++) h = Math.imul(h ^ text.charCodeAt(k), 16777619);
+    const seen = firstOf.get(h);
+    if (seen === undefined) { firstOf.set(h, line); return; }
+    const value = text.slice(start, end);
+    const lines = typeof seen === 'number' ? [seen] : seen;
+    const first = lines.find((l) => document.getLine(l) === value);
+    if (first === undefined) {
+      lines.push(line);
+      if (lines.length === 2) firstOf.set(h, lines);
+      return;
+    }
     total++;
-    if (dups.length < 1000) dups.push(`line ${i + 1} repeats line ${first}: ${line}`);
-  }
+    if (dups.length < 1000) dups.push(`line ${line + 1} repeats line ${first + 1}: ${value}`);
+  };
+  eachBlock((text, first, last) => {
+    let start = 0;
+    for (let line = first; line < last; line++) {
+      let end = text.indexOf('\n', start);
+      if (end < 0) end = text.length;
+      row(text, start, end, line);
+      start = end + 1;
+    }
+  });
   app.setStatus(`Duplicate rows: ${total}`);
   return [`${total} duplicate rows`].concat(dups).join('\n');
 })()

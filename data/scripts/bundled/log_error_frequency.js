@@ -1,17 +1,57 @@
 // Counts the ERROR lines of a timestamped log per minute ("YYYY-MM-DD HH:MM").
 (() => {
-  const count = document.getLineCount();
+  // CR LF becomes LF, and so does a lone CR where the document counts it as a break (a mapped
+  // original does): then the text holds fewer LFs than the `breaks` of its lines.
+  const crToLf = (text, breaks) => {
+    text = text.replace(/\r\n/g, '\n');
+    if (text.indexOf('\r') < 0) return text;
+    let lf = 0;
+    for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) lf++;
+    return lf < breaks ? text.replace(/\r/g, '\n') : text;
+  };
+  // Calls visit(text, first, last) with the text of lines [first, last), their breaks as LF, in
+  // blocks of `bytes` to four times that: one host call per block instead of one per line. The
+  // blocks are read through the selection, which is put back afterwards; under a rectangular
+  // selection (which could not be put back) each line is a block of its own. visit may answer
+  // false to stop.
+  const eachBlock = (visit, bytes = 1048576) => {
+    const count = document.getLineCount();
+    const kept = selection.getRange();
+    if (kept.isRect) {
+      for (let i = 0; i < count; i++) if (visit(document.getLine(i), i, i + 1) === false) return;
+      return;
+    }
+    try {
+      for (let first = 0, step = 1024; first < count;) {
+        const last = Math.min(count, first + step);
+        if (last < count) selection.setRange(first, 0, last, 0);
+        else selection.setRange(first, 0, count - 1, Number.MAX_SAFE_INTEGER);
+        let text = selection.getSelectedText();
+        if (text.indexOf('\r') >= 0) text = crToLf(text, last - first - (last < count ? 0 : 1));
+        if (visit(text, first, last) === false) return;
+        first = last;
+        if (text.length > 4 * bytes) step = Math.max(16, step >> 1);
+        else if (text.length < bytes && step < 1048576) step *= 2;
+      }
+    } finally {
+      selection.setRange(kept.startLine, kept.startCol, kept.endLine, kept.endCol);
+    }
+  };
+
   const perMinute = new Map();
-  const stamp = /^\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}/;
+  const stamp = /\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}/y;  // at a line's start
   let errors = 0;
-  for (let i = 0; i < count; i++) {
-    const line = document.getLine(i);
-    if (line.indexOf('ERROR') < 0) continue;
-    errors++;
-    const minute = stamp.exec(line);
-    const key = minute ? minute[0] : '(no time)';
-    perMinute.set(key, (perMinute.get(key) || 0) + 1);
-  }
+  eachBlock((text) => {
+    for (let at = text.indexOf('ERROR'); at >= 0;) {
+      errors++;
+      stamp.lastIndex = text.lastIndexOf('\n', at) + 1;
+      const minute = stamp.exec(text);
+      const key = minute ? minute[0] : '(no time)';
+      perMinute.set(key, (perMinute.get(key) || 0) + 1);
+      const end = text.indexOf('\n', at);  // a line counts once
+      at = end < 0 ? -1 : text.indexOf('ERROR', end);
+    }
+  });
   const out = [`${errors} ERROR lines in ${perMinute.size} minutes`];
   let shown = 0;
   for (const [minute, n] of perMinute) {

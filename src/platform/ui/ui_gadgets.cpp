@@ -37,6 +37,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "platform/ui/text/ui_line_edit.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_private.h"
 
@@ -124,9 +125,9 @@ void Watch(int number, QWidget* w) {
 // A one-line field into which pasted line breaks do not go: the clipboard text (or the X11
 // selection for the middle button) is inserted with its CR and LF characters removed, in place
 // of the selection and as one undoable edit. Every paste road of the widget ends in Paste.
-class JoinedPasteLineEdit : public QLineEdit {
+class JoinedPasteLineEdit : public LineEdit {
  public:
-  using QLineEdit::QLineEdit;
+  using LineEdit::LineEdit;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
@@ -135,7 +136,7 @@ class JoinedPasteLineEdit : public QLineEdit {
       e->accept();
       return;
     }
-    QLineEdit::keyPressEvent(e);
+    LineEdit::keyPressEvent(e);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
@@ -143,7 +144,7 @@ class JoinedPasteLineEdit : public QLineEdit {
       e->accept();
       return;
     }
-    QLineEdit::mouseReleaseEvent(e);
+    LineEdit::mouseReleaseEvent(e);
   }
   void contextMenuEvent(QContextMenuEvent* e) override {
     QMenu* menu = createStandardContextMenu();
@@ -158,6 +159,7 @@ class JoinedPasteLineEdit : public QLineEdit {
  public:
   void Paste(QClipboard::Mode mode) {
     if (isReadOnly()) return;
+    Flush();
     QString text = QGuiApplication::clipboard()->text(mode);
     text.remove(QLatin1Char('\r'));
     text.remove(QLatin1Char('\n'));
@@ -173,7 +175,7 @@ GadgetRec* Find(int gadget, int kind) {
 template <class W>
 W* WidgetAs(int gadget) {
   GadgetRec* g = FindGadget(gadget);
-  return g ? qobject_cast<W*>(g->widget.data()) : nullptr;
+  return g ? dynamic_cast<W*>(g->widget.data()) : nullptr;
 }
 
 // Creator boilerplate: context, number, parent.
@@ -270,13 +272,13 @@ int ContainerGadget(int gadget, const Place& at, int flags) {
 int StringGadget(int gadget, const Place& at, const std::u16string& text, int flags) {
   const int n = Begin(gadget, at);
   if (n < 0) return -1;
-  auto* e = (flags & String_JoinPastedLines) ? new JoinedPasteLineEdit(ToQ(text)) : new QLineEdit(ToQ(text));
+  auto* e = (flags & String_JoinPastedLines) ? new JoinedPasteLineEdit(ToQ(text)) : new LineEdit(ToQ(text));
   if (flags & String_Password) e->setEchoMode(QLineEdit::Password);
   if (flags & String_ReadOnly) e->setReadOnly(true);
   if (flags & String_NoFrame) e->setFrame(false);
   if (flags & String_Numeric)
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
-  QObject::connect(e, &QLineEdit::textChanged, e, [n] { EmitGadgetEvent(n, TypeChange); });
+  e->OnTextChange([n] { EmitGadgetEvent(n, TypeChange); });
   return RegisterGadget(n, at, Gadget_String, e);
 }
 
@@ -548,7 +550,7 @@ bool GadgetEditRequest(int gadget, int request) {
     joined->Paste(QClipboard::Clipboard);
     return true;
   }
-  if (auto* line = qobject_cast<QLineEdit*>(g->widget.data())) return RunEditRequest(line, request);
+  if (auto* line = FlushedLineEdit(g->widget.data())) return RunEditRequest(line, request);
   if (auto* plain = qobject_cast<QPlainTextEdit*>(g->widget.data())) return RunEditRequest(plain, request);
   if (auto* rich = qobject_cast<QTextEdit*>(g->widget.data())) return RunEditRequest(rich, request);
   return false;
@@ -625,8 +627,8 @@ void SetGadgetText(int gadget, const std::u16string& text) {
   if (!g) return;
   const QString t = ToQ(text);
   QWidget* w = g->widget;
-  if (auto* e = qobject_cast<QLineEdit*>(w)) {
-    e->setText(t);
+  if (auto* e = dynamic_cast<LineEdit*>(w)) {
+    e->SetTextLater(t);
   } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
     b->setText(t);
   } else if (auto* l = qobject_cast<QLabel*>(w)) {
@@ -671,7 +673,7 @@ std::u16string GetGadgetText(int gadget) {
   GadgetRec* g = FindGadget(gadget);
   if (!g) return {};
   QWidget* w = g->widget;
-  if (auto* e = qobject_cast<QLineEdit*>(w)) return FromQ(e->text());
+  if (auto* e = dynamic_cast<LineEdit*>(w)) return FromQ(e->Text());
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return FromQ(b->text());
   if (auto* l = qobject_cast<QLabel*>(w)) return FromQ(l->text());
   if (auto* c = qobject_cast<QComboBox*>(w)) return FromQ(c->currentText());
@@ -687,9 +689,9 @@ std::u16string GetGadgetText(int gadget) {
 namespace {
 
 // Italic while the placeholder shows: the field is empty and has one.
-void FollowPlaceholder(QLineEdit* e) {
+void FollowPlaceholder(LineEdit* e) {
   QFont f = e->font();
-  const bool italic = e->text().isEmpty() && !e->placeholderText().isEmpty();
+  const bool italic = e->Text().isEmpty() && !e->placeholderText().isEmpty();
   if (f.italic() != italic) {
     f.setItalic(italic);
     e->setFont(f);
@@ -699,21 +701,21 @@ void FollowPlaceholder(QLineEdit* e) {
 }  // namespace
 
 void SetGadgetPlaceholder(int gadget, const std::u16string& text) {
-  auto* e = WidgetAs<QLineEdit>(gadget);
+  auto* e = WidgetAs<LineEdit>(gadget);
   if (!e) return;
   if (!e->property("quorvexPlaceholder").isValid()) {
     e->setProperty("quorvexPlaceholder", true);
     QPalette p = e->palette();
     p.setColor(QPalette::PlaceholderText, QColor(128, 128, 128));
     e->setPalette(p);
-    QObject::connect(e, &QLineEdit::textChanged, e, [e] { FollowPlaceholder(e); });
+    e->OnTextChange([e] { FollowPlaceholder(e); });
   }
   e->setPlaceholderText(ToQ(text));
   FollowPlaceholder(e);
 }
 
 std::u16string GetGadgetPlaceholder(int gadget) {
-  auto* e = WidgetAs<QLineEdit>(gadget);
+  auto* e = WidgetAs<LineEdit>(gadget);
   return e ? FromQ(e->placeholderText()) : std::u16string();
 }
 

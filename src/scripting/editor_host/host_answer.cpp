@@ -63,6 +63,12 @@ const char* AnswerRange(EditorSession* s, int64_t from, int64_t to) {
     const char* text = reinterpret_cast<const char*>(s->largeIndex.view.viewAddress + s->largeIndex.textStart);
     return AnswerUtf8(std::string(text + from, size_t(to - from)));
   }
+  // A range of a mapped original is its bytes when they are well-formed UTF-8 (as for a line).
+  std::string bytes;
+  const Document_Core::PieceTable& pt = s->text;
+  if (MappedRangeBytes(pt, from, to, bytes) &&
+      (pt.isAscii || IsValidUtf8Buffer(reinterpret_cast<const unsigned char*>(bytes.data()), int64_t(bytes.size()))))
+    return AnswerUtf8(std::move(bytes));
   return Answer(Document_Core::GetText(s->text, from, to - from));
 }
 

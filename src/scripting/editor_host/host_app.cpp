@@ -1,10 +1,12 @@
 // The log and app members of the editor host (severity counts, the active tab, status texts,
 // message boxes, confirmations, the progress call), and the filling of the table.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <mutex>
 #include <string>
 
+#include "core/buffer/piece_table.h"
 #include "core/document/document_hooks.h"
 #include "core/document/editor_session.h"
 #include "core/document/search_result_open.h"
@@ -78,6 +80,34 @@ int HostScriptProgress(QVCallbackTable*, JsHostContext*, uint64_t) {
   return 0;
 }
 
+// Lines per batch when an ASCII mapped original is counted from one copy of their bytes.
+constexpr int64_t kCountBatchLines = 4096;
+
+// Adds the levels of lines [from, to) to `counts` from one copy of their bytes, when they lie in
+// one stretch of an ASCII mapped original (where units are bytes); false, with nothing added,
+// otherwise. Each line is classified without its LF and CR, as MappedLineBytes gives it.
+bool CountMappedAsciiLines(const Document_Core::PieceTable& pt, int64_t from, int64_t to, int64_t counts[6],
+                           std::string& bytes) {
+  namespace DC = Document_Core;
+  if (!pt.mapped || !pt.isAscii) return false;
+  const int64_t start = DC::GetLineStart(pt, from);
+  const int64_t end = to < DC::GetLineCount(pt) ? DC::GetLineStart(pt, to) : pt.length;
+  if (end <= start || !EditorHost::MappedRangeBytes(pt, start, end, bytes) || int64_t(bytes.size()) != end - start)
+    return false;
+  const std::string_view all(bytes);
+  int64_t lineStart = 0;
+  for (int64_t line = from; line < to; ++line) {
+    const int64_t next = (line + 1 < to ? DC::GetLineStart(pt, line + 1) : end) - start;
+    int64_t stop = next;
+    if (stop > lineStart && all[size_t(stop - 1)] == '\n') --stop;
+    if (stop > lineStart && all[size_t(stop - 1)] == '\r') --stop;
+    const int64_t level = ClassifyLogLevelBytes(all.substr(size_t(lineStart), size_t(stop - lineStart)));
+    if (const int64_t at = LevelBitIndex(level); at >= 0) ++counts[at];
+    lineStart = next;
+  }
+  return true;
+}
+
 }  // namespace
 
 int64_t HostLogGetSeverityCount(void* host, const char* level) {
@@ -101,10 +131,14 @@ int64_t HostLogGetSeverityCount(void* host, const char* level) {
     scanned = {};
     const int64_t lines = GetSessionLineCount(s);
     std::string bytes;  // a mapped line's bytes hold the level words where its decoded text does
-    for (int64_t line = 0; line < lines; ++line) {
-      const int64_t level = EditorHost::MappedLineBytes(s->text, line, bytes) ? ClassifyLogLevelBytes(bytes)
-                                                                               : ClassifyLogLevel(GetSessionLine(s, line));
-      if (const int64_t at = LevelBitIndex(level); at >= 0) ++scanned.counts[at];
+    for (int64_t from = 0; from < lines; from += kCountBatchLines) {
+      const int64_t to = std::min(lines, from + kCountBatchLines);
+      if (CountMappedAsciiLines(s->text, from, to, scanned.counts, bytes)) continue;
+      for (int64_t line = from; line < to; ++line) {
+        const int64_t level = EditorHost::MappedLineBytes(s->text, line, bytes) ? ClassifyLogLevelBytes(bytes)
+                                                                                 : ClassifyLogLevel(GetSessionLine(s, line));
+        if (const int64_t at = LevelBitIndex(level); at >= 0) ++scanned.counts[at];
+      }
     }
     scanned.serial = s->text.contentSerial;
     scanned.generation = s->text.generation;

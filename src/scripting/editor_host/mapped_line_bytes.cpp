@@ -96,7 +96,26 @@ bool CopyThroughWindow(const DC::PieceTable& pt, int64_t from, int64_t to, std::
   return true;
 }
 
+// The mapped bytes of document units [start, end) when one original piece holds them all.
+bool OriginalBytesOf(const DC::PieceTable& pt, int64_t start, int64_t end, size_t* index, int64_t* pieceStart,
+                     int64_t* byteFrom, int64_t* byteTo) {
+  if (!PieceOf(pt, start, end, index, pieceStart)) return false;
+  const DC::Piece& piece = pt.pieces[*index];
+  if (piece.source != DC::kSourceOriginal) return false;
+  const int64_t from = piece.start + (start - *pieceStart);
+  return OriginalByteRange(pt, from, from + (end - start), byteFrom, byteTo) && *byteTo >= *byteFrom;
+}
+
 }  // namespace
+
+bool MappedRangeBytes(const DC::PieceTable& pt, int64_t from, int64_t to, std::string& out) {
+  if (!pt.mapped || from < 0 || to <= from || to > pt.length) return false;
+  size_t index = 0;
+  int64_t pieceStart = 0, byteFrom = 0, byteTo = 0;
+  if (!OriginalBytesOf(pt, from, to, &index, &pieceStart, &byteFrom, &byteTo)) return false;
+  out.resize(size_t(byteTo - byteFrom));
+  return Platform_Files::CopyMappedBytes(out.data(), DC::MappedTextBytes(pt) + byteFrom, byteTo - byteFrom);
+}
 
 bool MappedLineBytes(const DC::PieceTable& pt, int64_t line, std::string& out) {
   if (!pt.mapped || line < 0 || line >= DC::GetLineCount(pt)) return false;
@@ -104,13 +123,8 @@ bool MappedLineBytes(const DC::PieceTable& pt, int64_t line, std::string& out) {
   const int64_t end = line + 1 < DC::GetLineCount(pt) ? DC::GetLineStart(pt, line + 1) : pt.length;
   if (end <= start) return false;
   size_t index = 0;
-  int64_t pieceStart = 0;
-  if (!PieceOf(pt, start, end, &index, &pieceStart)) return false;
-  const DC::Piece& piece = pt.pieces[index];
-  if (piece.source != DC::kSourceOriginal) return false;
-  const int64_t from = piece.start + (start - pieceStart);
-  int64_t byteFrom = 0, byteTo = 0;
-  if (!OriginalByteRange(pt, from, from + (end - start), &byteFrom, &byteTo) || byteTo < byteFrom) return false;
+  int64_t pieceStart = 0, byteFrom = 0, byteTo = 0;
+  if (!OriginalBytesOf(pt, start, end, &index, &pieceStart, &byteFrom, &byteTo)) return false;
   if (!CopyThroughWindow(pt, byteFrom, byteTo, out)) return false;
   g_last.table = &pt;
   g_last.view = pt.map.viewAddress;

@@ -8,6 +8,8 @@
 // copied at once; JSON answers are parsed, and a null or empty answer gives the member's
 // fallback. "Unbound host" (InternalError) when the context has no table or the slot is empty,
 // except for the quiet members, which answer their fallback instead.
+#include <cstring>
+
 #include "scripting/host/js_host_internal.h"
 
 namespace {
@@ -17,12 +19,24 @@ using JsHostJs::DefineApiObject;
 using JsHostJs::Throw;
 using JsHostJs::ThrowUnbound;
 
+// Texts of a block of lines or more (a script reading a document a block at a time) are dropped
+// as fast as they come, but the engine frees their characters only when it collects, which the
+// few cells they take rarely make it do: after this many bytes of them it is asked to.
+constexpr size_t kLargeTextBytes = 64 * 1024;
+constexpr size_t kCollectAfterLargeTextBytes = 8u << 20;
+size_t g_largeTextBytes = 0;  // handed out since the last collection asked for (engine thread)
+
 struct Member : JsHostJs::MemberCall<QVCallbackTable, &JsHostContext::editorTable> {
   using MemberCall::MemberCall;
 
   bool Int(unsigned i, int64_t* out) { return JsHostJs::ToInt64(cx, args.get(i), out); }
   bool Text(unsigned i, std::string* out) { return JsHostJs::ToUtf8(cx, args.get(i), out); }
   bool ReturnText(const char* text) {
+    const size_t bytes = text ? std::strlen(text) : 0;
+    if (bytes >= kLargeTextBytes && (g_largeTextBytes += bytes) > kCollectAfterLargeTextBytes) {
+      g_largeTextBytes = 0;
+      JS_GC(cx);
+    }
     JSString* string = JsHostJs::NewStringOrEmpty(cx, text);
     if (!string) return false;
     args.rval().setString(string);

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table.h"
@@ -18,6 +20,8 @@
 #include "core/document/large_file_buffer.h"
 #include "core/text/text_utf.h"
 #include "logtools/log_level_index.h"
+#include "logtools/log_levels.h"
+#include "scripting/editor_host/mapped_line_bytes.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
@@ -102,8 +106,8 @@ std::string LongLines() {
   return text;
 }
 
-// A mapped original answers its lines from the bytes where they are well-formed UTF-8: the
-// answers must be what decoding the same text gives, for every kind of break and byte, and
+// A mapped original answers its lines and ranges from the bytes where they are well-formed
+// UTF-8: the answers must be what decoding the same text gives, for every kind of break and byte, and
 // after edits that split the original into several stretches.
 TEST_F(EditorHost, MappedOriginalLinesAnswerWhatTheDecodedTextGives) {
   struct Case {
@@ -140,8 +144,24 @@ TEST_F(EditorHost, MappedOriginalLinesAnswerWhatTheDecodedTextGives) {
         ASSERT_EQ(t_.documentGetLine(&s_, line), decodedLine(line)) << c.name << when << " line " << line;
       for (int64_t line = count - 1; line >= 0; line -= 3)
         ASSERT_EQ(t_.documentGetLine(&s_, line), decodedLine(line)) << c.name << when << " line " << line;
+      // Blocks of lines read through the selection, and the whole text, breaks included.
+      const auto decodedRange = [&](int64_t from, int64_t to) { return Utf16ToUtf8(DC::GetText(s_.text, from, to - from)); };
+      ASSERT_EQ(t_.documentGetText(&s_), decodedRange(0, s_.text.length)) << c.name << when;
+      for (int64_t first = 0; first < count; first += std::max<int64_t>(1, count / 40))
+        for (int64_t last : {first + 1, first + 2, std::min(count, first + 500), count}) {
+          if (last > count) continue;
+          // The last block ends at the end of the last line.
+          t_.selectionSetRange(&s_, first, 0, last < count ? last : count - 1, last < count ? 0 : int64_t(1) << 40);
+          const int64_t from = DC::GetLineStart(s_.text, first);
+          const int64_t to = last < count ? DC::GetLineStart(s_.text, last) : s_.text.length;
+          ASSERT_EQ(t_.selectionGetText(&s_), decodedRange(from, to)) << c.name << when << " lines " << first << "-" << last;
+        }
     };
     expectDecodedLines("");
+    // The unedited original is one stretch: its whole text comes as the file's bytes.
+    std::string bytes;
+    ASSERT_TRUE(::EditorHost::MappedRangeBytes(s_.text, 0, s_.text.length, bytes)) << c.name;
+    EXPECT_EQ(bytes, c.bytes.rfind("\xef\xbb\xbf", 0) == 0 ? c.bytes.substr(3) : c.bytes) << c.name;
     // An insert in the first line and a deletion in the last leave original stretches between.
     DC::InsertText(s_.text, 1, u"\u00e9+");
     DC::DeleteRange(s_.text, DC::GetLength(s_.text) - 1, 1);
@@ -305,6 +325,40 @@ TEST_F(EditorHost, SeverityCountsOfAMappedLogAreThoseOfItsText) {
   DC::InsertText(s_.text, DC::GetLineStart(s_.text, 1), u"FATAL ");
   EXPECT_EQ(t_.logGetSeverityCount(&s_, "FATAL"), 2);
   EXPECT_EQ(t_.logGetSeverityCount(&s_, "INFO"), 0);
+  ResetEditorSession(&s_);
+  std::remove(path.c_str());
+}
+
+// An ASCII mapped log is counted a batch of lines at a time from one copy of their bytes: the
+// counts are those of its decoded lines, across batches, breaks of every kind and an edit.
+TEST_F(EditorHost, SeverityCountsOfALongAsciiMappedLogAreThoseOfItsDecodedLines) {
+  static const char* const kWords[] = {"ERROR", "warn", "FATAL x", "", "info", "ERR_500", "debug", "trace", "plain"};
+  static const char* const kBreaks[] = {"\n", "\r\n", "\r", "\n"};
+  std::string bytes;
+  for (int i = 0; i < 10000; ++i) bytes += std::string("line ") + kWords[i * 7 % 9] + kBreaks[i % 4];
+  const std::string path = QuorvexTest::TempDir() + "/editor_host_mapped_ascii_levels.log";
+  QuorvexTest::WriteBytes(path, bytes);
+  static const int64_t kFlags[] = {kLevelError, kLevelFatal, kLevelWarn, kLevelInfo, kLevelDebug, kLevelTrace};
+  static const char* const kLevels[] = {"ERROR", "FATAL", "WARN", "INFO", "DEBUG", "TRACE"};
+  const auto counted = [&] {
+    std::vector<int64_t> out;
+    for (const char* level : kLevels) out.push_back(t_.logGetSeverityCount(&s_, level));
+    return out;
+  };
+  const auto decoded = [&] {
+    std::vector<int64_t> out(6, 0);
+    for (int64_t line = 0; line < GetSessionLineCount(&s_); ++line)
+      for (size_t k = 0; k < 6; ++k) out[k] += ClassifyLogLevel(GetSessionLine(&s_, line)) == kFlags[k] ? 1 : 0;
+    return out;
+  };
+  ResetEditorSession(&s_);
+  ASSERT_EQ(DC::InitFromMappedFile(s_.text, path), 1);
+  const std::vector<int64_t> before = decoded();
+  EXPECT_EQ(counted(), before);
+  EXPECT_GT(before[0], 2000);
+  DC::InsertText(s_.text, DC::GetLineStart(s_.text, 5000), u"FATAL ");
+  EXPECT_EQ(counted(), decoded());
+  EXPECT_EQ(counted()[1], before[1] + 1);
   ResetEditorSession(&s_);
   std::remove(path.c_str());
 }

@@ -10,10 +10,12 @@
 #include <filesystem>
 
 #include "cli/cli_console.h"
+#include "core/buffer/buffer_io.h"
 #include "core/document/editor_session.h"
 #include "scripting/callback_table.h"
 #include "scripting/hotkeys/script_hotkey_file.h"
 #include "scripting/runs/script_files.h"
+#include "scripting/runs/script_runs.h"
 #include "selfcheck/scripting/scripting_check.h"
 #include "shell/settings/hotkeys.h"
 #include "tests/logtools/engine_test_support.h"
@@ -122,6 +124,24 @@ TEST_F(LibraryCorpusTest, ScriptsAnswerTheSameOverBreaksAndNonAsciiLines) {
       {"pii_masking.js", false,
        "id 123-45-6789\r\nmail a.b@example.com\r\nat@ no mail\nplain \xc3\xa9 line\n",
        "would mask 2 lines: [MASKED_SSN] x1, [MASKED_EMAIL] x1 (the document cannot be edited)"},
+      // The scripts that read blocks of lines: matches at block and line edges, lone CR breaks,
+      // a word that only contains a level, ill-formed bytes.
+      {"pii_masking.js", false,
+       "card 4111 1111 1111 1111 and 4111-1111-1111-1111\rx 4111 1111-1111 1111 555-123-4567\r\n"
+       "\xff a@b.example.org 123-45-6789\n(555) 123-4567\xc3\xa9",
+       "would mask 4 lines: [MASKED_CARD] x2, [MASKED_PHONE] x2, [MASKED_EMAIL] x1, [MASKED_SSN] x1 (the document cannot be "
+       "edited)"},
+      {"log_error_frequency.js", false,
+       "2026-08-15 01:02:03 ERROR a\r\nno stamp ERROR\r2026-08-15T01:02:59 ERROR ERROR twice\n"
+       "\xc3\xa9 2026-08-15 01:03:00 ERROR\n2026-08-15 01:03:00 fine\n\xff 2026-08-15 01:04:00\nERROR",
+       "5 ERROR lines in 3 minutes\n2026-08-15 01:02  1\n(no time)  3\n2026-08-15T01:02  1"},
+      {"log_export_severity.js", false,
+       "x FATAL y\r\nERRORS no\r\xc3\xa9 ERROR\nFATAL_x no\n_ERROR no\n\xff(ERROR)\r\nlast ERROR",
+       "4 lines (ERROR=5 FATAL=2)\n1: x FATAL y\n3: \xc3\xa9 ERROR\n6: \xef\xbf\xbd(ERROR)\n7: last ERROR"},
+      {"csv_find_duplicates.js", true,
+       "a,b\r\n1,2\r\n\r\n1,2\r1,2\n\xc3\xa9,\xff\n\xc3\xa9,\xff\n1,2 \n\n1,2",
+       "4 duplicate rows\nline 4 repeats line 2: 1,2\nline 5 repeats line 2: 1,2\nline 7 repeats line 6: \xc3\xa9,\xef\xbf\xbd\n"
+       "line 10 repeats line 2: 1,2"},
   };
   const std::string path = dir_ + "/reading.txt";
   for (const auto& c : cases) {
@@ -129,6 +149,32 @@ TEST_F(LibraryCorpusTest, ScriptsAnswerTheSameOverBreaksAndNonAsciiLines) {
     const LibraryCorpus::CorpusRun run = LibraryCorpus::RunOnCorpus(session_, BundledScript(c.script), path, c.csv, 30000);
     EXPECT_EQ(run.status, c.answer) << c.script;
   }
+}
+
+// The scripts that read blocks of lines through the selection put it back, and under a
+// rectangular selection (which could not be put back) they read line by line to the same answer.
+TEST_F(LibraryCorpusTest, BlockReadingScriptsLeaveTheSelectionAsItWas) {
+  std::string script;
+  ASSERT_EQ(ReadScriptFile(BundledScript("log_error_frequency.js"), &script), ScriptFileRead::kRead);
+  const std::string expected = "43 ERROR lines in 5 minutes";
+  for (const bool rect : {false, true}) {
+    ResetEditorSession(session_);
+    ASSERT_EQ(Document_Core::InitFromMappedFile(session_->text, log_), 1);
+    session_->caret.selectionAnchor = LineColToSessionPos(session_, 7, 3);
+    session_->caret.selectionActive = LineColToSessionPos(session_, 2, 5);
+    session_->caret.hasStreamSelection = 1;
+    session_->rect = {};
+    if (rect) session_->rect.shown = 1, session_->rect.anchorLine = 1, session_->rect.anchorColumn = 2,
+              session_->rect.activeLine = 4, session_->rect.activeColumn = 6;
+    std::string result, error;
+    ASSERT_EQ(BeginScriptRun(session_, script, 30000, &result, &error), 1) << error;
+    EXPECT_EQ(result.substr(0, result.find('\n')), expected) << rect;
+    EXPECT_EQ(session_->caret.selectionAnchor, LineColToSessionPos(session_, 7, 3)) << rect;
+    EXPECT_EQ(session_->caret.selectionActive, LineColToSessionPos(session_, 2, 5)) << rect;
+    EXPECT_EQ(session_->rect.shown, rect ? 1 : 0);
+    EXPECT_EQ(session_->rect.activeColumn, rect ? 6 : 0);
+  }
+  ResetEditorSession(session_);
 }
 
 TEST_F(LibraryCorpusTest, MissingScriptAndUnmappableCorpusFailApart) {

@@ -1,6 +1,8 @@
 // Loading a record into a form; see form_load.h.
 #include "dbbuilder/ui/form/form_load.h"
 
+#include <algorithm>
+
 #include "core/text/ascii_text.h"
 #include "dbbuilder/data/expr/expr_context.h"
 #include "dbbuilder/data/expr/user_locale.h"
@@ -223,6 +225,13 @@ int DBB_Form_LoadRecord(DbbForm* form, int64_t row) {
   DBB_Form_EvaluateHideWhen(form);
   if (!form->on_record_load.empty()) DBB_Form_RunTrigger(form, u"on-record-load", form->on_record_load, 0);
   return 0;
+}
+
+int DBB_Form_ReloadWithinRows(DbbForm* form) {
+  // Loaded into a find request, the record's values would become its criteria.
+  if (!form || !form->source || form->find_mode) return 1;
+  const int64_t rows = DbbTableSource_RowCount(form->source);
+  return rows > 0 ? DBB_Form_LoadRecord(form, std::clamp<int64_t>(form->current_row, 0, rows - 1)) : 1;
 }
 
 int64_t DbbFormShowFieldValue(DbbForm* form, int64_t column, const std::u16string& value) {

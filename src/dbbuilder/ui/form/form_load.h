@@ -14,6 +14,10 @@ namespace Dbb {
 // 0 loaded; 1 nothing done (no form or source, row outside the rows).
 int DBB_Form_LoadRecord(DbbForm* form, int64_t row);
 
+// The current record loaded again, held within the rows (the count or the file changed them); a
+// form in find mode keeps the find request it shows. 0 loaded; 1 nothing done.
+int DBB_Form_ReloadWithinRows(DbbForm* form);
+
 // A script set the column's value: the control of the first field bound to it shows the value as
 // given (it is what the control holds now). The field's index, -1 when none is bound.
 int64_t DbbFormShowFieldValue(DbbForm* form, int64_t column, const std::u16string& value);

@@ -201,11 +201,8 @@ void HandleDbbCountEvent(DbbSession* session) {
     }
     if (DbbListShown(session)) DBB_DrawLayout(session->list_view);  // the list's rows are known now
     // The form's record counter waited for the count too.
-    if (session->view_mode == 1 && !DbbListShown(session) && session->form &&
-        session->form->source == session->source) {
-      const int64_t rows = DbbTableSource_RowCount(session->source);
-      if (rows > 0) DBB_Form_LoadRecord(session->form, std::clamp<int64_t>(session->form->current_row, 0, rows - 1));
-    }
+    if (session->view_mode == 1 && !DbbListShown(session) && session->form && session->form->source == session->source)
+      DBB_Form_ReloadWithinRows(session->form);
   }
   UpdateDbbCounter(session);
 }

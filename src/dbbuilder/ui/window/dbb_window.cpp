@@ -264,8 +264,7 @@ int RefreshDbbWindowOnActivate(DbbSession* session) {
     DBB_ListSelectRow(session->list_view, session->list_view->SelectedRow);  // within the records now
     DBB_DrawLayout(session->list_view);
   } else if (session->view_mode == 1 && session->form && session->form->source == session->source) {
-    const int64_t rows = DbbTableSource_RowCount(session->source);
-    if (rows > 0) DBB_Form_LoadRecord(session->form, std::clamp<int64_t>(session->form->current_row, 0, rows - 1));
+    DBB_Form_ReloadWithinRows(session->form);
   }
   UpdateDbbCounter(session);
   return 0;

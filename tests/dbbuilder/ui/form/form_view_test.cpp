@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "dbbuilder/data/foundset/found_set.h"
+#include "dbbuilder/data/foundset/found_set_count.h"
 #include "dbbuilder/data/sql/db_statement.h"
 #include "dbbuilder/data/source/table_source.h"
+#include "dbbuilder/ui/form/edit/form_find.h"
 #include "dbbuilder/ui/form/form_controls.h"
 #include "dbbuilder/ui/form/form_default.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
@@ -371,6 +374,70 @@ TEST_F(FormView, CtrlEnterCommitsTheRecordAndShiftTabGoesBack) {
   EXPECT_EQ(Field(u"b")->control_text, u"from script");
   EXPECT_EQ(Field(u"b")->editing, 0);
   EXPECT_EQ(DbbFormShowFieldValue(form, 99, u"x"), -1);
+}
+
+TEST_F(FormView, RecordsLoadedWithoutAFrameBetweenReadBackTypeAndSaveAsTheLastOne) {
+  DbbForm* form = OpenForm(u"CREATE TABLE k(id INTEGER PRIMARY KEY, a TEXT, b INTEGER);"
+                           u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 20)"
+                           u" INSERT INTO k SELECT i, 'a' || i, i * 7 FROM c;");
+  Ui::ActivateWindow(int(session_->window));
+  Pump();
+  for (int64_t row = 0; row < 20; ++row) {
+    ASSERT_EQ(DBB_Form_LoadRecord(form, row), 0);
+    EXPECT_EQ(Text(u"a"), u"a" + N(row + 1));
+    EXPECT_EQ(Text(u"b"), N((row + 1) * 7));
+  }
+  Pump();
+  EXPECT_EQ(form->dirty, 0) << "no load counts as typing";
+  const int a = Field(u"a")->gadget;
+  Ui::SetActiveGadget(a);
+  Pump();
+  Ui::SimulateKey(int(session_->window), a, 'Z', u"Z");
+  Pump();
+  EXPECT_EQ(Text(u"a"), u"a20Z") << "typed after the loaded value";
+  EXPECT_EQ(form->dirty, 1);
+  Ui::SimulateKey(int(session_->window), a, Ui::VK_Return | Ui::KeyCtrl, u"\r");
+  Pump();
+  EXPECT_EQ(form->dirty, 0);
+  DbStatement s(G_DbbDatabase, u"SELECT a, b FROM k WHERE id = 20;");
+  ASSERT_TRUE(s.Row());
+  EXPECT_EQ(DbColumnText(s.get(), 0), u"a20Z");
+  EXPECT_EQ(DbColumnInt(s.get(), 1), 140);
+}
+
+TEST_F(FormView, ACountEndingWhileAFindRequestIsTypedLeavesItsCriteriaAlone) {
+  DbbForm* form = OpenForm(u"CREATE TABLE q(id INTEGER PRIMARY KEY, t TEXT, n INTEGER);"
+                           u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 100)"
+                           u" INSERT INTO q SELECT i, 't' || i, i % 10 FROM c;");
+  Ui::ActivateWindow(int(session_->window));
+  Pump();
+  // A count that has ended, its event still on the way while the find request is typed.
+  DbbTableSource_ShowAll(form->source);
+  FoundSetCountState& state = *form->source->Found->CountState();
+  for (int i = 0; i < 5000; ++i) {
+    {
+      std::lock_guard<std::mutex> guard(state.countMutex);
+      if (!state.countPending && state.threads == 0) break;
+    }
+    usleep(1000);
+  }
+  ASSERT_FALSE(DbbTableSource_IsCounting(form->source));
+  ASSERT_EQ(DBB_Form_EnterFindMode(form, 0), 1);
+  Ui::SetGadgetText(Field(u"n")->gadget, u"==7");
+  Pump();
+  EXPECT_EQ(Text(u"id"), u"") << "no record loaded into the find request";
+  EXPECT_EQ(Text(u"t"), u"");
+  EXPECT_EQ(Text(u"n"), u"==7");
+  ASSERT_EQ(DBB_Form_EndFind(form, 1), 1);
+  for (int i = 0; i < 500 && (DbbTableSource_IsCounting(form->source) ||
+                              DbbTableSource_RowCount(form->source) != FoundSetFoundCount(form->source->Found));
+       ++i) {
+    Pump();
+    usleep(2000);
+  }
+  Pump();
+  EXPECT_EQ(DbbTableSource_RowCount(form->source), 10);
+  EXPECT_EQ(Text(u"t"), u"t7");
 }
 
 TEST_F(FormView, AQuickFindShowsTheFirstFoundRecordAndTheCounterFollowsTheForm) {
