@@ -10,7 +10,8 @@
 // without; and the floor, an ordinary file of 80-character lines of the same words. Each file is
 // opened as Ctrl+O opens it (in time slices: the piece table over the mapped file from 32 MiB).
 // Per case, best of 3 rounds of each step from the middle of the line (counters in ms, each the
-// slowest of 10 presses in the round): right, left, down, up, end, home; paint (a full repaint
+// slowest of 10 presses in the round): right, left, down, up, end, home, type (a letter typed
+// there, the last step of a round: the line grows by 10 letters a round); paint (a full repaint
 // of the screen); open_ms (the open request to the document's first painted screen), title_ms
 // (the open request to the tab named after the file; -1: not named then) and peak_mb (the
 // process's peak resident memory after the case, beside file_mb). Goal: every step and paint
@@ -61,9 +62,9 @@ Harness& H() {
   return harness;
 }
 
-double KeyToPaint(int key) {
+double KeyToPaint(int key, const char16_t* text = u"") {
   const double t0 = NowMs();
-  Ui::SimulateKey(1, 17, key, u"");
+  Ui::SimulateKey(1, 17, key, text);
   DrainMainLoop();
   return NowMs() - t0;
 }
@@ -140,15 +141,17 @@ void RunCase(benchmark::State& state, const std::string& name, const std::string
     const struct {
       const char* name;
       int key;
-    } steps[] = {{"right", Ui::VK_Right}, {"left", Ui::VK_Left}, {"down", Ui::VK_Down},
-                 {"up", Ui::VK_Up},       {"end", Ui::VK_End},   {"home", Ui::VK_Home}};
+      const char16_t* text;
+    } steps[] = {{"right", Ui::VK_Right, u""}, {"left", Ui::VK_Left, u""}, {"down", Ui::VK_Down, u""},
+                 {"up", Ui::VK_Up, u""},       {"end", Ui::VK_End, u""},   {"home", Ui::VK_Home, u""},
+                 {"type", Ui::VK_A, u"a"}};
     for (int round = 0; round < 3; ++round) {
       for (const auto& step : steps) {
         h.session->caret.caretLine = 0;
         h.session->caret.caretColumn = GetSessionLineLength(h.session, 0) / 2;
         KeyToPaint(Ui::VK_Right);  // the caret and its rows settle at the middle
         double slowest = 0;
-        for (int press = 0; press < 10; ++press) slowest = std::max(slowest, KeyToPaint(step.key));
+        for (int press = 0; press < 10; ++press) slowest = std::max(slowest, KeyToPaint(step.key, step.text));
         const std::string key = std::string(step.name) + "_ms";
         best[key] = best.count(key) ? std::min(best[key], slowest) : slowest;
       }
@@ -172,7 +175,7 @@ void BM_WrapLineWrapped(benchmark::State& state) { RunCase(state, "wrap_line_wra
 void BM_LongLineUnwrapped(benchmark::State& state) { RunCase(state, "long_line", g_long, 0); }
 
 void PrintRatios() {
-  const char* keys[] = {"right_ms", "left_ms", "down_ms", "up_ms", "end_ms", "home_ms", "paint_ms"};
+  const char* keys[] = {"right_ms", "left_ms", "down_ms", "up_ms", "end_ms", "home_ms", "type_ms", "paint_ms"};
   const std::pair<const char*, const char*> pairs[] = {
       {"long_line", "floor"}, {"wrap_line", "floor"}, {"wrap_line_wrap", "floor_wrap"}};
   for (const auto& [one, floor] : pairs) {

@@ -173,8 +173,7 @@ void MoveCaretDocumentStart(int extend) {
 void MoveCaretWordRight(int extend) {
   RunCaretMove(extend, true, [](EditorSession* s) {
     SessionCaret& c = s->caret;
-    std::u16string scratch;
-    const int64_t next = FindNextWordStart(LineTextForColumns(s, c.caretLine, scratch), c.caretColumn);
+    const int64_t next = NextWordStartInLine(s, c.caretLine, c.caretColumn);
     if (next >= 0) c.caretColumn = next;
     else if (c.caretLine < LastViewLine(s)) PlaceAt(s, c.caretLine + 1, 0);
     else c.caretColumn = GetSessionLineLength(s, c.caretLine);
@@ -185,8 +184,7 @@ void MoveCaretWordRight(int extend) {
 void MoveCaretWordLeft(int extend) {
   RunCaretMove(extend, true, [](EditorSession* s) {
     SessionCaret& c = s->caret;
-    std::u16string scratch;
-    const int64_t previous = FindPrevWordStart(LineTextForColumns(s, c.caretLine, scratch), c.caretColumn);
+    const int64_t previous = PrevWordStartInLine(s, c.caretLine, c.caretColumn);
     if (previous >= 0) c.caretColumn = previous;
     else if (c.caretLine > 0) PlaceAt(s, c.caretLine - 1, GetSessionLineLength(s, c.caretLine - 1));
     else c.caretColumn = 0;

@@ -6,6 +6,7 @@
 
 #include "core/document/editor_session.h"
 #include "view/highlight/builtin_tokenizers.h"
+#include "view/paint/viewport_lines.h"
 #include "view/rows/display_text.h"
 
 // The tokenizers' word characters are exactly the identifier class.
@@ -47,9 +48,12 @@ void GetWordBoundsAt(EditorSession* s, int64_t line, int64_t column, int64_t* st
   if (end) *end = 0;
   if (!s) return;
   line = std::clamp<int64_t>(line, 0, std::max<int64_t>(1, GetSessionViewLineCount(s)) - 1);
-  const std::u16string text = GetDisplayLineText(line, s);
   int64_t from = 0, to = 0;
-  if (!text.empty()) {
+  const bool longLine = GetDisplayLineLength(line, s) >= kLongLineUnits;  // read a window at a time
+  const std::u16string text = longLine ? std::u16string() : GetDisplayLineText(line, s);
+  if (longLine) {
+    WordRunInLongLine(s, line, column, &from, &to);
+  } else if (!text.empty()) {
     const int64_t n = int64_t(text.size());
     column = std::clamp<int64_t>(column, 0, n - 1);
     const int cls = GetCharClassAt(text, column);

@@ -22,6 +22,7 @@
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_cache.h"
+#include "view/paint/viewport_lines.h"
 
 namespace {
 
@@ -154,6 +155,31 @@ void PadDocumentToLineCount(EditorSession* s, int64_t lineIndex) {
 
 namespace {
 
+// The edit an undo (or redo) step makes when it is one insert, deletion or replacement inside a
+// line (no line break taken out or put in), with whether it puts a tab in; false for any other.
+bool StepInsideLine(EditorSession* s, const Document_Core::UndoRecord& r, bool redo, LineEdit* edit, bool* tabs) {
+  const std::u16string& recorded = r.sharedText ? *r.sharedText : r.text;
+  std::u16string_view removed, inserted;
+  switch (r.kind) {
+    case Document_Core::kUndoInsert: (redo ? inserted : removed) = recorded; break;
+    case Document_Core::kUndoDelete: (redo ? removed : inserted) = recorded; break;
+    case Document_Core::kUndoReplace:
+      removed = redo ? r.text : r.secondText;
+      inserted = redo ? r.secondText : r.text;
+      break;
+    default: return false;
+  }
+  const auto breaks = [](std::u16string_view t) { return t.find_first_of(u"\r\n") != std::u16string_view::npos; };
+  if (breaks(removed) || breaks(inserted)) return false;
+  edit->line = GetSessionLineFromPos(s, r.position);
+  edit->column = r.position - LineColToSessionPos(s, edit->line, 0);
+  edit->removed = int64_t(removed.size());
+  edit->inserted = int64_t(inserted.size());
+  edit->before = s->text.generation;
+  *tabs = inserted.find(u'\t') != std::u16string_view::npos;
+  return true;
+}
+
 // Undo or Redo on the active session: the caret goes back to where it stood (lowered to the new
 // length), the view follows from line 0.
 void ReplayHistory(bool redo) {
@@ -165,7 +191,13 @@ void ReplayHistory(bool redo) {
   const std::vector<Document_Core::UndoRecord>& steps = redo ? s->text.redoList : s->text.undoList;
   const int inTable = !steps.empty() && steps.back().kind == Document_Core::kUndoSnapshot ? 1 : 0;
   if (!CheckCommandAvailable(redo ? u"Redo" : u"Undo", s, inTable)) return;
+  // A step inside one line is noted as typing is: a long line's rows follow it.
+  LineEdit edit;
+  bool tabs = true;
+  const bool inLine = !steps.empty() && StepInsideLine(s, steps.back(), redo, &edit, &tabs);
+  const bool tabFree = inLine && !tabs && IsLongLineKnownTabFree(s, edit.line);
   if (!(redo ? Document_Core::Redo(s->text) : Document_Core::Undo(s->text))) return;
+  NoteLineEdit(s, edit, inLine, tabFree);
   SetSessionCaretFromPos(std::min(oldPos, GetSessionTextLength(s)), s);
   ClearSelectionAtCaret(s);
   CollapseRectSelectionToCaret(s);

@@ -19,6 +19,7 @@
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_cache.h"
+#include "view/paint/viewport_lines.h"
 
 namespace {
 
@@ -54,6 +55,22 @@ bool CharacterRangeAtCaret(EditorSession* s, bool backward, int64_t* start, int6
   return true;
 }
 
+// Deletes `length` units from `start` (`select`: selected first, else they are the selection):
+// an edit inside one line keeps a long line without tabs so, and its rows can follow it.
+bool DeleteNoted(EditorSession* s, int64_t start, int64_t length, bool select) {
+  LineEdit edit;
+  edit.line = GetSessionLineFromPos(s, start);
+  edit.column = start - LineColToSessionPos(s, edit.line, 0);
+  edit.removed = length;
+  edit.before = s->text.generation;
+  const bool inLine = GetSessionLineFromPos(s, start + length) == edit.line;
+  const bool tabFree = inLine && IsLongLineKnownTabFree(s, edit.line);
+  if (select) SetStreamSelection(start, start + length, s);
+  const bool deleted = DeleteSelectedText(s) != 0;
+  NoteLineEdit(s, edit, inLine && deleted, tabFree && deleted);
+  return deleted;
+}
+
 void DeleteAtCaret(bool backward) {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s || s->table.CsvEditModeActive) return;
@@ -66,11 +83,12 @@ void DeleteAtCaret(bool backward) {
     RepaintAfterEdit(s, oldTop);
     return;
   }
-  if (s->caret.hasStreamSelection && DeleteSelectedText(s)) return;
+  if (s->caret.hasStreamSelection &&
+      DeleteNoted(s, GetSelectionStart(s), GetSelectionEnd(s) - GetSelectionStart(s), false))
+    return;
   int64_t start = 0, length = 0;
   if (!CharacterRangeAtCaret(s, backward, &start, &length)) return;
-  SetStreamSelection(start, start + length, s);
-  DeleteSelectedText(s);
+  DeleteNoted(s, start, length, true);
 }
 
 }  // namespace
@@ -89,13 +107,24 @@ InsertedTextBreaks CountInsertedBreaks(const std::u16string& text) {
 
 namespace {
 
-// The text at the caret, replacing the selection: `length` units with the breaks `b`, put into the
-// document at an offset by `insert`.
+// The text at the caret, replacing the selection: `length` units with the breaks `b` (`tabs`:
+// it may hold a tab), put into the document at an offset by `insert`.
 template <class Insert>
-void InsertAtCaret(EditorSession* s, int64_t length, const InsertedTextBreaks& b, Insert insert) {
+void InsertAtCaret(EditorSession* s, int64_t length, const InsertedTextBreaks& b, bool tabs, Insert insert) {
   if (!s || IsBackgroundOpRunning() || !CheckCommandAvailable(u"", s, 0)) return;
   if (HasRectSelectionOrMultiCaret(s)) return;
   const bool selected = s->caret.hasStreamSelection && GetSelectionEnd(s) > GetSelectionStart(s);
+  // Typing inside a line: a long line without tabs stays so when no tab comes in, and its rows
+  // can follow the edit.
+  LineEdit edit;
+  edit.line = s->caret.caretLine;
+  edit.column = selected ? GetSelectionStart(s) - LineColToSessionPos(s, edit.line, 0) : s->caret.caretColumn;
+  edit.removed = selected ? GetSelectionEnd(s) - GetSelectionStart(s) : 0;
+  edit.inserted = length;
+  edit.before = s->text.generation;
+  const bool inLine = b.breaks == 0 && (!selected || (GetSessionLineFromPos(s, GetSelectionStart(s)) == edit.line &&
+                                                      GetSessionLineFromPos(s, GetSelectionEnd(s)) == edit.line));
+  const bool tabFree = inLine && !tabs && IsLongLineKnownTabFree(s, edit.line);
   if (length == 0 && !selected) return;
   // Replacing a selection is one undo step.
   const bool group = selected && length > 0 && !s->text.groupOpen;
@@ -113,6 +142,7 @@ void InsertAtCaret(EditorSession* s, int64_t length, const InsertedTextBreaks& b
       s->caret.caretColumn = std::max<int64_t>(0, b.tailLength);
     }
   }
+  NoteLineEdit(s, edit, inLine, tabFree);
   EnsureCaretVisible(s);
   ClearSelectionAtCaret(s);
   CollapseRectSelectionToCaret(s);
@@ -125,14 +155,15 @@ void InsertAtCaret(EditorSession* s, int64_t length, const InsertedTextBreaks& b
 }  // namespace
 
 void InsertTextAtCaret(EditorSession* s, const std::u16string& text) {
-  InsertAtCaret(s, int64_t(text.size()), CountInsertedBreaks(text),
+  InsertAtCaret(s, int64_t(text.size()), CountInsertedBreaks(text), text.find(u'\t') != std::u16string::npos,
                 [&](int64_t pos) { ReplaceSessionText(s, pos, 0, text); });
 }
 
 void InsertPreparedAtCaret(EditorSession* s, Document_Core::PreparedText&& text) {
   if (!text.text) return;
   const InsertedTextBreaks b{text.breaks, text.tailLength};
-  InsertAtCaret(s, int64_t(text.text->size()), b,
+  const bool tabs = text.text->find(u'\t') != std::u16string::npos;
+  InsertAtCaret(s, int64_t(text.text->size()), b, tabs,
                 [&](int64_t pos) { InsertPreparedSessionText(s, pos, std::move(text)); });
 }
 

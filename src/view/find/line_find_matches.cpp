@@ -30,6 +30,23 @@ std::vector<int64_t> ParseColumns(const std::u16string& text) {
 
 }  // namespace
 
+namespace {
+
+// The match columns of the find text in `text` (at most `limit`), from 0.
+std::vector<int64_t> MatchColumns(const SessionFind& f, const std::u16string& text, size_t limit) {
+  const auto& find = G_ViewSearchSlots.findTextInLine;
+  std::vector<int64_t> columns;
+  for (int64_t start = 1; find && columns.size() < limit;) {
+    const int64_t position = find(text, f.SearchText, start, int(f.matchCase), int(f.wholeWord));
+    if (position < 1) break;
+    columns.push_back(position - 1);
+    start = position + 1;
+  }
+  return columns;
+}
+
+}  // namespace
+
 std::vector<int64_t> GetCachedLineFindMatches(int64_t line, const std::u16string& lineText) {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s) return {};
@@ -38,19 +55,21 @@ std::vector<int64_t> GetCachedLineFindMatches(int64_t line, const std::u16string
   if (f.matchCacheRevision != f.textRevision || f.secondCacheKey != f.findRevision) ResetMatchHighlightCache(s);
   const auto hit = f.matchesByLine.find(line);
   if (hit != f.matchesByLine.end()) return ParseColumns(hit->second);
-  const auto& find = G_ViewSearchSlots.findTextInLine;
-  const size_t limit = s->lineFilter.largeDocument ? 32 : 999999;
-  std::vector<int64_t> columns;
+  const std::vector<int64_t> columns = MatchColumns(f, lineText, s->lineFilter.largeDocument ? 32 : 999999);
   std::u16string joined;
-  for (int64_t start = 1; find && columns.size() < limit;) {
-    const int64_t position = find(lineText, f.SearchText, start, int(f.matchCase), int(f.wholeWord));
-    if (position < 1) break;
-    columns.push_back(position - 1);
+  for (const int64_t column : columns) {
     if (!joined.empty()) joined += u',';
-    for (const char c : std::to_string(position - 1)) joined += char16_t(c);
-    start = position + 1;
+    for (const char c : std::to_string(column)) joined += char16_t(c);
   }
   f.matchesByLine.emplace(line, std::move(joined));
   if (!columns.empty()) ShellRequestStatusRefresh();
+  return columns;
+}
+
+std::vector<int64_t> FindMatchesInLinePart(const std::u16string& part, int64_t from) {
+  EditorSession* s = GetSessionOrActive(nullptr);
+  if (!s || s->find.SearchText.empty() || s->find.regex) return {};
+  std::vector<int64_t> columns = MatchColumns(s->find, part, 999999);
+  for (int64_t& column : columns) column += from;
   return columns;
 }

@@ -13,3 +13,6 @@ struct EditorSession;
 // The match columns of the active session's find text in the line; none while the find text is
 // empty or a regular expression.
 std::vector<int64_t> GetCachedLineFindMatches(int64_t line, const std::u16string& lineText);
+// The match columns in a part of a line (a long line's window: `part` holds its units from
+// `from` on), not cached: a window is searched again at each paint, the whole line never.
+std::vector<int64_t> FindMatchesInLinePart(const std::u16string& part, int64_t from);

@@ -7,6 +7,7 @@
 
 #include "core/document/app_helpers.h"
 #include "core/document/editor_session.h"
+#include "core/document/session_line_head.h"
 #include "core/document/settings_record.h"
 #include "view/grid/csv_row_layout.h"
 #include "view/rows/display_columns.h"
@@ -41,8 +42,11 @@ const std::u16string kNoText;
 struct RowView {
   int64_t line = 0, segmentStart = 0, continuation = 0;
   // The line's display text: the viewport cache's own (a line of millions of characters is
-  // not copied for each of its rows); empty for a grid row.
+  // not copied for each of its rows); empty for a grid row. A long line without tabs gives only
+  // a window of itself (`windowed`): units [textFrom, textFrom + text->size()) of `length`.
   const std::u16string* text = &kNoText;
+  int64_t textFrom = 0, length = 0;
+  bool windowed = false;
   bool tabs = false;  // the text holds a tab: its visual columns differ from its buffer columns
   std::u16string slice;
   int64_t startColumn = 0;
@@ -63,16 +67,32 @@ void SliceBox(const RowView& r, int64_t gutter, int64_t y, int64_t from, int64_t
   if (from < to) list.Box(gutter + (from - r.startColumn) * Cw(), y, std::max<int64_t>(1, (to - from) * Cw()), Lh(), color);
 }
 
-void LayoutIndentGuides(const RowView& r, int64_t gutter, int64_t y, int64_t width, int64_t base, DrawList& list) {
+// Units of a windowed line's start read for its indentation: a few, then more only while they
+// are all blanks (guides past the last are not drawn).
+constexpr int64_t kIndentPeekUnits = 64, kIndentHeadUnits = 4096;
+
+// The start of a windowed line that holds its indentation.
+std::u16string IndentHead(EditorSession* s, int64_t line) {
+  std::u16string head = ViewportLineHead(s, line, kIndentPeekUnits);
+  if (head.find_first_not_of(u" \t") == std::u16string::npos) head = ViewportLineHead(s, line, kIndentHeadUnits);
+  return head;
+}
+// Units on each side of a row's columns its window also holds: matches that cross the row's edges.
+constexpr int64_t kRowReach = 1024;
+
+void LayoutIndentGuides(EditorSession* s, const RowView& r, int64_t gutter, int64_t y, int64_t width, int64_t base,
+                        DrawList& list) {
   const int64_t color = MixColors(base, 1, AppConfig.Theme.LineNumberColor, 1);
-  for (const int64_t column : IndentGuideColumns(*r.text, 0)) {
+  const std::u16string head = r.windowed && r.textFrom > 0 ? IndentHead(s, r.line) : std::u16string();
+  for (const int64_t column : IndentGuideColumns(r.windowed && r.textFrom > 0 ? head : *r.text, 0)) {
     const int64_t x = gutter + (column - r.startColumn) * Cw();
     if (x >= gutter && x < width) list.Line(x, y, x, y + Lh() - 1, color);
   }
 }
 
 void LayoutFindBoxes(EditorSession* s, const RowView& r, int64_t gutter, int64_t y, DrawList& list) {
-  const std::vector<int64_t> matches = GetCachedLineFindMatches(r.line, *r.text);
+  const std::vector<int64_t> matches =
+      r.windowed ? FindMatchesInLinePart(*r.text, r.textFrom) : GetCachedLineFindMatches(r.line, *r.text);
   const bool shown = G_ViewShellSlots.findBarVisible && G_ViewShellSlots.findBarVisible();
   if (matches.empty() || s->find.SearchText.empty() || !shown || G_FindHighlightsDismissed) return;
   const int64_t length = int64_t(s->find.SearchText.size());
@@ -138,10 +158,11 @@ void LayoutCarets(EditorSession* s, const RowView& r, int64_t row, int64_t gutte
 }
 
 // The highlight rules' colours of the row's line. The rows of a long line in one paint share
-// one match over it (a wrapped line of millions of characters has thousands of rows).
+// one match over it (a wrapped line of millions of characters has thousands of rows); a windowed
+// line is matched by its first kSniffedLineUnits, as the sniffers read it.
 HighlightRuleVisual RuleVisualOf(EditorSession* s, const RowView& r) {
-  if (r.text->empty() || !G_ViewLogToolsSlots.matchLineVisual) return {};
-  if (int64_t(r.text->size()) < kLongLineUnits) return G_ViewLogToolsSlots.matchLineVisual(s, *r.text);
+  if (r.length < 1 || !G_ViewLogToolsSlots.matchLineVisual) return {};
+  if (r.length < kLongLineUnits) return G_ViewLogToolsSlots.matchLineVisual(s, *r.text);
   static struct {
     int64_t pass = -1, line = -1, revision = -1;
     const EditorSession* session = nullptr;
@@ -150,14 +171,15 @@ HighlightRuleVisual RuleVisualOf(EditorSession* s, const RowView& r) {
     HighlightRuleVisual visual;
   } last;
   if (last.pass != G_RowLayoutPass || last.session != s || last.line != r.line ||
-      last.revision != s->find.textRevision || last.text != r.text || last.size != r.text->size()) {
-    last.visual = G_ViewLogToolsSlots.matchLineVisual(s, *r.text);
+      last.revision != s->find.textRevision || last.text != r.text || last.size != size_t(r.length)) {
+    last.visual = G_ViewLogToolsSlots.matchLineVisual(s, r.windowed ? ViewportLineHead(s, r.line, kSniffedLineUnits)
+                                                                    : *r.text);
     last.pass = G_RowLayoutPass;
     last.session = s;
     last.line = r.line;
     last.revision = s->find.textRevision;
     last.text = r.text;
-    last.size = r.text->size();
+    last.size = size_t(r.length);
   }
   return last.visual;
 }
@@ -216,13 +238,22 @@ int LayoutTextRow(EditorSession* s, int64_t row, int64_t y, int64_t width, DrawL
   }
   const SessionLineFilter& filter = s->lineFilter;
   if (filter.filterAsYouType && !filter.filterText.empty() && filter.visibleCount < 1) return blank();
-  if (grid == kNoGrid) r.text = &GetViewportLineText(s, r.line);
   const int64_t gutter = GetGutterWidthPx(s);
   r.wrap = IsWordWrapActive(s) != 0;
   r.tabs = grid == kNoGrid && LookupViewportLineHasTab(s, r.line);
   const int64_t wanted = r.wrap ? r.segmentStart : GetPaneScrollColumn(s, pane);
   const int64_t count = r.wrap ? std::clamp<int64_t>(segmentLength, 0, std::max<int64_t>(1, GetWrapWidthColumns(s, pane)))
                                : std::max<int64_t>(1, (width - gutter - 2) / Cw());
+  if (grid == kNoGrid && s->table.CsvTableMode) {
+    r.text = &GetViewportLineText(s, r.line);  // the table rows split the whole line
+    r.length = int64_t(r.text->size());
+  } else if (grid == kNoGrid) {
+    const ViewportLineWindow w = GetViewportLineWindow(s, r.line, wanted - kRowReach, count + 2 * kRowReach);
+    r.text = w.text;
+    r.textFrom = w.from;
+    r.length = w.length;
+    r.windowed = w.windowed;
+  }
   if (r.tabs && !r.wrap) {
     // The one row of a line with tabs: only the cells it shows are expanded.
     int64_t expandedLength = 0;
@@ -232,12 +263,14 @@ int LayoutTextRow(EditorSession* s, int64_t row, int64_t y, int64_t width, DrawL
     // Without tabs the visual columns are the text's own; wrapped rows of a line with tabs share
     // the segment cache's expanded copy.
     const std::u16string_view expanded = r.tabs ? GetWrapExpandedLine(s, r.line, pane) : std::u16string_view(*r.text);
-    r.startColumn = std::clamp<int64_t>(wanted, 0, int64_t(expanded.size()));
-    r.slice = std::u16string(expanded.substr(size_t(r.startColumn), size_t(count)));
+    const int64_t from = r.tabs ? 0 : r.textFrom, total = r.tabs ? int64_t(expanded.size()) : r.length;
+    r.startColumn = std::clamp<int64_t>(wanted, 0, total);
+    const int64_t inside = std::clamp<int64_t>(r.startColumn - from, 0, int64_t(expanded.size()));
+    r.slice = std::u16string(expanded.substr(size_t(inside), size_t(count)));
   }
   if (grid == kNoGrid && s->caret.hasStreamSelection && !HasRectSelection(s)) {
     r.lineStart = LineColToSessionPos(s, r.line, 0);
-    r.lineEnd = r.lineStart + int64_t(r.text->size());
+    r.lineEnd = r.lineStart + r.length;
   }
   if (s->table.CsvTableMode) {
     list.Box(0, y, width, Lh(), theme.BgColor);
@@ -264,7 +297,7 @@ int LayoutTextRow(EditorSession* s, int64_t row, int64_t y, int64_t width, DrawL
     list.Box(gutter, y, width - gutter, Lh(), guideBase);
     gutterText = MixColors(theme.LineNumberColor, 1, theme.CaretColor, 2);
   }
-  if (G_ShowIndentGuides && !r.text->empty() && width > gutter) LayoutIndentGuides(r, gutter, y, width, guideBase, list);
+  if (G_ShowIndentGuides && r.length > 0 && width > gutter) LayoutIndentGuides(s, r, gutter, y, width, guideBase, list);
   LayoutFindBoxes(s, r, gutter, y, list);
   LayoutSelection(s, r, gutter, y, list);
   LayoutGutter(s, r, gutter, y, gutterText, rule, list);

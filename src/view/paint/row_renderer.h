@@ -30,7 +30,8 @@ enum RowLayoutResult : int { kRowLaidOut = 0, kRowIsDiffRow = 1 };
 int LayoutTextRow(EditorSession* session, int64_t row, int64_t y, int64_t width, DrawList& list);
 // The visible slice of a line (starting at visual column startColumn) from the gutter on, in
 // syntax colours over `color`, with the line's encoding-error cells.
-// `lineText` (optional) is the line's display text when the caller has it already.
+// `lineText` (optional) is the line's display text when the caller has it already (of a line
+// without tabs any part of it that holds the slice will do: it is read only for tab columns).
 void LayoutStyledLineText(EditorSession* session, int64_t line, int64_t y, int64_t startColumn,
                           const std::u16string& slice, int64_t color, DrawList& list,
                           const std::u16string* lineText = nullptr);

@@ -11,7 +11,9 @@
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
+#include "view/open/session_text_range.h"
 #include "view/paint/viewport_cache.h"
+#include "view/paint/viewport_lines.h"
 
 namespace {
 
@@ -21,11 +23,21 @@ struct WrapSegmentCache {
   int64_t serialA = 0, serialB = 0;    // with the pointer: a freed session's lines never answer for a new one
   int64_t line = -1, width = 0, mode = -1, tabSize = 0, revision = -1;
   uint64_t generation = 0;
-  std::u16string text;                 // the line, tabs expanded
+  std::u16string text;                 // the line, tabs expanded (of a windowed line: a part of it)
   std::u16string raw;                  // the line as it is, kept only when it has tabs
   bool tabs = false;
+  // A long line without tabs (the screen holds it as a window) is read a part at a time: `text`
+  // holds its units [textFrom, textFrom + text.size()) of `length`, read through `reader`.
+  bool windowed = false;
+  EditorSession* reader = nullptr;
+  int64_t lineStart = 0, textFrom = 0, length = 0;
   int64_t count = 1;
-  std::vector<int64_t> checkpoints;    // start of segment k * kWrapCheckpointEvery
+  // Kept segment starts and their segment numbers, ascending: 0 and every 16th segment, but
+  // around an edit the rows were followed through (below) the numbers need not be multiples of
+  // 16; two kept ones are never more than 16 segments apart.
+  std::vector<int64_t> checkpoints;
+  std::vector<int64_t> checkpointRows;
+  int64_t textGeneration = -1;         // the text's generation the segments are of
 };
 
 // Each pane keeps its last few lines, most recent first: the rows of a screen ask for their own
@@ -37,10 +49,15 @@ uint64_t g_segmentGeneration = 1;
 WrapSegmentCache* LinesOf(int64_t pane) { return g_segments[pane == 1 ? 1 : 0]; }
 WrapSegmentCache& CacheOf(int64_t pane) { return LinesOf(pane)[0]; }
 
-bool Matches(const WrapSegmentCache& c, const EditorSession* s, int64_t line, int64_t width, int64_t tab) {
+// The entry is of the session's line at the width, mode and tab size (of any revision).
+bool SameLine(const WrapSegmentCache& c, const EditorSession* s, int64_t line, int64_t width, int64_t tab) {
   return c.valid && c.session == s && c.serialA == s->serials.serialA && c.serialB == s->serials.serialB &&
-         c.line == line && c.width == width && c.mode == G_WordWrapMode &&
-         c.tabSize == tab && c.revision == s->find.textRevision && c.generation == g_segmentGeneration;
+         c.line == line && c.width == width && c.mode == G_WordWrapMode && c.tabSize == tab &&
+         c.generation == g_segmentGeneration;
+}
+
+bool Matches(const WrapSegmentCache& c, const EditorSession* s, int64_t line, int64_t width, int64_t tab) {
+  return SameLine(c, s, line, width, tab) && c.revision == s->find.textRevision;
 }
 
 // Moves entry k of the pane to the front (the others keep their order behind it).
@@ -48,14 +65,80 @@ void MoveToFront(WrapSegmentCache* lines, size_t k) {
   for (; k > 0; --k) std::swap(lines[k], lines[k - 1]);
 }
 
-int64_t StartAt(const WrapSegmentCache& c, int64_t index) {
+// Units of a windowed line read at a time while its segments are counted, and kept around the
+// rows asked for afterwards (a little of them before the row, for steps back).
+constexpr int64_t kFillUnits = int64_t(1) << 20;
+constexpr int64_t kWindowUnits = int64_t(1) << 16;
+constexpr int64_t kWindowBack = kWindowUnits / 8;
+
+// The next segment start after pos; a windowed line's part is read again when it does not hold
+// [pos, pos + width].
+int64_t NextStart(WrapSegmentCache& c, int64_t pos, int64_t units = kWindowUnits, int64_t back = kWindowBack) {
+  if (!c.windowed) return NextWrapSegmentStart(c.text, pos, c.width);
+  if (c.length - pos <= c.width) return c.length;
+  const int64_t end = c.textFrom + int64_t(c.text.size());
+  if (pos < c.textFrom || (pos + c.width >= end && end < c.length)) {
+    const int64_t from = std::max<int64_t>(0, pos - back);
+    const int64_t count = std::min(c.length - from, std::max(units, pos - from + c.width + 1));
+    c.text = GetSessionTextRange(c.reader, c.lineStart + from, count);
+    c.textFrom = from;
+  }
+  return NextWrapSegmentStart(std::u16string_view(c.text), pos - c.textFrom, c.width) + c.textFrom;
+}
+
+int64_t StartAt(WrapSegmentCache& c, int64_t index) {
   index = std::clamp<int64_t>(index, 0, c.count - 1);
-  const size_t k = size_t(index / kWrapCheckpointEvery);
-  if (k >= c.checkpoints.size()) return 0;
+  const auto it = std::upper_bound(c.checkpointRows.begin(), c.checkpointRows.end(), index);
+  if (it == c.checkpointRows.begin()) return 0;
+  const size_t k = size_t(it - c.checkpointRows.begin() - 1);
   int64_t pos = c.checkpoints[k];
-  for (int64_t step = int64_t(k) * kWrapCheckpointEvery; step < index; ++step)
-    pos = NextWrapSegmentStart(c.text, pos, c.width);
+  for (int64_t step = c.checkpointRows[k]; step < index; ++step) pos = NextStart(c, pos);
   return pos;
+}
+
+void Keep(WrapSegmentCache& c, int64_t pos, int64_t row) {
+  c.checkpoints.push_back(pos);
+  c.checkpointRows.push_back(row);
+}
+
+// The cached windowed line after an edit inside it (`edit`): the segments the edit cannot reach
+// stay, the ones from there are stepped again until one starts where an old kept one did (moved
+// by the edit's length), after which all are the old ones moved. So typing in a line of millions
+// of rows costs the rows around the edit and a pass over the kept starts, not a read of the line.
+// False (nothing kept) when the line's length does not follow the edit.
+bool FollowEdit(WrapSegmentCache& c, EditorSession* s, const LineEdit& edit, int64_t length) {
+  const int64_t delta = edit.inserted - edit.removed;
+  if (length != c.length + delta || edit.column < 0 || edit.column + edit.removed > c.length) return false;
+  std::vector<int64_t> oldStarts = std::move(c.checkpoints), oldRows = std::move(c.checkpointRows);
+  size_t kept = 1;  // a segment's start depends on the text up to one width past the previous start
+  while (kept < oldStarts.size() && oldStarts[kept] + c.width < edit.column) ++kept;
+  c.checkpoints.assign(oldStarts.begin(), oldStarts.begin() + ptrdiff_t(kept));
+  c.checkpointRows.assign(oldRows.begin(), oldRows.begin() + ptrdiff_t(kept));
+  c.text.clear();
+  c.textFrom = 0;
+  c.lineStart = LineColToSessionPos(s, edit.line, 0);
+  c.length = length;
+  const int64_t tail = edit.column + edit.inserted;  // from here on the text is the old one moved
+  int64_t pos = c.checkpoints.back(), row = c.checkpointRows.back();
+  for (;;) {
+    if (c.length - pos <= c.width) {
+      c.count = row + 1;
+      return true;
+    }
+    pos = NextStart(c, pos);
+    ++row;
+    if (pos >= tail) {
+      const auto old = std::lower_bound(oldStarts.begin() + ptrdiff_t(kept), oldStarts.end(), pos - delta);
+      if (old != oldStarts.end() && *old == pos - delta) {
+        const size_t i = size_t(old - oldStarts.begin());
+        const int64_t shift = row - oldRows[i];
+        for (size_t k = i; k < oldStarts.size(); ++k) Keep(c, oldStarts[k] + delta, oldRows[k] + shift);
+        c.count += shift;
+        return true;
+      }
+    }
+    if (row - c.checkpointRows.back() >= kWrapCheckpointEvery) Keep(c, pos, row);
+  }
 }
 
 }  // namespace
@@ -107,7 +190,10 @@ int64_t GetLineWrapSegments(EditorSession* s, int64_t line, int64_t width, int64
     c.text.clear();
     c.raw.clear();
     c.tabs = false;
+    c.windowed = false;
+    c.length = 0;
     c.checkpoints.assign(1, 0);
+    c.checkpointRows.assign(1, 0);
     return 1;
   }
   const int64_t tab = ResolveTabSize(0);
@@ -116,27 +202,65 @@ int64_t GetLineWrapSegments(EditorSession* s, int64_t line, int64_t width, int64
     MoveToFront(lines, k);
     return lines[0].count;
   }
-  // The least recently asked entry takes the line.
-  MoveToFront(lines, kCachedLinesPerPane - 1);
+  const int64_t length = GetDisplayLineLength(line, s);
+  const bool windowed = length >= kLongLineUnits && IsLongLineWindowed(s, line);
+  // A windowed line's segments hold while its text's generation does (the revision may have
+  // moved on without a change of it); the same line just before an edit inside it follows the
+  // edit, or is read again in its place when it cannot. Any other line takes the least recently
+  // asked entry.
+  bool inPlace = false;
+  if (windowed) {
+    LineEdit edit;
+    const bool edited = LastLineEdit(s, &edit) && edit.line == line;
+    for (size_t k = 0; k < kCachedLinesPerPane && !inPlace; ++k) {
+      const WrapSegmentCache& old = lines[k];
+      if (!SameLine(old, s, line, width, tab) || !old.windowed) continue;
+      const bool current = old.textGeneration == s->text.generation;
+      if (!current && !(edited && old.textGeneration == edit.before)) continue;
+      MoveToFront(lines, k);
+      inPlace = true;
+      WrapSegmentCache& c = lines[0];
+      if (current || FollowEdit(c, s, edit, length)) {
+        c.revision = s->find.textRevision;
+        c.textGeneration = s->text.generation;
+        return c.count;
+      }
+    }
+  }
+  if (!inPlace) MoveToFront(lines, kCachedLinesPerPane - 1);
   WrapSegmentCache& c = lines[0];
-  c.raw = GetDisplayLineText(line, s);
-  c.tabs = c.raw.find(u'\t') != std::u16string::npos;
-  if (c.tabs) {
-    c.text = ExpandTabsInLine(c.raw, tab);
-  } else {
-    c.text.swap(c.raw);
+  c.windowed = windowed;
+  c.textFrom = 0;
+  if (c.windowed) {
+    c.text.clear();
+    c.text.shrink_to_fit();
     c.raw.clear();
     c.raw.shrink_to_fit();
+    c.tabs = false;
+    c.reader = s;
+    c.lineStart = LineColToSessionPos(s, line, 0);
+    c.length = length;
+  } else {
+    c.raw = GetDisplayLineText(line, s);
+    c.tabs = c.raw.find(u'\t') != std::u16string::npos;
+    if (c.tabs) {
+      c.text = ExpandTabsInLine(c.raw, tab);
+    } else {
+      c.text.swap(c.raw);
+      c.raw.clear();
+      c.raw.shrink_to_fit();
+    }
+    c.length = int64_t(c.text.size());
   }
   c.checkpoints.clear();
+  c.checkpointRows.clear();
   c.width = width;
   int64_t count = 0;
-  const int64_t n = int64_t(c.text.size());
   for (int64_t pos = 0;;) {
-    if (count % kWrapCheckpointEvery == 0) c.checkpoints.push_back(pos);
+    if (count % kWrapCheckpointEvery == 0) Keep(c, pos, count);
     ++count;
-    if (n - pos <= width) break;
-    pos = NextWrapSegmentStart(c.text, pos, width);
+    if (c.length - pos <= width) break;
+    pos = NextStart(c, pos, kFillUnits, 0);  // a windowed line is read once, in order
   }
   c.count = count;
   c.valid = true;
@@ -147,13 +271,14 @@ int64_t GetLineWrapSegments(EditorSession* s, int64_t line, int64_t width, int64
   c.mode = G_WordWrapMode;
   c.tabSize = tab;
   c.revision = s->find.textRevision;
+  c.textGeneration = s->text.generation;
   c.generation = g_segmentGeneration;
   return count;
 }
 
 int64_t WrapSegmentStartAt(int64_t pane, int64_t index) { return StartAt(CacheOf(pane), index); }
 int64_t WrapSegmentCount(int64_t pane) { return CacheOf(pane).count; }
-int64_t WrapSegmentTextLength(int64_t pane) { return int64_t(CacheOf(pane).text.size()); }
+int64_t WrapSegmentTextLength(int64_t pane) { return CacheOf(pane).length; }
 
 std::u16string_view GetWrapExpandedLine(EditorSession* s, int64_t line, int64_t pane) {
   GetLineWrapSegments(s, line, std::max<int64_t>(1, GetWrapWidthColumns(s, pane)), pane);
@@ -164,15 +289,15 @@ int64_t GetWrapSegmentIndex(EditorSession* s, int64_t line, int64_t column, int6
   const int64_t count = GetLineWrapSegments(s, line, GetWrapWidthColumns(s, pane), pane);
   if (!s) return 0;
   column = std::max<int64_t>(column, 0);
-  const WrapSegmentCache& c = CacheOf(pane);
+  WrapSegmentCache& c = CacheOf(pane);
   const int64_t visual = c.tabs ? BufferColToVisualCol(c.raw, column, 0) : column;
   // The last kept start at or before the column, then step on from it.
   const auto it = std::upper_bound(c.checkpoints.begin(), c.checkpoints.end(), visual);
   if (it == c.checkpoints.begin()) return 0;
-  int64_t index = int64_t(it - c.checkpoints.begin() - 1) * kWrapCheckpointEvery;
+  int64_t index = c.checkpointRows[size_t(it - c.checkpoints.begin() - 1)];
   int64_t pos = *(it - 1);
   while (index + 1 < count) {
-    const int64_t next = NextWrapSegmentStart(c.text, pos, c.width);
+    const int64_t next = NextStart(c, pos);
     if (next > visual) break;
     pos = next;
     ++index;

@@ -16,7 +16,9 @@
 // width, mode, tab size, revision, cache generation), each as the expanded text (and the raw one
 // only when it has tabs) and the start of every 16th segment, so even a line of millions of rows
 // is read once and costs little more than its text; the starts between two kept ones are found
-// again by stepping the break rule. The rows of a screen ask for their lines and the caret's in
+// again by stepping the break rule. A long line without tabs (one the screen holds as a window,
+// viewport_lines.h) is not held whole: it is read in parts of 1 Mi units while its segments are
+// counted, and a part of 64 Ki units around the rows asked for is kept. The rows of a screen ask for their lines and the caret's in
 // turn, so a long line among them stays cached. "The pane's cached line" below is the one asked
 // for last. GUI thread only.
 #pragma once
@@ -46,7 +48,8 @@ int64_t WrapSegmentStartAt(int64_t pane, int64_t index);
 int64_t WrapSegmentCount(int64_t pane);
 int64_t WrapSegmentTextLength(int64_t pane);
 // The line with its tabs expanded as the pane's segment cache holds it (read once for all of its
-// rows); valid until the cache takes another line.
+// rows); valid until the cache takes another line. For lines with tabs: of a long line without
+// tabs the cache holds only a part (the rows read it from the screen's window instead).
 std::u16string_view GetWrapExpandedLine(EditorSession* session, int64_t line, int64_t pane);
 
 // Index of the last segment whose start is at or before the column's visual position (the

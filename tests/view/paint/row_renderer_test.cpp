@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "core/document/settings_record.h"
 #include "tests/view/caret_fixture.h"
@@ -133,6 +134,83 @@ TEST_F(RowFixture, TokenColorsMixWithTheDefault) {
   EXPECT_EQ(GetTokenColor(201, 0xFFFFFF), 186 | (215 << 8) | (165 << 16));
   EXPECT_EQ(GetTokenColor(102, 0x123456), 0x123456);
   EXPECT_EQ(GetTokenColor(406, 0), MixColors(0, 1, AppConfig.LogColors.log_color_error, 2));
+}
+
+// A long line without tabs is shown from a window around the columns a row asks for: each
+// scroll, its find boxes and its selection far along it, and its wrapped rows are the line's own,
+// while the screen holds a small part of it. Typing or deleting in it keeps it so without
+// searching it for a tab again; a typed tab makes it whole.
+TEST_F(RowFixture, ALongLineWithoutTabsIsShownFromAWindow) {
+  std::u16string line;
+  for (int k = 0; line.size() < 400000; ++k) {
+    for (const char c : "w" + std::to_string(k) + " ")
+      if (c) line += char16_t(c);
+  }
+  EditorSession* s = Active(u"top\n" + line + u"\nend");
+  const int64_t columns = (800 - 60 - 2) / 8, lineStart = 4;
+  const auto held = [&] { return s->viewport.ViewportCache.at(1).text.size(); };
+  for (const int64_t scroll : {int64_t(0), int64_t(3), int64_t(150001), int64_t(line.size()) - 5, int64_t(1000)}) {
+    s->view.firstColumnPane0 = scroll;
+    EXPECT_TRUE(HasText(Row(s, 1), line.substr(size_t(scroll), size_t(columns)))) << scroll;
+    EXPECT_LT(held(), 100000u) << scroll;
+  }
+  // A match and a selection at column 250,000 and on.
+  const int64_t at = int64_t(line.find(u" w", 250000));
+  const std::u16string word = line.substr(size_t(at), line.find(u' ', size_t(at) + 1) - size_t(at) + 1);  // " w<k> "
+  ASSERT_EQ(line.find(word), size_t(at));
+  G_ViewShellSlots.findBarVisible = [] { return true; };
+  G_ViewSearchSlots.findTextInLine = [](const std::u16string& text, const std::u16string& needle, int64_t start, int,
+                                        int) {
+    const size_t p = text.find(needle, size_t(start - 1));
+    return p == std::u16string::npos ? int64_t(0) : int64_t(p) + 1;
+  };
+  s->find.SearchText = word;
+  SetStreamSelection(lineStart + at + 2, lineStart + at + 5, s);
+  s->view.firstColumnPane0 = at - 10;
+  const DrawList row = Row(s, 1);
+  const std::vector<DrawItem> found = Boxes(row, AppConfig.Theme.SearchHighlightColor);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].x, 60 + 10 * 8);
+  EXPECT_EQ(found[0].width, int64_t(word.size()) * 8);
+  const std::vector<DrawItem> selected = Boxes(row, AppConfig.Theme.SelectionColor);
+  ASSERT_EQ(selected.size(), 1u);
+  EXPECT_EQ(selected[0].x, 60 + 12 * 8);
+  EXPECT_EQ(selected[0].width, 3 * 8);
+  s->find.SearchText.clear();
+  ClearSelectionAtCaret(s);
+  // Wrapped rows far along the line.
+  s->view.firstColumnPane0 = 0;
+  Wrap(1, 40);
+  Caret(s, 1, 300001);
+  const int64_t caretRow = LogicalToVisualRow(s, 1, 300001);
+  for (int64_t r = caretRow - 1; r <= caretRow + 1; ++r) {
+    int64_t lineOf = 0, start = 0, length = 0;
+    ASSERT_EQ(GetVisualRowInfo(s, r, &lineOf, &start, &length, nullptr, 0), 1);
+    EXPECT_TRUE(HasText(Row(s, r), line.substr(size_t(start), size_t(length)))) << r;
+  }
+  Wrap(0, 120);
+  // Typing: the line stays a window; a tab makes it whole and expanded.
+  s->view.firstColumnPane0 = 199990;
+  Row(s, 1);
+  Caret(s, 1, 200000);
+  InsertTextAtCaret(s, u"Z");
+  EXPECT_EQ(s->viewport.tabFreeLine, 1);
+  line.insert(200000, u"Z");
+  EXPECT_TRUE(HasText(Row(s, 1), line.substr(199990, size_t(columns))));
+  EXPECT_GE(s->viewport.ViewportCache.at(1).length, 0);
+  SetStreamSelection(lineStart + 199995, lineStart + 199998, s);  // a selection inside the line deleted
+  DeleteForward();
+  EXPECT_EQ(s->viewport.tabFreeLine, 1);
+  line.erase(199995, 3);
+  EXPECT_TRUE(HasText(Row(s, 1), line.substr(199990, size_t(columns))));
+  Caret(s, 1, 200001);
+  InsertTextAtCaret(s, u"\t");
+  EXPECT_EQ(s->viewport.tabFreeLine, -1);
+  line.insert(200001, u"\t");
+  const std::u16string expanded = ExpandTabsInLine(line, G_TabSize);
+  s->view.firstColumnPane0 = BufferColToVisualCol(line, 199990, G_TabSize);
+  EXPECT_TRUE(HasText(Row(s, 1), expanded.substr(size_t(s->view.firstColumnPane0), size_t(columns))));
+  EXPECT_EQ(s->viewport.ViewportCache.at(1).length, -1);
 }
 
 // The rows of a long line with tabs show the cells an expanded copy of the whole line would,

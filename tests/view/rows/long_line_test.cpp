@@ -9,6 +9,8 @@
 
 #include "tests/view/caret_fixture.h"
 #include "view/carets/caret_motion.h"
+#include "view/carets/word_motion.h"
+#include "view/editing/typing_edits.h"
 #include "view/paint/viewport_lines.h"
 #include "view/rows/display_columns.h"
 #include "view/rows/display_rows.h"
@@ -89,6 +91,27 @@ TEST_F(ViewFixture, LongLineRowsMatchTheBreakRuleAtTheirEdges) {
   }
 }
 
+// A wrapped long line without tabs is read a part at a time, its rows asked for forwards and
+// backwards far along it match the break rule on the whole text.
+TEST_F(ViewFixture, AWrappedLongLineIsReadAPartAtATime) {
+  const std::u16string text = Words(2500003, u"ab cdefghijk lmn-opq/rstuvwxyzabcdefg ");
+  Wrap(1, 30);
+  EditorSession* s = Session(u"before\n" + text + u"\nafter");
+  const std::vector<int64_t> starts = ReferenceStarts(text, 30);
+  ASSERT_EQ(GetLineRowCount(s, 1, 0), int64_t(starts.size()));
+  const int64_t n = int64_t(starts.size());
+  std::vector<int64_t> asked;
+  for (int64_t k = 0; k < n; k += n / 53) asked.push_back(k);
+  for (int64_t k = n - 1; k > 0; k -= n / 41) asked.push_back(k);
+  for (const int64_t k : asked) {
+    const int64_t end = k + 1 < n ? starts[size_t(k + 1)] : int64_t(text.size());
+    EXPECT_EQ(RowInfo(s, 1 + k), (ViewTest::Row{1, starts[size_t(k)], std::min<int64_t>(end - starts[size_t(k)], 30), k > 0, 1})) << k;
+    EXPECT_EQ(LogicalToVisualRow(s, 1, starts[size_t(k)]), 1 + k) << k;
+  }
+  EXPECT_EQ(LogicalToVisualRow(s, 2, 0), n + 1);
+  EXPECT_LT(GetWrapExpandedLine(s, 1, 0).size(), text.size() / 2);
+}
+
 // The rows of a screen ask for their own lines and the caret's in turn: each answer is its own
 // line's, whichever line the cache held last, in both panes.
 TEST_F(ViewFixture, TheSegmentCacheAnswersForEachLineAskedInTurn) {
@@ -109,6 +132,69 @@ TEST_F(ViewFixture, TheSegmentCacheAnswersForEachLineAskedInTurn) {
   ++s->find.textRevision;
   EXPECT_EQ(GetLineWrapSegments(s, 0, 10, 0), 3);
   EXPECT_EQ(WrapSegmentStartAt(0, 1), 11);
+}
+
+// Typing, deleting, Undo and Redo inside a wrapped long line: its rows follow each edit (only the rows
+// around it are worked out again) and stay those of the break rule on the new text, whether the
+// rows after the edit fall back into step (words) or never do (one token, hard breaks).
+TEST_F(CaretFixture, TheRowsOfAWrappedLongLineFollowEditsInIt) {
+  const struct {
+    const char* name;
+    std::u16string line;
+  } cases[] = {{"words", Words(300007, u"ab cdefghijk lmn-opq/rstuvwxyzabcdefg ")},
+               {"one token", std::u16string(300007, u'x')}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Wrap(1, 30);
+    std::u16string line = c.line;
+    EditorSession* s = Active(u"top\n" + line + u"\nend");
+    ASSERT_GT(GetLineRowCount(s, 1, 0), 1);
+    const struct {
+      int64_t column;
+      std::u16string typed;  // empty: Backspace
+    } edits[] = {{150000, u"Z"}, {150001, u"a long inserted run of words that spans a row "}, {150030, u""},
+                 {17, u"q"}, {299990, u"tail "}, {150010, u""}};
+    for (const auto& e : edits) {
+      Caret(s, 1, e.column);
+      if (e.typed.empty()) {
+        DeleteBackward();
+        line.erase(size_t(e.column - 1), 1);
+      } else {
+        InsertTextAtCaret(s, e.typed);
+        line.insert(size_t(e.column), e.typed);
+      }
+      ASSERT_EQ(GetSessionLine(s, 1), line);
+      const std::vector<int64_t> starts = ReferenceStarts(line, 30);
+      const int64_t n = int64_t(starts.size());
+      ASSERT_EQ(GetLineRowCount(s, 1, 0), n) << e.column;
+      std::vector<int64_t> asked;
+      for (int64_t k = 0; k < n; k += n / 37) asked.push_back(k);
+      const int64_t near = e.column / 30;
+      for (int64_t k = std::max<int64_t>(0, near - 20); k < std::min(n, near + 40); ++k) asked.push_back(k);
+      asked.push_back(n - 1);
+      for (const int64_t k : asked) {
+        const int64_t end = k + 1 < n ? starts[size_t(k + 1)] : int64_t(line.size());
+        EXPECT_EQ(RowInfo(s, 1 + k), (ViewTest::Row{1, starts[size_t(k)], std::min<int64_t>(end - starts[size_t(k)], 30), k > 0, 1}))
+            << e.column << " row " << k;
+      }
+      EXPECT_EQ(LogicalToVisualRow(s, 2, 0), n + 1);
+    }
+    // Undo and Redo steps inside the line are followed as well.
+    for (const bool redo : {false, false, false, true}) {
+      if (redo) RedoEdit();
+      else UndoEdit();
+      line = GetSessionLine(s, 1);
+      const std::vector<int64_t> starts = ReferenceStarts(line, 30);
+      const int64_t n = int64_t(starts.size());
+      ASSERT_EQ(GetLineRowCount(s, 1, 0), n) << redo;
+      for (int64_t k = 0; k < n; k += n / 97 + 1) {
+        const int64_t end = k + 1 < n ? starts[size_t(k + 1)] : int64_t(line.size());
+        EXPECT_EQ(RowInfo(s, 1 + k), (ViewTest::Row{1, starts[size_t(k)], std::min<int64_t>(end - starts[size_t(k)], 30), k > 0, 1}))
+            << redo << " row " << k;
+      }
+    }
+    EXPECT_NE(line, c.line);
+  }
 }
 
 TEST_F(CaretFixture, CaretStepsAlongALongLine) {
@@ -168,6 +254,26 @@ TEST_F(CaretFixture, WordStepsAndColumnsOfLongLines) {
   EXPECT_EQ(s->caret.caretColumn, 50010);
   MoveCaretWordLeft(0);
   EXPECT_EQ(s->caret.caretColumn, 50000);
+  // A word longer than the part of the line read around the caret: the steps cross it whole.
+  EditorSession* t = Active(u"ab " + std::u16string(300000, u'x') + u" cd");
+  Caret(t, 0, 5);
+  MoveCaretWordRight(0);
+  EXPECT_EQ(t->caret.caretColumn, 300004);
+  Caret(t, 0, 300002);
+  MoveCaretWordLeft(0);
+  EXPECT_EQ(t->caret.caretColumn, 3);
+  MoveCaretWordLeft(0);
+  EXPECT_EQ(t->caret.caretColumn, 0);
+  // What a double click selects: the whole run of its class, however far it reaches.
+  const struct {
+    int64_t column, from, to;
+  } runs[] = {{5, 3, 300003}, {300003, 300003, 300004}, {300005, 300004, 300006}, {0, 0, 2}, {900000, 300004, 300006}};
+  for (const auto& r : runs) {
+    int64_t from = -1, to = -1;
+    GetWordBoundsAt(t, 0, r.column, &from, &to);
+    EXPECT_EQ(from, r.from) << r.column;
+    EXPECT_EQ(to, r.to) << r.column;
+  }
 }
 
 }  // namespace
