@@ -42,16 +42,23 @@ engine_process() {  # best of 3 wall-clock runs of duckdb_direct as a process: s
 ratio() { awk -v a="$2" -v b="$3" -v n="$1" 'BEGIN { printf "%-24s %8.0f ms  %8.0f ms  ratio %.3f\n", n, a, b, a / b }'; }
 
 src="read_csv('$F', auto_detect=true, null_padding=true, header=1)"
+# The columns a query groups or joins by are read as text (types=...), as the program sends them.
 Q="SELECT region, count(*) AS n, sum(amount) AS total FROM current GROUP BY region ORDER BY region"
+sent="COPY (SELECT region, count(*) AS n, sum(amount) AS total FROM read_csv('$F', auto_detect=true, null_padding=true, header=1, types={'region': 'VARCHAR'}) GROUP BY region ORDER BY region
+) TO '$out' (HEADER, DELIMITER ',');"
 a=$(best "$q" --sql "$Q" --in "$F" --out "$out")
-b=$(engine "COPY (SELECT region, count(*) AS n, sum(amount) AS total FROM $src GROUP BY region ORDER BY region) TO '$out' (HEADER, DELIMITER ',');")
+b=$(engine "$sent")
 ratio "sql vs engine" "$a" "$b"
-b=$(engine_process "COPY (SELECT region, count(*) AS n, sum(amount) AS total FROM $src GROUP BY region ORDER BY region) TO '$out' (HEADER, DELIMITER ',');")
+b=$(engine_process "$sent")
 ratio "sql vs engine process" "$a" "$b"
 
 a=$(best "$q" --join --in "$F" --file2 "$G" --on id=id --out "$out")
-b=$(engine "COPY (SELECT * FROM $src AS t1 INNER JOIN read_csv('$G', auto_detect=true, null_padding=true, header=1) AS t2 ON t1.\"id\" = t2.\"id\") TO '$out' (HEADER, DELIMITER ',');")
+typed="auto_detect=true, null_padding=true, header=true, types={'id': 'VARCHAR'}"
+b=$(engine "COPY (SELECT * FROM read_csv('$F', $typed) AS t1 INNER JOIN read_csv('$G', $typed) AS t2 ON t1.\"id\" = t2.\"id\"
+) TO '$out' (HEADER, DELIMITER ',');")
 ratio "join vs engine" "$a" "$b"
+b=$(engine "COPY (SELECT * FROM $src AS t1 INNER JOIN read_csv('$G', auto_detect=true, null_padding=true, header=1) AS t2 ON t1.\"id\" = t2.\"id\") TO '$out' (HEADER, DELIMITER ',');")
+ratio "join vs engine, int keys" "$a" "$b"
 c=$(best bash -c "tail -n +2 '$F' | LC_ALL=C sort -t, -k1,1 > '$folder/s1'; tail -n +2 '$G' | LC_ALL=C sort -t, -k1,1 > '$folder/s2'; LC_ALL=C join -t, '$folder/s1' '$folder/s2' > '$out'")
 ratio "join vs sort + join" "$a" "$c"
 

@@ -1,12 +1,13 @@
 // The DB Builder record grid over a big table in a 1024 x 768 window offscreen, beside the
 // sqlite3 shell and the runtime's drawing floor.
 //
-//   bench_dbb_grid [--db=F] [--rows=N] [benchmark flags]
+//   bench_dbb_grid [--db=F] [--rows=N] [--count-parts=P] [benchmark flags]
 //
 // Table t of bench_dbb_paging (id, k with index t_k, name, amount). Without --db, or when F is
 // not there, N rows are made (default 1,000,000, about 50 MB; --rows=10000000 is the full
 // size, about 500 MB); a file made in the temporary folder is removed at the end, a named one
-// is kept.
+// is kept. P sets the rowid ranges a filtered count is split into (1: one scan; default: one
+// per processor, at most 8).
 // BM_OpenToFirstPaint: ShowDbbWindow and SetCurrentDbbDatabase to the first painted grid, best
 //   of 3: best_ms.
 // BM_PageDownSweep/<from>: 1,000 Page Down presses from row 0 (from 0) or from row 0.9 N
@@ -39,6 +40,7 @@
 #include "sqlite_replay.h"
 #include "core/text/text_utf.h"
 #include "core/work/worker_registry.h"
+#include "dbbuilder/data/foundset/found_set_parts.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/data/sql/db_open.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
@@ -327,6 +329,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--db=", 5) == 0) g_db = argv[i] + 5;
     if (std::strncmp(argv[i], "--rows=", 7) == 0) g_rows = std::max<int64_t>(100, std::atoll(argv[i] + 7));
+    if (std::strncmp(argv[i], "--count-parts=", 14) == 0) Dbb::G_FoundSetCountParts = std::atoll(argv[i] + 14);
   }
   int code = 0;
   if (g_db.empty()) g_db = g_dir + "/grid.sqlite";

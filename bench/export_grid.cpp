@@ -1,6 +1,6 @@
 // The grid's export through the export worker: the row snapshot of an open tab under a column
 // filter on region (/^us-/, about half the rows) and of the whole tab, with the worker's events
-// pumped every 16 ms as the timer does. Parquet goes beside the analytical engine's own COPY of
+// taken as the main loop's wait takes them (at once, the wait ending at least every 16 ms). Parquet goes beside the analytical engine's own COPY of
 // the same rows (best of 3 each); XLSX, of a tab whose filtered rows fit in one sheet (the
 // first --xlsx-rows rows of the corpus, default 2,000,000: about 1,000,000 filtered rows),
 // beside openpyxl's write-only workbook of the same rows read with python's csv module (Debian's
@@ -32,6 +32,7 @@
 #include "engine_library.h"
 #include "grid_canvas.h"
 #include "logtools/duckdb_memory.h"
+#include "platform/ui/ui_events.h"
 #include "tabular/editor/filter/csv_column_filter.h"
 #include "tabular/editor/rows/csv_projections.h"
 #include "tabular/filter/csv_filter_pattern.h"
@@ -94,13 +95,16 @@ ExportRun ExportOnce(EditorSession* s, int64_t format) {
   ExportJob* job = static_cast<ExportJob*>(s->table.CsvRunningExportJob);
   int64_t rows = 0;
   while (s->table.CsvExportRunning) {
-    const double a = NowMs();
     rows = job->rowsWritten.load();  // the handler frees the job with the last event
+    // The main loop's wait: a worker's event ends it at once, else the frame's 16 ms.
+    const int kind = Ui::WaitWindowEvent(16);
+    const double a = NowMs();
+    if (kind != Ui::Ev_None) {
+      const Ui::UiEvent& e = Ui::CurrentEvent();
+      HandleWorkerEvent(WorkerEvent{e.kind, e.window, e.data});
+    }
     DispatchPendingEvents();
-    const double ms = NowMs() - a;
-    run.maxStepMs = std::max(run.maxStepMs, ms);
-    if (s->table.CsvExportRunning && ms < 16)
-      std::this_thread::sleep_for(std::chrono::microseconds(int64_t((16 - ms) * 1000)));
+    run.maxStepMs = std::max(run.maxStepMs, NowMs() - a);
   }
   run.totalMs = NowMs() - t0;
   std::error_code ec;

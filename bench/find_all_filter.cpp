@@ -5,7 +5,9 @@
 //   bench_find_all_filter [--file=PATH] [--pattern=TEXT] [--bytes=N] [benchmark flags]
 //
 // BM_FindAllMapped/1 and BM_LineFilterMapped/1 match case, /0 ignore it. The file is opened as the
-// editor opens a file of that size (a read-only mapped view, its line index left to finish). Find
+// editor opens a file of that size (a read-only mapped view, its line index left to finish);
+// BM_FindAllEditable opens it as an editable tab, as the time-sliced open of a file below the
+// view's threshold leaves it (mapped, scanned, one piece). Find
 // All starts from a small editable tab with the scope All Tabs; the filter is switched on in the
 // mapped tab. Each run is timed from its start call to its finish, the background step and the
 // worker events driven every 16 ms as the main loop does. Without --file a log of about 1 GiB (or
@@ -24,6 +26,7 @@
 
 #include "bench_main.h"
 
+#include "core/buffer/buffer_io.h"
 #include "core/document/editor_session.h"
 #include "core/document/large_file_buffer.h"
 #include "core/document/large_file_session.h"
@@ -76,14 +79,22 @@ struct Tabs {
   TabContext tab;
   EditorSession* small = nullptr;
   EditorSession* big = nullptr;
-  bool Open(bool matchCase) {
+  // editable: the big tab holds the document a time-sliced open installs (the file mapped and
+  // scanned, one piece, editable) instead of the read-only mapped view.
+  bool Open(bool matchCase, bool editable = false) {
     G_ActiveTab = &tab;
     RegisterSearchTools();
     small = CreateEditorSession(&tab);
     big = CreateEditorSession(&tab);
-    if (!OpenLargeFileInSession(big, g_file, 0)) return false;
-    // Waits without the index's lock, so the indexing thread can append what it finds.
-    while (!LargeFile_Buffer::IsIndexComplete(big->largeIndex)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (editable) {
+      if (!Document_Core::InitFromMappedFile(big->text, g_file)) return false;
+      big->path = g_file;
+    } else {
+      if (!OpenLargeFileInSession(big, g_file, 0)) return false;
+      // Waits without the index's lock, so the indexing thread can append what it finds.
+      while (!LargeFile_Buffer::IsIndexComplete(big->largeIndex))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     for (EditorSession* s : {small, big}) {
       s->find.SearchText = Utf8ToUtf16(g_pattern);
       s->find.matchCase = matchCase ? 1 : 0;
@@ -109,10 +120,10 @@ void Report(benchmark::State& state, const char* what, bool matchCase, double be
               best / grep, longest);
 }
 
-void BM_FindAllMapped(benchmark::State& state) {
+void FindAll(benchmark::State& state, bool editable) {
   const bool matchCase = state.range(0) != 0;
   Tabs t;
-  if (!t.Open(matchCase)) return state.SkipWithError("the file could not be mapped");
+  if (!t.Open(matchCase, editable)) return state.SkipWithError("the file could not be mapped");
   G_FindScope = kFindInAllTabs;
   double best = 1e300, longest = 0;
   for (auto _ : state) {
@@ -125,10 +136,14 @@ void BM_FindAllMapped(benchmark::State& state) {
     best = std::min(best, NowMs() - start);
   }
   state.counters["matches"] = double(std::max<int64_t>(FindAllMatchesFound(), int64_t(G_SearchResults.size())));
-  Report(state, "Find All", matchCase, best, longest);
+  Report(state, editable ? "Find All (editable tab)" : "Find All", matchCase, best, longest);
   G_FindScope = kFindInDocument;
 }
+
+void BM_FindAllMapped(benchmark::State& state) { FindAll(state, false); }
 BENCHMARK(BM_FindAllMapped)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+void BM_FindAllEditable(benchmark::State& state) { FindAll(state, true); }
+BENCHMARK(BM_FindAllEditable)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_LineFilterMapped(benchmark::State& state) {
   const bool matchCase = state.range(0) != 0;

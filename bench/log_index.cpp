@@ -4,11 +4,14 @@
 //   bench_log_index [--file=PATH] [benchmark flags]
 //
 // The file (else a 1 GiB log from bench/make-big-log.sh, removed at the end) is opened mapped
-// into a session as the editor opens it, and the deferred-job queue is pumped every 16 ms as the
-// main loop's timer does, until the index is published.
+// into a session as the editor opens it, and the deferred-job queue is pumped by the runtime's
+// 16 ms frame timer (headless) as the main loop does, until the index is published. As in the
+// editor, a worker with something for its job's GUI step hurries the timer; --tick-only leaves
+// that wake out (every hand-over then waits for the next tick).
 //
 // Counters: publish_ms (best of 3), grep_best_ms, ratio (publish_ms / grep_best_ms), max_step_ms
-// (the longest pump), rss_growth_mib (the largest anonymous resident set seen minus the one
+// (the longest pump), max_handover_ms (the longest time from a worker's last wake, its result,
+// to the publication: the pump plus the merge), rss_growth_mib (the largest anonymous resident set seen minus the one
 // before the open: the mapped file's pages are not counted), index_growth_mib (the same less
 // the document's own line index, sampled together: what the index jobs hold at their peak),
 // line_index_mib (the document's line index at the end), budget_mib (the session's index
@@ -20,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -39,11 +43,23 @@
 #include "logtools/log_levels.h"
 #include "logtools/log_report.h"
 #include "logtools/log_template_index.h"
+#include "platform/ui/ui_events.h"
+#include "platform/ui/ui_windows.h"
 
 namespace {
 
 std::unique_ptr<BenchLog::BigLogFile> g_log;
 std::string g_file;
+bool g_tickOnly = false;
+constexpr int kEventWindow = 1, kFrameTimer = 2;
+std::atomic<double> g_lastWakeMs{0};  // when a worker last asked for the pump (hurried or not)
+
+double Ms();
+
+void NoteWake() {
+  g_lastWakeMs.store(Ms());
+  if (!g_tickOnly) Ui::HurryWindowTimer(kEventWindow, kFrameTimer);
+}
 double g_longestStepMs[7] = {};  // the longest step of each job kind: which job a long pump was
 
 double Ms() {
@@ -73,6 +89,7 @@ int64_t LineIndexBytes(EditorSession* s) {
 
 struct Publication {
   double ms = -1;
+  double handoverMs = -1;  // from the worker's last wake (its result) to the publication
   double maxStepMs = 0;
   int64_t growth = 0;
   int64_t indexGrowth = 0;  // less the document's line index
@@ -102,22 +119,27 @@ Publication OpenAndIndex(Done published) {
     }
   });
   const double start = Ms();
+  Ui::AddWindowTimer(kEventWindow, kFrameTimer, 16);
+  SetDeferredJobPumpWake(NoteWake);
+  g_lastWakeMs.store(0);
   if (OpenLargeFileInSession(s, g_file, 0)) {
-    for (int tick = 0; tick < 60 * 60 * 5; ++tick) {  // five minutes at most
+    while (Ms() - start < 5 * 60 * 1000.0) {  // five minutes at most
+      if (Ui::WaitWindowEvent(1000) != Ui::Ev_Timer) continue;
       const double pumpStart = Ms();
       PumpDeferredJobs();
       p.maxStepMs = std::max(p.maxStepMs, Ms() - pumpStart);
       const auto index = s->logLevels.levelIndex;
       if (index && published(*index)) {
         p.ms = Ms() - start;
+        p.handoverMs = g_lastWakeMs.load() > 0 ? Ms() - g_lastWakeMs.load() : -1;
         p.lines = index->LevelMap ? int64_t(index->LevelMap->size()) : 0;
         for (int k = 0; k < 6; ++k) p.counts[k] = index->LevelLines[k].Count;
         break;
       }
-      const double next = pumpStart + 16;
-      while (Ms() < next) std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
   }
+  SetDeferredJobPumpWake(nullptr);
+  Ui::RemoveWindowTimer(kEventWindow, kFrameTimer);
   done.store(true);
   sampler.join();
   p.growth = peak.load() - before;
@@ -133,7 +155,7 @@ Publication OpenAndIndex(Done published) {
 template <class Done>
 void RunPublication(benchmark::State& state, Done published, Publication* last) {
   const double grepBest = BenchMain::BestOfThree("LC_ALL=C grep -c ERROR " + BenchMain::ShellQuoted(g_file)).bestMs;
-  double best = 1e300, maxStep = 0;
+  double best = 1e300, maxStep = 0, handover = 0;
   int64_t growth = 0, indexGrowth = 0;
   for (auto _ : state) {
     const Publication p = OpenAndIndex(published);
@@ -143,6 +165,7 @@ void RunPublication(benchmark::State& state, Done published, Publication* last) 
     }
     best = std::min(best, p.ms);
     maxStep = std::max(maxStep, p.maxStepMs);
+    handover = std::max(handover, p.handoverMs);
     growth = std::max(growth, p.growth);
     indexGrowth = std::max(indexGrowth, p.indexGrowth);
     *last = p;
@@ -151,6 +174,7 @@ void RunPublication(benchmark::State& state, Done published, Publication* last) 
   state.counters["grep_best_ms"] = grepBest;
   state.counters["ratio"] = best / grepBest;
   state.counters["max_step_ms"] = maxStep;
+  state.counters["max_handover_ms"] = handover;
   state.counters["rss_growth_mib"] = double(growth) / 1048576.0;
   state.counters["index_growth_mib"] = double(indexGrowth) / 1048576.0;
   state.counters["line_index_mib"] = double(last->lineIndex) / 1048576.0;
@@ -210,6 +234,15 @@ void TimeEachStep() {
 }
 
 int main(int argc, char** argv) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--tick-only") == 0)
+      g_tickOnly = true;
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  if (Ui::OpenEventWindow(kEventWindow) != kEventWindow) return 1;
   g_log = std::make_unique<BenchLog::BigLogFile>(argc, argv, QUORVEX_SOURCE_DIR, 1073741824LL, "");
   g_file = g_log->Path();
   if (g_file.empty()) return 1;

@@ -10,10 +10,10 @@
 //   esc       Esc 100 ms into a long cross join, to "Query canceled." (goal <= 100 ms).
 // For each road: best of 3 of the whole road, the longest single pass of the loop meanwhile, Enter's
 // own handling counted as one (the stall a user would feel; goal <= 16 ms), and beside it the
-// engine alone on the same statement (build/bench/duckdb_direct, every row fetched), with the
-// ratio (goal <= 1.05). A CSV of id,status,amount is written to a temporary folder and removed at
-// the end. Exits 0 whatever the figures (the machine may be loaded). 10,000,000 rows make a file
-// of about 195 MB.
+// engine alone on the same statement (build/bench/duckdb_direct: for the GROUP BY the very statement
+// the bar sends, for the filter the query's rows fetched), with the ratio (goal <= 1.05). A CSV
+// of id,status,amount is written to a temporary folder and removed at the end. Exits 0 whatever
+// the figures (the machine may be loaded). 10,000,000 rows make a file of about 195 MB.
 #include <unistd.h>
 
 #include <algorithm>
@@ -204,8 +204,13 @@ int main(int argc, char** argv) {
   const double escMs = Ms(Clock::now() - asked);
 
   const std::string source = "read_csv('" + csv + "', auto_detect=true, header=true)";
+  // The statement the bar sends for the GROUP BY: the grouped column read as text, the rows
+  // written to a CSV file.
   const double directGroup = DirectBest(
-      "SELECT status, count(*) AS cnt, sum(amount) AS total FROM " + source + " GROUP BY status ORDER BY status", folder);
+      "COPY (SELECT status, count(*) AS cnt, sum(amount) AS total FROM read_csv('" + csv +
+          "', auto_detect=true, null_padding=true, header=1, types={'status': 'VARCHAR'}) GROUP BY status ORDER BY "
+          "status\n) TO '" + folder + "/direct_result.csv' (HEADER, DELIMITER ',')",
+      folder);
   const double directFilter = DirectBest("SELECT * FROM " + source + " WHERE amount >= 9900", folder);
   std::printf("bench_sql_bar_window: %lld rows, best of 3\n", static_cast<long long>(rows));
   Report("group_by", bestGroup, directGroup);

@@ -14,6 +14,11 @@
 namespace {
 
 constexpr char kLibraryName[] = "libduckdb.so";
+// The library's calls are bound when first made. Bound at once, each of its ~24,000 call slots
+// would be looked up through every library this program links (about a hundred) before the
+// engine's own symbols: most of a command line run's start. Data references are still bound
+// here, and a symbol version the system lacks still fails the load here.
+constexpr int kOpenFlags = RTLD_LAZY | RTLD_LOCAL;
 
 std::mutex g_loadLock;     // serialises loading and unloading
 std::string g_loadedPath;  // guarded by g_loadLock
@@ -109,14 +114,14 @@ int LoadDuckDbLibrary() {
   std::string from;
   for (const std::string& place : SearchPlaces()) {
     if (!IsNonEmptyFile(place)) continue;
-    handle = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle = dlopen(place.c_str(), kOpenFlags);
     if (handle) {
       from = place;
       break;
     }
   }
   if (!handle) {
-    handle = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+    handle = dlopen(kLibraryName, kOpenFlags);
     from = kLibraryName;
   }
   if (!handle) return 0;
@@ -137,6 +142,7 @@ int DuckDbAvailable() {
 }
 
 void UnloadDuckDbLibrary() {
+  DuckDbCloseSpareInstance();
   DuckDbWaitForBackgroundWork();  // a closer or a left run still runs engine code
   std::lock_guard<std::mutex> guard(g_loadLock);
   void* handle = G_DuckDbApi.library.exchange(nullptr, std::memory_order_acq_rel);

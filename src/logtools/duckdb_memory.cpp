@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <utility>
 
 #include "core/text/number_text.h"
@@ -60,10 +61,91 @@ bool RunStatement(duckdb_connection connection, const std::string& sql, std::u16
   return ok;
 }
 
+int OpenNow(DuckDbInstance& instance, std::u16string* error, int64_t memoryLimitMb);
+
+// A database opened ahead of need, for the next DuckDbOpenInstance with the same memory limit.
+struct Spare {
+  std::mutex lock;
+  std::condition_variable settled;  // an opening ended
+  bool opening = false;
+  bool present = false;
+  int64_t memoryLimitMb = 0;
+  DuckDbInstance instance;
+  // Closed at the end of the program at the latest, while the engine's library is still there.
+  ~Spare() {
+    std::unique_lock<std::mutex> held(lock);
+    settled.wait(held, [&] { return !opening; });
+    DuckDbCloseInstance(instance);
+  }
+};
+
+Spare& G_Spare() {
+  static Spare spare;
+  return spare;
+}
+
+// Takes the spare when it was opened with this limit, waiting for one being opened.
+bool TakeSpare(DuckDbInstance& instance, int64_t memoryLimitMb) {
+  Spare& spare = G_Spare();
+  std::unique_lock<std::mutex> held(spare.lock);
+  spare.settled.wait(held, [&] { return !spare.opening; });
+  if (!spare.present || spare.memoryLimitMb != memoryLimitMb) return false;
+  instance = std::exchange(spare.instance, DuckDbInstance{});
+  spare.present = false;
+  return true;
+}
+
 }  // namespace
+
+void DuckDbOpenSpareInstance(int64_t memoryLimitMb) {
+  Spare& spare = G_Spare();
+  {
+    std::lock_guard<std::mutex> guard(spare.lock);
+    if (spare.opening || spare.present || !G_DuckDbApi.library.load(std::memory_order_acquire)) return;
+    spare.opening = true;
+  }
+  try {
+    auto use = std::make_shared<DuckDbBackgroundUse>();  // the library stays while the database opens
+    DuckDbAdoptCloser(std::thread([memoryLimitMb, use] {
+      DuckDbInstance opened;
+      const bool ok = OpenNow(opened, nullptr, memoryLimitMb) != 0;
+      Spare& spare = G_Spare();
+      {
+        std::lock_guard<std::mutex> guard(spare.lock);
+        spare.opening = false;
+        spare.present = ok;
+        spare.memoryLimitMb = memoryLimitMb;
+        spare.instance = opened;
+      }
+      spare.settled.notify_all();
+    }));
+  } catch (...) {
+    std::lock_guard<std::mutex> guard(spare.lock);
+    spare.opening = false;
+  }
+}
+
+void DuckDbCloseSpareInstance() {
+  Spare& spare = G_Spare();
+  DuckDbInstance instance;
+  {
+    std::unique_lock<std::mutex> held(spare.lock);
+    spare.settled.wait(held, [&] { return !spare.opening; });
+    instance = std::exchange(spare.instance, DuckDbInstance{});
+    spare.present = false;
+  }
+  DuckDbCloseInstance(instance);
+}
 
 int DuckDbOpenInstance(DuckDbInstance& instance, std::u16string* error, int64_t memoryLimitMb) {
   instance = DuckDbInstance{};
+  if (G_DuckDbApi.library.load(std::memory_order_acquire) && TakeSpare(instance, memoryLimitMb)) return 1;
+  return OpenNow(instance, error, memoryLimitMb);
+}
+
+namespace {
+
+int OpenNow(DuckDbInstance& instance, std::u16string* error, int64_t memoryLimitMb) {
   if (!DuckDbAvailable()) {
     SetError(error, kDuckDbNotAvailable);
     return 0;
@@ -97,6 +179,8 @@ int DuckDbOpenInstance(DuckDbInstance& instance, std::u16string* error, int64_t 
   if (memoryLimitMb > 0) RunStatement(instance.connection, "SET max_memory = '" + FormatInt(memoryLimitMb) + "MB';", nullptr);
   return 1;
 }
+
+}  // namespace
 
 void DuckDbCloseInstance(DuckDbInstance& instance) {
   const DuckDbApi& api = G_DuckDbApi;

@@ -54,6 +54,13 @@ struct DuckDbConnectionPlace {
 // in-memory DuckDB instance", "Failed to connect to DuckDB instance" or the engine's message
 // for a setting it refused in *error (when given), with nothing left open.
 int DuckDbOpenInstance(DuckDbInstance& instance, std::u16string* error, int64_t memoryLimitMb = 0);
+// Opens a database for the next DuckDbOpenInstance with this memory limit on a thread of its
+// own (an engine start is some 10 ms of a short query), unless one is open or opening already or
+// the library is not loaded. The one taking it waits for it while it opens; it is never used
+// twice, so every statement still runs in a fresh database. Closed by DuckDbCloseSpareInstance,
+// UnloadDuckDbLibrary or the end of the program.
+void DuckDbOpenSpareInstance(int64_t memoryLimitMb);
+void DuckDbCloseSpareInstance();
 // Disconnects, closes and removes the spill folder. Safe on a closed instance.
 void DuckDbCloseInstance(DuckDbInstance& instance);
 

@@ -137,6 +137,44 @@ TEST_F(DuckDbEngine, MemoryLimitIsSentOnlyWhenPositive) {
   EXPECT_EQ(maxMemory(-5), engineDefault);
 }
 
+// A database opened ahead goes to the next open with its memory limit, once, and is as fresh and
+// set up as any other; another limit opens its own.
+TEST_F(DuckDbEngine, ASpareDatabaseIsTakenOnceByTheSameLimit) {
+  DuckDbOpenSpareInstance(300);  // not loaded yet: nothing opens
+  ASSERT_EQ(DuckDbAvailable(), 1);
+  DuckDbOpenSpareInstance(300);
+  DuckDbInstance other;
+  ASSERT_EQ(DuckDbOpenInstance(other, nullptr, 200), 1);  // not the spare's limit
+  DuckDbInstance first;
+  ASSERT_EQ(DuckDbOpenInstance(first, nullptr, 300), 1);
+  EXPECT_NE(first.tempDir, other.tempDir);
+  std::u16string error;
+  EXPECT_EQ(DuckDbRunStatement(first, u"CREATE TABLE left_over AS SELECT 1 AS a", &error, nullptr), 1)
+      << Utf16ToUtf8(error);
+  const std::string spareSpill = first.tempDir;
+  DuckDbCloseInstance(first);
+  DuckDbCloseInstance(other);
+  EXPECT_FALSE(std::filesystem::exists(spareSpill));
+  DuckDbOpenSpareInstance(300);
+  EXPECT_EQ(FirstCell("SELECT current_setting('autoinstall_known_extensions')"), "false");  // limit 0: not taken
+  DuckDbInstance second;
+  ASSERT_EQ(DuckDbOpenInstance(second, nullptr, 300), 1);
+  duckdb_result result{};
+  EXPECT_NE(G_DuckDbApi.duckdb_query(second.connection, "SELECT * FROM left_over", &result), DuckDBSuccess);
+  G_DuckDbApi.duckdb_destroy_result(&result);
+  ASSERT_EQ(G_DuckDbApi.duckdb_query(second.connection, "SELECT current_setting('max_memory')", &result), DuckDBSuccess);
+  char* text = G_DuckDbApi.duckdb_value_varchar(&result, 0, 0);
+  EXPECT_STREQ(text, "286.1 MiB");
+  G_DuckDbApi.duckdb_free(text);
+  G_DuckDbApi.duckdb_destroy_result(&result);
+  DuckDbCloseInstance(second);
+  // One left open goes with the library.
+  DuckDbOpenSpareInstance(300);
+  UnloadDuckDbLibrary();
+  DuckDbCloseSpareInstance();
+  EXPECT_EQ(DuckDbAvailable(), 1);
+}
+
 // The first load may come from several threads at once (a worker and the GUI thread).
 TEST_F(DuckDbEngine, ConcurrentFirstUseLoadsOnceAndEveryStatementRuns) {
   std::atomic<int> succeeded{0};

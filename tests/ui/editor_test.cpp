@@ -96,6 +96,25 @@ TEST_F(UiTest, ColourSpansFollowEditsAndTheView) {
   Ui::ReplaceEditorSelection(89, u"");  // "a from t"
   EXPECT_EQ(Ui::EditorColorAt(89, 0), blue) << "the removed word took its colour along";
   EXPECT_EQ(Ui::EditorColorAt(89, 2), red);
+  {
+    // The screen shows the moved spans too: a line break typed into a coloured word gives both
+    // lines their colours.
+    Ui::SetGadgetColor(89, Ui::Color_Back, Ui::Rgb(0, 0, 0));
+    Ui::SetEditorColorSpans(89, {{0, 8, red}}, blue);  // all of "a from t"
+    Ui::SetEditorSelection(89, 4, 4);
+    Ui::ReplaceEditorSelection(89, u"\n");  // "a fr" / "om t"
+    const int shot = Ui::GrabGadgetImage(89, Ui::Any);
+    int reddish = 0, bluish = 0;
+    for (int py = 0; py < 24; ++py)
+      for (int px = 0; px < 280; ++px) {
+        const int c = Ui::GetImagePixel(shot, px, py);
+        if (Ui::RedOf(c) > 150 && Ui::BlueOf(c) < 80) ++reddish;
+        if (Ui::BlueOf(c) > 150 && Ui::RedOf(c) < 80) ++bluish;
+      }
+    Ui::FreeImage(shot);
+    EXPECT_GT(reddish, 10);
+    EXPECT_EQ(bluish, 0) << "nothing of the text lost its colour";
+  }
 
   std::u16string text;
   std::vector<Ui::ColorSpan> spans;

@@ -106,6 +106,18 @@ TEST_F(UiTest, ATimerEventArrivesThroughTheToolkitLoop) {
   Ui::RemoveWindowTimer(1, 5);
 }
 
+// A hurry from another thread wakes the toolkit's wait for a timer that is not due for minutes.
+TEST_F(UiTest, AHurriedTimerFiresThroughTheToolkitLoop) {
+  ASSERT_TRUE(Ui::AddWindowTimer(1, 6, 600000));
+  std::thread worker([] { Ui::HurryWindowTimer(1, 6); });
+  int kind = Ui::Ev_None;
+  for (int i = 0; i < 100 && kind != Ui::Ev_Timer; ++i) kind = Ui::WaitWindowEvent(-1);
+  worker.join();
+  EXPECT_EQ(kind, Ui::Ev_Timer);
+  EXPECT_EQ(Ui::EventTimer(), 6);
+  Ui::RemoveWindowTimer(1, 6);
+}
+
 TEST_F(UiTest, AnEventPostedFromAThreadWakesTheWait) {
   int payload = 1234;
   std::thread worker([&payload] { Ui::PostEvent(0x10064, 1, 17, reinterpret_cast<intptr_t>(&payload)); });

@@ -118,15 +118,30 @@ int CliCommandSql(CliOptions& options) {
   }
   if (CliRejectArchiveInput(kWord, input.path, options)) return 1;
 
+  const bool toStdout = options.OutputPath.empty() || options.OutputPath == "-";
+  const int64_t format = CliExportFormatOfKey(options.Format, false);
+  const std::string formatKey = CliLowerAscii(options.Format);
+  const bool csv = formatKey.empty() || formatKey == "csv";
+  // A CSV into a file: the engine writes the temp beside the output, which then takes its place
+  // by a rename (no copy of the result, which may be large).
+  CliOutputFile direct;
+  const bool intoOutput = csv && !toStdout && IsRegularOrAbsent(options.OutputPath) &&
+                          CliOutputBegin(direct, options.OutputPath).empty() && !direct.direct;
+  if (!intoOutput) CliOutputAbort(direct);
+
   const int64_t start = ProgramMilliseconds();
   const std::string query = CliSqlWithLimit(options.SqlText, options.Limit);
   std::u16string resultPath, engineError;
-  const int ran = RunSqlOnCsvFile(Utf8ToUtf16(input.path), Utf8ToUtf16(query), &resultPath, &engineError);
+  const int ran =
+      intoOutput ? RunSqlOnCsvFileInto(Utf8ToUtf16(input.path), Utf8ToUtf16(query), direct.pending.tempPath, &engineError)
+                 : RunSqlOnCsvFile(Utf8ToUtf16(input.path), Utf8ToUtf16(query), &resultPath, &engineError);
   const int64_t elapsed = ElapsedSince(start);
   input.Drop();
 
   EngineResult result{Utf16ToUtf8(resultPath)};
-  if (ran != 1 || result.path.empty() || CliRegularFileSize(result.path) < 0) {
+  const std::string written = intoOutput ? direct.pending.tempPath : result.path;
+  if (ran != 1 || written.empty() || CliRegularFileSize(written) < 0) {
+    CliOutputAbort(direct);
     std::string error = Utf16ToUtf8(engineError);
     if (options.Json) {
       if (error.empty()) error = "SQL execution failed";
@@ -138,10 +153,17 @@ int CliCommandSql(CliOptions& options) {
     return 1;
   }
 
-  const bool toStdout = options.OutputPath.empty() || options.OutputPath == "-";
-  const int64_t format = CliExportFormatOfKey(options.Format, false);
-  const std::string formatKey = CliLowerAscii(options.Format);
-  if (formatKey.empty() || formatKey == "csv") {
+  if (intoOutput) {
+    // The engine may have put a new file under the temp's name (it writes its own temp and
+    // renames it): the file there is the one given the target's mode, flushed and renamed.
+    ::close(direct.pending.fd);
+    direct.fd = direct.pending.fd = -1;
+    const std::string temp = direct.pending.tempPath;
+    if (!Platform_Files::ReplaceWithFile(temp, options.OutputPath).ok) {
+      ::unlink(temp.c_str());
+      return CliReportError(options, kWord, 1, "Failed to write output file: " + options.OutputPath);
+    }
+  } else if (csv) {
     if (toStdout) {
       CliWriteStdout(result.path);
     } else {

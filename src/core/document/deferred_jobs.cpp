@@ -102,6 +102,16 @@ int EnqueueDeferredJob(EditorSession* session, int64_t kind, int64_t priority) {
   return 0;
 }
 
+namespace {
+std::atomic<void (*)()> g_pumpWake{nullptr};
+}
+
+void SetDeferredJobPumpWake(void (*wake)()) { g_pumpWake.store(wake); }
+
+void WakeDeferredJobPump() {
+  if (void (*wake)() = g_pumpWake.load()) wake();
+}
+
 int PumpDeferredJobs() {
   if (!G_DeferredJobs) return 0;
   BeforeSessionChange();

@@ -61,6 +61,12 @@ int64_t SteadyMicroseconds();
 inline int64_t (*G_DeferredJobClockUs)() = SteadyMicroseconds;
 inline int64_t G_DeferredJobBudgetUs = 3000;
 
+// The main loop's wake: a job whose worker has something for its GUI step (a result, a
+// question) asks for the next pump now instead of at the timer's next 16 ms tick. Any thread;
+// start-up installs the runtime's hurry of the frame timer (nullptr: the jobs wait for the tick).
+void SetDeferredJobPumpWake(void (*wake)());
+void WakeDeferredJobPump();
+
 int EnqueueDeferredJob(EditorSession* session, int64_t kind, int64_t priority);
 int PumpDeferredJobs();
 int IsDeferredJobCurrent(const DeferredJob* job);

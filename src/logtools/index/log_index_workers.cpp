@@ -11,6 +11,7 @@
 #include "core/buffer/line_feed_scan.h"
 #include "core/buffer/piece_table.h"
 #include "core/buffer/scan_parts.h"
+#include "core/document/deferred_jobs.h"
 #include "core/document/editor_session.h"
 #include "logtools/index/log_scan_state.h"
 #include "logtools/levels/error_line_scan.h"
@@ -402,6 +403,7 @@ class Run {
   // The run waits for the GUI step to reserve the memory for this many lines.
   bool AwaitPermit() {
     w_.linesCounted.store(lineCount_);
+    WakeDeferredJobPump();  // the GUI step answers at its next pump
     std::unique_lock<std::mutex> lock(w_.mutex);
     w_.answered.wait(lock, [&] { return w_.permit != 0 || Canceled(); });
     return w_.permit > 0 && !Canceled();
@@ -478,6 +480,7 @@ class Run {
   std::shared_ptr<const LogLevelIndex> AwaitLevels() {
     std::unique_lock<std::mutex> lock(w_.mutex);
     w_.levelsWanted.store(1);
+    WakeDeferredJobPump();
     w_.answered.wait(lock, [&] { return w_.levelsAnswered != 0 || Canceled(); });
     return Canceled() ? nullptr : w_.knownLevels;
   }
@@ -662,6 +665,7 @@ std::unique_ptr<LogIndexWorkers> StartLogIndexWorkers(EditorSession* s, LogIndex
       // Unmapped here: taking down the page tables of a big mapping would stall the GUI step.
       Platform_Files::UnmapFileView(raw->view);
       raw->finished.store(1);
+      WakeDeferredJobPump();  // the GUI step takes the record at once, not at the next tick
     });
   } catch (...) {
     return nullptr;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "core/buffer/line_feed_scan.h"
 #include "platform/os/mapped_file.h"
 
 namespace {
@@ -46,26 +47,16 @@ struct Piece {
   bool plain = true;
   int64_t fieldCount = -2;   // -2: no line yet
   int64_t lines = 0;
-  std::vector<int64_t> starts;
 };
 
-// The starts only (`check` false), or the form checked and the lines counted.
-void ScanLines(const unsigned char* bytes, Piece& piece, unsigned char delimiter, bool check,
+// The form checked and the lines counted.
+void ScanLines(const unsigned char* bytes, Piece& piece, unsigned char delimiter,
                const std::function<bool()>& canceled) {
   int64_t at = piece.from;
   int64_t sinceCheck = 0;
   while (at < piece.to) {
     const void* nl = std::memchr(bytes + at, '\n', size_t(piece.to - at));
     const int64_t end = nl ? static_cast<const unsigned char*>(nl) - bytes : piece.to;
-    if (!check) {
-      piece.starts.push_back(at);
-      at = end + 1;
-      if ((++sinceCheck & 4095) == 0 && canceled()) {
-        piece.plain = false;
-        return;
-      }
-      continue;
-    }
     const unsigned char* lineStart = bytes + at;
     if (at == 0 && end >= 3 && std::memcmp(lineStart, "\xEF\xBB\xBF", 3) == 0) lineStart += 3;
     const int64_t fields = PlainFieldCount(lineStart, bytes + end, delimiter);
@@ -87,14 +78,14 @@ void ScanLines(const unsigned char* bytes, Piece& piece, unsigned char delimiter
 }
 
 // A file cut short under the mapping ends the scan as a fault, not as a crash.
-void ScanPiece(const unsigned char* bytes, Piece& piece, unsigned char delimiter, bool check,
+void ScanPiece(const unsigned char* bytes, Piece& piece, unsigned char delimiter,
                const std::function<bool()>& canceled) {
-  if (!Platform_Files::GuardedMappedRead([&] { ScanLines(bytes, piece, delimiter, check, canceled); }))
+  if (!Platform_Files::GuardedMappedRead([&] { ScanLines(bytes, piece, delimiter, canceled); }))
     piece.plain = false;
 }
 
 // The bytes in pieces of whole lines, one per thread (at most 8), each scanned on its own thread.
-std::vector<Piece> ScanInPieces(const unsigned char* bytes, int64_t size, unsigned char delimiter, bool check,
+std::vector<Piece> ScanInPieces(const unsigned char* bytes, int64_t size, unsigned char delimiter,
                                 const std::function<bool()>& canceled) {
   const int64_t hardware = std::max<int64_t>(1, std::thread::hardware_concurrency());
   const int64_t count = std::clamp<int64_t>(size / kMinPieceBytes, 1, std::min<int64_t>(hardware, 8));
@@ -112,8 +103,8 @@ std::vector<Piece> ScanInPieces(const unsigned char* bytes, int64_t size, unsign
   }
   std::vector<std::thread> threads;
   for (size_t i = 1; i < pieces.size(); ++i)
-    threads.emplace_back([&, i] { ScanPiece(bytes, pieces[i], delimiter, check, canceled); });
-  ScanPiece(bytes, pieces[0], delimiter, check, canceled);
+    threads.emplace_back([&, i] { ScanPiece(bytes, pieces[i], delimiter, canceled); });
+  ScanPiece(bytes, pieces[0], delimiter, canceled);
   for (std::thread& t : threads) t.join();
   return pieces;
 }
@@ -129,7 +120,7 @@ CsvSourceScan ScanCsvSource(const unsigned char* bytes, int64_t size, char delim
   CsvSourceScan scan;
   const unsigned char d = static_cast<unsigned char>(delimiter);
   if (!bytes || size <= 0 || d >= 0x80 || d == '"' || d == '\n' || d == '\r' || d == 0) return scan;
-  const std::vector<Piece> pieces = ScanInPieces(bytes, size, d, true, canceled);
+  const std::vector<Piece> pieces = ScanInPieces(bytes, size, d, canceled);
   int64_t fields = -2;
   for (const Piece& p : pieces) {
     if (!p.plain) return scan;
@@ -147,18 +138,20 @@ CsvSourceScan ScanCsvSource(const unsigned char* bytes, int64_t size, char delim
 
 std::vector<int64_t> CsvLineStarts(const unsigned char* bytes, int64_t size, const std::function<bool()>& canceled) {
   std::vector<int64_t> starts;
-  if (!bytes || size <= 0) return starts;
-  const std::vector<Piece> pieces = ScanInPieces(bytes, size, '\n', false, canceled);
+  if (!bytes || size <= 0 || canceled()) return starts;
+  // The line feeds 64 bytes a round on several cores: each one's offset + 1 starts a line.
+  std::vector<std::vector<int64_t>> parts;
+  int64_t scannedTo = 0;
+  if (!LargeFile_Buffer::CollectLineStartsInParts(bytes, 0, size, parts, &scannedTo) || scannedTo != size ||
+      canceled())
+    return {};
   size_t count = 0;
-  for (const Piece& p : pieces) {
-    if (!p.plain) return {};
-    count += p.starts.size();
-  }
-  // Line i ends one byte before line i + 1 starts (at its LF, or at the end of the file).
-  const bool finalBreak = bytes[size - 1] == '\n';
+  for (const std::vector<int64_t>& p : parts) count += p.size();
+  // Line i ends one byte before line i + 1 starts (at its LF, or at the end of the file); a final
+  // LF's entry (size) starts the empty line it opens.
   starts.reserve(count + 2);
-  for (const Piece& p : pieces) starts.insert(starts.end(), p.starts.begin(), p.starts.end());
-  if (finalBreak) starts.push_back(size);
+  starts.push_back(0);
+  for (const std::vector<int64_t>& p : parts) starts.insert(starts.end(), p.begin(), p.end());
   starts.push_back(size + 1);
   return starts;
 }

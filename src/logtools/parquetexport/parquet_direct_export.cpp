@@ -6,11 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <latch>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "core/buffer/piece_table.h"
 #include "core/text/sql_literal.h"
 #include "core/text/text_utf.h"
 #include "logtools/duckdb_api.h"
@@ -22,6 +26,7 @@
 #include "tabular/csv_fields.h"
 #include "tabular/export/export_read_snapshot.h"
 #include "tabular/export_job.h"
+#include "tabular/sort/csv_sort_source.h"
 #include "tabular/text_export.h"
 
 namespace {
@@ -102,28 +107,54 @@ std::string QuotedIdentifier(const std::string& name) {
 }
 
 // The bytes of output row i: [start, end) from `base` (a final LF left out). The view's rows
-// come from the snapshot's byte ranges when it has them, else from the scan's line starts.
+// come from the snapshot's byte ranges when it has them, else from the line index of its copy of
+// an unedited text store, else from a scan's line starts.
+// Each row must be in the plain form with `fieldCount` fields: the copy checks it as it goes,
+// while the bytes are at hand (the file's other lines never reach the engine).
 struct RowSpans {
+  int64_t fieldCount = 0;
+  char delimiter = ',';
   const unsigned char* base = nullptr;
+  int64_t limit = 0;                      // the bytes' end: no row reaches past it
   const int64_t* pairs = nullptr;         // snapshot: start and end of each output row
-  const std::vector<int64_t>* lineStarts = nullptr;
+  const Document_Core::PieceTable* table = nullptr;  // else the snapshot's text store: its line index
+  const std::vector<int64_t>* lineStarts = nullptr;  // else the scan's
   const int32_t* rowList = nullptr;
-  void Span(int64_t i, int64_t& start, int64_t& end) const {
+  // The row's line with its break: it ends where the next line starts.
+  void Line(int64_t i, int64_t& start, int64_t& end) const {
     if (pairs) {
       start = pairs[i * 2];
       end = pairs[i * 2 + 1];
+    } else if (table) {
+      const int64_t row = rowList[i];
+      start = Document_Core::GetLineStart(*table, row);
+      end = row + 1 < Document_Core::GetLineCount(*table) ? Document_Core::GetLineStart(*table, row + 1) : table->length;
     } else {
       const size_t row = size_t(rowList[i]);
       start = (*lineStarts)[row];
       end = (*lineStarts)[row + 1];
     }
+    end = std::clamp<int64_t>(end, 0, limit);  // the last line, without a break, ends with the bytes
+    start = std::clamp<int64_t>(start, 0, end);
+  }
+  void Span(int64_t i, int64_t& start, int64_t& end) const {
+    Line(i, start, end);
     if (end > start && base[end - 1] == '\n') --end;
+  }
+  // Span's length without reading the bytes but at the very end: a line that ends before `limit`
+  // ends in its LF (one ending in a CR instead is out of the form, and the copy stops at it).
+  int64_t Length(int64_t i) const {
+    int64_t start = 0, end = 0;
+    Line(i, start, end);
+    if (end == start) return 0;
+    return end - start - (end < limit || base[end - 1] == '\n' ? 1 : 0);
   }
 };
 
 // Writes output rows [from, to) at `offset` of the open file, each ending in LF; false on a write
-// error, a fault reading the mapping or a cancel.
-bool WriteRowRange(int fd, const ExportJob& job, const RowSpans& spans, int64_t from, int64_t to, int64_t offset) {
+// error, a fault reading the mapping, a cancel or a row out of the form (which sets outOfForm).
+bool WriteRowRange(int fd, const ExportJob& job, const RowSpans& spans, int64_t from, int64_t to, int64_t offset,
+                   std::atomic<bool>& outOfForm) {
   std::string buffer;
   buffer.reserve(1 << 20);
   bool ok = true;
@@ -135,12 +166,18 @@ bool WriteRowRange(int fd, const ExportJob& job, const RowSpans& spans, int64_t 
       else done += size_t(n), offset += n;
     }
     buffer.clear();
-    if (ExportCanceled(&job)) ok = false;
+    if (ExportCanceled(&job) || outOfForm.load(std::memory_order_relaxed)) ok = false;
   };
   const bool read = Platform_Files::GuardedMappedRead([&] {
     for (int64_t i = from; ok && i < to; ++i) {
       int64_t start = 0, end = 0;
       spans.Span(i, start, end);
+      if (end - start != spans.Length(i) ||
+          PlainCsvLineFields(spans.base + start, spans.base + end, spans.delimiter) != spans.fieldCount) {
+        outOfForm.store(true);
+        ok = false;
+        break;
+      }
       buffer.append(reinterpret_cast<const char*>(spans.base + start), size_t(end - start));
       buffer.push_back('\n');
       if (buffer.size() >= (1u << 20)) flush();
@@ -152,33 +189,35 @@ bool WriteRowRange(int fd, const ExportJob& job, const RowSpans& spans, int64_t 
 
 // The rows' bytes, in the job's order and each ending in LF, into a new file, written by a few
 // threads each at its own place; 2 when canceled.
-int CopyRowBytes(const ExportJob& job, const RowSpans& spans, const std::string& path) {
+int CopyRowBytes(const ExportJob& job, const RowSpans& spans, const std::string& path, std::atomic<bool>& outOfForm) {
   const int fd = int(CreateExportFile(path));
   if (fd < 0) return 0;
   const int64_t threads = std::clamp<int64_t>(job.rowCount / 65536, 1, 4);
-  std::vector<int64_t> firstRow(size_t(threads) + 1), offset(size_t(threads) + 1, 0);
+  std::vector<int64_t> firstRow(size_t(threads) + 1), bytes(size_t(threads), 0);
   for (int64_t t = 0; t <= threads; ++t) firstRow[size_t(t)] = job.rowCount * t / threads;
-  const bool measured = Platform_Files::GuardedMappedRead([&] {  // a span looks at its last byte
-    for (int64_t t = 0; t < threads; ++t) {
-      int64_t bytes = 0;
-      for (int64_t i = firstRow[size_t(t)]; i < firstRow[size_t(t) + 1]; ++i) {
-        int64_t start = 0, end = 0;
-        spans.Span(i, start, end);
-        bytes += end - start + 1;
-      }
-      offset[size_t(t) + 1] = offset[size_t(t)] + bytes;
-    }
-  });
-  if (!measured) {
-    ::close(fd);
-    return 0;
-  }
   std::vector<char> ok(size_t(threads), 0);
-  std::vector<std::thread> workers;
+  std::latch measured(threads);
+  // Each thread measures its rows (from their line bounds: of the bytes only the last may be
+  // read), then writes them after the bytes of the rows before.
   const auto run = [&](int64_t t) {
-    ok[size_t(t)] = WriteRowRange(fd, job, spans, firstRow[size_t(t)], firstRow[size_t(t) + 1], offset[size_t(t)]);
+    const int64_t from = firstRow[size_t(t)], to = firstRow[size_t(t) + 1];
+    const bool read = Platform_Files::GuardedMappedRead([&] {
+      int64_t n = 0;
+      for (int64_t i = from; i < to; ++i) n += spans.Length(i) + 1;
+      bytes[size_t(t)] = n;
+    });
+    measured.arrive_and_wait();
+    if (!read) return;
+    int64_t offset = 0;
+    for (int64_t k = 0; k < t; ++k) offset += bytes[size_t(k)];
+    ok[size_t(t)] = WriteRowRange(fd, job, spans, from, to, offset, outOfForm);
   };
-  for (int64_t t = 1; t < threads; ++t) workers.emplace_back(run, t);
+  std::vector<std::thread> workers;
+  try {
+    for (int64_t t = 1; t < threads; ++t) workers.emplace_back(run, t);
+  } catch (const std::system_error&) {
+    for (size_t t = workers.size() + 1; t < size_t(threads); ++t) measured.count_down();  // no thread for these parts
+  }
   run(0);
   for (std::thread& w : workers) w.join();
   bool written = std::all_of(ok.begin(), ok.end(), [](char v) { return v != 0; });
@@ -201,6 +240,23 @@ bool SnapshotKnowsRowBytes(const ExportJob& job, const MappedSource& source) {
     if (snapshot->rowBytes[i] < 0 || snapshot->rowBytes[i + 1] < snapshot->rowBytes[i] ||
         snapshot->rowBytes[i + 1] > snapshot->byteCount)
       return false;
+  return true;
+}
+
+// Whether the snapshot's text store is the file just mapped, unedited and every byte a character:
+// then its line index holds the bytes of every line, and the view's rows are lines of it.
+bool SnapshotTableKnowsRowBytes(const ExportJob& job, const MappedSource& source) {
+  const ExportReadSnapshot* snapshot = job.readSnapshot.get();
+  if (!snapshot || !snapshot->table || !IsWholeMappedOriginal(*snapshot->table)) return false;
+  const Document_Core::PieceTable& table = *snapshot->table;
+  struct stat a {}, b {};
+  if (::fstat(table.map.fileHandle, &a) != 0 || ::fstat(source.view.fileHandle, &b) != 0 || a.st_dev != b.st_dev ||
+      a.st_ino != b.st_ino || table.map.size != source.view.size || table.textStart + table.length != table.map.size)
+    return false;
+  const int64_t lines = Document_Core::GetLineCount(table);
+  if (lines != job.sourceLineCount) return false;
+  for (int64_t i = 0; i < job.rowCount; ++i)
+    if (job.rowList[i] < 0 || job.rowList[i] >= lines) return false;
   return true;
 }
 
@@ -250,23 +306,21 @@ int WriteParquetFromSourceFile(ExportJob* job) {
   const std::vector<int64_t> columns = OutputColumns(*job, fieldCount);
   if (fieldCount < 1 || columns.empty()) return kNotTaken;
   // The whole view: every data line in order; then the file is read in place.
-  bool whole = true;
+  bool whole = job->rowCount == job->sourceLineCount - first - (finalBreak ? 1 : 0);
   for (int64_t i = 0; whole && i < job->rowCount; ++i) whole = job->rowList[i] == first + i;
 
-  // The file's form is checked beside the copy and the engine's run (which stops when the check
-  // fails). A view's rows are found from the snapshot's byte ranges, else from a line index.
+  // The whole file's form is checked beside the engine's run (which stops when the check fails);
+  // a view's rows are checked as they are copied.
   const bool fromSnapshot = !whole && SnapshotKnowsRowBytes(*job, source);
-  CsvSourceScan scan;
+  const bool fromTable = !whole && !fromSnapshot && SnapshotTableKnowsRowBytes(*job, source);
   std::atomic<bool> outOfForm{false};
   const auto stopped = [&] { return ExportCanceled(job) || outOfForm.load(); };
   const auto checkForm = [&] {
-    scan = ScanCsvSource(bytes, size, char(delimiter), stopped);
+    const CsvSourceScan scan = ScanCsvSource(bytes, size, char(delimiter), stopped);
     const int64_t dataEnd = scan.lineCount - (finalBreak ? 1 : 0);
-    bool fits = scan.plain && scan.fieldCount == fieldCount && scan.lineCount == job->sourceLineCount;
-    if (whole) fits = fits && first + job->rowCount == dataEnd;
-    for (int64_t i = 0; fits && !whole && i < job->rowCount; ++i)
-      fits = job->rowList[i] >= first && job->rowList[i] < dataEnd;
-    if (!fits) outOfForm.store(true);
+    if (!scan.plain || scan.fieldCount != fieldCount || scan.lineCount != job->sourceLineCount ||
+        first + job->rowCount != dataEnd)
+      outOfForm.store(true);
   };
   std::thread scanner;
   struct Join {
@@ -287,25 +341,38 @@ int WriteParquetFromSourceFile(ExportJob* job) {
   std::string rowsPath;
   int copied = 1;
   std::vector<int64_t> lineStarts;
-  if (!whole && !fromSnapshot) {
+  if (!whole && !fromSnapshot && !fromTable) {
     lineStarts = CsvLineStarts(bytes, size, stopped);
-    // Every row inside the lines (the scan checks them against the document's line count).
+    // The file's lines are the document's, and every row is a data line among them.
+    if (int64_t(lineStarts.size()) != job->sourceLineCount + 1) outOfForm.store(true);
     for (int64_t i = 0; i < job->rowCount && !outOfForm.load(); ++i)
-      if (job->rowList[i] < 0 || job->rowList[i] + 1 >= int64_t(lineStarts.size())) outOfForm.store(true);
+      if (job->rowList[i] + 1 >= int64_t(lineStarts.size())) outOfForm.store(true);
   }
-  scanner = std::thread(checkForm);  // after the line index, which wants every core first
+  for (int64_t i = 0; !whole && i < job->rowCount && !outOfForm.load(); ++i)
+    if (job->rowList[i] < first) outOfForm.store(true);  // the header line is no data row
+  if (whole) scanner = std::thread(checkForm);
   if (!whole && !outOfForm.load()) {
     RowSpans spans;
+    spans.fieldCount = fieldCount;
+    spans.delimiter = char(delimiter);
     if (fromSnapshot) {
       spans.base = job->readSnapshot->bytes;
+      spans.limit = job->readSnapshot->byteCount;
       spans.pairs = job->readSnapshot->rowBytes.data();
+    } else if (fromTable) {
+      const Document_Core::PieceTable& table = *job->readSnapshot->table;
+      spans.base = table.map.viewAddress + table.textStart;
+      spans.limit = table.length;
+      spans.table = &table;
+      spans.rowList = job->rowList;
     } else {
       spans.base = bytes;
+      spans.limit = size;
       spans.lineStarts = &lineStarts;
       spans.rowList = job->rowList;
     }
     rowsPath = ParquetTempBeside(job->targetPath, ".csv");
-    copied = CopyRowBytes(*job, spans, rowsPath);
+    copied = CopyRowBytes(*job, spans, rowsPath, outOfForm);
   }
   namer.join();
   const std::string parquetTemp = ParquetTempBeside(job->targetPath, ".parquet");

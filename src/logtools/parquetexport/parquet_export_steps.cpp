@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 #include "logtools/duckdb_memory.h"
@@ -34,15 +36,21 @@ std::string ParquetTempBeside(const std::string& target, const char* suffix) {
 int RunParquetStatement(DuckDbInstance& instance, const std::u16string& sql, ExportJob* job,
                         const std::atomic<bool>* stop) {
   DuckDbConnectionPlace place;
-  std::atomic<bool> done{false};
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  // Looks for a cancel every 20 ms; the statement's end wakes it at once (not at its next look).
   std::thread watcher([&] {
-    while (!done.load()) {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!ended.wait_for(lock, std::chrono::milliseconds(20), [&] { return done; }))
       if (ExportCanceled(job) || (stop && stop->load())) DuckDbInterrupt(place);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
   });
   const int ok = DuckDbRunStatement(instance, sql, nullptr, &place);
-  done.store(true);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  ended.notify_one();
   watcher.join();
   return ok;
 }

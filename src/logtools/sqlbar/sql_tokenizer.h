@@ -32,6 +32,10 @@ size_t SqlFunctionCount();
 
 // Empties tokens and appends the text's tokens in text order.
 void TokenizeSql(std::u16string_view text, std::vector<SqlToken>& tokens);
+// tokens holds TokenizeSql(before) on entry and TokenizeSql(after) on return, rescanning only
+// from the last token before the first difference to where the scans meet again in the text
+// both share at their end (one keystroke in a long query rescans a token or two).
+void RetokenizeSql(std::u16string_view before, std::u16string_view after, std::vector<SqlToken>& tokens);
 
 // The colour (red + 256 * green + 65536 * blue) of a token class under the theme: the light
 // palette when the background is not 0 and its luminance is 140 or more, else the dark one;

@@ -155,15 +155,20 @@ int PrepareSqlRun(EditorSession* session, std::u16string_view query, int64_t mem
     return 0;
   }
 
-  job.resultFolder = MakeSqlTempFolder("qv_sql_res_");
-  if (job.resultFolder.empty()) {
-    RemoveSources(job);
-    Fail(job, u"Failed to create a temporary folder for the SQL result.");
-    return 0;
+  // A file of the caller's already exists: the engine writes into it, not into a temp of its own
+  // beside it (which a failure would leave behind in the caller's folder).
+  const bool callersFile = !job.resultPath.empty();
+  if (!callersFile) {
+    job.resultFolder = MakeSqlTempFolder("qv_sql_res_");
+    if (job.resultFolder.empty()) {
+      RemoveSources(job);
+      Fail(job, u"Failed to create a temporary folder for the SQL result.");
+      return 0;
+    }
+    job.resultPath = job.resultFolder + "/result.csv";
   }
-  job.resultPath = job.resultFolder + "/result.csv";
   job.statement = u"COPY (" + rewritten + u"\n) TO '" + DuckDbPathLiteral(Utf8ToUtf16(job.resultPath)) +
-                  u"' (HEADER, DELIMITER ',');";
+                  (callersFile ? u"' (HEADER, DELIMITER ',', USE_TMP_FILE false);" : u"' (HEADER, DELIMITER ',');");
   return 1;
 }
 
@@ -242,13 +247,16 @@ int FinishSqlRun(SqlRunJob& job, bool openTab, EditorSession** newSession, std::
   return 1;
 }
 
-int RunSqlOnSession(EditorSession* session, std::u16string_view query, std::u16string* error,
-                    EditorSession** newSession, bool openTab, DuckDbConnectionPlace* connectionPlace,
-                    int64_t memoryLimitMb, std::u16string* resultPath, int* errorStart, int* errorLength) {
+namespace {
+
+int RunOnSession(EditorSession* session, std::u16string_view query, std::u16string* error, EditorSession** newSession,
+                 bool openTab, DuckDbConnectionPlace* connectionPlace, int64_t memoryLimitMb,
+                 std::u16string* resultPath, int* errorStart, int* errorLength, const std::string& targetPath) {
   if (errorStart) *errorStart = 0;
   if (errorLength) *errorLength = 0;
   if (newSession) *newSession = nullptr;
   SqlRunJob job;
+  job.resultPath = targetPath;
   job.connectionPlace = connectionPlace;
   job.deferCopies = true;
   job.borrowTextStores = true;
@@ -262,8 +270,8 @@ int RunSqlOnSession(EditorSession* session, std::u16string_view query, std::u16s
   return ok;
 }
 
-int RunSqlOnCsvFile(const std::u16string& csvPath, const std::u16string& query, std::u16string* resultPath,
-                    std::u16string* error) {
+int RunOnCsvFile(const std::u16string& csvPath, const std::u16string& query, std::u16string* resultPath,
+                 std::u16string* error, const std::string& targetPath) {
   DetachedSessions holder;
   EditorSession* file = holder.MakeForFile(Utf16ToUtf8(csvPath));
   if (!file) {
@@ -271,5 +279,25 @@ int RunSqlOnCsvFile(const std::u16string& csvPath, const std::u16string& query, 
     return 0;
   }
   int start = 0, length = 0;
-  return RunSqlOnSession(file, query, error, nullptr, false, nullptr, 2048, resultPath, &start, &length);
+  return RunOnSession(file, query, error, nullptr, false, nullptr, 2048, resultPath, &start, &length, targetPath);
+}
+
+}  // namespace
+
+int RunSqlOnSession(EditorSession* session, std::u16string_view query, std::u16string* error,
+                    EditorSession** newSession, bool openTab, DuckDbConnectionPlace* connectionPlace,
+                    int64_t memoryLimitMb, std::u16string* resultPath, int* errorStart, int* errorLength) {
+  return RunOnSession(session, query, error, newSession, openTab, connectionPlace, memoryLimitMb, resultPath,
+                      errorStart, errorLength, {});
+}
+
+int RunSqlOnCsvFile(const std::u16string& csvPath, const std::u16string& query, std::u16string* resultPath,
+                    std::u16string* error) {
+  return RunOnCsvFile(csvPath, query, resultPath, error, {});
+}
+
+int RunSqlOnCsvFileInto(const std::u16string& csvPath, const std::u16string& query, const std::string& targetPath,
+                        std::u16string* error) {
+  std::u16string resultPath;
+  return RunOnCsvFile(csvPath, query, &resultPath, error, targetPath);
 }

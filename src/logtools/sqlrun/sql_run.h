@@ -51,8 +51,12 @@ struct SqlRunJob {
 
   // Prepared.
   std::u16string query;      // trimmed, trailing ";" removed; error positions count in it
-  std::u16string statement;  // COPY (<rewritten query>\n) TO '<result>' (HEADER, DELIMITER ',');
+  // COPY (<rewritten query>\n) TO '<result>' (HEADER, DELIMITER ','); into a caller's file the
+  // engine writes in place (USE_TMP_FILE false) rather than through a temp of its own beside it.
+  std::u16string statement;
   std::string resultFolder;
+  // Set before PrepareSqlRun to have the engine write the result to a file of the caller's (an
+  // output's temp, so that no copy follows): no result folder is made then.
   std::string resultPath;
   std::vector<std::string> sourceFolders;  // temporary copies, removed once the statement ran
   int64_t memoryLimitMb = 0;
@@ -98,6 +102,10 @@ int RunSqlOnSession(EditorSession* session, std::u16string_view query, std::u16s
 // the engine directly; the result path is handed out.
 int RunSqlOnCsvFile(const std::u16string& csvPath, const std::u16string& query, std::u16string* resultPath,
                     std::u16string* error);
+// The same, the engine writing its result to `targetPath` (a file of the caller's, which it
+// removes on failure too).
+int RunSqlOnCsvFileInto(const std::u16string& csvPath, const std::u16string& query, const std::string& targetPath,
+                        std::u16string* error);
 
 // What the runner asks of the shell; empty slots do nothing.
 struct SqlRunSlots {

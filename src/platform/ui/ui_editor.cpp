@@ -1,17 +1,19 @@
-// The editor gadget (see ui_editor.h) on a plain-text edit. Colour spans are applied by a
-// syntax highlighter that reads the span list, so colouring never touches the undo history.
+// The editor gadget (see ui_editor.h) on a plain-text edit. Colour spans become the block
+// layouts' format ranges, so colouring never touches the text or the undo history.
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPaintEvent>
-#include <QSyntaxHighlighter>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <memory>
 
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_editor.h"
@@ -23,9 +25,12 @@ namespace Ui::Detail {
 // typed keeps its colour until the caller recolours).
 bool IsWordUnit(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
-class SpanHighlighter : public QSyntaxHighlighter {
+// The colour spans and their use: each block's layout gets its stretch of them as format ranges
+// (one per span and per gap in the default colour), never as document formats, so colouring
+// touches neither the text nor the undo history.
+class SpanColors {
  public:
-  explicit SpanHighlighter(QTextDocument* doc) : QSyntaxHighlighter(doc) {}
+  explicit SpanColors(QTextDocument* doc) : doc_(doc) {}
   std::vector<ColorSpan> spans_;   // sorted by start
   int default_ = -1;
   // Only the spans in this stretch go into the layout (the rest shows in the default colour):
@@ -39,11 +44,11 @@ class SpanHighlighter : public QSyntaxHighlighter {
     return default_;
   }
 
-  // Moves the spans with an edit, before the document's own re-highlighting of the edited block
-  // reads them: spans after the edit shift, the span the edit falls in grows or shrinks. The
-  // caller's recolouring then mostly finds the spans it would set already in place.
+  // Moves the spans with an edit, before the edited block is laid out again: spans after the
+  // edit shift, the span the edit falls in grows or shrinks. The caller's recolouring then mostly
+  // finds the spans it would set already in place.
   void FollowEdit(int position, int removed, int added) {
-    const QTextDocument* doc = document();
+    const QTextDocument* doc = doc_;
     const auto wordAt = [doc](int at) { return at >= 0 && IsWordUnit(doc->characterAt(at)); };
     bool addedWord = added > 0;
     for (int i = 0; i < added && addedWord; ++i) addedWord = wordAt(position + i);
@@ -73,10 +78,20 @@ class SpanHighlighter : public QSyntaxHighlighter {
     spans_ = std::move(kept);
   }
 
- protected:
-  void highlightBlock(const QString& text) override {
-    const int64_t blockStart = currentBlock().position();
-    const int64_t blockEnd = blockStart + text.size();
+  // Gives the blocks holding [from, to] their colours and marks them for a new layout (inside an
+  // edit's change signal the document lays them out once, with the edit).
+  void ApplyTo(int from, int to) {
+    for (QTextBlock b = doc_->findBlock(from); b.isValid() && b.position() <= to; b = b.next()) Apply(b);
+  }
+  void ApplyToAll() { ApplyTo(0, INT_MAX); }
+
+ private:
+  void Apply(const QTextBlock& block) {
+    QTextLayout* layout = block.layout();
+    if (!layout) return;
+    const int64_t blockStart = block.position();
+    const int64_t blockEnd = blockStart + block.length() - 1;  // without the paragraph mark
+    QList<QTextLayout::FormatRange> ranges;
     // Each unit is set once: the gaps in the default colour, the spans in theirs.
     int64_t at = blockStart;
     const int64_t from = std::max(blockStart, windowStart_), to = std::min(blockEnd, windowEnd_);
@@ -85,15 +100,16 @@ class SpanHighlighter : public QSyntaxHighlighter {
     for (auto it = first; it != spans_.end() && it->start < to; ++it) {
       const int64_t a = std::max({it->start, at, from}), b = std::min(it->start + it->length, to);
       if (a >= b) continue;
-      if (a > at) Paint(at - blockStart, a - at, default_);
-      Paint(a - blockStart, b - a, it->color);
+      if (a > at) Add(ranges, at - blockStart, a - at, default_);
+      Add(ranges, a - blockStart, b - a, it->color);
       at = b;
     }
-    if (at < blockEnd) Paint(at - blockStart, blockEnd - at, default_);
+    if (at < blockEnd) Add(ranges, at - blockStart, blockEnd - at, default_);
+    if (ranges.isEmpty() && layout->formats().isEmpty()) return;  // nothing shown, nothing to show
+    layout->setFormats(ranges);
+    doc_->markContentsDirty(block.position(), block.length());
   }
-
- private:
-  void Paint(int64_t start, int64_t count, int color) {
+  void Add(QList<QTextLayout::FormatRange>& ranges, int64_t start, int64_t count, int color) {
     if (color < 0) return;
     auto found = formats_.find(color);
     if (found == formats_.end()) {
@@ -101,8 +117,9 @@ class SpanHighlighter : public QSyntaxHighlighter {
       format.setForeground(ColorFromInt(color));
       found = formats_.emplace(color, format).first;
     }
-    setFormat(static_cast<int>(start), static_cast<int>(count), found->second);
+    ranges.append(QTextLayout::FormatRange{static_cast<int>(start), static_cast<int>(count), found->second});
   }
+  QTextDocument* doc_;
   std::map<int, QTextCharFormat> formats_;   // one format per colour, made once
 };
 
@@ -110,37 +127,34 @@ class Editor : public QPlainTextEdit {
  public:
   explicit Editor(int number) : number_(number) {
     setContextMenuPolicy(Qt::NoContextMenu);
-    // Connected before the highlighter exists, so the spans follow an edit before the highlighter
-    // re-highlights the edited block.
+    highlighter_ = std::make_unique<SpanColors>(document());
+    // The spans follow an edit and the edited blocks get them, before the document lays the
+    // edit out (it does once this signal returns).
     connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
-      if (removed || added) highlighter_->FollowEdit(position, removed, added);
-    });
-    highlighter_ = new SpanHighlighter(document());
-    // Real edits only: colouring changes formats, which the document also reports.
-    connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
-      if (removed || added) EmitGadgetEvent(number_, TypeChange);
+      if (!removed && !added) return;  // a format change, not an edit
+      highlighter_->FollowEdit(position, removed, added);
+      if (!highlighter_->spans_.empty() || highlighter_->default_ >= 0) highlighter_->ApplyTo(position, position + added);
+      EmitGadgetEvent(number_, TypeChange);
     });
   }
   int number_;
-  SpanHighlighter* highlighter_ = nullptr;
+  std::unique_ptr<SpanColors> highlighter_;
 
-  // Puts the coloured stretch around the text in view (a view's worth of text on each side),
-  // when asked to or when the view has left it. True when it moved.
+  // Puts the coloured stretch around the text in view (a quarter of a view's worth and a few
+  // words more on each side: each span in it costs the text shaper on every keystroke), when asked
+  // to or when the view has left it. True when it moved.
   bool PlaceColorWindow(bool always) {
     const QRect view = viewport()->rect();
     const int64_t first = cursorForPosition(view.topLeft()).position();
     const int64_t last = cursorForPosition(view.bottomRight()).position();
-    SpanHighlighter* h = highlighter_;
+    SpanColors* h = highlighter_.get();
     if (!always && first >= h->windowStart_ && last <= h->windowEnd_) return false;
-    const int64_t margin = (last - first) + 256;
+    const int64_t margin = (last - first) / 4 + 64;
     h->windowStart_ = std::max<int64_t>(0, first - margin);
     h->windowEnd_ = last + margin;
     return true;
   }
-  void Rehighlight() {
-    const QSignalBlocker block(document());   // recolouring is not an edit
-    highlighter_->rehighlight();
-  }
+  void Rehighlight() { highlighter_->ApplyToAll(); }
 
  protected:
   // Scrolled, resized or edited out of the coloured stretch: the new view is coloured before it
@@ -241,7 +255,7 @@ void SetEditorColorSpans(int gadget, const std::vector<ColorSpan>& spans, int de
   for (const ColorSpan& s : spans)
     if (s.length > 0 && s.start >= 0) sorted.push_back(s);
   std::sort(sorted.begin(), sorted.end(), [](const ColorSpan& a, const ColorSpan& b) { return a.start < b.start; });
-  SpanHighlighter* h = e->highlighter_;
+  SpanColors* h = e->highlighter_.get();
   const auto same = [](const ColorSpan& a, const ColorSpan& b) {
     return a.start == b.start && a.length == b.length && a.color == b.color;
   };

@@ -5,7 +5,8 @@
 //      thread takes.
 //   2. Timers are GUI-thread state. A timer whose event is still waiting is "pending" and queues
 //      nothing more until that event is taken (or discarded), so a slow consumer sees at most one
-//      event per (window, timer).
+//      event per (window, timer). A hurried timer (HurryWindowTimer, any thread) is only
+//      noted in the queue; the GUI thread makes it due at its next look at the timers.
 //   3. A wait never returns early without an event unless the time ran out, and never later than
 //      the time-out (plus the toolkit's wake-up latency).
 //
@@ -43,6 +44,7 @@ struct Queue {
   std::mutex mutex;
   std::condition_variable wake;
   std::deque<UiEvent> events;
+  std::vector<std::pair<int, int>> hurried;  // (window, timer) asked to fire now, each once
 };
 
 Queue& TheQueue() {
@@ -98,6 +100,21 @@ bool TakeEvent(UiEvent& out) {
   return true;
 }
 
+// The hurried timers become due now (one that is pending already has its event waiting).
+void DueHurriedTimers(int64_t now) {
+  std::vector<std::pair<int, int>> hurried;
+  {
+    Queue& q = TheQueue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    if (q.hurried.empty()) return;
+    hurried.swap(q.hurried);
+  }
+  for (const auto& key : hurried) {
+    auto it = g_timers.find(key);
+    if (it != g_timers.end() && !it->second.pending) it->second.due = std::min(it->second.due, now);
+  }
+}
+
 // Queues the timers that are due, earliest first; answers the next due time (INT64_MAX: none).
 int64_t QueueDueTimers(int64_t now) {
   std::vector<std::pair<int64_t, std::pair<int, int>>> due;
@@ -134,6 +151,13 @@ void RunToolkitOnce(int64_t waitMs) {
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   if (g_waitTimer) g_waitTimer->stop();
+}
+
+// Wakes a toolkit wait of the GUI thread (at most one wake in flight).
+void WakeToolkitWait() {
+  if (Waker* w = g_waker.load()) {
+    if (!w->inFlight.exchange(true)) QCoreApplication::postEvent(w, new QEvent(Waker::WakeType()));
+  }
 }
 
 }  // namespace
@@ -201,6 +225,7 @@ int WaitWindowEvent(int timeoutMs) {
   }
   for (;;) {
     const int64_t now = EventClockNow();
+    DueHurriedTimers(now);
     const int64_t nextTimer = QueueDueTimers(now);
     if (TakeEvent(g_current)) return g_current.kind;
     // A test clock never advances by itself: answer what is due now instead of sleeping.
@@ -212,7 +237,7 @@ int WaitWindowEvent(int timeoutMs) {
     } else {
       Queue& q = TheQueue();
       std::unique_lock<std::mutex> lock(q.mutex);
-      auto ready = [&q] { return !q.events.empty(); };
+      auto ready = [&q] { return !q.events.empty() || !q.hurried.empty(); };
       if (waitMs < 0)
         q.wake.wait(lock, ready);
       else
@@ -239,9 +264,7 @@ void PostEvent(int id, int window, int object, intptr_t data, int type) {
   e.data = data;
   e.type = type;
   Detail::QueueEvent(std::move(e));
-  if (Waker* w = g_waker.load()) {
-    if (!w->inFlight.exchange(true)) QCoreApplication::postEvent(w, new QEvent(Waker::WakeType()));
-  }
+  WakeToolkitWait();
 }
 
 bool AddWindowTimer(int window, int timer, int periodMs) {
@@ -264,6 +287,18 @@ void RemoveWindowTimer(int window, int timer) {
 }
 
 bool HasWindowTimer(int window, int timer) { return g_timers.count({window, timer}) != 0; }
+
+void HurryWindowTimer(int window, int timer) {
+  Queue& q = TheQueue();
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    const std::pair<int, int> key{window, timer};
+    if (std::find(q.hurried.begin(), q.hurried.end(), key) != q.hurried.end()) return;  // on its way
+    q.hurried.push_back(key);
+  }
+  q.wake.notify_one();
+  WakeToolkitWait();
+}
 
 void ProcessPendingEvents() {
   if (!HasGuiContext()) return;

@@ -8,6 +8,8 @@
 //   PostEvent            appends a custom event (id >= 0x10000) from any thread and wakes a wait
 //   AddWindowTimer       a repeating timer of (window, timer id, period); at most one timer event
 //                        of one (window, id) is ever waiting in the queue
+//   HurryWindowTimer     from any thread: the timer fires at the next wait instead of at its due
+//                        time (a worker whose result the timer's handler polls for)
 //   ProcessPendingEvents lets the GUI run (paints, input) without taking anything from the queue;
 //                        a script that runs long calls it so the window stays alive
 //
@@ -18,8 +20,8 @@
 //
 // Dialogs and popup menus run their own loops; meanwhile the queue only accumulates.
 //
-// Threads: PostEvent, EscapePressed and ClearEscapePressed may be called from any thread; every
-// other call belongs to the thread that called WaitWindowEvent first (the GUI thread).
+// Threads: PostEvent, HurryWindowTimer, EscapePressed and ClearEscapePressed may be called from any
+// thread; every other call belongs to the thread that called WaitWindowEvent first (the GUI thread).
 #pragma once
 
 #include <cstdint>
@@ -112,6 +114,10 @@ void PostEvent(int id, int window, int object, intptr_t data, int type = 0);
 bool AddWindowTimer(int window, int timer, int periodMs);
 void RemoveWindowTimer(int window, int timer);
 bool HasWindowTimer(int window, int timer);
+// Any thread. The timer's event is queued at once (a waiting wait wakes) and its period starts
+// again from there. Requests coalesce: many before the next wait give one event, and none is
+// queued while the timer's last event still waits. A timer that does not exist then is ignored.
+void HurryWindowTimer(int window, int timer);
 
 // Lets the GUI run once without taking events from the queue (no-op without a GUI context).
 void ProcessPendingEvents();

@@ -10,6 +10,7 @@
 #include "cli/cli_options.h"
 #include "cli/cli_process.h"
 #include "core/document/crash_recovery.h"
+#include "core/document/deferred_jobs.h"
 #include "core/document/document_open.h"
 #include "core/document/editor_session.h"
 #include "core/document/recent_files.h"
@@ -199,6 +200,7 @@ int RunEditor(CliOptions& options, const EditorStartupChecks& checks) {
 
   Ui::AddWindowTimer(kMainWindow, kTimerCaret, 500);
   Ui::AddWindowTimer(kMainWindow, kTimerFrame, 16);
+  SetDeferredJobPumpWake([] { Ui::HurryWindowTimer(kMainWindow, kTimerFrame); });
   ResetUiStallStats();
   ClearBackgroundOpState();
   Document_Core::TabDebugLog("Main loop running | " + Utf16ToUtf8(Ui::GetWindowTitle(kMainWindow)));
@@ -228,6 +230,7 @@ void ShutdownEditor() {
   UnloadDuckDbLibrary();
   if (Ui::IsWindow(kMainWindow)) {
     Ui::RemoveWindowTimer(kMainWindow, kTimerCaret);
+    SetDeferredJobPumpWake(nullptr);
     Ui::RemoveWindowTimer(kMainWindow, kTimerFrame);
   }
   Call(W().closeLargeFileWorkerFile);

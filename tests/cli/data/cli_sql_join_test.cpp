@@ -4,6 +4,12 @@
 #include "cli/data/cli_sql.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "cli/cli_console.h"
 #include "cli/cli_public.h"
@@ -87,6 +93,7 @@ TEST_F(SqlJoinCommands, QueryToFileThenLimitWarningInTheEnvelope) {
               0)
         << capture.lines;
     EXPECT_EQ(ReadFile(out), "region,total\neast,1\nnorth,17\nsouth,5\n");
+    ::chmod(out.c_str(), 0600);  // a replaced output keeps its mode
     EXPECT_EQ(capture.lines.rfind("SQL query executed in ", 0), 0u) << capture.lines;
     EXPECT_NE(capture.lines.find(" ms -> '" + out + "'.\n"), std::string::npos);
   }
@@ -97,6 +104,9 @@ TEST_F(SqlJoinCommands, QueryToFileThenLimitWarningInTheEnvelope) {
                   capture),
               0);
     EXPECT_EQ(ReadFile(out), "id\n1\n2\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_NE(capture.lines.find("\"warnings\": [\"Query results capped by --limit 2\"]"), std::string::npos)
         << capture.lines;
     EXPECT_NE(capture.lines.find("\"bytes_out\": 7}"), std::string::npos) << capture.lines;
@@ -139,6 +149,8 @@ TEST_F(SqlJoinCommands, FailuresKeepAnExistingOutputAndLeaveNoTemp) {
     std::string start;
   } cases[] = {
       {{"--sql", "SELEC nonsense", "--in", sales_, "--out", out}, 1, "SQL Error: "},
+      // Fails while the engine writes the rows.
+      {{"--sql", "SELECT CAST(region AS INTEGER) AS r FROM current", "--in", sales_, "--out", out}, 1, "SQL Error: "},
       {{"--sql", "SELECT * FROM current", "--in", sales_, "--out", out, "--format", "parquet"}, 1,
        "Error: Export / conversion failed"},
       {{"--sql", "SELECT 1", "--in", dir_ + "/none.csv", "--out", out}, 1,
@@ -153,6 +165,11 @@ TEST_F(SqlJoinCommands, FailuresKeepAnExistingOutputAndLeaveNoTemp) {
     EXPECT_EQ(capture.lines.rfind(c.start, 0), 0u) << capture.lines;
     EXPECT_EQ(ReadFile(out), "old bytes\r\n");
   }
+  // Nothing is left beside the output either.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.tar.gz", "keep.csv", "sales.csv"}));
   CliOutputCapture capture;
   EXPECT_EQ(Run("sql", {"--sql", "SELEC x", "--in", sales_, "--json"}, capture), 1);
   EXPECT_NE(capture.lines.find("\"command\": \"sql\""), std::string::npos);

@@ -71,6 +71,39 @@ TEST(Relationships, SyncMirrorsTheForeignKeys) {
   EXPECT_EQ(DBB_Relationships_GetLastError(), u"Null database pointer passed to SyncFromSchema");
 }
 
+// A sync over an unchanged schema writes nothing (a graph opens the file without changing it);
+// a row that no longer says what its key says is brought back in line.
+TEST(Relationships, SyncWritesOnlyWhatChanged) {
+  TestDb f(kShop);
+  ASSERT_TRUE(SyncFromSchema(f.db));
+  const int64_t changes = sqlite3_total_changes64(f.db);
+  ASSERT_TRUE(SyncFromSchema(f.db));
+  EXPECT_EQ(sqlite3_total_changes64(f.db), changes);
+  DbExec(f.db, u"UPDATE _dbb_relationships SET cardinality = '1:1', cascade_delete = 0 WHERE from_table = 'orders';");
+  DbExec(f.db, u"UPDATE _dbb_relationships SET cardinality = '1:m' WHERE from_table = 'profiles';");
+  ASSERT_EQ(sqlite3_total_changes64(f.db), changes + 2);
+  ASSERT_TRUE(SyncFromSchema(f.db));
+  EXPECT_EQ(sqlite3_total_changes64(f.db), changes + 4);  // the two repairs
+  EXPECT_EQ(QueryText(f.db, "SELECT cardinality FROM _dbb_relationships WHERE from_table = 'orders';"), "1:M");
+  EXPECT_EQ(QueryInt(f.db, "SELECT cascade_delete FROM _dbb_relationships WHERE from_table = 'orders';"), 1);
+  EXPECT_EQ(QueryText(f.db, "SELECT cardinality FROM _dbb_relationships WHERE from_table = 'profiles';"), "1:1");
+}
+
+// A key written in another case than the names it links finds the same field rows: one id per
+// column, whichever case names it, and the first row of a column when it has two.
+TEST(Relationships, SyncFindsFieldRowsInAnyCase) {
+  TestDb f("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT);"
+           "CREATE TABLE notes (id INTEGER PRIMARY KEY, Customer_ID INTEGER REFERENCES CUSTOMERS (ID));");
+  const std::u16string first = DBB_GetFieldIdForColumn(f.db, u"Customers", u"Id");
+  DbExec(f.db, u"INSERT INTO _dbb_fields (field_id, table_name, column_name) VALUES ('fld_late', 'customers', 'id');");
+  ASSERT_TRUE(SyncFromSchema(f.db)) << U8(DBB_Relationships_GetLastError());
+  EXPECT_EQ(QueryText(f.db, "SELECT to_field_id FROM _dbb_relationships;"), U8(first));
+  EXPECT_EQ(QueryText(f.db, "SELECT from_field_id FROM _dbb_relationships;"), FieldId(f.db, "notes", "Customer_ID"));
+  EXPECT_EQ(QueryInt(f.db, "SELECT COUNT(*) FROM _dbb_fields WHERE table_name = 'notes' COLLATE NOCASE AND "
+                           "column_name = 'customer_id' COLLATE NOCASE;"),
+            1);
+}
+
 // A statement of the sync that fails undoes the whole sync and says why.
 TEST(Relationships, FailedSyncChangesNothing) {
   TestDb f(kShop);

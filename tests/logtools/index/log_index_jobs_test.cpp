@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <numeric>
 #include <string>
@@ -487,6 +488,48 @@ TEST_F(LogIndexRoads, AMappedLargeFileGivesTheSlicedRecord) {
       ADD_FAILURE() << workers.levels.size() << " vs " << sliced.levels.size();
     }
   }
+}
+
+// The worker runs wake the main loop for every hand-over (the reservation, the levels, the
+// result): pumped only when woken, both jobs publish. A hand-over without its wake hangs here.
+std::mutex g_wakeMutex;
+std::condition_variable g_wakeSignal;
+int g_wakes = 0;
+
+TEST_F(LogIndexRoads, WorkerRunsWakeTheLoopForEveryHandOver) {
+  const std::string path = QuorvexTest::TestDir() + "/woken.log";
+  QuorvexTest::WriteBytes(path, Fixture(false));
+  ASSERT_EQ(OpenLargeFileInSession(session_, path, 0), 1);
+  ClearDeferredJobs();
+  LargeFile_Buffer::IndexTo(session_->largeIndex, session_->largeIndex.view.size);  // the sliced road counts on it
+  const Record sliced = RunRoad(session_, kJobLogTimeIndex, false);
+  G_DeferredJobClockUs = [] { return int64_t(0); };  // every job gets its slice in every pump
+  session_->logLevels.levelIndex.reset();
+  session_->logLevels.indexGeneration = 0;
+  session_->logLevels.reservedIndexMemory = 0;
+  G_LogIndexWorkerRoad = true;
+  g_wakes = 0;
+  SetDeferredJobPumpWake([] {
+    {
+      std::lock_guard<std::mutex> lock(g_wakeMutex);
+      ++g_wakes;
+    }
+    g_wakeSignal.notify_all();
+  });
+  EnqueueDeferredJob(session_, kJobLogLevelIndex, 1);
+  EnqueueDeferredJob(session_, kJobLogTimeIndex, 2);
+  int seen = 0;
+  bool hung = false;
+  for (PumpDeferredJobs(); DeferredJobCount() > 0 && !hung; PumpDeferredJobs()) {
+    std::unique_lock<std::mutex> lock(g_wakeMutex);
+    hung = !g_wakeSignal.wait_for(lock, std::chrono::seconds(20), [&] { return g_wakes > seen; });
+    seen = g_wakes;
+  }
+  SetDeferredJobPumpWake(nullptr);
+  ASSERT_FALSE(hung) << "a job waited for a pump without waking the loop";
+  ASSERT_NE(Index(session_), nullptr);
+  EXPECT_TRUE(RecordOf(*Index(session_)) == sliced);
+  EXPECT_GE(g_wakes, 3);  // the time job's reservation, the level result and the time result at least
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 
+#include "core/buffer/buffer_io.h"
 #include "core/document/document_open.h"
 #include "core/document/large_file_buffer.h"
 #include "core/document/large_file_session.h"
@@ -107,6 +108,35 @@ class ParquetDirectExport : public GridTest::EditorGridFixture {
     // Nothing left beside the targets but the source.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 1);
   }
+  // The same over its file's mapped bytes (an unedited text store of the mapped original).
+  EditorSession* MappedStoreTabOfFile(const std::string& bytes) {
+    EditorSession* s = TabOfFile(bytes, Utf8ToUtf16(bytes));
+    if (Document_Core::InitFromMappedFile(s->text, path_) != 1 || !s->text.mapped) return nullptr;
+    s->text.modified = 0;
+    return s;
+  }
+  // A grid tab over `bytes` opened as a mapped large file, indexed whole.
+  EditorSession* MappedTabOfFile(const std::string& bytes) {
+    path_ = dir_ + "/source.csv";
+    WriteBytes(path_, bytes);
+    EditorSession* s = Table(u"");
+    if (OpenLargeFileInSession(s, path_, 0) != 1) return nullptr;
+    LargeFile_Buffer::GetLineCount(s->largeIndex);
+    if (!IsMappedLargeFile(s)) return nullptr;
+    s->table.CsvTableMode = s->table.CsvGridView = s->table.CsvFreezeHeader = 1;
+    return s;
+  }
+  // The grid shows these document rows (a sort projection), so the snapshot takes their bytes.
+  static void ShowRows(EditorSession* s, const std::vector<int32_t>& rows) {
+    SessionTableMode& t = s->table;
+    const int64_t lines = GetSessionLineCount(s);
+    t.CsvSortActive = 1;
+    t.CsvSortViewToDoc.assign(rows.begin(), rows.end());
+    t.CsvSortDocToView.assign(size_t(lines), -1);
+    for (size_t v = 0; v < rows.size(); ++v) t.CsvSortDocToView[size_t(rows[v])] = int32_t(v);
+    t.CsvSortViewToDocCount = t.CsvSortRowCount = int64_t(rows.size());
+    t.CsvSortDocToViewCount = lines;
+  }
   std::string dir_, path_;
   char16_t delimiter_ = u',';
 };
@@ -138,6 +168,23 @@ TEST_F(ParquetDirectExport, BothRoadsWriteTheSameParquetForEveryView) {
                       "{\"id\":\"z\",\"id_1\":\"4\"}\n{\"id\":\"NULL\",\"id_1\":\"007\"}\n"
                       "{\"id\":\"a,b\",\"id_1\":\"3\"}\n");
   }
+}
+
+// A file without a final line break: its last line, exported among others, ends with the file
+// (rows found by a line index of the file, by the mapped text store's and by a mapped large
+// file's snapshot).
+TEST_F(ParquetDirectExport, TheLastLineWithoutABreakEndsWithTheFile) {
+  const std::string bytes = "a,b\n1,x\n2,\"y,z\"";
+  const std::string expected = "{\"a\":\"2\",\"b\":\"y,z\"}\n{\"a\":\"1\",\"b\":\"x\"}\n";
+  ExpectSameParquet(TabOfFile(bytes, Utf8ToUtf16(bytes)), {2, 1}, {}, 1, expected);
+  EditorSession* store = MappedStoreTabOfFile(bytes);
+  ASSERT_NE(store, nullptr);
+  ExpectSameParquet(store, {2, 1}, {}, 1, expected);
+  ExpectSameParquet(store, {1}, {1}, 1, "{\"b\":\"x\"}\n");
+  EditorSession* mapped = MappedTabOfFile(bytes);
+  ASSERT_NE(mapped, nullptr);
+  ShowRows(mapped, {2, 1});
+  ExpectSameParquet(mapped, {}, {}, 1, expected);
 }
 
 // Other delimiters: a tab, and a quote of SQL's own.
@@ -198,24 +245,38 @@ TEST_F(ParquetDirectExport, AMappedFileGivesTheSameParquetFromItsSnapshotsRowByt
   }
 }
 
+// A view holding a line the engine would read otherwise takes the intermediate road; a view that
+// leaves such lines out is read directly, as its rows are all that reach the engine. Both for a
+// tab of text (its rows found by a line index of the file) and a mapped file (the snapshot's
+// row bytes).
 TEST_F(ParquetDirectExport, FilesTheEngineWouldReadOtherwiseTakeTheIntermediateRoad) {
   struct Case {
     const char* name;
     std::string bytes;
     std::u16string text;
+    int32_t bad, good;  // a line out of the form, and one in it (0: none)
   };
   const Case cases[] = {
-      {"a quoted line break", "a,b\n1,\"x\ny\"\n2,z\n", u"a,b\n1,\"x\ny\"\n2,z\n"},
-      {"CR LF", "a,b\r\n1,x\r\n", u"a,b\r\n1,x\r\n"},
-      {"a ragged line", "a,b\n1\n2,z\n", u"a,b\n1\n2,z\n"},
-      {"a quote inside a field", "a,b\n1,x\"y\n", u"a,b\n1,x\"y\n"},
-      {"an empty line", "a,b\n1,x\n\n2,z\n", u"a,b\n1,x\n\n2,z\n"},
-      {"invalid UTF-8", "a,b\n1,\xFF\xFE\n", u"a,b\n1,\uFFFD\uFFFD\n"},
+      {"a quoted line break", "a,b\n1,\"x\ny\"\n2,z\n", u"a,b\n1,\"x\ny\"\n2,z\n", 1, 3},
+      {"CR LF", "a,b\r\n1,x\r\n", u"a,b\r\n1,x\r\n", 1, 0},
+      {"a ragged line", "a,b\n1\n2,z\n", u"a,b\n1\n2,z\n", 1, 2},
+      {"a quote inside a field", "a,b\n1,x\"y\n2,z\n", u"a,b\n1,x\"y\n2,z\n", 1, 2},
+      {"an empty line", "a,b\n1,x\n\n2,z\n", u"a,b\n1,x\n\n2,z\n", 2, 3},
+      {"invalid UTF-8", "a,b\n1,\xFF\xFE\n", u"a,b\n1,\uFFFD\uFFFD\n", 1, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EditorSession* s = TabOfFile(c.bytes, c.text);
-    ExpectSameParquet(s, {}, {}, -1);
+    for (const bool mapped : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (mapped ? ", mapped" : ", text"));
+      EditorSession* s = mapped ? MappedTabOfFile(c.bytes) : TabOfFile(c.bytes, c.text);
+      ASSERT_NE(s, nullptr);
+      if (!mapped) ExpectSameParquet(s, {}, {}, -1);
+      for (const int32_t row : {c.bad, c.good}) {
+        if (row == 0) continue;
+        SCOPED_TRACE(row == c.bad ? "the line out of the form" : "a line in the form");
+        if (mapped) ShowRows(s, {row});
+        ExpectSameParquet(s, mapped ? std::vector<int32_t>{} : std::vector<int32_t>{row}, {}, row == c.bad ? -1 : 1);
+      }
+    }
   }
 }
 

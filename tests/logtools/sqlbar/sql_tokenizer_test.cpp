@@ -2,6 +2,7 @@
 // theme's background picks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -68,3 +69,71 @@ TEST(SqlTokenizer, TheBackgroundPicksThePalette) {
 }
 
 }  // namespace
+
+namespace {
+
+bool SameTokens(const std::vector<SqlToken>& a, const std::vector<SqlToken>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].start != b[i].start || a[i].length != b[i].length || a[i].tokenClass != b[i].tokenClass) return false;
+  return true;
+}
+
+// Rescanning from the tokens of `before` gives exactly the tokens a whole scan of `after` gives.
+void ExpectRetokenizedLikeWhole(const std::u16string& before, const std::u16string& after) {
+  std::vector<SqlToken> tokens, whole;
+  TokenizeSql(before, tokens);
+  RetokenizeSql(before, after, tokens);
+  TokenizeSql(after, whole);
+  EXPECT_TRUE(SameTokens(tokens, whole)) << Utf16ToUtf8(before) << " -> " << Utf16ToUtf8(after);
+}
+
+}  // namespace
+
+// Edits that change how far a token reaches: a quote or comment opened or closed far before the
+// end, a keyword grown into a name, a number split, an operator pair made or broken.
+TEST(SqlTokenizer, RetokenizingAnEditMatchesAWholeScan) {
+  const std::u16string base = u"SELECT a, 'x''y' FROM t WHERE b <= 1.5 -- c\nAND d /* e */ || f";
+  const struct {
+    size_t at, removed;
+    std::u16string added;
+  } edits[] = {
+      {7, 0, u"'"},  {10, 1, u""},   {0, 0, u"/*"}, {62, 0, u"*/"}, {6, 0, u"x"},   {5, 1, u""},
+      {34, 1, u""},  {33, 0, u"<"},  {44, 1, u" "}, {36, 0, u"."},  {43, 0, u"\n"}, {0, base.size(), u""},
+      {base.size(), 0, u" 'open"}, {12, 3, u"\"q\""}, {58, 0, u"|"}, {52, 2, u""},
+  };
+  for (const auto& e : edits) {
+    std::u16string after = base;
+    const size_t at = std::min(e.at, base.size());
+    after.replace(at, std::min(e.removed, base.size() - at), e.added);
+    ExpectRetokenizedLikeWhole(base, after);
+    ExpectRetokenizedLikeWhole(after, base);
+  }
+  ExpectRetokenizedLikeWhole(u"", u"SELECT 1");
+  ExpectRetokenizedLikeWhole(base, base);
+}
+
+// Many random keystrokes in a row, each rescanned from the last one's tokens.
+TEST(SqlTokenizer, RetokenizingKeystrokesInARowMatchesWholeScans) {
+  const std::u16string alphabet = u"aZ_9.'\"-/*\n <=>!|(),x\u0416";
+  std::u16string text = u"SELECT sum(amount) AS 'total', 42.5 * count(*) FROM sales WHERE region = 'north' -- done";
+  std::vector<SqlToken> tokens, whole;
+  TokenizeSql(text, tokens);
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  for (int step = 0; step < 3000; ++step) {
+    std::u16string after = text;
+    const size_t at = next(uint32_t(after.size() + 1));
+    const size_t removed = std::min<size_t>(next(3), after.size() - at);
+    std::u16string added;
+    for (uint32_t i = next(3); i > 0; --i) added += alphabet[next(uint32_t(alphabet.size()))];
+    after.replace(at, removed, added);
+    RetokenizeSql(text, after, tokens);
+    TokenizeSql(after, whole);
+    ASSERT_TRUE(SameTokens(tokens, whole)) << "step " << step << ": " << Utf16ToUtf8(after);
+    text = std::move(after);
+  }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -82,6 +83,45 @@ TEST_F(HeadlessQueue, TimersFireByTheirPeriodsAndNeverQueueTwice) {
   // Taken events let the timers queue again at their next period.
   g_now += 16;
   EXPECT_EQ(DueTimers(), std::vector<int>{2});
+}
+
+TEST_F(HeadlessQueue, AHurriedTimerFiresOnceAtTheNextWaitAndRestartsItsPeriod) {
+  Ui::SetEventClockForTests(&TestClock);
+  ASSERT_TRUE(Ui::AddWindowTimer(7, 1, 1000));
+  ASSERT_TRUE(Ui::AddWindowTimer(7, 2, 1000));
+  g_now += 10;
+  Ui::HurryWindowTimer(7, 2);
+  Ui::HurryWindowTimer(7, 2);   // coalesces with the first
+  Ui::HurryWindowTimer(7, 9);   // no such timer
+  Ui::HurryWindowTimer(8, 2);   // no such window
+  EXPECT_EQ(DueTimers(), std::vector<int>{2});
+  EXPECT_TRUE(DueTimers().empty());
+  // The period counts from the hurried event; the other timer keeps its own.
+  g_now += 990;
+  EXPECT_EQ(DueTimers(), std::vector<int>{1});
+  g_now += 9;
+  EXPECT_TRUE(DueTimers().empty());
+  g_now += 1;
+  EXPECT_EQ(DueTimers(), std::vector<int>{2});
+  // While its event still waits, a hurry queues no second one.
+  Ui::PostEvent(0x10003, 7, 0, 0);
+  Ui::HurryWindowTimer(7, 1);
+  ASSERT_EQ(Ui::WaitWindowEvent(0), 0x10003);   // the timer's event queued behind it meanwhile
+  Ui::HurryWindowTimer(7, 1);
+  EXPECT_EQ(DueTimers(), std::vector<int>{1});
+}
+
+TEST_F(HeadlessQueue, AHurryFromAnotherThreadEndsAWaitForALongTimer) {
+  ASSERT_TRUE(Ui::AddWindowTimer(7, 3, 600000));
+  std::thread worker([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Ui::HurryWindowTimer(7, 3);
+  });
+  // Generous limit: the hurry, not the time-out or the period, ends the wait.
+  ASSERT_EQ(Ui::WaitWindowEvent(60000), Ui::Ev_Timer);
+  EXPECT_EQ(Ui::EventTimer(), 3);
+  worker.join();
+  Ui::RemoveWindowTimer(7, 3);
 }
 
 TEST_F(HeadlessQueue, RemovedTimersAndClosedWindowsLeaveNoTimerEvents) {

@@ -9,6 +9,7 @@
 #include "core/text/number_text.h"
 #include "core/work/worker_registry.h"
 #include "dbbuilder/data/dbb_prompts.h"
+#include "dbbuilder/data/foundset/found_set_parts.h"
 #include "dbbuilder/data/foundset/omit_tables.h"
 #include "dbbuilder/data/foundset/sort_index_offer.h"
 #include "dbbuilder/data/sql/db_access.h"
@@ -47,17 +48,16 @@ void ReadAnchorKey(sqlite3_stmt* s, int column, FoundSetAnchor& a) {
   }
 }
 
-// One pass of the count: the total, then one scan of the set in its order (invariant 1 of
-// found_set.h) that yields the rowids, the anchors and the NULL keys together.
 // True while a transaction is open on the connection (the GUI thread's, seen by this read too).
 bool InTransaction(sqlite3* db) {
   DbLock lock(db);
   return sqlite3_get_autocommit(db) == 0;
 }
 
-// What moves when any table's rows may have changed: this connection's row changes, another
-// connection's commits, the schema and this connection's rollbacks. Empty inside a transaction,
-// whose rows a rollback may still take back: nothing is kept from there.
+}  // namespace
+
+// Empty inside a transaction, whose rows a rollback may still take back: nothing is kept from
+// there.
 std::vector<int64_t> FoundSetTableState(const FoundSetCountRequest& r) {
   if (r.inTransaction || InTransaction(r.db)) return {};
   std::vector<int64_t> state;
@@ -73,6 +73,8 @@ std::vector<int64_t> FoundSetTableState(const FoundSetCountRequest& r) {
   state.push_back(int64_t(r.rollbackMark));
   return state;
 }
+
+namespace {
 
 // Keeps the table's rows counted in state `before`, when nothing moved while they were counted.
 void KeepTableTotal(const FoundSetCountRequest& r, const std::vector<int64_t>& before, int64_t total) {
@@ -105,6 +107,9 @@ int64_t TableTotal(const FoundSetCountRequest& r, bool& missing) {
   return total;
 }
 
+// One pass of the count: the total, then one scan of the set in its order (invariant 1 of
+// found_set.h) that yields the rowids, the anchors and the NULL keys together (or the same scan
+// split into rowid ranges, found_set_parts.h).
 CountOutcome RunCount(const FoundSetCountRequest& r, const DbWorkerScope& scope, FoundSetCounts& out, bool& scanned) {
   scanned = false;
   out = FoundSetCounts{};
@@ -130,6 +135,22 @@ CountOutcome RunCount(const FoundSetCountRequest& r, const DbWorkerScope& scope,
     unfilteredState = FoundSetTableState(r);
   }
   if (scope.Stopped()) return CountOutcome::Stale;
+
+  if (std::vector<int64_t> ids; total >= 0) {
+    switch (CountInRowidParts(r, scope, total, rowIdLimit, ids)) {
+      case PartedCount::Stale:
+        return CountOutcome::Stale;
+      case PartedCount::Done:
+        scanned = true;
+        out.foundCount = int64_t(ids.size());
+        out.totalCount = total;
+        out.rowIds = std::move(ids);
+        out.countMode = 1;
+        return CountOutcome::Done;
+      case PartedCount::NotRun:
+        break;
+    }
+  }
 
   const bool keyed = r.orderText.empty() && !r.sortColumn.empty() && r.sortDirection != 0;
   const std::u16string key = keyed ? QuoteSqlIdent(r.sortColumn) : u"rowid";

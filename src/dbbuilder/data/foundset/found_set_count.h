@@ -113,6 +113,10 @@ bool FoundSetIsStaleCount(const FoundSetCountRequest& request);
 // GUI thread: the index offers of the slow sorts the set's counts queued.
 void FoundSetRunIndexOffers(FoundSet* fs);
 
+// What moves when any table's rows may have changed: this connection's row changes, another
+// connection's commits, the schema and this connection's rollbacks; empty inside a transaction.
+std::vector<int64_t> FoundSetTableState(const FoundSetCountRequest& r);
+
 // "5 of 10", or "1 of 3 (found) / 10 (total)" when the set is filtered; index is 0-based.
 std::u16string FormatFoundSetCounter(int64_t index, int64_t found, int64_t total);
 

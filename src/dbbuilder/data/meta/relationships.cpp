@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <unordered_map>
+
 #include "core/text/ascii_text.h"
 #include "dbbuilder/data/last_error_text.h"
 #include "dbbuilder/data/meta/meta_schema.h"
@@ -59,6 +61,33 @@ void AddForeignKeyActions(sqlite3* db, DbbRelationship& r) {
 
 struct RelationshipKey {
   std::u16string fromTable, fromId, toTable, toId;
+};
+
+// The field ids of the columns as one pass over the field rows finds them (a column's first row
+// gives its id, as DBB_FindFieldIdForColumn's lookup does), instead of one search per column; a
+// column with no row gets one from DBB_GetFieldIdForColumn, which stores it.
+class FieldIds {
+ public:
+  explicit FieldIds(sqlite3* db) : db_(db) {
+    DbStatement rows(db, u"SELECT table_name, column_name, field_id FROM _dbb_fields ORDER BY rowid;");
+    while (rows.Row())
+      ids_.try_emplace(Key(DbColumnText(rows.get(), 0), DbColumnText(rows.get(), 1)), DbColumnText(rows.get(), 2));
+  }
+  std::u16string Get(const std::u16string& table, const std::u16string& column) {
+    std::u16string key = Key(table, column);
+    if (const auto it = ids_.find(key); it != ids_.end()) return it->second;
+    std::u16string id = DBB_GetFieldIdForColumn(db_, table, column);
+    if (!id.empty()) ids_.emplace(std::move(key), id);
+    return id;
+  }
+
+ private:
+  // SQLite's NOCASE folds ASCII letters only, as AsciiUpperCopy does.
+  static std::u16string Key(const std::u16string& table, const std::u16string& column) {
+    return AsciiUpperCopy(table) + u'\0' + AsciiUpperCopy(column);
+  }
+  sqlite3* db_;
+  std::unordered_map<std::u16string, std::u16string> ids_;
 };
 
 // Undoes the sync's writes and reports why.
@@ -141,6 +170,7 @@ bool SyncFromSchema(sqlite3* db) {
   }
 
   std::vector<RelationshipKey> keys;
+  FieldIds fieldIds(db);
   for (const std::u16string& table : tables) {
     std::vector<DbbForeignKeyInfo> fks;
     DBB_LoadForeignKeys(db, table, fks);
@@ -149,8 +179,8 @@ bool SyncFromSchema(sqlite3* db) {
       std::u16string fromId, toId;
       {
         DbLock lock(db);  // the message of a failed insert stays the one read here
-        fromId = DBB_GetFieldIdForColumn(db, table, fk.from);
-        if (!fromId.empty()) toId = DBB_GetFieldIdForColumn(db, fk.table, fk.to);
+        fromId = fieldIds.Get(table, fk.from);
+        if (!fromId.empty()) toId = fieldIds.Get(fk.table, fk.to);
         if (toId.empty()) return FailSync(db, DbErrorMessage(db));
       }
       const std::u16string cardinality = RelationshipCardinality(db, table, fk.from, fk.table, fk.to);
@@ -158,14 +188,20 @@ bool SyncFromSchema(sqlite3* db) {
       keys.push_back({table, fromId, fk.table, toId});
 
       std::u16string existing;
+      bool current = false;  // the row already says what the key says: nothing to write
       {
         DbStatement find(db,
-                         u"SELECT rel_id FROM _dbb_relationships WHERE from_table = ? AND from_field_id = ? AND "
-                         u"to_table = ? AND to_field_id = ?;",
-                         {table, fromId, fk.table, toId});
-        if (find.Row()) existing = DbColumnText(find.get(), 0);
+                         u"SELECT rel_id, cardinality IS ?5 AND cascade_delete IS ?6 FROM _dbb_relationships WHERE "
+                         u"from_table = ?1 AND from_field_id = ?2 AND to_table = ?3 AND to_field_id = ?4;",
+                         {table, fromId, fk.table, toId, cardinality});
+        DbBindInt(find.get(), 6, cascade);
+        if (find.Row()) {
+          existing = DbColumnText(find.get(), 0);
+          current = DbColumnInt(find.get(), 1) != 0;
+        }
         if (find.code() != 0) return FailSync(db, find.error());
       }
+      if (current) continue;
       if (!existing.empty()) {
         DbStatement update(db, u"UPDATE _dbb_relationships SET cardinality = ?, cascade_delete = ? WHERE rel_id = ?;",
                            {cardinality});

@@ -53,13 +53,16 @@ int DBB_EnsureFieldIds(sqlite3* db, const std::u16string& table, std::vector<Dbb
   return all;
 }
 
-int DBB_LoadTableColumns(sqlite3* db, const std::u16string& table, std::vector<DbbColumnInfo>& columns) {
+namespace {
+
+// The columns as the table's definition gives them, without their field rows.
+void ReadColumnDefinitions(sqlite3* db, const std::u16string& table, std::vector<DbbColumnInfo>& columns) {
   columns.clear();
-  if (!db || table.empty()) return 0;
+  if (!db || table.empty()) return;
   {
     auto pragma = std::make_unique<DbStatement>(db, u"PRAGMA table_xinfo(" + QuoteSqlIdent(table) + u");");
     if (!pragma->ok()) pragma = std::make_unique<DbStatement>(db, u"PRAGMA table_info(" + QuoteSqlIdent(table) + u");");
-    if (!pragma->ok()) return 0;
+    if (!pragma->ok()) return;
     sqlite3_stmt* s = pragma->get();
     const bool hasHidden = DbColumnCount(s) >= 7;
     while (pragma->Row()) {
@@ -82,6 +85,13 @@ int DBB_LoadTableColumns(sqlite3* db, const std::u16string& table, std::vector<D
       columns.push_back(std::move(c));
     }
   }
+}
+
+}  // namespace
+
+int DBB_LoadTableColumns(sqlite3* db, const std::u16string& table, std::vector<DbbColumnInfo>& columns) {
+  ReadColumnDefinitions(db, table, columns);
+  if (columns.empty()) return 0;
   // The field ids are looked up only: a read leaves the file as it was (a read-only file
   // included). One pass over the table's field rows, in the order a lookup per column would meet
   // them (the first row of a column gives its id), instead of one scan per column.
@@ -143,7 +153,8 @@ int DBB_IsPrimaryKeyColumn(const std::vector<DbbColumnInfo>& columns, const std:
 int DBB_IsKeyOrUniqueColumn(sqlite3* db, const std::u16string& table, const std::u16string& column) {
   if (!db || table.empty() || column.empty()) return 0;
   std::vector<DbbColumnInfo> columns;
-  if (!DBB_LoadTableColumns(db, table, columns)) return 0;
+  ReadColumnDefinitions(db, table, columns);  // the key flags only: no field rows
+  if (columns.empty()) return 0;
   const DbbColumnInfo* c = FindColumn(columns, column);
   if (c && c->pk > 0) return 1;
   std::vector<std::u16string> uniqueIndexes;

@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 #include "dbbuilder/data/sql/db_access.h"
 
 namespace Dbb {
@@ -15,6 +17,46 @@ DbLock::~DbLock() {
   if (db_) sqlite3_mutex_leave(sqlite3_db_mutex(db_));
 }
 
+namespace {
+
+thread_local DbStatementReuse* t_reuse = nullptr;
+std::atomic<uint64_t> g_reuseSerial{0};
+
+}  // namespace
+
+DbStatementReuse::DbStatementReuse(sqlite3* db) : db_(db), serial_(++g_reuseSerial), outer_(t_reuse) {
+  t_reuse = this;
+}
+
+DbStatementReuse::~DbStatementReuse() {
+  t_reuse = outer_;
+  DbLock lock(db_);
+  for (auto& [sql, stmts] : kept_)
+    for (sqlite3_stmt* stmt : stmts) DbFinalize(stmt);
+}
+
+DbStatementReuse* DbStatementReuse::For(sqlite3* db) {
+  return db && t_reuse && t_reuse->db_ == db ? t_reuse : nullptr;
+}
+
+sqlite3_stmt* DbStatementReuse::Take(std::u16string_view sql) {
+  const auto it = kept_.find(std::u16string(sql));
+  if (it == kept_.end() || it->second.empty()) return nullptr;
+  sqlite3_stmt* stmt = it->second.back();
+  it->second.pop_back();
+  return stmt;
+}
+
+void DbStatementReuse::Keep(std::u16string sql, sqlite3_stmt* stmt, bool failed) {
+  if (!stmt) return;
+  DbLock lock(db_);
+  if (failed || DbReset(stmt) != SQLITE_OK) {
+    DbFinalize(stmt);
+    return;
+  }
+  kept_[std::move(sql)].push_back(stmt);
+}
+
 int DbExecReport(sqlite3* db, std::u16string_view sql, std::u16string* message) {
   DbLock lock(db);
   const int rc = DbExec(db, sql);
@@ -23,6 +65,12 @@ int DbExecReport(sqlite3* db, std::u16string_view sql, std::u16string* message) 
 }
 
 DbStatement::DbStatement(sqlite3* db, std::u16string_view sql) : db_(db) {
+  if (DbStatementReuse* reuse = DbStatementReuse::For(db)) {
+    reuseSerial_ = reuse->serial();
+    reuseSql_ = sql;
+    stmt_ = reuse->Take(sql);
+    if (stmt_) return;
+  }
   DbLock lock(db);
   const int rc = DbPrepare(db, sql, &stmt_);
   if (rc != SQLITE_OK) {
@@ -38,7 +86,13 @@ DbStatement::DbStatement(sqlite3* db, std::u16string_view sql, std::initializer_
   for (std::u16string_view t : texts) DbBindText(stmt_, i++, t);
 }
 
-DbStatement::~DbStatement() { DbFinalize(stmt_); }
+DbStatement::~DbStatement() {
+  DbStatementReuse* reuse = reuseSerial_ ? DbStatementReuse::For(db_) : nullptr;
+  if (reuse && reuse->serial() == reuseSerial_)
+    reuse->Keep(std::move(reuseSql_), stmt_, code_ != 0);
+  else
+    DbFinalize(stmt_);
+}
 
 void DbStatement::Fail(int code) {
   code_ = code;

@@ -11,6 +11,8 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -28,6 +30,37 @@ class DbLock {
 
  private:
   sqlite3* db_;
+};
+
+// For its lifetime on the thread that made it, the DbStatements of `db` made on that thread keep
+// their prepared statements for the next DbStatement of the same text instead of finalizing them
+// (reset, bindings cleared): a batch of reads that runs the same statements again and again (the
+// relationship graph's open) parses each once. Other threads on the shared connection (the count
+// thread) and other connections are untouched. The scope finalizes what it kept at its end; a
+// statement still alive then is finalized by its own destructor. Keep schema changes out of a
+// scope: a kept PRAGMA answers what it read when it was prepared. Scopes nest (the inner one
+// serves).
+class DbStatementReuse {
+ public:
+  explicit DbStatementReuse(sqlite3* db);
+  ~DbStatementReuse();
+  DbStatementReuse(const DbStatementReuse&) = delete;
+  DbStatementReuse& operator=(const DbStatementReuse&) = delete;
+
+  // The calling thread's innermost scope when it serves db; else null.
+  static DbStatementReuse* For(sqlite3* db);
+  // A kept statement of this text (its bindings cleared) or null; the caller prepares one then.
+  sqlite3_stmt* Take(std::u16string_view sql);
+  // Keeps a statement of this text for the next Take; finalizes it when it failed.
+  void Keep(std::u16string sql, sqlite3_stmt* stmt, bool failed);
+  // Identifies this scope among every scope made, so that a statement outliving it can tell.
+  uint64_t serial() const { return serial_; }
+
+ private:
+  sqlite3* db_;
+  uint64_t serial_;
+  DbStatementReuse* outer_;
+  std::unordered_map<std::u16string, std::vector<sqlite3_stmt*>> kept_;
 };
 
 // DbExec; on failure *message (when given) receives the library's text for this call.
@@ -60,6 +93,8 @@ class DbStatement {
   void Fail(int code);
 
   sqlite3* db_ = nullptr;
+  uint64_t reuseSerial_ = 0;  // of the DbStatementReuse it returns to; 0 for none
+  std::u16string reuseSql_;   // its text there
   sqlite3_stmt* stmt_ = nullptr;
   int code_ = 0;
   std::u16string error_;

@@ -97,6 +97,8 @@ void GraphRedraw(DbbRelationshipGraph* g) {
 
 int LoadGraphTables(DbbRelationshipGraph* g) {
   if (!g || !g->db) return 0;
+  // Every table's reads are the same few statements: each is parsed once for the whole load.
+  DbStatementReuse reuse(g->db);
   SyncFromSchema(g->db);  // a read-only file keeps the rows it has; the graph still opens
   std::unordered_map<std::u16string, std::pair<int64_t, int64_t>> remembered;
   for (const GraphTableBox& box : g->boxes) remembered[box.name] = {box.x, box.y};

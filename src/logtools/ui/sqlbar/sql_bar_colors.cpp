@@ -1,6 +1,7 @@
 // The SQL bar's colours; see sql_bar_colors.h.
 #include "logtools/ui/sqlbar/sql_bar_colors.h"
 
+#include <string>
 #include <vector>
 
 #include "core/document/settings_record.h"
@@ -10,12 +11,31 @@
 #include "platform/ui/ui_editor.h"
 #include "platform/ui/ui_gadgets.h"
 
+namespace {
+
+// The text last coloured and its tokens: a keystroke rescans only around what it changed.
+struct LastColoured {
+  int gadget = 0;
+  std::u16string text;
+  std::vector<SqlToken> tokens;
+};
+LastColoured g_last;
+
+}  // namespace
+
 void RecolorSqlBar(int gadget) {
   if (gadget == 0) gadget = SqlBarGadgets::kField;
   if (!Ui::HasGuiContext() || !Ui::IsGadget(gadget)) return;
   const ThemeConfig& theme = AppConfig.Theme;
-  std::vector<SqlToken> tokens;
-  TokenizeSql(Ui::GetGadgetText(gadget), tokens);
+  std::u16string text = Ui::GetGadgetText(gadget);
+  std::vector<SqlToken>& tokens = g_last.tokens;
+  if (g_last.gadget == gadget) {
+    RetokenizeSql(g_last.text, text, tokens);
+  } else {
+    TokenizeSql(text, tokens);
+    g_last.gadget = gadget;
+  }
+  g_last.text = std::move(text);
   std::vector<Ui::ColorSpan> spans;
   spans.reserve(tokens.size());
   for (const SqlToken& t : tokens) spans.push_back(Ui::ColorSpan{t.start, t.length, SqlTokenColor(t.tokenClass, theme)});

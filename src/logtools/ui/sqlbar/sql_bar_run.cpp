@@ -82,6 +82,8 @@ void RunEngineQuery(const std::shared_ptr<RunningQuery>& run, WorkerHandle& hand
                      run->interrupt.store(1);
                      DuckDbInterrupt(run->place);
                    });
+  // The next query finds its database open.
+  DuckDbOpenSpareInstance(kEngineMemoryLimitMb);
 }
 
 void StartEngineQuery(EditorSession* session, const std::u16string& query) {

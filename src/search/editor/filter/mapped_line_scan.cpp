@@ -6,6 +6,8 @@
 
 #include "core/buffer/buffer_find.h"
 #include "core/buffer/line_feed_scan.h"
+#include "core/buffer/mapped_text.h"
+#include "core/buffer/mapped_text.h"
 #include "core/buffer/scan_parts.h"
 #include "core/text/byte_literal.h"
 #include "core/text/regex.h"
@@ -45,14 +47,7 @@ std::string_view LineBytes(const unsigned char* t, int64_t lineStart, int64_t li
   return std::string_view(reinterpret_cast<const char*>(t + lineStart), size_t(e - lineStart));
 }
 
-// A hit as a part keeps it: its column and preview are made only for the hits the scan gives,
-// once the parts are joined and cut to the keep limit.
-struct PartHit {
-  int64_t line = 0;  // part-relative
-  int64_t lineStart = 0;
-  int64_t start = 0;
-  int64_t end = 0;
-};
+using PartHit = MappedPartHit;
 
 // What one part found.
 struct PartResult {
@@ -256,8 +251,7 @@ void MappedLineScan::Run() {
   }
   if (!(flags & kFindRegex) && !pattern.empty())
     m.useLiteral = PrepareByteLiteral(pattern, (flags & kFindMatchCase) ? 1 : 0, m.literal) && m.literal.usable;
-  Platform_Files::MappedFileView view;
-  if (!Platform_Files::MapFileView(path, view)) return;
+  if (view.fileHandle < 0 && !Platform_Files::MapFileView(path, view)) return;
   const int64_t end = to < 0 ? view.size : std::min(to, view.size);
   const int64_t begin = std::clamp<int64_t>(from, 0, end);
   totalBytes = end - begin;
@@ -322,49 +316,86 @@ void MappedLineScan::Run() {
   size_t kept = 0;
   for (const PartResult& r : results) kept += r.hits.size();
   if (keepLimit >= 0) kept = std::min(kept, size_t(keepLimit));
-  try {
-    hits.reserve(kept);
-  } catch (const std::bad_alloc&) {
-    ok = false;
-    kept = 0;
-  }
-  for (PartResult& r : results) {
-    for (const PartHit& p : r.hits) {
-      if (hits.size() >= kept) break;
-      MappedScanHit h;
-      h.line = p.line + lineBase;
-      h.lineStart = p.lineStart;
-      h.start = p.start;
-      h.end = p.end;
-      hits.push_back(std::move(h));
-    }
+  MappedKeptHits keptHits;
+  keptHits.scan_ = this;
+  keptHits.bytes_ = t;
+  keptHits.begin_ = begin;
+  keptHits.end_ = end;
+  keptHits.count_ = kept;
+  for (const PartResult& r : results) {
+    const size_t first = keptHits.parts_.empty() ? 0 : keptHits.parts_.back().first + keptHits.parts_.back().hits->size();
+    keptHits.parts_.push_back(MappedKeptHits::Part{&r.hits, first, lineBase});
     found += r.hitCount;
     lineBase += r.lineFeeds;
-    std::vector<PartHit>().swap(r.hits);
   }
-  if (previews && t && !hits.empty()) {
-    // The previews of the kept hits, in as many shares as the scan had parts.
-    const int shares = int(std::min<size_t>(size_t(parts), hits.size()));
+  linesScanned = lineBase - firstLine + 1;
+  hitsFound.store(found);
+  const auto settle = [&] {
+    if (cancel.load()) status = kMappedScanCanceled;
+    else if (!matchError.empty()) status = kMappedScanMatchError;
+    else status = ok ? kMappedScanDone : kMappedScanFailed;
+  };
+  if (makeFromKept) {
+    bytesDone.store(totalBytes);
+    settle();
+    if (!t) keptHits.count_ = 0;
+    makeFromKept(keptHits);
+  } else {
+    try {
+      hits.resize(kept);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+      kept = keptHits.count_ = 0;
+    }
+    // The kept hits with their previews and unit positions, in as many shares as the scan had parts.
+    const int shares = int(std::min<size_t>(size_t(parts), std::max<size_t>(1, kept)));
     std::atomic<int> unreadable{0};
     LargeFile_Buffer::RunScanParts(shares, [&](int k) {
-      const size_t lo = hits.size() * size_t(k) / size_t(shares), hi = hits.size() * size_t(k + 1) / size_t(shares);
+      const size_t lo = kept * size_t(k) / size_t(shares), hi = kept * size_t(k + 1) / size_t(shares);
+      Document_Core::MappedUnitCounter units = keptHits.Counter();
       if (!Platform_Files::GuardedMappedRead([&] {
-            for (size_t i = lo; i < hi; ++i) FillPreview(t, end, hits[i]);
+            for (size_t i = lo; i < hi; ++i) keptHits.Fill(i, hits[i], units);
           }))
         unreadable = 1;
     });
     if (unreadable) ok = false;
+    bytesDone.store(totalBytes);
+    settle();
   }
-  linesScanned = lineBase - firstLine + 1;
-  hitsFound.store(found);
-  bytesDone.store(totalBytes);
+  for (PartResult& r : results) std::vector<PartHit>().swap(r.hits);
   Platform_Files::UnmapFileView(view);
-  if (cancel.load()) status = kMappedScanCanceled;
-  else if (!matchError.empty()) status = kMappedScanMatchError;
-  else status = ok ? kMappedScanDone : kMappedScanFailed;
 }
 
-void MappedScanWorker::Start(std::unique_ptr<MappedLineScan> scan, std::function<void(MappedLineScan&)> then) {
+int64_t MappedKeptHits::StartAt(size_t index) const {
+  const Part& p = parts_[Locate(index)];
+  return (*p.hits)[index - p.first].start;
+}
+
+size_t MappedKeptHits::Locate(size_t index) const {
+  size_t k = 0;
+  while (k + 1 < parts_.size() && parts_[k + 1].first <= index) ++k;
+  return k;
+}
+
+Document_Core::MappedUnitCounter MappedKeptHits::Counter() const {
+  return Document_Core::MappedUnitCounter{bytes_ + begin_, end_ - begin_, &scan_->checkpoints, scan_->textIsAscii};
+}
+
+void MappedKeptHits::Fill(size_t index, MappedScanHit& h, Document_Core::MappedUnitCounter& units) const {
+  const Part& part = parts_[Locate(index)];
+  const PartHit& p = (*part.hits)[index - part.first];
+  h.line = p.line + part.lineBase;
+  h.lineStart = p.lineStart;
+  h.start = p.start;
+  h.end = p.end;
+  if (scan_->previews) FillPreview(bytes_, end_, h);
+  if (scan_->countUnits) {
+    h.unitStart = units.UnitAt(h.start - begin_);
+    h.unitLength = units.UnitAt(h.end - begin_) - h.unitStart;
+  }
+}
+
+void MappedScanWorker::Start(std::unique_ptr<MappedLineScan> scan) {
   Drop();
   scan_ = std::move(scan);
   finished_.store(false);
@@ -373,9 +404,8 @@ void MappedScanWorker::Start(std::unique_ptr<MappedLineScan> scan, std::function
     ended_ = false;
   }
   MappedLineScan* raw = scan_.get();
-  auto work = [this, raw, then = std::move(then)] {
+  auto work = [this, raw] {
     raw->Run();
-    if (then) then(*raw);
     finished_.store(true);
     std::lock_guard<std::mutex> lock(mutex_);
     ended_ = true;

@@ -22,7 +22,14 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/os/mapped_file.h"
+
 class RegexBudget;
+struct MappedLineScan;
+
+namespace Document_Core {
+struct MappedUnitCounter;
+}
 
 struct MappedScanHit {
   int64_t line = 0;       // 0-based document line
@@ -31,6 +38,47 @@ struct MappedScanHit {
   int64_t end = 0;
   int64_t column = 0;      // UTF-16 units before the hit in its line (with previews only)
   std::u16string preview;  // the line's text, cut as the results panel stores it
+  // With countUnits: the hit as UTF-16 units of the text that begins at `from`.
+  int64_t unitStart = 0;
+  int64_t unitLength = 0;
+};
+
+// A hit as a part of the scan keeps it: its column and preview are made only for the hits the
+// scan gives, once the parts are joined and cut to the keep limit.
+struct MappedPartHit {
+  int64_t line = 0;  // part-relative
+  int64_t lineStart = 0;
+  int64_t start = 0;
+  int64_t end = 0;
+};
+
+// The hits a scan keeps, in document order, for a caller that builds its own records from them on
+// several threads (MappedLineScan::makeFromKept) instead of having them gathered into `hits`.
+class MappedKeptHits {
+ public:
+  size_t Count() const { return count_; }
+  // The byte where hit `index` begins (reads no mapped bytes).
+  int64_t StartAt(size_t index) const;
+  // Hit `index` as `hits` would hold it: its line and bytes, and with the scan's previews and
+  // countUnits its column, preview and units (`units` from Counter(), one per thread, fastest
+  // for hits in ascending order). Reads the bytes: call it inside the mapped read guard. Threads
+  // may fill distinct hits at once.
+  void Fill(size_t index, MappedScanHit& out, Document_Core::MappedUnitCounter& units) const;
+  Document_Core::MappedUnitCounter Counter() const;
+
+ private:
+  friend struct MappedLineScan;
+  struct Part {
+    const std::vector<MappedPartHit>* hits = nullptr;
+    size_t first = 0;  // its first hit's index
+    int64_t lineBase = 0;
+  };
+  size_t Locate(size_t index) const;  // the part that holds hit `index`
+  std::vector<Part> parts_;
+  size_t count_ = 0;
+  const MappedLineScan* scan_ = nullptr;
+  const unsigned char* bytes_ = nullptr;
+  int64_t begin_ = 0, end_ = 0;
 };
 
 enum MappedScanStatus : int {
@@ -60,6 +108,18 @@ struct MappedLineScan {
   // The budget of matching steps the scan is charged to (core/text/regex_budget.h): the one of
   // the search it is a part of, or null for one of its own. Must outlive the run.
   RegexBudget* budget = nullptr;
+  // A mapping the caller made for the scan (a second view of an open document's file, see
+  // Platform_Files::DuplicateFileView): read instead of mapping `path`, and unmapped at the end.
+  Platform_Files::MappedFileView view;
+  // Unit positions of the kept hits (an editable document counts UTF-16 units): `checkpoints` are
+  // those of the text that begins at `from` (core/buffer/mapped_text.h), unused when textIsAscii.
+  bool countUnits = false;
+  bool textIsAscii = false;
+  std::vector<int64_t> checkpoints;
+  // When set, the kept hits are not gathered into `hits`: this runs once on the scan's thread,
+  // after the scan, with the bytes still mapped and every out value below already set, and builds
+  // its own records from them (see MappedKeptHits).
+  std::function<void(const MappedKeptHits&)> makeFromKept;
   std::atomic<int> cancel{0};
   // Out (progress while it runs).
   std::atomic<int64_t> bytesDone{0};
@@ -73,6 +133,7 @@ struct MappedLineScan {
   std::vector<int32_t> visibleToLine;
 
   void Run();
+  ~MappedLineScan() { Platform_Files::UnmapFileView(view); }
 };
 
 
@@ -85,10 +146,8 @@ class MappedScanWorker {
   MappedScanWorker(const MappedScanWorker&) = delete;
   MappedScanWorker& operator=(const MappedScanWorker&) = delete;
   ~MappedScanWorker() { Drop(); }
-  // When no thread can be had the scan is run at once on this thread. `then`, when given, runs
-  // after the scan on the same thread, before Finished answers true (a caller's own work on the
-  // hits, kept off the GUI thread).
-  void Start(std::unique_ptr<MappedLineScan> scan, std::function<void(MappedLineScan&)> then = {});
+  // When no thread can be had the scan is run at once on this thread.
+  void Start(std::unique_ptr<MappedLineScan> scan);
   bool Running() const { return scan_ != nullptr; }
   bool Finished() const { return scan_ && finished_.load(); }
   const MappedLineScan* Peek() const { return scan_.get(); }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/buffer/buffer_find.h"
+#include "core/buffer/mapped_find.h"
 #include "core/document/editor_session.h"
 #include "core/document/progress_records.h"
 #include "core/document/progress_status.h"
@@ -17,6 +18,7 @@
 #include "core/buffer/scan_parts.h"
 #include "core/work/background_op.h"
 #include "search/editor/filter/mapped_line_scan.h"
+#include "search/editor/results/mapped/mapped_tab_results.h"
 #include "search/editor/results/search_panel.h"
 #include "search/editor/results/search_results.h"
 #include "search/editor/find/find_options.h"
@@ -27,91 +29,6 @@
 #include "view/wiring/view_calls.h"
 
 namespace {
-
-// A mapped tab's results, made on its scan's thread: its hits in the order the run lists them
-// (from the caret on for the starting tab, wrapping round; backwards reversed) as the flat
-// list's entries and the panel's matches, so the GUI thread only moves them in.
-struct MappedTabResults {
-  // In shares, each made (and its memory first touched) by a core of its own.
-  struct Share {
-    std::vector<SearchResultEntry> entries;
-    std::vector<SearchMatch> matches;
-  };
-  std::vector<Share> shares;
-  std::u16string path, displayName;  // the tab's group
-  int64_t encoding = 0;
-  int64_t notKept = 0;
-  int status = kMappedScanFailed;
-  std::u16string matchError;
-};
-
-// What the scan's thread needs to know of the tab (copied: it never touches the session).
-struct MappedTabInfo {
-  EditorSession* session = nullptr;
-  int64_t tab = 0;
-  std::u16string displayName, path;
-  int64_t encoding = 0;
-  int64_t textStart = 0;
-  int64_t pivot = 0;  // the byte the run's order starts from
-  int direction = 1;
-};
-
-// Runs on the scan's thread, right after the scan: packs its hits into `out` and frees them there.
-void MakeMappedTabResults(const MappedTabInfo& tab, MappedLineScan& scan, MappedTabResults& out) {
-  out.status = scan.status;
-  out.matchError = scan.matchError;
-  out.path = tab.path;
-  out.displayName = tab.displayName;
-  out.encoding = tab.encoding;
-  std::vector<MappedScanHit>& hits = scan.hits;
-  out.notKept = scan.hitsFound.load() - int64_t(hits.size());
-  const size_t n = hits.size();
-  const size_t split = size_t(std::lower_bound(hits.begin(), hits.end(), tab.pivot,
-                                               [](const MappedScanHit& h, int64_t p) { return h.start < p; }) -
-                              hits.begin());
-  // The hit listed i-th.
-  auto hitAt = [&](size_t i) -> MappedScanHit& {
-    if (tab.direction > 0) return hits[i < n - split ? split + i : i - (n - split)];
-    return hits[i < split ? split - 1 - i : n - 1 - (i - split)];
-  };
-  const int shares = int(std::min<size_t>(size_t(std::max(1, LargeFile_Buffer::ScanPartCount(int64_t(n) * 4096))), n));
-  out.shares.resize(size_t(shares));
-  std::atomic<int> failed{0};
-  LargeFile_Buffer::RunScanParts(shares, [&](int k) {
-    const size_t lo = n * size_t(k) / size_t(shares), hi = n * size_t(k + 1) / size_t(shares);
-    MappedTabResults::Share& share = out.shares[size_t(k)];
-    try {
-      share.entries.resize(hi - lo);
-      share.matches.resize(hi - lo);
-    } catch (const std::bad_alloc&) {
-      std::vector<SearchResultEntry>().swap(share.entries);
-      std::vector<SearchMatch>().swap(share.matches);
-      failed = 1;
-      return;
-    }
-    for (size_t i = lo; i < hi; ++i) {
-      MappedScanHit& h = hitAt(i);
-      SearchResultEntry& e = share.entries[i - lo];
-      e.kind = kEntryTabMatch;
-      e.tabIndex = tab.tab;
-      e.session = tab.session;
-      e.displayName = tab.displayName;
-      e.path = tab.path;
-      e.encoding = tab.encoding;
-      e.position = h.start - tab.textStart;
-      e.length = h.end - h.start;
-      e.line = h.line;
-      e.column = h.column;
-      e.preview = h.preview;
-      share.matches[i - lo] = SearchMatch{e.position, e.length, e.line, e.column, std::move(h.preview), -1};
-    }
-  });
-  if (failed) {  // no memory for a share: the tab lists none of them (the order has no gaps)
-    out.shares.clear();
-    out.notKept += int64_t(n);
-  }
-  std::vector<MappedScanHit>().swap(hits);
-}
 
 struct FindAllTask {
   int active = 0;
@@ -136,11 +53,18 @@ struct FindAllTask {
   // is charged to it too); a match error stops the run with its reason.
   std::unique_ptr<RegexBudget> budget;
   std::u16string stopReason;
-  // A mapped tab: its scan, whose thread also makes its results, then handed on in slices.
+  // A tab scanned in its bytes: its scan, whose thread also makes its results, then handed on
+  // in slices.
   MappedScanWorker scan;
   std::unique_ptr<MappedTabResults> made;
   bool scanTaken = false;
   size_t share = 0, delivered = 0;  // the next result to hand on: its share and its place there
+  EditorSession* scanSession = nullptr;
+  // An editable tab's scan answers for the document only while it is the text that was scanned:
+  // the same edit generation and the same lines (the scan counts LFs, the document lone CRs too).
+  bool scanEditable = false;
+  int64_t scanGeneration = 0, scanLines = 0;
+  int64_t refusedTab = -1;  // an editable tab whose scan did not answer: searched as the others
 };
 
 FindAllTask g_task;
@@ -151,6 +75,8 @@ void DropMappedTabResults() {
   g_task.made.reset();
   g_task.scanTaken = false;
   g_task.share = g_task.delivered = 0;
+  g_task.scanSession = nullptr;
+  g_task.scanEditable = false;
 }
 
 void ResetTask() {
@@ -171,6 +97,7 @@ void ResetTask() {
   g_task.totalLines = 1;
   g_task.linesScanned = 0;
   g_task.found = 0;
+  g_task.refusedTab = -1;
   G_FindAllProgress = FindAllProgress{};
 }
 
@@ -224,58 +151,120 @@ void AddTabResult(EditorSession* s, int64_t tab, int64_t position, int64_t lengt
   G_SearchResults.push_back(std::move(e));
 }
 
-// A mapped tab: start its scan; once it and its results are made, hand them on in slices of
-// kFindAllMappedSlice within the step's time. Answers true when the tab is finished.
-bool StepMappedTab(EditorSession* s, int64_t tab, int64_t sliceStart) {
-  if (!g_task.scan.Running() && !g_task.scanTaken) {
-    auto scan = std::make_unique<MappedLineScan>();
+// Where a tab's search begins: the start position in the starting tab, else its start
+// (forwards) or end (backwards).
+int64_t TabStartPosition(EditorSession* s) {
+  return g_task.tabsVisited == 0 ? g_task.startPosition : g_task.direction > 0 ? 0 : GetSessionTextLength(s);
+}
+
+// An editable tab that is still the whole text of its mapped file, searched for a text that no
+// line break is part of: a scan of its bytes answers as the document's own search does.
+bool ScansEditableBytes(EditorSession* s, int64_t tab) {
+  const Document_Core::PieceTable& pt = s->text;
+  if (tab == g_task.refusedTab || !Document_Core::IsSingleMappedPiece(pt)) return false;
+  const Document_Core::Piece& piece = pt.pieces.front();
+  if (piece.start != 0 || piece.length != pt.charTotal) return false;
+  if (g_task.flags & Document_Core::kFindRegex) return !Document_Core::PatternMentionsLineBreak(g_task.needle);
+  return g_task.needle.find_first_of(u"\r\n") == std::u16string::npos;
+}
+
+// The scan of a tab's bytes, and what its thread needs to make the tab's results.
+std::unique_ptr<MappedLineScan> TabScan(EditorSession* s, int64_t tab, bool editable, MappedTabInfo& info) {
+  auto scan = std::make_unique<MappedLineScan>();
+  scan->pattern = g_task.needle;
+  scan->flags = g_task.flags;
+  scan->previews = true;
+  scan->keepLimit = std::max<int64_t>(0, kFindAllKeepLimit - int64_t(G_SearchResults.size()));
+  scan->budget = g_task.budget.get();
+  info.session = s;
+  info.tab = tab;
+  info.displayName = GetTabTitle(s);
+  info.path = Utf8ToUtf16(s->path);
+  info.encoding = s->encoding.requestedEncoding;
+  info.direction = g_task.direction;
+  int64_t pivot = g_task.startPosition;  // the starting tab lists its hits from the caret on first
+  if (editable) {
+    // A view of its own (the tab may close or reload under the scan), cut to the document's bytes.
+    const Document_Core::PieceTable& pt = s->text;
+    if (!Platform_Files::DuplicateFileView(pt.map, scan->view)) return nullptr;
+    scan->from = pt.textStart;
+    scan->to = pt.textStart + Document_Core::MappedTextByteCount(pt);
+    scan->countUnits = true;
+    scan->textIsAscii = pt.isAscii != 0;
+    if (!pt.isAscii) scan->checkpoints = pt.checkpoints;
+    info.textStart = pt.textStart;
+    info.unitPositions = true;
+    pivot = Document_Core::CharToByteOffset(pt, pivot);
+  } else {
     scan->path = s->largeIndex.path;
     scan->from = s->largeIndex.textStart;
-    scan->pattern = g_task.needle;
-    scan->flags = g_task.flags;
-    scan->previews = true;
-    scan->keepLimit = std::max<int64_t>(0, kFindAllKeepLimit - int64_t(G_SearchResults.size()));
-    scan->budget = g_task.budget.get();
-    MappedTabInfo info;
-    info.session = s;
-    info.tab = tab;
-    info.displayName = GetTabTitle(s);
-    info.path = Utf8ToUtf16(s->path);
-    info.encoding = s->encoding.requestedEncoding;
     info.textStart = s->largeIndex.textStart;
-    // The starting tab lists its hits from the caret on first, wrapping round.
-    info.pivot = tab == g_task.startTab ? g_task.startPosition + info.textStart
-                                        : (g_task.direction > 0 ? 0 : INT64_MAX);
-    info.direction = g_task.direction;
+  }
+  info.pivot = tab == g_task.startTab ? pivot + info.textStart : (g_task.direction > 0 ? 0 : INT64_MAX);
+  return scan;
+}
+
+enum class TabScanStep { kBusy, kDone, kRefused };
+
+// An editable tab's scan that cannot answer for its document: dropped, the tab searched as the
+// others are.
+TabScanStep RefuseTabScan(EditorSession* s, int64_t tab) {
+  DropMappedTabResults();
+  g_task.refusedTab = tab;
+  g_task.currentPosition = TabStartPosition(s);
+  return TabScanStep::kRefused;
+}
+
+// A tab scanned in its bytes: start its scan; once it and its results are made, hand them on in
+// slices of kMappedTabShare within the step's time. kRefused: an editable tab whose scan cannot
+// answer for the document.
+TabScanStep StepMappedTab(EditorSession* s, int64_t tab, bool editable, int64_t sliceStart) {
+  if ((g_task.scan.Running() || g_task.scanTaken) && g_task.scanSession != s) {
+    g_task.scan.Drop();  // another tab took this place meanwhile
+    DropMappedTabResults();
+  }
+  if (!g_task.scan.Running() && !g_task.scanTaken) {
+    MappedTabInfo info;
+    std::unique_ptr<MappedLineScan> scan = TabScan(s, tab, editable, info);
+    if (!scan) return TabScanStep::kRefused;
     g_task.made = std::make_unique<MappedTabResults>();
     g_task.share = g_task.delivered = 0;
+    g_task.scanSession = s;
+    g_task.scanEditable = editable;
+    g_task.scanGeneration = s->text.generation;
+    g_task.scanLines = GetSessionLineCount(s);
     MappedTabResults* made = g_task.made.get();
-    g_task.scan.Start(std::move(scan),
-                      [info = std::move(info), made](MappedLineScan& done) { MakeMappedTabResults(info, done, *made); });
+    const MappedLineScan* raw = scan.get();
+    scan->makeFromKept = [info = std::move(info), made, raw](const MappedKeptHits& kept) {
+      MakeMappedTabResults(info, *raw, kept, *made);
+    };
+    g_task.scan.Start(std::move(scan));
   }
+  MappedTabResults& made = *g_task.made;
   if (g_task.scan.Running()) {
-    const MappedLineScan* running = g_task.scan.Peek();
     if (!g_task.scan.Finished()) {
+      const MappedLineScan* running = g_task.scan.Peek();
       const int64_t total = std::max<int64_t>(1, GetSessionTextLength(s));
       g_task.currentPosition = total * running->bytesDone.load() / std::max<int64_t>(1, running->totalBytes);
-      return false;
+      return TabScanStep::kBusy;
     }
     g_task.scan.Take();  // its thread has ended; the results are made
     g_task.scanTaken = true;
-    if (g_task.made->status == kMappedScanMatchError) g_task.stopReason = g_task.made->matchError;
-    g_task.found += g_task.made->notKept;
+    if (g_task.scanEditable &&
+        ((made.status != kMappedScanDone && made.status != kMappedScanMatchError) ||
+         made.linesScanned != g_task.scanLines || s->text.generation != g_task.scanGeneration))
+      return RefuseTabScan(s, tab);
+    if (made.status == kMappedScanMatchError) g_task.stopReason = made.matchError;
+    g_task.found += made.notKept.load();
   }
-  MappedTabResults& made = *g_task.made;
   while (g_task.share < made.shares.size()) {
     MappedTabResults::Share& share = made.shares[g_task.share];
-    if (g_task.delivered >= share.entries.size()) {
-      DisposeAside(std::move(share.entries));  // moved-from strings: only the blocks, freed aside
-      DisposeAside(std::move(share.matches));
+    if (g_task.delivered >= share.entries.size()) {  // its moved-from shells go with the rest, aside
       ++g_task.share;
       g_task.delivered = 0;
       continue;
     }
-    if (SearchStepNow() - sliceStart >= kBackgroundSliceMs) return false;
+    if (SearchStepNow() - sliceStart >= kBackgroundSliceMs) return TabScanStep::kBusy;
     const size_t from = g_task.delivered;
     const size_t count = std::min<size_t>(share.entries.size() - from, size_t(kFindAllMappedSlice));
     SearchPanel_AddTabMatches(-1, made.path, made.displayName, made.encoding, s, tab, share.matches.data() + from,
@@ -285,7 +274,7 @@ bool StepMappedTab(EditorSession* s, int64_t tab, int64_t sliceStart) {
     g_task.found += int64_t(count);
     g_task.currentPosition = G_SearchResults.back().position;
   }
-  return true;
+  return TabScanStep::kDone;
 }
 
 }  // namespace
@@ -375,19 +364,21 @@ void FindAllStep(EditorSession* active) {
         TabVisited(nullptr);
         continue;
       }
-      g_task.currentPosition = g_task.tabsVisited == 0 ? g_task.startPosition
-                               : g_task.direction > 0  ? 0
-                                                       : GetSessionTextLength(s);
+      g_task.currentPosition = TabStartPosition(s);
     }
     if (!s) {
       TabVisited(nullptr);
       continue;
     }
-    if (IsMappedLargeFile(s)) {
-      if (!StepMappedTab(s, tab, sliceStart)) break;  // scanning, or the slice is spent
-      TabVisited(s);
-      if (!g_task.stopReason.empty()) g_task.done = 1;  // its hits before the error are given
-      continue;
+    const bool mapped = IsMappedLargeFile(s) != 0;
+    if (mapped || ScansEditableBytes(s, tab)) {
+      const TabScanStep step = StepMappedTab(s, tab, !mapped, sliceStart);
+      if (step == TabScanStep::kBusy) break;  // scanning, or the slice is spent
+      if (step == TabScanStep::kDone) {
+        TabVisited(s);
+        if (!g_task.stopReason.empty()) g_task.done = 1;  // its hits before the error are given
+        continue;
+      }
     }
     int64_t pos = 0, len = 0;
     int matchError = 0;

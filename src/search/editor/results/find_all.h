@@ -7,8 +7,13 @@
 // caret come last; each other tab from its start (forwards) or end (backwards). A tab of a mapped
 // large file has no piece table: its bytes are scanned on worker threads (search/editor/filter/mapped_line_scan.h)
 // which the step starts and polls; the scan's thread also makes the tab's results (entries and
-// panel matches, previews included), which the step then moves into the list and the panel in
-// slices of kFindAllMappedSlice, within the step's 10 ms. At most 1,000,000 results are kept (the
+// panel matches, previews included, search/editor/results/mapped/mapped_tab_results.h), which the
+// step then moves into the list and the panel in slices of kFindAllMappedSlice, within the step's
+// 10 ms. An editable tab that is still the whole text of its mapped file (a big file's time-sliced
+// open, unedited) is scanned the same way, in a view of its own, its hits counted in UTF-16 units,
+// when the find text holds no line break; its scan stands only when the document is still the
+// text it scanned, with the same lines (a lone CR ends a line of the document, not of the scan):
+// else the tab is searched match by match as the others are. At most 1,000,000 results are kept (the
 // panel's design size); the rest are counted and the finish says so. The whole run has one budget
 // of matching steps (core/text/regex_budget.h) over every tab and step; a match error (its
 // limits, or the budget spent) ends the run with "Find All: search stopped: <reason>", the

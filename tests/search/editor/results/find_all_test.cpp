@@ -8,7 +8,10 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
+#include "core/buffer/buffer_io.h"
+#include "core/buffer/mapped_find.h"
 #include "core/document/large_file_buffer.h"
 #include "core/document/large_file_session.h"
 #include "core/text/text_utf.h"
@@ -327,6 +330,134 @@ TEST_F(FindAllTabs, AMappedTabsResultsAreHandedToThePanelInSlices) {
   EXPECT_EQ(LinesOfTab(1), whole);
   EXPECT_EQ(SearchPanel_GetMatchCount(-1), 20000);
   EXPECT_EQ(SearchPanel_GetFileCount(-1), 1);
+}
+
+// An editable tab that is still its mapped file's text is scanned in its bytes: every result (its
+// order from the caret, position and length in UTF-16 units, line, column, preview) is the one
+// the same text in memory gives through the match-by-match road, for each kind of search and
+// both directions, past a byte-order mark, CR LF ends, accents and a surrogate pair.
+TEST_F(FindAllTabs, AnEditableMappedTabListsWhatItsOwnSearchFinds) {
+  std::string bytes;
+  for (int k = 0; k < 3000; ++k) {
+    bytes += "l" + std::to_string(k) + (k % 3 == 0 ? " caf\xc3\xa9 \xf0\x9f\x98\x80" : " x");
+    if (k % 7 == 0) bytes += " Needle needles needle_x";
+    bytes += k % 2 ? "\r\n" : "\n";
+  }
+  const std::string path = QuorvexTest::TestDir() + "/editable.log";
+  std::ofstream(path, std::ios::binary) << "\xef\xbb\xbf" << bytes;
+  const std::u16string text = Utf8ToUtf16(bytes);
+  struct Case {
+    const char16_t* find;
+    int matchCase, wholeWord, regex;
+  };
+  const Case cases[] = {{u"needle", 1, 0, 0}, {u"needle", 0, 0, 0}, {u"needle", 0, 1, 0},
+                        {u"\U0001F600 N", 1, 0, 0}, {u"n[e]+dles?\\b", 0, 0, 1}, {u"l\\d*6 x", 1, 0, 1}};
+  // The results as (tab, position, length, line, column, preview) rows.
+  auto rows = [] {
+    std::vector<std::tuple<int64_t, int64_t, int64_t, int64_t, int64_t, std::u16string>> out;
+    for (const SearchResultEntry& e : G_SearchResults)
+      out.emplace_back(e.tabIndex, e.position, e.length, e.line, e.column, e.preview);
+    return out;
+  };
+  std::vector<std::vector<std::tuple<int64_t, int64_t, int64_t, int64_t, int64_t, std::u16string>>> want;
+  for (bool mapped : {false, true}) {  // the text in memory first: it gives what is wanted
+    EditorSession* doc = CreateEditorSession(&tab_);
+    if (mapped) {
+      ASSERT_EQ(Document_Core::InitFromMappedFile(doc->text, path), 1);
+      ASSERT_EQ(Document_Core::IsSingleMappedPiece(doc->text), true);
+      doc->path = path;
+    } else {
+      Document_Core::InsertText(doc->text, 0, text);
+    }
+    EditorSession* other = Tab(u"needle Needle");
+    Activate(doc);
+    G_FindScope = kFindInAllTabs;
+    size_t run = 0;
+    for (const Case& c : cases) {
+      for (int direction : {1, -1}) {
+        Find(doc, c.find, c.matchCase, c.wholeWord, c.regex);
+        doc->caret.hasStreamSelection = 0;
+        doc->caret.caretLine = 1500;
+        doc->caret.caretColumn = 2;
+        ClearResultsForNewOperation();
+        ASSERT_EQ(FindAllMatches(doc, direction), 1);
+        RunBackgroundOpStep(doc);
+        if (mapped) {  // the scan, not slices of 128 matches
+          EXPECT_NE(G_SearchResults.size(), size_t(kFindAllSliceMatches)) << run;
+        }
+        PumpWithWorker(doc);
+        ASSERT_EQ(IsBackgroundOpRunning(), 0);
+        if (!mapped) want.push_back(rows());
+        else EXPECT_EQ(rows(), want[run]) << "case " << run;
+        EXPECT_GT(want[run].size(), 1u) << run;
+        ++run;
+      }
+    }
+    DestroyEditorSession(other);
+    DestroyEditorSession(doc);
+  }
+}
+
+// Where the scan cannot answer for the document the tab is searched match by match: lone CRs end
+// lines of the document that the scan does not count (each "a needle k" is then line k), and an
+// edit made while the scan runs leaves it describing an older text (the results are those of the
+// edited text in memory).
+TEST_F(FindAllTabs, AnEditableTabsScanGivesWayWhereItCannotAnswer) {
+  auto rows = [] {
+    std::vector<std::tuple<int64_t, int64_t, int64_t, int64_t, std::u16string>> out;
+    for (const SearchResultEntry& e : G_SearchResults) out.emplace_back(e.position, e.length, e.line, e.column, e.preview);
+    return out;
+  };
+  struct Case {
+    const char* what;
+    const char* lineEnd;
+    bool editWhileScanning;
+  };
+  for (const Case& c : {Case{"lone CR", "\r", false}, Case{"edit", "\n", true}}) {
+    std::string bytes;
+    for (int k = 0; k < 20000; ++k) bytes += "a needle " + std::to_string(k) + (k % 10 == 0 ? c.lineEnd : "\n");
+    const std::string path = QuorvexTest::TestDir() + "/giveway.log";
+    std::ofstream(path, std::ios::binary) << bytes;
+    std::vector<std::tuple<int64_t, int64_t, int64_t, int64_t, std::u16string>> want;
+    if (!c.editWhileScanning) {
+      int64_t lineStart = 0;
+      for (int k = 0; k < 20000; ++k) {
+        const std::string line = "a needle " + std::to_string(k);
+        want.emplace_back(lineStart + 2, 6, k, 2, Utf8ToUtf16(line));
+        lineStart += int64_t(line.size()) + 1;
+      }
+    }
+    // The edit is checked against the edited text in memory, run first.
+    const std::vector<bool> runs = c.editWhileScanning ? std::vector<bool>{false, true} : std::vector<bool>{true};
+    for (bool mapped : runs) {
+      EditorSession* doc = CreateEditorSession(&tab_);
+      if (mapped) {
+        ASSERT_EQ(Document_Core::InitFromMappedFile(doc->text, path), 1);
+        doc->path = path;
+      } else {  // the edited text from the start
+        Document_Core::InsertText(doc->text, 0, Utf8ToUtf16(bytes));
+        if (c.editWhileScanning) Document_Core::InsertText(doc->text, 0, u"needle\n");
+      }
+      Activate(doc);
+      Find(doc, u"needle");
+      G_FindScope = kFindInAllTabs;
+      for (int attempt = 0; attempt < 20; ++attempt) {  // the edit must come before the scan ends
+        ClearResultsForNewOperation();
+        ASSERT_EQ(FindAllMatches(doc, 1), 1);
+        RunBackgroundOpStep(doc);
+        if (!mapped || !c.editWhileScanning || G_SearchResults.empty()) break;
+        CancelFindAll();
+        RunBackgroundOpStep(doc);
+      }
+      if (mapped && c.editWhileScanning) Document_Core::InsertText(doc->text, 0, u"needle\n");
+      PumpWithWorker(doc);
+      ASSERT_EQ(IsBackgroundOpRunning(), 0);
+      if (!mapped) want = rows();
+      else EXPECT_EQ(rows(), want) << c.what;
+      EXPECT_EQ(want.size(), size_t(c.editWhileScanning ? 20001 : 20000)) << c.what;
+      DestroyEditorSession(doc);
+    }
+  }
 }
 
 }  // namespace
