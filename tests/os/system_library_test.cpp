@@ -1,9 +1,12 @@
-// Opening system libraries on first use: the folders searched, a library found and bound, and
-// the sentences for a missing library and a missing entry point.
+// Opening system libraries on first use: the folders searched, a library found and bound, the
+// sentences for a missing library and a missing entry point, and the editor's executable, which
+// loads none of the libraries the program opens on first use (the web view, media playback,
+// libcrypto, libarchive, libtiff, giflib, libjpeg, libharu) before main.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -57,6 +60,26 @@ TEST(SystemLibrary, MissingLibrariesAndNamesOutsideTheFoldersAreRefused) {
     EXPECT_EQ(why, c.why);
   }
   EXPECT_EQ(Platform_Libraries::LibrarySymbol(nullptr, "zlibVersion"), nullptr);
+}
+
+// The loader's list for `program` (what ldd prints), without running it.
+std::string LoadList(const std::string& program) {
+  std::string out;
+  FILE* pipe = popen(("LD_TRACE_LOADED_OBJECTS=1 '" + program + "' 2>&1").c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+TEST(SystemLibrary, TheEditorLoadsNoneOfTheLibrariesOpenedOnFirstUse) {
+  const std::string list = LoadList(QUORVEX_BIN_DIR "/quorvex");
+  ASSERT_NE(list.find("libquorvex_app.so"), std::string::npos) << list;
+  for (const char* late : {"libQt6WebEngine", "libQt6Multimedia", "libquorvex_platform_ui_web", "libquorvex_platform_ui_media",
+                           "libcrypto.so", "libarchive.so", "libtiff.so", "libgif.so", "libjpeg.so", "libhpdf"})
+    EXPECT_EQ(list.find(late), std::string::npos) << late << " is loaded at start:\n" << list;
 }
 
 }  // namespace
