@@ -49,7 +49,9 @@ struct Member : JsHostJs::MemberCall<QVCallbackTable, &JsHostContext::editorTabl
     const size_t bytes = adopt ? g_asciiAnswerLength : text ? std::strlen(text) : 0;
     if (bytes >= kLargeTextBytes && (g_largeTextBytes += bytes) > kCollectAfterLargeTextBytes) {
       g_largeTextBytes = 0;
-      JS_GC(cx);
+      // Only the script's own zone holds them: the engine's shared zones are left alone.
+      JS::PrepareZoneForGC(cx, js::GetContextZone(cx));
+      JS::NonIncrementalGC(cx, JS::GCOptions::Normal, JS::GCReason::API);
     }
     JSString* string = adopt ? AdoptAsciiAnswer(cx) : JsHostJs::NewStringOrEmpty(cx, text);
     if (!string) return false;
