@@ -31,7 +31,7 @@ struct EditorSession;
 inline constexpr int64_t kFindAllKeepLimit = 1000000;
 inline constexpr int64_t kFindAllSliceMatches = 128;
 // The results of a scanned tab handed on in one step at most (their rows are projected in it).
-inline constexpr int64_t kFindAllMappedStep = 131072;
+inline constexpr int64_t kFindAllMappedStep = 262144;
 inline constexpr int64_t kBackgroundSliceMs = 10;
 
 int FindAllMatches(EditorSession* session, int direction);

@@ -98,7 +98,7 @@ void ClearLocked(SearchResultSet& s) {
   s.filterText.clear();
   std::vector<SearchFileGroup> groups;
   groups.swap(s.groups);
-  std::deque<SearchResultRow>().swap(s.rows);
+  s.rows.clear();
   if (big)
     DisposeInTwoSteps(std::move(groups), [](std::vector<SearchFileGroup>& emptied) {
       for (SearchFileGroup& g : emptied)

@@ -65,7 +65,7 @@ struct SearchResultSet {
   int64_t fileCount = 0;
   std::u16string filterText;
   std::vector<SearchFileGroup> groups;
-  std::deque<SearchResultRow> rows;  // a deque: growing by a slice's rows never copies the rest
+  BlockList<SearchResultRow> rows;  // in blocks: growing by a slice's rows never copies the rest
   // What the rows already show of an unfiltered projection: the groups projected and the matches
   // of the last of them. While matches are only appended to the last group or to new groups, the
   // next projection appends their rows instead of starting over (a search feeding a million
