@@ -1,6 +1,7 @@
-// A list of results kept in blocks of up to kBlock items: appending never moves what is there
-// (past a first block that grows as a vector does), and a block made elsewhere (a worker's share
-// of a million results) is taken over whole, its items never moved one by one. Indexing looks its
+// A list of results kept in blocks of up to kBlock items: appending moves nothing once the last
+// block holds kBlock (a smaller last block grows as a vector does, so items are not pinned), and
+// a block made elsewhere (a worker's share of a million results) is taken over whole, its items
+// never moved one by one. Indexing looks its
 // block up by binary search over the blocks' first indices; iterating walks block after block.
 // Erasing moves the rest of the item's own block only. Not thread-safe: the owner's lock guards it.
 #pragma once
