@@ -24,6 +24,20 @@ inline double OwnCpuMs() {
   return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
+// What the calling thread has had so far: its processor time (user + system) in milliseconds,
+// the times the scheduler took the processor from it while it could run, and its page faults
+// that had to read from a file or device.
+struct ThreadUsage {
+  double cpuMs = 0;
+  int64_t preempted = 0, majorFaults = 0;
+};
+inline ThreadUsage ThreadUsageNow() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  auto ms = [](const timeval& v) { return double(v.tv_sec) * 1000.0 + double(v.tv_usec) / 1000.0; };
+  return {ms(u.ru_utime) + ms(u.ru_stime), int64_t(u.ru_nivcsw), int64_t(u.ru_majflt)};
+}
+
 // Processor time of the children waited for so far (user + system), in milliseconds.
 inline double ChildrenCpuMs() {
   rusage u{};

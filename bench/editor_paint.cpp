@@ -9,7 +9,10 @@
 // BM_FirstScreen: the first full paint right after the open returns (the background line index
 //   still running): first_screen_ms.
 // BM_ScrollMillionLines: one page step per frame from line 0 to 1,000,000, each frame a full
-//   repaint: frames, frames_over_16ms, max_frame_ms, mean_frame_ms.
+//   repaint: frames, frames_over_16ms, max_frame_ms, mean_frame_ms; of the frames over 16 ms,
+//   over_16ms_preempted had the processor taken away by the scheduler (a busy machine) and
+//   over_16ms_faulted waited for a page read, while over_16ms_on_cpu spent more than 16 ms of
+//   the GUI thread's own processor time (the program's work); max_frame_cpu_ms.
 // BM_DrawingFloor: the first 2,000 of those frames drawn with Box, DrawText and LineXY alone:
 //   their items are laid out beforehand and only replayed (no row lookup, no text read, no
 //   highlighting): mean_frame_ms, and ratio = the scroll's mean frame / this floor.
@@ -17,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
+#include "bench_timing.h"
 #include "mapped_paint_harness.h"
 #include "draw_list_replay.h"
 
@@ -88,26 +92,39 @@ void BM_ScrollMillionLines(benchmark::State& state) {
   }
   EditorSession* s = h.session;
   LargeFile_Buffer::EnsureLineIndexed(s->largeIndex, 1000000 + G_VisibleRows);
-  int64_t frames = 0, over = 0;
-  double worst = 0, total = 0;
+  int64_t frames = 0, over = 0, preempted = 0, faulted = 0, onCpu = 0;
+  double worst = 0, worstCpu = 0, total = 0;
   for (auto _ : state) {
-    frames = over = 0;
-    worst = total = 0;
+    frames = over = preempted = faulted = onCpu = 0;
+    worst = worstCpu = total = 0;
     for (int64_t top = 0; top <= 1000000; top += G_VisibleRows) {
+      const ThreadUsage u0 = ThreadUsageNow();
       const double t0 = NowMs();
       s->view.TopLineValue = top;
       PaintFrame(s);
       const double ms = NowMs() - t0;
+      const ThreadUsage u1 = ThreadUsageNow();
+      const double cpu = u1.cpuMs - u0.cpuMs;
       ++frames;
-      over += ms > 16.0;
+      if (ms > 16.0) {
+        ++over;
+        preempted += u1.preempted > u0.preempted;
+        faulted += u1.majorFaults > u0.majorFaults;
+        onCpu += cpu > 16.0;
+      }
       worst = std::max(worst, ms);
+      worstCpu = std::max(worstCpu, cpu);
       total += ms;
     }
   }
   g_scrollMeanMs = frames ? total / double(frames) : 0;
   state.counters["frames"] = double(frames);
   state.counters["frames_over_16ms"] = double(over);
+  state.counters["over_16ms_preempted"] = double(preempted);
+  state.counters["over_16ms_faulted"] = double(faulted);
+  state.counters["over_16ms_on_cpu"] = double(onCpu);
   state.counters["max_frame_ms"] = worst;
+  state.counters["max_frame_cpu_ms"] = worstCpu;
   state.counters["mean_frame_ms"] = g_scrollMeanMs;
 }
 

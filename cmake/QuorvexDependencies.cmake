@@ -15,7 +15,7 @@ find_package(TIFF REQUIRED)
 find_package(GIF REQUIRED)
 find_package(CURL REQUIRED)           # headers only: libcurl is loaded at run time
 find_package(nlohmann_json 3 REQUIRED)
-find_package(OpenSSL REQUIRED)        # libcrypto: reading FTPS server certificates
+find_package(OpenSSL REQUIRED)        # headers only: libcrypto is opened on the first certificate read
 if(QUORVEX_SANITIZE STREQUAL "")
   find_package(mimalloc 2.0 REQUIRED)
 endif()

@@ -30,11 +30,13 @@ endfunction()
 
 # The process allocator goes first on every executable's link line (none in sanitizer builds),
 # with an operator new of the executable's own that throws std::bad_alloc instead of aborting
-# when memory runs out (src/platform/os/allocator/throwing_new.cpp).
+# when memory runs out (src/platform/os/allocator/throwing_new.cpp) and the allocator's options
+# (allocator_options.cpp).
 function(quorvex_use_process_allocator target)
   if(TARGET mimalloc)
     target_link_libraries(${target} PRIVATE mimalloc)
-    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/os/allocator/throwing_new.cpp)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/os/allocator/throwing_new.cpp
+                                     ${PROJECT_SOURCE_DIR}/src/platform/os/allocator/allocator_options.cpp)
   endif()
 endfunction()
 

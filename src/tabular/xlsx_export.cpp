@@ -19,8 +19,51 @@
 #include "tabular/export/export_read_snapshot.h"
 #include "tabular/export/export_row_batches.h"
 #include "tabular/export/export_row_source.h"
+#include "platform/os/libraries/system_library.h"
 
 namespace {
+
+// libarchive is opened on the first workbook written (platform/os/libraries), so the editor's
+// start never loads it nor the libraries it brings; without it no workbook is written and the
+// export says why.
+#define QUORVEX_ARCHIVE_CALLS(X)                                                                          \
+  X(archive_entry_free) X(archive_entry_new) X(archive_entry_set_filetype) X(archive_entry_set_mtime)       \
+  X(archive_entry_set_pathname) X(archive_entry_set_perm) X(archive_entry_set_size) X(archive_write_close)  \
+  X(archive_write_data) X(archive_write_free) X(archive_write_header) X(archive_write_new)                  \
+  X(archive_write_open_fd) X(archive_write_set_format_zip) X(archive_write_set_options)
+
+struct ArchiveCalls {
+  QUORVEX_ARCHIVE_CALLS(QUORVEX_LIBRARY_SLOT)
+};
+
+struct ArchiveLibrary {
+  ArchiveCalls calls;
+  bool bound = false;
+  std::string why;  // the sentence when not bound
+};
+
+ArchiveLibrary BindArchive() {
+  ArchiveLibrary out;
+  const char* fileName = "libarchive.so.13";
+  std::string* why = &out.why;
+  void* library = Platform_Libraries::OpenSystemLibrary(fileName, why);
+  if (!library) return out;
+  ArchiveCalls& calls = out.calls;
+  bool all = true;
+  QUORVEX_ARCHIVE_CALLS(QUORVEX_LIBRARY_BIND)
+  out.bound = all;
+  return out;
+}
+#undef QUORVEX_ARCHIVE_CALLS
+
+// Bound once, on the first call from any thread.
+const ArchiveLibrary& Archive() {
+  static const ArchiveLibrary library = BindArchive();
+  return library;
+}
+
+// The bound calls; only after WriteXlsxExport found the library bound.
+const ArchiveCalls& Zip() { return Archive().calls; }
 
 constexpr int64_t kWriterBytes = 65536;
 constexpr int64_t kProgressEvery = 1000;
@@ -79,20 +122,20 @@ std::u16string_view Trim(std::u16string_view t) {
 
 // Adds one part to the package; false when libarchive refuses.
 bool AddPart(archive* a, const char* name, const char* bytes, size_t size) {
-  archive_entry* e = archive_entry_new();
-  archive_entry_set_pathname(e, name);
-  archive_entry_set_size(e, la_int64_t(size));
-  archive_entry_set_filetype(e, AE_IFREG);
-  archive_entry_set_perm(e, 0644);
-  archive_entry_set_mtime(e, std::time(nullptr), 0);
-  bool ok = archive_write_header(a, e) == ARCHIVE_OK;
+  archive_entry* e = Zip().archive_entry_new();
+  Zip().archive_entry_set_pathname(e, name);
+  Zip().archive_entry_set_size(e, la_int64_t(size));
+  Zip().archive_entry_set_filetype(e, AE_IFREG);
+  Zip().archive_entry_set_perm(e, 0644);
+  Zip().archive_entry_set_mtime(e, std::time(nullptr), 0);
+  bool ok = Zip().archive_write_header(a, e) == ARCHIVE_OK;
   size_t done = 0;
   while (ok && done < size) {
-    const la_ssize_t n = archive_write_data(a, bytes + done, size - done);
+    const la_ssize_t n = Zip().archive_write_data(a, bytes + done, size - done);
     ok = n > 0;
     if (ok) done += size_t(n);
   }
-  archive_entry_free(e);
+  Zip().archive_entry_free(e);
   return ok;
 }
 
@@ -106,30 +149,30 @@ bool AddFixedPart(archive* a, const char* name, const char* body) {
 // made (its size is not known before: the entry's sizes go after its data). Null when
 // libarchive refuses.
 archive* OpenPackage(int fd) {
-  archive* a = archive_write_new();
+  archive* a = Zip().archive_write_new();
   if (!a) return nullptr;
-  bool ok = archive_write_set_format_zip(a) == ARCHIVE_OK;
-  archive_write_set_options(a, "zip:compression=deflate");
+  bool ok = Zip().archive_write_set_format_zip(a) == ARCHIVE_OK;
+  Zip().archive_write_set_options(a, "zip:compression=deflate");
   // Deflating the worksheet is most of an export's time: level 1 runs about 2.5 times as fast
   // as level 6 for a workbook about 30 % larger (measured by bench_export_formats).
-  archive_write_set_options(a, "zip:compression-level=1");
-  ok = ok && archive_write_open_fd(a, fd) == ARCHIVE_OK;
+  Zip().archive_write_set_options(a, "zip:compression-level=1");
+  ok = ok && Zip().archive_write_open_fd(a, fd) == ARCHIVE_OK;
   ok = ok && AddFixedPart(a, "[Content_Types].xml", kContentTypes);
   ok = ok && AddFixedPart(a, "_rels/.rels", kRootRels);
   ok = ok && AddFixedPart(a, "xl/_rels/workbook.xml.rels", kWorkbookRels);
   ok = ok && AddFixedPart(a, "xl/workbook.xml", kWorkbook);
   ok = ok && AddFixedPart(a, "xl/styles.xml", kStyles);
   if (ok) {
-    archive_entry* e = archive_entry_new();
-    archive_entry_set_pathname(e, "xl/worksheets/sheet1.xml");
-    archive_entry_set_filetype(e, AE_IFREG);
-    archive_entry_set_perm(e, 0644);
-    archive_entry_set_mtime(e, std::time(nullptr), 0);
-    ok = archive_write_header(a, e) == ARCHIVE_OK;
-    archive_entry_free(e);
+    archive_entry* e = Zip().archive_entry_new();
+    Zip().archive_entry_set_pathname(e, "xl/worksheets/sheet1.xml");
+    Zip().archive_entry_set_filetype(e, AE_IFREG);
+    Zip().archive_entry_set_perm(e, 0644);
+    Zip().archive_entry_set_mtime(e, std::time(nullptr), 0);
+    ok = Zip().archive_write_header(a, e) == ARCHIVE_OK;
+    Zip().archive_entry_free(e);
   }
   if (!ok) {
-    archive_write_free(a);
+    Zip().archive_write_free(a);
     return nullptr;
   }
   return a;
@@ -138,7 +181,7 @@ archive* OpenPackage(int fd) {
 bool PutPackageBytes(archive* a, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    const la_ssize_t n = archive_write_data(a, bytes.data() + done, bytes.size() - done);
+    const la_ssize_t n = Zip().archive_write_data(a, bytes.data() + done, bytes.size() - done);
     if (n <= 0) return false;
     done += size_t(n);
   }
@@ -294,6 +337,10 @@ int WriteXlsxExport(ExportJob* job) {
     job->errorText = u"Excel row limit exceeded: " + FormatIntU16(expected);
     return 0;
   }
+  if (!Archive().bound) {
+    job->errorText = u"Could not write the workbook " + Utf8ToUtf16(job->targetPath) + u": " + Utf8ToUtf16(Archive().why);
+    return 0;
+  }
 
   // The rows: a source text's picked by number, a file's or a session's through the row source.
   ExportRowSource source(job);
@@ -338,7 +385,7 @@ int WriteXlsxExport(ExportJob* job) {
   };
   auto fail = [&](int result) {
     BufWriter_Free(&w);
-    if (package) archive_write_free(package);
+    if (package) Zip().archive_write_free(package);
     AbandonExportTarget(target);
     if (result == 0 && job->errorText.empty())
       job->errorText = u"Could not write the workbook " + Utf8ToUtf16(job->targetPath) + u".";
@@ -426,8 +473,8 @@ int WriteXlsxExport(ExportJob* job) {
   BufWriter_WriteBytes(&w, "</sheetData>\n</worksheet>\n");
   if (!drain()) return fail(0);
   BufWriter_Free(&w);
-  const bool closed = archive_write_close(package) == ARCHIVE_OK;
-  archive_write_free(package);
+  const bool closed = Zip().archive_write_close(package) == ARCHIVE_OK;
+  Zip().archive_write_free(package);
   package = nullptr;
   if (!closed) return fail(0);
   if (!CommitExportTarget(target)) {

@@ -16,6 +16,7 @@
 #include "core/document/crash_recovery.h"
 #include "core/document/editor_session.h"
 #include "platform/ui/ui_windows.h"
+#include "scripting/host/js_host.h"
 #include "shell/startup/editor_startup.h"
 #include "shell/startup/main_loop.h"
 #include "shell/settings/settings_file.h"
@@ -53,6 +54,7 @@ TEST(EditorRun, AFileOpensTheLoopRunsAndSigtermEndsItCleanly) {
   G_MainLoopSlots = MainLoopSlots{};
   G_EditorWindowSlots.openMainWindow = nullptr;
   G_QuitRequested = 0;  // the run ends with it set; a later test's main loop must run
+  JsHostAllowEngineRestartForTests();  // the shutdown ended the script engine
 
   EXPECT_EQ(title, u"Quorvex - notes.txt  [1/1]");
   EXPECT_TRUE(G_SessionList.empty());

@@ -2,11 +2,11 @@
 #include "platform/os/curl_library.h"
 
 #include <dlfcn.h>
-#include <gnu/libc-version.h>
 #include <mutex>
 #include <sys/stat.h>
 
 #include "platform/os/folders.h"
+#include "platform/os/libraries/system_library.h"
 
 namespace {
 
@@ -18,19 +18,6 @@ CurlLoadResult g_result;
 bool g_testCandidates = false;
 std::vector<std::string> g_candidates;
 int64_t g_searches = 0;
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-void AddFolder(std::vector<std::string>& folders, const std::string& folder) {
-  if (folder.empty() || folder[0] != '/') return;
-  for (const std::string& f : folders)
-    if (f == folder) return;
-  folders.push_back(folder);
-}
 
 template <class F>
 bool Resolve(void* handle, const char* name, F& slot) {
@@ -55,17 +42,7 @@ std::vector<std::string> Curl_LibraryCandidates() {
     out.push_back(exe + "/third_party/curl/" + kLibraryName);
     out.push_back(exe + "/../third_party/curl/" + kLibraryName);
   }
-  std::vector<std::string> system;
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&gnu_get_libc_version), &info) && info.dli_fname) {
-    const std::string libc = FolderOf(info.dli_fname);
-    AddFolder(system, libc);
-    if (libc.rfind("/usr/", 0) != 0) AddFolder(system, "/usr" + libc);
-  }
-  for (const char* f : {"/usr/lib/x86_64-linux-gnu", "/lib/x86_64-linux-gnu", "/usr/lib64", "/lib64", "/usr/lib",
-                        "/lib", "/usr/local/lib"})
-    AddFolder(system, f);
-  for (const std::string& f : system) out.push_back(f + "/" + kLibraryName);
+  for (const std::string& f : Platform_Libraries::SystemLibraryFolders()) out.push_back(f + "/" + kLibraryName);
   return out;
 }
 

@@ -38,7 +38,9 @@ class Canvas : public QWidget {
   int tabWindow_ = -1, tabEvent_ = 0, shiftTabEvent_ = 0;
 
   // The image has the widget's size in device pixels (logical size times the device pixel
-  // ratio), so drawing in logical coordinates stays sharp on high-density screens.
+  // ratio), so drawing in logical coordinates stays sharp on high-density screens. It is made
+  // when the canvas is first drawn on: a canvas never drawn (a hidden pane) shows white and
+  // costs nothing, and the main window's layout passes at start-up do not refill its image.
   void EnsureImage(int w, int h) {
     w = std::max(1, w);
     h = std::max(1, h);
@@ -86,7 +88,7 @@ class Canvas : public QWidget {
   }
 
   void resizeEvent(QResizeEvent* e) override {
-    EnsureImage(e->size().width(), e->size().height());
+    if (!image_.isNull()) EnsureImage(e->size().width(), e->size().height());
     QWidget::resizeEvent(e);
   }
 
@@ -221,7 +223,6 @@ int CanvasGadget(int gadget, const Place& at, int flags) {
   const int number = ClaimGadgetNumber(gadget);
   if (number < 0 || !ParentWidget(at)) return -1;
   auto* c = new Canvas(number, flags);
-  c->EnsureImage(at.width, at.height);
   return RegisterGadget(number, at, Gadget_Canvas, c);
 }
 

@@ -93,8 +93,11 @@ void JsHostSetParams(const JsHostParams& params);
 void JsHostCollectGarbage();
 
 // Ends the engine (program exit): stops the watchdog and frees the engine context. Contexts
-// still alive must not be used afterwards; the engine cannot be started again in this process.
+// still alive must not be used afterwards, and the engine does not start again by itself.
 void JsHostShutdownEngine();
+// Lets the next use start a fresh engine context after JsHostShutdownEngine: a test that ran the
+// whole program's shutdown leaves the engine usable for the tests after it.
+void JsHostAllowEngineRestartForTests();
 // The engine's own version text ("JavaScript-C102.x"), asked of the library without starting it.
 const char* JsHostEngineVersion();
 

@@ -1,6 +1,8 @@
 // The engine context, its watchdog and the interrupt callback.
 //
 // SpiderMonkey is started once per process (JS_Init) and gets one JSContext on the main thread.
+// Ending the engine destroys that context; the process-wide state goes only at exit (JS_ShutDown:
+// JS_Init may not run twice), so a later run in the same process can have a context again.
 // The engine runs its interrupt callback only when asked, so a watchdog thread asks every
 // watchdogIntervalMs while any script entry is open (ActiveScope); the callback itself runs on
 // the main thread, in the middle of the script. Returning false from it with no exception pending
@@ -51,6 +53,7 @@ struct Engine {
   std::atomic<std::thread::id> owner{std::thread::id()};
   bool failed = false;
   bool ended = false;
+  bool initialized = false;  // JS_Init ran (once per process)
   DroppingJobQueue jobs;
   std::vector<Entry> active;  // innermost last
   std::vector<JsHostContext*> live;  // every context not yet freed
@@ -185,10 +188,21 @@ bool InterruptCallback(JSContext* cx) {
 
 // The engine's static state does not survive being torn down by static destructors while the
 // engine still runs, so the engine ends itself at exit (when the exiting thread is its own).
-void ShutdownAtExit() { JsHostShutdownEngine(); }
+void ShutdownAtExit() {
+  JsHostShutdownEngine();
+  Engine& engine = E();
+  if (engine.initialized && !engine.cx) {
+    engine.initialized = false;
+    JS_ShutDown();
+  }
+}
 
 bool StartEngine(Engine& engine) {
-  if (!JS_Init()) return false;
+  if (!engine.initialized) {
+    if (!JS_Init()) return false;
+    engine.initialized = true;
+    std::atexit(ShutdownAtExit);
+  }
   JSContext* cx = JS_NewContext(ClampToUint32(g_params.softMemoryLimit * 2));
   if (!cx) return false;
   JS::SetJobQueue(cx, &engine.jobs);
@@ -204,9 +218,9 @@ bool StartEngine(Engine& engine) {
   {
     std::lock_guard<std::mutex> lock(engine.watchMutex);
     engine.cx = cx;
+    engine.quit = false;
   }
   engine.watchdog = std::thread(WatchdogMain, &engine);
-  std::atexit(ShutdownAtExit);
   return true;
 }
 
@@ -349,7 +363,11 @@ void JsHostShutdownEngine() {
   }
   JS_DestroyContext(cx);
   engine.ended = true;
-  JS_ShutDown();
+}
+
+void JsHostAllowEngineRestartForTests() {
+  Engine& engine = E();
+  if (!engine.cx) engine.ended = false;
 }
 
 const char* JsHostEngineVersion() { return JS_GetImplementationVersion(); }

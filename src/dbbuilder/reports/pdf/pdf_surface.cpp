@@ -12,11 +12,57 @@
 
 #include "core/text/text_utf.h"
 #include "dbbuilder/reports/render/image_bytes.h"
+#include "platform/os/libraries/system_library.h"
 #include "tabular/export_sanitizer.h"
 
 namespace Dbb {
 
 namespace {
+
+// libharu is opened on the first PDF made (platform/os/libraries), so the editor's start never
+// loads it; without it no PDF is made and the surface's error says why.
+#define QUORVEX_HPDF_CALLS(X) \
+  X(HPDF_AddPage) X(HPDF_Font_GetAscent) X(HPDF_Free) X(HPDF_GetFont) X(HPDF_Image_AddSMask) \
+  X(HPDF_Image_GetHeight) X(HPDF_Image_GetWidth) X(HPDF_LoadJpegImageFromMem) \
+  X(HPDF_LoadPngImageFromMem) X(HPDF_LoadRawImageFromMem) X(HPDF_LoadTTFontFromFile) X(HPDF_New) \
+  X(HPDF_Page_BeginText) X(HPDF_Page_DrawImage) X(HPDF_Page_EndText) X(HPDF_Page_LineTo) \
+  X(HPDF_Page_MoveTo) X(HPDF_Page_SetFontAndSize) X(HPDF_Page_SetHeight) X(HPDF_Page_SetLineWidth) \
+  X(HPDF_Page_SetRGBFill) X(HPDF_Page_SetRGBStroke) X(HPDF_Page_SetWidth) X(HPDF_Page_Stroke) \
+  X(HPDF_Page_TextOut) X(HPDF_ReadFromStream) X(HPDF_ResetError) X(HPDF_SaveToStream) \
+  X(HPDF_SetCompressionMode) X(HPDF_SetCurrentEncoder) X(HPDF_UseUTFEncodings)
+
+struct HpdfCalls {
+  QUORVEX_HPDF_CALLS(QUORVEX_LIBRARY_SLOT)
+};
+
+struct HpdfLibrary {
+  HpdfCalls calls;
+  bool bound = false;
+  std::string why;  // the sentence when not bound
+};
+
+HpdfLibrary BindHpdf() {
+  HpdfLibrary out;
+  const char* fileName = "libhpdf-2.3.0.so";
+  std::string* why = &out.why;
+  void* library = Platform_Libraries::OpenSystemLibrary(fileName, why);
+  if (!library) return out;
+  HpdfCalls& calls = out.calls;
+  bool all = true;
+  QUORVEX_HPDF_CALLS(QUORVEX_LIBRARY_BIND)
+  out.bound = all;
+  return out;
+}
+#undef QUORVEX_HPDF_CALLS
+
+// Bound once, on the first call from any thread.
+const HpdfLibrary& Hpdf() {
+  static const HpdfLibrary library = BindHpdf();
+  return library;
+}
+
+// The bound calls; only once a surface has its document (which needs the library bound).
+const HpdfCalls& Pdf() { return Hpdf().calls; }
 
 bool EndsWithTtf(const std::string& path) {
   if (path.size() < 4) return false;
@@ -84,12 +130,12 @@ struct PdfSurface::State {
   double Y(double top) const { return height - top; }
   bool Ok() const { return doc && error == HPDF_OK; }
   void AddPage() {
-    page = HPDF_AddPage(doc);
+    page = Pdf().HPDF_AddPage(doc);
     pageFillSet = false;
     pagePoints = -1;
     if (!page) return;
-    HPDF_Page_SetWidth(page, HPDF_REAL(width));
-    HPDF_Page_SetHeight(page, HPDF_REAL(height));
+    Pdf().HPDF_Page_SetWidth(page, HPDF_REAL(width));
+    Pdf().HPDF_Page_SetHeight(page, HPDF_REAL(height));
   }
 };
 
@@ -108,31 +154,33 @@ void RecordError(HPDF_STATUS error, HPDF_STATUS detail, void* user) {
 PdfSurface::PdfSurface(double pageWidth, double pageHeight) : s_(std::make_unique<State>()) {
   s_->width = pageWidth;
   s_->height = pageHeight;
-  s_->doc = HPDF_New(RecordError, s_.get());
+  if (!Hpdf().bound) return;
+  s_->doc = Pdf().HPDF_New(RecordError, s_.get());
   if (!s_->doc) return;
-  HPDF_SetCompressionMode(s_->doc, HPDF_COMP_ALL);
-  HPDF_UseUTFEncodings(s_->doc);
-  HPDF_SetCurrentEncoder(s_->doc, "UTF-8");
+  Pdf().HPDF_SetCompressionMode(s_->doc, HPDF_COMP_ALL);
+  Pdf().HPDF_UseUTFEncodings(s_->doc);
+  Pdf().HPDF_SetCurrentEncoder(s_->doc, "UTF-8");
   const std::string face = ReportFontFile();
   if (face.empty()) {
     RecordError(HPDF_FONT_INVALID_WIDTHS_TABLE, 0, s_.get());
     return;
   }
-  if (const char* name = HPDF_LoadTTFontFromFile(s_->doc, face.c_str(), HPDF_TRUE))
-    s_->font = HPDF_GetFont(s_->doc, name, "UTF-8");
+  if (const char* name = Pdf().HPDF_LoadTTFontFromFile(s_->doc, face.c_str(), HPDF_TRUE))
+    s_->font = Pdf().HPDF_GetFont(s_->doc, name, "UTF-8");
   if (!s_->font) return;
   s_->AddPage();
   SelectFont(10);
 }
 
 PdfSurface::~PdfSurface() {
-  if (s_->doc) HPDF_Free(s_->doc);
+  if (s_->doc) Pdf().HPDF_Free(s_->doc);
 }
 
 bool PdfSurface::ok() const { return s_->Ok() && s_->font && s_->page; }
 
 std::string PdfSurface::error() const {
   if (ok()) return {};
+  if (!Hpdf().bound) return Hpdf().why;
   char text[64];
   std::snprintf(text, sizeof text, "PDF library error 0x%04X (detail %u)", unsigned(s_->error), unsigned(s_->detail));
   return text;
@@ -140,7 +188,7 @@ std::string PdfSurface::error() const {
 
 void PdfSurface::SelectFont(double points) {
   s_->points = points;
-  if (s_->font) s_->ascent = HPDF_Font_GetAscent(s_->font) * points / 1000.0;
+  if (s_->font) s_->ascent = Pdf().HPDF_Font_GetAscent(s_->font) * points / 1000.0;
 }
 
 void PdfSurface::SetColor(uint32_t rgba) { s_->color = rgba; }
@@ -172,22 +220,22 @@ void PdfSurface::Stroke(double width) {
   if (!ok() || path.empty()) return;
   HPDF_Page page = s_->page;
   const uint32_t c = s_->color;
-  HPDF_Page_SetRGBStroke(page, HPDF_REAL((c & 255) / 255.0), HPDF_REAL(((c >> 8) & 255) / 255.0),
+  Pdf().HPDF_Page_SetRGBStroke(page, HPDF_REAL((c & 255) / 255.0), HPDF_REAL(((c >> 8) & 255) / 255.0),
                          HPDF_REAL(((c >> 16) & 255) / 255.0));
-  HPDF_Page_SetLineWidth(page, HPDF_REAL(width));
+  Pdf().HPDF_Page_SetLineWidth(page, HPDF_REAL(width));
   bool drew = false;
   for (size_t i = 0; i + 2 < path.size(); i += 3) {
     // A move only matters when a line follows it.
     const bool line = path[i] != 0;
     if (!line && !(i + 5 < path.size() && path[i + 3] != 0)) continue;
     if (line) {
-      HPDF_Page_LineTo(page, HPDF_REAL(path[i + 1]), HPDF_REAL(s_->Y(path[i + 2])));
+      Pdf().HPDF_Page_LineTo(page, HPDF_REAL(path[i + 1]), HPDF_REAL(s_->Y(path[i + 2])));
       drew = true;
     } else {
-      HPDF_Page_MoveTo(page, HPDF_REAL(path[i + 1]), HPDF_REAL(s_->Y(path[i + 2])));
+      Pdf().HPDF_Page_MoveTo(page, HPDF_REAL(path[i + 1]), HPDF_REAL(s_->Y(path[i + 2])));
     }
   }
-  if (drew) HPDF_Page_Stroke(page);
+  if (drew) Pdf().HPDF_Page_Stroke(page);
 }
 
 void PdfSurface::DrawText(std::u16string_view text) {
@@ -197,18 +245,18 @@ void PdfSurface::DrawText(std::u16string_view text) {
   HPDF_Page page = s_->page;
   const uint32_t c = s_->color & 0xFFFFFFu;
   if (!s_->pageFillSet || s_->pageFill != c) {
-    HPDF_Page_SetRGBFill(page, HPDF_REAL((c & 255) / 255.0), HPDF_REAL(((c >> 8) & 255) / 255.0),
+    Pdf().HPDF_Page_SetRGBFill(page, HPDF_REAL((c & 255) / 255.0), HPDF_REAL(((c >> 8) & 255) / 255.0),
                          HPDF_REAL(((c >> 16) & 255) / 255.0));
     s_->pageFillSet = true;
     s_->pageFill = c;
   }
-  HPDF_Page_BeginText(page);
+  Pdf().HPDF_Page_BeginText(page);
   if (s_->pagePoints != s_->points) {
-    HPDF_Page_SetFontAndSize(page, s_->font, HPDF_REAL(s_->points));
+    Pdf().HPDF_Page_SetFontAndSize(page, s_->font, HPDF_REAL(s_->points));
     s_->pagePoints = s_->points;
   }
-  HPDF_Page_TextOut(page, HPDF_REAL(s_->x), HPDF_REAL(s_->Y(s_->y + s_->ascent)), utf8.c_str());
-  HPDF_Page_EndText(page);
+  Pdf().HPDF_Page_TextOut(page, HPDF_REAL(s_->x), HPDF_REAL(s_->Y(s_->y + s_->ascent)), utf8.c_str());
+  Pdf().HPDF_Page_EndText(page);
 }
 
 int64_t PdfSurface::LoadImage(std::string_view bytes, int64_t* width, int64_t* height) {
@@ -217,8 +265,8 @@ int64_t PdfSurface::LoadImage(std::string_view bytes, int64_t* width, int64_t* h
   auto known = s_->imageByDigest.find(digest);
   if (known != s_->imageByDigest.end()) {
     HPDF_Image image = s_->images[size_t(known->second - 1)];
-    *width = HPDF_Image_GetWidth(image);
-    *height = HPDF_Image_GetHeight(image);
+    *width = Pdf().HPDF_Image_GetWidth(image);
+    *height = Pdf().HPDF_Image_GetHeight(image);
     return known->second;
   }
   int64_t w = 0, h = 0;
@@ -231,11 +279,11 @@ int64_t PdfSurface::LoadImage(std::string_view bytes, int64_t* width, int64_t* h
   switch (format) {
     case ImageFormat_Png:
       if (!PngSoundForEmbedding(bytes)) return 0;
-      image = HPDF_LoadPngImageFromMem(s_->doc, data, HPDF_UINT(bytes.size()));
+      image = Pdf().HPDF_LoadPngImageFromMem(s_->doc, data, HPDF_UINT(bytes.size()));
       break;
     case ImageFormat_Jpeg:
       if (!JpegSoundForEmbedding(bytes)) return 0;
-      image = HPDF_LoadJpegImageFromMem(s_->doc, data, HPDF_UINT(bytes.size()));
+      image = Pdf().HPDF_LoadJpegImageFromMem(s_->doc, data, HPDF_UINT(bytes.size()));
       break;
     default: {
       std::string rgba;
@@ -249,32 +297,32 @@ int64_t PdfSurface::LoadImage(std::string_view bytes, int64_t* width, int64_t* h
         rgb[i * 3 + 2] = rgba[i * 4 + 2];
         alpha[i] = rgba[i * 4 + 3];
       }
-      image = HPDF_LoadRawImageFromMem(s_->doc, reinterpret_cast<const HPDF_BYTE*>(rgb.data()), HPDF_UINT(w),
+      image = Pdf().HPDF_LoadRawImageFromMem(s_->doc, reinterpret_cast<const HPDF_BYTE*>(rgb.data()), HPDF_UINT(w),
                                        HPDF_UINT(h), HPDF_CS_DEVICE_RGB, 8);
-      HPDF_Image mask = image ? HPDF_LoadRawImageFromMem(s_->doc, reinterpret_cast<const HPDF_BYTE*>(alpha.data()),
+      HPDF_Image mask = image ? Pdf().HPDF_LoadRawImageFromMem(s_->doc, reinterpret_cast<const HPDF_BYTE*>(alpha.data()),
                                                          HPDF_UINT(w), HPDF_UINT(h), HPDF_CS_DEVICE_GRAY, 8)
                               : nullptr;
-      if (mask) HPDF_Image_AddSMask(image, mask);
+      if (mask) Pdf().HPDF_Image_AddSMask(image, mask);
       break;
     }
   }
   if (!image || s_->error != before) {
     s_->error = before;
-    HPDF_ResetError(s_->doc);
+    Pdf().HPDF_ResetError(s_->doc);
     return 0;
   }
   s_->images.push_back(image);
   const int64_t handle = int64_t(s_->images.size());
   s_->imageByDigest.emplace(digest, handle);
-  *width = HPDF_Image_GetWidth(image);
-  *height = HPDF_Image_GetHeight(image);
+  *width = Pdf().HPDF_Image_GetWidth(image);
+  *height = Pdf().HPDF_Image_GetHeight(image);
   return handle;
 }
 
 void PdfSurface::DrawImage(int64_t image, double width, double height) {
   s_->path.clear();
   if (!ok() || image < 1 || size_t(image) > s_->images.size()) return;
-  HPDF_Page_DrawImage(s_->page, s_->images[size_t(image - 1)], HPDF_REAL(s_->x), HPDF_REAL(s_->Y(s_->y + height)),
+  Pdf().HPDF_Page_DrawImage(s_->page, s_->images[size_t(image - 1)], HPDF_REAL(s_->x), HPDF_REAL(s_->Y(s_->y + height)),
                       HPDF_REAL(width), HPDF_REAL(height));
 }
 
@@ -286,11 +334,11 @@ bool PdfSurface::NewPage() {
 }
 
 bool PdfSurface::Finish(const std::function<bool(const void* bytes, size_t n)>& sink) {
-  if (!ok() || HPDF_SaveToStream(s_->doc) != HPDF_OK || !s_->Ok()) return false;
+  if (!ok() || Pdf().HPDF_SaveToStream(s_->doc) != HPDF_OK || !s_->Ok()) return false;
   std::vector<HPDF_BYTE> buffer(1 << 16);
   while (true) {
     HPDF_UINT32 n = HPDF_UINT32(buffer.size());
-    const HPDF_STATUS status = HPDF_ReadFromStream(s_->doc, buffer.data(), &n);
+    const HPDF_STATUS status = Pdf().HPDF_ReadFromStream(s_->doc, buffer.data(), &n);
     if (n > 0 && !sink(buffer.data(), n)) return false;
     if (status == HPDF_STREAM_EOF) break;
     if (status != HPDF_OK) return false;

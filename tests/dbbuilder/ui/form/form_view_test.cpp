@@ -64,6 +64,17 @@ class FormView : public DbbWindowFixture {
     Ui::FlushToolkit();
     while (Ui::WaitWindowEvent(0)) RouteDbbWindowEvent(Ui::CurrentEvent());
   }
+  // The count's event can land a few turns after the count ended: pumps until the form's row
+  // count is the found set's (at most a second).
+  void PumpUntilCounted(DbbForm* form) {
+    for (int i = 0; i < 500 && (DbbTableSource_IsCounting(form->source) ||
+                                DbbTableSource_RowCount(form->source) != FoundSetFoundCount(form->source->Found));
+         ++i) {
+      Pump();
+      usleep(2000);
+    }
+    Pump();
+  }
   DbbSession* session_ = nullptr;
 };
 
@@ -429,13 +440,7 @@ TEST_F(FormView, ACountEndingWhileAFindRequestIsTypedLeavesItsCriteriaAlone) {
   EXPECT_EQ(Text(u"t"), u"");
   EXPECT_EQ(Text(u"n"), u"==7");
   ASSERT_EQ(DBB_Form_EndFind(form, 1), 1);
-  for (int i = 0; i < 500 && (DbbTableSource_IsCounting(form->source) ||
-                              DbbTableSource_RowCount(form->source) != FoundSetFoundCount(form->source->Found));
-       ++i) {
-    Pump();
-    usleep(2000);
-  }
-  Pump();
+  PumpUntilCounted(form);
   EXPECT_EQ(DbbTableSource_RowCount(form->source), 10);
   EXPECT_EQ(Text(u"t"), u"t7");
 }
@@ -447,14 +452,7 @@ TEST_F(FormView, AQuickFindShowsTheFirstFoundRecordAndTheCounterFollowsTheForm) 
   UpdateDbbCounter(session_);
   EXPECT_EQ(Ui::GetGadgetText(int(session_->counter_label)), u"4 of 4");
   DbbQuickFind(u"be", session_);
-  // The count's event can land a few turns after the count ended.
-  for (int i = 0; i < 500 && (DbbTableSource_IsCounting(form->source) ||
-                              DbbTableSource_RowCount(form->source) != FoundSetFoundCount(form->source->Found));
-       ++i) {
-    Pump();
-    usleep(2000);
-  }
-  Pump();
+  PumpUntilCounted(form);
   EXPECT_EQ(Text(u"t"), u"berry");
   EXPECT_EQ(Ui::GetGadgetText(form->record_label), u"Record 1 of 2");
   EXPECT_EQ(Ui::GetGadgetText(int(session_->counter_label)), u"1 of 2 (found) / 4 (total)");

@@ -4,6 +4,7 @@
 // in a state record owned by its caller, so the jump never skips a destructor, and the function
 // that calls setjmp touches that record only through an unchanged pointer.
 #include "dbbuilder/reports/attachments/inspect/image_decode.h"
+#include "platform/os/libraries/system_library.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -84,6 +85,34 @@ bool RunPng(PngState* s) {
 
 // --- JPEG ----------------------------------------------------------------------------------
 
+// libjpeg is opened on the first JPEG picture (platform/os/libraries), so the editor's start never
+// loads it; without it no JPEG decodes.
+#define QUORVEX_JPEG_CALLS(X)                                                                             \
+  X(jpeg_CreateDecompress) X(jpeg_destroy_decompress) X(jpeg_finish_decompress) X(jpeg_mem_src)           \
+  X(jpeg_read_header) X(jpeg_read_scanlines) X(jpeg_start_decompress) X(jpeg_std_error)
+
+struct JpegCalls {
+  QUORVEX_JPEG_CALLS(QUORVEX_LIBRARY_SLOT)
+};
+
+const JpegCalls* BindJpeg() {
+  const char* fileName = "libjpeg.so.62";
+  std::string* why = nullptr;
+  void* library = Platform_Libraries::OpenSystemLibrary(fileName, why);
+  if (!library) return nullptr;
+  static JpegCalls calls;
+  bool all = true;
+  QUORVEX_JPEG_CALLS(QUORVEX_LIBRARY_BIND)
+  return all ? &calls : nullptr;
+}
+#undef QUORVEX_JPEG_CALLS
+
+// Bound once, on the first call from any thread; null when libjpeg is missing or incomplete.
+const JpegCalls* Jpeg() {
+  static const JpegCalls* calls = BindJpeg();
+  return calls;
+}
+
 struct JpegError {
   jpeg_error_mgr mgr;
   jmp_buf jump;
@@ -99,7 +128,7 @@ struct JpegState {
   JpegError error{};
   bool created = false;
   ~JpegState() {
-    if (created) jpeg_destroy_decompress(&cinfo);
+    if (created) Jpeg()->jpeg_destroy_decompress(&cinfo);
   }
 };
 
@@ -107,15 +136,15 @@ void JpegExit(j_common_ptr cinfo) { longjmp(reinterpret_cast<JpegError*>(cinfo->
 void JpegMessage(j_common_ptr, int) {}
 
 bool RunJpeg(JpegState* s) {
-  s->cinfo.err = jpeg_std_error(&s->error.mgr);
+  s->cinfo.err = Jpeg()->jpeg_std_error(&s->error.mgr);
   s->error.mgr.error_exit = JpegExit;
   s->error.mgr.emit_message = JpegMessage;
   if (setjmp(s->error.jump)) return false;
-  jpeg_create_decompress(&s->cinfo);
+  Jpeg()->jpeg_CreateDecompress(&s->cinfo, JPEG_LIB_VERSION, sizeof(s->cinfo));
   s->created = true;
-  jpeg_mem_src(&s->cinfo, reinterpret_cast<const unsigned char*>(s->bytes.data()),
+  Jpeg()->jpeg_mem_src(&s->cinfo, reinterpret_cast<const unsigned char*>(s->bytes.data()),
                static_cast<unsigned long>(s->bytes.size()));
-  if (jpeg_read_header(&s->cinfo, TRUE) != JPEG_HEADER_OK) return false;
+  if (Jpeg()->jpeg_read_header(&s->cinfo, TRUE) != JPEG_HEADER_OK) return false;
   const int64_t w = s->cinfo.image_width, h = s->cinfo.image_height;
   if (!ImageSizeAllowed(w, h, s->maxPixels)) return false;
   // CMYK (as Adobe writes it, inverted) is converted here; everything else by the library.
@@ -128,7 +157,7 @@ bool RunJpeg(JpegState* s) {
     while (denominator < 8 && (longer + denominator * 2 - 1) / (denominator * 2) >= 2 * s->reduceForSide) denominator *= 2;
   s->cinfo.scale_num = 1;
   s->cinfo.scale_denom = denominator;
-  jpeg_start_decompress(&s->cinfo);
+  Jpeg()->jpeg_start_decompress(&s->cinfo);
   const int64_t outW = s->cinfo.output_width, outH = s->cinfo.output_height;
   if (outW != (w + denominator - 1) / denominator || outH != (h + denominator - 1) / denominator ||
       s->cinfo.output_components != 4 || !s->sink->begin(outW, outH, w, h))
@@ -137,7 +166,7 @@ bool RunJpeg(JpegState* s) {
   while (s->cinfo.output_scanline < s->cinfo.output_height) {
     const int64_t y = s->cinfo.output_scanline;
     JSAMPROW rows[1] = {s->line.data()};
-    if (jpeg_read_scanlines(&s->cinfo, rows, 1) != 1) return false;
+    if (Jpeg()->jpeg_read_scanlines(&s->cinfo, rows, 1) != 1) return false;
     if (cmyk) {
       for (int64_t x = 0; x < outW; ++x) {
         unsigned char* p = &s->line[static_cast<size_t>(x) * 4];
@@ -150,7 +179,7 @@ bool RunJpeg(JpegState* s) {
     }
     s->sink->row(y, s->line.data());
   }
-  jpeg_finish_decompress(&s->cinfo);
+  Jpeg()->jpeg_finish_decompress(&s->cinfo);
   return true;
 }
 
@@ -178,6 +207,7 @@ bool RunPngRows(std::string_view bytes, int64_t maxPixels, const ImageRowSink& s
 }
 
 bool RunJpegRows(std::string_view bytes, int64_t maxPixels, int64_t reduceForSide, const ImageRowSink& sink) {
+  if (!Jpeg()) return false;
   JpegState s;
   s.bytes = bytes;
   s.maxPixels = maxPixels;

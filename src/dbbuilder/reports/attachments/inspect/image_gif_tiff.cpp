@@ -11,9 +11,62 @@
 #include <tiffio.h>
 
 #include "dbbuilder/reports/attachments/inspect/image_decode.h"
+#include "platform/os/libraries/system_library.h"
 
 namespace Dbb {
 namespace {
+
+// giflib and libtiff are opened on the first picture of their kind (platform/os/libraries), so
+// the editor's start never loads them (nor libtiff's own codecs); without one, its pictures
+// do not decode.
+#define QUORVEX_GIF_CALLS(X)                                                                              \
+  X(DGifCloseFile) X(DGifGetExtension) X(DGifGetExtensionNext) X(DGifGetImageDesc) X(DGifGetLine) X(DGifGetRecordType) \
+  X(DGifOpen)
+#define QUORVEX_TIFF_CALLS(X)                                                                                 \
+  X(TIFFClientOpenExt) X(TIFFClose) X(TIFFGetField) X(TIFFOpenOptionsAlloc) X(TIFFOpenOptionsFree)            \
+  X(TIFFOpenOptionsSetErrorHandlerExtR) X(TIFFOpenOptionsSetMaxSingleMemAlloc) X(TIFFOpenOptionsSetWarningHandlerExtR) \
+  X(TIFFReadRGBAImageOriented)
+
+struct GifCalls {
+  QUORVEX_GIF_CALLS(QUORVEX_LIBRARY_SLOT)
+};
+struct TiffCalls {
+  QUORVEX_TIFF_CALLS(QUORVEX_LIBRARY_SLOT)
+};
+
+const GifCalls* BindGif() {
+  const char* fileName = "libgif.so.7";
+  std::string* why = nullptr;
+  void* library = Platform_Libraries::OpenSystemLibrary(fileName, why);
+  if (!library) return nullptr;
+  static GifCalls calls;
+  bool all = true;
+  QUORVEX_GIF_CALLS(QUORVEX_LIBRARY_BIND)
+  return all ? &calls : nullptr;
+}
+
+const TiffCalls* BindTiff() {
+  const char* fileName = "libtiff.so.6";
+  std::string* why = nullptr;
+  void* library = Platform_Libraries::OpenSystemLibrary(fileName, why);
+  if (!library) return nullptr;
+  static TiffCalls calls;
+  bool all = true;
+  QUORVEX_TIFF_CALLS(QUORVEX_LIBRARY_BIND)
+  return all ? &calls : nullptr;
+}
+#undef QUORVEX_GIF_CALLS
+#undef QUORVEX_TIFF_CALLS
+
+// Each bound once, on the first call from any thread; null when the library is missing or incomplete.
+const GifCalls* Gif() {
+  static const GifCalls* calls = BindGif();
+  return calls;
+}
+const TiffCalls* Tiff() {
+  static const TiffCalls* calls = BindTiff();
+  return calls;
+}
 
 // --- GIF -----------------------------------------------------------------------------------
 
@@ -34,7 +87,7 @@ struct GifCloser {
   GifFileType* gif = nullptr;
   ~GifCloser() {
     int error = 0;
-    if (gif) DGifCloseFile(gif, &error);
+    if (gif) Gif()->DGifCloseFile(gif, &error);
   }
 };
 
@@ -42,16 +95,16 @@ struct GifCloser {
 bool ReadExtension(GifFileType* gif, int* transparent) {
   int code = 0;
   GifByteType* block = nullptr;
-  if (DGifGetExtension(gif, &code, &block) != GIF_OK) return false;
+  if (Gif()->DGifGetExtension(gif, &code, &block) != GIF_OK) return false;
   if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) *transparent = (block[1] & 1) ? block[4] : -1;
   while (block) {
-    if (DGifGetExtensionNext(gif, &block) != GIF_OK) return false;
+    if (Gif()->DGifGetExtensionNext(gif, &block) != GIF_OK) return false;
   }
   return true;
 }
 
 bool DrawFirstFrame(GifFileType* gif, int transparent, int64_t maxPixels, DecodedImage* out) {
-  if (DGifGetImageDesc(gif) != GIF_OK) return false;
+  if (Gif()->DGifGetImageDesc(gif) != GIF_OK) return false;
   const GifImageDesc& d = gif->Image;
   const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
   if (!map || !map->Colors || d.Width <= 0 || d.Height <= 0) return false;
@@ -65,7 +118,7 @@ bool DrawFirstFrame(GifFileType* gif, int transparent, int64_t maxPixels, Decode
   const int passes = d.Interlace ? 4 : 1;
   for (int pass = 0; pass < passes; ++pass) {
     for (int y = d.Interlace ? kStart[pass] : 0; y < d.Height; y += d.Interlace ? kStep[pass] : 1) {
-      if (DGifGetLine(gif, line.data(), d.Width) != GIF_OK) return false;
+      if (Gif()->DGifGetLine(gif, line.data(), d.Width) != GIF_OK) return false;
       unsigned char* row = reinterpret_cast<unsigned char*>(&out->rgba[static_cast<size_t>(((d.Top + y) * w + d.Left) * 4)]);
       for (int x = 0; x < d.Width; ++x) {
         const int index = line[static_cast<size_t>(x)];
@@ -113,15 +166,16 @@ int TiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 bool DecodeGifBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out) {
   *out = {};
+  if (!Gif()) return false;
   MemoryReader reader{bytes, 0};
   int error = 0;
   GifCloser closer;
-  closer.gif = DGifOpen(&reader, GifRead, &error);
+  closer.gif = Gif()->DGifOpen(&reader, GifRead, &error);
   if (!closer.gif) return false;
   int transparent = -1;
   for (;;) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
-    if (DGifGetRecordType(closer.gif, &type) != GIF_OK) break;
+    if (Gif()->DGifGetRecordType(closer.gif, &type) != GIF_OK) break;
     if (type == EXTENSION_RECORD_TYPE) {
       if (!ReadExtension(closer.gif, &transparent)) break;
     } else if (type == IMAGE_DESC_RECORD_TYPE) {
@@ -137,26 +191,27 @@ bool DecodeGifBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out
 
 bool DecodeTiffBytes(std::string_view bytes, int64_t maxPixels, DecodedImage* out) {
   *out = {};
+  if (!Tiff()) return false;
   MemoryReader reader{bytes, 0};
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptions* options = Tiff()->TIFFOpenOptionsAlloc();
   if (!options) return false;
-  TIFFOpenOptionsSetErrorHandlerExtR(options, TiffQuiet, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, TiffQuiet, nullptr);
+  Tiff()->TIFFOpenOptionsSetErrorHandlerExtR(options, TiffQuiet, nullptr);
+  Tiff()->TIFFOpenOptionsSetWarningHandlerExtR(options, TiffQuiet, nullptr);
   // The library's own buffers (strips, tiles) stay within what the picture itself may take.
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(std::min<int64_t>(maxPixels, int64_t(1) << 30) * 4 + (1 << 20)));
-  TIFF* tif = TIFFClientOpenExt("attachment", "rm", &reader, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
+  Tiff()->TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(std::min<int64_t>(maxPixels, int64_t(1) << 30) * 4 + (1 << 20)));
+  TIFF* tif = Tiff()->TIFFClientOpenExt("attachment", "rm", &reader, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
                                 TiffMap, TiffUnmap, options);
-  TIFFOpenOptionsFree(options);
+  Tiff()->TIFFOpenOptionsFree(options);
   if (!tif) return false;
   uint32_t w = 0, h = 0;
-  bool ok = TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) == 1 && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) == 1 &&
+  bool ok = Tiff()->TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) == 1 && Tiff()->TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) == 1 &&
             ImageSizeAllowed(w, h, maxPixels);
   if (ok) {
     out->rgba.resize(static_cast<size_t>(w) * h * 4);
     // Packed ABGR words: on a little-endian machine the bytes are R, G, B, A.
-    ok = TIFFReadRGBAImageOriented(tif, w, h, reinterpret_cast<uint32_t*>(out->rgba.data()), ORIENTATION_TOPLEFT, 0) == 1;
+    ok = Tiff()->TIFFReadRGBAImageOriented(tif, w, h, reinterpret_cast<uint32_t*>(out->rgba.data()), ORIENTATION_TOPLEFT, 0) == 1;
   }
-  TIFFClose(tif);
+  Tiff()->TIFFClose(tif);
   if (!ok) {
     *out = {};
     return false;
