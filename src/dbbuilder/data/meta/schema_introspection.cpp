@@ -17,12 +17,6 @@ namespace {
 
 LastErrorText g_alterError;
 
-const DbbColumnInfo* FindColumn(const std::vector<DbbColumnInfo>& columns, const std::u16string& name) {
-  for (const DbbColumnInfo& c : columns)
-    if (AsciiEqualIgnoreCase(c.name, name)) return &c;
-  return nullptr;
-}
-
 }  // namespace
 
 void DBB_Alter_SetLastError(const std::u16string& text) { g_alterError.Set(text); }
@@ -55,14 +49,21 @@ int DBB_EnsureFieldIds(sqlite3* db, const std::u16string& table, std::vector<Dbb
 
 namespace {
 
+// The table's column list (the hidden columns too where the library can list them); null when
+// neither statement prepares.
+std::unique_ptr<DbStatement> ColumnListStatement(sqlite3* db, const std::u16string& table) {
+  auto pragma = std::make_unique<DbStatement>(db, u"PRAGMA table_xinfo(" + QuoteSqlIdent(table) + u");");
+  if (!pragma->ok()) pragma = std::make_unique<DbStatement>(db, u"PRAGMA table_info(" + QuoteSqlIdent(table) + u");");
+  return pragma->ok() ? std::move(pragma) : nullptr;
+}
+
 // The columns as the table's definition gives them, without their field rows.
 void ReadColumnDefinitions(sqlite3* db, const std::u16string& table, std::vector<DbbColumnInfo>& columns) {
   columns.clear();
   if (!db || table.empty()) return;
   {
-    auto pragma = std::make_unique<DbStatement>(db, u"PRAGMA table_xinfo(" + QuoteSqlIdent(table) + u");");
-    if (!pragma->ok()) pragma = std::make_unique<DbStatement>(db, u"PRAGMA table_info(" + QuoteSqlIdent(table) + u");");
-    if (!pragma->ok()) return;
+    const std::unique_ptr<DbStatement> pragma = ColumnListStatement(db, table);
+    if (!pragma) return;
     sqlite3_stmt* s = pragma->get();
     const bool hasHidden = DbColumnCount(s) >= 7;
     while (pragma->Row()) {
@@ -152,11 +153,19 @@ int DBB_IsPrimaryKeyColumn(const std::vector<DbbColumnInfo>& columns, const std:
 
 int DBB_IsKeyOrUniqueColumn(sqlite3* db, const std::u16string& table, const std::u16string& column) {
   if (!db || table.empty() || column.empty()) return 0;
-  std::vector<DbbColumnInfo> columns;
-  ReadColumnDefinitions(db, table, columns);  // the key flags only: no field rows
-  if (columns.empty()) return 0;
-  const DbbColumnInfo* c = FindColumn(columns, column);
-  if (c && c->pk > 0) return 1;
+  {
+    // The name and key flag of each column only (the relationship sync asks this of every key).
+    const std::unique_ptr<DbStatement> pragma = ColumnListStatement(db, table);
+    if (!pragma) return 0;
+    bool any = false, found = false;
+    while (pragma->Row()) {
+      any = true;
+      if (found || !AsciiEqualIgnoreCase(DbColumnText(pragma->get(), 1), column)) continue;
+      found = true;  // the first column of the name decides, as a lookup in the list would
+      if (DbColumnInt(pragma->get(), 5) > 0) return 1;
+    }
+    if (!any) return 0;
+  }
   std::vector<std::u16string> uniqueIndexes;
   {
     DbStatement list(db, u"PRAGMA index_list(" + QuoteSqlIdent(table) + u");");

@@ -69,7 +69,9 @@ int DbExec(sqlite3* db, std::u16string_view sql) {
 int DbPrepare(sqlite3* db, std::u16string_view sql, sqlite3_stmt** outStmt) {
   if (!db || !outStmt) return SQLITE_MISUSE;
   *outStmt = nullptr;
-  return sqlite3_prepare_v2(db, U8(sql).c_str(), -1, outStmt, nullptr);
+  // The length with its terminator: the library then neither measures nor copies the text.
+  const std::string bytes = U8(sql);
+  return sqlite3_prepare_v2(db, bytes.c_str(), int(bytes.size() + 1), outStmt, nullptr);
 }
 
 int DbStep(sqlite3_stmt* stmt) { return stmt ? sqlite3_step(stmt) : SQLITE_MISUSE; }

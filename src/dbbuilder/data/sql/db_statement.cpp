@@ -39,22 +39,26 @@ DbStatementReuse* DbStatementReuse::For(sqlite3* db) {
   return db && t_reuse && t_reuse->db_ == db ? t_reuse : nullptr;
 }
 
-sqlite3_stmt* DbStatementReuse::Take(std::u16string_view sql) {
-  const auto it = kept_.find(std::u16string(sql));
-  if (it == kept_.end() || it->second.empty()) return nullptr;
-  sqlite3_stmt* stmt = it->second.back();
-  it->second.pop_back();
+DbStatementReuse::Slot* DbStatementReuse::SlotFor(std::u16string_view sql) {
+  if (const auto it = kept_.find(sql); it != kept_.end()) return &it->second;
+  return &kept_.try_emplace(std::u16string(sql)).first->second;  // nodes stay put: the pointer holds
+}
+
+sqlite3_stmt* DbStatementReuse::Take(Slot* slot) {
+  if (!slot || slot->empty()) return nullptr;
+  sqlite3_stmt* stmt = slot->back();
+  slot->pop_back();
   return stmt;
 }
 
-void DbStatementReuse::Keep(std::u16string sql, sqlite3_stmt* stmt, bool failed) {
+void DbStatementReuse::Keep(Slot* slot, sqlite3_stmt* stmt, bool failed) {
   if (!stmt) return;
   DbLock lock(db_);
-  if (failed || DbReset(stmt) != SQLITE_OK) {
+  if (failed || !slot || DbReset(stmt) != SQLITE_OK) {
     DbFinalize(stmt);
     return;
   }
-  kept_[std::move(sql)].push_back(stmt);
+  slot->push_back(stmt);
 }
 
 int DbExecReport(sqlite3* db, std::u16string_view sql, std::u16string* message) {
@@ -67,8 +71,8 @@ int DbExecReport(sqlite3* db, std::u16string_view sql, std::u16string* message) 
 DbStatement::DbStatement(sqlite3* db, std::u16string_view sql) : db_(db) {
   if (DbStatementReuse* reuse = DbStatementReuse::For(db)) {
     reuseSerial_ = reuse->serial();
-    reuseSql_ = sql;
-    stmt_ = reuse->Take(sql);
+    reuseSlot_ = reuse->SlotFor(sql);
+    stmt_ = DbStatementReuse::Take(reuseSlot_);
     if (stmt_) return;
   }
   DbLock lock(db);
@@ -89,7 +93,7 @@ DbStatement::DbStatement(sqlite3* db, std::u16string_view sql, std::initializer_
 DbStatement::~DbStatement() {
   DbStatementReuse* reuse = reuseSerial_ ? DbStatementReuse::For(db_) : nullptr;
   if (reuse && reuse->serial() == reuseSerial_)
-    reuse->Keep(std::move(reuseSql_), stmt_, code_ != 0);
+    reuse->Keep(reuseSlot_, stmt_, code_ != 0);
   else
     DbFinalize(stmt_);
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -47,20 +48,30 @@ class DbStatementReuse {
   DbStatementReuse(const DbStatementReuse&) = delete;
   DbStatementReuse& operator=(const DbStatementReuse&) = delete;
 
+  // The statements kept for one text; it lives as long as the scope.
+  using Slot = std::vector<sqlite3_stmt*>;
+
   // The calling thread's innermost scope when it serves db; else null.
   static DbStatementReuse* For(sqlite3* db);
-  // A kept statement of this text (its bindings cleared) or null; the caller prepares one then.
-  sqlite3_stmt* Take(std::u16string_view sql);
-  // Keeps a statement of this text for the next Take; finalizes it when it failed.
-  void Keep(std::u16string sql, sqlite3_stmt* stmt, bool failed);
+  // The slot of this text (made empty the first time): one lookup serves the take and the keep.
+  Slot* SlotFor(std::u16string_view sql);
+  // A kept statement of the slot (its bindings cleared) or null; the caller prepares one then.
+  static sqlite3_stmt* Take(Slot* slot);
+  // Keeps a statement in its slot for the next Take; finalizes it when it failed.
+  void Keep(Slot* slot, sqlite3_stmt* stmt, bool failed);
   // Identifies this scope among every scope made, so that a statement outliving it can tell.
   uint64_t serial() const { return serial_; }
 
  private:
+  // Looks texts up by view: no copy of the text per statement.
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
+  };
   sqlite3* db_;
   uint64_t serial_;
   DbStatementReuse* outer_;
-  std::unordered_map<std::u16string, std::vector<sqlite3_stmt*>> kept_;
+  std::unordered_map<std::u16string, Slot, TextHash, std::equal_to<>> kept_;
 };
 
 // DbExec; on failure *message (when given) receives the library's text for this call.
@@ -93,8 +104,8 @@ class DbStatement {
   void Fail(int code);
 
   sqlite3* db_ = nullptr;
-  uint64_t reuseSerial_ = 0;  // of the DbStatementReuse it returns to; 0 for none
-  std::u16string reuseSql_;   // its text there
+  uint64_t reuseSerial_ = 0;                  // of the DbStatementReuse it returns to; 0 for none
+  DbStatementReuse::Slot* reuseSlot_ = nullptr;  // its text's slot there
   sqlite3_stmt* stmt_ = nullptr;
   int code_ = 0;
   std::u16string error_;

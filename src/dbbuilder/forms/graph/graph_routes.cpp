@@ -2,6 +2,8 @@
 #include "dbbuilder/forms/graph/graph_routes.h"
 
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/text/ascii_text.h"
 
@@ -9,11 +11,22 @@ namespace Dbb {
 
 namespace {
 
-const GraphTableBox* Find(const DbbRelationshipGraph* g, const std::u16string& name) {
-  for (const GraphTableBox& box : g->boxes)
-    if (box.name == name) return &box;
-  return nullptr;
-}
+// The boxes by name (the first of a name wins): one pass, then a lookup per line end instead of a
+// scan of every box.
+class BoxesByName {
+ public:
+  explicit BoxesByName(const DbbRelationshipGraph* g) {
+    byName_.reserve(g->boxes.size());
+    for (const GraphTableBox& box : g->boxes) byName_.try_emplace(box.name, &box);
+  }
+  const GraphTableBox* Find(const std::u16string& name) const {
+    const auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second;
+  }
+
+ private:
+  std::unordered_map<std::u16string_view, const GraphTableBox*> byName_;
+};
 
 double RouteDistance(const GraphRelationship& r, double x, double y) {
   const double a = PointSegmentDistance(x, y, double(r.x1), double(r.y1), double(r.mid_x), double(r.y1));
@@ -34,9 +47,10 @@ int64_t GraphColumnAnchorY(const GraphTableBox& box, const std::u16string& colum
 
 void ComputeRelationshipRoutes(DbbRelationshipGraph* g) {
   if (!g) return;
+  const BoxesByName boxes(g);
   for (GraphRelationship& r : g->relationships) {
-    const GraphTableBox* a = Find(g, r.from_table);
-    const GraphTableBox* b = Find(g, r.to_table);
+    const GraphTableBox* a = boxes.Find(r.from_table);
+    const GraphTableBox* b = boxes.Find(r.to_table);
     if (!a || !b) {
       r.x1 = r.y1 = r.mid_x = r.x2 = r.y2 = -1;
       continue;

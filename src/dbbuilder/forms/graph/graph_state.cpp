@@ -1,6 +1,8 @@
 // The relationship graph's record and its loading; see graph_state.h.
 #include "dbbuilder/forms/graph/graph_state.h"
 
+#include <sqlite3.h>
+
 #include <new>
 #include <unordered_map>
 
@@ -97,8 +99,17 @@ void GraphRedraw(DbbRelationshipGraph* g) {
 
 int LoadGraphTables(DbbRelationshipGraph* g) {
   if (!g || !g->db) return 0;
-  // Every table's reads are the same few statements: each is parsed once for the whole load.
+  // Every table's reads are the same few statements: each is parsed once for the whole load, and
+  // the whole load reads one state of the file (one lock, not one per statement).
   DbStatementReuse reuse(g->db);
+  const bool own = !DbInTransaction(g->db) && DbExec(g->db, u"BEGIN;") == SQLITE_OK;
+  struct EndRead {
+    sqlite3* db;
+    bool own;
+    ~EndRead() {
+      if (own && DbExec(db, u"COMMIT;") != SQLITE_OK) DbExec(db, u"ROLLBACK;");
+    }
+  } endRead{g->db, own};
   SyncFromSchema(g->db);  // a read-only file keeps the rows it has; the graph still opens
   std::unordered_map<std::u16string, std::pair<int64_t, int64_t>> remembered;
   for (const GraphTableBox& box : g->boxes) remembered[box.name] = {box.x, box.y};

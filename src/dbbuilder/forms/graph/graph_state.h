@@ -77,6 +77,7 @@ struct GraphCalls {
 
 struct DbbRelationshipGraph {
   int64_t window = -1, canvas = -1, toolbar = -1, status_text = -1;
+  int64_t laid_out_width = -1, laid_out_height = -1;  // the window size the gadgets were placed for
   int64_t add_button = -1, delete_button = -1, reset_button = -1, undo_button = -1, redo_button = -1;
   sqlite3* db = nullptr;
   std::u16string db_path;

@@ -118,6 +118,8 @@ void DeleteSelected(DbbRelationshipGraph* g) {
 void LayoutGraphWindow(DbbRelationshipGraph* g) {
   if (!g || !Ui::IsWindow(int(g->window))) return;
   const int width = Ui::WindowWidth(int(g->window)), height = Ui::WindowHeight(int(g->window));
+  g->laid_out_width = width;
+  g->laid_out_height = height;
   Place(g->toolbar, 0, 0, width, kToolbarHeight);
   Place(g->status_text, 8, height - 20, width - 16, 18);
   Place(g->canvas, 0, kToolbarHeight, width, height > kToolbarHeight + kStatusHeight + 1
@@ -129,8 +131,13 @@ int HandleGraphWindowEvent(DbbRelationshipGraph* g, const Ui::UiEvent& e) {
   if (!g) return Ui::Modal_End;
   if (e.kind == Ui::Ev_CloseWindow) return Ui::Modal_End;
   if (e.kind == Ui::Ev_SizeWindow) {
-    LayoutGraphWindow(g);
-    DrawGraph(g);
+    // Showing the window reports the size it was laid out and drawn for: nothing to do again.
+    const bool same = Ui::WindowWidth(int(g->window)) == g->laid_out_width &&
+                      Ui::WindowHeight(int(g->window)) == g->laid_out_height;
+    if (!same) {
+      LayoutGraphWindow(g);
+      DrawGraph(g);
+    }
     return Ui::Modal_Continue;
   }
   if (e.kind != Ui::Ev_Gadget) return Ui::Modal_Continue;

@@ -58,7 +58,7 @@ struct FindAllTask {
   MappedScanWorker scan;
   std::unique_ptr<MappedTabResults> made;
   bool scanTaken = false;
-  size_t share = 0, delivered = 0;  // the next result to hand on: its share and its place there
+  size_t share = 0;  // the next share to hand on
   EditorSession* scanSession = nullptr;
   // An editable tab's scan answers for the document only while it is the text that was scanned:
   // the same edit generation and the same lines (the scan counts LFs, the document lone CRs too).
@@ -74,7 +74,7 @@ void DropMappedTabResults() {
   if (g_task.made) DisposeAside(std::move(g_task.made));
   g_task.made.reset();
   g_task.scanTaken = false;
-  g_task.share = g_task.delivered = 0;
+  g_task.share = 0;
   g_task.scanSession = nullptr;
   g_task.scanEditable = false;
 }
@@ -144,8 +144,7 @@ void AddTabResult(EditorSession* s, int64_t tab, int64_t position, int64_t lengt
   e.position = position;
   e.length = length;
   e.line = line;
-  e.column = column;
-  e.preview = preview;
+  e.column = column;  // its preview is kept once, in the panel's match
   SearchPanel_AddMatch(-1, e.path, e.displayName, u"", e.encoding, position, length, line, column, preview,
                        kGroupOpenTab, s, tab);
   G_SearchResults.push_back(std::move(e));
@@ -228,7 +227,7 @@ TabScanStep StepMappedTab(EditorSession* s, int64_t tab, bool editable, int64_t 
     std::unique_ptr<MappedLineScan> scan = TabScan(s, tab, editable, info);
     if (!scan) return TabScanStep::kRefused;
     g_task.made = std::make_unique<MappedTabResults>();
-    g_task.share = g_task.delivered = 0;
+    g_task.share = 0;
     g_task.scanSession = s;
     g_task.scanEditable = editable;
     g_task.scanGeneration = s->text.generation;
@@ -257,21 +256,18 @@ TabScanStep StepMappedTab(EditorSession* s, int64_t tab, bool editable, int64_t 
     if (made.status == kMappedScanMatchError) g_task.stopReason = made.matchError;
     g_task.found += made.notKept.load();
   }
-  while (g_task.share < made.shares.size()) {
+  // Whole shares are taken over as blocks of the list and the panel (nothing is moved one by
+  // one); a step hands on at most kFindAllMappedStep of them, whose rows the refresh then adds.
+  for (int64_t handed = 0; g_task.share < made.shares.size(); ++g_task.share) {
     MappedTabResults::Share& share = made.shares[g_task.share];
-    if (g_task.delivered >= share.entries.size()) {  // its moved-from shells go with the rest, aside
-      ++g_task.share;
-      g_task.delivered = 0;
-      continue;
-    }
-    if (SearchStepNow() - sliceStart >= kBackgroundSliceMs) return TabScanStep::kBusy;
-    const size_t from = g_task.delivered;
-    const size_t count = std::min<size_t>(share.entries.size() - from, size_t(kFindAllMappedSlice));
-    SearchPanel_AddTabMatches(-1, made.path, made.displayName, made.encoding, s, tab, share.matches.data() + from,
-                              count);
-    for (size_t k = from; k < from + count; ++k) G_SearchResults.push_back(std::move(share.entries[k]));
-    g_task.delivered += count;
-    g_task.found += int64_t(count);
+    if (share.entries.empty()) continue;
+    if (handed >= kFindAllMappedStep || SearchStepNow() - sliceStart >= kBackgroundSliceMs)
+      return TabScanStep::kBusy;
+    const int64_t count = int64_t(share.entries.size());
+    SearchPanel_AddTabMatches(-1, made.path, made.displayName, made.encoding, s, tab, std::move(share.matches));
+    G_SearchResults.Adopt(std::move(share.entries));
+    handed += count;
+    g_task.found += count;
     g_task.currentPosition = G_SearchResults.back().position;
   }
   return TabScanStep::kDone;

@@ -164,7 +164,7 @@ void RemoveAppliedResult(int64_t row, int64_t delta) {
   for (size_t k = 0; k < G_SearchResults.size(); ++k) {
     SearchResultEntry& e = G_SearchResults[k];
     if (e.path == info.path && e.entryKey == info.entryKey && e.session == info.session && e.position == info.position) {
-      G_SearchResults.erase(G_SearchResults.begin() + int64_t(k));
+      G_SearchResults.EraseAt(k);
       for (SearchResultEntry& later : G_SearchResults)
         if (later.path == info.path && later.session == info.session && later.position > info.position)
           later.position += delta;

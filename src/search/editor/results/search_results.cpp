@@ -33,20 +33,20 @@ int64_t SteadyMs() {
       .count();
 }
 
-// Frees the front of an emptied list until the deadline: true when nothing is left.
-bool FreeUntil(std::deque<SearchResultEntry>& entries, int64_t deadline) {
-  for (size_t n = 1; !entries.empty(); ++n) {
-    entries.pop_front();
-    if ((n & 4095) == 0 && SteadyMs() >= deadline) return entries.empty();
+// Frees an emptied list a block at a time until the deadline: true when nothing is left.
+bool FreeUntil(SearchResultList& entries, int64_t deadline) {
+  while (!entries.empty()) {
+    entries.PopBlock();
+    if (SteadyMs() >= deadline) return entries.empty();
   }
   return true;
 }
 bool FreeUntil(std::vector<SearchFileGroup>& groups, int64_t deadline) {
-  for (size_t n = 1; !groups.empty(); ++n) {
-    std::deque<SearchMatch>& matches = groups.back().matches;
+  while (!groups.empty()) {
+    SearchMatchList& matches = groups.back().matches;
     if (matches.empty()) groups.pop_back();
-    else matches.pop_front();
-    if ((n & 4095) == 0 && SteadyMs() >= deadline) return groups.empty();
+    else matches.PopBlock();
+    if (SteadyMs() >= deadline) return groups.empty();
   }
   return true;
 }
@@ -98,7 +98,7 @@ void ClearLocked(SearchResultSet& s) {
   s.filterText.clear();
   std::vector<SearchFileGroup> groups;
   groups.swap(s.groups);
-  std::deque<SearchResultRow>().swap(s.rows);
+  s.rows.clear();
   if (big)
     DisposeInTwoSteps(std::move(groups), [](std::vector<SearchFileGroup>& emptied) {
       for (SearchFileGroup& g : emptied)
@@ -165,10 +165,10 @@ std::u16string FileNamePart(const std::u16string& name) {
 
 void DiscardSearchResults() {
   FreeEmptiedResults();
-  std::deque<SearchResultEntry> old;
+  SearchResultList old;
   old.swap(G_SearchResults);
   if (int64_t(old.size()) > kDisposeAsideAbove)
-    DisposeInTwoSteps(std::move(old), [](std::deque<SearchResultEntry>& entries) {
+    DisposeInTwoSteps(std::move(old), [](SearchResultList& entries) {
       for (SearchResultEntry& e : entries) {
         std::u16string().swap(e.displayName);
         std::u16string().swap(e.path);
@@ -290,15 +290,13 @@ void SearchPanel_AddMatch(int set, const std::u16string& path, const std::u16str
 }
 
 void SearchPanel_AddTabMatches(int set, const std::u16string& path, const std::u16string& displayName,
-                               int64_t encoding, EditorSession* session, int64_t tabIndex, SearchMatch* matches,
-                               size_t count) {
-  if (count == 0) return;
+                               int64_t encoding, EditorSession* session, int64_t tabIndex,
+                               std::vector<SearchMatch>&& matches) {
+  if (matches.empty()) return;
   SearchResultSet& s = ClaimedSet(set);
   std::lock_guard<std::mutex> lock(g_modelMutex);
-  std::deque<SearchMatch>& to =
-      GroupLocked(s, path, displayName, u"", encoding, kGroupOpenTab, session, tabIndex).matches;
-  for (size_t k = 0; k < count; ++k) to.push_back(std::move(matches[k]));
-  s.matchCount += int64_t(count);
+  s.matchCount += int64_t(matches.size());
+  GroupLocked(s, path, displayName, u"", encoding, kGroupOpenTab, session, tabIndex).matches.Adopt(std::move(matches));
 }
 
 void SearchPanel_RebuildRows(int set, const std::u16string& filterText) {
@@ -434,7 +432,7 @@ int SearchPanel_RemoveMatch(int set, int64_t group, int64_t match, int64_t delta
   SearchFileGroup& g = s.groups[size_t(group)];
   if (match < 0 || match >= int64_t(g.matches.size())) return 0;
   const int64_t at = g.matches[size_t(match)].position;
-  g.matches.erase(g.matches.begin() + match);
+  g.matches.EraseAt(size_t(match));
   --s.matchCount;
   for (SearchMatch& m : g.matches)
     if (m.position > at) m.position += delta;

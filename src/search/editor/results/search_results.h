@@ -13,10 +13,11 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "search/editor/results/store/block_list.h"
 
 struct EditorSession;
 
@@ -31,6 +32,7 @@ struct SearchMatch {
   std::u16string preview;
   int64_t entry = -1;    // its index in G_SearchResults when it has one there
 };
+using SearchMatchList = BlockList<SearchMatch>;
 
 enum SearchGroupKind : int64_t { kGroupOpenTab = 1, kGroupFile = 2 };
 
@@ -45,7 +47,7 @@ struct SearchFileGroup {
   int64_t collapsed = 0;
   // The first column of its match rows; empty: the file name of the display name.
   std::u16string rowLabel;
-  std::deque<SearchMatch> matches;  // a deque: a million appends never move what is there
+  SearchMatchList matches;  // in blocks: a million appends never move what is there
 };
 
 struct SearchResultRow {
@@ -62,7 +64,7 @@ struct SearchResultSet {
   int64_t fileCount = 0;
   std::u16string filterText;
   std::vector<SearchFileGroup> groups;
-  std::deque<SearchResultRow> rows;  // a deque: growing by a slice's rows never copies the rest
+  BlockList<SearchResultRow> rows;  // in blocks: growing by a slice's rows never copies the rest
   // What the rows already show of an unfiltered projection: the groups projected and the matches
   // of the last of them. While matches are only appended to the last group or to new groups, the
   // next projection appends their rows instead of starting over (a search feeding a million
@@ -83,10 +85,12 @@ struct SearchResultEntry {
   std::u16string entryKey;
   int64_t encoding = 0;
   int64_t position = 0, length = 0, line = 0, column = 0;
+  // A file match's preview. A tab match (Find All) keeps its preview once, in its panel match.
   std::u16string preview;
 };
+using SearchResultList = BlockList<SearchResultEntry>;
 
-inline std::deque<SearchResultEntry> G_SearchResults;
+inline SearchResultList G_SearchResults;
 // Empties G_SearchResults; a big list is freed in two steps (FreeEmptiedResults), so that a new
 // search does not wait for a million strings to be released.
 void DiscardSearchResults();
@@ -131,11 +135,11 @@ void SearchPanel_AddMatch(int set, const std::u16string& path, const std::u16str
                           const std::u16string& entryKey, int64_t encoding, int64_t position, int64_t length,
                           int64_t line, int64_t column, const std::u16string& preview, int64_t kind,
                           EditorSession* session, int64_t tabIndex, int64_t entry = -1);
-// A slice of matches of one open tab, moved into its group in order with one look-up for the
-// slice (a search feeding a million matches); their previews must be prepared already.
+// A block of matches of one open tab, taken over whole as its group's next block (a search
+// feeding a million matches moves no match); their previews must be prepared already.
 void SearchPanel_AddTabMatches(int set, const std::u16string& path, const std::u16string& displayName,
-                               int64_t encoding, EditorSession* session, int64_t tabIndex, SearchMatch* matches,
-                               size_t count);
+                               int64_t encoding, EditorSession* session, int64_t tabIndex,
+                               std::vector<SearchMatch>&& matches);
 void SearchPanel_RebuildRows(int set, const std::u16string& filterText);
 void SearchPanel_ToggleGroup(int set, int64_t group);
 void SearchPanel_ExpandAll(int set);

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "search/editor/files/find_in_files.h"
@@ -30,7 +29,7 @@ struct SavedEditorState {
   // The view fields of the original session (0 without one).
   int64_t topLine = 0, caretLine = 0, caretColumn = 0;
   int64_t selectionAnchor = 0, selectionActive = 0, hasStreamSelection = 0, rectShown = 0;
-  std::deque<SearchResultEntry> searchResults;
+  SearchResultList searchResults;
 };
 
 // `log` receives the checkpoints of the save in their order.

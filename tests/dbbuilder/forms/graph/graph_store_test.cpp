@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "dbbuilder/data/meta/meta_rows.h"
+#include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_open.h"
 #include "dbbuilder/forms/graph/graph_layout_store.h"
 #include "tests/dbbuilder/forms/graph/graph_fixture.h"
@@ -80,6 +81,25 @@ TEST_F(Store, AReadOnlyFileSaysTheArrangementIsNotStoredAndTheGraphGoesOn) {
   FreeGraphState(graph_);
   graph_ = nullptr;
   DbClose(db);
+}
+
+// The load reads in one transaction of its own: it ends with the load (what the sync and the
+// first arrangement wrote is in the file for another connection), and a caller's transaction
+// stays the caller's.
+TEST_F(Store, TheLoadEndsItsOwnTransactionAndKeepsTheCallers) {
+  Open(kShopSql);
+  EXPECT_FALSE(DbInTransaction(file_->db));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(DbOpen(Utf8ToUtf16(file_->path), true, &other), 0);
+  EXPECT_EQ(DbQueryInt(other, u"SELECT count(*) FROM _dbb_relationships;", -1), 2);
+  EXPECT_NE(Stored(other), u"<none>");
+  DbClose(other);
+
+  ASSERT_EQ(DbExec(file_->db, u"BEGIN;"), 0);
+  Reopen();
+  EXPECT_TRUE(DbInTransaction(file_->db));
+  EXPECT_EQ(graph_->boxes.size(), 3u);
+  EXPECT_EQ(DbExec(file_->db, u"COMMIT;"), 0);
 }
 
 }  // namespace

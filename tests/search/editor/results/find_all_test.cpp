@@ -33,6 +33,25 @@ class FindAllTabs : public SearchFixture {
     for (const SearchResultEntry& e : G_SearchResults) out.emplace_back(e.tabIndex, e.position);
     return out;
   }
+  // (tab, position, length, line, column, preview) of every result in order, as the panel's
+  // groups hold them (a tab match keeps its preview there only); each agrees with its entry.
+  using Shown = std::tuple<int64_t, int64_t, int64_t, int64_t, int64_t, std::u16string>;
+  static std::vector<Shown> PanelResults() {
+    std::vector<Shown> out;
+    for (const SearchFileGroup& g : SearchPanel_Set(-1).groups)
+      for (const SearchMatch& m : g.matches) {
+        const size_t k = out.size();
+        if (k < G_SearchResults.size()) {
+          const SearchResultEntry& e = G_SearchResults[k];
+          EXPECT_EQ(std::make_tuple(e.tabIndex, e.position, e.length, e.line, e.column),
+                    std::make_tuple(g.tabIndex, m.position, m.length, m.line, m.column)) << k;
+          EXPECT_TRUE(e.preview.empty()) << k;
+        }
+        out.emplace_back(g.tabIndex, m.position, m.length, m.line, m.column, m.preview);
+      }
+    EXPECT_EQ(out.size(), G_SearchResults.size());
+    return out;
+  }
   void ThreeTabs() {
     a_ = Tab(u"x.x");       // matches at 0, 2
     b_ = Tab(u"x-x-x");     // 0, 2, 4
@@ -205,7 +224,7 @@ TEST_F(FindAllTabs, AMappedTabIsSearchedInItsBytes) {
   EXPECT_EQ(first.tabIndex, 1);
   EXPECT_EQ(first.line, 7);
   EXPECT_EQ(first.column, 7);
-  EXPECT_EQ(first.preview, u"line 7 Needle caf\u00e9 needle");
+  EXPECT_EQ(std::get<5>(PanelResults()[1]), u"line 7 Needle caf\u00e9 needle");
   EXPECT_EQ(first.position, LineColToSessionPos(big, 7, 0) + 7);
   EXPECT_EQ(G_SearchResults[2].column, 19);  // the column counts characters, not bytes
   EXPECT_EQ(G_SearchResults[2].length, 6);
@@ -286,7 +305,7 @@ TEST_F(FindAllTabs, AllTabsOnAReadOnlyMappedTabRunsFindAllFromItsCaret) {
     }
     EXPECT_EQ(LinesOfTab(0), want) << direction;
     EXPECT_EQ(G_SearchResults.back().session, small);
-    EXPECT_EQ(G_SearchResults[0].preview, direction > 0 ? u"line 00055 needle" : u"line 00050 needle");
+    EXPECT_EQ(std::get<5>(PanelResults()[0]), direction > 0 ? u"line 00055 needle" : u"line 00050 needle");
     EXPECT_EQ(G_SearchResults[0].column, 11);
     EXPECT_EQ(G_SearchResults[0].position, LineColToSessionPos(big, want[0], 11));
   }
@@ -317,7 +336,7 @@ TEST_F(FindAllTabs, AMappedTabsResultsAreHandedToThePanelInSlices) {
   for (int k = 0; k < 20000 && IsBackgroundOpRunning(); ++k) {
     RunBackgroundOpStep(small);
     const size_t now = G_SearchResults.size();
-    EXPECT_LE(now - before, size_t(2 * kFindAllMappedSlice));
+    EXPECT_LE(now - before, size_t(kFindAllMappedStep));
     if (IsBackgroundOpRunning()) {
       EXPECT_EQ(SearchPanel_GetRowCount(-1), now == 0 ? 0 : int64_t(now) + 1);
     }
@@ -353,12 +372,7 @@ TEST_F(FindAllTabs, AnEditableMappedTabListsWhatItsOwnSearchFinds) {
   const Case cases[] = {{u"needle", 1, 0, 0}, {u"needle", 0, 0, 0}, {u"needle", 0, 1, 0},
                         {u"\U0001F600 N", 1, 0, 0}, {u"n[e]+dles?\\b", 0, 0, 1}, {u"l\\d*6 x", 1, 0, 1}};
   // The results as (tab, position, length, line, column, preview) rows.
-  auto rows = [] {
-    std::vector<std::tuple<int64_t, int64_t, int64_t, int64_t, int64_t, std::u16string>> out;
-    for (const SearchResultEntry& e : G_SearchResults)
-      out.emplace_back(e.tabIndex, e.position, e.length, e.line, e.column, e.preview);
-    return out;
-  };
+  auto rows = [] { return PanelResults(); };
   std::vector<std::vector<std::tuple<int64_t, int64_t, int64_t, int64_t, int64_t, std::u16string>>> want;
   for (bool mapped : {false, true}) {  // the text in memory first: it gives what is wanted
     EditorSession* doc = CreateEditorSession(&tab_);
@@ -405,7 +419,8 @@ TEST_F(FindAllTabs, AnEditableMappedTabListsWhatItsOwnSearchFinds) {
 TEST_F(FindAllTabs, AnEditableTabsScanGivesWayWhereItCannotAnswer) {
   auto rows = [] {
     std::vector<std::tuple<int64_t, int64_t, int64_t, int64_t, std::u16string>> out;
-    for (const SearchResultEntry& e : G_SearchResults) out.emplace_back(e.position, e.length, e.line, e.column, e.preview);
+    for (const Shown& r : PanelResults())
+      out.emplace_back(std::get<1>(r), std::get<2>(r), std::get<3>(r), std::get<4>(r), std::get<5>(r));
     return out;
   };
   struct Case {

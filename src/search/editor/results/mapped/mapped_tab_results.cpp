@@ -105,7 +105,6 @@ void MakeMappedTabResults(const MappedTabInfo& tab, const MappedLineScan& scan, 
           e.length = tab.unitPositions ? h.unitLength : h.end - h.start;
           e.line = h.line;
           e.column = h.column;
-          e.preview = h.preview;
           share.matches[i - a] = SearchMatch{e.position, e.length, e.line, e.column, std::move(h.preview), -1};
         });
       });
