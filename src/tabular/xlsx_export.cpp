@@ -32,35 +32,16 @@ namespace {
   X(archive_write_data) X(archive_write_free) X(archive_write_header) X(archive_write_new)                  \
   X(archive_write_open_fd) X(archive_write_set_format_zip) X(archive_write_set_options)
 
-struct ArchiveCalls {
-  QUORVEX_ARCHIVE_CALLS(QUORVEX_LIBRARY_SLOT)
-};
-
-struct ArchiveLibrary {
-  ArchiveCalls calls;
-  bool bound = false;
-  std::string why;  // the sentence when not bound
-};
-
-ArchiveLibrary BindArchive() {
-  ArchiveLibrary out;
-  const char* fileName = "libarchive.so.13";
-  std::string* why = &out.why;
-  void* library = Platform_Libraries::OpenSystemLibrary(fileName, why);
-  if (!library) return out;
-  ArchiveCalls& calls = out.calls;
-  bool all = true;
-  QUORVEX_ARCHIVE_CALLS(QUORVEX_LIBRARY_BIND)
-  out.bound = all;
-  return out;
-}
-#undef QUORVEX_ARCHIVE_CALLS
+QUORVEX_LIBRARY_TABLE(ArchiveLibrary, QUORVEX_ARCHIVE_CALLS);
+using ArchiveCalls = ArchiveLibrary::Calls;
 
 // Bound once, on the first call from any thread.
 const ArchiveLibrary& Archive() {
-  static const ArchiveLibrary library = BindArchive();
-  return library;
+  static const ArchiveLibrary loaded =
+      QUORVEX_BIND_LIBRARY(ArchiveLibrary, "libarchive.so.13", QUORVEX_ARCHIVE_CALLS);
+  return loaded;
 }
+#undef QUORVEX_ARCHIVE_CALLS
 
 // The bound calls; only after WriteXlsxExport found the library bound.
 const ArchiveCalls& Zip() { return Archive().calls; }

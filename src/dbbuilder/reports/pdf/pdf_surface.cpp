@@ -31,35 +31,15 @@ namespace {
   X(HPDF_Page_TextOut) X(HPDF_ReadFromStream) X(HPDF_ResetError) X(HPDF_SaveToStream) \
   X(HPDF_SetCompressionMode) X(HPDF_SetCurrentEncoder) X(HPDF_UseUTFEncodings)
 
-struct HpdfCalls {
-  QUORVEX_HPDF_CALLS(QUORVEX_LIBRARY_SLOT)
-};
-
-struct HpdfLibrary {
-  HpdfCalls calls;
-  bool bound = false;
-  std::string why;  // the sentence when not bound
-};
-
-HpdfLibrary BindHpdf() {
-  HpdfLibrary out;
-  const char* fileName = "libhpdf-2.3.0.so";
-  std::string* why = &out.why;
-  void* library = Platform_Libraries::OpenSystemLibrary(fileName, why);
-  if (!library) return out;
-  HpdfCalls& calls = out.calls;
-  bool all = true;
-  QUORVEX_HPDF_CALLS(QUORVEX_LIBRARY_BIND)
-  out.bound = all;
-  return out;
-}
-#undef QUORVEX_HPDF_CALLS
+QUORVEX_LIBRARY_TABLE(HpdfLibrary, QUORVEX_HPDF_CALLS);
+using HpdfCalls = HpdfLibrary::Calls;
 
 // Bound once, on the first call from any thread.
 const HpdfLibrary& Hpdf() {
-  static const HpdfLibrary library = BindHpdf();
-  return library;
+  static const HpdfLibrary loaded = QUORVEX_BIND_LIBRARY(HpdfLibrary, "libhpdf-2.3.0.so", QUORVEX_HPDF_CALLS);
+  return loaded;
 }
+#undef QUORVEX_HPDF_CALLS
 
 // The bound calls; only once a surface has its document (which needs the library bound).
 const HpdfCalls& Pdf() { return Hpdf().calls; }

@@ -25,27 +25,15 @@ constexpr char kCryptoLibrary[] = "libcrypto.so.3";
   X(X509_get0_notAfter) X(X509_get0_notBefore) X(X509_get_X509_PUBKEY) X(X509_get_issuer_name)             \
   X(X509_get_subject_name) X(X509_NAME_ENTRY_get_data) X(X509_NAME_get_entry) X(X509_NAME_get_index_by_NID)
 
-struct CryptoCalls {
-  QUORVEX_CRYPTO_CALLS(QUORVEX_LIBRARY_SLOT)
-};
-
-const CryptoCalls* BindCrypto() {
-  const char* fileName = kCryptoLibrary;
-  std::string* why = nullptr;
-  void* library = Platform_Libraries::OpenSystemLibrary(fileName, why);
-  if (!library) return nullptr;
-  static CryptoCalls calls;
-  bool all = true;
-  QUORVEX_CRYPTO_CALLS(QUORVEX_LIBRARY_BIND)
-  return all ? &calls : nullptr;
-}
-#undef QUORVEX_CRYPTO_CALLS
+QUORVEX_LIBRARY_TABLE(CryptoLibrary, QUORVEX_CRYPTO_CALLS);
+using CryptoCalls = CryptoLibrary::Calls;
 
 // Bound once, on the first call from any thread; null when libcrypto is missing or incomplete.
 const CryptoCalls* Crypto() {
-  static const CryptoCalls* calls = BindCrypto();
-  return calls;
+  static const CryptoLibrary loaded = QUORVEX_BIND_LIBRARY(CryptoLibrary, kCryptoLibrary, QUORVEX_CRYPTO_CALLS);
+  return loaded.bound ? &loaded.calls : nullptr;
 }
+#undef QUORVEX_CRYPTO_CALLS
 
 void CryptoFree(const CryptoCalls& c, void* p) { c.CRYPTO_free(p, OPENSSL_FILE, OPENSSL_LINE); }
 

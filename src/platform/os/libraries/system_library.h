@@ -5,10 +5,9 @@
 //
 // A library is looked for by its file name (its soname, e.g. "libcrypto.so.3") in the system's
 // library folders only, as an absolute path: never the current folder, never LD_LIBRARY_PATH.
-// A caller keeps one table of the entry points it calls (an X-macro list: one typed slot each
-// with QUORVEX_LIBRARY_SLOT), binds them all once (QUORVEX_LIBRARY_BIND, in a function that
-// has `library`, `fileName`, `calls`, `why` and `bool all`) and treats the library as missing when
-// any one is absent.
+// A caller lists the entry points it calls in an X-macro list, declares their table with
+// QUORVEX_LIBRARY_TABLE (one typed slot each), binds it once with QUORVEX_BIND_LIBRARY and
+// treats the library as missing when any one is absent.
 #pragma once
 
 #include <string>
@@ -41,3 +40,29 @@ bool BindSymbol(void* library, const char* fileName, const char* name, F& slot, 
 // A slot typed from the library's own declaration of `name`.
 #define QUORVEX_LIBRARY_SLOT(name) decltype(&::name) name = nullptr;
 #define QUORVEX_LIBRARY_BIND(name) all &= Platform_Libraries::BindSymbol(library, fileName, #name, calls.name, why);
+
+// `Table`: the entry points of LIST (`calls`), whether every one was found (`bound`) and, when
+// not, the sentence why.
+#define QUORVEX_LIBRARY_TABLE(Table, LIST) \
+  struct Table {                           \
+    struct Calls {                         \
+      LIST(QUORVEX_LIBRARY_SLOT)           \
+    } calls;                               \
+    bool bound = false;                    \
+    std::string why;                       \
+  }
+
+// A `Table` with every entry point of LIST bound from the system library `soname`.
+#define QUORVEX_BIND_LIBRARY(Table, soname, LIST)                                \
+  [] {                                                                           \
+    Table out;                                                                   \
+    const char* fileName = soname;                                               \
+    std::string* why = &out.why;                                                 \
+    void* library = Platform_Libraries::OpenSystemLibrary(fileName, why);        \
+    if (!library) return out;                                                    \
+    auto& calls = out.calls;                                                     \
+    bool all = true;                                                             \
+    LIST(QUORVEX_LIBRARY_BIND)                                                   \
+    out.bound = all;                                                             \
+    return out;                                                                  \
+  }()

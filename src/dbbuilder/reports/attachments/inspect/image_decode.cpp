@@ -91,27 +91,15 @@ bool RunPng(PngState* s) {
   X(jpeg_CreateDecompress) X(jpeg_destroy_decompress) X(jpeg_finish_decompress) X(jpeg_mem_src)           \
   X(jpeg_read_header) X(jpeg_read_scanlines) X(jpeg_start_decompress) X(jpeg_std_error)
 
-struct JpegCalls {
-  QUORVEX_JPEG_CALLS(QUORVEX_LIBRARY_SLOT)
-};
-
-const JpegCalls* BindJpeg() {
-  const char* fileName = "libjpeg.so.62";
-  std::string* why = nullptr;
-  void* library = Platform_Libraries::OpenSystemLibrary(fileName, why);
-  if (!library) return nullptr;
-  static JpegCalls calls;
-  bool all = true;
-  QUORVEX_JPEG_CALLS(QUORVEX_LIBRARY_BIND)
-  return all ? &calls : nullptr;
-}
-#undef QUORVEX_JPEG_CALLS
+QUORVEX_LIBRARY_TABLE(JpegLibrary, QUORVEX_JPEG_CALLS);
+using JpegCalls = JpegLibrary::Calls;
 
 // Bound once, on the first call from any thread; null when libjpeg is missing or incomplete.
 const JpegCalls* Jpeg() {
-  static const JpegCalls* calls = BindJpeg();
-  return calls;
+  static const JpegLibrary loaded = QUORVEX_BIND_LIBRARY(JpegLibrary, "libjpeg.so.62", QUORVEX_JPEG_CALLS);
+  return loaded.bound ? &loaded.calls : nullptr;
 }
+#undef QUORVEX_JPEG_CALLS
 
 struct JpegError {
   jpeg_error_mgr mgr;

@@ -27,46 +27,22 @@ namespace {
   X(TIFFOpenOptionsSetErrorHandlerExtR) X(TIFFOpenOptionsSetMaxSingleMemAlloc) X(TIFFOpenOptionsSetWarningHandlerExtR) \
   X(TIFFReadRGBAImageOriented)
 
-struct GifCalls {
-  QUORVEX_GIF_CALLS(QUORVEX_LIBRARY_SLOT)
-};
-struct TiffCalls {
-  QUORVEX_TIFF_CALLS(QUORVEX_LIBRARY_SLOT)
-};
-
-const GifCalls* BindGif() {
-  const char* fileName = "libgif.so.7";
-  std::string* why = nullptr;
-  void* library = Platform_Libraries::OpenSystemLibrary(fileName, why);
-  if (!library) return nullptr;
-  static GifCalls calls;
-  bool all = true;
-  QUORVEX_GIF_CALLS(QUORVEX_LIBRARY_BIND)
-  return all ? &calls : nullptr;
-}
-
-const TiffCalls* BindTiff() {
-  const char* fileName = "libtiff.so.6";
-  std::string* why = nullptr;
-  void* library = Platform_Libraries::OpenSystemLibrary(fileName, why);
-  if (!library) return nullptr;
-  static TiffCalls calls;
-  bool all = true;
-  QUORVEX_TIFF_CALLS(QUORVEX_LIBRARY_BIND)
-  return all ? &calls : nullptr;
-}
-#undef QUORVEX_GIF_CALLS
-#undef QUORVEX_TIFF_CALLS
+QUORVEX_LIBRARY_TABLE(GifLibrary, QUORVEX_GIF_CALLS);
+QUORVEX_LIBRARY_TABLE(TiffLibrary, QUORVEX_TIFF_CALLS);
+using GifCalls = GifLibrary::Calls;
+using TiffCalls = TiffLibrary::Calls;
 
 // Each bound once, on the first call from any thread; null when the library is missing or incomplete.
 const GifCalls* Gif() {
-  static const GifCalls* calls = BindGif();
-  return calls;
+  static const GifLibrary loaded = QUORVEX_BIND_LIBRARY(GifLibrary, "libgif.so.7", QUORVEX_GIF_CALLS);
+  return loaded.bound ? &loaded.calls : nullptr;
 }
 const TiffCalls* Tiff() {
-  static const TiffCalls* calls = BindTiff();
-  return calls;
+  static const TiffLibrary loaded = QUORVEX_BIND_LIBRARY(TiffLibrary, "libtiff.so.6", QUORVEX_TIFF_CALLS);
+  return loaded.bound ? &loaded.calls : nullptr;
 }
+#undef QUORVEX_GIF_CALLS
+#undef QUORVEX_TIFF_CALLS
 
 // --- GIF -----------------------------------------------------------------------------------
 
