@@ -12,8 +12,13 @@
 // own handling counted as one (the stall a user would feel; goal <= 16 ms), and beside it the
 // engine alone on the same statement (build/bench/duckdb_direct: for the GROUP BY the very statement
 // the bar sends, for the filter the query's rows fetched), with the ratio (goal <= 1.05). A CSV
+// Processor time beside it (every thread's, user and system): the road's from Enter until its
+// worker has settled (the engine closed, the next query's database opened), the engine's per run
+// of duckdb_direct (its database opened and closed, the program's start shared out): a road that
+// won only by using more cores would lose on a loaded machine. A CSV
 // of id,status,amount is written to a temporary folder and removed at the end. Exits 0 whatever
 // the figures (the machine may be loaded). 10,000,000 rows make a file of about 195 MB.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +54,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// User and system time of this process's threads, or of its waited-for children, in ms.
+double CpuMs(int who) {
+  rusage u {};
+  getrusage(who, &u);
+  const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 const char* const kStatuses[] = {"ok", "pending", "failed", "refunded"};
 
 void WriteCsv(const std::string& path, int64_t rows) {
@@ -73,7 +86,7 @@ double Pass() {
 std::string Status() { return Utf16ToUtf8(Ui::GetGadgetText(SqlBarGadgets::kStatus)); }
 
 struct RoadRun {
-  double ms = 0, stall = 0;
+  double ms = 0, stall = 0, cpu = 0;
   std::string status;
 };
 
@@ -82,6 +95,7 @@ RoadRun RunRoad(const std::u16string& query) {
   Ui::SetGadgetText(SqlBarGadgets::kField, query);
   Ui::SetActiveGadget(SqlBarGadgets::kField);
   RoadRun r;
+  const double cpu0 = CpuMs(RUSAGE_SELF);
   const auto t0 = Clock::now();
   Ui::SimulateKey(1, SqlBarGadgets::kField, Ui::VK_Return);  // the run starts inside the key's handling
   r.stall = Ms(Clock::now() - t0);
@@ -93,25 +107,37 @@ RoadRun RunRoad(const std::u16string& query) {
   } while (SqlBarQueryRunning() || Status().empty() || Status().starts_with("Running"));
   r.ms = Ms(Clock::now() - t0);
   r.status = Status();
+  // The worker settles (closes the engine, opens the next query's database) off the clock but
+  // on the processor's bill.
+  for (const auto settled = Clock::now(); Ms(Clock::now() - settled) < 300;) {
+    Pass();
+    usleep(2000);
+  }
+  r.cpu = CpuMs(RUSAGE_SELF) - cpu0;
   return r;
 }
 
-double DirectBest(const std::string& statement, const std::string& folder) {
+// The engine alone: best of 3 runs in ms, and its processor time per run in *cpu.
+double DirectBest(const std::string& statement, const std::string& folder, double* cpu) {
   const std::string sqlFile = folder + "/direct.sql";
   std::ofstream(sqlFile) << statement << ";\n";
   const std::string command = std::string(QUORVEX_BENCH_DIR) + "/duckdb_direct --lib '" + QUORVEX_BIN_DIR +
                               "/libduckdb.so' --sql '" + sqlFile + "' --runs 3";
+  const double cpu0 = CpuMs(RUSAGE_CHILDREN);
   FILE* out = popen(command.c_str(), "r");
   if (!out) return -1;
   double ms = -1;
   char line[512];
   while (std::fgets(line, sizeof line, out)) std::sscanf(line, "statement %*d: best %lf ms", &ms);
-  return pclose(out) == 0 ? ms : -1;
+  const int status = pclose(out);
+  *cpu = (CpuMs(RUSAGE_CHILDREN) - cpu0) / 3;
+  return status == 0 ? ms : -1;
 }
 
-void Report(const char* name, const RoadRun& best, double direct) {
-  std::printf("%-9s road %8.0f ms  longest loop pass %6.1f ms  duckdb_direct %8.0f ms  ratio %.3f  (%s)\n", name,
-              best.ms, best.stall, direct, direct > 0 ? best.ms / direct : 0.0, best.status.c_str());
+void Report(const char* name, const RoadRun& best, double cpu, double direct, double directCpu) {
+  std::printf("%-9s road %8.0f ms  longest loop pass %6.1f ms  duckdb_direct %8.0f ms  ratio %.3f  "
+              "cpu %6.0f vs %6.0f ms = %.3f  (%s)\n", name, best.ms, best.stall, direct, direct > 0 ? best.ms / direct : 0.0,
+              cpu, directCpu, directCpu > 0 ? cpu / directCpu : 0.0, best.status.c_str());
 }
 
 }  // namespace
@@ -163,9 +189,11 @@ int main(int argc, char** argv) {
   const std::u16string groupBy =
       u"SELECT status, count(*) AS cnt, sum(amount) AS total FROM current GROUP BY status ORDER BY status";
   const std::u16string inPlace = u"SELECT * WHERE amount >= 9900";
-  RoadRun bestGroup{1e300, 0, ""}, bestInPlace{1e300, 0, ""};
+  RoadRun bestGroup{1e300, 0, 0, ""}, bestInPlace{1e300, 0, 0, ""};
+  double cpuGroup = 0, cpuInPlace = 0, cpuEdited = 0;  // summed over the 3 runs
   for (int run = 0; run < 3; ++run) {
     const RoadRun g = RunRoad(groupBy);
+    cpuGroup += g.cpu;
     if (g.ms < bestGroup.ms) bestGroup = g;
     bestGroup.stall = std::max(bestGroup.stall, g.stall);
     for (EditorSession* result : G_SessionList)  // the result tabs go, the source stays
@@ -175,14 +203,16 @@ int main(int argc, char** argv) {
       }
     tab.activeSession = s;
     const RoadRun f = RunRoad(inPlace);
+    cpuInPlace += f.cpu;
     if (f.ms < bestInPlace.ms) bestInPlace = f;
     bestInPlace.stall = std::max(bestInPlace.stall, f.stall);
   }
   // One cell edited (the first id gains a digit): the road now copies the tab's text store.
   Document_Core::InsertText(s->text, Document_Core::GetLineStart(s->text, 1), u"9");
-  RoadRun bestEdited{1e300, 0, ""};
+  RoadRun bestEdited{1e300, 0, 0, ""};
   for (int run = 0; run < 3; ++run) {
     const RoadRun e = RunRoad(groupBy);
+    cpuEdited += e.cpu;
     if (e.ms < bestEdited.ms) bestEdited = e;
     bestEdited.stall = std::max(bestEdited.stall, e.stall);
     for (EditorSession* result : G_SessionList)
@@ -206,16 +236,19 @@ int main(int argc, char** argv) {
   const std::string source = "read_csv('" + csv + "', auto_detect=true, header=true)";
   // The statement the bar sends for the GROUP BY: the grouped column read as text, the rows
   // written to a CSV file.
+  double directGroupCpu = 0, directFilterCpu = 0;
   const double directGroup = DirectBest(
       "COPY (SELECT status, count(*) AS cnt, sum(amount) AS total FROM read_csv('" + csv +
           "', auto_detect=true, null_padding=true, header=1, types={'status': 'VARCHAR'}) GROUP BY status ORDER BY "
           "status\n) TO '" + folder + "/direct_result.csv' (HEADER, DELIMITER ',')",
-      folder);
-  const double directFilter = DirectBest("SELECT * FROM " + source + " WHERE amount >= 9900", folder);
+      folder, &directGroupCpu);
+  const double directFilter =
+      DirectBest("SELECT * FROM " + source + " WHERE amount >= 9900", folder, &directFilterCpu);
   std::printf("bench_sql_bar_window: %lld rows, best of 3\n", static_cast<long long>(rows));
-  Report("group_by", bestGroup, directGroup);
-  Report("in_place", bestInPlace, directFilter);
-  Report("edited", bestEdited, directGroup);
+  std::printf("(cpu: each road's mean per run beside duckdb_direct's)\n");
+  Report("group_by", bestGroup, cpuGroup / 3, directGroup, directGroupCpu);
+  Report("in_place", bestInPlace, cpuInPlace / 3, directFilter, directFilterCpu);
+  Report("edited", bestEdited, cpuEdited / 3, directGroup, directGroupCpu);
   std::printf("esc       %s, stopped %.1f ms after Esc (%s)\n", wasRunning ? "running" : "already done", escMs,
               Status().c_str());
   Ui::CloseWindow(1);
