@@ -159,16 +159,16 @@ class Editor : public QPlainTextEdit {
   int number_;
   std::unique_ptr<SpanColors> highlighter_;
 
-  // Puts the coloured stretch around the text in view (a quarter of a view's worth and a few
-  // words more on each side: each span in it costs the text shaper on every keystroke), when asked
-  // to or when the view has left it. True when it moved.
+  // Puts the coloured stretch around the text in view (an eighth of a view's worth and a few
+  // characters more on each side: each coloured range in it costs the layout on every keystroke),
+  // when asked to or when the view has left it. True when it moved.
   bool PlaceColorWindow(bool always) {
     const QRect view = viewport()->rect();
     const int64_t first = ShownPositionAt(view.topLeft());
     const int64_t last = ShownPositionAt(view.bottomRight());
     SpanColors* h = highlighter_.get();
     if (!always && first >= h->windowStart_ && last <= h->windowEnd_) return false;
-    const int64_t margin = (last - first) / 4 + 64;
+    const int64_t margin = (last - first) / 8 + 16;
     h->windowStart_ = std::max<int64_t>(0, first - margin);
     h->windowEnd_ = last + margin;
     return true;
@@ -298,9 +298,11 @@ void SetEditorColorSpans(int gadget, const std::vector<ColorSpan>& spans, int de
   Editor* e = EditorOf(gadget);
   if (!e) return;
   std::vector<ColorSpan> sorted;
+  sorted.reserve(spans.size());
   for (const ColorSpan& s : spans)
     if (s.length > 0 && s.start >= 0) sorted.push_back(s);
-  std::sort(sorted.begin(), sorted.end(), [](const ColorSpan& a, const ColorSpan& b) { return a.start < b.start; });
+  const auto earlier = [](const ColorSpan& a, const ColorSpan& b) { return a.start < b.start; };
+  if (!std::is_sorted(sorted.begin(), sorted.end(), earlier)) std::sort(sorted.begin(), sorted.end(), earlier);  // a tokenizer's are
   SpanColors* h = e->highlighter_.get();
   const auto same = [](const ColorSpan& a, const ColorSpan& b) {
     return a.start == b.start && a.length == b.length && a.color == b.color;
