@@ -76,10 +76,21 @@ std::string LoadList(const std::string& program) {
 
 TEST(SystemLibrary, TheEditorLoadsNoneOfTheLibrariesOpenedOnFirstUse) {
   const std::string list = LoadList(QUORVEX_BIN_DIR "/quorvex");
-  ASSERT_NE(list.find("libquorvex_app.so"), std::string::npos) << list;
+  ASSERT_NE(list.find("libQt6Core.so"), std::string::npos) << list;
   for (const char* late : {"libQt6WebEngine", "libQt6Multimedia", "libquorvex_platform_ui_web", "libquorvex_platform_ui_media",
                            "libcrypto.so", "libarchive.so", "libtiff.so", "libgif.so", "libjpeg.so", "libhpdf"})
     EXPECT_EQ(list.find(late), std::string::npos) << late << " is loaded at start:\n" << list;
+}
+
+// Our own code is inside the executable: none of the folders' shared libraries is mapped and
+// relocated at its start (the runtime's modules come later, on first use).
+TEST(SystemLibrary, TheEditorHoldsOurOwnLibrariesInsideItself) {
+  const std::string list = LoadList(QUORVEX_BIN_DIR "/quorvex");
+  ASSERT_NE(list.find("libQt6Core.so"), std::string::npos) << list;
+#if defined(QUORVEX_SANITIZED)
+  GTEST_SKIP() << "sanitizer builds link the shared libraries";
+#endif
+  EXPECT_EQ(list.find("libquorvex_"), std::string::npos) << list;
 }
 
 }  // namespace
