@@ -93,4 +93,18 @@ TEST(SystemLibrary, TheEditorHoldsOurOwnLibrariesInsideItself) {
   EXPECT_EQ(list.find("libquorvex_"), std::string::npos) << list;
 }
 
+// The analytical engine binds first to the libraries of its lookup scope (logtools/enginescope):
+// sound only while the executable keeps no copies of those libraries' data (copy relocations,
+// e.g. of std::cout), which the engine would then see unconstructed.
+TEST(SystemLibrary, TheEditorKeepsNoCopiesOfLibraryData) {
+  std::string relocations;
+  FILE* pipe = popen("readelf -W -r '" QUORVEX_BIN_DIR "/quorvex' 2>&1", "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) relocations.append(buffer, n);
+  if (pclose(pipe) != 0 || relocations.find("R_X86_64") == std::string::npos) GTEST_SKIP() << "no readelf here";
+  EXPECT_EQ(relocations.find("R_X86_64_COPY"), std::string::npos);
+}
+
 }  // namespace
