@@ -28,6 +28,7 @@
 #include "bench_timing.h"
 #include "sqlite_fixture.h"
 #include "sqlite_replay.h"
+#include "thread_cpu.h"
 #include "core/text/text_utf.h"
 #include "core/work/worker_registry.h"
 #include "dbbuilder/data/meta/meta_schema.h"
@@ -103,15 +104,29 @@ std::vector<std::string> g_openStatements;
 
 void BM_GraphOpen(benchmark::State& state) {
   Fixture& f = Shared();
+  std::vector<ThreadCpu> bestSpent;
+  double bestThreadMs = 0;
   for (auto _ : state) {
-    const double start = OwnCpuMs();
-    double opened = 0;
+    const std::map<int, ThreadCpu> before = ThreadCpuNow();
+    const double start = OwnCpuMs(), threadStart = ThreadCpuMs();
+    double opened = 0, threadOpened = 0;
+    std::map<int, ThreadCpu> after;
     RunEditor([&](int turn) {
-      if (turn == 0) opened = OwnCpuMs() - start;
+      if (turn == 0) {
+        opened = OwnCpuMs() - start;
+        threadOpened = ThreadCpuMs() - threadStart;
+        after = ThreadCpuNow();
+      }
       return false;
     });
-    g_openMs = std::min(g_openMs, opened);
+    if (opened < g_openMs) {
+      g_openMs = opened;
+      bestThreadMs = threadOpened;
+      bestSpent = ThreadCpuSpent(before, after);
+    }
   }
+  state.counters["open_thread_ms"] = bestThreadMs;
+  for (const ThreadCpu& t : bestSpent) std::printf("  during the open, thread %s: %.2f ms\n", t.name.c_str(), t.ms);
   // The tables' load alone (no window), and the statements of one open as the shell would run them.
   double load = 1e300;
   for (int run = 0; run < 3; ++run) {
