@@ -108,6 +108,8 @@ void BM_GraphOpen(benchmark::State& state) {
   double bestThreadMs = 0;
   for (auto _ : state) {
     const std::map<int, ThreadCpu> before = ThreadCpuNow();
+    rusage u0{}, u1{};
+    getrusage(RUSAGE_THREAD, &u0);
     const double start = OwnCpuMs(), threadStart = ThreadCpuMs();
     double opened = 0, threadOpened = 0;
     std::map<int, ThreadCpu> after;
@@ -115,10 +117,15 @@ void BM_GraphOpen(benchmark::State& state) {
       if (turn == 0) {
         opened = OwnCpuMs() - start;
         threadOpened = ThreadCpuMs() - threadStart;
+        getrusage(RUSAGE_THREAD, &u1);
         after = ThreadCpuNow();
       }
       return false;
     });
+    std::printf("  open %.2f ms, its thread %.2f ms (system %.2f ms), %ld minor faults, %ld waits, %ld preemptions\n",
+                opened, threadOpened,
+                double(u1.ru_stime.tv_sec - u0.ru_stime.tv_sec) * 1000 + double(u1.ru_stime.tv_usec - u0.ru_stime.tv_usec) / 1000,
+                u1.ru_minflt - u0.ru_minflt, u1.ru_nvcsw - u0.ru_nvcsw, u1.ru_nivcsw - u0.ru_nivcsw);
     if (opened < g_openMs) {
       g_openMs = opened;
       bestThreadMs = threadOpened;
