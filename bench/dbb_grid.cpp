@@ -40,6 +40,7 @@
 #include "draw_list_replay.h"
 #include "sqlite_fixture.h"
 #include "sqlite_replay.h"
+#include "thread_cpu.h"
 #include "core/text/text_utf.h"
 #include "core/work/worker_registry.h"
 #include "dbbuilder/data/foundset/found_set_parts.h"
@@ -280,6 +281,11 @@ void BM_QuickFind(benchmark::State& state) {
   for (auto _ : state) {
     const Window w = OpenWindow(nullptr);
     if (!OnSourceElseSkip(state, w)) return;
+    // The open's own count of the table is over first: the find's figures are the find's alone.
+    for (const double t = NowMs(); Dbb::DbbTableSource_IsCounting(w.grid()->Source) && NowMs() - t < 60000;) {
+      Pump();
+      usleep(1000);
+    }
     Ui::SetEventClockForTests(EventClock);
     Ui::SetActiveGadget(int(w.session->find_field));
     for (const char16_t c : std::u16string(u"4711")) {
@@ -287,6 +293,7 @@ void BM_QuickFind(benchmark::State& state) {
       g_now += 30;
     }
     g_now += 250;  // the pause after the last key: the find's timer is due
+    const std::map<int, ThreadCpu> threads0 = ThreadCpuNow();
     const double t0 = NowMs(), cpu0 = OwnCpuMs();
     int64_t shown = -1;
     while (shown != same.count && NowMs() - t0 < 60000) {
@@ -296,6 +303,8 @@ void BM_QuickFind(benchmark::State& state) {
     }
     const double settled = NowMs() - t0;
     bestCpu = std::min(bestCpu, OwnCpuMs() - cpu0);
+    if (std::getenv("BENCH_THREAD_CPU"))
+      for (const ThreadCpu& t : ThreadCpuSpent(threads0, ThreadCpuNow())) std::printf("  %s %.1f ms\n", t.name.c_str(), t.ms);
     Ui::SetEventClockForTests(nullptr);
     CloseWindow();
     if (shown != same.count) return state.SkipWithError("the counter never showed the shell's count");
