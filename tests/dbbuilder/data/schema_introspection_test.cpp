@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "dbb_test_files.h"
 #include "dbbuilder/data/meta/meta_rows.h"
+#include "dbbuilder/data/meta/schema_read_cache.h"
+#include "statement_trace.h"
 
 using namespace Dbb;
 using namespace DbbTest;
@@ -154,6 +159,73 @@ TEST(SchemaIntrospection, KeysAndUniqueColumns) {
   DBB_LoadTableColumns(f.db, u"p", columns);
   EXPECT_EQ(DBB_IsPrimaryKeyColumn(columns, u"A"), 1);
   EXPECT_EQ(DBB_IsPrimaryKeyColumn(columns, u"c"), 0);
+}
+
+// Inside a read cache every table's column list and foreign key list are read once and answer
+// as the library does: keys and unique columns, missing tables, names in the case they were asked.
+TEST(SchemaIntrospection, AReadCacheAsksEachTableOnceAndAnswersTheSame) {
+  TestDb f(
+      "CREATE TABLE p (a INTEGER, b TEXT, c TEXT NOT NULL, d TEXT, e TEXT UNIQUE, PRIMARY KEY (a, b));"
+      "CREATE UNIQUE INDEX p_cd ON p (c, \"d\");"
+      "CREATE TABLE k (id INTEGER PRIMARY KEY, pa INTEGER, pb TEXT, q INTEGER REFERENCES p (e) ON DELETE CASCADE, "
+      "FOREIGN KEY (pa, pb) REFERENCES p (a, b));");
+  const std::u16string tables[] = {u"p", u"k", u"K", u"missing"};
+  const std::u16string columns[] = {u"a", u"B", u"c", u"D", u"e", u"id", u"pa", u"q", u"missing"};
+  struct Read {
+    std::vector<std::u16string> names, types;
+    std::vector<int64_t> keys;
+    std::vector<std::u16string> fks;
+    std::vector<int> uniques;
+    int columnsResult = 0, fksResult = 0;
+  };
+  const auto read = [&](const std::u16string& table) {
+    Read r;
+    std::vector<DbbColumnInfo> cs;
+    r.columnsResult = DBB_LoadTableColumns(f.db, table, cs);
+    for (const DbbColumnInfo& c : cs) {
+      r.names.push_back(c.name);
+      r.types.push_back(c.type);
+      r.keys.push_back(c.pk);
+    }
+    std::vector<DbbForeignKeyInfo> fks;
+    r.fksResult = DBB_LoadForeignKeys(f.db, table, fks);
+    for (const DbbForeignKeyInfo& fk : fks) r.fks.push_back(fk.table + u"." + fk.from + u">" + fk.to + u" " + fk.on_delete);
+    for (const std::u16string& column : columns) r.uniques.push_back(DBB_IsKeyOrUniqueColumn(f.db, table, column));
+    return r;
+  };
+  std::vector<Read> plain;
+  for (const std::u16string& table : tables) plain.push_back(read(table));
+  EXPECT_EQ(plain[0].uniques, (std::vector<int>{1, 1, 1, 1, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(plain[1].fks.size(), 3u);
+
+  Trace trace(f.db);
+  {
+    DbbSchemaReadCache cache(f.db);
+    EXPECT_EQ(DbbSchemaReadCache::For(f.db), &cache);
+    EXPECT_EQ(DbbSchemaReadCache::For(nullptr), nullptr);
+    for (int round = 0; round < 2; ++round)
+      for (size_t i = 0; i < std::size(tables); ++i) {
+        const Read cached = read(tables[i]);
+        EXPECT_EQ(cached.names, plain[i].names) << U8(tables[i]);
+        EXPECT_EQ(cached.types, plain[i].types) << U8(tables[i]);
+        EXPECT_EQ(cached.keys, plain[i].keys) << U8(tables[i]);
+        EXPECT_EQ(cached.fks, plain[i].fks) << U8(tables[i]);
+        EXPECT_EQ(cached.uniques, plain[i].uniques) << U8(tables[i]);
+        EXPECT_EQ(cached.columnsResult, plain[i].columnsResult) << U8(tables[i]);
+        EXPECT_EQ(cached.fksResult, plain[i].fksResult) << U8(tables[i]);
+      }
+  }
+  const auto count = [&](const std::string& start) {
+    return std::count_if(trace.statements.begin(), trace.statements.end(),
+                         [&](const std::string& s) { return s.rfind(start, 0) == 0; });
+  };
+  // Once per name as asked ("k" and "K" apart), over both rounds and every question.
+  EXPECT_EQ(count("PRAGMA table_xinfo"), 4);
+  EXPECT_EQ(count("PRAGMA foreign_key_list"), 4);
+  EXPECT_EQ(DbbSchemaReadCache::For(f.db), nullptr);
+  std::vector<DbbForeignKeyInfo> fks;
+  DBB_LoadForeignKeys(f.db, u"k", fks);
+  EXPECT_EQ(count("PRAGMA foreign_key_list"), 5);  // the scope is over: the library answers again
 }
 
 TEST(SchemaIntrospection, ForeignKeysAsThePragmaGivesThem) {

@@ -8,6 +8,7 @@
 #include "core/text/ascii_text.h"
 #include "dbbuilder/data/last_error_text.h"
 #include "dbbuilder/data/meta/meta_rows.h"
+#include "dbbuilder/data/meta/schema_read_cache.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_statement.h"
 
@@ -58,7 +59,7 @@ std::unique_ptr<DbStatement> ColumnListStatement(sqlite3* db, const std::u16stri
 }
 
 // The columns as the table's definition gives them, without their field rows.
-void ReadColumnDefinitions(sqlite3* db, const std::u16string& table, std::vector<DbbColumnInfo>& columns) {
+void ReadColumnDefinitionsUncached(sqlite3* db, const std::u16string& table, std::vector<DbbColumnInfo>& columns) {
   columns.clear();
   if (!db || table.empty()) return;
   {
@@ -86,6 +87,21 @@ void ReadColumnDefinitions(sqlite3* db, const std::u16string& table, std::vector
       columns.push_back(std::move(c));
     }
   }
+}
+
+// The definitions as the scope's cache keeps them, read at the first ask.
+const std::vector<DbbColumnInfo>& CachedColumnDefinitions(DbbSchemaReadCache* cache, sqlite3* db,
+                                                          const std::u16string& table) {
+  const auto [it, fresh] = cache->columns.try_emplace(table);
+  if (fresh) ReadColumnDefinitionsUncached(db, table, it->second);
+  return it->second;
+}
+
+// The same, answered from the thread's schema read cache when one serves the connection.
+void ReadColumnDefinitions(sqlite3* db, const std::u16string& table, std::vector<DbbColumnInfo>& columns) {
+  DbbSchemaReadCache* cache = DbbSchemaReadCache::For(db);
+  if (!cache || table.empty()) return ReadColumnDefinitionsUncached(db, table, columns);
+  columns = CachedColumnDefinitions(cache, db, table);
 }
 
 }  // namespace
@@ -159,6 +175,13 @@ int DBB_LoadTableColumns(sqlite3* db, const std::u16string& table, const DbbFiel
 int DBB_LoadForeignKeys(sqlite3* db, const std::u16string& table, std::vector<DbbForeignKeyInfo>& fks) {
   fks.clear();
   if (!db || table.empty()) return 0;
+  DbbSchemaReadCache* cache = DbbSchemaReadCache::For(db);
+  if (cache) {
+    if (const auto it = cache->foreign_keys.find(table); it != cache->foreign_keys.end()) {
+      fks = it->second;
+      return 1;
+    }
+  }
   DbStatement pragma(db, u"PRAGMA foreign_key_list(" + QuoteSqlIdent(table) + u");");
   if (!pragma.ok()) return 0;
   sqlite3_stmt* s = pragma.get();
@@ -174,6 +197,7 @@ int DBB_LoadForeignKeys(sqlite3* db, const std::u16string& table, std::vector<Db
     fk.match = DbColumnText(s, 7);
     fks.push_back(std::move(fk));
   }
+  if (cache && pragma.code() == 0) cache->foreign_keys.emplace(table, fks);  // a failed read is asked again
   return 1;
 }
 
@@ -185,7 +209,16 @@ int DBB_IsPrimaryKeyColumn(const std::vector<DbbColumnInfo>& columns, const std:
 
 int DBB_IsKeyOrUniqueColumn(sqlite3* db, const std::u16string& table, const std::u16string& column) {
   if (!db || table.empty() || column.empty()) return 0;
-  {
+  if (DbbSchemaReadCache* cache = DbbSchemaReadCache::For(db)) {
+    // The columns the scope already read (the first column of the name decides).
+    const std::vector<DbbColumnInfo>& columns = CachedColumnDefinitions(cache, db, table);
+    if (columns.empty()) return 0;
+    for (const DbbColumnInfo& c : columns)
+      if (AsciiEqualIgnoreCase(c.name, column)) {
+        if (c.pk > 0) return 1;
+        break;
+      }
+  } else {
     // The name and key flag of each column only (the relationship sync asks this of every key).
     const std::unique_ptr<DbStatement> pragma = ColumnListStatement(db, table);
     if (!pragma) return 0;
