@@ -104,6 +104,31 @@ TEST(Relationships, SyncFindsFieldRowsInAnyCase) {
             1);
 }
 
+// A sync given the field rows read beforehand writes what a sync reading them itself writes, and
+// says when it stored field rows the given ones lack.
+TEST(Relationships, SyncWithFieldRowsReadBeforehand) {
+  TestDb own(kShop), given(kShop);
+  ASSERT_TRUE(SyncFromSchema(own.db));
+  DbbFieldRows rows;
+  DBB_LoadAllFieldRows(given.db, rows);
+  bool added = false;
+  ASSERT_TRUE(SyncFromSchema(given.db, rows, &added)) << U8(DBB_Relationships_GetLastError());
+  EXPECT_TRUE(added);  // a new file: every key column got its row
+  const std::string rowsOf = "SELECT group_concat(from_table || ':' || to_table || ':' || cardinality || ':' || "
+                             "cascade_delete, ' ') FROM (SELECT * FROM _dbb_relationships ORDER BY from_table);";
+  EXPECT_EQ(QueryText(given.db, rowsOf), QueryText(own.db, rowsOf));
+  EXPECT_EQ(QueryInt(given.db, "SELECT COUNT(*) FROM _dbb_fields;"), QueryInt(own.db, "SELECT COUNT(*) FROM _dbb_fields;"));
+
+  // With rows read afresh nothing is added or written; the ids stay.
+  const std::string ids = QueryText(given.db, "SELECT group_concat(rel_id) FROM _dbb_relationships;");
+  DBB_LoadAllFieldRows(given.db, rows);
+  const int64_t changes = sqlite3_total_changes64(given.db);
+  ASSERT_TRUE(SyncFromSchema(given.db, rows, &added));
+  EXPECT_FALSE(added);
+  EXPECT_EQ(sqlite3_total_changes64(given.db), changes);
+  EXPECT_EQ(QueryText(given.db, "SELECT group_concat(rel_id) FROM _dbb_relationships;"), ids);
+}
+
 // A statement of the sync that fails undoes the whole sync and says why.
 TEST(Relationships, FailedSyncChangesNothing) {
   TestDb f(kShop);

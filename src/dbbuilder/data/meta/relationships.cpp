@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/text/ascii_text.h"
 #include "dbbuilder/data/last_error_text.h"
@@ -61,33 +62,83 @@ void AddForeignKeyActions(sqlite3* db, DbbRelationship& r) {
 
 struct RelationshipKey {
   std::u16string fromTable, fromId, toTable, toId;
+  bool operator==(const RelationshipKey&) const = default;
 };
+
+struct RelationshipKeyHash {
+  size_t operator()(const RelationshipKey& k) const {
+    const std::hash<std::u16string> h;
+    return ((h(k.fromTable) * 31 + h(k.fromId)) * 31 + h(k.toTable)) * 31 + h(k.toId);
+  }
+};
+
+// What the sync needs of a stored row: its id and whether it already says what a key says.
+struct StoredRelationship {
+  std::u16string relId;
+  std::u16string cardinality;  // "" unless stored as text
+  bool textCardinality = false;
+  int64_t cascade = 0;
+  bool integerCascade = false;
+  bool Says(const std::u16string& card, int64_t cascadeDelete) const {
+    return textCardinality && cardinality == card && integerCascade && cascade == cascadeDelete;
+  }
+};
+
+// Every stored row read in one pass (was one search of the table per foreign key): by its key
+// the first row in row order, as a search would meet it (only rows whose key columns are all
+// text can equal a key's texts); and every row's id and key for the check of unbacked rows.
+struct StoredRelationships {
+  std::unordered_map<RelationshipKey, StoredRelationship, RelationshipKeyHash> byKey;
+  std::vector<std::pair<std::u16string, RelationshipKey>> all;
+};
+
+bool ReadStoredRelationships(sqlite3* db, StoredRelationships& out, std::u16string* error) {
+  DbStatement rows(db,
+                   u"SELECT rel_id, from_table, from_field_id, to_table, to_field_id, cardinality, cascade_delete "
+                   u"FROM _dbb_relationships ORDER BY rowid;");
+  while (rows.Row()) {
+    sqlite3_stmt* s = rows.get();
+    RelationshipKey key{DbColumnText(s, 1), DbColumnText(s, 2), DbColumnText(s, 3), DbColumnText(s, 4)};
+    const bool textKey = DbColumnType(s, 1) == SQLITE_TEXT && DbColumnType(s, 2) == SQLITE_TEXT &&
+                         DbColumnType(s, 3) == SQLITE_TEXT && DbColumnType(s, 4) == SQLITE_TEXT;
+    if (textKey) {
+      StoredRelationship stored;
+      stored.relId = DbColumnText(s, 0);
+      stored.textCardinality = DbColumnType(s, 5) == SQLITE_TEXT;
+      if (stored.textCardinality) stored.cardinality = DbColumnText(s, 5);
+      stored.integerCascade = DbColumnType(s, 6) == SQLITE_INTEGER;
+      stored.cascade = DbColumnInt(s, 6);
+      out.byKey.try_emplace(key, std::move(stored));
+    }
+    out.all.emplace_back(DbColumnText(s, 0), std::move(key));
+  }
+  if (rows.code() != 0) *error = rows.error();
+  return rows.code() == 0;
+}
 
 // The field ids of the columns as one pass over the field rows finds them (a column's first row
 // gives its id, as DBB_FindFieldIdForColumn's lookup does), instead of one search per column; a
 // column with no row gets one from DBB_GetFieldIdForColumn, which stores it.
 class FieldIds {
  public:
-  explicit FieldIds(sqlite3* db) : db_(db) {
-    DbStatement rows(db, u"SELECT table_name, column_name, field_id FROM _dbb_fields ORDER BY rowid;");
-    while (rows.Row())
-      ids_.try_emplace(Key(DbColumnText(rows.get(), 0), DbColumnText(rows.get(), 1)), DbColumnText(rows.get(), 2));
-  }
+  FieldIds(sqlite3* db, const DbbFieldRows& rows) : db_(db), rows_(rows) {}
   std::u16string Get(const std::u16string& table, const std::u16string& column) {
-    std::u16string key = Key(table, column);
-    if (const auto it = ids_.find(key); it != ids_.end()) return it->second;
+    // SQLite's NOCASE folds ASCII letters only, as the rows' keys and AsciiEqualIgnoreCase do.
+    if (const auto it = rows_.find(AsciiLowerCopy(table)); it != rows_.end())
+      for (const DbbFieldRow& row : it->second)
+        if (AsciiEqualIgnoreCase(row.column, column)) return row.id;
+    std::u16string key = AsciiUpperCopy(table) + u'\0' + AsciiUpperCopy(column);
+    if (const auto it = made_.find(key); it != made_.end()) return it->second;
     std::u16string id = DBB_GetFieldIdForColumn(db_, table, column);
-    if (!id.empty()) ids_.emplace(std::move(key), id);
+    if (!id.empty()) made_.emplace(std::move(key), id);
     return id;
   }
+  bool made() const { return !made_.empty(); }
 
  private:
-  // SQLite's NOCASE folds ASCII letters only, as AsciiUpperCopy does.
-  static std::u16string Key(const std::u16string& table, const std::u16string& column) {
-    return AsciiUpperCopy(table) + u'\0' + AsciiUpperCopy(column);
-  }
   sqlite3* db_;
-  std::unordered_map<std::u16string, std::u16string> ids_;
+  const DbbFieldRows& rows_;
+  std::unordered_map<std::u16string, std::u16string> made_;  // the ids made here
 };
 
 // Undoes the sync's writes and reports why.
@@ -139,6 +190,13 @@ std::u16string RelationshipCardinality(sqlite3* db, const std::u16string& fromTa
 }
 
 bool SyncFromSchema(sqlite3* db) {
+  DbbFieldRows fieldRows;
+  DBB_LoadAllFieldRows(db, fieldRows);
+  return SyncFromSchema(db, fieldRows, nullptr);
+}
+
+bool SyncFromSchema(sqlite3* db, const DbbFieldRows& fieldRows, bool* fieldRowsAdded) {
+  if (fieldRowsAdded) *fieldRowsAdded = false;
   SetError(u"");
   if (!db) {
     SetError(u"Null database pointer passed to SyncFromSchema");
@@ -169,8 +227,21 @@ bool SyncFromSchema(sqlite3* db) {
     return false;
   }
 
-  std::vector<RelationshipKey> keys;
-  FieldIds fieldIds(db);
+  StoredRelationships stored;
+  {
+    std::u16string error;
+    if (!ReadStoredRelationships(db, stored, &error)) return FailSync(db, error);
+  }
+  std::unordered_set<RelationshipKey, RelationshipKeyHash> keys;
+  FieldIds fieldIds(db, fieldRows);
+  // Rows it stored stay reported even when the sync fails and undoes them: a re-read is harmless.
+  struct ReportMade {
+    const FieldIds& ids;
+    bool* out;
+    ~ReportMade() {
+      if (out) *out = ids.made();
+    }
+  } reportMade{fieldIds, fieldRowsAdded};
   for (const std::u16string& table : tables) {
     std::vector<DbbForeignKeyInfo> fks;
     DBB_LoadForeignKeys(db, table, fks);
@@ -185,54 +256,40 @@ bool SyncFromSchema(sqlite3* db) {
       }
       const std::u16string cardinality = RelationshipCardinality(db, table, fk.from, fk.table, fk.to);
       const int64_t cascade = AsciiUpperCopy(TrimBlanks(fk.on_delete)) == u"CASCADE" ? 1 : 0;
-      keys.push_back({table, fromId, fk.table, toId});
-
-      std::u16string existing;
-      bool current = false;  // the row already says what the key says: nothing to write
-      {
-        DbStatement find(db,
-                         u"SELECT rel_id, cardinality IS ?5 AND cascade_delete IS ?6 FROM _dbb_relationships WHERE "
-                         u"from_table = ?1 AND from_field_id = ?2 AND to_table = ?3 AND to_field_id = ?4;",
-                         {table, fromId, fk.table, toId, cardinality});
-        DbBindInt(find.get(), 6, cascade);
-        if (find.Row()) {
-          existing = DbColumnText(find.get(), 0);
-          current = DbColumnInt(find.get(), 1) != 0;
-        }
-        if (find.code() != 0) return FailSync(db, find.error());
-      }
-      if (current) continue;
-      if (!existing.empty()) {
+      RelationshipKey key{table, fromId, fk.table, toId};
+      keys.insert(key);
+      const auto found = stored.byKey.find(key);
+      if (found != stored.byKey.end() && found->second.Says(cardinality, cascade)) continue;  // nothing to write
+      if (found != stored.byKey.end()) {
         DbStatement update(db, u"UPDATE _dbb_relationships SET cardinality = ?, cascade_delete = ? WHERE rel_id = ?;",
                            {cardinality});
         DbBindInt(update.get(), 2, cascade);
-        DbBindText(update.get(), 3, existing);
+        DbBindText(update.get(), 3, found->second.relId);
         if (!update.Run()) return FailSync(db, update.error());
+        found->second.cardinality = cardinality;
+        found->second.textCardinality = found->second.integerCascade = true;
+        found->second.cascade = cascade;
       } else {
+        StoredRelationship added;
+        added.relId = u"rel_" + NewUuid();
         DbStatement insert(db,
                            u"INSERT INTO _dbb_relationships (rel_id, from_table, from_field_id, to_table, to_field_id, "
                            u"cardinality, cascade_delete, portal_defaults_json) VALUES (?, ?, ?, ?, ?, ?, ?, '{}');",
-                           {u"rel_" + NewUuid(), table, fromId, fk.table, toId, cardinality});
+                           {added.relId, table, fromId, fk.table, toId, cardinality});
         DbBindInt(insert.get(), 7, cascade);
         if (!insert.Run()) return FailSync(db, insert.error());
+        added.cardinality = cardinality;
+        added.textCardinality = added.integerCascade = true;
+        added.cascade = cascade;
+        stored.byKey.emplace(std::move(key), std::move(added));  // a second key like it finds this row
       }
     }
   }
 
+  // The rows no foreign key backs: every row read at the start (the rows added since are backed).
   std::vector<std::u16string> unbacked;
-  {
-    DbStatement rows(db, u"SELECT rel_id, from_table, from_field_id, to_table, to_field_id FROM _dbb_relationships;");
-    while (rows.Row()) {
-      sqlite3_stmt* s = rows.get();
-      const RelationshipKey row{DbColumnText(s, 1), DbColumnText(s, 2), DbColumnText(s, 3), DbColumnText(s, 4)};
-      bool backed = false;
-      for (const RelationshipKey& k : keys)
-        backed = backed || (k.fromTable == row.fromTable && k.fromId == row.fromId && k.toTable == row.toTable &&
-                            k.toId == row.toId);
-      if (!backed) unbacked.push_back(DbColumnText(s, 0));
-    }
-    if (rows.code() != 0) return FailSync(db, rows.error());
-  }
+  for (const auto& [relId, key] : stored.all)
+    if (!keys.count(key)) unbacked.push_back(relId);
   for (const std::u16string& id : unbacked) {
     DbStatement del(db, u"DELETE FROM _dbb_relationships WHERE rel_id = ?;", {id});
     if (!del.Run()) return FailSync(db, del.error());

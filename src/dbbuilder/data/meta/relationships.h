@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "dbbuilder/data/meta/schema_introspection.h"
+
 struct sqlite3;
 
 namespace Dbb {
@@ -36,6 +38,10 @@ struct DbbRelationship {
 bool LoadRelationships(sqlite3* db, std::vector<DbbRelationship>& out);
 bool LoadRelationshipById(sqlite3* db, const std::u16string& relId, DbbRelationship* out);
 bool SyncFromSchema(sqlite3* db);
+// The same, with every table's field rows read beforehand (DBB_LoadAllFieldRows) instead of a
+// read of its own; *fieldRowsAdded (when given) says whether it stored field rows the given ones
+// lack (a key column without one), so that a caller who keeps them reads them again.
+bool SyncFromSchema(sqlite3* db, const DbbFieldRows& fieldRows, bool* fieldRowsAdded);
 // "1:1" when the from column is part of the primary key or of a UNIQUE index, else "1:M".
 std::u16string RelationshipCardinality(sqlite3* db, const std::u16string& fromTable, const std::u16string& fromColumn,
                                        const std::u16string& toTable, const std::u16string& toColumn);

@@ -9,6 +9,7 @@
 #include "core/text/ascii_text.h"
 #include "dbbuilder/data/meta/relationships.h"
 #include "dbbuilder/data/meta/schema_introspection.h"
+#include "dbbuilder/data/meta/schema_read_cache.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_statement.h"
 #include "dbbuilder/forms/graph/graph_layout_store.h"
@@ -45,10 +46,10 @@ GraphTableBox MakeBox(sqlite3* db, const std::u16string& table, const DbbFieldRo
   DBB_LoadTableColumns(db, table, fieldRows, columns);
   std::vector<DbbForeignKeyInfo> fks;
   DBB_LoadForeignKeys(db, table, fks);
-  for (const DbbColumnInfo& c : columns) {
-    GraphBoxColumn column{c.name, c.type, c.pk, 0, c.field_id};
+  for (DbbColumnInfo& c : columns) {
+    GraphBoxColumn column{std::move(c.name), std::move(c.type), c.pk, 0, std::move(c.field_id)};
     for (const DbbForeignKeyInfo& fk : fks)
-      if (AsciiEqualIgnoreCase(fk.from, c.name)) column.fk = 1;
+      if (AsciiEqualIgnoreCase(fk.from, column.name)) column.fk = 1;
     box.columns.push_back(std::move(column));
   }
   box.column_count = int64_t(box.columns.size());
@@ -100,8 +101,10 @@ void GraphRedraw(DbbRelationshipGraph* g) {
 int LoadGraphTables(DbbRelationshipGraph* g) {
   if (!g || !g->db) return 0;
   // Every table's reads are the same few statements: each is parsed once for the whole load, and
-  // the whole load reads one state of the file (one lock, not one per statement).
+  // the whole load reads one state of the file (one lock, not one per statement). The sync, the
+  // boxes and the lines ask each table's columns and foreign keys: read once, asked from memory.
   DbStatementReuse reuse(g->db);
+  DbbSchemaReadCache schemaReads(g->db);
   const bool own = !DbInTransaction(g->db) && DbExec(g->db, u"BEGIN;") == SQLITE_OK;
   struct EndRead {
     sqlite3* db;
@@ -110,13 +113,16 @@ int LoadGraphTables(DbbRelationshipGraph* g) {
       if (own && DbExec(db, u"COMMIT;") != SQLITE_OK) DbExec(db, u"ROLLBACK;");
     }
   } endRead{g->db, own};
-  SyncFromSchema(g->db);  // a read-only file keeps the rows it has; the graph still opens
+  // One read of the field rows serves the sync and the boxes; read again when the sync added one.
+  DbbFieldRows fieldRows;
+  DBB_LoadAllFieldRows(g->db, fieldRows);
+  bool fieldRowsAdded = false;
+  SyncFromSchema(g->db, fieldRows, &fieldRowsAdded);  // a read-only file keeps the rows it has; the graph still opens
+  if (fieldRowsAdded) DBB_LoadAllFieldRows(g->db, fieldRows);
   std::unordered_map<std::u16string, std::pair<int64_t, int64_t>> remembered;
   for (const GraphTableBox& box : g->boxes) remembered[box.name] = {box.x, box.y};
   g->boxes.clear();
   g->relationships.clear();
-  DbbFieldRows fieldRows;  // after the sync, which may add rows
-  DBB_LoadAllFieldRows(g->db, fieldRows);
   for (const std::u16string& table : GraphTableNames(g->db)) {
     GraphTableBox box = MakeBox(g->db, table, fieldRows);
     if (const auto it = remembered.find(table); it != remembered.end()) {
