@@ -38,35 +38,53 @@
     }
   };
 
-  // Each row is known by a 32-bit hash of its text, kept with the first line that gave it (or
-  // with all of them, when different rows share a hash): rows are compared as texts only where
-  // hashes meet, so no row is kept as a text of its own.
-  const firstOf = new Map();
+  // Each row is known by a 32-bit hash of its text, kept in an open-addressed table of typed
+  // arrays (nothing in it for the collector to trace) with 1 + the first line that gave it:
+  // rows are compared as texts only where hashes meet, so no row is kept as a text of its own.
+  let bits = 16, hashes = new Int32Array(1 << bits), firstLines = new Int32Array(1 << bits), used = 0;
+  const slotOf = (h) => Math.imul(h, 0x9e3779b1) >>> (32 - bits);
+  // Doubles the table once it is half full.
+  const grow = () => {
+    const oldHashes = hashes, oldLines = firstLines;
+    bits++;
+    hashes = new Int32Array(1 << bits);
+    firstLines = new Int32Array(1 << bits);
+    const mask = (1 << bits) - 1;
+    for (let i = 0; i < oldLines.length; i++) {
+      if (oldLines[i] === 0) continue;
+      let slot = slotOf(oldHashes[i]);
+      while (firstLines[slot] !== 0) slot = (slot + 1) & mask;
+      hashes[slot] = oldHashes[i];
+      firstLines[slot] = oldLines[i];
+    }
+  };
   const dups = [];
   let total = 0;
-  const row = (text, start, end, line) => {
-    if (end === start || line === 0) return;
-    let h = 0x811c9dc5;
-    for (let k = start; k < end; k++) h = Math.imul(h ^ text.charCodeAt(k), 16777619);
-    const seen = firstOf.get(h);
-    if (seen === undefined) { firstOf.set(h, line); return; }
-    const value = text.slice(start, end);
-    const lines = typeof seen === 'number' ? [seen] : seen;
-    const first = lines.find((l) => document.getLine(l) === value);
-    if (first === undefined) {
-      lines.push(line);
-      if (lines.length === 2) firstOf.set(h, lines);
-      return;
-    }
-    total++;
-    if (dups.length < 1000) dups.push(`line ${line + 1} repeats line ${first + 1}: ${value}`);
-  };
   eachBlock((text, first, last) => {
     let start = 0;
     for (let line = first; line < last; line++) {
       let end = text.indexOf('\n', start);
       if (end < 0) end = text.length;
-      row(text, start, end, line);
+      if (end > start && line > 0) {
+        let h = 0x811c9dc5 | 0;  // an int32 from the start keeps the loop in integers
+        for (let k = start; k < end; k++) h = Math.imul(h ^ text.charCodeAt(k), 16777619);
+        const mask = (1 << bits) - 1;
+        for (let slot = slotOf(h); ; slot = (slot + 1) & mask) {
+          const kept = firstLines[slot];
+          if (kept === 0) {
+            hashes[slot] = h;
+            firstLines[slot] = line + 1;
+            if (++used * 2 > mask) grow();
+            break;
+          }
+          if (hashes[slot] !== h) continue;
+          const value = text.slice(start, end);
+          if (document.getLine(kept - 1) !== value) continue;
+          total++;
+          if (dups.length < 1000) dups.push(`line ${line + 1} repeats line ${kept}: ${value}`);
+          break;
+        }
+      }
       start = end + 1;
     }
   });
