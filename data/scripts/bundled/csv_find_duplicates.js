@@ -38,54 +38,59 @@
     }
   };
 
-  // Each row is known by a 32-bit hash of its text, kept in an open-addressed table of typed
-  // arrays (nothing in it for the collector to trace) with 1 + the first line that gave it:
-  // rows are compared as texts only where hashes meet, so no row is kept as a text of its own.
-  let bits = 16, hashes = new Int32Array(1 << bits), firstLines = new Int32Array(1 << bits), used = 0;
-  const slotOf = (h) => Math.imul(h, 0x9e3779b1) >>> (32 - bits);
-  // Doubles the table once it is half full.
+  // Each row is known by a 32-bit hash of its text (never 0, which marks a free slot), kept in
+  // an open-addressed table of typed arrays (nothing in it for the collector to trace) beside
+  // 1 + the first line that gave it: rows are compared as texts only where hashes meet, so no
+  // row is kept as a text of its own. The table starts at twice the lines (up to 4M slots) and
+  // doubles once half full; probing reads only the hashes.
+  let bits = 10;
+  while (bits < 22 && 1 << bits < 2 * document.getLineCount()) bits++;
+  let hashes = new Int32Array(1 << bits), firstLines = new Int32Array(1 << bits), used = 0;
   const grow = () => {
     const oldHashes = hashes, oldLines = firstLines;
     bits++;
     hashes = new Int32Array(1 << bits);
     firstLines = new Int32Array(1 << bits);
     const mask = (1 << bits) - 1;
-    for (let i = 0; i < oldLines.length; i++) {
-      if (oldLines[i] === 0) continue;
-      let slot = slotOf(oldHashes[i]);
-      while (firstLines[slot] !== 0) slot = (slot + 1) & mask;
-      hashes[slot] = oldHashes[i];
+    for (let i = 0; i < oldHashes.length; i++) {
+      const h = oldHashes[i];
+      if (h === 0) continue;
+      let slot = Math.imul(h, 0x9e3779b1) >>> (32 - bits);
+      while (hashes[slot] !== 0) slot = (slot + 1) & mask;
+      hashes[slot] = h;
       firstLines[slot] = oldLines[i];
     }
   };
   const dups = [];
   let total = 0;
   eachBlock((text, first, last) => {
-    let start = 0;
-    for (let line = first; line < last; line++) {
-      let end = text.indexOf('\n', start);
-      if (end < 0) end = text.length;
+    for (let line = first, start = 0, end; line < last; line++, start = end + 1) {
+      // The row runs to the next LF (or the text's end); its hash is taken on the way there.
+      let h = 0x811c9dc5 | 0;  // an int32 from the start keeps the loop in integers
+      for (end = start; end < text.length; end++) {
+        const c = text.charCodeAt(end);
+        if (c === 10) break;
+        h = Math.imul(h ^ c, 16777619);
+      }
       if (end > start && line > 0) {
-        let h = 0x811c9dc5 | 0;  // an int32 from the start keeps the loop in integers
-        for (let k = start; k < end; k++) h = Math.imul(h ^ text.charCodeAt(k), 16777619);
+        if (h === 0) h = 1;
         const mask = (1 << bits) - 1;
-        for (let slot = slotOf(h); ; slot = (slot + 1) & mask) {
-          const kept = firstLines[slot];
+        for (let slot = Math.imul(h, 0x9e3779b1) >>> (32 - bits); ; slot = (slot + 1) & mask) {
+          const kept = hashes[slot];
           if (kept === 0) {
             hashes[slot] = h;
             firstLines[slot] = line + 1;
             if (++used * 2 > mask) grow();
             break;
           }
-          if (hashes[slot] !== h) continue;
-          const value = text.slice(start, end);
-          if (document.getLine(kept - 1) !== value) continue;
+          if (kept !== h) continue;
+          const value = text.slice(start, end), seen = firstLines[slot];
+          if (document.getLine(seen - 1) !== value) continue;
           total++;
-          if (dups.length < 1000) dups.push(`line ${line + 1} repeats line ${kept}: ${value}`);
+          if (dups.length < 1000) dups.push(`line ${line + 1} repeats line ${seen}: ${value}`);
           break;
         }
       }
-      start = end + 1;
     }
   });
   app.setStatus(`Duplicate rows: ${total}`);
