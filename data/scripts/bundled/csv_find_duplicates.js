@@ -92,7 +92,7 @@
         }
       }
     }
-  });
+  }, 262144);  // blocks of 256 KiB to 1 MiB stay in the processor's caches
   app.setStatus(`Duplicate rows: ${total}`);
   return [`${total} duplicate rows`].concat(dups).join('\n');
 })()

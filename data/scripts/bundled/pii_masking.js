@@ -101,7 +101,7 @@
         refused = true;
       }
     }
-  });
+  }, 262144);  // blocks of 256 KiB to 1 MiB stay in the processor's caches
   const parts = Object.keys(masked)
     .sort((a, b) => firstSeen[a][0] - firstSeen[b][0] || firstSeen[a][1] - firstSeen[b][1])
     .map((k) => `${k} x${masked[k]}`);
