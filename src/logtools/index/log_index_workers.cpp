@@ -108,6 +108,35 @@ bool ForEachLine(const LineRule& rule, int64_t from, int64_t to, bool final, int
   return true;
 }
 
+// ForEachLine for LF-ended lines, read 32 bytes a block without a search for each line's end,
+// that also tells f(line, bytes, length, epochFree) which lines are epoch-free (log_timestamps.h):
+// those whose blocks are all plain. The bytes after the last whole block go line by line.
+template <class F>
+bool ForEachMarkedLine(const LineRule& rule, int64_t from, int64_t to, bool final, int64_t first,
+                       const std::atomic<int>& cancel, F&& f) {
+  constexpr int64_t kBatch = 64;
+  TimestampBlockMarks marks[kBatch];
+  int64_t start = from, line = first, run = 0;
+  bool plain = true;  // so far, for the line from `start`
+  for (int64_t at = from; at + 32 <= to;) {
+    if (cancel.load(std::memory_order_relaxed)) return false;
+    const int64_t count = std::min(kBatch, (to - at) / 32);
+    MarkTimestampBlocks(rule.b + at, count, run, marks);
+    for (int64_t k = 0; k < count; ++k, at += 32) {
+      plain = plain && marks[k].plain;
+      for (uint32_t feeds = marks[k].lineFeeds; feeds; feeds &= feeds - 1) {
+        const int64_t lf = at + __builtin_ctz(feeds);
+        const int64_t contentEnd = lf > start && rule.b[lf - 1] == '\r' ? lf - 1 : lf;
+        f(line++, rule.b + start, contentEnd - start, plain);
+        start = lf + 1;
+        plain = marks[k].plain;  // the next line begins in this block (or right after it)
+      }
+    }
+  }
+  return ForEachLine(rule, start, to, final, line, cancel,
+                     [&](int64_t n, Bytes b, int64_t length) { f(n, b, length, false); });
+}
+
 // The histogram bucket of every line of a chunk as the time scan keeps it ahead of the levels.
 // Timestamps mostly rise, so a bucket holds for long runs of lines: the trail keeps where each
 // run starts, and only a chunk whose buckets change more often than every 16 lines keeps one
@@ -263,6 +292,14 @@ class Run {
   void Levels() {
     const bool ok = EachChunk([&](Chunk& c) {
       c.levels.reserve(size_t((c.to - c.from) / 64 + 1));
+      if (rule_.lfOnly) {  // one pass over the chunk, without a search for every line's end
+        if (!ClassifyLogLevelLines(rule_.b, c.from, c.to, rule_.textEnd, kLineBytesLimit, c.final, w_.cancel, c.levels))
+          return false;
+        int64_t byFlag[256] = {};
+        for (const uint8_t level : c.levels) ++byFlag[level];
+        for (int k = 0; k < 6; ++k) c.tally.levelCounts[k] = byFlag[LevelBitFromIndex(k)];
+        return true;
+      }
       return ForEachLine(rule_, c.from, c.to, c.final, 0, w_.cancel, [&](int64_t, Bytes b, int64_t n) {
         const int64_t level = LineLevel(b, n);
         c.levels.push_back(uint8_t(level));
@@ -371,6 +408,14 @@ class Run {
     w_.filterDone = true;
   }
 
+  // The lines of a chunk for the time scans: f(line, bytes, length, epochFree).
+  template <class F>
+  bool EachLine(const Chunk& c, F&& f) const {
+    if (rule_.lfOnly) return ForEachMarkedLine(rule_, c.from, c.to, c.final, c.firstLine, w_.cancel, f);
+    return ForEachLine(rule_, c.from, c.to, c.final, c.firstLine, w_.cancel,
+                       [&](int64_t line, Bytes b, int64_t n) { f(line, b, n, false); });
+  }
+
   bool Timestamp(Bytes b, int64_t n, int64_t* ms) const { return LineTimestamp(b, n, w_.today, ms); }
 
   // Per chunk: its lines, its first and its last timestamp.
@@ -459,10 +504,11 @@ class Run {
     return EachChunk([&](Chunk& c) {
       c.buckets.Start(c.firstLine, std::min(c.lines, lineCount_ - c.firstLine));
       TimeScanCarry carry;
-      return ForEachLine(rule_, c.from, c.to, c.final, c.firstLine, w_.cancel, [&](int64_t line, Bytes b, int64_t n) {
+      HistogramBucketMemo buckets;
+      return EachLine(c, [&](int64_t line, Bytes b, int64_t n, bool epochFree) {
         const bool had = carry.prevValid;
         int64_t t = 0;
-        if (LineTimestamp(b, n, plan.today, &t)) {
+        if (LineTimestamp(b, n, plan.today, &t, epochFree)) {
           if (had && t - carry.prevTimestamp >= plan.gapThresholdMs && line < plan.tailZoneStart)
             c.tally.gapLines.push_back(line);
           if (!had) c.firstTsLine = line;
@@ -470,7 +516,7 @@ class Run {
           carry.prevValid = true;
         }
         if (line >= lineCount_) return;
-        const int64_t bucket = carry.prevValid ? HistogramBucket(plan, carry.prevTimestamp) : -1;
+        const int64_t bucket = carry.prevValid ? buckets.Of(plan, carry.prevTimestamp) : -1;
         c.buckets.Set(line, !carry.prevValid ? kBeforeFirst : bucket >= 0 ? uint8_t(bucket) : kNoBucket);
       });
     });
@@ -541,10 +587,10 @@ class Run {
     std::vector<uint8_t> map(known ? 0 : size_t(lineCount_), 0);
     const bool ok = EachChunk([&](Chunk& c) {
       TimeScanCarry carry;
-      return ForEachLine(rule_, c.from, c.to, c.final, c.firstLine, w_.cancel, [&](int64_t line, Bytes b, int64_t n) {
+      return EachLine(c, [&](int64_t line, Bytes b, int64_t n, bool epochFree) {
         const bool had = carry.prevValid;
         const int64_t given = known && line < lineCount_ ? known[line] : -1;
-        const int64_t level = ScanTimeLine(plan, line, b, n, carry, c.tally, given);
+        const int64_t level = ScanTimeLine(plan, line, b, n, carry, c.tally, given, epochFree);
         if (!known && line < lineCount_) map[size_t(line)] = uint8_t(level);
         if (!had && carry.prevValid) {
           c.firstTsLine = line;
