@@ -258,8 +258,8 @@ __attribute__((target("avx2"))) int64_t LevelLineBlocks(int64_t at, int64_t to, 
   const unsigned char* p = cur.p;
   const __m256i lf = _mm256_set1_epi8('\n');
   for (; at + 32 <= to && at + 34 <= cur.readable; at += 32) {
-    const uint32_t feeds =
-        uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at)), lf)));
+    const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
+    const auto feeds = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(raw, lf)));
     const __m256i hits = _mm256_and_si256(_mm256_and_si256(LetterWords(p + at, kLetterTables[0]),
                                                            LetterWords(p + at + 1, kLetterTables[1])),
                                           LetterWords(p + at + 2, kLetterTables[2]));

@@ -61,8 +61,9 @@ TEST(LogLevels, ByteClassifierAgreesOnRandomText) {
 // it, does not count), words across the 32-byte blocks, the bytes after the last LF with and
 // without `last`.
 TEST(LogLevels, LinesOfAStretchReadInOnePass) {
-  static const char* const kPieces[] = {"fatal", "critical", "ERROR", "Warn", "info", "debug", "TRACE", "err",
-                                        "x", " ", "\n", "\r\n", "\n\n", "\r", "\xc3\xa9", "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqq"};
+  static const char* const kPieces[] = {"fatal", "critical", "ERROR", "Warn", "info",   "debug", "TRACE",
+                                        "err",   "x",        " ",     "\n",   "\r\n", "\n\n",  "\r",
+                                        "\xc3\xa9", "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqq"};
   std::mt19937 rng(11);
   const std::atomic<int> cancel{0};
   for (int round = 0; round < 3000; ++round) {
@@ -73,13 +74,14 @@ TEST(LogLevels, LinesOfAStretchReadInOnePass) {
     const bool last = rng() % 2;
     // What the lines give one by one.
     std::vector<uint8_t> expected;
+    auto lineFlag = [&](size_t start, size_t end) {
+      const size_t length = std::min(end - start, size_t(cap));
+      return uint8_t(ClassifyLogLevelBytes(std::string_view(text).substr(start, length)));
+    };
     size_t start = 0;
-    for (size_t lf; (lf = text.find('\n', start)) != std::string::npos; start = lf + 1) {
-      const size_t end = lf > start && text[lf - 1] == '\r' ? lf - 1 : lf;
-      expected.push_back(uint8_t(ClassifyLogLevelBytes(std::string_view(text).substr(start, std::min<size_t>(end - start, size_t(cap))))));
-    }
-    if (start < text.size() || last)
-      expected.push_back(uint8_t(ClassifyLogLevelBytes(std::string_view(text).substr(start, std::min<size_t>(text.size() - start, size_t(cap))))));
+    for (size_t lf; (lf = text.find('\n', start)) != std::string::npos; start = lf + 1)
+      expected.push_back(lineFlag(start, lf > start && text[lf - 1] == '\r' ? lf - 1 : lf));
+    if (start < text.size() || last) expected.push_back(lineFlag(start, text.size()));
     std::vector<uint8_t> flags;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     ASSERT_TRUE(ClassifyLogLevelLines(bytes, 0, int64_t(text.size()), int64_t(text.size()), cap, last, cancel, flags));

@@ -513,7 +513,8 @@ TEST_F(LogIndexRoads, AMappedLargeFileOfMixedFormsGivesTheSlicedRecord) {
       case 5: text += "  at frame " + pad + "criTICAL" + end; break;
       default: text += std::string(stamp) + " TRACE " + pad + std::to_string(i) + "x" + pad + end; break;
     }
-    if (i == 20000) text += std::string(stamp) + " INFO " + std::string(size_t(kLineBytesLimit), 'q') + " FATAL 1767225600\n";
+    if (i == 20000)  // past the cap: neither the word nor the epoch value counts
+      text += std::string(stamp) + " INFO " + std::string(size_t(kLineBytesLimit), 'q') + " FATAL 1767225600\n";
   }
   text += "23:00:00.000 last ERROR";
   const std::string path = QuorvexTest::TestDir() + "/forms.log";
@@ -534,6 +535,30 @@ TEST_F(LogIndexRoads, AMappedLargeFileOfMixedFormsGivesTheSlicedRecord) {
       EXPECT_GT(workers.buckets, 0);
     }
   }
+}
+
+// The sampling reads the same pairs of lines on both roads (the worker road skips to them in
+// blocks): a pair that starts on an odd line is 3 s apart, one on an even line 0 s, so reading
+// every pair one line off turns the median, the gap threshold and the gaps around.
+TEST_F(LogIndexRoads, TheSamplingReadsTheSameLinesOnBothRoads) {
+  std::string text;
+  int64_t ms = 0;
+  for (int i = 0; i < 200001; ++i) {
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "2026-08-21 %02d:%02d:%02d,%03d", int(10 + ms / 3600000),
+                  int(ms / 60000 % 60), int(ms / 1000 % 60), int(ms % 1000));
+    text += std::string(stamp) + " INFO n\n";
+    ms += i % 2 ? 3000 : 0;
+  }
+  const std::string path = QuorvexTest::TestDir() + "/pairs.log";
+  QuorvexTest::WriteBytes(path, text);
+  ASSERT_EQ(OpenLargeFileInSession(session_, path, 0), 1);
+  ClearDeferredJobs();
+  LargeFile_Buffer::IndexTo(session_->largeIndex, session_->largeIndex.view.size);
+  const Record workers = RunRoad(session_, kJobLogTimeIndex, true);
+  const Record sliced = RunRoad(session_, kJobLogTimeIndex, false);
+  EXPECT_EQ(workers.gaps.size(), sliced.gaps.size());
+  EXPECT_TRUE(workers == sliced);
 }
 
 // The worker runs wake the main loop for every hand-over (the reservation, the levels, the
