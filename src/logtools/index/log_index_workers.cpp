@@ -28,6 +28,7 @@ constexpr int64_t kLeastChunkBytes = int64_t(1) << 20;
 constexpr int64_t kLeastPartBytes = int64_t(4) << 20;
 constexpr int64_t kMostParts = 16;
 constexpr int64_t kCancelEveryLines = 4096;
+constexpr int64_t kMarkBytes = 2048;
 // A line's histogram bucket as the time scan keeps it ahead of the levels: none, or before the
 // chunk's first timestamp (the chunks before decide).
 constexpr uint8_t kNoBucket = 255, kBeforeFirst = 254;
@@ -228,6 +229,9 @@ struct Chunk {
   int64_t firstTsLine = -1;            // the first timestamped line (its gap needs the chunks before)
   int64_t leadingErrors = 0;           // ERROR and FATAL lines before it
   BucketTrail buckets;                 // time scan ahead of the levels
+  // Time job, LF-ended lines: the LFs before each kMarkBytes of the chunk (entry k: those in
+  // [from, from + k * kMarkBytes)), so that the sampling reaches a line without reading up to it.
+  std::vector<uint32_t> feedMarks;
   bool ok = false;
 };
 
@@ -447,8 +451,18 @@ class Run {
   // Per chunk: its lines, its first and its last timestamp.
   bool Count() {
     return EachChunk([&](Chunk& c) {
-      const int64_t breaks = rule_.lfOnly ? LargeFile_Buffer::CountLineFeeds(rule_.b, c.from, c.to)
-                                          : LargeFile_Buffer::CountLineBreaks(rule_.b, c.from, c.to);
+      int64_t breaks = 0;
+      if (!rule_.lfOnly) {
+        breaks = LargeFile_Buffer::CountLineBreaks(rule_.b, c.from, c.to);
+      } else if (c.to - c.from >= int64_t(UINT32_MAX)) {
+        breaks = LargeFile_Buffer::CountLineFeeds(rule_.b, c.from, c.to);
+      } else {
+        c.feedMarks.reserve(size_t((c.to - c.from) / kMarkBytes + 1));
+        for (int64_t p = c.from; p < c.to; p += kMarkBytes) {
+          c.feedMarks.push_back(uint32_t(breaks));
+          breaks += LargeFile_Buffer::CountLineFeeds(rule_.b, p, std::min(c.to, p + kMarkBytes));
+        }
+      }
       c.lines = breaks + (c.final ? 1 : 0);
       ForEachFirstTimestamp(c);
       for (int64_t e = c.to; e > c.from && !c.hasLast;) {
@@ -496,7 +510,15 @@ class Run {
         const int64_t want = *it - 1;
         int64_t contentEnd = 0, next = 0;
         if (rule_.lfOnly && g_skipInBlocks && line < want) {
-          p = AfterLineFeedsAvx2(rule_.b, p, rule_.textEnd, want - line);
+          // From the last mark before the line's LF when that is ahead, else from here.
+          const int64_t relative = want - c.firstLine;  // the line starts after this many LFs
+          const auto mark = std::lower_bound(c.feedMarks.begin(), c.feedMarks.end(), uint32_t(relative));
+          const int64_t k = int64_t(mark - c.feedMarks.begin()) - 1;
+          const int64_t from = c.from + k * kMarkBytes;
+          if (k >= 0 && from > p)
+            p = AfterLineFeedsAvx2(rule_.b, from, rule_.textEnd, relative - c.feedMarks[size_t(k)]);
+          else
+            p = AfterLineFeedsAvx2(rule_.b, p, rule_.textEnd, want - line);
           line = want;
         }
         for (; line < want; ++line) {
@@ -513,6 +535,7 @@ class Run {
       }
       return true;
     });
+    for (Chunk& c : chunks_) std::vector<uint32_t>().swap(c.feedMarks);
     std::vector<int64_t> samples;
     if (!ok) return samples;
     for (int64_t d : deltas) {
