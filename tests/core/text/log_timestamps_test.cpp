@@ -19,6 +19,16 @@ int64_t At(int64_t y, unsigned mo, unsigned d, int64_t h, int64_t mi, int64_t s,
 
 CivilDate FixedToday() { return {2026, 8, 21}; }
 
+// The byte road gives what the patterns give on the decoded line.
+void ExpectRoadsAgree(const std::string& line, CivilDate today) {
+  int64_t t1 = -1, f1 = -1, t2 = -1, f2 = -1;
+  const int r1 = ParseLineTimestampBytes(line, today, &t1, &f1);
+  const int r2 = ParseLineTimestampOn(Utf8ToUtf16(line), today, &t2, &f2);
+  EXPECT_EQ(r1, r2) << line;
+  EXPECT_EQ(t1, t2) << line;
+  EXPECT_EQ(f1, f2) << line;
+}
+
 class LogTimestamps : public testing::Test {
  protected:
   void SetUp() override {
@@ -148,14 +158,7 @@ TEST_F(LogTimestamps, ByteRoadAgreesWithThePatterns) {
     return out;
   };
   const CivilDate today{2026, 8, 21};
-  auto check = [&](const std::string& line) {
-    int64_t t1 = -1, f1 = -1, t2 = -1, f2 = -1;
-    const int r1 = ParseLineTimestampBytes(line, today, &t1, &f1);
-    const int r2 = ParseLineTimestampOn(Utf8ToUtf16(line), today, &t2, &f2);
-    EXPECT_EQ(r1, r2) << line;
-    EXPECT_EQ(t1, t2) << line;
-    EXPECT_EQ(f1, f2) << line;
-  };
+  auto check = [&](const std::string& line) { ExpectRoadsAgree(line, today); };
   for (const std::string& h : heads)
     for (const std::string& t : tails) check(unescape(h) + unescape(t));
   // And random splices of the same pieces, cut anywhere.
@@ -192,12 +195,7 @@ TEST_F(LogTimestamps, EpochRunsAtEveryOffsetOfLongLines) {
           line.replace(size_t(at), size_t(run), std::string("1709634030123").substr(0, size_t(run)));
           if (at > 0) line[size_t(at - 1)] = ' ';
           if (*other) line.replace(at > 4 ? 1 : size_t(length - 2), 2, other);
-          int64_t t1 = -1, f1 = -1, t2 = -1, f2 = -1;
-          const int r1 = ParseLineTimestampBytes(line, today, &t1, &f1);
-          const int r2 = ParseLineTimestampOn(Utf8ToUtf16(line), today, &t2, &f2);
-          ASSERT_EQ(r1, r2) << line;
-          ASSERT_EQ(t1, t2) << line;
-          ASSERT_EQ(f1, f2) << line;
+          ExpectRoadsAgree(line, today);
         }
       }
     }
