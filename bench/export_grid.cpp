@@ -1,7 +1,7 @@
 // The grid's export through the export worker: the row snapshot of an open tab under a column
 // filter on region (/^us-/, about half the rows) and of the whole tab, with the worker's events
 // taken as the main loop's wait takes them (at once, the wait ending at least every 16 ms). Parquet goes beside the analytical engine's own COPY of
-// the same rows (best of 3 each); XLSX, of a tab whose filtered rows fit in one sheet (the
+// the same rows (best of 3 each, one of theirs after each of ours); XLSX, of a tab whose filtered rows fit in one sheet (the
 // first --xlsx-rows rows of the corpus, default 2,000,000: about 1,000,000 filtered rows),
 // beside openpyxl's write-only workbook of the same rows read with python's csv module (Debian's
 // interpreter, which python3-openpyxl installs into).
@@ -130,23 +130,24 @@ ExportRun ExportOnce(EditorSession* s, int64_t format) {
   return run;
 }
 
-// Best of 3 of the engine's own COPY: its time and, separately, its least processor time.
-double EngineBestMs(bool filtered, double* bestCpuMs) {
+// One run of the engine's own COPY of the same rows: its time and processor time, or -1.
+struct EngineRun {
+  double ms = -1, cpuMs = -1;
+};
+EngineRun EngineOnce(bool filtered) {
   const std::string target = g_folder + "/engine.parquet";
   const std::string sql = "COPY (SELECT * FROM read_csv('" + g_file + "', all_varchar=true)" +
                           (filtered ? " WHERE region LIKE 'us-%'" : "") + ") TO '" + target +
                           "' (FORMAT PARQUET, COMPRESSION ZSTD)";
-  double best = -1;
-  for (int i = 0; i < 3; ++i) {
-    std::u16string error;
-    const double t0 = NowMs(), cpu0 = CpuMs();
-    if (!DuckDbExecuteInMemory(std::u16string(sql.begin(), sql.end()), &error, nullptr, 0)) return -1;
-    const double ms = NowMs() - t0, cpu = CpuMs() - cpu0;
-    if (best < 0 || ms < best) best = ms;
-    if (*bestCpuMs < 0 || cpu < *bestCpuMs) *bestCpuMs = cpu;
-    std::filesystem::remove(target);
+  EngineRun run;
+  std::u16string error;
+  const double t0 = NowMs(), cpu0 = CpuMs();
+  if (DuckDbExecuteInMemory(std::u16string(sql.begin(), sql.end()), &error, nullptr, 0)) {
+    run.ms = NowMs() - t0;
+    run.cpuMs = CpuMs() - cpu0;
   }
-  return best;
+  std::filesystem::remove(target);
+  return run;
 }
 
 // openpyxl's write-only workbook of the file's rows whose region starts with "us-"; prints the
@@ -187,12 +188,17 @@ void Run(benchmark::State& state, int64_t format, bool filtered) {
     return;
   }
   double best = 1e300, bestCpu = 1e300, maxStep = 0, maxLaunch = 0;
+  double engine = 1e300, engineCpu = 1e300;  // the engine's runs alternate with ours: a change of load meets both
   int64_t rows = -1;
   for (auto _ : state) {
     const ExportRun run = ExportOnce(s, format);
     if (run.rows < 0) {
       state.SkipWithError("the export failed");
       break;
+    }
+    if (format == kExportParquet) {
+      const EngineRun theirs = EngineOnce(filtered);
+      if (theirs.ms >= 0) engine = std::min(engine, theirs.ms), engineCpu = std::min(engineCpu, theirs.cpuMs);
     }
     rows = run.rows;
     best = std::min(best, run.totalMs);
@@ -208,12 +214,12 @@ void Run(benchmark::State& state, int64_t format, bool filtered) {
   state.counters["max_gui_step_ms"] = maxStep;
   state.counters["max_launch_ms"] = maxLaunch;
   if (format == kExportParquet) {
-    double engineCpu = -1;
-    const double engine = EngineBestMs(filtered, &engineCpu);
-    state.counters["engine_best_ms"] = engine;
-    state.counters["engine_cpu_ms"] = engineCpu;
-    if (engine > 0) state.counters["engine_ratio"] = best / engine;
-    if (engineCpu > 0) state.counters["engine_cpu_ratio"] = bestCpu / engineCpu;
+    if (engine < 1e300) {
+      state.counters["engine_best_ms"] = engine;
+      state.counters["engine_cpu_ms"] = engineCpu;
+      state.counters["engine_ratio"] = best / engine;
+      state.counters["engine_cpu_ratio"] = bestCpu / engineCpu;
+    }
   } else if (format == kExportXlsx) {
     const BenchMain::ToolRuns theirs = OpenpyxlBest();
     state.counters["openpyxl_best_ms"] = theirs.bestMs;
