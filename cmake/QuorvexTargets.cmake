@@ -26,6 +26,7 @@ function(quorvex_library name)
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
   endif()
+  set_property(TARGET ${target} PROPERTY QUORVEX_FOLDER_LIBRARY ON)  # see quorvex_link_inside
 endfunction()
 
 # The process allocator goes first on every executable's link line (none in sanitizer builds),
@@ -48,4 +49,69 @@ function(quorvex_runtime_libraries_first target)
   target_link_libraries(${target} PRIVATE
     "-Wl,--push-state,--no-as-needed" -l:libstdc++.so.6 -l:libm.so.6 -l:libc.so.6
     "$<TARGET_FILE:Qt6::Core>" "$<TARGET_FILE:Qt6::Gui>" "$<TARGET_FILE:Qt6::Widgets>" "-Wl,--pop-state")
+endfunction()
+
+# quorvex_link_inside(<executable> <libraries>...)
+#   Builds the code of <libraries>, and of every library of ours they use, into <executable>
+#   itself: their object files (the same ones the shared libraries are made of, so nothing is
+#   compiled twice), deepest first, so that start-up registration runs in the order the shared
+#   libraries' constructors ran; and every outside library they link, as before. The program then
+#   maps one object of ours instead of thirty and binds none of the calls between them at start:
+#   most of the loader's work before main was looking up, in a hundred libraries, the symbols our
+#   own libraries export to each other. The executable exports its symbols, so that the runtime's
+#   modules opened later (libquorvex_platform_ui_web.so, _media.so) bind to the runtime inside it.
+#   Tests and other programs keep linking the shared libraries, whose DEPS stay the layering.
+function(_quorvex_walk_inside lib)
+  get_property(seen GLOBAL PROPERTY _QUORVEX_INSIDE_SEEN)
+  if(lib IN_LIST seen)
+    return()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY _QUORVEX_INSIDE_SEEN ${lib})
+  get_target_property(type ${lib} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(items ${lib} INTERFACE_LINK_LIBRARIES)
+  else()
+    get_target_property(items ${lib} LINK_LIBRARIES)
+  endif()
+  if(NOT items)
+    set(items "")
+  endif()
+  foreach(item IN LISTS items)
+    if(item MATCHES "^::@")  # CMake's note of the folder a link was written in
+      continue()
+    elseif(TARGET ${item})
+      get_target_property(ours ${item} QUORVEX_FOLDER_LIBRARY)
+      if(ours)
+        _quorvex_walk_inside(${item})
+      else()
+        set_property(GLOBAL APPEND PROPERTY _QUORVEX_INSIDE_OUTSIDE "${item}")
+      endif()
+    else()
+      set_property(GLOBAL APPEND PROPERTY _QUORVEX_INSIDE_OUTSIDE "${item}")
+    endif()
+  endforeach()
+  if(type STREQUAL "SHARED_LIBRARY")
+    set_property(GLOBAL APPEND PROPERTY _QUORVEX_INSIDE_ORDER ${lib})
+  endif()
+endfunction()
+
+function(quorvex_link_inside exe)
+  set_property(GLOBAL PROPERTY _QUORVEX_INSIDE_SEEN "")
+  set_property(GLOBAL PROPERTY _QUORVEX_INSIDE_ORDER "")
+  set_property(GLOBAL PROPERTY _QUORVEX_INSIDE_OUTSIDE "")
+  foreach(lib IN LISTS ARGN)
+    _quorvex_walk_inside(${lib})
+  endforeach()
+  get_property(order GLOBAL PROPERTY _QUORVEX_INSIDE_ORDER)
+  get_property(outside GLOBAL PROPERTY _QUORVEX_INSIDE_OUTSIDE)
+  list(REMOVE_DUPLICATES outside)
+  foreach(lib IN LISTS order)
+    target_sources(${exe} PRIVATE $<TARGET_OBJECTS:${lib}>)
+  endforeach()
+  add_dependencies(${exe} ${order})  # and what they bring beside them (the runtime's modules)
+  target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${exe} PRIVATE ${outside})
+  # The runtime's modules are found in the libraries' folder, as beside the shared runtime.
+  set_target_properties(${exe} PROPERTIES ENABLE_EXPORTS ON BUILD_RPATH ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
+  target_link_options(${exe} PRIVATE -Wl,-O1 -Wl,-z,pack-relative-relocs)
 endfunction()

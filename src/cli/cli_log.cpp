@@ -19,7 +19,9 @@ int WriteCliLog(const std::string& path, std::string_view text) {
     // Only the log's own folders; a failure shows in the replacement below.
     Platform_Folders::MakeDirectories(path.substr(0, slash), 0755);
   }
-  return Platform_Files::ReplaceFileContents(path, text).ok ? 1 : 0;
+  // Read by whoever waits for the run, at once: whole or not at all, but not worth a disk flush
+  // (on a busy disk the two flushes were most of a short check's end).
+  return Platform_Files::ReplaceFileContents(path, text, 0644, Platform_Files::ReplaceDurability::ProgramCrash).ok ? 1 : 0;
 }
 
 std::string CliReportValue(std::string_view value) {

@@ -4,7 +4,8 @@
 // its mode's default file "<mode>_last.log" in the folder "QuorvexBench" of the program's private
 // temp folder. The file holds exactly the text, UTF-8 without a byte-order mark; a new run
 // replaces it whole (temp file beside it, then rename), so an older, longer text leaves nothing
-// behind. Missing parent folders are created; nothing else is created anywhere.
+// behind; it is not flushed to disk, as whoever waits for the run reads it at once. Missing
+// parent folders are created; nothing else is created anywhere.
 #pragma once
 
 #include <string>

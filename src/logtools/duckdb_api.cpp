@@ -19,6 +19,10 @@ constexpr char kLibraryName[] = "libduckdb.so";
 // engine's own symbols: most of a command line run's start. Data references are still bound
 // here, and a symbol version the system lacks still fails the load here.
 constexpr int kOpenFlags = RTLD_LAZY | RTLD_LOCAL;
+// Beside the engine, its lookup scope (logtools/enginescope/engine_scope.cpp): opened in its place
+// with RTLD_DEEPBIND, it brings the engine in with the allocator and the runtimes searched first,
+// so the engine's calls to itself are no longer looked up through every library of the program.
+constexpr char kScopeLibraryName[] = "libquorvex_engine_scope.so";
 
 std::mutex g_loadLock;     // serialises loading and unloading
 std::string g_loadedPath;  // guarded by g_loadLock
@@ -51,6 +55,51 @@ std::vector<std::string> SearchPlaces() {
     places.push_back(exeDir + "/../lib/quorvex/" + kLibraryName);
   }
   return places;
+}
+
+bool SameFile(const char* a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return stat(a, &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The process allocates with the allocator the scope searches first; otherwise the engine would
+// free with one allocator what the C library had allocated with another.
+bool ProcessUsesScopeAllocator() {
+  void* allocator = dlopen("libmimalloc.so.2", RTLD_LAZY | RTLD_NOLOAD);
+  if (!allocator) return false;
+  const bool same = dlsym(allocator, "malloc") == dlsym(RTLD_DEFAULT, "malloc") &&
+                    dlsym(allocator, "free") == dlsym(RTLD_DEFAULT, "free");
+  dlclose(allocator);
+  return same;
+}
+
+// The engine at `place` through the scope library beside it; null when there is none, the
+// process allocates otherwise, or the engine it brought is not the file at `place`.
+void* OpenThroughScope(const std::string& place) {
+#if defined(QUORVEX_SANITIZED)
+  (void)place;
+  return nullptr;  // the sanitizers' interceptors must see the engine's calls
+#else
+  const size_t slash = place.rfind('/');
+  if (slash == std::string::npos || place.compare(slash + 1, std::string::npos, kLibraryName) != 0) return nullptr;
+  const std::string scope = place.substr(0, slash + 1) + kScopeLibraryName;
+  if (!IsNonEmptyFile(scope) || !ProcessUsesScopeAllocator()) return nullptr;
+  void* handle = dlopen(scope.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_DEEPBIND);
+  if (!handle) return nullptr;
+  Dl_info info{};
+  void* open = dlsym(handle, "duckdb_open");
+  if (!dlsym(handle, "QuorvexEngineScope") || !open || !dladdr(open, &info) || !info.dli_fname ||
+      !SameFile(info.dli_fname, place)) {
+    dlclose(handle);
+    return nullptr;
+  }
+  return handle;
+#endif
+}
+
+void* OpenEngine(const std::string& place) {
+  if (void* scoped = OpenThroughScope(place)) return scoped;
+  return dlopen(place.c_str(), kOpenFlags);
 }
 
 template <typename Fn>
@@ -114,7 +163,7 @@ int LoadDuckDbLibrary() {
   std::string from;
   for (const std::string& place : SearchPlaces()) {
     if (!IsNonEmptyFile(place)) continue;
-    handle = dlopen(place.c_str(), kOpenFlags);
+    handle = OpenEngine(place);
     if (handle) {
       from = place;
       break;

@@ -1,6 +1,7 @@
 // The analytical engine loaded at run time: finding the library, running statements in fresh
 // in-memory databases, reading CSV and Parquet, interrupting from another thread, and what every
 // caller sees when the library is missing.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -88,6 +89,28 @@ TEST_F(DuckDbEngine, LoadsTheLibraryAndBindsEveryEntryPoint) {
   EXPECT_EQ(DuckDbLoadedLibraryPath(), "");
   ASSERT_EQ(DuckDbAvailable(), 1);
   EXPECT_EQ(FirstCell("SELECT 40 + 2"), "42");
+}
+
+// Beside the build's engine lies its lookup scope: the engine comes in through it, and the
+// allocator its calls reach is the program's own, so what one allocates the other may free.
+TEST_F(DuckDbEngine, ComesInThroughItsLookupScopeWithTheProgramsAllocator) {
+  const std::string scope = std::string(QUORVEX_BIN_DIR) + "/libquorvex_engine_scope.so";
+  if (!std::filesystem::exists(scope)) GTEST_SKIP() << "this build has no lookup scope (a sanitizer build)";
+  ASSERT_EQ(DuckDbAvailable(), 1);
+  void* library = G_DuckDbApi.library.load(std::memory_order_acquire);
+  EXPECT_NE(dlsym(library, "QuorvexEngineScope"), nullptr);
+  EXPECT_EQ(dlsym(library, "malloc"), dlsym(RTLD_DEFAULT, "malloc"));
+  EXPECT_EQ(dlsym(library, "free"), dlsym(RTLD_DEFAULT, "free"));
+  Dl_info info{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(G_DuckDbApi.duckdb_open), &info), 0);
+  EXPECT_EQ(std::filesystem::canonical(info.dli_fname), std::filesystem::canonical(kBuiltLibrary));
+  EXPECT_EQ(FirstCell("SELECT string_agg(x::VARCHAR, ',') FROM range(3) t(x)"), "0,1,2");
+
+  // Closed and opened again the same way.
+  UnloadDuckDbLibrary();
+  ASSERT_EQ(DuckDbAvailable(), 1);
+  EXPECT_NE(dlsym(G_DuckDbApi.library.load(std::memory_order_acquire), "QuorvexEngineScope"), nullptr);
+  EXPECT_EQ(FirstCell("SELECT 6 * 7"), "42");
 }
 
 TEST_F(DuckDbEngine, EveryDatabaseIsSetUpAgainstDownloadsAndSpillsIntoThePrivateTempFolder) {

@@ -150,4 +150,33 @@ TEST(FileReplace, EachFailingCallKeepsTheOldFileOrReportsAnUnflushedNewOne) {
   EXPECT_TRUE(clean.ok && clean.replaced);
 }
 
+// A replacement that only has to outlive the program (a run's report) never asks for a flush:
+// a failing flush cannot touch it, while the default road reports it.
+TEST(FileReplace, AReplacementForTheProgramOnlyIsWholeWithoutAFlush) {
+  const std::string dir = QuorvexTest::TestDir();
+  const std::string target = dir + "/report.log";
+  std::ofstream(target, std::ios::binary | std::ios::trunc) << "an older and longer report";
+  chmod(target.c_str(), 0640);
+  Platform_Files::SetFileFaultForTest(Platform_Files::kCallSync, 1, EIO);
+  const auto quick = Platform_Files::ReplaceFileContents(target, "status=PASS", 0644,
+                                                         Platform_Files::ReplaceDurability::ProgramCrash);
+  Platform_Files::ClearFileFaultForTest();
+  EXPECT_TRUE(quick.ok && quick.replaced) << quick.message;
+  EXPECT_EQ(ReadBytes(target), "status=PASS");
+  struct stat st {};
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  int entries = 0;
+  DIR* d = opendir(dir.c_str());
+  for (dirent* e; d && (e = readdir(d));) entries += e->d_name[0] != '.';
+  if (d) closedir(d);
+  EXPECT_EQ(entries, 1) << "a temp was left";
+
+  Platform_Files::SetFileFaultForTest(Platform_Files::kCallSync, 1, EIO);
+  const auto durable = Platform_Files::ReplaceFileContents(target, "status=FAIL");
+  Platform_Files::ClearFileFaultForTest();
+  EXPECT_FALSE(durable.ok);
+  EXPECT_EQ(ReadBytes(target), "status=PASS");
+}
+
 }  // namespace

@@ -76,10 +76,35 @@ std::string LoadList(const std::string& program) {
 
 TEST(SystemLibrary, TheEditorLoadsNoneOfTheLibrariesOpenedOnFirstUse) {
   const std::string list = LoadList(QUORVEX_BIN_DIR "/quorvex");
-  ASSERT_NE(list.find("libquorvex_app.so"), std::string::npos) << list;
+  ASSERT_NE(list.find("libQt6Core.so"), std::string::npos) << list;
   for (const char* late : {"libQt6WebEngine", "libQt6Multimedia", "libquorvex_platform_ui_web", "libquorvex_platform_ui_media",
                            "libcrypto.so", "libarchive.so", "libtiff.so", "libgif.so", "libjpeg.so", "libhpdf"})
     EXPECT_EQ(list.find(late), std::string::npos) << late << " is loaded at start:\n" << list;
+}
+
+// Our own code is inside the executable: none of the folders' shared libraries is mapped and
+// relocated at its start (the runtime's modules come later, on first use).
+TEST(SystemLibrary, TheEditorHoldsOurOwnLibrariesInsideItself) {
+  const std::string list = LoadList(QUORVEX_BIN_DIR "/quorvex");
+  ASSERT_NE(list.find("libQt6Core.so"), std::string::npos) << list;
+#if defined(QUORVEX_SANITIZED)
+  GTEST_SKIP() << "sanitizer builds link the shared libraries";
+#endif
+  EXPECT_EQ(list.find("libquorvex_"), std::string::npos) << list;
+}
+
+// The analytical engine binds first to the libraries of its lookup scope (logtools/enginescope):
+// sound only while the executable keeps no copies of those libraries' data (copy relocations,
+// e.g. of std::cout), which the engine would then see unconstructed.
+TEST(SystemLibrary, TheEditorKeepsNoCopiesOfLibraryData) {
+  std::string relocations;
+  FILE* pipe = popen("readelf -W -r '" QUORVEX_BIN_DIR "/quorvex' 2>&1", "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) relocations.append(buffer, n);
+  if (pclose(pipe) != 0 || relocations.find("R_X86_64") == std::string::npos) GTEST_SKIP() << "no readelf here";
+  EXPECT_EQ(relocations.find("R_X86_64_COPY"), std::string::npos);
 }
 
 }  // namespace

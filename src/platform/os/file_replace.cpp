@@ -32,13 +32,15 @@ ReplaceResult Ok() {
 
 // mode, owner, fsync, close, rename, folder fsync of an open temp; removes the temp on failure.
 ReplaceResult Finish(int fd, const std::string& temp, const std::string& target, const std::string& shownPath,
-                     bool targetExisted, unsigned mode, unsigned uid, unsigned gid) {
+                     bool targetExisted, unsigned mode, unsigned uid, unsigned gid,
+                     ReplaceDurability durability = ReplaceDurability::SystemCrash) {
+  const bool flush = durability == ReplaceDurability::SystemCrash;
   int err = 0;
   if (targetExisted) {
     if (fchown(fd, uid, gid) != 0) { /* only root may give a file away; keep ours */ }
   }
   if (fchmod(fd, mode_t(mode)) != 0) err = errno;
-  if (!err && FileSync(fd) != 0) err = errno;
+  if (!err && flush && FileSync(fd) != 0) err = errno;
   // Renamed while still open, so the writer's lock on the temp lasts until it has its name.
   if (!err && FileRename(temp.c_str(), target.c_str()) != 0) err = errno;
   if (close(fd) != 0 && !err) err = errno;
@@ -48,7 +50,7 @@ ReplaceResult Finish(int fd, const std::string& temp, const std::string& target,
   }
   ReplaceResult done = Ok();
   done.replaced = true;
-  if (!SyncDirectory(FolderOfPath(target))) {
+  if (flush && !SyncDirectory(FolderOfPath(target))) {
     // The rename stands (the target holds the new contents), but the system did not confirm it
     // is on disk: it may not outlive a crash, so this is no success.
     const int syncErr = errno;
@@ -130,7 +132,7 @@ ReplaceResult CommitReplacement(PendingReplacement& r) {
   if (r.fd < 0) return Fail(r.path, "write", EBADF);
   const int fd = r.fd;
   r.fd = -1;
-  ReplaceResult res = Finish(fd, r.tempPath, r.target, r.path, r.targetExisted, r.mode, r.uid, r.gid);
+  ReplaceResult res = Finish(fd, r.tempPath, r.target, r.path, r.targetExisted, r.mode, r.uid, r.gid, r.durability);
   r.tempPath.clear();
   return res;
 }
@@ -142,9 +144,11 @@ void AbortReplacement(PendingReplacement& r) {
   r.tempPath.clear();
 }
 
-ReplaceResult ReplaceFileContents(const std::string& path, std::string_view bytes, unsigned newFileMode) {
+ReplaceResult ReplaceFileContents(const std::string& path, std::string_view bytes, unsigned newFileMode,
+                                  ReplaceDurability durability) {
   PendingReplacement r;
   ReplaceResult res = BeginReplacement(path, r, newFileMode);
+  r.durability = durability;
   if (res.ok) res = WriteReplacement(r, bytes.data(), int64_t(bytes.size()));
   if (!res.ok) {
     AbortReplacement(r);

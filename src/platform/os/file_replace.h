@@ -28,7 +28,15 @@ struct ReplaceResult {
   bool replaced = false;
 };
 
-ReplaceResult ReplaceFileContents(const std::string& path, std::string_view bytes, unsigned newFileMode = 0644);
+// What a replacement must outlive. SystemCrash (the default): the temp and then the folder are
+// flushed to disk, so the new version survives a power cut. ProgramCrash: no flush; readers still
+// see the old file or the new one, never a mix, but a power cut may leave the old one. For a run's
+// own report, read at once by whoever waits for the run (the flushes were most of a short run's
+// end on a busy disk).
+enum class ReplaceDurability { SystemCrash, ProgramCrash };
+
+ReplaceResult ReplaceFileContents(const std::string& path, std::string_view bytes, unsigned newFileMode = 0644,
+                                  ReplaceDurability durability = ReplaceDurability::SystemCrash);
 
 // A replacement in progress: the temp file is open for writing at `fd`.
 struct PendingReplacement {
@@ -39,6 +47,7 @@ struct PendingReplacement {
   bool targetExisted = false;
   unsigned mode = 0644;  // the target's permission bits, or the new file's
   unsigned uid = 0, gid = 0;
+  ReplaceDurability durability = ReplaceDurability::SystemCrash;
 };
 
 // Creates the temp file beside the target. With `tempSuffix` empty the temp is named

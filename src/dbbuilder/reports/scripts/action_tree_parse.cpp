@@ -89,12 +89,6 @@ constexpr double kTwoTo63 = 9223372036854775808.0;
 
 }  // namespace
 
-std::u16string_view TrimSpaces(std::u16string_view text) {
-  const size_t first = text.find_first_not_of(u' ');
-  if (first == std::u16string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(u' ') - first + 1);
-}
-
 bool ParseActionTreeText(std::u16string_view text, ActionJson* value, std::u16string* error) {
   if (text.size() > kActionTreeMaxLength) {
     *error = kActionTreeTooLarge;

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "dbbuilder/data/expr/value_format.h"  // TrimSpaces, which the scripts' readers use
+
 namespace Dbb {
 
 using ActionJson = nlohmann::ordered_json;
@@ -30,9 +32,6 @@ inline constexpr size_t kActionTreeMaxSteps = 100000;
 inline constexpr char16_t kActionTreeTooDeep[] = u"Invalid JSON: nesting deeper than 256 levels";
 inline constexpr char16_t kActionTreeTooLarge[] = u"Invalid JSON: the action tree is longer than 4194304 characters";
 inline constexpr char16_t kActionTreeTooManySteps[] = u"Action tree has more than 100000 steps";
-
-// The text without spaces (U+0020 only) at both ends.
-std::u16string_view TrimSpaces(std::u16string_view text);
 
 // Parses the text as JSON; when that fails and the text holds a single quote, every single quote
 // becomes a double quote and it is parsed once more. True with the value, or false with the

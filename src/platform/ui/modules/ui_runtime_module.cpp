@@ -21,6 +21,8 @@ void* OpenRuntimeModuleSymbol(const char* library, const char* symbol, std::stri
   const std::string folder = RuntimeFolder();
   void* handle = nullptr;
   if (!folder.empty()) handle = dlopen((folder + "/" + library).c_str(), RTLD_NOW | RTLD_LOCAL);
+  // The runtime built into the executable (bin/) finds its modules in the libraries' folder.
+  if (!handle && !folder.empty()) handle = dlopen((folder + "/../lib/" + library).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
   void* found = handle ? dlsym(handle, symbol) : nullptr;
   if (!found && why) {

@@ -81,7 +81,7 @@ bool NothingToRun(std::u16string_view script) { return TrimSpaces(script).empty(
 
 // The trust question of the run's file; a refused file runs nothing.
 bool Refused(DbbTableSource* ts) {
-  if (!ts || DbbScriptsAllowed(ts->DbbTableSource_Database())) return false;
+  if (!ts || DbbHostScriptsAllowed(ts->DbbTableSource_Database())) return false;
   DbbLog(1, u"A script of the database was not run: the user did not allow its scripts to run.");
   return true;
 }

@@ -30,7 +30,7 @@ std::u16string BaseName(const std::u16string& path) {
 
 }  // namespace
 
-bool DbbScriptsAllowed(sqlite3* db) {
+bool DbbFileScriptsAllowed(sqlite3* db) {
   if (!db || !G_DbbAskYesNo) return true;
   const std::u16string path = DbFileName(db, u"main");
   struct stat st {};
@@ -42,6 +42,12 @@ bool DbbScriptsAllowed(sqlite3* db) {
       G_DbbAskYesNo(u"DB Builder", u"The database '" + BaseName(path) + u"' contains scripts. Allow them to run?");
   Answers()[key] = allowed;
   return allowed;
+}
+
+bool (*G_DbbHostScriptsAllowed)(sqlite3* db) = nullptr;
+
+bool DbbHostScriptsAllowed(sqlite3* db) {
+  return G_DbbHostScriptsAllowed ? G_DbbHostScriptsAllowed(db) : DbbFileScriptsAllowed(db);
 }
 
 void DbbForgetScriptTrust() { Answers().clear(); }

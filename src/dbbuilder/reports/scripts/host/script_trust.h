@@ -9,7 +9,11 @@ struct sqlite3;
 namespace Dbb {
 
 // true when the scripts of the connection's main file may run (asks on the first call per file).
-bool DbbScriptsAllowed(sqlite3* db);
+bool DbbFileScriptsAllowed(sqlite3* db);
+// The question the script host asks before a run. Start-up puts the DB Builder window's own here
+// (one question per open database, shared with its forms and lists); until then, the file's above.
+extern bool (*G_DbbHostScriptsAllowed)(sqlite3* db);
+bool DbbHostScriptsAllowed(sqlite3* db);
 // Forgets every answer (tests).
 void DbbForgetScriptTrust();
 

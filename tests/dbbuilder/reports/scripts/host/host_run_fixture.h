@@ -110,7 +110,7 @@ class HostRunFixture : public ::testing::Test {
     };
     DBB_SetScriptHostTimeLimit(5000);
     const bool yes = answerYes;
-    DbbScriptsAllowed(file->db);  // the trust question, answered Yes once for the file
+    DbbFileScriptsAllowed(file->db);  // the trust question, answered Yes once for the file
     answerYes = yes;
     boxes.clear();
   }

@@ -92,7 +92,7 @@ class ScriptHostTest : public ::testing::Test {
       trusted = true;
       const bool yes = answerYes;
       answerYes = true;
-      DbbScriptsAllowed(file->db);
+      DbbFileScriptsAllowed(file->db);
       answerYes = yes;
       boxes.clear();
     }
