@@ -133,11 +133,14 @@ void ScanPiece(const unsigned char* bytes, Piece& piece, unsigned char delimiter
     piece.plain = false;
 }
 
-// The bytes in pieces of whole lines, one per thread (at most 8), each scanned on its own thread.
+// The bytes in pieces of whole lines, one per thread, each scanned on its own thread. Two threads
+// end well before the engine's COPY that the scan runs beside, and leave it the other cores.
+constexpr int64_t kScanThreads = 2;
+
 std::vector<Piece> ScanInPieces(const unsigned char* bytes, int64_t size, unsigned char delimiter,
                                 const std::function<bool()>& canceled) {
   const int64_t hardware = std::max<int64_t>(1, std::thread::hardware_concurrency());
-  const int64_t count = std::clamp<int64_t>(size / kMinPieceBytes, 1, std::min<int64_t>(hardware, 8));
+  const int64_t count = std::clamp<int64_t>(size / kMinPieceBytes, 1, std::min<int64_t>(hardware, kScanThreads));
   std::vector<Piece> pieces(static_cast<size_t>(count));
   int64_t from = 0;
   for (int64_t i = 0; i < count; ++i) {
