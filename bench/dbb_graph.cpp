@@ -5,10 +5,11 @@
 //
 // BM_GraphOpen: OpenRelationshipGraph (offscreen) until its first drawing is on the canvas (the
 // relationship sync, every table's columns and foreign keys, the relationship rows, the window
-// and the drawing), then closed; counter open_ms (processor time, best iteration), load_ms the
-// tables' load alone (LoadGraphTables, no window). Beside it the
-// statements the open ran on its connection (traced, values written in) are replayed by the
-// sqlite3 shell, best of 3 (shell_ms, ratio_to_shell); S receives them.
+// and the drawing), then closed; counter open_ms (processor time, best iteration; every thread
+// of the process: open_thread_ms is the opening thread's alone), load_ms the tables' load alone
+// (LoadGraphTables, no window). After each open the statements of an open (traced on its
+// connection, values written in) are replayed by the sqlite3 shell, best of the 3 (shell_ms,
+// ratio_to_shell); S receives them. Each open's faults and switches are printed.
 // BM_GraphDrag: a box header pressed and dragged over 1,000 mouse moves through the toolkit and
 // the editor's event loop, each move redrawn, then released (undo step and stored arrangement).
 // BM_GraphPan: 1,000 moves with the right button held. Wall-clock counters max_step_ms,
@@ -28,6 +29,7 @@
 #include "bench_timing.h"
 #include "sqlite_fixture.h"
 #include "sqlite_replay.h"
+#include "thread_cpu.h"
 #include "core/text/text_utf.h"
 #include "core/work/worker_registry.h"
 #include "dbbuilder/data/meta/meta_schema.h"
@@ -103,16 +105,63 @@ std::vector<std::string> g_openStatements;
 
 void BM_GraphOpen(benchmark::State& state) {
   Fixture& f = Shared();
+  // The statements of one open as the shell would run them, traced once the file is in the state
+  // every later open finds (the first sync writes the relationship rows). Each timed open is
+  // followed by the shell's runs, so both sides are measured in the same moments of a shared
+  // machine, where a processor's speed changes with what runs beside it.
+  const auto loadOnce = [&] {
+    Dbb::DbbRelationshipGraph* g = Dbb::NewGraphState(f.db, Utf8ToUtf16(f.path));
+    Dbb::LoadGraphTables(g);
+    Dbb::FreeGraphState(g);
+  };
+  loadOnce();
+  g_openStatements = SqliteReplay::TraceStatements(f.db, loadOnce);
+  if (!g_sqlOut.empty()) {
+    std::ofstream out(g_sqlOut);
+    for (const std::string& statement : g_openStatements) out << statement << "\n";
+  }
+  constexpr int kReplays = 5;  // in one shell run, less a run that only opens the file and ends
+  const std::string full = SqliteReplay::WriteReplayScript(g_openStatements, f.dir, kReplays, "replay.sql");
+  const std::string empty = SqliteReplay::WriteReplayScript({}, f.dir, 0, "empty.sql");
+  double shellFull = 1e300, shellEmpty = 1e300;
+  bool shellFailed = false;
+  std::vector<ThreadCpu> bestSpent;
+  double bestThreadMs = 0;
   for (auto _ : state) {
-    const double start = OwnCpuMs();
-    double opened = 0;
+    const std::map<int, ThreadCpu> before = ThreadCpuNow();
+    rusage u0{}, u1{};
+    getrusage(RUSAGE_THREAD, &u0);
+    const double start = OwnCpuMs(), threadStart = ThreadCpuMs();
+    double opened = 0, threadOpened = 0;
+    std::map<int, ThreadCpu> after;
     RunEditor([&](int turn) {
-      if (turn == 0) opened = OwnCpuMs() - start;
+      if (turn == 0) {
+        opened = OwnCpuMs() - start;
+        threadOpened = ThreadCpuMs() - threadStart;
+        getrusage(RUSAGE_THREAD, &u1);
+        after = ThreadCpuNow();
+      }
       return false;
     });
-    g_openMs = std::min(g_openMs, opened);
+    std::printf("  open %.2f ms, its thread %.2f ms, %ld minor faults, %ld waits, %ld preemptions\n", opened,
+                threadOpened, u1.ru_minflt - u0.ru_minflt, u1.ru_nvcsw - u0.ru_nvcsw, u1.ru_nivcsw - u0.ru_nivcsw);
+    if (opened < g_openMs) {
+      g_openMs = opened;
+      bestThreadMs = threadOpened;
+      bestSpent = ThreadCpuSpent(before, after);
+    }
+    state.PauseTiming();
+    const double fullMs = SqliteReplay::ShellScriptMs(f.path, full), emptyMs = SqliteReplay::ShellScriptMs(f.path, empty);
+    shellFailed = shellFailed || fullMs < 0 || emptyMs < 0;
+    shellFull = std::min(shellFull, fullMs);
+    shellEmpty = std::min(shellEmpty, emptyMs);
+    state.ResumeTiming();
   }
-  // The tables' load alone (no window), and the statements of one open as the shell would run them.
+  std::remove(full.c_str());
+  std::remove(empty.c_str());
+  state.counters["open_thread_ms"] = bestThreadMs;
+  for (const ThreadCpu& t : bestSpent) std::printf("  during the open, thread %s: %.2f ms\n", t.name.c_str(), t.ms);
+  // The tables' load alone (no window).
   double load = 1e300;
   for (int run = 0; run < 3; ++run) {
     Dbb::DbbRelationshipGraph* g = Dbb::NewGraphState(f.db, Utf8ToUtf16(f.path));
@@ -122,22 +171,13 @@ void BM_GraphOpen(benchmark::State& state) {
     Dbb::FreeGraphState(g);
   }
   state.counters["load_ms"] = load;
-  g_openStatements = SqliteReplay::TraceStatements(f.db, [&] {
-    Dbb::DbbRelationshipGraph* g = Dbb::NewGraphState(f.db, Utf8ToUtf16(f.path));
-    Dbb::LoadGraphTables(g);
-    Dbb::FreeGraphState(g);
-  });
-  if (!g_sqlOut.empty()) {
-    std::ofstream out(g_sqlOut);
-    for (const std::string& statement : g_openStatements) out << statement << "\n";
-  }
-  const double shell = SqliteReplay::ShellMs(f.path, g_openStatements, f.dir, 5);
+  const double shell = shellFailed ? -1 : std::max(0.0, shellFull - shellEmpty) / kReplays;
   state.counters["open_ms"] = g_openMs;
   state.counters["shell_ms"] = shell;
   state.counters["ratio_to_shell"] = shell > 0 ? g_openMs / shell : 0;
   state.counters["statements"] = double(g_openStatements.size());
   std::printf("open %.1f ms (processor; the tables' load alone %.1f ms) beside the shell's replay of its %zu "
-              "statements %.1f ms: ratio %.2f\n",
+              "statements %.1f ms, each open followed by the shell's runs: ratio %.2f\n",
               g_openMs, load, g_openStatements.size(), shell, shell > 0 ? g_openMs / shell : 0);
 }
 

@@ -18,7 +18,9 @@
 //   after its pause, until the counter shows the shell's count: settled_ms, max_step_ms, beside
 //   `sqlite3 F "SELECT count(*) FROM t WHERE name LIKE '%4711%'"` (best of 3): shell_best_ms and
 //   ratio; and beside the same count over every column the find searches (name and amount: the
-//   count the counter must show): shell_same_where_ms and ratio_same_where.
+//   count the counter must show): shell_same_where_ms and ratio_same_where. Processor time too
+//   (every thread, best of 3): settled_cpu_ms (the process from the find's due time until the
+//   count shows), shell_cpu_ms (the shell's name count, its start included) and cpu_ratio.
 // BM_DrawingFloor: the sweep's frames laid out beforehand and replayed on the grid's canvas with
 //   Box, DrawText and LineXY alone: floor_mean_ms and ratio (the sweep's mean frame / floor).
 // Goals: no step over 16 ms, first paint <= 150 ms, mean frame <= 1.5 x the floor, the quick
@@ -38,6 +40,7 @@
 #include "draw_list_replay.h"
 #include "sqlite_fixture.h"
 #include "sqlite_replay.h"
+#include "thread_cpu.h"
 #include "core/text/text_utf.h"
 #include "core/work/worker_registry.h"
 #include "dbbuilder/data/foundset/found_set_parts.h"
@@ -265,11 +268,24 @@ void BM_QuickFind(benchmark::State& state) {
   const BenchMain::ToolRuns shell = shellCount("name LIKE '%4711%'");
   const BenchMain::ToolRuns same = shellCount("name LIKE '%4711%' OR amount LIKE '%4711%'");
   if (!shell.succeeded || !same.succeeded || same.count < 0) return state.SkipWithError("the sqlite3 shell could not count");
-  double best = 1e300;
+  double shellCpu = 1e300;
+  for (int run = 0; run < 3; ++run) {
+    std::string out;
+    const double start = ChildrenCpuMs();
+    BenchMain::RunShell("sqlite3 " + BenchMain::ShellQuoted(g_db) + " \"SELECT count(*) FROM t WHERE name LIKE '%4711%'\"",
+                        &out);
+    shellCpu = std::min(shellCpu, ChildrenCpuMs() - start);
+  }
+  double best = 1e300, bestCpu = 1e300;
   Steps steps;
   for (auto _ : state) {
     const Window w = OpenWindow(nullptr);
     if (!OnSourceElseSkip(state, w)) return;
+    // The open's own count of the table is over first: the find's figures are the find's alone.
+    for (const double t = NowMs(); Dbb::DbbTableSource_IsCounting(w.grid()->Source) && NowMs() - t < 60000;) {
+      Pump();
+      usleep(1000);
+    }
     Ui::SetEventClockForTests(EventClock);
     Ui::SetActiveGadget(int(w.session->find_field));
     for (const char16_t c : std::u16string(u"4711")) {
@@ -277,7 +293,8 @@ void BM_QuickFind(benchmark::State& state) {
       g_now += 30;
     }
     g_now += 250;  // the pause after the last key: the find's timer is due
-    const double t0 = NowMs();
+    const std::map<int, ThreadCpu> threads0 = ThreadCpuNow();
+    const double t0 = NowMs(), cpu0 = OwnCpuMs();
     int64_t shown = -1;
     while (shown != same.count && NowMs() - t0 < 60000) {
       steps.Run([] {});
@@ -285,6 +302,9 @@ void BM_QuickFind(benchmark::State& state) {
       if (shown != same.count) usleep(200);
     }
     const double settled = NowMs() - t0;
+    bestCpu = std::min(bestCpu, OwnCpuMs() - cpu0);
+    if (std::getenv("BENCH_THREAD_CPU"))
+      for (const ThreadCpu& t : ThreadCpuSpent(threads0, ThreadCpuNow())) std::printf("  %s %.1f ms\n", t.name.c_str(), t.ms);
     Ui::SetEventClockForTests(nullptr);
     CloseWindow();
     if (shown != same.count) return state.SkipWithError("the counter never showed the shell's count");
@@ -296,6 +316,9 @@ void BM_QuickFind(benchmark::State& state) {
   state.counters["ratio"] = best / shell.bestMs;
   state.counters["shell_same_where_ms"] = same.bestMs;
   state.counters["ratio_same_where"] = best / same.bestMs;
+  state.counters["settled_cpu_ms"] = bestCpu;
+  state.counters["shell_cpu_ms"] = shellCpu;
+  state.counters["cpu_ratio"] = bestCpu / shellCpu;
   state.counters["max_step_ms"] = steps.worst;
   state.counters["steps_over_16ms"] = double(steps.over);
 }

@@ -47,7 +47,7 @@ BENCHMARK(BM_Tokenize)->Unit(benchmark::kMicrosecond);
 void OpenField() {
   Ui::EnsureGuiContext();
   if (!Ui::IsWindow(1)) Ui::OpenWindow(1, 0, 0, 1000, 300, u"Quorvex", Ui::Window_Invisible);
-  if (!Ui::IsGadget(89)) Ui::EditorGadget(89, Ui::Place{1, -1, 8, 4, 900, 24});
+  if (!Ui::IsGadget(89)) Ui::EditorGadget(89, Ui::Place{1, -1, 8, 4, 900, 24}, Ui::Editor_SingleLine);  // as in the main window
   Ui::ShowWindow(1);  // laid out at its size, as in the main window
   Ui::FlushToolkit();
   InitSqlWordTables();

@@ -10,10 +10,17 @@
 //   esc       Esc 100 ms into a long cross join, to "Query canceled." (goal <= 100 ms).
 // For each road: best of 3 of the whole road, the longest single pass of the loop meanwhile, Enter's
 // own handling counted as one (the stall a user would feel; goal <= 16 ms), and beside it the
-// engine alone on the same statement (build/bench/duckdb_direct: for the GROUP BY the very statement
-// the bar sends, for the filter the query's rows fetched), with the ratio (goal <= 1.05). A CSV
-// of id,status,amount is written to a temporary folder and removed at the end. Exits 0 whatever
-// the figures (the machine may be loaded). 10,000,000 rows make a file of about 195 MB.
+// engine alone on the same statement, one run beside each run of the road (build/bench/duckdb_direct:
+// for the GROUP BY the very statement the bar sends, for the filter the query's rows fetched), with
+// the ratio (goal <= 1.05).
+// Processor time beside it (user and system; a road that won only by using more cores would lose
+// on a loaded machine): the road's from Enter until its worker has settled (the engine closed, the
+// next query's database opened), every thread's but the bench's polling (of the loop's own thread
+// only Enter's handling and the pass that ended the road count), and duckdb_direct's per run (its
+// database opened and closed, the program's start shared out). A CSV of id,status,amount is
+// written to a temporary folder and removed at the end. Exits 0 whatever the figures (the machine
+// may be loaded). 10,000,000 rows make a file of about 195 MB.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +56,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// User and system time of this process's threads, of the calling thread alone or of the
+// process's waited-for children, in ms.
+double CpuMs(int who) {
+  rusage u {};
+  getrusage(who, &u);
+  const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 const char* const kStatuses[] = {"ok", "pending", "failed", "refunded"};
 
 void WriteCsv(const std::string& path, int64_t rows) {
@@ -73,7 +89,7 @@ double Pass() {
 std::string Status() { return Utf16ToUtf8(Ui::GetGadgetText(SqlBarGadgets::kStatus)); }
 
 struct RoadRun {
-  double ms = 0, stall = 0;
+  double ms = 0, stall = 0, cpu = 0;
   std::string status;
 };
 
@@ -82,36 +98,65 @@ RoadRun RunRoad(const std::u16string& query) {
   Ui::SetGadgetText(SqlBarGadgets::kField, query);
   Ui::SetActiveGadget(SqlBarGadgets::kField);
   RoadRun r;
+  // The bench polls far more often than the program's loop wakes: the loop thread's time counts
+  // only in Enter's handling and in the pass that ended the road.
+  const double cpu0 = CpuMs(RUSAGE_SELF), loop0 = CpuMs(RUSAGE_THREAD);
   const auto t0 = Clock::now();
   Ui::SimulateKey(1, SqlBarGadgets::kField, Ui::VK_Return);  // the run starts inside the key's handling
   r.stall = Ms(Clock::now() - t0);
+  double loopWork = CpuMs(RUSAGE_THREAD) - loop0;
   int passes = 0;
-  do {
+  for (;;) {
+    const double before = CpuMs(RUSAGE_THREAD);
     r.stall = std::max(r.stall, Pass());
+    if (!(SqlBarQueryRunning() || Status().empty() || Status().starts_with("Running"))) {
+      loopWork += CpuMs(RUSAGE_THREAD) - before;
+      break;
+    }
     usleep(200);
     if (++passes % 20000 == 0) std::fprintf(stderr, "  still: '%s'\n", Status().c_str());
-  } while (SqlBarQueryRunning() || Status().empty() || Status().starts_with("Running"));
+  }
   r.ms = Ms(Clock::now() - t0);
   r.status = Status();
+  // The worker settles (closes the engine, opens the next query's database) off the clock but
+  // on the processor's bill.
+  for (const auto settled = Clock::now(); Ms(Clock::now() - settled) < 300;) {
+    Pass();
+    usleep(2000);
+  }
+  r.cpu = CpuMs(RUSAGE_SELF) - cpu0 - (CpuMs(RUSAGE_THREAD) - loop0) + loopWork;
   return r;
 }
 
-double DirectBest(const std::string& statement, const std::string& folder) {
+// The engine alone, one run at a time beside each run of the road (the load of the moment falls
+// on both): its best time in ms and its processor time per run.
+struct DirectSide {
+  double best = -1, cpu = 0;
+  int runs = 0;
+};
+
+void RunDirect(const std::string& statement, const std::string& folder, DirectSide& side) {
   const std::string sqlFile = folder + "/direct.sql";
   std::ofstream(sqlFile) << statement << ";\n";
   const std::string command = std::string(QUORVEX_BENCH_DIR) + "/duckdb_direct --lib '" + QUORVEX_BIN_DIR +
-                              "/libduckdb.so' --sql '" + sqlFile + "' --runs 3";
+                              "/libduckdb.so' --sql '" + sqlFile + "' --runs 1";
+  const double cpu0 = CpuMs(RUSAGE_CHILDREN);
   FILE* out = popen(command.c_str(), "r");
-  if (!out) return -1;
+  if (!out) return;
   double ms = -1;
   char line[512];
   while (std::fgets(line, sizeof line, out)) std::sscanf(line, "statement %*d: best %lf ms", &ms);
-  return pclose(out) == 0 ? ms : -1;
+  if (pclose(out) != 0 || ms < 0) return;
+  side.cpu += CpuMs(RUSAGE_CHILDREN) - cpu0;
+  ++side.runs;
+  if (side.best < 0 || ms < side.best) side.best = ms;
 }
 
-void Report(const char* name, const RoadRun& best, double direct) {
-  std::printf("%-9s road %8.0f ms  longest loop pass %6.1f ms  duckdb_direct %8.0f ms  ratio %.3f  (%s)\n", name,
-              best.ms, best.stall, direct, direct > 0 ? best.ms / direct : 0.0, best.status.c_str());
+void Report(const char* name, const RoadRun& best, double cpu, const DirectSide& engine) {
+  const double direct = engine.best, directCpu = engine.runs ? engine.cpu / engine.runs : 0;
+  std::printf("%-9s road %8.0f ms  longest loop pass %6.1f ms  duckdb_direct %8.0f ms  ratio %.3f  "
+              "cpu %6.0f vs %6.0f ms = %.3f  (%s)\n", name, best.ms, best.stall, direct, direct > 0 ? best.ms / direct : 0.0,
+              cpu, directCpu, directCpu > 0 ? cpu / directCpu : 0.0, best.status.c_str());
 }
 
 }  // namespace
@@ -163,11 +208,23 @@ int main(int argc, char** argv) {
   const std::u16string groupBy =
       u"SELECT status, count(*) AS cnt, sum(amount) AS total FROM current GROUP BY status ORDER BY status";
   const std::u16string inPlace = u"SELECT * WHERE amount >= 9900";
-  RoadRun bestGroup{1e300, 0, ""}, bestInPlace{1e300, 0, ""};
+  // The statement the bar sends for the GROUP BY (the grouped column read as text, the rows
+  // written to a CSV file), and the filter's rows fetched.
+  const std::string directGroupBy =
+      "COPY (SELECT status, count(*) AS cnt, sum(amount) AS total FROM read_csv('" + csv +
+      "', auto_detect=true, null_padding=true, header=1, types={'status': 'VARCHAR'}) GROUP BY status ORDER BY "
+      "status\n) TO '" + folder + "/direct_result.csv' (HEADER, DELIMITER ',')";
+  const std::string directFilter =
+      "SELECT * FROM read_csv('" + csv + "', auto_detect=true, header=true) WHERE amount >= 9900";
+  DirectSide engineGroup, engineFilter, engineEdited;
+  RoadRun bestGroup{1e300, 0, 0, ""}, bestInPlace{1e300, 0, 0, ""};
+  double cpuGroup = 0, cpuInPlace = 0, cpuEdited = 0;  // summed over the 3 runs
   for (int run = 0; run < 3; ++run) {
     const RoadRun g = RunRoad(groupBy);
+    cpuGroup += g.cpu;
     if (g.ms < bestGroup.ms) bestGroup = g;
     bestGroup.stall = std::max(bestGroup.stall, g.stall);
+    RunDirect(directGroupBy, folder, engineGroup);
     for (EditorSession* result : G_SessionList)  // the result tabs go, the source stays
       if (result != s && G_SessionList.size() > 1) {
         DestroyEditorSession(result);
@@ -175,16 +232,20 @@ int main(int argc, char** argv) {
       }
     tab.activeSession = s;
     const RoadRun f = RunRoad(inPlace);
+    cpuInPlace += f.cpu;
     if (f.ms < bestInPlace.ms) bestInPlace = f;
     bestInPlace.stall = std::max(bestInPlace.stall, f.stall);
+    RunDirect(directFilter, folder, engineFilter);
   }
   // One cell edited (the first id gains a digit): the road now copies the tab's text store.
   Document_Core::InsertText(s->text, Document_Core::GetLineStart(s->text, 1), u"9");
-  RoadRun bestEdited{1e300, 0, ""};
+  RoadRun bestEdited{1e300, 0, 0, ""};
   for (int run = 0; run < 3; ++run) {
     const RoadRun e = RunRoad(groupBy);
+    cpuEdited += e.cpu;
     if (e.ms < bestEdited.ms) bestEdited = e;
     bestEdited.stall = std::max(bestEdited.stall, e.stall);
+    RunDirect(directGroupBy, folder, engineEdited);
     for (EditorSession* result : G_SessionList)
       if (result != s && G_SessionList.size() > 1) {
         DestroyEditorSession(result);
@@ -203,19 +264,12 @@ int main(int argc, char** argv) {
   while (SqlBarQueryRunning()) Pass();
   const double escMs = Ms(Clock::now() - asked);
 
-  const std::string source = "read_csv('" + csv + "', auto_detect=true, header=true)";
-  // The statement the bar sends for the GROUP BY: the grouped column read as text, the rows
-  // written to a CSV file.
-  const double directGroup = DirectBest(
-      "COPY (SELECT status, count(*) AS cnt, sum(amount) AS total FROM read_csv('" + csv +
-          "', auto_detect=true, null_padding=true, header=1, types={'status': 'VARCHAR'}) GROUP BY status ORDER BY "
-          "status\n) TO '" + folder + "/direct_result.csv' (HEADER, DELIMITER ',')",
-      folder);
-  const double directFilter = DirectBest("SELECT * FROM " + source + " WHERE amount >= 9900", folder);
-  std::printf("bench_sql_bar_window: %lld rows, best of 3\n", static_cast<long long>(rows));
-  Report("group_by", bestGroup, directGroup);
-  Report("in_place", bestInPlace, directFilter);
-  Report("edited", bestEdited, directGroup);
+  std::printf("bench_sql_bar_window: %lld rows, best of 3, duckdb_direct run beside each run of the road\n",
+              static_cast<long long>(rows));
+  std::printf("(cpu: the mean per run of each side)\n");
+  Report("group_by", bestGroup, cpuGroup / 3, engineGroup);
+  Report("in_place", bestInPlace, cpuInPlace / 3, engineFilter);
+  Report("edited", bestEdited, cpuEdited / 3, engineEdited);
   std::printf("esc       %s, stopped %.1f ms after Esc (%s)\n", wasRunning ? "running" : "already done", escMs,
               Status().c_str());
   Ui::CloseWindow(1);

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -34,24 +35,38 @@ inline std::vector<std::string> TraceStatements(sqlite3* conn, const std::functi
   return statements;
 }
 
+// The shell's script of `repeats` replays of the statements, written into `dir`; its path.
+inline std::string WriteReplayScript(const std::vector<std::string>& statements, const std::string& dir, int repeats,
+                                     const std::string& name = "replay.sql") {
+  const std::string script = dir + "/" + name;
+  std::ofstream out(script);
+  for (int i = 0; i < repeats; ++i)
+    for (const std::string& s : statements) out << s << "\n";
+  return script;
+}
+
+// Processor milliseconds of one shell run of the script over the database; -1 when it failed.
+inline double ShellScriptMs(const std::string& db, const std::string& script) {
+  const std::string command =
+      "sqlite3 -batch " + BenchMain::ShellQuoted(db) + " < " + BenchMain::ShellQuoted(script) + " > /dev/null";
+  const double start = ChildrenCpuMs();
+  if (std::system(command.c_str()) != 0) return -1;
+  return ChildrenCpuMs() - start;
+}
+
 // Processor milliseconds of one shell run over the database with a script of `repeats` replays
 // (written into `dir`), best of 3; -1 when the shell failed.
 inline double ShellRunMs(const std::string& db, const std::vector<std::string>& statements, const std::string& dir,
                          int repeats) {
-  const std::string script = dir + "/replay.sql";
-  {
-    std::ofstream out(script);
-    for (int i = 0; i < repeats; ++i)
-      for (const std::string& s : statements) out << s << "\n";
-  }
-  const std::string command =
-      "sqlite3 -batch " + BenchMain::ShellQuoted(db) + " < " + BenchMain::ShellQuoted(script) + " > /dev/null";
+  const std::string script = WriteReplayScript(statements, dir, repeats);
   double best = 1e300;
   for (int run = 0; run < 3; ++run) {
-    const double start = ChildrenCpuMs();
-    if (std::system(command.c_str()) != 0) best = -1;
-    if (best < 0) break;
-    best = std::min(best, ChildrenCpuMs() - start);
+    const double ms = ShellScriptMs(db, script);
+    if (ms < 0) {
+      best = -1;
+      break;
+    }
+    best = std::min(best, ms);
   }
   std::remove(script.c_str());
   return best;

@@ -2,13 +2,19 @@
 // sql_source_rewrite.h.
 #include "logtools/sql_source_rewrite.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "core/text/ascii_text.h"
 #include "core/text/sql_literal.h"
+#include "core/text/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "logtools/sql_text_scan.h"
 #include "logtools/sqlrun/sql_query_text.h"
+#include "platform/os/regular_open.h"
 #include "tabular/csv_fields.h"
 #include "tabular/join/csv_join_lines.h"
 
@@ -88,12 +94,40 @@ size_t MatchReference(std::u16string_view text, size_t at, int kind, const SqlTa
 // The columns to read as text that the file's header has, in the header's spelling: the engine
 // refuses a types entry for a column the file lacks, and a GROUP BY or join column can be an
 // alias or belong to another table. A file whose header cannot be read keeps the list as given.
+// The first line of a UTF-8 file from its first few KiB (the usual header): the line reader reads
+// and decodes a whole block of a MiB first, on the thread that waits for the query. False when the
+// line is not within them, the file has a mark of another encoding or the bytes are not UTF-8:
+// the line reader answers those.
+bool ReadShortUtf8FirstLine(const std::string& path, std::u16string& line) {
+  const int fd = Platform_Files::OpenRegularForRead(path);
+  if (fd < 0) return false;
+  char bytes[16384];
+  ssize_t got;
+  do got = pread(fd, bytes, sizeof bytes, 0);
+  while (got < 0 && errno == EINTR);
+  ::close(fd);
+  if (got < 2) return false;
+  const auto* u = reinterpret_cast<const unsigned char*>(bytes);
+  if ((u[0] == 0xFF && u[1] == 0xFE) || (u[0] == 0xFE && u[1] == 0xFF) || u[0] == 0) return false;
+  const size_t from = got >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF ? 3 : 0;
+  const void* lf = std::memchr(bytes + from, '\n', size_t(got) - from);
+  if (!lf) return false;
+  const size_t length = size_t(static_cast<const char*>(lf) - bytes) - from;
+  if (!IsValidUtf8Buffer(u + from, int64_t(length))) return false;
+  line = Utf8ToUtf16(std::string_view(bytes + from, length));
+  return true;
+}
+
 std::vector<std::u16string> HeaderTextColumns(const SqlTableRef& table) {
+  if (table.textColumns.empty()) return table.textColumns;
+  const std::string path = Utf16ToUtf8(table.filePath);
+  std::u16string shortHeader;
   CsvTextLineReader reader;
   std::u16string_view header;
   constexpr int64_t kHeaderUnits = int64_t(1) << 20;
-  if (table.textColumns.empty() || !reader.Open(Utf16ToUtf8(table.filePath)) ||
-      !reader.Next(header, kHeaderUnits)) {
+  if (ReadShortUtf8FirstLine(path, shortHeader)) {
+    header = shortHeader;
+  } else if (!reader.Open(path) || !reader.Next(header, kHeaderUnits)) {
     return table.textColumns;
   }
   if (!header.empty() && header.back() == u'\r') header.remove_suffix(1);

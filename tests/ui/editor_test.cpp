@@ -139,6 +139,50 @@ TEST_F(UiTest, ColourSpansFollowEditsAndTheView) {
   EXPECT_LT(bluish, reddish) << "only the spaces between them are not";
 }
 
+// A one-line field lays a long text out as one line and follows the caret sideways, coloured
+// where it looks; switched to wrapping (the expanded query bar) the same text breaks into lines.
+TEST_F(UiTest, ASingleLineFieldKeepsALongTextOnOneLineAndColoursWhereItLooks) {
+  ASSERT_EQ(Ui::EditorGadget(89, {1, -1, 0, 0, 300, 24}, Ui::Editor_SingleLine), 89);
+  const int red = Ui::Rgb(255, 0, 0), blue = Ui::Rgb(0, 0, 255);
+  std::u16string text;
+  std::vector<Ui::ColorSpan> spans;
+  for (int i = 0; i < 400; ++i) {
+    spans.push_back({int64_t(text.size()), 5, i % 2 ? red : blue});
+    text += u"words ";
+  }
+  Ui::SetGadgetColor(89, Ui::Color_Back, Ui::Rgb(0, 0, 0));
+  Ui::SetGadgetText(89, text);
+  Ui::SetEditorColorSpans(89, spans, Ui::Rgb(0, 255, 0));
+  const int64_t end = int64_t(text.size());
+  Ui::SetEditorSelection(89, end, end);  // scrolls sideways to the end
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  ASSERT_TRUE(Ui::EditorPositionPoint(89, 0, &x0, &y0));
+  ASSERT_TRUE(Ui::EditorPositionPoint(89, end, &x1, &y1));
+  EXPECT_EQ(y0, y1) << "one line";
+  EXPECT_LT(x0, 0) << "the start scrolled out to the left";
+  EXPECT_GT(x1, 0);
+  EXPECT_LE(x1, 300);
+  const int shot = Ui::GrabGadgetImage(89, Ui::Any);
+  int reddish = 0, bluish = 0, greenish = 0;
+  for (int py = 0; py < 24; ++py)
+    for (int px = 0; px < 300; ++px) {
+      const int c = Ui::GetImagePixel(shot, px, py);
+      if (Ui::RedOf(c) > 150 && Ui::BlueOf(c) < 80 && Ui::GreenOf(c) < 80) ++reddish;
+      if (Ui::BlueOf(c) > 150 && Ui::RedOf(c) < 80 && Ui::GreenOf(c) < 80) ++bluish;
+      if (Ui::GreenOf(c) > 150 && Ui::RedOf(c) < 80 && Ui::BlueOf(c) < 80) ++greenish;
+    }
+  Ui::FreeImage(shot);
+  EXPECT_GT(reddish, 10) << "the words at the end keep their colours";
+  EXPECT_GT(bluish, 10);
+  EXPECT_EQ(greenish, 0) << "no word shows in the default colour";
+
+  Ui::SetEditorSingleLine(89, false);
+  ASSERT_TRUE(Ui::EditorPositionPoint(89, 0, &x0, &y0));
+  ASSERT_TRUE(Ui::EditorPositionPoint(89, end, &x1, &y1));
+  EXPECT_LT(y0, y1) << "wrapped, the end is lines below the start";
+  EXPECT_EQ(Ui::GetGadgetText(89), text);
+}
+
 TEST_F(UiTest, AFilterThatTakesAKeyKeepsItFromTheField) {
   ASSERT_EQ(Ui::EditorGadget(89, {1, -1, 0, 0, 300, 60}), 89);
   int enters = 0;

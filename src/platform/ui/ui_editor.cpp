@@ -1,6 +1,7 @@
 // The editor gadget (see ui_editor.h) on a plain-text edit. Colour spans become the block
 // layouts' format ranges, so colouring never touches the text or the undo history.
 #include <QAbstractTextDocumentLayout>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -111,6 +112,12 @@ class SpanColors {
   }
   void Add(QList<QTextLayout::FormatRange>& ranges, int64_t start, int64_t count, int color) {
     if (color < 0) return;
+    // Neighbours of one colour make one range: each range is a run of its own for the layout.
+    if (!ranges.isEmpty() && ranges.back().start + ranges.back().length == start && lastColor_ == color) {
+      ranges.back().length += static_cast<int>(count);
+      return;
+    }
+    lastColor_ = color;
     auto found = formats_.find(color);
     if (found == formats_.end()) {
       QTextCharFormat format;
@@ -121,12 +128,24 @@ class SpanColors {
   }
   QTextDocument* doc_;
   std::map<int, QTextCharFormat> formats_;   // one format per colour, made once
+  int lastColor_ = -1;                       // the colour of the last range added
 };
+
+// Latin, Cyrillic and the like are laid out without the text shaper (ligatures and contextual
+// forms only; kerning stays): a keystroke re-lays out the whole paragraph, and shaping was most of
+// it. Scripts that need shaping still get it.
+void PreferNoShaping(QWidget* w) {
+  if (w->font().styleStrategy() & QFont::PreferNoShaping) return;
+  QFont f = w->font();
+  f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::PreferNoShaping));
+  w->setFont(f);
+}
 
 class Editor : public QPlainTextEdit {
  public:
   explicit Editor(int number) : number_(number) {
     setContextMenuPolicy(Qt::NoContextMenu);
+    PreferNoShaping(this);
     highlighter_ = std::make_unique<SpanColors>(document());
     // The spans follow an edit and the edited blocks get them, before the document lays the
     // edit out (it does once this signal returns).
@@ -140,21 +159,30 @@ class Editor : public QPlainTextEdit {
   int number_;
   std::unique_ptr<SpanColors> highlighter_;
 
-  // Puts the coloured stretch around the text in view (a quarter of a view's worth and a few
-  // words more on each side: each span in it costs the text shaper on every keystroke), when asked
-  // to or when the view has left it. True when it moved.
+  // Puts the coloured stretch around the text in view (an eighth of a view's worth and a few
+  // characters more on each side: each coloured range in it costs the layout on every keystroke),
+  // when asked to or when the view has left it. True when it moved.
   bool PlaceColorWindow(bool always) {
     const QRect view = viewport()->rect();
-    const int64_t first = cursorForPosition(view.topLeft()).position();
-    const int64_t last = cursorForPosition(view.bottomRight()).position();
+    const int64_t first = ShownPositionAt(view.topLeft());
+    const int64_t last = ShownPositionAt(view.bottomRight());
     SpanColors* h = highlighter_.get();
     if (!always && first >= h->windowStart_ && last <= h->windowEnd_) return false;
-    const int64_t margin = (last - first) / 4 + 64;
+    const int64_t margin = (last - first) / 8 + 16;
     h->windowStart_ = std::max<int64_t>(0, first - margin);
     h->windowEnd_ = last + margin;
     return true;
   }
   void Rehighlight() { highlighter_->ApplyToAll(); }
+
+  // The position shown at a point of the view, the point held inside the line at its height: past
+  // the last line a hit test answers the end of the text whatever the x (a one-line field's line
+  // is lower than its view).
+  int64_t ShownPositionAt(QPoint p) const {
+    const QRect line = cursorRect(cursorForPosition(QPoint(0, p.y())));
+    p.setY(std::clamp(p.y(), line.top(), line.bottom()));
+    return cursorForPosition(p).position();
+  }
 
  protected:
   // Scrolled, resized or edited out of the coloured stretch: the new view is coloured before it
@@ -162,6 +190,11 @@ class Editor : public QPlainTextEdit {
   void paintEvent(QPaintEvent* p) override {
     if (!highlighter_->spans_.empty() && PlaceColorWindow(false)) Rehighlight();
     QPlainTextEdit::paintEvent(p);
+  }
+  // A font set later (a gadget font) keeps the shaping preference.
+  void changeEvent(QEvent* event) override {
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange) PreferNoShaping(this);
   }
   void mouseReleaseEvent(QMouseEvent* m) override {
     QPlainTextEdit::mouseReleaseEvent(m);
@@ -187,6 +220,14 @@ Editor* EditorOf(int gadget) {
   return g ? dynamic_cast<Editor*>(g->widget.data()) : nullptr;
 }
 
+void MakeSingleLine(Editor* e, bool single) {
+  e->setLineWrapMode(single ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+  const Qt::ScrollBarPolicy bars = single ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+  e->setHorizontalScrollBarPolicy(bars);
+  e->setVerticalScrollBarPolicy(bars);
+  e->ensureCursorVisible();
+}
+
 int Clamp(const Editor* e, int64_t pos) {
   const int64_t len = e->document()->characterCount() - 1;   // without the final paragraph mark
   return static_cast<int>(pos < 0 ? len : std::min(pos, len));
@@ -201,7 +242,12 @@ int EditorGadget(int gadget, const Place& at, int flags) {
   auto* e = new Editor(n);
   e->setLineWrapMode((flags & Editor_NoWrap) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
   e->setReadOnly((flags & Editor_ReadOnly) != 0);
+  if (flags & Editor_SingleLine) MakeSingleLine(e, true);
   return RegisterGadget(n, at, Gadget_Editor, e);
+}
+
+void SetEditorSingleLine(int gadget, bool single) {
+  if (Editor* e = EditorOf(gadget)) MakeSingleLine(e, single);
 }
 
 void SetEditorSelection(int gadget, int64_t start, int64_t end) {
@@ -252,9 +298,11 @@ void SetEditorColorSpans(int gadget, const std::vector<ColorSpan>& spans, int de
   Editor* e = EditorOf(gadget);
   if (!e) return;
   std::vector<ColorSpan> sorted;
+  sorted.reserve(spans.size());
   for (const ColorSpan& s : spans)
     if (s.length > 0 && s.start >= 0) sorted.push_back(s);
-  std::sort(sorted.begin(), sorted.end(), [](const ColorSpan& a, const ColorSpan& b) { return a.start < b.start; });
+  const auto earlier = [](const ColorSpan& a, const ColorSpan& b) { return a.start < b.start; };
+  if (!std::is_sorted(sorted.begin(), sorted.end(), earlier)) std::sort(sorted.begin(), sorted.end(), earlier);  // a tokenizer's are
   SpanColors* h = e->highlighter_.get();
   const auto same = [](const ColorSpan& a, const ColorSpan& b) {
     return a.start == b.start && a.length == b.length && a.color == b.color;

@@ -1,5 +1,6 @@
-// The editor gadget: a multi-line text field that wraps at its width, with selection, undoable
-// edits and per-range text colours (syntax colouring of a query field). Positions count UTF-16
+// The editor gadget: a multi-line text field that wraps at its width (or a one-line field that
+// scrolls sideways to the caret), with selection, undoable edits and per-range text colours
+// (syntax colouring of a query field). Positions count UTF-16
 // units from 0. Colour spans are shown, not stored in the text: setting them is no edit and
 // sends no change event.
 //
@@ -18,9 +19,13 @@
 
 namespace Ui {
 
-enum EditorFlags : int { Editor_NoWrap = 1, Editor_ReadOnly = 2 };
+// Editor_SingleLine: no wrapping and no scroll bars, the view follows the caret sideways (a query
+// field one line high: a long text is laid out as one line, not broken into many).
+enum EditorFlags : int { Editor_NoWrap = 1, Editor_ReadOnly = 2, Editor_SingleLine = 4 };
 
 int EditorGadget(int gadget, const Place& at, int flags = 0);
+// Switches between the one-line form and wrapping at the width with scroll bars as needed.
+void SetEditorSingleLine(int gadget, bool single);
 
 // Selection as [start, end); end -1 means the end of the text. The caret is at the end.
 void SetEditorSelection(int gadget, int64_t start, int64_t end);

@@ -168,7 +168,7 @@ void CreateSqlBar() {
   if (G_MainWindowSlots.findBarCreate) G_MainWindowSlots.findBarCreate();
 
   if (Create(Ui::ContainerGadget(Gadget_SqlBar, at(0, 0, w, 32)), Gadget_SqlBar) > 0) {
-    Ui::EditorGadget(Gadget_SqlField, at(0, 0, 100, 24, Gadget_SqlBar));
+    Ui::EditorGadget(Gadget_SqlField, at(0, 0, 100, 24, Gadget_SqlBar), Ui::Editor_SingleLine);
     const struct {
       int id, width;
       const char16_t* text;

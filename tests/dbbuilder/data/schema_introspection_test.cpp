@@ -71,6 +71,45 @@ TEST(SchemaIntrospection, ColumnsJoinThePragmaWithTheFieldRows) {
   EXPECT_EQ(DBB_LoadTableColumns(f.db, u"", columns), 0);
 }
 
+// The field rows of every table read in one pass give each table the columns its own read gives:
+// table names in any case, a column's first row giving its id, calculations, no rows at all.
+TEST(SchemaIntrospection, FieldRowsReadOnceJoinAsEachTablesOwnRead) {
+  TestDb f(
+      "CREATE TABLE Item (id INTEGER PRIMARY KEY, qty int, total REAL GENERATED ALWAYS AS (qty * 2) VIRTUAL);"
+      "CREATE TABLE bare (a, b);"
+      "CREATE TABLE \"ÄÖ\" (x);");
+  DbExec(f.db,
+         u"INSERT INTO _dbb_fields (field_id, table_name, column_name, calculation_expr, generation_type) VALUES "
+         u"('fld_1', 'ITEM', 'QTY', '', ''), ('fld_2', 'item', 'qty', 'id + 1', 'stored'), "
+         u"('fld_3', 'iTeM', 'id', '', ''), ('fld_4', 'äö', 'x', '', ''), ('fld_5', 'ÄÖ', 'X', '', ''), "
+         u"('fld_6', 'other', 'id', '', '');");
+  DbbFieldRows rows;
+  DBB_LoadAllFieldRows(f.db, rows);
+  for (const std::u16string table : {u"Item", u"bare", u"ÄÖ", u"missing"}) {
+    std::vector<DbbColumnInfo> own, joined;
+    const int ownResult = DBB_LoadTableColumns(f.db, table, own);
+    EXPECT_EQ(DBB_LoadTableColumns(f.db, table, rows, joined), ownResult) << U8(table);
+    ASSERT_EQ(joined.size(), own.size()) << U8(table);
+    for (size_t i = 0; i < own.size(); ++i) {
+      EXPECT_EQ(joined[i].name, own[i].name);
+      EXPECT_EQ(joined[i].field_id, own[i].field_id) << U8(table) << "." << U8(own[i].name);
+      EXPECT_EQ(joined[i].is_generated, own[i].is_generated);
+      EXPECT_EQ(joined[i].generated_expr, own[i].generated_expr);
+      EXPECT_EQ(joined[i].generated_type, own[i].generated_type);
+      EXPECT_EQ(joined[i].pk, own[i].pk);
+    }
+  }
+  std::vector<DbbColumnInfo> item;
+  DBB_LoadTableColumns(f.db, u"Item", rows, item);
+  ASSERT_EQ(item.size(), 3u);
+  EXPECT_EQ(U8(item[1].field_id), "fld_1");
+  EXPECT_EQ(U8(item[1].generated_type), "STORED");
+  std::vector<DbbColumnInfo> accented;
+  DBB_LoadTableColumns(f.db, u"ÄÖ", rows, accented);
+  ASSERT_EQ(accented.size(), 1u);
+  EXPECT_EQ(U8(accented[0].field_id), "fld_5");  // only ASCII letters match in either case
+}
+
 // Looking at a table changes nothing in the file: not through a writable connection, and a file
 // opened read-only gives its columns with the field ids it has.
 TEST(SchemaIntrospection, ReadingColumnsWritesNothing) {

@@ -50,20 +50,17 @@ class DbbGridCommands : public DbbGridTest::DbbGridFixture {
   }
 };
 
-TEST_F(DbbGridCommands, TheQuickFindSearchesTextColumnsWithEscapedPatterns) {
+TEST_F(DbbGridCommands, TheQuickFindSearchesTextColumnsForTheTextAsItIs) {
   ASSERT_TRUE(OpenWindow(u"CREATE TABLE t(id INTEGER, name TEXT, qty INT, \"odd\"\"col\" VARCHAR(9));"));
   DbbTableSource* s = session()->source;
-  const struct {
-    std::u16string text, pattern;
-  } cases[] = {{u"ab", u"%ab%"}, {u"5%_x\\", u"%5\\%\\_x\\\\%"}};
-  for (const auto& c : cases) {
+  for (const std::u16string text : {u"ab", u"5%_x\\"}) {
     std::u16string where;
     std::vector<SqlParam> params;
-    BuildDbbQuickFind(s, c.text, &where, &params);
-    EXPECT_EQ(where, u"\"name\" LIKE ? ESCAPE '\\' OR \"odd\"\"col\" LIKE ? ESCAPE '\\'");
-    ASSERT_EQ(params.size(), 2u);
+    BuildDbbQuickFind(s, text, &where, &params);
+    EXPECT_EQ(where, u"dbb_contains(?, \"name\", \"odd\"\"col\")");
+    ASSERT_EQ(params.size(), 1u);
     EXPECT_EQ(params[0].kind, 3);
-    EXPECT_EQ(params[0].text, c.pattern);
+    EXPECT_EQ(params[0].text, text);
   }
 }
 

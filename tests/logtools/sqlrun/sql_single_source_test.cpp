@@ -2,8 +2,11 @@
 // columns read as text.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/text/text_utf.h"
 #include "logtools/sqlrun/sql_single_source.h"
+#include "logtools/sqlrun/sql_temp_files.h"
 
 namespace {
 
@@ -64,6 +67,44 @@ TEST(SqlSingleSource, GroupByColumns) {
   EXPECT_EQ(GroupBy(u"SELECT * FROM t GROUP BY 2019_sales, 'code' HAVING count(*) > 1"), "code");
   EXPECT_EQ(GroupBy(u"SELECT * FROM t WHERE a = 'GROUP BY x'"), "");
   EXPECT_EQ(GroupBy(u"SELECT * FROM t"), "");
+}
+
+// The text columns keep only what the file's header has, in its spelling, however the header is
+// written: a short UTF-8 line (with a mark, a CR), one longer than the first read, UTF-16, a file
+// of one line without a line end, one that is no regular file.
+TEST(SqlSingleSource, TextColumnsFollowTheFilesHeader) {
+  const std::string folder = MakeSqlTempFolder("qv_test_header_");
+  ASSERT_FALSE(folder.empty());
+  const std::string longName(20000, 'x');
+  const struct {
+    std::string bytes;
+    std::string types;  // what follows header=1 in the source
+  } cases[] = {
+      {"Dept,amount\n1,2\n", ", types={'Dept': 'VARCHAR'})"},
+      {"\xEF\xBB\xBF" "DEPT,amount\n1,2\n", ", types={'DEPT': 'VARCHAR'})"},
+      {"amount,DEPT\r\n1,2\r\n", ", types={'DEPT': 'VARCHAR'})"},
+      {"amount,region\n1,2\n", ")"},  // no such column: no types entry
+      {longName + ",dept\n1,2\n", ", types={'dept': 'VARCHAR'})"},
+      {std::string("\xFF\xFE" "d\0e\0p\0t\0,\0a\0\n\0", 16), ", types={'dept': 'VARCHAR'})"},
+      {"a,dept", ", types={'dept': 'VARCHAR'})"},
+      {"caf\xC3\xA9,dept\n", ", types={'dept': 'VARCHAR'})"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string path = folder + "/t" + std::to_string(n++) + ".csv";
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    const std::u16string source = Utf8ToUtf16(path);
+    const std::string rewritten = Utf16ToUtf8(RewriteSqlSources(u"SELECT dept, count(*) GROUP BY dept", source, u",",
+                                                                true, {u"dept"}, false));
+    const std::string expected = "SELECT dept, count(*) FROM read_csv('" + path +
+                                 "', auto_detect=true, null_padding=true, header=1" + c.types + " GROUP BY dept";
+    EXPECT_EQ(rewritten, expected) << "case " << n - 1;
+  }
+  // A folder under the name is no file to read: the list stays as given.
+  EXPECT_EQ(Utf16ToUtf8(RewriteSqlSources(u"SELECT dept GROUP BY dept", Utf8ToUtf16(folder), u",", true, {u"dept"}, false)),
+            "SELECT dept FROM read_csv('" + folder +
+                "', auto_detect=true, null_padding=true, header=1, types={'dept': 'VARCHAR'}) GROUP BY dept");
+  RemoveSqlTempFolder(folder);
 }
 
 }  // namespace

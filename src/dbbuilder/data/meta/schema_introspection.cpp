@@ -90,6 +90,29 @@ void ReadColumnDefinitions(sqlite3* db, const std::u16string& table, std::vector
 
 }  // namespace
 
+namespace {
+
+// Joins one _dbb_fields row of the table with its column: the first row of a column gives its
+// field id; a row with a calculation or generation kind makes the column generated.
+void ApplyFieldRow(const DbbFieldRow& row, std::vector<char>& idFound, std::vector<DbbColumnInfo>& columns) {
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (!idFound[i] && AsciiEqualIgnoreCase(columns[i].name, row.column)) {
+      columns[i].field_id = row.id;
+      idFound[i] = 1;
+      break;
+    }
+  if (row.expr.empty() && row.kind.empty()) return;
+  for (DbbColumnInfo& c : columns) {
+    if (!AsciiEqualIgnoreCase(c.name, row.column)) continue;
+    c.is_generated = 1;
+    if (!row.expr.empty()) c.generated_expr = row.expr;
+    if (!row.kind.empty()) c.generated_type = AsciiUpperCopy(row.kind);
+    break;
+  }
+}
+
+}  // namespace
+
 int DBB_LoadTableColumns(sqlite3* db, const std::u16string& table, std::vector<DbbColumnInfo>& columns) {
   ReadColumnDefinitions(db, table, columns);
   if (columns.empty()) return 0;
@@ -103,25 +126,34 @@ int DBB_LoadTableColumns(sqlite3* db, const std::u16string& table, std::vector<D
       {table});
   std::vector<char> idFound(columns.size(), 0);
   while (meta.Row()) {
-    const std::u16string name = DbColumnText(meta.get(), 0);
-    for (size_t i = 0; i < columns.size(); ++i)
-      if (!idFound[i] && AsciiEqualIgnoreCase(columns[i].name, name)) {
-        columns[i].field_id = DbColumnText(meta.get(), 3);
-        idFound[i] = 1;
-        break;
-      }
-    const std::u16string expr = DbColumnText(meta.get(), 1);
-    const std::u16string kind = DbColumnText(meta.get(), 2);
-    if (expr.empty() && kind.empty()) continue;
-    for (DbbColumnInfo& c : columns) {
-      if (!AsciiEqualIgnoreCase(c.name, name)) continue;
-      c.is_generated = 1;
-      if (!expr.empty()) c.generated_expr = expr;
-      if (!kind.empty()) c.generated_type = AsciiUpperCopy(kind);
-      break;
-    }
+    const DbbFieldRow row{DbColumnText(meta.get(), 0), DbColumnText(meta.get(), 1), DbColumnText(meta.get(), 2),
+                          DbColumnText(meta.get(), 3)};
+    ApplyFieldRow(row, idFound, columns);
   }
-  return columns.empty() ? 0 : 1;
+  return 1;
+}
+
+void DBB_LoadAllFieldRows(sqlite3* db, DbbFieldRows& rows) {
+  rows.clear();
+  if (!db) return;
+  DbStatement meta(db,
+                   u"SELECT table_name, column_name, calculation_expr, generation_type, field_id FROM _dbb_fields "
+                   u"WHERE table_name IS NOT NULL ORDER BY rowid;");
+  while (meta.Row())
+    rows[AsciiLowerCopy(DbColumnText(meta.get(), 0))].push_back(
+        {DbColumnText(meta.get(), 1), DbColumnText(meta.get(), 2), DbColumnText(meta.get(), 3),
+         DbColumnText(meta.get(), 4)});
+}
+
+int DBB_LoadTableColumns(sqlite3* db, const std::u16string& table, const DbbFieldRows& fieldRows,
+                         std::vector<DbbColumnInfo>& columns) {
+  ReadColumnDefinitions(db, table, columns);
+  if (columns.empty()) return 0;
+  const auto it = fieldRows.find(AsciiLowerCopy(table));
+  if (it == fieldRows.end()) return 1;
+  std::vector<char> idFound(columns.size(), 0);
+  for (const DbbFieldRow& row : it->second) ApplyFieldRow(row, idFound, columns);
+  return 1;
 }
 
 int DBB_LoadForeignKeys(sqlite3* db, const std::u16string& table, std::vector<DbbForeignKeyInfo>& fks) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -44,6 +45,17 @@ struct DbbForeignKeyInfo {
 // 1 when at least one column was read. Reads only: a column without a _dbb_fields row has an
 // empty field id (DBB_EnsureFieldIds makes the rows, on a road that changes the file).
 int DBB_LoadTableColumns(sqlite3* db, const std::u16string& table, std::vector<DbbColumnInfo>& columns);
+// The _dbb_fields rows of every table, read in one pass: by table name with its ASCII letters in
+// lower case (as the tables' own reads compare names), each table's rows in row order.
+struct DbbFieldRow {
+  std::u16string column, expr, kind, id;  // column_name, calculation_expr, generation_type, field_id
+};
+using DbbFieldRows = std::unordered_map<std::u16string, std::vector<DbbFieldRow>>;
+void DBB_LoadAllFieldRows(sqlite3* db, DbbFieldRows& rows);
+// The same columns as above, joined with field rows read beforehand (a load of many tables reads
+// _dbb_fields once instead of once per table).
+int DBB_LoadTableColumns(sqlite3* db, const std::u16string& table, const DbbFieldRows& fieldRows,
+                         std::vector<DbbColumnInfo>& columns);
 // Gives every listed column without a field id its _dbb_fields row and id; 1 when all have one.
 int DBB_EnsureFieldIds(sqlite3* db, const std::u16string& table, std::vector<DbbColumnInfo>& columns);
 // 1 when the pragma ran (also with no foreign keys, and for a table that does not exist).

@@ -7,6 +7,7 @@
 
 #include "core/document/file_backup.h"
 #include "core/text/text_utf.h"
+#include "dbbuilder/data/sql/contains_function.h"
 #include "dbbuilder/data/sql/db_workers.h"
 
 namespace Dbb {
@@ -31,6 +32,7 @@ int DbOpen(std::u16string_view path, bool readOnly, sqlite3** outDb) {
   const int flags =
       (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_FULLMUTEX;
   const int rc = sqlite3_open_v2(Document_Core::SqliteFileName(U8(path)).c_str(), &db, flags, nullptr);
+  if (rc == SQLITE_OK) RegisterContainsFunction(db);
   if (outDb) *outDb = db;
   return rc;
 }
@@ -52,6 +54,7 @@ int DbOpenImmutable(std::u16string_view path, sqlite3** outDb) {
   sqlite3* db = nullptr;
   const int rc =
       sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
+  if (rc == SQLITE_OK) RegisterContainsFunction(db);
   if (outDb) *outDb = db;
   return rc;
 }

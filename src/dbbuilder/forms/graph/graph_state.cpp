@@ -37,12 +37,12 @@ std::u16string DisplayName(sqlite3* db, const std::u16string& table) {
   return name.empty() ? table : name;
 }
 
-GraphTableBox MakeBox(sqlite3* db, const std::u16string& table) {
+GraphTableBox MakeBox(sqlite3* db, const std::u16string& table, const DbbFieldRows& fieldRows) {
   GraphTableBox box;
   box.name = table;
   box.display_name = DisplayName(db, table);
   std::vector<DbbColumnInfo> columns;
-  DBB_LoadTableColumns(db, table, columns);
+  DBB_LoadTableColumns(db, table, fieldRows, columns);
   std::vector<DbbForeignKeyInfo> fks;
   DBB_LoadForeignKeys(db, table, fks);
   for (const DbbColumnInfo& c : columns) {
@@ -115,8 +115,10 @@ int LoadGraphTables(DbbRelationshipGraph* g) {
   for (const GraphTableBox& box : g->boxes) remembered[box.name] = {box.x, box.y};
   g->boxes.clear();
   g->relationships.clear();
+  DbbFieldRows fieldRows;  // after the sync, which may add rows
+  DBB_LoadAllFieldRows(g->db, fieldRows);
   for (const std::u16string& table : GraphTableNames(g->db)) {
-    GraphTableBox box = MakeBox(g->db, table);
+    GraphTableBox box = MakeBox(g->db, table, fieldRows);
     if (const auto it = remembered.find(table); it != remembered.end()) {
       box.x = it->second.first;
       box.y = it->second.second;

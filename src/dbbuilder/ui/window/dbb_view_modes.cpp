@@ -7,6 +7,7 @@
 #include "dbbuilder/data/dbb_prompts.h"
 #include "dbbuilder/data/source/row_delete.h"
 #include "dbbuilder/data/source/table_source.h"
+#include "dbbuilder/data/sql/contains_function.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_statement.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
@@ -138,12 +139,9 @@ void BuildDbbQuickFind(DbbTableSource* source, const std::u16string& text, std::
                        std::vector<SqlParam>* params) {
   where->clear();
   params->clear();
-  std::u16string pattern = u"%";
-  for (char16_t c : text) {
-    if (c == u'%' || c == u'_' || c == u'\\') pattern += u'\\';
-    pattern += c;
-  }
-  pattern += u'%';
+  // One call per row over every searched column: what "col LIKE '%text%' ESCAPE '\' OR ..."
+  // matches, the text's own '%' and '_' taken literally, at a fraction of LIKE's cost.
+  std::u16string columns;
   DbbColumn column;
   for (int64_t c = 0, n = DbbTableSource_ColumnCount(source); c < n; ++c) {
     if (!DbbTableSource_GetColumn(source, c, &column) || column.Hidden) continue;
@@ -151,13 +149,14 @@ void BuildDbbQuickFind(DbbTableSource* source, const std::u16string& text, std::
     for (char16_t& ch : type)
       if (ch >= u'a' && ch <= u'z') ch = char16_t(ch - 32);
     if (type.find(u"INT") != std::u16string::npos) continue;
-    if (!where->empty()) *where += u" OR ";
-    *where += QuoteSqlIdent(column.Name) + u" LIKE ? ESCAPE '\\'";
-    SqlParam p;
-    p.kind = 3;
-    p.text = pattern;
-    params->push_back(p);
+    columns += u", " + QuoteSqlIdent(column.Name);
   }
+  if (columns.empty()) return;
+  where->append(kDbContainsFunction).append(u"(?").append(columns).append(u")");
+  SqlParam p;
+  p.kind = 3;
+  p.text = text;
+  params->push_back(p);
 }
 
 void DbbQuickFind(const std::u16string& text, DbbSession* session) {

@@ -27,8 +27,9 @@ void SetDbbViewMode(int64_t mode, DbbSession* session);
 void ShowDbbFormView(DbbSession* session);
 
 // The WHERE text and parameters of a quick find: every visible column whose declared type holds
-// no "INT", as `"col" LIKE ? ESCAPE '\'`, the text's own %, _ and \ searched as themselves. An
-// empty condition when no column qualifies.
+// no "INT", in one `dbb_contains(?, "col", ...)` (what `"col" LIKE ? ESCAPE '\' OR ...` matches,
+// the text's own %, _ and \ searched as themselves), the text its one parameter. An empty
+// condition when no column qualifies.
 void BuildDbbQuickFind(DbbTableSource* source, const std::u16string& text, std::u16string* where,
                        std::vector<SqlParam>* params);
 // Runs the find now (an empty text shows all records).

@@ -174,6 +174,7 @@ void HandleSqlBarControlEvent(const Ui::UiEvent& event) {
   else if (event.gadget == kCopyCli) CopyCli();
   else if (event.gadget == kExpand) {
     g_expanded = !g_expanded;
+    Ui::SetEditorSingleLine(kField, !g_expanded);  // expanded, a long query wraps
     HideSqlCompletionPopup();
     if (G_SqlBarSlots.setSqlBarVisible) G_SqlBarSlots.setSqlBarVisible(1);  // laid out again, field focused
   }
