@@ -46,7 +46,7 @@ endfunction()
 # that list in order for each symbol it binds; with them at the end every lookup first misses in
 # each of the program's own hundred libraries, which was most of the editor's start-up before main.
 # After them come the libraries most of the remaining lookups end in (the toolkit binds all its
-# calls at load, and so do the libraries it brings): the database, glib, ICU, D-Bus and the
+# calls at load, and so do the libraries it brings): the database, GLib, ICU, D-Bus and the
 # font and X libraries, most looked-up first. Left where they were, each of their symbols was
 # looked up in some thirty libraries first; the order changes no binding (no symbol of theirs
 # is defined twice), it only shortens the walk.
@@ -64,7 +64,7 @@ endfunction()
 function(_quorvex_lookup_order_libraries out)
   get_target_property(core Qt6::Core LOCATION)
   get_target_property(gui Qt6::Gui LOCATION)
-  set(queue ${core} ${gui} ${SQLite3_LIBRARIES} ${LIBSECRET_LINK_LIBRARIES})
+  set(queue ${core} ${gui} ${SQLite3_LIBRARIES})
   set(names "")
   set(files "")
   while(queue)
@@ -80,14 +80,14 @@ function(_quorvex_lookup_order_libraries out)
       if(NOT name IN_LIST names AND EXISTS "${dir}/${name}")
         list(APPEND names "${name}")
         set(path_${name} "${dir}/${name}")
-        if(name MATCHES "^lib(Qt6DBus|dbus-1|gio-2\\.0)\\.")  # they bring some of the others
+        if(name MATCHES "^lib(Qt6DBus|dbus-1)\\.")  # they bring some of the others
           list(APPEND queue "${dir}/${name}")
         endif()
       endif()
     endforeach()
   endwhile()
   set(result "")
-  foreach(stem sqlite3 glib-2.0 icuuc dbus-1 Qt6DBus systemd mount harfbuzz X11 freetype gobject-2.0 secret-1)
+  foreach(stem sqlite3 glib-2.0 icuuc dbus-1 Qt6DBus systemd harfbuzz X11 freetype)
     string(REPLACE "." "\\." pattern "${stem}")
     foreach(name IN LISTS names)
       if(name MATCHES "^lib${pattern}\\.so\\.[0-9]+$")
