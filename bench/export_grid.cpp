@@ -1,7 +1,7 @@
 // The grid's export through the export worker: the row snapshot of an open tab under a column
 // filter on region (/^us-/, about half the rows) and of the whole tab, with the worker's events
 // taken as the main loop's wait takes them (at once, the wait ending at least every 16 ms). Parquet goes beside the analytical engine's own COPY of
-// the same rows (best of 3 each); XLSX, of a tab whose filtered rows fit in one sheet (the
+// the same rows (best of 3 each, one of theirs after each of ours); XLSX, of a tab whose filtered rows fit in one sheet (the
 // first --xlsx-rows rows of the corpus, default 2,000,000: about 1,000,000 filtered rows),
 // beside openpyxl's write-only workbook of the same rows read with python's csv module (Debian's
 // interpreter, which python3-openpyxl installs into).
@@ -11,7 +11,9 @@
 // Without --file bench/make-csv-corpus.sh writes N rows (default 3,500,000) into a temporary
 // folder (removed at the end). Counters: rows (written), peak_rss_mb, max_gui_step_ms (every pump
 // step and the launch), max_launch_ms (the launch alone: the row snapshot), best_ms, engine_best_ms / openpyxl_best_ms and engine_ratio /
-// openpyxl_ratio (our time over theirs: below 1 is faster). Goals: filtered Parquet <= 1.0 x the
+// openpyxl_ratio (our time over theirs: below 1 is faster), cpu_ms / engine_cpu_ms and
+// engine_cpu_ratio (the least processor time of the 3 runs, every thread, what the worker
+// releases after its result included). Goals: filtered Parquet <= 1.0 x the
 // engine, whole file <= 1.3 x, XLSX <= 0.5 x openpyxl, no GUI step over 16 ms.
 #include <benchmark/benchmark.h>
 
@@ -29,6 +31,7 @@
 #include "bench_main.h"
 #include "core/document/document_open.h"
 #include "core/document/worker_events.h"
+#include "core/work/worker_registry.h"
 #include "engine_library.h"
 #include "grid_canvas.h"
 #include "logtools/duckdb_memory.h"
@@ -43,6 +46,13 @@
 namespace {
 
 std::string g_file, g_xlsxFile, g_folder, g_out;
+
+// The process's processor time so far (every thread, user and system).
+double CpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e6 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec)) / 1000.0;
+}
 
 double PeakRssMb() {
   rusage u{};
@@ -82,52 +92,62 @@ bool FilterUsRegion(EditorSession* s) {
 }
 
 struct ExportRun {
-  double totalMs = -1, maxStepMs = 0, launchMs = 0;
+  double totalMs = -1, maxStepMs = 0, launchMs = 0, cpuMs = 0;
   int64_t rows = -1;
 };
 
 // One export from the launch to the worker's last event, the events pumped as the timer does.
 ExportRun ExportOnce(EditorSession* s, int64_t format) {
   ExportRun run;
-  const double t0 = NowMs();
+  const double t0 = NowMs(), cpu0 = CpuMs();
   if (LaunchCsvExport(s, std::u16string(g_out.begin(), g_out.end()), format, u"", nullptr) != 1) return run;
   run.maxStepMs = run.launchMs = NowMs() - t0;
   ExportJob* job = static_cast<ExportJob*>(s->table.CsvRunningExportJob);
   int64_t rows = 0;
   while (s->table.CsvExportRunning) {
-    rows = job->rowsWritten.load();  // the handler frees the job with the last event
     // The main loop's wait: a worker's event ends it at once, else the frame's 16 ms.
     const int kind = Ui::WaitWindowEvent(16);
     const double a = NowMs();
+    // The count is read before each handling, as the handler frees the job with the last event.
     if (kind != Ui::Ev_None) {
       const Ui::UiEvent& e = Ui::CurrentEvent();
+      rows = job->rowsWritten.load();
       HandleWorkerEvent(WorkerEvent{e.kind, e.window, e.data});
     }
+    if (s->table.CsvExportRunning) rows = job->rowsWritten.load();
     DispatchPendingEvents();
     run.maxStepMs = std::max(run.maxStepMs, NowMs() - a);
   }
   run.totalMs = NowMs() - t0;
+  // The worker's releases after its result (the engine's close, the snapshot's mapping) count
+  // too, and end before the next launch, as a user's next export comes later.
+  while (RunningWorkerCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ReapFinishedWorkers();
+  run.cpuMs = CpuMs() - cpu0;
   std::error_code ec;
   if (std::filesystem::file_size(g_out, ec) > 0 && !ec) run.rows = rows;
   std::filesystem::remove(g_out, ec);
   return run;
 }
 
-double EngineBestMs(bool filtered) {
+// One run of the engine's own COPY of the same rows: its time and processor time, or -1.
+struct EngineRun {
+  double ms = -1, cpuMs = -1;
+};
+EngineRun EngineOnce(bool filtered) {
   const std::string target = g_folder + "/engine.parquet";
   const std::string sql = "COPY (SELECT * FROM read_csv('" + g_file + "', all_varchar=true)" +
                           (filtered ? " WHERE region LIKE 'us-%'" : "") + ") TO '" + target +
                           "' (FORMAT PARQUET, COMPRESSION ZSTD)";
-  double best = -1;
-  for (int i = 0; i < 3; ++i) {
-    std::u16string error;
-    const double t0 = NowMs();
-    if (!DuckDbExecuteInMemory(std::u16string(sql.begin(), sql.end()), &error, nullptr, 0)) return -1;
-    const double ms = NowMs() - t0;
-    if (best < 0 || ms < best) best = ms;
-    std::filesystem::remove(target);
+  EngineRun run;
+  std::u16string error;
+  const double t0 = NowMs(), cpu0 = CpuMs();
+  if (DuckDbExecuteInMemory(std::u16string(sql.begin(), sql.end()), &error, nullptr, 0)) {
+    run.ms = NowMs() - t0;
+    run.cpuMs = CpuMs() - cpu0;
   }
-  return best;
+  std::filesystem::remove(target);
+  return run;
 }
 
 // openpyxl's write-only workbook of the file's rows whose region starts with "us-"; prints the
@@ -167,7 +187,8 @@ void Run(benchmark::State& state, int64_t format, bool filtered) {
     state.SkipWithError("the column filter did not install");
     return;
   }
-  double best = 1e300, maxStep = 0, maxLaunch = 0;
+  double best = 1e300, bestCpu = 1e300, maxStep = 0, maxLaunch = 0;
+  double engine = 1e300, engineCpu = 1e300;  // the engine's runs alternate with ours: a change of load meets both
   int64_t rows = -1;
   for (auto _ : state) {
     const ExportRun run = ExportOnce(s, format);
@@ -175,21 +196,30 @@ void Run(benchmark::State& state, int64_t format, bool filtered) {
       state.SkipWithError("the export failed");
       break;
     }
+    if (format == kExportParquet) {
+      const EngineRun theirs = EngineOnce(filtered);
+      if (theirs.ms >= 0) engine = std::min(engine, theirs.ms), engineCpu = std::min(engineCpu, theirs.cpuMs);
+    }
     rows = run.rows;
     best = std::min(best, run.totalMs);
+    bestCpu = std::min(bestCpu, run.cpuMs);
     maxStep = std::max(maxStep, run.maxStepMs);
     maxLaunch = std::max(maxLaunch, run.launchMs);
     state.SetIterationTime(run.totalMs / 1000.0);
   }
   state.counters["rows"] = double(rows);
   state.counters["best_ms"] = best;
+  state.counters["cpu_ms"] = bestCpu;
   state.counters["peak_rss_mb"] = PeakRssMb();
   state.counters["max_gui_step_ms"] = maxStep;
   state.counters["max_launch_ms"] = maxLaunch;
   if (format == kExportParquet) {
-    const double engine = EngineBestMs(filtered);
-    state.counters["engine_best_ms"] = engine;
-    if (engine > 0) state.counters["engine_ratio"] = best / engine;
+    if (engine < 1e300) {
+      state.counters["engine_best_ms"] = engine;
+      state.counters["engine_cpu_ms"] = engineCpu;
+      state.counters["engine_ratio"] = best / engine;
+      state.counters["engine_cpu_ratio"] = bestCpu / engineCpu;
+    }
   } else if (format == kExportXlsx) {
     const BenchMain::ToolRuns theirs = OpenpyxlBest();
     state.counters["openpyxl_best_ms"] = theirs.bestMs;

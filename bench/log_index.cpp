@@ -108,13 +108,14 @@ Publication OpenAndIndex(Done published) {
   EditorSession* s = CreateEditorSession(&tab);
   tab.activeSession = s;
   const int64_t before = AnonymousResidentBytes();
-  std::atomic<bool> done{false};
+  std::atomic<bool> done{false}, opened{false};
   std::atomic<int64_t> peak{before}, indexPeak{before};
   std::thread sampler([&] {
     while (!done.load()) {
       const int64_t anonymous = AnonymousResidentBytes();
       peak.store(std::max(peak.load(), anonymous));
-      indexPeak.store(std::max(indexPeak.load(), anonymous - LineIndexBytes(s)));
+      // The open replaces the line index's mutex: it is asked only once the open is over.
+      indexPeak.store(std::max(indexPeak.load(), anonymous - (opened.load() ? LineIndexBytes(s) : 0)));
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   });
@@ -122,7 +123,9 @@ Publication OpenAndIndex(Done published) {
   Ui::AddWindowTimer(kEventWindow, kFrameTimer, 16);
   SetDeferredJobPumpWake(NoteWake);
   g_lastWakeMs.store(0);
-  if (OpenLargeFileInSession(s, g_file, 0)) {
+  const bool open = OpenLargeFileInSession(s, g_file, 0);
+  opened.store(true);
+  if (open) {
     while (Ms() - start < 5 * 60 * 1000.0) {  // five minutes at most
       if (Ui::WaitWindowEvent(1000) != Ui::Ev_Timer) continue;
       const double pumpStart = Ms();

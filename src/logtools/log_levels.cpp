@@ -3,6 +3,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+
 #include "core/text/ascii_text.h"
 
 namespace {
@@ -115,12 +117,69 @@ int Block16(const unsigned char* p, size_t n, size_t at, uint32_t keep, int best
                  _mm_movemask_epi8)
 }
 
-__attribute__((target("avx2"))) int Block32(const unsigned char* p, size_t n, size_t at, uint32_t keep, int best) {
-  QV_LEVEL_BLOCK(__m256i, _mm256_loadu_si256, _mm256_or_si256, _mm256_cmpeq_epi8, _mm256_and_si256,
-                 _mm256_set1_epi8, _mm256_movemask_epi8)
+#undef QV_LEVEL_BLOCK
+
+// For the letter at `position` of the words: by a byte's low (or high) nibble, the words (bit k:
+// kWords[k]) whose letter there has that nibble. A byte is word k's letter iff bit k is set in
+// both its nibbles' entries.
+struct NibbleTable {
+  alignas(16) unsigned char low[16] = {}, high[16] = {};
+};
+constexpr NibbleTable LetterTable(int position) {
+  NibbleTable t;
+  for (int k = 0; k < 7; ++k) {
+    const auto letter = static_cast<unsigned char>(kWords[k].word[position]);
+    t.low[letter & 15] |= static_cast<unsigned char>(1 << k);
+    t.high[letter >> 4] |= static_cast<unsigned char>(1 << k);
+  }
+  return t;
+}
+constexpr NibbleTable kLetterTables[3] = {LetterTable(0), LetterTable(1), LetterTable(2)};
+
+// The words whose rank is below `best`, as bits.
+constexpr unsigned char WordsBelow(int best) {
+  unsigned char bits = 0;
+  for (int k = 0; k < 7; ++k)
+    if (kWords[k].rank < best) bits |= static_cast<unsigned char>(1 << k);
+  return bits;
+}
+constexpr unsigned char kWordsBelow[kNone + 1] = {WordsBelow(0), WordsBelow(1), WordsBelow(2), WordsBelow(3),
+                                                  WordsBelow(4), WordsBelow(5), WordsBelow(6)};
+
+// The same answer with the words' first three letters looked up all at once: each byte's two
+// nibbles index a table of the words that have a letter there (one shuffle each), so a block
+// costs the same whatever the rank, and only the positions where a word still wanted begins are
+// checked one by one.
+// The words (as bits) whose letter at the table's position each byte of the block at p is.
+__attribute__((target("avx2"))) inline __m256i LetterWords(const unsigned char* p, const NibbleTable& t) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i x = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi8(0x20));
+  const __m256i low = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.low)));
+  const __m256i high = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.high)));
+  return _mm256_and_si256(_mm256_shuffle_epi8(low, _mm256_and_si256(x, nibble)),
+                          _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble)));
 }
 
-#undef QV_LEVEL_BLOCK
+__attribute__((target("avx2"))) int Block32(const unsigned char* p, size_t n, size_t at, uint32_t keep, int best) {
+  const __m256i wanted = _mm256_set1_epi8(char(kWordsBelow[best]));
+  const __m256i hits = _mm256_and_si256(_mm256_and_si256(LetterWords(p + at, kLetterTables[0]), wanted),
+                                        _mm256_and_si256(LetterWords(p + at + 1, kLetterTables[1]),
+                                                         LetterWords(p + at + 2, kLetterTables[2])));
+  uint32_t mask = ~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hits, _mm256_setzero_si256()))) & keep;
+  if (!mask) return best;
+  alignas(32) unsigned char found[32];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(found), hits);
+  for (; mask; mask &= mask - 1) {
+    const int j = __builtin_ctz(mask);
+    for (unsigned bits = found[j] & kWordsBelow[best]; bits; bits &= bits - 1) {
+      const LevelWord& w = kWords[__builtin_ctz(bits)];
+      if (w.rank >= best || !WordAt(p, n, at + size_t(j), w)) continue;
+      best = w.rank;
+      if (best == kFatalRank) return best;
+    }
+  }
+  return best;
+}
 
 template <size_t kWidth, int (*kBlock)(const unsigned char*, size_t, size_t, uint32_t, int)>
 int ClassifyBlocks(const unsigned char* p, size_t n) {
@@ -147,6 +206,95 @@ int64_t ClassifyLogLevelBytes(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
   return kRankFlag[g_avx2 ? ClassifyBlocks<32, Block32>(p, n) : ClassifyBlocks<16, Block16>(p, n)];
+}
+
+namespace {
+
+constexpr int64_t kCancelEveryBytes = int64_t(1) << 20;
+
+// The line being read by ClassifyLogLevelLines: where it starts and the lowest rank of the words
+// found in it so far. A word's letters are never a line break, so every word found lies inside
+// the line it starts in.
+struct LevelLineCursor {
+  const unsigned char* p;
+  int64_t readable, cap;
+  std::vector<uint8_t>& flags;
+  int64_t start = 0;
+  int best = kNone;
+
+  void Flag(int64_t end) {
+    const int64_t length = end - start;
+    const int64_t flag = length > cap ? ClassifyLogLevelBytes({reinterpret_cast<const char*>(p + start), size_t(cap)})
+                                      : kRankFlag[best];
+    flags.push_back(uint8_t(flag));
+  }
+  void LineFeed(int64_t at) {
+    Flag(at > start && p[at - 1] == '\r' ? at - 1 : at);
+    start = at + 1;
+    best = kNone;
+  }
+  // A position where the first three letters of the words in `words` (bits) begin.
+  void Candidate(int64_t at, unsigned words) {
+    for (unsigned bits = words & kWordsBelow[best]; bits; bits &= bits - 1) {
+      const LevelWord& w = kWords[__builtin_ctz(bits)];
+      if (w.rank < best && WordAt(p, size_t(readable), size_t(at), w)) best = w.rank;
+    }
+  }
+  void Byte(int64_t at) {
+    if (p[at] == '\n') return LineFeed(at);
+    if (at + 3 > readable) return;
+    unsigned words = kWordsBelow[kNone];
+    for (int k = 0; k < 3; ++k) {
+      const unsigned char x = p[at + k] | 0x20;
+      words &= kLetterTables[k].low[x & 15] & kLetterTables[k].high[x >> 4];
+    }
+    if (words) Candidate(at, words);
+  }
+};
+
+// The blocks of [at, to) that can be read whole with the two bytes after them; answers where
+// they end.
+__attribute__((target("avx2"))) int64_t LevelLineBlocks(int64_t at, int64_t to, LevelLineCursor& cur) {
+  const unsigned char* p = cur.p;
+  const __m256i lf = _mm256_set1_epi8('\n');
+  for (; at + 32 <= to && at + 34 <= cur.readable; at += 32) {
+    const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
+    const auto feeds = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(raw, lf)));
+    const __m256i hits = _mm256_and_si256(_mm256_and_si256(LetterWords(p + at, kLetterTables[0]),
+                                                           LetterWords(p + at + 1, kLetterTables[1])),
+                                          LetterWords(p + at + 2, kLetterTables[2]));
+    const uint32_t words = ~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hits, _mm256_setzero_si256())));
+    if (!words) {
+      for (uint32_t f = feeds; f; f &= f - 1) cur.LineFeed(at + __builtin_ctz(f));
+      continue;
+    }
+    alignas(32) unsigned char found[32];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(found), hits);
+    for (uint32_t all = feeds | words; all; all &= all - 1) {
+      const int k = __builtin_ctz(all);
+      if (feeds & (uint32_t(1) << k))
+        cur.LineFeed(at + k);
+      else
+        cur.Candidate(at + k, found[k]);
+    }
+  }
+  return at;
+}
+
+}  // namespace
+
+bool ClassifyLogLevelLines(const unsigned char* p, int64_t from, int64_t to, int64_t readable, int64_t cap, bool last,
+                           const std::atomic<int>& cancel, std::vector<uint8_t>& flags) {
+  LevelLineCursor cur{p, readable, cap, flags};
+  cur.start = from;
+  for (int64_t at = from; at < to;) {
+    if (cancel.load(std::memory_order_relaxed)) return false;
+    const int64_t stop = std::min(to, at + kCancelEveryBytes);
+    if (g_avx2) at = LevelLineBlocks(at, stop, cur);
+    for (; at < stop; ++at) cur.Byte(at);
+  }
+  if (to > cur.start || last) cur.Flag(to);
+  return true;
 }
 
 int64_t LevelBitIndex(int64_t flag) {

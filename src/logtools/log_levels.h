@@ -10,8 +10,10 @@
 // keeps state; any thread may call it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 inline constexpr int64_t kLevelTrace = 1;
 inline constexpr int64_t kLevelDebug = 2;
@@ -27,6 +29,14 @@ int64_t ClassifyLogLevel(std::u16string_view text);
 // The same flag read from UTF-8 bytes in one pass (the level words are ASCII, so the bytes of
 // a line hold them exactly where its decoded text does).
 int64_t ClassifyLogLevelBytes(std::string_view bytes);
+
+// The level flags of the lines of bytes [from, to), appended to `flags` one a line, read in one
+// pass 32 bytes a step (no search for each line's end). Every LF ends a line (a CR before it is
+// not part of it); the bytes after the last LF are a line when they are not empty or `last` is
+// set. Each flag is ClassifyLogLevelBytes of the line's first `cap` bytes. Bytes up to
+// `readable` (at least `to`) may be read. False when `cancel` was set meanwhile.
+bool ClassifyLogLevelLines(const unsigned char* bytes, int64_t from, int64_t to, int64_t readable, int64_t cap,
+                           bool last, const std::atomic<int>& cancel, std::vector<uint8_t>& flags);
 
 // 1 -> 0, 2 -> 1, 4 -> 2, 8 -> 3, 16 -> 4, 32 -> 5; anything else -1.
 int64_t LevelBitIndex(int64_t flag);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 
 #include "core/text/text_utf.h"
 #include "core/document/worker_events.h"
@@ -67,6 +68,11 @@ std::u16string ExportFormatExtension(int64_t format) { return FindFormat(format)
 int ExportDataset(ExportJob* job) {
   if (!job || job->targetPath.empty()) return 0;
   if (job->format <= 0) job->format = ExportFormatFromName(job->targetPath);
+  // The O(rows) part of a snapshot the GUI thread left to the writer's thread.
+  if (!FinishExportPendingRows(job)) {
+    job->errorText = u"Not enough memory for row snapshot.";
+    return 0;
+  }
   switch (job->format) {
     case kExportParquet:
       if (G_WriteParquetExportSlot) return G_WriteParquetExportSlot(job);
@@ -81,6 +87,21 @@ int ExportDataset(ExportJob* job) {
     default:
       return WriteTextExport(job);
   }
+}
+
+void ExportReleasesAfterResult::Add(std::function<void()> step) {
+  if (!step) return;
+  try {
+    steps_.push_back(std::move(step));
+  } catch (const std::bad_alloc&) {
+    step();
+  }
+}
+
+void ExportReleasesAfterResult::Run() {
+  std::vector<std::function<void()>> steps = std::move(steps_);
+  steps_.clear();
+  for (std::function<void()>& step : steps) step();
 }
 
 int64_t CreateExportFile(const std::string& path) {

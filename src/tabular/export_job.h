@@ -20,12 +20,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/document/worker_results.h"
+#include "tabular/export/export_pending_rows.h"
 
 struct EditorSession;
 struct ExportReadSnapshot;
@@ -39,6 +41,29 @@ enum ExportFormat : int64_t {
   kExportParquet = 6,
   kExportXlsx = 7,
   kExportPlugin = 100,
+};
+
+// Steps that free what a writer no longer needs and that need not delay its result (closing an
+// engine instance, giving back the pages of a large temporary file), run in the order added by
+// Run, or at the latest when the holder goes. Moving hands them over.
+class ExportReleasesAfterResult {
+ public:
+  ExportReleasesAfterResult() = default;
+  ExportReleasesAfterResult(ExportReleasesAfterResult&& other) noexcept : steps_(std::move(other.steps_)) {}
+  ExportReleasesAfterResult& operator=(ExportReleasesAfterResult&& other) noexcept {
+    if (this != &other) {
+      Run();
+      steps_ = std::move(other.steps_);
+    }
+    return *this;
+  }
+  ~ExportReleasesAfterResult() { Run(); }
+  // Runs the step at once when it cannot be kept (no memory).
+  void Add(std::function<void()> step);
+  void Run();
+
+ private:
+  std::vector<std::function<void()>> steps_;
 };
 
 struct ExportJob : CsvExportJob {
@@ -74,6 +99,8 @@ struct ExportJob : CsvExportJob {
   std::vector<int32_t> snapshotRows;
   std::vector<int32_t> snapshotColumns;
   std::shared_ptr<const ExportReadSnapshot> readSnapshot;
+  // Rows the snapshot left for the worker to finish (FinishExportPendingRows) before any writer runs.
+  ExportPendingRows pendingRows;
   // 1: an intermediate CSV for another writer (the Parquet one): "," between the fields whatever
   // the source's delimiter, every empty value written as "" (so that it reads back as an empty
   // text, not as a missing value), never a byte copy of the source.
@@ -90,6 +117,8 @@ struct ExportJob : CsvExportJob {
   // An intermediate job's caller (the Parquet writer's CSV step): its cancel flags stop this job
   // too, and the progress is the caller's (this job posts no event of its own).
   ExportJob* parent = nullptr;
+  // Filled by the writers; the export worker runs them once its last event is posted.
+  ExportReleasesAfterResult releasesAfterResult;
 };
 
 int ExportDataset(ExportJob* job);

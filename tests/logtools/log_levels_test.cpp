@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/buffer/piece_table.h"
 #include "core/document/editor_session.h"
@@ -43,13 +46,46 @@ TEST(LogLevels, ClassifierOrderAndContainment) {
 TEST(LogLevels, ByteClassifierAgreesOnRandomText) {
   static const char* const kPieces[] = {"fatal", "FATA", "critica", "CRITICAL", "err", "Er", "warn", "WAR",
                                         "info", "INF", "debug", "DEBU", "trace", "TRAC", " ", "x", "\xc3\xa9",
-                                        "\xff", "r", "l", "e", "t"};
+                                        "\xff", "r", "l", "e", "t", "v", "&", "\x86", "F", "cR", "Tr", "dE", "Wa"};
   std::mt19937 rng(7);
   for (int i = 0; i < 20000; ++i) {
     std::string line;
     const int n = int(rng() % 40);  // long enough for the block road
     for (int k = 0; k < n; ++k) line += kPieces[rng() % (sizeof kPieces / sizeof *kPieces)];
     EXPECT_EQ(ClassifyLogLevelBytes(line), ClassifyLogLevel(Utf8ToUtf16(line))) << line;
+  }
+}
+
+// The one-pass reading of a stretch of lines gives each line the flag its first `cap` bytes get
+// alone: LF and CR LF ends, empty lines, lines longer than the cap (a word past it, or across
+// it, does not count), words across the 32-byte blocks, the bytes after the last LF with and
+// without `last`.
+TEST(LogLevels, LinesOfAStretchReadInOnePass) {
+  static const char* const kPieces[] = {"fatal", "critical", "ERROR", "Warn", "info",   "debug", "TRACE",
+                                        "err",   "x",        " ",     "\n",   "\r\n", "\n\n",  "\r",
+                                        "\xc3\xa9", "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqq"};
+  std::mt19937 rng(11);
+  const std::atomic<int> cancel{0};
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int n = int(rng() % 60);
+    for (int k = 0; k < n; ++k) text += kPieces[rng() % (sizeof kPieces / sizeof *kPieces)];
+    const int64_t cap = round % 3 == 0 ? 24 : int64_t(1) << 20;
+    const bool last = rng() % 2;
+    // What the lines give one by one.
+    std::vector<uint8_t> expected;
+    auto lineFlag = [&](size_t start, size_t end) {
+      const size_t length = std::min(end - start, size_t(cap));
+      return uint8_t(ClassifyLogLevelBytes(std::string_view(text).substr(start, length)));
+    };
+    size_t start = 0;
+    for (size_t lf; (lf = text.find('\n', start)) != std::string::npos; start = lf + 1)
+      expected.push_back(lineFlag(start, lf > start && text[lf - 1] == '\r' ? lf - 1 : lf));
+    if (start < text.size() || last) expected.push_back(lineFlag(start, text.size()));
+    std::vector<uint8_t> flags;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    ASSERT_TRUE(ClassifyLogLevelLines(bytes, 0, int64_t(text.size()), int64_t(text.size()), cap, last, cancel, flags));
+    ASSERT_EQ(flags, expected) << text;
   }
 }
 

@@ -38,38 +38,61 @@
     }
   };
 
-  // Each row is known by a 32-bit hash of its text, kept with the first line that gave it (or
-  // with all of them, when different rows share a hash): rows are compared as texts only where
-  // hashes meet, so no row is kept as a text of its own.
-  const firstOf = new Map();
+  // Each row is known by a 32-bit hash of its text (never 0, which marks a free slot), kept in
+  // an open-addressed table of typed arrays (nothing in it for the collector to trace) beside
+  // 1 + the first line that gave it: rows are compared as texts only where hashes meet, so no
+  // row is kept as a text of its own. The table starts at twice the lines (up to 4M slots) and
+  // doubles once half full; probing reads only the hashes.
+  let bits = 10;
+  while (bits < 22 && 1 << bits < 2 * document.getLineCount()) bits++;
+  let hashes = new Int32Array(1 << bits), firstLines = new Int32Array(1 << bits), used = 0;
+  const grow = () => {
+    const oldHashes = hashes, oldLines = firstLines;
+    bits++;
+    hashes = new Int32Array(1 << bits);
+    firstLines = new Int32Array(1 << bits);
+    const mask = (1 << bits) - 1;
+    for (let i = 0; i < oldHashes.length; i++) {
+      const h = oldHashes[i];
+      if (h === 0) continue;
+      let slot = Math.imul(h, 0x9e3779b1) >>> (32 - bits);
+      while (hashes[slot] !== 0) slot = (slot + 1) & mask;
+      hashes[slot] = h;
+      firstLines[slot] = oldLines[i];
+    }
+  };
   const dups = [];
   let total = 0;
-  const row = (text, start, end, line) => {
-    if (end === start || line === 0) return;
-    let h = 0x811c9dc5;
-    for (let k = start; k < end; k++) h = Math.imul(h ^ text.charCodeAt(k), 16777619);
-    const seen = firstOf.get(h);
-    if (seen === undefined) { firstOf.set(h, line); return; }
-    const value = text.slice(start, end);
-    const lines = typeof seen === 'number' ? [seen] : seen;
-    const first = lines.find((l) => document.getLine(l) === value);
-    if (first === undefined) {
-      lines.push(line);
-      if (lines.length === 2) firstOf.set(h, lines);
-      return;
-    }
-    total++;
-    if (dups.length < 1000) dups.push(`line ${line + 1} repeats line ${first + 1}: ${value}`);
-  };
   eachBlock((text, first, last) => {
-    let start = 0;
-    for (let line = first; line < last; line++) {
-      let end = text.indexOf('\n', start);
-      if (end < 0) end = text.length;
-      row(text, start, end, line);
-      start = end + 1;
+    for (let line = first, start = 0, end; line < last; line++, start = end + 1) {
+      // The row runs to the next LF (or the text's end); its hash is taken on the way there.
+      let h = 0x811c9dc5 | 0;  // an int32 from the start keeps the loop in integers
+      for (end = start; end < text.length; end++) {
+        const c = text.charCodeAt(end);
+        if (c === 10) break;
+        h = Math.imul(h ^ c, 16777619);
+      }
+      if (end > start && line > 0) {
+        if (h === 0) h = 1;
+        const mask = (1 << bits) - 1;
+        for (let slot = Math.imul(h, 0x9e3779b1) >>> (32 - bits); ; slot = (slot + 1) & mask) {
+          const kept = hashes[slot];
+          if (kept === 0) {
+            hashes[slot] = h;
+            firstLines[slot] = line + 1;
+            if (++used * 2 > mask) grow();
+            break;
+          }
+          if (kept !== h) continue;
+          const value = text.slice(start, end), seen = firstLines[slot];
+          if (document.getLine(seen - 1) !== value) continue;
+          total++;
+          if (dups.length < 1000) dups.push(`line ${line + 1} repeats line ${seen}: ${value}`);
+          break;
+        }
+      }
     }
-  });
+  }, 262144);  // blocks of 256 KiB to 1 MiB stay in the processor's caches
   app.setStatus(`Duplicate rows: ${total}`);
   return [`${total} duplicate rows`].concat(dups).join('\n');
 })()

@@ -68,7 +68,7 @@
       const end = text.indexOf('\n', at);  // a line counts once
       at = end < 0 ? -1 : text.indexOf('ERROR', end);
     }
-  });
+  }, 262144);  // blocks of 256 KiB to 1 MiB stay in the processor's caches
   flush();
   const out = [`${errors} ERROR lines in ${perMinute.size} minutes`];
   let shown = 0;

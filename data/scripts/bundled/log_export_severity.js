@@ -80,7 +80,7 @@
       }
       at = nextTag(end);
     }
-  });
+  }, 262144);  // blocks of 256 KiB to 1 MiB stay in the processor's caches
   const counts = levels.map((l) => `${l}=${log.getSeverityCount(l)}`).join(' ');
   app.setStatus(`Severity export: ${total} lines`);
   return [`${total} lines (${counts})`].concat(hits).join('\n');

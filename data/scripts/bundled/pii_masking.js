@@ -2,13 +2,17 @@
 // with blanks or hyphens, or 16 digits), social-security-style numbers and phone numbers, also
 // when nothing labels them. On a document that cannot be edited it reports what it would mask.
 (() => {
-  // No rule matches across a line break, so each runs over a whole block of lines at once
-  // (blocks of 128 KiB to 512 KiB: the engine gives up on the card rule over a few megabytes).
-  const rules = [
-    ['[MASKED_EMAIL]', /[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,}/g, '@'],
-    ['[MASKED_CARD]', /\b\d{4}([ -])\d{4}\1\d{4}\1\d{4}\b|\b\d{16}\b/g],
-    ['[MASKED_SSN]', /\b\d{3}-\d{2}-\d{4}\b/g],
-    ['[MASKED_PHONE]', /(\+\d{1,3}[ -])?\(?\b\d{3}\)?[ -]\d{3}[ -]\d{4}\b|\+\d{1,3}-\d{3}-\d{4}\b/g],
+  // No rule matches across a line break, so each runs on the lines of a block that could hold
+  // a match of it: the e-mail rule on lines with an "@", the number rules on lines with a digit
+  // or ")" before a blank or hyphen and three digits, or with 16 digits in a row (each number
+  // rule's matches hold one of these; masks hold none of their characters, so no mask makes a
+  // match where there was none). The rules run in this order.
+  const needs = ['@', /[\d)][ -]\d{3}|\d{16}/g];
+  const rules = [  // label, expression, what a line needs for it (an index into `needs`)
+    ['[MASKED_EMAIL]', /[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,}/g, 0],
+    ['[MASKED_CARD]', /\b\d{4}([ -])\d{4}\1\d{4}\1\d{4}\b|\b\d{16}\b/g, 1],
+    ['[MASKED_SSN]', /\b\d{3}-\d{2}-\d{4}\b/g, 1],
+    ['[MASKED_PHONE]', /(\+\d{1,3}[ -])?\(?\b\d{3}\)?[ -]\d{3}[ -]\d{4}\b|\+\d{1,3}-\d{3}-\d{4}\b/g, 1],
   ];
   // CR LF becomes LF, and so does a lone CR where the document counts it as a break (a mapped
   // original does): then the text holds fewer LFs than the `breaks` of its lines.
@@ -49,52 +53,55 @@
   };
 
   // The counts are listed in the order a line-by-line pass meets them: by the line of each
-  // label's first match, then by rule (masks hold no line break, so lines stay where they were).
+  // label's first match, then by rule.
   const masked = {}, firstSeen = {};
-  const lineOf = (text, offset, first) => {
-    let line = first;
-    for (let at = text.indexOf('\n'); at >= 0 && at < offset; at = text.indexOf('\n', at + 1)) line++;
-    return line;
-  };
   let lines = 0, refused = false;
-  // Masks the matches of rule `rule` in `text` (lines [first, ...)): over the whole text, or,
-  // for a rule that needs a character, only in the lines that hold it (the e-mail rule would
-  // otherwise try every word of the block).
-  const mask = (text, first, rule) => {
-    const [label, re, needs] = rules[rule];
-    const replace = (part, at) => part.replace(re, (...args) => {
-      if (!masked[label]) firstSeen[label] = [lineOf(text, at + args[args.length - 2], first), rule];
+  // Masks the matches of rule `rule` in `part`, the text of line `line`.
+  const replace = (part, rule, line) => {
+    const [label, re] = rules[rule];
+    return part.replace(re, () => {
+      if (!masked[label]) firstSeen[label] = [line, rule];
       masked[label] = (masked[label] || 0) + 1;
       return label;
     });
-    if (!needs) return replace(text, 0);
-    let out = '', from = 0;
-    for (let at = text.indexOf(needs); at >= 0;) {
+  };
+  // The offset of the next `what` at or after `at` in `text` (-1 for none).
+  const find = (text, what, at) => {
+    if (typeof what === 'string') return text.indexOf(what, at);
+    what.lastIndex = at;
+    const found = what.exec(text);
+    return found ? found.index : -1;
+  };
+  // Each line that holds what a rule needs has the rules that need it run on it in their order
+  // (no rule matches across a line break, so this masks what rule-by-rule passes over the
+  // whole text would); a changed line is put back or, where the document refuses, counted.
+  eachBlock((text, first) => {
+    const next = needs.map((what) => find(text, what, 0));
+    let line = first, counted = 0;  // `line` begins at offset `counted`
+    for (;;) {
+      let at = -1;
+      for (const n of next) if (n >= 0 && (at < 0 || n < at)) at = n;
+      if (at < 0) return;
       const start = text.lastIndexOf('\n', at) + 1;
       let end = text.indexOf('\n', at);
       if (end < 0) end = text.length;
-      out += text.slice(from, start) + replace(text.slice(start, end), start);
-      from = end;
-      at = text.indexOf(needs, end);
-    }
-    return from === 0 ? text : out + text.slice(from);
-  };
-  eachBlock((text, first, last) => {
-    let next = text;
-    for (let rule = 0; rule < rules.length; rule++) next = mask(next, first, rule);
-    if (next === text) return;
-    const before = text.split('\n'), after = next.split('\n');
-    for (let k = 0; k < last - first; k++) {
-      if (before[k] === after[k]) continue;
+      for (let lf = text.indexOf('\n', counted); lf >= 0 && lf < start; lf = text.indexOf('\n', lf + 1)) line++;
+      counted = start;
+      const holds = next.map((n) => n >= 0 && n < end);
+      const before = text.slice(start, end);
+      let after = before;
+      for (let rule = 0; rule < rules.length; rule++) if (holds[rules[rule][2]]) after = replace(after, rule, line);
+      for (let w = 0; w < needs.length; w++) if (holds[w]) next[w] = find(text, needs[w], end);
+      if (after === before) continue;
       lines++;
       if (refused) continue;
       try {
-        document.replaceRange(first + k, 0, first + k, before[k].length, after[k]);
+        document.replaceRange(line, 0, line, before.length, after);
       } catch (e) {
         refused = true;
       }
     }
-  }, 131072);
+  }, 262144);  // blocks of 256 KiB to 1 MiB stay in the processor's caches
   const parts = Object.keys(masked)
     .sort((a, b) => firstSeen[a][0] - firstSeen[b][0] || firstSeen[a][1] - firstSeen[b][1])
     .map((k) => `${k} x${masked[k]}`);

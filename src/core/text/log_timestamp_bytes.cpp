@@ -9,6 +9,9 @@
 //
 // Form 6 (a comma fraction) never runs here: its pattern matches a subset of form 2's texts and
 // both read them alike, so it can only succeed where form 2 already did.
+#include <immintrin.h>
+
+#include <bit>
 #include <cstring>
 
 #include "core/text/log_timestamps_detail.h"
@@ -206,13 +209,97 @@ int Form4(const Bytes& b, const CivilDate& today, int64_t* timeMs, int64_t* form
   return Found(TimeOfDaySeconds(b.p + 1, today), FractionMs(b.p + 10, run), 4, timeMs, form);
 }
 
+// Whether `bits` (bit k set: a digit at position k) holds ten ones in a row.
+inline bool TenOnes(uint64_t bits) {
+  const uint64_t two = bits & (bits >> 1), four = two & (two >> 2), eight = four & (four >> 4);
+  return (eight & (two >> 8)) != 0;
+}
+
+// The digits at the end of what was read, as the ten bits below a block's own: the last
+// min(run, 9) of them set (a run that ends before the block counts where it ends; with nine,
+// one more digit in the block makes ten).
+inline uint64_t CarriedDigits(int64_t run) {
+  const int64_t kept = run < 9 ? run : 9;
+  return ((uint64_t(1) << kept) - 1) << (10 - kept);
+}
+
+// The length of the digit run at the top of a block's 32 digit bits, given the one before it.
+inline int64_t RunAfter(int64_t run, uint32_t digits) {
+  return digits == ~uint32_t(0) ? run + 32 : std::countl_one(digits);
+}
+
+// 0 when the line is ASCII and holds no run of ten digits (form 5 then has nothing to match:
+// nearly every line), else 1.
+int MayHoldEpochScalar(const unsigned char* p, int64_t n) {
+  int64_t run = 0;
+  for (int64_t i = 0; i < n; ++i) {
+    if (p[i] >= 0x80) return 1;
+    run = unsigned(p[i] - '0') < 10 ? run + 1 : 0;
+    if (run >= 10) return 1;
+  }
+  return 0;
+}
+
+// The digit bits (bit k: byte k) of the 32 bytes at p; -1 when one of them is not ASCII.
+__attribute__((target("avx2"))) inline int64_t DigitBits(const unsigned char* p) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  if (_mm256_movemask_epi8(v)) return -1;
+  const __m256i d = _mm256_sub_epi8(v, _mm256_set1_epi8('0'));
+  return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(d, _mm256_set1_epi8(9)), d)));
+}
+
+// The same in one pass over the line, 32 bytes a step.
+__attribute__((target("avx2"))) int MayHoldEpochAvx2(const unsigned char* p, int64_t n) {
+  int64_t i = 0, run = 0;
+  for (; i + 32 <= n; i += 32) {
+    const int64_t digits = DigitBits(p + i);
+    if (digits < 0 || TenOnes((uint64_t(digits) << 10) | CarriedDigits(run))) return 1;
+    run = RunAfter(run, uint32_t(digits));
+  }
+  if (i == n) return 0;
+  if (i == 0) return MayHoldEpochScalar(p, n);
+  // The last bytes: one more block that ends at the line's end, over `seen` bytes already read.
+  // A run that reaches back past its start holds all of them; the carry is what lies before.
+  const int64_t seen = 32 - (n - i);
+  const int64_t digits = DigitBits(p + n - 32);
+  return digits < 0 || TenOnes((uint64_t(digits) << 10) | CarriedDigits(run > seen ? run - seen : 0)) ? 1 : 0;
+}
+
+__attribute__((target("avx2"))) void MarkBlocksAvx2(const unsigned char* p, int64_t count, int64_t& run,
+                                                     TimestampBlockMarks* marks) {
+  const __m256i lf = _mm256_set1_epi8('\n'), zero = _mm256_set1_epi8('0'), nine = _mm256_set1_epi8(9);
+  for (int64_t k = 0; k < count; ++k, p += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i d = _mm256_sub_epi8(v, zero);  // a byte that is not ASCII is no digit here either
+    const auto digits = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(d, nine), d)));
+    marks[k].lineFeeds = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, lf)));
+    marks[k].plain = !_mm256_movemask_epi8(v) && !TenOnes((uint64_t(digits) << 10) | CarriedDigits(run));
+    run = RunAfter(run, digits);
+  }
+}
+
+void MarkBlocksScalar(const unsigned char* p, int64_t count, int64_t& run, TimestampBlockMarks* marks) {
+  for (int64_t k = 0; k < count; ++k) {
+    marks[k] = TimestampBlockMarks{0, true};
+    for (int i = 0; i < 32; ++i, ++p) {
+      if (*p == '\n') marks[k].lineFeeds |= uint32_t(1) << i;
+      if (*p >= 0x80) marks[k].plain = false;
+      run = unsigned(*p - '0') < 10 ? run + 1 : 0;
+      if (run >= 10) marks[k].plain = false;
+    }
+  }
+}
+
+const bool g_avx2 = __builtin_cpu_supports("avx2");
+
 // Form 5: (^|[\s\[=,])(\d{10}(\d{3})?) anywhere, the leftmost match only. A match can begin
 // only where a run of ten digits or more begins, right after a delimiter or at the start. The
 // runs are taken in order up to the first byte that is not ASCII (it could be a digit or a
 // delimiter of its own: from there the patterns decide). Ten consecutive bytes hold one whose
 // index is a multiple of ten, so only those bytes are looked at until one is a digit.
-int Form5(const Bytes& b, int64_t* timeMs, int64_t* form) {
+int Form5(const Bytes& b, bool epochFree, int64_t* timeMs, int64_t* form) {
   const unsigned char* p = b.p;
+  if (epochFree || !(g_avx2 ? MayHoldEpochAvx2(p, b.n) : MayHoldEpochScalar(p, b.n))) return 0;
   const int64_t ascii = Utf8AsciiPrefixLength(std::string_view(reinterpret_cast<const char*>(p), size_t(b.n)));
   auto digit = [p](int64_t i) { return unsigned(p[i] - '0') < 10; };
   int64_t after = 0;  // the runs before this were looked at
@@ -302,14 +389,18 @@ inline int CommonDateTime(const Bytes& b, int64_t* timeMs, int64_t* form) {
 
 // The forms in the patterns' order. Each answers 1 (parsed), 0 (go on with the next form) or
 // kUndecided. The first byte already rules most forms out.
-int AllForms(const Bytes& b, const CivilDate& today, int64_t* timeMs, int64_t* form) {
+int AllForms(const Bytes& b, const CivilDate& today, bool epochFree, int64_t* timeMs, int64_t* form) {
   const unsigned char first = b.n > 0 ? b.p[0] : 0;
   const bool digit = unsigned(first - '0') < 10;
   int r = 0;
   if (digit) {
-    if (CommonDateTime(b, timeMs, form) == 1) return 1;
-    r = Form1(b, timeMs, form);
-    if (r == 0) r = Form2(b, timeMs, form);
+    // Forms 1 and 2 begin with four digits: a line that has another byte among them (an ASCII
+    // one, "hh:" mostly) is neither.
+    if (Digits(b, 1, 3) != 0) {
+      if (CommonDateTime(b, timeMs, form) == 1) return 1;
+      r = Form1(b, timeMs, form);
+      if (r == 0) r = Form2(b, timeMs, form);
+    }
   } else if (first >= 'A' && first <= 'Z') {
     r = Form3(b, today, timeMs, form);
   } else if (first == '[') {
@@ -317,19 +408,26 @@ int AllForms(const Bytes& b, const CivilDate& today, int64_t* timeMs, int64_t* f
   } else if (first >= 0x80) {
     return kUndecided;
   }
-  if (r == 0) r = Form5(b, timeMs, form);
+  if (r == 0) r = Form5(b, epochFree, timeMs, form);
   if (r == 0 && (digit || first == '[')) r = Form7(b, today, timeMs, form);
   return r;
 }
 
 }  // namespace
 
-int ParseLineTimestampBytes(std::string_view line, CivilDate today, int64_t* timeMs, int64_t* form) {
+void MarkTimestampBlocks(const unsigned char* bytes, int64_t count, int64_t& digitRun, TimestampBlockMarks* marks) {
+  if (g_avx2)
+    MarkBlocksAvx2(bytes, count, digitRun, marks);
+  else
+    MarkBlocksScalar(bytes, count, digitRun, marks);
+}
+
+int ParseLineTimestampBytes(std::string_view line, CivilDate today, int64_t* timeMs, int64_t* form, bool epochFree) {
   if (timeMs) *timeMs = 0;
   if (form) *form = 0;
   const auto* p = reinterpret_cast<const unsigned char*>(line.data());
   const auto n = static_cast<int64_t>(line.size());
-  const int r = AllForms(Bytes{p, n}, today, timeMs, form);
+  const int r = AllForms(Bytes{p, n}, today, epochFree, timeMs, form);
   if (r != kUndecided) return r;
   if (timeMs) *timeMs = 0;
   if (form) *form = 0;

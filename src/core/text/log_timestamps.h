@@ -56,7 +56,21 @@ int ParseLineTimestampOn(std::u16string_view line, CivilDate today, int64_t* tim
 // lines (nearly every log line) are matched byte by byte without the patterns; a line whose
 // non-ASCII characters could take part in a match (a Unicode digit or space) is decoded and
 // handed to the patterns.
-int ParseLineTimestampBytes(std::string_view line, CivilDate today, int64_t* timeMs, int64_t* form);
+// `epochFree` tells that the line is ASCII and holds no run of ten digits (MarkTimestampBlocks
+// found that out for a whole stretch at once), so that no epoch value is searched for.
+int ParseLineTimestampBytes(std::string_view line, CivilDate today, int64_t* timeMs, int64_t* form,
+                            bool epochFree = false);
+
+// What a pass over a stretch of bytes, 32 a block, learns for the lines in it: where the LF bytes
+// are (bit k: byte k) and whether the block is `plain`: ASCII, with no run of ten digits ending in
+// it. A line whose bytes lie in plain blocks only is epoch-free.
+struct TimestampBlockMarks {
+  uint32_t lineFeeds;
+  bool plain;
+};
+// Marks `count` blocks from `bytes`; `digitRun` is the length of the run of digits that ends
+// right before them, and after them once done (0 to start with).
+void MarkTimestampBlocks(const unsigned char* bytes, int64_t count, int64_t& digitRun, TimestampBlockMarks* marks);
 
 // The date of a day since 1970-01-01 (the day arithmetic itself is in civil_days.h).
 CivilDate CivilFromDays(int64_t days);

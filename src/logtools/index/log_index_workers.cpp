@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <immintrin.h>
 #include <new>
 #include <thread>
 #include <vector>
@@ -27,6 +28,7 @@ constexpr int64_t kLeastChunkBytes = int64_t(1) << 20;
 constexpr int64_t kLeastPartBytes = int64_t(4) << 20;
 constexpr int64_t kMostParts = 16;
 constexpr int64_t kCancelEveryLines = 4096;
+constexpr int64_t kMarkBytes = 2048;
 // A line's histogram bucket as the time scan keeps it ahead of the levels: none, or before the
 // chunk's first timestamp (the chunks before decide).
 constexpr uint8_t kNoBucket = 255, kBeforeFirst = 254;
@@ -108,6 +110,60 @@ bool ForEachLine(const LineRule& rule, int64_t from, int64_t to, bool final, int
   return true;
 }
 
+// The offset right after the `count`-th LF (count >= 1) from p, or `to` when there are fewer:
+// 64 bytes a round, without a call for each line.
+__attribute__((target("avx2"))) inline uint64_t LineFeedBits(Bytes at) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))));
+}
+
+__attribute__((target("avx2,popcnt"))) int64_t AfterLineFeedsAvx2(Bytes b, int64_t p, int64_t to, int64_t count) {
+  for (; p + 64 <= to; p += 64) {
+    uint64_t feeds = LineFeedBits(b + p) | (LineFeedBits(b + p + 32) << 32);
+    const int64_t here = __builtin_popcountll(feeds);
+    if (here < count) {
+      count -= here;
+      continue;
+    }
+    for (; count > 1; --count) feeds &= feeds - 1;
+    return p + __builtin_ctzll(feeds) + 1;
+  }
+  for (; p < to; ++p)
+    if (b[p] == '\n' && --count == 0) return p + 1;
+  return to;
+}
+
+const bool g_skipInBlocks = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+
+// ForEachLine for LF-ended lines, read 32 bytes a block without a search for each line's end,
+// that also tells f(line, bytes, length, epochFree) which lines are epoch-free (log_timestamps.h):
+// those whose blocks are all plain. The bytes after the last whole block go line by line.
+template <class F>
+bool ForEachMarkedLine(const LineRule& rule, int64_t from, int64_t to, bool final, int64_t first,
+                       const std::atomic<int>& cancel, F&& f) {
+  constexpr int64_t kBatch = 64;
+  TimestampBlockMarks marks[kBatch];
+  int64_t start = from, line = first, run = 0;
+  bool plain = true;  // so far, for the line from `start`
+  for (int64_t at = from; at + 32 <= to;) {
+    if (cancel.load(std::memory_order_relaxed)) return false;
+    const int64_t count = std::min(kBatch, (to - at) / 32);
+    MarkTimestampBlocks(rule.b + at, count, run, marks);
+    for (int64_t k = 0; k < count; ++k, at += 32) {
+      plain = plain && marks[k].plain;
+      for (uint32_t feeds = marks[k].lineFeeds; feeds; feeds &= feeds - 1) {
+        const int64_t lf = at + __builtin_ctz(feeds);
+        const int64_t contentEnd = lf > start && rule.b[lf - 1] == '\r' ? lf - 1 : lf;
+        f(line++, rule.b + start, contentEnd - start, plain);
+        start = lf + 1;
+        plain = marks[k].plain;  // the next line begins in this block (or right after it)
+      }
+    }
+  }
+  return ForEachLine(rule, start, to, final, line, cancel,
+                     [&](int64_t n, Bytes b, int64_t length) { f(n, b, length, false); });
+}
+
 // The histogram bucket of every line of a chunk as the time scan keeps it ahead of the levels.
 // Timestamps mostly rise, so a bucket holds for long runs of lines: the trail keeps where each
 // run starts, and only a chunk whose buckets change more often than every 16 lines keeps one
@@ -173,6 +229,9 @@ struct Chunk {
   int64_t firstTsLine = -1;            // the first timestamped line (its gap needs the chunks before)
   int64_t leadingErrors = 0;           // ERROR and FATAL lines before it
   BucketTrail buckets;                 // time scan ahead of the levels
+  // Time job, LF-ended lines: the LFs before each kMarkBytes of the chunk (entry k: those in
+  // [from, from + k * kMarkBytes)), so that the sampling reaches a line without reading up to it.
+  std::vector<uint32_t> feedMarks;
   bool ok = false;
 };
 
@@ -263,6 +322,14 @@ class Run {
   void Levels() {
     const bool ok = EachChunk([&](Chunk& c) {
       c.levels.reserve(size_t((c.to - c.from) / 64 + 1));
+      if (rule_.lfOnly) {  // one pass over the chunk, without a search for every line's end
+        if (!ClassifyLogLevelLines(rule_.b, c.from, c.to, rule_.textEnd, kLineBytesLimit, c.final, w_.cancel, c.levels))
+          return false;
+        int64_t byFlag[256] = {};
+        for (const uint8_t level : c.levels) ++byFlag[level];
+        for (int k = 0; k < 6; ++k) c.tally.levelCounts[k] = byFlag[LevelBitFromIndex(k)];
+        return true;
+      }
       return ForEachLine(rule_, c.from, c.to, c.final, 0, w_.cancel, [&](int64_t, Bytes b, int64_t n) {
         const int64_t level = LineLevel(b, n);
         c.levels.push_back(uint8_t(level));
@@ -371,13 +438,31 @@ class Run {
     w_.filterDone = true;
   }
 
+  // The lines of a chunk for the time scans: f(line, bytes, length, epochFree).
+  template <class F>
+  bool EachLine(const Chunk& c, F&& f) const {
+    if (rule_.lfOnly) return ForEachMarkedLine(rule_, c.from, c.to, c.final, c.firstLine, w_.cancel, f);
+    return ForEachLine(rule_, c.from, c.to, c.final, c.firstLine, w_.cancel,
+                       [&](int64_t line, Bytes b, int64_t n) { f(line, b, n, false); });
+  }
+
   bool Timestamp(Bytes b, int64_t n, int64_t* ms) const { return LineTimestamp(b, n, w_.today, ms); }
 
   // Per chunk: its lines, its first and its last timestamp.
   bool Count() {
     return EachChunk([&](Chunk& c) {
-      const int64_t breaks = rule_.lfOnly ? LargeFile_Buffer::CountLineFeeds(rule_.b, c.from, c.to)
-                                          : LargeFile_Buffer::CountLineBreaks(rule_.b, c.from, c.to);
+      int64_t breaks = 0;
+      if (!rule_.lfOnly) {
+        breaks = LargeFile_Buffer::CountLineBreaks(rule_.b, c.from, c.to);
+      } else if (c.to - c.from >= int64_t(UINT32_MAX)) {
+        breaks = LargeFile_Buffer::CountLineFeeds(rule_.b, c.from, c.to);
+      } else {
+        c.feedMarks.reserve(size_t((c.to - c.from) / kMarkBytes + 1));
+        for (int64_t p = c.from; p < c.to; p += kMarkBytes) {
+          c.feedMarks.push_back(uint32_t(breaks));
+          breaks += LargeFile_Buffer::CountLineFeeds(rule_.b, p, std::min(c.to, p + kMarkBytes));
+        }
+      }
       c.lines = breaks + (c.final ? 1 : 0);
       ForEachFirstTimestamp(c);
       for (int64_t e = c.to; e > c.from && !c.hasLast;) {
@@ -424,6 +509,18 @@ class Run {
       for (; it != nexts.end() && *it - 1 < c.firstLine + c.lines; ++it) {
         const int64_t want = *it - 1;
         int64_t contentEnd = 0, next = 0;
+        if (rule_.lfOnly && g_skipInBlocks && line < want) {
+          // From the last mark before the line's LF when that is ahead, else from here.
+          const int64_t relative = want - c.firstLine;  // the line starts after this many LFs
+          const auto mark = std::lower_bound(c.feedMarks.begin(), c.feedMarks.end(), uint32_t(relative));
+          const int64_t k = int64_t(mark - c.feedMarks.begin()) - 1;
+          const int64_t from = c.from + k * kMarkBytes;
+          if (k >= 0 && from > p)
+            p = AfterLineFeedsAvx2(rule_.b, from, rule_.textEnd, relative - c.feedMarks[size_t(k)]);
+          else
+            p = AfterLineFeedsAvx2(rule_.b, p, rule_.textEnd, want - line);
+          line = want;
+        }
         for (; line < want; ++line) {
           rule_.Next(p, rule_.textEnd, &contentEnd, &next);
           p = next;
@@ -438,6 +535,7 @@ class Run {
       }
       return true;
     });
+    for (Chunk& c : chunks_) std::vector<uint32_t>().swap(c.feedMarks);
     std::vector<int64_t> samples;
     if (!ok) return samples;
     for (int64_t d : deltas) {
@@ -459,10 +557,11 @@ class Run {
     return EachChunk([&](Chunk& c) {
       c.buckets.Start(c.firstLine, std::min(c.lines, lineCount_ - c.firstLine));
       TimeScanCarry carry;
-      return ForEachLine(rule_, c.from, c.to, c.final, c.firstLine, w_.cancel, [&](int64_t line, Bytes b, int64_t n) {
+      HistogramBucketMemo buckets;
+      return EachLine(c, [&](int64_t line, Bytes b, int64_t n, bool epochFree) {
         const bool had = carry.prevValid;
         int64_t t = 0;
-        if (LineTimestamp(b, n, plan.today, &t)) {
+        if (LineTimestamp(b, n, plan.today, &t, epochFree)) {
           if (had && t - carry.prevTimestamp >= plan.gapThresholdMs && line < plan.tailZoneStart)
             c.tally.gapLines.push_back(line);
           if (!had) c.firstTsLine = line;
@@ -470,7 +569,7 @@ class Run {
           carry.prevValid = true;
         }
         if (line >= lineCount_) return;
-        const int64_t bucket = carry.prevValid ? HistogramBucket(plan, carry.prevTimestamp) : -1;
+        const int64_t bucket = carry.prevValid ? buckets.Of(plan, carry.prevTimestamp) : -1;
         c.buckets.Set(line, !carry.prevValid ? kBeforeFirst : bucket >= 0 ? uint8_t(bucket) : kNoBucket);
       });
     });
@@ -541,10 +640,10 @@ class Run {
     std::vector<uint8_t> map(known ? 0 : size_t(lineCount_), 0);
     const bool ok = EachChunk([&](Chunk& c) {
       TimeScanCarry carry;
-      return ForEachLine(rule_, c.from, c.to, c.final, c.firstLine, w_.cancel, [&](int64_t line, Bytes b, int64_t n) {
+      return EachLine(c, [&](int64_t line, Bytes b, int64_t n, bool epochFree) {
         const bool had = carry.prevValid;
         const int64_t given = known && line < lineCount_ ? known[line] : -1;
-        const int64_t level = ScanTimeLine(plan, line, b, n, carry, c.tally, given);
+        const int64_t level = ScanTimeLine(plan, line, b, n, carry, c.tally, given, epochFree);
         if (!known && line < lineCount_) map[size_t(line)] = uint8_t(level);
         if (!had && carry.prevValid) {
           c.firstTsLine = line;

@@ -8,8 +8,13 @@
 // large file (a CR before it is dropped), at LF, CR LF or a lone CR in a piece table. A line is
 // read up to kLineBytesLimit bytes, as on the sliced road.
 //
+// Chunks of LF-ended lines are read in 32-byte blocks, without a search for each line's end: the
+// level job classifies them there (ClassifyLogLevelLines), and the time scans learn which lines
+// are epoch-free (MarkTimestampBlocks).
+//
 // The time job's run: count the lines of every chunk (with each chunk's first and last
-// timestamp), sample the deltas, wait for the GUI step to reserve the index memory for that
+// timestamp, and for LF-ended lines the LFs before every 2 KiB, so that the sampling jumps to
+// its lines), sample the deltas, wait for the GUI step to reserve the index memory for that
 // many lines (with the level job's record when it has published), then scan the chunks for gaps
 // and the histogram and join them in file order: a gap across a chunk boundary comes from the
 // previous chunks' last timestamp. A scan that starts before the level job has published does

@@ -37,10 +37,10 @@ int64_t NextSampleLine(int64_t cursor, int64_t lineCount, std::mt19937& jitter) 
   return next;
 }
 
-bool LineTimestamp(const unsigned char* bytes, int64_t length, CivilDate today, int64_t* ms) {
+bool LineTimestamp(const unsigned char* bytes, int64_t length, CivilDate today, int64_t* ms, bool epochFree) {
   int64_t form = 0;
   *ms = 0;
-  return ParseLineTimestampBytes(Capped(bytes, length), today, ms, &form) != 0;
+  return ParseLineTimestampBytes(Capped(bytes, length), today, ms, &form, epochFree) != 0;
 }
 
 int64_t LineLevel(const unsigned char* bytes, int64_t length) { return ClassifyLogLevelBytes(Capped(bytes, length)); }
@@ -82,9 +82,9 @@ void CompleteTimePlan(TimeScanPlan& plan, int64_t lineCount, int64_t firstMs, in
 }
 
 int64_t ScanTimeLine(const TimeScanPlan& plan, int64_t line, const unsigned char* bytes, int64_t length,
-                     TimeScanCarry& carry, LineScanTally& tally, int64_t knownLevel) {
+                     TimeScanCarry& carry, LineScanTally& tally, int64_t knownLevel, bool epochFree) {
   int64_t t = 0;
-  if (LineTimestamp(bytes, length, plan.today, &t)) {
+  if (LineTimestamp(bytes, length, plan.today, &t, epochFree)) {
     if (carry.prevValid && t - carry.prevTimestamp >= plan.gapThresholdMs && line < plan.tailZoneStart)
       tally.gapLines.push_back(line);
     carry.prevTimestamp = t;
@@ -107,6 +107,20 @@ int64_t HistogramBucket(const TimeScanPlan& plan, int64_t timestamp) {
   if (span <= 0 || plan.bucketCount <= 0 || from < 0 || from > span) return -1;
   const int64_t bucket = int64_t((__int128)from * plan.bucketCount / span);
   return bucket < plan.bucketCount ? bucket : -1;
+}
+
+int64_t HistogramBucketMemo::Of(const TimeScanPlan& plan, int64_t timestamp) {
+  if (timestamp >= from_ && timestamp < to_) return bucket_;
+  const int64_t bucket = HistogramBucket(plan, timestamp);
+  if (bucket < 0) return bucket;
+  // Bucket b holds the offsets f with b * span <= f * buckets < (b + 1) * span, that is
+  // ceil(b * span / buckets) <= f < ceil((b + 1) * span / buckets).
+  const __int128 span = plan.lastTimestamp - plan.firstTimestamp, buckets = plan.bucketCount;
+  auto lowest = [&](int64_t b) { return plan.firstTimestamp + int64_t((b * span + buckets - 1) / buckets); };
+  from_ = lowest(bucket);
+  to_ = lowest(bucket + 1);
+  bucket_ = bucket;
+  return bucket;
 }
 
 std::shared_ptr<LogLevelIndex> BuildLevelIndexRecord(int64_t generation, std::vector<uint8_t>&& levelMap,

@@ -94,14 +94,24 @@ void CompleteTimePlan(TimeScanPlan& plan, int64_t lineCount, int64_t firstMs, in
 
 // The histogram bucket of a time: (time - first) x buckets / (last - first), -1 outside.
 int64_t HistogramBucket(const TimeScanPlan& plan, int64_t timestamp);
+// HistogramBucket for a pass whose times mostly rise: the span of times of the last bucket
+// answered is kept, and a time inside it gets the same bucket without the division.
+class HistogramBucketMemo {
+ public:
+  int64_t Of(const TimeScanPlan& plan, int64_t timestamp);
+
+ private:
+  int64_t from_ = 1, to_ = 0, bucket_ = -1;  // times in [from_, to_) fall in bucket_
+};
 // The timestamp of one line (bytes capped as above); false when it has none.
-bool LineTimestamp(const unsigned char* bytes, int64_t length, CivilDate today, int64_t* ms);
+// `epochFree`: the line is known to be ASCII without a run of ten digits (see log_timestamps.h).
+bool LineTimestamp(const unsigned char* bytes, int64_t length, CivilDate today, int64_t* ms, bool epochFree = false);
 // The level of one line (bytes capped as above).
 int64_t LineLevel(const unsigned char* bytes, int64_t length);
 // One line of the time pass: gap, level (answered, also counted) and histogram. A `knownLevel`
 // of 0 or more is the line's level as the level job found it (the line is not classified again).
 int64_t ScanTimeLine(const TimeScanPlan& plan, int64_t line, const unsigned char* bytes, int64_t length,
-                     TimeScanCarry& carry, LineScanTally& tally, int64_t knownLevel = -1);
+                     TimeScanCarry& carry, LineScanTally& tally, int64_t knownLevel = -1, bool epochFree = false);
 
 // The published form of a finished scan: the level map (moved in), its level lists, and for
 // the time job the gap blocks and time figures. Null when memory ran out.

@@ -1,6 +1,10 @@
 // The direct road's file scan; see csv_source_scan.h.
 #include "logtools/parquetexport/csv_source_scan.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <thread>
@@ -12,10 +16,9 @@ namespace {
 
 constexpr int64_t kMinPieceBytes = 4 << 20;
 
-// Fields of one line in the plain form, or -1 when it is not.
-int64_t PlainFieldCount(const unsigned char* p, const unsigned char* end, unsigned char delimiter) {
-  if (p == end || end - p > kCsvSourceMaxLineBytes) return -1;
-  int64_t fields = 1;
+// Fields of the rest of a line in the plain form from a field's start, that field numbered
+// `fields`, or -1 when it is not in the form.
+int64_t PlainFieldsFrom(const unsigned char* p, const unsigned char* end, unsigned char delimiter, int64_t fields) {
   while (true) {
     if (p < end && *p == '"') {
       ++p;
@@ -40,6 +43,52 @@ int64_t PlainFieldCount(const unsigned char* p, const unsigned char* end, unsign
     ++p;  // the delimiter
     ++fields;
   }
+}
+
+// Fields of one line in the plain form, or -1 when it is not. The unquoted stretch before the
+// first quote is read 16 bytes a round: its delimiters counted, a CR or NUL in it refusing the
+// line; from a quote on, field by field.
+int64_t PlainFieldCount(const unsigned char* p, const unsigned char* end, unsigned char delimiter) {
+  if (p == end || end - p > kCsvSourceMaxLineBytes) return -1;
+#if !defined(__SSE2__)
+  return PlainFieldsFrom(p, end, delimiter, 1);
+#else
+  const unsigned char* const line = p;
+  int64_t delimiters = 0;
+  const __m128i d = _mm_set1_epi8(char(delimiter)), quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'),
+                zero = _mm_setzero_si128();
+  // Each byte of `counts` counts the delimiters at its place, summed before it can wrap.
+  __m128i counts = zero;
+  int rounds = 0;
+  const auto sum = [&] {
+    const __m128i halves = _mm_sad_epu8(counts, zero);
+    delimiters += _mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4);
+    counts = zero;
+    rounds = 0;
+  };
+  for (; end - p >= 16; p += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned special = unsigned(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, cr)), _mm_cmpeq_epi8(x, zero))));
+    const __m128i delims = _mm_cmpeq_epi8(x, d);
+    if (special) {
+      const unsigned at = unsigned(__builtin_ctz(special));
+      delimiters += __builtin_popcount(unsigned(_mm_movemask_epi8(delims)) & ((1u << at) - 1));
+      p += at;
+      break;
+    }
+    counts = _mm_sub_epi8(counts, delims);
+    if (++rounds == 255) sum();
+  }
+  sum();
+  if (end - p < 16) {
+    for (; p < end && *p != '"' && *p != '\r' && *p != 0; ++p) delimiters += *p == delimiter ? 1 : 0;
+  }
+  if (p == end) return delimiters + 1;
+  // A quote opens a field only at its start; a CR or NUL outside quotes is out of the form.
+  if (*p != '"' || (p != line && p[-1] != delimiter)) return -1;
+  return PlainFieldsFrom(p, end, delimiter, delimiters + 1);
+#endif
 }
 
 struct Piece {
@@ -84,11 +133,14 @@ void ScanPiece(const unsigned char* bytes, Piece& piece, unsigned char delimiter
     piece.plain = false;
 }
 
-// The bytes in pieces of whole lines, one per thread (at most 8), each scanned on its own thread.
+// The bytes in pieces of whole lines, one per thread, each scanned on its own thread. Two threads
+// end well before the engine's COPY that the scan runs beside, and leave it the other cores.
+constexpr int64_t kScanThreads = 2;
+
 std::vector<Piece> ScanInPieces(const unsigned char* bytes, int64_t size, unsigned char delimiter,
                                 const std::function<bool()>& canceled) {
   const int64_t hardware = std::max<int64_t>(1, std::thread::hardware_concurrency());
-  const int64_t count = std::clamp<int64_t>(size / kMinPieceBytes, 1, std::min<int64_t>(hardware, 8));
+  const int64_t count = std::clamp<int64_t>(size / kMinPieceBytes, 1, std::min<int64_t>(hardware, kScanThreads));
   std::vector<Piece> pieces(static_cast<size_t>(count));
   int64_t from = 0;
   for (int64_t i = 0; i < count; ++i) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <latch>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -120,11 +121,19 @@ struct RowSpans {
   const Document_Core::PieceTable* table = nullptr;  // else the snapshot's text store: its line index
   const std::vector<int64_t>* lineStarts = nullptr;  // else the scan's
   const int32_t* rowList = nullptr;
+  // A copying thread's rows that rise through a stretch of the text store's lines: that stretch's
+  // line starts, from line `localFirst` on (one walk of the index in place of a search a row).
+  std::vector<int64_t> localStarts;
+  int64_t localFirst = 0;
   // The row's line with its break: it ends where the next line starts.
   void Line(int64_t i, int64_t& start, int64_t& end) const {
     if (pairs) {
       start = pairs[i * 2];
       end = pairs[i * 2 + 1];
+    } else if (!localStarts.empty()) {
+      const size_t k = size_t(rowList[i] - localFirst);
+      start = localStarts[k];
+      end = k + 1 < localStarts.size() ? localStarts[k + 1] : limit;  // the index's last line ends with the text
     } else if (table) {
       const int64_t row = rowList[i];
       start = Document_Core::GetLineStart(*table, row);
@@ -136,6 +145,23 @@ struct RowSpans {
     }
     end = std::clamp<int64_t>(end, 0, limit);  // the last line, without a break, ends with the bytes
     start = std::clamp<int64_t>(start, 0, end);
+  }
+  // Takes the line starts of rows [from, to) when they rise through a stretch at most a few
+  // times their number (a filter's rows in file order); else the rows are looked up one by one.
+  void TakeLocalStarts(int64_t from, int64_t to) {
+    if (!table || from >= to) return;
+    for (int64_t i = from + 1; i < to; ++i)
+      if (rowList[i] <= rowList[i - 1]) return;
+    const int64_t lines = int64_t(rowList[to - 1]) - rowList[from] + 2;  // and the start after the last
+    if (lines > 4 * (to - from) + 4096) return;
+    try {
+      localStarts.reserve(size_t(lines));
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+    localFirst = rowList[from];
+    table->lineStarts.AppendRange(size_t(localFirst), size_t(lines), localStarts);
+    if (localStarts.size() < size_t(lines - 1)) localStarts.clear();  // short of a row: looked up instead
   }
   void Span(int64_t i, int64_t& start, int64_t& end) const {
     Line(i, start, end);
@@ -201,16 +227,18 @@ int CopyRowBytes(const ExportJob& job, const RowSpans& spans, const std::string&
   // read), then writes them after the bytes of the rows before.
   const auto run = [&](int64_t t) {
     const int64_t from = firstRow[size_t(t)], to = firstRow[size_t(t) + 1];
+    RowSpans own = spans;
+    own.TakeLocalStarts(from, to);
     const bool read = Platform_Files::GuardedMappedRead([&] {
       int64_t n = 0;
-      for (int64_t i = from; i < to; ++i) n += spans.Length(i) + 1;
+      for (int64_t i = from; i < to; ++i) n += own.Length(i) + 1;
       bytes[size_t(t)] = n;
     });
     measured.arrive_and_wait();
     if (!read) return;
     int64_t offset = 0;
     for (int64_t k = 0; k < t; ++k) offset += bytes[size_t(k)];
-    ok[size_t(t)] = WriteRowRange(fd, job, spans, from, to, offset, outOfForm);
+    ok[size_t(t)] = WriteRowRange(fd, job, own, from, to, offset, outOfForm);
   };
   std::vector<std::thread> workers;
   try {
@@ -387,10 +415,17 @@ int WriteParquetFromSourceFile(ExportJob* job) {
         DuckDbPathLiteral(Utf8ToUtf16(parquetTemp)) + u"' (FORMAT PARQUET, COMPRESSION ZSTD)";
     ok = RunParquetStatement(instance, sql, job, &outOfForm);
   }
-  DuckDbCloseInstance(instance);
   if (scanner.joinable()) scanner.join();
-  if (!rowsPath.empty()) ::unlink(rowsPath.c_str());
-  if (!ok || outOfForm.load()) {
+  const bool written = ok && !outOfForm.load();
+  // Written: the engine's close and the rows' pages wait until the result is out. Else at once,
+  // before the other road starts an engine of its own.
+  if (written) CloseParquetInstanceAfterResult(job, instance);
+  else DuckDbCloseInstance(instance);
+  if (!rowsPath.empty()) {
+    if (written) RemoveParquetTempAfterResult(job, rowsPath);
+    else ::unlink(rowsPath.c_str());
+  }
+  if (!written) {
     ::unlink(parquetTemp.c_str());
     // Out of the form, or refused by the engine (invalid UTF-8, say): the other road.
     return ExportCanceled(job) || copied == 2 ? 2 : kNotTaken;

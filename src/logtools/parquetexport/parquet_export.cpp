@@ -88,11 +88,13 @@ int ConvertCsvToParquet(ExportJob* job) {
                              ParquetExportStatement(Utf8ToUtf16(csvPath), Utf8ToUtf16(parquetTemp), header,
                                                     job->typeInference == 1),
                              job);
-  DuckDbCloseInstance(instance);
-  ::unlink(csvPath.c_str());
   if (!ok) {
+    DuckDbCloseInstance(instance);
+    ::unlink(csvPath.c_str());
     ::unlink(parquetTemp.c_str());
     return ExportCanceled(job) ? 2 : 0;
   }
+  CloseParquetInstanceAfterResult(job, instance);
+  RemoveParquetTempAfterResult(job, csvPath);
   return PublishParquetTemp(parquetTemp, job);
 }

@@ -1,6 +1,7 @@
 // The Parquet writer's shared steps; see parquet_export_steps.h.
 #include "logtools/parquetexport/parquet_export_steps.h"
 
+#include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +11,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "logtools/duckdb_memory.h"
 #include "tabular/export_job.h"
@@ -53,6 +57,23 @@ int RunParquetStatement(DuckDbInstance& instance, const std::u16string& sql, Exp
   ended.notify_one();
   watcher.join();
   return ok;
+}
+
+void CloseParquetInstanceAfterResult(ExportJob* job, DuckDbInstance& instance) {
+  DuckDbInstance closing = std::exchange(instance, DuckDbInstance{});
+  try {
+    auto use = std::make_shared<DuckDbBackgroundUse>();
+    job->releasesAfterResult.Add([closing, use]() mutable { DuckDbCloseInstance(closing); });
+  } catch (const std::bad_alloc&) {
+    DuckDbCloseInstance(closing);
+  }
+}
+
+void RemoveParquetTempAfterResult(ExportJob* job, const std::string& path) {
+  // An open descriptor keeps the file's pages after its name goes; its close gives them back.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ::unlink(path.c_str());
+  if (fd >= 0) job->releasesAfterResult.Add([fd] { ::close(fd); });
 }
 
 std::u16string PlainCsvReadOptions(char16_t delimiter) {

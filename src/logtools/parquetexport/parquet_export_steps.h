@@ -25,6 +25,14 @@ int RunParquetStatement(DuckDbInstance& instance, const std::u16string& sql, Exp
 // every quoted value present (an empty "" is an empty text, not a missing value), no sniffing.
 std::u16string PlainCsvReadOptions(char16_t delimiter);
 
+// Closes the instance (a few tens of ms for an engine that has just written a large file) once the
+// job's result is announced, keeping the engine's library loaded until then. The instance is
+// empty afterwards.
+void CloseParquetInstanceAfterResult(ExportJob* job, DuckDbInstance& instance);
+// Removes the temp's name now and gives back its pages (tens of ms for a few hundred MB) once the
+// job's result is announced.
+void RemoveParquetTempAfterResult(ExportJob* job, const std::string& path);
+
 // Renames the engine's finished temp over the job's target: 1 done, 2 canceled, 0 failed (an empty
 // or missing temp, or a failed rename). The temp is gone afterwards in every case.
 int PublishParquetTemp(const std::string& parquetTemp, ExportJob* job);

@@ -14,9 +14,10 @@ struct ExportJob;
 
 // ExportDataset on the job: 1 written, 2 canceled, anything else failed.
 int RunCsvExportJob(ExportJob* job);
-// The thread body: runs the job, lets go of its row arrays and its text copy, and for a
-// session's job posts the outcome with the job as data (a job without a session reports through
-// its caller and gets no event).
+// The thread body: runs the job (finishing the rows its launch left pending), takes its row arrays,
+// text copy and the writers' releases out of it, for a session's job posts the outcome with the
+// job as data (a job without a session reports through its caller and gets no event), and only
+// then lets go of what it took (an engine's close, a large temp's pages: after the result).
 void CsvExportWorker(ExportJob* job);
 // Starts CsvExportWorker on a registered worker thread; false when no thread could be started.
 bool StartCsvExportWorker(ExportJob* job);

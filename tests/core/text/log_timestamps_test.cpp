@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <thread>
@@ -17,6 +18,16 @@ int64_t At(int64_t y, unsigned mo, unsigned d, int64_t h, int64_t mi, int64_t s,
 }
 
 CivilDate FixedToday() { return {2026, 8, 21}; }
+
+// The byte road gives what the patterns give on the decoded line.
+void ExpectRoadsAgree(const std::string& line, CivilDate today) {
+  int64_t t1 = -1, f1 = -1, t2 = -1, f2 = -1;
+  const int r1 = ParseLineTimestampBytes(line, today, &t1, &f1);
+  const int r2 = ParseLineTimestampOn(Utf8ToUtf16(line), today, &t2, &f2);
+  EXPECT_EQ(r1, r2) << line;
+  EXPECT_EQ(t1, t2) << line;
+  EXPECT_EQ(f1, f2) << line;
+}
 
 class LogTimestamps : public testing::Test {
  protected:
@@ -147,14 +158,7 @@ TEST_F(LogTimestamps, ByteRoadAgreesWithThePatterns) {
     return out;
   };
   const CivilDate today{2026, 8, 21};
-  auto check = [&](const std::string& line) {
-    int64_t t1 = -1, f1 = -1, t2 = -1, f2 = -1;
-    const int r1 = ParseLineTimestampBytes(line, today, &t1, &f1);
-    const int r2 = ParseLineTimestampOn(Utf8ToUtf16(line), today, &t2, &f2);
-    EXPECT_EQ(r1, r2) << line;
-    EXPECT_EQ(t1, t2) << line;
-    EXPECT_EQ(f1, f2) << line;
-  };
+  auto check = [&](const std::string& line) { ExpectRoadsAgree(line, today); };
   for (const std::string& h : heads)
     for (const std::string& t : tails) check(unescape(h) + unescape(t));
   // And random splices of the same pieces, cut anywhere.
@@ -175,6 +179,67 @@ TEST_F(LogTimestamps, ByteRoadAgreesWithThePatterns) {
     std::string line(rng() % 60, ' ');
     for (char& c : line) c = rng() % 4 ? "1709634030"[rng() % 10] : kEpochBytes[rng() % (sizeof kEpochBytes - 1)];
     check(line);
+  }
+}
+
+// The epoch search first asks, 32 bytes a step, whether a line holds a run of ten digits at all:
+// runs of 9, 10 and 11 digits at every offset of lines that cross one, two and three blocks, with
+// the last block read over bytes already seen, and with a byte that is not ASCII before or after.
+TEST_F(LogTimestamps, EpochRunsAtEveryOffsetOfLongLines) {
+  const CivilDate today{2026, 8, 21};
+  for (const int64_t length : {31, 32, 33, 41, 63, 64, 65, 75, 100}) {
+    for (const int64_t run : {9, 10, 11}) {
+      for (int64_t at = 0; at + run <= length; ++at) {
+        for (const char* other : {"", "\xc3\xa9"}) {
+          std::string line(size_t(length), 'x');
+          line.replace(size_t(at), size_t(run), std::string("1709634030123").substr(0, size_t(run)));
+          if (at > 0) line[size_t(at - 1)] = ' ';
+          if (*other) line.replace(at > 4 ? 1 : size_t(length - 2), 2, other);
+          ExpectRoadsAgree(line, today);
+        }
+      }
+    }
+  }
+}
+
+// A stretch's block marks: the LF bytes exactly, and a block is plain only when it is ASCII and
+// no run of ten digits ends in it (the run carried across blocks). A line whose blocks are all
+// plain reads the same with and without the epoch search.
+TEST_F(LogTimestamps, BlockMarksFindLineFeedsAndEveryRunOfTenDigits) {
+  const CivilDate today{2026, 8, 21};
+  static const char kBytes[] = "0123456789012345 \n:.x\xc3";
+  std::mt19937 rng(99);
+  for (int round = 0; round < 400; ++round) {
+    const int64_t blocks = 1 + rng() % 8;
+    std::string text(size_t(blocks * 32), ' ');
+    for (char& c : text) c = kBytes[rng() % (round % 2 ? 17 : sizeof kBytes - 1)];  // some rounds ASCII only
+    std::vector<TimestampBlockMarks> marks(static_cast<size_t>(blocks));
+    int64_t run = 0;
+    MarkTimestampBlocks(reinterpret_cast<const unsigned char*>(text.data()), blocks, run, marks.data());
+    int64_t digits = 0;
+    for (int64_t k = 0; k < blocks; ++k) {
+      uint32_t feeds = 0;
+      bool plain = true;
+      for (int i = 0; i < 32; ++i) {
+        const auto c = static_cast<unsigned char>(text[size_t(k * 32 + i)]);
+        if (c == '\n') feeds |= uint32_t(1) << i;
+        if (c >= 0x80) plain = false;
+        digits = c >= '0' && c <= '9' ? digits + 1 : 0;
+        if (digits >= 10) plain = false;
+      }
+      ASSERT_EQ(marks[size_t(k)].lineFeeds, feeds) << round << " block " << k;
+      ASSERT_EQ(marks[size_t(k)].plain, plain) << round << " block " << k << ": " << text;
+      if (!plain) continue;
+      size_t from = text.rfind('\n', size_t(k * 32));
+      from = from == std::string::npos ? size_t(k * 32) : std::max(from + 1, size_t(k * 32));
+      const size_t end = std::min(text.find('\n', from), size_t(k * 32 + 32));
+      const std::string line = text.substr(from, end - from);  // a stretch inside one plain block
+      int64_t t1 = -1, f1 = -1, t2 = -1, f2 = -1;
+      EXPECT_EQ(ParseLineTimestampBytes(line, today, &t1, &f1, true), ParseLineTimestampBytes(line, today, &t2, &f2));
+      EXPECT_EQ(t1, t2);
+      EXPECT_EQ(f1, f2);
+    }
+    EXPECT_EQ(run, digits);
   }
 }
 

@@ -490,6 +490,77 @@ TEST_F(LogIndexRoads, AMappedLargeFileGivesTheSlicedRecord) {
   }
 }
 
+// The worker road reads the lines of a mapped large file in blocks (levels, and which lines may
+// hold an epoch value): lines of time-of-day stamps, epoch values at every offset (ten digits,
+// nine, thirteen, one across a block end), bytes that are not ASCII, level words across block
+// ends, a line past the line cap with a word and an epoch value beyond it, CR LF ends, and a
+// last line without a break. Both roads give the same records.
+TEST_F(LogIndexRoads, AMappedLargeFileOfMixedFormsGivesTheSlicedRecord) {
+  std::string text;
+  constexpr int64_t kTen = 1787306400;  // today at 10:00:00, in epoch seconds
+  for (int i = 0; i < 40000; ++i) {
+    const int s = i + (i >= 30000 ? 600 : 0);  // a pause of ten minutes before line 30000
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d", 10 + s / 3600, s / 60 % 60, s % 60, i % 1000);
+    const std::string pad(size_t(i % 37), 'p');
+    const char* end = i % 4 == 1 ? "\r\n" : "\n";
+    switch (i % 9) {
+      case 0: text += std::string(stamp) + " INFO " + pad + " ts=" + std::to_string(kTen + s + 5) + end; break;
+      case 1: text += std::string(stamp) + " WARN " + pad + " id=" + std::to_string(100000000 + i) + end; break;
+      case 2: text += pad + " [" + std::to_string((kTen + s) * 1000 + i % 1000) + "] ERRO" + pad + "R" + end; break;
+      case 3: text += std::string(stamp) + " D\xc3\xa9" "bug caf\xc3\xa9 " + pad + "debug" + end; break;
+      case 4: text += std::string(stamp) + pad + "fat" + pad + "al x=" + std::to_string(kTen + s) + "1" + end; break;
+      case 5: text += "  at frame " + pad + "criTICAL" + end; break;
+      default: text += std::string(stamp) + " TRACE " + pad + std::to_string(i) + "x" + pad + end; break;
+    }
+    if (i == 20000)  // past the cap: neither the word nor the epoch value counts
+      text += std::string(stamp) + " INFO " + std::string(size_t(kLineBytesLimit), 'q') + " FATAL 1767225600\n";
+  }
+  text += "23:00:00.000 last ERROR";
+  const std::string path = QuorvexTest::TestDir() + "/forms.log";
+  QuorvexTest::WriteBytes(path, text);
+  ASSERT_EQ(OpenLargeFileInSession(session_, path, 0), 1);
+  ASSERT_TRUE(IsMappedLargeFile(session_));
+  ClearDeferredJobs();
+  LargeFile_Buffer::IndexTo(session_->largeIndex, session_->largeIndex.view.size);
+  for (int64_t kind : {kJobLogLevelIndex, kJobLogTimeIndex}) {
+    const Record workers = RunRoad(session_, kind, true);
+    const Record sliced = RunRoad(session_, kind, false);
+    EXPECT_EQ(int64_t(workers.levels.size()), GetSessionLineCount(session_));
+    EXPECT_TRUE(workers == sliced) << "kind " << kind;
+    for (int k = 0; k < 6; ++k) EXPECT_GT(workers.lists[k].size(), 0u) << k;
+    if (kind == kJobLogTimeIndex) {
+      EXPECT_GT(workers.gaps.size(), 0u);
+      EXPECT_EQ(workers.gaps, sliced.gaps);
+      EXPECT_GT(workers.buckets, 0);
+    }
+  }
+}
+
+// The sampling reads the same pairs of lines on both roads (the worker road skips to them in
+// blocks): a pair that starts on an odd line is 3 s apart, one on an even line 0 s, so reading
+// every pair one line off turns the median, the gap threshold and the gaps around.
+TEST_F(LogIndexRoads, TheSamplingReadsTheSameLinesOnBothRoads) {
+  std::string text;
+  int64_t ms = 0;
+  for (int i = 0; i < 200001; ++i) {
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "2026-08-21 %02d:%02d:%02d,%03d", int(10 + ms / 3600000),
+                  int(ms / 60000 % 60), int(ms / 1000 % 60), int(ms % 1000));
+    text += std::string(stamp) + " INFO n\n";
+    ms += i % 2 ? 3000 : 0;
+  }
+  const std::string path = QuorvexTest::TestDir() + "/pairs.log";
+  QuorvexTest::WriteBytes(path, text);
+  ASSERT_EQ(OpenLargeFileInSession(session_, path, 0), 1);
+  ClearDeferredJobs();
+  LargeFile_Buffer::IndexTo(session_->largeIndex, session_->largeIndex.view.size);
+  const Record workers = RunRoad(session_, kJobLogTimeIndex, true);
+  const Record sliced = RunRoad(session_, kJobLogTimeIndex, false);
+  EXPECT_EQ(workers.gaps.size(), sliced.gaps.size());
+  EXPECT_TRUE(workers == sliced);
+}
+
 // The worker runs wake the main loop for every hand-over (the reservation, the levels, the
 // result): pumped only when woken, both jobs publish. A hand-over without its wake hangs here.
 std::mutex g_wakeMutex;

@@ -131,6 +131,11 @@ TEST_F(LibraryCorpusTest, ScriptsAnswerTheSameOverBreaksAndNonAsciiLines) {
        "\xff a@b.example.org 123-45-6789\n(555) 123-4567\xc3\xa9",
        "would mask 4 lines: [MASKED_CARD] x2, [MASKED_PHONE] x2, [MASKED_EMAIL] x1, [MASKED_SSN] x1 (the document cannot be "
        "edited)"},
+      // Digits that only an e-mail address holds, and number rules meeting on one line.
+      {"pii_masking.js", false,
+       "to 1234-5678-9012-3456@x.com and 123-45-6789\n+1-555-123-4567 1234567812345678\nnone 12 345 6789\n",
+       "would mask 2 lines: [MASKED_EMAIL] x1, [MASKED_SSN] x1, [MASKED_CARD] x1, [MASKED_PHONE] x1 (the document cannot be "
+       "edited)"},
       {"log_error_frequency.js", false,
        "2026-08-15 01:02:03 ERROR a\r\nno stamp ERROR\r2026-08-15T01:02:59 ERROR ERROR twice\n"
        "\xc3\xa9 2026-08-15 01:03:00 ERROR\n2026-08-15 01:03:00 fine\n\xff 2026-08-15 01:04:00\nERROR",
@@ -142,6 +147,9 @@ TEST_F(LibraryCorpusTest, ScriptsAnswerTheSameOverBreaksAndNonAsciiLines) {
        "a,b\r\n1,2\r\n\r\n1,2\r1,2\n\xc3\xa9,\xff\n\xc3\xa9,\xff\n1,2 \n\n1,2",
        "4 duplicate rows\nline 4 repeats line 2: 1,2\nline 5 repeats line 2: 1,2\nline 7 repeats line 6: \xc3\xa9,\xef\xbf\xbd\n"
        "line 10 repeats line 2: 1,2"},
+      // Two rows of the same 32-bit hash stay apart.
+      {"csv_find_duplicates.js", true, "h\nrow39455\nrow1212150\nrow1212150\nrow39455\nrow1212150\n",
+       "3 duplicate rows\nline 4 repeats line 3: row1212150\nline 5 repeats line 2: row39455\nline 6 repeats line 3: row1212150"},
   };
   const std::string path = dir_ + "/reading.txt";
   for (const auto& c : cases) {
@@ -233,3 +241,4 @@ TEST_F(LibraryCorpusTest, Case9bPassesOnTheCorpusAndSkipsWithoutIt) {
 }
 
 }  // namespace
+

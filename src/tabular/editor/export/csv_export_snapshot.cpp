@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <numeric>
 #include <system_error>
 #include <new>
 #include <thread>
@@ -15,6 +14,7 @@
 #include "core/document/large_file_buffer.h"
 #include "platform/os/mapped_file.h"
 #include "tabular/editor/rows/csv_projections.h"
+#include "tabular/export/export_pending_rows.h"
 #include "tabular/export/export_read_snapshot.h"
 #include "tabular/export_job.h"
 #include "tabular/grid/csv_column_layout.h"
@@ -134,7 +134,7 @@ void NoteUnchangedSource(EditorSession* s, ExportJob* job) {
 
 }  // namespace
 
-int SnapshotCsvExportRows(EditorSession* s, ExportJob* job) {
+int TakeCsvExportRowSnapshot(EditorSession* s, ExportJob* job) {
   if (!s || !job) return 0;
   try {
     const int64_t n = std::max<int64_t>(1, GetSessionLineCount(s));
@@ -154,39 +154,42 @@ int SnapshotCsvExportRows(EditorSession* s, ExportJob* job) {
     job->columnMap = job->snapshotColumns.empty() ? nullptr : job->snapshotColumns.data();
     job->columnCount = int64_t(job->snapshotColumns.size());
 
+    // The rows as the grid holds them; checking and numbering them is the worker's.
     RowMap map;
     PickRowMap(s, map);
-    std::vector<int32_t>& rows = job->snapshotRows;
-    rows.clear();
-    rows.reserve(size_t(std::max<int64_t>(1, map.rows ? std::min(n, map.count) : n)));
-    const int64_t first = hasHeader ? 1 : 0;
-    if (map.rows) {
-      for (int64_t v = 0; v < map.count; ++v) {
-        const int64_t d = (*map.rows)[size_t(v)];
-        if (d < 0 || d >= n || (d == 0 && hasHeader) || IsTrailingEmptyLine(s, d, n)) continue;
-        rows.push_back(int32_t(d));
-      }
+    ExportPendingRows& pending = job->pendingRows;
+    pending = ExportPendingRows{};
+    pending.pending = true;
+    pending.lineCount = n;
+    pending.headerRow = hasHeader;
+    pending.trailingEmptyLine = IsTrailingEmptyLine(s, n - 1, n) ? n - 1 : -1;
+    if (map.rows == &map.lineFilterRows) {
+      map.lineFilterRows.resize(size_t(map.count));
+      pending.viewRows = std::move(map.lineFilterRows);
+    } else if (map.rows) {
+      pending.viewRows.assign(map.rows->begin(), map.rows->begin() + map.count);
     } else {
-      const int64_t end = IsTrailingEmptyLine(s, n - 1, n) ? n - 1 : n;
-      rows.resize(size_t(std::max<int64_t>(0, end - first)));
-      std::iota(rows.begin(), rows.end(), int32_t(first));
+      pending.whole = true;
+      pending.wholeFirst = hasHeader ? 1 : 0;
+      pending.wholeEnd = pending.trailingEmptyLine >= 0 ? n - 1 : n;
     }
-    job->rowList = rows.data();
-    job->rowCount = int64_t(rows.size());
-    job->totalRows.store(job->rowCount);
+    job->snapshotRows.clear();
+    job->rowList = nullptr;
+    job->rowCount = 0;
+    job->totalRows.store(pending.Bound());
     job->sourceLineCount = n;
     NoteUnchangedSource(s, job);
-    job->readSnapshot = TakeReadSnapshot(s, rows);
-    if (!job->readSnapshot) return 0;
-    // An empty snapshot still needs a row list, or the writers would read every line.
-    if (rows.empty()) {
-      rows.reserve(1);
-      job->rowList = rows.data();
-    }
-    return 1;
+    // A large file's row bytes are noted now, from its live index: its rows are needed here.
+    if (IsMappedLargeFile(s) && !FinishExportPendingRows(job)) return 0;
+    job->readSnapshot = TakeReadSnapshot(s, job->snapshotRows);
+    return job->readSnapshot ? 1 : 0;
   } catch (const std::bad_alloc&) {
     return 0;
   }
+}
+
+int SnapshotCsvExportRows(EditorSession* s, ExportJob* job) {
+  return TakeCsvExportRowSnapshot(s, job) && FinishExportPendingRows(job) ? 1 : 0;
 }
 
 int CsvHasExportableView(EditorSession* s) {

@@ -10,6 +10,11 @@ struct ExportJob;
 // Fills the job's header line and flag, columns, rows, row count and total rows, and its read
 // snapshot. 1 done; 0 without a session or job, or when memory or the text copy failed.
 int SnapshotCsvExportRows(EditorSession* session, ExportJob* job);
+// The same, but the rows are left in the job's pendingRows as the grid holds them (a copy of its
+// row map, or the range of the whole view), for the export's own thread to finish: ExportDataset
+// does (FinishExportPendingRows). Until then rowList is null and rowCount 0; totalRows is
+// pendingRows.Bound(). For a worker's launch, whose GUI step stays a copy of the map.
+int TakeCsvExportRowSnapshot(EditorSession* session, ExportJob* job);
 
 // 1 when the tab shows a subset or an order of its rows (an SQL row map, a column filter, a sort
 // or a line filter) that Export Filtered Rows would write.

@@ -10,6 +10,7 @@
 #include "platform/ui/ui_requesters.h"
 #include "tabular/editor/export/csv_export_snapshot.h"
 #include "tabular/export/csv_export_worker.h"
+#include "tabular/export/export_pending_rows.h"
 #include "tabular/export_job.h"
 #include "tabular/grid/csv_table_format.h"
 #include "tabular/ui/export/export_sanitizer_dialog.h"
@@ -109,12 +110,19 @@ int LaunchCsvExport(EditorSession* s, const std::u16string& path, int64_t format
     ErrorBox(kBoxTitle, u"Not enough memory to start export.");
     return 0;
   }
-  if (!SnapshotCsvExportRows(s, job.get())) {
+  // The rows are finished on the worker, unless a worksheet might not hold them: then they are
+  // counted here (a worksheet spends one of its rows on the header line).
+  if (!TakeCsvExportRowSnapshot(s, job.get())) {
     ErrorBox(kBoxTitle, u"Not enough memory for row snapshot.");
     return 0;
   }
-  // A worksheet spends one of its rows on the header line.
-  if (format == kExportXlsx && job->rowCount + (job->headerFlag ? 1 : 0) > kXlsxRowLimit) {
+  const int64_t headerRows = job->headerFlag ? 1 : 0;
+  const auto rowsAtMost = [&] { return job->pendingRows.pending ? job->pendingRows.Bound() : job->rowCount; };
+  if (format == kExportXlsx && rowsAtMost() + headerRows > kXlsxRowLimit && !FinishExportPendingRows(job.get())) {
+    ErrorBox(kBoxTitle, u"Not enough memory for row snapshot.");
+    return 0;
+  }
+  if (format == kExportXlsx && rowsAtMost() + headerRows > kXlsxRowLimit) {
     ErrorBox(u"Export Error",
              u"Excel XLSX format is limited to 1,048,576 rows per worksheet, a limit of Excel itself.\n"
              u"Please choose Parquet, CSV, or TSV for larger datasets.");

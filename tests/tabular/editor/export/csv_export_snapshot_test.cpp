@@ -15,6 +15,7 @@
 #include "core/document/worker_events.h"
 #include "tabular/editor/export/export_sanitizer_choices.h"
 #include "tabular/export/csv_export_worker.h"
+#include "tabular/export/export_pending_rows.h"
 #include "tabular/export_job.h"
 #include "tabular/grid/csv_column_layout.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
@@ -39,6 +40,20 @@ class ExportSnapshotTest : public EditorGridFixture {
   }
   std::vector<int32_t> Rows(const ExportJob& job) const {
     return std::vector<int32_t>(job.rowList, job.rowList + job.rowCount);
+  }
+  // The rows the whole snapshot takes, checked against the launch's one, whose rows the writer's
+  // thread finishes: the same rows, and none before.
+  std::vector<int32_t> SnapshotRows(EditorSession* s, ExportJob& job) const {
+    if (SnapshotCsvExportRows(s, &job) != 1) return {-100};
+    ExportJob deferred;
+    EXPECT_EQ(TakeCsvExportRowSnapshot(s, &deferred), 1);
+    EXPECT_EQ(deferred.rowList, nullptr);
+    EXPECT_GE(deferred.totalRows.load(), job.rowCount);
+    EXPECT_TRUE(FinishExportPendingRows(&deferred));
+    EXPECT_EQ(Rows(deferred), Rows(job));
+    EXPECT_EQ(deferred.totalRows.load(), job.rowCount);
+    EXPECT_NE(deferred.rowList, nullptr);
+    return Rows(job);
   }
   std::string Read(const std::string& path) const {
     std::ifstream in(path, std::ios::binary);
@@ -72,8 +87,7 @@ TEST_F(ExportSnapshotTest, RowsFollowWhatTheGridShows) {
   // A final line break adds no row; the header goes once, as the header.
   EditorSession* s = Table(u"h\nb\na\nc\n");
   ExportJob plain;
-  ASSERT_EQ(SnapshotCsvExportRows(s, &plain), 1);
-  EXPECT_EQ(Rows(plain), (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(SnapshotRows(s, plain), (std::vector<int32_t>{1, 2, 3}));
   EXPECT_EQ(plain.headerFlag, 1);
   EXPECT_EQ(plain.headerLine, u"h");
   EXPECT_EQ(plain.totalRows.load(), 3);
@@ -81,29 +95,25 @@ TEST_F(ExportSnapshotTest, RowsFollowWhatTheGridShows) {
   // A sort whose map holds row 0 and the trailing empty line: both left out.
   InstallSort(s->table, {4, 0, 2, 1, 3});
   ExportJob sorted;
-  ASSERT_EQ(SnapshotCsvExportRows(s, &sorted), 1);
-  EXPECT_EQ(Rows(sorted), (std::vector<int32_t>{2, 1, 3}));
+  EXPECT_EQ(SnapshotRows(s, sorted), (std::vector<int32_t>{2, 1, 3}));
 
   // A column filter over the sort keeps the sort's order.
   InstallFilter(s->table, {2, 3});
   ExportJob filtered;
-  ASSERT_EQ(SnapshotCsvExportRows(s, &filtered), 1);
-  EXPECT_EQ(Rows(filtered), (std::vector<int32_t>{2, 3}));
+  EXPECT_EQ(SnapshotRows(s, filtered), (std::vector<int32_t>{2, 3}));
 
   // The in-place SQL row map comes first.
   s->table.CsvRowMapActive = 1;
   s->table.CsvRowMapViewToDoc = {3, 9, -1, 1};
   s->table.CsvRowMapRowCount = 4;
   ExportJob mapped;
-  ASSERT_EQ(SnapshotCsvExportRows(s, &mapped), 1);
-  EXPECT_EQ(Rows(mapped), (std::vector<int32_t>{3, 1}));
+  EXPECT_EQ(SnapshotRows(s, mapped), (std::vector<int32_t>{3, 1}));
   EXPECT_EQ(CsvHasExportableView(s), 1);
 
   // Outside table mode: line 0 is a row, every field in its own order.
   EditorSession* text = Plain(u"x,y\n1,2");
   ExportJob lines;
-  ASSERT_EQ(SnapshotCsvExportRows(text, &lines), 1);
-  EXPECT_EQ(Rows(lines), (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(SnapshotRows(text, lines), (std::vector<int32_t>{0, 1}));
   EXPECT_EQ(lines.headerFlag, 0);
   EXPECT_EQ(lines.columnMap, nullptr);
   EXPECT_EQ(CsvHasExportableView(text), 0);
@@ -128,7 +138,7 @@ TEST_F(ExportSnapshotTest, TheExportReadsTheSnapshotNotTheLiveTab) {
   EditorSession* s = Table(u"name,n\nx,1\ny,2\nz,3");
   InstallSort(s->table, {0, 3, 1, 2});
   ExportJob* job = new ExportJob;
-  ASSERT_EQ(SnapshotCsvExportRows(s, job), 1);
+  ASSERT_EQ(TakeCsvExportRowSnapshot(s, job), 1);  // the rows finished by the writer, as the worker's are
   job->targetPath = Path("out.jsonl");
   job->delimiter = u",";
   // The tab changes and is closed before the worker reads a row.
@@ -255,11 +265,20 @@ TEST_F(ExportSnapshotTest, TheWorkerReportsToTheTabThroughItsEvents) {
   for (const Case& c : cases) {
     posted.clear();
     auto* job = new ExportJob;
-    ASSERT_EQ(SnapshotCsvExportRows(s, job), 1);
+    ASSERT_EQ(TakeCsvExportRowSnapshot(s, job), 1);  // as the launch takes it
     job->session = s;
     job->targetPath = *c.name ? Path(c.name) : std::string();
     if (c.cancel) MarkCsvExportJobCanceled(job);
+    // What a writer leaves to release runs once, after the result is posted.
+    int released = 0;
+    size_t postedWhenReleased = 0;
+    job->releasesAfterResult.Add([&] {
+      ++released;
+      postedWhenReleased = HeadlessWorkerEventCount();
+    });
     CsvExportWorker(job);
+    EXPECT_EQ(released, 1) << c.name;
+    EXPECT_GT(postedWhenReleased, 0u) << c.name;
     while (TakeHeadlessWorkerEvent(e)) posted.push_back({e.id, e.data});
     ASSERT_FALSE(posted.empty()) << c.name;
     EXPECT_EQ(posted.back().first, c.event) << c.name;
