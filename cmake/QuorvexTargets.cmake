@@ -45,10 +45,58 @@ endfunction()
 # right after the allocator in an executable's list of needed libraries. The loader searches
 # that list in order for each symbol it binds; with them at the end every lookup first misses in
 # each of the program's own hundred libraries, which was most of the editor's start-up before main.
+# After them come the libraries most of the remaining lookups end in (the toolkit binds all its
+# calls at load, and so do the libraries it brings): the database, GLib, ICU, D-Bus and the
+# font and X libraries, most looked-up first. Left where they were, each of their symbols was
+# looked up in some thirty libraries first; the order changes no binding (no symbol of theirs
+# is defined twice), it only shortens the walk.
 function(quorvex_runtime_libraries_first target)
+  _quorvex_lookup_order_libraries(frequent)
   target_link_libraries(${target} PRIVATE
     "-Wl,--push-state,--no-as-needed" -l:libstdc++.so.6 -l:libm.so.6 -l:libc.so.6
-    "$<TARGET_FILE:Qt6::Core>" "$<TARGET_FILE:Qt6::Gui>" "$<TARGET_FILE:Qt6::Widgets>" "-Wl,--pop-state")
+    "$<TARGET_FILE:Qt6::Core>" "$<TARGET_FILE:Qt6::Gui>" "$<TARGET_FILE:Qt6::Widgets>" ${frequent}
+    "-Wl,--pop-state")
+endfunction()
+
+# The files of those libraries, under the names (so the versions) the installed toolkit and our
+# direct dependencies ask for: each is looked for among the names a library already loaded
+# needs, so one nobody here needs is left out rather than loaded for nothing.
+function(_quorvex_lookup_order_libraries out)
+  get_target_property(core Qt6::Core LOCATION)
+  get_target_property(gui Qt6::Gui LOCATION)
+  set(queue ${core} ${gui} ${SQLite3_LIBRARIES})
+  set(names "")
+  set(files "")
+  while(queue)
+    list(POP_FRONT queue owner)
+    if(NOT EXISTS "${owner}" OR owner IN_LIST files)
+      continue()
+    endif()
+    list(APPEND files "${owner}")
+    get_filename_component(real "${owner}" REALPATH)
+    get_filename_component(dir "${real}" DIRECTORY)
+    file(STRINGS "${real}" needed REGEX "^lib[A-Za-z0-9_+.-]+\\.so\\.[0-9]+$")
+    foreach(name IN LISTS needed)
+      if(NOT name IN_LIST names AND EXISTS "${dir}/${name}")
+        list(APPEND names "${name}")
+        set(path_${name} "${dir}/${name}")
+        if(name MATCHES "^lib(Qt6DBus|dbus-1)\\.")  # they bring some of the others
+          list(APPEND queue "${dir}/${name}")
+        endif()
+      endif()
+    endforeach()
+  endwhile()
+  set(result "")
+  foreach(stem sqlite3 glib-2.0 icuuc dbus-1 Qt6DBus systemd harfbuzz X11 freetype)
+    string(REPLACE "." "\\." pattern "${stem}")
+    foreach(name IN LISTS names)
+      if(name MATCHES "^lib${pattern}\\.so\\.[0-9]+$")
+        list(APPEND result "${path_${name}}")
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
 # quorvex_link_inside(<executable> <libraries>...)

@@ -78,7 +78,8 @@ TEST(SystemLibrary, TheEditorLoadsNoneOfTheLibrariesOpenedOnFirstUse) {
   const std::string list = LoadList(QUORVEX_BIN_DIR "/quorvex");
   ASSERT_NE(list.find("libQt6Core.so"), std::string::npos) << list;
   for (const char* late : {"libQt6WebEngine", "libQt6Multimedia", "libquorvex_platform_ui_web", "libquorvex_platform_ui_media",
-                           "libcrypto.so", "libarchive.so", "libtiff.so", "libgif.so", "libjpeg.so", "libhpdf"})
+                           "libcrypto.so", "libarchive.so", "libtiff.so", "libgif.so", "libjpeg.so", "libhpdf",
+                           "libsecret-1.so", "libgio-2.0.so"})
     EXPECT_EQ(list.find(late), std::string::npos) << late << " is loaded at start:\n" << list;
 }
 

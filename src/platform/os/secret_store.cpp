@@ -17,6 +17,7 @@
 
 #include "platform/os/file_calls.h"
 #include "platform/os/folders.h"
+#include "platform/os/libraries/system_library.h"
 #include "platform/os/regular_open.h"
 
 namespace Platform_Secrets {
@@ -42,6 +43,25 @@ const SecretSchema* Schema() {
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
+// libsecret (and GLib's object and I/O libraries it brings) is opened on the first keyring call,
+// so a run that never stores or reads a secret (every command line, most editor sessions) never
+// maps or binds them. Without it the keyring is treated as silent: secrets go to the key file.
+#define QUORVEX_SECRET_CALLS(X)                                                                      \
+  X(secret_password_lookup_sync) X(secret_password_store_sync) X(secret_password_clear_sync)           \
+  X(secret_password_free) X(g_cancellable_new) X(g_cancellable_cancel) X(g_object_unref) X(g_error_free)
+
+QUORVEX_LIBRARY_TABLE(SecretLibrary, QUORVEX_SECRET_CALLS);
+
+// Bound once, on the first call (every caller holds g_mutex).
+const SecretLibrary& Secret() {
+  static const SecretLibrary loaded = QUORVEX_BIND_LIBRARY(SecretLibrary, "libsecret-1.so.0", QUORVEX_SECRET_CALLS);
+  return loaded;
+}
+#undef QUORVEX_SECRET_CALLS
+
+// The bound calls; only after KeyringUsable().
+const SecretLibrary::Calls& Calls() { return Secret().calls; }
+
 // A session bus to ask; without one libsecret would try to start a bus of its own.
 bool SessionBusPresent() {
   const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
@@ -52,16 +72,20 @@ bool SessionBusPresent() {
   return stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
+// A session bus to ask and the library to ask it with.
+bool KeyringUsable() { return SessionBusPresent() && Secret().bound; }
+
 // Runs a libsecret call that takes a cancellable and cancels it when it takes longer than ms.
 template <class Call>
 auto WithTimeout(int ms, Call call) {
-  GCancellable* cancellable = g_cancellable_new();
+  GCancellable* cancellable = Calls().g_cancellable_new();
   std::mutex m;
   std::condition_variable cv;
   bool finished = false;
   std::thread watchdog([&] {
     std::unique_lock<std::mutex> lock(m);
-    if (!cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return finished; })) g_cancellable_cancel(cancellable);
+    if (!cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return finished; }))
+      Calls().g_cancellable_cancel(cancellable);
   });
   auto result = call(cancellable);
   {
@@ -70,7 +94,7 @@ auto WithTimeout(int ms, Call call) {
   }
   cv.notify_all();
   watchdog.join();
-  g_object_unref(cancellable);
+  Calls().g_object_unref(cancellable);
   return result;
 }
 
@@ -87,14 +111,14 @@ std::string RandomHex(size_t bytes) {
 bool KeyringAnswers() {
   if (g_keyring != kKeyringUnknown) return g_keyring == kKeyringAnswers;
   g_keyring = kKeyringSilent;
-  if (!SessionBusPresent()) return false;
+  if (!KeyringUsable()) return false;
   const std::string probe = RandomHex(8);
   const bool ok = WithTimeout(G_SecretServiceTimeoutMs, [&](GCancellable* c) {
     GError* error = nullptr;
-    gchar* found = secret_password_lookup_sync(Schema(), c, &error, "id", probe.c_str(), nullptr);
-    if (found) secret_password_free(found);
+    gchar* found = Calls().secret_password_lookup_sync(Schema(), c, &error, "id", probe.c_str(), nullptr);
+    if (found) Calls().secret_password_free(found);
     const bool answered = error == nullptr;
-    if (error) g_error_free(error);
+    if (error) Calls().g_error_free(error);
     return answered;
   });
   if (ok) g_keyring = kKeyringAnswers;
@@ -106,9 +130,9 @@ std::string KeyringStore(std::string_view plain) {
   std::string secret(plain);
   const bool ok = WithTimeout(G_SecretServiceTimeoutMs, [&](GCancellable* c) {
     GError* error = nullptr;
-    const gboolean stored = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, "Quorvex secret",
+    const gboolean stored = Calls().secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, "Quorvex secret",
                                                        secret.c_str(), c, &error, "id", id.c_str(), nullptr);
-    if (error) g_error_free(error);
+    if (error) Calls().g_error_free(error);
     return stored != FALSE;
   });
   WipeString(secret);
@@ -117,15 +141,15 @@ std::string KeyringStore(std::string_view plain) {
 }
 
 std::string KeyringLookup(const std::string& id) {
-  if (!SessionBusPresent()) return {};
+  if (!KeyringUsable()) return {};
   return WithTimeout(G_SecretServiceLookupTimeoutMs, [&](GCancellable* c) {
     GError* error = nullptr;
-    gchar* found = secret_password_lookup_sync(Schema(), c, &error, "id", id.c_str(), nullptr);
-    if (error) g_error_free(error);
+    gchar* found = Calls().secret_password_lookup_sync(Schema(), c, &error, "id", id.c_str(), nullptr);
+    if (error) Calls().g_error_free(error);
     std::string plain;
     if (found) {
       plain = found;
-      secret_password_free(found);  // wipes
+      Calls().secret_password_free(found);  // wipes
     }
     return plain;
   });
@@ -274,12 +298,12 @@ int PreferredSecretStore() {
 void ForgetProtectedSecret(std::string_view stored) {
   if (!StartsWith(stored, kKeyringPrefix) || stored.size() > kMaxStoredText) return;
   std::lock_guard<std::mutex> lock(g_mutex);
-  if (!SessionBusPresent()) return;
+  if (!KeyringUsable()) return;
   const std::string id(stored.substr(sizeof kKeyringPrefix - 1));
   WithTimeout(G_SecretServiceTimeoutMs, [&](GCancellable* c) {
     GError* error = nullptr;
-    const gboolean cleared = secret_password_clear_sync(Schema(), c, &error, "id", id.c_str(), nullptr);
-    if (error) g_error_free(error);
+    const gboolean cleared = Calls().secret_password_clear_sync(Schema(), c, &error, "id", id.c_str(), nullptr);
+    if (error) Calls().g_error_free(error);
     return cleared;
   });
 }

@@ -1,7 +1,8 @@
 // System libraries the program opens on first use instead of linking them (libcrypto for a
 // server certificate, libarchive for an .xlsx file, libharu for a PDF, libjpeg, giflib and
-// libtiff for a picture): a run that never needs one never maps it or binds its symbols, which
-// the editor's start pays for every library it links.
+// libtiff for a picture, libsecret for a secret kept in the keyring): a run that never needs
+// one never maps it or binds its symbols, which the editor's start pays for every library it
+// links.
 //
 // A library is looked for by its file name (its soname, e.g. "libcrypto.so.3") in the system's
 // library folders only, as an absolute path: never the current folder, never LD_LIBRARY_PATH.
