@@ -210,11 +210,11 @@ int64_t GetDisplayLineCount(EditorSession* s, int64_t pane) {
     if (ShownRecordGrid(s) != kNoGrid) {
       rows = RecordGridRowCount(s);
     } else if (FilterProjection(s)) {
-      rows = G_ViewTabularSlots.filterProjectionRowCount(s);
+      rows = G_ViewTabularSlots.filterProjectionRowCount(s) + GridHeaderRowAdded(s);
     } else if (G_ViewTabularSlots.gridVisibleRowCount) {
-      rows = G_ViewTabularSlots.gridVisibleRowCount(s) + SqlRowMapShown(s);  // the header above the matches
+      rows = G_ViewTabularSlots.gridVisibleRowCount(s) + GridHeaderRowAdded(s);
     } else {
-      rows = GetFilterVisibleLineCount(s);
+      rows = GetFilterVisibleLineCount(s) + GridHeaderRowAdded(s);
     }
     return std::max<int64_t>(1, rows);
   }

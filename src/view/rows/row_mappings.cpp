@@ -81,15 +81,11 @@ int64_t FindNearestVisibleLine(EditorSession* s, int64_t line, int64_t direction
   return line;
 }
 
-int64_t DocLineToGridRow(EditorSession* s, int64_t line) {
-  if (!s) return -1;
-  if (ShownRecordGrid(s) != kNoGrid) return line < 0 || line >= RecordGridRowCount(s) ? -1 : line;
-  line = ClampLine(s, line);
-  if (SqlRowMapShown(s)) {
-    if (line == 0 || !G_ViewLogToolsSlots.sqlLineToRow) return line == 0 ? 0 : -1;
-    const int64_t match = G_ViewLogToolsSlots.sqlLineToRow(s, line);
-    return match < 0 ? -1 : match + 1;
-  }
+namespace {
+
+// The projection's own row of a line, before a header row is put above it.
+int64_t ProjectedGridRow(EditorSession* s, int64_t line) {
+  if (SqlRowMapShown(s)) return G_ViewLogToolsSlots.sqlLineToRow ? G_ViewLogToolsSlots.sqlLineToRow(s, line) : -1;
   if (FilterProjection(s)) {
     const int64_t row = G_ViewTabularSlots.filterProjectionLineToRow(s, line);
     const int64_t rows = std::max<int64_t>(1, G_ViewTabularSlots.filterProjectionRowCount
@@ -101,11 +97,40 @@ int64_t DocLineToGridRow(EditorSession* s, int64_t line) {
   return DocLineToFilterRow(s, line);
 }
 
+// The projection's document row of a view row, before a header row is put above it.
+int64_t ProjectedDocRow(EditorSession* s, int64_t row) {
+  return G_ViewTabularSlots.csvViewRowToDocRow ? G_ViewTabularSlots.csvViewRowToDocRow(s, row)
+                                               : FilterViewRowToDocLine(s, row);
+}
+
+bool CsvGridOfText(EditorSession* s) {
+  const auto& hook = Document_Core::G_DocumentHooks.isCsvGridView;
+  return hook && hook(s) && ShownRecordGrid(s) == kNoGrid;
+}
+
+}  // namespace
+
+int GridHeaderRowAdded(EditorSession* s) {
+  if (!s || ShownRecordGrid(s) != kNoGrid) return 0;
+  if (SqlRowMapShown(s)) return 1;
+  return s->table.CsvFreezeHeader && CsvGridOfText(s) && ProjectedDocRow(s, 0) != 0 ? 1 : 0;
+}
+
+int64_t DocLineToGridRow(EditorSession* s, int64_t line) {
+  if (!s) return -1;
+  if (ShownRecordGrid(s) != kNoGrid) return line < 0 || line >= RecordGridRowCount(s) ? -1 : line;
+  line = ClampLine(s, line);
+  if (!GridHeaderRowAdded(s)) return ProjectedGridRow(s, line);
+  if (line == 0) return 0;
+  const int64_t row = ProjectedGridRow(s, line);
+  return row < 0 ? -1 : row + 1;
+}
+
 int64_t DocLineToDisplayRow(EditorSession* s, int64_t line) {
   if (!s) return -1;
   const auto& diff = Document_Core::G_DocumentHooks.isSideBySideDiffActive;
   if (diff && diff() && G_ViewSearchSlots.sideBySideRowOfLine) return G_ViewSearchSlots.sideBySideRowOfLine(s, line);
-  if (SortProjection(s)) return DocLineToGridRow(s, line);
+  if (SortProjection(s) || GridHeaderRowAdded(s)) return DocLineToGridRow(s, line);
   if (IsLineFilterActive(s)) return DocLineToFilterRow(s, line);
   return line;
 }
@@ -129,14 +154,12 @@ int SqlRowMapShown(EditorSession* s) {
 
 int64_t CsvViewRowToDocRow(EditorSession* s, int64_t row) {
   if (!s) return 0;
-  if (SqlRowMapShown(s)) {
-    // The header is the grid's row 0; the matches follow it.
+  if (GridHeaderRowAdded(s)) {
+    // The header is the grid's row 0; the projection's rows follow it.
     if (row <= 0) return 0;
     --row;
   }
-  const int64_t line = G_ViewTabularSlots.csvViewRowToDocRow ? G_ViewTabularSlots.csvViewRowToDocRow(s, row)
-                                                             : FilterViewRowToDocLine(s, row);
-  return std::max<int64_t>(0, line);
+  return std::max<int64_t>(0, ProjectedDocRow(s, row));
 }
 
 void InvalidateEditedRows(EditorSession* s, int64_t line, int toEnd) {

@@ -22,15 +22,20 @@ int64_t GetFilterVisibleLineCount(EditorSession* session);
 // The nearest line the filter shows, forward first for direction >= 0, else backward first.
 int64_t FindNearestVisibleLine(EditorSession* session, int64_t line, int64_t direction);
 
-// 1 while the in-place SQL filter's row map is shown. Its rows are the matches only, so the grid
-// shows the header as its row 0 and match r as row r + 1: the frozen header never covers a match.
+// 1 while the in-place SQL filter's row map is shown.
 int SqlRowMapShown(EditorSession* session);
+// 1 when the CSV grid puts the header line above the rows of its projection: under the SQL row map
+// (its rows are the matches only), and with the header frozen while the column filter, the line
+// filter or a sort leaves the header out of its first row. The grid then shows the header as its
+// row 0 and projection row r as row r + 1, so the frozen header never covers a shown row; the
+// projection arrays and their counts stay as they are.
+int GridHeaderRowAdded(EditorSession* session);
 int64_t DocLineToGridRow(EditorSession* session, int64_t line);
 int64_t DocLineToDisplayRow(EditorSession* session, int64_t line);
 // Never -1.
 int64_t GridViewRowToDocLine(EditorSession* session, int64_t row);
 // The document line of a grid view row (the CSV projections when the data tools are there, the
-// line filter otherwise; under the SQL row map row 0 is the header); never negative.
+// line filter otherwise; row 0 is the header while GridHeaderRowAdded); never negative.
 int64_t CsvViewRowToDocRow(EditorSession* session, int64_t row);
 
 // After an edit at a line: under wrap every visible row is marked dirty; otherwise the edited

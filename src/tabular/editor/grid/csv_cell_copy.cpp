@@ -58,7 +58,7 @@ bool ReadBlock(EditorSession* s, CsvCellBlock* b) {
                      !IsCsvFilterProjectionActive(s) && !Tabular::IsCsvSortProjectionActive(s);
   if (v0 >= 0 && v1 >= 0 && !plain) {
     for (int64_t v = std::min(v0, v1); v <= std::max(v0, v1); ++v) {
-      const int64_t row = Tabular::CsvViewRowToDocRow(s, v);
+      const int64_t row = CsvViewRowToDocRow(s, v);  // the grid's own rows, header row included
       if (row >= 0 && row < count) b->rows.push_back(row);
     }
     if (b->rows.empty()) return false;

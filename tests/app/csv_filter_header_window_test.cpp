@@ -1,0 +1,140 @@
+// A filtered CSV grid with its header frozen, in the real main window: when the column filter or
+// the line filter leaves the header out, the grid shows the header as its row 0 and the first
+// match right below it, where it is painted, clicked, reached by the keys and copied. The filter's
+// own arrays and counts stay as they are. With QUORVEX_SHOT_DIR set the window is saved there as
+// csv_filter_header_<case>.png.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "core/document/document_open.h"
+#include "core/text/text_utf.h"
+#include "platform/ui/ui_clipboard.h"
+#include "platform/ui/ui_drawing.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_keys.h"
+#include "platform/ui/ui_simulate.h"
+#include "search/editor/filter/line_filter.h"
+#include "shell/window/control_numbers.h"
+#include "tabular/editor/filter/csv_column_filter.h"
+#include "tabular/editor/grid/csv_cell_copy.h"
+#include "tabular/editor/rows/csv_projections.h"
+#include "tests/app/main_window_fixture.h"
+#include "view/rows/display_rows.h"
+#include "view/rows/row_mappings.h"
+#include "view/rows/split_panes.h"
+#include "view/wiring/view_settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Case {
+  const char* name;
+  void (*apply)(EditorSession*);
+  int64_t home;  // the line Ctrl+Home goes to: the header, or the first match where the line filter hides it
+};
+
+class CsvFilterHeaderWindow : public QuorvexTest::MainWindowFixture, public testing::WithParamInterface<Case> {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    dir_ = fs::path(testing::TempDir()) / "csv_filter_header_window";
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    path_ = (dir_ / "cities.csv").string();
+    // City cycles Oslo, Accra, Lima from id 0: the Lima rows are ids 2, 5, 8 on lines 3, 6, 9.
+    std::ofstream out(path_);
+    out << "id,name,city\n";
+    const char* cities[] = {"Oslo", "Accra", "Lima"};
+    for (int i = 0; i < 9; ++i) out << i << ",name" << i << "," << cities[i % 3] << "\n";
+  }
+  void TearDown() override {
+    MainWindowFixture::TearDown();
+    fs::remove_all(dir_);
+  }
+  EditorSession* Open() {
+    EditorSession* blank = Session(u"", 0);
+    EXPECT_EQ(Document_Core::OpenFileInNewSession(blank, path_), 1);
+    Pump();
+    return tab_.activeSession;
+  }
+  void Key(int code) {
+    Ui::SimulateKey(1, Gadget_EditorCanvas, code);
+    Pump();
+  }
+  void Click(int screenRow) {
+    Ui::SetActiveGadget(Gadget_EditorCanvas);
+    Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Click, 40 + int(GetGutterWidthPx(tab_.activeSession)),
+                      int(screenRow * G_LineHeight + G_LineHeight / 2));
+    Pump();
+  }
+  fs::path dir_;
+  std::string path_;
+};
+
+void ColumnFilter(EditorSession* s) { EXPECT_EQ(LaunchCsvColumnFilter(s, 2, u"Lima", 0), 1); }
+
+void LineFilter(EditorSession* s) {
+  s->find.SearchText = u"Lima";
+  SetFilterAsYouType(s, 1);
+}
+
+void HeaderMatchingFilter(EditorSession* s) { EXPECT_EQ(LaunchCsvColumnFilter(s, 2, u"Lima|city", 0), 1); }
+
+TEST_P(CsvFilterHeaderWindow, TheFirstMatchShowsBelowTheFrozenHeader) {
+  const Case& c = GetParam();
+  EditorSession* s = Open();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->table.CsvGridView, 1);
+  ASSERT_EQ(s->table.CsvFreezeHeader, 1);
+  c.apply(s);
+  Pump();
+  if (std::string(c.name) == "column") {
+    // What exports and scripts read is unchanged: three matches, the first at view row 0.
+    EXPECT_EQ(s->table.CsvFilterRowCount, 3);
+    EXPECT_EQ(Tabular::CsvViewRowToDocRow(s, 0), 3);
+    EXPECT_EQ(CsvFilterDocRowToViewRow(s, 3), 0);
+  }
+  // The grid: the header, then the matches.
+  EXPECT_EQ(GetDisplayLineCount(s, 0), 4);
+  EXPECT_EQ(DocLineToGridRow(s, 0), 0);
+  EXPECT_EQ(DocLineToGridRow(s, 3), 1);
+  EXPECT_EQ(DocLineToGridRow(s, 9), 3);
+  EXPECT_EQ(DocLineToGridRow(s, 4), -1);
+  EXPECT_EQ(CsvViewRowToDocRow(s, 0), 0);
+  EXPECT_EQ(CsvViewRowToDocRow(s, 1), 3);
+  EXPECT_EQ(CsvViewRowToDocRow(s, 3), 9);
+  // Painted: screen row 1, right under the frozen header, is the first match.
+  int64_t line = -1;
+  EXPECT_EQ(GetVisualRowInfo(s, s->view.TopLineValue + 1, &line, nullptr, nullptr, nullptr, 0), 1);
+  EXPECT_EQ(line, 3);
+  // Clicked, and reached by the keys from the top.
+  Click(1);
+  EXPECT_EQ(s->table.CsvCursorRow, 3);
+  Click(3);
+  EXPECT_EQ(s->table.CsvCursorRow, 9);
+  Key(Ui::KeyCtrl | Ui::VK_Home);
+  EXPECT_EQ(s->caret.caretLine, c.home);
+  if (c.home == 0) Key(Ui::VK_Down);
+  EXPECT_EQ(s->caret.caretLine, 3);
+  EXPECT_EQ(s->table.CsvCursorRow, 3);
+  // Selected down to the next match and copied: both rows, in grid order.
+  Key(Ui::KeyShift | Ui::VK_Down);
+  EXPECT_EQ(Utf16ToUtf8(CopyCsvSelectionAsText(s)), "2\n5");
+  if (const char* shots = std::getenv("QUORVEX_SHOT_DIR")) {
+    const int window = Ui::GrabWindowImage(1, Ui::Any);
+    Ui::SaveImagePng(window, Utf8ToUtf16(std::string(shots) + "/csv_filter_header_" + c.name + ".png"));
+    Ui::FreeImage(window);
+  }
+}
+
+// A filter that keeps the header as its first row is the control: no header row is added.
+INSTANTIATE_TEST_SUITE_P(Projections, CsvFilterHeaderWindow,
+                         testing::Values(Case{"column", ColumnFilter, 0}, Case{"line", LineFilter, 3},
+                                         Case{"header_kept", HeaderMatchingFilter, 0}),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
