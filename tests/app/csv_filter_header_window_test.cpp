@@ -1,13 +1,16 @@
 // A filtered CSV grid with its header frozen, in the real main window: when the column filter or
 // the line filter leaves the header out, the grid shows the header as its row 0 and the first
-// match right below it, where it is painted, clicked, reached by the keys and copied. The filter's
-// own arrays and counts stay as they are. With QUORVEX_SHOT_DIR set the window is saved there as
+// match right below it, where it is painted, clicked, reached by the keys and copied; a sort and a
+// filter that keep the header as their first row get no row added. The filter's own arrays and
+// counts stay as they are. With QUORVEX_SHOT_DIR set the window is saved there as
 // csv_filter_header_<case>.png.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "core/document/document_open.h"
 #include "core/text/text_utf.h"
@@ -21,6 +24,7 @@
 #include "tabular/editor/filter/csv_column_filter.h"
 #include "tabular/editor/grid/csv_cell_copy.h"
 #include "tabular/editor/rows/csv_projections.h"
+#include "tabular/editor/sort/csv_sort_job.h"
 #include "tests/app/main_window_fixture.h"
 #include "view/rows/display_rows.h"
 #include "view/rows/row_mappings.h"
@@ -82,6 +86,20 @@ void LineFilter(EditorSession* s) {
   SetFilterAsYouType(s, 1);
 }
 
+// A sort over a line filter that hides the header puts the header back as its own row 0.
+void SortedLineFilter(EditorSession* s) {
+  LineFilter(s);
+  ASSERT_EQ(BeginAsyncCsvSort(s, 0, 1, 2), 1);
+  for (int i = 0; i < 500 && !Tabular::IsCsvSortProjectionActive(s); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Ui::FlushToolkit();
+    MainLoopPass(0);  // the worker's result comes back as an event
+  }
+  ASSERT_EQ(Tabular::IsCsvSortProjectionActive(s), 1);
+  EXPECT_EQ(Tabular::CsvViewRowToDocRow(s, 0), 0);
+  EXPECT_EQ(Tabular::CsvViewRowToDocRow(s, 1), 3);
+}
+
 void HeaderMatchingFilter(EditorSession* s) { EXPECT_EQ(LaunchCsvColumnFilter(s, 2, u"Lima|city", 0), 1); }
 
 TEST_P(CsvFilterHeaderWindow, TheFirstMatchShowsBelowTheFrozenHeader) {
@@ -131,9 +149,10 @@ TEST_P(CsvFilterHeaderWindow, TheFirstMatchShowsBelowTheFrozenHeader) {
   }
 }
 
-// A filter that keeps the header as its first row is the control: no header row is added.
+// The views that keep the header as their first row are the control: no header row is added.
 INSTANTIATE_TEST_SUITE_P(Projections, CsvFilterHeaderWindow,
                          testing::Values(Case{"column", ColumnFilter, 0}, Case{"line", LineFilter, 3},
+                                         Case{"sorted_line", SortedLineFilter, 3},
                                          Case{"header_kept", HeaderMatchingFilter, 0}),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
