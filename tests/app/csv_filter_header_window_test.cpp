@@ -59,16 +59,7 @@ class CsvFilterHeaderWindow : public QuorvexTest::MainWindowFixture, public test
     MainWindowFixture::TearDown();
     fs::remove_all(dir_);
   }
-  EditorSession* Open() {
-    EditorSession* blank = Session(u"", 0);
-    EXPECT_EQ(Document_Core::OpenFileInNewSession(blank, path_), 1);
-    Pump();
-    return tab_.activeSession;
-  }
-  void Key(int code) {
-    Ui::SimulateKey(1, Gadget_EditorCanvas, code);
-    Pump();
-  }
+  EditorSession* Open() { return MainWindowFixture::Open(path_); }
   void Click(int screenRow) {
     Ui::SetActiveGadget(Gadget_EditorCanvas);
     Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Click, 40 + int(GetGutterWidthPx(tab_.activeSession)),

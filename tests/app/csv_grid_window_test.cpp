@@ -38,16 +38,7 @@ class CsvGridWindow : public QuorvexTest::MainWindowFixture {
     MainWindowFixture::TearDown();
     fs::remove_all(dir_);
   }
-  EditorSession* Open() {
-    EditorSession* blank = Session(u"", 0);
-    EXPECT_EQ(Document_Core::OpenFileInNewSession(blank, path_), 1);
-    Pump();
-    return tab_.activeSession;
-  }
-  void Key(int code) {
-    Ui::SimulateKey(1, Gadget_EditorCanvas, code);
-    Pump();
-  }
+  EditorSession* Open() { return MainWindowFixture::Open(path_); }
   int CanvasPixel(int image, int x, int y) { return Ui::GetImagePixel(image, x, y) & 0xFFFFFF; }
 
   fs::path dir_;

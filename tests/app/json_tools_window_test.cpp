@@ -41,16 +41,6 @@ class JsonToolsWindow : public QuorvexTest::MainWindowFixture {
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
-  EditorSession* Open(const std::string& path) {
-    EditorSession* blank = Session(u"", 0);
-    EXPECT_EQ(Document_Core::OpenFileInNewSession(blank, path), 1);
-    Pump();
-    return tab_.activeSession;
-  }
-  void Key(int code) {
-    Ui::SimulateKey(1, Gadget_EditorCanvas, code);
-    Pump();
-  }
   fs::path dir_;
 };
 

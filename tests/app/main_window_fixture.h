@@ -6,6 +6,7 @@
 
 #include "app/program_slots.h"
 #include "core/buffer/piece_table.h"
+#include "core/document/document_open.h"
 #include "core/document/editor_session.h"
 #include "core/document/settings_record.h"
 #include "core/work/background_op.h"
@@ -17,6 +18,7 @@
 #include "shell/commands/command_states.h"
 #include "shell/startup/editor_startup.h"
 #include "shell/startup/main_loop.h"
+#include "shell/window/control_numbers.h"
 #include "shell/window/main_window.h"
 #include "view/find/find_scope.h"
 
@@ -69,6 +71,18 @@ class MainWindowFixture : public ::testing::Test {
     tab_.activeSession = s;
     UpdateCommandStates(s);  // the enabled flags a shortcut's command is checked against
     return s;
+  }
+  // Opens a file the way the File menu does and answers the session it shows.
+  EditorSession* Open(const std::string& path) {
+    EditorSession* blank = Session(u"", 0);
+    EXPECT_EQ(Document_Core::OpenFileInNewSession(blank, path), 1);
+    Pump();
+    return tab_.activeSession;
+  }
+  // A key pressed in the editor canvas, routed.
+  static void Key(int code) {
+    Ui::SimulateKey(1, Gadget_EditorCanvas, code);
+    Pump();
   }
   TabContext tab_;
   ConfigState saved_;
