@@ -14,6 +14,7 @@
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_simulate.h"
 #include "shell/window/control_numbers.h"
+#include "tabular/editor/grid/csv_cell_copy.h"
 #include "tabular/editor/rows/csv_projections.h"
 #include "tests/app/main_window_fixture.h"
 #include "view/rows/display_rows.h"
@@ -72,6 +73,7 @@ TEST_F(SqlFilterWindow, TheGridShowsTheChosenRowsAndColumns) {
   Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Click, 100, int(1 * G_LineHeight + G_LineHeight / 2));
   Pump();
   EXPECT_EQ(s->table.CsvCursorRow, 1);
+  EXPECT_EQ(Utf16ToUtf8(CopyCsvSelectionAsText(s)), "Alice");  // the cell clicked, not the next match's
   Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Click, 100, int(3 * G_LineHeight + G_LineHeight / 2));
   Pump();
   EXPECT_EQ(s->table.CsvCursorRow, 2);
