@@ -3,10 +3,11 @@
 # The sql, join and convert commands beside the tools a user would pick instead, on the SQL
 # corpus of make-csv-corpus.sh --sql (default 10,000,000 rows): best of 3 wall-clock runs each,
 # the load printed first. sql and join are compared with duckdb_direct running the statement the
-# program sends (the query over read_csv of the file, wrapped in a COPY to CSV): the statement's own
-# time, and for sql also the whole duckdb_direct process (start and library load, as the program's
-# wall time has them); join also with
-# sort + join(1); convert to TSV with the engine's own COPY to TSV. Generated files are removed.
+# program sends (printed; bench_cli_statement asks the program's own code for it, written to the
+# output in place where the program writes a temp beside it and renames it): the statement's own
+# time, and the whole duckdb_direct process (start, library load and the database's close, as the
+# program's wall time has them); join also with sort + join(1); convert to TSV and JSON Lines
+# with the engine's own COPY. Generated files are removed.
 set -eu
 folder=$1
 rows=${2:-10000000}
@@ -15,6 +16,7 @@ build=${QUORVEX_BUILD_DIR:-$here/build}
 export QUORVEX_DUCKDB_LIB=${QUORVEX_DUCKDB_LIB:-$build/bin/libduckdb.so}
 q=$build/bin/quorvex
 direct=$build/bench/duckdb_direct
+statement=$build/bench/bench_cli_statement
 F=$folder/csv_1gb.csv
 G=$folder/csv_1gb_join.csv
 [ -f "$F" ] || bash "$here/bench/make-csv-corpus.sh" --sql "$folder" "$rows"
@@ -42,21 +44,22 @@ engine_process() {  # best of 3 wall-clock runs of duckdb_direct as a process: s
 ratio() { awk -v a="$2" -v b="$3" -v n="$1" 'BEGIN { printf "%-24s %8.0f ms  %8.0f ms  ratio %.3f\n", n, a, b, a / b }'; }
 
 src="read_csv('$F', auto_detect=true, null_padding=true, header=1)"
-# The columns a query groups or joins by are read as text (types=...), as the program sends them.
 Q="SELECT region, count(*) AS n, sum(amount) AS total FROM current GROUP BY region ORDER BY region"
-sent="COPY (SELECT region, count(*) AS n, sum(amount) AS total FROM read_csv('$F', auto_detect=true, null_padding=true, header=1, types={'region': 'VARCHAR'}) GROUP BY region ORDER BY region
-) TO '$out' (HEADER, DELIMITER ',');"
+sent=$("$statement" --sql "$Q" --in "$F" --out "$out")
+printf 'sql sends: %s\n' "$sent"
 a=$(best "$q" --sql "$Q" --in "$F" --out "$out")
 b=$(engine "$sent")
 ratio "sql vs engine" "$a" "$b"
 b=$(engine_process "$sent")
 ratio "sql vs engine process" "$a" "$b"
 
+sent=$("$statement" --join --in "$F" --file2 "$G" --on id=id --out "$out")
+printf 'join sends: %s\n' "$sent"
 a=$(best "$q" --join --in "$F" --file2 "$G" --on id=id --out "$out")
-typed="auto_detect=true, null_padding=true, header=true, types={'id': 'VARCHAR'}"
-b=$(engine "COPY (SELECT * FROM read_csv('$F', $typed) AS t1 INNER JOIN read_csv('$G', $typed) AS t2 ON t1.\"id\" = t2.\"id\"
-) TO '$out' (HEADER, DELIMITER ',');")
+b=$(engine "$sent")
 ratio "join vs engine" "$a" "$b"
+b=$(engine_process "$sent")
+ratio "join vs engine process" "$a" "$b"
 b=$(engine "COPY (SELECT * FROM $src AS t1 INNER JOIN read_csv('$G', auto_detect=true, null_padding=true, header=1) AS t2 ON t1.\"id\" = t2.\"id\") TO '$out' (HEADER, DELIMITER ',');")
 ratio "join vs engine, int keys" "$a" "$b"
 c=$(best bash -c "tail -n +2 '$F' | LC_ALL=C sort -t, -k1,1 > '$folder/s1'; tail -n +2 '$G' | LC_ALL=C sort -t, -k1,1 > '$folder/s2'; LC_ALL=C join -t, '$folder/s1' '$folder/s2' > '$out'")
