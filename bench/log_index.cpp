@@ -10,7 +10,7 @@
 // that wake out (every hand-over then waits for the next tick).
 //
 // Counters: publish_ms (best of 3), grep_best_ms, ratio (publish_ms / grep_best_ms), max_step_ms
-// (the longest pump), max_handover_ms (the longest time from a worker's last wake, its result,
+// (the longest pump), max_step_cpu_ms (the GUI thread's processor time in the longest job step), max_handover_ms (the longest time from a worker's last wake, its result,
 // to the publication: the pump plus the merge), rss_growth_mib (the largest anonymous resident set seen minus the one
 // before the open: the mapped file's pages are not counted), index_growth_mib (the same less
 // the document's own line index, sampled together: what the index jobs hold at their peak),
@@ -28,11 +28,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
 #include "bench_main.h"
 #include "big_log_file.h"
+#include "thread_cpu.h"
 
 #include "core/document/deferred_jobs.h"
 #include "core/document/editor_session.h"
@@ -60,7 +62,15 @@ void NoteWake() {
   g_lastWakeMs.store(Ms());
   if (!g_tickOnly) Ui::HurryWindowTimer(kEventWindow, kFrameTimer);
 }
-double g_longestStepMs[7] = {};  // the longest step of each job kind: which job a long pump was
+// The longest step of each job kind (which job a long pump was), and what it was made of: the
+// GUI thread's processor time, its page faults, and its waits (voluntary switches: a lock, a
+// fault's I/O) and preemptions (involuntary ones) during the step. Wall time far above processor
+// time with preemptions is the machine's load, not the step's work.
+struct StepCost {
+  double wallMs = 0, cpuMs = 0;
+  long minorFaults = 0, waits = 0, preemptions = 0;
+};
+StepCost g_longestStep[7] = {};
 
 double Ms() {
   using namespace std::chrono;
@@ -157,6 +167,7 @@ Publication OpenAndIndex(Done published) {
 
 template <class Done>
 void RunPublication(benchmark::State& state, Done published, Publication* last) {
+  std::fill(std::begin(g_longestStep), std::end(g_longestStep), StepCost{});
   const double grepBest = BenchMain::BestOfThree("LC_ALL=C grep -c ERROR " + BenchMain::ShellQuoted(g_file)).bestMs;
   double best = 1e300, maxStep = 0, handover = 0;
   int64_t growth = 0, indexGrowth = 0;
@@ -183,8 +194,19 @@ void RunPublication(benchmark::State& state, Done published, Publication* last) 
   state.counters["line_index_mib"] = double(last->lineIndex) / 1048576.0;
   state.counters["budget_mib"] = double(last->budget) / 1048576.0;
   state.counters["lines"] = double(last->lines);
-  std::printf("longest steps: template %.1f ms, time %.1f ms, level %.1f ms\n", g_longestStepMs[kJobLogChunkScan],
-              g_longestStepMs[kJobLogTimeIndex], g_longestStepMs[kJobLogLevelIndex]);
+  const StepCost& worst = *std::max_element(std::begin(g_longestStep), std::end(g_longestStep),
+                                             [](const StepCost& a, const StepCost& b) { return a.wallMs < b.wallMs; });
+  state.counters["max_step_cpu_ms"] = worst.cpuMs;
+  const struct {
+    const char* name;
+    int kind;
+  } kinds[] = {{"template", kJobLogChunkScan}, {"time", kJobLogTimeIndex}, {"level", kJobLogLevelIndex}};
+  std::printf("longest steps (wall / GUI thread cpu ms, minor faults, waits, preemptions):");
+  for (const auto& k : kinds) {
+    const StepCost& c = g_longestStep[k.kind];
+    std::printf(" %s %.1f / %.1f, %ld, %ld, %ld;", k.name, c.wallMs, c.cpuMs, c.minorFaults, c.waits, c.preemptions);
+  }
+  std::printf("\n");
 }
 
 // The log report's level counts (FATAL, ERROR, WARN, INFO, DEBUG, TRACE, none).
@@ -226,9 +248,15 @@ BENCHMARK(BM_TimeIndex)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTi
 void TimeEachStep() {
   auto wrap = [](std::function<void(DeferredJob&)>& slot, int kind) {
     slot = [inner = slot, kind](DeferredJob& job) {
-      const double start = Ms();
+      rusage before{}, after{};
+      getrusage(RUSAGE_THREAD, &before);
+      const double cpu = ThreadCpuMs(), start = Ms();
       inner(job);
-      g_longestStepMs[kind] = std::max(g_longestStepMs[kind], Ms() - start);
+      const double wall = Ms() - start;
+      getrusage(RUSAGE_THREAD, &after);
+      if (wall <= g_longestStep[kind].wallMs) return;
+      g_longestStep[kind] = StepCost{wall, ThreadCpuMs() - cpu, after.ru_minflt - before.ru_minflt,
+                                     after.ru_nvcsw - before.ru_nvcsw, after.ru_nivcsw - before.ru_nivcsw};
     };
   };
   wrap(G_DeferredJobHandlers.logChunkScanSlice, kJobLogChunkScan);
