@@ -10,7 +10,8 @@
 // that wake out (every hand-over then waits for the next tick).
 //
 // Counters: publish_ms (best of 3), grep_best_ms, ratio (publish_ms / grep_best_ms), max_step_ms
-// (the longest pump), max_step_cpu_ms (the GUI thread's processor time in the longest job step), max_handover_ms (the longest time from a worker's last wake, its result,
+// (the longest pump), cpu_ms (the least processor time of the process from the open to the
+// publication, all its threads), max_step_cpu_ms (the GUI thread's processor time in the longest job step), max_handover_ms (the longest time from a worker's last wake, its result,
 // to the publication: the pump plus the merge), rss_growth_mib (the largest anonymous resident set seen minus the one
 // before the open: the mapped file's pages are not counted), index_growth_mib (the same less
 // the document's own line index, sampled together: what the index jobs hold at their peak),
@@ -77,6 +78,12 @@ double Ms() {
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
 // Resident pages that are not backed by a file.
 int64_t AnonymousResidentBytes() {
   const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
@@ -107,6 +114,7 @@ struct Publication {
   int64_t budget = 0;
   int64_t lines = 0;
   int64_t counts[6] = {};
+  double cpuMs = 0;  // the process's processor time from the open to the publication
 };
 
 // Opens the file, pumps every 16 ms until `published` holds for the session's index.
@@ -129,7 +137,7 @@ Publication OpenAndIndex(Done published) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   });
-  const double start = Ms();
+  const double start = Ms(), cpuStart = ProcessCpuMs();
   Ui::AddWindowTimer(kEventWindow, kFrameTimer, 16);
   SetDeferredJobPumpWake(NoteWake);
   g_lastWakeMs.store(0);
@@ -144,6 +152,7 @@ Publication OpenAndIndex(Done published) {
       const auto index = s->logLevels.levelIndex;
       if (index && published(*index)) {
         p.ms = Ms() - start;
+        p.cpuMs = ProcessCpuMs() - cpuStart;
         p.handoverMs = g_lastWakeMs.load() > 0 ? Ms() - g_lastWakeMs.load() : -1;
         p.lines = index->LevelMap ? int64_t(index->LevelMap->size()) : 0;
         for (int k = 0; k < 6; ++k) p.counts[k] = index->LevelLines[k].Count;
@@ -169,7 +178,7 @@ template <class Done>
 void RunPublication(benchmark::State& state, Done published, Publication* last) {
   std::fill(std::begin(g_longestStep), std::end(g_longestStep), StepCost{});
   const double grepBest = BenchMain::BestOfThree("LC_ALL=C grep -c ERROR " + BenchMain::ShellQuoted(g_file)).bestMs;
-  double best = 1e300, maxStep = 0, handover = 0;
+  double best = 1e300, maxStep = 0, handover = 0, cpuBest = 1e300;
   int64_t growth = 0, indexGrowth = 0;
   for (auto _ : state) {
     const Publication p = OpenAndIndex(published);
@@ -178,6 +187,7 @@ void RunPublication(benchmark::State& state, Done published, Publication* last) 
       return;
     }
     best = std::min(best, p.ms);
+    cpuBest = std::min(cpuBest, p.cpuMs);
     maxStep = std::max(maxStep, p.maxStepMs);
     handover = std::max(handover, p.handoverMs);
     growth = std::max(growth, p.growth);
@@ -185,6 +195,7 @@ void RunPublication(benchmark::State& state, Done published, Publication* last) 
     *last = p;
   }
   state.counters["publish_ms"] = best;
+  state.counters["cpu_ms"] = cpuBest;
   state.counters["grep_best_ms"] = grepBest;
   state.counters["ratio"] = best / grepBest;
   state.counters["max_step_ms"] = maxStep;

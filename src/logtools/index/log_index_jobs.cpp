@@ -18,15 +18,6 @@
 #include "core/document/index_memory_budget.h"
 
 namespace {
-// TEMP step timing
-double TW() { timespec t; clock_gettime(CLOCK_MONOTONIC, &t); return t.tv_sec * 1e3 + t.tv_nsec / 1e6; }
-double TC() { timespec t; clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t); return t.tv_sec * 1e3 + t.tv_nsec / 1e6; }
-struct StepClock {
-  const char* what; double w0 = TW(), c0 = TC(); char buf[400] = {}; int n = 0;
-  explicit StepClock(const char* w) : what(w) {}
-  void Mark(const char* p) { if (n < 350) n += snprintf(buf + n, sizeof buf - n, " %s %.1f/%.1f", p, TW() - w0, TC() - c0); }
-  ~StepClock() { if (getenv("QV_PHASES") && TW() - w0 > 4) fprintf(stderr, "LONG STEP %s %.1f ms (cpu %.1f):%s\n", what, TW() - w0, TC() - c0, buf); }
-};
 
 constexpr int64_t kTimeReserveFixed = 400000;
 constexpr int64_t kTimeReservePerLine = 10;
@@ -147,11 +138,8 @@ std::shared_ptr<const LogLevelIndex> PublishedLevels(EditorSession* s, int64_t g
 // --- The level job ----------------------------------------------------------------------
 
 void PublishLevels(DeferredJob& job, LogScanState& st, std::shared_ptr<LogLevelIndex> index) {
-  const double t0 = TW();
   if (!index || !MergeLevelIndex(st.Session, index)) EnqueueDeferredJob(st.Session, kJobLogTimeIndex, 1);
-  const double t1 = TW();
   Finish(job, st, 0);
-  if (getenv("QV_PHASES")) fprintf(stderr, "publish levels: merge %.1f finish %.1f\n", t1 - t0, TW() - t1);
 }
 
 bool StartSlicedLevels(LogScanState& st) {
@@ -231,11 +219,8 @@ void PublishTimes(DeferredJob& job, LogScanState& st, std::shared_ptr<LogLevelIn
   // What the record holds of the job's own blocks (not those it shares with the published one).
   const auto published = index ? ShareEqualLevels(st.Session, *index) : nullptr;
   const int64_t own = index ? IndexReservedBytesNotIn(*index, published.get()) : 0;
-  const double t0 = TW();
   const bool merged = index && MergeLevelIndex(st.Session, index);
-  const double t1 = TW();
   Finish(job, st, merged ? std::min(own, st.ReservedBytes) : 0);
-  if (getenv("QV_PHASES")) fprintf(stderr, "publish times: merge %.1f finish %.1f\n", t1 - t0, TW() - t1);
 }
 
 void SliceTimes(DeferredJob& job, LogScanState& st) {
@@ -302,7 +287,6 @@ bool StartSliced(DeferredJob& job, LogScanState& st) {
 // A run that failed without a cancel (a file cut short, another line count) hands the job
 // to the sliced road.
 void PollWorkers(DeferredJob& job, LogScanState& st) {
-  StepClock sc(job.kind == kJobLogTimeIndex ? "time" : "level");
   LogIndexWorkers& w = *st.Workers;
   const int64_t counted = w.linesCounted.load();
   if (job.kind == kJobLogTimeIndex && counted >= 0 && st.ReservedBytes == 0 && !w.finished.load()) {
@@ -324,14 +308,11 @@ void PollWorkers(DeferredJob& job, LogScanState& st) {
     }
     w.answered.notify_all();
   }
-  sc.Mark("answers");
   if (!w.finished.load()) return;
   if (w.thread.joinable()) w.thread.join();
-  sc.Mark("join");
   std::shared_ptr<LogLevelIndex> index = std::move(w.index);
   st.LineCount = std::max<int64_t>(1, w.lineCount);
   st.Workers.reset();
-  sc.Mark("reset");
   if (index) return job.kind == kJobLogTimeIndex ? PublishTimes(job, st, index) : PublishLevels(job, st, index);
   ReleaseIndexMemory(st.Session, st.ReservedBytes);  // the sliced road reserves its own
   st.ReservedBytes = 0;
@@ -358,9 +339,7 @@ void Step(DeferredJob& job) {
       return;
     }
     const auto road = job.kind == kJobLogTimeIndex ? LogIndexWorkers::kTimes : LogIndexWorkers::kLevels;
-    StepClock sc("start");
     st->Workers = StartLogIndexWorkers(s, road, st->Generation, st->Plan.today);
-    sc.Mark("started");
     if (!st->Workers && !StartSliced(job, *st)) return Finish(job, *st, 0);
   }
   if (!StillCurrent(job, *st)) return;

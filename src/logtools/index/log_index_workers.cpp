@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <immintrin.h>
 #include <new>
@@ -21,21 +22,6 @@
 #include "platform/os/process_memory.h"
 
 namespace {
-
-// TEMP phase timing
-struct PhaseClock {
-  const char* job;
-  double wall0, cpu0, wall, cpu;
-  static double W() { timespec t; clock_gettime(CLOCK_MONOTONIC, &t); return t.tv_sec * 1e3 + t.tv_nsec / 1e6; }
-  static double C() { timespec t; clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t); return t.tv_sec * 1e3 + t.tv_nsec / 1e6; }
-  explicit PhaseClock(const char* j) : job(j) { wall0 = wall = W(); cpu0 = cpu = C(); }
-  void Mark(const char* what) {
-    if (!getenv("QV_PHASES")) return;
-    const double w = W(), c = C();
-    fprintf(stderr, "[%s] %-10s +%6.1f ms wall (at %6.1f)  proc cpu +%7.1f\n", job, what, w - wall, w - wall0, c - cpu);
-    wall = w; cpu = c;
-  }
-};
 
 using Bytes = const unsigned char*;
 constexpr int64_t kChunksPerPart = 4;       // more chunks than threads, so a slow one is shared
@@ -333,7 +319,6 @@ class Run {
   }
 
   void Levels() {
-    PhaseClock pc("level");
     const bool ok = EachChunk([&](Chunk& c) {
       c.levels.reserve(size_t((c.to - c.from) / 64 + 1));
       if (rule_.lfOnly) {  // one pass over the chunk, without a search for every line's end
@@ -352,7 +337,6 @@ class Run {
       });
     });
     if (!ok) return;
-    pc.Mark("classify");
     for (Chunk& c : chunks_) c.lines = int64_t(c.levels.size());
     if (!Number()) return;
     std::vector<uint8_t> map;
@@ -379,7 +363,6 @@ class Run {
     index->LevelMap = MakeIndexBlock(std::move(map));
     w_.lineCount = lineCount_;
     w_.index = std::move(index);
-    pc.Mark("lists");
   }
 
   // The lines of each level, as BuildLevelIndexRecord lists them, each chunk's on a scan part
@@ -677,7 +660,6 @@ class Run {
   // could not keep what they found, or all of them when the guesses were wrong or no level
   // record comes, are read again.
   void Times() {
-    PhaseClock pc("time");
     TimeScanPlan draft;
     draft.today = w_.today;
     int64_t edgeFirst = 0, edgeLast = 0;
@@ -688,13 +670,9 @@ class Run {
     });
     if (!guessed || Canceled()) return;
     CompleteTimePlan(draft, 1, edgeFirst, edgeLast);
-    pc.Mark("guess");
     if (!ScanChunksOnce(draft, floorMs) || !Number()) return;
-    pc.Mark("pass");
     std::vector<int64_t> samples = Sample();
-    pc.Mark("sample");
     if (Canceled() || !AwaitPermit()) return;
-    pc.Mark("permit");
     TimeScanPlan plan;
     plan.today = w_.today;
     plan.gapThresholdMs = GapThresholdOf(MedianOfSamples(samples), kMinGapMs);
@@ -720,7 +698,6 @@ class Run {
     }
     std::shared_ptr<const LogLevelIndex> knownIndex = w_.knownLevels;
     if (!LevelsOf(knownIndex.get())) knownIndex = AwaitLevels();
-    pc.Mark("awaitlvl");
     if (Canceled()) return;
     const uint8_t* known = LevelsOf(knownIndex.get());
     std::vector<uint8_t> map(known ? 0 : size_t(lineCount_), 0);
@@ -730,9 +707,7 @@ class Run {
       return true;
     });
     if (!ok) return;
-    pc.Mark("finish");
     Join(plan, map, known ? knownIndex.get() : nullptr);
-    pc.Mark("join");
   }
 
   // The chunks in file order: what each chunk's first timestamp and its leading error lines
@@ -813,6 +788,7 @@ LogIndexWorkers::~LogIndexWorkers() {
   }
   answered.notify_all();
   if (thread.joinable()) thread.join();
+  while (onHelper && !finished.load()) std::this_thread::sleep_for(std::chrono::microseconds(200));
   Platform_Files::UnmapFileView(view);
 }
 
@@ -836,15 +812,20 @@ std::unique_ptr<LogIndexWorkers> StartLogIndexWorkers(EditorSession* s, LogIndex
   w->end = size;
   w->lfOnly = lfOnly;
   w->expectedLines = expected;
+  LogIndexWorkers* raw = w.get();
+  auto body = [raw] {
+    Run(*raw).Execute();
+    // Unmapped here: taking down the page tables of a big mapping would stall the GUI step.
+    Platform_Files::UnmapFileView(raw->view);
+    raw->finished.store(1);  // the last touch of the record: the GUI step may free it now
+    WakeDeferredJobPump();   // the GUI step takes the record at once, not at the next tick
+  };
+  // On a pooled helper: a thread of its own would have to be joined when it ends, and the GUI
+  // step that joins it waits for as long as the ending thread is kept off the processor.
+  w->onHelper = LargeFile_Buffer::RunOnHelper(body);
+  if (w->onHelper) return w;
   try {
-    LogIndexWorkers* raw = w.get();
-    w->thread = std::thread([raw] {
-      Run(*raw).Execute();
-      // Unmapped here: taking down the page tables of a big mapping would stall the GUI step.
-      Platform_Files::UnmapFileView(raw->view);
-      raw->finished.store(1);
-      WakeDeferredJobPump();  // the GUI step takes the record at once, not at the next tick
-    });
+    w->thread = std::thread(body);
   } catch (...) {
     return nullptr;
   }

@@ -1,6 +1,7 @@
 // Thread priority; see thread_priority.h.
 #include "platform/os/thread_priority.h"
 
+#include <cerrno>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -11,6 +12,12 @@ void LowerCurrentThreadPriority() {
   // Linux keeps a nice value per thread: PRIO_PROCESS with a thread id sets just that thread's.
   const id_t thread = id_t(syscall(SYS_gettid));
   (void)setpriority(PRIO_PROCESS, thread, 10);
+}
+
+int CurrentThreadNice() {
+  errno = 0;  // -1 is a nice value as well as the failure
+  const int nice = getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
+  return errno != 0 ? 0 : nice;
 }
 
 }  // namespace Platform_Threads

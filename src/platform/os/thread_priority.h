@@ -7,5 +7,7 @@ namespace Platform_Threads {
 
 // The calling thread's nice value becomes 10 (no change when the system refuses).
 void LowerCurrentThreadPriority();
+// The calling thread's nice value (0 when it cannot be read). Threads it starts inherit it.
+int CurrentThreadNice();
 
 }  // namespace Platform_Threads
