@@ -62,6 +62,7 @@ class PartHelpers {
   static constexpr int kMaxHelpers = 32;
 
   void Serve() {
+    Platform_Threads::MarkCurrentThreadBatch();  // parts never preempt the GUI thread that starts them
     for (;;) {
       std::function<void()> job;
       {

@@ -2,6 +2,7 @@
 #include "platform/os/thread_priority.h"
 
 #include <cerrno>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -18,6 +19,11 @@ int CurrentThreadNice() {
   errno = 0;  // -1 is a nice value as well as the failure
   const int nice = getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
   return errno != 0 ? 0 : nice;
+}
+
+void MarkCurrentThreadBatch() {
+  sched_param none{};
+  (void)sched_setscheduler(0, SCHED_BATCH, &none);  // 0: the calling thread
 }
 
 }  // namespace Platform_Threads
