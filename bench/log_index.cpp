@@ -10,7 +10,8 @@
 // that wake out (every hand-over then waits for the next tick).
 //
 // Counters: publish_ms (best of 3), grep_best_ms, ratio (publish_ms / grep_best_ms), max_step_ms
-// (the longest pump), max_handover_ms (the longest time from a worker's last wake, its result,
+// (the longest pump), cpu_ms (the least processor time of the process from the open to the
+// publication, all its threads), max_step_cpu_ms (the GUI thread's processor time in the longest job step), max_handover_ms (the longest time from a worker's last wake, its result,
 // to the publication: the pump plus the merge), rss_growth_mib (the largest anonymous resident set seen minus the one
 // before the open: the mapped file's pages are not counted), index_growth_mib (the same less
 // the document's own line index, sampled together: what the index jobs hold at their peak),
@@ -28,11 +29,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
 #include "bench_main.h"
 #include "big_log_file.h"
+#include "thread_cpu.h"
 
 #include "core/document/deferred_jobs.h"
 #include "core/document/editor_session.h"
@@ -60,11 +63,25 @@ void NoteWake() {
   g_lastWakeMs.store(Ms());
   if (!g_tickOnly) Ui::HurryWindowTimer(kEventWindow, kFrameTimer);
 }
-double g_longestStepMs[7] = {};  // the longest step of each job kind: which job a long pump was
+// The longest step of each job kind (which job a long pump was), and what it was made of: the
+// GUI thread's processor time, its page faults, and its waits (voluntary switches: a lock, a
+// fault's I/O) and preemptions (involuntary ones) during the step. Wall time far above processor
+// time with preemptions is the machine's load, not the step's work.
+struct StepCost {
+  double wallMs = 0, cpuMs = 0;
+  long minorFaults = 0, waits = 0, preemptions = 0;
+};
+StepCost g_longestStep[7] = {};
 
 double Ms() {
   using namespace std::chrono;
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
 // Resident pages that are not backed by a file.
@@ -97,6 +114,7 @@ struct Publication {
   int64_t budget = 0;
   int64_t lines = 0;
   int64_t counts[6] = {};
+  double cpuMs = 0;  // the process's processor time from the open to the publication
 };
 
 // Opens the file, pumps every 16 ms until `published` holds for the session's index.
@@ -119,7 +137,7 @@ Publication OpenAndIndex(Done published) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   });
-  const double start = Ms();
+  const double start = Ms(), cpuStart = ProcessCpuMs();
   Ui::AddWindowTimer(kEventWindow, kFrameTimer, 16);
   SetDeferredJobPumpWake(NoteWake);
   g_lastWakeMs.store(0);
@@ -134,6 +152,7 @@ Publication OpenAndIndex(Done published) {
       const auto index = s->logLevels.levelIndex;
       if (index && published(*index)) {
         p.ms = Ms() - start;
+        p.cpuMs = ProcessCpuMs() - cpuStart;
         p.handoverMs = g_lastWakeMs.load() > 0 ? Ms() - g_lastWakeMs.load() : -1;
         p.lines = index->LevelMap ? int64_t(index->LevelMap->size()) : 0;
         for (int k = 0; k < 6; ++k) p.counts[k] = index->LevelLines[k].Count;
@@ -157,8 +176,9 @@ Publication OpenAndIndex(Done published) {
 
 template <class Done>
 void RunPublication(benchmark::State& state, Done published, Publication* last) {
+  std::fill(std::begin(g_longestStep), std::end(g_longestStep), StepCost{});
   const double grepBest = BenchMain::BestOfThree("LC_ALL=C grep -c ERROR " + BenchMain::ShellQuoted(g_file)).bestMs;
-  double best = 1e300, maxStep = 0, handover = 0;
+  double best = 1e300, maxStep = 0, handover = 0, cpuBest = 1e300;
   int64_t growth = 0, indexGrowth = 0;
   for (auto _ : state) {
     const Publication p = OpenAndIndex(published);
@@ -167,6 +187,7 @@ void RunPublication(benchmark::State& state, Done published, Publication* last) 
       return;
     }
     best = std::min(best, p.ms);
+    cpuBest = std::min(cpuBest, p.cpuMs);
     maxStep = std::max(maxStep, p.maxStepMs);
     handover = std::max(handover, p.handoverMs);
     growth = std::max(growth, p.growth);
@@ -174,6 +195,7 @@ void RunPublication(benchmark::State& state, Done published, Publication* last) 
     *last = p;
   }
   state.counters["publish_ms"] = best;
+  state.counters["cpu_ms"] = cpuBest;
   state.counters["grep_best_ms"] = grepBest;
   state.counters["ratio"] = best / grepBest;
   state.counters["max_step_ms"] = maxStep;
@@ -183,8 +205,19 @@ void RunPublication(benchmark::State& state, Done published, Publication* last) 
   state.counters["line_index_mib"] = double(last->lineIndex) / 1048576.0;
   state.counters["budget_mib"] = double(last->budget) / 1048576.0;
   state.counters["lines"] = double(last->lines);
-  std::printf("longest steps: template %.1f ms, time %.1f ms, level %.1f ms\n", g_longestStepMs[kJobLogChunkScan],
-              g_longestStepMs[kJobLogTimeIndex], g_longestStepMs[kJobLogLevelIndex]);
+  const StepCost& worst = *std::max_element(std::begin(g_longestStep), std::end(g_longestStep),
+                                             [](const StepCost& a, const StepCost& b) { return a.wallMs < b.wallMs; });
+  state.counters["max_step_cpu_ms"] = worst.cpuMs;
+  const struct {
+    const char* name;
+    int kind;
+  } kinds[] = {{"template", kJobLogChunkScan}, {"time", kJobLogTimeIndex}, {"level", kJobLogLevelIndex}};
+  std::printf("longest steps (wall / GUI thread cpu ms, minor faults, waits, preemptions):");
+  for (const auto& k : kinds) {
+    const StepCost& c = g_longestStep[k.kind];
+    std::printf(" %s %.1f / %.1f, %ld, %ld, %ld;", k.name, c.wallMs, c.cpuMs, c.minorFaults, c.waits, c.preemptions);
+  }
+  std::printf("\n");
 }
 
 // The log report's level counts (FATAL, ERROR, WARN, INFO, DEBUG, TRACE, none).
@@ -226,9 +259,15 @@ BENCHMARK(BM_TimeIndex)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTi
 void TimeEachStep() {
   auto wrap = [](std::function<void(DeferredJob&)>& slot, int kind) {
     slot = [inner = slot, kind](DeferredJob& job) {
-      const double start = Ms();
+      rusage before{}, after{};
+      getrusage(RUSAGE_THREAD, &before);
+      const double cpu = ThreadCpuMs(), start = Ms();
       inner(job);
-      g_longestStepMs[kind] = std::max(g_longestStepMs[kind], Ms() - start);
+      const double wall = Ms() - start;
+      getrusage(RUSAGE_THREAD, &after);
+      if (wall <= g_longestStep[kind].wallMs) return;
+      g_longestStep[kind] = StepCost{wall, ThreadCpuMs() - cpu, after.ru_minflt - before.ru_minflt,
+                                     after.ru_nvcsw - before.ru_nvcsw, after.ru_nivcsw - before.ru_nivcsw};
     };
   };
   wrap(G_DeferredJobHandlers.logChunkScanSlice, kJobLogChunkScan);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/text/regex_budget.h"
+#include "platform/os/thread_priority.h"
 
 namespace LargeFile_Buffer {
 namespace {
@@ -17,11 +18,20 @@ namespace {
 // abandoned list, which the next allocation of another thread, the GUI's included, then takes
 // over in one long step. Idle helpers wait for one part at a time; a call takes the idle ones
 // it can get and runs the rest of its parts itself, so a part may itself run parts.
+//
+// A helper keeps the nice value of the thread that started it (a thread may raise its own
+// nice value but not lower it again), so each nice value has its own helpers: the parts of a
+// background scan that yields to the GUI run as low as it does, and those of a scan at the
+// normal priority never land on a helper left low by another.
 class PartHelpers {
  public:
-  static PartHelpers& Get() {
-    static PartHelpers* helpers = new PartHelpers;  // never destroyed: the threads outlive exit
-    return *helpers;
+  static PartHelpers& ForCallingThread() {
+    static std::mutex mutex;
+    static PartHelpers* byNice[40] = {};  // never destroyed: the threads outlive exit
+    const int slot = std::clamp(Platform_Threads::CurrentThreadNice() + 20, 0, 39);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!byNice[slot]) byNice[slot] = new PartHelpers;
+    return *byNice[slot];
   }
 
   // Runs `job` on an idle helper (one is started when fewer than kMaxHelpers exist); false when
@@ -52,6 +62,7 @@ class PartHelpers {
   static constexpr int kMaxHelpers = 32;
 
   void Serve() {
+    Platform_Threads::MarkCurrentThreadBatch();  // parts never preempt the GUI thread that starts them
     for (;;) {
       std::function<void()> job;
       {
@@ -93,7 +104,7 @@ int ScanPartCount(int64_t bytes) {
   return int(std::clamp<int64_t>(bytes / minPart, 1, threads));
 }
 
-bool RunOnHelper(std::function<void()> job) { return PartHelpers::Get().Give(std::move(job)); }
+bool RunOnHelper(std::function<void()> job) { return PartHelpers::ForCallingThread().Give(std::move(job)); }
 
 void RunScanParts(int count, const std::function<void(int)>& part) {
   if (count <= 0) return;

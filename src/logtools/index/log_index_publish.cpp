@@ -55,8 +55,9 @@ void RebuildFoldedLines(EditorSession* s) {
   SessionLogLevels& l = s->logLevels;
   const auto& index = l.levelIndex;
   const LogRecordBlock* block = index ? index->RecordBlock.get() : nullptr;
-  const int64_t lines = GetSessionLineCountOrZero(s);
   l.foldedVisibleLines.assign(1, 0);
+  // The line count only with a block: a mapped file's line index may hold its lock a while.
+  const int64_t lines = block ? GetSessionLineCountOrZero(s) : 0;
   if (!block || lines < 1) {
     l.recordFoldingActive = 0;
     return;

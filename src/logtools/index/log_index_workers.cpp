@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <immintrin.h>
 #include <new>
@@ -138,9 +139,12 @@ const bool g_skipInBlocks = __builtin_cpu_supports("avx2") && __builtin_cpu_supp
 // ForEachLine for LF-ended lines, read 32 bytes a block without a search for each line's end,
 // that also tells f(line, bytes, length, epochFree) which lines are epoch-free (log_timestamps.h):
 // those whose blocks are all plain. The bytes after the last whole block go line by line.
+// `feedMarks` (when given) gets the LFs before every kMarkBytes from `from` (entry k: those in
+// [from, from + k * kMarkBytes)) as far as whole blocks reach.
 template <class F>
 bool ForEachMarkedLine(const LineRule& rule, int64_t from, int64_t to, bool final, int64_t first,
-                       const std::atomic<int>& cancel, F&& f) {
+                       const std::atomic<int>& cancel, std::vector<uint32_t>* feedMarks, F&& f) {
+  static_assert(kMarkBytes % 32 == 0);
   constexpr int64_t kBatch = 64;
   TimestampBlockMarks marks[kBatch];
   int64_t start = from, line = first, run = 0;
@@ -150,6 +154,7 @@ bool ForEachMarkedLine(const LineRule& rule, int64_t from, int64_t to, bool fina
     const int64_t count = std::min(kBatch, (to - at) / 32);
     MarkTimestampBlocks(rule.b + at, count, run, marks);
     for (int64_t k = 0; k < count; ++k, at += 32) {
+      if (feedMarks && (at - from) % kMarkBytes == 0) feedMarks->push_back(uint32_t(line - first));
       plain = plain && marks[k].plain;
       for (uint32_t feeds = marks[k].lineFeeds; feeds; feeds &= feeds - 1) {
         const int64_t lf = at + __builtin_ctz(feeds);
@@ -164,57 +169,46 @@ bool ForEachMarkedLine(const LineRule& rule, int64_t from, int64_t to, bool fina
                      [&](int64_t n, Bytes b, int64_t length) { f(n, b, length, false); });
 }
 
-// The histogram bucket of every line of a chunk as the time scan keeps it ahead of the levels.
-// Timestamps mostly rise, so a bucket holds for long runs of lines: the trail keeps where each
-// run starts, and only a chunk whose buckets change more often than every 16 lines keeps one
-// byte per line.
+// The histogram bucket of every line of a chunk as the one pass keeps it, before the levels are
+// known (lines numbered from the chunk's start). Timestamps mostly rise, so a bucket holds for
+// long runs of lines: the trail keeps where each run starts. A chunk whose buckets change more
+// often than every 64 lines gives it up (Set answers false) and is read again once the levels
+// are in.
 class BucketTrail {
  public:
-  void Start(int64_t firstLine, int64_t lines) {
-    first_ = firstLine;
-    lines_ = lines;
-  }
-  void Set(int64_t line, uint8_t bucket) {
-    if (!perLine_.empty()) {
-      perLine_[size_t(line - first_)] = bucket;
-      return;
+  bool Set(int64_t line, uint8_t bucket) {
+    if (!runs_.empty() && runs_.back().bucket == bucket) return true;
+    if (int64_t(runs_.size()) > line / kLinesPerRun + 64) {
+      Clear();
+      return false;
     }
-    if (!runs_.empty() && runs_.back().bucket == bucket) return;
     runs_.push_back(Run{line, bucket});
-    if (int64_t(runs_.size()) > lines_ / kLinesPerRun + 64) ToPerLine();
+    return true;
   }
-  // Calls f(line, bucket) for the lines of [first, end) in order.
+  // Calls f(line, bucket) for the lines of [0, end) in order.
   template <class F>
   void ForEach(int64_t end, F&& f) const {
-    if (!perLine_.empty()) {
-      for (int64_t line = first_; line < end; ++line) f(line, perLine_[size_t(line - first_)]);
-      return;
-    }
     for (size_t r = 0; r < runs_.size(); ++r) {
       const int64_t to = std::min(end, r + 1 < runs_.size() ? runs_[r + 1].line : end);
       for (int64_t line = runs_[r].line; line < to; ++line) f(line, runs_[r].bucket);
     }
   }
-  void Clear() {
-    std::vector<Run>().swap(runs_);
-    std::vector<uint8_t>().swap(perLine_);
-  }
+  void Clear() { std::vector<Run>().swap(runs_); }
 
  private:
-  static constexpr int64_t kLinesPerRun = 16;
+  static constexpr int64_t kLinesPerRun = 64;
   struct Run {
     int64_t line;
     uint8_t bucket;
   };
-  void ToPerLine() {
-    std::vector<uint8_t> perLine(size_t(std::max<int64_t>(1, lines_)), 0);
-    ForEach(first_ + lines_, [&](int64_t line, uint8_t bucket) { perLine[size_t(line - first_)] = bucket; });
-    std::vector<Run>().swap(runs_);
-    perLine_ = std::move(perLine);
-  }
-  int64_t first_ = 0, lines_ = 0;
   std::vector<Run> runs_;
-  std::vector<uint8_t> perLine_;
+};
+
+// A time delta of the one pass that a gap threshold of at least the pass's floor could make a
+// gap: the line (from the chunk's start) and its delta.
+struct GapCandidate {
+  int64_t line;
+  int64_t deltaMs;
 };
 
 struct Chunk {
@@ -228,7 +222,12 @@ struct Chunk {
   LineScanTally tally;                 // time job (gap lines are global)
   int64_t firstTsLine = -1;            // the first timestamped line (its gap needs the chunks before)
   int64_t leadingErrors = 0;           // ERROR and FATAL lines before it
-  BucketTrail buckets;                 // time scan ahead of the levels
+  // The time job's one pass: the buckets and the gap candidates, or `reread` when the chunk
+  // is read again with the whole plan and the levels (too many of either, or a plan that the
+  // pass's draft got wrong).
+  BucketTrail buckets;
+  std::vector<GapCandidate> candidates;
+  bool reread = false;
   // Time job, LF-ended lines: the LFs before each kMarkBytes of the chunk (entry k: those in
   // [from, from + k * kMarkBytes)), so that the sampling reaches a line without reading up to it.
   std::vector<uint32_t> feedMarks;
@@ -438,51 +437,100 @@ class Run {
     w_.filterDone = true;
   }
 
-  // The lines of a chunk for the time scans: f(line, bytes, length, epochFree).
+  // The lines of a chunk for the time scans, numbered from `first`: f(line, bytes, length,
+  // epochFree); `feedMarks` as ForEachMarkedLine fills it (LF-ended lines only).
   template <class F>
-  bool EachLine(const Chunk& c, F&& f) const {
-    if (rule_.lfOnly) return ForEachMarkedLine(rule_, c.from, c.to, c.final, c.firstLine, w_.cancel, f);
-    return ForEachLine(rule_, c.from, c.to, c.final, c.firstLine, w_.cancel,
+  bool EachLine(const Chunk& c, int64_t first, std::vector<uint32_t>* feedMarks, F&& f) const {
+    if (rule_.lfOnly) return ForEachMarkedLine(rule_, c.from, c.to, c.final, first, w_.cancel, feedMarks, f);
+    return ForEachLine(rule_, c.from, c.to, c.final, first, w_.cancel,
                        [&](int64_t line, Bytes b, int64_t n) { f(line, b, n, false); });
   }
 
   bool Timestamp(Bytes b, int64_t n, int64_t* ms) const { return LineTimestamp(b, n, w_.today, ms); }
 
-  // Per chunk: its lines, its first and its last timestamp.
-  bool Count() {
-    return EachChunk([&](Chunk& c) {
-      int64_t breaks = 0;
-      if (!rule_.lfOnly) {
-        breaks = LargeFile_Buffer::CountLineBreaks(rule_.b, c.from, c.to);
-      } else if (c.to - c.from >= int64_t(UINT32_MAX)) {
-        breaks = LargeFile_Buffer::CountLineFeeds(rule_.b, c.from, c.to);
-      } else {
-        c.feedMarks.reserve(size_t((c.to - c.from) / kMarkBytes + 1));
-        for (int64_t p = c.from; p < c.to; p += kMarkBytes) {
-          c.feedMarks.push_back(uint32_t(breaks));
-          breaks += LargeFile_Buffer::CountLineFeeds(rule_.b, p, std::min(c.to, p + kMarkBytes));
-        }
-      }
-      c.lines = breaks + (c.final ? 1 : 0);
-      ForEachFirstTimestamp(c);
-      for (int64_t e = c.to; e > c.from && !c.hasLast;) {
-        const int64_t contentEnd = rule_.ContentEndBefore(c.from, e);
-        const int64_t start = rule_.StartBefore(c.from, contentEnd);
-        c.hasLast = Timestamp(rule_.b + start, contentEnd - start, &c.lastTs);
-        e = start;
-        if (Canceled()) return false;
-      }
-      return true;
-    });
-  }
-  void ForEachFirstTimestamp(Chunk& c) {
-    int64_t p = c.from;
-    while (p < c.to && !c.hasFirst && !Canceled()) {
+  // The first timestamp of the first chunk and the last of the last chunk (0 when that chunk has
+  // none): the file's first and last when those chunks hold any.
+  void EdgeTimestamps(int64_t* first, int64_t* last) const {
+    *first = *last = 0;
+    const Chunk& head = chunks_.front();
+    for (int64_t p = head.from, found = 0; p < head.to && !found && !Canceled();) {
       int64_t contentEnd = 0, next = 0;
-      rule_.Next(p, c.to, &contentEnd, &next);
-      c.hasFirst = Timestamp(rule_.b + p, contentEnd - p, &c.firstTs);
+      rule_.Next(p, head.to, &contentEnd, &next);
+      found = Timestamp(rule_.b + p, contentEnd - p, first);
       p = next;
     }
+    const Chunk& tail = chunks_.back();
+    for (int64_t e = tail.to, found = 0; e > tail.from && !found && !Canceled();) {
+      const int64_t contentEnd = rule_.ContentEndBefore(tail.from, e);
+      const int64_t start = rule_.StartBefore(tail.from, contentEnd);
+      found = Timestamp(rule_.b + start, contentEnd - start, last);
+      e = start;
+    }
+  }
+
+  // A first guess of the gap threshold, from pairs of neighbouring lines at evenly spaced bytes
+  // (the sampling proper needs the line count, which the one pass gives).
+  int64_t GuessGapThreshold() const {
+    constexpr int kPairs = 1024;
+    std::vector<int64_t> deltas;
+    deltas.reserve(kPairs);
+    for (int k = 0; k < kPairs && !Canceled(); ++k) {
+      const int64_t at = rule_.CutAt(LargeFile_Buffer::ScanPartStart(w_.begin, w_.end, k, kPairs), w_.begin);
+      if (at >= w_.end) break;
+      int64_t contentEnd = 0, next = 0, atEnd = 0, atNext = 0;
+      rule_.Next(at, w_.end, &contentEnd, &next);
+      if (next >= w_.end) break;
+      rule_.Next(next, w_.end, &atEnd, &atNext);
+      const int64_t delta = SampleDelta(rule_.b + at, contentEnd - at, rule_.b + next, atEnd - next, w_.today);
+      if (delta >= 0) deltas.push_back(delta);
+    }
+    return GapThresholdOf(MedianOfSamples(deltas), kMinGapMs);
+  }
+
+  // The one pass over every chunk: its lines (and for LF-ended lines the marks the sampling
+  // jumps by), its first and last timestamp, the deltas of at least `floorMs` as gap candidates
+  // and each line's histogram bucket under the draft plan. A chunk with more candidates than a
+  // small share of its bytes, or whose buckets change too often, keeps neither: it is read again.
+  bool ScanChunksOnce(const TimeScanPlan& draft, int64_t floorMs) {
+    return EachChunk([&](Chunk& c) {
+      const bool marked = rule_.lfOnly && c.to - c.from < int64_t(UINT32_MAX);
+      if (marked) c.feedMarks.reserve(size_t((c.to - c.from) / kMarkBytes + 1));
+      const size_t mostCandidates = size_t(256 + (c.to - c.from) / 4096);
+      TimeScanCarry carry;
+      HistogramBucketMemo buckets;
+      int64_t lines = 0;
+      const bool whole = EachLine(c, 0, marked ? &c.feedMarks : nullptr, [&](int64_t line, Bytes b, int64_t n, bool epochFree) {
+        lines = line + 1;
+        int64_t t = 0;
+        if (LineTimestamp(b, n, draft.today, &t, epochFree)) {
+          if (!carry.prevValid) {
+            c.firstTsLine = line;
+            c.firstTs = t;
+            c.hasFirst = true;
+          } else if (t - carry.prevTimestamp >= floorMs && !c.reread) {
+            if (c.candidates.size() < mostCandidates) {
+              c.candidates.push_back(GapCandidate{line, t - carry.prevTimestamp});
+            } else {
+              c.reread = true;
+              std::vector<GapCandidate>().swap(c.candidates);
+              c.buckets.Clear();
+            }
+          }
+          carry.prevTimestamp = t;
+          carry.prevValid = true;
+        }
+        if (c.reread) return;
+        const int64_t bucket = carry.prevValid ? buckets.Of(draft, carry.prevTimestamp) : -1;
+        if (!c.buckets.Set(line, !carry.prevValid ? kBeforeFirst : bucket >= 0 ? uint8_t(bucket) : kNoBucket)) {
+          c.reread = true;
+          std::vector<GapCandidate>().swap(c.candidates);
+        }
+      });
+      c.lines = lines;
+      c.hasLast = carry.prevValid;
+      c.lastTs = carry.prevTimestamp;
+      return whole;
+    });
   }
 
   // The run waits for the GUI step to reserve the memory for this many lines.
@@ -551,30 +599,6 @@ class Run {
                                                                                       : nullptr;
   }
 
-  // The scan without levels: gaps and first timestamps as the full scan finds them, and for
-  // each line the histogram bucket an ERROR or FATAL line there would count in.
-  bool ScanTimesAhead(const TimeScanPlan& plan) {
-    return EachChunk([&](Chunk& c) {
-      c.buckets.Start(c.firstLine, std::min(c.lines, lineCount_ - c.firstLine));
-      TimeScanCarry carry;
-      HistogramBucketMemo buckets;
-      return EachLine(c, [&](int64_t line, Bytes b, int64_t n, bool epochFree) {
-        const bool had = carry.prevValid;
-        int64_t t = 0;
-        if (LineTimestamp(b, n, plan.today, &t, epochFree)) {
-          if (had && t - carry.prevTimestamp >= plan.gapThresholdMs && line < plan.tailZoneStart)
-            c.tally.gapLines.push_back(line);
-          if (!had) c.firstTsLine = line;
-          carry.prevTimestamp = t;
-          carry.prevValid = true;
-        }
-        if (line >= lineCount_) return;
-        const int64_t bucket = carry.prevValid ? buckets.Of(plan, carry.prevTimestamp) : -1;
-        c.buckets.Set(line, !carry.prevValid ? kBeforeFirst : bucket >= 0 ? uint8_t(bucket) : kNoBucket);
-      });
-    });
-  }
-
   // Asks the GUI step for the level job's record once that job has ended; null when none.
   std::shared_ptr<const LogLevelIndex> AwaitLevels() {
     std::unique_lock<std::mutex> lock(w_.mutex);
@@ -584,22 +608,69 @@ class Run {
     return Canceled() ? nullptr : w_.knownLevels;
   }
 
-  // The ERROR and FATAL lines of the level map into the buckets the time scan kept.
-  void CountErrorBuckets(const uint8_t* levels) {
-    for (Chunk& c : chunks_) {
-      c.buckets.ForEach(std::min(lineCount_, c.firstLine + c.lines), [&](int64_t line, uint8_t bucket) {
-        if (levels[line] != kLevelError && levels[line] != kLevelFatal) return;
-        if (bucket == kBeforeFirst)
-          ++c.leadingErrors;
-        else if (bucket < kHistogramBuckets)
-          ++c.tally.histogram[bucket];
-      });
-      c.buckets.Clear();
+  // The gaps among a chunk's candidates, by the whole plan.
+  static void TakeGaps(const TimeScanPlan& plan, Chunk& c) {
+    for (const GapCandidate& g : c.candidates) {
+      const int64_t line = c.firstLine + g.line;
+      if (g.deltaMs >= plan.gapThresholdMs && line < plan.tailZoneStart) c.tally.gapLines.push_back(line);
     }
+    std::vector<GapCandidate>().swap(c.candidates);
   }
 
+  // The ERROR and FATAL lines of the level map into the buckets a chunk's pass kept.
+  void CountErrorBuckets(Chunk& c, const uint8_t* levels) {
+    const uint8_t* at = levels + c.firstLine;
+    c.buckets.ForEach(std::min(c.lines, lineCount_ - c.firstLine), [&](int64_t line, uint8_t bucket) {
+      if (at[line] != kLevelError && at[line] != kLevelFatal) return;
+      if (bucket == kBeforeFirst)
+        ++c.leadingErrors;
+      else if (bucket < kHistogramBuckets)
+        ++c.tally.histogram[bucket];
+    });
+    c.buckets.Clear();
+  }
+
+  // A chunk read again with the whole plan, as the single ordered pass reads it: gaps,
+  // histogram, its first timestamped line and the error lines before it; the levels from
+  // `known`, else classified into `map`.
+  bool ScanChunkAgain(const TimeScanPlan& plan, Chunk& c, const uint8_t* known, std::vector<uint8_t>& map) {
+    c.tally = LineScanTally{};
+    c.firstTsLine = -1;
+    c.leadingErrors = 0;
+    c.buckets.Clear();
+    std::vector<GapCandidate>().swap(c.candidates);
+    TimeScanCarry carry;
+    return EachLine(c, c.firstLine, nullptr, [&](int64_t line, Bytes b, int64_t n, bool epochFree) {
+      const bool had = carry.prevValid;
+      const int64_t given = known && line < lineCount_ ? known[line] : -1;
+      const int64_t level = ScanTimeLine(plan, line, b, n, carry, c.tally, given, epochFree);
+      if (!known && line < lineCount_) map[size_t(line)] = uint8_t(level);
+      if (!had && carry.prevValid) {
+        c.firstTsLine = line;
+      } else if (!had && (level == kLevelError || level == kLevelFatal)) {
+        ++c.leadingErrors;
+      }
+    });
+  }
+
+  // One pass over the bytes: lines, timestamps, gap candidates and buckets at once (the
+  // threshold and the tail zone need the line count, the buckets the first and last
+  // timestamp: the pass works with a floor below a guessed threshold and with the edge chunks'
+  // timestamps). Then the sampling, the reservation and the levels; only chunks whose pass
+  // could not keep what they found, or all of them when the guesses were wrong or no level
+  // record comes, are read again.
   void Times() {
-    if (!Count() || !Number()) return;
+    TimeScanPlan draft;
+    draft.today = w_.today;
+    int64_t edgeFirst = 0, edgeLast = 0;
+    int64_t floorMs = kMinGapMs;
+    const bool guessed = Platform_Files::GuardedMappedRead([&] {
+      EdgeTimestamps(&edgeFirst, &edgeLast);
+      floorMs = std::max(kMinGapMs, GuessGapThreshold() / 4 * 3);
+    });
+    if (!guessed || Canceled()) return;
+    CompleteTimePlan(draft, 1, edgeFirst, edgeLast);
+    if (!ScanChunksOnce(draft, floorMs) || !Number()) return;
     std::vector<int64_t> samples = Sample();
     if (Canceled() || !AwaitPermit()) return;
     TimeScanPlan plan;
@@ -617,40 +688,23 @@ class Run {
         break;
       }
     CompleteTimePlan(plan, lineCount_, first, last);
-    std::shared_ptr<const LogLevelIndex> knownIndex = w_.knownLevels;
-    const uint8_t* known = LevelsOf(knownIndex.get());
-    if (!known) {
-      // The level job is still at work: the times now, its levels when it is done.
-      if (!ScanTimesAhead(plan)) return;
-      knownIndex = AwaitLevels();
-      if (Canceled()) return;
-      known = LevelsOf(knownIndex.get());
-      if (known) {
-        CountErrorBuckets(known);
-        std::vector<uint8_t> none;
-        return Join(plan, none, knownIndex.get());
-      }
-      for (Chunk& c : chunks_) {  // no level record came: read the lines again, with levels
-        c.tally = LineScanTally{};
-        c.firstTsLine = -1;
-        c.leadingErrors = 0;
-        c.buckets.Clear();
-      }
+    // The draft's buckets hold when its edges were the file's; its candidates when the floor
+    // was not above the threshold.
+    const bool draftHolds = first == edgeFirst && last == edgeLast && plan.gapThresholdMs >= floorMs;
+    for (Chunk& c : chunks_) {
+      if (c.firstTsLine >= 0) c.firstTsLine += c.firstLine;
+      if (!draftHolds) c.reread = true;
+      if (!c.reread) TakeGaps(plan, c);
     }
+    std::shared_ptr<const LogLevelIndex> knownIndex = w_.knownLevels;
+    if (!LevelsOf(knownIndex.get())) knownIndex = AwaitLevels();
+    if (Canceled()) return;
+    const uint8_t* known = LevelsOf(knownIndex.get());
     std::vector<uint8_t> map(known ? 0 : size_t(lineCount_), 0);
     const bool ok = EachChunk([&](Chunk& c) {
-      TimeScanCarry carry;
-      return EachLine(c, [&](int64_t line, Bytes b, int64_t n, bool epochFree) {
-        const bool had = carry.prevValid;
-        const int64_t given = known && line < lineCount_ ? known[line] : -1;
-        const int64_t level = ScanTimeLine(plan, line, b, n, carry, c.tally, given, epochFree);
-        if (!known && line < lineCount_) map[size_t(line)] = uint8_t(level);
-        if (!had && carry.prevValid) {
-          c.firstTsLine = line;
-        } else if (!had && (level == kLevelError || level == kLevelFatal)) {
-          ++c.leadingErrors;
-        }
-      });
+      if (!known || c.reread) return ScanChunkAgain(plan, c, known, map);
+      CountErrorBuckets(c, known);
+      return true;
     });
     if (!ok) return;
     Join(plan, map, known ? knownIndex.get() : nullptr);
@@ -734,6 +788,7 @@ LogIndexWorkers::~LogIndexWorkers() {
   }
   answered.notify_all();
   if (thread.joinable()) thread.join();
+  while (onHelper && !finished.load()) std::this_thread::sleep_for(std::chrono::microseconds(200));
   Platform_Files::UnmapFileView(view);
 }
 
@@ -757,15 +812,20 @@ std::unique_ptr<LogIndexWorkers> StartLogIndexWorkers(EditorSession* s, LogIndex
   w->end = size;
   w->lfOnly = lfOnly;
   w->expectedLines = expected;
+  LogIndexWorkers* raw = w.get();
+  auto body = [raw] {
+    Run(*raw).Execute();
+    // Unmapped here: taking down the page tables of a big mapping would stall the GUI step.
+    Platform_Files::UnmapFileView(raw->view);
+    raw->finished.store(1);  // the last touch of the record: the GUI step may free it now
+    WakeDeferredJobPump();   // the GUI step takes the record at once, not at the next tick
+  };
+  // On a pooled helper: a thread of its own would have to be joined when it ends, and the GUI
+  // step that joins it waits for as long as the ending thread is kept off the processor.
+  w->onHelper = LargeFile_Buffer::RunOnHelper(body);
+  if (w->onHelper) return w;
   try {
-    LogIndexWorkers* raw = w.get();
-    w->thread = std::thread([raw] {
-      Run(*raw).Execute();
-      // Unmapped here: taking down the page tables of a big mapping would stall the GUI step.
-      Platform_Files::UnmapFileView(raw->view);
-      raw->finished.store(1);
-      WakeDeferredJobPump();  // the GUI step takes the record at once, not at the next tick
-    });
+    w->thread = std::thread(body);
   } catch (...) {
     return nullptr;
   }

@@ -12,21 +12,26 @@
 // level job classifies them there (ClassifyLogLevelLines), and the time scans learn which lines
 // are epoch-free (MarkTimestampBlocks).
 //
-// The time job's run: count the lines of every chunk (with each chunk's first and last
-// timestamp, and for LF-ended lines the LFs before every 2 KiB, so that the sampling jumps to
-// its lines), sample the deltas, wait for the GUI step to reserve the index memory for that
-// many lines (with the level job's record when it has published), then scan the chunks for gaps
-// and the histogram and join them in file order: a gap across a chunk boundary comes from the
-// previous chunks' last timestamp. A scan that starts before the level job has published does
-// not wait for it: it keeps each line's histogram bucket (one byte a line), then asks for the
-// level record and counts its ERROR and FATAL lines into those buckets; only when no record
-// comes does it read the lines once more for their levels.
+// The time job's run reads the bytes once. Before it: the first and last timestamp of the edge
+// chunks, and a guess of the gap threshold from pairs of lines at evenly spaced bytes. The one
+// pass then gives, per chunk, its lines (for LF-ended lines with the LFs before every 2 KiB, so
+// that the sampling jumps to its lines), its first and last timestamp, the deltas above a floor
+// under the guess (gap candidates) and each line's histogram bucket as runs of lines. With the
+// line count in, it samples the deltas, waits for the GUI step to reserve the index memory for
+// that many lines, takes the gaps above the threshold outside the tail zone from the candidates
+// and asks for the level job's record (the GUI step answers once that job has ended), whose
+// ERROR and FATAL lines it counts into the buckets. The chunks join in file order: a gap across
+// a chunk boundary comes from the previous chunks' last timestamp. A chunk is read once more,
+// as the single ordered pass reads it, when it had more candidates than a small share of its
+// bytes or buckets changing every few lines; all are when a guess was wrong (the threshold
+// under the floor, edges that were not the file's) or no level record comes (its levels are
+// then classified as well).
 //
 // The level filter's run (kFilter) reads every line once, as the level job does, and hands over
 // the ascending numbers of the lines whose level is in its mask (LevelFilterScanLines).
 //
-// Threads: created and polled by the GUI thread; the record is freed there (which cancels and
-// joins the run).
+// Threads: started (on a pooled scan helper, else a thread of its own) and polled by the GUI
+// thread; the record is freed there (which cancels the run and waits for its end).
 #pragma once
 
 #include <atomic>
@@ -58,8 +63,8 @@ struct LogIndexWorkers {
   std::shared_ptr<const LogLevelIndex> knownLevels;
   int64_t filterMask = 0;               // kFilter: the level mask of the lines it hands over
   std::atomic<int> cancel{0};
-  std::atomic<int> finished{0};
-  std::atomic<int64_t> bytesDone{0};    // progress: bytes of the chunks scanned so far         // 1 once the thread has ended (joined by the GUI)
+  std::atomic<int> finished{0};         // 1 once the run no longer touches this record
+  std::atomic<int64_t> bytesDone{0};    // progress: bytes of the chunks scanned so far
   // The time job's reservation: the run asks with the line count, the GUI step answers (and
   // sets knownLevels before it does).
   std::mutex mutex;
@@ -76,7 +81,8 @@ struct LogIndexWorkers {
   std::vector<int64_t> filterLines;      // kFilter
   bool filterDone = false;               // kFilter: the lines are complete (not canceled, no failure)
   int64_t lineCount = 0;
-  std::thread thread;
+  bool onHelper = false;                 // the run is on a pooled helper, else on `thread`
+  std::thread thread;                    // joined by the GUI once `finished`
   ~LogIndexWorkers();
 };
 

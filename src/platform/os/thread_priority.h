@@ -7,5 +7,11 @@ namespace Platform_Threads {
 
 // The calling thread's nice value becomes 10 (no change when the system refuses).
 void LowerCurrentThreadPriority();
+// The calling thread's nice value (0 when it cannot be read). Threads it starts inherit it.
+int CurrentThreadNice();
+// The calling thread is scheduled as a batch thread: at its own nice value, but its wake-ups
+// never preempt the thread running on the processor it wakes on (a GUI thread that answers it
+// finishes its step first). No change when the system refuses.
+void MarkCurrentThreadBatch();
 
 }  // namespace Platform_Threads

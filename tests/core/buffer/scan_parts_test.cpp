@@ -1,17 +1,20 @@
 // Running a scan's parts: every part once, the later ones on helper threads that stay alive from
 // one call to the next (a thread that ends hands what it allocated to the next allocating thread
-// in one lump), parts that run parts of their own, and the caller's regex budget in each part.
+// in one lump), parts that run parts of their own, the caller's regex budget and the caller's
+// nice value in each part.
 #include "core/buffer/scan_parts.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "core/text/regex_budget.h"
+#include "platform/os/thread_priority.h"
 
 namespace {
 
@@ -60,6 +63,35 @@ TEST(ScanParts, APartMayRunPartsAndEveryPartChargesTheCallersBudget) {
   });
   EXPECT_EQ(inner.load(), 16);
   EXPECT_EQ(charged.load(), 20);
+}
+
+// The nice values the parts of one call ran at.
+std::set<int> NiceOfParts(int parts) {
+  std::mutex mutex;
+  std::set<int> seen;
+  LargeFile_Buffer::RunScanParts(parts, [&](int) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // so that every helper takes a part
+    std::lock_guard<std::mutex> lock(mutex);
+    seen.insert(Platform_Threads::CurrentThreadNice());
+  });
+  return seen;
+}
+
+// A helper keeps the nice value it started with: a background scan that lowered its priority
+// must not leave its helpers to a scan at the normal priority, nor borrow that scan's helpers.
+TEST(ScanParts, EveryPartRunsAtTheCallersNiceValue) {
+  const int own = Platform_Threads::CurrentThreadNice();
+  EXPECT_EQ(NiceOfParts(8), std::set<int>{own});
+  std::set<int> lowered;
+  int background = own;
+  std::thread([&] {
+    Platform_Threads::LowerCurrentThreadPriority();
+    background = Platform_Threads::CurrentThreadNice();
+    lowered = NiceOfParts(8);
+  }).join();
+  if (background == own) GTEST_SKIP() << "the system kept the nice value";
+  EXPECT_EQ(lowered, std::set<int>{background});
+  EXPECT_EQ(NiceOfParts(8), std::set<int>{own});
 }
 
 TEST(ScanParts, RunOnHelperRunsTheJobOffTheCallingThread) {

@@ -561,6 +561,51 @@ TEST_F(LogIndexRoads, TheSamplingReadsTheSameLinesOnBothRoads) {
   EXPECT_TRUE(workers == sliced);
 }
 
+// The time job's one pass works from guesses: the first and last timestamp of the edge chunks,
+// and a gap threshold from pairs of lines at evenly spaced bytes. Where a guess is wrong the
+// chunks are read again and the record is still the sliced road's: a first chunk without
+// timestamps, and pauses after lines that follow long ones, among many short lines a second
+// apart (the bytes' guess is far above the lines' threshold).
+TEST_F(LogIndexRoads, TheTimeJobsGuessesGoneWrongGiveTheSlicedRecord) {
+  auto stamp = [](int64_t s) {
+    char b[32];
+    std::snprintf(b, sizeof b, "2026-08-21 %02d:%02d:%02d.000", int(s / 3600 % 24), int(s / 60 % 60), int(s % 60));
+    return std::string(b);
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[2];
+  cases[0].name = "a first chunk without timestamps";
+  for (int i = 0; i < 60000; ++i) cases[0].text += "  at frame " + std::to_string(i) + (i % 7 ? " ERROR\n" : "\n");
+  for (int i = 0; i < 60000; ++i)
+    cases[0].text += stamp(i + (i % 5000 == 2500 ? 120 : 0)) + (i % 3 ? " INFO x\n" : " ERROR y\n");
+  cases[1].name = "long lines far apart among short ones";
+  int64_t second = 0;
+  for (int i = 0; i < 80000; ++i) {
+    const bool longLine = i % 8 == 0;
+    second += i % 8 == 2 ? 60 : 1;  // a pair read from a byte in a long line starts after it
+    cases[1].text += stamp(second) + (longLine ? " WARN " + std::string(2000, 'w') : std::string(" ERROR e")) + "\n";
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = QuorvexTest::TestDir() + "/guess.log";
+    QuorvexTest::WriteBytes(path, c.text);
+    ASSERT_EQ(OpenLargeFileInSession(session_, path, 0), 1);
+    ClearDeferredJobs();
+    LargeFile_Buffer::IndexTo(session_->largeIndex, session_->largeIndex.view.size);
+    const Record sliced = RunRoad(session_, kJobLogTimeIndex, false);
+    RunRoad(session_, kJobLogLevelIndex, true);  // the pass counts on the level job's record
+    Run(session_, kJobLogTimeIndex);
+    ASSERT_NE(Index(session_), nullptr);
+    const Record workers = RecordOf(*Index(session_));
+    EXPECT_GT(sliced.gaps.size(), 0u);
+    EXPECT_GT(std::accumulate(sliced.histogram.begin(), sliced.histogram.end(), int64_t(0)), 0);
+    EXPECT_EQ(workers.gaps, sliced.gaps);
+    EXPECT_TRUE(workers == sliced);
+  }
+}
+
 // The worker runs wake the main loop for every hand-over (the reservation, the levels, the
 // result): pumped only when woken, both jobs publish. A hand-over without its wake hangs here.
 std::mutex g_wakeMutex;
