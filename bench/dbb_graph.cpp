@@ -6,10 +6,11 @@
 // BM_GraphOpen: OpenRelationshipGraph (offscreen) until its first drawing is on the canvas (the
 // relationship sync, every table's columns and foreign keys, the relationship rows, the window
 // and the drawing), then closed; counter open_ms (processor time, best iteration; every thread
-// of the process: open_thread_ms is the opening thread's alone), load_ms the tables' load alone
-// (LoadGraphTables, no window). After each open the statements of an open (traced on its
-// connection, values written in) are replayed by the sqlite3 shell, best of the 3 (shell_ms,
-// ratio_to_shell); S receives them. Each open's faults and switches are printed.
+// of the process: open_thread_ms is the opening thread's alone), open_wall_ms (wall clock, best
+// iteration), load_ms the tables' load alone (LoadGraphTables, no window). After each open the
+// statements of an open (traced on its connection, values written in) are replayed by the
+// sqlite3 shell, best of the 3 (shell_ms, ratio_to_shell; in wall-clock time shell_wall_ms and
+// wall_ratio_to_shell); S receives them. Each open's faults and switches are printed.
 // BM_GraphDrag: a box header pressed and dragged over 1,000 mouse moves through the toolkit and
 // the editor's event loop, each move redrawn, then released (undo step and stored arrangement).
 // BM_GraphPan: 1,000 moves with the right button held. Wall-clock counters max_step_ms,
@@ -123,7 +124,7 @@ void BM_GraphOpen(benchmark::State& state) {
   constexpr int kReplays = 5;  // in one shell run, less a run that only opens the file and ends
   const std::string full = SqliteReplay::WriteReplayScript(g_openStatements, f.dir, kReplays, "replay.sql");
   const std::string empty = SqliteReplay::WriteReplayScript({}, f.dir, 0, "empty.sql");
-  double shellFull = 1e300, shellEmpty = 1e300;
+  double shellFull = 1e300, shellEmpty = 1e300, shellFullWall = 1e300, shellEmptyWall = 1e300, bestWall = 1e300;
   bool shellFailed = false;
   std::vector<ThreadCpu> bestSpent;
   double bestThreadMs = 0;
@@ -131,30 +132,36 @@ void BM_GraphOpen(benchmark::State& state) {
     const std::map<int, ThreadCpu> before = ThreadCpuNow();
     rusage u0{}, u1{};
     getrusage(RUSAGE_THREAD, &u0);
-    const double start = OwnCpuMs(), threadStart = ThreadCpuMs();
-    double opened = 0, threadOpened = 0;
+    const double start = OwnCpuMs(), threadStart = ThreadCpuMs(), wallStart = NowMs();
+    double opened = 0, threadOpened = 0, wallOpened = 0;
     std::map<int, ThreadCpu> after;
     RunEditor([&](int turn) {
       if (turn == 0) {
         opened = OwnCpuMs() - start;
+        wallOpened = NowMs() - wallStart;
         threadOpened = ThreadCpuMs() - threadStart;
         getrusage(RUSAGE_THREAD, &u1);
         after = ThreadCpuNow();
       }
       return false;
     });
-    std::printf("  open %.2f ms, its thread %.2f ms, %ld minor faults, %ld waits, %ld preemptions\n", opened,
-                threadOpened, u1.ru_minflt - u0.ru_minflt, u1.ru_nvcsw - u0.ru_nvcsw, u1.ru_nivcsw - u0.ru_nivcsw);
+    std::printf("  open %.2f ms (wall %.2f ms), its thread %.2f ms, %ld minor faults, %ld waits, %ld preemptions\n", opened,
+                wallOpened, threadOpened, u1.ru_minflt - u0.ru_minflt, u1.ru_nvcsw - u0.ru_nvcsw, u1.ru_nivcsw - u0.ru_nivcsw);
+    bestWall = std::min(bestWall, wallOpened);
     if (opened < g_openMs) {
       g_openMs = opened;
       bestThreadMs = threadOpened;
       bestSpent = ThreadCpuSpent(before, after);
     }
     state.PauseTiming();
-    const double fullMs = SqliteReplay::ShellScriptMs(f.path, full), emptyMs = SqliteReplay::ShellScriptMs(f.path, empty);
+    double fullWall = 0, emptyWall = 0;
+    const double fullMs = SqliteReplay::ShellScriptMs(f.path, full, &fullWall),
+                 emptyMs = SqliteReplay::ShellScriptMs(f.path, empty, &emptyWall);
     shellFailed = shellFailed || fullMs < 0 || emptyMs < 0;
     shellFull = std::min(shellFull, fullMs);
     shellEmpty = std::min(shellEmpty, emptyMs);
+    shellFullWall = std::min(shellFullWall, fullWall);
+    shellEmptyWall = std::min(shellEmptyWall, emptyWall);
     state.ResumeTiming();
   }
   std::remove(full.c_str());
@@ -172,6 +179,10 @@ void BM_GraphOpen(benchmark::State& state) {
   }
   state.counters["load_ms"] = load;
   const double shell = shellFailed ? -1 : std::max(0.0, shellFull - shellEmpty) / kReplays;
+  const double shellWall = shellFailed ? -1 : std::max(0.0, shellFullWall - shellEmptyWall) / kReplays;
+  state.counters["open_wall_ms"] = bestWall;
+  state.counters["shell_wall_ms"] = shellWall;
+  state.counters["wall_ratio_to_shell"] = shellWall > 0 ? bestWall / shellWall : 0;
   state.counters["open_ms"] = g_openMs;
   state.counters["shell_ms"] = shell;
   state.counters["ratio_to_shell"] = shell > 0 ? g_openMs / shell : 0;
@@ -179,6 +190,8 @@ void BM_GraphOpen(benchmark::State& state) {
   std::printf("open %.1f ms (processor; the tables' load alone %.1f ms) beside the shell's replay of its %zu "
               "statements %.1f ms, each open followed by the shell's runs: ratio %.2f\n",
               g_openMs, load, g_openStatements.size(), shell, shell > 0 ? g_openMs / shell : 0);
+  std::printf("wall clock: open %.1f ms beside the shell's replay %.1f ms: ratio %.2f\n", bestWall, shellWall,
+              shellWall > 0 ? bestWall / shellWall : 0);
 }
 
 // Presses at (x, y) with the button, moves 1,000 times and releases, each step timed until the

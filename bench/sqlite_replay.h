@@ -46,11 +46,13 @@ inline std::string WriteReplayScript(const std::vector<std::string>& statements,
 }
 
 // Processor milliseconds of one shell run of the script over the database; -1 when it failed.
-inline double ShellScriptMs(const std::string& db, const std::string& script) {
+// *wallMs (when given) receives the run's wall-clock milliseconds.
+inline double ShellScriptMs(const std::string& db, const std::string& script, double* wallMs = nullptr) {
   const std::string command =
       "sqlite3 -batch " + BenchMain::ShellQuoted(db) + " < " + BenchMain::ShellQuoted(script) + " > /dev/null";
-  const double start = ChildrenCpuMs();
+  const double start = ChildrenCpuMs(), wallStart = NowMs();
   if (std::system(command.c_str()) != 0) return -1;
+  if (wallMs) *wallMs = NowMs() - wallStart;
   return ChildrenCpuMs() - start;
 }
 

@@ -417,8 +417,17 @@ void Plot(int x, int y, int color) {
   if (g_drawing->image && g_drawing->image->devicePixelRatio() == 1.0 && g_drawing->image->valid(x, y) &&
       !P()->hasClipping()) {
     QColor c = ColorFor(color);
+    QImage* image = g_drawing->image;
+    const QImage::Format format = image->format();
+    if (c.alpha() == 255 && (format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_ARGB32 ||
+                             format == QImage::Format_RGB32)) {
+      // An opaque colour is the same word in these formats: written straight into its row (a
+      // canvas's grid of dots is thousands of points a drawing).
+      reinterpret_cast<QRgb*>(image->scanLine(y))[x] = c.rgba();
+      return;
+    }
     if (g_drawing->modes & Draw_AllChannels || c.alpha() == 255) {
-      g_drawing->image->setPixelColor(x, y, c);
+      image->setPixelColor(x, y, c);
       return;
     }
   }

@@ -105,3 +105,26 @@ TEST(DbStatementReuse, ServesOnlyItsThreadAndConnectionAndDropsFailures) {
   outliving.reset();
   EXPECT_EQ(LiveStatements(f.db), before);
 }
+
+// A PRAGMA is not kept: inside a scope it is finalized at once, and the same text read after a
+// schema change lists the table as it is now.
+TEST(DbStatementReuse, RunsEveryPragmaAfresh) {
+  TestDb f(kRows, false);
+  const int before = LiveStatements(f.db);
+  DbStatementReuse reuse(f.db);
+  const auto columns = [&f] {
+    DbStatement s(f.db, u"PRAGMA table_info(t);");
+    int n = 0;
+    while (s.Row()) ++n;
+    return n;
+  };
+  EXPECT_EQ(columns(), 2);
+  EXPECT_EQ(LiveStatements(f.db), before);
+  ASSERT_EQ(DbExec(f.db, u"ALTER TABLE t ADD COLUMN extra TEXT;"), SQLITE_OK);
+  EXPECT_EQ(columns(), 3);
+  {
+    DbStatement lower(f.db, u"pragma table_info(t);");
+    EXPECT_TRUE(lower.Row());
+  }
+  EXPECT_EQ(LiveStatements(f.db), before);
+}

@@ -46,8 +46,7 @@ DbbRelationship ReadRelationship(sqlite3_stmt* s) {
 
 // The actions of the first foreign key of from_table that matches the relationship; fills the
 // column names the metadata no longer knows.
-void AddForeignKeyActions(sqlite3* db, DbbRelationship& r) {
-  std::vector<DbbForeignKeyInfo> fks;
+void AddForeignKeyActions(sqlite3* db, DbbRelationship& r, std::vector<DbbForeignKeyInfo>& fks) {
   DBB_LoadForeignKeys(db, r.from_table, fks);
   for (const DbbForeignKeyInfo& fk : fks) {
     if (!AsciiEqualIgnoreCase(fk.table, r.to_table)) continue;
@@ -164,7 +163,8 @@ bool LoadRelationships(sqlite3* db, std::vector<DbbRelationship>& out) {
     }
     while (s.Row()) out.push_back(ReadRelationship(s.get()));
   }
-  for (DbbRelationship& r : out) AddForeignKeyActions(db, r);
+  std::vector<DbbForeignKeyInfo> fks;  // one list for every row: its texts' room is reused
+  for (DbbRelationship& r : out) AddForeignKeyActions(db, r, fks);
   return true;
 }
 
@@ -179,7 +179,8 @@ bool LoadRelationshipById(sqlite3* db, const std::u16string& relId, DbbRelations
     if (!s.Row()) return false;
     *out = ReadRelationship(s.get());
   }
-  AddForeignKeyActions(db, *out);
+  std::vector<DbbForeignKeyInfo> fks;
+  AddForeignKeyActions(db, *out, fks);
   return true;
 }
 

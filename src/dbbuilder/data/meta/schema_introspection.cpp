@@ -173,15 +173,15 @@ int DBB_LoadTableColumns(sqlite3* db, const std::u16string& table, const DbbFiel
 }
 
 int DBB_LoadForeignKeys(sqlite3* db, const std::u16string& table, std::vector<DbbForeignKeyInfo>& fks) {
-  fks.clear();
-  if (!db || table.empty()) return 0;
   DbbSchemaReadCache* cache = DbbSchemaReadCache::For(db);
-  if (cache) {
+  if (cache && !table.empty()) {
     if (const auto it = cache->foreign_keys.find(table); it != cache->foreign_keys.end()) {
-      fks = it->second;
+      fks = it->second;  // a list the caller reuses keeps its texts' room
       return 1;
     }
   }
+  fks.clear();
+  if (!db || table.empty()) return 0;
   DbStatement pragma(db, u"PRAGMA foreign_key_list(" + QuoteSqlIdent(table) + u");");
   if (!pragma.ok()) return 0;
   sqlite3_stmt* s = pragma.get();

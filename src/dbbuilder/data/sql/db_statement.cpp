@@ -22,6 +22,17 @@ namespace {
 thread_local DbStatementReuse* t_reuse = nullptr;
 std::atomic<uint64_t> g_reuseSerial{0};
 
+// A PRAGMA computes its rows when it is prepared and a load asks each table's once (the schema
+// read cache answers the rest): kept to the scope's end, hundreds of one-off programs would only
+// hold memory that a finalize at once gives straight back to the next one.
+bool KeptInScope(std::u16string_view sql) {
+  constexpr std::u16string_view kPragma = u"PRAGMA";
+  if (sql.size() < kPragma.size()) return true;
+  for (size_t i = 0; i < kPragma.size(); ++i)
+    if ((sql[i] | 0x20) != (kPragma[i] | 0x20)) return true;
+  return false;
+}
+
 }  // namespace
 
 DbStatementReuse::DbStatementReuse(sqlite3* db) : db_(db), serial_(++g_reuseSerial), outer_(t_reuse) {
@@ -69,7 +80,8 @@ int DbExecReport(sqlite3* db, std::u16string_view sql, std::u16string* message) 
 }
 
 DbStatement::DbStatement(sqlite3* db, std::u16string_view sql) : db_(db) {
-  if (DbStatementReuse* reuse = DbStatementReuse::For(db)) {
+  DbStatementReuse* reuse = DbStatementReuse::For(db);
+  if (reuse && KeptInScope(sql)) {
     reuseSerial_ = reuse->serial();
     reuseSlot_ = reuse->SlotFor(sql);
     stmt_ = DbStatementReuse::Take(reuseSlot_);

@@ -39,8 +39,8 @@ class DbLock {
 // relationship graph's open) parses each once. Other threads on the shared connection (the count
 // thread) and other connections are untouched. The scope finalizes what it kept at its end; a
 // statement still alive then is finalized by its own destructor. Keep schema changes out of a
-// scope: a kept PRAGMA answers what it read when it was prepared. Scopes nest (the inner one
-// serves).
+// scope. PRAGMA statements are never kept (their rows are computed when prepared, and a load
+// runs each one once). Scopes nest (the inner one serves).
 class DbStatementReuse {
  public:
   explicit DbStatementReuse(sqlite3* db);

@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -54,11 +56,19 @@ int LoadGraphLayout(DbbRelationshipGraph* g) {
   if (root.is_discarded() || !root.is_object()) return 0;
   const auto tables = root.find("tables");
   if (tables == root.end() || !tables->is_object()) return 0;
-  for (GraphTableBox& box : g->boxes) {
-    const auto member = tables->find(Utf16ToUtf8(box.name));
-    if (member == tables->end() || !member->is_object()) continue;
-    if (const auto x = member->find("x"); x != member->end()) Coordinate(*x, &box.x);
-    if (const auto y = member->find("y"); y != member->end()) Coordinate(*y, &box.y);
+  // The members are met once each and their boxes found by name: the ordered object finds a key
+  // by walking its members, once per box that would be quadratic in the tables.
+  std::unordered_multimap<std::string, GraphTableBox*> boxes;
+  boxes.reserve(g->boxes.size());
+  for (GraphTableBox& box : g->boxes) boxes.emplace(Utf16ToUtf8(box.name), &box);
+  for (const auto& item : tables->items()) {
+    const Json& member = item.value();
+    if (!member.is_object()) continue;
+    const auto [first, last] = boxes.equal_range(item.key());
+    for (auto it = first; it != last; ++it) {
+      if (const auto x = member.find("x"); x != member.end()) Coordinate(*x, &it->second->x);
+      if (const auto y = member.find("y"); y != member.end()) Coordinate(*y, &it->second->y);
+    }
   }
   return 1;
 }

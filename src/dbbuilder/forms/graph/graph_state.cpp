@@ -5,6 +5,7 @@
 
 #include <new>
 #include <unordered_map>
+#include <utility>
 
 #include "core/text/ascii_text.h"
 #include "dbbuilder/data/meta/relationships.h"
@@ -38,14 +39,16 @@ std::u16string DisplayName(sqlite3* db, const std::u16string& table) {
   return name.empty() ? table : name;
 }
 
-GraphTableBox MakeBox(sqlite3* db, const std::u16string& table, const DbbFieldRows& fieldRows) {
+// `fks` is the caller's list, reused from box to box.
+GraphTableBox MakeBox(sqlite3* db, const std::u16string& table, const DbbFieldRows& fieldRows,
+                      std::vector<DbbForeignKeyInfo>& fks) {
   GraphTableBox box;
   box.name = table;
   box.display_name = DisplayName(db, table);
   std::vector<DbbColumnInfo> columns;
   DBB_LoadTableColumns(db, table, fieldRows, columns);
-  std::vector<DbbForeignKeyInfo> fks;
   DBB_LoadForeignKeys(db, table, fks);
+  box.columns.reserve(columns.size());
   for (DbbColumnInfo& c : columns) {
     GraphBoxColumn column{std::move(c.name), std::move(c.type), c.pk, 0, std::move(c.field_id)};
     for (const DbbForeignKeyInfo& fk : fks)
@@ -123,8 +126,9 @@ int LoadGraphTables(DbbRelationshipGraph* g) {
   for (const GraphTableBox& box : g->boxes) remembered[box.name] = {box.x, box.y};
   g->boxes.clear();
   g->relationships.clear();
+  std::vector<DbbForeignKeyInfo> fks;
   for (const std::u16string& table : GraphTableNames(g->db)) {
-    GraphTableBox box = MakeBox(g->db, table, fieldRows);
+    GraphTableBox box = MakeBox(g->db, table, fieldRows, fks);
     if (const auto it = remembered.find(table); it != remembered.end()) {
       box.x = it->second.first;
       box.y = it->second.second;
@@ -143,16 +147,17 @@ int LoadGraphTables(DbbRelationshipGraph* g) {
   if (placed) SaveGraphLayout(g);
   std::vector<DbbRelationship> rows;
   LoadRelationships(g->db, rows);
-  for (const DbbRelationship& row : rows) {
+  g->relationships.reserve(rows.size());
+  for (DbbRelationship& row : rows) {
     GraphRelationship r;
-    r.rel_id = row.rel_id;
-    r.from_table = row.from_table;
-    r.from_column = row.from_column;
-    r.to_table = row.to_table;
-    r.to_column = row.to_column;
-    if (!row.cardinality.empty()) r.cardinality = row.cardinality;
-    r.on_delete = row.on_delete;
-    r.on_update = row.on_update;
+    r.rel_id = std::move(row.rel_id);
+    r.from_table = std::move(row.from_table);
+    r.from_column = std::move(row.from_column);
+    r.to_table = std::move(row.to_table);
+    r.to_column = std::move(row.to_column);
+    if (!row.cardinality.empty()) r.cardinality = std::move(row.cardinality);
+    r.on_delete = std::move(row.on_delete);
+    r.on_update = std::move(row.on_update);
     r.cascade_delete = row.cascade_delete;
     // Ids are stable across the sync: a line selected before the reload stays the selected one.
     r.selected = !g->selected_rel_id.empty() && r.rel_id == g->selected_rel_id;
