@@ -6,8 +6,11 @@
 //
 // D holds "log_100mb.log" and "csv_100mb.csv"; a missing one is generated there (10^8 bytes
 // each, seeded) and kept. Without --dir both are generated into a temporary folder and removed
-// at the end. The script side counts opening the mapping and the run; the one-liner reads the
-// file from the page cache. Counters per script: script_best_ms, tool_best_ms, ratio.
+// at the end. The one-liner reads the file from the page cache. The script side is timed as the
+// suite times it: the run alone, on the document already open (a user runs a library script on
+// the tab in front of them). The open of the mapping is timed apart and printed beside it, with
+// the ratio of open + run. Counters per script: script_best_ms, open_best_ms, tool_best_ms, ratio
+// (the run's), ratio_with_open.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -167,27 +170,31 @@ void BM_LibraryScript(benchmark::State& state) {
   const LibraryCorpus::LibraryScript& script = kScripts[index];
   const std::string& corpus = script.csv ? g_csvPath : g_logPath;
   const std::string path = std::string(QUORVEX_SOURCE_DIR) + "/data/scripts/bundled/" + script.name;
-  double best = 1e300;
+  double best = 1e300, bestOpen = 1e300, bestBoth = 1e300;
   LibraryCorpus::CorpusRun run;
   bool passed = true;
   for (auto _ : state) {
     run = LibraryCorpus::RunOnCorpus(g_session, path, corpus, script.csv, 0);
     passed = passed && run.outcome == LibraryCorpus::RunOutcome::Passed;
-    best = std::min(best, double(run.mapMs + run.runMs));
+    best = std::min(best, run.runMs);
+    bestOpen = std::min(bestOpen, run.mapMs);
+    bestBoth = std::min(bestBoth, run.mapMs + run.runMs);
   }
   const std::string command = WithFile(kOneLiners[index], corpus);
   const BenchMain::ToolRuns tool = BenchMain::BestOfThree(command);
   std::string toolOut;
   BenchMain::RunShell(command, &toolOut);
   if (!passed) state.SkipWithError(("the script failed: " + run.status).c_str());
+  const auto ratio = [&](double ms) { return tool.bestMs > 0 ? ms / tool.bestMs : 0.0; };
   state.counters["script_best_ms"] = best;
+  state.counters["open_best_ms"] = bestOpen;
   state.counters["tool_best_ms"] = tool.bestMs;
-  state.counters["ratio"] = tool.bestMs > 0 ? best / tool.bestMs : 0;
-  std::printf("%-36s script %8.0f ms (map %lld + run %lld) | one-liner %8.0f ms | ratio %.2f\n"
-              "    script: %s\n    one-liner: %s\n",
-              script.name, best, (long long)run.mapMs, (long long)run.runMs, tool.bestMs,
-              tool.bestMs > 0 ? best / tool.bestMs : 0.0, FirstLine(run.status).c_str(),
-              tool.succeeded ? FirstLine(toolOut).c_str() : "(failed)");
+  state.counters["ratio"] = ratio(best);
+  state.counters["ratio_with_open"] = ratio(bestBoth);
+  std::printf("%-36s script %8.1f ms | one-liner %8.1f ms | ratio %.2f   (open %.1f ms; open + run %.1f ms, "
+              "ratio %.2f)\n    script: %s\n    one-liner: %s\n",
+              script.name, best, tool.bestMs, ratio(best), bestOpen, bestBoth, ratio(bestBoth),
+              FirstLine(run.status).c_str(), tool.succeeded ? FirstLine(toolOut).c_str() : "(failed)");
   std::fflush(stdout);
 }
 BENCHMARK(BM_LibraryScript)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

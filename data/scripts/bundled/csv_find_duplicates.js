@@ -38,61 +38,71 @@
     }
   };
 
-  // Each row is known by a 32-bit hash of its text (never 0, which marks a free slot), kept in
-  // an open-addressed table of typed arrays (nothing in it for the collector to trace) beside
-  // 1 + the first line that gave it: rows are compared as texts only where hashes meet, so no
-  // row is kept as a text of its own. The table starts at twice the lines (up to 4M slots) and
-  // doubles once half full; probing reads only the hashes.
-  let bits = 10;
-  while (bits < 22 && 1 << bits < 2 * document.getLineCount()) bits++;
-  let hashes = new Int32Array(1 << bits), firstLines = new Int32Array(1 << bits), used = 0;
-  const grow = () => {
-    const oldHashes = hashes, oldLines = firstLines;
-    bits++;
-    hashes = new Int32Array(1 << bits);
-    firstLines = new Int32Array(1 << bits);
-    const mask = (1 << bits) - 1;
-    for (let i = 0; i < oldHashes.length; i++) {
-      const h = oldHashes[i];
-      if (h === 0) continue;
-      let slot = Math.imul(h, 0x9e3779b1) >>> (32 - bits);
-      while (hashes[slot] !== 0) slot = (slot + 1) & mask;
-      hashes[slot] = h;
-      firstLines[slot] = oldLines[i];
-    }
-  };
-  const dups = [];
-  let total = 0;
+  // Each data row is known by a 32-bit hash of its text, taken in one pass over the document
+  // and kept in typed arrays (nothing in them for the collector to trace) beside its line. The
+  // rows are then sorted by hash (a stable radix sort: streaming passes, no random access over a
+  // big table), so rows of one hash stand together in line order; only there are texts read and
+  // compared, and no row is kept as a text of its own.
+  const count = document.getLineCount();
+  let hashes = new Int32Array(Math.max(1, count)), lines = new Int32Array(Math.max(1, count));
+  let rows = 0;
   eachBlock((text, first, last) => {
     for (let line = first, start = 0, end; line < last; line++, start = end + 1) {
-      // The row runs to the next LF (or the text's end); its hash is taken on the way there.
+      // The row runs to the next LF (or the text's end), found natively; then its hash.
+      end = text.indexOf('\n', start);
+      if (end < 0) end = text.length;
+      if (end === start || line === 0) continue;  // an empty row or the header
       let h = 0x811c9dc5 | 0;  // an int32 from the start keeps the loop in integers
-      for (end = start; end < text.length; end++) {
-        const c = text.charCodeAt(end);
-        if (c === 10) break;
-        h = Math.imul(h ^ c, 16777619);
-      }
-      if (end > start && line > 0) {
-        if (h === 0) h = 1;
-        const mask = (1 << bits) - 1;
-        for (let slot = Math.imul(h, 0x9e3779b1) >>> (32 - bits); ; slot = (slot + 1) & mask) {
-          const kept = hashes[slot];
-          if (kept === 0) {
-            hashes[slot] = h;
-            firstLines[slot] = line + 1;
-            if (++used * 2 > mask) grow();
-            break;
-          }
-          if (kept !== h) continue;
-          const value = text.slice(start, end), seen = firstLines[slot];
-          if (document.getLine(seen - 1) !== value) continue;
+      for (let i = start; i < end; i++) h = Math.imul(h ^ text.charCodeAt(i), 16777619);
+      hashes[rows] = h;
+      lines[rows++] = line;
+    }
+  }, 262144);  // blocks of 256 KiB to 1 MiB stay in the processor's caches
+
+  // Three passes of 11, 11 and 10 bits, each stable, leave the rows sorted by hash and, within
+  // one hash, by line.
+  let sortedHashes = new Int32Array(Math.max(1, rows)), sortedLines = new Int32Array(Math.max(1, rows));
+  const starts = new Int32Array(2049);
+  for (const [shift, width] of [[0, 11], [11, 11], [22, 10]]) {
+    const mask = (1 << width) - 1;
+    starts.fill(0);
+    for (let r = 0; r < rows; r++) starts[((hashes[r] >>> shift) & mask) + 1]++;
+    for (let b = 1; b <= mask + 1; b++) starts[b] += starts[b - 1];
+    for (let r = 0; r < rows; r++) {
+      const at = starts[(hashes[r] >>> shift) & mask]++;
+      sortedHashes[at] = hashes[r];
+      sortedLines[at] = lines[r];
+    }
+    [hashes, sortedHashes] = [sortedHashes, hashes];
+    [lines, sortedLines] = [sortedLines, lines];
+  }
+
+  // Within each run of one hash, a row repeats the first earlier row of the same text. The
+  // repeats are marked on their lines and listed in line order after.
+  sortedHashes = sortedLines = null;
+  const repeats = new Int32Array(Math.max(1, count));
+  let total = 0;
+  for (let r = 0; r < rows;) {
+    let end = r + 1;
+    while (end < rows && hashes[end] === hashes[r]) end++;
+    if (end - r > 1) {
+      const texts = [], firsts = [];  // the distinct texts of the run and their first lines
+      for (let k = r; k < end; k++) {
+        const value = document.getLine(lines[k]), known = texts.indexOf(value);
+        if (known < 0) {
+          texts.push(value);
+          firsts.push(lines[k]);
+        } else {
+          repeats[lines[k]] = firsts[known] + 1;
           total++;
-          if (dups.length < 1000) dups.push(`line ${line + 1} repeats line ${seen}: ${value}`);
-          break;
         }
       }
     }
-  }, 262144);  // blocks of 256 KiB to 1 MiB stay in the processor's caches
+    r = end;
+  }
+  const dups = [];
+  for (let line = 0; line < count && dups.length < 1000; line++)
+    if (repeats[line]) dups.push(`line ${line + 1} repeats line ${repeats[line]}: ${document.getLine(line)}`);
   app.setStatus(`Duplicate rows: ${total}`);
   return [`${total} duplicate rows`].concat(dups).join('\n');
 })()

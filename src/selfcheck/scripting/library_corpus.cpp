@@ -16,9 +16,8 @@
 namespace LibraryCorpus {
 namespace {
 
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+double NowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 int64_t SizeOf(const std::string& path) {
@@ -67,7 +66,7 @@ CorpusRun RunOnCorpus(EditorSession* session, const std::string& scriptPath, con
   }
   ResetEditorSession(session);
   WriteSettings(session, csv);
-  const int64_t mapStart = NowMs();
+  const double mapStart = NowMs();
   if (Document_Core::InitFromMappedFile(session->text, corpusPath) != 1) {
     run.outcome = RunOutcome::MapFailed;
     run.status = Document_Core::G_TextStoreLastError;
@@ -78,7 +77,7 @@ CorpusRun RunOnCorpus(EditorSession* session, const std::string& scriptPath, con
   // The corpus is opened read-only: a run may not change it (the editing scripts then report
   // what they would change), and a 100 MB document never piles up a run's worth of edits.
   session->source.readOnly = 1;
-  const int64_t start = NowMs();
+  const double start = NowMs();
   run.mapMs = start - mapStart;
   std::string result, error;
   const int ok = BeginScriptRun(session, script, limitMs, &result, &error);

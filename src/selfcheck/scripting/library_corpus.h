@@ -41,8 +41,8 @@ enum class RunOutcome { Passed, Failed, MapFailed };
 
 struct CorpusRun {
   RunOutcome outcome = RunOutcome::Failed;
-  int64_t mapMs = 0;  // opening the mapping
-  int64_t runMs = 0;  // the script run alone
+  double mapMs = 0;  // opening the mapping, in milliseconds with their fractions
+  double runMs = 0;  // the script run alone (what the suite reports, in whole milliseconds)
   std::string status;  // the status text the script left (its error on a failure)
 };
 

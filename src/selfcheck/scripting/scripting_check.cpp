@@ -238,7 +238,7 @@ bool CorpusLine(Suite& t, const std::string& folder, const LibraryCorpus::Librar
   const std::string name = script.name;
   const LibraryCorpus::CorpusRun run =
       LibraryCorpus::RunOnCorpus(t.session, folder + name, corpus, script.csv, 60000);
-  const std::string dur = std::to_string(run.runMs);
+  const std::string dur = std::to_string(int64_t(run.runMs));
   std::string console, line;
   if (run.outcome == RunOutcome::MapFailed) {
     console = "  -> [" + name + "] FAILED: could not map " + corpus;
