@@ -159,6 +159,8 @@ int CliCommandSql(CliOptions& options) {
     ::close(direct.pending.fd);
     direct.fd = direct.pending.fd = -1;
     const std::string temp = direct.pending.tempPath;
+    // A new output gets the mode every new output gets, not the private temp's.
+    if (!direct.pending.targetExisted) (void)::chmod(temp.c_str(), mode_t(direct.pending.mode));
     if (!Platform_Files::ReplaceWithFile(temp, options.OutputPath).ok) {
       ::unlink(temp.c_str());
       return CliReportError(options, kWord, 1, "Failed to write output file: " + options.OutputPath);

@@ -259,6 +259,24 @@ int FinishSqlRun(SqlRunJob& job, bool openTab, EditorSession** newSession, std::
 
 namespace {
 
+// The preparation of a run that holds the calling thread from start to finish.
+int PrepareOnCallingThread(EditorSession* session, std::u16string_view query, int64_t memoryLimitMb,
+                           const std::string& targetPath, SqlRunJob& job) {
+  job.resultPath = targetPath;
+  job.deferCopies = true;
+  job.borrowTextStores = true;
+  return PrepareSqlRun(session, query, memoryLimitMb, job);
+}
+
+// The session of a CSV file named by path, in `holder`; null when there is none.
+EditorSession* CsvFileSession(DetachedSessions& holder, const std::u16string& csvPath, std::u16string* error) {
+  EditorSession* file = holder.MakeForFile(Utf16ToUtf8(csvPath));
+  if (!file && error) *error = u"No active session for SQL execution";
+  return file;
+}
+
+constexpr int64_t kCsvFileMemoryLimitMb = 2048;
+
 int RunOnSession(EditorSession* session, std::u16string_view query, std::u16string* error, EditorSession** newSession,
                  bool openTab, DuckDbConnectionPlace* connectionPlace, int64_t memoryLimitMb,
                  std::u16string* resultPath, int* errorStart, int* errorLength, const std::string& targetPath) {
@@ -266,11 +284,8 @@ int RunOnSession(EditorSession* session, std::u16string_view query, std::u16stri
   if (errorLength) *errorLength = 0;
   if (newSession) *newSession = nullptr;
   SqlRunJob job;
-  job.resultPath = targetPath;
   job.connectionPlace = connectionPlace;
-  job.deferCopies = true;
-  job.borrowTextStores = true;
-  const int ok = PrepareSqlRun(session, query, memoryLimitMb, job) && RunPreparedSql(job) &&
+  const int ok = PrepareOnCallingThread(session, query, memoryLimitMb, targetPath, job) && RunPreparedSql(job) &&
                  FinishSqlRun(job, openTab, newSession, resultPath);
   if (!ok) {
     if (error) *error = job.error;
@@ -283,13 +298,11 @@ int RunOnSession(EditorSession* session, std::u16string_view query, std::u16stri
 int RunOnCsvFile(const std::u16string& csvPath, const std::u16string& query, std::u16string* resultPath,
                  std::u16string* error, const std::string& targetPath) {
   DetachedSessions holder;
-  EditorSession* file = holder.MakeForFile(Utf16ToUtf8(csvPath));
-  if (!file) {
-    if (error) *error = u"No active session for SQL execution";
-    return 0;
-  }
+  EditorSession* file = CsvFileSession(holder, csvPath, error);
+  if (!file) return 0;
   int start = 0, length = 0;
-  return RunOnSession(file, query, error, nullptr, false, nullptr, 2048, resultPath, &start, &length, targetPath);
+  return RunOnSession(file, query, error, nullptr, false, nullptr, kCsvFileMemoryLimitMb, resultPath, &start, &length,
+                      targetPath);
 }
 
 }  // namespace
@@ -310,4 +323,17 @@ int RunSqlOnCsvFileInto(const std::u16string& csvPath, const std::u16string& que
                         std::u16string* error) {
   std::u16string resultPath;
   return RunOnCsvFile(csvPath, query, &resultPath, error, targetPath);
+}
+
+std::u16string SqlStatementOnCsvFile(const std::u16string& csvPath, const std::u16string& query,
+                                     const std::string& targetPath, std::u16string* error) {
+  DetachedSessions holder;
+  EditorSession* file = CsvFileSession(holder, csvPath, error);
+  if (!file) return u"";
+  SqlRunJob job;
+  if (!PrepareOnCallingThread(file, query, kCsvFileMemoryLimitMb, targetPath, job)) {
+    if (error) *error = job.error;
+    return u"";
+  }
+  return job.statement;
 }

@@ -111,6 +111,11 @@ int RunSqlOnCsvFile(const std::u16string& csvPath, const std::u16string& query, 
 int RunSqlOnCsvFileInto(const std::u16string& csvPath, const std::u16string& query, const std::string& targetPath,
                         std::u16string* error);
 
+// The statement RunSqlOnCsvFileInto sends to the engine for these arguments, without running it
+// (for measuring the engine alone on it); "" with the error when the query cannot be prepared.
+std::u16string SqlStatementOnCsvFile(const std::u16string& csvPath, const std::u16string& query,
+                                     const std::string& targetPath, std::u16string* error);
+
 // What the runner asks of the shell; empty slots do nothing.
 struct SqlRunSlots {
   // Makes the result tab the active one (only called when the main window and canvas exist).

@@ -93,6 +93,9 @@ TEST_F(SqlJoinCommands, QueryToFileThenLimitWarningInTheEnvelope) {
               0)
         << capture.lines;
     EXPECT_EQ(ReadFile(out), "region,total\neast,1\nnorth,17\nsouth,5\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);  // a new output, as every command makes one (not the private temp's 0600)
     ::chmod(out.c_str(), 0600);  // a replaced output keeps its mode
     EXPECT_EQ(capture.lines.rfind("SQL query executed in ", 0), 0u) << capture.lines;
     EXPECT_NE(capture.lines.find(" ms -> '" + out + "'.\n"), std::string::npos);

@@ -303,7 +303,9 @@ TEST_F(FtpProfilesTest, KeyringChildStoresThePasswordInTheKeyring) {
 TEST(FtpProfilesKeyring, PasswordsRoundTripThroughARealSecretService) {
   if (const std::string why = QuorvexTest::KeyringUnavailableReason(); !why.empty()) GTEST_SKIP() << why;
   std::string output;
-  const int status = QuorvexTest::RunInPrivateKeyring(QuorvexTest::TestDir() + "/keyring-home",
+  // Not under TestDir(): the keyring's control socket lies in the home, and this test's long name
+  // pushed its path past what a socket address holds in a build folder a few letters deeper.
+  const int status = QuorvexTest::RunInPrivateKeyring(QuorvexTest::TempDir() + "/ftp-keyring",
                                                       "FtpProfilesTest.KeyringChild*", output);
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;

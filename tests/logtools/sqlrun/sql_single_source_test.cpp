@@ -10,9 +10,11 @@
 
 namespace {
 
+// The source path can never name a file (its folder is a device), so no header is read from it
+// and every text column asked for is kept, whatever other runs leave in the shared temp folder.
 std::string Rewrite(const std::u16string& query, const std::vector<std::u16string>& textColumns = {},
                     const std::u16string& delimiter = u",", bool parquet = false, bool header = true) {
-  return Utf16ToUtf8(RewriteSqlSources(query, u"/tmp/t.csv", delimiter, header, textColumns, parquet));
+  return Utf16ToUtf8(RewriteSqlSources(query, u"/dev/null/t.csv", delimiter, header, textColumns, parquet));
 }
 
 std::string GroupBy(const std::u16string& query) {
@@ -23,12 +25,12 @@ std::string GroupBy(const std::u16string& query) {
   return joined;
 }
 
-const std::string kSource = "read_csv('/tmp/t.csv', auto_detect=true, null_padding=true, header=1";
+const std::string kSource = "read_csv('/dev/null/t.csv', auto_detect=true, null_padding=true, header=1";
 
 TEST(SqlSingleSource, RewritesOfTheExamples) {
   EXPECT_EQ(Rewrite(u"SELECT dept, count(*) AS cnt, sum(amount) AS total GROUP BY dept HAVING count(*) >= 2 ORDER BY dept",
                     {u"dept"}),
-            "SELECT dept, count(*) AS cnt, sum(amount) AS total FROM read_csv('/tmp/t.csv', auto_detect=true, "
+            "SELECT dept, count(*) AS cnt, sum(amount) AS total FROM read_csv('/dev/null/t.csv', auto_detect=true, "
             "null_padding=true, header=1, types={'dept': 'VARCHAR'}) GROUP BY dept HAVING count(*) >= 2 ORDER BY dept");
   EXPECT_EQ(Rewrite(u"SELECT count(DISTINCT dept) AS uniq_dept, count(*) AS total_rows"),
             "SELECT count(DISTINCT dept) AS uniq_dept, count(*) AS total_rows FROM " + kSource + ")");
@@ -36,11 +38,11 @@ TEST(SqlSingleSource, RewritesOfTheExamples) {
                     {u"code"}),
             "SELECT code, count(*) AS cnt, sum(amount) AS total FROM " + kSource +
                 ", types={'code': 'VARCHAR'}) GROUP BY code ORDER BY code");
-  EXPECT_EQ(Rewrite(u"SELECT * FROM data WHERE a > 1", {u"a"}, u",", true), "SELECT * FROM read_parquet('/tmp/t.csv') WHERE a > 1");
+  EXPECT_EQ(Rewrite(u"SELECT * FROM data WHERE a > 1", {u"a"}, u",", true), "SELECT * FROM read_parquet('/dev/null/t.csv') WHERE a > 1");
   EXPECT_EQ(Rewrite(u"SELECT * FROM t", {}, u";"), "SELECT * FROM " + kSource + ", delim=';')");
   EXPECT_EQ(Rewrite(u"SELECT * FROM t", {}, u"\t"), "SELECT * FROM " + kSource + ", delim='\t')");
   EXPECT_EQ(Rewrite(u"SELECT * FROM t", {}, u",", false, false),
-            "SELECT * FROM read_csv('/tmp/t.csv', auto_detect=true, null_padding=true, header=0)");
+            "SELECT * FROM read_csv('/dev/null/t.csv', auto_detect=true, null_padding=true, header=0)");
   EXPECT_EQ(Utf16ToUtf8(RewriteSqlSources(u"SELECT * FROM t", u"/d/o'neil.csv", u",", true, {}, false)),
             "SELECT * FROM read_csv('/d/o''neil.csv', auto_detect=true, null_padding=true, header=1)");
 }
