@@ -9,7 +9,8 @@
 //             the worker (which writes it to a temporary CSV for the engine), not read from its file;
 //   esc       Esc 100 ms into a long cross join, to "Query canceled." (goal <= 100 ms).
 // For each road: best of 3 of the whole road, the longest single pass of the loop meanwhile, Enter's
-// own handling counted as one (the stall a user would feel; goal <= 16 ms), and beside it the
+// own handling counted as one (the stall a user would feel; goal <= 16 ms) with the processor time
+// the loop's thread spent in it (the rest it waited for a core), and beside it the
 // engine alone on the same statement, one run beside each run of the road (build/bench/duckdb_direct:
 // for the GROUP BY the very statement the bar sends, for the filter the query's rows fetched), with
 // the ratio (goal <= 1.05).
@@ -18,8 +19,9 @@
 // next query's database opened), every thread's but the bench's polling (of the loop's own thread
 // only Enter's handling and the pass that ended the road count), and duckdb_direct's per run (its
 // database opened and closed, the program's start shared out). A CSV of id,status,amount is
-// written to a temporary folder and removed at the end. Exits 0 whatever the figures (the machine
-// may be loaded). 10,000,000 rows make a file of about 195 MB.
+// written to a temporary folder and removed at the end, the window's state folder inside it.
+// Exits 0 whatever the figures (the machine may be loaded). 10,000,000 rows make a file of about
+// 195 MB.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -27,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -77,20 +80,45 @@ void WriteCsv(const std::string& path, int64_t rows) {
   }
 }
 
-// One pass of the loop as the program makes it; answers how long it took.
-double Pass() {
+// The calling thread's processor time in ms (finer than getrusage's ticks).
+double ThreadCpuMs() {
+  timespec t {};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// How long a pass of the loop took: on the clock, and on the loop thread's processor (the rest
+// of the clock time the thread waited for a core, which a loaded machine takes from it).
+struct PassTime {
+  double wall = 0, cpu = 0;
+};
+
+// One pass of the loop as the program makes it.
+PassTime Pass() {
   const auto t0 = Clock::now();
+  const double cpu0 = ThreadCpuMs();
   Ui::FlushToolkit();
   MainLoopPass(0);
   MainThreadCalls::Service();
-  return Ms(Clock::now() - t0);
+  PassTime p{Ms(Clock::now() - t0), ThreadCpuMs() - cpu0};
+  return p;
 }
 
 std::string Status() { return Utf16ToUtf8(Ui::GetGadgetText(SqlBarGadgets::kStatus)); }
 
 struct RoadRun {
-  double ms = 0, stall = 0, cpu = 0;
+  double ms = 0, cpu = 0;
+  PassTime stall;     // the pass that took longest on the clock
+  double busy = 0;    // the most processor time one pass took
   std::string status;
+  void Note(const PassTime& p) {
+    if (p.wall > stall.wall) stall = p;
+    busy = std::max(busy, p.cpu);
+  }
+  void Keep(const RoadRun& other) {  // the longest passes of another run
+    Note(other.stall);
+    busy = std::max(busy, other.busy);
+  }
 };
 
 // Enter in the field, then the loop until the query is done.
@@ -102,13 +130,14 @@ RoadRun RunRoad(const std::u16string& query) {
   // only in Enter's handling and in the pass that ended the road.
   const double cpu0 = CpuMs(RUSAGE_SELF), loop0 = CpuMs(RUSAGE_THREAD);
   const auto t0 = Clock::now();
+  const double enterCpu0 = ThreadCpuMs();
   Ui::SimulateKey(1, SqlBarGadgets::kField, Ui::VK_Return);  // the run starts inside the key's handling
-  r.stall = Ms(Clock::now() - t0);
+  r.Note({Ms(Clock::now() - t0), ThreadCpuMs() - enterCpu0});
   double loopWork = CpuMs(RUSAGE_THREAD) - loop0;
   int passes = 0;
   for (;;) {
     const double before = CpuMs(RUSAGE_THREAD);
-    r.stall = std::max(r.stall, Pass());
+    r.Note(Pass());
     if (!(SqlBarQueryRunning() || Status().empty() || Status().starts_with("Running"))) {
       loopWork += CpuMs(RUSAGE_THREAD) - before;
       break;
@@ -154,9 +183,11 @@ void RunDirect(const std::string& statement, const std::string& folder, DirectSi
 
 void Report(const char* name, const RoadRun& best, double cpu, const DirectSide& engine) {
   const double direct = engine.best, directCpu = engine.runs ? engine.cpu / engine.runs : 0;
-  std::printf("%-9s road %8.0f ms  longest loop pass %6.1f ms  duckdb_direct %8.0f ms  ratio %.3f  "
-              "cpu %6.0f vs %6.0f ms = %.3f  (%s)\n", name, best.ms, best.stall, direct, direct > 0 ? best.ms / direct : 0.0,
-              cpu, directCpu, directCpu > 0 ? cpu / directCpu : 0.0, best.status.c_str());
+  std::printf("%-9s road %8.0f ms  duckdb_direct %8.0f ms  ratio %.3f  cpu %6.0f vs %6.0f ms = %.3f  (%s)\n",
+              name, best.ms, direct, direct > 0 ? best.ms / direct : 0.0, cpu, directCpu,
+              directCpu > 0 ? cpu / directCpu : 0.0, best.status.c_str());
+  std::printf("          longest loop pass %.1f ms (%.1f ms of it on the processor), most processor time in "
+              "one pass %.1f ms\n", best.stall.wall, best.stall.cpu, best.busy);
 }
 
 }  // namespace
@@ -170,6 +201,9 @@ int main(int argc, char** argv) {
   const std::string folder = MakeSqlTempFolder("qv_bench_sql_bar_");
   const std::string csv = folder + "/orders.csv";
   WriteCsv(csv, rows);
+  // The window's state (the crash-recovery copy of the edited tab, every 15 s) goes into the
+  // bench's folder, not the user's.
+  setenv("XDG_STATE_HOME", folder.c_str(), 1);
 
   if (!Ui::EnsureGuiContext()) return 1;
   MainThreadCalls::SetMainThread();  // the workers hand their results to this thread
@@ -217,13 +251,16 @@ int main(int argc, char** argv) {
   const std::string directFilter =
       "SELECT * FROM read_csv('" + csv + "', auto_detect=true, header=true) WHERE amount >= 9900";
   DirectSide engineGroup, engineFilter, engineEdited;
-  RoadRun bestGroup{1e300, 0, 0, ""}, bestInPlace{1e300, 0, 0, ""};
+  RoadRun bestGroup, bestInPlace;
+  bestGroup.ms = bestInPlace.ms = 1e300;
   double cpuGroup = 0, cpuInPlace = 0, cpuEdited = 0;  // summed over the 3 runs
   for (int run = 0; run < 3; ++run) {
     const RoadRun g = RunRoad(groupBy);
     cpuGroup += g.cpu;
+    const RoadRun keptGroup = bestGroup;
     if (g.ms < bestGroup.ms) bestGroup = g;
-    bestGroup.stall = std::max(bestGroup.stall, g.stall);
+    bestGroup.Keep(keptGroup);
+    bestGroup.Keep(g);
     RunDirect(directGroupBy, folder, engineGroup);
     for (EditorSession* result : G_SessionList)  // the result tabs go, the source stays
       if (result != s && G_SessionList.size() > 1) {
@@ -233,18 +270,23 @@ int main(int argc, char** argv) {
     tab.activeSession = s;
     const RoadRun f = RunRoad(inPlace);
     cpuInPlace += f.cpu;
+    const RoadRun keptInPlace = bestInPlace;
     if (f.ms < bestInPlace.ms) bestInPlace = f;
-    bestInPlace.stall = std::max(bestInPlace.stall, f.stall);
+    bestInPlace.Keep(keptInPlace);
+    bestInPlace.Keep(f);
     RunDirect(directFilter, folder, engineFilter);
   }
   // One cell edited (the first id gains a digit): the road now copies the tab's text store.
   Document_Core::InsertText(s->text, Document_Core::GetLineStart(s->text, 1), u"9");
-  RoadRun bestEdited{1e300, 0, 0, ""};
+  RoadRun bestEdited;
+  bestEdited.ms = 1e300;
   for (int run = 0; run < 3; ++run) {
     const RoadRun e = RunRoad(groupBy);
     cpuEdited += e.cpu;
+    const RoadRun keptEdited = bestEdited;
     if (e.ms < bestEdited.ms) bestEdited = e;
-    bestEdited.stall = std::max(bestEdited.stall, e.stall);
+    bestEdited.Keep(keptEdited);
+    bestEdited.Keep(e);
     RunDirect(directGroupBy, folder, engineEdited);
     for (EditorSession* result : G_SessionList)
       if (result != s && G_SessionList.size() > 1) {

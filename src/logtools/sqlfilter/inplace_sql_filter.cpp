@@ -1,9 +1,12 @@
 // The in-place filter's synchronous road and its row map; see inplace_sql_filter.h.
 #include "logtools/sqlfilter/inplace_sql_filter.h"
 
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "core/document/editor_session.h"
+#include "core/work/worker_registry.h"
 #include "tabular/csv_cells.h"
 #include "tabular/grid/csv_column_layout.h"
 #include "tabular/grid/csv_table_format.h"
@@ -26,6 +29,15 @@ void ShowChosenColumns(EditorSession* s, const InPlaceSqlQuery& q) {
   for (int64_t c = 0; c < columns; ++c) t.CsvHiddenColumns[c] = 1;
   for (int64_t c : q.Columns) t.CsvHiddenColumns.erase(c);
   RebuildCsvVisibleColumns(s);
+}
+
+// The previous map's arrays, tens of MiB for a big tab, are given back on a worker: handing that
+// much memory back to the system took the GUI thread a frame's time. Small ones go here.
+void ReleaseRowArrays(CsvRowArray&& viewToDoc, CsvRowArray&& docToView) {
+  constexpr size_t kSmallUnits = size_t(1) << 18;
+  if (viewToDoc.capacity() + docToView.capacity() < kSmallUnits) return;
+  auto held = std::make_shared<std::pair<CsvRowArray, CsvRowArray>>(std::move(viewToDoc), std::move(docToView));
+  StartRegisteredWorker([held](WorkerHandle&) mutable { held.reset(); });  // no thread: freed here
 }
 
 }  // namespace
@@ -73,6 +85,12 @@ InPlaceSqlRowSource InPlaceSqlSourceOfSnapshot(std::shared_ptr<const CsvSortSour
 
 std::u16string InstallInPlaceSqlRowMap(EditorSession* s, const InPlaceSqlQuery& q, InPlaceSqlResult&& r) {
   if (!s) return u"No active session.";
+  {
+    CsvRowArray oldViewToDoc, oldDocToView;
+    oldViewToDoc.swap(s->table.CsvRowMapViewToDoc);
+    oldDocToView.swap(s->table.CsvRowMapDocToView);
+    ReleaseRowArrays(std::move(oldViewToDoc), std::move(oldDocToView));
+  }
   if (G_InPlaceSqlViewSlots.clearRowMap) G_InPlaceSqlViewSlots.clearRowMap(s);
   SessionTableMode& t = s->table;
   const int64_t count = int64_t(r.rows.size());

@@ -61,7 +61,7 @@ std::u16string SourceFile(SqlRunJob& job, EditorSession* s, const std::string& p
 bool WritePendingCopies(SqlRunJob& job) {
   bool ok = true;
   for (const SqlRunJob::PendingCopy& copy : job.pendingCopies)
-    ok = ok && WriteTextStoreToTempCsv(*copy.text, copy.path);
+    ok = ok && WriteTextStoreToTempCsv(*copy.text, copy.path, job.stop);
   job.pendingCopies.clear();
   return ok;
 }
@@ -96,6 +96,14 @@ bool PrepareJoin(EditorSession* session, SqlRunJob& job, std::u16string& rewritt
     SqlTableRef& t = tables[i];
     t.delimiter = u",";
     t.isParquet = IsParquetSession(t.session);
+    // A tab named twice (a self-join) is read from one file: an edited one is copied once.
+    const auto same = std::find_if(tables.begin(), tables.begin() + std::ptrdiff_t(i),
+                                   [&](const SqlTableRef& u) { return t.session && u.session == t.session; });
+    if (same != tables.begin() + std::ptrdiff_t(i)) {
+      t.filePath = same->filePath;
+      t.isTemporary = same->isTemporary;
+      continue;
+    }
     const std::string index = FormatInt(static_cast<int64_t>(i));
     t.filePath = SourceFile(job, t.session, "qv_sql_join_" + index + "_", "source_" + index + ".csv", t.isTemporary);
     if (t.filePath.empty()) {
@@ -188,7 +196,9 @@ int RunPreparedSql(SqlRunJob& job, const std::function<void()>& jobDone) {
   }
   const int opened = DuckDbOpenInstance(instance, &job.error, job.memoryLimitMb);
   if (copier.joinable()) copier.join();
-  if (!copied) {
+  if (job.stop && job.stop->load()) {
+    job.error = u"The query was canceled.";
+  } else if (!copied) {
     job.error = u"Failed to export session to temp CSV";
   } else if (opened) {
     const int64_t inQuery = DuckDbCountStatements(instance, job.query);

@@ -22,6 +22,7 @@
 // that reads it).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -74,6 +75,9 @@ struct SqlRunJob {
     std::string path;
   };
   std::vector<PendingCopy> pendingCopies;
+  // Set by a caller that may stop the run from another thread: once non-zero, the copies stop
+  // being written and no statement starts (the running one the caller interrupts itself).
+  const std::atomic<int>* stop = nullptr;
 
   // Outcome.
   int ok = 0;

@@ -138,15 +138,19 @@ bool WriteBatch(int fd, const SliceBatch& batch, int filled) {
   return true;
 }
 
+bool Stopped(const std::atomic<int>* stop) { return stop && stop->load() != 0; }
+
 // Units [from, to) converted in slices. The text store is read on this thread (it is not for
 // several); a batch's slices are converted side by side while a writer puts the batch before in
 // the file, so the reading and converting hide behind the writing.
-bool WriteConverted(const PieceTable& text, int64_t from, int64_t to, char16_t before, bool crlf, int fd) {
+bool WriteConverted(const PieceTable& text, int64_t from, int64_t to, char16_t before, bool crlf, int fd,
+                    const std::atomic<int>* stop) {
   constexpr size_t kBatch = 4;
   SliceBatch current(kBatch), previous(kBatch);
   int previousFilled = 0;
   bool ok = true;
   for (int64_t at = from; ok && (at < to || previousFilled > 0);) {
+    if (Stopped(stop)) return false;
     bool written = true;
     std::thread writer;
     if (previousFilled > 0) {
@@ -344,13 +348,13 @@ bool FindFileBlocks(const PieceTable& text, std::vector<FileBlock>& blocks) {
 
 }  // namespace
 
-bool WriteTextStoreCsv(const PieceTable& text, int fd) {
+bool WriteTextStoreCsv(const PieceTable& text, int fd, const std::atomic<int>* stop) {
   const bool crlf = text.lineEndingKind == 2;
   std::vector<FileBlock> blocks;
   if (!FindFileBlocks(text, blocks)) return false;
   BlockChecker checker(Document_Core::MappedTextBytes(text), blocks, text.isAscii != 0, crlf);
   auto convert = [&](int64_t from, int64_t to) {
-    return from >= to || WriteConverted(text, from, to, UnitBefore(text, from), crlf, fd);
+    return from >= to || WriteConverted(text, from, to, UnitBefore(text, from), crlf, fd, stop);
   };
   const int64_t fileStart = text.textStart;  // the mark is not copied
   bool inKernel = G_TabCopyInKernel;
@@ -358,7 +362,7 @@ bool WriteTextStoreCsv(const PieceTable& text, int fd) {
   int64_t pos = 0;
   for (size_t i = 0; i < blocks.size(); ++i) {
     const FileBlock& b = blocks[i];
-    if (!convert(pos, b.from)) return false;
+    if (Stopped(stop) || !convert(pos, b.from)) return false;
     const int state = checker.Wait(i);
     if (state == BlockChecker::kUnreadable) return false;
     const bool ok = state == BlockChecker::kFits ? CopyFromFile(text, fileStart + b.at, b.end - b.at, fd, inKernel, buffer)

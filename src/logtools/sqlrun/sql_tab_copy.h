@@ -10,15 +10,17 @@
 // (edits, decoded originals, ill-formed bytes) is converted in slices.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace Document_Core {
 struct PieceTable;
 }
 
-// Writes the copy to `fd` (open for writing, at its start). False when a write failed or the
-// file behind a mapped original was cut short meanwhile.
-bool WriteTextStoreCsv(const Document_Core::PieceTable& text, int fd);
+// Writes the copy to `fd` (open for writing, at its start). False when a write failed, the
+// file behind a mapped original was cut short meanwhile, or `stop` (when given) went non-zero:
+// it is looked at before every few MiB, so a stop ends even the copy of a big tab at once.
+bool WriteTextStoreCsv(const Document_Core::PieceTable& text, int fd, const std::atomic<int>* stop = nullptr);
 
 // Original stretches at least this long are copied from the file (shorter ones are converted
 // with the edits around them, so a text of many small edits does not cost a call for each);

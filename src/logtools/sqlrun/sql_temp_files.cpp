@@ -124,6 +124,7 @@ int WriteSessionToTempCsv(EditorSession* session, const std::string& path) {
   return WriteTempCsv(path, [&](int fd) { return mappedView ? WriteLines(session, fd) : WriteTextStoreCsv(session->text, fd); });
 }
 
-int WriteTextStoreToTempCsv(const Document_Core::PieceTable& text, const std::string& path) {
-  return WriteTempCsv(path, [&](int fd) { return WriteTextStoreCsv(text, fd); });
+int WriteTextStoreToTempCsv(const Document_Core::PieceTable& text, const std::string& path,
+                            const std::atomic<int>* stop) {
+  return WriteTempCsv(path, [&](int fd) { return WriteTextStoreCsv(text, fd, stop); });
 }

@@ -3,6 +3,7 @@
 // process can predict or take first), and the tab's text written there as a CSV file.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 struct EditorSession;
@@ -28,5 +29,7 @@ int WriteSessionToTempCsv(EditorSession* session, const std::string& path);
 // 1 when the session's text store holds its document (not a mapped big file read line by line),
 // so a copy of the store can be written on another thread.
 int SessionTextStoreIsTheDocument(EditorSession* session);
-// The text store's lines written the same way, on any thread (the store is a private copy).
-int WriteTextStoreToTempCsv(const Document_Core::PieceTable& text, const std::string& path);
+// The text store's lines written the same way, on any thread (the store is a private copy); 0
+// also when `stop` went non-zero meanwhile (see WriteTextStoreCsv).
+int WriteTextStoreToTempCsv(const Document_Core::PieceTable& text, const std::string& path,
+                            const std::atomic<int>* stop = nullptr);

@@ -2,6 +2,7 @@
 // copy of a changed or non-UTF-8 tab), what the result is, what is refused, what is left behind.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -249,6 +250,38 @@ TEST_F(SqlRun, DeferredCopiesAreWrittenByTheRunFromTheTextAsPrepared) {
   ASSERT_EQ(FinishSqlRun(job, false, nullptr, &path), 1);
   EXPECT_EQ(ReadBytes(Utf16ToUtf8(path)), "s\n3\n");
   RemoveSqlResultFile(Utf16ToUtf8(path));
+}
+
+// An edited tab joined with itself is copied once and read twice; a stop raised before the run
+// (Esc while the copy waits) writes no copy, runs no statement and leaves nothing behind.
+TEST_F(SqlRun, ASelfJoinCopiesTheTabOnceAndAStopRunsNothing) {
+  EditorSession* s = UntitledTab("a,b\n1,x\n2,y\n");
+  s->table.CsvTableMode = 1;
+  const std::u16string selfJoin = u"SELECT count(*) AS n, sum(l.a * r.a) AS s FROM current l CROSS JOIN current r";
+  for (const int stopped : {0, 1}) {
+    SqlRunJob job;
+    job.deferCopies = true;
+    std::atomic<int> stop{stopped};
+    job.stop = &stop;
+    ASSERT_EQ(PrepareSqlRun(s, selfJoin, 256, job), 1) << Utf16ToUtf8(job.error);
+    ASSERT_EQ(job.pendingCopies.size(), 1u);
+    EXPECT_EQ(job.sourceFolders.size(), 1u);
+    const std::string copy = job.pendingCopies[0].path;
+    int ran = 0;
+    std::thread worker([&] { ran = RunPreparedSql(job); });
+    worker.join();
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    if (stopped) {
+      EXPECT_EQ(ran, 0);
+      EXPECT_EQ(FinishSqlRun(job, false, nullptr, nullptr), 0);
+      continue;
+    }
+    ASSERT_EQ(ran, 1) << Utf16ToUtf8(job.error);
+    std::u16string path;
+    ASSERT_EQ(FinishSqlRun(job, false, nullptr, &path), 1);
+    EXPECT_EQ(ReadBytes(Utf16ToUtf8(path)), "n,s\n4,9\n");
+    RemoveSqlResultFile(Utf16ToUtf8(path));
+  }
 }
 
 // In a fresh process: a library once loaded stays mapped, where the system's search finds it.

@@ -6,6 +6,7 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -217,6 +218,28 @@ TEST(SqlTabCopy, AFailedCopyOrAFileCutShortLeavesNoCopy) {
     G_TabCopyInKernel = inKernel;
     EXPECT_EQ(WriteTextStoreToTempCsv(pt, copy), 0) << inKernel;
     EXPECT_FALSE(std::filesystem::exists(copy)) << inKernel;
+  }
+}
+
+// A stop (Esc on the query that waits for the copy) ends the copy with no file left, on the road
+// from the file and on the converter's; without it the same texts copy whole.
+TEST(SqlTabCopy, AStopEndsTheCopyAndLeavesNoFile) {
+  const std::string dir = QuorvexTest::TestDir();
+  const SmallStretches small;
+  const std::string path = dir + "/rows.csv";
+  QuorvexTest::WriteBytes(path, Rows("\n", 500));
+  DC::PieceTable mapped, decoded;
+  ASSERT_EQ(DC::InitFromMappedFile(mapped, path), 1);
+  DC::InsertText(mapped, DC::GetLineStart(mapped, 250), u"edit,\n");
+  DC::SetText(decoded, u"a,b\n1,2\n", "", 1);
+  for (const DC::PieceTable* pt : {&mapped, &decoded}) {
+    const std::string copy = dir + "/copy.csv";
+    std::atomic<int> stop{1};
+    EXPECT_EQ(WriteTextStoreToTempCsv(*pt, copy, &stop), 0);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    stop.store(0);
+    ASSERT_EQ(WriteTextStoreToTempCsv(*pt, copy, &stop), 1);
+    EXPECT_EQ(QuorvexTest::ReadBytes(copy), ExpectedCopy(*pt));
   }
 }
 

@@ -90,6 +90,7 @@ void StartEngineQuery(EditorSession* session, const std::u16string& query) {
   auto run = std::make_shared<RunningQuery>();
   run->job.connectionPlace = &run->place;
   run->job.deferCopies = true;  // an edited tab's copy is written on the worker
+  run->job.stop = &run->interrupt;  // Esc stops that copy too
   if (!PrepareSqlRun(session, query, kEngineMemoryLimitMb, run->job)) {
     ShowError(run->job.error, run->job.errorStart, run->job.errorLength);
     return;
