@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "core/text/ascii_text.h"
 #include "dbbuilder/data/sql/db_access.h"
 
 namespace Dbb {
@@ -27,10 +28,7 @@ std::atomic<uint64_t> g_reuseSerial{0};
 // hold memory that a finalize at once gives straight back to the next one.
 bool KeptInScope(std::u16string_view sql) {
   constexpr std::u16string_view kPragma = u"PRAGMA";
-  if (sql.size() < kPragma.size()) return true;
-  for (size_t i = 0; i < kPragma.size(); ++i)
-    if ((sql[i] | 0x20) != (kPragma[i] | 0x20)) return true;
-  return false;
+  return sql.size() < kPragma.size() || !AsciiEqualIgnoreCase(sql.substr(0, kPragma.size()), kPragma);
 }
 
 }  // namespace
