@@ -58,6 +58,8 @@ std::unique_ptr<DbStatement> ColumnListStatement(sqlite3* db, const std::u16stri
   return pragma->ok() ? std::move(pragma) : nullptr;
 }
 
+constexpr size_t kUsualColumnCount = 16;
+
 // The columns as the table's definition gives them, without their field rows.
 void ReadColumnDefinitionsUncached(sqlite3* db, const std::u16string& table, std::vector<DbbColumnInfo>& columns) {
   columns.clear();
@@ -67,11 +69,13 @@ void ReadColumnDefinitionsUncached(sqlite3* db, const std::u16string& table, std
     if (!pragma) return;
     sqlite3_stmt* s = pragma->get();
     const bool hasHidden = DbColumnCount(s) >= 7;
+    columns.reserve(kUsualColumnCount);  // most tables fit: no regrowth moving every column
     while (pragma->Row()) {
-      DbbColumnInfo c;
+      DbbColumnInfo& c = columns.emplace_back();
       c.cid = DbColumnInt(s, 0);
       c.name = DbColumnText(s, 1);
-      c.type = AsciiUpperCopy(DbColumnText(s, 2));
+      c.type = DbColumnText(s, 2);
+      for (char16_t& ch : c.type) ch = AsciiUpper(ch);
       c.notnull = DbColumnInt(s, 3);
       if (DbColumnType(s, 4) != kDbTypeNull) {
         c.has_default = 1;
@@ -84,7 +88,6 @@ void ReadColumnDefinitionsUncached(sqlite3* db, const std::u16string& table, std
         c.is_generated = 1;
         c.generated_type = hidden == 2 ? u"VIRTUAL" : u"STORED";
       }
-      columns.push_back(std::move(c));
     }
   }
 }
@@ -155,10 +158,18 @@ void DBB_LoadAllFieldRows(sqlite3* db, DbbFieldRows& rows) {
   DbStatement meta(db,
                    u"SELECT table_name, column_name, calculation_expr, generation_type, field_id FROM _dbb_fields "
                    u"WHERE table_name IS NOT NULL ORDER BY rowid;");
-  while (meta.Row())
-    rows[AsciiLowerCopy(DbColumnText(meta.get(), 0))].push_back(
-        {DbColumnText(meta.get(), 1), DbColumnText(meta.get(), 2), DbColumnText(meta.get(), 3),
-         DbColumnText(meta.get(), 4)});
+  // A table's rows mostly follow each other: the list of the row before serves without a lookup.
+  std::u16string lastTable;
+  std::vector<DbbFieldRow>* last = nullptr;
+  while (meta.Row()) {
+    sqlite3_stmt* s = meta.get();
+    std::u16string table = DbColumnText(s, 0);
+    if (!last || table != lastTable) {
+      last = &rows[AsciiLowerCopy(table)];  // the map's elements stay put as it grows
+      lastTable = std::move(table);
+    }
+    last->push_back({DbColumnText(s, 1), DbColumnText(s, 2), DbColumnText(s, 3), DbColumnText(s, 4)});
+  }
 }
 
 int DBB_LoadTableColumns(sqlite3* db, const std::u16string& table, const DbbFieldRows& fieldRows,

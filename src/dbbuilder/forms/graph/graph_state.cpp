@@ -39,21 +39,23 @@ std::u16string DisplayName(sqlite3* db, const std::u16string& table) {
   return name.empty() ? table : name;
 }
 
-// `fks` is the caller's list, reused from box to box.
-GraphTableBox MakeBox(sqlite3* db, const std::u16string& table, const DbbFieldRows& fieldRows,
-                      std::vector<DbbForeignKeyInfo>& fks) {
+// The tables' reads a load reuses from box to box: the lists keep their texts' room.
+struct BoxReads {
+  std::vector<DbbColumnInfo> columns;
+  std::vector<DbbForeignKeyInfo> fks;
+};
+
+GraphTableBox MakeBox(sqlite3* db, const std::u16string& table, const DbbFieldRows& fieldRows, BoxReads& reads) {
   GraphTableBox box;
   box.name = table;
   box.display_name = DisplayName(db, table);
-  std::vector<DbbColumnInfo> columns;
-  DBB_LoadTableColumns(db, table, fieldRows, columns);
-  DBB_LoadForeignKeys(db, table, fks);
-  box.columns.reserve(columns.size());
-  for (DbbColumnInfo& c : columns) {
-    GraphBoxColumn column{std::move(c.name), std::move(c.type), c.pk, 0, std::move(c.field_id)};
-    for (const DbbForeignKeyInfo& fk : fks)
+  DBB_LoadTableColumns(db, table, fieldRows, reads.columns);
+  DBB_LoadForeignKeys(db, table, reads.fks);
+  box.columns.reserve(reads.columns.size());
+  for (const DbbColumnInfo& c : reads.columns) {
+    GraphBoxColumn& column = box.columns.emplace_back(GraphBoxColumn{c.name, c.type, c.pk, 0, c.field_id});
+    for (const DbbForeignKeyInfo& fk : reads.fks)
       if (AsciiEqualIgnoreCase(fk.from, column.name)) column.fk = 1;
-    box.columns.push_back(std::move(column));
   }
   box.column_count = int64_t(box.columns.size());
   box.visible_rows = box.column_count < kGraphMaxRows ? box.column_count : kGraphMaxRows;
@@ -126,9 +128,9 @@ int LoadGraphTables(DbbRelationshipGraph* g) {
   for (const GraphTableBox& box : g->boxes) remembered[box.name] = {box.x, box.y};
   g->boxes.clear();
   g->relationships.clear();
-  std::vector<DbbForeignKeyInfo> fks;
+  BoxReads reads;
   for (const std::u16string& table : GraphTableNames(g->db)) {
-    GraphTableBox box = MakeBox(g->db, table, fieldRows, fks);
+    GraphTableBox box = MakeBox(g->db, table, fieldRows, reads);
     if (const auto it = remembered.find(table); it != remembered.end()) {
       box.x = it->second.first;
       box.y = it->second.second;
