@@ -89,6 +89,40 @@ TEST(Relationships, SyncWritesOnlyWhatChanged) {
   EXPECT_EQ(QueryText(f.db, "SELECT cardinality FROM _dbb_relationships WHERE from_table = 'profiles';"), "1:1");
 }
 
+// Rows stored beside the synced ones: a second row of a key is not the one the sync finds or
+// repairs, yet a foreign key backs it and it stays; a row whose key columns are not text is never
+// the row a key finds (the sync adds a text row beside it) and stays while its texts name a
+// foreign key; one whose texts name none goes.
+TEST(Relationships, SyncLeavesCopiesOfABackedKeyAndFindsOnlyTextRows) {
+  TestDb f(kShop);
+  ASSERT_TRUE(SyncFromSchema(f.db));
+  const std::string from = FieldId(f.db, "orders", "customer_id"), to = FieldId(f.db, "customers", "id");
+  const std::string ordersId = QueryText(f.db, "SELECT rel_id FROM _dbb_relationships WHERE from_table = 'orders';");
+  const auto insert = [&](const std::string& id, const std::string& fromTable, const std::string& cardinality) {
+    DbExec(f.db, Utf8ToUtf16("INSERT INTO _dbb_relationships (rel_id, from_table, from_field_id, to_table, "
+                             "to_field_id, cardinality, cascade_delete) VALUES ('" +
+                             id + "', " + fromTable + ", '" + from + "', 'customers', '" + to + "', '" + cardinality +
+                             "', 1);"));
+  };
+  insert("rel_copy", "'orders'", "1:1");
+  insert("rel_blob", "CAST('orders' AS BLOB)", "1:M");
+  insert("rel_gone", "CAST('nowhere' AS BLOB)", "1:M");
+  ASSERT_TRUE(SyncFromSchema(f.db)) << U8(DBB_Relationships_GetLastError());
+  EXPECT_EQ(QueryText(f.db, "SELECT group_concat(rel_id || ':' || cardinality, ' ') FROM (SELECT * FROM "
+                            "_dbb_relationships WHERE from_table = 'orders' OR typeof(from_table) = 'blob' "
+                            "ORDER BY rowid);"),
+            ordersId + ":1:M rel_copy:1:1 rel_blob:1:M");
+
+  // With only the row that is not text left, the key gets a text row of its own.
+  DbExec(f.db, u"DELETE FROM _dbb_relationships WHERE typeof(from_table) = 'text' AND from_table = 'orders';");
+  ASSERT_TRUE(SyncFromSchema(f.db)) << U8(DBB_Relationships_GetLastError());
+  EXPECT_EQ(QueryInt(f.db, "SELECT COUNT(*) FROM _dbb_relationships WHERE typeof(from_table) = 'text' AND "
+                           "from_table = 'orders' AND cardinality = '1:M' AND cascade_delete = 1;"),
+            1);
+  EXPECT_EQ(QueryInt(f.db, "SELECT COUNT(*) FROM _dbb_relationships WHERE rel_id = 'rel_blob';"), 1);
+  EXPECT_EQ(QueryInt(f.db, "SELECT COUNT(*) FROM _dbb_relationships;"), 5);
+}
+
 // A key written in another case than the names it links finds the same field rows: one id per
 // column, whichever case names it, and the first row of a column when it has two.
 TEST(Relationships, SyncFindsFieldRowsInAnyCase) {

@@ -4,7 +4,6 @@
 #include <sqlite3.h>
 
 #include <unordered_map>
-#include <unordered_set>
 
 #include "core/text/ascii_text.h"
 #include "dbbuilder/data/last_error_text.h"
@@ -83,12 +82,21 @@ struct StoredRelationship {
   }
 };
 
-// Every stored row read in one pass (was one search of the table per foreign key): by its key
-// the first row in row order, as a search would meet it (only rows whose key columns are all
-// text can equal a key's texts); and every row's id and key for the check of unbacked rows.
+// What the sync knows of one key (the texts of a stored row's key columns, or a foreign key's):
+// the first stored row in row order whose key columns are all text and say it, as a search would
+// meet it (none when there is no such row), and whether a foreign key has the key.
+struct KeyState {
+  bool hasRow = false;
+  StoredRelationship row;
+  bool backed = false;
+};
+
+// Every stored row read in one pass (was one search of the table per foreign key): the state of
+// every key, and every row's id with its key's state for the check of unbacked rows. One lookup
+// per foreign key finds its row and marks it backed.
 struct StoredRelationships {
-  std::unordered_map<RelationshipKey, StoredRelationship, RelationshipKeyHash> byKey;
-  std::vector<std::pair<std::u16string, RelationshipKey>> all;
+  std::unordered_map<RelationshipKey, KeyState, RelationshipKeyHash> byKey;  // elements stay put
+  std::vector<std::pair<std::u16string, const KeyState*>> all;
 };
 
 bool ReadStoredRelationships(sqlite3* db, StoredRelationships& out, std::u16string* error) {
@@ -97,19 +105,21 @@ bool ReadStoredRelationships(sqlite3* db, StoredRelationships& out, std::u16stri
                    u"FROM _dbb_relationships ORDER BY rowid;");
   while (rows.Row()) {
     sqlite3_stmt* s = rows.get();
-    RelationshipKey key{DbColumnText(s, 1), DbColumnText(s, 2), DbColumnText(s, 3), DbColumnText(s, 4)};
+    std::u16string relId = DbColumnText(s, 0);
     const bool textKey = DbColumnType(s, 1) == SQLITE_TEXT && DbColumnType(s, 2) == SQLITE_TEXT &&
                          DbColumnType(s, 3) == SQLITE_TEXT && DbColumnType(s, 4) == SQLITE_TEXT;
-    if (textKey) {
-      StoredRelationship stored;
-      stored.relId = DbColumnText(s, 0);
-      stored.textCardinality = DbColumnType(s, 5) == SQLITE_TEXT;
-      if (stored.textCardinality) stored.cardinality = DbColumnText(s, 5);
-      stored.integerCascade = DbColumnType(s, 6) == SQLITE_INTEGER;
-      stored.cascade = DbColumnInt(s, 6);
-      out.byKey.try_emplace(key, std::move(stored));
+    KeyState& state =
+        out.byKey.try_emplace({DbColumnText(s, 1), DbColumnText(s, 2), DbColumnText(s, 3), DbColumnText(s, 4)})
+            .first->second;
+    if (textKey && !state.hasRow) {
+      state.hasRow = true;
+      state.row.relId = relId;
+      state.row.textCardinality = DbColumnType(s, 5) == SQLITE_TEXT;
+      if (state.row.textCardinality) state.row.cardinality = DbColumnText(s, 5);
+      state.row.integerCascade = DbColumnType(s, 6) == SQLITE_INTEGER;
+      state.row.cascade = DbColumnInt(s, 6);
     }
-    out.all.emplace_back(DbColumnText(s, 0), std::move(key));
+    out.all.emplace_back(std::move(relId), &state);
   }
   if (rows.code() != 0) *error = rows.error();
   return rows.code() == 0;
@@ -121,7 +131,8 @@ bool ReadStoredRelationships(sqlite3* db, StoredRelationships& out, std::u16stri
 class FieldIds {
  public:
   FieldIds(sqlite3* db, const DbbFieldRows& rows) : db_(db), rows_(rows) {}
-  std::u16string Get(const std::u16string& table, const std::u16string& column) {
+  // The id ("" when there is none and none could be made); it lives as long as this and the rows.
+  const std::u16string& Get(const std::u16string& table, const std::u16string& column) {
     // SQLite's NOCASE folds ASCII letters only, as the rows' keys and AsciiEqualIgnoreCase do.
     if (const auto it = rows_.find(AsciiLowerCopy(table)); it != rows_.end())
       for (const DbbFieldRow& row : it->second)
@@ -129,15 +140,16 @@ class FieldIds {
     std::u16string key = AsciiUpperCopy(table) + u'\0' + AsciiUpperCopy(column);
     if (const auto it = made_.find(key); it != made_.end()) return it->second;
     std::u16string id = DBB_GetFieldIdForColumn(db_, table, column);
-    if (!id.empty()) made_.emplace(std::move(key), id);
-    return id;
+    if (id.empty()) return none_;
+    return made_.emplace(std::move(key), std::move(id)).first->second;
   }
   bool made() const { return !made_.empty(); }
 
  private:
   sqlite3* db_;
   const DbbFieldRows& rows_;
-  std::unordered_map<std::u16string, std::u16string> made_;  // the ids made here
+  std::unordered_map<std::u16string, std::u16string> made_;  // the ids made here; elements stay put
+  const std::u16string none_;
 };
 
 // Undoes the sync's writes and reports why.
@@ -233,7 +245,6 @@ bool SyncFromSchema(sqlite3* db, const DbbFieldRows& fieldRows, bool* fieldRowsA
     std::u16string error;
     if (!ReadStoredRelationships(db, stored, &error)) return FailSync(db, error);
   }
-  std::unordered_set<RelationshipKey, RelationshipKeyHash> keys;
   FieldIds fieldIds(db, fieldRows);
   // Rows it stored stay reported even when the sync fails and undoes them: a re-read is harmless.
   struct ReportMade {
@@ -243,54 +254,50 @@ bool SyncFromSchema(sqlite3* db, const DbbFieldRows& fieldRows, bool* fieldRowsA
       if (out) *out = ids.made();
     }
   } reportMade{fieldIds, fieldRowsAdded};
+  std::vector<DbbForeignKeyInfo> fks;  // one list for every table: its room is reused
   for (const std::u16string& table : tables) {
-    std::vector<DbbForeignKeyInfo> fks;
     DBB_LoadForeignKeys(db, table, fks);
     for (const DbbForeignKeyInfo& fk : fks) {
       if (fk.from.empty() || fk.table.empty() || fk.to.empty()) continue;
-      std::u16string fromId, toId;
+      const std::u16string* fromId = nullptr;
+      const std::u16string* toId = nullptr;
       {
         DbLock lock(db);  // the message of a failed insert stays the one read here
-        fromId = fieldIds.Get(table, fk.from);
-        if (!fromId.empty()) toId = fieldIds.Get(fk.table, fk.to);
-        if (toId.empty()) return FailSync(db, DbErrorMessage(db));
+        fromId = &fieldIds.Get(table, fk.from);
+        if (!fromId->empty()) toId = &fieldIds.Get(fk.table, fk.to);
+        if (!toId || toId->empty()) return FailSync(db, DbErrorMessage(db));
       }
       const std::u16string cardinality = RelationshipCardinality(db, table, fk.from, fk.table, fk.to);
       const int64_t cascade = AsciiUpperCopy(TrimBlanks(fk.on_delete)) == u"CASCADE" ? 1 : 0;
-      RelationshipKey key{table, fromId, fk.table, toId};
-      keys.insert(key);
-      const auto found = stored.byKey.find(key);
-      if (found != stored.byKey.end() && found->second.Says(cardinality, cascade)) continue;  // nothing to write
-      if (found != stored.byKey.end()) {
+      KeyState& state = stored.byKey.try_emplace(RelationshipKey{table, *fromId, fk.table, *toId}).first->second;
+      state.backed = true;
+      if (state.hasRow && state.row.Says(cardinality, cascade)) continue;  // nothing to write
+      if (state.hasRow) {
         DbStatement update(db, u"UPDATE _dbb_relationships SET cardinality = ?, cascade_delete = ? WHERE rel_id = ?;",
                            {cardinality});
         DbBindInt(update.get(), 2, cascade);
-        DbBindText(update.get(), 3, found->second.relId);
+        DbBindText(update.get(), 3, state.row.relId);
         if (!update.Run()) return FailSync(db, update.error());
-        found->second.cardinality = cardinality;
-        found->second.textCardinality = found->second.integerCascade = true;
-        found->second.cascade = cascade;
       } else {
-        StoredRelationship added;
-        added.relId = u"rel_" + NewUuid();
+        state.row.relId = u"rel_" + NewUuid();
         DbStatement insert(db,
                            u"INSERT INTO _dbb_relationships (rel_id, from_table, from_field_id, to_table, to_field_id, "
                            u"cardinality, cascade_delete, portal_defaults_json) VALUES (?, ?, ?, ?, ?, ?, ?, '{}');",
-                           {added.relId, table, fromId, fk.table, toId, cardinality});
+                           {state.row.relId, table, *fromId, fk.table, *toId, cardinality});
         DbBindInt(insert.get(), 7, cascade);
         if (!insert.Run()) return FailSync(db, insert.error());
-        added.cardinality = cardinality;
-        added.textCardinality = added.integerCascade = true;
-        added.cascade = cascade;
-        stored.byKey.emplace(std::move(key), std::move(added));  // a second key like it finds this row
+        state.hasRow = true;  // a second key like it finds this row
       }
+      state.row.cardinality = cardinality;
+      state.row.textCardinality = state.row.integerCascade = true;
+      state.row.cascade = cascade;
     }
   }
 
   // The rows no foreign key backs: every row read at the start (the rows added since are backed).
   std::vector<std::u16string> unbacked;
-  for (const auto& [relId, key] : stored.all)
-    if (!keys.count(key)) unbacked.push_back(relId);
+  for (const auto& [relId, state] : stored.all)
+    if (!state->backed) unbacked.push_back(relId);
   for (const std::u16string& id : unbacked) {
     DbStatement del(db, u"DELETE FROM _dbb_relationships WHERE rel_id = ?;", {id});
     if (!del.Run()) return FailSync(db, del.error());
