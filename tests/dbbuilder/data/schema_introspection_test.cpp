@@ -187,9 +187,17 @@ TEST(SchemaIntrospection, AReadCacheAsksEachTableOnceAndAnswersTheSame) {
       r.types.push_back(c.type);
       r.keys.push_back(c.pk);
     }
+    const auto text = [](const DbbForeignKeyInfo& fk) {
+      return fk.table + u"." + fk.from + u">" + fk.to + u" " + fk.on_delete;
+    };
+    // The list given in place (asked first: in a scope it is the one read and kept) and the copy.
+    std::vector<DbbForeignKeyInfo> storage;
+    std::vector<std::u16string> inPlace;
+    for (const DbbForeignKeyInfo& fk : DBB_ForeignKeysOf(f.db, table, storage)) inPlace.push_back(text(fk));
     std::vector<DbbForeignKeyInfo> fks;
     r.fksResult = DBB_LoadForeignKeys(f.db, table, fks);
-    for (const DbbForeignKeyInfo& fk : fks) r.fks.push_back(fk.table + u"." + fk.from + u">" + fk.to + u" " + fk.on_delete);
+    for (const DbbForeignKeyInfo& fk : fks) r.fks.push_back(text(fk));
+    EXPECT_EQ(inPlace, r.fks) << U8(table);
     for (const std::u16string& column : columns) r.uniques.push_back(DBB_IsKeyOrUniqueColumn(f.db, table, column));
     return r;
   };
@@ -203,6 +211,8 @@ TEST(SchemaIntrospection, AReadCacheAsksEachTableOnceAndAnswersTheSame) {
     DbbSchemaReadCache cache(f.db);
     EXPECT_EQ(DbbSchemaReadCache::For(f.db), &cache);
     EXPECT_EQ(DbbSchemaReadCache::For(nullptr), nullptr);
+    std::vector<DbbForeignKeyInfo> first, second;
+    EXPECT_EQ(&DBB_ForeignKeysOf(f.db, u"k", first), &DBB_ForeignKeysOf(f.db, u"k", second));  // the scope's own
     for (int round = 0; round < 2; ++round)
       for (size_t i = 0; i < std::size(tables); ++i) {
         const Read cached = read(tables[i]);

@@ -45,9 +45,8 @@ DbbRelationship ReadRelationship(sqlite3_stmt* s) {
 
 // The actions of the first foreign key of from_table that matches the relationship; fills the
 // column names the metadata no longer knows.
-void AddForeignKeyActions(sqlite3* db, DbbRelationship& r, std::vector<DbbForeignKeyInfo>& fks) {
-  DBB_LoadForeignKeys(db, r.from_table, fks);
-  for (const DbbForeignKeyInfo& fk : fks) {
+void AddForeignKeyActions(sqlite3* db, DbbRelationship& r, std::vector<DbbForeignKeyInfo>& storage) {
+  for (const DbbForeignKeyInfo& fk : DBB_ForeignKeysOf(db, r.from_table, storage)) {
     if (!AsciiEqualIgnoreCase(fk.table, r.to_table)) continue;
     if (!r.from_column.empty() && !AsciiEqualIgnoreCase(fk.from, r.from_column)) continue;
     r.on_delete = fk.on_delete;
@@ -175,8 +174,8 @@ bool LoadRelationships(sqlite3* db, std::vector<DbbRelationship>& out) {
     }
     while (s.Row()) out.push_back(ReadRelationship(s.get()));
   }
-  std::vector<DbbForeignKeyInfo> fks;  // one list for every row: its texts' room is reused
-  for (DbbRelationship& r : out) AddForeignKeyActions(db, r, fks);
+  std::vector<DbbForeignKeyInfo> storage;  // one list for every row: its texts' room is reused
+  for (DbbRelationship& r : out) AddForeignKeyActions(db, r, storage);
   return true;
 }
 
@@ -254,10 +253,9 @@ bool SyncFromSchema(sqlite3* db, const DbbFieldRows& fieldRows, bool* fieldRowsA
       if (out) *out = ids.made();
     }
   } reportMade{fieldIds, fieldRowsAdded};
-  std::vector<DbbForeignKeyInfo> fks;  // one list for every table: its room is reused
+  std::vector<DbbForeignKeyInfo> storage;  // where no read cache keeps the lists
   for (const std::u16string& table : tables) {
-    DBB_LoadForeignKeys(db, table, fks);
-    for (const DbbForeignKeyInfo& fk : fks) {
+    for (const DbbForeignKeyInfo& fk : DBB_ForeignKeysOf(db, table, storage)) {
       if (fk.from.empty() || fk.table.empty() || fk.to.empty()) continue;
       const std::u16string* fromId = nullptr;
       const std::u16string* toId = nullptr;

@@ -183,21 +183,19 @@ int DBB_LoadTableColumns(sqlite3* db, const std::u16string& table, const DbbFiel
   return 1;
 }
 
-int DBB_LoadForeignKeys(sqlite3* db, const std::u16string& table, std::vector<DbbForeignKeyInfo>& fks) {
-  DbbSchemaReadCache* cache = DbbSchemaReadCache::For(db);
-  if (cache && !table.empty()) {
-    if (const auto it = cache->foreign_keys.find(table); it != cache->foreign_keys.end()) {
-      fks = it->second;  // a list the caller reuses keeps its texts' room
-      return 1;
-    }
-  }
+namespace {
+
+// The pragma's rows into fks; 1 when it ran (also with no rows). *complete: every row was read,
+// so the list may be kept (a failed read is asked again).
+int ReadForeignKeys(sqlite3* db, const std::u16string& table, std::vector<DbbForeignKeyInfo>& fks, bool* complete) {
+  *complete = false;
   fks.clear();
   if (!db || table.empty()) return 0;
   DbStatement pragma(db, u"PRAGMA foreign_key_list(" + QuoteSqlIdent(table) + u");");
   if (!pragma.ok()) return 0;
   sqlite3_stmt* s = pragma.get();
   while (pragma.Row()) {
-    DbbForeignKeyInfo fk;
+    DbbForeignKeyInfo& fk = fks.emplace_back();
     fk.id = DbColumnInt(s, 0);
     fk.seq = DbColumnInt(s, 1);
     fk.table = DbColumnText(s, 2);
@@ -206,10 +204,38 @@ int DBB_LoadForeignKeys(sqlite3* db, const std::u16string& table, std::vector<Db
     fk.on_update = DbColumnText(s, 5);
     fk.on_delete = DbColumnText(s, 6);
     fk.match = DbColumnText(s, 7);
-    fks.push_back(std::move(fk));
   }
-  if (cache && pragma.code() == 0) cache->foreign_keys.emplace(table, fks);  // a failed read is asked again
+  *complete = pragma.code() == 0;
   return 1;
+}
+
+}  // namespace
+
+int DBB_LoadForeignKeys(sqlite3* db, const std::u16string& table, std::vector<DbbForeignKeyInfo>& fks) {
+  DbbSchemaReadCache* cache = DbbSchemaReadCache::For(db);
+  bool complete = false;
+  if (!cache || table.empty()) return ReadForeignKeys(db, table, fks, &complete);
+  if (const auto it = cache->foreign_keys.find(table); it != cache->foreign_keys.end()) {
+    fks = it->second;  // a list the caller reuses keeps its texts' room
+    return 1;
+  }
+  const int ran = ReadForeignKeys(db, table, fks, &complete);
+  if (complete) cache->foreign_keys.emplace(table, fks);
+  return ran;
+}
+
+const std::vector<DbbForeignKeyInfo>& DBB_ForeignKeysOf(sqlite3* db, const std::u16string& table,
+                                                        std::vector<DbbForeignKeyInfo>& storage) {
+  DbbSchemaReadCache* cache = DbbSchemaReadCache::For(db);
+  bool complete = false;
+  if (!cache || table.empty()) {
+    ReadForeignKeys(db, table, storage, &complete);
+    return storage;
+  }
+  if (const auto it = cache->foreign_keys.find(table); it != cache->foreign_keys.end()) return it->second;
+  ReadForeignKeys(db, table, storage, &complete);
+  if (!complete) return storage;
+  return cache->foreign_keys.emplace(table, std::move(storage)).first->second;  // elements stay put
 }
 
 int DBB_IsPrimaryKeyColumn(const std::vector<DbbColumnInfo>& columns, const std::u16string& name) {

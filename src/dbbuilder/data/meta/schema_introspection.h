@@ -60,6 +60,11 @@ int DBB_LoadTableColumns(sqlite3* db, const std::u16string& table, const DbbFiel
 int DBB_EnsureFieldIds(sqlite3* db, const std::u16string& table, std::vector<DbbColumnInfo>& columns);
 // 1 when the pragma ran (also with no foreign keys, and for a table that does not exist).
 int DBB_LoadForeignKeys(sqlite3* db, const std::u16string& table, std::vector<DbbForeignKeyInfo>& fks);
+// The same rows without a copy: the list the thread's DbbSchemaReadCache keeps when one serves the
+// connection, else `storage` filled. Valid while that scope (or storage) lives; a load that only
+// reads the lists of many tables asks this.
+const std::vector<DbbForeignKeyInfo>& DBB_ForeignKeysOf(sqlite3* db, const std::u16string& table,
+                                                        std::vector<DbbForeignKeyInfo>& storage);
 // 1 when the column is part of the primary key or of any UNIQUE index of the table.
 int DBB_IsKeyOrUniqueColumn(sqlite3* db, const std::u16string& table, const std::u16string& column);
 int DBB_IsPrimaryKeyColumn(const std::vector<DbbColumnInfo>& columns, const std::u16string& name);

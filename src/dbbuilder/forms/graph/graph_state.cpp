@@ -50,11 +50,11 @@ GraphTableBox MakeBox(sqlite3* db, const std::u16string& table, const DbbFieldRo
   box.name = table;
   box.display_name = DisplayName(db, table);
   DBB_LoadTableColumns(db, table, fieldRows, reads.columns);
-  DBB_LoadForeignKeys(db, table, reads.fks);
+  const std::vector<DbbForeignKeyInfo>& fks = DBB_ForeignKeysOf(db, table, reads.fks);
   box.columns.reserve(reads.columns.size());
   for (const DbbColumnInfo& c : reads.columns) {
     GraphBoxColumn& column = box.columns.emplace_back(GraphBoxColumn{c.name, c.type, c.pk, 0, c.field_id});
-    for (const DbbForeignKeyInfo& fk : reads.fks)
+    for (const DbbForeignKeyInfo& fk : fks)
       if (AsciiEqualIgnoreCase(fk.from, column.name)) column.fk = 1;
   }
   box.column_count = int64_t(box.columns.size());
