@@ -14,9 +14,8 @@
 #include <string>
 #include <vector>
 
-namespace Document_Core {
-struct PieceTable;
-}
+#include "core/buffer/piece_table_copy.h"
+
 namespace Platform_Files {
 struct MappedFileView;
 }
@@ -51,7 +50,3 @@ std::shared_ptr<const Platform_Files::MappedFileView> ShareMappedFile(const Plat
 // True for an unedited mapped text store, which is read as the bytes of its file.
 bool IsWholeMappedOriginal(const Document_Core::PieceTable& table);
 
-// A private copy of a text store for reading lines on another thread; null when a mapped
-// original cannot be mapped again. Its cost grows with the pieces, the line blocks and the text
-// typed since the last large insert, not with the document.
-std::shared_ptr<const Document_Core::PieceTable> CopyTextStoreForReading(const Document_Core::PieceTable& table);
