@@ -6,7 +6,7 @@
 
 namespace Document_Core {
 
-std::shared_ptr<const PieceTable> CopyTextStoreForReading(const PieceTable& from) {
+std::shared_ptr<const PieceTable> CopyTextStoreForReading(PieceTable& from) {
   auto to = std::make_shared<PieceTable>();
   if (from.mapped) {
     if (!Platform_Files::DuplicateFileView(from.map, to->map)) return nullptr;
@@ -18,6 +18,7 @@ std::shared_ptr<const PieceTable> CopyTextStoreForReading(const PieceTable& from
   to->checkpoints = from.checkpoints;
   to->checkpointCount = from.checkpointCount;
   to->charTotal = from.charTotal;
+  from.addBuffer.SealOpenChunk();
   to->addBuffer = from.addBuffer;
   to->pieces = from.pieces;
   to->lineStarts = from.lineStarts;

@@ -3,10 +3,8 @@
 //
 // An edit, a reload or closing the tab never touches what a running sort reads: the bytes road
 // holds its own mapping of the file (the page cache is shared, nothing is copied), the text road
-// a private copy of the text store (pieces and the add buffer's open chunk copied; a decoded
-// original, the add buffer's sealed chunks and the line-start blocks shared, as nothing changes
-// them in place; a mapped original mapped once more), and the view rows are copied when a line
-// filter picks them.
+// a private copy of the text store (core/buffer/piece_table_copy.h), and the view rows are copied
+// when a line filter picks them.
 #pragma once
 
 #include <cstdint>
