@@ -2,15 +2,26 @@
 // generated log text, and the chunk road (write-ahead log + in-place spans) in a big sparse file,
 // whose cost must follow the number of spans, not the file size. Files go to the private temp
 // folder (or $QUORVEX_BENCH_DIR) and are removed afterwards.
+//
+// The crash-recovery autosave of a modified document: the time the GUI thread spends in the
+// tick (the copy of the text store the worker writes from) against the whole write of the
+// record, beside cp of the written copy (best of 3 each).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fcntl.h>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "bench/bench_main.h"
+#include "bench/bench_timing.h"
 #include "core/document/chunk_wal.h"
+#include "core/document/crash_recovery.h"
+#include "core/work/background_op.h"
 #include "core/document/document_save.h"
 #include "core/document/editor_session.h"
 #include "core/buffer/piece_table.h"
@@ -67,7 +78,44 @@ void BM_ChunkSave(benchmark::State& state) {
   unlink(path.c_str());
 }
 
+void BM_RecoveryAutosave(benchmark::State& state) {
+  const std::string folder = BenchFolder() + "/bench_recovery";
+  mkdir(folder.c_str(), 0700);
+  SetRecoveryFolderOverride(folder);
+  static TabContext tab;
+  EditorSession* s = CreateEditorSession(&tab);
+  Document_Core::InsertText(s->text, 0, LogText(size_t(state.range(0))));
+  double tickBest = 1e300, writeBest = 1e300;
+  for (auto _ : state) {
+    SetSessionModified(1, s);
+    ++s->find.textRevision;
+    G_LastRecoveryAutosaveMs = G_ElapsedMsClock() - kRecoveryIntervalMs;
+    const double start = NowMs();
+    AutoSaveRecoveryTick();
+    const double ticked = NowMs();
+    FinishRecoveryWrites();
+    tickBest = std::min(tickBest, ticked - start);
+    writeBest = std::min(writeBest, NowMs() - start);
+  }
+  const std::string copy = s->recovery.textPath;
+  const BenchMain::ToolRuns cp = BenchMain::BestOfThree("cp " + BenchMain::ShellQuoted(copy) + " " +
+                                                        BenchMain::ShellQuoted(copy + ".cp"));
+  unlink((copy + ".cp").c_str());
+  state.counters["tick_ms"] = tickBest;
+  state.counters["write_ms"] = writeBest;
+  state.counters["cp_ms"] = cp.bestMs;
+  state.counters["tick_to_cp"] = cp.bestMs > 0 ? tickBest / cp.bestMs : 0;
+  std::printf("autosave of %lld units: the GUI thread %.2f ms, the whole write %.1f ms; cp of the copy %.1f ms "
+              "(GUI thread / cp %.3f)\n",
+              (long long)state.range(0), tickBest, writeBest, cp.bestMs, cp.bestMs > 0 ? tickBest / cp.bestMs : 0);
+  DestroyEditorSession(s);
+  SetRecoveryFolderOverride("");
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
 BENCHMARK(BM_FullSave)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChunkSave)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecoveryAutosave)->Arg(100 << 20)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

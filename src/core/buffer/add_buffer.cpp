@@ -17,13 +17,18 @@ int64_t AddBuffer::Append(const std::u16string& text) {
   return at;
 }
 
+void AddBuffer::SealOpenChunk() {
+  if (open_.empty()) return;
+  const int64_t end = size();
+  sealed_.push_back(Chunk{openStart_, std::make_shared<const std::u16string>(std::move(open_))});
+  open_ = std::u16string();
+  openStart_ = end;
+}
+
 int64_t AddBuffer::Adopt(std::shared_ptr<const std::u16string> text) {
   if (!text || text->empty()) return size();
   const int64_t at = size();
-  if (!open_.empty()) {
-    sealed_.push_back(Chunk{openStart_, std::make_shared<const std::u16string>(std::move(open_))});
-    open_ = std::u16string();
-  }
+  SealOpenChunk();
   sealed_.push_back(Chunk{at, std::move(text)});
   openStart_ = at + int64_t(sealed_.back().text->size());
   return at;

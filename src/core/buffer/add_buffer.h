@@ -35,6 +35,9 @@ class AddBuffer {
   int64_t DropChunksBefore(int64_t start);
   // The whole buffer as one string (snapshots copy it).
   std::u16string Flat() const;
+  // Turns the open chunk into a sealed one (no copy), so that a copy of the buffer shares it
+  // instead of copying what was typed; appends go to a new open chunk.
+  void SealOpenChunk();
 
  private:
   struct Chunk {

@@ -294,6 +294,16 @@ int WriteDocumentToFile(const PieceTable& pt, const std::string& path, std::stri
     return 0;
   }
   if (usedTemp) *usedTemp = rep.tempPath;
+  if (!WriteDocumentToReplacement(pt, rep)) return 0;
+  const auto done = Platform_Files::CommitReplacement(rep);
+  if (!done.ok) {
+    SetError(done.message);
+    return 0;
+  }
+  return 1;
+}
+
+int WriteDocumentToReplacement(const PieceTable& pt, Platform_Files::PendingReplacement& rep) {
   Utf8Writer w{rep, {}, true, 0};
   const int64_t chunk = std::max<int64_t>(1, G_SaveBlockBytes);
   std::u16string units;
@@ -314,11 +324,6 @@ int WriteDocumentToFile(const PieceTable& pt, const std::string& path, std::stri
   w.Flush();
   if (!w.ok) {
     Platform_Files::AbortReplacement(rep);
-    return 0;
-  }
-  const auto done = Platform_Files::CommitReplacement(rep);
-  if (!done.ok) {
-    SetError(done.message);
     return 0;
   }
   return 1;

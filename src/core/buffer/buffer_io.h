@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/buffer/piece_table.h"
+#include "platform/os/file_replace.h"
 #include "platform/os/mapped_file.h"
 
 namespace Document_Core {
@@ -47,5 +48,8 @@ int IsAsciiText(const std::u16string& text);
 // named path + ".saving.tmp" (".saving.tmp.1", ... when taken). `usedTemp`, when given, receives
 // the temp name that was used. 1 on success.
 int WriteDocumentToFile(const PieceTable& pt, const std::string& path, std::string* usedTemp);
+// The same text into a replacement begun by the caller, who commits it (or, on 0, finds it
+// aborted): a caller that must decide at the last moment whether the new file goes in.
+int WriteDocumentToReplacement(const PieceTable& pt, Platform_Files::PendingReplacement& rep);
 
 }  // namespace Document_Core

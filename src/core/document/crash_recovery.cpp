@@ -3,17 +3,21 @@
 #include "core/work/slot_call.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <mutex>
 #include <unistd.h>
 #include <vector>
 
 #include "core/work/background_op.h"
+#include "core/work/worker_registry.h"
 #include "core/buffer/buffer_io.h"
+#include "core/buffer/piece_table_copy.h"
 #include "core/document/document_hooks.h"
 #include "core/document/document_open.h"
 #include "core/document/editor_session.h"
@@ -208,13 +212,34 @@ void ForgetRecoveryFolder() {
   g_folderKnown = false;
 }
 
-int WriteRecoveryFiles(EditorSession* s) {
-  if (!s || !(s->stamp.modified || s->text.modified)) return 0;
+// What one record's writes share with its session: a write that ends after the record was
+// deleted (the document saved, reverted or closed meanwhile) must not bring it back.
+struct RecoveryRecordState {
+  std::mutex mutex;
+  uint64_t generation = 0;  // raised by every deletion
+  bool failed = false;      // the last write did not get in: the next autosave writes again
+};
+
+namespace {
+
+// One record as the GUI thread took it: a copy of the text store and the meta lines.
+struct RecordWrite {
+  std::shared_ptr<const Document_Core::PieceTable> text;
+  std::string textPath, metaPath, meta;
+  std::shared_ptr<RecoveryRecordState> state;
+  uint64_t generation = 0;
+};
+
+// The session's record as it is now; false when there is none to write.
+bool PrepareRecordWrite(EditorSession* s, RecordWrite& out) {
+  if (!s || !(s->stamp.modified || s->text.modified)) return false;
   // A mapped large file keeps its edits in the chunk log; its empty text store must never be
   // restored over the file's path.
-  if (IsMappedLargeFile(s)) return 0;
+  if (IsMappedLargeFile(s)) return false;
   const std::string folder = GetRecoveryFolder();
-  if (folder.empty()) return 0;
+  if (folder.empty()) return false;
+  out.text = Document_Core::CopyTextStoreForReading(s->text);
+  if (!out.text) return false;
   SessionRecovery& r = s->recovery;
   if (r.recoveryId.empty())
     r.recoveryId = FormatIntU16(G_RecoveryDateClock()) + u"_" + FormatIntU16(++g_idCounter);
@@ -222,24 +247,108 @@ int WriteRecoveryFiles(EditorSession* s) {
   r.textPath = folder + id + ".txt";
   r.metaPath = folder + id + ".meta";
   if (r.lockFd < 0) r.lockFd = TakeRecordLock(folder + id + ".lock");
-  // The text is written without touching the table's path, modified flag or typing run.
-  if (!Document_Core::WriteDocumentToFile(s->text, r.textPath, nullptr)) return 0;
-  chmod(r.textPath.c_str(), 0600);
-  std::string meta;
+  if (!r.writes) r.writes = std::make_shared<RecoveryRecordState>();
+  out.textPath = r.textPath;
+  out.metaPath = r.metaPath;
   for (const std::string& line : {std::string(kRecoveryMagic), s->path, FormatInt(s->caret.caretLine),
                                   FormatInt(s->caret.caretColumn), FormatInt(s->view.TopLineValue),
                                   FormatInt(s->view.firstColumnPane0), FormatInt(G_RecoveryDateClock())}) {
-    meta.append(line);
-    meta.append("\r\n");
+    out.meta.append(line);
+    out.meta.append("\r\n");
   }
-  if (!Platform_Files::ReplaceFileContents(r.metaPath, meta, 0600).ok) return 0;
-  r.revisionAtLastWrite = s->find.textRevision;
+  out.state = r.writes;
+  std::lock_guard<std::mutex> lock(out.state->mutex);
+  out.generation = out.state->generation;
+  return true;
+}
+
+int FailRecordWrite(const RecordWrite& w) {
+  std::lock_guard<std::mutex> lock(w.state->mutex);
+  if (w.state->generation == w.generation) w.state->failed = true;
+  return 0;
+}
+
+// Writes the text beside its place (any thread), then puts the text and the meta in place unless
+// the record was deleted meanwhile. The document's table, path and flags are not touched.
+int CommitRecordWrite(const RecordWrite& w) {
+  Platform_Files::PendingReplacement rep;
+  if (!Platform_Files::BeginReplacement(w.textPath, rep, 0600, ".saving.tmp").ok) return FailRecordWrite(w);
+  if (!Document_Core::WriteDocumentToReplacement(*w.text, rep)) return FailRecordWrite(w);
+  std::lock_guard<std::mutex> lock(w.state->mutex);
+  if (w.state->generation != w.generation) {
+    Platform_Files::AbortReplacement(rep);
+    return 0;
+  }
+  const bool ok = Platform_Files::CommitReplacement(rep).ok &&
+                  Platform_Files::ReplaceFileContents(w.metaPath, w.meta, 0600).ok;
+  w.state->failed = !ok;
+  return ok ? 1 : 0;
+}
+
+// The autosave's writes run on one worker at a time: the text of a large modified document
+// takes a second or more to write, which the window must not wait for.
+std::mutex g_writesMutex;
+std::condition_variable g_writesDone;
+bool g_writing = false;
+
+bool RecordWritesRunning() {
+  std::lock_guard<std::mutex> lock(g_writesMutex);
+  return g_writing;
+}
+
+void EndRecordWrites() {
+  {
+    std::lock_guard<std::mutex> lock(g_writesMutex);
+    g_writing = false;
+  }
+  g_writesDone.notify_all();
+}
+
+void StartRecordWrites(std::vector<RecordWrite> writes) {
+  {
+    std::lock_guard<std::mutex> lock(g_writesMutex);
+    g_writing = true;
+  }
+  auto batch = std::make_shared<std::vector<RecordWrite>>(std::move(writes));
+  const bool started = StartRegisteredWorker([batch](WorkerHandle& handle) {
+    for (const RecordWrite& w : *batch) {
+      if (handle.cancel.load()) break;  // the program ends: its records go with it
+      CommitRecordWrite(w);
+    }
+    batch->clear();  // the copies and their mappings go before the writes count as done
+    EndRecordWrites();
+  });
+  if (!started) {
+    for (const RecordWrite& w : *batch) CommitRecordWrite(w);
+    EndRecordWrites();
+  }
+}
+
+bool LastRecordWriteFailed(const EditorSession* s) {
+  if (!s->recovery.writes) return false;
+  std::lock_guard<std::mutex> lock(s->recovery.writes->mutex);
+  return s->recovery.writes->failed;
+}
+
+}  // namespace
+
+int WriteRecoveryFiles(EditorSession* s) {
+  RecordWrite w;
+  if (!PrepareRecordWrite(s, w) || !CommitRecordWrite(w)) return 0;
+  s->recovery.revisionAtLastWrite = s->find.textRevision;
   return 1;
 }
 
 void DeleteRecoveryFiles(EditorSession* s) {
   if (!s) return;
   SessionRecovery& r = s->recovery;
+  // A write in flight finds the generation raised and leaves its files out.
+  std::unique_lock<std::mutex> lock;
+  if (r.writes) {
+    lock = std::unique_lock<std::mutex>(r.writes->mutex);
+    ++r.writes->generation;
+    r.writes->failed = false;
+  }
   if (!r.recoveryId.empty()) {
     const std::string folder = GetRecoveryFolder();
     const std::string id = Utf16ToUtf8(r.recoveryId);
@@ -269,14 +378,27 @@ void AutoSaveRecoveryTick() {
   if (G_RecoveryRestoreActive || IsBackgroundOpRunning()) return;
   const int64_t now = G_ElapsedMsClock();
   if (now - G_LastRecoveryAutosaveMs < kRecoveryIntervalMs) return;
+  if (RecordWritesRunning()) return;  // the last round still writes: the next tick tries again
   G_LastRecoveryAutosaveMs = now;
+  std::vector<RecordWrite> writes;
   for (EditorSession* s : G_SessionList) {
     if (s->stamp.modified || s->text.modified) {
-      if (s->find.textRevision != s->recovery.revisionAtLastWrite) WriteRecoveryFiles(s);
+      if (LastRecordWriteFailed(s)) s->recovery.revisionAtLastWrite = -1;
+      if (s->find.textRevision == s->recovery.revisionAtLastWrite) continue;
+      RecordWrite w;
+      if (!PrepareRecordWrite(s, w)) continue;
+      writes.push_back(std::move(w));
+      s->recovery.revisionAtLastWrite = s->find.textRevision;
     } else {
       DeleteRecoveryFiles(s);
     }
   }
+  if (!writes.empty()) StartRecordWrites(std::move(writes));
+}
+
+void FinishRecoveryWrites() {
+  std::unique_lock<std::mutex> lock(g_writesMutex);
+  g_writesDone.wait(lock, [] { return !g_writing; });
 }
 
 int ReadRecoveryMeta(const std::string& metaPath, std::string* textPath, std::string* documentPath,

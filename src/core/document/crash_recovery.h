@@ -50,8 +50,11 @@ void SetRecoveryFolderOverride(const std::string& folder);
 int WriteRecoveryFiles(EditorSession* session);
 void DeleteRecoveryFiles(EditorSession* session);
 void ClearRecoveryFolder();
-// Called on every fast timer tick, right before the external-change check.
+// Called on every fast timer tick, right before the external-change check. The records are
+// written on a worker from copies of the text stores taken here.
 void AutoSaveRecoveryTick();
+// Waits until the autosave's writes in flight are done.
+void FinishRecoveryWrites();
 // Every out value may be null. 1 when the record is usable.
 int ReadRecoveryMeta(const std::string& metaPath, std::string* textPath, std::string* documentPath,
                      int64_t* caretLine, int64_t* caretColumn, int64_t* topLine, int64_t* firstColumn);

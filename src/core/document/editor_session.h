@@ -129,12 +129,15 @@ struct SessionLiveTail {
 };
 
 // Group 7 (crash recovery).
+struct RecoveryRecordState;  // core/document/crash_recovery.cpp
+
 struct SessionRecovery {
   std::u16string recoveryId;
   std::string textPath;
   std::string metaPath;
   int64_t revisionAtLastWrite = -1;     // compared with find.textRevision by the autosave
   int lockFd = -1;                      // holds the record's lock while this program runs
+  std::shared_ptr<RecoveryRecordState> writes;  // shared with the autosave's writes in flight
 };
 
 // Group 9.

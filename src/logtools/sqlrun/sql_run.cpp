@@ -49,7 +49,7 @@ std::u16string SourceFile(SqlRunJob& job, EditorSession* s, const std::string& p
   if (job.deferCopies && SessionTextStoreIsTheDocument(s)) {
     std::shared_ptr<const Document_Core::PieceTable> text =
         job.borrowTextStores ? std::shared_ptr<const Document_Core::PieceTable>(std::shared_ptr<void>(), &s->text)
-                             : CopyTextStoreForReading(s->text);
+                             : Document_Core::CopyTextStoreForReading(s->text);
     if (!text) return u"";
     job.pendingCopies.push_back({std::move(text), path});
     return Utf8ToUtf16(path);

@@ -31,28 +31,3 @@ bool IsWholeMappedOriginal(const Document_Core::PieceTable& pt) {
          pt.length == pt.charTotal;
 }
 
-std::shared_ptr<const Document_Core::PieceTable> CopyTextStoreForReading(const Document_Core::PieceTable& from) {
-  auto to = std::make_shared<Document_Core::PieceTable>();
-  if (from.mapped) {
-    if (!Platform_Files::DuplicateFileView(from.map, to->map)) return nullptr;
-    to->mapped = 1;
-  } else {
-    to->originalText = from.originalText;
-  }
-  to->textStart = from.textStart;
-  to->checkpoints = from.checkpoints;
-  to->checkpointCount = from.checkpointCount;
-  to->charTotal = from.charTotal;
-  to->addBuffer = from.addBuffer;
-  to->pieces = from.pieces;
-  to->lineStarts = from.lineStarts;
-  to->lineCount = from.lineCount;
-  to->length = from.length;
-  to->generation = from.generation;
-  to->contentSerial = from.contentSerial;
-  to->lineEndingKind = from.lineEndingKind;
-  to->isAscii = from.isAscii;
-  to->sourcePath = from.sourcePath;
-  to->undoEnabled = 0;
-  return to;
-}

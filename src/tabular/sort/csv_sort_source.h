@@ -3,10 +3,8 @@
 //
 // An edit, a reload or closing the tab never touches what a running sort reads: the bytes road
 // holds its own mapping of the file (the page cache is shared, nothing is copied), the text road
-// a private copy of the text store (pieces and the add buffer's open chunk copied; a decoded
-// original, the add buffer's sealed chunks and the line-start blocks shared, as nothing changes
-// them in place; a mapped original mapped once more), and the view rows are copied when a line
-// filter picks them.
+// a private copy of the text store (core/buffer/piece_table_copy.h), and the view rows are copied
+// when a line filter picks them.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +12,8 @@
 #include <string>
 #include <vector>
 
-namespace Document_Core {
-struct PieceTable;
-}
+#include "core/buffer/piece_table_copy.h"
+
 namespace Platform_Files {
 struct MappedFileView;
 }
@@ -51,7 +48,3 @@ std::shared_ptr<const Platform_Files::MappedFileView> ShareMappedFile(const Plat
 // True for an unedited mapped text store, which is read as the bytes of its file.
 bool IsWholeMappedOriginal(const Document_Core::PieceTable& table);
 
-// A private copy of a text store for reading lines on another thread; null when a mapped
-// original cannot be mapped again. Its cost grows with the pieces, the line blocks and the text
-// typed since the last large insert, not with the document.
-std::shared_ptr<const Document_Core::PieceTable> CopyTextStoreForReading(const Document_Core::PieceTable& table);

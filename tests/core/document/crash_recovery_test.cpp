@@ -54,11 +54,17 @@ class Recovery : public ::testing::Test {
     G_ActiveTab = &tab_;
   }
   void TearDown() override {
+    FinishRecoveryWrites();
     while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
     G_ElapsedMsClock = SystemElapsedMs;
     G_RecoveryDateClock = RecoveryDateSeconds;
     G_DocumentHooks = {};
     G_ActiveTab = nullptr;
+  }
+  // One autosave tick, its writes waited for.
+  static void Tick() {
+    AutoSaveRecoveryTick();
+    FinishRecoveryWrites();
   }
   void Edit(EditorSession* s, const std::u16string& text, const std::string& path) {
     SetText(s->text, text, path, kLineEndingLf);
@@ -81,10 +87,10 @@ TEST_F(Recovery, AutosaveWritesTheExactPairEveryFifteenSecondsUnderOneId) {
   first_->view.TopLineValue = 1;
 
   g_now = 14999;
-  AutoSaveRecoveryTick();
+  Tick();
   EXPECT_TRUE(first_->recovery.recoveryId.empty());
   g_now = 15000;
-  AutoSaveRecoveryTick();
+  Tick();
   const std::u16string id = first_->recovery.recoveryId;
   ASSERT_EQ(id.substr(0, 11), u"1767700000_");
   const std::string meta = first_->recovery.metaPath, text = first_->recovery.textPath;
@@ -99,27 +105,70 @@ TEST_F(Recovery, AutosaveWritesTheExactPairEveryFifteenSecondsUnderOneId) {
   // Unchanged revision: no rewrite, even after another interval.
   WriteBytes(text, "marker");
   g_now = 30000;
-  AutoSaveRecoveryTick();
+  Tick();
   EXPECT_EQ(ReadBytes(text), "marker");
   // A new revision is written under the same id.
   Edit(first_, u"changed", path);
   g_now = 45000;
-  AutoSaveRecoveryTick();
+  Tick();
   EXPECT_EQ(first_->recovery.recoveryId, id);
   EXPECT_EQ(ReadBytes(text), "changed");
   // Nothing while the restore runs or a background operation holds the tab.
   SetSessionModified(0, first_);
   G_RecoveryRestoreActive = 1;
   g_now = 60000;
-  AutoSaveRecoveryTick();
+  Tick();
   G_RecoveryRestoreActive = 0;
   EXPECT_TRUE(Exists(meta));
   // An unmodified session loses its pair.
-  AutoSaveRecoveryTick();
+  Tick();
   EXPECT_FALSE(Exists(meta));
   EXPECT_FALSE(Exists(text));
   EXPECT_TRUE(first_->recovery.recoveryId.empty());
   EXPECT_EQ(first_->recovery.revisionAtLastWrite, -1);
+}
+
+// The autosave writes on a worker: a save that deletes the record while its text is still being
+// written leaves no record behind, whichever of the two ends first; the next edit writes again.
+TEST_F(Recovery, ARecordDeletedWhileItsWriteRunsStaysDeleted) {
+  const std::string path = "/data/big.txt";
+  Edit(first_, std::u16string(24u << 20, u'x'), path);
+  g_now = 15000;
+  AutoSaveRecoveryTick();  // the write starts and the tick returns
+  const std::string meta = first_->recovery.metaPath, text = first_->recovery.textPath;
+  ASSERT_FALSE(meta.empty());
+  SetSessionModified(0, first_);  // saved meanwhile
+  DeleteRecoveryFiles(first_);
+  FinishRecoveryWrites();
+  EXPECT_FALSE(Exists(meta));
+  EXPECT_FALSE(Exists(text));
+  EXPECT_FALSE(Exists(text + ".saving.tmp"));
+
+  Edit(first_, u"after the save", path);
+  g_now = 30000;
+  Tick();
+  EXPECT_EQ(ReadBytes(first_->recovery.textPath), "after the save");
+  EXPECT_TRUE(Exists(first_->recovery.metaPath));
+}
+
+// A write that did not get in is tried again at the next interval, though the text is unchanged.
+TEST_F(Recovery, AFailedWriteIsTriedAgain) {
+  Edit(first_, u"keep me", "/data/keep.txt");
+  g_now = 15000;
+  Tick();
+  const std::string text = first_->recovery.textPath;
+  ASSERT_TRUE(Exists(text));
+  // The text's place taken by a folder: the replacement cannot go in.
+  ASSERT_EQ(unlink(text.c_str()), 0);
+  ASSERT_EQ(mkdir(text.c_str(), 0700), 0);
+  Edit(first_, u"keep me too", "/data/keep.txt");
+  g_now = 30000;
+  Tick();
+  ASSERT_EQ(rmdir(text.c_str()), 0);
+  EXPECT_FALSE(Exists(text));
+  g_now = 45000;  // no edit since
+  Tick();
+  EXPECT_EQ(ReadBytes(text), "keep me too");
 }
 
 // A second instance started while the first runs: the first one's live records are neither
@@ -134,7 +183,7 @@ TEST_F(Recovery, RecordsARunningProgramHoldsAreLeftToIt) {
   // This program's own autosaved record, seen by the start-up scan as another instance sees it.
   Edit(first_, u"live text", "/data/live.txt");
   g_now = 15000;
-  AutoSaveRecoveryTick();
+  Tick();
   const std::string meta = first_->recovery.metaPath;
   ASSERT_TRUE(Exists(meta));
   // A record another process holds: its lock taken through another open file description.

@@ -190,7 +190,7 @@ namespace {
 // Starts a Copy or Extract worker over a private copy of the text store; false when it cannot.
 bool StartReadRows(EditorSession* s, std::shared_ptr<WorkerPart> work) {
   auto source = std::make_unique<CsvSortSource>();
-  source->table = CopyTextStoreForReading(s->text);
+  source->table = Document_Core::CopyTextStoreForReading(s->text);
   if (!source->table) return false;
   work->source = std::move(source);
   work->gridLines = CsvGridRowLines(s);

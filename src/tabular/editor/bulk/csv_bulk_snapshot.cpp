@@ -83,7 +83,7 @@ std::unique_ptr<CsvSortSource> TakeCsvBulkSourceCopy(EditorSession* s) {
     }
     source->mapping.reset();
   }
-  source->table = CopyTextStoreForReading(pt);
+  source->table = Document_Core::CopyTextStoreForReading(s->text);
   if (!source->table) return nullptr;
   return source;
 }

@@ -113,7 +113,7 @@ std::shared_ptr<ExportReadSnapshot> TakeReadSnapshot(EditorSession* s, const std
     for (std::thread& t : helpers) t.join();
     return snapshot;
   }
-  snapshot->table = CopyTextStoreForReading(s->text);
+  snapshot->table = Document_Core::CopyTextStoreForReading(s->text);
   return snapshot->table ? snapshot : nullptr;
 }
 

@@ -93,7 +93,7 @@ int StartCsvColumnFilterWorker(EditorSession* s, CsvFilterWorkerRequest& request
     source.loneCrBreaks = true;
   } else {
     source.mapping.reset();
-    source.table = CopyTextStoreForReading(s->text);
+    source.table = Document_Core::CopyTextStoreForReading(s->text);
     if (!source.table) return 0;
   }
   task->request.column = request.column;

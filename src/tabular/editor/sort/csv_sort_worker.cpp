@@ -50,7 +50,7 @@ std::unique_ptr<CsvSortSource> TakeSnapshot(EditorSession* s, const CsvSortProgr
   }
   source->mapping.reset();
   source->bytes = nullptr;
-  source->table = CopyTextStoreForReading(pt);
+  source->table = Document_Core::CopyTextStoreForReading(s->text);
   if (!source->table) return nullptr;
   return source;
 }

@@ -86,7 +86,7 @@ int StartCsvCellCopyJob(EditorSession* s, CsvCellBlock&& block) {
     if (!rows) return 0;
     work->makeReader = [rows] { return MakeCsvMappedRowReader(rows); };
   } else {
-    std::shared_ptr<const Document_Core::PieceTable> table = CopyTextStoreForReading(s->text);
+    std::shared_ptr<const Document_Core::PieceTable> table = Document_Core::CopyTextStoreForReading(s->text);
     if (!table) return 0;
     work->makeReader = [table]() -> CsvBlockRowReader {
       auto cache = std::make_shared<Document_Core::MappedLocateCache>();
