@@ -6,7 +6,6 @@
 #include <cmath>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -49,117 +48,29 @@ bool SaveGraphLayout(DbbRelationshipGraph* g) {
   return SetDbbSetting(g->db, kGraphLayoutSetting, GraphLayoutJson(g));
 }
 
-namespace {
-
-// Reads the stored text as it streams by, keeping only each box's "x" and "y": no document of
-// hundreds of members is built. What it finds is what the parsed document would give: a repeated
-// key's last value wins, and nothing is applied unless the whole text parses.
-class LayoutReader {
- public:
-  using Number = Json::number_integer_t;
-  using Unsigned = Json::number_unsigned_t;
-  using Float = Json::number_float_t;
-
-  explicit LayoutReader(DbbRelationshipGraph* g) : g_(g), pending_(g->boxes.size()) {
-    boxes_.reserve(g->boxes.size());
-    for (size_t i = 0; i < g->boxes.size(); ++i) boxes_.emplace(Utf16ToUtf8(g->boxes[i].name), i);
-  }
-
-  // 1 when the root is an object whose "tables" is an object (its members then applied), else 0.
-  int Apply() {
-    if (!tablesObject_) return 0;
-    for (size_t i = 0; i < pending_.size(); ++i) {
-      if (!pending_[i].object) continue;
-      Coordinate(pending_[i].x, &g_->boxes[i].x);
-      Coordinate(pending_[i].y, &g_->boxes[i].y);
-    }
-    return 1;
-  }
-
-  bool null() { return Value(Json()); }
-  bool boolean(bool) { return Value(Json()); }
-  bool number_integer(Number v) { return Value(Json(v)); }
-  bool number_unsigned(Unsigned v) { return Value(Json(v)); }
-  bool number_float(Float v, const std::string&) { return Value(Json(v)); }
-  bool string(std::string&) { return Value(Json()); }
-  bool binary(Json::binary_t&) { return Value(Json()); }
-  bool start_object(size_t) { return Open(true); }
-  bool start_array(size_t) { return Open(false); }
-  bool end_object() { return Close(); }
-  bool end_array() { return Close(); }
-  bool key(std::string& name) {
-    if (depth_ == 1) {
-      tablesKey_ = name == "tables";
-    } else if (depth_ == 2 && inTables_) {
-      const auto [first, last] = boxes_.equal_range(name);
-      member_.clear();
-      for (auto it = first; it != last; ++it) member_.push_back(it->second);
-    } else if (depth_ == 3 && inMember_) {
-      coordinate_ = name == "x" ? 'x' : name == "y" ? 'y' : 0;
-    }
-    return true;
-  }
-  bool parse_error(size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
-
- private:
-  struct Pending {
-    bool object = false;  // the member's last value is an object
-    Json x, y;            // its last "x" and "y" (null when absent)
-  };
-
-  // A value at the current depth; `scalar` is null for an object or array. False stops the read.
-  bool Value(const Json& scalar, bool object = false) {
-    if (depth_ == 0) return object;  // any other root gives nothing: no need to read on
-    if (depth_ == 1 && tablesKey_) {
-      tablesObject_ = object;  // the last "tables" replaces any before it
-      for (Pending& p : pending_) p = Pending();
-    } else if (depth_ == 2 && inTables_) {
-      for (size_t i : member_) pending_[i] = Pending{object, Json(), Json()};
-    } else if (depth_ == 3 && inMember_ && coordinate_) {
-      for (size_t i : member_) (coordinate_ == 'x' ? pending_[i].x : pending_[i].y) = scalar;
-    }
-    return true;
-  }
-
-  bool Open(bool object) {
-    if (!Value(Json(), object)) return false;
-    if (object && depth_ == 1 && tablesKey_) inTables_ = true;
-    if (object && depth_ == 2 && inTables_) {
-      inMember_ = true;
-      coordinate_ = 0;
-    }
-    ++depth_;
-    return true;
-  }
-
-  bool Close() {
-    --depth_;
-    if (depth_ == 2) inMember_ = false;
-    if (depth_ == 1) inTables_ = false;
-    return true;
-  }
-
-  DbbRelationshipGraph* g_;
-  std::unordered_multimap<std::string, size_t> boxes_;  // box indexes by name
-  std::vector<Pending> pending_;                        // by box index
-  std::vector<size_t> member_;                          // the boxes of the member being read
-  int depth_ = 0;
-  bool tablesKey_ = false;     // the root's member being read is "tables"
-  bool tablesObject_ = false;  // the last "tables" is an object
-  bool inTables_ = false;      // reading that object's members
-  bool inMember_ = false;      // reading a member object of it
-  char coordinate_ = 0;
-};
-
-}  // namespace
-
 int LoadGraphLayout(DbbRelationshipGraph* g) {
   if (!g || !g->db) return 0;
   const std::u16string text = GetDbbSetting(g->db, kGraphLayoutSetting, u"");
   if (text.empty()) return 0;
-  LayoutReader reader(g);
-  if (!Json::sax_parse(Utf16ToUtf8(text), &reader)) return 0;
-  return reader.Apply();
+  const Json root = Json::parse(Utf16ToUtf8(text), nullptr, false);
+  if (root.is_discarded() || !root.is_object()) return 0;
+  const auto tables = root.find("tables");
+  if (tables == root.end() || !tables->is_object()) return 0;
+  // The members are met once each and their boxes found by name: the ordered object finds a key
+  // by walking its members, once per box that would be quadratic in the tables.
+  std::unordered_multimap<std::string, GraphTableBox*> boxes;
+  boxes.reserve(g->boxes.size());
+  for (GraphTableBox& box : g->boxes) boxes.emplace(Utf16ToUtf8(box.name), &box);
+  for (const auto& item : tables->items()) {
+    const Json& member = item.value();
+    if (!member.is_object()) continue;
+    const auto [first, last] = boxes.equal_range(item.key());
+    for (auto it = first; it != last; ++it) {
+      if (const auto x = member.find("x"); x != member.end()) Coordinate(*x, &it->second->x);
+      if (const auto y = member.find("y"); y != member.end()) Coordinate(*y, &it->second->y);
+    }
+  }
+  return 1;
 }
 
 int ResetGraphLayout(DbbRelationshipGraph* g) {
