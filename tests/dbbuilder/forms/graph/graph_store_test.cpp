@@ -42,27 +42,8 @@ TEST_F(Store, MembersOfTheWrongTypeAreSkippedAndTablesGoneIgnored) {
       {u"{\"tables\":{\"customers\":{\"x\":1", 40, 40, 600, 40, 0},
       {u"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]", 40,
        40, 600, 40, 0},
-  };
-  for (const Case& c : cases) {
-    ResetGraphLayout(graph_);
-    ASSERT_TRUE(SetDbbSetting(file_->db, kGraphLayoutSetting, c.json));
-    EXPECT_EQ(LoadGraphLayout(graph_), c.parsed) << DbbTest::U8(c.json);
-    EXPECT_EQ(Box(u"customers").x, c.customers_x) << DbbTest::U8(c.json);
-    EXPECT_EQ(Box(u"customers").y, c.customers_y) << DbbTest::U8(c.json);
-    EXPECT_EQ(Box(u"orders").x, c.orders_x) << DbbTest::U8(c.json);
-    EXPECT_EQ(Box(u"orders").y, c.orders_y) << DbbTest::U8(c.json);
-  }
-}
-
-// The arrangement reads as its whole parsed document would: a repeated key's last value wins, a
-// look-alike outside "tables" is no member, and a text that does not parse to its end gives nothing.
-TEST_F(Store, RepeatedKeysAndLookAlikesReadAsTheWholeDocument) {
-  Open(kShopSql);
-  struct Case {
-    const char16_t* json;
-    int64_t customers_x, customers_y, orders_x, orders_y;
-    int parsed;
-  } cases[] = {
+      // As the whole parsed document reads: a repeated key's last value wins, a look-alike outside
+      // "tables" is no member, and a text that does not parse to its end gives nothing.
       {u"{\"tables\":{\"customers\":{\"x\":5,\"y\":6},\"customers\":{\"y\":9}}}", 40, 9, 600, 40, 1},
       {u"{\"tables\":{\"customers\":{\"x\":5}},\"tables\":{\"orders\":{\"x\":7,\"x\":\"8\",\"y\":3}}}", 40, 40,
        600, 3, 1},
