@@ -209,33 +209,35 @@ int ReadForeignKeys(sqlite3* db, const std::u16string& table, std::vector<DbbFor
   return 1;
 }
 
+// The table's list: the one the read cache keeps (read into the cache at the first ask), else
+// `storage` filled; *ran as ReadForeignKeys answers (1 for a kept list).
+const std::vector<DbbForeignKeyInfo>& ForeignKeys(sqlite3* db, const std::u16string& table,
+                                                  std::vector<DbbForeignKeyInfo>& storage, int* ran) {
+  DbbSchemaReadCache* cache = DbbSchemaReadCache::For(db);
+  bool complete = false;
+  if (cache && !table.empty())
+    if (const auto it = cache->foreign_keys.find(table); it != cache->foreign_keys.end()) {
+      *ran = 1;
+      return it->second;
+    }
+  *ran = ReadForeignKeys(db, table, storage, &complete);
+  if (!cache || table.empty() || !complete) return storage;
+  return cache->foreign_keys.emplace(table, std::move(storage)).first->second;  // elements stay put
+}
+
 }  // namespace
 
 int DBB_LoadForeignKeys(sqlite3* db, const std::u16string& table, std::vector<DbbForeignKeyInfo>& fks) {
-  DbbSchemaReadCache* cache = DbbSchemaReadCache::For(db);
-  bool complete = false;
-  if (!cache || table.empty()) return ReadForeignKeys(db, table, fks, &complete);
-  if (const auto it = cache->foreign_keys.find(table); it != cache->foreign_keys.end()) {
-    fks = it->second;  // a list the caller reuses keeps its texts' room
-    return 1;
-  }
-  const int ran = ReadForeignKeys(db, table, fks, &complete);
-  if (complete) cache->foreign_keys.emplace(table, fks);
+  int ran = 0;
+  const std::vector<DbbForeignKeyInfo>& list = ForeignKeys(db, table, fks, &ran);
+  if (&list != &fks) fks = list;  // a list the caller reuses keeps its texts' room
   return ran;
 }
 
 const std::vector<DbbForeignKeyInfo>& DBB_ForeignKeysOf(sqlite3* db, const std::u16string& table,
                                                         std::vector<DbbForeignKeyInfo>& storage) {
-  DbbSchemaReadCache* cache = DbbSchemaReadCache::For(db);
-  bool complete = false;
-  if (!cache || table.empty()) {
-    ReadForeignKeys(db, table, storage, &complete);
-    return storage;
-  }
-  if (const auto it = cache->foreign_keys.find(table); it != cache->foreign_keys.end()) return it->second;
-  ReadForeignKeys(db, table, storage, &complete);
-  if (!complete) return storage;
-  return cache->foreign_keys.emplace(table, std::move(storage)).first->second;  // elements stay put
+  int ran = 0;
+  return ForeignKeys(db, table, storage, &ran);
 }
 
 int DBB_IsPrimaryKeyColumn(const std::vector<DbbColumnInfo>& columns, const std::u16string& name) {
