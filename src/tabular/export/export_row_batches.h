@@ -26,7 +26,10 @@
 #include "tabular/csv_fields.h"
 #include "tabular/export_rows.h"
 
-struct ExportRowBatch {
+// Each batch on cache lines of its own: the calling thread fills one batch while a helper writes
+// the one before it through `out`, and a line shared between them would pass back and forth on
+// every record.
+struct alignas(64) ExportRowBatch {
   int64_t first = 0;            // output position (0-based) of the batch's first row
   std::string bytes;            // file source: the records' UTF-8 one after another
   std::vector<size_t> ends;     // file source: where each record ends in `bytes`
@@ -65,12 +68,20 @@ int WriteExportRowsInBatches(ExportJob* job, ExportRowSource& source, const Expo
   const char16_t delimiter = ExportDelimiter(job);
   const bool fromFile = source.SourceKind() == ExportRowSource::kFile;
   const int64_t limit = source.Limit();
-  int64_t next = 0, position = 0, written = 0;
+  int64_t written = 0;
   bool canceled = false, failed = false;
-  std::string_view record;
+  // What the filling changes on every record, on a cache line of its own: the helpers read the
+  // values captured beside it on every row, and a line shared with them would bounce between
+  // the cores at each record.
+  struct alignas(64) FillCursor {
+    std::string_view record;
+    int64_t next = 0, position = 0;
+  } cursor;
+  int64_t& next = cursor.next;
+  int64_t& position = cursor.position;
   const int helpers = int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 2, 8)) - 1;
 
-  auto fill = [&](ExportRowBatch& b) {
+  auto fillRecords = [&](ExportRowBatch& b) {
     b.bytes.clear();
     b.ends.clear();
     b.indices.clear();
@@ -81,13 +92,13 @@ int WriteExportRowsInBatches(ExportJob* job, ExportRowSource& source, const Expo
     }
     while (size_t(b.Count()) < kBatchRows && next < limit) {
       if (fromFile) {
-        const ExportRowSource::Step step = source.NextFileBytes(record);
+        const ExportRowSource::Step step = source.NextFileBytes(cursor.record);
         if (step == ExportRowSource::kEnd) return 0;
         if (step == ExportRowSource::kTooLong) {
           job->errorText = source.TooLongText();
           return -1;
         }
-        b.bytes += record;
+        b.bytes += cursor.record;
         b.ends.push_back(b.bytes.size());
       } else if (!job->rowList || job->rowList[next] >= 0) {
         b.indices.push_back(next);
@@ -97,9 +108,13 @@ int WriteExportRowsInBatches(ExportJob* job, ExportRowSource& source, const Expo
       }
       ++next;
       ++position;
-      if (taken) *taken = position;
     }
     return next < limit ? 1 : 0;
+  };
+  auto fill = [&](ExportRowBatch& b) {
+    const int filled = fillRecords(b);
+    if (taken) *taken = position;
+    return filled;
   };
   auto work = [&](ExportRowBatch& b) {
     b.formatted.clear();
