@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/work/frame_budget.h"
 #include "platform/os/mapped_file.h"
 #include "view/highlight/grammar_files.h"
 #include "view/highlight/line_tokenizers.h"
@@ -24,6 +25,8 @@ std::unordered_map<const void*, std::unique_ptr<HighlightRecord>>& Records() {
 // The pass looks at the clock after this many lines or bytes, whichever comes first.
 constexpr int64_t kClockCheckLines = 32;
 constexpr int64_t kClockCheckBytes = 64 * 1024;
+// However little of the frame other work left, a slice runs this long, so the states move on.
+constexpr int64_t kMinimumSliceUs = 1000;
 
 int64_t NowUs() {
   using namespace std::chrono;
@@ -267,6 +270,11 @@ void AdvanceHighlightStates(const void* key) {
   carried = carried == kUnknownLineState ? InitialLineState(language) : MakeLineState(language, carried);
   const uint64_t generation = record->generation;
   const int64_t started = NowUs();
+  // What the frame's other work left of the slice; the slice's end is noted on every way out.
+  const int64_t sliceUs = FrameBudget::SliceUs(G_HighlightSliceMs * 1000, kMinimumSliceUs);
+  const struct SliceEnd {
+    ~SliceEnd() { FrameBudget::SliceEnded(); }
+  } sliceEnd;
   int64_t linesSinceClock = 0, bytesSinceClock = 0;
   for (;;) {
     if (!g_provider) return;
@@ -312,7 +320,7 @@ void AdvanceHighlightStates(const void* key) {
     bytesSinceClock += count;
     if (++linesSinceClock >= kClockCheckLines || bytesSinceClock >= kClockCheckBytes) {
       linesSinceClock = bytesSinceClock = 0;
-      if (NowUs() - started >= G_HighlightSliceMs * 1000) {
+      if (NowUs() - started >= sliceUs) {
         record->firstDirtyLine = line;
         record->carriedState = carried;
         return;

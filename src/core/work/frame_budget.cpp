@@ -1,0 +1,40 @@
+// The frame budget of time-sliced steps; see frame_budget.h.
+#include "core/work/frame_budget.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/os/thread_clock.h"
+
+namespace FrameBudget {
+
+namespace {
+
+thread_local SliceMark t_previous;
+
+int64_t WallUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+int64_t SliceLeft(const SliceMark& previous, int64_t nowWallUs, int64_t nowCpuUs, int64_t sliceUs,
+                  int64_t minimumUs) {
+  if (sliceUs <= minimumUs || !previous.ended || nowWallUs - previous.wallUs >= kFrameUs) return sliceUs;
+  const int64_t otherWork = std::max<int64_t>(0, nowCpuUs - previous.cpuUs);
+  return std::max(sliceUs - otherWork, minimumUs);
+}
+
+int64_t SliceUs(int64_t sliceUs, int64_t minimumUs) {
+  return SliceLeft(t_previous, WallUs(), Platform_Threads::CurrentThreadCpuMicroseconds(), sliceUs, minimumUs);
+}
+
+void SliceEnded() {
+  t_previous.ended = true;
+  t_previous.wallUs = WallUs();
+  t_previous.cpuUs = Platform_Threads::CurrentThreadCpuMicroseconds();
+}
+
+}  // namespace FrameBudget

@@ -1,0 +1,40 @@
+// The frame budget: a background slice takes what the frame's other work left of it.
+#include "core/work/frame_budget.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using FrameBudget::SliceLeft;
+using FrameBudget::SliceMark;
+
+TEST(FrameBudget, ASliceTakesWhatTheFramesOtherWorkLeft) {
+  const SliceMark none;
+  const SliceMark endedAt{true, 100000, 50000};
+  struct Case {
+    const char* what;
+    SliceMark previous;
+    int64_t nowWall, nowCpu, slice, minimum, expected;
+  };
+  const Case cases[] = {
+      {"no slice before", none, 100000, 50000, 5000, 1000, 5000},
+      {"idle since the last slice", endedAt, 110000, 50000, 5000, 1000, 5000},
+      {"2 ms of other work in the frame", endedAt, 110000, 52000, 5000, 1000, 3000},
+      {"a result tab's 5 ms leave the minimum", endedAt, 108000, 55000, 5000, 1000, 1000},
+      {"the last slice ended a frame ago", endedAt, 116000, 60000, 5000, 1000, 5000},
+      {"a slice already below the minimum", endedAt, 101000, 53000, 0, 1000, 0},
+      {"a processor clock that went back", endedAt, 101000, 40000, 5000, 1000, 5000},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SliceLeft(c.previous, c.nowWall, c.nowCpu, c.slice, c.minimum), c.expected) << c.what;
+}
+
+TEST(FrameBudget, TheCallingThreadsOwnClocksAreRead) {
+  FrameBudget::SliceEnded();
+  // Right after a slice, with nothing done since, nearly the whole slice is left.
+  const int64_t left = FrameBudget::SliceUs(1000000, 1000);
+  EXPECT_LE(left, 1000000);
+  EXPECT_GT(left, 900000);
+}
+
+}  // namespace
