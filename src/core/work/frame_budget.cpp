@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/work/main_thread_calls.h"
 #include "platform/os/thread_clock.h"
 
 namespace FrameBudget {
@@ -25,6 +26,11 @@ int64_t SliceLeft(const SliceMark& previous, int64_t nowWallUs, int64_t nowCpuUs
   if (sliceUs <= minimumUs || !previous.ended || nowWallUs - previous.wallUs >= kFrameUs) return sliceUs;
   const int64_t otherWork = std::max<int64_t>(0, nowCpuUs - previous.cpuUs);
   return std::max(sliceUs - otherWork, minimumUs);
+}
+
+bool SliceOver(int64_t ranUs, int64_t sliceUs, int64_t minimumUs) {
+  if (ranUs >= sliceUs) return true;
+  return ranUs >= minimumUs && MainThreadCalls::IsMainThread() && MainThreadCalls::PendingCount() > 0;
 }
 
 int64_t SliceUs(int64_t sliceUs, int64_t minimumUs) {

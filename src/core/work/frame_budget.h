@@ -26,6 +26,10 @@ struct SliceMark {
 int64_t SliceLeft(const SliceMark& previous, int64_t nowWallUs, int64_t nowCpuUs, int64_t sliceUs,
                   int64_t minimumUs);
 
+// Whether a slice that has run `ranUs` of its `sliceUs` ends now: at its end, or once it has run
+// `minimumUs` while a worker's call waits for the main thread (a result to show comes first).
+bool SliceOver(int64_t ranUs, int64_t sliceUs, int64_t minimumUs);
+
 // SliceLeft for the calling thread, now.
 int64_t SliceUs(int64_t sliceUs, int64_t minimumUs);
 // The calling thread's time-sliced step has ended.

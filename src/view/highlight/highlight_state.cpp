@@ -25,7 +25,8 @@ std::unordered_map<const void*, std::unique_ptr<HighlightRecord>>& Records() {
 // The pass looks at the clock after this many lines or bytes, whichever comes first.
 constexpr int64_t kClockCheckLines = 32;
 constexpr int64_t kClockCheckBytes = 64 * 1024;
-// However little of the frame other work left, a slice runs this long, so the states move on.
+// However little of the frame other work left, and whatever waits for the thread, a slice runs
+// this long, so that the states move on.
 constexpr int64_t kMinimumSliceUs = 1000;
 
 int64_t NowUs() {
@@ -320,7 +321,7 @@ void AdvanceHighlightStates(const void* key) {
     bytesSinceClock += count;
     if (++linesSinceClock >= kClockCheckLines || bytesSinceClock >= kClockCheckBytes) {
       linesSinceClock = bytesSinceClock = 0;
-      if (NowUs() - started >= sliceUs) {
+      if (FrameBudget::SliceOver(NowUs() - started, sliceUs, kMinimumSliceUs)) {
         record->firstDirtyLine = line;
         record->carriedState = carried;
         return;

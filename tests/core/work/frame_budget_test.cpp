@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "core/work/main_thread_calls.h"
+
 namespace {
 
 using FrameBudget::SliceLeft;
@@ -35,6 +41,23 @@ TEST(FrameBudget, TheCallingThreadsOwnClocksAreRead) {
   const int64_t left = FrameBudget::SliceUs(1000000, 1000);
   EXPECT_LE(left, 1000000);
   EXPECT_GT(left, 900000);
+}
+
+TEST(FrameBudget, ASlicePastItsMinimumEndsWhenAWorkersCallWaits) {
+  MainThreadCalls::SetMainThread();
+  MainThreadCalls::EndShutdown();
+  EXPECT_TRUE(FrameBudget::SliceOver(5000, 5000, 1000));
+  EXPECT_FALSE(FrameBudget::SliceOver(2000, 5000, 1000));  // nothing waits
+  std::atomic<bool> finished{false};
+  std::thread worker([&] {
+    MainThreadCalls::Call([] {}, nullptr);
+    finished = true;
+  });
+  while (MainThreadCalls::PendingCount() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(FrameBudget::SliceOver(2000, 5000, 1000));
+  EXPECT_FALSE(FrameBudget::SliceOver(500, 5000, 1000));  // the minimum still runs
+  MainThreadCalls::JoinWhileServicing(worker, finished);
+  EXPECT_FALSE(FrameBudget::SliceOver(2000, 5000, 1000));
 }
 
 }  // namespace
