@@ -117,7 +117,12 @@ struct Part {
   int64_t scannedTo = 0;  // when !ok: the part's entries cover the LFs below this
 };
 
-void ScanPart(const unsigned char* bytes, Part& part, std::vector<int64_t>& out) {
+void ScanPart(const unsigned char* bytes, Part& part, std::vector<int64_t>& result) {
+  // Filled through a vector of this thread's own (the caller's buffer moved in and back out):
+  // the parts' vectors stand side by side, and their ends written at every line would share
+  // cache lines between the threads.
+  std::vector<int64_t> out;
+  out.swap(result);
   // Scanned in slices so a fault or a failed allocation leaves a known, consistent end.
   constexpr int64_t kSlice = 1 << 20;
   part.scannedTo = part.from;
@@ -136,6 +141,7 @@ void ScanPart(const unsigned char* bytes, Part& part, std::vector<int64_t>& out)
   if (!readable) part.ok = false;
   if (!part.ok)  // drop what the cut slice found past the consistent end
     while (!out.empty() && out.back() > part.scannedTo) out.pop_back();
+  result.swap(out);
 }
 
 }  // namespace

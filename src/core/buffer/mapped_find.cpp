@@ -8,6 +8,7 @@
 #include "core/buffer/buffer_find.h"
 #include "core/buffer/scan_parts.h"
 #include "core/text/byte_literal.h"
+#include "platform/os/cache_line.h"
 #include "platform/os/mapped_file.h"
 
 namespace Document_Core {
@@ -101,7 +102,7 @@ bool MappedByteScan(const PieceTable& pt, const ByteLiteral& lit, int wholeWord,
     if (!ok) const_cast<PieceTable&>(pt).mappedReadError = 1;
     return true;
   }
-  struct PartResult {
+  struct alignas(kCacheLine) PartResult {
     std::vector<int64_t> positions;  // document positions (only the last one with lastOnly)
     int64_t count = 0;
     bool whole = true;  // false: the pages went away or memory ran out; later parts are dropped

@@ -26,6 +26,7 @@
 #include "core/text/regex_bytes.h"
 #include "core/text/regex_literal.h"
 #include "core/text/text_utf.h"
+#include "platform/os/cache_line.h"
 #include "platform/os/mapped_file.h"
 
 #if defined(__SSE2__)
@@ -281,7 +282,7 @@ int64_t MappedRegexLineScan(const PieceTable& pt, int64_t handle, std::u16string
     cuts.push_back(std::min(b.to, lf + 1));
   }
   cuts.push_back(b.to);
-  struct PartResult {
+  struct alignas(kCacheLine) PartResult {
     std::vector<std::pair<int64_t, int64_t>> hits;  // only the last one with lastOnly
     LineScan::Result result = LineScan::kGoOn;
     std::pair<int64_t, int64_t> failed{0, 0};

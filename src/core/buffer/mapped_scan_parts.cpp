@@ -30,8 +30,11 @@ bool CutAfterLineFeeds(const unsigned char* text, int64_t n, int count, std::vec
   });
 }
 
-void ScanPart(MappedTextScan& part, const unsigned char* text, int64_t from, int64_t to,
+// Scanned in a scan of this thread's own, moved out at the end: the parts' scans stand side by
+// side, and the line starts written at every line would share cache lines between the threads.
+void ScanPart(MappedTextScan& result, const unsigned char* text, int64_t from, int64_t to,
               const std::atomic<int>* cancel, MappedScanProgress* progress) {
+  MappedTextScan part;
   BeginMappedScan(part, text + from, to - from);
   part.checkpointUnits = kPartMarkUnits;
   while (!part.Done() && !Canceled(cancel)) {
@@ -43,6 +46,7 @@ void ScanPart(MappedTextScan& part, const unsigned char* text, int64_t from, int
       progress->lineBreaks.fetch_add(int64_t(part.lineStarts.size() - lines), std::memory_order_relaxed);
     }
   }
+  result = std::move(part);
 }
 
 // The document checkpoints that fall in a part whose first unit is `base`: each from the part's

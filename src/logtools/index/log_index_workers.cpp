@@ -19,6 +19,7 @@
 #include "logtools/levels/error_line_scan.h"
 #include "logtools/log_level_index.h"
 #include "logtools/log_levels.h"
+#include "platform/os/cache_line.h"
 #include "platform/os/process_memory.h"
 
 namespace {
@@ -211,7 +212,7 @@ struct GapCandidate {
   int64_t deltaMs;
 };
 
-struct Chunk {
+struct alignas(kCacheLine) Chunk {
   int64_t from = 0, to = 0;
   bool final = false;
   int64_t lines = 0, firstLine = 0;

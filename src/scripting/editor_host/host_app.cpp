@@ -122,11 +122,14 @@ std::vector<char> CountMappedAsciiBatches(const Document_Core::PieceTable& pt, i
   std::vector<std::array<int64_t, 6>> partCounts(size_t(parts), std::array<int64_t, 6>{});
   LargeFile_Buffer::RunScanParts(parts, [&](int k) {
     std::string bytes;
+    // Counted on this thread's stack: the parts' counts stand side by side, and a count written
+    // at every line would share cache lines between the threads.
+    std::array<int64_t, 6> own{};
     for (int64_t b = batches * k / parts; b < batches * (k + 1) / parts; ++b) {
       const int64_t from = b * kCountBatchLines;
-      counted[size_t(b)] = CountMappedAsciiLines(pt, from, std::min(lines, from + kCountBatchLines),
-                                                 partCounts[size_t(k)].data(), bytes);
+      counted[size_t(b)] = CountMappedAsciiLines(pt, from, std::min(lines, from + kCountBatchLines), own.data(), bytes);
     }
+    partCounts[size_t(k)] = own;
   });
   for (const std::array<int64_t, 6>& part : partCounts)
     for (size_t i = 0; i < part.size(); ++i) counts[i] += part[i];

@@ -23,13 +23,13 @@
 #include "tabular/export/ordered_batches.h"
 #include "tabular/export_job.h"
 #include "core/text/text_utf.h"
+#include "platform/os/cache_line.h"
 #include "tabular/csv_fields.h"
 #include "tabular/export_rows.h"
 
 // Each batch on cache lines of its own: the calling thread fills one batch while a helper writes
-// the one before it through `out`, and a line shared between them would pass back and forth on
-// every record.
-struct alignas(64) ExportRowBatch {
+// the one before it through `out`.
+struct alignas(kCacheLine) ExportRowBatch {
   int64_t first = 0;            // output position (0-based) of the batch's first row
   std::string bytes;            // file source: the records' UTF-8 one after another
   std::vector<size_t> ends;     // file source: where each record ends in `bytes`
@@ -71,9 +71,8 @@ int WriteExportRowsInBatches(ExportJob* job, ExportRowSource& source, const Expo
   int64_t written = 0;
   bool canceled = false, failed = false;
   // What the filling changes on every record, on a cache line of its own: the helpers read the
-  // values captured beside it on every row, and a line shared with them would bounce between
-  // the cores at each record.
-  struct alignas(64) FillCursor {
+  // values captured beside it on every row.
+  struct alignas(kCacheLine) FillCursor {
     std::string_view record;
     int64_t next = 0, position = 0;
   } cursor;

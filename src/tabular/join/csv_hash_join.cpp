@@ -11,6 +11,7 @@
 #include "core/document/document_open.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
+#include "platform/os/cache_line.h"
 #include "tabular/csv_fields.h"
 #include "tabular/join/csv_numeric_text.h"
 #include "tabular/join/csv_side_key.h"
@@ -151,6 +152,7 @@ struct RightSideKeys {
     std::vector<CsvNumericColumnTally> tallies(static_cast<size_t>(parts));
     std::atomic<int> outOfMemory{0};
     RunInParallelParts(parts, [&](int part) {
+      CsvNumericColumnTally tally;  // on this thread's stack, as the probe's
       try {
         std::string scratch;
         for (int64_t r = m * part / parts, to = m * (part + 1) / parts; r < to; ++r) {
@@ -160,13 +162,14 @@ struct RightSideKeys {
             unquoted[size_t(part)].emplace_back(key);
             key = unquoted[size_t(part)].back();
           }
-          if (tallies[size_t(part)].allNumeric) tallies[size_t(part)].Add(key);
+          if (tally.allNumeric) tally.Add(key);
           keys[size_t(r)] = key;
           hashes[size_t(r)] = HashKey(key);
         }
       } catch (const std::bad_alloc&) {
         outOfMemory.store(1);
       }
+      tallies[size_t(part)] = tally;
     });
     if (outOfMemory.load()) throw std::bad_alloc();
     tally = Merged(tallies);
@@ -224,7 +227,8 @@ class JoinKeyTable {
 };
 
 // Gathers output rows and moves a full buffer to its chunks.
-struct OutputBuffer {
+// One per part, side by side: each on cache lines of its own, as every character is appended.
+struct alignas(kCacheLine) OutputBuffer {
   std::vector<std::u16string> chunks;
   std::u16string buffer;
   OutputBuffer() { buffer.reserve(size_t(kCsvJoinChunkChars) + 4096); }
@@ -293,10 +297,8 @@ int JoinCore(const CsvTableInfo& L, int64_t leftKey, const CsvJoinLines& leftLin
   std::atomic<int> stopped{0}, outOfMemory{0}, overCap{0};
   const std::u16string_view outDelim(&outChar, 1);
   outs[0].buffer = CsvJoin_BuildHeader(L, leftKey, R, rightKey, outDelim, u"_left", u"_right");
-  const auto probe = [&](int part) {
+  const auto probeRows = [&](int part, CsvNumericColumnTally& tally, int64_t& rows) {
     OutputBuffer& out = outs[size_t(part)];
-    CsvNumericColumnTally& tally = tallies[size_t(part)];
-    int64_t& rows = counts[size_t(part)];
     RowScratch scratch;
     std::string keyCopy;
     const int64_t from = n * part / parts, to = n * (part + 1) / parts;
@@ -337,6 +339,15 @@ int JoinCore(const CsvTableInfo& L, int64_t leftKey, const CsvJoinLines& leftLin
       outOfMemory.store(1);
       stopped.store(1);
     }
+  };
+  const auto probe = [&](int part) {
+    // Tallied and counted on this thread's stack: the parts' tallies and counts stand side by
+    // side, and one written at every row would share cache lines between the threads.
+    CsvNumericColumnTally tally;
+    int64_t rows = 0;
+    probeRows(part, tally, rows);
+    tallies[size_t(part)] = tally;
+    counts[size_t(part)] = rows;
   };
   if (parts == 1) probe(0);
   else RunInParallelParts(parts, probe);

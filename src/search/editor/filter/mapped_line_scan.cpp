@@ -13,6 +13,7 @@
 #include "core/text/regex.h"
 #include "core/text/regex_budget.h"
 #include "core/text/text_utf.h"
+#include "platform/os/cache_line.h"
 #include "platform/os/mapped_file.h"
 #include "search/editor/filter/line_match.h"
 #include "search/editor/results/search_results.h"
@@ -50,7 +51,7 @@ std::string_view LineBytes(const unsigned char* t, int64_t lineStart, int64_t li
 using PartHit = MappedPartHit;
 
 // What one part found.
-struct PartResult {
+struct alignas(kCacheLine) PartResult {
   std::vector<PartHit> hits;
   std::vector<int64_t> lines;  // part-relative lines of the hits (buildMaps)
   int64_t hitCount = 0;
