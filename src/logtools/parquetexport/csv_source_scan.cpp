@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/buffer/line_feed_scan.h"
+#include "platform/os/cache_line.h"
 #include "platform/os/mapped_file.h"
 
 namespace {
@@ -91,7 +92,7 @@ int64_t PlainFieldCount(const unsigned char* p, const unsigned char* end, unsign
 #endif
 }
 
-struct Piece {
+struct alignas(kCacheLine) Piece {
   int64_t from = 0, to = 0;  // [from, to): whole lines, each ending in LF except perhaps the file's last
   bool plain = true;
   int64_t fieldCount = -2;   // -2: no line yet

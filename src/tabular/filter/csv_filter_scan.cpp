@@ -12,6 +12,7 @@
 #include "core/text/regex_budget.h"
 #include "core/text/regex_bytes.h"
 #include "core/text/text_utf.h"
+#include "platform/os/cache_line.h"
 #include "platform/os/mapped_file.h"
 #include "tabular/csv_fields.h"
 #include "tabular/csv_fields_bytes.h"
@@ -115,7 +116,7 @@ void RunSlice(Scan& scan, SliceState& slice) {
 // byte range of whole lines; its matches are line numbers within it until the slices' line
 // counts are known. Lines break as the text store breaks a mapped original (LF, CR LF, lone CR).
 
-struct ByteSlice {
+struct alignas(kCacheLine) ByteSlice {
   int64_t begin = 0, end = 0;  // byte range; the last slice also holds the empty line after a final break
   bool last = false;
   std::vector<int32_t> matches;  // line numbers within the slice

@@ -12,6 +12,7 @@
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_statement.h"
 #include "dbbuilder/data/sql/db_workers.h"
+#include "platform/os/cache_line.h"
 
 namespace Dbb {
 
@@ -26,7 +27,7 @@ struct PartsRun {
   bool Stop() const { return over.load() || scope.Stopped(); }
 };
 
-struct Part {
+struct alignas(kCacheLine) Part {
   int64_t first = 0, last = 0;
   std::vector<int64_t> rowIds;
   bool done = false;
