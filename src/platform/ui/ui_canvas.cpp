@@ -47,7 +47,9 @@ class Canvas : public QWidget {
     const qreal dpr = std::max<qreal>(1.0, devicePixelRatioF());
     const QSize device(static_cast<int>(std::ceil(w * dpr)), static_cast<int>(std::ceil(h * dpr)));
     if (!image_.isNull() && image_.size() == device && image_.devicePixelRatio() == dpr) return;
-    QImage next(device, QImage::Format_ARGB32_Premultiplied);
+    // Opaque (a canvas paints every pixel of its widget): the window's backing store takes it as a
+    // plain copy of rows, where an image with alpha is blended pixel by pixel at every paint.
+    QImage next(device, QImage::Format_RGB32);
     next.setDevicePixelRatio(dpr);
     next.fill(Qt::white);
     if (!image_.isNull()) {

@@ -145,4 +145,22 @@ TEST_F(TextCacheTest, AFontNumberLoadedAnewIsNotDrawnFromTheOldFont) {
   for (int img : {before.image, cached.image, plain.image}) Ui::FreeImage(img);
 }
 
+// A window that closes frees its font and the next one loads it anew: the texts stay shaped for
+// the font itself (not its number), and the next frame is drawn from them on the same pixels.
+TEST_F(TextCacheTest, TextsOfAFontFreedAndLoadedAgainAreDrawnOnTheSamePixels) {
+  Ui::Detail::SetTextCacheEnabled(false);
+  const Drawn plain = DrawAll({fonts_[0]}, 1);
+  Ui::Detail::SetTextCacheEnabled(true);
+  const Drawn before = DrawAll({fonts_[0]}, 2);
+  Ui::FreeFont(fonts_[0]);
+  fonts_[0] = Ui::LoadFont(Ui::Any, u"DejaVu Sans", 10, 0);
+  ASSERT_GE(fonts_[0], 0);
+  const Drawn after = DrawAll({fonts_[0]}, 1);
+  EXPECT_EQ(FirstDifference(plain.image, before.image), "");
+  EXPECT_EQ(FirstDifference(plain.image, after.image), "");
+  EXPECT_EQ(after.ends, plain.ends);
+  EXPECT_EQ(after.widths, plain.widths);
+  for (int img : {plain.image, before.image, after.image}) Ui::FreeImage(img);
+}
+
 }  // namespace
