@@ -318,9 +318,9 @@ bool FontIsSubstitute(int font) {
 
 // ---- drawing
 
-bool StartDrawingCanvas(int gadget) {
+bool StartDrawingCanvas(int gadget, bool coversAll) {
   if (!EnsureGuiContext()) return false;
-  QImage* img = CanvasImage(gadget);
+  QImage* img = CanvasImage(gadget, coversAll);
   return img && Begin(img, gadget, img);
 }
 

@@ -71,7 +71,9 @@ bool FontIsSubstitute(int font);       // the requested face was not installed
 std::vector<std::u16string> FixedPitchFontFamilies();
 
 // ---- drawing
-bool StartDrawingCanvas(int gadget);
+// coversAll: the drawing paints every pixel of the canvas first, so an image made for it (the
+// first, or one of a new size) is not filled white and the old pixels are not copied into it.
+bool StartDrawingCanvas(int gadget, bool coversAll = false);
 bool StartDrawingImage(int image);
 void StopDrawing();
 bool IsDrawing();

@@ -113,7 +113,8 @@ void DrawBox(const GraphTableBox& box, const Screen& s) {
 }  // namespace
 
 void DrawGraph(DbbRelationshipGraph* g) {
-  if (!g || !Ui::IsGadget(int(g->canvas)) || !Ui::StartDrawingCanvas(int(g->canvas))) return;
+  // The background below covers the whole canvas: a new canvas image is not filled white first.
+  if (!g || !Ui::IsGadget(int(g->canvas)) || !Ui::StartDrawingCanvas(int(g->canvas), true)) return;
   const int width = Ui::GadgetWidth(int(g->canvas)), height = Ui::GadgetHeight(int(g->canvas));
   const Screen s{g->display_scale > 0 ? g->display_scale : 1.0, g->pan_x, g->pan_y};
   Ui::SetDrawingMode(Ui::Draw_Default);
