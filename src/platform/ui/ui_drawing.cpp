@@ -445,7 +445,7 @@ void Plot(int x, int y, int color) {
 }
 
 void PlotGrid(double startX, double startY, double step, int width, int height, int color) {
-  if (!g_drawing || !(step > 0)) return;
+  if (!g_drawing || !(step >= 1)) return;
   std::vector<int> columns;
   for (double x = startX; x < width; x += step) columns.push_back(int(x));
   const QColor c = ColorFor(color);

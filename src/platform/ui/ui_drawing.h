@@ -101,7 +101,8 @@ void Ellipse(int x, int y, int radiusX, int radiusY, int color);
 void Arc(int x, int y, int width, int height, double startDegrees, double spanDegrees, int color);
 void Plot(int x, int y, int color);
 // Plot at every (int(x), int(y)) for x = startX, startX + step, ... below width and y likewise
-// below height (each sum taken in that order): a dotted grid in one call, not one per dot.
+// below height (each sum taken in that order): a dotted grid in one call, not one per dot. A step
+// under one pixel plots nothing.
 void PlotGrid(double startX, double startY, double step, int width, int height, int color);
 int Point(int x, int y);   // Rgba of the target's pixel (0 on the printer)
 void MoveTo(int x, int y);
