@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ui/text/ui_text_cache.h"
+#include "platform/ui/ui_context.h"
 #include "platform/ui/ui_drawing.h"
 #include "tests/ui/ui_fixture.h"
 
@@ -161,6 +162,30 @@ TEST_F(TextCacheTest, TextsOfAFontFreedAndLoadedAgainAreDrawnOnTheSamePixels) {
   EXPECT_EQ(after.ends, plain.ends);
   EXPECT_EQ(after.widths, plain.widths);
   for (int img : {plain.image, before.image, after.image}) Ui::FreeImage(img);
+}
+
+// A whole editor run in a program ends its GUI context and the next one makes it again: texts
+// prepared in the first are not drawn from its font engines, which went with it.
+TEST(TextCacheContext, TextsPreparedBeforeTheContextWasMadeAgainAreShapedAnew) {
+  ASSERT_TRUE(Ui::EnsureGuiContext());
+  Ui::Detail::SetTextCacheEnabled(true);
+  int font = Ui::LoadFont(Ui::Any, u"DejaVu Sans", 10, 0);
+  ASSERT_GE(font, 0);
+  const Drawn before = DrawAll({font, -1}, 2);
+  Ui::FreeImage(before.image);
+  Ui::FreeFont(font);
+  Ui::ShutdownGuiContext();
+  ASSERT_TRUE(Ui::EnsureGuiContext());
+  font = Ui::LoadFont(Ui::Any, u"DejaVu Sans", 10, 0);
+  ASSERT_GE(font, 0);
+  const Drawn cached = DrawAll({font, -1}, 2);
+  Ui::Detail::SetTextCacheEnabled(false);
+  const Drawn plain = DrawAll({font, -1}, 1);
+  Ui::Detail::SetTextCacheEnabled(true);
+  EXPECT_EQ(FirstDifference(plain.image, cached.image), "");
+  EXPECT_EQ(cached.ends, plain.ends);
+  for (int img : {cached.image, plain.image}) Ui::FreeImage(img);
+  Ui::FreeFont(font);
 }
 
 }  // namespace
