@@ -1,5 +1,7 @@
 // Canvas drawing checked by its pixels, images with alpha, fonts, and canvas input: mouse,
 // wheel notches, key codes with characters, and the Tab capture.
+#include <vector>
+
 #include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_keys.h"
@@ -86,6 +88,48 @@ TEST_F(UiTest, ShapesPensAndPaths) {
   EXPECT_EQ(Ui::GetImagePixel(img, 5, 55), Ui::Rgba(255, 0, 0, 255));
   EXPECT_EQ(Ui::GetImagePixel(img, 20, 55), kWhite) << "outside the clip";
   Ui::FreeImage(img);
+}
+
+// A grid of dots in one call lands on exactly the pixels of one Plot per dot: whole and
+// fractional steps, starts inside a step, a grid wider and taller than the image, and a clip (the
+// points then go through the painter one by one).
+TEST_F(UiTest, AGridOfDotsInOneCallPlotsWhatOnePlotPerDotWould) {
+  struct Case {
+    double startX, startY, step;
+    int width, height;
+    bool clip;
+  };
+  const int dot = Ui::Rgb(50, 54, 64), ground = Ui::Rgb(26, 28, 34);
+  for (const Case& c : std::vector<Case>{{0, 0, 8, 64, 48, false},
+                                          {3, 5, 8, 64, 48, false},
+                                          {0.5, 2.25, 8.8, 64, 48, false},
+                                          {1, 1, 4.4, 64, 48, false},
+                                          {2, 3, 8, 200, 120, false},
+                                          {2, 3, 6.5, 64, 48, true}}) {
+    int drawn[2];
+    for (int road = 0; road < 2; ++road) {
+      drawn[road] = Ui::CreateImage(Ui::Any, 64, 48, kWhite);
+      ASSERT_TRUE(Ui::StartDrawingImage(drawn[road]));
+      Ui::Box(0, 0, 64, 48, ground);
+      if (c.clip) Ui::ClipDrawing(10, 10, 30, 20);
+      if (road == 0) {
+        Ui::PlotGrid(c.startX, c.startY, c.step, c.width, c.height, dot);
+      } else {
+        for (double x = c.startX; x < c.width; x += c.step)
+          for (double y = c.startY; y < c.height; y += c.step) Ui::Plot(int(x), int(y), dot);
+      }
+      Ui::StopDrawing();
+    }
+    int differing = 0, dots = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) {
+        differing += Ui::GetImagePixel(drawn[0], x, y) != Ui::GetImagePixel(drawn[1], x, y);
+        dots += Ui::GetImagePixel(drawn[0], x, y) == Ui::Rgba(50, 54, 64, 255);
+      }
+    EXPECT_EQ(differing, 0) << c.startX << "," << c.startY << " step " << c.step;
+    EXPECT_GT(dots, 0) << c.startX << "," << c.startY << " step " << c.step;
+    for (int img : drawn) Ui::FreeImage(img);
+  }
 }
 
 TEST_F(UiTest, ImagesKeepAlphaAndTheAllChannelsModeWritesIt) {

@@ -41,14 +41,20 @@ class Canvas : public QWidget {
   // ratio), so drawing in logical coordinates stays sharp on high-density screens. It is made
   // when the canvas is first drawn on: a canvas never drawn (a hidden pane) shows white and
   // costs nothing, and the main window's layout passes at start-up do not refill its image.
-  void EnsureImage(int w, int h) {
+  void EnsureImage(int w, int h, bool blank = false) {
     w = std::max(1, w);
     h = std::max(1, h);
     const qreal dpr = std::max<qreal>(1.0, devicePixelRatioF());
     const QSize device(static_cast<int>(std::ceil(w * dpr)), static_cast<int>(std::ceil(h * dpr)));
     if (!image_.isNull() && image_.size() == device && image_.devicePixelRatio() == dpr) return;
-    QImage next(device, QImage::Format_ARGB32_Premultiplied);
+    // Opaque (a canvas paints every pixel of its widget): the window's backing store takes it as a
+    // plain copy of rows, where an image with alpha is blended pixel by pixel at every paint.
+    QImage next(device, QImage::Format_RGB32);
     next.setDevicePixelRatio(dpr);
+    if (blank) {
+      image_ = std::move(next);
+      return;
+    }
     next.fill(Qt::white);
     if (!image_.isNull()) {
       QPainter p(&next);
@@ -201,10 +207,10 @@ Canvas* CanvasOf(int gadget) {
   return static_cast<Canvas*>(g->widget.data());
 }
 
-QImage* CanvasImage(int gadget) {
+QImage* CanvasImage(int gadget, bool blank) {
   Canvas* c = CanvasOf(gadget);
   if (!c) return nullptr;
-  c->EnsureImage(c->width(), c->height());
+  c->EnsureImage(c->width(), c->height(), blank);
   return &c->image_;
 }
 

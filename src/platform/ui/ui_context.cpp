@@ -12,6 +12,7 @@
 
 #include "platform/os/folders.h"
 #include "platform/ui/ui_context.h"
+#include "platform/ui/text/ui_text_cache.h"
 #include "platform/ui/ui_private.h"
 
 namespace Ui {
@@ -106,6 +107,9 @@ void ShutdownGuiContext() {
   Detail::CloseAllWindows();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   Detail::DropEventWaker();
+  // The prepared texts point into the toolkit's font engines, which go with the application
+  // object: a context made again would draw them from freed memory.
+  Detail::ClearTextCache();
   if (g_ownApp) delete g_app;
   g_app = nullptr;
   g_ownApp = false;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_drawing.h"
@@ -288,7 +289,6 @@ int LoadFont(int font, const std::u16string& face, double points, int flags) {
     if (whole >= 1 && std::abs(whole - advance) > 0.001) f.setLetterSpacing(QFont::AbsoluteSpacing, whole - advance);
   }
   rec.font = f;
-  if (Fonts().count(n)) ClearTextCache();
   Fonts()[n] = std::move(rec);
   return n;
 }
@@ -302,10 +302,9 @@ std::vector<std::u16string> FixedPitchFontFamilies() {
     if (QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family)) out.push_back(family.toStdU16String());
   return out;
 }
-void FreeFont(int font) {
-  Fonts().erase(font);
-  ClearTextCache();
-}
+// The prepared texts stay: they belong to the font itself, not to its number, so a window that
+// loads the same font again (the next one of its kind) draws them without shaping them anew.
+void FreeFont(int font) { Fonts().erase(font); }
 
 std::u16string FontFamily(int font) {
   auto it = Fonts().find(font);
@@ -319,9 +318,9 @@ bool FontIsSubstitute(int font) {
 
 // ---- drawing
 
-bool StartDrawingCanvas(int gadget) {
+bool StartDrawingCanvas(int gadget, bool coversAll) {
   if (!EnsureGuiContext()) return false;
-  QImage* img = CanvasImage(gadget);
+  QImage* img = CanvasImage(gadget, coversAll);
   return img && Begin(img, gadget, img);
 }
 
@@ -412,26 +411,58 @@ void Arc(int x, int y, int width, int height, double startDegrees, double spanDe
              static_cast<int>(std::lround(spanDegrees * 16)));
 }
 
+namespace {
+
+// The target image when an opaque colour may be written into its rows as the word `rgba` (the
+// same word in these formats): an image of device pixel ratio 1, no clip; else null.
+QImage* WordTarget(const QColor& c) {
+  QImage* image = g_drawing ? g_drawing->image : nullptr;
+  if (!image || image->devicePixelRatio() != 1.0 || P()->hasClipping() || c.alpha() != 255) return nullptr;
+  const QImage::Format format = image->format();
+  return format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_ARGB32 ||
+                 format == QImage::Format_RGB32
+             ? image
+             : nullptr;
+}
+
+}  // namespace
+
 void Plot(int x, int y, int color) {
   if (!g_drawing) return;
   if (g_drawing->image && g_drawing->image->devicePixelRatio() == 1.0 && g_drawing->image->valid(x, y) &&
       !P()->hasClipping()) {
     QColor c = ColorFor(color);
-    QImage* image = g_drawing->image;
-    const QImage::Format format = image->format();
-    if (c.alpha() == 255 && (format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_ARGB32 ||
-                             format == QImage::Format_RGB32)) {
-      // An opaque colour is the same word in these formats: written straight into its row (a
-      // canvas's grid of dots is thousands of points a drawing).
+    if (QImage* image = WordTarget(c)) {
       reinterpret_cast<QRgb*>(image->scanLine(y))[x] = c.rgba();
       return;
     }
     if (g_drawing->modes & Draw_AllChannels || c.alpha() == 255) {
-      image->setPixelColor(x, y, c);
+      g_drawing->image->setPixelColor(x, y, c);
       return;
     }
   }
   P()->fillRect(x, y, 1, 1, ColorFor(color));
+}
+
+void PlotGrid(double startX, double startY, double step, int width, int height, int color) {
+  if (!g_drawing || !(step >= 1)) return;
+  std::vector<int> columns;
+  for (double x = startX; x < width; x += step) columns.push_back(int(x));
+  const QColor c = ColorFor(color);
+  QImage* image = WordTarget(c);
+  const QRgb word = c.rgba();
+  const int imageWidth = image ? image->width() : 0, imageHeight = image ? image->height() : 0;
+  for (double y = startY; y < height; y += step) {
+    const int row = int(y);
+    if (!image) {
+      for (const int x : columns) Plot(x, row, color);
+      continue;
+    }
+    if (row < 0 || row >= imageHeight) continue;
+    QRgb* line = reinterpret_cast<QRgb*>(image->scanLine(row));
+    for (const int x : columns)
+      if (x >= 0 && x < imageWidth) line[x] = word;
+  }
 }
 
 int Point(int x, int y) {

@@ -71,7 +71,9 @@ bool FontIsSubstitute(int font);       // the requested face was not installed
 std::vector<std::u16string> FixedPitchFontFamilies();
 
 // ---- drawing
-bool StartDrawingCanvas(int gadget);
+// coversAll: the drawing paints every pixel of the canvas first, so an image made for it (the
+// first, or one of a new size) is not filled white and the old pixels are not copied into it.
+bool StartDrawingCanvas(int gadget, bool coversAll = false);
 bool StartDrawingImage(int image);
 void StopDrawing();
 bool IsDrawing();
@@ -98,6 +100,10 @@ void Ellipse(int x, int y, int radiusX, int radiusY, int color);
 // An arc of the ellipse in the box, from startDegrees counter-clockwise over spanDegrees (3 o'clock is 0).
 void Arc(int x, int y, int width, int height, double startDegrees, double spanDegrees, int color);
 void Plot(int x, int y, int color);
+// Plot at every (int(x), int(y)) for x = startX, startX + step, ... below width and y likewise
+// below height (each sum taken in that order): a dotted grid in one call, not one per dot. A step
+// under one pixel plots nothing.
+void PlotGrid(double startX, double startY, double step, int width, int height, int color);
 int Point(int x, int y);   // Rgba of the target's pixel (0 on the printer)
 void MoveTo(int x, int y);
 void LineTo(int x, int y, int color);

@@ -139,7 +139,8 @@ QPrinter* CurrentPrinter();
 RequesterAnswer CallRequesterHook(const RequesterCall& call, bool& hooked);
 
 // Canvas access for drawing (ui_drawing.cpp).
-QImage* CanvasImage(int gadget);
+// The canvas's image in its size; blank: a new image is left unfilled (the caller covers it).
+QImage* CanvasImage(int gadget, bool blank = false);
 void CanvasImageChanged(int gadget);
 
 // Check and enable states of a menu item or toolbar button; a null action answers false.

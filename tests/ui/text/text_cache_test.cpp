@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ui/text/ui_text_cache.h"
+#include "platform/ui/ui_context.h"
 #include "platform/ui/ui_drawing.h"
 #include "tests/ui/ui_fixture.h"
 
@@ -143,6 +144,48 @@ TEST_F(TextCacheTest, AFontNumberLoadedAnewIsNotDrawnFromTheOldFont) {
   EXPECT_EQ(cached.ends, plain.ends);
   EXPECT_EQ(FirstDifference(plain.image, cached.image), "");
   for (int img : {before.image, cached.image, plain.image}) Ui::FreeImage(img);
+}
+
+// A window that closes frees its font and the next one loads it anew: the texts stay shaped for
+// the font itself (not its number), and the next frame is drawn from them on the same pixels.
+TEST_F(TextCacheTest, TextsOfAFontFreedAndLoadedAgainAreDrawnOnTheSamePixels) {
+  Ui::Detail::SetTextCacheEnabled(false);
+  const Drawn plain = DrawAll({fonts_[0]}, 1);
+  Ui::Detail::SetTextCacheEnabled(true);
+  const Drawn before = DrawAll({fonts_[0]}, 2);
+  Ui::FreeFont(fonts_[0]);
+  fonts_[0] = Ui::LoadFont(Ui::Any, u"DejaVu Sans", 10, 0);
+  ASSERT_GE(fonts_[0], 0);
+  const Drawn after = DrawAll({fonts_[0]}, 1);
+  EXPECT_EQ(FirstDifference(plain.image, before.image), "");
+  EXPECT_EQ(FirstDifference(plain.image, after.image), "");
+  EXPECT_EQ(after.ends, plain.ends);
+  EXPECT_EQ(after.widths, plain.widths);
+  for (int img : {plain.image, before.image, after.image}) Ui::FreeImage(img);
+}
+
+// A whole editor run in a program ends its GUI context and the next one makes it again: texts
+// prepared in the first are not drawn from its font engines, which went with it.
+TEST(TextCacheContext, TextsPreparedBeforeTheContextWasMadeAgainAreShapedAnew) {
+  ASSERT_TRUE(Ui::EnsureGuiContext());
+  Ui::Detail::SetTextCacheEnabled(true);
+  int font = Ui::LoadFont(Ui::Any, u"DejaVu Sans", 10, 0);
+  ASSERT_GE(font, 0);
+  const Drawn before = DrawAll({font, -1}, 2);
+  Ui::FreeImage(before.image);
+  Ui::FreeFont(font);
+  Ui::ShutdownGuiContext();
+  ASSERT_TRUE(Ui::EnsureGuiContext());
+  font = Ui::LoadFont(Ui::Any, u"DejaVu Sans", 10, 0);
+  ASSERT_GE(font, 0);
+  const Drawn cached = DrawAll({font, -1}, 2);
+  Ui::Detail::SetTextCacheEnabled(false);
+  const Drawn plain = DrawAll({font, -1}, 1);
+  Ui::Detail::SetTextCacheEnabled(true);
+  EXPECT_EQ(FirstDifference(plain.image, cached.image), "");
+  EXPECT_EQ(cached.ends, plain.ends);
+  for (int img : {cached.image, plain.image}) Ui::FreeImage(img);
+  Ui::FreeFont(font);
 }
 
 }  // namespace

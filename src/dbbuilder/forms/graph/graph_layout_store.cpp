@@ -17,12 +17,16 @@ namespace Dbb {
 
 namespace {
 
+// Written in the boxes' order; read into the map-based document, which finds the place of each
+// member it adds by a search (the ordered one walks every member before it: quadratic in the
+// tables). Repeated keys come out the same in both: the last value, one member.
 using Json = nlohmann::ordered_json;
+using ReadJson = nlohmann::json;
 
 // Positions far outside any screen are kept within a range that sums and converts safely.
 constexpr double kFarthest = 1e9;
 
-bool Coordinate(const Json& member, int64_t* out) {
+bool Coordinate(const ReadJson& member, int64_t* out) {
   if (!member.is_number()) return false;
   double v = member.get<double>();
   if (std::isnan(v)) return false;
@@ -52,17 +56,17 @@ int LoadGraphLayout(DbbRelationshipGraph* g) {
   if (!g || !g->db) return 0;
   const std::u16string text = GetDbbSetting(g->db, kGraphLayoutSetting, u"");
   if (text.empty()) return 0;
-  const Json root = Json::parse(Utf16ToUtf8(text), nullptr, false);
+  const ReadJson root = ReadJson::parse(Utf16ToUtf8(text), nullptr, false);
   if (root.is_discarded() || !root.is_object()) return 0;
   const auto tables = root.find("tables");
   if (tables == root.end() || !tables->is_object()) return 0;
-  // The members are met once each and their boxes found by name: the ordered object finds a key
-  // by walking its members, once per box that would be quadratic in the tables.
+  // The members are met once each and their boxes found by name (not one search of the document
+  // per box).
   std::unordered_multimap<std::string, GraphTableBox*> boxes;
   boxes.reserve(g->boxes.size());
   for (GraphTableBox& box : g->boxes) boxes.emplace(Utf16ToUtf8(box.name), &box);
   for (const auto& item : tables->items()) {
-    const Json& member = item.value();
+    const ReadJson& member = item.value();
     if (!member.is_object()) continue;
     const auto [first, last] = boxes.equal_range(item.key());
     for (auto it = first; it != last; ++it) {

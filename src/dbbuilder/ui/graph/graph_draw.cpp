@@ -51,8 +51,7 @@ void DrawGrid(const Screen& s, int width, int height) {
     const double offset = std::fmod(double(pan) * scale, step);
     return offset < 0 ? offset + step : offset;
   };
-  for (double x = start(s.pan_x, s.scale); x < width; x += step)
-    for (double y = start(s.pan_y, s.scale); y < height; y += step) Ui::Plot(int(x), int(y), kGridDot);
+  Ui::PlotGrid(start(s.pan_x, s.scale), start(s.pan_y, s.scale), step, width, height, kGridDot);
 }
 
 bool Visible(int64_t left, int64_t top, int64_t right, int64_t bottom, int width, int height) {
@@ -114,7 +113,8 @@ void DrawBox(const GraphTableBox& box, const Screen& s) {
 }  // namespace
 
 void DrawGraph(DbbRelationshipGraph* g) {
-  if (!g || !Ui::IsGadget(int(g->canvas)) || !Ui::StartDrawingCanvas(int(g->canvas))) return;
+  // The background below covers the whole canvas: a new canvas image is not filled white first.
+  if (!g || !Ui::IsGadget(int(g->canvas)) || !Ui::StartDrawingCanvas(int(g->canvas), true)) return;
   const int width = Ui::GadgetWidth(int(g->canvas)), height = Ui::GadgetHeight(int(g->canvas));
   const Screen s{g->display_scale > 0 ? g->display_scale : 1.0, g->pan_x, g->pan_y};
   Ui::SetDrawingMode(Ui::Draw_Default);

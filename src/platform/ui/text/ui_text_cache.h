@@ -19,7 +19,8 @@ int DrawCachedText(QPainter& painter, const QFont& font, int x, int y, const std
 // The advance of `text` in `font` on the painter's device, through the same cache.
 int CachedTextWidth(QPainter& painter, const QFont& font, const std::u16string& text);
 
-// Forgets every prepared text (a font was freed or replaced).
+// Forgets every prepared text. The texts are kept by font (its key and the device's resolution),
+// not by font number: freeing or replacing a font number leaves them, and the cache bounds itself.
 void ClearTextCache();
 
 // Off: every text is drawn and measured plainly (tests compare the two roads).
