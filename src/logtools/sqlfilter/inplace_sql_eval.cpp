@@ -11,6 +11,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/text/text_utf.h"
 #include "logtools/sqlfilter/inplace_sql_cells.h"
+#include "platform/os/cache_line.h"
 #include "tabular/sort/parallel_parts.h"
 
 namespace {
@@ -21,7 +22,7 @@ constexpr int64_t kMinChunkBytes = int64_t(1) << 18;
 // What one slice of rows found: its matches in document order and, with an ORDER BY, their
 // numeric keys while every key so far was numeric (bytes road: the line offset of each match,
 // so that text keys can be read again).
-struct SliceOut {
+struct alignas(kCacheLine) SliceOut {
   std::vector<int32_t> rows;
   std::vector<double> keys;
   std::vector<int64_t> offsets;

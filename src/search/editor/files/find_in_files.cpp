@@ -27,6 +27,7 @@
 #include "core/text/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
+#include "platform/os/cache_line.h"
 #include "platform/os/file_probe.h"
 #include "platform/os/mapped_file.h"
 #include "search/editor/results/search_panel.h"
@@ -44,7 +45,7 @@ constexpr int64_t kWholeReadLimit = int64_t(256) << 20;  // UTF-16 files are dec
 bool Current(int64_t token) { return IsBackgroundOpKind(token, -1) != 0; }
 
 // The matches of one file: all counted, the first `limit` kept.
-struct FileHits {
+struct alignas(kCacheLine) FileHits {
   std::vector<FoundMatch> kept;
   int64_t total = 0;
   bool stop = false;  // the run went stale while this file was searched
