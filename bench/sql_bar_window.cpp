@@ -93,13 +93,14 @@ struct PassTime {
   double wall = 0, cpu = 0;
 };
 
-// One pass of the loop as the program makes it.
+// One pass of the loop as the program makes it. A worker's call to the main thread runs where
+// the program runs it: from the toolkit's events, before the pass's own event (a call after that
+// event would add to the pass what the program does at the start of the next one).
 PassTime Pass() {
   const auto t0 = Clock::now();
   const double cpu0 = ThreadCpuMs();
   Ui::FlushToolkit();
   MainLoopPass(0);
-  MainThreadCalls::Service();
   PassTime p{Ms(Clock::now() - t0), ThreadCpuMs() - cpu0};
   return p;
 }
