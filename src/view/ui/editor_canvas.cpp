@@ -124,6 +124,10 @@ void PaintEditorCanvas() {
   NoteCanvasPainted(s);
 }
 
+namespace {
+int64_t g_activeEditorPaints = 0;
+}  // namespace
+
 void PaintActiveEditor() {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s || !EditorCanvasExists()) return;
@@ -131,7 +135,10 @@ void PaintActiveEditor() {
   MarkRowsDirty(s, top, top + std::max<int64_t>(1, G_VisibleRows) - 1);
   PaintEditorCanvas();
   UpdateScrollBars(s, 0);
+  ++g_activeEditorPaints;
 }
+
+int64_t ActiveEditorPaintCount() { return g_activeEditorPaints; }
 
 int RenderPaneImage(int64_t width, int64_t height, int64_t topRow, int64_t pane) {
   if (width < 1 || height < 1) return -1;

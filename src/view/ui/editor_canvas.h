@@ -21,6 +21,9 @@ bool EditorCanvasExists();
 void PaintEditorCanvas();
 // Marks every visible row of the active session dirty, repaints, and updates its scroll state.
 void PaintActiveEditor();
+// How many times PaintActiveEditor has painted (a caller that lays the window out and then
+// paints can tell whether the layout already painted).
+int64_t ActiveEditorPaintCount();
 // The rows from `topRow` of the active session for `pane` on a new image of width x height;
 // the image's number, or -1 (the caller frees it).
 int RenderPaneImage(int64_t width, int64_t height, int64_t topRow, int64_t pane);

@@ -60,10 +60,13 @@ void RefreshAfterTabSwitch(EditorSession* s) {
   if (G_ViewShellSlots.findBarVisible && G_ViewShellSlots.findBarVisible()) Call(G_ViewShellSlots.findBarSyncFromSession, s);
   ClampSessionCaret(s);
   EnsureCaretVisible(s);
+  const int64_t paints = ActiveEditorPaintCount();
   UpdateVerticalScrollBars();
   ScrollActiveTabIntoViewGadget();
   DrawTabBar();
-  PaintActiveEditor();
+  // A scroll bar that came or went laid the window out again, which painted the editor as it is
+  // now: a second paint would draw the same.
+  if (ActiveEditorPaintCount() == paints) PaintActiveEditor();
   ShellUpdateStatusBar();
   ShellUpdateMainWindowTitle(s);
   UpdateCommandStates();
