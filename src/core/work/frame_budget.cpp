@@ -23,7 +23,7 @@ int64_t WallUs() {
 
 int64_t SliceLeft(const SliceMark& previous, int64_t nowWallUs, int64_t nowCpuUs, int64_t sliceUs,
                   int64_t minimumUs) {
-  if (sliceUs <= minimumUs || !previous.ended || nowWallUs - previous.wallUs >= kFrameUs) return sliceUs;
+  if (sliceUs <= minimumUs || !previous.ended || nowWallUs - previous.wallUs >= kRecentUs) return sliceUs;
   const int64_t otherWork = std::max<int64_t>(0, nowCpuUs - previous.cpuUs);
   return std::max(sliceUs - otherWork, minimumUs);
 }

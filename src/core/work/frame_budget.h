@@ -11,8 +11,9 @@
 
 namespace FrameBudget {
 
-// A frame: other work longer ago than this no longer counts against a slice.
-inline constexpr int64_t kFrameUs = 16000;
+// Other work counts against a slice when the previous slice ended less than this long ago: longer
+// than a frame, as a frame's work stretches on the clock while the thread waits for a core.
+inline constexpr int64_t kRecentUs = 100000;
 
 // Where and when a thread's previous slice ended, on the clock and on its processor clock.
 struct SliceMark {
@@ -21,8 +22,8 @@ struct SliceMark {
 };
 
 // The slice left at (nowWallUs, nowCpuUs): `sliceUs`, less the processor time spent since the
-// previous slice ended when that ended less than a frame ago; never below `minimumUs`, so that the
-// step still moves on (a slice already that short is answered as it is).
+// previous slice ended when that was recent; never below `minimumUs`, so that the step still moves
+// on (a slice already that short is answered as it is).
 int64_t SliceLeft(const SliceMark& previous, int64_t nowWallUs, int64_t nowCpuUs, int64_t sliceUs,
                   int64_t minimumUs);
 

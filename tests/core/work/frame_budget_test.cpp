@@ -27,7 +27,8 @@ TEST(FrameBudget, ASliceTakesWhatTheFramesOtherWorkLeft) {
       {"idle since the last slice", endedAt, 110000, 50000, 5000, 1000, 5000},
       {"2 ms of other work in the frame", endedAt, 110000, 52000, 5000, 1000, 3000},
       {"a result tab's 5 ms leave the minimum", endedAt, 108000, 55000, 5000, 1000, 1000},
-      {"the last slice ended a frame ago", endedAt, 116000, 60000, 5000, 1000, 5000},
+      {"a paint stretched over two frames on a busy machine", endedAt, 130000, 54000, 5000, 1000, 1000},
+      {"the last slice ended long ago", endedAt, 200000, 60000, 5000, 1000, 5000},
       {"a slice already below the minimum", endedAt, 101000, 53000, 0, 1000, 0},
       {"a processor clock that went back", endedAt, 101000, 40000, 5000, 1000, 5000},
   };
