@@ -24,7 +24,7 @@ namespace {
 
 constexpr int64_t kCheckEvery = 128;
 
-struct SliceState {
+struct alignas(kCacheLine) SliceState {
   CsvKeySlice rows;
   std::vector<int32_t> matches;
   std::atomic<int64_t> done{0};

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/work/main_thread_calls.h"
+#include "platform/os/thread_clock.h"
 
 namespace {
 
@@ -42,6 +43,17 @@ TEST(FrameBudget, TheCallingThreadsOwnClocksAreRead) {
   const int64_t left = FrameBudget::SliceUs(1000000, 1000);
   EXPECT_LE(left, 1000000);
   EXPECT_GT(left, 900000);
+  // Then 5 ms of this thread's processor time: they come off its next slice.
+  FrameBudget::SliceEnded();
+  const auto started = std::chrono::steady_clock::now();
+  const int64_t from = Platform_Threads::CurrentThreadCpuMicroseconds();
+  while (Platform_Threads::CurrentThreadCpuMicroseconds() - from < 5000) {
+  }
+  const int64_t afterWork = FrameBudget::SliceUs(1000000, 1000);
+  if (std::chrono::steady_clock::now() - started >= std::chrono::microseconds(FrameBudget::kRecentUs))
+    GTEST_SKIP() << "the machine held the thread back longer than the budget looks";
+  EXPECT_LE(afterWork, 995000);
+  EXPECT_GT(afterWork, 900000);
 }
 
 TEST(FrameBudget, ASlicePastItsMinimumEndsWhenAWorkersCallWaits) {
