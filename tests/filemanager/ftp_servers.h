@@ -52,6 +52,18 @@ inline bool Accepts(int port) {
   return ok;
 }
 
+// The port a server wrote to `path` once it listened; 0 when it ended or did not write it in time.
+inline int WaitForPortFile(pid_t pid, const std::string& path) {
+  for (int i = 0; i < 300; ++i) {
+    const int port = std::atoi(QuorvexTest::ReadBytes(path).c_str());
+    if (port > 0) return port;
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return 0;
+    usleep(10000);
+  }
+  return 0;
+}
+
 inline bool Run(const std::string& shell) { return std::system(shell.c_str()) == 0; }
 
 // Starts argv in its own process group with output to `log`; the pid, or -1.
@@ -168,10 +180,13 @@ struct ServerProcess {
     return false;
   }
   // Starts the command (its standard error into dir/stderr.txt) and waits until it accepts on
-  // the port; `name` says which server did not start.
-  bool Launch(const std::vector<std::string>& args, const std::string& name) {
+  // the port; `name` says which server did not start. With `portFile` the server picks its port
+  // and writes it there once it listens: a port chosen before the start could be taken meanwhile
+  // by another test's server, which would then answer in its place.
+  bool Launch(const std::vector<std::string>& args, const std::string& name, const std::string& portFile = "") {
     pid = Spawn(args, dir + "/stderr.txt");
-    if (!WaitUntilAccepting(pid, port)) {
+    if (!portFile.empty()) port = WaitForPortFile(pid, portFile);
+    if (port <= 0 || !WaitUntilAccepting(pid, port)) {
       const std::string err = QuorvexTest::ReadBytes(dir + "/stderr.txt");
       StopGroup(pid);
       return Fail(name + " did not start: " + err);
@@ -257,12 +272,13 @@ struct ScriptedPeer : ServerProcess {
     mkdir(dir.c_str(), 0755);
     mkdir(root.c_str(), 0755);
     if (!Run("command -v python3 >/dev/null 2>&1")) return Fail("python3 is not installed");
-    port = FreePort();
+    port = 0;
     std::vector<std::string> args = {"python3", QUORVEX_SOURCE_DIR "/tests/filemanager/fixtures/ftp_peer.py",
-                                     "--port", std::to_string(port), "--root", root, "--log", dir + "/commands.log"};
+                                     "--port", "0", "--port-file", dir + "/port", "--root", root, "--log",
+                                     dir + "/commands.log"};
     std::istringstream extra(options);
     for (std::string word; extra >> word;) args.push_back(word);
-    return Launch(args, "the scripted peer");
+    return Launch(args, "the scripted peer", dir + "/port");
   }
   std::vector<std::string> Commands() const {
     std::vector<std::string> out;
