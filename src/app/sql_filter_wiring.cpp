@@ -28,7 +28,7 @@ void WireInPlaceSqlFilter() {
   l.sqlRowMapActive = InPlaceSqlRowMapActive;
   l.sqlLineToRow = InPlaceSqlLineToRow;
   InPlaceSqlViewSlots& f = G_InPlaceSqlViewSlots;
-  f.clearRowMap = ClearCsvRowMap;
+  f.clearRowMap = DropCsvRowMap;  // a new map follows, with its own repaint
   f.rowsChanged = [](EditorSession* s) {
     ResetCsvGridState(s, 1);
     ShellRequestStatusRefresh();

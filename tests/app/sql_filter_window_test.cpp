@@ -17,7 +17,10 @@
 #include "tabular/editor/grid/csv_cell_copy.h"
 #include "tabular/editor/rows/csv_projections.h"
 #include "tests/app/main_window_fixture.h"
+#include "view/editing/session_change_pass.h"
 #include "view/rows/display_rows.h"
+#include "view/ui/editor_canvas.h"
+#include "logtools/sqlrun/sql_result_tab.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_settings.h"
 
@@ -86,6 +89,33 @@ TEST_F(SqlFilterWindow, TheGridShowsTheChosenRowsAndColumns) {
   Pump();
   EXPECT_EQ(GetCsvVisibleRowCount(s), 6);  // the header, four rows and the empty line after the last break
   EXPECT_EQ(s->table.CsvVisibleColumns, (std::vector<int64_t>{0, 1, 2, 3}));
+}
+
+// The grid is drawn once for what one step shows: a filter that replaces another paints the new
+// rows only (not the unfiltered grid between them), and a result tab its text once, not again at
+// the end of the event that opened it.
+TEST_F(SqlFilterWindow, AFilterThatReplacesAnotherAndAResultTabPaintOnce) {
+  EditorSession* s = Open(path_);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(Utf16ToUtf8(ApplyInPlaceSqlFilter(s, u"SELECT name WHERE score >= 80;", nullptr, nullptr)), "");
+  Pump();
+  int64_t before = EditorCanvasPaintCount();
+  ASSERT_EQ(Utf16ToUtf8(ApplyInPlaceSqlFilter(s, u"SELECT * WHERE score < 80;", nullptr, nullptr)), "");
+  TryApplyPendingSessionResults(s);  // what the end of the event does
+  EXPECT_EQ(EditorCanvasPaintCount() - before, 1);
+  EXPECT_EQ(GetCsvVisibleRowCount(s), 1);  // Carol
+  EXPECT_EQ(s->table.CsvVisibleColumns, (std::vector<int64_t>{0, 1, 2, 3}));  // the first filter's choice undone
+
+  const std::string result = (dir_ / "result.csv").string();
+  std::ofstream(result) << "city,n\nAustin,1\nBoston,2\n";
+  before = EditorCanvasPaintCount();
+  EditorSession* tab = OpenSqlResultTab(result, false);
+  ASSERT_NE(tab, nullptr);
+  ASSERT_EQ(tab_.activeSession, tab);
+  TryApplyPendingSessionResults(tab);
+  EXPECT_EQ(tab->view.dirtyFlags, 0);
+  EXPECT_EQ(EditorCanvasPaintCount() - before, 1);
+  EXPECT_EQ(GetCsvVisibleRowCount(tab), 4);  // the header, two rows and the empty line after the last break
 }
 
 }  // namespace

@@ -92,6 +92,11 @@ std::u16string InstallInPlaceSqlRowMap(EditorSession* s, const InPlaceSqlQuery& 
     ReleaseRowArrays(std::move(oldViewToDoc), std::move(oldDocToView));
   }
   if (G_InPlaceSqlViewSlots.clearRowMap) G_InPlaceSqlViewSlots.clearRowMap(s);
+  // The old map is gone: the grid shows that, or the new map, once (not once each).
+  const auto shown = [s](std::u16string error) {
+    if (G_InPlaceSqlViewSlots.rowsChanged) G_InPlaceSqlViewSlots.rowsChanged(s);
+    return error;
+  };
   SessionTableMode& t = s->table;
   const int64_t count = int64_t(r.rows.size());
   const int64_t lines = std::max<int64_t>(1, r.lineCount);
@@ -100,7 +105,7 @@ std::u16string InstallInPlaceSqlRowMap(EditorSession* s, const InPlaceSqlQuery& 
     viewToDoc.swap(r.rows);
     if (viewToDoc.empty()) viewToDoc.push_back(-1);  // an empty map still has its block
   } catch (const std::bad_alloc&) {
-    return u"Out of memory allocating ViewToDoc buffer.";
+    return shown(u"Out of memory allocating ViewToDoc buffer.");
   }
   if (int64_t(r.docToView.size()) == lines) {
     docToView.swap(r.docToView);  // made by the evaluator
@@ -108,7 +113,7 @@ std::u16string InstallInPlaceSqlRowMap(EditorSession* s, const InPlaceSqlQuery& 
     try {
       docToView.assign(size_t(lines), -1);
     } catch (const std::bad_alloc&) {
-      return u"Out of memory allocating DocToView buffer.";
+      return shown(u"Out of memory allocating DocToView buffer.");
     }
     for (int64_t v = 0; v < count; ++v) {
       const int32_t d = viewToDoc[size_t(v)];
@@ -122,8 +127,7 @@ std::u16string InstallInPlaceSqlRowMap(EditorSession* s, const InPlaceSqlQuery& 
   t.CsvRowMapActive = 1;
   t.CsvRowMapColumns = q.ColumnsText;
   if (!q.ColumnsText.empty()) ShowChosenColumns(s, q);
-  if (G_InPlaceSqlViewSlots.rowsChanged) G_InPlaceSqlViewSlots.rowsChanged(s);
-  return {};
+  return shown({});
 }
 
 std::u16string ApplyInPlaceSqlFilter(EditorSession* s, const std::u16string& query, int64_t* errorPosition,

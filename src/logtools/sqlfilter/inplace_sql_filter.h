@@ -16,9 +16,11 @@ struct EditorSession;
 // What the filter asks of the CSV grid above it, filled at start-up; an empty member does nothing
 // (and an empty record-grid count reads as a grid of the header alone).
 struct InPlaceSqlViewSlots {
-  // Drops the row map, gives back the hidden columns it replaced and resets the grid.
+  // Drops the row map, gives back the hidden columns it replaced and resets the grid (no repaint:
+  // rowsChanged follows).
   std::function<void(EditorSession*)> clearRowMap;
-  // After a new row map: the grid state reset keeping its scroll, the status line, a repaint.
+  // After a new row map (or none, when installing one failed): the grid state reset keeping its
+  // scroll, the status line, a repaint.
   std::function<void(EditorSession*)> rowsChanged;
   // Rows of the JSON, NDJSON or Parquet grid shown in the session (the header row included).
   std::function<int64_t(EditorSession*)> recordGridRowCount;

@@ -16,18 +16,7 @@ bool IsActiveWithCanvas(EditorSession* s) {
   return s == GetSessionOrActive(nullptr) && exists && exists();
 }
 
-}  // namespace
-
-void TryApplyPendingSessionResults(EditorSession* s) {
-  if (!s) return;
-  BeforeSessionChange();
-  if (s->view.dirtyFlags == 0 || ReentryFlag(s)) return;
-  ReentryFlag(s) = 1;
-  ApplyPendingSessionResults(s);
-  ReentryFlag(s) = 0;
-}
-
-int ApplyPendingSessionResults(EditorSession* s) {
+int ApplyPending(EditorSession* s, bool paint) {
   if (!s) return 0;
   BeforeSessionChange();
   const bool published = G_ViewTabularSlots.publishStagedResults && G_ViewTabularSlots.publishStagedResults(s);
@@ -46,12 +35,29 @@ int ApplyPendingSessionResults(EditorSession* s) {
     s->find.matchCacheRevision = s->find.textRevision;
     if (!s->lineFilter.filterState[1]) s->lineFilter.filterRevision = s->find.textRevision;
   }
-  if ((flags & (kDirtyContent | kDirtyLines | kDirtyRepaint)) && IsActiveWithCanvas(s)) {
+  if (paint && (flags & (kDirtyContent | kDirtyLines | kDirtyRepaint)) && IsActiveWithCanvas(s)) {
     if (s->viewport.firstDirtyRow < 0) InvalidateVisibleRows(s);
     else RedrawEditorCanvas();
   }
   if ((flags & kDirtyMatchMarkers) && s == GetSessionOrActive(nullptr) && s->find.matchesByLine.size() < 20001)
     UpdateScrollBars(s, 0);
-  if (published && IsActiveWithCanvas(s)) InvalidateVisibleRows(s);
+  if (paint && published && IsActiveWithCanvas(s)) InvalidateVisibleRows(s);
   return 0;
 }
+
+void TryApplyPending(EditorSession* s, bool paint) {
+  if (!s) return;
+  BeforeSessionChange();
+  if (s->view.dirtyFlags == 0 || ReentryFlag(s)) return;
+  ReentryFlag(s) = 1;
+  ApplyPending(s, paint);
+  ReentryFlag(s) = 0;
+}
+
+}  // namespace
+
+void TryApplyPendingSessionResults(EditorSession* s) { TryApplyPending(s, true); }
+
+void TryApplyPendingSessionResultsBeforePaint(EditorSession* s) { TryApplyPending(s, false); }
+
+int ApplyPendingSessionResults(EditorSession* s) { return ApplyPending(s, true); }

@@ -18,3 +18,6 @@ struct EditorSession;
 // Runs ApplyPendingSessionResults once unless the session is already inside it or has no flags.
 void TryApplyPendingSessionResults(EditorSession* session);
 int ApplyPendingSessionResults(EditorSession* session);
+// As TryApplyPendingSessionResults, the canvas left unpainted: for a caller that paints all of it
+// right after (a tab switch), which the flags would otherwise paint a second time at the event's end.
+void TryApplyPendingSessionResultsBeforePaint(EditorSession* session);

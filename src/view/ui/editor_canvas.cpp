@@ -74,6 +74,10 @@ void FlushEditorCanvas() {
   if (EditorCanvasExists()) Ui::RepaintGadgetNow(kEditorCanvasGadget);
 }
 
+namespace {
+int64_t g_editorCanvasPaints = 0;
+}  // namespace
+
 void PaintEditorCanvas() {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s) return;
@@ -83,6 +87,7 @@ void PaintEditorCanvas() {
   }
   int64_t first = 0, last = 0;
   if (!TakeDirtyRows(s, &first, &last)) return;
+  ++g_editorCanvasPaints;
   const int64_t W = Ui::GadgetWidth(kEditorCanvasGadget), H = Ui::GadgetHeight(kEditorCanvasGadget);
   if (EditorSession* head = TimeSlicedOpenHead(s)) {
     PaintOpenHead(head, W, H);
@@ -127,6 +132,8 @@ void PaintEditorCanvas() {
 namespace {
 int64_t g_activeEditorPaints = 0;
 }  // namespace
+
+int64_t EditorCanvasPaintCount() { return g_editorCanvasPaints; }
 
 void PaintActiveEditor() {
   EditorSession* s = GetSessionOrActive(nullptr);

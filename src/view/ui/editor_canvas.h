@@ -24,6 +24,8 @@ void PaintActiveEditor();
 // How many times PaintActiveEditor has painted (a caller that lays the window out and then
 // paints can tell whether the layout already painted).
 int64_t ActiveEditorPaintCount();
+// How many times PaintEditorCanvas has drawn dirty rows, all or some of them.
+int64_t EditorCanvasPaintCount();
 // The rows from `topRow` of the active session for `pane` on a new image of width x height;
 // the image's number, or -1 (the caller frees it).
 int RenderPaneImage(int64_t width, int64_t height, int64_t topRow, int64_t pane);

@@ -9,6 +9,7 @@
 #include "platform/ui/ui_gadgets.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/caret_visibility.h"
+#include "view/editing/session_change_pass.h"
 #include "view/paint/draw_list.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_calls.h"
@@ -54,6 +55,9 @@ void ScrollActiveTabIntoViewGadget() {
 void RefreshAfterTabSwitch(EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return;
+  // What the tab's new text or state asks of the caches is done now; the paint below draws it,
+  // which the end of the event would otherwise paint a second time.
+  TryApplyPendingSessionResultsBeforePaint(s);
   s->table.gutterWidthPx = GetLineNumberGutterWidth(s);
   Document_Core::RedetectSessionLanguage(s, 0);
   if (IsLineFilterActive(s)) Call(G_ViewSearchSlots.applyLineFilter, s, 1);

@@ -11,7 +11,7 @@ class SqlFilterFixture : public GridTest::EditorGridFixture {
  protected:
   void SetUp() override {
     EditorGridFixture::SetUp();
-    G_InPlaceSqlViewSlots.clearRowMap = ClearCsvRowMap;
+    G_InPlaceSqlViewSlots.clearRowMap = DropCsvRowMap;
     G_InPlaceSqlViewSlots.rowsChanged = [](EditorSession* s) { ResetCsvGridState(s, 1); };
     G_ViewLogToolsSlots.sqlRowMapActive = InPlaceSqlRowMapActive;
     G_ViewLogToolsSlots.sqlLineToRow = InPlaceSqlLineToRow;

@@ -13,7 +13,7 @@
 namespace {
 
 TEST(SqlFilterFuzz, TenThousandStatementsReturnAndLeaveNoRowMap) {
-  G_InPlaceSqlViewSlots.clearRowMap = ClearCsvRowMap;
+  G_InPlaceSqlViewSlots.clearRowMap = DropCsvRowMap;
   FuzzSeedTargetStream(4242, "sql");
   int64_t slowest = 0, wheres = 0, ors = 0, limits = 0;
   for (int i = 0; i < 10000; ++i) {

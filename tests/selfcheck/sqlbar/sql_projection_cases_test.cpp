@@ -17,7 +17,7 @@ namespace {
 class SqlProjectionCases : public ::testing::Test {
  protected:
   void SetUp() override {
-    G_InPlaceSqlViewSlots.clearRowMap = ClearCsvRowMap;
+    G_InPlaceSqlViewSlots.clearRowMap = DropCsvRowMap;
     G_InPlaceSqlViewSlots.rowsChanged = [](EditorSession* s) { ResetCsvGridState(s, 1); };
     savedTable_ = G_QVCallbackTable;
     G_QVCallbackTable = QVCallbackTable{};

@@ -140,7 +140,7 @@ void FreeCsvFilterProjection(EditorSession* s) {
   t.CsvFilterDocToViewCount = t.CsvFilterViewToDocCount = t.CsvFilterRowCount = 0;
 }
 
-void ClearCsvRowMap(EditorSession* s) {
+void DropCsvRowMap(EditorSession* s) {
   if (!s) return;
   SessionTableMode& t = s->table;
   CsvRowArray().swap(t.CsvRowMapViewToDoc);
@@ -153,6 +153,11 @@ void ClearCsvRowMap(EditorSession* s) {
     RebuildCsvVisibleColumns(s);
   }
   ResetCsvGridState(s, 1);
+}
+
+void ClearCsvRowMap(EditorSession* s) {
+  if (!s) return;
+  DropCsvRowMap(s);
   ShellRequestStatusRefresh();
   RefreshActiveEditor();
 }

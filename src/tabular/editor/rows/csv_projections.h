@@ -28,7 +28,9 @@ int64_t CsvFilterDocRowToViewRow(EditorSession* session, int64_t docRow);
 // The sort projection's document row of a view row (clamped; 0 past the array).
 int64_t CsvSortViewRowToDocRow(EditorSession* session, int64_t viewRow);
 void FreeCsvFilterProjection(EditorSession* session);
-// Drops the SQL row map, gives back the hidden columns it replaced and resets the grid.
+// Drops the SQL row map, gives back the hidden columns it replaced and resets the grid; Clear then
+// refreshes the status line and repaints, Drop leaves both to a caller that installs a new map.
+void DropCsvRowMap(EditorSession* session);
 void ClearCsvRowMap(EditorSession* session);
 // After `delta` document rows were inserted (> 0) or deleted (< 0) at fromRow; 1 when nothing
 // was to do (no session, delta 0), else 0.
