@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <ctime>
@@ -50,6 +51,31 @@ inline bool Accepts(int port) {
   const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
   close(fd);
   return ok;
+}
+
+// Whether the socket listening on 127.0.0.1:port is one of process pid's: a port chosen before a
+// server started may have been taken meanwhile by another test's server, which would answer in
+// its place.
+inline bool ListensInProcess(pid_t pid, int port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line, inode;
+  char wanted[32];
+  std::snprintf(wanted, sizeof wanted, "0100007F:%04X", unsigned(port));
+  std::getline(table, line);  // the header
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, node;
+    fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> node;
+    if (local == wanted && state == "0A") inode = node;  // 0A: listening
+  }
+  if (inode.empty()) return false;
+  const std::string target = "socket:[" + inode + "]", fds = "/proc/" + std::to_string(pid) + "/fd/";
+  for (int fd = 0; fd < 1024; ++fd) {
+    char link[64] = {};
+    const ssize_t n = readlink((fds + std::to_string(fd)).c_str(), link, sizeof link - 1);
+    if (n > 0 && target == std::string(link, size_t(n))) return true;
+  }
+  return false;
 }
 
 // The port a server wrote to `path` once it listened; 0 when it ended or did not write it in time.
@@ -191,6 +217,10 @@ struct ServerProcess {
       StopGroup(pid);
       return Fail(name + " did not start: " + err);
     }
+    if (!ListensInProcess(pid, port)) {
+      StopGroup(pid);
+      return Fail(name + " did not start: another process listens on port " + std::to_string(port));
+    }
     return true;
   }
   ~ServerProcess() { StopGroup(pid); }
@@ -221,9 +251,17 @@ struct Vsftpd : ServerProcess {
     if (!Run("chown ftp:ftp '" + pub + "' && chmod 555 '" + root + "'")) return Fail("the ftp user is missing");
     if (!(certificate ? certificate(*this) : MakeCertificate(dir, pin)))
       return Fail("openssl could not make a certificate");
-    port = FreePort();
     std::mt19937 random(unsigned(getpid()) * 7919u + unsigned(counter));
-    const int pasv = 30000 + int(random() % 30000);
+    // vsftpd cannot pick its own port: the one chosen for it may be taken before it binds, so a
+    // start that did not get its port tries another.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      port = FreePort();
+      WriteConfiguration(implicitTls, int(30000 + random() % 30000));
+      if (Launch({"vsftpd", dir + "/vsftpd.conf"}, "vsftpd")) return true;
+    }
+    return false;
+  }
+  void WriteConfiguration(bool implicitTls, int pasv) const {
     std::ofstream conf(dir + "/vsftpd.conf");
     conf << "listen=YES\nlisten_address=127.0.0.1\nlisten_port=" << port << "\nbackground=NO\n"
          << "anonymous_enable=YES\nanon_root=" << root << "\nno_anon_password=NO\n"
@@ -236,8 +274,6 @@ struct Vsftpd : ServerProcess {
          << "/key.pem\n"
          << (implicitTls ? "implicit_ssl=YES\n" : "") << "vsftpd_log_file=" << dir << "/vsftpd.log\n"
          << "log_ftp_protocol=YES\nxferlog_enable=YES\n";
-    conf.close();
-    return Launch({"vsftpd", dir + "/vsftpd.conf"}, "vsftpd");
   }
   // The same server started again on its port (after its certificate files were replaced).
   bool Restart() {
