@@ -76,6 +76,7 @@ void FlushEditorCanvas() {
 
 namespace {
 int64_t g_editorCanvasPaints = 0;
+int64_t g_activeEditorPaints = 0;
 }  // namespace
 
 void PaintEditorCanvas() {
@@ -128,10 +129,6 @@ void PaintEditorCanvas() {
   FlushEditorCanvas();
   NoteCanvasPainted(s);
 }
-
-namespace {
-int64_t g_activeEditorPaints = 0;
-}  // namespace
 
 int64_t EditorCanvasPaintCount() { return g_editorCanvasPaints; }
 
