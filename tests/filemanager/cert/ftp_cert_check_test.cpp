@@ -144,7 +144,9 @@ TEST_F(FtpCertCheckTest, VerdictsOfCertificatesFromATestCa) {
 TEST_F(FtpCertCheckTest, ServersThatNeverReachTlsAreConnectionFailures) {
   const std::string failed = "Connection failed: The certificate could not be examined (network or connection error).";
   FtpCertCheck c;
-  ASSERT_EQ(FtpCheckServerCertificate("127.0.0.1", FreePort(), 1, "", c), 1);
+  const RefusingPort closed;
+  ASSERT_GT(closed.port, 0);
+  ASSERT_EQ(FtpCheckServerCertificate("127.0.0.1", closed.port, 1, "", c), 1);
   EXPECT_EQ(c.Status, FtpCert_ConnectionFailed);
   EXPECT_EQ(c.StatusMessage, failed);
   EXPECT_FALSE(c.ChainTrusted);
