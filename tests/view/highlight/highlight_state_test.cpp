@@ -92,6 +92,7 @@ TEST_F(HighlightFixture, ThePassGrowsItsArrayAheadAndResumesWhereItStopped) {
 TEST_F(HighlightFixture, ThePassConvergesOnAStateItReproduces) {
   auto* doc = Document(NumberedLines(100, "z"));
   SetDocumentLanguage(doc, 1);
+  G_HighlightSliceMs = 1000000;  // a busy machine must not end the first pass before its last line
   AdvanceHighlightStates(doc);
   HighlightRecord* r = HighlightState(doc, false);
   ASSERT_EQ(r->pending, 0);
