@@ -143,7 +143,9 @@ function(_quorvex_walk_inside lib)
   endif()
 endfunction()
 
-function(quorvex_link_inside exe)
+# The libraries of ours under <libraries>, deepest first, into <order_var>; the outside libraries
+# they link into <outside_var>.
+function(_quorvex_inside_libraries order_var outside_var)
   set_property(GLOBAL PROPERTY _QUORVEX_INSIDE_SEEN "")
   set_property(GLOBAL PROPERTY _QUORVEX_INSIDE_ORDER "")
   set_property(GLOBAL PROPERTY _QUORVEX_INSIDE_OUTSIDE "")
@@ -153,6 +155,12 @@ function(quorvex_link_inside exe)
   get_property(order GLOBAL PROPERTY _QUORVEX_INSIDE_ORDER)
   get_property(outside GLOBAL PROPERTY _QUORVEX_INSIDE_OUTSIDE)
   list(REMOVE_DUPLICATES outside)
+  set(${order_var} ${order} PARENT_SCOPE)
+  set(${outside_var} ${outside} PARENT_SCOPE)
+endfunction()
+
+function(quorvex_link_inside exe)
+  _quorvex_inside_libraries(order outside ${ARGN})
   foreach(lib IN LISTS order)
     target_sources(${exe} PRIVATE $<TARGET_OBJECTS:${lib}>)
   endforeach()
@@ -162,4 +170,24 @@ function(quorvex_link_inside exe)
   # The runtime's modules are found in the libraries' folder, as beside the shared runtime.
   set_target_properties(${exe} PROPERTIES ENABLE_EXPORTS ON BUILD_RPATH ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
   target_link_options(${exe} PRIVATE -Wl,-O1 -Wl,-z,pack-relative-relocs)
+endfunction()
+
+# quorvex_link_archive(<executable> <libraries>...)
+#   Links <executable> against the same object files as quorvex_link_inside, gathered in a thin
+#   archive (it names the files instead of copying them), so that the linker takes only the objects
+#   the executable reaches; and against the outside libraries only as far as those objects use
+#   them (--as-needed). A program that reaches no window code so loads none of the toolkit's
+#   libraries. The archive needs CMAKE_CXX_ARCHIVE_CREATE to make thin archives in the folder of
+#   the caller (src/CMakeLists.txt).
+function(quorvex_link_archive exe)
+  _quorvex_inside_libraries(order outside ${ARGN})
+  set(archive ${exe}_objects)
+  add_library(${archive} STATIC)
+  foreach(lib IN LISTS order)
+    target_sources(${archive} PRIVATE $<TARGET_OBJECTS:${lib}>)
+  endforeach()
+  add_dependencies(${exe} ${order})
+  target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_options(${exe} PRIVATE -Wl,--as-needed -Wl,-O1 -Wl,-z,pack-relative-relocs)
+  target_link_libraries(${exe} PRIVATE ${archive} ${outside})
 endfunction()

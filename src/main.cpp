@@ -10,7 +10,6 @@
 //      or fuzz mode;
 //   5. the editor: its main window, the post-window modes, the event loop.
 // Every step that ran a mode or a command ends the program with G_ExitCode.
-#include <csignal>
 
 #include "app/program_slots.h"
 #include "cli/cli_console.h"
@@ -19,7 +18,6 @@
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "cli/cli_startup_mode.h"
-#include "core/work/main_thread_calls.h"
 #include "scripting/callback_table.h"
 #include "scripting/plugins/plugin_loader.h"
 #include "selfcheck/frame/mode_result.h"
@@ -62,11 +60,7 @@ int RunEditorOrSayWhy(CliOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A closed pipe on standard output must not end the run: the exit code is what counts.
-  std::signal(SIGPIPE, SIG_IGN);
-  MainThreadCalls::SetMainThread();
-  G_CliOptions.StartTick = ProgramMilliseconds();
-  Cli_SetProgramArguments(argc, argv);
+  Cli_BeginProgram(argc, argv);
   FillProgramSlots();
 
   if (ParseStartupMode()) return G_ExitCode;

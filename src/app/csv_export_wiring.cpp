@@ -1,8 +1,8 @@
 #include "app/csv_export_wiring.h"
 
+#include "app/export_writers_wiring.h"
 #include "core/document/editor_session.h"
 #include "core/document/worker_events.h"
-#include "logtools/parquetexport/parquet_export.h"
 #include "scripting/exporters/plugin_export.h"
 #include "shell/commands/command_services.h"
 #include "tabular/export_job.h"
@@ -18,16 +18,11 @@ void WireCsvExport() {
   G_CommandServices.csvHasExportableView = [](EditorSession* session) { return CsvHasExportableView(session); };
   G_SessionHooks.markExportJobCanceled = [](CsvExportJob* job) { MarkCsvExportJobCanceled(job); };
   G_WorkerEventHooks.freeExportJob = [](CsvExportJob* job) { FreeCsvExportJob(job); };
-  G_WriteParquetExportSlot = ConvertCsvToParquet;
-  G_WritePluginExportSlot = WritePluginExport;
   G_SnapshotCsvExportRowsSlot = SnapshotCsvExportRows;
-  G_PluginRegistryFindExporterSlot = [](const std::u16string& idOrExtension) {
-    return FindPluginExporterSlot(idOrExtension) >= 0 ? 1 : 0;
-  };
   G_CsvExportPluginChoicesSlot = [] {
     std::vector<CsvExportPluginChoice> out;
     for (const PluginExporterEntry& e : ListPluginExporters()) out.push_back({e.id, e.label, e.extension});
     return out;
   };
-  PreparePluginExportResultLimit();
+  WireExportWriters();
 }

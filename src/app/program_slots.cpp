@@ -2,6 +2,7 @@
 #include "app/program_slots.h"
 #include "app/attachments_wiring.h"
 #include "app/cli_copy_wiring.h"
+#include "app/command_line_slots.h"
 #include "app/csv_bulk_wiring.h"
 #include "app/csv_compare_wiring.h"
 #include "app/csv_export_wiring.h"
@@ -27,11 +28,8 @@
 #include "app/view_wiring.h"
 
 #include "cli/cli_public.h"
-#include "cli/cli_startup_mode.h"
 #include "core/document/compressed_open.h"
 #include "core/document/large_file_session.h"
-#include "core/text/text_utf.h"
-#include "dbbuilder/data/dbb_database_file.h"
 #include "dbbuilder/data/dbb_mode_state.h"
 #include "dbbuilder/reports/paper/label_templates.h"
 #include "dbbuilder/reports/paper/paper_sizes.h"
@@ -72,10 +70,7 @@ void FillProgramSlots() {
   Shell_WireWorkerEventQueue();
   RegisterShellHooks();
   G_DbbOpenCountProbe = Dbb::GetDbbOpenCount;
-  // A database named on the command line opens DB Builder instead of the editor.
-  G_StartupApplications.IsDbbDatabaseFile = [](const std::string& path) {
-    return Dbb::IsDbbDatabaseFile(Utf8ToUtf16(path));
-  };
+  RegisterStartupFileProbe();
   RegisterSettingsSlots();
   RegisterMainWindowSlots();
   WireSearchTools();

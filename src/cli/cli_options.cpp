@@ -2,11 +2,14 @@
 #include "cli/cli_options.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <cstring>
 #include <sys/stat.h>
 
+#include "cli/cli_process.h"
 #include "core/text/number_text.h"
+#include "core/work/main_thread_calls.h"
 
 namespace {
 
@@ -308,6 +311,13 @@ std::string CliLowerAscii(std::string_view text) {
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return out;
+}
+
+void Cli_BeginProgram(int argc, const char* const* argv) {
+  std::signal(SIGPIPE, SIG_IGN);
+  MainThreadCalls::SetMainThread();
+  G_CliOptions.StartTick = ProgramMilliseconds();
+  Cli_SetProgramArguments(argc, argv);
 }
 
 void Cli_SetProgramArguments(int argc, const char* const* argv) {

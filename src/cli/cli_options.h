@@ -183,6 +183,10 @@ struct CliOptions {
 
 inline CliOptions G_CliOptions;
 
+// The start of both programs (main.cpp, command_line_main.cpp): a closed pipe on standard output
+// does not end the run (the exit code is what counts), the calling thread is the main thread,
+// the start tick, the arguments.
+void Cli_BeginProgram(int argc, const char* const* argv);
 // The program's arguments without its own path, as main() received them; and argv[0].
 void Cli_SetProgramArguments(int argc, const char* const* argv);
 const std::vector<std::string>& Cli_ProgramArguments();

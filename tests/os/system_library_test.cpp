@@ -75,7 +75,7 @@ std::string LoadList(const std::string& program) {
 }
 
 TEST(SystemLibrary, TheEditorLoadsNoneOfTheLibrariesOpenedOnFirstUse) {
-  const std::string list = LoadList(QUORVEX_BIN_DIR "/quorvex");
+  const std::string list = LoadList(QUORVEX_BIN_DIR "/quorvex-app");
   ASSERT_NE(list.find("libQt6Core.so"), std::string::npos) << list;
   for (const char* late : {"libQt6WebEngine", "libQt6Multimedia", "libquorvex_platform_ui_web", "libquorvex_platform_ui_media",
                            "libcrypto.so", "libarchive.so", "libtiff.so", "libgif.so", "libjpeg.so", "libhpdf",
@@ -86,7 +86,7 @@ TEST(SystemLibrary, TheEditorLoadsNoneOfTheLibrariesOpenedOnFirstUse) {
 // Our own code is inside the executable: none of the folders' shared libraries is mapped and
 // relocated at its start (the runtime's modules come later, on first use).
 TEST(SystemLibrary, TheEditorHoldsOurOwnLibrariesInsideItself) {
-  const std::string list = LoadList(QUORVEX_BIN_DIR "/quorvex");
+  const std::string list = LoadList(QUORVEX_BIN_DIR "/quorvex-app");
   ASSERT_NE(list.find("libQt6Core.so"), std::string::npos) << list;
 #if defined(QUORVEX_SANITIZED)
   GTEST_SKIP() << "sanitizer builds link the shared libraries";
@@ -94,18 +94,32 @@ TEST(SystemLibrary, TheEditorHoldsOurOwnLibrariesInsideItself) {
   EXPECT_EQ(list.find("libquorvex_"), std::string::npos) << list;
 }
 
+// The command line's program (quorvex) runs the headless commands without the window toolkit:
+// any of its code that reached a window would bring the toolkit's libraries in at every start.
+TEST(SystemLibrary, TheCommandLineLoadsNoToolkit) {
+  const std::string list = LoadList(QUORVEX_BIN_DIR "/quorvex");
+  ASSERT_NE(list.find("libc.so"), std::string::npos) << list;
+#if defined(QUORVEX_SANITIZED)
+  GTEST_SKIP() << "sanitizer builds link the shared libraries";
+#endif
+  for (const char* toolkit : {"libQt6", "libX11", "libxcb", "libEGL", "libfontconfig", "libquorvex_"})
+    EXPECT_EQ(list.find(toolkit), std::string::npos) << toolkit << " is loaded at start:\n" << list;
+}
+
 // The analytical engine binds first to the libraries of its lookup scope (logtools/enginescope):
 // sound only while the executable keeps no copies of those libraries' data (copy relocations,
 // e.g. of std::cout), which the engine would then see unconstructed.
 TEST(SystemLibrary, TheEditorKeepsNoCopiesOfLibraryData) {
-  std::string relocations;
-  FILE* pipe = popen("readelf -W -r '" QUORVEX_BIN_DIR "/quorvex' 2>&1", "r");
-  ASSERT_NE(pipe, nullptr);
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) relocations.append(buffer, n);
-  if (pclose(pipe) != 0 || relocations.find("R_X86_64") == std::string::npos) GTEST_SKIP() << "no readelf here";
-  EXPECT_EQ(relocations.find("R_X86_64_COPY"), std::string::npos);
+  for (const char* program : {QUORVEX_BIN_DIR "/quorvex-app", QUORVEX_BIN_DIR "/quorvex"}) {
+    std::string relocations;
+    FILE* pipe = popen((std::string("readelf -W -r '") + program + "' 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) relocations.append(buffer, n);
+    if (pclose(pipe) != 0 || relocations.find("R_X86_64") == std::string::npos) GTEST_SKIP() << "no readelf here";
+    EXPECT_EQ(relocations.find("R_X86_64_COPY"), std::string::npos) << program;
+  }
 }
 
 }  // namespace

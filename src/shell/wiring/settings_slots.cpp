@@ -3,16 +3,16 @@
 
 #include "core/document/settings_record.h"
 #include "core/text/hotkey_text.h"
-#include "logtools/duckdb_api.h"
 #include "shell/commands/command_services.h"
 #include "shell/startup/editor_startup.h"
 #include "shell/settings/hotkeys.h"
 #include "shell/settings/settings_apply.h"
 #include "shell/settings/settings_file.h"
 #include "shell/settings/settings_notice.h"
+#include "shell/wiring/engine_setting_slots.h"
 
 void RegisterSettingsSlots() {
-  G_DuckDbLibrarySetting = [] { return DuckDbLibrarySetting(); };
+  RegisterEngineSettingSlots();
 
   EditorWindowSlots& w = G_EditorWindowSlots;
   w.loadConfigState = LoadConfigState;

@@ -1,0 +1,65 @@
+// quorvex: the command line's public commands (--sql, --join, --convert, --version, --help) run
+// here, in a program linked without the window toolkit, so that a headless command does not pay
+// for loading it. Every other run (the editor, DB Builder, the file manager, the other commands,
+// the self-check, benchmark and fuzz modes) becomes the full program beside it, quorvex-app (main.cpp),
+// with the same arguments and process.
+//
+// The steps are the full program's for a public command: the slots the commands need, the mode
+// (a database or --mode may choose another application), the script host's callbacks and the
+// plugins (a plugin may add an output format), the settings, then the command.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/command_line_slots.h"
+#include "cli/cli_console.h"
+#include "cli/cli_options.h"
+#include "cli/cli_process.h"
+#include "cli/cli_public.h"
+#include "cli/cli_startup_mode.h"
+#include "core/document/settings_record.h"
+#include "core/text/log_timestamps.h"
+#include "platform/os/folders.h"
+#include "scripting/callback_table.h"
+#include "scripting/plugins/plugin_loader.h"
+#include "shell/settings/settings_file.h"
+
+namespace {
+
+// The commands whose needs this program fills; the others run in the full program.
+bool RunsHere(const CliOptions& o) {
+  if (!o.CommandGiven || o.TestPublicCli || o.Uninstall || o.ExportRun || o.TestSnapshotStress ||
+      o.TestCsvExportCancelStress)
+    return false;
+  const StartupModeChoice mode = ChooseStartupMode(Cli_ProgramArguments(), Cli_ProgramPath());
+  if (mode.mode != StartupMode_Editor || mode.modeSelect) return false;
+  if (o.VersionRequested || o.HelpRequested) return true;
+  const std::string word = CliLowerAscii(o.CommandName);
+  return word == "sql" || word == "join" || word == "convert";
+}
+
+int RunFullProgram(char** argv) {
+  const std::string program = Platform_Folders::ExecutableDir() + "/quorvex-app";
+  execv(program.c_str(), argv);
+  CliPrintError("quorvex: could not start " + program + ": " + std::strerror(errno));
+  return 127;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Cli_BeginProgram(argc, argv);
+  FillCommandLineSlots();
+  ParseCommandLine(&G_CliOptions);
+  if (!RunsHere(G_CliOptions)) return RunFullProgram(argv);
+  RegisterJsHostCallbacks();
+  if (CliRunMayWritePluginFormat(G_CliOptions)) LoadStartupPlugins();
+  LoadConfigState();
+  ConfigNormalize();
+  CompileLogTimestampRegexes();
+  G_ExitCode = RunPublicCli(G_CliOptions);
+  return G_ExitCode;
+}
