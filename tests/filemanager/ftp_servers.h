@@ -23,45 +23,14 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tests/filemanager/loopback_port.h"
 #include "tests/support/file_bytes.h"
 
 
 namespace FtpTestServers {
 
-inline int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-    port = ntohs(a.sin_port);
-  close(fd);
-  return port;
-}
-
-// A loopback port that refuses connections for as long as the record lives: bound and held, never
-// listening, so no other test's server can take it meanwhile.
-struct RefusingPort {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  int port = 0;
-  RefusingPort() {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-      port = ntohs(a.sin_port);
-  }
-  ~RefusingPort() {
-    if (fd >= 0) close(fd);
-  }
-  RefusingPort(const RefusingPort&) = delete;
-  RefusingPort& operator=(const RefusingPort&) = delete;
-};
+// A free loopback port, given up at once: only for a server that cannot pick its own.
+inline int FreePort() { return LoopbackPort(false).port; }
 
 inline bool Accepts(int port) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
