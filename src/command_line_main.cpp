@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "app/command_line_slots.h"
 #include "cli/cli_console.h"
@@ -29,16 +28,21 @@
 
 namespace {
 
-// The commands whose needs this program fills; the others run in the full program.
-bool RunsHere(const CliOptions& o) {
+// The commands whose needs this program fills, by the options alone; the others run in the full
+// program, and so does every run without a command (the editor's start pays for nothing more).
+bool CommandRunsHere(const CliOptions& o) {
   if (!o.CommandGiven || o.TestPublicCli || o.Uninstall || o.ExportRun || o.TestSnapshotStress ||
       o.TestCsvExportCancelStress)
     return false;
-  const StartupModeChoice mode = ChooseStartupMode(Cli_ProgramArguments(), Cli_ProgramPath());
-  if (mode.mode != StartupMode_Editor || mode.modeSelect) return false;
   if (o.VersionRequested || o.HelpRequested) return true;
   const std::string word = CliLowerAscii(o.CommandName);
   return word == "sql" || word == "join" || word == "convert";
+}
+
+// Unless a database or --mode chooses another application (asked once the slots are filled).
+bool EditorModeChosen() {
+  const StartupModeChoice mode = ChooseStartupMode(Cli_ProgramArguments(), Cli_ProgramPath());
+  return mode.mode == StartupMode_Editor && !mode.modeSelect;
 }
 
 int RunFullProgram(char** argv) {
@@ -52,9 +56,10 @@ int RunFullProgram(char** argv) {
 
 int main(int argc, char** argv) {
   Cli_BeginProgram(argc, argv);
-  FillCommandLineSlots();
   ParseCommandLine(&G_CliOptions);
-  if (!RunsHere(G_CliOptions)) return RunFullProgram(argv);
+  if (!CommandRunsHere(G_CliOptions)) return RunFullProgram(argv);
+  FillCommandLineSlots();
+  if (!EditorModeChosen()) return RunFullProgram(argv);
   RegisterJsHostCallbacks();
   if (CliRunMayWritePluginFormat(G_CliOptions)) LoadStartupPlugins();
   LoadConfigState();
