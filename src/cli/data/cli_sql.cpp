@@ -77,6 +77,21 @@ std::string PlaceResult(const std::string& result, const std::string& out) {
   return "Failed to write output file: " + out;
 }
 
+// The engine's result in the output's temp takes the output's place. The engine may have put a
+// new file under the temp's name (it writes its own temp and renames it): the file there is the
+// one given the target's mode, flushed and renamed. false when it could not be renamed (the temp
+// is then removed).
+bool PlaceEngineTemp(CliOutputFile& direct, const std::string& out) {
+  ::close(direct.pending.fd);
+  direct.fd = direct.pending.fd = -1;
+  const std::string temp = direct.pending.tempPath;
+  // A new output gets the mode every new output gets, not the private temp's.
+  if (!direct.pending.targetExisted) (void)::chmod(temp.c_str(), mode_t(direct.pending.mode));
+  if (Platform_Files::ReplaceWithFile(temp, out).ok) return true;
+  ::unlink(temp.c_str());
+  return false;
+}
+
 std::string ConversionFailure(const ExportJob& job) {
   std::string text = "Export / conversion failed";
   if (!job.errorText.empty()) text += ": " + Utf16ToUtf8(job.errorText);
@@ -132,15 +147,21 @@ int CliCommandSql(CliOptions& options) {
   const int64_t start = ProgramMilliseconds();
   const std::string query = CliSqlWithLimit(options.SqlText, options.Limit);
   std::u16string resultPath, engineError;
+  bool placed = false;  // the engine's whole result took the output's place
   const int ran =
-      intoOutput ? RunSqlOnCsvFileInto(Utf8ToUtf16(input.path), Utf8ToUtf16(query), direct.pending.tempPath, &engineError)
+      intoOutput ? RunSqlOnCsvFileInto(Utf8ToUtf16(input.path), Utf8ToUtf16(query), direct.pending.tempPath,
+                                       &engineError,
+                                       [&](int ok) {
+                                         if (ok == 1 && CliRegularFileSize(direct.pending.tempPath) >= 0)
+                                           placed = PlaceEngineTemp(direct, options.OutputPath);
+                                       })
                  : RunSqlOnCsvFile(Utf8ToUtf16(input.path), Utf8ToUtf16(query), &resultPath, &engineError);
   const int64_t elapsed = ElapsedSince(start);
   input.Drop();
 
   EngineResult result{Utf16ToUtf8(resultPath)};
   const std::string written = intoOutput ? direct.pending.tempPath : result.path;
-  if (ran != 1 || written.empty() || CliRegularFileSize(written) < 0) {
+  if (ran != 1 || (!intoOutput && (written.empty() || CliRegularFileSize(written) < 0))) {
     CliOutputAbort(direct);
     std::string error = Utf16ToUtf8(engineError);
     if (options.Json) {
@@ -154,15 +175,8 @@ int CliCommandSql(CliOptions& options) {
   }
 
   if (intoOutput) {
-    // The engine may have put a new file under the temp's name (it writes its own temp and
-    // renames it): the file there is the one given the target's mode, flushed and renamed.
-    ::close(direct.pending.fd);
-    direct.fd = direct.pending.fd = -1;
-    const std::string temp = direct.pending.tempPath;
-    // A new output gets the mode every new output gets, not the private temp's.
-    if (!direct.pending.targetExisted) (void)::chmod(temp.c_str(), mode_t(direct.pending.mode));
-    if (!Platform_Files::ReplaceWithFile(temp, options.OutputPath).ok) {
-      ::unlink(temp.c_str());
+    if (!placed) {
+      CliOutputAbort(direct);
       return CliReportError(options, kWord, 1, "Failed to write output file: " + options.OutputPath);
     }
   } else if (csv) {

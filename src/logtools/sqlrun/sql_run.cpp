@@ -279,14 +279,17 @@ constexpr int64_t kCsvFileMemoryLimitMb = 2048;
 
 int RunOnSession(EditorSession* session, std::u16string_view query, std::u16string* error, EditorSession** newSession,
                  bool openTab, DuckDbConnectionPlace* connectionPlace, int64_t memoryLimitMb,
-                 std::u16string* resultPath, int* errorStart, int* errorLength, const std::string& targetPath) {
+                 std::u16string* resultPath, int* errorStart, int* errorLength, const std::string& targetPath,
+                 const std::function<void(int ok)>& resultFinal = {}) {
   if (errorStart) *errorStart = 0;
   if (errorLength) *errorLength = 0;
   if (newSession) *newSession = nullptr;
   SqlRunJob job;
   job.connectionPlace = connectionPlace;
-  const int ok = PrepareOnCallingThread(session, query, memoryLimitMb, targetPath, job) && RunPreparedSql(job) &&
-                 FinishSqlRun(job, openTab, newSession, resultPath);
+  std::function<void()> jobDone;
+  if (resultFinal) jobDone = [&] { resultFinal(job.ok); };
+  const int ok = PrepareOnCallingThread(session, query, memoryLimitMb, targetPath, job) &&
+                 RunPreparedSql(job, jobDone) && FinishSqlRun(job, openTab, newSession, resultPath);
   if (!ok) {
     if (error) *error = job.error;
     if (errorStart) *errorStart = job.errorStart;
@@ -296,13 +299,14 @@ int RunOnSession(EditorSession* session, std::u16string_view query, std::u16stri
 }
 
 int RunOnCsvFile(const std::u16string& csvPath, const std::u16string& query, std::u16string* resultPath,
-                 std::u16string* error, const std::string& targetPath) {
+                 std::u16string* error, const std::string& targetPath,
+                 const std::function<void(int ok)>& resultFinal = {}) {
   DetachedSessions holder;
   EditorSession* file = CsvFileSession(holder, csvPath, error);
   if (!file) return 0;
   int start = 0, length = 0;
   return RunOnSession(file, query, error, nullptr, false, nullptr, kCsvFileMemoryLimitMb, resultPath, &start, &length,
-                      targetPath);
+                      targetPath, resultFinal);
 }
 
 }  // namespace
@@ -320,9 +324,9 @@ int RunSqlOnCsvFile(const std::u16string& csvPath, const std::u16string& query, 
 }
 
 int RunSqlOnCsvFileInto(const std::u16string& csvPath, const std::u16string& query, const std::string& targetPath,
-                        std::u16string* error) {
+                        std::u16string* error, const std::function<void(int ok)>& resultFinal) {
   std::u16string resultPath;
-  return RunOnCsvFile(csvPath, query, &resultPath, error, targetPath);
+  return RunOnCsvFile(csvPath, query, &resultPath, error, targetPath, resultFinal);
 }
 
 std::u16string SqlStatementOnCsvFile(const std::u16string& csvPath, const std::u16string& query,

@@ -107,9 +107,11 @@ int RunSqlOnSession(EditorSession* session, std::u16string_view query, std::u16s
 int RunSqlOnCsvFile(const std::u16string& csvPath, const std::u16string& query, std::u16string* resultPath,
                     std::u16string* error);
 // The same, the engine writing its result to `targetPath` (a file of the caller's, which it
-// removes on failure too).
+// removes on failure too). resultFinal, when given, is called with the outcome (1: the result is
+// whole in targetPath) while the engine's database still closes, so that what the caller does
+// with the result (replacing a big file frees its pages, which takes a while) overlaps the close.
 int RunSqlOnCsvFileInto(const std::u16string& csvPath, const std::u16string& query, const std::string& targetPath,
-                        std::u16string* error);
+                        std::u16string* error, const std::function<void(int ok)>& resultFinal = {});
 
 // The statement RunSqlOnCsvFileInto sends to the engine for these arguments, without running it
 // (for measuring the engine alone on it); "" with the error when the query cannot be prepared.
