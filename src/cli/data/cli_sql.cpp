@@ -21,6 +21,7 @@
 namespace {
 
 constexpr const char* kWord = "sql";
+constexpr int64_t kBigOutputBytes = int64_t(64) << 20;
 
 // Removes the file when the record goes, on every road out of the command.
 struct TempFile {
@@ -148,14 +149,22 @@ int CliCommandSql(CliOptions& options) {
   const std::string query = CliSqlWithLimit(options.SqlText, options.Limit);
   std::u16string resultPath, engineError;
   bool placed = false;  // the engine's whole result took the output's place
-  const int ran =
-      intoOutput ? RunSqlOnCsvFileInto(Utf8ToUtf16(input.path), Utf8ToUtf16(query), direct.pending.tempPath,
-                                       &engineError,
-                                       [&](int ok) {
-                                         if (ok == 1 && CliRegularFileSize(direct.pending.tempPath) >= 0)
-                                           placed = PlaceEngineTemp(direct, options.OutputPath);
-                                       })
-                 : RunSqlOnCsvFile(Utf8ToUtf16(input.path), Utf8ToUtf16(query), &resultPath, &engineError);
+  const auto place = [&](int ok) {
+    if (ok == 1 && CliRegularFileSize(direct.pending.tempPath) >= 0) placed = PlaceEngineTemp(direct, options.OutputPath);
+  };
+  // Replacing a big output frees its pages, which takes a while (some 15 ms per 100 MB): that
+  // happens while the engine's database closes. A small one is replaced once it closed.
+  const bool replacesBigOutput =
+      intoOutput && direct.pending.targetExisted && CliRegularFileSize(options.OutputPath) >= kBigOutputBytes;
+  int ran = 0;
+  if (!intoOutput) {
+    ran = RunSqlOnCsvFile(Utf8ToUtf16(input.path), Utf8ToUtf16(query), &resultPath, &engineError);
+  } else if (replacesBigOutput) {
+    ran = RunSqlOnCsvFileInto(Utf8ToUtf16(input.path), Utf8ToUtf16(query), direct.pending.tempPath, &engineError, place);
+  } else {
+    ran = RunSqlOnCsvFileInto(Utf8ToUtf16(input.path), Utf8ToUtf16(query), direct.pending.tempPath, &engineError);
+    place(ran);
+  }
   const int64_t elapsed = ElapsedSince(start);
   input.Drop();
 

@@ -211,11 +211,14 @@ int RunPreparedSql(SqlRunJob& job, const std::function<void()>& jobDone) {
     }
   }
   // The engine is done with the copies and its database: it shuts down while they are removed
-  // (both take a while for a big copy).
+  // and the job is handed on (both take a while for a big copy). With neither to do meanwhile it
+  // closes on this thread: another thread would only add its start (long on a busy machine).
   std::thread closer;
-  try {
-    closer = std::thread([&instance] { DuckDbCloseInstance(instance); });
-  } catch (...) {
+  if (jobDone || !job.sourceFolders.empty()) {
+    try {
+      closer = std::thread([&instance] { DuckDbCloseInstance(instance); });
+    } catch (...) {
+    }
   }
   RemoveSources(job);
   if (job.ok && !FileExists(job.resultPath)) job.ok = 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -178,6 +179,36 @@ TEST_F(SqlJoinCommands, FailuresKeepAnExistingOutputAndLeaveNoTemp) {
   EXPECT_NE(capture.lines.find("\"command\": \"sql\""), std::string::npos);
   EXPECT_NE(capture.lines.find("\"metrics\": {\"elapsed_ms\": "), std::string::npos);
   EXPECT_EQ(LeftOvers(), 0);
+}
+
+// A big output is replaced while the engine closes (another road): a failed run still keeps it,
+// a run that works replaces it whole. Sparse, so that nothing is written to make it.
+TEST_F(SqlJoinCommands, ABigExistingOutputIsKeptByAFailureAndReplacedWhole) {
+  const std::string out = dir_ + "/big.csv";
+  constexpr off_t kBig = off_t(80) << 20;
+  WriteFile(out, "old");
+  ASSERT_EQ(::truncate(out.c_str(), kBig), 0);
+  {
+    CliOutputCapture capture;
+    EXPECT_EQ(Run("sql", {"--sql", "SELECT CAST(region AS INTEGER) AS r FROM current", "--in", sales_, "--out", out},
+                  capture),
+              1);
+    EXPECT_EQ(capture.lines.rfind("SQL Error: ", 0), 0u) << capture.lines;
+    struct stat st {};
+    ASSERT_EQ(::stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, kBig);
+  }
+  {
+    CliOutputCapture capture;
+    ASSERT_EQ(Run("sql", {"--sql", "SELECT id FROM current WHERE region = 'north' ORDER BY id", "--in", sales_, "--out",
+                          out},
+                  capture),
+              0)
+        << capture.lines;
+    EXPECT_EQ(ReadFile(out), "id\n1\n3\n");
+  }
+  EXPECT_EQ(LeftOvers(), 0);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 2);
 }
 
 TEST_F(SqlJoinCommands, JoinsTwoFilesEvenWhenTheRightPathHoldsAQuote) {
