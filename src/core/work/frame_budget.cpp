@@ -12,6 +12,7 @@ namespace FrameBudget {
 namespace {
 
 thread_local SliceMark t_previous;
+thread_local SliceStart t_start;
 
 int64_t WallUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -33,8 +34,20 @@ bool SliceOver(int64_t ranUs, int64_t sliceUs, int64_t minimumUs) {
   return ranUs >= minimumUs && MainThreadCalls::IsMainThread() && MainThreadCalls::PendingCount() > 0;
 }
 
+int64_t ContendedSlice(const SliceStart& previous, int64_t nowWallUs, int64_t nowWaitedUs, bool everyCoreTaken,
+                       int64_t sliceUs) {
+  const bool waited = previous.waitedUs >= 0 && nowWaitedUs >= 0 && nowWallUs - previous.wallUs < kRecentUs &&
+                      nowWaitedUs - previous.waitedUs >= kContendedWaitUs;
+  return waited || everyCoreTaken ? sliceUs * kContendedPercent / 100 : sliceUs;
+}
+
 int64_t SliceUs(int64_t sliceUs, int64_t minimumUs) {
-  return SliceLeft(t_previous, WallUs(), Platform_Threads::CurrentThreadCpuMicroseconds(), sliceUs, minimumUs);
+  const int64_t now = WallUs();
+  const SliceStart start{now, Platform_Threads::CurrentThreadCoreWaitMicroseconds()};
+  const int64_t slice =
+      ContendedSlice(t_start, start.wallUs, start.waitedUs, Platform_Threads::EveryCoreTaken(), sliceUs);
+  t_start = start;
+  return SliceLeft(t_previous, now, Platform_Threads::CurrentThreadCpuMicroseconds(), slice, minimumUs);
 }
 
 void SliceEnded() {

@@ -2,10 +2,13 @@
 #include "core/work/frame_budget.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "core/work/main_thread_calls.h"
 #include "platform/os/thread_clock.h"
@@ -37,10 +40,40 @@ TEST(FrameBudget, ASliceTakesWhatTheFramesOtherWorkLeft) {
     EXPECT_EQ(SliceLeft(c.previous, c.nowWall, c.nowCpu, c.slice, c.minimum), c.expected) << c.what;
 }
 
+TEST(FrameBudget, ASliceRunsShortWhileTheThreadWaitsForACore) {
+  using FrameBudget::ContendedSlice;
+  const FrameBudget::SliceStart unknown, at{100000, 7000};
+  struct Case {
+    const char* what;
+    FrameBudget::SliceStart previous;
+    int64_t nowWall, nowWaited;
+    bool everyCoreTaken;
+    int64_t slice, expected;
+  };
+  const Case cases[] = {
+      {"no slice before", unknown, 100000, 7000, false, 5000, 5000},
+      {"no wait since the last slice began", at, 116000, 7000, false, 5000, 5000},
+      {"under a millisecond of waiting", at, 116000, 7999, false, 5000, 5000},
+      {"a millisecond of waiting in the frame", at, 116000, 8000, false, 5000, 2000},
+      {"a slice without a time limit keeps one", at, 116000, 9000, false, 1000000000, 400000000},
+      {"the waiting was long ago", at, 100000 + FrameBudget::kRecentUs, 20000, false, 5000, 5000},
+      {"the statistics cannot be read", at, 116000, -1, false, 5000, 5000},
+      {"every core taken, no wait yet", unknown, 100000, 7000, true, 5000, 2000},
+      {"every core taken and waiting", at, 116000, 9000, true, 5000, 2000},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ContendedSlice(c.previous, c.nowWall, c.nowWaited, c.everyCoreTaken, c.slice), c.expected) << c.what;
+}
+
 TEST(FrameBudget, TheCallingThreadsOwnClocksAreRead) {
+  const int64_t waited0 = Platform_Threads::CurrentThreadCoreWaitMicroseconds();
+  const int64_t waited1 = Platform_Threads::CurrentThreadCoreWaitMicroseconds();
+  EXPECT_GE(waited1, waited0);  // -1 twice where the kernel keeps no statistics
+  FrameBudget::SliceUs(1000000, 1000);  // the next slice's wait is counted from here
   FrameBudget::SliceEnded();
   // Right after a slice, with nothing done since, nearly the whole slice is left.
   const int64_t left = FrameBudget::SliceUs(1000000, 1000);
+  if (left <= 1000000 * FrameBudget::kContendedPercent / 100) GTEST_SKIP() << "the thread waited for a core meanwhile";
   EXPECT_LE(left, 1000000);
   EXPECT_GT(left, 900000);
   // Then 5 ms of this thread's processor time: they come off its next slice.
@@ -50,10 +83,43 @@ TEST(FrameBudget, TheCallingThreadsOwnClocksAreRead) {
   while (Platform_Threads::CurrentThreadCpuMicroseconds() - from < 5000) {
   }
   const int64_t afterWork = FrameBudget::SliceUs(1000000, 1000);
-  if (std::chrono::steady_clock::now() - started >= std::chrono::microseconds(FrameBudget::kRecentUs))
-    GTEST_SKIP() << "the machine held the thread back longer than the budget looks";
+  if (std::chrono::steady_clock::now() - started >= std::chrono::microseconds(FrameBudget::kRecentUs) ||
+      afterWork <= 1000000 * FrameBudget::kContendedPercent / 100)
+    GTEST_SKIP() << "the machine held the thread back";
   EXPECT_LE(afterWork, 995000);
   EXPECT_GT(afterWork, 900000);
+}
+
+// A thread that shares one core with a busy one waits for it, and the wait is counted.
+TEST(FrameBudget, AThreadsWaitForACoreIsCounted) {
+  if (Platform_Threads::CurrentThreadCoreWaitMicroseconds() < 0) GTEST_SKIP() << "no scheduler statistics here";
+  cpu_set_t allowed, one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  int core = 0;
+  while (core < CPU_SETSIZE && !CPU_ISSET(core, &allowed)) ++core;
+  CPU_ZERO(&one);
+  CPU_SET(core, &one);
+  std::atomic<bool> stop{false};
+  std::atomic<int> pinned{0};
+  int64_t waited = -1;
+  std::thread busy([&] {
+    if (pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0) ++pinned;
+    while (!stop) {
+    }
+  });
+  std::thread measured([&] {
+    if (pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0) ++pinned;
+    const int64_t from = Platform_Threads::CurrentThreadCoreWaitMicroseconds();
+    const int64_t cpu0 = Platform_Threads::CurrentThreadCpuMicroseconds();
+    while (Platform_Threads::CurrentThreadCpuMicroseconds() - cpu0 < 30000) {
+    }
+    waited = Platform_Threads::CurrentThreadCoreWaitMicroseconds() - from;
+  });
+  measured.join();
+  stop = true;
+  busy.join();
+  if (pinned != 2) GTEST_SKIP() << "the threads could not share one core";
+  EXPECT_GE(waited, 1000);  // it got about half the core, so it waited for most of the other half
 }
 
 TEST(FrameBudget, ASlicePastItsMinimumEndsWhenAWorkersCallWaits) {
@@ -71,6 +137,33 @@ TEST(FrameBudget, ASlicePastItsMinimumEndsWhenAWorkersCallWaits) {
   EXPECT_FALSE(FrameBudget::SliceOver(500, 5000, 1000));  // the minimum still runs
   MainThreadCalls::JoinWhileServicing(worker, finished);
   EXPECT_FALSE(FrameBudget::SliceOver(2000, 5000, 1000));
+}
+
+}  // namespace
+
+namespace {
+
+// More busy threads than cores: every core is taken, as the kernel counts runnable threads.
+TEST(FrameBudget, MoreBusyThreadsThanCoresTakeEveryCore) {
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  const int cores = CPU_COUNT(&allowed);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> busy;
+  for (int i = 0; i < cores + 2; ++i)
+    busy.emplace_back([&] {
+      while (!stop) {
+      }
+    });
+  bool taken = false;
+  const auto started = std::chrono::steady_clock::now();
+  while (!taken && std::chrono::steady_clock::now() - started < std::chrono::seconds(2)) {
+    taken = Platform_Threads::EveryCoreTaken();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  stop = true;
+  for (std::thread& t : busy) t.join();
+  EXPECT_TRUE(taken);
 }
 
 }  // namespace
