@@ -69,13 +69,17 @@ TEST(FrameBudget, TheCallingThreadsOwnClocksAreRead) {
   const int64_t waited0 = Platform_Threads::CurrentThreadCoreWaitMicroseconds();
   const int64_t waited1 = Platform_Threads::CurrentThreadCoreWaitMicroseconds();
   EXPECT_GE(waited1, waited0);  // -1 twice where the kernel keeps no statistics
+  // The slice asked for, or its contended share while the machine is busy (a parallel test run).
+  const auto asked = [](int64_t left) {
+    constexpr int64_t kSlice = 1000000, kShort = kSlice * FrameBudget::kContendedPercent / 100;
+    return left > (kSlice + kShort) / 2 ? kSlice : kShort;
+  };
   FrameBudget::SliceUs(1000000, 1000);  // the next slice's wait is counted from here
   FrameBudget::SliceEnded();
   // Right after a slice, with nothing done since, nearly the whole slice is left.
   const int64_t left = FrameBudget::SliceUs(1000000, 1000);
-  if (left <= 1000000 * FrameBudget::kContendedPercent / 100) GTEST_SKIP() << "the thread waited for a core meanwhile";
-  EXPECT_LE(left, 1000000);
-  EXPECT_GT(left, 900000);
+  EXPECT_LE(left, asked(left));
+  EXPECT_GT(left, asked(left) - 100000);
   // Then 5 ms of this thread's processor time: they come off its next slice.
   FrameBudget::SliceEnded();
   const auto started = std::chrono::steady_clock::now();
@@ -83,11 +87,10 @@ TEST(FrameBudget, TheCallingThreadsOwnClocksAreRead) {
   while (Platform_Threads::CurrentThreadCpuMicroseconds() - from < 5000) {
   }
   const int64_t afterWork = FrameBudget::SliceUs(1000000, 1000);
-  if (std::chrono::steady_clock::now() - started >= std::chrono::microseconds(FrameBudget::kRecentUs) ||
-      afterWork <= 1000000 * FrameBudget::kContendedPercent / 100)
-    GTEST_SKIP() << "the machine held the thread back";
-  EXPECT_LE(afterWork, 995000);
-  EXPECT_GT(afterWork, 900000);
+  if (std::chrono::steady_clock::now() - started >= std::chrono::microseconds(FrameBudget::kRecentUs))
+    GTEST_SKIP() << "the machine held the thread back longer than the budget looks";
+  EXPECT_LE(afterWork, asked(afterWork) - 5000);
+  EXPECT_GT(afterWork, asked(afterWork) - 100000);
 }
 
 // A thread that shares one core with a busy one waits for it, and the wait is counted.
