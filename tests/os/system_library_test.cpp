@@ -62,17 +62,22 @@ TEST(SystemLibrary, MissingLibrariesAndNamesOutsideTheFoldersAreRefused) {
   EXPECT_EQ(Platform_Libraries::LibrarySymbol(nullptr, "zlibVersion"), nullptr);
 }
 
-// The loader's list for `program` (what ldd prints), without running it.
-std::string LoadList(const std::string& program) {
+// What a shell command prints (its errors too); *ok tells whether it ran and exited 0.
+std::string CommandOutput(const std::string& command, bool* ok = nullptr) {
   std::string out;
-  FILE* pipe = popen(("LD_TRACE_LOADED_OBJECTS=1 '" + program + "' 2>&1").c_str(), "r");
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (ok) *ok = false;
   if (!pipe) return out;
   char buffer[4096];
   size_t n = 0;
   while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
+  const int status = pclose(pipe);
+  if (ok) *ok = status == 0;
   return out;
 }
+
+// The loader's list for `program` (what ldd prints), without running it.
+std::string LoadList(const std::string& program) { return CommandOutput("LD_TRACE_LOADED_OBJECTS=1 '" + program + "'"); }
 
 TEST(SystemLibrary, TheEditorLoadsNoneOfTheLibrariesOpenedOnFirstUse) {
   const std::string list = LoadList(QUORVEX_BIN_DIR "/quorvex-app");
@@ -111,13 +116,9 @@ TEST(SystemLibrary, TheCommandLineLoadsNoToolkit) {
 // e.g. of std::cout), which the engine would then see unconstructed.
 TEST(SystemLibrary, TheEditorKeepsNoCopiesOfLibraryData) {
   for (const char* program : {QUORVEX_BIN_DIR "/quorvex-app", QUORVEX_BIN_DIR "/quorvex"}) {
-    std::string relocations;
-    FILE* pipe = popen((std::string("readelf -W -r '") + program + "' 2>&1").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) relocations.append(buffer, n);
-    if (pclose(pipe) != 0 || relocations.find("R_X86_64") == std::string::npos) GTEST_SKIP() << "no readelf here";
+    bool ran = false;
+    const std::string relocations = CommandOutput(std::string("readelf -W -r '") + program + "'", &ran);
+    if (!ran || relocations.find("R_X86_64") == std::string::npos) GTEST_SKIP() << "no readelf here";
     EXPECT_EQ(relocations.find("R_X86_64_COPY"), std::string::npos) << program;
   }
 }
