@@ -36,10 +36,15 @@ void RecolorSqlBar(int gadget) {
     g_last.gadget = gadget;
   }
   g_last.text = std::move(text);
+  // Names and punctuation keep the field's own colour: they need no span, and every span makes
+  // the field's re-layout at each keystroke longer.
+  const int plain = int(theme.CommandPaletteInputTextColor);
   std::vector<Ui::ColorSpan> spans;
   spans.reserve(tokens.size());
-  for (const SqlToken& t : tokens) spans.push_back(Ui::ColorSpan{t.start, t.length, SqlTokenColor(t.tokenClass, theme)});
-  Ui::SetEditorColorSpans(gadget, spans, int(theme.CommandPaletteInputTextColor));
+  for (const SqlToken& t : tokens)
+    if (const int color = SqlTokenColor(t.tokenClass, theme); color != plain)
+      spans.push_back(Ui::ColorSpan{t.start, t.length, color});
+  Ui::SetEditorColorSpans(gadget, spans, plain);
 }
 
 void ApplySqlBarTheme() {
