@@ -1,6 +1,6 @@
 // The registration the command line's public commands need, and nothing of the windows: the
-// command-line program (src/command_line_main.cpp) runs only this; FillProgramSlots runs the same
-// registrations among the rest.
+// command-line program (src/command_line_main.cpp) runs only this; FillProgramSlots runs it first,
+// then the rest.
 #pragma once
 
 void FillCommandLineSlots();

@@ -17,26 +17,18 @@
 #include "app/live_tail_wiring.h"
 #include "app/json_tools_wiring.h"
 #include "app/sql_bar_wiring.h"
-#include "app/sql_tools_wiring.h"
 #include "app/log_levels_wiring.h"
 #include "app/macro_wiring.h"
 #include "app/scripting_wiring.h"
 #include "app/search_wiring.h"
-#include "app/sql_filter_wiring.h"
 #include "app/tabular_wiring.h"
 #include "app/text_tools_wiring.h"
 #include "app/view_wiring.h"
 
-#include "cli/cli_public.h"
-#include "core/document/compressed_open.h"
-#include "core/document/large_file_session.h"
 #include "dbbuilder/data/dbb_mode_state.h"
 #include "dbbuilder/reports/paper/label_templates.h"
 #include "dbbuilder/reports/paper/paper_sizes.h"
-#include "logtools/index/log_index_jobs.h"
-#include "logtools/log_template_index.h"
 #include "selfcheck/frame/mode_table.h"
-#include "shell/wiring/engine_slots.h"
 #include "shell/wiring/runtime_slots.h"
 #include "shell/wiring/main_window_wiring.h"
 #include "shell/wiring/settings_slots.h"
@@ -50,27 +42,21 @@ void FillProgramSlots() {
   Dbb::RegisterPaperSizes();
   Dbb::RegisterLabelTemplates();
   FillRuntimeSlots();
-  FillEngineSlots();
+  FillCommandLineSlots();  // the engines, the commands and the writers they share with the windows
   RegisterViewHooks();
   WireViewIntoShell();
   WireFindEngine();
   WireTextTools();
   RegisterViewWindowSlots();
-  RegisterLargeFileSession();
-  RegisterCompressedFileOpener();
-  RegisterLogTemplateIndex();
-  RegisterLogIndexJobs();
   WireLogLevelTools();
   WireHighlightRules();
   WireDataProfiler();
   WireLogAnalysisDialogs();
   WireLiveTail();
-  Cli_RegisterBuiltCommands();
   SelfCheck_RegisterBuiltModes();
   Shell_WireWorkerEventQueue();
   RegisterShellHooks();
   G_DbbOpenCountProbe = Dbb::GetDbbOpenCount;
-  RegisterStartupFileProbe();
   RegisterSettingsSlots();
   RegisterMainWindowSlots();
   WireSearchTools();
@@ -82,8 +68,6 @@ void FillProgramSlots() {
   WireCsvExport();
   WireCliCopy();
   WireJsonTools();
-  WireSqlTools();
-  WireInPlaceSqlFilter();
   WireSqlBar();
   WireDbBuilder();
   WireAttachments();

@@ -10,6 +10,7 @@
 #include "core/document/document_open.h"
 #include "core/text/text_utf.h"
 #include "logtools/sqlfilter/inplace_sql_filter.h"
+#include "logtools/sqlrun/sql_result_tab.h"
 #include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_simulate.h"
@@ -20,7 +21,6 @@
 #include "view/editing/session_change_pass.h"
 #include "view/rows/display_rows.h"
 #include "view/ui/editor_canvas.h"
-#include "logtools/sqlrun/sql_result_tab.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_settings.h"
 
