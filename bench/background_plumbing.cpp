@@ -4,12 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include "core/work/background_op.h"
-#include "core/document/deferred_jobs.h"
-#include "core/document/document_snapshot.h"
-#include "core/document/editor_session.h"
-#include "core/document/progress_records.h"
-#include "core/buffer/undo_history.h"
-#include "core/document/worker_events.h"
+#include "core/document/background/deferred_jobs.h"
+#include "core/document/io/document_snapshot.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/progress_records.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/document/background/worker_events.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // harness from this. Header-only: each benchmark is one program.
 #pragma once
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "view/ui/editor_canvas.h"
 
 struct CanvasSession {

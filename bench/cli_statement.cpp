@@ -12,7 +12,7 @@
 #include "cli/data/cli_join.h"
 #include "cli/data/cli_sql.h"
 #include "core/text/text_utf.h"
-#include "logtools/sqlrun/sql_run.h"
+#include "sql/run/sql_run.h"
 
 int main(int argc, char** argv) {
   CliOptions options;

@@ -4,11 +4,11 @@
 // holds the 35 buttons of the main toolbar's command ids.
 #include <benchmark/benchmark.h>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_menus.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_menus.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "shell/commands/command_states.h"
 #include "shell/commands/command_table.h"
 #include "shell/wiring/shell_hooks.h"

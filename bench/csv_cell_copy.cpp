@@ -27,7 +27,7 @@
 
 #include "bench_main.h"
 #include "core/buffer/clipboard_slot.h"
-#include "core/document/document_open.h"
+#include "core/document/io/document_open.h"
 #include "grid_canvas.h"
 #include "tabular/editor/grid/copy/csv_cell_copy_job.h"
 #include "tabular/editor/grid/csv_cell_copy.h"

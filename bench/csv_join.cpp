@@ -23,7 +23,7 @@
 
 #include "engine_library.h"
 #include "bench_main.h"
-#include "logtools/duckdb_memory.h"
+#include "sql/engine/duckdb_memory.h"
 #include "tabular/join/csv_hash_join.h"
 #include "tabular/join/csv_table_peek.h"
 

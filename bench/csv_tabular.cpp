@@ -31,10 +31,10 @@
 #include "core/text/text_utf.h"
 #include "tabular/buf_line_reader.h"
 #include "tabular/buf_writer.h"
-#include "tabular/csv_fields.h"
-#include "tabular/csv_fields_bytes.h"
-#include "tabular/csv_sort.h"
-#include "tabular/csv_sort_keys.h"
+#include "tabular/fields/csv_fields.h"
+#include "tabular/fields/csv_fields_bytes.h"
+#include "tabular/sort/csv_sort.h"
+#include "tabular/sort/csv_sort_keys.h"
 
 namespace {
 

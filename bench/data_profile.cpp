@@ -24,8 +24,8 @@
 #include "bench_timing.h"
 #include "core/text/sql_literal.h"
 #include "core/text/text_utf.h"
-#include "logtools/duckdb_memory.h"
-#include "logtools/profile/data_profile.h"
+#include "sql/engine/duckdb_memory.h"
+#include "sql/profile/data_profile.h"
 
 namespace {
 

@@ -47,9 +47,9 @@
 #include "dbbuilder/forms/layouts/layout_store_job.h"
 #include "dbbuilder/ui/designer/designer_draw.h"
 #include "dbbuilder/ui/designer/designer_window.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_simulate.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_simulate.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 

@@ -84,12 +84,12 @@
 #include "dbbuilder/ui/window/dbb_view_modes.h"
 #include "dbbuilder/ui/window/dbb_window.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_keys.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_simulate.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/input/ui_simulate.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 

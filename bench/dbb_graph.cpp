@@ -38,8 +38,8 @@
 #include "dbbuilder/forms/graph/graph_state.h"
 #include "dbbuilder/ui/graph/graph_window.h"
 #include "platform/ui/modal/ui_modal.h"
-#include "platform/ui/ui_simulate.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/input/ui_simulate.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 

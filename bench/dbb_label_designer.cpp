@@ -19,9 +19,9 @@
 #include "dbbuilder/reports/paper/label_templates.h"
 #include "dbbuilder/reports/paper/paper_sizes.h"
 #include "dbbuilder/reports/ui/labels/label_designer_window.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 

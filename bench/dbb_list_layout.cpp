@@ -38,8 +38,8 @@
 #include "dbbuilder/ui/list/list_layout_view.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
 #include "dbbuilder/ui/window/dbb_view_modes.h"
-#include "platform/ui/ui_keys.h"
-#include "platform/ui/ui_simulate.h"
+#include "platform/ui/input/ui_keys.h"
+#include "platform/ui/input/ui_simulate.h"
 
 namespace {
 

@@ -42,7 +42,7 @@
 #include "dbbuilder/reports/render/report_render.h"
 #include "dbbuilder/reports/render/report_render_cache.h"
 #include "dbbuilder/reports/ui/preview/preview_window.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "sqlite_fixture.h"
 
 namespace {

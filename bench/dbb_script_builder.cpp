@@ -19,8 +19,8 @@
 #include "dbbuilder/reports/scripts/builder/script_builder_state.h"
 #include "dbbuilder/reports/scripts/script_text.h"
 #include "dbbuilder/reports/ui/vscript/script_builder_window.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <memory>
 #include <string>
 
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
 #include "platform/os/folders.h"
-#include "platform/os/process_memory.h"
+#include "platform/os/process/process_memory.h"
 
 namespace {
 

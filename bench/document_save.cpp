@@ -19,11 +19,11 @@
 
 #include "bench/bench_main.h"
 #include "bench/bench_timing.h"
-#include "core/document/chunk_wal.h"
+#include "core/document/large/chunk_wal.h"
 #include "core/document/crash_recovery.h"
 #include "core/work/background_op.h"
-#include "core/document/document_save.h"
-#include "core/document/editor_session.h"
+#include "core/document/io/document_save.h"
+#include "core/document/session/editor_session.h"
 #include "core/buffer/piece_table.h"
 #include "platform/os/folders.h"
 

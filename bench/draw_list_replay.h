@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench_timing.h"
-#include "platform/ui/ui_drawing.h"
+#include "platform/ui/drawing/ui_drawing.h"
 #include "view/paint/draw_list.h"
 #include "view/wiring/view_settings.h"
 #include "view/ui/editor_canvas.h"

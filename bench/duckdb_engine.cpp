@@ -12,8 +12,8 @@
 #include "engine_library.h"
 #include "core/text/sql_literal.h"
 #include "core/text/text_utf.h"
-#include "logtools/duckdb_memory.h"
-#include "logtools/tabular_diff_sql.h"
+#include "sql/engine/duckdb_memory.h"
+#include "sql/diff/tabular_diff_sql.h"
 #include "platform/os/folders.h"
 
 namespace {

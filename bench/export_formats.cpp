@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tabular/export_job.h"
+#include "tabular/export/export_job.h"
 
 namespace {
 

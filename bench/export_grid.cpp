@@ -29,17 +29,17 @@
 #include <vector>
 
 #include "bench_main.h"
-#include "core/document/document_open.h"
-#include "core/document/worker_events.h"
+#include "core/document/io/document_open.h"
+#include "core/document/background/worker_events.h"
 #include "core/work/worker_registry.h"
 #include "engine_library.h"
 #include "grid_canvas.h"
-#include "logtools/duckdb_memory.h"
-#include "platform/ui/ui_events.h"
+#include "sql/engine/duckdb_memory.h"
+#include "platform/ui/input/ui_events.h"
 #include "tabular/editor/filter/csv_column_filter.h"
 #include "tabular/editor/rows/csv_projections.h"
 #include "tabular/filter/csv_filter_pattern.h"
-#include "tabular/export_job.h"
+#include "tabular/export/export_job.h"
 #include "tabular/ui/export/csv_export_command.h"
 #include "view/editing/session_change_pass.h"
 

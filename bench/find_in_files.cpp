@@ -19,9 +19,9 @@
 
 #include "bench_main.h"
 
-#include "core/document/worker_events.h"
-#include "core/document/worker_results.h"
-#include "core/files/find_files_task.h"
+#include "core/document/background/worker_events.h"
+#include "core/document/background/worker_results.h"
+#include "core/files/search/find_files_task.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "search/editor/files/find_in_files.h"

@@ -23,9 +23,9 @@
 
 #include "bench_main.h"
 
-#include "core/document/editor_session.h"
-#include "core/document/large_file_buffer.h"
-#include "core/document/large_file_session.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/large_file_buffer.h"
+#include "core/document/large/large_file_session.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "search/editor/find/find_commands.h"

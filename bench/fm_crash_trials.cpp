@@ -28,7 +28,7 @@
 
 #include "journaled_operation.h"
 
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "filemanager/ops/fm_journal.h"
 #include "filemanager/ops/fm_journal_file.h"
 #include "filemanager/ops/fm_recovery.h"

@@ -25,7 +25,7 @@
 #include <string>
 
 #include "bench_main.h"
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "filemanager/tools/find_files.h"
 
 namespace {

@@ -37,7 +37,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "filemanager/ops/fm_driver.h"
 #include "filemanager/ops/fm_journal.h"
 #include "filemanager/ui/dialogs/fm_dialog_frame.h"
@@ -46,8 +46,8 @@
 #include "filemanager/ui/window/fm_window.h"
 #include "filemanager/window/fm_layout.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 

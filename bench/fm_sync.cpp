@@ -31,9 +31,9 @@
 #include "filemanager/ui/sync/fm_sync_dialog.h"
 #include "filemanager/ui/dialogs/fm_dialog_records.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_simulate.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_simulate.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "filemanager/ftp/ftp_session.h"
 #include "filemanager/ops/fm_journal.h"
 #include "journaled_operation.h"
-#include "platform/os/curl_library.h"
+#include "platform/os/net/curl_library.h"
 #include "tests/filemanager/ftp_servers.h"
 
 namespace {

@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "core/buffer/buffer_io.h"
-#include "core/document/editor_session.h"
-#include "core/document/large_file_buffer.h"
-#include "core/document/large_file_session.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/large_file_buffer.h"
+#include "core/document/large/large_file_session.h"
 #include "core/work/background_op.h"
 #include "view/highlight/grammar_files.h"
 #include "view/highlight/highlight_state.h"

@@ -27,10 +27,10 @@
 #include <string>
 #include <vector>
 
-#include "app/highlight_rules_wiring.h"
+#include "app/logs/highlight_rules_wiring.h"
 #include "core/text/text_utf.h"
-#include "logtools/highlight_rules.h"
-#include "logtools/rules/highlight_alerts.h"
+#include "logs/rules/highlight_rules.h"
+#include "logs/rules/highlight_alerts.h"
 #include "view/wiring/view_slots.h"
 
 namespace {

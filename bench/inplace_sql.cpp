@@ -30,11 +30,11 @@
 #include "bench_main.h"
 #include "engine_library.h"
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "core/text/text_utf.h"
-#include "logtools/duckdb_memory.h"
-#include "logtools/sqlfilter/inplace_sql_filter.h"
+#include "sql/engine/duckdb_memory.h"
+#include "sql/filter/inplace_sql_filter.h"
 
 namespace {
 

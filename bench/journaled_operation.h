@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "filemanager/ops/fm_journal.h"
 
 // A prepared request; false when the journal did not start it.

@@ -26,14 +26,14 @@
 #include "engine_library.h"
 #include "bench_main.h"
 
-#include "core/document/large_file_buffer.h"
+#include "core/document/large/large_file_buffer.h"
 #include "core/text/sql_literal.h"
 #include "core/text/text_utf.h"
-#include "logtools/duckdb_memory.h"
-#include "logtools/json/json_array_grid.h"
-#include "logtools/json/json_formatter.h"
-#include "logtools/json/ndjson_grid.h"
-#include "platform/os/process_memory.h"
+#include "sql/engine/duckdb_memory.h"
+#include "datagrids/json/json_array_grid.h"
+#include "datagrids/json/json_formatter.h"
+#include "datagrids/json/ndjson_grid.h"
+#include "platform/os/process/process_memory.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "canvas_session.h"
 #include "core/document/settings_record.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_simulate.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_simulate.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "shell/startup/main_loop.h"
 #include "view/wiring/view_settings.h"
 

@@ -21,11 +21,11 @@
 #include <thread>
 #include <unistd.h>
 
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 #include "search/diff/diff_hunk_builder.h"
 #include "search/diff/diff_worker.h"
 #include "search/diff/line_diff.h"

@@ -18,9 +18,9 @@
 #include <unistd.h>
 
 #include "bench/big_log_file.h"
-#include "core/document/large_file_buffer.h"
+#include "core/document/large/large_file_buffer.h"
 #include "core/buffer/line_feed_scan.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 
 namespace {
 

@@ -29,10 +29,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/live_tail_wiring.h"
+#include "app/logs/live_tail_wiring.h"
 #include "core/buffer/piece_table.h"
-#include "core/document/large_file_buffer.h"
-#include "logtools/tail/live_tail.h"
+#include "core/document/large/large_file_buffer.h"
+#include "logs/tail/live_tail.h"
 #include "view/paint/canvas_rows.h"
 
 namespace {

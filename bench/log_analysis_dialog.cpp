@@ -17,15 +17,15 @@
 #include <string>
 
 #include "big_log_file.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
-#include "logtools/log_report.h"
-#include "logtools/ui/analysis/log_analysis_dialog.h"
+#include "logs/report/log_report.h"
+#include "logs/ui/analysis/log_analysis_dialog.h"
 #include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_simulate.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_simulate.h"
 
 namespace {
 

@@ -37,17 +37,17 @@
 #include "big_log_file.h"
 #include "thread_cpu.h"
 
-#include "core/document/deferred_jobs.h"
-#include "core/document/editor_session.h"
-#include "core/document/large_file_session.h"
+#include "core/document/background/deferred_jobs.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/large_file_session.h"
 #include "core/work/background_op.h"
-#include "logtools/index/log_index_jobs.h"
-#include "logtools/log_level_index.h"
-#include "logtools/log_levels.h"
-#include "logtools/log_report.h"
-#include "logtools/log_template_index.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_windows.h"
+#include "logs/index/log_index_jobs.h"
+#include "logs/index/log_level_index.h"
+#include "logs/log_levels.h"
+#include "logs/report/log_report.h"
+#include "logs/index/log_template_index.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 

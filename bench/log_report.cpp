@@ -27,10 +27,10 @@
 
 #include "bench_main.h"
 
-#include "core/text/log_timestamps.h"
+#include "core/text/timestamps/log_timestamps.h"
 #include "core/text/text_utf.h"
-#include "logtools/log_report.h"
-#include "platform/os/process_memory.h"
+#include "logs/report/log_report.h"
+#include "platform/os/process/process_memory.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "canvas_session.h"
-#include "core/document/large_file_session.h"
+#include "core/document/large/large_file_session.h"
 #include "core/document/settings_record.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "view/ui/editor_canvas.h"
 #include "view/ui/view_painting.h"
 #include "view/ui/view_window_slots.h"

@@ -14,12 +14,12 @@
 #include "bench_main.h"
 #include "bench_timing.h"
 #include "core/work/main_thread_calls.h"
-#include "platform/os/process_memory.h"
+#include "platform/os/process/process_memory.h"
 #include "scripting/callback_table.h"
 #include "scripting/exporters/plugin_export.h"
 #include "scripting/plugins/plugin_loader.h"
 #include "scripting/plugins/plugin_registry.h"
-#include "tabular/export_job.h"
+#include "tabular/export/export_job.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // counting every match, and std::u16string_view::find as the floor. Each search finds its one
 // target near the end, so the whole text is scanned. Then the same through the piece table's
 // find (chunked plain scan, regular-expression matches over the whole range).
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 
 #include <benchmark/benchmark.h>
 

@@ -20,7 +20,7 @@
 #include "bench/bench_main.h"
 #include "bench/bench_timing.h"
 #include "bench/engine_library.h"  // csv.query runs on the build's analytical engine
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "scripting/callback_table.h"
 #include "selfcheck/scripting/library_corpus.h"
 

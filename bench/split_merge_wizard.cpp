@@ -17,13 +17,13 @@
 #include <string>
 
 #include "bench_main.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_simulate.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_simulate.h"
 #include "tabular/ui/splitmerge/split_merge_dialog.h"
 
 namespace {

@@ -6,19 +6,19 @@
 
 #include <string>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/settings_record.h"
 #include "core/buffer/piece_table.h"
 #include "core/work/background_op.h"
-#include "logtools/sqlbar/sql_completion_items.h"
-#include "logtools/sqlbar/sql_completion_list.h"
-#include "logtools/sqlbar/sql_tokenizer.h"
-#include "logtools/ui/sqlbar/sql_bar_colors.h"
+#include "sql/bar/sql_completion_items.h"
+#include "sql/bar/sql_completion_list.h"
+#include "sql/bar/sql_tokenizer.h"
+#include "sql/ui/bar/sql_bar_colors.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_editor.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_simulate.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/gadgets/ui_editor.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_simulate.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 

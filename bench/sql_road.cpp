@@ -25,11 +25,11 @@
 #include "bench_timing.h"
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
-#include "logtools/sqlrun/sql_run.h"
-#include "logtools/sqlrun/sql_temp_files.h"
+#include "sql/run/sql_run.h"
+#include "sql/run/sql_temp_files.h"
 #include "platform/os/folders.h"
 
 namespace {

@@ -33,9 +33,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/os/process_memory.h"
+#include "platform/os/process/process_memory.h"
 #include "search/stream/stream_replace.h"
-#include "tabular/dataset_split_merge.h"
+#include "tabular/datasets/dataset_split_merge.h"
 
 extern char** environ;
 

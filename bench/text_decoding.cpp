@@ -7,7 +7,7 @@
 // twice iconv's time. A clean file needs no scan where the scan's rules are the converter's, so
 // each page is also read with one broken byte at the end, which makes the whole scan run; that
 // time is printed beside it.
-#include "core/text/text_decoding.h"
+#include "core/text/encodings/text_decoding.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,7 @@
 
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table.h"
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 #include "platform/os/folders.h"
 
 namespace {

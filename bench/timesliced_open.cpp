@@ -18,12 +18,12 @@
 #include <thread>
 
 #include "bench/big_log_file.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/settings_record.h"
 #include "core/work/background_op.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "view/open/session_utilities.h"
 #include "view/open/time_sliced_open.h"
 #include "view/wiring/view_hooks.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <unistd.h>
 
 #include "core/buffer/buffer_io.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "view/rows/display_rows.h"
 #include "view/wiring/view_settings.h"

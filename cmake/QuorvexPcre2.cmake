@@ -1,5 +1,5 @@
 # PCRE2 for the regular-expression wrapper: the 16-bit library with its JIT, and the 8-bit one of
-# the same version, with which big UTF-8 files are searched in their bytes (core/text/regex_bytes.h).
+# the same version, with which big UTF-8 files are searched in their bytes (core/text/regex/regex_bytes.h).
 #
 # The system's PCRE2 (Debian 12: 10.42) rejects variable-length lookbehind, which users write
 # (`(?<=\b(?:GET|POST)\s)\S+`). scripts/install-deps.sh therefore fetches the 10.46 source tarball

@@ -11,8 +11,12 @@ Rules:
   - The window runtime (platform/ui) is included only by platform/ui, view, shell, icons, the
     window folders of features (<feature>/ui/), the post-window self-checks and main.cpp: engines,
     the command line and the pre-window checks link no window code.
+  - The data engines sit above the core and tabular and below the shell: tabular includes nothing of
+    logs, sql or datagrids; logs and sql, side by side, include nothing of each other; datagrids
+    (the record grids, which read through the engine) may include sql but not logs; none of the
+    three includes the shell, the command line, scripting or the program's start-up (app).
   - The engines (search outside search/editor and search/ui, tabular outside tabular/editor and
-    tabular/ui, logtools, cli, scripting, dbbuilder, filemanager; their ui/ folders aside) include
+    tabular/ui, logs, sql, datagrids, cli, scripting, dbbuilder, filemanager; their ui/ folders aside) include
     nothing of the editor's view: neither view/ nor search/editor/ or tabular/editor/, the tools
     that drive it. So the command line never loads the view.
 Project includes are written relative to src/ ("core/text_utf.h"); relative "../" includes are
@@ -22,7 +26,7 @@ import os
 import re
 import sys
 
-FEATURES = {"view", "shell", "search", "tabular", "logtools", "scripting", "cli", "dbbuilder",
+FEATURES = {"view", "shell", "search", "tabular", "logs", "sql", "datagrids", "scripting", "cli", "dbbuilder",
             "filemanager", "icons", "selfcheck", "app"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 QT_HEADER = re.compile(r'^(Qt[A-Za-z]*/)?(Q[A-Z]\w*|Qt[A-Z]\w*)(\.h)?$|^q[a-z0-9_]+\.h$')
@@ -37,7 +41,16 @@ UI_FILES = {"main.cpp", "selfcheck/frame/post_window_modes.cpp", "selfcheck/benc
 
 
 # The engines, and the view-bound folders they must not include (paths relative to src/).
-ENGINE_FOLDERS = ("search/", "logtools/", "tabular/", "cli/", "scripting/", "dbbuilder/", "filemanager/")
+ENGINE_FOLDERS = ("search/", "logs/", "sql/", "datagrids/", "tabular/", "cli/", "scripting/", "dbbuilder/",
+                  "filemanager/")
+# The data engines' direction: each folder and the top folders it must not include.
+ABOVE_THE_DATA_ENGINES = {"shell", "cli", "scripting", "app"}
+MUST_NOT_INCLUDE = {
+    "tabular": {"logs", "sql", "datagrids"},
+    "logs": {"sql", "datagrids"} | ABOVE_THE_DATA_ENGINES,
+    "sql": {"logs", "datagrids"} | ABOVE_THE_DATA_ENGINES,
+    "datagrids": {"logs"} | ABOVE_THE_DATA_ENGINES,
+}
 VIEW_BOUND = ("view/", "search/editor/", "tabular/editor/")
 
 
@@ -92,6 +105,9 @@ def check_file(src_root, path):
                 problems.append(f"{where}: platform/os must not depend on platform/ui")
         elif rel_file.startswith("core/") and top in FEATURES:
             problems.append(f"{where}: core must not depend on the feature folder {top}/")
+        if top in MUST_NOT_INCLUDE.get(rel_file.split("/", 1)[0], ()):
+            problems.append(f"{where}: {rel_file.split('/', 1)[0]}/ must not depend on {top}/, which sits above it"
+                            " or beside it")
         if target.startswith("platform/ui/") and not may_use_window_runtime(rel_file):
             problems.append(f"{where}: only window code may include the window runtime")
         if target.startswith(VIEW_BOUND) and is_engine(rel_file):

@@ -14,13 +14,13 @@
 #include <string>
 
 #include "app/command_line_slots.h"
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_options.h"
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "cli/cli_startup_mode.h"
 #include "core/document/settings_record.h"
-#include "core/text/log_timestamps.h"
+#include "core/text/timestamps/log_timestamps.h"
 #include "platform/os/folders.h"
 #include "scripting/callback_table.h"
 #include "scripting/plugins/plugin_loader.h"

@@ -12,8 +12,8 @@
 // Every step that ran a mode or a command ends the program with G_ExitCode.
 
 #include "app/program_slots.h"
-#include "cli/cli_console.h"
-#include "cli/cli_export_entry.h"
+#include "cli/console/cli_console.h"
+#include "cli/data/cli_export_entry.h"
 #include "cli/cli_options.h"
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"

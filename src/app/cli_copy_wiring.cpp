@@ -1,12 +1,12 @@
 #include "app/cli_copy_wiring.h"
 
 #include "cli/copy/cli_copy_command.h"
-#include "core/document/editor_session.h"
-#include "core/document/worker_events.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/worker_events.h"
 #include "core/text/text_utf.h"
 #include "shell/bars/status_messages.h"
 #include "shell/commands/command_services.h"
-#include "tabular/export_job.h"
+#include "tabular/export/export_job.h"
 #include "tabular/join/csv_hash_join.h"
 #include "tabular/ui/join/csv_join_wizard.h"
 

@@ -1,7 +1,7 @@
 // The diff tools' start-up registration; see diff_wiring.h.
 #include "app/diff_wiring.h"
 
-#include "core/document/progress_records.h"
+#include "core/document/background/progress_records.h"
 #include "core/work/background_op.h"
 #include "search/diff/diff_hunks.h"
 #include "search/diff/diff_registration.h"

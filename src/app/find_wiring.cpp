@@ -3,7 +3,7 @@
 
 #include "scripting/macros/macro_state.h"
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "core/document/find_hooks.h"
 #include "core/document/search_result_open.h"

@@ -1,8 +1,8 @@
 // Start-up wiring of the recorded macro; see macro_wiring.h.
 #include "app/macro_wiring.h"
 
-#include "core/document/editor_session.h"
-#include "core/document/large_file_session.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/large_file_session.h"
 #include "core/text/text_utf.h"
 #include "scripting/macros/macro_file.h"
 #include "scripting/macros/macro_state.h"

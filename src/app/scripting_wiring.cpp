@@ -1,8 +1,8 @@
 // Start-up wiring of script runs; see scripting_wiring.h.
 #include "app/scripting_wiring.h"
 
-#include "core/document/deferred_jobs.h"
-#include "core/document/editor_session.h"
+#include "core/document/background/deferred_jobs.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"

@@ -3,7 +3,7 @@
 
 #include "search/editor/results/async_find.h"
 #include "search/editor/results/find_all.h"
-#include "core/document/progress_records.h"
+#include "core/document/background/progress_records.h"
 #include "core/work/background_op.h"
 #include "search/editor/files/find_in_files.h"
 #include "search/editor/filter/line_filter.h"

@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_public.h"
-#include "core/text/text_decoding.h"
-#include "platform/os/fd_io.h"
-#include "platform/os/file_calls.h"
+#include "core/text/encodings/text_decoding.h"
+#include "platform/os/files/fd_io.h"
+#include "platform/os/files/file_calls.h"
 
 std::string CliInputPath(const CliOptions& options) {
   if (!options.InputPath.empty()) return options.InputPath;

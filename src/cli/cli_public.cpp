@@ -3,8 +3,9 @@
 
 #include <cstring>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "core/archive/archive_kinds.h"
+#include "core/text/program_version.h"
 #include "core/text/text_utf.h"
 
 namespace {
@@ -44,7 +45,12 @@ CommandRow* FindCommand(std::string_view word) {
   return nullptr;
 }
 
-const char kVersionData[] = "{\"cli_version\": \"1.0.0\", \"app_name\": \"Quorvex\"}";
+// The command line's contract: its version and the envelope format's, which scripts rely on and
+// which change only with the contract; the program's own version is beside them.
+#define QUORVEX_CLI_CONTRACT_VERSION "1.0.0"
+#define QUORVEX_CLI_ENVELOPE_VERSION "1.0"
+const char kVersionData[] = "{\"cli_version\": \"" QUORVEX_CLI_CONTRACT_VERSION "\", \"app_name\": \"Quorvex\", "
+                            "\"app_version\": \"" QUORVEX_VERSION "\"}";
 
 }  // namespace
 
@@ -173,7 +179,7 @@ void CliWriteEnvelope(std::string_view command, std::string_view status, int64_t
                       std::string_view metrics, std::string_view errors, std::string_view data,
                       std::string_view warnings) {
   std::string text = "{\n";
-  text += "  \"version\": \"1.0\",\n";
+  text += "  \"version\": \"" QUORVEX_CLI_ENVELOPE_VERSION "\",\n";
   text += "  \"command\": \"" + CliJsonEscape(command) + "\",\n";
   text += "  \"status\": \"" + CliJsonEscape(status) + "\",\n";
   text += "  \"exit_code\": " + std::to_string(exitCode) + ",\n";
@@ -185,11 +191,15 @@ void CliWriteEnvelope(std::string_view command, std::string_view status, int64_t
   CliPrintLine(text);
 }
 
-void CliPrintVersion() { CliPrintLine("Quorvex CLI v1.0.0 (Contract v1.0)"); }
+void CliPrintVersion() {
+  CliPrintLine("Quorvex CLI v" QUORVEX_CLI_CONTRACT_VERSION " (Contract v" QUORVEX_CLI_ENVELOPE_VERSION ")");
+  CliPrintLine(std::string("Quorvex ") + kProgramVersionText);
+}
 
 void CliPrintHelp() {
   static const char* const kLines[] = {
-      "Quorvex CLI v1.0.0 - High-performance tabular data and text engine",
+      "Quorvex CLI v" QUORVEX_CLI_CONTRACT_VERSION " - High-performance tabular data and text engine",
+      "Quorvex " QUORVEX_VERSION,
       "Usage: quorvex <command> [options] [--in <file>] [--out <file>]",
       "",
       "Commands:",

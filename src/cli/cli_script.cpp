@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_files.h"
 #include "cli/cli_public.h"
 #include "cli/cli_process.h"

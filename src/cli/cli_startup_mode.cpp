@@ -1,8 +1,8 @@
 // Start-up mode selection; see cli_startup_mode.h.
 #include "cli/cli_startup_mode.h"
 
-#include "cli/cli_console.h"
-#include "cli/cli_log.h"
+#include "cli/console/cli_console.h"
+#include "cli/console/cli_log.h"
 #include "cli/cli_options.h"
 #include "cli/cli_process.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/document/theme_colors.h"
 #include "icons/icon_shapes.h"
-#include "platform/ui/ui_drawing.h"
+#include "platform/ui/drawing/ui_drawing.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "core/document/theme_colors.h"
 #include "icons/icon_painter.h"
 #include "icons/icon_shapes.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 

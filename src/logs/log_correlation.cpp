@@ -1,16 +1,16 @@
 // Log correlation by time (see log_correlation.h).
-#include "logtools/log_correlation.h"
+#include "logs/log_correlation.h"
 
 #include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/files/output_file.h"
-#include "core/text/log_timestamps.h"
+#include "core/text/timestamps/log_timestamps.h"
 #include "core/text/text_utf.h"
-#include "platform/os/regular_open.h"
+#include "platform/os/files/regular_open.h"
 
 namespace {
 

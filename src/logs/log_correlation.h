@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text/log_timestamps.h"
+#include "core/text/timestamps/log_timestamps.h"
 #include "tabular/buf_line_reader.h"
 
 struct EditorSession;

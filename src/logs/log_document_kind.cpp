@@ -1,5 +1,5 @@
 // The log kind of a document (see log_document_kind.h).
-#include "logtools/log_document_kind.h"
+#include "logs/log_document_kind.h"
 
 #include <array>
 #include <atomic>
@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/document/editor_session.h"
-#include "core/document/session_line_head.h"
-#include "core/text/regex.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/session/session_line_head.h"
+#include "core/text/regex/regex.h"
 #include "core/text/text_utf.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Log levels of single lines (see log_levels.h).
-#include "logtools/log_levels.h"
+#include "logs/log_levels.h"
 
 #include <immintrin.h>
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "core/document/editor_session.h"
-#include "logtools/log_report.h"
+#include "core/document/session/editor_session.h"
+#include "logs/report/log_report.h"
 #include "scripting/editor_host/editor_host.h"
 #include "scripting/file_host/file_host.h"
 #include "scripting/host/js_host.h"

@@ -1,10 +1,10 @@
 // BufWriter (see buf_writer.h).
 #include "tabular/buf_writer.h"
 #include "core/files/document_writer.h"
-#include "core/text/text_decoding.h"
-#include "core/text/text_encodings.h"
+#include "core/text/encodings/text_decoding.h"
+#include "core/text/encodings/text_encodings.h"
 #include "core/text/text_utf.h"
-#include "platform/os/file_calls.h"
+#include "platform/os/files/file_calls.h"
 
 #include <unistd.h>
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 
 int IsSessionActive(const EditorSession* session) {
   if (!session) return 0;

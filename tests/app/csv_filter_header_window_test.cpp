@@ -12,13 +12,13 @@
 #include <fstream>
 #include <thread>
 
-#include "core/document/document_open.h"
+#include "core/document/io/document_open.h"
 #include "core/text/text_utf.h"
-#include "platform/ui/ui_clipboard.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_keys.h"
-#include "platform/ui/ui_simulate.h"
+#include "platform/ui/input/ui_clipboard.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
+#include "platform/ui/input/ui_simulate.h"
 #include "search/editor/filter/line_filter.h"
 #include "shell/window/control_numbers.h"
 #include "tabular/editor/filter/csv_column_filter.h"

@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/document/document_open.h"
+#include "core/document/io/document_open.h"
 #include "core/document/settings_record.h"
 #include "core/text/text_utf.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_keys.h"
-#include "platform/ui/ui_simulate.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
+#include "platform/ui/input/ui_simulate.h"
 #include "shell/window/control_numbers.h"
 #include "tests/app/main_window_fixture.h"
 #include "shell/bars/status_messages.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program_slots.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "selfcheck/stability/csv_table_mode_checks.h"
 #include "view/wiring/view_settings.h"

@@ -14,7 +14,7 @@
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/ui/window/dbb_window.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
 #include "shell/commands/command_services.h"
 #include "shell/startup/main_loop.h"

@@ -3,11 +3,11 @@
 // named once in the status line while the others still colour, and command 571 opens the dialog.
 #include <gtest/gtest.h>
 
-#include "core/document/progress_status.h"
-#include "logtools/highlight_rules.h"
-#include "logtools/rules/highlight_alerts.h"
+#include "core/document/background/progress_status.h"
+#include "logs/rules/highlight_rules.h"
+#include "logs/rules/highlight_alerts.h"
 #include "platform/ui/modal/ui_modal.h"
-#include "platform/ui/ui_simulate.h"
+#include "platform/ui/input/ui_simulate.h"
 #include "shell/bars/status_messages.h"
 #include "shell/commands/command_dispatcher.h"
 #include "tests/app/main_window_fixture.h"

@@ -6,7 +6,7 @@
 
 #include "app/program_slots.h"
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "selfcheck/search/mutation_lock_case.h"
 #include "shell/commands/command_services.h"

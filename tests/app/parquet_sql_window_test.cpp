@@ -11,18 +11,18 @@
 #include <thread>
 #include <vector>
 
-#include "core/document/document_open.h"
-#include "core/document/progress_records.h"
+#include "core/document/io/document_open.h"
+#include "core/document/background/progress_records.h"
 #include "core/document/recent_files.h"
 #include "core/text/text_utf.h"
-#include "logtools/duckdb_api.h"
-#include "logtools/duckdb_memory.h"
-#include "logtools/sqlrun/sql_run.h"
+#include "sql/engine/duckdb_api.h"
+#include "sql/engine/duckdb_memory.h"
+#include "sql/run/sql_run.h"
 #include "platform/os/folders.h"
-#include "platform/ui/ui_drawing.h"
-#include "tabular/csv_cells.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "tabular/fields/csv_cells.h"
 #include "tests/app/main_window_fixture.h"
-#include "tests/logtools/engine_test_support.h"
+#include "tests/sql/engine_test_support.h"
 #include "view/open/session_utilities.h"
 #include "view/open/time_sliced_open.h"
 

@@ -2,14 +2,14 @@
 // goes to the Label Designer when that window is there; any other table opens the Report Designer.
 #include <gtest/gtest.h>
 
-#include "app/report_wiring.h"
+#include "app/dbbuilder/report_wiring.h"
 #include "dbbuilder/data/meta/meta_rows.h"
 #include "dbbuilder/reports/json/report_json_writer.h"
 #include "dbbuilder/reports/model/report_definition.h"
 #include "dbbuilder/reports/ui/designer/report_designer_context.h"
 #include "dbbuilder/reports/ui/designer/report_designer_window.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
-#include "platform/ui/ui_simulate.h"
+#include "platform/ui/input/ui_simulate.h"
 #include "tests/dbbuilder/data/dbb_test_files.h"
 #include "tests/dbbuilder/ui/dialogs/dialog_script.h"
 

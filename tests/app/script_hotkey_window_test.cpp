@@ -7,7 +7,7 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/text/text_utf.h"
-#include "platform/ui/ui_simulate.h"
+#include "platform/ui/input/ui_simulate.h"
 #include "scripting/callback_table.h"
 #include "scripting/runs/script_files.h"
 #include "scripting/runs/script_runs.h"

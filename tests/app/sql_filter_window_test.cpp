@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/document/document_open.h"
+#include "core/document/io/document_open.h"
 #include "core/text/text_utf.h"
-#include "logtools/sqlfilter/inplace_sql_filter.h"
-#include "logtools/sqlrun/sql_result_tab.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_simulate.h"
+#include "sql/filter/inplace_sql_filter.h"
+#include "sql/run/sql_result_tab.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_simulate.h"
 #include "shell/window/control_numbers.h"
 #include "tabular/editor/grid/csv_cell_copy.h"
 #include "tabular/editor/rows/csv_projections.h"

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/web/ui_webview.h"
 #include "selfcheck/stability/find/find_route_checks.h"
 #include "selfcheck/stability/highlight/syntax_preview_checks.h"

@@ -3,7 +3,7 @@
 // on the program's own layout, helper and artwork, and the window is left as they found it.
 #include <gtest/gtest.h>
 
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "selfcheck/stability/stability_suite_run.h"
 #include "selfcheck/stability/ui/main_window_handler_checks.h"
 #include "selfcheck/stability/ui/split_scroll_checks.h"

@@ -4,9 +4,9 @@
 // between them; the Edit commands change case and drop duplicate lines.
 #include <gtest/gtest.h>
 
-#include "core/buffer/undo_history.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_keys.h"
+#include "core/buffer/undo/undo_history.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
 #include "platform/ui/ui_requesters.h"
 #include "search/ui/value_inspector_window.h"
 #include "shell/commands/command_dispatcher.h"

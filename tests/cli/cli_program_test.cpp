@@ -42,8 +42,9 @@ TEST(Program, PublicRoadAndModeSelection) {
     int code;
     const char* out;  // exact standard output, or a part of it when it starts with "..."
   } cases[] = {
-      {"quorvex", "--version", 0, "Quorvex CLI v1.0.0 (Contract v1.0)\n"},
-      {"quorvex", "--version --json", 0, "...\"data\": {\"cli_version\": \"1.0.0\", \"app_name\": \"Quorvex\"},\n"},
+      {"quorvex", "--version", 0, "Quorvex CLI v1.0.0 (Contract v1.0)\nQuorvex " QUORVEX_VERSION "\n"},
+      {"quorvex", "--version --json", 0,
+       "...\"data\": {\"cli_version\": \"1.0.0\", \"app_name\": \"Quorvex\", \"app_version\": \"" QUORVEX_VERSION "\"},\n"},
       {"quorvex", "--bogus --also-bad --json", 2, "...\"errors\": [\"Unknown or unsupported option: --bogus\"]\n}\n"},
       {"quorvex", "--convert --bogus", 2, "Error: Unknown or unsupported option: --bogus\n"},
       {"quorvex", "--help", 0, "...Usage: quorvex <command> [options] [--in <file>] [--out <file>]\n"},

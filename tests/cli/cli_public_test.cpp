@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "tests/cli/cli_test_support.h"
 #include "tests/support/test_env.h"
 
@@ -28,12 +28,13 @@ struct DispatchCase {
 
 TEST(PublicCli, DispatchesVersionHelpErrorsAndUnbuiltCommands) {
   const std::vector<DispatchCase> cases = {
-      {"version", {"--version"}, 0, "Quorvex CLI v1.0.0 (Contract v1.0)\n"},
-      {"version wins over help", {"--version", "--help"}, 0, "Quorvex CLI v1.0.0 (Contract v1.0)\n"},
+      {"version", {"--version"}, 0, "Quorvex CLI v1.0.0 (Contract v1.0)\nQuorvex " QUORVEX_VERSION "\n"},
+      {"version wins over help", {"--version", "--help"}, 0, "Quorvex CLI v1.0.0 (Contract v1.0)\nQuorvex " QUORVEX_VERSION "\n"},
       {"version envelope", {"--version", "--json"}, 0,
        "{\n  \"version\": \"1.0\",\n  \"command\": \"version\",\n  \"status\": \"success\",\n  \"exit_code\": 0,\n"
        "  \"metrics\": {},\n  \"warnings\": [],\n"
-       "  \"data\": {\"cli_version\": \"1.0.0\", \"app_name\": \"Quorvex\"},\n  \"errors\": []\n}\n"},
+       "  \"data\": {\"cli_version\": \"1.0.0\", \"app_name\": \"Quorvex\", \"app_version\": \"" QUORVEX_VERSION "\"},\n"
+       "  \"errors\": []\n}\n"},
       {"help envelope has no data", {"--help", "--json"}, 0,
        "{\n  \"version\": \"1.0\",\n  \"command\": \"help\",\n  \"status\": \"success\",\n  \"exit_code\": 0,\n"
        "  \"metrics\": {},\n  \"warnings\": [],\n  \"errors\": []\n}\n"},
@@ -65,6 +66,7 @@ TEST(PublicCli, HelpNamesThisProgramAndItsEngine) {
   CliOutputCapture capture;
   EXPECT_EQ(RunPublicCli(o), 0);
   EXPECT_EQ(capture.lines.rfind("Quorvex CLI v1.0.0 - High-performance tabular data and text engine\n"
+                                "Quorvex " QUORVEX_VERSION "\n"
                                 "Usage: quorvex <command> [options] [--in <file>] [--out <file>]\n\nCommands:\n",
                                 0),
             0u);

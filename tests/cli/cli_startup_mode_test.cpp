@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_process.h"
 #include "tests/support/test_env.h"
 

@@ -10,7 +10,7 @@
 #include "filemanager/ops/fm_driver.h"
 #include "filemanager/ops/fm_local_copy.h"
 #include "filemanager/ops/fm_paths.h"
-#include "platform/os/regular_file_copy.h"
+#include "platform/os/files/regular_file_copy.h"
 #include "tests/filemanager/fm_requests.h"
 #include "tests/filemanager/fm_tree.h"
 

@@ -11,7 +11,7 @@
 #include "filemanager/ops/fm_driver.h"
 #include "filemanager/ops/fm_paths.h"
 #include "filemanager/ops/fm_validate.h"
-#include "platform/os/trash.h"
+#include "platform/os/files/trash.h"
 #include "tests/filemanager/fm_requests.h"
 #include "tests/filemanager/fm_tree.h"
 

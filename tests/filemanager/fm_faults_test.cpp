@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "filemanager/ops/fm_driver.h"
-#include "platform/os/file_calls.h"
-#include "platform/os/regular_file_copy.h"
+#include "platform/os/files/file_calls.h"
+#include "platform/os/files/regular_file_copy.h"
 #include "tests/filemanager/fm_requests.h"
 #include "tests/filemanager/fm_tree.h"
 #include "tests/support/file_faults.h"

@@ -12,15 +12,15 @@
 #include <thread>
 #include <unistd.h>
 
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "filemanager/ftp/ftp_session.h"
 #include "filemanager/ops/fm_journal.h"
 #include "filemanager/ops/fm_journal_file.h"
 #include "filemanager/ops/fm_paths.h"
 #include "filemanager/ops/fm_recovery.h"
-#include "platform/os/file_calls.h"
+#include "platform/os/files/file_calls.h"
 #include "platform/os/folders.h"
-#include "platform/os/regular_file_copy.h"
+#include "platform/os/files/regular_file_copy.h"
 #include "tests/filemanager/fm_requests.h"
 #include "tests/filemanager/fm_tree.h"
 

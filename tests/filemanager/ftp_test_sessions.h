@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #include "filemanager/ftp/ftp_session.h"
-#include "platform/os/curl_library.h"
+#include "platform/os/net/curl_library.h"
 #include "tests/filemanager/fm_tree.h"
 #include "tests/filemanager/ftp_servers.h"
 #include "tests/support/test_env.h"

@@ -9,8 +9,8 @@
 #include "core/document/settings_record.h"
 #include "icons/icon_painter.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/windows/ui_windows.h"
 
 inline constexpr int kIconBg = 0x202020;
 inline constexpr int kIconFg = 0xFFFFFF;

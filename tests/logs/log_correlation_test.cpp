@@ -1,5 +1,5 @@
 // Log correlation by time: the merge order, continuations, documents, tags, bytes and failures.
-#include "logtools/log_correlation.h"
+#include "logs/log_correlation.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"

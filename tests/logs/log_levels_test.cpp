@@ -1,5 +1,5 @@
 // Log levels of lines and the log kind of documents.
-#include "logtools/log_levels.h"
+#include "logs/log_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
-#include "core/text/log_timestamps.h"
+#include "core/document/session/editor_session.h"
+#include "core/text/timestamps/log_timestamps.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
-#include "logtools/log_document_kind.h"
+#include "logs/log_document_kind.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/deferred_jobs.h"
+#include "core/document/background/deferred_jobs.h"
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
-#include "logtools/index/log_index_publish.h"
-#include "logtools/log_level_index.h"
+#include "logs/index/log_index_publish.h"
+#include "logs/index/log_level_index.h"
 
 namespace LogTest {
 

@@ -1,6 +1,6 @@
 // The program's folders follow the XDG variables and the private temp folder is ours alone.
 #include "platform/os/folders.h"
-#include "platform/os/file_replace.h"
+#include "platform/os/files/file_replace.h"
 
 #include <gtest/gtest.h>
 

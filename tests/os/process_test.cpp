@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/os/atomics.h"
-#include "platform/os/process_memory.h"
+#include "platform/os/process/process_memory.h"
 
 namespace {
 

@@ -111,7 +111,7 @@ TEST(SystemLibrary, TheCommandLineLoadsNoToolkit) {
     EXPECT_EQ(list.find(toolkit), std::string::npos) << toolkit << " is loaded at start:\n" << list;
 }
 
-// The analytical engine binds first to the libraries of its lookup scope (logtools/enginescope):
+// The analytical engine binds first to the libraries of its lookup scope (sql/enginescope):
 // sound only while the executable keeps no copies of those libraries' data (copy relocations,
 // e.g. of std::cout), which the engine would then see unconstructed.
 TEST(SystemLibrary, TheEditorKeepsNoCopiesOfLibraryData) {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "scripting/callback_table.h"
 #include "scripting/host/js_host.h"
 #include "tests/support/test_env.h"

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
-#include "core/document/progress_records.h"
-#include "core/document/progress_status.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/progress_records.h"
+#include "core/document/background/progress_status.h"
 #include "core/document/search_result_open.h"
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
 #include "search/diff/diff_hunks.h"

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/cli_console.h"
-#include "cli/cli_log.h"
+#include "cli/console/cli_console.h"
+#include "cli/console/cli_log.h"
 #include "cli/cli_options.h"
 #include "cli/cli_process.h"
 #include "selfcheck/frame/mode_table.h"

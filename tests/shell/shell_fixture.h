@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "shell/commands/command_services.h"
 #include "shell/commands/command_table.h"

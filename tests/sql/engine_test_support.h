@@ -10,10 +10,10 @@
 #include <sstream>
 #include <string>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/sql_literal.h"
 #include "core/work/background_op.h"
-#include "logtools/duckdb_api.h"
+#include "sql/engine/duckdb_api.h"
 #include "core/text/text_utf.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/os/file_calls.h"
+#include "platform/os/files/file_calls.h"
 
 namespace TestFaults {
 

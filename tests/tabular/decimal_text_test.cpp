@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "core/text/text_utf.h"
-#include "tabular/csv_sort_keys.h"
+#include "tabular/sort/csv_sort_keys.h"
 #include "tabular/decimal_text.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <minizip/unzip.h>
 
 
-#include "tabular/export_job.h"
+#include "tabular/export/export_job.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"

@@ -25,8 +25,8 @@
 #include <sstream>
 
 #include "core/text/text_utf.h"
-#include "tabular/csv_fields.h"
-#include "tabular/export_job.h"
+#include "tabular/fields/csv_fields.h"
+#include "tabular/export/export_job.h"
 #include "tests/support/command_output.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"

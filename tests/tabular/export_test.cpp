@@ -12,15 +12,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "tabular/buf_writer.h"
-#include "tabular/export_job.h"
-#include "tabular/export_sanitizer.h"
+#include "tabular/export/export_job.h"
+#include "tabular/writers/export_sanitizer.h"
 #include "tabular/tabular_slots.h"
-#include "tabular/text_export.h"
-#include "tabular/xlsx_export.h"
+#include "tabular/writers/text_export.h"
+#include "tabular/writers/xlsx_export.h"
 #include "tests/support/command_output.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"

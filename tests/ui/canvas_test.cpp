@@ -2,9 +2,9 @@
 // wheel notches, key codes with characters, and the Tab capture.
 #include <vector>
 
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_keys.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/ui/ui_clipboard.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_editor.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_keys.h"
-#include "platform/ui/window_helpers.h"
+#include "platform/ui/input/ui_clipboard.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_editor.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
+#include "platform/ui/windows/window_helpers.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace {

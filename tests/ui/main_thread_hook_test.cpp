@@ -1,6 +1,6 @@
 // The main-thread hook: a request from a worker runs the hook on the GUI thread, in the main
 // wait and inside a nested loop (as a modal dialog runs one), and requests coalesce.
-#include "platform/ui/ui_main_thread_hook.h"
+#include "platform/ui/input/ui_main_thread_hook.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -2,7 +2,7 @@
 // handler, other windows' custom events kept and posted again in order, their input dropped, and
 // the ways a dialog ends (its handler, a router, the idle call, its window gone), nesting.
 #include "platform/ui/modal/ui_modal.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace {

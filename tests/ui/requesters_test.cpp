@@ -3,10 +3,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_printer.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/drawing/ui_printer.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_tray.h"
+#include "platform/ui/windows/ui_tray.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 #include "tests/ui/ui_fixture.h"

@@ -1,8 +1,8 @@
 // Fractional drawing with a transform, images from bytes and pixels, and the scroll area gadget.
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_scroll_area.h"
-#include "platform/ui/ui_vector.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_scroll_area.h"
+#include "platform/ui/drawing/ui_vector.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 #include "tests/ui/ui_fixture.h"

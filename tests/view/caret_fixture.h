@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/settings_record.h"
 #include "core/work/background_op.h"
 #include "tests/view/view_fixture.h"

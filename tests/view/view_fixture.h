@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "view/rows/display_rows.h"
 #include "view/wiring/view_settings.h"

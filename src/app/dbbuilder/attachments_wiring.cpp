@@ -1,5 +1,5 @@
 // The DB Builder attachments at start-up; see attachments_wiring.h.
-#include "app/attachments_wiring.h"
+#include "app/dbbuilder/attachments_wiring.h"
 
 #include "dbbuilder/reports/attachments/inspect/file_kinds.h"
 #include "dbbuilder/reports/attachments/inspect/image_decode.h"

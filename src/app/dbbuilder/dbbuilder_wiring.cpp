@@ -1,8 +1,8 @@
 // DB Builder at start-up; see dbbuilder_wiring.h.
-#include "app/dbbuilder_wiring.h"
-#include "app/report_wiring.h"
+#include "app/dbbuilder/dbbuilder_wiring.h"
+#include "app/dbbuilder/report_wiring.h"
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_startup_mode.h"
 #include "core/text/text_utf.h"
 #include "core/work/worker_registry.h"

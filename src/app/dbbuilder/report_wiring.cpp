@@ -1,5 +1,5 @@
 // The report windows at start-up; see report_wiring.h.
-#include "app/report_wiring.h"
+#include "app/dbbuilder/report_wiring.h"
 
 #include "dbbuilder/data/meta/meta_rows.h"
 #include "dbbuilder/data/source/table_source.h"

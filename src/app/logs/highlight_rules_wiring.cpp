@@ -1,10 +1,10 @@
 // The highlight and alert rules' registration; see highlight_rules_wiring.h.
-#include "app/highlight_rules_wiring.h"
+#include "app/logs/highlight_rules_wiring.h"
 
-#include "logtools/highlight_rules.h"
-#include "logtools/rules/highlight_alerts.h"
-#include "logtools/ui/highlight_rules_dialog.h"
-#include "logtools/ui/highlight_tray.h"
+#include "logs/rules/highlight_rules.h"
+#include "logs/rules/highlight_alerts.h"
+#include "logs/ui/highlight_rules_dialog.h"
+#include "logs/ui/highlight_tray.h"
 #include "shell/bars/status_messages.h"
 #include "shell/commands/command_services.h"
 #include "shell/settings/settings_file.h"

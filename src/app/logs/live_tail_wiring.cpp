@@ -1,9 +1,9 @@
 // Live Tail's registration; see live_tail_wiring.h.
-#include "app/live_tail_wiring.h"
+#include "app/logs/live_tail_wiring.h"
 
-#include "core/document/editor_session.h"
-#include "core/document/external_change.h"
-#include "logtools/tail/live_tail.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/io/external_change.h"
+#include "logs/tail/live_tail.h"
 #include "shell/commands/command_services.h"
 #include "shell/startup/main_loop.h"
 #include "view/carets/live_tail_follow.h"

@@ -1,11 +1,11 @@
 // The log level tools' registration; see log_levels_wiring.h.
-#include "app/log_levels_wiring.h"
+#include "app/logs/log_levels_wiring.h"
 
 #include "core/work/background_op.h"
-#include "logtools/index/log_index_jobs.h"
-#include "logtools/levels/level_filter.h"
-#include "logtools/levels/level_navigation.h"
-#include "logtools/levels/level_text_scan.h"
+#include "logs/index/log_index_jobs.h"
+#include "logs/levels/level_filter.h"
+#include "logs/levels/level_navigation.h"
+#include "logs/levels/level_text_scan.h"
 #include "shell/commands/command_services.h"
 #include "shell/bars/status_messages.h"
 #include "shell/startup/main_loop.h"

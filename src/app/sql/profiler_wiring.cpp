@@ -1,7 +1,7 @@
 // The data profiler's registration; see profiler_wiring.h.
-#include "app/profiler_wiring.h"
+#include "app/sql/profiler_wiring.h"
 
-#include "logtools/ui/profiler/data_profiler_dialog.h"
+#include "sql/ui/profiler/data_profiler_dialog.h"
 #include "shell/commands/command_services.h"
 
 void WireDataProfiler() {

@@ -1,12 +1,12 @@
 // The SQL bar's slots; see sql_bar_wiring.h.
-#include "app/sql_bar_wiring.h"
+#include "app/sql/sql_bar_wiring.h"
 
 #include "cli/copy/cli_copy_command.h"
-#include "logtools/sqlbar/sql_history_list.h"
-#include "logtools/ui/sqlbar/sql_bar_colors.h"
-#include "logtools/ui/sqlbar/sql_bar_events.h"
-#include "logtools/ui/sqlbar/sql_bar_run.h"
-#include "logtools/ui/sqlbar/sql_completion_popup.h"
+#include "sql/bar/sql_history_list.h"
+#include "sql/ui/bar/sql_bar_colors.h"
+#include "sql/ui/bar/sql_bar_events.h"
+#include "sql/ui/bar/sql_bar_run.h"
+#include "sql/ui/bar/sql_completion_popup.h"
 #include "shell/bars/status_messages.h"
 #include "shell/commands/command_services.h"
 #include "shell/commands/command_states.h"

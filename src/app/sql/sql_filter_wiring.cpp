@@ -1,8 +1,8 @@
 // The in-place filter's slots; see sql_filter_wiring.h.
-#include "app/sql_filter_wiring.h"
+#include "app/sql/sql_filter_wiring.h"
 
-#include "core/document/editor_session.h"
-#include "logtools/sqlfilter/inplace_sql_filter.h"
+#include "core/document/session/editor_session.h"
+#include "sql/filter/inplace_sql_filter.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/rows/csv_projections.h"
 #include "view/wiring/view_calls.h"

@@ -1,10 +1,10 @@
 // The SQL runner's slots; see sql_tools_wiring.h.
-#include "app/sql_tools_wiring.h"
+#include "app/sql/sql_tools_wiring.h"
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
-#include "logtools/sqlrun/sql_run.h"
+#include "sql/run/sql_run.h"
 #include "selfcheck/shell/ai_checks.h"
 #include "shell/startup/session_registry.h"
 

@@ -1,5 +1,5 @@
 // The bulk row commands' slots; see csv_bulk_wiring.h.
-#include "app/csv_bulk_wiring.h"
+#include "app/tabular/csv_bulk_wiring.h"
 
 #include "core/work/background_op.h"
 #include "shell/commands/command_services.h"

@@ -1,7 +1,7 @@
-#include "app/csv_compare_wiring.h"
+#include "app/tabular/csv_compare_wiring.h"
 
-#include "core/document/editor_session.h"
-#include "logtools/ui/compare/csv_compare_wizard.h"
+#include "core/document/session/editor_session.h"
+#include "sql/ui/compare/csv_compare_wizard.h"
 #include "selfcheck/tabular/csv_join_check.h"
 #include "selfcheck/tabular/diff/csv_diff_sanity.h"
 #include "shell/commands/command_services.h"

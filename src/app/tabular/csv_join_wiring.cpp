@@ -1,4 +1,4 @@
-#include "app/csv_join_wiring.h"
+#include "app/tabular/csv_join_wiring.h"
 
 #include "shell/commands/command_services.h"
 #include "tabular/ui/join/csv_join_wizard.h"

@@ -1,8 +1,8 @@
-#include "app/export_writers_wiring.h"
+#include "app/tabular/export_writers_wiring.h"
 
-#include "logtools/parquetexport/parquet_export.h"
+#include "datagrids/parquetexport/parquet_export.h"
 #include "scripting/exporters/plugin_export.h"
-#include "tabular/export_job.h"
+#include "tabular/export/export_job.h"
 #include "tabular/tabular_slots.h"
 
 void WireExportWriters() {

@@ -1,5 +1,5 @@
 // Report lines to standard output, with an in-process capture for tests.
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // The result log: default location and the whole-file write.
-#include "cli/cli_log.h"
+#include "cli/console/cli_log.h"
 
-#include "platform/os/file_replace.h"
+#include "platform/os/files/file_replace.h"
 #include "platform/os/folders.h"
 
 std::string CliLogDefaultPath(std::string_view modeName) {

@@ -4,13 +4,13 @@
 #include <random>
 #include <unistd.h>
 
-#include "cli/cli_console.h"
-#include "platform/os/file_calls.h"
-#include "platform/os/fd_io.h"
+#include "cli/console/cli_console.h"
+#include "platform/os/files/file_calls.h"
+#include "platform/os/files/fd_io.h"
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "platform/os/folders.h"
-#include "platform/os/regular_open.h"
+#include "platform/os/files/regular_open.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 
 #include <unistd.h>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_files.h"
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "cli/data/cli_export_formats.h"
 #include "core/text/text_utf.h"
-#include "tabular/export_job.h"
-#include "tabular/export_sanitizer.h"
+#include "tabular/export/export_job.h"
+#include "tabular/writers/export_sanitizer.h"
 #include "tabular/tabular_slots.h"
 
 namespace {

@@ -1,20 +1,20 @@
 // The diff command (see cli_diff.h).
-#include "cli/cli_diff.h"
+#include "cli/data/cli_diff.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <random>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_files.h"
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "core/text/text_utf.h"
-#include "logtools/diff/csv_row_match.h"
-#include "logtools/diff/tabular_diff_run.h"
+#include "sql/diff/csv_row_match.h"
+#include "sql/diff/tabular_diff_run.h"
 #include "platform/os/folders.h"
-#include "tabular/csv_table_info.h"
+#include "tabular/fields/csv_table_info.h"
 
 namespace {
 

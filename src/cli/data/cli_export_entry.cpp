@@ -1,8 +1,8 @@
 // Headless export runner entry; see cli_export_entry.h.
-#include "cli/cli_export_entry.h"
+#include "cli/data/cli_export_entry.h"
 
-#include "cli/cli_console.h"
-#include "cli/cli_log.h"
+#include "cli/console/cli_console.h"
+#include "cli/console/cli_log.h"
 #include "cli/cli_process.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "cli/cli_options.h"
 #include "core/text/text_utf.h"
-#include "tabular/export_job.h"
+#include "tabular/export/export_job.h"
 #include "tabular/tabular_slots.h"
 
 int64_t CliExportFormatOfKey(std::string_view key, bool withSqlInsertKey) {

@@ -4,13 +4,13 @@
 #include <thread>
 #include <unistd.h>
 
-#include "cli/cli_console.h"
-#include "cli/cli_log.h"
+#include "cli/console/cli_console.h"
+#include "cli/console/cli_log.h"
 #include "cli/cli_process.h"
 #include "cli/data/cli_export_formats.h"
 #include "core/text/text_utf.h"
-#include "platform/os/process_memory.h"
-#include "tabular/export_job.h"
+#include "platform/os/process/process_memory.h"
+#include "tabular/export/export_job.h"
 #include "tabular/tabular_slots.h"
 
 namespace {

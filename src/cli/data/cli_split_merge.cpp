@@ -1,10 +1,10 @@
 // The split and merge commands (see cli_split_merge.h).
-#include "cli/cli_split_merge.h"
+#include "cli/data/cli_split_merge.h"
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_files.h"
 #include "cli/cli_public.h"
-#include "tabular/dataset_split_merge.h"
+#include "tabular/datasets/dataset_split_merge.h"
 
 int CliCommandSplit(CliOptions& options) {
   constexpr const char* kWord = "split";

@@ -1,4 +1,4 @@
-// The split and merge commands: thin fronts of the dataset engines (tabular/dataset_split_merge.h)
+// The split and merge commands: thin fronts of the dataset engines (tabular/datasets/dataset_split_merge.h)
 // that fill a request from the options, run it without cancellation, and report the result as
 // plain lines or the JSON envelope. Split reads "-" as standard input; merge takes a wildcard
 // pattern or a comma list of files.

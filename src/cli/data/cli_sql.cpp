@@ -4,19 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_files.h"
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "cli/data/cli_export_formats.h"
 #include "core/text/text_utf.h"
-#include "logtools/sql_text_scan.h"
-#include "logtools/sqlrun/sql_run.h"
-#include "logtools/sqlrun/sql_temp_files.h"
-#include "platform/os/fd_io.h"
-#include "platform/os/file_replace.h"
-#include "platform/os/regular_open.h"
-#include "tabular/export_job.h"
+#include "sql/run/sql_text_scan.h"
+#include "sql/run/sql_run.h"
+#include "sql/run/sql_temp_files.h"
+#include "platform/os/files/fd_io.h"
+#include "platform/os/files/file_replace.h"
+#include "platform/os/files/regular_open.h"
+#include "tabular/export/export_job.h"
 
 namespace {
 

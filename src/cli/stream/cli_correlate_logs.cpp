@@ -1,16 +1,16 @@
 // The correlate-logs command (see cli_correlate_logs.h).
-#include "cli/cli_correlate_logs.h"
+#include "cli/stream/cli_correlate_logs.h"
 
 #include <cstdio>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_files.h"
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "core/text/number_text.h"
-#include "core/text/text_decoding.h"
+#include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
-#include "logtools/log_correlation.h"
+#include "logs/log_correlation.h"
 
 namespace {
 

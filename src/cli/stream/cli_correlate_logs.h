@@ -1,5 +1,5 @@
 // The correlate-logs command: merges two or more logs (--in a.log,b.log,...) into one log ordered
-// by time (logtools/log_correlation.h), each line tagged with its source's file name, into --out
+// by time (logs/log_correlation.h), each line tagged with its source's file name, into --out
 // or, without one, onto standard output as the lines are merged.
 #pragma once
 

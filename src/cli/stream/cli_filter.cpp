@@ -1,12 +1,12 @@
 // The filter command (see cli_filter.h).
-#include "cli/cli_filter.h"
+#include "cli/stream/cli_filter.h"
 
 #include <cstring>
 #include <optional>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_files.h"
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
@@ -14,14 +14,14 @@
 #include "core/buffer/line_feed_scan.h"
 #include "core/text/byte_literal.h"
 #include "core/text/number_text.h"
-#include "core/text/regex.h"
-#include "core/text/regex_literal.h"
+#include "core/text/regex/regex.h"
+#include "core/text/regex/regex_literal.h"
 #include "core/text/text_case.h"
-#include "core/text/text_decoding.h"
+#include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 #include "tabular/buf_line_reader.h"
-#include "tabular/csv_fields.h"
+#include "tabular/fields/csv_fields.h"
 
 namespace {
 

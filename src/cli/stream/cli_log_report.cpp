@@ -1,15 +1,15 @@
 // The log-report command (see cli_log_report.h).
-#include "cli/cli_log_report.h"
+#include "cli/stream/cli_log_report.h"
 
 #include <unistd.h>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_files.h"
 #include "cli/cli_public.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
-#include "logtools/log_report.h"
-#include "platform/os/fd_io.h"
+#include "logs/report/log_report.h"
+#include "platform/os/files/fd_io.h"
 
 namespace {
 

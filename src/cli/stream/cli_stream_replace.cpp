@@ -1,11 +1,11 @@
 // The stream-replace command (see cli_stream_replace.h).
-#include "cli/cli_stream_replace.h"
+#include "cli/stream/cli_stream_replace.h"
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_files.h"
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
-#include "core/text/text_decoding.h"
+#include "core/text/encodings/text_decoding.h"
 #include "search/stream/stream_replace.h"
 
 namespace {

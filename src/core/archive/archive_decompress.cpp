@@ -1,7 +1,7 @@
 // Decompression to temp files and to memory; see archive_decompress.h.
 #include "core/archive/archive_decompress.h"
-#include "platform/os/file_calls.h"
-#include "platform/os/fd_io.h"
+#include "platform/os/files/file_calls.h"
+#include "platform/os/files/fd_io.h"
 
 #include <cerrno>
 #include <chrono>
@@ -14,7 +14,7 @@
 #include "core/archive/archive_kinds.h"
 #include "core/archive/decompress_stream.h"
 #include "core/text/text_utf.h"
-#include "platform/os/disk_space.h"
+#include "platform/os/files/disk_space.h"
 #include "platform/os/folders.h"
 
 namespace Platform_Archive {

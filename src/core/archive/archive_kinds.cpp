@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/os/disk_space.h"
-#include "platform/os/fd_io.h"
-#include "platform/os/file_probe.h"
+#include "platform/os/files/disk_space.h"
+#include "platform/os/files/fd_io.h"
+#include "platform/os/files/file_probe.h"
 #include "platform/os/folders.h"
 
 namespace Platform_Archive {

@@ -35,7 +35,7 @@ int64_t CompressionKind(const std::string& path);
 int IsCompressedFile(const std::string& path);
 int64_t ArchiveKindByExtension(const std::string& path);
 // The same decisions from a file's name and its first bytes (and size, for TAR), as the open
-// road's probe record holds them (platform/os/file_probe.h): no I/O at all.
+// road's probe record holds them (platform/os/files/file_probe.h): no I/O at all.
 int64_t CompressionKindOf(const std::string& path, std::string_view head);
 int64_t ArchiveKindOf(const std::string& path, std::string_view head, int64_t size);
 std::u16string ArchiveKindName(int64_t kind);

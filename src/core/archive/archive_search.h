@@ -24,7 +24,7 @@ using ArchiveScanCallback = int (*)(void* userData, const std::u16string& entryN
 // kScanCorrupt: data was damaged. For a zip, the entries after a damaged one are still searched;
 // the entries that could not be opened or read to their end are listed in UnreadableEntries.
 // kScanPatternError: a match of the expression failed (match or heap limit, or the search spent
-// its budget of matching steps: one budget for the whole file, core/text/regex_budget.h); the
+// its budget of matching steps: one budget for the whole file, core/text/regex/regex_budget.h); the
 // reason is this thread's RegexLastError(). The search stops there: lines after it were not
 // searched.
 enum ScanResult : int { kScanDone = 0, kScanFailed = -1, kScanStopped = -2, kScanCorrupt = -3, kScanPatternError = -4 };

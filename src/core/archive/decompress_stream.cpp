@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "core/archive/archive_kinds.h"
-#include "platform/os/regular_open.h"
+#include "platform/os/files/regular_open.h"
 
 namespace Platform_Archive {
 namespace {

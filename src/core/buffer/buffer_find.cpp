@@ -1,7 +1,7 @@
 // Find and replace in a piece table (see buffer_find.h).
 //
 // One scanning core serves every plain search: PlainScan walks the pieces, or searches the bytes
-// of a mapped document (core/buffer/mapped_find.h), and hands each accepted occurrence to a sink,
+// of a mapped document (core/buffer/mapped/mapped_find.h), and hands each accepted occurrence to a sink,
 // which collects, keeps the last, or stops. The same core, told not to overlap, gives the matches
 // Replace All replaces. Regular expressions run through RegexScan, which feeds FindRegexMatches
 // and Replace All alike; the line mode of FindRegexMatches over a mapped document runs on the
@@ -18,13 +18,13 @@
 #include <climits>
 
 #include "core/buffer/buffer_io.h"
-#include "core/buffer/mapped_find.h"
+#include "core/buffer/mapped/mapped_find.h"
 #include "core/text/byte_literal.h"
-#include "core/text/regex.h"
-#include "core/text/regex_budget.h"
+#include "core/text/regex/regex.h"
+#include "core/text/regex/regex_budget.h"
 #include "core/text/text_case.h"
-#include "core/buffer/undo_history.h"
-#include "platform/os/mapped_file.h"
+#include "core/buffer/undo/undo_history.h"
+#include "platform/os/files/mapped_file.h"
 
 namespace Document_Core {
 namespace {

@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include "core/buffer/clipboard_slot.h"
-#include "core/buffer/mapped_text.h"
+#include "core/buffer/mapped/mapped_text.h"
 #include "core/text/text_utf.h"
-#include "core/buffer/undo_history.h"
-#include "platform/os/file_replace.h"
+#include "core/buffer/undo/undo_history.h"
+#include "platform/os/files/file_replace.h"
 
 namespace Document_Core {
 namespace {

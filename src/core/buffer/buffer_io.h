@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "core/buffer/piece_table.h"
-#include "platform/os/file_replace.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/file_replace.h"
+#include "platform/os/files/mapped_file.h"
 
 namespace Document_Core {
 

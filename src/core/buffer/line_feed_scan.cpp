@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -2,7 +2,7 @@
 // compares and bit masks (no call per line), and a range can be split across cores, each part
 // into its own list, the lists then taken in order.
 //
-// Every read of the mapped bytes runs guarded (platform/os/mapped_file.h): a file truncated by
+// Every read of the mapped bytes runs guarded (platform/os/files/mapped_file.h): a file truncated by
 // another process ends the scan where the pages went away instead of crashing the program.
 #pragma once
 

@@ -20,12 +20,12 @@
 #include <algorithm>
 #include <atomic>
 
-#include "core/buffer/mapped_scan_parts.h"
-#include "core/buffer/mapped_text.h"
+#include "core/buffer/mapped/mapped_scan_parts.h"
+#include "core/buffer/mapped/mapped_text.h"
 #include "core/buffer/scan_parts.h"
 #include "core/text/text_utf.h"
-#include "core/buffer/undo_history.h"
-#include "core/buffer/undo_snapshots.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/buffer/undo/undo_snapshots.h"
 
 namespace Document_Core {
 namespace {

@@ -20,11 +20,11 @@
 
 #include "core/buffer/add_buffer.h"
 #include "core/buffer/line_start_index.h"
-#include "core/buffer/mapped_text.h"
+#include "core/buffer/mapped/mapped_text.h"
 #include "core/buffer/piece_list.h"
 #include "core/buffer/prepared_text.h"
-#include "core/buffer/undo_record.h"
-#include "platform/os/mapped_file.h"
+#include "core/buffer/undo/undo_record.h"
+#include "platform/os/files/mapped_file.h"
 
 namespace Document_Core {
 

@@ -2,7 +2,7 @@
 #include "core/buffer/piece_table_copy.h"
 
 #include "core/buffer/piece_table.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 
 namespace Document_Core {
 

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/text/regex_budget.h"
-#include "platform/os/thread_priority.h"
+#include "core/text/regex/regex_budget.h"
+#include "platform/os/process/thread_priority.h"
 
 namespace LargeFile_Buffer {
 namespace {

@@ -20,7 +20,7 @@ int ScanPartCount(int64_t bytes);
 // Runs part(0) .. part(count - 1) at the same time, part 0 on the calling thread, the others on
 // helper threads that live as long as the program, and returns when all have ended. A part no
 // idle helper can take runs on the calling thread. The parts charge
-// their matches to the calling thread's regex budget (core/text/regex_budget.h).
+// their matches to the calling thread's regex budget (core/text/regex/regex_budget.h).
 void RunScanParts(int count, const std::function<void(int)>& part);
 
 // Runs `job` on one of those helpers and returns at once; false (nothing run) when no helper can

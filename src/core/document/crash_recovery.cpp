@@ -19,15 +19,15 @@
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table_copy.h"
 #include "core/document/document_hooks.h"
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
-#include "core/document/large_file_buffer.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/large_file_buffer.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
-#include "core/buffer/undo_history.h"
-#include "platform/os/file_replace.h"
+#include "core/buffer/undo/undo_history.h"
+#include "platform/os/files/file_replace.h"
 #include "platform/os/folders.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 
 namespace {
 

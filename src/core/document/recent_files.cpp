@@ -8,8 +8,8 @@
 
 #include "core/archive/archive_decompress.h"
 #include "core/document/document_hooks.h"
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
 #include "core/files/path_identity.h"
 #include "core/text/text_utf.h"
 

@@ -8,14 +8,14 @@
 #include "core/archive/archive_kinds.h"
 #include "core/work/background_op.h"
 #include "core/document/document_hooks.h"
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
 #include "core/files/path_identity.h"
 #include "core/buffer/piece_table.h"
-#include "core/text/text_decoding.h"
+#include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
-#include "core/buffer/undo_history.h"
-#include "core/document/large_file_buffer.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/document/large/large_file_buffer.h"
 
 namespace Document_Core {
 namespace {

@@ -2,7 +2,7 @@
 #include "core/files/batch_files.h"
 
 #include "core/work/background_op.h"
-#include "core/files/find_files_task.h"
+#include "core/files/search/find_files_task.h"
 #include "core/files/folder_walk.h"
 #include "core/files/path_masks.h"
 #include "core/text/text_utf.h"

@@ -1,14 +1,14 @@
 // Writers of document text in an encoding; see document_writer.h.
 #include "core/files/document_writer.h"
-#include "platform/os/file_calls.h"
-#include "platform/os/fd_io.h"
+#include "platform/os/files/file_calls.h"
+#include "platform/os/files/fd_io.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "core/files/file_safety.h"
-#include "core/text/text_decoding.h"
+#include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "core/buffer/piece_table.h"
-#include "core/text/text_encodings.h"
+#include "core/text/encodings/text_encodings.h"
 
 // markChoice: -1 the encoding's default (a mark for UTF-16 only), 0 none, 1 a mark (UTF only).
 // On success the table's path becomes `path` and its modified flag and typing run are cleared.

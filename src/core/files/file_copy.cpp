@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/os/regular_file_copy.h"
+#include "platform/os/files/regular_file_copy.h"
 
 namespace Document_Core {
 

@@ -1,5 +1,5 @@
 // A file copy with progress, cancellation and the source's times (the platform's copy of one
-// regular file, platform/os/regular_file_copy.h, with the editor's result record).
+// regular file, platform/os/files/regular_file_copy.h, with the editor's result record).
 //
 // The copy is written to a temp file beside the destination and renamed onto it only when it is
 // whole, so a failed or cancelled copy leaves no partial destination and never truncates an

@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include "core/files/document_writer.h"
-#include "core/text/encoding_errors.h"
+#include "core/text/encodings/encoding_errors.h"
 #include "core/files/file_safety.h"
 #include "core/text/number_text.h"
-#include "core/text/text_decoding.h"
-#include "platform/os/file_replace.h"
-#include "platform/os/regular_open.h"
+#include "core/text/encodings/text_decoding.h"
+#include "platform/os/files/file_replace.h"
+#include "platform/os/files/regular_open.h"
 
 namespace {
 

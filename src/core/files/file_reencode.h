@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/text_encodings.h"
+#include "core/text/encodings/text_encodings.h"
 
 struct BatchConvertOptions {
   int64_t token = 0;

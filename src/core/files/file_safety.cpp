@@ -1,6 +1,6 @@
 // File-safety primitives; see file_safety.h.
 #include "core/files/file_safety.h"
-#include "platform/os/file_calls.h"
+#include "platform/os/files/file_calls.h"
 
 #include <cerrno>
 #include <chrono>
@@ -14,7 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/os/file_replace.h"
+#include "platform/os/files/file_replace.h"
 #include "platform/os/folders.h"
 
 namespace Document_Core {

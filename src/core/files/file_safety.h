@@ -1,7 +1,7 @@
 // The file-safety steps every writer uses to put a new version of a file in place: a ".bak" copy,
 // flushing to disk, replacing a file with a prepared temp file, and putting a ".bak" back.
 //
-// Replacing is always rename-based (platform/os/file_replace.h): a temp beside the target with the
+// Replacing is always rename-based (platform/os/files/file_replace.h): a temp beside the target with the
 // target's mode (and owner where allowed), fsync, rename, fsync of the folder; a symlinked target
 // is replaced where the link points. There is no delete-then-rename fallback.
 #pragma once
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/file_replace.h"
+#include "platform/os/files/file_replace.h"
 
 namespace Document_Core {
 

@@ -4,7 +4,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include "core/files/find_files_task.h"
+#include "core/files/search/find_files_task.h"
 #include "core/files/path_masks.h"
 #include "core/text/text_utf.h"
 

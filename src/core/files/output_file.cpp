@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/os/fd_io.h"
-#include "platform/os/file_calls.h"
+#include "platform/os/files/fd_io.h"
+#include "platform/os/files/file_calls.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // An output file that either appears whole or leaves the old file as it was.
 //
-// A regular file (new or existing) is written to a temp beside it (platform/os/file_replace.h)
+// A regular file (new or existing) is written to a temp beside it (platform/os/files/file_replace.h)
 // and renamed over it only when every byte was written, so an existing file keeps its contents
 // on failure and an output that is also an input is read whole before it is replaced. A name
 // that is a device, a FIFO or a socket (/dev/null, /dev/stdout, a named pipe) is written to
@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/os/file_replace.h"
+#include "platform/os/files/file_replace.h"
 
 struct OutputFile {
   std::string path;      // as named

@@ -8,9 +8,9 @@
 
 #include "core/files/file_copy.h"
 #include "core/text/text_utf.h"
-#include "platform/os/file_replace.h"
+#include "platform/os/files/file_replace.h"
 #include "platform/os/folders.h"
-#include "platform/os/regular_file_copy.h"
+#include "platform/os/files/regular_file_copy.h"
 
 namespace {
 

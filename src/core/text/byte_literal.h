@@ -17,7 +17,7 @@
 //
 // Bounds: `lo` and `hi` passed to the scan must be sequence boundaries of the text (a piece of a
 // mapped document begins and ends on one); no byte outside [lo, hi) is read. The scan reads the
-// bytes directly: a caller over mapped memory guards the call (platform/os/mapped_file.h).
+// bytes directly: a caller over mapped memory guards the call (platform/os/files/mapped_file.h).
 #pragma once
 
 #include <cstdint>

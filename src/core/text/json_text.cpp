@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "core/text/number_text.h"
-#include "core/text/text_decoding.h"
-#include "platform/os/regular_open.h"
+#include "core/text/encodings/text_decoding.h"
+#include "platform/os/files/regular_open.h"
 
 namespace {
 

@@ -1,5 +1,12 @@
-// The program's version: what the update check compares with the newest release (also in its
-// HTTP user agent) and what a plugin's minimum program version is checked against.
+// The program's version: what About, --version, the command line's JSON envelope and the HTTP
+// user agent show, what the update check compares with the newest release and what a plugin's
+// minimum program version is checked against. Its one source is the project's version in
+// CMakeLists.txt, handed to every file as QUORVEX_VERSION.
 #pragma once
 
-inline constexpr char16_t kProgramVersion[] = u"1.2.0";
+#ifndef QUORVEX_VERSION
+#error "QUORVEX_VERSION is defined by the build (CMakeLists.txt)"
+#endif
+
+inline constexpr char kProgramVersionText[] = QUORVEX_VERSION;
+inline constexpr char16_t kProgramVersion[] = u"" QUORVEX_VERSION;

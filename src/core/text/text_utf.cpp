@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "core/text/utf8_block_masks.h"
+#include "core/text/encodings/utf8_block_masks.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "core/work/main_thread_calls.h"
-#include "platform/os/thread_clock.h"
+#include "platform/os/process/thread_clock.h"
 
 namespace FrameBudget {
 

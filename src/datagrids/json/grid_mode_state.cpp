@@ -1,7 +1,7 @@
 // The state a record grid takes over; see grid_mode_state.h.
-#include "logtools/json/grid_mode_state.h"
+#include "datagrids/json/grid_mode_state.h"
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 
 GridModeSaved JsonGridSavedFields(EditorSession* s) {
   SessionTableMode& t = s->table;

@@ -1,5 +1,5 @@
 // The JSON array grid; see json_array_grid.h.
-#include "logtools/json/json_array_grid.h"
+#include "datagrids/json/json_array_grid.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,17 +7,17 @@
 #include <new>
 #include <unordered_set>
 
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/json_text.h"
-#include "core/text/text_decoding.h"
+#include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
-#include "logtools/json/grid_mode_state.h"
-#include "logtools/json/grid_view_slots.h"
-#include "logtools/json/json_cell_text.h"
-#include "logtools/json/json_formatter.h"
-#include "platform/os/fd_io.h"
-#include "platform/os/regular_open.h"
+#include "datagrids/json/grid_mode_state.h"
+#include "datagrids/json/grid_view_slots.h"
+#include "datagrids/json/json_cell_text.h"
+#include "datagrids/json/json_formatter.h"
+#include "platform/os/files/fd_io.h"
+#include "platform/os/files/regular_open.h"
 #include "search/inspect/json_document.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "logtools/json/json_validate.h"
+#include "datagrids/json/json_validate.h"
 
 struct EditorSession;
 

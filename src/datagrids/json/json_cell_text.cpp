@@ -1,9 +1,9 @@
 // Grid cell texts of JSON values; see json_cell_text.h.
-#include "logtools/json/json_cell_text.h"
+#include "datagrids/json/json_cell_text.h"
 
 #include "core/text/json_text.h"
 #include "search/inspect/json_document.h"
-#include "tabular/csv_fields.h"
+#include "tabular/fields/csv_fields.h"
 
 namespace {
 

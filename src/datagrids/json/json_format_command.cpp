@@ -1,11 +1,11 @@
 // The JSON formatter command; see json_format_command.h.
-#include "logtools/json/json_format_command.h"
+#include "datagrids/json/json_format_command.h"
 
 #include <algorithm>
 
-#include "core/document/editor_session.h"
-#include "logtools/json/grid_view_slots.h"
-#include "logtools/json/json_formatter.h"
+#include "core/document/session/editor_session.h"
+#include "datagrids/json/grid_view_slots.h"
+#include "datagrids/json/json_formatter.h"
 #include "search/inspect/json_document.h"
 
 namespace {

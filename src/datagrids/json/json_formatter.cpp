@@ -1,10 +1,10 @@
 // The JSON formatter's text pieces; see json_formatter.h.
-#include "logtools/json/json_formatter.h"
+#include "datagrids/json/json_formatter.h"
 
 #include <algorithm>
 
 #include "core/text/json_text.h"
-#include "logtools/json/json_validate.h"
+#include "datagrids/json/json_validate.h"
 #include "search/inspect/json_document.h"
 
 namespace {

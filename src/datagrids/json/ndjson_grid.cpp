@@ -1,16 +1,16 @@
 // The NDJSON grid model; see ndjson_grid.h.
-#include "logtools/json/ndjson_grid.h"
+#include "datagrids/json/ndjson_grid.h"
 
 #include <chrono>
 #include <mutex>
 #include <new>
 
 #include "core/document/app_helpers.h"
-#include "core/document/editor_session.h"
-#include "core/document/large_file_buffer.h"
-#include "logtools/grid_row_timing.h"
-#include "logtools/json/json_cell_text.h"
-#include "logtools/json/json_formatter.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/large_file_buffer.h"
+#include "datagrids/grid_row_timing.h"
+#include "datagrids/json/json_cell_text.h"
+#include "datagrids/json/json_formatter.h"
 #include "search/inspect/json_document.h"
 
 namespace {

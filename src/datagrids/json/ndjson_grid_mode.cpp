@@ -3,12 +3,12 @@
 #include <sys/stat.h>
 
 #include "core/document/document_hooks.h"
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
-#include "core/text/text_encodings.h"
-#include "logtools/json/grid_mode_state.h"
-#include "logtools/json/grid_view_slots.h"
-#include "logtools/json/ndjson_grid.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
+#include "core/text/encodings/text_encodings.h"
+#include "datagrids/json/grid_mode_state.h"
+#include "datagrids/json/grid_view_slots.h"
+#include "datagrids/json/ndjson_grid.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The Parquet grid model; see parquet_grid.h.
-#include "logtools/parquet/parquet_grid.h"
+#include "datagrids/parquet/parquet_grid.h"
 
 #include <sys/stat.h>
 
@@ -13,7 +13,7 @@
 #include "core/text/number_text.h"
 #include "core/text/sql_literal.h"
 #include "core/text/text_utf.h"
-#include "logtools/grid_row_timing.h"
+#include "datagrids/grid_row_timing.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "logtools/duckdb_memory.h"
+#include "sql/engine/duckdb_memory.h"
 
 inline constexpr int64_t kParquetPageRows = 256;
 

@@ -1,11 +1,11 @@
 // The Parquet grid in a session; see parquet_grid_mode.h.
-#include "logtools/parquet/parquet_grid_mode.h"
+#include "datagrids/parquet/parquet_grid_mode.h"
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
-#include "logtools/json/grid_mode_state.h"
-#include "logtools/json/grid_view_slots.h"
-#include "logtools/parquet/parquet_grid.h"
+#include "core/document/session/editor_session.h"
+#include "datagrids/json/grid_mode_state.h"
+#include "datagrids/json/grid_view_slots.h"
+#include "datagrids/parquet/parquet_grid.h"
 
 namespace {
 

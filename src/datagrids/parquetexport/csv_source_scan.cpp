@@ -1,5 +1,5 @@
 // The direct road's file scan; see csv_source_scan.h.
-#include "logtools/parquetexport/csv_source_scan.h"
+#include "datagrids/parquetexport/csv_source_scan.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -11,7 +11,7 @@
 
 #include "core/buffer/line_feed_scan.h"
 #include "platform/os/cache_line.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The Parquet export's direct road; see parquet_direct_export.h.
-#include "logtools/parquetexport/parquet_direct_export.h"
+#include "datagrids/parquetexport/parquet_direct_export.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,17 +18,17 @@
 #include "core/buffer/piece_table.h"
 #include "core/text/sql_literal.h"
 #include "core/text/text_utf.h"
-#include "logtools/duckdb_api.h"
-#include "logtools/duckdb_memory.h"
-#include "logtools/parquetexport/csv_source_scan.h"
-#include "logtools/parquetexport/parquet_export.h"
-#include "logtools/parquetexport/parquet_export_steps.h"
-#include "platform/os/mapped_file.h"
-#include "tabular/csv_fields.h"
+#include "sql/engine/duckdb_api.h"
+#include "sql/engine/duckdb_memory.h"
+#include "datagrids/parquetexport/csv_source_scan.h"
+#include "datagrids/parquetexport/parquet_export.h"
+#include "datagrids/parquetexport/parquet_export_steps.h"
+#include "platform/os/files/mapped_file.h"
+#include "tabular/fields/csv_fields.h"
 #include "tabular/export/export_read_snapshot.h"
-#include "tabular/export_job.h"
+#include "tabular/export/export_job.h"
 #include "tabular/sort/csv_sort_source.h"
-#include "tabular/text_export.h"
+#include "tabular/writers/text_export.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The Parquet export writer; see parquet_export.h.
-#include "logtools/parquetexport/parquet_export.h"
+#include "datagrids/parquetexport/parquet_export.h"
 
 #include <unistd.h>
 
 #include "core/text/sql_literal.h"
 #include "core/text/text_utf.h"
-#include "logtools/duckdb_api.h"
-#include "logtools/duckdb_memory.h"
-#include "logtools/parquetexport/parquet_direct_export.h"
-#include "logtools/parquetexport/parquet_export_steps.h"
-#include "tabular/export_job.h"
-#include "tabular/text_export.h"
+#include "sql/engine/duckdb_api.h"
+#include "sql/engine/duckdb_memory.h"
+#include "datagrids/parquetexport/parquet_direct_export.h"
+#include "datagrids/parquetexport/parquet_export_steps.h"
+#include "tabular/export/export_job.h"
+#include "tabular/writers/text_export.h"
 
 void FillParquetIntermediateJob(const ExportJob& from, const std::string& csvPath, ExportJob& to) {
   to.parent = const_cast<ExportJob*>(&from);

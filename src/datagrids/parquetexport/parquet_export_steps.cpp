@@ -1,5 +1,5 @@
 // The Parquet writer's shared steps; see parquet_export_steps.h.
-#include "logtools/parquetexport/parquet_export_steps.h"
+#include "datagrids/parquetexport/parquet_export_steps.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -17,8 +17,8 @@
 #include <thread>
 #include <utility>
 
-#include "logtools/duckdb_memory.h"
-#include "tabular/export_job.h"
+#include "sql/engine/duckdb_memory.h"
+#include "tabular/export/export_job.h"
 
 long long ParquetEngineMemoryMb() {
   const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);

@@ -11,7 +11,7 @@
 #include "core/text/text_case.h"
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/sql/db_access.h"
-#include "platform/os/regular_open.h"
+#include "platform/os/files/regular_open.h"
 
 namespace Dbb {
 

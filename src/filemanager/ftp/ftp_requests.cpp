@@ -12,11 +12,11 @@
 
 #include "core/text/ascii_text.h"
 #include "filemanager/ftp/ftp_listing.h"
-#include "platform/os/curl_library.h"
-#include "platform/os/fd_io.h"
-#include "platform/os/file_calls.h"
-#include "platform/os/regular_file_copy.h"
-#include "platform/os/regular_open.h"
+#include "platform/os/net/curl_library.h"
+#include "platform/os/files/fd_io.h"
+#include "platform/os/files/file_calls.h"
+#include "platform/os/files/regular_file_copy.h"
+#include "platform/os/files/regular_open.h"
 
 namespace {
 

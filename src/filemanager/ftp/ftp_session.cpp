@@ -7,7 +7,7 @@
 
 #include "filemanager/ftp/ftp_listing.h"
 #include "filemanager/ftp/ftp_requests.h"
-#include "platform/os/curl_library.h"
+#include "platform/os/net/curl_library.h"
 
 namespace {
 

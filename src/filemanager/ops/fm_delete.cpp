@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "filemanager/ops/fm_paths.h"
-#include "platform/os/trash.h"
+#include "platform/os/files/trash.h"
 
 namespace {
 

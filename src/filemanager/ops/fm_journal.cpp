@@ -11,7 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "filemanager/ops/fm_driver.h"
 #include "filemanager/ops/fm_journal_file.h"
 #include "filemanager/ops/fm_validate.h"

@@ -13,9 +13,9 @@
 #include "core/text/text_utf.h"
 #include "filemanager/ftp/ftp_listing.h"
 #include "filemanager/ops/fm_paths.h"
-#include "platform/os/fd_io.h"
-#include "platform/os/file_calls.h"
-#include "platform/os/file_replace.h"
+#include "platform/os/files/fd_io.h"
+#include "platform/os/files/file_calls.h"
+#include "platform/os/files/file_replace.h"
 #include "platform/os/folders.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "filemanager/ops/fm_validate.h"
 #include "filemanager/panels/fm_entry.h"
 #include "filemanager/panels/fs_listing.h"
-#include "platform/os/file_calls.h"
-#include "platform/os/file_replace.h"
-#include "platform/os/regular_file_copy.h"
+#include "platform/os/files/file_calls.h"
+#include "platform/os/files/file_replace.h"
+#include "platform/os/files/regular_file_copy.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // The road of one file: conflict decision -> journal item started -> data (platform copy, or a
 // rename on one volume) -> mode and times -> size check -> journal item ended -> item result.
 // A new target is created O_EXCL and removed when its copy fails; an overwrite goes through a
-// temp renamed over the target only when whole (platform/os/regular_file_copy.h), so nothing is
+// temp renamed over the target only when whole (platform/os/files/regular_file_copy.h), so nothing is
 // lost on failure. A move across volumes fsyncs each target before its source goes, and its
 // journal item ends only once the source is gone, so an interrupted move leaves each file whole
 // exactly once.

@@ -15,7 +15,7 @@
 #include "filemanager/ops/fm_journal_file.h"
 #include "filemanager/ops/fm_paths.h"
 #include "platform/os/folders.h"
-#include "platform/os/regular_file_copy.h"
+#include "platform/os/files/regular_file_copy.h"
 
 namespace {
 

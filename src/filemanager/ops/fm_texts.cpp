@@ -6,7 +6,7 @@
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
 #include "filemanager/ops/fm_paths.h"
-#include "platform/os/trash.h"
+#include "platform/os/files/trash.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "filemanager/ops/fm_recovery.h"
 #include "filemanager/ops/transfer/fm_staging.h"
 #include "filemanager/panels/fm_entry.h"
-#include "platform/os/file_calls.h"
-#include "platform/os/regular_file_copy.h"
+#include "platform/os/files/file_calls.h"
+#include "platform/os/files/regular_file_copy.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "filemanager/ftp/ftp_requests.h"
 #include "filemanager/ftp/ftp_session.h"
 #include "filemanager/ops/fm_paths.h"
-#include "platform/os/disk_space.h"
-#include "platform/os/file_calls.h"
-#include "platform/os/trash.h"
+#include "platform/os/files/disk_space.h"
+#include "platform/os/files/file_calls.h"
+#include "platform/os/files/trash.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "core/text/civil_days.h"
+#include "core/text/timestamps/civil_days.h"
 
 std::string FmEntryExtension(std::string_view name) {
   const size_t dot = name.rfind('.');

@@ -10,11 +10,11 @@
 #include <thread>
 #include <unistd.h>
 
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "filemanager/panels/fs_listing.h"
 #include "filemanager/panels/fs_masks.h"
 #include "filemanager/tools/find_text.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 #include "core/text/text_case.h"
 #include "core/text/text_utf.h"
 #include "platform/os/code_pages.h"

@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "core/text/byte_literal.h"
-#include "core/text/regex_bytes.h"
+#include "core/text/regex/regex_bytes.h"
 
 struct FindTextMatcher {
   std::u16string Text;     // as given

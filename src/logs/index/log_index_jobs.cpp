@@ -1,21 +1,21 @@
 // The level and time index jobs; see log_index_jobs.h.
-#include "logtools/index/log_index_jobs.h"
+#include "logs/index/log_index_jobs.h"
 
 #include <algorithm>
 #include <mutex>
 #include <new>
 #include <string>
 
-#include "core/document/deferred_jobs.h"
+#include "core/document/background/deferred_jobs.h"
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
-#include "logtools/index/log_index_publish.h"
-#include "logtools/index/log_index_workers.h"
-#include "logtools/index/log_scan_state.h"
-#include "logtools/log_document_kind.h"
-#include "logtools/log_levels.h"
-#include "logtools/log_level_index.h"
-#include "core/document/index_memory_budget.h"
+#include "core/document/session/editor_session.h"
+#include "logs/index/log_index_publish.h"
+#include "logs/index/log_index_workers.h"
+#include "logs/index/log_scan_state.h"
+#include "logs/log_document_kind.h"
+#include "logs/log_levels.h"
+#include "logs/index/log_level_index.h"
+#include "core/document/large/index_memory_budget.h"
 
 namespace {
 

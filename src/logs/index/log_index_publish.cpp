@@ -1,15 +1,15 @@
 // After a publication of the log index; see log_index_publish.h.
-#include "logtools/index/log_index_publish.h"
+#include "logs/index/log_index_publish.h"
 
 #include <mutex>
 #include <string>
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "core/work/slot_call.h"
-#include "logtools/levels/level_filter.h"
-#include "logtools/log_level_index.h"
+#include "logs/levels/level_filter.h"
+#include "logs/index/log_level_index.h"
 
 namespace {
 

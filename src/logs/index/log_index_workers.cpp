@@ -1,5 +1,5 @@
 // The worker road of the level and time index jobs; see log_index_workers.h.
-#include "logtools/index/log_index_workers.h"
+#include "logs/index/log_index_workers.h"
 
 #include <algorithm>
 #include <array>
@@ -13,14 +13,14 @@
 #include "core/buffer/line_feed_scan.h"
 #include "core/buffer/piece_table.h"
 #include "core/buffer/scan_parts.h"
-#include "core/document/deferred_jobs.h"
-#include "core/document/editor_session.h"
-#include "logtools/index/log_scan_state.h"
-#include "logtools/levels/error_line_scan.h"
-#include "logtools/log_level_index.h"
-#include "logtools/log_levels.h"
+#include "core/document/background/deferred_jobs.h"
+#include "core/document/session/editor_session.h"
+#include "logs/index/log_scan_state.h"
+#include "logs/levels/error_line_scan.h"
+#include "logs/index/log_level_index.h"
+#include "logs/log_levels.h"
 #include "platform/os/cache_line.h"
-#include "platform/os/process_memory.h"
+#include "platform/os/process/process_memory.h"
 
 namespace {
 

@@ -42,8 +42,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/text/log_timestamps.h"
-#include "platform/os/mapped_file.h"
+#include "core/text/timestamps/log_timestamps.h"
+#include "platform/os/files/mapped_file.h"
 
 struct EditorSession;
 struct LogLevelIndex;

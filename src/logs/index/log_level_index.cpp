@@ -1,11 +1,11 @@
 // Publishing log indexes; see log_level_index.h.
-#include "logtools/log_level_index.h"
+#include "logs/index/log_level_index.h"
 
 #include <algorithm>
 #include <mutex>
 
-#include "core/document/editor_session.h"
-#include "core/document/index_memory_budget.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/index_memory_budget.h"
 
 namespace {
 

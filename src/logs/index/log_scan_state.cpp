@@ -1,5 +1,5 @@
 // The per-line work of the level and time index jobs; see log_scan_state.h.
-#include "logtools/index/log_scan_state.h"
+#include "logs/index/log_scan_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 #include <string_view>
 #include <type_traits>
 
-#include "core/document/editor_session.h"
-#include "logtools/index/log_index_workers.h"
-#include "logtools/log_level_index.h"
-#include "logtools/log_levels.h"
+#include "core/document/session/editor_session.h"
+#include "logs/index/log_index_workers.h"
+#include "logs/index/log_level_index.h"
+#include "logs/log_levels.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <random>
 #include <vector>
 
-#include "core/text/log_timestamps.h"
+#include "core/text/timestamps/log_timestamps.h"
 
 struct EditorSession;
 struct LogLevelIndex;

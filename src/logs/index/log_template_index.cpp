@@ -1,14 +1,14 @@
 // The template index job; see log_template_index.h.
-#include "logtools/log_template_index.h"
+#include "logs/index/log_template_index.h"
 
 #include <algorithm>
 #include <memory>
 #include <new>
 
-#include "core/document/deferred_jobs.h"
-#include "core/document/editor_session.h"
-#include "core/document/index_memory_budget.h"
-#include "logtools/log_level_index.h"
+#include "core/document/background/deferred_jobs.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/index_memory_budget.h"
+#include "logs/index/log_level_index.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The error-word line scan; see error_line_scan.h.
-#include "logtools/levels/error_line_scan.h"
+#include "logs/levels/error_line_scan.h"
 
 #include <immintrin.h>
 

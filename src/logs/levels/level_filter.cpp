@@ -1,19 +1,19 @@
 // The log level filter; see level_filter.h.
-#include "logtools/levels/level_filter.h"
+#include "logs/levels/level_filter.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "core/work/slot_call.h"
-#include "logtools/index/log_index_publish.h"
-#include "logtools/levels/level_lines.h"
-#include "logtools/levels/level_text_scan.h"
-#include "logtools/log_level_index.h"
-#include "logtools/log_levels.h"
+#include "logs/index/log_index_publish.h"
+#include "logs/levels/level_lines.h"
+#include "logs/levels/level_text_scan.h"
+#include "logs/index/log_level_index.h"
+#include "logs/log_levels.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Level line queries; see level_lines.h.
-#include "logtools/levels/level_lines.h"
+#include "logs/levels/level_lines.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "core/document/editor_session.h"
-#include "logtools/log_level_index.h"
-#include "logtools/log_levels.h"
+#include "core/document/session/editor_session.h"
+#include "logs/index/log_level_index.h"
+#include "logs/log_levels.h"
 
 namespace {
 

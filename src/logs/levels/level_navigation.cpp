@@ -1,18 +1,18 @@
 // Level navigation; see level_navigation.h.
-#include "logtools/levels/level_navigation.h"
+#include "logs/levels/level_navigation.h"
 
 #include <algorithm>
 #include <string>
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/number_text.h"
 #include "core/work/background_op.h"
 #include "core/work/slot_call.h"
-#include "logtools/index/log_index_publish.h"
-#include "logtools/levels/level_lines.h"
-#include "logtools/levels/level_text_scan.h"
-#include "logtools/log_levels.h"
+#include "logs/index/log_index_publish.h"
+#include "logs/levels/level_lines.h"
+#include "logs/levels/level_text_scan.h"
+#include "logs/log_levels.h"
 
 namespace {
 

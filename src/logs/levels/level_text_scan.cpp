@@ -1,15 +1,15 @@
 // The background level scan; see level_text_scan.h.
-#include "logtools/levels/level_text_scan.h"
+#include "logs/levels/level_text_scan.h"
 
 #include <memory>
 
-#include "core/document/editor_session.h"
-#include "core/document/progress_records.h"
-#include "core/text/log_timestamps.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/progress_records.h"
+#include "core/text/timestamps/log_timestamps.h"
 #include "core/work/background_op.h"
 #include "core/work/slot_call.h"
-#include "logtools/index/log_index_workers.h"
-#include "logtools/log_level_index.h"
+#include "logs/index/log_index_workers.h"
+#include "logs/index/log_level_index.h"
 
 namespace {
 

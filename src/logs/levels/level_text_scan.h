@@ -3,7 +3,7 @@
 //
 // A text of kLevelScanInlineLimit lines or more, in the active tab, whose lines are immutable
 // bytes of its file (a mapped large file or an unedited mapped piece table), is read on worker
-// threads (logtools/index/log_index_workers.h) as a background operation of the tab (kind 12:
+// threads (logs/index/log_index_workers.h) as a background operation of the tab (kind 12:
 // its token, progress in the status line, Esc cancels). The timer step only polls; the finished
 // lines go to the request's `done` in one step. Anything else is read at once by the caller.
 //

@@ -17,7 +17,7 @@
 //                          5000th template), and every later chunk is left out.
 // Every list keeps its largest items with ties in file order, so trimming the chunks' lists
 // first loses nothing the ordered pass would keep.
-#include "logtools/log_report.h"
+#include "logs/report/log_report.h"
 
 #include <algorithm>
 #include <chrono>
@@ -28,12 +28,12 @@
 #include <unistd.h>
 #include <thread>
 
-#include "core/text/text_decoding.h"
+#include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
-#include "logtools/log_report_scan.h"
-#include "logtools/log_report_writers.h"
-#include "platform/os/fd_io.h"
-#include "platform/os/regular_open.h"
+#include "logs/report/log_report_scan.h"
+#include "logs/report/log_report_writers.h"
+#include "platform/os/files/fd_io.h"
+#include "platform/os/files/regular_open.h"
 
 using LogReportScan::Chunk;
 using LogReportScan::Gap;

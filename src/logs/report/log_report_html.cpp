@@ -1,7 +1,7 @@
 // The HTML rendering of a log report: one stand-alone page with its own style sheet (see
 // log_report_writers.h). Texts from the log (format, samples, templates) are escaped; times, line
 // numbers and levels, which the analysis makes itself, go in as they are.
-#include "logtools/log_report_writers.h"
+#include "logs/report/log_report_writers.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // (a fence at least three), a span whose text begins or ends with a backquote gets a blank inside
 // each end, and a "|" in a table cell is written "\|". Texts without backquotes and bars come out
 // exactly as plain single-backquote spans and three-backquote fences.
-#include "logtools/log_report_writers.h"
+#include "logs/report/log_report_writers.h"
 
 #include <algorithm>
 

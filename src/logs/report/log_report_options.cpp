@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
-#include "logtools/log_report.h"
+#include "logs/report/log_report.h"
 
 namespace {
 

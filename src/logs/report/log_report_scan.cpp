@@ -1,13 +1,13 @@
 // The scan of one chunk of a log (see log_report_scan.h).
-#include "logtools/log_report_scan.h"
+#include "logs/report/log_report_scan.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "core/text/text_utf.h"
-#include "logtools/log_levels.h"
-#include "platform/os/fd_io.h"
-#include "tabular/csv_fields.h"
+#include "logs/log_levels.h"
+#include "platform/os/files/fd_io.h"
+#include "tabular/fields/csv_fields.h"
 
 namespace LogReportScan {
 

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "core/text/log_timestamps.h"
-#include "logtools/log_report.h"
-#include "logtools/log_report_template.h"
+#include "core/text/timestamps/log_timestamps.h"
+#include "logs/report/log_report.h"
+#include "logs/report/log_report_template.h"
 
 namespace LogReportScan {
 

@@ -1,12 +1,12 @@
 // Message templates (see log_report_template.h and LogReport_MessageBody in log_report.h).
-#include "logtools/log_report_template.h"
+#include "logs/report/log_report_template.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
 #include "core/text/text_utf.h"
-#include "logtools/log_report.h"
+#include "logs/report/log_report.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The plain-text and JSON renderings and the escapers (see log_report_writers.h).
-#include "logtools/log_report_writers.h"
+#include "logs/report/log_report_writers.h"
 
 #include <algorithm>
 

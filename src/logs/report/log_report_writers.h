@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "logtools/log_report.h"
+#include "logs/report/log_report.h"
 
 std::u16string LogReport_ToText(const LogReportResult* result);
 std::u16string LogReport_ToJson(const LogReportResult* result);      // "{}" without a result

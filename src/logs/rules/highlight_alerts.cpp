@@ -1,5 +1,5 @@
 // Pending alerts, their delivery and the tray icon; see highlight_alerts.h.
-#include "logtools/rules/highlight_alerts.h"
+#include "logs/rules/highlight_alerts.h"
 
 #include <chrono>
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "logtools/highlight_rules.h"
+#include "logs/rules/highlight_rules.h"
 
 struct HighlightTraySlots {
   // 1 when the window exists.

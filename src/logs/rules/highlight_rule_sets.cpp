@@ -1,5 +1,5 @@
 // The configured rule sets as the dialog edits them; see highlight_rule_sets.h.
-#include "logtools/rules/highlight_rule_sets.h"
+#include "logs/rules/highlight_rule_sets.h"
 
 #include <cstdio>
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "logtools/highlight_rules.h"
+#include "logs/rules/highlight_rules.h"
 
 // The first configured set of that name (trimmed, without regard to case), null when none.
 HighlightRuleSet* FindConfiguredHighlightRuleSet(std::u16string_view name);

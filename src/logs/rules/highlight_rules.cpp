@@ -1,7 +1,7 @@
 // Rule records, compiling and the active set; see highlight_rules.h.
-#include "logtools/highlight_rules.h"
+#include "logs/rules/highlight_rules.h"
 
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 #include "core/text/text_case.h"
 
 namespace HighlightAlertRules {

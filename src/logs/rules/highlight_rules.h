@@ -7,7 +7,7 @@
 // the configured sets' editing in rules/highlight_rule_sets.h. Colours pack
 // red + 256 * green + 65536 * blue; -1 = none.
 //
-// Ownership: a compiled rule holds a regular-expression handle (core/text/regex.h). Handles are
+// Ownership: a compiled rule holds a regular-expression handle (core/text/regex/regex.h). Handles are
 // freed only by FreeCompiledRules and re-made by CompileRuleSet; a plain copy of a rule set
 // shares the handles, so sets are copied with CopyRuleSet. GUI thread only.
 #pragma once

@@ -1,10 +1,10 @@
-// Matching a line against a rule set; see logtools/highlight_rules.h.
+// Matching a line against a rule set; see logs/rules/highlight_rules.h.
 #include <deque>
 
-#include "core/text/regex.h"
-#include "core/text/regex_budget.h"
+#include "core/text/regex/regex.h"
+#include "core/text/regex/regex_budget.h"
 #include "core/text/text_case.h"
-#include "logtools/highlight_rules.h"
+#include "logs/rules/highlight_rules.h"
 
 namespace HighlightAlertRules {
 namespace {

@@ -1,11 +1,11 @@
 // Decoding appended bytes without splitting a character; see live_tail.h.
-#include "logtools/tail/live_tail.h"
+#include "logs/tail/live_tail.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "core/document/editor_session.h"
-#include "core/text/text_decoding.h"
+#include "core/document/session/editor_session.h"
+#include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The tailed file's identity and watch; see live_tail_file.h.
-#include "logtools/tail/live_tail_file.h"
+#include "logs/tail/live_tail_file.h"
 
 #include <sys/stat.h>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "platform/os/watch/file_watch.h"
 
 LiveTailFileId LiveTailFileIdOf(const std::string& path) {

@@ -1,5 +1,5 @@
 // Taking in what a tailed file gained; see live_tail.h.
-#include "logtools/tail/live_tail.h"
+#include "logs/tail/live_tail.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,22 +9,22 @@
 #include <vector>
 
 #include "core/buffer/prepared_text.h"
-#include "core/buffer/undo_history.h"
-#include "core/document/disk_space.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/document/io/disk_space.h"
 #include "core/document/document_hooks.h"
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
-#include "core/document/large_file_buffer.h"
-#include "core/text/text_decoding.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/large_file_buffer.h"
+#include "core/text/encodings/text_decoding.h"
 #include "core/work/background_op.h"
 #include "core/work/slot_call.h"
-#include "logtools/levels/level_filter.h"
-#include "logtools/rules/highlight_alerts.h"
-#include "core/document/external_change.h"
-#include "logtools/tail/live_tail_file.h"
-#include "platform/os/fd_io.h"
-#include "platform/os/process_memory.h"
-#include "platform/os/regular_open.h"
+#include "logs/levels/level_filter.h"
+#include "logs/rules/highlight_alerts.h"
+#include "core/document/io/external_change.h"
+#include "logs/tail/live_tail_file.h"
+#include "platform/os/files/fd_io.h"
+#include "platform/os/process/process_memory.h"
+#include "platform/os/files/regular_open.h"
 
 namespace {
 

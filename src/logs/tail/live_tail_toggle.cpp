@@ -1,15 +1,15 @@
 // Switching Live Tail on and off; see live_tail.h.
-#include "logtools/tail/live_tail.h"
+#include "logs/tail/live_tail.h"
 
 #include <sys/stat.h>
 
-#include "core/document/disk_space.h"
+#include "core/document/io/disk_space.h"
 #include "core/document/document_hooks.h"
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "core/work/slot_call.h"
-#include "logtools/tail/live_tail_file.h"
+#include "logs/tail/live_tail_file.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The rules dialog's list and rule editor; see highlight_rules_dialog.h.
-#include "logtools/rules/highlight_rule_sets.h"
-#include "logtools/ui/highlight_rules_dialog.h"
-#include "platform/ui/ui_gadgets.h"
+#include "logs/rules/highlight_rule_sets.h"
+#include "logs/ui/highlight_rules_dialog.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 
 namespace {
 

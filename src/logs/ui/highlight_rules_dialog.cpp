@@ -1,17 +1,17 @@
 // The Highlighting & Alert Rules dialog; see highlight_rules_dialog.h.
-#include "logtools/ui/highlight_rules_dialog.h"
+#include "logs/ui/highlight_rules_dialog.h"
 
 #include <algorithm>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/ascii_text.h"
 #include "core/text/text_case.h"
-#include "logtools/rules/highlight_rule_sets.h"
+#include "logs/rules/highlight_rule_sets.h"
 #include "platform/ui/modal/ui_modal.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 

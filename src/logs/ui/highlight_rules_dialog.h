@@ -1,7 +1,7 @@
 // The Highlighting & Alert Rules dialog (command 571): a child of the main window with a loop of
 // its own, in which the user picks, creates and deletes rule sets, adds, removes and edits rules
 // and tries the shown set on a test line. It works on a working copy of the configured sets
-// (logtools/rules/highlight_rule_sets.h); "New Set...", "Delete Set" store at once, "Apply" and
+// (logs/rules/highlight_rule_sets.h); "New Set...", "Delete Set" store at once, "Apply" and
 // "Close" store the shown set, make it active, write the settings file and repaint the editor,
 // and the window's close box leaves the configured sets as they were. GUI thread only.
 #pragma once
@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "logtools/highlight_rules.h"
+#include "logs/rules/highlight_rules.h"
 
 // What the dialog reaches above its layer; filled at start-up.
 struct HighlightRulesDialogSlots {

@@ -1,10 +1,10 @@
 // The alerts' tray icon on the window runtime; see highlight_tray.h.
-#include "logtools/ui/highlight_tray.h"
+#include "logs/ui/highlight_tray.h"
 
-#include "logtools/rules/highlight_alerts.h"
+#include "logs/rules/highlight_alerts.h"
 #include "platform/ui/ui_desktop.h"
-#include "platform/ui/ui_tray.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_tray.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 

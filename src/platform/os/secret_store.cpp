@@ -15,10 +15,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/os/file_calls.h"
+#include "platform/os/files/file_calls.h"
 #include "platform/os/folders.h"
 #include "platform/os/libraries/system_library.h"
-#include "platform/os/regular_open.h"
+#include "platform/os/files/regular_open.h"
 
 namespace Platform_Secrets {
 namespace {

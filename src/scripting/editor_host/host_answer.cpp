@@ -5,10 +5,10 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
-#include "core/text/text_decoding.h"
+#include "core/document/session/editor_session.h"
+#include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 #include "scripting/editor_host/mapped_line_bytes.h"
 #include "scripting/host/js_host_tables.h"
 

@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/ascii_text.h"
 #include "core/text/text_utf.h"
 #include "scripting/editor_host/editor_host.h"
 #include "scripting/editor_host/host_answer.h"
-#include "tabular/csv_fields.h"
+#include "tabular/fields/csv_fields.h"
 
 namespace DC = Document_Core;
 using EditorHost::SessionOf;

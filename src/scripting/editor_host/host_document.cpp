@@ -2,10 +2,10 @@
 #include <algorithm>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/ascii_text.h"
-#include "core/text/text_decoding.h"
-#include "core/text/text_encodings.h"
+#include "core/text/encodings/text_decoding.h"
+#include "core/text/encodings/text_encodings.h"
 #include "core/text/text_utf.h"
 #include "scripting/editor_host/editor_host.h"
 #include "scripting/editor_host/host_answer.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "scripting/editor_host/host_answer.h"
 #include "scripting/host/js_host_tables.h"
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "core/buffer/mapped_text.h"
+#include "core/buffer/mapped/mapped_text.h"
 #include "core/buffer/piece_table.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 
 namespace EditorHost {
 

@@ -10,8 +10,8 @@
 #include "scripting/plugins/plugin_registry.h"
 #include "tabular/buf_writer.h"
 #include "tabular/export/export_row_source.h"
-#include "tabular/export_job.h"
-#include "tabular/export_rows.h"
+#include "tabular/export/export_job.h"
+#include "tabular/export/export_rows.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <cerrno>
 #include <chrono>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
-#include "logtools/diff/csv_row_match.h"
-#include "logtools/diff/tabular_diff_run.h"
-#include "logtools/profile/data_profile.h"
+#include "sql/diff/csv_row_match.h"
+#include "sql/diff/tabular_diff_run.h"
+#include "sql/profile/data_profile.h"
 #include "platform/os/folders.h"
 #include "scripting/editor_host/host_answer.h"
 #include "scripting/file_host/file_host.h"
 #include "scripting/file_host/host_options.h"
-#include "tabular/csv_table_info.h"
+#include "tabular/fields/csv_table_info.h"
 
 using HostOptions::Json;
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "core/text/text_utf.h"
-#include "logtools/sqlrun/sql_run.h"
-#include "logtools/sqlrun/sql_temp_files.h"
+#include "sql/run/sql_run.h"
+#include "sql/run/sql_temp_files.h"
 #include "scripting/editor_host/editor_host.h"
 #include "scripting/editor_host/host_answer.h"
 #include "scripting/file_host/file_host.h"

@@ -5,13 +5,13 @@
 // in display order: the row snapshot that Export Filtered Rows takes, through its slot.
 #include <cctype>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
-#include "logtools/log_level_index.h"
+#include "logs/index/log_level_index.h"
 #include "scripting/editor_host/host_answer.h"
 #include "scripting/file_host/file_host.h"
 #include "scripting/file_host/host_options.h"
-#include "tabular/export_job.h"
+#include "tabular/export/export_job.h"
 #include "tabular/tabular_slots.h"
 
 using HostOptions::Json;

@@ -2,14 +2,14 @@
 // records, the outcome mapped back to JSON (see file_host.h).
 #include <cctype>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/files/file_reencode.h"
-#include "core/text/text_encodings.h"
+#include "core/text/encodings/text_encodings.h"
 #include "core/text/text_utf.h"
 #include "scripting/editor_host/host_answer.h"
 #include "scripting/file_host/file_host.h"
 #include "scripting/file_host/host_options.h"
-#include "tabular/dataset_split_merge.h"
+#include "tabular/datasets/dataset_split_merge.h"
 
 using HostOptions::Json;
 

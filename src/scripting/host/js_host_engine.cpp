@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "core/work/main_thread_calls.h"
-#include "platform/os/process_memory.h"
+#include "platform/os/process/process_memory.h"
 #include "scripting/host/js_host_exporters.h"
 #include "scripting/host/js_host_internal.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/text/hotkey_text.h"
 #include "core/text/text_utf.h"
-#include "platform/os/file_replace.h"
+#include "platform/os/files/file_replace.h"
 #include "scripting/runs/script_files.h"
 #include "scripting/script_hotkeys.h"
 #include "search/inspect/json_document.h"

@@ -8,11 +8,11 @@
 
 #include "core/text/ascii_text.h"
 #include "core/text/hotkey_text.h"
-#include "core/text/text_decoding.h"
+#include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
-#include "platform/os/fd_io.h"
-#include "platform/os/file_replace.h"
-#include "platform/os/regular_open.h"
+#include "platform/os/files/fd_io.h"
+#include "platform/os/files/file_replace.h"
+#include "platform/os/files/regular_open.h"
 
 namespace {
 

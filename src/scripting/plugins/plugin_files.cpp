@@ -8,8 +8,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/os/fd_io.h"
-#include "platform/os/regular_open.h"
+#include "platform/os/files/fd_io.h"
+#include "platform/os/files/regular_open.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 #include "core/text/text_case.h"
-#include "logtools/rules/highlight_alerts.h"
+#include "logs/rules/highlight_alerts.h"
 
 namespace {
 

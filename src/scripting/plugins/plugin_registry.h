@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "logtools/highlight_rules.h"
+#include "logs/rules/highlight_rules.h"
 
 struct JsHostContext;
 

@@ -6,7 +6,7 @@
 
 #include "core/text/text_case.h"
 #include "core/text/text_utf.h"
-#include "platform/os/fd_io.h"
+#include "platform/os/files/fd_io.h"
 #include "platform/os/folders.h"
 #include "scripting/recipes/recipe_folders.h"
 

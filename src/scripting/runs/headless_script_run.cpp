@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
-#include "core/text/text_decoding.h"
+#include "core/document/session/editor_session.h"
+#include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
-#include "platform/os/file_replace.h"
+#include "platform/os/files/file_replace.h"
 #include "scripting/callback_table.h"
 #include "scripting/runs/script_files.h"
 #include "scripting/runs/script_runs.h"

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-#include "platform/os/fd_io.h"
-#include "platform/os/file_replace.h"
+#include "platform/os/files/fd_io.h"
+#include "platform/os/files/file_replace.h"
 #include "platform/os/folders.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "core/buffer/undo_history.h"
-#include "core/document/editor_session.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "scripting/callback_table.h"
 #include "scripting/editor_host/editor_host.h"

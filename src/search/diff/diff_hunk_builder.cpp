@@ -9,7 +9,7 @@
 
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 
 DiffHunkBuilder::DiffHunkBuilder(const LineDiff::Text* a, int64_t contextLines, int64_t cap)
     : a_(a), context_(std::max<int64_t>(0, contextLines)), cap_(std::max<int64_t>(1, cap)) {}

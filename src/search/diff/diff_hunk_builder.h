@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "core/document/worker_results.h"
+#include "core/document/background/worker_results.h"
 #include "search/diff/line_diff.h"
 
 inline constexpr int64_t kMaxKeptBlocks = 1000000;

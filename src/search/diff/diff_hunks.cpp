@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "core/document/document_hooks.h"
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
-#include "core/document/progress_records.h"
-#include "core/document/progress_status.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/progress_records.h"
+#include "core/document/background/progress_status.h"
 #include "core/document/search_result_open.h"
 #include "core/files/path_identity.h"
 #include "core/text/number_text.h"

@@ -4,7 +4,7 @@
 //   idle --BeginAsyncLargeDiff--> running (G_DiffProgress.active, background op kind 8)
 //        <--OnSideBySideDiffDone-- (done, canceled or failed; also when its start fails)
 //
-// State (GUI thread only): the run's record is G_DiffProgress (core/document/progress_records.h,
+// State (GUI thread only): the run's record is G_DiffProgress (core/document/background/progress_records.h,
 // the status line reads it); the listed hunks are G_DiffHunks with G_CurrentDiffHunk (-1 none)
 // and the two paths they came from. Hunk k is entry G_DiffHunks[k].resultRow of the results
 // panel, the k-th match row of its one file group. The panel belongs to the search results
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/document/worker_results.h"
+#include "core/document/background/worker_results.h"
 
 struct EditorSession;
 

@@ -2,10 +2,10 @@
 #include "search/diff/diff_registration.h"
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
-#include "core/document/progress_status.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/progress_status.h"
 #include "core/document/search_result_open.h"
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "search/diff/diff_hunks.h"
 #include "search/diff/side_by_side_diff.h"
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <new>
 
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 #include "search/diff/diff_hunk_builder.h"
 #include "search/diff/line_diff.h"
 

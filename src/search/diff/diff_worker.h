@@ -1,6 +1,6 @@
 // The background line diff's worker thread: maps two files read-only, walks them with the line
 // diff (search/diff/line_diff.h), groups the blocks into hunks (search/diff/diff_hunk_builder.h) and
-// reports through worker events (core/document/worker_events.h):
+// reports through worker events (core/document/background/worker_events.h):
 //   Event_DiffProgress  percent of the bytes of both files behind the walk, at most once per 256
 //                       lines and at most every 50 ms;
 //   Event_DiffDone      the DiffResult (the receiver owns it), also when a file cannot be opened
@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "core/document/worker_results.h"
+#include "core/document/background/worker_results.h"
 
 struct WorkerHandle;
 

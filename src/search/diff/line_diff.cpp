@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/buffer/line_feed_scan.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 
 namespace LineDiff {
 

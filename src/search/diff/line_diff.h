@@ -2,7 +2,7 @@
 // blocks in file order. The background diff worker, the side-by-side view's rows (through the
 // worker's hunks) and the benchmark all run this one walk.
 //
-// The texts are bytes held in memory, normally two read-only mappings (platform/os/mapped_file.h).
+// The texts are bytes held in memory, normally two read-only mappings (platform/os/files/mapped_file.h).
 // Lines are broken as the text store breaks mapped text (LF, CR LF, or a CR that no LF follows),
 // so a text always has at least one line and "a\n" has two, the second empty. Two lines are equal
 // when their bytes without the break are equal; nothing is decoded.

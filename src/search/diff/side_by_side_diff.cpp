@@ -7,7 +7,7 @@
 
 #include "core/buffer/buffer_io.h"
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "search/diff/diff_hunks.h"
 

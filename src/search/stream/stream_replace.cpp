@@ -4,12 +4,12 @@
 #include <chrono>
 #include <sys/stat.h>
 
-#include "core/files/line_replace_stream.h"
-#include "core/text/regex_literal.h"
-#include "core/text/text_decoding.h"
-#include "core/text/regex.h"
+#include "core/files/stream/line_replace_stream.h"
+#include "core/text/regex/regex_literal.h"
+#include "core/text/encodings/text_decoding.h"
+#include "core/text/regex/regex.h"
 #include "core/text/text_utf.h"
-#include "platform/os/file_replace.h"
+#include "platform/os/files/file_replace.h"
 
 namespace {
 

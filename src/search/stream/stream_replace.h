@@ -2,7 +2,7 @@
 // a text file of any size without loading it, written to a temp beside the destination and moved
 // into place in one atomic step (in place, or to a separate output), or only counted (dry run).
 //
-// The lines are streamed by the line streamer (core/files/line_replace_stream.h): what
+// The lines are streamed by the line streamer (core/files/stream/line_replace_stream.h): what
 // does not change stays byte for byte, in the file's detected encoding, with its own breaks and
 // byte-order mark; a separate output without changes is a byte copy of the input. An in-place
 // run without a change leaves the file untouched (same bytes, same modification time). Every

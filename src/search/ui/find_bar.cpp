@@ -3,13 +3,13 @@
 
 #include <initializer_list>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_keys.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/window_helpers.h"
+#include "platform/ui/windows/window_helpers.h"
 #include "search/editor/find/find_bar_slots.h"
 #include "search/editor/find/find_commands.h"
 #include "search/editor/find/find_options.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/number_text.h"
 #include "platform/ui/ui_requesters.h"
 #include "search/editor/lines/line_operations.h"

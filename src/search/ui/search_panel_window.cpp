@@ -2,8 +2,8 @@
 #include "search/ui/search_panel_window.h"
 
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_keys.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
 #include "platform/ui/ui_requesters.h"
 #include "search/editor/results/search_panel.h"
 #include "search/editor/results/search_results.h"

@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 
 struct EditorSession;
 struct InspectorResult;

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "core/buffer/buffer_io.h"
-#include "core/document/document_open.h"
-#include "core/files/file_search_timing.h"
+#include "core/document/io/document_open.h"
+#include "core/files/search/file_search_timing.h"
 #include "selfcheck/bench/bench_files.h"
 #include "selfcheck/bench/reference_tools.h"
 #include "selfcheck/bench/scratch_document.h"

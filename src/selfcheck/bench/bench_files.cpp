@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <ctime>
 
-#include "cli/cli_log.h"
-#include "platform/os/disk_space.h"
-#include "platform/os/fd_io.h"
-#include "platform/os/file_calls.h"
-#include "platform/os/file_replace.h"
+#include "cli/console/cli_log.h"
+#include "platform/os/files/disk_space.h"
+#include "platform/os/files/fd_io.h"
+#include "platform/os/files/file_calls.h"
+#include "platform/os/files/file_replace.h"
 #include "platform/os/folders.h"
 
 namespace {

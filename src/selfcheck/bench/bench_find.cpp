@@ -7,11 +7,11 @@
 #include <chrono>
 #include <cmath>
 
-#include "cli/cli_log.h"
+#include "cli/console/cli_log.h"
 #include "core/archive/archive_decompress.h"
 #include "core/archive/archive_kinds.h"
-#include "core/document/document_open.h"
-#include "core/files/file_search_timing.h"
+#include "core/document/io/document_open.h"
+#include "core/files/search/file_search_timing.h"
 #include "core/text/text_utf.h"
 #include "selfcheck/bench/reference_tools.h"
 #include "selfcheck/frame/mode_table.h"

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/os/process_memory.h"
+#include "platform/os/process/process_memory.h"
 
 struct ModeRunArgs;
 

@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "cli/cli_log.h"
+#include "cli/console/cli_log.h"
 #include "core/archive/archive_decompress.h"
 #include "core/archive/archive_kinds.h"
 #include "core/buffer/buffer_io.h"
-#include "core/document/document_open.h"
-#include "logtools/parquet/parquet_grid.h"
+#include "core/document/io/document_open.h"
+#include "datagrids/parquet/parquet_grid.h"
 #include "platform/os/folders.h"
 #include "selfcheck/bench/bench_files.h"
 #include "selfcheck/bench/reference_tools.h"

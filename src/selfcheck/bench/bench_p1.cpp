@@ -7,11 +7,11 @@
 #include <cstdio>
 
 #include "core/buffer/buffer_io.h"
-#include "core/document/document_open.h"
+#include "core/document/io/document_open.h"
 #include "selfcheck/bench/bench_files.h"
 #include "selfcheck/common/block_file_writer.h"
-#include "selfcheck/bench/csv_bench_dataset.h"
-#include "selfcheck/bench/csv_parse_probe.h"
+#include "selfcheck/bench/csv/csv_bench_dataset.h"
+#include "selfcheck/bench/csv/csv_parse_probe.h"
 #include "selfcheck/bench/reference_tools.h"
 #include "selfcheck/bench/scratch_document.h"
 #include "selfcheck/bench/timing_probes.h"

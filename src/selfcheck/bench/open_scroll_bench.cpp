@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "cli/cli_log.h"
-#include "core/document/document_open.h"
+#include "cli/console/cli_log.h"
+#include "core/document/io/document_open.h"
 #include "selfcheck/frame/mode_table.h"
 #include "selfcheck/bench/timing_probes.h"
 

@@ -3,9 +3,9 @@
 
 #include "cli/cli_process.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_menus.h"
-#include "platform/ui/ui_simulate.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_menus.h"
+#include "platform/ui/input/ui_simulate.h"
+#include "platform/ui/windows/ui_windows.h"
 
 int64_t ShowStartupProbeWindow() {
   const int window = Ui::OpenWindow(Ui::Any, 0, 0, 320, 200, u"bench_startup_probe", Ui::Window_Invisible);

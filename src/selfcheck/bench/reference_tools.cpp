@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "core/archive/archive_kinds.h"
-#include "logtools/duckdb_memory.h"
-#include "platform/os/process_run.h"
+#include "sql/engine/duckdb_memory.h"
+#include "platform/os/process/process_run.h"
 
 double TimeReferenceTool(const ReferenceTool& tool, int runs) {
   double best = -1;

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "core/buffer/buffer_io.h"
-#include "core/document/document_open.h"
-#include "core/buffer/mapped_text.h"
+#include "core/document/io/document_open.h"
+#include "core/buffer/mapped/mapped_text.h"
 #include "core/buffer/piece_table.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 #include "search/editor/filter/mapped_line_scan.h"
 #include "selfcheck/bench/scratch_document.h"
 

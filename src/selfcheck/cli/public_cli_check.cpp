@@ -7,12 +7,12 @@
 #include <sstream>
 #include <sys/stat.h>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "platform/os/folders.h"
 #include "selfcheck/cli/public_cli_frame.h"
-#include "tabular/export_job.h"
+#include "tabular/export/export_job.h"
 
 namespace PublicCliCheck {
 

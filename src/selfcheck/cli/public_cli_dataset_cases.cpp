@@ -1,7 +1,7 @@
 // Cases 09 to 17 and 19 of the public command-line contract check: split, merge, the filter, the
 // text log report and two envelopes with warnings (see public_cli_check.h).
-#include "cli/cli_filter.h"
-#include "cli/cli_log_report.h"
+#include "cli/stream/cli_filter.h"
+#include "cli/stream/cli_log_report.h"
 #include "selfcheck/cli/public_cli_frame.h"
 
 namespace PublicCliCheck {

@@ -6,15 +6,15 @@
 #include <string>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
-#include "logtools/duckdb_api.h"
+#include "sql/engine/duckdb_api.h"
 #include "scripting/callback_table.h"
 #include "scripting/runs/script_runs.h"
 #include "selfcheck/cli/public_cli_frame.h"
 #include "shell/commands/command_states.h"
-#include "tabular/export_job.h"
-#include "tabular/export_sanitizer.h"
+#include "tabular/export/export_job.h"
+#include "tabular/writers/export_sanitizer.h"
 
 namespace PublicCliCheck {
 

@@ -11,23 +11,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "cli/cli_log_report.h"
+#include "cli/stream/cli_log_report.h"
 #include "cli/cli_public.h"
 #include "cli/copy/cli_copy_command.h"
 #include "cli/data/cli_convert.h"
 #include "core/buffer/clipboard_slot.h"
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
-#include "logtools/diff/tabular_diff_run.h"
-#include "logtools/profile/data_profile.h"
+#include "sql/diff/tabular_diff_run.h"
+#include "sql/profile/data_profile.h"
 #include "search/inspect/value_inspector.h"
 #include "selfcheck/cli/public_cli_frame.h"
 #include "shell/commands/command_dispatcher.h"
 #include "shell/commands/command_services.h"
 #include "shell/commands/command_states.h"
-#include "tabular/export_job.h"
-#include "tabular/dataset_split_merge.h"
+#include "tabular/export/export_job.h"
+#include "tabular/datasets/dataset_split_merge.h"
 
 namespace PublicCliCheck {
 

@@ -2,7 +2,7 @@
 #include "selfcheck/clipboard/rect_clipboard_check.h"
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "selfcheck/clipboard/clipboard_probe.h"
 #include "view/editing/clipboard_edits.h"

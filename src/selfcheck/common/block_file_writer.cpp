@@ -3,8 +3,8 @@
 
 #include <unistd.h>
 
-#include "platform/os/fd_io.h"
-#include "platform/os/file_calls.h"
+#include "platform/os/files/fd_io.h"
+#include "platform/os/files/file_calls.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The ending of fixed-case suites (see case_flags_report.h).
 #include "selfcheck/common/case_flags_report.h"
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 
 std::string FinishCaseFlagsSuite(const std::string& mode, const std::string& title, int passed, int failed,
                                  const std::vector<int>& flags) {

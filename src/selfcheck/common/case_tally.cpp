@@ -1,7 +1,7 @@
 // Case counting for the suites' reports; see case_tally.h.
 #include "selfcheck/common/case_tally.h"
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 
 void CaseTally::Count(bool passed) {
   passed ? ++passed_ : ++failed_;

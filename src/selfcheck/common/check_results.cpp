@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 
 void ReportTestResult(std::string_view name, int64_t passed, std::string_view detail, int64_t* allPassed,

@@ -7,7 +7,7 @@
 
 #include "core/buffer/buffer_find.h"
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "selfcheck/common/check_results.h"
 #include "selfcheck/clipboard/clipboard_probe.h"

@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/document_open.h"
+#include "core/document/io/document_open.h"
 #include "core/text/text_utf.h"
-#include "core/document/editor_session.h"
-#include "core/document/large_file_session.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/large_file_session.h"
 #include "core/work/background_op.h"
 #include "platform/os/folders.h"
 #include "view/editing/edit_queue.h"

@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
-#include "logtools/json/json_array_grid.h"
-#include "logtools/json/ndjson_grid.h"
-#include "tabular/csv_cells.h"
+#include "datagrids/json/json_array_grid.h"
+#include "datagrids/json/ndjson_grid.h"
+#include "tabular/fields/csv_cells.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/grid/csv_row_fields.h"
 #include "view/rows/display_text.h"

@@ -3,7 +3,7 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/text/text_utf.h"
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 #include "selfcheck/common/check_random.h"
 #include "selfcheck/common/check_text.h"
 #include "selfcheck/core/core_check_helpers.h"

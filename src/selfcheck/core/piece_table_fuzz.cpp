@@ -6,7 +6,7 @@
 
 #include "cli/cli_process.h"
 #include "core/buffer/piece_table.h"
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 #include "selfcheck/common/check_random.h"
 #include "selfcheck/common/check_text.h"
 #include "selfcheck/core/core_check_helpers.h"

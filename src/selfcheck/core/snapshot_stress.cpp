@@ -7,16 +7,16 @@
 #include <new>
 #include <thread>
 
-#include "cli/cli_console.h"
-#include "cli/cli_log.h"
+#include "cli/console/cli_console.h"
+#include "cli/console/cli_log.h"
 #include "cli/cli_options.h"
 #include "cli/cli_process.h"
-#include "core/document/deferred_jobs.h"
-#include "core/document/document_snapshot.h"
-#include "core/document/editor_session.h"
+#include "core/document/background/deferred_jobs.h"
+#include "core/document/io/document_snapshot.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/number_text.h"
-#include "core/buffer/undo_history.h"
-#include "platform/os/process_memory.h"
+#include "core/buffer/undo/undo_history.h"
+#include "platform/os/process/process_memory.h"
 #include "selfcheck/common/check_random.h"
 #include "selfcheck/core/check_text_builders.h"
 

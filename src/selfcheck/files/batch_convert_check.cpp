@@ -12,11 +12,11 @@
 #include <memory>
 #include <sstream>
 
-#include "cli/cli_console.h"
-#include "core/document/batch_convert_worker.h"
-#include "core/document/document_save.h"
-#include "core/document/editor_session.h"
-#include "core/document/worker_events.h"
+#include "cli/console/cli_console.h"
+#include "core/document/background/batch_convert_worker.h"
+#include "core/document/io/document_save.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/worker_events.h"
 #include "core/files/file_reencode.h"
 #include "core/files/path_masks.h"
 #include "core/text/text_utf.h"

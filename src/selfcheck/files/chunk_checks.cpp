@@ -9,11 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "cli/cli_console.h"
-#include "core/document/chunk_wal.h"
-#include "core/document/command_available.h"
-#include "core/document/document_save.h"
-#include "core/document/editor_session.h"
+#include "cli/console/cli_console.h"
+#include "core/document/large/chunk_wal.h"
+#include "core/document/session/command_available.h"
+#include "core/document/io/document_save.h"
+#include "core/document/session/editor_session.h"
 #include "core/files/path_masks.h"
 #include "core/buffer/piece_table.h"
 #include "core/text/text_utf.h"

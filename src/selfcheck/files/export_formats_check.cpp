@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_process.h"
 #include "core/files/path_masks.h"
 #include "platform/os/folders.h"

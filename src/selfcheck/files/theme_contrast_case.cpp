@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "core/document/settings_record.h"
 #include "core/document/theme_colors.h"
 #include "icons/toolbar_icons.h"

@@ -3,7 +3,7 @@
 #include "selfcheck/clipboard/clipboard_range_check.h"
 #include "selfcheck/clipboard/rect_clipboard_check.h"
 #include "selfcheck/frame/mode_table.h"
-#include "cli/cli_export_entry.h"
+#include "cli/data/cli_export_entry.h"
 #include "selfcheck/fuzz/fuzz_target.h"
 #include "selfcheck/fuzz/parser_fuzz.h"
 #include "selfcheck/shell/ai_checks.h"
@@ -55,7 +55,7 @@
 #include "selfcheck/tabular/csv_sort_bench.h"
 #include "selfcheck/tabular/csv_sort_check.h"
 #include "selfcheck/tabular/csv_join_check.h"
-#include "selfcheck/bench/csv_join_stress_bench.h"
+#include "selfcheck/bench/csv/csv_join_stress_bench.h"
 
 void SelfCheck_RegisterBuiltModes() {
   G_ShowProbeWindow = ShowStartupProbeWindow;

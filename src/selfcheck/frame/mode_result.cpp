@@ -1,9 +1,9 @@
 // Result log, console and exit code of a finished mode; see mode_result.h.
 #include "selfcheck/frame/mode_result.h"
 
-#include "cli/cli_console.h"
-#include "cli/cli_export_entry.h"
-#include "cli/cli_log.h"
+#include "cli/console/cli_console.h"
+#include "cli/data/cli_export_entry.h"
+#include "cli/console/cli_log.h"
 #include "cli/cli_process.h"
 
 std::string DefaultModeText(std::string_view modeName, int64_t passed, std::string_view beforeStatus,

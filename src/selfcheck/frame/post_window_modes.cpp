@@ -1,7 +1,7 @@
 // The post-window dispatcher; see post_window_modes.h.
 #include "selfcheck/frame/post_window_modes.h"
 
-#include "cli/cli_log.h"
+#include "cli/console/cli_log.h"
 #include "cli/cli_process.h"
 #include "core/text/text_utf.h"
 #include "selfcheck/frame/mode_result.h"

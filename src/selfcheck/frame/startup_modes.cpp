@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "core/text/number_text.h"

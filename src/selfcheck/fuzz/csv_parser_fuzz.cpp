@@ -8,8 +8,8 @@
 #include "core/text/text_utf.h"
 #include "selfcheck/fuzz/fuzz_random.h"
 #include "selfcheck/fuzz/fuzz_target.h"
-#include "tabular/csv_fields.h"
-#include "tabular/csv_fields_bytes.h"
+#include "tabular/fields/csv_fields.h"
+#include "tabular/fields/csv_fields_bytes.h"
 
 namespace {
 

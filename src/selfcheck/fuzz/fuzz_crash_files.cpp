@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "platform/os/file_replace.h"
+#include "platform/os/files/file_replace.h"
 #include "platform/os/folders.h"
 #include "selfcheck/fuzz/fuzz_random.h"
 #include "selfcheck/fuzz/fuzz_target.h"

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_process.h"
-#include "platform/os/process_memory.h"
+#include "platform/os/process/process_memory.h"
 #include "selfcheck/fuzz/fuzz_corpus.h"
 #include "selfcheck/fuzz/fuzz_mutator.h"
 #include "selfcheck/fuzz/fuzz_random.h"

@@ -12,7 +12,7 @@
 
 #include "cli/cli_process.h"
 #include "core/document/crash_recovery.h"
-#include "platform/os/process_memory.h"
+#include "platform/os/process/process_memory.h"
 #include "selfcheck/fuzz/fuzz_crash_files.h"
 #include "selfcheck/fuzz/fuzz_loop.h"
 

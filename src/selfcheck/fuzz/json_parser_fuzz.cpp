@@ -2,7 +2,7 @@
 #include "selfcheck/fuzz/json_parser_fuzz.h"
 
 #include "core/text/text_utf.h"
-#include "logtools/json/json_formatter.h"
+#include "datagrids/json/json_formatter.h"
 #include "search/inspect/json_document.h"
 #include "selfcheck/fuzz/fuzz_random.h"
 #include "selfcheck/fuzz/fuzz_target.h"

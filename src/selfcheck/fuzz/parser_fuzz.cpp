@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "cli/cli_console.h"
-#include "cli/cli_log.h"
+#include "cli/console/cli_console.h"
+#include "cli/console/cli_log.h"
 #include "cli/cli_process.h"
 #include "platform/os/coverage/coverage_map.h"
 #include "selfcheck/fuzz/fuzz_crash_files.h"

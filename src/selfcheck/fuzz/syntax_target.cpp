@@ -1,8 +1,8 @@
 // The syntax target; see syntax_target.h.
 #include "selfcheck/fuzz/syntax_target.h"
 
-#include "core/text/regex.h"
-#include "core/text/regex_handles.h"
+#include "core/text/regex/regex.h"
+#include "core/text/regex/regex_handles.h"
 #include "core/text/text_utf.h"
 #include "selfcheck/fuzz/fuzz_crash_files.h"
 #include "selfcheck/fuzz/fuzz_random.h"

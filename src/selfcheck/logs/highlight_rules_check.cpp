@@ -5,13 +5,13 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "core/document/recent_files.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
-#include "logtools/highlight_rules.h"
-#include "logtools/rules/highlight_alerts.h"
-#include "logtools/rules/highlight_rule_sets.h"
+#include "logs/rules/highlight_rules.h"
+#include "logs/rules/highlight_alerts.h"
+#include "logs/rules/highlight_rule_sets.h"
 #include "platform/os/folders.h"
 #include "selfcheck/common/case_flags_report.h"
 #include "selfcheck/common/check_text.h"

@@ -1,5 +1,5 @@
 // The highlight and alert rules self-check ("--test-highlight-rules"): six cases over the rules
-// module (logtools/highlight_rules.h, logtools/rules/): plain and regular-expression matching with
+// module (logs/rules/): plain and regular-expression matching with
 // colours and badges, a rule set saved to a settings file and read back, alerts of live-tail
 // lines, 10,000 FATAL lines folded into one notification (timed), painting that never alerts, and
 // the tray icon's callbacks and removal. The settings round trip runs on a settings file in the

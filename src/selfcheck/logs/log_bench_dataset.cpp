@@ -8,9 +8,9 @@
 #include <cstdio>
 
 #include "core/document/document_hooks.h"
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "core/text/number_text.h"
-#include "platform/os/file_calls.h"
+#include "platform/os/files/file_calls.h"
 #include "selfcheck/common/block_file_writer.h"
 
 namespace {

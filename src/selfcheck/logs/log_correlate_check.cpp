@@ -6,14 +6,14 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
-#include "core/text/log_timestamps.h"
+#include "core/document/session/editor_session.h"
+#include "core/text/timestamps/log_timestamps.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
-#include "logtools/highlight_rules.h"
-#include "logtools/log_correlation.h"
+#include "logs/rules/highlight_rules.h"
+#include "logs/log_correlation.h"
 #include "platform/os/folders.h"
 #include "selfcheck/common/case_flags_report.h"
 #include "selfcheck/common/check_text.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <chrono>
 
-#include "core/text/log_timestamps.h"
+#include "core/text/timestamps/log_timestamps.h"
 #include "core/text/text_utf.h"
-#include "platform/os/process_memory.h"
+#include "platform/os/process/process_memory.h"
 #include "selfcheck/common/check_random.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <cstdio>
 
 #include "core/buffer/piece_table.h"
-#include "core/buffer/undo_history.h"
-#include "core/buffer/undo_snapshots.h"
-#include "core/document/disk_space.h"
-#include "core/document/editor_session.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/buffer/undo/undo_snapshots.h"
+#include "core/document/io/disk_space.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
-#include "logtools/sqlfilter/inplace_sql_filter.h"
+#include "sql/filter/inplace_sql_filter.h"
 #include "platform/os/folders.h"
 #include "scripting/runs/script_runs.h"
 #include "selfcheck/scripting/mutation_lock_cases.h"

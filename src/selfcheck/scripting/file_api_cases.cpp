@@ -10,10 +10,10 @@
 #include <random>
 #include <vector>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/files/path_masks.h"
-#include "logtools/log_report.h"
-#include "logtools/ui/analysis/log_analysis_dialog.h"
+#include "logs/report/log_report.h"
+#include "logs/ui/analysis/log_analysis_dialog.h"
 #include "platform/os/folders.h"
 #include "scripting/runs/script_runs.h"
 
@@ -173,7 +173,7 @@ void Case17(FileCase& c, EditorSession* embedded) {
   ::unlink(gaps.c_str());
 
   const char* root = std::getenv("QUORVEX_DEVROOT");
-  const std::string demo = std::string(root ? root : ".") + "/tests/fixtures/logtools/demo_server.log";
+  const std::string demo = std::string(root ? root : ".") + "/tests/fixtures/logs/demo_server.log";
   if (!embedded || FileSize(demo) <= 0) {
     c.print("  -> [17.C] SKIP: demo_server.log not found.");
     return;

@@ -9,7 +9,7 @@
 
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "scripting/runs/script_files.h"
 #include "scripting/runs/script_runs.h"
 

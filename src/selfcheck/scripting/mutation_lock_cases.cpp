@@ -4,10 +4,10 @@
 #include <initializer_list>
 
 #include "core/buffer/piece_table.h"
-#include "core/buffer/undo_snapshots.h"
-#include "core/document/editor_session.h"
+#include "core/buffer/undo/undo_snapshots.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
-#include "logtools/sqlfilter/inplace_sql_filter.h"
+#include "sql/filter/inplace_sql_filter.h"
 #include "scripting/callback_table.h"
 #include "scripting/host/js_host.h"
 #include "selfcheck/scripting/bulk_cases.h"

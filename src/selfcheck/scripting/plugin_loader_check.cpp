@@ -13,18 +13,18 @@
 #include <sstream>
 #include <vector>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_options.h"
 #include "cli/cli_script.h"
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/files/path_masks.h"
 #include "core/text/text_utf.h"
-#include "logtools/duckdb_api.h"
-#include "logtools/highlight_rules.h"
-#include "logtools/rules/highlight_alerts.h"
+#include "sql/engine/duckdb_api.h"
+#include "logs/rules/highlight_rules.h"
+#include "logs/rules/highlight_alerts.h"
 #include "platform/os/folders.h"
-#include "platform/os/process_memory.h"
+#include "platform/os/process/process_memory.h"
 #include "scripting/callback_table.h"
 #include "scripting/plugins/plugin_loader.h"
 #include "scripting/plugins/plugin_registry.h"
@@ -33,7 +33,7 @@
 #include "selfcheck/common/check_text.h"
 #include "shell/bars/status_messages.h"
 #include "shell/commands/command_states.h"
-#include "tabular/export_job.h"
+#include "tabular/export/export_job.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 
 #include <chrono>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "core/buffer/piece_table.h"
-#include "core/buffer/undo_history.h"
-#include "core/document/editor_session.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/document/session/editor_session.h"
 #include "core/files/path_masks.h"
 #include "core/text/text_utf.h"
-#include "platform/os/file_replace.h"
+#include "platform/os/files/file_replace.h"
 #include "platform/os/folders.h"
 #include "scripting/callback_table.h"
 #include "scripting/hotkeys/script_hotkey_file.h"

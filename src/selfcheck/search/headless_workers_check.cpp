@@ -8,14 +8,14 @@
 #include <random>
 #include <thread>
 
-#include "cli/cli_console.h"
-#include "core/document/worker_events.h"
-#include "core/document/worker_results.h"
-#include "core/files/find_files_task.h"
+#include "cli/console/cli_console.h"
+#include "core/document/background/worker_events.h"
+#include "core/document/background/worker_results.h"
+#include "core/files/search/find_files_task.h"
 #include "core/files/path_masks.h"
-#include "core/files/replace_files_task.h"
-#include "core/document/batch_convert_worker.h"
-#include "core/document/editor_session.h"
+#include "core/files/search/replace_files_task.h"
+#include "core/document/background/batch_convert_worker.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "platform/os/folders.h"
@@ -23,7 +23,7 @@
 #include "search/editor/files/replace_in_files.h"
 #include "selfcheck/common/check_text.h"
 #include "tabular/export/csv_export_worker.h"
-#include "tabular/export_job.h"
+#include "tabular/export/export_job.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "shell/commands/command_states.h"
 
 namespace {

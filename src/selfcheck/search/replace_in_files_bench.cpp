@@ -8,15 +8,15 @@
 #include <sstream>
 #include <thread>
 
-#include "cli/cli_console.h"
-#include "core/document/worker_events.h"
-#include "core/document/worker_results.h"
+#include "cli/console/cli_console.h"
+#include "core/document/background/worker_events.h"
+#include "core/document/background/worker_results.h"
 #include "core/files/path_masks.h"
-#include "core/files/replace_files_task.h"
+#include "core/files/search/replace_files_task.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "platform/os/folders.h"
-#include "platform/os/process_memory.h"
+#include "platform/os/process/process_memory.h"
 #include "search/editor/files/replace_in_files.h"
 #include "selfcheck/common/check_text.h"
 

@@ -11,15 +11,15 @@
 #include <random>
 #include <vector>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "core/buffer/buffer_find.h"
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/files/path_masks.h"
 #include "core/text/text_utf.h"
 #include "platform/os/folders.h"
-#include "platform/os/process_memory.h"
+#include "platform/os/process/process_memory.h"
 #include "search/editor/results/search_results.h"
 #include "search/editor/results/search_results_export.h"
 #include "selfcheck/common/check_text.h"

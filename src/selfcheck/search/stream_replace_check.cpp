@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "core/files/path_masks.h"
 #include "selfcheck/common/case_flags_report.h"
 #include "platform/os/folders.h"

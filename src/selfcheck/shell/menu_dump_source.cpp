@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/text/text_utf.h"
-#include "platform/ui/ui_menus.h"
+#include "platform/ui/windows/ui_menus.h"
 #include "selfcheck/frame/post_window_modes.h"
 #include "shell/commands/command_table.h"
 

@@ -8,13 +8,13 @@
 #include <fstream>
 #include <vector>
 
-#include "cli/cli_console.h"
-#include "core/document/editor_session.h"
+#include "cli/console/cli_console.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/json_text.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
-#include "logtools/sqlrun/sql_run.h"
-#include "logtools/sqlrun/sql_temp_files.h"
+#include "sql/run/sql_run.h"
+#include "sql/run/sql_temp_files.h"
 #include "selfcheck/common/check_text.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
-#include "logtools/sqlrun/sql_run.h"
-#include "logtools/sqlrun/sql_temp_files.h"
+#include "sql/run/sql_run.h"
+#include "sql/run/sql_temp_files.h"
 #include "platform/os/folders.h"
 #include "selfcheck/common/check_text.h"
 

@@ -3,12 +3,12 @@
 
 #include <filesystem>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
-#include "logtools/sqlrun/sql_run.h"
+#include "sql/run/sql_run.h"
 #include "scripting/callback_table.h"
 #include "scripting/runs/script_runs.h"
 #include "selfcheck/sql/sql_check_support.h"

@@ -3,13 +3,13 @@
 
 #include <utility>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
-#include "logtools/sqlrun/sql_run.h"
-#include "logtools/sqlrun/sql_temp_files.h"
-#include "tabular/csv_table_info.h"
+#include "sql/run/sql_run.h"
+#include "sql/run/sql_temp_files.h"
+#include "tabular/fields/csv_table_info.h"
 #include "tabular/join/csv_hash_join.h"
 #include "tabular/join/csv_table_peek.h"
 #include "selfcheck/sql/sql_check_support.h"

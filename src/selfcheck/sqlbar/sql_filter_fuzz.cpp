@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
-#include "logtools/sqlfilter/inplace_sql_filter.h"
+#include "sql/filter/inplace_sql_filter.h"
 #include "search/text/like_pattern.h"
 #include "selfcheck/fuzz/fuzz_random.h"
 #include "tabular/filter/csv_filter_pattern.h"

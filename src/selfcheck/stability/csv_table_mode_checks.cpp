@@ -2,9 +2,9 @@
 #include "selfcheck/stability/csv_table_mode_checks.h"
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "shell/startup/session_registry.h"
-#include "tabular/csv_fields.h"
+#include "tabular/fields/csv_fields.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/grid/csv_selection_stats.h"
 #include "tabular/editor/grid/csv_table_mode.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
-#include "core/document/worker_events.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/worker_events.h"
 #include "core/work/background_op.h"
 #include "search/diff/diff_hunks.h"
 #include "search/diff/side_by_side_diff.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
-#include "logtools/json/json_format_command.h"
+#include "core/document/session/editor_session.h"
+#include "datagrids/json/json_format_command.h"
 #include "search/inspect/json_document.h"
 #include "selfcheck/stability/stability_suite_run.h"
 #include "shell/bars/status_messages.h"

@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
-#include "core/document/large_file_session.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/large_file_session.h"
 #include "core/work/background_op.h"
-#include "logtools/tail/live_tail.h"
+#include "logs/tail/live_tail.h"
 #include "selfcheck/stability/runner/suite_pump.h"
 #include "selfcheck/stability/stability_suite_run.h"
 #include "view/carets/live_tail_follow.h"

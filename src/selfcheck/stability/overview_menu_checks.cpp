@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
-#include "core/document/progress_records.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/progress_records.h"
 #include "core/work/background_op.h"
 #include "search/diff/diff_hunks.h"
 #include "search/editor/find/find_options.h"

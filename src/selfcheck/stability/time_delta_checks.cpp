@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/text/log_timestamps.h"
+#include "core/text/timestamps/log_timestamps.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <cstdio>
 #include <functional>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table.h"
-#include "core/buffer/undo_history.h"
-#include "core/buffer/undo_snapshots.h"
-#include "core/document/editor_session.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/buffer/undo/undo_snapshots.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
-#include "logtools/sqlfilter/inplace_sql_filter.h"
+#include "sql/filter/inplace_sql_filter.h"
 #include "tabular/editor/bulk/csv_bulk_commands.h"
 #include "tabular/editor/bulk/csv_visible_rows.h"
 #include "tabular/editor/rows/csv_projections.h"

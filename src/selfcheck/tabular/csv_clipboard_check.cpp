@@ -5,7 +5,7 @@
 
 #include "core/buffer/clipboard_slot.h"
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "tabular/editor/grid/csv_cell_copy.h"

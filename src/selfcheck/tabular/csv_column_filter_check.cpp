@@ -5,7 +5,7 @@
 #include <new>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "core/text/text_utf.h"
 #include "selfcheck/common/check_results.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tabular/csv_table_info.h"
+#include "tabular/fields/csv_table_info.h"
 #include "tabular/join/csv_hash_join.h"
 
 namespace CsvJoinCheck {

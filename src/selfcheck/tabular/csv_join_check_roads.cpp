@@ -7,11 +7,11 @@
 #include <thread>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/document_save.h"
-#include "core/document/editor_session.h"
-#include "core/document/worker_events.h"
+#include "core/document/io/document_save.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/worker_events.h"
 #include "core/files/document_writer.h"
-#include "core/text/text_decoding.h"
+#include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "platform/os/folders.h"

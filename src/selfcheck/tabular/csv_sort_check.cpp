@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
-#include "core/document/progress_records.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/progress_records.h"
 #include "core/work/background_op.h"
 #include "selfcheck/common/check_results.h"
-#include "tabular/csv_fields.h"
-#include "tabular/csv_sort.h"
+#include "tabular/fields/csv_fields.h"
+#include "tabular/sort/csv_sort.h"
 #include "tabular/editor/rows/csv_projections.h"
 #include "tabular/editor/sort/csv_sort_job.h"
 #include "view/rows/display_rows.h"

@@ -4,11 +4,11 @@
 #include <chrono>
 #include <vector>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "selfcheck/common/case_tally.h"
 #include "core/work/background_op.h"
-#include "core/document/editor_session.h"
-#include "core/text/encoding_errors.h"
+#include "core/document/session/editor_session.h"
+#include "core/text/encodings/encoding_errors.h"
 #include "selfcheck/common/check_text.h"
 
 namespace {

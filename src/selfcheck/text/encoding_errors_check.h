@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "core/text/text_encodings.h"
+#include "core/text/encodings/text_encodings.h"
 
 // Scans the bytes and compares the first error with the expectation; prints the case's line.
 int64_t CheckExpectedEncodingError(const std::string& label, TextEncodingId encoding, const unsigned char* bytes,

@@ -4,11 +4,11 @@
 #include <chrono>
 #include <unistd.h>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "selfcheck/common/case_tally.h"
 #include "core/files/document_writer.h"
 #include "core/files/path_masks.h"
-#include "core/text/text_decoding.h"
+#include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "platform/os/folders.h"
 #include "selfcheck/common/check_text.h"

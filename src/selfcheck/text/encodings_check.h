@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/text/text_encodings.h"
+#include "core/text/encodings/text_encodings.h"
 
 // Writes the sample to "<folder>enc_<id>.dat" in the encoding (no mark), reads it back with the
 // encoding given, and prints the case's console line; 1 when text and reported encoding match.

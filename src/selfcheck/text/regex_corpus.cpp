@@ -7,10 +7,10 @@
 
 #include <functional>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_process.h"
 #include "core/text/number_text.h"
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 #include "core/text/text_utf.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "core/text/text_utf.h"
-#include "platform/os/http_url.h"
+#include "platform/os/net/http_url.h"
 #include "shell/help/product_links.h"
 
 namespace {

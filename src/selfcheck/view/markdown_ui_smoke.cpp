@@ -5,10 +5,10 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_menus.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_menus.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "shell/commands/command_states.h"
 #include "shell/commands/command_table.h"
 #include "shell/window/control_numbers.h"

@@ -11,11 +11,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/document/editor_session.h"
-#include "core/document/large_file_buffer.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/large_file_buffer.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
-#include "platform/os/file_calls.h"
+#include "platform/os/files/file_calls.h"
 #include "platform/os/folders.h"
 #include "selfcheck/common/check_results.h"
 #include "selfcheck/common/check_text.h"

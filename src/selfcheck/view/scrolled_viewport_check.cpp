@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "view/editing/edit_queue.h"
 #include "selfcheck/common/check_text.h"
 #include "selfcheck/core/editing_session_cases.h"

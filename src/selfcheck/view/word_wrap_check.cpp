@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "selfcheck/common/check_results.h"
 #include "selfcheck/common/check_text.h"

@@ -10,7 +10,7 @@
 #include "core/work/main_thread_calls.h"
 #include "core/work/worker_registry.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "shell/assistant/ai_sql_client.h"
 #include "shell/assistant/http_request.h"
 #include "shell/settings/preferences_window.h"

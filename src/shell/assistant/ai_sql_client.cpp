@@ -4,17 +4,17 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/ascii_text.h"
 #include "core/text/text_utf.h"
 #include "core/work/worker_registry.h"
-#include "platform/os/http_exchange.h"
-#include "platform/os/http_url.h"
-#include "platform/ui/ui_events.h"
+#include "platform/os/net/http_exchange.h"
+#include "platform/os/net/http_url.h"
+#include "platform/ui/input/ui_events.h"
 #include "shell/assistant/ai_chat_reply.h"
 #include "shell/assistant/http_request.h"
 #include "shell/startup/main_loop.h"
-#include "tabular/csv_cells.h"
+#include "tabular/fields/csv_cells.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "shell/assistant/http_request.h"
 
 #include "core/text/text_utf.h"
-#include "platform/os/http_exchange.h"
+#include "platform/os/net/http_exchange.h"
 
 std::u16string HttpRequest(std::u16string_view method, std::u16string_view url, std::u16string_view headers,
                            std::string_view body, int64_t timeoutMs, HttpRequestOutcome* outcome,

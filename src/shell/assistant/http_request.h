@@ -1,5 +1,5 @@
 // The program's HTTP requests in its own text type: a thin UTF-16 face of the HTTP client
-// (platform/os/http_exchange.h), which does the work on the calling thread with libcurl loaded
+// (platform/os/net/http_exchange.h), which does the work on the calling thread with libcurl loaded
 // at run time. Any thread; it blocks until the reply is read, the time-out passes, the cancel
 // flag is raised or a step fails.
 #pragma once

@@ -1,10 +1,10 @@
 // The find bar's sync from a session; see find_bar_sync.h.
 #include "shell/bars/find_bar_sync.h"
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/window_helpers.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/window_helpers.h"
 #include "shell/commands/command_services.h"
 
 namespace {

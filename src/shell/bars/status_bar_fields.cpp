@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <string>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/recent_files.h"
 #include "core/document/settings_record.h"
 #include "core/text/ascii_text.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_menus.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_menus.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "shell/commands/command_states.h"
 #include "shell/window/control_numbers.h"
 #include "shell/startup/session_registry.h"

@@ -4,7 +4,7 @@
 #include "cli/cli_process.h"
 #include "core/work/background_op.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "shell/window/control_numbers.h"
 #include "shell/wiring/ui_hooks.h"
 

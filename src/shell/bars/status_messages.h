@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/document/progress_status.h"  // G_StatusMessage, the one text both show
+#include "core/document/background/progress_status.h"  // G_StatusMessage, the one text both show
 
 inline int64_t G_StatusMessageExpiry = 0;  // program milliseconds; 0 = no protection
 

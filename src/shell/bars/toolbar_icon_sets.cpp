@@ -1,14 +1,14 @@
 // The toolbar's icon sets and toggle states; see toolbar_icon_sets.h.
 #include "shell/bars/toolbar_icon_sets.h"
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/settings_record.h"
 #include "icons/icon_shapes.h"
 #include "icons/toolbar_icons.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_menus.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/windows/ui_menus.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "shell/commands/command_services.h"
 #include "shell/commands/command_states.h"
 #include "shell/window/control_numbers.h"

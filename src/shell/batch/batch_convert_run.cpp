@@ -3,10 +3,10 @@
 
 #include <sys/stat.h>
 
-#include "core/document/document_save.h"
-#include "core/document/editor_session.h"
-#include "core/text/text_decoding.h"
-#include "core/text/text_encodings.h"
+#include "core/document/io/document_save.h"
+#include "core/document/session/editor_session.h"
+#include "core/text/encodings/text_decoding.h"
+#include "core/text/encodings/text_encodings.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "view/open/session_text_range.h"

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/slot_call.h"
-#include "core/document/large_file_session.h"
+#include "core/document/large/large_file_session.h"
 #include "core/document/recent_files.h"
 #include "core/work/background_op.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_keys.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
 #include "view/editing/edit_queue.h"
 #include "shell/startup/background_cancel.h"
 #include "shell/commands/command_dispatcher.h"

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 
 struct EditorSession;
 

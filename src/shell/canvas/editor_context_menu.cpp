@@ -1,9 +1,9 @@
 // The editor's context menu; see editor_context_menu.h.
 #include "shell/canvas/editor_context_menu.h"
 
-#include "core/document/editor_session.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_menus.h"
+#include "core/document/session/editor_session.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_menus.h"
 #include "shell/commands/command_dispatcher.h"
 #include "shell/window/control_numbers.h"
 #include "view/carets/selections.h"

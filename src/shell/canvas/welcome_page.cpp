@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/settings_record.h"
 #include "core/text/text_utf.h"
-#include "platform/ui/ui_drawing.h"
+#include "platform/ui/drawing/ui_drawing.h"
 #include "shell/window/main_window_slots.h"
 #include "shell/commands/recent_files_menu.h"
 #include "shell/startup/session_registry.h"

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "core/text/hotkey_text.h"
-#include "platform/ui/ui_keys.h"
-#include "platform/ui/ui_menus.h"
+#include "platform/ui/input/ui_keys.h"
+#include "platform/ui/windows/ui_menus.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 // on its first call. Registering an id again overwrites its whole entry; entries are never
 // removed. The enabled flags are written by the command states (command_states.h).
 //
-// Key codes are the program's key codes (platform/ui/ui_keys.h): the virtual-key number plus
+// Key codes are the program's key codes (platform/ui/input/ui_keys.h): the virtual-key number plus
 // Shift 0x10000, Ctrl 0x20000, Alt 0x40000. GUI thread only.
 #pragma once
 

@@ -1,11 +1,11 @@
 // Edit shortcuts in input fields; see edit_shortcut_routing.h.
 #include "shell/commands/edit_shortcut_routing.h"
 
-#include "core/document/editor_session.h"
-#include "platform/ui/ui_clipboard.h"
+#include "core/document/session/editor_session.h"
+#include "platform/ui/input/ui_clipboard.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_editor.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_editor.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "shell/commands/command_services.h"
 #include "shell/window/control_numbers.h"
 #include "shell/bars/find_bar_sync.h"

@@ -4,11 +4,11 @@
 #include <set>
 
 #include "core/document/document_hooks.h"
-#include "core/document/document_open.h"
+#include "core/document/io/document_open.h"
 #include "core/document/recent_files.h"
 #include "core/files/path_identity.h"
 #include "core/text/text_utf.h"
-#include "platform/ui/ui_menus.h"
+#include "platform/ui/windows/ui_menus.h"
 #include "shell/window/control_numbers.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "core/document/document_hooks.h"
-#include "core/document/document_save.h"
-#include "core/document/editor_session.h"
+#include "core/document/io/document_save.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "shell/commands/command_services.h"
 #include "shell/startup/session_registry.h"

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "core/document/editor_session.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_menus.h"
+#include "core/document/session/editor_session.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_menus.h"
 #include "shell/window/control_numbers.h"
-#include "tabular/csv_fields.h"
+#include "tabular/fields/csv_fields.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/grid/csv_table_mode.h"
 #include "tabular/editor/sidecar/csv_sidecar.h"

@@ -8,7 +8,7 @@
 #include "platform/os/folders.h"
 #include "platform/ui/ui_desktop.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "shell/help/product_links.h"
 
 namespace {

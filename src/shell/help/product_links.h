@@ -8,7 +8,7 @@ inline constexpr char16_t kProductWebsiteUrl[] = u"https://quorvex.dev";
 inline constexpr char16_t kOnlineDocumentationUrl[] = u"https://quorvex.dev/docs/";
 inline constexpr char16_t kPluginCatalogUrl[] = u"https://quorvex.dev/plugins/";
 inline constexpr char16_t kProductTagline[] = u"Large-file editor and data workbench";
-inline constexpr char16_t kProductVersion[] = u"1.2.0 (x64)";
+inline constexpr char16_t kProductVersion[] = u"" QUORVEX_VERSION u" (x64)";  // About's version line
 // Where the update check reads the latest release's version document, and the download page it
 // offers when the document names none.
 inline constexpr char16_t kUpdateCheckUrl[] = u"https://quorvex.dev/version.json";

@@ -3,8 +3,8 @@
 
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "shell/startup/background_cancel.h"
 #include "shell/commands/command_dispatcher.h"
 

@@ -1,8 +1,8 @@
 // Cancelling background operations; see background_cancel.h.
 #include "shell/startup/background_cancel.h"
 
-#include "core/document/editor_session.h"
-#include "core/document/worker_events.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/worker_events.h"
 #include "core/work/background_op.h"
 
 int64_t GetBackgroundOpJobId(int kind) {

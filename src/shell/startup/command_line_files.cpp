@@ -3,13 +3,13 @@
 
 #include "cli/cli_options.h"
 #include "core/document/document_hooks.h"
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
-#include "core/text/text_decoding.h"
-#include "core/text/text_encodings.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
+#include "core/text/encodings/text_decoding.h"
+#include "core/text/encodings/text_encodings.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
-#include "platform/os/file_probe.h"
+#include "platform/os/files/file_probe.h"
 #include "shell/commands/command_services.h"
 #include "shell/startup/session_registry.h"
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "core/document/document_open.h"
-#include "core/document/document_save.h"
-#include "core/document/editor_session.h"
+#include "core/document/io/document_open.h"
+#include "core/document/io/document_save.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/recent_files.h"
 #include "shell/commands/tab_close.h"
 

@@ -1,6 +1,6 @@
 // The registry of open editor sessions and the session and diff-view hook tables.
 //
-// The registry: `G_SessionList` (core/document/editor_session.h) holds the sessions in tab order,
+// The registry: `G_SessionList` (core/document/session/editor_session.h) holds the sessions in tab order,
 // the tab index being the list position; the active-tab record `G_ActiveTab` (one instance, kept
 // here in `G_MainTab`) holds the active session. The accessors below read them.
 //

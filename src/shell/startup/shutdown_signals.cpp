@@ -10,7 +10,7 @@
 #include <csignal>
 #include <thread>
 
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 #include "shell/window/control_numbers.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Worker events travel through the runtime's queue; see worker_event_queue.h.
 #include "shell/startup/worker_event_queue.h"
 
-#include "core/document/worker_events.h"
-#include "platform/ui/ui_events.h"
+#include "core/document/background/worker_events.h"
+#include "platform/ui/input/ui_events.h"
 
 namespace {
 

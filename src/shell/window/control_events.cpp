@@ -3,14 +3,14 @@
 
 #include <algorithm>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/slot_call.h"
 #include "core/document/search_result_open.h"
 #include "core/work/background_op.h"
 #include "platform/ui/ui_desktop.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_menus.h"
-#include "platform/ui/window_helpers.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_menus.h"
+#include "platform/ui/windows/window_helpers.h"
 #include "search/editor/find/replace_commands.h"
 #include "shell/canvas/canvas_input.h"
 #include "shell/commands/command_dispatcher.h"

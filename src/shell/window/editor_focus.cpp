@@ -1,9 +1,9 @@
 // The editor's focus; see editor_focus.h.
 #include "shell/window/editor_focus.h"
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "shell/window/control_numbers.h"
 
 void FocusEditorView(EditorSession* s) {

@@ -2,7 +2,7 @@
 #include "shell/window/panel_visibility.h"
 
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "shell/commands/command_services.h"
 #include "shell/commands/command_states.h"
 #include "shell/window/control_numbers.h"
@@ -11,7 +11,7 @@
 #include "core/document/settings_record.h"
 #include "shell/startup/session_registry.h"
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "core/document/document_open.h"
+#include "core/document/io/document_open.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "shell/window/control_numbers.h"
 #include "shell/startup/session_registry.h"
 

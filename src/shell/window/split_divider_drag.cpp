@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "platform/ui/ui_desktop.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "shell/window/control_numbers.h"
 #include "shell/window/main_window.h"
 #include "view/ui/editor_canvas.h"

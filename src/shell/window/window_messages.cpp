@@ -1,7 +1,7 @@
 // The main window's message helper; see window_messages.h.
 #include "shell/window/window_messages.h"
 
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 #include "shell/window/window_title.h"
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "shell/window/control_numbers.h"
 #include "shell/startup/session_registry.h"
 #include "view/open/time_sliced_open.h"

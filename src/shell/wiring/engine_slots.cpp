@@ -3,9 +3,9 @@
 
 #include "core/document/app_helpers.h"
 #include "core/work/background_op.h"
-#include "core/document/editor_session.h"
-#include "core/document/large_file_buffer.h"
-#include "core/document/worker_events.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/large_file_buffer.h"
+#include "core/document/background/worker_events.h"
 #include "tabular/tabular_slots.h"
 
 void FillEngineSlots() {

@@ -4,9 +4,9 @@
 #include "core/buffer/clipboard_slot.h"
 #include "core/document/document_hooks.h"
 #include "core/work/main_thread_calls.h"
-#include "platform/ui/ui_clipboard.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_main_thread_hook.h"
+#include "platform/ui/input/ui_clipboard.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/input/ui_main_thread_hook.h"
 #include "platform/ui/ui_requesters.h"
 #include "scripting/host/js_host.h"
 

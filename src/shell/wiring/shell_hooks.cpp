@@ -1,14 +1,14 @@
 // The shell's hook registrations; see shell_hooks.h.
 #include "shell/wiring/shell_hooks.h"
 
-#include "core/document/disk_space.h"
+#include "core/document/io/disk_space.h"
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/search_result_open.h"
 #include "core/work/background_op.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "shell/window/control_numbers.h"
 #include "shell/bars/status_bar_fields.h"
 #include "shell/bars/status_messages.h"

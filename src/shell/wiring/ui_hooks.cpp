@@ -2,8 +2,8 @@
 #include "shell/wiring/ui_hooks.h"
 
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_menus.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_menus.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "shell/window/control_numbers.h"
 
 void RegisterUiHooks(const UiHooks& hooks) { G_UiHooks = hooks; }

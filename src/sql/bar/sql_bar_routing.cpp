@@ -1,10 +1,10 @@
 // The SQL bar's routing test; see sql_bar_routing.h.
-#include "logtools/sqlbar/sql_bar_routing.h"
+#include "sql/bar/sql_bar_routing.h"
 
 #include <string>
 
 #include "core/text/text_case.h"
-#include "logtools/sql_text_scan.h"
+#include "sql/run/sql_text_scan.h"
 
 namespace {
 

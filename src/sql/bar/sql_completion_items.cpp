@@ -1,18 +1,18 @@
 // The SQL bar's popup candidates; see sql_completion_items.h.
-#include "logtools/sqlbar/sql_completion_items.h"
+#include "sql/bar/sql_completion_items.h"
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
 #include "core/text/text_case.h"
 #include "core/text/text_utf.h"
-#include "logtools/sql_history.h"
-#include "logtools/sqlrun/sql_from_sources.h"
-#include "tabular/csv_cells.h"
-#include "tabular/csv_fields.h"
+#include "sql/bar/sql_history.h"
+#include "sql/run/sql_from_sources.h"
+#include "tabular/fields/csv_cells.h"
+#include "tabular/fields/csv_fields.h"
 #include "tabular/grid/csv_row_fields.h"
 #include "tabular/grid/csv_table_format.h"
 

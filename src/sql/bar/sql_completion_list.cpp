@@ -1,5 +1,5 @@
 // The SQL bar popup's list; see sql_completion_list.h.
-#include "logtools/sqlbar/sql_completion_list.h"
+#include "sql/bar/sql_completion_list.h"
 
 #include <algorithm>
 

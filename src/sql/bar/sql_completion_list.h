@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "logtools/sqlbar/sql_completion_items.h"
+#include "sql/bar/sql_completion_items.h"
 
 inline constexpr int kSqlCompletionRowHeight = 24;
 inline constexpr size_t kSqlCompletionMaxShown = 50;

@@ -1,12 +1,12 @@
 // The SQL bar's history and saved queries; see sql_history_list.h.
-#include "logtools/sqlbar/sql_history_list.h"
+#include "sql/bar/sql_history_list.h"
 
 #include <algorithm>
 
 #include "core/document/recent_files.h"
 #include "core/text/ascii_text.h"
 #include "core/text/text_case.h"
-#include "logtools/sql_history.h"
+#include "sql/bar/sql_history.h"
 
 namespace {
 

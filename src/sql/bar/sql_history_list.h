@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "logtools/sql_history.h"
+#include "sql/bar/sql_history.h"
 
 inline constexpr size_t kSqlHistoryLimit = 100;
 

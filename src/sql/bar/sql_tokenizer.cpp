@@ -1,5 +1,5 @@
 // The SQL tokenizer and its colours; see sql_tokenizer.h.
-#include "logtools/sqlbar/sql_tokenizer.h"
+#include "sql/bar/sql_tokenizer.h"
 
 #include <algorithm>
 #include <string>

@@ -1,9 +1,9 @@
 // The keyed row diff; see csv_row_diff.h.
-#include "logtools/diff/csv_row_diff.h"
+#include "sql/diff/csv_row_diff.h"
 
 #include <new>
 
-#include "tabular/csv_table_info.h"
+#include "tabular/fields/csv_table_info.h"
 #include "tabular/join/csv_join_lines.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-#include "logtools/diff/csv_row_match.h"
+#include "sql/diff/csv_row_match.h"
 #include "tabular/compare/csv_row_compare.h"
 
 // Gets the stage (0 loading, 1 matching, 2 classifying) and the rows done in it; true stops.

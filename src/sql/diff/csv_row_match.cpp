@@ -1,5 +1,5 @@
 // Keyed row matching; see csv_row_match.h.
-#include "logtools/diff/csv_row_match.h"
+#include "sql/diff/csv_row_match.h"
 
 #include <algorithm>
 #include <deque>
@@ -8,8 +8,8 @@
 #include <system_error>
 #include <thread>
 
-#include "tabular/csv_fields.h"
-#include "tabular/csv_table_info.h"
+#include "tabular/fields/csv_fields.h"
+#include "tabular/fields/csv_table_info.h"
 #include "tabular/join/csv_join_lines.h"
 #include "tabular/join/csv_numeric_text.h"
 #include "tabular/join/csv_side_key.h"

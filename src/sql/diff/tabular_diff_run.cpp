@@ -1,5 +1,5 @@
 // The tabular diff on the engine; see tabular_diff_run.h.
-#include "logtools/diff/tabular_diff_run.h"
+#include "sql/diff/tabular_diff_run.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,11 +13,11 @@
 #include "core/text/number_text.h"
 #include "core/text/sql_literal.h"
 #include "core/text/text_utf.h"
-#include "logtools/duckdb_memory.h"
-#include "logtools/sqlrun/sql_result_tab.h"
-#include "logtools/sqlrun/sql_temp_files.h"
-#include "logtools/tabular_diff_sql.h"
-#include "tabular/csv_table_info.h"
+#include "sql/engine/duckdb_memory.h"
+#include "sql/run/sql_result_tab.h"
+#include "sql/run/sql_temp_files.h"
+#include "sql/diff/tabular_diff_sql.h"
+#include "tabular/fields/csv_table_info.h"
 #include "tabular/join/csv_table_peek.h"
 
 namespace {

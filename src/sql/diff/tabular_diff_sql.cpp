@@ -1,5 +1,5 @@
 // Building the tabular diff query; see tabular_diff_sql.h.
-#include "logtools/tabular_diff_sql.h"
+#include "sql/diff/tabular_diff_sql.h"
 
 #include <algorithm>
 

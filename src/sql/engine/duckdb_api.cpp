@@ -1,5 +1,5 @@
 // Finding, loading and binding the analytical engine's library; see duckdb_api.h.
-#include "logtools/duckdb_api.h"
+#include "sql/engine/duckdb_api.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "logtools/duckdb_memory.h"
+#include "sql/engine/duckdb_memory.h"
 #include "platform/os/folders.h"
 
 namespace {
@@ -19,7 +19,7 @@ constexpr char kLibraryName[] = "libduckdb.so";
 // engine's own symbols: most of a command line run's start. Data references are still bound
 // here, and a symbol version the system lacks still fails the load here.
 constexpr int kOpenFlags = RTLD_LAZY | RTLD_LOCAL;
-// Beside the engine, its lookup scope (logtools/enginescope/engine_scope.cpp): opened in its place
+// Beside the engine, its lookup scope (sql/enginescope/engine_scope.cpp): opened in its place
 // with RTLD_DEEPBIND, it brings the engine in with the allocator and the runtimes searched first,
 // so the engine's calls to itself are no longer looked up through every library of the program.
 constexpr char kScopeLibraryName[] = "libquorvex_engine_scope.so";

@@ -1,5 +1,5 @@
 // In-memory databases of the analytical engine; see duckdb_memory.h.
-#include "logtools/duckdb_memory.h"
+#include "sql/engine/duckdb_memory.h"
 
 #include <unistd.h>
 

@@ -34,7 +34,7 @@
 #include <thread>
 #include <vector>
 
-#include "logtools/duckdb_api.h"
+#include "sql/engine/duckdb_api.h"
 
 // An open database and its connection.
 struct DuckDbInstance {

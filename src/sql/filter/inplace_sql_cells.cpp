@@ -1,10 +1,10 @@
 // Cells of one row; see inplace_sql_cells.h.
-#include "logtools/sqlfilter/inplace_sql_cells.h"
+#include "sql/filter/inplace_sql_cells.h"
 
 #include "core/text/text_case.h"
 #include "core/text/text_utf.h"
-#include "tabular/csv_fields.h"
-#include "tabular/csv_fields_bytes.h"
+#include "tabular/fields/csv_fields.h"
+#include "tabular/fields/csv_fields_bytes.h"
 #include "tabular/grid/csv_numeric_text.h"
 
 void InPlaceSqlTextCells::Text(int64_t column, std::u16string& out) const {

@@ -1,5 +1,5 @@
 // The in-place filter's evaluator; see inplace_sql_eval.h.
-#include "logtools/sqlfilter/inplace_sql_eval.h"
+#include "sql/filter/inplace_sql_eval.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,10 +7,10 @@
 #include <new>
 #include <thread>
 
-#include "core/buffer/mapped_text.h"
+#include "core/buffer/mapped/mapped_text.h"
 #include "core/buffer/piece_table.h"
 #include "core/text/text_utf.h"
-#include "logtools/sqlfilter/inplace_sql_cells.h"
+#include "sql/filter/inplace_sql_cells.h"
 #include "platform/os/cache_line.h"
 #include "tabular/sort/parallel_parts.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "logtools/sqlfilter/inplace_sql_query.h"
+#include "sql/filter/inplace_sql_query.h"
 
 namespace Document_Core {
 struct PieceTable;

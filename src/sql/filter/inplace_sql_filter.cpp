@@ -1,13 +1,13 @@
 // The in-place filter's synchronous road and its row map; see inplace_sql_filter.h.
-#include "logtools/sqlfilter/inplace_sql_filter.h"
+#include "sql/filter/inplace_sql_filter.h"
 
 #include <memory>
 #include <new>
 #include <utility>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/worker_registry.h"
-#include "tabular/csv_cells.h"
+#include "tabular/fields/csv_cells.h"
 #include "tabular/grid/csv_column_layout.h"
 #include "tabular/grid/csv_table_format.h"
 #include "tabular/sort/csv_sort_source.h"

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "logtools/sqlfilter/inplace_sql_eval.h"
-#include "logtools/sqlfilter/inplace_sql_query.h"
+#include "sql/filter/inplace_sql_eval.h"
+#include "sql/filter/inplace_sql_query.h"
 
 struct CsvSortSource;
 struct EditorSession;

@@ -1,11 +1,11 @@
 // Parsing the in-place filter's statements; see inplace_sql_query.h.
 #include <algorithm>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/number_text.h"
 #include "core/text/text_case.h"
-#include "logtools/sqlfilter/inplace_sql_query.h"
-#include "tabular/csv_cells.h"
+#include "sql/filter/inplace_sql_query.h"
+#include "tabular/fields/csv_cells.h"
 #include "tabular/grid/csv_numeric_text.h"
 
 namespace {

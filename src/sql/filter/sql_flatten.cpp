@@ -1,5 +1,5 @@
 // Flattening multi-line SQL; see sql_flatten.h.
-#include "logtools/sqlfilter/sql_flatten.h"
+#include "sql/filter/sql_flatten.h"
 
 #include <vector>
 

@@ -11,11 +11,11 @@
 
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
-#include "logtools/duckdb_api.h"
-#include "logtools/duckdb_memory.h"
-#include "logtools/profile/data_profile.h"
-#include "logtools/profile/data_profile_run.h"
-#include "logtools/profile/statement_pool.h"
+#include "sql/engine/duckdb_api.h"
+#include "sql/engine/duckdb_memory.h"
+#include "sql/profile/data_profile.h"
+#include "sql/profile/data_profile_run.h"
+#include "sql/profile/statement_pool.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "logtools/duckdb_memory.h"
-#include "logtools/profile/data_profile.h"
-#include "logtools/profile/data_profile_run.h"
+#include "sql/engine/duckdb_memory.h"
+#include "sql/profile/data_profile.h"
+#include "sql/profile/data_profile_run.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "logtools/profile/data_profile.h"
+#include "sql/profile/data_profile.h"
 
 struct DuckDbConnectionPlace;
 

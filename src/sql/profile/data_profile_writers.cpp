@@ -6,7 +6,7 @@
 
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
-#include "logtools/profile/data_profile.h"
+#include "sql/profile/data_profile.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // RunStatementPool: worker threads take the next task index under one lock; the calling thread
 // reports starts and turns a cancel into interrupts.
-#include "logtools/profile/statement_pool.h"
+#include "sql/profile/statement_pool.h"
 
 #include <algorithm>
 #include <chrono>

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "logtools/duckdb_memory.h"
+#include "sql/engine/duckdb_memory.h"
 
 using StatementTask = std::function<void(duckdb_connection connection, DuckDbConnectionPlace& place, int64_t index)>;
 using StatementStartFn = std::function<void(int64_t index)>;

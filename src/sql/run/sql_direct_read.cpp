@@ -1,9 +1,9 @@
 // The direct-read test of the SQL runner; see sql_direct_read.h.
-#include "logtools/sqlrun/sql_direct_read.h"
+#include "sql/run/sql_direct_read.h"
 
 #include <sys/stat.h>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/ascii_text.h"
 
 namespace {

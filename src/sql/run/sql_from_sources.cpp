@@ -1,17 +1,17 @@
 // The tables of FROM and JOIN clauses resolved to sessions; see sql_from_sources.h.
-#include "logtools/sqlrun/sql_from_sources.h"
+#include "sql/run/sql_from_sources.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <new>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
-#include "logtools/sql_text_scan.h"
-#include "logtools/sqlrun/sql_query_text.h"
+#include "sql/run/sql_text_scan.h"
+#include "sql/run/sql_query_text.h"
 
 namespace {
 

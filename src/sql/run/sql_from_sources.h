@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "logtools/sql_source_rewrite.h"
+#include "sql/run/sql_source_rewrite.h"
 
 struct EditorSession;
 

@@ -1,5 +1,5 @@
 // Text steps of the SQL runner's scans; see sql_query_text.h.
-#include "logtools/sqlrun/sql_query_text.h"
+#include "sql/run/sql_query_text.h"
 
 #include "core/text/ascii_text.h"
 

@@ -1,5 +1,5 @@
 // The result tab of a query; see sql_result_tab.h.
-#include "logtools/sqlrun/sql_result_tab.h"
+#include "sql/run/sql_result_tab.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,12 +8,12 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/document_hooks.h"
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
-#include "logtools/sqlrun/sql_run.h"
-#include "logtools/sqlrun/sql_temp_files.h"
+#include "sql/run/sql_run.h"
+#include "sql/run/sql_temp_files.h"
 
 namespace {
 

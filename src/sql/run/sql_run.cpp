@@ -1,5 +1,5 @@
 // Preparing and running a query on the analytical engine; see sql_run.h.
-#include "logtools/sqlrun/sql_run.h"
+#include "sql/run/sql_run.h"
 
 #include <sys/stat.h>
 
@@ -7,19 +7,19 @@
 #include <memory>
 #include <thread>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
 #include "core/text/sql_literal.h"
 #include "core/text/text_utf.h"
-#include "logtools/duckdb_memory.h"
-#include "logtools/sql_source_rewrite.h"
-#include "logtools/sql_text_scan.h"
-#include "logtools/sqlrun/sql_direct_read.h"
-#include "logtools/sqlrun/sql_query_text.h"
-#include "logtools/sqlrun/sql_result_tab.h"
-#include "logtools/sqlrun/sql_single_source.h"
-#include "logtools/sqlrun/sql_temp_files.h"
+#include "sql/engine/duckdb_memory.h"
+#include "sql/run/sql_source_rewrite.h"
+#include "sql/run/sql_text_scan.h"
+#include "sql/run/sql_direct_read.h"
+#include "sql/run/sql_query_text.h"
+#include "sql/run/sql_result_tab.h"
+#include "sql/run/sql_single_source.h"
+#include "sql/run/sql_temp_files.h"
 #include "tabular/sort/csv_sort_source.h"
 
 namespace {

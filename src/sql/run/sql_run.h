@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "logtools/sqlrun/sql_from_sources.h"
+#include "sql/run/sql_from_sources.h"
 
 struct EditorSession;
 struct DuckDbConnectionPlace;

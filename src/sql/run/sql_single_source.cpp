@@ -1,12 +1,12 @@
 // The one-source rewrite and the GROUP BY text columns; see sql_single_source.h.
-#include "logtools/sqlrun/sql_single_source.h"
+#include "sql/run/sql_single_source.h"
 
 #include <algorithm>
 
 #include "core/text/ascii_text.h"
-#include "logtools/sql_source_rewrite.h"
-#include "logtools/sql_text_scan.h"
-#include "logtools/sqlrun/sql_query_text.h"
+#include "sql/run/sql_source_rewrite.h"
+#include "sql/run/sql_text_scan.h"
+#include "sql/run/sql_query_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Join keys read as text and table references rewritten into engine sources; see
 // sql_source_rewrite.h.
-#include "logtools/sql_source_rewrite.h"
+#include "sql/run/sql_source_rewrite.h"
 
 #include <unistd.h>
 
@@ -10,12 +10,12 @@
 
 #include "core/text/ascii_text.h"
 #include "core/text/sql_literal.h"
-#include "core/text/text_decoding.h"
+#include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
-#include "logtools/sql_text_scan.h"
-#include "logtools/sqlrun/sql_query_text.h"
-#include "platform/os/regular_open.h"
-#include "tabular/csv_fields.h"
+#include "sql/run/sql_text_scan.h"
+#include "sql/run/sql_query_text.h"
+#include "platform/os/files/regular_open.h"
+#include "tabular/fields/csv_fields.h"
 #include "tabular/join/csv_join_lines.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The tab's copy for the engine; see sql_tab_copy.h.
-#include "logtools/sqlrun/sql_tab_copy.h"
+#include "sql/run/sql_tab_copy.h"
 
 #include <unistd.h>
 
@@ -17,11 +17,11 @@
 #include <emmintrin.h>
 #endif
 
-#include "core/buffer/mapped_text.h"
+#include "core/buffer/mapped/mapped_text.h"
 #include "core/buffer/piece_table.h"
 #include "core/text/text_utf.h"
-#include "platform/os/file_calls.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/file_calls.h"
+#include "platform/os/files/mapped_file.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Temporary folders and source copies of the SQL runner; see sql_temp_files.h.
-#include "logtools/sqlrun/sql_temp_files.h"
+#include "sql/run/sql_temp_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,11 +12,11 @@
 #include <functional>
 #include <string_view>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
-#include "logtools/sqlrun/sql_tab_copy.h"
-#include "platform/os/file_calls.h"
+#include "sql/run/sql_tab_copy.h"
+#include "platform/os/files/file_calls.h"
 #include "platform/os/folders.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // SQL read as text; see sql_text_scan.h.
-#include "logtools/sql_text_scan.h"
+#include "sql/run/sql_text_scan.h"
 
 #include "core/text/ascii_text.h"
 

@@ -9,11 +9,11 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/text/text_utf.h"
-#include "platform/os/file_calls.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/file_calls.h"
+#include "platform/os/files/mapped_file.h"
 #include "tabular/buf_writer.h"
 #include "tabular/bulk/csv_line_edit.h"
-#include "tabular/csv_scan.h"
+#include "tabular/fields/csv_scan.h"
 #include "tabular/sort/csv_sort_source.h"
 
 namespace {

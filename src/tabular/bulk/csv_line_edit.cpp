@@ -3,7 +3,7 @@
 
 #include "core/text/text_case.h"
 #include "core/text/text_utf.h"
-#include "tabular/csv_scan.h"
+#include "tabular/fields/csv_scan.h"
 
 namespace {
 

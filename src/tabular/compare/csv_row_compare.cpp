@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "core/text/text_utf.h"
-#include "tabular/csv_fields.h"
-#include "tabular/csv_table_info.h"
+#include "tabular/fields/csv_fields.h"
+#include "tabular/fields/csv_table_info.h"
 #include "tabular/join/csv_join_lines.h"
 #include "tabular/join/csv_side_key.h"
 

@@ -2,7 +2,7 @@
 // paints a compare.
 //
 // The keyed row diff pairs the data rows of a left and a right table (the matcher of
-// logtools/diff); CompareMatchedRows then tells for every pair whether the row is unchanged,
+// sql/diff); CompareMatchedRows then tells for every pair whether the row is unchanged,
 // modified (with the left columns that differ), added (right only) or removed (left only).
 // Columns pair by name, so their order does not matter and a column on one side only is never a
 // difference; fields compare as text with spaces trimmed at both ends. BuildFastLookup turns the

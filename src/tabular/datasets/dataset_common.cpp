@@ -1,12 +1,12 @@
 // What split and merge share; see dataset_common.h.
-#include "tabular/dataset_common.h"
+#include "tabular/datasets/dataset_common.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "core/text/text_case.h"
-#include "platform/os/file_calls.h"
-#include "platform/os/regular_open.h"
+#include "platform/os/files/file_calls.h"
+#include "platform/os/files/regular_open.h"
 
 namespace DatasetCommon {
 

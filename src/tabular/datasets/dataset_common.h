@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tabular/buf_line_reader.h"
-#include "tabular/dataset_split_merge.h"
+#include "tabular/datasets/dataset_split_merge.h"
 
 namespace DatasetCommon {
 

@@ -8,13 +8,13 @@
 #include "core/files/output_file.h"
 #include "core/files/path_masks.h"
 #include "core/text/text_case.h"
-#include "core/text/text_decoding.h"
+#include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
-#include "platform/os/file_calls.h"
-#include "platform/os/regular_open.h"
+#include "platform/os/files/file_calls.h"
+#include "platform/os/files/regular_open.h"
 #include "tabular/buf_writer.h"
-#include "tabular/csv_fields.h"
-#include "tabular/dataset_common.h"
+#include "tabular/fields/csv_fields.h"
+#include "tabular/datasets/dataset_common.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include "core/text/text_case.h"
-#include "core/text/text_decoding.h"
+#include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
-#include "platform/os/file_calls.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/file_calls.h"
+#include "platform/os/files/mapped_file.h"
 #include "tabular/buf_writer.h"
-#include "tabular/csv_fields.h"
-#include "tabular/dataset_common.h"
+#include "tabular/fields/csv_fields.h"
+#include "tabular/datasets/dataset_common.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "core/work/worker_registry.h"
 #include "tabular/export/export_read_snapshot.h"
-#include "tabular/export_job.h"
+#include "tabular/export/export_job.h"
 
 int RunCsvExportJob(ExportJob* job) { return job ? ExportDataset(job) : 0; }
 

@@ -1,6 +1,6 @@
 // Export formats and the dispatch (see export_job.h).
-#include "tabular/export_job.h"
-#include "platform/os/file_calls.h"
+#include "tabular/export/export_job.h"
+#include "platform/os/files/file_calls.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,10 +9,10 @@
 #include <new>
 
 #include "core/text/text_utf.h"
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "tabular/tabular_slots.h"
-#include "tabular/text_export.h"
-#include "tabular/xlsx_export.h"
+#include "tabular/writers/text_export.h"
+#include "tabular/writers/xlsx_export.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document/worker_results.h"
+#include "core/document/background/worker_results.h"
 #include "tabular/export/export_pending_rows.h"
 
 struct EditorSession;

@@ -6,7 +6,7 @@
 #include <numeric>
 #include <utility>
 
-#include "tabular/export_job.h"
+#include "tabular/export/export_job.h"
 
 bool FinishExportPendingRows(ExportJob* job) {
   if (!job || !job->pendingRows.pending) return true;

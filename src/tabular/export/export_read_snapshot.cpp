@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
-#include "platform/os/mapped_file.h"
-#include "tabular/export_job.h"
+#include "platform/os/files/mapped_file.h"
+#include "tabular/export/export_job.h"
 
 namespace {
 // The longest line a large-file row gives, as the editor shows it.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/buffer/mapped_text.h"
+#include "core/buffer/mapped/mapped_text.h"
 
 namespace Document_Core {
 struct PieceTable;

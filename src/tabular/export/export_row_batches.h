@@ -21,11 +21,11 @@
 #include "tabular/export/export_read_snapshot.h"
 #include "tabular/export/export_row_source.h"
 #include "tabular/export/ordered_batches.h"
-#include "tabular/export_job.h"
+#include "tabular/export/export_job.h"
 #include "core/text/text_utf.h"
 #include "platform/os/cache_line.h"
-#include "tabular/csv_fields.h"
-#include "tabular/export_rows.h"
+#include "tabular/fields/csv_fields.h"
+#include "tabular/export/export_rows.h"
 
 // Each batch on cache lines of its own: the calling thread fills one batch while a helper writes
 // the one before it through `out`.

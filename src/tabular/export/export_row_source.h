@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "tabular/export/export_read_snapshot.h"
-#include "tabular/export_job.h"
-#include "tabular/export_rows.h"
-#include "tabular/export_source_file.h"
+#include "tabular/export/export_job.h"
+#include "tabular/export/export_rows.h"
+#include "tabular/export/export_source_file.h"
 
 inline constexpr int64_t kExportFileRowLimit = 2147483647;
 

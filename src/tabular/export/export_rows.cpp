@@ -1,11 +1,11 @@
 // Shared pieces of the export writers (see export_rows.h).
-#include "tabular/export_rows.h"
+#include "tabular/export/export_rows.h"
 
 #include "core/text/number_text.h"
-#include "tabular/csv_fields.h"
-#include "tabular/csv_scan.h"
-#include "tabular/export_job.h"
-#include "tabular/export_sanitizer.h"
+#include "tabular/fields/csv_fields.h"
+#include "tabular/fields/csv_scan.h"
+#include "tabular/export/export_job.h"
+#include "tabular/writers/export_sanitizer.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/os/file_replace.h"
+#include "platform/os/files/file_replace.h"
 
 struct ExportJob;
 

@@ -1,5 +1,5 @@
 // ExportSourceFile (see export_source_file.h).
-#include "tabular/export_source_file.h"
+#include "tabular/export/export_source_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
-#include "platform/os/regular_open.h"
+#include "platform/os/files/regular_open.h"
 
 ExportSourceFile::~ExportSourceFile() {
   if (ready_) BufLineReader_Free(&reader_);

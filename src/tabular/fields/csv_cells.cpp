@@ -1,10 +1,10 @@
 // Cells by document row; see csv_cells.h.
-#include "tabular/csv_cells.h"
+#include "tabular/fields/csv_cells.h"
 
 #include <vector>
 
-#include "core/document/editor_session.h"
-#include "tabular/csv_fields.h"
+#include "core/document/session/editor_session.h"
+#include "tabular/fields/csv_fields.h"
 #include "tabular/grid/csv_row_fields.h"
 #include "tabular/grid/csv_table_format.h"
 

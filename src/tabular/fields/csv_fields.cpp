@@ -1,10 +1,10 @@
 // CSV fields on UTF-16 lines (see csv_fields.h for the rules).
-#include "tabular/csv_fields.h"
+#include "tabular/fields/csv_fields.h"
 
 #include <charconv>
 #include <cstring>
 
-#include "tabular/csv_scan.h"
+#include "tabular/fields/csv_scan.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // CSV fields straight from UTF-8 bytes (see csv_fields_bytes.h).
-#include "tabular/csv_fields_bytes.h"
+#include "tabular/fields/csv_fields_bytes.h"
 
-#include "tabular/csv_scan.h"
+#include "tabular/fields/csv_scan.h"
 
 namespace {
 

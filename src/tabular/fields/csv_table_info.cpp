@@ -1,4 +1,4 @@
-#include "tabular/csv_table_info.h"
+#include "tabular/fields/csv_table_info.h"
 
 int64_t FindCsvColumnIndex(const CsvTableInfo* table, std::u16string_view name) {
   if (!table || name.empty()) return -1;

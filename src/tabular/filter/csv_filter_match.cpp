@@ -3,9 +3,9 @@
 
 #include <new>
 
-#include "core/text/regex.h"
-#include "core/text/regex_budget.h"
-#include "tabular/csv_fields.h"
+#include "core/text/regex/regex.h"
+#include "core/text/regex/regex_budget.h"
+#include "tabular/fields/csv_fields.h"
 
 int CsvFilterMatchLine(int64_t handle, std::u16string_view line, std::u16string_view delimiter, int64_t column,
                        std::u16string& cell) {

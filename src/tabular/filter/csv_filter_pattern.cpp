@@ -1,7 +1,7 @@
 // The column filter's pattern notation; see csv_filter_pattern.h.
 #include "tabular/filter/csv_filter_pattern.h"
 
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 
 int CsvFilterParsePattern(std::u16string_view input, std::u16string* pattern, int64_t* flags) {
   size_t begin = 0, end = input.size();

@@ -1,7 +1,7 @@
 // The benchmark sorts; see csv_benchmark_sorts.h.
 #include "tabular/grid/csv_benchmark_sorts.h"
 
-#include "tabular/csv_sort.h"
+#include "tabular/sort/csv_sort.h"
 
 int RunCsvQuickSortKernel(int64_t lo, int64_t hi, int numeric, int ascending, int64_t token) {
   CsvSortContext ctx;

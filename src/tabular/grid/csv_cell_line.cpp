@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "tabular/csv_fields.h"
+#include "tabular/fields/csv_fields.h"
 #include "tabular/grid/csv_row_fields.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
-#include "tabular/csv_cells.h"
+#include "core/document/session/editor_session.h"
+#include "tabular/fields/csv_cells.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <new>
 
-#include "core/document/editor_session.h"
-#include "tabular/csv_cells.h"
-#include "tabular/csv_fields.h"
+#include "core/document/session/editor_session.h"
+#include "tabular/fields/csv_cells.h"
+#include "tabular/fields/csv_fields.h"
 #include "tabular/grid/csv_table_format.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
-#include "tabular/csv_fields.h"
+#include "core/document/session/editor_session.h"
+#include "tabular/fields/csv_fields.h"
 #include "tabular/grid/csv_delimiter_score.h"
 #include "tabular/tabular_slots.h"
 

@@ -8,11 +8,11 @@
 #include <new>
 #include <unordered_set>
 
-#include "core/document/document_open.h"
+#include "core/document/io/document_open.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "platform/os/cache_line.h"
-#include "tabular/csv_fields.h"
+#include "tabular/fields/csv_fields.h"
 #include "tabular/join/csv_numeric_text.h"
 #include "tabular/join/csv_side_key.h"
 #include "tabular/sort/parallel_parts.h"

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tabular/csv_table_info.h"
+#include "tabular/fields/csv_table_info.h"
 #include "tabular/join/csv_join_lines.h"
 
 enum CsvJoinType : int64_t { CsvJoin_Inner = 1, CsvJoin_Left = 2, CsvJoin_Right = 3, CsvJoin_Full = 4 };

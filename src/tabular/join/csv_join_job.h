@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "core/document/worker_events.h"
-#include "tabular/csv_table_info.h"
+#include "core/document/background/worker_events.h"
+#include "tabular/fields/csv_table_info.h"
 #include "tabular/join/csv_hash_join.h"
 #include "tabular/join/csv_join_lines.h"
 

@@ -12,10 +12,10 @@
 #include <new>
 #include <thread>
 
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
-#include "platform/os/regular_open.h"
+#include "platform/os/files/regular_open.h"
 #include "tabular/grid/csv_row_fields.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "tabular/join/csv_numeric_text.h"
 
-#include "tabular/csv_fields.h"
-#include "tabular/csv_scan.h"
+#include "tabular/fields/csv_fields.h"
+#include "tabular/fields/csv_scan.h"
 #include "tabular/join/csv_join_lines.h"
 #include "tabular/join/csv_side_key.h"
 

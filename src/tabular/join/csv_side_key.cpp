@@ -1,8 +1,8 @@
 #include "tabular/join/csv_side_key.h"
 
 #include "core/text/text_utf.h"
-#include "tabular/csv_fields.h"
-#include "tabular/csv_fields_bytes.h"
+#include "tabular/fields/csv_fields.h"
+#include "tabular/fields/csv_fields_bytes.h"
 
 std::string_view CsvTrimSpacesUtf8(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
-#include "tabular/csv_fields.h"
-#include "tabular/csv_table_info.h"
+#include "tabular/fields/csv_fields.h"
+#include "tabular/fields/csv_table_info.h"
 #include "tabular/grid/csv_table_format.h"
 #include "tabular/join/csv_join_lines.h"
 

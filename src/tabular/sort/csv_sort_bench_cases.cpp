@@ -9,9 +9,9 @@
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/line_feed_scan.h"
 #include "core/buffer/piece_table.h"
-#include "platform/os/mapped_file.h"
-#include "tabular/csv_fields.h"
-#include "tabular/csv_sort.h"
+#include "platform/os/files/mapped_file.h"
+#include "tabular/fields/csv_fields.h"
+#include "tabular/sort/csv_sort.h"
 #include "tabular/grid/csv_delimiter_score.h"
 #include "tabular/sort/csv_sort_run.h"
 

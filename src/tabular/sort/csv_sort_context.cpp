@@ -1,7 +1,7 @@
 // The sort context's accessors and the context builder of the benchmark sorts.
-#include "tabular/csv_sort.h"
+#include "tabular/sort/csv_sort.h"
 
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "core/work/background_op.h"
 #include "tabular/tabular_slots.h"
 

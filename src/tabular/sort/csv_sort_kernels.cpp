@@ -9,8 +9,8 @@
 #include <cstring>
 #include <new>
 
-#include "tabular/csv_scan.h"
-#include "tabular/csv_sort.h"
+#include "tabular/fields/csv_scan.h"
+#include "tabular/sort/csv_sort.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Numeric sort keys (see csv_sort_keys.h).
-#include "tabular/csv_sort_keys.h"
+#include "tabular/sort/csv_sort_keys.h"
 
 #include <string_view>
 
-#include "tabular/csv_scan.h"
+#include "tabular/fields/csv_scan.h"
 #include "tabular/decimal_text.h"
 
 int CsvNumericSortKeyBytes(const char* field, int64_t length, int64_t quoted, double* value, int32_t* remainder) {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core/buffer/piece_table.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 
 int64_t CsvSortSourceDocRow(const CsvSortSource& s, int64_t viewRow) {
   const int64_t lines = std::max<int64_t>(1, s.lineCount);

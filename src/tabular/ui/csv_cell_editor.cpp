@@ -1,10 +1,10 @@
 // The grid cell editor's field; see csv_cell_editor.h.
 #include "tabular/ui/csv_cell_editor.h"
 
-#include "core/document/editor_session.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_keys.h"
-#include "platform/ui/ui_windows.h"
+#include "core/document/session/editor_session.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "tabular/editor/grid/csv_cell_edit.h"
 #include "view/ui/editor_canvas.h"
 #include "view/wiring/view_settings.h"

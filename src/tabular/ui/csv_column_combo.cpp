@@ -1,7 +1,7 @@
 #include "tabular/ui/csv_column_combo.h"
 
-#include "platform/ui/ui_gadgets.h"
-#include "tabular/csv_table_info.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "tabular/fields/csv_table_info.h"
 
 void FillCsvColumnCombo(const CsvTableInfo* table, int gadget) {
   Ui::ClearGadgetItems(gadget);

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ui_gadgets.h"
-#include "tabular/csv_fields.h"
-#include "tabular/csv_table_info.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "tabular/fields/csv_fields.h"
+#include "tabular/fields/csv_table_info.h"
 
 void FillColumnPreviewList(const CsvTableInfo* table, int64_t column, int list) {
   Ui::ClearGadgetItems(list);

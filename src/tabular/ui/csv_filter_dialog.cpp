@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/number_text.h"
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 #include "platform/ui/ui_requesters.h"
 #include "tabular/editor/filter/csv_column_filter.h"
 #include "tabular/filter/csv_filter_pattern.h"

@@ -1,12 +1,12 @@
 // Running a data-tool wizard; see wizard_run.h.
 #include "tabular/ui/wizard_run.h"
 
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "core/work/main_thread_calls.h"
 #include "platform/ui/modal/ui_modal.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "view/ui/editor_canvas.h"
 
 void RunWizardWindow(const WizardRun& run) {

@@ -1,5 +1,5 @@
 // The export sanitizer (see export_sanitizer.h).
-#include "tabular/export_sanitizer.h"
+#include "tabular/writers/export_sanitizer.h"
 
 #include <sodium.h>
 #include <sys/random.h>

@@ -1,5 +1,5 @@
 // The text export writers (see text_export.h).
-#include "tabular/text_export.h"
+#include "tabular/writers/text_export.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,18 +8,18 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/sql_literal.h"
-#include "core/text/text_encodings.h"
+#include "core/text/encodings/text_encodings.h"
 #include "core/text/text_utf.h"
 #include "tabular/buf_writer.h"
-#include "tabular/csv_fields.h"
+#include "tabular/fields/csv_fields.h"
 #include "tabular/decimal_text.h"
-#include "tabular/export_job.h"
-#include "tabular/export_source_file.h"
+#include "tabular/export/export_job.h"
+#include "tabular/export/export_source_file.h"
 #include "tabular/export/export_row_source.h"
 #include "tabular/export/export_row_batches.h"
-#include "platform/os/regular_open.h"
+#include "platform/os/files/regular_open.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "tabular/export_rows.h"
+#include "tabular/export/export_rows.h"
 
 struct BufWriter;
 struct ExportJob;

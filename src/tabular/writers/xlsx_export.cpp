@@ -1,5 +1,5 @@
 // The XLSX writer (see xlsx_export.h).
-#include "tabular/xlsx_export.h"
+#include "tabular/writers/xlsx_export.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -7,15 +7,15 @@
 #include <cstdio>
 #include <ctime>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
 #include "tabular/buf_writer.h"
-#include "tabular/csv_fields.h"
+#include "tabular/fields/csv_fields.h"
 #include "tabular/decimal_text.h"
-#include "tabular/export_job.h"
-#include "tabular/export_rows.h"
-#include "tabular/export_source_file.h"
+#include "tabular/export/export_job.h"
+#include "tabular/export/export_rows.h"
+#include "tabular/export/export_source_file.h"
 #include "tabular/export/export_read_snapshot.h"
 #include "tabular/export/export_row_batches.h"
 #include "tabular/export/export_row_source.h"

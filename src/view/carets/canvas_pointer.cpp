@@ -1,7 +1,7 @@
 // The left button on the editor canvas; see canvas_pointer.h.
 #include "view/carets/canvas_pointer.h"
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "view/grid/grid_columns.h"
 #include "view/carets/pointer_selection.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "core/buffer/undo_history.h"
-#include "core/document/editor_session.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/document/session/editor_session.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/caret_visibility.h"
 #include "view/carets/live_tail_follow.h"

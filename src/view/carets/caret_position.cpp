@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "view/rows/display_text.h"
 #include "view/rows/row_mappings.h"
 #include "view/rows/split_panes.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "view/carets/caret_position.h"
 #include "view/rows/display_columns.h"
 #include "view/rows/display_rows.h"

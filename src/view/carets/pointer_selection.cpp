@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/buffer/undo_history.h"
-#include "core/document/editor_session.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/caret_visibility.h"

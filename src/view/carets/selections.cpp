@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
-#include "core/document/large_file_buffer.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/large_file_buffer.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/caret_visibility.h"
 #include "view/wiring/view_calls.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "view/highlight/builtin_tokenizers.h"
 #include "view/paint/viewport_lines.h"
 #include "view/rows/display_text.h"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "core/document/editor_session.h"
-#include "core/document/progress_records.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/progress_records.h"
 #include "core/work/background_op.h"
 #include "view/rows/display_rows.h"
 #include "view/rows/row_mappings.h"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "core/document/editor_session.h"
-#include "core/text/log_timestamps.h"
+#include "core/document/session/editor_session.h"
+#include "core/text/timestamps/log_timestamps.h"
 #include "core/text/number_text.h"
 #include "view/chrome/status_line.h"
 #include "view/wiring/view_calls.h"

@@ -4,10 +4,10 @@
 #include <memory>
 #include <new>
 
-#include "core/document/editor_session.h"
-#include "core/document/progress_records.h"
-#include "core/document/progress_status.h"
-#include "core/document/worker_events.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/progress_records.h"
+#include "core/document/background/progress_status.h"
+#include "core/document/background/worker_events.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
 #include "view/editing/caret_editing.h"

@@ -5,7 +5,7 @@
 // caret as one insert and one undo step, taken over by the text store without a copy. A canceled
 // paste changes nothing. It runs as background operation kind 11 (core/work/background_op.h), so
 // while it runs keys do nothing and Esc cancels it. The worker polls the operation's token and
-// reports through worker events (core/document/worker_events.h): Event_PasteProgress (percent,
+// reports through worker events (core/document/background/worker_events.h): Event_PasteProgress (percent,
 // at most every kPasteProgressMs), Event_PasteDone (the prepared text), Event_PasteCanceled.
 // GUI thread, except the worker's body.
 #pragma once

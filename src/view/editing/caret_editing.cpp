@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
-#include "core/buffer/undo_history.h"
-#include "core/document/command_available.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/document/session/command_available.h"
 #include "core/document/crash_recovery.h"
 #include "core/document/document_hooks.h"
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
-#include "core/document/large_file_buffer.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/large_file_buffer.h"
 #include "core/document/settings_record.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/caret_visibility.h"

@@ -6,7 +6,7 @@
 // The text changes only through the piece table (session_edits.h), which records undo. Edits
 // that typing and pasting produce go through the pending-edit queue of the search tools; while
 // that queue drains (G_EditQueueBusy) or is not in the build, a selection is deleted directly.
-// Every text-changing operation first asks the edit guard (core/document/command_available.h),
+// Every text-changing operation first asks the edit guard (core/document/session/command_available.h),
 // which refuses with its own status message. GUI thread only.
 #pragma once
 

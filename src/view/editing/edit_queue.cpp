@@ -5,9 +5,9 @@
 #include <map>
 #include <utility>
 
-#include "core/buffer/undo_history.h"
-#include "core/document/command_available.h"
-#include "core/document/editor_session.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/document/session/command_available.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "view/editing/caret_editing.h"
 #include "view/carets/selections.h"

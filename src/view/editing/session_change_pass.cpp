@@ -1,7 +1,7 @@
 // The change-notification pass; see session_change_pass.h.
 #include "view/editing/session_change_pass.h"
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"

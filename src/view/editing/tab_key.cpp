@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "view/editing/caret_editing.h"
 #include "view/carets/caret_visibility.h"
 #include "view/rows/display_rows.h"

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "core/buffer/undo_history.h"
-#include "core/document/command_available.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/document/session/command_available.h"
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "view/editing/caret_editing.h"
 #include "view/carets/caret_position.h"

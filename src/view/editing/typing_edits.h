@@ -7,7 +7,7 @@
 // tools (G_ViewSearchSlots): the queue calls InsertTextAtCaret and InsertTextAtColumnCaret when
 // it applies its records. Backspace and Delete on a stream range make the range the selection
 // and submit the empty text through the same queue. Every operation first asks the edit guard
-// (core/document/command_available.h). GUI thread only.
+// (core/document/session/command_available.h). GUI thread only.
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 
 int GetFindScopeTextRange(EditorSession* s, int64_t* start, int64_t* end) {
   if (start) *start = 0;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "view/editing/caret_editing.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"

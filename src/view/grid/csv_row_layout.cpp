@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/settings_record.h"
 #include "view/rows/display_text.h"
 #include "view/paint/draw_list.h"

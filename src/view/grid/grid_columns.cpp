@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_slots.h"
 

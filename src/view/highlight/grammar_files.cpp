@@ -14,10 +14,10 @@
 
 #include "core/document/document_hooks.h"
 #include "core/text/number_text.h"
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 #include "core/text/text_case.h"
 #include "core/text/text_utf.h"
-#include "platform/os/fd_io.h"
+#include "platform/os/files/fd_io.h"
 #include "platform/os/folders.h"
 #include "view/highlight/highlight_languages.h"
 

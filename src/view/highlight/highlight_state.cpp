@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "core/work/frame_budget.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 #include "view/highlight/grammar_files.h"
 #include "view/highlight/line_tokenizers.h"
 

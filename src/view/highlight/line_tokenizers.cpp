@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 #include "core/text/text_case.h"
 #include "core/text/text_utf.h"
 #include "view/highlight/builtin_tokenizers.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
-#include "platform/os/mapped_file.h"
+#include "core/document/session/editor_session.h"
+#include "platform/os/files/mapped_file.h"
 
 int GetMappedLineBytes(EditorSession* s, int64_t line, const unsigned char** bytes, int64_t* length) {
   if (!s) return 0;

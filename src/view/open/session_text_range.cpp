@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 
 std::u16string GetSessionTextRange(EditorSession* s, int64_t start, int64_t length) {
   if (!s || length < 1) return {};

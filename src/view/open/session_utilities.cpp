@@ -1,10 +1,10 @@
 // Session utility operations; see session_utilities.h.
 #include "view/open/session_utilities.h"
 
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
-#include "core/text/text_encodings.h"
+#include "core/document/session/editor_session.h"
+#include "core/text/encodings/text_encodings.h"
 #include "core/work/background_op.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"

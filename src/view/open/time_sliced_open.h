@@ -3,7 +3,7 @@
 // operation of kind 1 that the 16 ms timer advances.
 //
 //   BeginTimeSlicedOpen   empties the tab, maps the file and starts its scan on worker threads
-//                         (core/buffer/mapped_scan_parts.h); a file that cannot be mapped is read
+//                         (core/buffer/mapped/mapped_scan_parts.h); a file that cannot be mapped is read
 //                         in slices instead (road 1). The tab paints the file's head at once.
 //   RunAsyncOpenStep      one timer tick: the token and cancel check, the progress status, and
 //                         once the scan is done FinishAsyncOpen; never waits for the workers
@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "core/buffer/line_start_index.h"
-#include "core/buffer/mapped_scan_parts.h"
-#include "core/text/text_encodings.h"
-#include "platform/os/mapped_file.h"
+#include "core/buffer/mapped/mapped_scan_parts.h"
+#include "core/text/encodings/text_encodings.h"
+#include "platform/os/files/mapped_file.h"
 
 struct EditorSession;
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 
 bool TakeDirtyRows(EditorSession* s, int64_t* first, int64_t* last) {
   if (!s) return false;

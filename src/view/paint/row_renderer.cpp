@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/document/app_helpers.h"
-#include "core/document/editor_session.h"
-#include "core/document/session_line_head.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/session/session_line_head.h"
 #include "core/document/settings_record.h"
 #include "view/grid/csv_row_layout.h"
 #include "view/rows/display_columns.h"

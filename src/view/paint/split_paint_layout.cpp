@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/settings_record.h"
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_settings.h"

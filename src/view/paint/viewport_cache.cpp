@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 
 void InvalidateViewportCache(EditorSession* s) {
   if (!s) return;

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
-#include "core/document/session_line_head.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/session/session_line_head.h"
 #include "view/carets/word_motion.h"
 #include "view/open/session_text_range.h"
 #include "view/rows/display_columns.h"

@@ -12,7 +12,7 @@
 #include "core/files/path_masks.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
-#include "platform/os/file_calls.h"
+#include "platform/os/files/file_calls.h"
 #include "platform/os/folders.h"
 #include "view/preview/markdown_render.h"
 

@@ -2,7 +2,7 @@
 #include "view/preview/preview_link.h"
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/files/path_masks.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "view/rows/display_columns.h"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "view/wiring/view_settings.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "view/rows/display_columns.h"
 #include "view/rows/display_text.h"
 #include "view/rows/line_value_blocks.h"

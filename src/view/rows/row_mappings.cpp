@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "core/document/document_hooks.h"
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
 #include "view/rows/display_text.h"
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_slots.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "view/rows/display_rows.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "view/rows/display_columns.h"
 #include "view/rows/display_rows.h"
 #include "view/rows/display_text.h"

@@ -1,7 +1,7 @@
 // Painting a draw list; see draw_list_painter.h.
 #include "view/ui/draw_list_painter.h"
 
-#include "platform/ui/ui_drawing.h"
+#include "platform/ui/drawing/ui_drawing.h"
 #include "view/paint/draw_list.h"
 
 void PaintDrawList(const DrawList& list) {

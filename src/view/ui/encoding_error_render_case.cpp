@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/settings_record.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "view/paint/draw_list.h"
 #include "view/paint/row_renderer.h"
 #include "view/rows/split_panes.h"

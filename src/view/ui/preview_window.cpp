@@ -1,12 +1,12 @@
 // The preview's web view; see preview_window.h.
 #include "view/ui/preview_window.h"
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_desktop.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "platform/ui/web/ui_webview.h"
 #include "view/wiring/view_slots.h"
 

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/settings_record.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_desktop.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "view/rows/display_columns.h"
 #include "view/rows/display_rows.h"
 #include "view/paint/draw_list.h"

@@ -2,7 +2,7 @@
 #include "view/ui/status_bar_output.h"
 
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "view/chrome/status_line.h"
 
 bool StatusLineExists() { return Ui::HasGuiContext() && Ui::IsGadget(kStatusLineGadget); }

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/document/editor_session.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
+#include "core/document/session/editor_session.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "view/rows/split_panes.h"
 #include "view/chrome/tab_strip.h"
 #include "view/ui/tab_bar_canvas.h"

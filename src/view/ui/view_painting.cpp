@@ -2,9 +2,9 @@
 #include "view/ui/view_painting.h"
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
-#include "core/document/progress_status.h"
-#include "core/document/worker_events.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/progress_status.h"
+#include "core/document/background/worker_events.h"
 #include "view/carets/caret_position.h"
 #include "view/wiring/view_slots.h"
 #include "view/ui/editor_canvas.h"

@@ -1,12 +1,12 @@
 // The view's window-runtime slots; see view_window_slots.h.
 #include "view/ui/view_window_slots.h"
 
-#include "platform/ui/ui_clipboard.h"
+#include "platform/ui/input/ui_clipboard.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_desktop.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/window_helpers.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/window_helpers.h"
 #include "view/wiring/view_slots.h"
 #include "view/ui/preview_window.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_slots.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/search_result_open.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"

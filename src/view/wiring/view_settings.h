@@ -1,7 +1,7 @@
 // The live editor values the view reads on every paint and row lookup. Applying the settings
 // copies the settings record into them at start-up and whenever preferences are applied (the
 // shell); the view only reads them. The word-wrap mode, the visible rows and the character width
-// live with the session record (core/document/editor_session.h) because the core reads them too.
+// live with the session record (core/document/session/editor_session.h) because the core reads them too.
 // GUI thread only.
 #pragma once
 
@@ -32,6 +32,6 @@ inline int64_t G_MarkdownPreviewWrap = 1;  // "MarkdownPreviewWrap"
 inline int64_t G_DefaultMarkdownMode = 1;  // 0 editor only, 1 editor and preview, 2 preview only
 inline int64_t G_UseSpacesForTabs = 0;     // the Tab key inserts spaces
 inline int64_t G_ShowIndentGuides = 0;
-// Loaded fonts (platform/ui/ui_drawing.h numbers); -1 while none is loaded.
+// Loaded fonts (platform/ui/drawing/ui_drawing.h numbers); -1 while none is loaded.
 inline int G_EditorFont = -1;
 inline int G_TabBarFont = -1;

@@ -1,5 +1,5 @@
 // The result log: default location, whole-file replacement, folders and failures.
-#include "cli/cli_log.h"
+#include "cli/console/cli_log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The diff command: usage errors, the envelope and its counts, standard-output mode, and the
 // result file as python's csv or any reader sees it.
-#include "cli/cli_diff.h"
+#include "cli/data/cli_diff.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_public.h"
 #include "tests/cli/cli_test_support.h"
-#include "tests/logtools/engine_test_support.h"
+#include "tests/sql/engine_test_support.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The split and merge commands: their summaries and envelopes, and the codes of their failures.
-#include "cli/cli_split_merge.h"
+#include "cli/data/cli_split_merge.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_public.h"
 #include "tests/cli/cli_test_support.h"
 

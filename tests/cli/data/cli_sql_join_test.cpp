@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_public.h"
 #include "tests/cli/cli_test_support.h"
-#include "tests/logtools/engine_test_support.h"
+#include "tests/sql/engine_test_support.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The correlate-logs command: its source list, its outputs, its envelope and its failures.
-#include "cli/cli_correlate_logs.h"
+#include "cli/stream/cli_correlate_logs.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <random>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_public.h"
 #include "tests/cli/cli_test_support.h"
 

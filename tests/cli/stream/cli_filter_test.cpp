@@ -1,12 +1,12 @@
 // The filter command: patterns, columns, inversion, limits, the envelope, its input and output
 // roads, and the bytes it writes.
-#include "cli/cli_filter.h"
+#include "cli/stream/cli_filter.h"
 
 #include <gtest/gtest.h>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_public.h"
-#include "platform/os/file_calls.h"
+#include "platform/os/files/file_calls.h"
 #include "tests/cli/cli_test_support.h"
 
 namespace {

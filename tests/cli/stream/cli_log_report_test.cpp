@@ -1,13 +1,13 @@
 // The log-report command: its input roads, its renderings, its envelope and its output file.
-#include "cli/cli_log_report.h"
+#include "cli/stream/cli_log_report.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_public.h"
-#include "platform/os/file_calls.h"
+#include "platform/os/files/file_calls.h"
 #include "tests/cli/cli_test_support.h"
 
 namespace {

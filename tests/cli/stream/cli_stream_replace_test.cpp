@@ -1,9 +1,9 @@
 // The stream-replace command: in place and to an output, its summary and envelope, failures.
-#include "cli/cli_stream_replace.h"
+#include "cli/stream/cli_stream_replace.h"
 
 #include <gtest/gtest.h>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_public.h"
 #include "tests/cli/cli_test_support.h"
 

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "core/buffer/buffer_find.h"
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 #include "core/text/text_utf.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/mixed_text.h"

@@ -12,7 +12,7 @@
 #include "core/buffer/buffer_find.h"
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/scan_parts.h"
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 #include "core/text/text_case.h"
 #include "core/text/text_utf.h"
 #include "tests/support/mixed_text.h"

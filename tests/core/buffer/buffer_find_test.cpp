@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "core/buffer/buffer_io.h"
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 #include "core/text/text_utf.h"
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 #include "tests/support/test_env.h"
 
 namespace Document_Core {

@@ -11,8 +11,8 @@
 
 #include "core/buffer/clipboard_slot.h"
 #include "core/buffer/scan_parts.h"
-#include "core/buffer/undo_history.h"
-#include "platform/os/file_replace.h"
+#include "core/buffer/undo/undo_history.h"
+#include "platform/os/files/file_replace.h"
 #include "tests/support/file_faults.h"
 #include "tests/core/buffer/text_store_check.h"
 #include "tests/support/test_env.h"

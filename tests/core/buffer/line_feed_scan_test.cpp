@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/document/large_file_buffer.h"
+#include "core/document/large/large_file_buffer.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
 

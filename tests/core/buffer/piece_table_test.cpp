@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 #include "tests/core/buffer/text_store_check.h"
 
 namespace {

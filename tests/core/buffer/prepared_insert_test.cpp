@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/buffer/piece_table.h"
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 #include "tests/core/buffer/text_store_check.h"
 
 namespace {

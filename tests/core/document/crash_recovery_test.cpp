@@ -14,10 +14,10 @@
 
 #include "core/work/background_op.h"
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/buffer/piece_table.h"
-#include "core/text/text_decoding.h"
-#include "platform/os/mapped_file.h"
+#include "core/text/encodings/text_decoding.h"
+#include "platform/os/files/mapped_file.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
 

@@ -2,7 +2,7 @@
 // left in them (the records with a cancel flag cannot be assigned whole).
 #pragma once
 
-#include "core/document/progress_records.h"
+#include "core/document/background/progress_records.h"
 
 namespace QuorvexTest {
 

@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "core/text/text_decoding.h"
+#include "core/text/encodings/text_decoding.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
 

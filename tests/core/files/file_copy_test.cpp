@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/document/disk_space.h"
+#include "core/document/io/disk_space.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
 

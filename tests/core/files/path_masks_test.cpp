@@ -1,5 +1,5 @@
 // Wildcards, the comparison form, file URLs, tree removal and the Find in Files collection.
-#include "core/files/find_files_task.h"
+#include "core/files/search/find_files_task.h"
 #include "core/files/path_masks.h"
 
 #include <gtest/gtest.h>

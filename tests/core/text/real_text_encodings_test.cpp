@@ -15,9 +15,9 @@
 #include <random>
 #include <sstream>
 
-#include "core/text/encoding_errors.h"
-#include "core/text/text_decoding.h"
-#include "core/text/text_encodings.h"
+#include "core/text/encodings/encoding_errors.h"
+#include "core/text/encodings/text_decoding.h"
+#include "core/text/encodings/text_encodings.h"
 #include "core/text/text_utf.h"
 #include "platform/os/code_pages.h"
 #include "tests/support/test_env.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/work/main_thread_calls.h"
-#include "platform/os/thread_clock.h"
+#include "platform/os/process/thread_clock.h"
 
 namespace {
 

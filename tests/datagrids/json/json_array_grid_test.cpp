@@ -1,7 +1,7 @@
 // The JSON array grid: columns in order of first appearance, row texts drawn from element spans,
 // the refusals and their texts, the size limit, the status-bar hint cache, and entering and
 // leaving the mode in a session.
-#include "logtools/json/json_array_grid.h"
+#include "datagrids/json/json_array_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "core/document/editor_session.h"
-#include "logtools/json/grid_view_slots.h"
+#include "core/document/session/editor_session.h"
+#include "datagrids/json/grid_view_slots.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 

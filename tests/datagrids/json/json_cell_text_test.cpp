@@ -1,6 +1,6 @@
 // Grid cell texts of parsed JSON values: raw at the top, compact JSON below, the depth and
 // length cuts, number spelling, and control characters that must stay valid JSON.
-#include "logtools/json/json_cell_text.h"
+#include "datagrids/json/json_cell_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // "Format JSON to New Tab": where it takes the JSON from (selection, caret line, whole document),
 // what it refuses, and that the source document stays as it was.
-#include "logtools/json/json_format_command.h"
+#include "datagrids/json/json_format_command.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
-#include "logtools/json/grid_view_slots.h"
+#include "core/document/session/editor_session.h"
+#include "datagrids/json/grid_view_slots.h"
 
 namespace {
 

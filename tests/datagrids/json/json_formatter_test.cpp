@@ -1,7 +1,7 @@
 // The JSON formatter's text pieces: the pretty printer over the text as written, the search for
 // JSON inside other text (and its bound on a long broken document), the block test of the log
 // kinds and the member-name scan of an array of objects.
-#include "logtools/json/json_formatter.h"
+#include "datagrids/json/json_formatter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The NDJSON grid: key paths sampled from the leading lines, rows rendered on demand from the
 // session's lines or a mapped line index, and entering and leaving the mode.
-#include "logtools/json/ndjson_grid.h"
+#include "datagrids/json/ndjson_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/app_helpers.h"
-#include "core/document/editor_session.h"
-#include "core/document/large_file_buffer.h"
-#include "core/document/worker_events.h"
-#include "logtools/json/grid_view_slots.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/large_file_buffer.h"
+#include "core/document/background/worker_events.h"
+#include "datagrids/json/grid_view_slots.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 

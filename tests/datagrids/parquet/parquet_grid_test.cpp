@@ -6,15 +6,15 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
-#include "logtools/duckdb_api.h"
-#include "logtools/duckdb_memory.h"
-#include "logtools/parquet/parquet_grid.h"
-#include "logtools/parquet/parquet_grid_mode.h"
-#include "logtools/sqlrun/sql_direct_read.h"
-#include "tests/logtools/engine_test_support.h"
+#include "sql/engine/duckdb_api.h"
+#include "sql/engine/duckdb_memory.h"
+#include "datagrids/parquet/parquet_grid.h"
+#include "datagrids/parquet/parquet_grid_mode.h"
+#include "sql/run/sql_direct_read.h"
+#include "tests/sql/engine_test_support.h"
 
 namespace {
 

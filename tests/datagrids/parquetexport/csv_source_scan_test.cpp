@@ -1,7 +1,7 @@
 // The plain form's field count of one line, as the direct road checks each row it copies: lines
 // long enough to be read 16 bytes a round, with the quote, CR or NUL early, late or at a round's
 // edge, agree with the rules field by field.
-#include "logtools/parquetexport/csv_source_scan.h"
+#include "datagrids/parquetexport/csv_source_scan.h"
 
 #include <gtest/gtest.h>
 

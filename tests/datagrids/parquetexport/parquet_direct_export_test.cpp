@@ -3,7 +3,7 @@
 // and a sorted row list and picked columns; the road declined for what the engine would read
 // otherwise (a quoted line break, CR, a ragged line), for an edited tab, and for a file changed
 // since the snapshot; a canceled export leaves the target as it was.
-#include "logtools/parquetexport/parquet_direct_export.h"
+#include "datagrids/parquetexport/parquet_direct_export.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,14 +11,14 @@
 #include <filesystem>
 
 #include "core/buffer/buffer_io.h"
-#include "core/document/document_open.h"
-#include "core/document/large_file_buffer.h"
-#include "core/document/large_file_session.h"
-#include "logtools/duckdb_memory.h"
-#include "logtools/parquetexport/parquet_export.h"
+#include "core/document/io/document_open.h"
+#include "core/document/large/large_file_buffer.h"
+#include "core/document/large/large_file_session.h"
+#include "sql/engine/duckdb_memory.h"
+#include "datagrids/parquetexport/parquet_export.h"
 #include "tabular/editor/export/csv_export_snapshot.h"
-#include "tabular/export_job.h"
-#include "tests/logtools/engine_test_support.h"
+#include "tabular/export/export_job.h"
+#include "tests/sql/engine_test_support.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
 
 namespace {

@@ -1,15 +1,15 @@
 // The Parquet export writer read back through the engine: every cell as it was (empty texts,
 // "NULL", quotes, commas, long and non-ASCII texts), inferred types, paths with quotes, and the
 // existing target kept when the export fails or is canceled.
-#include "logtools/parquetexport/parquet_export.h"
+#include "datagrids/parquetexport/parquet_export.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "logtools/duckdb_memory.h"
-#include "tabular/export_job.h"
-#include "tests/logtools/engine_test_support.h"
+#include "sql/engine/duckdb_memory.h"
+#include "tabular/export/export_job.h"
+#include "tests/sql/engine_test_support.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include "core/document/file_backup.h"
+#include "core/document/io/file_backup.h"
 #include "dbb_test_files.h"
 
 using namespace Dbb;

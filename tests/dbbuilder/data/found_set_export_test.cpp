@@ -8,7 +8,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
-#include "platform/os/file_calls.h"
+#include "platform/os/files/file_calls.h"
 #include "table_source_fixture.h"
 
 using namespace Dbb;

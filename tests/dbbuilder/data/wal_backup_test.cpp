@@ -6,7 +6,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-#include "core/document/file_backup.h"
+#include "core/document/io/file_backup.h"
 #include "core/files/file_op_error.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "tests/support/test_env.h"

@@ -8,8 +8,8 @@
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
 #include "dbbuilder/ui/window/dbb_commands.h"
 #include "dbbuilder/ui/window/dbb_view_modes.h"
-#include "platform/ui/ui_keys.h"
-#include "platform/ui/ui_menus.h"
+#include "platform/ui/input/ui_keys.h"
+#include "platform/ui/windows/ui_menus.h"
 #include "tests/dbbuilder/ui/grid/dbb_grid_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "filemanager/ftp/cert/ftp_cert_check.h"
 #include "filemanager/ftp/cert/ftp_cert_names.h"
 #include "filemanager/ftp/ftp_session.h"
-#include "platform/os/curl_library.h"
+#include "platform/os/net/curl_library.h"
 #include "tests/filemanager/ftp_test_sessions.h"
 
 using namespace FtpTestServers;

@@ -8,7 +8,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "filemanager/panels/fm_entry.h"
 #include "filemanager/tools/find_files.h"
 #include "filemanager/tools/find_parse.h"

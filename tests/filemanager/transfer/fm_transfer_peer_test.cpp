@@ -13,7 +13,7 @@
 #include "filemanager/ops/fm_journal_file.h"
 #include "filemanager/ops/fm_transfer.h"
 #include "filemanager/panels/fm_entry.h"
-#include "platform/os/curl_library.h"
+#include "platform/os/net/curl_library.h"
 #include "platform/os/folders.h"
 #include "tests/filemanager/fm_requests.h"
 #include "tests/filemanager/fm_tree.h"

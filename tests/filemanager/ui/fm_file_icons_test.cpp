@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_drawing.h"
+#include "platform/ui/drawing/ui_drawing.h"
 
 namespace {
 

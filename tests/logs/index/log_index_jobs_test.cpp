@@ -1,7 +1,7 @@
 // The level and time index jobs of log documents: their scheduling after a load, publication,
 // the time job's gaps and figures, the worker road against the sliced road, and what an edit
 // that moves line numbers does to a published index.
-#include "logtools/index/log_index_jobs.h"
+#include "logs/index/log_index_jobs.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +16,17 @@
 
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/scan_parts.h"
-#include "core/document/deferred_jobs.h"
+#include "core/document/background/deferred_jobs.h"
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
-#include "core/document/large_file_buffer.h"
-#include "core/document/large_file_session.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/large_file_buffer.h"
+#include "core/document/large/large_file_session.h"
 #include "core/work/background_op.h"
-#include "logtools/index/log_index_publish.h"
-#include "logtools/index/log_index_workers.h"
-#include "logtools/log_level_index.h"
-#include "logtools/log_template_index.h"
-#include "tests/logtools/log_session_support.h"
+#include "logs/index/log_index_publish.h"
+#include "logs/index/log_index_workers.h"
+#include "logs/index/log_level_index.h"
+#include "logs/index/log_template_index.h"
+#include "tests/logs/log_session_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 

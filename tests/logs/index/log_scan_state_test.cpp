@@ -1,5 +1,5 @@
 // The per-line pieces the level and time index jobs share.
-#include "logtools/index/log_scan_state.h"
+#include "logs/index/log_scan_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // Message templates of log lines, the template index job and the publication of log indexes.
-#include "logtools/log_template_index.h"
+#include "logs/index/log_template_index.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/document/deferred_jobs.h"
-#include "core/document/editor_session.h"
+#include "core/document/background/deferred_jobs.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
-#include "logtools/log_level_index.h"
-#include "core/document/document_open.h"
+#include "logs/index/log_level_index.h"
+#include "core/document/io/document_open.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 #include "view/open/session_utilities.h"

@@ -1,7 +1,7 @@
 // The stretch-wide error-word scan against the level classifier line by line: the same lines
 // for words at every offset of a block, split over block and slice edges, in any letter case,
 // past the line cap, and without a final line feed.
-#include "logtools/levels/error_line_scan.h"
+#include "logs/levels/error_line_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "logtools/log_levels.h"
+#include "logs/log_levels.h"
 
 namespace {
 

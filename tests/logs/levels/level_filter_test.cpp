@@ -1,7 +1,7 @@
 // The log level filter and the level navigation over the published index and over the text:
 // the lists they build, their answers at the ends, the background scan of a large mapped log,
 // and what an edit or a publication does to a filter that is on.
-#include "logtools/levels/level_filter.h"
+#include "logs/levels/level_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -10,20 +10,20 @@
 #include <thread>
 #include <vector>
 
-#include "core/document/deferred_jobs.h"
+#include "core/document/background/deferred_jobs.h"
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
-#include "core/document/large_file_buffer.h"
-#include "core/document/large_file_session.h"
-#include "core/document/progress_records.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/large_file_buffer.h"
+#include "core/document/large/large_file_session.h"
+#include "core/document/background/progress_records.h"
 #include "core/work/background_op.h"
-#include "logtools/index/log_index_jobs.h"
-#include "logtools/index/log_index_publish.h"
-#include "logtools/levels/level_lines.h"
-#include "logtools/levels/level_navigation.h"
-#include "logtools/levels/level_text_scan.h"
-#include "logtools/log_level_index.h"
-#include "tests/logtools/log_session_support.h"
+#include "logs/index/log_index_jobs.h"
+#include "logs/index/log_index_publish.h"
+#include "logs/levels/level_lines.h"
+#include "logs/levels/level_navigation.h"
+#include "logs/levels/level_text_scan.h"
+#include "logs/index/log_level_index.h"
+#include "tests/logs/log_session_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 

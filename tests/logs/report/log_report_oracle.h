@@ -8,11 +8,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/text/log_timestamps.h"
+#include "core/text/timestamps/log_timestamps.h"
 #include "core/text/text_utf.h"
-#include "logtools/log_levels.h"
-#include "logtools/log_report.h"
-#include "tabular/csv_fields.h"
+#include "logs/log_levels.h"
+#include "logs/report/log_report.h"
+#include "tabular/fields/csv_fields.h"
 
 namespace LogReportOracle {
 

@@ -1,5 +1,5 @@
 // The log analysis engine and its four renderings.
-#include "logtools/log_report.h"
+#include "logs/report/log_report.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <sys/stat.h>
 
 #include "core/text/number_text.h"
-#include "logtools/log_report_template.h"
-#include "logtools/log_report_writers.h"
-#include "tests/logtools/log_report_oracle.h"
+#include "logs/report/log_report_template.h"
+#include "logs/report/log_report_writers.h"
+#include "tests/logs/report/log_report_oracle.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
@@ -349,7 +349,7 @@ TEST_F(LogReport, GoldenRenderings) {
   const std::string log = kSampleService + Lines({"2026-08-17 10:00:09.000 [main] INFO <b>\"quoted\"</b> & done",
                                                   "2026-08-17 10:00:09.500 [main] INFO <b>\"quoted\"</b> & done"});
   const LogReportResult r = Run(Write("golden.log", log));
-  const std::string folder = std::string(QUORVEX_SOURCE_DIR) + "/tests/fixtures/logtools/";
+  const std::string folder = std::string(QUORVEX_SOURCE_DIR) + "/tests/fixtures/logs/";
   const struct {
     const char* file;
     std::u16string text;

@@ -1,6 +1,6 @@
 // Highlight rules: matching and colours, alerts and their throttling, the tray icon, and the
 // configured sets as the rules dialog edits them.
-#include "logtools/highlight_rules.h"
+#include "logs/rules/highlight_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/text/text_utf.h"
-#include "logtools/rules/highlight_alerts.h"
-#include "logtools/rules/highlight_rule_sets.h"
+#include "logs/rules/highlight_alerts.h"
+#include "logs/rules/highlight_rule_sets.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Live Tail over a real file: decoding split characters, appending, resyncing after truncation
 // and rotation, the rolling cap with the alerts and level filter it must keep right, switching on
 // and off, and the Save refusal of a trimmed tab.
-#include "logtools/tail/live_tail.h"
+#include "logs/tail/live_tail.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +14,16 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "core/document/disk_space.h"
+#include "core/document/io/disk_space.h"
 #include "core/document/document_hooks.h"
-#include "core/document/document_open.h"
-#include "core/document/document_save.h"
-#include "core/document/editor_session.h"
-#include "core/document/large_file_session.h"
+#include "core/document/io/document_open.h"
+#include "core/document/io/document_save.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/large_file_session.h"
 #include "core/text/text_utf.h"
-#include "logtools/highlight_rules.h"
-#include "logtools/rules/highlight_alerts.h"
-#include "tests/logtools/log_session_support.h"
+#include "logs/rules/highlight_rules.h"
+#include "logs/rules/highlight_alerts.h"
+#include "tests/logs/log_session_support.h"
 #include "tests/support/test_env.h"
 
 namespace {

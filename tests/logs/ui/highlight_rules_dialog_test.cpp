@@ -1,9 +1,9 @@
 // The Highlighting & Alert Rules dialog driven through its gadgets (offscreen): what it opens
 // with, new and deleted sets, rule removal, the tester, Apply, and the close box.
-#include "logtools/ui/highlight_rules_dialog.h"
+#include "logs/ui/highlight_rules_dialog.h"
 
-#include "logtools/rules/highlight_rule_sets.h"
-#include "platform/ui/ui_gadgets.h"
+#include "logs/rules/highlight_rule_sets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
 #include "tests/dbbuilder/ui/dialogs/dialog_script.h"
 #include "tests/ui/ui_fixture.h"

@@ -1,6 +1,6 @@
 // The file-call seam: the armed call fails with the chosen errno, the others go through, and
 // only the chosen kinds are counted.
-#include "platform/os/file_calls.h"
+#include "platform/os/files/file_calls.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Read-only mappings: empty files, growth, refusals, and the guard against truncation.
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 
 #include <gtest/gtest.h>
 

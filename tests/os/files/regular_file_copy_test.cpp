@@ -1,7 +1,7 @@
 // Copying one regular file: bytes, mode and times go along; a new target is created O_EXCL and
 // removed when the copy fails; a replacing copy goes through a temp renamed over the target only
 // when whole. Every file call failing in turn leaves the target as it was and no temp.
-#include "platform/os/regular_file_copy.h"
+#include "platform/os/files/regular_file_copy.h"
 
 #include <gtest/gtest.h>
 

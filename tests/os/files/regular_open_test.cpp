@@ -1,5 +1,5 @@
 // Opening files that must be regular: what is refused and why, and that nothing blocks.
-#include "platform/os/regular_open.h"
+#include "platform/os/files/regular_open.h"
 
 #include <gtest/gtest.h>
 

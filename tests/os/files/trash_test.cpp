@@ -1,6 +1,6 @@
 // The desktop's Trash: an item and its .trashinfo, one name per item, the trash of the item's own
 // volume, and items no trash can take.
-#include "platform/os/trash.h"
+#include "platform/os/files/trash.h"
 
 #include <gtest/gtest.h>
 

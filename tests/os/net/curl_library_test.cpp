@@ -1,6 +1,6 @@
 // The run-time libcurl loader: where it looks (never the current folder), what it skips and
 // refuses, and that the process decides once.
-#include "platform/os/curl_library.h"
+#include "platform/os/net/curl_library.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The HTTP client against a small server the test starts on 127.0.0.1 (python3's http.server on
 // a port the kernel picks; an https twin with a self-signed certificate made by openssl).
-#include "platform/os/http_exchange.h"
+#include "platform/os/net/http_exchange.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/os/curl_library.h"
+#include "platform/os/net/curl_library.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/test_env.h"
 
@@ -92,7 +92,7 @@ TEST_F(HttpClient, PostsBodyAndHeadersAndReadsTheReply) {
   EXPECT_NE(reply.body.find(R"("body": "{\"stream\":false,\"text\":\"h\u00e9llo\"}")"), std::string::npos)
       << reply.body;
   EXPECT_NE(reply.body.find(R"("authorization": "Bearer k-123")"), std::string::npos);
-  EXPECT_NE(reply.body.find(R"("user-agent": "Quorvex/1.2.0")"), std::string::npos);
+  EXPECT_NE(reply.body.find(R"("user-agent": "Quorvex/)" QUORVEX_VERSION R"(")"), std::string::npos);
   EXPECT_NE(reply.body.find(R"("host": "127.0.0.1:)"), std::string::npos);  // LocalHost went to 127.0.0.1
   EXPECT_EQ(reply.body.find("expect"), std::string::npos);
 }

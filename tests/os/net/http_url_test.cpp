@@ -1,6 +1,6 @@
 // The HTTP address splitter: schemes, default and explicit ports, IPv6 literals, paths and the
 // addresses it must refuse.
-#include "platform/os/http_url.h"
+#include "platform/os/net/http_url.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "scripting/host/js_host_exporters.h"
 #include "scripting/plugins/plugin_loader.h"
 #include "scripting/plugins/plugin_registry.h"
-#include "tabular/export_job.h"
+#include "tabular/export/export_job.h"
 #include "tests/support/test_env.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tabular/editor/export/csv_export_snapshot.h"
-#include "tabular/export_job.h"
+#include "tabular/export/export_job.h"
 #include "tabular/grid/csv_column_layout.h"
 #include "tests/scripting/file_host/file_host_fixture.h"
 

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "scripting/callback_table.h"
 #include "scripting/file_host/file_host.h"
 #include "scripting/host/js_host.h"
-#include "tests/logtools/engine_test_support.h"
+#include "tests/sql/engine_test_support.h"
 #include "tests/support/test_env.h"
 
 class FileHostTest : public ::testing::Test {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/os/process_memory.h"
+#include "platform/os/process/process_memory.h"
 #include "scripting/host/js_host.h"
 #include "tests/scripting/host/fake_hosts.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/hotkey_text.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"

@@ -15,7 +15,7 @@
 
 #include "core/text/text_utf.h"
 #include "core/work/main_thread_calls.h"
-#include "platform/os/process_memory.h"
+#include "platform/os/process/process_memory.h"
 #include "scripting/callback_table.h"
 #include "scripting/host/js_host.h"
 #include "scripting/host/js_host_exporters.h"

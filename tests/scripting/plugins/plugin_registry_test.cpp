@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "logtools/rules/highlight_alerts.h"
+#include "logs/rules/highlight_alerts.h"
 
 namespace {
 

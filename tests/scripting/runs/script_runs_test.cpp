@@ -11,8 +11,8 @@
 #include <string>
 
 #include "core/buffer/piece_table.h"
-#include "core/buffer/undo_history.h"
-#include "core/document/editor_session.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "platform/os/folders.h"

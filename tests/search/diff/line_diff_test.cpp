@@ -176,7 +176,7 @@ bool MinimalDiffCounts(const std::string& a, const std::string& b, int64_t* remo
 TEST(LineDiff, RemovesAndAddsAsFewLinesAsDiffMinimal) {
   const std::string dir = QuorvexTest::TestDir();
   int compared = 0;
-  for (const char* file : {"/src/search/diff/line_diff.cpp", "/src/core/document/worker_events.cpp", "/CMakeLists.txt"}) {
+  for (const char* file : {"/src/search/diff/line_diff.cpp", "/src/core/document/background/worker_events.cpp", "/CMakeLists.txt"}) {
     std::ifstream in(std::string(QUORVEX_SOURCE_DIR) + file);
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/find_hooks.h"
-#include "core/document/large_file_session.h"
+#include "core/document/large/large_file_session.h"
 #include "core/document/search_result_open.h"
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "search/editor/find/find_bar_slots.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/find_hooks.h"
-#include "core/document/progress_records.h"
-#include "core/document/progress_status.h"
+#include "core/document/background/progress_records.h"
+#include "core/document/background/progress_status.h"
 #include "core/document/search_result_open.h"
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "core/work/background_op.h"
 #include "search/editor/results/find_all.h"
 #include "search/editor/filter/line_filter.h"

@@ -2,12 +2,12 @@
 // Range prompt (a cancelled prompt puts the scope back), showing the rows, and enabling them.
 #include <gtest/gtest.h>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "search/editor/find/find_options.h"
 #include "search/ui/find_bar.h"
 #include "tests/support/typed_answers.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "platform/ui/ui_requesters.h"
 #include "search/ui/goto_line_dialog.h"

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
-#include "platform/ui/ui_clipboard.h"
+#include "platform/ui/input/ui_clipboard.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_keys.h"
-#include "platform/ui/ui_simulate.h"
-#include "platform/ui/ui_tree.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
+#include "platform/ui/input/ui_simulate.h"
+#include "platform/ui/gadgets/ui_tree.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "search/ui/value_inspector_window.h"
 #include "search/inspect/value_inspector.h"
 

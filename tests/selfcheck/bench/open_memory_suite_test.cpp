@@ -9,12 +9,12 @@
 #include <string>
 
 #include "core/text/text_utf.h"
-#include "logtools/duckdb_memory.h"
+#include "sql/engine/duckdb_memory.h"
 #include "search/inspect/json_document.h"
 #include "selfcheck/bench/bench_memory.h"
 #include "selfcheck/bench/bench_open_time.h"
 #include "selfcheck/bench/bench_suite.h"
-#include "tests/logtools/engine_test_support.h"
+#include "tests/sql/engine_test_support.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"

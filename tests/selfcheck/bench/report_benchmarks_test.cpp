@@ -9,14 +9,14 @@
 
 #include <string>
 
-#include "platform/os/process_run.h"
+#include "platform/os/process/process_run.h"
 #include "search/inspect/json_document.h"
 #include "selfcheck/bench/bench_core.h"
 #include "selfcheck/bench/bench_files.h"
 #include "selfcheck/bench/bench_find.h"
 #include "selfcheck/bench/bench_p1.h"
-#include "selfcheck/bench/csv_bench_dataset.h"
-#include "selfcheck/bench/csv_parse_probe.h"
+#include "selfcheck/bench/csv/csv_bench_dataset.h"
+#include "selfcheck/bench/csv/csv_parse_probe.h"
 #include "selfcheck/bench/reference_tools.h"
 #include "selfcheck/bench/timing_probes.h"
 #include "selfcheck/logs/log_bench_dataset.h"

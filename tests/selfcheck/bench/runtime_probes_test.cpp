@@ -3,8 +3,8 @@
 
 #include "cli/cli_process.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_menus.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_menus.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "selfcheck/shell/menu_dump_source.h"
 #include "selfcheck/bench/probe_window.h"
 

@@ -3,13 +3,13 @@
 // edits the document fails the case, and without one the case says what is not built.
 #include <gtest/gtest.h>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "search/ui/value_inspector_window.h"
 #include "selfcheck/cli/public_cli_frame.h"
 #include "shell/commands/command_services.h"
-#include "tests/logtools/engine_test_support.h"
+#include "tests/sql/engine_test_support.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 // the case counts once.
 #include <gtest/gtest.h>
 
-#include "cli/cli_console.h"
-#include "logtools/parquetexport/parquet_export.h"
+#include "cli/console/cli_console.h"
+#include "datagrids/parquetexport/parquet_export.h"
 #include "selfcheck/cli/public_cli_frame.h"
 #include "tabular/editor/export/csv_export_snapshot.h"
-#include "tabular/export_job.h"
-#include "tests/logtools/engine_test_support.h"
+#include "tabular/export/export_job.h"
+#include "tests/sql/engine_test_support.h"
 
 namespace {
 

@@ -55,7 +55,7 @@ TEST_F(ClipboardRangeCheck, AnEmptyReadBackFailsOnlyWhenTheClipboardCanBeRead) {
 
 }  // namespace
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "selfcheck/clipboard/rect_clipboard_check.h"
 #include "view/carets/selections.h"
 #include "view/wiring/view_slots.h"

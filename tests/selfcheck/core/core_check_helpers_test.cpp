@@ -86,7 +86,7 @@ TEST(FindNextForTest, PassesTheFindThrough) {
 
 }  // namespace
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 
 namespace {

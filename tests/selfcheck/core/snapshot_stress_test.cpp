@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/document/document_snapshot.h"
-#include "core/document/editor_session.h"
+#include "core/document/io/document_snapshot.h"
+#include "core/document/session/editor_session.h"
 
 namespace {
 

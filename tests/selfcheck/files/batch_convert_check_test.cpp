@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "platform/os/folders.h"
 #include "tests/support/test_env.h"
 

@@ -5,19 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "core/document/settings_record.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "icons/toolbar_icons.h"
-#include "logtools/parquetexport/parquet_export.h"
+#include "datagrids/parquetexport/parquet_export.h"
 #include "shell/window/control_numbers.h"
 #include "shell/wiring/main_window_wiring.h"
 #include "shell/window/main_window_slots.h"
 #include "shell/bars/toolbar_icon_sets.h"
 #include "tabular/editor/export/csv_export_snapshot.h"
-#include "tabular/export_job.h"
-#include "tests/logtools/engine_test_support.h"
+#include "tabular/export/export_job.h"
+#include "tests/sql/engine_test_support.h"
 
 namespace {
 

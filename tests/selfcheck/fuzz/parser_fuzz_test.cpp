@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_options.h"
 #include "fuzz_fixture.h"
-#include "platform/os/process_memory.h"
+#include "platform/os/process/process_memory.h"
 #include "selfcheck/fuzz/fuzz_random.h"
 #include "selfcheck/fuzz/parser_fuzz.h"
 #include "selfcheck/frame/startup_modes.h"

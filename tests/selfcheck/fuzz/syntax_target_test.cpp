@@ -1,11 +1,11 @@
 // The syntax target: its recipe, its oracles on every committed seed, and a short supervised run.
 #include <set>
 
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 #include "core/text/text_utf.h"
 #include "fuzz_fixture.h"
 #include "platform/os/coverage/coverage_map.h"
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "selfcheck/fuzz/fuzz_random.h"
 #include "selfcheck/fuzz/parser_fuzz.h"
 #include "selfcheck/fuzz/syntax_target.h"

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 
 #include "core/document/document_hooks.h"
-#include "platform/os/file_calls.h"
+#include "platform/os/files/file_calls.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 

@@ -6,12 +6,12 @@
 
 #include <sstream>
 
-#include "cli/cli_console.h"
-#include "cli/cli_export_entry.h"
+#include "cli/console/cli_console.h"
+#include "cli/data/cli_export_entry.h"
 #include "cli/cli_public.h"
-#include "core/text/log_timestamps.h"
-#include "logtools/highlight_rules.h"
-#include "logtools/rules/highlight_alerts.h"
+#include "core/text/timestamps/log_timestamps.h"
+#include "logs/rules/highlight_rules.h"
+#include "logs/rules/highlight_alerts.h"
 #include "selfcheck/logs/highlight_rules_check.h"
 #include "selfcheck/logs/log_correlate_check.h"
 #include "shell/settings/settings_file.h"

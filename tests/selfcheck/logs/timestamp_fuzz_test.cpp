@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/log_timestamps.h"
+#include "core/text/timestamps/log_timestamps.h"
 #include "selfcheck/common/check_random.h"
 #include "selfcheck/logs/timestamp_fuzz.h"
 

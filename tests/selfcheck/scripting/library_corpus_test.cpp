@@ -9,16 +9,16 @@
 
 #include <filesystem>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "core/buffer/buffer_io.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "scripting/callback_table.h"
 #include "scripting/hotkeys/script_hotkey_file.h"
 #include "scripting/runs/script_files.h"
 #include "scripting/runs/script_runs.h"
 #include "selfcheck/scripting/scripting_check.h"
 #include "shell/settings/hotkeys.h"
-#include "tests/logtools/engine_test_support.h"
+#include "tests/sql/engine_test_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "scripting/callback_table.h"
 #include "selfcheck/tabular/csv_bulk_bench.h"
 #include "view/rows/row_mappings.h"

@@ -7,14 +7,14 @@
 
 #include <filesystem>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "platform/os/folders.h"
 #include "scripting/hotkeys/script_hotkey_file.h"
 #include "scripting/runs/script_files.h"
 #include "shell/settings/hotkeys.h"
-#include "tests/logtools/engine_test_support.h"
+#include "tests/sql/engine_test_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 #include "view/rows/row_mappings.h"

@@ -7,11 +7,11 @@
 
 #include <fstream>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "cli/cli_options.h"
 #include "core/document/settings_record.h"
-#include "platform/os/curl_library.h"
-#include "platform/os/http_exchange.h"
+#include "platform/os/net/curl_library.h"
+#include "platform/os/net/http_exchange.h"
 #include "tests/support/chat_server.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/test_env.h"

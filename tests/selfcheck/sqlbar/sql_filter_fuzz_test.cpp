@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "logtools/sqlfilter/inplace_sql_filter.h"
+#include "sql/filter/inplace_sql_filter.h"
 #include "selfcheck/fuzz/fuzz_random.h"
 #include "tabular/editor/rows/csv_projections.h"
 

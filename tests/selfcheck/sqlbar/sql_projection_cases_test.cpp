@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
-#include "logtools/sqlfilter/inplace_sql_filter.h"
+#include "sql/filter/inplace_sql_filter.h"
 #include "scripting/callback_table.h"
 #include "scripting/editor_host/editor_host.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"

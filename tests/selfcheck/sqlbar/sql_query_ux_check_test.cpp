@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "logtools/sql_history.h"
-#include "logtools/sqlbar/sql_completion_list.h"
-#include "logtools/sqlbar/sql_history_list.h"
-#include "tests/logtools/engine_test_support.h"
+#include "sql/bar/sql_history.h"
+#include "sql/bar/sql_completion_list.h"
+#include "sql/bar/sql_history_list.h"
+#include "tests/sql/engine_test_support.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/program_slots.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/recent_files.h"
-#include "core/document/worker_events.h"
-#include "core/document/worker_results.h"
+#include "core/document/background/worker_events.h"
+#include "core/document/background/worker_results.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
 #include "search/editor/files/find_in_files.h"

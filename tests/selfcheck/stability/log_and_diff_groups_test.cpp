@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string>
 
-#include "core/document/editor_session.h"
-#include "core/document/worker_events.h"
-#include "core/text/log_timestamps.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/worker_events.h"
+#include "core/text/timestamps/log_timestamps.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
 #include "search/diff/diff_hunks.h"

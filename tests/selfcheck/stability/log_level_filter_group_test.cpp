@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/document/deferred_jobs.h"
-#include "core/document/editor_session.h"
-#include "core/text/log_timestamps.h"
-#include "logtools/log_level_index.h"
+#include "core/document/background/deferred_jobs.h"
+#include "core/document/session/editor_session.h"
+#include "core/text/timestamps/log_timestamps.h"
+#include "logs/index/log_level_index.h"
 #include "selfcheck/stability/log_level_filter_checks.h"
 #include "shell/commands/command_table.h"
 #include "tests/app/main_window_fixture.h"

@@ -3,7 +3,7 @@
 // wrap off, the find scope over the whole document); a rail that keeps its marks under wrap is caught.
 #include <gtest/gtest.h>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "search/diff/diff_hunks.h"
 #include "search/editor/find/find_options.h"

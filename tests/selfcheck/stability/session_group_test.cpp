@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/recent_files.h"
 #include "core/work/background_op.h"
 #include "selfcheck/stability/sessions/session_checks.h"

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "selfcheck/stability/highlight/syntax_preview_checks.h"
 #include "selfcheck/stability/stability_suite_run.h"

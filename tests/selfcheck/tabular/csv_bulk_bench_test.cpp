@@ -2,7 +2,7 @@
 // fall-back filter and the failures; the file itself is never written.
 #include "selfcheck/tabular/csv_bulk_bench.h"
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "selfcheck/scripting/bulk_cases.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "tests/support/test_env.h"
 #include "view/wiring/view_slots.h"
 

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
-#include "selfcheck/bench/csv_join_stress_bench.h"
+#include "selfcheck/bench/csv/csv_join_stress_bench.h"
 #include "selfcheck/tabular/csv_join_check.h"
 #include "shell/startup/session_registry.h"
 #include "tests/support/test_env.h"

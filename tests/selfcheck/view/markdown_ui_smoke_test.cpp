@@ -6,9 +6,9 @@
 
 #include "core/document/settings_record.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_menus.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/windows/ui_menus.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "shell/commands/command_table.h"
 #include "shell/window/control_numbers.h"
 #include "shell/bars/main_toolbar.h"

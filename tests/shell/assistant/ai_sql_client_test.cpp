@@ -13,13 +13,13 @@
 #include <sstream>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "core/work/worker_registry.h"
-#include "platform/os/curl_library.h"
-#include "platform/os/http_exchange.h"
+#include "platform/os/net/curl_library.h"
+#include "platform/os/net/http_exchange.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 #include "shell/startup/main_loop.h"
 #include "shell/startup/session_registry.h"
 #include "tests/support/chat_server.h"

@@ -12,16 +12,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/settings_record.h"
 #include "icons/icon_shapes.h"
 #include "icons/toolbar_icons.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_menus.h"
-#include "platform/ui/ui_simulate.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/windows/ui_menus.h"
+#include "platform/ui/input/ui_simulate.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "shell/commands/command_services.h"
 #include "shell/window/control_numbers.h"
 #include "shell/bars/main_toolbar.h"

@@ -3,7 +3,7 @@
 #include "shell/commands/command_dispatcher.h"
 
 #include "cli/cli_startup_mode.h"
-#include "core/document/document_open.h"
+#include "core/document/io/document_open.h"
 #include "platform/ui/ui_requesters.h"
 #include "shell/commands/command_states.h"
 #include "tests/shell/shell_fixture.h"

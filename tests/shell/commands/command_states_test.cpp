@@ -2,7 +2,7 @@
 // edit guard's message.
 #include "shell/commands/command_states.h"
 
-#include "core/document/command_available.h"
+#include "core/document/session/command_available.h"
 #include "shell/favorites/favorite_files.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -155,8 +155,8 @@ TEST_F(CommandStatesTest, EditGuardNamesTheOperationAndTheReason) {
 
 }  // namespace
 
-#include "platform/ui/ui_menus.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_menus.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 

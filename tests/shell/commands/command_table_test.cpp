@@ -6,9 +6,9 @@
 #include <set>
 
 #include "core/text/hotkey_text.h"
-#include "platform/ui/ui_keys.h"
-#include "platform/ui/ui_menus.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/input/ui_keys.h"
+#include "platform/ui/windows/ui_menus.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 

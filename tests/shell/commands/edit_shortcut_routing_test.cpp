@@ -1,11 +1,11 @@
 // Edit shortcuts reach the focused input field instead of the document.
 #include "shell/commands/edit_shortcut_routing.h"
 
-#include "platform/ui/ui_clipboard.h"
-#include "platform/ui/ui_editor.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_simulate.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/input/ui_clipboard.h"
+#include "platform/ui/gadgets/ui_editor.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_simulate.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "shell/bars/find_bar_sync.h"
 #include "tests/shell/shell_fixture.h"
 

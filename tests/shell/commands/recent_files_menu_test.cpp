@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "core/document/recent_files.h"
-#include "platform/ui/ui_menus.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_menus.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {

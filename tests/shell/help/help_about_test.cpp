@@ -6,11 +6,11 @@
 #include <thread>
 
 #include "core/document/document_hooks.h"
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 
-#include "platform/ui/ui_clipboard.h"
-#include "platform/ui/ui_simulate.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/input/ui_clipboard.h"
+#include "platform/ui/input/ui_simulate.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "shell/help/about_box.h"
 #include "shell/favorites/favorite_files.h"
 #include "shell/help/help_docs.h"

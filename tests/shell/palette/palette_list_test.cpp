@@ -6,9 +6,9 @@
 #include "core/work/background_op.h"
 #include "shell/commands/command_services.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 

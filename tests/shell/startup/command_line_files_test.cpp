@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "cli/cli_options.h"
-#include "core/document/document_open.h"
+#include "core/document/io/document_open.h"
 #include "core/text/text_utf.h"
 #include "tests/shell/shell_fixture.h"
 

@@ -14,7 +14,7 @@
 #include "core/document/recent_files.h"
 #include "core/work/worker_registry.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "shell/startup/main_loop.h"
 #include "shell/startup/shutdown_signals.h"
 #include "shell/wiring/ui_hooks.h"

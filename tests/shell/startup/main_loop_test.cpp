@@ -4,10 +4,10 @@
 
 #include <csignal>
 
-#include "platform/ui/ui_menus.h"
+#include "platform/ui/windows/ui_menus.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_simulate.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/input/ui_simulate.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "shell/startup/shutdown_signals.h"
 #include "tests/shell/shell_fixture.h"
 

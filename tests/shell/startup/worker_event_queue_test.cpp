@@ -6,8 +6,8 @@
 
 #include <thread>
 
-#include "core/document/progress_status.h"
-#include "core/document/worker_events.h"
+#include "core/document/background/progress_status.h"
+#include "core/document/background/worker_events.h"
 
 TEST(WorkerEventQueue, EventsFromAThreadReachTheHandlerThroughTheRuntime) {
   Shell_WireWorkerEventQueue();

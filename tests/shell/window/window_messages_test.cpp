@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "shell/window/window_messages.h"
 
 namespace {

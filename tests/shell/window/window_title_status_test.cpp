@@ -1,8 +1,8 @@
 // The window title, the status message's expiry and the UI stall statistics.
 #include "shell/window/window_title.h"
 
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "shell/bars/status_messages.h"
 #include "shell/wiring/ui_hooks.h"
 #include "shell/startup/ui_stall_stats.h"

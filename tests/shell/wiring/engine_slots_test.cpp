@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/work/background_op.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "tabular/session_active.h"
 #include "tabular/tabular_slots.h"
 

@@ -6,7 +6,7 @@
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/clipboard_slot.h"
 #include "core/buffer/piece_table.h"
-#include "platform/ui/ui_clipboard.h"
+#include "platform/ui/input/ui_clipboard.h"
 
 namespace {
 

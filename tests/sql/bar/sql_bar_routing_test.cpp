@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/text/text_utf.h"
-#include "logtools/sqlbar/sql_bar_routing.h"
+#include "sql/bar/sql_bar_routing.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/text/text_utf.h"
-#include "logtools/sql_history.h"
-#include "logtools/sqlbar/sql_completion_items.h"
-#include "logtools/sqlbar/sql_completion_list.h"
+#include "sql/bar/sql_history.h"
+#include "sql/bar/sql_completion_items.h"
+#include "sql/bar/sql_completion_list.h"
 #include "tests/tabular/grid/grid_fixture.h"
 
 namespace {

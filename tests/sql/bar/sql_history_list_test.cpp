@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/text/text_utf.h"
-#include "logtools/sql_history.h"
-#include "logtools/sqlbar/sql_history_list.h"
+#include "sql/bar/sql_history.h"
+#include "sql/bar/sql_history_list.h"
 
 namespace {
 

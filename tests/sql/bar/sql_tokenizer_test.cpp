@@ -8,7 +8,7 @@
 
 #include "core/document/settings_record.h"
 #include "core/text/text_utf.h"
-#include "logtools/sqlbar/sql_tokenizer.h"
+#include "sql/bar/sql_tokenizer.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The keyed row diff over files: loading, matching and classifying in one call, from the GUI
 // thread's road and the worker's, and its failures.
-#include "logtools/diff/csv_row_diff.h"
+#include "sql/diff/csv_row_diff.h"
 
 #include <gtest/gtest.h>
 
-#include "tabular/csv_table_info.h"
+#include "tabular/fields/csv_table_info.h"
 #include "tabular/join/csv_table_peek.h"
 #include "tests/support/file_bytes.h"
 

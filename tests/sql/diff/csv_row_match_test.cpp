@@ -1,12 +1,12 @@
 // Keyed row matching: pairing by order of occurrence, the schema and key type warnings, bad keys,
 // trimming and cancel.
-#include "logtools/diff/csv_row_match.h"
+#include "sql/diff/csv_row_match.h"
 
 #include <gtest/gtest.h>
 
-#include "tabular/csv_table_info.h"
+#include "tabular/fields/csv_table_info.h"
 #include "tabular/join/csv_join_lines.h"
-#include "tests/logtools/engine_test_support.h"
+#include "tests/sql/engine_test_support.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The tabular diff run: counts by status, the output path written only on success, the default
 // output in the private temp folder, and the faults of typed reading and side detection.
-#include "logtools/diff/tabular_diff_run.h"
+#include "sql/diff/tabular_diff_run.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "logtools/duckdb_memory.h"
+#include "sql/engine/duckdb_memory.h"
 #include "platform/os/folders.h"
-#include "tabular/csv_table_info.h"
-#include "tests/logtools/engine_test_support.h"
+#include "tabular/fields/csv_table_info.h"
+#include "tests/sql/engine_test_support.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The tabular diff query: its exact text for the common case, its select list and sources for
 // the variations, and the labels it gives when the engine runs it on small fixture files.
-#include "logtools/tabular_diff_sql.h"
+#include "sql/diff/tabular_diff_sql.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "core/text/text_utf.h"
-#include "logtools/duckdb_memory.h"
-#include "tests/logtools/engine_test_support.h"
+#include "sql/engine/duckdb_memory.h"
+#include "tests/sql/engine_test_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/text/text_utf.h"
 #include "tabular/sort/csv_sort_source.h"
-#include "tests/logtools/sqlfilter/sqlfilter_fixture.h"
+#include "tests/sql/filter/sqlfilter_fixture.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // what the row map leaves behind.
 #include <gtest/gtest.h>
 
-#include "core/document/large_file_buffer.h"
+#include "core/document/large/large_file_buffer.h"
 #include "core/text/text_utf.h"
-#include "tabular/csv_cells.h"
-#include "tests/logtools/sqlfilter/sqlfilter_fixture.h"
+#include "tabular/fields/csv_cells.h"
+#include "tests/sql/filter/sqlfilter_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 

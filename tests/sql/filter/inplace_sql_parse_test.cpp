@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/text_utf.h"
-#include "logtools/sqlfilter/inplace_sql_query.h"
+#include "sql/filter/inplace_sql_query.h"
 #include "tabular/grid/csv_numeric_text.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/text_utf.h"
-#include "logtools/sqlfilter/sql_flatten.h"
+#include "sql/filter/sql_flatten.h"
 
 namespace {
 

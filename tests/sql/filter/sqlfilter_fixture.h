@@ -2,7 +2,7 @@
 // the filter (row-map clearing, grid reset) and the view's reading of the row map, all put back.
 #pragma once
 
-#include "logtools/sqlfilter/inplace_sql_filter.h"
+#include "sql/filter/inplace_sql_filter.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
 
 namespace SqlFilterTest {

@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "logtools/duckdb_api.h"
-#include "logtools/duckdb_memory.h"
-#include "logtools/profile/data_profile.h"
+#include "sql/engine/duckdb_api.h"
+#include "sql/engine/duckdb_memory.h"
+#include "sql/profile/data_profile.h"
 #include "platform/os/folders.h"
-#include "tests/logtools/engine_test_support.h"
+#include "tests/sql/engine_test_support.h"
 
 namespace {
 
@@ -478,7 +478,7 @@ DataProfileResult Fixture() {
 
 TEST(DataProfileText, MarkdownMatchesTheGoldenReport) {
   const DataProfileResult r = Fixture();
-  EXPECT_EQ(DataProfileToMarkdown(&r), ReadBytes(std::string(QUORVEX_SOURCE_DIR) + "/tests/fixtures/logtools/data_profile.md"));
+  EXPECT_EQ(DataProfileToMarkdown(&r), ReadBytes(std::string(QUORVEX_SOURCE_DIR) + "/tests/fixtures/sql/data_profile.md"));
   EXPECT_EQ(DataProfileToMarkdown(nullptr), "");
 }
 

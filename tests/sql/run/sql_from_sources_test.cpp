@@ -4,10 +4,10 @@
 
 #include <fstream>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
-#include "logtools/sqlrun/sql_from_sources.h"
+#include "sql/run/sql_from_sources.h"
 #include "tests/support/test_env.h"
 
 namespace {

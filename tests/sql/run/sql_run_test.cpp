@@ -7,15 +7,15 @@
 #include <thread>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
-#include "logtools/duckdb_api.h"
-#include "logtools/sqlrun/sql_direct_read.h"
-#include "logtools/sqlrun/sql_run.h"
-#include "logtools/sqlrun/sql_temp_files.h"
+#include "sql/engine/duckdb_api.h"
+#include "sql/run/sql_direct_read.h"
+#include "sql/run/sql_run.h"
+#include "sql/run/sql_temp_files.h"
 #include "platform/os/folders.h"
-#include "tests/logtools/engine_test_support.h"
+#include "tests/sql/engine_test_support.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "core/text/text_utf.h"
-#include "logtools/sqlrun/sql_single_source.h"
-#include "logtools/sqlrun/sql_temp_files.h"
+#include "sql/run/sql_single_source.h"
+#include "sql/run/sql_temp_files.h"
 
 namespace {
 

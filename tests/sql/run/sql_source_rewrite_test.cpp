@@ -1,12 +1,12 @@
 // Join keys read as text, the types option, source expressions, and the rewrite of FROM/JOIN
 // references into engine sources, ending with a rewritten join that the engine runs.
-#include "logtools/sql_source_rewrite.h"
+#include "sql/run/sql_source_rewrite.h"
 
 #include <gtest/gtest.h>
 
 #include "core/text/text_utf.h"
-#include "logtools/duckdb_memory.h"
-#include "tests/logtools/engine_test_support.h"
+#include "sql/engine/duckdb_memory.h"
+#include "tests/sql/engine_test_support.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
-#include "logtools/sqlrun/sql_temp_files.h"
-#include "platform/os/file_calls.h"
+#include "sql/run/sql_temp_files.h"
+#include "platform/os/files/file_calls.h"
 #include "platform/os/folders.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/file_faults.h"

@@ -1,14 +1,14 @@
 // SQL read as text: literals blanked, keyword and call tests, comma lists, names, and where an
 // engine error message points in the query (both for hand-written messages and for what the
 // engine really answers).
-#include "logtools/sql_text_scan.h"
+#include "sql/run/sql_text_scan.h"
 
 #include <gtest/gtest.h>
 
 #include "core/text/ascii_text.h"
 #include "core/text/text_utf.h"
-#include "logtools/duckdb_memory.h"
-#include "tests/logtools/engine_test_support.h"
+#include "sql/engine/duckdb_memory.h"
+#include "tests/sql/engine_test_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tabular/csv_table_info.h"
+#include "tabular/fields/csv_table_info.h"
 #include "tabular/join/csv_join_lines.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Split and merge of delimited files: parts and their names, headers, column keys, schemas,
 // cancel and failure clean-up, and outputs that never lose an old file.
-#include "tabular/dataset_split_merge.h"
+#include "tabular/datasets/dataset_split_merge.h"
 
 #include <gtest/gtest.h>
 

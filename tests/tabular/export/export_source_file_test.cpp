@@ -1,6 +1,6 @@
 // The export writers' source records: a line break inside a quoted field stays inside its
 // record; a quote elsewhere in a field is text.
-#include "tabular/export_source_file.h"
+#include "tabular/export/export_source_file.h"
 
 #include <gtest/gtest.h>
 

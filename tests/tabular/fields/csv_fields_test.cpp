@@ -8,9 +8,9 @@
 #include <limits>
 
 #include "core/text/text_utf.h"
-#include "tabular/csv_fields.h"
-#include "tabular/csv_fields_bytes.h"
-#include "tabular/csv_table_info.h"
+#include "tabular/fields/csv_fields.h"
+#include "tabular/fields/csv_fields_bytes.h"
+#include "tabular/fields/csv_table_info.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/buffer/piece_table.h"
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 #include "core/text/text_utf.h"
 #include "tabular/filter/csv_filter_match.h"
 #include "tabular/filter/csv_filter_pattern.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "tabular/csv_fields.h"
+#include "tabular/fields/csv_fields.h"
 #include "tabular/grid/csv_row_fields.h"
 
 namespace {

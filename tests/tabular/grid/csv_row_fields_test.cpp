@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tabular/csv_cells.h"
+#include "tabular/fields/csv_cells.h"
 #include "tests/tabular/grid/grid_fixture.h"
 
 namespace {

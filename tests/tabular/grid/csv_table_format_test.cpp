@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tabular/csv_sort.h"
+#include "tabular/sort/csv_sort.h"
 #include "tabular/grid/csv_benchmark_sorts.h"
 #include "tabular/tabular_slots.h"
 #include "tests/tabular/grid/grid_fixture.h"

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/document/editor_session.h"
-#include "core/document/worker_events.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/worker_events.h"
 #include "core/work/background_op.h"
 #include "tests/support/test_env.h"
 

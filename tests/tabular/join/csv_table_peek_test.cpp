@@ -2,7 +2,7 @@
 #include "tabular/join/csv_table_peek.h"
 
 #include "core/text/text_utf.h"
-#include "tabular/csv_table_info.h"
+#include "tabular/fields/csv_table_info.h"
 #include "tests/tabular/join/csv_join_fixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table.h"
 #include "core/text/text_utf.h"
-#include "tabular/csv_sort.h"
+#include "tabular/sort/csv_sort.h"
 #include "tabular/sort/csv_key_slots.h"
 
 namespace {

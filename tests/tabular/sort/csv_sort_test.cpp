@@ -8,12 +8,12 @@
 #include <limits>
 #include <random>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
-#include "tabular/csv_sort.h"
-#include "tabular/csv_sort_keys.h"
+#include "tabular/sort/csv_sort.h"
+#include "tabular/sort/csv_sort_keys.h"
 #include "tabular/session_active.h"
 #include "tabular/tabular_slots.h"
 

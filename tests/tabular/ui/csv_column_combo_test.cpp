@@ -1,7 +1,7 @@
 // The column combo of the CSV wizards, on a real combo box of the runtime (offscreen).
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "tabular/ui/csv_column_combo.h"
-#include "tabular/csv_table_info.h"
+#include "tabular/fields/csv_table_info.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace {

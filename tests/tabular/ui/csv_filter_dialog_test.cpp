@@ -5,9 +5,9 @@
 #include <deque>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 #include "platform/ui/ui_requesters.h"
 #include "tabular/editor/rows/csv_projections.h"
 #include "tests/ui/ui_fixture.h"

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "core/text/text_utf.h"
-#include "tabular/export_sanitizer.h"
+#include "tabular/writers/export_sanitizer.h"
 
 namespace {
 

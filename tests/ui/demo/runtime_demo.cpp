@@ -13,16 +13,16 @@
 #include <string>
 #include <thread>
 
-#include "platform/os/process_memory.h"
-#include "platform/ui/ui_clipboard.h"
+#include "platform/os/process/process_memory.h"
+#include "platform/ui/input/ui_clipboard.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_keys.h"
-#include "platform/ui/ui_menus.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
+#include "platform/ui/windows/ui_menus.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "platform/ui/text/ui_line_edit.h"
-#include "platform/ui/ui_clipboard.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_keys.h"
+#include "platform/ui/input/ui_clipboard.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
 #include "platform/ui/ui_private.h"
 #include "tests/ui/ui_fixture.h"
 

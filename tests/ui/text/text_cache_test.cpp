@@ -6,7 +6,7 @@
 
 #include "platform/ui/text/ui_text_cache.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_drawing.h"
+#include "platform/ui/drawing/ui_drawing.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace {

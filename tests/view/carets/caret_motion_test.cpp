@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "core/document/large_file_buffer.h"
+#include "core/document/large/large_file_buffer.h"
 #include "tests/support/test_env.h"
 #include "tests/view/caret_fixture.h"
 #include "view/carets/caret_position.h"

@@ -2,7 +2,7 @@
 // first and last line, the form's name as the tooltip, and when it is cleared.
 #include <gtest/gtest.h>
 
-#include "core/text/log_timestamps.h"
+#include "core/text/timestamps/log_timestamps.h"
 #include "tests/view/caret_fixture.h"
 #include "view/chrome/selection_time_span.h"
 #include "view/chrome/status_line.h"

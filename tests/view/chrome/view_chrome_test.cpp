@@ -2,7 +2,7 @@
 // the side-by-side diff's keys, all without a window.
 #include <gtest/gtest.h>
 
-#include "core/document/progress_status.h"
+#include "core/document/background/progress_status.h"
 #include "core/document/settings_record.h"
 #include "tests/view/caret_fixture.h"
 #include "view/carets/diff_view_keys.h"

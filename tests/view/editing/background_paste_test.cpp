@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "core/buffer/clipboard_slot.h"
-#include "core/buffer/undo_history.h"
-#include "core/document/progress_records.h"
-#include "core/document/progress_status.h"
-#include "core/document/worker_events.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/document/background/progress_records.h"
+#include "core/document/background/progress_status.h"
+#include "core/document/background/worker_events.h"
 #include "core/work/worker_registry.h"
 #include "tests/view/caret_fixture.h"
 #include "view/editing/caret_editing.h"

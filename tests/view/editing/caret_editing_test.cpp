@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/buffer/undo_history.h"
-#include "core/document/index_memory_budget.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/document/large/index_memory_budget.h"
 #include "tests/view/caret_fixture.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/selections.h"

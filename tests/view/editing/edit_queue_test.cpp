@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 #include "tests/view/caret_fixture.h"
 #include "view/editing/caret_editing.h"
 #include "view/carets/caret_position.h"

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 #include "core/text/text_utf.h"
 #include "tests/support/test_env.h"
 #include "tests/view/highlight_fixture.h"

@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 #include "tests/support/test_env.h"
 #include "tests/view/highlight_fixture.h"
 

@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "core/buffer/buffer_io.h"
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
-#include "core/document/progress_status.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/progress_status.h"
 #include "core/work/background_op.h"
 #include "tests/support/test_env.h"
 #include "view/chrome/tab_strip.h"

@@ -8,11 +8,11 @@
 #include <cerrno>
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/files/path_masks.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
-#include "platform/os/file_calls.h"
+#include "platform/os/files/file_calls.h"
 #include "view/preview/markdown_preview.h"
 #include "view/preview/markdown_render.h"
 #include "view/preview/preview_link.h"

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "core/text/text_utf.h"
 #include "view/print/print_layout.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "view/wiring/view_settings.h"
 

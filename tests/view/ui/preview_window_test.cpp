@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "view/ui/preview_window.h"
 #include "view/wiring/view_slots.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/settings_record.h"
 #include "core/work/background_op.h"
 #include "platform/ui/ui_context.h"

@@ -2,12 +2,12 @@
 // wide) of the offscreen window runtime: the slots read the canvas, 100 % stays below 250 %.
 #include <gtest/gtest.h>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "selfcheck/view/word_wrap_check.h"
 #include "view/rows/split_panes.h"
 #include "view/ui/view_window_slots.h"

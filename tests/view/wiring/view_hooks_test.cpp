@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "core/document/document_hooks.h"
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "tests/support/test_env.h"
 #include "view/highlight/grammar_files.h"

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/buffer/mapped_text.h"
+#include "core/buffer/mapped/mapped_text.h"
 
 namespace Document_Core {
 

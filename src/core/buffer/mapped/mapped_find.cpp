@@ -1,6 +1,6 @@
 // The plain search in the bytes of a mapped document, and what the byte roads share; see
 // mapped_find.h.
-#include "core/buffer/mapped_find.h"
+#include "core/buffer/mapped/mapped_find.h"
 
 #include <algorithm>
 #include <new>
@@ -9,7 +9,7 @@
 #include "core/buffer/scan_parts.h"
 #include "core/text/byte_literal.h"
 #include "platform/os/cache_line.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 
 namespace Document_Core {
 

@@ -1,6 +1,6 @@
 // The find engine's searches in the bytes of a document that is one piece of a mapped UTF-8 file
 // (the engine is core/buffer/buffer_find.h; the literal search core/text/byte_literal.h; the
-// expression search over bytes core/text/regex_bytes.h). Everything here gives exactly what the
+// expression search over bytes core/text/regex/regex_bytes.h). Everything here gives exactly what the
 // engine's decoded roads give, at the same UTF-16 positions; the tests compare them.
 //
 // Bounds are byte offsets of the mapped text (after its BOM), always sequence boundaries. Reads of

@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 #include "core/buffer/lines/chunked_line_starts.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 
 struct MappedLineIndex {
   std::atomic<int> open{0};                 // 1 while the view is mapped (polled by the indexer)

@@ -2,7 +2,7 @@
 // mapped_find.h.
 //
 // Which engine looks at which line:
-//   - When the pattern has a required literal (core/text/regex_literal.h), the byte literal
+//   - When the pattern has a required literal (core/text/regex/regex_literal.h), the byte literal
 //     search finds the lines that hold it; no other line can hold a match, and none is looked at.
 //   - Otherwise the pattern's multi-line form in the 8-bit build (when BlockPrefilterSafe) is run
 //     over blocks of whole lines: it skips what no line can match and points at the first line
@@ -18,16 +18,16 @@
 #include <utility>
 
 #include "core/buffer/buffer_find.h"
-#include "core/buffer/mapped_find.h"
+#include "core/buffer/mapped/mapped_find.h"
 #include "core/buffer/scan_parts.h"
 #include "core/text/byte_literal.h"
-#include "core/text/regex.h"
-#include "core/text/regex_budget.h"
-#include "core/text/regex_bytes.h"
-#include "core/text/regex_literal.h"
+#include "core/text/regex/regex.h"
+#include "core/text/regex/regex_budget.h"
+#include "core/text/regex/regex_bytes.h"
+#include "core/text/regex/regex_literal.h"
 #include "core/text/text_utf.h"
 #include "platform/os/cache_line.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

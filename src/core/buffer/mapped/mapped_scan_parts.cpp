@@ -1,12 +1,12 @@
 // A mapped-text scan split across cores; see mapped_scan_parts.h.
-#include "core/buffer/mapped_scan_parts.h"
+#include "core/buffer/mapped/mapped_scan_parts.h"
 
 #include <cstring>
 #include <vector>
 
 #include "core/buffer/scan_parts.h"
 #include "core/text/text_utf.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 
 namespace Document_Core {
 namespace {

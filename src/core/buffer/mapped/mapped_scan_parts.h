@@ -1,5 +1,5 @@
 // One scan of mapped UTF-8 text split across cores, giving exactly the tables of a single
-// MappedTextScan pass (core/buffer/mapped_text.h): the line starts, the checkpoints, the unit
+// MappedTextScan pass (core/buffer/mapped/mapped_text.h): the line starts, the checkpoints, the unit
 // count, the first line break's kind and the ASCII flag.
 //
 // The text is cut into parts just after a line feed, so no part begins inside a UTF-8 sequence
@@ -17,7 +17,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "core/buffer/mapped_text.h"
+#include "core/buffer/mapped/mapped_text.h"
 
 namespace Document_Core {
 

@@ -1,12 +1,12 @@
 // Counting, locating and decoding UTF-8 text in place; see mapped_text.h.
-#include "core/buffer/mapped_text.h"
+#include "core/buffer/mapped/mapped_text.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "core/text/text_utf.h"
-#include "core/text/utf8_block_masks.h"
-#include "platform/os/mapped_file.h"
+#include "core/text/encodings/utf8_block_masks.h"
+#include "platform/os/files/mapped_file.h"
 
 namespace Document_Core {
 namespace {

@@ -35,7 +35,7 @@ struct MappedTextScan {
   int64_t units = 0;              // UTF-16 units counted so far
   int64_t nextCheckpoint = 0;     // unit of the next checkpoint to record
   // Units between two checkpoints: kCheckpointUnits for a document's tables; a scan of one part
-  // of a text takes them closer (core/buffer/mapped_scan_parts.h).
+  // of a text takes them closer (core/buffer/mapped/mapped_scan_parts.h).
   int64_t checkpointUnits = kCheckpointUnits;
   bool sawLineBreak = false;
   bool readError = false;         // the view's pages went away (file truncated under us)

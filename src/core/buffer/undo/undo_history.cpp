@@ -1,7 +1,7 @@
 // Undo and redo; see undo_history.h.
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 
-#include "core/buffer/undo_snapshots.h"
+#include "core/buffer/undo/undo_snapshots.h"
 
 namespace Document_Core {
 namespace {

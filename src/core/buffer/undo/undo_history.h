@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/buffer/piece_table.h"
-#include "core/buffer/undo_record.h"
+#include "core/buffer/undo/undo_record.h"
 
 namespace Document_Core {
 

@@ -10,7 +10,7 @@
 
 namespace Document_Core {
 
-struct SnapshotTextIndex;  // core/buffer/undo_snapshots.h
+struct SnapshotTextIndex;  // core/buffer/undo/undo_snapshots.h
 
 enum UndoKind : int64_t { kUndoInsert = 1, kUndoDelete = 2, kUndoReplace = 3, kUndoGroup = 4, kUndoSnapshot = 5 };
 

@@ -1,6 +1,6 @@
 // Snapshot files of bulk rewrites; see undo_snapshots.h.
-#include "core/buffer/undo_snapshots.h"
-#include "platform/os/file_calls.h"
+#include "core/buffer/undo/undo_snapshots.h"
+#include "platform/os/files/file_calls.h"
 
 #include <chrono>
 #include <fcntl.h>
@@ -9,11 +9,11 @@
 #include <unistd.h>
 
 #include "core/buffer/buffer_io.h"
-#include "core/buffer/mapped_scan_parts.h"
-#include "core/buffer/mapped_text.h"
+#include "core/buffer/mapped/mapped_scan_parts.h"
+#include "core/buffer/mapped/mapped_text.h"
 #include "core/buffer/scan_parts.h"
 #include "core/text/text_utf.h"
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 #include "platform/os/folders.h"
 
 namespace Document_Core {

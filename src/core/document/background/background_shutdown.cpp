@@ -1,11 +1,11 @@
 // Stopping all background work before the sessions go; see worker_registry.h.
 #include <memory>
 
-#include "core/document/deferred_jobs.h"
-#include "core/document/document_snapshot.h"
-#include "core/document/worker_events.h"
+#include "core/document/background/deferred_jobs.h"
+#include "core/document/io/document_snapshot.h"
+#include "core/document/background/worker_events.h"
 #include "core/work/worker_registry.h"
-#include "platform/os/http_exchange.h"
+#include "platform/os/net/http_exchange.h"
 
 void ShutdownBackgroundWork() {
   AbortRunningScript();

@@ -1,8 +1,8 @@
 // The timer-2 step of the running background operation; see background_op.h.
 #include "core/work/background_op.h"
 #include "core/work/slot_call.h"
-#include "core/document/editor_session.h"
-#include "core/document/external_change.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/io/external_change.h"
 
 namespace {
 

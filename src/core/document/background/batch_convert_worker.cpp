@@ -1,10 +1,10 @@
 // The batch conversion worker; see batch_convert_worker.h.
-#include "core/document/batch_convert_worker.h"
+#include "core/document/background/batch_convert_worker.h"
 
 #include <algorithm>
 #include <new>
 
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "core/files/batch_files.h"
 #include "core/work/background_op.h"
 

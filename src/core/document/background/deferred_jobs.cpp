@@ -1,15 +1,15 @@
 // The deferred-job queue; see deferred_jobs.h.
-#include "core/document/deferred_jobs.h"
+#include "core/document/background/deferred_jobs.h"
 
 #include <atomic>
 #include <chrono>
 #include <new>
 
-#include "core/document/document_snapshot.h"
-#include "core/document/editor_session.h"
-#include "core/files/find_files_task.h"
-#include "core/document/worker_events.h"
-#include "core/document/worker_results.h"
+#include "core/document/io/document_snapshot.h"
+#include "core/document/session/editor_session.h"
+#include "core/files/search/find_files_task.h"
+#include "core/document/background/worker_events.h"
+#include "core/document/background/worker_results.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/document/worker_results.h"
+#include "core/document/background/worker_results.h"
 
 struct AsyncOpenProgress {       // kind 1
   int64_t active = 0;

@@ -1,5 +1,5 @@
 // Progress status texts; see progress_status.h.
-#include "core/document/progress_status.h"
+#include "core/document/background/progress_status.h"
 
 #include <unistd.h>
 
@@ -7,9 +7,9 @@
 
 #include "core/work/background_op.h"
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/number_text.h"
-#include "core/document/progress_records.h"
+#include "core/document/background/progress_records.h"
 #include "core/text/text_utf.h"
 
 namespace {

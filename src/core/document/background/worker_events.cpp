@@ -1,5 +1,5 @@
 // The worker-event handler and the headless event queue; see worker_events.h.
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 
 #include <algorithm>
 #include <deque>
@@ -7,14 +7,14 @@
 #include <utility>
 
 #include "core/work/background_op.h"
-#include "core/document/batch_convert_worker.h"
-#include "core/document/editor_session.h"
+#include "core/document/background/batch_convert_worker.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/number_text.h"
-#include "core/document/progress_records.h"
-#include "core/document/progress_status.h"
+#include "core/document/background/progress_records.h"
+#include "core/document/background/progress_status.h"
 #include "core/text/text_utf.h"
-#include "core/document/large_file_buffer.h"
-#include "core/document/large_file_session.h"
+#include "core/document/large/large_file_buffer.h"
+#include "core/document/large/large_file_session.h"
 
 namespace {
 

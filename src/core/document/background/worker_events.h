@@ -21,7 +21,7 @@
 #include <memory>
 #include <string>
 
-#include "core/document/worker_results.h"
+#include "core/document/background/worker_results.h"
 
 struct EditorSession;
 struct MappedLineIndex;

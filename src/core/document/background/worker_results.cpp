@@ -1,7 +1,7 @@
 // Worker result records and request stamps; see worker_results.h.
-#include "core/document/worker_results.h"
+#include "core/document/background/worker_results.h"
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 
 SessionRequestStamp StampSessionRequest(EditorSession* session) {
   SessionRequestStamp stamp;

@@ -1,5 +1,5 @@
 // The decompressing opener; see compressed_open.h.
-#include "core/document/compressed_open.h"
+#include "core/document/io/compressed_open.h"
 
 #include <string>
 #include <utility>
@@ -11,8 +11,8 @@
 #include "core/archive/archive_decompress.h"
 #include "core/archive/archive_kinds.h"
 #include "core/document/document_hooks.h"
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/recent_files.h"
 #include "core/text/text_utf.h"
 

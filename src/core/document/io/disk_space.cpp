@@ -1,5 +1,5 @@
 // Free-space check before a copy (statvfs through the platform layer).
-#include "core/document/disk_space.h"
+#include "core/document/io/disk_space.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "core/files/file_op_error.h"
 #include "core/text/number_text.h"
 #include "platform/os/folders.h"
-#include "platform/os/disk_space.h"
+#include "platform/os/files/disk_space.h"
 
 namespace Document_Core {
 

@@ -1,5 +1,5 @@
 // The open road; see document_open.h.
-#include "core/document/document_open.h"
+#include "core/document/io/document_open.h"
 #include "core/files/file_safety.h"
 #include "core/work/slot_call.h"
 
@@ -12,20 +12,20 @@
 
 #include "core/archive/archive_kinds.h"
 #include "core/work/background_op.h"
-#include "core/document/chunk_wal.h"
+#include "core/document/large/chunk_wal.h"
 #include "core/document/document_hooks.h"
-#include "core/document/document_save.h"
-#include "core/document/editor_session.h"
-#include "core/document/progress_records.h"
-#include "core/buffer/mapped_line_index.h"
+#include "core/document/io/document_save.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/progress_records.h"
+#include "core/buffer/mapped/mapped_line_index.h"
 #include "core/files/path_identity.h"
 #include "core/document/recent_files.h"
-#include "core/document/session_line_head.h"
-#include "core/text/text_decoding.h"
+#include "core/document/session/session_line_head.h"
+#include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
-#include "platform/os/file_probe.h"
-#include "core/buffer/undo_history.h"
-#include "core/document/large_file_buffer.h"
+#include "platform/os/files/file_probe.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/document/large/large_file_buffer.h"
 #include "core/document/crash_recovery.h"
 
 namespace Document_Core {

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/text/text_encodings.h"
+#include "core/text/encodings/text_encodings.h"
 
 struct EditorSession;
 struct TabContext;

@@ -1,9 +1,9 @@
 // The save road; see document_save.h.
-#include "core/document/document_save.h"
+#include "core/document/io/document_save.h"
 #include "core/work/slot_call.h"
-#include "platform/os/file_calls.h"
+#include "platform/os/files/file_calls.h"
 #include "platform/os/path_parts.h"
-#include "platform/os/regular_file_copy.h"
+#include "platform/os/files/regular_file_copy.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -11,20 +11,20 @@
 #include <unistd.h>
 
 #include "core/work/background_op.h"
-#include "core/document/chunk_wal.h"
-#include "core/document/command_available.h"
-#include "core/document/disk_space.h"
+#include "core/document/large/chunk_wal.h"
+#include "core/document/session/command_available.h"
+#include "core/document/io/disk_space.h"
 #include "core/document/document_hooks.h"
-#include "core/document/document_open.h"
+#include "core/document/io/document_open.h"
 #include "core/files/document_writer.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/files/file_op_error.h"
 #include "core/files/file_safety.h"
 #include "core/files/path_identity.h"
 #include "core/document/recent_files.h"
 #include "core/text/text_utf.h"
-#include "core/buffer/undo_history.h"
-#include "platform/os/file_replace.h"
+#include "core/buffer/undo/undo_history.h"
+#include "platform/os/files/file_replace.h"
 #include "core/document/crash_recovery.h"
 
 namespace Document_Core {

@@ -24,8 +24,8 @@
 #include <functional>
 #include <string>
 
-#include "core/text/text_encodings.h"
-#include "platform/os/file_replace.h"
+#include "core/text/encodings/text_encodings.h"
+#include "platform/os/files/file_replace.h"
 
 struct EditorSession;
 struct TabContext;

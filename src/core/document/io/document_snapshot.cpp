@@ -1,5 +1,5 @@
 // Document snapshots and the completed-results list; see document_snapshot.h.
-#include "core/document/document_snapshot.h"
+#include "core/document/io/document_snapshot.h"
 
 #include <chrono>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include <random>
 #include <thread>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/worker_registry.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Stepping the caret through a session's encoding errors (F4 / Shift+F4).
 #include <algorithm>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 
 void ListEncodingErrors(EditorSession* s, int64_t command) {
   if (!s) return;

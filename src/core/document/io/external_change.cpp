@@ -1,15 +1,15 @@
 // The external-change watcher; see external_change.h.
-#include "core/document/external_change.h"
+#include "core/document/io/external_change.h"
 #include "core/work/slot_call.h"
 
 #include <sys/stat.h>
 
 #include "core/work/background_op.h"
 #include "core/document/crash_recovery.h"
-#include "core/document/disk_space.h"
+#include "core/document/io/disk_space.h"
 #include "core/document/document_hooks.h"
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 
 namespace {

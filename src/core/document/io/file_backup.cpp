@@ -11,7 +11,7 @@
 // create backup + ".tmp" → copy page steps (cancel and progress between them) → quick_check of
 // the copy → fsync → move over the backup. Every failure after the temporary file exists removes
 // it (and any journal SQLite left beside it) and leaves the backup path as it was.
-#include "core/document/file_backup.h"
+#include "core/document/io/file_backup.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -20,10 +20,10 @@
 
 #include <algorithm>
 
-#include "core/document/disk_space.h"
+#include "core/document/io/disk_space.h"
 #include "core/files/file_op_error.h"
 #include "core/files/file_safety.h"
-#include "platform/os/file_calls.h"
+#include "platform/os/files/file_calls.h"
 
 namespace Document_Core {
 

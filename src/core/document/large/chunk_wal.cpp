@@ -1,7 +1,7 @@
 // The chunk write-ahead log; see chunk_wal.h.
-#include "core/document/chunk_wal.h"
-#include "platform/os/file_calls.h"
-#include "platform/os/fd_io.h"
+#include "core/document/large/chunk_wal.h"
+#include "platform/os/files/file_calls.h"
+#include "platform/os/files/fd_io.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include "platform/os/file_replace.h"
+#include "platform/os/files/file_replace.h"
 #include "platform/os/folders.h"
 
 namespace {

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "core/document/wal_chunk.h"
+#include "core/document/large/wal_chunk.h"
 
 
 inline constexpr int32_t kWalMaxRecords = 100000;

@@ -1,11 +1,11 @@
 // The log indexes' memory budget; see index_memory_budget.h.
-#include "core/document/index_memory_budget.h"
+#include "core/document/large/index_memory_budget.h"
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The mapped large-file line index; see large_file_buffer.h for its invariants.
-#include "core/document/large_file_buffer.h"
+#include "core/document/large/large_file_buffer.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/buffer/line_feed_scan.h"
 #include "core/text/text_utf.h"
-#include "core/document/worker_events.h"
-#include "platform/os/thread_priority.h"
+#include "core/document/background/worker_events.h"
+#include "platform/os/process/thread_priority.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

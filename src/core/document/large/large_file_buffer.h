@@ -23,8 +23,8 @@
 
 #include <vector>
 
-#include "core/buffer/mapped_line_index.h"
-#include "core/document/wal_chunk.h"
+#include "core/buffer/mapped/mapped_line_index.h"
+#include "core/document/large/wal_chunk.h"
 
 namespace LargeFile_Buffer {
 

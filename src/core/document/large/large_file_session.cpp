@@ -1,21 +1,21 @@
 // Opening a mapped large file into a session, and Document End; see large_file_session.h.
-#include "core/document/large_file_session.h"
+#include "core/document/large/large_file_session.h"
 #include "core/work/slot_call.h"
 
 #include <algorithm>
 
 #include "core/work/background_op.h"
-#include "core/document/chunk_wal.h"
+#include "core/document/large/chunk_wal.h"
 #include "core/document/document_hooks.h"
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
-#include "core/document/large_file_buffer.h"
-#include "core/document/progress_status.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/large_file_buffer.h"
+#include "core/document/background/progress_status.h"
 #include "core/document/recent_files.h"
-#include "core/text/text_decoding.h"
-#include "core/text/text_encodings.h"
-#include "core/buffer/undo_history.h"
-#include "core/document/worker_events.h"
+#include "core/text/encodings/text_decoding.h"
+#include "core/text/encodings/text_encodings.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/document/background/worker_events.h"
 #include "core/document/crash_recovery.h"
 
 namespace {

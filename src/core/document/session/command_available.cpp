@@ -1,8 +1,8 @@
 // The edit guard; see command_available.h.
-#include "core/document/command_available.h"
+#include "core/document/session/command_available.h"
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 
 using Document_Core::G_DocumentHooks;
 

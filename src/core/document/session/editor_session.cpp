@@ -6,20 +6,20 @@
 //   3. serials.snapshotSerialA/B equal serialA/B after every reset.
 //   4. After a reset every group holds its default member values, except the text store (an
 //      empty piece table), the level-index mutex (a new one) and the row count per page.
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/slot_call.h"
 
 #include <algorithm>
 #include <new>
 
 #include "core/work/background_op.h"
-#include "core/buffer/undo_history.h"
-#include "core/buffer/undo_snapshots.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/buffer/undo/undo_snapshots.h"
 #include "core/document/document_hooks.h"
-#include "core/document/worker_results.h"
-#include "core/document/large_file_buffer.h"
+#include "core/document/background/worker_results.h"
+#include "core/document/large/large_file_buffer.h"
 #include "core/document/crash_recovery.h"
-#include "core/document/index_memory_budget.h"
+#include "core/document/large/index_memory_budget.h"
 #include "platform/os/watch/file_watch.h"
 
 namespace {

@@ -33,10 +33,10 @@
 #include <string>
 #include <vector>
 
-#include "core/text/encoding_errors.h"
-#include "core/buffer/mapped_line_index.h"
+#include "core/text/encodings/encoding_errors.h"
+#include "core/buffer/mapped/mapped_line_index.h"
 #include "core/buffer/piece_table.h"
-#include "core/document/wal_chunk.h"
+#include "core/document/large/wal_chunk.h"
 
 struct TabContext;
 struct LogLevelIndex;    // the log tools' shared level index (reference counted)

@@ -4,11 +4,11 @@
 #include <cstdint>
 
 #include "core/work/background_op.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/document_hooks.h"
 #include "core/text/text_utf.h"
-#include "core/document/large_file_buffer.h"
-#include "core/document/session_line_head.h"
+#include "core/document/large/large_file_buffer.h"
+#include "core/document/session/session_line_head.h"
 
 namespace {
 

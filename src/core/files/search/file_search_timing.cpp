@@ -1,5 +1,5 @@
 // Timed search of one file; see file_search_timing.h.
-#include "core/files/file_search_timing.h"
+#include "core/files/search/file_search_timing.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,5 +1,5 @@
 // File-mask grammar and the Find in Files collection; see find_files_task.h.
-#include "core/files/find_files_task.h"
+#include "core/files/search/find_files_task.h"
 
 #include "core/work/background_op.h"
 #include "core/files/folder_walk.h"

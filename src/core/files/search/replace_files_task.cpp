@@ -1,5 +1,5 @@
 // The Replace in Files collection; see replace_files_task.h.
-#include "core/files/replace_files_task.h"
+#include "core/files/search/replace_files_task.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // The input record of a Replace in Files run and the collection of its files: the mask list of
-// Find in Files (core/files/find_files_task.h) over the shared folder walk
+// Find in Files (core/files/search/find_files_task.h) over the shared folder walk
 // (core/files/folder_walk.h), in walk order, each file once. Unlike Find in Files, archives and
 // compressed files are taken only when an include mask names them: they are rewritten, never
 // searched inside. The walk runs on the worker and stops within one directory entry once the
@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/files/find_files_task.h"
+#include "core/files/search/find_files_task.h"
 
 struct ReplaceInFilesTask : FolderFilesTask {
   std::u16string search;

@@ -1,5 +1,5 @@
 // The per-file step of Replace in Files; see replace_in_file.h.
-#include "core/files/replace_in_file.h"
+#include "core/files/search/replace_in_file.h"
 
 #include <cstdint>
 #include <cstring>
@@ -9,9 +9,9 @@
 
 #include "core/files/document_writer.h"
 #include "core/files/file_safety.h"
-#include "core/files/line_replace_stream.h"
-#include "core/text/regex.h"
-#include "platform/os/file_replace.h"
+#include "core/files/stream/line_replace_stream.h"
+#include "core/text/regex/regex.h"
+#include "platform/os/files/file_replace.h"
 
 namespace {
 

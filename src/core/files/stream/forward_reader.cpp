@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/os/fd_io.h"
-#include "platform/os/regular_open.h"
+#include "platform/os/files/fd_io.h"
+#include "platform/os/files/regular_open.h"
 
 ForwardReader::~ForwardReader() {
   if (fd_ >= 0) close(fd_);

@@ -1,5 +1,5 @@
 // The line streamer of regular-expression rewrites; see line_replace_stream.h.
-#include "core/files/line_replace_stream.h"
+#include "core/files/stream/line_replace_stream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,10 +8,10 @@
 #include "core/files/document_writer.h"
 #include "core/files/stream/forward_reader.h"
 #include "core/text/byte_literal.h"
-#include "core/text/regex.h"
-#include "core/text/text_decoding.h"
+#include "core/text/regex/regex.h"
+#include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
-#include "platform/os/fd_io.h"
+#include "platform/os/files/fd_io.h"
 
 namespace {
 

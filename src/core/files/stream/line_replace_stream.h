@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/os/file_replace.h"
+#include "platform/os/files/file_replace.h"
 
 enum class LineReplaceError { None, Unreadable, Match, Encode, Write, LineTooLong };
 

@@ -1,5 +1,5 @@
 // The encoding-error scan; see encoding_errors.h. One pass over the bytes per encoding family.
-#include "core/text/encoding_errors.h"
+#include "core/text/encodings/encoding_errors.h"
 
 #include <cstring>
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text/text_encodings.h"
+#include "core/text/encodings/text_encodings.h"
 
 struct EncodingErrorRecord {
   int64_t offset = 0;  // bytes, from the first byte after the mark

@@ -1,5 +1,5 @@
 // Decoding, encoding and detection of text; see text_decoding.h.
-#include "core/text/text_decoding.h"
+#include "core/text/encodings/text_decoding.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,7 +9,7 @@
 
 #include "core/text/text_utf.h"
 #include "platform/os/code_pages.h"
-#include "platform/os/file_probe.h"
+#include "platform/os/files/file_probe.h"
 
 namespace {
 

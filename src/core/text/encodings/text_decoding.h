@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/text/encoding_errors.h"
-#include "platform/os/file_probe.h"
-#include "core/text/text_encodings.h"
+#include "core/text/encodings/encoding_errors.h"
+#include "platform/os/files/file_probe.h"
+#include "core/text/encodings/text_encodings.h"
 
 // Line-ending kinds of a document: 1 LF, 2 CR LF.
 inline constexpr int64_t kLineEndingLf = 1;

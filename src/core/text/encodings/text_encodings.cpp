@@ -1,5 +1,5 @@
 // The encodings catalogue; see text_encodings.h.
-#include "core/text/text_encodings.h"
+#include "core/text/encodings/text_encodings.h"
 
 #include "core/text/text_utf.h"
 

@@ -1,6 +1,6 @@
 // Byte classes of one 64-byte block of UTF-8, as bit masks (bit i for byte i), for the scanners
 // that check and count 64 bytes at a time: the decoded-length count (text_utf.cpp) and the scan
-// of mapped text (core/buffer/mapped_text.cpp). SSE2 only; without it the callers go byte by
+// of mapped text (core/buffer/mapped/mapped_text.cpp). SSE2 only; without it the callers go byte by
 // byte.
 #pragma once
 

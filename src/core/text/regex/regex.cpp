@@ -11,7 +11,7 @@
 //     on their next call and drop their state. The PCRE2 code is released when the last state
 //     that holds the record lets go of it.
 //
-//   - Inside a search call (core/text/regex_budget.h) a match runs first under the thread's quick
+//   - Inside a search call (core/text/regex/regex_budget.h) a match runs first under the thread's quick
 //     context (a low per-start limit); one that reaches it runs again on the handle's counting
 //     form, compiled on first need, whose callouts charge the call's budget.
 //
@@ -20,9 +20,9 @@
 //   2. A CompiledRegex never changes after registration (so it is safe to share).
 //   3. IterState.nextOffset <= subject length + 1; a value beyond the length means "finished".
 //   4. IterState.groupCount > 0 exactly when the state holds a match that the accessors may read.
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 
-#include "core/text/regex_handles.h"
+#include "core/text/regex/regex_handles.h"
 
 #ifndef PCRE2_CODE_UNIT_WIDTH
 #define PCRE2_CODE_UNIT_WIDTH 16
@@ -37,8 +37,8 @@
 #include <unordered_map>
 
 #include "core/text/number_text.h"
-#include "core/text/regex_jit_safety.h"
-#include "core/text/regex_budget.h"
+#include "core/text/regex/regex_jit_safety.h"
+#include "core/text/regex/regex_budget.h"
 #include "core/text/text_utf.h"
 
 namespace {

@@ -15,7 +15,7 @@
 // (they simply never match a character). Every match runs with a match limit, a heap limit and
 // a private JIT stack, so a pathological pattern ends with an error instead of hanging or
 // overflowing the stack. PCRE2 counts its match limit per start position; inside a search call
-// the matches are also charged to the call's one budget of steps (core/text/regex_budget.h),
+// the matches are also charged to the call's one budget of steps (core/text/regex/regex_budget.h),
 // whose end is the match limit's error too. Match errors are not "no match": the calls below
 // return -1 for them and leave the reason in RegexLastError() / RegexErrorText().
 #pragma once

@@ -3,7 +3,7 @@
 // PCRE2's match limit counts the steps of one start position: a pattern that backtracks hard at
 // every start of many short lines never reaches it, and a search can run for minutes to answer
 // "no match". A search call therefore holds one RegexBudget (RegexGetLimits().matchLimit steps),
-// and every match the wrapper (core/text/regex.h) and the byte build (core/text/regex_bytes.h)
+// and every match the wrapper (core/text/regex/regex.h) and the byte build (core/text/regex/regex_bytes.h)
 // run on a thread where a budget is in place is charged to it. Once it is spent, every further
 // match of the call fails with the match limit's error, so the search stops with that error.
 //
@@ -34,7 +34,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 
 // A match that takes more steps than this at one start position is run again, counted.
 inline uint32_t G_RegexQuickStepLimit = 5000;

@@ -2,7 +2,7 @@
 //
 // This file alone speaks to the 8-bit library: the program-wide PCRE2_CODE_UNIT_WIDTH (16, for
 // the wrapper) is replaced before pcre2.h is read.
-#include "core/text/regex_bytes.h"
+#include "core/text/regex/regex_bytes.h"
 
 #undef PCRE2_CODE_UNIT_WIDTH
 #define PCRE2_CODE_UNIT_WIDTH 8
@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <string>
 
-#include "core/text/regex.h"
-#include "core/text/regex_budget.h"
+#include "core/text/regex/regex.h"
+#include "core/text/regex/regex_budget.h"
 #include "core/text/text_utf.h"
 
 namespace {
@@ -23,7 +23,7 @@ constexpr size_t kJitStackMax = 1024 * 1024;
 
 // What one thread needs to match: a match data with room for the whole match only (groups are not
 // read here), a match context with the program-wide limits, and a JIT stack of its own. Inside a
-// search call (core/text/regex_budget.h) the match limit is the quick one: a match that reaches it
+// search call (core/text/regex/regex_budget.h) the match limit is the quick one: a match that reaches it
 // answers -1, and the wrapper, which counts such matches, redoes it.
 struct ThreadMatchSetup {
   pcre2_match_data* data = nullptr;

@@ -1,5 +1,5 @@
 // Quantified assertions in a pattern; see regex_jit_safety.h.
-#include "core/text/regex_jit_safety.h"
+#include "core/text/regex/regex_jit_safety.h"
 
 #include <vector>
 

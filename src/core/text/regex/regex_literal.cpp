@@ -1,5 +1,5 @@
 // The required literal of a pattern; see regex_literal.h.
-#include "core/text/regex_literal.h"
+#include "core/text/regex/regex_literal.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Day arithmetic of the calendar; see civil_days.h. Howard Hinnant's days-from-civil and its
 // inverse.
-#include "core/text/civil_days.h"
+#include "core/text/timestamps/civil_days.h"
 
 bool IsLeapYear(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 

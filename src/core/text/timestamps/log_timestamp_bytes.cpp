@@ -14,7 +14,7 @@
 #include <bit>
 #include <cstring>
 
-#include "core/text/log_timestamps_detail.h"
+#include "core/text/timestamps/log_timestamps_detail.h"
 #include "core/text/text_utf.h"
 
 namespace {

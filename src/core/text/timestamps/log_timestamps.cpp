@@ -1,5 +1,5 @@
 // Log line timestamps: the seven patterns, the text parser and the line finder.
-#include "core/text/log_timestamps.h"
+#include "core/text/timestamps/log_timestamps.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 #include <ctime>
 #include <mutex>
 
-#include "core/text/log_timestamps_detail.h"
-#include "core/text/regex.h"
+#include "core/text/timestamps/log_timestamps_detail.h"
+#include "core/text/regex/regex.h"
 #include "core/text/text_utf.h"
 
 namespace {

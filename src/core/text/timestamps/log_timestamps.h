@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/text/civil_days.h"
+#include "core/text/timestamps/civil_days.h"
 
 // The calendar day that "today" and "the current year" mean for texts without a date. Local
 // time by default; tests and reproducible runs set their own.

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/text/log_timestamps.h"
+#include "core/text/timestamps/log_timestamps.h"
 
 namespace LogTimestampsDetail {
 

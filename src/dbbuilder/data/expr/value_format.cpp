@@ -6,7 +6,7 @@
 #include <ctime>
 #include <limits>
 
-#include "core/text/civil_days.h"
+#include "core/text/timestamps/civil_days.h"
 #include "core/text/number_text.h"
 #include "core/text/text_case.h"
 #include "core/text/text_utf.h"

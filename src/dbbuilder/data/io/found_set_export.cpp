@@ -6,7 +6,7 @@
 #include <cmath>
 #include <random>
 
-#include "core/document/disk_space.h"
+#include "core/document/io/disk_space.h"
 #include "core/text/number_text.h"
 #include "core/text/text_case.h"
 #include "core/text/text_utf.h"
@@ -14,8 +14,8 @@
 #include "dbbuilder/data/maint/maintenance.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/data/sql/db_access.h"
-#include "platform/os/file_replace.h"
-#include "tabular/csv_fields.h"
+#include "platform/os/files/file_replace.h"
+#include "tabular/fields/csv_fields.h"
 
 namespace Dbb {
 

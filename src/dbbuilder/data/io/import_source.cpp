@@ -13,7 +13,7 @@
 
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/expr/value_format.h"
-#include "tabular/csv_fields.h"
+#include "tabular/fields/csv_fields.h"
 
 namespace Dbb {
 

@@ -7,14 +7,14 @@
 
 #include <random>
 
-#include "core/document/disk_space.h"
+#include "core/document/io/disk_space.h"
 #include "core/files/file_op_error.h"
 #include "core/files/file_safety.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/meta/meta_schema.h"
 #include "dbbuilder/data/sql/db_access.h"
-#include "platform/os/file_calls.h"
+#include "platform/os/files/file_calls.h"
 
 namespace Dbb {
 

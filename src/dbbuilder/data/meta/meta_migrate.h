@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/document/file_backup.h"
+#include "core/document/io/file_backup.h"
 
 struct sqlite3;
 

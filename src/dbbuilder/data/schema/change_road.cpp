@@ -6,7 +6,7 @@
 #include <atomic>
 #include <vector>
 
-#include "core/document/file_backup.h"
+#include "core/document/io/file_backup.h"
 #include "core/files/file_op_error.h"
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/maint/maintenance.h"

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "core/document/file_backup.h"
+#include "core/document/io/file_backup.h"
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/sql/contains_function.h"
 #include "dbbuilder/data/sql/db_workers.h"

@@ -1,6 +1,6 @@
 // The lock marker beside an open database (see lock_marker.h).
 #include "dbbuilder/data/sql/lock_marker.h"
-#include "platform/os/file_calls.h"
+#include "platform/os/files/file_calls.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -9,7 +9,7 @@
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/sql/lock_marker.h"
-#include "platform/os/regular_file_copy.h"
+#include "platform/os/files/regular_file_copy.h"
 
 namespace Dbb {
 

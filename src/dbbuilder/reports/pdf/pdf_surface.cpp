@@ -13,7 +13,7 @@
 #include "core/text/text_utf.h"
 #include "dbbuilder/reports/render/image_bytes.h"
 #include "platform/os/libraries/system_library.h"
-#include "tabular/export_sanitizer.h"
+#include "tabular/writers/export_sanitizer.h"
 
 namespace Dbb {
 

@@ -13,7 +13,7 @@
 #include "dbbuilder/reports/preview/report_preview.h"
 #include "dbbuilder/reports/render/report_render.h"
 #include "dbbuilder/reports/render/report_render_cache.h"
-#include "platform/os/file_replace.h"
+#include "platform/os/files/file_replace.h"
 
 namespace Dbb {
 

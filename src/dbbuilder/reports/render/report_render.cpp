@@ -19,7 +19,7 @@
 #include "dbbuilder/reports/render/report_surface.h"
 #include "dbbuilder/reports/text/report_aggregate_text.h"
 #include "dbbuilder/reports/text/report_widget_text.h"
-#include "tabular/export_sanitizer.h"
+#include "tabular/writers/export_sanitizer.h"
 
 namespace Dbb {
 

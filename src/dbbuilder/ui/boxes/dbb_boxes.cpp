@@ -4,9 +4,9 @@
 #include "dbbuilder/data/dbb_prompts.h"
 #include "dbbuilder/ui/window/dbb_window.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace Dbb {
 

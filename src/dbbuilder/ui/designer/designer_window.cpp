@@ -14,11 +14,11 @@
 #include "dbbuilder/forms/layouts/layout_store_job.h"
 #include "dbbuilder/ui/designer/designer_draw.h"
 #include "platform/ui/ui_desktop.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
-#include "platform/ui/ui_keys.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
+#include "platform/ui/input/ui_keys.h"
 
 namespace Dbb {
 

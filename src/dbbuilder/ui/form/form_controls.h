@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "dbbuilder/forms/state/dbb_form.h"
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 
 namespace Dbb {
 

@@ -3,7 +3,7 @@
 #include "dbbuilder/ui/form/form_later.h"
 
 #include "dbbuilder/ui/form/edit/form_focus.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 
 namespace Dbb {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "dbbuilder/forms/state/dbb_form.h"
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 
 struct sqlite3;
 

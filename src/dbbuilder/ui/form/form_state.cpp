@@ -10,10 +10,10 @@
 #include "dbbuilder/ui/form/attach/attachment_draw.h"
 #include "dbbuilder/ui/form/form_later.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_editor.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_editor.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace Dbb {
 

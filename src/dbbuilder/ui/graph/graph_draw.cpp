@@ -6,8 +6,8 @@
 
 #include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 
 namespace Dbb {
 

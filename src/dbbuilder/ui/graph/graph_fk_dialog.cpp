@@ -8,9 +8,9 @@
 #include "dbbuilder/forms/graph/graph_foreign_keys.h"
 #include "dbbuilder/ui/dialogs/dbb_dialog_window.h"
 #include "platform/ui/modal/ui_modal.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace Dbb {
 

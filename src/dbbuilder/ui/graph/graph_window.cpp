@@ -11,11 +11,11 @@
 #include "dbbuilder/ui/graph/graph_fk_dialog.h"
 #include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/ui_desktop.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_keys.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace Dbb {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dbbuilder/forms/graph/graph_state.h"
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 
 struct sqlite3;
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 
 namespace Dbb {
 

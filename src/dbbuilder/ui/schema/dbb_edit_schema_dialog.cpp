@@ -14,9 +14,9 @@
 #include "dbbuilder/ui/schema/dbb_edit_schema_model.h"
 #include "dbbuilder/ui/schema/dbb_schema_confirm.h"
 #include "platform/ui/modal/ui_modal.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace Dbb {
 

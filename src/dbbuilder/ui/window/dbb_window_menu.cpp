@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/ui/ui_menus.h"
+#include "platform/ui/windows/ui_menus.h"
 
 namespace Dbb {
 

@@ -6,7 +6,7 @@
 #include "filemanager/ftp/cert/ftp_cert_names.h"
 #include "filemanager/ftp/cert/ftp_cert_reader.h"
 #include "filemanager/ftp/ftp_session.h"
-#include "platform/os/curl_library.h"
+#include "platform/os/net/curl_library.h"
 
 namespace {
 

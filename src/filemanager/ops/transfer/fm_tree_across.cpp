@@ -17,7 +17,7 @@
 #include "filemanager/ops/fm_transfer.h"
 #include "filemanager/ops/transfer/fm_remote_items.h"
 #include "filemanager/panels/fs_listing.h"
-#include "platform/os/regular_file_copy.h"
+#include "platform/os/files/regular_file_copy.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <thread>
 
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "filemanager/tools/sync/sync_compare.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "filemanager/ui/commands/fm_launch.h"
 
 #include "platform/os/folders.h"
-#include "platform/os/process_start.h"
+#include "platform/os/process/process_start.h"
 
 namespace {
 

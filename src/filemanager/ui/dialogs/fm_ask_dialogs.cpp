@@ -6,8 +6,8 @@
 #include "filemanager/ui/dialogs/fm_dialog_frame.h"
 #include "filemanager/ui/dialogs/fm_dialog_records.h"
 #include "filemanager/ui/window/fm_window.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 

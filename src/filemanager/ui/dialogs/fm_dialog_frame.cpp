@@ -3,11 +3,11 @@
 
 #include "filemanager/ui/window/fm_window.h"
 #include "filemanager/window/fm_layout.h"
-#include "platform/ui/ui_editor.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_keys.h"
-#include "platform/ui/ui_menus.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/gadgets/ui_editor.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
+#include "platform/ui/windows/ui_menus.h"
+#include "platform/ui/windows/ui_windows.h"
 
 int OpenFmDialog(int window, int width, int height, const std::u16string& title, int returnMenu, int escapeMenu) {
   if (Ui::IsWindow(window)) {

@@ -2,7 +2,7 @@
 #include "filemanager/ui/dialogs/fm_dialog_records.h"
 
 #include "filemanager/ui/dialogs/fm_dialog_frame.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 
 void ResetFmDialogRecords() {
   G_FmDialogRecords = FmDialogRecords{};

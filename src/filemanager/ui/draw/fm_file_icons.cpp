@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "core/text/text_utf.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "filemanager/theme/fm_palette.h"
 #include "filemanager/ui/draw/fm_file_icons.h"
 #include "filemanager/ui/panels/fm_panels.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 

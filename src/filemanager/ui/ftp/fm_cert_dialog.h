@@ -8,7 +8,7 @@
 #include <string>
 
 #include "filemanager/ftp/cert/ftp_cert_check.h"
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 
 struct FmCertGadgets {
   int Headline = -1, Host = -1, Subject = -1, Issuer = -1, Dates = -1, Sans = -1, Fingerprint = -1,

@@ -17,10 +17,10 @@
 #include "filemanager/ui/panels/fm_panels.h"
 #include "filemanager/ui/window/fm_window.h"
 #include "filemanager/window/fm_layout.h"
-#include "platform/os/curl_library.h"
+#include "platform/os/net/curl_library.h"
 #include "platform/os/secret_store.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 

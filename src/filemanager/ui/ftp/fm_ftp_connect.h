@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 
 // Posted by the certificate check's worker when its answer is ready (carries no data).
 inline constexpr int Event_FtpCertificateChecked = 0x1001b;

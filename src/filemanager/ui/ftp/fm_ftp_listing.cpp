@@ -13,7 +13,7 @@
 #include "filemanager/ui/panels/fm_panels.h"
 #include "filemanager/ui/window/fm_window.h"
 #include "filemanager/window/fm_layout.h"
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "filemanager/ftp/profiles/ftp_profiles.h"
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 
 namespace FmManagerIds {
 constexpr int Window = 187;

@@ -19,9 +19,9 @@
 #include "filemanager/ui/sync/fm_sync_dialog.h"
 #include "filemanager/tools/sync/sync_compare_worker.h"
 #include "filemanager/ui/window/fm_window.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 

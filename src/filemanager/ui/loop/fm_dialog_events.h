@@ -2,7 +2,7 @@
 // and of the events of its dialog windows. GUI thread only.
 #pragma once
 
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 
 // 1 when the event was one of the operation worker's.
 bool HandleFmWorkerEvent(int kind);

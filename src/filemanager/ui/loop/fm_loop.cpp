@@ -16,9 +16,9 @@
 #include "filemanager/ui/window/fm_window.h"
 #include "filemanager/window/fm_layout.h"
 #include "platform/ui/ui_desktop.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_keys.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 

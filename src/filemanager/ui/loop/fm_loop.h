@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 
 struct FmShortcut {
   int key;  // a full key code (ui_keys.h)

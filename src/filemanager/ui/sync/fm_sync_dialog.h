@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "filemanager/tools/sync/sync_plan.h"
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 
 namespace FmSyncIds {
 constexpr int List = 171, DeleteOption = 172, Synchronize = 175, Close = 176, FirstClass = 177, All = 183,

@@ -1,22 +1,22 @@
 // The Log Analysis & Diagnostics Report window; see log_analysis_dialog.h.
-#include "logtools/ui/analysis/log_analysis_dialog.h"
+#include "logs/ui/analysis/log_analysis_dialog.h"
 
 #include <sys/stat.h>
 
 #include <cstring>
 #include <memory>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/ascii_text.h"
 #include "core/text/text_utf.h"
-#include "logtools/ui/analysis/log_analysis_view.h"
-#include "logtools/ui/analysis/log_report_task.h"
-#include "platform/os/file_replace.h"
+#include "logs/ui/analysis/log_analysis_view.h"
+#include "logs/ui/analysis/log_report_task.h"
+#include "platform/os/files/file_replace.h"
 #include "platform/ui/modal/ui_modal.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 

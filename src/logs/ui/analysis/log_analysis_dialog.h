@@ -11,7 +11,7 @@
 // result, which a second run rewrites. GUI thread only.
 #pragma once
 
-#include "logtools/log_report.h"
+#include "logs/report/log_report.h"
 
 struct EditorSession;
 

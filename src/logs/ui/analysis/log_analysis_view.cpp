@@ -1,5 +1,5 @@
 // The Log Analysis dialog's texts; see log_analysis_view.h.
-#include "logtools/ui/analysis/log_analysis_view.h"
+#include "logs/ui/analysis/log_analysis_view.h"
 
 #include <cstdio>
 

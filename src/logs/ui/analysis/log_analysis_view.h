@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "logtools/log_report.h"
+#include "logs/report/log_report.h"
 
 // "Processing N lines (X.X MB)..."
 std::u16string LogAnalysisProgressText(int64_t lines, int64_t bytes);

@@ -1,7 +1,7 @@
 // The log report's worker; see log_report_task.h.
-#include "logtools/ui/analysis/log_report_task.h"
+#include "logs/ui/analysis/log_report_task.h"
 
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 
 LogReportRequest LogAnalysisRequest(const std::string& path) {
   LogReportRequest r;

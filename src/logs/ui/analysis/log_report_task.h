@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "logtools/log_report.h"
-#include "logtools/ui/worker/serviced_worker.h"
+#include "logs/report/log_report.h"
+#include "logs/ui/worker/serviced_worker.h"
 
 inline constexpr int Event_LogReportProgress = 0x1001E;
 inline constexpr int Event_LogReportDone = 0x1001F;

@@ -1,5 +1,5 @@
 // The Correlate Multiple Logs by Time window; see correlate_logs_dialog.h.
-#include "logtools/ui/correlate/correlate_logs_dialog.h"
+#include "logs/ui/correlate/correlate_logs_dialog.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,19 +7,19 @@
 #include <cerrno>
 #include <memory>
 
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/ascii_text.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
-#include "logtools/ui/correlate/correlate_task.h"
-#include "platform/os/file_calls.h"
+#include "logs/ui/correlate/correlate_task.h"
+#include "platform/os/files/file_calls.h"
 #include "platform/os/folders.h"
 #include "platform/ui/modal/ui_modal.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 

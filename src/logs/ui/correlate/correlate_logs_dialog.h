@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "logtools/ui/correlate/correlate_rows.h"
+#include "logs/ui/correlate/correlate_rows.h"
 
 struct EditorSession;
 

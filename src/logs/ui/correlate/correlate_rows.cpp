@@ -1,11 +1,11 @@
 // The Correlate Logs dialog's rows; see correlate_rows.h.
-#include "logtools/ui/correlate/correlate_rows.h"
+#include "logs/ui/correlate/correlate_rows.h"
 
 #include <sys/stat.h>
 
 #include <memory>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "logtools/log_correlation.h"
+#include "logs/log_correlation.h"
 
 struct EditorSession;
 

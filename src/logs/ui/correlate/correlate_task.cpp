@@ -1,7 +1,7 @@
 // The Correlate Logs dialog's worker; see correlate_task.h.
-#include "logtools/ui/correlate/correlate_task.h"
+#include "logs/ui/correlate/correlate_task.h"
 
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 
 bool StartCorrelateTask(const std::shared_ptr<CorrelateTask>& task) {
   task->worker.Join();

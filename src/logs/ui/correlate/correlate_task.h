@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "logtools/log_correlation.h"
-#include "logtools/ui/worker/serviced_worker.h"
+#include "logs/log_correlation.h"
+#include "logs/ui/worker/serviced_worker.h"
 
 inline constexpr int Event_CorrelateLogsDone = 0x10092;
 

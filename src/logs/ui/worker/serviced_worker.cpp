@@ -1,5 +1,5 @@
 // A dialog's worker thread; see serviced_worker.h.
-#include "logtools/ui/worker/serviced_worker.h"
+#include "logs/ui/worker/serviced_worker.h"
 
 #include <system_error>
 

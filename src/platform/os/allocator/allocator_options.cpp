@@ -6,7 +6,7 @@
 // (the editor while it scrolls) calls madvise and mprotect for it over and over, and mprotect
 // waits for the process's memory map lock, which another thread's page faults or mappings may
 // hold. Pages freed now stay committed for two seconds, so steady work reuses them; an idle
-// program still gives them back, and ReturnFreedMemory (platform/os/process_memory.h) at once.
+// program still gives them back, and ReturnFreedMemory (platform/os/process/process_memory.h) at once.
 // The MIMALLOC_DECOMMIT_DELAY and MIMALLOC_SEGMENT_DECOMMIT_DELAY variables still decide.
 #include <mimalloc.h>
 

@@ -1,7 +1,7 @@
 // The fuzzer's coverage map: which code the instrumented libraries have reached in this process.
 //
 // In a build with QUORVEX_FUZZ_COVERAGE (on by default in the address-sanitizer build) the
-// libraries that parsers live in (core, view, tabular, logtools) are compiled with gcc's
+// libraries that parsers live in (core, view, tabular, logs, sql, datagrids) are compiled with gcc's
 // -fsanitize-coverage=trace-pc, which calls __sanitizer_cov_trace_pc at every basic block. That
 // callback, defined once here, sets one byte of a zeroed static 64 KiB map keyed by a hash of the
 // caller's address. It allocates nothing and reads no state that needs constructing, because it

@@ -1,5 +1,5 @@
 // Free-space query; see disk_space.h.
-#include "platform/os/disk_space.h"
+#include "platform/os/files/disk_space.h"
 
 #include <sys/statvfs.h>
 

@@ -1,6 +1,6 @@
 // Whole reads and writes on descriptors; see fd_io.h.
-#include "platform/os/fd_io.h"
-#include "platform/os/file_calls.h"
+#include "platform/os/files/fd_io.h"
+#include "platform/os/files/file_calls.h"
 
 #include <cerrno>
 #include <fcntl.h>

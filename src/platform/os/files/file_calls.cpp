@@ -1,5 +1,5 @@
 // The file-changing calls and their fault hook; see file_calls.h.
-#include "platform/os/file_calls.h"
+#include "platform/os/files/file_calls.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // The one look at a file before opening it; see file_probe.h.
-#include "platform/os/file_probe.h"
+#include "platform/os/files/file_probe.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/os/fd_io.h"
+#include "platform/os/files/fd_io.h"
 
 namespace Platform_Files {
 

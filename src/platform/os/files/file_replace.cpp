@@ -1,9 +1,9 @@
 // Atomic file replacement; see file_replace.h.
-#include "platform/os/file_replace.h"
-#include "platform/os/file_calls.h"
-#include "platform/os/fd_io.h"
+#include "platform/os/files/file_replace.h"
+#include "platform/os/files/file_calls.h"
+#include "platform/os/files/fd_io.h"
 #include "platform/os/path_parts.h"
-#include "platform/os/regular_open.h"
+#include "platform/os/files/regular_open.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,5 +1,5 @@
 // Read-only mappings and the SIGBUS guard; see mapped_file.h.
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 
 #include <algorithm>
 #include <csetjmp>

@@ -1,7 +1,7 @@
 // Copying one regular file; see regular_file_copy.h.
-#include "platform/os/regular_file_copy.h"
-#include "platform/os/file_calls.h"
-#include "platform/os/file_replace.h"
+#include "platform/os/files/regular_file_copy.h"
+#include "platform/os/files/file_calls.h"
+#include "platform/os/files/file_replace.h"
 #include "platform/os/path_parts.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // Non-blocking opens of regular files; see regular_open.h.
-#include "platform/os/regular_open.h"
+#include "platform/os/files/regular_open.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // The freedesktop.org Trash; see trash.h.
-#include "platform/os/trash.h"
-#include "platform/os/fd_io.h"
-#include "platform/os/file_calls.h"
+#include "platform/os/files/trash.h"
+#include "platform/os/files/fd_io.h"
+#include "platform/os/files/file_calls.h"
 #include "platform/os/folders.h"
 #include "platform/os/path_parts.h"
 

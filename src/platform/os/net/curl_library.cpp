@@ -1,5 +1,5 @@
 // The run-time libcurl loader; see curl_library.h.
-#include "platform/os/curl_library.h"
+#include "platform/os/net/curl_library.h"
 
 #include <dlfcn.h>
 #include <mutex>

@@ -1,10 +1,10 @@
 // The HTTP client over libcurl; see http_exchange.h.
-#include "platform/os/http_exchange.h"
+#include "platform/os/net/http_exchange.h"
 
 #include <curl/curl.h>
 
-#include "platform/os/curl_library.h"
-#include "platform/os/http_url.h"
+#include "platform/os/net/curl_library.h"
+#include "platform/os/net/http_url.h"
 
 namespace {
 
@@ -199,7 +199,7 @@ HttpReply HttpExchange(const HttpExchangeRequest& request) {
   api->curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   api->curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   api->curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-  api->curl_easy_setopt(c, CURLOPT_USERAGENT, "Quorvex/1.2.0");
+  api->curl_easy_setopt(c, CURLOPT_USERAGENT, "Quorvex/" QUORVEX_VERSION);  // the program's version (CMakeLists.txt)
   api->curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   api->curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(timeoutMs));
   api->curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(timeoutMs));

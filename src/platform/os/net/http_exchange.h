@@ -1,7 +1,8 @@
 // One HTTP or HTTPS exchange over the run-time libcurl (curl_library.h), on the calling thread:
 // the program's one HTTP client. It verifies the server's certificate and host name against the
-// system's certificates, allows TLS 1.2 and later, sends "Quorvex/1.2.0" as its user agent, takes
-// a proxy from the usual environment variables, connects "localhost" (any case) to 127.0.0.1,
+// system's certificates, allows TLS 1.2 and later, sends "Quorvex/" and the program's version as
+// its user agent, takes a proxy from the usual environment variables, connects "localhost" (any
+// case) to 127.0.0.1,
 // speaks only http and https, follows no redirect and hands curl exactly the host, port and path
 // that PlatformHttpParseUrl split. The time-out bounds the connect and the whole exchange; the
 // cancel flag (or HttpAbortAllForShutdown) stops a running transfer; a reply is capped at 8 MiB.

@@ -1,5 +1,5 @@
 // The HTTP address splitter; see http_url.h.
-#include "platform/os/http_url.h"
+#include "platform/os/net/http_url.h"
 
 namespace {
 

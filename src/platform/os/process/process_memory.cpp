@@ -1,6 +1,6 @@
 // The resident-set figure is read from /proc/self/statm on every call: it is one small read and
 // needs no state, so any thread may ask.
-#include "platform/os/process_memory.h"
+#include "platform/os/process/process_memory.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // Running a program and waiting for it; see process_run.h.
-#include "platform/os/process_run.h"
+#include "platform/os/process/process_run.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // Starting a detached program; see process_start.h.
-#include "platform/os/process_start.h"
+#include "platform/os/process/process_start.h"
 
 #include <cerrno>
 #include <spawn.h>

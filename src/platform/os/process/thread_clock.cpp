@@ -1,5 +1,5 @@
 // The thread's processor clock; see thread_clock.h.
-#include "platform/os/thread_clock.h"
+#include "platform/os/process/thread_clock.h"
 
 #include <fcntl.h>
 #include <sched.h>

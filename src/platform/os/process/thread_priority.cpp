@@ -1,5 +1,5 @@
 // Thread priority; see thread_priority.h.
-#include "platform/os/thread_priority.h"
+#include "platform/os/process/thread_priority.h"
 
 #include <cerrno>
 #include <sched.h>

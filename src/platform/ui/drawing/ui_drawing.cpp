@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_drawing.h"
+#include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/text/ui_text_cache.h"
 #include "platform/ui/ui_private.h"
 

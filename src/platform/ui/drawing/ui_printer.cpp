@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_drawing.h"
+#include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/ui_private.h"
-#include "platform/ui/ui_printer.h"
+#include "platform/ui/drawing/ui_printer.h"
 #include "platform/ui/ui_requesters.h"
 
 namespace Ui {

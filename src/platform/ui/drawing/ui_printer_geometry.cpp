@@ -4,7 +4,7 @@
 #include <QPrinterInfo>
 
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_printer_geometry.h"
+#include "platform/ui/drawing/ui_printer_geometry.h"
 #include "platform/ui/ui_private.h"
 
 namespace Ui {

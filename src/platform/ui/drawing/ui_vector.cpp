@@ -6,9 +6,9 @@
 #include <QPainterPath>
 
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_drawing.h"
+#include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/ui_private.h"
-#include "platform/ui/ui_vector.h"
+#include "platform/ui/drawing/ui_vector.h"
 
 namespace Ui {
 

@@ -5,7 +5,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_private.h"
 
 namespace Ui {

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_editor.h"
+#include "platform/ui/gadgets/ui_editor.h"
 #include "platform/ui/ui_private.h"
 
 namespace Ui::Detail {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 
 namespace Ui {
 

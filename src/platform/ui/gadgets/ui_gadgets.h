@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 
 namespace Ui {
 

@@ -4,7 +4,7 @@
 
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_private.h"
-#include "platform/ui/ui_scroll_area.h"
+#include "platform/ui/gadgets/ui_scroll_area.h"
 
 namespace Ui {
 

@@ -2,7 +2,7 @@
 // its own and scrolls inside the gadget's box with scroll bars as needed.
 #pragma once
 
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 
 namespace Ui {
 

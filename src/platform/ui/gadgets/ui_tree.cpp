@@ -1,5 +1,5 @@
 // The tree gadget on the toolkit's tree widget; see ui_tree.h.
-#include "platform/ui/ui_tree.h"
+#include "platform/ui/gadgets/ui_tree.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 
 namespace Ui {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <new>
 
-#include "platform/ui/ui_clipboard.h"
+#include "platform/ui/input/ui_clipboard.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_private.h"
 

@@ -3,7 +3,7 @@
 // not characters.
 #include <Qt>
 
-#include "platform/ui/ui_keys.h"
+#include "platform/ui/input/ui_keys.h"
 
 namespace Ui {
 

@@ -1,6 +1,6 @@
 // The main-thread hook (see ui_main_thread_hook.h): a toolkit object on the GUI thread that runs
 // the hook when a posted event reaches it, in any event loop.
-#include "platform/ui/ui_main_thread_hook.h"
+#include "platform/ui/input/ui_main_thread_hook.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -13,9 +13,9 @@
 #include <set>
 
 #include "platform/ui/ui_desktop.h"
-#include "platform/ui/ui_menus.h"
+#include "platform/ui/windows/ui_menus.h"
 #include "platform/ui/ui_private.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace Ui {
 

@@ -11,9 +11,9 @@
 #include <QWheelEvent>
 
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 #include "platform/ui/ui_private.h"
-#include "platform/ui/ui_simulate.h"
+#include "platform/ui/input/ui_simulate.h"
 
 namespace Ui {
 

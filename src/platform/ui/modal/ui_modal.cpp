@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace Ui {
 

@@ -15,7 +15,7 @@
 
 #include <functional>
 
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 
 namespace Ui {
 

@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 
 namespace Ui {
 

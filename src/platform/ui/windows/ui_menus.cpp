@@ -8,7 +8,7 @@
 #include <QMenuBar>
 
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_menus.h"
+#include "platform/ui/windows/ui_menus.h"
 #include "platform/ui/ui_private.h"
 
 namespace Ui {

@@ -17,9 +17,9 @@
 #include <cmath>
 
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_menus.h"
+#include "platform/ui/windows/ui_menus.h"
 #include "platform/ui/ui_private.h"
-#include "platform/ui/ui_simulate.h"
+#include "platform/ui/input/ui_simulate.h"
 
 namespace Ui {
 

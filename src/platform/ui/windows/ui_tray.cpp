@@ -5,7 +5,7 @@
 
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_private.h"
-#include "platform/ui/ui_tray.h"
+#include "platform/ui/windows/ui_tray.h"
 
 namespace Ui {
 

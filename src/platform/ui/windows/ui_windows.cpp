@@ -21,7 +21,7 @@
 #include <QUrl>
 
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_menus.h"
+#include "platform/ui/windows/ui_menus.h"
 #include "platform/ui/ui_private.h"
 
 namespace Ui::Detail {

@@ -8,9 +8,9 @@
 
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_desktop.h"
-#include "platform/ui/ui_menus.h"
+#include "platform/ui/windows/ui_menus.h"
 #include "platform/ui/ui_private.h"
-#include "platform/ui/window_helpers.h"
+#include "platform/ui/windows/window_helpers.h"
 
 namespace Platform_Input {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "core/buffer/piece_table.h"
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/hotkey_text.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"

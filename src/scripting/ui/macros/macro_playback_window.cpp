@@ -1,7 +1,7 @@
 // The window side of a playback; see macro_playback_window.h.
 #include "scripting/ui/macros/macro_playback_window.h"
 
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 #include "scripting/macros/macro_state.h"
 
 void WireMacroPlaybackWindow() {

@@ -1,7 +1,7 @@
 // The recipe commands' prompts; see recipe_dialogs.h.
 #include "scripting/ui/recipes/recipe_dialogs.h"
 
-#include "core/document/document_open.h"
+#include "core/document/io/document_open.h"
 #include "core/text/text_utf.h"
 #include "platform/ui/ui_requesters.h"
 #include "scripting/editor_host/editor_host.h"

@@ -2,16 +2,16 @@
 // listed in the results panel. The folder, the mask list and the recursion choice come from three
 // prompts and are kept for the run (Replace in Files uses them too).
 //
-// The worker collects the files (core/files/find_files_task.h), then searches them a batch at a
+// The worker collects the files (core/files/search/find_files_task.h), then searches them a batch at a
 // time on several threads, each file mapped into a scratch document (never read whole) or, when
 // it is compressed, scanned as a stream (core/archive/archive_search.h); .7z, .rar and .tar are
 // never searched. The first 10,000 matches in collection order are kept at any thread count, the
 // rest counted. Archive entries that could not be read are counted too (the search goes on past
 // them) and named in the completion's status line. The whole run has one budget of matching
-// steps (core/text/regex_budget.h): a match error (its limits, or the budget spent) stops it after
+// steps (core/text/regex/regex_budget.h): a match error (its limits, or the budget spent) stops it after
 // that file, the matches before it listed and "Find in files: search stopped: <reason>" shown.
 // Progress every 64 files, a done event with the result record, or a canceled event, reach the
-// GUI thread through the worker events (core/document/worker_events.h).
+// GUI thread through the worker events (core/document/background/worker_events.h).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Replace in Files: every file under the Find in Files folder and mask rewritten on a worker,
-// line by line through a temp file beside it, after a ".bak" copy (core/files/replace_in_file.h),
+// line by line through a temp file beside it, after a ".bak" copy (core/files/search/replace_in_file.h),
 // or only counted in a dry run. The find options hold: without the regex option the search text
 // and the replacement are literal, whole word is honoured, and match case decides the case. An
 // expression that does not compile is refused before the run. Afterwards the status line shows

@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "core/buffer/buffer_find.h"
-#include "core/document/editor_session.h"
-#include "core/document/large_file_buffer.h"
-#include "core/text/regex.h"
-#include "core/text/regex_budget.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/large_file_buffer.h"
+#include "core/text/regex/regex.h"
+#include "core/text/regex/regex_budget.h"
 #include "core/text/text_case.h"
 #include "search/editor/find/find_options.h"
 #include "search/editor/filter/line_candidates.h"

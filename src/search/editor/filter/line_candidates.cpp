@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "core/buffer/buffer_find.h"
-#include "core/buffer/mapped_find.h"
-#include "core/document/editor_session.h"
+#include "core/buffer/mapped/mapped_find.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/byte_literal.h"
-#include "core/text/regex_bytes.h"
-#include "core/text/regex_literal.h"
+#include "core/text/regex/regex_bytes.h"
+#include "core/text/regex/regex_literal.h"
 #include "core/text/text_utf.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 #include "view/wiring/view_calls.h"
 
 namespace {

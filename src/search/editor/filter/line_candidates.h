@@ -7,8 +7,8 @@
 // line match of a text without line breaks is an occurrence of the same units (lower-cased
 // alike when case is ignored). The whole-word test is left to the line comparison. A regular
 // expression is found the same way through the literal that every one of its matches contains
-// (core/text/regex_literal.h), when it has one; in a mapped file without one, through its
-// multi-line form in the 8-bit build run over blocks of whole lines (core/text/regex_bytes.h),
+// (core/text/regex/regex_literal.h), when it has one; in a mapped file without one, through its
+// multi-line form in the 8-bit build run over blocks of whole lines (core/text/regex/regex_bytes.h),
 // which finds nothing in a block where no line matches. Blocks that hold a CR or bytes that are
 // not UTF-8 are handed over line by line instead.
 //

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "core/buffer/buffer_find.h"
-#include "core/document/editor_session.h"
-#include "core/document/progress_records.h"
-#include "core/document/progress_status.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/progress_records.h"
+#include "core/document/background/progress_status.h"
 #include "core/text/number_text.h"
-#include "core/text/regex.h"
-#include "core/text/regex_budget.h"
+#include "core/text/regex/regex.h"
+#include "core/text/regex/regex_budget.h"
 #include "core/work/background_op.h"
 #include "search/editor/results/find_all.h"
 #include "search/editor/filter/line_match.h"

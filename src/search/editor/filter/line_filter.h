@@ -1,5 +1,5 @@
 // Filter-as-you-type: only the lines holding the find text are shown. The result of a run is the
-// pair of 32-bit maps of the session's line filter (core/document/editor_session.h) that the
+// pair of 32-bit maps of the session's line filter (core/document/session/editor_session.h) that the
 // view reads (view/rows/row_mappings.h).
 //
 // ApplyLineFilter is the driver every change of the find state, every edit and every tab switch
@@ -10,7 +10,7 @@
 // file is scanned on worker threads (search/editor/filter/mapped_line_scan.h); the step starts, polls and
 // finishes them. Esc, switching the filter off, an edit or a new run cancels a run; a cancelled
 // or failed run leaves the previous maps. One run (or inline filtering) has one budget of
-// matching steps (core/text/regex_budget.h); a match error ends it with "Filter: search stopped:
+// matching steps (core/text/regex/regex_budget.h); a match error ends it with "Filter: search stopped:
 // <reason>" and no new maps. GUI thread only.
 #pragma once
 

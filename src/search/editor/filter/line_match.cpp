@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core/buffer/buffer_find.h"
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 #include "search/editor/filter/find_in_lines.h"
 
 LineMatcher::~LineMatcher() {

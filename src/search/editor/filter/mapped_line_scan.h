@@ -22,7 +22,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 
 class RegexBudget;
 struct MappedLineScan;
@@ -105,14 +105,14 @@ struct MappedLineScan {
   bool buildMaps = false;
   int64_t mapLines = 0;
   int64_t keepLimit = -1;  // hits kept at most (-1 all); the rest are only counted
-  // The budget of matching steps the scan is charged to (core/text/regex_budget.h): the one of
+  // The budget of matching steps the scan is charged to (core/text/regex/regex_budget.h): the one of
   // the search it is a part of, or null for one of its own. Must outlive the run.
   RegexBudget* budget = nullptr;
   // A mapping the caller made for the scan (a second view of an open document's file, see
   // Platform_Files::DuplicateFileView): read instead of mapping `path`, and unmapped at the end.
   Platform_Files::MappedFileView view;
   // Unit positions of the kept hits (an editable document counts UTF-16 units): `checkpoints` are
-  // those of the text that begins at `from` (core/buffer/mapped_text.h), unused when textIsAscii.
+  // those of the text that begins at `from` (core/buffer/mapped/mapped_text.h), unused when textIsAscii.
   bool countUnits = false;
   bool textIsAscii = false;
   std::vector<int64_t> checkpoints;

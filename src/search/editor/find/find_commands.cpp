@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/find_hooks.h"
 #include "core/work/background_op.h"
 #include "search/editor/find/find_bar_slots.h"

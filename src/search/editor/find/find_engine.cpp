@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "core/buffer/buffer_find.h"
-#include "core/document/editor_session.h"
-#include "core/text/regex.h"
-#include "core/text/regex_budget.h"
+#include "core/document/session/editor_session.h"
+#include "core/text/regex/regex.h"
+#include "core/text/regex/regex_budget.h"
 #include "search/editor/filter/find_in_lines.h"
 #include "search/editor/find/find_options.h"
 #include "view/find/find_scope.h"

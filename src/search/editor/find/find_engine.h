@@ -6,7 +6,7 @@
 // read-only) through the line search over its displayed lines (search/editor/filter/find_in_lines.h), where a
 // find text holding a line break finds nothing. An invalid regular expression finds nothing. A
 // match error (match or heap limit) is not "nothing": it is reported through `stopReason`. One
-// search has one budget of matching steps (core/text/regex_budget.h) over every line and start
+// search has one budget of matching steps (core/text/regex/regex_budget.h) over every line and start
 // position it tries, wrapping round included; spending it is the match limit's error. GUI thread
 // only.
 #pragma once

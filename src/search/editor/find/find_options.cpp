@@ -2,8 +2,8 @@
 #include "search/editor/find/find_options.h"
 
 #include "core/buffer/buffer_find.h"
-#include "core/document/editor_session.h"
-#include "core/text/regex.h"
+#include "core/document/session/editor_session.h"
+#include "core/text/regex/regex.h"
 #include "view/editing/caret_editing.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/caret_visibility.h"

@@ -5,14 +5,14 @@
 #include <string>
 
 #include "core/buffer/buffer_find.h"
-#include "core/buffer/undo_history.h"
-#include "core/document/command_available.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/document/session/command_available.h"
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/find_hooks.h"
 #include "core/document/search_result_open.h"
 #include "core/text/number_text.h"
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 #include "core/work/background_op.h"
 #include "search/editor/find/find_bar_slots.h"
 #include "search/editor/find/find_commands.h"

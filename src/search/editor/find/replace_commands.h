@@ -2,7 +2,7 @@
 // occurrence in the find scope, or the occurrence a search result points at, through the
 // document's own edits (so Undo works as for typing; a Replace All is one undo group per
 // document). They refuse where an edit would not reach the document as shown (the edit guard,
-// core/document/command_available.h, and the log-level filter).
+// core/document/session/command_available.h, and the log-level filter).
 //
 // Replace replaces the first occurrence at or after the selection start (wrapping). When the
 // selection is exactly what the last Replace wrote and nothing changed since, it starts at the

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "core/buffer/buffer_find.h"
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 #include "core/text/text_case.h"
 #include "search/editor/find/find_options.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/buffer/clipboard_slot.h"
-#include "core/buffer/undo_history.h"
-#include "core/document/editor_session.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/document/session/editor_session.h"
 #include "view/editing/caret_editing.h"
 #include "view/editing/clipboard_edits.h"
 #include "view/rows/row_mappings.h"

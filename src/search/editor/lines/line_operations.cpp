@@ -6,9 +6,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/buffer/undo_history.h"
-#include "core/document/command_available.h"
-#include "core/document/editor_session.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/document/session/command_available.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/number_text.h"
 #include "core/text/text_case.h"
 #include "view/editing/caret_editing.h"

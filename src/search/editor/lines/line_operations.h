@@ -4,7 +4,7 @@
 //
 // Each works on one session, changes its text through the piece table (one undo group per
 // command, so one Undo reverts it) and then puts caret, view and status bar right. The editing
-// commands first ask the edit guard (core/document/command_available.h) under their own name and
+// commands first ask the edit guard (core/document/session/command_available.h) under their own name and
 // change nothing when it refuses; every other refusal is silent. Lines and columns are 0-based
 // here; the Go to Line prompt and its answer are 1-based. GUI thread only.
 #pragma once

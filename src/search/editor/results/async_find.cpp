@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "core/buffer/buffer_find.h"
-#include "core/document/editor_session.h"
-#include "core/document/progress_records.h"
-#include "core/document/progress_status.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/progress_records.h"
+#include "core/document/background/progress_status.h"
 #include "core/document/search_result_open.h"
 #include "core/work/background_op.h"
 #include "search/editor/results/find_all.h"

@@ -15,7 +15,7 @@
 // text it scanned, with the same lines (a lone CR ends a line of the document, not of the scan):
 // else the tab is searched match by match as the others are. At most 1,000,000 results are kept (the
 // panel's design size); the rest are counted and the finish says so. The whole run has one budget
-// of matching steps (core/text/regex_budget.h) over every tab and step; a match error (its
+// of matching steps (core/text/regex/regex_budget.h) over every tab and step; a match error (its
 // limits, or the budget spent) ends the run with "Find All: search stopped: <reason>", the
 // matches found before it listed.
 //

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "core/document/editor_session.h"
-#include "core/document/progress_status.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/progress_status.h"
 #include "core/document/search_result_open.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"

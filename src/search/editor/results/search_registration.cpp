@@ -2,8 +2,8 @@
 #include "search/editor/results/search_registration.h"
 
 #include "core/document/find_hooks.h"
-#include "core/document/editor_session.h"
-#include "core/document/worker_events.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/worker_events.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "search/editor/results/async_find.h"

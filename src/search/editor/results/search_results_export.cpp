@@ -5,7 +5,7 @@
 #include "core/files/output_file.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
-#include "platform/os/file_calls.h"
+#include "platform/os/files/file_calls.h"
 #include "search/editor/results/search_results.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include "search/editor/results/search_session.h"
 
 #include "core/buffer/buffer_find.h"
-#include "core/document/editor_session.h"
-#include "core/document/progress_status.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/progress_status.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
 #include "search/editor/results/search_panel.h"

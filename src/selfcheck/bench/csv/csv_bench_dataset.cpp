@@ -1,11 +1,11 @@
 // The CSV benchmark dataset; see csv_bench_dataset.h.
-#include "selfcheck/bench/csv_bench_dataset.h"
+#include "selfcheck/bench/csv/csv_bench_dataset.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "core/document/document_hooks.h"
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "core/text/number_text.h"
 #include "selfcheck/common/block_file_writer.h"
 

@@ -1,4 +1,4 @@
-#include "selfcheck/bench/csv_join_stress_bench.h"
+#include "selfcheck/bench/csv/csv_join_stress_bench.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

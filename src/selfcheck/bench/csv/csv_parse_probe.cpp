@@ -1,5 +1,5 @@
 // The CSV parse probe; see csv_parse_probe.h.
-#include "selfcheck/bench/csv_parse_probe.h"
+#include "selfcheck/bench/csv/csv_parse_probe.h"
 
 #include <algorithm>
 #include <vector>
@@ -7,7 +7,7 @@
 #include "core/buffer/buffer_io.h"
 #include "selfcheck/bench/scratch_document.h"
 #include "selfcheck/bench/timing_probes.h"
-#include "tabular/csv_fields.h"
+#include "tabular/fields/csv_fields.h"
 #include "tabular/grid/csv_delimiter_score.h"
 
 namespace {

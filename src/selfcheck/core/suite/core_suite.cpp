@@ -5,9 +5,9 @@
 
 #include "core/buffer/buffer_find.h"
 #include "core/buffer/buffer_io.h"
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 #include "core/document/crash_recovery.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "search/editor/lines/line_operations.h"
 #include "selfcheck/core/suite/core_suite_sections.h"
 #include "selfcheck/core/suite/run_folder.h"

@@ -1,7 +1,7 @@
 // Section 1 of the core editing suite: edits, the line index and the undo steps of the test
 // document.
 #include "core/buffer/piece_table.h"
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 #include "selfcheck/core/suite/core_suite.h"
 #include "selfcheck/core/suite/core_suite_sections.h"
 

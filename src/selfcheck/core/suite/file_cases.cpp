@@ -10,9 +10,9 @@
 
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table.h"
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 #include "core/document/crash_recovery.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/files/document_writer.h"
 #include "selfcheck/core/suite/core_suite.h"
 #include "selfcheck/core/suite/core_suite_sections.h"

@@ -1,9 +1,9 @@
 // JsonGridCellText; see grid_cell_text.h.
 #include "selfcheck/core/suite/grid_cell_text.h"
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
-#include "tabular/csv_cells.h"
+#include "tabular/fields/csv_cells.h"
 #include "tabular/grid/csv_row_fields.h"
 
 std::string JsonGridCellText(EditorSession* s, int64_t row, int64_t column) {

@@ -1,7 +1,7 @@
 // The line-operation section of the core editing suite on the private session G (left by the
 // go-to-line case with "Line 1" .. "Line 5"): change case, trimming, duplicate lines, bookmarks.
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "search/editor/lines/line_operations.h"
 #include "selfcheck/core/suite/core_suite.h"
 #include "selfcheck/core/suite/core_suite_sections.h"

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/document_save.h"
-#include "core/document/editor_session.h"
+#include "core/document/io/document_save.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/recent_files.h"
 #include "core/document/settings_record.h"
 #include "selfcheck/core/suite/core_suite.h"

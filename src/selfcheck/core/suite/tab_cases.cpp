@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "core/buffer/piece_table.h"
-#include "core/buffer/undo_history.h"
-#include "core/document/editor_session.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "search/editor/lines/line_operations.h"
 #include "selfcheck/core/suite/core_suite.h"

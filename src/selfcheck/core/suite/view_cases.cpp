@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
 #include "search/editor/filter/line_filter.h"
 #include "search/editor/lines/column_block.h"
 #include "selfcheck/core/core_check_helpers.h"

@@ -8,13 +8,13 @@
 #include <sstream>
 #include <utility>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "core/archive/decompress_stream.h"
 #include "core/buffer/piece_table.h"
 #include "core/text/text_utf.h"
-#include "logtools/parquet/parquet_grid.h"
+#include "datagrids/parquet/parquet_grid.h"
 #include "selfcheck/common/case_tally.h"
-#include "tabular/export_job.h"
+#include "tabular/export/export_job.h"
 
 namespace ExportCases {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 
 class CaseTally;
 struct ExportJob;

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "core/text/text_utf.h"
 #include "scripting/callback_table.h"
 #include "scripting/runs/script_runs.h"
 #include "selfcheck/files/export/export_case_support.h"
 #include "selfcheck/files/export/export_format_cases.h"
-#include "tabular/export_job.h"
+#include "tabular/export/export_job.h"
 
 namespace {
 

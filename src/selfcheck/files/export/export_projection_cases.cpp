@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_console.h"
+#include "cli/console/cli_console.h"
 #include "selfcheck/files/export/export_case_support.h"
 #include "selfcheck/files/export/export_format_cases.h"
 #include "tabular/editor/export/csv_export_snapshot.h"
-#include "tabular/export_job.h"
+#include "tabular/export/export_job.h"
 
 namespace {
 

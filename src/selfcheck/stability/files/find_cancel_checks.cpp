@@ -7,9 +7,9 @@
 #include <memory>
 #include <thread>
 
-#include "core/document/editor_session.h"
-#include "core/document/worker_events.h"
-#include "core/document/worker_results.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/worker_events.h"
+#include "core/document/background/worker_results.h"
 #include "core/work/background_op.h"
 #include "search/editor/files/find_in_files.h"
 #include "search/editor/results/search_panel.h"

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "core/document/editor_session.h"
-#include "core/document/progress_records.h"
-#include "core/document/progress_status.h"
-#include "core/text/text_decoding.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/progress_records.h"
+#include "core/document/background/progress_status.h"
+#include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "search/editor/files/find_in_files.h"

@@ -8,8 +8,8 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/app_helpers.h"
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
 #include "core/files/path_masks.h"
 #include "core/text/text_utf.h"
 #include "platform/os/folders.h"

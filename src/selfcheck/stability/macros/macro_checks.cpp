@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/hotkey_text.h"
 #include "core/text/text_utf.h"
 #include "scripting/macros/macro_file.h"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/recent_files.h"
 #include "core/document/settings_record.h"
 #include "search/diff/diff_hunks.h"

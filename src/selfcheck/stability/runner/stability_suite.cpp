@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
-#include "core/document/progress_records.h"
-#include "core/document/worker_events.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/progress_records.h"
+#include "core/document/background/worker_events.h"
 #include "core/files/path_masks.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"

@@ -9,8 +9,8 @@
 #include <chrono>
 #include <thread>
 
-#include "core/document/editor_session.h"
-#include "core/document/worker_events.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/worker_events.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "search/editor/files/find_in_files.h"

@@ -3,7 +3,7 @@
 
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 constexpr int kHiddenWindow = 0;

@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/recent_files.h"
 #include "selfcheck/stability/runner/saved_editor_state.h"
 #include "selfcheck/stability/runner/suite_pump.h"

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "core/document/editor_session.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
+#include "core/document/session/editor_session.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "search/ui/find_bar.h"
 #include "selfcheck/stability/stability_suite_run.h"
 #include "selfcheck/stability/ui/window_group_seams.h"

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
-#include "platform/ui/window_helpers.h"
+#include "core/document/session/editor_session.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
+#include "platform/ui/windows/window_helpers.h"
 #include "search/ui/find_bar.h"
 #include "selfcheck/stability/stability_suite_run.h"
 #include "selfcheck/stability/ui/window_group_seams.h"

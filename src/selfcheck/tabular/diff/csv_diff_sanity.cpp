@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "core/text/text_utf.h"
-#include "logtools/diff/csv_row_diff.h"
+#include "sql/diff/csv_row_diff.h"
 #include "selfcheck/common/check_results.h"
-#include "tabular/csv_table_info.h"
+#include "tabular/fields/csv_table_info.h"
 #include "tabular/join/csv_table_peek.h"
 #include "tabular/join/temp_text_file.h"
 

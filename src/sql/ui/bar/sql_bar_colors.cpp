@@ -1,15 +1,15 @@
 // The SQL bar's colours; see sql_bar_colors.h.
-#include "logtools/ui/sqlbar/sql_bar_colors.h"
+#include "sql/ui/bar/sql_bar_colors.h"
 
 #include <string>
 #include <vector>
 
 #include "core/document/settings_record.h"
-#include "logtools/sqlbar/sql_tokenizer.h"
-#include "logtools/ui/sqlbar/sql_bar_run.h"
+#include "sql/bar/sql_tokenizer.h"
+#include "sql/ui/bar/sql_bar_run.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_editor.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_editor.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 
 namespace {
 

@@ -1,23 +1,23 @@
 // The SQL bar's controls; see sql_bar_events.h.
-#include "logtools/ui/sqlbar/sql_bar_events.h"
+#include "sql/ui/bar/sql_bar_events.h"
 
 #include <string>
 
 #include "core/text/ascii_text.h"
 #include "core/text/text_utf.h"
-#include "core/document/editor_session.h"
-#include "logtools/sqlbar/sql_completion_list.h"
-#include "logtools/sqlbar/sql_history_list.h"
-#include "logtools/sqlfilter/sql_flatten.h"
-#include "logtools/ui/sqlbar/sql_bar_colors.h"
-#include "logtools/ui/sqlbar/sql_bar_run.h"
-#include "logtools/ui/sqlbar/sql_completion_popup.h"
-#include "platform/ui/ui_clipboard.h"
+#include "core/document/session/editor_session.h"
+#include "sql/bar/sql_completion_list.h"
+#include "sql/bar/sql_history_list.h"
+#include "sql/filter/sql_flatten.h"
+#include "sql/ui/bar/sql_bar_colors.h"
+#include "sql/ui/bar/sql_bar_run.h"
+#include "sql/ui/bar/sql_completion_popup.h"
+#include "platform/ui/input/ui_clipboard.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_editor.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_keys.h"
-#include "platform/ui/ui_menus.h"
+#include "platform/ui/gadgets/ui_editor.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
+#include "platform/ui/windows/ui_menus.h"
 #include "platform/ui/ui_requesters.h"
 
 namespace {

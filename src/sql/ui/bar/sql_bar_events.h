@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 
 // Puts the key handling on the query field (once per field; harmless to repeat).
 void InstallSqlBarFieldFilter();

@@ -1,18 +1,18 @@
 // The SQL bar's in-place road; see sql_bar_inplace_run.h.
-#include "logtools/ui/sqlbar/sql_bar_inplace_run.h"
+#include "sql/ui/bar/sql_bar_inplace_run.h"
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/number_text.h"
 #include "core/work/background_op.h"
 #include "core/work/main_thread_calls.h"
 #include "core/work/worker_registry.h"
-#include "logtools/sqlfilter/inplace_sql_filter.h"
-#include "logtools/ui/sqlbar/sql_bar_run.h"
-#include "logtools/ui/sqlbar/sql_bar_worker.h"
+#include "sql/filter/inplace_sql_filter.h"
+#include "sql/ui/bar/sql_bar_run.h"
+#include "sql/ui/bar/sql_bar_worker.h"
 #include "tabular/editor/bulk/csv_bulk_snapshot.h"
 #include "tabular/sort/csv_sort_source.h"
 

@@ -1,24 +1,24 @@
 // The SQL bar's run command; see sql_bar_run.h.
-#include "logtools/ui/sqlbar/sql_bar_run.h"
+#include "sql/ui/bar/sql_bar_run.h"
 
 #include <atomic>
 #include <memory>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/number_text.h"
 #include "core/work/background_op.h"
 #include "core/work/main_thread_calls.h"
 #include "core/work/worker_registry.h"
-#include "logtools/duckdb_memory.h"
-#include "logtools/sqlbar/sql_bar_routing.h"
-#include "logtools/sqlbar/sql_history_list.h"
-#include "logtools/sqlfilter/inplace_sql_filter.h"
-#include "logtools/sqlrun/sql_run.h"
-#include "logtools/ui/sqlbar/sql_bar_inplace_run.h"
-#include "logtools/ui/sqlbar/sql_bar_worker.h"
+#include "sql/engine/duckdb_memory.h"
+#include "sql/bar/sql_bar_routing.h"
+#include "sql/bar/sql_history_list.h"
+#include "sql/filter/inplace_sql_filter.h"
+#include "sql/run/sql_run.h"
+#include "sql/ui/bar/sql_bar_inplace_run.h"
+#include "sql/ui/bar/sql_bar_worker.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_editor.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_editor.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "tabular/editor/rows/csv_projections.h"
 
 namespace {

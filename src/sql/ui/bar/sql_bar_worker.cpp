@@ -1,5 +1,5 @@
 // The SQL bar's interruptible worker step; see sql_bar_worker.h.
-#include "logtools/ui/sqlbar/sql_bar_worker.h"
+#include "sql/ui/bar/sql_bar_worker.h"
 
 #include <chrono>
 #include <condition_variable>

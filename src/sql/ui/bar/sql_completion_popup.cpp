@@ -1,20 +1,20 @@
 // The SQL bar's popup; see sql_completion_popup.h.
-#include "logtools/ui/sqlbar/sql_completion_popup.h"
+#include "sql/ui/bar/sql_completion_popup.h"
 
 #include <algorithm>
 #include <string>
 
 #include "core/document/settings_record.h"
-#include "logtools/sqlbar/sql_completion_list.h"
-#include "logtools/ui/sqlbar/sql_bar_colors.h"
-#include "logtools/ui/sqlbar/sql_bar_run.h"
+#include "sql/bar/sql_completion_list.h"
+#include "sql/ui/bar/sql_bar_colors.h"
+#include "sql/ui/bar/sql_bar_run.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_editor.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
-#include "platform/ui/window_helpers.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_editor.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
+#include "platform/ui/windows/window_helpers.h"
 
 namespace {
 

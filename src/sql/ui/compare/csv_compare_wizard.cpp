@@ -1,5 +1,5 @@
 // The Compare CSV Files wizard; see csv_compare_wizard.h.
-#include "logtools/ui/compare/csv_compare_wizard.h"
+#include "sql/ui/compare/csv_compare_wizard.h"
 
 #include <atomic>
 #include <chrono>
@@ -8,21 +8,21 @@
 #include <vector>
 
 #include "core/document/document_hooks.h"
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
-#include "logtools/diff/csv_row_diff.h"
-#include "logtools/diff/tabular_diff_run.h"
-#include "logtools/sqlrun/sql_temp_files.h"
+#include "sql/diff/csv_row_diff.h"
+#include "sql/diff/tabular_diff_run.h"
+#include "sql/run/sql_temp_files.h"
 #include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/ui_desktop.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_windows.h"
-#include "tabular/csv_table_info.h"
+#include "platform/ui/windows/ui_windows.h"
+#include "tabular/fields/csv_table_info.h"
 #include "tabular/join/csv_table_peek.h"
 #include "tabular/ui/csv_column_combo.h"
 #include "tabular/ui/csv_column_preview.h"

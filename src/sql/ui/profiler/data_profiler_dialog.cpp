@@ -1,23 +1,23 @@
 // The Interactive Data Profiler; see data_profiler_dialog.h.
-#include "logtools/ui/profiler/data_profiler_dialog.h"
+#include "sql/ui/profiler/data_profiler_dialog.h"
 
 #include <sys/stat.h>
 
 #include <cstring>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/ascii_text.h"
 #include "core/text/text_utf.h"
-#include "logtools/ui/profiler/data_profiler_view.h"
-#include "logtools/ui/profiler/data_profiler_worker.h"
-#include "platform/os/file_replace.h"
+#include "sql/ui/profiler/data_profiler_view.h"
+#include "sql/ui/profiler/data_profiler_worker.h"
+#include "platform/os/files/file_replace.h"
 #include "platform/ui/modal/ui_modal.h"
-#include "platform/ui/ui_clipboard.h"
-#include "platform/ui/ui_editor.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/input/ui_clipboard.h"
+#include "platform/ui/gadgets/ui_editor.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // A successful profile of the tab's own file is cached in the tab's session. GUI thread only.
 #pragma once
 
-#include "logtools/profile/data_profile.h"
+#include "sql/profile/data_profile.h"
 
 struct EditorSession;
 

@@ -1,9 +1,9 @@
 // The profiler's texts; see data_profiler_view.h.
-#include "logtools/ui/profiler/data_profiler_view.h"
+#include "sql/ui/profiler/data_profiler_view.h"
 
 #include <sys/stat.h>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
 #include "core/text/text_case.h"

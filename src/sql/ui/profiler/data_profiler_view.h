@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "logtools/profile/data_profile.h"
+#include "sql/profile/data_profile.h"
 
 struct EditorSession;
 

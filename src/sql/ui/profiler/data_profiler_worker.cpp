@@ -1,7 +1,7 @@
 // The data profiler's worker; see data_profiler_worker.h.
-#include "logtools/ui/profiler/data_profiler_worker.h"
+#include "sql/ui/profiler/data_profiler_worker.h"
 
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 
 void DataProfilerProgress(int percent, const std::string& text, void* data) {
   auto* job = static_cast<DataProfileJob*>(data);

@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "logtools/profile/data_profile.h"
+#include "sql/profile/data_profile.h"
 
 inline constexpr int Event_ProfilerProgress = 0x10021;
 inline constexpr int Event_ProfilerFinished = 0x10022;

@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "core/buffer/piece_table.h"
-#include "core/buffer/undo_snapshots.h"
-#include "core/document/command_available.h"
-#include "core/document/disk_space.h"
+#include "core/buffer/undo/undo_snapshots.h"
+#include "core/document/session/command_available.h"
+#include "core/document/io/disk_space.h"
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "tabular/editor/bulk/csv_bulk_snapshot.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"

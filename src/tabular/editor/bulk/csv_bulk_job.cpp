@@ -9,11 +9,11 @@
 #include <thread>
 
 #include "core/buffer/piece_table.h"
-#include "core/buffer/undo_snapshots.h"
+#include "core/buffer/undo/undo_snapshots.h"
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
-#include "core/document/progress_status.h"
-#include "core/document/worker_results.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/progress_status.h"
+#include "core/document/background/worker_results.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
 #include "tabular/editor/bulk/csv_bulk_snapshot.h"

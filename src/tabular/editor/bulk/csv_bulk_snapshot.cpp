@@ -5,8 +5,8 @@
 #include <new>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
-#include "platform/os/mapped_file.h"
+#include "core/document/session/editor_session.h"
+#include "platform/os/files/mapped_file.h"
 #include "tabular/editor/rows/csv_projections.h"
 #include "tabular/sort/csv_sort_source.h"
 #include "view/rows/row_mappings.h"

@@ -5,9 +5,9 @@
 
 #include "core/buffer/clipboard_slot.h"
 #include "core/buffer/piece_table.h"
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "tabular/bulk/csv_line_edit.h"
 #include "tabular/editor/rows/csv_projections.h"

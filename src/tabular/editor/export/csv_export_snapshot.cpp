@@ -10,13 +10,13 @@
 #include <thread>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
-#include "core/document/large_file_buffer.h"
-#include "platform/os/mapped_file.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/large_file_buffer.h"
+#include "platform/os/files/mapped_file.h"
 #include "tabular/editor/rows/csv_projections.h"
 #include "tabular/export/export_pending_rows.h"
 #include "tabular/export/export_read_snapshot.h"
-#include "tabular/export_job.h"
+#include "tabular/export/export_job.h"
 #include "tabular/grid/csv_column_layout.h"
 #include "tabular/sort/csv_sort_source.h"
 #include "view/grid/grid_columns.h"

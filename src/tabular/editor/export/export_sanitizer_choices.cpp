@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
-#include "tabular/csv_fields.h"
-#include "tabular/export_sanitizer.h"
+#include "tabular/fields/csv_fields.h"
+#include "tabular/writers/export_sanitizer.h"
 #include "tabular/grid/csv_column_layout.h"
 #include "tabular/grid/csv_table_format.h"
 #include "view/grid/grid_columns.h"

@@ -5,12 +5,12 @@
 #include <new>
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
-#include "core/document/worker_events.h"
-#include "core/document/worker_results.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/worker_events.h"
+#include "core/document/background/worker_results.h"
 #include "core/text/number_text.h"
-#include "core/text/regex.h"
-#include "tabular/csv_fields.h"
+#include "core/text/regex/regex.h"
+#include "tabular/fields/csv_fields.h"
 #include "tabular/editor/filter/csv_filter_worker.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/rows/csv_projections.h"

@@ -6,12 +6,12 @@
 #include <new>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
-#include "core/document/worker_events.h"
-#include "core/document/worker_results.h"
-#include "core/text/regex_bytes.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/worker_events.h"
+#include "core/document/background/worker_results.h"
+#include "core/text/regex/regex_bytes.h"
 #include "core/work/worker_registry.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 #include "tabular/filter/csv_filter_match.h"
 #include "tabular/filter/csv_filter_scan.h"
 #include "tabular/grid/csv_table_format.h"

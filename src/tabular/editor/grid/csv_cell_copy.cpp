@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/buffer/clipboard_slot.h"
-#include "core/document/editor_session.h"
-#include "tabular/csv_cells.h"
-#include "tabular/csv_fields.h"
+#include "core/document/session/editor_session.h"
+#include "tabular/fields/csv_cells.h"
+#include "tabular/fields/csv_fields.h"
 #include "tabular/editor/grid/copy/csv_cell_block_text.h"
 #include "tabular/editor/grid/copy/csv_cell_copy_job.h"
 #include "tabular/editor/rows/csv_projections.h"

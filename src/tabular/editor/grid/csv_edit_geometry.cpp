@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "tabular/grid/csv_column_layout.h"
 #include "view/grid/grid_columns.h"
 #include "view/rows/display_rows.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <set>
 
-#include "core/document/editor_session.h"
-#include "tabular/csv_cells.h"
+#include "core/document/session/editor_session.h"
+#include "tabular/fields/csv_cells.h"
 #include "tabular/grid/csv_row_fields.h"
 #include "tabular/grid/csv_table_format.h"
 #include "view/grid/grid_columns.h"

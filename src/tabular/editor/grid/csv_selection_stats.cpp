@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/json_text.h"
-#include "tabular/csv_fields.h"
+#include "tabular/fields/csv_fields.h"
 #include "tabular/editor/rows/csv_projections.h"
 #include "tabular/grid/csv_row_fields.h"
 #include "view/rows/row_mappings.h"

@@ -2,7 +2,7 @@
 #include "tabular/editor/grid/csv_table_mode.h"
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/rows/csv_view_resets.h"
 #include "tabular/editor/sidecar/csv_sidecar.h"

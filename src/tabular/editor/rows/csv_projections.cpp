@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/grid/csv_column_layout.h"
 #include "view/rows/row_mappings.h"

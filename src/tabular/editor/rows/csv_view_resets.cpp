@@ -1,9 +1,9 @@
 // Projection resets; see csv_view_resets.h.
 #include "tabular/editor/rows/csv_view_resets.h"
 
-#include "core/document/editor_session.h"
-#include "core/document/progress_records.h"
-#include "core/document/worker_events.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/progress_records.h"
+#include "core/document/background/worker_events.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/rows/csv_projections.h"
 #include "tabular/grid/csv_table_format.h"

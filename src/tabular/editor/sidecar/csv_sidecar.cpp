@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "core/document/editor_session.h"
-#include "platform/os/fd_io.h"
-#include "platform/os/file_replace.h"
-#include "platform/os/regular_open.h"
+#include "core/document/session/editor_session.h"
+#include "platform/os/files/fd_io.h"
+#include "platform/os/files/file_replace.h"
+#include "platform/os/files/regular_open.h"
 #include "tabular/grid/csv_column_layout.h"
 #include "view/grid/grid_columns.h"
 

@@ -3,10 +3,10 @@
 #include <chrono>
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
-#include "core/document/large_file_buffer.h"
-#include "core/document/progress_records.h"
-#include "core/document/progress_status.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/large_file_buffer.h"
+#include "core/document/background/progress_records.h"
+#include "core/document/background/progress_status.h"
 #include "core/work/background_op.h"
 #include "tabular/grid/csv_table_format.h"
 #include "tabular/sort/parallel_parts.h"

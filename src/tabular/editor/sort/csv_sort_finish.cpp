@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
-#include "core/document/progress_records.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/progress_records.h"
 #include "core/work/background_op.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/rows/csv_projections.h"

@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
-#include "core/document/large_file_buffer.h"
-#include "core/document/progress_records.h"
-#include "core/document/worker_events.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/large_file_buffer.h"
+#include "core/document/background/progress_records.h"
+#include "core/document/background/worker_events.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 #include "tabular/grid/csv_table_format.h"
 #include "tabular/editor/sort/csv_sort_job.h"
 #include "tabular/sort/csv_sort_run.h"

@@ -2,7 +2,7 @@
 #include "tabular/ui/bulk/csv_bulk_prompts.h"
 
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "platform/ui/ui_requesters.h"
 #include "tabular/editor/bulk/csv_bulk_job.h"
 #include "view/grid/grid_columns.h"

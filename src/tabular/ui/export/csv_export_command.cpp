@@ -4,17 +4,17 @@
 #include <memory>
 #include <new>
 
-#include "core/document/editor_session.h"
-#include "core/document/progress_status.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/progress_status.h"
 #include "core/text/text_utf.h"
 #include "platform/ui/ui_requesters.h"
 #include "tabular/editor/export/csv_export_snapshot.h"
 #include "tabular/export/csv_export_worker.h"
 #include "tabular/export/export_pending_rows.h"
-#include "tabular/export_job.h"
+#include "tabular/export/export_job.h"
 #include "tabular/grid/csv_table_format.h"
 #include "tabular/ui/export/export_sanitizer_dialog.h"
-#include "tabular/xlsx_export.h"
+#include "tabular/writers/xlsx_export.h"
 
 namespace {
 

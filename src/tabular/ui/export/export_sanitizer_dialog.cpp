@@ -5,12 +5,12 @@
 
 #include "core/text/text_utf.h"
 #include "platform/ui/modal/ui_modal.h"
-#include "platform/ui/ui_clipboard.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/input/ui_clipboard.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "tabular/editor/export/export_sanitizer_choices.h"
-#include "tabular/export_sanitizer.h"
+#include "tabular/writers/export_sanitizer.h"
 #include "view/ui/editor_canvas.h"
 
 namespace {

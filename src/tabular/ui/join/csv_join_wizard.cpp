@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
 #include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/ui_desktop.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "tabular/join/csv_join_job.h"
 #include "tabular/join/csv_table_peek.h"
 #include "tabular/ui/csv_column_combo.h"

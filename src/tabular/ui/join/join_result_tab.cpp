@@ -1,9 +1,9 @@
 #include "tabular/ui/join/join_result_tab.h"
 
 #include "core/buffer/piece_table.h"
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/sidecar/csv_sidecar.h"

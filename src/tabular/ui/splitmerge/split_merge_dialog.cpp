@@ -9,15 +9,15 @@
 #include <memory>
 #include <vector>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "core/work/worker_registry.h"
 #include "platform/ui/modal/ui_modal.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_windows.h"
-#include "tabular/dataset_split_merge.h"
+#include "platform/ui/windows/ui_windows.h"
+#include "tabular/datasets/dataset_split_merge.h"
 #include "tabular/ui/wizard_run.h"
 #include "view/ui/editor_canvas.h"
 

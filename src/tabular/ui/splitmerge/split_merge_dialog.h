@@ -1,6 +1,6 @@
 // The Split / Merge Datasets wizard: a modal tool window of three pages (mode and files, options,
 // run and progress) in front of the streaming split and merge engines
-// (tabular/dataset_split_merge.h). The engine runs on a worker; the bar follows its progress, a
+// (tabular/datasets/dataset_split_merge.h). The engine runs on a worker; the bar follows its progress, a
 // cancel makes it remove what it wrote, and the outcome lists the files it made. Events of other
 // windows go on to the editor's dispatcher while the wizard is open. GUI thread only.
 #pragma once

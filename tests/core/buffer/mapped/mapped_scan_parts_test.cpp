@@ -1,5 +1,5 @@
 // A mapped-text scan split across cores gives the tables of one single pass.
-#include "core/buffer/mapped_scan_parts.h"
+#include "core/buffer/mapped/mapped_scan_parts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Documents whose original is a mapped UTF-8 file: counting, checkpoints, line breaks, faults.
-#include "core/buffer/mapped_text.h"
+#include "core/buffer/mapped/mapped_text.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include "core/buffer/buffer_io.h"
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 #include "tests/core/buffer/text_store_check.h"
 #include "tests/support/test_env.h"
 

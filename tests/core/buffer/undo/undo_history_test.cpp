@@ -1,5 +1,5 @@
 // Undo and redo: typing runs, deletion runs, groups and the history's lifecycle.
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Bulk rewrites recorded as snapshot files, and the files' lifetime.
-#include "core/buffer/undo_snapshots.h"
+#include "core/buffer/undo/undo_snapshots.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "core/buffer/buffer_io.h"
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 #include "tests/core/buffer/text_store_check.h"
 #include "tests/support/test_env.h"
 

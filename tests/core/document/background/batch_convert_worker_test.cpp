@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <thread>
 
-#include "core/document/batch_convert_worker.h"
-#include "core/document/worker_events.h"
+#include "core/document/background/batch_convert_worker.h"
+#include "core/document/background/worker_events.h"
 #include "core/work/background_op.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/file_faults.h"

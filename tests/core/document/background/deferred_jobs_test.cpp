@@ -1,16 +1,16 @@
 // The deferred-job queue: collapsing, priorities, retiring stale jobs, the pump's budget, and
 // document snapshots taken on the GUI thread and materialised inline or on worker threads.
-#include "core/document/deferred_jobs.h"
+#include "core/document/background/deferred_jobs.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "core/work/background_op.h"
-#include "core/document/document_snapshot.h"
-#include "core/document/editor_session.h"
-#include "core/files/find_files_task.h"
-#include "core/document/worker_events.h"
+#include "core/document/io/document_snapshot.h"
+#include "core/document/session/editor_session.h"
+#include "core/files/search/find_files_task.h"
+#include "core/document/background/worker_events.h"
 #include "core/work/worker_registry.h"
 
 namespace {

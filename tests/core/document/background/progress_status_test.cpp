@@ -1,11 +1,11 @@
 // The status-line texts of running background operations, kind by kind.
-#include "core/document/progress_status.h"
+#include "core/document/background/progress_status.h"
 
 #include <gtest/gtest.h>
 
 #include "core/work/background_op.h"
-#include "core/document/editor_session.h"
-#include "core/document/progress_records.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/progress_records.h"
 #include "tests/core/document/progress_records_reset.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Worker events: results reach only the session and request they were computed for, progress
 // and token events update the records and texts, and the event queue survives many workers.
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "core/work/background_op.h"
-#include "core/document/editor_session.h"
-#include "core/document/progress_records.h"
-#include "core/document/progress_status.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/progress_records.h"
+#include "core/document/background/progress_status.h"
 #include "core/work/worker_registry.h"
 #include "tests/core/document/progress_records_reset.h"
 

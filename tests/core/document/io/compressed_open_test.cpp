@@ -1,7 +1,7 @@
 // Opening a whole compressed file into a tab: the read-only copy and its lifecycle, the refusals
 // (TAR content, damaged data), the view picked by the inner name, the mapped road for big
 // copies, nested compression, and what the recent list and the file stamp name.
-#include "core/document/compressed_open.h"
+#include "core/document/io/compressed_open.h"
 #include "core/text/text_utf.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +15,13 @@
 
 #include "core/archive/archive_decompress.h"
 #include "core/document/document_hooks.h"
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
-#include "core/document/large_file_buffer.h"
-#include "core/document/large_file_session.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/large_file_buffer.h"
+#include "core/document/large/large_file_session.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/recent_files.h"
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "platform/os/folders.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"

@@ -1,6 +1,6 @@
 // The open road: routing by extension, kind, encoding and size; the whole-file load and what it
 // keeps when a read fails; the interrupted-save question; tabs found by path.
-#include "core/document/document_open.h"
+#include "core/document/io/document_open.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +20,13 @@
 #include <thread>
 
 #include "core/work/background_op.h"
-#include "core/document/chunk_wal.h"
+#include "core/document/large/chunk_wal.h"
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/recent_files.h"
 #include "core/text/text_utf.h"
-#include "platform/os/file_calls.h"
+#include "platform/os/files/file_calls.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
 

@@ -1,6 +1,6 @@
 // The save road: backups, the temp file, every failure leaving the original intact, the lossy
 // code-page question, the chunk road and the result-coded save.
-#include "core/document/document_save.h"
+#include "core/document/io/document_save.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +15,18 @@
 #include <unistd.h>
 
 #include "core/work/background_op.h"
-#include "core/document/chunk_wal.h"
-#include "core/document/command_available.h"
+#include "core/document/large/chunk_wal.h"
+#include "core/document/session/command_available.h"
 #include "core/document/document_hooks.h"
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/recent_files.h"
 #include "core/files/file_safety.h"
 #include "core/text/text_utf.h"
-#include "platform/os/file_calls.h"
-#include "platform/os/file_replace.h"
-#include "platform/os/regular_file_copy.h"
+#include "platform/os/files/file_calls.h"
+#include "platform/os/files/file_replace.h"
+#include "platform/os/files/regular_file_copy.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"

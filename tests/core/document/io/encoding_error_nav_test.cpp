@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/work/background_op.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The external-change watcher with an injected clock: one question per change, the reload, the
 // removed-file question, the 2 s interval, and Live Tail tabs.
-#include "core/document/external_change.h"
+#include "core/document/io/external_change.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include "core/work/background_op.h"
-#include "core/document/disk_space.h"
+#include "core/document/io/disk_space.h"
 #include "core/document/document_hooks.h"
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
 #include "core/buffer/piece_table.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"

@@ -1,4 +1,4 @@
-#include "core/document/file_backup.h"
+#include "core/document/io/file_backup.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/document/disk_space.h"
+#include "core/document/io/disk_space.h"
 #include "core/files/file_op_error.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/file_faults.h"

@@ -1,5 +1,5 @@
 // The chunk write-ahead log: writing, applying, and recovery after each kind of interruption.
-#include "core/document/chunk_wal.h"
+#include "core/document/large/chunk_wal.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/os/file_calls.h"
+#include "platform/os/files/file_calls.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
 

@@ -1,6 +1,6 @@
 // The mapped large-file line index: lazy and background indexing, line reads, positions,
 // estimates while indexing, growth, and a file truncated under the mapping.
-#include "core/document/large_file_buffer.h"
+#include "core/document/large/large_file_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "core/text/text_utf.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
@@ -262,7 +262,7 @@ TEST(LargeFileBuffer, ATruncatedFileEndsReadsInsteadOfCrashing) {
 }  // namespace
 
 #include "core/work/background_op.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 
 namespace {
 

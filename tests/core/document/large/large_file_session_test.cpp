@@ -1,6 +1,6 @@
 // Opening a mapped large file into a session, the open road's routing to it for files of 1 GiB
 // and more, the indexing events, and Document End waiting for the index.
-#include "core/document/large_file_session.h"
+#include "core/document/large/large_file_session.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 
 #include "core/work/background_op.h"
 #include "core/document/document_hooks.h"
-#include "core/document/document_open.h"
-#include "core/document/editor_session.h"
-#include "core/document/large_file_buffer.h"
-#include "core/document/progress_status.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/large_file_buffer.h"
+#include "core/document/background/progress_status.h"
 #include "core/document/recent_files.h"
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
 

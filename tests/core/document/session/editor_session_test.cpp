@@ -1,13 +1,13 @@
 // The editor session record: identity across resets, reset values, the session list, and the
 // accessors that byte-oriented and view code rely on.
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "core/document/document_hooks.h"
-#include "core/document/session_line_head.h"
+#include "core/document/session/session_line_head.h"
 #include "core/work/background_op.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Timed search of a whole file: counts, percentile slots, compressed inputs and refusals.
-#include "core/files/file_search_timing.h"
+#include "core/files/search/file_search_timing.h"
 
 #include <gtest/gtest.h>
 

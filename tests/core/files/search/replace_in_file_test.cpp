@@ -1,5 +1,5 @@
 // Replace in Files, one file: byte-exact untouched lines, encodings kept, refusals, dry runs.
-#include "core/files/replace_in_file.h"
+#include "core/files/search/replace_in_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
 

@@ -2,14 +2,14 @@
 // streamed with windows of every small size (a CR, a CR LF, a multi-byte character and a match
 // across the window's edge) and through both roads of a plain text (the bytes, the expression),
 // and must come out as its expected bytes and counts each time.
-#include "core/files/line_replace_stream.h"
+#include "core/files/stream/line_replace_stream.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include "core/text/regex.h"
-#include "core/text/regex_literal.h"
+#include "core/text/regex/regex.h"
+#include "core/text/regex/regex_literal.h"
 #include "core/text/text_utf.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"

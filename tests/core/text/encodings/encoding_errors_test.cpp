@@ -1,5 +1,5 @@
 // The encoding-error scan for each encoding family and the F4 stepping over its records.
-#include "core/text/encoding_errors.h"
+#include "core/text/encodings/encoding_errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Reading files in an encoding, detection, code-page conversion and the UTF-8 prefix rule.
-#include "core/text/text_decoding.h"
+#include "core/text/encodings/text_decoding.h"
 
 #include <gtest/gtest.h>
 

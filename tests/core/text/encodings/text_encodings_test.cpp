@@ -1,5 +1,5 @@
 // The encodings catalogue: names, ids, code pages and normalisation.
-#include "core/text/text_encodings.h"
+#include "core/text/encodings/text_encodings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // One budget of matching steps per search call: the runaway over many short lines that no
 // per-start limit catches, heavy matches that are still answered, scopes that join and reset.
-#include "core/text/regex_budget.h"
+#include "core/text/regex/regex_budget.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Quantified assertions go to the interpreter, which keeps the match limit the JIT ignores there.
-#include "core/text/regex_jit_safety.h"
+#include "core/text/regex/regex_jit_safety.h"
 
 #include <gtest/gtest.h>
 
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 #include "core/text/text_utf.h"
 
 namespace {

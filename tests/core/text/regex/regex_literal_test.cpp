@@ -1,5 +1,5 @@
 // The literal a search may look for before it runs a pattern: only what every match must hold.
-#include "core/text/regex_literal.h"
+#include "core/text/regex/regex_literal.h"
 
 #include <gtest/gtest.h>
 

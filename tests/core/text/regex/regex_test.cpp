@@ -1,5 +1,5 @@
 // The regular-expression wrapper: handles, iteration, groups, substitution, errors, threads.
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 
 #include <gtest/gtest.h>
 

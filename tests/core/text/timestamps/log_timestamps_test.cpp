@@ -1,5 +1,5 @@
 // Log line timestamps: the seven forms in order, the text parser, and the epoch range.
-#include "core/text/log_timestamps.h"
+#include "core/text/timestamps/log_timestamps.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "dbbuilder/reports/attachments/media/media_player.h"
 #include "dbbuilder/reports/attachments/media/media_runtime_slots.h"
 #include "dbbuilder/reports/attachments/store/attachment_extract.h"
-#include "platform/os/file_calls.h"
+#include "platform/os/files/file_calls.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 

@@ -7,10 +7,10 @@
 #include "dbbuilder/reports/model/report_definition.h"
 #include "dbbuilder/reports/paper/paper_sizes.h"
 #include "dbbuilder/reports/ui/pagesetup/page_setup_dialog.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_simulate.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_simulate.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "tests/dbbuilder/ui/dialogs/dialog_script.h"
 
 using namespace Dbb;

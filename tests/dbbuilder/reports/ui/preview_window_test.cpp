@@ -15,11 +15,11 @@
 #include "dbbuilder/reports/preview/report_preview.h"
 #include "dbbuilder/reports/ui/preview/preview_window.h"
 #include "dbbuilder/reports/ui/preview/report_window_slots.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "tests/dbbuilder/reports/render/report_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "dbbuilder/reports/json/report_json_reader.h"
 #include "dbbuilder/reports/json/report_json_writer.h"
 #include "dbbuilder/reports/ui/designer/report_designer_context.h"
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 
 using namespace Dbb;
 

@@ -10,7 +10,7 @@
 #include "dbbuilder/ui/schema/dbb_edit_schema_model.h"
 #include "dbbuilder/ui/schema/dbb_schema_confirm.h"
 #include "dbbuilder/ui/window/dbb_commands.h"
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 #include "tests/dbbuilder/ui/dbb_window_fixture.h"
 #include "tests/dbbuilder/ui/dialogs/dialog_script.h"
 

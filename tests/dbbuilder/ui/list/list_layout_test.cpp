@@ -22,7 +22,7 @@
 #include "dbbuilder/ui/window/dbb_list_view.h"
 #include "dbbuilder/ui/window/dbb_toolbar_row.h"
 #include "dbbuilder/ui/window/dbb_view_modes.h"
-#include "platform/ui/ui_keys.h"
+#include "platform/ui/input/ui_keys.h"
 #include "tests/dbbuilder/dbb_log_lines.h"
 #include "tests/dbbuilder/ui/grid/dbb_grid_fixture.h"
 

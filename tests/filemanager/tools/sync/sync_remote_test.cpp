@@ -11,7 +11,7 @@
 
 #include "filemanager/tools/sync/sync_compare.h"
 #include "filemanager/tools/sync/sync_walk.h"
-#include "platform/os/curl_library.h"
+#include "platform/os/net/curl_library.h"
 #include "tests/filemanager/fm_tree.h"
 #include "tests/filemanager/ftp_test_sessions.h"
 

@@ -5,7 +5,7 @@
 
 #include <sys/stat.h>
 
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "core/files/settings_document.h"
 #include "core/text/text_utf.h"
 #include "filemanager/ops/fm_journal.h"
@@ -18,12 +18,12 @@
 #include "filemanager/ui/window/fm_window.h"
 #include "filemanager/window/fm_layout.h"
 #include "filemanager/window/fm_settings.h"
-#include "platform/os/curl_library.h"
+#include "platform/os/net/curl_library.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_simulate.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_simulate.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "tests/filemanager/ftp_test_sessions.h"
 #include "tests/filemanager/ui/commands/fm_ftp_panel_bind.h"
 #include "tests/filemanager/ui/commands/fm_window_test_events.h"

@@ -5,14 +5,14 @@
 
 #include <chrono>
 
-#include "core/document/worker_events.h"
+#include "core/document/background/worker_events.h"
 #include "filemanager/ops/fm_journal.h"
 #include "filemanager/ui/dialogs/fm_dialog_records.h"
 #include "filemanager/ui/loop/fm_loop.h"
 #include "filemanager/ui/panels/fm_panels.h"
 #include "filemanager/ui/window/fm_window.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_simulate.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/input/ui_simulate.h"
 
 namespace FmWindowTestEvents {
 

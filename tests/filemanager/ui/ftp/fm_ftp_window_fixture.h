@@ -24,8 +24,8 @@
 #include "platform/os/folders.h"
 #include "platform/os/secret_store.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_simulate.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/input/ui_simulate.h"
 #include "tests/filemanager/ui/commands/fm_window_test_events.h"
 #include "tests/support/test_env.h"
 

@@ -1,7 +1,7 @@
 // The Log Analysis & Diagnostics Report window (offscreen): starting by itself or not, the
 // refusal of a path that names no file, the views of a report, the exports, cancel, close during
 // a run, close-when-done; and the worker's events on their own.
-#include "logtools/ui/analysis/log_analysis_dialog.h"
+#include "logs/ui/analysis/log_analysis_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +9,16 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
-#include "logtools/ui/analysis/log_analysis_view.h"
-#include "logtools/ui/analysis/log_report_task.h"
-#include "platform/os/file_calls.h"
-#include "platform/ui/ui_gadgets.h"
+#include "logs/ui/analysis/log_analysis_view.h"
+#include "logs/ui/analysis/log_report_task.h"
+#include "platform/os/files/file_calls.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "tests/dbbuilder/ui/dialogs/dialog_script.h"
-#include "tests/logtools/engine_test_support.h"
+#include "tests/sql/engine_test_support.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace {

@@ -1,22 +1,22 @@
 // The Correlate Multiple Logs by Time window (offscreen): its rows from tabs and files, the
 // refusals, tags, the output choices, a merge to a file and to a new tab, an engine failure, and
 // closing during a merge.
-#include "logtools/ui/correlate/correlate_logs_dialog.h"
+#include "logs/ui/correlate/correlate_logs_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "platform/os/folders.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "tests/dbbuilder/ui/dialogs/dialog_script.h"
-#include "tests/logtools/engine_test_support.h"
-#include "tests/logtools/log_session_support.h"
+#include "tests/sql/engine_test_support.h"
+#include "tests/logs/log_session_support.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace {

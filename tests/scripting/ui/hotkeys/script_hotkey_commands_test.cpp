@@ -9,7 +9,7 @@
 
 #include "core/document/document_hooks.h"
 #include "core/text/text_utf.h"
-#include "platform/ui/ui_menus.h"
+#include "platform/ui/windows/ui_menus.h"
 #include "platform/ui/ui_requesters.h"
 #include "scripting/hotkeys/script_hotkey_file.h"
 #include "scripting/runs/script_files.h"

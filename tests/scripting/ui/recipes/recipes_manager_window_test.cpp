@@ -10,11 +10,11 @@
 #include <cstdlib>
 
 #include "core/buffer/piece_table.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
-#include "platform/ui/ui_clipboard.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/input/ui_clipboard.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
 #include "scripting/callback_table.h"
 #include "scripting/recipes/recipe_folders.h"

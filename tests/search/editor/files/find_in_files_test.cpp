@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "core/buffer/buffer_find.h"
-#include "core/document/worker_results.h"
-#include "core/files/find_files_task.h"
-#include "core/text/regex.h"
+#include "core/document/background/worker_results.h"
+#include "core/files/search/find_files_task.h"
+#include "core/text/regex/regex.h"
 #include "core/work/worker_registry.h"
 #include "core/text/text_utf.h"
 #include "tests/search/editor/search_fixture.h"

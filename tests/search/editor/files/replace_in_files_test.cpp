@@ -12,7 +12,7 @@
 #include <regex>
 #include <thread>
 
-#include "core/files/replace_files_task.h"
+#include "core/files/search/replace_files_task.h"
 #include "core/work/worker_registry.h"
 #include "search/editor/files/find_in_files.h"
 #include "search/editor/results/search_results.h"

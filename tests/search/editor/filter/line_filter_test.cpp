@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "core/document/large_file_session.h"
+#include "core/document/large/large_file_session.h"
 #include "core/text/number_text.h"
 #include "tests/search/editor/search_fixture.h"
 #include "tests/support/test_env.h"

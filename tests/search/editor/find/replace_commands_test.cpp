@@ -3,7 +3,7 @@
 // own output, a match error taken for "no matches", Apply on a result that no longer matches).
 #include <gtest/gtest.h>
 
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 #include "tests/search/editor/find_fixture.h"
 
 namespace {

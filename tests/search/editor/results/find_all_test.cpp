@@ -11,9 +11,9 @@
 #include <tuple>
 
 #include "core/buffer/buffer_io.h"
-#include "core/buffer/mapped_find.h"
-#include "core/document/large_file_buffer.h"
-#include "core/document/large_file_session.h"
+#include "core/buffer/mapped/mapped_find.h"
+#include "core/document/large/large_file_buffer.h"
+#include "core/document/large/large_file_session.h"
 #include "core/text/text_utf.h"
 #include "search/editor/find/find_commands.h"
 #include "search/editor/results/async_find.h"

@@ -13,7 +13,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/document/crash_recovery.h"
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/settings_record.h"
 #include "platform/os/folders.h"
 #include "search/editor/lines/line_operations.h"
@@ -22,7 +22,7 @@
 #include "selfcheck/core/suite/run_folder.h"
 #include "selfcheck/frame/mode_table.h"
 #include "shell/settings/settings_file.h"
-#include "tabular/csv_cells.h"
+#include "tabular/fields/csv_cells.h"
 #include "view/wiring/view_settings.h"
 
 namespace fs = std::filesystem;

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "app/program_slots.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "search/ui/find_bar.h"
 #include "selfcheck/stability/stability_suite_run.h"
 #include "selfcheck/stability/ui/main_window_handler_checks.h"

@@ -6,8 +6,8 @@
 #include "core/document/settings_record.h"
 #include "icons/toolbar_icons.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "selfcheck/stability/stability_suite_run.h"
 #include "selfcheck/stability/ui/toolbar_theme_checks.h"
 

@@ -1,7 +1,7 @@
 // The Compare CSV Files wizard in a real window (offscreen), driven turn by turn: keys, previews
 // and the composite-key rule; a highlight run attached to the left file's tab; the refusals and
 // failures that keep the wizard open; a cancel while the worker runs.
-#include "logtools/ui/compare/csv_compare_wizard.h"
+#include "sql/ui/compare/csv_compare_wizard.h"
 
 #include <atomic>
 #include <chrono>
@@ -10,12 +10,12 @@
 
 #include "core/document/document_hooks.h"
 #include "core/work/background_op.h"
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/worker_registry.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
 #include "tabular/compare/csv_row_compare.h"
-#include "tests/logtools/engine_test_support.h"
+#include "tests/sql/engine_test_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/ui/ui_fixture.h"
 

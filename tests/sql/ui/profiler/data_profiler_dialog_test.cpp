@@ -1,23 +1,23 @@
 // The Interactive Data Profiler (offscreen): the worker's events, a run from opening to the
 // filled table, the filter, the tab cache and what retires it, cancel, close during a run, and
 // the exports.
-#include "logtools/ui/profiler/data_profiler_dialog.h"
+#include "sql/ui/profiler/data_profiler_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <thread>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
-#include "logtools/duckdb_api.h"
-#include "logtools/ui/profiler/data_profiler_view.h"
-#include "logtools/ui/profiler/data_profiler_worker.h"
-#include "platform/ui/ui_clipboard.h"
-#include "platform/ui/ui_gadgets.h"
+#include "sql/engine/duckdb_api.h"
+#include "sql/ui/profiler/data_profiler_view.h"
+#include "sql/ui/profiler/data_profiler_worker.h"
+#include "platform/ui/input/ui_clipboard.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
 #include "tests/dbbuilder/ui/dialogs/dialog_script.h"
-#include "tests/logtools/engine_test_support.h"
+#include "tests/sql/engine_test_support.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace {

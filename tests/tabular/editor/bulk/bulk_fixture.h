@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/buffer/piece_table.h"
-#include "core/buffer/undo_history.h"
-#include "core/buffer/undo_snapshots.h"
-#include "core/document/disk_space.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/buffer/undo/undo_snapshots.h"
+#include "core/document/io/disk_space.h"
 #include "core/text/text_utf.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
 #include "view/wiring/view_slots.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "core/buffer/buffer_io.h"
-#include "platform/os/file_calls.h"
+#include "platform/os/files/file_calls.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"
 #include "tests/tabular/editor/bulk/bulk_fixture.h"

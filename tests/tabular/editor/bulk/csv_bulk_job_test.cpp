@@ -7,10 +7,10 @@
 #include <cerrno>
 
 #include "core/buffer/clipboard_slot.h"
-#include "core/document/progress_status.h"
+#include "core/document/background/progress_status.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
-#include "platform/os/file_calls.h"
+#include "platform/os/files/file_calls.h"
 #include "tests/tabular/editor/bulk/bulk_fixture.h"
 #include "view/editing/caret_editing.h"
 

@@ -7,12 +7,12 @@
 #include <chrono>
 #include <thread>
 
-#include "core/document/progress_status.h"
-#include "core/document/worker_events.h"
+#include "core/document/background/progress_status.h"
+#include "core/document/background/worker_events.h"
 #include "core/work/worker_registry.h"
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 #include "tabular/editor/sort/csv_sort_job.h"
-#include "core/document/progress_records.h"
+#include "core/document/background/progress_records.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
 
 namespace {

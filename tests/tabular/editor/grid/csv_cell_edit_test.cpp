@@ -8,9 +8,9 @@
 #include <map>
 #include <sstream>
 
-#include "core/buffer/undo_history.h"
-#include "core/document/large_file_buffer.h"
-#include "core/document/progress_status.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/document/large/large_file_buffer.h"
+#include "core/document/background/progress_status.h"
 #include "tabular/editor/grid/csv_edit_geometry.h"
 #include "tests/support/test_env.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"

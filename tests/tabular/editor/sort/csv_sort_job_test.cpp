@@ -11,10 +11,10 @@
 #include <fstream>
 
 #include "core/buffer/buffer_io.h"
-#include "core/document/large_file_buffer.h"
-#include "core/document/large_file_session.h"
-#include "core/document/progress_records.h"
-#include "core/document/worker_events.h"
+#include "core/document/large/large_file_buffer.h"
+#include "core/document/large/large_file_session.h"
+#include "core/document/background/progress_records.h"
+#include "core/document/background/worker_events.h"
 #include "core/work/worker_registry.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
 #include "view/wiring/view_slots.h"

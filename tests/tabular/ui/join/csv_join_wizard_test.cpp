@@ -12,13 +12,13 @@
 #include <thread>
 
 #include "core/buffer/piece_table.h"
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 #include "core/document/document_hooks.h"
-#include "core/document/editor_session.h"
-#include "core/document/worker_events.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/worker_events.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
 #include "tabular/join/csv_join_job.h"
 #include "tabular/ui/join/join_result_tab.h"

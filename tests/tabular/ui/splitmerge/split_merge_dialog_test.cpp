@@ -9,9 +9,9 @@
 #include <functional>
 #include <thread>
 
-#include "core/document/editor_session.h"
+#include "core/document/session/editor_session.h"
 #include "core/work/worker_registry.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
 #include "tests/support/file_bytes.h"
 #include "tests/ui/ui_fixture.h"

@@ -10,8 +10,8 @@
 #include "core/text/text_utf.h"
 #include "dbbuilder/reports/attachments/inspect/source_bytes.h"
 #include "dbbuilder/reports/attachments/media/media_runtime_slots.h"
-#include "platform/os/fd_io.h"
-#include "platform/os/regular_open.h"
+#include "platform/os/files/fd_io.h"
+#include "platform/os/files/regular_open.h"
 
 namespace Dbb {
 namespace {

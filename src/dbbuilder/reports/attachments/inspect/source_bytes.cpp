@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "core/text/text_utf.h"
-#include "platform/os/fd_io.h"
-#include "platform/os/regular_open.h"
+#include "platform/os/files/fd_io.h"
+#include "platform/os/files/regular_open.h"
 
 namespace Dbb {
 

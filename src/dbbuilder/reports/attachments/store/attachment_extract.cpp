@@ -14,12 +14,12 @@
 #include "dbbuilder/reports/attachments/media/media_runtime_slots.h"
 #include "dbbuilder/reports/attachments/store/attachment_paths.h"
 #include "dbbuilder/reports/attachments/store/attachment_store.h"
-#include "platform/os/fd_io.h"
-#include "platform/os/file_calls.h"
-#include "platform/os/file_replace.h"
+#include "platform/os/files/fd_io.h"
+#include "platform/os/files/file_calls.h"
+#include "platform/os/files/file_replace.h"
 #include "platform/os/folders.h"
-#include "platform/os/regular_file_copy.h"
-#include "platform/os/regular_open.h"
+#include "platform/os/files/regular_file_copy.h"
+#include "platform/os/files/regular_open.h"
 
 namespace Dbb {
 namespace {

@@ -15,7 +15,7 @@
 #include "dbbuilder/reports/attachments/inspect/source_bytes.h"
 #include "dbbuilder/reports/attachments/inspect/thumbnails.h"
 #include "dbbuilder/reports/attachments/store/attachment_paths.h"
-#include "platform/os/regular_file_copy.h"
+#include "platform/os/files/regular_file_copy.h"
 
 namespace Dbb {
 namespace {

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "platform/ui/ui_desktop.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace Dbb {
 

@@ -12,11 +12,11 @@
 #include "dbbuilder/reports/scripts/script_storage.h"
 #include "dbbuilder/reports/scripts/script_text.h"
 #include "platform/ui/ui_desktop.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_keys.h"
-#include "platform/ui/ui_menus.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
+#include "platform/ui/windows/ui_menus.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "scripting/host/js_host.h"
 
 namespace Dbb {

@@ -5,8 +5,8 @@
 #include "dbbuilder/reports/ui/designer/report_designer_context.h"
 #include "dbbuilder/reports/ui/designer/report_designer_window.h"
 #include "platform/ui/modal/ui_modal.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace Dbb {
 

@@ -10,10 +10,10 @@
 #include "dbbuilder/reports/json/report_validate.h"
 #include "dbbuilder/reports/ui/canvas/design_window.h"
 #include "dbbuilder/reports/ui/designer/report_designer_context.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_scroll_area.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_scroll_area.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace Dbb {
 

@@ -12,10 +12,10 @@
 #include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
 #include "platform/ui/modal/ui_modal.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_scroll_area.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/gadgets/ui_scroll_area.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace Dbb {
 

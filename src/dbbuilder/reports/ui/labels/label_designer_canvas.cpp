@@ -8,9 +8,9 @@
 #include "dbbuilder/reports/ui/canvas/design_window.h"
 #include "dbbuilder/reports/ui/labels/label_designer_window.h"
 #include "platform/ui/ui_desktop.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 
 namespace Dbb {
 

@@ -5,9 +5,9 @@
 
 #include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
-#include "platform/ui/ui_scroll_area.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
+#include "platform/ui/gadgets/ui_scroll_area.h"
 
 namespace Dbb {
 

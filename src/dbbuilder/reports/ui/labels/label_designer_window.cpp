@@ -13,11 +13,11 @@
 #include "dbbuilder/reports/ui/labels/label_designer_panels.h"
 #include "dbbuilder/reports/ui/preview/preview_window.h"
 #include "platform/ui/modal/ui_modal.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_scroll_area.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/gadgets/ui_scroll_area.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace Dbb {
 

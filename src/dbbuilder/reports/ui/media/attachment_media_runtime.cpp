@@ -4,7 +4,7 @@
 #include "dbbuilder/reports/attachments/media/media_runtime_slots.h"
 #include "platform/ui/media/ui_media.h"
 #include "platform/ui/ui_desktop.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace Dbb {
 

@@ -9,10 +9,10 @@
 #include "dbbuilder/reports/ui/canvas/design_window.h"
 #include "dbbuilder/reports/ui/pagesetup/page_setup_values.h"
 #include "platform/ui/modal/ui_modal.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_scroll_area.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_scroll_area.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace Dbb {
 

@@ -7,10 +7,10 @@
 #include "dbbuilder/reports/render/report_render.h"
 #include "dbbuilder/reports/ui/preview/preview_window.h"
 #include "dbbuilder/reports/ui/surface/runtime_surface.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_scroll_area.h"
-#include "platform/ui/ui_vector.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_scroll_area.h"
+#include "platform/ui/drawing/ui_vector.h"
 
 namespace Dbb {
 

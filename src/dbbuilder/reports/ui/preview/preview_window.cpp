@@ -9,11 +9,11 @@
 #include "dbbuilder/reports/pdf/report_pdf.h"
 #include "dbbuilder/reports/ui/print/report_printing.h"
 #include "platform/ui/ui_desktop.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_scroll_area.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/gadgets/ui_scroll_area.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace Dbb {
 

@@ -8,9 +8,9 @@
 #include "dbbuilder/reports/render/report_render.h"
 #include "dbbuilder/reports/render/report_render_cache.h"
 #include "dbbuilder/reports/ui/surface/runtime_surface.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_printer.h"
-#include "platform/ui/ui_printer_geometry.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/drawing/ui_printer.h"
+#include "platform/ui/drawing/ui_printer_geometry.h"
 
 namespace Dbb {
 

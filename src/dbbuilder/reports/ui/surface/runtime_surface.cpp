@@ -2,10 +2,10 @@
 #include "dbbuilder/reports/ui/surface/runtime_surface.h"
 
 #include "dbbuilder/reports/render/image_bytes.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_printer.h"
-#include "platform/ui/ui_vector.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/drawing/ui_printer.h"
+#include "platform/ui/drawing/ui_vector.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace Dbb {
 

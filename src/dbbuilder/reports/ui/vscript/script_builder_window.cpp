@@ -10,12 +10,12 @@
 #include "dbbuilder/reports/scripts/script_text.h"
 #include "dbbuilder/reports/ui/canvas/design_window.h"
 #include "platform/ui/modal/ui_modal.h"
-#include "platform/ui/ui_clipboard.h"
-#include "platform/ui/ui_editor.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/input/ui_clipboard.h"
+#include "platform/ui/gadgets/ui_editor.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace Dbb {
 

@@ -12,11 +12,11 @@
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_state.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_menus.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/windows/ui_menus.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace Dbb {
 

@@ -10,8 +10,8 @@
 #include "dbbuilder/ui/form/form_state.h"
 #include "dbbuilder/ui/form/related/lookup_dialog.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
-#include "platform/ui/ui_editor.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_editor.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 
 namespace Dbb {
 

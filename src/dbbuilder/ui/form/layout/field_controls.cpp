@@ -9,10 +9,10 @@
 #include "dbbuilder/forms/lookup/table_lookups.h"
 #include "dbbuilder/forms/render/render_type.h"
 #include "dbbuilder/ui/form/form_controls.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_editor.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_editor.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace Dbb {
 

@@ -7,7 +7,7 @@
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
 #include "dbbuilder/ui/trust/script_trust.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 
 namespace Dbb {
 

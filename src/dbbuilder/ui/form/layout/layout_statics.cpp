@@ -12,9 +12,9 @@
 #include "dbbuilder/ui/form/layout/form_scripts.h"
 #include "dbbuilder/ui/form/related/portal_filter.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace Dbb {
 

@@ -10,8 +10,8 @@
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/related/portal_filter.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace Dbb {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <new>
 
-#include "core/buffer/mapped_text.h"
+#include "core/buffer/mapped/mapped_text.h"
 #include "core/buffer/scan_parts.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/mapped_file.h"
 
 namespace {
 

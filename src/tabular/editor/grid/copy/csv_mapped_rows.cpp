@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/document/editor_session.h"
-#include "core/document/large_file_buffer.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/large/large_file_buffer.h"
 #include "tabular/sort/csv_sort_source.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/document/wal_chunk.h"
-#include "platform/os/mapped_file.h"
+#include "core/document/large/wal_chunk.h"
+#include "platform/os/files/mapped_file.h"
 #include "tabular/editor/grid/copy/csv_cell_block_text.h"
 
 struct EditorSession;

@@ -10,7 +10,7 @@
 #include "dbbuilder/reports/attachments/store/attachment_store.h"
 #include "dbbuilder/reports/ui/media/attachment_media_runtime.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wav_clip.h"

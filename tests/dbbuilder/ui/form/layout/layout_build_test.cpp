@@ -6,7 +6,7 @@
 #include "dbbuilder/forms/state/dbb_form.h"
 #include "dbbuilder/ui/form/form_controls.h"
 #include "dbbuilder/ui/form/form_later.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "tests/dbbuilder/ui/form/layout/layout_form_fixture.h"
 
 namespace {

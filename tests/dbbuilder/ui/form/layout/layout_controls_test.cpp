@@ -11,9 +11,9 @@
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_state.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "tests/dbbuilder/ui/form/layout/layout_form_fixture.h"
 
 namespace {

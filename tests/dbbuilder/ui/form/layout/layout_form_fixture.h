@@ -18,9 +18,9 @@
 #include "dbbuilder/ui/window/dbb_toolbar_row.h"
 #include "dbbuilder/ui/window/dbb_commands.h"
 #include "dbbuilder/ui/window/dbb_view_modes.h"
-#include "platform/ui/ui_events.h"
-#include "platform/ui/ui_simulate.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/input/ui_events.h"
+#include "platform/ui/input/ui_simulate.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "tests/dbbuilder/dbb_log_lines.h"
 #include "tests/dbbuilder/ui/dbb_window_fixture.h"
 

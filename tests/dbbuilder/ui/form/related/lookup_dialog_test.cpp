@@ -5,7 +5,7 @@
 
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/ui/form/related/lookup_dialog.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "tests/dbbuilder/ui/dialogs/dialog_script.h"
 #include "tests/dbbuilder/ui/form/layout/layout_form_fixture.h"
 

@@ -9,7 +9,7 @@
 #include "dbbuilder/ui/form/related/related_rows.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
-#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "tests/dbbuilder/ui/form/layout/layout_form_fixture.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "core/buffer/clipboard_slot.h"
-#include "core/document/chunk_wal.h"
-#include "core/document/large_file_buffer.h"
-#include "core/document/progress_status.h"
+#include "core/document/large/chunk_wal.h"
+#include "core/document/large/large_file_buffer.h"
+#include "core/document/background/progress_status.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
