@@ -98,6 +98,18 @@ TEST(Program, TailWithoutAFileSaysHowAndTheEditorOpens) {
   EXPECT_EQ(ReadFile(cwd + "/out.txt"), "Usage: quorvex --tail <file>\n");
 }
 
+// The second file of a join is the file its path names, even when it bears the first file's name.
+TEST(Program, JoinReadsTheSecondFileByItsPathEvenWithTheFirstFilesName) {
+  const std::string cwd = QuorvexTest::TempDir() + "/join_same_name";
+  std::filesystem::remove_all(cwd);
+  std::filesystem::create_directories(cwd + "/a");
+  WriteFile(cwd + "/a/data.csv", "id,left\n1,L1\n2,L2\n");
+  WriteFile(cwd + "/data.csv", "id,right\n2,R2\n3,R3\n");
+  const ProgramRun r = RunProgram("quorvex", "--join --in a/data.csv --file2 data.csv --on id=id --out out.csv", cwd);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(ReadFile(cwd + "/out.csv"), "id,left,id_1,right\n2,L2,2,R2\n");
+}
+
 TEST(Program, AClosedStandardOutputKeepsTheExitCode) {
   const std::string cmd = "'" + std::string(QUORVEX_BIN_DIR) + "/quorvex' --bogus >&-  2>/dev/null";
   const int status = std::system(cmd.c_str());

@@ -4,6 +4,7 @@
 #include "cli/cli_files.h"
 #include "cli/cli_public.h"
 #include "cli/data/cli_sql.h"
+#include "core/files/path_identity.h"
 
 namespace {
 
@@ -55,7 +56,9 @@ int CliCommandJoin(CliOptions& options) {
   if (options.JoinKey.find('=') == std::string::npos)
     return CliReportError(options, kWord, 2, "Invalid --on clause format; expected col1=col2");
 
-  options.SqlText = CliBuildJoinQuery(right, options.JoinKey, options.JoinType);
+  // --file2 is a path: written absolute, it can never be taken for a table name ("current",
+  // "tab2", or the left file's own name when both files are called data.csv).
+  options.SqlText = CliBuildJoinQuery(Document_Core::LexicalAbsolutePath(right), options.JoinKey, options.JoinType);
   // The sql command reads the input option first: the left file is the current table.
   options.InputPath = left;
   return CliCommandSql(options);
