@@ -73,6 +73,10 @@ TEST(PublicCli, HelpNamesThisProgramAndItsEngine) {
   EXPECT_NE(capture.lines.find("\n  --script <file.js> Execute automation script via embedded SpiderMonkey\n"),
             std::string::npos);
   EXPECT_NE(capture.lines.find("\n  --delimiter, -d <c>Field delimiter character for delimited text\n"), std::string::npos);
+  // Every command the program runs is listed.
+  for (const char* command : {"--sql ", "--join ", "--diff ", "--convert ", "--split ", "--merge ", "--filter ",
+                              "--log-report ", "--correlate-logs ", "--stream-replace "})
+    EXPECT_NE(capture.lines.find(std::string("\n  ") + command), std::string::npos) << command;
   const std::string last = "\n  --json             Output structured JSON status envelope\n";
   ASSERT_GT(capture.lines.size(), last.size());
   EXPECT_EQ(capture.lines.substr(capture.lines.size() - last.size()), last);
