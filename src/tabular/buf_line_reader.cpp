@@ -31,7 +31,8 @@ int64_t ReadFully(BufLineReader* r, char* into, int64_t want, bool untilLineFeed
 
 int Deliver(BufLineReader* r, int64_t from, int64_t to, bool dropFinalCr, const char** line, int64_t* length) {
   int64_t len = to - from;
-  if (dropFinalCr && len >= 1 && r->buffer[to - 1] == '\r') --len;
+  r->endedWithCr = dropFinalCr && len >= 1 && r->buffer[to - 1] == '\r' ? 1 : 0;
+  len -= r->endedWithCr;
   if (line) *line = r->buffer + from;
   if (length) *length = len;
   return 1;
@@ -47,6 +48,7 @@ int BufLineReader_Init(BufLineReader* reader, int64_t file, int64_t capacity) {
   reader->position = 0;
   reader->endOfFile = 0;
   reader->piece = 0;
+  reader->endedWithCr = 0;
   reader->streaming = 0;
   reader->beforeRead = nullptr;
   reader->beforeReadUser = nullptr;
@@ -119,7 +121,8 @@ int BufLineReader_NextWhole(BufLineReader* reader, std::string& spill, int64_t m
     // piece's CR in the line.
     if (!BufLineReader_Next(reader, &part, &partLength) ||
         (partLength == 0 && !reader->piece && *part != '\r')) {
-      if (!spill.empty() && spill.back() == '\r') spill.pop_back();
+      reader->endedWithCr = !spill.empty() && spill.back() == '\r' ? 1 : 0;
+      if (reader->endedWithCr) spill.pop_back();
       break;
     }
     spill.append(part, size_t(partLength));

@@ -26,6 +26,7 @@ struct BufLineReader {
   int64_t position = 0;      // offset of the first unread byte
   int64_t endOfFile = 0;     // 1 once a read returned no bytes (or failed)
   int64_t piece = 0;         // 1 when the line last delivered is a piece: the line goes on
+  int64_t endedWithCr = 0;   // 1 when the line last delivered ended with CR LF (its CR left out)
   // Streams (a pipe from `tail -f`, a terminal): with 1, a refill ends with the first read that
   // brings a line feed instead of waiting for a full buffer, so each line is handed out as soon
   // as it has arrived. Pieces still come only from a full buffer.

@@ -110,6 +110,28 @@ TEST(Program, JoinReadsTheSecondFileByItsPathEvenWithTheFirstFilesName) {
   EXPECT_EQ(ReadFile(cwd + "/out.csv"), "id,left,id_1,right\n2,L2,2,R2\n");
 }
 
+// A line break inside a quoted field is part of the value: its bytes come through as they were.
+TEST(Program, ConvertKeepsTheLineBreaksInsideQuotedFields) {
+  const std::string cwd = QuorvexTest::TempDir() + "/convert_quoted_breaks";
+  std::filesystem::remove_all(cwd);
+  std::filesystem::create_directories(cwd);
+  WriteFile(cwd + "/crlf.csv", "id,text\r\n1,\"Once upon \r\na time\"\r\n2,\"two\nlines\"\r\n");
+  WriteFile(cwd + "/lf.csv", "id,text\n1,\"Once upon \na time\"\n");
+  const struct {
+    const char* input;
+    const char* expected;
+  } cases[] = {
+      {"crlf.csv", "{\"id\": \"1\", \"text\": \"Once upon \\r\\na time\"}\n{\"id\": \"2\", \"text\": \"two\\nlines\"}\n"},
+      {"lf.csv", "{\"id\": \"1\", \"text\": \"Once upon \\na time\"}\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const ProgramRun r = RunProgram("quorvex", std::string("--convert --in ") + c.input + " --out out.jsonl", cwd);
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(ReadFile(cwd + "/out.jsonl"), c.expected);
+  }
+}
+
 TEST(Program, AClosedStandardOutputKeepsTheExitCode) {
   const std::string cmd = "'" + std::string(QUORVEX_BIN_DIR) + "/quorvex' --bogus >&-  2>/dev/null";
   const int status = std::system(cmd.c_str());

@@ -144,6 +144,36 @@ TEST(BufLineReader, GathersThePiecesOfLongLinesUpToABound) {
   }
 }
 
+// Readers that keep a line break as data (a quoted CSV field) learn how each line ended.
+TEST(BufLineReader, TellsWhichWholeLinesEndedWithCrLf) {
+  struct Case {
+    std::string bytes;
+    int64_t capacity;
+    std::vector<int64_t> endedWithCr;
+  } cases[] = {
+      {"a\r\nb\nc\r\n", 16, {1, 0, 1}},
+      {"ab\r\ncd\r\n", 3, {1, 1}},  // CR LF split by a full buffer
+      {"abc\r\r\n", 4, {1}},        // a piece's CR, then the line end's CR LF
+      {"abcdef\n", 4, {0}},
+      {"a\rb\n", 16, {0}},           // a lone CR is data
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes) + " capacity " + std::to_string(c.capacity));
+    const std::string path = WriteTempFile("line_ends.txt", c.bytes);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    BufLineReader reader;
+    ASSERT_EQ(BufLineReader_Init(&reader, fd, c.capacity), 1);
+    std::string spill;
+    std::vector<int64_t> ends;
+    const char* line = nullptr;
+    int64_t length = 0;
+    while (BufLineReader_NextWhole(&reader, spill, 100, &line, &length) == 1) ends.push_back(reader.endedWithCr);
+    EXPECT_EQ(ends, c.endedWithCr);
+    BufLineReader_Free(&reader);
+    ::close(fd);
+  }
+}
+
 TEST(BufLineReader, WaitsForWholeLinesFromAPipe) {
   // A pipe hands out a few bytes per read; a line must still arrive whole while it fits.
   int fds[2];

@@ -80,15 +80,17 @@ ExportSourceFile::Step ExportSourceFile::NextBytes(std::string_view& record) {
   // A quoted field goes on over the line break: gather the record, within the same bound.
   record_.assign(line, size_t(length));
   while (inQuotes) {
+    const bool breakHadCr = reader_.endedWithCr != 0;  // how the line inside the quotes ended
     const int more = BufLineReader_NextWhole(&reader_, spill_, kExportMaxLineBytes, &line, &length);
     if (more == 0) break;  // an unclosed quote at the end: what there is
     ++lineNumber_;
-    if (more < 0 || int64_t(record_.size()) + 1 + length > kExportMaxLineBytes) {
+    if (more < 0 || int64_t(record_.size()) + 2 + length > kExportMaxLineBytes) {
       spill_ = std::string();
       record_ = std::string();
       return kTooLong;
     }
-    record_ += '\n';
+    // The line break inside the quotes is part of the field's value: kept as it was written.
+    record_ += breakHadCr ? "\r\n" : "\n";
     record_.append(line, size_t(length));
     inQuotes = EndsInsideQuotes(std::string_view(line, size_t(length)), delimiter_, true);
   }
