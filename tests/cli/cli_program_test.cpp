@@ -132,6 +132,38 @@ TEST(Program, ConvertKeepsTheLineBreaksInsideQuotedFields) {
   }
 }
 
+// An NDJSON file is read as JSON records, whichever road the query takes.
+TEST(Program, SqlReadsAnNdjsonFileAsJsonRecords) {
+  const std::string cwd = QuorvexTest::TempDir() + "/sql_ndjson";
+  std::filesystem::remove_all(cwd);
+  std::filesystem::create_directories(cwd);
+  WriteFile(cwd + "/log.ndjson", "{\"level\":\"info\",\"ms\":5}\n{\"level\":\"error\",\"ms\":7}\n{\"level\":\"error\",\"ms\":9}\n");
+  const ProgramRun r = RunProgram(
+      "quorvex", "--sql 'SELECT level, sum(ms) AS total FROM current GROUP BY level ORDER BY level' --in log.ndjson --out out.csv",
+      cwd);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(ReadFile(cwd + "/out.csv"), "level,total\nerror,16\ninfo,5\n");
+}
+
+// A query over a table that does not exist is an error, never the rows of the input file.
+TEST(Program, SqlOverATableThatDoesNotExistIsAnError) {
+  const std::string cwd = QuorvexTest::TempDir() + "/sql_missing_table";
+  std::filesystem::remove_all(cwd);
+  std::filesystem::create_directories(cwd);
+  WriteFile(cwd + "/data.csv", "id,v\n1,a\n2,b\n");
+  const ProgramRun missing = RunProgram("quorvex", "--sql 'SELECT * FROM nonexistent_table' --in data.csv", cwd);
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE((missing.out + missing.err).find("Table 'nonexistent_table' not found."), std::string::npos)
+      << missing.out << missing.err;
+  EXPECT_EQ(missing.out.find("1,a"), std::string::npos) << missing.out;
+  // The input's own names still read it.
+  for (const char* name : {"current", "data", "data.csv"}) {
+    const ProgramRun r = RunProgram("quorvex", std::string("--sql 'SELECT count(*) AS n FROM ") + name + "' --in data.csv", cwd);
+    EXPECT_EQ(r.code, 0) << name << r.out << r.err;
+    EXPECT_EQ(r.out, "n\n2\n") << name;
+  }
+}
+
 TEST(Program, AClosedStandardOutputKeepsTheExitCode) {
   const std::string cmd = "'" + std::string(QUORVEX_BIN_DIR) + "/quorvex' --bogus >&-  2>/dev/null";
   const int status = std::system(cmd.c_str());

@@ -19,6 +19,21 @@ int IsParquetSession(EditorSession* s) {
   return path.size() >= 8 && AsciiStartsWithIgnoreCase(std::string_view(path).substr(path.size() - 8), ".parquet") ? 1 : 0;
 }
 
+int IsNdjsonSession(EditorSession* s) {
+  if (!s) return 0;
+  if (s->table.NdjsonGridMode) return 1;
+  const std::string_view path = s->path;
+  auto endsWith = [&](std::string_view ext) {
+    return path.size() > ext.size() && AsciiStartsWithIgnoreCase(path.substr(path.size() - ext.size()), ext);
+  };
+  return endsWith(".ndjson") || endsWith(".jsonl") ? 1 : 0;
+}
+
+SqlSourceKind SessionSourceKind(EditorSession* s) {
+  if (IsParquetSession(s)) return SqlSourceKind::Parquet;
+  return IsNdjsonSession(s) ? SqlSourceKind::Ndjson : SqlSourceKind::Csv;
+}
+
 int SessionFileHoldsItsText(EditorSession* s) {
   if (!s || s->path.empty()) return 0;
   if (!IsParquetSession(s)) {

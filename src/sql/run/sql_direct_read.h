@@ -1,6 +1,8 @@
 // Whether the analytical engine may read a tab's file on disk instead of a copy of its text.
 #pragma once
 
+#include "sql/run/sql_source_rewrite.h"
+
 struct EditorSession;
 
 // 1 when the session's file exists and is not empty, its document shows exactly what the file
@@ -16,3 +18,8 @@ int SessionFileHoldsItsText(EditorSession* session);
 
 // 1 when the session reads as a Parquet table: a Parquet grid, or a path ending in ".parquet".
 int IsParquetSession(EditorSession* session);
+// 1 when the session holds newline-delimited JSON: an NDJSON grid, or a path ending in ".ndjson"
+// or ".jsonl". Its text, copied or in place, is read as JSON records, never as CSV.
+int IsNdjsonSession(EditorSession* session);
+// The reader of the session's rows: Parquet, NDJSON or CSV.
+SqlSourceKind SessionSourceKind(EditorSession* session);

@@ -95,7 +95,7 @@ bool PrepareJoin(EditorSession* session, SqlRunJob& job, std::u16string& rewritt
   for (size_t i = 0; i < tables.size(); ++i) {
     SqlTableRef& t = tables[i];
     t.delimiter = u",";
-    t.isParquet = IsParquetSession(t.session);
+    t.kind = SessionSourceKind(t.session);
     // A tab named twice (a self-join) is read from one file: an edited one is copied once.
     const auto same = std::find_if(tables.begin(), tables.begin() + std::ptrdiff_t(i),
                                    [&](const SqlTableRef& u) { return t.session && u.session == t.session; });
@@ -120,15 +120,24 @@ bool PrepareOneSource(EditorSession* session, SqlRunJob& job, std::u16string& re
     Fail(job, u"No active session for SQL execution");
     return false;
   }
-  // The table the FROM clause names, when it names one the resolution knows; else the tab the
-  // query came from.
+  // The table the FROM clause names. A name that resolves to no tab and no file is an error: the
+  // query asked for rows that do not exist, not for the tab it came from. A table function
+  // (a token with a call in it) is left to the tab as before.
   EditorSession* source = session;
   size_t start = 0, end = 0;
   if (FindSingleSourceToken(job.query, start, end)) {
     const std::u16string_view token = std::u16string_view(job.query).substr(start, end - start);
-    if (EditorSession* named = ResolveSqlTableName(token, session, nullptr, job.detached)) source = named;
+    std::u16string error;
+    if (EditorSession* named = ResolveSqlTableName(token, session, &error, job.detached)) {
+      source = named;
+    } else if (token.find(u'(') == std::u16string_view::npos) {
+      Fail(job, error);
+      job.errorStart = static_cast<int>(start + 1);
+      job.errorLength = static_cast<int>(end - start);
+      return false;
+    }
   }
-  const bool parquet = IsParquetSession(source);
+  const SqlSourceKind kind = SessionSourceKind(source);
   bool temporary = false;
   const std::u16string path = SourceFile(job, source, "qv_sql_", "active_source.csv", temporary);
   if (path.empty()) {
@@ -137,7 +146,7 @@ bool PrepareOneSource(EditorSession* session, SqlRunJob& job, std::u16string& re
   }
   std::vector<std::u16string> textColumns;
   CollectGroupByColumns(job.query, textColumns);
-  rewritten = RewriteSqlSources(job.query, path, u",", true, textColumns, parquet);
+  rewritten = RewriteSqlSources(job.query, path, u",", true, textColumns, kind);
   return true;
 }
 

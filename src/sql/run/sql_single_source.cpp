@@ -56,12 +56,12 @@ bool FindSingleSourceToken(std::u16string_view query, size_t& start, size_t& end
 }
 
 std::u16string RewriteSqlSources(std::u16string_view query, std::u16string_view path, std::u16string_view delimiter,
-                                 bool header, const std::vector<std::u16string>& textColumns, bool parquet) {
+                                 bool header, const std::vector<std::u16string>& textColumns, SqlSourceKind kind) {
   SqlTableRef source;
   source.filePath = std::u16string(path);
   source.delimiter = std::u16string(delimiter);
   source.textColumns = textColumns;
-  source.isParquet = parquet;
+  source.kind = kind;
   const std::u16string expr = BuildSqlSourceExprWithHeader(source, header ? u"1" : u"0");
 
   size_t start = 0, end = 0;

@@ -7,6 +7,8 @@
 // ends where it did) is what comes out around the replacement.
 #pragma once
 
+#include "sql/run/sql_source_rewrite.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +22,7 @@ bool FindSingleSourceToken(std::u16string_view query, size_t& start, size_t& end
 // "header=1" or "header=0"), or with " FROM <source>" inserted before the first WHERE, GROUP BY,
 // ORDER BY or LIMIT (or at the end) when it has no FROM.
 std::u16string RewriteSqlSources(std::u16string_view query, std::u16string_view path, std::u16string_view delimiter,
-                                 bool header, const std::vector<std::u16string>& textColumns, bool parquet);
+                                 bool header, const std::vector<std::u16string>& textColumns, SqlSourceKind kind);
 
 // Fills columns (cleared first) with the plain names of the GROUP BY list: no calls, no
 // ordinal positions, quotes removed; a qualified name such as e.dept is kept whole.

@@ -190,7 +190,8 @@ std::u16string BuildSqlSourceExpr(const SqlTableRef& table) { return BuildSqlSou
 
 std::u16string BuildSqlSourceExprWithHeader(const SqlTableRef& table, std::u16string_view headerValue) {
   const std::u16string path = DuckDbPathLiteral(table.filePath);
-  if (table.isParquet) return u"read_parquet('" + path + u"')";
+  if (table.kind == SqlSourceKind::Parquet) return u"read_parquet('" + path + u"')";
+  if (table.kind == SqlSourceKind::Ndjson) return u"read_json('" + path + u"', format='newline_delimited')";
   std::u16string expr = u"read_csv('" + path + u"', auto_detect=true, null_padding=true, header=";
   expr += headerValue;
   if (!table.delimiter.empty() && table.delimiter != u",") expr += u", delim='" + SqlSingleQuotedBody(table.delimiter) + u"'";

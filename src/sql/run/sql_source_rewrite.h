@@ -13,6 +13,9 @@
 
 struct EditorSession;
 
+// How the engine reads a table's file.
+enum class SqlSourceKind { Csv, Parquet, Ndjson };
+
 // One table named in a query's FROM or JOIN clause.
 struct SqlTableRef {
   std::u16string tableName;                // as written in the query
@@ -20,7 +23,7 @@ struct SqlTableRef {
   EditorSession* session = nullptr;        // the tab (or detached file session) that supplies the rows
   std::u16string filePath;                 // the file the engine reads
   bool isTemporary = false;                // filePath is a temporary CSV copy of the session's text
-  bool isParquet = false;
+  SqlSourceKind kind = SqlSourceKind::Csv;
   std::u16string delimiter;                // CSV only; "" or "," writes no delimiter option
   std::vector<std::u16string> textColumns;  // columns read as VARCHAR, in the order added
 };
@@ -37,7 +40,8 @@ void CollectJoinKeyColumns(std::u16string_view query, std::vector<SqlTableRef>& 
 // "types={'a': 'VARCHAR', 'b': 'VARCHAR'}", or "" for no columns.
 std::u16string BuildReadCsvTypesClause(const std::vector<std::u16string>& columns);
 
-// "read_parquet('<path>')" or "read_csv('<path>', auto_detect=true, null_padding=true,
+// "read_parquet('<path>')", "read_json('<path>', format='newline_delimited')" or
+// "read_csv('<path>', auto_detect=true, null_padding=true,
 // header=true[, delim='<d>'][, types={...}])".
 std::u16string BuildSqlSourceExpr(const SqlTableRef& table);
 // The same with the header option's value given ("1" or "0" on the one-source road).

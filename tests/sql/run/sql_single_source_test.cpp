@@ -13,8 +13,8 @@ namespace {
 // The source path can never name a file (its folder is a device), so no header is read from it
 // and every text column asked for is kept, whatever other runs leave in the shared temp folder.
 std::string Rewrite(const std::u16string& query, const std::vector<std::u16string>& textColumns = {},
-                    const std::u16string& delimiter = u",", bool parquet = false, bool header = true) {
-  return Utf16ToUtf8(RewriteSqlSources(query, u"/dev/null/t.csv", delimiter, header, textColumns, parquet));
+                    const std::u16string& delimiter = u",", SqlSourceKind kind = SqlSourceKind::Csv, bool header = true) {
+  return Utf16ToUtf8(RewriteSqlSources(query, u"/dev/null/t.csv", delimiter, header, textColumns, kind));
 }
 
 std::string GroupBy(const std::u16string& query) {
@@ -38,12 +38,12 @@ TEST(SqlSingleSource, RewritesOfTheExamples) {
                     {u"code"}),
             "SELECT code, count(*) AS cnt, sum(amount) AS total FROM " + kSource +
                 ", types={'code': 'VARCHAR'}) GROUP BY code ORDER BY code");
-  EXPECT_EQ(Rewrite(u"SELECT * FROM data WHERE a > 1", {u"a"}, u",", true), "SELECT * FROM read_parquet('/dev/null/t.csv') WHERE a > 1");
+  EXPECT_EQ(Rewrite(u"SELECT * FROM data WHERE a > 1", {u"a"}, u",", SqlSourceKind::Parquet), "SELECT * FROM read_parquet('/dev/null/t.csv') WHERE a > 1");
   EXPECT_EQ(Rewrite(u"SELECT * FROM t", {}, u";"), "SELECT * FROM " + kSource + ", delim=';')");
   EXPECT_EQ(Rewrite(u"SELECT * FROM t", {}, u"\t"), "SELECT * FROM " + kSource + ", delim='\t')");
-  EXPECT_EQ(Rewrite(u"SELECT * FROM t", {}, u",", false, false),
+  EXPECT_EQ(Rewrite(u"SELECT * FROM t", {}, u",", SqlSourceKind::Csv, false),
             "SELECT * FROM read_csv('/dev/null/t.csv', auto_detect=true, null_padding=true, header=0)");
-  EXPECT_EQ(Utf16ToUtf8(RewriteSqlSources(u"SELECT * FROM t", u"/d/o'neil.csv", u",", true, {}, false)),
+  EXPECT_EQ(Utf16ToUtf8(RewriteSqlSources(u"SELECT * FROM t", u"/d/o'neil.csv", u",", true, {}, SqlSourceKind::Csv)),
             "SELECT * FROM read_csv('/d/o''neil.csv', auto_detect=true, null_padding=true, header=1)");
 }
 
@@ -97,13 +97,13 @@ TEST(SqlSingleSource, TextColumnsFollowTheFilesHeader) {
     std::ofstream(path, std::ios::binary) << c.bytes;
     const std::u16string source = Utf8ToUtf16(path);
     const std::string rewritten = Utf16ToUtf8(RewriteSqlSources(u"SELECT dept, count(*) GROUP BY dept", source, u",",
-                                                                true, {u"dept"}, false));
+                                                                true, {u"dept"}, SqlSourceKind::Csv));
     const std::string expected = "SELECT dept, count(*) FROM read_csv('" + path +
                                  "', auto_detect=true, null_padding=true, header=1" + c.types + " GROUP BY dept";
     EXPECT_EQ(rewritten, expected) << "case " << n - 1;
   }
   // A folder under the name is no file to read: the list stays as given.
-  EXPECT_EQ(Utf16ToUtf8(RewriteSqlSources(u"SELECT dept GROUP BY dept", Utf8ToUtf16(folder), u",", true, {u"dept"}, false)),
+  EXPECT_EQ(Utf16ToUtf8(RewriteSqlSources(u"SELECT dept GROUP BY dept", Utf8ToUtf16(folder), u",", true, {u"dept"}, SqlSourceKind::Csv)),
             "SELECT dept FROM read_csv('" + folder +
                 "', auto_detect=true, null_padding=true, header=1, types={'dept': 'VARCHAR'}) GROUP BY dept");
   RemoveSqlTempFolder(folder);

@@ -75,23 +75,24 @@ TEST(SqlSourceRewrite, TypesOptionAndSourceExpressions) {
 
   const struct {
     const char16_t* path;
-    bool parquet;
+    SqlSourceKind kind;
     const char16_t* delimiter;
     Columns text;
     const char16_t* expr;
   } cases[] = {
-      {u"/d/t.csv", false, u"", {}, u"read_csv('/d/t.csv', auto_detect=true, null_padding=true, header=true)"},
-      {u"/d/t.csv", false, u",", {}, u"read_csv('/d/t.csv', auto_detect=true, null_padding=true, header=true)"},
-      {u"/d/t.csv", false, u";", {u"k"},
+      {u"/d/t.csv", SqlSourceKind::Csv, u"", {}, u"read_csv('/d/t.csv', auto_detect=true, null_padding=true, header=true)"},
+      {u"/d/t.csv", SqlSourceKind::Csv, u",", {}, u"read_csv('/d/t.csv', auto_detect=true, null_padding=true, header=true)"},
+      {u"/d/t.csv", SqlSourceKind::Csv, u";", {u"k"},
        u"read_csv('/d/t.csv', auto_detect=true, null_padding=true, header=true, delim=';', types={'k': 'VARCHAR'})"},
-      {u"/d/t.tsv", false, u"\t", {}, u"read_csv('/d/t.tsv', auto_detect=true, null_padding=true, header=true, delim='\t')"},
-      {u"/d/o'neil\\x.csv", false, u"'", {},
+      {u"/d/t.tsv", SqlSourceKind::Csv, u"\t", {}, u"read_csv('/d/t.tsv', auto_detect=true, null_padding=true, header=true, delim='\t')"},
+      {u"/d/o'neil\\x.csv", SqlSourceKind::Csv, u"'", {},
        u"read_csv('/d/o''neil\\x.csv', auto_detect=true, null_padding=true, header=true, delim='''')"},
-      {u"/d/p.parquet", true, u";", {u"k"}, u"read_parquet('/d/p.parquet')"},
+      {u"/d/p.parquet", SqlSourceKind::Parquet, u";", {u"k"}, u"read_parquet('/d/p.parquet')"},
+      {u"/d/l.ndjson", SqlSourceKind::Ndjson, u",", {u"k"}, u"read_json('/d/l.ndjson', format='newline_delimited')"},
   };
   for (const auto& c : cases) {
     SqlTableRef ref = Ref(u"t", u"t", c.path);
-    ref.isParquet = c.parquet;
+    ref.kind = c.kind;
     ref.delimiter = c.delimiter;
     ref.textColumns = c.text;
     EXPECT_EQ(BuildSqlSourceExpr(ref), c.expr);
