@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sys/stat.h>
 
+#include "core/files/path_identity.h"
 #include "platform/os/folders.h"
 
 namespace {
@@ -40,7 +41,8 @@ void ReadPanel(const OrderedJson& fm, int side, FmPanelSettings& p) {
   auto it = fm.find(k + "_path");
   if (it != fm.end() && it->is_string()) {
     const std::string path = it->get<std::string>();
-    if (IsFolder(path)) p.Path = WithSlash(path);
+    // A stored relative path would follow the folder the program starts in: it is made absolute.
+    if (IsFolder(path)) p.Path = WithSlash(Document_Core::LexicalAbsolutePath(path));
   }
   it = fm.find(k + "_sort_col");
   if (it != fm.end() && it->is_number()) p.SortColumn = IntegerOf(*it);

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "core/files/settings_document.h"
 #include "core/text/text_utf.h"
 #include "filemanager/theme/fm_palette.h"
+#include "filemanager/ui/commands/fm_launch.h"
 #include "filemanager/ui/dialogs/fm_dialog_frame.h"
 #include "filemanager/ui/dialogs/fm_find_dialog.h"
 #include "filemanager/ui/loop/fm_loop.h"
@@ -17,11 +19,12 @@
 #include "filemanager/window/fm_layout.h"
 #include "filemanager/window/fm_settings.h"
 #include "platform/ui/ui_context.h"
-#include "platform/ui/drawing/ui_drawing.h"
-#include "platform/ui/input/ui_events.h"
-#include "platform/ui/gadgets/ui_gadgets.h"
-#include "platform/ui/input/ui_simulate.h"
-#include "platform/ui/windows/ui_windows.h"
+#include "platform/ui/ui_drawing.h"
+#include "platform/ui/ui_events.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_keys.h"
+#include "platform/ui/ui_simulate.h"
+#include "platform/ui/ui_windows.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
@@ -134,6 +137,43 @@ TEST_F(FmWindowTest, NavigationUpAndIntoFoldersAndFailures) {
   EXPECT_EQ(Left().Path, "/");
   SetPanelBusy(0, false);
   EXPECT_TRUE(Left().View->Message.empty());
+}
+
+// "quorvex-fm ." or "quorvex-fm file1.txt" from a shell, and a relative path stored in the
+// settings: the panel holds the absolute folder, so going up, F4 and the stored path work.
+TEST_F(FmWindowTest, RelativeStartAndStoredPathsBecomeAbsolute) {
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  WriteBytes(dir + "/data/file1.txt", "one");
+  std::vector<std::string> launched;
+  G_FmLaunchSeamForTest = [&](const std::string&, const std::vector<std::string>& args, const std::string&) {
+    launched = args;
+    return true;
+  };
+  ASSERT_EQ(chdir((dir + "/data").c_str()), 0);
+  // The keys wait in the queue while the start path opens, as when the user types at once.
+  Ui::SimulateKey(FmIds::Window, -1, Ui::VK_F1 + 3);  // F4 on the file the start path named
+  Ui::SimulateKey(FmIds::Window, -1, Ui::VK_Back);     // up to the test folder
+  Ui::SimulateKey(FmIds::Window, -1, Ui::VK_F1 + 9);   // F10
+  EXPECT_EQ(ShowFileManager("file1.txt"), 0);
+  EXPECT_EQ(launched, (std::vector<std::string>{"--mode=editor", dir + "/data/file1.txt"}));
+  auto j = nlohmann::ordered_json::parse(ReadBytes(FileManagerSettingsPath()));
+  EXPECT_EQ(j["file_manager"]["left_path"], dir + "/");
+
+  // "." from the shell, then a stored "./" read back at the next start.
+  ASSERT_EQ(BuildFileManagerWindow(u"Quorvex File Manager", 1000, 650), FmIds::Window);
+  Ui::SimulateKey(FmIds::Window, -1, Ui::VK_F1 + 9);
+  EXPECT_EQ(ShowFileManager("."), 0);
+  j = nlohmann::ordered_json::parse(ReadBytes(FileManagerSettingsPath()));
+  EXPECT_EQ(j["file_manager"]["left_path"], dir + "/data/");
+  j["file_manager"]["left_path"] = "./logs";
+  WriteBytes(FileManagerSettingsPath(), j.dump());
+  ASSERT_EQ(BuildFileManagerWindow(u"Quorvex File Manager", 1000, 650), FmIds::Window);
+  EXPECT_EQ(Left().Path, dir + "/data/logs/");
+  Menu(2005);
+  EXPECT_EQ(Left().Path, dir + "/data/");
+  ASSERT_EQ(chdir(here), 0);
+  G_FmLaunchSeamForTest = nullptr;
 }
 
 TEST_F(FmWindowTest, SortMaskFilterAndTypeAhead) {

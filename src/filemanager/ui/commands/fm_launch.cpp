@@ -6,13 +6,6 @@
 
 namespace {
 
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return s.substr(b, e - b);
-}
-
 std::string LowerExtension(const std::string& path) {
   const size_t slash = path.rfind('/');
   const size_t dot = path.rfind('.');
@@ -25,8 +18,8 @@ std::string LowerExtension(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> BuildSelfLaunchCommand(const std::string& rawPath, bool viewOnly, const std::string& mode) {
-  const std::string path = Trim(rawPath);
+// The path goes as it is: blanks at either end are part of a file name here.
+std::vector<std::string> BuildSelfLaunchCommand(const std::string& path, bool viewOnly, const std::string& mode) {
   if (path.empty()) return {};
   const std::string ext = LowerExtension(path);
   if (ext == "sqlite" || ext == "db") return {"--mode=auto", path};

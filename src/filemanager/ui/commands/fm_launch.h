@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// The arguments for the second process; empty when the path (trimmed) is empty. ".db" and
+// The arguments for the second process, the path as it is; empty when the path is empty. ".db" and
 // ".sqlite" open with "--mode=auto" whatever the flag; view is "--mode=editor --view"; otherwise
 // the mode text picks "--mode=editor", "--mode=db" or "--mode=auto" (editor for anything else).
 std::vector<std::string> BuildSelfLaunchCommand(const std::string& path, bool viewOnly, const std::string& mode);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/files/path_identity.h"
 #include "core/text/text_utf.h"
 #include "filemanager/ftp/ftp_requests.h"
 #include "filemanager/ftp/ftp_session.h"
@@ -65,6 +66,9 @@ void LoadPanel(int64_t p, std::string path, const std::string& selectName) {
   path = Trimmed(std::move(path));
   if (path.empty()) return;
   const bool remote = IsFtpPath(path);
+  // A relative path (".", "docs/") is taken against the current folder here, where it enters
+  // the panel: going up, launching and the settings all need the absolute one.
+  if (!remote) path = Document_Core::LexicalAbsolutePath(path);
   if (!remote && IsFtpPanel(panel)) {
     // A local path on an FTP panel: the disconnect (with the transfers' work) opens it.
     DisconnectPanelFtp(p, false, path);

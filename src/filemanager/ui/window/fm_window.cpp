@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include "core/files/path_identity.h"
 #include "core/text/text_utf.h"
 #include "filemanager/ftp/ftp_session.h"
 #include "filemanager/ops/fm_journal.h"
@@ -95,13 +96,13 @@ void CreateViews() {
 }
 
 // The start path: an existing file opens its folder with the cursor on it.
-void OpenStartPath(const std::string& startPath) {
-  if (startPath.empty()) return;
+void OpenStartPath(const std::string& given) {
+  if (given.empty()) return;
+  const std::string startPath = Document_Core::LexicalAbsolutePath(given);
   struct stat st {};
   if (stat(startPath.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
     const size_t slash = startPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? "./" : startPath.substr(0, slash + 1);
-    LoadPanel(ActivePanel, folder, startPath.substr(slash == std::string::npos ? 0 : slash + 1));
+    LoadPanel(ActivePanel, startPath.substr(0, slash + 1), startPath.substr(slash + 1));
     return;
   }
   LoadPanel(ActivePanel, startPath, "");
