@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "filemanager/ops/fm_driver.h"
@@ -154,24 +155,37 @@ TEST_F(FmCopyMove, ACancelMidFileLeavesNoPartialTarget) {
   EXPECT_EQ(Snapshot(dst_), (std::map<std::string, std::string>{{"/big-existing", "file:old"}}));
 }
 
-TEST_F(FmCopyMove, TreesSkipLinksAndSpecialFilesAndMergeIntoAnExistingFolder) {
+// What `cp -a` does: a link inside a tree is copied as the link (never followed), a FIFO as a
+// FIFO, each with its mode and times.
+TEST_F(FmCopyMove, TreesCopyLinksAndSpecialFilesAsThemselvesAndMergeIntoAnExistingFolder) {
   const std::string outside = root_ + "/outside";
   MakeDir(outside);
   WriteBytes(outside + "/secret", "never copied through the link");
   MakeDir(src_ + "/t");
   WriteBytes(src_ + "/t/file", "f");
   ASSERT_EQ(symlink(outside.c_str(), (src_ + "/t/link-out").c_str()), 0);
-  ASSERT_EQ(mkfifo((src_ + "/t/pipe").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((src_ + "/t/pipe").c_str(), 0640), 0);
+  const struct timespec when[2] = {{1500000000, 0}, {1500000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (src_ + "/t/pipe").c_str(), when, 0), 0);
+  ASSERT_EQ(utimensat(AT_FDCWD, (src_ + "/t/link-out").c_str(), when, AT_SYMLINK_NOFOLLOW), 0);
   MakeDir(dst_ + "/t");
   WriteBytes(dst_ + "/t/kept", "was here");
   FmOperation op = Request(kFmCopy, {src_ + "/t"}, dst_);
   const FmResult r = RunOp(op);
   ASSERT_EQ(r.Status, kFmDone) << r.Message;
-  EXPECT_EQ(Snapshot(dst_), (std::map<std::string, std::string>{
-                                {"/t", "dir"}, {"/t/file", "file:f"}, {"/t/kept", "file:was here"}}));
-  std::vector<std::string> skipped = r.SkippedLinks;
-  std::sort(skipped.begin(), skipped.end());
-  EXPECT_EQ(skipped, (std::vector<std::string>{src_ + "/t/link-out", src_ + "/t/pipe"}));
+  EXPECT_EQ(Snapshot(dst_), (std::map<std::string, std::string>{{"/t", "dir"},
+                                                                {"/t/file", "file:f"},
+                                                                {"/t/kept", "file:was here"},
+                                                                {"/t/link-out", "link:" + outside},
+                                                                {"/t/pipe", "special"}}));
+  EXPECT_TRUE(r.SkippedLinks.empty());
+  struct stat st {};
+  ASSERT_EQ(lstat((dst_ + "/t/pipe").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1500000000);
+  ASSERT_EQ(lstat((dst_ + "/t/link-out").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1500000000);
 
   // A selected link is copied as the link.
   FmOperation link = Request(kFmCopy, {src_ + "/t/link-out"}, dst_);
@@ -182,6 +196,62 @@ TEST_F(FmCopyMove, TreesSkipLinksAndSpecialFilesAndMergeIntoAnExistingFolder) {
   const FmResult refused = RunOp(pipe);
   EXPECT_EQ(refused.Status, kFmRefused);
   EXPECT_EQ(refused.Message, "Not a regular file: " + src_ + "/t/pipe");
+}
+
+// A device node is made only with the right to: without it the node is listed as not copied, the
+// rest of the tree goes, and the run is not a success.
+TEST_F(FmCopyMove, ANodeThatCannotBeMadeIsListedAndTheRunIsPartlyDone) {
+  if (geteuid() != 0) GTEST_SKIP() << "making the device node of the fixture needs root";
+  const std::string base = FreshDir("nodes");
+  MakeDir(base + "/t");
+  WriteBytes(base + "/t/file", "f");
+  ASSERT_EQ(mknod((base + "/t/null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  MakeDir(base + "/out");
+  chmod((base + "/out").c_str(), 0777);
+  const int code = RunAsNobody([&] {
+    FmOperation op = Request(kFmCopy, {base + "/t"}, base + "/out");
+    const FmResult r = RunOp(op);
+    if (r.Status != kFmPartlyDone) return 1;
+    if (r.SkippedLinks != std::vector<std::string>{base + "/t/null"}) return 2;
+    if (r.Message != "1 item could not be copied.") return 3;
+    bool listed = false;
+    for (const FmItemResult& item : r.Items)
+      listed = listed || (!item.Ok && item.Src == base + "/t/null" && item.Message.rfind("Not copied: ", 0) == 0);
+    if (!listed) return 4;
+    if (ReadBytes(base + "/out/t/file") != "f" || Exists(base + "/out/t/null")) return 5;
+    return 0;
+  });
+  EXPECT_EQ(system(("rm -rf '" + base + "'").c_str()), 0);
+  EXPECT_EQ(code, 0);
+}
+
+// A copy that fails or is cancelled leaves no folder at the 0700 it was filled under: each
+// folder it made has its source's mode.
+TEST_F(FmCopyMove, FoldersOfAFailedOrCancelledCopyGetTheirSourceModes) {
+  MakeDir(src_ + "/t");
+  MakeDir(src_ + "/t/sub");
+  WriteBytes(src_ + "/t/sub/a", "aaa");
+  WriteBytes(src_ + "/t/sub/b", "bbb");
+  chmod((src_ + "/t").c_str(), 0751);
+  chmod((src_ + "/t/sub").c_str(), 0750);
+  for (const bool cancel : {false, true}) {
+    const std::string out = root_ + (cancel ? "/cancelled" : "/failed");
+    MakeDir(out);
+    FmOperation op = Request(kFmCopy, {src_ + "/t"}, out);
+    if (cancel) {
+      op.ProgressCallback = [](FmProgress* p) { return p->ItemsDone > 0 ? 0 : 1; };
+    } else {
+      // The first file written grows before its size check: "Target size mismatch".
+      op.FileWrittenHook = [](const std::string& path) { WriteBytes(path, "grown after the copy"); };
+    }
+    const FmResult r = RunOp(op);
+    EXPECT_EQ(r.Status, cancel ? kFmCancelled : kFmFailed) << r.Message;
+    struct stat st {};
+    ASSERT_EQ(stat((out + "/t").c_str(), &st), 0) << cancel;
+    EXPECT_EQ(st.st_mode & 07777, 0751u) << cancel;
+    ASSERT_EQ(stat((out + "/t/sub").c_str(), &st), 0) << cancel;
+    EXPECT_EQ(st.st_mode & 07777, 0750u) << cancel;
+  }
 }
 
 TEST_F(FmCopyMove, AFolderThatCannotBeListedIsAFailureNotAnEmptyCopy) {
@@ -286,7 +356,7 @@ TEST_F(FmCopyMove, MovesOnOneVolumeRenameAndNeverMergeFolders) {
   EXPECT_FALSE(Exists(dst_ + "/d/other"));
 }
 
-TEST_F(FmCopyMove, AFolderMoveAcrossVolumesLeavesSkippedFilesAndLinksAtTheSource) {
+TEST_F(FmCopyMove, AFolderMoveAcrossVolumesMovesLinksAndLeavesSkippedFilesAtTheSource) {
   other_ = OtherVolume(root_);
   if (other_.empty()) GTEST_SKIP() << "no second file system at /dev/shm";
   MakeDir(src_ + "/m");
@@ -309,20 +379,18 @@ TEST_F(FmCopyMove, AFolderMoveAcrossVolumesLeavesSkippedFilesAndLinksAtTheSource
   };
   const FmResult r = RunOp(op);
   ASSERT_EQ(r.Status, kFmDone) << r.Message;
-  EXPECT_EQ(ended, 2);
-  EXPECT_EQ(Snapshot(src_), (std::map<std::string, std::string>{{"/m", "dir"},
-                                                                {"/m/sub", "dir"},
-                                                                {"/m/sub/link", "link:/etc"},
-                                                                {"/m/sub/skip-me", "file:source copy"}}));
+  EXPECT_EQ(ended, 3);  // a, sub/b and the link
+  EXPECT_EQ(Snapshot(src_), (std::map<std::string, std::string>{
+                                {"/m", "dir"}, {"/m/sub", "dir"}, {"/m/sub/skip-me", "file:source copy"}}));
   EXPECT_EQ(Snapshot(other_), (std::map<std::string, std::string>{{"/m", "dir"},
                                                                   {"/m/a", "file:aaa"},
                                                                   {"/m/sub", "dir"},
                                                                   {"/m/sub/b", "file:bbb"},
+                                                                  {"/m/sub/link", "link:/etc"},
                                                                   {"/m/sub/skip-me", "file:target copy"}}));
-  EXPECT_EQ(r.SkippedLinks, (std::vector<std::string>{src_ + "/m/sub/link"}));
+  EXPECT_TRUE(r.SkippedLinks.empty());
 
   // Everything movable moved: the emptied folders go as well.
-  unlink((src_ + "/m/sub/link").c_str());
   FmOperation rest = Request(kFmMove, {src_ + "/m"}, other_, kFmOverwrite);
   ASSERT_EQ(RunOp(rest).Status, kFmDone);
   EXPECT_FALSE(Exists(src_ + "/m"));

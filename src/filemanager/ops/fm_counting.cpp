@@ -78,7 +78,8 @@ void CountRemoteFolder(FtpSession* fs, const std::string& folder, int64_t& items
 }  // namespace
 
 void FM_CountLocalTree(const std::string& path, int64_t& items, int64_t& bytes) {
-  CountPath(path, false, items, bytes);
+  // Links and special files are items of a copy too: a tree copy makes them anew.
+  CountPath(path, true, items, bytes);
 }
 
 bool FmListingCache::Take(const std::string& folder, std::vector<FmEntry>& out) {

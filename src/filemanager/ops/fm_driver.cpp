@@ -190,6 +190,14 @@ int CopyOrMove(FmOperation* op, FmResult* result, const FmValidation& counted) {
   else CopyOrMoveLocal(op, ctx);
   if (ctx.Cancel) return EndCancelled(result);
   if (result->Status == kFmFailed || result->Status == kFmCancelled || result->Status == kFmRefused) return 0;
+  if (!result->SkippedLinks.empty()) {
+    // Everything else went, but not all: no success is claimed.
+    result->Status = kFmPartlyDone;
+    const size_t n = result->SkippedLinks.size();
+    if (result->Message.empty())
+      result->Message = std::to_string(n) + (n == 1 ? " item could not be copied." : " items could not be copied.");
+    return 0;
+  }
   result->Status = kFmDone;
   return 1;
 }

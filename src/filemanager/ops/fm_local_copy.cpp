@@ -87,16 +87,33 @@ void WrittenHook(const std::string& path, void* data) {
   if (ctx->Op->FileWrittenHook) ctx->Op->FileWrittenHook(path);
 }
 
-// A link copied as the link: the same target text, in place of an overwritten entry atomically.
-int CopyLink(const std::string& src, const std::string& dst, bool replace) {
-  char buf[PATH_MAX];
-  const ssize_t n = readlink(src.c_str(), buf, sizeof buf - 1);
-  if (n < 0) return errno;
-  buf[n] = 0;
-  if (!replace) return symlink(buf, dst.c_str()) == 0 ? 0 : errno;
-  const std::string temp = Platform_Files::CopyTempPrefix(dst) + std::to_string(getpid()) + "-link";
+// Makes at `path` an entry like the link or special file `from`: the link with the same target
+// text, a FIFO, socket or device node of the same kind; then its mode (not a link's) and times.
+int MakeLikeSource(const std::string& from, const struct stat& s, const std::string& path) {
+  if (S_ISLNK(s.st_mode)) {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink(from.c_str(), buf, sizeof buf - 1);
+    if (n < 0) return errno;
+    buf[n] = 0;
+    if (symlink(buf, path.c_str()) != 0) return errno;
+  } else {
+    if (mknod(path.c_str(), (s.st_mode & S_IFMT) | 0600, s.st_rdev) != 0) return errno;
+    (void)chmod(path.c_str(), s.st_mode & 07777);
+  }
+  const struct timespec times[2] = {s.st_atim, s.st_mtim};
+  (void)utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+  return 0;
+}
+
+// A link or special file copied as itself, as `cp -a` copies it; in place of an overwritten entry
+// atomically.
+int CopyNonRegular(const std::string& src, const std::string& dst, bool replace) {
+  struct stat s {};
+  if (lstat(src.c_str(), &s) != 0) return errno;
+  if (!replace) return MakeLikeSource(src, s, dst);
+  const std::string temp = Platform_Files::CopyTempPrefix(dst) + std::to_string(getpid()) + "-entry";
   unlink(temp.c_str());
-  if (symlink(buf, temp.c_str()) != 0) return errno;
+  if (const int e = MakeLikeSource(src, s, temp)) return e;
   if (Platform_Files::FileRename(temp.c_str(), dst.c_str()) != 0) {
     const int e = errno;
     unlink(temp.c_str());
@@ -130,7 +147,8 @@ void WrittenOfFlight(const std::string& path, void* data) { WrittenHook(path, st
 // Steps 3 to 8 of a file copy: journal item, data, attributes, size check, item result. With
 // `move` the copy is fsynced and the journal item and item result are left to the caller, who
 // removes the source first. With `known` false the source was not asked yet: the copy starts the
-// journal item once it has opened it. 1 when the target is whole.
+// journal item once it has opened it. 1 when the target is whole; 2 when a link or special file
+// could not be made here (recorded as not copied; the source stays).
 int CopyData(FmRunContext* ctx, const std::string& src, const std::string& dst, const std::string& from,
              const std::string& to, const struct stat& s, bool known, bool existed, ItemInFlight& flight,
              bool move, int fromDirFd = AT_FDCWD, int toDirFd = AT_FDCWD) {
@@ -140,8 +158,8 @@ int CopyData(FmRunContext* ctx, const std::string& src, const std::string& dst, 
   }
   int error = 0;
   Platform_Files::FileCopyOutcome out;
-  if (known && S_ISLNK(s.st_mode)) {
-    error = CopyLink(from, to, existed);
+  if (known && (S_ISLNK(s.st_mode) || IsSpecial(s.st_mode))) {
+    error = CopyNonRegular(from, to, existed);
   } else {
     Platform_Files::FileCopyRequest rq;
     rq.source = from;
@@ -168,6 +186,10 @@ int CopyData(FmRunContext* ctx, const std::string& src, const std::string& dst, 
       return Fail(ctx, src, dst, EIO,
                   "Target size mismatch: expected " + std::to_string(out.sourceSize) + ", got " +
                       std::to_string(out.targetSize));
+    // A node this file system or this user cannot make (a device without the right, a link on a
+    // file system without links) is listed and the walk goes on.
+    if (known && !S_ISREG(s.st_mode) && (error == EPERM || error == EINVAL || error == EOPNOTSUPP))
+      return FmNotCopied(ctx, src, dst, error, "Not copied: " + FmFailureText("Copy", error)) + 1;
     return Fail(ctx, src, dst, error, FmFailureText("Copy", error));
   }
   if (move) return 1;
@@ -187,24 +209,36 @@ void CopyFolderAttributes(const std::string& from, const std::string& to) {
   (void)utimensat(AT_FDCWD, to.c_str(), times, 0);
 }
 
+// A folder this run made stays at 0700 only while it is filled: on every way out (done, failed,
+// cancelled) it gets its source's mode and times.
+struct FolderAttributesOnExit {
+  const std::string& from;
+  const std::string& to;
+  bool created = false;
+  ~FolderAttributesOnExit() {
+    if (created) CopyFolderAttributes(from, to);
+  }
+};
+
 // A folder moved across volumes, file by file; a source folder goes only when empty.
 int MoveTreeAcross(const std::string& from, const std::string& to, FmRunContext* ctx) {
-  bool created = false;
-  if (!FmMakeLocalTargetFolder(ctx, from, to, created)) return 0;
+  FolderAttributesOnExit attributes{from, to};
+  if (!FmMakeLocalTargetFolder(ctx, from, to, attributes.created)) return 0;
   std::vector<FmDirName> entries;
   if (const int e = ListDirectoryNames(from, entries)) return Fail(ctx, from, to, e, FmFailureText("Move", e));
   for (const FmDirName& e : entries) {
     if (ctx->Cancel) return 0;
     const std::string childSrc = FM_JoinPath(from, e.name), childDst = FM_JoinPath(to, e.name);
-    if (e.type != DT_DIR && e.type != DT_REG) {
-      ctx->Result->SkippedLinks.push_back(childSrc);
-    } else if (e.type == DT_DIR) {
+    if (e.type == DT_DIR) {
       if (!MoveTreeAcross(childSrc, childDst, ctx)) return 0;
-    } else if (!FM_MoveFile(childSrc, childDst, ctx)) {
+    } else if (!FM_MoveFile(childSrc, childDst, ctx)) {  // links and special files too, as themselves
       return 0;
     }
   }
-  if (created) CopyFolderAttributes(from, to);
+  if (attributes.created) {
+    CopyFolderAttributes(from, to);
+    attributes.created = false;
+  }
   if (rmdir(from.c_str()) != 0 && errno != ENOTEMPTY && errno != EEXIST) {
     const int e = errno;
     return Fail(ctx, from, to, e, "Cross-volume move failed to delete source tree: " + from);
@@ -247,7 +281,6 @@ int CopyOneFile(FmRunContext* ctx, const std::string& src, const std::string& ds
     return Fail(ctx, src, dst, e, FmFailureText("Copy", e));
   }
   if (known && S_ISDIR(s.st_mode)) return Fail(ctx, src, dst, EISDIR, FmFailureText("Copy", EISDIR));
-  if (known && IsSpecial(s.st_mode)) return Fail(ctx, src, dst, EINVAL, "Not a regular file: " + src);
   if (existed) {
     const int64_t decision = Decide(ctx, src, dst, s, d);
     if (decision == kFmRenameTo) return CopyRenamed(ctx, src, dst, false);
@@ -309,7 +342,6 @@ int FM_MoveFile(const std::string& src, const std::string& dst, FmRunContext* ct
     const int e = errno;
     return Fail(ctx, src, dst, e, FmFailureText("Move", e));
   }
-  if (IsSpecial(s.st_mode)) return Fail(ctx, src, dst, EINVAL, "Not a regular file: " + src);
   const bool existed = lstat(to.c_str(), &d) == 0;
   if (existed) {
     const int64_t decision = Decide(ctx, src, dst, s, d);
@@ -330,7 +362,8 @@ int FM_MoveFile(const std::string& src, const std::string& dst, FmRunContext* ct
   } else {
     if (S_ISDIR(s.st_mode)) return Fail(ctx, src, dst, EISDIR, FmFailureText("Move", EISDIR));
     ItemInFlight flight{ctx, item};
-    if (!CopyData(ctx, src, dst, from, to, s, true, existed, flight, true)) return 0;
+    const int copied = CopyData(ctx, src, dst, from, to, s, true, existed, flight, true);
+    if (copied != 1) return copied == 2 ? 1 : 0;  // not copied: the source stays
     if (unlink(from.c_str()) != 0) {
       const int e = errno;
       End(ctx, item, false);
@@ -346,7 +379,8 @@ int FM_MoveFile(const std::string& src, const std::string& dst, FmRunContext* ct
 
 int FM_CopyTree(const std::string& src, const std::string& dst, FmRunContext* ctx) {
   const std::string from = FM_NormalizePath(src), to = FM_NormalizePath(dst);
-  bool created = false;
+  FolderAttributesOnExit attributes{from, to};
+  bool& created = attributes.created;
   if (!FmMakeLocalTargetFolder(ctx, src, dst, created)) return 0;
   WalkFolders walk;
   walk.srcFd = OpenWalkFolder(from, true);
@@ -365,10 +399,10 @@ int FM_CopyTree(const std::string& src, const std::string& dst, FmRunContext* ct
       break;
     }
     const std::string childSrc = FM_JoinPath(from, entry.name), childDst = FM_JoinPath(to, entry.name);
-    if (entry.type != DT_DIR && entry.type != DT_REG) {
-      ctx->Result->SkippedLinks.push_back(childSrc);
-    } else if (entry.type == DT_DIR) {
+    if (entry.type == DT_DIR) {
       ok = FM_CopyTree(childSrc, childDst, ctx);
+    } else if (entry.type != DT_REG) {
+      ok = CopyOneFile(ctx, childSrc, childDst, false, created);  // a link or special file, as itself
     } else {
       walk.name = entry.name.c_str();
       ok = CopyOneFile(ctx, childSrc, childDst, true, created, &walk);
@@ -376,7 +410,6 @@ int FM_CopyTree(const std::string& src, const std::string& dst, FmRunContext* ct
   }
   close(walk.srcFd);
   if (walk.dstFd >= 0) close(walk.dstFd);
-  if (ok && created) CopyFolderAttributes(from, to);
   return ok;
 }
 

@@ -13,11 +13,11 @@
 // fails its item, a file target that is a link is replaced as the link (the destination folder
 // itself may be a link).
 //
-// Links are never followed out of a tree: walks skip them (and FIFOs, sockets, devices) into
-// SkippedLinks; a selected link is copied or moved as the link. A folder move across volumes goes
-// file by file and removes a source folder only when it is empty, so skipped files and links
-// stay with their folders.
-//
+// Links are never followed out of a tree: a tree copy or a move across volumes makes links,
+// FIFOs, sockets and device nodes anew as themselves, with their modes and times (what `cp -a`
+// does); one that cannot be made here is listed as not copied (SkippedLinks) and stays. A folder
+// move across volumes goes file by file and removes a source folder only when it is empty.
+
 // Every routine answers 1 for success (a skipped file included) and 0 for failure or cancel,
 // after recording the outcome: an item result, the result's Status (3 failed, 2 cancelled) and,
 // when empty, its Message.

@@ -50,7 +50,7 @@ struct FmResult {
   int64_t Status = kFmDone;
   std::string Message;                     // the headline shown to the user
   std::vector<FmItemResult> Items;         // in the order attempted
-  std::vector<std::string> SkippedLinks;   // links and special files a tree walk did not follow
+  std::vector<std::string> SkippedLinks;   // entries of a tree walk that could not be copied
 };
 
 struct FmProgress {

@@ -112,6 +112,13 @@ int FmFailItem(FmRunContext* ctx, const std::string& src, const std::string& dst
   return 0;
 }
 
+int FmNotCopied(FmRunContext* ctx, const std::string& src, const std::string& dst, int32_t code,
+                const std::string& message) {
+  ctx->Result->SkippedLinks.push_back(src);
+  FmAddItem(ctx->Result, src, dst, false, code, message);
+  return 1;
+}
+
 void FmCancelRun(FmRunContext* ctx) {
   ctx->Cancel = true;
   ctx->AbortCopy = 1;

@@ -44,6 +44,11 @@ void FmAddItem(FmResult* result, const std::string& src, const std::string& dst,
 // still empty, its Message. Answers 0.
 int FmFailItem(FmRunContext* ctx, const std::string& src, const std::string& dst, int32_t code,
                const std::string& message, int64_t status = kFmFailed);
+// Records an entry of a tree walk that could not be copied (a link a server cannot hold, a
+// device node without the right to make one): listed in SkippedLinks and as a failed item, the
+// walk goes on, and the run ends partly done. Answers 1.
+int FmNotCopied(FmRunContext* ctx, const std::string& src, const std::string& dst, int32_t code,
+                const std::string& message);
 // Sets Cancel and AbortCopy; Status 2, "Operation cancelled by user".
 void FmCancelRun(FmRunContext* ctx);
 // The target a conflict answered with kFmRenameTo names: the name beside `dst`; "" when the name

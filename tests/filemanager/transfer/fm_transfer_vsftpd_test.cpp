@@ -88,10 +88,19 @@ TEST_P(FmTransferVsftpd, ATreeGoesUpAndComesBackTheSame) {
 
   FmOperation up = Transfer(kFmCopy, {tree}, "/pub", nullptr, s);
   FmResult r = RunOp(up);
-  ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  // FTP cannot hold the link and the FIFO: they are listed as not copied, and the run says so.
+  ASSERT_EQ(r.Status, kFmPartlyDone) << r.Message;
+  EXPECT_EQ(r.Message, "2 items could not be copied.");
   auto skipped = r.SkippedLinks;
   std::sort(skipped.begin(), skipped.end());
   EXPECT_EQ(skipped, (std::vector<std::string>{tree + "/a #1/fifo", tree + "/link"}));
+  std::vector<std::string> failed;
+  for (const FmItemResult& item : r.Items)
+    if (!item.Ok) failed.push_back(item.Src + ": " + item.Message);
+  std::sort(failed.begin(), failed.end());
+  EXPECT_EQ(failed, (std::vector<std::string>{
+                        tree + "/a #1/fifo: Not copied: links and special files cannot be stored over FTP.",
+                        tree + "/link: Not copied: links and special files cannot be stored over FTP."}));
   auto expected = Snapshot(tree);
   expected.erase("/link");
   expected.erase("/a #1/fifo");
@@ -102,7 +111,7 @@ TEST_P(FmTransferVsftpd, ATreeGoesUpAndComesBackTheSame) {
   const size_t mark = server_.Commands().size();
   FmOperation again = Transfer(kFmCopy, {tree}, "/pub", nullptr, s, kFmOverwrite);
   r = RunOp(again);
-  ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  ASSERT_EQ(r.Status, kFmPartlyDone) << r.Message;
   const auto commands = server_.Commands();
   // Four folders; the destination's stat and the top folder's own row (is it a link?) once each.
   EXPECT_LE(Count(commands, "LIST", mark), 4 + 2);

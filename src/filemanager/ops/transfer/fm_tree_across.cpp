@@ -175,6 +175,16 @@ int Walk(FmRunContext* ctx, const Side& from, const Side& to, const std::string&
   bool created = false, listed = false;
   std::unordered_map<std::string, FmTransferFacts> targets;
   if (!MakeTarget(ctx, to, src, dst, row, created, listed, targets)) return 0;
+  // A local folder made here leaves 0700 on every way out, failed and cancelled ones too.
+  struct Finish {
+    const Side& from;
+    const std::string& src;
+    const std::string& dst;
+    bool due;
+    ~Finish() {
+      if (due) FinishLocalFolder(from, src, dst);
+    }
+  } finish{from, src, dst, !to.remote && created};
   std::vector<Child> children;
   if (!ListSource(ctx, from, src, dst, children)) return 0;
   const bool targetsListed = created || listed;
@@ -184,7 +194,10 @@ int Walk(FmRunContext* ctx, const Side& from, const Side& to, const std::string&
     const std::string childSrc = Join(from, src, c.name), childDst = Join(to, dst, c.name);
     bool childKept = false;
     if (c.skipped) {
-      ctx->Result->SkippedLinks.push_back(childSrc);
+      // FTP has no command that makes a link or a special file: listed as not copied.
+      FmNotCopied(ctx, childSrc, childDst, -1,
+                  from.remote ? "Not copied: a link on the server is not followed."
+                              : "Not copied: links and special files cannot be stored over FTP.");
       childKept = true;
     } else if (c.folder) {
       const auto it = targets.find(c.name);
@@ -207,7 +220,10 @@ int Walk(FmRunContext* ctx, const Side& from, const Side& to, const std::string&
     }
     kept = kept || childKept;
   }
-  if (!to.remote && created) FinishLocalFolder(from, src, dst);
+  if (finish.due) {
+    FinishLocalFolder(from, src, dst);
+    finish.due = false;
+  }
   if (move && !kept) return RemoveSourceFolder(ctx, from, src, dst, kept);
   return 1;
 }

@@ -5,7 +5,7 @@
 // and hands the facts it read to the transfers (no stat of a missing file, which a server without
 // MLST answers by listing the parent). A source folder whose listing fails fails the folder: it
 // is never "copied, empty", nor deleted. ".", ".." and names holding "/" are skipped; links and
-// special files go to SkippedLinks. A target folder that exists is merged into; one that is a
+// special files are listed as not copied (SkippedLinks and a failed item; the run ends partly done). A target folder that exists is merged into; one that is a
 // link fails ("Target is a link, not a folder: "). A move removes a source folder only once
 // everything in it went: a skipped file or a link keeps its folder (and the folders above).
 #pragma once

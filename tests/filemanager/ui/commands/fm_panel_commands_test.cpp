@@ -171,6 +171,39 @@ TEST_F(FmCommandsTest, AnEmptyTargetKeepsTheDialogAndMoveTakesTheItems) {
   EXPECT_EQ(ReadBytes(dst + "a.txt"), "new a.txt");
 }
 
+// F6 of a folder onto another file system: its links and FIFOs go along as themselves (as with
+// `cp -a`), the source folder goes, and only then is the run a success.
+TEST_F(FmCommandsTest, F6OfAFolderAcrossFileSystemsTakesItsLinksAndFifos) {
+  struct stat shm {}, here {};
+  if (stat("/dev/shm", &shm) != 0 || stat(dir.c_str(), &here) != 0 || shm.st_dev == here.st_dev)
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  char other[] = "/dev/shm/quorvex-fm-XXXXXX";
+  ASSERT_NE(mkdtemp(other), nullptr);
+  mkdir((src + "tree").c_str(), 0755);
+  WriteBytes(src + "tree/file", "f");
+  ASSERT_EQ(symlink("file", (src + "tree/link").c_str()), 0);
+  ASSERT_EQ(mkfifo((src + "tree/pipe").c_str(), 0620), 0);
+  LoadPanel(0, src, "");
+  Cursor("tree");
+  Command(F6);
+  ASSERT_TRUE(Ui::IsWindow(FmDialogIds::Target));
+  Ui::SetGadgetText(G_FmDialogGadgets.Target.Field, Utf8ToUtf16(other));
+  Key(FmDialogIds::Target, Ui::VK_Return);
+  ASSERT_TRUE(WaitDone());
+  EXPECT_EQ(FmStatusText(), u"Operation completed successfully");
+  EXPECT_FALSE(Ui::IsWindow(FmDialogIds::Summary));
+  EXPECT_FALSE(Exists(src + "tree"));
+  const std::string moved = std::string(other) + "/tree/";
+  EXPECT_EQ(ReadBytes(moved + "file"), "f");
+  struct stat st {};
+  ASSERT_EQ(lstat((moved + "link").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(lstat((moved + "pipe").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0620u);
+  EXPECT_EQ(system(("rm -rf '" + std::string(other) + "'").c_str()), 0);
+}
+
 TEST_F(FmCommandsTest, ConflictAnswersBelongToTheirRun) {
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) WriteBytes(dst + name, "old");
   auto copyAll = [&] {
@@ -451,7 +484,9 @@ TEST_F(FmCommandsTest, ViewAndEditStartTheProgramWithSeparateArguments) {
     return true;
   };
   const std::string quoted = "say \"hi\".log";
-  for (const std::string& name : {std::string("data.db"), std::string("a.csv"), quoted}) WriteBytes(src + name, "x");
+  for (const std::string& name : {std::string("data.db"), std::string("a.csv"), quoted, std::string("trail.txt "),
+                                  std::string(" lead.txt"), std::string("trail.txt")})
+    WriteBytes(src + name, "x");
   LoadPanel(0, src, "");
   struct Case {
     std::string name;
@@ -462,6 +497,10 @@ TEST_F(FmCommandsTest, ViewAndEditStartTheProgramWithSeparateArguments) {
       {"a.csv", F3, {"--mode=editor", "--view", src + "a.csv"}},
       {"a.csv", F4, {"--mode=editor", src + "a.csv"}},
       {quoted, F3, {"--mode=editor", "--view", src + quoted}},
+      // Blanks belong to the name: "trail.txt " is not "trail.txt".
+      {"trail.txt ", F3, {"--mode=editor", "--view", src + "trail.txt "}},
+      {"trail.txt ", F4, {"--mode=editor", src + "trail.txt "}},
+      {" lead.txt", F4, {"--mode=editor", src + " lead.txt"}},
   };
   for (const Case& c : cases) {
     started.clear();
@@ -475,7 +514,7 @@ TEST_F(FmCommandsTest, ViewAndEditStartTheProgramWithSeparateArguments) {
   Cursor("..");
   Command(F3);
   EXPECT_TRUE(started.empty());
-  EXPECT_TRUE(BuildSelfLaunchCommand("  ", true, "").empty());
+  EXPECT_TRUE(BuildSelfLaunchCommand("", true, "").empty());
   EXPECT_EQ(BuildSelfLaunchCommand("/x/A.SQLITE", false, "db"), (std::vector<std::string>{"--mode=auto", "/x/A.SQLITE"}));
   EXPECT_EQ(BuildSelfLaunchCommand("/x/a.log", false, "db"), (std::vector<std::string>{"--mode=db", "/x/a.log"}));
 
