@@ -25,5 +25,10 @@ void WireFileManager() {
   G_StartupApplications.RunFileManager = RunFileManagerModeChecked;
   G_CommandServices.openRecipesFolder = OpenRecipesFolder;
   G_FmFtpProfileNamesSlot = FtpProfileNames;
-  G_FmWindowSlots.openHelp = [](const std::u16string& topic, int window) { OpenHelp(topic, window); };
+  // The file manager has no editor status bar: what the help could not do shows in its own.
+  G_FmWindowSlots.openHelp = [](const std::u16string& topic, int window) {
+    OpenHelp(topic, window, [](const std::u16string& text) {
+      if (IsFileManagerOpen()) SetFmStatus(text);
+    });
+  };
 }

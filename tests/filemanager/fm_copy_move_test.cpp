@@ -202,7 +202,11 @@ TEST_F(FmCopyMove, TreesCopyLinksAndSpecialFilesAsThemselvesAndMergeIntoAnExisti
 // rest of the tree goes, and the run is not a success.
 TEST_F(FmCopyMove, ANodeThatCannotBeMadeIsListedAndTheRunIsPartlyDone) {
   if (geteuid() != 0) GTEST_SKIP() << "making the device node of the fixture needs root";
-  const std::string base = FreshDir("nodes");
+  // As nobody, in a folder nobody may reach.
+  char tmpl[] = "/tmp/quorvex-fm-nodes-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string base = tmpl;
+  chmod(base.c_str(), 0777);
   MakeDir(base + "/t");
   WriteBytes(base + "/t/file", "f");
   ASSERT_EQ(mknod((base + "/t/null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
@@ -241,8 +245,11 @@ TEST_F(FmCopyMove, FoldersOfAFailedOrCancelledCopyGetTheirSourceModes) {
     if (cancel) {
       op.ProgressCallback = [](FmProgress* p) { return p->ItemsDone > 0 ? 0 : 1; };
     } else {
-      // The first file written grows before its size check: "Target size mismatch".
-      op.FileWrittenHook = [](const std::string& path) { WriteBytes(path, "grown after the copy"); };
+      // The first file written shrinks before its size check: "Target size mismatch".
+      op.FileWrittenHook = [out](const std::string& path) {
+        const std::string name = path.substr(path.rfind('/') + 1);  // a walk names it in its folder
+        EXPECT_EQ(truncate((out + "/t/sub/" + name).c_str(), 1), 0) << path;
+      };
     }
     const FmResult r = RunOp(op);
     EXPECT_EQ(r.Status, cancel ? kFmCancelled : kFmFailed) << r.Message;

@@ -116,15 +116,15 @@ int64_t SelectedDriveEntry(const std::vector<std::string>& entries, std::string_
 std::u16string PanelInfoText(const FmPanel& p, bool* accent) {
   if (accent) *accent = false;
   if (p.MaskEditing || p.FilterEditing) return {};
-  const std::u16string n = Utf8ToUtf16(std::to_string(p.Visible.size()));
+  const std::u16string n = Utf8ToUtf16(std::to_string(p.Visible.size())) + (p.Visible.size() == 1 ? u" item" : u" items");
   if (!p.QuickSearch.empty()) {
     if (accent) *accent = true;
     return u"Search: " + p.QuickSearch;
   }
   if (p.SearchMode) {
     if (accent) *accent = true;
-    return u"Search Results: " + n + u" items (Esc/Backspace to return)";
+    return u"Search Results: " + n + u" (Esc/Backspace to return)";
   }
   if (!p.Mask.empty()) return u"Mask: " + Utf8ToUtf16(p.Mask);
-  return n + u" items";
+  return n;
 }

@@ -44,6 +44,7 @@ struct FmPanel {
   // A server-certificate decision awaited for this panel: the check, the profile of that
   // connection, and where the listing goes on once it is decided.
   bool CertPending = false;
+  bool CertRefused = false;  // the user refused the server's certificate: not asked again until a new connection
   FtpCertCheck CertInfo;
   std::string CertProfileId;
   FtpProfile CertProfile;

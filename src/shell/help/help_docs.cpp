@@ -46,8 +46,11 @@ std::u16string DesktopTarget(const std::u16string& target) {
   return Utf8ToUtf16(url) + (hash == std::u16string::npos ? std::u16string() : target.substr(hash));
 }
 
-void SayNoProgramOpened(const std::u16string& address) {
-  Document_Core::ShowStatusText(u"No program could open " + address + u".");
+void SayNoProgramOpened(const std::u16string& address,
+                        const std::function<void(const std::u16string&)>& say = {}) {
+  const std::u16string text = u"No program could open " + address + u".";
+  if (say) say(text);
+  else Document_Core::ShowStatusText(text);
 }
 
 }  // namespace
@@ -72,9 +75,9 @@ std::u16string HelpDocumentTarget(const std::u16string& anchor, const std::strin
   return target;
 }
 
-int OpenHelp(const std::u16string& anchor, int ownerWindow) {
+int OpenHelp(const std::u16string& anchor, int ownerWindow, std::function<void(const std::u16string&)> say) {
   const std::u16string target = HelpDocumentTarget(anchor, "");
-  if (Ui::OpenWithDesktop(DesktopTarget(target), [target] { SayNoProgramOpened(target); })) return 1;
+  if (Ui::OpenWithDesktop(DesktopTarget(target), [target, say] { SayNoProgramOpened(target, say); })) return 1;
   if (ownerWindow > 0 && Ui::IsWindow(ownerWindow))
     Ui::MessageRequester(u"Help", u"Could not open help documentation:\r\n" + target, Ui::Msg_Ok | Ui::Msg_IconError,
                          ownerWindow);

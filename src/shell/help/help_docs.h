@@ -2,6 +2,7 @@
 // documentation page) and opening it with the desktop's handler. GUI thread only.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -11,8 +12,11 @@
 // leading "#" dropped) is not empty.
 std::u16string HelpDocumentTarget(const std::u16string& anchor, const std::string& programPath);
 // Opens the help target; 1 when it was opened. On failure, with a live owner window, an error
-// box "Could not open help documentation:" and the target.
-int OpenHelp(const std::u16string& anchor, int ownerWindow);
+// box "Could not open help documentation:" and the target. When the handler finds no program for
+// it, `say` gets the sentence (the editor's status bar when empty): a window of its own (the file
+// manager) shows it in its own status line.
+int OpenHelp(const std::u16string& anchor, int ownerWindow,
+             std::function<void(const std::u16string& text)> say = {});
 // Command 84: OpenHelp with the topic and the owner.
 int OpenHelpTopic(const std::u16string& topic, int ownerWindow);
 // Opens a web address with the desktop's handler; when no program takes it (none could be

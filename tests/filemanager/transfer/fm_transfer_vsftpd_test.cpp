@@ -160,7 +160,9 @@ TEST_P(FmTransferVsftpd, AMoveUpKeepsWhatWasSkippedAndItsFolder) {
     return int64_t(kFmSkip);
   };
   const FmResult r = RunOp(move);
-  ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  // The link cannot go to the server: it stays, is listed, and the move is not a success.
+  ASSERT_EQ(r.Status, kFmPartlyDone) << r.Message;
+  EXPECT_EQ(r.SkippedLinks, (std::vector<std::string>{m + "/link"}));
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(Snapshot(m), (std::map<std::string, std::string>{{"/b", "file:local b"}, {"/link", "link:a"}}));
   EXPECT_EQ(Snapshot(server_.pub + "/m"),

@@ -235,6 +235,29 @@ TEST_F(FmWindowTest, SortMaskFilterAndTypeAhead) {
   EXPECT_FALSE(Ui::HasWindowTimer(FmIds::Window, FmIds::TypeAheadTimer));
 }
 
+// Type-ahead text ends with the panel's focus: the next F2 compares and the next letter starts
+// a new search.
+TEST_F(FmWindowTest, TypeAheadEndsWhenThePanelLosesTheFocus) {
+  LoadPanel(0, dir + "/data", "");
+  for (const int focusTo : {FmIds::LeftPath, -1}) {  // a field of ours, another application
+    SetActivePanel(0);
+    Pump();
+    Ui::SimulateKey(FmIds::Window, FmIds::LeftList, 'A', u"a");
+    Ui::SimulateKey(FmIds::Window, FmIds::LeftList, 'B', u"b");
+    Pump();
+    ASSERT_EQ(Left().QuickSearch, u"ab") << focusTo;
+    Ui::SimulateFocusLoss(FmIds::LeftList, focusTo);
+    Pump();
+    EXPECT_TRUE(Left().QuickSearch.empty()) << focusTo;
+    EXPECT_FALSE(Ui::HasWindowTimer(FmIds::Window, FmIds::TypeAheadTimer)) << focusTo;
+  }
+  SetActivePanel(0);
+  Pump();
+  Ui::SimulateKey(FmIds::Window, FmIds::LeftList, Ui::VK_F1 + 1);
+  Pump();
+  EXPECT_EQ(FmStatusText(), u"Comparing\u2026");
+}
+
 TEST_F(FmWindowTest, TabKeyBarAndF2InAPathField) {
   Menu(2003);
   EXPECT_EQ(ActivePanel, 1);

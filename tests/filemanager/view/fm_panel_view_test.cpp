@@ -213,6 +213,9 @@ TEST(FmPanelTest, SelectedPathsTypeAheadDrivesAndInfo) {
   bool accent = true;
   EXPECT_EQ(PanelInfoText(p, &accent), u"4 items");
   EXPECT_FALSE(accent);
+  p.Visible.resize(1);
+  EXPECT_EQ(PanelInfoText(p, &accent), u"1 item");
+  p.Visible = rows;
   p.Mask = "*.log";
   EXPECT_EQ(PanelInfoText(p, &accent), u"Mask: *.log");
   p.SearchMode = true;

@@ -285,6 +285,7 @@ int DisconnectPanelFtp(int64_t p, bool forced, const std::string& folder) {
   }
   FtpSession* session = panel.Session;
   panel.Session = nullptr;
+  panel.CertRefused = false;
   panel.ProfileName.clear();
   panel.ProfileId.clear();
   if (session) {

@@ -60,6 +60,7 @@ void BindAndList(int64_t p, const FtpProfile& profile, FtpSession* session, cons
                  const std::string& selectName) {
   FmPanel& panel = G_FmPanels[p];
   panel.Session = session;
+  panel.CertRefused = false;  // a new connection asks anew
   panel.ProfileName = profile.name;
   panel.ProfileId = profile.id;
   panel.Profile = profile;
@@ -134,6 +135,9 @@ void CertificateWindowEvent(int kind, const Ui::UiEvent& e) {
   panel.CertPending = false;
   G_CertPromptPanel = -1;
   const std::string folder = panel.CertPath.empty() ? "/" : panel.CertPath;
+  // A refusal holds for this connection: the reloads after operations show the error, not the
+  // question again.
+  if (d == 0) panel.CertRefused = true;
   if (d == 3) {
     LoadPanel(p, RemoteFolderUrl(panel.Session, folder), panel.CertSelectName);
     return;
@@ -153,6 +157,8 @@ void CertificateWindowEvent(int kind, const Ui::UiEvent& e) {
     SetFmStatus(Utf8ToUtf16("FTP connection failed to " + profile.host));
     return;
   }
+  // The refusal that opened the window no longer stands.
+  SetFmStatus(Utf8ToUtf16("Trusted the certificate of " + profile.host + "."));
   BindAndList(p, profile, session, folder, panel.CertSelectName);
 }
 
@@ -164,6 +170,7 @@ bool CertificateCheckRunning() {
 int StartCertificateCheck(int64_t p, const std::string& path, const std::string& selectName,
                           const std::string& error) {
   if (!IsPanelIndex(p) || !IsFileManagerOpen()) return 0;
+  if (G_FmPanels[p].CertRefused) return 0;
   const FtpProfile profile = G_FmPanels[p].Profile;
   if (TrimCertText(profile.host).empty() || profile.tls_mode <= 0) return 0;
   {

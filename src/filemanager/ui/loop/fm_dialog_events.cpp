@@ -72,9 +72,12 @@ void OperationDone() {
   SetPanelBusy(1, false);
   const int64_t a = ActivePanel;
   const std::string cursor = PanelCursorName(a);
-  LoadPanel(a, G_FmPanels[a].SearchMode ? G_FmPanels[a].SavedPath : G_FmPanels[a].Path, cursor);
+  // A panel of Find Files results keeps them (an operation is often started from there).
+  if (G_FmPanels[a].SearchMode) RefreshSearchResultsPanel(a);
+  else LoadPanel(a, G_FmPanels[a].Path, cursor);
   const int64_t o = 1 - a;
-  LoadPanel(o, G_FmPanels[o].SearchMode ? G_FmPanels[o].SavedPath : G_FmPanels[o].Path, "");
+  if (G_FmPanels[o].SearchMode) RefreshSearchResultsPanel(o);
+  else LoadPanel(o, G_FmPanels[o].Path, "");
   for (int64_t p : {a, o}) {
     FmPanel& panel = G_FmPanels[p];
     if (!panel.View) continue;

@@ -212,6 +212,8 @@ int ViewKind(int type) {
 void PanelCanvasEvent(int p, const UiEvent& e) {
   FmPanel& panel = G_FmPanels[p];
   if (p != ActivePanel && (e.type == TypeLeftButtonDown || e.type == TypeFocus)) SetActivePanel(p);
+  // Type-ahead belongs to the panel's focus: left behind, it would swallow F2 and the next letter.
+  if (e.type == TypeLostFocus && !panel.QuickSearch.empty()) StopTypeAhead(p);
   if (e.type == TypeInput && e.character >= 32 && e.character != 127) {
     char16_t units[2];
     const int c = e.character;

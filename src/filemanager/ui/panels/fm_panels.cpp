@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 #include "core/files/path_identity.h"
 #include "core/text/text_utf.h"
@@ -203,7 +204,7 @@ void ShowSearchResultsInPanel(int64_t p, const FindFilesResults& results) {
     panel.SavedName = PanelCursorName(p);
     panel.SearchMode = true;
   }
-  panel.Path = "Search Results: " + std::to_string(results.Matches) + " hits";
+  panel.Path = "Search Results: " + std::to_string(results.Matches) + (results.Matches == 1 ? " hit" : " hits");
   UpdatePanelPathField(p);
   panel.Entries.clear();
   for (const FindFilesResult& item : results.Items) {
@@ -221,6 +222,27 @@ void ShowSearchResultsInPanel(int64_t p, const FindFilesResults& results) {
   panel.Visible = panel.Entries;
   FilePanelSetEntries(*panel.View, panel.Visible, u"");
   FilePanelSetCursor(*panel.View, 0);
+  DrawPanelInfoLine(p);
+}
+
+void RefreshSearchResultsPanel(int64_t p) {
+  if (!IsPanelIndex(p)) return;
+  FmPanel& panel = G_FmPanels[p];
+  if (!panel.SearchMode || !panel.View) return;
+  const std::string cursor = PanelCursorName(p);
+  // What an operation moved or deleted leaves the results; what it changed shows its new size.
+  std::vector<FmEntry> kept;
+  for (FmEntry& e : panel.Entries) {
+    struct stat st {};
+    if (lstat(e.FullPath.c_str(), &st) != 0) continue;
+    if (S_ISREG(st.st_mode)) e.Size = int64_t(st.st_size);
+    kept.push_back(std::move(e));
+  }
+  panel.Entries = std::move(kept);
+  panel.Visible = panel.Entries;
+  FilePanelSetEntries(*panel.View, panel.Visible, u"");
+  const int64_t row = FilePanelFindName(*panel.View, cursor);
+  FilePanelSetCursor(*panel.View, row < 0 ? 0 : row);
   DrawPanelInfoLine(p);
 }
 

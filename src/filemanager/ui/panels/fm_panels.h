@@ -44,6 +44,8 @@ void RefreshPanelView(int64_t p, std::string selectName);
 void OnPanelHeaderClick(FmPanelView& view, int64_t column);
 void OnPanelRowActivate(FmPanelView& view, int64_t row);
 // A panel stays busy while its remote listing runs, whatever `busy` says.
+// A panel showing Find Files results after an operation: the hits that still exist, sizes read again.
+void RefreshSearchResultsPanel(int64_t p);
 void SetPanelBusy(int64_t p, bool busy);
 // Shows Find Files hits in place of the panel's folder (search-results mode): each row is named
 // by its path below the searched folder and remembers its full path; Escape or Backspace returns

@@ -182,7 +182,8 @@ TEST_F(FmCommandsTest, F6OfAFolderAcrossFileSystemsTakesItsLinksAndFifos) {
   mkdir((src + "tree").c_str(), 0755);
   WriteBytes(src + "tree/file", "f");
   ASSERT_EQ(symlink("file", (src + "tree/link").c_str()), 0);
-  ASSERT_EQ(mkfifo((src + "tree/pipe").c_str(), 0620), 0);
+  ASSERT_EQ(mkfifo((src + "tree/pipe").c_str(), 0600), 0);
+  ASSERT_EQ(chmod((src + "tree/pipe").c_str(), 0620), 0);
   LoadPanel(0, src, "");
   Cursor("tree");
   Command(F6);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/files/settings_document.h"
+#include "core/text/text_utf.h"
 #include "filemanager/theme/fm_palette.h"
 #include "filemanager/tools/find_files.h"
 #include "filemanager/ui/dialogs/fm_dialog_frame.h"
@@ -138,6 +139,44 @@ TEST_F(FmFindDialogTest, FindsShowsInAPanelOpensAHitAndReturns) {
   EXPECT_EQ(CursorName(), "b.log");
 }
 
+// An operation started from the results panel: the results stay, without what it moved away.
+TEST_F(FmFindDialogTest, TheResultsPanelKeepsItsHitsAfterAnOperation) {
+  const std::string out = src + "../out/";
+  mkdir(out.c_str(), 0755);
+  LoadPanel(1, out, "");
+  OpenAndFind(u"needle");
+  ASSERT_TRUE(PumpUntil([&] { return DialogStatus().rfind(u"Search complete", 0) == 0; }));
+  Click(FmFindIds::ViewInPanel);
+  Pump();
+  ASSERT_TRUE(Left().SearchMode);
+  auto cursorOn = [&](const std::string& name) {
+    for (size_t i = 0; i < Left().View->Entries.size(); ++i)
+      if (Left().View->Entries[i].Name == name) FilePanelSetCursor(*Left().View, int64_t(i));
+    return CursorName() == name;
+  };
+  struct Step {
+    int key;
+    const char* name;
+    size_t left;
+  } steps[] = {{Ui::VK_F1 + 4, "sub/b.log", 3}, {Ui::VK_F1 + 5, "a.log", 2}};  // F5, then F6
+  for (const Step& step : steps) {
+    ASSERT_TRUE(cursorOn(step.name));
+    Ui::SimulateKey(FmIds::Window, FmIds::LeftList, step.key);
+    Pump();
+    ASSERT_TRUE(Ui::IsWindow(FmDialogIds::Target)) << step.name;
+    FmWindowTestEvents::SendClick(FmDialogIds::Target, G_FmDialogGadgets.Target.Ok);
+    ASSERT_TRUE(PumpUntil([] { return !FmOperationBusy() && !Ui::IsWindow(FmDialogIds::Progress); }));
+    Pump();
+    EXPECT_EQ(FmStatusText(), u"Operation completed successfully");
+    EXPECT_TRUE(Left().SearchMode) << step.name;
+    EXPECT_EQ(Left().View->Entries.size(), step.left) << step.name;
+  }
+  EXPECT_EQ(QuorvexTest::ReadBytes(out + "b.log"), "two needle");
+  EXPECT_EQ(QuorvexTest::ReadBytes(out + "a.log"), "one needle");
+  EXPECT_FALSE(cursorOn("a.log"));
+  EXPECT_EQ(Info(), u"Search Results: 2 items (Esc/Backspace to return)");
+}
+
 TEST_F(FmFindDialogTest, ClosingMidSearchKeepsTheHitsSoFarAndNoHitsLeaveThePanel) {
   std::atomic<int> windows{0};
   std::atomic<bool> closed{false};
@@ -157,7 +196,7 @@ TEST_F(FmFindDialogTest, ClosingMidSearchKeepsTheHitsSoFarAndNoHitsLeaveThePanel
   ASSERT_TRUE(PumpUntil([&] { return FmStatusText().rfind(u"Search cancelled", 0) == 0; }));
   EXPECT_EQ(FmStatusText(), u"Search cancelled (1 matches found)");
   EXPECT_TRUE(Left().SearchMode);
-  EXPECT_EQ(Info(), u"Search Results: 1 items (Esc/Backspace to return)");
+  EXPECT_EQ(Info(), u"Search Results: 1 item (Esc/Backspace to return)");
   FmWindowTestEvents::SendMenu(FmIds::Window, 2005);  // Backspace returns as Esc does
   EXPECT_EQ(Left().Path, src);
 

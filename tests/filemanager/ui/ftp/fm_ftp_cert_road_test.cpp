@@ -11,9 +11,11 @@
 #include "filemanager/ftp/profiles/ftp_profiles.h"
 #include "filemanager/ui/dialogs/fm_dialog_frame.h"
 #include "filemanager/ui/ftp/fm_cert_dialog.h"
-#include "platform/os/net/curl_library.h"
-#include "platform/ui/gadgets/ui_gadgets.h"
-#include "platform/ui/windows/ui_windows.h"
+#include "platform/os/curl_library.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_keys.h"
+#include "platform/ui/ui_simulate.h"
+#include "platform/ui/ui_windows.h"
 #include "tests/filemanager/ftp_test_sessions.h"
 #include "tests/filemanager/ui/ftp/fm_ftp_window_fixture.h"
 #include "tests/support/file_bytes.h"
@@ -93,6 +95,8 @@ TEST_F(FmFtpCertRoadTest, TrustPinsASelfSignedKeyAndAReplacedKeyIsAskedAgain) {
   EXPECT_EQ(FtpProfilePassword(trusted), "guest@example.com");
   ASSERT_TRUE(PumpUntil([&] { return !panel.Busy; }));
   EXPECT_EQ(Rows(1), (std::vector<std::string>{"seen.txt"}));
+  // The refusal that opened the window is not the status any more.
+  EXPECT_EQ(FmStatusText().find(u"SSL"), std::u16string::npos) << Utf16ToUtf8(FmStatusText());
 
   // A new key on the server: the pin no longer matches (1002), and the window says it changed.
   std::string newPin;
@@ -112,6 +116,21 @@ TEST_F(FmFtpCertRoadTest, TrustPinsASelfSignedKeyAndAReplacedKeyIsAskedAgain) {
   FtpProfile kept;
   ASSERT_EQ(FindFtpProfileById(site.id, kept), 1);
   EXPECT_EQ(kept.pin_spki, server.pin);
+
+  // The refusal holds for this connection: Ctrl+R (and the reload after every operation) shows
+  // the error without asking again; connecting anew asks again.
+  SetActivePanel(1);
+  Ui::SimulateKey(FmIds::Window, -1, Ui::KeyCtrl | 'R');
+  Pump();
+  ASSERT_TRUE(PumpUntil([&] { return !panel.Busy; }));
+  Pump();
+  EXPECT_FALSE(TrustWindowOpen());
+  EXPECT_FALSE(panel.CertPending);
+  EXPECT_TRUE(panel.Visible.empty());
+  ASSERT_TRUE(PickDrive(1, u"[Disconnect FTP]"));
+  ASSERT_TRUE(PickDrive(1, u"FTP: site"));
+  ASSERT_TRUE(PumpUntil(TrustWindowOpen));
+  Click(G_FmCertGadgets.Cancel);
 }
 
 TEST_F(FmFtpCertRoadTest, DontVerifyHostnameKeepsTheKeyPinned) {
