@@ -259,12 +259,21 @@ double CompareTree(benchmark::State* state, const std::string& tree, int files, 
 
 void Tree(benchmark::State& state, bool upload) {
   const std::string big = gLocal + "/tree2000", small = gLocal + "/tree200";
-  if (!std::filesystem::exists(big) && !MakeTree(big, 2000, 20)) state.SkipWithError("no tree");
-  if (!std::filesystem::exists(small) && !MakeTree(small, 200, 2)) state.SkipWithError("no tree");
+  if ((!std::filesystem::exists(big) && !MakeTree(big, 2000, 20)) ||
+      (!std::filesystem::exists(small) && !MakeTree(small, 200, 2))) {
+    state.SkipWithError("the trees could not be written");
+    return;
+  }
   for (auto _ : state) {
+    // A failed run is reported, never left by a bare return from the loop (which ends the whole
+    // program and leaves its server running).
     const double smallSeconds = CompareTree(nullptr, small, 200, 2, upload, true);
+    if (smallSeconds <= 0) {
+      state.SkipWithError("the 200-file tree failed");
+      break;
+    }
     const double bigSeconds = CompareTree(&state, big, 2000, 20, upload, true);
-    if (smallSeconds <= 0 || bigSeconds <= 0) return;
+    if (bigSeconds <= 0) break;  // CompareTree said why
     state.SetIterationTime(bigSeconds);
     state.counters["per_file_vs_small"] = (bigSeconds / 2000) / (smallSeconds / 200);
     std::printf("%s: cost per file at 2,000 files over that at 200: %.2f\n", upload ? "BM_FmUploadTree" : "BM_FmDownloadTree",

@@ -5,6 +5,7 @@
 // (vsftpd needs root), the test says why and is skipped, never passed.
 #pragma once
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
@@ -246,10 +247,18 @@ struct Vsftpd : ServerProcess {
     // start that did not get its port tries another.
     for (int attempt = 0; attempt < 5; ++attempt) {
       port = FreePort();
-      WriteConfiguration(implicitTls, int(30000 + random() % 30000));
+      WriteConfiguration(implicitTls, PassivePortBase(random));
       if (Launch({"vsftpd", dir + "/vsftpd.conf"}, "vsftpd")) return true;
     }
     return false;
+  }
+  // The first of 201 passive ports, outside the kernel's ephemeral range: a data port inside it
+  // may already be a client's own end of a connection (curl's, lftp's, ours), and EPSV then fails.
+  static int PassivePortBase(std::mt19937& random) {
+    int low = 32768, high = 60999;
+    if (std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range"); range) range >> low >> high;
+    if (low - 201 > 10000) return 10000 + int(random() % unsigned(low - 201 - 10000));
+    return high + 1 + int(random() % unsigned(std::max(1, 65535 - 201 - high)));
   }
   void WriteConfiguration(bool implicitTls, int pasv) const {
     std::ofstream conf(dir + "/vsftpd.conf");

@@ -284,6 +284,24 @@ void FtpSetCurlError(FtpSessionState* st, int code) {
   FtpSetError(st, code == CURLE_SSL_PINNEDPUBKEYNOTMATCH ? kFtpErrPinMismatch : code, message);
 }
 
+bool FtpConnectionDropped(const FtpSessionState* st) {
+  if (!st) return false;
+  switch (st->ErrorCode) {
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_SSL_CONNECT_ERROR: return true;
+    default: return false;
+  }
+}
+
 // --- requests ----------------------------------------------------------------------------------
 
 int FtpRunCommands(FtpSessionState* st, const std::string& first, const std::string& second) {

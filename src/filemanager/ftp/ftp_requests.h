@@ -51,6 +51,9 @@ void FtpProbeFeatures(FtpSessionState* state);
 void FtpSetCurlError(FtpSessionState* state, int code);
 void FtpSetError(FtpSessionState* state, int64_t code, const std::string& message);
 void FtpClearError(FtpSessionState* state);
+// True when the last request failed because the connection went (closed, reset, timed out, a
+// data connection that never came): a new connection may well succeed where it failed.
+bool FtpConnectionDropped(const FtpSessionState* state);
 
 int FtpSession_Connect(FtpSession* s, const std::string& path);
 int FtpSession_Disconnect(FtpSession* s);

@@ -218,6 +218,22 @@ int64_t ResumeOffset(const std::string& src, const std::string& dst, const Facts
 
 }  // namespace
 
+bool FmReconnectAfterDrop(FmRunContext* ctx, FtpSession* a, FtpSession* b, int attempt) {
+  if (ctx->Cancel || attempt > kFmReconnectTries) return false;
+  bool dropped = false;
+  for (FtpSession* fs : {a, b})
+    if (fs && fs->State && FtpConnectionDropped(fs->State)) {
+      dropped = true;
+      fs->Disconnect(fs);
+    }
+  if (!dropped) return false;
+  for (int waited = 0; waited < 250 * attempt; waited += 10) {
+    if (ctx->Cancel || ctx->AbortCopy.load()) return false;
+    usleep(10 * 1000);
+  }
+  return true;
+}
+
 int FM_TransferProgress(int64_t done, int64_t /*total*/, FmRunContext* ctx) {
   if (!ctx || !ctx->Op || !ctx->Op->ProgressCallback) return 0;
   ctx->Progress.CurrentPath = ctx->CurrentSrc;
@@ -288,25 +304,39 @@ int FmTransferFileWith(const std::string& src, const std::string& dst, FmRunCont
 
   const bool replace = f.targetExists && offset == 0;
   const bool renamedOnServer = srcRemote && dstRemote && move && srcFs && srcFs == dstFs;
-  DataStep d;
-  if ((srcRemote && !srcFs) || (dstRemote && !dstFs)) {
-    d.reason = "No connection to the server.";
-  } else if (!srcRemote) {
-    d = Upload(ctx, dstFs, FM_NormalizePath(src), dst, offset, replace, f.size);
-    if (d.ok && f.time >= 1 && (dstFs->Capabilities(dstFs) & kFtpCapSetTime)) (void)dstFs->SetTime(dstFs, dst, f.time);
-  } else if (!dstRemote) {
-    d = Download(ctx, srcFs, src, FM_NormalizePath(dst), offset, replace, f.size, f.time);
-  } else if (renamedOnServer) {
-    if (!RenameOver(srcFs, src, dst, f.targetExists)) {
-      d = RemoteFailure(srcFs);
+  auto transfer = [&]() {
+    DataStep d;
+    if ((srcRemote && !srcFs) || (dstRemote && !dstFs)) {
+      d.reason = "No connection to the server.";
+    } else if (!srcRemote) {
+      d = Upload(ctx, dstFs, FM_NormalizePath(src), dst, offset, replace, f.size);
+      if (d.ok && f.time >= 1 && (dstFs->Capabilities(dstFs) & kFtpCapSetTime)) (void)dstFs->SetTime(dstFs, dst, f.time);
+    } else if (!dstRemote) {
+      d = Download(ctx, srcFs, src, FM_NormalizePath(dst), offset, replace, f.size, f.time);
+    } else if (renamedOnServer) {
+      if (!RenameOver(srcFs, src, dst, f.targetExists)) {
+        d = RemoteFailure(srcFs);
+      } else {
+        d.got = RemoteSize(dstFs, dst);
+        d.ok = d.got == f.size;
+        d.mismatch = !d.ok;
+      }
     } else {
-      d.got = RemoteSize(dstFs, dst);
-      d.ok = d.got == f.size;
-      d.mismatch = !d.ok;
+      d = ServerToServer(ctx, srcFs, dstFs, src, dst, replace, f.size);
     }
-  } else {
-    d = ServerToServer(ctx, srcFs, dstFs, src, dst, replace, f.size);
+    return d;
+  };
+  DataStep d = transfer();
+  // A dropped connection: connected again, the item goes again from its start (a resumed one is
+  // left to the next run, which resumes it from what arrived).
+  int attempts = 1;
+  while (!d.ok && !d.mismatch && offset == 0 && !renamedOnServer &&
+         FmReconnectAfterDrop(ctx, srcRemote ? srcFs : nullptr, dstRemote ? dstFs : nullptr, attempts)) {
+    ++attempts;
+    d = transfer();
   }
+  if (!d.ok && attempts > 1 && !d.mismatch)
+    d.reason = "the connection was lost " + std::to_string(attempts) + " times (" + d.reason + ")";
 
   if (!d.ok) {
     end(false);

@@ -15,7 +15,9 @@
 //
 // Times: a download gets the source's time; an upload sends MFMT only to a server that can set
 // times (kFtpCapSetTime). A server-to-server copy passes through a staging file of this process
-// (fm_staging.h); a move within one session is one RNTO.
+// (fm_staging.h); a move within one session is one RNTO. A transfer that a dropped connection
+// interrupted is tried again on a new connection, as lftp does (kFmReconnectTries); the failure
+// names the attempts and the reason when all of them failed.
 #pragma once
 
 #include <cstdint>
@@ -43,5 +45,12 @@ int FM_TransferFile(const std::string& src, const std::string& dst, FmRunContext
 // source in place (skipped).
 int FmTransferFileWith(const std::string& src, const std::string& dst, FmRunContext* ctx, FtpSession* srcFs,
                        FtpSession* dstFs, const FmTransferFacts* known, bool* sourceKept);
+// A connection the server or the network dropped is made again and the step tried again: at
+// most this many times more, after a pause that grows with each (cancel ends the wait).
+inline constexpr int kFmReconnectTries = 3;
+// True when one of the sessions (either may be null) lost its connection in its last request;
+// then each such session is disconnected (its next request connects anew) and the wait before
+// attempt `attempt` + 1 is served. False when the failure was of another kind or on cancel.
+bool FmReconnectAfterDrop(FmRunContext* ctx, FtpSession* a, FtpSession* b, int attempt);
 // The progress routine of a transfer, the context as data: 1 stops it.
 int FM_TransferProgress(int64_t done, int64_t total, FmRunContext* ctx);

@@ -283,22 +283,29 @@ TEST_F(FtpProfilesTest, CertificateDecisions) {
   EXPECT_EQ(ApplyCertificateDecision(&p, nullptr, 1), 0);
 }
 
-// Runs inside the private keyring session that the test below starts; skipped anywhere else.
-TEST_F(FtpProfilesTest, KeyringChildStoresThePasswordInTheKeyring) {
-  if (!QuorvexTest::InKeyringChild()) GTEST_SKIP() << "runs inside the keyring test's session";
-  ASSERT_EQ(Platform_Secrets::PreferredSecretStore(), Platform_Secrets::kStoreKeyring);
-  FtpProfile p = Named("Ring");
-  p.password = "Zebra-Secret-79";
-  ASSERT_EQ(SaveFtpProfile(p, nullptr), 1);
-  const std::string stored = Stored()["ftp_profiles"][0]["enc_pass"];
-  EXPECT_EQ(stored.rfind("qvsec1:ss:", 0), 0u) << stored;
-  FtpProfile back;
-  ASSERT_EQ(FindFtpProfileById(p.id, back), 1);
-  EXPECT_EQ(FtpProfilePassword(back), "Zebra-Secret-79");
-  EXPECT_TRUE(QuorvexTest::FilesContaining(std::getenv("QUORVEX_KEYRING_HOME"), "Zebra-Secret-79").empty());
-  ASSERT_EQ(DeleteFtpProfile(p.id), 1);
-  EXPECT_EQ(Platform_Secrets::UnprotectSecret(stored), "");
-}
+// Runs inside the private keyring session that the test below starts, and exists only there:
+// registered anywhere else it would be a test entry of its own that can only skip.
+class KeyringChildStoresThePasswordInTheKeyring : public FtpProfilesTest {
+ public:
+  void TestBody() override {
+    ASSERT_EQ(Platform_Secrets::PreferredSecretStore(), Platform_Secrets::kStoreKeyring);
+    FtpProfile p = Named("Ring");
+    p.password = "Zebra-Secret-79";
+    ASSERT_EQ(SaveFtpProfile(p, nullptr), 1);
+    const std::string stored = Stored()["ftp_profiles"][0]["enc_pass"];
+    EXPECT_EQ(stored.rfind("qvsec1:ss:", 0), 0u) << stored;
+    FtpProfile back;
+    ASSERT_EQ(FindFtpProfileById(p.id, back), 1);
+    EXPECT_EQ(FtpProfilePassword(back), "Zebra-Secret-79");
+    EXPECT_TRUE(QuorvexTest::FilesContaining(std::getenv("QUORVEX_KEYRING_HOME"), "Zebra-Secret-79").empty());
+    ASSERT_EQ(DeleteFtpProfile(p.id), 1);
+    EXPECT_EQ(Platform_Secrets::UnprotectSecret(stored), "");
+  }
+};
+[[maybe_unused]] const bool kKeyringChildRegistered =
+    QuorvexTest::InKeyringChild() &&
+    ::testing::RegisterTest("FtpProfilesTest", "KeyringChildStoresThePasswordInTheKeyring", nullptr, nullptr, __FILE__,
+                            __LINE__, []() -> FtpProfilesTest* { return new KeyringChildStoresThePasswordInTheKeyring; });
 
 TEST(FtpProfilesKeyring, PasswordsRoundTripThroughARealSecretService) {
   if (const std::string why = QuorvexTest::KeyringUnavailableReason(); !why.empty()) GTEST_SKIP() << why;

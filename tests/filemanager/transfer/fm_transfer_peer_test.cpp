@@ -165,6 +165,51 @@ TEST_F(FmTransferPeer, ACutDownloadAndARefusedReplaceLoseNothing) {
   for (const auto& [path, body] : Snapshot(peer_.root)) EXPECT_EQ(path.find(".qvpart-"), std::string::npos) << path;
 }
 
+// A tree download whose session the server drops: connected again, the file goes again and the
+// tree arrives whole. A server that keeps dropping it fails the item with the attempts and the
+// reason, after a bounded number of tries.
+TEST_F(FmTransferPeer, ADroppedSessionIsConnectedAgainAndTheItemTriedAgain) {
+  if (!Start("--login /")) GTEST_SKIP() << why_;
+  MakeDir(peer_.root + "/tree");
+  MakeDir(peer_.root + "/tree/d");
+  WriteBytes(peer_.root + "/tree/a", PatternBytes(3000, 1));
+  WriteBytes(peer_.root + "/tree/d/b", PatternBytes(5000, 2));
+  WriteBytes(peer_.root + "/tree/d/c", PatternBytes(700, 3));
+  SessionPtr s(Local(peer_.port));
+  struct Case {
+    const char* drops;
+    int64_t status;
+  } cases[] = {{"1", kFmDone}, {"2", kFmDone}, {"99", kFmFailed}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drops);
+    WriteBytes(peer_.root + "/tree/d/.drop-session", c.drops);
+    const std::string into = local_ + "/into-" + c.drops;
+    MakeDir(into);
+    const size_t mark = peer_.Commands().size();
+    FmOperation down = Transfer(kFmCopy, {"/tree"}, into, s, nullptr);
+    const FmResult r = RunOp(down);
+    ASSERT_EQ(r.Status, c.status) << r.Message;
+    int tries = 0;  // the file the server dropped the session on
+    const auto commands = peer_.Commands();
+    for (size_t i = mark; i < commands.size(); ++i) tries += commands[i] == "RETR /tree/d/b";
+    if (c.status == kFmDone) {
+      EXPECT_EQ(ReadBytes(into + "/tree/d/b"), PatternBytes(5000, 2));
+      EXPECT_EQ(ReadBytes(into + "/tree/d/c"), PatternBytes(700, 3));
+      EXPECT_EQ(ReadBytes(into + "/tree/a"), PatternBytes(3000, 1));
+      EXPECT_EQ(tries, std::atoi(c.drops) + 1) << "again on a new connection after each drop";
+    } else {
+      bool named = false;
+      for (const FmItemResult& item : r.Items)
+        named = named || (!item.Ok && item.Message.find("the connection was lost " +
+                                                        std::to_string(kFmReconnectTries + 1) + " times") !=
+                                          std::string::npos);
+      EXPECT_TRUE(named) << r.Message;
+      EXPECT_EQ(tries, kFmReconnectTries + 1) << "a bounded number of tries";
+      EXPECT_FALSE(Exists(into + "/tree/d/b"));
+    }
+  }
+}
+
 // A name holding a CR is no name: the listing is read as the server sent it and split at CR LF,
 // so the line yields nothing (not a file "evil"). A reply line of 1 MiB is said to be too long.
 TEST_F(FmTransferPeer, ListingsAreReadAsSentAndOverlongRepliesNamed) {

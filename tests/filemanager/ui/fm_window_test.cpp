@@ -185,18 +185,32 @@ TEST_F(FmWindowTest, SortMaskFilterAndTypeAhead) {
   EXPECT_EQ(Names(Left()), bySizeDown);
   Left().SortColumn = 0;
   Left().SortDescending = false;
-  Left().Mask = "*.log";
-  ShowMaskEditor(0);
-  EXPECT_TRUE(Ui::IsGadgetVisible(FmIds::LeftEdit) || !Ui::IsWindowVisible(FmIds::Window));
-  Menu(2004);  // Enter closes the mask bar and keeps the mask
-  EXPECT_FALSE(Left().MaskEditing);
-  ToggleFilterEditor(0);
-  Ui::SetGadgetText(FmIds::LeftEdit, u"err");
+  // Keys as the user presses them: Ctrl+F opens the mask bar, the mask applies as it is typed,
+  // Enter closes the bar and keeps the mask; Ctrl+S filters as the letters come; Esc drops it.
+  auto typeInto = [&](int gadget, const std::u16string& text) {
+    for (char16_t c : text) Ui::SimulateKey(FmIds::Window, gadget, 0, std::u16string(1, c));
+    Pump();
+  };
+  Ui::SimulateKey(FmIds::Window, FmIds::LeftList, Ui::KeyCtrl | 'F');
   Pump();
-  Left().FilterText = "err";
-  RefreshPanelView(0, "");
+  ASSERT_TRUE(Left().MaskEditing);
+  EXPECT_TRUE(Ui::IsGadgetVisible(FmIds::LeftEdit));
+  typeInto(FmIds::LeftEdit, u"*.log");
+  EXPECT_EQ(Left().Mask, "*.log");
+  EXPECT_EQ(Names(Left()), (std::vector<std::string>{"..", "errors", "logs", "app.log", "err.log"}));
+  Ui::SimulateKey(FmIds::Window, FmIds::LeftEdit, Ui::VK_Return);
+  Pump();
+  EXPECT_FALSE(Left().MaskEditing);
+  EXPECT_FALSE(Ui::IsGadgetVisible(FmIds::LeftEdit));
+  Ui::SimulateKey(FmIds::Window, FmIds::LeftList, Ui::KeyCtrl | 'S');
+  Pump();
+  ASSERT_TRUE(Left().FilterEditing);
+  typeInto(FmIds::LeftEdit, u"er");
   EXPECT_EQ(Names(Left()), (std::vector<std::string>{"..", "errors", "err.log"}));
-  Menu(2014);  // Escape drops the filter
+  typeInto(FmIds::LeftEdit, u"r.");
+  EXPECT_EQ(Names(Left()), (std::vector<std::string>{"..", "err.log"}));
+  Ui::SimulateKey(FmIds::Window, FmIds::LeftEdit, Ui::VK_Escape);
+  Pump();
   EXPECT_FALSE(Left().FilterEditing);
   EXPECT_EQ(Names(Left()), (std::vector<std::string>{"..", "errors", "logs", "app.log", "err.log"}));
   Left().Mask.clear();

@@ -50,9 +50,15 @@ bool ListSource(FmRunContext* ctx, const Side& side, const std::string& src, con
                 std::vector<Child>& out) {
   if (side.remote) {
     std::vector<FmEntry> rows;
-    if (!(ctx->Listings && ctx->Listings->Take(src, rows)) && !side.fs->List(side.fs, src, rows)) {
-      FmFailItem(ctx, src, dst, -1, "Failed to list folder: " + src + ReasonOf(side.fs));
-      return false;
+    if (!(ctx->Listings && ctx->Listings->Take(src, rows))) {
+      // A dropped connection is made again and the folder listed again (as a transfer is).
+      bool listed = side.fs->List(side.fs, src, rows) != 0;
+      for (int attempt = 1; !listed && FmReconnectAfterDrop(ctx, side.fs, nullptr, attempt); ++attempt)
+        listed = side.fs->List(side.fs, src, rows) != 0;
+      if (!listed) {
+        FmFailItem(ctx, src, dst, -1, "Failed to list folder: " + src + ReasonOf(side.fs));
+        return false;
+      }
     }
     // A machine listing carries exact times; a Unix or DOS one only minutes, so the transfer asks
     // MDTM for the time it gives the copy.

@@ -51,7 +51,15 @@ bool RefineRemoteDate(FtpSession* fs, const std::string& path, int64_t& size, in
   // A server that refuses SIZE or MDTM has the file's folder listed instead, which knows no more
   // than the walk did.
   const std::string said = FtpTranscriptSince(fs->State, mark);
-  if (said.find("LIST\r\n") != std::string::npos || said.find("MLSD\r\n") != std::string::npos) return false;
+  // The listing command, with or without the folder's path after it.
+  auto sent = [&](const char* verb) {
+    for (size_t at = said.find(verb); at != std::string::npos; at = said.find(verb, at + 1)) {
+      const char next = at + 4 < said.size() ? said[at + 4] : '\r';
+      if (next == '\r' || next == ' ') return true;
+    }
+    return false;
+  };
+  if (sent("LIST") || sent("MLSD")) return false;
   modified = e.Modified;
   size = e.Size;
   return true;
