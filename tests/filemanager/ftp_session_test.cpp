@@ -203,10 +203,10 @@ TEST_F(FtpVsftpd, UploadAppendsAndDownloadResumes) {
   ASSERT_FALSE(up.seen.empty());
   EXPECT_EQ(up.seen.back(), std::make_pair(int64_t(5000), int64_t(5000)));
   const auto commands = server_.Commands();
-  // Each command names the whole path: no CWD walk before it.
-  EXPECT_NE(std::find(commands.begin(), commands.end(), "APPE /pub/up.bin"), commands.end());
-  EXPECT_EQ(std::count_if(commands.begin(), commands.end(), [](const std::string& c) { return c.rfind("CWD", 0) == 0; }),
-            0);
+  // One CWD to the file's whole folder, not one per folder level.
+  EXPECT_NE(std::find(commands.begin(), commands.end(), "CWD /pub"), commands.end());
+  EXPECT_NE(std::find(commands.begin(), commands.end(), "APPE up.bin"), commands.end());
+  EXPECT_EQ(std::find(commands.begin(), commands.end(), "CWD pub"), commands.end());
 
   Put("down.bin", whole);
   WriteBytes(local_ + "/down.bin", whole.substr(0, 1000));
@@ -389,7 +389,7 @@ TEST_F(FtpPeer, MachineListingsAndUtcTimes) {
   ASSERT_EQ(s->SetTime(s, "/m.txt", CalendarFromFields(2023, 6, 7, 9, 10, 11)), 1) << ErrorOf(s).Message;
   const auto commands = peer_.Commands();
   EXPECT_NE(std::find(commands.begin(), commands.end(), "MFMT 20230607081011 /m.txt"), commands.end());
-  EXPECT_NE(std::find(commands.begin(), commands.end(), "MLSD /"), commands.end());
+  EXPECT_NE(std::find(commands.begin(), commands.end(), "MLSD"), commands.end());
   struct stat st {};
   ASSERT_EQ(stat((peer_.root + "/m.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mtime, 1686125411);  // 2023-06-07 08:10:11 UTC

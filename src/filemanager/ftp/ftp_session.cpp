@@ -87,9 +87,10 @@ void FtpApplySessionOptions(FtpSessionState* state) {
   if (!s.User.empty()) setText(CURLOPT_USERNAME, s.User.c_str());
   if (!s.Password.empty()) setText(CURLOPT_PASSWORD, s.Password.c_str());
   setLong(CURLOPT_FTP_USE_EPSV, s.Passive ? 1L : 0L);
-  // Every command names its whole path: libcurl's default walks the path with one CWD per folder
-  // for each file, seven round trips per file of a tree.
-  setLong(CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
+  // One CWD to a file's whole folder: libcurl's default walks the path with one CWD per folder
+  // level for each file, seven round trips per file of a tree. (Measured on vsftpd: sending no
+  // CWD at all, or raw commands inside the folder, made each file wait longer than the CWD costs.)
+  setLong(CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
   setLong(CURLOPT_CONNECTTIMEOUT, long(s.ConnectTimeout < 1 ? 15 : s.ConnectTimeout));
   setLong(CURLOPT_LOW_SPEED_LIMIT, 1L);
   setLong(CURLOPT_LOW_SPEED_TIME, long(s.Timeout < 1 ? 30 : s.Timeout));

@@ -191,7 +191,7 @@ TEST_F(FmTransferPeer, ADroppedSessionIsConnectedAgainAndTheItemTriedAgain) {
     ASSERT_EQ(r.Status, c.status) << r.Message;
     int tries = 0;  // the file the server dropped the session on
     const auto commands = peer_.Commands();
-    for (size_t i = mark; i < commands.size(); ++i) tries += commands[i] == "RETR /tree/d/b";
+    for (size_t i = mark; i < commands.size(); ++i) tries += commands[i] == "RETR b" || commands[i] == "RETR /tree/d/b";
     if (c.status == kFmDone) {
       EXPECT_EQ(ReadBytes(into + "/tree/d/b"), PatternBytes(5000, 2));
       EXPECT_EQ(ReadBytes(into + "/tree/d/c"), PatternBytes(700, 3));
