@@ -202,16 +202,11 @@ TEST_F(FmCopyMove, TreesCopyLinksAndSpecialFilesAsThemselvesAndMergeIntoAnExisti
 // rest of the tree goes, and the run is not a success.
 TEST_F(FmCopyMove, ANodeThatCannotBeMadeIsListedAndTheRunIsPartlyDone) {
   if (geteuid() != 0) GTEST_SKIP() << "making the device node of the fixture needs root";
-  // As nobody, in a folder nobody may reach.
-  char tmpl[] = "/tmp/quorvex-fm-nodes-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string base = tmpl;
-  chmod(base.c_str(), 0777);
+  const std::string base = FolderForNobody("nodes");
+  ASSERT_FALSE(base.empty());
   MakeDir(base + "/t");
   WriteBytes(base + "/t/file", "f");
   ASSERT_EQ(mknod((base + "/t/null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
-  MakeDir(base + "/out");
-  chmod((base + "/out").c_str(), 0777);
   const int code = RunAsNobody([&] {
     FmOperation op = Request(kFmCopy, {base + "/t"}, base + "/out");
     const FmResult r = RunOp(op);
@@ -266,15 +261,11 @@ TEST_F(FmCopyMove, AFolderThatCannotBeListedIsAFailureNotAnEmptyCopy) {
   WriteBytes(src_ + "/closed/inside", "x");
   if (geteuid() == 0) {
     // Root lists anything: run the copy as nobody in a folder it may write.
-    char tmpl[] = "/tmp/quorvex-fm-closed-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string base = tmpl;
-    chmod(base.c_str(), 0777);
+    const std::string base = FolderForNobody("closed");
+    ASSERT_FALSE(base.empty());
     MakeDir(base + "/closed");
     WriteBytes(base + "/closed/inside", "x");
     chmod((base + "/closed").c_str(), 0);
-    MakeDir(base + "/out");
-    chmod((base + "/out").c_str(), 0777);
     const int code = RunAsNobody([&] {
       FmOperation op = Request(kFmCopy, {base + "/closed"}, base + "/out");
       const FmResult r = RunOp(op);

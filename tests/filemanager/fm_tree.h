@@ -72,6 +72,17 @@ inline bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+// A new folder under /tmp that "nobody" may enter and write ("" when none could be made), with
+// a folder "out" in it for the copies of a run as nobody.
+inline std::string FolderForNobody(const std::string& stem) {
+  std::string name = "/tmp/quorvex-fm-" + stem + "-XXXXXX";
+  if (!mkdtemp(name.data())) return {};
+  chmod(name.c_str(), 0777);
+  mkdir((name + "/out").c_str(), 0777);
+  chmod((name + "/out").c_str(), 0777);
+  return name;
+}
+
 // Runs `body` in a child process as the user "nobody" (for what root is never refused: an
 // unreadable file, an unlistable folder). Answers the child's exit code, or -1 when it could not
 // run; the child's own checks report through that code.
