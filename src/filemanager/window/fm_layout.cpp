@@ -14,15 +14,16 @@ FmLayout ComputeFmLayout(int64_t W, int64_t H) {
   l.rightX = l.leftW + 4;
   const int64_t lw = l.leftW, rw = l.rightW, rx = l.rightX, iy = l.infoY;
   l.places = {
-      {LeftDrive, 2, 2, 55, 22},
-      {LeftPath, 61, 2, lw - 63, 22},
+      // Wide enough for "/ [Fixed]" and "FTP: <name>" with the arrow (55 cut them).
+      {LeftDrive, 2, 2, kFmDriveWidth, 22},
+      {LeftPath, kFmDriveWidth + 6, 2, lw - kFmDriveWidth - 8, 22},
       {LeftList, 0, 26, lw, l.listH},
       {LeftInfo, 0, iy, lw, 22},
       {LeftEditLabel, 4, iy + 2, 45, 18},
       {LeftEdit, 50, iy + 1, lw - 54, 20},
       {Divider, lw, 0, 4, H - 50},
-      {RightDrive, rx + 2, 2, 55, 22},
-      {RightPath, rx + 61, 2, rw - 63, 22},
+      {RightDrive, rx + 2, 2, kFmDriveWidth, 22},
+      {RightPath, rx + kFmDriveWidth + 6, 2, rw - kFmDriveWidth - 8, 22},
       {RightList, rx, 26, rw, l.listH},
       {RightInfo, rx, iy, rw, 22},
       {RightEditLabel, rx + 4, iy + 2, 45, 18},

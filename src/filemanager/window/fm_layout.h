@@ -25,6 +25,9 @@ struct FmLayout {
   std::vector<FmGadgetPlace> places;  // in placing order
 };
 
+// The width of a drive selector (unscaled pixels).
+inline constexpr int64_t kFmDriveWidth = 100;
+
 // The layout for a client area of width x height.
 FmLayout ComputeFmLayout(int64_t width, int64_t height);
 

@@ -312,6 +312,28 @@ TEST_F(FmWindowTest, AltF1AndAltF2OpenTheDriveListsWideEnoughForTheirEntries) {
   }
 }
 
+// The width `text` takes in the file manager's UI font.
+int UiTextWidth(const std::u16string& text) {
+  const int image = Ui::CreateImage(Ui::Any, 8, 8);
+  if (image < 0 || !Ui::StartDrawingImage(image)) return -1;
+  Ui::DrawingFont(FmUiFont());
+  const int width = Ui::TextWidth(text);
+  Ui::StopDrawing();
+  Ui::FreeImage(image);
+  return width;
+}
+
+// The closed drive selector shows its entry whole ("/ [Fixed]" and "FTP: <name>" were cut).
+TEST_F(FmWindowTest, TheDriveSelectorsShowTheirEntriesWhole) {
+  for (const std::u16string text : {u"/ [Fixed]", u"FTP: site"}) {
+    const int width = UiTextWidth(text);
+    ASSERT_GT(width, 0);
+    constexpr int kArrowAndFrame = 28;
+    EXPECT_GE(Ui::GadgetWidth(FmIds::LeftDrive), width + kArrowAndFrame) << Utf16ToUtf8(text);
+    EXPECT_GE(Ui::GadgetWidth(FmIds::RightDrive), width + kArrowAndFrame) << Utf16ToUtf8(text);
+  }
+}
+
 TEST_F(FmWindowTest, ColumnDragIsSavedAndDrawingFollowsTheTheme) {
   FmPanelView& v = *Left().View;
   int64_t xs[4], ws[4];

@@ -32,7 +32,7 @@ TEST(FmLayoutTest, SmallestWindowAndOddWidths) {
   EXPECT_EQ(PlaceOf(l, FmIds::RightList).x, 227);
   EXPECT_EQ(PlaceOf(l, FmIds::Status).y, 250);
   EXPECT_EQ(PlaceOf(l, FmIds::KeyBar).y, 274);
-  EXPECT_EQ(PlaceOf(l, FmIds::LeftPath).width, 223 - 63);
+  EXPECT_EQ(PlaceOf(l, FmIds::LeftPath).width, 223 - kFmDriveWidth - 8);
   const FmLayout odd = ComputeFmLayout(1001, 650);  // panels 997 wide: the right gets the odd pixel
   EXPECT_EQ(odd.leftW, 498);
   EXPECT_EQ(odd.rightW, 499);

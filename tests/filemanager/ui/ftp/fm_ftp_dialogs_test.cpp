@@ -14,9 +14,11 @@
 #include "filemanager/ui/ftp/fm_ftp_manager.h"
 #include "platform/os/net/curl_library.h"
 #include "platform/os/folders.h"
-#include "platform/ui/gadgets/ui_gadgets.h"
-#include "platform/ui/input/ui_keys.h"
-#include "platform/ui/windows/ui_windows.h"
+#include "filemanager/ui/window/fm_window.h"
+#include "platform/ui/ui_drawing.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_keys.h"
+#include "platform/ui/ui_windows.h"
 #include "tests/filemanager/ui/ftp/fm_ftp_window_fixture.h"
 #include "tests/support/file_bytes.h"
 
@@ -127,6 +129,25 @@ TEST_F(FmCertDialogTest, TitleSecondOpenAndTexts) {
             "Could not examine certificate: A network or connection error occurred before TLS could be verified.");
   FtpCertCheck empty;
   EXPECT_EQ(CertificateHeadline(empty), "Certificate verification failed.");
+}
+
+// Every label of the connection manager shows its whole text ("Remote Dir:" was cut).
+TEST_F(FmManagerTest, TheLabelsShowTheirWholeText) {
+  FtpConnectionManagerDialog(FmIds::Window, 1, "");
+  Pump();
+  const int image = Ui::CreateImage(Ui::Any, 8, 8);
+  ASSERT_TRUE(Ui::StartDrawingImage(image));
+  Ui::DrawingFont(FmUiFont());
+  int checked = 0;
+  for (int g : Ui::WindowGadgets(FmManagerIds::Window)) {
+    const std::u16string text = Ui::GetGadgetText(g);
+    if (text.empty() || text.back() != u':') continue;  // the labels end with a colon
+    ++checked;
+    EXPECT_GE(Ui::GadgetWidth(g), Ui::TextWidth(text) + 2) << Utf16ToUtf8(text);
+  }
+  Ui::StopDrawing();
+  Ui::FreeImage(image);
+  EXPECT_GE(checked, 7);
 }
 
 TEST_F(FmManagerTest, SaveNamesPortsAndReplacesInPlace) {
