@@ -461,7 +461,16 @@ int FtpSession_Stat(FtpSession* s, const std::string& path, FmEntry* entry) {
     }
   }
   const int64_t mark = st->TranscriptTotal;
-  if (!FtpRunCommands(st, "SIZE " + cmd, "MDTM " + cmd)) {
+  // "*": a refused command does not fail the request. libcurl closes the connection after every
+  // failed request, so a folder's refused SIZE (or a server without MDTM) would cost a new login,
+  // and over FTPS a new handshake, for each such question.
+  const bool sent = FtpRunCommands(st, "*SIZE " + cmd, "*MDTM " + cmd) != 0;
+  const std::string answer = FtpTranscriptSince(st, mark);
+  const size_t firstAnswer = answer.find("213 ");
+  const bool answered = sent && firstAnswer != std::string::npos && answer.find("213 ", firstAnswer + 4) != std::string::npos;
+  if (!answered) {
+    if (sent) FtpSetError(st, CURLE_QUOTE_ERROR, "The server gave no size and date for " + cmd + " (Server: " +
+                                                     st->LastReply + ")");
     // A folder on a server without MLST refuses SIZE: find it in its parent's listing.
     const FtpError refused{st->ErrorCode, st->ErrorMessage};
     std::vector<FmEntry> rows;
