@@ -11,6 +11,7 @@
 #include "app/filemanager_wiring.h"
 #include "cli/cli_startup_mode.h"
 #include "core/files/settings_document.h"
+#include "core/text/text_utf.h"
 #include "filemanager/panels/fs_drives.h"
 #include "filemanager/theme/fm_palette.h"
 #include "filemanager/ui/loop/fm_loop.h"
@@ -38,7 +39,7 @@ TEST(FileManagerHelp, F1OpensTheFileManagerSectionOrSaysInTheFileManagerWhyNot) 
   const size_t hash = target.find(u'#');
   ASSERT_NE(hash, std::u16string::npos);
   ASSERT_EQ(target[0], u'/') << "the page beside the program";
-  const std::string page = QuorvexTest::ReadBytes(std::string(target.begin(), target.begin() + long(hash)));
+  const std::string page = QuorvexTest::ReadBytes(Utf16ToUtf8(target.substr(0, hash)));
   EXPECT_NE(page.find("<h2 id=\"file-manager\">"), std::string::npos);
 
   // A desktop without a program for the page: its handler ends with status 3.
@@ -52,6 +53,7 @@ TEST(FileManagerHelp, F1OpensTheFileManagerSectionOrSaysInTheFileManagerWhyNot) 
   Ui::SimulateKey(FmIds::Window, -1, Ui::VK_F1);
   const std::u16string expected = u"No program could open " + target + u".";
   for (int i = 0; i < 1000 && FmStatusText() != expected; ++i) {
+    Ui::ProcessPendingEvents();
     for (int kind; (kind = Ui::WaitWindowEvent(0)) != Ui::Ev_None;) FileManagerLoop(kind, Ui::CurrentEvent());
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
