@@ -4,12 +4,14 @@
 //   bench_dbb_grid [--db=F] [--rows=N] [--count-parts=P] [benchmark flags]
 //
 // Table t of bench_dbb_paging (id, k with index t_k, name, amount). Without --db, or when F is
-// not there, N rows are made (default 1,000,000, about 50 MB; --rows=10000000 is the full
-// size, about 500 MB); a file made in the temporary folder is removed at the end, a named one
-// is kept. P sets the rowid ranges a filtered count is split into (1: one scan; default: one
+// not there, N rows are made (default 10,000,000, the size the goals are set for, about 500 MB;
+// --rows=1000000 for a quicker run); a file made in the temporary folder is removed at the end,
+// a named one is kept. P sets the rowid ranges a filtered count is split into (1: one scan; default: one
 // per processor, at most 8).
-// BM_OpenToFirstPaint: ShowDbbWindow and SetCurrentDbbDatabase to the first painted grid, best
-//   of 3: best_ms.
+// BM_OpenToFirstPaint: ShowDbbWindow and SetCurrentDbbDatabase to the first painted grid with
+//   rows on it, best of 3: best_ms; then the window's events pumped until the table's count has
+//   come: count_ms and max_gap_ms (the longest the window took to answer meanwhile), beside
+//   `sqlite3 F "SELECT count(*) FROM t"`: shell_count_ms. A paint without rows fails.
 // BM_PageDownSweep/<from>: 1,000 Page Down presses from row 0 (from 0) or from row 0.9 N
 //   (from 1), each to its painted frame: max_step_ms, steps_over_16ms, mean_frame_ms, and
 //   shell_frame_ms (the sqlite3 shell replaying one frame's page statements, processor time).
@@ -63,7 +65,7 @@ namespace {
 
 constexpr int kSweepPresses = 1000;
 std::string g_db, g_dir;
-int64_t g_rows = 1'000'000;
+int64_t g_rows = 10'000'000;
 double g_sweepMeanMs = 0;
 std::vector<DrawList> g_sweepFrames;  // laid out by the sweep from row 0, for the floor
 
@@ -102,6 +104,7 @@ Window OpenWindow(double* ms) {
     Pump();
   }
   if (ms) *ms = NowMs() - t0;
+  else SettleCount(w);  // the other benchmarks start on the counted table
   return w;
 }
 
@@ -111,7 +114,26 @@ void CloseWindow() {
   Pump();
 }
 
-bool OnSource(const Window& w) { return w.grid() && w.grid()->Source && Dbb::DbbTableSource_RowCount(w.grid()->Source) > 0; }
+// Rows on the grid: counted, or the first page shown while the count runs.
+bool OnSource(const Window& w) {
+  Dbb::DbbTableSource* s = w.grid() ? w.grid()->Source : nullptr;
+  return s && (Dbb::DbbTableSource_RowCount(s) > 0 || Dbb::DbbTableSource_ProvisionalRowCount(s) > 0);
+}
+
+// Pumps the window's events until the table's count has come (at most 60 s); the longest pump
+// in *maxGapMs. False when it did not come.
+bool SettleCount(const Window& w, double* maxGapMs = nullptr) {
+  double worst = 0;
+  for (const double t = NowMs(); w.grid() && Dbb::DbbTableSource_IsCounting(w.grid()->Source);) {
+    if (NowMs() - t > 60000) return false;
+    const double t0 = NowMs();
+    Pump();
+    worst = std::max(worst, NowMs() - t0);
+    usleep(1000);
+  }
+  if (maxGapMs) *maxGapMs = worst;
+  return w.grid() != nullptr;
+}
 
 // Whether the window shows table t; else it is closed and the benchmark skipped.
 bool OnSourceElseSkip(benchmark::State& state, const Window& w) {
@@ -186,16 +208,28 @@ DrawList LayoutGridFrame(Dbb::DbbGridContext* g) {
 }
 
 void BM_OpenToFirstPaint(benchmark::State& state) {
-  double best = 1e300;
+  const BenchMain::ToolRuns shell =
+      BenchMain::BestOfThree("sqlite3 " + BenchMain::ShellQuoted(g_db) + " \"SELECT count(*) FROM t\"");
+  double best = 1e300, bestCount = 1e300, worstGap = 0;
   for (auto _ : state) {
-    double ms = 0;
+    double ms = 0, gap = 0;
+    const int64_t frames = Dbb::G_GridFramesPainted;
     const Window w = OpenWindow(&ms);
-    const bool ok = OnSource(w);
+    const bool painted = OnSource(w) && Dbb::G_GridFramesPainted > frames;
+    const double t0 = NowMs();
+    const bool counted = painted && SettleCount(w, &gap) && Dbb::DbbTableSource_RowCount(w.grid()->Source) == g_rows;
+    const double countMs = ms + NowMs() - t0;
     CloseWindow();
-    if (!ok) return state.SkipWithError("the grid did not open on table t");
+    if (!painted) return state.SkipWithError("the grid did not paint rows of table t");
+    if (!counted) return state.SkipWithError("the table's count never came");
     best = std::min(best, ms);
+    bestCount = std::min(bestCount, countMs);
+    worstGap = std::max(worstGap, gap);
   }
   state.counters["best_ms"] = best;
+  state.counters["count_ms"] = bestCount;
+  state.counters["max_gap_ms"] = worstGap;
+  if (shell.succeeded) state.counters["shell_count_ms"] = shell.bestMs;
 }
 
 void BM_PageDownSweep(benchmark::State& state) {

@@ -2,6 +2,7 @@
 #include "dbbuilder/ui/graph/graph_window.h"
 
 #include "dbbuilder/data/meta/schema_introspection.h"
+#include "dbbuilder/data/schema/change_road.h"
 #include "dbbuilder/forms/graph/graph_events.h"
 #include "dbbuilder/forms/graph/graph_foreign_keys.h"
 #include "dbbuilder/forms/graph/graph_history.h"
@@ -9,6 +10,7 @@
 #include "dbbuilder/ui/dialogs/dbb_dialog_window.h"
 #include "dbbuilder/ui/graph/graph_draw.h"
 #include "dbbuilder/ui/graph/graph_fk_dialog.h"
+#include "dbbuilder/ui/schema/dbb_schema_batch_run.h"
 #include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/ui_desktop.h"
 #include "platform/ui/drawing/ui_drawing.h"
@@ -65,6 +67,21 @@ void InstallCalls(DbbRelationshipGraph* g, GraphSchemaChanged onSchemaChanged) {
     if (Ui::IsGadget(int(graph->canvas)))
       Ui::SetGadgetCursor(int(graph->canvas), cursor == GraphCursor::kHand ? Ui::Cursor_OpenHand : Ui::Cursor_Arrow);
   };
+  // The rebuild behind an add or a drop runs on a worker, as Edit Schema's does: the graph keeps
+  // painting, the progress shows over the dialog that asked for it, and Cancel rolls it back.
+  g->calls.run_schema_batch = [](DbbRelationshipGraph* graph, const std::vector<DbbAlterOp>& ops,
+                                 std::vector<std::u16string>* touched) {
+    const int over = Ui::CurrentModalWindow();
+    const bool adding = !ops.empty() && ops.front().op == u"add_foreign_key";
+    DbbSchemaBatchOutcome o = RunDbbSchemaBatch(over >= 0 ? over : graph->window, graph->db, graph->db_path, ops,
+                                                kConvertAbort, adding ? u"Adding foreign key" : u"Dropping foreign key");
+    if (!o.applied) {
+      DBB_Alter_SetLastError(o.error);
+      return 0;
+    }
+    if (touched) *touched = std::move(o.touched);
+    return 1;
+  };
   if (onSchemaChanged)
     g->calls.schema_changed = [onSchemaChanged](DbbRelationshipGraph*, const std::vector<std::u16string>& touched) {
       onSchemaChanged(touched);
@@ -104,6 +121,7 @@ void DeleteSelected(DbbRelationshipGraph* g) {
                                       Ui::Msg_YesNo | Ui::Msg_IconQuestion);
   if (answer != Ui::Answer_Yes) return;
   if (!DropRelationship(g, g->selected_rel_id)) {
+    if (DBB_Alter_GetLastError() == kSchemaChangeCanceled) return;  // the user's own choice: no error box
     DbbDialogMessage(int(g->window), u"Error", u"Failed to drop relationship:\n" + DBB_Alter_GetLastError(),
                      Ui::Msg_Ok | Ui::Msg_IconError);
     return;

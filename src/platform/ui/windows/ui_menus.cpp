@@ -119,10 +119,14 @@ int AddSubMenu(int menu, const std::u16string& title) {
   MenuRec* m = FindMenu(menu);
   if (!m) return 0;
   QMenu* sub = nullptr;
-  if (m->bar)
+  if (m->bar) {
+    // An empty bar has no height yet: its first title gives it one, which the client must not lose.
+    const int clientW = WindowWidth(m->window), clientH = WindowHeight(m->window);
     sub = m->bar->addMenu(MenuText(title));
-  else
+    KeepClientSize(m->window, clientW, clientH);
+  } else {
     sub = m->menu->addMenu(MenuText(title));
+  }
   MenuRec rec;
   rec.window = m->window;
   rec.menu = sub;
