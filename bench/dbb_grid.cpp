@@ -86,6 +86,8 @@ struct Window {
   int canvas() const { return int(session->canvas); }
 };
 
+bool SettleCount(const Window& w, double* maxGapMs = nullptr);
+
 // The window on the database, painted; its time in *ms. A window without a grid on a source
 // when it failed.
 Window OpenWindow(double* ms) {
@@ -122,7 +124,7 @@ bool OnSource(const Window& w) {
 
 // Pumps the window's events until the table's count has come (at most 60 s); the longest pump
 // in *maxGapMs. False when it did not come.
-bool SettleCount(const Window& w, double* maxGapMs = nullptr) {
+bool SettleCount(const Window& w, double* maxGapMs) {
   double worst = 0;
   for (const double t = NowMs(); w.grid() && Dbb::DbbTableSource_IsCounting(w.grid()->Source);) {
     if (NowMs() - t > 60000) return false;

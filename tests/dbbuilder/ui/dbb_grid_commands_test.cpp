@@ -219,6 +219,46 @@ TEST_F(DbbGridCommands, OpeningATablePaintsItsFirstRowsWhileTheCountRunsElsewher
   EXPECT_EQ(countsOnWindowThread.load(), 0);
 }
 
+// A header click sorts on the count's thread (held back here) while the grid says so; Esc gives
+// the sort up: the order before the click is back at once, its first rows painted without a wait.
+TEST_F(DbbGridCommands, EscGivesUpASortStillBeingBuilt) {
+  ASSERT_TRUE(OpenWindow(u""));
+  ASSERT_TRUE(DbbOpenDatabase(
+      MakeDatabase("sort.sqlite",
+                   u"CREATE TABLE items(id INTEGER PRIMARY KEY, name TEXT);"
+                   u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+                   u" INSERT INTO items SELECT i, 'item' || (3000 - i) FROM n;"),
+      session()));
+  Pump();
+  DbbTableSource* s = session()->source;
+  ASSERT_EQ(DbbTableSource_RowCount(s), 2000);
+  std::mutex gate;
+  std::unique_lock<std::mutex> held(gate);
+  G_FoundSetCountStartForTest = [&] { std::lock_guard<std::mutex> wait(gate); };
+  struct Reset {
+    ~Reset() { G_FoundSetCountStartForTest = {}; }
+  } reset;
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(GridCellRect(grid(), 0, 1, &x, &y, &w, &h));
+  G_FoundSetBlockingWaits = 0;
+  Ui::SimulateMouse(canvas(), Ui::Mouse_Press, x + w / 2, 5);
+  Ui::SimulateMouse(canvas(), Ui::Mouse_Release, x + w / 2, 5);
+  PumpEvents();
+  EXPECT_TRUE(DbbTableSource_IsCounting(s));
+  EXPECT_EQ(DbbTableSource_SortDirection(s), 1);
+  Ui::SimulateKey(int(window()), canvas(), Ui::VK_Escape);
+  PumpEvents();
+  EXPECT_EQ(DbbTableSource_SortDirection(s), 0) << "the sort was given up";
+  EXPECT_EQ(DbbTableSource_ProvisionalRowCount(s), kDbbFirstPageRows);
+  EXPECT_EQ(DbbTableSource_CellText(s, 0, 1), u"item2999");
+  EXPECT_EQ(G_FoundSetBlockingWaits.load(), 0);
+  held.unlock();
+  Pump();
+  EXPECT_EQ(DbbTableSource_SortDirection(s), 0);
+  EXPECT_EQ(Counter(), u"1 of 2000");
+  EXPECT_EQ(DbbTableSource_CellText(s, 1999, 1), u"item1000");
+}
+
 // The rows a find's count brought, and a new record, are painted in one frame, not two.
 TEST_F(DbbGridCommands, TheCountsEventAndANewRecordPaintOneFrame) {
   ASSERT_TRUE(OpenWindow(kPeople));
