@@ -126,15 +126,18 @@ bool OnSource(const Window& w) {
 // in *maxGapMs. False when it did not come.
 bool SettleCount(const Window& w, double* maxGapMs) {
   double worst = 0;
-  for (const double t = NowMs(); w.grid() && Dbb::DbbTableSource_IsCounting(w.grid()->Source);) {
-    if (NowMs() - t > 60000) return false;
+  Dbb::DbbTableSource* s = w.grid() ? w.grid()->Source : nullptr;
+  if (!s) return false;
+  // Until the count's event was handled: the count is over and the grid holds its rows.
+  for (const double t = NowMs(); Dbb::DbbTableSource_IsCounting(s) || Dbb::DbbTableSource_RowCount(s) == 0;) {
+    if (NowMs() - t > 120000) return false;
     const double t0 = NowMs();
     Pump();
     worst = std::max(worst, NowMs() - t0);
     usleep(1000);
   }
   if (maxGapMs) *maxGapMs = worst;
-  return w.grid() != nullptr;
+  return true;
 }
 
 // Whether the window shows table t; else it is closed and the benchmark skipped.

@@ -108,6 +108,9 @@ int CreateMenuBar(int window) {
   const int clientW = WindowWidth(window), clientH = WindowHeight(window);
   QMenuBar* bar = f->menuBar();
   bar->setNativeMenuBar(false);
+  // Made after its frame was shown, the bar would stay hidden, outside the layout's count, until
+  // the frame shows it later and takes its height from the client.
+  bar->show();
   KeepClientSize(window, clientW, clientH);
   MenuRec rec;
   rec.window = window;
