@@ -15,7 +15,10 @@
 // BM_PageDownSweep/<from>: 1,000 Page Down presses from row 0 (from 0) or from row 0.9 N
 //   (from 1), each to its painted frame: max_step_ms, steps_over_16ms, mean_frame_ms, and
 //   shell_frame_ms (the sqlite3 shell replaying one frame's page statements, processor time).
-// BM_HeaderSort: a click on k's header, then 20 Page Down presses: max_step_ms, steps_over_16ms.
+// BM_HeaderSort: a click on name's header (no index serves it), the sort's count pumped until it
+//   came (sort_ms, sort_max_gap_ms: the longest the window took to answer meanwhile), then 20
+//   Page Down presses in that order: max_step_ms, steps_over_16ms. A sort that never came or
+//   paging that did not move fails. Each repetition starts unsorted.
 // BM_QuickFind: "4711" typed into the find field 30 ms apart (on the event clock), the find
 //   after its pause, until the counter shows the shell's count: settled_ms, max_step_ms, beside
 //   `sqlite3 F "SELECT count(*) FROM t WHERE name LIKE '%4711%'"` (best of 3): shell_best_ms and
@@ -158,6 +161,7 @@ struct Steps {
     act();
     Pump();
     const double ms = NowMs() - t0;
+    if (ms > 16.0 && std::getenv("BENCH_SLOW_STEPS")) std::printf("  step %lld: %.1f ms\n", static_cast<long long>(count), ms);
     worst = std::max(worst, ms);
     total += ms;
     over += ms > 16.0;
@@ -274,15 +278,33 @@ void BM_HeaderSort(benchmark::State& state) {
   if (!OnSourceElseSkip(state, w)) return;
   Dbb::DbbGridContext* g = w.grid();
   Steps steps;
+  double sortBest = 1e300, sortGap = 0;
   for (auto _ : state) {
+    // A click on name's header (no index serves it), the sort built on its thread while the
+    // window answers, then 20 Page Down presses in the sorted order.
+    state.PauseTiming();
+    Dbb::DbbTableSource_SortByColumn(g->Source, -1, 0);  // each click sorts ascending
+    SettleCount(w);
+    g->CurRow = g->TopRow = 0;
+    state.ResumeTiming();
     int x = 0, y = 0, cw = 0, ch = 0;
-    if (!Dbb::GridCellRect(g, g->TopRow, 1, &x, &y, &cw, &ch)) return state.SkipWithError("k is not on screen");
+    if (!Dbb::GridCellRect(g, g->TopRow, 2, &x, &y, &cw, &ch)) return state.SkipWithError("name is not on screen");
+    const double t0 = NowMs();
     steps.Run([&] {
       Ui::SimulateMouse(w.canvas(), Ui::Mouse_Press, x + cw / 2, int(g->RowHeight / 2));
       Ui::SimulateMouse(w.canvas(), Ui::Mouse_Release, x + cw / 2, int(g->RowHeight / 2));
     });
+    double gap = 0;
+    if (!SettleCount(w, &gap)) return state.SkipWithError("the sort never came");
+    sortBest = std::min(sortBest, NowMs() - t0);
+    sortGap = std::max(sortGap, gap);
+    const int64_t before = g->CurRow;
     for (int i = 0; i < 20; ++i) steps.Run([&] { Key(w, Ui::VK_Next); });
+    if (g->CurRow <= before || Dbb::DbbTableSource_SortDirection(g->Source) == 0)
+      return state.SkipWithError("Page Down did not move through the sorted rows");
   }
+  state.counters["sort_ms"] = sortBest;
+  state.counters["sort_max_gap_ms"] = sortGap;
   state.counters["max_step_ms"] = steps.worst;
   state.counters["steps_over_16ms"] = double(steps.over);
   state.counters["mean_frame_ms"] = steps.total / double(std::max<int64_t>(1, steps.count));
