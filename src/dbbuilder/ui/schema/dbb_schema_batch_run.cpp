@@ -77,7 +77,7 @@ DbbSchemaBatchOutcome RunDbbSchemaBatch(int64_t owner, sqlite3* db, const std::u
     Ui::ModalDialog dialog;
     dialog.window = window;
     dialog.owner = int(owner);
-    dialog.pollMs = 8;  // the main loop's own time-out: the owner answers as often as without the change
+    dialog.pollMs = 5;  // shorter than the main loop's 8 ms: a turn stays well inside a frame on a busy machine
     dialog.onEvent = [&](const Ui::UiEvent& e) {
       const bool cancelClick = e.kind == Ui::Ev_Gadget && e.type == Ui::TypeLeftClick && e.gadget == cancel;
       const bool esc = e.kind == Ui::Ev_Menu && e.menu == kCancelShortcut;
