@@ -1,8 +1,13 @@
 // The Relationship Graph Editor window; see graph_window.h.
 #include "dbbuilder/ui/graph/graph_window.h"
 
+#include <future>
+#include <memory>
+
+#include "core/work/worker_registry.h"
 #include "dbbuilder/data/meta/schema_introspection.h"
 #include "dbbuilder/data/schema/change_road.h"
+#include "dbbuilder/data/sql/db_workers.h"
 #include "dbbuilder/forms/graph/graph_events.h"
 #include "dbbuilder/forms/graph/graph_foreign_keys.h"
 #include "dbbuilder/forms/graph/graph_history.h"
@@ -26,6 +31,43 @@ namespace {
 constexpr int kToolbarHeight = 38, kStatusHeight = 24;
 
 DbbRelationshipGraph* g_running = nullptr;
+
+// The tables' load of an opening graph on a worker of the shared connection, side by side with
+// the making of the window on this thread, which runs no statement and reads none of what the
+// load fills until Finish. When no worker can take the connection (a schema change holds it) the
+// load runs in Finish, here.
+class GraphLoadAside {
+ public:
+  explicit GraphLoadAside(DbbRelationshipGraph* g) : g_(g) {
+    auto done = done_;
+    auto life = DbConnectionLifeOf(g->db);
+    started_ = StartRegisteredWorker([g, done, life](WorkerHandle&) {
+      int loaded = -1;  // not run: the window's thread loads
+      {
+        DbWorkerScope scope(life, {});
+        if (scope.ok()) loaded = LoadGraphTables(g);
+      }
+      done->set_value(loaded);
+    });
+  }
+  ~GraphLoadAside() { Finish(); }
+  GraphLoadAside(const GraphLoadAside&) = delete;
+  GraphLoadAside& operator=(const GraphLoadAside&) = delete;
+
+  int Finish() {
+    if (finished_) return result_;
+    finished_ = true;
+    result_ = started_ ? done_->get_future().get() : -1;
+    if (result_ < 0) result_ = LoadGraphTables(g_);
+    return result_;
+  }
+
+ private:
+  DbbRelationshipGraph* g_;
+  std::shared_ptr<std::promise<int>> done_ = std::make_shared<std::promise<int>>();
+  bool started_ = false, finished_ = false;
+  int result_ = 0;
+};
 
 void Place(int64_t gadget, int x, int y, int width, int height) {
   if (Ui::IsGadget(int(gadget))) Ui::ResizeGadget(int(gadget), x, y, width, height);
@@ -189,17 +231,21 @@ int OpenRelationshipGraph(int64_t owner, sqlite3* db, const std::u16string& dbPa
   if (!db) return 0;
   DbbRelationshipGraph* g = NewGraphState(db, dbPath);
   if (!g) return 0;
-  g->window = OpenDbbDialogWindow(owner, 900, 650, u"Relationship Graph Editor", DbbRgb(38, 38, 38),
-                                  Ui::Window_SizeGadget | Ui::Window_MaximizeGadget);
-  if (g->window < 0) {
+  GraphLoadAside load(g);
+  const int64_t window = OpenDbbDialogWindow(owner, 900, 650, u"Relationship Graph Editor", DbbRgb(38, 38, 38),
+                                             Ui::Window_SizeGadget | Ui::Window_MaximizeGadget);
+  if (window < 0) {
+    load.Finish();
     FreeGraphState(g);
     return 0;
   }
+  // The load reads none of the record's window fields: they are set while it runs.
+  g->window = window;
   g->font = Ui::LoadFont(Ui::Any, u"Segoe UI", 9);
   CreateGadgets(g);
   InstallCalls(g, std::move(onSchemaChanged));
   LayoutGraphWindow(g);
-  LoadGraphTables(g);
+  load.Finish();
   UpdateGraphStatus(g);  // drawn once shown
   DbbRelationshipGraph* const previous = g_running;
   g_running = g;
