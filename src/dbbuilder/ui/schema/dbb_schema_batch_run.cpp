@@ -11,10 +11,10 @@
 #include "dbbuilder/ui/dialogs/dbb_dialog_job.h"
 #include "dbbuilder/ui/dialogs/dbb_dialog_window.h"
 #include "platform/ui/modal/ui_modal.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_keys.h"
-#include "platform/ui/ui_menus.h"
-#include "platform/ui/ui_windows.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
+#include "platform/ui/windows/ui_menus.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace Dbb {
 
