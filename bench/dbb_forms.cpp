@@ -142,6 +142,12 @@ Window OpenOn(const std::u16string& table) {
   w.session = Dbb::DbbSessionByWindow(w.window);
   Dbb::SwitchDbbTable(table, w.session);
   Pump();
+  // A big table is counted on its own thread: the clicks start on the counted table.
+  for (const double t = NowMs(); Dbb::DbbTableSource_IsCounting(w.session->source) && NowMs() - t < 120000;) {
+    usleep(1000);
+    Pump();
+  }
+  Pump();
   return w;
 }
 
