@@ -59,6 +59,20 @@ class GraphWindow : public DbbWindowTest::DbbWindowFixture {
     for (int i = 0; i < Ui::CountGadgetItems(combo); ++i) out.push_back(Ui::GetGadgetItemText(combo, i));
     return out;
   }
+  // In the Add dialog: child table orders, parent customers (its id chosen with it).
+  static Step ChooseOrdersToCustomers() {
+    return InDialog(kAddTitle, [](int w) {
+      Choose(NthGadget(w, Ui::Gadget_ComboBox, 0), 2);
+      Choose(NthGadget(w, Ui::Gadget_ComboBox, 2), 0);
+    });
+  }
+  // Then the child column customer_id, and Create FK.
+  static Step CreateOnCustomerId() {
+    return Do([](int w) {
+      Choose(NthGadget(w, Ui::Gadget_ComboBox, 1), 1);
+      Click(w, u"Create FK");
+    });
+  }
   std::vector<std::u16string> MessageTexts() const {
     std::vector<std::u16string> out;
     for (const Ui::RequesterCall& c : Messages()) out.push_back(c.title + u": " + c.text);
@@ -164,15 +178,8 @@ TEST_F(GraphWindow, AFailedAddOrDropSaysWhyAndKeepsTheDialogAndSelection) {
   ASSERT_EQ(DbExec(G_DbbDatabase, u"INSERT INTO orders VALUES (9, 77, 'x');"), 0);
   DialogScript script({
       InDialog(kTitle, [&](int) { ClickButton(G()->add_button); }),
-      InDialog(kAddTitle,
-               [&](int w) {
-                 Choose(NthGadget(w, Ui::Gadget_ComboBox, 0), 2);  // orders.customer_id -> customers.id
-                 Choose(NthGadget(w, Ui::Gadget_ComboBox, 2), 0);
-               }),
-      Do([&](int w) {
-        Choose(NthGadget(w, Ui::Gadget_ComboBox, 1), 1);
-        Click(w, u"Create FK");  // customer 77 does not exist
-      }),
+      ChooseOrdersToCustomers(),
+      CreateOnCustomerId(),  // customer 77 does not exist
       InDialog(kAddTitle, [&](int w) {
         EXPECT_EQ(Ui::GetGadgetText(NthGadget(w, Ui::Gadget_ComboBox, 1)), u"customer_id");
         Click(w, u"Cancel");
@@ -234,15 +241,8 @@ TEST_F(GraphWindow, AnAddRunsOffTheWindowThreadWithItsProgressAndCancelRollsItBa
   std::u16string progressText;
   DialogScript script({
       InDialog(kTitle, [&](int) { ClickButton(G()->add_button); }),
-      InDialog(kAddTitle,
-               [&](int w) {
-                 Choose(NthGadget(w, Ui::Gadget_ComboBox, 0), 2);  // orders.customer_id -> customers.id
-                 Choose(NthGadget(w, Ui::Gadget_ComboBox, 2), 0);
-               }),
-      Do([&](int w) {
-        Choose(NthGadget(w, Ui::Gadget_ComboBox, 1), 1);
-        Click(w, u"Create FK");
-      }),
+      ChooseOrdersToCustomers(),
+      CreateOnCustomerId(),
       InDialog(u"Adding foreign key",
                [&](int w) {
                  progressText = Ui::GetGadgetText(NthGadget(w, Ui::Gadget_Text, 0));
