@@ -157,8 +157,11 @@ void BM_PythonRoundTrip(benchmark::State& state) {
       bestFull = std::min(bestFull, PythonRun(f.textPath, kPythonRounds));
       bestEmpty = std::min(bestEmpty, PythonRun(f.textPath, 0));
     }
-    g_pythonMs = std::max(0.001, (bestFull - bestEmpty) / kPythonRounds);
-    state.SetIterationTime(g_pythonMs / 1000.0);
+    if (bestFull < 0 || bestEmpty < 0) return state.SkipWithError("python3 did not run the round trips");
+    // The best of every repetition is the reference, not the last one's.
+    const double ms = std::max(0.001, (bestFull - bestEmpty) / kPythonRounds);
+    g_pythonMs = g_pythonMs > 0 ? std::min(g_pythonMs, ms) : ms;
+    state.SetIterationTime(ms / 1000.0);
   }
   state.counters["round_trip_ms"] = g_pythonMs;
 }

@@ -21,8 +21,8 @@
 // BM_LayoutFormNext: rows40 shown through a stored form layout of 60 fields, each with a
 //   Hide-When, a tooltip template and a conditional format, and four static templates (one rule
 //   broken on purpose); 2,000 "Next >" clicks: max_step_ms, steps_over_16ms, mean_step_ms,
-//   log_lines (the DB Builder log's lines the run wrote); then the same records loaded without
-//   the event loop's repaints: record_ms (the form's own time per record).
+//   log_lines (the DB Builder log's lines the run wrote); then the same records loaded, each to
+//   its painted frame: record_ms (what the user waits for per record).
 // BM_ExprFloor: the same expressions compiled once and evaluated for the same 2,000 records
 //   without controls: mean_record_ms, and ratio = the layout form's record_ms / mean_record_ms.
 // BM_PortalsNext: an orders form (a field and two portals of order_lines, stored as a layout) over
@@ -141,6 +141,12 @@ Window OpenOn(const std::u16string& table) {
   Dbb::SetCurrentDbbDatabase(conn);
   w.session = Dbb::DbbSessionByWindow(w.window);
   Dbb::SwitchDbbTable(table, w.session);
+  Pump();
+  // A big table is counted on its own thread: the clicks start on the counted table.
+  for (const double t = NowMs(); Dbb::DbbTableSource_IsCounting(w.session->source) && NowMs() - t < 120000;) {
+    usleep(1000);
+    Pump();
+  }
   Pump();
   return w;
 }
@@ -408,12 +414,17 @@ void BM_LayoutFormNext(benchmark::State& state) {
   for (auto _ : state)
     if (fromLayout) clicks.Run(w.session->form);
   const int64_t row = w.session->form->current_row;
-  // The form's own work per record (load, Hide-When, formats, templates) without the repaints
-  // the event loop adds: the same records loaded directly, best of 3.
+  // What the user waits for per record: the load (Hide-When, formats, templates) and its painted
+  // frame, the same records loaded directly, best of 3.
   double bestLoad = 1e300;
+  const int container = int(w.session->form_container);
   for (int pass = 0; fromLayout && pass < 3; ++pass) {
     const double t0 = NowMs();
-    for (int64_t r = 1; r <= kNextClicks; ++r) Dbb::DBB_Form_LoadRecord(w.session->form, r);
+    for (int64_t r = 1; r <= kNextClicks; ++r) {
+      Dbb::DBB_Form_LoadRecord(w.session->form, r);
+      Ui::RepaintGadgetNow(container);
+      Ui::FlushToolkit();
+    }
     bestLoad = std::min(bestLoad, NowMs() - t0);
   }
   Pump();

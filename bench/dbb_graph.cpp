@@ -1,7 +1,7 @@
 // The relationship graph editor over a database of 300 tables of 12 columns joined by 299
 // foreign keys, beside the sqlite3 shell running the statements of its open.
 //
-//   bench_dbb_graph [--sql-out=S] [benchmark flags]
+//   bench_dbb_graph [--sql-out=S] [--fk-rows=N] [benchmark flags]
 //
 // BM_GraphOpen: OpenRelationshipGraph (offscreen) until its first drawing is on the canvas (the
 // relationship sync, every table's columns and foreign keys, the relationship rows, the window
@@ -15,6 +15,9 @@
 // the editor's event loop, each move redrawn, then released (undo step and stored arrangement).
 // BM_GraphPan: 1,000 moves with the right button held. Wall-clock counters max_step_ms,
 // steps_over_16ms and mean_step_ms; a step is a simulated event until the loop has handled it.
+// A drag or pan that moved nothing fails.
+// BM_GraphForeignKeyAddDrop: a foreign key added and dropped on a child table of --fk-rows rows
+// (see there).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "bench_timing.h"
 #include "sqlite_fixture.h"
 #include "sqlite_replay.h"
@@ -35,6 +39,7 @@
 #include "core/work/worker_registry.h"
 #include "dbbuilder/data/meta/meta_schema.h"
 #include "dbbuilder/data/sql/db_open.h"
+#include "dbbuilder/forms/graph/graph_foreign_keys.h"
 #include "dbbuilder/forms/graph/graph_state.h"
 #include "dbbuilder/ui/graph/graph_window.h"
 #include "platform/ui/modal/ui_modal.h"
@@ -194,13 +199,17 @@ void BM_GraphOpen(benchmark::State& state) {
               shellWall > 0 ? bestWall / shellWall : 0);
 }
 
-// Presses at (x, y) with the button, moves 1,000 times and releases, each step timed until the
-// editor's loop handled it.
-void Gesture(benchmark::State& state, int button, int x, int y) {
+// Presses at the point `start` gives on the running graph with the button, moves 1,000 times and
+// releases, each step timed until the editor's loop handled it. `moved` tells whether the gesture
+// did its work (a box dragged, the view panned); a repetition that did none fails.
+void Gesture(benchmark::State& state, int button, const std::function<void(Dbb::DbbRelationshipGraph*, int*, int*)>& start,
+             const std::function<bool(Dbb::DbbRelationshipGraph*)>& moved) {
   double maxStep = 0, total = 0;
   int64_t over = 0, steps = 0;
   for (auto _ : state) {
     double sent = 0;
+    int x = 0, y = 0;
+    bool worked = false;
     RunEditor([&](int turn) {
       Dbb::DbbRelationshipGraph* g = Dbb::RunningRelationshipGraph();
       if (turn > 1) {
@@ -210,7 +219,11 @@ void Gesture(benchmark::State& state, int button, int x, int y) {
         over += step > 16.0;
         ++steps;
       }
-      if (turn > kMoves + 1) return false;
+      if (turn > kMoves + 1) {
+        worked = moved(g);
+        return false;
+      }
+      if (turn == 0) start(g, &x, &y);
       sent = NowMs();
       const int canvas = int(g->canvas);
       if (turn == 0)
@@ -221,27 +234,160 @@ void Gesture(benchmark::State& state, int button, int x, int y) {
         Ui::SimulateMouse(canvas, Ui::Mouse_Release, x + kMoves % 211, y + kMoves % 97, button);
       return true;
     });
+    if (!worked) return state.SkipWithError("the gesture moved nothing");
   }
   state.counters["max_step_ms"] = maxStep;
   state.counters["steps_over_16ms"] = double(over);
   state.counters["mean_step_ms"] = steps ? total / double(steps) : 0;
 }
 
-// The header of the second box (t001 at 320, 40).
-void BM_GraphDrag(benchmark::State& state) { Gesture(state, 1, 330, 45); }
-void BM_GraphPan(benchmark::State& state) { Gesture(state, 2, 450, 300); }
+// The header of the second box (t001), wherever the last repetition's drag left it: each drag is
+// stored, so the next open finds the box where that one ended.
+int64_t g_dragStartX = 0;
+void BM_GraphDrag(benchmark::State& state) {
+  Gesture(
+      state, 1,
+      [](Dbb::DbbRelationshipGraph* g, int* x, int* y) {
+        const Dbb::GraphTableBox* box = Dbb::FindGraphBox(g, u"t001");
+        const double scale = g->display_scale > 0 ? g->display_scale : 1.0;
+        g_dragStartX = box ? box->x : -1;
+        *x = box ? int((box->x + g->pan_x + 10) * scale) : 0;
+        *y = box ? int((box->y + g->pan_y + 5) * scale) : 0;
+      },
+      [](Dbb::DbbRelationshipGraph* g) {
+        const Dbb::GraphTableBox* box = Dbb::FindGraphBox(g, u"t001");
+        return box && g_dragStartX >= 0 && box->x != g_dragStartX;
+      });
+}
+int64_t g_panStartX = 0;
+void BM_GraphPan(benchmark::State& state) {
+  Gesture(
+      state, 2,
+      [](Dbb::DbbRelationshipGraph* g, int* x, int* y) {
+        g_panStartX = g->pan_x;
+        *x = 450;
+        *y = 300;
+      },
+      [](Dbb::DbbRelationshipGraph* g) { return g->pan_x != g_panStartX; });
+}
+
+// A foreign key added to a child table of N rows (--fk-rows, default 2,000,000) and dropped again
+// from the graph, as the user does it: the rebuild runs on its worker while the progress window
+// shows. max_gap_ms is the longest the window's loop took between two turns meanwhile (goal 16);
+// add_ms and drop_ms the wall times, beside the sqlite3 shell running the same rebuild (create the
+// new table, copy the rows, drop, rename, check the keys) on a copy of the file: shell_add_ms, best
+// of 3, and add_ratio. A repetition whose key did not come and go fails.
+int64_t g_fkRows = 2'000'000;
+
+struct FkFixture {
+  std::string dir, path;
+  sqlite3* db = nullptr;
+  bool ok = false;
+  FkFixture() {
+    dir = MakeTempFolder("quorvex-bench-graph-fk");
+    path = dir + "/fk.sqlite";
+    const std::string rows = std::to_string(g_fkRows);
+    std::u16string message;
+    ok = !dir.empty() &&
+         RunFixtureScript(path, "BEGIN; CREATE TABLE p (id INTEGER PRIMARY KEY, name TEXT);"
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+                                "INSERT INTO p SELECT i, 'p' || i FROM n;"
+                                "CREATE TABLE c (id INTEGER PRIMARY KEY, p_id INTEGER, note TEXT);"
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + rows + ") "
+                                "INSERT INTO c SELECT i, 1 + i % 10000, 'line ' || i FROM n; COMMIT;") &&
+         Dbb::OpenDbbDatabase(Utf8ToUtf16(path), false, &db, 0, &message) == 0 && Dbb::CreateDbbSchema(db, u"1.0.0");
+  }
+  ~FkFixture() {
+    if (db) Dbb::CloseDbbDatabase(db, Utf8ToUtf16(path));
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+};
+
+void BM_GraphForeignKeyAddDrop(benchmark::State& state) {
+  FkFixture f;
+  if (!f.ok) return state.SkipWithError("cannot make the foreign-key database");
+  double worstGap = 0, bestAdd = 1e300, bestDrop = 1e300;
+  for (auto _ : state) {
+    int graphWindow = -1;
+    double last = 0, gap = 0, add = -1, drop = -1;
+    bool added = false, dropped = false;
+    Ui::SetModalIdleHook([&](int window) {
+      const double now = NowMs();
+      if (graphWindow < 0) graphWindow = window;
+      if (window != graphWindow) {  // the progress window's loop: the window answers meanwhile
+        if (last > 0) gap = std::max(gap, now - last);
+        last = now;
+        return;
+      }
+      Dbb::DbbRelationshipGraph* g = Dbb::RunningRelationshipGraph();
+      if (add < 0) {
+        const double t0 = NowMs();
+        added = Dbb::AddForeignKey(g, u"c", u"p_id", u"p", u"id", u"NO ACTION", u"NO ACTION") == 1;
+        add = NowMs() - t0;
+        last = 0;
+        return;
+      }
+      if (drop < 0) {
+        std::u16string id;
+        for (const Dbb::GraphRelationship& r : g->relationships)
+          if (r.from_table == u"c") id = r.rel_id;
+        const double t0 = NowMs();
+        dropped = !id.empty() && Dbb::DropRelationship(g, id) == 1;
+        drop = NowMs() - t0;
+        for (const Dbb::GraphRelationship& r : g->relationships) dropped = dropped && r.from_table != u"c";
+        return;
+      }
+      Ui::SimulateCloseRequest(window);
+    });
+    Dbb::OpenRelationshipGraph(-1, f.db, Utf8ToUtf16(f.path));
+    Ui::SetModalIdleHook({});
+    if (!added || !dropped) return state.SkipWithError("the foreign key did not come and go");
+    worstGap = std::max(worstGap, gap);
+    bestAdd = std::min(bestAdd, add);
+    bestDrop = std::min(bestDrop, drop);
+  }
+  // The shell's rebuild of the same table on a copy of the file.
+  const std::string copy = f.dir + "/shell.sqlite";
+  const std::string script =
+      "PRAGMA foreign_keys=OFF; BEGIN; CREATE TABLE c2 (id INTEGER PRIMARY KEY, p_id INTEGER REFERENCES p(id), note "
+      "TEXT); INSERT INTO c2 SELECT id, p_id, note FROM c; DROP TABLE c; ALTER TABLE c2 RENAME TO c; PRAGMA "
+      "foreign_key_check; COMMIT;";
+  double shell = 1e300;
+  for (int run = 0; run < 3; ++run) {
+    std::filesystem::copy_file(f.path, copy, std::filesystem::copy_options::overwrite_existing);
+    const double t0 = NowMs();
+    const std::string command = "sqlite3 " + BenchMain::ShellQuoted(copy) + " " + BenchMain::ShellQuoted(script) + " | cat";
+    if (std::system(command.c_str()) != 0) shell = -1;
+    if (shell >= 0) shell = std::min(shell, NowMs() - t0);
+  }
+  state.counters["max_gap_ms"] = worstGap;
+  state.counters["add_ms"] = bestAdd;
+  state.counters["drop_ms"] = bestDrop;
+  state.counters["rows"] = double(g_fkRows);
+  if (shell > 0) {
+    state.counters["shell_add_ms"] = shell;
+    state.counters["add_ratio"] = bestAdd / shell;
+  }
+  std::printf("foreign key on %lld rows: add %.0f ms, drop %.0f ms, longest gap of the window %.1f ms; the shell's "
+              "rebuild %.0f ms: ratio %.2f\n",
+              static_cast<long long>(g_fkRows), bestAdd, bestDrop, worstGap, shell, shell > 0 ? bestAdd / shell : 0);
+}
 
 }  // namespace
 
 BENCHMARK(BM_GraphOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GraphDrag)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GraphPan)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GraphForeignKeyAddDrop)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i)
     if (std::strncmp(argv[i], "--sql-out=", 10) == 0)
       g_sqlOut = argv[i] + 10;
+    else if (std::strncmp(argv[i], "--fk-rows=", 10) == 0)
+      g_fkRows = std::max<int64_t>(1000, std::atoll(argv[i] + 10));
     else
       args.push_back(argv[i]);
   int benchArgc = int(args.size());

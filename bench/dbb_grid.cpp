@@ -4,16 +4,21 @@
 //   bench_dbb_grid [--db=F] [--rows=N] [--count-parts=P] [benchmark flags]
 //
 // Table t of bench_dbb_paging (id, k with index t_k, name, amount). Without --db, or when F is
-// not there, N rows are made (default 1,000,000, about 50 MB; --rows=10000000 is the full
-// size, about 500 MB); a file made in the temporary folder is removed at the end, a named one
-// is kept. P sets the rowid ranges a filtered count is split into (1: one scan; default: one
+// not there, N rows are made (default 10,000,000, the size the goals are set for, about 500 MB;
+// --rows=1000000 for a quicker run); a file made in the temporary folder is removed at the end,
+// a named one is kept. P sets the rowid ranges a filtered count is split into (1: one scan; default: one
 // per processor, at most 8).
-// BM_OpenToFirstPaint: ShowDbbWindow and SetCurrentDbbDatabase to the first painted grid, best
-//   of 3: best_ms.
+// BM_OpenToFirstPaint: ShowDbbWindow and SetCurrentDbbDatabase to the first painted grid with
+//   rows on it, best of 3: best_ms; then the window's events pumped until the table's count has
+//   come: count_ms and max_gap_ms (the longest the window took to answer meanwhile), beside
+//   `sqlite3 F "SELECT count(*) FROM t"`: shell_count_ms. A paint without rows fails.
 // BM_PageDownSweep/<from>: 1,000 Page Down presses from row 0 (from 0) or from row 0.9 N
 //   (from 1), each to its painted frame: max_step_ms, steps_over_16ms, mean_frame_ms, and
 //   shell_frame_ms (the sqlite3 shell replaying one frame's page statements, processor time).
-// BM_HeaderSort: a click on k's header, then 20 Page Down presses: max_step_ms, steps_over_16ms.
+// BM_HeaderSort: a click on name's header (no index serves it), the sort's count pumped until it
+//   came (sort_ms, sort_max_gap_ms: the longest the window took to answer meanwhile), then 20
+//   Page Down presses in that order: max_step_ms, steps_over_16ms. A sort that never came or
+//   paging that did not move fails. Each repetition starts unsorted.
 // BM_QuickFind: "4711" typed into the find field 30 ms apart (on the event clock), the find
 //   after its pause, until the counter shows the shell's count: settled_ms, max_step_ms, beside
 //   `sqlite3 F "SELECT count(*) FROM t WHERE name LIKE '%4711%'"` (best of 3): shell_best_ms and
@@ -63,7 +68,7 @@ namespace {
 
 constexpr int kSweepPresses = 1000;
 std::string g_db, g_dir;
-int64_t g_rows = 1'000'000;
+int64_t g_rows = 10'000'000;
 double g_sweepMeanMs = 0;
 std::vector<DrawList> g_sweepFrames;  // laid out by the sweep from row 0, for the floor
 
@@ -84,6 +89,8 @@ struct Window {
   int canvas() const { return int(session->canvas); }
 };
 
+bool SettleCount(const Window& w, double* maxGapMs = nullptr);
+
 // The window on the database, painted; its time in *ms. A window without a grid on a source
 // when it failed.
 Window OpenWindow(double* ms) {
@@ -102,6 +109,7 @@ Window OpenWindow(double* ms) {
     Pump();
   }
   if (ms) *ms = NowMs() - t0;
+  else SettleCount(w);  // the other benchmarks start on the counted table
   return w;
 }
 
@@ -111,7 +119,29 @@ void CloseWindow() {
   Pump();
 }
 
-bool OnSource(const Window& w) { return w.grid() && w.grid()->Source && Dbb::DbbTableSource_RowCount(w.grid()->Source) > 0; }
+// Rows on the grid: counted, or the first page shown while the count runs.
+bool OnSource(const Window& w) {
+  Dbb::DbbTableSource* s = w.grid() ? w.grid()->Source : nullptr;
+  return s && (Dbb::DbbTableSource_RowCount(s) > 0 || Dbb::DbbTableSource_ProvisionalRowCount(s) > 0);
+}
+
+// Pumps the window's events until the table's count has come (at most 60 s); the longest pump
+// in *maxGapMs. False when it did not come.
+bool SettleCount(const Window& w, double* maxGapMs) {
+  double worst = 0;
+  Dbb::DbbTableSource* s = w.grid() ? w.grid()->Source : nullptr;
+  if (!s) return false;
+  // Until the count's event was handled: the count is over and the grid holds its rows.
+  for (const double t = NowMs(); Dbb::DbbTableSource_IsCounting(s) || Dbb::DbbTableSource_RowCount(s) == 0;) {
+    if (NowMs() - t > 120000) return false;
+    const double t0 = NowMs();
+    Pump();
+    worst = std::max(worst, NowMs() - t0);
+    usleep(1000);
+  }
+  if (maxGapMs) *maxGapMs = worst;
+  return true;
+}
 
 // Whether the window shows table t; else it is closed and the benchmark skipped.
 bool OnSourceElseSkip(benchmark::State& state, const Window& w) {
@@ -131,6 +161,7 @@ struct Steps {
     act();
     Pump();
     const double ms = NowMs() - t0;
+    if (ms > 16.0 && std::getenv("BENCH_SLOW_STEPS")) std::printf("  step %lld: %.1f ms\n", static_cast<long long>(count), ms);
     worst = std::max(worst, ms);
     total += ms;
     over += ms > 16.0;
@@ -186,16 +217,28 @@ DrawList LayoutGridFrame(Dbb::DbbGridContext* g) {
 }
 
 void BM_OpenToFirstPaint(benchmark::State& state) {
-  double best = 1e300;
+  const BenchMain::ToolRuns shell =
+      BenchMain::BestOfThree("sqlite3 " + BenchMain::ShellQuoted(g_db) + " \"SELECT count(*) FROM t\"");
+  double best = 1e300, bestCount = 1e300, worstGap = 0;
   for (auto _ : state) {
-    double ms = 0;
+    double ms = 0, gap = 0;
+    const int64_t frames = Dbb::G_GridFramesPainted;
     const Window w = OpenWindow(&ms);
-    const bool ok = OnSource(w);
+    const bool painted = OnSource(w) && Dbb::G_GridFramesPainted > frames;
+    const double t0 = NowMs();
+    const bool counted = painted && SettleCount(w, &gap) && Dbb::DbbTableSource_RowCount(w.grid()->Source) == g_rows;
+    const double countMs = ms + NowMs() - t0;
     CloseWindow();
-    if (!ok) return state.SkipWithError("the grid did not open on table t");
+    if (!painted) return state.SkipWithError("the grid did not paint rows of table t");
+    if (!counted) return state.SkipWithError("the table's count never came");
     best = std::min(best, ms);
+    bestCount = std::min(bestCount, countMs);
+    worstGap = std::max(worstGap, gap);
   }
   state.counters["best_ms"] = best;
+  state.counters["count_ms"] = bestCount;
+  state.counters["max_gap_ms"] = worstGap;
+  if (shell.succeeded) state.counters["shell_count_ms"] = shell.bestMs;
 }
 
 void BM_PageDownSweep(benchmark::State& state) {
@@ -235,15 +278,33 @@ void BM_HeaderSort(benchmark::State& state) {
   if (!OnSourceElseSkip(state, w)) return;
   Dbb::DbbGridContext* g = w.grid();
   Steps steps;
+  double sortBest = 1e300, sortGap = 0;
   for (auto _ : state) {
+    // A click on name's header (no index serves it), the sort built on its thread while the
+    // window answers, then 20 Page Down presses in the sorted order.
+    state.PauseTiming();
+    Dbb::DbbTableSource_SortByColumn(g->Source, -1, 0);  // each click sorts ascending
+    SettleCount(w);
+    g->CurRow = g->TopRow = 0;
+    state.ResumeTiming();
     int x = 0, y = 0, cw = 0, ch = 0;
-    if (!Dbb::GridCellRect(g, g->TopRow, 1, &x, &y, &cw, &ch)) return state.SkipWithError("k is not on screen");
+    if (!Dbb::GridCellRect(g, g->TopRow, 2, &x, &y, &cw, &ch)) return state.SkipWithError("name is not on screen");
+    const double t0 = NowMs();
     steps.Run([&] {
       Ui::SimulateMouse(w.canvas(), Ui::Mouse_Press, x + cw / 2, int(g->RowHeight / 2));
       Ui::SimulateMouse(w.canvas(), Ui::Mouse_Release, x + cw / 2, int(g->RowHeight / 2));
     });
+    double gap = 0;
+    if (!SettleCount(w, &gap)) return state.SkipWithError("the sort never came");
+    sortBest = std::min(sortBest, NowMs() - t0);
+    sortGap = std::max(sortGap, gap);
+    const int64_t before = g->CurRow;
     for (int i = 0; i < 20; ++i) steps.Run([&] { Key(w, Ui::VK_Next); });
+    if (g->CurRow <= before || Dbb::DbbTableSource_SortDirection(g->Source) == 0)
+      return state.SkipWithError("Page Down did not move through the sorted rows");
   }
+  state.counters["sort_ms"] = sortBest;
+  state.counters["sort_max_gap_ms"] = sortGap;
   state.counters["max_step_ms"] = steps.worst;
   state.counters["steps_over_16ms"] = double(steps.over);
   state.counters["mean_frame_ms"] = steps.total / double(std::max<int64_t>(1, steps.count));

@@ -22,10 +22,12 @@ namespace {
 struct SmallThresholds {
   SmallThresholds() {
     G_FoundSetRowIdLimit = 1200;
+    G_FoundSetSortedRowIdLimit = 1200;
     G_FoundSetAnchorSpacing = 37;
   }
   ~SmallThresholds() {
     G_FoundSetRowIdLimit = kFoundSetRowIdLimit;
+    G_FoundSetSortedRowIdLimit = kFoundSetSortedRowIdLimit;
     G_FoundSetAnchorSpacing = kFoundSetAnchorSpacing;
   }
 };

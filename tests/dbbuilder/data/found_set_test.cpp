@@ -53,6 +53,12 @@ std::vector<int64_t> FullScan(sqlite3* db, const std::u16string& sql, const std:
   return out;
 }
 
+// Sorted sets past the rowid limit page from anchors, as unsorted ones do.
+struct SortedSetsUseAnchors {
+  SortedSetsUseAnchors() { G_FoundSetSortedRowIdLimit = kFoundSetRowIdLimit; }
+  ~SortedSetsUseAnchors() { G_FoundSetSortedRowIdLimit = kFoundSetSortedRowIdLimit; }
+};
+
 std::vector<int64_t> Page(FoundSet* fs, int64_t start, int64_t count) {
   std::vector<int64_t> out;
   FoundSetFetchRowIds(fs, start, count, out);
@@ -237,6 +243,7 @@ TEST(FoundSet, CountModesAtTheLimit) {
 }
 
 TEST(FoundSet, DescendingPageStartsAtItsAnchor) {
+  SortedSetsUseAnchors anchors;
   TestDb f(Rows(250000));
   DbExec(f.db, u"CREATE INDEX t_k ON t (k);");
   Set s(NewFoundSet(f.db, u"t"));
@@ -258,9 +265,36 @@ TEST(FoundSet, DescendingPageStartsAtItsAnchor) {
   EXPECT_EQ(U8(FoundSetOrderText(s.fs)), "\"k\" DESC, rowid DESC");
 }
 
+// A sort of a column no index serves keeps its order once, as rowids, past the limit of an
+// unsorted set: a page far down reads no statement (each would sort the table again), and the
+// pages are the slices of one full scan in that order.
+TEST(FoundSet, ASortedSetKeepsItsOrderAsRowidsSoAPageSortsNothing) {
+  TestDb f(Rows(100001));
+  DbExec(f.db, u"UPDATE t SET name = 'n' || ((id * 7919) % 100003);");
+  Set s(NewFoundSet(f.db, u"t"));
+  ASSERT_EQ(FoundSetCountMode(s.fs), 2) << "unsorted: anchors";
+  for (int64_t direction : {1, 2}) {
+    FoundSetSetSort(s.fs, u"name", direction, 3);
+    ASSERT_EQ(FoundSetCountMode(s.fs), 1);
+    EXPECT_EQ(FoundSetFoundCount(s.fs), 100001);
+    const std::vector<int64_t> all =
+        FullScan(f.db, u"SELECT rowid FROM \"t\"" + BuildOrderByClause(u"name", direction, u"") + u";");
+    std::vector<std::string> statements;
+    std::vector<int64_t> page;
+    {
+      Trace trace(f.db);
+      page = Page(s.fs, 90000, 40);
+      statements = trace.statements;
+    }
+    EXPECT_TRUE(statements.empty()) << statements.front();
+    EXPECT_EQ(page, std::vector<int64_t>(all.begin() + 90000, all.begin() + 90040)) << "direction " << direction;
+  }
+}
+
 // Pages in anchor mode are exactly slices of one full ORDER BY scan, for integer, real and text
 // keys with ties and NULLs, both directions, with a condition and with omissions.
 TEST(FoundSet, KeysetPagesEqualOneFullScan) {
+  SortedSetsUseAnchors anchors;
   TestDb f(
       "CREATE TABLE t (id INTEGER PRIMARY KEY, i INTEGER, r REAL, s TEXT);"
       "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 104000) "
@@ -310,6 +344,7 @@ TEST(FoundSet, KeysetPagesEqualOneFullScan) {
 
 TEST(FoundSet, OrderTextIsReadAsColumnsOfTheTable) {
   RemoveLogAfterwards log;
+  SortedSetsUseAnchors anchors;
   TestDb f(Rows(120000) + "UPDATE t SET name = 'same' WHERE id % 2 = 0;");
   Set s(NewFoundSet(f.db, u"t"));
   EXPECT_EQ(U8(FoundSetOrderText(s.fs)), "rowid ASC");

@@ -1,6 +1,9 @@
 // The DB Builder window's record commands, view switches, quick find and counter over its grid,
 // driven through the window's events offscreen.
+#include <atomic>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include "dbbuilder/data/foundset/found_set.h"
 #include "dbbuilder/data/source/table_source.h"
@@ -159,6 +162,101 @@ TEST_F(DbbGridCommands, ASortOrAFindReturnsBeforeItsCountAndItsEventShowsTheResu
     EXPECT_EQ(DbbTableSource_CellText(s, 0, 1), c.firstName);
     EXPECT_EQ(Counter(), c.counter);
   }
+}
+
+// Opening a table of 2,000 rows: the window shows its first rows, read with one bounded query,
+// while the table's count is still held back on the count's thread; nothing on the window's
+// thread counts or waits for it. The count's event then brings the counter and every row.
+TEST_F(DbbGridCommands, OpeningATablePaintsItsFirstRowsWhileTheCountRunsElsewhere) {
+  ASSERT_TRUE(OpenWindow(u""));
+  const std::u16string path = MakeDatabase(
+      "big.sqlite",
+      u"CREATE TABLE items(id INTEGER PRIMARY KEY, name TEXT);"
+      u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+      u" INSERT INTO items SELECT i, 'item' || i FROM n;");
+  const std::thread::id windowThread = std::this_thread::get_id();
+  std::mutex gate;
+  std::unique_lock<std::mutex> held(gate);
+  std::atomic<int> countsOnWindowThread{0};
+  G_FoundSetCountStartForTest = [&] {
+    if (std::this_thread::get_id() == windowThread) {
+      ++countsOnWindowThread;
+      return;
+    }
+    std::lock_guard<std::mutex> wait(gate);
+  };
+  struct Reset {
+    ~Reset() { G_FoundSetCountStartForTest = {}; }
+  } reset;
+  G_FoundSetBlockingWaits = 0;
+  G_GridFramesPainted = 0;
+  ASSERT_TRUE(DbbOpenDatabase(path, session()));
+  PumpEvents();
+  DbbTableSource* s = session()->source;
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(countsOnWindowThread.load(), 0) << "the open counted on the window's thread";
+  EXPECT_EQ(G_FoundSetBlockingWaits.load(), 0) << "the open waited for the count";
+  EXPECT_TRUE(DbbTableSource_IsCounting(s));
+  EXPECT_EQ(DbbTableSource_ProvisionalRowCount(s), kDbbFirstPageRows);
+  EXPECT_GE(G_GridFramesPainted, 1);
+  EXPECT_EQ(DbbTableSource_CellText(s, 0, 1), u"item1");
+  EXPECT_EQ(DbbTableSource_CellText(s, kDbbFirstPageRows - 1, 1), u"item" + ToText(kDbbFirstPageRows));
+  EXPECT_EQ(DbbTableSource_CellText(s, kDbbFirstPageRows, 1), u"") << "past the first page nothing is read yet";
+  // The fifth row is painted: text where the "Counting" line never reaches.
+  const int image = Grab();
+  ASSERT_GE(image, 0);
+  const int rh = int(grid()->RowHeight);
+  EXPECT_TRUE(HasPixelBrighterThan(image, int(GridGutterWidth(grid())), rh * 5 + 2, 200, rh - 4, 150));
+  Ui::FreeImage(image);
+  EXPECT_EQ(G_FoundSetBlockingWaits.load(), 0) << "the paint waited for the count";
+
+  held.unlock();
+  Pump();
+  EXPECT_FALSE(DbbTableSource_IsCounting(s));
+  EXPECT_EQ(DbbTableSource_RowCount(s), 2000);
+  EXPECT_EQ(Counter(), u"1 of 2000");
+  EXPECT_EQ(DbbTableSource_CellText(s, 1999, 1), u"item2000");
+  EXPECT_EQ(countsOnWindowThread.load(), 0);
+}
+
+// A header click sorts on the count's thread (held back here) while the grid says so; Esc gives
+// the sort up: the order before the click is back at once, its first rows painted without a wait.
+TEST_F(DbbGridCommands, EscGivesUpASortStillBeingBuilt) {
+  ASSERT_TRUE(OpenWindow(u""));
+  ASSERT_TRUE(DbbOpenDatabase(
+      MakeDatabase("sort.sqlite",
+                   u"CREATE TABLE items(id INTEGER PRIMARY KEY, name TEXT);"
+                   u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+                   u" INSERT INTO items SELECT i, 'item' || (3000 - i) FROM n;"),
+      session()));
+  Pump();
+  DbbTableSource* s = session()->source;
+  ASSERT_EQ(DbbTableSource_RowCount(s), 2000);
+  std::mutex gate;
+  std::unique_lock<std::mutex> held(gate);
+  G_FoundSetCountStartForTest = [&] { std::lock_guard<std::mutex> wait(gate); };
+  struct Reset {
+    ~Reset() { G_FoundSetCountStartForTest = {}; }
+  } reset;
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(GridCellRect(grid(), 0, 1, &x, &y, &w, &h));
+  G_FoundSetBlockingWaits = 0;
+  Ui::SimulateMouse(canvas(), Ui::Mouse_Press, x + w / 2, 5);
+  Ui::SimulateMouse(canvas(), Ui::Mouse_Release, x + w / 2, 5);
+  PumpEvents();
+  EXPECT_TRUE(DbbTableSource_IsCounting(s));
+  EXPECT_EQ(DbbTableSource_SortDirection(s), 1);
+  Ui::SimulateKey(int(window()), canvas(), Ui::VK_Escape);
+  PumpEvents();
+  EXPECT_EQ(DbbTableSource_SortDirection(s), 0) << "the sort was given up";
+  EXPECT_EQ(DbbTableSource_ProvisionalRowCount(s), kDbbFirstPageRows);
+  EXPECT_EQ(DbbTableSource_CellText(s, 0, 1), u"item2999");
+  EXPECT_EQ(G_FoundSetBlockingWaits.load(), 0);
+  held.unlock();
+  Pump();
+  EXPECT_EQ(DbbTableSource_SortDirection(s), 0);
+  EXPECT_EQ(Counter(), u"1 of 2000");
+  EXPECT_EQ(DbbTableSource_CellText(s, 1999, 1), u"item1000");
 }
 
 // The rows a find's count brought, and a new record, are painted in one frame, not two.

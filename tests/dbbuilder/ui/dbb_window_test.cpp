@@ -6,8 +6,10 @@
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/ui/launch/dbb_launch.h"
 #include "dbbuilder/ui/window/dbb_commands.h"
+#include "dbbuilder/ui/window/dbb_window.h"
 #include "dbbuilder/ui/window/dbb_window_menu.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_simulate.h"
 #include "platform/ui/windows/ui_menus.h"
 #include "platform/ui/windows/ui_windows.h"
 #include "tests/dbbuilder/ui/dbb_window_fixture.h"
@@ -32,6 +34,11 @@ TEST_F(DbbWindow, ANewWindowShowsTheToolbarRowAndSixMenusWithoutMnemonics) {
   EXPECT_EQ(Ui::GetWindowTitle(int(window)), u"DB Builder");
   EXPECT_EQ(Ui::WindowWidth(int(window)), 1024);
   EXPECT_EQ(Ui::WindowHeight(int(window)), 768);
+  // Still so once shown and laid out: the menu bar's height came out of the frame, not the client.
+  Ui::FlushToolkit();
+  EXPECT_EQ(Ui::WindowWidth(int(window)), 1024);
+  EXPECT_EQ(Ui::WindowHeight(int(window)), 768);
+  EXPECT_EQ(Ui::GadgetHeight(int(s->canvas)), 768 - kDbbToolbarHeight);
   const struct {
     int64_t gadget;
     int x, y, w, h;

@@ -80,11 +80,12 @@ std::u16string BuildOrderByClause(const std::u16string& column, int64_t directio
   return u" ORDER BY rowid ASC";
 }
 
-FoundSet* NewFoundSet(sqlite3* db, const std::u16string& table) {
+FoundSet* NewFoundSet(sqlite3* db, const std::u16string& table, int64_t notifyWindow) {
   if (!db) return nullptr;
   DropUnreadOmitTables();
   auto* fs = new FoundSet(db, table);
-  if (!table.empty()) StartFoundSetCount(fs, 0, false);
+  fs->SetNotifyWindow(notifyWindow);
+  if (!table.empty()) StartFoundSetCount(fs, notifyWindow, notifyWindow > 0);
   return fs;
 }
 

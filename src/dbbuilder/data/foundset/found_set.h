@@ -2,7 +2,8 @@
 //
 // It holds no row data, only what defines the set (the find condition with its bound values,
 // the omitted rowids, the sort) and, after each count, either every rowid of the set in order
-// (up to kFoundSetRowIdLimit rows, count mode 1) or one keyset anchor every
+// (up to kFoundSetRowIdLimit rows, or kFoundSetSortedRowIdLimit in a sort's order: count mode 1)
+// or one keyset anchor every
 // kFoundSetAnchorSpacing rows (count mode 2), from which a page query starts instead of counting
 // from the first row. Counting runs on a thread of its own (found_set_count.h); the operations
 // that read counts, positions and pages wait for it first.
@@ -44,6 +45,9 @@ struct DbConnectionLife;
 struct FoundSetCountState;
 
 inline constexpr int64_t kFoundSetRowIdLimit = 100000;  // rows kept as rowids; beyond it, anchors
+// A sorted set keeps its order as rowids up to here (8 bytes a row): a page of an order that no
+// index serves would otherwise sort the table again for every page.
+inline constexpr int64_t kFoundSetSortedRowIdLimit = 16000000;
 inline constexpr int64_t kFoundSetAnchorSpacing = 1000;
 inline constexpr int64_t kFoundSetOmitListLimit = 100;  // omitted rowids written out in the WHERE text
 inline constexpr int64_t kFoundSetWaitMs = 30000;       // what readers wait for a pending count
@@ -74,6 +78,7 @@ struct FoundSetAnchor {
 // The count's thresholds: rows kept as rowids, and rows between anchors. Tests lower them to
 // reach anchor mode with few rows; they are set only while no count runs.
 inline std::atomic<int64_t> G_FoundSetRowIdLimit{kFoundSetRowIdLimit};
+inline std::atomic<int64_t> G_FoundSetSortedRowIdLimit{kFoundSetSortedRowIdLimit};
 inline std::atomic<int64_t> G_FoundSetAnchorSpacing{kFoundSetAnchorSpacing};
 // Waits that found a count still running, so the caller blocked on it; tests read it to show
 // that a view's step never waits for a count.
@@ -188,8 +193,10 @@ std::u16string BuildOrderByClause(const std::u16string& column, int64_t directio
 // A fresh "_dbb_omitted_" + counter name.
 std::u16string NewOmitTableName();
 
-// Null without a connection; a non-empty table is counted at once on the calling thread.
-FoundSet* NewFoundSet(sqlite3* db, const std::u16string& table);
+// Null without a connection. A non-empty table is counted at once on the calling thread, or, with
+// a notify window, on a thread of its own whose end that window hears of (event 0x10064), so that
+// a window opening a big table does not wait for the count.
+FoundSet* NewFoundSet(sqlite3* db, const std::u16string& table, int64_t notifyWindow = 0);
 
 // The operations by name; each answers 0, "" or nothing for a null found set.
 inline int64_t FreeFoundSet(FoundSet* fs) { return fs ? fs->Free() : 0; }

@@ -114,7 +114,8 @@ CountOutcome RunCount(const FoundSetCountRequest& r, const DbWorkerScope& scope,
   scanned = false;
   out = FoundSetCounts{};
   if (scope.Stopped()) return CountOutcome::Stale;
-  const int64_t rowIdLimit = G_FoundSetRowIdLimit.load();
+  const bool sorted = !r.orderText.empty() || (!r.sortColumn.empty() && r.sortDirection != 0);
+  const int64_t rowIdLimit = sorted ? G_FoundSetSortedRowIdLimit.load() : G_FoundSetRowIdLimit.load();
   const int64_t spacing = std::max<int64_t>(1, G_FoundSetAnchorSpacing.load());
   out.anchorSpacing = spacing;
   // Anything rolled back since the request was made (the omitted-rows table may have gone with
@@ -214,6 +215,7 @@ bool FoundSetIsStaleCount(const FoundSetCountRequest& r) {
 }
 
 void CountRowsThread(FoundSetCountRequest r) {
+  if (G_FoundSetCountStartForTest) G_FoundSetCountStartForTest();
   FoundSetCountState& state = *r.state;
   const int64_t start = FoundSetNowMs();
   bool cleared = false, scanned = false;

@@ -56,6 +56,8 @@ inline constexpr int64_t kFoundSetCountEventType = 110;
 
 // Milliseconds of a monotonic clock; a test sets it to give a count its duration.
 inline std::function<int64_t()> G_FoundSetClockForTest;
+// Called by each count as it starts, on the count's thread; a test holds a count back with it.
+inline std::function<void()> G_FoundSetCountStartForTest;
 int64_t FoundSetNowMs();
 
 // A sort that took kFoundSetIndexOfferMs or more, waiting for the GUI thread's index offer.

@@ -9,6 +9,8 @@
 // Tests stop the road at each named step through the step hook.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -31,6 +33,19 @@ bool RunSchemaWork(sqlite3* db, const std::string& backupPath, const std::functi
 using SchemaStepHook = void (*)(const char* step);
 void SetSchemaStepHookForTest(SchemaStepHook hook);
 void SchemaStep(const char* step);
+
+// How far the schema change running on a worker has come, and its cancel flag. A rebuild's row
+// copy counts its rows here and stops at the next row once cancel is set (the change then rolls
+// back); the window that started the change reads it while it waits.
+struct SchemaChangeProgress {
+  std::atomic<int64_t> rowsDone{0};
+  std::atomic<int64_t> rowsTotal{0};  // of the table being copied; 0 before a copy started
+  std::atomic<int> cancel{0};
+};
+// The record of the change running now, or null. One change runs at a time: its worker has the
+// connection to itself.
+inline std::atomic<SchemaChangeProgress*> G_SchemaChangeProgress{nullptr};
+inline constexpr char16_t kSchemaChangeCanceled[] = u"The change was canceled; the database is as it was.";
 
 // A backup file name holding a table name: "/" and "%" percent-encoded.
 std::string BackupNameForTable(const std::string& dbPath, const char* infix, const std::u16string& table);

@@ -109,8 +109,21 @@ bool CopyRows(sqlite3* db, const std::u16string& table, const std::vector<DbbReb
   }
   sqlite3_stmt* in = insert.get();
   sqlite3_stmt* src = source.get();
+  SchemaChangeProgress* progress = G_SchemaChangeProgress.load();
+  if (progress) {
+    progress->rowsDone.store(0);
+    progress->rowsTotal.store(DbQueryInt(db, u"SELECT COUNT(*) FROM " + QuoteSqlIdent(table) + u";", 0));
+  }
+  int64_t copied = 0;
   int rc;
   while ((rc = DbStep(src)) == kDbRow) {
+    if (progress && (++copied & 1023) == 0) {
+      progress->rowsDone.store(copied);
+      if (progress->cancel.load()) {
+        *error = kSchemaChangeCanceled;
+        return false;
+      }
+    }
     const int64_t rowid = DbColumnInt(src, 0);
     DbReset(in);
     int index = 1;

@@ -185,7 +185,9 @@ int64_t DbbTableSource_LoadColumns(DbbTableSource* ts) {
 
   if (HasDbbMetadata(db)) ReadFieldRows(ts);
   ts->ColumnCount = int64_t(ts->Columns.size());
-  if (ts->Found) {
+  if (ts->IsCounting()) {
+    // The count's event brings the counts; until then the views draw what they may without it.
+  } else if (ts->Found) {
     ts->RowCount = FoundSetFoundCount(ts->Found);
     ts->TotalCount = FoundSetTotalCount(ts->Found);
   } else {

@@ -72,6 +72,43 @@ std::u16string Quoted(const std::u16string& text, const std::u16string& fieldSep
   return out + u"\"";
 }
 
+// The rows a page query steps through into the cache: at positions from `start` on, or, with
+// positionOf, at the position of each row's rowid (rows it does not name are skipped).
+void LoadRows(DbbTableSource* ts, sqlite3_stmt* st, int64_t start,
+              const std::unordered_map<int64_t, int64_t>* positionOf) {
+  std::vector<DbbDisplayRule> rules;
+  for (const DbbColumn& c : ts->Columns) rules.push_back(DbbDisplayRuleOf(c));
+  // The connection's mutex for the whole read: the value readers below take none of their own.
+  DbLock lock(ts->Db);
+  const int64_t columns = ts->ColumnCount;
+  int64_t read = 0;
+  while (st && DbStep(st) == SQLITE_ROW) {
+    const int64_t rowid = DbColumnInt(st, 0);
+    int64_t position = start + read++;
+    if (positionOf) {
+      auto it = positionOf->find(rowid);
+      if (it == positionOf->end()) continue;
+      position = it->second;
+    }
+    CachedRow& row = ts->RowCache[position];
+    row.RowId = rowid;
+    row.Position = position;
+    row.Values.resize(size_t(columns));
+    row.Display.resize(size_t(columns));
+    for (int64_t c = 0; c < columns; ++c) {
+      if (const std::u16string* staged = Staged(ts, rowid, c)) {
+        row.Values[size_t(c)] = *staged;
+        row.Display[size_t(c)] = DbbFormatDisplay(rules[size_t(c)], *staged);
+      } else {
+        sqlite3_value* v = DbColumnValue(st, int(c) + 1);
+        const int type = DbValueType(v);
+        row.Values[size_t(c)] = StoredText(v, type);
+        row.Display[size_t(c)] = DbbFormatStoredDisplay(rules[size_t(c)], type, row.Values[size_t(c)]);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::u16string DbbColumnSelectExpr(const std::u16string& name, int64_t computed, const std::u16string& calcExpr,
@@ -102,8 +139,27 @@ std::u16string DbbTableSource_SelectList(DbbTableSource* ts) {
   return ts->SelectListCache;
 }
 
+int64_t DbbTableSource::ProvisionalRowCount() {
+  if (!IsCounting() || ColumnCount < 1 || FoundSetIsFiltered(Found)) return -1;
+  const FoundSetDefinition& def = Found->Definition();
+  if (!def.orderText.empty() || (!def.sortColumn.empty() && def.sortDirection != 0)) return -1;
+  if (FirstPageRows >= 0) return FirstPageRows;
+  RowCache.clear();
+  DbStatement first(Db, u"SELECT " + Dbb::DbbTableSource_SelectList(this) + u" FROM " + QuoteSqlIdent(TableName) +
+                            u" ORDER BY rowid LIMIT ?;");
+  DbBindInt(first.get(), 1, kDbbFirstPageRows);
+  LoadRows(this, first.get(), 0, nullptr);
+  FirstPageRows = int64_t(RowCache.size());
+  CacheStart = 0;
+  CacheCount = FirstPageRows;
+  ++ViewVersion;
+  return FirstPageRows;
+}
+
 void DbbTableSource::DbbTableSource_FetchPage(int64_t first, int64_t count) {
   if (TableName.empty() || ColumnCount < 1) return;
+  // The rows before the count came are the first page's; nothing else is read until then.
+  if (ProvisionalRowCount() >= 0) return;
   if (first < 0) first = 0;
   if (count < 1) count = 1;
   if (first >= RowCount) return;
@@ -148,36 +204,7 @@ void DbbTableSource::DbbTableSource_FetchPage(int64_t first, int64_t count) {
       DbBindInt(st, 1, n);
       DbBindInt(st, 2, start);
     }
-    std::vector<DbbDisplayRule> rules;
-    for (const DbbColumn& c : Columns) rules.push_back(DbbDisplayRuleOf(c));
-    // The connection's mutex for the whole read: the value readers below take none of their own.
-    DbLock lock(Db);
-    int64_t read = 0;
-    while (st && DbStep(st) == SQLITE_ROW) {
-      const int64_t rowid = DbColumnInt(st, 0);
-      int64_t position = start + read++;
-      if (Found) {
-        auto it = positionOf.find(rowid);
-        if (it == positionOf.end()) continue;
-        position = it->second;
-      }
-      CachedRow& row = RowCache[position];
-      row.RowId = rowid;
-      row.Position = position;
-      row.Values.resize(size_t(ColumnCount));
-      row.Display.resize(size_t(ColumnCount));
-      for (int64_t c = 0; c < ColumnCount; ++c) {
-        if (const std::u16string* staged = Staged(this, rowid, c)) {
-          row.Values[size_t(c)] = *staged;
-          row.Display[size_t(c)] = DbbFormatDisplay(rules[size_t(c)], *staged);
-        } else {
-          sqlite3_value* v = DbColumnValue(st, int(c) + 1);
-          const int type = DbValueType(v);
-          row.Values[size_t(c)] = StoredText(v, type);
-          row.Display[size_t(c)] = DbbFormatStoredDisplay(rules[size_t(c)], type, row.Values[size_t(c)]);
-        }
-      }
-    }
+    LoadRows(this, st, start, Found ? &positionOf : nullptr);
     if (!once) DbStatementCache::Done(st);  // no read transaction left open between pages
   }
   ++ViewVersion;
@@ -188,6 +215,7 @@ int64_t DbbTableSource::DbbTableSource_RowIdAt(int64_t row) {
   if (NewRowPending && row == RowCount) return -1;
   auto it = RowCache.find(row);
   if (it != RowCache.end()) return it->second.RowId;
+  if (ProvisionalRowCount() >= 0) return 0;  // past the first page, nothing is known before the count
   if (Found) return FoundSetRowIdAt(Found, row);
   const CachedRow* cached = CachedAt(this, row);
   return cached ? cached->RowId : 0;

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include "core/text/ascii_text.h"
+#include "core/text/number_text.h"
 #include "dbbuilder/data/expr/expr_context.h"
 #include "dbbuilder/data/sql/db_access.h"
 
@@ -42,14 +43,24 @@ int64_t SortKeyKind(const DbbColumn& c) {
   return 3;
 }
 
+// Whether the table holds more rows than the first page: only then is its count worth a thread
+// (a smaller one is counted at once, and its window shows the count with the rows).
+bool OutgrowsFirstPage(sqlite3* db, const std::u16string& table) {
+  return DbQueryInt(db, u"SELECT count(*) FROM (SELECT 1 FROM " + QuoteSqlIdent(table) + u" LIMIT " +
+                            FormatIntU16(kDbbFirstPageRows + 1) + u");",
+                    0) > kDbbFirstPageRows;
+}
+
 }  // namespace
 
-DbbTableSource* DbbTableSource_New(sqlite3* db, const std::u16string& table) {
+DbbTableSource* DbbTableSource_New(sqlite3* db, const std::u16string& table, int64_t countWindow) {
   if (!db) return nullptr;
   FillExprSourceAccess();
   auto* ts = new DbbTableSource(db, table);
+  ts->CountWindow = countWindow;
   if (!table.empty()) {
-    ts->Found = NewFoundSet(db, table);
+    ts->Found = NewFoundSet(db, table, countWindow > 0 && OutgrowsFirstPage(db, table) ? countWindow : 0);
+    if (ts->Found) ts->Found->SetNotifyWindow(countWindow);
     DbbTableSource_LoadColumns(ts);
   }
   return ts;
@@ -146,6 +157,7 @@ int64_t DbbTableSource::DbbTableSource_PrevVisibleColumn(int64_t column) {
 int64_t DbbTableSource::DbbTableSource_ViewVersion() { return ViewVersion; }
 
 void DbbTableSource::DbbTableSource_InvalidateCache() {
+  FirstPageRows = -1;
   RowCache.clear();
   CacheStart = -1;
   CacheCount = 0;
@@ -202,7 +214,14 @@ int64_t DbbTableSource::DbbTableSource_SetTable(const std::u16string& table) {
   SortDirection = 0;
   if (Found) {
     FoundSetSetTable(Found, table);
-    RowCount = FoundSetFoundCount(Found);
+    // A window hears of a big table's count by its event (the rows of the previous table are gone
+    // now); a small table's count is waited for.
+    if (IsCounting() && OutgrowsFirstPage(Db, table)) {
+      RowCount = TotalCount = 0;
+    } else {
+      RowCount = FoundSetFoundCount(Found);
+      TotalCount = FoundSetTotalCount(Found);
+    }
   }
   return DbbTableSource_LoadColumns(this);
 }

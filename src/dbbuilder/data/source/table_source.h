@@ -207,6 +207,12 @@ struct DbbTableSource {
   bool IsCounting() const;
   // The window's count event: takes the finished count; false while one still runs.
   bool CountArrived();
+  // While a count told to a window runs over a set of every row in rowid order (a table just
+  // opened, a Show All), the top of that set is known without it: up to kDbbFirstPageRows rows,
+  // read with one bounded query into the page cache, which the views draw until the count's
+  // event. -1 when no such count runs.
+  int64_t ProvisionalRowCount();
+  int64_t FirstPageRows = -1;  // rows that query read; -1 = not read since the cache was emptied
 
  private:
   // Sets RowCount from the found set (or a COUNT without one) and empties the cache; with a
@@ -220,8 +226,13 @@ inline void DbbTableSource_SetCountWindow(DbbTableSource* ts, int64_t window) {
 inline bool DbbTableSource_IsCounting(const DbbTableSource* ts) { return ts && ts->IsCounting(); }
 inline bool DbbTableSource_CountArrived(DbbTableSource* ts) { return ts && ts->CountArrived(); }
 
-// Null without a connection; a table that does not exist gives a source without columns.
-DbbTableSource* DbbTableSource_New(sqlite3* db, const std::u16string& table);
+inline constexpr int64_t kDbbFirstPageRows = 500;
+
+// Null without a connection; a table that does not exist gives a source without columns. With a
+// count window the source returns before its table is counted: the count runs on its own thread
+// and its event reaches that window (see CountWindow).
+DbbTableSource* DbbTableSource_New(sqlite3* db, const std::u16string& table, int64_t countWindow = 0);
+inline int64_t DbbTableSource_ProvisionalRowCount(DbbTableSource* ts) { return ts ? ts->ProvisionalRowCount() : -1; }
 
 // Not in the operations table.
 int64_t DbbTableSource_LoadColumns(DbbTableSource* ts);

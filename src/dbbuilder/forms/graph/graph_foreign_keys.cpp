@@ -13,7 +13,9 @@ namespace {
 
 int Apply(DbbRelationshipGraph* g, const DbbAlterOp& op) {
   std::vector<std::u16string> touched;
-  if (!DBB_ApplyAlterBatch(g->db, g->db_path, {op}, kConvertAbort, &touched)) return 0;
+  const int applied = g->calls.run_schema_batch ? g->calls.run_schema_batch(g, {op}, &touched)
+                                                : DBB_ApplyAlterBatch(g->db, g->db_path, {op}, kConvertAbort, &touched);
+  if (!applied) return 0;
   SyncFromSchema(g->db);
   LoadGraphTables(g);
   if (g->calls.schema_changed) g->calls.schema_changed(g, touched);

@@ -48,6 +48,9 @@ int64_t GraphColumnAnchorY(const GraphTableBox& box, const std::u16string& colum
 void ComputeRelationshipRoutes(DbbRelationshipGraph* g) {
   if (!g) return;
   const BoxesByName boxes(g);
+  // Keys between the same two tables so far: each further one runs its vertical segment (and its
+  // label) beside the others instead of over them.
+  std::unordered_map<std::u16string, int64_t> between;
   for (GraphRelationship& r : g->relationships) {
     const GraphTableBox* a = boxes.Find(r.from_table);
     const GraphTableBox* b = boxes.Find(r.to_table);
@@ -70,6 +73,14 @@ void ComputeRelationshipRoutes(DbbRelationshipGraph* g) {
       r.x1 = aRight;
       r.x2 = b->x;
       r.mid_x = (r.x1 + r.x2) / 2;
+    }
+    const std::u16string pair = r.from_table < r.to_table ? r.from_table + u'\n' + r.to_table
+                                                          : r.to_table + u'\n' + r.from_table;
+    const int64_t n = between[pair]++;
+    if (n > 0) {
+      const bool loop = b->x < aRight && a->x < bRight;
+      // A loop moves further right; a line between the boxes alternates right and left of the middle.
+      r.mid_x += loop ? n * kGraphParallelGap : ((n + 1) / 2) * kGraphParallelGap * (n % 2 ? 1 : -1);
     }
   }
 }

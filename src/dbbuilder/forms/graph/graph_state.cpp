@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <new>
 #include <unordered_map>
 #include <utility>
@@ -45,12 +46,42 @@ struct BoxReads {
   std::vector<DbbForeignKeyInfo> fks;
 };
 
-GraphTableBox MakeBox(sqlite3* db, const std::u16string& table, const DbbFieldRows& fieldRows, BoxReads& reads) {
+// One line per foreign key of the schema (a key of several columns: its first column), its
+// parent column as the key names it ("" for the parent's primary key, filled in later).
+void AddSchemaKeys(const std::u16string& table, const std::vector<DbbForeignKeyInfo>& fks,
+                   std::vector<GraphRelationship>& out) {
+  for (const DbbForeignKeyInfo& fk : fks) {
+    if (fk.seq != 0) continue;
+    GraphRelationship& r = out.emplace_back();
+    r.from_table = table;
+    r.from_column = fk.from;
+    r.to_table = fk.table;
+    r.to_column = fk.to;
+    if (!fk.on_delete.empty()) r.on_delete = fk.on_delete;
+    if (!fk.on_update.empty()) r.on_update = fk.on_update;
+    r.cascade_delete = AsciiEqualIgnoreCase(r.on_delete, u"CASCADE") ? 1 : 0;
+  }
+}
+
+// The id of a key that no stored row describes (a file the sync could not write): made of the
+// key itself, so it stays the same from load to load.
+std::u16string SchemaKeyId(const GraphRelationship& r) {
+  return u"fk:" + r.from_table + u"." + r.from_column + u"->" + r.to_table + u"." + r.to_column;
+}
+
+bool SameKey(const GraphRelationship& r, const DbbRelationship& row) {
+  return AsciiEqualIgnoreCase(r.from_table, row.from_table) && AsciiEqualIgnoreCase(r.from_column, row.from_column) &&
+         AsciiEqualIgnoreCase(r.to_table, row.to_table) && AsciiEqualIgnoreCase(r.to_column, row.to_column);
+}
+
+GraphTableBox MakeBox(sqlite3* db, const std::u16string& table, const DbbFieldRows& fieldRows, BoxReads& reads,
+                      std::vector<GraphRelationship>& keys) {
   GraphTableBox box;
   box.name = table;
   box.display_name = DisplayName(db, table);
   DBB_LoadTableColumns(db, table, fieldRows, reads.columns);
   const std::vector<DbbForeignKeyInfo>& fks = DBB_ForeignKeysOf(db, table, reads.fks);
+  AddSchemaKeys(table, fks, keys);
   box.columns.reserve(reads.columns.size());
   for (const DbbColumnInfo& c : reads.columns) {
     GraphBoxColumn& column = box.columns.emplace_back(GraphBoxColumn{c.name, c.type, c.pk, 0, c.field_id});
@@ -129,8 +160,9 @@ int LoadGraphTables(DbbRelationshipGraph* g) {
   g->boxes.clear();
   g->relationships.clear();
   BoxReads reads;
+  std::vector<GraphRelationship> keys;
   for (const std::u16string& table : GraphTableNames(g->db)) {
-    GraphTableBox box = MakeBox(g->db, table, fieldRows, reads);
+    GraphTableBox box = MakeBox(g->db, table, fieldRows, reads, keys);
     if (const auto it = remembered.find(table); it != remembered.end()) {
       box.x = it->second.first;
       box.y = it->second.second;
@@ -147,20 +179,25 @@ int LoadGraphTables(DbbRelationshipGraph* g) {
     placed = true;
   }
   if (placed) SaveGraphLayout(g);
+  // The lines are the schema's foreign keys, whatever the stored rows say (a read-only file keeps
+  // rows the sync could not bring up to date); a stored row of the same key lends its id and its
+  // cardinality.
   std::vector<DbbRelationship> rows;
   LoadRelationships(g->db, rows);
-  g->relationships.reserve(rows.size());
-  for (DbbRelationship& row : rows) {
-    GraphRelationship r;
-    r.rel_id = std::move(row.rel_id);
-    r.from_table = std::move(row.from_table);
-    r.from_column = std::move(row.from_column);
-    r.to_table = std::move(row.to_table);
-    r.to_column = std::move(row.to_column);
-    if (!row.cardinality.empty()) r.cardinality = std::move(row.cardinality);
-    r.on_delete = std::move(row.on_delete);
-    r.on_update = std::move(row.on_update);
-    r.cascade_delete = row.cascade_delete;
+  std::stable_sort(keys.begin(), keys.end(), [](const GraphRelationship& a, const GraphRelationship& b) {
+    return a.from_table != b.from_table ? a.from_table < b.from_table : a.to_table < b.to_table;
+  });
+  g->relationships.reserve(keys.size());
+  for (GraphRelationship& r : keys) {
+    if (r.to_column.empty())
+      if (const GraphTableBox* parent = FindGraphBox(g, r.to_table))
+        for (const GraphBoxColumn& c : parent->columns)
+          if (c.pk == 1) r.to_column = c.name;
+    const DbbRelationship* stored = nullptr;
+    for (const DbbRelationship& row : rows)
+      if (!stored && SameKey(r, row)) stored = &row;
+    r.rel_id = stored ? stored->rel_id : SchemaKeyId(r);
+    if (stored && !stored->cardinality.empty()) r.cardinality = stored->cardinality;
     // Ids are stable across the sync: a line selected before the reload stays the selected one.
     r.selected = !g->selected_rel_id.empty() && r.rel_id == g->selected_rel_id;
     g->relationships.push_back(std::move(r));

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "dbbuilder/data/schema/alter_ops.h"
+
 struct sqlite3;
 
 namespace Dbb {
@@ -24,6 +26,8 @@ struct GraphBoxColumn {
 };
 
 inline constexpr int64_t kGraphBoxWidth = 220, kGraphHeaderHeight = 26, kGraphRowHeight = 18;
+// Between the vertical segments of two keys that join the same tables (wider than a label).
+inline constexpr int64_t kGraphParallelGap = 34;
 inline constexpr int64_t kGraphMaxRows = 10;
 
 struct GraphTableBox {
@@ -73,6 +77,11 @@ struct GraphCalls {
   std::function<void(DbbRelationshipGraph*, GraphCursor)> set_cursor;
   // After a foreign key was added or dropped: the tables the change rebuilt.
   std::function<void(DbbRelationshipGraph*, const std::vector<std::u16string>&)> schema_changed;
+  // Runs the schema-change batch of an add or a drop (the window runs it on a worker with its
+  // progress and Cancel): 1 when it committed, with the batch's tables in touched; else 0, with
+  // the reason in DBB_Alter_GetLastError. Unset: the batch runs here, on the calling thread.
+  std::function<int(DbbRelationshipGraph*, const std::vector<DbbAlterOp>&, std::vector<std::u16string>* touched)>
+      run_schema_batch;
 };
 
 struct DbbRelationshipGraph {

@@ -11,6 +11,7 @@
 #include "dbbuilder/forms/designer/designer_history.h"
 #include "dbbuilder/forms/designer/designer_model.h"
 #include "dbbuilder/forms/designer/designer_table.h"
+#include "dbbuilder/forms/layouts/layout_save.h"
 #include "dbbuilder/forms/layouts/layout_store_job.h"
 #include "dbbuilder/ui/designer/designer_draw.h"
 #include "platform/ui/ui_desktop.h"
@@ -165,6 +166,24 @@ DbbLayoutDesigner* OpenLayoutDesigner(int64_t container, int64_t owner, sqlite3*
   }
   RedrawDesigner(d);
   return d;
+}
+
+void SetDesignerKind(DbbLayoutDesigner* d, const std::u16string& kind) {
+  if (!d || d->kind == KindOf(kind)) return;
+  SettleLayoutStore(d);
+  if (d->dirty && d->db) SaveLayout(d);
+  d->dirty = 0;
+  d->kind = KindOf(kind);
+  if (d->kind == u"list") {
+    CreateBandCanvases(d);
+  } else {
+    if (!Ui::IsGadget(int(d->canvas))) d->canvas = NewCanvas(d, d->canvas_width, d->canvas_height, AfterEventOf(d));
+    LayoutBandCanvases(d);
+  }
+  // The table's layout of the new kind, read as a table switch reads it.
+  const std::u16string table = d->table_name;
+  d->table_name.clear();
+  SetDesignerTable(d, table);
 }
 
 int64_t CreateBandCanvases(DbbLayoutDesigner* d) {

@@ -21,6 +21,10 @@ DbbLayoutDesigner* OpenLayoutDesigner(int64_t container, int64_t owner, sqlite3*
 // Reads "designer.grid_spacing", "designer.grid_visible" and "designer.snap_enabled"; nothing
 // without a database.
 void ApplyDesignerSettings(DbbLayoutDesigner* designer);
+// Makes the designer edit the table's layout of that kind ("list", else "form"): a dirty model
+// is stored first as the kind it was made as, the kind's canvases are shown and its stored layout
+// (else the default one) is read. Nothing when the kind is already that.
+void SetDesignerKind(DbbLayoutDesigner* designer, const std::u16string& kind);
 // Switches to the band canvases of a list layout: 1, or 0 without a designer or container.
 int64_t CreateBandCanvases(DbbLayoutDesigner* designer);
 void LayoutBandCanvases(DbbLayoutDesigner* designer);

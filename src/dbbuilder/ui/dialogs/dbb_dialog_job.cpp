@@ -13,15 +13,15 @@ DbbDialogJob::DbbDialogJob() = default;
 
 DbbDialogJob::~DbbDialogJob() { Wait(); }
 
-void DbbDialogJob::Start(sqlite3* db, std::function<void(bool registered)> work) {
+void DbbDialogJob::Start(sqlite3* db, std::function<void(bool registered)> work, std::function<bool()> stop) {
   Wait();
   pause_ = std::make_unique<DbWorkerPause>(db);
   auto done = std::make_shared<std::atomic<int>>(0);
   done_ = done;
   auto life = DbConnectionLifeOf(db);
-  auto body = [life, done, work](WorkerHandle&) {
+  auto body = [life, done, work, stop](WorkerHandle&) {
     {
-      DbWorkerScope scope(life, {}, true);
+      DbWorkerScope scope(life, stop, true);
       work(scope.ok());
     }
     done->store(1);

@@ -26,8 +26,9 @@ class DbbDialogJob {
 
   // Runs work(registered) on a worker that has the connection to itself; registered is false
   // when the connection is being closed (the work must not touch it then). Without a thread the
-  // work runs at once on this one.
-  void Start(sqlite3* db, std::function<void(bool registered)> work);
+  // work runs at once on this one. A stop test that answers true interrupts the work's running
+  // statement (the statement fails, and the work's transaction with it).
+  void Start(sqlite3* db, std::function<void(bool registered)> work, std::function<bool()> stop = {});
   // Started and not yet taken by TakeFinished (also once the work itself has ended).
   bool Busy() const { return done_ != nullptr; }
   // True once, when a started job has ended: the connection is given back to the counts.

@@ -121,16 +121,17 @@ void DrawGraph(DbbRelationshipGraph* g) {
   Ui::Box(0, 0, width, height, kBackground);
   DrawGrid(s, width, height);
   Ui::DrawingFont(Ui::IsFont(int(g->font)) ? int(g->font) : -1);
+  for (const GraphTableBox& box : g->boxes)
+    if (Visible(s.X(box.x) - 1, s.Y(box.y) - 1, s.X(box.x + box.width) + 1, s.Y(box.y + box.height) + 1, width,
+                height))
+      DrawBox(box, s);
+  // The lines over the boxes: a key whose route crosses a third table's box stays in sight.
   for (const GraphRelationship& r : g->relationships) {
     if (r.x1 < 0) continue;
     const int64_t left = std::min({r.x1, r.mid_x, r.x2}) - 8, right = std::max({r.x1, r.mid_x, r.x2}) + 16;
     const int64_t top = std::min(r.y1, r.y2) - 8, bottom = std::max(r.y1, r.y2) + 8;
     if (Visible(s.X(left), s.Y(top), s.X(right), s.Y(bottom), width, height)) DrawRelationship(r, s);
   }
-  for (const GraphTableBox& box : g->boxes)
-    if (Visible(s.X(box.x) - 1, s.Y(box.y) - 1, s.X(box.x + box.width) + 1, s.Y(box.y + box.height) + 1, width,
-                height))
-      DrawBox(box, s);
   Ui::StopDrawing();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dbbuilder/data/meta/schema_introspection.h"
+#include "dbbuilder/data/schema/change_road.h"
 #include "dbbuilder/forms/graph/graph_foreign_keys.h"
 #include "dbbuilder/ui/dialogs/dbb_dialog_window.h"
 #include "platform/ui/modal/ui_modal.h"
@@ -78,6 +79,7 @@ bool Create(FkDialog& d) {
   }
   if (!AddForeignKey(d.graph, childTable, childColumn, parentTable, parentColumn, Chosen(d.onDelete),
                      Chosen(d.onUpdate))) {
+    if (DBB_Alter_GetLastError() == kSchemaChangeCanceled) return false;  // the dialog stays, with its choices
     DbbDialogMessage(d.window, u"Error", u"Failed to add foreign key relationship:\n" + DBB_Alter_GetLastError(),
                      Ui::Msg_Ok | Ui::Msg_IconError);
     return false;

@@ -1,7 +1,13 @@
 // The Relationship Graph Editor window; see graph_window.h.
 #include "dbbuilder/ui/graph/graph_window.h"
 
+#include <future>
+#include <memory>
+
+#include "core/work/worker_registry.h"
 #include "dbbuilder/data/meta/schema_introspection.h"
+#include "dbbuilder/data/schema/change_road.h"
+#include "dbbuilder/data/sql/db_workers.h"
 #include "dbbuilder/forms/graph/graph_events.h"
 #include "dbbuilder/forms/graph/graph_foreign_keys.h"
 #include "dbbuilder/forms/graph/graph_history.h"
@@ -9,6 +15,7 @@
 #include "dbbuilder/ui/dialogs/dbb_dialog_window.h"
 #include "dbbuilder/ui/graph/graph_draw.h"
 #include "dbbuilder/ui/graph/graph_fk_dialog.h"
+#include "dbbuilder/ui/schema/dbb_schema_batch_run.h"
 #include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/ui_desktop.h"
 #include "platform/ui/drawing/ui_drawing.h"
@@ -24,6 +31,43 @@ namespace {
 constexpr int kToolbarHeight = 38, kStatusHeight = 24;
 
 DbbRelationshipGraph* g_running = nullptr;
+
+// The tables' load of an opening graph on a worker of the shared connection, side by side with
+// the making of the window on this thread, which runs no statement and reads none of what the
+// load fills until Finish. When no worker can take the connection (a schema change holds it) the
+// load runs in Finish, here.
+class GraphLoadAside {
+ public:
+  explicit GraphLoadAside(DbbRelationshipGraph* g) : g_(g) {
+    auto done = done_;
+    auto life = DbConnectionLifeOf(g->db);
+    started_ = StartRegisteredWorker([g, done, life](WorkerHandle&) {
+      int loaded = -1;  // not run: the window's thread loads
+      {
+        DbWorkerScope scope(life, {});
+        if (scope.ok()) loaded = LoadGraphTables(g);
+      }
+      done->set_value(loaded);
+    });
+  }
+  ~GraphLoadAside() { Finish(); }
+  GraphLoadAside(const GraphLoadAside&) = delete;
+  GraphLoadAside& operator=(const GraphLoadAside&) = delete;
+
+  int Finish() {
+    if (finished_) return result_;
+    finished_ = true;
+    result_ = started_ ? done_->get_future().get() : -1;
+    if (result_ < 0) result_ = LoadGraphTables(g_);
+    return result_;
+  }
+
+ private:
+  DbbRelationshipGraph* g_;
+  std::shared_ptr<std::promise<int>> done_ = std::make_shared<std::promise<int>>();
+  bool started_ = false, finished_ = false;
+  int result_ = 0;
+};
 
 void Place(int64_t gadget, int x, int y, int width, int height) {
   if (Ui::IsGadget(int(gadget))) Ui::ResizeGadget(int(gadget), x, y, width, height);
@@ -65,6 +109,21 @@ void InstallCalls(DbbRelationshipGraph* g, GraphSchemaChanged onSchemaChanged) {
     if (Ui::IsGadget(int(graph->canvas)))
       Ui::SetGadgetCursor(int(graph->canvas), cursor == GraphCursor::kHand ? Ui::Cursor_OpenHand : Ui::Cursor_Arrow);
   };
+  // The rebuild behind an add or a drop runs on a worker, as Edit Schema's does: the graph keeps
+  // painting, the progress shows over the dialog that asked for it, and Cancel rolls it back.
+  g->calls.run_schema_batch = [](DbbRelationshipGraph* graph, const std::vector<DbbAlterOp>& ops,
+                                 std::vector<std::u16string>* touched) {
+    const int over = Ui::CurrentModalWindow();
+    const bool adding = !ops.empty() && ops.front().op == u"add_foreign_key";
+    DbbSchemaBatchOutcome o = RunDbbSchemaBatch(over >= 0 ? over : graph->window, graph->db, graph->db_path, ops,
+                                                kConvertAbort, adding ? u"Adding foreign key" : u"Dropping foreign key");
+    if (!o.applied) {
+      DBB_Alter_SetLastError(o.error);
+      return 0;
+    }
+    if (touched) *touched = std::move(o.touched);
+    return 1;
+  };
   if (onSchemaChanged)
     g->calls.schema_changed = [onSchemaChanged](DbbRelationshipGraph*, const std::vector<std::u16string>& touched) {
       onSchemaChanged(touched);
@@ -104,6 +163,7 @@ void DeleteSelected(DbbRelationshipGraph* g) {
                                       Ui::Msg_YesNo | Ui::Msg_IconQuestion);
   if (answer != Ui::Answer_Yes) return;
   if (!DropRelationship(g, g->selected_rel_id)) {
+    if (DBB_Alter_GetLastError() == kSchemaChangeCanceled) return;  // the user's own choice: no error box
     DbbDialogMessage(int(g->window), u"Error", u"Failed to drop relationship:\n" + DBB_Alter_GetLastError(),
                      Ui::Msg_Ok | Ui::Msg_IconError);
     return;
@@ -171,17 +231,21 @@ int OpenRelationshipGraph(int64_t owner, sqlite3* db, const std::u16string& dbPa
   if (!db) return 0;
   DbbRelationshipGraph* g = NewGraphState(db, dbPath);
   if (!g) return 0;
-  g->window = OpenDbbDialogWindow(owner, 900, 650, u"Relationship Graph Editor", DbbRgb(38, 38, 38),
-                                  Ui::Window_SizeGadget | Ui::Window_MaximizeGadget);
-  if (g->window < 0) {
+  GraphLoadAside load(g);
+  const int64_t window = OpenDbbDialogWindow(owner, 900, 650, u"Relationship Graph Editor", DbbRgb(38, 38, 38),
+                                             Ui::Window_SizeGadget | Ui::Window_MaximizeGadget);
+  if (window < 0) {
+    load.Finish();
     FreeGraphState(g);
     return 0;
   }
+  // The load reads none of the record's window fields: they are set while it runs.
+  g->window = window;
   g->font = Ui::LoadFont(Ui::Any, u"Segoe UI", 9);
   CreateGadgets(g);
   InstallCalls(g, std::move(onSchemaChanged));
   LayoutGraphWindow(g);
-  LoadGraphTables(g);
+  load.Finish();
   UpdateGraphStatus(g);  // drawn once shown
   DbbRelationshipGraph* const previous = g_running;
   g_running = g;

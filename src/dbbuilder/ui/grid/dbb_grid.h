@@ -45,6 +45,8 @@ struct DbbGridContext {
   int64_t AnchorRow = 0, AnchorCol = 0;
   int64_t HoverRow = -1, HoverCol = -1;  // HoverRow -1 with HoverCol set: that column's header
   int64_t HoverResizeCol = -1;
+  // The order before the last header click: Esc while that sort's count still runs goes back to it.
+  int64_t SortBeforeColumn = -1, SortBeforeDirection = 0;
   int64_t Resizing = 0;
   int64_t ResizeStartX = 0, ResizeStartWidth = 0, ResizeCol = -1;
   int64_t Editing = 0;

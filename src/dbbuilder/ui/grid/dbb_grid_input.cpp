@@ -14,6 +14,8 @@ namespace {
 
 void CycleSort(DbbGridContext* g, int64_t c) {
   DbbTableSource* s = g->Source;
+  g->SortBeforeColumn = DbbTableSource_SortColumn(s);
+  g->SortBeforeDirection = DbbTableSource_SortDirection(s);
   if (c != DbbTableSource_SortColumn(s)) {
     DbbTableSource_SortByColumn(s, c, 1);
   } else {
@@ -64,7 +66,17 @@ void KeyDown(DbbGridContext* g, int key, int modifiers) {
       if ((modifiers & Ui::ModShift) && g->CurRow < 1 && g->CurCol < 1 && g->LeaveBackward) g->LeaveBackward(g);
       return;
     case Ui::VK_F1 + 1: GridBeginEdit(g, g->CurRow, g->CurCol); return;  // F2
-    case Ui::VK_Escape: GridRevertRow(g); return;
+    case Ui::VK_Escape:
+      // A sort still being built is given up: the order before the click comes back.
+      if (DbbTableSource_IsCounting(g->Source) && DbbTableSource_SortDirection(g->Source) != 0 && !g->Editing) {
+        DbbTableSource_SortByColumn(g->Source, g->SortBeforeColumn, g->SortBeforeDirection);
+        g->SortBeforeColumn = -1;
+        g->SortBeforeDirection = 0;
+        RefreshGrid(g);
+        return;
+      }
+      GridRevertRow(g);
+      return;
     case Ui::VK_Return:
       if (modifiers & Ui::ModCtrl) {
         GridCommitEdit(g);

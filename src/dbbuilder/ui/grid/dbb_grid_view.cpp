@@ -150,15 +150,20 @@ int RefreshGrid(DbbGridContext* grid) {
   }
   const std::vector<GridColumnSlot> columns = GridVisibleColumns(grid);
   DrawHeader(grid, columns, W);
-  if (DbbTableSource_IsCounting(grid->Source)) {
-    // Rows are read once the count's event came; until then the grid waits for nothing.
-    Ui::DrawText(20, int(grid->RowHeight) + 20, u"Counting the records...", grid->Colors.CellText);
+  // While a count runs, only the top of a table in rowid order is known (a table just opened);
+  // the rest is read once the count's event came, and until then the grid waits for nothing.
+  const int64_t provisional = DbbTableSource_ProvisionalRowCount(grid->Source);
+  if (provisional < 0 && DbbTableSource_IsCounting(grid->Source)) {
+    const bool sorting = DbbTableSource_SortDirection(grid->Source) != 0;
+    Ui::DrawText(20, int(grid->RowHeight) + 20,
+                 sorting ? u"Sorting the records... (Esc gives the sort up)" : u"Counting the records...",
+                 grid->Colors.CellText);
     Ui::StopDrawing();
     return 0;
   }
-  const int64_t rows = DbbTableSource_RowCount(grid->Source);
+  const int64_t rows = provisional >= 0 ? provisional : DbbTableSource_RowCount(grid->Source);
   const int64_t vis = GridVisibleRowCount(grid);
-  DbbTableSource_FetchPage(grid->Source, std::max<int64_t>(grid->TopRow - 5, 0), vis + 10);
+  if (provisional < 0) DbbTableSource_FetchPage(grid->Source, std::max<int64_t>(grid->TopRow - 5, 0), vis + 10);
   for (int64_t i = 0; i <= vis && grid->TopRow + i < rows; ++i)
     DrawRow(grid, columns, grid->TopRow + i, int(grid->RowHeight * (i + 1)), W, rows);
   Ui::StopDrawing();

@@ -12,6 +12,7 @@
 #include "dbbuilder/ui/dialogs/dbb_dialog_job.h"
 #include "dbbuilder/ui/dialogs/dbb_dialog_window.h"
 #include "dbbuilder/ui/schema/dbb_edit_schema_model.h"
+#include "dbbuilder/ui/schema/dbb_schema_batch_run.h"
 #include "dbbuilder/ui/schema/dbb_schema_confirm.h"
 #include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
@@ -28,9 +29,9 @@ struct SchemaGadgets {
   int status = -1, apply = -1, cancel = -1;
 };
 
-// What the worker is doing: reading the columns as the dialog opens, the impact checks of a batch
-// (they read the whole table), then the batch itself.
-enum class SchemaJob { Load, Checks, Batch };
+// What the worker is doing: reading the columns as the dialog opens, or the impact checks of a
+// batch (they read the whole table). The batch itself runs with its progress window.
+enum class SchemaJob { Load, Checks };
 
 // What the worker hands back: the columns read, or a batch's checks and outcome.
 struct BatchOutcome {
@@ -254,6 +255,8 @@ bool Apply(SchemaDialog& d) {
   return false;
 }
 
+bool BatchEnded(SchemaDialog& d);
+
 // The checks ended: the confirmations, then the batch on the worker. True ends the dialog.
 bool ChecksEnded(SchemaDialog& d) {
   SetBusy(d, false);
@@ -272,23 +275,22 @@ bool ChecksEnded(SchemaDialog& d) {
     }
   }
   SetStatus(d, u"Applying schema changes...");
-  o.job = SchemaJob::Batch;
   SetBusy(d, true);
-  BatchOutcome* outcome = &o;
-  d.job.Start(d.db, [db = d.db, path = d.dbPath, action, outcome](bool registered) {
-    if (!registered) {
-      outcome->error = u"The database is being closed.";
-      return;
-    }
-    outcome->applied = DBB_ApplyAlterBatch(db, path, outcome->ops, action, &outcome->touched);
-    if (!outcome->applied) outcome->error = DBB_Alter_GetLastError();
-  });
-  return false;
+  // On the road every schema change of a window takes: a worker, its progress, and Cancel.
+  DbbSchemaBatchOutcome run = RunDbbSchemaBatch(d.window, d.db, d.dbPath, o.ops, action, u"Applying schema changes");
+  SetBusy(d, false);
+  if (run.canceled) {
+    SetStatus(d, u"Apply canceled: nothing was changed.");
+    return false;
+  }
+  o.applied = run.applied;
+  o.error = std::move(run.error);
+  o.touched = std::move(run.touched);
+  return BatchEnded(d);
 }
 
-// The worker's batch ended: success closes the dialog, a failure says why and keeps the edits.
+// The batch ended: success closes the dialog, a failure says why and keeps the edits.
 bool BatchEnded(SchemaDialog& d) {
-  SetBusy(d, false);
   if (d.outcome.applied) {
     if (d.touched) *d.touched = d.outcome.touched;
     d.result = true;
@@ -320,7 +322,6 @@ bool JobEnded(SchemaDialog& d) {
   switch (d.outcome.job) {
     case SchemaJob::Load: return LoadEnded(d);
     case SchemaJob::Checks: return ChecksEnded(d);
-    case SchemaJob::Batch: return BatchEnded(d);
   }
   return true;
 }

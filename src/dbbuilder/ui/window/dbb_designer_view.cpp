@@ -12,6 +12,7 @@
 #include "dbbuilder/forms/session/dbb_session.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
 #include "dbbuilder/ui/designer/designer_window.h"
+#include "dbbuilder/ui/list/list_layout_view.h"
 #include "dbbuilder/ui/window/dbb_toolbar_row.h"
 #include "dbbuilder/ui/window/dbb_view_modes.h"
 #include "dbbuilder/ui/window/dbb_window.h"
@@ -69,6 +70,13 @@ void SyncDbbDesigner(DbbSession* s) {
     ApplyDesignerSettings(d);
     d->table_name.clear();
     d->dirty = 0;  // a model of another database is not stored in this one
+  }
+  // The designer edits the layout the form view shows: the table's list layout when the list
+  // stands in for the form, else its form layout.
+  const std::u16string kind = s->list_view && s->list_view->Loaded && !table.empty() ? u"list" : u"form";
+  if (d->kind != kind) {
+    if (d->table_name != table) SetDesignerTable(d, u"");  // another table's model is stored as it was made
+    SetDesignerKind(d, kind);
   }
   if (d->table_name != table || (d->widgets.empty() && !table.empty())) SetDesignerTable(d, table);
   if (Ui::IsGadget(int(s->designer_container)))

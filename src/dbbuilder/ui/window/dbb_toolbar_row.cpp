@@ -84,8 +84,7 @@ void SwitchDbbTable(const std::u16string& table, DbbSession* session) {
   } else {
     GridSetTableSource(session->grid, nullptr);
     if (session->source) DbbTableSource_Free(session->source);
-    session->source = G_DbbDatabase ? DbbTableSource_New(G_DbbDatabase, table) : nullptr;
-    DbbTableSource_SetCountWindow(session->source, session->window);
+    session->source = G_DbbDatabase ? DbbTableSource_New(G_DbbDatabase, table, session->window) : nullptr;
   }
   GridSetTableSource(session->grid, session->source);
   LoadDbbListLayout(session);

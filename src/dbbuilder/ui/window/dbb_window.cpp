@@ -169,8 +169,8 @@ int64_t CreateDbbWindow(const std::u16string& title, int width, int height, cons
 
   std::u16string chosen = table;
   if (chosen.empty() && G_DbbDatabase) chosen = DbbFirstUserTable(G_DbbDatabase);
-  if (G_DbbDatabase && !chosen.empty()) s->source = DbbTableSource_New(G_DbbDatabase, chosen);
-  DbbTableSource_SetCountWindow(s->source, window);
+  // The table is counted on a thread of its own: the grid paints its first rows meanwhile.
+  if (G_DbbDatabase && !chosen.empty()) s->source = DbbTableSource_New(G_DbbDatabase, chosen, window);
   GridSetTableSource(s->grid, s->source);
   if (G_DbbDatabase) {
     SyncDbbSessionCounters(s);

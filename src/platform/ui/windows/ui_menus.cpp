@@ -108,6 +108,9 @@ int CreateMenuBar(int window) {
   const int clientW = WindowWidth(window), clientH = WindowHeight(window);
   QMenuBar* bar = f->menuBar();
   bar->setNativeMenuBar(false);
+  // Made after its frame was shown, the bar would stay hidden, outside the layout's count, until
+  // the frame shows it later and takes its height from the client.
+  bar->show();
   KeepClientSize(window, clientW, clientH);
   MenuRec rec;
   rec.window = window;
@@ -119,10 +122,14 @@ int AddSubMenu(int menu, const std::u16string& title) {
   MenuRec* m = FindMenu(menu);
   if (!m) return 0;
   QMenu* sub = nullptr;
-  if (m->bar)
+  if (m->bar) {
+    // An empty bar has no height yet: its first title gives it one, which the client must not lose.
+    const int clientW = WindowWidth(m->window), clientH = WindowHeight(m->window);
     sub = m->bar->addMenu(MenuText(title));
-  else
+    KeepClientSize(m->window, clientW, clientH);
+  } else {
     sub = m->menu->addMenu(MenuText(title));
+  }
   MenuRec rec;
   rec.window = m->window;
   rec.menu = sub;

@@ -2,6 +2,9 @@
 // and the three kinds of route, and the hit tests and geometry helpers under them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/forms/graph/graph_routes.h"
 #include "tests/dbbuilder/forms/graph/graph_fixture.h"
 
@@ -77,6 +80,46 @@ TEST_F(Boxes, RoutesFollowTheBoxesPlaces) {
   r = route();
   EXPECT_EQ(r.x1, -1);
   EXPECT_EQ(HitTestRelationship(graph_, 0, 0), u"");
+}
+
+// The lines are the schema's foreign keys. On a file opened read-only whose relationship rows
+// the sync cannot bring up to date (one row of four keys stored), every key is drawn: the stored
+// one under its id, the others under ids made of the key. Two keys between the same tables run
+// side by side, their labels apart.
+TEST_F(Boxes, EveryForeignKeyOfTheSchemaIsDrawnEvenWhenTheRowsCannotBeWritten) {
+  Open(std::string(kShopSql) +
+       "CREATE TABLE transfers (id INTEGER PRIMARY KEY, payer INTEGER REFERENCES customers(id), "
+       "payee INTEGER REFERENCES customers(id));");
+  ASSERT_EQ(graph_->relationships.size(), 4u);
+  std::u16string kept;
+  for (const GraphRelationship& r : graph_->relationships)
+    if (r.from_table == u"orders") kept = r.rel_id;
+  ASSERT_FALSE(kept.empty());
+  ASSERT_EQ(DbExec(file_->db, u"DELETE FROM _dbb_relationships WHERE rel_id <> '" + kept + u"';"), 0);
+  sqlite3* readOnly = nullptr;
+  ASSERT_EQ(DbOpen(Utf8ToUtf16(file_->path), true, &readOnly), 0);
+  DbbRelationshipGraph* g = NewGraphState(readOnly, Utf8ToUtf16(file_->path));
+  ASSERT_EQ(LoadGraphTables(g), 1);
+  std::vector<std::string> lines;
+  for (const GraphRelationship& r : g->relationships)
+    lines.push_back(DbbTest::U8(r.from_table + u"." + r.from_column + u" -> " + r.to_table + u"." + r.to_column + u" " +
+                                r.on_delete));
+  EXPECT_EQ(lines, (std::vector<std::string>{"order_lines.order_id -> orders.id CASCADE",
+                                             "orders.customer_id -> customers.id NO ACTION",
+                                             "transfers.payee -> customers.id NO ACTION",
+                                             "transfers.payer -> customers.id NO ACTION"}));
+  const GraphRelationship* a = nullptr;
+  const GraphRelationship* b = nullptr;
+  for (const GraphRelationship& r : g->relationships) {
+    if (r.from_table == u"orders") EXPECT_EQ(r.rel_id, kept);
+    if (r.from_table == u"transfers") (a ? b : a) = &r;
+  }
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a->rel_id, b->rel_id);
+  EXPECT_NE(a->rel_id, u"");
+  EXPECT_GE(std::abs(a->mid_x - b->mid_x), 28) << "the labels (28 wide) would overlap";
+  FreeGraphState(g);
+  DbClose(readOnly);
 }
 
 TEST(GraphGeometry, PointSegmentDistance) {

@@ -50,10 +50,12 @@ struct SmallLimits {
   explicit SmallLimits(bool on) {
     if (!on) return;
     G_FoundSetRowIdLimit = 100;
+    G_FoundSetSortedRowIdLimit = 100;
     G_FoundSetAnchorSpacing = 10;
   }
   ~SmallLimits() {
     G_FoundSetRowIdLimit = kFoundSetRowIdLimit;
+    G_FoundSetSortedRowIdLimit = kFoundSetSortedRowIdLimit;
     G_FoundSetAnchorSpacing = kFoundSetAnchorSpacing;
   }
 };

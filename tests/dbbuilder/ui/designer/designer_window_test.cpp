@@ -14,6 +14,8 @@
 #include "dbbuilder/ui/designer/designer_window.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "dbbuilder/ui/launch/dbb_launch.h"
+#include "dbbuilder/ui/list/list_layout_view.h"
+#include "dbbuilder/ui/window/dbb_toolbar_row.h"
 #include "dbbuilder/ui/window/dbb_view_modes.h"
 #include "dbbuilder/ui/window/dbb_window.h"
 #include "platform/ui/drawing/ui_drawing.h"
@@ -289,6 +291,56 @@ TEST_F(DesignerWindow, TheSwitchKeepsTheRowAndLeavingStoresTheLayout) {
   SetDbbViewMode(1, session_);
   EXPECT_NE(StoredLayout().find(u"\"x\": " + Utf8ToUtf16(std::to_string(d->widgets[0].x))), std::u16string::npos);
   EXPECT_EQ(session_->view_mode, 1);
+}
+
+// A table whose form view shows its list layout: Ctrl+L opens that list in the designer (its band
+// canvases, its widgets), a change is stored as the list, and the form view still shows the list
+// with the change. The form layout of the table is untouched.
+TEST_F(DesignerWindow, CtrlLOpensTheListLayoutTheFormViewShowsAndSavesItAsTheList) {
+  Open();
+  const std::u16string list =
+      u"{\"kind\": \"list\", \"header_band\": {\"height\": 40, \"widgets\": []}, \"body_band\": {\"height\": 32, "
+      u"\"widgets\": [{\"id\": \"w_1\", \"type\": \"field\", \"column_name\": \"customer\", \"band\": \"body\", "
+      u"\"x\": 10, \"y\": 4, \"width\": 150, \"height\": 24}, {\"id\": \"w_2\", \"type\": \"field\", "
+      u"\"column_name\": \"total\", \"band\": \"body\", \"x\": 170, \"y\": 4, \"width\": 90, \"height\": 24}]}}";
+  std::u16string reason;
+  ASSERT_TRUE(SaveDbbLayout(G_DbbDatabase, u"orders", u"orders List", u"list", list, &reason)) << Utf16ToUtf8(reason);
+  SwitchDbbTable(u"orders", session_);
+  SetDbbViewMode(1, session_);
+  ASSERT_TRUE(session_->list_view->Loaded);
+  const int window = int(session_->window);
+  Ui::SimulateKey(window, int(session_->canvas), 'L' | Ui::KeyCtrl);
+  Pump();
+  ASSERT_EQ(session_->view_mode, 2);
+  DbbLayoutDesigner* d = D();
+  EXPECT_EQ(d->kind, u"list");
+  EXPECT_EQ(d->layout_name, u"orders List");
+  ASSERT_EQ(d->widgets.size(), 2u);
+  EXPECT_EQ(d->widgets[0].column, u"customer");
+  EXPECT_EQ(d->widgets[1].x, 170);
+  ASSERT_TRUE(Ui::IsGadget(int(d->body_canvas)));
+  EXPECT_TRUE(Ui::IsGadgetVisible(int(d->body_canvas)));
+  EXPECT_TRUE(!Ui::IsGadget(int(d->canvas)) || !Ui::IsGadgetVisible(int(d->canvas))) << "the form canvas is hidden";
+
+  d->widgets[1].x = 200;
+  d->dirty = 1;
+  Ui::SimulateKey(window, int(d->body_canvas), 'L' | Ui::KeyCtrl);  // back to the form view
+  Pump();
+  EXPECT_EQ(session_->view_mode, 1);
+  EXPECT_TRUE(StoredLayout().empty()) << "no form layout was written";
+  EXPECT_EQ(GetLatestLayoutKind(G_DbbDatabase, u"orders"), u"list");
+  const std::u16string stored = GetLayoutJson(G_DbbDatabase, u"orders", u"list");
+  EXPECT_NE(stored.find(u"\"x\": 200"), std::u16string::npos) << Utf16ToUtf8(stored);
+  ASSERT_TRUE(session_->list_view->Loaded) << "the form view shows the list, not a form";
+  ASSERT_EQ(session_->list_view->BodyWidgets.size(), 2u);
+  EXPECT_EQ(session_->list_view->BodyWidgets[1].X, 200);
+
+  // A table without a list layout opens its form layout again, on the form canvas.
+  SwitchDbbTable(u"orders", session_);
+  DBB_ListClearLayout(session_->list_view);
+  SetDbbViewMode(2, session_);
+  EXPECT_EQ(d->kind, u"form");
+  EXPECT_TRUE(Ui::IsGadgetVisible(int(d->canvas)));
 }
 
 TEST_F(DesignerWindow, AFailedSaveOnLeavingIsShownAndTheModelStaysDirty) {

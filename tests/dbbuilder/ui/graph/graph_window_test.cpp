@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
 #include <cstdlib>
 
 #include "dbbuilder/data/meta/schema_introspection.h"
+#include "dbbuilder/data/schema/change_road.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/forms/graph/graph_events.h"
@@ -53,6 +58,20 @@ class GraphWindow : public DbbWindowTest::DbbWindowFixture {
     std::vector<std::u16string> out;
     for (int i = 0; i < Ui::CountGadgetItems(combo); ++i) out.push_back(Ui::GetGadgetItemText(combo, i));
     return out;
+  }
+  // In the Add dialog: child table orders, parent customers (its id chosen with it).
+  static Step ChooseOrdersToCustomers() {
+    return InDialog(kAddTitle, [](int w) {
+      Choose(NthGadget(w, Ui::Gadget_ComboBox, 0), 2);
+      Choose(NthGadget(w, Ui::Gadget_ComboBox, 2), 0);
+    });
+  }
+  // Then the child column customer_id, and Create FK.
+  static Step CreateOnCustomerId() {
+    return Do([](int w) {
+      Choose(NthGadget(w, Ui::Gadget_ComboBox, 1), 1);
+      Click(w, u"Create FK");
+    });
   }
   std::vector<std::u16string> MessageTexts() const {
     std::vector<std::u16string> out;
@@ -159,15 +178,8 @@ TEST_F(GraphWindow, AFailedAddOrDropSaysWhyAndKeepsTheDialogAndSelection) {
   ASSERT_EQ(DbExec(G_DbbDatabase, u"INSERT INTO orders VALUES (9, 77, 'x');"), 0);
   DialogScript script({
       InDialog(kTitle, [&](int) { ClickButton(G()->add_button); }),
-      InDialog(kAddTitle,
-               [&](int w) {
-                 Choose(NthGadget(w, Ui::Gadget_ComboBox, 0), 2);  // orders.customer_id -> customers.id
-                 Choose(NthGadget(w, Ui::Gadget_ComboBox, 2), 0);
-               }),
-      Do([&](int w) {
-        Choose(NthGadget(w, Ui::Gadget_ComboBox, 1), 1);
-        Click(w, u"Create FK");  // customer 77 does not exist
-      }),
+      ChooseOrdersToCustomers(),
+      CreateOnCustomerId(),  // customer 77 does not exist
       InDialog(kAddTitle, [&](int w) {
         EXPECT_EQ(Ui::GetGadgetText(NthGadget(w, Ui::Gadget_ComboBox, 1)), u"customer_id");
         Click(w, u"Cancel");
@@ -199,6 +211,59 @@ TEST_F(GraphWindow, AFailedAddOrDropSaysWhyAndKeepsTheDialogAndSelection) {
   std::vector<DbbForeignKeyInfo> fks;
   DBB_LoadForeignKeys(G_DbbDatabase, u"orders", fks);
   EXPECT_TRUE(fks.empty());
+}
+
+// The rebuild behind an added foreign key holds at its first step until the progress window's
+// Cancel was clicked; meanwhile the window's thread runs its loop (the step runs elsewhere). The
+// change then rolls back: no key, every row kept, no error box, the Add dialog still open.
+std::atomic<int> g_released{0};
+std::atomic<int> g_stepsOnWindowThread{0};
+std::thread::id g_windowThread;
+void HoldTheRebuild(const char* step) {
+  if (std::this_thread::get_id() == g_windowThread) ++g_stepsOnWindowThread;
+  if (std::string(step) != "rebuild_created") return;
+  for (int i = 0; i < 10000 && !g_released.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST_F(GraphWindow, AnAddRunsOffTheWindowThreadWithItsProgressAndCancelRollsItBack) {
+  std::u16string shop = kShop;
+  shop += u"WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 5000)"
+          u" INSERT INTO orders SELECT i, 1, 'then' FROM n;";
+  DbbSession* s = OpenInWindow("shop.db", shop);
+  ASSERT_NE(s, nullptr);
+  g_released = 0;
+  g_stepsOnWindowThread = 0;
+  g_windowThread = std::this_thread::get_id();
+  SetSchemaStepHookForTest(HoldTheRebuild);
+  struct Reset {
+    ~Reset() { SetSchemaStepHookForTest(nullptr); }
+  } reset;
+  std::u16string progressText;
+  DialogScript script({
+      InDialog(kTitle, [&](int) { ClickButton(G()->add_button); }),
+      ChooseOrdersToCustomers(),
+      CreateOnCustomerId(),
+      InDialog(u"Adding foreign key",
+               [&](int w) {
+                 progressText = Ui::GetGadgetText(NthGadget(w, Ui::Gadget_Text, 0));
+                 Click(w, u"Cancel");
+                 g_released = 1;
+               }),
+      InDialog(kAddTitle, [&](int w) {
+        EXPECT_EQ(Ui::GetGadgetText(NthGadget(w, Ui::Gadget_ComboBox, 1)), u"customer_id") << "the choices stay";
+        Click(w, u"Cancel");
+      }),
+      InDialog(kTitle, [&](int w) { Ui::SimulateCloseRequest(w); }),
+  });
+  HandleDbbWindowEvent(1034, s);
+  EXPECT_TRUE(script.AllRun()) << script.StepsRun();
+  EXPECT_EQ(g_stepsOnWindowThread.load(), 0) << "the schema change ran on the window's thread";
+  EXPECT_EQ(progressText, u"Preparing the change…");
+  EXPECT_TRUE(MessageTexts().empty()) << Utf16ToUtf8(MessageTexts().front());
+  std::vector<DbbForeignKeyInfo> fks;
+  DBB_LoadForeignKeys(G_DbbDatabase, u"orders", fks);
+  EXPECT_TRUE(fks.empty());
+  EXPECT_EQ(DbQueryInt(G_DbbDatabase, u"SELECT count(*) FROM orders;", -1), 4992);
 }
 
 TEST_F(GraphWindow, PansWithTheMiddleButtonAndUndoesADragFromItsButtons) {

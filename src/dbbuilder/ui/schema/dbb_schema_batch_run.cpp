@@ -1,0 +1,106 @@
+// A schema-change batch on a worker with its progress window; see dbb_schema_batch_run.h.
+#include "dbbuilder/ui/schema/dbb_schema_batch_run.h"
+
+#include <chrono>
+#include <memory>
+
+#include "core/text/number_text.h"
+#include "dbbuilder/data/meta/schema_introspection.h"
+#include "dbbuilder/data/schema/alter_batch.h"
+#include "dbbuilder/data/schema/change_road.h"
+#include "dbbuilder/ui/dialogs/dbb_dialog_job.h"
+#include "dbbuilder/ui/dialogs/dbb_dialog_window.h"
+#include "platform/ui/modal/ui_modal.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
+#include "platform/ui/windows/ui_menus.h"
+#include "platform/ui/windows/ui_windows.h"
+
+namespace Dbb {
+
+namespace {
+
+constexpr int kCancelShortcut = 1;
+
+// The table the batch rebuilds first: the progress names it.
+std::u16string FirstTable(const std::vector<DbbAlterOp>& ops) { return ops.empty() ? u"" : ops.front().table_name; }
+
+}  // namespace
+
+std::u16string DbbSchemaProgressText(int64_t rowsDone, int64_t rowsTotal, const std::u16string& table) {
+  if (rowsTotal <= 0) return u"Preparing the change…";
+  if (rowsDone < rowsTotal)
+    return u"Copying rows of " + table + u": " + FormatIntU16(rowsDone) + u" of " + FormatIntU16(rowsTotal);
+  return u"Checking the rebuilt table " + table + u"…";
+}
+
+DbbSchemaBatchOutcome RunDbbSchemaBatch(int64_t owner, sqlite3* db, const std::u16string& dbPath,
+                                        const std::vector<DbbAlterOp>& ops, int conversionAction,
+                                        const std::u16string& title) {
+  auto outcome = std::make_shared<DbbSchemaBatchOutcome>();
+  auto progress = std::make_shared<SchemaChangeProgress>();
+  if (!db) {
+    outcome->error = u"Database handle is null";
+    return *outcome;
+  }
+  DbbDialogJob job;
+  job.Start(
+      db,
+      [db, dbPath, ops, conversionAction, outcome, progress](bool registered) {
+        if (!registered) {
+          outcome->error = u"The database is being closed.";
+          return;
+        }
+        G_SchemaChangeProgress.store(progress.get());
+        outcome->applied = DBB_ApplyAlterBatch(db, dbPath, ops, conversionAction, &outcome->touched);
+        G_SchemaChangeProgress.store(nullptr);
+        if (!outcome->applied) outcome->error = DBB_Alter_GetLastError();
+      },
+      [progress] { return progress->cancel.load() != 0; });
+
+  const std::u16string table = FirstTable(ops);
+  int window = -1, status = -1, cancel = -1;
+  if (owner > 0 && Ui::IsWindow(int(owner)))
+    window = OpenDbbDialogWindow(owner, 420, 110, title.empty() ? std::u16string(u"Changing the schema") : title,
+                                 DbbRgb(38, 38, 38));
+  if (window >= 0) {
+    status = DbbDialogLabel(window, 16, 18, 388, 40, DbbSchemaProgressText(0, 0, table));
+    cancel = Ui::ButtonGadget(Ui::Any, Ui::Place{window, -1, 314, 68, 90, 28}, u"Cancel");
+    Ui::AddKeyboardShortcut(window, Ui::VK_Escape, kCancelShortcut);
+    auto shownAt = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    std::u16string shown;
+    auto stop = [&] {
+      progress->cancel.store(1);
+      Ui::SetGadgetText(status, u"Canceling…");
+      Ui::DisableGadget(cancel, true);
+    };
+    Ui::ModalDialog dialog;
+    dialog.window = window;
+    dialog.owner = int(owner);
+    dialog.pollMs = 5;  // shorter than the main loop's 8 ms: a turn stays well inside a frame on a busy machine
+    dialog.onEvent = [&](const Ui::UiEvent& e) {
+      const bool cancelClick = e.kind == Ui::Ev_Gadget && e.type == Ui::TypeLeftClick && e.gadget == cancel;
+      const bool esc = e.kind == Ui::Ev_Menu && e.menu == kCancelShortcut;
+      if ((cancelClick || esc || e.kind == Ui::Ev_CloseWindow) && !progress->cancel.load()) stop();
+      return Ui::Modal_Continue;  // the window closes once the worker ended
+    };
+    dialog.onIdle = [&] {
+      if (!job.Busy() || job.TakeFinished()) return false;
+      // Ten updates a second are plenty to watch.
+      const auto now = std::chrono::steady_clock::now();
+      if (!progress->cancel.load() && now - shownAt >= std::chrono::milliseconds(100)) {
+        shownAt = now;
+        const std::u16string text = DbbSchemaProgressText(progress->rowsDone.load(), progress->rowsTotal.load(), table);
+        if (text != shown) Ui::SetGadgetText(status, shown = text);
+      }
+      return true;
+    };
+    Ui::RunModalDialog(dialog);
+  }
+  job.Wait();
+  outcome->canceled = !outcome->applied && progress->cancel.load() != 0;
+  if (outcome->canceled) outcome->error = kSchemaChangeCanceled;
+  return *outcome;
+}
+
+}  // namespace Dbb
