@@ -67,6 +67,12 @@ void Reactivate(TabContext* tab, EditorSession* session) {
   if (session) SessionManager::ActivateSession(tab, session);
 }
 
+// The session a case made goes when the case ends, the one active before it active again.
+void EndCaseSession(TabContext* tab, EditorSession* before, EditorSession* made) {
+  Reactivate(tab, before);
+  DestroyEditorSession(made);
+}
+
 void CtrlShiftHomeCase(const std::string& folder, TabContext* tab, const SessionCaseReport& report) {
   EditorSession* before = SessionManager::GetActiveSession(nullptr);
   EditorSession* s = FreshSession(tab);
@@ -88,7 +94,7 @@ void CtrlShiftHomeCase(const std::string& folder, TabContext* tab, const Session
     detail = "got='" + Escaped(got) + "' exp='" + Escaped(expected) + "' [Anchor=" + N(anchor) + " Caret=" + N(caret) +
              " SelStart=" + N(start) + " SelEnd=" + N(end) + " Lines=" + N(lines) + "]";
   unlink(path.c_str());
-  Reactivate(tab, before);
+  EndCaseSession(tab, before, s);
   report("ctrl_shift_home_then_delete", detail.empty(), detail);
 }
 
@@ -166,6 +172,7 @@ void RoadmapCases(TabContext* tab, const SessionCaseReport& report) {
   d = lines() == 99 && GetSessionLine(s, 0) == u"NEW_HEADER"
           ? ""
           : "ReplaceRange large prefix mismatch: totalAfter=" + N(lines()) + " line0='" + Utf16ToUtf8(GetSessionLine(s, 0)) + "'";
+  EndCaseSession(tab, before, s);
   report("replace_range_large_prefix", d.empty(), d);
 }
 
