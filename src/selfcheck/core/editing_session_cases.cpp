@@ -67,16 +67,11 @@ void Reactivate(TabContext* tab, EditorSession* session) {
   if (session) SessionManager::ActivateSession(tab, session);
 }
 
-// The session a case made goes when the case ends, the one active before it active again.
-void EndCaseSession(TabContext* tab, EditorSession* before, EditorSession* made) {
-  Reactivate(tab, before);
-  DestroyEditorSession(made);
-}
-
-void CtrlShiftHomeCase(const std::string& folder, TabContext* tab, const SessionCaseReport& report) {
+// Each case that makes a session answers it (null when none was made).
+EditorSession* CtrlShiftHomeCase(const std::string& folder, TabContext* tab, const SessionCaseReport& report) {
   EditorSession* before = SessionManager::GetActiveSession(nullptr);
   EditorSession* s = FreshSession(tab);
-  if (!s) return;
+  if (!s) return nullptr;
   const std::string path = folder + "/qv_csh_fixture_" + N(ProgramMilliseconds()) + ".txt";
   WriteCheckFixture(path, "Line 0: First\nLine 1: Second\nLine 2: Target\nLine 3: Fourth\nLine 4: Fifth");
   DC::LoadDocumentFromPath(s, path);
@@ -94,14 +89,15 @@ void CtrlShiftHomeCase(const std::string& folder, TabContext* tab, const Session
     detail = "got='" + Escaped(got) + "' exp='" + Escaped(expected) + "' [Anchor=" + N(anchor) + " Caret=" + N(caret) +
              " SelStart=" + N(start) + " SelEnd=" + N(end) + " Lines=" + N(lines) + "]";
   unlink(path.c_str());
-  EndCaseSession(tab, before, s);
+  Reactivate(tab, before);
   report("ctrl_shift_home_then_delete", detail.empty(), detail);
+  return s;
 }
 
-void RoadmapCases(TabContext* tab, const SessionCaseReport& report) {
+EditorSession* RoadmapCases(TabContext* tab, const SessionCaseReport& report) {
   EditorSession* before = SessionManager::GetActiveSession(nullptr);
   EditorSession* s = SessionManager::NewSession(tab);
-  if (!s) return;
+  if (!s) return nullptr;
   const std::string path = RoadmapPath();
   int64_t total = 0;
   // Each case starts on a freshly loaded roadmap; 1 when the load worked.
@@ -172,8 +168,8 @@ void RoadmapCases(TabContext* tab, const SessionCaseReport& report) {
   d = lines() == 99 && GetSessionLine(s, 0) == u"NEW_HEADER"
           ? ""
           : "ReplaceRange large prefix mismatch: totalAfter=" + N(lines()) + " line0='" + Utf16ToUtf8(GetSessionLine(s, 0)) + "'";
-  EndCaseSession(tab, before, s);
   report("replace_range_large_prefix", d.empty(), d);
+  return s;
 }
 
 void NoSessionCase(TabContext* tab, const SessionCaseReport& report) {
@@ -205,9 +201,12 @@ void NoSessionCase(TabContext* tab, const SessionCaseReport& report) {
 
 void RunEditingSessionCases(const std::string& folder, const SessionCaseReport& report) {
   TabContext* tab = EnsureCheckTabContext();
-  CtrlShiftHomeCase(folder, tab, report);
-  RoadmapCases(tab, report);
+  EditorSession* before = SessionManager::GetActiveSession(nullptr);
+  EditorSession* made[] = {CtrlShiftHomeCase(folder, tab, report), RoadmapCases(tab, report)};
   NoSessionCase(tab, report);
+  // The sessions the cases made go with the run; the one active before it is active again.
+  Reactivate(tab, before);
+  for (EditorSession* s : made) DestroyEditorSession(s);
 }
 
 TabContext* EnsureCheckTabContext() {
