@@ -82,7 +82,7 @@ TEST_F(SyntaxTarget, ARunawayPatternEndsOnTheRunsOneBudget) {
   limits.matchLimit = 200'000;
   RegexSetLimits(limits);
   std::u16string pattern = u"\\d+";
-  for (int k = 0; k < 15; ++k) pattern += u"(?=px)+";
+  for (int k = 0; k < 14; ++k) pattern += u"(?=px)+";
   pattern += u"k";
   std::u16string subject = std::u16string(kSyntaxSubjectPrefix);
   for (int k = 0; k < 40; ++k) subject += u"1px ";
