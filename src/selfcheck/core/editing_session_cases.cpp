@@ -67,10 +67,11 @@ void Reactivate(TabContext* tab, EditorSession* session) {
   if (session) SessionManager::ActivateSession(tab, session);
 }
 
-void CtrlShiftHomeCase(const std::string& folder, TabContext* tab, const SessionCaseReport& report) {
+// Each case that makes a session answers it (null when none was made).
+EditorSession* CtrlShiftHomeCase(const std::string& folder, TabContext* tab, const SessionCaseReport& report) {
   EditorSession* before = SessionManager::GetActiveSession(nullptr);
   EditorSession* s = FreshSession(tab);
-  if (!s) return;
+  if (!s) return nullptr;
   const std::string path = folder + "/qv_csh_fixture_" + N(ProgramMilliseconds()) + ".txt";
   WriteCheckFixture(path, "Line 0: First\nLine 1: Second\nLine 2: Target\nLine 3: Fourth\nLine 4: Fifth");
   DC::LoadDocumentFromPath(s, path);
@@ -90,12 +91,13 @@ void CtrlShiftHomeCase(const std::string& folder, TabContext* tab, const Session
   unlink(path.c_str());
   Reactivate(tab, before);
   report("ctrl_shift_home_then_delete", detail.empty(), detail);
+  return s;
 }
 
-void RoadmapCases(TabContext* tab, const SessionCaseReport& report) {
+EditorSession* RoadmapCases(TabContext* tab, const SessionCaseReport& report) {
   EditorSession* before = SessionManager::GetActiveSession(nullptr);
   EditorSession* s = SessionManager::NewSession(tab);
-  if (!s) return;
+  if (!s) return nullptr;
   const std::string path = RoadmapPath();
   int64_t total = 0;
   // Each case starts on a freshly loaded roadmap; 1 when the load worked.
@@ -167,6 +169,7 @@ void RoadmapCases(TabContext* tab, const SessionCaseReport& report) {
           ? ""
           : "ReplaceRange large prefix mismatch: totalAfter=" + N(lines()) + " line0='" + Utf16ToUtf8(GetSessionLine(s, 0)) + "'";
   report("replace_range_large_prefix", d.empty(), d);
+  return s;
 }
 
 void NoSessionCase(TabContext* tab, const SessionCaseReport& report) {
@@ -198,9 +201,12 @@ void NoSessionCase(TabContext* tab, const SessionCaseReport& report) {
 
 void RunEditingSessionCases(const std::string& folder, const SessionCaseReport& report) {
   TabContext* tab = EnsureCheckTabContext();
-  CtrlShiftHomeCase(folder, tab, report);
-  RoadmapCases(tab, report);
+  EditorSession* before = SessionManager::GetActiveSession(nullptr);
+  EditorSession* made[] = {CtrlShiftHomeCase(folder, tab, report), RoadmapCases(tab, report)};
   NoSessionCase(tab, report);
+  // The sessions the cases made go with the run; the one active before it is active again.
+  Reactivate(tab, before);
+  for (EditorSession* s : made) DestroyEditorSession(s);
 }
 
 TabContext* EnsureCheckTabContext() {

@@ -1,7 +1,8 @@
 // The piece-table self-check's cases that drive the editor's caret and editing commands on real
 // sessions: Ctrl+Shift+Home then Delete on a small fixture and on the roadmap fixture (by keys,
 // by a drag's selection, undone, Select All), a large prefix replaced, and every input handler
-// with no active session. GUI thread; the sessions made stay in the session list.
+// with no active session. GUI thread; the sessions made are destroyed when the cases end, the
+// session active before them active again.
 #pragma once
 
 #include <functional>

@@ -2,6 +2,7 @@
 #include "selfcheck/fuzz/syntax_target.h"
 
 #include "core/text/regex/regex.h"
+#include "core/text/regex/regex_budget.h"
 #include "core/text/regex/regex_handles.h"
 #include "core/text/text_utf.h"
 #include "selfcheck/fuzz/fuzz_crash_files.h"
@@ -58,6 +59,9 @@ std::string RunSyntaxInput(std::string_view input) {
   if (handle == 0 && RegexLastError().empty())
     return "RegexCompile answered no handle and left no error text for the pattern " + PatternHead(patternBytes) + ".";
   if (handle != 0) {
+    // The run over the subject is one search: its start positions share one budget of steps, as
+    // every search's do, so a pattern that backtracks just under the limit at each start ends.
+    const RegexBudgetScope budget;
     if (RegexBeginMatch(handle, subject, 0) == 1 && RegexNextMatch(handle) == 1) {
       const int64_t position = RegexMatchPosition(handle);
       const int64_t length = RegexMatchLength(handle);

@@ -1,6 +1,8 @@
 // The syntax target of the parser fuzzer: random regular expressions (good, broken and
 // pathological ones, or random text) compiled through the program's regex wrapper and run once
-// over a code-like subject, and the highlighter's language detection asked about the subject.
+// over a code-like subject (one search, bounded as a whole by its budget of steps, see
+// core/text/regex/regex_budget.h), and the highlighter's language detection asked about the
+// subject.
 //
 // An input is the pattern's UTF-8, one NUL byte, the subject's UTF-8 (invalid bytes read as
 // U+FFFD; without a NUL the whole input is the pattern and the subject is empty). The oracles:

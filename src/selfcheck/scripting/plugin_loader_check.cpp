@@ -261,7 +261,8 @@ std::string Case13(Suite& t) {
   const int64_t after = Platform_Process::GetProcessMemoryUsage();
   t.Expect(13, rows == 50000 && FileSize(target) > 0);
   const int64_t growth = before > 0 && after > 0 ? after - before : 0;
-  if (before > 0 && after > 0) t.Expect(13, growth <= 36'700'160);
+  // A sanitizer's allocator inflates the resident set: the bound is judged only where it means something.
+  if (before > 0 && after > 0 && Platform_Process::ResidentSetIsMeaningful()) t.Expect(13, growth <= 36'700'160);
   ::unlink(source.c_str());
   ::unlink(target.c_str());
   char text[160];

@@ -12,6 +12,7 @@
 #include "view/chrome/tab_strip.h"
 #include "view/wiring/view_slots.h"
 #include "selfcheck/core/piece_table_fuzz.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -64,6 +65,22 @@ TEST_F(PieceTableSuite, EveryCasePassesButTheCanvasOne) {
   EXPECT_NE(report.find("test=undo_on_fresh_open_is_noop status=PASS\r\n"), std::string::npos) << report;
   EXPECT_NE(report.find("status=FAIL\r\ndetails:\r\n"), std::string::npos);
   EXPECT_NE(report.find("linestarts_fuzz_seed=54321 iterations=2500\r\n"), std::string::npos);
+}
+
+// The editing cases make sessions of their own: they go when the run ends (a run before the
+// window ends the program without closing tabs), and the session the user had is active again.
+TEST_F(PieceTableSuite, TheSessionsTheCasesMakeGoWithTheRun) {
+  EditorSession* mine = CreateEditorSession(&tab);
+  ASSERT_NE(mine, nullptr);
+  SetActiveSession(mine, &tab);
+  std::vector<std::string> cases;
+  RunEditingSessionCases(QuorvexTest::TestDir(), [&](const char* name, bool passed, const std::string& detail) {
+    EXPECT_TRUE(passed) << name << ": " << detail;
+    cases.push_back(name);
+  });
+  EXPECT_EQ(cases.size(), 8u);
+  EXPECT_EQ(G_SessionList, std::vector<EditorSession*>{mine});
+  EXPECT_EQ(tab.activeSession, mine);
 }
 
 TEST(PieceTableSuiteHelpers, TextsEqualUtf8ComparesWholeTexts) {

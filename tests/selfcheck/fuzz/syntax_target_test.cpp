@@ -70,6 +70,32 @@ TEST_F(SyntaxTarget, TheCallsBehaveAsTheRecipeExpects) {
   }
 }
 
+// "\d+" and a chain of quantified lookaheads backtracks just under the match limit at each digit
+// of the subject: one run must end on the run's one budget of steps with the limit's error,
+// not spend the limit again at every start position. The limit is lowered to keep the test short.
+TEST_F(SyntaxTarget, ARunawayPatternEndsOnTheRunsOneBudget) {
+  struct PutBack {
+    RegexLimits limits = RegexGetLimits();
+    ~PutBack() { RegexSetLimits(limits); }
+  } putBack;
+  RegexLimits limits = putBack.limits;
+  limits.matchLimit = 200'000;
+  RegexSetLimits(limits);
+  std::u16string pattern = u"\\d+";
+  for (int k = 0; k < 14; ++k) pattern += u"(?=px)+";
+  pattern += u"k";
+  std::u16string subject = std::u16string(kSyntaxSubjectPrefix);
+  for (int k = 0; k < 40; ++k) subject += u"1px ";
+  // One start position stays under the limit: the subject's first digit alone answers no match.
+  const std::string once = SyntaxInputBytes(pattern, std::u16string(kSyntaxSubjectPrefix) + u"1px");
+  ASSERT_EQ(RegexCompile(u"(", 0, 1), 0);  // a known last error before each run
+  EXPECT_EQ(RunSyntaxInput(once), "");
+  EXPECT_EQ(Utf16ToUtf8(RegexLastError()).rfind("PCRE2 compile error", 0), 0u) << Utf16ToUtf8(RegexLastError());
+  ASSERT_EQ(RegexCompile(u"(", 0, 1), 0);
+  EXPECT_EQ(RunSyntaxInput(SyntaxInputBytes(pattern, subject)), "");
+  EXPECT_EQ(Utf16ToUtf8(RegexLastError()).rfind("PCRE2 match error -47", 0), 0u) << Utf16ToUtf8(RegexLastError());
+}
+
 // Every committed seed passes the oracles (what --fuzz-replay runs).
 TEST_F(SyntaxTarget, EverySeedPassesTheOracles) {
   const std::string folder = G_FuzzSeedRoot + "/syntax";

@@ -107,7 +107,8 @@ TEST_F(DataProfile, TextColumnsGiveConflictsAndTopValues) {
 
 TEST_F(DataProfile, ExactlyHalfNumbersIsAConflict) {
   const std::string path = Write("half.csv", "v\n1\nx\n2\ny\n");
-  const ColumnProfile& v = Column(Profile(DataProfileDefaultOptions(path)), "v");
+  const DataProfileResult r = Profile(DataProfileDefaultOptions(path));
+  const ColumnProfile& v = Column(r, "v");
   EXPECT_EQ(v.typeConflictCount, 2);
   EXPECT_DOUBLE_EQ(v.typeConflictPct, 50.0);
 }

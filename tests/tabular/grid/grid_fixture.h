@@ -24,10 +24,12 @@ class GridFixture : public ::testing::Test {
     };
     Document_Core::G_DocumentHooks.setStatusText = [this](const std::u16string& text) { status_ = text; };
   }
+  // The hooks go first: a test's own may point into its finished frame, and destroying a
+  // session calls some of them.
   void TearDown() override {
+    Reset();
     for (EditorSession* s : sessions_) DestroyEditorSession(s);
     sessions_.clear();
-    Reset();
   }
   static void Reset() {
     Document_Core::G_DocumentHooks = Document_Core::DocumentHooks{};

@@ -1,7 +1,9 @@
 // The stability suite's runner; see stability_suite.h.
 #include "selfcheck/stability/runner/stability_suite.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
@@ -151,6 +153,7 @@ int RunStabilitySuiteWith(const std::vector<StabilityGroupEntry>& groups, const 
   Log("DEBUG: *originalSession = " + Ref(original) +
       ", SessionManager::GetActiveSession() = " + Ref(SessionManager::GetActiveSession(nullptr)));
   const SavedEditorState saved = SaveEditorState(original, Log);
+  const std::vector<EditorSession*> sessionsBefore = G_SessionList;
 
   Log("Point 9: creating testSession");
   run.session = SessionManager::NewSession(tab);
@@ -187,8 +190,11 @@ int RunStabilitySuiteWith(const std::vector<StabilityGroupEntry>& groups, const 
     SessionManager::ActivateSession(tab, original);
     if (!bootstrapCreated) RestoreViewFields(saved, original);
   }
-  if (SessionListIndex(run.session) >= 0 && run.session != original) DestroyEditorSession(run.session);
-  if (SessionListIndex(run.extraSession) >= 0 && run.extraSession != original) DestroyEditorSession(run.extraSession);
+  // Every session the run opened goes: its own, and those its groups opened (a diff hunk opens
+  // its file in a tab of its own).
+  for (EditorSession* s : std::vector<EditorSession*>(G_SessionList))
+    if (s != original && std::find(sessionsBefore.begin(), sessionsBefore.end(), s) == sessionsBefore.end())
+      DestroyEditorSession(s);
   run.session = run.extraSession = nullptr;
   RestoreBarsAndRecent(saved);
 

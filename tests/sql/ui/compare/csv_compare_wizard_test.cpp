@@ -29,6 +29,9 @@ class CsvCompareWizardTest : public UiTest {
     UiTest::SetUp();
     dir_ = QuorvexTest::TestDir();
     savedHooks_ = Document_Core::G_DocumentHooks;
+    savedSessionHooks_ = G_SessionHooks;
+    // As the program fills it: a session that holds a compare result frees it when it goes.
+    G_SessionHooks.freeCsvCompare = [](void* lookup) { FreeCsvCompareResult(static_cast<CsvCompareResult*>(lookup)); };
     Document_Core::G_DocumentHooks.setStatusText = [this](const std::u16string& text) { status_ = text; };
     Ui::SetRequesterHook([this](const Ui::RequesterCall& call) {
       Ui::RequesterAnswer a;
@@ -52,6 +55,7 @@ class CsvCompareWizardTest : public UiTest {
     FreeCsvCompareResult(static_cast<CsvCompareResult*>(tab_.table.csvCompareResult));
     tab_.table.csvCompareResult = nullptr;
     Document_Core::G_DocumentHooks = savedHooks_;
+    G_SessionHooks = savedSessionHooks_;
     UiTest::TearDown();
   }
   // Runs the wizard through the steps, one per idle turn until it answers true; then closes it,
@@ -110,6 +114,7 @@ class CsvCompareWizardTest : public UiTest {
   std::string dir_, left_, chosen_;
   EditorSession tab_;
   Document_Core::DocumentHooks savedHooks_;
+  SessionHooks savedSessionHooks_;
   std::vector<std::u16string> messages_;
   std::u16string status_;
 };

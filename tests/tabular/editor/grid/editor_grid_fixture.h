@@ -36,8 +36,8 @@ class EditorGridFixture : public GridFixture {
     G_ViewWindowSlots.redrawEditorCanvas = [this] { ++redraws_; };
   }
   void TearDown() override {
-    GridFixture::TearDown();
     ResetView();
+    GridFixture::TearDown();
   }
   static void ResetView() {
     G_ViewWindowSlots = ViewWindowSlots{};
