@@ -70,6 +70,12 @@ bool PrintRequester(int parentWindow) {
 void SetPrinterPageSize(double widthPoints, double heightPoints, int orientation) {
   g_pageSize = widthPoints > 0 && heightPoints > 0 ? QSizeF(widthPoints, heightPoints) : QSizeF();
   g_orientation = orientation;
+  // The selected printer takes it at once, so that its geometry is the sheet's before the job.
+  if (ThePrinter() && !g_jobOpen) {
+    QPrinter& p = *ThePrinter();
+    if (!g_pageSize.isEmpty()) p.setPageSize(QPageSize(g_pageSize, QPageSize::Point));
+    p.setPageOrientation(g_orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+  }
 }
 
 bool StartPrinting(const std::u16string& jobName) {
