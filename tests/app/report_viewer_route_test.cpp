@@ -5,14 +5,14 @@
 
 #include <chrono>
 
-#include "app/report_wiring.h"
+#include "app/dbbuilder/report_wiring.h"
 #include "dbbuilder/data/meta/meta_rows.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/reports/preview/report_preview.h"
 #include "dbbuilder/reports/ui/preview/preview_window.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
 #include "platform/ui/ui_requesters.h"
-#include "platform/ui/ui_simulate.h"
+#include "platform/ui/input/ui_simulate.h"
 #include "tests/dbbuilder/data/dbb_test_files.h"
 #include "tests/dbbuilder/ui/dialogs/dialog_script.h"
 
