@@ -5,7 +5,6 @@
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/reports/json/report_json_reader.h"
 #include "dbbuilder/reports/model/report_definition.h"
-#include "dbbuilder/reports/preview/report_preview.h"
 #include "dbbuilder/reports/ui/debugger/script_debugger_window.h"
 #include "dbbuilder/reports/ui/designer/report_designer_window.h"
 #include "dbbuilder/reports/ui/labels/label_designer_window.h"
@@ -13,7 +12,6 @@
 #include "dbbuilder/reports/ui/preview/report_window_slots.h"
 #include "dbbuilder/reports/ui/vscript/script_builder_window.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
-#include "platform/ui/ui_requesters.h"
 
 void WireReportWindows() {
   Dbb::RegisterReportWindowSlots();
@@ -50,11 +48,6 @@ void WireReportWindows() {
   // Report Viewer: the table's stored report, or a plain one over its records, saying why when
   // the stored one is refused.
   Dbb::G_DbbReportWindowSlots.reportViewer = [](int64_t owner, sqlite3* db, Dbb::DbbTableSource* source) {
-    Dbb::ReportDefinition definition;
-    std::u16string why;
-    Dbb::LoadViewerReport(db, Dbb::DbbTableSource_TableName(source), &definition, &why);
-    if (!why.empty()) Ui::MessageRequester(u"Validation Error", why, Ui::Msg_Ok | Ui::Msg_IconWarning, int(owner));
-    Dbb::OpenReportPreview(owner, &definition, source, 1);
-    Dbb::ResetReportDefinition(&definition);
+    Dbb::OpenTableReportViewer(owner, db, source);
   };
 }

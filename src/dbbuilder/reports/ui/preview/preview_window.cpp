@@ -5,6 +5,7 @@
 
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/dbb_prompts.h"
+#include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/reports/preview/report_preview.h"
 #include "dbbuilder/reports/pdf/pdf_surface.h"
 #include "dbbuilder/reports/pdf/report_pdf.h"
@@ -255,6 +256,16 @@ int64_t OpenReportPreview(int64_t parentWindow, const ReportDefinition* definiti
   g_running = outer;
   ClosePreviewWindow(p);
   return 1;
+}
+
+void OpenTableReportViewer(int64_t parentWindow, sqlite3* db, DbbTableSource* source) {
+  ReportDefinition definition;
+  std::u16string why;
+  LoadViewerReport(db, DbbTableSource_TableName(source), &definition, &why);
+  if (!why.empty())
+    Ui::MessageRequester(u"Validation Error", why, Ui::Msg_Ok | Ui::Msg_IconWarning, int(parentWindow));
+  OpenReportPreview(parentWindow, &definition, source, 1);
+  ResetReportDefinition(&definition);
 }
 
 }  // namespace Dbb

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+struct sqlite3;
+
 namespace Ui {
 struct UiEvent;
 }
@@ -24,6 +26,10 @@ struct ReportPreview;
 // the caller keeps its definition and source.
 int64_t OpenReportPreview(int64_t parentWindow, const ReportDefinition* definition, DbbTableSource* source,
                           int64_t firstPage);
+
+// The Report Viewer of a table: its stored report, or, when that is refused, a warning box that
+// says why and a plain report of the table's records (LoadViewerReport). Blocks until closed.
+void OpenTableReportViewer(int64_t parentWindow, sqlite3* db, DbbTableSource* source);
 
 // The preview whose window loop runs (the innermost), none outside OpenReportPreview.
 ReportPreview* RunningReportPreview();
