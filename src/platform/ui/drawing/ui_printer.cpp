@@ -70,10 +70,11 @@ bool PrintRequester(int parentWindow) {
 void SetPrinterPageSize(double widthPoints, double heightPoints, int orientation) {
   g_pageSize = widthPoints > 0 && heightPoints > 0 ? QSizeF(widthPoints, heightPoints) : QSizeF();
   g_orientation = orientation;
-  // The selected printer takes it at once, so that its geometry is the sheet's before the job.
-  if (ThePrinter() && !g_jobOpen) {
+  // The selected printer takes a size at once, so that its geometry is the sheet's before the
+  // job; no size (0 x 0) only stops later jobs from taking one.
+  if (ThePrinter() && !g_jobOpen && !g_pageSize.isEmpty()) {
     QPrinter& p = *ThePrinter();
-    if (!g_pageSize.isEmpty()) p.setPageSize(QPageSize(g_pageSize, QPageSize::Point));
+    p.setPageSize(QPageSize(g_pageSize, QPageSize::Point));
     p.setPageOrientation(g_orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
   }
 }

@@ -17,7 +17,8 @@ namespace Ui {
 // hook that answers with a path in texts sends the next StartPrinting job to that PDF file.
 bool PrintRequester(int parentWindow = -1);
 // Page size for the next job, in points (portrait sides); orientation 0 portrait, 1 landscape.
-// The selected printer takes it at once too (outside a job), so its geometry follows.
+// The selected printer takes a size at once too (outside a job), so its geometry follows; 0 x 0
+// leaves the paper to the printer again.
 void SetPrinterPageSize(double widthPoints, double heightPoints, int orientation = 0);
 bool StartPrinting(const std::u16string& jobName);
 bool StartPrintingToPdf(const std::u16string& pdfPath, const std::u16string& jobName);

@@ -50,7 +50,9 @@ std::u16string LabelMarginWarning(const ReportDefinition& d) {
   PrinterGeometry g;
   if (!d.label_grid.enabled) return {};
   SelectReportPaper(d.page_setup);
-  if (!QueryPrinterGeometry(&g)) return {};
+  const bool known = QueryPrinterGeometry(&g) != 0;
+  Ui::SetPrinterPageSize(0, 0);  // the printer keeps the sheet; later jobs choose their own
+  if (!known) return {};
   LabelMarginCheck check;
   CheckLabelHardwareMargins(&d.label_grid, d.page_setup.margin_left, d.page_setup.margin_top, g.offset_x, g.offset_y,
                             d.page_setup.width, d.page_setup.height, g.printable_width, g.printable_height, &check);
@@ -73,6 +75,10 @@ int64_t PrintReportPages(const ReportDefinition* definition, const ReportPageSet
   // The report's sheet, whatever paper the printer had: a Letter sheet printed on A4 moves its
   // label cells off the paper.
   SelectReportPaper(definition->page_setup);
+  // The next job of another kind (the editor's) chooses its own paper again.
+  struct PaperBack {
+    ~PaperBack() { Ui::SetPrinterPageSize(0, 0); }
+  } paperBack;
   if (!Ui::StartPrinting(job)) return 0;
   if (!Ui::StartDrawingPrinter()) {
     Ui::StopPrinting();
