@@ -8,30 +8,17 @@
 #include "dbbuilder/reports/json/report_json_reader.h"
 #include "dbbuilder/reports/json/report_json_writer.h"
 #include "dbbuilder/reports/designer/report_designer_context.h"
+#include "tests/dbbuilder/reports/designer/designer_test_context.h"
 
 using namespace Dbb;
 
 namespace {
 
-struct ContextFree {
-  void operator()(ReportDesignerContext* c) const { DBB_ReportDesigner_Free(c); }
-};
-using Context = std::unique_ptr<ReportDesignerContext, ContextFree>;
+using DesignerTest::Context;
+using DesignerTest::NewContext;
+using DesignerTest::Widget;
 
 std::string U8(const std::u16string& s) { return Utf16ToUtf8(s); }
-
-Context NewContext() { return Context(DBB_ReportDesigner_New(-1, -1, nullptr, u"orders", u"")); }
-
-ReportWidget Widget(const char16_t* id, double x, double y, double width, double height) {
-  ReportWidget w;
-  w.id = id;
-  w.type = kWidgetStaticText;
-  w.x = x;
-  w.y = y;
-  w.width = width;
-  w.height = height;
-  return w;
-}
 
 std::vector<std::string> Names(const ReportDesignerContext* c) {
   std::vector<std::string> names;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "dbbuilder/reports/designer/report_designer_context.h"
+#include "tests/dbbuilder/reports/designer/designer_test_context.h"
 #include "dbbuilder/reports/ui/designer/report_designer_canvas.h"
 #include "platform/ui/input/ui_events.h"
 
@@ -12,23 +13,9 @@ using namespace Dbb;
 
 namespace {
 
-struct ContextFree {
-  void operator()(ReportDesignerContext* c) const { DBB_ReportDesigner_Free(c); }
-};
-using Context = std::unique_ptr<ReportDesignerContext, ContextFree>;
-
-Context NewContext() { return Context(DBB_ReportDesigner_New(-1, -1, nullptr, u"orders", u"")); }
-
-ReportWidget Widget(const char16_t* id, double x, double y, double width, double height) {
-  ReportWidget w;
-  w.id = id;
-  w.type = kWidgetStaticText;
-  w.x = x;
-  w.y = y;
-  w.width = width;
-  w.height = height;
-  return w;
-}
+using DesignerTest::Context;
+using DesignerTest::NewContext;
+using DesignerTest::Widget;
 
 TEST(ReportDesignerCanvasTest, PressNearAnEdgeResizesDownToTheLeast) {
   Context c = NewContext();
