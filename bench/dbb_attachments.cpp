@@ -3,7 +3,8 @@
 //   bench_dbb_attachments [--file=F] [--work=W] [benchmark flags]
 //
 // F (without --file a 1 GiB file of varying log lines is generated and removed afterwards) is
-// attached to record 1 of a table in the database W/bench.db, which links it: the copy goes to
+// attached to record 1 of a table in the database W/bench.db (opened as DB Builder opens a
+// database), which links it: the copy goes to
 // W/bench.files/. BM_AttachLinked times the attach (the database, its row and the copy made
 // new for each run, untimed); BM_ExtractLinked times extracting the linked copy to W/out.
 // Each is run three times and the best counts, beside the best of three `cp F W/copy`; the
@@ -20,6 +21,7 @@
 #include "bench_timing.h"
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/sql/db_access.h"
+#include "dbbuilder/data/sql/db_open.h"
 #include "dbbuilder/reports/attachments/store/attachment_extract.h"
 #include "dbbuilder/reports/attachments/store/attachment_store.h"
 
@@ -40,16 +42,29 @@ double CpBestMs() {
   return best;
 }
 
-// A new database with record 1 in a table of one BLOB column; the earlier one and its copies gone.
+std::u16string DatabasePath() { return Utf8ToUtf16(G_Work + "/bench.db"); }
+
+// A new database with record 1 in a table of one BLOB column, opened as DB Builder opens a
+// database (its journal and sync settings are what an attach commits under); the earlier one
+// and its copies gone.
 sqlite3* FreshDatabase() {
   std::error_code ignored;
-  std::filesystem::remove(G_Work + "/bench.db", ignored);
+  for (const char* side : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(G_Work + "/bench.db" + side, ignored);
   std::filesystem::remove_all(G_Work + "/bench.files", ignored);
   sqlite3* db = nullptr;
-  if (Dbb::DbOpen(Utf8ToUtf16(G_Work + "/bench.db"), false, &db) != 0) return nullptr;
+  if (Dbb::DbOpen(DatabasePath(), false, &db) != 0) return nullptr;
   Dbb::DbExec(db, u"CREATE TABLE items (id INTEGER PRIMARY KEY, doc BLOB); INSERT INTO items VALUES (1, NULL)");
+  Dbb::DbClose(db);
+  db = nullptr;
+  std::u16string message;
+  if (Dbb::OpenDbbDatabase(DatabasePath(), false, &db, 0, &message) != 0) return nullptr;
+  // A database in use has its write-ahead log: the log's one-time start (made and synced at the
+  // first write after opening) is not part of attaching a file.
+  Dbb::DbExec(db, u"UPDATE items SET doc = NULL WHERE id = 1");
   return db;
 }
+
+void CloseDatabase(sqlite3* db) { Dbb::CloseDbbDatabase(db, DatabasePath()); }
 
 void Report(benchmark::State& state, const char* name, double best) {
   const double cp = CpBestMs();
@@ -71,14 +86,14 @@ void BM_AttachLinked(benchmark::State& state) {
       const double start = NowMs();
       const int ok = Dbb::DBB_AttachFile(db, u"items", u"doc", 1, Utf8ToUtf16(G_File), -1);
       best = std::min(best, NowMs() - start);
-      Dbb::DbClose(db);
+      CloseDatabase(db);
       if (!ok) {
         state.SkipWithError("the attach failed");
         return;
       }
     }
   }
-  FreshDatabase();
+  CloseDatabase(FreshDatabase());
   Report(state, "BM_AttachLinked", best);
 }
 
@@ -103,10 +118,11 @@ void BM_ExtractLinked(benchmark::State& state) {
     }
   }
   unlink(out.c_str());
-  Dbb::DbClose(db);
-  FreshDatabase();
+  CloseDatabase(db);
+  CloseDatabase(FreshDatabase());
   std::error_code ignored;
-  std::filesystem::remove(G_Work + "/bench.db", ignored);
+  for (const char* side : {"", "-wal", "-shm", "-journal", ".lock"})
+    std::filesystem::remove(G_Work + "/bench.db" + side, ignored);
   std::filesystem::remove_all(G_Work + "/bench.files", ignored);
   Report(state, "BM_ExtractLinked", best);
 }

@@ -11,10 +11,12 @@
 // the run). Afterwards, best of 3 each: one pagination and the shell's
 // "SELECT rowid, region, city, amount FROM orders ORDER BY region, city, rowid" > /dev/null, and
 // their ratios, in wall time and in processor time (this process's threads against the shell's;
-// on a shared machine the other work there does not count).
+// on a shared machine the other work there does not count). The shell's output is read through a
+// pipe; a run in which either side made nothing fails.
 #include <benchmark/benchmark.h>
 
 #include "sqlite_fixture.h"
+#include "bench_main.h"
 #include "bench_timing.h"
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -131,24 +133,19 @@ void BM_PaginateReport(benchmark::State& state) {
   state.counters["peak_rss_mb"] = run.peakMiB;
 }
 
-std::string ShellQuoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 struct ShellTimes {
   double ms = -1, cpuMs = -1;
 };
 
+// The shell's rows are read through a pipe to their end, as a user's next tool would read them.
 ShellTimes ShellMs(const Table& t) {
-  const std::string command = "sqlite3 -batch " + ShellQuoted(t.path) +
-                              " \"SELECT rowid, region, city, amount FROM orders ORDER BY region, city, rowid\""
-                              " > /dev/null";
+  const std::string command = "sqlite3 -batch " + BenchMain::ShellQuoted(t.path) +
+                              " \"SELECT rowid, region, city, amount FROM orders ORDER BY region, city, rowid\"";
   ShellTimes best{1e300, 1e300};
   for (int i = 0; i < 3; ++i) {
+    std::string out;
     const double start = NowMs(), cpuStart = ChildrenCpuMs();
-    if (std::system(command.c_str()) != 0) return {};
+    if (BenchMain::RunShell(command, &out) != 0 || out.empty()) return {};
     best.ms = std::min(best.ms, NowMs() - start);
     best.cpuMs = std::min(best.cpuMs, ChildrenCpuMs() - cpuStart);
   }
@@ -222,6 +219,7 @@ int main(int argc, char** argv) {
 
   std::printf("\nbest of 3 (wall, then processor time)\n%10s %10s %10s %7s %10s %10s %7s %8s %14s\n", "rows",
               "ours ms", "sqlite3 ms", "ratio", "ours cpu", "sqlite3 cpu", "ratio", "pages", "peak RSS MiB");
+  bool failed = false;
   for (const Table& t : g_tables) {
     Run best;
     best.ms = best.cpuMs = 1e300;
@@ -235,6 +233,10 @@ int main(int argc, char** argv) {
       best.cpuMs = std::min(best.cpuMs, run.cpuMs);
     }
     const ShellTimes shell = ShellMs(t);
+    if (best.pages < 1 || best.items < 1 || shell.ms < 0) {
+      std::fprintf(stderr, "bench_dbb_report_pages: no pages made, or the sqlite3 shell gave no rows\n");
+      failed = true;
+    }
     std::printf("%10lld %10.1f %10.1f %7.2f %10.1f %10.1f %7.2f %8lld %14.1f\n", static_cast<long long>(t.rows),
                 best.ms, shell.ms, shell.ms > 0 ? best.ms / shell.ms : 0.0, best.cpuMs, shell.cpuMs,
                 shell.cpuMs > 0 ? best.cpuMs / shell.cpuMs : 0.0, static_cast<long long>(best.pages), best.peakMiB);
@@ -247,5 +249,5 @@ int main(int argc, char** argv) {
       for (const char* side : {"", "-wal", "-shm", ".lock"}) unlink((t.path + side).c_str());
   }
   rmdir(dir.c_str());
-  return 0;
+  return failed ? 1 : 0;
 }

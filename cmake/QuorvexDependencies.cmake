@@ -34,6 +34,10 @@ find_path(HPDF_INCLUDE_DIR hpdf.h REQUIRED)
 add_library(quorvex_hpdf INTERFACE)
 target_link_libraries(quorvex_hpdf INTERFACE ${HPDF_LIBRARY})
 target_include_directories(quorvex_hpdf SYSTEM INTERFACE ${HPDF_INCLUDE_DIR})
+# The file the PDF surface opens at run time: what the link name points to (on Debian
+# libhpdf.so -> libhpdf-2.3.0.so, the library's soname).
+get_filename_component(HPDF_RUNTIME_PATH "${HPDF_LIBRARY}" REALPATH)
+get_filename_component(HPDF_RUNTIME_FILE "${HPDF_RUNTIME_PATH}" NAME)
 
 # libcurl's types and constants without linking it.
 add_library(quorvex_curl_headers INTERFACE)

@@ -6,7 +6,7 @@
 #include "dbbuilder/data/meta/meta_rows.h"
 #include "dbbuilder/reports/json/report_json_writer.h"
 #include "dbbuilder/reports/model/report_definition.h"
-#include "dbbuilder/reports/ui/designer/report_designer_context.h"
+#include "dbbuilder/reports/designer/report_designer_context.h"
 #include "dbbuilder/reports/ui/designer/report_designer_window.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
 #include "platform/ui/input/ui_simulate.h"

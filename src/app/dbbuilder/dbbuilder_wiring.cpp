@@ -10,7 +10,6 @@
 #include "dbbuilder/reports/scripts/action_compiler.h"
 #include "dbbuilder/reports/scripts/globals/global_vars.h"
 #include "dbbuilder/reports/scripts/host/script_host.h"
-#include "dbbuilder/reports/scripts/host/script_trust.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
 #include "dbbuilder/ui/database/dbb_database.h"
 #include "dbbuilder/ui/form/edit/form_commit.h"
@@ -28,7 +27,6 @@
 #include "shell/commands/command_services.h"
 #include "shell/window/control_events.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
-#include "dbbuilder/ui/trust/script_trust.h"
 #include "shell/startup/editor_startup.h"
 #include "shell/help/help_docs.h"
 #include "shell/startup/main_loop.h"
@@ -66,8 +64,6 @@ void WireEditorLoop() {
 // its commit-in-progress flag as the runner's argument text ("1" only for the on-save trigger).
 void WireScriptHost() {
   Dbb::RegisterDbbScriptHost();
-  // One question per open database, whether a form, a list or the host runs its scripts first.
-  Dbb::G_DbbHostScriptsAllowed = Dbb::DbbScriptsAllowed;
   Dbb::G_DbbScriptSlots.formScriptRunner = [](Dbb::DbbForm* form, const std::u16string& script,
                                               const std::u16string& arg) {
     return int64_t(Dbb::DBB_RunScriptBody(form, script, arg == u"1" ? 1 : 0));

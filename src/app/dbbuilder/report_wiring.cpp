@@ -45,14 +45,9 @@ void WireReportWindows() {
     }
     Dbb::DBB_ReportDesigner(owner, db, table, name);
   };
-  // Report Viewer: the table's stored report, or a plain one over its records.
+  // Report Viewer: the table's stored report, or a plain one over its records, saying why when
+  // the stored one is refused.
   Dbb::G_DbbReportWindowSlots.reportViewer = [](int64_t owner, sqlite3* db, Dbb::DbbTableSource* source) {
-    const std::u16string table = Dbb::DbbTableSource_TableName(source);
-    Dbb::ReportDefinition definition;
-    Dbb::NewReportDefinition(&definition, table, u"Report Preview");
-    const std::u16string stored = Dbb::GetLayoutJson(db, table, u"report");
-    if (!stored.empty()) Dbb::ParseReportJson(stored, &definition, nullptr);
-    Dbb::OpenReportPreview(owner, &definition, source, 1);
-    Dbb::ResetReportDefinition(&definition);
+    Dbb::OpenTableReportViewer(owner, db, source);
   };
 }

@@ -169,6 +169,13 @@ struct MemberCall {
   }
 };
 
+// A text a box shows crosses the bridge NUL-terminated: a NUL inside would cut it there without a
+// word, so it shows as the visible symbol for NUL (U+2400) instead.
+inline void ShowNulsOf(std::string* text) {
+  for (size_t at = text->find('\0'); at != std::string::npos; at = text->find('\0', at + 3))
+    text->replace(at, 1, "\xE2\x90\x80");
+}
+
 // app.showMessage(message, title) and app.confirm(message, title), the same in both kinds of
 // context: the script gives (message, title), the host table gets (title, message).
 template <class Member>
@@ -177,6 +184,8 @@ bool AppShowMessageNative(JSContext* cx, unsigned argc, JS::Value* vp) {
   if (!m.table || !m.table->showMessage) return ThrowUnbound(cx);
   std::string title, message;
   if (!m.TextOr(0, "", &message) || !m.TextOr(1, "Message", &title)) return false;
+  ShowNulsOf(&message);
+  ShowNulsOf(&title);
   m.table->showMessage(m.host(), title.c_str(), message.c_str());
   m.args.rval().setUndefined();
   return true;
@@ -187,6 +196,8 @@ bool AppConfirmNative(JSContext* cx, unsigned argc, JS::Value* vp) {
   if (!m.table || !m.table->confirm) return ThrowUnbound(cx);
   std::string title, message;
   if (!m.TextOr(0, "", &message) || !m.TextOr(1, "Confirm", &title)) return false;
+  ShowNulsOf(&message);
+  ShowNulsOf(&title);
   m.args.rval().setBoolean(m.table->confirm(m.host(), title.c_str(), message.c_str()) != 0);
   return true;
 }

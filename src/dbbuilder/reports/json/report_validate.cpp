@@ -2,12 +2,15 @@
 //
 // Checks in order, the first failing one deciding: a definition at all; a detail band with a
 // height; every group footer matching a header's level; at most 8 group levels (pagination
-// tracks no more, so a 9th would print wrong groups without a word); a usable label grid.
+// tracks no more, so a 9th would print wrong groups without a word); a usable label grid; a sheet
+// no larger than Page Setup allows (a stored page of 10^7 points would be drawn as a canvas of
+// gigabytes).
 #include "dbbuilder/reports/json/report_validate.h"
 
 #include "core/text/text_utf.h"
 #include "dbbuilder/reports/model/report_definition.h"
 #include "dbbuilder/reports/model/report_names.h"
+#include "dbbuilder/reports/pagesetup/page_setup_values.h"
 
 namespace Dbb {
 
@@ -42,6 +45,11 @@ std::u16string FirstFault(ReportDefinition* definition) {
     if (!(grid.cell_width > 0)) return u"Label grid cell_width must be greater than zero";
     if (!(grid.cell_height > 0)) return u"Label grid cell_height must be greater than zero";
   }
+  // Only a sheet beyond Page Setup's largest is refused here: a small or missing side (drawn as
+  // A4) costs nothing, and stored reports that read before keep reading.
+  std::u16string page;
+  if (d.page_setup.width > kReportMaxPageSide || d.page_setup.height > kReportMaxPageSide)
+    return ValidatePageSize(d.page_setup.width, d.page_setup.height, &page) ? std::u16string() : page;
   return {};
 }
 

@@ -16,9 +16,7 @@ int64_t PaginateLabelSheet(const ReportDefinition* definition, int64_t rowCount,
   if (grid.columns < 1 || grid.rows < 1 || !(grid.cell_width > 0) || !(grid.cell_height > 0) ||
       !(page.width > 0) || !(page.height > 0))
     return 0;
-  // Saturating: a grid read from a hostile file may claim a capacity beyond 64 bits.
-  int64_t capacity = 0;
-  if (__builtin_mul_overflow(grid.columns, grid.rows, &capacity)) capacity = INT64_MAX;
+  const int64_t capacity = LabelGridCapacity(grid);
   int64_t start = startCellOverride >= 0 ? startCellOverride : grid.start_cell_index;
   if (start < 0) start = 0;
   if (start >= capacity) return 0;

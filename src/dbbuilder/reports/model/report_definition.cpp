@@ -1,6 +1,8 @@
 // Creating, emptying and searching a report definition; see report_definition.h.
 #include "dbbuilder/reports/model/report_definition.h"
 
+#include <cstdint>
+
 namespace Dbb {
 
 namespace {
@@ -70,6 +72,12 @@ ReportWidget* FindReportWidget(ReportDefinition* definition, std::u16string_view
   if (!found && d.has_page_footer) found = FindInBand(d.page_footer_band, id, band);
   if (!found && d.has_summary) found = FindInBand(d.summary_band, id, band);
   return found;
+}
+
+int64_t LabelGridCapacity(const ReportLabelGrid& grid) {
+  if (grid.columns < 1 || grid.rows < 1) return 0;
+  int64_t capacity = 0;
+  return __builtin_mul_overflow(grid.columns, grid.rows, &capacity) ? INT64_MAX : capacity;
 }
 
 std::u16string_view ReportBandKindName(int64_t kind) {

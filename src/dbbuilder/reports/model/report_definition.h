@@ -162,6 +162,10 @@ void ResetReportDefinition(ReportDefinition* definition);
 // present); the band holding it goes to *band when given. Null for no definition or an empty id.
 ReportWidget* FindReportWidget(ReportDefinition* definition, std::u16string_view id, ReportBand** band);
 
+// Cells per sheet of a label grid, columns x rows, saturating at INT64_MAX: a grid read from a
+// file from elsewhere may claim more than 64 bits hold. 0 when either count is below 1.
+int64_t LabelGridCapacity(const ReportLabelGrid& grid);
+
 // The kind name of a band kind code ("title" ... "summary"); empty for any other code.
 std::u16string_view ReportBandKindName(int64_t kind);
 

@@ -34,12 +34,22 @@ namespace {
 QUORVEX_LIBRARY_TABLE(HpdfLibrary, QUORVEX_HPDF_CALLS);
 using HpdfCalls = HpdfLibrary::Calls;
 
+#ifndef QUORVEX_HPDF_FILE
+#define QUORVEX_HPDF_FILE "libhpdf-2.3.0.so"
+#endif
+
+HpdfLibrary BindHpdf(const char* file) { return QUORVEX_BIND_LIBRARY(HpdfLibrary, file, QUORVEX_HPDF_CALLS); }
+
 // Bound once, on the first call from any thread.
 const HpdfLibrary& Hpdf() {
-  static const HpdfLibrary loaded = QUORVEX_BIND_LIBRARY(HpdfLibrary, "libhpdf-2.3.0.so", QUORVEX_HPDF_CALLS);
+  static const HpdfLibrary loaded = BindHpdf(QUORVEX_HPDF_FILE);
   return loaded;
 }
 #undef QUORVEX_HPDF_CALLS
+
+std::string ProblemOf(const HpdfLibrary& library) {
+  return library.bound ? std::string() : "PDF export is not available: " + library.why;
+}
 
 // The bound calls; only once a surface has its document (which needs the library bound).
 const HpdfCalls& Pdf() { return Hpdf().calls; }
@@ -69,6 +79,10 @@ std::string FontconfigFile(const char* family) {
 }
 
 }  // namespace
+
+std::string PdfLibraryProblem() { return ProblemOf(Hpdf()); }
+
+std::string PdfLibraryProblemFor(const char* fileName) { return ProblemOf(BindHpdf(fileName)); }
 
 std::string ReportFontFile() {
   static const std::string file = [] {

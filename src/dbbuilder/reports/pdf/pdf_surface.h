@@ -17,6 +17,13 @@
 
 namespace Dbb {
 
+// Empty when the PDF library (the libharu file the build found, in the system's library
+// folders) is there with every entry point the surface calls; else a sentence that says what is
+// missing. The export road asks at its start, so a missing library shows before any work.
+std::string PdfLibraryProblem();
+// The same for a library file of that name (tests).
+std::string PdfLibraryProblemFor(const char* fileName);
+
 // The TrueType file the report face resolves to; empty when none is installed.
 std::string ReportFontFile();
 

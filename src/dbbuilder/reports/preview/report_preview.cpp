@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/text/text_utf.h"
+#include "dbbuilder/data/meta/meta_rows.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/reports/json/report_json_reader.h"
 #include "dbbuilder/reports/json/report_json_writer.h"
@@ -57,6 +58,18 @@ ReportPreview* NewReportPreview(const ReportDefinition* definition, DbbTableSour
   return preview;
 }
 
+void LoadViewerReport(sqlite3* db, const std::u16string& table, ReportDefinition* definition, std::u16string* why) {
+  if (why) why->clear();
+  if (!definition) return;
+  const std::u16string stored = db ? GetLayoutJson(db, table, u"report") : std::u16string();
+  std::u16string error;
+  if (!stored.empty() && ParseReportJson(stored, definition, &error)) return;
+  NewReportDefinition(definition, table, u"Report Preview");
+  if (!stored.empty() && why)
+    *why = u"The stored report of table '" + table + u"' cannot be shown:\n" + error +
+           u"\n\nThe Report Viewer shows a plain report of its records instead.";
+}
+
 void FreeReportPreview(ReportPreview* preview) {
   if (!preview) return;
   ResetReportDefinition(&preview->definition);
@@ -99,7 +112,7 @@ PrintOptionsCheck CheckPrintOptions(const ReportPreview* preview, std::u16string
   r.copies = std::clamp<int64_t>(Trim(copiesText).empty() ? 1 : IntegerOf(copiesText), 1, 999);
   const ReportLabelGrid& grid = preview->definition.label_grid;
   if (grid.enabled) {
-    const int64_t capacity = MaxInt(MaxInt(grid.columns, 0) * MaxInt(grid.rows, 0), 1);
+    const int64_t capacity = MaxInt(LabelGridCapacity(grid), 1);
     const int64_t start = Trim(startText).empty() ? 1 : IntegerOf(startText);
     if (start < 1) {
       r.code = 4;

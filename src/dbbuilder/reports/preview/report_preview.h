@@ -12,6 +12,8 @@
 #include "dbbuilder/reports/model/report_definition.h"
 #include "dbbuilder/reports/rows/report_aggregates.h"
 
+struct sqlite3;
+
 namespace Dbb {
 
 struct DbbTableSource;
@@ -20,6 +22,8 @@ struct ReportPreview {
   // Gadgets and window of the preview window; -1 while none exists.
   int64_t window = -1;
   int64_t scroll_area = -1, canvas = -1;
+  // The sheet's pixel at the canvas's top left: the canvas covers only the part in view.
+  int64_t canvas_page_x = 0, canvas_page_y = 0;
   int64_t first_button = -1, prev_button = -1, page_field = -1, page_total_label = -1;
   int64_t next_button = -1, last_button = -1, zoom_label = -1, zoom_combo = -1;
   int64_t zoom_out_button = -1, zoom_in_button = -1;
@@ -49,6 +53,12 @@ struct ReportPreview {
 // "Report Preview" without one.
 ReportPreview* NewReportPreview(const ReportDefinition* definition, DbbTableSource* source);
 void FreeReportPreview(ReportPreview* preview);
+
+// What the Report Viewer shows for a table: its stored "report" layout when that reads and
+// passes the checks; otherwise a plain report named "Report Preview" over the table's records,
+// and *why says what the stored one failed (empty when it was used or there is none). A stored
+// report is a file's content from anywhere: half of a refused one is never shown.
+void LoadViewerReport(sqlite3* db, const std::u16string& table, ReportDefinition* definition, std::u16string* why);
 
 // Paginates again from empty pages and reset totals; keeps the current page when it still exists.
 void RebuildPreviewPages(ReportPreview* preview, std::u16string_view extraSortColumn, int64_t extraSortDirection);

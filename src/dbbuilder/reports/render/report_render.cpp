@@ -213,12 +213,18 @@ void DrawTotalsLine(ReportSurface* s, const ReportDefinition& d, const ReportPag
   }
   const uint32_t color = StyleOf(item.kind).color;
   if (item.band && !item.band->widgets.empty()) {
+    // Each text is printed once: at its widget's place, or, for a widget at the band's corner
+    // (which would print over the opening text), on the line. Drawing both put "1606.50" on top
+    // of "Subtotal for [South]: 1606.50".
     for (const ReportWidget& w : item.band->widgets) {
       if (w.type == kWidgetLine || w.type == kWidgetRect) DrawShapeWidget(s, w, item.x + w.x, item.y + w.y, color);
       const std::u16string text = ReportWidgetText(&w, ctx, state, item.kind, level, -1, expressions);
-      if (w.type != kWidgetLine && w.type != kWidgetRect && w.type != kWidgetImage)
+      const bool shows = w.type != kWidgetLine && w.type != kWidgetRect && w.type != kWidgetImage;
+      if (shows && (w.x > 0 || w.y > 0)) {
         Text(s, item.x + w.x, item.y + w.y, text);
-      line += u" " + text;
+      } else if (!text.empty()) {
+        line += u" " + text;
+      }
     }
   } else if (state) {
     for (const ReportWidget& w : d.detail_band.widgets) {

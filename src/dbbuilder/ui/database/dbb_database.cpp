@@ -18,7 +18,7 @@
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "dbbuilder/ui/list/list_layout_view.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
-#include "dbbuilder/ui/trust/script_trust.h"
+#include "dbbuilder/data/script_trust.h"
 #include "dbbuilder/ui/window/dbb_list_view.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_open.h"

@@ -53,9 +53,10 @@ bool BindSymbol(void* library, const char* fileName, const char* name, F& slot, 
     std::string why;                       \
   }
 
-// A `Table` with every entry point of LIST bound from the system library `soname`.
+// A `Table` with every entry point of LIST bound from the system library `soname` (a name known
+// at build time or a variable of the enclosing function).
 #define QUORVEX_BIND_LIBRARY(Table, soname, LIST)                                \
-  [] {                                                                           \
+  [&] {                                                                          \
     Table out;                                                                   \
     const char* fileName = soname;                                               \
     std::string* why = &out.why;                                                 \

@@ -70,6 +70,13 @@ bool PrintRequester(int parentWindow) {
 void SetPrinterPageSize(double widthPoints, double heightPoints, int orientation) {
   g_pageSize = widthPoints > 0 && heightPoints > 0 ? QSizeF(widthPoints, heightPoints) : QSizeF();
   g_orientation = orientation;
+  // The selected printer takes a size at once, so that its geometry is the sheet's before the
+  // job; no size (0 x 0) only stops later jobs from taking one.
+  if (ThePrinter() && !g_jobOpen && !g_pageSize.isEmpty()) {
+    QPrinter& p = *ThePrinter();
+    p.setPageSize(QPageSize(g_pageSize, QPageSize::Point));
+    p.setPageOrientation(g_orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+  }
 }
 
 bool StartPrinting(const std::u16string& jobName) {

@@ -16,7 +16,9 @@ namespace Ui {
 // True when the user chose a printer (offscreen without a requester hook: false). A requester
 // hook that answers with a path in texts sends the next StartPrinting job to that PDF file.
 bool PrintRequester(int parentWindow = -1);
-// Page size for the next job, in points; orientation 0 portrait, 1 landscape.
+// Page size for the next job, in points (portrait sides); orientation 0 portrait, 1 landscape.
+// The selected printer takes a size at once too (outside a job), so its geometry follows; 0 x 0
+// leaves the paper to the printer again.
 void SetPrinterPageSize(double widthPoints, double heightPoints, int orientation = 0);
 bool StartPrinting(const std::u16string& jobName);
 bool StartPrintingToPdf(const std::u16string& pdfPath, const std::u16string& jobName);

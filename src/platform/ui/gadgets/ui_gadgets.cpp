@@ -346,6 +346,17 @@ int TextGadget(int gadget, const Place& at, const std::u16string& text, int flag
   return RegisterGadget(n, at, Gadget_Text, l);
 }
 
+bool GadgetTextFits(int gadget) {
+  GadgetRec* g = FindGadget(gadget);
+  auto* l = g && g->kind == Gadget_Text ? qobject_cast<QLabel*>(g->widget.data()) : nullptr;
+  if (!l) return false;
+  const QRect box = l->contentsRect();
+  const QFontMetrics metrics(l->font());
+  if (!l->wordWrap()) return metrics.horizontalAdvance(l->text()) <= box.width() && metrics.height() <= box.height();
+  const QRect needed = metrics.boundingRect(QRect(0, 0, box.width(), 1 << 20), Qt::TextWordWrap, l->text());
+  return needed.width() <= box.width() && needed.height() <= box.height();
+}
+
 int RichTextGadget(int gadget, const Place& at) {
   const int n = Begin(gadget, at);
   if (n < 0) return -1;

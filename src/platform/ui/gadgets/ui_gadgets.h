@@ -74,6 +74,8 @@ int ListViewGadget(int gadget, const Place& at);
 int VirtualListGadget(int gadget, const Place& at, const std::vector<std::u16string>& columnTitles,
                       const std::vector<int>& columnWidths);
 int TextGadget(int gadget, const Place& at, const std::u16string& text, int flags = 0);
+// True when a text gadget shows the whole of its text in its box (wrapped where it wraps).
+bool GadgetTextFits(int gadget);
 // Read-only, word-wrapped rich text: SetGadgetText shows plain text, SetRichText simple HTML.
 int RichTextGadget(int gadget, const Place& at);
 // Two gadgets of the same parent side by side (Splitter_Vertical) or one above the other; state

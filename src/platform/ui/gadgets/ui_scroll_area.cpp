@@ -21,6 +21,8 @@ int ScrollAreaGadget(int gadget, const Place& at, int innerWidth, int innerHeigh
   area->setWidgetResizable(false);
   area->horizontalScrollBar()->setSingleStep(std::max(1, step));
   area->verticalScrollBar()->setSingleStep(std::max(1, step));
+  for (QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()})
+    QObject::connect(bar, &QScrollBar::valueChanged, area, [n] { EmitGadgetEvent(n, TypeChange); });
   return RegisterGadget(n, at, Gadget_Container, area, inner);
 }
 
@@ -38,6 +40,42 @@ int ScrollAreaInnerWidth(int gadget) {
 int ScrollAreaInnerHeight(int gadget) {
   GadgetRec* g = FindGadget(gadget);
   return g && g->childArea && qobject_cast<QScrollArea*>(g->widget.data()) ? g->childArea->height() : 0;
+}
+
+namespace {
+
+QScrollArea* AreaOf(int gadget) {
+  GadgetRec* g = FindGadget(gadget);
+  return g && g->childArea ? qobject_cast<QScrollArea*>(g->widget.data()) : nullptr;
+}
+
+}  // namespace
+
+int ScrollAreaScrollX(int gadget) {
+  QScrollArea* a = AreaOf(gadget);
+  return a ? a->horizontalScrollBar()->value() : 0;
+}
+
+int ScrollAreaScrollY(int gadget) {
+  QScrollArea* a = AreaOf(gadget);
+  return a ? a->verticalScrollBar()->value() : 0;
+}
+
+int ScrollAreaViewWidth(int gadget) {
+  QScrollArea* a = AreaOf(gadget);
+  return a ? a->viewport()->width() : 0;
+}
+
+int ScrollAreaViewHeight(int gadget) {
+  QScrollArea* a = AreaOf(gadget);
+  return a ? a->viewport()->height() : 0;
+}
+
+void SetScrollAreaScroll(int gadget, int x, int y) {
+  if (QScrollArea* a = AreaOf(gadget)) {
+    a->horizontalScrollBar()->setValue(x);
+    a->verticalScrollBar()->setValue(y);
+  }
 }
 
 }  // namespace Ui

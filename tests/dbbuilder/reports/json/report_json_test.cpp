@@ -68,6 +68,10 @@ TEST(ReportJsonRead, RefusesWithTheFirstFault) {
        "Label grid cell_height must be greater than zero"},
       {Root(R"("group_header_bands":[{},{},{},{},{},{},{},{},{}])"),
        "Report layout allows at most 8 group levels (found 9)"},
+      // A stored sheet is held to Page Setup's limits: 10^7 points would make a canvas of gigabytes.
+      {Root(R"("page_setup":{"width":10000000,"height":842})"), "Page dimensions cannot exceed 2880.0 pt (40.0 inches)."},
+      {Root(R"("page_setup":{"width":595,"height":1e300})"), "Page dimensions cannot exceed 2880.0 pt (40.0 inches)."},
+      {Root(R"("page_setup":{"width":2880.5,"height":842})"), "Page dimensions cannot exceed 2880.0 pt (40.0 inches)."},
   };
   for (const FailCase& c : cases) {
     const Read r = ReadText(c.text);
@@ -76,6 +80,10 @@ TEST(ReportJsonRead, RefusesWithTheFirstFault) {
     // What a failed read leaves: the defaults, with an empty table and name.
     EXPECT_EQ(r.d.table, u"") << c.text;
   }
+  // The largest sheet reads, and so do small or missing sides (the preview draws those as A4).
+  EXPECT_EQ(ReadText(Root(R"("page_setup":{"width":2880,"height":2880})")).ok, 1);
+  EXPECT_EQ(ReadText(Root(R"("page_setup":{"width":0,"height":-5})")).ok, 1);
+  EXPECT_EQ(ReadText(Root(R"("page_setup":{"width":71.9,"height":1})")).ok, 1);
   // Eight levels are what the designer writes: they read.
   EXPECT_EQ(ReadText(Root(R"("group_header_bands":[{},{},{},{},{},{},{},{}])")).ok, 1);
   // An orphan is reported before too many levels.

@@ -5,8 +5,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <regex>
 #include <sstream>
 
 #include "core/text/text_utf.h"
@@ -168,6 +170,76 @@ TEST_F(ReportPdfTest, ReplacingKeepsTheModeAndAnEmptyReportWritesNothing) {
   EXPECT_FALSE(DbbTest::Exists(dir + "/none.pdf"));
 }
 
+struct PdfWord {
+  double x0, y0, x1, y1;
+  std::string text;
+  int page;
+};
+
+// The words pdftotext -bbox reads from the file, with their boxes and pages.
+std::vector<PdfWord> WordsOf(const std::string& path) {
+  const std::string xml = ReportTest::CommandOutput("pdftotext -bbox '" + path + "' - 2>/dev/null");
+  static const std::regex word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+  std::vector<PdfWord> words;
+  int page = 0;
+  size_t at = 0;
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), word); it != std::sregex_iterator(); ++it) {
+    for (size_t p = xml.find("<page ", at); p != std::string::npos && p < size_t(it->position()); p = xml.find("<page ", p + 1)) {
+      ++page;
+      at = p + 1;
+    }
+    words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), (*it)[5], page});
+  }
+  return words;
+}
+
+// Footer and summary widgets print their totals once, at their place: the band's opening line no
+// longer repeats them, so no word of the PDF lies on another.
+TEST_F(ReportPdfTest, FooterAndSummaryWidgetsPrintTheirTotalsOnceAndNothingOverlaps) {
+  ReportDefinition d = ReportTest::RegionReport();
+  ReportWidget total;
+  total.type = kWidgetAggregate;
+  total.agg_func = kAggSum;
+  total.agg_column = u"amount";
+  total.column_name = u"amount";
+  total.x = 300;
+  total.y = 2;
+  total.width = 120;
+  total.height = 14;
+  d.group_footer_bands[0].widgets = {total};
+  d.summary_band.widgets = {total};
+  preview.reset(NewReportPreview(&d, source.get()));
+  RebuildPreviewPages(preview.get(), u"", 1);
+  const std::string path = dir + "/totals.pdf";
+  ASSERT_EQ(RenderReportPdf(&preview->definition, &preview->pages, &preview->state, Utf8ToUtf16(path), source.get()),
+            1);
+  EXPECT_NE(ReportTest::CommandOutput("pdfinfo '" + path + "' 2>/dev/null").find("Pages:           5"),
+            std::string::npos);
+  const std::vector<PdfWord> words = WordsOf(path);
+  ASSERT_FALSE(words.empty());
+  int subtotals = 0;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const PdfWord& a = words[i];
+    if (a.text == "Subtotal") {
+      ++subtotals;
+      // The opening line ends with the group's name: "Subtotal for [North]:".
+      ASSERT_LT(i + 2, words.size());
+      EXPECT_EQ(words[i + 2].text.back(), ':') << words[i + 2].text;
+    }
+    for (size_t j = i + 1; j < words.size(); ++j) {
+      const PdfWord& b = words[j];
+      const bool overlap = a.page == b.page && a.x0 < b.x1 - 0.5 && b.x0 < a.x1 - 0.5 && a.y0 < b.y1 - 0.5 &&
+                           b.y0 < a.y1 - 0.5;
+      EXPECT_FALSE(overlap) << "page " << a.page << ": \"" << a.text << "\" at " << a.x0 << "," << a.y0 << " and \""
+                            << b.text << "\" at " << b.x0 << "," << b.y0;
+    }
+  }
+  EXPECT_EQ(subtotals, 5);
+  // North's total stands once, where its widget is.
+  const auto north = std::count_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == "1234.50"; });
+  EXPECT_EQ(north, 1);
+}
+
 // Texts take their own colour and size wherever the one before left the page's state: back
 // to an earlier colour on the same page, and the same colour again on a new page.
 TEST(PdfSurfaceStyle, EveryTextHasItsColourOnEveryPage) {
@@ -223,6 +295,14 @@ TEST(PdfSurfaceStyle, EveryTextHasItsColourOnEveryPage) {
   };
   EXPECT_EQ(quarters(dir + "/p-1.ppm"), (std::vector<std::string>{"r", "", "b", "r"}));
   EXPECT_EQ(quarters(dir + "/p-2.ppm"), (std::vector<std::string>{"r", "", "", "b"}));
+}
+
+// The PDF library is looked for the way the other run-time libraries are; the export road asks
+// at its start and a missing one is named in a sentence.
+TEST(PdfLibrary, AMissingLibraryIsNamedInASentence) {
+  EXPECT_EQ(PdfLibraryProblem(), "");
+  EXPECT_EQ(PdfLibraryProblemFor("libhpdf-0.0.0.so"),
+            "PDF export is not available: libhpdf-0.0.0.so is not installed in the system's library folders.");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // printer's unprintable margin.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "core/text/text_utf.h"
 #include "dbbuilder/reports/model/report_definition.h"
 #include "dbbuilder/reports/print/print_layout.h"
@@ -93,6 +95,54 @@ TEST(CheckLabelHardwareMargins, AMillionByAMillionGridIsCountedByColumnsAndRows)
   EXPECT_EQ(check.total_cells, 1000000000000LL);
   // Three columns and ten rows fit: 36 + 189 * 2 + 180 <= 600 and 36 + 72 * 10 <= 780.
   EXPECT_EQ(check.cells_outside, 1000000000000LL - 3 * 10);
+}
+
+// A stored grid from elsewhere: 10^11 columns are counted from the printable area's edges, not
+// cell by cell (which took minutes), and a product beyond 64 bits saturates.
+TEST(CheckLabelHardwareMargins, AHostileGridIsCountedAtOnceAndSaturates) {
+  ReportLabelGrid grid = Grid(100000000000LL, 10);
+  grid.cell_width = 189;
+  LabelMarginCheck check;
+  EXPECT_EQ(CheckLabelHardwareMargins(&grid, 13.5, 36, 18, 18, 612, 792, 576, 756, &check), 1);
+  EXPECT_EQ(check.total_cells, 1000000000000LL);
+  EXPECT_EQ(check.cells_outside, 1000000000000LL - 10);  // only the second column is inside
+  EXPECT_EQ(Utf16ToUtf8(check.message),
+            "Hardware margin warning: 999999999990 of 1000000000000 label cells intersect the printer's unprintable "
+            "margin (hardware offset: 18.00 pt X, 18.00 pt Y). Content in these cells may be clipped.");
+  grid.rows = 100000000000LL;
+  EXPECT_EQ(CheckLabelHardwareMargins(&grid, 13.5, 36, 18, 18, 612, 792, 576, 756, &check), 1);
+  EXPECT_EQ(check.total_cells, INT64_MAX);
+  // A grid the validator refuses is not checked.
+  grid.cell_width = 0;
+  EXPECT_EQ(CheckLabelHardwareMargins(&grid, 13.5, 36, 18, 18, 612, 792, 576, 756, &check), 0);
+  EXPECT_EQ(check.total_cells, 0);
+  EXPECT_TRUE(check.message.empty());
+}
+
+// The count from the edges agrees with looking at every cell, for pitches above, below and at
+// zero and cells that end exactly on, or a thousandth of a point beyond, the printable edge.
+TEST(CheckLabelHardwareMargins, CountingFromTheEdgesAgreesWithEveryCell) {
+  struct Case {
+    int64_t columns;
+    double cell, gutter, margin;
+  } cases[] = {{3, 189, 9, 13.5},  {40, 10, 0, 0},    {40, 10, 0.5, 18},  {25, 24, -4, 100}, {12, 20, -30, 500},
+               {7, 50, -50, 100},  {9, 0.001, 0, 18}, {5, 562, 0, 18.001}, {5, 562, 0, 17.999}, {5, 100, 0, 594},
+               {60, 9.6, 0.1, 17.9995}};
+  const double offset = 18, printable = 576;
+  for (const Case& c : cases) {
+    ReportLabelGrid grid = Grid(c.columns, 1);
+    grid.cell_width = c.cell;
+    grid.gutter_x = c.gutter;
+    grid.cell_height = 10;
+    int64_t outside = 0;
+    for (int64_t i = 0; i < c.columns; ++i) {
+      const double left = (c.cell + c.gutter) * double(i) + c.margin;
+      if (left - offset < -0.001 || offset + printable - (left + c.cell) < -0.001) ++outside;
+    }
+    LabelMarginCheck check;
+    CheckLabelHardwareMargins(&grid, c.margin, 20, offset, 0, 612, 792, printable, 0, &check);
+    EXPECT_EQ(check.cells_outside, outside) << c.columns << " x " << c.cell << " + " << c.gutter << " from " << c.margin;
+  }
 }
 
 }  // namespace

@@ -162,6 +162,33 @@ TEST_F(PageSetupDialogTest, InvalidValuesKeepItOpenAndCancelKeepsTheRecord) {
   EXPECT_EQ(PageSetupDialog(owner, nullptr), 0);
 }
 
+// The longest messages (the margins') are shown whole: the status line wraps them onto two lines
+// beside the buttons instead of cutting them at its right end.
+TEST_F(PageSetupDialogTest, TheStatusLineShowsTheWholeMessage) {
+  ReportPageSetup record;
+  std::string status;
+  bool fits = false;
+  DialogTest::DialogScript script({
+      Do([&](int w) {
+        const Fields f(w);
+        Ui::SetGadgetText(f.left, u"1300.5");
+        Ui::SetGadgetText(f.right, u"1300.5");
+        Ui::SetGadgetText(f.width, u"2600.0");
+        DialogTest::Click(w, u"OK");
+      }),
+      Do([&](int w) {
+        const int line = Fields(w).status;
+        status = U8(Ui::GetGadgetText(line));
+        fits = Ui::GadgetTextFits(line);
+        DialogTest::Click(w, u"Cancel");
+      }),
+  });
+  EXPECT_EQ(PageSetupDialog(owner, &record), 0);
+  EXPECT_TRUE(script.AllRun());
+  EXPECT_EQ(status, "Horizontal margins (2601.0 pt) exceed or equal sheet width (2600.0 pt).");
+  EXPECT_TRUE(fits);
+}
+
 TEST_F(PageSetupDialogTest, PreviewDrawsAMarginBoxOnlyWhenThereIsRoomForIt) {
   const int canvas = Ui::CanvasGadget(Ui::Any, Ui::Place{owner, -1, 0, 0, 205, 355});
   ASSERT_GE(canvas, 0);

@@ -11,6 +11,8 @@
 #include "core/work/worker_registry.h"
 #include "dbbuilder/data/dbb_prompts.h"
 #include "dbbuilder/data/source/table_source.h"
+#include "dbbuilder/reports/paper/label_templates.h"
+#include "dbbuilder/reports/paper/paper_sizes.h"
 #include "dbbuilder/reports/pdf/report_pdf.h"
 #include "dbbuilder/reports/preview/report_preview.h"
 #include "dbbuilder/reports/ui/preview/preview_window.h"
@@ -19,13 +21,26 @@
 #include "platform/ui/input/ui_events.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
+#include "platform/ui/drawing/ui_printer.h"
+#include "platform/ui/gadgets/ui_scroll_area.h"
+#include "platform/ui/input/ui_simulate.h"
 #include "platform/ui/windows/ui_windows.h"
+#include "tests/dbbuilder/ui/dialogs/dialog_script.h"
 #include "tests/dbbuilder/reports/render/report_fixture.h"
 
 namespace {
 
 using namespace Dbb;
 using DbbTest::U8;
+
+// The Avery 5160 sheet: 3 x 10 cells of 189 x 72 pt on Letter.
+void ApplyAveryLetter(ReportDefinition* d) {
+  RegisterPaperSizes();
+  RegisterLabelTemplates();
+  ASSERT_EQ(ApplyLabelTemplate(d, u"avery_5160"), 1);
+  LabelTemplates.clear();
+  PaperSizes.clear();
+}
 
 struct SourceFree {
   void operator()(DbbTableSource* s) const { DbbTableSource_Free(s); }
@@ -113,7 +128,10 @@ TEST_F(PreviewWindowTest, TitleStatusPagingAndZoom) {
 
   Click(preview->zoom_in_button);
   EXPECT_EQ(U8(Ui::GetGadgetText(int(preview->zoom_combo))), "125%");
-  EXPECT_EQ(Ui::GadgetWidth(int(preview->canvas)), int(595 * 1.25));
+  // The sheet is 743 pixels wide; the canvas covers the part of it in view.
+  EXPECT_GE(Ui::ScrollAreaInnerWidth(int(preview->scroll_area)), int(595 * 1.25) + 20);
+  EXPECT_EQ(Ui::GadgetWidth(int(preview->canvas)),
+            std::min(int(595 * 1.25), Ui::ScrollAreaViewWidth(int(preview->scroll_area)) - 10));
   SetPreviewZoom(preview, 0.5);
   Click(preview->zoom_out_button);
   EXPECT_DOUBLE_EQ(preview->zoom, 0.4);
@@ -221,6 +239,108 @@ TEST_F(PreviewWindowTest, ALabelSheetStartPositionLeavesTheFirstCellsEmpty) {
   EXPECT_EQ(cell3.first, cell0.first);       // the fourth cell starts row 2 of three columns
   EXPECT_EQ(cell3.second, cell0.second + 72);
   EXPECT_EQ(definition.label_grid.start_cell_index, 0);  // the caller's definition is its own
+}
+
+// The largest sheet Page Setup allows, 2880 pt, at 400 % is 11,520 pixels square (about 530 MB
+// as one image): only the part in view has a canvas, and scrolling draws the part that comes
+// into view.
+TEST_F(PreviewWindowTest, ABigSheetAtFourHundredPercentDrawsOnlyWhatIsInView) {
+  definition.page_setup.width = 2880;
+  definition.page_setup.height = 2880;
+  Open();
+  SetPreviewZoom(preview, 4.0);
+  const int area = int(preview->scroll_area);
+  EXPECT_GE(Ui::ScrollAreaInnerWidth(area), 11520);
+  EXPECT_GE(Ui::ScrollAreaInnerHeight(area), 11520);
+  EXPECT_LE(Ui::GadgetWidth(int(preview->canvas)), Ui::GadgetWidth(area));
+  EXPECT_LE(Ui::GadgetHeight(int(preview->canvas)), Ui::GadgetHeight(area));
+  // To the sheet's bottom right corner, as the scroll bars move there.
+  Ui::SetScrollAreaScroll(area, 1 << 20, 1 << 20);
+  while (Ui::WaitWindowEvent(0) != Ui::Ev_None) HandlePreviewEvent(preview, Ui::CurrentEvent());
+  const int canvas = int(preview->canvas);
+  EXPECT_EQ(preview->canvas_page_x + Ui::GadgetWidth(canvas), 11520);
+  EXPECT_EQ(preview->canvas_page_y + Ui::GadgetHeight(canvas), 11520);
+  // The sheet's grey edge is drawn at the canvas's right and bottom ends.
+  const int image = Ui::GrabGadgetImage(canvas, Ui::Any);
+  ASSERT_GE(image, 0);
+  const auto grey = [&](int x, int y) {
+    const int c = Ui::GetImagePixel(image, x, y);
+    return Ui::RedOf(c) < 235 && Ui::RedOf(c) > 120;
+  };
+  const int w = Ui::ImageWidth(image), h = Ui::ImageHeight(image);
+  bool rightEdge = false, bottomEdge = false;
+  for (int d = 1; d <= 4; ++d) {
+    rightEdge = rightEdge || grey(w - d, h / 2);
+    bottomEdge = bottomEdge || grey(w / 2, h - d);
+  }
+  EXPECT_TRUE(rightEdge);
+  EXPECT_TRUE(bottomEdge);
+  EXPECT_FALSE(grey(w / 2, h / 2));
+  Ui::FreeImage(image);
+}
+
+// A Letter label sheet printed to a PDF file comes out on Letter paper, so every cell is on it:
+// no margin warning.
+TEST_F(PreviewWindowTest, ALabelSheetIsPrintedOnItsOwnPaper) {
+  definition.group_header_bands.clear();
+  definition.group_footer_bands.clear();
+  ApplyAveryLetter(&definition);
+  Open();
+  const std::string printed = dir + "/labels.pdf";
+  answers.push_back(Path(printed));
+  Click(preview->print_button);
+  EXPECT_EQ(U8(Ui::GetGadgetText(int(preview->options_status))), "Print complete.");
+  const std::string info = ReportTest::CommandOutput("pdfinfo '" + printed + "' 2>/dev/null");
+  EXPECT_NE(info.find("Page size:       612 x 792 pts (letter)"), std::string::npos) << info;
+  EXPECT_NE(info.find("Pages:           4"), std::string::npos) << info;  // 103 rows, 30 a sheet
+  // The last column's cells are on the sheet: their texts end left of 612 pt.
+  const std::string words = ReportTest::CommandOutput("pdftotext -bbox -f 1 -l 1 '" + printed + "' - 2>/dev/null");
+  double right = 0;
+  for (size_t at = words.find("xMax=\""); at != std::string::npos; at = words.find("xMax=\"", at + 1))
+    right = std::max(right, std::stod(words.substr(at + 6)));
+  EXPECT_GT(right, 400);
+  EXPECT_LT(right, 612);
+  Ui::SetPrinterPageSize(0, 0);
+}
+
+// A stored grid of 10^11 columns: Print... counts the cells off the paper at once and says so.
+TEST_F(PreviewWindowTest, AHostileLabelGridPrintsWithAClearWarning) {
+  definition.group_header_bands.clear();
+  definition.group_footer_bands.clear();
+  ApplyAveryLetter(&definition);
+  definition.label_grid.columns = 100000000000LL;
+  Open();
+  answers.push_back(Path(dir + "/hostile.pdf"));
+  Click(preview->print_button);
+  // On the PDF printer the whole Letter sheet is printable: three columns of ten rows fit.
+  EXPECT_EQ(U8(Ui::GetGadgetText(int(preview->options_status))),
+            "Hardware margin warning: 999999999970 of 1000000000000 label cells intersect the printer's unprintable "
+            "margin (hardware offset: 0.00 pt X, 0.00 pt Y). Content in these cells may be clipped.");
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(U8(calls.back().title), "Hardware Margin Warning");
+  Ui::SetPrinterPageSize(0, 0);
+}
+
+// A shutdown signal (or any other window's custom event) while the preview runs is kept and
+// acted on once the preview closed: the first SIGTERM is not lost.
+TEST_F(PreviewWindowTest, AnotherWindowsEventWaitsForThePreviewToClose) {
+  constexpr int kSignal = Ui::Ev_FirstCustom + 4242;
+  const int other = Ui::OpenWindow(Ui::Any, 0, 0, 200, 100, u"Other", 0);
+  ASSERT_GE(other, 0);
+  bool running = false;
+  DialogTest::DialogScript script({DialogTest::Do([&](int) {
+                                     running = RunningReportPreview() != nullptr;
+                                     Ui::PostEvent(kSignal, other, 0, 0);
+                                   }),
+                                   DialogTest::Do([&](int window) { Ui::SimulateCloseRequest(window); })});
+  EXPECT_EQ(OpenReportPreview(-1, &definition, source.get(), 1), 1);
+  EXPECT_TRUE(script.AllRun());
+  EXPECT_TRUE(running);
+  EXPECT_EQ(RunningReportPreview(), nullptr);
+  bool seen = false;
+  while (Ui::WaitWindowEvent(0) != Ui::Ev_None) seen = seen || (Ui::CurrentEvent().kind == kSignal);
+  EXPECT_TRUE(seen);
+  Ui::CloseWindow(other);
 }
 
 }  // namespace

@@ -240,4 +240,21 @@ TEST_F(ScriptDebuggerWindowTest, TheCloseBoxClosesItOutsideAPause) {
   Ui::CloseWindow(owner);
 }
 
+// A shutdown signal (any other window's custom event) while the debugger window is open is kept
+// and posted again when it closes: the first SIGTERM is acted on, not lost.
+TEST_F(ScriptDebuggerWindowTest, AnotherWindowsEventWaitsForTheWindowToClose) {
+  constexpr int kSignal = Ui::Ev_FirstCustom + 4243;
+  const int owner = Ui::OpenWindow(Ui::Any, 0, 0, 300, 200, u"Owner", 0);
+  ASSERT_GE(owner, 0);
+  ASSERT_GT(OpenScriptDebugger(owner, u"Demo"), 0);
+  Ui::PostEvent(kSignal, owner, 0, 0);
+  Ui::SimulateCloseRequest(Window());
+  ScriptDebuggerIdleLoop();
+  EXPECT_FALSE(ScriptDebuggerIsOpen());
+  bool seen = false;
+  while (Ui::WaitWindowEvent(0) != Ui::Ev_None) seen = seen || Ui::CurrentEvent().kind == kSignal;
+  EXPECT_TRUE(seen);
+  Ui::CloseWindow(owner);
+}
+
 }  // namespace

@@ -164,6 +164,16 @@ bool ValidAttachmentKey(sqlite3* db, const std::u16string& table, const std::u16
 
 void DBB_EnsureAttachmentTables(sqlite3* db) {
   if (!db) return;
+  // Read first: tables that are there cost no write. Missing ones are made in one transaction
+  // (a savepoint inside the caller's), so a new database pays one commit, not one per statement.
+  {
+    DbStatement present(db,
+                        u"SELECT count(*) FROM sqlite_master WHERE name IN "
+                        u"('_dbb_attachments', 'idx_dbb_attachments_lookup', '_dbb_settings')");
+    if (present.Row() && DbColumnInt(present.get(), 0) == 3) return;
+  }
+  WriteTransaction tx(db);
+  if (!tx.open()) return;
   if (DbExec(db,
              u"CREATE TABLE IF NOT EXISTS _dbb_attachments (id INTEGER PRIMARY KEY AUTOINCREMENT, "
              u"table_name TEXT NOT NULL, column_name TEXT NOT NULL, record_id INTEGER NOT NULL, "
@@ -178,6 +188,7 @@ void DBB_EnsureAttachmentTables(sqlite3* db) {
          u"CREATE INDEX IF NOT EXISTS idx_dbb_attachments_lookup ON _dbb_attachments "
          u"(table_name, column_name, record_id)");
   DbExec(db, u"CREATE TABLE IF NOT EXISTS _dbb_settings (setting_key TEXT PRIMARY KEY, setting_val TEXT NOT NULL DEFAULT '')");
+  tx.Commit();
 }
 
 int64_t DBB_Attachment_ThresholdBytes(sqlite3* db) {
@@ -194,7 +205,8 @@ int DBB_AttachFile(sqlite3* db, const std::u16string& table, const std::u16strin
   const int64_t size = RegularFileSize(sourcePath);
   if (size < 0) return 0;
   DBB_Attachment_InitImageCodecs();
-  DBB_EnsureAttachmentTables(db);
+  // Without the settings table yet the default threshold holds; the tables are made inside the
+  // attach's own transaction below, so a first attach commits once.
   const int64_t threshold =
       thresholdBytes >= 0 ? std::min(thresholdBytes, kMaxAttachmentThreshold) : DBB_Attachment_ThresholdBytes(db);
   const bool linked = size >= threshold;
@@ -216,6 +228,7 @@ int DBB_AttachFile(sqlite3* db, const std::u16string& table, const std::u16strin
   {
     WriteTransaction tx(db);
     if (tx.open()) {
+      DBB_EnsureAttachmentTables(db);
       earlier = ReadStoredLink(db, table, column, recordId);
       DbStatement insert(db,
                          u"INSERT OR REPLACE INTO _dbb_attachments (table_name, column_name, record_id, file_name, "

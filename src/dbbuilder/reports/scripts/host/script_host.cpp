@@ -18,7 +18,7 @@
 #include "dbbuilder/reports/scripts/host/host_found_set.h"
 #include "dbbuilder/reports/scripts/host/host_records.h"
 #include "dbbuilder/reports/scripts/host/host_run_script.h"
-#include "dbbuilder/reports/scripts/host/script_trust.h"
+#include "dbbuilder/data/script_trust.h"
 
 namespace Dbb {
 
@@ -81,7 +81,7 @@ bool NothingToRun(std::u16string_view script) { return TrimSpaces(script).empty(
 
 // The trust question of the run's file; a refused file runs nothing.
 bool Refused(DbbTableSource* ts) {
-  if (!ts || DbbHostScriptsAllowed(ts->DbbTableSource_Database())) return false;
+  if (!ts || DbbScriptsAllowed(ts->DbbTableSource_Database())) return false;
   DbbLog(1, u"A script of the database was not run: the user did not allow its scripts to run.");
   return true;
 }

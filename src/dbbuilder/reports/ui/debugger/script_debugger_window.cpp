@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,7 @@
 #include "dbbuilder/reports/scripts/globals/global_vars.h"
 #include "dbbuilder/reports/scripts/script_storage.h"
 #include "dbbuilder/reports/scripts/script_text.h"
+#include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/ui_desktop.h"
 #include "platform/ui/input/ui_events.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
@@ -236,22 +238,28 @@ void RunScriptDebuggerFromMenu(int64_t parentWindow, const std::u16string& scrip
 
 void ScriptDebuggerIdleLoop() {
   ScriptDebuggerUI& d = G_ScriptDebugger();
-  const int owner = int(d.parent);
-  if (owner > 0) Ui::DisableWindow(owner, true);
-  while (ScriptDebuggerIsOpen()) {
-    if (Ui::WaitWindowEvent(100) == Ui::Ev_None) continue;
-    const Ui::UiEvent& e = Ui::CurrentEvent();
-    if (e.window != d.window) continue;
+  if (!ScriptDebuggerIsOpen()) return;
+  // The program's modal loop: events other windows must not lose (a shutdown signal) are kept
+  // and posted again once the window closed.
+  Ui::ModalDialog dialog;
+  dialog.window = int(d.window);
+  dialog.owner = int(d.parent);
+  dialog.onIdle = [] { return ScriptDebuggerIsOpen(); };
+  dialog.onEvent = [&d](const Ui::UiEvent& e) {
     if (e.kind == Ui::Ev_CloseWindow) {
       Ui::CloseWindow(int(d.window));
       d.open = 0;
-    } else if (e.kind == Ui::Ev_SizeWindow) {
+      return int(Ui::Modal_End);
+    }
+    if (e.kind == Ui::Ev_SizeWindow) {
       ScriptDebugger_Layout();
     } else if (e.kind == Ui::Ev_Gadget && e.type == Ui::TypeLeftDoubleClick && e.gadget == d.stepList) {
       ScriptDebugger_ToggleBreakpoint(d.currentRun);
     }
-  }
-  if (owner > 0 && Ui::IsWindow(owner)) Ui::DisableWindow(owner, false);
+    return int(Ui::Modal_Continue);
+  };
+  dialog.pollMs = 100;
+  Ui::RunModalDialog(dialog);
 }
 
 int ScriptDebuggerPause(DBB_DebugRun* run) {
@@ -268,8 +276,14 @@ int ScriptDebuggerPause(DBB_DebugRun* run) {
   ScriptDebugger_UpdateButtons(run);
   SetText(d.statusLine, DBB_DebugStateStatus(*run));
   int command = kNoCommand;
+  // Other windows' custom events (a shutdown signal, a worker's result) wait for the pause's end.
+  std::vector<Ui::UiEvent> kept;
   while (command == kNoCommand) {
-    const int kind = Ui::WaitWindowEvent(100);
+    int kind = Ui::WaitWindowEvent(100);
+    if (kind >= Ui::Ev_FirstCustom && Ui::CurrentEvent().window != d.window) {
+      kept.push_back(Ui::CurrentEvent());
+      kind = Ui::Ev_None;
+    }
     if (run->transactionActive) {
       const int64_t now = int64_t(JsHostTickNow());
       if (run->lockDeadline <= now) {
@@ -283,6 +297,7 @@ int ScriptDebuggerPause(DBB_DebugRun* run) {
     if (kind != Ui::Ev_None) command = HandlePauseEvent(run, Ui::CurrentEvent());
     if (!ScriptDebuggerIsOpen() && command == kNoCommand) command = kDebugAbort;  // the window went away
   }
+  for (const Ui::UiEvent& e : kept) Ui::PostEvent(e.kind, e.window, e.gadget, e.data, e.type);
   run->state = DBB_DebugStateAfterCommand(command);
   SetText(d.statusLine, DBB_DebugStateStatus(*run));
   ScriptDebugger_UpdateButtons(run);

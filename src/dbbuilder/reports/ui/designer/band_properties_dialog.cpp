@@ -2,7 +2,7 @@
 #include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
 #include "dbbuilder/reports/ui/canvas/design_window.h"
-#include "dbbuilder/reports/ui/designer/report_designer_context.h"
+#include "dbbuilder/reports/designer/report_designer_context.h"
 #include "dbbuilder/reports/ui/designer/report_designer_window.h"
 #include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/gadgets/ui_gadgets.h"

@@ -1,15 +1,19 @@
-// The designer canvas: drawing the band strip and its widgets, and the mouse on it; see
-// report_designer_context.h. Mouse positions are the runtime's logical pixels, which are DIPs.
+// The designer canvas: attaching it to a context, drawing the band strip and its widgets, and the
+// mouse on it; see report_designer_canvas.h. Mouse positions are the runtime's logical pixels,
+// which are DIPs.
+#include "dbbuilder/reports/ui/designer/report_designer_canvas.h"
+
 #include <cmath>
 
 #include "core/text/ascii_text.h"
 #include "dbbuilder/reports/ui/canvas/design_window.h"
-#include "dbbuilder/reports/ui/designer/report_designer_context.h"
+#include "dbbuilder/reports/designer/report_designer_context.h"
 #include "core/text/number_text.h"
 #include "platform/ui/ui_desktop.h"
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/input/ui_events.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/gadgets/ui_scroll_area.h"
 #include "platform/ui/windows/ui_windows.h"
 
 namespace Dbb {
@@ -40,19 +44,23 @@ void DrawWidget(const ReportDesignerContext* c, const ReportWidget& w, double to
 
 }  // namespace
 
-std::u16string DBB_ReportDesigner_WidgetCaption(const ReportWidget& w) {
-  if (!w.label.empty()) return w.label;
-  if (!w.column_name.empty()) return w.column_name;
-  if (!w.expr.empty()) return w.expr;
-  return w.id;
-}
-
-std::u16string DBB_ReportDesigner_RowLabel(const DesignerBandRow& row) {
-  std::u16string text = AsciiUpperCopy(row.name);
-  // Footers carry no direction: their label shows the break column alone.
-  if (!row.group_field.empty())
-    text += u" (" + row.group_field + (row.sort_direction.empty() ? u"" : u" " + row.sort_direction) + u")";
-  return text + u"  [" + FormatDoubleU16(row.height, 1) + u" pt]";
+void DBB_ReportDesigner_AttachCanvas(ReportDesignerContext* c) {
+  if (!c || c->host < 0 || !Ui::IsGadget(c->host)) return;
+  c->font = LoadDesignFont(9);
+  c->canvas = Ui::CanvasGadget(Ui::Any, Ui::Place{Ui::GadgetWindow(c->host), c->host, 0, 0, c->canvas_width,
+                                                   c->canvas_height});
+  c->redraw = DBB_ReportDesigner_Draw;
+  c->relayout = [](ReportDesignerContext* d) {
+    if (d->canvas >= 0 && Ui::IsGadget(d->canvas)) Ui::ResizeGadget(d->canvas, 0, 0, d->canvas_width, d->canvas_height);
+    if (d->host >= 0 && Ui::IsGadget(d->host)) Ui::SetScrollAreaInnerSize(d->host, d->canvas_width, d->canvas_height);
+  };
+  c->release = [](ReportDesignerContext* d) {
+    if (d->canvas >= 0 && Ui::IsGadget(d->canvas)) Ui::FreeGadget(d->canvas);
+    if (d->font >= 0 && Ui::IsFont(d->font)) Ui::FreeFont(d->font);
+    d->canvas = d->font = -1;
+  };
+  DBB_ReportDesigner_LayoutBands(c);
+  DBB_ReportDesigner_Draw(c);
 }
 
 void DBB_ReportDesigner_Draw(ReportDesignerContext* c) {

@@ -7,7 +7,8 @@
 #include "dbbuilder/data/meta/meta_rows.h"
 #include "dbbuilder/reports/json/report_json_reader.h"
 #include "dbbuilder/reports/ui/canvas/design_window.h"
-#include "dbbuilder/reports/ui/designer/report_designer_context.h"
+#include "dbbuilder/reports/designer/report_designer_context.h"
+#include "dbbuilder/reports/ui/designer/report_designer_canvas.h"
 #include "dbbuilder/reports/ui/pagesetup/page_setup_dialog.h"
 #include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
@@ -120,34 +121,6 @@ void DBB_ReportDesigner_WindowSize(int workWidth, int workHeight, int* width, in
   DesignWindowSize(workWidth, workHeight, 960, 680, kMinWidth, kMinHeight, width, height);
 }
 
-int64_t DBB_ReportDesigner_OpenStored(ReportDesignerContext* c, std::u16string* error) {
-  if (error) error->clear();
-  if (!c) return 0;
-  c->stored_row = kDesignerStoredNone;
-  const std::u16string text = GetLayoutJson(c->database, c->table, u"report");
-  if (text.empty()) return 0;
-  ReportDefinition stored;
-  std::u16string failure;
-  if (!ParseReportJson(text, &stored, &failure)) {
-    c->stored_row = kDesignerStoredUnreadable;
-    if (error) *error = failure;
-    return 0;
-  }
-  if (stored.label_grid.enabled) {
-    c->stored_row = kDesignerStoredLabelSheet;
-    return 0;
-  }
-  if (stored.table.empty()) stored.table = c->table;
-  if (!stored.name.empty()) c->name = stored.name;
-  c->definition = std::move(stored);
-  c->selected_row = -1;
-  c->selected_widget_id.clear();
-  c->flagged_widget_ids.clear();
-  DBB_ReportDesigner_BuildBandRows(c);
-  DBB_ReportDesigner_Draw(c);
-  return 1;
-}
-
 void DBB_ReportDesigner_LayoutGadgets(ReportDesignerContext* c, int W, int H) {
   if (!c) return;
   const int A = std::max(H - 85, 200);
@@ -231,6 +204,7 @@ int64_t DBB_ReportDesigner(int64_t parent, sqlite3* database, const std::u16stri
     Ui::CloseWindow(window);
     return 0;
   }
+  DBB_ReportDesigner_AttachCanvas(c);
   CreateGadgets(c, window);
   std::u16string error;
   // A stored report shows its own name; a new one the name argument (empty: the default name).

@@ -7,7 +7,7 @@
 #include "dbbuilder/reports/model/report_definition.h"
 #include "dbbuilder/reports/model/report_names.h"
 #include "dbbuilder/reports/ui/canvas/design_window.h"
-#include "dbbuilder/reports/ui/pagesetup/page_setup_values.h"
+#include "dbbuilder/reports/pagesetup/page_setup_values.h"
 #include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
@@ -75,7 +75,8 @@ PageSetupGadgets Build(int window, const PageSetupWorking& w, const ReportPageSe
   Ui::TextGadget(Ui::Any, Ui::Place{window, -1, 330, 12, 200, 20}, u"Page Preview:");
   g.preview = Ui::CanvasGadget(Ui::Any, Ui::Place{window, -1, p.preview.x, p.preview.y, p.preview.width,
                                                   p.preview.height});
-  g.status = Ui::TextGadget(Ui::Any, Ui::Place{window, -1, p.status.x, p.status.y, p.status.width, 20}, u"");
+  g.status = Ui::TextGadget(Ui::Any, Ui::Place{window, -1, p.status.x, p.status.y, p.status.width, p.status.height},
+                            u"", Ui::Text_Wrap);
   g.ok = Ui::ButtonGadget(Ui::Any, Ui::Place{window, -1, p.ok.x, p.ok.y, 75, 26}, u"OK", Ui::Button_Default);
   g.cancel = Ui::ButtonGadget(Ui::Any, Ui::Place{window, -1, p.cancel.x, p.cancel.y, 75, 26}, u"Cancel");
 

@@ -17,6 +17,8 @@ namespace Dbb {
 namespace {
 
 constexpr int kZoomSteps[] = {50, 75, 100, 125, 150, 200};
+// The largest side of a drawn sheet in pixels (40 inches at 400 % is 11,520).
+constexpr double kMaxPagePixels = 1 << 20;
 
 std::u16string N(int64_t n) { return Utf8ToUtf16(std::to_string(n)); }
 
@@ -31,17 +33,34 @@ int64_t RedrawPreviewPage(ReportPreview* p) {
   if (!p || p->canvas < 0 || !Ui::IsGadget(int(p->canvas))) return 0;
   double width = 0, height = 0;
   PageSize(p, &width, &height);
-  const int canvasWidth = std::max(10, int(width * p->zoom));
-  const int canvasHeight = std::max(10, int(height * p->zoom));
+  // The sheet in pixels, worked out in floating point and bounded: a page from a hostile file
+  // must not overflow an int.
+  const auto pixels = [&](double points) { return int(std::clamp(std::floor(points * p->zoom), 10.0, kMaxPagePixels)); };
+  const int pageWidth = pixels(width), pageHeight = pixels(height);
   const bool area = p->scroll_area >= 0 && Ui::IsGadget(int(p->scroll_area));
   const int scrollWidth = area ? Ui::GadgetWidth(int(p->scroll_area)) : 800;
   const int scrollHeight = area ? Ui::GadgetHeight(int(p->scroll_area)) : 600;
-  const int x = std::max(10, (scrollWidth - canvasWidth - 20) / 2);
+  const int x = std::max(10, (scrollWidth - pageWidth - 20) / 2);
   const int y = 10;
   if (area)
-    Ui::SetScrollAreaInnerSize(int(p->scroll_area), std::max(scrollWidth - 4, x + canvasWidth + 20),
-                               std::max(scrollHeight - 4, y + canvasHeight + 20));
-  Ui::ResizeGadget(int(p->canvas), x, y, canvasWidth, canvasHeight);
+    Ui::SetScrollAreaInnerSize(int(p->scroll_area), std::max(scrollWidth - 4, x + pageWidth + 20),
+                               std::max(scrollHeight - 4, y + pageHeight + 20));
+  // Only the part of the sheet in view has a canvas: at 400 % a large sheet would need an image
+  // of hundreds of megabytes. Scrolling moves the canvas and draws the part that came into view.
+  int viewX = 0, viewY = 0, viewWidth = scrollWidth, viewHeight = scrollHeight;
+  if (area) {
+    viewX = Ui::ScrollAreaScrollX(int(p->scroll_area));
+    viewY = Ui::ScrollAreaScrollY(int(p->scroll_area));
+    if (Ui::ScrollAreaViewWidth(int(p->scroll_area)) > 0) viewWidth = Ui::ScrollAreaViewWidth(int(p->scroll_area));
+    if (Ui::ScrollAreaViewHeight(int(p->scroll_area)) > 0)
+      viewHeight = Ui::ScrollAreaViewHeight(int(p->scroll_area));
+  }
+  const int left = std::clamp(viewX, x, x + pageWidth - 1), top = std::clamp(viewY, y, y + pageHeight - 1);
+  const int right = std::clamp(viewX + viewWidth, left + 1, x + pageWidth);
+  const int bottom = std::clamp(viewY + viewHeight, top + 1, y + pageHeight);
+  Ui::ResizeGadget(int(p->canvas), left, top, right - left, bottom - top);
+  p->canvas_page_x = left - x;
+  p->canvas_page_y = top - y;
 
   const ReportPage* page = nullptr;
   for (const ReportPage& candidate : p->pages.pages) {
@@ -49,6 +68,7 @@ int64_t RedrawPreviewPage(ReportPreview* p) {
   }
   if (!Ui::StartDrawingCanvas(int(p->canvas))) return 0;
   Ui::VectorResetTransform();
+  Ui::VectorTranslate(-double(left - x), -double(top - y));
   Ui::VectorScale(p->zoom, p->zoom);
   Ui::VectorFillRect(0, 0, width, height, Ui::Rgba(255, 255, 255, 255));
   Ui::VectorRect(0, 0, width, height);

@@ -5,9 +5,12 @@
 
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/dbb_prompts.h"
+#include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/reports/preview/report_preview.h"
+#include "dbbuilder/reports/pdf/pdf_surface.h"
 #include "dbbuilder/reports/pdf/report_pdf.h"
 #include "dbbuilder/reports/ui/print/report_printing.h"
+#include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/ui_desktop.h"
 #include "platform/ui/input/ui_events.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
@@ -20,6 +23,8 @@ namespace Dbb {
 namespace {
 
 constexpr int kMinWidth = 640, kMinHeight = 400;
+
+ReportPreview* g_running = nullptr;  // the preview whose loop runs, innermost
 
 int G(int64_t gadget) { return int(gadget); }
 
@@ -151,6 +156,14 @@ ReportPreview* OpenPreviewWindow(int64_t parentWindow, const ReportDefinition* d
   // A label sheet's cells against the selected printer's margins, when a printer is selected.
   p->print_warning = LabelMarginWarning(p->definition);
   if (!p->print_warning.empty()) SetOptionsStatus(p, p->print_warning);
+  // Export PDF... needs the PDF library, which is opened on first use: a missing one is said
+  // now, not after the user chose a file.
+  const std::string pdfProblem = PdfLibraryProblem();
+  if (!pdfProblem.empty()) {
+    p->pdf_message = Utf8ToUtf16(pdfProblem);
+    Ui::DisableGadget(G(p->export_button), true);
+    SetOptionsStatus(p, p->print_warning.empty() ? p->pdf_message : p->print_warning + u"  " + p->pdf_message);
+  }
   return p;
 }
 
@@ -203,6 +216,7 @@ bool HandlePreviewEvent(ReportPreview* p, const Ui::UiEvent& e) {
     if (g == p->page_field) GoToPreviewPage(p, FieldInteger(p->page_field));
     if (g == p->start_field) StartFieldChanged(p);
   } else if (e.type == Ui::TypeChange) {
+    if (g == p->scroll_area) RedrawPreviewPage(p);  // another part of the sheet came into view
     if (g == p->start_field) StartFieldChanged(p);
     if (g == p->zoom_combo) {
       // Only a chosen entry sets the zoom; the text written for another zoom leaves it alone.
@@ -223,20 +237,35 @@ void ClosePreviewWindow(ReportPreview* p) {
   if (window >= 0 && Ui::IsWindow(int(window))) Ui::CloseWindow(int(window));
 }
 
+ReportPreview* RunningReportPreview() { return g_running; }
+
 int64_t OpenReportPreview(int64_t parentWindow, const ReportDefinition* definition, DbbTableSource* source,
                           int64_t firstPage) {
   ReportPreview* p = OpenPreviewWindow(parentWindow, definition, source, firstPage);
   if (!p) return 0;
-  const bool owner = parentWindow >= 0 && Ui::IsWindow(int(parentWindow));
-  if (owner) Ui::DisableWindow(int(parentWindow), true);
-  bool quit = false;
-  while (!quit) {
-    if (Ui::WaitWindowEvent(50) == Ui::Ev_None) continue;
-    quit = HandlePreviewEvent(p, Ui::CurrentEvent());
-  }
-  if (owner) Ui::DisableWindow(int(parentWindow), false);
+  // The one modal loop of the program's dialogs: the owner is disabled meanwhile, and what other
+  // windows are sent that must not be lost (a shutdown signal, a worker's result) is kept and
+  // posted again once the preview closed.
+  Ui::ModalDialog dialog;
+  dialog.window = int(p->window);
+  dialog.owner = int(parentWindow);
+  dialog.onEvent = [p](const Ui::UiEvent& e) { return HandlePreviewEvent(p, e) ? Ui::Modal_End : Ui::Modal_Continue; };
+  ReportPreview* outer = g_running;
+  g_running = p;
+  Ui::RunModalDialog(dialog);
+  g_running = outer;
   ClosePreviewWindow(p);
   return 1;
+}
+
+void OpenTableReportViewer(int64_t parentWindow, sqlite3* db, DbbTableSource* source) {
+  ReportDefinition definition;
+  std::u16string why;
+  LoadViewerReport(db, DbbTableSource_TableName(source), &definition, &why);
+  if (!why.empty())
+    Ui::MessageRequester(u"Validation Error", why, Ui::Msg_Ok | Ui::Msg_IconWarning, int(parentWindow));
+  OpenReportPreview(parentWindow, &definition, source, 1);
+  ResetReportDefinition(&definition);
 }
 
 }  // namespace Dbb

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+struct sqlite3;
+
 namespace Ui {
 struct UiEvent;
 }
@@ -19,10 +21,18 @@ struct DbbTableSource;
 struct ReportDefinition;
 struct ReportPreview;
 
-// 1 after the window was shown and closed, 0 when it could not be made. Blocks until closed;
+// 1 after the window was shown and closed, 0 when it could not be made. Blocks until closed
+// (a modal loop: events for other windows that must not be lost are posted again afterwards);
 // the caller keeps its definition and source.
 int64_t OpenReportPreview(int64_t parentWindow, const ReportDefinition* definition, DbbTableSource* source,
                           int64_t firstPage);
+
+// The Report Viewer of a table: its stored report, or, when that is refused, a warning box that
+// says why and a plain report of the table's records (LoadViewerReport). Blocks until closed.
+void OpenTableReportViewer(int64_t parentWindow, sqlite3* db, DbbTableSource* source);
+
+// The preview whose window loop runs (the innermost), none outside OpenReportPreview.
+ReportPreview* RunningReportPreview();
 
 // The window open and its pages built; none when it cannot be made.
 ReportPreview* OpenPreviewWindow(int64_t parentWindow, const ReportDefinition* definition, DbbTableSource* source,

@@ -1,6 +1,8 @@
 // Printing a report: see report_printing.h.
 #include "dbbuilder/reports/ui/print/report_printing.h"
 
+#include <algorithm>
+
 #include "dbbuilder/data/expr/expr_context.h"
 #include "dbbuilder/reports/layout/report_pages.h"
 #include "dbbuilder/reports/model/report_definition.h"
@@ -38,9 +40,19 @@ int64_t QueryPrinterGeometry(PrinterGeometry* out) {
   return 1;
 }
 
+void SelectReportPaper(const ReportPageSetup& setup) {
+  // The sheet as printed holds the larger side in width when it lies landscape.
+  const double shortSide = std::min(setup.width, setup.height), longSide = std::max(setup.width, setup.height);
+  Ui::SetPrinterPageSize(shortSide, longSide, setup.width > setup.height ? 1 : 0);
+}
+
 std::u16string LabelMarginWarning(const ReportDefinition& d) {
   PrinterGeometry g;
-  if (!d.label_grid.enabled || !QueryPrinterGeometry(&g)) return {};
+  if (!d.label_grid.enabled) return {};
+  SelectReportPaper(d.page_setup);
+  const bool known = QueryPrinterGeometry(&g) != 0;
+  Ui::SetPrinterPageSize(0, 0);  // the printer keeps the sheet; later jobs choose their own
+  if (!known) return {};
   LabelMarginCheck check;
   CheckLabelHardwareMargins(&d.label_grid, d.page_setup.margin_left, d.page_setup.margin_top, g.offset_x, g.offset_y,
                             d.page_setup.width, d.page_setup.height, g.printable_width, g.printable_height, &check);
@@ -60,6 +72,13 @@ int64_t PrintReportPages(const ReportDefinition* definition, const ReportPageSet
   }
   std::u16string job = jobName.empty() ? definition->name : jobName;
   if (job.empty()) job = u"Quorvex Report";
+  // The report's sheet, whatever paper the printer had: a Letter sheet printed on A4 moves its
+  // label cells off the paper.
+  SelectReportPaper(definition->page_setup);
+  // The next job of another kind (the editor's) chooses its own paper again.
+  struct PaperBack {
+    ~PaperBack() { Ui::SetPrinterPageSize(0, 0); }
+  } paperBack;
   if (!Ui::StartPrinting(job)) return 0;
   if (!Ui::StartDrawingPrinter()) {
     Ui::StopPrinting();

@@ -14,7 +14,12 @@ struct DbbTableSource;
 struct ReportAggState;
 struct ReportDefinition;
 struct ReportPageSet;
+struct ReportPageSetup;
 struct ReportPreview;
+
+// The printer's paper and orientation become the page setup's sheet (for the next job and for
+// the geometry a margin check reads).
+void SelectReportPaper(const ReportPageSetup& setup);
 
 // The current printer's geometry; 0 when no printer was chosen yet or it reports no size.
 int64_t QueryPrinterGeometry(PrinterGeometry* out);

@@ -6,7 +6,7 @@
 #include "dbbuilder/data/expr/value_format.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
-#include "dbbuilder/ui/trust/script_trust.h"
+#include "dbbuilder/data/script_trust.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 
 namespace Dbb {

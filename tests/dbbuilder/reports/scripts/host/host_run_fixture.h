@@ -14,7 +14,7 @@
 #include "dbbuilder/forms/script/form_script_slots.h"
 #include "dbbuilder/reports/scripts/globals/global_vars.h"
 #include "dbbuilder/reports/scripts/host/script_host.h"
-#include "dbbuilder/reports/scripts/host/script_trust.h"
+#include "dbbuilder/data/script_trust.h"
 #include "tests/dbbuilder/data/dbb_test_files.h"
 
 namespace HostRunTest {
@@ -109,9 +109,7 @@ class HostRunFixture : public ::testing::Test {
       return answerYes;
     };
     DBB_SetScriptHostTimeLimit(5000);
-    const bool yes = answerYes;
-    DbbFileScriptsAllowed(file->db);  // the trust question, answered Yes once for the file
-    answerYes = yes;
+    DbbScriptTrustAllow(file->db);  // the trust question, answered Yes for the file
     boxes.clear();
   }
   void TearDown() override {
@@ -120,7 +118,7 @@ class HostRunFixture : public ::testing::Test {
     G_DbbMessageBox = nullptr;
     G_DbbAskYesNo = nullptr;
     G_DbbSaveFileRequester = nullptr;
-    DbbForgetScriptTrust();
+    DbbScriptTrustForget(file->db);
     ResetGlobalVars();
     DbbTableSource_Free(view.ts);
     file.reset();

@@ -12,7 +12,7 @@
 #include "dbbuilder/forms/script/form_script_slots.h"
 #include "dbbuilder/reports/scripts/globals/global_vars.h"
 #include "dbbuilder/reports/scripts/host/script_host.h"
-#include "dbbuilder/reports/scripts/host/script_trust.h"
+#include "dbbuilder/data/script_trust.h"
 #include "tests/dbbuilder/data/dbb_test_files.h"
 
 using namespace Dbb;
@@ -80,7 +80,7 @@ class ScriptHostTest : public ::testing::Test {
     G_DbbMessageBox = nullptr;
     G_DbbAskYesNo = nullptr;
     DBB_SetDebugStepHook(nullptr);
-    DbbForgetScriptTrust();
+    DbbScriptTrustForget(file->db);
     ResetGlobalVars();
     DbbTableSource_Free(form.ts);
     file.reset();
@@ -90,10 +90,7 @@ class ScriptHostTest : public ::testing::Test {
   int Run(const std::string& body, bool layout = false) {
     if (!trusted) {
       trusted = true;
-      const bool yes = answerYes;
-      answerYes = true;
-      DbbFileScriptsAllowed(file->db);
-      answerYes = yes;
+      DbbScriptTrustAllow(file->db);
       boxes.clear();
     }
     const std::u16string script = U16(body);
@@ -241,24 +238,51 @@ TEST_F(ScriptHostTest, GlobalsRoundTripThroughScripts) {
   EXPECT_EQ(Out("globals.set('out', globals.get('missing') === null);"), "bool:1");
 }
 
+// The host asks the question the forms and lists ask, once per open database; a database in
+// memory is the user's own; with no way to ask, a file's scripts do not run.
 TEST_F(ScriptHostTest, AFileIsTrustedOnlyAfterTheUserSaysYes) {
   trusted = true;  // the question is what this test looks at
   answerYes = false;
   EXPECT_EQ(Run("globals.set('ran', 1); return false;"), 1);
   EXPECT_EQ(GlobalVarExists(u"ran"), 0);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "The database 'data.sqlite' contains scripts. Allow them to run?");
+  EXPECT_EQ(boxes[0].title, "DB Builder");
+  EXPECT_EQ(boxes[0].text, "This database contains scripts. Allow them to run while it is open?");
   EXPECT_EQ(Run("globals.set('ran', 1);", true), 1);
   EXPECT_EQ(boxes.size(), 1u);  // asked once
   EXPECT_EQ(GlobalVarExists(u"ran"), 0);
 
-  DbbForgetScriptTrust();
+  DbbScriptTrustForget(file->db);
   boxes.clear();
   answerYes = true;
   EXPECT_EQ(Run("globals.set('ran', 1); return false;"), 0);
   EXPECT_EQ(GlobalVarExists(u"ran"), 1);
   EXPECT_EQ(Run("return 1;"), 1);
   EXPECT_EQ(boxes.size(), 1u);
+
+  // Headless, nobody can be asked: the file's scripts stay off.
+  DbbScriptTrustForget(file->db);
+  ResetGlobalVars();
+  G_DbbAskYesNo = nullptr;
+  EXPECT_EQ(Run("globals.set('ran', 1); return false;"), 1);
+  EXPECT_EQ(GlobalVarExists(u"ran"), 0);
+
+  // A database in memory came from nowhere else.
+  sqlite3* memory = nullptr;
+  ASSERT_EQ(DbOpen(u":memory:", false, &memory), 0);
+  EXPECT_TRUE(DbbScriptsAllowed(memory));
+  DbbScriptTrustForget(memory);
+  DbClose(memory);
+}
+
+// A script's message shows all of its text: a NUL inside (the bridge's texts end at one) shows
+// as the symbol for NUL instead of cutting the message there.
+TEST_F(ScriptHostTest, AMessageWithANulShowsAllOfItsText) {
+  Run("app.showMessage('before\\u0000after', 'T\\u0000itle'); app.confirm('sure\\u0000?');");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].title, "T\u2400itle");
+  EXPECT_EQ(boxes[0].text, "before\u2400after");
+  EXPECT_EQ(boxes[1].text, "sure\u2400?");
 }
 
 }  // namespace

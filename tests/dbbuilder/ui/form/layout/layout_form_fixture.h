@@ -14,7 +14,7 @@
 #include "dbbuilder/ui/form/form_view.h"
 #include "dbbuilder/ui/launch/dbb_launch.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
-#include "dbbuilder/ui/trust/script_trust.h"
+#include "dbbuilder/data/script_trust.h"
 #include "dbbuilder/ui/window/dbb_toolbar_row.h"
 #include "dbbuilder/ui/window/dbb_commands.h"
 #include "dbbuilder/ui/window/dbb_view_modes.h"

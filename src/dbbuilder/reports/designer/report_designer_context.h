@@ -2,9 +2,10 @@
 // their vertical layout, the selection and the drag and resize states of the canvas, the flagged
 // widgets and the window's gadgets.
 //
-// The band and widget operations here need no window: with no canvas (canvas -1) they change the
-// definition and skip the drawing, so they are tested headless. Lengths are points; on the
-// canvas one DIP stands for one point. GUI thread only.
+// The band and widget operations here need no window: they change the definition and call the
+// window's redraw and relayout hooks when it set them (src/dbbuilder/reports/ui/designer attaches
+// the canvas), so they are tested headless. Lengths are points; on the canvas one DIP stands for
+// one point. GUI thread only.
 #pragma once
 
 #include <cstdint>
@@ -71,6 +72,11 @@ struct ReportDesignerContext {
   // The table's stored "report" row when the designer opened: what Save must ask before it
   // replaces it.
   int64_t stored_row = kDesignerStoredNone;
+  // The window's hooks, none without a window: draw the canvas again; follow a new canvas size
+  // (canvas_width x canvas_height); free the canvas and its font before the context goes.
+  void (*redraw)(ReportDesignerContext* context) = nullptr;
+  void (*relayout)(ReportDesignerContext* context) = nullptr;
+  void (*release)(ReportDesignerContext* context) = nullptr;
 };
 
 // Geometry of the canvas, in DIPs.
@@ -80,8 +86,9 @@ constexpr double kDesignerLabelStrip = 16;  // above each band body
 constexpr double kDesignerMinBandHeight = 4;
 constexpr double kDesignerEdgeReach = 4;    // the band edge hit test's distance
 
-// A new context (host: the scroll area, or -1 for none; then no canvas is made). The name is the
-// table followed by " Report" when empty.
+// A new context over a new definition (host and window: the gadgets the window gives, -1 for
+// none; the window attaches its canvas afterwards). The name is the table followed by " Report"
+// when empty.
 ReportDesignerContext* DBB_ReportDesigner_New(int host, int window, sqlite3* database, std::u16string_view table,
                                               std::u16string_view name);
 void DBB_ReportDesigner_Free(ReportDesignerContext* context);
@@ -123,11 +130,7 @@ int64_t DBB_ReportDesigner_Validate(ReportDesignerContext* context, std::u16stri
 
 // The band list's line of a row: its name, then " (" + group field + ")" when there is one.
 std::u16string DBB_ReportDesigner_BandListLine(const DesignerBandRow& row);
-
-// The canvas (report_designer_canvas.cpp).
-void DBB_ReportDesigner_Draw(ReportDesignerContext* context);
-void DBB_ReportDesigner_CanvasEvent(ReportDesignerContext* context, int eventType, int mouseX, int mouseY);
-// The caption a widget's box shows (without the flag's badge).
+// The caption a widget's box shows on the canvas (without the flag's badge).
 std::u16string DBB_ReportDesigner_WidgetCaption(const ReportWidget& widget);
 // The label strip's text of a row ("DETAIL  [20.0 pt]").
 std::u16string DBB_ReportDesigner_RowLabel(const DesignerBandRow& row);

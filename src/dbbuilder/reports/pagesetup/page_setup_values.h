@@ -11,6 +11,13 @@ namespace Dbb {
 
 struct ReportPageSetup;
 
+// 1 when the sheet's width and height lie within 72.0 ... 2880.0 pt (*message emptied); 0 with the
+// failing check's text in *message (when given). The first checks of ValidatePageSetup, also
+// applied to every stored report as it is read.
+int64_t ValidatePageSize(double width, double height, std::u16string* message);
+// The largest side of a sheet, in points (40 inches).
+constexpr double kReportMaxPageSide = 2880.0;
+
 // 1 when the sheet and margins are acceptable (*message emptied); 0 with the first failing
 // check's text in *message (when given).
 int64_t ValidatePageSetup(double width, double height, double left, double top, double right, double bottom,

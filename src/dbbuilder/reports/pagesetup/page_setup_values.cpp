@@ -1,5 +1,5 @@
 // The Page Setup dialog's decisions; see page_setup_values.h.
-#include "dbbuilder/reports/ui/pagesetup/page_setup_values.h"
+#include "dbbuilder/reports/pagesetup/page_setup_values.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@ namespace Dbb {
 
 namespace {
 
-constexpr double kMinSide = 72.0, kMaxSide = 2880.0;
+constexpr double kMinSide = 72.0, kMaxSide = kReportMaxPageSide;
 
 bool Fail(std::u16string* message, std::u16string text) {
   if (message) *message = std::move(text);
@@ -27,8 +27,7 @@ std::u16string PageSetupNumberText(double value) { return FormatDoubleU16(value,
 
 double PageSetupFieldNumber(std::u16string_view text) { return LeadingDouble(text); }
 
-int64_t ValidatePageSetup(double width, double height, double left, double top, double right, double bottom,
-                          std::u16string* message) {
+int64_t ValidatePageSize(double width, double height, std::u16string* message) {
   if (message) message->clear();
   // NaN compares false everywhere: it is refused with the first check.
   if (!(width > 0) || !(height > 0))
@@ -37,6 +36,12 @@ int64_t ValidatePageSetup(double width, double height, double left, double top, 
     return Fail(message, u"Page dimensions cannot be smaller than 72.0 pt (1.0 inch).");
   if (width > kMaxSide || height > kMaxSide)
     return Fail(message, u"Page dimensions cannot exceed 2880.0 pt (40.0 inches).");
+  return 1;
+}
+
+int64_t ValidatePageSetup(double width, double height, double left, double top, double right, double bottom,
+                          std::u16string* message) {
+  if (!ValidatePageSize(width, height, message)) return 0;
   if (!(left >= 0) || !(top >= 0) || !(right >= 0) || !(bottom >= 0))
     return Fail(message, u"Margins cannot be negative.");
   if (!(left + right < width))
@@ -98,7 +103,8 @@ PageSetupPlaces PageSetupLayoutFor(int width, int height) {
   PageSetupPlaces p;
   p.panel = {10, 10, 310, panelHeight};
   p.preview = {330, 35, std::max(width - 345, 120), panelHeight - 25};
-  p.status = {15, height - 36, width - 200, 20};
+  // Two lines, wrapped: the margin messages run longer than the line beside the buttons.
+  p.status = {15, height - 48, width - 200, 44};
   p.ok = {width - 175, height - 40, 75, 26};
   p.cancel = {width - 90, height - 40, 75, 26};
   return p;

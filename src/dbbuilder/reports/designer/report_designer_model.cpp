@@ -1,25 +1,24 @@
-// The designer's band rows, their layout, widget moves, flags and groups; see
-// report_designer_context.h.
+// The designer's model without a window: band rows, their layout, widget moves, flags, groups,
+// band properties, the stored report and the JSON text; see report_designer_context.h.
 #include <algorithm>
 #include <cmath>
 #include <new>
 
 #include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
+#include "dbbuilder/data/meta/meta_rows.h"
+#include "dbbuilder/reports/designer/report_designer_context.h"
+#include "dbbuilder/reports/json/report_json_reader.h"
 #include "dbbuilder/reports/json/report_json_writer.h"
 #include "dbbuilder/reports/json/report_validate.h"
-#include "dbbuilder/reports/ui/canvas/design_window.h"
-#include "dbbuilder/reports/ui/designer/report_designer_context.h"
-#include "platform/ui/drawing/ui_drawing.h"
-#include "platform/ui/gadgets/ui_gadgets.h"
-#include "platform/ui/gadgets/ui_scroll_area.h"
-#include "platform/ui/windows/ui_windows.h"
 
 namespace Dbb {
 
 namespace {
 
-bool HasCanvas(const ReportDesignerContext* c) { return c->canvas >= 0 && Ui::IsGadget(c->canvas); }
+void Redraw(ReportDesignerContext* c) {
+  if (c->redraw) c->redraw(c);
+}
 
 DesignerBandRow RowOf(ReportBand* band, int64_t kind) {
   DesignerBandRow row;
@@ -64,7 +63,7 @@ void SortAndRenumber(std::vector<ReportBand>* bands) {
 void Changed(ReportDesignerContext* c) {
   c->modified = true;
   DBB_ReportDesigner_BuildBandRows(c);
-  DBB_ReportDesigner_Draw(c);
+  Redraw(c);
 }
 
 }  // namespace
@@ -80,23 +79,43 @@ ReportDesignerContext* DBB_ReportDesigner_New(int host, int window, sqlite3* dat
   c->name = name.empty() ? c->table + u" Report" : std::u16string(name);
   NewReportDefinition(&c->definition, c->table, c->name);
   DBB_ReportDesigner_BuildBandRows(c);
-  if (host >= 0 && Ui::IsGadget(host)) {
-    c->font = LoadDesignFont(9);
-    c->canvas = Ui::CanvasGadget(Ui::Any, Ui::Place{Ui::GadgetWindow(host), host, 0, 0, c->canvas_width,
-                                                     c->canvas_height});
-    DBB_ReportDesigner_LayoutBands(c);
-    DBB_ReportDesigner_Draw(c);
-  }
   return c;
 }
 
 void DBB_ReportDesigner_Free(ReportDesignerContext* c) {
   if (!c) return;
-  if (HasCanvas(c)) Ui::FreeGadget(c->canvas);
-  if (c->font >= 0 && Ui::IsFont(c->font)) Ui::FreeFont(c->font);
+  if (c->release) c->release(c);
   ResetReportDefinition(&c->definition);
   c->band_rows.clear();
   delete c;
+}
+
+int64_t DBB_ReportDesigner_OpenStored(ReportDesignerContext* c, std::u16string* error) {
+  if (error) error->clear();
+  if (!c) return 0;
+  c->stored_row = kDesignerStoredNone;
+  const std::u16string text = GetLayoutJson(c->database, c->table, u"report");
+  if (text.empty()) return 0;
+  ReportDefinition stored;
+  std::u16string failure;
+  if (!ParseReportJson(text, &stored, &failure)) {
+    c->stored_row = kDesignerStoredUnreadable;
+    if (error) *error = failure;
+    return 0;
+  }
+  if (stored.label_grid.enabled) {
+    c->stored_row = kDesignerStoredLabelSheet;
+    return 0;
+  }
+  if (stored.table.empty()) stored.table = c->table;
+  if (!stored.name.empty()) c->name = stored.name;
+  c->definition = std::move(stored);
+  c->selected_row = -1;
+  c->selected_widget_id.clear();
+  c->flagged_widget_ids.clear();
+  DBB_ReportDesigner_BuildBandRows(c);
+  Redraw(c);
+  return 1;
 }
 
 void DBB_ReportDesigner_BuildBandRows(ReportDesignerContext* c) {
@@ -129,16 +148,14 @@ void DBB_ReportDesigner_LayoutBands(ReportDesignerContext* c) {
   }
   // A stored height can be huge; the canvas stays within what an image can hold.
   c->canvas_height = int(std::clamp(std::floor(y + 40), 400.0, 10000.0));
-  if (HasCanvas(c)) Ui::ResizeGadget(c->canvas, 0, 0, c->canvas_width, c->canvas_height);
-  if (c->host >= 0 && Ui::IsGadget(c->host))
-    Ui::SetScrollAreaInnerSize(c->host, c->canvas_width, c->canvas_height);
+  if (c->relayout) c->relayout(c);
 }
 
 void DBB_ReportDesigner_SetCanvasWidth(ReportDesignerContext* c, int width) {
   if (!c) return;
   c->canvas_width = std::max(width, 200);
   DBB_ReportDesigner_LayoutBands(c);
-  DBB_ReportDesigner_Draw(c);
+  Redraw(c);
 }
 
 int64_t DBB_ReportDesigner_BandEdgeAt(const ReportDesignerContext* c, double y) {
@@ -182,7 +199,7 @@ int64_t DBB_ReportDesigner_MoveWidget(ReportDesignerContext* c, std::u16string_v
   if (w->x != x || w->y != y) c->modified = true;
   w->x = x;
   w->y = y;
-  DBB_ReportDesigner_Draw(c);
+  Redraw(c);
   return 1;
 }
 
@@ -304,7 +321,7 @@ int64_t DBB_ReportDesigner_SetBandProperties(ReportDesignerContext* c, int64_t r
   }
   c->modified = true;
   DBB_ReportDesigner_LayoutBands(c);
-  DBB_ReportDesigner_Draw(c);
+  Redraw(c);
   return 1;
 }
 
@@ -325,6 +342,21 @@ int64_t DBB_ReportDesigner_Validate(ReportDesignerContext* c, std::u16string* er
 
 std::u16string DBB_ReportDesigner_BandListLine(const DesignerBandRow& row) {
   return row.group_field.empty() ? row.name : row.name + u" (" + row.group_field + u")";
+}
+
+std::u16string DBB_ReportDesigner_WidgetCaption(const ReportWidget& w) {
+  if (!w.label.empty()) return w.label;
+  if (!w.column_name.empty()) return w.column_name;
+  if (!w.expr.empty()) return w.expr;
+  return w.id;
+}
+
+std::u16string DBB_ReportDesigner_RowLabel(const DesignerBandRow& row) {
+  std::u16string text = AsciiUpperCopy(row.name);
+  // Footers carry no direction: their label shows the break column alone.
+  if (!row.group_field.empty())
+    text += u" (" + row.group_field + (row.sort_direction.empty() ? u"" : u" " + row.sort_direction) + u")";
+  return text + u"  [" + FormatDoubleU16(row.height, 1) + u" pt]";
 }
 
 }  // namespace Dbb

@@ -7,7 +7,7 @@
 #include "core/text/text_utf.h"
 #include "dbbuilder/reports/model/report_definition.h"
 #include "dbbuilder/reports/paper/paper_sizes.h"
-#include "dbbuilder/reports/ui/pagesetup/page_setup_values.h"
+#include "dbbuilder/reports/pagesetup/page_setup_values.h"
 
 using namespace Dbb;
 
