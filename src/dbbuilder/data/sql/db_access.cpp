@@ -206,6 +206,25 @@ std::u16string DbErrorMessage(sqlite3* db) {
   return db ? FromU8(sqlite3_errmsg(db)) : std::u16string(u"Invalid database handle");
 }
 
+bool DbReadMainFileHead(sqlite3* db, unsigned char* out, int bytes) {
+  sqlite3_file* file = nullptr;
+  if (!db || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+      !file->pMethods)
+    return false;
+  return file->pMethods->xRead(file, out, bytes, 0) == SQLITE_OK;
+}
+
+DbTriggersOff::DbTriggersOff(sqlite3* db) : db_(db) {
+  if (!db_) return;
+  // The call writes the setting as it is after it: -1 asks without changing it.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &was_);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+}
+
+DbTriggersOff::~DbTriggersOff() {
+  if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, was_, nullptr);
+}
+
 int DbBusyTimeout(sqlite3* db, int milliseconds) { return db ? sqlite3_busy_timeout(db, milliseconds) : SQLITE_MISUSE; }
 
 int DbBeginImmediate(sqlite3* db) { return db ? DbExec(db, u"BEGIN IMMEDIATE;") : SQLITE_MISUSE; }
