@@ -2,6 +2,8 @@
 #include "platform/ui/ui_name_icons.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -42,6 +44,23 @@ QString NameOnlyIconProvider::type(const QFileInfo& info) const {
   if (info.isDir()) return QApplication::translate("QAbstractFileIconProvider", "Folder");
   const QMimeType type = TypeOfName(info.fileName());
   return type.comment().isEmpty() ? type.name() : type.comment();
+}
+
+NameOnlyFileDialogs::NameOnlyFileDialogs(QAbstractFileIconProvider* icons) : icons_(icons) {
+  if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+}
+
+NameOnlyFileDialogs::~NameOnlyFileDialogs() {
+  if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+}
+
+bool NameOnlyFileDialogs::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Polish)
+    if (auto* dialog = qobject_cast<QFileDialog*>(watched); dialog && dialog->iconProvider() != icons_) {
+      dialog->setOption(QFileDialog::DontUseNativeDialog);
+      dialog->setIconProvider(icons_);
+    }
+  return false;
 }
 
 }  // namespace Ui::Detail

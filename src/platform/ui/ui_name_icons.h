@@ -6,6 +6,7 @@
 
 #include <QAbstractFileIconProvider>
 #include <QIcon>
+#include <QObject>
 #include <QString>
 
 namespace Ui::Detail {
@@ -20,6 +21,18 @@ class NameOnlyIconProvider : public QAbstractFileIconProvider {
   QIcon icon(IconType type) const override;
   QIcon icon(const QFileInfo& info) const override;
   QString type(const QFileInfo& info) const override;
+};
+
+// While it lives, every file dialog the toolkit opens by itself (a static one, as the printer
+// dialog's browse button does) is the toolkit's own and gets types and icons from the provider.
+class NameOnlyFileDialogs : public QObject {
+ public:
+  explicit NameOnlyFileDialogs(QAbstractFileIconProvider* icons);
+  ~NameOnlyFileDialogs() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QAbstractFileIconProvider* icons_;
 };
 
 }  // namespace Ui::Detail

@@ -309,6 +309,15 @@ void SetRequesterHook(RequesterHook hook) { g_hook = std::move(hook); }
 void RunUnseenFileDialogs(bool on) { g_runUnseenFileDialogs = on; }
 
 namespace Detail {
+bool UnseenFileDialogsRun() { return g_runUnseenFileDialogs; }
+
+void CancelWhenShown(QDialog& dialog) {
+  QTimer::singleShot(1000, &dialog, [&dialog] {
+    dialog.grab();
+    dialog.reject();
+  });
+}
+
 RequesterAnswer CallRequesterHook(const RequesterCall& call, bool& hooked) {
   hooked = static_cast<bool>(g_hook);
   return hooked ? g_hook(call) : RequesterAnswer{};

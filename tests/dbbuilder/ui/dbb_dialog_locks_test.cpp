@@ -4,46 +4,22 @@
 // locks away, and another program would then checkpoint and delete the WAL under the window.
 // Each dialog runs for real offscreen, lists the folder and is cancelled; a child process asks
 // the kernel which locks are held.
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "dbbuilder/data/dbb_database_file.h"
 #include "dbbuilder/data/source/table_source.h"
+#include "tests/dbbuilder/data/sqlite_locks.h"
 #include "tests/dbbuilder/ui/dbb_window_fixture.h"
+#include "platform/ui/ui_printer.h"
 #include "tests/support/command_output.h"
 
 namespace {
 
 using namespace Dbb;
 using DbbWindowTest::DbbWindowFixture;
-
-// Byte ranges of the unix VFS: the shared-lock range of the database file and the dead-man
-// switch of the WAL index, which every connection reads-locks for as long as it is open.
-constexpr off_t kSharedFirst = 0x40000000 + 2, kSharedSize = 510;
-constexpr off_t kShmDms = (22 + 8) * 4 + 8;
-
-// Whether this process holds a lock on the range, as another process sees it (F_GETLK never
-// reports the caller's own locks).
-bool LockedByUs(const std::string& path, off_t start, off_t length) {
-  const pid_t us = getpid();
-  const pid_t child = fork();
-  if (child == 0) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = start;
-    probe.l_len = length;
-    const bool held = fd >= 0 && fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK && probe.l_pid == us;
-    _exit(held ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using namespace DbbTest;
 
 class DbbDialogLocks : public DbbWindowFixture {
  protected:
@@ -53,12 +29,12 @@ class DbbDialogLocks : public DbbWindowFixture {
   }
   // lk.sqlite open in a window through the program's connection, in WAL mode, with one row read.
   void OpenLk() {
-    session_ = OpenInWindow("lk.sqlite", u"CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT);"
+    session_ = OpenInWindow(name_, u"CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT);"
                                          u"INSERT INTO t VALUES (1, 'one');");
     ASSERT_NE(session_, nullptr);
     ASSERT_NE(session_->source, nullptr);
     ASSERT_EQ(DbbTableSource_CellText(session_->source, 0, 1), u"one");
-    db_ = dir_ + "/lk.sqlite";
+    db_ = dir_ + "/" + name_;
     // From here on every requester is the real dialog, offscreen, cancelled once it has listed.
     Ui::SetRequesterHook({});
     Ui::RunUnseenFileDialogs(true);
@@ -81,6 +57,7 @@ class DbbDialogLocks : public DbbWindowFixture {
   }
 
   DbbSession* session_ = nullptr;
+  std::string name_ = "lk.sqlite";
   std::string db_;
 };
 
@@ -88,6 +65,20 @@ TEST_F(DbbDialogLocks, EveryFileRequesterOnTheDatabasesFolderLeavesItsLocksInPla
   OpenLk();
   ExpectLocksHeld("the open");
   RunEveryRequester();
+}
+
+TEST_F(DbbDialogLocks, ThePrinterDialogLeavesTheLocksOfADatabaseInTheFolderItsFileFieldCompletesFrom) {
+  // The "print to file" field completes names from the home folder.
+  const char* home = getenv("HOME");
+  ASSERT_TRUE(home && *home);
+  dir_ = home;
+  name_ = "print-lk.sqlite";
+  OpenLk();
+  EXPECT_FALSE(Ui::PrintRequester(int(session_->window)));
+  ExpectLocksHeld("the printer dialog");
+  Dbb::CloseAllDbbWindows(0);
+  ASSERT_TRUE(Dbb::CloseDbbSessionDatabase());
+  unlink(db_.c_str());
 }
 
 TEST_F(DbbDialogLocks, TheFileTypeProbeOfTheOpenDatabaseLeavesItsLocksInPlace) {

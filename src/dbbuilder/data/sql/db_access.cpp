@@ -2,6 +2,7 @@
 #include "dbbuilder/data/sql/db_access.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <atomic>
 
@@ -212,6 +213,19 @@ bool DbReadMainFileHead(sqlite3* db, unsigned char* out, int bytes) {
       !file->pMethods)
     return false;
   return file->pMethods->xRead(file, out, bytes, 0) == SQLITE_OK;
+}
+
+bool DbIsOwnFile(sqlite3* db, std::u16string_view path) {
+  const char* main = db ? sqlite3_db_filename(db, "main") : nullptr;
+  struct stat target {};
+  if (!main || !*main || stat(U8(path).c_str(), &target) != 0) return false;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    struct stat own {};
+    if (stat((std::string(main) + suffix).c_str(), &own) == 0 && own.st_dev == target.st_dev &&
+        own.st_ino == target.st_ino)
+      return true;
+  }
+  return false;
 }
 
 DbTriggersOff::DbTriggersOff(sqlite3* db) : db_(db) {

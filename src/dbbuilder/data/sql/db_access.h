@@ -39,6 +39,10 @@ int DbClose(sqlite3* db);
 // no descriptor of ours is opened and closed on a file a connection may hold locks on). False
 // when the file is shorter or cannot be read.
 bool DbReadMainFileHead(sqlite3* db, unsigned char* out, int bytes);
+// Whether the path names the connection's main file or one of its -wal, -shm or -journal files
+// (by device and inode, so any spelling or link counts). Such a file must never be opened and
+// closed beside the connection: the close would drop the connection's locks.
+bool DbIsOwnFile(sqlite3* db, std::u16string_view path);
 // For its lifetime the connection runs no triggers (SQLITE_DBCONFIG_ENABLE_TRIGGER off), then
 // gets its setting back. The program's own writes to its metadata tables run inside one: a
 // trigger that a file brings along on a _dbb_ table would otherwise run with them, on any table.

@@ -12,6 +12,7 @@
 #include "dbbuilder/data/expr/value_format.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/data/sql/db_statement.h"
+#include "dbbuilder/ui/database/dbb_database.h"
 #include "dbbuilder/ui/form/edit/form_commit.h"
 #include "dbbuilder/ui/form/edit/form_find.h"
 #include "dbbuilder/ui/form/edit/form_focus.h"
@@ -244,6 +245,23 @@ TEST_F(FormEdit, TextTypedIntoAFieldIsPendingWorkThatEveryCloseKeepsOrAsksAbout)
     CloseAllDbbWindows(0);
     ASSERT_TRUE(CloseDbbSessionDatabase());
   }
+}
+
+TEST_F(FormEdit, CloseDatabaseWritesTheTextTypedIntoAField) {
+  DbbForm* form = OpenForm(kTenFields);
+  const int b = Field(u"b")->gadget;
+  Ui::SetActiveGadget(b);
+  Pump();
+  Key(b, Ui::VK_End);
+  Type(b, u"!");
+  ASSERT_TRUE(Ui::IsGadgetVisible(form->dirty_label));
+  sqlite3* db = G_DbbDatabase;
+  const std::u16string file = DbFileName(db, u"main");
+  ASSERT_TRUE(CloseDbbSessionDatabase());
+  sqlite3* check = nullptr;
+  ASSERT_EQ(DbOpen(file, true, &check), 0);
+  EXPECT_EQ(DbQueryInt(check, u"SELECT count(*) FROM t WHERE id = 1 AND b = 'y!';", -1), 1);
+  DbClose(check);
 }
 
 TEST_F(FormEdit, AStagedEditAsksOnCloseAndTextTheFieldRefusesKeepsTheWindow) {
