@@ -12,7 +12,7 @@
 #include "dbbuilder/data/source/table_source.h"
 #include "tests/dbbuilder/data/sqlite_locks.h"
 #include "tests/dbbuilder/ui/dbb_window_fixture.h"
-#include "platform/ui/ui_printer.h"
+#include "platform/ui/drawing/ui_printer.h"
 #include "tests/support/command_output.h"
 
 namespace {
